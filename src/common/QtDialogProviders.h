@@ -1,0 +1,3 @@
+#pragma once
+// The real dialogs behind the message and file-dialog services.
+void InstallQtDialogProviders();

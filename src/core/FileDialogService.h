@@ -1,0 +1,52 @@
+#pragma once
+// One service for the open, save and printer dialogs. The application installs
+// a provider that shows the real Qt dialogs; tests install a scripted provider
+// that answers from a queue (an empty answer is a cancelled dialog).
+#include <QString>
+
+#include <deque>
+#include <memory>
+#include <vector>
+
+struct FileDialogRequest {
+    enum Kind { Open, Save } kind = Open;
+    QString title;
+    QString filter;        // Qt filter text, e.g. "Length-frequency files (*.lfq)"
+    QString initialPath;
+};
+
+class FileDialogProvider {
+public:
+    virtual ~FileDialogProvider() = default;
+    // Returns the chosen path, or an empty string when the user cancelled.
+    virtual QString choose(const FileDialogRequest& request) = 0;
+};
+
+QString GetOpenFileName(const QString& title, const QString& filter, const QString& initialPath = QString());
+QString GetSaveFileName(const QString& title, const QString& filter, const QString& initialPath = QString());
+
+std::shared_ptr<FileDialogProvider> InstallFileDialogProvider(std::shared_ptr<FileDialogProvider> provider);
+
+class ScriptedFileDialog : public FileDialogProvider {
+public:
+    QString choose(const FileDialogRequest& request) override;
+    void queuePath(const QString& path) { paths_.push_back(path); }
+    const std::vector<FileDialogRequest>& requests() const { return requests_; }
+
+private:
+    std::deque<QString> paths_;
+    std::vector<FileDialogRequest> requests_;
+};
+
+class ScopedScriptedFileDialog {
+public:
+    ScopedScriptedFileDialog();
+    ~ScopedScriptedFileDialog();
+    ScopedScriptedFileDialog(const ScopedScriptedFileDialog&) = delete;
+    ScopedScriptedFileDialog& operator=(const ScopedScriptedFileDialog&) = delete;
+    ScriptedFileDialog* operator->() { return scripted_.get(); }
+
+private:
+    std::shared_ptr<ScriptedFileDialog> scripted_;
+    std::shared_ptr<FileDialogProvider> previous_;
+};

@@ -1,0 +1,68 @@
+#include "core/MessageService.h"
+
+#include <cstdio>
+
+namespace {
+std::shared_ptr<MessageResponder>& responderSlot()
+{
+    static std::shared_ptr<MessageResponder> slot;
+    return slot;
+}
+} // namespace
+
+MsgResult DefaultAnswer(MsgButtons buttons)
+{
+    switch (buttons) {
+    case MsgButtons::OK:
+    case MsgButtons::OKCancel: return MsgResult::OK;
+    case MsgButtons::YesNo:
+    case MsgButtons::YesNoCancel: return MsgResult::Yes;
+    case MsgButtons::RetryCancel: return MsgResult::Retry;
+    case MsgButtons::AbortRetryIgnore: return MsgResult::Abort;
+    }
+    return MsgResult::OK;
+}
+
+MsgResult ShowMessage(const QString& text, MsgButtons buttons, MsgIcon icon, const QString& title)
+{
+    const MessageRecord message{icon, title, text, buttons};
+    if (auto responder = responderSlot())
+        return responder->respond(message);
+    std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(text));
+    return DefaultAnswer(buttons);
+}
+
+std::shared_ptr<MessageResponder> InstallMessageResponder(std::shared_ptr<MessageResponder> responder)
+{
+    auto previous = responderSlot();
+    responderSlot() = std::move(responder);
+    return previous;
+}
+
+std::shared_ptr<MessageResponder> CurrentMessageResponder() { return responderSlot(); }
+
+MsgResult ScriptedMessageResponder::respond(const MessageRecord& message)
+{
+    messages_.push_back(message);
+    if (answers_.empty())
+        return DefaultAnswer(message.buttons);
+    const MsgResult answer = answers_.front();
+    answers_.pop_front();
+    return answer;
+}
+
+bool ScriptedMessageResponder::saw(const QString& textFragment) const
+{
+    for (const auto& m : messages_)
+        if (m.text.contains(textFragment))
+            return true;
+    return false;
+}
+
+ScopedScriptedResponder::ScopedScriptedResponder()
+    : scripted_(std::make_shared<ScriptedMessageResponder>()),
+      previous_(InstallMessageResponder(scripted_))
+{
+}
+
+ScopedScriptedResponder::~ScopedScriptedResponder() { InstallMessageResponder(previous_); }

@@ -1,0 +1,73 @@
+#pragma once
+// One service for every message box of the program. Windows ask through
+// ShowMessage; the application installs a responder that shows a real
+// QMessageBox, and tests install a ScriptedMessageResponder that records each
+// message and answers as the test chose, so that no test waits on a dialog.
+#include <QString>
+
+#include <deque>
+#include <memory>
+#include <vector>
+
+enum class MsgIcon { None, Information, Exclamation, Critical, Question };
+enum class MsgButtons { OK, OKCancel, YesNo, YesNoCancel, RetryCancel, AbortRetryIgnore };
+enum class MsgResult { OK, Cancel, Yes, No, Retry, Abort, Ignore };
+
+struct MessageRecord {
+    MsgIcon icon = MsgIcon::None;
+    QString title;
+    QString text;
+    MsgButtons buttons = MsgButtons::OK;
+};
+
+class MessageResponder {
+public:
+    virtual ~MessageResponder() = default;
+    virtual MsgResult respond(const MessageRecord& message) = 0;
+};
+
+// Shows a message through the installed responder. Without one (a program
+// that installed none) the message goes to standard error and the default
+// answer is returned: OK, or the first button of the set.
+MsgResult ShowMessage(const QString& text, MsgButtons buttons = MsgButtons::OK,
+                      MsgIcon icon = MsgIcon::None, const QString& title = QString());
+
+// Installs a responder; the previous one is returned so that it can be put back.
+std::shared_ptr<MessageResponder> InstallMessageResponder(std::shared_ptr<MessageResponder> responder);
+std::shared_ptr<MessageResponder> CurrentMessageResponder();
+
+// The first button of a set: what Enter chooses in a box of that set.
+MsgResult DefaultAnswer(MsgButtons buttons);
+
+// Records every message and answers from a queue; once the queue is empty it
+// gives the default answer of each box.
+class ScriptedMessageResponder : public MessageResponder {
+public:
+    MsgResult respond(const MessageRecord& message) override;
+
+    void queueAnswer(MsgResult answer) { answers_.push_back(answer); }
+    const std::vector<MessageRecord>& messages() const { return messages_; }
+    void clear() { messages_.clear(); answers_.clear(); }
+    bool saw(const QString& textFragment) const;
+    QString lastText() const { return messages_.empty() ? QString() : messages_.back().text; }
+
+private:
+    std::deque<MsgResult> answers_;
+    std::vector<MessageRecord> messages_;
+};
+
+// Installs a scripted responder for the lifetime of the object and restores
+// the previous responder afterwards.
+class ScopedScriptedResponder {
+public:
+    ScopedScriptedResponder();
+    ~ScopedScriptedResponder();
+    ScopedScriptedResponder(const ScopedScriptedResponder&) = delete;
+    ScopedScriptedResponder& operator=(const ScopedScriptedResponder&) = delete;
+    ScriptedMessageResponder& operator*() { return *scripted_; }
+    ScriptedMessageResponder* operator->() { return scripted_.get(); }
+
+private:
+    std::shared_ptr<ScriptedMessageResponder> scripted_;
+    std::shared_ptr<MessageResponder> previous_;
+};
