@@ -1,5 +1,7 @@
 #include "numerics/NormalDistribution.h"
 
+#include "numerics/ArrayHelpers.h"
+
 #include <cmath>
 
 namespace {
@@ -144,33 +146,20 @@ Array1<float> ComputeTruncatedNormalPdfsSingle(const Array1<float>& x, float m, 
     return y;
 }
 
-namespace {
-
-// Ordinates times the scale, in double and stored as float; an ordinate of 0
-// stays 0 whatever the scale.
-void ScaleOrdinates(Array1<float>& y, double scale)
-{
-    for (float& v : y)
-        if (v != 0.0f) v = ToSingle(static_cast<double>(v) * scale);
-}
-
-}  // namespace
-
 Array1<float> ComputeMixtureCurves(const Array1<float>& x, const std::vector<double>& parameters,
                                    int curveType)
 {
     if (curveType == kNormalCurve) {
         if (parameters.size() < 3) return Array1<float>(x.lo(), x.hi(), 0.0f);
-        Array1<float> y = ComputeNormalPdfsSingle(x, ToSingle(parameters[0]), ToSingle(parameters[1]));
-        ScaleOrdinates(y, parameters[2]);
-        return y;
+        const Array1<float> y = ComputeNormalPdfsSingle(x, ToSingle(parameters[0]), ToSingle(parameters[1]));
+        // An ordinate of 0 stays 0 whatever the scale.
+        return ScaleSingleArray(y, parameters[2], 0.0f);
     }
     if (curveType == kTruncatedNormalCurve) {
         if (parameters.size() < 5) return Array1<float>(x.lo(), x.hi(), 0.0f);
-        Array1<float> y = ComputeTruncatedNormalPdfsSingle(x, ToSingle(parameters[0]), ToSingle(parameters[1]),
-                                                           ToSingle(parameters[2]), ToSingle(parameters[3]));
-        ScaleOrdinates(y, parameters[4]);
-        return y;
+        const Array1<float> y = ComputeTruncatedNormalPdfsSingle(x, ToSingle(parameters[0]), ToSingle(parameters[1]),
+                                                                 ToSingle(parameters[2]), ToSingle(parameters[3]));
+        return ScaleSingleArray(y, parameters[4], 0.0f);
     }
     return x;
 }
