@@ -15,7 +15,8 @@ Array1<double> MakeFourComponentSample()
     struct Component {
         double mean, sd, number;
     };
-    const Component components[] = {{30.0, 5.0, 2000.0}, {70.0, 7.0, 3000.0}, {110.0, 9.0, 1500.0}, {160.0, 12.0, 800.0}};
+    const Component components[] = {
+        {30.0, 5.0, 2000.0}, {70.0, 7.0, 3000.0}, {110.0, 9.0, 1500.0}, {160.0, 12.0, 800.0}};
     const double lowerLimit = 0.5;
     const double width = 1.0;
     Array1<double> f(0, 199, 0.0);
@@ -23,7 +24,8 @@ Array1<double> MakeFourComponentSample()
         const double lower = lowerLimit + i * width;
         double expected = 0.0;
         for (const Component& c : components)
-            expected += c.number * (ComputeNormalCdf(lower + width, c.mean, c.sd) - ComputeNormalCdf(lower, c.mean, c.sd));
+            expected +=
+                c.number * (ComputeNormalCdf(lower + width, c.mean, c.sd) - ComputeNormalCdf(lower, c.mean, c.sd));
         f(i) = std::nearbyint(expected);
     }
     return f;
@@ -49,6 +51,6 @@ void BM_FitNormalMixture(benchmark::State& state)
     state.counters["restarts"] = restarts;
 }
 
-}  // namespace
+} // namespace
 
 BENCHMARK(BM_FitNormalMixture)->Unit(benchmark::kMillisecond);

@@ -42,8 +42,8 @@ Array1<float> EstimateComponentFromLine(float a, float b, float lowerLimit, floa
 // The frequencies with the expected numbers N x (Phi(u) - Phi(l)) of the
 // component removed, never below 0, over the classes first .. last (positions
 // as above); every other class is 0. Same bounds as the frequencies.
-Array1<float> SubtractNormalComponent(const Array1<float>& frequencies, float lowerLimit, float classWidth,
-                                      float mean, float sd, float number, int first, int last);
+Array1<float> SubtractNormalComponent(const Array1<float>& frequencies, float lowerLimit, float classWidth, float mean,
+                                      float sd, float number, int first, int last);
 
 // |m1 - m2| / ((s1 + s2) / 2); kNoEstimate when (s1 + s2) / 2 <= 0.
 // Note the order of the arguments: each mean is followed by its own s.d.

@@ -12,14 +12,15 @@ namespace {
 double RelativeDifference(double a, double b)
 {
     const double denominator = std::fabs(a) + std::fabs(b);
-    if (denominator == 0.0) return 0.0;
+    if (denominator == 0.0)
+        return 0.0;
     return 2.0 * (a - b) / denominator;
 }
 
-}  // namespace
+} // namespace
 
-SimplexOptions PackSimplexOptions(int evaluationCap, double tolerance, double reflection,
-                                  double contraction, double expansion)
+SimplexOptions PackSimplexOptions(int evaluationCap, double tolerance, double reflection, double contraction,
+                                  double expansion)
 {
     SimplexOptions options;
     options.evaluationCap = evaluationCap;
@@ -33,7 +34,8 @@ SimplexOptions PackSimplexOptions(int evaluationCap, double tolerance, double re
 SimplexRanking RankSimplexVertices(std::span<const double> values)
 {
     SimplexRanking r;
-    if (values.size() < 2) return r;
+    if (values.size() < 2)
+        return r;
     if (values[0] <= values[1]) {
         r.worst = 1;
         r.secondWorst = 0;
@@ -44,7 +46,8 @@ SimplexRanking RankSimplexVertices(std::span<const double> values)
     r.best = 0;
     for (int i = 0; i < static_cast<int>(values.size()); ++i) {
         const double v = values[static_cast<std::size_t>(i)];
-        if (v <= values[static_cast<std::size_t>(r.best)]) r.best = i;
+        if (v <= values[static_cast<std::size_t>(r.best)])
+            r.best = i;
         if (v > values[static_cast<std::size_t>(r.worst)]) {
             r.secondWorst = r.worst;
             r.worst = i;
@@ -55,14 +58,15 @@ SimplexRanking RankSimplexVertices(std::span<const double> values)
     return r;
 }
 
-void ProjectIntoBounds(std::span<double> trial, std::span<const double> origin,
-                       std::span<const double> lower, std::span<const double> upper)
+void ProjectIntoBounds(std::span<double> trial, std::span<const double> origin, std::span<const double> lower,
+                       std::span<const double> upper)
 {
     const std::size_t n = trial.size();
     double t = 0.0;
     for (std::size_t i = 0; i < n; ++i) {
         const double d = trial[i] - origin[i];
-        if (d == 0.0) continue;
+        if (d == 0.0)
+            continue;
         // Positive only for a bound the trial point oversteps: the overshoot as
         // a fraction of the step.
         const double rLow = (lower[i] - trial[i]) / std::fabs(d);
@@ -70,14 +74,15 @@ void ProjectIntoBounds(std::span<double> trial, std::span<const double> origin,
         t = std::max({t, rLow, rHigh});
     }
     t = (1.0 - t) * kSimplexPullBack;
-    for (std::size_t i = 0; i < n; ++i) trial[i] = origin[i] + t * (trial[i] - origin[i]);
+    for (std::size_t i = 0; i < n; ++i)
+        trial[i] = origin[i] + t * (trial[i] - origin[i]);
 }
 
 bool BoundedSimplex::ShapesAgree(const Array1<double>& fullTemplate, const Array1<int>& freeFlags,
                                  const Array2<double>& bounds)
 {
-    return !fullTemplate.empty() && freeFlags.size() == fullTemplate.size() &&
-           bounds.rows() == fullTemplate.size() && bounds.cols() >= 2;
+    return !fullTemplate.empty() && freeFlags.size() == fullTemplate.size() && bounds.rows() == fullTemplate.size() &&
+           bounds.cols() >= 2;
 }
 
 BoundedSimplex::BoundedSimplex(const Array1<double>& fullTemplate, const Array1<int>& freeFlags,
@@ -86,7 +91,8 @@ BoundedSimplex::BoundedSimplex(const Array1<double>& fullTemplate, const Array1<
 {
     const int count = std::min(fullTemplate.size(), std::min(freeFlags.size(), bounds.rows()));
     for (int p = 0; p < count; ++p) {
-        if (freeFlags(freeFlags.lo() + p) == 0) continue;
+        if (freeFlags(freeFlags.lo() + p) == 0)
+            continue;
         freeIndex_.push_back(p);
         // Each free parameter keeps the bounds row of its own position in the
         // full vector, for the bounds test and for the pull-back alike.
@@ -104,7 +110,8 @@ std::vector<double> BoundedSimplex::ListFree(const Array1<double>& full) const
 {
     std::vector<double> free;
     free.reserve(freeIndex_.size());
-    for (int p : freeIndex_) free.push_back(full(full.lo() + p));
+    for (int p : freeIndex_)
+        free.push_back(full(full.lo() + p));
     return free;
 }
 
@@ -117,9 +124,11 @@ const Array1<double>& BoundedSimplex::Expand(std::span<const double> free)
 
 bool BoundedSimplex::IsWithinBounds(std::span<const double> free) const
 {
-    if (freeIndex_.empty() || free.size() != freeIndex_.size()) return false;
+    if (freeIndex_.empty() || free.size() != freeIndex_.size())
+        return false;
     for (std::size_t i = 0; i < free.size(); ++i)
-        if (!(lower_[i] <= free[i] && free[i] <= upper_[i])) return false;
+        if (!(lower_[i] <= free[i] && free[i] <= upper_[i]))
+            return false;
     return true;
 }
 
@@ -143,7 +152,8 @@ double BoundedSimplex::EvaluatePenalisedObjective(std::span<const double> free)
 {
     // An infeasible point scores exactly the penalty; a feasible one is
     // expanded by the feasibility test and evaluated as it stands.
-    if (!IsFeasible(free)) return kSimplexPenalty;
+    if (!IsFeasible(free))
+        return kSimplexPenalty;
     ++objectiveCalls_;
     return model_.objective(full_);
 }
@@ -171,7 +181,8 @@ void BoundedSimplex::ComputeColumnSums()
     std::fill(columnSums_.begin(), columnSums_.end(), 0.0);
     for (int v = 0; v <= n; ++v) {
         const auto x = vertex(v);
-        for (int i = 0; i < n; ++i) columnSums_[static_cast<std::size_t>(i)] += x[static_cast<std::size_t>(i)];
+        for (int i = 0; i < n; ++i)
+            columnSums_[static_cast<std::size_t>(i)] += x[static_cast<std::size_t>(i)];
     }
 }
 
@@ -186,7 +197,8 @@ void BoundedSimplex::BuildInitialSimplex(std::span<const double> start, std::spa
             // A relative step, except for a start value of 0.
             const double step = start[i] == 0.0 ? steps[i] : start[i] * steps[i];
             x[i] += step;
-            if (!IsFeasible(x)) ProjectIntoBounds(x, start);
+            if (!IsFeasible(x))
+                ProjectIntoBounds(x, start);
         }
         values_[static_cast<std::size_t>(v)] = EvaluatePenalisedObjective(x);
     }
@@ -203,7 +215,8 @@ double BoundedSimplex::TryVertex(int h, double coefficient)
         const std::size_t k = static_cast<std::size_t>(i);
         trial[k] = columnSums_[k] * fac1 - xh[k] * fac2;
     }
-    if (!IsFeasible(trial)) ProjectIntoBounds(trial, xh);
+    if (!IsFeasible(trial))
+        ProjectIntoBounds(trial, xh);
     const double f = EvaluatePenalisedObjective(trial);
     if (f < values_[static_cast<std::size_t>(h)]) {
         for (int i = 0; i < n; ++i) {
@@ -221,7 +234,8 @@ void BoundedSimplex::ShrinkSimplex(int b, double coefficient)
     const int n = freeCount();
     const auto xb = row(b);
     for (int v = 0; v <= n; ++v) {
-        if (v == b) continue;
+        if (v == b)
+            continue;
         auto x = row(v);
         for (int i = 0; i < n; ++i) {
             const std::size_t k = static_cast<std::size_t>(i);
@@ -285,17 +299,20 @@ int BoundedSimplex::IterateSimplex(const SimplexOptions& options)
     return status;
 }
 
-SimplexResult MinimiseBySimplex(const Array1<double>& start, const Array1<int>& freeFlags,
-                                const Array2<double>& bounds, const Array1<double>& steps,
-                                const SimplexModel& model, double tolerance, int evaluationCap)
+SimplexResult MinimiseBySimplex(const Array1<double>& start, const Array1<int>& freeFlags, const Array2<double>& bounds,
+                                const Array1<double>& steps, const SimplexModel& model, double tolerance,
+                                int evaluationCap)
 {
     SimplexResult result;
-    if (!BoundedSimplex::ShapesAgree(start, freeFlags, bounds)) return result;
+    if (!BoundedSimplex::ShapesAgree(start, freeFlags, bounds))
+        return result;
     BoundedSimplex simplex(start, freeFlags, bounds, model);
-    if (simplex.freeCount() == 0 || steps.size() != simplex.freeCount()) return result;
+    if (simplex.freeCount() == 0 || steps.size() != simplex.freeCount())
+        return result;
 
     std::vector<double> free = simplex.ListFree(start);
-    if (!simplex.IsFeasible(free)) return result;
+    if (!simplex.IsFeasible(free))
+        return result;
 
     double fPrevious = simplex.EvaluatePenalisedObjective(free);
     const SimplexOptions options = PackSimplexOptions(evaluationCap, tolerance);

@@ -21,17 +21,17 @@
 #include <vector>
 
 // Status codes.
-inline constexpr int kSimplexConverged = 1;          // MinimiseBySimplex: converged, no restart pays any more
-inline constexpr int kSimplexSpreadConverged = 0;    // IterateSimplex: relative spread below the tolerance
-inline constexpr int kSimplexCapReached = -1;        // the evaluation cap of one run was reached
-inline constexpr int kSimplexInfeasibleStart = -5;   // the start point is outside the bounds or constraints
+inline constexpr int kSimplexConverged = 1;        // MinimiseBySimplex: converged, no restart pays any more
+inline constexpr int kSimplexSpreadConverged = 0;  // IterateSimplex: relative spread below the tolerance
+inline constexpr int kSimplexCapReached = -1;      // the evaluation cap of one run was reached
+inline constexpr int kSimplexInfeasibleStart = -5; // the start point is outside the bounds or constraints
 
 // What the calling window shows for kSimplexInfeasibleStart.
 inline constexpr const char* kSimplexInfeasibleStartMessage =
     "The start parameters provided are not adequate. Please check!";
 
-inline constexpr double kSimplexPenalty = 1e15;             // value of an infeasible point
-inline constexpr double kSimplexPullBack = 0.999999999999;  // 1 - 1e-12: lands strictly inside the bounds
+inline constexpr double kSimplexPenalty = 1e15;            // value of an infeasible point
+inline constexpr double kSimplexPullBack = 0.999999999999; // 1 - 1e-12: lands strictly inside the bounds
 
 // The objective and the model's constraint test both see the full parameter
 // vector (with the bounds of the start vector). An empty constraint test
@@ -69,8 +69,8 @@ SimplexRanking RankSimplexVertices(std::span<const double> values);
 // Moves the trial point back toward its origin until the most-violated bound
 // is met, and then by a factor 1 - 1e-12 further, so that it lies strictly
 // inside. All three spans are free vectors of the same length.
-void ProjectIntoBounds(std::span<double> trial, std::span<const double> origin,
-                       std::span<const double> lower, std::span<const double> upper);
+void ProjectIntoBounds(std::span<double> trial, std::span<const double> origin, std::span<const double> lower,
+                       std::span<const double> upper);
 
 // The simplex over the free parameters of one problem, with the procedures of
 // one run. MinimiseBySimplex is the usual entry point; the class is public so
@@ -80,8 +80,8 @@ public:
     // fullTemplate, freeFlags and the rows of bounds correspond by position;
     // bounds has the lower bound in its first and the upper bound in its second
     // column. The sizes must agree (see ShapesAgree).
-    BoundedSimplex(const Array1<double>& fullTemplate, const Array1<int>& freeFlags,
-                   const Array2<double>& bounds, SimplexModel model);
+    BoundedSimplex(const Array1<double>& fullTemplate, const Array1<int>& freeFlags, const Array2<double>& bounds,
+                   SimplexModel model);
 
     static bool ShapesAgree(const Array1<double>& fullTemplate, const Array1<int>& freeFlags,
                             const Array2<double>& bounds);
@@ -128,20 +128,20 @@ private:
     std::span<double> row(int v);
 
     SimplexModel model_;
-    Array1<double> full_;             // template, then the last expansion
-    std::vector<int> freeIndex_;      // position in the full vector of each free parameter
-    std::vector<double> lower_;       // bounds of the free parameters
+    Array1<double> full_;        // template, then the last expansion
+    std::vector<int> freeIndex_; // position in the full vector of each free parameter
+    std::vector<double> lower_;  // bounds of the free parameters
     std::vector<double> upper_;
-    std::vector<double> vertices_;    // (n + 1) x n, row-major
-    std::vector<double> values_;      // n + 1
-    std::vector<double> columnSums_;  // n
-    std::vector<double> trial_;       // n, scratch
+    std::vector<double> vertices_;   // (n + 1) x n, row-major
+    std::vector<double> values_;     // n + 1
+    std::vector<double> columnSums_; // n
+    std::vector<double> trial_;      // n, scratch
     long objectiveCalls_ = 0;
 };
 
 struct SimplexResult {
-    int status = kSimplexInfeasibleStart;  // kSimplexConverged, kSimplexCapReached or kSimplexInfeasibleStart
-    Array1<double> best;                   // the full vector at the best point, indexed from 0; empty on -5
+    int status = kSimplexInfeasibleStart; // kSimplexConverged, kSimplexCapReached or kSimplexInfeasibleStart
+    Array1<double> best;                  // the full vector at the best point, indexed from 0; empty on -5
     double bestValue = 0.0;
     int restarts = 0;
     long objectiveCalls = 0;
@@ -153,6 +153,6 @@ struct SimplexResult {
 // evaluation cap applies to each run separately. On kSimplexInfeasibleStart
 // (also for arrays whose sizes disagree, or with no free parameter) nothing but
 // the status is written; the caller shows kSimplexInfeasibleStartMessage.
-SimplexResult MinimiseBySimplex(const Array1<double>& start, const Array1<int>& freeFlags,
-                                const Array2<double>& bounds, const Array1<double>& steps,
-                                const SimplexModel& model, double tolerance, int evaluationCap);
+SimplexResult MinimiseBySimplex(const Array1<double>& start, const Array1<int>& freeFlags, const Array2<double>& bounds,
+                                const Array1<double>& steps, const SimplexModel& model, double tolerance,
+                                int evaluationCap);

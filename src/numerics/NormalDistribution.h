@@ -18,8 +18,8 @@
 #include <vector>
 
 // Curve types of a plotted component (ComputeMixtureCurves, ComputeComponentDensity).
-inline constexpr int kNormalCurve = 21;           // parameters: mean, s.d., scale
-inline constexpr int kTruncatedNormalCurve = 22;  // parameters: mean, s.d., lower, upper, scale
+inline constexpr int kNormalCurve = 21;          // parameters: mean, s.d., scale
+inline constexpr int kTruncatedNormalCurve = 22; // parameters: mean, s.d., lower, upper, scale
 
 // phi(x; m, s).
 double ComputeNormalPdf(double x, double m, double s);
@@ -44,17 +44,14 @@ float ComputeTruncatedNormalPdf(float x, float m, float s, float lower, float up
 // Element-wise forms; the result has the bounds of the x array.
 Array1<double> ComputeNormalPdfs(const Array1<double>& x, double m, double s);
 Array1<float> ComputeNormalPdfsSingle(const Array1<float>& x, float m, float s);
-Array1<double> ComputeTruncatedNormalPdfs(const Array1<double>& x, double m, double s,
-                                          double lower, double upper);
-Array1<float> ComputeTruncatedNormalPdfsSingle(const Array1<float>& x, float m, float s,
-                                               float lower, float upper);
+Array1<double> ComputeTruncatedNormalPdfs(const Array1<double>& x, double m, double s, double lower, double upper);
+Array1<float> ComputeTruncatedNormalPdfsSingle(const Array1<float>& x, float m, float s, float lower, float upper);
 
 // Ordinates of a fitted component over the lengths x, the density times the
 // scale (the last parameter). parameters are numbered from 0 as listed at the
 // curve types. Any other curve type returns a copy of x. Too few parameters
 // give ordinates of 0.
-Array1<float> ComputeMixtureCurves(const Array1<float>& x, const std::vector<double>& parameters,
-                                   int curveType);
+Array1<float> ComputeMixtureCurves(const Array1<float>& x, const std::vector<double>& parameters, int curveType);
 
 // Height of the component curve at its mean, times the scale; 0 for any other
 // curve type or too few parameters.

@@ -10,17 +10,25 @@
 namespace {
 
 // Element at position p (from 0) of an array, whatever its lower bound.
-double At(const Array1<double>& a, int p) { return a(a.lo() + p); }
-double& At(Array1<double>& a, int p) { return a(a.lo() + p); }
+double At(const Array1<double>& a, int p)
+{
+    return a(a.lo() + p);
+}
+double& At(Array1<double>& a, int p)
+{
+    return a(a.lo() + p);
+}
 
 // Resizes to n elements, keeping the lower bound (0 for an empty array) and
 // the values already there; new elements are 0.
 void ResizeKeeping(Array1<double>& a, int n)
 {
-    if (a.size() == n) return;
+    if (a.size() == n)
+        return;
     const int lo = a.empty() ? 0 : a.lo();
     Array1<double> resized(lo, lo + n - 1, 0.0);
-    for (int p = 0; p < std::min(n, a.size()); ++p) resized(lo + p) = At(a, p);
+    for (int p = 0; p < std::min(n, a.size()); ++p)
+        resized(lo + p) = At(a, p);
     a = std::move(resized);
 }
 
@@ -40,7 +48,7 @@ struct ComponentTerm {
     double mean;
     double sd;
     double proportion;
-    double truncatedMass;  // model 2 only; 0 when the range holds nothing
+    double truncatedMass; // model 2 only; 0 when the range holds nothing
 };
 
 void CollectTerms(const Array1<double>& parameters, const MixtureSample& sample, int model,
@@ -60,15 +68,17 @@ void CollectTerms(const Array1<double>& parameters, const MixtureSample& sample,
 
 double ComponentDensity(const ComponentTerm& t, double x, int model)
 {
-    if (model == kNormalMixtureModel) return t.proportion * ComputeNormalPdf(x, t.mean, t.sd);
+    if (model == kNormalMixtureModel)
+        return t.proportion * ComputeNormalPdf(x, t.mean, t.sd);
     if (model == kTruncatedMixtureModel) {
-        if (!(t.truncatedMass > 0.0)) return 0.0;
+        if (!(t.truncatedMass > 0.0))
+            return 0.0;
         return t.proportion * (ComputeNormalPdf(x, t.mean, t.sd) / t.truncatedMass);
     }
     return 0.0;
 }
 
-}  // namespace
+} // namespace
 
 const MixtureFitControls& InitMixtureFitControls()
 {
@@ -79,12 +89,15 @@ const MixtureFitControls& InitMixtureFitControls()
 bool ValidateMixtureParams(const Array1<double>& means)
 {
     const MixtureFitControls& c = InitMixtureFitControls();
-    if (means.empty() || !(At(means, 0) > 0.0)) return false;
+    if (means.empty() || !(At(means, 0) > 0.0))
+        return false;
     for (int p = 1; p < means.size(); ++p) {
         const double previous = At(means, p - 1);
         const double current = At(means, p);
-        if (!(current > 0.0)) return false;
-        if (!((current - previous) / (previous + current) >= c.minSeparation)) return false;
+        if (!(current > 0.0))
+            return false;
+        if (!((current - previous) / (previous + current) >= c.minSeparation))
+            return false;
     }
     return true;
 }
@@ -101,18 +114,23 @@ bool ValidateMixtureStart(const Array1<double>& means, Array1<double>& sds, Arra
     ResizeKeeping(sds, k);
     int given = 0;
     for (double s : sds)
-        if (s != 0.0) ++given;
+        if (s != 0.0)
+            ++given;
     if (given == 0) {
-        for (int p = 0; p < k; ++p) At(sds, p) = defaultCv * At(means, p);
+        for (int p = 0; p < k; ++p)
+            At(sds, p) = defaultCv * At(means, p);
     } else if (given < k) {
         double sumCv = 0.0;
         for (int p = 0; p < k; ++p)
-            if (At(sds, p) > 0.0 && At(means, p) != 0.0) sumCv += At(sds, p) / At(means, p);
+            if (At(sds, p) > 0.0 && At(means, p) != 0.0)
+                sumCv += At(sds, p) / At(means, p);
         const double cv = std::max(sumCv / given, c.minCv);
         for (int p = 0; p < k; ++p)
-            if (At(sds, p) == 0.0) At(sds, p) = cv * At(means, p);
+            if (At(sds, p) == 0.0)
+                At(sds, p) = cv * At(means, p);
     }
-    if (k > 0) sds = ApplyLowerBound(sds, classWidth);
+    if (k > 0)
+        sds = ApplyLowerBound(sds, classWidth);
 
     // Proportions: k - 1 free ones, the last implied.
     if (k <= 1) {
@@ -135,7 +153,8 @@ bool ValidateMixtureStart(const Array1<double>& means, Array1<double>& sds, Arra
         // The missing ones and the implied last one share the remainder.
         const double share = (1.0 - sumGiven) / (k - givenProportions);
         for (double& p : proportions)
-            if (p == 0.0) p = share;
+            if (p == 0.0)
+                p = share;
     }
     return usable;
 }
@@ -162,7 +181,8 @@ MixtureStartBounds BuildMixtureStart(const Array1<double>& means, const Array1<d
     }
 
     Array1<double> sdLower(0, k - 1);
-    for (int j = 0; j < k; ++j) sdLower(j) = c.minCv * At(means, j);
+    for (int j = 0; j < k; ++j)
+        sdLower(j) = c.minCv * At(means, j);
     sdLower = ApplyLowerBound(sdLower, classWidth / 2.0);
     b.sds.resize(0, k - 1, 0, 1);
     for (int j = 0; j < k; ++j) {
@@ -205,7 +225,8 @@ MixtureStartVector ExpandBoundsForModel(const Array1<double>& means, const Array
 
 int CountMixtureComponents(const Array1<double>& parameters, int model)
 {
-    if (model < 1 || model > 10) return 0;
+    if (model < 1 || model > 10)
+        return 0;
     return (parameters.size() + 1) / 3;
 }
 
@@ -213,7 +234,8 @@ MixtureComponentParams SplitMixtureParams(const Array1<double>& parameters, int 
 {
     const int k = CountMixtureComponents(parameters, model);
     MixtureComponentParams c;
-    if (j < 1 || j > k) return c;
+    if (j < 1 || j > k)
+        return c;
     const int m = 3 * (j - 1);
     c.mean = At(parameters, m);
     c.sd = At(parameters, m + 1);
@@ -223,7 +245,8 @@ MixtureComponentParams SplitMixtureParams(const Array1<double>& parameters, int 
         c.proportion = At(parameters, m + 2);
     } else {
         double others = 0.0;
-        for (int i = 1; i < k; ++i) others += At(parameters, 3 * (i - 1) + 2);
+        for (int i = 1; i < k; ++i)
+            others += At(parameters, 3 * (i - 1) + 2);
         c.proportion = std::max(0.0, 1.0 - others);
     }
     return c;
@@ -233,14 +256,18 @@ bool CheckMixtureConstraints(const Array1<double>& parameters, int model)
 {
     const MixtureFitControls& c = InitMixtureFitControls();
     const int k = CountMixtureComponents(parameters, model);
-    if (k < 2) return true;
+    if (k < 2)
+        return true;
     double sum = 0.0;
-    for (int j = 1; j < k; ++j) sum += At(parameters, 3 * (j - 1) + 2);
-    if (!(sum < 1.0 - c.minProportion)) return false;
+    for (int j = 1; j < k; ++j)
+        sum += At(parameters, 3 * (j - 1) + 2);
+    if (!(sum < 1.0 - c.minProportion))
+        return false;
     for (int j = 2; j <= k; ++j) {
         const double previous = At(parameters, 3 * (j - 2));
         const double current = At(parameters, 3 * (j - 1));
-        if (!((current - previous) / (previous + current) >= c.minSeparation)) return false;
+        if (!((current - previous) / (previous + current) >= c.minSeparation))
+            return false;
     }
     return true;
 }
@@ -248,7 +275,8 @@ bool CheckMixtureConstraints(const Array1<double>& parameters, int model)
 bool CheckModelConstraints(const Array1<double>& parameters, const MixtureSample& sample, int model)
 {
     (void)sample;
-    if (model < 1 || model > 9) return false;
+    if (model < 1 || model > 9)
+        return false;
     return CheckMixtureConstraints(parameters, model);
 }
 
@@ -262,7 +290,8 @@ Array2<double> ComputeComponentClassProbabilities(const Array1<double>& paramete
     Array2<double> densities(0, nc - 1, 0, k - 1, 0.0);
     for (int i = 0; i < nc; ++i) {
         const double x = Midpoint(sample, i);
-        for (int j = 0; j < k; ++j) densities(i, j) = ComponentDensity(terms[static_cast<std::size_t>(j)], x, model);
+        for (int j = 0; j < k; ++j)
+            densities(i, j) = ComponentDensity(terms[static_cast<std::size_t>(j)], x, model);
     }
     return densities;
 }
@@ -275,7 +304,8 @@ Array1<double> ComputeMixtureClassProbabilities(const Array1<double>& parameters
     Array1<double> total(0, nc - 1, 0.0);
     for (int i = 0; i < nc; ++i) {
         double sum = 0.0;
-        for (int j = densities.colLo(); j <= densities.colHi(); ++j) sum += densities(i, j);
+        for (int j = densities.colLo(); j <= densities.colHi(); ++j)
+            sum += densities(i, j);
         total(i) = sum;
     }
     return total;
@@ -292,11 +322,14 @@ double ComputeMixtureNegLogLikelihood(const Array1<double>& parameters, const Mi
     double logLikelihood = 0.0;
     for (int i = 0; i < nc; ++i) {
         const double f = At(sample.frequencies, i);
-        if (!(f > 0.0)) continue;
+        if (!(f > 0.0))
+            continue;
         const double x = Midpoint(sample, i);
         double density = 0.0;
-        for (const ComponentTerm& t : terms) density += ComponentDensity(t, x, model);
-        if (density > 0.0) logLikelihood += f * std::log(density);
+        for (const ComponentTerm& t : terms)
+            density += ComponentDensity(t, x, model);
+        if (density > 0.0)
+            logLikelihood += f * std::log(density);
     }
     return -logLikelihood;
 }
@@ -339,15 +372,16 @@ MixtureFitResult FitNormalMixture(const Array1<double>& means, Array1<double>& s
 
     // The start values are completed whatever follows.
     const bool usable = ValidateMixtureStart(means, sds, proportions, lowerLimit, classWidth, defaultCv);
-    if (!usable) return fail(MixtureFitFailure::UnusableStartMeans, {kMixtureUnusableMeansMessage});
+    if (!usable)
+        return fail(MixtureFitFailure::UnusableStartMeans, {kMixtureUnusableMeansMessage});
     if (model != kNormalMixtureModel && model != kTruncatedMixtureModel)
         return fail(MixtureFitFailure::UnknownModel, {kMixtureFitFailedMessage});
-    if (!(classWidth > 0.0)) return fail(MixtureFitFailure::BadClassWidth, {kMixtureBadClassWidthMessage});
+    if (!(classWidth > 0.0))
+        return fail(MixtureFitFailure::BadClassWidth, {kMixtureBadClassWidthMessage});
     if (std::none_of(frequencies.begin(), frequencies.end(), [](double f) { return f > 0.0; }))
         return fail(MixtureFitFailure::EmptySample, {kMixtureEmptySampleMessage});
 
-    const MixtureStartBounds bounds =
-        BuildMixtureStart(means, sds, proportions, lowerLimit, classWidth, frequencies);
+    const MixtureStartBounds bounds = BuildMixtureStart(means, sds, proportions, lowerLimit, classWidth, frequencies);
     const MixtureStartVector start = ExpandBoundsForModel(means, sds, proportions, bounds);
 
     MixtureSample sample;
@@ -371,7 +405,8 @@ MixtureFitResult FitNormalMixture(const Array1<double>& means, Array1<double>& s
                                                 tolerance, controls.evaluationCap);
     if (fit.status == kSimplexInfeasibleStart)
         return fail(MixtureFitFailure::InfeasibleStart, {kSimplexInfeasibleStartMessage, kMixtureFitFailedMessage});
-    if (fit.status != kSimplexConverged) return fail(MixtureFitFailure::NotConverged, {kMixtureFitFailedMessage});
+    if (fit.status != kSimplexConverged)
+        return fail(MixtureFitFailure::NotConverged, {kMixtureFitFailedMessage});
 
     result.fitted = true;
     result.failure = MixtureFitFailure::None;

@@ -19,20 +19,20 @@
 #include <vector>
 
 // Model numbers.
-inline constexpr int kNormalMixtureModel = 1;     // normal components
-inline constexpr int kTruncatedMixtureModel = 2;  // components truncated to the observed range [L0, U]
+inline constexpr int kNormalMixtureModel = 1;    // normal components
+inline constexpr int kTruncatedMixtureModel = 2; // components truncated to the observed range [L0, U]
 
 // Constants of the fit.
 struct MixtureFitControls {
-    double minCv = 0.01;            // least s.d. / start mean; least mean c.v. when filling s.d.s
-    double maxCv = 0.6;             // largest s.d. / start mean
-    double minProportion = 1e-4;    // least proportion; the first k - 1 sum to less than 1 - this
-    double maxProportion = 0.99;    // largest proportion
-    double minSeparation = 0.01;    // least (m_j - m_j-1) / (m_j-1 + m_j)
-    double meanMargin = 0.005;      // a mean stays this fraction inside its neighbours' start means
-    double maxMeanFactor = 1.5;     // the last mean stays below this multiple of U
-    double step = 0.4;              // initial simplex step, relative to the start value
-    int evaluationCap = 100000;     // per simplex run
+    double minCv = 0.01;         // least s.d. / start mean; least mean c.v. when filling s.d.s
+    double maxCv = 0.6;          // largest s.d. / start mean
+    double minProportion = 1e-4; // least proportion; the first k - 1 sum to less than 1 - this
+    double maxProportion = 0.99; // largest proportion
+    double minSeparation = 0.01; // least (m_j - m_j-1) / (m_j-1 + m_j)
+    double meanMargin = 0.005;   // a mean stays this fraction inside its neighbours' start means
+    double maxMeanFactor = 1.5;  // the last mean stays below this multiple of U
+    double step = 0.4;           // initial simplex step, relative to the start value
+    int evaluationCap = 100000;  // per simplex run
 };
 const MixtureFitControls& InitMixtureFitControls();
 
@@ -71,7 +71,7 @@ bool ValidateMixtureStart(const Array1<double>& means, Array1<double>& sds, Arra
 struct MixtureStartBounds {
     Array2<double> means;
     Array2<double> sds;
-    Array2<double> proportions;  // empty for one component
+    Array2<double> proportions; // empty for one component
 };
 MixtureStartBounds BuildMixtureStart(const Array1<double>& means, const Array1<double>& sds,
                                      const Array1<double>& proportions, double lowerLimit, double classWidth,
@@ -113,12 +113,12 @@ Array2<double> UnpackMixtureParams(const Array1<double>& parameters, double tota
 // Why a fit gave no result.
 enum class MixtureFitFailure {
     None,
-    UnusableStartMeans,  // no mean, a mean <= 0, or neighbouring means too close or not increasing
-    EmptySample,         // no class with a positive frequency
-    BadClassWidth,       // class width not positive
-    UnknownModel,        // model number other than 1 and 2
-    InfeasibleStart,     // start values outside their bounds or constraints
-    NotConverged,        // a simplex run reached its evaluation cap
+    UnusableStartMeans, // no mean, a mean <= 0, or neighbouring means too close or not increasing
+    EmptySample,        // no class with a positive frequency
+    BadClassWidth,      // class width not positive
+    UnknownModel,       // model number other than 1 and 2
+    InfeasibleStart,    // start values outside their bounds or constraints
+    NotConverged,       // a simplex run reached its evaluation cap
 };
 
 inline constexpr const char* kMixtureFitFailedMessage =

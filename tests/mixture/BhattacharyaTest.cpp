@@ -8,7 +8,10 @@
 
 namespace {
 
-Array1<float> Singles(int lo, std::initializer_list<float> v) { return Array1<float>(lo, v); }
+Array1<float> Singles(int lo, std::initializer_list<float> v)
+{
+    return Array1<float>(lo, v);
+}
 
 // A component's expected numbers per class, as floats.
 Array1<float> ComponentFrequencies(float lowerLimit, float w, int classes, float mean, float sd, float number)
@@ -65,14 +68,14 @@ TEST(Bhattacharya, LinesThatGiveNoComponentReturnTheMarker)
         const char* name;
         float b;
         int first, last;
-        bool meanAndSd;  // mean and s.d. still computed
+        bool meanAndSd; // mean and s.d. still computed
     };
     const Case cases[] = {
         {"zero slope", 0.0f, 0, 0, false},
         {"rising line", 0.3f, 0, 0, false},
         {"empty range", -0.5f, 12, 11, true},
         {"range beyond the array", -0.5f, 25, 0, true},
-        {"classes without any share of the component", -0.5f, 0, 1, true},  // class [10, 11) lies 6 s.d. below
+        {"classes without any share of the component", -0.5f, 0, 1, true}, // class [10, 11) lies 6 s.d. below
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -95,16 +98,19 @@ TEST(Bhattacharya, RemovingAComponentLeavesNonNegativeRemainders)
     // Two components; remove the first over the whole sample.
     Array1<float> f = ComponentFrequencies(0.0f, 1.0f, 30, 10.0f, 2.0f, 300.0f);
     const Array1<float> second = ComponentFrequencies(0.0f, 1.0f, 30, 20.0f, 2.0f, 200.0f);
-    for (int p = 1; p <= 30; ++p) f(p) += second(p);
+    for (int p = 1; p <= 30; ++p)
+        f(p) += second(p);
     const Array1<float> rest = SubtractNormalComponent(f, 0.0f, 1.0f, 10.0f, 2.0f, 300.0f, 0, 0);
     ASSERT_EQ(rest.lo(), 1);
     ASSERT_EQ(rest.size(), 30);
-    for (int p = 1; p <= 30; ++p) EXPECT_NEAR(rest(p), second(p), 1e-3f) << p;
+    for (int p = 1; p <= 30; ++p)
+        EXPECT_NEAR(rest(p), second(p), 1e-3f) << p;
 
     // Expected above observed: 0, never negative.
-    const Array1<float> over = SubtractNormalComponent(Singles(1, {1.0f, 2.0f, 1.0f}), 9.0f, 1.0f, 10.5f, 1.0f,
-                                                       100.0f, 0, 0);
-    for (float v : over) EXPECT_EQ(v, 0.0f);
+    const Array1<float> over =
+        SubtractNormalComponent(Singles(1, {1.0f, 2.0f, 1.0f}), 9.0f, 1.0f, 10.5f, 1.0f, 100.0f, 0, 0);
+    for (float v : over)
+        EXPECT_EQ(v, 0.0f);
 
     // From position 3 on: classes 1 and 2 are 0.
     const Array1<float> part = SubtractNormalComponent(f, 0.0f, 1.0f, 10.0f, 2.0f, 300.0f, 3, 0);
@@ -112,7 +118,8 @@ TEST(Bhattacharya, RemovingAComponentLeavesNonNegativeRemainders)
     EXPECT_EQ(part(2), 0.0f);
     EXPECT_EQ(part(3), rest(3));
     // A range beyond the array and a zero s.d. do not fail.
-    for (float v : SubtractNormalComponent(f, 0.0f, 1.0f, 10.0f, 2.0f, 300.0f, 40, 0)) EXPECT_EQ(v, 0.0f);
+    for (float v : SubtractNormalComponent(f, 0.0f, 1.0f, 10.0f, 2.0f, 300.0f, 40, 0))
+        EXPECT_EQ(v, 0.0f);
     const Array1<float> spike = SubtractNormalComponent(f, 0.0f, 1.0f, 10.5f, 0.0f, 5.0f, 0, 0);
     EXPECT_FLOAT_EQ(spike(11), f(11) - 5.0f);
     EXPECT_EQ(spike(10), f(10));
@@ -124,16 +131,16 @@ TEST(Bhattacharya, SeparationIndices)
     EXPECT_FLOAT_EQ(ComputeSeparationIndex(20.0f, 3.0f, 10.0f, 2.0f), 4.0f);
     EXPECT_EQ(ComputeSeparationIndex(10.0f, 0.0f, 20.0f, 0.0f), kNoEstimate);
 
-    const Array1<double> si = ComputeSeparationIndices(Array1<double>(1, {10.0, 20.0, 15.0}),
-                                                       Array1<double>(1, {2.0, 3.0, 2.0}));
+    const Array1<double> si =
+        ComputeSeparationIndices(Array1<double>(1, {10.0, 20.0, 15.0}), Array1<double>(1, {2.0, 3.0, 2.0}));
     ASSERT_EQ(si.lo(), 1);
     ASSERT_EQ(si.size(), 3);
     EXPECT_EQ(si(1), 0.0);
     EXPECT_DOUBLE_EQ(si(2), 4.0);
-    EXPECT_DOUBLE_EQ(si(3), -2.0);  // the sign follows the order of the means
+    EXPECT_DOUBLE_EQ(si(3), -2.0); // the sign follows the order of the means
     // Standard deviations summing to 0 or less, or missing: the marker, not a division by 0.
-    const Array1<double> guarded = ComputeSeparationIndices(Array1<double>(0, {10.0, 20.0, 30.0, 40.0}),
-                                                            Array1<double>(0, {0.0, 0.0, -1.0}));
+    const Array1<double> guarded =
+        ComputeSeparationIndices(Array1<double>(0, {10.0, 20.0, 30.0, 40.0}), Array1<double>(0, {0.0, 0.0, -1.0}));
     EXPECT_EQ(guarded(0), 0.0);
     EXPECT_EQ(guarded(1), kNoEstimate);
     EXPECT_EQ(guarded(2), kNoEstimate);
@@ -148,7 +155,7 @@ TEST(Bhattacharya, FrequencyMatrixRescaling)
     m(1, 2) = 3;
     m(2, 1) = 5;
     m(2, 2) = 15;
-    m(3, 1) = 0;  // a sample without fish
+    m(3, 1) = 0; // a sample without fish
     m(3, 2) = 0;
 
     const Array2<double> copy = TransformFrequencyMatrix(m, 1);
@@ -169,7 +176,8 @@ TEST(Bhattacharya, FrequencyMatrixRescaling)
     EXPECT_EQ(zeros.rowLo(), 1);
     EXPECT_EQ(zeros.rows(), 3);
     for (int r = 1; r <= 3; ++r)
-        for (int c = 1; c <= 2; ++c) EXPECT_EQ(zeros(r, c), 0.0);
+        for (int c = 1; c <= 2; ++c)
+            EXPECT_EQ(zeros(r, c), 0.0);
 }
 
-}  // namespace
+} // namespace

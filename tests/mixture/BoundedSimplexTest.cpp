@@ -19,7 +19,10 @@ Array2<double> MakeBounds(int lo, const std::vector<std::pair<double, double>>& 
     return b;
 }
 
-Array1<int> AllFree(int lo, int n) { return Array1<int>(lo, lo + n - 1, 1); }
+Array1<int> AllFree(int lo, int n)
+{
+    return Array1<int>(lo, lo + n - 1, 1);
+}
 
 // 1 + (x - a)^2 + 2 (y - b)^2 on a vector indexed from its own lower bound.
 SimplexModel Bowl(double a, double b)
@@ -38,9 +41,9 @@ TEST(BoundedSimplex, FindsInteriorBoundaryAndConstrainedMinima)
     struct Case {
         const char* name;
         std::vector<std::pair<double, double>> bounds;
-        double centreY;    // of the bowl 1 + (x - 3)^2 + 2 (y - centreY)^2
-        bool constrained;  // x + y <= 2
-        double x, y;       // expected minimiser
+        double centreY;   // of the bowl 1 + (x - 3)^2 + 2 (y - centreY)^2
+        bool constrained; // x + y <= 2
+        double x, y;      // expected minimiser
         double tolerance;
     };
     const Case cases[] = {
@@ -52,7 +55,8 @@ TEST(BoundedSimplex, FindsInteriorBoundaryAndConstrainedMinima)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SimplexModel model = Bowl(3.0, c.centreY);
-        if (c.constrained) model.constraints = [](const Array1<double>& p) { return p(1) + p(2) <= 2.0; };
+        if (c.constrained)
+            model.constraints = [](const Array1<double>& p) { return p(1) + p(2) <= 2.0; };
         Array1<double> start(1, {0.5, 0.5});
         const SimplexResult r = MinimiseBySimplex(start, AllFree(1, 2), MakeBounds(1, c.bounds),
                                                   Array1<double>(1, {0.4, 0.4}), model, 1e-10, 100000);
@@ -73,7 +77,10 @@ TEST(BoundedSimplex, InfeasibleStartIsRefusedWithoutEvaluating)
 {
     int calls = 0;
     SimplexModel model;
-    model.objective = [&calls](const Array1<double>&) { ++calls; return 1.0; };
+    model.objective = [&calls](const Array1<double>&) {
+        ++calls;
+        return 1.0;
+    };
     model.constraints = [](const Array1<double>& p) { return p(0) < p(1); };
     const Array2<double> bounds = MakeBounds(0, {{0, 10}, {0, 10}});
     const Array1<double> steps(0, {0.4, 0.4});
@@ -131,17 +138,17 @@ TEST(BoundedSimplex, RestartsWhileTheyStillPayAndNotAfter)
     // A loose tolerance ends the first run early; restarts from its best point
     // go on while each improves by more than 100 x tolerance.
     const SimplexModel model = Bowl(3.0, -1.0);
-    const SimplexResult r = MinimiseBySimplex(Array1<double>(0, {9.0, 8.0}), AllFree(0, 2),
-                                              MakeBounds(0, {{-10, 10}, {-10, 10}}), Array1<double>(0, {0.4, 0.4}),
-                                              model, 1e-3, 100000);
+    const SimplexResult r =
+        MinimiseBySimplex(Array1<double>(0, {9.0, 8.0}), AllFree(0, 2), MakeBounds(0, {{-10, 10}, {-10, 10}}),
+                          Array1<double>(0, {0.4, 0.4}), model, 1e-3, 100000);
     EXPECT_EQ(r.status, kSimplexConverged);
     EXPECT_GE(r.restarts, 1);
     EXPECT_NEAR(r.bestValue, 1.0, 0.2);
 
     // A start at the minimum: nothing better, no restart, the start comes back.
-    const SimplexResult atMinimum = MinimiseBySimplex(Array1<double>(0, {3.0, -1.0}), AllFree(0, 2),
-                                                      MakeBounds(0, {{-10, 10}, {-10, 10}}),
-                                                      Array1<double>(0, {0.4, 0.4}), model, 1e-8, 100000);
+    const SimplexResult atMinimum =
+        MinimiseBySimplex(Array1<double>(0, {3.0, -1.0}), AllFree(0, 2), MakeBounds(0, {{-10, 10}, {-10, 10}}),
+                          Array1<double>(0, {0.4, 0.4}), model, 1e-8, 100000);
     EXPECT_EQ(atMinimum.status, kSimplexConverged);
     EXPECT_EQ(atMinimum.restarts, 0);
     EXPECT_EQ(atMinimum.bestValue, 1.0);
@@ -153,9 +160,9 @@ TEST(BoundedSimplex, FlatZeroObjectiveCountsAsConverged)
     // improvement, the call returns at once with the start point.
     SimplexModel zero;
     zero.objective = [](const Array1<double>&) { return 0.0; };
-    const SimplexResult r = MinimiseBySimplex(Array1<double>(0, {1.0, 2.0}), AllFree(0, 2),
-                                              MakeBounds(0, {{0, 10}, {0, 10}}), Array1<double>(0, {0.4, 0.4}),
-                                              zero, 1e-8, 100000);
+    const SimplexResult r =
+        MinimiseBySimplex(Array1<double>(0, {1.0, 2.0}), AllFree(0, 2), MakeBounds(0, {{0, 10}, {0, 10}}),
+                          Array1<double>(0, {0.4, 0.4}), zero, 1e-8, 100000);
     EXPECT_EQ(r.status, kSimplexConverged);
     EXPECT_EQ(r.restarts, 0);
     EXPECT_EQ(r.bestValue, 0.0);
@@ -181,7 +188,8 @@ TEST(BoundedSimplex, FixedParametersKeepTheirTemplateValue)
     EXPECT_NEAR(r.best(0), 2.0, 1e-4);
     EXPECT_EQ(r.best(1), 7.0);
     EXPECT_NEAR(r.best(2), 4.0, 1e-4);
-    for (double v : seenMiddle) ASSERT_EQ(v, 7.0);
+    for (double v : seenMiddle)
+        ASSERT_EQ(v, 7.0);
 }
 
 TEST(BoundedSimplex, PullBackLandsStrictlyInsideAlongTheLineOfApproach)
@@ -211,10 +219,9 @@ TEST(BoundedSimplex, RankingResolvesTiesAsDocumented)
         int worst, secondWorst, best;
     };
     const Case cases[] = {
-        {{1.0, 2.0, 3.0}, 2, 1, 0},
-        {{3.0, 2.0, 1.0}, 0, 1, 2},
-        {{1.0, 1.0, 1.0}, 1, 0, 2},          // equal 0 and 1: vertex 1 the worst; the last is best
-        {{3.0, 1.0, 3.0, 1.0}, 0, 2, 3},     // equal worst: the first found stays worst
+        {{1.0, 2.0, 3.0}, 2, 1, 0},           {{3.0, 2.0, 1.0}, 0, 1, 2},
+        {{1.0, 1.0, 1.0}, 1, 0, 2},      // equal 0 and 1: vertex 1 the worst; the last is best
+        {{3.0, 1.0, 3.0, 1.0}, 0, 2, 3}, // equal worst: the first found stays worst
         {{2.0, 5.0, 1.0, 5.0, 1.0}, 1, 3, 4},
     };
     for (const Case& c : cases) {
@@ -245,11 +252,10 @@ struct TableObjective {
 TEST(BoundedSimplex, InitialSimplexStepsAbsoluteForZeroRelativeOtherwiseAndPulledBack)
 {
     TableObjective f;
-    BoundedSimplex simplex(Array1<double>(0, {0.0, 2.0}), AllFree(0, 2), MakeBounds(0, {{-5, 5}, {0, 2.5}}),
-                           f.Model());
+    BoundedSimplex simplex(Array1<double>(0, {0.0, 2.0}), AllFree(0, 2), MakeBounds(0, {{-5, 5}, {0, 2.5}}), f.Model());
     simplex.BuildInitialSimplex(std::vector<double>{0.0, 2.0}, std::vector<double>{0.5, 0.4});
     EXPECT_EQ(simplex.vertex(0)[0], 0.0);
-    EXPECT_EQ(simplex.vertex(1)[0], 0.5);  // absolute step from 0
+    EXPECT_EQ(simplex.vertex(1)[0], 0.5); // absolute step from 0
     EXPECT_EQ(simplex.vertex(1)[1], 2.0);
     // 2 + 0.8 oversteps 2.5 by 0.3 of 0.8: pulled back to 0.625 of the step.
     EXPECT_DOUBLE_EQ(simplex.vertex(2)[1], 2.0 + 0.8 * 0.625 * kSimplexPullBack);
@@ -268,7 +274,7 @@ TEST(BoundedSimplex, StepsCountTheirEvaluations)
         const char* name;
         std::map<std::pair<double, double>, double> extra;
         long counted;
-        std::vector<std::pair<double, double>> tried;  // trial points after the initial simplex
+        std::vector<std::pair<double, double>> tried; // trial points after the initial simplex
     };
     const Case cases[] = {
         {"reflection equal to the best: expansion tried", {{{1.0, -1.0}, 0.0}}, 2, {{1.0, -1.0}, {1.5, -2.0}}},
@@ -306,4 +312,4 @@ TEST(BoundedSimplex, WorksWithOneFreeParameter)
     EXPECT_NEAR(r.best(0), 1.5, 1e-5);
 }
 
-}  // namespace
+} // namespace

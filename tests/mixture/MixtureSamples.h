@@ -22,8 +22,8 @@ inline Array1<double> MakeGroupedSample(const std::vector<SyntheticComponent>& c
         const double lower = lowerLimit + i * classWidth;
         double expected = 0.0;
         for (const SyntheticComponent& c : components)
-            expected += c.number * (ComputeNormalCdf(lower + classWidth, c.mean, c.sd) -
-                                    ComputeNormalCdf(lower, c.mean, c.sd));
+            expected +=
+                c.number * (ComputeNormalCdf(lower + classWidth, c.mean, c.sd) - ComputeNormalCdf(lower, c.mean, c.sd));
         f(i) = std::nearbyint(expected);
     }
     return f;

@@ -27,8 +27,7 @@ TEST(NormalDistribution, DistributionFunctionGivesTheApproximationsPublishedValu
         EXPECT_NEAR(ComputeNormalCdf(10.0 + 2.0 * c.z, 10.0, 2.0), c.expected, c.tolerance);
         // Single precision keeps the value to the float's resolution.
         EXPECT_NEAR(ComputeStandardNormalCdfSingle(static_cast<float>(c.z)), c.expected, 1.2e-7);
-        EXPECT_NEAR(ComputeNormalCdfSingle(10.0f + 2.0f * static_cast<float>(c.z), 10.0f, 2.0f), c.expected,
-                    1.2e-7);
+        EXPECT_NEAR(ComputeNormalCdfSingle(10.0f + 2.0f * static_cast<float>(c.z), 10.0f, 2.0f), c.expected, 1.2e-7);
     }
 }
 
@@ -68,14 +67,16 @@ TEST(NormalDistribution, TruncationRescalesTheDensityByTheHeldShare)
     EXPECT_NEAR(ComputeTruncatedNormalPdf(31.0f, 30.0f, 2.0f, 18.0f, 42.0f), ComputeNormalPdfSingle(31.0f, 30.0f, 2.0f),
                 1e-7);
     // The upper half only: doubled.
-    EXPECT_NEAR(ComputeTruncatedNormalPdf(30.0f, 30.0f, 2.0f, 30.0f, 80.0f) / ComputeNormalPdfSingle(30.0f, 30.0f, 2.0f),
+    EXPECT_NEAR(ComputeTruncatedNormalPdf(30.0f, 30.0f, 2.0f, 30.0f, 80.0f) /
+                    ComputeNormalPdfSingle(30.0f, 30.0f, 2.0f),
                 2.0, 1e-6);
 
     Array1<double> x(3, {29.0, 30.0, 35.0});
     const Array1<double> y = ComputeTruncatedNormalPdfs(x, 30.0, 2.0, 30.0, 80.0);
     ASSERT_EQ(y.lo(), 3);
     ASSERT_EQ(y.hi(), 5);
-    for (int i = 3; i <= 5; ++i) EXPECT_NEAR(y(i), ComputeNormalPdf(x(i), 30.0, 2.0) * 2.0, 1e-6) << i;
+    for (int i = 3; i <= 5; ++i)
+        EXPECT_NEAR(y(i), ComputeNormalPdf(x(i), 30.0, 2.0) * 2.0, 1e-6) << i;
 }
 
 TEST(NormalDistribution, ArrayFormsKeepTheBoundsAndMatchTheScalarForms)
@@ -132,10 +133,12 @@ TEST(NormalDistribution, DegenerateSpreadAndEmptyIntervalGiveZerosNotNaN)
     // An interval that holds no probability.
     EXPECT_EQ(ComputeTruncatedNormalPdf(10.0f, 10.0f, 1.0f, 12.0f, 12.0f), 0.0f);
     Array1<double> x(1, {9.0, 10.0});
-    for (double v : ComputeTruncatedNormalPdfs(x, 10.0, 1.0, 12.0, 12.0)) EXPECT_EQ(v, 0.0);
+    for (double v : ComputeTruncatedNormalPdfs(x, 10.0, 1.0, 12.0, 12.0))
+        EXPECT_EQ(v, 0.0);
     Array1<float> xs(1, {9.0f, 10.0f});
-    for (float v : ComputeMixtureCurves(xs, {10.0, 0.0, 100.0}, kNormalCurve)) EXPECT_EQ(v, 0.0f);
+    for (float v : ComputeMixtureCurves(xs, {10.0, 0.0, 100.0}, kNormalCurve))
+        EXPECT_EQ(v, 0.0f);
     EXPECT_EQ(ComputeComponentDensity({10.0, 1.0, 5.0, 5.0, 100.0}, kTruncatedNormalCurve), 0.0f);
 }
 
-}  // namespace
+} // namespace

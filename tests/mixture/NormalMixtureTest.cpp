@@ -11,9 +11,15 @@
 
 namespace {
 
-Array1<double> Values(std::initializer_list<double> v) { return Array1<double>(0, v); }
+Array1<double> Values(std::initializer_list<double> v)
+{
+    return Array1<double>(0, v);
+}
 
-double Total(const Array1<double>& f) { return std::accumulate(f.begin(), f.end(), 0.0); }
+double Total(const Array1<double>& f)
+{
+    return std::accumulate(f.begin(), f.end(), 0.0);
+}
 
 // Checks a fitted component against the one the sample was made from. The
 // likelihood uses the density at the class midpoint, so a fitted s.d. carries
@@ -59,11 +65,12 @@ TEST(NormalMixture, RecoversThreeComponentsFromAGroupedSample)
     const double total = Total(f);
     Array1<double> sds = Values({0.0, 0.0, 0.0});
     Array1<double> proportions = Values({0.0, 0.0});
-    const MixtureFitResult r = FitNormalMixture(Values({14.0, 27.0, 36.0}), sds, proportions, f, 0.15, 5.0, 1.0,
-                                                1e-8, kNormalMixtureModel);
+    const MixtureFitResult r =
+        FitNormalMixture(Values({14.0, 27.0, 36.0}), sds, proportions, f, 0.15, 5.0, 1.0, 1e-8, kNormalMixtureModel);
     ASSERT_TRUE(r.fitted);
     ASSERT_EQ(r.components.rows(), 3);
-    for (int j = 0; j < 3; ++j) ExpectComponent(r.components, j, truth[static_cast<std::size_t>(j)], total, 0.15, 0.15, 8.0);
+    for (int j = 0; j < 3; ++j)
+        ExpectComponent(r.components, j, truth[static_cast<std::size_t>(j)], total, 0.15, 0.15, 8.0);
     EXPECT_NEAR(r.components(0, 2) + r.components(1, 2) + r.components(2, 2), 1.0, 1e-12);
     // The fit is at least as likely as the truth it came from.
     Array1<double> trueVector = Values({15.0, 2.0, 0.3, 25.0, 3.0, 0.5, 38.0, 4.0});
@@ -86,7 +93,7 @@ TEST(NormalMixture, TruncatedModelAccountsForTheCutRange)
         fits[model] = r.components(0, 0);
     }
     EXPECT_NEAR(fits[kTruncatedMixtureModel], 12.0, 0.3);
-    EXPECT_GT(fits[kNormalMixtureModel], 13.0);  // the untruncated fit sees only the upper part
+    EXPECT_GT(fits[kNormalMixtureModel], 13.0); // the untruncated fit sees only the upper part
 }
 
 TEST(NormalMixture, StartValuesAreCompletedByTheDocumentedRules)
@@ -103,10 +110,10 @@ TEST(NormalMixture, StartValuesAreCompletedByTheDocumentedRules)
          Values({0.5})},
         {"some s.d.s given: their mean c.v.", Values({10, 20, 40}), Values({2, 0, 0}), Values({0, 0}), 1.0,
          Values({2, 4, 8}), Values({1.0 / 3, 1.0 / 3})},
-        {"tiny c.v. raised to 0.01", Values({100, 200}), Values({0.5, 0}), Values({0.3}), 0.1,
-         Values({0.5, 2.0}), Values({0.3})},
-        {"some proportions given: the rest share", Values({10, 20, 30, 40}), Values({1, 2, 3, 4}),
-         Values({0.4, 0, 0}), 1.0, Values({1, 2, 3, 4}), Values({0.4, 0.2, 0.2})},
+        {"tiny c.v. raised to 0.01", Values({100, 200}), Values({0.5, 0}), Values({0.3}), 0.1, Values({0.5, 2.0}),
+         Values({0.3})},
+        {"some proportions given: the rest share", Values({10, 20, 30, 40}), Values({1, 2, 3, 4}), Values({0.4, 0, 0}),
+         1.0, Values({1, 2, 3, 4}), Values({0.4, 0.2, 0.2})},
         {"one component, nothing passed", Values({25}), Array1<double>(), Array1<double>(), 1.0, Values({3.75}),
          Values({1})},
     };
@@ -117,7 +124,8 @@ TEST(NormalMixture, StartValuesAreCompletedByTheDocumentedRules)
         EXPECT_TRUE(ValidateMixtureStart(c.means, sds, proportions, 0.0, c.w, 0.15));
         ASSERT_EQ(sds.size(), c.expectedSds.size());
         ASSERT_EQ(proportions.size(), c.expectedProportions.size());
-        for (int i = 0; i < sds.size(); ++i) EXPECT_NEAR(sds(i), c.expectedSds(i), 1e-12) << i;
+        for (int i = 0; i < sds.size(); ++i)
+            EXPECT_NEAR(sds(i), c.expectedSds(i), 1e-12) << i;
         for (int i = 0; i < proportions.size(); ++i)
             EXPECT_NEAR(proportions(i), c.expectedProportions(i), 1e-12) << i;
     }
@@ -130,22 +138,20 @@ TEST(NormalMixture, StartMeansMustBePositiveIncreasingAndSeparated)
         bool usable;
     };
     const Case cases[] = {
-        {Values({10.0}), true},
-        {Values({10.0, 10.21}), true},   // 0.21 / 20.21 >= 0.01
-        {Values({10.0, 10.1}), false},   // 0.1 / 20.1 < 0.01
-        {Values({20.0, 10.0}), false},
-        {Values({0.0}), false},
-        {Values({10.0, -30.0}), false},
-        {Array1<double>(), false},
+        {Values({10.0}), true},         {Values({10.0, 10.21}), true}, // 0.21 / 20.21 >= 0.01
+        {Values({10.0, 10.1}), false},                                 // 0.1 / 20.1 < 0.01
+        {Values({20.0, 10.0}), false},  {Values({0.0}), false},
+        {Values({10.0, -30.0}), false}, {Array1<double>(), false},
     };
-    for (const Case& c : cases) EXPECT_EQ(ValidateMixtureParams(c.means), c.usable) << c.means.size();
+    for (const Case& c : cases)
+        EXPECT_EQ(ValidateMixtureParams(c.means), c.usable) << c.means.size();
 }
 
 TEST(NormalMixture, BoundsFollowTheStartValues)
 {
     const Array1<double> means = Values({10, 20, 30});
-    const MixtureStartBounds b = BuildMixtureStart(means, Values({2, 3, 4}), Values({0.3, 0.3}), 5.0, 1.0,
-                                                   Array1<double>(0, 39, 1.0));
+    const MixtureStartBounds b =
+        BuildMixtureStart(means, Values({2, 3, 4}), Values({0.3, 0.3}), 5.0, 1.0, Array1<double>(0, 39, 1.0));
     // U = 5 + 40 x 1 = 45.
     const double meanBounds[3][2] = {{2.5, 19.9}, {10.05, 29.85}, {20.1, 67.5}};
     const double sdBounds[3][2] = {{0.5, 6}, {0.5, 12}, {0.5, 18}};
@@ -160,8 +166,8 @@ TEST(NormalMixture, BoundsFollowTheStartValues)
     EXPECT_EQ(b.proportions(1, 1), 0.99);
 
     // A large mean lifts its s.d. bound above w/2; one component is bounded by L0/2 and 1.5 U.
-    const MixtureStartBounds one = BuildMixtureStart(Values({80}), Values({8}), Values({1}), 4.0, 1.0,
-                                                     Array1<double>(0, 99, 1.0));
+    const MixtureStartBounds one =
+        BuildMixtureStart(Values({80}), Values({8}), Values({1}), 4.0, 1.0, Array1<double>(0, 99, 1.0));
     EXPECT_DOUBLE_EQ(one.sds(0, 0), 0.8);
     EXPECT_DOUBLE_EQ(one.means(0, 0), 2.0);
     EXPECT_DOUBLE_EQ(one.means(0, 1), 1.5 * 104.0);
@@ -171,7 +177,8 @@ TEST(NormalMixture, BoundsFollowTheStartValues)
     const double layout[8] = {10, 2, 0.3, 20, 3, 0.3, 30, 4};
     ASSERT_EQ(v.parameters.size(), 8);
     ASSERT_EQ(v.bounds.rows(), 8);
-    for (int i = 0; i < 8; ++i) EXPECT_EQ(v.parameters(i), layout[i]) << i;
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(v.parameters(i), layout[i]) << i;
     EXPECT_EQ(v.bounds(3, 0), b.means(1, 0));
     EXPECT_EQ(v.bounds(7, 1), b.sds(2, 1));
     EXPECT_EQ(v.bounds(5, 0), 1e-4);
@@ -195,7 +202,8 @@ TEST(NormalMixture, ConstraintsOnProportionsAndSeparation)
         {"model 9 passes the range check", Values({10, 2, 0.5, 20, 3}), 9, true},
     };
     const MixtureSample sample{Array1<double>(0, 9, 1.0), 0.0, 1.0};
-    for (const Case& c : cases) EXPECT_EQ(CheckModelConstraints(c.parameters, sample, c.model), c.accepted) << c.name;
+    for (const Case& c : cases)
+        EXPECT_EQ(CheckModelConstraints(c.parameters, sample, c.model), c.accepted) << c.name;
 }
 
 TEST(NormalMixture, LikelihoodUsesDensitiesAtMidpointsAndSkipsEmptyClasses)
@@ -218,7 +226,7 @@ TEST(NormalMixture, LikelihoodUsesDensitiesAtMidpointsAndSkipsEmptyClasses)
     MixtureSample far{Array1<double>(0, 80, 0.0), 10.0, 2.0};
     far.frequencies(1) = 5;
     far.frequencies(2) = 3;
-    far.frequencies(80) = 7;  // midpoint 171
+    far.frequencies(80) = 7; // midpoint 171
     EXPECT_EQ(ComputeMixtureClassProbabilities(p, far, 1)(80), 0.0);
     EXPECT_NEAR(ComputeMixtureNegLogLikelihood(p, far, 1), ComputeMixtureNegLogLikelihood(p, sample, 1), 1e-12);
 
@@ -270,22 +278,78 @@ TEST(NormalMixture, FailuresComeBackWithTheirReasonAndMessages)
         std::vector<std::string> messages;
     };
     const Case cases[] = {
-        {"means too close", Values({20, 20.1}), Values({0, 0}), Values({0}), f, 1.0, 1,
-         MixtureFitFailure::UnusableStartMeans, {kMixtureUnusableMeansMessage}},
-        {"no means", Array1<double>(), Array1<double>(), Array1<double>(), f, 1.0, 1,
-         MixtureFitFailure::UnusableStartMeans, {kMixtureUnusableMeansMessage}},
-        {"proportions summing to 0.9999", Values({20, 32}), Values({0, 0}), Values({0.9999}), f, 1.0, 1,
-         MixtureFitFailure::InfeasibleStart, {kSimplexInfeasibleStartMessage, kMixtureFitFailedMessage}},
-        {"s.d. above 0.6 x mean", Values({20, 32}), Values({13, 0}), Values({0}), f, 1.0, 1,
-         MixtureFitFailure::InfeasibleStart, {kSimplexInfeasibleStartMessage, kMixtureFitFailedMessage}},
-        {"all frequencies 0", Values({20, 32}), Values({0, 0}), Values({0}), Array1<double>(0, 39, 0.0), 1.0, 1,
-         MixtureFitFailure::EmptySample, {kMixtureEmptySampleMessage}},
-        {"no classes", Values({20, 32}), Values({0, 0}), Values({0}), Array1<double>(), 1.0, 1,
-         MixtureFitFailure::EmptySample, {kMixtureEmptySampleMessage}},
-        {"class width 0", Values({20, 32}), Values({0, 0}), Values({0}), f, 0.0, 1, MixtureFitFailure::BadClassWidth,
+        {"means too close",
+         Values({20, 20.1}),
+         Values({0, 0}),
+         Values({0}),
+         f,
+         1.0,
+         1,
+         MixtureFitFailure::UnusableStartMeans,
+         {kMixtureUnusableMeansMessage}},
+        {"no means",
+         Array1<double>(),
+         Array1<double>(),
+         Array1<double>(),
+         f,
+         1.0,
+         1,
+         MixtureFitFailure::UnusableStartMeans,
+         {kMixtureUnusableMeansMessage}},
+        {"proportions summing to 0.9999",
+         Values({20, 32}),
+         Values({0, 0}),
+         Values({0.9999}),
+         f,
+         1.0,
+         1,
+         MixtureFitFailure::InfeasibleStart,
+         {kSimplexInfeasibleStartMessage, kMixtureFitFailedMessage}},
+        {"s.d. above 0.6 x mean",
+         Values({20, 32}),
+         Values({13, 0}),
+         Values({0}),
+         f,
+         1.0,
+         1,
+         MixtureFitFailure::InfeasibleStart,
+         {kSimplexInfeasibleStartMessage, kMixtureFitFailedMessage}},
+        {"all frequencies 0",
+         Values({20, 32}),
+         Values({0, 0}),
+         Values({0}),
+         Array1<double>(0, 39, 0.0),
+         1.0,
+         1,
+         MixtureFitFailure::EmptySample,
+         {kMixtureEmptySampleMessage}},
+        {"no classes",
+         Values({20, 32}),
+         Values({0, 0}),
+         Values({0}),
+         Array1<double>(),
+         1.0,
+         1,
+         MixtureFitFailure::EmptySample,
+         {kMixtureEmptySampleMessage}},
+        {"class width 0",
+         Values({20, 32}),
+         Values({0, 0}),
+         Values({0}),
+         f,
+         0.0,
+         1,
+         MixtureFitFailure::BadClassWidth,
          {kMixtureBadClassWidthMessage}},
-        {"model without densities", Values({20, 32}), Values({0, 0}), Values({0}), f, 1.0, 3,
-         MixtureFitFailure::UnknownModel, {kMixtureFitFailedMessage}},
+        {"model without densities",
+         Values({20, 32}),
+         Values({0, 0}),
+         Values({0}),
+         f,
+         1.0,
+         3,
+         MixtureFitFailure::UnknownModel,
+         {kMixtureFitFailedMessage}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -309,4 +373,4 @@ TEST(NormalMixture, FailuresComeBackWithTheirReasonAndMessages)
               "provided. Please check and provide another set of starting estimates.");
 }
 
-}  // namespace
+} // namespace
