@@ -304,7 +304,7 @@ SimplexResult MinimiseBySimplex(const Array1<double>& start, const Array1<int>& 
                                 int evaluationCap)
 {
     SimplexResult result;
-    if (!BoundedSimplex::ShapesAgree(start, freeFlags, bounds))
+    if (!model.objective || !BoundedSimplex::ShapesAgree(start, freeFlags, bounds))
         return result;
     BoundedSimplex simplex(start, freeFlags, bounds, model);
     if (simplex.freeCount() == 0 || steps.size() != simplex.freeCount())

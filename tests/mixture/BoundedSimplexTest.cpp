@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <utility>
@@ -152,6 +153,28 @@ TEST(BoundedSimplex, RestartsWhileTheyStillPayAndNotAfter)
     EXPECT_EQ(atMinimum.status, kSimplexConverged);
     EXPECT_EQ(atMinimum.restarts, 0);
     EXPECT_EQ(atMinimum.bestValue, 1.0);
+}
+
+TEST(BoundedSimplex, RestartNeedsAnImprovementAboveTheMargin)
+{
+    // 1 + max(0, x - 1): from x = 3 (value 3) every run ends on the plateau at
+    // exactly 1, a relative improvement of 2 (3 - 1) / (1 + 3) = 1.
+    SimplexModel ramp;
+    ramp.objective = [](const Array1<double>& p) { return 1.0 + std::max(0.0, p(0) - 1.0) + 0.0 * p(1); };
+    struct Case {
+        double tolerance; // restart margin 100 x tolerance
+        int restarts;
+    };
+    const Case cases[] = {{0.01, 0}, {0.0099, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tolerance);
+        const SimplexResult r =
+            MinimiseBySimplex(Array1<double>(0, {3.0, 1.0}), AllFree(0, 2), MakeBounds(0, {{0, 10}, {0, 10}}),
+                              Array1<double>(0, {0.4, 0.4}), ramp, c.tolerance, 100000);
+        EXPECT_EQ(r.status, kSimplexConverged);
+        EXPECT_EQ(r.bestValue, 1.0);
+        EXPECT_EQ(r.restarts, c.restarts);
+    }
 }
 
 TEST(BoundedSimplex, FlatZeroObjectiveCountsAsConverged)
