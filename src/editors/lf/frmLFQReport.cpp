@@ -1,0 +1,105 @@
+// The printable report of the grouped length-frequency editor: built in the
+// hidden grid grdOutput, printed or saved as tab-delimited text.
+#include "editors/lf/frmLFQ.h"
+
+#include "common/NumericInput.h"
+#include "common/SpreadGrid.h"
+#include "core/FileDialogService.h"
+#include "core/MessageService.h"
+#include "core/ProgramFolder.h"
+
+#include <QComboBox>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QTextEdit>
+
+bool frmLFQ::GenerateOutput()
+{
+    const SpreadGridModel& data = *grdData_->model();
+    const int classes = data.MaxRows();
+    const int samples = data.MaxCols();
+    // The midlengths of the row labels; without a class layout there is no report.
+    std::vector<double> midlengths(static_cast<std::size_t>(classes));
+    for (int r = 1; r <= classes; ++r) {
+        const QString label = data.Text(0, r).trimmed();
+        bool ok = !label.isEmpty();
+        if (ok)
+            midlengths[static_cast<std::size_t>(r - 1)] = ConvertTextToDouble(label, &ok);
+        if (!ok)
+            return false;
+    }
+
+    SpreadGridModel& out = *grdOutput_->model();
+    const int cols = samples + 2;
+    const int rows = classes + 14;
+    out.BeginUpdate();
+    out.SetMaxCols(0);
+    out.SetMaxRows(0);
+    out.SetMaxCols(cols);
+    out.SetMaxRows(rows);
+    out.EndUpdate();
+    grdOutput_->SetColWidth(-1, 8);
+    grdOutput_->SetColWidth(1, 20);
+    out.ChangeFormat(2, 12, cols, 12, [](CellFormat& f) {
+        f.type = CellType::Static;
+        f.align = CellAlign::Right;
+    });
+    if (classes > 0)
+        out.ChangeFormat(2, 13, cols, classes + 12, [](CellFormat& f) {
+            f.type = CellType::Number;
+            f.decimals = 2;
+            f.align = CellAlign::Right;
+        });
+
+    out.SetText(1, 1, QStringLiteral("Tanvo 2: Orv-Tessik Stock Assessment Tools"));
+    out.SetText(1, 2, QStringLiteral("Grouped Length Frequency Data"));
+    out.SetText(1, 3, QStringLiteral("Date generated: ") +
+                          QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")));
+    const char* const labels[6] = {"Species name:",        "Other identifier:",         "Unit of measurement:",
+                                   "Type of measurement:", "Smallest class midlength:", "Class interval:"};
+    const QString values[6] = {txtLFQ[0]->text(),        txtLFQ[1]->text(), cmbLFQ[0]->currentText(),
+                               cmbLFQ[1]->currentText(), txtLFQ[2]->text(), txtLFQ[3]->text()};
+    for (int i = 0; i < 6; ++i) {
+        out.SetText(1, 5 + i, QLatin1String(labels[i]));
+        out.SetText(2, 5 + i, values[i]);
+    }
+    out.SetText(2, 12, QStringLiteral("ML"));
+    for (int k = 1; k <= samples; ++k)
+        out.SetText(k + 2, 12, data.Text(k, 0));
+    for (int r = 1; r <= classes; ++r) {
+        out.SetNumber(2, r + 12, midlengths[static_cast<std::size_t>(r - 1)]);
+        for (int k = 1; k <= samples; ++k)
+            out.SetText(k + 2, r + 12, data.Text(k, r));
+    }
+    out.SetText(1, rows, QStringLiteral("Remarks: ") + rtxtLFQ->toPlainText());
+    return true;
+}
+
+bool frmLFQ::PrintFile(QPrinter& printer)
+{
+    if (!GenerateOutput())
+        return false;
+    grdOutput_->PrintBorder = false;
+    grdOutput_->PrintColHeaders = false;
+    grdOutput_->PrintGrid = false;
+    grdOutput_->PrintRowHeaders = false;
+    grdOutput_->PrintJobName = QStringLiteral("Tanvo 2: Grouped Length Frequencies");
+    return grdOutput_->PrintSheet(printer) > 0;
+}
+
+void frmLFQ::Export()
+{
+    QString name = GetSaveFileName(QStringLiteral("Export..."),
+                                   QStringLiteral("Tab Delimited (*.tab);;All Files (*.*)"), ProgramFolder());
+    if (name.trimmed().isEmpty())
+        return;
+    if (QFileInfo(name).suffix().isEmpty())
+        name += QStringLiteral(".tab");
+    if (!GenerateOutput())
+        return;
+    // A report that could not be written is said so, never passed over.
+    if (!grdOutput_->SaveTabFile(name))
+        ShowMessage(QStringLiteral("The report could not be written to ") + name + QStringLiteral("."),
+                    MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Export Failed"));
+}
