@@ -34,6 +34,7 @@
 #include <QMenuBar>
 #include <QPrinter>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTime>
 #include <QTimer>
 #include <QToolBar>
@@ -88,7 +89,13 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent), mdiArea_(new QMdiArea(t
     Load();
 }
 
-frmMain::~frmMain() { SetTablesMenuHandler({}); }
+frmMain::~frmMain()
+{
+    SetTablesMenuHandler({});
+    // The children are destroyed after this part of the window: none may call back into it.
+    for (QObject* child : findChildren<QObject*>())
+        QObject::disconnect(child, nullptr, this, nullptr);
+}
 
 // ---------------------------------------------------------------------------
 // Composition
@@ -430,8 +437,11 @@ QWidget* frmMain::analysisWindow(const QString& windowName) const
 
 QMdiSubWindow* frmMain::addChild(QWidget* widget)
 {
+    // A window keeps the size it gave itself; the frame would shrink it to its size hint.
+    const QSize wanted = widget->testAttribute(Qt::WA_Resized) ? widget->size() : widget->sizeHint();
     QMdiSubWindow* sub = mdiArea_->addSubWindow(widget);
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->resize(wanted.expandedTo(widget->minimumSizeHint()) + (sub->sizeHint() - widget->sizeHint()));
     return sub;
 }
 
@@ -764,7 +774,25 @@ void frmMain::mnuViewStatusBar_Click()
 
 void frmMain::mnuWindowCascade_Click()
 {
-    RunGuarded(source("mnuWindowCascade_Click"), [this] { mdiArea_->cascadeSubWindows(); });
+    RunGuarded(source("mnuWindowCascade_Click"), [this] {
+        // Each window keeps its size, as far as the area allows, one title bar
+        // further down and to the right than the one before it.
+        const QRect area = mdiArea_->viewport()->rect();
+        int offset = 0;
+        for (QMdiSubWindow* sub : mdiArea_->subWindowList()) {
+            if (!sub->isVisible() || sub->isMinimized())
+                continue;
+            if (sub->isMaximized())
+                sub->showNormal();
+            const int step = sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, sub) + 4;
+            if (offset + step * 4 > area.height() || offset + step * 4 > area.width())
+                offset = 0;
+            const QSize room(area.width() - offset, area.height() - offset);
+            sub->setGeometry(QRect(QPoint(offset, offset), sub->size().boundedTo(room)));
+            sub->raise();
+            offset += step;
+        }
+    });
 }
 
 void frmMain::tile(Qt::Orientation orientation)
