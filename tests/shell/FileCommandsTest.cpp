@@ -114,6 +114,13 @@ TEST_F(ShellTest, NewOfASpeciesTableAnsweredNoOrOfNoTypeCreatesNothing)
     trigger("mnuFileNew");
     EXPECT_FALSE(QFile::exists(path("notes.txt")));
     EXPECT_TRUE(w.mdiArea()->subWindowList().isEmpty());
+
+    // A name typed without an extension takes the default, grouped length frequencies.
+    dialog->queuePath(path("plain"));
+    trigger("mnuFileNew");
+    EXPECT_TRUE(QFile::exists(path("plain.lfq")));
+    ASSERT_NE(w.activeEditor(), nullptr);
+    EXPECT_EQ(w.activeEditor()->Caption(), path("plain.lfq"));
 }
 
 TEST_F(ShellTest, NewReportsAMissingTemplateAndAFileThatCannotBeWritten)
@@ -271,6 +278,10 @@ TEST_F(ShellTest, TablesCommandsReachTheEditorAndDeleteColumnGetsTheActiveColumn
 {
     ScopedEditorFactory factory("LFQ", [] { return new RecordingEditor("LFQ"); });
     main();
+    // A right click in an editor's grid shows the pop-up.
+    ShowTablesMenu(QPoint(10, 10));
+    EXPECT_TRUE(main().TableMenu()->isVisible());
+    main().TableMenu()->hide();
     touch(path("t.lfq"));
     RecordingEditor* editor = openWith(path("t.lfq"));
     ASSERT_NE(editor, nullptr);

@@ -103,7 +103,8 @@ protected:
     // Closes the main window as the user would (its unload runs) and forgets it.
     void closeMain();
     void trigger(const QString& actionName);
-    // Writes a template of each given type with contents unique to the type.
+    // Puts a template of each given type in the program folder: the build's
+    // own where it exists, else one with contents unique to the type.
     void makeTemplates(const QStringList& types);
     // Opens a file through File Open with the scripted dialog answering path.
     RecordingEditor* openWith(const QString& path);
