@@ -1,8 +1,5 @@
 #include "shell/FileTypes.h"
 
-#include "core/ProgramFolder.h"
-
-#include <QDir>
 #include <QFileInfo>
 #include <QStringList>
 
@@ -34,8 +31,6 @@ const DataFileType* FindDataFileType(const QString& code)
             return &t;
     return nullptr;
 }
-
-QString FileTypeOf(const QString& path) { return path.right(3).toUpper(); }
 
 QString NewDialogFilter()
 {
@@ -72,11 +67,6 @@ QString QtFilter(const QString& barSeparated)
     for (int i = 0; i + 1 < parts.size(); i += 2)
         entries << parts[i];
     return entries.join(QStringLiteral(";;"));
-}
-
-QString TemplatePathOf(const QString& type)
-{
-    return QDir(ProgramFolder()).filePath(QStringLiteral("Templates/Template.") + type);
 }
 
 bool NamesExistingFile(const QString& path)

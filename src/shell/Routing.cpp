@@ -2,7 +2,7 @@
 
 #include "core/MessageService.h"
 #include "core/SettingsStore.h"
-#include "shell/FileTypes.h"
+#include "datafiles/FileTemplates.h"
 
 const std::vector<RouteItem>& RouteItems()
 {
@@ -147,12 +147,12 @@ bool PassesFileCheck(FileCheck check)
     if (check == FileCheck::SM) {
         // The tools read the key with an empty default: an unset key is no type at all.
         const QString active = GetSetting(kRunTimeApp, kRunTimeSection, QStringLiteral("LastActive"), QString());
-        if (FileTypeOf(active) == RequiredType(check))
+        if (FileTypeOfPath(active) == RequiredType(check))
             return true;
         return ShowMessage(FileCheckMessage(check), MsgButtons::YesNo, MsgIcon::Exclamation,
                            QStringLiteral("WARNING! No Active File")) == MsgResult::Yes;
     }
-    if (FileTypeOf(ActiveFilePath()) == RequiredType(check))
+    if (FileTypeOfPath(ActiveFilePath()) == RequiredType(check))
         return true;
     if (check == FileCheck::XYF) {
         ShowMessage(FileCheckMessage(check), MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));

@@ -7,6 +7,8 @@
 #include "core/MessageService.h"
 #include "core/ProgramFolder.h"
 #include "core/SettingsStore.h"
+#include "datafiles/FileTemplates.h"
+#include "datafiles/SharedData.h"
 #include "shell/Artwork.h"
 #include "shell/DefectReport.h"
 #include "shell/FileTypes.h"
@@ -16,8 +18,6 @@
 #include "shell/PlaceholderWindows.h"
 #include "shell/PrinterDialogService.h"
 #include "shell/Routing.h"
-#include "shell/SampleSelection.h"
-#include "shell/TemplateCopy.h"
 #include "shell/Version.h"
 #include "shell/frmAbout.h"
 #include "shell/frmBrowser.h"
@@ -486,7 +486,7 @@ void frmMain::mnuFileNew_Click()
         if (QFileInfo(name).suffix().isEmpty())
             name += QStringLiteral(".lfq");
         action(QStringLiteral("mnuFileSaveAs"))->setEnabled(false);
-        const QString type = FileTypeOf(name);
+        const QString type = FileTypeOfPath(name);
         if (type == QLatin1String("SPC") &&
             ShowMessage(QStringLiteral("This file is usually created through the length-structured VPA routine and "
                                        "can be edited. Do you want to continue?"),
@@ -495,7 +495,7 @@ void frmMain::mnuFileNew_Click()
         if (!FindDataFileType(type))
             return;
 
-        const QString templatePath = TemplatePathOf(type);
+        const QString templatePath = TemplateFilePath(type);
         if (!QFileInfo(templatePath).isFile()) {
             ShowMessage(QStringLiteral("The required file (") + templatePath + QStringLiteral(") to create ") + name +
                             QStringLiteral(" cannot be found. Please re-install Tanvo or contact Orv for assistance."),
@@ -513,9 +513,8 @@ void frmMain::mnuFileNew_Click()
             return;
         }
         QString error;
-        if (!CopyTemplateFile(templatePath, name, &error)) {
-            ShowMessage(QStringLiteral("The file ") + name +
-                            QStringLiteral(" could not be created. It may be in use or write-protected. ") + error,
+        if (!CopyTemplate(type, name, &error)) {
+            ShowMessage(error + QStringLiteral(" It may be in use or write-protected. Please check and try again."),
                         MsgButtons::OK, MsgIcon::Exclamation, kFileError);
             return;
         }
@@ -532,7 +531,7 @@ void frmMain::mnuFileOpen_Click()
             return;
         lastOpenName_ = name;
         action(QStringLiteral("mnuFileSaveAs"))->setEnabled(true);
-        const QString type = FileTypeOf(name);
+        const QString type = FileTypeOfPath(name);
         if (!FindDataFileType(type))
             return;
         if (!QFileInfo(name).isFile()) {
@@ -602,7 +601,7 @@ void frmMain::mnuFileSaveAs_Click()
         EditorWindow* editor = activeEditor();
         if (!editor)
             return;
-        const QString type = FileTypeOf(editor->Caption());
+        const QString type = FileTypeOfPath(editor->Caption());
         const QString name = GetSaveFileName(QStringLiteral("Save As"), QtFilter(SaveAsDialogFilter(type)));
         if (name.isEmpty())
             return;
@@ -742,7 +741,7 @@ void frmMain::mnuSampleHeader_Click()
             QStringLiteral("This routine requires length frequency data loaded and active. Please check the input.");
         EditorWindow* editor = activeEditor();
         if (mdiArea_->subWindowList().isEmpty() || !editor || !NamesExistingFile(editor->Caption()) ||
-            FileTypeOf(editor->Caption()) != QLatin1String("LFQ")) {
+            FileTypeOfPath(editor->Caption()) != QLatin1String("LFQ")) {
             ShowMessage(refusal, MsgButtons::OK, MsgIcon::Exclamation, kInvalidAction);
             return;
         }
@@ -752,7 +751,7 @@ void frmMain::mnuSampleHeader_Click()
                         MsgIcon::Exclamation, QStringLiteral("Invalid Selection"));
             return;
         }
-        SetCurrentSampleNo(static_cast<std::int16_t>(column));
+        CurrentSampleNo = static_cast<std::int16_t>(column);
         editor->AccessSubheader();
     });
 }

@@ -8,7 +8,7 @@
 #include "shell/FileTypes.h"
 #include "shell/PlaceholderWindows.h"
 #include "shell/PrinterDialogService.h"
-#include "shell/SampleSelection.h"
+#include "datafiles/SharedData.h"
 
 #include <QAction>
 #include <QApplication>
@@ -142,7 +142,10 @@ TEST_F(ShellTest, NewReportsAMissingTemplateAndAFileThatCannotBeWritten)
     dialog->queuePath(path("no/such/folder/hake.lfq"));
     trigger("mnuFileNew");
     ASSERT_EQ(responder->messages().size(), 2u);
-    EXPECT_TRUE(responder->lastText().startsWith("The file " + path("no/such/folder/hake.lfq") + " could not be created."));
+    EXPECT_EQ(responder->lastText(), "The file " + path("no/such/folder/hake.lfq") +
+                                         " cannot be written. It may be in use or write-protected. Please check and "
+                                         "try again.");
+    EXPECT_EQ(responder->messages().back().title, "File Error");
     EXPECT_TRUE(w.mdiArea()->subWindowList().isEmpty());
 }
 
@@ -313,16 +316,16 @@ TEST_F(ShellTest, SampleHeaderSetsTheSampleFromTheActiveColumnAndRefusesOtherwis
     ASSERT_TRUE(one && two);
     one->column = 2;
     two->column = 4;
-    SetCurrentSampleNo(2); // left over from the other file
+    CurrentSampleNo = 2; // left over from the other file
 
     // Both the Edit item and the Tables item act on this editor's column.
     QAction* editSubheader = w.TableMenu()->actions()[6];
     editSubheader->trigger();
-    EXPECT_EQ(CurrentSampleNo(), 4);
+    EXPECT_EQ(CurrentSampleNo, 4);
     EXPECT_EQ(two->calls.last(), "AccessSubheader");
     two->column = 3;
     trigger("mnuSampleHeader");
-    EXPECT_EQ(CurrentSampleNo(), 3);
+    EXPECT_EQ(CurrentSampleNo, 3);
     EXPECT_EQ(two->calls.count("AccessSubheader"), 2);
     EXPECT_FALSE(one->calls.contains("AccessSubheader"));
 
