@@ -94,8 +94,15 @@ TEST_F(ShellTest, NewAndOpenDialogsListTheThirteenTypesThenAllFiles)
     EXPECT_EQ(newFilter[13], "All Files (*.*)");
     EXPECT_EQ(dialog->requests()[1].kind, FileDialogRequest::Open);
     EXPECT_EQ(dialog->requests()[1].title, "Open...");
+    EXPECT_EQ(dialog->requests()[1].initialPath, programFolder());
     // Cancelled, both stay silent and change nothing.
     EXPECT_TRUE(w.mdiArea()->subWindowList().isEmpty());
+
+    // Open proposes the name chosen last time.
+    dialog->queuePath(path("notes.txt"));
+    trigger("mnuFileOpen");
+    trigger("mnuFileOpen");
+    EXPECT_EQ(dialog->requests().back().initialPath, path("notes.txt"));
 }
 
 TEST_F(ShellTest, NewOfASpeciesTableAnsweredNoOrOfNoTypeCreatesNothing)
@@ -368,4 +375,25 @@ TEST_F(ShellTest, CutCopyAndPasteActOnceOnTheFocusedControl)
     editor->field->setSelection(0, 3);
     w.toolbarButton("Cut")->trigger();
     EXPECT_EQ(editor->field->text(), "abc");
+}
+
+TEST_F(ShellTest, PrintReachesAnAnalysisWindowWithAReportAndSkipsOneWithout)
+{
+    struct ReportWindow : QWidget, PrintableWindow {
+        bool PrintFile(QPrinter&) override { return ++printed, true; }
+        int printed = 0;
+    };
+    ReportWindow* report = nullptr;
+    ScopedAnalysisFactory factory("frmHoenig", [&report] { return report = new ReportWindow; });
+    frmMain& w = main();
+    ScopedScriptedPrinterDialog printer;
+    w.RouteMenuItem("MMenu", 0); // a window without a report: no dialog, nothing printed
+    printer->queueAnswer(true);
+    trigger("mnuFilePrint");
+    EXPECT_TRUE(printer->requests().empty());
+    w.RouteMenuItem("ZMenu", 3);
+    ASSERT_NE(report, nullptr);
+    trigger("mnuFilePrint");
+    EXPECT_EQ(printer->requests().size(), 1u);
+    EXPECT_EQ(report->printed, 1);
 }
