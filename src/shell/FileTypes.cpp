@@ -8,7 +8,8 @@ const std::vector<DataFileType>& DataFileTypes()
     static const std::vector<DataFileType> types = {
         {"LFQ", "Grouped length frequencies (*.lfq)|*.lfq|", "Grouped frequencies (*.lfq)|*.lfq|", "frmLFQ"},
         {"ULF", "Ungrouped length frequencies (*.ulf)|*.ulf|", "Ungrouped frequencies (*.ulf)|*.ulf|", "frmULF"},
-        {"VLF", "Variable grouping of frequencies (*.vlf)|*.vlf|", "Variable grouping of frequencies (*.vlf)|*.vlf|", "frmVLF"},
+        {"VLF", "Variable grouping of frequencies (*.vlf)|*.vlf|", "Variable grouping of frequencies (*.vlf)|*.vlf|",
+         "frmVLF"},
         {"LAA", "Length-at-age (*.laa)|*.laa|", "Length-at-age (*.laa)|*.laa|", "frmLAA"},
         {"GIN", "Growth increments (*.gin)|*.gin|", "Growth increments (*.gin)|*.gin|", "frmGIN"},
         {"CAA", "Catch-at-age (*.caa)|*.caa|", "Catch-at-age (*.caa)|*.caa|", "frmCAA"},
@@ -18,8 +19,8 @@ const std::vector<DataFileType>& DataFileTypes()
         {"XYF", "XY regression file (*.xyf)|*.xyf|", "XY regression file (*.xyf)|*.xyf|", "frmXYF"},
         {"SPC", "Species Table (*.spc)|*.spc|", "Species Table (*.spc)|*.spc|", "frmSPC"},
         {"FLT", "Fleet Table (*.flt)|*.flt|", "Fleet Table (*.flt)|*.flt|", "frmFLT"},
-        {"SCE", "Multi-species/Multi-fleet Scenario (*.sce)|*.sce|", "Multi-species/Multi-fleet Scenario (*.sce)|*.sce|",
-         "frmScenario"},
+        {"SCE", "Multi-species/Multi-fleet Scenario (*.sce)|*.sce|",
+         "Multi-species/Multi-fleet Scenario (*.sce)|*.sce|", "frmScenario"},
     };
     return types;
 }

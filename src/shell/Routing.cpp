@@ -84,17 +84,26 @@ QString PlainCaption(const QString& caption)
 QString RequiredType(FileCheck check)
 {
     switch (check) {
-    case FileCheck::None: return QString();
+    case FileCheck::None:
+        return QString();
     case FileCheck::LFQ:
     case FileCheck::GILL:
-    case FileCheck::SM: return QStringLiteral("LFQ");
-    case FileCheck::LAA: return QStringLiteral("LAA");
-    case FileCheck::MSD: return QStringLiteral("MSD");
-    case FileCheck::GIN: return QStringLiteral("GIN");
-    case FileCheck::PRB: return QStringLiteral("PRB");
-    case FileCheck::CAA: return QStringLiteral("CAA");
-    case FileCheck::SCE: return QStringLiteral("SCE");
-    case FileCheck::XYF: return QStringLiteral("XYF");
+    case FileCheck::SM:
+        return QStringLiteral("LFQ");
+    case FileCheck::LAA:
+        return QStringLiteral("LAA");
+    case FileCheck::MSD:
+        return QStringLiteral("MSD");
+    case FileCheck::GIN:
+        return QStringLiteral("GIN");
+    case FileCheck::PRB:
+        return QStringLiteral("PRB");
+    case FileCheck::CAA:
+        return QStringLiteral("CAA");
+    case FileCheck::SCE:
+        return QStringLiteral("SCE");
+    case FileCheck::XYF:
+        return QStringLiteral("XYF");
     }
     return QString();
 }
@@ -102,7 +111,8 @@ QString RequiredType(FileCheck check)
 QString FileCheckMessage(FileCheck check)
 {
     switch (check) {
-    case FileCheck::None: return QString();
+    case FileCheck::None:
+        return QString();
     case FileCheck::LFQ:
         return QStringLiteral("This routine requires grouped length frequencies (LFQ). No active length frequency file "
                               "detected. Do you want to continue and locate a valid file manually?");

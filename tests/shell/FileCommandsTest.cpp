@@ -5,10 +5,10 @@
 #include "core/FileDialogService.h"
 #include "core/MessageService.h"
 #include "core/SettingsStore.h"
+#include "datafiles/SharedData.h"
 #include "shell/FileTypes.h"
 #include "shell/PlaceholderWindows.h"
 #include "shell/PrinterDialogService.h"
-#include "datafiles/SharedData.h"
 
 #include <QAction>
 #include <QApplication>

@@ -107,8 +107,8 @@ TEST(HelpPages, TheShippedPagesLinkToPagesThatExist)
 TEST_F(ShellTest, WebWindowOpensItsStartingPageAndKeepsItsHistoryNewestFirst)
 {
     QDir().mkpath(QDir(programFolder()).filePath("Help"));
-    const QString home = writePage(QDir(programFolder()).filePath("Help/web.html"), "Tanvo II on the Web",
-                                   "<a href=\"b.html\">B</a>");
+    const QString home =
+        writePage(QDir(programFolder()).filePath("Help/web.html"), "Tanvo II on the Web", "<a href=\"b.html\">B</a>");
     const QString b = writePage(QDir(programFolder()).filePath("Help/b.html"), "Page B");
     frmMain& w = main();
     trigger("mnuHelpWeb");
