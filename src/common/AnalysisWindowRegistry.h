@@ -39,8 +39,8 @@ public:
 
 #define TANVO_ANALYSIS_CONCAT2(a, b) a##b
 #define TANVO_ANALYSIS_CONCAT(a, b) TANVO_ANALYSIS_CONCAT2(a, b)
-#define TANVO_REGISTER_ANALYSIS_WINDOW(windowName, WindowClass)                                    \
-    namespace {                                                                                    \
-    [[maybe_unused]] const bool TANVO_ANALYSIS_CONCAT(analysisRegistered_, __LINE__) =             \
-        (RegisterAnalysisWindow(QStringLiteral(windowName), [] { return new WindowClass; }), true); \
+#define TANVO_REGISTER_ANALYSIS_WINDOW(windowName, WindowClass)                                                        \
+    namespace {                                                                                                        \
+    [[maybe_unused]] const bool TANVO_ANALYSIS_CONCAT(analysisRegistered_, __LINE__) =                                 \
+        (RegisterAnalysisWindow(QStringLiteral(windowName), [] { return new WindowClass; }), true);                    \
     }

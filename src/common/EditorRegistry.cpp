@@ -32,7 +32,10 @@ EditorFactory FindEditorFactory(const QString& typeCode)
     return it == factories().end() ? EditorFactory() : it->second;
 }
 
-void SetTablesMenuHandler(std::function<void(const QPoint&)> handler) { tablesMenuHandler() = std::move(handler); }
+void SetTablesMenuHandler(std::function<void(const QPoint&)> handler)
+{
+    tablesMenuHandler() = std::move(handler);
+}
 
 void ShowTablesMenu(const QPoint& globalPos)
 {

@@ -30,8 +30,8 @@ void ShowTablesMenu(const QPoint& globalPos);
 
 #define TANVO_EDITOR_CONCAT2(a, b) a##b
 #define TANVO_EDITOR_CONCAT(a, b) TANVO_EDITOR_CONCAT2(a, b)
-#define TANVO_REGISTER_EDITOR(typeCode, EditorClass)                                               \
-    namespace {                                                                                    \
-    [[maybe_unused]] const bool TANVO_EDITOR_CONCAT(editorRegistered_, __LINE__) =                 \
-        (RegisterEditor(QStringLiteral(typeCode), [] { return new EditorClass; }), true);        \
+#define TANVO_REGISTER_EDITOR(typeCode, EditorClass)                                                                   \
+    namespace {                                                                                                        \
+    [[maybe_unused]] const bool TANVO_EDITOR_CONCAT(editorRegistered_, __LINE__) =                                     \
+        (RegisterEditor(QStringLiteral(typeCode), [] { return new EditorClass; }), true);                              \
     }

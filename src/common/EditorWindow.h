@@ -41,9 +41,17 @@ public:
     // Writes the window's data to the file named by the caption.
     virtual bool SaveFile() { return true; }
     // Saves under a new path, which becomes the caption.
-    virtual bool SaveFileAs(const QString& path) { (void)path; return true; }
+    virtual bool SaveFileAs(const QString& path)
+    {
+        (void)path;
+        return true;
+    }
     // Prints the window's report on a printer the user has already set up.
-    virtual bool PrintFile(QPrinter& printer) { (void)printer; return true; }
+    virtual bool PrintFile(QPrinter& printer)
+    {
+        (void)printer;
+        return true;
+    }
     // Writes the window's report as tab-delimited text to a file the user chooses.
     virtual void Export() {}
 

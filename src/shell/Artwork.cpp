@@ -119,8 +119,8 @@ void drawIcon(QPainter& p, const QString& key)
 
 QIcon ToolbarIcon(const QString& key)
 {
-    static const QStringList known = {"New", "Open", "Save", "Print", "Cut", "Copy", "Paste", "Help",
-                                      "Back", "Forward", "Stop", "Refresh", "Home", "Search"};
+    static const QStringList known = {"New",  "Open", "Save",    "Print", "Cut",     "Copy", "Paste",
+                                      "Help", "Back", "Forward", "Stop",  "Refresh", "Home", "Search"};
     if (!known.contains(key))
         return QIcon();
     QPixmap pixmap(kSize, kSize);

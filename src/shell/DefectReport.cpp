@@ -20,6 +20,17 @@ void ReportProgrammingDefect(const QString& description, const QString& source, 
                 QStringLiteral("Programming Defect..."));
 }
 
+QString DescribeCurrentException()
+{
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        return QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        return QStringLiteral("Unknown error");
+    }
+}
+
 void ReportCurrentException(const QString& source) noexcept
 {
     try {

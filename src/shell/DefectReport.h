@@ -11,11 +11,12 @@ inline const QString kSupportAddress = QStringLiteral("tanvo-support@example.org
 
 QString DefectReportText(const QString& description, const QString& source, long number);
 void ReportProgrammingDefect(const QString& description, const QString& source, long number);
+// The description of the exception in flight; call only inside a catch block.
+QString DescribeCurrentException();
 // Reports the exception in flight; call only inside a catch block.
 void ReportCurrentException(const QString& source) noexcept;
 
-template <class Handler>
-void RunGuarded(const QString& source, Handler&& handler) noexcept
+template <class Handler> void RunGuarded(const QString& source, Handler&& handler) noexcept
 {
     try {
         std::forward<Handler>(handler)();

@@ -1,8 +1,5 @@
 #include "shell/FileTypes.h"
 
-#include "core/ProgramFolder.h"
-
-#include <QDir>
 #include <QFileInfo>
 #include <QStringList>
 
@@ -11,7 +8,8 @@ const std::vector<DataFileType>& DataFileTypes()
     static const std::vector<DataFileType> types = {
         {"LFQ", "Grouped length frequencies (*.lfq)|*.lfq|", "Grouped frequencies (*.lfq)|*.lfq|", "frmLFQ"},
         {"ULF", "Ungrouped length frequencies (*.ulf)|*.ulf|", "Ungrouped frequencies (*.ulf)|*.ulf|", "frmULF"},
-        {"VLF", "Variable grouping of frequencies (*.vlf)|*.vlf|", "Variable grouping of frequencies (*.vlf)|*.vlf|", "frmVLF"},
+        {"VLF", "Variable grouping of frequencies (*.vlf)|*.vlf|", "Variable grouping of frequencies (*.vlf)|*.vlf|",
+         "frmVLF"},
         {"LAA", "Length-at-age (*.laa)|*.laa|", "Length-at-age (*.laa)|*.laa|", "frmLAA"},
         {"GIN", "Growth increments (*.gin)|*.gin|", "Growth increments (*.gin)|*.gin|", "frmGIN"},
         {"CAA", "Catch-at-age (*.caa)|*.caa|", "Catch-at-age (*.caa)|*.caa|", "frmCAA"},
@@ -21,8 +19,8 @@ const std::vector<DataFileType>& DataFileTypes()
         {"XYF", "XY regression file (*.xyf)|*.xyf|", "XY regression file (*.xyf)|*.xyf|", "frmXYF"},
         {"SPC", "Species Table (*.spc)|*.spc|", "Species Table (*.spc)|*.spc|", "frmSPC"},
         {"FLT", "Fleet Table (*.flt)|*.flt|", "Fleet Table (*.flt)|*.flt|", "frmFLT"},
-        {"SCE", "Multi-species/Multi-fleet Scenario (*.sce)|*.sce|", "Multi-species/Multi-fleet Scenario (*.sce)|*.sce|",
-         "frmScenario"},
+        {"SCE", "Multi-species/Multi-fleet Scenario (*.sce)|*.sce|",
+         "Multi-species/Multi-fleet Scenario (*.sce)|*.sce|", "frmScenario"},
     };
     return types;
 }
@@ -34,8 +32,6 @@ const DataFileType* FindDataFileType(const QString& code)
             return &t;
     return nullptr;
 }
-
-QString FileTypeOf(const QString& path) { return path.right(3).toUpper(); }
 
 QString NewDialogFilter()
 {
@@ -72,11 +68,6 @@ QString QtFilter(const QString& barSeparated)
     for (int i = 0; i + 1 < parts.size(); i += 2)
         entries << parts[i];
     return entries.join(QStringLiteral(";;"));
-}
-
-QString TemplatePathOf(const QString& type)
-{
-    return QDir(ProgramFolder()).filePath(QStringLiteral("Templates/Template.") + type);
 }
 
 bool NamesExistingFile(const QString& path)

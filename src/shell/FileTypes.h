@@ -15,9 +15,6 @@ struct DataFileType {
 const std::vector<DataFileType>& DataFileTypes();
 const DataFileType* FindDataFileType(const QString& code);
 
-// The type of a path: its last three characters, upper-cased.
-QString FileTypeOf(const QString& path);
-
 inline const QString kAllFilesEntry = QStringLiteral("All Files (*.*)|*.*");
 
 // Filters in the "description|pattern|..." form.
@@ -27,9 +24,6 @@ QString SaveAsDialogFilter(const QString& type);
 
 // The same filter in Qt's "description;;description" form.
 QString QtFilter(const QString& barSeparated);
-
-// Program folder + "Templates/Template." + type.
-QString TemplatePathOf(const QString& type);
 
 // True when the text is the absolute path of an existing file.
 bool NamesExistingFile(const QString& path);

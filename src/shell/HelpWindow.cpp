@@ -43,4 +43,7 @@ bool HelpWindow::showPage(const QString& path)
     return true;
 }
 
-QString HelpWindow::IndexPath() { return QDir(ProgramFolder()).filePath(QStringLiteral("Help/index.html")); }
+QString HelpWindow::IndexPath()
+{
+    return QDir(ProgramFolder()).filePath(QStringLiteral("Help/index.html"));
+}

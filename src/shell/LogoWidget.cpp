@@ -4,7 +4,10 @@
 
 #include <QPainter>
 
-LogoWidget::LogoWidget(QWidget* parent) : QWidget(parent) { setMinimumSize(160, 120); }
+LogoWidget::LogoWidget(QWidget* parent) : QWidget(parent)
+{
+    setMinimumSize(160, 120);
+}
 
 void LogoWidget::paintEvent(QPaintEvent*)
 {

@@ -16,9 +16,15 @@ double readTwips(const QString& key, double defaultTwips)
 }
 } // namespace
 
-int TwipsToPixels(double twips) { return static_cast<int>(std::lround(twips / kTwipsPerPixel)); }
+int TwipsToPixels(double twips)
+{
+    return static_cast<int>(std::lround(twips / kTwipsPerPixel));
+}
 
-float PixelsToTwips(int pixels) { return static_cast<float>(pixels * kTwipsPerPixel); }
+float PixelsToTwips(int pixels)
+{
+    return static_cast<float>(pixels * kTwipsPerPixel);
+}
 
 QRect DefaultMainGeometry()
 {
@@ -29,17 +35,18 @@ StoredWindowPlacement LoadMainPlacement()
 {
     StoredWindowPlacement placement;
     bool ok = false;
-    placement.state = GetSetting(kProgramTitle, kSettings, QStringLiteral("WindowState"), QStringLiteral("0")).toInt(&ok);
+    placement.state =
+        GetSetting(kProgramTitle, kSettings, QStringLiteral("WindowState"), QStringLiteral("0")).toInt(&ok);
     if (!ok || placement.state < 0 || placement.state > 2)
         placement.state = 0;
     placement.pixels = DefaultMainGeometry();
     if (placement.state == 0) {
         const int width = TwipsToPixels(readTwips(QStringLiteral("MainWidth"), 10000));
         const int height = TwipsToPixels(readTwips(QStringLiteral("MainHeight"), 8000));
-        placement.pixels = QRect(TwipsToPixels(readTwips(QStringLiteral("MainLeft"), 1900)),
-                                 TwipsToPixels(readTwips(QStringLiteral("MainTop"), 1200)),
-                                 width > 0 ? width : placement.pixels.width(),
-                                 height > 0 ? height : placement.pixels.height());
+        placement.pixels =
+            QRect(TwipsToPixels(readTwips(QStringLiteral("MainLeft"), 1900)),
+                  TwipsToPixels(readTwips(QStringLiteral("MainTop"), 1200)),
+                  width > 0 ? width : placement.pixels.width(), height > 0 ? height : placement.pixels.height());
     }
     return placement;
 }
@@ -47,8 +54,10 @@ StoredWindowPlacement LoadMainPlacement()
 void SaveMainPlacement(const StoredWindowPlacement& placement)
 {
     if (placement.state == 0) {
-        SaveSetting(kProgramTitle, kSettings, QStringLiteral("MainLeft"), QString::number(PixelsToTwips(placement.pixels.x())));
-        SaveSetting(kProgramTitle, kSettings, QStringLiteral("MainTop"), QString::number(PixelsToTwips(placement.pixels.y())));
+        SaveSetting(kProgramTitle, kSettings, QStringLiteral("MainLeft"),
+                    QString::number(PixelsToTwips(placement.pixels.x())));
+        SaveSetting(kProgramTitle, kSettings, QStringLiteral("MainTop"),
+                    QString::number(PixelsToTwips(placement.pixels.y())));
         SaveSetting(kProgramTitle, kSettings, QStringLiteral("MainWidth"),
                     QString::number(PixelsToTwips(placement.pixels.width())));
         SaveSetting(kProgramTitle, kSettings, QStringLiteral("MainHeight"),

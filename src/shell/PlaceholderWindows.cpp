@@ -17,7 +17,10 @@ PlaceholderEditor::PlaceholderEditor(const QString& typeCode, QWidget* parent)
     updateText();
 }
 
-QString PlaceholderEditor::message() const { return label_->text(); }
+QString PlaceholderEditor::message() const
+{
+    return label_->text();
+}
 
 void PlaceholderEditor::changeEvent(QEvent* event)
 {
@@ -46,4 +49,7 @@ PlaceholderAnalysisWindow::PlaceholderAnalysisWindow(const QString& windowName, 
     resize(420, 160);
 }
 
-QString PlaceholderAnalysisWindow::message() const { return label_->text(); }
+QString PlaceholderAnalysisWindow::message() const
+{
+    return label_->text();
+}

@@ -46,7 +46,10 @@ std::shared_ptr<PrinterDialogProvider> InstallPrinterDialogProvider(std::shared_
     return previous;
 }
 
-void InstallQtPrinterDialogProvider() { InstallPrinterDialogProvider(std::make_shared<QtPrinterDialogProvider>()); }
+void InstallQtPrinterDialogProvider()
+{
+    InstallPrinterDialogProvider(std::make_shared<QtPrinterDialogProvider>());
+}
 
 bool ScriptedPrinterDialog::choose(QPrinter&, PrinterDialogKind kind, const QString& title)
 {
@@ -63,4 +66,7 @@ ScopedScriptedPrinterDialog::ScopedScriptedPrinterDialog()
 {
 }
 
-ScopedScriptedPrinterDialog::~ScopedScriptedPrinterDialog() { InstallPrinterDialogProvider(previous_); }
+ScopedScriptedPrinterDialog::~ScopedScriptedPrinterDialog()
+{
+    InstallPrinterDialogProvider(previous_);
+}

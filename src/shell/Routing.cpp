@@ -2,7 +2,7 @@
 
 #include "core/MessageService.h"
 #include "core/SettingsStore.h"
-#include "shell/FileTypes.h"
+#include "datafiles/FileTemplates.h"
 
 const std::vector<RouteItem>& RouteItems()
 {
@@ -84,17 +84,26 @@ QString PlainCaption(const QString& caption)
 QString RequiredType(FileCheck check)
 {
     switch (check) {
-    case FileCheck::None: return QString();
+    case FileCheck::None:
+        return QString();
     case FileCheck::LFQ:
     case FileCheck::GILL:
-    case FileCheck::SM: return QStringLiteral("LFQ");
-    case FileCheck::LAA: return QStringLiteral("LAA");
-    case FileCheck::MSD: return QStringLiteral("MSD");
-    case FileCheck::GIN: return QStringLiteral("GIN");
-    case FileCheck::PRB: return QStringLiteral("PRB");
-    case FileCheck::CAA: return QStringLiteral("CAA");
-    case FileCheck::SCE: return QStringLiteral("SCE");
-    case FileCheck::XYF: return QStringLiteral("XYF");
+    case FileCheck::SM:
+        return QStringLiteral("LFQ");
+    case FileCheck::LAA:
+        return QStringLiteral("LAA");
+    case FileCheck::MSD:
+        return QStringLiteral("MSD");
+    case FileCheck::GIN:
+        return QStringLiteral("GIN");
+    case FileCheck::PRB:
+        return QStringLiteral("PRB");
+    case FileCheck::CAA:
+        return QStringLiteral("CAA");
+    case FileCheck::SCE:
+        return QStringLiteral("SCE");
+    case FileCheck::XYF:
+        return QStringLiteral("XYF");
     }
     return QString();
 }
@@ -102,7 +111,8 @@ QString RequiredType(FileCheck check)
 QString FileCheckMessage(FileCheck check)
 {
     switch (check) {
-    case FileCheck::None: return QString();
+    case FileCheck::None:
+        return QString();
     case FileCheck::LFQ:
         return QStringLiteral("This routine requires grouped length frequencies (LFQ). No active length frequency file "
                               "detected. Do you want to continue and locate a valid file manually?");
@@ -147,12 +157,12 @@ bool PassesFileCheck(FileCheck check)
     if (check == FileCheck::SM) {
         // The tools read the key with an empty default: an unset key is no type at all.
         const QString active = GetSetting(kRunTimeApp, kRunTimeSection, QStringLiteral("LastActive"), QString());
-        if (FileTypeOf(active) == RequiredType(check))
+        if (FileTypeOfPath(active) == RequiredType(check))
             return true;
         return ShowMessage(FileCheckMessage(check), MsgButtons::YesNo, MsgIcon::Exclamation,
                            QStringLiteral("WARNING! No Active File")) == MsgResult::Yes;
     }
-    if (FileTypeOf(ActiveFilePath()) == RequiredType(check))
+    if (FileTypeOfPath(ActiveFilePath()) == RequiredType(check))
         return true;
     if (check == FileCheck::XYF) {
         ShowMessage(FileCheckMessage(check), MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));

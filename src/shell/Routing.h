@@ -8,7 +8,7 @@
 
 enum class FileCheck {
     None,
-    LFQ,  // grouped length frequencies
+    LFQ, // grouped length frequencies
     LAA,
     MSD,
     GIN,
@@ -16,14 +16,14 @@ enum class FileCheck {
     GILL, // grouped length frequencies of two gillnet samples
     CAA,
     SCE,
-    XYF,  // refuses without an XY file
-    SM,   // the common warning of the sample-manipulation tools
+    XYF, // refuses without an XY file
+    SM,  // the common warning of the sample-manipulation tools
 };
 
 struct RouteItem {
-    QString menuName;   // "LFMenu"
-    int index;          // index in its group, -1 for a single item
-    QString caption;    // "&ELEFAN I"
+    QString menuName; // "LFMenu"
+    int index;        // index in its group, -1 for a single item
+    QString caption;  // "&ELEFAN I"
     FileCheck check;
     QString windowName; // "frmELEFAN1"
 };

@@ -41,4 +41,7 @@ SystemInfoDialog::SystemInfoDialog(QWidget* parent) : QDialog(parent), text_(new
     resize(520, 260);
 }
 
-QString SystemInfoDialog::text() const { return text_->toPlainText(); }
+QString SystemInfoDialog::text() const
+{
+    return text_->toPlainText();
+}

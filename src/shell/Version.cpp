@@ -1,6 +1,9 @@
 #include "shell/Version.h"
 
-ProgramVersion CurrentVersion() { return {TANVO_VERSION_MAJOR, TANVO_VERSION_MINOR, TANVO_VERSION_REVISION}; }
+ProgramVersion CurrentVersion()
+{
+    return {TANVO_VERSION_MAJOR, TANVO_VERSION_MINOR, TANVO_VERSION_REVISION};
+}
 
 QString VersionText(const ProgramVersion& v)
 {

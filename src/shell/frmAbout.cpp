@@ -33,10 +33,12 @@ frmAbout::frmAbout(QWidget* parent)
     lblDescription->setText(QStringLiteral("Tanvo 2: Orv-Tessik Stock Assessment Tools, for the assessment of "
                                            "exploited fish and invertebrate stocks."));
     lblDescription->setWordWrap(true);
-    lblDisclaimer->setText(QStringLiteral(
-        "Warning: this program is protected by copyright. All rights reserved. No part of it may be reproduced or "
-        "transmitted in any form or by any means without the prior permission of the copyright holder. "
-        "Applications for permission should be addressed to Orv-Tessik, ") + kSupportAddress + QStringLiteral("."));
+    lblDisclaimer->setText(
+        QStringLiteral(
+            "Warning: this program is protected by copyright. All rights reserved. No part of it may be reproduced or "
+            "transmitted in any form or by any means without the prior permission of the copyright holder. "
+            "Applications for permission should be addressed to Orv-Tessik, ") +
+        kSupportAddress + QStringLiteral("."));
     lblDisclaimer->setWordWrap(true);
 
     // Two lines side by side, grey and white: an etched separator.

@@ -72,8 +72,7 @@ frmBrowser::frmBrowser(QWidget* parent)
 
     connect(cboAddress, qOverload<int>(&QComboBox::activated), this, [this](int) { cboAddress_Click(); });
     connect(cboAddress->lineEdit(), &QLineEdit::returnPressed, this, &frmBrowser::cboAddress_Click);
-    connect(brwWebBrowser, &QTextBrowser::anchorClicked, this,
-            [this](const QUrl& url) { Navigate(url.toString()); });
+    connect(brwWebBrowser, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) { Navigate(url.toString()); });
     connect(timTimer, &QTimer::timeout, this, &frmBrowser::timTimer_Timer);
 }
 

@@ -3,31 +3,17 @@
 #include "common/AnalysisWindowRegistry.h"
 #include "common/EditorRegistry.h"
 #include "common/EditorWindow.h"
-#include "core/FileDialogService.h"
-#include "core/MessageService.h"
-#include "core/ProgramFolder.h"
 #include "core/SettingsStore.h"
 #include "shell/Artwork.h"
 #include "shell/DefectReport.h"
-#include "shell/FileTypes.h"
-#include "shell/HelpWindow.h"
 #include "shell/MainGeometry.h"
 #include "shell/MenuState.h"
 #include "shell/PlaceholderWindows.h"
-#include "shell/PrinterDialogService.h"
 #include "shell/Routing.h"
-#include "shell/SampleSelection.h"
-#include "shell/TemplateCopy.h"
 #include "shell/Version.h"
-#include "shell/frmAbout.h"
-#include "shell/frmBrowser.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QDate>
-#include <QDir>
-#include <QFileInfo>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -37,37 +23,13 @@
 #include <QTime>
 #include <QTimer>
 #include <QToolBar>
-#include <QUrl>
 
-#include <limits>
 #include <stdexcept>
 
-namespace {
-const QString kInvalidAction = QStringLiteral("Invalid Action");
-const QString kFileError = QStringLiteral("File Error");
-
-QString source(const char* handler) { return QStringLiteral("frmMain.") + QLatin1String(handler); }
-
-QString describeCurrentException()
+QString frmMain::source(const char* handler)
 {
-    try {
-        throw;
-    } catch (const std::exception& e) {
-        return QString::fromLocal8Bit(e.what());
-    } catch (...) {
-        return QStringLiteral("Unknown error");
-    }
+    return QStringLiteral("frmMain.") + QLatin1String(handler);
 }
-
-EditorWindow* createEditor(const QString& type)
-{
-    const EditorFactory factory = FindEditorFactory(type);
-    EditorWindow* editor = factory ? factory() : new PlaceholderEditor(type);
-    if (!editor)
-        throw std::runtime_error("the editor of " + type.toStdString() + " files could not be created");
-    return editor;
-}
-} // namespace
 
 frmMain::frmMain(QWidget* parent) : QMainWindow(parent), mdiArea_(new QMdiArea(this))
 {
@@ -88,7 +50,13 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent), mdiArea_(new QMdiArea(t
     Load();
 }
 
-frmMain::~frmMain() { SetTablesMenuHandler({}); }
+frmMain::~frmMain()
+{
+    SetTablesMenuHandler({});
+    // The children are destroyed after this part of the window: none may call back into it.
+    for (QObject* child : findChildren<QObject*>())
+        QObject::disconnect(child, nullptr, this, nullptr);
+}
 
 // ---------------------------------------------------------------------------
 // Composition
@@ -229,20 +197,18 @@ void frmMain::buildMenus()
     help->setObjectName(QStringLiteral("mnuHelp"));
     connect(addItem(help, "mnuHelpContents", "&Contents...", QKeySequence(Qt::Key_F1)), &QAction::triggered, this,
             &frmMain::mnuHelpContents_Click);
-    connect(addItem(help, "mnuHelpWeb", "&Tanvo II on the Web"), &QAction::triggered, this,
-            &frmMain::mnuHelpWeb_Click);
+    connect(addItem(help, "mnuHelpWeb", "&Tanvo II on the Web"), &QAction::triggered, this, &frmMain::mnuHelpWeb_Click);
     help->addSeparator();
-    connect(addItem(help, "mnuHelpAbout", "&About Tanvo II"), &QAction::triggered, this,
-            &frmMain::mnuHelpAbout_Click);
+    connect(addItem(help, "mnuHelpAbout", "&About Tanvo II"), &QAction::triggered, this, &frmMain::mnuHelpAbout_Click);
 
     // The "Tables" pop-up: never on the menu bar, shown by the editors.
     tableMenu_ = new QMenu(QStringLiteral("Tables"), this);
     tableMenu_->setObjectName(QStringLiteral("TableMenu"));
-    const char* const tableCaptions[7] = {"Insert Row", "Insert Column", nullptr, "Delete Row", "Delete Column",
-                                          nullptr, "&Edit Subheader"};
+    const char* const tableCaptions[7] = {"Insert Row",    "Insert Column", nullptr,          "Delete Row",
+                                          "Delete Column", nullptr,         "&Edit Subheader"};
     for (int i = 0; i < 7; ++i) {
-        QAction* a = tableCaptions[i] ? tableMenu_->addAction(QLatin1String(tableCaptions[i]))
-                                      : tableMenu_->addSeparator();
+        QAction* a =
+            tableCaptions[i] ? tableMenu_->addAction(QLatin1String(tableCaptions[i])) : tableMenu_->addSeparator();
         a->setObjectName(QStringLiteral("mnuTable(%1)").arg(i));
         if (tableCaptions[i])
             connect(a, &QAction::triggered, this, [this, i] { mnuTable_Click(i); });
@@ -300,7 +266,10 @@ void frmMain::buildStatusBar()
     clock_->start(1000);
 }
 
-QAction* frmMain::action(const QString& objectName) const { return findChild<QAction*>(objectName); }
+QAction* frmMain::action(const QString& objectName) const
+{
+    return findChild<QAction*>(objectName);
+}
 
 QAction* frmMain::toolbarButton(const QString& key) const
 {
@@ -326,9 +295,15 @@ void frmMain::Load()
 void frmMain::ShowAsStored()
 {
     switch (windowStateAtLoad_) {
-    case 1: showMinimized(); break;
-    case 2: showMaximized(); break;
-    default: show(); break;
+    case 1:
+        showMinimized();
+        break;
+    case 2:
+        showMaximized();
+        break;
+    default:
+        show();
+        break;
     }
 }
 
@@ -414,7 +389,10 @@ void frmMain::reactivateCurrentChild()
     onSubWindowActivated(mdiArea_->currentSubWindow());
 }
 
-QMdiSubWindow* frmMain::activeChild() const { return mdiArea_->currentSubWindow(); }
+QMdiSubWindow* frmMain::activeChild() const
+{
+    return mdiArea_->currentSubWindow();
+}
 
 EditorWindow* frmMain::activeEditor() const
 {
@@ -430,8 +408,11 @@ QWidget* frmMain::analysisWindow(const QString& windowName) const
 
 QMdiSubWindow* frmMain::addChild(QWidget* widget)
 {
+    // A window keeps the size it gave itself; the frame would shrink it to its size hint.
+    const QSize wanted = widget->testAttribute(Qt::WA_Resized) ? widget->size() : widget->sizeHint();
     QMdiSubWindow* sub = mdiArea_->addSubWindow(widget);
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->resize(wanted.expandedTo(widget->minimumSizeHint()) + (sub->sizeHint() - widget->sizeHint()));
     return sub;
 }
 
@@ -440,464 +421,6 @@ void frmMain::activate(QMdiSubWindow* sub)
     mdiArea_->setActiveSubWindow(sub);
     sub->raise();
     onSubWindowActivated(sub);
-}
-
-// ---------------------------------------------------------------------------
-// File commands
-
-QMdiSubWindow* frmMain::placeEditor(EditorWindow* editor, const QString& path)
-{
-    editor->setAttribute(Qt::WA_DeleteOnClose);
-    QMdiSubWindow* sub = addChild(editor);
-    editor->SetCaption(path);
-    sub->show();
-    activate(sub);
-    return sub;
-}
-
-void frmMain::discardEditor(QMdiSubWindow* sub, const QString& previousActiveFile)
-{
-    delete sub;
-    lastActivated_ = nullptr;
-    if (QMdiSubWindow* current = mdiArea_->currentSubWindow()) {
-        onSubWindowActivated(current);
-    } else {
-        SetActiveFilePath(previousActiveFile);
-        SetMenuState(kNoActiveForm);
-    }
-}
-
-void frmMain::mnuFileNew_Click()
-{
-    RunGuarded(source("mnuFileNew_Click"), [this] {
-        QString name = GetSaveFileName(QStringLiteral("New..."), QtFilter(NewDialogFilter()), ProgramFolder());
-        if (name.isEmpty())
-            return;
-        if (QFileInfo(name).suffix().isEmpty())
-            name += QStringLiteral(".lfq");
-        action(QStringLiteral("mnuFileSaveAs"))->setEnabled(false);
-        const QString type = FileTypeOf(name);
-        if (type == QLatin1String("SPC") &&
-            ShowMessage(QStringLiteral("This file is usually created through the length-structured VPA routine and "
-                                       "can be edited. Do you want to continue?"),
-                        MsgButtons::YesNo, MsgIcon::Question, QStringLiteral("WARNING!")) != MsgResult::Yes)
-            return;
-        if (!FindDataFileType(type))
-            return;
-
-        const QString templatePath = TemplatePathOf(type);
-        if (!QFileInfo(templatePath).isFile()) {
-            ShowMessage(QStringLiteral("The required file (") + templatePath + QStringLiteral(") to create ") + name +
-                            QStringLiteral(" cannot be found. Please re-install Tanvo or contact Orv for assistance."),
-                        MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("File Not Found!"));
-            return;
-        }
-        // The editor first, so that a failing editor leaves no file behind.
-        std::unique_ptr<EditorWindow> editor;
-        try {
-            editor.reset(createEditor(type));
-        } catch (...) {
-            ShowMessage(QStringLiteral("The file ") + name + QStringLiteral(" could not be created. ") +
-                            describeCurrentException(),
-                        MsgButtons::OK, MsgIcon::Exclamation, kFileError);
-            return;
-        }
-        QString error;
-        if (!CopyTemplateFile(templatePath, name, &error)) {
-            ShowMessage(QStringLiteral("The file ") + name +
-                            QStringLiteral(" could not be created. It may be in use or write-protected. ") + error,
-                        MsgButtons::OK, MsgIcon::Exclamation, kFileError);
-            return;
-        }
-        placeEditor(editor.release(), name);
-    });
-}
-
-void frmMain::mnuFileOpen_Click()
-{
-    RunGuarded(source("mnuFileOpen_Click"), [this] {
-        const QString name = GetOpenFileName(QStringLiteral("Open..."), QtFilter(OpenDialogFilter()),
-                                             lastOpenName_.isEmpty() ? ProgramFolder() : lastOpenName_);
-        if (name.isEmpty())
-            return;
-        lastOpenName_ = name;
-        action(QStringLiteral("mnuFileSaveAs"))->setEnabled(true);
-        const QString type = FileTypeOf(name);
-        if (!FindDataFileType(type))
-            return;
-        if (!QFileInfo(name).isFile()) {
-            ShowMessage(QStringLiteral("The file ") + name + QStringLiteral(" cannot be found. Please check and try again."),
-                        MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("File Not Found!"));
-            return;
-        }
-        const QString previousActive = ActiveFilePath();
-        EditorWindow* editor = nullptr;
-        try {
-            editor = createEditor(type);
-        } catch (...) {
-            ShowMessage(QStringLiteral("The file ") + name + QStringLiteral(" could not be opened. ") +
-                            describeCurrentException(),
-                        MsgButtons::OK, MsgIcon::Exclamation, kFileError);
-            return;
-        }
-        QMdiSubWindow* sub = placeEditor(editor, name);
-        QString failure;
-        bool loaded = false;
-        try {
-            loaded = editor->OpenFile();
-        } catch (...) {
-            failure = describeCurrentException();
-        }
-        if (loaded)
-            return;
-        // A window that could not load its file is not left open half-made.
-        QApplication::restoreOverrideCursor();
-        discardEditor(sub, previousActive);
-        if (!failure.isEmpty())
-            ShowMessage(QStringLiteral("The file ") + name + QStringLiteral(" could not be opened. ") + failure,
-                        MsgButtons::OK, MsgIcon::Exclamation, kFileError);
-    });
-}
-
-void frmMain::mnuFileClose_Click()
-{
-    RunGuarded(source("mnuFileClose_Click"), [this] {
-        if (QMdiSubWindow* sub = activeChild())
-            sub->close();
-    });
-}
-
-void frmMain::mnuFileSave_Click()
-{
-    RunGuarded(source("mnuFileSave_Click"), [this] {
-        if (!activeChild())
-            return;
-        action(QStringLiteral("mnuFileSaveAs"))->setEnabled(true);
-        EditorWindow* editor = activeEditor();
-        if (!editor)
-            return;
-        try {
-            editor->SaveFile();
-        } catch (...) {
-            ShowMessage(QStringLiteral("The file ") + editor->Caption() + QStringLiteral(" could not be saved. ") +
-                            describeCurrentException(),
-                        MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Save Failed"));
-        }
-    });
-}
-
-void frmMain::mnuFileSaveAs_Click()
-{
-    RunGuarded(source("mnuFileSaveAs_Click"), [this] {
-        EditorWindow* editor = activeEditor();
-        if (!editor)
-            return;
-        const QString type = FileTypeOf(editor->Caption());
-        const QString name = GetSaveFileName(QStringLiteral("Save As"), QtFilter(SaveAsDialogFilter(type)));
-        if (name.isEmpty())
-            return;
-        bool saved = false;
-        try {
-            saved = editor->SaveFileAs(name);
-        } catch (...) {
-            ShowMessage(QStringLiteral("The file ") + name + QStringLiteral(" could not be saved. ") +
-                            describeCurrentException(),
-                        MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Save Failed"));
-        }
-        // The editor's new caption is the active file from now on.
-        if (saved && editor == activeEditor())
-            SetActiveFilePath(editor->Caption());
-    });
-}
-
-QPrinter& frmMain::printer()
-{
-    if (!printer_)
-        printer_ = std::make_unique<QPrinter>();
-    return *printer_;
-}
-
-void frmMain::mnuFilePrintSetup_Click()
-{
-    RunGuarded(source("mnuFilePrintSetup_Click"),
-               [this] { ChoosePrinter(printer(), PrinterDialogKind::Setup, QStringLiteral("Printer Setup")); });
-}
-
-void frmMain::mnuFilePrint_Click()
-{
-    RunGuarded(source("mnuFilePrint_Click"), [this] {
-        QMdiSubWindow* sub = activeChild();
-        if (!sub)
-            return;
-        auto* editor = dynamic_cast<EditorWindow*>(sub->widget());
-        auto* printable = dynamic_cast<PrintableWindow*>(sub->widget());
-        if (!editor && !printable)
-            return; // a window without a report prints nothing
-        if (!ChoosePrinter(printer(), PrinterDialogKind::Print, QStringLiteral("Print")))
-            return;
-        try {
-            if (editor)
-                editor->PrintFile(printer());
-            else
-                printable->PrintFile(printer());
-        } catch (...) {
-            ShowMessage(QStringLiteral("The report could not be printed. ") + describeCurrentException(),
-                        MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Print Failed"));
-        }
-    });
-}
-
-void frmMain::mnuExport_Click()
-{
-    RunGuarded(source("mnuExport_Click"), [this] {
-        if (mdiArea_->subWindowList().isEmpty())
-            return;
-        EditorWindow* editor = activeEditor();
-        if (editor && NamesExistingFile(editor->Caption())) {
-            editor->Export();
-            return;
-        }
-        ShowMessage(QStringLiteral("No data file is loaded and active, or file cannot be located. Please check."),
-                    MsgButtons::OK, MsgIcon::Exclamation, kInvalidAction);
-    });
-}
-
-void frmMain::mnuFileExit_Click()
-{
-    RunGuarded(source("mnuFileExit_Click"), [this] { close(); });
-}
-
-// ---------------------------------------------------------------------------
-// Edit and Tables commands
-
-void frmMain::sendKeyToFocus(int key)
-{
-    // The control with the keyboard focus does the cutting, copying or
-    // pasting itself, as if the key combination had been typed.
-    QWidget* target = QApplication::focusWidget();
-    if (!target)
-        return;
-    QKeyEvent press(QEvent::KeyPress, key, Qt::ControlModifier);
-    QApplication::sendEvent(target, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::ControlModifier);
-    QApplication::sendEvent(target, &release);
-}
-
-void frmMain::mnuEditCut_Click()
-{
-    RunGuarded(source("mnuEditCut_Click"), [this] { sendKeyToFocus(Qt::Key_X); });
-}
-
-void frmMain::mnuEditCopy_Click()
-{
-    RunGuarded(source("mnuEditCopy_Click"), [this] { sendKeyToFocus(Qt::Key_C); });
-}
-
-void frmMain::mnuEditPaste_Click()
-{
-    RunGuarded(source("mnuEditPaste_Click"), [this] { sendKeyToFocus(Qt::Key_V); });
-}
-
-void frmMain::mnuTable_Click(int index)
-{
-    RunGuarded(source("mnuTable_Click"), [this, index] {
-        if (index == 6) {
-            // The same checks as Edit "Sample header": the dialog opens for the
-            // sample chosen in this editor's grid, never a stale one.
-            mnuSampleHeader_Click();
-            return;
-        }
-        EditorWindow* editor = activeEditor();
-        if (!editor)
-            return;
-        switch (index) {
-        case 0: editor->InsertRow(); break;
-        case 1: editor->InsertCol(); break;
-        case 3: editor->DeleteRow(); break;
-        case 4: {
-            const int column = editor->activeColumn();
-            if (column >= std::numeric_limits<std::int16_t>::min() && column <= std::numeric_limits<std::int16_t>::max())
-                editor->DeleteCol(static_cast<std::int16_t>(column));
-            break;
-        }
-        default: break;
-        }
-    });
-}
-
-void frmMain::mnuSampleHeader_Click()
-{
-    RunGuarded(source("mnuSampleHeader_Click"), [this] {
-        const QString refusal =
-            QStringLiteral("This routine requires length frequency data loaded and active. Please check the input.");
-        EditorWindow* editor = activeEditor();
-        if (mdiArea_->subWindowList().isEmpty() || !editor || !NamesExistingFile(editor->Caption()) ||
-            FileTypeOf(editor->Caption()) != QLatin1String("LFQ")) {
-            ShowMessage(refusal, MsgButtons::OK, MsgIcon::Exclamation, kInvalidAction);
-            return;
-        }
-        const int column = editor->activeColumn();
-        if (column < 1 || column > std::numeric_limits<std::int16_t>::max()) {
-            ShowMessage(QStringLiteral("Please select a sample (a column of the grid) first."), MsgButtons::OK,
-                        MsgIcon::Exclamation, QStringLiteral("Invalid Selection"));
-            return;
-        }
-        SetCurrentSampleNo(static_cast<std::int16_t>(column));
-        editor->AccessSubheader();
-    });
-}
-
-// ---------------------------------------------------------------------------
-// View and Window
-
-void frmMain::mnuViewToolbar_Click()
-{
-    RunGuarded(source("mnuViewToolbar_Click"),
-               [this] { tbMain_->setVisible(action(QStringLiteral("mnuViewToolbar"))->isChecked()); });
-}
-
-void frmMain::mnuViewStatusBar_Click()
-{
-    RunGuarded(source("mnuViewStatusBar_Click"),
-               [this] { statusBar()->setVisible(action(QStringLiteral("mnuViewStatusBar"))->isChecked()); });
-}
-
-void frmMain::mnuWindowCascade_Click()
-{
-    RunGuarded(source("mnuWindowCascade_Click"), [this] { mdiArea_->cascadeSubWindows(); });
-}
-
-void frmMain::tile(Qt::Orientation orientation)
-{
-    QList<QMdiSubWindow*> windows;
-    for (QMdiSubWindow* sub : mdiArea_->subWindowList())
-        if (sub->isVisible() && !sub->isMinimized())
-            windows << sub;
-    if (windows.isEmpty())
-        return;
-    const QRect area = mdiArea_->viewport()->rect();
-    const int n = static_cast<int>(windows.size());
-    for (int i = 0; i < n; ++i) {
-        QMdiSubWindow* sub = windows[i];
-        if (sub->isMaximized())
-            sub->showNormal();
-        if (orientation == Qt::Horizontal) {
-            // One above the other, each the full width.
-            const int h = area.height() / n;
-            sub->setGeometry(0, i * h, area.width(), h);
-        } else {
-            const int w = area.width() / n;
-            sub->setGeometry(i * w, 0, w, area.height());
-        }
-    }
-}
-
-void frmMain::mnuWindowTileHorizontal_Click()
-{
-    RunGuarded(source("mnuWindowTileHorizontal_Click"), [this] { tile(Qt::Horizontal); });
-}
-
-void frmMain::mnuWindowTileVertical_Click()
-{
-    RunGuarded(source("mnuWindowTileVertical_Click"), [this] { tile(Qt::Vertical); });
-}
-
-void frmMain::mnuWindowArrangeIcons_Click()
-{
-    RunGuarded(source("mnuWindowArrangeIcons_Click"), [this] {
-        // Minimised children in a row along the bottom edge.
-        const QRect area = mdiArea_->viewport()->rect();
-        int x = 0;
-        int y = area.bottom();
-        for (QMdiSubWindow* sub : mdiArea_->subWindowList()) {
-            if (!sub->isMinimized())
-                continue;
-            const QSize size = sub->size();
-            if (x > 0 && x + size.width() > area.width()) {
-                x = 0;
-                y -= size.height();
-            }
-            sub->move(x, y - size.height() + 1);
-            x += size.width();
-        }
-    });
-}
-
-void frmMain::rebuildWindowList()
-{
-    RunGuarded(source("mnuWindow_Click"), [this] {
-        const QList<QAction*> actions = windowMenu_->actions();
-        for (int i = 4; i < actions.size(); ++i) {
-            windowMenu_->removeAction(actions[i]);
-            delete actions[i];
-        }
-        const QList<QMdiSubWindow*> windows = mdiArea_->subWindowList();
-        if (windows.isEmpty())
-            return;
-        windowMenu_->addSeparator();
-        int number = 1;
-        for (QMdiSubWindow* sub : windows) {
-            QString title = sub->windowTitle();
-            title.replace(QLatin1Char('&'), QStringLiteral("&&"));
-            QAction* a = windowMenu_->addAction(number < 10 ? QStringLiteral("&%1 %2").arg(number).arg(title) : title);
-            ++number;
-            a->setCheckable(true);
-            a->setChecked(sub == mdiArea_->currentSubWindow());
-            connect(a, &QAction::triggered, this, [this, target = QPointer<QMdiSubWindow>(sub)] {
-                if (target) {
-                    if (target->isMinimized())
-                        target->showNormal();
-                    activate(target);
-                }
-            });
-        }
-    });
-}
-
-// ---------------------------------------------------------------------------
-// Help
-
-void frmMain::mnuHelpContents_Click()
-{
-    RunGuarded(source("mnuHelpContents_Click"), [this] {
-        const QString index = HelpWindow::IndexPath();
-        if (!QFileInfo(index).isFile())
-            return; // no help installed: nothing to show, nothing to say
-        if (!helpWindow_) {
-            helpWindow_ = new HelpWindow(this);
-            helpWindow_->setAttribute(Qt::WA_DeleteOnClose);
-        }
-        helpWindow_->showPage(index);
-        helpWindow_->show();
-        helpWindow_->raise();
-        helpWindow_->activateWindow();
-    });
-}
-
-void frmMain::mnuHelpWeb_Click()
-{
-    RunGuarded(source("mnuHelpWeb_Click"), [this] {
-        auto* browser = new frmBrowser;
-        browser->setAttribute(Qt::WA_DeleteOnClose);
-        browser->StartingAddress =
-            QUrl::fromLocalFile(QDir(ProgramFolder()).filePath(QStringLiteral("Help/web.html"))).toString();
-        QMdiSubWindow* sub = addChild(browser);
-        sub->show();
-        activate(sub);
-        browser->Load();
-    });
-}
-
-void frmMain::mnuHelpAbout_Click()
-{
-    RunGuarded(source("mnuHelpAbout_Click"), [this] {
-        auto* about = new frmAbout(this);
-        about->setAttribute(Qt::WA_DeleteOnClose);
-        about->setWindowModality(Qt::ApplicationModal);
-        connect(about, &QDialog::finished, this, &frmMain::reactivateCurrentChild);
-        SetMenuState(kNoActiveForm);
-        about->show();
-    });
 }
 
 // ---------------------------------------------------------------------------

@@ -79,6 +79,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The name of a handler in the defect report: "frmMain.<handler>".
+    static QString source(const char* handler);
     void Load();
     void Unload();
     void buildMenus();

@@ -5,10 +5,10 @@
 #include "core/FileDialogService.h"
 #include "core/MessageService.h"
 #include "core/SettingsStore.h"
+#include "datafiles/SharedData.h"
 #include "shell/FileTypes.h"
 #include "shell/PlaceholderWindows.h"
 #include "shell/PrinterDialogService.h"
-#include "shell/SampleSelection.h"
 
 #include <QAction>
 #include <QApplication>
@@ -94,8 +94,15 @@ TEST_F(ShellTest, NewAndOpenDialogsListTheThirteenTypesThenAllFiles)
     EXPECT_EQ(newFilter[13], "All Files (*.*)");
     EXPECT_EQ(dialog->requests()[1].kind, FileDialogRequest::Open);
     EXPECT_EQ(dialog->requests()[1].title, "Open...");
+    EXPECT_EQ(dialog->requests()[1].initialPath, programFolder());
     // Cancelled, both stay silent and change nothing.
     EXPECT_TRUE(w.mdiArea()->subWindowList().isEmpty());
+
+    // Open proposes the name chosen last time.
+    dialog->queuePath(path("notes.txt"));
+    trigger("mnuFileOpen");
+    trigger("mnuFileOpen");
+    EXPECT_EQ(dialog->requests().back().initialPath, path("notes.txt"));
 }
 
 TEST_F(ShellTest, NewOfASpeciesTableAnsweredNoOrOfNoTypeCreatesNothing)
@@ -114,6 +121,13 @@ TEST_F(ShellTest, NewOfASpeciesTableAnsweredNoOrOfNoTypeCreatesNothing)
     trigger("mnuFileNew");
     EXPECT_FALSE(QFile::exists(path("notes.txt")));
     EXPECT_TRUE(w.mdiArea()->subWindowList().isEmpty());
+
+    // A name typed without an extension takes the default, grouped length frequencies.
+    dialog->queuePath(path("plain"));
+    trigger("mnuFileNew");
+    EXPECT_TRUE(QFile::exists(path("plain.lfq")));
+    ASSERT_NE(w.activeEditor(), nullptr);
+    EXPECT_EQ(w.activeEditor()->Caption(), path("plain.lfq"));
 }
 
 TEST_F(ShellTest, NewReportsAMissingTemplateAndAFileThatCannotBeWritten)
@@ -135,7 +149,10 @@ TEST_F(ShellTest, NewReportsAMissingTemplateAndAFileThatCannotBeWritten)
     dialog->queuePath(path("no/such/folder/hake.lfq"));
     trigger("mnuFileNew");
     ASSERT_EQ(responder->messages().size(), 2u);
-    EXPECT_TRUE(responder->lastText().startsWith("The file " + path("no/such/folder/hake.lfq") + " could not be created."));
+    EXPECT_EQ(responder->lastText(), "The file " + path("no/such/folder/hake.lfq") +
+                                         " cannot be written. It may be in use or write-protected. Please check and "
+                                         "try again.");
+    EXPECT_EQ(responder->messages().back().title, "File Error");
     EXPECT_TRUE(w.mdiArea()->subWindowList().isEmpty());
 }
 
@@ -271,6 +288,10 @@ TEST_F(ShellTest, TablesCommandsReachTheEditorAndDeleteColumnGetsTheActiveColumn
 {
     ScopedEditorFactory factory("LFQ", [] { return new RecordingEditor("LFQ"); });
     main();
+    // A right click in an editor's grid shows the pop-up.
+    ShowTablesMenu(QPoint(10, 10));
+    EXPECT_TRUE(main().TableMenu()->isVisible());
+    main().TableMenu()->hide();
     touch(path("t.lfq"));
     RecordingEditor* editor = openWith(path("t.lfq"));
     ASSERT_NE(editor, nullptr);
@@ -302,16 +323,16 @@ TEST_F(ShellTest, SampleHeaderSetsTheSampleFromTheActiveColumnAndRefusesOtherwis
     ASSERT_TRUE(one && two);
     one->column = 2;
     two->column = 4;
-    SetCurrentSampleNo(2); // left over from the other file
+    CurrentSampleNo = 2; // left over from the other file
 
     // Both the Edit item and the Tables item act on this editor's column.
     QAction* editSubheader = w.TableMenu()->actions()[6];
     editSubheader->trigger();
-    EXPECT_EQ(CurrentSampleNo(), 4);
+    EXPECT_EQ(CurrentSampleNo, 4);
     EXPECT_EQ(two->calls.last(), "AccessSubheader");
     two->column = 3;
     trigger("mnuSampleHeader");
-    EXPECT_EQ(CurrentSampleNo(), 3);
+    EXPECT_EQ(CurrentSampleNo, 3);
     EXPECT_EQ(two->calls.count("AccessSubheader"), 2);
     EXPECT_FALSE(one->calls.contains("AccessSubheader"));
 
@@ -354,4 +375,25 @@ TEST_F(ShellTest, CutCopyAndPasteActOnceOnTheFocusedControl)
     editor->field->setSelection(0, 3);
     w.toolbarButton("Cut")->trigger();
     EXPECT_EQ(editor->field->text(), "abc");
+}
+
+TEST_F(ShellTest, PrintReachesAnAnalysisWindowWithAReportAndSkipsOneWithout)
+{
+    struct ReportWindow : QWidget, PrintableWindow {
+        bool PrintFile(QPrinter&) override { return ++printed, true; }
+        int printed = 0;
+    };
+    ReportWindow* report = nullptr;
+    ScopedAnalysisFactory factory("frmHoenig", [&report] { return report = new ReportWindow; });
+    frmMain& w = main();
+    ScopedScriptedPrinterDialog printer;
+    w.RouteMenuItem("MMenu", 0); // a window without a report: no dialog, nothing printed
+    printer->queueAnswer(true);
+    trigger("mnuFilePrint");
+    EXPECT_TRUE(printer->requests().empty());
+    w.RouteMenuItem("ZMenu", 3);
+    ASSERT_NE(report, nullptr);
+    trigger("mnuFilePrint");
+    EXPECT_EQ(printer->requests().size(), 1u);
+    EXPECT_EQ(report->printed, 1);
 }

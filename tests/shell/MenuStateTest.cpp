@@ -35,10 +35,24 @@ TEST(MenuStateTable, EveryCodeGivesItsRowAndOtherTextsNone)
         const char* code;
         std::optional<MenuState> state;
     } cases[] = {
-        {"NoActiveForm", kAllOff}, {"LFQ", kAllOn},     {"ULF", kRows},     {"VLF", kRows},     {"VAL", kRows},
-        {"LAA", kRows},            {"GIN", kRows},      {"CAA", kRows},     {"MSD", kRows},     {"PRB", kRows},
-        {"XYF", kSaveOnly},        {"SPC", kSaveOnly},  {"FLT", kSaveOnly}, {"SCE", kSaveOnly}, {"lfq", std::nullopt},
-        {"", std::nullopt},        {"TXT", std::nullopt}, {"noactiveform", std::nullopt},
+        {"NoActiveForm", kAllOff},
+        {"LFQ", kAllOn},
+        {"ULF", kRows},
+        {"VLF", kRows},
+        {"VAL", kRows},
+        {"LAA", kRows},
+        {"GIN", kRows},
+        {"CAA", kRows},
+        {"MSD", kRows},
+        {"PRB", kRows},
+        {"XYF", kSaveOnly},
+        {"SPC", kSaveOnly},
+        {"FLT", kSaveOnly},
+        {"SCE", kSaveOnly},
+        {"lfq", std::nullopt},
+        {"", std::nullopt},
+        {"TXT", std::nullopt},
+        {"noactiveform", std::nullopt},
     };
     for (const auto& c : cases)
         EXPECT_EQ(MenuStateFor(c.code), c.state) << c.code;
@@ -65,7 +79,8 @@ TEST_F(ShellTest, SetMenuStateAppliesEachRowAndAnUnknownCodeChangesNothing)
 
 TEST_F(ShellTest, ActivatingEachKindOfEditorGivesItsStateAndWritesTheActiveFile)
 {
-    const QStringList types = {"LFQ", "ULF", "VLF", "LAA", "GIN", "CAA", "MSD", "PRB", "VAL", "XYF", "SPC", "FLT", "SCE"};
+    const QStringList types = {"LFQ", "ULF", "VLF", "LAA", "GIN", "CAA", "MSD",
+                               "PRB", "VAL", "XYF", "SPC", "FLT", "SCE"};
     std::vector<std::unique_ptr<ScopedEditorFactory>> factories;
     for (const QString& type : types)
         factories.push_back(std::make_unique<ScopedEditorFactory>(type, [type] { return new RecordingEditor(type); }));

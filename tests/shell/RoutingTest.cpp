@@ -189,7 +189,8 @@ TEST_F(ShellTest, AWindowWhoseLoadFailsGivesTheDefectReportAndTheProgramGoesOn)
         w.RouteMenuItem(name == QString("frmHoenig") ? "ZMenu" : "mnuYR", name == QString("frmHoenig") ? 3 : 0);
         ASSERT_EQ(responder->messages().size(), 1u) << name;
         const MessageRecord& m = responder->messages()[0];
-        EXPECT_TRUE(m.text.startsWith("Programming defect detected. load failed (Source:frmMain.")) << m.text.toStdString();
+        EXPECT_TRUE(m.text.startsWith("Programming defect detected. load failed (Source:frmMain."))
+            << m.text.toStdString();
         EXPECT_TRUE(m.text.contains("; Number:0). Please notify the developer: "));
         EXPECT_EQ(m.title, "Programming Defect...");
         EXPECT_EQ(m.icon, MsgIcon::Critical);

@@ -60,7 +60,14 @@ void ShellTest::makeTemplates(const QStringList& types)
 {
     QDir().mkpath(QDir(programFolder()).filePath("Templates"));
     for (const QString& type : types) {
-        QFile f(QDir(programFolder()).filePath("Templates/Template." + type));
+        const QString target = QDir(programFolder()).filePath("Templates/Template." + type);
+        // The build's own template where it has one, else a stand-in of our own.
+        const QString built = QDir(previousProgram_).filePath("Templates/Template." + type);
+        if (QFile::exists(built)) {
+            ASSERT_TRUE(QFile::copy(built, target));
+            continue;
+        }
+        QFile f(target);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("template of " + type.toUtf8() + QByteArray(64, char(type.size())));
     }

@@ -21,7 +21,7 @@
 // An editor that records each contract member called on it.
 class RecordingEditor : public EditorWindow {
 public:
-    explicit RecordingEditor(QString type) : type_(std::move(type)), field(new QLineEdit(this)) {}
+    explicit RecordingEditor(QString type) : field(new QLineEdit(this)), type_(std::move(type)) {}
     QString WindowTypeCode() const override { return type_; }
     bool HasSampleColumns() const override { return type_ == QLatin1String("LFQ"); }
 
@@ -103,12 +103,15 @@ protected:
     // Closes the main window as the user would (its unload runs) and forgets it.
     void closeMain();
     void trigger(const QString& actionName);
-    // Writes a template of each given type with contents unique to the type.
+    // Puts a template of each given type in the program folder: the build's
+    // own where it exists, else one with contents unique to the type.
     void makeTemplates(const QStringList& types);
     // Opens a file through File Open with the scripted dialog answering path.
     RecordingEditor* openWith(const QString& path);
 
     QString programFolder() const { return path("program"); }
+    // The build's run-time folder (Templates/, Help/), the program folder of the real program.
+    QString runtimeFolder() const { return previousProgram_; }
     // Activates a window and lets the events through until it is active.
     static bool activateAndWait(QWidget* window);
 

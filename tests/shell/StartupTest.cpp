@@ -15,8 +15,14 @@
 #include <QToolBar>
 
 namespace {
-QString setting(const char* key) { return GetSetting("Tanvo II", "Settings", key, "unset"); }
-void store(const char* key, const QString& value) { SaveSetting("Tanvo II", "Settings", key, value); }
+QString setting(const char* key)
+{
+    return GetSetting("Tanvo II", "Settings", key, "unset");
+}
+void store(const char* key, const QString& value)
+{
+    SaveSetting("Tanvo II", "Settings", key, value);
+}
 } // namespace
 
 TEST(Version, TextsUsePlainDecimalNumbers)
@@ -120,19 +126,32 @@ TEST_F(ShellTest, MenusCarryTheirCaptionsAndShortcuts)
         QKeySequence shortcut;
     };
     const Item items[] = {
-        {"mnuFileNew", "&New", QKeySequence("Ctrl+N")},       {"mnuFileOpen", "&Open", QKeySequence("Ctrl+O")},
-        {"mnuFileClose", "&Close", {}},                       {"mnuFileSave", "&Save", QKeySequence("Ctrl+S")},
-        {"mnuFileSaveAs", "Save &As...", {}},                 {"mnuFilePrintSetup", "Print Set&up", {}},
-        {"mnuFilePrint", "&Print...", QKeySequence("Ctrl+P")}, {"ImportMenu", "&Import Old Tanvo L/F Files...", {}},
-        {"mnuExport", "&Export Data...", {}},                 {"mnuFileExit", "E&xit", {}},
-        {"mnuEditCut", "Cu&t", QKeySequence("Ctrl+X")},       {"mnuEditCopy", "&Copy", QKeySequence("Ctrl+C")},
-        {"mnuEditPaste", "&Paste", QKeySequence("Ctrl+V")},   {"mnuViewToolbar", "&Toolbar", {}},
-        {"mnuViewStatusBar", "Status &Bar", {}},              {"mnuInsertRow", "Insert Row", {}},
-        {"mnuInsertColumn", "Insert Column", {}},             {"mnuDeleteRow", "Delete Row", {}},
-        {"mnuDeleteColumn", "Delete Column", {}},             {"mnuSampleHeader", "&Sample header", QKeySequence("F2")},
-        {"mnuWindowCascade", "&Cascade", {}},                 {"mnuWindowTileHorizontal", "Tile &Horizontal", {}},
-        {"mnuWindowTileVertical", "Tile &Vertical", {}},      {"mnuWindowArrangeIcons", "&Arrange Icons", {}},
-        {"mnuHelpContents", "&Contents...", QKeySequence("F1")}, {"mnuHelpWeb", "&Tanvo II on the Web", {}},
+        {"mnuFileNew", "&New", QKeySequence("Ctrl+N")},
+        {"mnuFileOpen", "&Open", QKeySequence("Ctrl+O")},
+        {"mnuFileClose", "&Close", {}},
+        {"mnuFileSave", "&Save", QKeySequence("Ctrl+S")},
+        {"mnuFileSaveAs", "Save &As...", {}},
+        {"mnuFilePrintSetup", "Print Set&up", {}},
+        {"mnuFilePrint", "&Print...", QKeySequence("Ctrl+P")},
+        {"ImportMenu", "&Import Old Tanvo L/F Files...", {}},
+        {"mnuExport", "&Export Data...", {}},
+        {"mnuFileExit", "E&xit", {}},
+        {"mnuEditCut", "Cu&t", QKeySequence("Ctrl+X")},
+        {"mnuEditCopy", "&Copy", QKeySequence("Ctrl+C")},
+        {"mnuEditPaste", "&Paste", QKeySequence("Ctrl+V")},
+        {"mnuViewToolbar", "&Toolbar", {}},
+        {"mnuViewStatusBar", "Status &Bar", {}},
+        {"mnuInsertRow", "Insert Row", {}},
+        {"mnuInsertColumn", "Insert Column", {}},
+        {"mnuDeleteRow", "Delete Row", {}},
+        {"mnuDeleteColumn", "Delete Column", {}},
+        {"mnuSampleHeader", "&Sample header", QKeySequence("F2")},
+        {"mnuWindowCascade", "&Cascade", {}},
+        {"mnuWindowTileHorizontal", "Tile &Horizontal", {}},
+        {"mnuWindowTileVertical", "Tile &Vertical", {}},
+        {"mnuWindowArrangeIcons", "&Arrange Icons", {}},
+        {"mnuHelpContents", "&Contents...", QKeySequence("F1")},
+        {"mnuHelpWeb", "&Tanvo II on the Web", {}},
         {"mnuHelpAbout", "&About Tanvo II", {}},
     };
     frmMain& w = main();
@@ -153,8 +172,8 @@ TEST_F(ShellTest, MenusCarryTheirCaptionsAndShortcuts)
     QStringList tables;
     for (QAction* a : w.TableMenu()->actions())
         tables << (a->isSeparator() ? QString("-") : a->text());
-    EXPECT_EQ(tables, QStringList({"Insert Row", "Insert Column", "-", "Delete Row", "Delete Column", "-",
-                                   "&Edit Subheader"}));
+    EXPECT_EQ(tables,
+              QStringList({"Insert Row", "Insert Column", "-", "Delete Row", "Delete Column", "-", "&Edit Subheader"}));
 }
 
 TEST_F(ShellTest, ToolbarHasElevenButtonsWithTheirKeysAsToolTipsAndTheStatusBarItsPanels)

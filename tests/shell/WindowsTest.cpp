@@ -8,6 +8,7 @@
 #include "shell/SystemInfoDialog.h"
 #include "shell/frmAbout.h"
 #include "shell/frmBrowser.h"
+#include "shell/frmSplash.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -106,8 +107,8 @@ TEST(HelpPages, TheShippedPagesLinkToPagesThatExist)
 TEST_F(ShellTest, WebWindowOpensItsStartingPageAndKeepsItsHistoryNewestFirst)
 {
     QDir().mkpath(QDir(programFolder()).filePath("Help"));
-    const QString home = writePage(QDir(programFolder()).filePath("Help/web.html"), "Tanvo II on the Web",
-                                   "<a href=\"b.html\">B</a>");
+    const QString home =
+        writePage(QDir(programFolder()).filePath("Help/web.html"), "Tanvo II on the Web", "<a href=\"b.html\">B</a>");
     const QString b = writePage(QDir(programFolder()).filePath("Help/b.html"), "Page B");
     frmMain& w = main();
     trigger("mnuHelpWeb");
@@ -188,7 +189,13 @@ TEST_F(ShellTest, WindowMenuArrangesAndListsTheChildren)
     trigger("mnuWindowTileHorizontal");
     EXPECT_EQ(subs[1]->geometry().width(), w.mdiArea()->viewport()->width());
     EXPECT_EQ(subs[1]->geometry().y(), w.mdiArea()->viewport()->height() / 3);
+    subs[1]->resize(300, 200);
     trigger("mnuWindowCascade");
+    EXPECT_EQ(subs[0]->pos(), QPoint(0, 0));
+    EXPECT_GT(subs[1]->x(), 0);
+    EXPECT_EQ(subs[1]->x(), subs[1]->y());
+    EXPECT_EQ(subs[2]->x(), 2 * subs[1]->x());
+    EXPECT_EQ(subs[1]->size(), QSize(300, 200)); // each keeps its size
     subs[0]->showMinimized();
     trigger("mnuWindowArrangeIcons");
     EXPECT_EQ(subs[0]->geometry().bottom(), w.mdiArea()->viewport()->rect().bottom());
@@ -218,16 +225,29 @@ TEST_F(ShellTest, MainWindowPicture)
 {
     // Renders the main window with a few children; the picture is written
     // where TANVO_SCREENSHOT says, for a look by eye.
-    makeTemplates({"LFQ"});
+    SetProgramFolder(runtimeFolder());
     frmMain& w = main();
     w.resize(1000, 700);
+    QCoreApplication::processEvents();
     w.RouteMenuItem("MMenu", 1);
     trigger("mnuHelpWeb");
     trigger("mnuWindowCascade");
+    QCoreApplication::processEvents();
     const QImage picture = w.grab().toImage();
     ASSERT_FALSE(picture.isNull());
     EXPECT_EQ(picture.size(), w.size() * picture.devicePixelRatio());
     const QString target = qEnvironmentVariable("TANVO_SCREENSHOT");
-    if (!target.isEmpty())
-        EXPECT_TRUE(picture.save(target));
+    if (target.isEmpty())
+        return;
+    EXPECT_TRUE(picture.save(target));
+    // The start and About windows beside it.
+    frmSplash splash;
+    splash.Timer1->stop();
+    splash.show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(splash.grab().save(QString(target).replace(".png", "-splash.png")));
+    frmAbout about;
+    about.show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(about.grab().save(QString(target).replace(".png", "-about.png")));
 }
