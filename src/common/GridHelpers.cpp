@@ -99,7 +99,7 @@ double SumGridColumn(const SpreadGridModel& grid, int col, bool* ok)
         allOk = allOk && good;
     }
     setOk(ok, allOk);
-    return sum;
+    return allOk ? sum : 0.0;
 }
 
 int CountFilledCells(const SpreadGridModel& grid, int col)

@@ -27,7 +27,7 @@ float GetCellSingle(const SpreadGridModel& grid, int col, int row, float default
 // Rows first..last (-1: MaxRows) as values indexed 0 .. last - first; an empty cell gives the default.
 Array1<double> ReadGridColumn(const SpreadGridModel& grid, int col, int firstRow, int lastRow, double defaultValue,
                               bool* ok = nullptr);
-// Sum of rows 1 .. data row count, empty cells 0.
+// Sum of rows 1 .. data row count, empty cells 0; 0 with ok false when a cell is no number.
 double SumGridColumn(const SpreadGridModel& grid, int col, bool* ok = nullptr);
 // Rows 1 .. MaxRows of the column that hold text.
 int CountFilledCells(const SpreadGridModel& grid, int col);
