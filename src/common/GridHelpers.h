@@ -44,7 +44,7 @@ void WriteColumnToGrid(const Array1<double>& values, SpreadGridModel& grid, int 
 void WriteMatrixToGrid(const Array2<double>& matrix, SpreadGridModel& grid, const std::vector<int>& matrixCols,
                        const std::vector<int>& gridCols, int firstRow, double skipValue);
 // start + i * step (mode 1) or start * step^i (mode 2) as 32-bit integers from
-// firstRow, at most down to MaxRows.
+// firstRow, at most down to MaxRows; a term beyond 32 bits ends the series.
 void WriteSequenceToColumn(SpreadGridModel& grid, int col, double start, double step, int count, int mode,
                            int firstRow);
 

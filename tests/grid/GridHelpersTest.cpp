@@ -64,6 +64,13 @@ TEST(GridHelpers, ColumnReadersAndWritersStopAtTheGrid)
     WriteSequenceToColumn(g, 1, 2, 3, 50, 2, 18); // 2, 6, 18 then cut at row 20
     EXPECT_EQ(g.Text(1, 18), "2");
     EXPECT_EQ(g.Text(1, 20), "18");
+    WriteSequenceToColumn(g, 3, 5, 10, 20, 1, 11); // 5, 15, 25, ...
+    EXPECT_EQ(g.Text(3, 13), "25");
+    // The series ends where 32-bit integers end: 2, 2000, 2e6, 2e9, (2e12).
+    g.ClearRange(1, 1, 1, 20, true);
+    WriteSequenceToColumn(g, 1, 2, 1000, 10, 2, 1);
+    EXPECT_EQ(g.Text(1, 4), "2000000000");
+    EXPECT_EQ(g.Text(1, 5), "");
 
     Array2<double> m(0, 1, 0, 2, 0.0);
     m(0, 1) = 5;
