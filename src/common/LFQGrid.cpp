@@ -46,10 +46,14 @@ Array2<double> GridFrequencies(const SpreadGridModel& grid, bool* ok)
 {
     Array2<double> f(1, grid.MaxCols(), 1, grid.MaxRows(), 0.0);
     bool allOk = true;
+    const NumberReader reader; // one lookup of the user's settings for the whole grid
     for (int s = 1; s <= grid.MaxCols(); ++s)
         for (int c = 1; c <= grid.MaxRows(); ++c) {
+            const QString text = grid.Text(s, c);
+            if (text.isEmpty())
+                continue;
             bool good = true;
-            f(s, c) = GetCellSingle(grid, s, c, 0.0f, &good);
+            f(s, c) = reader.toSingle(text, &good);
             allOk = allOk && good;
         }
     if (ok)
@@ -173,28 +177,34 @@ bool LoadFrequenciesIntoGrid(SpreadGridModel& grid, const QString& path, double 
         setError(error, QStringLiteral("The class interval must be positive."));
         return false;
     }
-    std::vector<QVariantList> records;
+    struct Record {
+        int col, row;
+        double frequency;
+    };
+    std::vector<Record> records;
     try {
         Database db(path, Database::Mode::ReadOnly);
-        records = db.rows(QStringLiteral("SELECT \"SampleNo\", \"Midlength\", \"Frequency\" FROM \"GLF_Measures\" "
-                                         "ORDER BY \"SampleNo\", \"Midlength\", rowid"));
+        Statement st = db.prepare(QStringLiteral("SELECT \"SampleNo\", \"Midlength\", \"Frequency\" FROM "
+                                                 "\"GLF_Measures\" ORDER BY \"SampleNo\", \"Midlength\", rowid"));
+        while (st.step()) {
+            std::int64_t sampleNo = 0;
+            double midlength = 0, frequency = 0;
+            // A record with a Null or non-numeric field holds no frequency.
+            if (!st.integer(0, sampleNo) || !st.number(1, midlength) || !st.number(2, frequency))
+                continue;
+            const int row = ComputeClassNumber(midlength, smallestML, classInterval);
+            if (frequency > 0 && sampleNo >= 1 && sampleNo <= grid.MaxCols() && row >= 1 && row <= grid.MaxRows())
+                records.push_back({static_cast<int>(sampleNo), row, frequency});
+        }
     } catch (const DatabaseError& e) {
         setError(error, e.message());
         return false;
     }
+    const NumberWriter writer;
     grid.BeginUpdate();
     grid.ClearRange(1, 1, grid.MaxCols(), grid.MaxRows(), true);
-    for (const QVariantList& r : records) {
-        bool okS = false, okM = false, okF = false;
-        const int col = r.value(0).toInt(&okS);
-        const double midlength = r.value(1).toDouble(&okM);
-        const double frequency = r.value(2).toDouble(&okF);
-        if (!okS || !okM || !okF)
-            continue; // a Null field holds no frequency
-        const int row = ComputeClassNumber(midlength, smallestML, classInterval);
-        if (frequency > 0 && col >= 1 && col <= grid.MaxCols() && row >= 1 && row <= grid.MaxRows())
-            grid.SetNumber(col, row, frequency);
-    }
+    for (const Record& r : records)
+        grid.SetText(r.col, r.row, writer.text(r.frequency));
     grid.EndUpdate();
     return true;
 }

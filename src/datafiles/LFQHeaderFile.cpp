@@ -54,8 +54,9 @@ LFQHeaderStatus ReadLFQHeader(const QString& path, LFQHeader& header, QString* e
         const QVariant largest = db.scalar(QStringLiteral("SELECT Max(\"Midlength\") AS tblMax FROM \"GLF_Measures\""));
         if (largest.isValid() && !largest.isNull()) {
             h.LargestML = largest.toDouble();
-            if (h.ClassInterval != 0)
-                h.NumClasses = static_cast<std::int32_t>(std::nearbyint((h.LargestML - h.SmallestML) / h.ClassInterval)) + 1;
+            const double steps = std::nearbyint((h.LargestML - h.SmallestML) / h.ClassInterval);
+            if (std::isfinite(steps) && steps >= 0 && steps < 2147483647.0)
+                h.NumClasses = static_cast<std::int32_t>(steps) + 1;
         }
         h.FileName = path;
     } catch (const DatabaseError& e) {

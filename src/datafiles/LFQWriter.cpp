@@ -49,21 +49,49 @@ void WriteSampleDates(Database& db, const std::vector<SampleDate>& dates)
 void WriteLFQFrequencies(Database& db, const Array2<double>& frequencies, double smallestML, double classInterval)
 {
     db.execute(QStringLiteral("DELETE FROM \"GLF_Measures\""));
-    Statement insert =
-        db.prepare(QStringLiteral("INSERT INTO \"GLF_Measures\" (\"SampleNo\", \"Midlength\", \"Frequency\") "
-                                  "VALUES (?1, ?2, ?3)"));
+    // Records go in batches of several rows per statement; the order of the
+    // rows inside a statement is the order of insertion.
+    constexpr int kBatch = 100;
+    auto insertSql = [](int rows) {
+        QString sql = QStringLiteral("INSERT INTO \"GLF_Measures\" (\"SampleNo\", \"Midlength\", \"Frequency\") VALUES ");
+        for (int i = 0; i < rows; ++i)
+            sql += i == 0 ? QStringLiteral("(?, ?, ?)") : QStringLiteral(", (?, ?, ?)");
+        return sql;
+    };
+    Statement batch = db.prepare(insertSql(kBatch));
     const int classes = frequencies.cols();
     std::vector<double> midlengths(static_cast<std::size_t>(classes));
     for (int c = 1; c <= classes; ++c)
         midlengths[static_cast<std::size_t>(c - 1)] = ComputeClassMidlength(c, smallestML, classInterval);
+    int pending = 0;
     for (int s = frequencies.rowLo(); s <= frequencies.rowHi(); ++s) {
         const int sampleNo = s - frequencies.rowLo() + 1;
         for (int c = 1; c <= classes; ++c) {
             const float frequency = static_cast<float>(frequencies(s, frequencies.colLo() + c - 1));
-            insert.bind(1, sampleNo).bind(2, midlengths[static_cast<std::size_t>(c - 1)]).bind(3, static_cast<double>(frequency));
-            insert.run();
-            insert.reset();
+            const int p = 3 * pending;
+            batch.bind(p + 1, sampleNo).bind(p + 2, midlengths[static_cast<std::size_t>(c - 1)]).bind(p + 3, static_cast<double>(frequency));
+            if (++pending == kBatch) {
+                batch.run();
+                batch.reset();
+                pending = 0;
+            }
         }
+    }
+    if (pending > 0) {
+        // The rest in one statement of its own size, bound again.
+        Statement last = db.prepare(insertSql(pending));
+        int index = 0;
+        const int total = frequencies.rows() * classes;
+        for (int k = total - pending; k < total; ++k) {
+            const int s = frequencies.rowLo() + k / classes;
+            const int c = k % classes + 1;
+            const float frequency = static_cast<float>(frequencies(s, frequencies.colLo() + c - 1));
+            last.bind(3 * index + 1, s - frequencies.rowLo() + 1)
+                .bind(3 * index + 2, midlengths[static_cast<std::size_t>(c - 1)])
+                .bind(3 * index + 3, static_cast<double>(frequency));
+            ++index;
+        }
+        last.run();
     }
 }
 

@@ -152,7 +152,7 @@ std::optional<OldLFData> ParseOldLFText(const QString& text, QString* error)
         if (!(std::fabs(startClass) < 32767.0f))
             return fail(head->line, QStringLiteral("the first midlength lies outside the classes"));
         const int start = static_cast<int>(std::nearbyint(startClass));
-        if (n > 0 && (start < 1 || start + n - 1 > h.NumClasses))
+        if (n > 0 && (start < 1 || static_cast<std::int64_t>(start) + n - 1 > h.NumClasses))
             return fail(head->line, QStringLiteral("the sample's classes lie outside %1 to %2")
                                         .arg(static_cast<double>(smallest))
                                         .arg(static_cast<double>(largest)));

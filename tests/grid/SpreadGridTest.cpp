@@ -76,6 +76,17 @@ TEST(SpreadGridModel, InsertAndDeleteKeepMaxRowsAndMaxCols)
     EXPECT_EQ(g.Text(1, 4), "1,2"); // rows 3 and 4 fell off the end
     EXPECT_EQ(g.Text(0, 4), "h2");  // the row header moved with its row
 
+    // A second header column moves with its rows too.
+    fillLabels(g, 3, 4);
+    g.SetRowHeaderCols(2);
+    g.SetText(-999, 3, "second");
+    g.InsertRows(1, 1);
+    EXPECT_EQ(g.Text(-999, 4), "second");
+    g.DeleteRows(2, 2);
+    EXPECT_EQ(g.Text(-999, 2), "second");
+    g.DeleteRows(2, 1);
+    EXPECT_EQ(g.Text(-999, 2), "");
+
     fillLabels(g, 3, 4);
     g.DeleteRows(2, 2);
     EXPECT_EQ(g.MaxRows(), 4);
