@@ -1,5 +1,6 @@
 // Tanvo II: stock-assessment tools for exploited fish and invertebrates.
 #include "common/QtDialogProviders.h"
+#include "editors/lf/RegisterLfEditors.h"
 #include "shell/PrinterDialogService.h"
 #include "shell/frmSplash.h"
 
@@ -11,6 +12,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Tanvo II"));
     InstallQtDialogProviders();
     InstallQtPrinterDialogProvider();
+    RegisterLfEditors();
     // The start window opens the main window when its timer fires.
     auto* splash = new frmSplash;
     splash->show();

@@ -355,6 +355,8 @@ void frmLFQ::AccessSubheader()
     }
     subheaders_.resize(static_cast<std::size_t>(grdData_->MaxCols()));
     SubheaderFilePath = Caption();
+    // Closing the dialog by its close box leaves the day at 0: cancelled.
+    SubheaderDay = 0;
     std::optional<SampleSubheader>& held = subheaders_[static_cast<std::size_t>(sample - 1)];
     frmLFQSub dialog(held, this);
     RunModalDialog(dialog);

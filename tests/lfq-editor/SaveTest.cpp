@@ -1,0 +1,310 @@
+// Saving the grouped length-frequency editor: what reaches the file, in which
+// order, what the analyses read back, and every check that stops a save
+// before anything is written.
+#include "LfqEditorFixture.h"
+
+#include "common/SpreadGrid.h"
+#include "core/MessageService.h"
+#include "core/ProgramFolder.h"
+#include "datafiles/DataReaders.h"
+#include "datafiles/LFQHeaderFile.h"
+#include "editors/lf/frmLFQSub.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTextEdit>
+
+TEST_F(LfqEditorTest, OneSampleIsTheFullColumnOfClassesAndReadsBackForTheAnalyses)
+{
+    ScopedScriptedResponder responder;
+    frmLFQ& w = newEditor();
+    typeLayout(w, "Sardinella", "10.5", "1");
+    // Five classes; the empty cell inside the sample is a zero frequency.
+    addSample(w, "15/6/1998", {"3", "", "7", "12", "2.5"});
+    ASSERT_TRUE(w.SaveFile());
+    EXPECT_TRUE(w.IsSaved());
+    EXPECT_TRUE(responder->messages().empty()) << responder->lastText().toStdString();
+
+    const auto measures =
+        rows(w.Caption(), "SELECT \"SampleNo\", \"Midlength\", \"Frequency\" FROM \"GLF_Measures\" ORDER BY rowid");
+    ASSERT_EQ(measures.size(), 5u);
+    const double expected[5] = {3, 0, 7, 12, 2.5};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(measures[i][0].toInt(), 1);
+        EXPECT_DOUBLE_EQ(measures[i][1].toDouble(), 10.5 + i);
+        EXPECT_DOUBLE_EQ(measures[i][2].toDouble(), expected[i]);
+    }
+    EXPECT_DOUBLE_EQ(measures[3][1].toDouble(), 13.5); // class 4
+    const auto samples = rows(w.Caption(), "SELECT \"SampleNo\", \"Sampling_Day\", \"Sampling_Month\", "
+                                           "\"Sampling_Year\" FROM \"Sample_LF\"");
+    ASSERT_EQ(samples.size(), 1u);
+    EXPECT_EQ(samples[0], (QVariantList{1, 15, 6, 1998}));
+    const auto header = rows(w.Caption(), "SELECT * FROM \"Grouped_LF\"");
+    ASSERT_EQ(header.size(), 1u);
+    EXPECT_EQ(header[0], (QVariantList{"Sardinella", "", "cm", "Total length (TL)", 10.5, 1.0, ""}));
+
+    // The reader of the analyses and the header reader agree on the layout.
+    ReadLFQ(w.Caption());
+    ASSERT_FALSE(ReadError);
+    EXPECT_EQ(ActiveDataHeader.NumSamples, 1);
+    EXPECT_EQ(ActiveDataHeader.NumClasses, 5);
+    EXPECT_DOUBLE_EQ(ActiveDataHeader.LargestML, 14.5);
+    EXPECT_DOUBLE_EQ(LFFrequencies(1, 4), 12.0);
+    EXPECT_EQ(SampleDay(1), 15);
+    LFQHeader h;
+    ASSERT_EQ(ReadLFQHeader(w.Caption(), h), LFQHeaderStatus::Ok);
+    EXPECT_EQ(h.NumClasses, 5);
+}
+
+TEST_F(LfqEditorTest, SamplesAreSavedInDateOrderWithTheirHeadersAndReopenExactly)
+{
+    ScopedScriptedResponder responder;
+    frmLFQ& w = newEditor();
+    typeLayout(w, "Leiognathus", "5", "2");
+    typeInto(w.txtLFQ[1], "Station 4");
+    w.rtxtLFQ->setPlainText("Trawl survey");
+    auto area = [](const QString& text) { return [text](frmLFQSub& d) { d.txtArea->setPlainText(text); }; };
+    addSample(w, "20/5/1999", {"1", "2"}, area("May"));
+    addSample(w, "3/1/1999", {"3", "4", "5"}, area("January"));
+    addSample(w, "11/9/1998", {"", "6"}, area("September"));
+    ASSERT_TRUE(w.SaveFile());
+
+    // The window shows the new order.
+    SpreadGrid& g = *w.grdData();
+    EXPECT_EQ(g.Text(1, 0), "11/09/1998");
+    EXPECT_EQ(g.Text(2, 0), "03/01/1999");
+    EXPECT_EQ(g.Text(3, 0), "20/05/1999");
+    EXPECT_EQ(g.MaxRows(), 3); // rows below the last value dropped
+    const auto samples = rows(w.Caption(), "SELECT \"SampleNo\", \"Sampling_Day\", \"Sampling_Month\", "
+                                           "\"Sampling_Year\", \"Area\" FROM \"Sample_LF\" ORDER BY \"SampleNo\"");
+    ASSERT_EQ(samples.size(), 3u);
+    EXPECT_EQ(samples[0], (QVariantList{1, 11, 9, 1998, "September"}));
+    EXPECT_EQ(samples[1], (QVariantList{2, 3, 1, 1999, "January"}));
+    EXPECT_EQ(samples[2], (QVariantList{3, 20, 5, 1999, "May"}));
+    const auto measures = rows(w.Caption(), "SELECT \"SampleNo\", \"Frequency\" FROM \"GLF_Measures\" ORDER BY rowid");
+    ASSERT_EQ(measures.size(), 9u);
+    const double expected[9] = {0, 6, 0, 3, 4, 5, 1, 2, 0};
+    for (int i = 0; i < 9; ++i) {
+        EXPECT_EQ(measures[i][0].toInt(), i / 3 + 1);
+        EXPECT_DOUBLE_EQ(measures[i][1].toDouble(), expected[i]) << i;
+    }
+
+    // Reopened, the window holds what was saved; saved again, the file is the same.
+    frmLFQ& again = openEditor(w.Caption());
+    EXPECT_EQ(again.txtLFQ[0]->text(), "Leiognathus");
+    EXPECT_EQ(again.txtLFQ[1]->text(), "Station 4");
+    EXPECT_EQ(again.txtLFQ[2]->text(), "5");
+    EXPECT_EQ(again.txtLFQ[3]->text(), "2");
+    EXPECT_EQ(again.rtxtLFQ->toPlainText(), "Trawl survey");
+    EXPECT_TRUE(again.IsSaved());
+    SpreadGrid& r = *again.grdData();
+    ASSERT_EQ(r.MaxCols(), 3);
+    EXPECT_EQ(r.MaxRows(), 10); // fewer classes than the first 10 rows
+    EXPECT_EQ(r.Text(1, 0), "11/9/1998");
+    EXPECT_EQ(r.Text(0, 1), "5.0");
+    EXPECT_EQ(r.Text(0, 3), "9.0");
+    for (int c = 1; c <= 3; ++c)
+        for (int row = 1; row <= 3; ++row)
+            EXPECT_EQ(r.Text(c, row), expected[(c - 1) * 3 + row - 1] > 0
+                                          ? QString::number(expected[(c - 1) * 3 + row - 1])
+                                          : QString())
+                << c << "," << row;
+    ASSERT_TRUE(again.SampleHeader(2).has_value());
+    EXPECT_EQ(again.SampleHeader(2)->Area, "January");
+    const QVariantList before = rows(w.Caption(), "SELECT * FROM \"Sample_LF\" ORDER BY rowid")[1];
+    ASSERT_TRUE(again.SaveFile());
+    EXPECT_EQ(rows(w.Caption(), "SELECT * FROM \"Sample_LF\" ORDER BY rowid")[1], before);
+    EXPECT_EQ(rows(w.Caption(), "SELECT COUNT(*) FROM \"GLF_Measures\"")[0][0].toInt(), 9);
+    EXPECT_TRUE(responder->messages().empty()) << responder->lastText().toStdString();
+}
+
+TEST_F(LfqEditorTest, EmptySamplesAreNotStoredAndAKeptEmptySampleStopsTheSave)
+{
+    // A trailing sample without values goes silently; one inside is offered
+    // for deletion: Yes deletes it, No stops the save once, with a message.
+    struct Case {
+        MsgResult answer;
+        bool saved;
+    };
+    for (const Case c : {Case{MsgResult::Yes, true}, Case{MsgResult::No, false}}) {
+        SCOPED_TRACE(c.saved ? "Yes" : "No");
+        ScopedScriptedResponder responder;
+        frmLFQ& w = newEditor(c.saved ? "yes" : "no");
+        const QByteArray original = bytes(w.Caption());
+        typeLayout(w, "Sp", "10", "1");
+        addSample(w, "1/1/2000", {"4"});
+        addSample(w, "1/2/2000", {});
+        addSample(w, "1/3/2000", {"5"});
+        addSample(w, "1/4/2000", {}); // trailing
+        responder->queueAnswer(c.answer);
+        EXPECT_EQ(w.SaveFile(), c.saved);
+        // Only the inner empty sample was offered, once.
+        int offers = 0;
+        for (const MessageRecord& m : responder->messages())
+            offers += m.text == "The sample of 01/02/2000 will be deleted. Are you sure?";
+        EXPECT_EQ(offers, 1);
+        if (c.saved) {
+            EXPECT_EQ(w.grdData()->MaxCols(), 2);
+            EXPECT_EQ(rows(w.Caption(), "SELECT COUNT(*) FROM \"Sample_LF\"")[0][0].toInt(), 2);
+            EXPECT_EQ(rows(w.Caption(), "SELECT \"Frequency\" FROM \"GLF_Measures\" WHERE \"SampleNo\" = 2")[0][0]
+                          .toDouble(),
+                      5.0);
+        } else {
+            EXPECT_EQ(responder->lastText(), "Sample No.2 has no frequencies. Data was not saved to disk. Please "
+                                             "enter its frequencies or delete the sample and try again.");
+            EXPECT_EQ(bytes(w.Caption()), original);
+            EXPECT_FALSE(w.IsSaved());
+            EXPECT_EQ(w.grdData()->MaxCols(), 3);
+        }
+    }
+}
+
+TEST_F(LfqEditorTest, DeletingSampleTwoOfFourRenumbersOnlyWhenSaved)
+{
+    const QString file = saveFile({"1/1/2000", "1/2/2000", "1/3/2000", "1/4/2000"}, {{"1"}, {"2"}, {"3"}, {"4"}});
+    const QByteArray saved = bytes(file);
+    {
+        ScopedScriptedResponder responder;
+        frmLFQ& w = openEditor(file);
+        responder->queueAnswer(MsgResult::Yes);
+        w.DeleteCol(2);
+        EXPECT_EQ(responder->messages()[0].text, "The sample of 1/2/2000 will be deleted. Are you sure?");
+        EXPECT_EQ(responder->messages()[0].buttons, MsgButtons::YesNo);
+        EXPECT_EQ(w.grdData()->MaxCols(), 3);
+        EXPECT_EQ(w.grdData()->Text(2, 0), "1/3/2000");
+        EXPECT_EQ(w.SampleHeader(2)->Sampling_Month, 3);
+        // Nothing reaches the file before the save: closing without saving keeps it whole.
+        EXPECT_EQ(bytes(file), saved);
+        responder->queueAnswer(MsgResult::No);
+        EXPECT_TRUE(w.close());
+        EXPECT_EQ(bytes(file), saved);
+    }
+    ScopedScriptedResponder responder;
+    frmLFQ& w = openEditor(file);
+    responder->queueAnswer(MsgResult::Yes);
+    w.DeleteCol(2);
+    ASSERT_TRUE(w.SaveFile());
+    const auto samples =
+        rows(file, "SELECT \"SampleNo\", \"Sampling_Month\" FROM \"Sample_LF\" ORDER BY \"SampleNo\"");
+    ASSERT_EQ(samples.size(), 3u);
+    EXPECT_EQ(samples[1], (QVariantList{2, 3})); // the former sample 3
+    EXPECT_EQ(rows(file, "SELECT \"Frequency\" FROM \"GLF_Measures\" WHERE \"SampleNo\" = 2")[0][0].toDouble(), 3.0);
+
+    // Column 0 holds the midlengths: no sample to delete, nothing asked.
+    responder->clear();
+    w.DeleteCol(0);
+    EXPECT_TRUE(responder->messages().empty());
+    EXPECT_EQ(w.grdData()->MaxCols(), 3);
+}
+
+TEST_F(LfqEditorTest, AFailedSaveLeavesTheFileAsItWasAndTheWindowUnsaved)
+{
+    const QString file = saveFile({"1/1/2000"}, {{"1", "2"}});
+    const QByteArray saved = bytes(file);
+    ScopedScriptedResponder responder;
+    frmLFQ& w = openEditor(file);
+    ASSERT_TRUE(typeCell(w, 1, 1, "9"));
+    EXPECT_FALSE(w.IsSaved());
+
+    // No template to build the new file from.
+    QTemporaryDir emptyProgramFolder;
+    const QString program = ProgramFolder();
+    SetProgramFolder(emptyProgramFolder.path());
+    const bool result = w.SaveFile();
+    SetProgramFolder(program);
+    EXPECT_FALSE(result);
+    EXPECT_TRUE(responder->lastText().startsWith("File Save Error. File not saved!"));
+    EXPECT_EQ(bytes(file), saved);
+    EXPECT_FALSE(w.IsSaved());
+    EXPECT_FALSE(QFile::exists(file + ".saving"));
+
+    // Closing: Yes tries the save again; it fails, so the window stays open.
+    SetProgramFolder(emptyProgramFolder.path());
+    responder->queueAnswer(MsgResult::Yes);
+    const bool closed = w.close();
+    SetProgramFolder(program);
+    EXPECT_FALSE(closed);
+    EXPECT_EQ(bytes(file), saved);
+    // With the template back the same window saves.
+    EXPECT_TRUE(w.SaveFile());
+    EXPECT_EQ(rows(file, "SELECT \"Frequency\" FROM \"GLF_Measures\" ORDER BY rowid")[0][0].toDouble(), 9.0);
+}
+
+TEST_F(LfqEditorTest, ChecksRunBeforeAnythingIsWritten)
+{
+    const QString file = saveFile({"1/1/2000", "2/2/2000"}, {{"1"}, {"2"}});
+    const QByteArray saved = bytes(file);
+    struct Case {
+        const char* name;
+        std::function<void(frmLFQ&)> edit;
+        QString message;
+    };
+    const std::vector<Case> cases = {
+        {"three blank boxes",
+         [](frmLFQ& w) {
+             for (int i : {0, 2, 3})
+                 typeInto(w.txtLFQ[static_cast<std::size_t>(i)], "  ");
+         },
+         "The fields Class interval, Smallest midlength and Species name are required. Please fill appropriate "
+         "values."},
+        {"text typed in a class box that was never left",
+         [](frmLFQ& w) { typeInto(w.txtLFQ[3], "abc"); },
+         "The input data is invalid. The smallest class midlength and class interval should be within the range of "
+         "0.25 to 999 only. Please correct input."},
+        {"an undated sample",
+         [](frmLFQ& w) {
+             w.grdData()->SetText(2, 0, "");
+             typeCell(w, 2, 1, "5");
+         },
+         "Sample No.2 does not have a sampling date. Data was not be saved to disk. Please correct the error and "
+         "try again."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedScriptedResponder responder;
+        frmLFQ& w = openEditor(file);
+        c.edit(w);
+        EXPECT_FALSE(w.SaveFile());
+        EXPECT_EQ(responder->lastText(), c.message);
+        EXPECT_EQ(bytes(file), saved);
+        EXPECT_FALSE(w.IsSaved());
+    }
+}
+
+TEST_F(LfqEditorTest, HeaderAndMidlengthsComeFromTheSameNumbers)
+{
+    // The interval box is changed and the window saved without leaving the
+    // box: both the header and the midlengths use the new interval.
+    const QString file = saveFile({"1/1/2000"}, {{"1", "2", "3"}});
+    ScopedScriptedResponder responder;
+    frmLFQ& w = openEditor(file);
+    typeInto(w.txtLFQ[3], "2.5");
+    ASSERT_TRUE(w.SaveFile());
+    EXPECT_DOUBLE_EQ(rows(file, "SELECT \"Class_Interval\" FROM \"Grouped_LF\"")[0][0].toDouble(), 2.5);
+    const auto mids = rows(file, "SELECT \"Midlength\" FROM \"GLF_Measures\" ORDER BY rowid");
+    ASSERT_EQ(mids.size(), 3u);
+    EXPECT_DOUBLE_EQ(mids[2][0].toDouble(), 10.5 + 2 * 2.5);
+    EXPECT_EQ(w.grdData()->Text(0, 3), "15.5");
+}
+
+TEST_F(LfqEditorTest, SaveAsGivesTheTypeExtensionAndReportsAFailure)
+{
+    ScopedScriptedResponder responder;
+    frmLFQ& w = newEditor();
+    typeLayout(w, "Sp", "10", "1");
+    addSample(w, "1/1/2000", {"4"});
+    ASSERT_TRUE(w.SaveFileAs(path("copy")));
+    EXPECT_EQ(w.Caption(), path("copy.lfq"));
+    EXPECT_TRUE(QFile::exists(path("copy.lfq")));
+    ASSERT_TRUE(w.SaveFileAs(path("other.LFQ")));
+    EXPECT_EQ(w.Caption(), path("other.LFQ"));
+    EXPECT_TRUE(responder->messages().empty());
+
+    // A folder that does not exist: the user is told and the caption stays.
+    EXPECT_FALSE(w.SaveFileAs(path("missing/folder/x.lfq")));
+    EXPECT_TRUE(responder->lastText().startsWith("File Save Error. File not saved!"));
+    EXPECT_EQ(w.Caption(), path("other.LFQ"));
+}
