@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTextEdit>
 
@@ -307,4 +308,36 @@ TEST_F(LfqEditorTest, SaveAsGivesTheTypeExtensionAndReportsAFailure)
     EXPECT_FALSE(w.SaveFileAs(path("missing/folder/x.lfq")));
     EXPECT_TRUE(responder->lastText().startsWith("File Save Error. File not saved!"));
     EXPECT_EQ(w.Caption(), path("other.LFQ"));
+}
+
+TEST_F(LfqEditorTest, SavingAnEmptyGridOffersToDeleteTheFile)
+{
+    struct Case {
+        MsgResult answer;
+        bool fileKept;
+    };
+    for (const Case c : {Case{MsgResult::No, true}, Case{MsgResult::Yes, false}}) {
+        SCOPED_TRACE(c.fileKept ? "No" : "Yes");
+        ScopedScriptedResponder responder;
+        frmLFQ& w = newEditor(c.fileKept ? "kept" : "deleted");
+        const QString file = w.Caption();
+        const QPointer<frmLFQ> window(&w);
+        typeLayout(w, "Sp", "10", "1");
+        w.show();
+        responder->queueAnswer(c.answer);
+        EXPECT_FALSE(w.SaveFile());
+        ASSERT_GE(responder->messages().size(), 1u);
+        EXPECT_EQ(responder->messages()[0].text, "The grid is empty. Do you wish to delete this file?");
+        EXPECT_EQ(QFile::exists(file), c.fileKept);
+        if (c.fileKept) {
+            EXPECT_EQ(responder->messages().size(), 1u);
+            EXPECT_TRUE(w.isVisible());
+            EXPECT_EQ(w.grdData()->MaxRows(), 10); // the grid stays as it was
+        } else {
+            EXPECT_EQ(responder->lastText(), "File " + file + " deleted.");
+            ASSERT_FALSE(window.isNull());
+            EXPECT_FALSE(window->isVisible()); // closed without a further question
+            EXPECT_EQ(responder->messages().size(), 2u);
+        }
+    }
 }
