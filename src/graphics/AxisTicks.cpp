@@ -1,6 +1,7 @@
 #include "graphics/AxisTicks.h"
 
 #include "graphics/GraphGeometry.h"
+#include "numerics/ArrayHelpers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -91,9 +92,7 @@ void SetAxisScale(GraphFrame& frame, int axis, const GraphLabel& tickLabel, cons
         a.FirstTick = AlignToStep(a.DataMin, a.DataMax, start, a.TickStep);
         a.TickCount = CountTicks(a.FirstTick, a.DataMax, a.TickStep);
     }
-    a.Ticks.resize(0, a.TickCount - 1);
-    for (int i = 0; i < a.TickCount; ++i)
-        a.Ticks(i) = static_cast<float>(static_cast<double>(a.FirstTick) + i * static_cast<double>(a.TickStep));
+    a.Ticks = MakeSeriesSingle(a.FirstTick, a.TickStep, a.TickCount, 0, 1);
 }
 
 float ComputeStepSize(float minimum, float maximum, std::int32_t count)

@@ -1,6 +1,7 @@
 #include "graphics/PlotGeometry.h"
 
 #include "graphics/GraphGeometry.h"
+#include "numerics/ArrayHelpers.h"
 
 #include <algorithm>
 
@@ -38,9 +39,5 @@ Array1<float> MakeCurveXSeries(const GraphFrame& frame, std::int32_t points)
 {
     if (points < 1)
         return Array1<float>(0, -1);
-    const float step = frame.DataXRange / static_cast<float>(points);
-    Array1<float> xs(0, points - 1);
-    for (int i = 0; i < points; ++i)
-        xs(i) = static_cast<float>(static_cast<double>(frame.DataXMin) + i * static_cast<double>(step));
-    return xs;
+    return MakeSeriesSingle(frame.DataXMin, frame.DataXRange / static_cast<float>(points), points, 0, 1);
 }

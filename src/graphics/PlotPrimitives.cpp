@@ -4,6 +4,8 @@
 #include "graphics/GraphDrawing.h"
 #include "graphics/GraphGeometry.h"
 #include "graphics/PlotGeometry.h"
+#include "numerics/ArrayHelpers.h"
+#include "numerics/NormalDistribution.h"
 
 #include <algorithm>
 
@@ -48,4 +50,22 @@ void DrawBars(const Array1<float>& heights, DrawingSurface& surface, const Graph
         surface.drawBox(box.left, box.base, box.right, box.top, bars.FillColor, true);
         surface.drawBox(box.left, box.base, box.right, box.top, bars.OutlineColor, false);
     }
+}
+
+void DrawNormalCurve(DrawingSurface& surface, const GraphFrame& frame, const PenStyle& pen, double mean,
+                     double standardDeviation, double number, std::int32_t points, double classWidth)
+{
+    const Array1<float> xs = MakeCurveXSeries(frame, points);
+    const Array1<float> densities =
+        ComputeNormalPdfsSingle(xs, static_cast<float>(mean), static_cast<float>(standardDeviation));
+    const Array1<float> ys = ScaleSingleArray(densities, static_cast<float>(number * classWidth));
+    DrawPolyline(surface, frame, pen, xs, ys);
+}
+
+void DrawMixtureCurve(DrawingSurface& surface, const GraphFrame& frame, const PenStyle& pen, std::int32_t points,
+                      double scale, const std::vector<double>& parameters, int curveType)
+{
+    const Array1<float> xs = MakeCurveXSeries(frame, points);
+    const Array1<float> ys = ScaleSingleArray(ComputeMixtureCurves(xs, parameters, curveType), static_cast<float>(scale));
+    DrawPolyline(surface, frame, pen, xs, ys);
 }

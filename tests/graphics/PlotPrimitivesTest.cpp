@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 TEST(PlotGeometry, MarkerRadiusAndTheRangeOfPointsAMarkerCallCovers)
 {
     GraphFrame frame;
@@ -125,4 +127,29 @@ TEST(PlotPrimitives, MarkersAndBarsOnAPicture)
     EXPECT_EQ(picture.boxes[1].color, kColorBlack);
     EXPECT_FLOAT_EQ(picture.boxes[2].x1, 32.0f);
     EXPECT_FLOAT_EQ(picture.boxes[2].x2, 54.0f);
+}
+
+TEST(PlotPrimitives, NormalCurvesShowExpectedFrequenciesPerClass)
+{
+    RecordingPicture picture;
+    GraphFrame frame;
+    InitStandardFrame(frame, 0.0f, 40.0f, 0.0f, 100.0f);
+    ClearGraph(picture, frame);
+    // 500 fish of mean 20 and s.d. 4 in classes of 2: the peak is 500 x 2 / (4 sqrt(2 pi)) = 99.7.
+    DrawNormalCurve(picture, frame, MakeDefaultPen(), 20.0, 4.0, 500.0, 80, 2.0);
+    ASSERT_EQ(picture.lines.size(), 79u);
+    // Point 40 lies at x 20, the mean: the segment from it starts at the peak.
+    const float peakY = MapWorldToDevice(static_cast<float>(1000.0 / (4.0 * std::sqrt(2.0 * M_PI))), frame, 2);
+    EXPECT_NEAR(picture.lines[40].y1, peakY, 1e-3);
+    EXPECT_FLOAT_EQ(picture.lines[40].x1, MapWorldToDevice(20.0f, frame, 1));
+
+    // The same component through the mixture curve, scaled by the class width.
+    picture.forget();
+    DrawMixtureCurve(picture, frame, MakeDefaultPen(), 80, 2.0, {20.0, 4.0, 500.0}, 21);
+    ASSERT_EQ(picture.lines.size(), 79u);
+    EXPECT_NEAR(picture.lines[40].y1, peakY, 1e-3);
+
+    picture.forget();
+    DrawNormalCurve(picture, frame, MakeDefaultPen(), 20.0, 4.0, 500.0, 0, 2.0);
+    EXPECT_TRUE(picture.lines.empty());
 }
