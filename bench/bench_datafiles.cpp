@@ -1,0 +1,52 @@
+// Reading a large grouped length-frequency file into the shared data model.
+#include "core/ProgramFolder.h"
+#include "datafiles/DataReaders.h"
+#include "datafiles/Database.h"
+#include "datafiles/FileTemplates.h"
+#include "datafiles/SharedData.h"
+
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+// 500 samples by 300 classes: 150,000 frequency records.
+QString writeLargeLfq(const QString& folder, int samples, int classes)
+{
+    const QString path = folder + QStringLiteral("/large.LFQ");
+    CopyTemplate(QStringLiteral("LFQ"), path);
+    Database db(path);
+    Transaction t(db);
+    db.execute(QStringLiteral("INSERT INTO \"Grouped_LF\" VALUES ('Bench', '', 'cm', 'TL', 5, 1, '')"));
+    Statement sample = db.prepare(QStringLiteral(
+        "INSERT INTO \"Sample_LF\" (\"SampleNo\", \"Sampling_Day\", \"Sampling_Month\", \"Sampling_Year\") "
+        "VALUES (?1, 15, ?2, ?3)"));
+    Statement measure = db.prepare(QStringLiteral("INSERT INTO \"GLF_Measures\" VALUES (?1, ?2, ?3)"));
+    for (int s = 1; s <= samples; ++s) {
+        sample.bind(1, s).bind(2, (s - 1) % 12 + 1).bind(3, 1950 + (s - 1) / 12);
+        sample.run();
+        sample.reset();
+        for (int c = 1; c <= classes; ++c) {
+            measure.bind(1, s).bind(2, 5.0 + (c - 1)).bind(3, static_cast<double>((s * 7 + c * 13) % 50));
+            measure.run();
+            measure.reset();
+        }
+    }
+    t.commit();
+    return path;
+}
+} // namespace
+
+static void BM_ReadLFQ(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString path = writeLargeLfq(dir.path(), 500, 300);
+    for (auto _ : state) {
+        ReadLFQ(path);
+        if (ReadError)
+            state.SkipWithError("read failed");
+        benchmark::DoNotOptimize(LFFrequencies.data());
+    }
+    state.SetItemsProcessed(state.iterations() * 150000);
+}
+BENCHMARK(BM_ReadLFQ)->Unit(benchmark::kMillisecond);

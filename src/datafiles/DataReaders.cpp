@@ -1,0 +1,389 @@
+#include "datafiles/DataReaders.h"
+
+#include "core/MessageService.h"
+#include "core/SettingsStore.h"
+#include "datafiles/Database.h"
+#include "datafiles/SharedData.h"
+
+#include <cmath>
+#include <limits>
+#include <utility>
+
+namespace {
+
+// A reading that cannot go on: the file does not hold what its type promises.
+struct FormatError {
+    QString reason;
+};
+
+void reportFailure()
+{
+    ReadError = true;
+    ShowMessage(QString::fromLatin1(kCorruptedFileMessage), MsgButtons::OK, MsgIcon::Exclamation,
+                QStringLiteral("Invalid Data"));
+}
+
+// Runs a read into temporaries; the caller commits them only when it returns true.
+template <class Read>
+bool guardedRead(Read&& read)
+{
+    ReadError = false;
+    try {
+        read();
+        return true;
+    } catch (const DatabaseError&) {
+    } catch (const FormatError&) {
+    }
+    reportFailure();
+    return false;
+}
+
+QString requireText(const Statement& row, const QString& field)
+{
+    const int column = row.columnIndex(field);
+    if (column < 0 || row.isNull(column))
+        throw FormatError{field};
+    return row.text(column);
+}
+
+double requireNumber(const Statement& row, int column)
+{
+    double value = 0;
+    if (column < 0 || !row.number(column, value))
+        throw FormatError{column < 0 ? QStringLiteral("missing field") : row.columnName(column)};
+    return value;
+}
+
+double requireNumber(const Statement& row, const QString& field) { return requireNumber(row, row.columnIndex(field)); }
+
+std::int16_t requireInt16(const Statement& row, int column)
+{
+    const double value = requireNumber(row, column);
+    const double rounded = std::nearbyint(value);
+    if (rounded < std::numeric_limits<std::int16_t>::min() || rounded > std::numeric_limits<std::int16_t>::max())
+        throw FormatError{QStringLiteral("value out of range")};
+    return static_cast<std::int16_t>(rounded);
+}
+
+// The header fields that all record files share.
+struct HeaderTexts {
+    QString species, otherId, unit, measurementType, remarks;
+    bool hasMeasurementType = false;
+};
+
+HeaderTexts readHeader(Database& db, const QString& table, const QString& unitField, const QString& typeField)
+{
+    Statement st = db.prepare(QStringLiteral("SELECT * FROM %1").arg(QuoteIdentifier(table)));
+    if (!st.step())
+        throw FormatError{QStringLiteral("empty header")};
+    HeaderTexts h;
+    h.species = requireText(st, QStringLiteral("Speciesname"));
+    h.otherId = requireText(st, QStringLiteral("Other_ID"));
+    h.unit = requireText(st, unitField);
+    if (!typeField.isEmpty()) {
+        h.measurementType = requireText(st, typeField);
+        h.hasMeasurementType = true;
+    }
+    h.remarks = requireText(st, QStringLiteral("Remarks"));
+    return h;
+}
+
+void applyHeader(const QString& path, const HeaderTexts& h)
+{
+    ActiveDataHeader.FileName = path;
+    ActiveDataHeader.SpeciesName = h.species;
+    ActiveDataHeader.OtherID = h.otherId;
+    ActiveDataHeader.Unit = h.unit;
+    if (h.hasMeasurementType)
+        ActiveDataHeader.MeasurementType = h.measurementType;
+    ActiveDataHeader.Remarks = h.remarks;
+}
+
+// Reads the listed number fields of every record of a query into columns
+// 1, 2, ... of a record table with records 1..n. An empty result is a failure:
+// every consumer needs at least one record.
+template <class T>
+Array2<T> readRecordTable(Database& db, const QString& sql, const QStringList& fields, int lastColumn, int extraRecords)
+{
+    Statement st = db.prepare(sql);
+    std::vector<std::vector<double>> records;
+    std::vector<int> columns;
+    for (const QString& f : fields) {
+        columns.push_back(st.columnIndex(f));
+        if (columns.back() < 0)
+            throw FormatError{f};
+    }
+    while (st.step()) {
+        std::vector<double> values;
+        values.reserve(columns.size());
+        for (int c : columns)
+            values.push_back(requireNumber(st, c));
+        records.push_back(std::move(values));
+    }
+    if (records.empty())
+        throw FormatError{QStringLiteral("no records")};
+    const int n = static_cast<int>(records.size());
+    Array2<T> table(0, lastColumn, 0, n + extraRecords, T(0));
+    for (int i = 1; i <= n; ++i)
+        for (int c = 0; c < static_cast<int>(columns.size()); ++c)
+            table(c + 1, i) = static_cast<T>(records[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(c)]);
+    return table;
+}
+
+} // namespace
+
+// ------------------------------------------------------------------ ReadLFQ
+
+void ReadLFQ(const QString& path)
+{
+    HeaderTexts header;
+    double smallestML = 0, classInterval = 0;
+    Array1<std::int16_t> day, month, year;
+    Array2<double> frequencies;
+    int numSamples = 0, numClasses = 0;
+
+    const bool ok = guardedRead([&] {
+        Database db(path, Database::Mode::ReadOnly);
+        {
+            Statement st = db.prepare(QStringLiteral("SELECT * FROM \"Grouped_LF\""));
+            if (!st.step())
+                throw FormatError{QStringLiteral("empty Grouped_LF")};
+            header.species = requireText(st, QStringLiteral("Speciesname"));
+            header.otherId = requireText(st, QStringLiteral("Other_ID"));
+            header.unit = requireText(st, QStringLiteral("Unit_Of_Measurement"));
+            header.measurementType = requireText(st, QStringLiteral("Type_Of_Measurement"));
+            header.hasMeasurementType = true;
+            smallestML = requireNumber(st, QStringLiteral("Smallest_ML"));
+            classInterval = requireNumber(st, QStringLiteral("Class_Interval"));
+            header.remarks = requireText(st, QStringLiteral("Remarks"));
+        }
+        if (!(classInterval > 0))
+            throw FormatError{QStringLiteral("class interval")};
+
+        // Samples: one Sample_LF row per positive sample number, dates by rank.
+        numSamples = db.scalar(QStringLiteral("SELECT count(DISTINCT \"SampleNo\") FROM \"Sample_LF\" "
+                                              "WHERE \"SampleNo\" > 0"))
+                         .toInt();
+        if (numSamples < 1)
+            throw FormatError{QStringLiteral("no samples")};
+        day.resize(0, numSamples, 0);
+        month.resize(0, numSamples, 0);
+        year.resize(0, numSamples, 0);
+        {
+            Statement st = db.prepare(QStringLiteral("SELECT \"Sampling_Day\", \"Sampling_Month\", "
+                                                     "\"Sampling_Year\" FROM \"Sample_LF\" ORDER BY \"SampleNo\""));
+            int i = 1;
+            while (st.step()) {
+                if (i > numSamples) // a sample number 0 or below, or a duplicate
+                    throw FormatError{QStringLiteral("extra Sample_LF rows")};
+                day(i) = requireInt16(st, 0);
+                month(i) = requireInt16(st, 1);
+                year(i) = requireInt16(st, 2);
+                ++i;
+            }
+        }
+
+        // Frequencies in sample and class order. Every record must land in
+        // its own slot: the samples of GLF_Measures are those of Sample_LF by
+        // rank, each with the classes of the first sample, one record each.
+        Statement st = db.prepare(QStringLiteral("SELECT \"SampleNo\", \"Midlength\", \"Frequency\" "
+                                                 "FROM \"GLF_Measures\" ORDER BY \"SampleNo\", \"Midlength\""));
+        std::vector<double> values;
+        std::vector<int> classesPerSample;
+        std::int64_t currentSample = 0;
+        bool first = true;
+        while (st.step()) {
+            std::int64_t sampleNo = 0;
+            if (!st.integer(0, sampleNo))
+                throw FormatError{QStringLiteral("SampleNo")};
+            const double midlength = requireNumber(st, 1);
+            const double frequency = requireNumber(st, 2);
+            if (first || sampleNo != currentSample) {
+                classesPerSample.push_back(0);
+                currentSample = sampleNo;
+                first = false;
+            }
+            const int c = ++classesPerSample.back();
+            const double slot = (midlength - smallestML) / classInterval + 1.0;
+            if (std::nearbyint(slot) != c)
+                throw FormatError{QStringLiteral("misplaced class")};
+            values.push_back(frequency);
+        }
+        if (classesPerSample.empty())
+            throw FormatError{QStringLiteral("empty GLF_Measures")};
+        numClasses = classesPerSample.front();
+        if (static_cast<int>(classesPerSample.size()) != numSamples)
+            throw FormatError{QStringLiteral("sample count")};
+        for (int n : classesPerSample)
+            if (n != numClasses)
+                throw FormatError{QStringLiteral("ragged matrix")};
+        frequencies.resize(1, numSamples, 1, numClasses);
+        std::size_t k = 0;
+        for (int s = 1; s <= numSamples; ++s)
+            for (int c = 1; c <= numClasses; ++c)
+                frequencies(s, c) = values[k++];
+    });
+    if (!ok)
+        return;
+
+    applyHeader(path, header);
+    ActiveDataHeader.SmallestML = smallestML;
+    ActiveDataHeader.ClassInterval = classInterval;
+    ActiveDataHeader.NumSamples = numSamples;
+    ActiveDataHeader.NumClasses = numClasses;
+    ActiveDataHeader.LargestML = (numClasses - 1) * classInterval + smallestML;
+    SampleDay = std::move(day);
+    SampleMonth = std::move(month);
+    SampleYear = std::move(year);
+    LFFrequencies = std::move(frequencies);
+}
+
+// ------------------------------------------------------- the record readers
+
+void ReadPRB(const QString& path)
+{
+    HeaderTexts header;
+    Array2<float> table;
+    const bool ok = guardedRead([&] {
+        Database db(path, Database::Mode::ReadOnly);
+        header = readHeader(db, QStringLiteral("PRB"), QStringLiteral("Unit_Of_Measurement"), QString());
+        table = readRecordTable<float>(db, QStringLiteral("SELECT * FROM \"PRB_Measures\" ORDER BY rowid"),
+                                       {QStringLiteral("Length"), QStringLiteral("Probability")}, 2, 2);
+    });
+    if (!ok)
+        return;
+    const int n = table.colHi() - 2;
+    applyHeader(path, header);
+    ActiveDataHeader.SmallestML = static_cast<double>(table(1, 1));
+    ActiveDataHeader.LargestML = static_cast<double>(table(1, n));
+    if (n >= 2)
+        ActiveDataHeader.ClassInterval = static_cast<double>(table(1, 2) - table(1, 1));
+    ActiveDataHeader.NumClasses = n;
+    PRBTable = std::move(table);
+}
+
+void ReadMSD(const QString& path)
+{
+    HeaderTexts header;
+    Array2<double> table;
+    const bool ok = guardedRead([&] {
+        Database db(path, Database::Mode::ReadOnly);
+        header = readHeader(db, QStringLiteral("MSD"), QStringLiteral("Unit_Of_Measurement"), QString());
+        table = readRecordTable<double>(
+            db,
+            QStringLiteral("SELECT * FROM \"MSD_Measures\" ORDER BY \"DateYear\", \"DateMonth\", \"DateDay\", "
+                           "\"Length\", rowid"),
+            {QStringLiteral("DateDay"), QStringLiteral("DateMonth"), QStringLiteral("DateYear"),
+             QStringLiteral("Length"), QStringLiteral("SD")},
+            5, 0);
+    });
+    if (!ok)
+        return;
+    const int n = table.colHi();
+    double largest = -99;
+    for (int i = 1; i <= n; ++i)
+        if (table(4, i) > largest)
+            largest = table(4, i);
+    applyHeader(path, header);
+    ActiveDataHeader.LargestML = largest;
+    ActiveDataHeader.NumSamples = n;
+    MSDTable = std::move(table);
+}
+
+void ReadGIN(const QString& path)
+{
+    HeaderTexts header;
+    Array2<float> table;
+    const bool ok = guardedRead([&] {
+        Database db(path, Database::Mode::ReadOnly);
+        header = readHeader(db, QStringLiteral("GIN"), QStringLiteral("Unit_Of_Measurement"),
+                            QStringLiteral("Type_Of_Measurement"));
+        table = readRecordTable<float>(db, QStringLiteral("SELECT * FROM \"GIN_Measures\" ORDER BY rowid"),
+                                       {QStringLiteral("Day1"), QStringLiteral("Month1"), QStringLiteral("Year1"),
+                                        QStringLiteral("Length1"), QStringLiteral("Day2"), QStringLiteral("Month2"),
+                                        QStringLiteral("Year2"), QStringLiteral("Length2")},
+                                       9, 0);
+    });
+    if (!ok)
+        return;
+    const int n = table.colHi();
+    for (int i = 1; i <= n; ++i)
+        table(9, i) = 1; // every record takes part until the user leaves it out
+    applyHeader(path, header);
+    ActiveDataHeader.NumSamples = n;
+    GINTable = std::move(table);
+    SetActiveFilePath(path);
+}
+
+void ReadCAA(const QString& path)
+{
+    HeaderTexts header;
+    Array2<float> table;
+    const bool ok = guardedRead([&] {
+        Database db(path, Database::Mode::ReadOnly);
+        header = readHeader(db, QStringLiteral("CAA"), QStringLiteral("Unit_Of_Weight_Measurement"),
+                            QStringLiteral("Unit_Of_Age_Measurement"));
+        table = readRecordTable<float>(db, QStringLiteral("SELECT * FROM \"CAA_Measures\" ORDER BY rowid"),
+                                       {QStringLiteral("Age"), QStringLiteral("Catch"), QStringLiteral("WF")}, 3, 0);
+    });
+    if (!ok)
+        return;
+    const int n = table.colHi();
+    // Exchange sort, oldest age first; equal ages are never exchanged directly.
+    for (int i = 1; i <= n - 1; ++i)
+        for (int j = i + 1; j <= n; ++j)
+            if (table(1, i) < table(1, j))
+                for (int c = 1; c <= 3; ++c)
+                    std::swap(table(c, i), table(c, j));
+    applyHeader(path, header);
+    ActiveDataHeader.NumSamples = n;
+    CAATable = std::move(table);
+}
+
+// ------------------------------------------------------ header-only readers
+
+bool ReadSPCHeader(const QString& path, QString& speciesName, float& lowerLimit, float& classSize,
+                   std::int16_t& groupCount, QString* error)
+{
+    try {
+        Database db(path, Database::Mode::ReadOnly);
+        Statement st = db.prepare(QStringLiteral("SELECT * FROM \"Header\""));
+        if (!st.step())
+            return true;
+        const QString name = requireText(st, QStringLiteral("Species Name"));
+        const auto lower = static_cast<float>(requireNumber(st, QStringLiteral("Lower Limit")));
+        const auto size = static_cast<float>(requireNumber(st, QStringLiteral("Class Size")));
+        const std::int16_t groups = requireInt16(st, st.columnIndex(QStringLiteral("NoGroups")));
+        speciesName = name;
+        lowerLimit = lower;
+        classSize = size;
+        groupCount = groups;
+        return true;
+    } catch (const DatabaseError& e) {
+        if (error)
+            *error = e.message();
+    } catch (const FormatError& e) {
+        if (error)
+            *error = QStringLiteral("Invalid value in field %1").arg(e.reason);
+    }
+    return false;
+}
+
+bool ReadFLTHeader(const QString& path, QString& fleetName, QString* error)
+{
+    try {
+        Database db(path, Database::Mode::ReadOnly);
+        Statement st = db.prepare(QStringLiteral("SELECT * FROM \"Header\""));
+        if (!st.step())
+            throw FormatError{QStringLiteral("empty Header")};
+        fleetName = requireText(st, QStringLiteral("Fleet Name"));
+        return true;
+    } catch (const DatabaseError& e) {
+        if (error)
+            *error = e.message();
+    } catch (const FormatError& e) {
+        if (error)
+            *error = QStringLiteral("Invalid value in %1").arg(e.reason);
+    }
+    return false;
+}

@@ -1,0 +1,351 @@
+#include "datafiles/Database.h"
+
+#include <sqlite3.h>
+
+#include <QFileInfo>
+
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+[[noreturn]] void fail(sqlite3* db, const QString& what)
+{
+    QString message = what;
+    if (db)
+        message += QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(db));
+    throw DatabaseError(message);
+}
+
+// Strict conversion of a text to a number: the whole text, blanks around it
+// allowed, must be a number.
+bool parseNumber(const QString& text, double& out)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return false;
+    bool ok = false;
+    out = t.toDouble(&ok);
+    return ok && std::isfinite(out);
+}
+} // namespace
+
+QString QuoteIdentifier(const QString& name)
+{
+    QString quoted = name;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+// ---------------------------------------------------------------- Statement
+
+Statement::Statement(sqlite3* db, const QString& sql) : db_(db)
+{
+    const QByteArray utf8 = sql.toUtf8();
+    if (sqlite3_prepare_v2(db, utf8.constData(), static_cast<int>(utf8.size()), &stmt_, nullptr) != SQLITE_OK)
+        fail(db, QStringLiteral("Cannot prepare \"%1\"").arg(sql));
+}
+
+Statement::~Statement()
+{
+    if (stmt_)
+        sqlite3_finalize(stmt_);
+}
+
+Statement::Statement(Statement&& other) noexcept : db_(other.db_), stmt_(other.stmt_) { other.stmt_ = nullptr; }
+
+Statement& Statement::operator=(Statement&& other) noexcept
+{
+    if (this != &other) {
+        if (stmt_)
+            sqlite3_finalize(stmt_);
+        db_ = other.db_;
+        stmt_ = other.stmt_;
+        other.stmt_ = nullptr;
+    }
+    return *this;
+}
+
+Statement& Statement::bind(int position, double value)
+{
+    if (sqlite3_bind_double(stmt_, position, value) != SQLITE_OK)
+        fail(db_, QStringLiteral("Cannot bind a value"));
+    return *this;
+}
+
+Statement& Statement::bind(int position, std::int64_t value)
+{
+    if (sqlite3_bind_int64(stmt_, position, value) != SQLITE_OK)
+        fail(db_, QStringLiteral("Cannot bind a value"));
+    return *this;
+}
+
+Statement& Statement::bind(int position, const QString& value)
+{
+    const QByteArray utf8 = value.toUtf8();
+    if (sqlite3_bind_text(stmt_, position, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT) !=
+        SQLITE_OK)
+        fail(db_, QStringLiteral("Cannot bind a value"));
+    return *this;
+}
+
+Statement& Statement::bindNull(int position)
+{
+    if (sqlite3_bind_null(stmt_, position) != SQLITE_OK)
+        fail(db_, QStringLiteral("Cannot bind a value"));
+    return *this;
+}
+
+Statement& Statement::bind(int position, const QVariant& value)
+{
+    if (!value.isValid())
+        return bindNull(position);
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+        return bind(position, static_cast<std::int64_t>(value.toLongLong()));
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return bind(position, value.toDouble());
+    default:
+        return bind(position, value.toString());
+    }
+}
+
+Statement& Statement::bindAll(const QVariantList& values)
+{
+    for (int i = 0; i < values.size(); ++i)
+        bind(i + 1, values[i]);
+    return *this;
+}
+
+bool Statement::step()
+{
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    fail(db_, QStringLiteral("Statement failed"));
+}
+
+void Statement::run()
+{
+    while (step()) {
+    }
+}
+
+void Statement::reset()
+{
+    sqlite3_reset(stmt_);
+}
+
+int Statement::columnCount() const { return sqlite3_column_count(stmt_); }
+
+QString Statement::columnName(int column) const { return QString::fromUtf8(sqlite3_column_name(stmt_, column)); }
+
+int Statement::columnIndex(const QString& name) const
+{
+    const int n = columnCount();
+    for (int i = 0; i < n; ++i)
+        if (columnName(i).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+bool Statement::isNull(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
+
+QVariant Statement::value(int column) const
+{
+    switch (sqlite3_column_type(stmt_, column)) {
+    case SQLITE_NULL: return QVariant();
+    case SQLITE_INTEGER: return QVariant(static_cast<qlonglong>(sqlite3_column_int64(stmt_, column)));
+    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(stmt_, column));
+    default: return QVariant(text(column));
+    }
+}
+
+QVariant Statement::value(const QString& name) const
+{
+    const int column = columnIndex(name);
+    if (column < 0)
+        throw DatabaseError(QStringLiteral("Item not found in this collection: %1").arg(name));
+    return value(column);
+}
+
+QString Statement::text(int column) const
+{
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+    const int n = sqlite3_column_bytes(stmt_, column);
+    return p ? QString::fromUtf8(p, n) : QString();
+}
+
+bool Statement::number(int column, double& out) const
+{
+    switch (sqlite3_column_type(stmt_, column)) {
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT: out = sqlite3_column_double(stmt_, column); return true;
+    case SQLITE_TEXT: return parseNumber(text(column), out);
+    default: return false;
+    }
+}
+
+bool Statement::integer(int column, std::int64_t& out) const
+{
+    switch (sqlite3_column_type(stmt_, column)) {
+    case SQLITE_INTEGER: out = sqlite3_column_int64(stmt_, column); return true;
+    case SQLITE_FLOAT:
+    case SQLITE_TEXT: {
+        double d = 0;
+        if (!number(column, d) || std::fabs(d) > 9.0e15)
+            return false;
+        out = static_cast<std::int64_t>(std::nearbyint(d));
+        return true;
+    }
+    default: return false;
+    }
+}
+
+// ----------------------------------------------------------------- Database
+
+Database::~Database() { close(); }
+
+Database::Database(Database&& other) noexcept : db_(other.db_), path_(std::move(other.path_)) { other.db_ = nullptr; }
+
+Database& Database::operator=(Database&& other) noexcept
+{
+    if (this != &other) {
+        close();
+        db_ = other.db_;
+        path_ = std::move(other.path_);
+        other.db_ = nullptr;
+    }
+    return *this;
+}
+
+void Database::open(const QString& path, Mode mode)
+{
+    close();
+    if (!QFileInfo(path).isFile())
+        throw DatabaseError(QStringLiteral("Could not find file '%1'.").arg(path));
+    const int flags = mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString message = QStringLiteral("Cannot open '%1': %2")
+                                    .arg(path, QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
+        sqlite3_close(db);
+        throw DatabaseError(message);
+    }
+    sqlite3_busy_timeout(db, 2000);
+    db_ = db;
+    path_ = path;
+    try {
+        // Reading the schema proves the file is a database.
+        scalar(QStringLiteral("SELECT count(*) FROM sqlite_schema"));
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
+void Database::close()
+{
+    if (db_) {
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+    }
+}
+
+Statement Database::prepare(const QString& sql)
+{
+    if (!db_)
+        throw DatabaseError(QStringLiteral("Database is not open"));
+    return Statement(db_, sql);
+}
+
+void Database::execute(const QString& sql, const QVariantList& values)
+{
+    Statement st = prepare(sql);
+    st.bindAll(values);
+    st.run();
+}
+
+std::vector<QVariantList> Database::rows(const QString& sql, const QVariantList& values)
+{
+    Statement st = prepare(sql);
+    st.bindAll(values);
+    std::vector<QVariantList> result;
+    const int n = st.columnCount();
+    while (st.step()) {
+        QVariantList row;
+        row.reserve(n);
+        for (int i = 0; i < n; ++i)
+            row.append(st.value(i));
+        result.push_back(std::move(row));
+    }
+    return result;
+}
+
+QVariant Database::scalar(const QString& sql, const QVariantList& values)
+{
+    Statement st = prepare(sql);
+    st.bindAll(values);
+    return st.step() ? st.value(0) : QVariant();
+}
+
+bool Database::hasTable(const QString& table)
+{
+    return scalar(QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = ?1"), {table})
+               .toLongLong() > 0;
+}
+
+QStringList Database::fieldNames(const QString& table)
+{
+    QStringList names;
+    Statement st = prepare(QStringLiteral("SELECT name FROM pragma_table_info(?1) ORDER BY cid"));
+    st.bind(1, table);
+    while (st.step())
+        names << st.text(0);
+    return names;
+}
+
+QString Database::fieldType(const QString& table, const QString& field)
+{
+    return scalar(QStringLiteral("SELECT type FROM pragma_table_info(?1) WHERE name = ?2"), {table, field})
+        .toString()
+        .toUpper();
+}
+
+void Database::begin() { execute(QStringLiteral("BEGIN IMMEDIATE")); }
+void Database::commit() { execute(QStringLiteral("COMMIT")); }
+void Database::rollback()
+{
+    if (db_ && !sqlite3_get_autocommit(db_))
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+// -------------------------------------------------------------- Transaction
+
+Transaction::Transaction(Database& db) : db_(db) { db_.begin(); }
+
+Transaction::~Transaction()
+{
+    if (!done_)
+        db_.rollback();
+}
+
+void Transaction::commit()
+{
+    db_.commit();
+    done_ = true;
+}

@@ -1,0 +1,122 @@
+#pragma once
+// Thin layer over SQLite for the data files. One Database per open file;
+// statements are prepared with bound values (values never enter SQL text) and
+// identifiers come only from the fixed schema, quoted with QuoteIdentifier.
+// Null is an invalid QVariant and stays distinct from an empty text.
+// Every failure throws DatabaseError with SQLite's message.
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <cstdint>
+#include <stdexcept>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+class DatabaseError : public std::runtime_error {
+public:
+    explicit DatabaseError(const QString& message) : std::runtime_error(message.toStdString()) {}
+    QString message() const { return QString::fromStdString(what()); }
+};
+
+// "Speciesname" -> "\"Speciesname\"", "F-array" -> "\"F-array\"".
+QString QuoteIdentifier(const QString& name);
+
+class Statement {
+public:
+    Statement() = default;
+    Statement(sqlite3* db, const QString& sql);
+    ~Statement();
+    Statement(Statement&& other) noexcept;
+    Statement& operator=(Statement&& other) noexcept;
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    // Binding, positions from 1. An invalid QVariant binds Null.
+    Statement& bind(int position, const QVariant& value);
+    Statement& bind(int position, double value);
+    Statement& bind(int position, std::int64_t value);
+    Statement& bind(int position, int value) { return bind(position, static_cast<std::int64_t>(value)); }
+    Statement& bind(int position, const QString& value);
+    Statement& bindNull(int position);
+    Statement& bindAll(const QVariantList& values);
+
+    // Steps once: true when a row is available, false when done.
+    bool step();
+    // Runs a statement that returns no rows.
+    void run();
+    void reset(); // keeps the bindings
+
+    int columnCount() const;
+    QString columnName(int column) const;
+    int columnIndex(const QString& name) const; // -1 when absent
+    bool isNull(int column) const;
+    QVariant value(int column) const;
+    QVariant value(const QString& name) const; // throws when the field does not exist
+    QString text(int column) const;
+    // Reads a number; fails (false) on Null or on a text that is not exactly a number.
+    bool number(int column, double& out) const;
+    bool integer(int column, std::int64_t& out) const;
+
+private:
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+class Database {
+public:
+    enum class Mode { ReadWrite, ReadOnly };
+
+    Database() = default;
+    explicit Database(const QString& path, Mode mode = Mode::ReadWrite) { open(path, mode); }
+    ~Database();
+    Database(Database&& other) noexcept;
+    Database& operator=(Database&& other) noexcept;
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // Opens an existing database file; never creates one. Fails on a missing
+    // file, a file that is not a database or a locked file.
+    void open(const QString& path, Mode mode = Mode::ReadWrite);
+    void close();
+    bool isOpen() const { return db_ != nullptr; }
+    const QString& path() const { return path_; }
+
+    Statement prepare(const QString& sql);
+    void execute(const QString& sql, const QVariantList& values = {});
+    // All rows of a query, each row a list of column values.
+    std::vector<QVariantList> rows(const QString& sql, const QVariantList& values = {});
+    // The first column of the first row, Null when there is none.
+    QVariant scalar(const QString& sql, const QVariantList& values = {});
+
+    bool hasTable(const QString& table);
+    QStringList fieldNames(const QString& table);
+    // Declared type of a field ("INTEGER", "REAL", "TEXT"), empty when unknown.
+    QString fieldType(const QString& table, const QString& field);
+
+    void begin();
+    void commit();
+    void rollback();
+
+    sqlite3* handle() const { return db_; }
+
+private:
+    sqlite3* db_ = nullptr;
+    QString path_;
+};
+
+// Begins a transaction; rolls it back unless commit() was called.
+class Transaction {
+public:
+    explicit Transaction(Database& db);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void commit();
+
+private:
+    Database& db_;
+    bool done_ = false;
+};

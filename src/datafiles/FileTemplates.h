@@ -1,0 +1,22 @@
+#pragma once
+// New data files are copies of the empty template database of their type,
+// kept in the program folder under Templates/Template.<TYPE>.
+#include <QString>
+#include <QStringList>
+
+// The type codes that have templates ("bmp" is accepted as well).
+const QStringList& TemplateTypes();
+// Program folder + "/Templates/Template." + type.
+QString TemplateFilePath(const QString& fileType);
+// The upper-cased last three characters of a path: the file's type.
+QString FileTypeOfPath(const QString& path);
+
+// Copies the template of fileType over fileName, replacing a file of that
+// name. false (with the reason in error) when the template is missing or the
+// copy fails; no partial file is left behind.
+bool CopyTemplate(const QString& fileType, const QString& fileName, QString* error = nullptr);
+
+// Checks the folder, the type and the template, asks "The file ... will be
+// created. Proceed?" and copies the template on Yes. True only when the file
+// was created.
+bool CreateFileFromTemplate(const QString& fileName, const QString& fileType);

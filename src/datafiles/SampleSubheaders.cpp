@@ -1,0 +1,131 @@
+#include "datafiles/SampleSubheaders.h"
+
+namespace {
+// Reads a field into target unless it is Null or absent.
+template <class T>
+void readNumberField(const Statement& row, int column, T& target)
+{
+    if (column < 0 || row.isNull(column))
+        return;
+    double value = 0;
+    if (!row.number(column, value))
+        throw DatabaseError(QStringLiteral("Type mismatch in field %1").arg(row.columnName(column)));
+    target = static_cast<T>(value);
+}
+
+void readTextField(const Statement& row, int column, QString& target)
+{
+    if (column < 0 || row.isNull(column))
+        return;
+    target = row.text(column);
+}
+} // namespace
+
+const QStringList& SubheaderFieldNames()
+{
+    static const QStringList names{
+        "SampleNo", "Sampling_Day", "Sampling_Month", "Sampling_Year", "Sex",        "Sampling_Time",
+        "Area",     "Latitude",     "Longitude",      "Depth",         "Bottom_Type", "LW_a",
+        "LW_b",     "Catch_Type",   "Wt_Sample",      "TWt_Species",   "TWt_Catch",  "Effort",
+        "Vessel",   "Gear_Type",    "Mesh_Size",      "Gear_Characteristics",        "Remarks"};
+    return names;
+}
+
+SampleSubheader ReadSubheader(const Statement& row)
+{
+    SampleSubheader s;
+    const QStringList& f = SubheaderFieldNames();
+    auto col = [&](int i) { return row.columnIndex(f[i]); };
+    readNumberField(row, col(0), s.SampleNo);
+    readNumberField(row, col(1), s.Sampling_Day);
+    readNumberField(row, col(2), s.Sampling_Month);
+    readNumberField(row, col(3), s.Sampling_Year);
+    readTextField(row, col(4), s.Sex);
+    readTextField(row, col(5), s.Sampling_Time);
+    readTextField(row, col(6), s.Area);
+    readTextField(row, col(7), s.Latitude);
+    readTextField(row, col(8), s.Longitude);
+    readNumberField(row, col(9), s.Depth);
+    readTextField(row, col(10), s.Bottom_Type);
+    readNumberField(row, col(11), s.LW_a);
+    readNumberField(row, col(12), s.LW_b);
+    readTextField(row, col(13), s.Catch_Type);
+    readNumberField(row, col(14), s.Wt_Sample);
+    readNumberField(row, col(15), s.TWt_Species);
+    readNumberField(row, col(16), s.TWt_Catch);
+    readNumberField(row, col(17), s.Effort);
+    readTextField(row, col(18), s.Vessel);
+    readTextField(row, col(19), s.Gear_Type);
+    readNumberField(row, col(20), s.Mesh_Size);
+    readTextField(row, col(21), s.Gear_Characteristics);
+    readTextField(row, col(22), s.Remarks);
+    return s;
+}
+
+void WriteSubheaderFields(Statement& insert, const SampleSubheader& s)
+{
+    insert.bind(1, s.SampleNo)
+        .bind(2, s.Sampling_Day)
+        .bind(3, s.Sampling_Month)
+        .bind(4, s.Sampling_Year)
+        .bind(5, s.Sex)
+        .bind(6, s.Sampling_Time)
+        .bind(7, s.Area)
+        .bind(8, s.Latitude)
+        .bind(9, s.Longitude)
+        .bind(10, s.Depth)
+        .bind(11, s.Bottom_Type)
+        .bind(12, s.LW_a)
+        .bind(13, s.LW_b)
+        .bind(14, s.Catch_Type)
+        .bind(15, s.Wt_Sample)
+        .bind(16, s.TWt_Species)
+        .bind(17, s.TWt_Catch)
+        .bind(18, s.Effort)
+        .bind(19, s.Vessel)
+        .bind(20, s.Gear_Type)
+        .bind(21, s.Mesh_Size)
+        .bind(22, s.Gear_Characteristics)
+        .bind(23, s.Remarks);
+}
+
+std::vector<SampleSubheader> ReadSubheaders(Database& db)
+{
+    std::vector<SampleSubheader> result;
+    Statement st = db.prepare(QStringLiteral("SELECT * FROM \"Sample_LF\" ORDER BY \"SampleNo\", rowid"));
+    while (st.step())
+        result.push_back(ReadSubheader(st));
+    return result;
+}
+
+std::vector<SampleSubheader> ReadSubheaders(const QString& path)
+{
+    Database db(path, Database::Mode::ReadOnly);
+    return ReadSubheaders(db);
+}
+
+void WriteSubheaders(Database& db, const std::vector<SampleSubheader>& subheaders)
+{
+    db.execute(QStringLiteral("DELETE FROM \"Sample_LF\""));
+    QStringList quoted;
+    QStringList marks;
+    for (const QString& name : SubheaderFieldNames()) {
+        quoted << QuoteIdentifier(name);
+        marks << QStringLiteral("?");
+    }
+    Statement insert = db.prepare(QStringLiteral("INSERT INTO \"Sample_LF\" (%1) VALUES (%2)")
+                                      .arg(quoted.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
+    for (const SampleSubheader& s : subheaders) {
+        WriteSubheaderFields(insert, s);
+        insert.run();
+        insert.reset();
+    }
+}
+
+void WriteSubheaders(const QString& path, const std::vector<SampleSubheader>& subheaders)
+{
+    Database db(path);
+    Transaction transaction(db);
+    WriteSubheaders(db, subheaders);
+    transaction.commit();
+}

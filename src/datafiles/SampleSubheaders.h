@@ -1,0 +1,24 @@
+#pragma once
+// Moving sample headers (rows of Sample_LF) between a grouped length-frequency
+// file and SampleSubheader records. Failures throw DatabaseError.
+#include "datafiles/Database.h"
+#include "datafiles/SharedData.h"
+
+#include <vector>
+
+// The 23 field names of Sample_LF in table order.
+const QStringList& SubheaderFieldNames();
+
+// Fills a record from the current row of a statement over Sample_LF (SELECT *);
+// a Null field leaves 0 or an empty text.
+SampleSubheader ReadSubheader(const Statement& row);
+// Binds the 23 fields, in table order, to positions 1..23 of an insert statement.
+void WriteSubheaderFields(Statement& insert, const SampleSubheader& subheader);
+
+// Every row of Sample_LF in ascending SampleNo order.
+std::vector<SampleSubheader> ReadSubheaders(const QString& path);
+std::vector<SampleSubheader> ReadSubheaders(Database& db);
+// Replaces all rows of Sample_LF by the records, in one transaction.
+void WriteSubheaders(const QString& path, const std::vector<SampleSubheader>& subheaders);
+// The same inside the caller's open database and transaction.
+void WriteSubheaders(Database& db, const std::vector<SampleSubheader>& subheaders);

@@ -1,0 +1,182 @@
+#include "LfqFixture.h"
+#include "TestEnvironment.h"
+
+#include "core/MessageService.h"
+#include "core/SettingsStore.h"
+#include "datafiles/DataReaders.h"
+#include "datafiles/Database.h"
+#include "datafiles/SharedData.h"
+
+class OtherReadersTest : public TempDirTest {
+protected:
+    void SetUp() override { ResetSharedData(); }
+
+    QString makeFile(const QString& type, const QString& headerSql, const QString& insertSql,
+                     const std::vector<QVariantList>& records)
+    {
+        const QString path = CopyTemplateTo(type, dir_.path(), type.toLower());
+        Database db(path);
+        db.execute(headerSql);
+        for (const auto& r : records)
+            db.execute(insertSql, r);
+        return path;
+    }
+    QString prb(const std::vector<QVariantList>& records)
+    {
+        return makeFile("PRB", "INSERT INTO \"PRB\" VALUES ('Sp', 'Id', 'cm', 'rem')",
+                        "INSERT INTO \"PRB_Measures\" VALUES (?1, ?2)", records);
+    }
+};
+
+TEST_F(OtherReadersTest, ProbabilitiesAfterGroupedFileReplaceOnlyTheirFields)
+{
+    ReadLFQ(ThreeByFive().write(dir_.path()));
+    ASSERT_FALSE(ReadError);
+    const auto frequencies = LFFrequencies;
+
+    const QString path = prb({{10, 0.1}, {12, 0.5}, {14, 0.9}});
+    ReadPRB(path);
+    ASSERT_FALSE(ReadError);
+    EXPECT_EQ(ActiveDataHeader.FileName, path);
+    EXPECT_EQ(ActiveDataHeader.SpeciesName, "Sp");
+    EXPECT_EQ(ActiveDataHeader.NumClasses, 3);
+    EXPECT_DOUBLE_EQ(ActiveDataHeader.SmallestML, 10);
+    EXPECT_DOUBLE_EQ(ActiveDataHeader.LargestML, 14);
+    EXPECT_DOUBLE_EQ(ActiveDataHeader.ClassInterval, 2);
+    EXPECT_FLOAT_EQ(PRBTable(1, 3), 14);
+    EXPECT_FLOAT_EQ(PRBTable(2, 2), 0.5f);
+    EXPECT_EQ(PRBTable.colHi(), 5);
+    EXPECT_FLOAT_EQ(PRBTable(1, 4), 0);
+    EXPECT_FLOAT_EQ(PRBTable(1, 5), 0);
+    for (int i = 0; i <= 5; ++i)
+        EXPECT_FLOAT_EQ(PRBTable(0, i), 0);
+    // Left as the grouped file set them.
+    EXPECT_EQ(LFFrequencies, frequencies);
+    EXPECT_EQ(ActiveDataHeader.NumSamples, 3);
+    EXPECT_EQ(ActiveDataHeader.MeasurementType, "TL");
+}
+
+TEST_F(OtherReadersTest, MeansAreOrderedByDateThenLength)
+{
+    const QString path = makeFile("MSD", "INSERT INTO \"MSD\" VALUES ('Sp', 'Id', 'cm', 'TL', '')",
+                                  "INSERT INTO \"MSD_Measures\" VALUES (?1, ?2, ?3, ?4, ?5, 100)",
+                                  {{15, 3, 2001, 20.5, 1.0}, {15, 3, 2001, 12.0, 2.0}, {1, 1, 2001, 30.0, 3.0}});
+    ReadMSD(path);
+    ASSERT_FALSE(ReadError);
+    EXPECT_EQ(ActiveDataHeader.NumSamples, 3);
+    EXPECT_DOUBLE_EQ(MSDTable(4, 1), 30.0);
+    EXPECT_DOUBLE_EQ(MSDTable(4, 2), 12.0);
+    EXPECT_DOUBLE_EQ(MSDTable(4, 3), 20.5);
+    EXPECT_DOUBLE_EQ(MSDTable(5, 2), 2.0);
+    EXPECT_DOUBLE_EQ(MSDTable(1, 1), 1);
+    EXPECT_DOUBLE_EQ(ActiveDataHeader.LargestML, 30);
+}
+
+TEST_F(OtherReadersTest, GrowthIncrementsIncludeEveryRecordAndBecomeTheActiveFile)
+{
+    std::vector<QVariantList> records;
+    for (int i = 1; i <= 7; ++i)
+        records.push_back({1, 1, 2000, 10.0 + i, 1, 6, 2000, 15.0 + i});
+    const QString path = makeFile("GIN", "INSERT INTO \"GIN\" VALUES ('Sp', 'Id', 'cm', 'TL', '')",
+                                  "INSERT INTO \"GIN_Measures\" VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)", records);
+    SetActiveFilePath("No Active File");
+    ReadGIN(path);
+    ASSERT_FALSE(ReadError);
+    EXPECT_EQ(ActiveDataHeader.NumSamples, 7);
+    for (int i = 1; i <= 7; ++i)
+        EXPECT_FLOAT_EQ(GINTable(9, i), 1);
+    EXPECT_FLOAT_EQ(GINTable(4, 7), 17);
+    EXPECT_FLOAT_EQ(GINTable(8, 1), 16);
+    EXPECT_EQ(ActiveFilePath(), path);
+}
+
+TEST_F(OtherReadersTest, CatchAtAgeIsSortedOldestFirstKeepingEachRow)
+{
+    const QString path =
+        makeFile("CAA", "INSERT INTO \"CAA\" VALUES ('Sp', 'Id', NULL, 'kg', 'year', '')",
+                 "INSERT INTO \"CAA_Measures\" VALUES (?1, ?2, ?3)", {{1, 10, 0.1}, {3, 30, 0.3}, {2, 20, 0.2}, {3, 31, 0.4}});
+    ReadCAA(path);
+    ASSERT_FALSE(ReadError);
+    EXPECT_EQ(ActiveDataHeader.Unit, "kg");
+    EXPECT_EQ(ActiveDataHeader.MeasurementType, "year");
+    const float ages[] = {3, 3, 2, 1};
+    const float catches[] = {30, 31, 20, 10};
+    for (int i = 1; i <= 4; ++i) {
+        EXPECT_FLOAT_EQ(CAATable(1, i), ages[i - 1]);
+        EXPECT_FLOAT_EQ(CAATable(2, i), catches[i - 1]);
+    }
+    EXPECT_FLOAT_EQ(CAATable(3, 3), 0.2f);
+    EXPECT_FLOAT_EQ(CAATable(3, 4), 0.1f);
+}
+
+TEST_F(OtherReadersTest, EmptyMeasuresOrDamagedRecordsFailWithTheMessage)
+{
+    ReadPRB(prb({{10, 0.1}, {12, 0.5}}));
+    ASSERT_FALSE(ReadError);
+    const auto table = PRBTable;
+    const QString name = ActiveDataHeader.FileName;
+
+    struct Case {
+        const char* name;
+        std::function<void()> read;
+    };
+    const std::vector<Case> cases = {
+        {"empty PRB measures", [&] { ReadPRB(prb({})); }},
+        {"null probability", [&] { ReadPRB(prb({{10, QVariant()}})); }},
+        {"empty CAA measures",
+         [&] {
+             ReadCAA(makeFile("CAA", "INSERT INTO \"CAA\" VALUES ('Sp', 'Id', NULL, 'kg', 'year', '')",
+                              "INSERT INTO \"CAA_Measures\" VALUES (?1, ?2, ?3)", {}));
+         }},
+        {"null header text",
+         [&] {
+             ReadMSD(makeFile("MSD", "INSERT INTO \"MSD\" VALUES (NULL, 'Id', 'cm', 'TL', '')",
+                              "INSERT INTO \"MSD_Measures\" VALUES (?1, ?2, ?3, ?4, ?5, 1)", {{1, 1, 2000, 10, 1}}));
+         }},
+        {"wrong file type", [&] { ReadGIN(ThreeByFive().write(dir_.path(), "notgin")); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedScriptedResponder responder;
+        c.read();
+        EXPECT_TRUE(ReadError);
+        EXPECT_TRUE(responder->saw("The file is corrupted or has the wrong data format."));
+        EXPECT_EQ(PRBTable, table);
+        EXPECT_EQ(ActiveDataHeader.FileName, name);
+    }
+}
+
+TEST_F(OtherReadersTest, SpeciesAndFleetHeaders)
+{
+    const QString spc = CopyTemplateTo("SPC", dir_.path(), "species");
+    QString species = "keep";
+    float lower = 1, size = 2;
+    std::int16_t groups = 3;
+    EXPECT_TRUE(ReadSPCHeader(spc, species, lower, size, groups));
+    EXPECT_EQ(species, "keep");
+    EXPECT_FLOAT_EQ(lower, 1);
+    EXPECT_EQ(groups, 3);
+    {
+        Database db(spc);
+        db.execute("INSERT INTO \"Header\" (\"Species Name\", \"Lower Limit\", \"Class Size\", \"NoGroups\") "
+                   "VALUES ('Tuna', 20, 5, 12)");
+    }
+    EXPECT_TRUE(ReadSPCHeader(spc, species, lower, size, groups));
+    EXPECT_EQ(species, "Tuna");
+    EXPECT_FLOAT_EQ(lower, 20);
+    EXPECT_FLOAT_EQ(size, 5);
+    EXPECT_EQ(groups, 12);
+
+    const QString flt = CopyTemplateTo("FLT", dir_.path(), "fleet");
+    QString fleet;
+    QString error;
+    EXPECT_FALSE(ReadFLTHeader(flt, fleet, &error)); // no header row
+    {
+        Database db(flt);
+        db.execute("INSERT INTO \"Header\" VALUES ('Trawlers', '')");
+    }
+    EXPECT_TRUE(ReadFLTHeader(flt, fleet));
+    EXPECT_EQ(fleet, "Trawlers");
+    EXPECT_FALSE(ReadFLTHeader(dir_.filePath("none.FLT"), fleet, &error));
+    EXPECT_FALSE(error.isEmpty());
+}

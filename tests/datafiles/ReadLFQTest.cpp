@@ -1,0 +1,158 @@
+#include "LfqFixture.h"
+#include "TestEnvironment.h"
+
+#include "core/MessageService.h"
+#include "datafiles/DataReaders.h"
+#include "datafiles/SharedData.h"
+
+#include <QFile>
+
+#include <functional>
+
+class ReadLFQTest : public TempDirTest {
+protected:
+    void SetUp() override { ResetSharedData(); }
+};
+
+TEST_F(ReadLFQTest, ReadsHeaderDatesAndMatrix)
+{
+    const QString path = ThreeByFive().write(dir_.path());
+    ScopedScriptedResponder responder;
+    ReadLFQ(path);
+    ASSERT_FALSE(ReadError);
+    EXPECT_TRUE(responder->messages().empty());
+    EXPECT_EQ(ActiveDataHeader.FileName, path);
+    EXPECT_EQ(ActiveDataHeader.SpeciesName, "Sardinella");
+    EXPECT_EQ(ActiveDataHeader.OtherID, "Manila Bay");
+    EXPECT_EQ(ActiveDataHeader.Unit, "cm");
+    EXPECT_EQ(ActiveDataHeader.MeasurementType, "TL");
+    EXPECT_EQ(ActiveDataHeader.NumSamples, 3);
+    EXPECT_EQ(ActiveDataHeader.NumClasses, 5);
+    EXPECT_DOUBLE_EQ(ActiveDataHeader.SmallestML, 10);
+    EXPECT_DOUBLE_EQ(ActiveDataHeader.ClassInterval, 2);
+    EXPECT_DOUBLE_EQ(ActiveDataHeader.LargestML, 18);
+    EXPECT_EQ(LFFrequencies.rowLo(), 1);
+    EXPECT_EQ(LFFrequencies.rowHi(), 3);
+    EXPECT_EQ(LFFrequencies.colHi(), 5);
+    EXPECT_DOUBLE_EQ(LFFrequencies(2, 1), 201);
+    EXPECT_DOUBLE_EQ(LFFrequencies(3, 5), 305);
+    EXPECT_EQ(SampleDay(0), 0);
+    EXPECT_EQ(SampleMonth(0), 0);
+    EXPECT_EQ(SampleYear(0), 0);
+    EXPECT_EQ(SampleDay(2), 14);
+    EXPECT_EQ(SampleMonth(3), 3);
+    EXPECT_EQ(SampleYear(1), 1990);
+}
+
+TEST_F(ReadLFQTest, DatesAreStoredByRankOfSampleNumber)
+{
+    LfqFixture f = ThreeByFive();
+    f.samples = {{1, 1, 1, 1990}, {2, 2, 2, 1990}, {5, 5, 5, 1995}};
+    ReadLFQ(f.write(dir_.path()));
+    ASSERT_FALSE(ReadError);
+    EXPECT_EQ(ActiveDataHeader.NumSamples, 3);
+    EXPECT_EQ(SampleDay(3), 5);
+    EXPECT_EQ(SampleYear(3), 1995);
+    EXPECT_DOUBLE_EQ(LFFrequencies(3, 1), 301);
+}
+
+TEST_F(ReadLFQTest, RecordsOutOfTableOrderLandInTheirSlots)
+{
+    // The same matrix inserted from the last record to the first.
+    const QString path = CopyTemplateTo("LFQ", dir_.path(), "reversed");
+    {
+        Database db(path);
+        db.execute("INSERT INTO \"Grouped_LF\" VALUES ('S', 'O', 'cm', 'TL', 10, 2, 'r')");
+        for (int s = 1; s <= 2; ++s)
+            db.execute("INSERT INTO \"Sample_LF\" (\"SampleNo\", \"Sampling_Day\", \"Sampling_Month\", "
+                       "\"Sampling_Year\") VALUES (?1, 1, 1, 2000)",
+                       {s});
+        for (int s = 2; s >= 1; --s)
+            for (int c = 3; c >= 1; --c)
+                db.execute("INSERT INTO \"GLF_Measures\" VALUES (?1, ?2, ?3)", {s, 10.0 + 2 * (c - 1), 10.0 * s + c});
+    }
+    ReadLFQ(path);
+    ASSERT_FALSE(ReadError);
+    EXPECT_EQ(ActiveDataHeader.NumClasses, 3);
+    EXPECT_DOUBLE_EQ(LFFrequencies(1, 1), 11);
+    EXPECT_DOUBLE_EQ(LFFrequencies(1, 3), 13);
+    EXPECT_DOUBLE_EQ(LFFrequencies(2, 2), 22);
+}
+
+// Each damaged file gives the corrupted-file message, sets ReadError and
+// leaves the model of the previous good read untouched.
+TEST_F(ReadLFQTest, DamagedFilesAreRefusedAndLeaveTheModelAsItWas)
+{
+    const QString good = ThreeByFive().write(dir_.path(), "good");
+    auto damage = [&](const QString& name, const std::function<void(Database&)>& change) {
+        const QString path = ThreeByFive().write(dir_.path(), name);
+        Database db(path);
+        change(db);
+        return path;
+    };
+    struct Case {
+        const char* name;
+        QString path;
+    };
+    QFile junk(dir_.filePath("junk.LFQ"));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("this is not a database at all, just some text of some length.............");
+    junk.close();
+
+    const std::vector<Case> cases = {
+        {"missing file", dir_.filePath("nowhere.LFQ")},
+        {"not a database", junk.fileName()},
+        {"missing table", damage("notable", [](Database& db) { db.execute("DROP TABLE \"GLF_Measures\""); })},
+        {"empty header", damage("nohead", [](Database& db) { db.execute("DELETE FROM \"Grouped_LF\""); })},
+        {"null header field",
+         damage("nullhead", [](Database& db) { db.execute("UPDATE \"Grouped_LF\" SET \"Speciesname\" = NULL"); })},
+        {"null class interval",
+         damage("nullci", [](Database& db) { db.execute("UPDATE \"Grouped_LF\" SET \"Class_Interval\" = NULL"); })},
+        {"empty matrix", damage("nomatrix", [](Database& db) { db.execute("DELETE FROM \"GLF_Measures\""); })},
+        {"ragged matrix",
+         damage("ragged", [](Database& db) { db.execute("INSERT INTO \"GLF_Measures\" VALUES (2, 20, 7)"); })},
+        {"missing record",
+         damage("missing", [](Database& db) {
+             db.execute("DELETE FROM \"GLF_Measures\" WHERE \"SampleNo\" = 3 AND \"Midlength\" = 14");
+         })},
+        {"misplaced class",
+         damage("misplaced", [](Database& db) {
+             db.execute("UPDATE \"GLF_Measures\" SET \"Midlength\" = 15 WHERE \"SampleNo\" = 1 AND \"Midlength\" = 14");
+         })},
+        {"extra sample in matrix",
+         damage("extra", [](Database& db) {
+             for (int c = 0; c < 5; ++c)
+                 db.execute("INSERT INTO \"GLF_Measures\" VALUES (4, ?1, 1)", {10.0 + 2 * c});
+         })},
+        {"sample number 0",
+         damage("zero", [](Database& db) {
+             db.execute("INSERT INTO \"Sample_LF\" (\"SampleNo\", \"Sampling_Day\", \"Sampling_Month\", "
+                        "\"Sampling_Year\") VALUES (0, 1, 1, 1990)");
+         })},
+        {"no samples", damage("nosamples", [](Database& db) { db.execute("DELETE FROM \"Sample_LF\""); })},
+        {"null date",
+         damage("nulldate", [](Database& db) { db.execute("UPDATE \"Sample_LF\" SET \"Sampling_Day\" = NULL"); })},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReadLFQ(good);
+        ASSERT_FALSE(ReadError);
+        const LFQHeader before = ActiveDataHeader;
+        const auto frequencies = LFFrequencies;
+        const auto days = SampleDay;
+
+        ScopedScriptedResponder responder;
+        ReadLFQ(c.path);
+        EXPECT_TRUE(ReadError);
+        ASSERT_EQ(responder->messages().size(), 1u);
+        const MessageRecord& m = responder->messages()[0];
+        EXPECT_EQ(m.text, "The file is corrupted or has the wrong data format. Please check and try again.");
+        EXPECT_EQ(m.title, "Invalid Data");
+        EXPECT_EQ(m.icon, MsgIcon::Exclamation);
+        EXPECT_EQ(m.buttons, MsgButtons::OK);
+        EXPECT_EQ(ActiveDataHeader.FileName, before.FileName);
+        EXPECT_EQ(ActiveDataHeader.NumClasses, before.NumClasses);
+        EXPECT_EQ(LFFrequencies, frequencies);
+        EXPECT_EQ(SampleDay, days);
+    }
+}
