@@ -47,6 +47,10 @@ float ComputeLengthTickStep(const SampleLF& sample)
 FrequencyScale ComputeFrequencyScale(float top)
 {
     FrequencyScale scale;
+    // An infinite top (frequencies beyond the 32-bit range) would never reach
+    // its order of magnitude: it is scaled as 0.
+    if (!std::isfinite(top))
+        top = 0.0f;
     scale.powerOfTen = ComputeOrderOfMagnitude(static_cast<double>(top));
     const double power = std::pow(10.0, scale.powerOfTen);
     scale.leading = static_cast<std::int32_t>(std::floor(static_cast<double>(top) / power + 0.5));

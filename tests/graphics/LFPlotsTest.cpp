@@ -101,6 +101,8 @@ TEST(LFPlots, FrequencyAxisScalesByThePowerOfTenOfItsTop)
         EXPECT_FLOAT_EQ(frame.YAxis.FirstTick, 0.0f);
         EXPECT_EQ(frame.YAxis.TickCount, c.ticks);
     }
+    // A top beyond the 32-bit range ends (scaled as 0) instead of dividing by 10 for ever.
+    EXPECT_EQ(ComputeFrequencyScale(INFINITY).powerOfTen, 0);
     // 400: six ticks 0 to 500, labelled 0.0 to 5.0.
     GraphFrame frame;
     ASSERT_TRUE(SetupFrequencyGraph(frame, MakeSample(12, 1.0f, 0.0f, 400.0)));
