@@ -200,9 +200,9 @@ AxisLines ComputeAxisLines(const GraphFrame& frame, int axis)
                           MapWorldToDevice(frame.DataXMax, frame, kHorizontalAxis), y0};
         if (!a.TicksOn)
             return lines;
-        const float length = CorrectForAspect(frame.ScaleXRange * static_cast<float>(a.TickLengthPct) / 100.0f,
-                                              kHorizontalAxis, frame) *
-                             static_cast<float>(frame.YSign);
+        const float length =
+            CorrectForAspect(frame.ScaleXRange * static_cast<float>(a.TickLengthPct) / 100.0f, kHorizontalAxis, frame) *
+            static_cast<float>(frame.YSign);
         float from = y0, to = y0 + length;
         if (a.TickStyle == 2) {
             from = y0 - length / 2.0f;

@@ -73,12 +73,24 @@ void DrawingSurface::applyPen(QPainter& painter, GraphColor color) const
     QPen pen(ToQColor(color));
     pen.setWidthF(std::max(1, drawWidth) * pixelScale());
     switch (drawStyle) {
-    case 1: pen.setStyle(Qt::DashLine); break;
-    case 2: pen.setStyle(Qt::DotLine); break;
-    case 3: pen.setStyle(Qt::DashDotLine); break;
-    case 4: pen.setStyle(Qt::DashDotDotLine); break;
-    case 5: pen.setStyle(Qt::NoPen); break;
-    default: pen.setStyle(Qt::SolidLine); break;
+    case 1:
+        pen.setStyle(Qt::DashLine);
+        break;
+    case 2:
+        pen.setStyle(Qt::DotLine);
+        break;
+    case 3:
+        pen.setStyle(Qt::DashDotLine);
+        break;
+    case 4:
+        pen.setStyle(Qt::DashDotDotLine);
+        break;
+    case 5:
+        pen.setStyle(Qt::NoPen);
+        break;
+    default:
+        pen.setStyle(Qt::SolidLine);
+        break;
     }
     pen.setCapStyle(Qt::FlatCap);
     painter.setPen(pen);
@@ -125,14 +137,30 @@ void DrawingSurface::drawCircle(float x, float y, float radius, std::optional<Gr
     const double w = scaleWidth() == 0.0f ? 1.0 : std::fabs(scaleWidth());
     const double r = radius / w * size.width();
     switch (fillStyle) {
-    case 0: painter->setBrush(ToQColor(fillColor)); break;
-    case 1: painter->setBrush(Qt::NoBrush); break;
-    case 2: painter->setBrush(QBrush(ToQColor(fillColor), Qt::HorPattern)); break;
-    case 3: painter->setBrush(QBrush(ToQColor(fillColor), Qt::VerPattern)); break;
-    case 4: painter->setBrush(QBrush(ToQColor(fillColor), Qt::FDiagPattern)); break;
-    case 5: painter->setBrush(QBrush(ToQColor(fillColor), Qt::BDiagPattern)); break;
-    case 6: painter->setBrush(QBrush(ToQColor(fillColor), Qt::CrossPattern)); break;
-    default: painter->setBrush(QBrush(ToQColor(fillColor), Qt::DiagCrossPattern)); break;
+    case 0:
+        painter->setBrush(ToQColor(fillColor));
+        break;
+    case 1:
+        painter->setBrush(Qt::NoBrush);
+        break;
+    case 2:
+        painter->setBrush(QBrush(ToQColor(fillColor), Qt::HorPattern));
+        break;
+    case 3:
+        painter->setBrush(QBrush(ToQColor(fillColor), Qt::VerPattern));
+        break;
+    case 4:
+        painter->setBrush(QBrush(ToQColor(fillColor), Qt::FDiagPattern));
+        break;
+    case 5:
+        painter->setBrush(QBrush(ToQColor(fillColor), Qt::BDiagPattern));
+        break;
+    case 6:
+        painter->setBrush(QBrush(ToQColor(fillColor), Qt::CrossPattern));
+        break;
+    default:
+        painter->setBrush(QBrush(ToQColor(fillColor), Qt::DiagCrossPattern));
+        break;
     }
     painter->setRenderHint(QPainter::Antialiasing, true);
     painter->drawEllipse(toDevice(x, y), r, r);
@@ -174,7 +202,8 @@ QSizeF DrawingSurface::textSize(const QString& text) const
     const QSize size = deviceSize();
     const double w = size.width() == 0 ? 1.0 : size.width();
     const double h = size.height() == 0 ? 1.0 : size.height();
-    return {metrics.horizontalAdvance(text) / w * std::fabs(scaleWidth()), metrics.height() / h * std::fabs(scaleHeight())};
+    return {metrics.horizontalAdvance(text) / w * std::fabs(scaleWidth()),
+            metrics.height() / h * std::fabs(scaleHeight())};
 }
 
 void DrawingSurface::printText(const QString& text)

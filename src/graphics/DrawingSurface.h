@@ -12,8 +12,8 @@
 #include "graphics/GraphRecords.h"
 
 #include <QColor>
-#include <QImage>
 #include <QFont>
+#include <QImage>
 #include <QPointF>
 #include <QSizeF>
 #include <QString>
@@ -64,7 +64,7 @@ public:
     // A box with corners (x1, y1) and (x2, y2): filled in the colour when filled
     // is true, else outlined in it.
     virtual void drawBox(float x1, float y1, float x2, float y2, std::optional<GraphColor> color = std::nullopt,
-                 bool filled = false);
+                         bool filled = false);
     // A circle of the radius (in horizontal user units) outlined in the colour
     // and filled according to the fill style and fill colour.
     virtual void drawCircle(float x, float y, float radius, std::optional<GraphColor> color = std::nullopt);

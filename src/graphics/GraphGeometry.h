@@ -29,8 +29,8 @@ Array1<float> MapWorldToDeviceArray(const Array1<float>& values, const GraphFram
 // with its flag false).
 void InitGraphFrame(GraphFrame& frame, GraphColor backColor, float scaleLeft, float scaleRight, float scaleTop,
                     float scaleBottom, float marginBottom, float marginTop, float marginLeft, float marginRight,
-                    float dataXMin, float dataXMax, float dataYMin, float dataYMax,
-                    std::optional<float> xAxisAt, std::optional<float> yAxisAt, bool autoRedraw);
+                    float dataXMin, float dataXMax, float dataYMin, float dataYMax, std::optional<float> xAxisAt,
+                    std::optional<float> yAxisAt, bool autoRedraw);
 
 void UpdateFrameGeometry(GraphFrame& frame);
 

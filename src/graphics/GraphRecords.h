@@ -68,7 +68,7 @@ struct AxisScale {
     float FirstTick = 0.0f;
     float TickStep = 0.0f;
     std::int32_t TickCount = 0;
-    Array1<float> Ticks{0, -1}; // numbered 0 .. TickCount - 1
+    Array1<float> Ticks{0, -1};     // numbered 0 .. TickCount - 1
     std::int32_t TickStyle = 0;     // 0 none, 1 outside, 2 across, 3 inside
     std::int32_t TickLengthPct = 0; // percent of the picture's horizontal scale range
     GraphLabel TickLabel;
@@ -133,7 +133,7 @@ struct PenStyle {
 };
 
 struct BarStyle {
-    float XStart = 0.0f;    // data x of the first bar's left edge
+    float XStart = 0.0f;     // data x of the first bar's left edge
     float ClassWidth = 0.0f; // data width of every bar
     GraphColor OutlineColor = kColorBlack;
     GraphColor FillColor = kColorYellow;

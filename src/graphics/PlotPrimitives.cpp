@@ -66,6 +66,7 @@ void DrawMixtureCurve(DrawingSurface& surface, const GraphFrame& frame, const Pe
                       double scale, const std::vector<double>& parameters, int curveType)
 {
     const Array1<float> xs = MakeCurveXSeries(frame, points);
-    const Array1<float> ys = ScaleSingleArray(ComputeMixtureCurves(xs, parameters, curveType), static_cast<float>(scale));
+    const Array1<float> ys =
+        ScaleSingleArray(ComputeMixtureCurves(xs, parameters, curveType), static_cast<float>(scale));
     DrawPolyline(surface, frame, pen, xs, ys);
 }

@@ -33,8 +33,14 @@ public:
         buttons->addButton(QDialogButtonBox::Cancel);
         layout->addWidget(buttons);
         PrintChoice chosen = PrintChoice::Cancel;
-        QObject::connect(print, &QPushButton::clicked, &choice, [&] { chosen = PrintChoice::Print; choice.accept(); });
-        QObject::connect(save, &QPushButton::clicked, &choice, [&] { chosen = PrintChoice::SaveAsBitmap; choice.accept(); });
+        QObject::connect(print, &QPushButton::clicked, &choice, [&] {
+            chosen = PrintChoice::Print;
+            choice.accept();
+        });
+        QObject::connect(save, &QPushButton::clicked, &choice, [&] {
+            chosen = PrintChoice::SaveAsBitmap;
+            choice.accept();
+        });
         QObject::connect(buttons, &QDialogButtonBox::rejected, &choice, &QDialog::reject);
         print->setDefault(true);
         if (choice.exec() != QDialog::Accepted)

@@ -84,8 +84,7 @@ TEST(AxisTicks, AlignmentStartsWhereTheOtherAxisCrosses)
     // The histogram's case: a step of 0.5 with alignment keeps the start and does not fail.
     GraphFrame small;
     InitStandardFrame(small, 0.0f, 10.0f, 0.0f, 1.32f);
-    SetAxisScale(small, 2, Label({}), Label({}), 1, 1, std::nullopt, true, kAutoValue, 0.5f, QStringLiteral("0.0"),
-                 0);
+    SetAxisScale(small, 2, Label({}), Label({}), 1, 1, std::nullopt, true, kAutoValue, 0.5f, QStringLiteral("0.0"), 0);
     EXPECT_FLOAT_EQ(small.YAxis.FirstTick, 0.0f);
     EXPECT_EQ(small.YAxis.TickCount, 3);
 }
@@ -203,10 +202,10 @@ TEST(AxisTicks, LabelsAreCentredUnderHorizontalTicksAndRightAlignedOnTheVertical
     InitStandardFrame(frame, 0.0f, 10.0f, 0.0f, 400.0f);
     // 400 x 200 points.
     SetPictureSizeTwips(frame, 8000, 4000);
-    SetAxisScale(frame, 1, Label({}), Label(QStringLiteral("Length (cm)")), 1, 1, std::nullopt, false, kAutoValue,
-                 5.0f, QStringLiteral("0.0"), 0);
-    SetAxisScale(frame, 2, Label({}), Label(QStringLiteral("Frequency (10^2)"), 8.0f, 90.0f), 1, 1, std::nullopt,
-                 true, kAutoValue, 100.0f, QStringLiteral("0.0"), 2);
+    SetAxisScale(frame, 1, Label({}), Label(QStringLiteral("Length (cm)")), 1, 1, std::nullopt, false, kAutoValue, 5.0f,
+                 QStringLiteral("0.0"), 0);
+    SetAxisScale(frame, 2, Label({}), Label(QStringLiteral("Frequency (10^2)"), 8.0f, 90.0f), 1, 1, std::nullopt, true,
+                 kAutoValue, 100.0f, QStringLiteral("0.0"), 2);
 
     const AxisLabelLayout x = ComputeAxisLabelLayout(frame, 1, 5.0f);
     ASSERT_EQ(x.tickLabels.size(), 3u);

@@ -82,8 +82,9 @@ TEST(LFPlots, FrequencyAxisScalesByThePowerOfTenOfItsTop)
         const char* title;
         int ticks;
     };
-    for (const Case c : {Case{400, 480, 2, 5, 100, "Frequency (10^2)", 6}, Case{70, 84, 1, 8, 20, "Frequency (10^1)", 5},
-                         Case{5, 6, 0, 6, 2, "Frequency ", 4}, Case{1, 1.2f, 0, 1, 0.5f, "Frequency ", 3}}) {
+    for (const Case c :
+         {Case{400, 480, 2, 5, 100, "Frequency (10^2)", 6}, Case{70, 84, 1, 8, 20, "Frequency (10^1)", 5},
+          Case{5, 6, 0, 6, 2, "Frequency ", 4}, Case{1, 1.2f, 0, 1, 0.5f, "Frequency ", 3}}) {
         SCOPED_TRACE(c.largest);
         const SampleLF sample = MakeSample(12, 1.0f, 0.0f, c.largest, 0.5);
         EXPECT_FLOAT_EQ(ComputeHistogramExtents(sample)(3), c.top);
@@ -323,8 +324,8 @@ TEST(LFPlots, ComponentCurvesAndTheirSumOverTheHistogram)
     EXPECT_EQ(picture.lines.back().color, kColorRed);
     EXPECT_EQ(picture.lines.back().width, 2);
     // The sum at x 15 (point 75) is the first component's peak plus the second's tail.
-    const double expected = 100.0 / (2.0 * std::sqrt(2.0 * M_PI)) +
-                            150.0 / (3.0 * std::sqrt(2.0 * M_PI)) * std::exp(-169.0 / 18.0);
+    const double expected =
+        100.0 / (2.0 * std::sqrt(2.0 * M_PI)) + 150.0 / (3.0 * std::sqrt(2.0 * M_PI)) * std::exp(-169.0 / 18.0);
     EXPECT_NEAR(picture.lines[2 * 199 + 75].y1, MapWorldToDevice(static_cast<float>(expected), frame, 2), 1e-3);
 
     picture.forget();

@@ -81,8 +81,8 @@ TEST_F(PlotOutputTest, SavingWritesTheBitmapUnderTheNameAsTypedAndSaysWhere)
         const char* name;
         const char* text;
     };
-    for (const Case c : {Case{false, "plot", "The plot was saved in "},
-                         Case{true, "graph.bmp", "The graphic output was saved in "}}) {
+    for (const Case c :
+         {Case{false, "plot", "The plot was saved in "}, Case{true, "graph.bmp", "The graphic output was saved in "}}) {
         messages_->clear();
         auto picture = MakeGraph(160, 90);
         auto report = MakeReport();
