@@ -1,5 +1,6 @@
 // Tanvo II: stock-assessment tools for exploited fish and invertebrates.
 #include "common/QtDialogProviders.h"
+#include "graphics/PrintDialogService.h"
 #include "shell/PrinterDialogService.h"
 #include "shell/frmSplash.h"
 
@@ -10,7 +11,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tanvo II"));
     InstallQtDialogProviders();
-    InstallQtPrinterDialogProvider();
+    InstallQtPrinterDialogProvider(); // the main window's Print and Print Setup
+    InstallQtPrintDialogProvider();   // print or save of the analysis reports
     // The start window opens the main window when its timer fires.
     auto* splash = new frmSplash;
     splash->show();
