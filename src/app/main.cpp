@@ -1,6 +1,7 @@
 // Tanvo II: stock-assessment tools for exploited fish and invertebrates.
 #include "common/QtDialogProviders.h"
 #include "editors/lf/RegisterLfEditors.h"
+#include "graphics/PrintDialogService.h"
 #include "shell/PrinterDialogService.h"
 #include "shell/frmSplash.h"
 
@@ -11,7 +12,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tanvo II"));
     InstallQtDialogProviders();
-    InstallQtPrinterDialogProvider();
+    InstallQtPrinterDialogProvider(); // the main window's Print and Print Setup
+    InstallQtPrintDialogProvider();   // print or save of the analysis reports
     RegisterLfEditors();
     // The start window opens the main window when its timer fires.
     auto* splash = new frmSplash;

@@ -4,6 +4,7 @@
 #include "common/EditorRegistry.h"
 #include "common/EditorWindow.h"
 #include "core/SettingsStore.h"
+#include "graphics/GraphRecords.h"
 #include "shell/Artwork.h"
 #include "shell/DefectReport.h"
 #include "shell/MainGeometry.h"
@@ -290,6 +291,7 @@ void frmMain::Load()
     SetActiveFilePath(kNoActiveFile);
     SetMenuState(kNoActiveForm);
     action(QStringLiteral("mnuFileSaveAs"))->setEnabled(false);
+    InitGraphDefaults();
 }
 
 void frmMain::ShowAsStored()

@@ -103,8 +103,8 @@ void frmMain::mnuFileNew_Click()
         }
         QString error;
         if (!CopyTemplate(type, name, &error)) {
-            ShowMessage(error + QStringLiteral(" It may be in use or write-protected. Please check and try again."),
-                        MsgButtons::OK, MsgIcon::Exclamation, kFileError);
+            ShowMessage(error + QStringLiteral(" Please check and try again."), MsgButtons::OK, MsgIcon::Exclamation,
+                        kFileError);
             return;
         }
         placeEditor(editor.release(), name);

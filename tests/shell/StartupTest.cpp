@@ -3,6 +3,7 @@
 #include "ShellFixture.h"
 
 #include "core/SettingsStore.h"
+#include "graphics/GraphRecords.h"
 #include "shell/MainGeometry.h"
 #include "shell/Version.h"
 #include "shell/frmSplash.h"
@@ -105,11 +106,15 @@ TEST_F(ShellTest, HandEditedSettingsThatAreNotNumbersFallBackToDefaults)
     EXPECT_EQ(w.width(), 667);
 }
 
-TEST_F(ShellTest, LoadResetsTheActiveFileAndSwitchesDocumentCommandsOff)
+TEST_F(ShellTest, LoadResetsTheActiveFileTheGraphDefaultsAndSwitchesDocumentCommandsOff)
 {
     SetActiveFilePath("/data/left/over.LFQ");
+    LinePen.DrawWidth = 9;
+    OpenMarkerStyle.Size = 99;
     frmMain& w = main();
     EXPECT_EQ(ActiveFilePath(), "No Active File");
+    EXPECT_EQ(LinePen.DrawWidth, MakeDefaultPen().DrawWidth);
+    EXPECT_EQ(OpenMarkerStyle.Size, MakeDefaultOpenMarker().Size);
     for (const char* name : {"mnuFileClose", "mnuFileSave", "mnuFileSaveAs", "mnuEditCut", "mnuEditCopy",
                              "mnuEditPaste", "mnuInsertRow", "mnuInsertColumn", "mnuDeleteRow", "mnuDeleteColumn"})
         EXPECT_FALSE(w.action(name)->isEnabled()) << name;
