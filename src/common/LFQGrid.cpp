@@ -184,8 +184,9 @@ bool LoadFrequenciesIntoGrid(SpreadGridModel& grid, const QString& path, double 
     std::vector<Record> records;
     try {
         Database db(path, Database::Mode::ReadOnly);
+        // Each record names its own cell, so the stored order serves.
         Statement st = db.prepare(QStringLiteral("SELECT \"SampleNo\", \"Midlength\", \"Frequency\" FROM "
-                                                 "\"GLF_Measures\" ORDER BY \"SampleNo\", \"Midlength\", rowid"));
+                                                 "\"GLF_Measures\" ORDER BY rowid"));
         while (st.step()) {
             std::int64_t sampleNo = 0;
             double midlength = 0, frequency = 0;

@@ -231,6 +231,13 @@ TEST(NumericInput, TextBoxHelpers)
     box.setText("x");
     EXPECT_FALSE(IsTextBoxNumeric(&box, 0, "silent"));
     EXPECT_EQ(r->messages().size(), 1u);
+    box.setText("-"); // passes the character test, is no number
+    EXPECT_FALSE(ValidateTextBoxNumber(&box, -5, 5, "range"));
+    EXPECT_EQ(r->lastText(), "range");
+
+    WarnNonNegativeSlope();
+    EXPECT_EQ(r->lastText(), "Slope is positive or zero. Please reselect samples.");
+    EXPECT_EQ(r->messages().back().title, "Invalid Action");
 
     QRadioButton a, b, c;
     EXPECT_EQ(GetSelectedOptionIndex({&a, &b, &c}), 0);

@@ -9,11 +9,15 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPrinter>
 
 #include <gtest/gtest.h>
 
 namespace {
+class SpreadGridFileTest : public TempDirTest {};
+
 // A grid of cols x rows whose cell (c, r) holds "c,r".
 void fillLabels(SpreadGridModel& g, int cols, int rows)
 {
@@ -180,7 +184,7 @@ TEST(SpreadGridModel, TypedInputRespectsCellTypeRangeAndLocking)
     EXPECT_EQ(g.data(g.index(1, 2), Qt::BackgroundRole).value<QBrush>().color(), g.LockBackColor());
 }
 
-TEST_F(TempDirTest, SpreadGridSavesTabDelimitedText)
+TEST_F(SpreadGridFileTest, SavesTabDelimitedText)
 {
     SpreadGridModel g;
     g.SetMaxCols(4);
@@ -267,7 +271,7 @@ TEST(SpreadGrid, LeaveCellCanKeepTheCurrentCell)
     EXPECT_EQ(grid.ActiveRow(), 3);
 }
 
-TEST_F(TempDirTest, SpreadGridPrintsItsDataOnPages)
+TEST_F(SpreadGridFileTest, PrintsItsDataOnPages)
 {
     SpreadGrid grid;
     fillLabels(grid, 3, 200);
@@ -278,4 +282,34 @@ TEST_F(TempDirTest, SpreadGridPrintsItsDataOnPages)
     const int pages = grid.PrintSheet(printer);
     EXPECT_GT(pages, 1); // 200 rows do not fit one page
     EXPECT_GT(QFile(path("grid.pdf")).size(), 1000);
+}
+
+TEST(SpreadGrid, KeyPressFiltersTypedCharactersAlsoInsideTheEditor)
+{
+    SpreadGrid grid;
+    grid.SetMaxCols(2);
+    grid.SetMaxRows(2);
+    grid.show();
+    grid.SetActiveCell(1, 1);
+    // A numeric field: only digits pass.
+    QObject::connect(&grid, &SpreadGrid::KeyPress, [](int* key) {
+        if (*key < '0' || *key > '9')
+            *key = 0;
+    });
+    auto type = [](QWidget* target, Qt::Key key, const QString& text) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QApplication::sendEvent(target, &press);
+    };
+    type(&grid, Qt::Key_A, "a");
+    EXPECT_FALSE(grid.IsEditing()); // swallowed: no editing started
+    type(&grid, Qt::Key_5, "5");
+    ASSERT_TRUE(grid.IsEditing());
+    auto* editor = grid.viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    type(editor, Qt::Key_X, "x");
+    type(editor, Qt::Key_7, "7");
+    EXPECT_EQ(editor->text(), "57");
+    type(editor, Qt::Key_Return, "\r");
+    QApplication::processEvents(); // the item delegate commits on Return through the event loop
+    EXPECT_EQ(grid.Text(1, 1), "57");
 }
