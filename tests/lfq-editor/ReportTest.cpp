@@ -126,9 +126,9 @@ TEST_F(LfqEditorTest, TheMainWindowOpensSavesAndClosesTheEditor)
         }
         EXPECT_EQ(w->Caption(), path("renamed.lfq"));
         EXPECT_EQ(ActiveFilePath(), path("renamed.lfq"));
-        EXPECT_EQ(rows(path("renamed.lfq"), "SELECT \"Sampling_Day\" FROM \"Sample_LF\" ORDER BY \"SampleNo\"")[1][0]
-                      .toInt(),
-                  7);
+        EXPECT_EQ(
+            rows(path("renamed.lfq"), "SELECT \"Sampling_Day\" FROM \"Sample_LF\" ORDER BY \"SampleNo\"")[1][0].toInt(),
+            7);
 
         // Closing the main window with unsaved changes: Cancel keeps both open.
         typeCell(*w, 1, 1, "5");

@@ -150,9 +150,9 @@ TEST_F(LfqEditorTest, EmptySamplesAreNotStoredAndAKeptEmptySampleStopsTheSave)
         if (c.saved) {
             EXPECT_EQ(w.grdData()->MaxCols(), 2);
             EXPECT_EQ(rows(w.Caption(), "SELECT COUNT(*) FROM \"Sample_LF\"")[0][0].toInt(), 2);
-            EXPECT_EQ(rows(w.Caption(), "SELECT \"Frequency\" FROM \"GLF_Measures\" WHERE \"SampleNo\" = 2")[0][0]
-                          .toDouble(),
-                      5.0);
+            EXPECT_EQ(
+                rows(w.Caption(), "SELECT \"Frequency\" FROM \"GLF_Measures\" WHERE \"SampleNo\" = 2")[0][0].toDouble(),
+                5.0);
         } else {
             EXPECT_EQ(responder->lastText(), "Sample No.2 has no frequencies. Data was not saved to disk. Please "
                                              "enter its frequencies or delete the sample and try again.");
@@ -188,8 +188,7 @@ TEST_F(LfqEditorTest, DeletingSampleTwoOfFourRenumbersOnlyWhenSaved)
     responder->queueAnswer(MsgResult::Yes);
     w.DeleteCol(2);
     ASSERT_TRUE(w.SaveFile());
-    const auto samples =
-        rows(file, "SELECT \"SampleNo\", \"Sampling_Month\" FROM \"Sample_LF\" ORDER BY \"SampleNo\"");
+    const auto samples = rows(file, "SELECT \"SampleNo\", \"Sampling_Month\" FROM \"Sample_LF\" ORDER BY \"SampleNo\"");
     ASSERT_EQ(samples.size(), 3u);
     EXPECT_EQ(samples[1], (QVariantList{2, 3})); // the former sample 3
     EXPECT_EQ(rows(file, "SELECT \"Frequency\" FROM \"GLF_Measures\" WHERE \"SampleNo\" = 2")[0][0].toDouble(), 3.0);
@@ -251,8 +250,7 @@ TEST_F(LfqEditorTest, ChecksRunBeforeAnythingIsWritten)
          },
          "The fields Class interval, Smallest midlength and Species name are required. Please fill appropriate "
          "values."},
-        {"text typed in a class box that was never left",
-         [](frmLFQ& w) { typeInto(w.txtLFQ[3], "abc"); },
+        {"text typed in a class box that was never left", [](frmLFQ& w) { typeInto(w.txtLFQ[3], "abc"); },
          "The input data is invalid. The smallest class midlength and class interval should be within the range of "
          "0.25 to 999 only. Please correct input."},
         {"an undated sample",

@@ -174,8 +174,9 @@ TEST_F(LfqEditorTest, SampleHeaderDialogChecksItsInputAndReturnsTheHeader)
         {"two-digit year", "15", "6", "98", -1, "", dateMessage},
         {"31 February", "31", "2", "1998", -1, "", dateMessage},
         {"depth as text", "15", "6", "1998", 4, "deep", "The input for the depth is invalid. Please check input."},
-        {"mesh size as text", "15", "6", "1998", 14, "2,5,", "The input for the mesh size is invalid. Please check "
-                                                             "input."},
+        {"mesh size as text", "15", "6", "1998", 14, "2,5,",
+         "The input for the mesh size is invalid. Please check "
+         "input."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -285,8 +286,8 @@ TEST_F(LfqEditorTest, ClosingAsksYesNoCancelAndStaysOpenOnCancel)
         bool closes;
         bool fileChanged;
     };
-    for (const Case c : {Case{MsgResult::Cancel, false, false}, Case{MsgResult::No, true, false},
-                         Case{MsgResult::Yes, true, true}}) {
+    for (const Case c :
+         {Case{MsgResult::Cancel, false, false}, Case{MsgResult::No, true, false}, Case{MsgResult::Yes, true, true}}) {
         ScopedScriptedResponder responder;
         QFile::remove(file);
         {
@@ -323,8 +324,7 @@ TEST_F(LfqEditorTest, OpeningADamagedFileSaysSo)
         {"Null species", "INSERT INTO \"Grouped_LF\" VALUES (NULL, '', 'cm', 'Others', 1, 1, '')"},
         {"no header", nullptr},
         {"missing table", "DROP TABLE \"GLF_Measures\""},
-        {"sample number beyond the matrix",
-         "INSERT INTO \"Grouped_LF\" VALUES ('Sp', '', 'cm', 'Others', 1, 1, '')"},
+        {"sample number beyond the matrix", "INSERT INTO \"Grouped_LF\" VALUES ('Sp', '', 'cm', 'Others', 1, 1, '')"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -9,9 +9,8 @@
 #include <filesystem>
 #include <system_error>
 
-bool SaveLFQFileAtomically(const QString& path, const LFQHeader& header,
-                           const std::vector<SampleSubheader>& subheaders, const Array2<double>& frequencies,
-                           QString* error)
+bool SaveLFQFileAtomically(const QString& path, const LFQHeader& header, const std::vector<SampleSubheader>& subheaders,
+                           const Array2<double>& frequencies, QString* error)
 {
     auto fail = [error](const QString& reason) {
         if (error)
@@ -31,9 +30,9 @@ bool SaveLFQFileAtomically(const QString& path, const LFQHeader& header,
     QFile::remove(building);
     if (!QFile::copy(templatePath, building))
         return fail(QStringLiteral("The file %1 cannot be written.").arg(building));
-    QFile::setPermissions(building, QFile::exists(path) ? QFile::permissions(path) | QFile::WriteOwner
-                                                        : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
-                                                              QFile::ReadOther);
+    QFile::setPermissions(building, QFile::exists(path)
+                                        ? QFile::permissions(path) | QFile::WriteOwner
+                                        : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     QString writeError;
     if (!WriteLFQFile(building, header, subheaders, frequencies, &writeError)) {
         QFile::remove(building);

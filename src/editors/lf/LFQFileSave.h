@@ -15,6 +15,5 @@
 // frequencies(s, c): sample s = 1 .. n, class c = 1 .. m; one sample header
 // per sample, header k stored as sample k. False, with the reason in error,
 // when the file could not be written.
-bool SaveLFQFileAtomically(const QString& path, const LFQHeader& header,
-                           const std::vector<SampleSubheader>& subheaders, const Array2<double>& frequencies,
-                           QString* error = nullptr);
+bool SaveLFQFileAtomically(const QString& path, const LFQHeader& header, const std::vector<SampleSubheader>& subheaders,
+                           const Array2<double>& frequencies, QString* error = nullptr);

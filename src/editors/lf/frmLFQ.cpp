@@ -32,9 +32,6 @@ constexpr int kStartRows = 10;
 constexpr double kSampleColWidth = 10;
 constexpr double kMaxFrequency = 99999999.99;
 
-const QString kLayoutMessage = QStringLiteral("The input data is invalid. The smallest class midlength and class "
-                                              "interval should be within the range of 0.25 to 999 only. Please "
-                                              "correct input.");
 } // namespace
 
 frmLFQ::frmLFQ(QWidget* parent) : EditorWindow(parent)
@@ -146,9 +143,9 @@ void frmLFQ::buildControls()
             ShowTablesMenu(grdData_->viewport()->mapToGlobal(QPoint(x, y)));
     });
     grdData_->installEventFilter(this);
-    for (QWidget* w : {static_cast<QWidget*>(txtLFQ[0]), static_cast<QWidget*>(txtLFQ[1]),
-                       static_cast<QWidget*>(cmbLFQ[0]), static_cast<QWidget*>(cmbLFQ[1]),
-                       static_cast<QWidget*>(txtLFQ[2]), static_cast<QWidget*>(txtLFQ[3])})
+    for (QWidget* w :
+         {static_cast<QWidget*>(txtLFQ[0]), static_cast<QWidget*>(txtLFQ[1]), static_cast<QWidget*>(cmbLFQ[0]),
+          static_cast<QWidget*>(cmbLFQ[1]), static_cast<QWidget*>(txtLFQ[2]), static_cast<QWidget*>(txtLFQ[3])})
         w->installEventFilter(this);
 }
 
@@ -183,7 +180,10 @@ void frmLFQ::updateSampleButtons()
     cmdLFQ[2]->setEnabled(samples);
 }
 
-int frmLFQ::activeColumn() const { return grdData_->ActiveCol(); }
+int frmLFQ::activeColumn() const
+{
+    return grdData_->ActiveCol();
+}
 
 std::optional<SampleSubheader> frmLFQ::SampleHeader(int k) const
 {
@@ -237,7 +237,7 @@ bool frmLFQ::eventFilter(QObject* watched, QEvent* event)
 void frmLFQ::validateLayoutBox(int index)
 {
     QLineEdit* box = txtLFQ[static_cast<std::size_t>(index)];
-    if (!ValidateTextBoxNumber(box, 0.25f, 999.0f, kLayoutMessage)) {
+    if (!ValidateTextBoxNumber(box, 0.25f, 999.0f, kClassLayoutMessage)) {
         box->clear();
         return;
     }
@@ -282,7 +282,10 @@ void frmLFQ::DeleteRow()
     markUnsaved();
 }
 
-void frmLFQ::InsertCol() { cmdLFQ_Click(1); }
+void frmLFQ::InsertCol()
+{
+    cmdLFQ_Click(1);
+}
 
 void frmLFQ::DeleteCol(std::int16_t column)
 {
@@ -290,10 +293,9 @@ void frmLFQ::DeleteCol(std::int16_t column)
     // Column 0 holds the midlengths, not a sample.
     if (col < 1 || col > grdData_->MaxCols())
         return;
-    const MsgResult answer =
-        ShowMessage(QStringLiteral("The sample of ") + grdData_->Text(col, 0) +
-                        QStringLiteral(" will be deleted. Are you sure?"),
-                    MsgButtons::YesNo);
+    const MsgResult answer = ShowMessage(QStringLiteral("The sample of ") + grdData_->Text(col, 0) +
+                                             QStringLiteral(" will be deleted. Are you sure?"),
+                                         MsgButtons::YesNo);
     if (answer == MsgResult::Yes) {
         // The sample's header goes with its column; the file changes only when saved.
         grdData_->DeleteCols(col, 1);
@@ -341,7 +343,8 @@ void frmLFQ::cmdLFQ_Click(int index)
             DeleteCol(static_cast<std::int16_t>(col));
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -391,9 +394,9 @@ void frmLFQ::closeEvent(QCloseEvent* event)
         event->accept();
         return;
     }
-    const MsgResult answer = ShowMessage(QStringLiteral("Do you want to save changes you made to ") + Caption(),
-                                         MsgButtons::YesNoCancel, MsgIcon::Exclamation,
-                                         QStringLiteral("Unsaved Changes"));
+    const MsgResult answer =
+        ShowMessage(QStringLiteral("Do you want to save changes you made to ") + Caption(), MsgButtons::YesNoCancel,
+                    MsgIcon::Exclamation, QStringLiteral("Unsaved Changes"));
     if (answer == MsgResult::Cancel) {
         event->ignore();
         return;

@@ -12,6 +12,11 @@
 #include <optional>
 #include <vector>
 
+// Shown when the smallest midlength or the class interval is refused.
+inline const QString kClassLayoutMessage =
+    QStringLiteral("The input data is invalid. The smallest class midlength and class interval should be within "
+                   "the range of 0.25 to 999 only. Please correct input.");
+
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -59,7 +64,7 @@ public:
     SpreadGrid* grdOutput() const { return grdOutput_; }
 
     // ---- controls, with the names and indexes of the window's design
-    std::array<QGroupBox*, 3> fraLFQ{};  // "Headers", "Frequencies", "Remarks"
+    std::array<QGroupBox*, 3> fraLFQ{}; // "Headers", "Frequencies", "Remarks"
     std::array<QLabel*, 6> lblLFQ{};
     // 0 species name, 1 other identifier, 2 smallest midlength, 3 class interval
     std::array<QLineEdit*, 4> txtLFQ{};

@@ -26,9 +26,6 @@
 #include <algorithm>
 
 namespace {
-const QString kLayoutMessage = QStringLiteral("The input data is invalid. The smallest class midlength and class "
-                                              "interval should be within the range of 0.25 to 999 only. Please "
-                                              "correct input.");
 
 // The hourglass for the length of a file operation, reset on every path.
 class WaitCursor {
@@ -121,8 +118,7 @@ bool frmLFQ::OpenFile()
             double frequency;
         };
         std::vector<Cell> cells;
-        const double records =
-            db.scalar(QStringLiteral("SELECT COUNT(*) FROM \"GLF_Measures\"")).toDouble();
+        const double records = db.scalar(QStringLiteral("SELECT COUNT(*) FROM \"GLF_Measures\"")).toDouble();
         Statement measures = db.prepare(QStringLiteral("SELECT * FROM \"GLF_Measures\" ORDER BY rowid"));
         const int sampleField = measures.columnIndex(QStringLiteral("SampleNo"));
         const int midField = measures.columnIndex(QStringLiteral("Midlength"));
@@ -196,7 +192,7 @@ bool frmLFQ::OpenFile()
 bool frmLFQ::checkLayoutBox(int index, double& value)
 {
     QLineEdit* box = txtLFQ[static_cast<std::size_t>(index)];
-    if (!ValidateTextBoxNumber(box, 0.25f, 999.0f, kLayoutMessage)) {
+    if (!ValidateTextBoxNumber(box, 0.25f, 999.0f, kClassLayoutMessage)) {
         box->setFocus();
         return false;
     }
@@ -204,7 +200,10 @@ bool frmLFQ::checkLayoutBox(int index, double& value)
     return true;
 }
 
-bool frmLFQ::SaveFile() { return saveTo(Caption()); }
+bool frmLFQ::SaveFile()
+{
+    return saveTo(Caption());
+}
 
 bool frmLFQ::SaveFileAs(const QString& path)
 {
@@ -316,8 +315,8 @@ bool frmLFQ::saveTo(const QString& path)
     // 3. All three tables at once, replacing the file only when complete.
     QString error;
     if (!SaveLFQFileAtomically(path, header, records, frequencies, &error)) {
-        ShowMessage(QStringLiteral("File Save Error. File not saved!\n") + error, MsgButtons::OK,
-                    MsgIcon::Exclamation, QStringLiteral("Save Failed"));
+        ShowMessage(QStringLiteral("File Save Error. File not saved!\n") + error, MsgButtons::OK, MsgIcon::Exclamation,
+                    QStringLiteral("Save Failed"));
         return false;
     }
     isSaved_ = true;

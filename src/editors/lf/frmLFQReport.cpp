@@ -54,8 +54,9 @@ bool frmLFQ::GenerateOutput()
 
     out.SetText(1, 1, QStringLiteral("Tanvo 2: Orv-Tessik Stock Assessment Tools"));
     out.SetText(1, 2, QStringLiteral("Grouped Length Frequency Data"));
-    out.SetText(1, 3, QStringLiteral("Date generated: ") +
-                          QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")));
+    out.SetText(1, 3,
+                QStringLiteral("Date generated: ") +
+                    QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")));
     const char* const labels[6] = {"Species name:",        "Other identifier:",         "Unit of measurement:",
                                    "Type of measurement:", "Smallest class midlength:", "Class interval:"};
     const QString values[6] = {txtLFQ[0]->text(),        txtLFQ[1]->text(), cmbLFQ[0]->currentText(),
@@ -100,6 +101,6 @@ void frmLFQ::Export()
         return;
     // A report that could not be written is said so, never passed over.
     if (!grdOutput_->SaveTabFile(name))
-        ShowMessage(QStringLiteral("The report could not be written to ") + name + QStringLiteral("."),
-                    MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Export Failed"));
+        ShowMessage(QStringLiteral("The report could not be written to ") + name + QStringLiteral("."), MsgButtons::OK,
+                    MsgIcon::Exclamation, QStringLiteral("Export Failed"));
 }

@@ -4,7 +4,6 @@
 #include "core/MessageService.h"
 #include "datafiles/LengthClasses.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -15,7 +14,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextEdit>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <charconv>
@@ -24,26 +22,45 @@ namespace {
 const QString kInvalidData = QStringLiteral("Invalid Data");
 
 // Captions of the sixteen text boxes, Sample_LF order.
-const char* const kBoxLabels[16] = {"Sampling time", "Area",      "Latitude",
-                                    "Longitude",     "Depth",     "a: ",
-                                    "b: ",           "Catch Type", "Weight of sample",
-                                    "Total weight of species",    "Total weight of catch",
-                                    "Effort",        "Vessel",    "Gear type",
-                                    "Mesh size",     "Gear characteristics"};
+const char* const kBoxLabels[16] = {"Sampling time",
+                                    "Area",
+                                    "Latitude",
+                                    "Longitude",
+                                    "Depth",
+                                    "a: ",
+                                    "b: ",
+                                    "Catch Type",
+                                    "Weight of sample",
+                                    "Total weight of species",
+                                    "Total weight of catch",
+                                    "Effort",
+                                    "Vessel",
+                                    "Gear type",
+                                    "Mesh size",
+                                    "Gear characteristics"};
 
 // Names of the numeric boxes in the message of a box that holds no number.
 QString numericBoxName(int index)
 {
     switch (index) {
-    case 4: return QStringLiteral("depth");
-    case 5: return QStringLiteral("length-weight coefficient a");
-    case 6: return QStringLiteral("length-weight coefficient b");
-    case 8: return QStringLiteral("weight of sample");
-    case 9: return QStringLiteral("total weight of species");
-    case 10: return QStringLiteral("total weight of catch");
-    case 11: return QStringLiteral("effort");
-    case 14: return QStringLiteral("mesh size");
-    default: return QString();
+    case 4:
+        return QStringLiteral("depth");
+    case 5:
+        return QStringLiteral("length-weight coefficient a");
+    case 6:
+        return QStringLiteral("length-weight coefficient b");
+    case 8:
+        return QStringLiteral("weight of sample");
+    case 9:
+        return QStringLiteral("total weight of species");
+    case 10:
+        return QStringLiteral("total weight of catch");
+    case 11:
+        return QStringLiteral("effort");
+    case 14:
+        return QStringLiteral("mesh size");
+    default:
+        return QString();
     }
 }
 
@@ -60,7 +77,10 @@ QString singleText(double value)
     return text.replace(QLatin1Char('.'), GetDecimalSeparator());
 }
 
-float single(const QString& text) { return ConvertTextToSingle(text.trimmed()); }
+float single(const QString& text)
+{
+    return ConvertTextToSingle(text.trimmed());
+}
 } // namespace
 
 frmLFQSub::frmLFQSub(const std::optional<SampleSubheader>& record, QWidget* parent) : QDialog(parent)
@@ -77,8 +97,8 @@ frmLFQSub::frmLFQSub(const std::optional<SampleSubheader>& record, QWidget* pare
         cmbLFQDate[0]->addItem(QString::number(d));
     for (int m = 1; m <= 12; ++m)
         cmbLFQDate[1]->addItem(QString::number(m));
-    cmbLFQ[0]->addItems({QStringLiteral("male"), QStringLiteral("female"), QStringLiteral("both"),
-                         QStringLiteral("unknown")});
+    cmbLFQ[0]->addItems(
+        {QStringLiteral("male"), QStringLiteral("female"), QStringLiteral("both"), QStringLiteral("unknown")});
     cmbLFQ[1]->addItems({QStringLiteral("Boulder"), QStringLiteral("Cobble"), QStringLiteral("Pebble"),
                          QStringLiteral("Granule"), QStringLiteral("Very couse sand"), QStringLiteral("Coarse sand"),
                          QStringLiteral("Medium sand"), QStringLiteral("Fine sand"), QStringLiteral("Very fine sand"),
@@ -213,9 +233,9 @@ void frmLFQSub::buildControls()
 
     // Enter moves along the form: the date, the general fields, a and b, the
     // catch and effort fields, the remarks, OK.
-    enterChain_ = {cmbLFQDate[0], cmbLFQDate[1], txtDateYear, cmbLFQ[0], box(0), box(1), box(2), box(3), box(4),
-                   cmbLFQ[1],     box(5),        box(6),      box(7),    box(8), box(9), box(10), box(11), box(12),
-                   box(13),       box(14),       box(15),     rtxtLFQ,   cmdLFQ[0]};
+    enterChain_ = {cmbLFQDate[0], cmbLFQDate[1], txtDateYear, cmbLFQ[0], box(0),  box(1),  box(2),   box(3),
+                   box(4),        cmbLFQ[1],     box(5),      box(6),    box(7),  box(8),  box(9),   box(10),
+                   box(11),       box(12),       box(13),     box(14),   box(15), rtxtLFQ, cmdLFQ[0]};
     for (QWidget* w : enterChain_)
         w->installEventFilter(this);
 }

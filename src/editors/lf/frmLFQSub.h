@@ -41,14 +41,14 @@ public:
     // 0: OK, 1: Cancel.
     void cmdLFQ_Click(int index);
 
-    // Numeric fields in the order of their controls, with the names used in messages.
+    // The text boxes that hold numbers (32-bit floats in Sample_LF).
     static constexpr int kNumericBoxes[] = {4, 5, 6, 8, 9, 10, 11, 14};
 
     QGroupBox* fraSubHeader;
     QLineEdit* txtSampleNo;
     std::array<QComboBox*, 2> cmbLFQDate{}; // day, month
     QLineEdit* txtDateYear;
-    std::array<QComboBox*, 2> cmbLFQ{};     // sex, bottom type
+    std::array<QComboBox*, 2> cmbLFQ{}; // sex, bottom type
     // Text boxes 0 .. 15 as listed in Sample_LF order; box 1 (area) is the
     // multi-line txtArea and its entry here is nullptr.
     std::array<QLineEdit*, 16> txtLFQ{};
