@@ -29,7 +29,6 @@
 
 namespace {
 constexpr int kStartRows = 10;
-constexpr double kSampleColWidth = 10;
 constexpr double kMaxFrequency = 99999999.99;
 
 } // namespace

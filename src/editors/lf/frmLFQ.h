@@ -17,6 +17,9 @@ inline const QString kClassLayoutMessage =
     QStringLiteral("The input data is invalid. The smallest class midlength and class interval should be within "
                    "the range of 0.25 to 999 only. Please correct input.");
 
+// Width of a sample column, in characters.
+inline constexpr double kSampleColWidth = 11;
+
 class QCheckBox;
 class QComboBox;
 class QGroupBox;

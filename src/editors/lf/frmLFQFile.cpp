@@ -168,7 +168,7 @@ bool frmLFQ::OpenFile()
         m.EndUpdate();
         formatSampleColumns(1, maxCols);
         for (int c = 1; c <= maxCols; ++c)
-            grdData_->SetColWidth(c, 10);
+            grdData_->SetColWidth(c, kSampleColWidth);
         UpdateClassMidlength();
         updateSampleButtons();
     } catch (const OpenFailure&) {

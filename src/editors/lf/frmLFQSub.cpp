@@ -198,6 +198,7 @@ void frmLFQSub::buildControls()
     rtxtLFQ = new QTextEdit(remarks);
     rtxtLFQ->setAcceptRichText(false);
     rtxtLFQ->setTabChangesFocus(true);
+    rtxtLFQ->setMaximumHeight(90);
     auto* rl = new QVBoxLayout(remarks);
     rl->addWidget(rtxtLFQ);
 
@@ -214,7 +215,7 @@ void frmLFQSub::buildControls()
     auto* frameLayout = new QVBoxLayout(fraSubHeader);
     frameLayout->addLayout(top);
     frameLayout->addWidget(note);
-    frameLayout->addLayout(middle);
+    frameLayout->addLayout(middle, 1);
     frameLayout->addLayout(bottom);
 
     cmdLFQ[0] = new QPushButton(QStringLiteral("&OK"), this);
@@ -228,6 +229,7 @@ void frmLFQSub::buildControls()
     buttons->addStretch();
 
     auto* layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetMinimumSize);
     layout->addWidget(fraSubHeader);
     layout->addLayout(buttons);
 
