@@ -2,6 +2,7 @@
 // samples and their header dialog, the tip, the saved flag and closing.
 #include "LfqEditorFixture.h"
 
+#include "common/EditorRegistry.h"
 #include "common/SpreadGrid.h"
 #include "core/MessageService.h"
 #include "core/SettingsStore.h"
@@ -15,6 +16,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextEdit>
@@ -358,4 +360,47 @@ TEST_F(LfqEditorTest, OpeningADamagedFileSaysSo)
     w->SetCaption(path("notes.lfq"));
     EXPECT_FALSE(w->OpenFile());
     EXPECT_EQ(responder->messages().size(), 1u);
+}
+
+TEST_F(LfqEditorTest, GridKeysAndMouseReachTheirCommands)
+{
+    ScopedScriptedResponder responder;
+    frmLFQ& w = newEditor();
+    typeLayout(w, "Sp", "10", "1");
+    addSample(w, "1/1/2000", {"1"});
+    addSample(w, "2/2/2000", {"2"});
+    SpreadGrid& g = *w.grdData();
+    w.resize(700, 600);
+    w.show();
+    auto key = [&g](int code) {
+        QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier);
+        QApplication::sendEvent(&g, &press);
+    };
+    // Enter moves one class down; in the last class it adds one.
+    g.SetActiveCell(2, 9);
+    key(Qt::Key_Return);
+    EXPECT_EQ(g.ActiveRow(), 10);
+    key(Qt::Key_Return);
+    EXPECT_EQ(g.MaxRows(), 11);
+    EXPECT_EQ(g.ActiveRow(), 11);
+    EXPECT_EQ(g.ActiveCol(), 2);
+
+    // A right click pops up the main window's Tables menu where the mouse is.
+    QPoint shownAt;
+    SetTablesMenuHandler([&shownAt](const QPoint& p) { shownAt = p; });
+    const QPoint inside(20, 20);
+    QMouseEvent release(QEvent::MouseButtonRelease, inside, g.viewport()->mapToGlobal(inside), Qt::RightButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(g.viewport(), &release);
+    SetTablesMenuHandler({});
+    EXPECT_EQ(shownAt, g.viewport()->mapToGlobal(inside));
+
+    // A double click on a sample cell opens that sample's header.
+    const QRect cell = g.visualRect(g.model()->index(0, 1));
+    answers.push_back({"3", "3", "2000", [](frmLFQSub& d) { EXPECT_EQ(d.txtSampleNo->text(), "2"); }});
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, cell.center(), g.viewport()->mapToGlobal(cell.center()),
+                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(g.viewport(), &dbl);
+    EXPECT_TRUE(answers.empty());
+    EXPECT_EQ(g.Text(2, 0), "03/03/2000");
 }
