@@ -1,17 +1,20 @@
 // Tanvo II: stock-assessment tools for exploited fish and invertebrates.
 #include "common/QtDialogProviders.h"
+#include "graphics/PrintDialogService.h"
+#include "shell/PrinterDialogService.h"
+#include "shell/frmSplash.h"
 
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tanvo II"));
     InstallQtDialogProviders();
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Tanvo II (Version 1.2.2)..."));
-    window.resize(1000, 700);
-    window.show();
+    InstallQtPrinterDialogProvider(); // the main window's Print and Print Setup
+    InstallQtPrintDialogProvider();   // print or save of the analysis reports
+    // The start window opens the main window when its timer fires.
+    auto* splash = new frmSplash;
+    splash->show();
     return app.exec();
 }

@@ -1,0 +1,46 @@
+#pragma once
+// Analysis and tool windows by window name ("frmELEFAN1", "frmMerge", ...).
+// The main window's menus open each by name, one shared instance at a time;
+// a window plugs in by registering the factory that creates it:
+//
+//     TANVO_REGISTER_ANALYSIS_WINDOW("frmELEFAN1", frmELEFAN1)
+//
+// The factory runs the window's whole load handler (reading the active file
+// and loading it when its type fits): an exception it throws is caught by the
+// menu handler, reported, and no window is left behind. The shell links the
+// analysis and tool libraries whole, so a registration in any of their files
+// runs at start-up.
+#include <QString>
+
+#include <functional>
+
+class QPrinter;
+class QWidget;
+
+using AnalysisWindowFactory = std::function<QWidget*()>;
+
+// Registers (or replaces, or with an empty factory removes) the factory of a
+// window name; returns the factory it replaced.
+AnalysisWindowFactory RegisterAnalysisWindow(const QString& windowName, AnalysisWindowFactory factory);
+AnalysisWindowFactory FindAnalysisWindowFactory(const QString& windowName);
+
+// Keeps a window in front of the other child windows (on) or puts it back
+// among them (off). May be called from the window's constructor, before the
+// main window has placed it.
+void SetTopMost(QWidget* window, bool onTop);
+bool IsTopMost(const QWidget* window);
+
+// An analysis window that prints its own report from File Print.
+class PrintableWindow {
+public:
+    virtual ~PrintableWindow() = default;
+    virtual bool PrintFile(QPrinter& printer) = 0;
+};
+
+#define TANVO_ANALYSIS_CONCAT2(a, b) a##b
+#define TANVO_ANALYSIS_CONCAT(a, b) TANVO_ANALYSIS_CONCAT2(a, b)
+#define TANVO_REGISTER_ANALYSIS_WINDOW(windowName, WindowClass)                                                        \
+    namespace {                                                                                                        \
+    [[maybe_unused]] const bool TANVO_ANALYSIS_CONCAT(analysisRegistered_, __LINE__) =                                 \
+        (RegisterAnalysisWindow(QStringLiteral(windowName), [] { return new WindowClass; }), true);                    \
+    }

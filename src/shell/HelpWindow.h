@@ -1,0 +1,19 @@
+#pragma once
+// The help window: the HTML pages of the Help folder in a text browser.
+#include <QWidget>
+
+class QTextBrowser;
+
+class HelpWindow : public QWidget {
+public:
+    explicit HelpWindow(QWidget* parent = nullptr);
+    // Shows a page; false (and nothing shown) when the file does not exist.
+    bool showPage(const QString& path);
+    QTextBrowser* browser() const { return browser_; }
+
+    // The index page of the program's Help folder.
+    static QString IndexPath();
+
+private:
+    QTextBrowser* browser_;
+};
