@@ -99,7 +99,7 @@ double SumGridColumn(const SpreadGridModel& grid, int col, bool* ok)
         allOk = allOk && good;
     }
     setOk(ok, allOk);
-    return sum;
+    return allOk ? sum : 0.0;
 }
 
 int CountFilledCells(const SpreadGridModel& grid, int col)
@@ -163,13 +163,14 @@ void WriteSequenceToColumn(SpreadGridModel& grid, int col, double start, double 
                            int firstRow)
 {
     count = std::min(count, grid.MaxRows() - firstRow + 1);
-    const auto s = static_cast<std::int32_t>(std::nearbyint(start));
-    const auto d = static_cast<std::int32_t>(std::nearbyint(step));
-    double value = s;
+    const double s = std::nearbyint(start);
+    const double d = std::nearbyint(step);
     for (int i = 0; i < count; ++i) {
-        const double term = mode == 2 ? s * std::pow(static_cast<double>(d), i) : s + static_cast<double>(i) * d;
-        value = term;
-        grid.SetNumber(col, firstRow + i, static_cast<double>(static_cast<std::int32_t>(value)));
+        const double term = mode == 2 ? s * std::pow(d, i) : s + i * d;
+        // The series is of 32-bit integers: it ends where they end.
+        if (!(std::fabs(term) <= 2147483647.0))
+            break;
+        grid.SetNumber(col, firstRow + i, term);
     }
 }
 

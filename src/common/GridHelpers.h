@@ -27,7 +27,7 @@ float GetCellSingle(const SpreadGridModel& grid, int col, int row, float default
 // Rows first..last (-1: MaxRows) as values indexed 0 .. last - first; an empty cell gives the default.
 Array1<double> ReadGridColumn(const SpreadGridModel& grid, int col, int firstRow, int lastRow, double defaultValue,
                               bool* ok = nullptr);
-// Sum of rows 1 .. data row count, empty cells 0.
+// Sum of rows 1 .. data row count, empty cells 0; 0 with ok false when a cell is no number.
 double SumGridColumn(const SpreadGridModel& grid, int col, bool* ok = nullptr);
 // Rows 1 .. MaxRows of the column that hold text.
 int CountFilledCells(const SpreadGridModel& grid, int col);
@@ -44,7 +44,7 @@ void WriteColumnToGrid(const Array1<double>& values, SpreadGridModel& grid, int 
 void WriteMatrixToGrid(const Array2<double>& matrix, SpreadGridModel& grid, const std::vector<int>& matrixCols,
                        const std::vector<int>& gridCols, int firstRow, double skipValue);
 // start + i * step (mode 1) or start * step^i (mode 2) as 32-bit integers from
-// firstRow, at most down to MaxRows.
+// firstRow, at most down to MaxRows; a term beyond 32 bits ends the series.
 void WriteSequenceToColumn(SpreadGridModel& grid, int col, double start, double step, int count, int mode,
                            int firstRow);
 

@@ -5,6 +5,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -19,15 +20,9 @@ QLocale userLocale()
 // Parses the whole text as a number in the user's format; an empty text is 0.
 bool parseDouble(const QString& text, double& out)
 {
-    out = 0;
-    if (text.isEmpty())
-        return true;
     bool ok = false;
-    const double value = QLocale().toDouble(text, &ok);
-    if (!ok || !std::isfinite(value))
-        return false;
-    out = value;
-    return true;
+    out = NumberReader().toDouble(text, &ok);
+    return ok;
 }
 
 template <class Int>
@@ -71,25 +66,77 @@ QString invalidInput(const char* what)
 
 // ------------------------------------------------------------- conversions
 
-double ConvertTextToDouble(const QString& text, bool* ok)
+NumberReader::NumberReader()
+{
+    const QString point = locale_.decimalPoint();
+    point_ = point.size() == 1 ? point.at(0) : QChar();
+}
+
+bool NumberReader::parse(const QString& text, double& out) const
+{
+    out = 0;
+    if (text.isEmpty())
+        return true;
+    // Plain texts (digits, a leading minus, one decimal separator) are read
+    // directly; every other form goes to the locale's parser. Both round correctly.
+    const qsizetype n = text.size();
+    if (n < 64 && !point_.isNull()) {
+        char buffer[64];
+        bool plain = true;
+        bool digits = false;
+        for (qsizetype i = 0; i < n && plain; ++i) {
+            const QChar ch = text.at(i);
+            if (ch >= QLatin1Char('0') && ch <= QLatin1Char('9')) {
+                buffer[i] = static_cast<char>(ch.unicode());
+                digits = true;
+            } else if (ch == point_) {
+                buffer[i] = '.';
+            } else if (ch == QLatin1Char('-') && i == 0) {
+                buffer[i] = '-';
+            } else {
+                plain = false;
+            }
+        }
+        if (plain && digits) {
+            double value = 0;
+            const auto [end, ec] = std::from_chars(buffer, buffer + n, value);
+            if (ec == std::errc() && end == buffer + n && std::isfinite(value)) {
+                out = value;
+                return true;
+            }
+        }
+    }
+    bool ok = false;
+    const double value = locale_.toDouble(text, &ok);
+    if (!ok || !std::isfinite(value))
+        return false;
+    out = value;
+    return true;
+}
+
+double NumberReader::toDouble(const QString& text, bool* ok) const
 {
     double value = 0;
-    const bool good = parseDouble(text, value);
+    const bool good = parse(text, value);
     if (ok)
         *ok = good;
     return good ? value : 0.0;
 }
 
-float ConvertTextToSingle(const QString& text, bool* ok)
+float NumberReader::toSingle(const QString& text, bool* ok) const
 {
     double value = 0;
-    bool good = parseDouble(text, value);
+    bool good = parse(text, value);
     if (good && std::fabs(value) > static_cast<double>(std::numeric_limits<float>::max()))
         good = false;
     if (ok)
         *ok = good;
     return good ? static_cast<float>(value) : 0.0f;
 }
+
+double ConvertTextToDouble(const QString& text, bool* ok) { return NumberReader().toDouble(text, ok); }
+
+float ConvertTextToSingle(const QString& text, bool* ok) { return NumberReader().toSingle(text, ok); }
 
 std::int16_t ConvertTextToInteger(const QString& text, bool* ok) { return convertRounded<std::int16_t>(text, ok); }
 
@@ -117,15 +164,25 @@ float ConvertVariantToSingle(const QVariant& value, bool* ok)
     }
 }
 
-QString NumberToText(double value)
+NumberWriter::NumberWriter() : locale_(userLocale())
+{
+    plainDigits_ = locale_.zeroDigit() == QLatin1String("0");
+}
+
+QString NumberWriter::text(double value) const
 {
     if (value == 0)
         return QStringLiteral("0");
     const double magnitude = std::fabs(value);
+    // Whole numbers, the common case of frequencies, need no locale.
+    if (plainDigits_ && value > 0 && magnitude < 1e15 && value == std::floor(value))
+        return QString::number(static_cast<qint64>(value));
     if (magnitude >= 1e-6 && magnitude < 1e15)
-        return userLocale().toString(value, 'f', QLocale::FloatingPointShortest);
-    return userLocale().toString(value, 'g', QLocale::FloatingPointShortest);
+        return locale_.toString(value, 'f', QLocale::FloatingPointShortest);
+    return locale_.toString(value, 'g', QLocale::FloatingPointShortest);
 }
+
+QString NumberToText(double value) { return NumberWriter().text(value); }
 
 QString FormatNumber(double value, const QString& pattern)
 {

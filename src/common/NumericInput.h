@@ -7,6 +7,7 @@
 // in the user's format (or does not fit the target type) gives 0 and reports
 // the failure through the optional ok flag. A validator that fails shows its
 // own message (exclamation icon, OK button) and returns false.
+#include <QLocale>
 #include <QString>
 #include <QVariant>
 
@@ -19,6 +20,30 @@ double ConvertTextToDouble(const QString& text, bool* ok = nullptr);
 // Rounded to the nearest integer, halves to the even neighbour (2.5 -> 2, 3.5 -> 4).
 std::int16_t ConvertTextToInteger(const QString& text, bool* ok = nullptr);
 std::int32_t ConvertTextToLong(const QString& text, bool* ok = nullptr);
+// The same conversions for loops over many texts: the user's settings are
+// looked up once, when the reader is made.
+class NumberReader {
+public:
+    NumberReader();
+    double toDouble(const QString& text, bool* ok = nullptr) const;
+    float toSingle(const QString& text, bool* ok = nullptr) const;
+
+private:
+    bool parse(const QString& text, double& out) const;
+    QLocale locale_;
+    QChar point_;
+};
+// NumberToText for loops over many numbers.
+class NumberWriter {
+public:
+    NumberWriter();
+    QString text(double value) const;
+
+private:
+    QLocale locale_;
+    bool plainDigits_ = true;
+};
+
 // 0 for an invalid (Null) value or one whose text is empty; numbers pass unchanged.
 float ConvertVariantToSingle(const QVariant& value, bool* ok = nullptr);
 

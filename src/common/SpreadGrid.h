@@ -89,6 +89,8 @@ public:
     int ActiveCol() const;
     int ActiveRow() const;
     void SetActiveCell(int col, int row);
+    // True while a cell is being typed into.
+    bool IsEditing() const { return state() == QAbstractItemView::EditingState; }
     // Bounds of the selected block; the active cell when nothing is selected.
     int SelBlockCol() const;
     int SelBlockCol2() const;

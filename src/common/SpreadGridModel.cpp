@@ -10,6 +10,8 @@
 
 namespace {
 constexpr int kHeaderBase = -1000;
+// Header column i (from 0) is addressed as -1000 + i.
+bool isHeaderAddress(int col) { return col >= kHeaderBase && col < kHeaderBase + 100; }
 
 bool isNumberType(CellType type) { return type == CellType::Float || type == CellType::Number; }
 } // namespace
@@ -106,7 +108,7 @@ bool SpreadGridModel::IsInside(int col, int row) const
 
 QString SpreadGridModel::Text(int col, int row) const
 {
-    if (col <= kHeaderBase) {
+    if (isHeaderAddress(col)) {
         const int i = col - kHeaderBase;
         if (i == 0)
             return Text(0, row);
@@ -120,7 +122,7 @@ QString SpreadGridModel::Text(int col, int row) const
 
 void SpreadGridModel::SetText(int col, int row, const QString& text)
 {
-    if (col <= kHeaderBase) {
+    if (isHeaderAddress(col)) {
         const int i = col - kHeaderBase;
         if (i == 0) {
             SetText(0, row, text);
@@ -275,10 +277,32 @@ bool SpreadGridModel::IsEditable(int col, int row) const
 
 // ---------------------------------------------------------------- structure
 
+void SpreadGridModel::shiftExtraHeaders(int row, int delta)
+{
+    if (extraHeaders_.isEmpty())
+        return;
+    QHash<qint64, QString> moved;
+    for (auto it = extraHeaders_.cbegin(); it != extraHeaders_.cend(); ++it) {
+        const qint64 i = it.key() >> 32;
+        const int r = static_cast<int>(it.key() & 0xffffffff);
+        int target = r;
+        if (r >= row)
+            target = r + delta;
+        if (delta < 0 && r >= row && r < row - delta)
+            continue; // a deleted row
+        if (target >= 1 && target <= maxRows_)
+            moved.insert((i << 32) | target, it.value());
+        else if (r == 0)
+            moved.insert(it.key(), it.value());
+    }
+    extraHeaders_ = std::move(moved);
+}
+
 void SpreadGridModel::InsertRows(int row, int count)
 {
     if (count <= 0 || row < 1 || row > maxRows_)
         return;
+    shiftExtraHeaders(row, count);
     for (int r = maxRows_; r >= row; --r)
         for (int c = 0; c <= maxCols_; ++c) {
             Cell* target = cell(c, r);
@@ -294,6 +318,7 @@ void SpreadGridModel::DeleteRows(int row, int count)
 {
     if (count <= 0 || row < 1 || row > maxRows_)
         return;
+    shiftExtraHeaders(row, -count);
     for (int r = row; r <= maxRows_; ++r)
         for (int c = 0; c <= maxCols_; ++c) {
             Cell* target = cell(c, r);

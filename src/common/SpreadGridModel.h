@@ -129,6 +129,8 @@ private:
     // Expands -1 to the data range and clips to the grid; false when empty.
     bool normalize(int& col, int& row, int& col2, int& row2) const;
     void refresh();
+    // Moves the texts of header columns 1.. with rows inserted (delta > 0) or deleted at row.
+    void shiftExtraHeaders(int row, int delta);
 
     int maxRows_ = 0;
     int maxCols_ = 0;

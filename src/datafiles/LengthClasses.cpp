@@ -10,7 +10,11 @@
 
 std::int32_t ComputeClassNumber(double x, double firstMidlength, double width)
 {
-    return static_cast<std::int32_t>(std::nearbyint((x - firstMidlength) / width + 1.0));
+    const double k = std::nearbyint((x - firstMidlength) / width + 1.0);
+    // A length no class can hold (or a width of 0) has no class number.
+    if (!std::isfinite(k) || std::fabs(k) > 2147483647.0)
+        return 0;
+    return static_cast<std::int32_t>(k);
 }
 
 double ComputeClassMidlength(std::int32_t i, double firstMidlength, double width)

@@ -9,7 +9,8 @@
 #include <array>
 #include <cstdint>
 
-// (x - f) / w + 1 rounded to the nearest integer, halves to even.
+// (x - f) / w + 1 rounded to the nearest integer, halves to even; 0 when
+// that is no 32-bit number (a width of 0, a length far outside).
 std::int32_t ComputeClassNumber(double x, double firstMidlength, double width);
 // (i - 1) * w + f.
 double ComputeClassMidlength(std::int32_t i, double firstMidlength, double width);

@@ -1,0 +1,82 @@
+// Writing a large grouped length-frequency file from a frequency grid, and
+// loading it back into a grid.
+#include "common/LFQGrid.h"
+#include "common/SpreadGrid.h"
+#include "datafiles/FileTemplates.h"
+#include "datafiles/LengthClasses.h"
+
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+constexpr int kSamples = 500;
+constexpr int kClasses = 300;
+
+// 500 samples by 300 classes, a third of the cells empty, dates in row 0.
+void fillLargeGrid(SpreadGridModel& grid)
+{
+    grid.BeginUpdate();
+    grid.SetMaxCols(kSamples);
+    grid.SetMaxRows(kClasses);
+    for (int s = 1; s <= kSamples; ++s) {
+        grid.SetText(s, 0, FormatDate(1950 + (s - 1) / 12, (s - 1) % 12 + 1, 15));
+        for (int c = 1; c <= kClasses; ++c) {
+            const int f = (s * 7 + c * 13) % 30;
+            if (f % 3 != 0)
+                grid.SetNumber(s, c, f);
+        }
+    }
+    grid.EndUpdate();
+}
+
+LFQHeader benchHeader()
+{
+    LFQHeader h;
+    h.SpeciesName = QStringLiteral("Bench");
+    h.Unit = QStringLiteral("cm");
+    h.MeasurementType = QStringLiteral("Total length (TL)");
+    h.SmallestML = 5;
+    h.ClassInterval = 1;
+    return h;
+}
+} // namespace
+
+static void BM_WriteLFQ(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("large.LFQ"));
+    CopyTemplate(QStringLiteral("LFQ"), path);
+    SpreadGrid grid;
+    fillLargeGrid(grid);
+    const LFQHeader header = benchHeader();
+    for (auto _ : state) {
+        QString error;
+        if (!WriteLFQFromImport(grid, path, header, &error)) {
+            state.SkipWithError(error.toStdString().c_str());
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kSamples * kClasses);
+}
+BENCHMARK(BM_WriteLFQ)->Unit(benchmark::kMillisecond);
+
+static void BM_LoadLFQIntoGrid(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("large.LFQ"));
+    CopyTemplate(QStringLiteral("LFQ"), path);
+    {
+        SpreadGrid grid;
+        fillLargeGrid(grid);
+        WriteLFQFromImport(grid, path, benchHeader());
+    }
+    SpreadGrid grid;
+    for (auto _ : state) {
+        if (!LoadLFQ(path, grid)) {
+            state.SkipWithError("load failed");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_LoadLFQIntoGrid)->Unit(benchmark::kMillisecond);

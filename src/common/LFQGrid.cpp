@@ -1,0 +1,260 @@
+#include "common/LFQGrid.h"
+
+#include "common/FrequencyGrid.h"
+#include "common/GridHelpers.h"
+#include "common/GridLayout.h"
+#include "common/NumericInput.h"
+#include "common/SpreadGrid.h"
+#include "core/MessageService.h"
+#include "datafiles/DataReaders.h"
+#include "datafiles/FileHelpers.h"
+#include "datafiles/LFQHeaderFile.h"
+#include "datafiles/LengthClasses.h"
+#include "datafiles/SampleSubheaders.h"
+
+namespace {
+void setError(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+}
+
+bool parseDate(const QString& text, SampleDate& date)
+{
+    bool okD = false, okM = false, okY = false;
+    const QString slash = QStringLiteral("/");
+    date.Day = GetToken(text, slash, 1).trimmed().toShort(&okD);
+    date.Month = GetToken(text, slash, 2).trimmed().toShort(&okM);
+    date.Year = GetToken(text, slash, 3).trimmed().toShort(&okY);
+    return okD && okM && okY;
+}
+
+std::optional<LFQHeader> failLoad(SpreadGrid& grid, bool showCorrupted)
+{
+    SpreadGridModel& m = grid;
+    m.SetMaxCols(0);
+    m.SetMaxRows(0);
+    if (showCorrupted)
+        ShowMessage(QString::fromLatin1(kCorruptedFileMessage), MsgButtons::OK, MsgIcon::Exclamation,
+                    QStringLiteral("Invalid Data"));
+    ReadError = true;
+    return std::nullopt;
+}
+} // namespace
+
+Array2<double> GridFrequencies(const SpreadGridModel& grid, bool* ok)
+{
+    Array2<double> f(1, grid.MaxCols(), 1, grid.MaxRows(), 0.0);
+    bool allOk = true;
+    const NumberReader reader; // one lookup of the user's settings for the whole grid
+    for (int s = 1; s <= grid.MaxCols(); ++s)
+        for (int c = 1; c <= grid.MaxRows(); ++c) {
+            const QString text = grid.Text(s, c);
+            if (text.isEmpty())
+                continue;
+            bool good = true;
+            f(s, c) = reader.toSingle(text, &good);
+            allOk = allOk && good;
+        }
+    if (ok)
+        *ok = allOk;
+    return f;
+}
+
+std::vector<SampleDate> GridSampleDates(const SpreadGridModel& grid, bool* ok)
+{
+    std::vector<SampleDate> dates(static_cast<std::size_t>(grid.MaxCols()));
+    bool allOk = true;
+    for (int s = 1; s <= grid.MaxCols(); ++s)
+        allOk = parseDate(grid.Text(s, 0), dates[static_cast<std::size_t>(s - 1)]) && allOk;
+    if (ok)
+        *ok = allOk;
+    return dates;
+}
+
+bool WriteLFQFrequencies(const SpreadGridModel& grid, const QString& path, double smallestML, double classInterval,
+                         QString* error)
+{
+    bool ok = true;
+    const Array2<double> f = GridFrequencies(grid, &ok);
+    if (!ok) {
+        setError(error, QStringLiteral("A frequency of the grid is not a number."));
+        return false;
+    }
+    try {
+        Database db(path);
+        Transaction transaction(db);
+        WriteLFQFrequencies(db, f, smallestML, classInterval);
+        transaction.commit();
+        return true;
+    } catch (const DatabaseError& e) {
+        setError(error, e.message());
+        return false;
+    }
+}
+
+bool WriteSampleDates(const SpreadGridModel& grid, const QString& path, QString* error)
+{
+    bool ok = true;
+    const std::vector<SampleDate> dates = GridSampleDates(grid, &ok);
+    if (!ok) {
+        setError(error, QStringLiteral("A sample has no valid date in its column header."));
+        return false;
+    }
+    try {
+        Database db(path);
+        Transaction transaction(db);
+        WriteSampleDates(db, dates);
+        transaction.commit();
+        return true;
+    } catch (const DatabaseError& e) {
+        setError(error, e.message());
+        return false;
+    }
+}
+
+bool WriteLFQHeader(const QString& path, const LFQHeader& header, QString* error)
+{
+    try {
+        Database db(path);
+        Transaction transaction(db);
+        WriteLFQHeader(db, header);
+        transaction.commit();
+        return true;
+    } catch (const DatabaseError& e) {
+        setError(error, e.message());
+        return false;
+    }
+}
+
+bool SaveLFQ(SpreadGridModel& grid, const QString& path, const LFQHeader& header,
+             const std::vector<SampleSubheader>& subheaders, QString* error)
+{
+    FitGridToData(grid, 1);
+    bool ok = true;
+    const Array2<double> f = GridFrequencies(grid, &ok);
+    if (!ok) {
+        setError(error, QStringLiteral("A frequency of the grid is not a number."));
+        return false;
+    }
+    // One sample header per column: extra headers go, missing ones take the column's date.
+    std::vector<SampleSubheader> headers(subheaders.begin(),
+                                         subheaders.begin() + std::min<std::size_t>(subheaders.size(),
+                                                                                    static_cast<std::size_t>(grid.MaxCols())));
+    for (int s = static_cast<int>(headers.size()) + 1; s <= grid.MaxCols(); ++s) {
+        SampleSubheader h;
+        SampleDate d;
+        if (parseDate(grid.Text(s, 0), d)) {
+            h.Sampling_Day = d.Day;
+            h.Sampling_Month = d.Month;
+            h.Sampling_Year = d.Year;
+        }
+        headers.push_back(h);
+    }
+    return WriteLFQFile(path, header, headers, f, error);
+}
+
+bool WriteLFQFromImport(const SpreadGridModel& grid, const QString& path, const LFQHeader& header, QString* error)
+{
+    bool ok = true;
+    const Array2<double> f = GridFrequencies(grid, &ok);
+    if (!ok) {
+        setError(error, QStringLiteral("A frequency of the grid is not a number."));
+        return false;
+    }
+    const std::vector<SampleDate> dates = GridSampleDates(grid, &ok);
+    if (!ok) {
+        setError(error, QStringLiteral("A sample has no valid date in its column header."));
+        return false;
+    }
+    return WriteLFQFile(path, header, dates, f, error);
+}
+
+bool LoadFrequenciesIntoGrid(SpreadGridModel& grid, const QString& path, double smallestML, double classInterval,
+                             QString* error)
+{
+    if (!(classInterval > 0)) {
+        setError(error, QStringLiteral("The class interval must be positive."));
+        return false;
+    }
+    struct Record {
+        int col, row;
+        double frequency;
+    };
+    std::vector<Record> records;
+    try {
+        Database db(path, Database::Mode::ReadOnly);
+        // Each record names its own cell, so the stored order serves.
+        Statement st = db.prepare(QStringLiteral("SELECT \"SampleNo\", \"Midlength\", \"Frequency\" FROM "
+                                                 "\"GLF_Measures\" ORDER BY rowid"));
+        while (st.step()) {
+            std::int64_t sampleNo = 0;
+            double midlength = 0, frequency = 0;
+            // A record with a Null or non-numeric field holds no frequency.
+            if (!st.integer(0, sampleNo) || !st.number(1, midlength) || !st.number(2, frequency))
+                continue;
+            const int row = ComputeClassNumber(midlength, smallestML, classInterval);
+            if (frequency > 0 && sampleNo >= 1 && sampleNo <= grid.MaxCols() && row >= 1 && row <= grid.MaxRows())
+                records.push_back({static_cast<int>(sampleNo), row, frequency});
+        }
+    } catch (const DatabaseError& e) {
+        setError(error, e.message());
+        return false;
+    }
+    const NumberWriter writer;
+    grid.BeginUpdate();
+    grid.ClearRange(1, 1, grid.MaxCols(), grid.MaxRows(), true);
+    for (const Record& r : records)
+        grid.SetText(r.col, r.row, writer.text(r.frequency));
+    grid.EndUpdate();
+    return true;
+}
+
+bool LoadSampleDatesIntoGrid(SpreadGridModel& grid, const QString& path, QString* error)
+{
+    try {
+        Database db(path, Database::Mode::ReadOnly);
+        const auto records = db.rows(QStringLiteral("SELECT \"SampleNo\", \"Sampling_Day\", \"Sampling_Month\", "
+                                                    "\"Sampling_Year\" FROM \"Sample_LF\" ORDER BY \"SampleNo\", rowid"));
+        for (const QVariantList& r : records) {
+            for (int i = 0; i < 4; ++i)
+                if (!r.value(i).isValid() || r.value(i).isNull()) {
+                    setError(error, QStringLiteral("A sample has no date."));
+                    return false;
+                }
+            const int col = r.value(0).toInt();
+            const QString pattern = QStringLiteral("0#");
+            const QString text = FormatNumber(r.value(1).toDouble(), pattern) + QLatin1Char('/') +
+                                 FormatNumber(r.value(2).toDouble(), pattern) + QLatin1Char('/') +
+                                 FormatNumber(r.value(3).toDouble(), pattern);
+            if (col >= 1 && col <= grid.MaxCols())
+                grid.SetText(col, 0, text);
+        }
+        return true;
+    } catch (const DatabaseError& e) {
+        setError(error, e.message());
+        return false;
+    }
+}
+
+std::optional<LFQHeader> LoadLFQ(const QString& path, SpreadGrid& grid)
+{
+    ReadError = false;
+    LFQHeader header;
+    const LFQHeaderStatus status = ReadLFQHeader(path, header);
+    if (status == LFQHeaderStatus::Empty)
+        return failLoad(grid, false);
+    if (status == LFQHeaderStatus::Failed || !(header.ClassInterval > 0) || header.NumSamples < 1 ||
+        header.NumClasses < 1)
+        return failLoad(grid, true);
+    SetupFrequencyGrid(grid, header.NumSamples, header.NumClasses);
+    if (!LoadFrequenciesIntoGrid(grid, path, header.SmallestML, header.ClassInterval))
+        return failLoad(grid, true);
+    // Trailing classes without frequencies go; every sample keeps its column
+    // so that columns and sample headers stay paired.
+    FitGridToData(grid, 1);
+    if (!LoadSampleDatesIntoGrid(grid, path))
+        return failLoad(grid, true);
+    LabelClassRows(grid, static_cast<float>(header.SmallestML), static_cast<float>(header.ClassInterval));
+    return header;
+}

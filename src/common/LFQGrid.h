@@ -1,0 +1,56 @@
+#pragma once
+// Grouped length-frequency files and frequency grids: loading a file into a
+// grid (samples as columns, classes as rows, dates in row 0, midlengths in
+// column 0) and writing a file from such a grid through the file writer.
+// Every write is one transaction on the file; failures are returned, never
+// thrown, and leave the file as it was.
+#include "common/SpreadGridModel.h"
+#include "datafiles/LFQWriter.h"
+#include "datafiles/SharedData.h"
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+class SpreadGrid;
+
+// The grid's data area (columns 1 .. MaxCols as samples, rows 1 .. MaxRows as
+// classes) as frequencies(sample, class); empty cells 0. ok false when a
+// cell does not hold a number.
+Array2<double> GridFrequencies(const SpreadGridModel& grid, bool* ok = nullptr);
+// Dates of the column headers d/m/yyyy of columns 1 .. MaxCols; ok false when
+// a header lacks a number.
+std::vector<SampleDate> GridSampleDates(const SpreadGridModel& grid, bool* ok = nullptr);
+
+// Rewrites GLF_Measures from the grid (full matrix, sample-major).
+bool WriteLFQFrequencies(const SpreadGridModel& grid, const QString& path, double smallestML, double classInterval,
+                         QString* error = nullptr);
+// Rewrites Sample_LF from the grid's column-header dates.
+bool WriteSampleDates(const SpreadGridModel& grid, const QString& path, QString* error = nullptr);
+// Replaces the row of Grouped_LF.
+bool WriteLFQHeader(const QString& path, const LFQHeader& header, QString* error = nullptr);
+
+// Header, sample headers and frequencies in one transaction. Trailing rows
+// without data are dropped from the grid first; every sample column is kept,
+// so sample k of the file is column k and gets sample header k (the list is
+// cut or completed with the column's date so that both agree).
+bool SaveLFQ(SpreadGridModel& grid, const QString& path, const LFQHeader& header,
+             const std::vector<SampleSubheader>& subheaders, QString* error = nullptr);
+// Header, the column-header dates as sample headers and the frequencies in one transaction.
+bool WriteLFQFromImport(const SpreadGridModel& grid, const QString& path, const LFQHeader& header,
+                        QString* error = nullptr);
+
+// Positive frequencies of the file into the data cells (cleared first);
+// records outside the grid are passed over.
+bool LoadFrequenciesIntoGrid(SpreadGridModel& grid, const QString& path, double smallestML, double classInterval,
+                             QString* error = nullptr);
+// "dd/mm/yyyy" of every sample into its column header.
+bool LoadSampleDatesIntoGrid(SpreadGridModel& grid, const QString& path, QString* error = nullptr);
+// A whole file into a frequency grid; trailing classes without any positive
+// frequency drop out, every sample keeps its column. The header returned
+// counts the file's samples and classes. On failure the message has been
+// shown ("File empty or corrupted. Please check your input" for a file
+// without header, the corrupted-file message otherwise), ReadError is set,
+// the grid is left empty and the caller stops.
+std::optional<LFQHeader> LoadLFQ(const QString& path, SpreadGrid& grid);

@@ -1,0 +1,204 @@
+#include "common/frmImport.h"
+
+#include "common/FrequencyGrid.h"
+#include "common/LFQGrid.h"
+#include "common/SpreadGrid.h"
+#include "core/FileDialogService.h"
+#include "core/MessageService.h"
+#include "core/ProgramFolder.h"
+#include "datafiles/FileTemplates.h"
+#include "datafiles/LengthClasses.h"
+#include "datafiles/OldLFText.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEvent>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryFile>
+#include <QVBoxLayout>
+
+#include <filesystem>
+
+namespace {
+const char* const kReadFailed = "The source file is either missing or has invalid format. Import of data failed.";
+const char* const kWriteFailed = "The destination file could not be written. Import of data failed.";
+
+// Hourglass pointer for the lifetime of the object.
+struct WaitCursor {
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+} // namespace
+
+frmImport::frmImport(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint)
+{
+    setWindowTitle(QStringLiteral("Import..."));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+
+    for (auto& l : lblImport)
+        l = new QLabel(this);
+    lblImport[0]->setWordWrap(true);
+    lblImport[0]->setText(QStringLiteral(
+        "Please enter the complete path of the source file of the old Tanvo file, and enter the destination file."));
+    lblImport[1]->setText(QStringLiteral("Source file:"));
+    lblImport[2]->setText(QStringLiteral("Destination:"));
+    for (auto& t : txtImport)
+        t = new QLineEdit(this);
+    for (int i = 0; i < 2; ++i) {
+        cmdBrowse[static_cast<std::size_t>(i)] = new QPushButton(QStringLiteral("..."), this);
+        connect(cmdBrowse[static_cast<std::size_t>(i)], &QPushButton::clicked, this, [this, i] { cmdBrowse_Click(i); });
+    }
+    cmdImport[0] = new QPushButton(QStringLiteral("&Start"), this);
+    cmdImport[1] = new QPushButton(QStringLiteral("&Cancel"), this);
+    for (int i = 0; i < 2; ++i)
+        connect(cmdImport[static_cast<std::size_t>(i)], &QPushButton::clicked, this, [this, i] { cmdImport_Click(i); });
+    grdData = new SpreadGrid(this);
+    grdData->setObjectName(QStringLiteral("grdData"));
+
+    auto* fields = new QGridLayout;
+    for (int i = 0; i < 2; ++i) {
+        fields->addWidget(lblImport[static_cast<std::size_t>(i + 1)], i, 0);
+        fields->addWidget(txtImport[static_cast<std::size_t>(i)], i, 1);
+        fields->addWidget(cmdBrowse[static_cast<std::size_t>(i)], i, 2);
+    }
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdImport[0]);
+    buttons->addWidget(cmdImport[1]);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(lblImport[0]);
+    layout->addLayout(fields);
+    layout->addWidget(grdData, 1);
+    layout->addLayout(buttons);
+    resize(520, 360);
+
+    DialogOK = true;
+}
+
+void frmImport::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        emit activated();
+    QWidget::changeEvent(event);
+}
+
+void frmImport::cmdBrowse_Click(int index)
+{
+    if (index == 0) {
+        const QString name = GetOpenFileName(QStringLiteral("Open..."),
+                                             QStringLiteral("Grouped frequencies (*.lfq);;All Files (*.*)"),
+                                             ProgramFolder());
+        if (!name.isEmpty())
+            txtImport[0]->setText(name);
+    } else if (index == 1) {
+        // The destination is only named here; it is written when the import succeeds.
+        const QString name = GetSaveFileName(QStringLiteral("Save As"),
+                                             QStringLiteral("Grouped length frequencies (*.lfq);;All Files (*.*)"),
+                                             ProgramFolder());
+        if (!name.isEmpty())
+            txtImport[1]->setText(name);
+    }
+}
+
+void frmImport::cmdImport_Click(int index)
+{
+    if (index == 1) {
+        close();
+        return;
+    }
+    const QString source = txtImport[0]->text();
+    const QString destination = txtImport[1]->text();
+    if (source.isEmpty() || destination.isEmpty()) {
+        ShowMessage(QStringLiteral("Please complete the inputs before proceeding."), MsgButtons::OK,
+                    MsgIcon::Exclamation, QStringLiteral("Invalid Action"));
+        return;
+    }
+    DialogOK = true;
+    ReadData(source, grdData);
+    if (DialogOK && SaveData(grdData, destination)) {
+        ShowMessage(QStringLiteral("Import completed successfully."), MsgButtons::OK, MsgIcon::Information,
+                    QStringLiteral("Importing Done"));
+        cmdImport[1]->setText(QStringLiteral("&Close"));
+        close();
+        return;
+    }
+    ShowMessage(QString::fromLatin1(DialogOK ? kWriteFailed : kReadFailed), MsgButtons::OK, MsgIcon::Exclamation,
+                QStringLiteral("Invalid Data"));
+    DialogOK = false;
+    cmdImport[1]->setText(QStringLiteral("&Cancel"));
+}
+
+void frmImport::ReadData(const QString& sourcePath, SpreadGrid* grid)
+{
+    header_ = LFQHeader{};
+    SpreadGridModel& m = *grid;
+    m.BeginUpdate();
+    m.SetMaxCols(0);
+    m.SetMaxRows(0);
+    m.EndUpdate();
+
+    lastError_.clear();
+    const std::optional<OldLFData> data = ReadOldLFFile(sourcePath, &lastError_);
+    if (!data) {
+        DialogOK = false;
+        return;
+    }
+    header_ = data->header;
+    const int samples = header_.NumSamples;
+    const int classes = header_.NumClasses;
+    SetupFrequencyGrid(*grid, samples, classes);
+    m.BeginUpdate();
+    for (int s = 1; s <= samples; ++s) {
+        const SampleDate& d = data->dates[static_cast<std::size_t>(s - 1)];
+        m.SetText(s, 0, FormatDate(d.Year, d.Month, d.Day));
+        for (int c = 1; c <= classes; ++c)
+            if (data->frequencies(s, c) != 0)
+                m.SetNumber(s, c, data->frequencies(s, c));
+    }
+    m.EndUpdate();
+    LabelClassRows(m, static_cast<float>(header_.SmallestML), static_cast<float>(header_.ClassInterval));
+}
+
+bool frmImport::SaveData(SpreadGrid* grid, const QString& destinationPath)
+{
+    WaitCursor wait;
+    header_.MeasurementType = QStringLiteral("Total length (TL)");
+    header_.Remarks = QStringLiteral("Imported from Tanvo (DOS ver.)");
+
+    const QFileInfo target(destinationPath);
+    if (!target.dir().exists()) {
+        lastError_ = QStringLiteral("The folder of %1 does not exist.").arg(destinationPath);
+        return false;
+    }
+    // A new file beside the destination: the template, then the data.
+    QString workPath;
+    {
+        QTemporaryFile reserve(target.dir().filePath(QStringLiteral(".import-XXXXXX.lfq")));
+        reserve.setAutoRemove(false);
+        if (!reserve.open()) {
+            lastError_ = QStringLiteral("Cannot create a file in %1.").arg(target.dir().path());
+            return false;
+        }
+        workPath = reserve.fileName();
+    }
+    auto discard = [&workPath] { QFile::remove(workPath); };
+    if (!CopyTemplate(QStringLiteral("LFQ"), workPath, &lastError_) ||
+        !WriteLFQFromImport(*grid, workPath, header_, &lastError_)) {
+        discard();
+        return false;
+    }
+    std::error_code ec;
+    std::filesystem::rename(std::filesystem::path(workPath.toStdU16String()),
+                            std::filesystem::path(destinationPath.toStdU16String()), ec);
+    if (ec) {
+        lastError_ = QString::fromStdString(ec.message());
+        discard();
+        return false;
+    }
+    return true;
+}

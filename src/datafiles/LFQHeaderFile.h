@@ -1,0 +1,21 @@
+#pragma once
+// The header of a grouped length-frequency file as the sample tools and the
+// component-separation windows take it: read from a file, or built from the
+// data of the file last read into the shared data model.
+#include "datafiles/SharedData.h"
+
+#include <QString>
+
+enum class LFQHeaderStatus { Ok, Empty, Failed };
+
+// Reads Grouped_LF, counts the samples of Sample_LF (distinct numbers above 0)
+// and derives the classes from the largest midlength of GLF_Measures:
+// round((largest - smallest) / interval) + 1, or 0 without any record.
+// Empty: Grouped_LF has no row; "File empty or corrupted. Please check your
+// input" has been shown and the header is blank. Failed: the file could not
+// be read (reason in error; nothing shown).
+LFQHeaderStatus ReadLFQHeader(const QString& path, LFQHeader& header, QString* error = nullptr);
+
+// ActiveDataHeader with the limits of the first and last class and the
+// sample dates of the file last read (index 0 = sample 1).
+LFQHeader MakeHeaderFromActiveLFQ();

@@ -1,0 +1,47 @@
+#pragma once
+// Writing a grouped length-frequency file: the header row of Grouped_LF, one
+// Sample_LF row per sample and the full frequency matrix in GLF_Measures,
+// sample by sample and inside a sample class by class from the smallest
+// midlength, zeros included. Every writer of such files (editor, import,
+// sample tools, simulation) goes through these procedures.
+//
+// Each table is emptied before it is written, so a file can be rewritten any
+// number of times. The whole-file writers run in one transaction: a failure
+// leaves the file as it was.
+#include "datafiles/Database.h"
+#include "datafiles/SharedData.h"
+#include "numerics/BoundedArray.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+struct SampleDate {
+    std::int32_t Year = 0;
+    std::int32_t Month = 0;
+    std::int32_t Day = 0;
+};
+
+// Replaces the row of Grouped_LF by the header's species name, other
+// identifier, unit, type of measurement, smallest midlength, class interval
+// and remarks.
+void WriteLFQHeader(Database& db, const LFQHeader& header);
+// Replaces the rows of Sample_LF by one row per date, sample numbers 1 .. n,
+// the other fields 0 or empty.
+void WriteSampleDates(Database& db, const std::vector<SampleDate>& dates);
+// Empties GLF_Measures and writes frequencies(s, c), s = 1 .. n, c = 1 .. m,
+// with the midlength (c - 1) * classInterval + smallestML. Frequencies are
+// stored in single precision.
+void WriteLFQFrequencies(Database& db, const Array2<double>& frequencies, double smallestML, double classInterval);
+
+// The whole file in one transaction. frequencies(s, c) holds sample s (rows
+// 1 .. n) and class c (columns 1 .. m); there is one sample header per
+// sample, and sample header k gets the sample number k. The midlengths are
+// computed from the header's SmallestML and ClassInterval. False, with the
+// reason in error and the file unchanged, on any failure.
+bool WriteLFQFile(const QString& path, const LFQHeader& header, const std::vector<SampleSubheader>& subheaders,
+                  const Array2<double>& frequencies, QString* error = nullptr);
+// The same with bare sample dates as sample headers.
+bool WriteLFQFile(const QString& path, const LFQHeader& header, const std::vector<SampleDate>& dates,
+                  const Array2<double>& frequencies, QString* error = nullptr);

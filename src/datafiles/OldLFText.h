@@ -1,0 +1,33 @@
+#pragma once
+// Length-frequency files of the earlier text-based version of the toolbox.
+// The file is a sequence of items separated by commas or line ends (leading
+// blanks skipped; an item that begins with a double quote runs to the next
+// double quote):
+//   1 species name, 2 other identifier, 3 unit ("C..." cm, "M..." mm, else in),
+//   4 number of samples, 5 "interval smallest largest" (midlengths),
+//   then per sample "n first month day year" followed by n frequencies of
+//   consecutive classes starting at the class of midlength first.
+// Numbers are written with a point, whatever the user's settings.
+#include "datafiles/LFQWriter.h"
+#include "datafiles/SharedData.h"
+#include "numerics/BoundedArray.h"
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+struct OldLFData {
+    // SpeciesName, OtherID, Unit, NumSamples, ClassInterval, SmallestML,
+    // LargestML and NumClasses are filled.
+    LFQHeader header;
+    std::vector<SampleDate> dates;  // one per sample
+    Array2<double> frequencies;     // (sample 1..NumSamples, class 1..NumClasses), 0 where no item reached
+};
+
+// Reads and checks the whole text. Nothing is returned unless every item is
+// in place: a missing or non-numeric number, a sample that runs outside the
+// classes, fewer or more samples than announced, or a text that ends inside
+// a sample fail with the reason (and its line) in error.
+std::optional<OldLFData> ParseOldLFText(const QString& text, QString* error = nullptr);
+std::optional<OldLFData> ReadOldLFFile(const QString& path, QString* error = nullptr);

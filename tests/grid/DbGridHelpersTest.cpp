@@ -1,0 +1,222 @@
+// Moving data between grids and tables, deleting and renumbering records.
+#include "common/DbGridHelpers.h"
+#include "common/SpreadGrid.h"
+#include "core/MessageService.h"
+
+#include "TestEnvironment.h"
+
+#include <QFile>
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+namespace {
+class DbGridTest : public TempDirTest {
+protected:
+    QVariantList column(const QString& file, const QString& sql)
+    {
+        Database db(file, Database::Mode::ReadOnly);
+        QVariantList values;
+        for (const QVariantList& row : db.rows(sql))
+            values << row.value(0);
+        return values;
+    }
+};
+
+void fillSpeciesGrid(SpreadGridModel& g, int rows)
+{
+    g.SetMaxCols(2);
+    g.SetMaxRows(rows);
+    for (int r = 1; r <= rows; ++r) {
+        g.SetNumber(1, r, 10 * r);
+        g.SetNumber(2, r, 0.5 * r);
+    }
+}
+} // namespace
+
+TEST_F(DbGridTest, SaveGridToTableRewritesTheTableAndBindsEveryValue)
+{
+    const QString file = CopyTemplateTo("SPC", dir_.path());
+    const QStringList fields{"Length Class", "F"};
+    SpreadGridModel g;
+    fillSpeciesGrid(g, 3);
+    ASSERT_TRUE(SaveGridToTable(g, file, "F-array", {1, 2}, fields, true));
+    ASSERT_TRUE(SaveGridToTable(g, file, "F-array", {1, 2}, fields, true));
+    EXPECT_EQ(column(file, "SELECT \"F\" FROM \"F-array\" ORDER BY rowid"), (QVariantList{0.5, 1.0, 1.5}));
+
+    // A grid without data empties the table.
+    SpreadGridModel empty;
+    empty.SetMaxCols(2);
+    empty.SetMaxRows(5);
+    ASSERT_TRUE(SaveGridToTable(empty, file, "F-array", {1, 2}, fields, true));
+    EXPECT_TRUE(column(file, "SELECT * FROM \"F-array\"").isEmpty());
+
+    // A text in a number field fails and leaves the table as it was.
+    ASSERT_TRUE(SaveGridToTable(g, file, "F-array", {1, 2}, fields, true));
+    g.SetText(2, 2, "x'); DROP TABLE \"F-array\"; --");
+    QString error;
+    EXPECT_FALSE(SaveGridToTable(g, file, "F-array", {1, 2}, fields, true, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(column(file, "SELECT count(*) FROM \"F-array\"").value(0).toInt(), 3);
+
+    // Texts go to text fields exactly as typed, quotes included.
+    SpreadGridModel header;
+    header.SetMaxCols(1);
+    header.SetMaxRows(1);
+    header.SetText(1, 1, "O'Brien's \"fish\"");
+    ASSERT_TRUE(SaveGridToTable(header, file, "Header", {1}, {"Species Name"}, true));
+    EXPECT_EQ(column(file, "SELECT \"Species Name\" FROM \"Header\"").value(0).toString(), "O'Brien's \"fish\"");
+}
+
+TEST_F(DbGridTest, NumericSaveSkipsRowsByTheKeyColumn)
+{
+    const QString file = CopyTemplateTo("VLF", dir_.path());
+    SpreadGridModel g;
+    g.SetMaxCols(3);
+    g.SetMaxRows(4);
+    const char* rows[4][3] = {{"10", "12", "5"}, {"12", "14", ""}, {"14", "16", "0"}, {"16", "18", "2"}};
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 3; ++c)
+            g.SetText(c + 1, r + 1, rows[r][c]);
+    ASSERT_TRUE(SaveGridToTableNumeric(g, file, "VLF_Measures", {1, 2, 3}, {"Length1", "Length2", "Frequency"}, 3,
+                                       true, 0.0));
+    EXPECT_EQ(column(file, "SELECT \"Length1\" FROM \"VLF_Measures\" ORDER BY rowid"), (QVariantList{10.0, 16.0}));
+}
+
+TEST_F(DbGridTest, LoadTableToGridReplacesOrAppends)
+{
+    const QString file = CopyTemplateTo("SPC", dir_.path());
+    SpreadGridModel source;
+    fillSpeciesGrid(source, 4);
+    source.SetNumber(1, 1, 99); // out of order for the sort
+    ASSERT_TRUE(SaveGridToTable(source, file, "F-array", {1, 2}, {"Length Class", "F"}, true));
+
+    SpreadGridModel g;
+    g.SetMaxCols(2);
+    g.SetMaxRows(10);
+    ASSERT_TRUE(LoadTableToGrid(g, file, "F-array", {1, 2}, {"Length Class", "F"}, false));
+    EXPECT_EQ(g.MaxRows(), 14);
+    EXPECT_EQ(g.Text(1, 11), "99");
+    EXPECT_EQ(g.Text(2, 14), "2");
+    ASSERT_TRUE(LoadTableToGrid(g, file, "F-array", {1, 2}, {"Length Class", "F"}, true, {"Length Class"}));
+    EXPECT_EQ(g.MaxRows(), 4);
+    EXPECT_EQ(g.Text(1, 1), "20");
+    EXPECT_EQ(g.Text(1, 4), "99");
+    // A field that is not in the table fails without touching the grid.
+    EXPECT_FALSE(LoadTableToGrid(g, file, "F-array", {1}, {"Nope"}, true));
+    EXPECT_EQ(g.MaxRows(), 4);
+
+    SpreadGridModel f;
+    f.SetMaxCols(3);
+    f.SetMaxRows(1);
+    ASSERT_TRUE(LoadTableToGridFiltered(f, file, "F-array", {"Length Class"}, {30.0}, {"Length Class", "F"}, {2, 3},
+                                        "0.00", false, false, true));
+    EXPECT_EQ(f.Text(2, 1), "30.00");
+    EXPECT_EQ(f.Text(3, 1), "1.50");
+    EXPECT_FALSE(LoadTableToGridFiltered(f, file, "F-array", {"Length Class"}, {31.0}, {"F"}, {}, "", true, true, true));
+    EXPECT_EQ(QueryMaxValue(file, "F-array", "Length Class").toDouble(), 99.0);
+}
+
+TEST_F(DbGridTest, DeleteMatchingRecordsBindsValuesAndChecksOperators)
+{
+    const QString file = CopyTemplateTo("SPC", dir_.path());
+    SpreadGridModel g;
+    fillSpeciesGrid(g, 5);
+    ASSERT_TRUE(SaveGridToTable(g, file, "F-array", {1, 2}, {"Length Class", "F"}, true));
+    ASSERT_TRUE(DeleteMatchingRecords(file, "F-array", {"Length Class"}, {30}, {">"}));
+    EXPECT_EQ(column(file, "SELECT \"Length Class\" FROM \"F-array\" ORDER BY rowid"),
+              (QVariantList{10.0, 20.0, 30.0}));
+    ASSERT_TRUE(DeleteMatchingRecords(file, "F-array", {"Length Class", "F"}, {20, 1.0}, {"="}));
+    EXPECT_EQ(column(file, "SELECT count(*) FROM \"F-array\"").value(0).toInt(), 2);
+    QString error;
+    EXPECT_FALSE(DeleteMatchingRecords(file, "F-array", {"F"}, {1}, {"= 1 OR 1 ="}, &error));
+    // A value is a value: this text matches no record and deletes nothing.
+    EXPECT_TRUE(DeleteMatchingRecords(file, "F-array", {"F"}, {QString("1 OR 1=1")}, {"="}));
+    EXPECT_EQ(column(file, "SELECT count(*) FROM \"F-array\"").value(0).toInt(), 2);
+    ASSERT_TRUE(ClearTable(file, "F-array"));
+    EXPECT_EQ(column(file, "SELECT count(*) FROM \"F-array\"").value(0).toInt(), 0);
+}
+
+TEST_F(DbGridTest, RenumberRecordsIsAllOrNothing)
+{
+    const QString file = CopyTemplateTo("LFQ", dir_.path());
+    {
+        Database db(file);
+        for (int k = 1; k <= 3; ++k)
+            db.execute("INSERT INTO \"Sample_LF\" (\"SampleNo\", \"Area\") VALUES (?, ?)", {k, QString("area%1").arg(k)});
+    }
+    const QString byArea = "SELECT \"SampleNo\" FROM \"Sample_LF\" ORDER BY \"Area\"";
+    ASSERT_TRUE(RenumberRecords(file, "Sample_LF", "SampleNo", {3, 1, 2}));
+    // Old 1 -> 2, old 2 -> 3, old 3 -> 1.
+    EXPECT_EQ(column(file, byArea), (QVariantList{2LL, 3LL, 1LL}));
+
+    struct Bad {
+        std::vector<std::int64_t> keys;
+    } bad[] = {{{1, 2}}, {{1, 2, 2}}, {{1, 2, 3, 4}}, {{1, 2, 7}}};
+    for (const Bad& b : bad) {
+        QString error;
+        EXPECT_FALSE(RenumberRecords(file, "Sample_LF", "SampleNo", b.keys, &error));
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_EQ(column(file, byArea), (QVariantList{2LL, 3LL, 1LL}));
+    }
+}
+
+TEST(DbGridHelpers, FieldValuesAndTextBuilders)
+{
+    bool ok = true;
+    EXPECT_FALSE(WriteFieldValue("REAL", QVariant(), &ok).has_value());
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(WriteFieldValue("REAL", QString()).value(), QVariant(0.0));
+    EXPECT_EQ(WriteFieldValue("INTEGER", QString()).value(), QVariant(0LL));
+    EXPECT_EQ(WriteFieldValue("TEXT", QString("")).value(), QVariant(QString("")));
+    EXPECT_EQ(WriteFieldValue("INTEGER", QString("3")).value(), QVariant(3LL));
+    EXPECT_FALSE(WriteFieldValue("REAL", QString("abc"), &ok).has_value());
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(ReadFieldValue(QVariant(), 5), QVariant(5));
+
+    EXPECT_EQ(JoinVariantList(QStringList{"a", "b", "c"}, ", "), "a, b, c");
+    EXPECT_EQ(JoinVariantList(QStringList{"["}, QStringList{"x", "y"}, ""), (QStringList{"[x", "[y"}));
+    EXPECT_EQ(JoinVariantList(QStringList{"1", "2", "3"}, QStringList{"p"}, ""), (QStringList{"1p", "2p", "3p"}));
+    EXPECT_EQ(BuildSqlCriteria({"SampleNo", "Area"}, "[", "]"), (QStringList{"[SampleNo]", "[Area]"}));
+}
+
+TEST(DbGridHelpers, RequiredFieldsMessage)
+{
+    EXPECT_EQ(RequiredFieldsMessage({"Species"}), "The field Species is required. Please fill appropriate values.");
+    EXPECT_EQ(RequiredFieldsMessage({"Species", "Unit"}),
+              "The fields Species and Unit are required. Please fill appropriate values.");
+    EXPECT_EQ(RequiredFieldsMessage({"A", "B", "C"}), "The fields A, B and C are required. Please fill appropriate values.");
+
+    QLineEdit species, unit, other;
+    species.setToolTip("Species");
+    unit.setToolTip("Unit");
+    unit.setText("   ");
+    other.setText("x");
+    ScopedScriptedResponder r;
+    EXPECT_FALSE(CheckRequiredFields({&species, &other, &unit}));
+    EXPECT_EQ(r->lastText(), "The fields Species and Unit are required. Please fill appropriate values.");
+    species.setText("Tuna");
+    unit.setText("cm");
+    EXPECT_TRUE(CheckRequiredFields({&species, &unit}));
+    EXPECT_EQ(r->messages().size(), 1u);
+}
+
+TEST_F(DbGridTest, OfferDeleteEmptyFile)
+{
+    const QString file = CopyTemplateTo("ULF", dir_.path());
+    QWidget window;
+    window.setWindowTitle(file);
+    SpreadGridModel g;
+    g.SetMaxCols(2);
+    g.SetMaxRows(2);
+    ScopedScriptedResponder r;
+    r->queueAnswer(MsgResult::No);
+    EXPECT_TRUE(OfferDeleteEmptyFile(&window, g));
+    EXPECT_TRUE(QFile::exists(file));
+    r->queueAnswer(MsgResult::Yes);
+    EXPECT_TRUE(OfferDeleteEmptyFile(&window, g));
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_EQ(r->lastText(), QString("File %1 deleted.").arg(file));
+    g.SetText(2, 1, "1");
+    EXPECT_FALSE(OfferDeleteEmptyFile(&window, g));
+}

@@ -1,0 +1,233 @@
+// Import of length-frequency files of the earlier text-based version.
+#include "common/SpreadGrid.h"
+#include "common/frmImport.h"
+#include "core/FileDialogService.h"
+#include "core/MessageService.h"
+#include "datafiles/DataReaders.h"
+#include "datafiles/OldLFText.h"
+
+#include "TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+// Two samples on 2 cm classes from 10 to 50 cm (21 classes).
+const char* const kGoodFile =
+    "\"Lutjanus, red\",\"Gulf 87\",Centimetres\n"
+    "2\n"
+    "2 10 50\n"
+    "5 14 3 15 87\n"
+    "1\n2\n3\n4\n5\n"
+    "3 10 12 1 1987\n"
+    "7,8,9.5\n";
+
+const char* const kReadFailed = "The source file is either missing or has invalid format. Import of data failed.";
+
+class ImportTest : public TempDirTest {
+protected:
+    void SetUp() override { ResetSharedData(); }
+    void TearDown() override { ResetSharedData(); }
+
+    QString writeText(const QString& name, const QByteArray& text)
+    {
+        const QString file = path(name);
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+        return file;
+    }
+    QStringList folderFiles() const { return QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden); }
+};
+} // namespace
+
+TEST(OldLFText, HeaderItemsAndClassLayout)
+{
+    QString error;
+    const auto data = ParseOldLFText(kGoodFile, &error);
+    ASSERT_TRUE(data.has_value()) << error.toStdString();
+    const LFQHeader& h = data->header;
+    EXPECT_EQ(h.SpeciesName, "Lutjanus, red");
+    EXPECT_EQ(h.OtherID, "Gulf 87");
+    EXPECT_EQ(h.Unit, "cm");
+    EXPECT_EQ(h.NumSamples, 2);
+    EXPECT_EQ(h.ClassInterval, 2.0);
+    EXPECT_EQ(h.SmallestML, 10.0);
+    EXPECT_EQ(h.LargestML, 50.0);
+    EXPECT_EQ(h.NumClasses, 21);
+    // "5 14 3 15 87": five frequencies from the class of midlength 14 (class 3), 15 March 1987.
+    EXPECT_EQ(data->dates[0].Year, 1987);
+    EXPECT_EQ(data->dates[0].Month, 3);
+    EXPECT_EQ(data->dates[0].Day, 15);
+    EXPECT_EQ(data->frequencies(1, 2), 0.0);
+    EXPECT_EQ(data->frequencies(1, 3), 1.0);
+    EXPECT_EQ(data->frequencies(1, 7), 5.0);
+    EXPECT_EQ(data->frequencies(1, 8), 0.0);
+    // A four-digit year stays as written.
+    EXPECT_EQ(data->dates[1].Year, 1987);
+    EXPECT_EQ(data->dates[1].Day, 1);
+    EXPECT_EQ(data->frequencies(2, 1), 7.0); // "3 10 12 1 1987" starts at the first class
+    EXPECT_EQ(data->frequencies(2, 3), 9.5);
+    EXPECT_EQ(data->frequencies(2, 4), 0.0);
+
+    struct Unit {
+        const char* item;
+        const char* unit;
+    } units[] = {{"Centimetres", "cm"}, {"millimetres", "mm"}, {"inch", "in"}, {"\"\"", "in"}};
+    for (const Unit& u : units) {
+        const QString text = QString("a,b,%1\n1\n1 1 3\n1 1 1 1 90\n4\n").arg(u.item);
+        const auto d = ParseOldLFText(text, &error);
+        ASSERT_TRUE(d.has_value()) << u.item << ": " << error.toStdString();
+        EXPECT_EQ(d->header.Unit, u.unit);
+    }
+}
+
+TEST(OldLFText, DamagedFilesFailWithTheirReason)
+{
+    const char* const head = "sp,id,cm\n2\n2 10 50\n";
+    struct Case {
+        const char* name;
+        QByteArray body;
+    } cases[] = {
+        {"fewer frequencies than announced", "3 10 1 1 90\n1\n2\n3\n2 10 1 2 90\n1\n"},
+        {"more samples than announced", "1 10 1 1 90\n1\n1 10 1 2 90\n1\n1 10 1 3 90\n1\n"},
+        {"fewer samples than announced", "1 10 1 1 90\n1\n"},
+        {"a frequency that is not a number", "2 10 1 1 90\n1\nmany\n1 10 1 2 90\n1\n"},
+        {"a sample below the first class", "2 6 1 1 90\n1\n2\n1 10 1 2 90\n1\n"},
+        {"a sample beyond the last class", "3 48 1 1 90\n1\n2\n3\n1 10 1 2 90\n1\n"},
+        {"a sample line of four numbers", "2 10 1 1\n1\n2\n1 10 1 2 90\n1\n"},
+        {"a sample line with letters", "2 ten 1 1 90\n1\n2\n1 10 1 2 90\n1\n"},
+    };
+    for (const Case& c : cases) {
+        QString error;
+        EXPECT_FALSE(ParseOldLFText(QString::fromLatin1(QByteArray(head) + c.body), &error).has_value()) << c.name;
+        EXPECT_FALSE(error.isEmpty()) << c.name;
+    }
+    const char* const badHeads[] = {"sp,id,cm\nmany\n2 10 50\n", "sp,id,cm\n2\n2 10\n", "sp,id,cm\n2\n0 10 50\n",
+                                    "sp,id,cm\n0\n2 10 50\n", "sp,id\n"};
+    for (const char* text : badHeads)
+        EXPECT_FALSE(ParseOldLFText(text).has_value()) << text;
+    QString error;
+    EXPECT_FALSE(ReadOldLFFile("/no/such/file.lfq", &error).has_value());
+}
+
+TEST_F(ImportTest, ImportWritesANewGroupedFile)
+{
+    const QString source = writeText("old.lfq", kGoodFile);
+    const QString destination = path("new.lfq");
+    frmImport window;
+    window.show();
+    ScopedScriptedResponder r;
+    ScopedScriptedFileDialog dialogs;
+    dialogs->queuePath(source);
+    dialogs->queuePath(destination);
+    window.cmdBrowse[0]->click();
+    window.cmdBrowse[1]->click();
+    EXPECT_EQ(window.txtImport[0]->text(), source);
+    EXPECT_EQ(window.txtImport[1]->text(), destination);
+    EXPECT_FALSE(QFile::exists(destination)); // nothing is written before the import
+    ASSERT_EQ(dialogs->requests().size(), 2u);
+    EXPECT_EQ(dialogs->requests()[0].title, "Open...");
+    EXPECT_EQ(dialogs->requests()[1].title, "Save As");
+
+    window.cmdImport[0]->click();
+    ASSERT_EQ(r->messages().size(), 1u);
+    EXPECT_EQ(r->messages()[0].text, "Import completed successfully.");
+    EXPECT_EQ(r->messages()[0].title, "Importing Done");
+    EXPECT_EQ(r->messages()[0].icon, MsgIcon::Information);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(window.cmdImport[1]->text(), "&Close");
+    EXPECT_TRUE(DialogOK);
+
+    ReadLFQ(destination);
+    ASSERT_FALSE(ReadError);
+    EXPECT_EQ(ActiveDataHeader.SpeciesName, "Lutjanus, red");
+    EXPECT_EQ(ActiveDataHeader.Unit, "cm");
+    EXPECT_EQ(ActiveDataHeader.MeasurementType, "Total length (TL)");
+    EXPECT_EQ(ActiveDataHeader.Remarks, "Imported from Tanvo (DOS ver.)");
+    EXPECT_EQ(ActiveDataHeader.NumSamples, 2);
+    EXPECT_EQ(ActiveDataHeader.NumClasses, 21);
+    EXPECT_EQ(SampleYear(1), 1987);
+    EXPECT_EQ(SampleMonth(1), 3);
+    EXPECT_EQ(SampleDay(1), 15);
+    EXPECT_EQ(LFFrequencies(1, 3), 1.0);
+    EXPECT_EQ(LFFrequencies(1, 7), 5.0);
+    EXPECT_EQ(LFFrequencies(2, 3), 9.5);
+    EXPECT_EQ(LFFrequencies(2, 21), 0.0);
+    // Only the source and the new file are left in the folder.
+    EXPECT_EQ(folderFiles(), (QStringList{"new.lfq", "old.lfq"}));
+}
+
+TEST_F(ImportTest, AFailedImportLeavesTheDestinationAsItWas)
+{
+    const QString good = writeText("good.txt", kGoodFile);
+    const QString bad = writeText("bad.txt", "sp,id,cm\n2\n2 10 50\n3 10 1 1 90\n1\n2\n");
+    const QString destination = writeText("existing.lfq", "previous content");
+    frmImport window;
+    window.show();
+    ScopedScriptedResponder r;
+
+    // A good read first fills grid and header; a failed read clears both.
+    DialogOK = true;
+    window.ReadData(good, window.grdData);
+    ASSERT_TRUE(DialogOK);
+    EXPECT_EQ(window.grdData->MaxCols(), 2);
+    EXPECT_EQ(window.grdData->Text(1, 0), "15/03/1987");
+    EXPECT_EQ(window.grdData->Text(1, 3), "1");
+    window.ReadData(bad, window.grdData);
+    EXPECT_FALSE(DialogOK);
+    EXPECT_EQ(window.grdData->MaxCols(), 0);
+    EXPECT_EQ(window.header().SpeciesName, "");
+
+    window.txtImport[0]->setText(bad);
+    window.txtImport[1]->setText(destination);
+    window.cmdImport[0]->click();
+    ASSERT_EQ(r->messages().size(), 1u);
+    EXPECT_EQ(r->messages()[0].text, kReadFailed);
+    EXPECT_EQ(r->messages()[0].title, "Invalid Data");
+    EXPECT_EQ(r->messages()[0].icon, MsgIcon::Exclamation);
+    EXPECT_FALSE(r->saw("successfully"));
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.cmdImport[1]->text(), "&Cancel");
+    QFile f(destination);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("previous content"));
+    EXPECT_EQ(folderFiles(), (QStringList{"bad.txt", "existing.lfq", "good.txt"}));
+
+    // A missing source gives the same message.
+    window.txtImport[0]->setText(path("missing.txt"));
+    window.cmdImport[0]->click();
+    EXPECT_EQ(r->lastText(), kReadFailed);
+
+    // A destination in a folder that does not exist: no success either.
+    window.txtImport[0]->setText(good);
+    window.txtImport[1]->setText(path("no/such/folder/x.lfq"));
+    window.cmdImport[0]->click();
+    EXPECT_FALSE(r->saw("successfully"));
+    EXPECT_TRUE(r->lastText().endsWith("Import of data failed."));
+    EXPECT_TRUE(window.isVisible());
+}
+
+TEST_F(ImportTest, StartNeedsBothPaths)
+{
+    frmImport window;
+    ScopedScriptedResponder r;
+    window.txtImport[0]->setText(path("x.txt"));
+    window.cmdImport[0]->click();
+    ASSERT_EQ(r->messages().size(), 1u);
+    EXPECT_EQ(r->messages()[0].text, "Please complete the inputs before proceeding.");
+    EXPECT_EQ(r->messages()[0].title, "Invalid Action");
+    EXPECT_EQ(r->messages()[0].icon, MsgIcon::Exclamation);
+    EXPECT_EQ(window.windowTitle(), "Import...");
+    EXPECT_TRUE(window.windowFlags() & Qt::WindowStaysOnTopHint);
+
+    // Cancelling a file dialog leaves the box as it was.
+    ScopedScriptedFileDialog dialogs;
+    dialogs->queuePath(QString());
+    window.cmdBrowse[0]->click();
+    EXPECT_EQ(window.txtImport[0]->text(), path("x.txt"));
+}

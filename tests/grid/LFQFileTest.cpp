@@ -1,0 +1,276 @@
+// Writing grouped length-frequency files from grids and loading them back.
+#include "common/GridLayout.h"
+#include "common/LFQGrid.h"
+#include "common/SpreadGrid.h"
+#include "core/MessageService.h"
+#include "datafiles/DataReaders.h"
+#include "datafiles/LFQHeaderFile.h"
+#include "datafiles/LFQWriter.h"
+#include "datafiles/SampleSubheaders.h"
+
+#include "TestEnvironment.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+class LFQFileTest : public TempDirTest {
+protected:
+    void SetUp() override { ResetSharedData(); }
+    void TearDown() override { ResetSharedData(); }
+
+    std::vector<QVariantList> rows(const QString& file, const QString& sql)
+    {
+        Database db(file, Database::Mode::ReadOnly);
+        return db.rows(sql);
+    }
+
+    // The invariants every writer keeps: one header row; n x m frequency
+    // records stored sample by sample, class by class; midlengths from the
+    // header; sample numbers 1 .. n in both tables, one Sample_LF row each.
+    void expectInvariants(const QString& file, int n, int m)
+    {
+        const auto header = rows(file, "SELECT \"Smallest_ML\", \"Class_Interval\" FROM \"Grouped_LF\"");
+        ASSERT_EQ(header.size(), 1u);
+        const double smallest = header[0][0].toDouble();
+        const double interval = header[0][1].toDouble();
+        const auto measures = rows(file, "SELECT \"SampleNo\", \"Midlength\" FROM \"GLF_Measures\" ORDER BY rowid");
+        ASSERT_EQ(measures.size(), static_cast<std::size_t>(n * m));
+        for (int s = 1; s <= n; ++s)
+            for (int c = 1; c <= m; ++c) {
+                const QVariantList& r = measures[static_cast<std::size_t>((s - 1) * m + c - 1)];
+                EXPECT_EQ(r[0].toInt(), s);
+                EXPECT_EQ(r[1].toDouble(), (c - 1) * interval + smallest);
+            }
+        const auto samples = rows(file, "SELECT \"SampleNo\" FROM \"Sample_LF\" ORDER BY \"SampleNo\"");
+        ASSERT_EQ(samples.size(), static_cast<std::size_t>(n));
+        for (int s = 1; s <= n; ++s)
+            EXPECT_EQ(samples[static_cast<std::size_t>(s - 1)][0].toInt(), s);
+    }
+
+    static LFQHeader header(double smallest, double interval)
+    {
+        LFQHeader h;
+        h.SpeciesName = "Lutjanus";
+        h.OtherID = "Gulf 1998";
+        h.Unit = "cm";
+        h.MeasurementType = "Total length (TL)";
+        h.Remarks = "test";
+        h.SmallestML = smallest;
+        h.ClassInterval = interval;
+        return h;
+    }
+};
+
+// A frequency grid of the given samples (columns) and classes (rows); cell
+// (s, c) holds 10 * s + c unless listed as empty.
+void fillGrid(SpreadGrid& grid, int samples, int classes, const QStringList& dates)
+{
+    grid.SetMaxCols(samples);
+    grid.SetMaxRows(classes);
+    for (int s = 1; s <= samples; ++s) {
+        grid.SetText(s, 0, dates.value(s - 1));
+        for (int c = 1; c <= classes; ++c)
+            grid.SetNumber(s, c, 10 * s + c);
+    }
+}
+} // namespace
+
+TEST_F(LFQFileTest, WriteThenReadBackKeepsTheInvariants)
+{
+    const QString file = CopyTemplateTo("LFQ", dir_.path());
+    SpreadGrid grid;
+    // Samples entered out of date order; the editor sorts them before saving.
+    fillGrid(grid, 3, 4, {"20/05/1999", "03/01/1999", "11/09/1998"});
+    grid.SetText(2, 3, ""); // an empty cell is a zero
+    bool ok = false;
+    SortSampleColumnsByDate(grid, &ok);
+    ASSERT_TRUE(ok);
+    const LFQHeader h = header(10.5, 1);
+    QString error;
+    ASSERT_TRUE(WriteLFQFromImport(grid, file, h, &error)) << error.toStdString();
+    // Written twice: the file is rewritten, not appended to.
+    ASSERT_TRUE(WriteLFQFromImport(grid, file, h, &error)) << error.toStdString();
+    expectInvariants(file, 3, 4);
+
+    ReadLFQ(file);
+    ASSERT_FALSE(ReadError);
+    EXPECT_EQ(ActiveDataHeader.SpeciesName, "Lutjanus");
+    EXPECT_EQ(ActiveDataHeader.NumSamples, 3);
+    EXPECT_EQ(ActiveDataHeader.NumClasses, 4);
+    EXPECT_EQ(ActiveDataHeader.LargestML, 13.5);
+    // Sample numbers follow the dates; the frequencies moved with their columns.
+    EXPECT_EQ(SampleYear(1), 1998);
+    EXPECT_EQ(SampleMonth(1), 9);
+    EXPECT_EQ(SampleDay(3), 20);
+    EXPECT_EQ(LFFrequencies(1, 1), 31.0); // former column 3
+    EXPECT_EQ(LFFrequencies(3, 4), 14.0); // former column 1
+    EXPECT_EQ(LFFrequencies(2, 3), 0.0);  // the empty cell
+    EXPECT_EQ(LFFrequencies(2, 4), 24.0);
+
+    LFQHeader back;
+    ASSERT_EQ(ReadLFQHeader(file, back), LFQHeaderStatus::Ok);
+    EXPECT_EQ(back.NumClasses, ActiveDataHeader.NumClasses); // both ways of counting agree
+    EXPECT_EQ(back.Remarks, "test");
+}
+
+TEST_F(LFQFileTest, FrequencyRecordsAreTheFullMatrix)
+{
+    const QString file = CopyTemplateTo("LFQ", dir_.path());
+    SpreadGrid grid;
+    grid.SetMaxCols(2);
+    grid.SetMaxRows(3);
+    grid.SetNumber(2, 2, 7);
+    ASSERT_TRUE(WriteLFQFrequencies(grid, file, 10.0f, 2.0f));
+    ASSERT_TRUE(WriteLFQFrequencies(grid, file, 10.0f, 2.0f));
+    const auto measures = rows(file, "SELECT \"SampleNo\", \"Midlength\", \"Frequency\" FROM \"GLF_Measures\" ORDER BY rowid");
+    const double expected[6][3] = {{1, 10, 0}, {1, 12, 0}, {1, 14, 0}, {2, 10, 0}, {2, 12, 7}, {2, 14, 0}};
+    ASSERT_EQ(measures.size(), 6u);
+    for (int i = 0; i < 6; ++i)
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(measures[static_cast<std::size_t>(i)][k].toDouble(), expected[i][k]) << i << "," << k;
+
+    grid.SetText(1, 0, "05/11/1998");
+    grid.SetText(2, 0, "5/11/98");
+    ASSERT_TRUE(WriteSampleDates(grid, file));
+    const auto dates = rows(file, "SELECT \"Sampling_Day\", \"Sampling_Month\", \"Sampling_Year\" FROM \"Sample_LF\" "
+                                  "ORDER BY \"SampleNo\"");
+    ASSERT_EQ(dates.size(), 2u);
+    EXPECT_EQ(dates[0], (QVariantList{5LL, 11LL, 1998LL}));
+    EXPECT_EQ(dates[1], (QVariantList{5LL, 11LL, 98LL}));
+
+    // A column header without a date and a cell without a number fail and write nothing.
+    grid.SetText(2, 0, "");
+    EXPECT_FALSE(WriteSampleDates(grid, file));
+    grid.SetText(1, 1, "abc");
+    EXPECT_FALSE(WriteLFQFrequencies(grid, file, 10.0f, 2.0f));
+    EXPECT_EQ(rows(file, "SELECT count(*) FROM \"GLF_Measures\"")[0][0].toInt(), 6);
+    EXPECT_EQ(rows(file, "SELECT count(*) FROM \"Sample_LF\"")[0][0].toInt(), 2);
+}
+
+TEST_F(LFQFileTest, LoadingKeepsEverySampleColumnSoARewriteLosesNothing)
+{
+    const QString file = CopyTemplateTo("LFQ", dir_.path());
+    // Three samples of four classes; the last class and the last sample hold only zeros.
+    Array2<double> f(1, 3, 1, 4, 0.0);
+    f(1, 1) = 5;
+    f(1, 2) = 6;
+    f(2, 3) = 2.5;
+    std::vector<SampleSubheader> subs(3);
+    const int days[3] = {7, 8, 9};
+    for (int s = 0; s < 3; ++s) {
+        subs[static_cast<std::size_t>(s)].Sampling_Day = days[s];
+        subs[static_cast<std::size_t>(s)].Sampling_Month = 3;
+        subs[static_cast<std::size_t>(s)].Sampling_Year = 2001;
+        subs[static_cast<std::size_t>(s)].Area = QString("area %1").arg(s + 1);
+    }
+    ASSERT_TRUE(WriteLFQFile(file, header(10, 2), subs, f));
+
+    SpreadGrid grid;
+    const std::optional<LFQHeader> loaded = LoadLFQ(file, grid);
+    ASSERT_TRUE(loaded.has_value());
+    EXPECT_FALSE(ReadError);
+    EXPECT_EQ(loaded->NumSamples, 3);
+    EXPECT_EQ(loaded->NumClasses, 4); // the file's count
+    EXPECT_EQ(grid.MaxRows(), 3);     // the empty last class dropped out
+    EXPECT_EQ(grid.MaxCols(), 3);     // every sample kept
+    EXPECT_EQ(grid.Text(1, 0), "07/03/2001");
+    EXPECT_EQ(grid.Text(3, 0), "09/03/2001");
+    EXPECT_EQ(grid.Text(0, 1), "10.0");
+    EXPECT_EQ(grid.Text(0, 3), "14.0");
+    EXPECT_EQ(grid.Text(1, 2), "6");
+    EXPECT_EQ(grid.Text(2, 3), "2.5");
+    EXPECT_EQ(grid.Text(2, 1), ""); // zeros stay empty
+
+    // Rewriting from the grid keeps every sample header with its column.
+    const std::vector<SampleSubheader> before = ReadSubheaders(file);
+    ASSERT_TRUE(SaveLFQ(grid, file, *loaded, before));
+    expectInvariants(file, 3, 3);
+    EXPECT_EQ(ReadSubheaders(file), before);
+}
+
+TEST_F(LFQFileTest, LoadingAFileWithoutHeaderFailsAndStops)
+{
+    const QString file = CopyTemplateTo("LFQ", dir_.path());
+    {
+        Database db(file);
+        db.execute("INSERT INTO \"Sample_LF\" (\"SampleNo\", \"Sampling_Day\", \"Sampling_Month\", \"Sampling_Year\") "
+                   "VALUES (1, 1, 1, 2000)");
+        db.execute("INSERT INTO \"GLF_Measures\" VALUES (1, 10, 3)");
+    }
+    SpreadGrid grid;
+    grid.SetMaxCols(4);
+    grid.SetMaxRows(4);
+    grid.SetText(1, 1, "old");
+    ScopedScriptedResponder r;
+    EXPECT_FALSE(LoadLFQ(file, grid).has_value());
+    EXPECT_TRUE(ReadError);
+    ASSERT_EQ(r->messages().size(), 1u);
+    EXPECT_EQ(r->messages()[0].text, "File empty or corrupted. Please check your input");
+    EXPECT_EQ(grid.MaxCols(), 0);
+
+    // Not a database at all: the corrupted-file message.
+    const QString junk = path("junk.lfq");
+    QFile j(junk);
+    ASSERT_TRUE(j.open(QIODevice::WriteOnly));
+    j.write("this is no database, just text\n");
+    j.close();
+    EXPECT_FALSE(LoadLFQ(junk, grid).has_value());
+    EXPECT_EQ(r->lastText(), kCorruptedFileMessage);
+    EXPECT_EQ(r->messages().back().title, "Invalid Data");
+
+    // A header whose class interval is 0.
+    const QString zero = CopyTemplateTo("LFQ", dir_.path(), "zero");
+    Array2<double> f(1, 1, 1, 2, 1.0);
+    ASSERT_TRUE(WriteLFQFile(zero, header(10, 0), std::vector<SampleDate>{{2000, 1, 1}}, f));
+    EXPECT_FALSE(LoadLFQ(zero, grid).has_value());
+    EXPECT_TRUE(ReadError);
+}
+
+TEST_F(LFQFileTest, HeaderReaderCountsClassesFromTheLargestMidlength)
+{
+    const QString file = CopyTemplateTo("LFQ", dir_.path());
+    Array2<double> f(1, 2, 1, 38, 1.0);
+    ASSERT_TRUE(WriteLFQFile(file, header(10.5, 1), std::vector<SampleDate>{{2001, 3, 7}, {2001, 4, 7}}, f));
+    LFQHeader h;
+    ASSERT_EQ(ReadLFQHeader(file, h), LFQHeaderStatus::Ok);
+    EXPECT_EQ(h.LargestML, 47.5);
+    EXPECT_EQ(h.NumClasses, 38);
+    EXPECT_EQ(h.NumSamples, 2);
+    EXPECT_EQ(h.FileName, file);
+    EXPECT_EQ(h.Unit, "cm");
+
+    ReadLFQ(file);
+    ASSERT_FALSE(ReadError);
+    const LFQHeader made = MakeHeaderFromActiveLFQ();
+    EXPECT_EQ(made.LowerLimit, 10.0);
+    EXPECT_EQ(made.UpperLimit, 48.0);
+    ASSERT_EQ(made.Month.size(), 2u);
+    EXPECT_EQ(made.Month[1], 4);
+    EXPECT_EQ(made.Year[0], 2001);
+
+    QString error;
+    EXPECT_EQ(ReadLFQHeader(path("missing.lfq"), h, &error), LFQHeaderStatus::Failed);
+    EXPECT_FALSE(error.isEmpty());
+}
+
+TEST_F(LFQFileTest, WholeFileWriteIsAllOrNothing)
+{
+    const QString file = CopyTemplateTo("LFQ", dir_.path());
+    Array2<double> f(1, 2, 1, 3, 4.0);
+    ASSERT_TRUE(WriteLFQFile(file, header(10, 2), std::vector<SampleDate>{{2000, 1, 1}, {2000, 2, 1}}, f));
+    // One sample header too few: refused before anything is written.
+    Array2<double> g(1, 3, 1, 3, 9.0);
+    QString error;
+    EXPECT_FALSE(WriteLFQFile(file, header(20, 2), std::vector<SampleDate>{{2000, 1, 1}}, g, &error));
+    EXPECT_FALSE(error.isEmpty());
+    // A file without the frequency table fails inside the transaction: the header stays.
+    {
+        Database db(file);
+        db.execute("ALTER TABLE \"GLF_Measures\" RENAME TO \"Other\"");
+    }
+    EXPECT_FALSE(WriteLFQFile(file, header(20, 2), std::vector<SampleDate>{{2000, 1, 1}}, Array2<double>(1, 1, 1, 1, 1.0), &error));
+    EXPECT_EQ(rows(file, "SELECT \"Smallest_ML\" FROM \"Grouped_LF\"")[0][0].toDouble(), 10.0);
+    EXPECT_EQ(rows(file, "SELECT count(*) FROM \"Sample_LF\"")[0][0].toInt(), 2);
+}
