@@ -17,6 +17,15 @@ TEST(GrowthCurves, VonBertalanffyAndSeasonalForms)
     // At t0 it is 0 whatever C and WP; a whole year later the seasonal terms cancel.
     EXPECT_NEAR(ComputeSeasonalVBGFLength(0.3, 80, 0.5, 0.3, 1, 0.2), 0, 1e-12);
     EXPECT_NEAR(ComputeSeasonalVBGFLength(1.3, 80, 0.5, 0.3, 1, 0.2), ComputeVBGFLength(1.3, 80, 0.5, 0.3), 1e-9);
+    // The formula exactly as written, to the last bit, also through the fixed-curve form.
+    const double twoPi = 6.28318530717958;
+    for (double t : {-3.7, 0.0, 0.2027, 1.5, 12.25}) {
+        const double loo = 80, k = 0.7, t0 = -0.31, c = 0.6, wp = 0.35, ts = wp - 0.5;
+        const double literal = loo * (1 - std::exp(-k * (t - t0) - (c * k / twoPi) * std::sin(twoPi * (t - ts)) +
+                                                   (c * k / twoPi) * std::sin(twoPi * (t0 - ts))));
+        EXPECT_EQ(ComputeSeasonalVBGFLength(t, loo, k, t0, c, wp), literal) << t;
+        EXPECT_EQ(SeasonalVBGFCurve(loo, k, t0, c, wp).length(t), literal) << t;
+    }
     // Growth is slowest at the winter point: with C = 1 it stops there.
     const auto growth = [](double t) {
         return ComputeSeasonalVBGFLength(t + 1e-4, 80, 0.5, 0, 1, 0.2) - ComputeSeasonalVBGFLength(t, 80, 0.5, 0, 1, 0.2);

@@ -41,6 +41,7 @@ ElefanScorer::ElefanScorer(const ElefanData& data, const ElefanRestructured& res
         b += ci;
     }
     fileUpper_ = data.largestML + half;
+    inverseInterval_ = 1.0f / ci;
 }
 
 bool ElefanScorer::IsScorable(const ElefanCurve& curve, int numSamples)
@@ -65,9 +66,9 @@ float ElefanScorer::ComputeAnchorTime(float length, float time) const
 
 float ElefanScorer::ComputeCurveLength(float time) const
 {
-    const double l = curve_.c == 0.0f
-                         ? ComputeVBGFLength(time, curve_.loo, curve_.k, anchor_)
-                         : ComputeSeasonalVBGFLength(time, curve_.loo, curve_.k, anchor_, curve_.c, curve_.wp);
+    // The seasonal curve of the last score, fixed once its anchor is known
+    // (identical to ComputeSeasonalVBGFLength).
+    const double l = curve_.c == 0.0f ? ComputeVBGFLength(time, curve_.loo, curve_.k, anchor_) : seasonal_.length(time);
     float length = static_cast<float>(l);
     length = static_cast<float>(static_cast<double>(length) + 0.005);
     return length < 0.0f ? 0.0f : length;
@@ -86,7 +87,7 @@ void ElefanScorer::ScorePeakHit(int sample, float length)
     const float b1 = limits_[1];
     if (length < b1)
         return;
-    const float estimate = std::floor((length - b1) / data_->classInterval) + 1.0f;
+    const float estimate = std::floor((length - b1) * inverseInterval_) + 1.0f;
     int c = estimate < 1.0f ? 1 : (estimate > static_cast<float>(lastClass) ? lastClass : static_cast<int>(estimate));
     while (c > 1 && length < limits_[static_cast<std::size_t>(c)])
         --c;
@@ -127,6 +128,7 @@ float ElefanScorer::ComputeRn(const ElefanCurve& curve)
     curve_ = curve;
     const int start = static_cast<int>(std::nearbyint(curve.startSample));
     anchor_ = ComputeAnchorTime(curve.startLength, times_(start));
+    seasonal_ = SeasonalVBGFCurve(curve.loo, curve.k, anchor_, curve.c, curve.wp);
 
     const float cap95 = static_cast<float>(0.95 * static_cast<double>(curve.loo));
     const bool capAt95 = !(fileUpper_ <= curve.loo);

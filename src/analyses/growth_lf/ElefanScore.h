@@ -8,6 +8,7 @@
 #include "analyses/growth_lf/ElefanData.h"
 #include "analyses/growth_lf/ElefanRestructure.h"
 #include "numerics/BoundedArray.h"
+#include "numerics/GrowthCurves.h"
 
 #include <vector>
 
@@ -94,7 +95,9 @@ private:
     Array1<float> lo_, hi_;         // lower and upper limits of each sample's range
     std::vector<float> limits_;     // lower class limits b(1)..b(NC+3), accumulated
     float fileUpper_ = 0;           // upper limit of the last class, LML + CI/2
+    float inverseInterval_ = 0;     // 1 / CI, for a first guess of the class hit
     ElefanCurve curve_;
+    SeasonalVBGFCurve seasonal_;
     float anchor_ = 0;
     float esp_ = 0;
 };
