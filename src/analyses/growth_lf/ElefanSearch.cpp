@@ -56,47 +56,62 @@ ElefanCheck CheckSearchInput(const SearchInput& in, const ElefanData& data)
 }
 
 namespace {
+struct Centre {
+    float loo, k, c, wp;
+};
+
 // Scores candidate centres, with the constant or the best starting point.
+// The trials of a pass are scored together: with a variable starting point
+// every (trial, sample) pair is one piece of work for the workers, and the
+// per-sample bests are merged per trial in sample order.
 class SearchScorer {
 public:
     SearchScorer(const ElefanData& data, const ElefanRestructured& restructured, const SearchInput& input,
                  const ElefanRunControl& control)
-        : data_(data), input_(input), workers_(input.constantStart ? 1 : ElefanWorkerCount(control, data.numSamples)),
-          perSample_(static_cast<std::size_t>(data.numSamples))
+        : data_(data), input_(input),
+          workers_(input.constantStart ? 1 : ElefanWorkerCount(control, 8 * data.numSamples)),
+          perSample_(static_cast<std::size_t>(8 * data.numSamples))
     {
         scorers_.reserve(static_cast<std::size_t>(workers_));
         for (int i = 0; i < workers_; ++i)
             scorers_.emplace_back(data, restructured);
-        // The samples of one trial are spread over the workers; progress is
-        // the search's own, per pass.
+        // Progress is the search's own, per pass.
         inner_.threads = workers_;
         inner_.cancel = control.cancel;
     }
 
-    // Scores a centre; its starting point is the constant one, or the best
-    // one (left as the previous trial's when no length lies below Loo).
-    SearchRow score(float loo, float k, float c, float wp, float previousSample, float previousLength)
+    // Scores up to 8 centres. A trial whose starting point cannot be chosen
+    // (no length below its Loo) keeps the one the trial before it left.
+    void score(const Centre* centres, SearchRow* rows, int count, float& lastSample, float& lastLength)
     {
-        SearchRow row{loo, k, c, wp, previousSample, previousLength, 0.0f};
-        if (input_.constantStart) {
-            row.startSample = input_.startSample;
-            row.startLength = input_.startLength;
-            row.score = scorers_[0].ComputeRn({loo, k, c, wp, row.startSample, row.startLength});
-            return row;
+        const int n = data_.numSamples;
+        if (!input_.constantStart) {
+            ElefanParallelFor(count * n, workers_, inner_, [&](int index, int worker) {
+                const Centre& c = centres[index / n];
+                perSample_[static_cast<std::size_t>(index)] = scorers_[static_cast<std::size_t>(worker)]
+                    .BestStartInFileRange({c.loo, c.k, c.c, c.wp, 0.0f, 0.0f}, index % n + 1);
+            });
         }
-        const ElefanCurve curve{loo, k, c, wp, 0.0f, 0.0f};
-        ElefanParallelFor(data_.numSamples, workers_, inner_, [&](int index, int worker) {
-            perSample_[static_cast<std::size_t>(index)] =
-                scorers_[static_cast<std::size_t>(worker)].BestStartInFileRange(curve, index + 1);
-        });
-        const ElefanStart best =
-            MergeBestStarts(perSample_.data(), data_.numSamples, ElefanScorer::kFileRangeThreshold);
-        if (best.found) {
-            row.startSample = best.sample;
-            row.startLength = best.length;
-            row.score = best.score;
+        for (int i = 0; i < count; ++i) {
+            const Centre& c = centres[i];
+            SearchRow& row = rows[i];
+            row = {c.loo, c.k, c.c, c.wp, lastSample, lastLength, 0.0f};
+            if (input_.constantStart) {
+                row.startSample = input_.startSample;
+                row.startLength = input_.startLength;
+                row.score = scorers_[0].ComputeRn({c.loo, c.k, c.c, c.wp, row.startSample, row.startLength});
+            } else {
+                const ElefanStart best = MergeBestStarts(&perSample_[static_cast<std::size_t>(i * n)], n,
+                                                         ElefanScorer::kFileRangeThreshold);
+                if (best.found) {
+                    row.startSample = best.sample;
+                    row.startLength = best.length;
+                    row.score = best.score;
+                }
+            }
+            lastSample = row.startSample;
+            lastLength = row.startLength;
         }
-        return row;
     }
 
 private:
@@ -116,11 +131,13 @@ SearchResult RunAutomaticSearch(const ElefanData& data, const ElefanRestructured
     SearchScorer scorer(data, restructured, in, control);
     const float looFloor = data.smallestML + data.classInterval;
 
-    SearchRow centre = scorer.score(in.seedLoo, in.seedK, in.seedC, in.seedWP, in.startSample, in.startLength);
+    float lastSample = in.startSample;
+    float lastLength = in.startLength;
+    const Centre seed{in.seedLoo, in.seedK, in.seedC, in.seedWP};
+    SearchRow centre;
+    scorer.score(&seed, &centre, 1, lastSample, lastLength);
     result.rows.push_back(centre);
     float best = centre.score;
-    float lastSample = centre.startSample;
-    float lastLength = centre.startLength;
 
     float m = 1.0f;
     while (m < 7.0f) {
@@ -130,23 +147,25 @@ SearchResult RunAutomaticSearch(const ElefanData& data, const ElefanRestructured
         }
         if (control.progress)
             control.progress(static_cast<int>(m), kSearchPasses);
-        std::array<SearchRow, 8> trials;
+        // The eight trials: each parameter m steps up and down from the
+        // centre, held within its range.
+        std::array<Centre, 8> centres;
         for (int i = 0; i < 8; ++i) {
-            float loo = centre.loo, k = centre.k, c = centre.c, wp = centre.wp;
+            Centre t{centre.loo, centre.k, centre.c, centre.wp};
             switch (i) {
-            case 0: loo = std::max(centre.loo + m * in.stepLoo, looFloor); break;
-            case 1: loo = std::max(centre.loo - m * in.stepLoo, looFloor); break;
-            case 2: k = std::min(centre.k + m * in.stepK, 10.0f); break;
-            case 3: k = std::max(centre.k - m * in.stepK, 0.01f); break;
-            case 4: c = std::min(centre.c + m * in.stepC, 1.0f); break;
-            case 5: c = std::max(centre.c - m * in.stepC, 0.0f); break;
-            case 6: wp = std::min(centre.wp + m * in.stepWP, 1.0f); break;
-            default: wp = std::max(centre.wp - m * in.stepWP, 0.0f); break;
+            case 0: t.loo = std::max(centre.loo + m * in.stepLoo, looFloor); break;
+            case 1: t.loo = std::max(centre.loo - m * in.stepLoo, looFloor); break;
+            case 2: t.k = std::min(centre.k + m * in.stepK, 10.0f); break;
+            case 3: t.k = std::max(centre.k - m * in.stepK, 0.01f); break;
+            case 4: t.c = std::min(centre.c + m * in.stepC, 1.0f); break;
+            case 5: t.c = std::max(centre.c - m * in.stepC, 0.0f); break;
+            case 6: t.wp = std::min(centre.wp + m * in.stepWP, 1.0f); break;
+            default: t.wp = std::max(centre.wp - m * in.stepWP, 0.0f); break;
             }
-            trials[static_cast<std::size_t>(i)] = scorer.score(loo, k, c, wp, lastSample, lastLength);
-            lastSample = trials[static_cast<std::size_t>(i)].startSample;
-            lastLength = trials[static_cast<std::size_t>(i)].startLength;
+            centres[static_cast<std::size_t>(i)] = t;
         }
+        std::array<SearchRow, 8> trials;
+        scorer.score(centres.data(), trials.data(), 8, lastSample, lastLength);
         if (control.cancelled()) {
             result.cancelled = true;
             return result;
