@@ -1,6 +1,7 @@
 // Restructuring of length frequencies and the checks of the data before scoring.
 #include "ElefanFixtures.h"
 #include "analyses/growth_lf/ElefanRestructure.h"
+#include "analyses/growth_lf/ElefanScore.h"
 
 #include <gtest/gtest.h>
 
@@ -134,6 +135,10 @@ TEST(ElefanRestructure, DataThatCannotBeScoredIsRefused)
         EXPECT_EQ(check.message.title, c.title) << c.name;
         EXPECT_EQ(check.message.icon, MsgIcon::Exclamation) << c.name;
     }
+    // A scorer given such data anyway scores 0 instead of dividing by an ASP of 0.
+    const ElefanData empty = cases[0].data;
+    const ElefanRestructured none = RestructureData(empty);
+    EXPECT_EQ(ElefanScorer(empty, none).ComputeRn({30, 0.5f, 0, 0, 1, 10}), 0.0f);
     EXPECT_EQ(ElefanMonthMessage(2),
               QStringLiteral("The sampling month of sample 2 is not between 1 and 12. Please check the data."));
     const ElefanData good = oneSample({2, 6, 10, 6, 2}, 4);

@@ -304,8 +304,20 @@ TEST(ElefanSurface, ColourBandsByRank)
                           {1.0f, 0x0000FF}};
     for (const Case& c : cases)
         EXPECT_EQ(SurfaceCellColour(c.score, 0, 1), c.colour) << c.score;
-    // All scores equal: red throughout.
+    // All scores equal: red throughout. Curves that stay below every sample
+    // (Loo 12..20, fish from 30 on) all score 0.101.
     EXPECT_EQ(SurfaceCellColour(0.4f, 0.4f, 0.4f), 0x0000FFu);
+    const ElefanData d = BuildElefanData(10, 2, {{1, 2}, {1, 8}},
+                                         {{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 8, 3, 1, 6, 2},
+                                          {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 9, 4, 1, 5}});
+    const ElefanRestructured r = RestructureData(d);
+    ASSERT_TRUE(CheckElefanData(d, r).ok);
+    const ResponseSurface flat = ComputeELEFANResponseSurface(d, r, {12, 20, 0.1f, 2, 0, 0, 1, 5}, threads(3));
+    EXPECT_EQ(flat.min, 0.101f);
+    EXPECT_EQ(flat.max, 0.101f);
+    for (int c = 1; c <= 21; ++c)
+        for (int row = 1; row <= 21; ++row)
+            EXPECT_EQ(SurfaceCellColour(flat.score(c, row), flat.min, flat.max), 0x0000FFu);
 }
 
 TEST(ElefanSurface, InputsAreCheckedInOrder)

@@ -69,7 +69,7 @@ public:
     static constexpr float kSampleRangeThreshold = -999.0f;
     static constexpr float kFileRangeThreshold = 0.0f;
 
-    // Parts of the last score, for inspection.
+    // Intermediate values of the last score, for inspection.
     float ExplainedSumOfPeaks() const { return esp_; }
     float CurveAnchorTime() const { return anchor_; }
     // Time of year of sample s in years, s = 0..N (sample 0 at time 0).
