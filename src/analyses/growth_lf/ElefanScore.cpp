@@ -2,7 +2,9 @@
 
 #include "numerics/GrowthCurves.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 // Days of a common year before the first of each month; index 0 gives 0.
@@ -118,6 +120,21 @@ void ElefanScorer::ScorePeakHit(int sample, float length)
         dirtyHi_(sample) = up - 1;
 }
 
+double ElefanScorer::surelyAbove(int sample) const
+{
+    // The curve's exponent -K (t - t0) - a sin(2 pi (t - ts)) + a sin(2 pi (t0 - ts))
+    // is at most -K (t - t0) + |a| + a sin(2 pi (t0 - ts)), so the curve is at
+    // least Loo (1 - exp(that)). Where this bound exceeds the lower limit (or
+    // 0) by a margin larger than every rounding of the traced length, the
+    // traced length is surely above it and the trace goes on.
+    const double loo = curve_.loo;
+    const double floor = std::max(static_cast<double>(lo_(sample)), 0.0) + 0.001 + 1.0e-6 * loo;
+    if (!(floor < loo))
+        return std::numeric_limits<double>::infinity();
+    const double t = anchor_ + (exponentSlack_ - std::log(1.0 - floor / loo)) / curve_.k;
+    return t + 1.0e-9 + 1.0e-12 * std::fabs(t);
+}
+
 float ElefanScorer::ComputeRn(const ElefanCurve& curve)
 {
     esp_ = 0.0f;
@@ -129,6 +146,12 @@ float ElefanScorer::ComputeRn(const ElefanCurve& curve)
     const int start = static_cast<int>(std::nearbyint(curve.startSample));
     anchor_ = ComputeAnchorTime(curve.startLength, times_(start));
     seasonal_ = SeasonalVBGFCurve(curve.loo, curve.k, anchor_, curve.c, curve.wp);
+    exponentSlack_ = 0.0;
+    if (curve.c != 0.0f) {
+        const double amplitude = static_cast<double>(curve.c) * curve.k / kGrowthTwoPi;
+        exponentSlack_ = std::fabs(amplitude) +
+                         amplitude * std::sin(kGrowthTwoPi * (static_cast<double>(anchor_) - (curve.wp - 0.5)));
+    }
 
     const float cap95 = static_cast<float>(0.95 * static_cast<double>(curve.loo));
     const bool capAt95 = !(fileUpper_ <= curve.loo);
@@ -136,14 +159,19 @@ float ElefanScorer::ComputeRn(const ElefanCurve& curve)
         // Back, whole years at a time, until the curve is below the sample's
         // range; a length never falls below 0, so the trace also ends there.
         float t = times_(s);
+        int years = 0;
+        // Years in which the curve is sure to lie above the range are
+        // stepped over without evaluating it.
+        for (; static_cast<double>(t) >= surelyAbove(s) && years < kMaxYearsTraced; ++years)
+            t -= 1.0f;
         float length = ComputeCurveLength(t);
-        for (int years = 0; length > lo_(s) && length > 0.0f && years < kMaxYearsTraced; ++years) {
+        for (; length > lo_(s) && length > 0.0f && years < kMaxYearsTraced; ++years) {
             t -= 1.0f;
             length = ComputeCurveLength(t);
         }
         // Forward, one cohort per year, until the curve leaves the range
         // (or passes 95 % of Loo when the file reaches beyond Loo).
-        for (int years = 0; years < kMaxYearsTraced; ++years) {
+        for (years = 0; years < kMaxYearsTraced; ++years) {
             ScorePeakHit(s, length);
             t += 1.0f;
             length = ComputeCurveLength(t);

@@ -86,6 +86,9 @@ public:
 private:
     ElefanStart BestStartAmong(const ElefanCurve& curve, int sample, float first, float last, float threshold);
     void ScorePeakHit(int sample, float length);
+    // Earliest time from which the last scored curve is surely above the
+    // lower limit of the sample's range (and above 0).
+    double surelyAbove(int sample) const;
 
     const ElefanData* data_;
     const ElefanRestructured* restructured_;
@@ -98,6 +101,7 @@ private:
     float inverseInterval_ = 0;     // 1 / CI, for a first guess of the class hit
     ElefanCurve curve_;
     SeasonalVBGFCurve seasonal_;
+    double exponentSlack_ = 0; // largest value of the seasonal terms of the exponent
     float anchor_ = 0;
     float esp_ = 0;
 };
