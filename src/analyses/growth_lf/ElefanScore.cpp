@@ -162,7 +162,8 @@ float ElefanScorer::ComputeRn(const ElefanCurve& curve)
         int years = 0;
         // Years in which the curve is sure to lie above the range are
         // stepped over without evaluating it.
-        for (; static_cast<double>(t) >= surelyAbove(s) && years < kMaxYearsTraced; ++years)
+        const double above = surelyAbove(s);
+        for (; static_cast<double>(t) >= above && years < kMaxYearsTraced; ++years)
             t -= 1.0f;
         float length = ComputeCurveLength(t);
         for (; length > lo_(s) && length > 0.0f && years < kMaxYearsTraced; ++years) {
