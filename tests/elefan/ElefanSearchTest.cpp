@@ -191,8 +191,9 @@ TEST(ElefanSearch, SeedsAndStepsAreChecked)
         const ElefanCheck check = CheckSearchInput(c.input, s.data);
         EXPECT_EQ(check.ok, c.text.isEmpty()) << c.name;
         EXPECT_EQ(check.message.text, c.text) << c.name;
-        if (!check.ok)
+        if (!check.ok) {
             EXPECT_EQ(check.message.title, QStringLiteral("Invalid Data")) << c.name;
+        }
     }
     EXPECT_EQ(ElefanSeedKMessage(), QStringLiteral("Please check your input for K (0.01 to 10.0)."));
 }
