@@ -7,6 +7,7 @@
 #include <cassert>
 #include <cstddef>
 #include <initializer_list>
+#include <stdexcept>
 #include <vector>
 
 template <class T>
@@ -40,6 +41,18 @@ public:
     }
     T& operator[](int i) { return (*this)(i); }
     const T& operator[](int i) const { return (*this)(i); }
+    // Checked access: an index outside the bounds throws std::out_of_range.
+    T& at(int i)
+    {
+        check(i);
+        return data_[static_cast<std::size_t>(i - lo_)];
+    }
+    const T& at(int i) const
+    {
+        check(i);
+        return data_[static_cast<std::size_t>(i - lo_)];
+    }
+    bool contains(int i) const { return i >= lo_ && i <= hi(); }
 
     T* data() { return data_.data(); }
     const T* data() const { return data_.data(); }
@@ -53,6 +66,11 @@ public:
     bool operator==(const Array1&) const = default;
 
 private:
+    void check(int i) const
+    {
+        if (!contains(i))
+            throw std::out_of_range("Array1 index out of range");
+    }
     int lo_ = 1;
     std::vector<T> data_;
 };
@@ -95,11 +113,32 @@ public:
         return data_[index(r, c)];
     }
 
+    // Checked access: an index outside the bounds throws std::out_of_range.
+    T& at(int r, int c)
+    {
+        check(r, c);
+        return data_[index(r, c)];
+    }
+    const T& at(int r, int c) const
+    {
+        check(r, c);
+        return data_[index(r, c)];
+    }
+    bool contains(int r, int c) const
+    {
+        return r >= rowLo_ && r <= rowHi() && c >= colLo_ && c <= colHi();
+    }
+
     T* data() { return data_.data(); }
     const T* data() const { return data_.data(); }
     bool operator==(const Array2&) const = default;
 
 private:
+    void check(int r, int c) const
+    {
+        if (!contains(r, c))
+            throw std::out_of_range("Array2 index out of range");
+    }
     std::size_t index(int r, int c) const
     {
         return static_cast<std::size_t>(r - rowLo_) * static_cast<std::size_t>(cols_) +

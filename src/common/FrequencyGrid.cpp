@@ -1,0 +1,69 @@
+#include "common/FrequencyGrid.h"
+
+#include "common/GridHelpers.h"
+#include "common/NumericInput.h"
+#include "common/SpreadGrid.h"
+#include "core/MessageService.h"
+#include "datafiles/LengthClasses.h"
+
+void SetupFrequencyGrid(SpreadGrid& grid, std::int32_t columns, std::int32_t rows)
+{
+    SpreadGridModel& m = grid;
+    m.BeginUpdate();
+    m.SetMaxCols(0);
+    m.SetMaxRows(0);
+    m.SetMaxCols(columns);
+    m.SetMaxRows(rows);
+    m.EndUpdate();
+    grid.SetColWidth(-1, 10);
+    grid.SetColWidth(0, 7);
+    grid.SetRowHeight(0, 12);
+    grid.SetColHeaderRows(1);
+    grid.SetRowHeaderCols(1);
+    m.SetText(0, 0, QStringLiteral("ML"));
+    m.SetAlign(0, 1, 0, rows, CellAlign::Right);
+    m.SetAlign(1, 0, columns, 0, CellAlign::Center);
+    m.ChangeFormat(1, 1, columns, rows, [](CellFormat& f) {
+        f.type = CellType::Number;
+        f.decimals = 0;
+        f.minimum = 0;
+        f.maximum = 100000000;
+        f.align = CellAlign::Right;
+    });
+}
+
+void LabelClassRows(SpreadGridModel& grid, float first, float step, int col)
+{
+    for (int r = 1; r <= grid.MaxRows(); ++r)
+        grid.SetText(col, r, FormatNumber(step * static_cast<float>(r - 1) + first, QStringLiteral("#0.0")));
+}
+
+void SetSampleDateHeader(SpreadGridModel& grid, std::int32_t col, std::int32_t year, std::int32_t month,
+                         std::int32_t day)
+{
+    grid.SetText(col, 0, FormatDate(year, month, day));
+}
+
+bool ValidateVLFGrid(SpreadGrid& grid, int row)
+{
+    const int last = grid.DataRowCnt();
+    if (row == -1)
+        row = last;
+    if (row < 1 || row > last)
+        return false;
+    bool ok1 = true, ok2 = true, ok3 = true;
+    const double lower = GetCellDouble(grid, 1, row, 0.0, &ok1);
+    const double upper = GetCellDouble(grid, 2, row, 0.0, &ok2);
+    if (!ok1 || !ok2 || !(upper > lower)) {
+        ShowMessage(QStringLiteral("The upper limit of the class should be larger than the lower limit. Please correct."));
+        grid.SetActiveCell(1, row);
+        return false;
+    }
+    const double frequency = GetCellDouble(grid, 3, row, 0.0, &ok3);
+    if (!ok3 || !(frequency > 0)) {
+        ShowMessage(QStringLiteral("The frequency should be positive. Please check."));
+        grid.SetActiveCell(3, row);
+        return false;
+    }
+    return true;
+}

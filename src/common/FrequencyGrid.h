@@ -1,0 +1,22 @@
+#pragma once
+// Frequency grids: one sample per column from column 1, one length class per
+// row from row 1, the sample dates (dd/mm/yyyy) in row 0, the class
+// midlengths in column 0 and "ML" in cell (0, 0).
+#include "common/SpreadGridModel.h"
+
+#include <cstdint>
+
+class SpreadGrid;
+
+// Empties and sizes the grid and formats it: whole-number cells from 0 to
+// 100 000 000, right-aligned; column 0 right-aligned, row 0 centred.
+void SetupFrequencyGrid(SpreadGrid& grid, std::int32_t columns, std::int32_t rows);
+// Row r (1 .. MaxRows) of the column gets first + step * (r - 1) with one decimal.
+void LabelClassRows(SpreadGridModel& grid, float first, float step, int col = 0);
+// Header cell (col, 0) = FormatDate(year, month, day).
+void SetSampleDateHeader(SpreadGridModel& grid, std::int32_t col, std::int32_t year, std::int32_t month,
+                         std::int32_t day);
+// Row check of the variable-class editor (lower limit in column 1, upper in
+// 2, frequency in 3); row -1 is the last data row. A failing check shows its
+// message and makes the offending cell active.
+bool ValidateVLFGrid(SpreadGrid& grid, int row);

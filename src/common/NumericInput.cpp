@@ -1,0 +1,370 @@
+#include "common/NumericInput.h"
+
+#include "core/MessageService.h"
+
+#include <QLocale>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+QLocale userLocale()
+{
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale;
+}
+
+// Parses the whole text as a number in the user's format; an empty text is 0.
+bool parseDouble(const QString& text, double& out)
+{
+    out = 0;
+    if (text.isEmpty())
+        return true;
+    bool ok = false;
+    const double value = QLocale().toDouble(text, &ok);
+    if (!ok || !std::isfinite(value))
+        return false;
+    out = value;
+    return true;
+}
+
+template <class Int>
+Int convertRounded(const QString& text, bool* ok)
+{
+    double value = 0;
+    bool good = parseDouble(text, value);
+    double rounded = 0;
+    if (good) {
+        rounded = std::nearbyint(value);
+        good = rounded >= static_cast<double>(std::numeric_limits<Int>::min()) &&
+               rounded <= static_cast<double>(std::numeric_limits<Int>::max());
+    }
+    if (ok)
+        *ok = good;
+    return good ? static_cast<Int>(rounded) : Int(0);
+}
+
+void failWith(const QString& message) { ShowMessage(message, MsgButtons::OK, MsgIcon::Exclamation); }
+
+bool checkNumber(const QString& text, float minimum, float maximum, const QString& message, bool whole)
+{
+    bool ok = IsNumericText(text);
+    float value = 0;
+    if (ok)
+        value = ConvertTextToSingle(text, &ok);
+    if (ok && whole)
+        ok = IsWholeNumber(value);
+    if (ok)
+        ok = IsInRangeSingle(value, minimum, maximum);
+    if (!ok)
+        failWith(message);
+    return ok;
+}
+
+QString invalidInput(const char* what)
+{
+    return QStringLiteral("The input for %1 is invalid. Please check input.").arg(QLatin1String(what));
+}
+} // namespace
+
+// ------------------------------------------------------------- conversions
+
+double ConvertTextToDouble(const QString& text, bool* ok)
+{
+    double value = 0;
+    const bool good = parseDouble(text, value);
+    if (ok)
+        *ok = good;
+    return good ? value : 0.0;
+}
+
+float ConvertTextToSingle(const QString& text, bool* ok)
+{
+    double value = 0;
+    bool good = parseDouble(text, value);
+    if (good && std::fabs(value) > static_cast<double>(std::numeric_limits<float>::max()))
+        good = false;
+    if (ok)
+        *ok = good;
+    return good ? static_cast<float>(value) : 0.0f;
+}
+
+std::int16_t ConvertTextToInteger(const QString& text, bool* ok) { return convertRounded<std::int16_t>(text, ok); }
+
+std::int32_t ConvertTextToLong(const QString& text, bool* ok) { return convertRounded<std::int32_t>(text, ok); }
+
+float ConvertVariantToSingle(const QVariant& value, bool* ok)
+{
+    if (ok)
+        *ok = true;
+    if (!value.isValid() || value.isNull())
+        return 0.0f;
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+        return static_cast<float>(value.toDouble());
+    default: return ConvertTextToSingle(value.toString(), ok);
+    }
+}
+
+QString NumberToText(double value)
+{
+    if (value == 0)
+        return QStringLiteral("0");
+    const double magnitude = std::fabs(value);
+    if (magnitude >= 1e-6 && magnitude < 1e15)
+        return userLocale().toString(value, 'f', QLocale::FloatingPointShortest);
+    return userLocale().toString(value, 'g', QLocale::FloatingPointShortest);
+}
+
+QString FormatNumber(double value, const QString& pattern)
+{
+    const int point = static_cast<int>(pattern.indexOf(QLatin1Char('.')));
+    const QString intPart = point < 0 ? pattern : pattern.left(point);
+    const QString fracPart = point < 0 ? QString() : pattern.mid(point + 1);
+    // Required integer digits: the placeholders from the first '0' onwards.
+    int placeholders = 0;
+    int required = 0;
+    bool seenZero = false;
+    for (QChar ch : intPart) {
+        if (ch == QLatin1Char('0') || ch == QLatin1Char('#')) {
+            ++placeholders;
+            if (ch == QLatin1Char('0'))
+                seenZero = true;
+            if (seenZero)
+                ++required;
+        }
+    }
+    Q_UNUSED(placeholders);
+    int minDecimals = 0;
+    int maxDecimals = 0;
+    for (QChar ch : fracPart) {
+        if (ch == QLatin1Char('0')) {
+            ++maxDecimals;
+            minDecimals = maxDecimals;
+        } else if (ch == QLatin1Char('#')) {
+            ++maxDecimals;
+        }
+    }
+    const bool grouping = intPart.contains(QLatin1Char(','));
+
+    // Digits in the C locale first, then the user's separators.
+    QString digits = QString::number(std::fabs(value), 'f', maxDecimals);
+    QString whole = digits;
+    QString fraction;
+    const int dot = static_cast<int>(digits.indexOf(QLatin1Char('.')));
+    if (dot >= 0) {
+        whole = digits.left(dot);
+        fraction = digits.mid(dot + 1);
+    }
+    while (fraction.size() > minDecimals && fraction.endsWith(QLatin1Char('0')))
+        fraction.chop(1);
+    if (whole == QLatin1String("0") && required == 0)
+        whole.clear();
+    while (whole.size() < required)
+        whole.prepend(QLatin1Char('0'));
+    const QLocale locale;
+    if (grouping) {
+        const QString group = locale.groupSeparator();
+        for (int i = static_cast<int>(whole.size()) - 3; i > 0; i -= 3)
+            whole.insert(i, group);
+    }
+    QString result = whole;
+    if (!fraction.isEmpty())
+        result += locale.decimalPoint() + fraction;
+    const bool isZero = !std::any_of(digits.begin(), digits.end(),
+                                     [](QChar ch) { return ch.isDigit() && ch != QLatin1Char('0'); });
+    if (value < 0 && !isZero)
+        result.prepend(locale.negativeSign());
+    return result;
+}
+
+// ------------------------------------------------------------------- tests
+
+QString GetDecimalSeparator() { return FormatNumber(0.1, QStringLiteral("0.0")).mid(1, 1); }
+
+bool IsNumericText(const QString& text)
+{
+    if (text.isEmpty())
+        return false;
+    const QString separator = GetDecimalSeparator();
+    const QString allowed = separator + QStringLiteral("0123456789-+");
+    int separators = 0;
+    for (QChar ch : text) {
+        if (!allowed.contains(ch))
+            return false;
+        if (ch == separator.at(0) && ++separators > 1)
+            return false;
+    }
+    return true;
+}
+
+bool IsWholeNumber(float x)
+{
+    const double difference = static_cast<double>(x) - std::nearbyint(static_cast<double>(x));
+    return static_cast<float>(std::fabs(difference)) <= 1e-7f;
+}
+
+bool IsInRangeSingle(float x, float minimum, float maximum) { return minimum <= x && x <= maximum; }
+
+bool IsInRangeDouble(double x, double minimum, double maximum) { return minimum <= x && x <= maximum; }
+
+float ClampSingle(float x, float minimum, float maximum)
+{
+    if (x < minimum)
+        return minimum;
+    if (x > maximum)
+        return maximum;
+    return x;
+}
+
+bool HasValue(const QVariant& value)
+{
+    if (!value.isValid() || value.isNull())
+        return false;
+    if (value.typeId() != QMetaType::QString && value.canConvert<double>()) {
+        bool ok = false;
+        const double d = value.toDouble(&ok);
+        if (ok)
+            return d != 0;
+    }
+    const QString text = value.toString();
+    if (text.isEmpty())
+        return false;
+    bool ok = false;
+    const double d = ConvertTextToDouble(text, &ok);
+    return ok ? d != 0 : true;
+}
+
+// -------------------------------------------------------------- validators
+
+bool ValidateNumberText(const QString& text, float minimum, float maximum, const QString& message)
+{
+    return checkNumber(text, minimum, maximum, message, false);
+}
+
+bool ValidateIntegerText(const QString& text, float minimum, float maximum, const QString& message)
+{
+    return checkNumber(text, minimum, maximum, message, true);
+}
+
+bool ValidateCatchRepresentation(const QString& text)
+{
+    return ValidateNumberText(text, 0.0f, 99.0f, invalidInput("catch representation"));
+}
+bool ValidateClassSize(const QString& text)
+{
+    return ValidateNumberText(text, 0.25f, 10.0f, invalidInput("the class size"));
+}
+bool ValidateLWa(const QString& text)
+{
+    return ValidateNumberText(text, 1e-7f, 1.0f, invalidInput("the 'a' coefficient of the length-weight relationship"));
+}
+bool ValidateLWb(const QString& text)
+{
+    return ValidateNumberText(text, 2.5f, 3.5f, invalidInput("the 'b' exponent of the length-weight relationship"));
+}
+bool ValidateSampleSize(const QString& text)
+{
+    return ValidateNumberText(text, 1.0f, 1e12f, invalidInput("the Sample Size"));
+}
+bool ValidateTc(const QString& text) { return ValidateNumberText(text, 0.1f, 999.0f, invalidInput("the tc parameter")); }
+bool ValidateTmax(const QString& text)
+{
+    return ValidateNumberText(text, 0.1f, 999.0f, invalidInput("the Maximum age parameter tmax"));
+}
+bool ValidateM(const QString& text)
+{
+    return ValidateNumberText(text, 0.01f, 10.0f, invalidInput("the natural mortality coefficient (M)"));
+}
+bool ValidateFt(const QString& text)
+{
+    return ValidateNumberText(text, 1e-5f, 10.0f, invalidInput("the terminal fishing mortality coefficient (Ft)"));
+}
+bool ValidateLoo(const QString& text)
+{
+    return ValidateNumberText(text, 0.001f, 99999.0f, invalidInput("the asymptotic length (Loo)"));
+}
+bool ValidateMK(const QString& text) { return ValidateNumberText(text, 1e-4f, 99.0f, invalidInput("the M/K ratio")); }
+bool ValidateL50(const QString& text)
+{
+    return ValidateNumberText(text, 0.001f, 9999.0f, invalidInput("the L50 50% Retention length parameter"));
+}
+bool ValidateK(const QString& text)
+{
+    return ValidateNumberText(text, 0.001f, 10.0f, invalidInput("the VBGF growth constant (K)"));
+}
+bool ValidateT0(const QString& text) { return ValidateNumberText(text, -20.0f, 20.0f, invalidInput("the t0 parameter")); }
+bool ValidateWP(const QString& text)
+{
+    return ValidateNumberText(text, 0.0f, 1.0f, invalidInput("the seasonalised VBGF winter point (WP) parameter"));
+}
+bool ValidateC(const QString& text)
+{
+    return ValidateNumberText(text, 0.0f, 1.0f,
+                              invalidInput("the seasonalised VBGF amplitude of oscillation (C) parameter"));
+}
+
+bool ValidateShepherdInputs(const QString& looLow, const QString& looHigh, const QString& kLow, const QString& kHigh)
+{
+    return ValidateLoo(looLow) && ValidateLoo(looHigh) && ValidateK(kLow) && ValidateK(kHigh);
+}
+
+bool ValidateLengthCohortInputs(const QString& catchRepresentation, const QString& a, const QString& b,
+                                const QString& m, const QString& ft, const QString& loo, const QString& k,
+                                const QString& plusGroupClasses)
+{
+    return ValidateCatchRepresentation(catchRepresentation) && ValidateLWa(a) && ValidateLWb(b) && ValidateM(m) &&
+           ValidateFt(ft) && ValidateLoo(loo) && ValidateK(k) &&
+           ValidateNumberText(plusGroupClasses, 0.0f, 99.0f, invalidInput("the number of classes in the plus-group"));
+}
+
+bool ValidateGrowthInputs(const std::int32_t (&mandatory)[5], const QString& loo, const QString& k, const QString& t0,
+                          const QString& wp, const QString& c)
+{
+    using Validator = bool (*)(const QString&);
+    const Validator validators[5] = {ValidateLoo, ValidateK, ValidateT0, ValidateWP, ValidateC};
+    const QString* texts[5] = {&loo, &k, &t0, &wp, &c};
+    for (int i = 0; i < 5; ++i) {
+        const QString& text = *texts[i];
+        const bool run = mandatory[i] != 0 || (!text.isEmpty() && text != QLatin1String("NotSet"));
+        if (run && !validators[i](text))
+            return false;
+    }
+    return true;
+}
+
+bool ValidateSelectionInputs(const QString& loo, const QString& mk, const QString& l50, const QString& l75)
+{
+    if (!ValidateLoo(loo) || !ValidateMK(mk) || !ValidateL50(l50))
+        return false;
+    // The 75 % retention length is held to the L50 range and reported with its message.
+    if (!ValidateL50(l75))
+        return false;
+    if (!(ConvertTextToSingle(l50) <= ConvertTextToSingle(l75))) {
+        ShowMessage(QStringLiteral("The 75% retention length must be equal or larger than the 50% retention length. "
+                                   "Please correct input"));
+        return false;
+    }
+    if (!(ConvertTextToSingle(l75) < ConvertTextToSingle(loo))) {
+        ShowMessage(QStringLiteral("The 75% retention length can not be larger than Loo. Please correct input"));
+        return false;
+    }
+    return true;
+}
+
+void WarnNonNegativeSlope()
+{
+    ShowMessage(QStringLiteral("Slope is positive or zero. Please reselect samples."), MsgButtons::OK,
+                MsgIcon::Exclamation, QStringLiteral("Invalid Action"));
+}

@@ -1,0 +1,458 @@
+#include "common/SpreadGrid.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPrinter>
+#include <QStyledItemDelegate>
+
+#include <algorithm>
+#include <cmath>
+
+// Editors of the grid's cells pass every typed character through the grid's
+// KeyPress event first, so that windows can filter numeric input.
+class SpreadGridDelegate : public QStyledItemDelegate {
+public:
+    explicit SpreadGridDelegate(SpreadGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (editor)
+            editor->installEventFilter(grid_);
+        return editor;
+    }
+
+private:
+    SpreadGrid* grid_;
+};
+
+SpreadGrid::SpreadGrid(QWidget* parent) : QTableView(parent), model_(new SpreadGridModel(this))
+{
+    setModel(model_);
+    setItemDelegate(new SpreadGridDelegate(this));
+    setSelectionMode(QAbstractItemView::ContiguousSelection);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::AnyKeyPressed |
+                    QAbstractItemView::EditKeyPressed);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    connect(model_, &SpreadGridModel::cellChanged, this, &SpreadGrid::Change);
+}
+
+void SpreadGrid::SetColHeaderRows(int n)
+{
+    model_->SetColHeaderRows(n);
+    horizontalHeader()->setVisible(n > 0);
+}
+
+void SpreadGrid::SetRowHeaderCols(int n)
+{
+    model_->SetRowHeaderCols(n);
+    verticalHeader()->setVisible(n > 0);
+}
+
+// ------------------------------------------------------------- block format
+
+template <class F>
+void SpreadGrid::formatCurrent(F&& change)
+{
+    if (blockMode_)
+        model_->ChangeFormat(col_, row_, col2_, row2_, change);
+    else
+        model_->ChangeFormat(col_, row_, col_, row_, change);
+}
+
+void SpreadGrid::SetCellType(CellType type)
+{
+    formatCurrent([type](CellFormat& f) { f.type = type; });
+}
+
+void SpreadGrid::SetTypeDecimalPlaces(int decimals)
+{
+    formatCurrent([decimals](CellFormat& f) { f.decimals = static_cast<std::int8_t>(std::clamp(decimals, 0, 15)); });
+}
+
+void SpreadGrid::SetTypeNumberRange(double minimum, double maximum)
+{
+    formatCurrent([=](CellFormat& f) {
+        f.minimum = minimum;
+        f.maximum = maximum;
+    });
+}
+
+void SpreadGrid::SetTypeHAlign(CellAlign align)
+{
+    formatCurrent([align](CellFormat& f) { f.align = align; });
+}
+
+void SpreadGrid::SetBackColor(const QColor& color)
+{
+    formatCurrent([&color](CellFormat& f) {
+        f.hasBackColor = color.isValid();
+        f.backColor = color.rgba();
+    });
+}
+
+void SpreadGrid::SetLock(bool locked)
+{
+    formatCurrent([locked](CellFormat& f) { f.locked = locked; });
+}
+
+// ----------------------------------------------------------------- geometry
+
+double SpreadGrid::charWidth() const { return std::max(1.0, fontMetrics().averageCharWidth() * 1.0); }
+
+double SpreadGrid::ColWidth(int col) const
+{
+    const int pixels = col == 0 ? verticalHeader()->width() : columnWidth(col - 1);
+    return pixels / charWidth();
+}
+
+void SpreadGrid::SetColWidth(int col, double width)
+{
+    const int pixels = static_cast<int>(std::lround(width * charWidth())) + 4;
+    if (col == -1) {
+        horizontalHeader()->setDefaultSectionSize(pixels);
+        for (int c = 0; c < MaxCols(); ++c)
+            setColumnWidth(c, pixels);
+    } else if (col == 0) {
+        verticalHeader()->setFixedWidth(pixels);
+    } else if (col <= MaxCols()) {
+        setColumnWidth(col - 1, pixels);
+    }
+}
+
+double SpreadGrid::RowHeight(int row) const
+{
+    const int pixels = row == 0 ? horizontalHeader()->height() : rowHeight(row - 1);
+    return pixels * 72.0 / std::max(1, logicalDpiY());
+}
+
+void SpreadGrid::SetRowHeight(int row, double height)
+{
+    const int pixels = static_cast<int>(std::lround(height * logicalDpiY() / 72.0));
+    if (row == -1) {
+        verticalHeader()->setDefaultSectionSize(pixels);
+    } else if (row == 0) {
+        horizontalHeader()->setFixedHeight(pixels);
+    } else if (row <= MaxRows()) {
+        setRowHeight(row - 1, pixels);
+    }
+}
+
+// ---------------------------------------------------- active cell, selection
+
+int SpreadGrid::ActiveCol() const
+{
+    const QModelIndex i = currentIndex();
+    return i.isValid() ? i.column() + 1 : (MaxCols() > 0 ? 1 : 0);
+}
+
+int SpreadGrid::ActiveRow() const
+{
+    const QModelIndex i = currentIndex();
+    return i.isValid() ? i.row() + 1 : (MaxRows() > 0 ? 1 : 0);
+}
+
+void SpreadGrid::SetActiveCell(int col, int row)
+{
+    if (col < 1 || row < 1 || col > MaxCols() || row > MaxRows())
+        return;
+    setCurrentIndex(model_->index(row - 1, col - 1));
+}
+
+namespace {
+struct Block {
+    int col = 0, row = 0, col2 = 0, row2 = 0;
+};
+
+Block selectedBlock(const SpreadGrid& grid, const QItemSelectionModel* selection)
+{
+    Block b;
+    const QModelIndexList indexes = selection ? selection->selectedIndexes() : QModelIndexList{};
+    if (indexes.isEmpty()) {
+        b.col = b.col2 = grid.ActiveCol();
+        b.row = b.row2 = grid.ActiveRow();
+        return b;
+    }
+    b.col = b.row = std::numeric_limits<int>::max();
+    for (const QModelIndex& i : indexes) {
+        b.col = std::min(b.col, i.column() + 1);
+        b.col2 = std::max(b.col2, i.column() + 1);
+        b.row = std::min(b.row, i.row() + 1);
+        b.row2 = std::max(b.row2, i.row() + 1);
+    }
+    return b;
+}
+} // namespace
+
+int SpreadGrid::SelBlockCol() const { return selectedBlock(*this, selectionModel()).col; }
+int SpreadGrid::SelBlockCol2() const { return selectedBlock(*this, selectionModel()).col2; }
+int SpreadGrid::SelBlockRow() const { return selectedBlock(*this, selectionModel()).row; }
+int SpreadGrid::SelBlockRow2() const { return selectedBlock(*this, selectionModel()).row2; }
+
+void SpreadGrid::SetSelection(int col, int row, int col2, int row2)
+{
+    if (col == -1) {
+        col = 1;
+        col2 = MaxCols();
+    }
+    if (row == -1) {
+        row = 1;
+        row2 = MaxRows();
+    }
+    col = std::clamp(col, 1, std::max(1, MaxCols()));
+    col2 = std::clamp(col2, 1, std::max(1, MaxCols()));
+    row = std::clamp(row, 1, std::max(1, MaxRows()));
+    row2 = std::clamp(row2, 1, std::max(1, MaxRows()));
+    if (MaxCols() < 1 || MaxRows() < 1)
+        return;
+    const QItemSelection selection(model_->index(row - 1, col - 1), model_->index(row2 - 1, col2 - 1));
+    selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+}
+
+// ---------------------------------------------------------------- clipboard
+
+QString SpreadGrid::SelectionText() const
+{
+    const Block b = selectedBlock(*this, selectionModel());
+    QString out;
+    for (int r = b.row; r <= b.row2; ++r) {
+        for (int c = b.col; c <= b.col2; ++c) {
+            if (c > b.col)
+                out += QLatin1Char('\t');
+            out += Text(c, r);
+        }
+        out += QLatin1Char('\n');
+    }
+    return out;
+}
+
+void SpreadGrid::ClipboardCopy() { QApplication::clipboard()->setText(SelectionText()); }
+
+void SpreadGrid::ClipboardCut()
+{
+    ClipboardCopy();
+    const Block b = selectedBlock(*this, selectionModel());
+    for (int r = b.row; r <= b.row2; ++r)
+        for (int c = b.col; c <= b.col2; ++c)
+            if (model_->IsEditable(c, r) && !Text(c, r).isEmpty()) {
+                SetText(c, r, QString());
+                emit Change(c, r);
+            }
+}
+
+int SpreadGrid::PasteText(int col, int row, const QString& text)
+{
+    QString body = text;
+    body.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    if (body.endsWith(QLatin1Char('\n')))
+        body.chop(1);
+    const QStringList lines = body.split(QLatin1Char('\n'));
+    int written = 0;
+    for (int i = 0; i < lines.size(); ++i) {
+        const int r = row + i;
+        if (r > MaxRows())
+            break;
+        const QStringList items = lines[i].split(QLatin1Char('\t'));
+        for (int j = 0; j < items.size(); ++j) {
+            const int c = col + j;
+            if (c > MaxCols())
+                break;
+            if (model_->setData(model_->index(r - 1, c - 1), items[j], Qt::EditRole))
+                ++written;
+        }
+    }
+    return written;
+}
+
+void SpreadGrid::ClipboardPaste() { PasteText(ActiveCol(), ActiveRow(), QApplication::clipboard()->text()); }
+
+// ------------------------------------------------------------------- events
+
+bool SpreadGrid::filterKey(QKeyEvent* event)
+{
+    const QString text = event->text();
+    if (text.size() != 1 || !text.at(0).isPrint())
+        return false;
+    int key = text.at(0).unicode();
+    emit KeyPress(&key);
+    return key == 0;
+}
+
+bool SpreadGrid::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && filterKey(static_cast<QKeyEvent*>(event)))
+        return true;
+    return QTableView::eventFilter(watched, event);
+}
+
+void SpreadGrid::keyPressEvent(QKeyEvent* event)
+{
+    if (event->matches(QKeySequence::Copy)) {
+        ClipboardCopy();
+        return;
+    }
+    if (event->matches(QKeySequence::Cut)) {
+        ClipboardCut();
+        return;
+    }
+    if (event->matches(QKeySequence::Paste)) {
+        ClipboardPaste();
+        return;
+    }
+    if (event->key() == Qt::Key_Delete && state() != QAbstractItemView::EditingState) {
+        const Block b = selectedBlock(*this, selectionModel());
+        for (int r = b.row; r <= b.row2; ++r)
+            for (int c = b.col; c <= b.col2; ++c)
+                if (model_->IsEditable(c, r) && !Text(c, r).isEmpty()) {
+                    SetText(c, r, QString());
+                    emit Change(c, r);
+                }
+        return;
+    }
+    if ((event->key() == Qt::Key_Tab || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        ActiveCol() == MaxCols() && ActiveRow() == MaxRows()) {
+        emit Advance();
+        return;
+    }
+    if (filterKey(event))
+        return;
+    QTableView::keyPressEvent(event);
+}
+
+void SpreadGrid::mouseReleaseEvent(QMouseEvent* event)
+{
+    QTableView::mouseReleaseEvent(event);
+    const int button = event->button() == Qt::LeftButton    ? 1
+                       : event->button() == Qt::RightButton ? 2
+                       : event->button() == Qt::MiddleButton ? 4
+                                                             : 0;
+    int shift = 0;
+    if (event->modifiers() & Qt::ShiftModifier)
+        shift |= 1;
+    if (event->modifiers() & Qt::ControlModifier)
+        shift |= 2;
+    if (event->modifiers() & Qt::AltModifier)
+        shift |= 4;
+    const QPoint p = event->position().toPoint();
+    emit MouseUp(button, shift, p.x(), p.y());
+}
+
+void SpreadGrid::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    const QModelIndex i = indexAt(event->position().toPoint());
+    if (i.isValid())
+        emit DblClick(i.column() + 1, i.row() + 1);
+    QTableView::mouseDoubleClickEvent(event);
+}
+
+void SpreadGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    if (!restoring_ && previous.isValid() && current.isValid() && current != previous) {
+        bool cancel = false;
+        emit LeaveCell(previous.column() + 1, previous.row() + 1, current.column() + 1, current.row() + 1, &cancel);
+        if (cancel) {
+            restoring_ = true;
+            selectionModel()->setCurrentIndex(previous, QItemSelectionModel::ClearAndSelect);
+            restoring_ = false;
+            return;
+        }
+    }
+    QTableView::currentChanged(current, previous);
+}
+
+// ----------------------------------------------------------------- printing
+
+int SpreadGrid::RenderSheet(QPainter& painter, const QRectF& page, const std::function<bool()>& newPage)
+{
+    const int rows = DataRowCnt();
+    const int cols = DataColCnt();
+    const QFontMetricsF fm(painter.font(), painter.device());
+    const double lineHeight = fm.height() * 1.4;
+    const double padding = fm.averageCharWidth() * 0.5;
+
+    // Column widths from the widest text of each column.
+    std::vector<double> widths(static_cast<std::size_t>(cols + 1), 0.0);
+    const int firstCol = PrintRowHeaders ? 0 : 1;
+    const int firstRow = PrintColHeaders ? 0 : 1;
+    for (int c = firstCol; c <= cols; ++c) {
+        double w = fm.horizontalAdvance(QStringLiteral("0000"));
+        for (int r = firstRow; r <= rows; ++r)
+            w = std::max(w, fm.horizontalAdvance(model_->DisplayText(c, r)));
+        widths[static_cast<std::size_t>(c)] = w + 2 * padding;
+    }
+
+    int pages = 0;
+    int r = 1;
+    int c0 = 1;
+    // Pages run down the rows first, then across the column bands.
+    while (c0 <= std::max(cols, 1)) {
+        double x = 0;
+        int c1 = c0;
+        const double headerWidth = firstCol == 0 ? widths[0] : 0.0;
+        x = headerWidth;
+        while (c1 <= cols && (c1 == c0 || x + widths[static_cast<std::size_t>(c1)] <= page.width()))
+            x += widths[static_cast<std::size_t>(c1++)];
+        const int lastCol = std::max(c0, c1 - 1);
+        r = 1;
+        do {
+            if (pages > 0 && !newPage())
+                return pages;
+            ++pages;
+            double y = page.top();
+            auto drawRow = [&](int row) {
+                double cx = page.left();
+                for (int c = firstCol; c <= lastCol; ++c) {
+                    if (c > 0 && c < c0)
+                        continue;
+                    const double w = widths[static_cast<std::size_t>(c)];
+                    const QRectF cellRect(cx, y, w, lineHeight);
+                    const CellFormat f = model_->Format(c, row);
+                    const bool right = f.align == CellAlign::Right ||
+                                       (f.align == CellAlign::Default &&
+                                        (f.type == CellType::Float || f.type == CellType::Number));
+                    const Qt::Alignment align =
+                        (row == 0 ? Qt::AlignHCenter
+                                  : (right ? Qt::AlignRight : f.align == CellAlign::Center ? Qt::AlignHCenter
+                                                                                            : Qt::AlignLeft)) |
+                        Qt::AlignVCenter;
+                    painter.drawText(cellRect.adjusted(padding, 0, -padding, 0), align, model_->DisplayText(c, row));
+                    if (PrintGrid)
+                        painter.drawRect(cellRect);
+                    cx += w;
+                }
+                y += lineHeight;
+            };
+            const double top = y;
+            if (firstRow == 0)
+                drawRow(0);
+            while (r <= rows && y + lineHeight <= page.bottom()) {
+                drawRow(r);
+                ++r;
+            }
+            if (PrintBorder)
+                painter.drawRect(QRectF(page.left(), top, x, y - top));
+        } while (r <= rows);
+        c0 = lastCol + 1;
+    }
+    return pages;
+}
+
+int SpreadGrid::PrintSheet(QPrinter& printer)
+{
+    if (!PrintJobName.isEmpty())
+        printer.setDocName(PrintJobName);
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return 0;
+    const QRectF page = printer.pageLayout().paintRectPixels(printer.resolution());
+    const int pages =
+        RenderSheet(painter, QRectF(0, 0, page.width(), page.height()), [&printer] { return printer.newPage(); });
+    painter.end();
+    return pages;
+}

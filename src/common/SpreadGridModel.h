@@ -1,0 +1,152 @@
+#pragma once
+// The cells of a spreadsheet grid and every operation on them, addressed as
+// the program's windows address them: rows and columns count from 1, row 0
+// is the column-header row, column 0 the row-header column, and -1 in a range
+// stands for all rows or all columns. Header column i of several is also
+// reachable as column -1000 + i.
+//
+// A cell holds the text it was given; a number written into a cell is kept
+// as its shortest exact text in the user's format, so reading the cell gives
+// the number back unchanged. How a cell is shown (decimals, alignment,
+// colours) is its format. The model is also the Qt item model of the grid
+// widget: Qt row r and column c are grid row r + 1 and column c + 1.
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QHash>
+#include <QString>
+
+#include <vector>
+
+enum class CellType : std::uint8_t { Edit = 1, Float = 2, Static = 5, Number = 13 };
+// Horizontal alignment codes: 1 right, 2 centred, 0 the type's default, 3 left.
+enum class CellAlign : std::uint8_t { Default = 0, Right = 1, Center = 2, Left = 3 };
+enum class SortOrder { None = 0, Ascending = 1, Descending = 2 };
+
+struct CellFormat {
+    CellType type = CellType::Edit;
+    CellAlign align = CellAlign::Default;
+    bool locked = false;
+    std::int8_t decimals = 2;       // Float and Number cells
+    double minimum = -99999999.999; // Float and Number cells: the accepted range of typed values
+    double maximum = 99999999.999;
+    QRgb backColor = 0;             // 0: the default colour
+    bool hasBackColor = false;
+};
+
+class SpreadGridModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit SpreadGridModel(QObject* parent = nullptr);
+
+    // ---- size
+    int MaxRows() const { return maxRows_; }
+    int MaxCols() const { return maxCols_; }
+    // Growing adds empty cells, shrinking drops the cells beyond.
+    void SetMaxRows(int rows);
+    void SetMaxCols(int cols);
+    // The last data row / column (from 1) holding any text; 0 when none.
+    int DataRowCnt() const;
+    int DataColCnt() const;
+    // Numbers of header rows and header columns (0 hides them).
+    int ColHeaderRows() const { return colHeaderRows_; }
+    int RowHeaderCols() const { return rowHeaderCols_; }
+    void SetColHeaderRows(int n);
+    void SetRowHeaderCols(int n);
+
+    // ---- content; a cell outside the grid reads empty and ignores writes
+    QString Text(int col, int row) const;
+    bool IsCellEmpty(int col, int row) const { return Text(col, row).isEmpty(); }
+    void SetText(int col, int row, const QString& text);
+    void SetNumber(int col, int row, double value);
+    bool IsInside(int col, int row) const;
+
+    // ---- format; the range follows the -1 rule
+    CellFormat Format(int col, int row) const;
+    template <class F>
+    void ChangeFormat(int col, int row, int col2, int row2, F&& change);
+    void SetCellType(int col, int row, int col2, int row2, CellType type);
+    void SetDecimals(int col, int row, int col2, int row2, int decimals);
+    void SetNumberRange(int col, int row, int col2, int row2, double minimum, double maximum);
+    void SetAlign(int col, int row, int col2, int row2, CellAlign align);
+    void SetBackColor(int col, int row, int col2, int row2, const QColor& color);
+    void SetLocked(int col, int row, int col2, int row2, bool locked);
+    QColor LockBackColor() const { return lockBackColor_; }
+    void SetLockBackColor(const QColor& color);
+    // True when a cell can be typed into.
+    bool IsEditable(int col, int row) const;
+
+    // ---- structure: MaxRows and MaxCols stay as they are
+    void InsertRows(int row, int count);
+    void DeleteRows(int row, int count);
+    void InsertCols(int col, int count);
+    void DeleteCols(int col, int count);
+    // Clears the texts of the range; with dataOnly false the formats too.
+    void ClearRange(int col, int row, int col2, int row2, bool dataOnly);
+    // Sorts the rows (byRows) or columns of the block by the key columns
+    // (rows) with their orders; number cells (Float, Number) compare as
+    // numbers, others as texts; empty keys go last; equal keys keep their order.
+    void Sort(int col, int row, int col2, int row2, bool byRows, const std::vector<int>& keys,
+              const std::vector<SortOrder>& orders);
+    // Swaps the columns col..col2 with the same number of columns starting at dest.
+    void SwapColRange(int col, int col2, int dest);
+
+    // Many changes in a row: signals are held back until EndUpdate, which
+    // refreshes the views once.
+    void BeginUpdate();
+    void EndUpdate();
+
+    // ---- output
+    // Tab-delimited text of the data area, one line per row (rows 1 .. data
+    // row count, columns 1 .. data column count); with headers, row 0 and
+    // column 0 as well.
+    QString TabText(bool withHeaders = false) const;
+    bool SaveTabFile(const QString& path, bool withHeaders = false) const;
+
+    // ---- Qt model
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    // Text shown for a cell (decimals of number cells applied).
+    QString DisplayText(int col, int row) const;
+
+signals:
+    // A cell's content was changed by typing or pasting (not by the program).
+    void cellChanged(int col, int row);
+
+private:
+    struct Cell {
+        QString text;
+        CellFormat format;
+    };
+    int stride() const { return maxCols_ + 1; }
+    Cell* cell(int col, int row);
+    const Cell* cell(int col, int row) const;
+    void resize(int rows, int cols);
+    // Expands -1 to the data range and clips to the grid; false when empty.
+    bool normalize(int& col, int& row, int& col2, int& row2) const;
+    void refresh();
+
+    int maxRows_ = 0;
+    int maxCols_ = 0;
+    int colHeaderRows_ = 1;
+    int rowHeaderCols_ = 1;
+    std::vector<Cell> cells_; // (maxRows_ + 1) x (maxCols_ + 1), row-major, header row and column included
+    QHash<qint64, QString> extraHeaders_; // header columns 1.. beyond column 0: key (i << 32) | row
+    QColor lockBackColor_ = QColor(0xE0, 0xE0, 0xE0);
+    int updating_ = 0;
+};
+
+template <class F>
+void SpreadGridModel::ChangeFormat(int col, int row, int col2, int row2, F&& change)
+{
+    if (!normalize(col, row, col2, row2))
+        return;
+    for (int r = row; r <= row2; ++r)
+        for (int c = col; c <= col2; ++c)
+            change(cell(c, r)->format);
+    refresh();
+}

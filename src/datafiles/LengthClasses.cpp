@@ -1,0 +1,111 @@
+#include "datafiles/LengthClasses.h"
+
+#include "datafiles/FileHelpers.h"
+#include "datafiles/SharedData.h"
+
+#include <QDate>
+
+#include <algorithm>
+#include <cmath>
+
+std::int32_t ComputeClassNumber(double x, double firstMidlength, double width)
+{
+    return static_cast<std::int32_t>(std::nearbyint((x - firstMidlength) / width + 1.0));
+}
+
+double ComputeClassMidlength(std::int32_t i, double firstMidlength, double width)
+{
+    return (i - 1) * width + firstMidlength;
+}
+
+float MoveMidpoint(float x, float oldWidth, float newWidth) { return x - oldWidth / 2 + newWidth / 2; }
+
+bool FillLFRecord(SampleLF& sample)
+{
+    const Array1<double>& f = sample.Frequencies;
+    int first = f.lo();
+    double lower = sample.LowerLimit;
+    while (first <= f.hi() && !(f(first) > 0)) {
+        lower += sample.ClassInterval;
+        ++first;
+    }
+    if (first > f.hi())
+        return false;
+    int last = f.hi();
+    while (last > first && !(f(last) > 0))
+        --last;
+    Array1<double> kept(0, last - first);
+    for (int i = first; i <= last; ++i)
+        kept(i - first) = f(i);
+    sample.NumClasses = kept.size();
+    sample.LowerLimit = static_cast<float>(lower);
+    sample.UpperLimit = static_cast<float>(static_cast<double>(sample.ClassInterval) * sample.NumClasses + lower);
+    const auto [mn, mx] = std::minmax_element(kept.begin(), kept.end());
+    sample.MinFrequency = static_cast<float>(*mn);
+    sample.MaxFrequency = static_cast<float>(*mx);
+    sample.Frequencies = std::move(kept);
+    return true;
+}
+
+SampleLF GetSampleLF(std::int32_t s, bool* ok)
+{
+    SampleLF sample;
+    sample.Unit = ActiveDataHeader.Unit;
+    sample.ClassInterval = static_cast<float>(ActiveDataHeader.ClassInterval);
+    sample.LowerLimit = static_cast<float>(ActiveDataHeader.SmallestML - sample.ClassInterval / 2.0);
+    bool good = s >= LFFrequencies.rowLo() && s <= LFFrequencies.rowHi();
+    if (good) {
+        sample.Frequencies.resize(0, LFFrequencies.cols() - 1);
+        for (int c = 0; c < LFFrequencies.cols(); ++c)
+            sample.Frequencies(c) = LFFrequencies(s, LFFrequencies.colLo() + c);
+        good = FillLFRecord(sample);
+    }
+    if (!good) {
+        sample.Frequencies.resize(0, -1);
+        sample.NumClasses = 0;
+    }
+    if (ok)
+        *ok = good;
+    return sample;
+}
+
+Array1<float> ComputeClassLimits(const SampleLF& sample, bool dropLast)
+{
+    const int count = std::max(0, sample.NumClasses - (dropLast ? 1 : 0));
+    Array1<float> limits(0, count - 1);
+    for (int k = 0; k < count; ++k)
+        limits(k) = sample.LowerLimit + sample.ClassInterval * static_cast<float>(k + 1);
+    return limits;
+}
+
+QString FormatDate(std::int32_t year, std::int32_t month, std::int32_t day)
+{
+    return QStringLiteral("%1/%2/%3")
+        .arg(day, 2, 10, QLatin1Char('0'))
+        .arg(month, 2, 10, QLatin1Char('0'))
+        .arg(year, 4, 10, QLatin1Char('0'));
+}
+
+bool IsValidDate(const QString& day, const QString& month, const QString& year)
+{
+    if (day.isEmpty() || month.isEmpty() || year.size() != 4)
+        return false;
+    bool okD = false, okM = false, okY = false;
+    const int d = day.trimmed().toInt(&okD);
+    const int m = month.trimmed().toInt(&okM);
+    const int y = year.trimmed().toInt(&okY);
+    return okD && okM && okY && QDate::isValid(y, m, d);
+}
+
+std::array<std::int32_t, 3> ParseHeaderDate(const QString& text, bool* ok)
+{
+    const QString d = GetToken(text, QStringLiteral("()"), 2);
+    bool okD = false, okM = false, okY = false;
+    const int day = GetToken(d, QStringLiteral("/"), 1).toInt(&okD);
+    const int month = GetToken(d, QStringLiteral("/"), 2).toInt(&okM);
+    const int year = GetToken(d, QStringLiteral("/"), 3).toInt(&okY);
+    const bool good = okD && okM && okY;
+    if (ok)
+        *ok = good;
+    return good ? std::array<std::int32_t, 3>{year, month, day} : std::array<std::int32_t, 3>{0, 0, 0};
+}

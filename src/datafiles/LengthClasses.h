@@ -1,0 +1,48 @@
+#pragma once
+// Length classes and length-frequency samples. Class i (from 1) of a layout
+// with first midlength f and width w has the midlength (i - 1) * w + f and
+// the limits midlength -/+ w / 2.
+#include "numerics/BoundedArray.h"
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+
+// (x - f) / w + 1 rounded to the nearest integer, halves to even.
+std::int32_t ComputeClassNumber(double x, double firstMidlength, double width);
+// (i - 1) * w + f.
+double ComputeClassMidlength(std::int32_t i, double firstMidlength, double width);
+// Midpoint of the class with the same lower limit and the new width.
+float MoveMidpoint(float x, float oldWidth, float newWidth);
+
+// One sample reduced to its classes from the first to the last with a positive frequency.
+struct SampleLF {
+    QString Unit;
+    float ClassInterval = 0;
+    float LowerLimit = 0; // lower limit of the first kept class
+    float UpperLimit = 0; // upper limit of the last kept class
+    Array1<double> Frequencies{0, -1};
+    std::int32_t NumClasses = 0;
+    float MinFrequency = 0;
+    float MaxFrequency = 0;
+};
+
+// Sample s (from 1) of the grouped length-frequency data last read. A sample
+// without any positive frequency gives NumClasses 0 and ok false.
+SampleLF GetSampleLF(std::int32_t s, bool* ok = nullptr);
+// Trims the leading and trailing classes without a positive frequency and
+// completes limits and extremes; false (record left as it was) when no class
+// is positive.
+bool FillLFRecord(SampleLF& sample);
+// Upper limits of the kept classes, or with dropLast the limits between them.
+Array1<float> ComputeClassLimits(const SampleLF& sample, bool dropLast);
+
+// "05/03/1998": day and month with two digits, year with four.
+QString FormatDate(std::int32_t year, std::int32_t month, std::int32_t day);
+// True when the three texts are filled, the year has four characters and
+// they make a calendar date.
+bool IsValidDate(const QString& day, const QString& month, const QString& year);
+// The date dd/mm/yyyy in parentheses at the end of a text ("# 3 (21/04/1998)")
+// as year, month, day; ok false when it is not there.
+std::array<std::int32_t, 3> ParseHeaderDate(const QString& text, bool* ok = nullptr);

@@ -1,0 +1,287 @@
+#include "graphics/AxisTicks.h"
+
+#include "graphics/GraphGeometry.h"
+#include "numerics/ArrayHelpers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+namespace {
+// Far more ticks than any picture can show: a step so small that it would ask
+// for more is taken as a mistake of the caller and gives this many.
+constexpr std::int32_t kMaxTickCount = 100000;
+
+// Whole number, halves to the even neighbour; empty when out of 32-bit range.
+std::optional<std::int32_t> RoundToLong(double value)
+{
+    const double rounded = std::nearbyint(value);
+    if (!std::isfinite(rounded) || rounded < std::numeric_limits<std::int32_t>::min() ||
+        rounded > std::numeric_limits<std::int32_t>::max())
+        return std::nullopt;
+    return static_cast<std::int32_t>(rounded);
+}
+
+AxisScale& AxisOf(GraphFrame& frame, int axis)
+{
+    return axis == kHorizontalAxis ? frame.XAxis : frame.YAxis;
+}
+
+const AxisScale& AxisOf(const GraphFrame& frame, int axis)
+{
+    return axis == kHorizontalAxis ? frame.XAxis : frame.YAxis;
+}
+} // namespace
+
+void SetAxisScale(GraphFrame& frame, int axis, const GraphLabel& tickLabel, const GraphLabel& title,
+                  std::int32_t tickStyle, std::int32_t tickLengthPct, const std::optional<Array1<double>>& ticks,
+                  bool align, float firstTick, float tickStep, const QString& numberFormat, std::int32_t powerOfTen)
+{
+    if (axis != kHorizontalAxis && axis != kVerticalAxis)
+        return;
+    const bool horizontal = axis == kHorizontalAxis;
+    AxisScale& a = AxisOf(frame, axis);
+    if (horizontal)
+        frame.XAxisAtSet = true;
+    else
+        frame.YAxisAtSet = true;
+
+    a.HasTitle = !title.Text.isEmpty();
+    if (a.HasTitle)
+        a.Title = title;
+    a.DataMin = horizontal ? frame.DataXMin : frame.DataYMin;
+    a.DataMax = horizontal ? frame.DataXMax : frame.DataYMax;
+
+    if (tickStyle == 0) {
+        a.TicksOn = false;
+        return;
+    }
+    a.TicksOn = true;
+    a.TickStyle = tickStyle;
+    a.TickLengthPct = tickLengthPct;
+    a.TickLabel = tickLabel;
+    a.NumberFormat = numberFormat;
+    a.PowerOfTen = powerOfTen;
+
+    if (ticks) {
+        a.TickCount = ticks->size();
+        a.Ticks.resize(0, a.TickCount - 1);
+        if (a.TickCount > 0)
+            a.FirstTick = static_cast<float>((*ticks)(ticks->lo()));
+        for (int i = 0; i < a.TickCount; ++i)
+            a.Ticks(i) = static_cast<float>((*ticks)(ticks->lo() + i));
+        return;
+    }
+
+    float start;
+    if (align) {
+        if (horizontal)
+            start = frame.YAxisAtSet ? frame.YAxisAt : a.DataMin;
+        else
+            start = frame.XAxisAtSet ? frame.XAxisAt : a.DataMin;
+    } else {
+        start = firstTick == kAutoValue ? a.DataMin : firstTick;
+    }
+    a.TickStep = tickStep == kAutoValue ? ComputeStepSize(a.DataMin, a.DataMax, 10) : tickStep;
+
+    if (horizontal) {
+        a.TickCount = CountTicks(start, a.DataMax, a.TickStep);
+        a.FirstTick = align ? AlignToStep(a.DataMin, a.DataMax, start, a.TickStep) : start;
+    } else {
+        a.FirstTick = AlignToStep(a.DataMin, a.DataMax, start, a.TickStep);
+        a.TickCount = CountTicks(a.FirstTick, a.DataMax, a.TickStep);
+    }
+    a.Ticks = MakeSeriesSingle(a.FirstTick, a.TickStep, a.TickCount, 0, 1);
+}
+
+float ComputeStepSize(float minimum, float maximum, std::int32_t count)
+{
+    if (count == 0)
+        return 0.0f;
+    return (maximum - minimum) / static_cast<float>(count);
+}
+
+float AlignToStep(float minimum, float /*maximum*/, float start, float step)
+{
+    const auto a = RoundToLong(static_cast<double>(start - minimum));
+    const auto b = RoundToLong(static_cast<double>(step));
+    if (!a || !b || *b == 0)
+        return start;
+    return minimum + static_cast<float>(std::abs(*a % *b));
+}
+
+std::int32_t CountTicks(float first, float maximum, float step)
+{
+    if (step == 0.0f)
+        return 1;
+    const double quotient = (static_cast<double>(maximum) - static_cast<double>(first)) / static_cast<double>(step);
+    if (std::isnan(quotient))
+        return 1;
+    const double count = std::trunc(quotient) + 1.0;
+    return static_cast<std::int32_t>(std::clamp(count, 0.0, static_cast<double>(kMaxTickCount)));
+}
+
+void MakeFont(GraphLabel& label, const QString& faceName, float points, float angleDegrees, std::uint8_t italic,
+              std::uint8_t underline)
+{
+    label.Font.setFaceName(faceName);
+    label.Font.Height = -RoundToLong(PointsToPixels(points, kVerticalAxis)).value_or(0);
+    const std::int32_t tenths = RoundToLong(static_cast<double>(angleDegrees) * 10.0).value_or(0);
+    label.Font.Escapement = tenths;
+    label.Font.Orientation = tenths;
+    label.Font.Italic = italic;
+    label.Font.Underline = underline;
+    label.PointSize = points;
+}
+
+void SetLabelText(GraphLabel& label, const QString& text)
+{
+    label.Text = text;
+    label.Length = static_cast<std::int32_t>(text.length());
+    label.Width = label.PointSize * 0.5f * static_cast<float>(label.Length);
+}
+
+QString FormatWithPattern(double value, const QString& pattern)
+{
+    if (!std::isfinite(value))
+        return QString::number(value);
+    const int point = static_cast<int>(pattern.indexOf(QLatin1Char('.')));
+    const QString integerPart = point < 0 ? pattern : pattern.left(point);
+    const QString decimalPart = point < 0 ? QString() : pattern.mid(point + 1);
+    const int minIntegerDigits = static_cast<int>(integerPart.count(QLatin1Char('0')));
+    const bool grouping = integerPart.contains(QLatin1Char(','));
+    const int fixedDecimals = static_cast<int>(decimalPart.count(QLatin1Char('0')));
+    const int allDecimals = fixedDecimals + static_cast<int>(decimalPart.count(QLatin1Char('#')));
+
+    QString digits = QString::number(std::fabs(value), 'f', allDecimals);
+    QString whole = digits;
+    QString fraction;
+    const int dot = static_cast<int>(digits.indexOf(QLatin1Char('.')));
+    if (dot >= 0) {
+        whole = digits.left(dot);
+        fraction = digits.mid(dot + 1);
+    }
+    while (fraction.length() > fixedDecimals && fraction.endsWith(QLatin1Char('0')))
+        fraction.chop(1);
+    if (whole == QLatin1String("0") && minIntegerDigits == 0)
+        whole.clear();
+    while (whole.length() < minIntegerDigits)
+        whole.prepend(QLatin1Char('0'));
+    if (grouping) {
+        for (int i = static_cast<int>(whole.length()) - 3; i > 0; i -= 3)
+            whole.insert(i, QLatin1Char(','));
+    }
+    QString text = fraction.isEmpty() ? whole : whole + QLatin1Char('.') + fraction;
+    if (text.isEmpty())
+        text = QStringLiteral("0");
+    // No minus sign in front of a value that shows as zero.
+    const bool allZero = std::all_of(text.begin(), text.end(), [](QChar c) { return !c.isDigit() || c == '0'; });
+    if (value < 0.0 && !allZero)
+        text.prepend(QLatin1Char('-'));
+    return text;
+}
+
+QString FormatTickLabel(const AxisScale& axis, float value)
+{
+    double shown = value;
+    if (axis.PowerOfTen >= 1)
+        shown = static_cast<double>(value) / std::pow(10.0, axis.PowerOfTen);
+    return FormatWithPattern(shown, axis.NumberFormat);
+}
+
+AxisLines ComputeAxisLines(const GraphFrame& frame, int axis)
+{
+    AxisLines lines;
+    if (axis == kHorizontalAxis) {
+        const AxisScale& a = frame.XAxis;
+        const float y0 = MapWorldToDevice(frame.XAxisAt, frame, kVerticalAxis);
+        lines.axisLine = {MapWorldToDevice(frame.DataXMin, frame, kHorizontalAxis), y0,
+                          MapWorldToDevice(frame.DataXMax, frame, kHorizontalAxis), y0};
+        if (!a.TicksOn)
+            return lines;
+        const float length =
+            CorrectForAspect(frame.ScaleXRange * static_cast<float>(a.TickLengthPct) / 100.0f, kHorizontalAxis, frame) *
+            static_cast<float>(frame.YSign);
+        float from = y0, to = y0 + length;
+        if (a.TickStyle == 2) {
+            from = y0 - length / 2.0f;
+            to = y0 + length / 2.0f;
+        } else if (a.TickStyle == 3) {
+            to = y0 - length;
+        }
+        for (int i = 0; i < a.TickCount; ++i) {
+            const float x = MapWorldToDevice(a.Ticks(i), frame, kHorizontalAxis);
+            lines.tickMarks.push_back({x, from, x, to});
+        }
+    } else if (axis == kVerticalAxis) {
+        const AxisScale& a = frame.YAxis;
+        const float x0 = MapWorldToDevice(frame.YAxisAt, frame, kHorizontalAxis);
+        lines.axisLine = {x0, MapWorldToDevice(frame.DataYMin, frame, kVerticalAxis), x0,
+                          MapWorldToDevice(frame.DataYMax, frame, kVerticalAxis)};
+        if (!a.TicksOn)
+            return lines;
+        const float length =
+            frame.ScaleXRange * static_cast<float>(a.TickLengthPct) / 100.0f * static_cast<float>(frame.XSign);
+        float from = x0, to = x0 - length;
+        if (a.TickStyle == 2) {
+            from = x0 - length / 2.0f;
+            to = x0 + length / 2.0f;
+        } else if (a.TickStyle == 3) {
+            to = x0 + length;
+        }
+        for (int i = 0; i < a.TickCount; ++i) {
+            const float y = MapWorldToDevice(a.Ticks(i), frame, kVerticalAxis);
+            lines.tickMarks.push_back({from, y, to, y});
+        }
+    }
+    return lines;
+}
+
+AxisLabelLayout ComputeAxisLabelLayout(const GraphFrame& frame, int axis, float gapPercent)
+{
+    AxisLabelLayout layout;
+    if (axis != kHorizontalAxis && axis != kVerticalAxis)
+        return layout;
+    const AxisScale& a = AxisOf(frame, axis);
+    const float sx = static_cast<float>(frame.XSign);
+    const float sy = static_cast<float>(frame.YSign);
+    const int count = std::min(a.TickCount, a.Ticks.size());
+
+    if (axis == kHorizontalAxis) {
+        const float off = ComputePercentOfAxis(gapPercent, kVerticalAxis, frame);
+        const float h = ConvertPointsToWorld(a.TickLabel.PointSize, kVerticalAxis, frame);
+        const float y = MapWorldToDevice(frame.XAxisAt, frame, kVerticalAxis) + off * sy;
+        for (int i = 0; i < count; ++i) {
+            PlacedText placed{a.TickLabel, 0.0f, y};
+            SetLabelText(placed.label, FormatTickLabel(a, a.Ticks(i)));
+            const float w = ConvertPointsToWorld(placed.label.Width, kHorizontalAxis, frame);
+            placed.x = MapWorldToDevice(a.Ticks(i), frame, kHorizontalAxis) - (w / 2.0f) * sx;
+            layout.tickLabels.push_back(placed);
+        }
+        if (a.HasTitle)
+            layout.title = PlacedText{a.Title, frame.ScaleLeft + (frame.ScaleRight - frame.ScaleLeft) * sx / 2.0f,
+                                      y + h * sy * 1.1f};
+    } else {
+        const float off = ComputePercentOfAxis(gapPercent, kHorizontalAxis, frame);
+        const float h = ConvertPointsToWorld(a.TickLabel.PointSize, kVerticalAxis, frame);
+        const float x0 = MapWorldToDevice(frame.YAxisAt, frame, kHorizontalAxis);
+        float widest = 0.0f;
+        for (int i = 0; i < count; ++i) {
+            PlacedText placed{a.TickLabel, 0.0f, 0.0f};
+            SetLabelText(placed.label, FormatTickLabel(a, a.Ticks(i)));
+            const float w = ConvertPointsToWorld(placed.label.Width, kHorizontalAxis, frame);
+            widest = std::max(widest, w);
+            placed.x = x0 - (off + w) * sx;
+            placed.y = MapWorldToDevice(a.Ticks(i), frame, kVerticalAxis) - (h / 2.0f) * sy;
+            layout.tickLabels.push_back(placed);
+        }
+        if (a.HasTitle) {
+            const float tw = ConvertPointsToWorld(a.Title.Width, kVerticalAxis, frame);
+            const float th = ConvertPointsToWorld(a.Title.PointSize, kHorizontalAxis, frame);
+            layout.title = PlacedText{a.Title, x0 - (off + widest) * sx - 1.5f * th * sx,
+                                      frame.ScaleTop + (frame.ScaleYRange / 2.0f + tw / 2.0f) * sy};
+        }
+    }
+    return layout;
+}

@@ -1,0 +1,72 @@
+#pragma once
+// Filling the two axes of a graph frame (ticks, labels, titles) and the
+// geometry of their drawing as numbers: the axis line and tick marks as line
+// segments, the tick labels and titles as texts placed in picture units.
+// GraphDrawing.h draws what these compute.
+#include "graphics/GraphRecords.h"
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+// Fills the axis of the given code (1 horizontal, 2 vertical; any other code
+// changes nothing). firstTick and tickStep may be kAutoValue. With explicit
+// tick values the other tick arguments are not used.
+void SetAxisScale(GraphFrame& frame, int axis, const GraphLabel& tickLabel, const GraphLabel& title,
+                  std::int32_t tickStyle, std::int32_t tickLengthPct, const std::optional<Array1<double>>& ticks,
+                  bool align, float firstTick, float tickStep, const QString& numberFormat, std::int32_t powerOfTen);
+
+float ComputeStepSize(float minimum, float maximum, std::int32_t count);
+
+// minimum + |a mod b| with a = start - minimum and b = step, both rounded to
+// whole numbers (halves to even). A step that rounds to 0 cannot be aligned:
+// the start is returned unchanged.
+float AlignToStep(float minimum, float maximum, float start, float step);
+
+// 1 for a step of 0; otherwise the whole part of (maximum - first) / step, plus 1.
+// The quotient is taken in double precision on the 32-bit values. Never below 0.
+std::int32_t CountTicks(float first, float maximum, float step);
+
+void MakeFont(GraphLabel& label, const QString& faceName, float points, float angleDegrees, std::uint8_t italic,
+              std::uint8_t underline);
+void SetLabelText(GraphLabel& label, const QString& text);
+
+// The value formatted with a display pattern of digit placeholders: "0" a digit
+// always shown, "#" a digit shown when significant, "," thousands grouping,
+// "." the decimal point ("0.0", "0.00", "#0.0", "#,##0.00").
+QString FormatWithPattern(double value, const QString& pattern);
+
+// The text of one tick label: the value divided by 10^PowerOfTen when that is
+// 1 or more, in the axis's number format.
+QString FormatTickLabel(const AxisScale& axis, float value);
+
+struct LineSegment {
+    float x1 = 0.0f;
+    float y1 = 0.0f;
+    float x2 = 0.0f;
+    float y2 = 0.0f;
+};
+
+// The axis line and its tick marks in picture units.
+struct AxisLines {
+    LineSegment axisLine;
+    std::vector<LineSegment> tickMarks;
+};
+AxisLines ComputeAxisLines(const GraphFrame& frame, int axis);
+
+// One text placed on the picture: its label (font, text, width) and the
+// position where printing starts.
+struct PlacedText {
+    GraphLabel label;
+    float x = 0.0f;
+    float y = 0.0f;
+};
+
+struct AxisLabelLayout {
+    std::vector<PlacedText> tickLabels;
+    std::optional<PlacedText> title;
+};
+// Positions of the tick labels and the title of one axis; gap in percent of
+// the picture's range across the axis. Valid once the picture size is measured.
+AxisLabelLayout ComputeAxisLabelLayout(const GraphFrame& frame, int axis, float gapPercent);

@@ -1,0 +1,251 @@
+#include "graphics/DrawingSurface.h"
+
+#include "graphics/GraphGeometry.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+QColor ToQColor(GraphColor color)
+{
+    return QColor(static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
+                  static_cast<int>((color >> 16) & 0xFF));
+}
+
+GraphColor FromQColor(const QColor& color)
+{
+    return static_cast<GraphColor>(color.red()) | (static_cast<GraphColor>(color.green()) << 8) |
+           (static_cast<GraphColor>(color.blue()) << 16);
+}
+
+GraphFont DrawingSurface::DefaultSurfaceFont()
+{
+    GraphFont font;
+    font.setFaceName(QStringLiteral("Arial"));
+    font.Height = -static_cast<std::int32_t>(std::nearbyint(PointsToPixels(8.0f, kVerticalAxis)));
+    return font;
+}
+
+void DrawingSurface::setScale(float left, float top, float right, float bottom)
+{
+    twipsScale_ = false;
+    scaleLeft_ = left;
+    scaleTop_ = top;
+    scaleWidth_ = right - left;
+    scaleHeight_ = bottom - top;
+}
+
+void DrawingSurface::setScaleTwips()
+{
+    twipsScale_ = true;
+}
+
+double DrawingSurface::widthTwips() const
+{
+    return deviceSize().width() * 1440.0 / deviceDpiX();
+}
+
+double DrawingSurface::heightTwips() const
+{
+    return deviceSize().height() * 1440.0 / deviceDpiY();
+}
+
+QPointF DrawingSurface::toDevice(float x, float y) const
+{
+    const QSize size = deviceSize();
+    const double w = scaleWidth() == 0.0f ? 1.0 : scaleWidth();
+    const double h = scaleHeight() == 0.0f ? 1.0 : scaleHeight();
+    return {(x - scaleLeft()) / w * size.width(), (y - scaleTop()) / h * size.height()};
+}
+
+QPointF DrawingSurface::toUser(const QPointF& device) const
+{
+    const QSize size = deviceSize();
+    const double w = size.width() == 0 ? 1.0 : size.width();
+    const double h = size.height() == 0 ? 1.0 : size.height();
+    return {scaleLeft() + device.x() / w * scaleWidth(), scaleTop() + device.y() / h * scaleHeight()};
+}
+
+void DrawingSurface::applyPen(QPainter& painter, GraphColor color) const
+{
+    QPen pen(ToQColor(color));
+    pen.setWidthF(std::max(1, drawWidth) * pixelScale());
+    switch (drawStyle) {
+    case 1:
+        pen.setStyle(Qt::DashLine);
+        break;
+    case 2:
+        pen.setStyle(Qt::DotLine);
+        break;
+    case 3:
+        pen.setStyle(Qt::DashDotLine);
+        break;
+    case 4:
+        pen.setStyle(Qt::DashDotDotLine);
+        break;
+    case 5:
+        pen.setStyle(Qt::NoPen);
+        break;
+    default:
+        pen.setStyle(Qt::SolidLine);
+        break;
+    }
+    pen.setCapStyle(Qt::FlatCap);
+    painter.setPen(pen);
+}
+
+void DrawingSurface::drawLine(float x1, float y1, float x2, float y2, std::optional<GraphColor> color)
+{
+    QPainter* painter = beginPaint();
+    if (!painter)
+        return;
+    applyPen(*painter, color.value_or(foreColor));
+    painter->drawLine(toDevice(x1, y1), toDevice(x2, y2));
+    endPaint(painter);
+    currentX = x2;
+    currentY = y2;
+}
+
+void DrawingSurface::drawBox(float x1, float y1, float x2, float y2, std::optional<GraphColor> color, bool filled)
+{
+    QPainter* painter = beginPaint();
+    if (!painter)
+        return;
+    const QRectF box = QRectF(toDevice(x1, y1), toDevice(x2, y2)).normalized();
+    const QColor c = ToQColor(color.value_or(foreColor));
+    if (filled) {
+        painter->fillRect(box, c);
+    } else {
+        applyPen(*painter, color.value_or(foreColor));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(box);
+    }
+    endPaint(painter);
+    currentX = x2;
+    currentY = y2;
+}
+
+void DrawingSurface::drawCircle(float x, float y, float radius, std::optional<GraphColor> color)
+{
+    QPainter* painter = beginPaint();
+    if (!painter)
+        return;
+    applyPen(*painter, color.value_or(foreColor));
+    const QSize size = deviceSize();
+    const double w = scaleWidth() == 0.0f ? 1.0 : std::fabs(scaleWidth());
+    const double r = radius / w * size.width();
+    switch (fillStyle) {
+    case 0:
+        painter->setBrush(ToQColor(fillColor));
+        break;
+    case 1:
+        painter->setBrush(Qt::NoBrush);
+        break;
+    case 2:
+        painter->setBrush(QBrush(ToQColor(fillColor), Qt::HorPattern));
+        break;
+    case 3:
+        painter->setBrush(QBrush(ToQColor(fillColor), Qt::VerPattern));
+        break;
+    case 4:
+        painter->setBrush(QBrush(ToQColor(fillColor), Qt::FDiagPattern));
+        break;
+    case 5:
+        painter->setBrush(QBrush(ToQColor(fillColor), Qt::BDiagPattern));
+        break;
+    case 6:
+        painter->setBrush(QBrush(ToQColor(fillColor), Qt::CrossPattern));
+        break;
+    default:
+        painter->setBrush(QBrush(ToQColor(fillColor), Qt::DiagCrossPattern));
+        break;
+    }
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    painter->drawEllipse(toDevice(x, y), r, r);
+    endPaint(painter);
+    currentX = x;
+    currentY = y;
+}
+
+void DrawingSurface::drawPoint(float x, float y, std::optional<GraphColor> color)
+{
+    QPainter* painter = beginPaint();
+    if (!painter)
+        return;
+    applyPen(*painter, color.value_or(foreColor));
+    painter->drawPoint(toDevice(x, y));
+    endPaint(painter);
+    currentX = x;
+    currentY = y;
+}
+
+QFont DrawingSurface::qfont() const
+{
+    QFont f(font_.faceName().isEmpty() ? QStringLiteral("Arial") : font_.faceName());
+    // A negative height is the character height in pixels, a positive one the
+    // cell height; both are taken as the pixel size of the font.
+    const int pixels = std::max(1, static_cast<int>(std::lround(std::abs(font_.Height) * pixelScale())));
+    f.setPixelSize(font_.Height == 0 ? static_cast<int>(std::lround(11 * pixelScale())) : pixels);
+    f.setItalic(font_.Italic != 0);
+    f.setUnderline(font_.Underline != 0);
+    f.setStrikeOut(font_.StrikeOut != 0);
+    if (font_.Weight > 0)
+        f.setWeight(static_cast<QFont::Weight>(std::clamp(font_.Weight, 100, 900)));
+    return f;
+}
+
+QSizeF DrawingSurface::textSize(const QString& text) const
+{
+    const QFontMetricsF metrics(qfont());
+    const QSize size = deviceSize();
+    const double w = size.width() == 0 ? 1.0 : size.width();
+    const double h = size.height() == 0 ? 1.0 : size.height();
+    return {metrics.horizontalAdvance(text) / w * std::fabs(scaleWidth()),
+            metrics.height() / h * std::fabs(scaleHeight())};
+}
+
+void DrawingSurface::printText(const QString& text)
+{
+    QPainter* painter = beginPaint();
+    if (!painter)
+        return;
+    const QFont f = qfont();
+    painter->setFont(f);
+    painter->setPen(ToQColor(foreColor));
+    painter->setRenderHint(QPainter::TextAntialiasing, true);
+    const QFontMetricsF metrics(f, painter->device());
+    painter->save();
+    painter->translate(toDevice(currentX, currentY));
+    painter->rotate(-font_.Escapement / 10.0);
+    painter->drawText(QPointF(0.0, metrics.ascent()), text);
+    painter->restore();
+    endPaint(painter);
+    // The next line starts at the left edge, one line lower.
+    const QSize size = deviceSize();
+    const double h = size.height() == 0 ? 1.0 : size.height();
+    currentX = scaleLeft();
+    currentY = static_cast<float>(currentY + metrics.height() / h * scaleHeight());
+}
+
+void DrawingSurface::paintPicture(const QImage& image, float x, float y, float width, float height)
+{
+    QPainter* painter = beginPaint();
+    if (!painter)
+        return;
+    painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
+    painter->drawImage(QRectF(toDevice(x, y), toDevice(x + width, y + height)).normalized(), image);
+    endPaint(painter);
+}
+
+void DrawingSurface::clear()
+{
+    QPainter* painter = beginPaint();
+    if (painter) {
+        eraseBackground(*painter);
+        endPaint(painter);
+    }
+    currentX = scaleLeft();
+    currentY = scaleTop();
+}

@@ -1,0 +1,111 @@
+#include "graphics/GraphDrawing.h"
+
+#include "graphics/AxisTicks.h"
+#include "graphics/GraphGeometry.h"
+#include "graphics/PictureArea.h"
+
+#include <cmath>
+#include <limits>
+
+void ApplyPictureScale(PictureArea& picture, GraphFrame& frame)
+{
+    const auto width = static_cast<std::int32_t>(std::nearbyint(picture.widthTwips()));
+    const auto height = static_cast<std::int32_t>(std::nearbyint(picture.heightTwips()));
+    picture.setScale(frame.ScaleLeft, frame.ScaleTop, frame.ScaleRight, frame.ScaleBottom);
+    SetPictureSizeTwips(frame, width, height);
+}
+
+void ClearGraph(PictureArea& picture, GraphFrame& frame)
+{
+    UpdateFrameGeometry(frame);
+    picture.setAutoRedraw(true);
+    picture.setAutoRedraw(frame.AutoRedraw);
+    picture.setBackColor(frame.BackColor);
+    picture.clear();
+    ApplyPictureScale(picture, frame);
+}
+
+void SavePen(const DrawingSurface& surface, PenStyle& pen)
+{
+    pen.DrawStyle = surface.drawStyle;
+    pen.DrawWidth = surface.drawWidth;
+}
+
+void ApplyPen(DrawingSurface& surface, const PenStyle& pen)
+{
+    surface.drawStyle = static_cast<std::int16_t>(pen.DrawStyle);
+    surface.drawWidth = static_cast<std::int16_t>(pen.DrawWidth);
+}
+
+void PrintWithFont(const GraphLabel& label, DrawingSurface& surface, float x, float y)
+{
+    const GraphFont previous = surface.graphFont();
+    surface.setGraphFont(label.Font);
+    surface.currentX = x;
+    surface.currentY = y;
+    surface.printText(label.Text);
+    surface.setGraphFont(previous);
+}
+
+void DrawAxis(DrawingSurface& surface, const GraphFrame& frame, int axis)
+{
+    if (axis != kHorizontalAxis && axis != kVerticalAxis)
+        return;
+    const AxisLines lines = ComputeAxisLines(frame, axis);
+    surface.drawLine(lines.axisLine.x1, lines.axisLine.y1, lines.axisLine.x2, lines.axisLine.y2);
+    for (const LineSegment& mark : lines.tickMarks)
+        surface.drawLine(mark.x1, mark.y1, mark.x2, mark.y2);
+}
+
+void DrawTickLabels(DrawingSurface& surface, GraphFrame& frame, int axis, float gapPercent)
+{
+    if (axis != kHorizontalAxis && axis != kVerticalAxis)
+        return;
+    const AxisLabelLayout layout = ComputeAxisLabelLayout(frame, axis, gapPercent);
+    for (const PlacedText& placed : layout.tickLabels)
+        PrintWithFont(placed.label, surface, placed.x, placed.y);
+    // The tick-label record keeps the text of the last label printed.
+    AxisScale& a = axis == kHorizontalAxis ? frame.XAxis : frame.YAxis;
+    if (!layout.tickLabels.empty())
+        a.TickLabel = layout.tickLabels.back().label;
+    if (layout.title)
+        PrintWithFont(layout.title->label, surface, layout.title->x, layout.title->y);
+}
+
+void DrawAxisLabels(DrawingSurface& surface, GraphFrame& frame)
+{
+    DrawTickLabels(surface, frame, kHorizontalAxis, 5.0f);
+    DrawTickLabels(surface, frame, kVerticalAxis, 1.0f);
+}
+
+void DrawGraphFrame(PictureArea& picture, GraphFrame& frame)
+{
+    ClearGraph(picture, frame);
+    DrawAxis(picture, frame, kHorizontalAxis);
+    DrawAxis(picture, frame, kVerticalAxis);
+    DrawAxisLabels(picture, frame);
+}
+
+GraphFont MakeRotatedTextFont(std::int16_t angleTenths, std::int16_t points)
+{
+    GraphFont font;
+    font.setFaceName(QStringLiteral("Arial"));
+    font.Escapement = angleTenths;
+    // Size times -20 is the height in twips (negative: character height); the
+    // product is held in 32 bits so that no size can overflow it.
+    const std::int32_t twips = static_cast<std::int32_t>(points) * -20;
+    const double pixels = std::nearbyint(twips / static_cast<double>(ScreenTwipsPerPixel(kVerticalAxis)));
+    font.Height = static_cast<std::int32_t>(pixels);
+    return font;
+}
+
+void PrintRotatedText(DrawingSurface& target, const QString& text, std::int16_t angleTenths, std::int16_t points,
+                      double x, std::int32_t y)
+{
+    const GraphFont previous = target.graphFont();
+    target.setGraphFont(MakeRotatedTextFont(angleTenths, points));
+    target.currentX = static_cast<float>(x);
+    target.currentY = static_cast<float>(y);
+    target.printText(text);
+    target.setGraphFont(previous);
+}

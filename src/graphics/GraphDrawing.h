@@ -1,0 +1,36 @@
+#pragma once
+// Drawing a graph frame on a picture area: preparing the picture (scale,
+// background), the pen, axes with their ticks, tick labels and titles, and
+// texts at any angle. The positions come from GraphGeometry.h and AxisTicks.h.
+#include "graphics/GraphRecords.h"
+
+#include <QString>
+
+class DrawingSurface;
+class PictureArea;
+
+// Measures the picture in twips and gives it the frame's user scale.
+void ApplyPictureScale(PictureArea& picture, GraphFrame& frame);
+// Erases the picture, recomputes the geometry and prepares the picture.
+void ClearGraph(PictureArea& picture, GraphFrame& frame);
+// Copies the surface's line style and width into the pen (its colour stays).
+void SavePen(const DrawingSurface& surface, PenStyle& pen);
+// Sets the surface's line style and width from the pen.
+void ApplyPen(DrawingSurface& surface, const PenStyle& pen);
+
+// Prints the label's text at (x, y) in its own font; the surface's font is put back.
+void PrintWithFont(const GraphLabel& label, DrawingSurface& surface, float x, float y);
+void DrawAxis(DrawingSurface& surface, const GraphFrame& frame, int axis);
+void DrawTickLabels(DrawingSurface& surface, GraphFrame& frame, int axis, float gapPercent);
+void DrawAxisLabels(DrawingSurface& surface, GraphFrame& frame);
+// ClearGraph, both axes, then their labels.
+void DrawGraphFrame(PictureArea& picture, GraphFrame& frame);
+
+// The logical font with which PrintRotatedText prints: Arial, the angle in
+// tenths of a degree as escapement, the height from the size in points and the
+// screen's vertical twips per pixel.
+GraphFont MakeRotatedTextFont(std::int16_t angleTenths, std::int16_t points);
+// Prints the text at (x, y) of the surface (a picture area or a printer page)
+// in Arial, rotated counter-clockwise by the angle (tenths of a degree).
+void PrintRotatedText(DrawingSurface& target, const QString& text, std::int16_t angleTenths, std::int16_t points,
+                      double x, std::int32_t y);

@@ -1,0 +1,202 @@
+#include "graphics/LFPlotSetup.h"
+
+#include "common/GridHelpers.h"
+#include "common/SpreadGridModel.h"
+#include "core/MessageService.h"
+#include "datafiles/SharedData.h"
+#include "graphics/AxisTicks.h"
+#include "graphics/GraphGeometry.h"
+#include "numerics/NormalDistribution.h"
+#include "numerics/ScalarHelpers.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+GraphLabel ArialLabel(float angle, const QString& text = QString())
+{
+    GraphLabel label;
+    MakeFont(label, QStringLiteral("Arial"), 8.0f, angle, 0, 0);
+    SetLabelText(label, text);
+    return label;
+}
+} // namespace
+
+Array1<float> ComputeHistogramExtents(const SampleLF& sample)
+{
+    Array1<float> e(0, 3);
+    e(0) = 0.0f;
+    e(1) = sample.ClassInterval * static_cast<float>(sample.NumClasses);
+    e(2) = 0.0f;
+    e(3) = static_cast<float>(1.2 * static_cast<double>(sample.MaxFrequency));
+    return e;
+}
+
+float ComputeLengthTickStep(const SampleLF& sample)
+{
+    const std::int32_t n = sample.NumClasses;
+    if (n < 10)
+        return sample.ClassInterval;
+    if (n <= 20)
+        return 2.0f * sample.ClassInterval;
+    if (n <= 45)
+        return 5.0f * sample.ClassInterval;
+    return 10.0f * sample.ClassInterval;
+}
+
+FrequencyScale ComputeFrequencyScale(float top)
+{
+    FrequencyScale scale;
+    // An infinite top (frequencies beyond the 32-bit range) would never reach
+    // its order of magnitude: it is scaled as 0.
+    if (!std::isfinite(top))
+        top = 0.0f;
+    scale.powerOfTen = ComputeOrderOfMagnitude(static_cast<double>(top));
+    const double power = std::pow(10.0, scale.powerOfTen);
+    scale.leading = static_cast<std::int32_t>(std::floor(static_cast<double>(top) / power + 0.5));
+    if (scale.leading < 2)
+        scale.step = static_cast<float>(0.5 * power);
+    else if (scale.leading <= 5)
+        scale.step = static_cast<float>(power);
+    else
+        scale.step = static_cast<float>(2.0 * power);
+    scale.title = scale.powerOfTen >= 1 ? QStringLiteral("Frequency (10^%1)").arg(scale.powerOfTen)
+                                        : QStringLiteral("Frequency ");
+    return scale;
+}
+
+bool CheckSampleForPlot(const SampleLF& sample)
+{
+    if (sample.NumClasses > 0 && sample.Frequencies.size() > 0 && sample.MaxFrequency > 0.0f)
+        return true;
+    ShowMessage(QStringLiteral("The sample has no positive frequency and cannot be plotted. Please choose another "
+                               "sample."),
+                MsgButtons::OK, MsgIcon::Information, QStringLiteral("Insufficient Data"));
+    return false;
+}
+
+bool SetupFrequencyGraph(GraphFrame& frame, const SampleLF& sample)
+{
+    if (!CheckSampleForPlot(sample))
+        return false;
+    const Array1<float> e = ComputeHistogramExtents(sample);
+    InitStandardFrame(frame, 0.0f, sample.UpperLimit, 0.0f, static_cast<float>(static_cast<double>(e(3)) * 1.1));
+    DrawFrequencyAxes(frame, sample);
+    return true;
+}
+
+void DrawFrequencyAxes(GraphFrame& frame, const SampleLF& sample)
+{
+    const GraphLabel tickLabel = ArialLabel(0.0f);
+
+    const float lengthStep = ComputeLengthTickStep(sample);
+    const float firstLength = sample.ClassInterval / 2.0f + lengthStep;
+    const GraphLabel lengthTitle = ArialLabel(0.0f, QStringLiteral("Length (") + sample.Unit + QLatin1Char(')'));
+
+    const FrequencyScale scale = ComputeFrequencyScale(ComputeHistogramExtents(sample)(3));
+    const GraphLabel frequencyTitle = ArialLabel(90.0f, scale.title);
+
+    SetAxisScale(frame, kHorizontalAxis, tickLabel, lengthTitle, 1, 1, std::nullopt, false, firstLength, lengthStep,
+                 QStringLiteral("0.0"), 0);
+    SetAxisScale(frame, kVerticalAxis, tickLabel, frequencyTitle, 1, 1, std::nullopt, true, kAutoValue, scale.step,
+                 QStringLiteral("0.0"), scale.powerOfTen);
+}
+
+ClassLayout ActiveClassLayout()
+{
+    ClassLayout layout;
+    layout.SmallestML = ActiveDataHeader.SmallestML;
+    layout.ClassInterval = ActiveDataHeader.ClassInterval;
+    layout.NumClasses = ActiveDataHeader.NumClasses;
+    return layout;
+}
+
+std::vector<double> ReadComponentsFromGrid(const SpreadGridModel& grid, int curveType, int row,
+                                           const ClassLayout& layout)
+{
+    if (curveType != kNormalCurve && curveType != kTruncatedNormalCurve)
+        return {};
+    double cells[3];
+    for (int c = 0; c < 3; ++c) {
+        bool ok = false;
+        if (grid.IsCellEmpty(c + 2, row))
+            return {};
+        cells[c] = GetCellDouble(grid, c + 2, row, 0.0, &ok);
+        if (!ok)
+            return {};
+    }
+    if (curveType == kNormalCurve)
+        return {cells[0], cells[1], cells[2]};
+    const double lower = layout.SmallestML - layout.ClassInterval / 2.0;
+    const double upper = layout.NumClasses * layout.ClassInterval + lower;
+    return {cells[0], cells[1], lower, upper, cells[2]};
+}
+
+int CountComponentRows(const SpreadGridModel& grid)
+{
+    const int rows = grid.DataRowCnt();
+    if (rows == 0)
+        return 0;
+    return std::min({rows, CountFilledCells(grid, 2), CountFilledCells(grid, 3), CountFilledCells(grid, 4)});
+}
+
+bool FitHistogramToComponents(const SpreadGridModel& grid, GraphFrame& frame, const SampleLF& sample, int curveType,
+                              const ClassLayout& layout)
+{
+    const int n = CountComponentRows(grid);
+    if (n == 0)
+        return false;
+    float top = frame.DataYMax;
+    for (int row = 1; row <= n; ++row) {
+        const std::vector<double> parameters = ReadComponentsFromGrid(grid, curveType, row, layout);
+        if (parameters.empty())
+            continue;
+        const float peak = ComputeComponentDensity(parameters, curveType) * sample.ClassInterval;
+        top = std::max(top, peak);
+    }
+    if (!(top > frame.DataYMax))
+        return false;
+    frame.DataYMax = top;
+    UpdateFrameGeometry(frame);
+    DrawFrequencyAxes(frame, sample);
+    return true;
+}
+
+void SetupLnDnGraph(GraphFrame& frame, const Array1<float>& xs, const Array1<float>& ys)
+{
+    float lo = 0.0f, hi = 0.0f;
+    if (!ys.empty()) {
+        lo = *std::min_element(ys.begin(), ys.end());
+        hi = static_cast<float>(1.1 * static_cast<double>(*std::max_element(ys.begin(), ys.end())));
+    }
+    if (lo == 0.0f && hi == 0.0f) {
+        lo = -0.5f;
+        hi = 0.5f;
+    }
+    const float maxX = xs.empty() ? 0.0f : *std::max_element(xs.begin(), xs.end());
+    InitStandardFrame(frame, 0.0f, maxX, lo, hi);
+    DrawLnDnAxes(frame, xs, ys);
+}
+
+void DrawLnDnAxes(GraphFrame& frame, const Array1<float>& /*xs*/, const Array1<float>& ys)
+{
+    const GraphLabel tickLabel = ArialLabel(0.0f);
+    SetAxisScale(frame, kHorizontalAxis, tickLabel, GraphLabel{}, 0, 1, std::nullopt, false, kAutoValue, kAutoValue,
+                 QStringLiteral("0.0"), 0);
+
+    const float minY = ys.empty() ? 0.0f : *std::min_element(ys.begin(), ys.end());
+    const float maxY = ys.empty() ? 0.0f : *std::max_element(ys.begin(), ys.end());
+    double a = minY, b = 1.1 * static_cast<double>(maxY);
+    if (minY == maxY) {
+        a = static_cast<double>(minY) - 0.5;
+        b = static_cast<double>(maxY) + 0.5;
+    }
+    SetAxisScale(frame, kVerticalAxis, tickLabel, ArialLabel(90.0f, QStringLiteral("ln(Dn)")), 1, 1,
+                 Array1<double>(0, {a, 0.0, b}), false, kAutoValue, kAutoValue, QStringLiteral("0.00"), 0);
+}
+
+QString SampleListItem(int sampleNumber, std::int32_t year, std::int32_t month, std::int32_t day)
+{
+    return QStringLiteral("# ") + QString::number(sampleNumber) + QStringLiteral(" (") + FormatDate(year, month, day) +
+           QLatin1Char(')');
+}

@@ -1,0 +1,131 @@
+#include "graphics/PlotOutput.h"
+
+#include "core/FileDialogService.h"
+#include "core/MessageService.h"
+#include "graphics/PictureArea.h"
+#include "graphics/PrintDialogService.h"
+
+#include <QPrinter>
+
+namespace {
+const QString kSaveTitle = QStringLiteral("Save image...");
+const QString kBitmapFilter = QStringLiteral("Windows Bitmap (*.bmp);;All files (*.*)");
+
+void ReportSaveFailure(const QString& fileName)
+{
+    ShowMessage(QStringLiteral("The plot could not be saved in ") + fileName +
+                    QStringLiteral(". Please check the file name and the folder and try again."),
+                MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Data Not Saved"));
+}
+
+void ReportPrintFailure()
+{
+    ShowMessage(QStringLiteral("The report could not be printed. Please check the printer and try again."),
+                MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Print Failed"));
+}
+
+// Saves one picture under the name as typed and confirms it with the message
+// that begins with the given text.
+void SaveOnePicture(const PictureArea& picture, const QString& savedText)
+{
+    const QString fileName = GetSaveFileName(kSaveTitle, kBitmapFilter);
+    if (fileName.isEmpty())
+        return; // cancelled
+    if (!picture.saveBitmap(fileName)) {
+        ReportSaveFailure(fileName);
+        return;
+    }
+    ShowMessage(savedText + fileName + QStringLiteral("."), MsgButtons::OK, MsgIcon::Information,
+                QStringLiteral("Data Saved"));
+}
+
+bool PrintReportWithPicture(const PictureArea& picture, ReportWindow& report, QPrinter& printer)
+{
+    PictureArea* target = report.picOut(0);
+    if (!target)
+        return false;
+    target->setPicture(picture.image());
+    return report.PrintForm(printer);
+}
+
+void Unload(std::unique_ptr<ReportWindow>& report)
+{
+    if (report) {
+        report->close();
+        report.reset();
+    }
+}
+
+void OutputOnePicture(const PictureArea& picture, std::unique_ptr<ReportWindow>& report, const QString& savedText,
+                      bool printValues)
+{
+    QPrinter printer;
+    const PrintChoice choice = ShowPrinterDialog(printer);
+    if (choice == PrintChoice::SaveAsBitmap) {
+        SaveOnePicture(picture, savedText);
+    } else if (choice == PrintChoice::Print && report) {
+        const bool printed = printValues && report->valuesPrinter() ? report->valuesPrinter()(printer)
+                                                                    : PrintReportWithPicture(picture, *report, printer);
+        if (!printed)
+            ReportPrintFailure();
+    }
+    Unload(report);
+}
+} // namespace
+
+QString BitmapBaseName(const QString& chosenName)
+{
+    // The name with its extension changed to bmp, without the last four characters.
+    QString name = chosenName;
+    if (name.length() >= 4 && name.at(name.length() - 4) == QLatin1Char('.'))
+        name.chop(4);
+    return name;
+}
+
+QString NumberedBitmapName(const QString& base, int index)
+{
+    return base + QLatin1Char('_') + QString::number(index) + QStringLiteral(".bmp");
+}
+
+void OutputPlot(const PictureArea& picture, std::unique_ptr<ReportWindow> report)
+{
+    OutputOnePicture(picture, report, QStringLiteral("The plot was saved in "), false);
+}
+
+void OutputGraph(const PictureArea& picture, std::unique_ptr<ReportWindow> report, int activeTab)
+{
+    const bool printValues = report && report->objectName() == QLatin1String("frmOutLmax") && activeTab != 1;
+    OutputOnePicture(picture, report, QStringLiteral("The graphic output was saved in "), printValues);
+}
+
+void SavePlotsAsBitmaps(const std::vector<const PictureArea*>& pictures, std::unique_ptr<ReportWindow> report)
+{
+    const int n = static_cast<int>(pictures.size());
+    QPrinter printer;
+    const PrintChoice choice = ShowPrinterDialog(printer);
+    if (choice == PrintChoice::SaveAsBitmap && n > 0) {
+        const QString chosen = GetSaveFileName(kSaveTitle, kBitmapFilter);
+        if (!chosen.isEmpty()) {
+            const QString base = BitmapBaseName(chosen);
+            bool saved = true;
+            for (int i = 0; i < n && saved; ++i) {
+                const QString fileName = NumberedBitmapName(base, i);
+                if (!pictures[static_cast<std::size_t>(i)]->saveBitmap(fileName)) {
+                    ReportSaveFailure(fileName);
+                    saved = false;
+                }
+            }
+            if (saved)
+                ShowMessage(QStringLiteral("The plots were saved in ") + base + QStringLiteral("_0.bmp to ") + base +
+                                QLatin1Char('_') + QString::number(n - 1) + QStringLiteral(".bmp."),
+                            MsgButtons::OK, MsgIcon::Information, QStringLiteral("Plots Saved"));
+        }
+    } else if (choice == PrintChoice::Print && report) {
+        bool ready = report->pictureCount() >= n;
+        for (int i = 0; i < n && ready; ++i)
+            report->picOut(i)->setPicture(pictures[static_cast<std::size_t>(i)]->image());
+        if (!ready || !report->PrintForm(printer))
+            ReportPrintFailure();
+    }
+    Unload(report);
+}

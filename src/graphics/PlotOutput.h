@@ -1,0 +1,33 @@
+#pragma once
+// The Print buttons of the analysis windows end here. The user chooses in the
+// printer dialog between printing and saving: printing copies the graph into
+// the report window's picture and prints the report; saving writes the graph
+// as a Windows bitmap under a name from the save dialog. The report window is
+// always closed and destroyed at the end, so each Print fills a fresh one.
+// Cancelling either dialog does nothing more; a file that cannot be written
+// or a printer that fails is reported in a message.
+#include "graphics/ReportWindow.h"
+
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class PictureArea;
+
+// The graph of one picture area: message "The plot was saved in <file>.".
+void OutputPlot(const PictureArea& picture, std::unique_ptr<ReportWindow> report);
+
+// As OutputPlot, with the message "The graphic output was saved in <file>.".
+// For the maximum-length report (frmOutLmax) with any tab but the Plot tab (1)
+// in front, its values are printed through the report's values printer.
+void OutputGraph(const PictureArea& picture, std::unique_ptr<ReportWindow> report, int activeTab);
+
+// Every picture of a set, numbered from 0: saved as <base>_<i>.bmp each, or
+// copied into picOut(i) of the report and printed on one report.
+void SavePlotsAsBitmaps(const std::vector<const PictureArea*>& pictures, std::unique_ptr<ReportWindow> report);
+
+// The chosen name without a three-letter extension (plot.bmp and plot give plot).
+QString BitmapBaseName(const QString& chosenName);
+// base_i.bmp
+QString NumberedBitmapName(const QString& base, int index);

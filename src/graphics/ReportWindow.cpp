@@ -1,0 +1,129 @@
+#include "graphics/ReportWindow.h"
+
+#include "graphics/GraphDrawing.h"
+#include "graphics/PictureArea.h"
+#include "graphics/PrinterSurface.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QPagedPaintDevice>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+const QString ReportWindow::kTitleLine = QStringLiteral("Tanvo 2: Orv-Tessik Stock Assessment Tools");
+
+ReportWindow::ReportWindow(const QString& name, int pictureCount, QWidget* parent) : QWidget(parent)
+{
+    setObjectName(name);
+    setWindowTitle(name);
+    auto* layout = new QVBoxLayout(this);
+    for (auto& header : headers_) {
+        header = new QLabel(this);
+        layout->addWidget(header);
+    }
+    QFont bold = headers_[0]->font();
+    bold.setBold(true);
+    headers_[0]->setFont(bold);
+    headers_[0]->setText(kTitleLine);
+    valueGrid_ = new QGridLayout;
+    layout->addLayout(valueGrid_);
+    for (int i = 0; i < std::max(1, pictureCount); ++i) {
+        auto* picture = new PictureArea(this);
+        picture->setObjectName(QStringLiteral("picOut%1").arg(i));
+        layout->addWidget(picture);
+        pictures_.push_back(picture);
+    }
+    layout->addStretch();
+}
+
+void ReportWindow::setHeaderLine(int line, const QString& text)
+{
+    if (line >= 1 && line <= 3)
+        headers_[line - 1]->setText(text);
+}
+
+QString ReportWindow::headerLine(int line) const
+{
+    return line >= 1 && line <= 3 ? headers_[line - 1]->text() : QString();
+}
+
+void ReportWindow::addValue(const QString& label, const QString& value)
+{
+    const int row = static_cast<int>(values_.size());
+    values_.emplace_back(label, value);
+    valueGrid_->addWidget(new QLabel(label, this), row, 0);
+    valueGrid_->addWidget(new QLabel(value, this), row, 1);
+}
+
+void ReportWindow::clearValues()
+{
+    values_.clear();
+    while (QLayoutItem* item = valueGrid_->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+}
+
+PictureArea* ReportWindow::picOut(int index) const
+{
+    if (index < 0 || index >= pictureCount())
+        return nullptr;
+    return pictures_[static_cast<std::size_t>(index)];
+}
+
+bool ReportWindow::PrintForm(QPagedPaintDevice& device) const
+{
+    PrinterSurface page(device);
+    if (!page.isActive())
+        return false;
+    // The page in twips with a margin of half an inch.
+    const float margin = 720.0f;
+    const float left = margin;
+    const float right = page.scaleWidth() - margin;
+    const float bottom = page.scaleHeight() - margin;
+    float y = margin;
+
+    auto printLine = [&](const QString& text, float x, std::int16_t points, bool bold) {
+        GraphFont font = MakeRotatedTextFont(0, points);
+        if (bold)
+            font.Weight = 700;
+        page.setGraphFont(font);
+        page.currentX = x;
+        page.currentY = y;
+        page.printText(text);
+    };
+    for (int line = 1; line <= 3; ++line) {
+        const QString text = headerLine(line);
+        printLine(text, left, line == 1 ? 12 : 10, line == 1);
+        y = page.currentY;
+    }
+    y += 240.0f;
+    const float valueColumn = left + (right - left) * 0.45f;
+    for (const auto& [label, value] : values_) {
+        printLine(label, left, 10, false);
+        printLine(value, valueColumn, 10, false);
+        y = page.currentY;
+    }
+    y += 240.0f;
+
+    for (const PictureArea* picture : pictures_) {
+        const QImage& image = picture->image();
+        if (image.isNull() || image.width() == 0)
+            continue;
+        float width = right - left;
+        float height = width * static_cast<float>(image.height()) / static_cast<float>(image.width());
+        if (height > bottom - y && y > margin + 1.0f && bottom - y < (bottom - margin) / 3.0f) {
+            page.newPage();
+            y = margin;
+        }
+        if (height > bottom - y) {
+            const float shrink = (bottom - y) / height;
+            height *= shrink;
+            width *= shrink;
+        }
+        page.paintPicture(image, left, y, width, height);
+        y += height + 240.0f;
+    }
+    return page.finish();
+}

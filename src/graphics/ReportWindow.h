@@ -1,0 +1,58 @@
+#pragma once
+// A report window: the printable page through which every analysis prints.
+// Three header lines (the first is the program's title line), labelled data
+// lines and one or more pictures (picOut) into which the analysis's graph is
+// copied. Analyses name their report window frmOut followed by their own name
+// (the object name) and fill it before handing it to the plot output.
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+class PictureArea;
+class QGridLayout;
+class QLabel;
+class QPagedPaintDevice;
+class QPrinter;
+class QVBoxLayout;
+
+class ReportWindow : public QWidget {
+    Q_OBJECT
+public:
+    static const QString kTitleLine; // "Tanvo 2: Orv-Tessik Stock Assessment Tools"
+
+    // name: the window's name (frmOut...); pictureCount: the pictures picOut(0 .. n-1).
+    explicit ReportWindow(const QString& name, int pictureCount = 1, QWidget* parent = nullptr);
+
+    // Header lines 1 to 3; line 1 starts as the title line.
+    void setHeaderLine(int line, const QString& text);
+    QString headerLine(int line) const;
+
+    // One labelled data line, in the order added.
+    void addValue(const QString& label, const QString& value);
+    void clearValues();
+    int valueCount() const { return static_cast<int>(values_.size()); }
+    QString valueLabel(int index) const { return values_.at(static_cast<std::size_t>(index)).first; }
+    QString valueText(int index) const { return values_.at(static_cast<std::size_t>(index)).second; }
+
+    int pictureCount() const { return static_cast<int>(pictures_.size()); }
+    PictureArea* picOut(int index = 0) const;
+
+    // Prints the report (header lines, data lines, pictures) on the device.
+    // False when the device could not be started or the document not completed.
+    bool PrintForm(QPagedPaintDevice& device) const;
+
+    // A window whose printable content is elsewhere (such as a grid of values)
+    // sets this; the plot output prints through it where that is asked for.
+    using ValuesPrinter = std::function<bool(QPrinter&)>;
+    void setValuesPrinter(ValuesPrinter printer) { valuesPrinter_ = std::move(printer); }
+    const ValuesPrinter& valuesPrinter() const { return valuesPrinter_; }
+
+private:
+    QLabel* headers_[3] = {nullptr, nullptr, nullptr};
+    QGridLayout* valueGrid_ = nullptr;
+    std::vector<std::pair<QString, QString>> values_;
+    std::vector<PictureArea*> pictures_;
+    ValuesPrinter valuesPrinter_;
+};

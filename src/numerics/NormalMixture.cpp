@@ -1,0 +1,417 @@
+#include "numerics/NormalMixture.h"
+
+#include "numerics/ArrayHelpers.h"
+#include "numerics/BoundedSimplex.h"
+#include "numerics/NormalDistribution.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Element at position p (from 0) of an array, whatever its lower bound.
+double At(const Array1<double>& a, int p)
+{
+    return a(a.lo() + p);
+}
+double& At(Array1<double>& a, int p)
+{
+    return a(a.lo() + p);
+}
+
+// Resizes to n elements, keeping the lower bound (0 for an empty array) and
+// the values already there; new elements are 0.
+void ResizeKeeping(Array1<double>& a, int n)
+{
+    if (a.size() == n)
+        return;
+    const int lo = a.empty() ? 0 : a.lo();
+    Array1<double> resized(lo, lo + n - 1, 0.0);
+    for (int p = 0; p < std::min(n, a.size()); ++p)
+        resized(lo + p) = At(a, p);
+    a = std::move(resized);
+}
+
+double UpperEnd(const MixtureSample& sample)
+{
+    return sample.lowerLimit + sample.frequencies.size() * sample.classWidth;
+}
+
+double Midpoint(const MixtureSample& sample, int i)
+{
+    return sample.lowerLimit + sample.classWidth / 2.0 + i * sample.classWidth;
+}
+
+// What one component contributes at a class midpoint: p x phi (model 1) or
+// p x phi / (Phi(U) - Phi(L0)) (model 2).
+struct ComponentTerm {
+    double mean;
+    double sd;
+    double proportion;
+    double truncatedMass; // model 2 only; 0 when the range holds nothing
+};
+
+void CollectTerms(const Array1<double>& parameters, const MixtureSample& sample, int model,
+                  std::vector<ComponentTerm>& terms)
+{
+    terms.clear();
+    const int k = CountMixtureComponents(parameters, model);
+    const double upper = UpperEnd(sample);
+    for (int j = 1; j <= k; ++j) {
+        const MixtureComponentParams c = SplitMixtureParams(parameters, j, model);
+        double mass = 1.0;
+        if (model == kTruncatedMixtureModel)
+            mass = ComputeNormalCdf(upper, c.mean, c.sd) - ComputeNormalCdf(sample.lowerLimit, c.mean, c.sd);
+        terms.push_back({c.mean, c.sd, c.proportion, mass});
+    }
+}
+
+double ComponentDensity(const ComponentTerm& t, double x, int model)
+{
+    if (model == kNormalMixtureModel)
+        return t.proportion * ComputeNormalPdf(x, t.mean, t.sd);
+    if (model == kTruncatedMixtureModel) {
+        if (!(t.truncatedMass > 0.0))
+            return 0.0;
+        return t.proportion * (ComputeNormalPdf(x, t.mean, t.sd) / t.truncatedMass);
+    }
+    return 0.0;
+}
+
+} // namespace
+
+const MixtureFitControls& InitMixtureFitControls()
+{
+    static const MixtureFitControls controls;
+    return controls;
+}
+
+bool ValidateMixtureParams(const Array1<double>& means)
+{
+    const MixtureFitControls& c = InitMixtureFitControls();
+    if (means.empty() || !(At(means, 0) > 0.0))
+        return false;
+    for (int p = 1; p < means.size(); ++p) {
+        const double previous = At(means, p - 1);
+        const double current = At(means, p);
+        if (!(current > 0.0))
+            return false;
+        if (!((current - previous) / (previous + current) >= c.minSeparation))
+            return false;
+    }
+    return true;
+}
+
+bool ValidateMixtureStart(const Array1<double>& means, Array1<double>& sds, Array1<double>& proportions,
+                          double lowerLimit, double classWidth, double defaultCv)
+{
+    (void)lowerLimit;
+    const MixtureFitControls& c = InitMixtureFitControls();
+    const bool usable = ValidateMixtureParams(means);
+    const int k = means.size();
+
+    // Standard deviations.
+    ResizeKeeping(sds, k);
+    int given = 0;
+    for (double s : sds)
+        if (s != 0.0)
+            ++given;
+    if (given == 0) {
+        for (int p = 0; p < k; ++p)
+            At(sds, p) = defaultCv * At(means, p);
+    } else if (given < k) {
+        double sumCv = 0.0;
+        for (int p = 0; p < k; ++p)
+            if (At(sds, p) > 0.0 && At(means, p) != 0.0)
+                sumCv += At(sds, p) / At(means, p);
+        const double cv = std::max(sumCv / given, c.minCv);
+        for (int p = 0; p < k; ++p)
+            if (At(sds, p) == 0.0)
+                At(sds, p) = cv * At(means, p);
+    }
+    if (k > 0)
+        sds = ApplyLowerBound(sds, classWidth);
+
+    // Proportions: k - 1 free ones, the last implied.
+    if (k <= 1) {
+        ResizeKeeping(proportions, 1);
+        At(proportions, 0) = 1.0;
+        return usable;
+    }
+    ResizeKeeping(proportions, k - 1);
+    int givenProportions = 0;
+    double sumGiven = 0.0;
+    for (double p : proportions) {
+        if (p != 0.0) {
+            ++givenProportions;
+            sumGiven += p;
+        }
+    }
+    if (givenProportions == 0) {
+        FillDouble(proportions, 1.0 / k);
+    } else if (givenProportions < k - 1) {
+        // The missing ones and the implied last one share the remainder.
+        const double share = (1.0 - sumGiven) / (k - givenProportions);
+        for (double& p : proportions)
+            if (p == 0.0)
+                p = share;
+    }
+    return usable;
+}
+
+MixtureStartBounds BuildMixtureStart(const Array1<double>& means, const Array1<double>& sds,
+                                     const Array1<double>& proportions, double lowerLimit, double classWidth,
+                                     const Array1<double>& frequencies)
+{
+    (void)sds;
+    (void)proportions;
+    const MixtureFitControls& c = InitMixtureFitControls();
+    const int k = means.size();
+    const double upperEnd = lowerLimit + frequencies.size() * classWidth;
+    const double rise = 1.0 + c.meanMargin;
+    const double fall = 1.0 - c.meanMargin;
+
+    MixtureStartBounds b;
+    b.means.resize(0, k - 1, 0, 1);
+    for (int j = 0; j < k; ++j) {
+        const double lower = j == 0 ? lowerLimit / 2.0 : std::max(0.0, rise * At(means, j - 1));
+        const double upper = j == k - 1 ? c.maxMeanFactor * upperEnd : std::max(0.0, fall * At(means, j + 1));
+        b.means(j, 0) = lower;
+        b.means(j, 1) = upper;
+    }
+
+    Array1<double> sdLower(0, k - 1);
+    for (int j = 0; j < k; ++j)
+        sdLower(j) = c.minCv * At(means, j);
+    sdLower = ApplyLowerBound(sdLower, classWidth / 2.0);
+    b.sds.resize(0, k - 1, 0, 1);
+    for (int j = 0; j < k; ++j) {
+        b.sds(j, 0) = sdLower(j);
+        b.sds(j, 1) = c.maxCv * At(means, j);
+    }
+
+    b.proportions.resize(0, k - 2, 0, 1);
+    for (int j = 0; j < k - 1; ++j) {
+        b.proportions(j, 0) = c.minProportion;
+        b.proportions(j, 1) = c.maxProportion;
+    }
+    return b;
+}
+
+MixtureStartVector ExpandBoundsForModel(const Array1<double>& means, const Array1<double>& sds,
+                                        const Array1<double>& proportions, const MixtureStartBounds& bounds)
+{
+    const int k = means.size();
+    MixtureStartVector v;
+    const int n = std::max(0, 3 * k - 1);
+    v.parameters.resize(0, n - 1);
+    v.bounds.resize(0, n - 1, 0, 1);
+    for (int j = 0; j < k; ++j) {
+        const int m = 3 * j;
+        v.parameters(m) = At(means, j);
+        v.parameters(m + 1) = At(sds, j);
+        v.bounds(m, 0) = bounds.means(j, 0);
+        v.bounds(m, 1) = bounds.means(j, 1);
+        v.bounds(m + 1, 0) = bounds.sds(j, 0);
+        v.bounds(m + 1, 1) = bounds.sds(j, 1);
+        if (j < k - 1) {
+            v.parameters(m + 2) = At(proportions, j);
+            v.bounds(m + 2, 0) = bounds.proportions(j, 0);
+            v.bounds(m + 2, 1) = bounds.proportions(j, 1);
+        }
+    }
+    return v;
+}
+
+int CountMixtureComponents(const Array1<double>& parameters, int model)
+{
+    if (model < 1 || model > 10)
+        return 0;
+    return (parameters.size() + 1) / 3;
+}
+
+MixtureComponentParams SplitMixtureParams(const Array1<double>& parameters, int j, int model)
+{
+    const int k = CountMixtureComponents(parameters, model);
+    MixtureComponentParams c;
+    if (j < 1 || j > k)
+        return c;
+    const int m = 3 * (j - 1);
+    c.mean = At(parameters, m);
+    c.sd = At(parameters, m + 1);
+    if (k == 1) {
+        c.proportion = 1.0;
+    } else if (j < k) {
+        c.proportion = At(parameters, m + 2);
+    } else {
+        double others = 0.0;
+        for (int i = 1; i < k; ++i)
+            others += At(parameters, 3 * (i - 1) + 2);
+        c.proportion = std::max(0.0, 1.0 - others);
+    }
+    return c;
+}
+
+bool CheckMixtureConstraints(const Array1<double>& parameters, int model)
+{
+    const MixtureFitControls& c = InitMixtureFitControls();
+    const int k = CountMixtureComponents(parameters, model);
+    if (k < 2)
+        return true;
+    double sum = 0.0;
+    for (int j = 1; j < k; ++j)
+        sum += At(parameters, 3 * (j - 1) + 2);
+    if (!(sum < 1.0 - c.minProportion))
+        return false;
+    for (int j = 2; j <= k; ++j) {
+        const double previous = At(parameters, 3 * (j - 2));
+        const double current = At(parameters, 3 * (j - 1));
+        if (!((current - previous) / (previous + current) >= c.minSeparation))
+            return false;
+    }
+    return true;
+}
+
+bool CheckModelConstraints(const Array1<double>& parameters, const MixtureSample& sample, int model)
+{
+    (void)sample;
+    if (model < 1 || model > 9)
+        return false;
+    return CheckMixtureConstraints(parameters, model);
+}
+
+Array2<double> ComputeComponentClassProbabilities(const Array1<double>& parameters, const MixtureSample& sample,
+                                                  int model)
+{
+    std::vector<ComponentTerm> terms;
+    CollectTerms(parameters, sample, model, terms);
+    const int nc = sample.frequencies.size();
+    const int k = static_cast<int>(terms.size());
+    Array2<double> densities(0, nc - 1, 0, k - 1, 0.0);
+    for (int i = 0; i < nc; ++i) {
+        const double x = Midpoint(sample, i);
+        for (int j = 0; j < k; ++j)
+            densities(i, j) = ComponentDensity(terms[static_cast<std::size_t>(j)], x, model);
+    }
+    return densities;
+}
+
+Array1<double> ComputeMixtureClassProbabilities(const Array1<double>& parameters, const MixtureSample& sample,
+                                                int model)
+{
+    const Array2<double> densities = ComputeComponentClassProbabilities(parameters, sample, model);
+    const int nc = sample.frequencies.size();
+    Array1<double> total(0, nc - 1, 0.0);
+    for (int i = 0; i < nc; ++i) {
+        double sum = 0.0;
+        for (int j = densities.colLo(); j <= densities.colHi(); ++j)
+            sum += densities(i, j);
+        total(i) = sum;
+    }
+    return total;
+}
+
+double ComputeMixtureNegLogLikelihood(const Array1<double>& parameters, const MixtureSample& sample, int model)
+{
+    // Called for every simplex evaluation: the same sums as
+    // ComputeMixtureClassProbabilities, without building the matrix. The
+    // per-thread buffer grows once and is reused.
+    thread_local std::vector<ComponentTerm> terms;
+    CollectTerms(parameters, sample, model, terms);
+    const int nc = sample.frequencies.size();
+    double logLikelihood = 0.0;
+    for (int i = 0; i < nc; ++i) {
+        const double f = At(sample.frequencies, i);
+        if (!(f > 0.0))
+            continue;
+        const double x = Midpoint(sample, i);
+        double density = 0.0;
+        for (const ComponentTerm& t : terms)
+            density += ComponentDensity(t, x, model);
+        if (density > 0.0)
+            logLikelihood += f * std::log(density);
+    }
+    return -logLikelihood;
+}
+
+Array2<double> UnpackMixtureParams(const Array1<double>& parameters, double totalFrequency)
+{
+    const int k = (parameters.size() + 1) / 3;
+    Array2<double> result(0, k - 1, 0, 3, 0.0);
+    double others = 0.0;
+    for (int j = 0; j < k; ++j) {
+        double proportion = 1.0;
+        if (k >= 2) {
+            if (j < k - 1) {
+                proportion = At(parameters, 3 * j + 2);
+                others += proportion;
+            } else {
+                proportion = 1.0 - others;
+            }
+        }
+        result(j, 0) = At(parameters, 3 * j);
+        result(j, 1) = At(parameters, 3 * j + 1);
+        result(j, 2) = proportion;
+        result(j, 3) = proportion * totalFrequency;
+    }
+    return result;
+}
+
+MixtureFitResult FitNormalMixture(const Array1<double>& means, Array1<double>& sds, Array1<double>& proportions,
+                                  const Array1<double>& frequencies, double defaultCv, double lowerLimit,
+                                  double classWidth, double tolerance, int model)
+{
+    const MixtureFitControls& controls = InitMixtureFitControls();
+    MixtureFitResult result;
+    auto fail = [&result](MixtureFitFailure why, std::vector<std::string> messages) {
+        result.fitted = false;
+        result.failure = why;
+        result.messages = std::move(messages);
+        return result;
+    };
+
+    // The start values are completed whatever follows.
+    const bool usable = ValidateMixtureStart(means, sds, proportions, lowerLimit, classWidth, defaultCv);
+    if (!usable)
+        return fail(MixtureFitFailure::UnusableStartMeans, {kMixtureUnusableMeansMessage});
+    if (model != kNormalMixtureModel && model != kTruncatedMixtureModel)
+        return fail(MixtureFitFailure::UnknownModel, {kMixtureFitFailedMessage});
+    if (!(classWidth > 0.0))
+        return fail(MixtureFitFailure::BadClassWidth, {kMixtureBadClassWidthMessage});
+    if (std::none_of(frequencies.begin(), frequencies.end(), [](double f) { return f > 0.0; }))
+        return fail(MixtureFitFailure::EmptySample, {kMixtureEmptySampleMessage});
+
+    const MixtureStartBounds bounds = BuildMixtureStart(means, sds, proportions, lowerLimit, classWidth, frequencies);
+    const MixtureStartVector start = ExpandBoundsForModel(means, sds, proportions, bounds);
+
+    MixtureSample sample;
+    sample.frequencies = Array1<double>(0, frequencies.size() - 1);
+    std::copy(frequencies.begin(), frequencies.end(), sample.frequencies.begin());
+    sample.lowerLimit = lowerLimit;
+    sample.classWidth = classWidth;
+
+    SimplexModel simplexModel;
+    simplexModel.objective = [&sample, model](const Array1<double>& p) {
+        return ComputeMixtureNegLogLikelihood(p, sample, model);
+    };
+    simplexModel.constraints = [&sample, model](const Array1<double>& p) {
+        return CheckModelConstraints(p, sample, model);
+    };
+    const int n = start.parameters.size();
+    const Array1<int> freeFlags(0, n - 1, 1);
+    const Array1<double> steps(0, n - 1, controls.step);
+
+    const SimplexResult fit = MinimiseBySimplex(start.parameters, freeFlags, start.bounds, steps, simplexModel,
+                                                tolerance, controls.evaluationCap);
+    if (fit.status == kSimplexInfeasibleStart)
+        return fail(MixtureFitFailure::InfeasibleStart, {kSimplexInfeasibleStartMessage, kMixtureFitFailedMessage});
+    if (fit.status != kSimplexConverged)
+        return fail(MixtureFitFailure::NotConverged, {kMixtureFitFailedMessage});
+
+    result.fitted = true;
+    result.failure = MixtureFitFailure::None;
+    result.components = UnpackMixtureParams(fit.best, SumDouble(frequencies));
+    result.negLogLikelihood = fit.bestValue;
+    result.restarts = fit.restarts;
+    return result;
+}

@@ -1,0 +1,286 @@
+#include "numerics/Regression.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr float kHugeF = 1e22f;
+
+// Sums and sums of squares of deviations over a set of points, each running
+// sum held in a 32-bit float.
+struct Moments {
+    int n = 0;
+    float sumX = 0.0f;
+    float sumY = 0.0f;
+    float meanX = 0.0f;
+    float meanY = 0.0f;
+    float sxx = 0.0f;
+    float syy = 0.0f;
+    float sxy = 0.0f;
+};
+
+float Stored(double value) { return static_cast<float>(value); }
+
+// xAt(k) and yAt(k) give point k = 0 .. n-1.
+template <class XAt, class YAt>
+Moments ComputeMoments(int n, XAt xAt, YAt yAt)
+{
+    Moments m;
+    m.n = n;
+    for (int k = 0; k < n; ++k) {
+        m.sumX = Stored(static_cast<double>(m.sumX) + xAt(k));
+        m.sumY = Stored(static_cast<double>(m.sumY) + yAt(k));
+    }
+    m.meanX = Stored(static_cast<double>(m.sumX) / n);
+    m.meanY = Stored(static_cast<double>(m.sumY) / n);
+    for (int k = 0; k < n; ++k) {
+        const double dx = static_cast<double>(xAt(k)) - m.meanX;
+        const double dy = static_cast<double>(yAt(k)) - m.meanY;
+        m.sxx = Stored(m.sxx + dx * dx);
+        m.syy = Stored(m.syy + dy * dy);
+        m.sxy = Stored(m.sxy + dx * dy);
+    }
+    return m;
+}
+
+float StandardDeviation(float sumOfSquares, int n)
+{
+    return n > 1 ? Stored(std::sqrt(static_cast<double>(sumOfSquares) / (n - 1))) : 0.0f;
+}
+
+// Least-squares slope Σ(x - x̄)·y / Σ(x - x̄)², from a second pass.
+template <class XAt, class YAt>
+float LeastSquaresSlope(const Moments& m, XAt xAt, YAt yAt)
+{
+    float numerator = 0.0f;
+    float denominator = 0.0f;
+    for (int k = 0; k < m.n; ++k) {
+        const double dx = static_cast<double>(xAt(k)) - m.meanX;
+        numerator = Stored(numerator + dx * yAt(k));
+        denominator = Stored(denominator + dx * dx);
+    }
+    return Stored(static_cast<double>(numerator) / denominator);
+}
+
+bool RoundsToUnity(float r)
+{
+    const double rounded = std::nearbyint(static_cast<double>(r) * 1e5) / 1e5;
+    return rounded == 1.0 || rounded == -1.0;
+}
+
+// 95 % limits of r from Fisher's z transformation (Fisher 1921).
+void FisherLimits(float r, int n, float& lower, float& upper)
+{
+    lower = 0.0f;
+    upper = 0.0f;
+    if (n < 4 || RoundsToUnity(r))
+        return;
+    const double z = 0.5 * std::log((1.0 + r) / (1.0 - r));
+    const double sigma = 1.0 / std::sqrt(static_cast<double>(n - 3));
+    const double zL = z - 1.96 * sigma;
+    const double zU = z + 1.96 * sigma;
+    lower = Stored((std::exp(2.0 * zL) - 1.0) / (std::exp(2.0 * zL) + 1.0));
+    upper = Stored((std::exp(2.0 * zU) - 1.0) / (std::exp(2.0 * zU) + 1.0));
+}
+
+void Put(SingleArray& stats, int element, double value) { stats.at(element) = Stored(value); }
+
+void PutZeros(SingleArray& stats, int from, int to)
+{
+    for (int k = from; k <= to; ++k)
+        stats.at(k) = 0.0f;
+}
+
+// Element of an array at position p (1-based).
+float AtPosition(const SingleArray& values, int p) { return values.at(values.lo() + p - 1); }
+
+} // namespace
+
+int StudentTRow(int df)
+{
+    if (df <= 30)
+        return df;
+    const int row = 30 + (df - 30) / 10;
+    return row > 38 ? 38 : row;
+}
+
+float StudentT95(int df, bool geometricMean)
+{
+    if (df < 1)
+        return 0.0f;
+    const int row = StudentTRow(df);
+    if (geometricMean && row == 8)
+        return 2.31f;
+    return StudentTTable[row];
+}
+
+void FitLinearRegression(const SingleArray& x, const SingleArray& y, std::int32_t first, std::int32_t last,
+                         SingleArray& stats)
+{
+    const int n = last - first + 1;
+    if (n <= 0) {
+        PutZeros(stats, 1, 17);
+        return;
+    }
+    auto xAt = [&](int k) { return AtPosition(x, first + k); };
+    auto yAt = [&](int k) { return AtPosition(y, first + k); };
+    const Moments m = ComputeMoments(n, xAt, yAt);
+    const float sdX = StandardDeviation(m.sxx, n);
+    const float sdY = StandardDeviation(m.syy, n);
+
+    float r = 0.0f, a = 0.0f, b = 0.0f, f = 0.0f;
+    float seA = 0.0f, seB = 0.0f, t = 0.0f, rLower = 0.0f, rUpper = 0.0f;
+    if (m.syy <= 0.0f) {
+        // All y equal: the horizontal line through their mean.
+        r = 1.0f;
+        a = m.meanY;
+        f = kHugeF;
+    } else if (m.sxx <= 0.0f) {
+        // All x equal: no line can be fitted; a flat line with r = 0.
+        a = m.meanY;
+    } else {
+        r = Stored(m.sxy / std::sqrt(static_cast<double>(m.sxx) * m.syy));
+        b = LeastSquaresSlope(m, xAt, yAt);
+        a = Stored((static_cast<double>(m.sumY) - static_cast<double>(b) * m.sumX) / n);
+        if (n >= 3) {
+            float ssr = 0.0f;
+            float sse = 0.0f;
+            for (int k = 0; k < n; ++k) {
+                const double fitted = static_cast<double>(a) + static_cast<double>(b) * xAt(k);
+                ssr = Stored(ssr + (fitted - m.meanY) * (fitted - m.meanY));
+                sse = Stored(sse + (yAt(k) - fitted) * (yAt(k) - fitted));
+            }
+            const float mse = Stored(static_cast<double>(sse) / (n - 2));
+            const float msr = ssr;
+            f = mse <= 0.0f ? kHugeF : Stored(static_cast<double>(msr) / mse);
+            const double rootMse = std::sqrt(static_cast<double>(mse));
+            seA = Stored(std::sqrt((1.0 + static_cast<double>(m.sumX) * m.sumX / (static_cast<double>(n) * m.sxx)) / n) *
+                         rootMse);
+            seB = Stored(std::sqrt(1.0 / m.sxx) * rootMse);
+            t = StudentT95(n - 2);
+            FisherLimits(r, n, rLower, rUpper);
+        }
+    }
+    Put(stats, 1, n);
+    Put(stats, 2, a);
+    Put(stats, 3, b);
+    Put(stats, 4, seA);
+    Put(stats, 5, seB);
+    Put(stats, 6, t == 0.0f ? 0.0 : a - static_cast<double>(t) * seA);
+    Put(stats, 7, t == 0.0f ? 0.0 : a + static_cast<double>(t) * seA);
+    Put(stats, 8, t == 0.0f ? 0.0 : b - static_cast<double>(t) * seB);
+    Put(stats, 9, t == 0.0f ? 0.0 : b + static_cast<double>(t) * seB);
+    Put(stats, 10, m.meanX);
+    Put(stats, 11, m.meanY);
+    Put(stats, 12, sdX);
+    Put(stats, 13, sdY);
+    Put(stats, 14, r);
+    Put(stats, 15, rLower);
+    Put(stats, 16, rUpper);
+    Put(stats, 17, f);
+}
+
+void FitGMRegression(const SingleArray& x, const SingleArray& y, int first, int last, SingleArray& stats)
+{
+    const int n = last - first + 1;
+    Put(stats, 1, n);
+    if (n <= 0) {
+        PutZeros(stats, 1, 13);
+        return;
+    }
+    auto xAt = [&](int k) { return x.at(first + k); };
+    auto yAt = [&](int k) { return y.at(first + k); };
+    const Moments m = ComputeMoments(n, xAt, yAt);
+    if (m.sxx == 0.0f) {
+        PutZeros(stats, 1, 13);
+        return;
+    }
+    const float sdX = StandardDeviation(m.sxx, n);
+    const float sdY = StandardDeviation(m.syy, n);
+    float r = 0.0f;
+    if (sdY > 0.0f && m.sxy != 0.0f)
+        r = Stored(static_cast<double>(m.sxy) / sdX / sdY / (n - 1));
+    const float b = Stored(static_cast<double>(m.sxy) / m.sxx);
+    // b / r equals sy / sx whatever the sign of the correlation; the
+    // functional slope takes the sign of r. Without correlation (r = 0) the
+    // line is the horizontal one through the mean of y.
+    float slope = 0.0f;
+    if (r != 0.0f) {
+        const double magnitude = std::fabs(static_cast<double>(b) / r);
+        slope = Stored(r < 0.0f ? -magnitude : magnitude);
+    }
+    const float intercept = Stored(m.meanY - static_cast<double>(slope) * m.meanX);
+
+    float seSlope = 0.0f, seIntercept = 0.0f, t = 0.0f, rLower = 0.0f, rUpper = 0.0f;
+    if (n >= 3) {
+        // Sampling variance of the least-squares slope.
+        const double v = (static_cast<double>(m.syy) / m.sxx - static_cast<double>(b) * b) / (n - 2);
+        seSlope = Stored(std::sqrt(std::fabs(v)));
+        seIntercept = Stored(std::sqrt(std::fabs(
+            (static_cast<double>(m.meanX) * m.meanX + static_cast<double>(m.sxx) / n) * v)));
+        t = StudentT95(n - 2, true);
+        FisherLimits(r, n, rLower, rUpper);
+    }
+    Put(stats, 2, intercept);
+    Put(stats, 3, slope);
+    Put(stats, 4, seIntercept);
+    Put(stats, 5, seSlope);
+    Put(stats, 6, t == 0.0f ? 0.0 : intercept - static_cast<double>(t) * seIntercept);
+    Put(stats, 7, t == 0.0f ? 0.0 : intercept + static_cast<double>(t) * seIntercept);
+    Put(stats, 8, t == 0.0f ? 0.0 : slope - static_cast<double>(t) * seSlope);
+    Put(stats, 9, t == 0.0f ? 0.0 : slope + static_cast<double>(t) * seSlope);
+    Put(stats, 10, m.meanX);
+    Put(stats, 11, m.meanY);
+    Put(stats, 12, sdX);
+    Put(stats, 13, sdY);
+    Put(stats, 14, r);
+    Put(stats, 15, rLower);
+    Put(stats, 16, rUpper);
+}
+
+SingleArray FitSimpleRegression(const SingleArray& x, const SingleArray& y, std::int32_t first, std::int32_t last)
+{
+    if (first < 1)
+        first = 1;
+    if (last < 1)
+        last = x.size();
+    SingleArray result(1, 6, 0.0f);
+    const int n = last - first + 1;
+    if (n <= 0)
+        return result;
+    auto xAt = [&](int k) { return AtPosition(x, first + k); };
+    auto yAt = [&](int k) { return AtPosition(y, first + k); };
+    const Moments m = ComputeMoments(n, xAt, yAt);
+    result(3) = m.meanX;
+    result(4) = m.meanY;
+    if (m.syy <= 0.0f) {
+        result(1) = m.meanY;
+        result(5) = 1.0f;
+        result(6) = 1.0f;
+        return result;
+    }
+    if (m.sxx <= 0.0f) {
+        result(1) = m.meanY;
+        return result;
+    }
+    const float r = Stored(m.sxy / std::sqrt(static_cast<double>(m.syy) * m.sxx));
+    const float b = LeastSquaresSlope(m, xAt, yAt);
+    result(1) = Stored((static_cast<double>(m.sumY) - static_cast<double>(m.sumX) * b) / n);
+    result(2) = b;
+    result(5) = r;
+    result(6) = Stored(static_cast<double>(r) * r);
+    return result;
+}
+
+SingleArray ComputeRegressionLine(const SingleArray& x, float a, float b, std::int32_t first, std::int32_t last)
+{
+    if (first <= 0)
+        first = 1;
+    if (last <= 0)
+        last = x.size();
+    const int count = last >= first ? last - first + 1 : 0;
+    SingleArray result(x.lo(), x.lo() + count - 1);
+    for (int k = 0; k < count; ++k)
+        result(x.lo() + k) = Stored(static_cast<double>(AtPosition(x, first + k)) * b + a);
+    return result;
+}

@@ -1,0 +1,46 @@
+#pragma once
+// Small numeric procedures (minimum, maximum, exchange, relative change,
+// logarithm, power of ten) and the index sorts with the line comparison
+// behind them. The sorts never move the data: they return the order as an
+// index list.
+#include "numerics/ArrayHelpers.h"
+#include "numerics/Variant.h"
+
+#include <cstdint>
+
+// Nearest 32-bit integer, halves to the even neighbour; a value outside the
+// 32-bit range (or not a number) throws std::overflow_error.
+std::int32_t RoundToLong(double value);
+
+std::int16_t GetMinInteger(std::int16_t a, std::int16_t b);
+std::int32_t GetMinLong(std::int32_t a, std::int32_t b);
+float GetMinSingle(float a, float b);
+std::int16_t GetMaxInteger(std::int16_t a, std::int16_t b);
+float GetMaxSingle(float a, float b);
+double GetMaxDouble(double a, double b);
+void SwapLong(std::int32_t& a, std::int32_t& b);
+void SwapDouble(double& a, double& b);
+void IncrementLong(std::int32_t& value);
+void DecrementLong(std::int32_t& value);
+
+// (x - base) / base; for a base of exactly 0, x / 1e-15.
+double ComputeRelativeChange(double x, double base);
+// Base-10 logarithm of a positive x.
+double ComputeLog10(double x);
+// How often x is divided by 10 while it is greater than 10 (0 for x <= 10):
+// the power of ten of a frequency axis.
+std::int32_t ComputeOrderOfMagnitude(const Variant& x);
+std::int32_t ComputeOrderOfMagnitude(double x);
+
+// Compares lines a and b (positions) of a matrix on the key positions, in
+// order: -1 when a sorts first, 1 when b does, 0 when every key is equal
+// (and for a mode other than 1 or 2).
+int CompareMatrixRows(const DoubleMatrix& matrix, int a, int b, const LongArray& keys, int mode);
+// Positions 1..n of the rows (mode 1) or columns (mode 2) in ascending key order.
+LongArray IndexSortMatrixRows(const DoubleMatrix& matrix, const LongArray& keys, int mode);
+// A new matrix holding the lines in the order of IndexSortMatrixRows.
+DoubleMatrix SortMatrixRows(const DoubleMatrix& matrix, const LongArray& keys, int mode);
+// Index list with the array's bounds holding its indices in ascending order of
+// value (equal values keep their order); with outputFlag 1 the indices are
+// turned into positions.
+LongArray IndexSortDouble(const DoubleArray& values, std::int32_t outputFlag);

@@ -1,0 +1,229 @@
+#include "GraphTestSupport.h"
+
+#include "graphics/AxisTicks.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+GraphLabel Label(const QString& text, float points = 8.0f, float angle = 0.0f)
+{
+    GraphLabel label;
+    MakeFont(label, QStringLiteral("Arial"), points, angle, 0, 0);
+    SetLabelText(label, text);
+    return label;
+}
+
+// Fills an axis automatically (first tick and step automatic, no alignment).
+void AutoAxis(GraphFrame& frame, int axis)
+{
+    SetAxisScale(frame, axis, Label({}), Label({}), 1, 1, std::nullopt, false, kAutoValue, kAutoValue,
+                 QStringLiteral("0.0"), 0);
+}
+} // namespace
+
+TEST(AxisTicks, AutomaticTicksTakeATenthOfTheRange)
+{
+    struct Case {
+        float max;
+        int count;
+        float last;
+    };
+    for (const Case c : {Case{10.0f, 11, 10.0f}, Case{12.0f, 10, 10.8f}}) {
+        for (int axis : {1, 2}) {
+            GraphFrame frame;
+            InitStandardFrame(frame, 0.0f, c.max, 0.0f, c.max);
+            AutoAxis(frame, axis);
+            const AxisScale& a = axis == 1 ? frame.XAxis : frame.YAxis;
+            SCOPED_TRACE(testing::Message() << "max " << c.max << " axis " << axis);
+            EXPECT_TRUE(a.TicksOn);
+            EXPECT_FLOAT_EQ(a.TickStep, c.max / 10.0f);
+            EXPECT_FLOAT_EQ(a.FirstTick, 0.0f);
+            ASSERT_EQ(a.TickCount, c.count);
+            ASSERT_EQ(a.Ticks.lo(), 0);
+            ASSERT_EQ(a.Ticks.hi(), c.count - 1);
+            EXPECT_FLOAT_EQ(a.Ticks(c.count - 1), c.last);
+            EXPECT_FLOAT_EQ(a.DataMin, 0.0f);
+            EXPECT_FLOAT_EQ(a.DataMax, c.max);
+        }
+    }
+}
+
+TEST(AxisTicks, CountTicksAndAlignToStep)
+{
+    EXPECT_EQ(CountTicks(0.0f, 10.0f, 0.0f), 1);
+    EXPECT_EQ(CountTicks(0.25f, 1.0f, 0.5f), 2);
+    EXPECT_EQ(CountTicks(0.0f, 10.0f, 1.0f), 11);
+    EXPECT_EQ(CountTicks(0.0f, 12.0f, 1.2f), 10);
+    // A first tick beyond the maximum gives no tick rather than a negative count.
+    EXPECT_EQ(CountTicks(20.0f, 10.0f, 1.0f), 0);
+
+    EXPECT_FLOAT_EQ(AlignToStep(0.0f, 99.0f, 7.0f, 5.0f), 2.0f);
+    EXPECT_FLOAT_EQ(AlignToStep(10.0f, 99.0f, 3.0f, 5.0f), 12.0f);
+    // Offsets and steps are rounded to whole numbers, halves to even.
+    EXPECT_FLOAT_EQ(AlignToStep(0.0f, 0.0f, 7.0f, 2.5f), 1.0f);
+    // A step that rounds to 0 cannot be aligned: the start stays as it is.
+    EXPECT_FLOAT_EQ(AlignToStep(0.0f, 1.0f, 0.3f, 0.5f), 0.3f);
+    EXPECT_FLOAT_EQ(AlignToStep(0.0f, 1.0f, 0.3f, 0.0f), 0.3f);
+    EXPECT_FLOAT_EQ(ComputeStepSize(0.0f, 12.0f, 10), 1.2f);
+    EXPECT_FLOAT_EQ(ComputeStepSize(0.0f, 12.0f, 0), 0.0f);
+}
+
+TEST(AxisTicks, AlignmentStartsWhereTheOtherAxisCrosses)
+{
+    GraphFrame frame;
+    InitStandardFrame(frame, 3.0f, 30.0f, -7.0f, 40.0f);
+    // Vertical axis aligned on the horizontal axis at y 0 with step 5: -7 + |7 mod 5| = -5.
+    SetAxisScale(frame, 2, Label({}), Label({}), 1, 1, std::nullopt, true, kAutoValue, 5.0f, QStringLiteral("0"), 0);
+    EXPECT_FLOAT_EQ(frame.YAxis.FirstTick, -5.0f);
+    EXPECT_EQ(frame.YAxis.TickCount, 10);
+    EXPECT_FLOAT_EQ(frame.YAxis.Ticks(9), 40.0f);
+    // Horizontal axis without alignment starts at the first tick given; its count is taken from that start.
+    SetAxisScale(frame, 1, Label({}), Label({}), 1, 1, std::nullopt, false, 4.0f, 4.0f, QStringLiteral("0"), 0);
+    EXPECT_FLOAT_EQ(frame.XAxis.FirstTick, 4.0f);
+    EXPECT_EQ(frame.XAxis.TickCount, 7);
+    // The histogram's case: a step of 0.5 with alignment keeps the start and does not fail.
+    GraphFrame small;
+    InitStandardFrame(small, 0.0f, 10.0f, 0.0f, 1.32f);
+    SetAxisScale(small, 2, Label({}), Label({}), 1, 1, std::nullopt, true, kAutoValue, 0.5f, QStringLiteral("0.0"), 0);
+    EXPECT_FLOAT_EQ(small.YAxis.FirstTick, 0.0f);
+    EXPECT_EQ(small.YAxis.TickCount, 3);
+}
+
+TEST(AxisTicks, ExplicitTicksStyleZeroTitlesAndOtherAxisCodes)
+{
+    GraphFrame frame;
+    InitStandardFrame(frame, 0.0f, 10.0f, -1.0f, 2.0f);
+    SetAxisScale(frame, 2, Label({}), Label(QStringLiteral("ln(Dn)")), 1, 1, Array1<double>(1, {-1.0, 0.0, 2.2}), false,
+                 kAutoValue, kAutoValue, QStringLiteral("0.00"), 0);
+    EXPECT_EQ(frame.YAxis.TickCount, 3);
+    EXPECT_FLOAT_EQ(frame.YAxis.FirstTick, -1.0f);
+    EXPECT_EQ(frame.YAxis.Ticks.lo(), 0);
+    EXPECT_FLOAT_EQ(frame.YAxis.Ticks(2), 2.2f);
+    EXPECT_TRUE(frame.YAxis.HasTitle);
+    EXPECT_EQ(frame.YAxis.Title.Text, "ln(Dn)");
+
+    // Style 0: no ticks wanted, the earlier tick values stay; an empty title is no title.
+    frame.YAxisAtSet = false;
+    SetAxisScale(frame, 2, Label({}), Label({}), 0, 1, std::nullopt, false, kAutoValue, kAutoValue,
+                 QStringLiteral("0.0"), 0);
+    EXPECT_TRUE(frame.YAxisAtSet);
+    EXPECT_FALSE(frame.YAxis.TicksOn);
+    EXPECT_EQ(frame.YAxis.TickCount, 3);
+    EXPECT_FALSE(frame.YAxis.HasTitle);
+
+    const GraphFrame before = frame;
+    SetAxisScale(frame, 3, Label({}), Label(QStringLiteral("x")), 1, 1, std::nullopt, false, kAutoValue, kAutoValue,
+                 QStringLiteral("0.0"), 0);
+    EXPECT_EQ(frame.XAxis.TickCount, before.XAxis.TickCount);
+    EXPECT_EQ(frame.YAxis.TickCount, before.YAxis.TickCount);
+    EXPECT_FALSE(frame.XAxis.HasTitle);
+}
+
+TEST(AxisTicks, FontsAndLabelTexts)
+{
+    UseScreenOf15TwipsPerPixel();
+    GraphLabel label;
+    MakeFont(label, QStringLiteral("Arial"), 8.0f, 90.0f, 1, 0);
+    EXPECT_EQ(label.Font.Height, -11);
+    EXPECT_EQ(label.Font.Escapement, 900);
+    EXPECT_EQ(label.Font.Orientation, 900);
+    EXPECT_EQ(label.Font.Italic, 1);
+    EXPECT_EQ(label.Font.Underline, 0);
+    EXPECT_EQ(label.Font.Weight, 0);
+    EXPECT_EQ(label.Font.faceName(), "Arial");
+    EXPECT_EQ(label.Font.FaceName[5], '\0');
+    EXPECT_FLOAT_EQ(label.PointSize, 8.0f);
+    SetLabelText(label, QStringLiteral("Length (cm)"));
+    EXPECT_EQ(label.Length, 11);
+    EXPECT_FLOAT_EQ(label.Width, 44.0f);
+
+    AxisScale axis;
+    axis.NumberFormat = QStringLiteral("0.0");
+    axis.PowerOfTen = 2;
+    EXPECT_EQ(FormatTickLabel(axis, 250.0f), "2.5");
+    axis.PowerOfTen = 0;
+    EXPECT_EQ(FormatTickLabel(axis, 250.0f), "250.0");
+
+    struct Case {
+        double value;
+        const char* pattern;
+        const char* text;
+    };
+    for (const Case c : {Case{0.0, "0.0", "0.0"}, Case{-0.5, "0.00", "-0.50"}, Case{1234.5, "#,##0.00", "1,234.50"},
+                         Case{3.25, "#0.0", "3.3"}, Case{0.04, "0.0", "0.0"}, Case{-0.04, "0.0", "0.0"},
+                         Case{7.0, "0", "7"}, Case{12.5, "0.##", "12.5"}})
+        EXPECT_EQ(FormatWithPattern(c.value, QString::fromLatin1(c.pattern)), QString::fromLatin1(c.text))
+            << c.value << " " << c.pattern;
+}
+
+TEST(AxisTicks, AxisLinesAndTickMarksOfTheStandardFrame)
+{
+    GraphFrame frame;
+    InitStandardFrame(frame, 0.0f, 10.0f, 0.0f, 10.0f);
+    // A picture twice as wide as high, in twips: one vertical unit is half a horizontal one.
+    SetPictureSizeTwips(frame, 8000, 4000);
+    SetAxisScale(frame, 1, Label({}), Label({}), 1, 1, std::nullopt, false, kAutoValue, 5.0f, QStringLiteral("0"), 0);
+    SetAxisScale(frame, 2, Label({}), Label({}), 1, 2, std::nullopt, false, kAutoValue, 5.0f, QStringLiteral("0"), 0);
+
+    const AxisLines x = ComputeAxisLines(frame, 1);
+    EXPECT_FLOAT_EQ(x.axisLine.x1, 10.0f);
+    EXPECT_FLOAT_EQ(x.axisLine.x2, 98.0f);
+    EXPECT_FLOAT_EQ(x.axisLine.y1, 80.0f);
+    ASSERT_EQ(x.tickMarks.size(), 3u);
+    // 1 % of the horizontal range, as the same physical length in vertical units: 2 units, downward.
+    EXPECT_FLOAT_EQ(x.tickMarks[1].x1, 54.0f);
+    EXPECT_FLOAT_EQ(x.tickMarks[1].y1, 80.0f);
+    EXPECT_FLOAT_EQ(x.tickMarks[1].y2, 82.0f);
+
+    const AxisLines y = ComputeAxisLines(frame, 2);
+    EXPECT_FLOAT_EQ(y.axisLine.x1, 10.0f);
+    EXPECT_FLOAT_EQ(y.axisLine.y1, 80.0f);
+    EXPECT_FLOAT_EQ(y.axisLine.y2, 5.0f);
+    ASSERT_EQ(y.tickMarks.size(), 3u);
+    EXPECT_FLOAT_EQ(y.tickMarks[2].y1, 5.0f);
+    EXPECT_FLOAT_EQ(y.tickMarks[2].x1, 10.0f);
+    EXPECT_FLOAT_EQ(y.tickMarks[2].x2, 8.0f); // outside: toward the left edge
+
+    // Across and inside styles.
+    frame.YAxis.TickStyle = 2;
+    EXPECT_FLOAT_EQ(ComputeAxisLines(frame, 2).tickMarks[0].x1, 9.0f);
+    EXPECT_FLOAT_EQ(ComputeAxisLines(frame, 2).tickMarks[0].x2, 11.0f);
+    frame.YAxis.TickStyle = 3;
+    EXPECT_FLOAT_EQ(ComputeAxisLines(frame, 2).tickMarks[0].x2, 12.0f);
+
+    frame.XAxis.TicksOn = false;
+    EXPECT_TRUE(ComputeAxisLines(frame, 1).tickMarks.empty());
+}
+
+TEST(AxisTicks, LabelsAreCentredUnderHorizontalTicksAndRightAlignedOnTheVerticalAxis)
+{
+    UseScreenOf15TwipsPerPixel();
+    GraphFrame frame;
+    InitStandardFrame(frame, 0.0f, 10.0f, 0.0f, 400.0f);
+    // 400 x 200 points.
+    SetPictureSizeTwips(frame, 8000, 4000);
+    SetAxisScale(frame, 1, Label({}), Label(QStringLiteral("Length (cm)")), 1, 1, std::nullopt, false, kAutoValue, 5.0f,
+                 QStringLiteral("0.0"), 0);
+    SetAxisScale(frame, 2, Label({}), Label(QStringLiteral("Frequency (10^2)"), 8.0f, 90.0f), 1, 1, std::nullopt, true,
+                 kAutoValue, 100.0f, QStringLiteral("0.0"), 2);
+
+    const AxisLabelLayout x = ComputeAxisLabelLayout(frame, 1, 5.0f);
+    ASSERT_EQ(x.tickLabels.size(), 3u);
+    EXPECT_EQ(x.tickLabels[1].label.Text, "5.0");
+    // "5.0": 3 characters of 4 points = 12 points = 3 units wide; centred on x 54.
+    EXPECT_FLOAT_EQ(x.tickLabels[1].x, 52.5f);
+    EXPECT_FLOAT_EQ(x.tickLabels[1].y, 85.0f);
+    ASSERT_TRUE(x.title);
+    EXPECT_FLOAT_EQ(x.title->x, 50.0f);
+    EXPECT_FLOAT_EQ(x.title->y, 85.0f + 4.0f * 1.1f);
+
+    const AxisLabelLayout y = ComputeAxisLabelLayout(frame, 2, 1.0f);
+    ASSERT_EQ(y.tickLabels.size(), 5u);
+    EXPECT_EQ(y.tickLabels[4].label.Text, "4.0");
+    EXPECT_FLOAT_EQ(y.tickLabels[4].x, 10.0f - (1.0f + 3.0f));
+    EXPECT_FLOAT_EQ(y.tickLabels[4].y, 5.0f - 2.0f);
+    ASSERT_TRUE(y.title);
+    // Title of 16 characters = 64 points = 32 vertical units, centred on the picture's height.
+    EXPECT_FLOAT_EQ(y.title->y, 50.0f + 16.0f);
+    EXPECT_FLOAT_EQ(y.title->x, 10.0f - 4.0f - 1.5f * 2.0f);
+}

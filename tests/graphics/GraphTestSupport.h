@@ -1,0 +1,73 @@
+#pragma once
+// Helpers of the graph tests: a picture area that records what is drawn on it,
+// and a fixed screen resolution of 15 twips per pixel (96 dots per inch).
+#include "graphics/GraphGeometry.h"
+#include "graphics/PictureArea.h"
+
+#include <vector>
+
+struct DrawnLine {
+    float x1, y1, x2, y2;
+    GraphColor color;
+    int width;
+    int style;
+};
+struct DrawnBox {
+    float x1, y1, x2, y2;
+    GraphColor color;
+    bool filled;
+};
+struct DrawnCircle {
+    float x, y, radius;
+    GraphColor fillColor;
+    int fillStyle;
+};
+struct DrawnText {
+    QString text;
+    float x, y;
+    GraphFont font;
+};
+
+class RecordingPicture : public PictureArea {
+public:
+    std::vector<DrawnLine> lines;
+    std::vector<DrawnBox> boxes;
+    std::vector<DrawnCircle> circles;
+    std::vector<DrawnText> texts;
+
+    void drawLine(float x1, float y1, float x2, float y2, std::optional<GraphColor> color = std::nullopt) override
+    {
+        lines.push_back({x1, y1, x2, y2, color.value_or(foreColor), drawWidth, drawStyle});
+        PictureArea::drawLine(x1, y1, x2, y2, color);
+    }
+    void drawBox(float x1, float y1, float x2, float y2, std::optional<GraphColor> color = std::nullopt,
+                 bool filled = false) override
+    {
+        boxes.push_back({x1, y1, x2, y2, color.value_or(foreColor), filled});
+        PictureArea::drawBox(x1, y1, x2, y2, color, filled);
+    }
+    void drawCircle(float x, float y, float radius, std::optional<GraphColor> color = std::nullopt) override
+    {
+        circles.push_back({x, y, radius, fillColor, fillStyle});
+        PictureArea::drawCircle(x, y, radius, color);
+    }
+    void printText(const QString& text) override
+    {
+        texts.push_back({text, currentX, currentY, graphFont()});
+        PictureArea::printText(text);
+    }
+    void forget()
+    {
+        lines.clear();
+        boxes.clear();
+        circles.clear();
+        texts.clear();
+    }
+};
+
+// Fixes the screen at 15 twips per pixel once the first picture area has read the real screen.
+inline void UseScreenOf15TwipsPerPixel()
+{
+    PictureArea first;
+    SetScreenTwipsPerPixel(15.0f, 15.0f);
+}

@@ -1,0 +1,340 @@
+#include "GraphTestSupport.h"
+
+#include "common/SpreadGridModel.h"
+#include "core/MessageService.h"
+#include "graphics/AxisTicks.h"
+#include "graphics/GraphDrawing.h"
+#include "graphics/LFPlots.h"
+
+#include <QComboBox>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+// A sample of n classes of the width from the lower limit, every class holding
+// the frequency given, except the largest one in the middle.
+SampleLF MakeSample(int classes, float width, float lowerLimit, double largest, double others = 1.0)
+{
+    SampleLF sample;
+    sample.Unit = QStringLiteral("cm");
+    sample.ClassInterval = width;
+    sample.LowerLimit = lowerLimit;
+    sample.Frequencies.resize(0, classes - 1, others);
+    sample.Frequencies(classes / 2) = largest;
+    EXPECT_TRUE(FillLFRecord(sample));
+    return sample;
+}
+
+// A result grid of components: mean, s.d. and number in columns 2 to 4.
+void FillComponents(SpreadGridModel& grid, const std::vector<std::array<const char*, 3>>& rows)
+{
+    grid.SetMaxCols(6);
+    grid.SetMaxRows(10);
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < 3; ++c)
+            grid.SetText(c + 2, static_cast<int>(r) + 1, QString::fromLatin1(rows[r][static_cast<std::size_t>(c)]));
+}
+
+ClassLayout Layout(double smallestML, double width, int classes)
+{
+    return ClassLayout{smallestML, width, classes};
+}
+} // namespace
+
+TEST(LFPlots, LengthAxisStepsByTheNumberOfClassesFromHalfAClassPlusAStep)
+{
+    struct Case {
+        int classes;
+        float width;
+        float step;
+        float first;
+    };
+    for (const Case c : {Case{5, 1.0f, 1.0f, 1.5f}, Case{15, 2.0f, 4.0f, 5.0f}, Case{30, 1.0f, 5.0f, 5.5f},
+                         Case{50, 1.0f, 10.0f, 10.5f}}) {
+        GraphFrame frame;
+        ASSERT_TRUE(SetupFrequencyGraph(frame, MakeSample(c.classes, c.width, 0.0f, 10.0)));
+        SCOPED_TRACE(c.classes);
+        EXPECT_FLOAT_EQ(frame.XAxis.TickStep, c.step);
+        EXPECT_FLOAT_EQ(frame.XAxis.FirstTick, c.first);
+        EXPECT_FLOAT_EQ(frame.XAxis.Ticks(0), c.first);
+        EXPECT_EQ(frame.XAxis.Title.Text, "Length (cm)");
+        EXPECT_EQ(frame.XAxis.PowerOfTen, 0);
+        EXPECT_EQ(frame.XAxis.NumberFormat, "0.0");
+        EXPECT_EQ(frame.XAxis.TickStyle, 1);
+        // The length axis starts at 0, not at the first class.
+        EXPECT_FLOAT_EQ(frame.DataXMin, 0.0f);
+        EXPECT_FLOAT_EQ(frame.DataXMax, c.classes * c.width);
+        EXPECT_FLOAT_EQ(frame.PlotLeft, 10.0f);
+        EXPECT_FLOAT_EQ(frame.PlotBottom, 80.0f);
+    }
+}
+
+TEST(LFPlots, FrequencyAxisScalesByThePowerOfTenOfItsTop)
+{
+    struct Case {
+        double largest;
+        float top;
+        int k;
+        int m;
+        float step;
+        const char* title;
+        int ticks;
+    };
+    for (const Case c :
+         {Case{400, 480, 2, 5, 100, "Frequency (10^2)", 6}, Case{70, 84, 1, 8, 20, "Frequency (10^1)", 5},
+          Case{5, 6, 0, 6, 2, "Frequency ", 4}, Case{1, 1.2f, 0, 1, 0.5f, "Frequency ", 3}}) {
+        SCOPED_TRACE(c.largest);
+        const SampleLF sample = MakeSample(12, 1.0f, 0.0f, c.largest, 0.5);
+        EXPECT_FLOAT_EQ(ComputeHistogramExtents(sample)(3), c.top);
+        const FrequencyScale scale = ComputeFrequencyScale(c.top);
+        EXPECT_EQ(scale.powerOfTen, c.k);
+        EXPECT_EQ(scale.leading, c.m);
+        EXPECT_FLOAT_EQ(scale.step, c.step);
+
+        GraphFrame frame;
+        ASSERT_TRUE(SetupFrequencyGraph(frame, sample));
+        EXPECT_FLOAT_EQ(frame.DataYMax, static_cast<float>(c.top * 1.1));
+        EXPECT_EQ(frame.YAxis.Title.Text, c.title);
+        EXPECT_EQ(frame.YAxis.Title.Font.Escapement, 900);
+        EXPECT_EQ(frame.YAxis.PowerOfTen, c.k);
+        EXPECT_FLOAT_EQ(frame.YAxis.FirstTick, 0.0f);
+        EXPECT_EQ(frame.YAxis.TickCount, c.ticks);
+    }
+    // A top beyond the 32-bit range ends (scaled as 0) instead of dividing by 10 for ever.
+    EXPECT_EQ(ComputeFrequencyScale(INFINITY).powerOfTen, 0);
+    // 400: six ticks 0 to 500, labelled 0.0 to 5.0.
+    GraphFrame frame;
+    ASSERT_TRUE(SetupFrequencyGraph(frame, MakeSample(12, 1.0f, 0.0f, 400.0)));
+    EXPECT_FLOAT_EQ(frame.DataYMax, 528.0f);
+    EXPECT_FLOAT_EQ(frame.YAxis.Ticks(5), 500.0f);
+    EXPECT_EQ(FormatTickLabel(frame.YAxis, frame.YAxis.Ticks(0)), "0.0");
+    EXPECT_EQ(FormatTickLabel(frame.YAxis, frame.YAxis.Ticks(5)), "5.0");
+}
+
+TEST(LFPlots, ASampleWithoutPositiveFrequencyIsRefusedWithAMessage)
+{
+    ScopedScriptedResponder messages;
+    SampleLF empty;
+    empty.ClassInterval = 1.0f;
+    GraphFrame frame;
+    frame.DataXMax = 7.0f;
+    EXPECT_FALSE(SetupFrequencyGraph(frame, empty));
+    EXPECT_FLOAT_EQ(frame.DataXMax, 7.0f);
+    ASSERT_EQ(messages->messages().size(), 1u);
+    EXPECT_EQ(messages->messages()[0].title, "Insufficient Data");
+
+    // Drawing such a sample draws no bar and does not fail.
+    RecordingPicture picture;
+    DrawHistogramBars(picture, frame, empty);
+    EXPECT_TRUE(picture.boxes.empty());
+}
+
+TEST(LFPlots, HistogramBarsStartAtTheFirstKeptClass)
+{
+    SampleLF sample;
+    sample.Unit = QStringLiteral("mm");
+    sample.ClassInterval = 2.0f;
+    sample.LowerLimit = 10.0f;
+    sample.Frequencies = Array1<double>(0, {0.0, 0.0, 3.0, 0.0, 5.0, 0.0});
+    ASSERT_TRUE(FillLFRecord(sample));
+    UseScreenOf15TwipsPerPixel();
+    RecordingPicture picture;
+    GraphFrame frame;
+    ASSERT_TRUE(SetupFrequencyGraph(frame, sample));
+    DrawHistogram(picture, frame, sample);
+    // Three bars, each filled then outlined, from length 14 to 20 in steps of 2.
+    std::vector<DrawnBox> bars;
+    for (const DrawnBox& box : picture.boxes)
+        if (box.filled)
+            bars.push_back(box);
+    ASSERT_EQ(bars.size(), 3u);
+    EXPECT_FLOAT_EQ(bars[0].x1, MapWorldToDevice(14.0f, frame, 1));
+    EXPECT_FLOAT_EQ(bars[2].x2, MapWorldToDevice(20.0f, frame, 1));
+    EXPECT_FLOAT_EQ(bars[1].y2, MapWorldToDevice(0.0f, frame, 2));
+    EXPECT_FLOAT_EQ(bars[2].y2, MapWorldToDevice(5.0f, frame, 2));
+    EXPECT_EQ(bars[0].color, kColorYellow);
+    // Titles were printed with the frame.
+    bool lengthTitle = false;
+    for (const DrawnText& text : picture.texts)
+        lengthTitle = lengthTitle || text.text == "Length (mm)";
+    EXPECT_TRUE(lengthTitle);
+}
+
+TEST(LFPlots, SampleSelectorListsEverySampleWithItsDate)
+{
+    LFQHeader header;
+    header.NumSamples = 3;
+    header.Year = {1998, 1998, 1998};
+    header.Month = {2, 3, 4};
+    header.Day = {1, 5, 21};
+    QComboBox combo;
+    combo.addItem(QStringLiteral("old"));
+    FillSampleCombo(combo, header);
+    ASSERT_EQ(combo.count(), 3);
+    EXPECT_EQ(combo.itemText(0), "# 1 (01/02/1998)");
+    EXPECT_EQ(combo.itemText(1), "# 2 (05/03/1998)");
+    EXPECT_EQ(combo.itemText(2), "# 3 (21/04/1998)");
+}
+
+TEST(LFPlots, LnDnFrameAndAxes)
+{
+    GraphFrame frame;
+    SetupLnDnGraph(frame, Array1<float>(1, {10.0f, 12.0f, 14.0f}), Array1<float>(1, {0.0f, 0.0f, 0.0f}));
+    EXPECT_FLOAT_EQ(frame.DataYMin, -0.5f);
+    EXPECT_FLOAT_EQ(frame.DataYMax, 0.5f);
+    EXPECT_FLOAT_EQ(frame.DataXMax, 14.0f);
+    ASSERT_EQ(frame.YAxis.TickCount, 3);
+    EXPECT_FLOAT_EQ(frame.YAxis.Ticks(0), -0.5f);
+    EXPECT_FLOAT_EQ(frame.YAxis.Ticks(1), 0.0f);
+    EXPECT_FLOAT_EQ(frame.YAxis.Ticks(2), 0.5f);
+    EXPECT_EQ(frame.YAxis.Title.Text, "ln(Dn)");
+    EXPECT_EQ(frame.YAxis.NumberFormat, "0.00");
+    EXPECT_FALSE(frame.XAxis.TicksOn);
+    EXPECT_FALSE(frame.XAxis.HasTitle);
+
+    SetupLnDnGraph(frame, Array1<float>(1, {10.0f, 12.0f, 14.0f}), Array1<float>(1, {-1.0f, 0.5f, 2.0f}));
+    EXPECT_FLOAT_EQ(frame.DataYMin, -1.0f);
+    EXPECT_FLOAT_EQ(frame.DataYMax, 2.2f);
+    EXPECT_FLOAT_EQ(frame.YAxis.Ticks(0), -1.0f);
+    EXPECT_FLOAT_EQ(frame.YAxis.Ticks(2), 2.2f);
+
+    // No points: an empty frame, finite everywhere.
+    SetupLnDnGraph(frame, Array1<float>(1, 0), Array1<float>(1, 0));
+    EXPECT_FLOAT_EQ(frame.DataYMin, -0.5f);
+    EXPECT_TRUE(std::isfinite(frame.XPerData));
+    RecordingPicture picture;
+    Array1<float> mx, my;
+    PlotLnDn(picture, Array1<float>(1, 0), Array1<float>(1, 0), frame, mx, my);
+    EXPECT_TRUE(mx.empty());
+    EXPECT_TRUE(picture.circles.empty());
+}
+
+TEST(LFPlots, TwoClicksSelectTheRangeOfTheStraightLine)
+{
+    ScopedScriptedResponder messages;
+    InitGraphDefaults();
+    RecordingPicture picture;
+    const Array1<float> xs(1, {10.0f, 12.0f, 14.0f, 16.0f, 18.0f});
+    const Array1<float> ys(1, {0.5f, 0.3f, 0.1f, -0.1f, -0.3f});
+    GraphFrame frame;
+    Array1<float> mx, my;
+    PlotLnDn(picture, xs, ys, frame, mx, my);
+    ASSERT_EQ(mx.lo(), 1);
+    ASSERT_EQ(mx.hi(), 5);
+    EXPECT_EQ(picture.circles.size(), 5u);
+    EXPECT_FLOAT_EQ(mx(5), 98.0f);
+    picture.forget();
+
+    std::int32_t first = 0, second = 0;
+    const auto click = [&](int k) {
+        return SelectRegressionPoints(picture, frame, OpenMarkerStyle, xs, ys, mx, my, first, second, k);
+    };
+    Array1<float> none = click(0);
+    ASSERT_EQ(none.size(), 1);
+    EXPECT_FLOAT_EQ(none(0), -9999.0f);
+    EXPECT_EQ(first, 0);
+
+    EXPECT_FLOAT_EQ(click(2)(0), -9999.0f);
+    EXPECT_EQ(first, 2);
+    EXPECT_EQ(second, 0);
+    ASSERT_EQ(picture.circles.size(), 1u);
+    EXPECT_FLOAT_EQ(picture.circles[0].x, mx(2));
+    EXPECT_EQ(picture.circles[0].fillColor, kColorBlack);
+
+    // The same point again: said, and the selection stays.
+    EXPECT_FLOAT_EQ(click(2)(0), -9999.0f);
+    ASSERT_EQ(messages->messages().size(), 1u);
+    EXPECT_EQ(messages->messages()[0].text, "Second point should be right of the first selected point.");
+    EXPECT_EQ(messages->messages()[0].title, "Invalid Action");
+    EXPECT_EQ(messages->messages()[0].icon, MsgIcon::Information);
+    EXPECT_EQ(first, 2);
+    EXPECT_EQ(second, 0);
+
+    picture.forget();
+    const Array1<float> fit = click(4);
+    EXPECT_EQ(second, 4);
+    ASSERT_EQ(fit.lo(), 1);
+    ASSERT_EQ(fit.hi(), 6);
+    EXPECT_NEAR(fit(2), -0.1f, 1e-5); // slope
+    EXPECT_NEAR(fit(1), 1.5f, 1e-4);  // intercept
+    ASSERT_EQ(picture.circles.size(), 3u);
+    EXPECT_FLOAT_EQ(picture.circles[2].x, mx(4));
+    ASSERT_EQ(picture.lines.size(), 1u);
+    EXPECT_FLOAT_EQ(picture.lines[0].x1, mx(2));
+    EXPECT_FLOAT_EQ(picture.lines[0].x2, mx(4));
+    EXPECT_NEAR(picture.lines[0].y1, my(2), 1e-3);
+    EXPECT_NEAR(picture.lines[0].y2, my(4), 1e-3);
+
+    // A pair is chosen: further clicks do nothing until the caller starts again.
+    picture.forget();
+    EXPECT_FLOAT_EQ(click(5)(0), -9999.0f);
+    EXPECT_TRUE(picture.circles.empty());
+    EXPECT_EQ(second, 4);
+    // A position beyond the points selects nothing.
+    first = 0;
+    EXPECT_FLOAT_EQ(click(9)(0), -9999.0f);
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(messages->messages().size(), 1u);
+}
+
+TEST(LFPlots, ComponentRowsFromTheResultGrid)
+{
+    SpreadGridModel grid;
+    FillComponents(grid, {{"20", "2", "100"}, {"30", "3", "200"}, {"40", "4", ""}});
+    EXPECT_EQ(CountComponentRows(grid), 2);
+    const ClassLayout layout = Layout(10.5, 1.0, 40);
+    EXPECT_EQ(ReadComponentsFromGrid(grid, 21, 2, layout), (std::vector<double>{30.0, 3.0, 200.0}));
+    EXPECT_EQ(ReadComponentsFromGrid(grid, 22, 1, layout), (std::vector<double>{20.0, 2.0, 10.0, 50.0, 100.0}));
+    EXPECT_TRUE(ReadComponentsFromGrid(grid, 23, 1, layout).empty());
+    EXPECT_TRUE(ReadComponentsFromGrid(grid, 21, 3, layout).empty());
+    grid.SetText(3, 2, QStringLiteral("abc"));
+    EXPECT_TRUE(ReadComponentsFromGrid(grid, 21, 2, layout).empty());
+
+    SpreadGridModel none;
+    none.SetMaxCols(6);
+    none.SetMaxRows(5);
+    EXPECT_EQ(CountComponentRows(none), 0);
+}
+
+TEST(LFPlots, ComponentCurvesAndTheirSumOverTheHistogram)
+{
+    RecordingPicture picture;
+    const SampleLF sample = MakeSample(40, 1.0f, 0.0f, 10.0);
+    GraphFrame frame;
+    ASSERT_TRUE(SetupFrequencyGraph(frame, sample));
+    const ClassLayout layout = Layout(0.5, 1.0, 40);
+    SpreadGridModel grid;
+    // Two components; the third row lacks its number and is not plotted.
+    FillComponents(grid, {{"15", "2", "100"}, {"28", "3", "150"}, {"35", "1", ""}});
+
+    // A peak of 100 / (2 sqrt(2 pi)) = 19.9 fish per class exceeds the frame's 13.2.
+    EXPECT_TRUE(FitHistogramToComponents(grid, frame, sample, 21, layout));
+    EXPECT_NEAR(frame.DataYMax, 100.0 / (2.0 * std::sqrt(2.0 * M_PI)), 1e-3);
+    EXPECT_EQ(frame.YAxis.DataMax, frame.DataYMax);
+    EXPECT_FALSE(FitHistogramToComponents(grid, frame, sample, 21, layout));
+
+    ClearGraph(picture, frame);
+    picture.forget();
+    PlotComponents(picture, grid, frame, 21, true, layout);
+    // 200 points: 199 segments per curve, two black curves and the red sum.
+    ASSERT_EQ(picture.lines.size(), 3u * 199u);
+    EXPECT_EQ(picture.lines[0].color, kColorBlack);
+    EXPECT_EQ(picture.lines.back().color, kColorRed);
+    EXPECT_EQ(picture.lines.back().width, 2);
+    // The sum at x 15 (point 75) is the first component's peak plus the second's tail.
+    const double expected =
+        100.0 / (2.0 * std::sqrt(2.0 * M_PI)) + 150.0 / (3.0 * std::sqrt(2.0 * M_PI)) * std::exp(-169.0 / 18.0);
+    EXPECT_NEAR(picture.lines[2 * 199 + 75].y1, MapWorldToDevice(static_cast<float>(expected), frame, 2), 1e-3);
+
+    picture.forget();
+    PlotComponents(picture, grid, frame, 21, false, layout);
+    EXPECT_EQ(picture.lines.size(), 2u * 199u);
+
+    SpreadGridModel empty;
+    picture.forget();
+    PlotComponents(picture, empty, frame, 21, true, layout);
+    EXPECT_TRUE(picture.lines.empty());
+    EXPECT_FALSE(FitHistogramToComponents(empty, frame, sample, 21, layout));
+}

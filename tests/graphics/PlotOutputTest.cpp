@@ -1,0 +1,246 @@
+#include "graphics/PlotOutput.h"
+
+#include "core/FileDialogService.h"
+#include "core/MessageService.h"
+#include "graphics/PictureArea.h"
+#include "graphics/PrintDialogService.h"
+
+#include <QFile>
+#include <QPointer>
+#include <QPrinter>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+// A picture with something on it, of a size of its own.
+std::unique_ptr<PictureArea> MakeGraph(int width = 160, int height = 90)
+{
+    auto picture = std::make_unique<PictureArea>();
+    picture->resize(width, height);
+    picture->setScale(0.0f, 0.0f, 100.0f, 100.0f);
+    picture->clear();
+    picture->drawLine(10.0f, 80.0f, 98.0f, 5.0f, kColorRed);
+    return picture;
+}
+
+std::unique_ptr<ReportWindow> MakeReport(const QString& name = QStringLiteral("frmOutTest"), int pictures = 1)
+{
+    auto report = std::make_unique<ReportWindow>(name, pictures);
+    report->setHeaderLine(2, QStringLiteral("Catch curve"));
+    report->setHeaderLine(3, QStringLiteral("File: sample.lfq"));
+    report->addValue(QStringLiteral("Z ="), QStringLiteral("1.25"));
+    return report;
+}
+
+bool IsPdf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.read(4) == "%PDF" && file.size() > 500;
+}
+
+QSize BitmapSize(const QString& path)
+{
+    QImage image;
+    return image.load(path, "BMP") ? image.size() : QSize();
+}
+
+class PlotOutputTest : public ::testing::Test {
+protected:
+    QString path(const QString& name) const { return dir_.filePath(name); }
+    QTemporaryDir dir_;
+    ScopedScriptedResponder messages_;
+    ScopedScriptedFileDialog files_;
+    ScopedScriptedPrintDialog printer_;
+};
+} // namespace
+
+TEST(ReportWindowLayout, StartsWithTheTitleLineAndPrintsToAPdfFile)
+{
+    QTemporaryDir dir;
+    auto report = MakeReport();
+    EXPECT_EQ(report->headerLine(1), "Tanvo 2: Orv-Tessik Stock Assessment Tools");
+    EXPECT_EQ(report->headerLine(2), "Catch curve");
+    EXPECT_EQ(report->valueCount(), 1);
+    EXPECT_EQ(report->valueLabel(0), "Z =");
+    ASSERT_NE(report->picOut(0), nullptr);
+    EXPECT_EQ(report->picOut(1), nullptr);
+    report->picOut(0)->setPicture(MakeGraph()->image());
+
+    QPrinter printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath(QStringLiteral("report.pdf")));
+    EXPECT_TRUE(report->PrintForm(printer));
+    EXPECT_TRUE(IsPdf(dir.filePath(QStringLiteral("report.pdf"))));
+}
+
+TEST_F(PlotOutputTest, SavingWritesTheBitmapUnderTheNameAsTypedAndSaysWhere)
+{
+    struct Case {
+        bool graph;
+        const char* name;
+        const char* text;
+    };
+    for (const Case c :
+         {Case{false, "plot", "The plot was saved in "}, Case{true, "graph.bmp", "The graphic output was saved in "}}) {
+        messages_->clear();
+        auto picture = MakeGraph(160, 90);
+        auto report = MakeReport();
+        QPointer<ReportWindow> watch(report.get());
+        const QString file = path(QString::fromLatin1(c.name));
+        printer_->queueSaveAsBitmap();
+        files_->queuePath(file);
+        if (c.graph)
+            OutputGraph(*picture, std::move(report), 1);
+        else
+            OutputPlot(*picture, std::move(report));
+        EXPECT_TRUE(watch.isNull()); // the report window is gone
+        EXPECT_EQ(BitmapSize(file), QSize(160, 90)) << c.name;
+        ASSERT_EQ(messages_->messages().size(), 1u);
+        const MessageRecord& m = messages_->messages()[0];
+        EXPECT_EQ(m.text, QString::fromLatin1(c.text) + file + ".");
+        EXPECT_EQ(m.title, "Data Saved");
+        EXPECT_EQ(m.icon, MsgIcon::Information);
+        EXPECT_EQ(m.buttons, MsgButtons::OK);
+    }
+    ASSERT_GE(files_->requests().size(), 1u);
+    EXPECT_EQ(files_->requests()[0].kind, FileDialogRequest::Save);
+    EXPECT_EQ(files_->requests()[0].title, "Save image...");
+    EXPECT_EQ(files_->requests()[0].filter, "Windows Bitmap (*.bmp);;All files (*.*)");
+}
+
+TEST_F(PlotOutputTest, CancellingEitherDialogIsSilentAndLeavesNoReportWindow)
+{
+    auto picture = MakeGraph();
+    // Printer dialog cancelled.
+    auto first = MakeReport();
+    QPointer<ReportWindow> watchFirst(first.get());
+    printer_->queueCancel();
+    OutputPlot(*picture, std::move(first));
+    EXPECT_TRUE(watchFirst.isNull());
+    // Save dialog cancelled.
+    auto second = MakeReport();
+    QPointer<ReportWindow> watchSecond(second.get());
+    printer_->queueSaveAsBitmap();
+    files_->queuePath(QString());
+    SavePlotsAsBitmaps({picture.get()}, std::move(second));
+    EXPECT_TRUE(watchSecond.isNull());
+    EXPECT_TRUE(messages_->messages().empty());
+    EXPECT_EQ(printer_->requests(), 2);
+    EXPECT_TRUE(QDir(dir_.path()).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(PlotOutputTest, AFailedSaveIsReportedNotPassedOverInSilence)
+{
+    auto picture = MakeGraph();
+    const QString file = path(QStringLiteral("no/such/folder/plot.bmp"));
+    printer_->queueSaveAsBitmap();
+    files_->queuePath(file);
+    OutputPlot(*picture, MakeReport());
+    ASSERT_EQ(messages_->messages().size(), 1u);
+    EXPECT_TRUE(messages_->lastText().startsWith("The plot could not be saved in " + file));
+    EXPECT_EQ(messages_->messages()[0].icon, MsgIcon::Exclamation);
+    EXPECT_FALSE(messages_->saw("was saved"));
+
+    messages_->clear();
+    std::vector<std::unique_ptr<PictureArea>> owned;
+    owned.push_back(MakeGraph());
+    owned.push_back(MakeGraph());
+    printer_->queueSaveAsBitmap();
+    files_->queuePath(file);
+    SavePlotsAsBitmaps({owned[0].get(), owned[1].get()}, MakeReport());
+    ASSERT_EQ(messages_->messages().size(), 1u);
+    EXPECT_FALSE(messages_->saw("were saved"));
+}
+
+TEST_F(PlotOutputTest, PrintingCopiesTheGraphIntoTheReportAndPrintsIt)
+{
+    auto picture = MakeGraph(160, 90);
+    const QString pdf = path(QStringLiteral("report.pdf"));
+    printer_->queuePrint(pdf);
+    OutputPlot(*picture, MakeReport());
+    EXPECT_TRUE(IsPdf(pdf));
+    EXPECT_TRUE(messages_->messages().empty());
+    EXPECT_TRUE(QDir(dir_.path()).entryList({QStringLiteral("*.bmp")}, QDir::Files).isEmpty());
+
+    // A printer that cannot be written to is reported.
+    printer_->queuePrint(path(QStringLiteral("no/such/folder/report.pdf")));
+    OutputPlot(*picture, MakeReport());
+    ASSERT_EQ(messages_->messages().size(), 1u);
+    EXPECT_EQ(messages_->messages()[0].title, "Print Failed");
+}
+
+TEST_F(PlotOutputTest, MaximumLengthReportPrintsItsValuesUnlessThePlotTabIsInFront)
+{
+    auto picture = MakeGraph();
+    for (int tab : {0, 1, 2}) {
+        int valuesPrinted = 0;
+        auto report = MakeReport(QStringLiteral("frmOutLmax"));
+        report->setValuesPrinter([&](QPrinter&) {
+            ++valuesPrinted;
+            return true;
+        });
+        const QString pdf = path(QStringLiteral("lmax%1.pdf").arg(tab));
+        printer_->queuePrint(pdf);
+        OutputGraph(*picture, std::move(report), tab);
+        EXPECT_EQ(valuesPrinted, tab == 1 ? 0 : 1) << "tab " << tab;
+        EXPECT_EQ(IsPdf(pdf), tab == 1) << "tab " << tab;
+    }
+    // Another report window prints its picture whatever the tab.
+    int valuesPrinted = 0;
+    auto other = MakeReport(QStringLiteral("frmOutShepherd"));
+    other->setValuesPrinter([&](QPrinter&) { return ++valuesPrinted > 0; });
+    printer_->queuePrint(path(QStringLiteral("shepherd.pdf")));
+    OutputGraph(*picture, std::move(other), 0);
+    EXPECT_EQ(valuesPrinted, 0);
+    EXPECT_TRUE(IsPdf(path(QStringLiteral("shepherd.pdf"))));
+}
+
+TEST_F(PlotOutputTest, SeveralPlotsAreSavedAsNumberedBitmapsOrPrintedOnOneReport)
+{
+    std::vector<std::unique_ptr<PictureArea>> owned;
+    std::vector<const PictureArea*> pictures;
+    for (int i = 0; i < 4; ++i) {
+        owned.push_back(MakeGraph(100 + i, 50));
+        pictures.push_back(owned.back().get());
+    }
+    for (const char* chosen : {"plot.bmp", "plot"}) {
+        messages_->clear();
+        printer_->queueSaveAsBitmap();
+        files_->queuePath(path(QString::fromLatin1(chosen)));
+        SavePlotsAsBitmaps(pictures, MakeReport(QStringLiteral("frmOutTB"), 4));
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(BitmapSize(path(QStringLiteral("plot_%1.bmp").arg(i))), QSize(100 + i, 50)) << chosen;
+        ASSERT_EQ(messages_->messages().size(), 1u);
+        EXPECT_EQ(messages_->lastText(),
+                  "The plots were saved in " + path("plot") + "_0.bmp to " + path("plot") + "_3.bmp.");
+        EXPECT_EQ(messages_->messages()[0].title, "Plots Saved");
+        EXPECT_EQ(messages_->messages()[0].icon, MsgIcon::Information);
+    }
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("plot"))));
+
+    messages_->clear();
+    auto report = MakeReport(QStringLiteral("frmOutTB"), 4);
+    printer_->queuePrint(path(QStringLiteral("tb.pdf")));
+    SavePlotsAsBitmaps(pictures, std::move(report));
+    EXPECT_TRUE(IsPdf(path(QStringLiteral("tb.pdf"))));
+    EXPECT_TRUE(messages_->messages().empty());
+
+    // A report with fewer pictures than plots cannot hold them: said, not printed.
+    printer_->queuePrint(path(QStringLiteral("short.pdf")));
+    SavePlotsAsBitmaps(pictures, MakeReport(QStringLiteral("frmOutTB"), 2));
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("short.pdf"))));
+    EXPECT_EQ(messages_->messages().size(), 1u);
+}
+
+TEST(PlotOutputNames, BitmapNamesDropAThreeLetterExtension)
+{
+    struct Case {
+        const char* chosen;
+        const char* base;
+    };
+    for (const Case c : {Case{"C:/out/plot.bmp", "C:/out/plot"}, Case{"plot", "plot"}, Case{"plot.txt", "plot"},
+                         Case{"plot.jpeg", "plot.jpeg"}, Case{"a.b", "a.b"}})
+        EXPECT_EQ(BitmapBaseName(QString::fromLatin1(c.chosen)), QString::fromLatin1(c.base)) << c.chosen;
+    EXPECT_EQ(NumberedBitmapName(QStringLiteral("plot"), 12), "plot_12.bmp");
+}
