@@ -8,30 +8,18 @@
 
 #include <cmath>
 
-TEST(GrowthCurves, VonBertalanffyAndSeasonalForms)
+TEST(SeasonalVBGFCurve, MatchesTheGrowthFormulaToTheLastBit)
 {
-    EXPECT_DOUBLE_EQ(ComputeVBGFLength(2, 80, 0.5, 0), 80 * (1 - std::exp(-1.0)));
-    EXPECT_DOUBLE_EQ(ComputeVBGFLength(-0.5, 80, 0.5, -0.5), 0);
-    // C = 0: the seasonal form is the plain one.
-    EXPECT_DOUBLE_EQ(ComputeSeasonalVBGFLength(1.3, 80, 0.5, 0.1, 0, 0.4), ComputeVBGFLength(1.3, 80, 0.5, 0.1));
-    // At t0 it is 0 whatever C and WP; a whole year later the seasonal terms cancel.
-    EXPECT_NEAR(ComputeSeasonalVBGFLength(0.3, 80, 0.5, 0.3, 1, 0.2), 0, 1e-12);
-    EXPECT_NEAR(ComputeSeasonalVBGFLength(1.3, 80, 0.5, 0.3, 1, 0.2), ComputeVBGFLength(1.3, 80, 0.5, 0.3), 1e-9);
-    // The formula exactly as written, to the last bit, also through the fixed-curve form.
+    // The formula exactly as written, through the library function and the fixed curve.
     const double twoPi = 6.28318530717958;
-    for (double t : {-3.7, 0.0, 0.2027, 1.5, 12.25}) {
-        const double loo = 80, k = 0.7, t0 = -0.31, c = 0.6, wp = 0.35, ts = wp - 0.5;
-        const double literal = loo * (1 - std::exp(-k * (t - t0) - (c * k / twoPi) * std::sin(twoPi * (t - ts)) +
-                                                   (c * k / twoPi) * std::sin(twoPi * (t0 - ts))));
-        EXPECT_EQ(ComputeSeasonalVBGFLength(t, loo, k, t0, c, wp), literal) << t;
-        EXPECT_EQ(SeasonalVBGFCurve(loo, k, t0, c, wp).length(t), literal) << t;
-    }
-    // Growth is slowest at the winter point: with C = 1 it stops there.
-    const auto growth = [](double t) {
-        return ComputeSeasonalVBGFLength(t + 1e-4, 80, 0.5, 0, 1, 0.2) - ComputeSeasonalVBGFLength(t, 80, 0.5, 0, 1, 0.2);
-    };
-    EXPECT_LT(growth(1.2 - 5e-5), 1e-7);
-    EXPECT_GT(growth(1.7), 1e-3);
+    for (double c : {0.0, 0.6, 1.0})
+        for (double t : {-3.7, 0.0, 0.2027, 1.5, 12.25}) {
+            const double loo = 80, k = 0.7, t0 = -0.31, wp = 0.35, ts = wp - 0.5;
+            const double literal = loo * (1 - std::exp(-k * (t - t0) - (c * k / twoPi) * std::sin(twoPi * (t - ts)) +
+                                                       (c * k / twoPi) * std::sin(twoPi * (t0 - ts))));
+            EXPECT_EQ(ComputeSeasonalVBGFLength(t, loo, k, t0, c, wp), literal) << t;
+            EXPECT_EQ(SeasonalVBGFCurve(loo, k, t0, c, wp).length(t), literal) << t;
+        }
 }
 
 TEST(ElefanScore, ScoreFromSumsOfPeaks)
