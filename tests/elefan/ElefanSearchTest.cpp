@@ -249,8 +249,8 @@ TEST(ElefanSurfaceReport, TableHoldsHeaderParametersAndSurface)
     EXPECT_TRUE(cell(2, 1).isEmpty());
 
     const QString text = SurfaceReportText(cells);
-    const QStringList lines = text.split('\n');
-    ASSERT_EQ(lines.size(), 36); // 35 lines and the empty rest after the last line feed
+    const QStringList lines = text.split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 35); // rows 1..34 and the empty rest after the last line end
     EXPECT_EQ(lines[12].split('\t').size(), 22);
     EXPECT_TRUE(lines[12].startsWith("K\\Loo\t30.00\t32.00"));
     EXPECT_TRUE(lines[0].startsWith("Tanvo 2"));

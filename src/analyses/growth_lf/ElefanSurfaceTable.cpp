@@ -1,5 +1,7 @@
 #include "analyses/growth_lf/ElefanSurfaceTable.h"
 
+#include <algorithm>
+
 namespace {
 QString number(float value, int decimals)
 {
@@ -50,10 +52,23 @@ std::vector<QStringList> BuildSurfaceReportCells(const SurfaceReportInput& in)
 
 QString SurfaceReportText(const std::vector<QStringList>& cells)
 {
+    // The data area: rows and columns up to the last one holding a text.
+    int rows = 0, cols = 0;
+    for (int r = 0; r < static_cast<int>(cells.size()); ++r)
+        for (int c = 0; c < cells[static_cast<std::size_t>(r)].size(); ++c)
+            if (!cells[static_cast<std::size_t>(r)][c].isEmpty()) {
+                rows = std::max(rows, r + 1);
+                cols = std::max(cols, c + 1);
+            }
     QString text;
-    for (const QStringList& row : cells) {
-        text += row.join(QLatin1Char('\t'));
-        text += QLatin1Char('\n');
+    for (int r = 0; r < rows; ++r) {
+        const QStringList& row = cells[static_cast<std::size_t>(r)];
+        for (int c = 0; c < cols; ++c) {
+            if (c > 0)
+                text += QLatin1Char('\t');
+            text += row.value(c);
+        }
+        text += QLatin1String("\r\n");
     }
     return text;
 }

@@ -29,8 +29,9 @@ struct SurfaceReportInput {
 // two for the headings, three for the scores.
 std::vector<QStringList> BuildSurfaceReportCells(const SurfaceReportInput& input);
 
-// The cells as tab-delimited text: one line per row, cells separated by tabs,
-// lines ended by a line feed.
+// The cells as tab-delimited text, as the grid saves its data area: rows and
+// columns up to the last holding a text, cells separated by tabs, each line
+// ended by a carriage return and a line feed.
 QString SurfaceReportText(const std::vector<QStringList>& cells);
 
 // A grid heading value as the surface grid holds it: written with two
