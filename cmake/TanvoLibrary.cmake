@@ -1,21 +1,20 @@
-# tanvo_library(<name> [QT] DEPS <targets...>)
+# tanvo_library(<name> DEPS <targets...>)
 # Builds the folder's sources into one static library named tanvo_<name>.
-# A folder without sources yet becomes an interface library so that its
-# dependants already link.
+# A folder without sources yet gets an empty source file, so that every
+# folder is a static library from the start and its code generators (moc)
+# see new sources as soon as they arrive.
 function(tanvo_library name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-  set(target tanvo_${name})
-  if(sources)
-    add_library(${target} STATIC ${sources} ${headers})
-    target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/src)
-    target_link_libraries(${target} PUBLIC ${ARG_DEPS})
-  else()
-    add_library(${target} INTERFACE)
-    target_include_directories(${target} INTERFACE ${CMAKE_SOURCE_DIR}/src)
-    target_link_libraries(${target} INTERFACE ${ARG_DEPS})
+  if(NOT sources)
+    set(sources ${CMAKE_CURRENT_BINARY_DIR}/tanvo_${name}_empty.cpp)
+    file(WRITE ${sources} "// This folder has no sources yet.\n")
   endif()
+  set(target tanvo_${name})
+  add_library(${target} STATIC ${sources} ${headers})
+  target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(${target} PUBLIC ${ARG_DEPS})
 endfunction()
 
 # tanvo_test(<area> LABEL <label> DEPS <targets...>)

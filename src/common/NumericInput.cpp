@@ -184,7 +184,9 @@ QString NumberWriter::text(double value) const
 
 QString NumberToText(double value) { return NumberWriter().text(value); }
 
-QString FormatNumber(double value, const QString& pattern)
+QString FormatNumber(double value, const QString& pattern) { return FormatNumber(value, pattern, QLocale()); }
+
+QString FormatNumber(double value, const QString& pattern, const QLocale& locale)
 {
     const int point = static_cast<int>(pattern.indexOf(QLatin1Char('.')));
     const QString intPart = point < 0 ? pattern : pattern.left(point);
@@ -230,7 +232,6 @@ QString FormatNumber(double value, const QString& pattern)
         whole.clear();
     while (whole.size() < required)
         whole.prepend(QLatin1Char('0'));
-    const QLocale locale;
     if (grouping) {
         const QString group = locale.groupSeparator();
         for (int i = static_cast<int>(whole.size()) - 3; i > 0; i -= 3)

@@ -54,6 +54,8 @@ QString NumberToText(double value);
 // "00", "0000", "#,##0.00". '0' is a required digit, '#' an optional one,
 // a ',' in the integer part asks for thousands separators.
 QString FormatNumber(double value, const QString& pattern);
+// The same in the given locale (QLocale::c() for a fixed point and comma).
+QString FormatNumber(double value, const QString& pattern, const QLocale& locale);
 
 // ---- tests
 

@@ -1,5 +1,6 @@
 #include "common/frmImport.h"
 
+#include "common/AnalysisWindowRegistry.h"
 #include "common/FrequencyGrid.h"
 #include "common/LFQGrid.h"
 #include "common/SpreadGrid.h"
@@ -202,3 +203,5 @@ bool frmImport::SaveData(SpreadGrid* grid, const QString& destinationPath)
     }
     return true;
 }
+
+TANVO_REGISTER_ANALYSIS_WINDOW("frmImport", frmImport)

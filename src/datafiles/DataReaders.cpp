@@ -342,41 +342,13 @@ void ReadCAA(const QString& path)
 
 // ------------------------------------------------------ header-only readers
 
-bool ReadSPCHeader(const QString& path, QString& speciesName, float& lowerLimit, float& classSize,
-                   std::int16_t& groupCount, QString* error)
+namespace {
+// Runs a header read; false with the reason when the file cannot be read.
+template <class Read>
+bool headerRead(Read&& read, QString* error)
 {
     try {
-        Database db(path, Database::Mode::ReadOnly);
-        Statement st = db.prepare(QStringLiteral("SELECT * FROM \"Header\""));
-        if (!st.step())
-            return true;
-        const QString name = requireText(st, QStringLiteral("Species Name"));
-        const auto lower = static_cast<float>(requireNumber(st, QStringLiteral("Lower Limit")));
-        const auto size = static_cast<float>(requireNumber(st, QStringLiteral("Class Size")));
-        const std::int16_t groups = requireInt16(st, st.columnIndex(QStringLiteral("NoGroups")));
-        speciesName = name;
-        lowerLimit = lower;
-        classSize = size;
-        groupCount = groups;
-        return true;
-    } catch (const DatabaseError& e) {
-        if (error)
-            *error = e.message();
-    } catch (const FormatError& e) {
-        if (error)
-            *error = QStringLiteral("Invalid value in field %1").arg(e.reason);
-    }
-    return false;
-}
-
-bool ReadFLTHeader(const QString& path, QString& fleetName, QString* error)
-{
-    try {
-        Database db(path, Database::Mode::ReadOnly);
-        Statement st = db.prepare(QStringLiteral("SELECT * FROM \"Header\""));
-        if (!st.step())
-            throw FormatError{QStringLiteral("empty Header")};
-        fleetName = requireText(st, QStringLiteral("Fleet Name"));
+        read();
         return true;
     } catch (const DatabaseError& e) {
         if (error)
@@ -386,4 +358,39 @@ bool ReadFLTHeader(const QString& path, QString& fleetName, QString* error)
             *error = QStringLiteral("Invalid value in %1").arg(e.reason);
     }
     return false;
+}
+} // namespace
+
+bool ReadSPCHeader(const QString& path, QString& speciesName, float& lowerLimit, float& classSize,
+                   std::int16_t& groupCount, QString* error)
+{
+    return headerRead(
+        [&] {
+            Database db(path, Database::Mode::ReadOnly);
+            Statement st = db.prepare(QStringLiteral("SELECT * FROM \"Header\""));
+            if (!st.step())
+                return; // an empty header leaves the values as they came in
+            const QString name = requireText(st, QStringLiteral("Species Name"));
+            const auto lower = static_cast<float>(requireNumber(st, QStringLiteral("Lower Limit")));
+            const auto size = static_cast<float>(requireNumber(st, QStringLiteral("Class Size")));
+            const std::int16_t groups = requireInt16(st, st.columnIndex(QStringLiteral("NoGroups")));
+            speciesName = name;
+            lowerLimit = lower;
+            classSize = size;
+            groupCount = groups;
+        },
+        error);
+}
+
+bool ReadFLTHeader(const QString& path, QString& fleetName, QString* error)
+{
+    return headerRead(
+        [&] {
+            Database db(path, Database::Mode::ReadOnly);
+            Statement st = db.prepare(QStringLiteral("SELECT * FROM \"Header\""));
+            if (!st.step())
+                throw FormatError{QStringLiteral("empty Header")};
+            fleetName = requireText(st, QStringLiteral("Fleet Name"));
+        },
+        error);
 }

@@ -1,5 +1,7 @@
 #include "graphics/AxisTicks.h"
 
+#include "common/NumericInput.h"
+
 #include "graphics/GraphGeometry.h"
 #include "numerics/ArrayHelpers.h"
 
@@ -144,42 +146,10 @@ void SetLabelText(GraphLabel& label, const QString& text)
 
 QString FormatWithPattern(double value, const QString& pattern)
 {
+    // Graph labels keep a point and a comma whatever the user's locale.
     if (!std::isfinite(value))
         return QString::number(value);
-    const int point = static_cast<int>(pattern.indexOf(QLatin1Char('.')));
-    const QString integerPart = point < 0 ? pattern : pattern.left(point);
-    const QString decimalPart = point < 0 ? QString() : pattern.mid(point + 1);
-    const int minIntegerDigits = static_cast<int>(integerPart.count(QLatin1Char('0')));
-    const bool grouping = integerPart.contains(QLatin1Char(','));
-    const int fixedDecimals = static_cast<int>(decimalPart.count(QLatin1Char('0')));
-    const int allDecimals = fixedDecimals + static_cast<int>(decimalPart.count(QLatin1Char('#')));
-
-    QString digits = QString::number(std::fabs(value), 'f', allDecimals);
-    QString whole = digits;
-    QString fraction;
-    const int dot = static_cast<int>(digits.indexOf(QLatin1Char('.')));
-    if (dot >= 0) {
-        whole = digits.left(dot);
-        fraction = digits.mid(dot + 1);
-    }
-    while (fraction.length() > fixedDecimals && fraction.endsWith(QLatin1Char('0')))
-        fraction.chop(1);
-    if (whole == QLatin1String("0") && minIntegerDigits == 0)
-        whole.clear();
-    while (whole.length() < minIntegerDigits)
-        whole.prepend(QLatin1Char('0'));
-    if (grouping) {
-        for (int i = static_cast<int>(whole.length()) - 3; i > 0; i -= 3)
-            whole.insert(i, QLatin1Char(','));
-    }
-    QString text = fraction.isEmpty() ? whole : whole + QLatin1Char('.') + fraction;
-    if (text.isEmpty())
-        text = QStringLiteral("0");
-    // No minus sign in front of a value that shows as zero.
-    const bool allZero = std::all_of(text.begin(), text.end(), [](QChar c) { return !c.isDigit() || c == '0'; });
-    if (value < 0.0 && !allZero)
-        text.prepend(QLatin1Char('-'));
-    return text;
+    return FormatNumber(value, pattern, QLocale::c());
 }
 
 QString FormatTickLabel(const AxisScale& axis, float value)

@@ -91,6 +91,33 @@ void PutZeros(SingleArray& stats, int from, int to)
         stats.at(k) = 0.0f;
 }
 
+// The statistics both regressions share, elements 2 to 16: line, standard
+// errors, 95 % limits of intercept and slope, means, standard deviations, r
+// and its limits.
+struct LineStatistics {
+    float a, b, seA, seB, t, meanX, meanY, sdX, sdY, r, rLower, rUpper;
+};
+
+void PutLineStatistics(SingleArray& stats, const LineStatistics& l)
+{
+    const bool limits = l.t != 0.0f;
+    Put(stats, 2, l.a);
+    Put(stats, 3, l.b);
+    Put(stats, 4, l.seA);
+    Put(stats, 5, l.seB);
+    Put(stats, 6, limits ? l.a - static_cast<double>(l.t) * l.seA : 0.0);
+    Put(stats, 7, limits ? l.a + static_cast<double>(l.t) * l.seA : 0.0);
+    Put(stats, 8, limits ? l.b - static_cast<double>(l.t) * l.seB : 0.0);
+    Put(stats, 9, limits ? l.b + static_cast<double>(l.t) * l.seB : 0.0);
+    Put(stats, 10, l.meanX);
+    Put(stats, 11, l.meanY);
+    Put(stats, 12, l.sdX);
+    Put(stats, 13, l.sdY);
+    Put(stats, 14, l.r);
+    Put(stats, 15, l.rLower);
+    Put(stats, 16, l.rUpper);
+}
+
 // Element of an array at position p (1-based).
 float AtPosition(const SingleArray& values, int p) { return values.at(values.lo() + p - 1); }
 
@@ -162,21 +189,7 @@ void FitLinearRegression(const SingleArray& x, const SingleArray& y, std::int32_
         }
     }
     Put(stats, 1, n);
-    Put(stats, 2, a);
-    Put(stats, 3, b);
-    Put(stats, 4, seA);
-    Put(stats, 5, seB);
-    Put(stats, 6, t == 0.0f ? 0.0 : a - static_cast<double>(t) * seA);
-    Put(stats, 7, t == 0.0f ? 0.0 : a + static_cast<double>(t) * seA);
-    Put(stats, 8, t == 0.0f ? 0.0 : b - static_cast<double>(t) * seB);
-    Put(stats, 9, t == 0.0f ? 0.0 : b + static_cast<double>(t) * seB);
-    Put(stats, 10, m.meanX);
-    Put(stats, 11, m.meanY);
-    Put(stats, 12, sdX);
-    Put(stats, 13, sdY);
-    Put(stats, 14, r);
-    Put(stats, 15, rLower);
-    Put(stats, 16, rUpper);
+    PutLineStatistics(stats, {a, b, seA, seB, t, m.meanX, m.meanY, sdX, sdY, r, rLower, rUpper});
     Put(stats, 17, f);
 }
 
@@ -221,21 +234,7 @@ void FitGMRegression(const SingleArray& x, const SingleArray& y, int first, int 
         t = StudentT95(n - 2, true);
         FisherLimits(r, n, rLower, rUpper);
     }
-    Put(stats, 2, intercept);
-    Put(stats, 3, slope);
-    Put(stats, 4, seIntercept);
-    Put(stats, 5, seSlope);
-    Put(stats, 6, t == 0.0f ? 0.0 : intercept - static_cast<double>(t) * seIntercept);
-    Put(stats, 7, t == 0.0f ? 0.0 : intercept + static_cast<double>(t) * seIntercept);
-    Put(stats, 8, t == 0.0f ? 0.0 : slope - static_cast<double>(t) * seSlope);
-    Put(stats, 9, t == 0.0f ? 0.0 : slope + static_cast<double>(t) * seSlope);
-    Put(stats, 10, m.meanX);
-    Put(stats, 11, m.meanY);
-    Put(stats, 12, sdX);
-    Put(stats, 13, sdY);
-    Put(stats, 14, r);
-    Put(stats, 15, rLower);
-    Put(stats, 16, rUpper);
+    PutLineStatistics(stats, {intercept, slope, seIntercept, seSlope, t, m.meanX, m.meanY, sdX, sdY, r, rLower, rUpper});
 }
 
 SingleArray FitSimpleRegression(const SingleArray& x, const SingleArray& y, std::int32_t first, std::int32_t last)

@@ -5,6 +5,7 @@
 
 #include "core/MessageService.h"
 #include "core/SettingsStore.h"
+#include "common/frmImport.h"
 #include "shell/PlaceholderWindows.h"
 #include "shell/Routing.h"
 
@@ -245,4 +246,13 @@ TEST_F(ShellTest, ARegisteredWindowReplacesItsPlaceholderAndMayStayOnTop)
     ASSERT_NE(placeholder, nullptr);
     EXPECT_EQ(placeholder->windowTitle(), "Rikhter & Efanov's Method");
     EXPECT_TRUE(placeholder->message().contains("not built yet"));
+}
+
+TEST_F(ShellTest, FileImportOpensTheImportWindow)
+{
+    frmMain& w = main();
+    w.action("ImportMenu")->trigger();
+    QWidget* window = w.analysisWindow("frmImport");
+    ASSERT_NE(window, nullptr);
+    EXPECT_NE(dynamic_cast<frmImport*>(window), nullptr);
 }

@@ -1,0 +1,75 @@
+#include "analyses/growth_lf/ElefanData.h"
+
+#include <cmath>
+
+ElefanData MakeElefanData(const LFQHeader& header, const Array1<std::int16_t>& day,
+                          const Array1<std::int16_t>& month, const Array2<double>& frequencies)
+{
+    ElefanData d;
+    d.numSamples = header.NumSamples;
+    d.numClasses = header.NumClasses;
+    d.smallestML = static_cast<float>(header.SmallestML);
+    d.largestML = static_cast<float>(header.LargestML);
+    d.classInterval = static_cast<float>(header.ClassInterval);
+    const int n = d.numSamples;
+    const int nc = d.numClasses;
+    d.firstML.resize(0, n);
+    d.lastML.resize(0, n);
+    d.frequencies.resize(0, n, 0, nc);
+    d.sampleDay.resize(0, n);
+    d.sampleMonth.resize(0, n);
+    for (int s = 1; s <= n; ++s) {
+        d.sampleDay(s) = day(s);
+        d.sampleMonth(s) = month(s);
+        for (int c = 1; c <= nc; ++c)
+            d.frequencies(s, c) = static_cast<float>(frequencies(s, c));
+        // Walk in from both ends over the empty classes, accumulating the
+        // midlength by class interval.
+        float last = d.largestML;
+        for (int c = nc; c >= 1 && d.frequencies(s, c) == 0.0f; --c)
+            last -= d.classInterval;
+        float first = d.smallestML;
+        for (int c = 1; c <= nc && d.frequencies(s, c) == 0.0f; ++c)
+            first += d.classInterval;
+        d.firstML(s) = first;
+        d.lastML(s) = last;
+    }
+    return d;
+}
+
+ElefanData CopyElefanDataFromSharedModel()
+{
+    return MakeElefanData(ActiveDataHeader, SampleDay, SampleMonth, LFFrequencies);
+}
+
+ElefanCheck ElefanCheck::Fail(const QString& text, const QString& title)
+{
+    ElefanCheck check;
+    check.ok = false;
+    check.message.icon = MsgIcon::Exclamation;
+    check.message.title = title;
+    check.message.text = text;
+    check.message.buttons = MsgButtons::OK;
+    return check;
+}
+
+ElefanDefaults ReadDefaultsELEFAN(float lmax)
+{
+    ElefanDefaults d;
+    d.surfaceLooFrom = std::floor(lmax / 2.0f);
+    d.surfaceLooTo = std::floor(lmax * 1.5f) + 1.0;
+    d.scanLoo = static_cast<double>(lmax) * 1.05;
+    return d;
+}
+
+std::vector<float> StartingLengths(const ElefanData& data, int sample)
+{
+    std::vector<float> lengths;
+    if (sample < 1 || sample > data.numSamples || !(data.classInterval > 0.0f))
+        return lengths;
+    const float half = data.classInterval / 2.0f;
+    const float end = data.lastML(sample) + half;
+    for (float l = data.firstML(sample) - half; l <= end; l += half)
+        lengths.push_back(l);
+    return lengths;
+}

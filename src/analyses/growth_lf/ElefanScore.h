@@ -1,0 +1,107 @@
+#pragma once
+// The ELEFAN I score Rn of a von Bertalanffy growth curve (Pauly and David
+// 1981): the curve, repeated once a year, is traced through every sample; the
+// restructured values of the classes it hits add up to the explained sum of
+// peaks (ESP), each peak counted once per sample, and Rn = 10^(ESP/ASP) / 10.
+// A scorer owns its working copy of the restructured frequencies, so one
+// scorer per thread lets scores run side by side; scoring allocates nothing.
+#include "analyses/growth_lf/ElefanData.h"
+#include "analyses/growth_lf/ElefanRestructure.h"
+#include "numerics/BoundedArray.h"
+#include "numerics/GrowthCurves.h"
+
+#include <vector>
+
+// A growth curve and the point it passes through: the starting sample (used
+// rounded to the nearest whole number; 0 stands for time 0) and length.
+struct ElefanCurve {
+    float loo = 0; // asymptotic length
+    float k = 0;   // growth constant, per year
+    float c = 0;   // amplitude of the seasonal oscillation, 0..1
+    float wp = 0;  // winter point, fraction of the year
+    float startSample = 0;
+    float startLength = 0;
+};
+
+// A starting point chosen for a curve and the score it reached.
+struct ElefanStart {
+    bool found = false;
+    float sample = 0;
+    float length = 0;
+    float score = 0;
+};
+
+// Rn from the explained and available sums of peaks: 10^(ESP/ASP) / 10 with
+// 0.001 added and cut to three decimals (1 when ESP = ASP, 0.101 when ESP = 0).
+float ElefanScoreFromSums(float esp, float asp);
+
+// The first of per-sample best starting points (in sample order) whose score
+// is strictly the highest and above the threshold: the pair a single pass in
+// sample, then length order would choose.
+ElefanStart MergeBestStarts(const ElefanStart* perSample, int count, float threshold);
+
+class ElefanScorer {
+public:
+    // Both arguments must outlive the scorer and pass CheckElefanData.
+    ElefanScorer(const ElefanData& data, const ElefanRestructured& restructured);
+
+    // The score, cut to three decimals. A curve for which the score is not
+    // defined (K or Loo not positive, starting length at or above Loo,
+    // starting sample outside 0..N, a value not a number) scores 0, below
+    // every defined score (which is above 0.0009).
+    float ComputeRn(const ElefanCurve& curve);
+    static bool IsScorable(const ElefanCurve& curve, int numSamples);
+
+    // Best starting point for the curve's Loo, K, C and WP over every sample
+    // and every half-class length of that sample's range (from half a class
+    // below its first non-empty midlength to half a class above its last)
+    // that lies below Loo; the first pair in sample, then length order that
+    // reaches the highest score. Not found when no length lies below Loo.
+    ElefanStart BestStartInSampleRanges(const ElefanCurve& curve);
+    // As above over the same lengths in every sample: from the smallest
+    // midlength to half a class above the largest. The best starts at 0.
+    ElefanStart BestStartInFileRange(const ElefanCurve& curve);
+    // The same searches within one sample (1..N); a caller that splits the
+    // samples among scorers merges the results with MergeBestStarts.
+    ElefanStart BestStartInSampleRange(const ElefanCurve& curve, int sample);
+    ElefanStart BestStartInFileRange(const ElefanCurve& curve, int sample);
+    // Scores that a first starting point must beat in the two searches.
+    static constexpr float kSampleRangeThreshold = -999.0f;
+    static constexpr float kFileRangeThreshold = 0.0f;
+
+    // Intermediate values of the last score, for inspection.
+    float ExplainedSumOfPeaks() const { return esp_; }
+    float CurveAnchorTime() const { return anchor_; }
+    // Time of year of sample s in years, s = 0..N (sample 0 at time 0).
+    const Array1<float>& ELEFANSampleTimes() const { return times_; }
+    // Time origin t0 of the last scored curve through (length, time), and
+    // its length at a time.
+    float ComputeAnchorTime(float length, float time) const;
+    float ComputeCurveLength(float time) const;
+
+    // Years a curve is traced back or forward in one sample at most; only a
+    // curve that would never leave the sample's range meets it.
+    static constexpr int kMaxYearsTraced = 100000;
+
+private:
+    ElefanStart BestStartAmong(const ElefanCurve& curve, int sample, float first, float last, float threshold);
+    void ScorePeakHit(int sample, float length);
+    // Earliest time from which the last scored curve is surely above the
+    // lower limit of the sample's range (and above 0).
+    double surelyAbove(int sample) const;
+
+    const ElefanData* data_;
+    const ElefanRestructured* restructured_;
+    Array2<float> scoring_;         // ScoringFrequencies, s = 0..N, c = 0..NC+2
+    Array1<int> dirtyLo_, dirtyHi_; // classes zeroed in the current score, per sample
+    Array1<float> times_;           // ELEFANSampleTimes
+    Array1<float> lo_, hi_;         // lower and upper limits of each sample's range
+    std::vector<float> limits_;     // lower class limits b(1)..b(NC+3), accumulated
+    float fileUpper_ = 0;           // upper limit of the last class, LML + CI/2
+    float inverseInterval_ = 0;     // 1 / CI, for a first guess of the class hit
+    ElefanCurve curve_;
+    SeasonalVBGFCurve seasonal_;
+    double exponentSlack_ = 0; // largest value of the seasonal terms of the exponent
+    float anchor_ = 0;
+    float esp_ = 0;
+};

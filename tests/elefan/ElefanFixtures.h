@@ -1,0 +1,19 @@
+#pragma once
+// Small grouped length-frequency sets for the ELEFAN I tests, built in memory.
+#include "analyses/growth_lf/ElefanData.h"
+
+#include <vector>
+
+struct ElefanSampleDate {
+    int day, month;
+};
+
+// Samples with the given dates and frequencies (frequencies[s][c], every row
+// the same length), smallest midlength sml and class interval ci.
+ElefanData BuildElefanData(float sml, float ci, const std::vector<ElefanSampleDate>& dates,
+                           const std::vector<std::vector<double>>& frequencies);
+
+// A seasonal stock (Loo 60, K 0.8, C 0.5, WP 0.2) sampled monthly from
+// January: `samples` samples of `classes` classes of 2 units from 3,
+// one cohort a year, numbers falling with age. Deterministic.
+ElefanData GrowingStockData(int samples, int classes);

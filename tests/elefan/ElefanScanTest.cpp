@@ -1,0 +1,351 @@
+// K-scan, its trend line and the response surface.
+#include "ElefanFixtures.h"
+#include "analyses/growth_lf/ElefanRestructure.h"
+#include "analyses/growth_lf/ElefanScan.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+
+namespace {
+struct Stock {
+    ElefanData data;
+    ElefanRestructured restructured;
+};
+
+const Stock& smallStock()
+{
+    static const Stock stock = [] {
+        Stock s{GrowingStockData(6, 30), {}};
+        s.restructured = RestructureData(s.data);
+        return s;
+    }();
+    return stock;
+}
+
+ElefanRunControl threads(int n)
+{
+    ElefanRunControl control;
+    control.threads = n;
+    return control;
+}
+} // namespace
+
+TEST(ElefanKScan, KValuesRunFromOneHundredthToTen)
+{
+    const std::vector<float> ks = KScanValues();
+    ASSERT_EQ(static_cast<int>(ks.size()), kKScanRows);
+    for (int i = 1; i <= 100; ++i)
+        EXPECT_EQ(ks[i - 1], static_cast<float>(i) / 100.0f) << "row " << i;
+    for (int i = 101; i <= 190; ++i)
+        EXPECT_EQ(ks[i - 1], static_cast<float>(100 + 10 * (i - 100)) / 100.0f) << "row " << i;
+    EXPECT_EQ(ks[99], 1.0f);
+    EXPECT_EQ(ks[100], 1.1f);
+    EXPECT_EQ(ks[189], 10.0f);
+    // The first drawn segment joins K = 0.10 (at the axis, x = 20) and 0.11.
+    EXPECT_EQ(std::nearbyint(KScanPlotX(ks[9])), 20.0);
+    EXPECT_NEAR(KScanPlotX(0.1), 20, 1e-12);
+    EXPECT_NEAR(KScanPlotX(10), 95, 1e-12);
+    EXPECT_NEAR(KScanPhiPrimeLabel(1.0f, 63), 3.5, 1e-12); // log10 3969 = 3.599 cut to 3.5
+}
+
+TEST(ElefanKScan, FreeStartScanFillsTheTable)
+{
+    const Stock& s = smallStock();
+    const KScanInput input{62, 0.5f, 0.2f, false, 0, 0};
+    ASSERT_TRUE(CheckKScanInput(input).ok);
+    const KScanResult result = ComputeELEFANKScan(s.data, s.restructured, input, threads(1));
+    ASSERT_FALSE(result.cancelled);
+    const std::vector<float> ks = KScanValues();
+    for (int i = 1; i <= kKScanRows; ++i) {
+        EXPECT_EQ(result.table(i, 2), ks[i - 1]);
+        EXPECT_GT(result.table(i, 1), 0.0f);
+        // Each row's starting point is a sample and a half-class length below Loo.
+        EXPECT_GE(result.table(i, 3), 1.0f);
+        EXPECT_LE(result.table(i, 3), 6.0f);
+        EXPECT_LT(result.table(i, 4), 62.0f);
+    }
+    for (int i = kKScanRows + 1; i <= kKScanTableRows; ++i)
+        for (int c = 0; c <= 4; ++c)
+            EXPECT_EQ(result.table(i, c), 0.0f);
+    // The maximum is the first row of the highest score, near the true K 0.8.
+    const ElefanMaximum& m = result.maximum;
+    EXPECT_EQ(m.score, result.table(m.row, 1));
+    for (int i = 1; i < m.row; ++i)
+        EXPECT_LT(result.table(i, 1), m.score);
+    EXPECT_GE(m.k, 0.5f);
+    EXPECT_LE(m.k, 1.3f);
+    EXPECT_EQ(m.loo, 62.0f);
+    // The row's starting point reproduces its score.
+    ElefanScorer scorer(s.data, s.restructured);
+    EXPECT_EQ(scorer.ComputeRn({62, m.k, 0.5f, 0.2f, m.startSample, m.startLength}), m.score);
+}
+
+TEST(ElefanKScan, SerialAndParallelRunsAgree)
+{
+    const Stock& s = smallStock();
+    const KScanInput input{62, 0, 0, false, 0, 0};
+    const KScanResult serial = ComputeELEFANKScan(s.data, s.restructured, input, threads(1));
+    for (int n : {2, 8}) {
+        std::atomic<int> calls{0};
+        int last = 0;
+        ElefanRunControl control = threads(n);
+        control.progress = [&](int done, int total) {
+            ++calls;
+            EXPECT_EQ(total, kKScanRows);
+            EXPECT_EQ(done, last + 1);
+            last = done;
+        };
+        const KScanResult parallel = ComputeELEFANKScan(s.data, s.restructured, input, control);
+        EXPECT_TRUE(parallel.table == serial.table) << n << " threads";
+        EXPECT_EQ(parallel.maximum.row, serial.maximum.row);
+        EXPECT_EQ(calls.load(), kKScanRows);
+    }
+}
+
+TEST(ElefanKScan, CancelStopsTheScan)
+{
+    const Stock& s = smallStock();
+    std::atomic<bool> cancel{false};
+    ElefanRunControl control = threads(2);
+    control.cancel = &cancel;
+    control.progress = [&](int done, int) {
+        if (done == 5)
+            cancel = true;
+    };
+    const KScanResult result = ComputeELEFANKScan(s.data, s.restructured, {62, 0, 0, false, 0, 0}, control);
+    EXPECT_TRUE(result.cancelled);
+}
+
+TEST(ElefanKScan, FixedStartingPointIsUsedForEveryK)
+{
+    const Stock& s = smallStock();
+    const KScanResult result = ComputeELEFANKScan(s.data, s.restructured, {62, 0, 0, true, 3, 20}, threads(4));
+    ElefanScorer scorer(s.data, s.restructured);
+    for (int i = 1; i <= kKScanRows; ++i) {
+        EXPECT_EQ(result.table(i, 3), 3.0f);
+        EXPECT_EQ(result.table(i, 4), 20.0f);
+        EXPECT_EQ(result.table(i, 1), scorer.ComputeRn({62, result.table(i, 2), 0, 0, 3, 20}));
+    }
+    // Nothing chosen: sample 0 and length 0 are passed on and scored.
+    const KScanResult none = ComputeELEFANKScan(s.data, s.restructured, {62, 0, 0, true, 0, 0}, threads(1));
+    EXPECT_EQ(none.table(50, 3), 0.0f);
+    EXPECT_GT(none.table(50, 1), 0.0f);
+}
+
+TEST(ElefanKScan, EqualScoresGoToTheSmallerK)
+{
+    Array2<float> table(0, kKScanTableRows, 0, 4, 0.0f);
+    const std::vector<float> ks = KScanValues();
+    for (int i = 1; i <= kKScanRows; ++i) {
+        table(i, 1) = 0.3f;
+        table(i, 2) = ks[i - 1];
+        table(i, 3) = static_cast<float>(i % 5 + 1);
+        table(i, 4) = 10.0f + static_cast<float>(i);
+    }
+    table(40, 1) = 0.7f;
+    table(120, 1) = 0.7f;
+    const ElefanMaximum m = KScanMaximum(table, 55, 0.1f, 0.2f);
+    EXPECT_EQ(m.row, 40);
+    EXPECT_EQ(m.k, 0.4f);
+    EXPECT_EQ(m.startSample, table(40, 3));
+    EXPECT_EQ(m.startLength, 50.0f);
+    EXPECT_EQ(m.score, 0.7f);
+    EXPECT_EQ(m.loo, 55.0f);
+}
+
+TEST(ElefanKScan, InputsThatMakeTheScoreUndefinedAreRefused)
+{
+    struct Case {
+        KScanInput input;
+        QString text;
+    };
+    const Case cases[] = {
+        {{50, 0, 0, true, 2, 50}, ElefanStartAboveScanLooMessage()},
+        {{50, 0, 0, true, 2, 60}, ElefanStartAboveScanLooMessage()},
+        {{0, 0, 0, false, 0, 0}, ElefanLooInvalidMessage()},
+        {{-5, 0, 0, false, 0, 0}, ElefanLooInvalidMessage()},
+    };
+    for (const Case& c : cases) {
+        const ElefanCheck check = CheckKScanInput(c.input);
+        EXPECT_FALSE(check.ok);
+        EXPECT_EQ(check.message.text, c.text);
+        EXPECT_EQ(check.message.title, QStringLiteral("Invalid Input"));
+    }
+    EXPECT_TRUE(CheckKScanInput({50, 0, 0, true, 2, 49.5f}).ok);
+    // A free starting point ignores the lists.
+    EXPECT_TRUE(CheckKScanInput({50, 0, 0, false, 2, 60}).ok);
+}
+
+TEST(ElefanTrend, WidthThreeAveragesThreeRows)
+{
+    Array2<float> table(0, kKScanTableRows, 0, 4, 0.0f);
+    for (int i = 1; i <= kKScanRows; ++i) {
+        table(i, 1) = static_cast<float>((i * 37) % 101) / 100.0f;
+        table(i, 2) = static_cast<float>(i);
+        table(i, 3) = static_cast<float>(i % 7);
+        table(i, 4) = static_cast<float>(i) / 2.0f;
+    }
+    const auto rn = [&](int i) { return table(i, 1); };
+    const KScanTrendResult t = ComputeKScanTrend(table, 3, 70, 0.2f, 0.4f);
+    EXPECT_EQ(t.width, 3);
+    ASSERT_EQ(t.trend.lo(), 1);
+    ASSERT_EQ(t.trend.hi(), kKScanTrendRows);
+    EXPECT_FLOAT_EQ(t.trend(1), (rn(1) + rn(2)) / 3.0f);
+    EXPECT_FLOAT_EQ(t.trend(2), (rn(1) + rn(2) + rn(3)) / 3.0f);
+    for (int i = 2; i <= 182; ++i)
+        EXPECT_FLOAT_EQ(t.trend(i), (rn(i - 1) + rn(i) + rn(i + 1)) / 3.0f) << i;
+    EXPECT_FLOAT_EQ(t.trend(183), (rn(182) + rn(183)) / 3.0f);
+    // Maximum: the first row with the highest trend value; K and the starting
+    // point from the scan table.
+    int best = 1;
+    for (int i = 2; i <= kKScanTrendRows; ++i)
+        if (t.trend(i) > t.trend(best))
+            best = i;
+    EXPECT_EQ(t.maximum.row, best);
+    EXPECT_EQ(t.maximum.k, table(best, 2));
+    EXPECT_EQ(t.maximum.startSample, table(best, 3));
+    EXPECT_EQ(t.maximum.startLength, table(best, 4));
+    EXPECT_EQ(t.maximum.score, t.trend(best));
+    EXPECT_EQ(t.maximum.loo, 70.0f);
+}
+
+TEST(ElefanTrend, EveryRowGetsItsCentredWindowAlsoForEvenRequests)
+{
+    Array2<float> table(0, kKScanTableRows, 0, 4, 0.0f);
+    for (int i = 1; i <= kKScanRows; ++i)
+        table(i, 1) = 0.5f;
+    for (int requested : {3, 4, 5, 6, 8, 10, 14, 15}) {
+        const KScanTrendResult t = ComputeKScanTrend(table, requested, 70, 0, 0);
+        const int w = t.width;
+        EXPECT_EQ(w % 2, 1) << requested;
+        EXPECT_GE(w, requested);
+        const int h = (w - 1) / 2;
+        // A constant score gives 0.5 where the whole window lies in rows 1..183
+        // and the share of the window inside elsewhere; no row is left at 0 or
+        // counted twice.
+        for (int i = 1; i <= kKScanTrendRows; ++i) {
+            const int from = std::max(1, i - h), to = std::min(kKScanTrendRows, i + h);
+            EXPECT_NEAR(t.trend(i), 0.5f * static_cast<float>(to - from + 1) / static_cast<float>(w), 1e-6)
+                << "width " << w << " row " << i;
+        }
+    }
+    EXPECT_EQ(ElefanTrendWidth(1), 3);
+    EXPECT_EQ(ElefanTrendWidth(16), 15);
+    EXPECT_TRUE(KScanTrendSegmentDrawn(5, 3));
+    EXPECT_FALSE(KScanTrendSegmentDrawn(179, 3));
+    EXPECT_TRUE(KScanTrendSegmentDrawn(178, 3));
+}
+
+TEST(ElefanTrend, FollowsANewScan)
+{
+    const Stock& s = smallStock();
+    const KScanResult first = ComputeELEFANKScan(s.data, s.restructured, {62, 0, 0, true, 2, 20}, threads(1));
+    const KScanResult second = ComputeELEFANKScan(s.data, s.restructured, {45, 0, 0, true, 4, 30}, threads(1));
+    const KScanTrendResult a = ComputeKScanTrend(first.table, 5, 62, 0, 0);
+    const KScanTrendResult b = ComputeKScanTrend(second.table, 5, 45, 0, 0);
+    EXPECT_FALSE(a.trend == b.trend);
+    EXPECT_FLOAT_EQ(b.trend(50), (second.table(48, 1) + second.table(49, 1) + second.table(50, 1) +
+                                  second.table(51, 1) + second.table(52, 1)) / 5.0f);
+    EXPECT_EQ(b.maximum.startSample, 4.0f);
+    // Before any scan the table is empty and the trend is all 0.
+    const KScanTrendResult none = ComputeKScanTrend(Array2<float>(), 3, 62, 0, 0);
+    EXPECT_EQ(none.trend(100), 0.0f);
+}
+
+TEST(ElefanSurface, ScoresCellsHeadingsAndColours)
+{
+    const Stock& s = smallStock();
+    const SurfaceInput input{40, 80, 0.2f, 2.2f, 0.5f, 0.2f, 3, 21};
+    ASSERT_TRUE(CheckResponseSurfaceInput(input).ok);
+    const ResponseSurface serial = ComputeELEFANResponseSurface(s.data, s.restructured, input, threads(1));
+    const ResponseSurface parallel = ComputeELEFANResponseSurface(s.data, s.restructured, input, threads(8));
+    EXPECT_TRUE(serial.score == parallel.score);
+    EXPECT_FLOAT_EQ(serial.loo(1), 40);
+    EXPECT_FLOAT_EQ(serial.loo(21), 80);
+    EXPECT_FLOAT_EQ(serial.k(11), 1.2f);
+    EXPECT_FLOAT_EQ(serial.kHeading(21), 2.2f);
+    ElefanScorer scorer(s.data, s.restructured);
+    EXPECT_EQ(serial.score(7, 13), scorer.ComputeRn({serial.loo(7), serial.k(13), 0.5f, 0.2f, 3, 21}));
+    float lo = 9999, hi = 0;
+    for (int c = 1; c <= 21; ++c)
+        for (int r = 1; r <= 21; ++r) {
+            lo = std::min(lo, serial.score(c, r));
+            hi = std::max(hi, serial.score(c, r));
+        }
+    EXPECT_EQ(serial.min, lo);
+    EXPECT_EQ(serial.max, hi);
+    ASSERT_LT(lo, hi);
+    EXPECT_EQ(SurfaceCellColour(lo, lo, hi), 0xFFFF80u);
+    EXPECT_EQ(SurfaceCellColour(hi, lo, hi), 0x0000FFu);
+
+    // K "From" = "To": 21 identical rows.
+    const ResponseSurface flat = ComputeELEFANResponseSurface(s.data, s.restructured,
+                                                              {40, 80, 0.9f, 0.9f, 0, 0, 3, 21}, threads(4));
+    for (int c = 1; c <= 21; ++c)
+        for (int r = 2; r <= 21; ++r)
+            EXPECT_EQ(flat.score(c, r), flat.score(c, 1));
+    // Loo "To" below "From" runs the columns downwards.
+    const ResponseSurface down = ComputeELEFANResponseSurface(s.data, s.restructured,
+                                                              {80, 50, 0.5f, 1.5f, 0, 0, 3, 21}, threads(2));
+    EXPECT_FLOAT_EQ(down.loo(21), 50);
+}
+
+TEST(ElefanSurface, ColourBandsByRank)
+{
+    struct Case {
+        float score;
+        std::uint32_t colour;
+    };
+    // Range 0..1: f is the score itself.
+    const Case cases[] = {{0.0f, 0xFFFF80}, {0.2f, 0xFFFF80}, {0.3f, 0x80FF80}, {0.4f, 0x80FF80},
+                          {0.5f, 0x00FFFF}, {0.7f, 0x0080FF}, {0.8f, 0x0080FF}, {0.81f, 0x0000FF},
+                          {1.0f, 0x0000FF}};
+    for (const Case& c : cases)
+        EXPECT_EQ(SurfaceCellColour(c.score, 0, 1), c.colour) << c.score;
+    // All scores equal: red throughout. Curves that stay below every sample
+    // (Loo 12..20, fish from 30 on) all score 0.101.
+    EXPECT_EQ(SurfaceCellColour(0.4f, 0.4f, 0.4f), 0x0000FFu);
+    const ElefanData d = BuildElefanData(10, 2, {{1, 2}, {1, 8}},
+                                         {{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 8, 3, 1, 6, 2},
+                                          {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 9, 4, 1, 5}});
+    const ElefanRestructured r = RestructureData(d);
+    ASSERT_TRUE(CheckElefanData(d, r).ok);
+    const ResponseSurface flat = ComputeELEFANResponseSurface(d, r, {12, 20, 0.1f, 2, 0, 0, 1, 5}, threads(3));
+    EXPECT_EQ(flat.min, 0.101f);
+    EXPECT_EQ(flat.max, 0.101f);
+    for (int c = 1; c <= 21; ++c)
+        for (int row = 1; row <= 21; ++row)
+            EXPECT_EQ(SurfaceCellColour(flat.score(c, row), flat.min, flat.max), 0x0000FFu);
+}
+
+TEST(ElefanSurface, InputsAreCheckedInOrder)
+{
+    struct Case {
+        SurfaceInput input;
+        QString text;
+        QString title;
+    };
+    const QString action = QStringLiteral("Invalid Action"), invalid = QStringLiteral("Invalid Input");
+    const Case cases[] = {
+        {{40, 80, 0.1f, 2, 0, 0, 0, 20}, ElefanStartPointMissingMessage(), action},
+        {{40, 80, 0.1f, 2, 0, 0, 2, 0}, ElefanStartPointMissingMessage(), action},
+        {{20, 80, 0.1f, 2, 0, 0, 2, 20}, ElefanStartAboveLooRangeMessage(), invalid},
+        {{50, 50, 0.1f, 2, 0, 0, 2, 20}, ElefanLooFixedMessage(), invalid},
+        // "To" below "From" reaching down to the starting length.
+        {{80, 20, 0.1f, 2, 0, 0, 2, 20}, ElefanStartAboveLooRangeMessage(), invalid},
+        {{80, 10, 0.1f, 2, 0, 0, 2, 20}, ElefanStartAboveLooRangeMessage(), invalid},
+        {{40, 80, 0, 2, 0, 0, 2, 20}, ElefanKInvalidMessage(), invalid},
+        {{40, 80, 0.5f, -1, 0, 0, 2, 20}, ElefanKInvalidMessage(), invalid},
+    };
+    for (const Case& c : cases) {
+        const ElefanCheck check = CheckResponseSurfaceInput(c.input);
+        EXPECT_FALSE(check.ok) << c.text.toStdString();
+        EXPECT_EQ(check.message.text, c.text);
+        EXPECT_EQ(check.message.title, c.title);
+    }
+    EXPECT_TRUE(CheckResponseSurfaceInput({80, 50, 0.1f, 2, 0, 0, 2, 20}).ok);
+    EXPECT_EQ(ElefanLooFixedMessage(),
+              QStringLiteral("ERROR! The asymptotic length (Loo) cannot be fixed. Please adjust parameters."));
+}
