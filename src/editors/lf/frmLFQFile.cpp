@@ -89,9 +89,10 @@ bool headerDate(const QString& text, SampleSubheader& h)
 
 bool frmLFQ::OpenFile()
 {
-    WaitCursor wait;
     loading_ = true;
+    bool failed = false;
     try {
+        WaitCursor wait;
         Database db(Caption(), Database::Mode::ReadOnly);
 
         Statement header = db.prepare(QStringLiteral("SELECT * FROM \"Grouped_LF\""));
@@ -172,17 +173,17 @@ bool frmLFQ::OpenFile()
         UpdateClassMidlength();
         updateSampleButtons();
     } catch (const OpenFailure&) {
-        loading_ = false;
-        ShowMessage(QString::fromLatin1(kCorruptedFileMessage), MsgButtons::OK, MsgIcon::Exclamation,
-                    QStringLiteral("Invalid Data"));
-        return false;
+        failed = true;
     } catch (const DatabaseError&) {
-        loading_ = false;
+        failed = true;
+    }
+    loading_ = false;
+    if (failed) {
+        // The window keeps what was loaded so far and its saved flag.
         ShowMessage(QString::fromLatin1(kCorruptedFileMessage), MsgButtons::OK, MsgIcon::Exclamation,
                     QStringLiteral("Invalid Data"));
         return false;
     }
-    loading_ = false;
     isSaved_ = true;
     return true;
 }
@@ -232,7 +233,6 @@ bool frmLFQ::saveTo(const QString& path)
     classInterval_ = static_cast<float>(interval);
     UpdateClassMidlength();
 
-    WaitCursor wait;
     SpreadGridModel& m = *grdData_->model();
     if (m.DataColCnt() == 0) {
         if (path == Caption())
@@ -314,7 +314,12 @@ bool frmLFQ::saveTo(const QString& path)
 
     // 3. All three tables at once, replacing the file only when complete.
     QString error;
-    if (!SaveLFQFileAtomically(path, header, records, frequencies, &error)) {
+    bool written = false;
+    {
+        WaitCursor wait;
+        written = SaveLFQFileAtomically(path, header, records, frequencies, &error);
+    }
+    if (!written) {
         ShowMessage(QStringLiteral("File Save Error. File not saved!\n") + error, MsgButtons::OK, MsgIcon::Exclamation,
                     QStringLiteral("Save Failed"));
         return false;
