@@ -404,3 +404,40 @@ TEST_F(LfqEditorTest, GridKeysAndMouseReachTheirCommands)
     EXPECT_TRUE(answers.empty());
     EXPECT_EQ(g.Text(2, 0), "03/03/2000");
 }
+
+TEST_F(LfqEditorTest, EnterMovesAlongTheBoxes)
+{
+    auto enter = [](QWidget* target) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(target, &press);
+    };
+    frmLFQ& w = newEditor();
+    w.show();
+    enter(w.txtLFQ[0]);
+    EXPECT_EQ(w.focusWidget(), w.txtLFQ[1]);
+    enter(w.cmbLFQ[1]);
+    EXPECT_EQ(w.focusWidget(), w.txtLFQ[2]);
+    enter(w.txtLFQ[3]);
+    EXPECT_EQ(w.focusWidget(), w.rtxtLFQ);
+
+    frmLFQSub d(std::nullopt);
+    d.show();
+    // An editable list has the focus itself or through its line edit.
+    auto onList = [&d](int i) {
+        return d.focusWidget() == d.cmbLFQ[static_cast<std::size_t>(i)] ||
+               d.focusWidget() == d.cmbLFQ[static_cast<std::size_t>(i)]->lineEdit();
+    };
+    enter(d.txtDateYear);
+    EXPECT_TRUE(onList(0));
+    enter(d.cmbLFQ[0]->lineEdit());
+    EXPECT_EQ(d.focusWidget(), d.txtLFQ[0]);
+    enter(d.cmbLFQ[0]);
+    EXPECT_EQ(d.focusWidget(), d.txtLFQ[0]);
+    enter(d.txtLFQ[4]);
+    EXPECT_TRUE(onList(1));
+    enter(d.txtLFQ[15]);
+    EXPECT_EQ(d.focusWidget(), d.rtxtLFQ);
+    enter(d.rtxtLFQ);
+    EXPECT_EQ(d.focusWidget(), d.cmdLFQ[0]);
+    d.close();
+}

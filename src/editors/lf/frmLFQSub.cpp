@@ -240,6 +240,9 @@ void frmLFQSub::buildControls()
                    box(11),       box(12),       box(13),     box(14),   box(15), rtxtLFQ, cmdLFQ[0]};
     for (QWidget* w : enterChain_)
         w->installEventFilter(this);
+    // Typing in the editable lists goes to their line edits.
+    for (QComboBox* list : cmbLFQ)
+        list->lineEdit()->installEventFilter(this);
 }
 
 void frmLFQSub::showEvent(QShowEvent* event)
@@ -253,8 +256,12 @@ bool frmLFQSub::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            QObject* control = watched;
+            for (QComboBox* list : cmbLFQ)
+                if (watched == list->lineEdit())
+                    control = list;
             for (std::size_t i = 0; i + 1 < enterChain_.size(); ++i)
-                if (enterChain_[i] == watched) {
+                if (enterChain_[i] == control) {
                     enterChain_[i + 1]->setFocus();
                     return true;
                 }
