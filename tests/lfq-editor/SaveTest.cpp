@@ -339,3 +339,16 @@ TEST_F(LfqEditorTest, SavingAnEmptyGridOffersToDeleteTheFile)
         }
     }
 }
+
+TEST_F(LfqEditorTest, AFileOfManyClassesOpensWithAllItsRows)
+{
+    QStringList classes;
+    for (int i = 1; i <= 25; ++i)
+        classes << QString::number(i);
+    const QString file = saveFile({"1/1/2000"}, {classes});
+    EXPECT_EQ(rows(file, "SELECT COUNT(*) FROM \"GLF_Measures\"")[0][0].toInt(), 25);
+    frmLFQ& w = openEditor(file);
+    EXPECT_EQ(w.grdData()->MaxRows(), 25);
+    EXPECT_EQ(w.grdData()->Text(1, 25), "25");
+    EXPECT_EQ(w.grdData()->Text(0, 25), "34.5");
+}
