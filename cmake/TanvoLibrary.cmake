@@ -15,6 +15,9 @@ function(tanvo_library name)
   add_library(${target} STATIC ${sources} ${headers})
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+  # moc must look again when a file joins the folder; without this the code
+  # generator keeps its earlier verdict for the folder.
+  set_property(TARGET ${target} PROPERTY AUTOGEN_TARGET_DEPENDS ${sources} ${headers})
 endfunction()
 
 # tanvo_test(<area> LABEL <label> DEPS <targets...>)
