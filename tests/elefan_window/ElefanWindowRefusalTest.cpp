@@ -5,9 +5,9 @@
 #include "analyses/growth_lf/ElefanScan.h"
 #include "analyses/growth_lf/ElefanSearch.h"
 #include "common/SpreadGrid.h"
-#include "datafiles/LFQWriter.h"
 #include "core/FileDialogService.h"
 #include "core/SettingsStore.h"
+#include "datafiles/LFQWriter.h"
 #include "graphics/PrintDialogService.h"
 
 #include <QCheckBox>
@@ -19,7 +19,8 @@
 #include <QTabWidget>
 
 namespace {
-const QString kCorrupt = QStringLiteral("The file is corrupted or has the wrong data format. Please check and try again.");
+const QString kCorrupt =
+    QStringLiteral("The file is corrupted or has the wrong data format. Please check and try again.");
 
 QString WriteGarbage(const QString& path)
 {

@@ -18,12 +18,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QScrollBar>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 
 namespace {
@@ -184,6 +185,15 @@ TEST_F(ElefanWindowTest, KScanOutputPrintsSavesAndHandsTheMaximumToThePlot)
     printer->queueCancel();
     click(*w, frmELEFAN1::kPrint);
     EXPECT_TRUE(messages->messages().empty());
+
+    // File Print prints the tab in front, when it shows something.
+    QPrinter direct(QPrinter::HighResolution);
+    direct.setOutputFormat(QPrinter::PdfFormat);
+    direct.setOutputFileName(path("direct.pdf"));
+    EXPECT_TRUE(w->PrintFile(direct));
+    EXPECT_GT(QFileInfo(path("direct.pdf")).size(), 0);
+    w->tabELEFAN1->setCurrentIndex(frmELEFAN1::kGeneralTab);
+    EXPECT_FALSE(w->PrintFile(direct));
 }
 
 TEST_F(ElefanWindowTest, ResponseSurfaceFillsTheGridAndSavesItsTable)
@@ -214,6 +224,18 @@ TEST_F(ElefanWindowTest, ResponseSurfaceFillsTheGridAndSavesItsTable)
     for (const auto& [c, r] : {std::pair{1, 1}, {11, 7}, {21, 21}})
         EXPECT_EQ(GetCellSingle(grid, c, r, -1), surface.score(c, r)) << c << "," << r;
     EXPECT_EQ(CurrentLoo, surface.loo(21));
+    // The highest score is red, the lowest light cyan.
+    int hi = 1, hiRow = 1, lo = 1, loRow = 1;
+    for (int c = 1; c <= 21; ++c)
+        for (int r = 1; r <= 21; ++r) {
+            if (surface.score(c, r) == surface.max)
+                hi = c, hiRow = r;
+            if (surface.score(c, r) == surface.min)
+                lo = c, loRow = r;
+        }
+    ASSERT_LT(surface.min, surface.max);
+    EXPECT_EQ(grid.model()->Format(hi, hiRow).backColor & 0xFFFFFF, qRgb(255, 0, 0) & 0xFFFFFF);
+    EXPECT_EQ(grid.model()->Format(lo, loRow).backColor & 0xFFFFFF, qRgb(128, 255, 255) & 0xFFFFFF);
 
     ScopedScriptedPrintDialog printer;
     ScopedScriptedFileDialog files;

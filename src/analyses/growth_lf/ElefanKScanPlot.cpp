@@ -46,8 +46,7 @@ void DrawKScanFrame(DrawingSurface& picture, float loo)
         picture.drawLine(x, 5, x, 68, kLightGrey);
         const int tenths = static_cast<int>(std::nearbyint(10.0 * kt));
         if (tenths == 1 || tenths == 5 || tenths == 10 || tenths == 50 || tenths == 100) {
-            Text(picture, FormatNumber(tenths / 10.0, QStringLiteral("0.0")),
-                 x - 2, 71);
+            Text(picture, FormatNumber(tenths / 10.0, QStringLiteral("0.0")), x - 2, 71);
             Text(picture, FormatNumber(KScanPhiPrimeLabel(kt, loo), QStringLiteral("0.00")), x - 2, 86);
         }
         if (static_cast<int>(std::floor(kt)) == 1)

@@ -28,8 +28,8 @@ void ReportPrintFailure()
 
 void SaveKScanPlot(const PictureArea& picture)
 {
-    const QString fileName = GetSaveFileName(QStringLiteral("Save image..."),
-                                             QStringLiteral("Windows Bitmap (*.bmp);;All files (*.*)"));
+    const QString fileName =
+        GetSaveFileName(QStringLiteral("Save image..."), QStringLiteral("Windows Bitmap (*.bmp);;All files (*.*)"));
     if (fileName.isEmpty())
         return;
     if (!picture.saveBitmap(fileName)) {
@@ -42,8 +42,8 @@ void SaveKScanPlot(const PictureArea& picture)
 
 void SaveSurfaceTable(const std::vector<QStringList>& cells)
 {
-    const QString fileName = GetSaveFileName(QStringLiteral("Save table..."),
-                                             QStringLiteral("Tab Delimited File (*.tab);;All files (*.*)"));
+    const QString fileName =
+        GetSaveFileName(QStringLiteral("Save table..."), QStringLiteral("Tab Delimited File (*.tab);;All files (*.*)"));
     if (fileName.isEmpty())
         return;
     if (!WriteTextFile(fileName, SurfaceReportText(cells))) {

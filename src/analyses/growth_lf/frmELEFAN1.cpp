@@ -167,7 +167,7 @@ QWidget* frmELEFAN1::buildGeneralTab()
     auto* grid = new QGridLayout(frame);
     for (int i = 0; i < 20; ++i)
         txtELEFAN1[static_cast<std::size_t>(i)] = MakeBox(page, i != 0);
-    const QString captions[6] = {QStringLiteral("Filename:"),          QStringLiteral("Species name:"),
+    const QString captions[6] = {QStringLiteral("Filename:"),           QStringLiteral("Species name:"),
                                  QStringLiteral("Other identifiers:"),  QStringLiteral("Class size:"),
                                  QStringLiteral("Largest class size:"), QStringLiteral("Unit of measurement:")};
     for (int i = 0; i < 6; ++i) {
@@ -220,9 +220,13 @@ QWidget* frmELEFAN1::buildKScanTab()
 
     auto* maximum = new QGroupBox(QStringLiteral("Parameters at Maximum"), page);
     auto* maxGrid = new QGridLayout(maximum);
-    const QString captions[7] = {QStringLiteral("Loo:"), QStringLiteral("K:"), QStringLiteral("C:"),
-                                 QStringLiteral("WP:"),  QStringLiteral("Starting sample:"),
-                                 QStringLiteral("Starting length"), QStringLiteral("Score:")};
+    const QString captions[7] = {QStringLiteral("Loo:"),
+                                 QStringLiteral("K:"),
+                                 QStringLiteral("C:"),
+                                 QStringLiteral("WP:"),
+                                 QStringLiteral("Starting sample:"),
+                                 QStringLiteral("Starting length"),
+                                 QStringLiteral("Score:")};
     for (int i = 0; i < 7; ++i) {
         QLineEdit* box = txtELEFAN1[static_cast<std::size_t>(6 + i)];
         box->setParent(maximum);
@@ -376,7 +380,8 @@ QWidget* frmELEFAN1::buildSearchTab()
 void frmELEFAN1::connectControls()
 {
     for (int i = 0; i < 5; ++i)
-        connect(cmdELEFAN1[static_cast<std::size_t>(i)], &QPushButton::clicked, this, [this, i] { cmdELEFAN1_Click(i); });
+        connect(cmdELEFAN1[static_cast<std::size_t>(i)], &QPushButton::clicked, this,
+                [this, i] { cmdELEFAN1_Click(i); });
     for (QLineEdit* box : {txtLoo[0], txtLoo[1], txtK[0], txtK[1], txtC[0], txtWP[0]})
         connect(box, &QLineEdit::textChanged, this, [this] { clearSurfaceGrid(); });
     connect(txtLoo[2], &QLineEdit::textChanged, this, [this] {
@@ -418,8 +423,8 @@ void frmELEFAN1::updateButtons()
     const int tab = tabELEFAN1->currentIndex();
     const bool idle = !computing_;
     cmdELEFAN1[kCompute]->setEnabled(idle && loaded_ && tab != kGeneralTab);
-    cmdELEFAN1[kPrint]->setEnabled(idle && ((tab == kKScanTab && scanPlotShown_) ||
-                                            (tab == kSurfaceTab && surface_.has_value())));
+    cmdELEFAN1[kPrint]->setEnabled(
+        idle && ((tab == kKScanTab && scanPlotShown_) || (tab == kSurfaceTab && surface_.has_value())));
     bool plot = false;
     if (tab == kKScanTab)
         plot = !txtELEFAN1[6]->text().isEmpty();
@@ -466,6 +471,10 @@ void frmELEFAN1::Initialize(const QString& path)
     data_ = std::move(data);
     restructured_ = std::move(restructured);
     loaded_ = true;
+    // The plot and the surface describe the file before; the search grid and
+    // the parameters at the maximum stay for reference.
+    clearKScanPlot();
+    clearSurfaceGrid();
 
     for (QComboBox* list : {txtSS, txtSS2, SSample}) {
         const QSignalBlocker block(list);
@@ -691,8 +700,6 @@ float frmELEFAN1::readList(const QComboBox* list)
 
 void frmELEFAN1::computeKScan()
 {
-    picELEFAN1->setScale(0, 0, 100, 100);
-    picELEFAN1->drawBox(0, 0, 100, 100, kColorWhite, true);
     StartSample = readList(txtSS);
     StartLength = readList(txtSL);
     KScanInput input;
@@ -708,6 +715,9 @@ void frmELEFAN1::computeKScan()
         ShowCheck(check);
         return;
     }
+    picELEFAN1->setScale(0, 0, 100, 100);
+    picELEFAN1->drawBox(0, 0, 100, 100, kColorWhite, true);
+    scanPlotShown_ = false;
     auto data = data_;
     auto restructured = restructured_;
     runInBackground<KScanResult>(
@@ -1057,9 +1067,8 @@ void frmELEFAN1::openFile()
 {
     if (computing_)
         return;
-    const QString name = GetOpenFileName(QStringLiteral("Open..."),
-                                         QStringLiteral("Grouped frequencies (*.lfq);;All Files (*.*)"),
-                                         ProgramFolder());
+    const QString name = GetOpenFileName(
+        QStringLiteral("Open..."), QStringLiteral("Grouped frequencies (*.lfq);;All Files (*.*)"), ProgramFolder());
     if (name.isEmpty())
         return;
     txtELEFAN1[0]->setText(name);
