@@ -1,0 +1,96 @@
+#include "analyses/growth_lf/ElefanKScanPlot.h"
+
+#include "common/NumericInput.h"
+#include "graphics/DrawingSurface.h"
+#include "graphics/GraphDrawing.h"
+
+#include <cmath>
+
+namespace {
+constexpr GraphColor kLightGrey = 0xE0E0E0;
+constexpr GraphColor kCurveRed = 0x0000FF;
+constexpr GraphColor kTrendBlue = 0xFF0000;
+constexpr std::int16_t kTextPoints = 8;
+
+void Text(DrawingSurface& picture, const QString& text, double x, double y, std::int16_t angle = 0)
+{
+    PrintRotatedText(picture, text, angle, kTextPoints, x, static_cast<std::int32_t>(std::nearbyint(y)));
+}
+
+float Nearest(double v)
+{
+    return static_cast<float>(std::nearbyint(v));
+}
+} // namespace
+
+void DrawKScanFrame(DrawingSurface& picture, float loo)
+{
+    picture.setScale(0, 0, 100, 100);
+    picture.clear();
+    picture.drawBox(0, 0, 100, 100, kColorWhite, true);
+    picture.drawWidth = 1;
+    picture.drawLine(20, 85, 95, 85);
+
+    Text(picture, QStringLiteral("Score function"), 5, 45, 900);
+    Text(picture, QStringLiteral("Growth constant K (/year)"), 40, 76);
+    Text(picture, QStringLiteral("Growth performance index (\u00f8')"), 37, 91);
+
+    // K ticks 0.1, 0.2, ..., 0.9, 1, 2, ..., 10 from a single-precision counter.
+    float kt = 0.0f;
+    float step = 0.1f;
+    while (kt < 10.0f) {
+        kt = kt + step;
+        const float x = Nearest(KScanPlotX(kt));
+        picture.drawLine(x, 70, x, 68);
+        picture.drawLine(x, 85, x, 83);
+        picture.drawLine(x, 5, x, 68, kLightGrey);
+        const int tenths = static_cast<int>(std::nearbyint(10.0 * kt));
+        if (tenths == 1 || tenths == 5 || tenths == 10 || tenths == 50 || tenths == 100) {
+            Text(picture, FormatNumber(tenths / 10.0, QStringLiteral("0.0")), x - 2, 71);
+            Text(picture, FormatNumber(KScanPhiPrimeLabel(kt, loo), QStringLiteral("0.00")), x - 2, 86);
+        }
+        if (static_cast<int>(std::floor(kt)) == 1)
+            step = 1.0f;
+    }
+
+    // Score ticks 0, 0.1, ..., 1.
+    for (float r = 0.0f; r <= 1.001f; r = r + 0.1f) {
+        const float y = Nearest(KScanPlotY(r));
+        picture.drawLine(20, y, 22, y);
+        picture.drawLine(22, y, 95, y, kLightGrey);
+        Text(picture, FormatNumber(r, QStringLiteral("0.00")), 13, y - 2);
+    }
+}
+
+void DrawKScanCurve(DrawingSurface& picture, const Array2<float>& table)
+{
+    float px = 20, py = 70;
+    picture.drawWidth = 1;
+    for (int i = 1; i <= kKScanRows; ++i) {
+        const float x = Nearest(KScanPlotX(table(i, 2)));
+        const float y = Nearest(KScanPlotY(table(i, 1)));
+        if (x > 20)
+            picture.drawLine(px, py, x, y, kCurveRed);
+        px = x;
+        py = y;
+    }
+    picture.drawBox(20, 5, 95, 70);
+}
+
+void DrawKScanTrend(DrawingSurface& picture, const KScanTrendResult& trend)
+{
+    const std::vector<float> ks = KScanValues();
+    float px = 20, py = 70;
+    for (int i = 1; i <= kKScanTrendRows && i <= static_cast<int>(ks.size()); ++i) {
+        const auto x = static_cast<float>(KScanPlotX(ks[static_cast<std::size_t>(i - 1)]));
+        const auto y = static_cast<float>(70.0 - 65.0 * trend.trend(i));
+        if (KScanTrendSegmentDrawn(i, trend.width)) {
+            picture.drawWidth = 2;
+            if (x > 20)
+                picture.drawLine(px, py, x, y, kTrendBlue);
+        }
+        px = x;
+        py = y;
+    }
+    picture.drawWidth = 1;
+}

@@ -1,0 +1,15 @@
+#pragma once
+// Drawing of the ELEFAN I K-scan in a picture area scaled 0..100 by 0..100:
+// the score against a logarithmic K axis (0.1 to 10), a second axis of the
+// growth performance index phi' = log10 K + 2 log10 Loo (Pauly and Munro
+// 1984) for the scan's Loo, the scan curve in red and its trend line in blue.
+#include "analyses/growth_lf/ElefanScan.h"
+
+class DrawingSurface;
+
+// Clears the surface to white and draws the axes, titles, ticks and grid lines.
+void DrawKScanFrame(DrawingSurface& picture, float loo);
+// The scan curve of a scan table (rows 1..190) and the frame of the plot area.
+void DrawKScanCurve(DrawingSurface& picture, const Array2<float>& table);
+// The trend line over the plot, for the rows whose segments are drawn at its width.
+void DrawKScanTrend(DrawingSurface& picture, const KScanTrendResult& trend);

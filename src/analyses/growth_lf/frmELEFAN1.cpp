@@ -1,0 +1,1076 @@
+#include "analyses/growth_lf/frmELEFAN1.h"
+
+#include "analyses/growth_lf/ElefanKScanPlot.h"
+#include "analyses/growth_lf/ElefanOutput.h"
+#include "analyses/growth_lf/frmOutELEFAN1.h"
+#include "common/GridHelpers.h"
+#include "common/NumericInput.h"
+#include "common/SpreadGrid.h"
+#include "core/FileDialogService.h"
+#include "core/MessageService.h"
+#include "core/ProgramFolder.h"
+#include "core/SettingsStore.h"
+#include "datafiles/DataReaders.h"
+#include "datafiles/SharedData.h"
+#include "graphics/PictureArea.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDate>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPrinter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <cmath>
+
+TANVO_REGISTER_ANALYSIS_WINDOW("frmELEFAN1", frmELEFAN1)
+
+namespace {
+const QString kInputStyle = QStringLiteral("QLineEdit, QComboBox { background-color: rgb(255, 255, 192); }");
+const QString kWhiteStyle = QStringLiteral("background-color: white;");
+const QString kGreyStyle = QStringLiteral("background-color: rgb(224, 224, 224);");
+const QString kSettingKeys[6] = {QStringLiteral("LastLoo"), QStringLiteral("LastK"),  QStringLiteral("LastC"),
+                                 QStringLiteral("LastWP"),  QStringLiteral("LastSS"), QStringLiteral("LastSL")};
+
+QString Format2(double value)
+{
+    return FormatNumber(value, QStringLiteral("0.00"));
+}
+
+QString Format3(double value)
+{
+    return FormatNumber(value, QStringLiteral("0.000"));
+}
+
+// The shortest general text that reads back as the same single-precision number.
+QString ShortestSingleText(float value)
+{
+    for (int digits = 1; digits <= 9; ++digits) {
+        const QString text = QString::number(static_cast<double>(value), 'g', digits);
+        if (text.toFloat() == value)
+            return NumberToText(text.toDouble());
+    }
+    return NumberToText(static_cast<double>(value));
+}
+
+QLineEdit* MakeBox(QWidget* parent, bool readOnly = false)
+{
+    auto* box = new QLineEdit(parent);
+    box->setReadOnly(readOnly);
+    if (readOnly)
+        box->setAlignment(Qt::AlignRight);
+    return box;
+}
+
+QComboBox* MakeList(QWidget* parent)
+{
+    auto* list = new QComboBox(parent);
+    list->setEditable(false);
+    list->setMinimumContentsLength(6);
+    return list;
+}
+
+void AddRow(QGridLayout* layout, int row, const QString& caption, QWidget* field)
+{
+    layout->addWidget(new QLabel(caption), row, 0);
+    layout->addWidget(field, row, 1);
+}
+
+void Refuse(const QString& text)
+{
+    ShowMessage(text, MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Action"));
+}
+
+void ShowCheck(const ElefanCheck& check)
+{
+    ShowMessage(check.message.text, check.message.buttons, check.message.icon, check.message.title);
+}
+} // namespace
+
+// ---- construction
+
+frmELEFAN1::frmELEFAN1(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("frmELEFAN1"));
+    buildControls();
+    connectControls();
+    updateCaption();
+    InitializeAutoSearch();
+    const QString path = ActiveFilePath();
+    if (path.right(3).toUpper() == QLatin1String("LFQ"))
+        Initialize(path);
+    updateButtons();
+}
+
+frmELEFAN1::~frmELEFAN1()
+{
+    cancelComputation();
+}
+
+void frmELEFAN1::buildControls()
+{
+    setStyleSheet(kInputStyle);
+    auto* layout = new QVBoxLayout(this);
+    lblShepherd15 = new QLabel(QStringLiteral("Non-Parametric Scoring of VBGF Fit Using ELEFAN I"), this);
+    QFont titleFont = lblShepherd15->font();
+    titleFont.setBold(true);
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
+    lblShepherd15->setFont(titleFont);
+    layout->addWidget(lblShepherd15);
+
+    const QString captions[5] = {QStringLiteral("&Compute"), QStringLiteral("&Print..."), QStringLiteral("&Close"),
+                                 QStringLiteral("..."), QStringLiteral("Plot VBGF Curve")};
+    for (int i = 0; i < 5; ++i) {
+        cmdELEFAN1[static_cast<std::size_t>(i)] = new QPushButton(captions[i], this);
+        cmdELEFAN1[static_cast<std::size_t>(i)]->setObjectName(QStringLiteral("cmdELEFAN1_%1").arg(i));
+    }
+
+    tabELEFAN1 = new QTabWidget(this);
+    tabELEFAN1->addTab(buildGeneralTab(), QStringLiteral("&General"));
+    tabELEFAN1->addTab(buildKScanTab(), QStringLiteral("&K Scan"));
+    tabELEFAN1->addTab(buildSurfaceTab(), QStringLiteral("Response &Surface"));
+    tabELEFAN1->addTab(buildSearchTab(), QStringLiteral("&Automatic Search"));
+    layout->addWidget(tabELEFAN1, 1);
+
+    barCompute = new QProgressBar(this);
+    barCompute->setVisible(false);
+    layout->addWidget(barCompute);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(cmdELEFAN1[kCompute]);
+    buttons->addWidget(cmdELEFAN1[kPrint]);
+    buttons->addWidget(cmdELEFAN1[kPlotVBGF]);
+    buttons->addStretch();
+    buttons->addWidget(cmdELEFAN1[kClose]);
+    layout->addLayout(buttons);
+
+    tabELEFAN1->setCurrentIndex(kSearchTab);
+}
+
+QWidget* frmELEFAN1::buildGeneralTab()
+{
+    auto* page = new QWidget;
+    auto* frame = new QGroupBox(QStringLiteral("Data"), page);
+    auto* grid = new QGridLayout(frame);
+    for (int i = 0; i < 20; ++i)
+        txtELEFAN1[static_cast<std::size_t>(i)] = MakeBox(page, i != 0);
+    const QString captions[6] = {QStringLiteral("Filename:"),           QStringLiteral("Species name:"),
+                                 QStringLiteral("Other identifiers:"),  QStringLiteral("Class size:"),
+                                 QStringLiteral("Largest class size:"), QStringLiteral("Unit of measurement:")};
+    for (int i = 0; i < 6; ++i) {
+        AddRow(grid, i, captions[i], txtELEFAN1[static_cast<std::size_t>(i)]);
+        if (i > 0)
+            txtELEFAN1[static_cast<std::size_t>(i)]->setAlignment(Qt::AlignLeft);
+    }
+    grid->addWidget(cmdELEFAN1[kOpen], 0, 2);
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(frame);
+    layout->addStretch();
+    return page;
+}
+
+QWidget* frmELEFAN1::buildKScanTab()
+{
+    auto* page = new QWidget;
+    for (std::size_t i = 0; i < txtLoo.size(); ++i)
+        txtLoo[i] = MakeBox(page);
+    for (std::size_t i = 0; i < txtK.size(); ++i)
+        txtK[i] = MakeBox(page);
+    for (std::size_t i = 0; i < txtC.size(); ++i)
+        txtC[i] = MakeBox(page);
+    for (std::size_t i = 0; i < txtWP.size(); ++i)
+        txtWP[i] = MakeBox(page);
+
+    auto* input = new QGroupBox(QStringLiteral("Enter Parameters for K-scan"), page);
+    auto* inputGrid = new QGridLayout(input);
+    AddRow(inputGrid, 0, QStringLiteral("Loo:"), txtLoo[2]);
+    AddRow(inputGrid, 1, QStringLiteral("C:"), txtC[2]);
+    AddRow(inputGrid, 2, QStringLiteral("WP:"), txtWP[2]);
+    txtC[2]->setStyleSheet(kWhiteStyle);
+    txtWP[2]->setStyleSheet(kWhiteStyle);
+    chkSP = new QCheckBox(QStringLiteral("Fix the starting point"), input);
+    inputGrid->addWidget(chkSP, 3, 0, 1, 2);
+    txtSS = MakeList(input);
+    txtSL = MakeList(input);
+    AddRow(inputGrid, 4, QStringLiteral("Starting sample:"), txtSS);
+    AddRow(inputGrid, 5, QStringLiteral("Starting length:"), txtSL);
+    for (QComboBox* list : {txtSS, txtSL}) {
+        list->setEnabled(false);
+        list->setStyleSheet(kGreyStyle);
+    }
+
+    picELEFAN1 = new PictureArea(page);
+    picELEFAN1->setMinimumSize(420, 300);
+    picELEFAN1->setScale(0, 0, 100, 100);
+    picOriginal = new PictureArea(page);
+    picOriginal->setVisible(false);
+
+    auto* maximum = new QGroupBox(QStringLiteral("Parameters at Maximum"), page);
+    auto* maxGrid = new QGridLayout(maximum);
+    const QString captions[7] = {QStringLiteral("Loo:"),
+                                 QStringLiteral("K:"),
+                                 QStringLiteral("C:"),
+                                 QStringLiteral("WP:"),
+                                 QStringLiteral("Starting sample:"),
+                                 QStringLiteral("Starting length"),
+                                 QStringLiteral("Score:")};
+    for (int i = 0; i < 7; ++i) {
+        QLineEdit* box = txtELEFAN1[static_cast<std::size_t>(6 + i)];
+        box->setParent(maximum);
+        AddRow(maxGrid, i, captions[i], box);
+    }
+    chkELEFAN1 = new QCheckBox(QStringLiteral("Apply trend line"), maximum);
+    maxGrid->addWidget(chkELEFAN1, 7, 0, 1, 2);
+    hscrELEFAN1 = new QScrollBar(Qt::Horizontal, maximum);
+    hscrELEFAN1->setRange(3, 15);
+    hscrELEFAN1->setSingleStep(2);
+    hscrELEFAN1->setPageStep(2);
+    hscrELEFAN1->setValue(3);
+    hscrELEFAN1->setEnabled(false);
+    maxGrid->addWidget(hscrELEFAN1, 8, 0, 1, 2);
+    // The maximum of the trend line, shown while the trend line is applied.
+    auto* trend = new QGroupBox(QStringLiteral("Trend line"), maximum);
+    trend->setObjectName(QStringLiteral("fraTrend"));
+    auto* trendGrid = new QGridLayout(trend);
+    for (int i = 0; i < 7; ++i) {
+        QLineEdit* box = txtELEFAN1[static_cast<std::size_t>(13 + i)];
+        box->setParent(trend);
+        box->setEnabled(false);
+        AddRow(trendGrid, i, captions[i], box);
+    }
+    trend->setVisible(false);
+    maxGrid->addWidget(trend, 9, 0, 1, 2);
+
+    auto* left = new QVBoxLayout;
+    left->addWidget(input);
+    left->addStretch();
+    auto* right = new QVBoxLayout;
+    right->addWidget(maximum);
+    right->addStretch();
+    auto* layout = new QHBoxLayout(page);
+    layout->addLayout(left);
+    layout->addWidget(picELEFAN1, 1);
+    layout->addLayout(right);
+    return page;
+}
+
+QWidget* frmELEFAN1::buildSurfaceTab()
+{
+    auto* page = new QWidget;
+    auto* params = new QGroupBox(QStringLiteral("Parameters for Response Surface"), page);
+    auto* grid = new QGridLayout(params);
+    grid->addWidget(new QLabel(QStringLiteral("Parameters")), 0, 0);
+    grid->addWidget(new QLabel(QStringLiteral("From")), 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("To")), 0, 2);
+    const std::pair<QString, std::pair<QLineEdit*, QLineEdit*>> rows[4] = {
+        {QStringLiteral("Loo:"), {txtLoo[0], txtLoo[1]}},
+        {QStringLiteral("K:"), {txtK[0], txtK[1]}},
+        {QStringLiteral("C:"), {txtC[0], txtC[1]}},
+        {QStringLiteral("WP:"), {txtWP[0], txtWP[1]}}};
+    for (int i = 0; i < 4; ++i) {
+        grid->addWidget(new QLabel(rows[i].first), i + 1, 0);
+        grid->addWidget(rows[i].second.first, i + 1, 1);
+        grid->addWidget(rows[i].second.second, i + 1, 2);
+    }
+    for (QLineEdit* box : {txtC[1], txtWP[1]}) {
+        box->setEnabled(false);
+        box->setStyleSheet(kGreyStyle);
+    }
+    auto* note = new QLabel(QStringLiteral("Enter the lower and upper limit of any two parameters. To make a parameter "
+                                           "constant, enter the same value for lower and upper limit."));
+    note->setWordWrap(true);
+    grid->addWidget(note, 5, 0, 1, 3);
+    grid->addWidget(new QLabel(QStringLiteral("Starting Point")), 6, 0, 1, 3);
+    txtSS2 = MakeList(params);
+    txtSL2 = MakeList(params);
+    grid->addWidget(new QLabel(QStringLiteral("Starting sample:")), 7, 0);
+    grid->addWidget(txtSS2, 7, 1, 1, 2);
+    grid->addWidget(new QLabel(QStringLiteral("Starting length:")), 8, 0);
+    grid->addWidget(txtSL2, 8, 1, 1, 2);
+
+    auto* right = new QVBoxLayout;
+    right->addWidget(new QLabel(QStringLiteral("Scores: ELEFAN I Method")));
+    grdELEFAN1 = new SpreadGrid(page);
+    grdELEFAN1->SetMaxCols(0);
+    grdELEFAN1->SetMaxRows(0);
+    right->addWidget(grdELEFAN1, 1);
+    grdOutELEFAN1 = new SpreadGrid(page);
+    grdOutELEFAN1->setVisible(false);
+
+    auto* left = new QVBoxLayout;
+    left->addWidget(params);
+    left->addStretch();
+    auto* layout = new QHBoxLayout(page);
+    layout->addLayout(left);
+    layout->addLayout(right, 1);
+    return page;
+}
+
+QWidget* frmELEFAN1::buildSearchTab()
+{
+    auto* page = new QWidget;
+    auto* option = new QGroupBox(QStringLiteral("Search Option"), page);
+    auto* optionGrid = new QGridLayout(option);
+    optSearch[0] = new QRadioButton(QStringLiteral("Variable starting point"), option);
+    optSearch[1] = new QRadioButton(QStringLiteral("Constant starting point"), option);
+    optSearch[0]->setChecked(true);
+    optionGrid->addWidget(optSearch[0], 0, 0, 1, 2);
+    optionGrid->addWidget(optSearch[1], 1, 0, 1, 2);
+    SSample = MakeList(option);
+    SLength = MakeList(option);
+    AddRow(optionGrid, 2, QStringLiteral("Starting sample:"), SSample);
+    AddRow(optionGrid, 3, QStringLiteral("Starting length:"), SLength);
+    SSample->setEnabled(false);
+    SLength->setEnabled(false);
+
+    auto* seeds = new QGroupBox(QStringLiteral("Seed values"), page);
+    auto* seedGrid = new QGridLayout(seeds);
+    seedGrid->addWidget(new QLabel(QStringLiteral("Parameters")), 0, 0);
+    seedGrid->addWidget(new QLabel(QStringLiteral("Seed Value")), 0, 1);
+    seedGrid->addWidget(new QLabel(QStringLiteral("Step size")), 0, 2);
+    const std::pair<QString, std::pair<QLineEdit*, QLineEdit*>> rows[4] = {
+        {QStringLiteral("Loo:"), {txtLoo[3], txtLoo[4]}},
+        {QStringLiteral("K:"), {txtK[2], txtK[3]}},
+        {QStringLiteral("C:"), {txtC[4], txtC[3]}},
+        {QStringLiteral("WP:"), {txtWP[4], txtWP[3]}}};
+    for (int i = 0; i < 4; ++i) {
+        seedGrid->addWidget(new QLabel(rows[i].first), i + 1, 0);
+        seedGrid->addWidget(rows[i].second.first, i + 1, 1);
+        seedGrid->addWidget(rows[i].second.second, i + 1, 2);
+    }
+    txtLoo[4]->setText(QStringLiteral("0.10"));
+    txtK[3]->setText(QStringLiteral("0.10"));
+    txtC[3]->setText(QStringLiteral("0.00"));
+    txtWP[3]->setText(QStringLiteral("0.00"));
+    for (QLineEdit* box : {txtC[0], txtC[1], txtC[2], txtC[4], txtWP[0], txtWP[1], txtWP[2], txtWP[4]})
+        box->setText(QStringLiteral("0.00"));
+
+    auto* results = new QGroupBox(QStringLiteral("Search Results"), page);
+    auto* resultLayout = new QVBoxLayout(results);
+    barSearch = new QProgressBar(results);
+    barSearch->setRange(0, kSearchPasses);
+    barSearch->setVisible(false);
+    spdSearch = new SpreadGrid(results);
+    resultLayout->addWidget(barSearch);
+    resultLayout->addWidget(spdSearch, 1);
+
+    auto* left = new QVBoxLayout;
+    left->addWidget(option);
+    left->addWidget(seeds);
+    left->addStretch();
+    auto* layout = new QHBoxLayout(page);
+    layout->addLayout(left);
+    layout->addWidget(results, 1);
+    return page;
+}
+
+void frmELEFAN1::connectControls()
+{
+    for (int i = 0; i < 5; ++i)
+        connect(cmdELEFAN1[static_cast<std::size_t>(i)], &QPushButton::clicked, this,
+                [this, i] { cmdELEFAN1_Click(i); });
+    for (QLineEdit* box : {txtLoo[0], txtLoo[1], txtK[0], txtK[1], txtC[0], txtWP[0]})
+        connect(box, &QLineEdit::textChanged, this, [this] { clearSurfaceGrid(); });
+    connect(txtLoo[2], &QLineEdit::textChanged, this, [this] {
+        clearKScanPlot();
+        clearTrendBoxes();
+        chkELEFAN1->setChecked(false);
+    });
+    for (QLineEdit* box : txtELEFAN1)
+        connect(box, &QLineEdit::textChanged, this, [this] { updateCaption(); });
+    connect(chkSP, &QCheckBox::toggled, this, [this](bool on) {
+        for (QComboBox* list : {txtSS, txtSL}) {
+            list->setEnabled(on);
+            list->setStyleSheet(on ? QString() : kGreyStyle);
+        }
+    });
+    connect(chkELEFAN1, &QCheckBox::toggled, this, [this](bool on) { applyTrendLineTick(on); });
+    connect(hscrELEFAN1, &QScrollBar::valueChanged, this, [this] {
+        if (chkELEFAN1->isChecked())
+            ShowKScanSelection();
+    });
+    connect(optSearch[1], &QRadioButton::toggled, this, [this](bool on) {
+        SSample->setEnabled(on);
+        SLength->setEnabled(on);
+    });
+    const std::pair<QComboBox*, QComboBox*> partners[3] = {{SSample, SLength}, {txtSS, txtSL}, {txtSS2, txtSL2}};
+    for (const auto& [samples, lengths] : partners)
+        connect(samples, &QComboBox::currentIndexChanged, this,
+                [this, samples = samples, lengths = lengths] { fillStartingLengths(samples, lengths); });
+    connect(tabELEFAN1, &QTabWidget::currentChanged, this, [this] { updateButtons(); });
+}
+
+void frmELEFAN1::updateCaption()
+{
+    setWindowTitle(QStringLiteral("ELEFAN I [") + txtELEFAN1[0]->text() + QStringLiteral("]..."));
+}
+
+void frmELEFAN1::updateButtons()
+{
+    const int tab = tabELEFAN1->currentIndex();
+    const bool idle = !computing_;
+    cmdELEFAN1[kCompute]->setEnabled(idle && loaded_ && tab != kGeneralTab);
+    cmdELEFAN1[kPrint]->setEnabled(
+        idle && ((tab == kKScanTab && scanPlotShown_) || (tab == kSurfaceTab && surface_.has_value())));
+    bool plot = false;
+    if (tab == kKScanTab)
+        plot = !txtELEFAN1[6]->text().isEmpty();
+    else if (tab == kSurfaceTab)
+        plot = true;
+    else if (tab == kSearchTab)
+        plot = spdSearch->MaxRows() >= 1;
+    cmdELEFAN1[kPlotVBGF]->setEnabled(idle && plot);
+    cmdELEFAN1[kOpen]->setEnabled(idle);
+    tabELEFAN1->setEnabled(idle);
+}
+
+// ---- loading
+
+void frmELEFAN1::Initialize(const QString& path)
+{
+    if (computing_)
+        return;
+    txtELEFAN1[0]->setText(path);
+    ReadLFQ(path);
+    if (ReadError) {
+        clearData();
+        return;
+    }
+    auto data = std::make_shared<ElefanData>(CopyElefanDataFromSharedModel());
+    const LFQHeader& header = ActiveDataHeader;
+    txtELEFAN1[1]->setText(header.SpeciesName);
+    txtELEFAN1[2]->setText(header.OtherID);
+    txtELEFAN1[3]->setText(NumberToText(header.ClassInterval));
+    txtELEFAN1[4]->setText(NumberToText(header.SmallestML + (header.NumClasses - 1) * header.ClassInterval));
+    txtELEFAN1[5]->setText(header.Unit);
+    chkELEFAN1->setChecked(false);
+    ReadDefaultsELEFAN();
+
+    auto restructured = std::make_shared<ElefanRestructured>();
+    if (data->numSamples >= 1 && data->numClasses >= 1 && data->classInterval > 0.0f)
+        *restructured = RestructureData(*data);
+    const ElefanCheck check = CheckElefanData(*data, *restructured);
+    if (!check.ok) {
+        ShowCheck(check);
+        clearData();
+        return;
+    }
+    data_ = std::move(data);
+    restructured_ = std::move(restructured);
+    loaded_ = true;
+    // The plot and the surface describe the file before; the search grid and
+    // the parameters at the maximum stay for reference.
+    clearKScanPlot();
+    clearSurfaceGrid();
+
+    for (QComboBox* list : {txtSS, txtSS2, SSample}) {
+        const QSignalBlocker block(list);
+        list->clear();
+        for (int s = 1; s <= data_->numSamples; ++s)
+            list->addItem(QString::number(s));
+        list->setCurrentIndex(-1);
+    }
+    for (QComboBox* list : {txtSL, txtSL2, SLength})
+        list->clear();
+    updateButtons();
+}
+
+void frmELEFAN1::clearData()
+{
+    loaded_ = false;
+    data_.reset();
+    restructured_.reset();
+    for (int i = 1; i <= 5; ++i)
+        txtELEFAN1[static_cast<std::size_t>(i)]->clear();
+    for (QLineEdit* box : {txtLoo[0], txtLoo[1], txtLoo[2], txtLoo[3], txtK[0], txtK[1], txtK[2]})
+        box->clear();
+    for (QComboBox* list : {txtSS, txtSL, txtSS2, txtSL2, SSample, SLength}) {
+        const QSignalBlocker block(list);
+        list->clear();
+    }
+    updateButtons();
+}
+
+void frmELEFAN1::ReadDefaultsELEFAN()
+{
+    const float lmax = ConvertTextToSingle(txtELEFAN1[4]->text());
+    const ElefanDefaults d = ::ReadDefaultsELEFAN(lmax);
+    txtLoo[0]->setText(Format2(d.surfaceLooFrom));
+    txtLoo[1]->setText(Format2(d.surfaceLooTo));
+    txtLoo[2]->setText(Format2(d.scanLoo));
+    txtLoo[3]->setText(Format2(d.scanLoo));
+    txtK[0]->setText(Format2(d.surfaceKFrom));
+    txtK[1]->setText(Format2(d.surfaceKTo));
+    txtK[2]->setText(Format2(d.seedK));
+    for (QLineEdit* box : {txtC[0], txtC[1], txtC[2], txtC[4], txtWP[0], txtWP[1], txtWP[2], txtWP[4]})
+        box->setText(QStringLiteral("0.00"));
+    txtC[1]->setEnabled(false);
+    txtWP[1]->setEnabled(false);
+}
+
+void frmELEFAN1::fillStartingLengths(QComboBox* samples, QComboBox* lengths)
+{
+    lengths->clear();
+    if (!data_ || samples->currentIndex() < 0)
+        return;
+    const int s = static_cast<int>(std::nearbyint(ConvertTextToSingle(samples->currentText())));
+    for (const float length : StartingLengths(*data_, s))
+        lengths->addItem(Format2(length));
+    lengths->setCurrentIndex(-1);
+}
+
+// ---- the result grids and the K-scan plot
+
+void frmELEFAN1::InitializeAutoSearch()
+{
+    SpreadGrid& grid = *spdSearch;
+    grid.ClearRange(-1, -1, -1, -1, false);
+    grid.SetMaxCols(7);
+    grid.SetMaxRows(0);
+    const QString headings[8] = {QStringLiteral("Base"), QStringLiteral("Loo"), QStringLiteral("K"),
+                                 QStringLiteral("C"),    QStringLiteral("WP"),  QStringLiteral("SS"),
+                                 QStringLiteral("SL"),   QStringLiteral("Rn")};
+    for (int c = 0; c <= 7; ++c)
+        grid.SetText(c, 0, headings[c]);
+    grid.SetRowHeight(0, 14);
+    grid.SetColWidth(5, 6);
+    searchRows_ = 0;
+}
+
+void frmELEFAN1::DisplayResults(const SearchRow& row)
+{
+    SpreadGrid& grid = *spdSearch;
+    const int r = grid.MaxRows() + 1;
+    grid.SetMaxRows(r);
+    grid.SetText(0, r, QString::number(r));
+    const float values[6] = {row.loo, row.k, row.c, row.wp, row.startSample, row.startLength};
+    for (int c = 1; c <= 6; ++c)
+        grid.SetText(c, r, Format2(values[c - 1]));
+    grid.SetText(7, r, Format3(row.score));
+    grid.SetRow(r);
+    searchRows_ = r;
+}
+
+void frmELEFAN1::clearKScanPlot()
+{
+    picELEFAN1->clear();
+    picELEFAN1->update();
+    picOriginal->clear();
+    scanPlotShown_ = false;
+    updateButtons();
+}
+
+void frmELEFAN1::clearTrendBoxes()
+{
+    for (int i = 13; i <= 19; ++i)
+        txtELEFAN1[static_cast<std::size_t>(i)]->clear();
+}
+
+void frmELEFAN1::clearSurfaceGrid()
+{
+    grdELEFAN1->ClearRange(-1, -1, -1, -1, false);
+    grdELEFAN1->SetMaxCols(0);
+    grdELEFAN1->SetMaxRows(0);
+    surface_.reset();
+    updateButtons();
+}
+
+void frmELEFAN1::applyTrendLineTick(bool ticked)
+{
+    if (auto* frame = findChild<QWidget*>(QStringLiteral("fraTrend")))
+        frame->setVisible(ticked);
+    if (ticked) {
+        hscrELEFAN1->setEnabled(true);
+        {
+            const QSignalBlocker block(hscrELEFAN1);
+            hscrELEFAN1->setValue(3);
+        }
+        for (int i = 13; i <= 16; ++i) {
+            txtELEFAN1[static_cast<std::size_t>(i)]->clear();
+            txtELEFAN1[static_cast<std::size_t>(i)]->setEnabled(true);
+        }
+        ShowKScanSelection();
+    } else {
+        if (scanPlotShown_)
+            picELEFAN1->setPicture(picOriginal->image());
+        hscrELEFAN1->setEnabled(false);
+        for (int i = 13; i <= 16; ++i)
+            txtELEFAN1[static_cast<std::size_t>(i)]->setEnabled(false);
+    }
+}
+
+void frmELEFAN1::ShowKScanSelection()
+{
+    // The trend line belongs to the scan on show; without one there is nothing to smooth.
+    if (!scan_ || !scanPlotShown_) {
+        clearTrendBoxes();
+        return;
+    }
+    const ElefanMaximum& scanMax = scan_->maximum;
+    const KScanTrendResult trend =
+        ComputeKScanTrend(scan_->table, hscrELEFAN1->value(), scanMax.loo, scanMax.c, scanMax.wp);
+    picELEFAN1->setPicture(picOriginal->image());
+    DrawKScanTrend(*picELEFAN1, trend);
+    const ElefanMaximum& m = trend.maximum;
+    CurrentLoo = m.loo;
+    CurrentK = m.k;
+    StartSample = m.startSample;
+    StartLength = m.startLength;
+    txtELEFAN1[13]->setText(Format2(m.loo));
+    txtELEFAN1[14]->setText(Format3(m.k));
+    txtELEFAN1[15]->setText(Format3(m.c));
+    txtELEFAN1[16]->setText(Format3(m.wp));
+    txtELEFAN1[17]->setText(FormatNumber(m.startSample, QStringLiteral("0")));
+    txtELEFAN1[18]->setText(Format2(m.startLength));
+    txtELEFAN1[19]->setText(Format3(m.score));
+}
+
+// ---- buttons
+
+void frmELEFAN1::cmdELEFAN1_Click(int index)
+{
+    switch (index) {
+    case kCompute:
+        if (computing_)
+            return;
+        if (!loaded_) {
+            Refuse(QStringLiteral("Please open a grouped length-frequency file before computing."));
+            return;
+        }
+        switch (tabELEFAN1->currentIndex()) {
+        case kKScanTab:
+            computeKScan();
+            break;
+        case kSurfaceTab:
+            computeSurface();
+            break;
+        case kSearchTab:
+            computeSearch();
+            break;
+        default:
+            break; // nothing to compute on the General tab
+        }
+        break;
+    case kPrint:
+        printResults();
+        break;
+    case kClose:
+        close();
+        break;
+    case kOpen:
+        openFile();
+        break;
+    case kPlotVBGF:
+        plotVBGFCurve();
+        break;
+    default:
+        break;
+    }
+}
+
+bool frmELEFAN1::readBox(const QLineEdit* box, const QString& quantity, float& value) const
+{
+    bool ok = true;
+    value = ConvertTextToSingle(box->text(), &ok);
+    if (!ok || !std::isfinite(value)) {
+        ShowMessage(QStringLiteral("The input for ") + quantity + QStringLiteral(" is invalid. Please check input."),
+                    MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Input"));
+        return false;
+    }
+    return true;
+}
+
+float frmELEFAN1::readList(const QComboBox* list)
+{
+    return list->currentIndex() < 0 ? 0.0f : ConvertTextToSingle(list->currentText());
+}
+
+void frmELEFAN1::computeKScan()
+{
+    StartSample = readList(txtSS);
+    StartLength = readList(txtSL);
+    KScanInput input;
+    if (!readBox(txtLoo[2], QStringLiteral("the asymptotic length (Loo)"), input.loo) ||
+        !readBox(txtC[2], QStringLiteral("the amplitude of oscillation (C)"), input.c) ||
+        !readBox(txtWP[2], QStringLiteral("the winter point (WP)"), input.wp))
+        return;
+    input.fixStart = chkSP->isChecked();
+    input.startSample = StartSample;
+    input.startLength = StartLength;
+    const ElefanCheck check = CheckKScanInput(input);
+    if (!check.ok) {
+        ShowCheck(check);
+        return;
+    }
+    picELEFAN1->setScale(0, 0, 100, 100);
+    picELEFAN1->drawBox(0, 0, 100, 100, kColorWhite, true);
+    scanPlotShown_ = false;
+    auto data = data_;
+    auto restructured = restructured_;
+    runInBackground<KScanResult>(
+        barCompute,
+        [data, restructured, input](const ElefanRunControl& control) {
+            return ComputeELEFANKScan(*data, *restructured, input, control);
+        },
+        [this, input](const KScanResult& result) { applyKScan(result, input); });
+}
+
+void frmELEFAN1::applyKScan(const KScanResult& result, const KScanInput& input)
+{
+    DrawKScanFrame(*picELEFAN1, input.loo);
+    DrawKScanCurve(*picELEFAN1, result.table);
+    picOriginal->setPicture(picELEFAN1->image());
+    scan_ = result;
+    scanPlotShown_ = true;
+    const ElefanMaximum& m = result.maximum;
+    CurrentLoo = m.loo;
+    CurrentK = m.k;
+    CurrentC = m.c;
+    CurrentWP = m.wp;
+    StartSample = m.startSample;
+    StartLength = m.startLength;
+    txtELEFAN1[6]->setText(Format2(m.loo));
+    txtELEFAN1[7]->setText(Format3(m.k));
+    txtELEFAN1[8]->setText(Format3(m.c));
+    txtELEFAN1[9]->setText(Format3(m.wp));
+    txtELEFAN1[10]->setText(FormatNumber(m.startSample, QStringLiteral("0")));
+    txtELEFAN1[11]->setText(Format2(m.startLength));
+    txtELEFAN1[12]->setText(Format3(m.score));
+    // The trend line follows the new scan; without it its old maximum would be handed on.
+    if (chkELEFAN1->isChecked())
+        ShowKScanSelection();
+    else
+        clearTrendBoxes();
+}
+
+void frmELEFAN1::computeSurface()
+{
+    StartSample = readList(txtSS2);
+    StartLength = readList(txtSL2);
+    SurfaceInput input;
+    if (!readBox(txtLoo[0], QStringLiteral("the asymptotic length (Loo)"), input.looFrom) ||
+        !readBox(txtLoo[1], QStringLiteral("the asymptotic length (Loo)"), input.looTo) ||
+        !readBox(txtK[0], QStringLiteral("the VBGF growth constant (K)"), input.kFrom) ||
+        !readBox(txtK[1], QStringLiteral("the VBGF growth constant (K)"), input.kTo) ||
+        !readBox(txtC[0], QStringLiteral("the amplitude of oscillation (C)"), input.c) ||
+        !readBox(txtWP[0], QStringLiteral("the winter point (WP)"), input.wp))
+        return;
+    input.startSample = StartSample;
+    input.startLength = StartLength;
+    const ElefanCheck check = CheckResponseSurfaceInput(input);
+    if (!check.ok) {
+        ShowCheck(check);
+        return;
+    }
+    auto data = data_;
+    auto restructured = restructured_;
+    runInBackground<ResponseSurface>(
+        barCompute,
+        [data, restructured, input](const ElefanRunControl& control) {
+            return ComputeELEFANResponseSurface(*data, *restructured, input, control);
+        },
+        [this, input](const ResponseSurface& surface) { applySurface(surface, input); });
+}
+
+void frmELEFAN1::applySurface(const ResponseSurface& surface, const SurfaceInput& input)
+{
+    SpreadGrid& grid = *grdELEFAN1;
+    SpreadGridModel& model = grid;
+    model.BeginUpdate();
+    model.ClearRange(-1, -1, -1, -1, false);
+    model.SetMaxCols(kSurfaceSize);
+    model.SetMaxRows(kSurfaceSize);
+    model.SetText(0, 0, QStringLiteral("K\\Loo"));
+    model.SetCellType(1, 1, kSurfaceSize, kSurfaceSize, CellType::Number);
+    model.SetDecimals(1, 1, kSurfaceSize, kSurfaceSize, 3);
+    for (int r = 1; r <= kSurfaceSize; ++r)
+        model.SetText(0, r, Format2(surface.kHeading(r)));
+    for (int c = 1; c <= kSurfaceSize; ++c) {
+        model.SetText(c, 0, Format2(surface.looHeading(c)));
+        for (int r = 1; r <= kSurfaceSize; ++r) {
+            model.SetNumber(c, r, surface.score(c, r));
+            model.SetBackColor(c, r, c, r, ToQColor(SurfaceCellColour(surface.score(c, r), surface.min, surface.max)));
+        }
+    }
+    model.EndUpdate();
+    grid.SetColWidth(0, 6);
+    grid.SetRowHeight(0, 12);
+    surface_ = surface;
+    CurrentLoo = surface.loo(kSurfaceSize);
+    CurrentK = surface.k(kSurfaceSize);
+    CurrentC = input.c;
+    CurrentWP = input.wp;
+    StartSample = input.startSample;
+    StartLength = input.startLength;
+}
+
+void frmELEFAN1::computeSearch()
+{
+    InitializeAutoSearch();
+    SearchInput input;
+    if (!readBox(txtLoo[3], QStringLiteral("the seed of Loo"), input.seedLoo) ||
+        !readBox(txtK[2], QStringLiteral("the seed of K"), input.seedK) ||
+        !readBox(txtC[4], QStringLiteral("the seed of C"), input.seedC) ||
+        !readBox(txtWP[4], QStringLiteral("the seed of WP"), input.seedWP) ||
+        !readBox(txtLoo[4], QStringLiteral("the step of Loo"), input.stepLoo) ||
+        !readBox(txtK[3], QStringLiteral("the step of K"), input.stepK) ||
+        !readBox(txtC[3], QStringLiteral("the step of C"), input.stepC) ||
+        !readBox(txtWP[3], QStringLiteral("the step of WP"), input.stepWP))
+        return;
+    input.constantStart = optSearch[1]->isChecked();
+    input.startSample = readList(SSample);
+    input.startLength = readList(SLength);
+    const ElefanCheck check = CheckSearchInput(input, *data_);
+    if (!check.ok) {
+        ShowCheck(check);
+        return;
+    }
+    auto data = data_;
+    auto restructured = restructured_;
+    runInBackground<SearchResult>(
+        barSearch,
+        [data, restructured, input](const ElefanRunControl& control) {
+            return RunAutomaticSearch(*data, *restructured, input, control);
+        },
+        [this](const SearchResult& result) { applySearch(result); });
+}
+
+void frmELEFAN1::applySearch(const SearchResult& result)
+{
+    for (const SearchRow& row : result.rows)
+        DisplayResults(row);
+    if (!result.rows.empty()) {
+        const SearchRow& last = result.rows.back();
+        CurrentLoo = last.loo;
+        CurrentK = last.k;
+        CurrentC = last.c;
+        CurrentWP = last.wp;
+        StartSample = last.startSample;
+        StartLength = last.startLength;
+    }
+    barSearch->setValue(barSearch->maximum());
+}
+
+// Ends every computation that ran: progress hidden, the last result row of
+// the search marked, and the note that the work is done.
+void frmELEFAN1::finishCompute()
+{
+    barSearch->setVisible(false);
+    barCompute->setVisible(false);
+    const int last = spdSearch->MaxRows();
+    if (last >= 1)
+        spdSearch->model()->SetBackColor(0, last, -1, last, QColor(255, 255, 0));
+    ShowMessage(QStringLiteral("Search completed."), MsgButtons::OK, MsgIcon::Information, QStringLiteral("NOTE!"));
+}
+
+template <class Result>
+void frmELEFAN1::runInBackground(QProgressBar* bar, std::function<Result(const ElefanRunControl&)> work,
+                                 std::function<void(const Result&)> apply)
+{
+    auto cancel = std::make_shared<std::atomic<bool>>(false);
+    cancel_ = cancel;
+    computing_ = true;
+    updateButtons();
+    setCursor(Qt::BusyCursor);
+    bar->setValue(0);
+    bar->setVisible(true);
+    future_ = QtConcurrent::run([this, cancel, bar, work = std::move(work), apply = std::move(apply)] {
+        ElefanRunControl control;
+        control.cancel = cancel.get();
+        // The window waits for this thread before it is destroyed, so the
+        // queued calls below always find it; it drops them once cancelled.
+        control.progress = [this, bar, cancel](int done, int total) {
+            if (cancel->load())
+                return;
+            QMetaObject::invokeMethod(
+                this,
+                [bar, done, total] {
+                    bar->setMaximum(total);
+                    bar->setValue(done);
+                },
+                Qt::QueuedConnection);
+        };
+        Result result = work(control);
+        if (cancel->load())
+            return;
+        QMetaObject::invokeMethod(
+            this,
+            [this, cancel, apply, result = std::move(result)] {
+                if (cancel->load())
+                    return;
+                computing_ = false;
+                unsetCursor();
+                apply(result);
+                updateButtons();
+                finishCompute();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void frmELEFAN1::cancelComputation()
+{
+    if (cancel_)
+        cancel_->store(true);
+    future_.waitForFinished();
+    if (computing_) {
+        computing_ = false;
+        unsetCursor();
+        barSearch->setVisible(false);
+        barCompute->setVisible(false);
+    }
+}
+
+void frmELEFAN1::WaitForComputation()
+{
+    future_.waitForFinished();
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+}
+
+void frmELEFAN1::closeEvent(QCloseEvent* event)
+{
+    cancelComputation();
+    QWidget::closeEvent(event);
+}
+
+// ---- output
+
+void frmELEFAN1::printResults()
+{
+    if (computing_)
+        return;
+    const int tab = tabELEFAN1->currentIndex();
+    const bool ready = (tab == kKScanTab && scanPlotShown_) || (tab == kSurfaceTab && surface_.has_value());
+    if (!ready) {
+        Refuse(QStringLiteral("There is no result to print on this tab. Please compute it first."));
+        return;
+    }
+    auto report = std::make_unique<frmOutELEFAN1>();
+    std::array<QString, 6> fileValues;
+    for (std::size_t i = 0; i < 6; ++i)
+        fileValues[i] = txtELEFAN1[i]->text();
+    const std::size_t first = chkELEFAN1->isChecked() ? 13 : 6;
+    std::array<QString, 7> parameterValues;
+    for (std::size_t i = 0; i < 7; ++i)
+        parameterValues[i] = txtELEFAN1[first + i]->text();
+    const QString date = QLocale().toString(QDate::currentDate(), QLocale::ShortFormat);
+    report->SetReport(date, fileValues, parameterValues);
+
+    SurfaceReportInput surface;
+    for (std::size_t i = 0; i < 6; ++i)
+        surface.fileTexts << fileValues[i];
+    surface.cText = txtC[0]->text();
+    surface.wpText = txtWP[0]->text();
+    surface.date = date;
+    surface.surface = surface_ ? &*surface_ : nullptr;
+    OutputELEFANResults(*picELEFAN1, std::move(report), tab, *grdOutELEFAN1, surface);
+}
+
+bool frmELEFAN1::PrintFile(QPrinter& printer)
+{
+    const int tab = tabELEFAN1->currentIndex();
+    std::array<QString, 6> fileValues;
+    for (std::size_t i = 0; i < 6; ++i)
+        fileValues[i] = txtELEFAN1[i]->text();
+    const QString date = QLocale().toString(QDate::currentDate(), QLocale::ShortFormat);
+    if (tab == kKScanTab && scanPlotShown_) {
+        frmOutELEFAN1 report;
+        const std::size_t first = chkELEFAN1->isChecked() ? 13 : 6;
+        std::array<QString, 7> parameterValues;
+        for (std::size_t i = 0; i < 7; ++i)
+            parameterValues[i] = txtELEFAN1[first + i]->text();
+        report.SetReport(date, fileValues, parameterValues);
+        report.picOut(0)->setPicture(picELEFAN1->image());
+        return report.PrintForm(printer);
+    }
+    if (tab == kSurfaceTab && surface_) {
+        SurfaceReportInput surface;
+        for (const QString& text : fileValues)
+            surface.fileTexts << text;
+        surface.cText = txtC[0]->text();
+        surface.wpText = txtWP[0]->text();
+        surface.date = date;
+        surface.surface = &*surface_;
+        FillSurfaceReportGrid(*grdOutELEFAN1, BuildSurfaceReportCells(surface));
+        return grdOutELEFAN1->PrintSheet(printer) > 0;
+    }
+    return false;
+}
+
+void frmELEFAN1::plotVBGFCurve()
+{
+    if (computing_)
+        return;
+    const auto show = [this] {
+        if (showVBGFPlot) {
+            showVBGFPlot();
+            return;
+        }
+        // The main window opens the single growth-curve plot through its Support menu route.
+        for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+            if (w->metaObject()->indexOfMethod("RouteMenuItem(QString,int)") >= 0) {
+                QMetaObject::invokeMethod(w, "RouteMenuItem", Qt::QueuedConnection,
+                                          Q_ARG(QString, QStringLiteral("BarGraphMenu")), Q_ARG(int, -1));
+                return;
+            }
+    };
+    switch (tabELEFAN1->currentIndex()) {
+    case kKScanTab: {
+        if (txtELEFAN1[6]->text().isEmpty()) {
+            Refuse(QStringLiteral("There are no growth parameters to plot yet. Please compute the K-scan first."));
+            return;
+        }
+        for (int i = 0; i < 6; ++i)
+            SaveSetting(kRunTimeApp, kRunTimeSection, kSettingKeys[i],
+                        txtELEFAN1[static_cast<std::size_t>(6 + i)]->text());
+        show();
+        break;
+    }
+    case kSurfaceTab:
+        if (ShowMessage(QStringLiteral("Please note that the 'Response Surface' routine cannot determine the "
+                                       "parameters to plot. However, you may encode the parameters manually. Do you "
+                                       "want to continue?"),
+                        MsgButtons::YesNo, MsgIcon::Question, QStringLiteral("WARNING!")) == MsgResult::Yes)
+            show();
+        break;
+    case kSearchTab: {
+        const int r = spdSearch->MaxRows();
+        if (r < 1) {
+            Refuse(QStringLiteral("There are no growth parameters to plot yet. Please run the search first."));
+            return;
+        }
+        for (int c = 1; c <= 6; ++c)
+            SaveSetting(kRunTimeApp, kRunTimeSection, kSettingKeys[c - 1],
+                        ShortestSingleText(GetCellSingle(*spdSearch, c, r, 0.0f)));
+        show();
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void frmELEFAN1::openFile()
+{
+    if (computing_)
+        return;
+    const QString name = GetOpenFileName(
+        QStringLiteral("Open..."), QStringLiteral("Grouped frequencies (*.lfq);;All Files (*.*)"), ProgramFolder());
+    if (name.isEmpty())
+        return;
+    txtELEFAN1[0]->setText(name);
+    Initialize(name);
+}

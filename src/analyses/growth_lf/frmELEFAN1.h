@@ -1,0 +1,157 @@
+#pragma once
+// The ELEFAN I window: fits the seasonal von Bertalanffy growth function to
+// the samples of a grouped length-frequency file by the ELEFAN I score
+// (Pauly and David 1981). It loads the file, fills default ranges, checks
+// the inputs and runs the K-scan, the response surface or the automatic
+// search off the user-interface thread, showing their results when they
+// finish; Print outputs the K-scan or the surface, and "Plot VBGF Curve"
+// hands the chosen parameters to the growth-curve plot through the settings.
+#include "analyses/growth_lf/ElefanData.h"
+#include "analyses/growth_lf/ElefanRestructure.h"
+#include "analyses/growth_lf/ElefanScan.h"
+#include "analyses/growth_lf/ElefanSearch.h"
+#include "common/AnalysisWindowRegistry.h"
+
+#include <QFuture>
+#include <QWidget>
+
+#include <array>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class PictureArea;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QScrollBar;
+class QTabWidget;
+class SpreadGrid;
+
+class frmELEFAN1 : public QWidget, public PrintableWindow {
+    Q_OBJECT
+public:
+    // Tabs of tabELEFAN1.
+    enum Tab { kGeneralTab = 0, kKScanTab = 1, kSurfaceTab = 2, kSearchTab = 3 };
+    // Buttons of cmdELEFAN1.
+    enum Command { kCompute = 0, kPrint = 1, kClose = 2, kOpen = 3, kPlotVBGF = 4 };
+
+    // Loads the active file when it is a grouped length-frequency file.
+    explicit frmELEFAN1(QWidget* parent = nullptr);
+    ~frmELEFAN1() override;
+
+    // Loads a grouped length-frequency file. A file that cannot be read or
+    // scored leaves the window open without data.
+    void Initialize(const QString& path);
+    void ReadDefaultsELEFAN();
+    void InitializeAutoSearch();
+
+    bool PrintFile(QPrinter& printer) override;
+
+    // Button handlers, by index of cmdELEFAN1.
+    void cmdELEFAN1_Click(int index);
+
+    // True while a computation runs; WaitForComputation blocks until it has
+    // finished and its result has been shown.
+    bool IsComputing() const { return computing_; }
+    void WaitForComputation();
+    bool HasData() const { return loaded_; }
+
+    // Controls, named and indexed as the window's layout names them.
+    QLabel* lblShepherd15 = nullptr;
+    QTabWidget* tabELEFAN1 = nullptr;
+    std::array<QPushButton*, 5> cmdELEFAN1{};
+    std::array<QLineEdit*, 20> txtELEFAN1{};
+    std::array<QLineEdit*, 5> txtLoo{};
+    std::array<QLineEdit*, 4> txtK{};
+    std::array<QLineEdit*, 5> txtC{};
+    std::array<QLineEdit*, 5> txtWP{};
+    QCheckBox* chkSP = nullptr;
+    QCheckBox* chkELEFAN1 = nullptr;
+    QComboBox* txtSS = nullptr;
+    QComboBox* txtSL = nullptr;
+    QComboBox* txtSS2 = nullptr;
+    QComboBox* txtSL2 = nullptr;
+    QComboBox* SSample = nullptr;
+    QComboBox* SLength = nullptr;
+    std::array<QRadioButton*, 2> optSearch{};
+    PictureArea* picELEFAN1 = nullptr;
+    PictureArea* picOriginal = nullptr;
+    QScrollBar* hscrELEFAN1 = nullptr;
+    SpreadGrid* grdELEFAN1 = nullptr;
+    SpreadGrid* grdOutELEFAN1 = nullptr;
+    SpreadGrid* spdSearch = nullptr;
+    QProgressBar* barSearch = nullptr;
+    // Progress of the K-scan and the response surface.
+    QProgressBar* barCompute = nullptr;
+
+    // How the window shows the growth-curve plot; by default it asks the main
+    // window to open frmVBGFPlot. Tests replace it.
+    std::function<void()> showVBGFPlot;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildControls();
+    QWidget* buildGeneralTab();
+    QWidget* buildKScanTab();
+    QWidget* buildSurfaceTab();
+    QWidget* buildSearchTab();
+    void connectControls();
+    void updateCaption();
+    void updateButtons();
+    void clearData();
+
+    void fillStartingLengths(QComboBox* samples, QComboBox* lengths);
+    void ShowKScanSelection();
+    void applyTrendLineTick(bool ticked);
+    void clearKScanPlot();
+    void clearTrendBoxes();
+    void clearSurfaceGrid();
+    void DisplayResults(const SearchRow& row);
+
+    void computeKScan();
+    void computeSurface();
+    void computeSearch();
+    void printResults();
+    void plotVBGFCurve();
+    void openFile();
+
+    void applyKScan(const KScanResult& result, const KScanInput& input);
+    void applySurface(const ResponseSurface& surface, const SurfaceInput& input);
+    void applySearch(const SearchResult& result);
+    void finishCompute();
+
+    // Reads a box as a number; a text that is not a number is refused with a
+    // message naming the quantity.
+    bool readBox(const QLineEdit* box, const QString& quantity, float& value) const;
+    static float readList(const QComboBox* list);
+
+    // Runs work off the user-interface thread; apply runs on it afterwards
+    // unless the window was closed meanwhile.
+    template <class Result>
+    void runInBackground(QProgressBar* bar, std::function<Result(const ElefanRunControl&)> work,
+                         std::function<void(const Result&)> apply);
+    void cancelComputation();
+
+    bool loaded_ = false;
+    std::shared_ptr<const ElefanData> data_;
+    std::shared_ptr<const ElefanRestructured> restructured_;
+
+    // Last K-scan (its table feeds the trend line), surface and search.
+    std::optional<KScanResult> scan_;
+    bool scanPlotShown_ = false;
+    std::optional<ResponseSurface> surface_;
+    int searchRows_ = 0;
+
+    bool computing_ = false;
+    std::shared_ptr<std::atomic<bool>> cancel_;
+    QFuture<void> future_;
+    bool updatingDefaults_ = false;
+};

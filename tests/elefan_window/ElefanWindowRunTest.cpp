@@ -1,0 +1,343 @@
+// The ELEFAN I window driven through a whole run on a small grouped file:
+// loading, K-scan with its trend line, response surface, automatic search,
+// the hand-over to the growth-curve plot and the printed and saved output.
+#include "ElefanWindowFixture.h"
+
+#include "analyses/growth_lf/ElefanScan.h"
+#include "analyses/growth_lf/ElefanSearch.h"
+#include "analyses/growth_lf/ElefanSurfaceTable.h"
+#include "common/GridHelpers.h"
+#include "common/NumericInput.h"
+#include "common/SpreadGrid.h"
+#include "core/FileDialogService.h"
+#include "core/SettingsStore.h"
+#include "datafiles/SharedData.h"
+#include "graphics/PictureArea.h"
+#include "graphics/PrintDialogService.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTabWidget>
+
+namespace {
+QString Setting(const QString& key)
+{
+    return GetSetting(kRunTimeApp, kRunTimeSection, key, QStringLiteral("<unset>"));
+}
+
+const QStringList kKeys{"LastLoo", "LastK", "LastC", "LastWP", "LastSS", "LastSL"};
+
+// Whether the image holds a pixel of exactly this colour.
+bool HasColour(const QImage& image, QRgb colour)
+{
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if ((image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF))
+                return true;
+    return false;
+}
+} // namespace
+
+TEST_F(ElefanWindowTest, LoadFillsTheDataDefaultsAndSampleLists)
+{
+    auto w = openWindow(file);
+    ASSERT_TRUE(w->HasData());
+    EXPECT_EQ(w->windowTitle(), "ELEFAN I [" + file + "]...");
+    EXPECT_EQ(w->tabELEFAN1->currentIndex(), frmELEFAN1::kSearchTab);
+    const QString expected[6] = {file, "Lutjanus", "Reef", NumberToText(2), NumberToText(43), "cm"};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(w->txtELEFAN1[static_cast<std::size_t>(i)]->text(), expected[i]) << i;
+    // Lmax 43: Loo from 21, to 65.5 cut to 65 plus 1, scan and seed Loo 45.15.
+    EXPECT_EQ(w->txtLoo[0]->text(), FormatNumber(21, "0.00"));
+    EXPECT_EQ(w->txtLoo[1]->text(), FormatNumber(65, "0.00"));
+    EXPECT_EQ(w->txtLoo[2]->text(), FormatNumber(45.15, "0.00"));
+    EXPECT_EQ(w->txtLoo[3]->text(), FormatNumber(45.15, "0.00"));
+    EXPECT_EQ(w->txtK[0]->text(), FormatNumber(0.01, "0.00"));
+    EXPECT_EQ(w->txtK[1]->text(), FormatNumber(10, "0.00"));
+    EXPECT_EQ(w->txtK[2]->text(), FormatNumber(1, "0.00"));
+    for (QComboBox* list : {w->txtSS, w->txtSS2, w->SSample}) {
+        ASSERT_EQ(list->count(), 4);
+        EXPECT_EQ(list->itemText(3), "4");
+        EXPECT_EQ(list->currentIndex(), -1);
+    }
+    // Sample 1 has fish from class 1 (5 cm) to class 13 (29 cm): 4 to 30 by 1.
+    w->txtSS->setCurrentIndex(0);
+    ASSERT_EQ(w->txtSL->count(), 27);
+    EXPECT_EQ(w->txtSL->itemText(0), FormatNumber(4, "0.00"));
+    EXPECT_EQ(w->txtSL->itemText(26), FormatNumber(30, "0.00"));
+    EXPECT_FALSE(w->txtSS->isEnabled());
+    w->chkSP->setChecked(true);
+    EXPECT_TRUE(w->txtSS->isEnabled());
+    EXPECT_TRUE(w->txtSL->isEnabled());
+}
+
+TEST_F(ElefanWindowTest, KScanShowsItsMaximumAndTheTrendFollowsEveryNewScan)
+{
+    auto w = openWindow(file);
+    loadEngineData(file);
+    w->tabELEFAN1->setCurrentIndex(frmELEFAN1::kKScanTab);
+    EXPECT_FALSE(w->cmdELEFAN1[frmELEFAN1::kPrint]->isEnabled());
+    click(*w, frmELEFAN1::kCompute);
+    EXPECT_FALSE(w->IsComputing());
+    EXPECT_EQ(messages->lastText(), "Search completed.");
+    EXPECT_EQ(messages->messages().back().title, "NOTE!");
+
+    KScanInput input;
+    input.loo = 45.15f;
+    ElefanRunControl serial;
+    serial.threads = 1;
+    const KScanResult scan = ComputeELEFANKScan(data, restructured, input, serial);
+    const ElefanMaximum& m = scan.maximum;
+    EXPECT_EQ(w->txtELEFAN1[6]->text(), FormatNumber(45.15f, "0.00"));
+    EXPECT_EQ(w->txtELEFAN1[7]->text(), FormatNumber(m.k, "0.000"));
+    EXPECT_EQ(w->txtELEFAN1[10]->text(), FormatNumber(m.startSample, "0"));
+    EXPECT_EQ(w->txtELEFAN1[11]->text(), FormatNumber(m.startLength, "0.00"));
+    EXPECT_EQ(w->txtELEFAN1[12]->text(), FormatNumber(m.score, "0.000"));
+    EXPECT_EQ(CurrentK, m.k);
+    EXPECT_EQ(StartLength, m.startLength);
+    EXPECT_TRUE(HasColour(w->picELEFAN1->image(), qRgb(255, 0, 0))); // the scan curve
+    EXPECT_TRUE(w->cmdELEFAN1[frmELEFAN1::kPrint]->isEnabled());
+
+    // Trend line of width 5.
+    w->chkELEFAN1->setChecked(true);
+    w->hscrELEFAN1->setValue(5);
+    const KScanTrendResult trend = ComputeKScanTrend(scan.table, 5, 45.15f, 0, 0);
+    EXPECT_EQ(w->txtELEFAN1[14]->text(), FormatNumber(trend.maximum.k, "0.000"));
+    EXPECT_EQ(w->txtELEFAN1[19]->text(), FormatNumber(trend.maximum.score, "0.000"));
+    EXPECT_TRUE(HasColour(w->picELEFAN1->image(), qRgb(0, 0, 255))); // the trend line
+
+    if (const QByteArray shot = qgetenv("TANVO_ELEFAN_SCREENSHOT"); !shot.isEmpty()) {
+        w->resize(1100, 560);
+        w->show();
+        w->tabELEFAN1->setCurrentIndex(frmELEFAN1::kKScanTab);
+        w->grab().save(QString::fromLocal8Bit(shot));
+    }
+
+    // A new scan at another C with the trend line still applied: the trend
+    // boxes show the trend of the new scan, not the one before.
+    w->txtC[2]->setText("0.50");
+    click(*w, frmELEFAN1::kCompute);
+    input.c = 0.5f;
+    const KScanResult second = ComputeELEFANKScan(data, restructured, input, serial);
+    const KScanTrendResult secondTrend = ComputeKScanTrend(second.table, 5, 45.15f, 0.5f, 0);
+    EXPECT_EQ(w->txtELEFAN1[8]->text(), FormatNumber(0.5, "0.000"));
+    EXPECT_EQ(w->txtELEFAN1[15]->text(), FormatNumber(0.5, "0.000"));
+    EXPECT_EQ(w->txtELEFAN1[14]->text(), FormatNumber(secondTrend.maximum.k, "0.000"));
+    EXPECT_EQ(w->txtELEFAN1[19]->text(), FormatNumber(secondTrend.maximum.score, "0.000"));
+
+    // Untick and scan again: the trend boxes are emptied rather than left stale.
+    w->chkELEFAN1->setChecked(false);
+    click(*w, frmELEFAN1::kCompute);
+    for (int i = 13; i <= 19; ++i)
+        EXPECT_TRUE(w->txtELEFAN1[static_cast<std::size_t>(i)]->text().isEmpty()) << i;
+
+    // A new scan Loo clears the plot: nothing left to print.
+    w->txtLoo[2]->setText("50.00");
+    EXPECT_FALSE(w->cmdELEFAN1[frmELEFAN1::kPrint]->isEnabled());
+}
+
+TEST_F(ElefanWindowTest, KScanOutputPrintsSavesAndHandsTheMaximumToThePlot)
+{
+    auto w = openWindow(file);
+    w->tabELEFAN1->setCurrentIndex(frmELEFAN1::kKScanTab);
+    click(*w, frmELEFAN1::kCompute);
+
+    click(*w, frmELEFAN1::kPlotVBGF);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(Setting(kKeys[i]), w->txtELEFAN1[static_cast<std::size_t>(6 + i)]->text()) << i;
+    EXPECT_EQ(plotRequests, 1);
+
+    ScopedScriptedPrintDialog printer;
+    ScopedScriptedFileDialog files;
+    const QString pdf = path("kscan.pdf");
+    printer->queuePrint(pdf);
+    messages->clear();
+    click(*w, frmELEFAN1::kPrint);
+    EXPECT_GT(QFileInfo(pdf).size(), 0);
+    EXPECT_TRUE(messages->messages().empty());
+
+    const QString bmp = path("kscan.bmp");
+    printer->queueSaveAsBitmap();
+    files->queuePath(bmp);
+    click(*w, frmELEFAN1::kPrint);
+    EXPECT_TRUE(QFileInfo::exists(bmp));
+    EXPECT_EQ(messages->lastText(), "The K-scan plot was saved in " + bmp + ".");
+    EXPECT_EQ(files->requests().back().title, "Save image...");
+
+    // A folder that does not exist: reported, not confirmed.
+    const QString nowhere = path("missing/kscan.bmp");
+    printer->queueSaveAsBitmap();
+    files->queuePath(nowhere);
+    click(*w, frmELEFAN1::kPrint);
+    EXPECT_FALSE(QFileInfo::exists(nowhere));
+    EXPECT_TRUE(messages->lastText().startsWith("The K-scan plot could not be saved in " + nowhere));
+
+    // Cancel in the printer dialog: nothing more.
+    messages->clear();
+    printer->queueCancel();
+    click(*w, frmELEFAN1::kPrint);
+    EXPECT_TRUE(messages->messages().empty());
+
+    // File Print prints the tab in front, when it shows something.
+    QPrinter direct(QPrinter::HighResolution);
+    direct.setOutputFormat(QPrinter::PdfFormat);
+    direct.setOutputFileName(path("direct.pdf"));
+    EXPECT_TRUE(w->PrintFile(direct));
+    EXPECT_GT(QFileInfo(path("direct.pdf")).size(), 0);
+    w->tabELEFAN1->setCurrentIndex(frmELEFAN1::kGeneralTab);
+    EXPECT_FALSE(w->PrintFile(direct));
+}
+
+TEST_F(ElefanWindowTest, ResponseSurfaceFillsTheGridAndSavesItsTable)
+{
+    auto w = openWindow(file);
+    loadEngineData(file);
+    w->tabELEFAN1->setCurrentIndex(frmELEFAN1::kSurfaceTab);
+    w->txtSS2->setCurrentIndex(1);
+    w->txtSL2->setCurrentIndex(4);
+    w->txtLoo[0]->setText("40");
+    w->txtLoo[1]->setText("60");
+    w->txtK[0]->setText("0.2");
+    w->txtK[1]->setText("2.2");
+    click(*w, frmELEFAN1::kCompute);
+    EXPECT_EQ(messages->lastText(), "Search completed.");
+
+    SurfaceInput input{40, 60, 0.2f, 2.2f, 0, 0, 2, ConvertTextToSingle(w->txtSL2->currentText())};
+    EXPECT_EQ(input.startLength, 12.0f); // sample 2 has fish from 9 cm: 8, 9, 10, 11, 12
+    ElefanRunControl serial;
+    serial.threads = 1;
+    const ResponseSurface surface = ComputeELEFANResponseSurface(data, restructured, input, serial);
+    const SpreadGrid& grid = *w->grdELEFAN1;
+    ASSERT_EQ(grid.MaxCols(), 21);
+    ASSERT_EQ(grid.MaxRows(), 21);
+    EXPECT_EQ(grid.Text(0, 0), "K\\Loo");
+    EXPECT_EQ(grid.Text(21, 0), FormatNumber(60, "0.00"));
+    EXPECT_EQ(grid.Text(0, 21), FormatNumber(2.2, "0.00"));
+    for (const auto& [c, r] : {std::pair{1, 1}, {11, 7}, {21, 21}})
+        EXPECT_EQ(GetCellSingle(grid, c, r, -1), surface.score(c, r)) << c << "," << r;
+    EXPECT_EQ(CurrentLoo, surface.loo(21));
+    // The highest score is red, the lowest light cyan.
+    int hi = 1, hiRow = 1, lo = 1, loRow = 1;
+    for (int c = 1; c <= 21; ++c)
+        for (int r = 1; r <= 21; ++r) {
+            if (surface.score(c, r) == surface.max)
+                hi = c, hiRow = r;
+            if (surface.score(c, r) == surface.min)
+                lo = c, loRow = r;
+        }
+    ASSERT_LT(surface.min, surface.max);
+    EXPECT_EQ(grid.model()->Format(hi, hiRow).backColor & 0xFFFFFF, qRgb(255, 0, 0) & 0xFFFFFF);
+    EXPECT_EQ(grid.model()->Format(lo, loRow).backColor & 0xFFFFFF, qRgb(128, 255, 255) & 0xFFFFFF);
+
+    ScopedScriptedPrintDialog printer;
+    ScopedScriptedFileDialog files;
+    const QString table = path("surface.tab");
+    printer->queueSaveAsBitmap();
+    files->queuePath(table);
+    click(*w, frmELEFAN1::kPrint);
+    // Only the table is written, and only the table is named.
+    EXPECT_EQ(messages->lastText(), "The response surface table was saved in " + table + ".");
+    EXPECT_EQ(files->requests().back().title, "Save table...");
+    QFile saved(table);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(saved.readAll());
+    SurfaceReportInput report;
+    for (int i = 0; i < 6; ++i)
+        report.fileTexts << w->txtELEFAN1[static_cast<std::size_t>(i)]->text();
+    report.cText = w->txtC[0]->text();
+    report.wpText = w->txtWP[0]->text();
+    report.date = text.split("\r\n").at(2).section('\t', 0, 0).mid(QStringLiteral("Report Generated: ").size());
+    report.surface = &surface;
+    EXPECT_EQ(text, SurfaceReportText(BuildSurfaceReportCells(report)));
+
+    const QString pdf = path("surface.pdf");
+    printer->queuePrint(pdf);
+    click(*w, frmELEFAN1::kPrint);
+    EXPECT_GT(QFileInfo(pdf).size(), 0);
+
+    const QString nowhere = path("missing/surface.tab");
+    printer->queueSaveAsBitmap();
+    files->queuePath(nowhere);
+    click(*w, frmELEFAN1::kPrint);
+    EXPECT_TRUE(messages->lastText().startsWith("The response surface table could not be saved in " + nowhere));
+
+    // A changed range empties the grid: nothing left to print.
+    w->txtK[1]->setText("3");
+    EXPECT_EQ(w->grdELEFAN1->MaxRows(), 0);
+    EXPECT_FALSE(w->cmdELEFAN1[frmELEFAN1::kPrint]->isEnabled());
+}
+
+TEST_F(ElefanWindowTest, SearchListsItsCentresAndHandsTheLastRowToThePlot)
+{
+    auto w = openWindow(file);
+    loadEngineData(file);
+    ASSERT_EQ(w->tabELEFAN1->currentIndex(), frmELEFAN1::kSearchTab);
+    EXPECT_FALSE(w->cmdELEFAN1[frmELEFAN1::kPlotVBGF]->isEnabled());
+    click(*w, frmELEFAN1::kCompute);
+    EXPECT_EQ(messages->lastText(), "Search completed.");
+    EXPECT_FALSE(w->barSearch->isVisible());
+
+    SearchInput input;
+    input.seedLoo = 45.15f;
+    input.seedK = 1;
+    input.stepLoo = 0.1f;
+    input.stepK = 0.1f;
+    ElefanRunControl serial;
+    serial.threads = 1;
+    const SearchResult result = RunAutomaticSearch(data, restructured, input, serial);
+    ASSERT_FALSE(result.rows.empty());
+    const SpreadGrid& grid = *w->spdSearch;
+    ASSERT_EQ(grid.MaxRows(), static_cast<int>(result.rows.size()));
+    EXPECT_EQ(grid.Text(0, 0), "Base");
+    EXPECT_EQ(grid.Text(7, 0), "Rn");
+    const SearchRow& last = result.rows.back();
+    const int r = grid.MaxRows();
+    EXPECT_EQ(grid.Text(1, r), FormatNumber(last.loo, "0.00"));
+    EXPECT_EQ(grid.Text(2, r), FormatNumber(last.k, "0.00"));
+    EXPECT_EQ(grid.Text(7, r), FormatNumber(last.score, "0.000"));
+    EXPECT_EQ(grid.model()->Format(3, r).backColor & 0xFFFFFF, qRgb(255, 255, 0) & 0xFFFFFF);
+    EXPECT_EQ(CurrentLoo, last.loo);
+    EXPECT_EQ(CurrentK, last.k);
+
+    click(*w, frmELEFAN1::kPlotVBGF);
+    EXPECT_EQ(plotRequests, 1);
+    for (int c = 1; c <= 6; ++c) {
+        const float cell = GetCellSingle(grid, c, r, -1);
+        EXPECT_EQ(ConvertTextToSingle(Setting(kKeys[c - 1])), cell) << c;
+        EXPECT_FALSE(Setting(kKeys[c - 1]).contains("e")) << c;
+    }
+}
+
+TEST_F(ElefanWindowTest, ClosingDuringARunCancelsIt)
+{
+    const QString large = WriteLargeGroupedFile(dir_.path(), 24, 110);
+    auto w = openWindow(large);
+    ASSERT_TRUE(w->HasData());
+    w->tabELEFAN1->setCurrentIndex(frmELEFAN1::kKScanTab);
+    w->cmdELEFAN1_Click(frmELEFAN1::kCompute);
+    EXPECT_TRUE(w->IsComputing());
+    EXPECT_FALSE(w->cmdELEFAN1[frmELEFAN1::kCompute]->isEnabled());
+    EXPECT_TRUE(w->cmdELEFAN1[frmELEFAN1::kClose]->isEnabled());
+    QCoreApplication::processEvents(); // progress arrives while the scan runs
+    w->cmdELEFAN1_Click(frmELEFAN1::kClose);
+    EXPECT_FALSE(w->IsComputing());
+    w.reset();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(sawMessage("Search completed."));
+
+    // Destroyed while searching, without closing first.
+    auto second = openWindow(large);
+    second->cmdELEFAN1_Click(frmELEFAN1::kCompute);
+    EXPECT_TRUE(second->IsComputing());
+    second.reset();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(sawMessage("Search completed."));
+}
