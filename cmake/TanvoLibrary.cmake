@@ -15,9 +15,15 @@ function(tanvo_library name)
   add_library(${target} STATIC ${sources} ${headers})
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
-  # moc must look again when a file joins the folder; without this the code
-  # generator keeps its earlier verdict for the folder.
-  set_property(TARGET ${target} PROPERTY AUTOGEN_TARGET_DEPENDS ${sources} ${headers})
+  tanvo_rerun_moc_on_configure(${target})
+endfunction()
+
+# CMake re-runs the configuration when a file joins a folder (the globs above
+# are CONFIGURE_DEPENDS), but with Ninja the moc step does not notice the new
+# header. Removing its timestamp at every configuration makes it look again;
+# it then runs moc only where something changed.
+function(tanvo_rerun_moc_on_configure target)
+  file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
 endfunction()
 
 # tanvo_test(<area> LABEL <label> DEPS <targets...>)
@@ -28,6 +34,7 @@ function(tanvo_test area)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   set(target test_${area})
   add_executable(${target} ${sources})
+  tanvo_rerun_moc_on_configure(${target})
   target_link_libraries(${target} PRIVATE tanvo_testsupport ${ARG_DEPS})
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST

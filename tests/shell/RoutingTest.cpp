@@ -106,6 +106,10 @@ TEST_F(ShellTest, EveryItemChecksTheActiveFileAsksAndOpensItsWindow)
         const QString type = r.type;
         const bool sm = r.message == &kSM;
         const bool refuses = r.message == &kXYF;
+        // The routing alone is under test: the real windows read their files.
+        ScopedAnalysisFactory placeholder(r.window, [&r] {
+            return new PlaceholderAnalysisWindow(r.window, PlainCaption(r.caption));
+        });
 
         // The matching type, typed in lower case, opens the window without a question.
         ScopedScriptedResponder responder;
