@@ -1,0 +1,253 @@
+// Opening and saving of the means-and-s.d. editor.
+#include "editors/lf/frmMSD.h"
+
+#include "common/DbGridHelpers.h"
+#include "common/NumericInput.h"
+#include "common/SpreadGrid.h"
+#include "core/MessageService.h"
+#include "datafiles/DataReaders.h"
+#include "datafiles/Database.h"
+#include "datafiles/LengthClasses.h"
+#include "editors/lf/MSDFileSave.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QTextEdit>
+
+#include <charconv>
+#include <cstdlib>
+
+namespace {
+
+// The hourglass for the length of a file operation, reset on every path.
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+struct OpenFailure {};
+
+QString requireText(const Statement& row, const char* field)
+{
+    const int column = row.columnIndex(QLatin1String(field));
+    if (column < 0 || row.isNull(column))
+        throw OpenFailure{};
+    return row.text(column);
+}
+
+int requireColumn(const Statement& st, const char* field)
+{
+    const int column = st.columnIndex(QLatin1String(field));
+    if (column < 0)
+        throw OpenFailure{};
+    return column;
+}
+
+// The cell text of a stored number; empty for Null. Lengths and standard
+// deviations are single precision: they show as the shortest text of the
+// single (12.3, not 12.300000190734863).
+QString cellText(const Statement& row, int column, bool single)
+{
+    if (row.isNull(column))
+        return QString();
+    double value = 0;
+    if (!row.number(column, value))
+        throw OpenFailure{};
+    if (single) {
+        char buffer[32];
+        const auto result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<float>(value));
+        *result.ptr = '\0';
+        value = std::strtod(buffer, nullptr);
+    }
+    return NumberToText(value);
+}
+
+const QString kInvalidData = QStringLiteral("Invalid Data");
+} // namespace
+
+// --------------------------------------------------------------------- open
+
+bool frmMSD::OpenFile()
+{
+    loading_ = true;
+    bool failed = false;
+    try {
+        WaitCursor wait;
+        Database db(Caption(), Database::Mode::ReadOnly);
+
+        Statement header = db.prepare(QStringLiteral("SELECT * FROM \"MSD\""));
+        if (!header.step())
+            throw OpenFailure{};
+        txtMSD[0]->setText(requireText(header, "Speciesname"));
+        txtMSD[1]->setText(requireText(header, "Other_ID"));
+        const int unit = cmbMSD[0]->findText(requireText(header, "Unit_Of_Measurement"), Qt::MatchExactly);
+        if (unit < 0)
+            throw OpenFailure{}; // a unit the list does not offer
+        cmbMSD[0]->setCurrentIndex(unit);
+        rtxtMSD->setPlainText(requireText(header, "Remarks"));
+
+        // The records in the order the table holds them.
+        Statement measures = db.prepare(QStringLiteral("SELECT * FROM \"MSD_Measures\" ORDER BY rowid"));
+        const int fields[5] = {requireColumn(measures, "DateDay"), requireColumn(measures, "DateMonth"),
+                               requireColumn(measures, "DateYear"), requireColumn(measures, "Length"),
+                               requireColumn(measures, "SD")};
+        std::vector<std::array<QString, 5>> records;
+        while (measures.step()) {
+            std::array<QString, 5> r;
+            for (int c = 0; c < 5; ++c)
+                r[static_cast<std::size_t>(c)] = cellText(measures, fields[c], c >= 3);
+            records.push_back(r);
+        }
+        db.close();
+
+        if (!records.empty()) {
+            SpreadGridModel& m = *grdData_->model();
+            m.BeginUpdate();
+            setRowCount(0);
+            setRowCount(static_cast<int>(records.size()));
+            for (int r = 1; r <= static_cast<int>(records.size()); ++r)
+                for (int c = 1; c <= 5; ++c)
+                    m.SetText(c, r, records[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(c - 1)]);
+            m.EndUpdate();
+        }
+    } catch (const OpenFailure&) {
+        failed = true;
+    } catch (const DatabaseError&) {
+        failed = true;
+    }
+    loading_ = false;
+    if (failed) {
+        // The window keeps what was loaded so far.
+        ShowMessage(QString::fromLatin1(kCorruptedFileMessage), MsgButtons::OK, MsgIcon::Exclamation, kInvalidData);
+        return false;
+    }
+    isSaved_ = true;
+    return true;
+}
+
+// --------------------------------------------------------------------- save
+
+int frmMSD::lastRowWithMean() const
+{
+    for (int r = grdData_->MaxRows(); r >= 1; --r)
+        if (!grdData_->IsCellEmpty(4, r))
+            return r;
+    return 0;
+}
+
+bool frmMSD::collectRows(MSDFileContents& contents, std::vector<int>& emptyRows)
+{
+    const SpreadGridModel& m = *grdData_->model();
+    // Rows after the last mean hold no component; a wholly empty row in
+    // between is left out. A row with values but no mean would be lost, so
+    // it stops the save, as does a date that does not exist.
+    const int last = lastRowWithMean();
+    for (int r = 1; r <= last; ++r) {
+        bool anything = false;
+        for (int c = 1; c <= 5; ++c)
+            anything = anything || !m.IsCellEmpty(c, r);
+        if (!anything) {
+            emptyRows.push_back(r);
+            continue;
+        }
+        if (m.IsCellEmpty(4, r)) {
+            ShowMessage(QStringLiteral("The mean for observation number ") + QString::number(r) +
+                            QStringLiteral(" is missing. Data will not be saved. Please correct data before saving."),
+                        MsgButtons::OK, MsgIcon::Exclamation, kInvalidData);
+            grdData_->SetActiveCell(4, r);
+            return false;
+        }
+        const std::int16_t day = ConvertTextToInteger(m.Text(1, r));
+        const std::int16_t month = ConvertTextToInteger(m.Text(2, r));
+        const std::int16_t year = ConvertTextToInteger(m.Text(3, r));
+        if (!IsValidDate(QString::number(day), QString::number(month), QString::number(year))) {
+            ShowMessage(QStringLiteral("The date entry ") + QString::number(day) + QLatin1Char('/') +
+                            QString::number(month) + QLatin1Char('/') + QString::number(year) +
+                            QStringLiteral(" for observation number ") + QString::number(r) +
+                            QStringLiteral(" is invalid. Data will not be saved. Please correct data before saving."),
+                        MsgButtons::OK, MsgIcon::Exclamation, kInvalidData);
+            return false;
+        }
+        MSDMeasureRow row;
+        row.day = ConvertTextToLong(m.Text(1, r));
+        row.month = ConvertTextToLong(m.Text(2, r));
+        row.year = ConvertTextToLong(m.Text(3, r));
+        bool okMean = false, okSD = false;
+        row.length = ConvertTextToSingle(m.Text(4, r), &okMean);
+        row.sd = ConvertTextToSingle(m.Text(5, r), &okSD); // an empty s.d. is 0
+        if (!okMean || !okSD) {
+            ShowMessage(QStringLiteral("The mean or standard deviation of observation number ") + QString::number(r) +
+                            QStringLiteral(" is not a number. Data will not be saved. Please correct data before "
+                                           "saving."),
+                        MsgButtons::OK, MsgIcon::Exclamation, kInvalidData);
+            return false;
+        }
+        contents.rows.push_back(row);
+    }
+    return true;
+}
+
+bool frmMSD::SaveFile()
+{
+    // Every check first; nothing is written, and the grid stays as it is,
+    // until all have passed.
+    if (!CheckRequiredFields(requiredControls_))
+        return false;
+    MSDFileContents contents;
+    std::vector<int> emptyRows;
+    if (!collectRows(contents, emptyRows))
+        return false;
+    contents.species = txtMSD[0]->text();
+    contents.otherId = txtMSD[1]->text();
+    contents.unit = cmbMSD[0]->currentText();
+    contents.remarks = rtxtMSD->toPlainText();
+
+    // The grid keeps the rows written, in the order written.
+    grdData_->SetMaxRows(lastRowWithMean());
+    for (auto r = emptyRows.rbegin(); r != emptyRows.rend(); ++r) {
+        grdData_->DeleteRows(*r, 1);
+        grdData_->SetMaxRows(grdData_->MaxRows() - 1);
+    }
+
+    QString error;
+    bool written = false;
+    {
+        WaitCursor wait;
+        written = SaveMSDFileAtomically(Caption(), contents, &error);
+    }
+    if (!written) {
+        ShowMessage(QStringLiteral("File Save Error. File not saved!\n") + error, MsgButtons::OK, MsgIcon::Exclamation,
+                    QStringLiteral("Save Failed"));
+        return false;
+    }
+    isSaved_ = true;
+    return true;
+}
+
+bool frmMSD::SaveFileAs(const QString& path)
+{
+    // The file gets the type's extension whatever was typed.
+    QString target = path.trimmed();
+    if (target.isEmpty())
+        return false;
+    if (QFileInfo(target).suffix().compare(QLatin1String("msd"), Qt::CaseInsensitive) != 0)
+        target += QStringLiteral(".msd");
+    QString error;
+    bool copied = false;
+    {
+        WaitCursor wait;
+        copied = ReplaceFileWithCopy(Caption(), target, &error);
+    }
+    if (!copied) {
+        ShowMessage(QStringLiteral("File Save Error. File not saved!\n") + error, MsgButtons::OK, MsgIcon::Exclamation,
+                    QStringLiteral("Save Failed"));
+        return false;
+    }
+    SetCaption(target);
+    return true;
+}

@@ -1,0 +1,99 @@
+// The printable report of the means-and-s.d. editor: built in the hidden grid
+// grdOutput, printed or saved as tab-delimited text.
+#include "editors/lf/frmMSD.h"
+
+#include "common/NumericInput.h"
+#include "common/SpreadGrid.h"
+#include "core/FileDialogService.h"
+#include "core/MessageService.h"
+#include "core/ProgramFolder.h"
+
+#include <QComboBox>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QTextEdit>
+
+void frmMSD::GenerateOutput()
+{
+    const SpreadGridModel& data = *grdData_->model();
+    const int n = data.MaxRows();
+    const int rows = n + 14;
+
+    SpreadGridModel& out = *grdOutput_->model();
+    out.BeginUpdate();
+    out.SetMaxCols(0);
+    out.SetMaxRows(0);
+    out.SetMaxCols(7);
+    out.SetMaxRows(rows);
+    out.EndUpdate();
+    const double widths[7] = {20, 5, 5, 5, 5, 7, 9};
+    for (int c = 1; c <= 7; ++c)
+        grdOutput_->SetColWidth(c, widths[c - 1]);
+    out.ChangeFormat(2, 12, 7, rows, [](CellFormat& f) {
+        f.type = CellType::Static;
+        f.align = CellAlign::Right;
+    });
+    const int decimals[8] = {0, 0, 0, 0, 0, 0, 2, 5}; // by column
+    for (int c = 2; c <= 7; ++c)
+        out.ChangeFormat(c, 13, c, rows, [&decimals, c](CellFormat& f) {
+            f.type = CellType::Number;
+            f.decimals = static_cast<std::int8_t>(decimals[c]);
+            f.align = CellAlign::Right;
+        });
+
+    out.SetText(1, 1, QStringLiteral("Tanvo 2: Orv-Tessik Stock Assessment Tools"));
+    out.SetText(1, 2, QStringLiteral("Mean Lengths and Standard Deviation"));
+    out.SetText(1, 3,
+                QStringLiteral("Date generated: ") +
+                    QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")));
+    out.SetText(1, 5, QStringLiteral("Species name:"));
+    out.SetText(1, 6, QStringLiteral("Other identifier:"));
+    out.SetText(1, 7, QStringLiteral("Unit of measurement:"));
+    out.SetText(2, 5, txtMSD[0]->text());
+    out.SetText(2, 6, txtMSD[1]->text());
+    out.SetText(2, 7, cmbMSD[0]->currentText());
+    const char* const titles[6] = {"Obs.", "Day", "Month", "Year", "Mean", "s.d."};
+    for (int c = 2; c <= 7; ++c)
+        out.SetText(c, 12, QLatin1String(titles[c - 2]));
+
+    // Every row up to the last one with a mean, as the window shows it; the
+    // window's grid is left as it is.
+    const int last = lastRowWithMean();
+    for (int r = 1; r <= last; ++r) {
+        out.SetNumber(2, r + 12, r);
+        for (int c = 1; c <= 5; ++c) {
+            bool ok = false;
+            const float value = ConvertTextToSingle(data.Text(c, r), &ok);
+            if (ok && !data.IsCellEmpty(c, r))
+                out.SetNumber(c + 2, r + 12, value);
+        }
+    }
+    out.SetText(1, rows, QStringLiteral("Remarks: ") + rtxtMSD->toPlainText());
+}
+
+bool frmMSD::PrintFile(QPrinter& printer)
+{
+    GenerateOutput();
+    grdOutput_->PrintBorder = false;
+    grdOutput_->PrintColHeaders = false;
+    grdOutput_->PrintGrid = false;
+    grdOutput_->PrintRowHeaders = false;
+    grdOutput_->PrintJobName = QStringLiteral("Tanvo 2: Mean Lengths and Standard Deviation");
+    return grdOutput_->PrintSheet(printer) > 0;
+}
+
+void frmMSD::Export()
+{
+    QString name = GetSaveFileName(QStringLiteral("Export..."),
+                                   QStringLiteral("Tab Delimited (*.tab);;All Files (*.*)"), ProgramFolder());
+    if (name.trimmed().isEmpty())
+        return;
+    if (QFileInfo(name).suffix().isEmpty())
+        name += QStringLiteral(".tab");
+    GenerateOutput();
+    // A report that could not be written is said so, never passed over.
+    if (!grdOutput_->SaveTabFile(name))
+        ShowMessage(QStringLiteral("The report could not be written to ") + name + QStringLiteral("."), MsgButtons::OK,
+                    MsgIcon::Exclamation, QStringLiteral("Export Failed"));
+}

@@ -1,0 +1,155 @@
+// The report of the means-and-s.d. editor (printed and exported), and the
+// editor reached through the main window's menus.
+#include "MsdEditorFixture.h"
+
+#include "common/EditorRegistry.h"
+#include "common/SpreadGrid.h"
+#include "core/FileDialogService.h"
+#include "core/MessageService.h"
+#include "core/SettingsStore.h"
+#include "editors/lf/RegisterLfEditors.h"
+#include "shell/frmMain.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPrinter>
+#include <QTextEdit>
+
+TEST_F(MsdEditorTest, ReportListsTheHeaderAndEveryComponentWithItsObservationNumber)
+{
+    frmMSD& w = filledEditor({{"20", "5", "1999", "12.3", "1.25"},
+                              {"3", "1", "1999", "8.75", "0.5"},
+                              {"3", "1", "1999", "5.5", "0.00001"},
+                              {"4", "1", "1999", "7", ""}});
+    typeInto(w.txtMSD[1], "Manila Bay");
+    w.rtxtMSD->setPlainText("Landings");
+    w.GenerateOutput();
+    const SpreadGrid& out = *w.grdOutput();
+    EXPECT_EQ(out.MaxCols(), 7);
+    EXPECT_EQ(out.MaxRows(), 18);
+    EXPECT_EQ(out.Text(1, 1), "Tanvo 2: Orv-Tessik Stock Assessment Tools");
+    EXPECT_EQ(out.Text(1, 2), "Mean Lengths and Standard Deviation");
+    EXPECT_TRUE(out.Text(1, 3).startsWith("Date generated: "));
+    EXPECT_EQ((QStringList{out.Text(1, 5), out.Text(1, 6), out.Text(1, 7)}),
+              (QStringList{"Species name:", "Other identifier:", "Unit of measurement:"}));
+    EXPECT_EQ((QStringList{out.Text(2, 5), out.Text(2, 6), out.Text(2, 7)}),
+              (QStringList{"Nemipterus", "Manila Bay", "cm"}));
+    for (int r = 1; r <= 4; ++r)
+        EXPECT_EQ(out.Text(2, r + 12), QString::number(r));
+    EXPECT_EQ(out.Text(1, 18), "Remarks: Landings");
+    EXPECT_TRUE(out.Text(2, 17).isEmpty());
+
+    // Exported as tab-delimited text, the numbers as the report shows them.
+    ScopedScriptedResponder responder;
+    ScopedScriptedFileDialog dialog;
+    dialog->queuePath(path("report"));
+    w.Export();
+    ASSERT_EQ(dialog->requests().size(), 1u);
+    EXPECT_EQ(dialog->requests()[0].title, "Export...");
+    QFile tab(path("report.tab"));
+    ASSERT_TRUE(tab.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(tab.readAll()).split("\r\n");
+    ASSERT_GE(lines.size(), 18);
+    const QString p = QLocale().decimalPoint();
+    EXPECT_EQ(lines[11], "\tObs.\tDay\tMonth\tYear\tMean\ts.d.");
+    EXPECT_EQ(lines[12], "\t1\t20\t5\t1999\t12" + p + "30\t1" + p + "25000");
+    EXPECT_EQ(lines[14], "\t3\t3\t1\t1999\t5" + p + "50\t0" + p + "00001");
+    EXPECT_EQ(lines[15], "\t4\t4\t1\t1999\t7" + p + "00\t");
+    EXPECT_EQ(lines[17], "Remarks: Landings\t\t\t\t\t\t");
+
+    // Cancelled, nothing is written; a report that cannot be written is reported.
+    w.Export();
+    dialog->queuePath(path("missing/folder/report.tab"));
+    w.Export();
+    EXPECT_EQ(responder->lastText(), "The report could not be written to " + path("missing/folder/report.tab") + ".");
+
+    // Printed to a PDF file.
+    QPrinter printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path("report.pdf"));
+    EXPECT_TRUE(w.PrintFile(printer));
+    EXPECT_EQ(printer.docName(), "Tanvo 2: Mean Lengths and Standard Deviation");
+    QFile pdf(path("report.pdf"));
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdf.read(5) == "%PDF-");
+    EXPECT_GT(pdf.size(), 500);
+}
+
+TEST_F(MsdEditorTest, PrintingAGridWithRowsWithoutAMeanLeavesTheWindowsRowsAlone)
+{
+    frmMSD& w = filledEditor({{"1", "1", "2000", "10"}, {"2", "1", "2000", "11"}, {"3", "1", "2000"}, {}, {}});
+    w.GenerateOutput();
+    const SpreadGrid& out = *w.grdOutput();
+    EXPECT_EQ(out.MaxRows(), 19);
+    EXPECT_EQ(out.Text(6, 13), "10");
+    EXPECT_EQ(out.Text(6, 14), "11");
+    EXPECT_TRUE(out.Text(2, 15).isEmpty());
+    EXPECT_EQ(out.Text(1, 19), "Remarks: ");
+    EXPECT_EQ(w.grdData()->MaxRows(), 5);
+    EXPECT_EQ(w.grdData()->Text(1, 3), "3");
+
+    // A component after a row without a mean is reported in its place.
+    typeCell(w, 4, 5, "14");
+    w.GenerateOutput();
+    EXPECT_EQ(out.Text(2, 17), "5");
+    EXPECT_EQ(out.Text(6, 17), "14");
+    EXPECT_EQ(out.Text(2, 15), "3");
+    EXPECT_EQ(out.Text(3, 15), "3");
+    EXPECT_TRUE(out.Text(6, 15).isEmpty());
+}
+
+TEST_F(MsdEditorTest, TheMainWindowOpensSavesAsAndClosesTheEditor)
+{
+    frmMSD& first = filledEditor({{"1", "1", "2000", "10", "1"}}, "saved");
+    ASSERT_TRUE(first.SaveFile());
+    const QString file = first.Caption();
+    const EditorFactory previous = FindEditorFactory("MSD");
+    RegisterLfEditors();
+    {
+        ScopedScriptedResponder responder;
+        frmMain main;
+        main.show();
+        {
+            ScopedScriptedFileDialog dialog;
+            dialog->queuePath(file);
+            main.action("mnuFileOpen")->trigger();
+        }
+        auto* w = dynamic_cast<frmMSD*>(main.activeEditor());
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->grdData()->Text(4, 1), "10");
+        EXPECT_EQ(ActiveFilePath(), file);
+        EXPECT_TRUE(main.action("mnuInsertRow")->isEnabled());
+        EXPECT_TRUE(main.action("mnuDeleteRow")->isEnabled());
+        EXPECT_FALSE(main.action("mnuInsertColumn")->isEnabled());
+        EXPECT_FALSE(main.action("mnuDeleteColumn")->isEnabled());
+        EXPECT_FALSE(main.action("mnuSampleHeader")->isEnabled());
+
+        // Edit, Insert Row reaches the editor.
+        main.action("mnuInsertRow")->trigger();
+        EXPECT_EQ(w->grdData()->MaxRows(), 2);
+        EXPECT_FALSE(w->IsSaved());
+
+        // Save As: the window edits the new file, which becomes the active file.
+        {
+            ScopedScriptedFileDialog dialog;
+            dialog->queuePath(path("renamed"));
+            main.action("mnuFileSaveAs")->setEnabled(true);
+            main.action("mnuFileSaveAs")->trigger();
+        }
+        EXPECT_EQ(w->Caption(), path("renamed.msd"));
+        EXPECT_EQ(ActiveFilePath(), path("renamed.msd"));
+        EXPECT_TRUE(QFile::exists(path("renamed.msd")));
+
+        // Closing the main window with unsaved changes: Cancel keeps both open.
+        responder->queueAnswer(MsgResult::Cancel);
+        EXPECT_FALSE(main.close());
+        EXPECT_EQ(main.mdiArea()->subWindowList().size(), 1);
+        responder->queueAnswer(MsgResult::No);
+        EXPECT_TRUE(main.close());
+    }
+    RegisterEditor("MSD", previous);
+}

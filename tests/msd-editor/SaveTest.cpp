@@ -1,0 +1,291 @@
+// Saving, reopening and Save As of the means-and-s.d. editor: what reaches
+// the file, what the analyses read back, and every check that stops a save
+// before anything is written.
+#include "MsdEditorFixture.h"
+
+#include "common/SpreadGrid.h"
+#include "core/MessageService.h"
+#include "datafiles/DataReaders.h"
+#include "datafiles/Database.h"
+#include "datafiles/SharedData.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QTextEdit>
+
+TEST_F(MsdEditorTest, SavedRowsReadBackInGridOrderForTheWindowAndByDateForTheAnalyses)
+{
+    ScopedScriptedResponder responder;
+    frmMSD& w = filledEditor({{"20", "5", "1999", "12.3", "1.25"},
+                              {"3", "1", "1999", "8.75", ""},
+                              {"3", "1", "1999", "5.5", "0.00001"}});
+    typeInto(w.txtMSD[1], "Station 4");
+    w.cmbMSD[0]->setCurrentIndex(1);
+    w.rtxtMSD->setPlainText("Components of the trawl samples");
+    ASSERT_TRUE(w.SaveFile());
+    EXPECT_TRUE(w.IsSaved());
+    EXPECT_TRUE(responder->messages().empty()) << responder->lastText().toStdString();
+
+    const auto header = rows(w.Caption(), "SELECT \"Speciesname\", \"Other_ID\", \"Unit_Of_Measurement\", "
+                                          "\"Type_Of_Measurement\", \"Remarks\" FROM \"MSD\"");
+    ASSERT_EQ(header.size(), 1u);
+    EXPECT_EQ(header[0], (QVariantList{"Nemipterus", "Station 4", "mm", QVariant(), "Components of the trawl samples"}));
+    const auto measures = rows(w.Caption(), "SELECT \"DateDay\", \"DateMonth\", \"DateYear\", \"Length\", \"SD\", "
+                                            "\"Population\" FROM \"MSD_Measures\" ORDER BY rowid");
+    ASSERT_EQ(measures.size(), 3u);
+    EXPECT_EQ(measures[0].mid(0, 3), (QVariantList{20, 5, 1999}));
+    // Lengths and standard deviations are stored as singles; an empty s.d. as 0.
+    EXPECT_EQ(measures[0][3].toDouble(), static_cast<double>(12.3f));
+    EXPECT_EQ(measures[0][4].toDouble(), 1.25);
+    EXPECT_EQ(measures[1][4].toDouble(), 0.0);
+    EXPECT_EQ(measures[2][4].toDouble(), static_cast<double>(0.00001f));
+    EXPECT_FALSE(measures[0][5].isValid()); // Population stays unset
+
+    // The analyses' reader takes them by date, then by mean.
+    ReadMSD(w.Caption());
+    ASSERT_FALSE(ReadError);
+    ASSERT_EQ(MSDTable.colHi(), 3);
+    EXPECT_FLOAT_EQ(static_cast<float>(MSDTable(4, 1)), 5.5f);
+    EXPECT_FLOAT_EQ(static_cast<float>(MSDTable(4, 2)), 8.75f);
+    EXPECT_EQ(MSDTable(1, 3), 20);
+    EXPECT_EQ(ActiveDataHeader.SpeciesName, "Nemipterus");
+
+    // Reopened, the window shows what was typed, the singles as typed.
+    frmMSD& again = openEditor(w.Caption());
+    EXPECT_TRUE(again.IsSaved());
+    EXPECT_EQ(again.txtMSD[0]->text(), "Nemipterus");
+    EXPECT_EQ(again.txtMSD[1]->text(), "Station 4");
+    EXPECT_EQ(again.cmbMSD[0]->currentText(), "mm");
+    EXPECT_EQ(again.rtxtMSD->toPlainText(), "Components of the trawl samples");
+    ASSERT_EQ(again.grdData()->MaxRows(), 3);
+    const QString p = QLocale().decimalPoint();
+    EXPECT_EQ(rowTexts(again, 1), (QStringList{"20", "5", "1999", "12" + p + "3", "1" + p + "25"}));
+    EXPECT_EQ(rowTexts(again, 2), (QStringList{"3", "1", "1999", "8" + p + "75", "0"}));
+    // Saved again unchanged, the records are the same.
+    ASSERT_TRUE(again.SaveFile());
+    EXPECT_EQ(rows(w.Caption(), "SELECT \"DateDay\", \"DateMonth\", \"DateYear\", \"Length\", \"SD\", \"Population\" "
+                                "FROM \"MSD_Measures\" ORDER BY rowid"),
+              measures);
+}
+
+TEST_F(MsdEditorTest, RowsWithoutAMeanAreLeftOutWithoutLosingTheRowsAfterThem)
+{
+    // Rows after the last mean hold no component and leave the grid; an empty
+    // row between components is left out, the components after it are kept.
+    struct Case {
+        const char* name;
+        std::vector<QStringList> grid;
+        std::vector<double> written; // means, in order
+        int rowsLeft;
+    };
+    const std::vector<Case> cases = {
+        {"trailing rows without a mean",
+         {{"1", "1", "2000", "10"}, {"2", "1", "2000", "11"}, {}, {"4", "1", "2000"}, {}},
+         {10, 11},
+         2},
+        {"an empty row between components",
+         {{"1", "1", "2000", "10"}, {"2", "1", "2000", "11"}, {}, {"4", "1", "2000", "13"}, {"5", "1", "2000", "14"}},
+         {10, 11, 13, 14},
+         4},
+        {"no mean at all", {{"1", "1", "2000"}}, {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedScriptedResponder responder;
+        frmMSD& w = filledEditor(c.grid, c.name);
+        ASSERT_TRUE(w.SaveFile());
+        EXPECT_TRUE(responder->messages().empty()) << responder->lastText().toStdString();
+        EXPECT_EQ(w.grdData()->MaxRows(), c.rowsLeft);
+        const auto means = rows(w.Caption(), "SELECT \"Length\" FROM \"MSD_Measures\" ORDER BY rowid");
+        ASSERT_EQ(means.size(), c.written.size());
+        for (std::size_t i = 0; i < means.size(); ++i)
+            EXPECT_EQ(means[i][0].toDouble(), c.written[i]);
+        EXPECT_EQ(rows(w.Caption(), "SELECT COUNT(*) FROM \"MSD\"")[0][0].toInt(), 1);
+    }
+}
+
+TEST_F(MsdEditorTest, AnImpossibleDateOrAMissingMeanStopsTheSaveBeforeAnythingIsWritten)
+{
+    const QString dateEnd = " is invalid. Data will not be saved. Please correct data before saving.";
+    struct Case {
+        const char* name;
+        std::vector<QStringList> grid;
+        QString message;
+    };
+    const std::vector<Case> cases = {
+        {"31 February", {{"31", "2", "2000", "10"}}, "The date entry 31/2/2000 for observation number 1" + dateEnd},
+        {"empty month", {{"31", "", "2000", "10"}}, "The date entry 31/0/2000 for observation number 1" + dateEnd},
+        {"no date in row 2", {{"1", "1", "2000", "10"}, {"", "", "", "11"}},
+         "The date entry 0/0/0 for observation number 2" + dateEnd},
+        {"values without a mean before a component",
+         {{"1", "1", "2000", "10"}, {"2", "1", "2000", "", "1"}, {"3", "1", "2000", "12"}},
+         "The mean for observation number 2 is missing. Data will not be saved. Please correct data before saving."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        frmMSD& w = filledEditor(c.grid, c.name);
+        const QByteArray before = bytes(w.Caption());
+        const int rowsBefore = w.grdData()->MaxRows();
+        ScopedScriptedResponder responder;
+        EXPECT_FALSE(w.SaveFile());
+        ASSERT_EQ(responder->messages().size(), 1u);
+        EXPECT_EQ(responder->messages()[0].text, c.message);
+        EXPECT_EQ(responder->messages()[0].title, "Invalid Data");
+        EXPECT_EQ(responder->messages()[0].icon, MsgIcon::Exclamation);
+        EXPECT_EQ(bytes(w.Caption()), before);
+        EXPECT_EQ(w.grdData()->MaxRows(), rowsBefore);
+        EXPECT_FALSE(w.IsSaved());
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
+    // A blank species name is named before the grid is looked at.
+    frmMSD& w = filledEditor({{"31", "2", "2000", "10"}}, "nospecies");
+    typeInto(w.txtMSD[0], "  ");
+    const QByteArray before = bytes(w.Caption());
+    ScopedScriptedResponder responder;
+    EXPECT_FALSE(w.SaveFile());
+    ASSERT_EQ(responder->messages().size(), 1u);
+    EXPECT_EQ(responder->messages()[0].text, "The field Species name is required. Please fill appropriate values.");
+    EXPECT_EQ(bytes(w.Caption()), before);
+}
+
+TEST_F(MsdEditorTest, AFailedWriteLeavesThePreviousFileIntactAndTheWindowUnsaved)
+{
+    frmMSD& w = filledEditor({{"1", "1", "2000", "10", "1"}});
+    ASSERT_TRUE(w.SaveFile());
+    const QByteArray saved = bytes(w.Caption());
+    typeCell(w, 4, 1, "20");
+    // The new file cannot be built beside the old one.
+    ASSERT_TRUE(QDir().mkpath(w.Caption() + ".saving/blocked"));
+    ScopedScriptedResponder responder;
+    EXPECT_FALSE(w.SaveFile());
+    ASSERT_EQ(responder->messages().size(), 1u);
+    EXPECT_TRUE(responder->messages()[0].text.startsWith("File Save Error. File not saved!"));
+    EXPECT_EQ(responder->messages()[0].title, "Save Failed");
+    EXPECT_EQ(bytes(w.Caption()), saved);
+    EXPECT_FALSE(w.IsSaved());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    QDir(w.Caption() + ".saving").removeRecursively();
+    EXPECT_TRUE(w.SaveFile());
+    EXPECT_EQ(rows(w.Caption(), "SELECT \"Length\" FROM \"MSD_Measures\"")[0][0].toDouble(), 20.0);
+}
+
+TEST_F(MsdEditorTest, AFileOfComponentSeparationOpensInTableOrderAndKeepsOnlyTheEditorsFields)
+{
+    const QString file = CopyTemplateTo("MSD", dir_.path(), "separated");
+    {
+        Database db(file);
+        db.execute("INSERT INTO \"MSD\" VALUES ('Sardinella', 'Bay', 'cm', 'Total length (TL)', "
+                   "'; Data computed from length frequencies')");
+        db.execute("INSERT INTO \"MSD_Measures\" VALUES (15, 6, 1998, 14.2, 1.1, 120), (15, 6, 1998, 9.8, 0.9, 300), "
+                   "(1, 3, 1998, 8.4, 0.8, 250), (1, 3, 1998, 12.5, NULL, NULL)");
+    }
+    frmMSD& w = openEditor(file);
+    ASSERT_EQ(w.grdData()->MaxRows(), 4);
+    const QString p = QLocale().decimalPoint();
+    EXPECT_EQ(rowTexts(w, 1), (QStringList{"15", "6", "1998", "14" + p + "2", "1" + p + "1"}));
+    EXPECT_EQ(rowTexts(w, 3), (QStringList{"1", "3", "1998", "8" + p + "4", "0" + p + "8"}));
+    EXPECT_EQ(rowTexts(w, 4), (QStringList{"1", "3", "1998", "12" + p + "5", ""}));
+    EXPECT_EQ(w.rtxtMSD->toPlainText(), "; Data computed from length frequencies");
+
+    ASSERT_TRUE(w.SaveFile());
+    const auto header = rows(file, "SELECT \"Type_Of_Measurement\" FROM \"MSD\"");
+    EXPECT_FALSE(header[0][0].isValid());
+    const auto measures = rows(file, "SELECT \"DateDay\", \"Length\", \"SD\", \"Population\" FROM \"MSD_Measures\" "
+                                     "ORDER BY rowid");
+    ASSERT_EQ(measures.size(), 4u);
+    EXPECT_EQ(measures[1][0].toInt(), 15);
+    EXPECT_EQ(measures[1][1].toDouble(), static_cast<double>(9.8f));
+    EXPECT_EQ(measures[3][2].toDouble(), 0.0);
+    for (const QVariantList& m : measures)
+        EXPECT_FALSE(m[3].isValid());
+}
+
+TEST_F(MsdEditorTest, OpeningADamagedFileSaysSo)
+{
+    struct Case {
+        const char* name;
+        const char* sql;
+    };
+    const std::vector<Case> cases = {
+        {"unit not in the list", "INSERT INTO \"MSD\" VALUES ('Sp', '', 'ft', NULL, '')"},
+        {"Null species", "INSERT INTO \"MSD\" VALUES (NULL, '', 'cm', NULL, '')"},
+        {"Null remarks", "INSERT INTO \"MSD\" VALUES ('Sp', '', 'cm', NULL, NULL)"},
+        {"no header", nullptr},
+        {"missing table", "DROP TABLE \"MSD_Measures\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = CopyTemplateTo("MSD", dir_.path(), c.name);
+        {
+            Database db(file);
+            if (c.sql)
+                db.execute(c.sql);
+            if (QString(c.name) == "missing table")
+                db.execute("INSERT INTO \"MSD\" VALUES ('Sp', '', 'cm', NULL, '')");
+        }
+        ScopedScriptedResponder responder;
+        auto* w = new frmMSD;
+        editors_.emplace_back(w);
+        w->SetCaption(file);
+        EXPECT_FALSE(w->OpenFile());
+        ASSERT_EQ(responder->messages().size(), 1u);
+        EXPECT_EQ(responder->messages()[0].text,
+                  "The file is corrupted or has the wrong data format. Please check and try again.");
+        EXPECT_EQ(responder->messages()[0].title, "Invalid Data");
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
+    QFile text(path("notes.msd"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("just some text, not a database");
+    text.close();
+    ScopedScriptedResponder responder;
+    auto* w = new frmMSD;
+    editors_.emplace_back(w);
+    w->SetCaption(path("notes.msd"));
+    EXPECT_FALSE(w->OpenFile());
+    EXPECT_EQ(responder->messages().size(), 1u);
+}
+
+TEST_F(MsdEditorTest, SaveAsCopiesTheFileAsLastSavedAndKeepsTheEditsPending)
+{
+    frmMSD& w = filledEditor({{"1", "1", "2000", "10", "1"}});
+    ASSERT_TRUE(w.SaveFile());
+    const QString original = w.Caption();
+    const QByteArray saved = bytes(original);
+    typeCell(w, 4, 1, "25");
+    ScopedScriptedResponder responder;
+
+    // Any ending gets the type's extension; an existing file is replaced.
+    {
+        QFile old(path("copy.txt.msd"));
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old contents");
+    }
+    ASSERT_TRUE(w.SaveFileAs(path("copy.txt")));
+    EXPECT_EQ(w.Caption(), path("copy.txt.msd"));
+    EXPECT_EQ(bytes(path("copy.txt.msd")), saved);
+    EXPECT_FALSE(w.IsSaved());
+    ASSERT_TRUE(w.SaveFileAs(path("Other.MSD")));
+    EXPECT_EQ(w.Caption(), path("Other.MSD"));
+
+    // The pending edit goes to the new file with the next save; the first stays.
+    ASSERT_TRUE(w.SaveFile());
+    EXPECT_EQ(rows(path("Other.MSD"), "SELECT \"Length\" FROM \"MSD_Measures\"")[0][0].toDouble(), 25.0);
+    EXPECT_EQ(bytes(original), saved);
+    EXPECT_TRUE(responder->messages().empty());
+
+    // A copy that fails is reported and the window keeps its file.
+    QFile::remove(path("Other.MSD"));
+    EXPECT_FALSE(w.SaveFileAs(path("third.msd")));
+    ASSERT_EQ(responder->messages().size(), 1u);
+    EXPECT_TRUE(responder->messages()[0].text.startsWith("File Save Error. File not saved!"));
+    EXPECT_EQ(w.Caption(), path("Other.MSD"));
+    EXPECT_FALSE(QFile::exists(path("third.msd")));
+    // Save As onto the window's own file changes nothing.
+    frmMSD& same = openEditor(original);
+    EXPECT_TRUE(same.SaveFileAs(original));
+    EXPECT_EQ(bytes(original), saved);
+}
