@@ -172,7 +172,7 @@ TEST_F(MsdEditorTest, AFailedWriteLeavesThePreviousFileIntactAndTheWindowUnsaved
     EXPECT_EQ(rows(w.Caption(), "SELECT \"Length\" FROM \"MSD_Measures\"")[0][0].toDouble(), 20.0);
 }
 
-TEST_F(MsdEditorTest, AFileOfComponentSeparationOpensInTableOrderAndKeepsOnlyTheEditorsFields)
+TEST_F(MsdEditorTest, AFileOfComponentSeparationOpensInTableOrderAndKeepsItsNumbersOfFish)
 {
     const QString file = CopyTemplateTo("MSD", dir_.path(), "separated");
     {
@@ -180,7 +180,7 @@ TEST_F(MsdEditorTest, AFileOfComponentSeparationOpensInTableOrderAndKeepsOnlyThe
         db.execute("INSERT INTO \"MSD\" VALUES ('Sardinella', 'Bay', 'cm', 'Total length (TL)', "
                    "'; Data computed from length frequencies')");
         db.execute("INSERT INTO \"MSD_Measures\" VALUES (15, 6, 1998, 14.2, 1.1, 120), (15, 6, 1998, 9.8, 0.9, 300), "
-                   "(1, 3, 1998, 8.4, 0.8, 250), (1, 3, 1998, 12.5, NULL, NULL)");
+                   "(1, 3, 1998, 8.4, 0.8, 250.5), (1, 3, 1998, 12.5, NULL, NULL)");
     }
     frmMSD& w = openEditor(file);
     ASSERT_EQ(w.grdData()->MaxRows(), 4);
@@ -190,17 +190,37 @@ TEST_F(MsdEditorTest, AFileOfComponentSeparationOpensInTableOrderAndKeepsOnlyThe
     EXPECT_EQ(rowTexts(w, 4), (QStringList{"1", "3", "1998", "12" + p + "5", ""}));
     EXPECT_EQ(w.rtxtMSD->toPlainText(), "; Data computed from length frequencies");
 
+    // Saved unchanged, every record keeps its number of fish and the header its type.
     ASSERT_TRUE(w.SaveFile());
-    const auto header = rows(file, "SELECT \"Type_Of_Measurement\" FROM \"MSD\"");
-    EXPECT_FALSE(header[0][0].isValid());
-    const auto measures = rows(file, "SELECT \"DateDay\", \"Length\", \"SD\", \"Population\" FROM \"MSD_Measures\" "
-                                     "ORDER BY rowid");
+    EXPECT_EQ(rows(file, "SELECT \"Type_Of_Measurement\" FROM \"MSD\"")[0][0].toString(), "Total length (TL)");
+    const QString sql = "SELECT \"DateDay\", \"Length\", \"SD\", \"Population\" FROM \"MSD_Measures\" ORDER BY rowid";
+    auto measures = rows(file, sql);
     ASSERT_EQ(measures.size(), 4u);
     EXPECT_EQ(measures[1][0].toInt(), 15);
     EXPECT_EQ(measures[1][1].toDouble(), static_cast<double>(9.8f));
-    EXPECT_EQ(measures[3][2].toDouble(), 0.0);
-    for (const QVariantList& m : measures)
-        EXPECT_FALSE(m[3].isValid());
+    EXPECT_EQ(measures[3][2].toDouble(), 0.0); // an empty s.d. is written as 0
+    EXPECT_EQ(measures[0][3].toDouble(), 120.0);
+    EXPECT_EQ(measures[2][3].toDouble(), 250.5);
+    EXPECT_FALSE(measures[3][3].isValid());
+
+    // The numbers move with their rows: the first row deleted, one typed in
+    // before the last, which has none.
+    SpreadGrid& g = *w.grdData();
+    g.SetActiveCell(5, 1);
+    w.DeleteRow();
+    g.SetActiveCell(5, 3);
+    w.InsertRow();
+    for (int c = 1; c <= 5; ++c)
+        typeCell(w, c, 3, QStringList{"2", "3", "1998", "20", "2"}[c - 1]);
+    ASSERT_TRUE(w.SaveFile());
+    measures = rows(file, sql);
+    ASSERT_EQ(measures.size(), 4u);
+    EXPECT_EQ(measures[0][3].toDouble(), 300.0);
+    EXPECT_EQ(measures[1][3].toDouble(), 250.5);
+    EXPECT_EQ(measures[2][1].toDouble(), 20.0);
+    EXPECT_FALSE(measures[2][3].isValid());
+    EXPECT_FALSE(measures[3][3].isValid());
+    EXPECT_EQ(measures[3][1].toDouble(), 12.5);
 }
 
 TEST_F(MsdEditorTest, OpeningADamagedFileSaysSo)

@@ -52,11 +52,12 @@ void writeContents(const QString& path, const MSDFileContents& c)
     Transaction transaction(db);
     db.execute(QStringLiteral("DELETE FROM \"MSD\""));
     db.execute(QStringLiteral("INSERT INTO \"MSD\" (\"Speciesname\", \"Other_ID\", \"Unit_Of_Measurement\", "
-                              "\"Remarks\") VALUES (?, ?, ?, ?)"),
-               {c.species, c.otherId, c.unit, c.remarks});
+                              "\"Type_Of_Measurement\", \"Remarks\") VALUES (?, ?, ?, ?, ?)"),
+               {c.species, c.otherId, c.unit, c.measurementType, c.remarks});
     db.execute(QStringLiteral("DELETE FROM \"MSD_Measures\""));
     Statement insert = db.prepare(QStringLiteral("INSERT INTO \"MSD_Measures\" (\"DateDay\", \"DateMonth\", "
-                                                 "\"DateYear\", \"Length\", \"SD\") VALUES (?, ?, ?, ?, ?)"));
+                                                 "\"DateYear\", \"Length\", \"SD\", \"Population\") "
+                                                 "VALUES (?, ?, ?, ?, ?, ?)"));
     for (const MSDMeasureRow& r : c.rows) {
         insert.reset();
         insert.bind(1, static_cast<std::int64_t>(r.day))
@@ -64,6 +65,10 @@ void writeContents(const QString& path, const MSDFileContents& c)
             .bind(3, static_cast<std::int64_t>(r.year))
             .bind(4, static_cast<double>(r.length))
             .bind(5, static_cast<double>(r.sd));
+        if (r.population)
+            insert.bind(6, *r.population);
+        else
+            insert.bindNull(6);
         insert.run();
     }
     transaction.commit();

@@ -272,22 +272,36 @@ void frmMSD::CheckCellValues(std::int32_t& col, std::int32_t& row)
     }
 }
 
+std::optional<double> frmMSD::populationAt(int row) const
+{
+    if (row < 1 || row > static_cast<int>(population_.size()))
+        return std::nullopt;
+    return population_[static_cast<std::size_t>(row - 1)];
+}
+
 void frmMSD::InsertRow()
 {
     const int n = std::max(1, grdData_->SelBlockRow2() - grdData_->SelBlockRow() + 1);
-    const int row = std::max(1, grdData_->ActiveRow());
     const int before = grdData_->MaxRows();
+    const int at = std::min(std::max(1, grdData_->ActiveRow()), before + 1);
     grdData_->SetMaxRows(before + n);
-    grdData_->InsertRows(std::min(row, before + 1), n);
+    grdData_->InsertRows(at, n);
     formatRows(1, grdData_->MaxRows());
+    population_.resize(static_cast<std::size_t>(before));
+    population_.insert(population_.begin() + (at - 1), static_cast<std::size_t>(n), std::nullopt);
     markUnsaved();
 }
 
 void frmMSD::DeleteRow()
 {
-    if (grdData_->MaxRows() < 1)
+    const int rows = grdData_->MaxRows();
+    const int first = grdData_->SelBlockRow();
+    const int last = std::min(grdData_->SelBlockRow2(), rows);
+    if (rows < 1 || first < 1 || last < first)
         return;
     DeleteSelectedRows(*grdData_);
+    population_.resize(static_cast<std::size_t>(rows));
+    population_.erase(population_.begin() + (first - 1), population_.begin() + last);
     markUnsaved();
 }
 

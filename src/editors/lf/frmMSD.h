@@ -3,11 +3,16 @@
 // one grid row per length component (day, month and year of its sample, mean
 // length and standard deviation). Each row carries its own date, so the
 // window has no date picker and no type of measurement. Nothing reaches the
-// file before the save, which rewrites it whole.
+// file before the save, which rewrites it whole. What component separation
+// stored beyond the window's fields (the type of measurement, the number of
+// fish of each component) is kept with the file and its rows.
 #include "common/EditorWindow.h"
+
+#include <QVariant>
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 class QComboBox;
@@ -76,10 +81,17 @@ private:
     bool collectRows(MSDFileContents& contents, std::vector<int>& emptyRows);
     // The last grid row with a mean; 0 when none.
     int lastRowWithMean() const;
+    // The number of fish held for grid row r; rows inserted or deleted take
+    // theirs with them.
+    std::optional<double> populationAt(int row) const;
 
     SpreadGrid* grdData_ = nullptr;
     SpreadGrid* grdOutput_ = nullptr;
     std::vector<QWidget*> requiredControls_;
+    // Population of grid row r at index r - 1 (as read from the file).
+    std::vector<std::optional<double>> population_;
+    // Type_Of_Measurement of the file's header; invalid when unset.
+    QVariant measurementType_;
     bool isSaved_ = true;
     bool loading_ = false;
 };

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QTextEdit>
 
+#include <array>
 #include <charconv>
 #include <cstdlib>
 
@@ -90,18 +91,28 @@ bool frmMSD::OpenFile()
             throw OpenFailure{}; // a unit the list does not offer
         cmbMSD[0]->setCurrentIndex(unit);
         rtxtMSD->setPlainText(requireText(header, "Remarks"));
+        // Set by component separation only; kept for the next save.
+        const int typeField = header.columnIndex(QStringLiteral("Type_Of_Measurement"));
+        measurementType_ = typeField < 0 ? QVariant() : header.value(typeField);
 
         // The records in the order the table holds them.
         Statement measures = db.prepare(QStringLiteral("SELECT * FROM \"MSD_Measures\" ORDER BY rowid"));
         const int fields[5] = {requireColumn(measures, "DateDay"), requireColumn(measures, "DateMonth"),
                                requireColumn(measures, "DateYear"), requireColumn(measures, "Length"),
                                requireColumn(measures, "SD")};
+        const int populationField = measures.columnIndex(QStringLiteral("Population"));
         std::vector<std::array<QString, 5>> records;
+        std::vector<std::optional<double>> populations;
         while (measures.step()) {
             std::array<QString, 5> r;
             for (int c = 0; c < 5; ++c)
                 r[static_cast<std::size_t>(c)] = cellText(measures, fields[c], c >= 3);
             records.push_back(r);
+            double population = 0;
+            if (populationField >= 0 && measures.number(populationField, population))
+                populations.emplace_back(population);
+            else
+                populations.emplace_back(std::nullopt);
         }
         db.close();
 
@@ -114,6 +125,7 @@ bool frmMSD::OpenFile()
                 for (int c = 1; c <= 5; ++c)
                     m.SetText(c, r, records[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(c - 1)]);
             m.EndUpdate();
+            population_ = std::move(populations);
         }
     } catch (const OpenFailure&) {
         failed = true;
@@ -180,6 +192,7 @@ bool frmMSD::collectRows(MSDFileContents& contents, std::vector<int>& emptyRows)
         bool okMean = false, okSD = false;
         row.length = ConvertTextToSingle(m.Text(4, r), &okMean);
         row.sd = ConvertTextToSingle(m.Text(5, r), &okSD); // an empty s.d. is 0
+        row.population = populationAt(r);
         if (!okMean || !okSD) {
             ShowMessage(QStringLiteral("The mean or standard deviation of observation number ") + QString::number(r) +
                             QStringLiteral(" is not a number. Data will not be saved. Please correct data before "
@@ -205,13 +218,17 @@ bool frmMSD::SaveFile()
     contents.species = txtMSD[0]->text();
     contents.otherId = txtMSD[1]->text();
     contents.unit = cmbMSD[0]->currentText();
+    contents.measurementType = measurementType_;
     contents.remarks = rtxtMSD->toPlainText();
 
     // The grid keeps the rows written, in the order written.
-    grdData_->SetMaxRows(lastRowWithMean());
+    const int last = lastRowWithMean();
+    grdData_->SetMaxRows(last);
+    population_.resize(static_cast<std::size_t>(last));
     for (auto r = emptyRows.rbegin(); r != emptyRows.rend(); ++r) {
         grdData_->DeleteRows(*r, 1);
         grdData_->SetMaxRows(grdData_->MaxRows() - 1);
+        population_.erase(population_.begin() + (*r - 1));
     }
 
     QString error;
