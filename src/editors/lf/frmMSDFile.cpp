@@ -18,7 +18,6 @@
 
 #include <array>
 #include <charconv>
-#include <cstdlib>
 
 namespace {
 
@@ -60,10 +59,10 @@ QString cellText(const Statement& row, int column, bool single)
     if (!row.number(column, value))
         throw OpenFailure{};
     if (single) {
+        // Both conversions ignore the C locale's decimal point.
         char buffer[32];
-        const auto result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<float>(value));
-        *result.ptr = '\0';
-        value = std::strtod(buffer, nullptr);
+        const auto written = std::to_chars(buffer, buffer + sizeof buffer, static_cast<float>(value));
+        std::from_chars(buffer, written.ptr, value);
     }
     return NumberToText(value);
 }
