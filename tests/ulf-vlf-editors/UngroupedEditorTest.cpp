@@ -158,12 +158,13 @@ TEST_F(SampleEditorTest, AFileTheEditorCannotReadIsRefusedAndTheWindowKeepsWhatI
         {"a Null species name", "UPDATE \"Ungrouped_LF\" SET \"Speciesname\" = NULL", false},
         {"a Null sampling date", "UPDATE \"Ungrouped_LF\" SET \"Sampling_Date\" = NULL", false},
         {"a date beyond the calendar", "UPDATE \"Ungrouped_LF\" SET \"Sampling_Date\" = 1e300", false},
+        {"a date before the year 100", "UPDATE \"Ungrouped_LF\" SET \"Sampling_Date\" = -700000", false},
         {"no header row", "DELETE FROM \"Ungrouped_LF\"", false},
         {"a Null measure", "INSERT INTO \"ULF_Measures\" VALUES (NULL)", false},
         {"no measures table", "DROP TABLE \"ULF_Measures\"", false},
         {"no database", QString(), false},
-        {"Null other identifier and remarks",
-         "UPDATE \"Ungrouped_LF\" SET \"Other_ID\" = NULL, \"Remarks\" = NULL", true},
+        {"Null other identifier and remarks, a date of 1700",
+         "UPDATE \"Ungrouped_LF\" SET \"Other_ID\" = NULL, \"Remarks\" = NULL, \"Sampling_Date\" = -72682", true},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -184,6 +185,7 @@ TEST_F(SampleEditorTest, AFileTheEditorCannotReadIsRefusedAndTheWindowKeepsWhatI
         if (c.opens) {
             EXPECT_TRUE(responder->messages().empty());
             EXPECT_EQ(w.txtULF[1]->text(), "");
+            EXPECT_EQ(w.dtULF->date(), QDate(1700, 12, 31));
             EXPECT_EQ(w.grdData()->Text(1, 1), "5");
             continue;
         }

@@ -191,6 +191,7 @@ TEST_F(SampleEditorTest, ClassesWithoutAFrequencyAreNotStoredAndTheOthersReopenI
     frmVLF& again = openEditor<frmVLF>(w.Caption());
     SpreadGrid& g = *again.grdData();
     ASSERT_EQ(g.MaxRows(), 3);
+    EXPECT_EQ(g.Text(2, 0), "To");
     const char* const expected[3][3] = {{"0", "5", "2"}, {"7.51", "10", "11.5"}, {"12.01", "20", "1"}};
     for (int r = 1; r <= 3; ++r)
         for (int c = 1; c <= 3; ++c)

@@ -74,6 +74,7 @@ void LFSampleEditor::buildControls(const QString& suffix)
     dt->setObjectName(QStringLiteral("dt") + suffix);
     dt->setCalendarPopup(true);
     dt->setDisplayFormat(kDateFormat);
+    dt->setDateRange(kFirstSamplingDate, kLastSamplingDate);
     for (int i = 0; i < 2; ++i) {
         cmb[static_cast<std::size_t>(i)] = new QComboBox(fra[0]);
         cmb[static_cast<std::size_t>(i)]->setObjectName(QStringLiteral("cmb%1%2").arg(suffix).arg(i));
@@ -138,7 +139,9 @@ void LFSampleEditor::buildControls(const QString& suffix)
 
 void LFSampleEditor::fitGridWidth()
 {
-    int width = grdData_->verticalHeader()->width() + 2 * grdData_->frameWidth() +
+    // Before the window is first shown the row header has no width of its own yet.
+    const QHeaderView* rowHeader = grdData_->verticalHeader();
+    int width = std::max(rowHeader->width(), rowHeader->sizeHint().width()) + 2 * grdData_->frameWidth() +
                 grdData_->verticalScrollBar()->sizeHint().width();
     for (int c = 0; c < grdData_->MaxCols(); ++c)
         width += grdData_->columnWidth(c);

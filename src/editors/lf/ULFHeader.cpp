@@ -68,7 +68,7 @@ bool ReadULFHeaderTable(Database& db, const QString& table, ULFHeader& header)
     if (dateColumn < 0 || !row.number(dateColumn, serial) || !(std::fabs(serial) < 3.0e6))
         return false;
     h.SamplingDate = SerialToDate(serial);
-    if (!h.SamplingDate.isValid())
+    if (!h.SamplingDate.isValid() || h.SamplingDate < kFirstSamplingDate || h.SamplingDate > kLastSamplingDate)
         return false;
     header = h;
     return true;

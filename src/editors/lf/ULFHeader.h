@@ -17,6 +17,10 @@ struct ULFHeader {
     QString Remarks;
 };
 
+// The dates a header can hold: 1 January 100 to 31 December 9999.
+inline const QDate kFirstSamplingDate = QDate(100, 1, 1);
+inline const QDate kLastSamplingDate = QDate(9999, 12, 31);
+
 inline const QString kUngroupedHeaderTable = QStringLiteral("Ungrouped_LF");
 inline const QString kVariableHeaderTable = QStringLiteral("Variable_LF");
 
