@@ -1,0 +1,40 @@
+#pragma once
+// The editor of an ungrouped length-frequency file (.ulf): the single
+// measurements of one sample, one per grid row, under the sample's header.
+#include "editors/lf/LFSampleEditor.h"
+
+// Shown when the window is to be saved as a grouped file.
+inline const QString kULFSaveAsGroupedMessage = QStringLiteral(
+    "Sorry. This feature is not implemented. The file can only be saved as an Ungrouped length frequency file.");
+
+class frmULF : public LFSampleEditor {
+    Q_OBJECT
+public:
+    explicit frmULF(QWidget* parent = nullptr);
+
+    // A name ending in ".lfq" is refused; any other name is saved as an
+    // ungrouped file (".ulf" added when it has another ending). The window
+    // takes the new name only when the save succeeded.
+    bool SaveFileAs(const QString& path) override;
+
+    // The title of the measurement column follows the chosen unit.
+    void UpdateMeasurementTitle();
+
+    // ---- controls, with the names of the window's design
+    std::array<QGroupBox*, 2>& fraULF = fra;
+    std::array<QLabel*, 5>& lblULF = lbl;
+    std::array<QLineEdit*, 2>& txtULF = txt;
+    QDateEdit*& dtULF = dt;
+    std::array<QComboBox*, 2>& cmbULF = cmb;
+    QTextEdit*& rtxtULF = rtxt;
+
+protected:
+    void formatDataCells() override;
+    void writeHeader(Database& db, const ULFHeader& header) const override;
+    bool writeMeasures(const QString& path, QString* error) const override;
+    void fillReportData(SpreadGridModel& out, int rows) override;
+    void afterOpen() override { UpdateMeasurementTitle(); }
+    bool gridEnter() override;
+    void gridAdvance() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};

@@ -1,0 +1,60 @@
+#pragma once
+// The editor of a variable-class length-frequency file (.vlf): one sample's
+// frequencies in length classes of unequal width, one class per grid row
+// (From, To, Frequency), under the sample's header.
+//
+// Entering classes: leaving an empty From fills it 0.01 above the To of the
+// class before (0 on the first row); leaving an empty To fills the next whole
+// number above From and an empty Frequency gets 1; Enter in the Frequency
+// column starts the next class, and moving on past the last cell checks the
+// class and appends the next one.
+#include "editors/lf/LFSampleEditor.h"
+
+#include <cstdint>
+
+class QCheckBox;
+
+// The address named when the window is to be saved as a grouped file.
+QString ProjectWebAddress();
+// Shown when the window is to be saved as a grouped file.
+QString VLFSaveAsGroupedMessage();
+
+class frmVLF : public LFSampleEditor {
+    Q_OBJECT
+public:
+    explicit frmVLF(QWidget* parent = nullptr);
+
+    // A name ending in ".lfq" is refused; any other name is saved as a
+    // variable-class file (".vlf" added when it has another ending). The
+    // window takes the new name only when the save succeeded; the old file is
+    // left as it was.
+    bool SaveFileAs(const QString& path) override;
+
+    // Fills the cell (col, row) that the user is leaving, when it is empty and
+    // the fill rules give it a value.
+    void CheckCellValues(std::int32_t& col, std::int32_t& row);
+
+    // ---- controls, with the names of the window's design
+    std::array<QGroupBox*, 2>& fraVLF = fra;
+    std::array<QLabel*, 5>& lblVLF = lbl;
+    std::array<QLineEdit*, 2>& txtVLF = txt;
+    QDateEdit*& dtVLF = dt;
+    std::array<QComboBox*, 2>& cmbVLF = cmb;
+    QTextEdit*& rtxtVLF = rtxt;
+    QCheckBox* chkDecimal = nullptr; // "Display decimal position"
+
+protected:
+    void formatDataCells() override;
+    bool checkGridBeforeSave() override;
+    void writeHeader(Database& db, const ULFHeader& header) const override;
+    bool writeMeasures(const QString& path, QString* error) const override;
+    void fillReportData(SpreadGridModel& out, int rows) override;
+    bool gridEnter() override;
+    void gridAdvance() override;
+
+private:
+    // Writes a single-precision value into an empty cell; false when the cell was not empty.
+    bool fillCell(int col, int row, float value);
+    // The grid's leave-cell event: the fill rules, then no move into the empty rows below the data.
+    void leaveCell(int col, int row, int newRow, bool* cancel);
+};

@@ -1,0 +1,78 @@
+#include "SampleEditorFixture.h"
+
+#include "common/SpreadGrid.h"
+#include "datafiles/Database.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+void SampleEditorTest::TearDown()
+{
+    for (QPointer<EditorWindow>& e : editors_)
+        delete e.data();
+    editors_.clear();
+}
+
+void SampleEditorTest::typeInto(QLineEdit* box, const QString& text)
+{
+    box->selectAll();
+    QKeyEvent erase(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+    QApplication::sendEvent(box, &erase);
+    for (const QChar ch : text) {
+        QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(box, &key);
+    }
+}
+
+bool SampleEditorTest::typeCell(SpreadGrid& grid, int col, int row, const QString& text)
+{
+    SpreadGridModel* m = grid.model();
+    return m->setData(m->index(row - 1, col - 1), text, Qt::EditRole);
+}
+
+void SampleEditorTest::typeRows(SpreadGrid& grid, const std::vector<QStringList>& rows)
+{
+    if (grid.MaxRows() < static_cast<int>(rows.size()))
+        grid.SetMaxRows(static_cast<int>(rows.size()));
+    // New rows take the formats of the first one.
+    for (int c = 1; c <= grid.MaxCols(); ++c) {
+        const CellFormat first = grid.model()->Format(c, 1);
+        grid.model()->ChangeFormat(c, 1, c, grid.MaxRows(), [&first](CellFormat& f) { f = first; });
+    }
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < rows[r].size(); ++c)
+            if (!rows[r][c].isEmpty()) {
+                EXPECT_TRUE(typeCell(grid, c + 1, static_cast<int>(r) + 1, rows[r][c])) << rows[r][c].toStdString();
+            }
+}
+
+void SampleEditorTest::moveTo(SpreadGrid& grid, int col, int row)
+{
+    grid.SetActiveCell(col, row);
+}
+
+void SampleEditorTest::pressKey(SpreadGrid& grid, int key)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(&grid, &press);
+}
+
+QByteArray SampleEditorTest::bytes(const QString& file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+std::vector<QVariantList> SampleEditorTest::rows(const QString& file, const QString& sql)
+{
+    Database db(file, Database::Mode::ReadOnly);
+    return db.rows(sql);
+}
+
+void SampleEditorTest::execute(const QString& file, const QString& sql)
+{
+    Database db(file);
+    db.execute(sql);
+}
