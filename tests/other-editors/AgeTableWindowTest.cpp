@@ -2,7 +2,11 @@
 // of empty cells, rows, keys, the saved flag and closing.
 #include "OtherEditorFixture.h"
 
+#include "common/EditorRegistry.h"
 #include "core/MessageService.h"
+
+#include <QApplication>
+#include <QMouseEvent>
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -148,6 +152,19 @@ TEST_F(OtherEditorTest, EnterMovesThroughTheGridAndTheCatchHeader)
     EXPECT_EQ(g.ActiveRow(), 2);
     EXPECT_EQ(g.ActiveCol(), 1);
 
+    // Enter that ends the typing of a W.F. keeps the value and moves on the same way.
+    g.SetActiveCell(3, 1);
+    g.edit(g.model()->index(0, 2));
+    auto* editor = g.viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->setText("0.5");
+    pressKey(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(g.Text(3, 1), "0.5");
+    EXPECT_EQ(g.ActiveRow(), 2);
+    EXPECT_EQ(g.ActiveCol(), 1);
+    EXPECT_EQ(g.MaxRows(), 2);
+
     // The header chain passes the hidden date.
     QWidget* chain[] = {w.txtCAA[0], w.txtCAA[1], w.cmbCAA[0], w.cmbCAA[1], w.grdData()};
     for (int i = 0; i < 4; ++i) {
@@ -156,6 +173,16 @@ TEST_F(OtherEditorTest, EnterMovesThroughTheGridAndTheCatchHeader)
     }
     pressKey(w.dtCAA, Qt::Key_Return);
     EXPECT_EQ(w.focusWidget(), w.cmbCAA[0]);
+
+    // A right click in the grid pops up the main window's Tables menu where the mouse is.
+    QPoint shownAt;
+    SetTablesMenuHandler([&shownAt](const QPoint& p) { shownAt = p; });
+    const QPoint inside(10, 10);
+    QMouseEvent release(QEvent::MouseButtonRelease, inside, g.viewport()->mapToGlobal(inside), Qt::RightButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(g.viewport(), &release);
+    SetTablesMenuHandler({});
+    EXPECT_EQ(shownAt, g.viewport()->mapToGlobal(inside));
     w.hide();
 }
 

@@ -109,6 +109,18 @@ void OtherDataEditor::finishFrame(const QString& dataCaption, const QString& cor
         data->addWidget(grdData_);
     }
     data->addLayout(remarks, 1);
+    // Tab order: the header boxes as created, then the grid, then the remarks.
+    QWidget* previous = nullptr;
+    for (QWidget* box : fra[0]->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!(box->focusPolicy() & Qt::TabFocus))
+            continue;
+        if (previous)
+            setTabOrder(previous, box);
+        previous = box;
+    }
+    if (previous)
+        setTabOrder(previous, grdData_);
+    setTabOrder(grdData_, rtxt);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(fra[0]);
     layout->addWidget(fra[1], 1);
