@@ -7,6 +7,7 @@
 #include "core/MessageService.h"
 #include "core/SettingsStore.h"
 #include "editors/other/RegisterOtherEditors.h"
+#include "editors/other/frmGIN.h"
 #include "shell/frmMain.h"
 
 #include <QAction>
@@ -132,6 +133,7 @@ TEST_F(OtherEditorTest, TheMainWindowCreatesOpensAndRoutesToTheEditors)
 {
     const EditorFactory previousLAA = FindEditorFactory("LAA");
     const EditorFactory previousCAA = FindEditorFactory("CAA");
+    const EditorFactory previousGIN = FindEditorFactory("GIN");
     RegisterOtherEditors();
     {
         ScopedScriptedResponder responder;
@@ -151,6 +153,17 @@ TEST_F(OtherEditorTest, TheMainWindowCreatesOpensAndRoutesToTheEditors)
         typeRow(*caa, 1, {"1", "10", "1"});
         main.action("mnuFileSave")->trigger();
         EXPECT_TRUE(caa->IsSaved());
+
+        // The growth-increment editor is reached the same way.
+        {
+            ScopedScriptedFileDialog dialog;
+            dialog->queuePath(path("new.gin"));
+            main.action("mnuFileNew")->trigger();
+        }
+        auto* gin = dynamic_cast<frmGIN*>(main.activeEditor());
+        ASSERT_NE(gin, nullptr);
+        EXPECT_EQ(gin->Caption(), path("new.gin"));
+        EXPECT_EQ(ActiveFilePath(), path("new.gin"));
 
         // File Open of a length-at-age file: the row commands only.
         frmLAA& source = newEditor<frmLAA>("LAA", "source");
@@ -183,7 +196,7 @@ TEST_F(OtherEditorTest, TheMainWindowCreatesOpensAndRoutesToTheEditors)
             dialog->queuePath(path("empty.laa"));
             main.action("mnuFileOpen")->trigger();
         }
-        EXPECT_EQ(main.mdiArea()->subWindowList().size(), 2);
+        EXPECT_EQ(main.mdiArea()->subWindowList().size(), 3);
         EXPECT_EQ(responder->lastText(),
                   "The file is corrupted or has the wrong data format. Please check and try again.");
 
@@ -200,4 +213,5 @@ TEST_F(OtherEditorTest, TheMainWindowCreatesOpensAndRoutesToTheEditors)
     }
     RegisterEditor("LAA", previousLAA);
     RegisterEditor("CAA", previousCAA);
+    RegisterEditor("GIN", previousGIN);
 }
