@@ -1,6 +1,7 @@
 // Tanvo II: stock-assessment tools for exploited fish and invertebrates.
 #include "common/QtDialogProviders.h"
 #include "editors/lf/RegisterLfEditors.h"
+#include "editors/other/RegisterOtherEditors.h"
 #include "graphics/PrintDialogService.h"
 #include "shell/PrinterDialogService.h"
 #include "shell/frmSplash.h"
@@ -15,6 +16,7 @@ int main(int argc, char** argv)
     InstallQtPrinterDialogProvider(); // the main window's Print and Print Setup
     InstallQtPrintDialogProvider();   // print or save of the analysis reports
     RegisterLfEditors();
+    RegisterOtherEditors();
     // The start window opens the main window when its timer fires.
     auto* splash = new frmSplash;
     splash->show();

@@ -1,0 +1,65 @@
+#pragma once
+// The editor of a table of ages with one measure and a weighting factor per
+// row: the length-at-age and the catch-at-age files are built the same way.
+// Header: species name (required), other identifier, sampling date, and the
+// unit lists of the format; grid: Age, the measure, W.F.
+//
+// Only rows whose weighting factor is filled are saved (an empty age or
+// measure in such a row is stored as 0); leaving an empty cell fills it
+// (Age 0.001, the measure 1 and then an empty W.F. 1).
+#include "editors/other/OtherDataEditor.h"
+
+#include <QStringList>
+
+#include <array>
+#include <vector>
+
+class QDateEdit;
+class QLineEdit;
+
+struct AgeTableFormat {
+    QString typeCode;     // "LAA"
+    QString headerTable;  // "LAA"
+    QString measureTable; // "LAA_Measures"
+    QString measureField; // "Length": the field and the grid title of column 2
+    double measureWidth = 7;
+    // The sampling date is shown (length at age) or kept hidden (catch at age).
+    bool dateShown = true;
+    struct List {
+        QString label; // also the tool tip
+        QString field;
+        QStringList items;
+        bool besidePrevious = false; // on the row of the list before it
+    };
+    std::vector<List> lists;
+    // Enter in a header box moves to the next box, and from the last list into the grid.
+    bool enterMovesOn = false;
+    QString reportTitle;
+    // Report labels of the species, other identifier, date and the lists.
+    std::vector<QString> reportLabels;
+    QString printJobName;
+};
+
+class AgeTableEditor : public OtherDataEditor {
+    Q_OBJECT
+public:
+    void CheckCellValues(int col, int row) override;
+
+    // ---- controls; the editors give them their own names
+    std::vector<QLabel*> lbl;          // design indexes; an index without a label is null
+    std::array<QLineEdit*, 2> txt{};   // species name, other identifier
+    QDateEdit* dt = nullptr;           // sampling date
+    std::vector<QComboBox*> cmb;       // the format's lists
+
+protected:
+    AgeTableEditor(AgeTableFormat format, QWidget* parent);
+
+    void writeFile(Database& db) override;
+    void readFile(Database& db) override;
+    bool validateForSave() override;
+    bool fillReport(SpreadGridModel& out) override;
+    QString printJobName() const override { return format_.printJobName; }
+
+private:
+    AgeTableFormat format_;
+};

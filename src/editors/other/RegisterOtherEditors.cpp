@@ -1,0 +1,13 @@
+#include "editors/other/RegisterOtherEditors.h"
+
+#include "common/EditorRegistry.h"
+#include "editors/other/frmCAA.h"
+#include "editors/other/frmGIN.h"
+#include "editors/other/frmLAA.h"
+
+void RegisterOtherEditors()
+{
+    RegisterEditor(QStringLiteral("LAA"), [] { return new frmLAA; });
+    RegisterEditor(QStringLiteral("CAA"), [] { return new frmCAA; });
+    RegisterEditor(QStringLiteral("GIN"), [] { return new frmGIN; });
+}

@@ -1,0 +1,22 @@
+#pragma once
+// Writing a data file all or nothing. The new file is built beside the
+// target from the empty template of its type, filled by the caller inside
+// one transaction, and renamed over the target only once it is complete.
+// Whatever fails on the way (template missing, folder or file
+// write-protected, disk full, a value the file refuses), the target stays
+// exactly as it was and no half-built file is left behind.
+#include <QString>
+
+#include <functional>
+
+class Database;
+
+// Builds path from the template of fileType ("LAA", "CAA", ...); write fills
+// the fresh copy and may throw DatabaseError. False, with the reason in
+// error, when the file could not be written.
+bool WriteFileFromTemplate(const QString& path, const QString& fileType, const std::function<void(Database&)>& write,
+                           QString* error = nullptr);
+
+// Copies the file source to target, replacing a file there in one step.
+// Copying a file onto itself succeeds and changes nothing.
+bool CopyFileReplacing(const QString& source, const QString& target, QString* error = nullptr);

@@ -1,0 +1,267 @@
+#include "editors/other/frmGIN.h"
+
+#include "common/GridHelpers.h"
+#include "common/GridLayout.h"
+#include "common/NumericInput.h"
+#include "common/SpreadGrid.h"
+#include "core/MessageService.h"
+#include "datafiles/Database.h"
+#include "datafiles/LengthClasses.h"
+
+#include <QComboBox>
+#include <QDate>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTextEdit>
+
+#include <array>
+
+namespace {
+constexpr int kCols = 8;
+const char* const kFields[kCols] = {"Day1", "Month1", "Year1", "Length1", "Day2", "Month2", "Year2", "Length2"};
+// Columns holding a length; the others hold whole numbers of a date.
+bool isLengthCol(int col) { return col == 4 || col == 8; }
+} // namespace
+
+frmGIN::frmGIN(QWidget* parent) : OtherDataEditor(QStringLiteral("GIN"), parent)
+{
+    setObjectName(QStringLiteral("frmGIN"));
+    QGridLayout* grid = headerLayout();
+    const char* const captions[4] = {"Species name", "Other identifier", "Unit of length measurement",
+                                     "Type of measurement"};
+    for (int i = 0; i < 4; ++i)
+        lblGIN[static_cast<std::size_t>(i)] = new QLabel(QLatin1String(captions[i]), fra[0]);
+    for (int i = 0; i < 2; ++i) {
+        QLineEdit*& box = txtGIN[static_cast<std::size_t>(i)];
+        box = new QLineEdit(fra[0]);
+        box->setObjectName(QStringLiteral("txtGIN%1").arg(i));
+        box->setToolTip(QLatin1String(captions[i]));
+        grid->addWidget(lblGIN[static_cast<std::size_t>(i)], i, 0);
+        grid->addWidget(box, i, 1, 1, 4);
+        watchHeaderBox(box);
+    }
+    const QStringList items[2] = {
+        {QStringLiteral("cm"), QStringLiteral("mm"), QStringLiteral("in")},
+        {QStringLiteral("Total length (TL)"), QStringLiteral("Standard length (SL)"), QStringLiteral("Fork length (FL)"),
+         QStringLiteral("Shell length (SL)"), QStringLiteral("Mantle length (ML)"), QStringLiteral("Others/Unknown")}};
+    for (int i = 0; i < 2; ++i) {
+        QComboBox*& list = cmbGIN[static_cast<std::size_t>(i)];
+        list = new QComboBox(fra[0]);
+        list->setObjectName(QStringLiteral("cmbGIN%1").arg(i));
+        list->addItems(items[i]);
+        list->setCurrentIndex(0);
+        list->setToolTip(QLatin1String(captions[2 + i]));
+        grid->addWidget(lblGIN[static_cast<std::size_t>(2 + i)], 2, 2 * i);
+        grid->addWidget(list, 2, 2 * i + 1, Qt::AlignLeft);
+        watchHeaderBox(list);
+    }
+    setHeaderEnterChain({txtGIN[0], txtGIN[1], cmbGIN[0], cmbGIN[1]});
+    lblGIN[4] = addGridNote(QStringLiteral("(NOTE: Yellow column refers to tagging data and unshaded, i.e. white, "
+                                           "refers to data at recapture.)"));
+
+    const QColor yellow(255, 255, 0);
+    std::vector<DataColumnSpec> columns;
+    for (int half = 0; half < 2; ++half) {
+        const QColor back = half == 0 ? yellow : QColor();
+        columns.push_back({QStringLiteral("Day"), 5, 0, 1, 31, false, back});
+        columns.push_back({QStringLiteral("Month"), 6, 0, 1, 12, false, back});
+        columns.push_back({QStringLiteral("Year"), 6, 0, 1800, 2100, false, back});
+        columns.push_back({QStringLiteral("Length"), 8, 2, 0.01, 99999999.99, true, back});
+    }
+    finishFrame(QStringLiteral("Frequencies"), QStringLiteral("Obs."), columns, {txtGIN[0]});
+}
+
+// ------------------------------------------------------------------ checks
+
+bool frmGIN::ValidData()
+{
+    SpreadGrid& g = *grdData();
+    // Trailing empty rows go, on every attempt.
+    FitGridToData(*g.model(), 1);
+    const int n = g.MaxRows();
+
+    bool emptyCell = false;
+    for (int r = 1; r <= n; ++r)
+        for (int c = 1; c <= kCols; ++c)
+            if (GetCellString(g, c, r, QString()).isEmpty()) {
+                ShowMessage(QStringLiteral("The cell in row %1, column %2 is empty. Please correct the input.")
+                                .arg(r)
+                                .arg(c));
+                emptyCell = true;
+                break;
+            }
+    if (emptyCell)
+        return false;
+
+    auto dateOf = [&g](int firstCol, int r, QDate& date) {
+        const QString day = g.Text(firstCol, r), month = g.Text(firstCol + 1, r), year = g.Text(firstCol + 2, r);
+        if (!IsValidDate(day, month, year))
+            return false;
+        date = QDate(ConvertTextToInteger(year), ConvertTextToInteger(month), ConvertTextToInteger(day));
+        return date.isValid();
+    };
+    for (int r = 1; r <= n; ++r) {
+        QDate tagged, recaptured;
+        if (!dateOf(1, r, tagged) || !dateOf(5, r, recaptured)) {
+            ShowMessage(QStringLiteral("Invalid date input for date on row %1. Please check before saving.").arg(r),
+                        MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
+            return false;
+        }
+        if (!(tagged < recaptured)) {
+            ShowMessage(QStringLiteral("The date of recapture cannot be less than or equal to date of tagging. Please "
+                                       "correct row %1 before saving.")
+                            .arg(r),
+                        MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
+            return false;
+        }
+        bool ok1 = true, ok2 = true;
+        const double length1 = GetCellDouble(g, 4, r, 0, &ok1);
+        const double length2 = GetCellDouble(g, 8, r, 0, &ok2);
+        if (!ok1 || !ok2) {
+            ShowMessage(QStringLiteral("The cell in row %1, column %2 is not a number. Please correct the input.")
+                            .arg(r)
+                            .arg(ok1 ? 8 : 4),
+                        MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
+            return false;
+        }
+        if (length1 >= length2)
+            ShowMessage(
+                QStringLiteral("WARNING! Growth is either stunted or virtual shinkage occurred for observation no. ") +
+                    QString::number(r),
+                MsgButtons::OK, MsgIcon::Information, QStringLiteral("Warning..."));
+    }
+    return true;
+}
+
+// ------------------------------------------------------------------ file
+
+void frmGIN::writeFile(Database& db)
+{
+    db.execute(QStringLiteral("INSERT INTO \"GIN\" (\"Speciesname\", \"Other_ID\", \"Unit_Of_Measurement\", "
+                              "\"Type_Of_Measurement\", \"Remarks\") VALUES (?, ?, ?, ?, ?)"),
+               {txtGIN[0]->text(), txtGIN[1]->text(), cmbGIN[0]->currentText(), cmbGIN[1]->currentText(),
+                rtxt->toPlainText()});
+    QStringList quoted;
+    for (const char* f : kFields)
+        quoted << QuoteIdentifier(QLatin1String(f));
+    Statement insert = db.prepare(QStringLiteral("INSERT INTO \"GIN_Measures\" (%1) VALUES (?, ?, ?, ?, ?, ?, ?, ?)")
+                                      .arg(quoted.join(QStringLiteral(", "))));
+    const SpreadGrid& g = *grdData();
+    for (int r = 1; r <= g.MaxRows(); ++r) {
+        if (g.Text(2, r).isEmpty())
+            continue;
+        for (int c = 1; c <= kCols; ++c) {
+            if (isLengthCol(c))
+                insert.bind(c, static_cast<double>(ConvertTextToSingle(g.Text(c, r))));
+            else
+                insert.bind(c, static_cast<std::int64_t>(ConvertTextToLong(g.Text(c, r))));
+        }
+        insert.run();
+        insert.reset();
+    }
+}
+
+void frmGIN::readFile(Database& db)
+{
+    Statement header = db.prepare(QStringLiteral("SELECT * FROM \"GIN\""));
+    if (!header.step())
+        throw OpenFailure{};
+    txtGIN[0]->setText(requireText(header, "Speciesname"));
+    txtGIN[1]->setText(requireText(header, "Other_ID"));
+    selectListItem(cmbGIN[0], requireText(header, "Unit_Of_Measurement"));
+    selectListItem(cmbGIN[1], requireText(header, "Type_Of_Measurement"));
+    rtxt->setPlainText(requireText(header, "Remarks"));
+
+    Statement measures = db.prepare(QStringLiteral("SELECT * FROM \"GIN_Measures\" ORDER BY rowid"));
+    std::array<int, kCols> fields{};
+    for (int c = 0; c < kCols; ++c) {
+        fields[static_cast<std::size_t>(c)] = measures.columnIndex(QLatin1String(kFields[c]));
+        if (fields[static_cast<std::size_t>(c)] < 0)
+            throw OpenFailure{};
+    }
+    std::vector<std::array<QString, kCols>> records;
+    while (measures.step()) {
+        if (static_cast<int>(records.size()) >= kMaxDataRows)
+            throw OpenFailure{};
+        std::array<QString, kCols> texts;
+        for (int c = 0; c < kCols; ++c) {
+            const int field = fields[static_cast<std::size_t>(c)];
+            if (measures.isNull(field))
+                continue;
+            double value = 0;
+            if (!measures.number(field, value))
+                throw OpenFailure{};
+            texts[static_cast<std::size_t>(c)] = singleText(value);
+        }
+        records.push_back(texts);
+    }
+    if (records.empty())
+        return;
+    SpreadGridModel& m = *grdData()->model();
+    m.BeginUpdate();
+    setDataRows(static_cast<int>(records.size()));
+    for (int r = 1; r <= static_cast<int>(records.size()); ++r)
+        for (int c = 1; c <= kCols; ++c)
+            m.SetText(c, r, records[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(c - 1)]);
+    m.EndUpdate();
+}
+
+// ------------------------------------------------------------------ report
+
+bool frmGIN::fillReport(SpreadGridModel& out)
+{
+    const SpreadGrid& g = *grdData();
+    const int n = g.MaxRows();
+    std::vector<std::array<float, kCols>> values(static_cast<std::size_t>(n));
+    for (int r = 1; r <= n; ++r)
+        for (int c = 1; c <= kCols; ++c) {
+            bool ok = !g.Text(c, r).isEmpty();
+            if (ok)
+                values[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(c - 1)] =
+                    ConvertTextToSingle(g.Text(c, r), &ok);
+            if (!ok) {
+                reportBadCell(r, c);
+                return false;
+            }
+        }
+
+    out.BeginUpdate();
+    out.SetMaxCols(10);
+    out.SetMaxRows(n + 13);
+    out.EndUpdate();
+    const double widths[10] = {20, 5, 5, 7, 7, 9, 5, 7, 7, 9};
+    for (int c = 1; c <= 10; ++c)
+        grdOutput()->SetColWidth(c, widths[c - 1]);
+    out.ChangeFormat(2, 11, 10, 12, [](CellFormat& f) {
+        f.type = CellType::Static;
+        f.align = CellAlign::Right;
+    });
+    if (n > 0)
+        for (int c = 2; c <= 10; ++c) {
+            const int decimals = c == 6 || c == 10 ? 2 : 0;
+            out.ChangeFormat(c, 13, c, n + 12, [decimals](CellFormat& f) {
+                f.type = CellType::Float;
+                f.decimals = static_cast<std::int8_t>(decimals);
+                f.minimum = 0;
+                f.maximum = 99999999.99;
+                f.align = CellAlign::Right;
+            });
+        }
+    writeReportHeader(out, QStringLiteral("Growth Increment Data"),
+                      {QStringLiteral("Species name:"), QStringLiteral("Other identifier:"),
+                       QStringLiteral("Unit of measurement:"), QStringLiteral("Type of measurement:")},
+                      {txtGIN[0]->text(), txtGIN[1]->text(), cmbGIN[0]->currentText(), cmbGIN[1]->currentText()});
+    out.SetText(4, 11, QStringLiteral("Tagging"));
+    out.SetText(8, 11, QStringLiteral("Recaptured"));
+    const char* const titles[9] = {"Obs.", "Day", "Month", "Year", "Length", "Day", "Month", "Year", "Length"};
+    for (int c = 2; c <= 10; ++c)
+        out.SetText(c, 12, QLatin1String(titles[c - 2]));
+    for (int r = 1; r <= n; ++r) {
+        out.SetNumber(2, 12 + r, r);
+        for (int c = 1; c <= kCols; ++c)
+            out.SetNumber(2 + c, 12 + r, values[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(c - 1)]);
+    }
+    return true;
+}

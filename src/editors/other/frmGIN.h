@@ -1,0 +1,32 @@
+#pragma once
+// The editor of a growth-increment file: tag-and-recapture observations of
+// one species, each the date and length at tagging (columns 1 to 4, shaded
+// yellow) and at recapture (columns 5 to 8). Before a save every row must be
+// complete, both dates real calendar dates and the recapture later than the
+// tagging; a fish that did not grow draws a warning only.
+#include "editors/other/OtherDataEditor.h"
+
+class QLineEdit;
+
+class frmGIN : public OtherDataEditor {
+    Q_OBJECT
+public:
+    explicit frmGIN(QWidget* parent = nullptr);
+
+    // Checks the grid before a save (trailing empty rows go first); false,
+    // after its message, when the grid cannot be saved.
+    bool ValidData();
+
+    std::array<QLabel*, 5> lblGIN{}; // 4 is the note above the grid
+    std::array<QLineEdit*, 2> txtGIN{};
+    std::array<QComboBox*, 2> cmbGIN{}; // unit, type of measurement
+    std::array<QGroupBox*, 2>& fraGIN = fra;
+    QTextEdit*& rtxtGIN = rtxt;
+
+protected:
+    void writeFile(Database& db) override;
+    void readFile(Database& db) override;
+    bool validateForSave() override { return ValidData(); }
+    bool fillReport(SpreadGridModel& out) override;
+    QString printJobName() const override { return QStringLiteral("Tanvo 2: Growth Increment Data"); }
+};

@@ -1,0 +1,56 @@
+#pragma once
+// Shared pieces of the record-file editor tests: windows on a fresh copy of
+// a template (as File New leaves them) or on an existing file (as File Open
+// leaves them), typing into their boxes and cells, and reading files back.
+#include "TestEnvironment.h"
+
+#include "common/SpreadGrid.h"
+#include "editors/other/frmCAA.h"
+#include "editors/other/frmLAA.h"
+
+#include <QByteArray>
+#include <QPointer>
+#include <QString>
+#include <QVariantList>
+
+#include <memory>
+#include <vector>
+
+class QLineEdit;
+
+class OtherEditorTest : public TempDirTest {
+protected:
+    void TearDown() override;
+
+    template <class Editor>
+    Editor& newEditor(const QString& type, const QString& baseName = QStringLiteral("test"))
+    {
+        auto* w = new Editor;
+        w->SetCaption(CopyTemplateTo(type, dir_.path(), baseName));
+        editors_.emplace_back(w);
+        return *w;
+    }
+    template <class Editor>
+    Editor& openEditor(const QString& file, bool expectLoaded = true)
+    {
+        auto* w = new Editor;
+        w->SetCaption(file);
+        editors_.emplace_back(w);
+        EXPECT_EQ(w->OpenFile(), expectLoaded);
+        return *w;
+    }
+
+    static void typeInto(QLineEdit* box, const QString& text);
+    // Types into a cell as the user does; false when the grid refused the text.
+    static bool typeCell(OtherDataEditor& w, int col, int row, const QString& text);
+    // The active cell moves from (col, row) to (toCol, toRow).
+    static void moveActiveCell(OtherDataEditor& w, int col, int row, int toCol, int toRow);
+    static void pressKey(QWidget* target, int key);
+    // A row of texts typed into columns 1.. of the row ("" leaves a cell alone).
+    static void typeRow(OtherDataEditor& w, int row, const QStringList& texts);
+
+    static QByteArray bytes(const QString& file);
+    static std::vector<QVariantList> rows(const QString& file, const QString& sql);
+
+    std::vector<QPointer<QWidget>> editors_;
+};
