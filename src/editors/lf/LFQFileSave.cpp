@@ -1,50 +1,15 @@
 #include "editors/lf/LFQFileSave.h"
 
-#include "datafiles/FileTemplates.h"
 #include "datafiles/LFQWriter.h"
-
-#include <QFile>
-#include <QFileInfo>
-
-#include <filesystem>
-#include <system_error>
+#include "datafiles/TemplateFileSave.h"
 
 bool SaveLFQFileAtomically(const QString& path, const LFQHeader& header, const std::vector<SampleSubheader>& subheaders,
                            const Array2<double>& frequencies, QString* error)
 {
-    auto fail = [error](const QString& reason) {
-        if (error)
-            *error = reason;
-        return false;
-    };
-    const QString templatePath = TemplateFilePath(QStringLiteral("LFQ"));
-    if (!QFileInfo(templatePath).isFile())
-        return fail(QStringLiteral("The template %1 cannot be found.").arg(templatePath));
-
-    if (QFileInfo::exists(path) && !QFileInfo(path).isWritable())
-        return fail(QStringLiteral("The file %1 is write-protected.").arg(path));
-
-    // The new file is built in the same folder, so that the final rename
-    // replaces the old file in one step.
-    const QString building = path + QStringLiteral(".saving");
-    QFile::remove(building);
-    if (!QFile::copy(templatePath, building))
-        return fail(QStringLiteral("The file %1 cannot be written.").arg(building));
-    QFile::setPermissions(building, QFile::exists(path)
-                                        ? QFile::permissions(path) | QFile::WriteOwner
-                                        : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
-    QString writeError;
-    if (!WriteLFQFile(building, header, subheaders, frequencies, &writeError)) {
-        QFile::remove(building);
-        return fail(writeError);
-    }
-    std::error_code ec;
-    std::filesystem::rename(std::filesystem::path(building.toStdU16String()),
-                            std::filesystem::path(path.toStdU16String()), ec);
-    if (ec) {
-        QFile::remove(building);
-        return fail(QStringLiteral("The file %1 cannot be replaced: %2")
-                        .arg(path, QString::fromLocal8Bit(ec.message().c_str())));
-    }
-    return true;
+    return SaveFileFromTemplate(
+        path, QStringLiteral("LFQ"),
+        [&](const QString& building, QString* writeError) {
+            return WriteLFQFile(building, header, subheaders, frequencies, writeError);
+        },
+        error);
 }

@@ -9,7 +9,7 @@
 #include "core/MessageService.h"
 #include "core/ProgramFolder.h"
 #include "datafiles/DataReaders.h"
-#include "editors/lf/TemplateFileSave.h"
+#include "datafiles/TemplateFileSave.h"
 
 #include <QApplication>
 #include <QCloseEvent>

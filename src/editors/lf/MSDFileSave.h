@@ -39,7 +39,3 @@ struct MSDFileContents {
 // False, with the reason in error, when the file could not be written.
 bool SaveMSDFileAtomically(const QString& path, const MSDFileContents& contents, QString* error = nullptr);
 
-// Copies a file over another one in one step: the copy is made beside the
-// target and renamed over it, so that a failed copy leaves the target as it
-// was. Copying a file onto itself succeeds and changes nothing.
-bool ReplaceFileWithCopy(const QString& source, const QString& target, QString* error = nullptr);

@@ -8,6 +8,7 @@
 #include "datafiles/DataReaders.h"
 #include "datafiles/Database.h"
 #include "datafiles/LengthClasses.h"
+#include "datafiles/TemplateFileSave.h"
 #include "editors/lf/MSDFileSave.h"
 
 #include <QApplication>
@@ -257,7 +258,7 @@ bool frmMSD::SaveFileAs(const QString& path)
     bool copied = false;
     {
         WaitCursor wait;
-        copied = ReplaceFileWithCopy(Caption(), target, &error);
+        copied = CopyFileReplacing(Caption(), target, &error);
     }
     if (!copied) {
         ShowMessage(QStringLiteral("File Save Error. File not saved!\n") + error, MsgButtons::OK, MsgIcon::Exclamation,

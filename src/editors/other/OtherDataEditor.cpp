@@ -10,7 +10,7 @@
 #include "core/ProgramFolder.h"
 #include "datafiles/DataReaders.h"
 #include "datafiles/Database.h"
-#include "editors/other/TemplateFileSave.h"
+#include "datafiles/TemplateFileSave.h"
 
 #include <QAbstractItemDelegate>
 #include <QApplication>

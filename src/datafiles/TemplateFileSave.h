@@ -11,9 +11,17 @@
 
 class Database;
 
-// Builds path from the template of fileType ("LAA", "CAA", ...); write fills
-// the fresh copy and may throw DatabaseError. False, with the reason in
-// error, when the file could not be written.
+// Builds path from the template of fileType; write fills the fresh copy at
+// buildingPath (it may open it as it likes) and returns false with its reason
+// when it cannot. False, with the reason in error, when the file could not be
+// written; an exception from write leaves no copy behind and passes on.
+using TemplateFileWriter = std::function<bool(const QString& buildingPath, QString* error)>;
+bool SaveFileFromTemplate(const QString& path, const QString& fileType, const TemplateFileWriter& write,
+                          QString* error = nullptr);
+
+// The same where write fills the fresh copy through one open database inside
+// one transaction and may throw DatabaseError.
+// ("LAA", "CAA", ...).
 bool WriteFileFromTemplate(const QString& path, const QString& fileType, const std::function<void(Database&)>& write,
                            QString* error = nullptr);
 

@@ -1,4 +1,4 @@
-#include "editors/other/TemplateFileSave.h"
+#include "datafiles/TemplateFileSave.h"
 
 #include "datafiles/Database.h"
 #include "datafiles/FileTemplates.h"
@@ -46,8 +46,8 @@ bool checkWritable(const QString& target, QString* error)
 }
 } // namespace
 
-bool WriteFileFromTemplate(const QString& path, const QString& fileType, const std::function<void(Database&)>& write,
-                           QString* error)
+bool SaveFileFromTemplate(const QString& path, const QString& fileType, const TemplateFileWriter& write,
+                          QString* error)
 {
     const QString templatePath = TemplateFilePath(fileType);
     if (!QFileInfo(templatePath).isFile())
@@ -55,22 +55,46 @@ bool WriteFileFromTemplate(const QString& path, const QString& fileType, const s
     if (!checkWritable(path, error))
         return false;
 
+    // Built in the same folder, so that the rename replaces the file in one step.
     const QString building = path + QStringLiteral(".saving");
     QFile::remove(building);
     if (!QFile::copy(templatePath, building))
         return fail(error, QStringLiteral("The file %1 cannot be written.").arg(building));
     givePermissions(building, path);
+    QString writeError;
+    bool written = false;
     try {
-        Database db(building);
-        Transaction transaction(db);
-        write(db);
-        transaction.commit();
-        db.close();
-    } catch (const DatabaseError& e) {
+        written = write(building, &writeError);
+    } catch (...) {
         QFile::remove(building);
-        return fail(error, e.message());
+        throw;
+    }
+    if (!written) {
+        QFile::remove(building);
+        return fail(error, writeError);
     }
     return renameOver(building, path, error);
+}
+
+bool WriteFileFromTemplate(const QString& path, const QString& fileType, const std::function<void(Database&)>& write,
+                           QString* error)
+{
+    return SaveFileFromTemplate(
+        path, fileType,
+        [&write](const QString& building, QString* writeError) {
+            try {
+                Database db(building);
+                Transaction transaction(db);
+                write(db);
+                transaction.commit();
+                return true;
+            } catch (const DatabaseError& e) {
+                if (writeError)
+                    *writeError = e.message();
+                return false;
+            }
+        },
+        error);
 }
 
 bool CopyFileReplacing(const QString& source, const QString& target, QString* error)
