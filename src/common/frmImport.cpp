@@ -4,6 +4,7 @@
 #include "common/FrequencyGrid.h"
 #include "common/LFQGrid.h"
 #include "common/SpreadGrid.h"
+#include "common/WaitCursor.h"
 #include "core/FileDialogService.h"
 #include "core/MessageService.h"
 #include "core/ProgramFolder.h"
@@ -29,11 +30,6 @@ namespace {
 const char* const kReadFailed = "The source file is either missing or has invalid format. Import of data failed.";
 const char* const kWriteFailed = "The destination file could not be written. Import of data failed.";
 
-// Hourglass pointer for the lifetime of the object.
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 } // namespace
 
 frmImport::frmImport(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint)
@@ -91,16 +87,15 @@ void frmImport::changeEvent(QEvent* event)
 void frmImport::cmdBrowse_Click(int index)
 {
     if (index == 0) {
-        const QString name = GetOpenFileName(QStringLiteral("Open..."),
-                                             QStringLiteral("Grouped frequencies (*.lfq);;All Files (*.*)"),
-                                             ProgramFolder());
+        const QString name = GetOpenFileName(
+            QStringLiteral("Open..."), QStringLiteral("Grouped frequencies (*.lfq);;All Files (*.*)"), ProgramFolder());
         if (!name.isEmpty())
             txtImport[0]->setText(name);
     } else if (index == 1) {
         // The destination is only named here; it is written when the import succeeds.
-        const QString name = GetSaveFileName(QStringLiteral("Save As"),
-                                             QStringLiteral("Grouped length frequencies (*.lfq);;All Files (*.*)"),
-                                             ProgramFolder());
+        const QString name =
+            GetSaveFileName(QStringLiteral("Save As"),
+                            QStringLiteral("Grouped length frequencies (*.lfq);;All Files (*.*)"), ProgramFolder());
         if (!name.isEmpty())
             txtImport[1]->setText(name);
     }

@@ -5,6 +5,7 @@
 #include "common/GridLayout.h"
 #include "common/NumericInput.h"
 #include "common/SpreadGrid.h"
+#include "common/WaitCursor.h"
 #include "core/FileDialogService.h"
 #include "core/MessageService.h"
 #include "core/ProgramFolder.h"
@@ -33,18 +34,9 @@
 #include <cstdlib>
 
 namespace {
-// The hourglass for the length of a file operation, reset on every path.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
 const char* const kUnits[] = {"cm", "mm", "in"};
-const char* const kMeasurementTypes[] = {"Total length (TL)",  "Standard length (SL)", "Fork length (FL)",
-                                         "Shell length (SL)",  "Mantle length (ML)",   "Others"};
+const char* const kMeasurementTypes[] = {"Total length (TL)", "Standard length (SL)", "Fork length (FL)",
+                                         "Shell length (SL)", "Mantle length (ML)",   "Others"};
 const QString kDateFormat = QStringLiteral("dd/MM/yyyy");
 } // namespace
 
@@ -371,10 +363,10 @@ void LFSampleEditor::GenerateOutput()
     out.SetText(1, 3,
                 QStringLiteral("Date generated: ") +
                     QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")));
-    const char* const labels[5] = {"Species name:", "Other identifier:", "Sampling date:", "Unit of measurement:",
-                                   "Type of measurement:"};
-    const QString values[5] = {txt[0]->text(), txt[1]->text(), dt->date().toString(kDateFormat),
-                               cmb[0]->currentText(), cmb[1]->currentText()};
+    const char* const labels[5] = {
+        "Species name:", "Other identifier:", "Sampling date:", "Unit of measurement:", "Type of measurement:"};
+    const QString values[5] = {txt[0]->text(), txt[1]->text(), dt->date().toString(kDateFormat), cmb[0]->currentText(),
+                               cmb[1]->currentText()};
     for (int i = 0; i < 5; ++i) {
         out.SetText(1, 5 + i, QLatin1String(labels[i]));
         out.SetText(2, 5 + i, values[i]);

@@ -4,6 +4,7 @@
 #include "common/DbGridHelpers.h"
 #include "common/NumericInput.h"
 #include "common/SpreadGrid.h"
+#include "common/WaitCursor.h"
 #include "core/MessageService.h"
 #include "datafiles/DataReaders.h"
 #include "datafiles/Database.h"
@@ -21,15 +22,6 @@
 #include <charconv>
 
 namespace {
-
-// The hourglass for the length of a file operation, reset on every path.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 struct OpenFailure {};
 

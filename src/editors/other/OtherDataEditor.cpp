@@ -5,6 +5,7 @@
 #include "common/GridLayout.h"
 #include "common/NumericInput.h"
 #include "common/SpreadGrid.h"
+#include "common/WaitCursor.h"
 #include "core/FileDialogService.h"
 #include "core/MessageService.h"
 #include "core/ProgramFolder.h"
@@ -33,15 +34,6 @@
 #include <charconv>
 
 namespace {
-// The hourglass for the length of a file operation, reset on every path.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
 // Light yellow of the header boxes.
 const QColor kBoxColor(255, 255, 192);
 // 6300 twips at 15 twips per pixel: the smallest window.
@@ -313,7 +305,8 @@ bool OtherDataEditor::SaveFile()
     bool written = false;
     {
         WaitCursor wait;
-        written = WriteFileFromTemplate(Caption(), typeCode_, [this](Database& db) { writeFile(db); }, &error);
+        written = WriteFileFromTemplate(
+            Caption(), typeCode_, [this](Database& db) { writeFile(db); }, &error);
     }
     if (!written) {
         showSaveFailure(error);
