@@ -4,6 +4,7 @@
 #include "common/EditorRegistry.h"
 #include "common/GridLayout.h"
 #include "common/NumericInput.h"
+#include "common/ReportGridOutput.h"
 #include "common/SpreadGrid.h"
 #include "common/WaitCursor.h"
 #include "core/FileDialogService.h"
@@ -379,25 +380,13 @@ void LFSampleEditor::GenerateOutput()
 bool LFSampleEditor::PrintFile(QPrinter& printer)
 {
     GenerateOutput();
-    grdOutput_->PrintBorder = false;
-    grdOutput_->PrintColHeaders = false;
-    grdOutput_->PrintGrid = false;
-    grdOutput_->PrintRowHeaders = false;
-    grdOutput_->PrintJobName = layout_.printJobName;
-    return grdOutput_->PrintSheet(printer) > 0;
+    return PrintReportGrid(*grdOutput_, printer, layout_.printJobName);
 }
 
 void LFSampleEditor::Export()
 {
-    QString name = GetSaveFileName(QStringLiteral("Export..."),
-                                   QStringLiteral("Tab Delimited (*.tab);;All Files (*.*)"), ProgramFolder());
-    if (name.trimmed().isEmpty())
-        return;
-    if (QFileInfo(name).suffix().isEmpty())
-        name += QStringLiteral(".tab");
-    GenerateOutput();
-    // A report that could not be written is said so, never passed over.
-    if (!grdOutput_->SaveTabFile(name))
-        ShowMessage(QStringLiteral("The report could not be written to ") + name + QStringLiteral("."), MsgButtons::OK,
-                    MsgIcon::Exclamation, QStringLiteral("Export Failed"));
+    ExportReportGrid(*grdOutput_, [this] {
+        GenerateOutput();
+        return true;
+    });
 }

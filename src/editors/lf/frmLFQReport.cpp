@@ -3,6 +3,7 @@
 #include "editors/lf/frmLFQ.h"
 
 #include "common/NumericInput.h"
+#include "common/ReportGridOutput.h"
 #include "common/SpreadGrid.h"
 #include "core/FileDialogService.h"
 #include "core/MessageService.h"
@@ -81,26 +82,10 @@ bool frmLFQ::PrintFile(QPrinter& printer)
 {
     if (!GenerateOutput())
         return false;
-    grdOutput_->PrintBorder = false;
-    grdOutput_->PrintColHeaders = false;
-    grdOutput_->PrintGrid = false;
-    grdOutput_->PrintRowHeaders = false;
-    grdOutput_->PrintJobName = QStringLiteral("Tanvo 2: Grouped Length Frequencies");
-    return grdOutput_->PrintSheet(printer) > 0;
+    return PrintReportGrid(*grdOutput_, printer, QStringLiteral("Tanvo 2: Grouped Length Frequencies"));
 }
 
 void frmLFQ::Export()
 {
-    QString name = GetSaveFileName(QStringLiteral("Export..."),
-                                   QStringLiteral("Tab Delimited (*.tab);;All Files (*.*)"), ProgramFolder());
-    if (name.trimmed().isEmpty())
-        return;
-    if (QFileInfo(name).suffix().isEmpty())
-        name += QStringLiteral(".tab");
-    if (!GenerateOutput())
-        return;
-    // A report that could not be written is said so, never passed over.
-    if (!grdOutput_->SaveTabFile(name))
-        ShowMessage(QStringLiteral("The report could not be written to ") + name + QStringLiteral("."), MsgButtons::OK,
-                    MsgIcon::Exclamation, QStringLiteral("Export Failed"));
+    ExportReportGrid(*grdOutput_, [this] { return GenerateOutput(); });
 }

@@ -4,6 +4,7 @@
 #include "common/EditorRegistry.h"
 #include "common/GridLayout.h"
 #include "common/NumericInput.h"
+#include "common/ReportGridOutput.h"
 #include "common/SpreadGrid.h"
 #include "common/WaitCursor.h"
 #include "core/FileDialogService.h"
@@ -378,27 +379,12 @@ bool OtherDataEditor::PrintFile(QPrinter& printer)
 {
     if (!GenerateOutput())
         return false;
-    grdOutput_->PrintBorder = false;
-    grdOutput_->PrintColHeaders = false;
-    grdOutput_->PrintGrid = false;
-    grdOutput_->PrintRowHeaders = false;
-    grdOutput_->PrintJobName = printJobName();
-    return grdOutput_->PrintSheet(printer) > 0;
+    return PrintReportGrid(*grdOutput_, printer, printJobName());
 }
 
 void OtherDataEditor::Export()
 {
-    QString name = GetSaveFileName(QStringLiteral("Export..."),
-                                   QStringLiteral("Tab Delimited (*.tab);;All Files (*.*)"), ProgramFolder());
-    if (name.trimmed().isEmpty())
-        return;
-    if (QFileInfo(name).suffix().isEmpty())
-        name += QStringLiteral(".tab");
-    if (!GenerateOutput())
-        return;
-    if (!grdOutput_->SaveTabFile(name))
-        ShowMessage(QStringLiteral("The report could not be written to ") + name + QStringLiteral("."), MsgButtons::OK,
-                    MsgIcon::Exclamation, QStringLiteral("Export Failed"));
+    ExportReportGrid(*grdOutput_, [this] { return GenerateOutput(); });
 }
 
 // ------------------------------------------------------------------ helpers
