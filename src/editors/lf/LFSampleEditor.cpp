@@ -1,6 +1,7 @@
 #include "editors/lf/LFSampleEditor.h"
 
 #include "common/DbGridHelpers.h"
+#include "common/EditorClosing.h"
 #include "common/EditorRegistry.h"
 #include "common/GridLayout.h"
 #include "common/NumericInput.h"
@@ -312,19 +313,7 @@ bool LFSampleEditor::saveTo(const QString& path)
 
 void LFSampleEditor::closeEvent(QCloseEvent* event)
 {
-    if (isSaved_) {
-        event->accept();
-        return;
-    }
-    const MsgResult answer =
-        ShowMessage(QStringLiteral("Do you want to save changes you made to ") + Caption(), MsgButtons::YesNoCancel,
-                    MsgIcon::Exclamation, QStringLiteral("Unsaved Changes"));
-    // Cancel, or a save that stopped or failed, keeps the window open with its changes.
-    if (answer == MsgResult::Cancel || (answer == MsgResult::Yes && !SaveFile())) {
-        event->ignore();
-        return;
-    }
-    event->accept();
+    event->setAccepted(MayCloseEditor(Caption(), isSaved_, [this] { return SaveFile(); }));
 }
 
 // ----------------------------------------------------------------- report

@@ -1,6 +1,7 @@
 #include "editors/lf/frmLFQ.h"
 
 #include "common/DbGridHelpers.h"
+#include "common/EditorClosing.h"
 #include "common/EditorRegistry.h"
 #include "common/FrequencyGrid.h"
 #include "common/GridLayout.h"
@@ -393,9 +394,7 @@ void frmLFQ::closeEvent(QCloseEvent* event)
         event->accept();
         return;
     }
-    const MsgResult answer =
-        ShowMessage(QStringLiteral("Do you want to save changes you made to ") + Caption(), MsgButtons::YesNoCancel,
-                    MsgIcon::Exclamation, QStringLiteral("Unsaved Changes"));
+    const MsgResult answer = AskToSaveChanges(Caption());
     if (answer == MsgResult::Cancel) {
         event->ignore();
         return;

@@ -1,5 +1,6 @@
 #include "editors/lf/frmMSD.h"
 
+#include "common/EditorClosing.h"
 #include "common/EditorRegistry.h"
 #include "common/GridLayout.h"
 #include "common/NumericInput.h"
@@ -309,17 +310,5 @@ void frmMSD::DeleteRow()
 
 void frmMSD::closeEvent(QCloseEvent* event)
 {
-    if (isSaved_) {
-        event->accept();
-        return;
-    }
-    const MsgResult answer =
-        ShowMessage(QStringLiteral("Do you want to save changes you made to ") + Caption(), MsgButtons::YesNoCancel,
-                    MsgIcon::Exclamation, QStringLiteral("Unsaved Changes"));
-    // Cancel, or a save that stopped or failed, keeps the window open with its changes.
-    if (answer == MsgResult::Cancel || (answer == MsgResult::Yes && !SaveFile())) {
-        event->ignore();
-        return;
-    }
-    event->accept();
+    event->setAccepted(MayCloseEditor(Caption(), isSaved_, [this] { return SaveFile(); }));
 }

@@ -1,6 +1,7 @@
 #include "editors/other/OtherDataEditor.h"
 
 #include "common/DbGridHelpers.h"
+#include "common/EditorClosing.h"
 #include "common/EditorRegistry.h"
 #include "common/GridLayout.h"
 #include "common/NumericInput.h"
@@ -429,17 +430,5 @@ void OtherDataEditor::selectListItem(QComboBox* list, const QString& text)
 
 void OtherDataEditor::closeEvent(QCloseEvent* event)
 {
-    if (isSaved_) {
-        event->accept();
-        return;
-    }
-    const MsgResult answer =
-        ShowMessage(QStringLiteral("Do you want to save changes you made to ") + Caption(), MsgButtons::YesNoCancel,
-                    MsgIcon::Exclamation, QStringLiteral("Unsaved Changes"));
-    // Cancel, or a save that stops or fails, keeps the window open with its changes.
-    if (answer == MsgResult::Cancel || (answer == MsgResult::Yes && !SaveFile())) {
-        event->ignore();
-        return;
-    }
-    event->accept();
+    event->setAccepted(MayCloseEditor(Caption(), isSaved_, [this] { return SaveFile(); }));
 }
