@@ -258,12 +258,13 @@ TEST_F(CatchCurveWindowTest, DialogGivesMAndExtrapolationGivesBackTheOgive)
 {
     // The dialog works on the Loo and K of the curve that opened it.
     compute("50", "0.5");
+    CurrentLoo = 80; // another window's later values do not reach the dialog
+    CurrentK = 1.5f;
     click(w->cmdCatchCurve[frmCatchCurve::kExtrapolate]);
     frmProbCatchCurve* dialog = w->mortalityDialog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->txtProb[0]->text(), dialog->txtProb[1]->text());
     EXPECT_EQ(dialog->txtProb[0]->text(), FormatNumber(w->regression().Z(), "0.000"));
-    CurrentLoo = 80; // another window's later value does not reach the dialog
 
     // Temperatures: Pauly's M (log10 M = -0.0066 - 0.279 log10 50 + 0.6543 log10 0.5
     // + 0.4634 log10 T, worked by hand); out of range and text refused, boxes kept.

@@ -289,6 +289,8 @@ CatchCurveOutcome ComputeCatchCurve(const CatchCurveData& data, const CatchCurve
     curve.classInterval = h.ClassInterval;
     curve.seasonal = in.C > 0;
     curve.t0 = in.t0;
+    curve.Loo = in.Loo;
+    curve.K = in.K;
     curve.CurveAge.resize(1, n, 0.0f);
     curve.CurveValue.resize(1, n, 0.0f);
     curve.ClassCatch.resize(1, n, 0.0f);

@@ -68,7 +68,7 @@ struct CatchCurve {
     int numClasses = 0;
     double smallestML = 0, classInterval = 0;
     bool seasonal = false;
-    float t0 = 0;
+    float Loo = 0, K = 0, t0 = 0; // the growth parameters the curve was built with
     Array1<float> CurveAge, CurveValue, ClassCatch; // 1 .. numClasses
     Array1<double> ClassGrowthTime;                 // 1 .. numClasses (non-seasonal)
     Array1<float> RegressionX, RegressionY;         // what the regression reads

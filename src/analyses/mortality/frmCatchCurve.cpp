@@ -627,7 +627,7 @@ void frmCatchCurve::extrapolate()
         return;
     }
     if (!dialog_) {
-        dialog_ = new frmProbCatchCurve(this, CurrentLoo, CurrentK, regression_.Z());
+        dialog_ = new frmProbCatchCurve(this, curve_.Loo, curve_.K, regression_.Z());
         dialog_->setWindowFlag(Qt::Window);
         dialog_->setAttribute(Qt::WA_DeleteOnClose);
     }
