@@ -171,6 +171,37 @@ TEST_F(CatchCurveWindowTest, ComputeShowsZAndPickingRedrawsTheLine)
     EXPECT_TRUE(w->windowTitle().startsWith("Length-converted Catch Curve ["));
 }
 
+TEST_F(CatchCurveWindowTest, ACurveWithoutADescendingRangeDrawsNoLine)
+{
+    // Catches that grow faster than the time spent in the classes: ln(N/dt) only rises.
+    Array2<double> f(1, 1, 1, 10, 0.0);
+    for (int c = 1; c <= 10; ++c)
+        f(1, c) = 10.0 * c * c * c;
+    LFQHeader header;
+    header.SmallestML = 5;
+    header.ClassInterval = 2;
+    const QString rising = CopyTemplateTo(QStringLiteral("LFQ"), dir_.path(), QStringLiteral("rising"));
+    ASSERT_TRUE(WriteLFQFile(rising, header, std::vector<SampleDate>{{2001, 6, 1}}, f));
+    compute(); // a first curve with its range
+    ASSERT_NE(w->FirstSelectedPoint(), 0);
+    w->Initialize(rising);
+    messages->clear();
+    compute();
+    ASSERT_EQ(messages->messages().size(), 1u);
+    EXPECT_EQ(messages->messages().back().title, "Selecting Data Points");
+    EXPECT_EQ(w->FirstSelectedPoint(), 0);
+    EXPECT_EQ(w->LastSelectedPoint(), 0);
+    EXPECT_FALSE(w->regression().fitted);
+    EXPECT_TRUE(w->txtCatchCurve[14]->text().isEmpty());
+    EXPECT_TRUE(w->PickingEnabled());
+    EXPECT_FALSE(w->cmdCatchCurve[frmCatchCurve::kExtrapolate]->isEnabled());
+    // The user picks the range by hand.
+    pick(3);
+    pick(8);
+    EXPECT_TRUE(w->regression().fitted);
+    EXPECT_FALSE(w->txtCatchCurve[14]->text().isEmpty());
+}
+
 TEST_F(CatchCurveWindowTest, InputRefusalsAndGrowthBoxes)
 {
     // Growth boxes of the first page feed those of the curve page when left;
