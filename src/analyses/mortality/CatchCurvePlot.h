@@ -1,0 +1,33 @@
+#pragma once
+// Drawing of the catch-curve graphs on a picture area or a printer page, in
+// the user scale 0 .. 100 with the axes from (20, 85) to (95, 85) and up to
+// (20, 15): the curve with its default marks, the selected range and its
+// line, the extrapolated left limb, and the probabilities of capture with the
+// fitted ogive.
+#include "analyses/mortality/CaptureProbabilities.h"
+#include "analyses/mortality/CatchCurve.h"
+
+class DrawingSurface;
+
+// White background, axes, titles and labels of the curve in the given scales.
+void DrawCatchCurveFrame(DrawingSurface& s, const CatchCurve& curve, const PlotScales& scales, bool extrapolated,
+                         const QString& label = QString());
+// Every usable point as a yellow square in an open circle.
+void DrawCatchCurvePoints(DrawingSurface& s, const CatchCurve& curve);
+// One point marked as chosen: a yellow square in a black disc.
+void DrawChosenPoint(DrawingSurface& s, const CatchCurve& curve, int c);
+// A picked first point: a black square in a circle.
+void DrawPickedPoint(DrawingSurface& s, const CatchCurve& curve, int c);
+void DrawRegressionLine(DrawingSurface& s, const CatchCurve& curve, float a, float b, int first, int last);
+// The whole extrapolation graph.
+void DrawExtrapolation(DrawingSurface& s, const CatchCurve& curve, const Extrapolation& x, float a, float Z,
+                       int first, int last);
+
+// Probability graph: x = 20 + k·xScale stands for class k - 1.
+struct ProbabilityScales {
+    float xScale = 0;
+};
+ProbabilityScales MakeProbabilityScales(const SelectionHandOver& h);
+void DrawProbabilityBase(DrawingSurface& s, const SelectionHandOver& h);
+// The dotted guides at L25, L50 and L75 and the red fitted curve.
+void DrawProbabilityFit(DrawingSurface& s, const SelectionHandOver& h);

@@ -1,0 +1,670 @@
+#include "analyses/mortality/frmCatchCurve.h"
+
+#include "analyses/mortality/CatchCurvePlot.h"
+#include "analyses/mortality/frmProbCatchCurve.h"
+#include "analyses/mortality/frmProbability.h"
+#include "common/AnalysisWindowRegistry.h"
+#include "common/NumericInput.h"
+#include "core/FileDialogService.h"
+#include "core/MessageService.h"
+#include "core/ProgramFolder.h"
+#include "core/SettingsStore.h"
+#include "datafiles/DataReaders.h"
+#include "datafiles/SharedData.h"
+#include "graphics/PictureArea.h"
+#include "graphics/PlotOutput.h"
+#include "graphics/ReportWindow.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDate>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+
+TANVO_REGISTER_ANALYSIS_WINDOW("frmCatchCurve", frmCatchCurve)
+
+namespace {
+const QString kComputeCaption = QStringLiteral("C&ompute Data Points");
+const QString kExtrapolateCaption = QStringLiteral("&Extrapolate Prob.");
+const QString kShowCaption = QStringLiteral("&Show Prob.");
+const QString kTitle = QStringLiteral("Length-Converted Catch Curve");
+
+QString F(double v, const char* pattern)
+{
+    return FormatNumber(v, QString::fromLatin1(pattern));
+}
+
+QLineEdit* Box(QWidget* parent, bool readOnly = false)
+{
+    auto* box = new QLineEdit(parent);
+    box->setReadOnly(readOnly);
+    return box;
+}
+} // namespace
+
+frmCatchCurve::frmCatchCurve(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("frmCatchCurve"));
+    setWindowTitle(kTitle);
+    buildControls();
+    connectControls();
+    invalidate();
+    setWindowTitle(kTitle);
+    const QString path = ActiveFilePath();
+    if (path.right(3).toUpper() == QLatin1String("LFQ"))
+        Initialize(path);
+}
+
+frmCatchCurve::~frmCatchCurve()
+{
+    if (watcher_)
+        watcher_->waitForFinished();
+}
+
+void frmCatchCurve::buildControls()
+{
+    auto* layout = new QVBoxLayout(this);
+    auto* heading = new QLabel(kTitle, this);
+    QFont bold = heading->font();
+    bold.setBold(true);
+    heading->setFont(bold);
+    layout->addWidget(heading);
+    vaTabPro1 = new QTabWidget(this);
+    layout->addWidget(vaTabPro1);
+    for (std::size_t i = 0; i < txtCatchCurve.size(); ++i) {
+        txtCatchCurve[i] = Box(this, i >= 8);
+        txtCatchCurve[i]->setObjectName(QStringLiteral("txtCatchCurve_%1").arg(i));
+    }
+    for (std::size_t i = 0; i < txtParam.size(); ++i) {
+        txtParam[i] = Box(this);
+        txtParam[i]->setObjectName(QStringLiteral("txtParam_%1").arg(i));
+    }
+    const QString captions[7] = {QStringLiteral("&Print..."), QStringLiteral("&Close"), QStringLiteral("..."),
+                                 QStringLiteral("?"), kComputeCaption, QStringLiteral("Reset Selections"),
+                                 kExtrapolateCaption};
+    for (int i = 0; i < 7; ++i) {
+        cmdCatchCurve[static_cast<std::size_t>(i)] = new QPushButton(captions[i], this);
+        cmdCatchCurve[static_cast<std::size_t>(i)]->setObjectName(QStringLiteral("cmdCatchCurve_%1").arg(i));
+    }
+
+    // Page 0: data and options.
+    auto* data = new QWidget;
+    auto* dataLayout = new QGridLayout(data);
+    auto* header = new QGroupBox(QStringLiteral("Header"), data);
+    auto* headerLayout = new QGridLayout(header);
+    const char* headerLabels[3] = {"Filename:", "Species name:", "Other identifiers:"};
+    for (int i = 0; i < 3; ++i) {
+        headerLayout->addWidget(new QLabel(QString::fromLatin1(headerLabels[i])), i, 0);
+        headerLayout->addWidget(txtCatchCurve[static_cast<std::size_t>(i)], i, 1);
+    }
+    headerLayout->addWidget(cmdCatchCurve[kOpen], 0, 2);
+    dataLayout->addWidget(header, 0, 0, 1, 2);
+    auto* selection = new QGroupBox(QStringLiteral("Data Selection"), data);
+    auto* selectionLayout = new QVBoxLayout(selection);
+    selectionLayout->addWidget(new QLabel(QStringLiteral("Select/deselect data to include in the analysis.")));
+    lstCatchCurve = new QListWidget(selection);
+    lstCatchCurve->setSelectionMode(QAbstractItemView::MultiSelection);
+    selectionLayout->addWidget(lstCatchCurve);
+    dataLayout->addWidget(selection, 1, 0, 2, 1);
+    auto* transform = new QGroupBox(QStringLiteral("Data Transformation"), data);
+    auto* transformLayout = new QVBoxLayout(transform);
+    const char* options[3] = {"Raw data (no transformation)", "Percent of sample total",
+                              "Square-root of sample total"};
+    const char* hints[3] = {"(Use this when samples represent catch per effort)",
+                            "(Use this when samples have very dissimilar sizes)",
+                            "(Use this when samples have roughly similar sizes)"};
+    for (int i = 0; i < 3; ++i) {
+        optCatchCurve[static_cast<std::size_t>(i)] = new QRadioButton(QString::fromLatin1(options[i]), transform);
+        transformLayout->addWidget(optCatchCurve[static_cast<std::size_t>(i)]);
+        transformLayout->addWidget(new QLabel(QString::fromLatin1(hints[i])));
+    }
+    optCatchCurve[0]->setChecked(true);
+    auto* weighting = new QHBoxLayout;
+    chkCatchCurve = new QCheckBox(QStringLiteral("Apply temporal weighting"), transform);
+    weighting->addWidget(chkCatchCurve);
+    weighting->addWidget(cmdCatchCurve[kHelp]);
+    transformLayout->addLayout(weighting);
+    dataLayout->addWidget(transform, 1, 1);
+    auto* growth = new QGroupBox(QStringLiteral("Growth Parameters"), data);
+    auto* growthLayout = new QGridLayout(growth);
+    const char* growthLabels[5] = {"Loo:", "K:", "C:", "WP:", "to:"};
+    for (int i = 0; i < 5; ++i) {
+        const int column = i < 2 ? 0 : 2;
+        const int row = i < 2 ? i : i - 2;
+        growthLayout->addWidget(new QLabel(QString::fromLatin1(growthLabels[i])), row, column);
+        growthLayout->addWidget(txtParam[static_cast<std::size_t>(i)], row, column + 1);
+    }
+    dataLayout->addWidget(growth, 2, 1);
+    vaTabPro1->addTab(data, QStringLiteral("&Data and Options"));
+
+    // Page 1: the curve.
+    auto* curvePage = new QWidget;
+    auto* curveLayout = new QHBoxLayout(curvePage);
+    picCatchCurve = new PictureArea(curvePage);
+    picCatchCurve->setObjectName(QStringLiteral("picCatchCurve"));
+    picCatchCurve->setMinimumSize(480, 400);
+    curveLayout->addWidget(picCatchCurve, 1);
+    auto* side = new QVBoxLayout;
+    auto* growth1 = new QGroupBox(QStringLiteral("Growth Parameters"), curvePage);
+    auto* growth1Layout = new QGridLayout(growth1);
+    const char* growth1Labels[5] = {"Loo :", "K:", "C:", "WP:", "to:"};
+    for (int i = 0; i < 5; ++i) {
+        growth1Layout->addWidget(new QLabel(QString::fromLatin1(growth1Labels[i])), i, 0);
+        growth1Layout->addWidget(txtCatchCurve[static_cast<std::size_t>(3 + i)], i, 1);
+    }
+    side->addWidget(growth1);
+    auto* points = new QGroupBox(QStringLiteral("Point Parameters"), curvePage);
+    auto* pointsLayout = new QGridLayout(points);
+    pointsLayout->addWidget(cmdCatchCurve[kReset], 0, 0, 1, 3);
+    pointsLayout->addWidget(new QLabel(QStringLiteral("1st")), 1, 1);
+    pointsLayout->addWidget(new QLabel(QStringLiteral("Last")), 1, 2);
+    const QString rowLabels[3] = {QStringLiteral("Class no."), QStringLiteral("Y: ln(N/\u0394t)"),
+                                  QStringLiteral("X: relative age")};
+    for (int r = 0; r < 3; ++r) {
+        pointsLayout->addWidget(new QLabel(rowLabels[r]), r + 2, 0);
+        pointsLayout->addWidget(txtCatchCurve[static_cast<std::size_t>(8 + r)], r + 2, 1);
+        pointsLayout->addWidget(txtCatchCurve[static_cast<std::size_t>(11 + r)], r + 2, 2);
+    }
+    side->addWidget(points);
+    auto* zFrame = new QGroupBox(QStringLiteral("Z Estimate"), curvePage);
+    auto* zLayout = new QGridLayout(zFrame);
+    zLayout->addWidget(new QLabel(QStringLiteral("Z:")), 0, 0);
+    zLayout->addWidget(txtCatchCurve[14], 0, 1);
+    zLayout->addWidget(new QLabel(QStringLiteral("CI of Z:")), 1, 0);
+    zLayout->addWidget(txtCatchCurve[15], 1, 1);
+    zLayout->addWidget(txtCatchCurve[16], 1, 2);
+    side->addWidget(zFrame);
+    side->addStretch();
+    curveLayout->addLayout(side);
+    vaTabPro1->addTab(curvePage, QStringLiteral("C&atch Curve "));
+
+    // Page 2: regression statistics.
+    auto* stats = new QWidget;
+    auto* statsLayout = new QVBoxLayout(stats);
+    auto* results = new QGroupBox(QStringLiteral("Results"), stats);
+    auto* resultsLayout = new QGridLayout(results);
+    const char* statLabels[12] = {"Number of observations:",
+                                  "Intercept (a):",
+                                  "Standard deviation of the intercept:",
+                                  "95% confidence interval of intercept:",
+                                  "Slope (b):",
+                                  "Standard deviation of slope:",
+                                  "95% confidence interval of slope:",
+                                  "Mean value of x's:",
+                                  "Standard deviation of x's:",
+                                  "Mean value of y's:",
+                                  "Standard deviation of y's:",
+                                  "Correlation coefficient; r:"};
+    for (std::size_t i = 0; i < txtRegression.size(); ++i) {
+        txtRegression[i] = Box(stats, true);
+        txtRegression[i]->setObjectName(QStringLiteral("txtRegression_%1").arg(i));
+    }
+    int box = 0;
+    for (int r = 0; r < 12; ++r) {
+        resultsLayout->addWidget(new QLabel(QString::fromLatin1(statLabels[r])), r, 0);
+        resultsLayout->addWidget(txtRegression[static_cast<std::size_t>(box++)], r, 1);
+        if (r == 3 || r == 6)
+            resultsLayout->addWidget(txtRegression[static_cast<std::size_t>(box++)], r, 2);
+    }
+    resultsLayout->addWidget(new QLabel(QStringLiteral("r\u00b2:")), 12, 0);
+    resultsLayout->addWidget(txtRegression[14], 12, 1);
+    statsLayout->addWidget(results);
+    auto* note = new QLabel(QStringLiteral("This is the results of the regression analysis performed on the selected "
+                                           "data points in the length-converted catch curve."),
+                            stats);
+    note->setWordWrap(true);
+    statsLayout->addWidget(note);
+    statsLayout->addStretch();
+    vaTabPro1->addTab(stats, QStringLiteral("&Regression Statistics"));
+
+    auto* buttons = new QHBoxLayout;
+    for (const int i : {kCompute, kExtrapolate, kPrint, kClose})
+        buttons->addWidget(cmdCatchCurve[static_cast<std::size_t>(i)]);
+    layout->addLayout(buttons);
+    cmdCatchCurve[kReset]->setEnabled(false);
+    txtCatchCurve[8]->setEnabled(false);
+    txtCatchCurve[11]->setEnabled(false);
+}
+
+void frmCatchCurve::connectControls()
+{
+    for (int i = 0; i < 7; ++i)
+        connect(cmdCatchCurve[static_cast<std::size_t>(i)], &QPushButton::clicked, this,
+                [this, i] { cmdCatchCurve_Click(i); });
+    for (int i = 0; i <= 7; ++i) {
+        QLineEdit* box = txtCatchCurve[static_cast<std::size_t>(i)];
+        connect(box, &QLineEdit::textChanged, this, [this] { invalidate(); });
+        connect(box, &QLineEdit::returnPressed, this, [this, i] {
+            if (i < 7)
+                txtCatchCurve[static_cast<std::size_t>(i + 1)]->setFocus();
+            else
+                cmdCatchCurve[kCompute]->setFocus();
+        });
+        if (i >= 5)
+            box->installEventFilter(this);
+    }
+    for (int i = 0; i < 5; ++i) {
+        QLineEdit* box = txtParam[static_cast<std::size_t>(i)];
+        connect(box, &QLineEdit::returnPressed, this, [this, i] {
+            if (i < 4)
+                txtParam[static_cast<std::size_t>(i + 1)]->setFocus();
+            else
+                cmdCatchCurve[kCompute]->setFocus();
+        });
+        box->installEventFilter(this);
+    }
+    connect(lstCatchCurve, &QListWidget::itemSelectionChanged, this, [this] { invalidate(); });
+    for (QRadioButton* option : optCatchCurve)
+        connect(option, &QRadioButton::clicked, this, [this] { invalidate(); });
+    connect(chkCatchCurve, &QCheckBox::clicked, this, [this] { invalidate(); });
+    connect(picCatchCurve, &PictureArea::mouseMove, this,
+            [this](int, int, float x, float y) { onMouseMove(x, y); });
+    connect(picCatchCurve, &PictureArea::mouseDown, this,
+            [this](int button, int, float x, float y) { onMouseDown(button, x, y); });
+}
+
+bool frmCatchCurve::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusOut) {
+        for (int i = 0; i < 5; ++i)
+            if (watched == txtParam[static_cast<std::size_t>(i)]) {
+                QLineEdit* box = txtParam[static_cast<std::size_t>(i)];
+                if (box->text().isEmpty())
+                    box->setText(QStringLiteral("0"));
+                if (txtCatchCurve[static_cast<std::size_t>(i + 3)]->text() != box->text())
+                    txtCatchCurve[static_cast<std::size_t>(i + 3)]->setText(box->text());
+            }
+        for (int i = 5; i <= 7; ++i)
+            if (watched == txtCatchCurve[static_cast<std::size_t>(i)] &&
+                txtCatchCurve[static_cast<std::size_t>(i)]->text().isEmpty())
+                txtCatchCurve[static_cast<std::size_t>(i)]->setText(QStringLiteral("0"));
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void frmCatchCurve::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!hasCurve_) {
+        picCatchCurve->setBackColor(kColorWhite);
+        picCatchCurve->clear();
+    }
+}
+
+void frmCatchCurve::closeEvent(QCloseEvent* event)
+{
+    if (dialog_)
+        dialog_->close();
+    setCursor(Qt::ArrowCursor);
+    QWidget::closeEvent(event);
+}
+
+void frmCatchCurve::Initialize(const QString& path)
+{
+    ReadLFQ(path);
+    if (ReadError)
+        return; // the reader has said why; the window keeps what it had
+    data_ = std::make_shared<const CatchCurveData>(CopyActiveCatchData());
+    const QSignalBlocker block(lstCatchCurve);
+    txtCatchCurve[0]->setText(path);
+    txtCatchCurve[1]->setText(data_->header.SpeciesName);
+    txtCatchCurve[2]->setText(data_->header.OtherID);
+    lstCatchCurve->clear();
+    for (int s = 1; s <= data_->frequencies.rows(); ++s) {
+        auto* item = new QListWidgetItem(
+            QStringLiteral("%1/%2/%3").arg(data_->day(s)).arg(data_->month(s)).arg(data_->year(s)), lstCatchCurve);
+        item->setSelected(true);
+    }
+    picCatchCurve->setScale(0, 0, 100, 100);
+    invalidate();
+}
+
+void frmCatchCurve::invalidate()
+{
+    ++generation_;
+    hasCurve_ = false;
+    picking_ = false;
+    pointUnderCursor_ = 0;
+    picCatchCurve->setBackColor(kColorWhite);
+    picCatchCurve->clear();
+    picCatchCurve->setCursor(Qt::ArrowCursor);
+    cmdCatchCurve[kCompute]->setText(kComputeCaption);
+    cmdCatchCurve[kCompute]->setEnabled(true);
+    cmdCatchCurve[kExtrapolate]->setText(kExtrapolateCaption);
+    cmdCatchCurve[kExtrapolate]->setEnabled(false);
+    setWindowTitle(QStringLiteral("Length-converted Catch Curve [%1]...").arg(txtCatchCurve[0]->text()));
+    extrapolation_.reset();
+    if (dialog_)
+        dialog_->close();
+}
+
+void frmCatchCurve::cmdCatchCurve_Click(int index)
+{
+    switch (index) {
+    case kPrint:
+        printReport();
+        break;
+    case kClose:
+        close();
+        break;
+    case kOpen:
+        openFile();
+        break;
+    case kHelp:
+        ShowMessage(QStringLiteral("Temporal weighting will weight each sample by a factor proportional to the time "
+                                   "separating it from the nearest other sample. This gives more emphasis to sample "
+                                   "representing larger periods and less to samples collected at close intervals."),
+                    MsgButtons::OK, MsgIcon::Information, QStringLiteral("Help Message"));
+        break;
+    case kCompute:
+        if (!computing_)
+            CatchCurveMethod();
+        break;
+    case kReset:
+        ShowMessage(QStringLiteral("Select only the first and last data points in the graph by clicking on the "
+                                   "plotted data points."),
+                    MsgButtons::OK, MsgIcon::Information, QStringLiteral("Selecting Data Points"));
+        ResetSelections();
+        cmdCatchCurve[kExtrapolate]->setEnabled(false);
+        break;
+    case kExtrapolate:
+        extrapolate();
+        break;
+    default:
+        break;
+    }
+}
+
+void frmCatchCurve::openFile()
+{
+    const QString name = GetOpenFileName(QStringLiteral("Open..."),
+                                         QStringLiteral("Grouped frequencies (*.lfq);;All Files (*.*)"),
+                                         ProgramFolder());
+    if (name.isEmpty())
+        return;
+    Initialize(name);
+}
+
+void frmCatchCurve::CatchCurveMethod()
+{
+    const std::int32_t flags[5] = {1, 1, 0, 0, 0};
+    if (!ValidateGrowthInputs(flags, txtCatchCurve[3]->text(), txtCatchCurve[4]->text(), txtCatchCurve[7]->text(),
+                              txtCatchCurve[6]->text(), txtCatchCurve[5]->text())) {
+        vaTabPro1->setCurrentIndex(1);
+        cmdCatchCurve[kCompute]->setEnabled(false);
+        cmdCatchCurve[kReset]->setEnabled(true);
+        return;
+    }
+    CatchCurveInput in;
+    in.Loo = ConvertTextToSingle(txtCatchCurve[3]->text());
+    in.K = ConvertTextToSingle(txtCatchCurve[4]->text());
+    in.C = ConvertTextToSingle(txtCatchCurve[5]->text());
+    in.WP = ConvertTextToSingle(txtCatchCurve[6]->text());
+    in.t0 = ConvertTextToSingle(txtCatchCurve[7]->text());
+    CurrentLoo = in.Loo;
+    CurrentK = in.K;
+    CurrentC = in.C;
+    CurrentWP = in.WP;
+    CurrentT0 = in.t0;
+    int rule = 0;
+    for (int i = 0; i < 3; ++i)
+        if (optCatchCurve[static_cast<std::size_t>(i)]->isChecked()) {
+            rule = i;
+            break;
+        }
+    in.rule = static_cast<CatchTransform>(rule + 1);
+    in.temporalWeighting = chkCatchCurve->isChecked();
+    for (int i = 0; i < lstCatchCurve->count(); ++i)
+        in.chosen.push_back(lstCatchCurve->item(i)->isSelected());
+    in.firstSelected = firstSelected_;
+    in.lastSelected = lastSelected_;
+    cmdCatchCurve[kCompute]->setEnabled(false);
+    cmdCatchCurve[kReset]->setEnabled(true);
+
+    const auto data = data_ ? data_ : std::make_shared<const CatchCurveData>();
+    computing_ = true;
+    const int generation = generation_;
+    watcher_ = new QFutureWatcher<CatchCurveOutcome>(this);
+    connect(watcher_, &QFutureWatcher<CatchCurveOutcome>::finished, this, [this, generation] {
+        auto* watcher = watcher_;
+        watcher_ = nullptr;
+        computing_ = false;
+        const CatchCurveOutcome outcome = watcher->result();
+        watcher->deleteLater();
+        if (generation == generation_)
+            applyOutcome(outcome);
+    });
+    watcher_->setFuture(QtConcurrent::run([data, in] { return ComputeCatchCurve(*data, in); }));
+}
+
+void frmCatchCurve::WaitForComputation()
+{
+    while (computing_)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    QCoreApplication::processEvents();
+}
+
+void frmCatchCurve::applyOutcome(const CatchCurveOutcome& outcome)
+{
+    for (const MessageRecord& m : outcome.notices)
+        if (outcome.status != CatchCurveOutcome::Status::Ok || m.title == QLatin1String("Notice"))
+            ShowMessage(m.text, m.buttons, m.icon, m.title);
+    if (outcome.status != CatchCurveOutcome::Status::Ok) {
+        ShowMessage(outcome.stop.text, outcome.stop.buttons, outcome.stop.icon, outcome.stop.title);
+        if (outcome.status == CatchCurveOutcome::Status::LooBelowSmallest)
+            vaTabPro1->setCurrentIndex(1);
+        return;
+    }
+    curve_ = outcome.curve;
+    hasCurve_ = true;
+    extrapolation_.reset();
+    drawCleanCurve();
+    txtCatchCurve[8]->setEnabled(true);
+    txtCatchCurve[11]->setEnabled(true);
+    if (outcome.defaultRange) {
+        firstSelected_ = outcome.regression.first;
+        lastSelected_ = outcome.regression.last;
+        DrawPointsAndCurve(firstSelected_, lastSelected_);
+        return;
+    }
+    // No range qualifies: no line, no stale selection; the user picks by hand.
+    for (const MessageRecord& m : outcome.notices)
+        if (m.title != QLatin1String("Notice"))
+            ShowMessage(m.text, m.buttons, m.icon, m.title);
+    regression_ = CatchRegression();
+    clearResultBoxes();
+    ResetSelections();
+    cmdCatchCurve[kExtrapolate]->setEnabled(false);
+}
+
+void frmCatchCurve::drawCleanCurve()
+{
+    DrawCatchCurveFrame(*picCatchCurve, curve_, curve_.scales, false);
+    DrawCatchCurvePoints(*picCatchCurve, curve_);
+    picTemp = picCatchCurve->image().copy();
+}
+
+void frmCatchCurve::DrawPointsAndCurve(int first, int last)
+{
+    regression_ = FitCatchRegression(curve_, first, last);
+    picCatchCurve->clear();
+    picCatchCurve->paintPicture(picTemp, 0, 0, 100, 100);
+    ShowPointParameters(first, last);
+    for (int c = first; c <= last; ++c)
+        DrawChosenPoint(*picCatchCurve, curve_, c);
+    if (!regression_.fitted)
+        return;
+    DrawRegressionLine(*picCatchCurve, curve_, regression_.a(), regression_.b(), first, last);
+    const auto& st = regression_.stats;
+    txtCatchCurve[14]->setText(F(regression_.Z(), "0.00"));
+    txtCatchCurve[15]->setText(F(regression_.ZLower(), "0.00"));
+    txtCatchCurve[16]->setText(F(regression_.ZUpper(), "0.00"));
+    txtRegression[0]->setText(QString::number(static_cast<int>(st(1))));
+    const int fields[12] = {2, 4, 6, 7, 3, 5, 8, 9, 10, 12, 11, 13};
+    for (int i = 0; i < 12; ++i)
+        txtRegression[static_cast<std::size_t>(i + 1)]->setText(F(st(fields[i]), "0.000"));
+    txtRegression[13]->setText(F(st(14), "0.0000"));
+    txtRegression[14]->setText(F(static_cast<double>(st(14)) * st(14), "0.0000"));
+    cmdCatchCurve[kExtrapolate]->setEnabled(true);
+}
+
+void frmCatchCurve::clearResultBoxes()
+{
+    for (int i = 14; i <= 16; ++i)
+        txtCatchCurve[static_cast<std::size_t>(i)]->clear();
+    for (QLineEdit* box : txtRegression)
+        box->clear();
+}
+
+void frmCatchCurve::ShowPointParameters(int first, int last)
+{
+    const auto fill = [this](int box, int c) {
+        txtCatchCurve[static_cast<std::size_t>(box)]->setText(QString::number(c));
+        txtCatchCurve[static_cast<std::size_t>(box + 1)]->setText(F(curve_.CurveValue(c), "0.00"));
+        txtCatchCurve[static_cast<std::size_t>(box + 2)]->setText(F(curve_.CurveAge(c), "0.00"));
+    };
+    if (first != 0)
+        fill(8, first);
+    if (last != 0)
+        fill(11, last);
+}
+
+void frmCatchCurve::ResetSelections()
+{
+    firstSelected_ = lastSelected_ = 0;
+    if (hasCurve_) {
+        picCatchCurve->clear();
+        picCatchCurve->paintPicture(picTemp, 0, 0, 100, 100);
+    }
+    for (int i = 8; i <= 13; ++i)
+        txtCatchCurve[static_cast<std::size_t>(i)]->clear();
+    picking_ = true;
+    // A new range needs a new extrapolation.
+    extrapolation_.reset();
+    cmdCatchCurve[kExtrapolate]->setText(kExtrapolateCaption);
+    if (dialog_)
+        dialog_->close();
+}
+
+void frmCatchCurve::onMouseMove(float x, float y)
+{
+    if (!picking_ || !hasCurve_ || curve_.scales.xScale == 0)
+        return;
+    pointUnderCursor_ = FindCurvePointNear(curve_, x, y);
+    picCatchCurve->setCursor(pointUnderCursor_ ? Qt::CrossCursor : Qt::ArrowCursor);
+}
+
+void frmCatchCurve::onMouseDown(int button, float x, float y)
+{
+    if (button != 1)
+        return;
+    onMouseMove(x, y);
+    if (!picking_) {
+        ShowMessage(QStringLiteral("Please click the <Reset Selections> command button to reselect points to include "
+                                   "in the analysis."),
+                    MsgButtons::OK, MsgIcon::Information, QStringLiteral("Invalid Action"));
+        return;
+    }
+    if (pointUnderCursor_ == 0) {
+        ShowMessage(QStringLiteral("Position the cursor to the desired point that should be selected and click the "
+                                   "mouse."),
+                    MsgButtons::OK, MsgIcon::Information, QStringLiteral("No Selection"));
+        return;
+    }
+    const int point = pointUnderCursor_;
+    picCatchCurve->setCursor(Qt::ArrowCursor);
+    if (firstSelected_ == 0) {
+        firstSelected_ = point;
+        lastSelected_ = 0;
+        DrawPickedPoint(*picCatchCurve, curve_, point);
+        ShowPointParameters(firstSelected_, 0);
+        return;
+    }
+    int first = 0, last = 0;
+    const bool enough = OrderPickedPoints(firstSelected_, point, first, last);
+    firstSelected_ = first;
+    lastSelected_ = last;
+    ShowPointParameters(first, last);
+    picking_ = false;
+    if (enough) {
+        DrawPointsAndCurve(first, last);
+        return;
+    }
+    ShowMessage(QStringLiteral("More than 2 data points are required for this method. Selection will be reset."),
+                MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Action"));
+    ResetSelections();
+    cmdCatchCurve[kExtrapolate]->setEnabled(false);
+}
+
+void frmCatchCurve::extrapolate()
+{
+    if (!hasCurve_ || !regression_.fitted)
+        return;
+    if (cmdCatchCurve[kExtrapolate]->text() == kShowCaption && handOver_) {
+        if (!probability_) {
+            probability_ = new frmProbability(handOver_, this);
+            probability_->setWindowFlag(Qt::Window);
+        }
+        probability_->show();
+        probability_->raise();
+        return;
+    }
+    if (curve_.seasonal) {
+        ShowMessage(QStringLiteral("Estimation of probability of capture not applicable. To estimate probabilities of "
+                                   "capture redo analysis, with C = 0, but enter Z=%1 when this input is requested.")
+                        .arg(txtCatchCurve[14]->text()),
+                    MsgButtons::OK, MsgIcon::Information, QStringLiteral("Invalid Action"));
+        return;
+    }
+    if (!dialog_) {
+        dialog_ = new frmProbCatchCurve(this, curve_.Loo, curve_.K, regression_.Z());
+        dialog_->setWindowFlag(Qt::Window);
+        dialog_->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    dialog_->show();
+    dialog_->raise();
+}
+
+void frmCatchCurve::ExtrapolateProb(float Z, float M, float temperature)
+{
+    if (!hasCurve_ || !regression_.fitted)
+        return;
+    const int first = regression_.first, last = regression_.last;
+    extrapolation_ = ::ExtrapolateProb(curve_, regression_.a(), first, last, Z, M, temperature);
+    curve_.RegressionY = extrapolation_->RegressionY;
+    DrawExtrapolation(*picCatchCurve, curve_, *extrapolation_, regression_.a(), Z, first, last);
+    cmdCatchCurve[kExtrapolate]->setText(kShowCaption);
+    handOver_ = std::make_shared<SelectionHandOver>(
+        MakeSelectionHandOver(curve_, *extrapolation_, txtCatchCurve[0]->text(), data_ ? data_->header : LFQHeader(),
+                              first, last));
+    if (probability_)
+        probability_->reload(handOver_);
+}
+
+void frmCatchCurve::printReport()
+{
+    auto report = std::make_unique<ReportWindow>(QStringLiteral("frmOutCatchCurve"));
+    report->setHeaderLine(2, kTitle);
+    report->setHeaderLine(3, QStringLiteral("Report Generated: ") +
+                                 QLocale().toString(QDate::currentDate(), QLocale::ShortFormat));
+    report->addValue(QStringLiteral("Filename: "), txtCatchCurve[0]->text());
+    report->addValue(QStringLiteral("Species name:"), txtCatchCurve[1]->text());
+    report->addValue(QStringLiteral("Other identifier:"), txtCatchCurve[2]->text());
+    report->addValue(QStringLiteral("Number of samples:"),
+                     QString::number(data_ ? data_->header.NumSamples : 0));
+    report->addValue(QStringLiteral("Unit of measurement:"), data_ ? data_->header.Unit : QString());
+    report->addValue(QStringLiteral("Estimate of Z (/yr.):"), txtCatchCurve[14]->text());
+    report->addValue(QStringLiteral("(CI:"), txtCatchCurve[15]->text());
+    report->addValue(QStringLiteral("to"), txtCatchCurve[16]->text() + QStringLiteral(")"));
+    OutputPlot(*picCatchCurve, std::move(report));
+}

@@ -1,0 +1,206 @@
+#include "analyses/mortality/frmProbability.h"
+
+#include "analyses/mortality/CatchCurvePlot.h"
+#include "common/AnalysisWindowRegistry.h"
+#include "common/NumericInput.h"
+#include "common/WaitCursor.h"
+#include "core/FileDialogService.h"
+#include "core/MessageService.h"
+#include "datafiles/PRBWriter.h"
+#include "datafiles/SharedData.h"
+#include "graphics/PictureArea.h"
+#include "graphics/PlotOutput.h"
+#include "graphics/ReportWindow.h"
+
+#include <QDate>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+frmProbability::frmProbability(std::shared_ptr<const SelectionHandOver> record, QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("frmProbability"));
+    setWindowTitle(QStringLiteral("Probability of Capture"));
+    auto* layout = new QVBoxLayout(this);
+    auto* heading = new QLabel(QStringLiteral("Probability of Capture"), this);
+    QFont bold = heading->font();
+    bold.setBold(true);
+    heading->setFont(bold);
+    layout->addWidget(heading);
+    auto* body = new QHBoxLayout;
+    picProbability = new PictureArea(this);
+    picProbability->setObjectName(QStringLiteral("picProbability"));
+    picProbability->setMinimumSize(460, 380);
+    body->addWidget(picProbability, 1);
+    auto* side = new QVBoxLayout;
+    auto* params = new QGroupBox(QStringLiteral("Parameters"), this);
+    auto* grid = new QGridLayout(params);
+    const char* labels[3] = {"L<sub>25</sub>", "L<sub>50</sub>", "L<sub>75</sub>"};
+    for (int i = 0; i < 3; ++i) {
+        txtProbability[static_cast<std::size_t>(i)] = new QLineEdit(params);
+        txtProbability[static_cast<std::size_t>(i)]->setReadOnly(true);
+        txtProbability[static_cast<std::size_t>(i)]->setObjectName(QStringLiteral("txtProbability_%1").arg(i));
+        grid->addWidget(new QLabel(QString::fromLatin1(labels[i])), i, 0);
+        grid->addWidget(txtProbability[static_cast<std::size_t>(i)], i, 1);
+    }
+    side->addWidget(params);
+    auto* hint = new QLabel(QStringLiteral("Please select the option to use for the estimation of the selection "
+                                           "parameters."),
+                            this);
+    hint->setWordWrap(true);
+    side->addWidget(hint);
+    const char* captions[5] = {"Use &Logits", "Use &Running Avg.", "&Save Probabilities", "&Close", "&Print..."};
+    for (int i = 0; i < 5; ++i) {
+        cmdProbability[static_cast<std::size_t>(i)] = new QPushButton(QString::fromLatin1(captions[i]), this);
+        cmdProbability[static_cast<std::size_t>(i)]->setObjectName(QStringLiteral("cmdProbability_%1").arg(i));
+        side->addWidget(cmdProbability[static_cast<std::size_t>(i)]);
+        connect(cmdProbability[static_cast<std::size_t>(i)], &QPushButton::clicked, this,
+                [this, i] { cmdProbability_Click(i); });
+    }
+    side->addStretch();
+    body->addLayout(side);
+    layout->addLayout(body);
+    reload(std::move(record));
+}
+
+void frmProbability::reload(std::shared_ptr<const SelectionHandOver> record)
+{
+    record_ = record ? *record : SelectionHandOver();
+    FillLogitRecords(record_);
+    for (QLineEdit* box : txtProbability)
+        box->clear();
+    drawBase();
+}
+
+void frmProbability::drawBase()
+{
+    picProbability->setBackColor(kColorWhite);
+    DrawProbabilityBase(*picProbability, record_);
+    picTemp = picProbability->image().copy();
+}
+
+void frmProbability::cmdProbability_Click(int index)
+{
+    switch (index) {
+    case kLogits:
+        ShowLogits();
+        break;
+    case kRunningAverage:
+        ComputeCaptureProbabilities(record_);
+        DrawProbabilityCurve();
+        break;
+    case kSave:
+        save();
+        break;
+    case kClose:
+        close();
+        break;
+    case kPrint:
+        printReport();
+        break;
+    default:
+        break;
+    }
+}
+
+void frmProbability::DrawProbabilityCurve()
+{
+    picProbability->clear();
+    picProbability->paintPicture(picTemp, 0, 0, 100, 100);
+    CurrentL25 = record_.L25;
+    CurrentL50 = record_.L50;
+    CurrentL75 = record_.L75;
+    const float lengths[3] = {record_.L25, record_.L50, record_.L75};
+    for (int i = 0; i < 3; ++i)
+        txtProbability[static_cast<std::size_t>(i)]->setText(
+            FormatNumber(lengths[i], QStringLiteral("0.00")) + QLatin1Char(' ') + record_.header.Unit);
+    DrawProbabilityFit(*picProbability, record_);
+}
+
+void frmProbability::ShowLogits()
+{
+    auto request = std::make_shared<LogitRequest>();
+    request->record = record_;
+    request->fromCatchCurve = true;
+    QPointer<frmProbability> self(this);
+    request->proceed = [self](const SelectionHandOver& fitted) {
+        if (!self)
+            return;
+        self->record_.FittedProbMid = fitted.FittedProbMid;
+        self->record_.FittedProbLower = fitted.FittedProbLower;
+        self->record_.L25 = fitted.L25;
+        self->record_.L50 = fitted.L50;
+        self->record_.L75 = fitted.L75;
+        self->record_.PRBTable = fitted.PRBTable;
+        self->record_.fitted = true;
+        self->DrawProbabilityCurve();
+    };
+    PublishLogitRequest(request);
+    if (showLogits) {
+        showLogits();
+        return;
+    }
+    const AnalysisWindowFactory factory = FindAnalysisWindowFactory(QStringLiteral("frmLogits"));
+    if (!factory) {
+        ShowMessage(QStringLiteral("The logit plot is not available in this version. Please use the running "
+                                   "average."),
+                    MsgButtons::OK, MsgIcon::Information, QStringLiteral("Probability of Capture"));
+        return;
+    }
+    QWidget* logits = factory();
+    if (!logits)
+        return;
+    logits->setParent(this, Qt::Window);
+    logits->setAttribute(Qt::WA_DeleteOnClose);
+    logits->show();
+}
+
+bool frmProbability::SavePRBFromCatchCurve(const QString& path)
+{
+    const WaitCursor wait;
+    PRBFileContents contents;
+    contents.Speciesname = record_.header.SpeciesName;
+    contents.Other_ID = record_.header.OtherID;
+    contents.Unit_Of_Measurement = record_.header.Unit;
+    contents.Remarks = QStringLiteral("Estimated from Length-converted Catch Curve");
+    for (int i = 1; i <= record_.numClasses; ++i)
+        contents.records.push_back(
+            {record_.midLength(i),
+             record_.CaptureProbabilities.contains(i) ? record_.CaptureProbabilities(i) : 1.0f});
+    QString error;
+    if (WritePRBFile(path, contents, &error))
+        return true;
+    ShowMessage(QStringLiteral("The probabilities could not be saved in %1: %2").arg(path, error), MsgButtons::OK,
+                MsgIcon::Exclamation, QStringLiteral("Save Failed"));
+    return false;
+}
+
+void frmProbability::save()
+{
+    const QString path =
+        GetSaveFileName(QStringLiteral("Save As"), QStringLiteral("Probabilities (*.prb);;All Files (*.*)"));
+    if (!path.isEmpty())
+        SavePRBFromCatchCurve(path);
+}
+
+void frmProbability::printReport()
+{
+    auto report = std::make_unique<ReportWindow>(QStringLiteral("frmOutProbability"));
+    report->setHeaderLine(2, QStringLiteral("Length-Converted Catch Curve"));
+    report->setHeaderLine(3, QStringLiteral("Report Generated: ") +
+                                 QLocale().toString(QDate::currentDate(), QLocale::ShortFormat));
+    report->addValue(QStringLiteral("Filename: "), record_.filePath);
+    report->addValue(QStringLiteral("Species name:"), record_.header.SpeciesName);
+    report->addValue(QStringLiteral("Other identifier:"), record_.header.OtherID);
+    report->addValue(QStringLiteral("Number of samples:"), QString::number(record_.header.NumSamples));
+    report->addValue(QStringLiteral("Unit of measurement:"), record_.header.Unit);
+    report->addValue(QStringLiteral("L-25:"), txtProbability[0]->text());
+    report->addValue(QStringLiteral("L-50:"), txtProbability[1]->text());
+    report->addValue(QStringLiteral("L-75:"), txtProbability[2]->text());
+    OutputPlot(*picProbability, std::move(report));
+}

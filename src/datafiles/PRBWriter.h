@@ -1,0 +1,24 @@
+#pragma once
+// Writing a probabilities-of-capture file (.prb): the header row of table PRB
+// and one row of PRB_Measures per length class, in ascending order of length.
+// The file is built from the PRB template beside the target and replaces it
+// only when complete: a failure leaves any earlier file as it was.
+#include <QString>
+
+#include <vector>
+
+struct PRBRecord {
+    double Length = 0;      // class midlength, in the file's unit
+    float Probability = 0;  // probability of capture
+};
+
+struct PRBFileContents {
+    QString Speciesname;
+    QString Other_ID;
+    QString Unit_Of_Measurement;
+    QString Remarks;
+    std::vector<PRBRecord> records;
+};
+
+// False, with the reason in error, when the file could not be written.
+bool WritePRBFile(const QString& path, const PRBFileContents& contents, QString* error = nullptr);

@@ -1,0 +1,474 @@
+// The catch-curve windows driven as a user drives them: the curve window's
+// Compute, Reset Selections and point picking, the mortalities dialog, the
+// probability window with its running average, saving, printing and the
+// hand-over to the logit window.
+#include "SteadyState.h"
+#include "TestEnvironment.h"
+
+#include "analyses/mortality/frmCatchCurve.h"
+#include "analyses/mortality/frmProbCatchCurve.h"
+#include "analyses/mortality/frmProbability.h"
+#include "common/AnalysisWindowRegistry.h"
+#include "common/NumericInput.h"
+#include "core/FileDialogService.h"
+#include "core/MessageService.h"
+#include "core/SettingsStore.h"
+#include "datafiles/DataReaders.h"
+#include "datafiles/LFQWriter.h"
+#include "datafiles/SharedData.h"
+#include "graphics/PictureArea.h"
+#include "graphics/PrintDialogService.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+#include <cmath>
+
+namespace {
+// A steady-state file (classes of 2 cm from 5 cm, Loo 100, K 0.3, Z 1) split
+// over three monthly samples.
+QString WriteSteadyStateFile(const QString& folder, const QString& name = QStringLiteral("stock"))
+{
+    const SteadyStateStock stock;
+    CatchCurveData d = MakeSteadyStateData(stock, 3);
+    d.header.SpeciesName = QStringLiteral("Nemipterus");
+    d.header.OtherID = QStringLiteral("Trawl");
+    std::vector<SampleDate> dates{{2001, 1, 15}, {2001, 2, 15}, {2001, 3, 15}};
+    const QString path = CopyTemplateTo(QStringLiteral("LFQ"), folder, name);
+    QString error;
+    if (!WriteLFQFile(path, d.header, dates, d.frequencies, &error))
+        ADD_FAILURE() << error.toStdString();
+    return path;
+}
+
+class CatchCurveWindowTest : public TempDirTest {
+protected:
+    void SetUp() override
+    {
+        ResetSharedData();
+        file = WriteSteadyStateFile(dir_.path());
+        SetActiveFilePath(file);
+        w = std::make_unique<frmCatchCurve>();
+        w->show();
+        QApplication::setActiveWindow(w.get());
+    }
+    void TearDown() override
+    {
+        w.reset();
+        ResetSharedData();
+        SetActiveFilePath(kNoActiveFile);
+    }
+    void type(QLineEdit* box, const QString& text)
+    {
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, text);
+    }
+    void click(QPushButton* button)
+    {
+        QTest::mouseClick(button, Qt::LeftButton);
+        w->WaitForComputation();
+    }
+    void compute(const QString& loo = "100", const QString& k = "0.3", const QString& c = "0")
+    {
+        type(w->txtCatchCurve[3], loo);
+        type(w->txtCatchCurve[4], k);
+        type(w->txtCatchCurve[5], c);
+        click(w->cmdCatchCurve[frmCatchCurve::kCompute]);
+    }
+    QPoint pointOf(int c) const
+    {
+        const CatchCurve& curve = w->curve();
+        return w->picCatchCurve->toDevice(curve.scales.X(curve.CurveAge(c)), curve.scales.Y(curve.CurveValue(c)))
+            .toPoint();
+    }
+    void pick(int c)
+    {
+        QTest::mouseMove(w->picCatchCurve, pointOf(c));
+        QTest::mouseClick(w->picCatchCurve, Qt::LeftButton, {}, pointOf(c));
+    }
+    frmProbability* extrapolateWithMEqualZ()
+    {
+        click(w->cmdCatchCurve[frmCatchCurve::kExtrapolate]);
+        frmProbCatchCurve* dialog = w->mortalityDialog();
+        if (!dialog)
+            return nullptr;
+        type(dialog->txtProb[4], dialog->txtProb[1]->text());
+        QTest::mouseClick(dialog->cmdProb[0], Qt::LeftButton);
+        click(w->cmdCatchCurve[frmCatchCurve::kExtrapolate]);
+        return w->probabilityWindow();
+    }
+
+    ScopedScriptedResponder messages;
+    QString file;
+    std::unique_ptr<frmCatchCurve> w;
+};
+} // namespace
+
+TEST_F(CatchCurveWindowTest, ComputeShowsZAndPickingRedrawsTheLine)
+{
+    EXPECT_EQ(w->txtCatchCurve[0]->text(), file);
+    EXPECT_EQ(w->txtCatchCurve[1]->text(), "Nemipterus");
+    ASSERT_EQ(w->lstCatchCurve->count(), 3);
+    EXPECT_EQ(w->lstCatchCurve->item(1)->text(), "15/2/2001");
+    EXPECT_FALSE(w->cmdCatchCurve[frmCatchCurve::kExtrapolate]->isEnabled());
+
+    compute();
+    EXPECT_TRUE(messages->messages().empty()) << messages->lastText().toStdString();
+    EXPECT_EQ(w->txtCatchCurve[14]->text(), "1.00");
+    EXPECT_EQ(w->txtRegression[0]->text(), QString::number(w->LastSelectedPoint() - w->FirstSelectedPoint() + 1));
+    EXPECT_EQ(w->txtRegression[13]->text(), "-1.0000");
+    EXPECT_FALSE(w->cmdCatchCurve[frmCatchCurve::kCompute]->isEnabled());
+    EXPECT_TRUE(w->cmdCatchCurve[frmCatchCurve::kExtrapolate]->isEnabled());
+    EXPECT_EQ(CurrentLoo, 100.0f);
+
+    // Clicking before Reset Selections only explains.
+    pick(15);
+    EXPECT_EQ(messages->lastText(), "Please click the <Reset Selections> command button to reselect points to "
+                                    "include in the analysis.");
+
+    click(w->cmdCatchCurve[frmCatchCurve::kReset]);
+    EXPECT_EQ(messages->messages().back().title, "Selecting Data Points");
+    EXPECT_TRUE(w->PickingEnabled());
+    EXPECT_TRUE(w->txtCatchCurve[8]->text().isEmpty());
+    EXPECT_FALSE(w->cmdCatchCurve[frmCatchCurve::kExtrapolate]->isEnabled());
+
+    // A click beside every point.
+    QTest::mouseClick(w->picCatchCurve, Qt::LeftButton, {}, w->picCatchCurve->toDevice(90, 20).toPoint());
+    EXPECT_EQ(messages->messages().back().title, "No Selection");
+
+    // The last point first, then the first.
+    pick(30);
+    EXPECT_EQ(w->FirstSelectedPoint(), 30);
+    EXPECT_EQ(w->txtCatchCurve[8]->text(), "30");
+    pick(12);
+    EXPECT_EQ(w->FirstSelectedPoint(), 12);
+    EXPECT_EQ(w->LastSelectedPoint(), 30);
+    EXPECT_FALSE(w->PickingEnabled());
+    EXPECT_EQ(w->txtCatchCurve[11]->text(), "30");
+    EXPECT_EQ(w->txtRegression[0]->text(), "19");
+    EXPECT_EQ(w->txtCatchCurve[14]->text(), "1.00");
+
+    // The same point twice: too few points, the selection is reset.
+    click(w->cmdCatchCurve[frmCatchCurve::kReset]);
+    pick(20);
+    pick(20);
+    EXPECT_EQ(messages->lastText(), "More than 2 data points are required for this method. Selection will be reset.");
+    EXPECT_EQ(w->FirstSelectedPoint(), 0);
+    EXPECT_TRUE(w->PickingEnabled());
+    EXPECT_FALSE(w->cmdCatchCurve[frmCatchCurve::kExtrapolate]->isEnabled());
+
+    // Any change of an input returns the window to ready-to-compute.
+    type(w->txtCatchCurve[4], "0.31");
+    EXPECT_TRUE(w->cmdCatchCurve[frmCatchCurve::kCompute]->isEnabled());
+    EXPECT_FALSE(w->cmdCatchCurve[frmCatchCurve::kExtrapolate]->isEnabled());
+    EXPECT_TRUE(w->windowTitle().startsWith("Length-converted Catch Curve ["));
+}
+
+TEST_F(CatchCurveWindowTest, ACurveWithoutADescendingRangeDrawsNoLine)
+{
+    // Catches that grow faster than the time spent in the classes: ln(N/dt) only rises.
+    Array2<double> f(1, 1, 1, 10, 0.0);
+    for (int c = 1; c <= 10; ++c)
+        f(1, c) = 10.0 * c * c * c;
+    LFQHeader header;
+    header.SmallestML = 5;
+    header.ClassInterval = 2;
+    const QString rising = CopyTemplateTo(QStringLiteral("LFQ"), dir_.path(), QStringLiteral("rising"));
+    ASSERT_TRUE(WriteLFQFile(rising, header, std::vector<SampleDate>{{2001, 6, 1}}, f));
+    compute(); // a first curve with its range
+    ASSERT_NE(w->FirstSelectedPoint(), 0);
+    w->Initialize(rising);
+    messages->clear();
+    compute();
+    ASSERT_EQ(messages->messages().size(), 1u);
+    EXPECT_EQ(messages->messages().back().title, "Selecting Data Points");
+    EXPECT_EQ(w->FirstSelectedPoint(), 0);
+    EXPECT_EQ(w->LastSelectedPoint(), 0);
+    EXPECT_FALSE(w->regression().fitted);
+    EXPECT_TRUE(w->txtCatchCurve[14]->text().isEmpty());
+    EXPECT_TRUE(w->PickingEnabled());
+    EXPECT_FALSE(w->cmdCatchCurve[frmCatchCurve::kExtrapolate]->isEnabled());
+    // The user picks the range by hand.
+    pick(3);
+    pick(8);
+    EXPECT_TRUE(w->regression().fitted);
+    EXPECT_FALSE(w->txtCatchCurve[14]->text().isEmpty());
+}
+
+TEST_F(CatchCurveWindowTest, InputRefusalsAndGrowthBoxes)
+{
+    // Growth boxes of the first page feed those of the curve page when left;
+    // empty C, WP and t0 become 0, empty Loo and K do not.
+    w->vaTabPro1->setCurrentIndex(0);
+    type(w->txtParam[0], "100");
+    w->txtParam[1]->setFocus();
+    w->txtParam[2]->setFocus();
+    w->txtParam[0]->setFocus();
+    EXPECT_EQ(w->txtCatchCurve[3]->text(), "100");
+    EXPECT_EQ(w->txtParam[2]->text(), "0");
+    EXPECT_EQ(w->txtCatchCurve[5]->text(), "0");
+    w->txtCatchCurve[4]->clear();
+    w->txtCatchCurve[7]->setFocus();
+    w->txtCatchCurve[4]->setFocus();
+    EXPECT_EQ(w->txtCatchCurve[7]->text(), "0");
+    EXPECT_TRUE(w->txtCatchCurve[4]->text().isEmpty());
+
+    struct Case {
+        const char* name;
+        QString loo, k, c;
+        const char* message;
+        int tab;
+    };
+    const Case cases[] = {
+        {"text for K", "100", "abc", "0",
+         "The input for the VBGF growth constant (K) is invalid. Please check input.", 1},
+        {"Loo below the smallest class", "3", "0.3", "0",
+         "You have entered an invalid value for the Loo parameter. Please check.", 1},
+        {"C above 1", "100", "0.3", "1.5",
+         "The input for the seasonalised VBGF amplitude of oscillation (C) parameter is invalid. Please check input.",
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        w->vaTabPro1->setCurrentIndex(0);
+        messages->clear();
+        compute(c.loo, c.k, c.c);
+        EXPECT_EQ(messages->lastText(), c.message);
+        EXPECT_EQ(w->vaTabPro1->currentIndex(), c.tab);
+        EXPECT_FALSE(w->cmdCatchCurve[frmCatchCurve::kCompute]->isEnabled());
+    }
+
+    // No sample chosen.
+    messages->clear();
+    w->lstCatchCurve->clearSelection();
+    compute();
+    EXPECT_EQ(messages->lastText(),
+              "No data was selected. Please select a data in the 'DATA' tab to include in the analysis to continue.");
+
+    // A file that cannot be read: the reader's message, the window keeps its file.
+    const QString bad = path("bad.lfq");
+    QFile f(bad);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("not a database");
+    f.close();
+    ScopedScriptedFileDialog files;
+    files->queuePath(bad);
+    messages->clear();
+    click(w->cmdCatchCurve[frmCatchCurve::kOpen]);
+    EXPECT_EQ(messages->lastText(), kCorruptedFileMessage);
+    EXPECT_EQ(w->txtCatchCurve[0]->text(), file);
+    EXPECT_EQ(w->lstCatchCurve->count(), 3);
+    // The copy taken at load still computes.
+    w->lstCatchCurve->selectAll();
+    compute();
+    EXPECT_EQ(w->txtCatchCurve[14]->text(), "1.00");
+}
+
+TEST_F(CatchCurveWindowTest, SeasonalCurveRefusesTheExtrapolationWithItsZ)
+{
+    type(w->txtCatchCurve[6], "0.2");
+    compute("100", "0.3", "0.5");
+    ASSERT_FALSE(w->txtCatchCurve[14]->text().isEmpty()) << messages->lastText().toStdString();
+    EXPECT_TRUE(w->curve().seasonal);
+    messages->clear();
+    click(w->cmdCatchCurve[frmCatchCurve::kExtrapolate]);
+    EXPECT_EQ(messages->lastText(), "Estimation of probability of capture not applicable. To estimate probabilities "
+                                    "of capture redo analysis, with C = 0, but enter Z=" +
+                                        w->txtCatchCurve[14]->text() + " when this input is requested.");
+    EXPECT_EQ(w->mortalityDialog(), nullptr);
+}
+
+TEST_F(CatchCurveWindowTest, DialogGivesMAndExtrapolationGivesBackTheOgive)
+{
+    // The dialog works on the Loo and K of the curve that opened it.
+    compute("50", "0.5");
+    CurrentLoo = 80; // another window's later values do not reach the dialog
+    CurrentK = 1.5f;
+    click(w->cmdCatchCurve[frmCatchCurve::kExtrapolate]);
+    frmProbCatchCurve* dialog = w->mortalityDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->txtProb[0]->text(), dialog->txtProb[1]->text());
+    EXPECT_EQ(dialog->txtProb[0]->text(), FormatNumber(w->regression().Z(), "0.000"));
+
+    // Temperatures: Pauly's M (log10 M = -0.0066 - 0.279 log10 50 + 0.6543 log10 0.5
+    // + 0.4634 log10 T, worked by hand); out of range and text refused, boxes kept.
+    struct Case {
+        const char* typed;
+        const char* shown;
+        const char* m;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"20", "20.000", "0.842", nullptr},
+        {"31.001", "31.001", "0.842", "The temperature is too warm. Please check input."},
+        {"-2.001", "-2.001", "0.842", "The temperature is too cold. Please check input."},
+        {"abc", "abc", "0.842", "The text \"abc\" is not a number. Please check input."},
+        {"3.5", "4.048", "0.402", nullptr},
+        {"31", "31.000", "1.032", nullptr},
+        {"-2", "21.570", "0.872", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        messages->clear();
+        type(dialog->txtProb[2], c.typed);
+        dialog->txtProb[4]->setFocus();
+        EXPECT_EQ(dialog->txtProb[2]->text(), c.shown);
+        EXPECT_EQ(dialog->txtProb[3]->text(), c.m);
+        EXPECT_EQ(dialog->txtProb[4]->text(), c.m);
+        if (c.message)
+            EXPECT_EQ(messages->lastText(), c.message);
+        else
+            EXPECT_TRUE(messages->messages().empty());
+    }
+
+    // A change of the curve's inputs closes the dialog.
+    type(w->txtCatchCurve[3], "100");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(w->mortalityDialog(), nullptr);
+
+    compute();
+    click(w->cmdCatchCurve[frmCatchCurve::kExtrapolate]);
+    dialog = w->mortalityDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->txtProb[1]->text(), "1.000");
+    type(dialog->txtProb[2], "3.5");
+    dialog->txtProb[4]->setFocus();
+
+    // A missing M is refused; M above Z is noted and the extrapolation goes on.
+    dialog->txtProb[4]->clear();
+    messages->clear();
+    QTest::mouseClick(dialog->cmdProb[0], Qt::LeftButton);
+    EXPECT_EQ(messages->lastText(), "A required inputs is missing or invalid. Please check.");
+    EXPECT_EQ(CurrentZ, 0.0f);
+
+    type(dialog->txtProb[4], "1.0");
+    messages->clear();
+    QTest::mouseClick(dialog->cmdProb[0], Qt::LeftButton);
+    EXPECT_TRUE(messages->messages().empty());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(w->mortalityDialog(), nullptr);
+    EXPECT_FLOAT_EQ(CurrentZ, 1.0f);
+    EXPECT_FLOAT_EQ(CurrentM, 1.0f);
+    EXPECT_FLOAT_EQ(CurrentTemperature, 4.048f);
+    EXPECT_EQ(w->cmdCatchCurve[frmCatchCurve::kExtrapolate]->text(), "&Show Prob.");
+
+    // With M = Z the probabilities are the ogive of the stock.
+    const auto handOver = w->handOver();
+    ASSERT_TRUE(handOver);
+    const SteadyStateStock stock;
+    for (int c = 1; c < handOver->FirstSelectedPoint; ++c)
+        EXPECT_NEAR(handOver->CaptureProbabilities(c), stock.ogive(c), 5e-3) << c;
+    EXPECT_EQ(handOver->CaptureProbabilities(stock.classes), 1.0f);
+}
+
+TEST_F(CatchCurveWindowTest, ProbabilityWindowAveragesSavesAndPrints)
+{
+    compute();
+    frmProbability* p = extrapolateWithMEqualZ();
+    ASSERT_NE(p, nullptr);
+    const int s = p->record().FirstSelectedPoint;
+    EXPECT_TRUE(p->txtProbability[1]->text().isEmpty());
+
+    QTest::mouseClick(p->cmdProbability[frmProbability::kRunningAverage], Qt::LeftButton);
+    // The ogive (c/8)^2 reaches 0.5 at class 5.66, the midlength 14.3 cm; the
+    // running average is close to it.
+    ASSERT_TRUE(p->txtProbability[1]->text().endsWith(" cm"));
+    EXPECT_NEAR(CurrentL50, 14.3, 0.5);
+    EXPECT_LT(CurrentL25, CurrentL50);
+    EXPECT_LT(CurrentL50, CurrentL75);
+    EXPECT_EQ(p->txtProbability[1]->text(), QString::number(CurrentL50, 'f', 2) + " cm");
+
+    // Save: one record per class, read back by the PRB reader.
+    ScopedScriptedFileDialog files;
+    const QString saved = path("ogive.prb");
+    files->queuePath(saved);
+    QTest::mouseClick(p->cmdProbability[frmProbability::kSave], Qt::LeftButton);
+    ReadPRB(saved);
+    ASSERT_FALSE(ReadError);
+    EXPECT_EQ(ActiveDataHeader.NumClasses, 40);
+    EXPECT_EQ(ActiveDataHeader.SpeciesName, "Nemipterus");
+    EXPECT_FLOAT_EQ(PRBTable(1, 1), 5.0f);
+    EXPECT_FLOAT_EQ(PRBTable(1, 40), 83.0f);
+    EXPECT_FLOAT_EQ(PRBTable(2, 40), 1.0f);
+    EXPECT_FLOAT_EQ(PRBTable(2, s), 1.0f);
+    EXPECT_EQ(PRBTable(2, s - 1), p->record().CaptureProbabilities(s - 1));
+
+    // A save that cannot be written says so and leaves the earlier file.
+    files->queuePath(path("missing-folder/ogive.prb"));
+    messages->clear();
+    QTest::mouseClick(p->cmdProbability[frmProbability::kSave], Qt::LeftButton);
+    EXPECT_EQ(messages->messages().back().title, "Save Failed");
+    EXPECT_FALSE(QFileInfo::exists(path("missing-folder/ogive.prb")));
+
+    // Print to a PDF, and save the plot as a bitmap.
+    ScopedScriptedPrintDialog printer;
+    printer->queuePrint(path("probability.pdf"));
+    QTest::mouseClick(p->cmdProbability[frmProbability::kPrint], Qt::LeftButton);
+    EXPECT_GT(QFileInfo(path("probability.pdf")).size(), 0);
+    printer->queueSaveAsBitmap();
+    files->queuePath(path("curve.bmp"));
+    click(w->cmdCatchCurve[frmCatchCurve::kPrint]);
+    EXPECT_GT(QFileInfo(path("curve.bmp")).size(), 0);
+    printer->queuePrint(path("curve.pdf"));
+    click(w->cmdCatchCurve[frmCatchCurve::kPrint]);
+    EXPECT_GT(QFileInfo(path("curve.pdf")).size(), 0);
+}
+
+TEST_F(CatchCurveWindowTest, LogitHandOverCarriesTheRecordsAndTheFitComesBack)
+{
+    compute();
+    frmProbability* p = extrapolateWithMEqualZ();
+    ASSERT_NE(p, nullptr);
+
+    // Without the logit window the user is told so.
+    const AnalysisWindowFactory previous = RegisterAnalysisWindow("frmLogits", {});
+    messages->clear();
+    QTest::mouseClick(p->cmdProbability[frmProbability::kLogits], Qt::LeftButton);
+    EXPECT_EQ(messages->messages().size(), 1u);
+
+    // A logit window reads the request: the records of the ascending limb, and
+    // hands back a fit, which the probability window draws.
+    std::shared_ptr<LogitRequest> seen;
+    RegisterAnalysisWindow("frmLogits", [&seen] {
+        seen = CurrentLogitRequest();
+        SelectionHandOver fitted = seen->record;
+        ComputeCaptureProbabilities(fitted); // stands in for the logistic fit
+        fitted.L50 = 15.5f;
+        seen->proceed(fitted);
+        return new QWidget;
+    });
+    QTest::mouseClick(p->cmdProbability[frmProbability::kLogits], Qt::LeftButton);
+    RegisterAnalysisWindow("frmLogits", previous);
+    ASSERT_TRUE(seen);
+    EXPECT_TRUE(seen->fromCatchCurve);
+    const SelectionHandOver& r = seen->record;
+    EXPECT_EQ(r.FirstUsableClass, 1);
+    EXPECT_EQ(r.FirstSelectedPoint, w->FirstSelectedPoint());
+    EXPECT_EQ(r.LastSelectedPoint, w->LastSelectedPoint());
+    EXPECT_EQ(r.header.Unit, "cm");
+    for (int i = r.FirstUsableClass; i <= r.FirstSelectedPoint + 2; ++i) {
+        EXPECT_FLOAT_EQ(r.PRBTable(1, i), static_cast<float>(r.midLength(i)));
+        EXPECT_FLOAT_EQ(r.PRBTable(2, i), r.CaptureProbabilities(i));
+    }
+    EXPECT_EQ(r.PRBTable(1, r.FirstSelectedPoint + 3), 0.0f);
+    EXPECT_EQ(p->txtProbability[1]->text(), "15.50 cm");
+    EXPECT_FLOAT_EQ(CurrentL50, 15.5f);
+
+    // A new extrapolation reloads the open probability window.
+    click(w->cmdCatchCurve[frmCatchCurve::kReset]);
+    pick(12);
+    pick(30);
+    click(w->cmdCatchCurve[frmCatchCurve::kExtrapolate]);
+    ASSERT_NE(w->mortalityDialog(), nullptr);
+    type(w->mortalityDialog()->txtProb[4], "0.5");
+    QTest::mouseClick(w->mortalityDialog()->cmdProb[0], Qt::LeftButton);
+    EXPECT_EQ(p->record().FirstSelectedPoint, 12);
+    EXPECT_TRUE(p->txtProbability[1]->text().isEmpty());
+}
