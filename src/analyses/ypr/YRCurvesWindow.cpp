@@ -1,5 +1,7 @@
 #include "analyses/ypr/YRCurvesWindow.h"
 
+#include "analyses/ypr/YRSurfaceWindow.h"
+
 #include "common/NumericInput.h"
 #include "core/MessageService.h"
 #include "graphics/GraphDrawing.h"
@@ -302,7 +304,7 @@ std::unique_ptr<frmOut2DYR> YRCurvesWindow::BuildReport()
 void YRCurvesWindow::cmd2DYRKnife_Click(int index)
 {
     if (index == kClose) {
-        close();
+        CloseWithFrame(this);
         return;
     }
     if (index != kPrint)

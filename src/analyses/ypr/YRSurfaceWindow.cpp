@@ -26,6 +26,15 @@ const QString kInputStyle = QStringLiteral("background-color: rgb(255, 255, 192)
 const QSize kPrintSize(1480, 1038);
 } // namespace
 
+void CloseWithFrame(QWidget* window)
+{
+    // Inside the main window's workspace the frame closes (and closes the window).
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget()))
+        frame->close();
+    else
+        window->close();
+}
+
 YRSurfaceWindow::YRSurfaceWindow(int gridSize, int inputs, QWidget* parent)
     : QWidget(parent), gridSize_(gridSize), inputs_(inputs)
 {
@@ -215,7 +224,7 @@ void YRSurfaceWindow::cmdYRKnife_Click(int index)
         print();
         break;
     case kClose:
-        close();
+        CloseWithFrame(this);
         break;
     default:
         break;
@@ -266,12 +275,7 @@ void YRSurfaceWindow::print()
 void YRSurfaceWindow::closeEvent(QCloseEvent* event)
 {
     Timer1->stop();
-    if (curves_) {
-        QWidget* frame = qobject_cast<QMdiSubWindow*>(curves_->parentWidget());
-        if (frame)
-            frame->close();
-        else
-            curves_->close();
-    }
+    if (curves_)
+        CloseWithFrame(curves_);
     QWidget::closeEvent(event);
 }

@@ -24,6 +24,9 @@ class QTimer;
 class ReportWindow;
 class Surface3D;
 
+// Closes a window, with its frame when it sits in the main window's workspace.
+void CloseWithFrame(QWidget* window);
+
 class YRSurfaceWindow : public QWidget {
     Q_OBJECT
 public:
