@@ -284,6 +284,19 @@ TEST_F(YRWindowTest, KnifeCurvesFirstActivationAndTheLcLooBox)
     EXPECT_TRUE(guard.isNull() || !guard->isVisible());
 }
 
+TEST_F(YRWindowTest, Knife2DAnalysisRefusesAnMKNotAboveZero)
+{
+    frmYRKnife w;
+    Activate(&w);
+    for (const char* text : {"0", "abc", ""}) {
+        messages_->clear();
+        w.txtYRKnife[0]->setText(QString::fromLatin1(text));
+        Click(w.cmdYRKnife[YRSurfaceWindow::k2DAnalysis]);
+        EXPECT_EQ(w.curvesWindow(), nullptr) << text;
+        EXPECT_TRUE(messages_->saw(QStringLiteral("The input for the M/K ratio is invalid. Please check input."))) << text;
+    }
+}
+
 TEST_F(YRWindowTest, KnifeCurvesMKBoxAndEnterKey)
 {
     frmYRKnife w;
