@@ -3,7 +3,10 @@
 #include "analyses/ypr/YRSurfaces.h"
 #include "graphics/Surface3D.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -227,4 +230,34 @@ TEST(Surface3DWidget, RendersAtTheGivenSizeOnWhiteAndRedrawsOncePerBatch)
     chart.endUpdate();
     QApplication::processEvents();
     EXPECT_EQ(chart.drawCount(), before + 1);
+}
+
+TEST(Surface3DWidget, RightClickMenuResetsOrTopsTheView)
+{
+    Surface3D chart;
+    chart.resize(320, 240);
+    chart.show();
+    chart.setRotation(123.0);
+    chart.setElevation(10.0);
+    for (const char* caption : {"Top view", "Reset view"}) {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(100, 100), chart.mapToGlobal(QPoint(100, 100)));
+        QApplication::sendEvent(&chart, &event);
+        auto* menu = chart.findChild<QMenu*>(QStringLiteral("surfaceMenu"));
+        ASSERT_NE(menu, nullptr);
+        QAction* action = nullptr;
+        for (QAction* a : menu->actions())
+            if (a->text() == QLatin1String(caption))
+                action = a;
+        ASSERT_NE(action, nullptr) << caption;
+        action->trigger();
+        menu->close();
+        delete menu;
+        if (QLatin1String(caption) == QLatin1String("Top view")) {
+            EXPECT_DOUBLE_EQ(chart.elevation(), 90.0);
+            EXPECT_DOUBLE_EQ(chart.rotation(), 123.0);
+        } else {
+            EXPECT_DOUBLE_EQ(chart.elevation(), Surface3D::kDefaultElevation);
+            EXPECT_DOUBLE_EQ(chart.rotation(), Surface3D::kDefaultRotation);
+        }
+    }
 }

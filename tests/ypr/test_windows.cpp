@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
@@ -213,10 +214,12 @@ TEST_F(YRWindowTest, KnifePrintsOnWhiteToPdfAndSavesABitmap)
 {
     frmYRKnife w;
     Activate(&w);
+    QApplication::clipboard()->setText(QStringLiteral("the user's clipboard"));
     const QString pdf = path(QStringLiteral("knife.pdf"));
     printer_->queuePrint(pdf);
     Click(w.cmdYRKnife[YRSurfaceWindow::kPrint]);
     EXPECT_GT(QFileInfo(pdf).size(), 1000);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("the user's clipboard"));
     // The printed picture is on white; the window's chart keeps its black.
     EXPECT_EQ(w.pic3DYR->image().pixelColor(2, 2), QColor(Qt::white));
     EXPECT_EQ(w.chtYRKnife->background(), QColor(Qt::black));

@@ -55,8 +55,11 @@ YRSurfaceWindow::YRSurfaceWindow(int gridSize, int inputs, QWidget* parent)
 
 YRSurfaceWindow::~YRSurfaceWindow()
 {
-    if (curves_)
-        curves_->deleteLater();
+    // The curves window goes with this one, with its frame in the workspace.
+    if (curves_) {
+        QWidget* frame = qobject_cast<QMdiSubWindow*>(curves_->parentWidget());
+        (frame ? frame : curves_.data())->deleteLater();
+    }
 }
 
 QGroupBox* YRSurfaceWindow::buildOptionsFrame()
