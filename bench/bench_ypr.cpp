@@ -1,0 +1,62 @@
+// Relative yield per recruit: the surface grids of the knife-edge and
+// selection-ogive windows on grids far finer than the windows use, and the
+// drawing of a large surface with every contour projection.
+#include "analyses/ypr/YRSurfaces.h"
+#include "graphics/Surface3D.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+static void BM_KnifeEdgeSurface(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        const YRSurfaceGrid yield = KnifeEdgeSurface(1.0f, n, SurfaceQuantity::Yield);
+        const YRSurfaceGrid biomass = KnifeEdgeSurface(1.0f, n, SurfaceQuantity::Biomass);
+        benchmark::DoNotOptimize(yield.values.data());
+        benchmark::DoNotOptimize(biomass.values.data());
+    }
+}
+BENCHMARK(BM_KnifeEdgeSurface)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+static void BM_SelectionOgiveSurface(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    SelectionData data;
+    data.firstLength = 5.0f;
+    data.classWidth = 0.2f;
+    data.rowCount = static_cast<int>(state.range(1));
+    data.l50 = 30.0f;
+    data.l75 = 35.0f;
+    for (auto _ : state) {
+        const YRSurfaceGrid grid = SelectionSurface(1.0f, 110.0f, data, n, SurfaceQuantity::Yield);
+        benchmark::DoNotOptimize(grid.values.data());
+    }
+}
+BENCHMARK(BM_SelectionOgiveSurface)->Args({100, 500})->Unit(benchmark::kMillisecond);
+
+static void BM_Surface3DRender(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    std::vector<double> xs, ys, values;
+    for (int i = 0; i < n; ++i) {
+        xs.push_back((i + 1.0) / n);
+        ys.push_back(static_cast<double>(i) / n);
+    }
+    for (double x : xs)
+        for (double y : ys)
+            values.push_back(std::sin(3 * x) * std::cos(2 * y) + x * y);
+    Surface3D chart;
+    chart.setGrid(xs, ys, values);
+    chart.setAxisTitles(QStringLiteral("Exploitation ratio (E)"), QStringLiteral("Lc/Loo"),
+                        QStringLiteral("Yield/recruit"));
+    chart.setIsopleth(false);
+    chart.setFloorContours(true, true);
+    chart.setCeilingContours(true, true);
+    for (auto _ : state) {
+        const QImage image = chart.renderImage(QSize(1600, 1200), Qt::white, Qt::black);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+BENCHMARK(BM_Surface3DRender)->Arg(200)->Unit(benchmark::kMillisecond);

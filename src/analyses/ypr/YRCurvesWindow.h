@@ -1,0 +1,86 @@
+#pragma once
+// What the two curves windows share: Y'/R and B'/R against the exploitation
+// ratio E for one length ratio (Lc/Loo or L50/Loo, chosen with a slider or
+// typed), the reference points E-10, E-50 and E-max (Beverton and Holt 1966)
+// with their lines and boxes, and the report with Y'/R and B'/R at ten values
+// of E.
+#include "analyses/ypr/YRReferencePoints.h"
+#include "analyses/ypr/frmOut2DYR.h"
+
+#include <QWidget>
+
+#include <array>
+#include <memory>
+
+class PictureArea;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollBar;
+
+class YRCurvesWindow : public QWidget {
+    Q_OBJECT
+public:
+    enum Command { kPrint = 0, kClose = 1 };
+    enum Box { kE10Box = 2, kE50Box = 3, kEmaxBox = 4 };
+
+    // The drawing: frame, axes, curves, the table of the searches, the
+    // reference points and their lines.
+    void PlotBase();
+    // The slider moved: the ratio box shows its position, then the curves are drawn.
+    void hsrl2DYRKnife_Change();
+    void cmd2DYRKnife_Click(int index);
+    // Takes the inputs from the surface window; axisMax below 0 keeps the Y'/R axis.
+    virtual void Form_Activate(float axisMax) = 0;
+
+    // The report of the current texts; empty (after a message) when they cannot be computed.
+    std::unique_ptr<frmOut2DYR> BuildReport();
+
+    float yrAxisMax() const { return yrAxisMax_; }
+    const YRTable& table() const { return table_; }
+    // How many times the curves were drawn.
+    int drawCount() const { return drawCount_; }
+
+    // Controls, named as in the window's layout.
+    QLabel* lblYRKnife = nullptr;
+    std::array<QLineEdit*, 6> txt2DYRKnife{};
+    std::array<QLabel*, 7> lbl2DYRKnife{};
+    QScrollBar* hsrl2DYRKnife = nullptr;
+    PictureArea* pic2DYRKnife = nullptr;
+    std::array<QPushButton*, 2> cmd2DYRKnife{};
+
+protected:
+    struct Inputs {
+        float ratio = 0, mk = 0, loo = 0;
+    };
+    // ratioBox: the index of the length-ratio box (0 or 5); inputBoxes the input indexes in tab order.
+    YRCurvesWindow(int ratioBox, const std::vector<int>& inputBoxes, const QString& title, QWidget* parent);
+
+    // The inputs of the boxes; false when they cannot be computed with.
+    virtual bool readInputs(Inputs& in) const = 0;
+    virtual double yieldAt(const Inputs& in, float e) const = 0;
+    virtual double biomassAt(const Inputs& in, float e) const = 0;
+    virtual float computeEmax(const Inputs& in) = 0;
+    virtual float computeE10(const Inputs& in, float emax) = 0;
+    virtual void afterDrawing(const Inputs&) {}
+    virtual void fillReportTexts(Out2DYRContent& content) const = 0;
+    // A box was left (its index).
+    virtual void boxLeft(int index) = 0;
+    virtual void enterPressed(int) {}
+
+    // Moves the focus; the box that held it is left even while the window is inactive.
+    void moveFocus(QWidget* from, QWidget* to);
+    // Sets the slider to the nearest position of a value (halves to even), within 1..999.
+    void setSliderFromValue(float value);
+    void refocusLater(QWidget* box);
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    float yrAxisMax_ = 0.0f;
+    YRTable table_;
+    int ratioBox_;
+
+private:
+    int drawCount_ = 0;
+    QWidget* returning_ = nullptr;
+};

@@ -1,0 +1,96 @@
+#pragma once
+// What the two surface windows of the relative yield-per-recruit analysis
+// share: the 3-D chart with its display options (isopleth, ceiling and floor
+// contours, spin), the choice between the Y'/R and the B'/R surface, the
+// readout of the grid point under the pointer, the spin timer, printing the
+// chart on white with its report, and the curves window that "&2D Analysis"
+// opens and that closes with this window.
+#include "analyses/ypr/YRSurfaces.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <array>
+#include <vector>
+
+class PictureArea;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTimer;
+class ReportWindow;
+class Surface3D;
+
+// Closes a window, with its frame when it sits in the main window's workspace.
+void CloseWithFrame(QWidget* window);
+
+class YRSurfaceWindow : public QWidget {
+    Q_OBJECT
+public:
+    enum Command { k2DAnalysis = 0, kPrint = 1, kClose = 2 };
+    ~YRSurfaceWindow() override;
+
+    // Redraws the whole surface from the current inputs and options.
+    virtual void PlotGraph() = 0;
+    // Fills the readout for one grid point (row and column from 1; below 1 shows "?").
+    void UpdateFooter(int row, int column);
+    // One spin step of the view.
+    void Timer1_Timer();
+    void cmdYRKnife_Click(int index);
+
+    // The grid size N of the surface.
+    int gridSize() const { return gridSize_; }
+    // The M/K text, for the curves window.
+    QString mkText() const;
+    // The curves window while it is open.
+    QWidget* curvesWindow() const { return curves_; }
+
+    // Controls, named as in the window's layout.
+    QLabel* lblTitle = nullptr;
+    Surface3D* chtYRKnife = nullptr;
+    std::vector<QLineEdit*> txtYRKnife;
+    std::array<QCheckBox*, 4> chkYRKnife{};
+    std::array<QRadioButton*, 2> optYRKnife{};
+    QLabel* valueLabel = nullptr; // "Y'/R :" or "B'/R :"
+    QLabel* hintLabel = nullptr;
+    std::array<QPushButton*, 3> cmdYRKnife{};
+    PictureArea* pic3DYR = nullptr;
+    QTimer* Timer1 = nullptr;
+
+protected:
+    // inputs: the number of input boxes before the three readout boxes.
+    YRSurfaceWindow(int gridSize, int inputs, QWidget* parent);
+
+    // Builds the option and parameter frames; parameterRows are the caption
+    // texts of the input and readout boxes, top to bottom.
+    QGroupBox* buildOptionsFrame();
+    QGroupBox* buildParameterFrame(const QStringList& captions);
+    QWidget* buildButtons();
+    void connectCommon();
+
+    // Shows a computed grid with the current options and titles; the caller
+    // has computed it for the quantity chosen.
+    void showSurface(const YRSurfaceGrid& grid, const QString& yieldTitle, const QString& biomassTitle,
+                     const QString& yAxisTitle);
+    SurfaceQuantity quantity() const;
+    // "&2D Analysis": the curves window, created on first use, shown and activated.
+    void showCurves(float axisMax);
+    virtual QWidget* createCurvesWindow() = 0;
+    virtual void activateCurves(QWidget* curves, float axisMax) = 0;
+    virtual std::unique_ptr<ReportWindow> buildReport() const = 0;
+    // Report title line 2 and the M/K parameter line, shared by both windows.
+    std::unique_ptr<ReportWindow> baseReport(const QString& title) const;
+
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void onPointer(const QPoint& pixel);
+    void print();
+
+    int gridSize_;
+    int inputs_;
+    QPointer<QWidget> curves_;
+};

@@ -1,0 +1,138 @@
+#include "analyses/ypr/frm2DYRSelection.h"
+
+#include "analyses/ypr/frmYRSelection.h"
+#include "common/NumericInput.h"
+#include "core/MessageService.h"
+#include "datafiles/SharedData.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
+
+frm2DYRSelection::frm2DYRSelection(frmYRSelection* surface, QWidget* parent)
+    : YRCurvesWindow(5, {0, 1, 5}, QStringLiteral("Relative Y/R and B/R (Selection Ogive)"), parent),
+      surface_(surface)
+{
+    setObjectName(QStringLiteral("frm2DYRSelection"));
+    const QString captions[7] = {QStringLiteral("Loo: "),  QStringLiteral("M/K: "),  QStringLiteral("E-10: "),
+                                 QStringLiteral("E-50: "), QStringLiteral("E-max: "),
+                                 QStringLiteral("To change the L50/Loo value, enter a new value in the text box or "
+                                                "move the slide bar (below) with the mouse."),
+                                 QStringLiteral("L50/Loo: ")};
+    for (int i = 0; i < 7; ++i)
+        lbl2DYRKnife[static_cast<std::size_t>(i)]->setText(captions[i]);
+}
+
+void frm2DYRSelection::Form_Activate(float axisMax)
+{
+    if (axisMax >= 0.0f)
+        yrAxisMax_ = axisMax;
+    if (surface_) {
+        txt2DYRKnife[1]->setText(surface_->mkText());
+        txt2DYRKnife[0]->setText(surface_->looText());
+    }
+    txt2DYRKnife[5]->setText(FormatNumber(0.05, QStringLiteral("#0.000")));
+}
+
+SelectionData frm2DYRSelection::data() const
+{
+    return surface_ ? surface_->selectionData() : SelectionData{};
+}
+
+bool frm2DYRSelection::readInputs(Inputs& in) const
+{
+    bool okLoo = false, okMK = false, okRatio = false;
+    in.loo = ConvertTextToSingle(txt2DYRKnife[0]->text(), &okLoo);
+    in.mk = ConvertTextToSingle(txt2DYRKnife[1]->text(), &okMK);
+    in.ratio = ConvertTextToSingle(txt2DYRKnife[5]->text(), &okRatio);
+    const SelectionData d = data();
+    // The formulas need classes of a constant step and an ogive that rises.
+    return okLoo && okMK && okRatio && in.loo > 0.0f && in.mk > 0.0f && d.rowCount >= 2 && d.classWidth > 0.0f &&
+           d.l50 > 0.0f && d.l75 > d.l50;
+}
+
+double frm2DYRSelection::yieldAt(const Inputs& in, float e) const
+{
+    float ratio = in.ratio;
+    return RelativeYRSelection(in.mk, ratio, in.loo, e, data());
+}
+
+double frm2DYRSelection::biomassAt(const Inputs& in, float e) const
+{
+    float ratio = in.ratio;
+    return RelativeBRSelection(in.mk, ratio, in.loo, e, data());
+}
+
+float frm2DYRSelection::computeEmax(const Inputs& in)
+{
+    return ComputeEmaxSelection(table_, in.mk, in.loo, in.ratio, data());
+}
+
+float frm2DYRSelection::computeE10(const Inputs& in, float emax)
+{
+    return ComputeE10Selection(table_, emax, in.mk, in.loo, in.ratio, data());
+}
+
+void frm2DYRSelection::afterDrawing(const Inputs& in)
+{
+    // The retention lengths of this drawing's L50/Loo, for the analyses that read them.
+    CurrentLoo = in.loo;
+    float ratio = in.ratio, e = 0.5f;
+    SelectionUsed used;
+    RelativeYRSelection(in.mk, ratio, in.loo, e, data(), &used);
+    CurrentL50 = used.l50;
+    if (used.l75Set)
+        CurrentL75 = used.l75;
+}
+
+bool frm2DYRSelection::ValidateInputs2D()
+{
+    if (txt2DYRKnife[0]->text().isEmpty() || txt2DYRKnife[1]->text().isEmpty() || txt2DYRKnife[5]->text().isEmpty() ||
+        !surface_ || surface_->l50Text().isEmpty() || surface_->l75Text().isEmpty())
+        return false;
+    if (!ValidateSelectionInputs(txt2DYRKnife[0]->text(), txt2DYRKnife[1]->text(), surface_->l50Text(),
+                                 surface_->l75Text()))
+        return false;
+    if (ConvertTextToSingle(surface_->l75Text()) == ConvertTextToSingle(surface_->l50Text())) {
+        ShowMessage(QStringLiteral("The 75% retention length must be larger than the 50% retention length. "
+                                   "Please correct input"),
+                    MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
+        return false;
+    }
+    return surface_->hasSelection();
+}
+
+void frm2DYRSelection::fillReportTexts(Out2DYRContent& c) const
+{
+    c.title = QStringLiteral("Relative Yield/Recruit Analysis (Selection Ogive)");
+    c.ratioLabel = QStringLiteral("L50/Loo");
+    c.ratioText = txt2DYRKnife[5]->text();
+    c.mkText = txt2DYRKnife[1]->text();
+    c.emaxText = txt2DYRKnife[kEmaxBox]->text();
+    c.e10Text = txt2DYRKnife[kE10Box]->text();
+    c.e50Text = txt2DYRKnife[kE50Box]->text();
+}
+
+void frm2DYRSelection::boxLeft(int index)
+{
+    if (index != 0 && index != 1 && index != 5)
+        return;
+    if (!ValidateInputs2D())
+        return;
+    yrAxisMax_ = static_cast<float>(
+        MaxYRSelection(ConvertTextToSingle(txt2DYRKnife[1]->text()), ConvertTextToSingle(txt2DYRKnife[0]->text()), data()));
+    if (index != 5) {
+        hsrl2DYRKnife_Change();
+        return;
+    }
+    // The slider holds 1 to 999 (L50/Loo 0.001 to 0.999).
+    bool ok = false;
+    const float value = ConvertTextToSingle(txt2DYRKnife[5]->text(), &ok);
+    if (!ok) {
+        ShowMessage(QStringLiteral("Invalid number"), MsgButtons::OK, MsgIcon::Exclamation,
+                    QCoreApplication::applicationName());
+        return;
+    }
+    setSliderFromValue(std::clamp(value, 0.001f, 0.999f));
+}

@@ -1,0 +1,32 @@
+#pragma once
+// The selection-ogive curves window: Y'/R and B'/R against E for one L50/Loo
+// under the selection ogive of the selection-ogive surface window, with
+// E-10, E-50 and E-max. It takes M/K and Loo from that window on every
+// activation and computes with its selection classes and retention lengths.
+#include "analyses/ypr/YRCurvesWindow.h"
+
+#include <QPointer>
+
+class frmYRSelection;
+
+class frm2DYRSelection : public YRCurvesWindow {
+    Q_OBJECT
+public:
+    explicit frm2DYRSelection(frmYRSelection* surface, QWidget* parent = nullptr);
+    void Form_Activate(float axisMax) override;
+
+protected:
+    bool readInputs(Inputs& in) const override;
+    double yieldAt(const Inputs& in, float e) const override;
+    double biomassAt(const Inputs& in, float e) const override;
+    float computeEmax(const Inputs& in) override;
+    float computeE10(const Inputs& in, float emax) override;
+    void afterDrawing(const Inputs& in) override;
+    void fillReportTexts(Out2DYRContent& content) const override;
+    void boxLeft(int index) override;
+
+private:
+    bool ValidateInputs2D();
+    SelectionData data() const;
+    QPointer<frmYRSelection> surface_;
+};

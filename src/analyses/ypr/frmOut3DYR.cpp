@@ -1,0 +1,28 @@
+#include "analyses/ypr/frmOut3DYR.h"
+
+#include <QDateTime>
+#include <QLocale>
+
+QString ReportGeneratedLine()
+{
+    return QStringLiteral("Report Generated: ") + QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat);
+}
+
+frmOut3DYR::frmOut3DYR(QWidget* parent) : ReportWindow(QStringLiteral("frmOut3DYR"), 1, parent)
+{
+    setHeaderLine(2, QStringLiteral("Header 2"));
+    setHeaderLine(3, QStringLiteral("Header 3"));
+}
+
+void frmOut3DYR::SetReport(const QString& title, const QString& mkText, const QString& secondLabel,
+                           const QString& secondValue)
+{
+    setHeaderLine(2, title);
+    setHeaderLine(3, ReportGeneratedLine());
+    clearValues();
+    addValue(QStringLiteral("Parameter(s)  ---------"), QString());
+    addValue(QStringLiteral("M/K:"), mkText);
+    if (!secondLabel.isEmpty())
+        addValue(secondLabel, secondValue);
+    addValue(QStringLiteral("Plot  ---------------"), QString());
+}

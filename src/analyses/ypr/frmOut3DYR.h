@@ -1,0 +1,18 @@
+#pragma once
+// The report of both surface windows: title, date, the parameters (M/K and,
+// for the selection ogive, Loo) and the chart on white.
+#include "graphics/ReportWindow.h"
+
+#include <QString>
+
+class frmOut3DYR : public ReportWindow {
+    Q_OBJECT
+public:
+    explicit frmOut3DYR(QWidget* parent = nullptr);
+    // secondLabel and secondValue stay empty for the knife-edge report.
+    void SetReport(const QString& title, const QString& mkText, const QString& secondLabel = QString(),
+                   const QString& secondValue = QString());
+};
+
+// "Report Generated: " and the current date and time.
+QString ReportGeneratedLine();

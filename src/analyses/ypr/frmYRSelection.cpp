@@ -1,0 +1,284 @@
+#include "analyses/ypr/frmYRSelection.h"
+
+#include "analyses/ypr/frm2DYRSelection.h"
+#include "analyses/ypr/frmOut3DYR.h"
+#include "common/AnalysisWindowRegistry.h"
+#include "common/NumericInput.h"
+#include "common/SpreadGrid.h"
+#include "core/FileDialogService.h"
+#include "core/MessageService.h"
+#include "core/ProgramFolder.h"
+#include "datafiles/DataReaders.h"
+#include "datafiles/SharedData.h"
+#include "graphics/Surface3D.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+TANVO_REGISTER_ANALYSIS_WINDOW("frmYRSelection", frmYRSelection)
+
+namespace {
+const QString kInputStyle = QStringLiteral("background-color: rgb(255, 255, 192);");
+const QString kYieldTitle = QStringLiteral("Relative Yield Per Recruit Analyses (Selection Ogive)");
+const QString kBiomassTitle = QStringLiteral("Relative Biomass Per Recruit Analyses (Selection Ogive)");
+
+void Refuse(const QString& text)
+{
+    ShowMessage(text, MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
+}
+} // namespace
+
+frmYRSelection::frmYRSelection(QWidget* parent) : YRSurfaceWindow(kGridSize, 2, parent)
+{
+    setObjectName(QStringLiteral("frmYRSelection"));
+    setWindowTitle(QStringLiteral("Yield per Recruit Analyses using Selection Ogive..."));
+    lblTitle->setText(kYieldTitle);
+    lblTitle1 = new QLabel(QStringLiteral("(Undefined file)"), this);
+    Label1 = new QLabel(QStringLiteral("Enter Loo and load a selection data to continue. "), this);
+    Label1->setAlignment(Qt::AlignCenter);
+
+    vaTabPro1 = new QTabWidget(this);
+    auto* options = new QWidget(vaTabPro1);
+    auto* optionsLayout = new QVBoxLayout(options);
+    optionsLayout->addWidget(buildParameterFrame({QStringLiteral("M/K :"), QStringLiteral("Loo :"),
+                                                  QStringLiteral("L50/Loo :"), QStringLiteral("E :"),
+                                                  QStringLiteral("Y'/R :")}));
+    optionsLayout->addWidget(buildOptionsFrame());
+    optionsLayout->addStretch();
+    vaTabPro1->addTab(options, QStringLiteral("&Options"));
+
+    auto* selection = new QWidget(vaTabPro1);
+    auto* selectionLayout = new QGridLayout(selection);
+    spdYR = new SpreadGrid(selection);
+    spdYR->setObjectName(QStringLiteral("spdYR"));
+    setUpGrid();
+    selectionLayout->addWidget(spdYR, 0, 0, 1, 2);
+    const QString captions[2] = {QStringLiteral("L-50:"), QStringLiteral("L-75:")};
+    for (int i = 0; i < 2; ++i) {
+        txtSelection[static_cast<std::size_t>(i)] = new QLineEdit(selection);
+        txtSelection[static_cast<std::size_t>(i)]->setObjectName(QStringLiteral("txtSelection_%1").arg(i));
+        txtSelection[static_cast<std::size_t>(i)]->setStyleSheet(kInputStyle);
+        selectionLayout->addWidget(new QLabel(captions[i], selection), 1 + i, 0);
+        selectionLayout->addWidget(txtSelection[static_cast<std::size_t>(i)], 1 + i, 1);
+    }
+    cmdSelection = new QPushButton(QStringLiteral("Load Selection File"), selection);
+    cmdSelection->setObjectName(QStringLiteral("cmdSelection"));
+    selectionLayout->addWidget(cmdSelection, 3, 0, 1, 2);
+    vaTabPro1->addTab(selection, QStringLiteral("&Selection Data"));
+
+    auto* layout = new QGridLayout(this);
+    layout->addWidget(lblTitle, 0, 1);
+    layout->addWidget(lblTitle1, 1, 1);
+    layout->addWidget(vaTabPro1, 0, 0, 3, 1);
+    layout->addWidget(chtYRKnife, 2, 1);
+    layout->addWidget(Label1, 2, 1);
+    layout->setColumnStretch(1, 1);
+    layout->setRowStretch(2, 1);
+    layout->addWidget(buildButtons(), 3, 0, 1, 2);
+    connectCommon();
+    connect(cmdYRKnife[k2DAnalysis], &QPushButton::clicked, this, &frmYRSelection::open2D);
+    connect(cmdSelection, &QPushButton::clicked, this, &frmYRSelection::cmdSelection_Click);
+    for (int i = 0; i < 2; ++i) {
+        txtYRKnife[static_cast<std::size_t>(i)]->installEventFilter(this);
+        txtSelection[static_cast<std::size_t>(i)]->installEventFilter(this);
+    }
+
+    txtYRKnife[0]->setText(FormatNumber(1.0, QStringLiteral("0.00")));
+    chtYRKnife->hide();
+    cmdYRKnife[k2DAnalysis]->setEnabled(false);
+    cmdYRKnife[kPrint]->setEnabled(false);
+}
+
+void frmYRSelection::setUpGrid()
+{
+    SpreadGrid& grid = *spdYR;
+    grid.SetMaxCols(2);
+    grid.SetMaxRows(kDesignRows);
+    grid.SetText(1, 0, QStringLiteral("ML"));
+    grid.SetText(2, 0, QStringLiteral("Selection"));
+    grid.SetColWidth(1, 5);
+    grid.SetColWidth(2, 8);
+    SpreadGridModel& model = grid;
+    model.SetCellType(1, 1, 2, kDesignRows, CellType::Float);
+    model.SetDecimals(1, 1, 2, kDesignRows, 2);
+    model.SetNumberRange(1, 1, 2, kDesignRows, 0.01, 99999999.99);
+    model.SetAlign(1, 1, 2, kDesignRows, CellAlign::Right);
+    model.SetDecimals(2, 1, 2, kDesignRows, 5);
+    model.SetNumberRange(2, 1, 2, kDesignRows, 0.0, 1.0);
+}
+
+bool frmYRSelection::eventFilter(QObject* watched, QEvent* event)
+{
+    const bool leave = event->type() == QEvent::FocusOut;
+    bool enter = false;
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    }
+    if (leave || enter) {
+        for (int i = 0; i < 2; ++i) {
+            if (watched == txtYRKnife[static_cast<std::size_t>(i)])
+                txtYRKnife_LostFocus(i);
+            else if (watched == txtSelection[static_cast<std::size_t>(i)])
+                txtSelection_LostFocus(i);
+        }
+        if (enter)
+            return true;
+    }
+    return YRSurfaceWindow::eventFilter(watched, event);
+}
+
+QString frmYRSelection::looText() const
+{
+    return txtYRKnife[1]->text();
+}
+
+QString frmYRSelection::l50Text() const
+{
+    return txtSelection[0]->text();
+}
+
+QString frmYRSelection::l75Text() const
+{
+    return txtSelection[1]->text();
+}
+
+SelectionData frmYRSelection::selectionData() const
+{
+    SelectionData d;
+    d.rowCount = loadedRows_;
+    if (loadedRows_ >= 2) {
+        d.firstLength = ConvertTextToSingle(spdYR->Text(1, 1));
+        d.classWidth = static_cast<float>(static_cast<double>(ConvertTextToSingle(spdYR->Text(1, 2))) - d.firstLength);
+    }
+    d.l50 = ConvertTextToSingle(txtSelection[0]->text());
+    d.l75 = ConvertTextToSingle(txtSelection[1]->text());
+    return d;
+}
+
+bool frmYRSelection::ValidateInputs()
+{
+    if (looText().isEmpty() || mkText().isEmpty() || l50Text().isEmpty() || l75Text().isEmpty())
+        return false;
+    if (!ValidateSelectionInputs(looText(), mkText(), l50Text(), l75Text()))
+        return false;
+    // The logistic ogive needs L75 above L50 (its slope divides by the difference).
+    if (ConvertTextToSingle(l75Text()) == ConvertTextToSingle(l50Text())) {
+        ShowMessage(QStringLiteral("The 75% retention length must be larger than the 50% retention length. "
+                                   "Please correct input"),
+                    MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
+        return false;
+    }
+    return true;
+}
+
+void frmYRSelection::txtYRKnife_LostFocus(int index)
+{
+    if ((index == 0 || index == 1) && ValidateInputs() && hasSelection())
+        PlotGraph();
+}
+
+void frmYRSelection::txtSelection_LostFocus(int index)
+{
+    if ((index == 0 || index == 1) && ValidateInputs() && hasSelection())
+        PlotGraph();
+}
+
+void frmYRSelection::PlotGraph()
+{
+    // No surface before a selection file is loaded and while the inputs fail.
+    if (!hasSelection() || !ValidateInputs())
+        return;
+    const float mk = ConvertTextToSingle(mkText());
+    CurrentLoo = ConvertTextToSingle(looText());
+    const YRSurfaceGrid grid = SelectionSurface(mk, CurrentLoo, selectionData(), kGridSize, quantity());
+    CurrentL50 = grid.lastUsed.l50;
+    if (grid.lastUsed.l75Set)
+        CurrentL75 = grid.lastUsed.l75;
+    showSurface(grid, kYieldTitle, kBiomassTitle, QStringLiteral("L50/Loo"));
+    Label1->hide();
+    chtYRKnife->show();
+    cmdYRKnife[k2DAnalysis]->setEnabled(true);
+    cmdYRKnife[kPrint]->setEnabled(true);
+}
+
+void frmYRSelection::cmdSelection_Click()
+{
+    const QString path = GetOpenFileName(QStringLiteral("Open..."),
+                                         QStringLiteral("Probabilities (*.prb);;All Files (*.*)"), ProgramFolder());
+    if (path.isEmpty())
+        return;
+    ReadPRB(path); // shows the corrupted-file message itself
+    if (ReadError)
+        return;
+    const int n = PRBTable.colHi() - 2;
+    // The classes as the grid shows them: lengths with two decimals,
+    // probabilities with five.
+    SelectionRows rows;
+    QStringList lengthTexts, probabilityTexts;
+    for (int i = 1; i <= n; ++i) {
+        lengthTexts << FormatNumber(PRBTable(1, i), QStringLiteral("0.00"));
+        probabilityTexts << FormatNumber(PRBTable(2, i), QStringLiteral("0.00000"));
+        rows.lengths.push_back(ConvertTextToSingle(lengthTexts.back()));
+        rows.probabilities.push_back(ConvertTextToSingle(probabilityTexts.back()));
+    }
+    if (!LengthsRiseByOneStep(rows.lengths)) {
+        Refuse(QStringLiteral("The selection file must hold two length classes or more, in ascending order and "
+                              "equally spaced. Please check the file."));
+        return;
+    }
+    lblTitle1->setText(ActiveDataHeader.SpeciesName);
+    spdYR->SetMaxRows(n);
+    for (int i = 1; i <= n; ++i) {
+        spdYR->SetText(1, i, lengthTexts[i - 1]);
+        spdYR->SetText(2, i, probabilityTexts[i - 1]);
+    }
+    loadedRows_ = n;
+    const RetentionLengths r = DeriveRetentionLengths(rows);
+    txtSelection[0]->setText(FormatNumber(r.l50, QStringLiteral("#0.00")));
+    txtSelection[1]->setText(FormatNumber(r.l75, QStringLiteral("#0.00")));
+    if (looText().isEmpty()) {
+        CurrentLoo = r.defaultLoo;
+        txtYRKnife[1]->setText(FormatNumber(CurrentLoo, QStringLiteral("#0.00")));
+    }
+    if (r.l50 == 0.0f || r.l75 == 0.0f) {
+        Refuse(QStringLiteral("No length class of the selection file, before the last, has a retention probability "
+                              "above %1. Please enter the retention lengths L-50 and L-75.")
+                   .arg(r.l50 == 0.0f ? QStringLiteral("0.5") : QStringLiteral("0.75")));
+        return;
+    }
+    PlotGraph();
+}
+
+void frmYRSelection::open2D()
+{
+    if (!hasSelection() || !ValidateInputs())
+        return;
+    yrAxisMax_ = SelectionAxisMax(ConvertTextToSingle(mkText()), CurrentLoo, selectionData());
+    showCurves(yrAxisMax_);
+}
+
+QWidget* frmYRSelection::createCurvesWindow()
+{
+    return new frm2DYRSelection(this);
+}
+
+void frmYRSelection::activateCurves(QWidget* curves, float axisMax)
+{
+    if (auto* window = qobject_cast<frm2DYRSelection*>(curves))
+        window->Form_Activate(axisMax);
+}
+
+std::unique_ptr<ReportWindow> frmYRSelection::buildReport() const
+{
+    auto report = std::make_unique<frmOut3DYR>();
+    report->SetReport(QStringLiteral("Relative Yield/Recruit Analysis (Selection Ogive)"), mkText(),
+                      QStringLiteral("Loo :"), looText());
+    return report;
+}

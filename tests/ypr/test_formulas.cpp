@@ -1,0 +1,419 @@
+// Relative yield and biomass per recruit, knife-edge and selection ogive,
+// the axis maxima, the reference points and the surface grids.
+#include "analyses/ypr/YRFormulas.h"
+#include "analyses/ypr/YRReferencePoints.h"
+#include "analyses/ypr/YRSurfaces.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+// Beverton and Holt (1966) in plain double precision, as in the textbooks.
+double TextbookYR(double mk, double c, double e)
+{
+    const double u = 1.0 - c, m = (1.0 - e) / mk;
+    return e * std::pow(u, mk) * (1 - 3 * u / (1 + m) + 3 * u * u / (1 + 2 * m) - u * u * u / (1 + 3 * m));
+}
+
+double TextbookBR(double mk, double c, double e)
+{
+    const auto a = [c](double x) {
+        const double u = 1.0 - c;
+        return 1 - 3 * u / (1 + x) + 3 * u * u / (1 + 2 * x) - u * u * u / (1 + 3 * x);
+    };
+    return (1.0 - e) * a((1.0 - e) / mk) / a(1.0 / mk);
+}
+
+SelectionData Classes(float first, float width, int n, std::vector<float> retention = {})
+{
+    SelectionData d;
+    d.firstLength = first;
+    d.classWidth = width;
+    d.rowCount = n;
+    d.retention = std::move(retention);
+    return d;
+}
+
+SelectionData Ogive(float first, float width, int n, float l50, float l75)
+{
+    SelectionData d = Classes(first, width, n);
+    d.l50 = l50;
+    d.l75 = l75;
+    return d;
+}
+} // namespace
+
+TEST(KnifeEdge, AgreesWithTheTextbookFormula)
+{
+    struct Case {
+        float mk, c, e;
+    };
+    const Case cases[] = {{1.0f, 0.0f, 0.5f}, {0.5f, 0.3f, 0.2f}, {2.0f, 0.5f, 0.8f}, {1.5f, 0.7f, 0.95f},
+                          {0.25f, 0.1f, 0.6f}, {3.0f, 0.9f, 0.3f}};
+    for (const Case& k : cases) {
+        float e = k.e;
+        EXPECT_NEAR(RelativeYRKnife(k.mk, k.c, e), TextbookYR(k.mk, k.c, k.e), 2e-6) << k.mk << ' ' << k.c << ' ' << k.e;
+        EXPECT_NEAR(RelativeYRKnifeE(k.e, k.mk, k.c), TextbookYR(k.mk, k.c, k.e), 2e-6);
+        EXPECT_NEAR(RelativeBRKnife(k.mk, k.c, e), TextbookBR(k.mk, k.c, k.e), 2e-6);
+        EXPECT_EQ(e, k.e) << "an E below 1 is not rewritten";
+    }
+}
+
+TEST(KnifeEdge, EdgeValuesAndClampsWrittenBack)
+{
+    float e = 0.0f;
+    EXPECT_EQ(RelativeYRKnife(1.0f, 0.3f, e), 0.0f);
+    EXPECT_FLOAT_EQ(RelativeBRKnife(1.0f, 0.3f, e), 1.0f);
+
+    float ey = 1.0f, eb = 1.0f;
+    const float y = RelativeYRKnife(1.0f, 0.3f, ey);
+    RelativeBRKnife(1.0f, 0.3f, eb);
+    EXPECT_EQ(ey, 0.99999f);
+    EXPECT_EQ(eb, 0.99999f);
+    EXPECT_NEAR(y, TextbookYR(1.0, 0.3, 0.99999), 2e-6);
+    // Without the clamp E = 1 leaves the bracket c³.
+    EXPECT_NEAR(RelativeYRKnifeE(1.0f, 2.0f, 0.4f), 0.36 * 0.064, 1e-6);
+}
+
+TEST(KnifeEdge, AxisMaximumHasTwoDecimalsAboveTheScan)
+{
+    for (float mk : {0.5f, 1.0f, 2.0f, 4.0f}) {
+        const float top = MaxYRKnife(mk);
+        EXPECT_NEAR(top * 100.0, std::nearbyint(top * 100.0), 1e-4) << mk;
+        double best = 0;
+        for (int i = 0; i < 30; ++i)
+            for (int j = 0; j < 20; ++j)
+                best = std::max(best, TextbookYR(mk, i / 30.0, j / 20.0));
+        EXPECT_NEAR(top, 1.1 * best, 0.0051) << mk;
+    }
+}
+
+TEST(SelectionOgive, FullRetentionEqualsKnifeEdgeAtTheFirstLength)
+{
+    const float loo = 100.0f;
+    const SelectionData all = Classes(20.0f, 2.0f, 30, std::vector<float>(30, 1.0f));
+    for (float mk : {0.5f, 1.0f, 2.5f})
+        for (float e0 : {0.1f, 0.4f, 0.7f, 0.95f}) {
+            float l = 0.4f, e = e0, ek = e0;
+            const double y = RelativeYRSelection(mk, l, loo, e, all);
+            EXPECT_NEAR(y, RelativeYRKnife(mk, 0.2f, ek), 2e-5) << mk << ' ' << e0;
+            float lb = 0.4f, eb = e0, ekb = e0;
+            EXPECT_NEAR(RelativeBRSelection(mk, lb, loo, eb, all), RelativeBRKnife(mk, 0.2f, ekb), 2e-5);
+        }
+    float l = 0.4f, e = 0.0f;
+    EXPECT_NEAR(RelativeBRSelection(1.0f, l, loo, e, all), 1.0f, 1e-6);
+}
+
+TEST(SelectionOgive, LogisticOgiveStaysInRangeOverTheSurface)
+{
+    const SelectionData data = Ogive(10.0f, 1.0f, 60, 25.0f, 30.0f);
+    for (SurfaceQuantity q : {SurfaceQuantity::Yield, SurfaceQuantity::Biomass}) {
+        const YRSurfaceGrid grid = SelectionSurface(1.0f, 70.0f, data, 20, q);
+        for (double v : grid.values) {
+            EXPECT_TRUE(std::isfinite(v));
+            EXPECT_GE(v, 0.0);
+            if (q == SurfaceQuantity::Biomass) {
+                EXPECT_LE(v, 1.0 + 1e-6);
+            }
+        }
+    }
+    // More fishing leaves less biomass.
+    float previous = 2.0f;
+    for (float e0 : {0.0f, 0.2f, 0.4f, 0.6f, 0.8f}) {
+        float l = 0.3f, e = e0;
+        const float b = RelativeBRSelection(1.0f, l, 70.0f, e, data);
+        EXPECT_LT(b, previous) << e0;
+        previous = b;
+    }
+}
+
+TEST(SelectionOgive, StepOgiveEqualsKnifeEdgeAtItsStep)
+{
+    // Classes below the step are not fished and pass on all their fish; the
+    // retained classes are thinned one after another.
+    const float loo = 80.0f;
+    for (int step : {1, 4, 9}) {
+        std::vector<float> p(25, 0.0f);
+        for (int i = step; i < 25; ++i)
+            p[static_cast<std::size_t>(i)] = 1.0f;
+        const SelectionData data = Classes(10.0f, 2.0f, 25, p);
+        const float c = (10.0f + 2.0f * step) / loo;
+        for (float e0 : {0.3f, 0.6f, 0.9f}) {
+            float l = 0.2f, e = e0, ek = e0;
+            EXPECT_NEAR(RelativeYRSelection(1.5f, l, loo, e, data), RelativeYRKnife(1.5f, c, ek), 2e-5) << step << ' ' << e0;
+        }
+    }
+}
+
+TEST(SelectionOgive, ClampsAndRetentionLengthsGoBackToTheCaller)
+{
+    const SelectionData data = Ogive(10.0f, 1.0f, 40, 20.0f, 24.0f);
+    struct Case {
+        bool yield;
+        float eIn, eOut;
+    };
+    for (const Case& k : {Case{true, 1.0f, 0.99f}, Case{false, 1.0f, 0.99999f}, Case{true, 1.5f, 0.99f}}) {
+        float l = 0.0f, e = k.eIn;
+        SelectionUsed used;
+        if (k.yield)
+            RelativeYRSelection(1.0f, l, 50.0f, e, data, &used);
+        else
+            RelativeBRSelection(1.0f, l, 50.0f, e, data, &used);
+        EXPECT_EQ(l, 0.01f);
+        EXPECT_EQ(e, k.eOut);
+        EXPECT_FLOAT_EQ(used.l50, 0.5f);
+        EXPECT_TRUE(used.l75Set);
+        EXPECT_FLOAT_EQ(used.l75, 24.0f * 0.5f / 20.0f);
+    }
+    // A Loo of 0 gives L50 = 0: the call ends at once with 0.
+    float l = 0.5f, e = 0.5f;
+    SelectionUsed used;
+    EXPECT_EQ(RelativeYRSelection(1.0f, l, 0.0f, e, data, &used), 0.0);
+    EXPECT_EQ(used.l50, 0.0f);
+    EXPECT_FALSE(used.l75Set);
+    // L75 equal to L50 has no ogive: 0 rather than a division by zero.
+    const SelectionData flat = Ogive(10.0f, 1.0f, 40, 20.0f, 20.0f);
+    EXPECT_EQ(RelativeYRSelection(1.0f, l, 50.0f, e, flat), 0.0);
+}
+
+TEST(SelectionOgive, SumsRunOverNMinusOneAndNClassesWithTheBiomassFloor)
+{
+    // Only the last class is retained: it enters the B'/R sum (n terms) but
+    // not the Y'/R sum (n − 1 terms).
+    const int n = 5;
+    const float loo = 100.0f;
+    const float lastC = 18.0f / loo;
+    float ek = 0.3f;
+    const float knifeB = RelativeBRKnife(1.0f, lastC, ek);
+    struct Case {
+        float pLast;
+        bool zero;
+    };
+    for (const Case& k : {Case{1.0f, false}, Case{0.000009f / knifeB, true}, Case{0.00002f / knifeB, false}}) {
+        std::vector<float> p(n, 0.0f);
+        p[n - 1] = k.pLast;
+        const SelectionData last = Classes(10.0f, 2.0f, n, p);
+        float l = 0.2f, e = 0.3f, lb = 0.2f, eb = 0.3f;
+        EXPECT_EQ(RelativeYRSelection(1.0f, l, loo, e, last), 0.0);
+        const float b = RelativeBRSelection(1.0f, lb, loo, eb, last);
+        if (k.zero) {
+            EXPECT_EQ(b, 0.0f);
+        } else {
+            EXPECT_NEAR(b, knifeB * k.pLast, 1e-6);
+        }
+    }
+}
+
+TEST(SelectionOgive, ClassesBeyondLooAddNothing)
+{
+    // 500 classes of 1 from 10 reach far past Loo = 60; the result is the
+    // same as with the classes below Loo only, and finite.
+    for (float mk : {0.7f, 1.3f}) {
+        const SelectionData many = Ogive(10.0f, 1.0f, 500, 25.0f, 28.0f);
+        const SelectionData few = Ogive(10.0f, 1.0f, 50, 25.0f, 28.0f);
+        float l1 = 0.4f, e1 = 0.5f, l2 = 0.4f, e2 = 0.5f;
+        const double a = RelativeYRSelection(mk, l1, 60.0f, e1, many);
+        const double b = RelativeYRSelection(mk, l2, 60.0f, e2, few);
+        EXPECT_TRUE(std::isfinite(a));
+        EXPECT_NEAR(a, b, 1e-6);
+        float lb1 = 0.4f, eb1 = 0.5f, lb2 = 0.4f, eb2 = 0.5f;
+        EXPECT_NEAR(RelativeBRSelection(mk, lb1, 60.0f, eb1, many), RelativeBRSelection(mk, lb2, 60.0f, eb2, few), 1e-6);
+    }
+}
+
+TEST(SelectionOgive, AxisMaximumIsNotRounded)
+{
+    const SelectionData data = Ogive(10.0f, 1.0f, 60, 25.0f, 30.0f);
+    SelectionUsed used;
+    const double top = MaxYRSelection(1.0f, 70.0f, data, &used);
+    double best = 0;
+    for (int i = 0; i < 30; ++i)
+        for (int j = 0; j < 20; ++j) {
+            float c = i == 0 ? 0.01f : static_cast<float>(i / 30.0), e = static_cast<float>(j / 20.0);
+            best = std::max(best, RelativeYRSelection(1.0f, c, 70.0f, e, data));
+        }
+    EXPECT_DOUBLE_EQ(top, best * 1.1);
+    // The scan leaves the retention lengths of its last point, c = 29/30.
+    EXPECT_FLOAT_EQ(used.l50, static_cast<float>(29.0 / 30.0) * 70.0f);
+}
+
+// ---- reference points
+
+namespace {
+YRTable TableWithBiomass(std::vector<std::pair<int, float>> rows, float rest)
+{
+    YRTable t;
+    for (int i = 1; i <= 20; ++i)
+        t(i, 2) = rest;
+    for (auto [row, value] : rows)
+        t(row, 2) = value;
+    return t;
+}
+} // namespace
+
+TEST(ReferencePoints, E50FromTheBiomassColumn)
+{
+    struct Case {
+        const char* name;
+        YRTable table;
+        float expected;
+    };
+    const Case cases[] = {
+        {"falls between rows 4 and 5", TableWithBiomass({{1, 0.9f}, {2, 0.8f}, {3, 0.7f}, {4, 0.6f}, {5, 0.4f}}, 0.3f),
+         0.225f},
+        {"already at row 1", TableWithBiomass({{1, 0.45f}}, 0.3f), 0.0f},
+        {"never", TableWithBiomass({}, 0.8f), 1.0f},
+        {"only at row 20", TableWithBiomass({{20, 0.2f}}, 0.8f), 1.0f},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(ComputeE50(c.table), c.expected, 1e-6) << c.name;
+}
+
+TEST(ReferencePoints, EmaxAndE10OnRisingAndFallingCurves)
+{
+    // A Y'/R that rises through row 20: E-max 1 and then E-10 exactly 1.
+    YRTable rising;
+    const auto line = [](float e) { return static_cast<double>(e); };
+    FillYRTable(rising, line, line);
+    EXPECT_EQ(ComputeEmax(rising, line), 1.0f);
+    EXPECT_EQ(ComputeE10(rising, 1.0f, line), 1.0f);
+    // A slope that never falls to a tenth: 1 − 0.05.
+    EXPECT_FLOAT_EQ(ComputeE10(rising, 0.5f, line), 0.95f);
+
+    // Starting distances that already meet the tolerance: the middle point,
+    // less 0.05, and never below 0.
+    YRTable flat;
+    EXPECT_NEAR(ComputeE10(flat, 0.5f, line), 0.05f, 1e-6);
+}
+
+TEST(ReferencePoints, KnifeEdgeEmaxIsTheLocalMaximumAndE10LiesBelowIt)
+{
+    struct Case {
+        float mk, c;
+    };
+    for (const Case& k : {Case{1.0f, 0.1f}, Case{0.5f, 0.2f}, Case{2.0f, 0.05f}}) {
+        YRTable t;
+        FillYRTable(
+            t, [&](float e) { return static_cast<double>(RelativeYRKnife(k.mk, k.c, e)); },
+            [&](float e) { return static_cast<double>(RelativeBRKnife(k.mk, k.c, e)); });
+        const float emax = ComputeEmaxKnife(t, k.mk, k.c);
+        ASSERT_LT(emax, 1.0f) << k.mk;
+        const float y = RelativeYRKnifeE(emax, k.mk, k.c);
+        EXPECT_GE(y, RelativeYRKnifeE(emax - 0.001f, k.mk, k.c));
+        EXPECT_GE(y, RelativeYRKnifeE(emax + 0.001f, k.mk, k.c));
+        EXPECT_NEAR(emax * 1000.0, std::nearbyint(emax * 1000.0), 1e-3);
+        const float e10 = ComputeE10Knife(t, emax, k.mk, k.c);
+        EXPECT_GT(e10, 0.0f);
+        EXPECT_LT(e10, emax);
+        EXPECT_EQ(t(0, 1), 0.0f);
+        const float e50 = ComputeE50(t);
+        EXPECT_GT(e50, 0.0f);
+        float at50 = e50;
+        EXPECT_NEAR(RelativeBRKnife(k.mk, k.c, at50), 0.5f, 0.02f);
+    }
+}
+
+TEST(ReferencePoints, SelectionFormFindsItsMaximum)
+{
+    const SelectionData data = Ogive(10.0f, 1.0f, 60, 25.0f, 30.0f);
+    const float loo = 70.0f, mk = 1.0f, l50Loo = 0.3f;
+    YRTable t;
+    FillYRTable(
+        t,
+        [&](float e) {
+            float l = l50Loo;
+            return RelativeYRSelection(mk, l, loo, e, data);
+        },
+        [&](float e) {
+            float l = l50Loo;
+            return static_cast<double>(RelativeBRSelection(mk, l, loo, e, data));
+        });
+    const float emax = ComputeEmaxSelection(t, mk, loo, l50Loo, data);
+    const float e10 = ComputeE10Selection(t, emax, mk, loo, l50Loo, data);
+    EXPECT_GT(emax, 0.0f);
+    EXPECT_LE(emax, 1.0f);
+    EXPECT_GE(e10, 0.0f);
+    EXPECT_LE(e10, emax);
+}
+
+// ---- surfaces, axis maximum, selection rows, readout
+
+TEST(Surfaces, KnifeGridRowsAreEColumnsAreLcLoo)
+{
+    const YRSurfaceGrid grid = KnifeEdgeSurface(1.0f, 10, SurfaceQuantity::Yield);
+    ASSERT_EQ(grid.values.size(), 100u);
+    EXPECT_NEAR(grid.e.front(), 0.1, 1e-6);
+    EXPECT_NEAR(grid.e.back(), 1.0, 1e-6);
+    EXPECT_NEAR(grid.ratio.front(), 0.0, 1e-9);
+    EXPECT_NEAR(grid.ratio.back(), 0.9, 1e-6);
+    float e = 0.3f;
+    EXPECT_FLOAT_EQ(grid.value(3, 5), RelativeYRKnife(1.0f, 0.4f, e));
+    const YRSurfaceGrid biomass = KnifeEdgeSurface(1.0f, 10, SurfaceQuantity::Biomass);
+    float e1 = 0.1f;
+    EXPECT_FLOAT_EQ(biomass.value(1, 1), RelativeBRKnife(1.0f, 0.0f, e1));
+}
+
+TEST(Surfaces, AxisMaximumDropsDecimalsAfterTheSecond)
+{
+    EXPECT_FLOAT_EQ(YRAxisMaxFrom(0.0567), 0.06f);
+    EXPECT_FLOAT_EQ(YRAxisMaxFrom(0.2), 0.22f);
+    EXPECT_FLOAT_EQ(YRAxisMaxFrom(0.0), 0.0f);
+    // The knife-edge scan over E = 0.05 .. 1 and Lc/Loo = 0 .. 0.95.
+    double best = 0;
+    for (int k = 1; k <= 20; ++k)
+        for (int j = 1; j <= 20; ++j)
+            best = std::max(best, TextbookYR(1.0, (j - 1) / 20.0, std::min(k / 20.0, 0.99999)));
+    EXPECT_NEAR(KnifeEdgeAxisMax(1.0f), std::floor(best * 1.1 * 100) / 100, 1e-6);
+}
+
+TEST(Surfaces, RetentionLengthsFromSelectionRows)
+{
+    struct Case {
+        std::vector<float> probabilities;
+        float l50, l75;
+    };
+    const std::vector<float> lengths = {10, 11, 12, 13, 14};
+    for (const Case& c : {Case{{0.1f, 0.3f, 0.6f, 0.8f, 0.9f}, 11.6667f, 12.75f}, Case{{0.1f, 0.2f, 0.3f, 0.4f, 0.9f}, 0, 0}}) {
+        const RetentionLengths r = DeriveRetentionLengths({lengths, c.probabilities});
+        EXPECT_NEAR(r.l50, c.l50, 1e-4);
+        EXPECT_NEAR(r.l75, c.l75, 1e-4);
+        EXPECT_FLOAT_EQ(r.classWidth, 1.0f);
+        EXPECT_NEAR(r.defaultLoo, 14.7, 1e-5);
+    }
+}
+
+TEST(Surfaces, LengthsMustRiseByOneStep)
+{
+    struct Case {
+        std::vector<float> lengths;
+        bool ok;
+    };
+    const Case cases[] = {{{10, 11, 12, 13}, true},
+                          {{10.0f, 10.33f, 10.67f, 11.0f}, true},
+                          {{10, 12, 11, 13}, false},
+                          {{10, 11, 13, 14}, false},
+                          {{14, 13, 12}, false},
+                          {{10, 10, 10}, false},
+                          {{10}, false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(LengthsRiseByOneStep(c.lengths), c.ok) << c.lengths.size() << ' ' << c.lengths[1 % c.lengths.size()];
+}
+
+TEST(Surfaces, PointerReadoutAndSpinRules)
+{
+    struct Case {
+        int row, col;
+        double distance;
+        bool inPlot;
+        ReadoutAction action;
+    };
+    const Case cases[] = {{3, 4, 0.0, true, ReadoutAction::Show},     {3, 4, 14.9, true, ReadoutAction::Show},
+                          {3, 4, 15.0, true, ReadoutAction::Keep},    {3, 4, 3.0, false, ReadoutAction::Unknown},
+                          {0, 4, 3.0, true, ReadoutAction::Unknown},  {4, 0, 3.0, true, ReadoutAction::Unknown}};
+    for (const Case& c : cases)
+        EXPECT_EQ(DecideReadout(c.row, c.col, c.distance, c.inPlot), c.action) << c.row << c.col << c.distance;
+    EXPECT_FLOAT_EQ(NextSpinAngle(358.5f), 359.5f);
+    EXPECT_FLOAT_EQ(NextSpinAngle(359.5f), 0.5f);
+    EXPECT_FLOAT_EQ(NextSpinAngle(359.0f), 0.0f);
+}

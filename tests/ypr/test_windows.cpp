@@ -1,0 +1,595 @@
+// The four yield-per-recruit windows driven as a user drives them: typing,
+// clicks, the pointer over the chart, loading selection files, printing to
+// PDF and saving bitmaps through the scripted dialogs.
+#include "TestEnvironment.h"
+#include "analyses/ypr/frm2DYRKnife.h"
+#include "analyses/ypr/frm2DYRSelection.h"
+#include "analyses/ypr/frmOut2DYR.h"
+#include "analyses/ypr/frmYRKnife.h"
+#include "analyses/ypr/frmYRSelection.h"
+#include "common/NumericInput.h"
+#include "common/SpreadGrid.h"
+#include "core/FileDialogService.h"
+#include "core/MessageService.h"
+#include "datafiles/DataReaders.h"
+#include "datafiles/Database.h"
+#include "datafiles/SharedData.h"
+#include "graphics/PictureArea.h"
+#include "graphics/PrintDialogService.h"
+#include "graphics/Surface3D.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QTabWidget>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+void Activate(QWidget* w)
+{
+    w->show();
+    QApplication::setActiveWindow(w);
+    QApplication::processEvents();
+}
+
+// Types the text into a box (replacing what it holds) and leaves it with Tab.
+void TypeAndLeave(QLineEdit* box, const QString& text)
+{
+    box->setFocus();
+    QApplication::processEvents();
+    box->selectAll();
+    QTest::keyClicks(box, text);
+    QTest::keyClick(box, Qt::Key_Tab);
+    QApplication::processEvents();
+}
+
+void Click(QAbstractButton* button)
+{
+    QTest::mouseClick(button, Qt::LeftButton);
+    QApplication::processEvents();
+}
+
+void PointAt(Surface3D* chart, const QPoint& pixel)
+{
+    QTest::mouseMove(chart, pixel);
+    QApplication::processEvents();
+}
+
+// A probabilities-of-capture file from the template with the classes given.
+QString WritePRB(const QString& folder, const QString& name, const std::vector<std::pair<double, double>>& rows,
+                 const QString& species = QStringLiteral("Lutjanus test"))
+{
+    const QString path = CopyTemplateTo(QStringLiteral("PRB"), folder, name);
+    Database db(path);
+    db.execute(QStringLiteral("INSERT INTO \"PRB\" VALUES (?, ?, ?, ?)"),
+               {species, QStringLiteral("id"), QStringLiteral("cm"), QStringLiteral("")});
+    for (auto [length, p] : rows)
+        db.execute(QStringLiteral("INSERT INTO \"PRB_Measures\" VALUES (?, ?)"), {length, p});
+    return path;
+}
+
+const std::vector<std::pair<double, double>> kOgiveRows = {{10, 0.1}, {11, 0.3}, {12, 0.6}, {13, 0.8}, {14, 0.9}};
+
+class YRWindowTest : public TempDirTest {
+protected:
+    void SetUp() override { ResetSharedData(); }
+    ScopedScriptedResponder messages_;
+    ScopedScriptedFileDialog files_;
+    ScopedScriptedPrintDialog printer_;
+};
+
+bool HasPureRed(const QImage& image, const QRectF& userBox)
+{
+    // The user scale of the curves is 0..100 on both axes.
+    const int x0 = static_cast<int>(userBox.left() * image.width() / 100.0);
+    const int x1 = static_cast<int>(userBox.right() * image.width() / 100.0);
+    const int y0 = static_cast<int>(userBox.top() * image.height() / 100.0);
+    const int y1 = static_cast<int>(userBox.bottom() * image.height() / 100.0);
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() > 200 && c.green() < 60 && c.blue() < 60)
+                return true;
+        }
+    return false;
+}
+} // namespace
+
+// ---- knife-edge surface
+
+TEST_F(YRWindowTest, KnifeSurfaceOpensWithTheIsoplethOfYieldForMK1)
+{
+    frmYRKnife w;
+    Activate(&w);
+    EXPECT_EQ(w.txtYRKnife[0]->text(), QStringLiteral("1.00"));
+    EXPECT_TRUE(w.chkYRKnife[0]->isChecked());
+    EXPECT_TRUE(w.optYRKnife[0]->isChecked());
+    EXPECT_FALSE(w.Timer1->isActive());
+    EXPECT_EQ(w.lblTitle->text(), QStringLiteral("Relative Yield Per Recruit Analyses (Knife-edge Selection)"));
+    EXPECT_EQ(w.valueLabel->text(), QStringLiteral("Y'/R :"));
+    EXPECT_TRUE(w.chtYRKnife->isopleth());
+    EXPECT_EQ(w.chtYRKnife->axisTitle(0), QStringLiteral("Exploitation ratio (E)"));
+    EXPECT_EQ(w.chtYRKnife->axisTitle(1), QStringLiteral("Lc/Loo"));
+    EXPECT_EQ(w.chtYRKnife->axisTitle(2), QStringLiteral("Yield/recruit"));
+    ASSERT_EQ(w.chtYRKnife->rowCount(), 10);
+    // Rows laid out at E = 0.1 .. 1.0, columns at Lc/Loo = 0 .. 0.9.
+    EXPECT_NEAR(w.chtYRKnife->grid().xs.front(), 0.1, 1e-6);
+    EXPECT_NEAR(w.chtYRKnife->grid().ys.back(), 0.9, 1e-6);
+    float e = 0.4f;
+    EXPECT_FLOAT_EQ(w.chtYRKnife->value(4, 3), RelativeYRKnife(1.0f, 0.2f, e));
+}
+
+TEST_F(YRWindowTest, KnifeSurfaceFollowsOptionsAndMK)
+{
+    frmYRKnife w;
+    Activate(&w);
+    Click(w.optYRKnife[1]);
+    EXPECT_EQ(w.lblTitle->text(), QStringLiteral("Relative Biomass Per Recruit Analyses (Knife-edge Selection)"));
+    EXPECT_EQ(w.valueLabel->text(), QStringLiteral("B'/R :"));
+    EXPECT_EQ(w.chtYRKnife->axisTitle(2), QStringLiteral("Biomass/recruit"));
+    float e = 0.5f;
+    EXPECT_FLOAT_EQ(w.chtYRKnife->value(5, 4), RelativeBRKnife(1.0f, 0.3f, e));
+
+    Click(w.chkYRKnife[0]); // Isopleth off: mesh and shading on
+    EXPECT_FALSE(w.chtYRKnife->isopleth());
+    EXPECT_TRUE(w.chtYRKnife->meshVisible());
+    EXPECT_TRUE(w.chtYRKnife->shading());
+    Click(w.chkYRKnife[0]);
+    EXPECT_FALSE(w.chtYRKnife->meshVisible());
+    Click(w.chkYRKnife[2]);
+    EXPECT_TRUE(w.chtYRKnife->floorContours());
+    EXPECT_FALSE(w.chtYRKnife->ceilingContours());
+    Click(w.chkYRKnife[1]);
+    EXPECT_TRUE(w.chtYRKnife->ceilingContours());
+
+    // M/K 0, empty or not a number: the surface stays; 2 redraws it.
+    const std::vector<double> before = w.chtYRKnife->grid().values;
+    for (const char* text : {"0", "", "abc", "-1"}) {
+        w.txtYRKnife[0]->setFocus();
+        w.txtYRKnife[0]->selectAll();
+        QTest::keyClick(w.txtYRKnife[0], Qt::Key_Delete);
+        QTest::keyClicks(w.txtYRKnife[0], QString::fromLatin1(text));
+        EXPECT_EQ(w.chtYRKnife->grid().values, before) << text;
+    }
+    w.txtYRKnife[0]->selectAll();
+    QTest::keyClicks(w.txtYRKnife[0], QStringLiteral("2"));
+    float e2 = 0.5f;
+    EXPECT_FLOAT_EQ(w.chtYRKnife->value(5, 4), RelativeBRKnife(2.0f, 0.3f, e2));
+}
+
+TEST_F(YRWindowTest, KnifeReadoutUnderThePointer)
+{
+    frmYRKnife w;
+    w.resize(900, 600);
+    Activate(&w);
+    Surface3D* chart = w.chtYRKnife;
+    struct Case {
+        int row, col;
+        const char *lc, *e;
+    };
+    for (const Case& c : {Case{1, 1, "0.0", "0.1"}, Case{10, 10, "0.9", "1.0"}, Case{4, 6, "0.5", "0.4"}}) {
+        PointAt(chart, chart->gridPointPosition(c.row, c.col).toPoint());
+        EXPECT_EQ(w.txtYRKnife[1]->text(), QString::fromLatin1(c.lc));
+        EXPECT_EQ(w.txtYRKnife[2]->text(), QString::fromLatin1(c.e));
+        EXPECT_EQ(w.txtYRKnife[3]->text(), FormatNumber(chart->value(c.row, c.col), QStringLiteral("#0.000")));
+    }
+    // Far from every grid point: unchanged.
+    PointAt(chart, QPoint(3, chart->height() - 3));
+    EXPECT_EQ(w.txtYRKnife[2]->text(), QStringLiteral("0.4"));
+    // Near the grid but above the plot area: "?".
+    const QRectF area = Surface3D::PlotArea(QSizeF(chart->size()));
+    const QPointF top = chart->gridPointPosition(1, 10);
+    PointAt(chart, QPoint(static_cast<int>(top.x()), static_cast<int>(area.top()) - 5));
+    EXPECT_EQ(w.txtYRKnife[1]->text(), QStringLiteral("?"));
+    EXPECT_EQ(w.txtYRKnife[2]->text(), QStringLiteral("?"));
+    EXPECT_EQ(w.txtYRKnife[3]->text(), QStringLiteral("?"));
+}
+
+TEST_F(YRWindowTest, KnifeSpinTurnsTheViewOneDegreeATick)
+{
+    frmYRKnife w;
+    Activate(&w);
+    Click(w.chkYRKnife[3]);
+    EXPECT_TRUE(w.Timer1->isActive());
+    EXPECT_EQ(w.Timer1->interval(), 500);
+    w.chtYRKnife->setRotation(359.5);
+    w.Timer1_Timer();
+    EXPECT_DOUBLE_EQ(w.chtYRKnife->rotation(), 0.5);
+    Click(w.chkYRKnife[3]);
+    EXPECT_FALSE(w.Timer1->isActive());
+}
+
+TEST_F(YRWindowTest, KnifePrintsOnWhiteToPdfAndSavesABitmap)
+{
+    frmYRKnife w;
+    Activate(&w);
+    QApplication::clipboard()->setText(QStringLiteral("the user's clipboard"));
+    const QString pdf = path(QStringLiteral("knife.pdf"));
+    printer_->queuePrint(pdf);
+    Click(w.cmdYRKnife[YRSurfaceWindow::kPrint]);
+    EXPECT_GT(QFileInfo(pdf).size(), 1000);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("the user's clipboard"));
+    // The printed picture is on white; the window's chart keeps its black.
+    EXPECT_EQ(w.pic3DYR->image().pixelColor(2, 2), QColor(Qt::white));
+    EXPECT_EQ(w.chtYRKnife->background(), QColor(Qt::black));
+
+    const QString bmp = path(QStringLiteral("knife.bmp"));
+    printer_->queueSaveAsBitmap();
+    files_->queuePath(bmp);
+    Click(w.cmdYRKnife[YRSurfaceWindow::kPrint]);
+    EXPECT_TRUE(QFileInfo::exists(bmp));
+    EXPECT_TRUE(messages_->saw(QStringLiteral("The plot was saved in ") + bmp));
+}
+
+// ---- knife-edge curves
+
+TEST_F(YRWindowTest, KnifeCurvesFirstActivationAndTheLcLooBox)
+{
+    auto* w = new frmYRKnife;
+    Activate(w);
+    Click(w->cmdYRKnife[YRSurfaceWindow::k2DAnalysis]);
+    auto* curves = qobject_cast<frm2DYRKnife*>(w->curvesWindow());
+    ASSERT_NE(curves, nullptr);
+    EXPECT_FLOAT_EQ(curves->yrAxisMax(), KnifeEdgeAxisMax(1.0f));
+    EXPECT_EQ(curves->txt2DYRKnife[1]->text(), QStringLiteral("1.00"));
+    // Leaving the Lc/Loo box (0.050) moved the slider from 1 to 50 and drew.
+    EXPECT_EQ(curves->hsrl2DYRKnife->value(), 50);
+    EXPECT_EQ(curves->txt2DYRKnife[0]->text(), QStringLiteral("0.050"));
+    EXPECT_GE(curves->drawCount(), 1);
+    EXPECT_FALSE(curves->txt2DYRKnife[YRCurvesWindow::kEmaxBox]->text().isEmpty());
+
+    Activate(curves);
+    struct Case {
+        const char* typed;
+        const char* shown;
+        int position;
+    };
+    for (const Case& c : {Case{"0.1234", "0.123", 123}, Case{"1.5", "0.999", 999}, Case{"0", "0.001", 1}}) {
+        TypeAndLeave(curves->txt2DYRKnife[0], QString::fromLatin1(c.typed));
+        EXPECT_EQ(curves->txt2DYRKnife[0]->text(), QString::fromLatin1(c.shown));
+        EXPECT_EQ(curves->hsrl2DYRKnife->value(), c.position);
+    }
+    // A value that maps to the current position draws nothing. (Coming back
+    // to the box leaves the M/K box, which draws: count from then on.)
+    curves->txt2DYRKnife[0]->setFocus();
+    QApplication::processEvents();
+    const int draws = curves->drawCount();
+    TypeAndLeave(curves->txt2DYRKnife[0], QStringLiteral("0.0012"));
+    EXPECT_EQ(curves->txt2DYRKnife[0]->text(), QStringLiteral("0.001"));
+    EXPECT_EQ(curves->drawCount(), draws);
+    // Not a number: the message, and the focus goes back to the box.
+    curves->txt2DYRKnife[0]->setFocus();
+    QApplication::processEvents();
+    const int drawsBefore = curves->drawCount();
+    TypeAndLeave(curves->txt2DYRKnife[0], QStringLiteral("abc"));
+    EXPECT_EQ(messages_->lastText(), QStringLiteral("Invalid number"));
+    EXPECT_EQ(curves->drawCount(), drawsBefore);
+    QApplication::processEvents();
+    EXPECT_TRUE(curves->txt2DYRKnife[0]->hasFocus());
+
+    // Closing the surface window closes its curves window.
+    QPointer<QWidget> guard(curves);
+    w->close();
+    delete w;
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(guard.isNull() || !guard->isVisible());
+}
+
+TEST_F(YRWindowTest, Knife2DAnalysisRefusesAnMKNotAboveZero)
+{
+    frmYRKnife w;
+    Activate(&w);
+    for (const char* text : {"0", "abc", ""}) {
+        messages_->clear();
+        w.txtYRKnife[0]->setText(QString::fromLatin1(text));
+        Click(w.cmdYRKnife[YRSurfaceWindow::k2DAnalysis]);
+        EXPECT_EQ(w.curvesWindow(), nullptr) << text;
+        EXPECT_TRUE(messages_->saw(QStringLiteral("The input for the M/K ratio is invalid. Please check input."))) << text;
+    }
+}
+
+TEST_F(YRWindowTest, KnifeCurvesMKBoxAndEnterKey)
+{
+    frmYRKnife w;
+    Activate(&w);
+    Click(w.cmdYRKnife[YRSurfaceWindow::k2DAnalysis]);
+    auto* curves = qobject_cast<frm2DYRKnife*>(w.curvesWindow());
+    ASSERT_NE(curves, nullptr);
+    Activate(curves);
+    struct Case {
+        const char* typed;
+        const char* shown;
+    };
+    for (const Case& c : {Case{"150", "99.000"}, Case{"0.0001", "0.001"}, Case{"2", "2.000"}}) {
+        TypeAndLeave(curves->txt2DYRKnife[1], QString::fromLatin1(c.typed));
+        EXPECT_EQ(curves->txt2DYRKnife[1]->text(), QString::fromLatin1(c.shown));
+        EXPECT_FLOAT_EQ(curves->yrAxisMax(), MaxYRKnife(ConvertTextToSingle(QString::fromLatin1(c.shown))));
+        EXPECT_EQ(curves->txt2DYRKnife[0]->text(), FormatNumber(curves->hsrl2DYRKnife->value() / 1000.0, QStringLiteral("#0.000")));
+    }
+    // Enter moves on: Lc/Loo, M/K, slider.
+    curves->txt2DYRKnife[0]->setFocus();
+    QTest::keyClick(curves->txt2DYRKnife[0], Qt::Key_Return);
+    EXPECT_TRUE(curves->txt2DYRKnife[1]->hasFocus());
+    QTest::keyClick(curves->txt2DYRKnife[1], Qt::Key_Return);
+    EXPECT_TRUE(curves->hsrl2DYRKnife->hasFocus());
+
+    // The reference points of the drawing with M/K 2 at the slider's Lc/Loo.
+    const float c = curves->hsrl2DYRKnife->value() / 1000.0f;
+    YRTable t;
+    FillYRTable(
+        t, [&](float e) { return static_cast<double>(RelativeYRKnife(2.0f, c, e)); },
+        [&](float e) { return static_cast<double>(RelativeBRKnife(2.0f, c, e)); });
+    const float emax = ComputeEmaxKnife(t, 2.0f, c);
+    EXPECT_EQ(curves->txt2DYRKnife[YRCurvesWindow::kEmaxBox]->text(), FormatNumber(emax, QStringLiteral("#0.000")));
+    EXPECT_EQ(curves->txt2DYRKnife[YRCurvesWindow::kE50Box]->text(),
+              FormatNumber(ComputeE50(t), QStringLiteral("#0.000")));
+    EXPECT_EQ(curves->txt2DYRKnife[YRCurvesWindow::kE10Box]->text(),
+              FormatNumber(ComputeE10Knife(t, emax, 2.0f, c), QStringLiteral("#0.000")));
+}
+
+TEST_F(YRWindowTest, KnifeCurvesRedHalfLabelReportAndPrint)
+{
+    frmYRKnife w;
+    Activate(&w);
+    Click(w.cmdYRKnife[YRSurfaceWindow::k2DAnalysis]);
+    auto* curves = qobject_cast<frm2DYRKnife*>(w.curvesWindow());
+    ASSERT_NE(curves, nullptr);
+    const QImage image = curves->pic2DYRKnife->image();
+    // The B'/R label 0.50 (at y 48) is red, 0.25 (at y 65) and 0.75 (at y 30) are not.
+    EXPECT_TRUE(HasPureRed(image, QRectF(12, 47, 7, 5)));
+    EXPECT_FALSE(HasPureRed(image, QRectF(12, 64, 7, 5)));
+    EXPECT_FALSE(HasPureRed(image, QRectF(12, 29, 7, 5)));
+
+    std::unique_ptr<frmOut2DYR> report = curves->BuildReport();
+    ASSERT_NE(report, nullptr);
+    const Out2DYRContent& c = report->content();
+    EXPECT_EQ(report->headerLine(2), QStringLiteral("Relative Yield/Recruit Analysis (Knife-edge)"));
+    EXPECT_TRUE(report->headerLine(3).startsWith(QStringLiteral("Report Generated: ")));
+    EXPECT_EQ(c.ratioText, QStringLiteral("0.050"));
+    EXPECT_EQ(c.mkText, QStringLiteral("1.00"));
+    EXPECT_EQ(c.emaxText, curves->txt2DYRKnife[YRCurvesWindow::kEmaxBox]->text());
+    EXPECT_EQ(Out2DYRRowLabel(0), QStringLiteral("0.10"));
+    EXPECT_EQ(Out2DYRRowLabel(9), QStringLiteral("0.99"));
+    float e0 = 0.1f, e9 = 0.99f, b9 = 0.99f;
+    EXPECT_EQ(c.yieldText[0], FormatNumber(RelativeYRKnife(1.0f, 0.05f, e0), QStringLiteral("#0.000")));
+    EXPECT_EQ(c.yieldText[9], FormatNumber(RelativeYRKnife(1.0f, 0.05f, e9), QStringLiteral("#0.000")));
+    EXPECT_EQ(c.biomassText[9], FormatNumber(RelativeBRKnife(1.0f, 0.05f, b9), QStringLiteral("#0.000")));
+
+    const QString pdf = path(QStringLiteral("curves.pdf"));
+    printer_->queuePrint(pdf);
+    Click(curves->cmd2DYRKnife[YRCurvesWindow::kPrint]);
+    EXPECT_GT(QFileInfo(pdf).size(), 1000);
+    const QString bmp = path(QStringLiteral("curves.bmp"));
+    printer_->queueSaveAsBitmap();
+    files_->queuePath(bmp);
+    Click(curves->cmd2DYRKnife[YRCurvesWindow::kPrint]);
+    EXPECT_TRUE(QFileInfo::exists(bmp));
+}
+
+// ---- selection-ogive surface
+
+TEST_F(YRWindowTest, SelectionSurfaceOpensEmptyAndDrawsNothingBeforeAFile)
+{
+    frmYRSelection w;
+    Activate(&w);
+    EXPECT_FALSE(w.chtYRKnife->isVisible());
+    EXPECT_TRUE(w.Label1->isVisible());
+    EXPECT_EQ(w.Label1->text(), QStringLiteral("Enter Loo and load a selection data to continue. "));
+    EXPECT_FALSE(w.cmdYRKnife[YRSurfaceWindow::k2DAnalysis]->isEnabled());
+    EXPECT_FALSE(w.cmdYRKnife[YRSurfaceWindow::kPrint]->isEnabled());
+    EXPECT_EQ(w.txtYRKnife[0]->text(), QStringLiteral("1.00"));
+    EXPECT_TRUE(w.txtYRKnife[1]->text().isEmpty());
+    EXPECT_TRUE(w.txtSelection[0]->text().isEmpty());
+    EXPECT_EQ(w.spdYR->MaxRows(), 500);
+    EXPECT_EQ(w.spdYR->Text(1, 0), QStringLiteral("ML"));
+    EXPECT_EQ(w.spdYR->Text(2, 0), QStringLiteral("Selection"));
+    EXPECT_EQ(w.lblTitle1->text(), QStringLiteral("(Undefined file)"));
+    // Options and typed inputs draw nothing before a file is loaded.
+    Click(w.optYRKnife[1]);
+    Click(w.chkYRKnife[2]);
+    w.vaTabPro1->setCurrentIndex(1);
+    TypeAndLeave(w.txtSelection[0], QStringLiteral("20"));
+    TypeAndLeave(w.txtSelection[1], QStringLiteral("25"));
+    w.vaTabPro1->setCurrentIndex(0);
+    TypeAndLeave(w.txtYRKnife[1], QStringLiteral("50"));
+    EXPECT_FALSE(w.chtYRKnife->isVisible());
+    EXPECT_EQ(w.chtYRKnife->rowCount(), 0);
+    EXPECT_TRUE(messages_->messages().empty());
+}
+
+TEST_F(YRWindowTest, SelectionLoadDerivesL50L75AndLooAndDraws)
+{
+    frmYRSelection w;
+    w.resize(1000, 700);
+    Activate(&w);
+    files_->queuePath(WritePRB(dir_.path(), QStringLiteral("ogive"), kOgiveRows));
+    Click(w.cmdSelection);
+    EXPECT_EQ(w.txtSelection[0]->text(), QStringLiteral("11.67"));
+    EXPECT_EQ(w.txtSelection[1]->text(), QStringLiteral("12.75"));
+    EXPECT_EQ(w.txtYRKnife[1]->text(), QStringLiteral("14.70"));
+    EXPECT_EQ(w.spdYR->MaxRows(), 5);
+    EXPECT_EQ(w.lblTitle1->text(), QStringLiteral("Lutjanus test"));
+    EXPECT_TRUE(w.chtYRKnife->isVisible());
+    EXPECT_TRUE(w.cmdYRKnife[YRSurfaceWindow::k2DAnalysis]->isEnabled());
+    EXPECT_TRUE(w.cmdYRKnife[YRSurfaceWindow::kPrint]->isEnabled());
+    ASSERT_EQ(w.chtYRKnife->rowCount(), 20);
+    ASSERT_EQ(files_->requests().size(), 1u);
+    EXPECT_EQ(files_->requests()[0].title, QStringLiteral("Open..."));
+    // The surface of the loaded classes, and the retention lengths of the last point.
+    const SelectionData data = w.selectionData();
+    EXPECT_EQ(data.rowCount, 5);
+    EXPECT_FLOAT_EQ(data.classWidth, 1.0f);
+    const YRSurfaceGrid grid = SelectionSurface(1.0f, 14.7f, data, 20, SurfaceQuantity::Yield);
+    EXPECT_EQ(w.chtYRKnife->grid().values, grid.values);
+    EXPECT_FLOAT_EQ(CurrentL50, 0.95f * 14.7f);
+    EXPECT_FLOAT_EQ(CurrentLoo, 14.7f);
+
+    // Readout of row 20, column 19.
+    PointAt(w.chtYRKnife, w.chtYRKnife->gridPointPosition(20, 19).toPoint());
+    EXPECT_EQ(w.txtYRKnife[2]->text(), QStringLiteral("0.9"));
+    EXPECT_EQ(w.txtYRKnife[3]->text(), QStringLiteral("1.0"));
+    EXPECT_EQ(w.txtYRKnife[4]->text(), FormatNumber(w.chtYRKnife->value(20, 19), QStringLiteral("#0.000")));
+
+    // L75 below L50, then equal to it: a message and no drawing.
+    const std::vector<double> before = w.chtYRKnife->grid().values;
+    w.vaTabPro1->setCurrentIndex(1);
+    TypeAndLeave(w.txtSelection[1], QStringLiteral("11"));
+    EXPECT_TRUE(messages_->saw(QStringLiteral("The 75% retention length must be equal or larger than the 50% retention length")));
+    TypeAndLeave(w.txtSelection[1], QStringLiteral("11.67"));
+    EXPECT_TRUE(messages_->saw(QStringLiteral("must be larger than the 50% retention length")));
+    EXPECT_EQ(w.chtYRKnife->grid().values, before);
+    // A valid L75 redraws; Enter in the box does the same.
+    w.txtSelection[1]->setFocus();
+    w.txtSelection[1]->selectAll();
+    QTest::keyClicks(w.txtSelection[1], QStringLiteral("13"));
+    QTest::keyClick(w.txtSelection[1], Qt::Key_Return);
+    EXPECT_NE(w.chtYRKnife->grid().values, before);
+}
+
+TEST_F(YRWindowTest, SelectionLoadRefusals)
+{
+    frmYRSelection w;
+    Activate(&w);
+    // A Loo typed before the load stays.
+    TypeAndLeave(w.txtYRKnife[1], QStringLiteral("20"));
+    struct Case {
+        const char* name;
+        QString file;
+        const char* message;
+    };
+    QFile junk(path(QStringLiteral("junk.prb")));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("not a database at all");
+    junk.close();
+    const Case cases[] = {
+        {"not a database", path(QStringLiteral("junk.prb")), kCorruptedFileMessage},
+        {"lengths out of order", WritePRB(dir_.path(), QStringLiteral("order"), {{10, 0.1}, {12, 0.6}, {11, 0.3}, {13, 0.9}}),
+         "in ascending order and equally spaced"},
+        {"uneven steps", WritePRB(dir_.path(), QStringLiteral("steps"), {{10, 0.1}, {11, 0.3}, {13, 0.6}, {14, 0.9}}),
+         "in ascending order and equally spaced"},
+        {"one class", WritePRB(dir_.path(), QStringLiteral("one"), {{10, 0.6}}), "two length classes or more"},
+    };
+    for (const Case& c : cases) {
+        messages_->clear();
+        files_->queuePath(c.file);
+        Click(w.cmdSelection);
+        EXPECT_TRUE(messages_->saw(QString::fromLatin1(c.message))) << c.name << ": " << messages_->lastText().toStdString();
+        EXPECT_EQ(w.spdYR->MaxRows(), 500) << c.name;
+        EXPECT_FALSE(w.chtYRKnife->isVisible()) << c.name;
+    }
+    // A file without a class above 0.5 before the last: 0.00, a message, no surface.
+    messages_->clear();
+    files_->queuePath(WritePRB(dir_.path(), QStringLiteral("nol50"), {{10, 0.1}, {11, 0.2}, {12, 0.3}, {13, 0.4}, {14, 0.9}}));
+    Click(w.cmdSelection);
+    EXPECT_EQ(w.txtSelection[0]->text(), QStringLiteral("0.00"));
+    EXPECT_EQ(w.txtSelection[1]->text(), QStringLiteral("0.00"));
+    EXPECT_TRUE(messages_->saw(QStringLiteral("retention probability above 0.5")));
+    EXPECT_FALSE(w.chtYRKnife->isVisible());
+    EXPECT_EQ(w.txtYRKnife[1]->text(), QStringLiteral("20"));
+    // Cancelling the dialog changes nothing.
+    Click(w.cmdSelection);
+    EXPECT_EQ(w.spdYR->MaxRows(), 5);
+}
+
+TEST_F(YRWindowTest, SelectionPrintsWithLooAndSavesABitmap)
+{
+    frmYRSelection w;
+    Activate(&w);
+    files_->queuePath(WritePRB(dir_.path(), QStringLiteral("ogive"), kOgiveRows));
+    Click(w.cmdSelection);
+    ASSERT_TRUE(w.cmdYRKnife[YRSurfaceWindow::kPrint]->isEnabled());
+    const QString pdf = path(QStringLiteral("selection.pdf"));
+    printer_->queuePrint(pdf);
+    Click(w.cmdYRKnife[YRSurfaceWindow::kPrint]);
+    EXPECT_GT(QFileInfo(pdf).size(), 1000);
+    const QString bmp = path(QStringLiteral("selection.bmp"));
+    printer_->queueSaveAsBitmap();
+    files_->queuePath(bmp);
+    Click(w.cmdYRKnife[YRSurfaceWindow::kPrint]);
+    EXPECT_TRUE(QFileInfo::exists(bmp));
+}
+
+// ---- selection-ogive curves
+
+TEST_F(YRWindowTest, SelectionCurvesFromTheSurfaceWindow)
+{
+    frmYRSelection w;
+    Activate(&w);
+    files_->queuePath(WritePRB(dir_.path(), QStringLiteral("ogive"), kOgiveRows));
+    Click(w.cmdSelection);
+    Click(w.cmdYRKnife[YRSurfaceWindow::k2DAnalysis]);
+    auto* curves = qobject_cast<frm2DYRSelection*>(w.curvesWindow());
+    ASSERT_NE(curves, nullptr);
+    EXPECT_FLOAT_EQ(curves->yrAxisMax(), SelectionAxisMax(1.0f, 14.7f, w.selectionData()));
+    // First opening: the boxes copied, nothing drawn yet.
+    EXPECT_EQ(curves->txt2DYRKnife[1]->text(), QStringLiteral("1.00"));
+    EXPECT_EQ(curves->txt2DYRKnife[0]->text(), QStringLiteral("14.70"));
+    EXPECT_EQ(curves->txt2DYRKnife[5]->text(), QStringLiteral("0.050"));
+    EXPECT_EQ(curves->drawCount(), 0);
+
+    Activate(curves);
+    // Leaving the Loo box draws at the slider's position 1.
+    TypeAndLeave(curves->txt2DYRKnife[0], QStringLiteral("14.70"));
+    EXPECT_EQ(curves->drawCount(), 1);
+    EXPECT_EQ(curves->txt2DYRKnife[5]->text(), QStringLiteral("0.001"));
+    EXPECT_FLOAT_EQ(curves->yrAxisMax(), static_cast<float>(MaxYRSelection(1.0f, 14.7f, w.selectionData())));
+    struct Case {
+        const char* typed;
+        const char* shown;
+        int position;
+    };
+    for (const Case& c : {Case{"0.1234", "0.123", 123}, Case{"0.0625", "0.062", 62}, Case{"5", "0.999", 999}}) {
+        TypeAndLeave(curves->txt2DYRKnife[5], QString::fromLatin1(c.typed));
+        EXPECT_EQ(curves->hsrl2DYRKnife->value(), c.position) << c.typed;
+        EXPECT_EQ(curves->txt2DYRKnife[5]->text(), QString::fromLatin1(c.shown)) << c.typed;
+    }
+    TypeAndLeave(curves->txt2DYRKnife[5], QStringLiteral("0.5"));
+    const SelectionData data = w.selectionData();
+    YRTable t;
+    FillYRTable(
+        t,
+        [&](float e) {
+            float l = 0.5f;
+            return RelativeYRSelection(1.0f, l, 14.7f, e, data);
+        },
+        [&](float e) {
+            float l = 0.5f;
+            return static_cast<double>(RelativeBRSelection(1.0f, l, 14.7f, e, data));
+        });
+    EXPECT_EQ(curves->txt2DYRKnife[YRCurvesWindow::kE50Box]->text(), FormatNumber(ComputeE50(t), QStringLiteral("#0.000")));
+    const float emax = ComputeEmaxSelection(t, 1.0f, 14.7f, 0.5f, data);
+    EXPECT_EQ(curves->txt2DYRKnife[YRCurvesWindow::kEmaxBox]->text(), FormatNumber(emax, QStringLiteral("#0.000")));
+    EXPECT_FLOAT_EQ(CurrentL50, 0.5f * 14.7f);
+    EXPECT_FLOAT_EQ(CurrentL75, static_cast<float>(12.75 * (CurrentL50 / 11.67)));
+
+    // An L-75 equal to Loo blocks every drawing.
+    const int draws = curves->drawCount();
+    w.txtSelection[1]->setText(QStringLiteral("14.70"));
+    TypeAndLeave(curves->txt2DYRKnife[1], QStringLiteral("1.5"));
+    EXPECT_TRUE(messages_->saw(QStringLiteral("The 75% retention length can not be larger than Loo. Please correct input")));
+    EXPECT_EQ(curves->drawCount(), draws);
+    w.txtSelection[1]->setText(QStringLiteral("12.75"));
+
+    // The report and the print.
+    std::unique_ptr<frmOut2DYR> report = curves->BuildReport();
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(report->headerLine(2), QStringLiteral("Relative Yield/Recruit Analysis (Selection Ogive)"));
+    EXPECT_EQ(report->content().ratioLabel, QStringLiteral("L50/Loo"));
+    EXPECT_EQ(report->content().ratioText, QStringLiteral("0.500"));
+    const QString pdf = path(QStringLiteral("selcurves.pdf"));
+    printer_->queuePrint(pdf);
+    Click(curves->cmd2DYRKnife[YRCurvesWindow::kPrint]);
+    EXPECT_GT(QFileInfo(pdf).size(), 1000);
+}
