@@ -4,10 +4,13 @@
 
 #include "analyses/growth_lf/ElefanData.h"
 #include "analyses/growth_lf/ElefanRestructure.h"
+#include "analyses/growth_lf/frmELEFAN1.h"
 #include "analyses/simulation/SimulationSummaries.h"
 #include "common/FrequencyGrid.h"
 #include "common/SpreadGridModel.h"
+#include "core/MessageService.h"
 #include "core/ProgramFolder.h"
+#include "core/SettingsStore.h"
 #include "datafiles/DataReaders.h"
 #include "datafiles/SharedData.h"
 
@@ -182,6 +185,13 @@ protected:
         const ElefanData data = CopyElefanDataFromSharedModel();
         const ElefanCheck check = CheckElefanData(data, RestructureData(data));
         EXPECT_TRUE(check.ok) << check.message.text.toStdString();
+        // And the ELEFAN I window loads it as the active file without a refusal.
+        ScopedScriptedResponder messages;
+        SetActiveFilePath(file);
+        frmELEFAN1 window;
+        EXPECT_TRUE(window.HasData());
+        EXPECT_TRUE(messages->messages().empty()) << messages->lastText().toStdString();
+        SetActiveFilePath(kNoActiveFile);
     }
 
     QString programFolder;
