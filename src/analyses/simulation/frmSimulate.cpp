@@ -321,8 +321,9 @@ void frmSimulate::setupRecruitmentGrid()
         g.SetText(1, m, SimulationMonthName(m));
         g.SetNumber(2, m, recruitment[m - 1]);
     }
-    g.SetColWidth(1, 8);
-    g.SetColWidth(2, 12);
+    // Wide enough for the month names and the header.
+    g.SetColWidth(1, 11);
+    g.SetColWidth(2, 16);
 }
 
 void frmSimulate::setupSelectionGrid()
@@ -687,8 +688,9 @@ void frmSimulate::AgeDistSummary(int sample)
     for (std::size_t r = 0; r < rows.size(); ++r)
         for (int c = 1; c <= 4; ++c)
             g.SetText(c, static_cast<int>(r) + 1, rows[r][static_cast<std::size_t>(c - 1)]);
+    g.model()->SetAlign(1, 1, 4, -1, CellAlign::Right);
     g.model()->EndUpdate();
-    const double widths[4] = {5, 8, 7, 7};
+    const double widths[4] = {6, 9, 9, 9};
     for (int c = 1; c <= 4; ++c)
         g.SetColWidth(c, widths[c - 1]);
 }
@@ -702,6 +704,7 @@ void frmSimulate::BirthDay(int sample)
     for (std::size_t r = 0; r < rows.size(); ++r)
         for (int c = 2; c <= 4; ++c)
             g.SetText(c, static_cast<int>(r) + 1, rows[r][static_cast<std::size_t>(c - 2)]);
+    g.model()->SetAlign(2, 1, 4, 12, CellAlign::Right);
 }
 
 void frmSimulate::LengthFreq()
@@ -730,6 +733,7 @@ void frmSimulate::LengthFreq()
         m.SetMaxRows(table.rows);
     }
     m.SetText(0, 0, QStringLiteral("ML\\Date"));
+    m.SetAlign(1, 1, -1, -1, CellAlign::Right);
     m.EndUpdate();
     g.SetColWidth(0, 12);
 }
