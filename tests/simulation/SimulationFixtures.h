@@ -2,7 +2,10 @@
 // Inputs and scripted draws shared by the simulation tests.
 #include "analyses/simulation/SimulationInputs.h"
 #include "analyses/simulation/SimulationModel.h"
+#include "analyses/simulation/SimulationRandom.h"
 
+#include <cstddef>
+#include <initializer_list>
 #include <vector>
 
 // The window's default inputs: 12 samples one month apart, 50 fish, class
@@ -20,3 +23,24 @@ std::vector<float> Join(std::initializer_list<std::vector<float>> parts);
 // The uniform draw that gives birth-month index j (1 .. 12), and age group a of n groups.
 float MonthDraw(int j);
 float AgeDraw(int a, int groups);
+
+// A fixed list of numbers given out in turn and from the start again once
+// used up; seeding does not restart it. Counts the numbers given out.
+class ScriptedUniforms final : public UniformSource {
+public:
+    explicit ScriptedUniforms(std::vector<float> values) : values_(std::move(values)) {}
+    void Seed(float) override { ++seeds_; }
+    float Next() override
+    {
+        const float u = values_.empty() ? 0.0f : values_[next_ % values_.size()];
+        ++next_;
+        return u;
+    }
+    std::size_t Draws() const { return next_; }
+    int Seeds() const { return seeds_; }
+
+private:
+    std::vector<float> values_;
+    std::size_t next_ = 0;
+    int seeds_ = 0;
+};

@@ -18,10 +18,9 @@
 // 0x0000000042C80000. A uniform number is the top 24 bits of z divided by
 // 2^24: exactly representable in single precision, 0 <= u < 1 and never 1.
 #include <cstdint>
-#include <vector>
 
-// The source of uniform numbers of the simulation model. Tests feed the
-// model a scripted sequence through the same interface.
+// The source of uniform numbers of the simulation model; tests feed the model
+// scripted sequences through it.
 class UniformSource {
 public:
     virtual ~UniformSource() = default;
@@ -48,25 +47,4 @@ public:
 
 private:
     std::uint64_t state_ = 0;
-};
-
-// A fixed list of numbers given out in turn and from the start again once
-// used up; seeding does not restart it. Counts the numbers given out.
-class ScriptedUniforms final : public UniformSource {
-public:
-    explicit ScriptedUniforms(std::vector<float> values) : values_(std::move(values)) {}
-    void Seed(float) override { ++seeds_; }
-    float Next() override
-    {
-        const float u = values_.empty() ? 0.0f : values_[next_ % values_.size()];
-        ++next_;
-        return u;
-    }
-    std::size_t Draws() const { return next_; }
-    int Seeds() const { return seeds_; }
-
-private:
-    std::vector<float> values_;
-    std::size_t next_ = 0;
-    int seeds_ = 0;
 };
