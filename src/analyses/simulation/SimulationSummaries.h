@@ -1,0 +1,56 @@
+#pragma once
+// The summaries of a finished simulation, computed from its result alone (its
+// tallies and its snapshot of the inputs), and the grouped length-frequency
+// file written from them.
+#include "analyses/simulation/SimulationModel.h"
+#include "datafiles/LFQWriter.h"
+#include "datafiles/SharedData.h"
+#include "numerics/BoundedArray.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <vector>
+
+// One row per age group 0 .. highest: age ("0"), fish ("0.00"), mean length
+// ("0.00") and standard deviation of length ("0.000"). Empty for a sample
+// number outside the run.
+std::vector<std::array<QString, 4>> AgeDistSummary(const SimulationResult& result, int sample);
+
+// One row per birth-month index 1 .. 12: fish ("0.00"), fish relative to the
+// most frequent index ("0.0000") and weight relative to the largest weight
+// ("0.0000"). A sample without fish or without weights shows "0.0000" in the
+// relative columns. Empty for a sample number outside the run.
+std::vector<std::array<QString, 3>> BirthDay(const SimulationResult& result, int sample);
+
+// The length-frequency table: the length classes from the first to the last
+// that hold fish in any sample, by samples.
+struct LengthFreqTable {
+    int firstClass = 0; // class index of the table's row 1
+    int rows = 0;
+    int columns = 0;
+    QStringList rowLabels;     // midlengths, "#0.0"
+    QStringList columnHeaders; // "15/MM/YYYY"
+    std::vector<SampleDate> dates;
+    Array2<float> counts;      // (row, column), from 1
+};
+// Sample k is dated the 15th of month 1 + (k - 1) d counted on from January
+// of the given year, carried into the next years.
+LengthFreqTable LengthFreq(const SimulationResult& result, int year);
+
+// The grouped length-frequency file of a run: its header, sample dates and
+// frequencies, with the midlengths of the run's own classes. Dated with the
+// year of now; the other identifier tells when it was generated.
+struct SimulatedLFQ {
+    LFQHeader header;
+    std::vector<SampleDate> dates;
+    Array2<double> frequencies; // (sample, class), from 1
+};
+SimulatedLFQ SimulatedLFQContent(const SimulationResult& result, const QDateTime& now);
+
+// Writes the file from the program's template, all or nothing: on failure
+// (template missing, file or folder not writable, no finished run) the file
+// of that name is left as it was and error says why.
+bool SaveLF(const QString& path, const SimulationResult& result, const QDateTime& now, QString* error = nullptr);
