@@ -1004,8 +1004,9 @@ bool frmELEFAN1::PrintFile(QPrinter& printer)
         surface.wpText = txtWP[0]->text();
         surface.date = date;
         surface.surface = &*surface_;
-        FillSurfaceReportGrid(*grdOutELEFAN1, BuildSurfaceReportCells(surface));
-        return grdOutELEFAN1->PrintSheet(printer) > 0;
+        const std::vector<QStringList> cells = BuildSurfaceReportCells(surface);
+        FillSurfaceReportGrid(*grdOutELEFAN1, cells);
+        return PrintSurfaceReport(printer, cells);
     }
     return false;
 }
