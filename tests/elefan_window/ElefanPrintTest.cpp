@@ -4,6 +4,7 @@
 
 #include "analyses/growth_lf/ElefanKScanPlot.h"
 #include "analyses/growth_lf/ElefanOutput.h"
+#include "analyses/growth_lf/frmOutELEFAN1.h"
 #include "core/FileDialogService.h"
 #include "graphics/PrintDialogService.h"
 
@@ -162,4 +163,13 @@ TEST_F(ElefanWindowTest, TrendLineResultsLookEnabledShowTheirWidthAndFitTheOpene
     ClickBox(w->chkELEFAN1);
     EXPECT_FALSE(w->txtELEFAN1[19]->isVisible());
     EXPECT_FALSE(w->hscrELEFAN1->isEnabled());
+}
+
+TEST(ElefanReport, ParameterCaptionsAreSpelledCorrectly)
+{
+    const frmOutELEFAN1 report;
+    // Captions 23, 22, 21, 20, 19, 12 and 25: Loo, K, C, WP, starting sample, starting length, score.
+    EXPECT_EQ(report.lblData(21), "Amplitude of oscillation (C):");
+    EXPECT_EQ(report.lblData(20), "\"Winter Point\" (WP):");
+    EXPECT_EQ(report.lblData(22), "VBGF growth constant (K):");
 }
