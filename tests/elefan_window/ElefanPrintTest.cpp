@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPrinter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QCheckBox>
@@ -119,6 +120,17 @@ TEST_F(ElefanWindowTest, PrintAsksInTheWordsOfWhatEachTabSavesAndPrintsTheSurfac
     const std::vector<QSizeF> pages = PdfPages(pdf);
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_GT(pages[0].width(), pages[0].height());
+
+    // File Print uses the main window's printer, which serves every window:
+    // the surface is printed landscape and the printer is left as it was.
+    QPrinter shared;
+    shared.setOutputFormat(QPrinter::PdfFormat);
+    shared.setOutputFileName(path("shared.pdf"));
+    ASSERT_TRUE(w->PrintFile(shared));
+    EXPECT_EQ(shared.pageLayout().orientation(), QPageLayout::Portrait);
+    const std::vector<QSizeF> sharedPages = PdfPages(path("shared.pdf"));
+    ASSERT_EQ(sharedPages.size(), 1u);
+    EXPECT_GT(sharedPages[0].width(), sharedPages[0].height());
 }
 
 TEST_F(ElefanWindowTest, TrendLineResultsLookEnabledShowTheirWidthAndFitTheOpenedWindow)

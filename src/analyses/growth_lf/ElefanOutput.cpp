@@ -72,6 +72,14 @@ PrintOrSaveQuestion SurfaceOutputQuestion()
 bool PrintSurfaceReport(QPrinter& printer, const std::vector<QStringList>& cells)
 {
     printer.setDocName(QStringLiteral("ELEFAN 1 Method"));
+    // The main window's printer serves every window: its orientation is put
+    // back once the surface is printed.
+    const QPageLayout::Orientation orientation = printer.pageLayout().orientation();
+    struct Restore {
+        QPrinter& printer;
+        QPageLayout::Orientation orientation;
+        ~Restore() { printer.setPageOrientation(orientation); }
+    } restore{printer, orientation};
     printer.setPageOrientation(QPageLayout::Landscape);
     QPainter painter;
     if (!painter.begin(&printer))
