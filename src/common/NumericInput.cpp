@@ -199,7 +199,8 @@ QString RoundedDigits(double value, int decimals)
     const std::size_t point = digits.find('.');
     std::string whole = point == std::string::npos ? digits : digits.substr(0, point);
     std::string fraction = point == std::string::npos ? std::string() : digits.substr(point + 1);
-    const bool roundUp = static_cast<int>(fraction.size()) > decimals && fraction[static_cast<std::size_t>(decimals)] >= '5';
+    const bool roundUp =
+        static_cast<int>(fraction.size()) > decimals && fraction[static_cast<std::size_t>(decimals)] >= '5';
     fraction.resize(static_cast<std::size_t>(decimals), '0');
     if (roundUp) {
         // Carry through the kept digits, fraction first, then the whole part.

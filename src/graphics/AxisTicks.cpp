@@ -9,8 +9,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
-#include <string>
 #include <limits>
+#include <string>
 
 namespace {
 // Far more ticks than any picture can show: a step so small that it would ask

@@ -102,9 +102,9 @@ void SavePlotsAsBitmaps(const std::vector<const PictureArea*>& pictures, std::un
 {
     const int n = static_cast<int>(pictures.size());
     QPrinter printer;
-    const PrintChoice choice = ShowPrinterDialog(
-        printer, {QStringLiteral("Print the report, or save the plots as Windows bitmaps?"),
-                  QStringLiteral("&Save as Bitmaps...")});
+    const PrintChoice choice =
+        ShowPrinterDialog(printer, {QStringLiteral("Print the report, or save the plots as Windows bitmaps?"),
+                                    QStringLiteral("&Save as Bitmaps...")});
     if (choice == PrintChoice::Save && n > 0) {
         const QString chosen = GetSaveFileName(kSaveTitle, kBitmapFilter);
         if (!chosen.isEmpty()) {

@@ -76,7 +76,8 @@ bool ChoosePdfFile(QPrinter& printer, const QString& title)
     if (ShowMessage(QStringLiteral("No printer is installed. The report can be printed to a PDF file instead."),
                     MsgButtons::OKCancel, MsgIcon::Information, title) != MsgResult::OK)
         return false;
-    QString name = GetSaveFileName(QStringLiteral("Print to PDF File"), QStringLiteral("PDF files (*.pdf);;All files (*.*)"));
+    QString name =
+        GetSaveFileName(QStringLiteral("Print to PDF File"), QStringLiteral("PDF files (*.pdf);;All files (*.*)"));
     if (name.isEmpty())
         return false;
     if (QFileInfo(name).suffix().isEmpty())

@@ -8,17 +8,17 @@
 #include "core/FileDialogService.h"
 #include "graphics/PrintDialogService.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPrinter>
 #include <QPushButton>
-#include <QScrollBar>
-#include <QCheckBox>
-#include <QLabel>
-#include <QCoreApplication>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QtTest/QTest>
 
@@ -59,9 +59,9 @@ TEST(ElefanKScanTicks, LabelsShowKAndPhiPrimeRoundedAtTheirTick)
         const char* phiPrime[5]; // at K = 0.1, 0.5, 1, 5, 10
     };
     // phi' = log10 K + 2 log10 Loo: 88.2 gives 3.8909 at K = 1, 63 gives 3.5987.
-    for (const Case& c : {Case{88.2f, {"2.89", "3.59", "3.89", "4.59", "4.89"}},
-                          Case{63.0f, {"2.60", "3.30", "3.60", "4.30", "4.60"}},
-                          Case{10.0f, {"1.00", "1.70", "2.00", "2.70", "3.00"}}}) {
+    for (const Case& c :
+         {Case{88.2f, {"2.89", "3.59", "3.89", "4.59", "4.89"}}, Case{63.0f, {"2.60", "3.30", "3.60", "4.30", "4.60"}},
+          Case{10.0f, {"1.00", "1.70", "2.00", "2.70", "3.00"}}}) {
         const std::vector<KScanTickLabel> labels = KScanTickLabels(c.loo);
         ASSERT_EQ(labels.size(), 5u);
         const char* const ks[5] = {"0.1", "0.5", "1.0", "5.0", "10.0"};

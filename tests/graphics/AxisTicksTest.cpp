@@ -152,9 +152,10 @@ TEST(AxisTicks, FontsAndLabelTexts)
         std::int32_t power;
         const char* text;
     };
-    for (const Tick t : {Tick{3.8909f, "0.00", 0, "3.89"}, Tick{0.45f, "0.0", 0, "0.5"}, Tick{0.3f * 3.0f, "0.0", 0, "0.9"},
-                         Tick{1.95f, "0.0", 0, "2.0"}, Tick{-0.45f, "0.0", 0, "-0.5"}, Tick{345.0f, "0.0", 2, "3.5"},
-                         Tick{0.1f + 0.2f, "0.00", 0, "0.30"}}) {
+    for (const Tick t :
+         {Tick{3.8909f, "0.00", 0, "3.89"}, Tick{0.45f, "0.0", 0, "0.5"}, Tick{0.3f * 3.0f, "0.0", 0, "0.9"},
+          Tick{1.95f, "0.0", 0, "2.0"}, Tick{-0.45f, "0.0", 0, "-0.5"}, Tick{345.0f, "0.0", 2, "3.5"},
+          Tick{0.1f + 0.2f, "0.00", 0, "0.30"}}) {
         axis.NumberFormat = QString::fromLatin1(t.format);
         axis.PowerOfTen = t.power;
         EXPECT_EQ(FormatTickLabel(axis, t.value), QString::fromLatin1(t.text)) << t.value << " " << t.format;

@@ -6,9 +6,9 @@
 #include "core/MessageService.h"
 #include "core/SettingsStore.h"
 #include "datafiles/SharedData.h"
+#include "graphics/PrintDialogService.h"
 #include "shell/FileTypes.h"
 #include "shell/PlaceholderWindows.h"
-#include "graphics/PrintDialogService.h"
 
 #include <QAction>
 #include <QApplication>
