@@ -3,9 +3,10 @@
 // printing and saving, asked in the words of what each tab saves: the K-scan
 // (mode 1) prints the report with a copy of the plot or saves the plot as a
 // Windows bitmap; the response surface (mode 2) prints the surface table or
-// saves it as tab-delimited text. The report window is destroyed at the end on every path. Cancelling
-// a dialog does nothing more; a file that cannot be written or a printer
-// that fails is reported, and the confirmation names only what was written.
+// saves it as tab-delimited text. The report window is destroyed at the end
+// on every path. Cancelling a dialog does nothing more; a file that cannot be
+// written or a printer that fails is reported, and the confirmation names
+// only what was written.
 #include "analyses/growth_lf/ElefanSurfaceTable.h"
 #include "analyses/growth_lf/frmOutELEFAN1.h"
 #include "graphics/PrintDialogService.h"
