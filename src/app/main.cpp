@@ -3,7 +3,6 @@
 #include "editors/lf/RegisterLfEditors.h"
 #include "editors/other/RegisterOtherEditors.h"
 #include "graphics/PrintDialogService.h"
-#include "shell/PrinterDialogService.h"
 #include "shell/frmSplash.h"
 
 #include <QApplication>
@@ -13,8 +12,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tanvo II"));
     InstallQtDialogProviders();
-    InstallQtPrinterDialogProvider(); // the main window's Print and Print Setup
-    InstallQtPrintDialogProvider();   // print or save of the analysis reports
+    InstallQtPrintDialogProvider(); // printer choice of every window
     RegisterLfEditors();
     RegisterOtherEditors();
     // The start window opens the main window when its timer fires.

@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <string>
 
 namespace {
 QLocale userLocale()
@@ -184,10 +185,47 @@ QString NumberWriter::text(double value) const
 
 QString NumberToText(double value) { return NumberWriter().text(value); }
 
-QString FormatNumber(double value, const QString& pattern) { return FormatNumber(value, pattern, QLocale()); }
+namespace {
+// |value| with exactly the given decimals, rounded half away from zero on
+// its shortest decimal form: 1.95 with one decimal is 2.0, as written, though
+// the nearest double lies just below 1.95.
+QString RoundedDigits(double value, int decimals)
+{
+    char buffer[400];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::fixed);
+    if (ec != std::errc())
+        return QString::number(std::fabs(value), 'f', decimals);
+    std::string digits(buffer, end);
+    const std::size_t point = digits.find('.');
+    std::string whole = point == std::string::npos ? digits : digits.substr(0, point);
+    std::string fraction = point == std::string::npos ? std::string() : digits.substr(point + 1);
+    const bool roundUp =
+        static_cast<int>(fraction.size()) > decimals && fraction[static_cast<std::size_t>(decimals)] >= '5';
+    fraction.resize(static_cast<std::size_t>(decimals), '0');
+    if (roundUp) {
+        // Carry through the kept digits, fraction first, then the whole part.
+        std::string all = whole + fraction;
+        int i = static_cast<int>(all.size()) - 1;
+        while (i >= 0 && all[static_cast<std::size_t>(i)] == '9')
+            all[static_cast<std::size_t>(i--)] = '0';
+        if (i >= 0)
+            ++all[static_cast<std::size_t>(i)];
+        else
+            all.insert(all.begin(), '1');
+        whole = all.substr(0, all.size() - fraction.size());
+        fraction = all.substr(all.size() - fraction.size());
+    }
+    std::string text = whole;
+    if (decimals > 0)
+        text += '.' + fraction;
+    return QString::fromStdString(text);
+}
+} // namespace
 
 QString FormatNumber(double value, const QString& pattern, const QLocale& locale)
 {
+    if (!std::isfinite(value))
+        return QString::number(value);
     const int point = static_cast<int>(pattern.indexOf(QLatin1Char('.')));
     const QString intPart = point < 0 ? pattern : pattern.left(point);
     const QString fracPart = point < 0 ? QString() : pattern.mid(point + 1);
@@ -218,7 +256,7 @@ QString FormatNumber(double value, const QString& pattern, const QLocale& locale
     const bool grouping = intPart.contains(QLatin1Char(','));
 
     // Digits in the C locale first, then the user's separators.
-    QString digits = QString::number(std::fabs(value), 'f', maxDecimals);
+    QString digits = RoundedDigits(value, maxDecimals);
     QString whole = digits;
     QString fraction;
     const int dot = static_cast<int>(digits.indexOf(QLatin1Char('.')));

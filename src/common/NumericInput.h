@@ -50,12 +50,13 @@ float ConvertVariantToSingle(const QVariant& value, bool* ok = nullptr);
 // The shortest text that reads back as the same double, in the user's format
 // without thousands separators ("2,5" where the separator is a comma).
 QString NumberToText(double value);
-// Formats with a pattern of the kind the windows use: "0.000", "#0.0", "0#",
-// "00", "0000", "#,##0.00". '0' is a required digit, '#' an optional one,
-// a ',' in the integer part asks for thousands separators.
-QString FormatNumber(double value, const QString& pattern);
-// The same in the given locale (QLocale::c() for a fixed point and comma).
-QString FormatNumber(double value, const QString& pattern, const QLocale& locale);
+// Formats with a pattern of the kind the windows and graphs use: "0.000",
+// "#0.0", "0#", "00", "0000", "#,##0.00". '0' is a required digit, '#' an
+// optional one, a ',' in the integer part asks for thousands separators,
+// '.' is the decimal point. The separators are those of the locale: the
+// user's by default, QLocale::c() for a fixed point and comma (graph labels).
+// A value that is not finite is written as QString::number writes it.
+QString FormatNumber(double value, const QString& pattern, const QLocale& locale = QLocale());
 
 // ---- tests
 

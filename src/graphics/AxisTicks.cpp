@@ -6,9 +6,11 @@
 #include "numerics/ArrayHelpers.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <string>
 
 namespace {
 // Far more ticks than any picture can show: a step so small that it would ask
@@ -144,20 +146,19 @@ void SetLabelText(GraphLabel& label, const QString& text)
     label.Width = label.PointSize * 0.5f * static_cast<float>(label.Length);
 }
 
-QString FormatWithPattern(double value, const QString& pattern)
-{
-    // Graph labels keep a point and a comma whatever the user's locale.
-    if (!std::isfinite(value))
-        return QString::number(value);
-    return FormatNumber(value, pattern, QLocale::c());
-}
-
 QString FormatTickLabel(const AxisScale& axis, float value)
 {
+    // The tick's value is the shortest decimal that the 32-bit float stands
+    // for (a tick at 0.45 is 0.45, not 0.4499999881), so that the label
+    // rounds the value at its position, not the float's binary error.
     double shown = value;
+    char digits[32];
+    const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
+    if (ec == std::errc())
+        shown = std::strtod(std::string(digits, end).c_str(), nullptr);
     if (axis.PowerOfTen >= 1)
-        shown = static_cast<double>(value) / std::pow(10.0, axis.PowerOfTen);
-    return FormatWithPattern(shown, axis.NumberFormat);
+        shown = shown / std::pow(10.0, axis.PowerOfTen);
+    return FormatNumber(shown, axis.NumberFormat, QLocale::c());
 }
 
 AxisLines ComputeAxisLines(const GraphFrame& frame, int axis)

@@ -32,13 +32,9 @@ void MakeFont(GraphLabel& label, const QString& faceName, float points, float an
               std::uint8_t underline);
 void SetLabelText(GraphLabel& label, const QString& text);
 
-// The value formatted with a display pattern of digit placeholders: "0" a digit
-// always shown, "#" a digit shown when significant, "," thousands grouping,
-// "." the decimal point ("0.0", "0.00", "#0.0", "#,##0.00").
-QString FormatWithPattern(double value, const QString& pattern);
-
 // The text of one tick label: the value divided by 10^PowerOfTen when that is
-// 1 or more, in the axis's number format.
+// 1 or more, in the axis's number format (FormatNumber) with a point and a
+// comma whatever the user's locale.
 QString FormatTickLabel(const AxisScale& axis, float value);
 
 struct LineSegment {

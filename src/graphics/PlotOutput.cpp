@@ -60,8 +60,8 @@ void OutputOnePicture(const PictureArea& picture, std::unique_ptr<ReportWindow>&
                       bool printValues)
 {
     QPrinter printer;
-    const PrintChoice choice = ShowPrinterDialog(printer);
-    if (choice == PrintChoice::SaveAsBitmap) {
+    const PrintChoice choice = ShowPrinterDialog(printer, SavePlotAsBitmapQuestion());
+    if (choice == PrintChoice::Save) {
         SaveOnePicture(picture, savedText);
     } else if (choice == PrintChoice::Print && report) {
         const bool printed = printValues && report->valuesPrinter() ? report->valuesPrinter()(printer)
@@ -102,8 +102,10 @@ void SavePlotsAsBitmaps(const std::vector<const PictureArea*>& pictures, std::un
 {
     const int n = static_cast<int>(pictures.size());
     QPrinter printer;
-    const PrintChoice choice = ShowPrinterDialog(printer);
-    if (choice == PrintChoice::SaveAsBitmap && n > 0) {
+    const PrintChoice choice =
+        ShowPrinterDialog(printer, {QStringLiteral("Print the report, or save the plots as Windows bitmaps?"),
+                                    QStringLiteral("&Save as Bitmaps...")});
+    if (choice == PrintChoice::Save && n > 0) {
         const QString chosen = GetSaveFileName(kSaveTitle, kBitmapFilter);
         if (!chosen.isEmpty()) {
             const QString base = BitmapBaseName(chosen);

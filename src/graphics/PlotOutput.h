@@ -1,11 +1,12 @@
 #pragma once
-// The Print buttons of the analysis windows end here. The user chooses in the
-// printer dialog between printing and saving: printing copies the graph into
-// the report window's picture and prints the report; saving writes the graph
-// as a Windows bitmap under a name from the save dialog. The report window is
-// always closed and destroyed at the end, so each Print fills a fresh one.
-// Cancelling either dialog does nothing more; a file that cannot be written
-// or a printer that fails is reported in a message.
+// The Print buttons of the analysis windows end here. The user chooses
+// between printing and saving (PrintDialogService.h): printing copies the
+// graph into the report window's picture and prints the report, on a printer
+// or into a PDF file; saving writes the graph as a Windows bitmap under a
+// name from the save dialog. The report window is always closed and
+// destroyed at the end, so each Print fills a fresh one. Cancelling a dialog
+// does nothing more; a file that cannot be written or a printer that fails
+// is reported in a message.
 #include "graphics/ReportWindow.h"
 
 #include <QString>

@@ -1,15 +1,19 @@
 #include "graphics/PrintDialogService.h"
 
+#include "core/FileDialogService.h"
+#include "core/MessageService.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFileInfo>
 #include <QLabel>
+#include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-#include <cstdio>
 
 namespace {
 std::shared_ptr<PrintDialogProvider>& Provider()
@@ -20,16 +24,17 @@ std::shared_ptr<PrintDialogProvider>& Provider()
 
 class QtPrintDialogProvider : public PrintDialogProvider {
 public:
-    PrintChoice choose(QPrinter& printer) override
+    bool printerAvailable() override { return !QPrinterInfo::availablePrinterNames().isEmpty(); }
+
+    PrintChoice askPrintOrSave(const PrintOrSaveQuestion& question) override
     {
-        QWidget* parent = QApplication::activeWindow();
-        QDialog choice(parent);
+        QDialog choice(QApplication::activeWindow());
         choice.setWindowTitle(QStringLiteral("Print"));
         auto* layout = new QVBoxLayout(&choice);
-        layout->addWidget(new QLabel(QStringLiteral("Print the report, or save the plot as a Windows bitmap?")));
+        layout->addWidget(new QLabel(question.text));
         auto* buttons = new QDialogButtonBox(&choice);
         QPushButton* print = buttons->addButton(QStringLiteral("&Print..."), QDialogButtonBox::AcceptRole);
-        QPushButton* save = buttons->addButton(QStringLiteral("&Save as Bitmap..."), QDialogButtonBox::AcceptRole);
+        QPushButton* save = buttons->addButton(question.saveButton, QDialogButtonBox::AcceptRole);
         buttons->addButton(QDialogButtonBox::Cancel);
         layout->addWidget(buttons);
         PrintChoice chosen = PrintChoice::Cancel;
@@ -38,30 +43,82 @@ public:
             choice.accept();
         });
         QObject::connect(save, &QPushButton::clicked, &choice, [&] {
-            chosen = PrintChoice::SaveAsBitmap;
+            chosen = PrintChoice::Save;
             choice.accept();
         });
         QObject::connect(buttons, &QDialogButtonBox::rejected, &choice, &QDialog::reject);
         print->setDefault(true);
-        if (choice.exec() != QDialog::Accepted)
-            return PrintChoice::Cancel;
-        if (chosen != PrintChoice::Print)
-            return chosen;
+        return choice.exec() == QDialog::Accepted ? chosen : PrintChoice::Cancel;
+    }
+
+    bool showPrinterDialog(QPrinter& printer, PrinterDialogKind kind, const QString& title) override
+    {
+        QWidget* parent = QApplication::activeWindow();
+        if (kind == PrinterDialogKind::Setup) {
+            QPageSetupDialog dialog(&printer, parent);
+            dialog.setWindowTitle(title);
+            return dialog.exec() == QDialog::Accepted;
+        }
         QPrintDialog dialog(&printer, parent);
-        // No printing of a selection: a report is printed whole.
+        dialog.setWindowTitle(title);
+        // No selection, no page range: a report is printed whole. Printing
+        // to a file stays offered: it is the PDF output.
         dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
-        return dialog.exec() == QDialog::Accepted ? PrintChoice::Print : PrintChoice::Cancel;
+        dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+        dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
+        return dialog.exec() == QDialog::Accepted;
     }
 };
+
+// Without any printer the output goes to a PDF file the user names.
+bool ChoosePdfFile(QPrinter& printer, const QString& title)
+{
+    if (ShowMessage(QStringLiteral("No printer is installed. The report can be printed to a PDF file instead."),
+                    MsgButtons::OKCancel, MsgIcon::Information, title) != MsgResult::OK)
+        return false;
+    QString name =
+        GetSaveFileName(QStringLiteral("Print to PDF File"), QStringLiteral("PDF files (*.pdf);;All files (*.*)"));
+    if (name.isEmpty())
+        return false;
+    if (QFileInfo(name).suffix().isEmpty())
+        name += QStringLiteral(".pdf");
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(name);
+    return true;
+}
 } // namespace
+
+PrintOrSaveQuestion SavePlotAsBitmapQuestion()
+{
+    return {QStringLiteral("Print the report, or save the plot as a Windows bitmap?"),
+            QStringLiteral("&Save as Bitmap...")};
+}
+
+bool ChoosePrinter(QPrinter& printer, PrinterDialogKind kind, const QString& title)
+{
+    const auto provider = Provider();
+    if (!provider)
+        return false;
+    if (kind == PrinterDialogKind::Print && !provider->printerAvailable())
+        return ChoosePdfFile(printer, title);
+    return provider->showPrinterDialog(printer, kind, title);
+}
+
+PrintChoice ShowPrinterDialog(QPrinter& printer, const PrintOrSaveQuestion& question)
+{
+    const auto provider = Provider();
+    if (!provider)
+        return PrintChoice::Cancel;
+    const PrintChoice choice = provider->askPrintOrSave(question);
+    if (choice != PrintChoice::Print)
+        return choice;
+    return ChoosePrinter(printer, PrinterDialogKind::Print, QStringLiteral("Print")) ? PrintChoice::Print
+                                                                                     : PrintChoice::Cancel;
+}
 
 PrintChoice ShowPrinterDialog(QPrinter& printer)
 {
-    if (!Provider()) {
-        std::fprintf(stderr, "No printer dialog installed: printing cancelled.\n");
-        return PrintChoice::Cancel;
-    }
-    return Provider()->choose(printer);
+    return ShowPrinterDialog(printer, SavePlotAsBitmapQuestion());
 }
 
 std::shared_ptr<PrintDialogProvider> InstallPrintDialogProvider(std::shared_ptr<PrintDialogProvider> provider)
@@ -76,18 +133,33 @@ void InstallQtPrintDialogProvider()
     InstallPrintDialogProvider(std::make_shared<QtPrintDialogProvider>());
 }
 
-PrintChoice ScriptedPrintDialog::choose(QPrinter& printer)
+PrintChoice ScriptedPrintDialog::askPrintOrSave(const PrintOrSaveQuestion& question)
 {
-    ++requests_;
+    requests_.push_back({PrinterDialogKind::Question, question.text, question.saveButton});
     if (answers_.empty())
         return PrintChoice::Cancel;
+    const PrintChoice choice = answers_.front().choice;
+    // A Print answer stays queued for the printer dialog that follows, which
+    // is shown only when a printer is installed.
+    if (choice != PrintChoice::Print || !printerAvailable_)
+        answers_.pop_front();
+    return choice;
+}
+
+bool ScriptedPrintDialog::showPrinterDialog(QPrinter& printer, PrinterDialogKind kind, const QString& title)
+{
+    requests_.push_back({kind, title, QString()});
+    if (answers_.empty())
+        return false;
     const Answer answer = answers_.front();
     answers_.pop_front();
-    if (answer.choice == PrintChoice::Print) {
+    if (answer.choice != PrintChoice::Print)
+        return false;
+    if (!answer.pdfPath.isEmpty()) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(answer.pdfPath);
     }
-    return answer.choice;
+    return true;
 }
 
 ScopedScriptedPrintDialog::ScopedScriptedPrintDialog()

@@ -1,43 +1,91 @@
 #pragma once
-// The printer dialog behind one replaceable service. Before a report is
-// printed the user chooses between printing it (on the printer set up in the
-// printer dialog) and saving its picture as a bitmap file. The application
-// installs the Qt provider (InstallQtPrintDialogProvider); tests install a
-// scripted one that answers from a queue and prints to a PDF file, so that
-// no test waits on a dialog. Without a provider the answer is Cancel.
+// The printer choice of every window, behind one replaceable service: the
+// main window's Print and Printer Setup, and the Print buttons of the
+// analysis windows, which first ask whether to print or to save (the
+// question names what would be saved: a bitmap, a table).
+//
+// Wherever the program prints, the output can go to a PDF file: the
+// platform's print dialog offers it beside the printers, and on a machine
+// without any printer the user is told so and asked for a PDF file name
+// instead of being shown an empty printer list.
+//
+// The application installs the Qt provider (InstallQtPrintDialogProvider);
+// tests install a scripted one that answers from a queue and prints to PDF
+// files, so that no test waits on a dialog. Without a provider every dialog
+// counts as cancelled.
 #include <QString>
 
 #include <deque>
 #include <memory>
+#include <vector>
 
 class QPrinter;
 
-enum class PrintChoice { Cancel, Print, SaveAsBitmap };
+enum class PrintChoice { Cancel, Print, Save, SaveAsBitmap = Save };
+enum class PrinterDialogKind { Setup, Print, Question };
+
+// The question asked before a window prints: its text and the caption of the
+// button that saves instead.
+struct PrintOrSaveQuestion {
+    QString text;
+    QString saveButton;
+};
+// "Print the report, or save the plot as a Windows bitmap?"
+PrintOrSaveQuestion SavePlotAsBitmapQuestion();
 
 class PrintDialogProvider {
 public:
     virtual ~PrintDialogProvider() = default;
-    // Asks how to output; for Print the printer is set up as the user chose.
-    virtual PrintChoice choose(QPrinter& printer) = 0;
+    // True when at least one printer is installed.
+    virtual bool printerAvailable() = 0;
+    // Print, Save or Cancel.
+    virtual PrintChoice askPrintOrSave(const PrintOrSaveQuestion& question) = 0;
+    // The print or page set-up dialog on the printer; false when cancelled.
+    virtual bool showPrinterDialog(QPrinter& printer, PrinterDialogKind kind, const QString& title) = 0;
 };
 
+// The main window's Print (kind Print) and Printer Setup (kind Setup). True
+// when the printer is set up to print: on the chosen printer, or into the
+// PDF file chosen when no printer is installed.
+bool ChoosePrinter(QPrinter& printer, PrinterDialogKind kind, const QString& title);
+
+// The Print buttons of the analysis windows: the question first, then for
+// Print the printer as ChoosePrinter sets it up. Cancel when the user
+// cancelled any step.
+PrintChoice ShowPrinterDialog(QPrinter& printer, const PrintOrSaveQuestion& question);
+// With the question of a plot saved as a bitmap.
 PrintChoice ShowPrinterDialog(QPrinter& printer);
 
 std::shared_ptr<PrintDialogProvider> InstallPrintDialogProvider(std::shared_ptr<PrintDialogProvider> provider);
-
-// The real dialogs: a choice between printing and saving as a bitmap, then the
-// platform's printer dialog for printing.
+// The real dialogs: a small question box and the platform's print dialogs.
 void InstallQtPrintDialogProvider();
 
-// Answers from a queue (Cancel once it is empty); a Print answer sends the
-// output to the PDF file given with it.
+// One dialog shown through the service: a question (its text as title), a
+// print dialog or a page set-up dialog.
+struct PrinterDialogRequest {
+    PrinterDialogKind kind = PrinterDialogKind::Print;
+    QString title;
+    QString saveButton; // questions only
+};
+
+// Answers from a queue; an empty queue cancels. A Print answer answers the
+// question with Print and accepts the printer dialog that follows, sending
+// the output to the PDF file given with it (none: the printer stays as it
+// is). A printer is installed unless the test says otherwise.
 class ScriptedPrintDialog : public PrintDialogProvider {
 public:
-    PrintChoice choose(QPrinter& printer) override;
-    void queuePrint(const QString& pdfPath) { answers_.push_back({PrintChoice::Print, pdfPath}); }
-    void queueSaveAsBitmap() { answers_.push_back({PrintChoice::SaveAsBitmap, QString()}); }
+    bool printerAvailable() override { return printerAvailable_; }
+    PrintChoice askPrintOrSave(const PrintOrSaveQuestion& question) override;
+    bool showPrinterDialog(QPrinter& printer, PrinterDialogKind kind, const QString& title) override;
+
+    void queuePrint(const QString& pdfPath = QString()) { answers_.push_back({PrintChoice::Print, pdfPath}); }
+    void queueSave() { answers_.push_back({PrintChoice::Save, QString()}); }
+    void queueSaveAsBitmap() { queueSave(); }
     void queueCancel() { answers_.push_back({PrintChoice::Cancel, QString()}); }
-    int requests() const { return requests_; }
+    // The printer dialog alone: accepted or cancelled.
+    void queueAnswer(bool accepted) { accepted ? queuePrint() : queueCancel(); }
+    void setPrinterAvailable(bool available) { printerAvailable_ = available; }
+    const std::vector<PrinterDialogRequest>& requests() const { return requests_; }
 
 private:
     struct Answer {
@@ -45,7 +93,8 @@ private:
         QString pdfPath;
     };
     std::deque<Answer> answers_;
-    int requests_ = 0;
+    std::vector<PrinterDialogRequest> requests_;
+    bool printerAvailable_ = true;
 };
 
 class ScopedScriptedPrintDialog {

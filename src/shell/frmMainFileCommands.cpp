@@ -10,11 +10,11 @@
 #include "core/SettingsStore.h"
 #include "datafiles/FileTemplates.h"
 #include "datafiles/SharedData.h"
+#include "graphics/PrintDialogService.h"
 #include "shell/DefectReport.h"
 #include "shell/FileTypes.h"
 #include "shell/MenuState.h"
 #include "shell/PlaceholderWindows.h"
-#include "shell/PrinterDialogService.h"
 
 #include <QApplication>
 #include <QFileInfo>

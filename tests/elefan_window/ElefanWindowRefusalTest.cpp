@@ -120,7 +120,7 @@ TEST_F(ElefanWindowTest, NothingIsComputedPrintedOrPlottedBeforeThereIsSomething
         if (c.tab != 2)
             click(*loaded, frmELEFAN1::kPlotVBGF);
     }
-    EXPECT_EQ(printer->requests(), 0);
+    EXPECT_TRUE(printer->requests().empty());
     EXPECT_FALSE(AnySettingWritten());
     EXPECT_EQ(plotRequests, 0);
 

@@ -1,13 +1,16 @@
 // The ELEFAN I window inside the main window: opened from the Assess menu on
-// the active grouped file, handing over to the growth-curve plot, and closed
-// with the other windows while it computes.
+// the active grouped file, handing over to the growth-curve plot, printed
+// through File Print, and closed with the other windows while it computes.
 #include "ElefanWindowFixture.h"
 
+#include "core/FileDialogService.h"
 #include "core/SettingsStore.h"
+#include "graphics/PrintDialogService.h"
 #include "shell/frmMain.h"
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QFile>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -45,5 +48,32 @@ TEST_F(ElefanWindowTest, TheMainWindowOpensItAndItsPlotButtonOpensTheGrowthCurve
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
     EXPECT_EQ(main->analysisWindow("frmELEFAN1"), nullptr);
+    main.reset();
+}
+
+TEST_F(ElefanWindowTest, FilePrintWithoutAPrinterSaysSoAndPrintsTheWindowIntoAPdfFile)
+{
+    auto main = std::make_unique<frmMain>();
+    main->ShowAsStored();
+    SetActiveFilePath(file);
+    main->action("LFMenu(0)")->trigger();
+    auto* w = qobject_cast<frmELEFAN1*>(main->analysisWindow("frmELEFAN1"));
+    ASSERT_NE(w, nullptr);
+    w->tabELEFAN1->setCurrentIndex(frmELEFAN1::kKScanTab);
+    click(*w, frmELEFAN1::kCompute);
+
+    ScopedScriptedPrintDialog printer;
+    ScopedScriptedFileDialog files;
+    printer->setPrinterAvailable(false);
+    messages->clear();
+    files->queuePath(path("kscan"));
+    main->action("mnuFilePrint")->trigger();
+    ASSERT_EQ(messages->messages().size(), 1u);
+    EXPECT_EQ(messages->lastText(), "No printer is installed. The report can be printed to a PDF file instead.");
+    EXPECT_TRUE(printer->requests().empty()); // no print dialog with an empty printer list
+    QFile pdf(path("kscan.pdf"));
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_EQ(pdf.read(4), "%PDF");
+    EXPECT_GT(pdf.size(), 1000);
     main.reset();
 }

@@ -1,5 +1,6 @@
 #include "GraphTestSupport.h"
 
+#include "common/NumericInput.h"
 #include "graphics/AxisTicks.h"
 
 #include <gtest/gtest.h>
@@ -143,6 +144,22 @@ TEST(AxisTicks, FontsAndLabelTexts)
     EXPECT_EQ(FormatTickLabel(axis, 250.0f), "2.5");
     axis.PowerOfTen = 0;
     EXPECT_EQ(FormatTickLabel(axis, 250.0f), "250.0");
+    // A label rounds the value at the tick's position to the shown decimals;
+    // neither truncated nor pulled down by the float's binary error.
+    struct Tick {
+        float value;
+        const char* format;
+        std::int32_t power;
+        const char* text;
+    };
+    for (const Tick t :
+         {Tick{3.8909f, "0.00", 0, "3.89"}, Tick{0.45f, "0.0", 0, "0.5"}, Tick{0.3f * 3.0f, "0.0", 0, "0.9"},
+          Tick{1.95f, "0.0", 0, "2.0"}, Tick{-0.45f, "0.0", 0, "-0.5"}, Tick{345.0f, "0.0", 2, "3.5"},
+          Tick{0.1f + 0.2f, "0.00", 0, "0.30"}}) {
+        axis.NumberFormat = QString::fromLatin1(t.format);
+        axis.PowerOfTen = t.power;
+        EXPECT_EQ(FormatTickLabel(axis, t.value), QString::fromLatin1(t.text)) << t.value << " " << t.format;
+    }
 
     struct Case {
         double value;
@@ -151,8 +168,9 @@ TEST(AxisTicks, FontsAndLabelTexts)
     };
     for (const Case c : {Case{0.0, "0.0", "0.0"}, Case{-0.5, "0.00", "-0.50"}, Case{1234.5, "#,##0.00", "1,234.50"},
                          Case{3.25, "#0.0", "3.3"}, Case{0.04, "0.0", "0.0"}, Case{-0.04, "0.0", "0.0"},
-                         Case{7.0, "0", "7"}, Case{12.5, "0.##", "12.5"}})
-        EXPECT_EQ(FormatWithPattern(c.value, QString::fromLatin1(c.pattern)), QString::fromLatin1(c.text))
+                         Case{7.0, "0", "7"}, Case{12.5, "0.##", "12.5"}, Case{2.675, "0.00", "2.68"},
+                         Case{9.96, "0.0", "10.0"}, Case{-0.995, "0.00", "-1.00"}, Case{999.95, "#,##0.0", "1,000.0"}})
+        EXPECT_EQ(FormatNumber(c.value, QString::fromLatin1(c.pattern), QLocale::c()), QString::fromLatin1(c.text))
             << c.value << " " << c.pattern;
 }
 

@@ -6,6 +6,7 @@
 #include "graphics/PrintDialogService.h"
 
 #include <QFile>
+#include <QPainter>
 #include <QPointer>
 #include <QPrinter>
 #include <QTemporaryDir>
@@ -126,7 +127,7 @@ TEST_F(PlotOutputTest, CancellingEitherDialogIsSilentAndLeavesNoReportWindow)
     SavePlotsAsBitmaps({picture.get()}, std::move(second));
     EXPECT_TRUE(watchSecond.isNull());
     EXPECT_TRUE(messages_->messages().empty());
-    EXPECT_EQ(printer_->requests(), 2);
+    EXPECT_EQ(printer_->requests().size(), 2u);
     EXPECT_TRUE(QDir(dir_.path()).entryList(QDir::Files).isEmpty());
 }
 
@@ -243,4 +244,101 @@ TEST(PlotOutputNames, BitmapNamesDropAThreeLetterExtension)
                          Case{"plot.jpeg", "plot.jpeg"}, Case{"a.b", "a.b"}})
         EXPECT_EQ(BitmapBaseName(QString::fromLatin1(c.chosen)), QString::fromLatin1(c.base)) << c.chosen;
     EXPECT_EQ(NumberedBitmapName(QStringLiteral("plot"), 12), "plot_12.bmp");
+}
+
+// The printer choice itself: the main window's Print and Printer Setup, and
+// what every Print does on a machine without a printer.
+namespace {
+const QString kNoPrinter = QStringLiteral("No printer is installed. The report can be printed to a PDF file instead.");
+
+// Prints one line on the printer as a window's report would.
+bool PrintSomething(QPrinter& printer)
+{
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return false;
+    painter.drawText(100, 100, QStringLiteral("Catch curve"));
+    return painter.end();
+}
+} // namespace
+
+TEST_F(PlotOutputTest, WithoutAPrinterPrintingSaysSoAndGoesToAPdfFile)
+{
+    printer_->setPrinterAvailable(false);
+    struct Case {
+        const char* what;
+        MsgResult answer;   // to the no-printer message
+        const char* chosen; // in the file dialog; empty: cancelled
+        const char* written;
+    };
+    for (const Case& c : {Case{"name without extension", MsgResult::OK, "report", "report.pdf"},
+                          Case{"name with extension", MsgResult::OK, "out.pdf", "out.pdf"},
+                          Case{"file dialog cancelled", MsgResult::OK, "", nullptr},
+                          Case{"message cancelled", MsgResult::Cancel, "never.pdf", nullptr}}) {
+        messages_->clear();
+        messages_->queueAnswer(c.answer);
+        const std::size_t fileRequests = files_->requests().size();
+        files_->queuePath(QString::fromLatin1(c.chosen).isEmpty() ? QString() : path(QString::fromLatin1(c.chosen)));
+        QPrinter printer;
+        const bool ready = ChoosePrinter(printer, PrinterDialogKind::Print, QStringLiteral("Print"));
+        EXPECT_EQ(ready, c.written != nullptr) << c.what;
+        ASSERT_EQ(messages_->messages().size(), 1u) << c.what;
+        EXPECT_EQ(messages_->messages()[0].text, kNoPrinter);
+        EXPECT_EQ(messages_->messages()[0].title, "Print");
+        EXPECT_EQ(messages_->messages()[0].buttons, MsgButtons::OKCancel);
+        EXPECT_EQ(files_->requests().size(), fileRequests + (c.answer == MsgResult::OK ? 1u : 0u)) << c.what;
+        if (c.written) {
+            EXPECT_EQ(files_->requests().back().title, "Print to PDF File");
+            EXPECT_EQ(files_->requests().back().filter, "PDF files (*.pdf);;All files (*.*)");
+            EXPECT_EQ(printer.outputFileName(), path(QString::fromLatin1(c.written))) << c.what;
+            ASSERT_TRUE(PrintSomething(printer)) << c.what;
+            EXPECT_TRUE(IsPdf(path(QString::fromLatin1(c.written)))) << c.what;
+        }
+    }
+    // No platform print dialog with an empty printer list was shown.
+    EXPECT_TRUE(printer_->requests().empty());
+
+    // Page set-up still works without a printer: it sets up the PDF pages.
+    printer_->queueAnswer(true);
+    QPrinter printer;
+    EXPECT_TRUE(ChoosePrinter(printer, PrinterDialogKind::Setup, QStringLiteral("Printer Setup")));
+    ASSERT_EQ(printer_->requests().size(), 1u);
+    EXPECT_EQ(printer_->requests()[0].kind, PrinterDialogKind::Setup);
+}
+
+TEST_F(PlotOutputTest, WithAPrinterThePrintDialogChoosesAndCancelPrintsNothing)
+{
+    QPrinter printer;
+    EXPECT_FALSE(ChoosePrinter(printer, PrinterDialogKind::Print, QStringLiteral("Print"))); // cancelled
+    printer_->queuePrint(path(QStringLiteral("chosen.pdf")));
+    ASSERT_TRUE(ChoosePrinter(printer, PrinterDialogKind::Print, QStringLiteral("Print")));
+    ASSERT_TRUE(PrintSomething(printer));
+    EXPECT_TRUE(IsPdf(path(QStringLiteral("chosen.pdf"))));
+    ASSERT_EQ(printer_->requests().size(), 2u);
+    EXPECT_EQ(printer_->requests()[1].kind, PrinterDialogKind::Print);
+    EXPECT_EQ(printer_->requests()[1].title, "Print");
+    EXPECT_TRUE(messages_->messages().empty());
+
+    // Without any provider nothing is shown and nothing printed.
+    const auto previous = InstallPrintDialogProvider(nullptr);
+    EXPECT_FALSE(ChoosePrinter(printer, PrinterDialogKind::Print, QStringLiteral("Print")));
+    EXPECT_EQ(ShowPrinterDialog(printer), PrintChoice::Cancel);
+    InstallPrintDialogProvider(previous);
+}
+
+TEST_F(PlotOutputTest, APlotPrintedWithoutAPrinterEndsInAPdfFileNotInSilence)
+{
+    printer_->setPrinterAvailable(false);
+    auto picture = MakeGraph();
+    printer_->queuePrint();
+    files_->queuePath(path(QStringLiteral("plot")));
+    OutputPlot(*picture, MakeReport());
+
+    ASSERT_EQ(printer_->requests().size(), 1u); // the question only
+    EXPECT_EQ(printer_->requests()[0].kind, PrinterDialogKind::Question);
+    EXPECT_EQ(printer_->requests()[0].title, "Print the report, or save the plot as a Windows bitmap?");
+    EXPECT_EQ(printer_->requests()[0].saveButton, "&Save as Bitmap...");
+    EXPECT_EQ(messages_->lastText(), kNoPrinter);
+    EXPECT_TRUE(IsPdf(path(QStringLiteral("plot.pdf"))));
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("plot"))));
 }

@@ -6,9 +6,9 @@
 #include "core/MessageService.h"
 #include "core/SettingsStore.h"
 #include "datafiles/SharedData.h"
+#include "graphics/PrintDialogService.h"
 #include "shell/FileTypes.h"
 #include "shell/PlaceholderWindows.h"
-#include "shell/PrinterDialogService.h"
 
 #include <QAction>
 #include <QApplication>
@@ -238,7 +238,7 @@ TEST_F(ShellTest, SaveSaveAsAndPrintReachTheEditorAndReportRealFailures)
     trigger("mnuFileSaveAs");
     EXPECT_EQ(ActiveFilePath(), path("w.lfq"));
 
-    ScopedScriptedPrinterDialog printer;
+    ScopedScriptedPrintDialog printer;
     trigger("mnuFilePrint"); // cancelled
     printer->queueAnswer(true);
     trigger("mnuFilePrint");
@@ -385,7 +385,7 @@ TEST_F(ShellTest, PrintReachesAnAnalysisWindowWithAReportAndSkipsOneWithout)
     ReportWindow* report = nullptr;
     ScopedAnalysisFactory factory("frmHoenig", [&report] { return report = new ReportWindow; });
     frmMain& w = main();
-    ScopedScriptedPrinterDialog printer;
+    ScopedScriptedPrintDialog printer;
     w.RouteMenuItem("MMenu", 0); // a window without a report: no dialog, nothing printed
     printer->queueAnswer(true);
     trigger("mnuFilePrint");

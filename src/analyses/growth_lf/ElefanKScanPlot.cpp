@@ -23,6 +23,18 @@ float Nearest(double v)
 }
 } // namespace
 
+std::vector<KScanTickLabel> KScanTickLabels(float loo)
+{
+    std::vector<KScanTickLabel> labels;
+    for (const double k : {0.1, 0.5, 1.0, 5.0, 10.0}) {
+        // phi' = log10 K + 2 log10 Loo (Pauly and Munro 1984) at the tick's K.
+        const double phiPrime = std::log10(k) + 2.0 * std::log10(static_cast<double>(loo));
+        labels.push_back({Nearest(KScanPlotX(k)), FormatNumber(k, QStringLiteral("0.0")),
+                          FormatNumber(phiPrime, QStringLiteral("0.00"))});
+    }
+    return labels;
+}
+
 void DrawKScanFrame(DrawingSurface& picture, float loo)
 {
     picture.setScale(0, 0, 100, 100);
@@ -44,13 +56,12 @@ void DrawKScanFrame(DrawingSurface& picture, float loo)
         picture.drawLine(x, 70, x, 68);
         picture.drawLine(x, 85, x, 83);
         picture.drawLine(x, 5, x, 68, kLightGrey);
-        const int tenths = static_cast<int>(std::nearbyint(10.0 * kt));
-        if (tenths == 1 || tenths == 5 || tenths == 10 || tenths == 50 || tenths == 100) {
-            Text(picture, FormatNumber(tenths / 10.0, QStringLiteral("0.0")), x - 2, 71);
-            Text(picture, FormatNumber(KScanPhiPrimeLabel(kt, loo), QStringLiteral("0.00")), x - 2, 86);
-        }
         if (static_cast<int>(std::floor(kt)) == 1)
             step = 1.0f;
+    }
+    for (const KScanTickLabel& label : KScanTickLabels(loo)) {
+        Text(picture, label.k, label.x - 2, 71);
+        Text(picture, label.phiPrime, label.x - 2, 86);
     }
 
     // Score ticks 0, 0.1, ..., 1.

@@ -5,7 +5,22 @@
 // 1984) for the scan's Loo, the scan curve in red and its trend line in blue.
 #include "analyses/growth_lf/ElefanScan.h"
 
+#include <QString>
+
+#include <vector>
+
 class DrawingSurface;
+
+// One labelled tick of the K axis: its x on the plot, the K value (one
+// decimal) above the axis line and phi' (two decimals) below it, both
+// rounded from the tick's own value.
+struct KScanTickLabel {
+    float x = 0.0f;
+    QString k;
+    QString phiPrime;
+};
+// The labelled ticks, K = 0.1, 0.5, 1, 5 and 10, for the scan's Loo.
+std::vector<KScanTickLabel> KScanTickLabels(float loo);
 
 // Clears the surface to white and draws the axes, titles, ticks and grid lines.
 void DrawKScanFrame(DrawingSurface& picture, float loo);

@@ -4,10 +4,12 @@
 #include "core/FileDialogService.h"
 #include "core/MessageService.h"
 #include "graphics/PictureArea.h"
-#include "graphics/PrintDialogService.h"
 
+#include <QPainter>
 #include <QPrinter>
 #include <QSaveFile>
+
+#include <algorithm>
 
 namespace {
 const QString kDataSaved = QStringLiteral("Data Saved");
@@ -55,6 +57,86 @@ void SaveSurfaceTable(const std::vector<QStringList>& cells)
 }
 } // namespace
 
+PrintOrSaveQuestion KScanOutputQuestion()
+{
+    return {QStringLiteral("Print the report with the K-scan plot, or save the plot as a Windows bitmap?"),
+            QStringLiteral("&Save as Bitmap...")};
+}
+
+PrintOrSaveQuestion SurfaceOutputQuestion()
+{
+    return {QStringLiteral("Print the response surface table, or save it as a tab-delimited text file?"),
+            QStringLiteral("&Save as Table...")};
+}
+
+bool PrintSurfaceReport(QPrinter& printer, const std::vector<QStringList>& cells)
+{
+    printer.setDocName(QStringLiteral("ELEFAN 1 Method"));
+    // The main window's printer serves every window: its orientation is put
+    // back once the surface is printed.
+    const QPageLayout::Orientation orientation = printer.pageLayout().orientation();
+    struct Restore {
+        QPrinter& printer;
+        QPageLayout::Orientation orientation;
+        ~Restore() { printer.setPageOrientation(orientation); }
+    } restore{printer, orientation};
+    printer.setPageOrientation(QPageLayout::Landscape);
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return false;
+    const QRectF page = printer.pageLayout().paintRectPixels(printer.resolution());
+    const QFontMetricsF fm(painter.font(), painter.device());
+    const double line = fm.height() * 1.4;
+    const double pad = fm.averageCharWidth() * 0.6;
+    constexpr int kFirstTableRow = 13;
+    const auto text = [&](int c, int r) -> QString {
+        if (r < 1 || r > static_cast<int>(cells.size()))
+            return QString();
+        return cells[static_cast<std::size_t>(r - 1)].value(c - 1);
+    };
+
+    // Header lines: the texts of column 1, and those of column 6 beside them.
+    double leftWidth = 0, rightWidth = 0;
+    for (int r = 1; r < kFirstTableRow; ++r) {
+        leftWidth = std::max(leftWidth, fm.horizontalAdvance(text(1, r)));
+        rightWidth = std::max(rightWidth, fm.horizontalAdvance(text(6, r)));
+    }
+    leftWidth += 4 * pad;
+    // The table: each column as wide as its widest text.
+    std::vector<double> widths(kSurfaceReportColumns + 1, 0.0);
+    double tableWidth = 0;
+    for (int c = 1; c <= kSurfaceReportColumns; ++c) {
+        for (int r = kFirstTableRow; r <= kSurfaceReportRows; ++r)
+            widths[static_cast<std::size_t>(c)] =
+                std::max(widths[static_cast<std::size_t>(c)], fm.horizontalAdvance(text(c, r)) + 2 * pad);
+        tableWidth += widths[static_cast<std::size_t>(c)];
+    }
+    const double width = std::max(tableWidth, leftWidth + rightWidth);
+    const double height = line * kSurfaceReportRows;
+    const double scale = std::min({1.0, page.width() / width, page.height() / height});
+    painter.scale(scale, scale);
+
+    for (int r = 1; r < kFirstTableRow; ++r) {
+        const double y = (r - 1) * line;
+        painter.drawText(QRectF(0, y, leftWidth, line), Qt::AlignLeft | Qt::AlignVCenter, text(1, r));
+        painter.drawText(QRectF(leftWidth, y, rightWidth + pad, line), Qt::AlignLeft | Qt::AlignVCenter, text(6, r));
+    }
+    const QColor headingBack(240, 240, 240);
+    for (int r = kFirstTableRow; r <= kSurfaceReportRows; ++r) {
+        const double y = (r - 1) * line;
+        double x = 0;
+        for (int c = 1; c <= kSurfaceReportColumns; ++c) {
+            const QRectF cell(x, y, widths[static_cast<std::size_t>(c)], line);
+            if (r == kFirstTableRow || c == 1)
+                painter.fillRect(cell, headingBack);
+            painter.drawRect(cell);
+            painter.drawText(cell.adjusted(pad, 0, -pad, 0), Qt::AlignRight | Qt::AlignVCenter, text(c, r));
+            x += cell.width();
+        }
+    }
+    return painter.end();
+}
+
 bool WriteTextFile(const QString& path, const QString& text)
 {
     QSaveFile file(path);
@@ -96,9 +178,10 @@ void OutputELEFANResults(const PictureArea& picture, std::unique_ptr<frmOutELEFA
 {
     if (mode == kOutputKScan || mode == kOutputSurface) {
         QPrinter printer;
-        const PrintChoice choice = ShowPrinterDialog(printer);
+        const PrintChoice choice =
+            ShowPrinterDialog(printer, mode == kOutputKScan ? KScanOutputQuestion() : SurfaceOutputQuestion());
         if (mode == kOutputKScan) {
-            if (choice == PrintChoice::SaveAsBitmap) {
+            if (choice == PrintChoice::Save) {
                 SaveKScanPlot(picture);
             } else if (choice == PrintChoice::Print && report) {
                 report->picOut(0)->setPicture(picture.image());
@@ -108,9 +191,9 @@ void OutputELEFANResults(const PictureArea& picture, std::unique_ptr<frmOutELEFA
         } else if (choice != PrintChoice::Cancel && surface.surface) {
             const std::vector<QStringList> cells = BuildSurfaceReportCells(surface);
             FillSurfaceReportGrid(grdOutELEFAN1, cells);
-            if (choice == PrintChoice::SaveAsBitmap)
+            if (choice == PrintChoice::Save)
                 SaveSurfaceTable(cells);
-            else if (grdOutELEFAN1.PrintSheet(printer) <= 0)
+            else if (!PrintSurfaceReport(printer, cells))
                 ReportPrintFailure();
         }
     }

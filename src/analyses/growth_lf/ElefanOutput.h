@@ -1,17 +1,20 @@
 #pragma once
-// Output of the ELEFAN I window's Print button. The printer dialog chooses
-// between printing and saving: the K-scan (mode 1) prints the report with a
-// copy of the plot or saves the plot as a Windows bitmap; the response
-// surface (mode 2) prints the surface table or saves it as tab-delimited
-// text. The report window is destroyed at the end on every path. Cancelling
-// a dialog does nothing more; a file that cannot be written or a printer
-// that fails is reported, and the confirmation names only what was written.
+// Output of the ELEFAN I window's Print button. The user chooses between
+// printing and saving, asked in the words of what each tab saves: the K-scan
+// (mode 1) prints the report with a copy of the plot or saves the plot as a
+// Windows bitmap; the response surface (mode 2) prints the surface table or
+// saves it as tab-delimited text. The report window is destroyed at the end
+// on every path. Cancelling a dialog does nothing more; a file that cannot be
+// written or a printer that fails is reported, and the confirmation names
+// only what was written.
 #include "analyses/growth_lf/ElefanSurfaceTable.h"
 #include "analyses/growth_lf/frmOutELEFAN1.h"
+#include "graphics/PrintDialogService.h"
 
 #include <memory>
 
 class PictureArea;
+class QPrinter;
 class SpreadGrid;
 
 inline constexpr int kOutputKScan = 1;
@@ -20,6 +23,15 @@ inline constexpr int kOutputSurface = 2;
 // grdOutELEFAN1 receives the surface table (mode 2) before it is printed or saved.
 void OutputELEFANResults(const PictureArea& picture, std::unique_ptr<frmOutELEFAN1> report, int mode,
                          SpreadGrid& grdOutELEFAN1, const SurfaceReportInput& surface);
+
+// The questions asked before printing each tab.
+PrintOrSaveQuestion KScanOutputQuestion();
+PrintOrSaveQuestion SurfaceOutputQuestion();
+
+// Prints the surface table on one landscape page, scaled down where its 22
+// columns would not fit, so that every score keeps its row and column
+// headings; false when nothing could be printed.
+bool PrintSurfaceReport(QPrinter& printer, const std::vector<QStringList>& cells);
 
 // Fills the report grid (22 columns by 35 rows) with the surface table.
 void FillSurfaceReportGrid(SpreadGrid& grid, const std::vector<QStringList>& cells);

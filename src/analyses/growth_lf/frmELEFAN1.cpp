@@ -227,32 +227,43 @@ QWidget* frmELEFAN1::buildKScanTab()
                                  QStringLiteral("Starting sample:"),
                                  QStringLiteral("Starting length"),
                                  QStringLiteral("Score:")};
+    // The maximum of the scan, and beside it, row by row, the maximum of the
+    // trend line, shown while the trend line is applied. Its column keeps its
+    // room when hidden, so the window opens large enough to show it.
+    auto* trendHeading = new QLabel(QStringLiteral("Trend line"), maximum);
+    maxGrid->addWidget(trendHeading, 0, 2);
+    trendColumn_.push_back(trendHeading);
     for (int i = 0; i < 7; ++i) {
         QLineEdit* box = txtELEFAN1[static_cast<std::size_t>(6 + i)];
         box->setParent(maximum);
-        AddRow(maxGrid, i, captions[i], box);
+        AddRow(maxGrid, i + 1, captions[i], box);
+        QLineEdit* trendBox = txtELEFAN1[static_cast<std::size_t>(13 + i)];
+        trendBox->setParent(maximum);
+        maxGrid->addWidget(trendBox, i + 1, 2);
+        trendColumn_.push_back(trendBox);
+    }
+    for (QWidget* widget : trendColumn_) {
+        QSizePolicy policy = widget->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        widget->setSizePolicy(policy);
+        widget->setVisible(false);
     }
     chkELEFAN1 = new QCheckBox(QStringLiteral("Apply trend line"), maximum);
-    maxGrid->addWidget(chkELEFAN1, 7, 0, 1, 2);
+    maxGrid->addWidget(chkELEFAN1, 8, 0, 1, 3);
     hscrELEFAN1 = new QScrollBar(Qt::Horizontal, maximum);
     hscrELEFAN1->setRange(3, 15);
     hscrELEFAN1->setSingleStep(2);
     hscrELEFAN1->setPageStep(2);
     hscrELEFAN1->setValue(3);
     hscrELEFAN1->setEnabled(false);
-    maxGrid->addWidget(hscrELEFAN1, 8, 0, 1, 2);
-    // The maximum of the trend line, shown while the trend line is applied.
-    auto* trend = new QGroupBox(QStringLiteral("Trend line"), maximum);
-    trend->setObjectName(QStringLiteral("fraTrend"));
-    auto* trendGrid = new QGridLayout(trend);
-    for (int i = 0; i < 7; ++i) {
-        QLineEdit* box = txtELEFAN1[static_cast<std::size_t>(13 + i)];
-        box->setParent(trend);
-        box->setEnabled(false);
-        AddRow(trendGrid, i, captions[i], box);
-    }
-    trend->setVisible(false);
-    maxGrid->addWidget(trend, 9, 0, 1, 2);
+    // The width of the running mean, in K values of the scan.
+    lblTrendWidth = new QLabel(maximum);
+    auto* widthRow = new QHBoxLayout;
+    widthRow->addWidget(new QLabel(QStringLiteral("Width:"), maximum));
+    widthRow->addWidget(hscrELEFAN1, 1);
+    widthRow->addWidget(lblTrendWidth);
+    maxGrid->addLayout(widthRow, 9, 0, 1, 3);
+    showTrendWidth();
 
     auto* left = new QVBoxLayout;
     left->addWidget(input);
@@ -399,6 +410,7 @@ void frmELEFAN1::connectControls()
     });
     connect(chkELEFAN1, &QCheckBox::toggled, this, [this](bool on) { applyTrendLineTick(on); });
     connect(hscrELEFAN1, &QScrollBar::valueChanged, this, [this] {
+        showTrendWidth();
         if (chkELEFAN1->isChecked())
             ShowKScanSelection();
     });
@@ -590,26 +602,30 @@ void frmELEFAN1::clearSurfaceGrid()
 
 void frmELEFAN1::applyTrendLineTick(bool ticked)
 {
-    if (auto* frame = findChild<QWidget*>(QStringLiteral("fraTrend")))
-        frame->setVisible(ticked);
+    // The result boxes stay enabled (read-only, like the boxes of the
+    // scan's maximum): they are shown or hidden, never greyed out.
+    for (QWidget* widget : trendColumn_)
+        widget->setVisible(ticked);
     if (ticked) {
         hscrELEFAN1->setEnabled(true);
         {
             const QSignalBlocker block(hscrELEFAN1);
             hscrELEFAN1->setValue(3);
         }
-        for (int i = 13; i <= 16; ++i) {
+        showTrendWidth();
+        for (int i = 13; i <= 16; ++i)
             txtELEFAN1[static_cast<std::size_t>(i)]->clear();
-            txtELEFAN1[static_cast<std::size_t>(i)]->setEnabled(true);
-        }
         ShowKScanSelection();
     } else {
         if (scanPlotShown_)
             picELEFAN1->setPicture(picOriginal->image());
         hscrELEFAN1->setEnabled(false);
-        for (int i = 13; i <= 16; ++i)
-            txtELEFAN1[static_cast<std::size_t>(i)]->setEnabled(false);
     }
+}
+
+void frmELEFAN1::showTrendWidth()
+{
+    lblTrendWidth->setText(QString::number(hscrELEFAN1->value()));
 }
 
 void frmELEFAN1::ShowKScanSelection()
@@ -1004,8 +1020,9 @@ bool frmELEFAN1::PrintFile(QPrinter& printer)
         surface.wpText = txtWP[0]->text();
         surface.date = date;
         surface.surface = &*surface_;
-        FillSurfaceReportGrid(*grdOutELEFAN1, BuildSurfaceReportCells(surface));
-        return grdOutELEFAN1->PrintSheet(printer) > 0;
+        const std::vector<QStringList> cells = BuildSurfaceReportCells(surface);
+        FillSurfaceReportGrid(*grdOutELEFAN1, cells);
+        return PrintSurfaceReport(printer, cells);
     }
     return false;
 }

@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class PictureArea;
 class QCheckBox;
@@ -83,6 +84,8 @@ public:
     PictureArea* picELEFAN1 = nullptr;
     PictureArea* picOriginal = nullptr;
     QScrollBar* hscrELEFAN1 = nullptr;
+    // The trend width chosen with hscrELEFAN1.
+    QLabel* lblTrendWidth = nullptr;
     SpreadGrid* grdELEFAN1 = nullptr;
     SpreadGrid* grdOutELEFAN1 = nullptr;
     SpreadGrid* spdSearch = nullptr;
@@ -111,6 +114,7 @@ private:
     void fillStartingLengths(QComboBox* samples, QComboBox* lengths);
     void ShowKScanSelection();
     void applyTrendLineTick(bool ticked);
+    void showTrendWidth();
     void clearKScanPlot();
     void clearTrendBoxes();
     void clearSurfaceGrid();
@@ -154,4 +158,6 @@ private:
     std::shared_ptr<std::atomic<bool>> cancel_;
     QFuture<void> future_;
     bool updatingDefaults_ = false;
+    // The heading and the boxes of the trend line's maximum.
+    std::vector<QWidget*> trendColumn_;
 };

@@ -17,7 +17,7 @@ frmOutELEFAN1::frmOutELEFAN1(QWidget* parent) : ReportWindow(QStringLiteral("frm
         QStringLiteral("Class size:"), QStringLiteral("Largest class size:"), QStringLiteral("Unit of measurement:")};
     const std::array<QString, 7> parameterCaptions{QStringLiteral("Asymptotic length (Loo): "),
                                                    QStringLiteral("VBGF growth constant (K):"),
-                                                   QStringLiteral("Amplitute of oscillation (C):"),
+                                                   QStringLiteral("Amplitude of oscillation (C):"),
                                                    QStringLiteral("\"Winter Point\" (WP):"),
                                                    QStringLiteral("Starting Sample:"),
                                                    QStringLiteral("Starting length:"),

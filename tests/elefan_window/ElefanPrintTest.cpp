@@ -1,0 +1,187 @@
+// What the ELEFAN I window prints and how it asks: the K-scan's tick labels,
+// the question before each tab's output, the surface printed whole.
+#include "ElefanWindowFixture.h"
+
+#include "analyses/growth_lf/ElefanKScanPlot.h"
+#include "analyses/growth_lf/ElefanOutput.h"
+#include "analyses/growth_lf/frmOutELEFAN1.h"
+#include "core/FileDialogService.h"
+#include "graphics/PrintDialogService.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QtTest/QTest>
+
+namespace {
+// The page sizes of a PDF file written by the printer, in points.
+std::vector<QSizeF> PdfPages(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QString text = QString::fromLatin1(file.readAll());
+    std::vector<QSizeF> pages;
+    static const QRegularExpression box(QStringLiteral("/MediaBox \\[0 0 ([0-9.]+) ([0-9.]+)\\]"));
+    for (auto it = box.globalMatch(text); it.hasNext();) {
+        const auto m = it.next();
+        pages.emplace_back(m.captured(1).toDouble(), m.captured(2).toDouble());
+    }
+    return pages;
+}
+
+// A number text written with a point, with the user's decimal separator.
+QString InUserFormat(const char* text)
+{
+    return QString::fromLatin1(text).replace(QLatin1Char('.'), QLocale().decimalPoint());
+}
+
+// A click on a check box's indicator, at its left end.
+void ClickBox(QCheckBox* box)
+{
+    QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(6, box->height() / 2));
+}
+} // namespace
+
+TEST(ElefanKScanTicks, LabelsShowKAndPhiPrimeRoundedAtTheirTick)
+{
+    struct Case {
+        float loo;
+        const char* phiPrime[5]; // at K = 0.1, 0.5, 1, 5, 10
+    };
+    // phi' = log10 K + 2 log10 Loo: 88.2 gives 3.8909 at K = 1, 63 gives 3.5987.
+    for (const Case& c :
+         {Case{88.2f, {"2.89", "3.59", "3.89", "4.59", "4.89"}}, Case{63.0f, {"2.60", "3.30", "3.60", "4.30", "4.60"}},
+          Case{10.0f, {"1.00", "1.70", "2.00", "2.70", "3.00"}}}) {
+        const std::vector<KScanTickLabel> labels = KScanTickLabels(c.loo);
+        ASSERT_EQ(labels.size(), 5u);
+        const char* const ks[5] = {"0.1", "0.5", "1.0", "5.0", "10.0"};
+        for (std::size_t i = 0; i < 5; ++i) {
+            EXPECT_EQ(labels[i].k, InUserFormat(ks[i]));
+            EXPECT_EQ(labels[i].phiPrime, InUserFormat(c.phiPrime[i])) << c.loo << " K " << ks[i];
+        }
+        // Left to right on the logarithmic axis, from its left end (20) to its right end (95).
+        EXPECT_FLOAT_EQ(labels.front().x, 20.0f);
+        EXPECT_FLOAT_EQ(labels.back().x, 95.0f);
+    }
+}
+
+TEST_F(ElefanWindowTest, PrintAsksInTheWordsOfWhatEachTabSavesAndPrintsTheSurfaceOnOneLandscapePage)
+{
+    auto w = openWindow(file);
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    w->tabELEFAN1->setCurrentIndex(frmELEFAN1::kKScanTab);
+    QTest::mouseClick(w->cmdELEFAN1[frmELEFAN1::kCompute], Qt::LeftButton);
+    w->WaitForComputation();
+    w->tabELEFAN1->setCurrentIndex(frmELEFAN1::kSurfaceTab);
+    w->txtSS2->setCurrentIndex(1);
+    w->txtSL2->setCurrentIndex(4);
+    w->txtLoo[0]->setText("40");
+    w->txtLoo[1]->setText("60");
+    QTest::mouseClick(w->cmdELEFAN1[frmELEFAN1::kCompute], Qt::LeftButton);
+    w->WaitForComputation();
+
+    ScopedScriptedPrintDialog printer;
+    ScopedScriptedFileDialog files;
+    struct Case {
+        int tab;
+        const char* question;
+        const char* saveButton;
+    };
+    for (const Case& c :
+         {Case{frmELEFAN1::kKScanTab, "Print the report with the K-scan plot, or save the plot as a Windows bitmap?",
+               "&Save as Bitmap..."},
+          Case{frmELEFAN1::kSurfaceTab, "Print the response surface table, or save it as a tab-delimited text file?",
+               "&Save as Table..."}}) {
+        w->tabELEFAN1->setCurrentIndex(c.tab);
+        printer->queueCancel();
+        QTest::mouseClick(w->cmdELEFAN1[frmELEFAN1::kPrint], Qt::LeftButton);
+        ASSERT_FALSE(printer->requests().empty());
+        EXPECT_EQ(printer->requests().back().kind, PrinterDialogKind::Question);
+        EXPECT_EQ(printer->requests().back().title, QString::fromLatin1(c.question));
+        EXPECT_EQ(printer->requests().back().saveButton, QString::fromLatin1(c.saveButton));
+    }
+    EXPECT_TRUE(files->requests().empty()); // cancelled: nothing saved
+
+    // The 21 columns of the surface with their K headings fit one landscape page.
+    const QString pdf = path("surface.pdf");
+    printer->queuePrint(pdf);
+    QTest::mouseClick(w->cmdELEFAN1[frmELEFAN1::kPrint], Qt::LeftButton);
+    const std::vector<QSizeF> pages = PdfPages(pdf);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_GT(pages[0].width(), pages[0].height());
+
+    // File Print uses the main window's printer, which serves every window:
+    // the surface is printed landscape and the printer is left as it was.
+    QPrinter shared;
+    shared.setOutputFormat(QPrinter::PdfFormat);
+    shared.setOutputFileName(path("shared.pdf"));
+    ASSERT_TRUE(w->PrintFile(shared));
+    EXPECT_EQ(shared.pageLayout().orientation(), QPageLayout::Portrait);
+    const std::vector<QSizeF> sharedPages = PdfPages(path("shared.pdf"));
+    ASSERT_EQ(sharedPages.size(), 1u);
+    EXPECT_GT(sharedPages[0].width(), sharedPages[0].height());
+}
+
+TEST_F(ElefanWindowTest, TrendLineResultsLookEnabledShowTheirWidthAndFitTheOpenedWindow)
+{
+    auto w = openWindow(file);
+    // The size the main window opens it at, before the trend line is shown.
+    const QSize opened = w->sizeHint().expandedTo(w->minimumSizeHint());
+    w->resize(opened);
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    w->tabELEFAN1->setCurrentIndex(frmELEFAN1::kKScanTab);
+    QTest::mouseClick(w->cmdELEFAN1[frmELEFAN1::kCompute], Qt::LeftButton);
+    w->WaitForComputation();
+
+    EXPECT_EQ(w->lblTrendWidth->text(), "3");
+    ClickBox(w->chkELEFAN1);
+    ASSERT_TRUE(w->chkELEFAN1->isChecked());
+    // One click on the scroll bar's right arrow: one step of 2.
+    QScrollBar* bar = w->hscrELEFAN1;
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, QPoint(bar->width() - 4, bar->height() / 2));
+    EXPECT_EQ(w->hscrELEFAN1->value(), 5);
+    EXPECT_EQ(w->lblTrendWidth->text(), "5");
+    QCoreApplication::processEvents();
+
+    // Every result box of the trend line: filled, enabled and read-only like
+    // those of the scan's maximum, and inside the window at its opened size.
+    const QSize needed = w->minimumSizeHint();
+    EXPECT_LE(needed.width(), opened.width());
+    EXPECT_LE(needed.height(), opened.height());
+    for (std::size_t i = 13; i <= 19; ++i) {
+        const QLineEdit* box = w->txtELEFAN1[i];
+        EXPECT_FALSE(box->text().isEmpty()) << i;
+        EXPECT_TRUE(box->isVisible()) << i;
+        EXPECT_TRUE(box->isEnabled()) << i;
+        EXPECT_TRUE(box->isReadOnly()) << i;
+        const QRect inWindow(box->mapTo(w.get(), QPoint(0, 0)), box->size());
+        EXPECT_TRUE(w->rect().contains(inWindow)) << i;
+        EXPECT_GE(box->height(), box->minimumSizeHint().height()) << i;
+    }
+
+    // Unticked: the boxes go, the width stays shown but cannot be changed.
+    ClickBox(w->chkELEFAN1);
+    EXPECT_FALSE(w->txtELEFAN1[19]->isVisible());
+    EXPECT_FALSE(w->hscrELEFAN1->isEnabled());
+}
+
+TEST(ElefanReport, ParameterCaptionsAreSpelledCorrectly)
+{
+    const frmOutELEFAN1 report;
+    // Captions 23, 22, 21, 20, 19, 12 and 25: Loo, K, C, WP, starting sample, starting length, score.
+    EXPECT_EQ(report.lblData(21), "Amplitude of oscillation (C):");
+    EXPECT_EQ(report.lblData(20), "\"Winter Point\" (WP):");
+    EXPECT_EQ(report.lblData(22), "VBGF growth constant (K):");
+}
