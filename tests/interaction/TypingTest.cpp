@@ -23,6 +23,8 @@ struct TypingCase {
     int withinRow; // the key between two values of a row; Enter ends each row
     // The text typed into a cell (row from 1, col the grid column).
     std::function<QString(int row, int col)> value;
+    // Typed after the species name, '\n' for Enter: the other header boxes a save needs.
+    const char* header = "";
 };
 
 QString n(double x) { return QString::number(x); }
@@ -31,7 +33,8 @@ const std::vector<TypingCase>& typingCases()
 {
     static const std::vector<TypingCase> cases = {
         // One frequency a length class; the grid starts with ten classes.
-        {"grouped.lfq", 1, 1, Qt::Key_Return, [](int r, int) { return n(r * 3); }},
+        // Other identifier, unit, type, then the smallest midlength and the class interval.
+        {"grouped.lfq", 1, 1, Qt::Key_Return, [](int r, int) { return n(r * 3); }, "\n\n\n\n10\n2\n"},
         {"single.ulf", 1, 1, Qt::Key_Return, [](int r, int) { return n(20 + r + 0.5); }},
         // From, To, Frequency of each class.
         {"classes.vlf", 1, 3, Qt::Key_Return,
@@ -55,7 +58,7 @@ const std::vector<TypingCase>& typingCases()
 }
 } // namespace
 
-TEST_F(InteractionTest, TwelveRowsTypedWithEnterAreAllKeptInEveryEditorAndNoKeyReachesAnotherFile)
+TEST_F(InteractionTest, TwelveRowsTypedWithEnterAreKeptSavedAndReopenedInEveryEditorAndNoKeyReachesAnotherFile)
 {
     constexpr int kRows = 12;
     std::vector<QPointer<EditorWindow>> editors;
@@ -73,6 +76,12 @@ TEST_F(InteractionTest, TwelveRowsTypedWithEnterAreAllKeptInEveryEditorAndNoKeyR
         ASSERT_NE(first, nullptr);
         type(QStringLiteral("Species %1").arg(editors.size() + 1));
         EXPECT_EQ(first->text(), QStringLiteral("Species %1").arg(editors.size() + 1));
+        for (const char* ch = c.header; *ch; ++ch) {
+            if (*ch == '\n')
+                key(Qt::Key_Return);
+            else
+                type(QString(QChar(*ch)));
+        }
 
         SpreadGrid* grid = gridOf(editor);
         ASSERT_NE(grid, nullptr);
@@ -99,6 +108,10 @@ TEST_F(InteractionTest, TwelveRowsTypedWithEnterAreAllKeptInEveryEditorAndNoKeyR
             for (int k = 0; k < c.cols; ++k)
                 EXPECT_EQ(grid->Text(c.firstCol + k, r), c.value(r, c.firstCol + k))
                     << "row " << r << ", column " << c.firstCol + k;
+        (*messages_)->clear();
+        key(Qt::Key_S, Qt::ControlModifier);
+        for (const auto& m : (*messages_)->messages())
+            ADD_FAILURE() << "save said: " << m.text.toStdString();
         editors.emplace_back(editor);
     }
     EXPECT_EQ(warningsContaining("does not belong to this view"), QStringList());
@@ -116,4 +129,41 @@ TEST_F(InteractionTest, TwelveRowsTypedWithEnterAreAllKeptInEveryEditorAndNoKeyR
         const TypingCase& c = typingCases()[i];
         EXPECT_EQ(gridOf(editors[i])->Text(c.firstCol, kRows), c.value(kRows, c.firstCol));
     }
+
+    // Closed and opened again, each file comes back in front with its twelve
+    // rows, and what is typed next goes into it.
+    while (!main().mdiArea()->subWindowList().isEmpty()) {
+        const auto before = main().mdiArea()->subWindowList().size();
+        main().action(QStringLiteral("mnuFileClose"))->trigger();
+        settle();
+        ASSERT_LT(main().mdiArea()->subWindowList().size(), before) << "a saved window did not close";
+    }
+    for (const TypingCase& c : typingCases()) {
+        SCOPED_TRACE(c.file);
+        const QString file = path(QString::fromLatin1(c.file));
+        EditorWindow* before = main().activeEditor();
+        EditorWindow* editor = openFile(file);
+        ASSERT_NE(editor, nullptr) << (*messages_)->lastText().toStdString();
+        ASSERT_NE(editor, before);
+        EXPECT_EQ(editor->Caption(), file);
+        EXPECT_EQ(ActiveFilePath(), file);
+        EXPECT_EQ(main().mdiArea()->activeSubWindow()->widget(), editor);
+        ASSERT_TRUE(hasFocusInside(editor));
+        auto* box = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(box, nullptr);
+        box->selectAll();
+        type(QStringLiteral("Typed"));
+        EXPECT_EQ(box->text(), QStringLiteral("Typed"));
+        SpreadGrid* grid = gridOf(editor);
+        for (int r = 1; r <= kRows; ++r)
+            for (int k = 0; k < c.cols; ++k)
+                EXPECT_EQ(grid->Text(c.firstCol + k, r).toDouble(), c.value(r, c.firstCol + k).toDouble())
+                    << "row " << r << ", column " << c.firstCol + k;
+    }
+    // Only the window in front took the typing.
+    int typed = 0;
+    for (QMdiSubWindow* sub : main().mdiArea()->subWindowList())
+        for (QLineEdit* box : sub->widget()->findChildren<QLineEdit*>())
+            typed += box->text() == QLatin1String("Typed");
+    EXPECT_EQ(typed, static_cast<int>(typingCases().size()));
 }
