@@ -77,7 +77,7 @@ TEST_F(InteractionTest, ToolWindowsClosedByTheirOwnButtonsLeaveNoFrameNorMenuEnt
     }
 }
 
-TEST_F(InteractionTest, TheImportWindowStaysInFrontOfTheOtherChildWindows)
+TEST_F(InteractionTest, TheImportWindowStaysInFrontAndItsDestinationTakesTheGroupedExtension)
 {
     newFile(QStringLiteral("behind.ulf"));
     triggerItem(main(), QStringLiteral("ImportMenu"));
@@ -87,6 +87,19 @@ TEST_F(InteractionTest, TheImportWindowStaysInFrontOfTheOtherChildWindows)
     auto* frame = qobject_cast<QMdiSubWindow*>(import->parentWidget());
     ASSERT_NE(frame, nullptr);
     EXPECT_TRUE(frame->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+
+    // A destination typed without an extension is a grouped file, named so
+    // before the import starts.
+    const QList<QLineEdit*> boxes = import->findChildren<QLineEdit*>();
+    ASSERT_EQ(boxes.size(), 2);
+    for (const char* typed : {"imported", "kept.lfq"}) {
+        QTest::mouseClick(boxes[1], Qt::LeftButton);
+        boxes[1]->clear();
+        type(path(QString::fromLatin1(typed)));
+        key(Qt::Key_Tab);
+        EXPECT_TRUE(boxes[1]->text().endsWith(".lfq")) << boxes[1]->text().toStdString();
+        EXPECT_FALSE(boxes[1]->text().endsWith(".lfq.lfq"));
+    }
 }
 
 TEST_F(InteractionTest, TheMainWindowFirstOpensOverMostOfTheScreenWithTheProgramIcon)
