@@ -42,6 +42,8 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent), mdiArea_(new QMdiArea(t
     mdiArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(mdiArea_);
     setContextMenuPolicy(Qt::PreventContextMenu);
+    // The program's own icon on every window, the dialogs included.
+    QApplication::setWindowIcon(ProgramIcon());
     setWindowIcon(ProgramIcon());
     buildMenus();
     buildToolbar();

@@ -64,6 +64,12 @@ TEST_F(InteractionTest, ToolWindowsClosedByTheirOwnButtonsLeaveNoFrameNorMenuEnt
         EXPECT_EQ(frame->windowIcon().cacheKey(), ProgramIcon().cacheKey());
         EXPECT_EQ(windowMenuEntries(main()).size(), 1);
 
+        // Maximised, the window's title is part of the main window's caption, until it closes.
+        const QString caption = main().windowTitle();
+        frame->showMaximized();
+        settle();
+        EXPECT_TRUE(main().windowTitle().contains(window->windowTitle())) << main().windowTitle().toStdString();
+
         QPushButton* close = window->findChild<QPushButton*>(QString::fromLatin1(c.button));
         for (QPushButton* b : window->findChildren<QPushButton*>())
             if (!close && b->text() == QLatin1String(c.button))
@@ -74,6 +80,7 @@ TEST_F(InteractionTest, ToolWindowsClosedByTheirOwnButtonsLeaveNoFrameNorMenuEnt
         EXPECT_TRUE(main().mdiArea()->subWindowList().isEmpty());
         EXPECT_EQ(windowMenuEntries(main()), QStringList());
         EXPECT_EQ(main().analysisWindow(QString::fromLatin1(c.window)), nullptr);
+        EXPECT_EQ(main().windowTitle(), caption);
     }
 }
 
