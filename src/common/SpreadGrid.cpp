@@ -151,10 +151,28 @@ void SpreadGrid::updateCorner()
     if (!corner_)
         return;
     const QString text = model_->Text(0, 0);
-    if (corner_->text() != text) {
-        corner_->setText(text);
-        corner_->update();
-    }
+    if (corner_->text() == text)
+        return;
+    corner_->setText(text);
+    corner_->update();
+    // The row headers (and with them the corner) as wide as the corner's text,
+    // once the current layout pass is over.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            const QString label = corner_->text();
+            if (label.isEmpty())
+                return;
+            const int needed = horizontalHeader()->fontMetrics().horizontalAdvance(label) +
+                               2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this) + 4;
+            QHeaderView* rows = verticalHeader();
+            if (rows->width() >= needed)
+                return;
+            rows->setMinimumWidth(needed);
+            rows->setMaximumWidth(std::max(rows->maximumWidth(), needed));
+            updateGeometries();
+        },
+        Qt::QueuedConnection);
 }
 
 void SpreadGrid::fitColumns(int first, int last, int firstRow, int lastRow)

@@ -101,10 +101,9 @@ TEST_F(InteractionTest, TheCornerShowsTheTextOfCellZeroZero)
     auto* corner = grid.findChild<QAbstractButton*>();
     ASSERT_NE(corner, nullptr);
     ASSERT_TRUE(corner->isVisible());
-    // The corner grows wide enough to read; its picture changes with its text.
-    grid.verticalHeader()->setMinimumWidth(60);
     settle();
     EXPECT_EQ(grid.CornerText(), "ML");
+    // Its picture changes with its text.
     const QImage labelled = corner->grab().toImage();
     grid.SetText(0, 0, QString());
     grid.SetMaxRows(5); // any change of the grid's shape redraws the corner
@@ -112,9 +111,13 @@ TEST_F(InteractionTest, TheCornerShowsTheTextOfCellZeroZero)
     EXPECT_EQ(grid.CornerText(), "");
     const QImage empty = corner->grab().toImage();
     EXPECT_NE(labelled, empty);
+    // The row headers widen for a corner text wider than their numbers.
+    grid.SetColWidth(0, 1);
     grid.SetText(0, 0, QStringLiteral("K\\Loo"));
     grid.SetMaxRows(6);
+    settle();
     EXPECT_EQ(grid.CornerText(), "K\\Loo");
+    EXPECT_GE(corner->width(), grid.horizontalHeader()->fontMetrics().horizontalAdvance(QStringLiteral("K\\Loo")));
 }
 
 TEST_F(InteractionTest, ColumnsWidenForTheTextsTheyAreGiven)
