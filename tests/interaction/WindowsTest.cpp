@@ -151,3 +151,21 @@ TEST_F(InteractionTest, NewAndOpenOfANameOfNoDataTypeSayWhyInOneLine)
         EXPECT_FALSE(QFile::exists(path("notes.txt")));
     }
 }
+
+TEST_F(InteractionTest, NewOfATypeWithoutItsEditorYetStillTakesTheFocusFromTheWindowBefore)
+{
+    EditorWindow* laa = newFile(QStringLiteral("before.laa"));
+    ASSERT_NE(laa, nullptr);
+    auto* species = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(species, nullptr);
+    for (const char* file : {"table.prb", "values.val", "pairs.xyf", "fleet.flt"}) {
+        SCOPED_TRACE(file);
+        EditorWindow* editor = newFile(QString::fromLatin1(file));
+        ASSERT_NE(editor, nullptr);
+        ASSERT_NE(editor, laa);
+        EXPECT_EQ(ActiveFilePath(), path(QString::fromLatin1(file)));
+        EXPECT_TRUE(hasFocusInside(editor));
+        type(QStringLiteral("x"));
+        EXPECT_EQ(species->text(), "") << "a key reached the window before";
+    }
+}
