@@ -65,8 +65,14 @@ void InteractionTest::SetUp()
     });
     main_ = std::make_unique<frmMain>();
     main_->ShowAsStored();
-    main_->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(main_.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main_.get()));
+    // A window manager just started may let the first request pass: asked again.
+    for (int attempt = 0; attempt < 5 && !main_->isActiveWindow(); ++attempt) {
+        main_->raise();
+        main_->activateWindow();
+        QTest::qWaitForWindowActive(main_.get(), 1000);
+    }
+    ASSERT_TRUE(main_->isActiveWindow());
 }
 
 void InteractionTest::TearDown()

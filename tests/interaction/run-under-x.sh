@@ -9,10 +9,12 @@ fi
 export TANVO_TEST_PROGRAM="$1"
 shift
 exec xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
-  openbox >/dev/null 2>&1 &
+  ready=$(mktemp -u)
+  # openbox runs its start-up command once it manages the display.
+  openbox --startup "touch $ready" >/dev/null 2>&1 &
   wm=$!
-  # The window manager owns the display before the first window is shown.
-  for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done
+  for _ in $(seq 100); do [ -e "$ready" ] && break; sleep 0.05; done
+  rm -f "$ready"
   QT_QPA_PLATFORM=xcb "$TANVO_TEST_PROGRAM" "$@"
   status=$?
   kill "$wm" 2>/dev/null
