@@ -2,18 +2,36 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QAbstractButton>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPrinter>
 #include <QStyledItemDelegate>
+#include <QStyleOptionHeader>
+#include <QStylePainter>
+#include <QMetaProperty>
+#include <QPointer>
+#include <QTimer>
+
+#include "common/NumericInput.h"
+#include "core/MessageService.h"
+
+#include <utility>
 
 #include <algorithm>
 #include <cmath>
 
 // Editors of the grid's cells pass every typed character through the grid's
 // KeyPress event first, so that windows can filter numeric input.
+//
+// A key that ends the typing of a cell and moves on (Enter, Tab, the up and
+// down arrows) commits the typed value and closes the cell editor before the
+// grid moves: the move may add a row, and a model change while an editor is
+// open would destroy the editor with its value and the keyboard focus. The
+// key then reaches the grid itself, with no editor open, exactly as if the
+// cell had not been typed into.
 class SpreadGridDelegate : public QStyledItemDelegate {
 public:
     explicit SpreadGridDelegate(SpreadGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
@@ -26,8 +44,73 @@ public:
         return editor;
     }
 
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+    {
+        const QByteArray property = editor->metaObject()->userProperty().name();
+        const QVariant value = editor->property(property.isEmpty() ? "text" : property.constData());
+        if (model->setData(index, value, Qt::EditRole) || !(model->flags(index) & Qt::ItemIsEditable))
+            return;
+        // Refused: the cell keeps its previous value and the user is told why.
+        refusal_ = grid_->RefusalMessage(index.column() + 1, index.row() + 1);
+        if (!committingKey_) {
+            // Not from a key of ours (the focus left the cell): said once the
+            // editor has gone, so that the message box cannot re-enter the commit.
+            QTimer::singleShot(0, grid_, [grid = QPointer<SpreadGrid>(grid_), text = refusal_] {
+                if (grid)
+                    ShowMessage(text, MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
+            });
+            refusal_.clear();
+        }
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* editor = qobject_cast<QWidget*>(watched);
+        if (editor && event->type() == QEvent::KeyPress && endsTyping(static_cast<QKeyEvent*>(event))) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            QKeyEvent forwarded(QEvent::KeyPress, key->key(), key->modifiers(), key->text());
+            committingKey_ = true;
+            refusal_.clear();
+            QPointer<SpreadGrid> grid(grid_);
+            emit commitData(editor);
+            emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+            committingKey_ = false;
+            const QString refusal = std::exchange(refusal_, QString());
+            if (!grid)
+                return true;
+            if (!refusal.isEmpty()) {
+                // The value was not taken: the cell keeps its value and the cursor stays on it.
+                ShowMessage(refusal, MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
+                return true;
+            }
+            QApplication::sendEvent(grid_, &forwarded);
+            return true;
+        }
+        return QStyledItemDelegate::eventFilter(watched, event);
+    }
+
 private:
+    static bool endsTyping(const QKeyEvent* key)
+    {
+        if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+            return false;
+        switch (key->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+            return true;
+        default:
+            return false;
+        }
+    }
+
     SpreadGrid* grid_;
+    mutable QString refusal_;
+    bool committingKey_ = false;
 };
 
 SpreadGrid::SpreadGrid(QWidget* parent) : QTableView(parent), model_(new SpreadGridModel(this))
@@ -41,6 +124,79 @@ SpreadGrid::SpreadGrid(QWidget* parent) : QTableView(parent), model_(new SpreadG
     verticalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     connect(model_, &SpreadGridModel::cellChanged, this, &SpreadGrid::Change);
+
+    // The corner button shows the text of cell (0, 0) ("ML", "K\\Loo").
+    corner_ = findChild<QAbstractButton*>();
+    if (corner_)
+        corner_->installEventFilter(this);
+    // A column is made wide enough for the texts it is given, so that no value is cut short.
+    connect(model_, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+                fitColumns(topLeft.column() + 1, bottomRight.column() + 1, topLeft.row() + 1, bottomRight.row() + 1);
+            });
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+        updateCorner();
+        fitColumns(1, MaxCols(), 0, MaxRows());
+    });
+    connect(model_, &QAbstractItemModel::headerDataChanged, this, [this] {
+        updateCorner();
+        fitColumns(1, MaxCols(), 0, 0);
+    });
+}
+
+QString SpreadGrid::CornerText() const { return corner_ ? corner_->text() : QString(); }
+
+void SpreadGrid::updateCorner()
+{
+    if (!corner_)
+        return;
+    const QString text = model_->Text(0, 0);
+    if (corner_->text() == text)
+        return;
+    corner_->setText(text);
+    corner_->update();
+    // The row headers (and with them the corner) as wide as the corner's text,
+    // once the current layout pass is over.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            const QString label = corner_->text();
+            if (label.isEmpty())
+                return;
+            const int needed = horizontalHeader()->fontMetrics().horizontalAdvance(label) +
+                               2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this) + 4;
+            QHeaderView* rows = verticalHeader();
+            if (rows->width() >= needed)
+                return;
+            rows->setMinimumWidth(needed);
+            rows->setMaximumWidth(std::max(rows->maximumWidth(), needed));
+            updateGeometries();
+        },
+        Qt::QueuedConnection);
+}
+
+void SpreadGrid::fitColumns(int first, int last, int firstRow, int lastRow)
+{
+    first = std::max(first, 1);
+    last = std::min(last, MaxCols());
+    firstRow = std::max(firstRow, 0);
+    lastRow = std::min(lastRow, MaxRows());
+    if (first > last || firstRow > lastRow)
+        return;
+    updateCorner();
+    const QFontMetrics body = fontMetrics();
+    const QFontMetrics header = horizontalHeader()->fontMetrics();
+    const int margin = 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 8;
+    for (int c = first; c <= last; ++c) {
+        int needed = 0;
+        for (int r = firstRow; r <= lastRow; ++r) {
+            const QString text = model_->DisplayText(c, r);
+            if (!text.isEmpty())
+                needed = std::max(needed, (r == 0 ? header : body).horizontalAdvance(text) + margin);
+        }
+        if (needed > columnWidth(c - 1))
+            setColumnWidth(c - 1, needed);
+    }
 }
 
 void SpreadGrid::SetColHeaderRows(int n)
@@ -217,6 +373,18 @@ void SpreadGrid::SetSelection(int col, int row, int col2, int row2)
 
 // ---------------------------------------------------------------- clipboard
 
+QString SpreadGrid::RefusalMessage(int col, int row) const
+{
+    const CellFormat f = model_->Format(col, row);
+    QString column = model_->Text(col, 0);
+    column = column.isEmpty() ? QString::number(col) : QStringLiteral("'%1'").arg(column);
+    const auto bound = [](double x) { return FormatNumber(x, QStringLiteral("0.##########")); };
+    return QStringLiteral("The input in column %1, row %2 is invalid. Please enter a number from %3 to %4.")
+        .arg(column)
+        .arg(row)
+        .arg(bound(f.minimum), bound(f.maximum));
+}
+
 QString SpreadGrid::SelectionText() const
 {
     const Block b = selectedBlock(*this, selectionModel());
@@ -284,8 +452,37 @@ bool SpreadGrid::filterKey(QKeyEvent* event)
     return key == 0;
 }
 
+bool SpreadGrid::event(QEvent* event)
+{
+    // The grid's own Copy, Cut, Paste and Delete come before the window's
+    // shortcuts of the same keys: each acts once, on this grid.
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->matches(QKeySequence::Copy) || key->matches(QKeySequence::Cut) ||
+            key->matches(QKeySequence::Paste) || (key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier)) {
+            event->accept();
+            return true;
+        }
+    }
+    return QTableView::event(event);
+}
+
 bool SpreadGrid::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == corner_ && event->type() == QEvent::Paint && corner_) {
+        // The corner drawn as a header section with the text of cell (0, 0).
+        updateCorner();
+        QStylePainter painter(corner_);
+        QStyleOptionHeader option;
+        option.initFrom(corner_);
+        option.rect = corner_->rect();
+        option.position = QStyleOptionHeader::OnlyOneSection;
+        option.text = corner_->text();
+        option.textAlignment = Qt::AlignCenter;
+        option.state |= QStyle::State_Raised;
+        painter.drawControl(QStyle::CE_Header, option);
+        return true;
+    }
     if (event->type() == QEvent::KeyPress && filterKey(static_cast<QKeyEvent*>(event)))
         return true;
     return QTableView::eventFilter(watched, event);

@@ -107,6 +107,11 @@ public:
     // Pastes tab-delimited text at (col, row); returns the number of cells written.
     int PasteText(int col, int row, const QString& text);
 
+    // Why a text typed into a cell was refused: the cell's accepted range.
+    QString RefusalMessage(int col, int row) const;
+    // The text shown in the top-left corner: the text of cell (0, 0).
+    QString CornerText() const;
+
     // ---- printing
     bool PrintBorder = true;
     bool PrintColHeaders = true;
@@ -132,6 +137,7 @@ signals:
     void Advance();
 
 protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -145,9 +151,13 @@ private:
     template <class F>
     void formatCurrent(F&& change);
     double charWidth() const;
+    // Widens the columns first..last so that their texts show whole (never narrows).
+    void fitColumns(int first, int last, int firstRow, int lastRow);
+    void updateCorner();
 
     SpreadGridModel* model_;
     int col_ = 1, row_ = 1, col2_ = 1, row2_ = 1;
     bool blockMode_ = false;
     bool restoring_ = false;
+    class QAbstractButton* corner_ = nullptr;
 };

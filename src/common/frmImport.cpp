@@ -36,6 +36,8 @@ frmImport::frmImport(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowS
 {
     setWindowTitle(QStringLiteral("Import..."));
     setAttribute(Qt::WA_DeleteOnClose, false);
+    // Kept in front of the other child windows, as the other tool windows are.
+    SetTopMost(this, true);
 
     for (auto& l : lblImport)
         l = new QLabel(this);
@@ -50,6 +52,13 @@ frmImport::frmImport(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowS
         cmdBrowse[static_cast<std::size_t>(i)] = new QPushButton(QStringLiteral("..."), this);
         connect(cmdBrowse[static_cast<std::size_t>(i)], &QPushButton::clicked, this, [this, i] { cmdBrowse_Click(i); });
     }
+    // A destination typed without an extension is a grouped length-frequency
+    // file: the name takes ".lfq", so that the imported file opens.
+    connect(txtImport[1], &QLineEdit::editingFinished, this, [this] {
+        const QString typed = txtImport[1]->text().trimmed();
+        if (!typed.isEmpty() && QFileInfo(typed).suffix().isEmpty() && !typed.endsWith(QLatin1Char('/')))
+            txtImport[1]->setText(typed + QStringLiteral(".lfq"));
+    });
     cmdImport[0] = new QPushButton(QStringLiteral("&Start"), this);
     cmdImport[1] = new QPushButton(QStringLiteral("&Cancel"), this);
     for (int i = 0; i < 2; ++i)

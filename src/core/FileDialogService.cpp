@@ -1,6 +1,34 @@
 #include "core/FileDialogService.h"
 
+#include "core/ProgramFolder.h"
+#include "core/SettingsStore.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
 namespace {
+const QString kLastFolderKey = QStringLiteral("LastFolder");
+
+// The folder a dialog opens in when its caller proposes none of its own (no
+// path, or the program's folder): the folder used last, else the folder of
+// the active file, else what the caller gave.
+QString startingFolder(const QString& proposed)
+{
+    if (!proposed.isEmpty() && QDir::cleanPath(proposed) != QDir::cleanPath(ProgramFolder()))
+        return proposed;
+    const QString last = GetSetting(kRunTimeApp, kRunTimeSection, kLastFolderKey);
+    if (!last.isEmpty() && QFileInfo(last).isDir())
+        return last;
+    const QString active = ActiveFilePath();
+    if (active != kNoActiveFile && !active.isEmpty()) {
+        const QFileInfo file(active);
+        if (file.isAbsolute() && file.dir().exists())
+            return file.absolutePath();
+    }
+    return proposed;
+}
+
 std::shared_ptr<FileDialogProvider>& providerSlot()
 {
     static std::shared_ptr<FileDialogProvider> slot;
@@ -12,9 +40,23 @@ QString ask(FileDialogRequest::Kind kind, const QString& title, const QString& f
     auto provider = providerSlot();
     if (!provider)
         return QString(); // no dialog can be shown: behave as cancelled
-    return provider->choose(FileDialogRequest{kind, title, filter, initialPath});
+    QString chosen = provider->choose(FileDialogRequest{kind, title, filter, startingFolder(initialPath)});
+    if (chosen.isEmpty())
+        return chosen;
+    if (kind == FileDialogRequest::Save && QFileInfo(chosen).suffix().isEmpty() && !chosen.endsWith(QLatin1Char('.')))
+        chosen += DefaultExtension(filter);
+    SaveSetting(kRunTimeApp, kRunTimeSection, kLastFolderKey, QFileInfo(chosen).absolutePath());
+    return chosen;
 }
 } // namespace
+
+QString DefaultExtension(const QString& filter)
+{
+    // The first pattern of the first filter that names one: "*.lfq" gives ".lfq".
+    static const QRegularExpression pattern(QStringLiteral(R"(\*\.([A-Za-z0-9_]+)\b)"));
+    const QRegularExpressionMatch match = pattern.match(filter);
+    return match.hasMatch() ? QStringLiteral(".") + match.captured(1) : QString();
+}
 
 QString GetOpenFileName(const QString& title, const QString& filter, const QString& initialPath)
 {

@@ -22,8 +22,16 @@ public:
     virtual QString choose(const FileDialogRequest& request) = 0;
 };
 
+// A dialog asked for with no folder of its own (an empty path or the
+// program's folder) opens in the folder used last (the setting "LastFolder"),
+// else in the folder of the active file. The folder of every chosen file is
+// remembered.
 QString GetOpenFileName(const QString& title, const QString& filter, const QString& initialPath = QString());
+// A name chosen without an extension gets the extension of the filter's
+// first pattern ("data" with "Grouped (*.lfq)" is "data.lfq").
 QString GetSaveFileName(const QString& title, const QString& filter, const QString& initialPath = QString());
+// ".lfq" for "Grouped (*.lfq);;All Files (*.*)"; empty when no pattern names one.
+QString DefaultExtension(const QString& filter);
 
 std::shared_ptr<FileDialogProvider> InstallFileDialogProvider(std::shared_ptr<FileDialogProvider> provider);
 

@@ -170,3 +170,21 @@ void DrawLogo(QPainter& p, const QRectF& r)
     }
     p.restore();
 }
+
+QIcon ProgramIcon()
+{
+    // The logo at the sizes title bars, task bars and window lists ask for.
+    static const QIcon icon = [] {
+        QIcon made;
+        for (int size : {16, 24, 32, 48, 64, 128}) {
+            QPixmap pixmap(size, size);
+            pixmap.fill(Qt::transparent);
+            QPainter p(&pixmap);
+            DrawLogo(p, QRectF(0, 0, size, size));
+            p.end();
+            made.addPixmap(pixmap);
+        }
+        return made;
+    }();
+    return icon;
+}

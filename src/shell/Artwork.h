@@ -14,3 +14,6 @@ QIcon ToolbarIcon(const QString& key);
 
 // A fish over waves, filling the rectangle.
 void DrawLogo(QPainter& painter, const QRectF& rect);
+
+// The program's icon (the logo), on the main window and every child window.
+QIcon ProgramIcon();

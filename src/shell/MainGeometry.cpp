@@ -3,6 +3,9 @@
 #include "core/SettingsStore.h"
 #include "shell/Version.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+
 #include <cmath>
 
 namespace {
@@ -26,9 +29,21 @@ float PixelsToTwips(int pixels)
     return static_cast<float>(pixels * kTwipsPerPixel);
 }
 
+QRect DefaultMainGeometry(const QRect& available)
+{
+    // Most of the screen, centred: a first start shows the analysis windows
+    // whole. A screen too small for the old fixed size gets all of it.
+    if (!available.isValid())
+        return QRect(TwipsToPixels(1900), TwipsToPixels(1200), TwipsToPixels(10000), TwipsToPixels(8000));
+    const QSize size(available.width() * 9 / 10, available.height() * 9 / 10);
+    return QRect(available.x() + (available.width() - size.width()) / 2,
+                 available.y() + (available.height() - size.height()) / 2, size.width(), size.height());
+}
+
 QRect DefaultMainGeometry()
 {
-    return QRect(TwipsToPixels(1900), TwipsToPixels(1200), TwipsToPixels(10000), TwipsToPixels(8000));
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return DefaultMainGeometry(screen ? screen->availableGeometry() : QRect());
 }
 
 StoredWindowPlacement LoadMainPlacement()
@@ -39,14 +54,14 @@ StoredWindowPlacement LoadMainPlacement()
         GetSetting(kProgramTitle, kSettings, QStringLiteral("WindowState"), QStringLiteral("0")).toInt(&ok);
     if (!ok || placement.state < 0 || placement.state > 2)
         placement.state = 0;
-    placement.pixels = DefaultMainGeometry();
+    const QRect fallback = DefaultMainGeometry();
+    placement.pixels = fallback;
     if (placement.state == 0) {
-        const int width = TwipsToPixels(readTwips(QStringLiteral("MainWidth"), 10000));
-        const int height = TwipsToPixels(readTwips(QStringLiteral("MainHeight"), 8000));
-        placement.pixels =
-            QRect(TwipsToPixels(readTwips(QStringLiteral("MainLeft"), 1900)),
-                  TwipsToPixels(readTwips(QStringLiteral("MainTop"), 1200)),
-                  width > 0 ? width : placement.pixels.width(), height > 0 ? height : placement.pixels.height());
+        const int width = TwipsToPixels(readTwips(QStringLiteral("MainWidth"), PixelsToTwips(fallback.width())));
+        const int height = TwipsToPixels(readTwips(QStringLiteral("MainHeight"), PixelsToTwips(fallback.height())));
+        placement.pixels = QRect(TwipsToPixels(readTwips(QStringLiteral("MainLeft"), PixelsToTwips(fallback.x()))),
+                                 TwipsToPixels(readTwips(QStringLiteral("MainTop"), PixelsToTwips(fallback.y()))),
+                                 width > 0 ? width : fallback.width(), height > 0 ? height : fallback.height());
     }
     return placement;
 }

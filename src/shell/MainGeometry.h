@@ -15,7 +15,11 @@ struct StoredWindowPlacement {
     QRect pixels; // left, top, width, height
 };
 
-// The default geometry: left 1900, top 1200, width 10000, height 8000 twips.
+// The geometry of a first start: nine tenths of the available screen area in
+// each direction, centred; without a screen, left 1900, top 1200, width 10000
+// and height 8000 twips.
+QRect DefaultMainGeometry(const QRect& available);
+// The same for the primary screen's available area.
 QRect DefaultMainGeometry();
 
 // Reads "WindowState" and, for a normal window only, the four geometry keys;

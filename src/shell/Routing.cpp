@@ -17,7 +17,7 @@ const std::vector<RouteItem>& RouteItems()
         {"MPAMenu", 2, "&Linking of Means", C::MSD, "frmLinking"},
         {"GINMenu", 0, "&Gulland && Holt Plot", C::GIN, "frmGulland"},
         {"GINMenu", 1, "&Munro's Method", C::GIN, "frmMunro"},
-        {"GINMenu", 2, "&Faben's Method", C::GIN, "frmFaben"},
+        {"GINMenu", 2, "&Fabens' Method", C::GIN, "frmFaben"},
         {"GINMenu", 3, "&Appeldoorn's Method", C::GIN, "frmAppledoorn"},
         {"ZMenu", 0, "&Length-converted Catch Curve", C::LFQ, "frmCatchCurve"},
         {"ZMenu", 1, "&Jones && van Zalinge Plot", C::LFQ, "frmJonesZalinge"},
@@ -127,7 +127,7 @@ QString FileCheckMessage(FileCheck check)
         return QStringLiteral("This routine requires Growth Increment File (GIN). No active Growth Increment file "
                               "detected. Do you want to continue and locate a valid file manually?");
     case FileCheck::PRB:
-        return QStringLiteral("This routine requires probability of cature file (PRB). No active probability of "
+        return QStringLiteral("This routine requires probability of capture file (PRB). No active probability of "
                               "capture file detected. Do you want to continue and locate a valid file manually?");
     case FileCheck::GILL:
         return QStringLiteral("This routine requires length frequency file (LFQ) with two sample representing catches "

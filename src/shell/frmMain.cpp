@@ -13,7 +13,9 @@
 #include "shell/Routing.h"
 #include "shell/Version.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QPointer>
 #include <QDate>
 #include <QLabel>
 #include <QMdiArea>
@@ -40,6 +42,9 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent), mdiArea_(new QMdiArea(t
     mdiArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(mdiArea_);
     setContextMenuPolicy(Qt::PreventContextMenu);
+    // The program's own icon on every window, the dialogs included.
+    QApplication::setWindowIcon(ProgramIcon());
+    setWindowIcon(ProgramIcon());
     buildMenus();
     buildToolbar();
     buildStatusBar();
@@ -408,14 +413,104 @@ QWidget* frmMain::analysisWindow(const QString& windowName) const
     return it != analysisWindows_.end() && it->second ? it->second->widget() : nullptr;
 }
 
+namespace {
+// Removes a child frame whose window closed itself (a Close or Cancel button
+// calling close() on the window, not on its frame): the frame, its entry in
+// the Window menu and its part of the caption go with the window.
+class ClosedWindowWatcher : public QObject {
+public:
+    explicit ClosedWindowWatcher(QMdiSubWindow* sub) : QObject(sub), sub_(sub) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Close && watched == sub_->widget()) {
+            // Whether the window accepted its closing is known once it has been handled.
+            QTimer::singleShot(0, sub_, [sub = sub_, window = QPointer<QObject>(watched)] {
+                auto* w = qobject_cast<QWidget*>(window.data());
+                if (sub->isVisible() && (!w || w->isHidden()))
+                    removeFrame(sub);
+            });
+        }
+        return false;
+    }
+
+    static void removeFrame(QMdiSubWindow* sub)
+    {
+        // Not close(): the window has had its closing already and is asked nothing again.
+        sub->hide();
+        sub->deleteLater();
+    }
+
+private:
+    QMdiSubWindow* sub_;
+};
+} // namespace
+
 QMdiSubWindow* frmMain::addChild(QWidget* widget)
 {
     // A window keeps the size it gave itself; the frame would shrink it to its size hint.
     const QSize wanted = widget->testAttribute(Qt::WA_Resized) ? widget->size() : widget->sizeHint();
     QMdiSubWindow* sub = mdiArea_->addSubWindow(widget);
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    if (!widget->testAttribute(Qt::WA_SetWindowIcon))
+        sub->setWindowIcon(ProgramIcon());
     sub->resize(wanted.expandedTo(widget->minimumSizeHint()) + (sub->sizeHint() - widget->sizeHint()));
+    widget->installEventFilter(new ClosedWindowWatcher(sub));
+    connect(widget, &QObject::destroyed, sub, [sub] {
+        // Also called while the frame itself is being destroyed: then it is no frame any more.
+        auto* frame = qobject_cast<QMdiSubWindow*>(static_cast<QObject*>(sub));
+        if (frame && frame->isVisible())
+            ClosedWindowWatcher::removeFrame(frame);
+    });
+    connect(sub, &QObject::destroyed, this, [this] {
+        // Once the last child window has gone, nothing is in front any more.
+        QTimer::singleShot(0, this, [this] {
+            if (mdiArea_->subWindowList().isEmpty()) {
+                lastActivated_ = nullptr;
+                SetMenuState(kNoActiveForm);
+            }
+        });
+    });
     return sub;
+}
+
+void frmMain::keepInsideWorkArea(QMdiSubWindow* sub)
+{
+    if (sub->isMaximized() || sub->isMinimized())
+        return;
+    // Inside the visible work area, as large as it allows down to the size
+    // that still shows the window's controls.
+    const QRect area = mdiArea_->viewport()->rect();
+    QRect g = sub->geometry();
+    const QSize least = sub->minimumSizeHint().expandedTo(sub->minimumSize());
+    g.setSize(g.size().boundedTo(area.size()).expandedTo(least));
+    if (g.right() > area.right())
+        g.moveRight(area.right());
+    if (g.bottom() > area.bottom())
+        g.moveBottom(area.bottom());
+    if (g.left() < area.left())
+        g.moveLeft(area.left());
+    if (g.top() < area.top())
+        g.moveTop(area.top());
+    if (g != sub->geometry())
+        sub->setGeometry(g);
+}
+
+void frmMain::focusFirstControl(QMdiSubWindow* sub)
+{
+    // The first control of the window's tab order that takes the keyboard:
+    // an editor's first header box, or the grid of a window without boxes.
+    QWidget* window = sub->widget();
+    if (!window)
+        return;
+    for (QWidget* w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain()) {
+        if (window->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() &&
+            w->isVisibleTo(window)) {
+            w->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+    window->setFocus(Qt::OtherFocusReason);
 }
 
 void frmMain::activate(QMdiSubWindow* sub)
@@ -489,5 +584,6 @@ void frmMain::showAnalysisWindow(const QString& windowName, const QString& title
         sub->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     analysisWindows_[windowName] = sub;
     sub->show();
+    keepInsideWorkArea(sub);
     activate(sub);
 }

@@ -95,10 +95,17 @@ private:
     void applyEditorItems(const EditorWindow& editor);
     QMdiSubWindow* addChild(QWidget* widget);
     void activate(QMdiSubWindow* sub);
+    // Moves and, where needed, shrinks a child window into the visible work area.
+    void keepInsideWorkArea(QMdiSubWindow* sub);
+    // Gives the keyboard focus to the first control of a child window.
+    void focusFirstControl(QMdiSubWindow* sub);
     QMdiSubWindow* placeEditor(EditorWindow* editor, const QString& path);
+    // Says in one line that a chosen file name is of no type the program edits.
+    void refuseFileName(const QString& name);
     void discardEditor(QMdiSubWindow* sub, const QString& previousActiveFile);
     void showAnalysisWindow(const QString& windowName, const QString& title);
-    void sendKeyToFocus(int key);
+    enum class EditCommand { Cut, Copy, Paste };
+    void editFocus(EditCommand command);
     void tile(Qt::Orientation orientation);
     QPrinter& printer();
 

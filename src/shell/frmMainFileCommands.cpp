@@ -4,6 +4,7 @@
 #include "common/AnalysisWindowRegistry.h"
 #include "common/EditorRegistry.h"
 #include "common/EditorWindow.h"
+#include "common/SpreadGrid.h"
 #include "core/FileDialogService.h"
 #include "core/MessageService.h"
 #include "core/ProgramFolder.h"
@@ -16,7 +17,13 @@
 #include "shell/MenuState.h"
 #include "shell/PlaceholderWindows.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMdiArea>
@@ -44,13 +51,25 @@ EditorWindow* createEditor(const QString& type)
 // ---------------------------------------------------------------------------
 // File commands
 
+void frmMain::refuseFileName(const QString& name)
+{
+    const QString suffix = QFileInfo(name).suffix();
+    ShowMessage(QStringLiteral("Tanvo II cannot use the file %1: its type (%2) is not one of the data file types.")
+                    .arg(QDir::toNativeSeparators(name),
+                         suffix.isEmpty() ? QStringLiteral("none") : QStringLiteral(".") + suffix),
+                MsgButtons::OK, MsgIcon::Exclamation, kFileError);
+}
+
 QMdiSubWindow* frmMain::placeEditor(EditorWindow* editor, const QString& path)
 {
     editor->setAttribute(Qt::WA_DeleteOnClose);
     QMdiSubWindow* sub = addChild(editor);
     editor->SetCaption(path);
     sub->show();
+    keepInsideWorkArea(sub);
     activate(sub);
+    // Typing goes into the window just made, never into the one before it.
+    focusFirstControl(sub);
     return sub;
 }
 
@@ -74,15 +93,16 @@ void frmMain::mnuFileNew_Click()
             return;
         if (QFileInfo(name).suffix().isEmpty())
             name += QStringLiteral(".lfq");
-        action(QStringLiteral("mnuFileSaveAs"))->setEnabled(false);
         const QString type = FileTypeOfPath(name);
         if (type == QLatin1String("SPC") &&
             ShowMessage(QStringLiteral("This file is usually created through the length-structured VPA routine and "
                                        "can be edited. Do you want to continue?"),
                         MsgButtons::YesNo, MsgIcon::Question, QStringLiteral("WARNING!")) != MsgResult::Yes)
             return;
-        if (!FindDataFileType(type))
+        if (!FindDataFileType(type)) {
+            refuseFileName(name);
             return;
+        }
 
         const QString templatePath = TemplateFilePath(type);
         if (!QFileInfo(templatePath).isFile()) {
@@ -107,6 +127,7 @@ void frmMain::mnuFileNew_Click()
                         kFileError);
             return;
         }
+        action(QStringLiteral("mnuFileSaveAs"))->setEnabled(false);
         placeEditor(editor.release(), name);
     });
 }
@@ -121,8 +142,10 @@ void frmMain::mnuFileOpen_Click()
         lastOpenName_ = name;
         action(QStringLiteral("mnuFileSaveAs"))->setEnabled(true);
         const QString type = FileTypeOfPath(name);
-        if (!FindDataFileType(type))
+        if (!FindDataFileType(type)) {
+            refuseFileName(name);
             return;
+        }
         if (!QFileInfo(name).isFile()) {
             ShowMessage(QStringLiteral("The file ") + name +
                             QStringLiteral(" cannot be found. Please check and try again."),
@@ -269,32 +292,66 @@ void frmMain::mnuFileExit_Click()
 // ---------------------------------------------------------------------------
 // Edit and Tables commands
 
-void frmMain::sendKeyToFocus(int key)
+void frmMain::editFocus(EditCommand command)
 {
-    // The control with the keyboard focus does the cutting, copying or
-    // pasting itself, as if the key combination had been typed.
+    // The control with the keyboard focus cuts, copies or pastes, once: a grid
+    // its selected block as tab-delimited text, a text box its own selection.
+    // No key is sent, so that nothing can reach this command again.
     QWidget* target = QApplication::focusWidget();
     if (!target)
         return;
-    QKeyEvent press(QEvent::KeyPress, key, Qt::ControlModifier);
-    QApplication::sendEvent(target, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::ControlModifier);
-    QApplication::sendEvent(target, &release);
+    if (auto* grid = qobject_cast<SpreadGrid*>(target)) {
+        switch (command) {
+        case EditCommand::Cut: grid->ClipboardCut(); break;
+        case EditCommand::Copy: grid->ClipboardCopy(); break;
+        case EditCommand::Paste: grid->ClipboardPaste(); break;
+        }
+        return;
+    }
+    if (auto* combo = qobject_cast<QComboBox*>(target))
+        target = combo->lineEdit();
+    if (auto* spin = qobject_cast<QAbstractSpinBox*>(target))
+        target = spin->findChild<QLineEdit*>();
+    if (auto* line = qobject_cast<QLineEdit*>(target)) {
+        switch (command) {
+        case EditCommand::Cut:
+            if (!line->isReadOnly())
+                line->cut();
+            break;
+        case EditCommand::Copy: line->copy(); break;
+        case EditCommand::Paste:
+            if (!line->isReadOnly())
+                line->paste();
+            break;
+        }
+    } else if (auto* text = qobject_cast<QTextEdit*>(target)) {
+        switch (command) {
+        case EditCommand::Cut: text->cut(); break;
+        case EditCommand::Copy: text->copy(); break;
+        case EditCommand::Paste: text->paste(); break;
+        }
+    } else if (auto* plain = qobject_cast<QPlainTextEdit*>(target)) {
+        switch (command) {
+        case EditCommand::Cut: plain->cut(); break;
+        case EditCommand::Copy: plain->copy(); break;
+        case EditCommand::Paste: plain->paste(); break;
+        }
+    }
 }
 
 void frmMain::mnuEditCut_Click()
 {
-    RunGuarded(source("mnuEditCut_Click"), [this] { sendKeyToFocus(Qt::Key_X); });
+    RunGuarded(source("mnuEditCut_Click"), [this] { editFocus(EditCommand::Cut); });
 }
 
 void frmMain::mnuEditCopy_Click()
 {
-    RunGuarded(source("mnuEditCopy_Click"), [this] { sendKeyToFocus(Qt::Key_C); });
+    RunGuarded(source("mnuEditCopy_Click"), [this] { editFocus(EditCommand::Copy); });
 }
 
 void frmMain::mnuEditPaste_Click()
 {
-    RunGuarded(source("mnuEditPaste_Click"), [this] { sendKeyToFocus(Qt::Key_V); });
+    RunGuarded(source("mnuEditPaste_Click"), [this] { editFocus(EditCommand::Paste); });
 }
 
 void frmMain::mnuTable_Click(int index)

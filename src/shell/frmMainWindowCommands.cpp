@@ -171,6 +171,7 @@ void frmMain::mnuHelpWeb_Click()
             QUrl::fromLocalFile(QDir(ProgramFolder()).filePath(QStringLiteral("Help/web.html"))).toString();
         QMdiSubWindow* sub = addChild(browser);
         sub->show();
+        keepInsideWorkArea(sub);
         activate(sub);
         browser->Load();
     });

@@ -80,17 +80,18 @@ TEST_F(PlotOutputTest, SavingWritesTheBitmapUnderTheNameAsTypedAndSaysWhere)
     struct Case {
         bool graph;
         const char* name;
+        const char* saved; // a name typed without an extension takes the dialog's ".bmp"
         const char* text;
     };
-    for (const Case c :
-         {Case{false, "plot", "The plot was saved in "}, Case{true, "graph.bmp", "The graphic output was saved in "}}) {
+    for (const Case c : {Case{false, "plot", "plot.bmp", "The plot was saved in "},
+                         Case{true, "graph.bmp", "graph.bmp", "The graphic output was saved in "}}) {
         messages_->clear();
         auto picture = MakeGraph(160, 90);
         auto report = MakeReport();
         QPointer<ReportWindow> watch(report.get());
-        const QString file = path(QString::fromLatin1(c.name));
+        const QString file = path(QString::fromLatin1(c.saved));
         printer_->queueSaveAsBitmap();
-        files_->queuePath(file);
+        files_->queuePath(path(QString::fromLatin1(c.name)));
         if (c.graph)
             OutputGraph(*picture, std::move(report), 1);
         else

@@ -40,6 +40,7 @@ TEST_F(ShellTest, NewOfEachTypeCopiesItsTemplateAndShowsAnEmptyEditor)
     makeTemplates(kTypes);
     frmMain& w = main();
     ScopedScriptedResponder responder;
+    QString expectedFolder = programFolder(); // no folder used yet: the program's
     for (const QString& type : kTypes) {
         SCOPED_TRACE(type.toStdString());
         const QString file = path("new." + type.toLower());
@@ -65,7 +66,8 @@ TEST_F(ShellTest, NewOfEachTypeCopiesItsTemplateAndShowsAnEmptyEditor)
         ASSERT_EQ(dialog->requests().size(), 1u);
         EXPECT_EQ(dialog->requests()[0].kind, FileDialogRequest::Save);
         EXPECT_EQ(dialog->requests()[0].title, "New...");
-        EXPECT_EQ(dialog->requests()[0].initialPath, programFolder());
+        EXPECT_EQ(dialog->requests()[0].initialPath, expectedFolder);
+        expectedFolder = dir_.path(); // from now on the folder used last
     }
     EXPECT_EQ(w.mdiArea()->subWindowList().size(), kTypes.size());
     // Only the species table asked first.
@@ -116,7 +118,8 @@ TEST_F(ShellTest, NewOfASpeciesTableAnsweredNoOrOfNoTypeCreatesNothing)
     responder->queueAnswer(MsgResult::No);
     trigger("mnuFileNew");
     EXPECT_FALSE(QFile::exists(path("table.spc")));
-    EXPECT_FALSE(w.action("mnuFileSaveAs")->isEnabled());
+    EXPECT_TRUE(w.action("mnuFileSaveAs")->isEnabled()); // nothing was made: Save As stays
+
     dialog->queuePath(path("notes.txt"));
     trigger("mnuFileNew");
     EXPECT_FALSE(QFile::exists(path("notes.txt")));

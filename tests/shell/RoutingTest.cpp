@@ -22,7 +22,7 @@ const QString kMSD = "This routine requires Mean and Standard Deviation (MSD) fi
                      "Deviation file detected. Do you want to continue and locate a valid file manually?";
 const QString kGIN = "This routine requires Growth Increment File (GIN). No active Growth Increment file detected. Do "
                      "you want to continue and locate a valid file manually?";
-const QString kPRB = "This routine requires probability of cature file (PRB). No active probability of capture file "
+const QString kPRB = "This routine requires probability of capture file (PRB). No active probability of capture file "
                      "detected. Do you want to continue and locate a valid file manually?";
 const QString kGILL = "This routine requires length frequency file (LFQ) with two sample representing catches from "
                       "two gillnets of different sizes. No active length frequency file detected. Do you want to "
@@ -54,7 +54,7 @@ const Route kRoutes[] = {
     {"MPAMenu(2)", "&Linking of Means", "MSD", &kMSD, "frmLinking"},
     {"GINMenu(0)", "&Gulland && Holt Plot", "GIN", &kGIN, "frmGulland"},
     {"GINMenu(1)", "&Munro's Method", "GIN", &kGIN, "frmMunro"},
-    {"GINMenu(2)", "&Faben's Method", "GIN", &kGIN, "frmFaben"},
+    {"GINMenu(2)", "&Fabens' Method", "GIN", &kGIN, "frmFaben"},
     {"GINMenu(3)", "&Appeldoorn's Method", "GIN", &kGIN, "frmAppledoorn"},
     {"ZMenu(0)", "&Length-converted Catch Curve", "LFQ", &kLFQ, "frmCatchCurve"},
     {"ZMenu(1)", "&Jones && van Zalinge Plot", "LFQ", &kLFQ, "frmJonesZalinge"},

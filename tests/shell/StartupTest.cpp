@@ -38,7 +38,21 @@ TEST(MainGeometry, TwipsAndPixelsAtFifteenTwipsAPixel)
     EXPECT_EQ(TwipsToPixels(1500), 100);
     EXPECT_EQ(TwipsToPixels(1900), 127);
     EXPECT_EQ(PixelsToTwips(127), 1905.0f);
-    EXPECT_EQ(DefaultMainGeometry(), QRect(127, 80, 667, 533));
+}
+
+TEST(MainGeometry, AFirstStartTakesMostOfTheScreenCentred)
+{
+    const struct {
+        QRect available;
+        QRect expected;
+    } cases[] = {
+        {QRect(0, 0, 1920, 1080), QRect(96, 54, 1728, 972)},
+        {QRect(0, 30, 1280, 994), QRect(64, 80, 1152, 894)}, // a panel at the top
+        {QRect(1920, 0, 1000, 800), QRect(1970, 40, 900, 720)}, // a second screen
+        {QRect(), QRect(127, 80, 667, 533)},                  // no screen: the fixed size
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DefaultMainGeometry(c.available), c.expected) << c.available.width();
 }
 
 TEST_F(ShellTest, FirstStartOpensNormalAtTheDefaultGeometryAndUnloadStoresIt)
@@ -47,8 +61,8 @@ TEST_F(ShellTest, FirstStartOpensNormalAtTheDefaultGeometryAndUnloadStoresIt)
     EXPECT_EQ(w.storedWindowState(), 0);
     EXPECT_FALSE(w.isMaximized());
     EXPECT_FALSE(w.isMinimized());
-    EXPECT_EQ(w.pos(), QPoint(127, 80));
-    EXPECT_EQ(w.size(), QSize(667, 533));
+    EXPECT_EQ(w.pos(), DefaultMainGeometry().topLeft());
+    EXPECT_EQ(w.size(), DefaultMainGeometry().size());
     EXPECT_EQ(w.windowTitle(), "Tanvo II (Version 1.2.2)...");
 
     w.move(200, 100);
@@ -82,8 +96,8 @@ TEST_F(ShellTest, ClosedMaximisedKeepsTheLastNormalGeometryAndRestoresToTheDefau
     EXPECT_EQ(w.storedWindowState(), 2);
     EXPECT_TRUE(w.isMaximized());
     w.showNormal();
-    EXPECT_EQ(w.pos(), QPoint(127, 80));
-    EXPECT_EQ(w.size(), QSize(667, 533));
+    EXPECT_EQ(w.pos(), DefaultMainGeometry().topLeft());
+    EXPECT_EQ(w.size(), DefaultMainGeometry().size());
 }
 
 TEST_F(ShellTest, ClosedMinimisedStartsMinimised)
@@ -102,8 +116,8 @@ TEST_F(ShellTest, HandEditedSettingsThatAreNotNumbersFallBackToDefaults)
     store("MainTop", "300");
     frmMain& w = main();
     EXPECT_EQ(w.storedWindowState(), 0);
-    EXPECT_EQ(w.pos(), QPoint(127, 20));
-    EXPECT_EQ(w.width(), 667);
+    EXPECT_EQ(w.pos(), QPoint(DefaultMainGeometry().x(), 20));
+    EXPECT_EQ(w.width(), DefaultMainGeometry().width());
 }
 
 TEST_F(ShellTest, LoadResetsTheActiveFileTheGraphDefaultsAndSwitchesDocumentCommandsOff)

@@ -1,0 +1,154 @@
+#include "InteractionFixture.h"
+
+#include "core/SettingsStore.h"
+#include "editors/lf/RegisterLfEditors.h"
+#include "editors/lf/frmLFQSub.h"
+#include "editors/lf/frmTip1.h"
+#include "editors/other/RegisterOtherEditors.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTest>
+
+#include <mutex>
+
+namespace {
+QStringList& warnings()
+{
+    static QStringList list;
+    return list;
+}
+
+void collect(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type != QtDebugMsg && type != QtInfoMsg)
+        warnings() << message;
+    fprintf(stderr, "%s\n", qPrintable(message));
+}
+} // namespace
+
+void InteractionTest::SetUp()
+{
+    static std::once_flag registered;
+    std::call_once(registered, [] {
+        RegisterLfEditors();
+        RegisterOtherEditors();
+        qInstallMessageHandler(collect);
+    });
+    warnings().clear();
+    ASSERT_TRUE(dir_.isValid());
+    previousSettings_ = SettingsFolder();
+    QDir().mkpath(path("settings"));
+    SetSettingsFolder(path("settings"));
+    messages_ = std::make_unique<ScopedScriptedResponder>();
+    files_ = std::make_unique<ScopedScriptedFileDialog>();
+    // The sample header of a new sample is answered with a date and OK; the tip, with OK.
+    dialogs_ = std::make_unique<ScopedModalDialogHandler>([](QDialog& dialog) {
+        if (auto* tip = qobject_cast<frmTip1*>(&dialog)) {
+            tip->cmdOK->click();
+            return static_cast<int>(QDialog::Accepted);
+        }
+        if (auto* sub = qobject_cast<frmLFQSub*>(&dialog)) {
+            sub->cmbLFQDate[0]->setCurrentIndex(sub->cmbLFQDate[0]->findText(QStringLiteral("15")));
+            sub->cmbLFQDate[1]->setCurrentIndex(sub->cmbLFQDate[1]->findText(QStringLiteral("6")));
+            sub->txtDateYear->setText(QStringLiteral("1998"));
+            sub->cmdLFQ[0]->click();
+            return sub->result();
+        }
+        ADD_FAILURE() << "unexpected dialog " << dialog.objectName().toStdString();
+        return static_cast<int>(QDialog::Rejected);
+    });
+    main_ = std::make_unique<frmMain>();
+    main_->ShowAsStored();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main_.get()));
+    // A window manager just started may let the first request pass: asked again.
+    for (int attempt = 0; attempt < 5 && !main_->isActiveWindow(); ++attempt) {
+        main_->raise();
+        main_->activateWindow();
+        QTest::qWaitForWindowActive(main_.get(), 1000);
+    }
+    ASSERT_TRUE(main_->isActiveWindow());
+}
+
+void InteractionTest::TearDown()
+{
+    if (main_) {
+        // Every child goes without the questions of a real closing.
+        for (QMdiSubWindow* sub : main_->mdiArea()->subWindowList())
+            delete sub;
+        main_.reset();
+    }
+    dialogs_.reset();
+    files_.reset();
+    messages_.reset();
+    SetSettingsFolder(previousSettings_);
+}
+
+EditorWindow* InteractionTest::newFile(const QString& fileName)
+{
+    (*files_)->queuePath(path(fileName));
+    QTest::keyClick(main_.get(), Qt::Key_N, Qt::ControlModifier);
+    settle();
+    return main_->activeEditor();
+}
+
+EditorWindow* InteractionTest::openFile(const QString& file)
+{
+    (*files_)->queuePath(file);
+    QTest::keyClick(main_.get(), Qt::Key_O, Qt::ControlModifier);
+    settle();
+    return main_->activeEditor();
+}
+
+void InteractionTest::key(int k, Qt::KeyboardModifiers modifiers)
+{
+    QWidget* target = QApplication::focusWidget();
+    ASSERT_NE(target, nullptr) << "no widget has the keyboard focus";
+    QTest::keyClick(target, static_cast<Qt::Key>(k), modifiers);
+}
+
+void InteractionTest::type(const QString& text)
+{
+    for (const QChar ch : text) {
+        QWidget* target = QApplication::focusWidget();
+        ASSERT_NE(target, nullptr) << "no widget has the keyboard focus";
+        QTest::keyClick(target, ch.toLatin1());
+    }
+}
+
+void InteractionTest::clickCell(SpreadGrid* grid, int col, int row, Qt::KeyboardModifiers modifiers)
+{
+    const QModelIndex index = grid->model()->index(row - 1, col - 1);
+    grid->scrollTo(index);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, modifiers, grid->visualRect(index).center());
+}
+
+SpreadGrid* InteractionTest::gridOf(QWidget* window)
+{
+    return window ? window->findChild<SpreadGrid*>(QStringLiteral("grdData")) : nullptr;
+}
+
+bool InteractionTest::hasFocusInside(QWidget* window)
+{
+    QWidget* focus = QApplication::focusWidget();
+    return window && focus && (focus == window || window->isAncestorOf(focus));
+}
+
+void InteractionTest::settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    QTest::qWait(20);
+}
+
+QStringList InteractionTest::warningsContaining(const QString& fragment) const
+{
+    return warnings().filter(fragment);
+}

@@ -1,0 +1,48 @@
+#pragma once
+// A main window of the real program, shown and active, driven with the keys
+// and mouse buttons a user presses. Dialogs and messages are answered by the
+// scripted services; warnings Qt prints are collected.
+#include "TestEnvironment.h"
+
+#include "common/EditorWindow.h"
+#include "common/SpreadGrid.h"
+#include "core/FileDialogService.h"
+#include "core/MessageService.h"
+#include "editors/lf/ModalDialogs.h"
+#include "shell/frmMain.h"
+
+#include <QStringList>
+
+#include <memory>
+
+class QMdiSubWindow;
+
+class InteractionTest : public TempDirTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    frmMain& main() { return *main_; }
+    // The file dialog answered with path, then File New or Open by its shortcut.
+    EditorWindow* newFile(const QString& fileName);
+    EditorWindow* openFile(const QString& path);
+    // Keys to whichever widget has the keyboard focus, as typing does.
+    static void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    static void type(const QString& text);
+    // A left click in the middle of a cell of a shown grid.
+    static void clickCell(SpreadGrid* grid, int col, int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    static SpreadGrid* gridOf(QWidget* window);
+    // True when the focus is on the window or a control inside it.
+    static bool hasFocusInside(QWidget* window);
+    // Lets queued work (deferred deletes, timers at 0) run.
+    static void settle();
+    QStringList warningsContaining(const QString& fragment) const;
+
+    std::unique_ptr<ScopedScriptedResponder> messages_;
+    std::unique_ptr<ScopedScriptedFileDialog> files_;
+    std::unique_ptr<ScopedModalDialogHandler> dialogs_;
+
+private:
+    std::unique_ptr<frmMain> main_;
+    QString previousSettings_;
+};
