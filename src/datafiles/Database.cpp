@@ -35,7 +35,7 @@ bool parseNumber(const QString& text, double& out)
 // than this many virtual-machine steps (a recursive view, a cross join of
 // large tables) plus an allowance proportional to the file's size, so that
 // a genuine read of a large file always completes.
-constexpr std::int64_t kBaseStatementSteps = 50'000'000;
+constexpr std::int64_t kBaseStatementSteps = 20'000'000;
 constexpr std::int64_t kStepsPerFileByte = 200;
 // How often (in virtual-machine steps) the engine asks whether to go on.
 constexpr int kProgressInterval = 10'000;
