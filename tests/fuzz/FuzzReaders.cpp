@@ -95,8 +95,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else if (data[0] == 'S') {
         const qsizetype newline = rest.indexOf('\n');
         const QString type = QString::fromLatin1(rest.left(newline < 0 ? 0 : newline)).trimmed();
-        if (!TemplateTypes().contains(type) || !CopyTemplate(type, file))
+        if (!TemplateTypes().contains(type) || !QFile::copy(TemplateFilePath(type), file))
             return 0;
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
         runScript(file, rest.mid(newline + 1));
         readEveryWay(file);
     } else {
