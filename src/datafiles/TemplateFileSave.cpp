@@ -144,8 +144,10 @@ public:
     Building(const Building&) = delete;
     Building& operator=(const Building&) = delete;
 
-    // Creates the file beside target with the content of source.
-    bool start(const QString& target, const QString& source, QString* error)
+    // Creates the file beside target with the content of source; sync puts
+    // it on the disk before it may replace the target (where no database
+    // commit will do so later).
+    bool start(const QString& target, const QString& source, bool sync, QString* error)
     {
         QFile from(source);
         if (!from.open(QIODevice::ReadOnly))
@@ -179,7 +181,7 @@ public:
                 done += n;
             }
         }
-        if (::fsync(file.handle()) != 0 && errno != EINVAL) {
+        if (sync && ::fsync(file.handle()) != 0 && errno != EINVAL) {
             const int err = errno;
             return fail(error, describeFailure(err, target, QStringLiteral("The file %1 cannot be written.").arg(target)));
         }
@@ -233,8 +235,9 @@ bool checkTarget(const QString& target, QString* error)
 }
 } // namespace
 
-bool SaveFileFromTemplate(const QString& path, const QString& fileType, const TemplateFileWriter& write,
-                          QString* error)
+namespace {
+bool saveFromTemplate(const QString& path, const QString& fileType, const TemplateFileWriter& write, bool sync,
+                      QString* error)
 {
     const QString templatePath = TemplateFilePath(fileType);
     if (!QFileInfo(templatePath).isFile())
@@ -245,12 +248,20 @@ bool SaveFileFromTemplate(const QString& path, const QString& fileType, const Te
     removeStaleBuildings(target);
 
     Building building;
-    if (!building.start(target, templatePath, error))
+    if (!building.start(target, templatePath, sync, error))
         return false;
     QString writeError;
     if (!write(building.path(), &writeError)) // an exception leaves no copy behind either
         return fail(error, describeWriteFailure(writeError));
     return building.replace(target, error);
+}
+} // namespace
+
+bool SaveFileFromTemplate(const QString& path, const QString& fileType, const TemplateFileWriter& write,
+                          QString* error)
+{
+    // The writer's database commit puts the file on the disk.
+    return saveFromTemplate(path, fileType, write, false, error);
 }
 
 bool WriteFileFromTemplate(const QString& path, const QString& fileType, const std::function<void(Database&)>& write,
@@ -287,11 +298,11 @@ bool CopyFileReplacing(const QString& source, const QString& target, QString* er
         return false;
     removeStaleBuildings(resolved);
     Building building;
-    return building.start(resolved, source, error) && building.replace(resolved, error);
+    return building.start(resolved, source, true, error) && building.replace(resolved, error);
 }
 
 bool CreateEmptyFileFromTemplate(const QString& path, const QString& fileType, QString* error)
 {
-    return SaveFileFromTemplate(
-        path, fileType, [](const QString&, QString*) { return true; }, error);
+    return saveFromTemplate(
+        path, fileType, [](const QString&, QString*) { return true; }, true, error);
 }
