@@ -10,7 +10,7 @@
 #include <benchmark/benchmark.h>
 
 namespace {
-// 500 samples by 300 classes: 150,000 frequency records.
+// samples x classes frequency records, written sample by sample.
 QString writeLargeLfq(const QString& folder, int samples, int classes)
 {
     const QString path = folder + QStringLiteral("/large.LFQ");
@@ -35,18 +35,25 @@ QString writeLargeLfq(const QString& folder, int samples, int classes)
     t.commit();
     return path;
 }
-} // namespace
 
-static void BM_ReadLFQ(benchmark::State& state)
+void readLfq(benchmark::State& state, int samples, int classes)
 {
     QTemporaryDir dir;
-    const QString path = writeLargeLfq(dir.path(), 500, 300);
+    const QString path = writeLargeLfq(dir.path(), samples, classes);
     for (auto _ : state) {
         ReadLFQ(path);
         if (ReadError)
             state.SkipWithError("read failed");
         benchmark::DoNotOptimize(LFFrequencies.data());
     }
-    state.SetItemsProcessed(state.iterations() * 150000);
+    state.SetItemsProcessed(state.iterations() * samples * classes);
 }
+} // namespace
+
+// 500 samples by 300 classes: 150,000 frequency records.
+static void BM_ReadLFQ(benchmark::State& state) { readLfq(state, 500, 300); }
 BENCHMARK(BM_ReadLFQ)->Unit(benchmark::kMillisecond);
+
+// 500 samples by 500 classes: 250,000 frequency records.
+static void BM_ReadLFQLarge(benchmark::State& state) { readLfq(state, 500, 500); }
+BENCHMARK(BM_ReadLFQLarge)->Unit(benchmark::kMillisecond);

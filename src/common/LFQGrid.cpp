@@ -9,8 +9,11 @@
 #include "datafiles/DataReaders.h"
 #include "datafiles/FileHelpers.h"
 #include "datafiles/LFQHeaderFile.h"
+#include "datafiles/LFQRecords.h"
 #include "datafiles/LengthClasses.h"
 #include "datafiles/SampleSubheaders.h"
+
+#include <cmath>
 
 namespace {
 void setError(QString* error, const QString& text)
@@ -214,21 +217,19 @@ bool LoadSampleDatesIntoGrid(SpreadGridModel& grid, const QString& path, QString
 {
     try {
         Database db(path, Database::Mode::ReadOnly);
-        const auto records = db.rows(QStringLiteral("SELECT \"SampleNo\", \"Sampling_Day\", \"Sampling_Month\", "
-                                                    "\"Sampling_Year\" FROM \"Sample_LF\" ORDER BY \"SampleNo\", rowid"));
-        for (const QVariantList& r : records) {
-            for (int i = 0; i < 4; ++i)
-                if (!r.value(i).isValid() || r.value(i).isNull()) {
+        // Sample k is the k-th row in the order of the sample numbers.
+        Statement st = db.prepare(QStringLiteral("SELECT \"Sampling_Day\", \"Sampling_Month\", \"Sampling_Year\" "
+                                                 "FROM \"Sample_LF\" ORDER BY \"SampleNo\", rowid"));
+        const QString pattern = QStringLiteral("0#");
+        for (int col = 1; st.step() && col <= grid.MaxCols(); ++col) {
+            double date[3] = {0, 0, 0};
+            for (int i = 0; i < 3; ++i)
+                if (!st.number(i, date[i]) || !(std::fabs(date[i]) < 1e6)) {
                     setError(error, QStringLiteral("A sample has no date."));
                     return false;
                 }
-            const int col = r.value(0).toInt();
-            const QString pattern = QStringLiteral("0#");
-            const QString text = FormatNumber(r.value(1).toDouble(), pattern) + QLatin1Char('/') +
-                                 FormatNumber(r.value(2).toDouble(), pattern) + QLatin1Char('/') +
-                                 FormatNumber(r.value(3).toDouble(), pattern);
-            if (col >= 1 && col <= grid.MaxCols())
-                grid.SetText(col, 0, text);
+            grid.SetText(col, 0, FormatNumber(date[0], pattern) + QLatin1Char('/') + FormatNumber(date[1], pattern) +
+                                     QLatin1Char('/') + FormatNumber(date[2], pattern));
         }
         return true;
     } catch (const DatabaseError& e) {
@@ -244,12 +245,31 @@ std::optional<LFQHeader> LoadLFQ(const QString& path, SpreadGrid& grid)
     const LFQHeaderStatus status = ReadLFQHeader(path, header);
     if (status == LFQHeaderStatus::Empty)
         return failLoad(grid, false);
-    if (status == LFQHeaderStatus::Failed || !(header.ClassInterval > 0) || header.NumSamples < 1 ||
-        header.NumClasses < 1)
+    if (status == LFQHeaderStatus::Failed || !(header.ClassInterval > 0))
         return failLoad(grid, true);
+    // The grid is sized from the records the file holds, never from the
+    // numbers they announce (a largest midlength far away, a sample number
+    // with gaps before it).
+    std::optional<LFQRecords> records;
+    try {
+        Database db(path, Database::Mode::ReadOnly);
+        records = ReadLFQRecords(db, header.SmallestML, header.ClassInterval);
+    } catch (const DatabaseError&) {
+    }
+    if (!records)
+        return failLoad(grid, true);
+    header.NumSamples = records->numSamples();
+    header.NumClasses = records->numClasses();
+    header.LargestML = ComputeClassMidlength(header.NumClasses, header.SmallestML, header.ClassInterval);
+    SpreadGridModel& m = grid;
     SetupFrequencyGrid(grid, header.NumSamples, header.NumClasses);
-    if (!LoadFrequenciesIntoGrid(grid, path, header.SmallestML, header.ClassInterval))
-        return failLoad(grid, true);
+    const NumberWriter writer;
+    m.BeginUpdate();
+    for (int s = 1; s <= header.NumSamples; ++s)
+        for (int c = 1; c <= header.NumClasses; ++c)
+            if (records->frequencies(s, c) > 0)
+                m.SetText(s, c, writer.text(records->frequencies(s, c)));
+    m.EndUpdate();
     // Trailing classes without frequencies go; every sample keeps its column
     // so that columns and sample headers stay paired.
     FitGridToData(grid, 1);

@@ -40,15 +40,18 @@ void SpreadGridModel::resize(int rows, int cols)
         return;
     if (!updating_)
         beginResetModel();
+    // Sizes in std::size_t: rows + 1 of the largest int must not wrap.
+    const std::size_t newStride = static_cast<std::size_t>(cols) + 1;
+    const std::size_t newCells = (static_cast<std::size_t>(rows) + 1) * newStride;
     if (cols == maxCols_) {
-        cells_.resize(static_cast<std::size_t>(rows + 1) * (cols + 1));
+        cells_.resize(newCells);
     } else {
-        std::vector<Cell> next(static_cast<std::size_t>(rows + 1) * (cols + 1));
+        std::vector<Cell> next(newCells);
         const int keepRows = std::min(rows, maxRows_);
         const int keepCols = std::min(cols, maxCols_);
         for (int r = 0; r <= keepRows; ++r)
             for (int c = 0; c <= keepCols; ++c)
-                next[static_cast<std::size_t>(r) * (cols + 1) + c] = std::move(*cell(c, r));
+                next[static_cast<std::size_t>(r) * newStride + static_cast<std::size_t>(c)] = std::move(*cell(c, r));
         cells_ = std::move(next);
     }
     if (rows < maxRows_) {

@@ -122,7 +122,7 @@ private:
         QString text;
         CellFormat format;
     };
-    int stride() const { return maxCols_ + 1; }
+    std::size_t stride() const { return static_cast<std::size_t>(maxCols_) + 1; }
     Cell* cell(int col, int row);
     const Cell* cell(int col, int row) const;
     void resize(int rows, int cols);

@@ -11,6 +11,7 @@
 #include "datafiles/FileTemplates.h"
 #include "datafiles/LengthClasses.h"
 #include "datafiles/OldLFText.h"
+#include "datafiles/TemplateFileSave.h"
 
 #include <QApplication>
 #include <QDir>
@@ -21,10 +22,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryFile>
 #include <QVBoxLayout>
 
-#include <filesystem>
 
 namespace {
 const char* const kReadFailed = "The source file is either missing or has invalid format. Import of data failed.";
@@ -124,8 +123,23 @@ void frmImport::cmdImport_Click(int index)
         return;
     }
     DialogOK = true;
-    ReadData(source, grdData);
-    if (DialogOK && SaveData(grdData, destination)) {
+    bool saved = false;
+    bool reading = true;
+    try {
+        ReadData(source, grdData);
+        reading = false;
+        saved = DialogOK && SaveData(grdData, destination);
+    } catch (...) {
+        // Nothing a source file holds may end the program: whatever escapes
+        // reading or writing is a failed import, and the window stays open.
+        if (reading) {
+            DialogOK = false;
+            SpreadGridModel& m = *grdData;
+            m.SetMaxCols(0);
+            m.SetMaxRows(0);
+        }
+    }
+    if (saved) {
         ShowMessage(QStringLiteral("Import completed successfully."), MsgButtons::OK, MsgIcon::Information,
                     QStringLiteral("Importing Done"));
         cmdImport[1]->setText(QStringLiteral("&Close"));
@@ -175,37 +189,14 @@ bool frmImport::SaveData(SpreadGrid* grid, const QString& destinationPath)
     header_.MeasurementType = QStringLiteral("Total length (TL)");
     header_.Remarks = QStringLiteral("Imported from Tanvo (DOS ver.)");
 
-    const QFileInfo target(destinationPath);
-    if (!target.dir().exists()) {
-        lastError_ = QStringLiteral("The folder of %1 does not exist.").arg(destinationPath);
-        return false;
-    }
-    // A new file beside the destination: the template, then the data.
-    QString workPath;
-    {
-        QTemporaryFile reserve(target.dir().filePath(QStringLiteral(".import-XXXXXX.lfq")));
-        reserve.setAutoRemove(false);
-        if (!reserve.open()) {
-            lastError_ = QStringLiteral("Cannot create a file in %1.").arg(target.dir().path());
-            return false;
-        }
-        workPath = reserve.fileName();
-    }
-    auto discard = [&workPath] { QFile::remove(workPath); };
-    if (!CopyTemplate(QStringLiteral("LFQ"), workPath, &lastError_) ||
-        !WriteLFQFromImport(*grid, workPath, header_, &lastError_)) {
-        discard();
-        return false;
-    }
-    std::error_code ec;
-    std::filesystem::rename(std::filesystem::path(workPath.toStdU16String()),
-                            std::filesystem::path(destinationPath.toStdU16String()), ec);
-    if (ec) {
-        lastError_ = QString::fromStdString(ec.message());
-        discard();
-        return false;
-    }
-    return true;
+    // Built beside the destination under a name of its own and renamed over
+    // it only when complete; a failed import leaves the destination as it was.
+    return SaveFileFromTemplate(
+        destinationPath, QStringLiteral("LFQ"),
+        [this, grid](const QString& building, QString* error) {
+            return WriteLFQFromImport(*grid, building, header_, error);
+        },
+        &lastError_);
 }
 
 TANVO_REGISTER_ANALYSIS_WINDOW("frmImport", frmImport)

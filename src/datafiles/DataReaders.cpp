@@ -3,10 +3,12 @@
 #include "core/MessageService.h"
 #include "core/SettingsStore.h"
 #include "datafiles/Database.h"
+#include "datafiles/LFQRecords.h"
 #include "datafiles/SharedData.h"
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -116,8 +118,13 @@ Array2<T> readRecordTable(Database& db, const QString& sql, const QStringList& f
     while (st.step()) {
         std::vector<double> values;
         values.reserve(columns.size());
-        for (int c : columns)
-            values.push_back(requireNumber(st, c));
+        for (int c : columns) {
+            const double v = requireNumber(st, c);
+            // Every stored number must fit the table's element type.
+            if (!std::isfinite(v) || std::fabs(v) > static_cast<double>(std::numeric_limits<T>::max()))
+                throw FormatError{QStringLiteral("value out of range")};
+            values.push_back(v);
+        }
         records.push_back(std::move(values));
     }
     if (records.empty())
@@ -144,6 +151,7 @@ void ReadLFQ(const QString& path)
 
     const bool ok = guardedRead([&] {
         Database db(path, Database::Mode::ReadOnly);
+        ReadTransaction snapshot(db); // one lock and one consistent view for all queries
         {
             Statement st = db.prepare(QStringLiteral("SELECT * FROM \"Grouped_LF\""));
             if (!st.step())
@@ -157,71 +165,34 @@ void ReadLFQ(const QString& path)
             classInterval = requireNumber(st, QStringLiteral("Class_Interval"));
             header.remarks = requireText(st, QStringLiteral("Remarks"));
         }
-        if (!(classInterval > 0))
-            throw FormatError{QStringLiteral("class interval")};
 
-        // Samples: one Sample_LF row per positive sample number, dates by rank.
-        numSamples = db.scalar(QStringLiteral("SELECT count(DISTINCT \"SampleNo\") FROM \"Sample_LF\" "
-                                              "WHERE \"SampleNo\" > 0"))
-                         .toInt();
-        if (numSamples < 1)
-            throw FormatError{QStringLiteral("no samples")};
+        // The matrix: every record in its own slot, the samples those of
+        // Sample_LF by rank, each with the classes of the layout.
+        QString reason;
+        std::optional<LFQRecords> records = ReadLFQRecords(db, smallestML, classInterval, &reason);
+        if (!records)
+            throw FormatError{reason};
+        numSamples = records->numSamples();
+        numClasses = records->numClasses();
+        frequencies = std::move(records->frequencies);
+
+        // Sample dates by rank of the sample number; each must fit 16 bits.
         day.resize(0, numSamples, 0);
         month.resize(0, numSamples, 0);
         year.resize(0, numSamples, 0);
-        {
-            Statement st = db.prepare(QStringLiteral("SELECT \"Sampling_Day\", \"Sampling_Month\", "
-                                                     "\"Sampling_Year\" FROM \"Sample_LF\" ORDER BY \"SampleNo\""));
-            int i = 1;
-            while (st.step()) {
-                if (i > numSamples) // a sample number 0 or below, or a duplicate
-                    throw FormatError{QStringLiteral("extra Sample_LF rows")};
-                day(i) = requireInt16(st, 0);
-                month(i) = requireInt16(st, 1);
-                year(i) = requireInt16(st, 2);
-                ++i;
-            }
-        }
-
-        // Frequencies in sample and class order. Every record must land in
-        // its own slot: the samples of GLF_Measures are those of Sample_LF by
-        // rank, each with the classes of the first sample, one record each.
-        Statement st = db.prepare(QStringLiteral("SELECT \"SampleNo\", \"Midlength\", \"Frequency\" "
-                                                 "FROM \"GLF_Measures\" ORDER BY \"SampleNo\", \"Midlength\""));
-        std::vector<double> values;
-        std::vector<int> classesPerSample;
-        std::int64_t currentSample = 0;
-        bool first = true;
+        Statement st = db.prepare(QStringLiteral("SELECT \"Sampling_Day\", \"Sampling_Month\", "
+                                                 "\"Sampling_Year\" FROM \"Sample_LF\" ORDER BY \"SampleNo\""));
+        int i = 1;
         while (st.step()) {
-            std::int64_t sampleNo = 0;
-            if (!st.integer(0, sampleNo))
-                throw FormatError{QStringLiteral("SampleNo")};
-            const double midlength = requireNumber(st, 1);
-            const double frequency = requireNumber(st, 2);
-            if (first || sampleNo != currentSample) {
-                classesPerSample.push_back(0);
-                currentSample = sampleNo;
-                first = false;
-            }
-            const int c = ++classesPerSample.back();
-            const double slot = (midlength - smallestML) / classInterval + 1.0;
-            if (std::nearbyint(slot) != c)
-                throw FormatError{QStringLiteral("misplaced class")};
-            values.push_back(frequency);
+            if (i > numSamples)
+                throw FormatError{QStringLiteral("extra Sample_LF rows")};
+            day(i) = requireInt16(st, 0);
+            month(i) = requireInt16(st, 1);
+            year(i) = requireInt16(st, 2);
+            ++i;
         }
-        if (classesPerSample.empty())
-            throw FormatError{QStringLiteral("empty GLF_Measures")};
-        numClasses = classesPerSample.front();
-        if (static_cast<int>(classesPerSample.size()) != numSamples)
-            throw FormatError{QStringLiteral("sample count")};
-        for (int n : classesPerSample)
-            if (n != numClasses)
-                throw FormatError{QStringLiteral("ragged matrix")};
-        frequencies.resize(1, numSamples, 1, numClasses);
-        std::size_t k = 0;
-        for (int s = 1; s <= numSamples; ++s)
-            for (int c = 1; c <= numClasses; ++c)
-                frequencies(s, c) = values[k++];
+        if (i != numSamples + 1)
+            throw FormatError{QStringLiteral("Sample_LF changed while it was read")};
     });
     if (!ok)
         return;

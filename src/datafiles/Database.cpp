@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace {
 [[noreturn]] void fail(sqlite3* db, const QString& what)
@@ -29,6 +30,28 @@ bool parseNumber(const QString& text, double& out)
 }
 } // namespace
 
+// A data file is the user's document, possibly received from anyone: its
+// schema is never trusted. The engine stops any statement that runs more
+// than this many virtual-machine steps (a recursive view, a cross join of
+// large tables) plus an allowance proportional to the file's size, so that
+// a genuine read of a large file always completes.
+constexpr std::int64_t kBaseStatementSteps = 20'000'000;
+constexpr std::int64_t kStepsPerFileByte = 200;
+// How often (in virtual-machine steps) the engine asks whether to go on.
+constexpr int kProgressInterval = 10'000;
+// No text or blob of a data file is longer than this (8 MB); a longer one is
+// refused instead of being built in memory.
+constexpr int kMaxValueBytes = 8 << 20;
+
+namespace {
+int progressHandler(void* context)
+{
+    auto* guard = static_cast<DatabaseGuard*>(context);
+    guard->used += kProgressInterval;
+    return guard->used > guard->budget ? 1 : 0; // non-zero interrupts the statement
+}
+} // namespace
+
 QString QuoteIdentifier(const QString& name)
 {
     QString quoted = name;
@@ -38,7 +61,7 @@ QString QuoteIdentifier(const QString& name)
 
 // ---------------------------------------------------------------- Statement
 
-Statement::Statement(sqlite3* db, const QString& sql) : db_(db)
+Statement::Statement(sqlite3* db, const QString& sql, DatabaseGuard* guard) : db_(db), guard_(guard)
 {
     const QByteArray utf8 = sql.toUtf8();
     if (sqlite3_prepare_v2(db, utf8.constData(), static_cast<int>(utf8.size()), &stmt_, nullptr) != SQLITE_OK)
@@ -51,7 +74,10 @@ Statement::~Statement()
         sqlite3_finalize(stmt_);
 }
 
-Statement::Statement(Statement&& other) noexcept : db_(other.db_), stmt_(other.stmt_) { other.stmt_ = nullptr; }
+Statement::Statement(Statement&& other) noexcept : db_(other.db_), stmt_(other.stmt_), guard_(other.guard_)
+{
+    other.stmt_ = nullptr;
+}
 
 Statement& Statement::operator=(Statement&& other) noexcept
 {
@@ -60,6 +86,7 @@ Statement& Statement::operator=(Statement&& other) noexcept
             sqlite3_finalize(stmt_);
         db_ = other.db_;
         stmt_ = other.stmt_;
+        guard_ = other.guard_;
         other.stmt_ = nullptr;
     }
     return *this;
@@ -130,6 +157,9 @@ Statement& Statement::bindAll(const QVariantList& values)
 
 bool Statement::step()
 {
+    // A statement starting afresh gets the whole step allowance.
+    if (guard_ && !sqlite3_stmt_busy(stmt_))
+        guard_->used = 0;
     const int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW)
         return true;
@@ -219,7 +249,11 @@ bool Statement::integer(int column, std::int64_t& out) const
 
 Database::~Database() { close(); }
 
-Database::Database(Database&& other) noexcept : db_(other.db_), path_(std::move(other.path_)) { other.db_ = nullptr; }
+Database::Database(Database&& other) noexcept
+    : db_(other.db_), path_(std::move(other.path_)), guard_(std::move(other.guard_))
+{
+    other.db_ = nullptr;
+}
 
 Database& Database::operator=(Database&& other) noexcept
 {
@@ -227,6 +261,7 @@ Database& Database::operator=(Database&& other) noexcept
         close();
         db_ = other.db_;
         path_ = std::move(other.path_);
+        guard_ = std::move(other.guard_);
         other.db_ = nullptr;
     }
     return *this;
@@ -247,11 +282,30 @@ void Database::open(const QString& path, Mode mode)
         throw DatabaseError(message);
     }
     sqlite3_busy_timeout(db, 2000);
+    // Nothing stored in the file runs with more rights than plain data: no
+    // function with side effects from a view or trigger, no schema writes.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_limit(db, SQLITE_LIMIT_LENGTH, kMaxValueBytes);
+    guard_ = std::make_unique<DatabaseGuard>();
+    const qint64 size = QFileInfo(path).size();
+    guard_->budget = kBaseStatementSteps +
+                     std::min<std::int64_t>(size, std::numeric_limits<std::int64_t>::max() / (4 * kStepsPerFileByte)) *
+                         kStepsPerFileByte;
+    sqlite3_progress_handler(db, kProgressInterval, progressHandler, guard_.get());
     db_ = db;
     path_ = path;
     try {
-        // Reading the schema proves the file is a database.
-        scalar(QStringLiteral("SELECT count(*) FROM sqlite_schema"));
+        // Reading the schema proves the file is a database. Data files hold
+        // plain tables only: a view or a trigger (which would run its own
+        // code on every read or write) or a virtual table makes the file
+        // foreign, whatever its name.
+        const QVariant foreign = scalar(QStringLiteral(
+            "SELECT count(*) FROM sqlite_schema WHERE type IN ('view', 'trigger') "
+            "OR (type = 'table' AND upper(substr(ltrim(sql), 1, 14)) = 'CREATE VIRTUAL')"));
+        if (foreign.toLongLong() != 0)
+            throw DatabaseError(QStringLiteral("'%1' holds views, triggers or virtual tables; no data file does.")
+                                    .arg(path));
     } catch (...) {
         close();
         throw;
@@ -270,7 +324,7 @@ Statement Database::prepare(const QString& sql)
 {
     if (!db_)
         throw DatabaseError(QStringLiteral("Database is not open"));
-    return Statement(db_, sql);
+    return Statement(db_, sql, guard_.get());
 }
 
 void Database::execute(const QString& sql, const QVariantList& values)
@@ -349,3 +403,9 @@ void Transaction::commit()
     db_.commit();
     done_ = true;
 }
+
+// ---------------------------------------------------------- ReadTransaction
+
+ReadTransaction::ReadTransaction(Database& db) : db_(db) { db_.execute(QStringLiteral("BEGIN")); }
+
+ReadTransaction::~ReadTransaction() { db_.rollback(); }

@@ -9,11 +9,18 @@
 #include <QVariant>
 
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
+
+// The engine's allowance of virtual-machine steps for one statement on a file.
+struct DatabaseGuard {
+    std::int64_t budget = 0;
+    std::int64_t used = 0;
+};
 
 class DatabaseError : public std::runtime_error {
 public:
@@ -27,7 +34,7 @@ QString QuoteIdentifier(const QString& name);
 class Statement {
 public:
     Statement() = default;
-    Statement(sqlite3* db, const QString& sql);
+    Statement(sqlite3* db, const QString& sql, DatabaseGuard* guard = nullptr);
     ~Statement();
     Statement(Statement&& other) noexcept;
     Statement& operator=(Statement&& other) noexcept;
@@ -63,6 +70,7 @@ public:
 private:
     sqlite3* db_ = nullptr;
     sqlite3_stmt* stmt_ = nullptr;
+    DatabaseGuard* guard_ = nullptr;
 };
 
 class Database {
@@ -78,7 +86,11 @@ public:
     Database& operator=(const Database&) = delete;
 
     // Opens an existing database file; never creates one. Fails on a missing
-    // file, a file that is not a database or a locked file.
+    // file, a file that is not a database, a locked file, and a file whose
+    // schema holds views, triggers or virtual tables. The file's schema is
+    // not trusted, texts and blobs are bounded (8 MB) and a statement that
+    // runs far longer than the file's size can explain is stopped (it fails
+    // like any other).
     void open(const QString& path, Mode mode = Mode::ReadWrite);
     void close();
     bool isOpen() const { return db_ != nullptr; }
@@ -105,6 +117,7 @@ public:
 private:
     sqlite3* db_ = nullptr;
     QString path_;
+    std::unique_ptr<DatabaseGuard> guard_;
 };
 
 // Begins a transaction; rolls it back unless commit() was called.
@@ -119,4 +132,18 @@ public:
 private:
     Database& db_;
     bool done_ = false;
+};
+
+// A read transaction: every query inside it sees the same state of the
+// file, under one lock. Ends (without changes to undo) when it goes out of
+// scope; works on files opened read-only.
+class ReadTransaction {
+public:
+    explicit ReadTransaction(Database& db);
+    ~ReadTransaction();
+    ReadTransaction(const ReadTransaction&) = delete;
+    ReadTransaction& operator=(const ReadTransaction&) = delete;
+
+private:
+    Database& db_;
 };

@@ -72,16 +72,28 @@ QString GetToken(const QString& text, const QString& delimiters, int n)
 QDate DateSerial(int year, int month, int day)
 {
     // Months beyond 1..12 move the year; days beyond the month move the date.
-    const int m0 = month - 1;
-    const int yearShift = m0 >= 0 ? m0 / 12 : -((11 - m0) / 12);
-    const int m = m0 - yearShift * 12 + 1;
-    const QDate first(year + yearShift, m, 1);
-    return first.addDays(day - 1);
+    const qint64 m0 = static_cast<qint64>(month) - 1;
+    const qint64 yearShift = m0 >= 0 ? m0 / 12 : -((11 - m0) / 12);
+    const int m = static_cast<int>(m0 - yearShift * 12 + 1);
+    const qint64 y = static_cast<qint64>(year) + yearShift;
+    if (y < -9999 || y > 9999)
+        return QDate(); // beyond the calendar
+    const QDate first(static_cast<int>(y), m, 1);
+    return first.addDays(static_cast<qint64>(day) - 1);
 }
 
 double DateToSerial(const QDate& date) { return static_cast<double>(QDate(1899, 12, 30).daysTo(date)); }
 
-QDate SerialToDate(double serial) { return QDate(1899, 12, 30).addDays(static_cast<qint64>(std::floor(serial))); }
+QDate SerialToDate(double serial)
+{
+    // Day serials of the years 1 to 9999; anything else (a damaged field,
+    // 1e300, infinity) is no date, and is checked before the conversion.
+    constexpr double kFirst = -693593.0; // 1 January 1
+    constexpr double kLast = 2958465.0;  // 31 December 9999
+    if (!(serial >= kFirst && serial < kLast + 1.0))
+        return QDate();
+    return QDate(1899, 12, 30).addDays(static_cast<qint64>(std::floor(serial)));
+}
 
 Array1<QDate> ParseHeaderDates(const Array1<QString>& texts, int yearToken, int monthToken, int dayToken, bool* ok)
 {

@@ -34,6 +34,7 @@ QString GetToken(const QString& text, const QString& delimiters, int n);
 QDate DateSerial(int year, int month, int day);
 // Day serial of a date: days since 30 December 1899.
 double DateToSerial(const QDate& date);
+// An invalid date for a serial outside the years 1 to 9999 (or not finite).
 QDate SerialToDate(double serial);
 
 // Dates from header texts such as "12/3/1990": tokens (set "/-.") at the given

@@ -3,6 +3,7 @@
 #include "core/MessageService.h"
 #include "core/ProgramFolder.h"
 #include "datafiles/FileHelpers.h"
+#include "datafiles/TemplateFileSave.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -24,29 +25,9 @@ QString FileTypeOfPath(const QString& path) { return path.right(3).toUpper(); }
 
 bool CopyTemplate(const QString& fileType, const QString& fileName, QString* error)
 {
-    const QString source = TemplateFilePath(fileType);
-    auto failWith = [&](const QString& message) {
-        if (error)
-            *error = message;
-        return false;
-    };
-    if (!FileExists(source))
-        return failWith(QStringLiteral("The template %1 cannot be found.").arg(source));
-    // Copy beside the target first, so that a failed copy leaves no partial file.
-    const QString partial = fileName + QStringLiteral(".partial");
-    QFile::remove(partial);
-    if (!QFile::copy(source, partial))
-        return failWith(QStringLiteral("The file %1 cannot be written.").arg(fileName));
-    QFile::setPermissions(partial, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
-    if (QFile::exists(fileName) && !QFile::remove(fileName)) {
-        QFile::remove(partial);
-        return failWith(QStringLiteral("The file %1 is in use or cannot be replaced.").arg(fileName));
-    }
-    if (!QFile::rename(partial, fileName)) {
-        QFile::remove(partial);
-        return failWith(QStringLiteral("The file %1 cannot be written.").arg(fileName));
-    }
-    return true;
+    // Built beside the target and renamed over it in one step: an existing
+    // file is either replaced whole or left as it was.
+    return CreateEmptyFileFromTemplate(fileName, fileType, error);
 }
 
 bool CreateFileFromTemplate(const QString& fileName, const QString& fileType)

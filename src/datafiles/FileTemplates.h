@@ -12,8 +12,9 @@ QString TemplateFilePath(const QString& fileType);
 QString FileTypeOfPath(const QString& path);
 
 // Copies the template of fileType over fileName, replacing a file of that
-// name. false (with the reason in error) when the template is missing or the
-// copy fails; no partial file is left behind.
+// name in one step. false (with the reason in error) when the template is
+// missing, the file is write-protected or the copy fails; the file is then
+// as it was and no partial file is left behind.
 bool CopyTemplate(const QString& fileType, const QString& fileName, QString* error = nullptr);
 
 // Checks the folder, the type and the template, asks "The file ... will be

@@ -57,6 +57,13 @@ LFQHeaderStatus ReadLFQHeader(const QString& path, LFQHeader& header, QString* e
             const double steps = std::nearbyint((h.LargestML - h.SmallestML) / h.ClassInterval);
             if (std::isfinite(steps) && steps >= 0 && steps < 2147483647.0)
                 h.NumClasses = static_cast<std::int32_t>(steps) + 1;
+            // A whole matrix has a record for every class of every sample; a
+            // largest midlength beyond what the records can fill is damage,
+            // and nobody may size anything from it.
+            const qlonglong records =
+                db.scalar(QStringLiteral("SELECT count(*) FROM \"GLF_Measures\"")).toLongLong();
+            if (!std::isfinite(steps) || steps < 0 || h.NumClasses > records)
+                throw DatabaseError(QStringLiteral("The largest midlength lies beyond the classes of the records."));
         }
         h.FileName = path;
     } catch (const DatabaseError& e) {

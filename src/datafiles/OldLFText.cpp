@@ -121,21 +121,26 @@ std::optional<OldLFData> ParseOldLFText(const QString& text, QString* error)
     if (!(interval > 0) || largest < smallest)
         return fail(layout->line, QStringLiteral("the class layout is not usable"));
     const float classes = (largest - smallest) / interval + 1.0f;
-    if (!(classes < 100000.0f))
+    if (!(classes < static_cast<float>(kMaxOldLFClasses)))
         return fail(layout->line, QStringLiteral("too many length classes"));
     h.NumClasses = static_cast<std::int32_t>(std::nearbyint(classes));
     h.ClassInterval = interval;
     h.SmallestML = smallest;
     h.LargestML = largest;
 
-    data.frequencies.resize(1, h.NumSamples, 1, h.NumClasses, 0.0);
-    data.dates.assign(static_cast<std::size_t>(h.NumSamples), SampleDate{});
+    // The matrix grows with the samples actually read: the announced count
+    // is only compared at the end, never used to size anything.
+    std::vector<double> cells;
     int k = 0;
     while (!reader.atEnd()) {
         const Item* head = reader.take();
         ++k;
         if (k > h.NumSamples)
             return fail(head->line, QStringLiteral("more samples than the %1 announced").arg(h.NumSamples));
+        if (static_cast<std::int64_t>(k) * h.NumClasses > kMaxOldLFCells)
+            return fail(head->line, QStringLiteral("more than %1 frequencies (samples times classes)")
+                                        .arg(kMaxOldLFCells));
+        cells.resize(static_cast<std::size_t>(k) * static_cast<std::size_t>(h.NumClasses), 0.0);
         std::int32_t n = 0, month = 0, day = 0, year = 0;
         float first = 0;
         if (!toInt(GetToken(head->text, blank, 1), n) || !toFloat(GetToken(head->text, blank, 2), first) ||
@@ -147,7 +152,7 @@ std::optional<OldLFData> ParseOldLFText(const QString& text, QString* error)
         // Two-digit years are of the 1900s; four-digit years stay as written.
         if (year >= 0 && year < 100)
             year += 1900;
-        data.dates[static_cast<std::size_t>(k - 1)] = {year, month, day};
+        data.dates.push_back({year, month, day});
         const float startClass = (first - smallest) / interval + 1.0f;
         if (!(std::fabs(startClass) < 32767.0f))
             return fail(head->line, QStringLiteral("the first midlength lies outside the classes"));
@@ -163,11 +168,17 @@ std::optional<OldLFData> ParseOldLFText(const QString& text, QString* error)
             float f = 0;
             if (!item->text.isEmpty() && !toFloat(item->text, f))
                 return fail(item->line, QStringLiteral("'%1' is not a number").arg(item->text));
-            data.frequencies(k, start + j - 1) = f;
+            cells[static_cast<std::size_t>(k - 1) * static_cast<std::size_t>(h.NumClasses) +
+                  static_cast<std::size_t>(start + j - 2)] = f;
         }
     }
     if (k < h.NumSamples)
         return fail(0, QStringLiteral("the file holds %1 of the %2 samples announced").arg(k).arg(h.NumSamples));
+    data.frequencies.resize(1, k, 1, h.NumClasses, 0.0);
+    for (int s = 1; s <= k; ++s)
+        for (int c = 1; c <= h.NumClasses; ++c)
+            data.frequencies(s, c) =
+                cells[static_cast<std::size_t>(s - 1) * static_cast<std::size_t>(h.NumClasses) + static_cast<std::size_t>(c - 1)];
     return data;
 }
 
@@ -179,7 +190,13 @@ std::optional<OldLFData> ReadOldLFFile(const QString& path, QString* error)
             *error = QStringLiteral("Cannot read %1").arg(path);
         return std::nullopt;
     }
-    const QByteArray bytes = file.readAll();
+    // Read at most one byte beyond the limit, whatever the file claims.
+    const QByteArray bytes = file.read(kMaxOldLFFileBytes + 1);
+    if (bytes.size() > kMaxOldLFFileBytes) {
+        if (error)
+            *error = QStringLiteral("%1 is larger than any old length-frequency file.").arg(path);
+        return std::nullopt;
+    }
     // Old files are in the DOS code page; Latin-1 keeps every byte.
     return ParseOldLFText(QString::fromLatin1(bytes), error);
 }

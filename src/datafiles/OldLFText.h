@@ -14,8 +14,16 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <optional>
 #include <vector>
+
+// What an old file may hold: the frequencies of samples times classes are
+// kept in memory and in the import's grid, so both are bounded (old files
+// hold a few hundred of each).
+inline constexpr std::int32_t kMaxOldLFClasses = 100000;
+inline constexpr std::int64_t kMaxOldLFCells = 1'000'000;
+inline constexpr qint64 kMaxOldLFFileBytes = 8 << 20;
 
 struct OldLFData {
     // SpeciesName, OtherID, Unit, NumSamples, ClassInterval, SmallestML,
@@ -27,7 +35,9 @@ struct OldLFData {
 
 // Reads and checks the whole text. Nothing is returned unless every item is
 // in place: a missing or non-numeric number, a sample that runs outside the
-// classes, fewer or more samples than announced, or a text that ends inside
-// a sample fail with the reason (and its line) in error.
+// classes, fewer or more samples than announced, more than kMaxOldLFCells
+// frequencies, or a text that ends inside a sample fail with the reason (and
+// its line) in error. Memory grows with what the text holds, never with the
+// counts it announces.
 std::optional<OldLFData> ParseOldLFText(const QString& text, QString* error = nullptr);
 std::optional<OldLFData> ReadOldLFFile(const QString& path, QString* error = nullptr);

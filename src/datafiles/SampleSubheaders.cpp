@@ -1,7 +1,13 @@
 #include "datafiles/SampleSubheaders.h"
 
+#include <cmath>
+#include <limits>
+#include <type_traits>
+
 namespace {
-// Reads a field into target unless it is Null or absent.
+// Reads a field into target unless it is Null or absent. A value that the
+// record's field cannot hold (a year of 10^10 in a 32-bit integer, an
+// infinite weight) is refused before any conversion.
 template <class T>
 void readNumberField(const Statement& row, int column, T& target)
 {
@@ -10,6 +16,14 @@ void readNumberField(const Statement& row, int column, T& target)
     double value = 0;
     if (!row.number(column, value))
         throw DatabaseError(QStringLiteral("Type mismatch in field %1").arg(row.columnName(column)));
+    if constexpr (std::is_integral_v<T>) {
+        value = std::nearbyint(value);
+        if (!(value >= static_cast<double>(std::numeric_limits<T>::min()) &&
+              value <= static_cast<double>(std::numeric_limits<T>::max())))
+            throw DatabaseError(QStringLiteral("Value out of range in field %1").arg(row.columnName(column)));
+    } else if (!std::isfinite(value)) {
+        throw DatabaseError(QStringLiteral("Value out of range in field %1").arg(row.columnName(column)));
+    }
     target = static_cast<T>(value);
 }
 

@@ -3,11 +3,23 @@
 #include "datafiles/Database.h"
 #include "datafiles/FileTemplates.h"
 
+#include <sqlite3.h>
+
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
 
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#endif
 
 namespace {
 bool fail(QString* error, const QString& reason)
@@ -17,63 +29,239 @@ bool fail(QString* error, const QString& reason)
     return false;
 }
 
-// The building copy takes the target's permissions (made writable), or the
-// usual ones for a new file.
-void givePermissions(const QString& building, const QString& target)
+QString folderOf(const QString& target) { return QFileInfo(target).absolutePath(); }
+
+// What the user can act on, from the system's error number: a full disk, a
+// folder the program may not write to, or else the plain fallback (which
+// names the target, never the building file).
+QString describeFailure(int err, const QString& target, const QString& fallback)
 {
-    QFile::setPermissions(building, QFile::exists(target)
-                                        ? QFile::permissions(target) | QFile::WriteOwner
-                                        : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    switch (err) {
+    case ENOSPC:
+#ifdef EDQUOT
+    case EDQUOT:
+#endif
+        return QStringLiteral("The disk is full.");
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return QStringLiteral("The folder %1 is write-protected.").arg(QDir::toNativeSeparators(folderOf(target)));
+    default: return fallback;
+    }
 }
 
-bool renameOver(const QString& building, const QString& target, QString* error)
+// The writer's own reason, unless the engine said the disk was full.
+QString describeWriteFailure(const QString& reason)
 {
-    std::error_code ec;
-    std::filesystem::rename(std::filesystem::path(building.toStdU16String()),
-                            std::filesystem::path(target.toStdU16String()), ec);
-    if (!ec)
+    if (reason.contains(QString::fromUtf8(sqlite3_errstr(SQLITE_FULL)), Qt::CaseInsensitive))
+        return QStringLiteral("The disk is full.");
+    return reason;
+}
+
+// A save through a symbolic link replaces the file the link points to and
+// keeps the link.
+QString resolveTarget(const QString& path)
+{
+    QString target = QFileInfo(path).absoluteFilePath();
+    for (int hops = 0; hops < 40; ++hops) {
+        const QFileInfo info(target);
+        if (!info.isSymLink())
+            break;
+        target = info.symLinkTarget();
+    }
+    return target;
+}
+
+// Building files of a target: "." + its name + ".tanvo-" + six random
+// characters, in the target's folder (so that the rename replaces the file in
+// one step), with the engine's journal beside them while they are written.
+// Older versions built "<target>.saving" and "<target>.partial".
+QString buildingPrefix(const QString& target) { return QLatin1Char('.') + QFileInfo(target).fileName() + QStringLiteral(".tanvo-"); }
+
+// A building file is stale when no running save holds its lock and it has
+// not been touched for a minute (the minute covers the instant between its
+// creation and the taking of the lock).
+constexpr qint64 kStaleAfterSeconds = 60;
+
+bool isLockedByASave(const QString& file)
+{
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd); // also releases the lock taken just now
+    return locked;
+#else
+    Q_UNUSED(file);
+    return false;
+#endif
+}
+
+// Removes what killed saves, File New or imports of this target left behind.
+void removeStaleBuildings(const QString& target)
+{
+    const QFileInfo info(target);
+    const QDir dir = info.dir();
+    const QString prefix = buildingPrefix(target);
+    const QString legacySaving = info.fileName() + QStringLiteral(".saving");
+    const QString legacyPartial = info.fileName() + QStringLiteral(".partial");
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo& entry : entries) {
+        const QString name = entry.fileName();
+        if (!name.startsWith(prefix) && !name.startsWith(legacySaving) && !name.startsWith(legacyPartial))
+            continue;
+        if (entry.lastModified().toUTC().secsTo(now) < kStaleAfterSeconds)
+            continue;
+        // A journal belongs to the building file whose name it extends.
+        QString owner = entry.absoluteFilePath();
+        for (const char* suffix : {"-journal", "-wal", "-shm"})
+            if (owner.endsWith(QLatin1String(suffix)))
+                owner.chop(static_cast<int>(qstrlen(suffix)));
+        if (isLockedByASave(owner))
+            continue;
+        QFile::remove(entry.absoluteFilePath());
+    }
+}
+
+// A building file under a unique name, held locked while the save runs, and
+// removed unless it was renamed over the target.
+class Building {
+public:
+    Building() = default;
+    ~Building()
+    {
+        if (!path_.isEmpty() && !kept_)
+            for (const QString& p : {path_, path_ + QStringLiteral("-journal"), path_ + QStringLiteral("-wal"),
+                                     path_ + QStringLiteral("-shm")})
+                QFile::remove(p);
+#ifdef Q_OS_UNIX
+        if (lock_ >= 0)
+            ::close(lock_);
+#endif
+    }
+    Building(const Building&) = delete;
+    Building& operator=(const Building&) = delete;
+
+    // Creates the file beside target with the content of source; sync puts
+    // it on the disk before it may replace the target (where no database
+    // commit will do so later).
+    bool start(const QString& target, const QString& source, bool sync, QString* error)
+    {
+        QFile from(source);
+        if (!from.open(QIODevice::ReadOnly))
+            return fail(error, QStringLiteral("The file %1 cannot be read.").arg(source));
+        QTemporaryFile file(QFileInfo(target).dir().filePath(buildingPrefix(target) + QStringLiteral("XXXXXX")));
+        file.setAutoRemove(false);
+        errno = 0;
+        if (!file.open()) {
+            const int err = errno;
+            return fail(error, describeFailure(err, target, QStringLiteral("The file %1 cannot be written.").arg(target)));
+        }
+        path_ = file.fileName();
+#ifdef Q_OS_UNIX
+        lock_ = ::dup(file.handle());
+        if (lock_ >= 0)
+            ::flock(lock_, LOCK_EX | LOCK_NB);
+        // The content through the descriptor, so that the cause of a failure is known.
+        for (;;) {
+            const QByteArray chunk = from.read(1 << 20);
+            if (chunk.isEmpty())
+                break;
+            qint64 done = 0;
+            while (done < chunk.size()) {
+                const ssize_t n = ::write(file.handle(), chunk.constData() + done, static_cast<size_t>(chunk.size() - done));
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n <= 0) {
+                    const int err = n < 0 ? errno : ENOSPC;
+                    return fail(error, describeFailure(err, target, QStringLiteral("The file %1 cannot be written.").arg(target)));
+                }
+                done += n;
+            }
+        }
+        if (sync && ::fsync(file.handle()) != 0 && errno != EINVAL) {
+            const int err = errno;
+            return fail(error, describeFailure(err, target, QStringLiteral("The file %1 cannot be written.").arg(target)));
+        }
+#else
+        if (file.write(from.readAll()) < 0 || !file.flush())
+            return fail(error, QStringLiteral("The file %1 cannot be written.").arg(target));
+#endif
+        file.close();
+        // The new file takes the target's permissions (made writable), or the
+        // usual ones for a new file.
+        QFile::setPermissions(path_, QFile::exists(target) ? QFile::permissions(target) | QFile::WriteOwner
+                                                           : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                                                 QFile::ReadOther);
         return true;
-    QFile::remove(building);
-    return fail(error, QStringLiteral("The file %1 cannot be replaced: %2")
-                           .arg(target, QString::fromLocal8Bit(ec.message().c_str())));
-}
+    }
 
-bool checkWritable(const QString& target, QString* error)
+    const QString& path() const { return path_; }
+
+    // Replaces target in one step; the last of two simultaneous saves wins.
+    bool replace(const QString& target, QString* error)
+    {
+        std::error_code ec;
+        std::filesystem::rename(std::filesystem::path(path_.toStdU16String()),
+                                std::filesystem::path(target.toStdU16String()), ec);
+        if (ec)
+            return fail(error, describeFailure(ec.value(), target,
+                                               QStringLiteral("The file %1 cannot be replaced: %2")
+                                                   .arg(target, QString::fromLocal8Bit(ec.message().c_str()))));
+        kept_ = true;
+        return true;
+    }
+
+private:
+    QString path_;
+    bool kept_ = false;
+#ifdef Q_OS_UNIX
+    int lock_ = -1;
+#endif
+};
+
+bool checkTarget(const QString& target, QString* error)
 {
-    if (QFileInfo::exists(target) && !QFileInfo(target).isWritable())
+    const QFileInfo info(target);
+    if (!info.dir().exists())
+        return fail(error, QStringLiteral("The file %1 cannot be written.").arg(target));
+    if (info.exists() && !info.isFile())
+        return fail(error, QStringLiteral("%1 is not a file.").arg(target));
+    if (info.exists() && !info.isWritable())
         return fail(error, QStringLiteral("The file %1 is write-protected.").arg(target));
     return true;
+}
+} // namespace
+
+namespace {
+bool saveFromTemplate(const QString& path, const QString& fileType, const TemplateFileWriter& write, bool sync,
+                      QString* error)
+{
+    const QString templatePath = TemplateFilePath(fileType);
+    if (!QFileInfo(templatePath).isFile())
+        return fail(error, QStringLiteral("The template %1 cannot be found.").arg(templatePath));
+    const QString target = resolveTarget(path);
+    if (!checkTarget(target, error))
+        return false;
+    removeStaleBuildings(target);
+
+    Building building;
+    if (!building.start(target, templatePath, sync, error))
+        return false;
+    QString writeError;
+    if (!write(building.path(), &writeError)) // an exception leaves no copy behind either
+        return fail(error, describeWriteFailure(writeError));
+    return building.replace(target, error);
 }
 } // namespace
 
 bool SaveFileFromTemplate(const QString& path, const QString& fileType, const TemplateFileWriter& write,
                           QString* error)
 {
-    const QString templatePath = TemplateFilePath(fileType);
-    if (!QFileInfo(templatePath).isFile())
-        return fail(error, QStringLiteral("The template %1 cannot be found.").arg(templatePath));
-    if (!checkWritable(path, error))
-        return false;
-
-    // Built in the same folder, so that the rename replaces the file in one step.
-    const QString building = path + QStringLiteral(".saving");
-    QFile::remove(building);
-    if (!QFile::copy(templatePath, building))
-        return fail(error, QStringLiteral("The file %1 cannot be written.").arg(building));
-    givePermissions(building, path);
-    QString writeError;
-    bool written = false;
-    try {
-        written = write(building, &writeError);
-    } catch (...) {
-        QFile::remove(building);
-        throw;
-    }
-    if (!written) {
-        QFile::remove(building);
-        return fail(error, writeError);
-    }
-    return renameOver(building, path, error);
+    // The writer's database commit puts the file on the disk.
+    return saveFromTemplate(path, fileType, write, false, error);
 }
 
 bool WriteFileFromTemplate(const QString& path, const QString& fileType, const std::function<void(Database&)>& write,
@@ -102,15 +290,19 @@ bool CopyFileReplacing(const QString& source, const QString& target, QString* er
     const QFileInfo from(source);
     if (!from.isFile())
         return fail(error, QStringLiteral("The file %1 cannot be found.").arg(source));
-    const QFileInfo to(target);
+    const QString resolved = resolveTarget(target);
+    const QFileInfo to(resolved);
     if (to.exists() && from.canonicalFilePath() == to.canonicalFilePath())
         return true;
-    if (!checkWritable(target, error))
+    if (!checkTarget(resolved, error))
         return false;
-    const QString building = target + QStringLiteral(".saving");
-    QFile::remove(building);
-    if (!QFile::copy(source, building))
-        return fail(error, QStringLiteral("The file %1 cannot be written.").arg(building));
-    givePermissions(building, target);
-    return renameOver(building, target, error);
+    removeStaleBuildings(resolved);
+    Building building;
+    return building.start(resolved, source, true, error) && building.replace(resolved, error);
+}
+
+bool CreateEmptyFileFromTemplate(const QString& path, const QString& fileType, QString* error)
+{
+    return saveFromTemplate(
+        path, fileType, [](const QString&, QString*) { return true; }, true, error);
 }

@@ -1,10 +1,16 @@
 #pragma once
 // Writing a data file all or nothing. The new file is built beside the
-// target from the empty template of its type, filled by the caller inside
-// one transaction, and renamed over the target only once it is complete.
-// Whatever fails on the way (template missing, folder or file
-// write-protected, disk full, a value the file refuses), the target stays
-// exactly as it was and no half-built file is left behind.
+// target, under a name of its own ("." + the file's name + ".tanvo-" and six
+// random characters, locked while it is built), from the empty template of
+// its type, filled by the caller inside one transaction, and renamed over the
+// target only once it is complete. Whatever fails on the way (template
+// missing, folder or file write-protected, disk full, a value the file
+// refuses), the target stays exactly as it was, no half-built file is left
+// behind, and the reason says what the user can act on ("The disk is full.",
+// "The folder ... is write-protected."). Building files that a killed save
+// left behind are removed by the next save of the same file. Two saves of one
+// file at the same moment each build their own copy; the last to finish wins.
+// A path that is a symbolic link saves into the file it points to.
 #include <QString>
 
 #include <functional>
@@ -28,3 +34,7 @@ bool WriteFileFromTemplate(const QString& path, const QString& fileType, const s
 // Copies the file source to target, replacing a file there in one step.
 // Copying a file onto itself succeeds and changes nothing.
 bool CopyFileReplacing(const QString& source, const QString& target, QString* error = nullptr);
+
+// The empty template of fileType at path, replacing a file there in one step
+// (a write-protected file is refused).
+bool CreateEmptyFileFromTemplate(const QString& path, const QString& fileType, QString* error = nullptr);

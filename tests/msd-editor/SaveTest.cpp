@@ -5,6 +5,7 @@
 
 #include "common/SpreadGrid.h"
 #include "core/MessageService.h"
+#include "core/ProgramFolder.h"
 #include "datafiles/DataReaders.h"
 #include "datafiles/Database.h"
 #include "datafiles/SharedData.h"
@@ -157,8 +158,9 @@ TEST_F(MsdEditorTest, AFailedWriteLeavesThePreviousFileIntactAndTheWindowUnsaved
     ASSERT_TRUE(w.SaveFile());
     const QByteArray saved = bytes(w.Caption());
     typeCell(w, 4, 1, "20");
-    // The new file cannot be built beside the old one.
-    ASSERT_TRUE(QDir().mkpath(w.Caption() + ".saving/blocked"));
+    // The new file cannot be built: its template is missing.
+    const QString program = ProgramFolder();
+    SetProgramFolder(path("no-program"));
     ScopedScriptedResponder responder;
     EXPECT_FALSE(w.SaveFile());
     ASSERT_EQ(responder->messages().size(), 1u);
@@ -167,7 +169,7 @@ TEST_F(MsdEditorTest, AFailedWriteLeavesThePreviousFileIntactAndTheWindowUnsaved
     EXPECT_EQ(bytes(w.Caption()), saved);
     EXPECT_FALSE(w.IsSaved());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-    QDir(w.Caption() + ".saving").removeRecursively();
+    SetProgramFolder(program);
     EXPECT_TRUE(w.SaveFile());
     EXPECT_EQ(rows(w.Caption(), "SELECT \"Length\" FROM \"MSD_Measures\"")[0][0].toDouble(), 20.0);
 }

@@ -14,6 +14,7 @@
 #include "datafiles/DataReaders.h"
 #include "datafiles/Database.h"
 #include "datafiles/FileHelpers.h"
+#include "datafiles/LFQRecords.h"
 #include "datafiles/LengthClasses.h"
 #include "datafiles/SampleSubheaders.h"
 #include "editors/lf/LFQFileSave.h"
@@ -104,39 +105,23 @@ bool frmLFQ::OpenFile()
         smallestML_ = static_cast<float>(smallest);
         classInterval_ = static_cast<float>(interval);
 
-        // The matrix, in the order stored. A sample number or class beyond
-        // the number of records cannot belong to a whole matrix.
+        // The matrix and the sample headers, checked together: samples by
+        // rank of their number, classes of the header's layout.
+        const std::optional<LFQRecords> records = ReadLFQRecords(db, smallest, interval);
+        if (!records)
+            throw OpenFailure{};
+        const int maxCols = records->numSamples();
+        const int maxRows = std::max(10, records->numClasses()); // a new window's rows at least
         struct Cell {
             int col, row;
             double frequency;
         };
         std::vector<Cell> cells;
-        const double records = db.scalar(QStringLiteral("SELECT COUNT(*) FROM \"GLF_Measures\"")).toDouble();
-        Statement measures = db.prepare(QStringLiteral("SELECT * FROM \"GLF_Measures\" ORDER BY rowid"));
-        const int sampleField = measures.columnIndex(QStringLiteral("SampleNo"));
-        const int midField = measures.columnIndex(QStringLiteral("Midlength"));
-        const int frequencyField = measures.columnIndex(QStringLiteral("Frequency"));
-        if (sampleField < 0 || midField < 0 || frequencyField < 0)
-            throw OpenFailure{};
-        int maxCols = 0;
-        int maxRows = 10; // a new window's rows
-        while (measures.step()) {
-            std::int64_t sample = 0;
-            double midlength = 0, frequency = 0;
-            if (!measures.integer(sampleField, sample) || !measures.number(midField, midlength) ||
-                !measures.number(frequencyField, frequency))
-                throw OpenFailure{};
-            const std::int32_t row = ComputeClassNumber(midlength, smallest, interval);
-            if (sample < 1 || sample > records || row < 1 || row > records)
-                throw OpenFailure{};
-            maxCols = std::max(maxCols, static_cast<int>(sample));
-            maxRows = std::max(maxRows, static_cast<int>(row));
-            if (frequency > 0)
-                cells.push_back({static_cast<int>(sample), row, frequency});
-        }
-
-        // The sample headers: the first record of each sample number.
-        const std::vector<SampleSubheader> headers = ReadSubheaders(db);
+        for (int s = 1; s <= maxCols; ++s)
+            for (int c = 1; c <= records->numClasses(); ++c)
+                if (records->frequencies(s, c) > 0)
+                    cells.push_back({s, c, records->frequencies(s, c)});
+        const std::vector<SampleSubheader> headers = ReadSubheadersByRank(db);
         db.close();
 
         SpreadGridModel& m = *grdData_->model();

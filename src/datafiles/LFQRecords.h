@@ -1,0 +1,46 @@
+#pragma once
+// The sample rows and the frequency matrix of a grouped length-frequency
+// file, read and checked together. Every part of the program that takes the
+// matrix from a file (the reader of the analyses, the editor, the loading
+// into a frequency grid) goes through ReadLFQRecords, so that they accept
+// and refuse the same files.
+//
+// A file is whole when
+//  - Sample_LF holds one row per sample, each with its own positive sample
+//    number (gaps allowed: the samples are taken by rank of their number);
+//  - GLF_Measures holds, for exactly these sample numbers, the same classes
+//    of the header's layout, from the smallest midlength up, one record each
+//    (the records may be stored in any order);
+//  - every frequency is a number from 0 to kMaxFrequency.
+// Nothing is allocated beyond what the records of the file fill.
+#include "datafiles/Database.h"
+#include "datafiles/SharedData.h"
+#include "numerics/BoundedArray.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+// No catch puts 10^15 fish into one length class; the bound keeps sums over
+// any matrix far from overflow, also in single precision.
+inline constexpr double kMaxFrequency = 1e15;
+
+struct LFQRecords {
+    std::vector<std::int64_t> sampleNumbers; // as stored, ascending; sample k is sampleNumbers[k - 1]
+    Array2<double> frequencies;              // (sample 1 .. n, class 1 .. m)
+    int numSamples() const { return static_cast<int>(sampleNumbers.size()); }
+    int numClasses() const { return frequencies.cols(); }
+};
+
+// Reads and checks Sample_LF and GLF_Measures of an open file against the
+// header's layout. nullopt, with the reason in reason, when the file is not
+// whole; engine errors (a missing table, an interrupted read) throw
+// DatabaseError.
+std::optional<LFQRecords> ReadLFQRecords(Database& db, double smallestML, double classInterval,
+                                         QString* reason = nullptr);
+
+// The rows of Sample_LF in ascending SampleNo order, renumbered 1, 2, ... by
+// rank: the k-th header belongs to sample k of ReadLFQRecords.
+std::vector<SampleSubheader> ReadSubheadersByRank(Database& db);

@@ -1,0 +1,113 @@
+// Fuzz target of the data-file readers and the old-text parser. The first
+// byte of an input chooses what the rest is:
+//   'T'  an old text-format length-frequency file, parsed;
+//   'S'  "<TYPE>\n" and an SQL script run on a fresh copy of that type's
+//        template (tables dropped, views, triggers, odd values ...), after
+//        which every reader of the type reads the file;
+//   else the bytes of a database file, read by every reader.
+// A reader may refuse an input with its message; it may not crash, hang or
+// ask for unbounded memory (the fuzzer's own limits catch those).
+#include "core/MessageService.h"
+#include "core/ProgramFolder.h"
+#include "core/SettingsStore.h"
+#include "datafiles/DataReaders.h"
+#include "datafiles/FileTemplates.h"
+#include "datafiles/LFQHeaderFile.h"
+#include "datafiles/OldLFText.h"
+#include "datafiles/SampleSubheaders.h"
+
+#include <sqlite3.h>
+
+#include <QFile>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace {
+struct Environment {
+    QTemporaryDir dir;
+    std::shared_ptr<ScriptedMessageResponder> messages = std::make_shared<ScriptedMessageResponder>();
+    Environment()
+    {
+        SetProgramFolder(QStringLiteral(TANVO_RUNTIME_DIR));
+        SetSettingsFolder(dir.filePath(QStringLiteral("settings")));
+        InstallMessageResponder(messages);
+    }
+};
+
+Environment& environment()
+{
+    static Environment env;
+    return env;
+}
+
+void readEveryWay(const QString& file)
+{
+    ReadLFQ(file);
+    ReadPRB(file);
+    ReadMSD(file);
+    ReadGIN(file);
+    ReadCAA(file);
+    LFQHeader header;
+    ReadLFQHeader(file, header);
+    try {
+        ReadSubheaders(file);
+    } catch (const DatabaseError&) {
+    }
+    QString name;
+    float lower = 0, size = 0;
+    std::int16_t groups = 0;
+    ReadSPCHeader(file, name, lower, size, groups);
+    ReadFLTHeader(file, name);
+}
+
+// Runs a script on the file through a plain connection (the damage must
+// reach the file even where the program's own layer would refuse it), with
+// a step allowance so that the script itself always ends.
+void runScript(const QString& file, const QByteArray& script)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        sqlite3_limit(db, SQLITE_LIMIT_LENGTH, 1 << 20);
+        int steps = 0;
+        sqlite3_progress_handler(
+            db, 1000, [](void* count) { return ++*static_cast<int*>(count) > 20000 ? 1 : 0; }, &steps);
+        sqlite3_exec(db, script.constData(), nullptr, nullptr, nullptr);
+    }
+    sqlite3_close(db);
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    Environment& env = environment();
+    if (size == 0)
+        return 0;
+    const QByteArray rest(reinterpret_cast<const char*>(data) + 1, static_cast<qsizetype>(size - 1));
+    const QString file = env.dir.filePath(QStringLiteral("input"));
+    QFile::remove(file);
+    if (data[0] == 'T') {
+        QString error;
+        ParseOldLFText(QString::fromLatin1(rest), &error);
+    } else if (data[0] == 'S') {
+        const qsizetype newline = rest.indexOf('\n');
+        const QString type = QString::fromLatin1(rest.left(newline < 0 ? 0 : newline)).trimmed();
+        if (!TemplateTypes().contains(type) || !QFile::copy(TemplateFilePath(type), file))
+            return 0;
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+        runScript(file, rest.mid(newline + 1));
+        readEveryWay(file);
+    } else {
+        QFile out(file);
+        if (!out.open(QIODevice::WriteOnly))
+            return 0;
+        out.write(rest);
+        out.close();
+        readEveryWay(file);
+    }
+    env.messages->clear();
+    return 0;
+}

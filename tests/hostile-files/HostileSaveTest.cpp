@@ -1,0 +1,204 @@
+// Saves under attack: simultaneous saves of one file, saves killed half-way,
+// links, read-only folders and full disks. The report always matches what is
+// on disk, a failed save leaves the previous file intact, and no building
+// file stays behind.
+#include "HostileFilesFixture.h"
+
+#include "core/MessageService.h"
+#include "datafiles/Database.h"
+#include "datafiles/FileTemplates.h"
+#include "datafiles/LFQWriter.h"
+#include "datafiles/TemplateFileSave.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <chrono>
+#include <sys/file.h>
+#include <fcntl.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+QString Species(const QString& file)
+{
+    Database db(file, Database::Mode::ReadOnly);
+    return db.scalar("SELECT \"Speciesname\" FROM \"Grouped_LF\"").toString();
+}
+
+// A whole grouped file of samples x classes for the species.
+bool SaveLfq(const QString& path, const QString& species, int samples, int classes, QString* error,
+             std::chrono::milliseconds pause = {})
+{
+    LFQHeader header;
+    header.SpeciesName = species;
+    header.Unit = "cm";
+    header.MeasurementType = "Total length (TL)";
+    header.SmallestML = 10;
+    header.ClassInterval = 1;
+    std::vector<SampleDate> dates(static_cast<std::size_t>(samples), SampleDate{1990, 1, 15});
+    Array2<double> f(1, samples, 1, classes, 7.0);
+    return SaveFileFromTemplate(
+        path, "LFQ",
+        [&](const QString& building, QString* writeError) {
+            const bool ok = WriteLFQFile(building, header, dates, f, writeError);
+            std::this_thread::sleep_for(pause);
+            return ok;
+        },
+        error);
+}
+
+QStringList FilesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+void MakeOld(const QString& file)
+{
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+}
+
+void Touch(const QString& file, bool old)
+{
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("half a file");
+    f.close();
+    if (old)
+        MakeOld(file);
+}
+} // namespace
+
+TEST_F(TempDirTest, TwoSimultaneousSavesOfOneFileBothReportWhatIsOnDisk)
+{
+    const QString file = path("shared.lfq");
+    QString firstError, secondError;
+    bool first = false, second = false;
+    // The slow save starts first and finishes last: it wins.
+    std::thread slow([&] { first = SaveLfq(file, "Slow", 20, 30, &firstError, std::chrono::milliseconds(400)); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    second = SaveLfq(file, "Fast", 20, 30, &secondError);
+    slow.join();
+    EXPECT_TRUE(first) << firstError.toStdString();
+    EXPECT_TRUE(second) << secondError.toStdString();
+    EXPECT_EQ(Species(file), "Slow");
+    EXPECT_EQ(FilesIn(dir_.path()), QStringList{"shared.lfq"});
+}
+
+TEST_F(TempDirTest, WhatKilledSavesLeftBehindGoesWithTheNextSaveOfTheSameFile)
+{
+    const QString file = path("catch.lfq");
+    QString error;
+    ASSERT_TRUE(SaveLfq(file, "First", 2, 3, &error));
+    const QString prefix = path(".catch.lfq.tanvo-");
+    // Left by killed saves, File New and imports of this file (and of older versions).
+    const QStringList stale = {prefix + "a1b2c3", prefix + "a1b2c3-journal", prefix + "zzzzzz-journal",
+                               path("catch.lfq.saving"), path("catch.lfq.partial")};
+    for (const QString& s : stale)
+        Touch(s, true);
+    // Still being built: too young, or locked by a running save.
+    const QString young = prefix + "young1";
+    const QString running = prefix + "runnin";
+    Touch(young, false);
+    Touch(running, true);
+    const int lock = ::open(QFile::encodeName(running).constData(), O_RDONLY);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+    MakeOld(running);
+    // Another file's leftovers are not this save's business.
+    const QString other = path(".other.lfq.tanvo-a1b2c3");
+    Touch(other, true);
+
+    ASSERT_TRUE(SaveLfq(file, "Second", 2, 3, &error)) << error.toStdString();
+    ::close(lock);
+    EXPECT_EQ(Species(file), "Second");
+    QStringList expected{".catch.lfq.tanvo-runnin", ".catch.lfq.tanvo-young1", ".other.lfq.tanvo-a1b2c3",
+                         "catch.lfq"};
+    EXPECT_EQ(FilesIn(dir_.path()), expected);
+
+    // File New over the file clears them as well.
+    MakeOld(young);
+    ASSERT_TRUE(CopyTemplate("LFQ", file, &error)) << error.toStdString();
+    EXPECT_FALSE(QFile::exists(young));
+    EXPECT_EQ(ReadAll(file), ReadAll(TemplatePath("LFQ")));
+}
+
+TEST_F(TempDirTest, ASaveThroughASymbolicLinkReplacesTheLinkedFileAndKeepsTheLink)
+{
+    ASSERT_TRUE(QDir(dir_.path()).mkdir("real"));
+    const QString real = path("real/data.lfq");
+    const QString link = path("link.lfq");
+    QString error;
+    ASSERT_TRUE(SaveLfq(real, "Before", 2, 3, &error));
+    ASSERT_TRUE(QFile::link(real, link));
+
+    ASSERT_TRUE(SaveLfq(link, "Through the link", 2, 3, &error)) << error.toStdString();
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(Species(real), "Through the link");
+
+    const QString copy = path("copy.lfq");
+    ASSERT_TRUE(SaveLfq(copy, "Copied", 2, 3, &error));
+    ASSERT_TRUE(CopyFileReplacing(copy, link, &error)) << error.toStdString();
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(Species(real), "Copied");
+    EXPECT_EQ(FilesIn(path("real")), QStringList{"data.lfq"});
+}
+
+TEST_F(TempDirTest, AWriteProtectedFolderOrFileIsNamedAndLeftAsItWas)
+{
+    ASSERT_TRUE(QDir(dir_.path()).mkdir("ro"));
+    ScopedTmpfs mount(path("ro"), "size=1m");
+    if (!mount.mounted())
+        GTEST_SKIP() << "mounting a file system is not allowed here";
+    const QString existing = path("ro/kept.lfq");
+    QString error;
+    ASSERT_TRUE(SaveLfq(existing, "Kept", 2, 3, &error));
+    const QByteArray before = ReadAll(existing);
+    ASSERT_TRUE(mount.makeReadOnly());
+
+    EXPECT_FALSE(SaveLfq(existing, "Lost", 2, 3, &error));
+    EXPECT_EQ(error, "The file " + existing + " is write-protected.");
+    EXPECT_FALSE(CopyTemplate("LFQ", existing, &error)); // File New refuses it like every save
+    EXPECT_EQ(error, "The file " + existing + " is write-protected.");
+    EXPECT_EQ(ReadAll(existing), before);
+
+    EXPECT_FALSE(SaveLfq(path("ro/new.lfq"), "New", 2, 3, &error));
+    EXPECT_EQ(error, "The folder " + QDir::toNativeSeparators(path("ro")) + " is write-protected.");
+    EXPECT_FALSE(CopyTemplate("LFQ", path("ro/new.lfq"), &error));
+    EXPECT_EQ(error, "The folder " + QDir::toNativeSeparators(path("ro")) + " is write-protected.");
+    EXPECT_EQ(FilesIn(path("ro")), QStringList{"kept.lfq"});
+}
+
+TEST_F(TempDirTest, AFullDiskIsSaidSoAndThePreviousFileStays)
+{
+    ASSERT_TRUE(QDir(dir_.path()).mkdir("small"));
+    ScopedTmpfs mount(path("small"), "size=96k");
+    if (!mount.mounted())
+        GTEST_SKIP() << "mounting a file system is not allowed here";
+    const QString file = path("small/full.lfq");
+    QString error;
+    ASSERT_TRUE(SaveLfq(file, "Small", 2, 3, &error)) << error.toStdString();
+    const QByteArray before = ReadAll(file);
+
+    // 60,000 records do not fit beside it.
+    EXPECT_FALSE(SaveLfq(file, "Large", 200, 300, &error));
+    EXPECT_EQ(error, "The disk is full.");
+    EXPECT_EQ(ReadAll(file), before);
+    // Neither does a second copy of the template (File New, Save As).
+    const QString big = path("big.lfq");
+    ASSERT_TRUE(SaveLfq(big, "Large", 200, 300, &error));
+    EXPECT_FALSE(CopyFileReplacing(big, file, &error));
+    EXPECT_EQ(error, "The disk is full.");
+    EXPECT_EQ(ReadAll(file), before);
+    EXPECT_EQ(FilesIn(path("small")), QStringList{"full.lfq"});
+}
