@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTextBrowser>
 #include <QToolBar>
 #include <QUrl>
@@ -46,4 +47,14 @@ bool HelpWindow::showPage(const QString& path)
 QString HelpWindow::IndexPath()
 {
     return QDir(ProgramFolder()).filePath(QStringLiteral("Help/index.html"));
+}
+
+QString HelpWindow::PagePath(const QString& windowName)
+{
+    // Window names are identifiers; anything else never names a page.
+    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z][A-Za-z0-9_]*$"));
+    if (!identifier.match(windowName).hasMatch())
+        return {};
+    const QString path = QDir(ProgramFolder()).filePath(QStringLiteral("Help/%1.html").arg(windowName));
+    return QFileInfo(path).isFile() ? path : QString();
 }

@@ -13,6 +13,8 @@ public:
 
     // The index page of the program's Help folder.
     static QString IndexPath();
+    // The page of one window, Help/<window name>.html; empty when it has none.
+    static QString PagePath(const QString& windowName);
 
 private:
     QTextBrowser* browser_;

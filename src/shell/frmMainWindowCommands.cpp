@@ -155,7 +155,15 @@ void frmMain::mnuHelpContents_Click()
             helpWindow_ = new HelpWindow(this);
             helpWindow_->setAttribute(Qt::WA_DeleteOnClose);
         }
-        helpWindow_->showPage(index);
+        // F1 (and Contents) over a window that has its own page shows that
+        // page; every page links back to the contents.
+        QString page = index;
+        if (QMdiSubWindow* active = mdiArea_->activeSubWindow(); active && active->widget()) {
+            const QString own = HelpWindow::PagePath(active->widget()->objectName());
+            if (!own.isEmpty())
+                page = own;
+        }
+        helpWindow_->showPage(page);
         helpWindow_->show();
         helpWindow_->raise();
         helpWindow_->activateWindow();

@@ -85,6 +85,28 @@ TEST_F(ShellTest, HelpContentsShowsTheIndexAndAMissingHelpFolderStaysSilent)
     EXPECT_EQ(w.helpWindow(), shown); // one help window
 }
 
+TEST_F(ShellTest, HelpOverAWindowWithItsOwnPageShowsThatPage)
+{
+    frmMain& w = main();
+    QDir().mkpath(QDir(programFolder()).filePath("Help"));
+    writePage(QDir(programFolder()).filePath("Help/index.html"), "Tanvo II Help", "<h1>Contents</h1>");
+    writePage(QDir(programFolder()).filePath("Help/frmOwnPage.html"), "Own page", "<p>Own</p>");
+
+    struct Case { const char* windowName; const char* title; };
+    const Case cases[] = {{"frmOwnPage", "Own page"}, {"frmWithoutPage", "Tanvo II Help"}, {"../index", "Tanvo II Help"}};
+    for (const Case& c : cases) {
+        auto* child = new QWidget;
+        child->setObjectName(QString::fromLatin1(c.windowName));
+        QMdiSubWindow* sub = w.mdiArea()->addSubWindow(child);
+        sub->show();
+        w.mdiArea()->setActiveSubWindow(sub);
+        trigger("mnuHelpContents");
+        ASSERT_NE(w.helpWindow(), nullptr);
+        EXPECT_EQ(w.helpWindow()->browser()->documentTitle(), c.title) << c.windowName;
+        sub->close();
+    }
+}
+
 TEST(HelpPages, TheShippedPagesLinkToPagesThatExist)
 {
     // The build copies the repository's Help folder beside the executable.
