@@ -7,7 +7,7 @@
 // Only rows whose weighting factor is filled are saved (an empty age or
 // measure in such a row is stored as 0); leaving an empty cell fills it
 // (Age 0.001, the measure 1 and then an empty W.F. 1).
-#include "editors/other/OtherDataEditor.h"
+#include "editors/frame/EditorFrame.h"
 
 #include <QStringList>
 
@@ -40,10 +40,11 @@ struct AgeTableFormat {
     QString printJobName;
 };
 
-class AgeTableEditor : public OtherDataEditor {
+class AgeTableEditor : public EditorFrame {
     Q_OBJECT
 public:
-    void CheckCellValues(int col, int row) override;
+    // Fills the cell the active cell leaves when it is empty.
+    void CheckCellValues(int col, int row);
 
     // ---- controls; the editors give them their own names
     std::vector<QLabel*> lbl;          // design indexes; an index without a label is null
@@ -54,11 +55,11 @@ public:
 protected:
     AgeTableEditor(AgeTableFormat format, QWidget* parent);
 
-    void writeFile(Database& db) override;
-    void readFile(Database& db) override;
-    bool validateForSave() override;
+    std::function<void()> readFile(Database& db) override;
+    bool prepareSave(const QString& path) override;
+    void writeRecords(Database& db) override;
     bool fillReport(SpreadGridModel& out) override;
-    QString printJobName() const override { return format_.printJobName; }
+    void leaveCell(int col, int row, int, int, bool*) override { CheckCellValues(col, row); }
 
 private:
     AgeTableFormat format_;

@@ -10,7 +10,7 @@ public:
     explicit frmCAA(QWidget* parent = nullptr);
 
     // The controls under the window's own names.
-    std::array<QGroupBox*, 2>& fraCAA = fra;
+    std::array<QGroupBox*, 3>& fraCAA = fra;
     std::vector<QLabel*>& lblCAA = lbl;          // 0, 1, 3 and 4
     std::array<QLineEdit*, 2>& txtCAA = txt;     // species name, other identifier
     QDateEdit*& dtCAA = dt;                      // hidden

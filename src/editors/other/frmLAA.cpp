@@ -25,7 +25,7 @@ AgeTableFormat lengthAtAgeFormat()
     f.reportLabels = {QStringLiteral("Species name:"),
                       QStringLiteral("Other identifier:"),
                       QStringLiteral("Sampling date:"),
-                      QStringLiteral("Unit of lenth measurement:"),
+                      QStringLiteral("Unit of length measurement:"),
                       QStringLiteral("Type of measurement:"),
                       QStringLiteral("Unit of age measurement:")};
     f.printJobName = QStringLiteral("Tanvo 2: Length-at-Age");

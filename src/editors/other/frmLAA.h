@@ -9,7 +9,7 @@ public:
     explicit frmLAA(QWidget* parent = nullptr);
 
     // The controls under the window's own names.
-    std::array<QGroupBox*, 2>& fraLAA = fra;
+    std::array<QGroupBox*, 3>& fraLAA = fra;
     std::vector<QLabel*>& lblLAA = lbl;          // 0 to 5
     std::array<QLineEdit*, 2>& txtLAA = txt;     // species name, other identifier
     QDateEdit*& dtLAA = dt;
