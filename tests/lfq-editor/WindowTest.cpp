@@ -321,10 +321,8 @@ TEST_F(LfqEditorTest, OpeningADamagedFileSaysSo)
         const char* sql;
     };
     const std::vector<Case> cases = {
-        {"unit not in the list", "INSERT INTO \"Grouped_LF\" VALUES ('Sp', '', 'ft', 'Others', 1, 1, '')"},
-        {"type not in the list", "INSERT INTO \"Grouped_LF\" VALUES ('Sp', '', 'cm', 'Girth', 1, 1, '')"},
         {"Null species", "INSERT INTO \"Grouped_LF\" VALUES (NULL, '', 'cm', 'Others', 1, 1, '')"},
-        {"no header", nullptr},
+        {"frequencies without a header", "INSERT INTO \"GLF_Measures\" VALUES (1, 1, 5)"},
         {"missing table", "DROP TABLE \"GLF_Measures\""},
         {"sample number beyond the matrix", "INSERT INTO \"Grouped_LF\" VALUES ('Sp', '', 'cm', 'Others', 1, 1, '')"},
     };

@@ -16,7 +16,7 @@
 #include "datafiles/FileHelpers.h"
 #include "datafiles/LengthClasses.h"
 #include "datafiles/SampleSubheaders.h"
-#include "editors/lf/LFQFileSave.h"
+#include "datafiles/LFQWriter.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -27,33 +27,6 @@
 #include <algorithm>
 
 namespace {
-
-struct OpenFailure {};
-
-QString requireText(const Statement& row, const char* field)
-{
-    const QVariant v = row.value(QLatin1String(field));
-    if (!v.isValid() || v.isNull())
-        throw OpenFailure{};
-    return v.toString();
-}
-
-double requireNumber(const Statement& row, const char* field)
-{
-    const int column = row.columnIndex(QLatin1String(field));
-    double value = 0;
-    if (column < 0 || !row.number(column, value))
-        throw OpenFailure{};
-    return value;
-}
-
-void selectListItem(QComboBox* list, const QString& text)
-{
-    const int index = list->findText(text, Qt::MatchExactly);
-    if (index < 0)
-        throw OpenFailure{}; // a value the list does not offer
-    list->setCurrentIndex(index);
-}
 
 // "5/6/1998": the header of a sample column as an opened file shows it.
 QString plainDate(const SampleSubheader& h)
@@ -79,65 +52,63 @@ bool headerDate(const QString& text, SampleSubheader& h)
 
 // --------------------------------------------------------------------- open
 
-bool frmLFQ::OpenFile()
+std::function<void()> frmLFQ::readFile(Database& db)
 {
-    loading_ = true;
-    bool failed = false;
-    try {
-        WaitCursor wait;
-        Database db(Caption(), Database::Mode::ReadOnly);
+    Statement header = db.prepare(QStringLiteral("SELECT * FROM \"Grouped_LF\""));
+    if (!header.step())
+        throw OpenFailure{};
+    const QString species = requireText(header, "Speciesname");
+    const QString other = requireText(header, "Other_ID");
+    const QString unit = requireText(header, "Unit_Of_Measurement");
+    const QString type = requireText(header, "Type_Of_Measurement");
+    const double smallest = requireNumber(header, "Smallest_ML");
+    const double interval = requireNumber(header, "Class_Interval");
+    if (!(interval > 0))
+        throw OpenFailure{};
+    const QString remarks = requireText(header, "Remarks");
 
-        Statement header = db.prepare(QStringLiteral("SELECT * FROM \"Grouped_LF\""));
-        if (!header.step())
+    // The matrix, in the order stored. A sample number or class beyond
+    // the number of records cannot belong to a whole matrix.
+    struct Cell {
+        int col, row;
+        double frequency;
+    };
+    std::vector<Cell> cells;
+    const double records = db.scalar(QStringLiteral("SELECT COUNT(*) FROM \"GLF_Measures\"")).toDouble();
+    Statement measures = db.prepare(QStringLiteral("SELECT * FROM \"GLF_Measures\" ORDER BY rowid"));
+    const int sampleField = requireColumn(measures, "SampleNo");
+    const int midField = requireColumn(measures, "Midlength");
+    const int frequencyField = requireColumn(measures, "Frequency");
+    int maxCols = 0;
+    int maxRows = 10; // a new window's rows
+    while (measures.step()) {
+        std::int64_t sample = 0;
+        double midlength = 0, frequency = 0;
+        if (!measures.integer(sampleField, sample) || !measures.number(midField, midlength) ||
+            !measures.number(frequencyField, frequency))
             throw OpenFailure{};
-        txtLFQ[0]->setText(requireText(header, "Speciesname"));
-        txtLFQ[1]->setText(requireText(header, "Other_ID"));
-        selectListItem(cmbLFQ[0], requireText(header, "Unit_Of_Measurement"));
-        selectListItem(cmbLFQ[1], requireText(header, "Type_Of_Measurement"));
-        const double smallest = requireNumber(header, "Smallest_ML");
-        const double interval = requireNumber(header, "Class_Interval");
-        if (!(interval > 0))
+        const std::int32_t row = ComputeClassNumber(midlength, smallest, interval);
+        if (sample < 1 || sample > records || row < 1 || row > records)
             throw OpenFailure{};
+        maxCols = std::max(maxCols, static_cast<int>(sample));
+        maxRows = std::max(maxRows, static_cast<int>(row));
+        if (frequency > 0)
+            cells.push_back({static_cast<int>(sample), row, frequency});
+    }
+
+    // The sample headers: the first record of each sample number.
+    const std::vector<SampleSubheader> headers = ReadSubheaders(db);
+
+    return [=, this] {
+        txtLFQ[0]->setText(species);
+        txtLFQ[1]->setText(other);
+        ShowListValue(cmbLFQ[0], unit);
+        ShowListValue(cmbLFQ[1], type);
         txtLFQ[2]->setText(NumberToText(smallest));
         txtLFQ[3]->setText(NumberToText(interval));
-        rtxtLFQ->setPlainText(requireText(header, "Remarks"));
+        rtxtLFQ->setPlainText(remarks);
         smallestML_ = static_cast<float>(smallest);
         classInterval_ = static_cast<float>(interval);
-
-        // The matrix, in the order stored. A sample number or class beyond
-        // the number of records cannot belong to a whole matrix.
-        struct Cell {
-            int col, row;
-            double frequency;
-        };
-        std::vector<Cell> cells;
-        const double records = db.scalar(QStringLiteral("SELECT COUNT(*) FROM \"GLF_Measures\"")).toDouble();
-        Statement measures = db.prepare(QStringLiteral("SELECT * FROM \"GLF_Measures\" ORDER BY rowid"));
-        const int sampleField = measures.columnIndex(QStringLiteral("SampleNo"));
-        const int midField = measures.columnIndex(QStringLiteral("Midlength"));
-        const int frequencyField = measures.columnIndex(QStringLiteral("Frequency"));
-        if (sampleField < 0 || midField < 0 || frequencyField < 0)
-            throw OpenFailure{};
-        int maxCols = 0;
-        int maxRows = 10; // a new window's rows
-        while (measures.step()) {
-            std::int64_t sample = 0;
-            double midlength = 0, frequency = 0;
-            if (!measures.integer(sampleField, sample) || !measures.number(midField, midlength) ||
-                !measures.number(frequencyField, frequency))
-                throw OpenFailure{};
-            const std::int32_t row = ComputeClassNumber(midlength, smallest, interval);
-            if (sample < 1 || sample > records || row < 1 || row > records)
-                throw OpenFailure{};
-            maxCols = std::max(maxCols, static_cast<int>(sample));
-            maxRows = std::max(maxRows, static_cast<int>(row));
-            if (frequency > 0)
-                cells.push_back({static_cast<int>(sample), row, frequency});
-        }
-
-        // The sample headers: the first record of each sample number.
-        const std::vector<SampleSubheader> headers = ReadSubheaders(db);
-        db.close();
 
         SpreadGridModel& m = *grdData_->model();
         m.BeginUpdate();
@@ -161,23 +132,10 @@ bool frmLFQ::OpenFile()
         m.EndUpdate();
         formatSampleColumns(1, maxCols);
         for (int c = 1; c <= maxCols; ++c)
-            grdData_->SetColWidth(c, kSampleColWidth);
+            setSampleColWidth(c);
         UpdateClassMidlength();
         updateSampleButtons();
-    } catch (const OpenFailure&) {
-        failed = true;
-    } catch (const DatabaseError&) {
-        failed = true;
-    }
-    loading_ = false;
-    if (failed) {
-        // The window keeps what was loaded so far and its saved flag.
-        ShowMessage(QString::fromLatin1(kCorruptedFileMessage), MsgButtons::OK, MsgIcon::Exclamation,
-                    QStringLiteral("Invalid Data"));
-        return false;
-    }
-    isSaved_ = true;
-    return true;
+    };
 }
 
 // --------------------------------------------------------------------- save
@@ -193,30 +151,10 @@ bool frmLFQ::checkLayoutBox(int index, double& value)
     return true;
 }
 
-bool frmLFQ::SaveFile()
+bool frmLFQ::prepareSave(const QString& path)
 {
-    return saveTo(Caption());
-}
-
-bool frmLFQ::SaveFileAs(const QString& path)
-{
-    // The file gets the type's extension whatever was typed.
-    QString target = path.trimmed();
-    if (target.isEmpty())
-        return false;
-    if (QFileInfo(target).suffix().compare(QLatin1String("lfq"), Qt::CaseInsensitive) != 0)
-        target += QStringLiteral(".lfq");
-    if (!saveTo(target))
-        return false;
-    SetCaption(target);
-    return true;
-}
-
-bool frmLFQ::saveTo(const QString& path)
-{
-    // 1. Every check comes first; nothing is written until all pass.
-    if (!CheckRequiredFields(requiredControls_))
-        return false;
+    // 1. Every check comes first (the required fields before this);
+    // nothing is written until all pass.
     double smallest = 0, interval = 0;
     if (!checkLayoutBox(2, smallest) || !checkLayoutBox(3, interval))
         return false;
@@ -278,7 +216,7 @@ bool frmLFQ::saveTo(const QString& path)
         sorted[static_cast<std::size_t>(k - 1)] = subheaders_[static_cast<std::size_t>(order(order.lo() + k - 1) - 1)];
     subheaders_ = std::move(sorted);
     bool ok = true;
-    const Array2<double> frequencies = GridFrequencies(m, &ok);
+    Array2<double> frequencies = GridFrequencies(m, &ok);
     if (!ok) {
         ShowMessage(QStringLiteral("A frequency of the grid is not a number. Data was not saved to disk."),
                     MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
@@ -295,27 +233,20 @@ bool frmLFQ::saveTo(const QString& path)
         subheaders_[static_cast<std::size_t>(k - 1)] = r;
     }
 
-    LFQHeader header;
-    header.SpeciesName = txtLFQ[0]->text();
-    header.OtherID = txtLFQ[1]->text();
-    header.Unit = cmbLFQ[0]->currentText();
-    header.MeasurementType = cmbLFQ[1]->currentText();
-    header.SmallestML = smallest;
-    header.ClassInterval = interval;
-    header.Remarks = rtxtLFQ->toPlainText();
-
-    // 3. All three tables at once, replacing the file only when complete.
-    QString error;
-    bool written = false;
-    {
-        WaitCursor wait;
-        written = SaveLFQFileAtomically(path, header, records, frequencies, &error);
-    }
-    if (!written) {
-        ShowMessage(QStringLiteral("File Save Error. File not saved!\n") + error, MsgButtons::OK, MsgIcon::Exclamation,
-                    QStringLiteral("Save Failed"));
-        return false;
-    }
-    isSaved_ = true;
+    pendingHeader_.SpeciesName = txtLFQ[0]->text();
+    pendingHeader_.OtherID = txtLFQ[1]->text();
+    pendingHeader_.Unit = cmbLFQ[0]->currentText();
+    pendingHeader_.MeasurementType = cmbLFQ[1]->currentText();
+    pendingHeader_.SmallestML = smallest;
+    pendingHeader_.ClassInterval = interval;
+    pendingHeader_.Remarks = rtxtLFQ->toPlainText();
+    pendingRecords_ = std::move(records);
+    pendingFrequencies_ = std::move(frequencies);
     return true;
+}
+
+bool frmLFQ::writeFile(const QString& buildingPath, QString* error)
+{
+    // 3. All three tables at once, into the fresh copy of the template.
+    return WriteLFQFile(buildingPath, pendingHeader_, pendingRecords_, pendingFrequencies_, error);
 }
