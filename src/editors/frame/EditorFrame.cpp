@@ -65,8 +65,57 @@ bool isFreshTemplate(Database& db, const QString& typeCode)
 }
 } // namespace
 
+HeaderFieldSpec SpeciesNameField(const QString& objectName, int requiredRank)
+{
+    HeaderFieldSpec f{HeaderFieldSpec::Kind::Text, QStringLiteral("Species name"), objectName};
+    f.requiredRank = requiredRank;
+    return f;
+}
+
+HeaderFieldSpec OtherIdField(const QString& objectName)
+{
+    return {HeaderFieldSpec::Kind::Text, QStringLiteral("Other identifier"), objectName};
+}
+
+std::vector<HeaderFieldSpec> SpeciesFields(const QString& suffix)
+{
+    return {SpeciesNameField(QStringLiteral("txt%1%2").arg(suffix).arg(0)),
+            OtherIdField(QStringLiteral("txt%1%2").arg(suffix).arg(1))};
+}
+
+FrameLayout EditorLayout(const QString& typeCode, const std::vector<HeaderFieldSpec>& moreFields,
+                         std::vector<DataColumnSpec> columns)
+{
+    FrameLayout f;
+    f.typeCode = typeCode;
+    f.windowName = QStringLiteral("frm") + typeCode;
+    f.fields = SpeciesFields(typeCode);
+    f.fields.insert(f.fields.end(), moreFields.begin(), moreFields.end());
+    f.columns = std::move(columns);
+    return f;
+}
+
+HeaderFieldSpec ListField(const QString& label, const QString& objectName, const QStringList& items)
+{
+    return {HeaderFieldSpec::Kind::List, label, objectName, items};
+}
+
+const QStringList& LengthUnits()
+{
+    static const QStringList units = {QStringLiteral("cm"), QStringLiteral("mm"), QStringLiteral("in")};
+    return units;
+}
+
+QStringList MeasurementTypes(const QString& last)
+{
+    return {QStringLiteral("Total length (TL)"), QStringLiteral("Standard length (SL)"),
+            QStringLiteral("Fork length (FL)"),  QStringLiteral("Shell length (SL)"),
+            QStringLiteral("Mantle length (ML)"), last};
+}
+
 EditorFrame::EditorFrame(FrameLayout layout, QWidget* parent) : EditorWindow(parent), layout_(std::move(layout))
 {
+    setObjectName(layout_.windowName);
     buildHeader();
     buildData();
     shapeGrid();
@@ -483,6 +532,76 @@ QString EditorFrame::SingleText(double value)
     return text.replace(QLatin1Char('.'), GetDecimalSeparator());
 }
 
+Statement EditorFrame::requireHeader(Database& db, const QString& table)
+{
+    Statement header = db.prepare(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(QuoteIdentifier(table)));
+    if (!header.step())
+        throw OpenFailure{}; // a file with records and no header
+    return header;
+}
+
+QStringList EditorFrame::requireTexts(const Statement& row, const std::vector<const char*>& fields)
+{
+    QStringList texts;
+    for (const char* field : fields)
+        texts << requireText(row, field);
+    return texts;
+}
+
+std::vector<std::vector<QString>> EditorFrame::readCellTexts(Statement& st, const std::vector<const char*>& fields) const
+{
+    std::vector<int> columns;
+    for (const char* field : fields)
+        columns.push_back(requireColumn(st, field));
+    std::vector<std::vector<QString>> records;
+    while (st.step()) {
+        if (static_cast<int>(records.size()) >= layout_.maxRows)
+            throw OpenFailure{};
+        std::vector<QString>& texts = records.emplace_back(columns.size());
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            if (st.isNull(columns[c]))
+                continue; // shown as an empty cell
+            double value = 0;
+            if (!st.number(columns[c], value))
+                throw OpenFailure{};
+            texts[c] = SingleText(value);
+        }
+    }
+    return records;
+}
+
+void EditorFrame::showCellTexts(const std::vector<std::vector<QString>>& records)
+{
+    if (records.empty())
+        return; // the grid keeps its rows
+    SpreadGridModel& m = *grdData_->model();
+    m.BeginUpdate();
+    setDataRows(static_cast<int>(records.size()));
+    for (std::size_t r = 0; r < records.size(); ++r)
+        for (std::size_t c = 0; c < records[r].size(); ++c)
+            m.SetText(static_cast<int>(c) + 1, static_cast<int>(r) + 1, records[r][c]);
+    m.EndUpdate();
+}
+
+bool EditorFrame::reportCells(int rows, int cols, std::vector<std::vector<std::optional<float>>>& values) const
+{
+    const SpreadGridModel& m = *grdData_->model();
+    values.assign(static_cast<std::size_t>(std::max(rows, 0)), std::vector<std::optional<float>>(cols));
+    for (int r = 1; r <= rows; ++r)
+        for (int c = 1; c <= cols; ++c) {
+            if (m.Text(c, r).isEmpty())
+                continue;
+            bool ok = true;
+            const float value = ConvertTextToSingle(m.Text(c, r), &ok);
+            if (!ok) {
+                reportBadCell(r, c);
+                return false;
+            }
+            values[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(c - 1)] = value;
+        }
+    return true;
+}
+
 QString EditorFrame::requireText(const Statement& row, const char* field)
 {
     const int column = row.columnIndex(QLatin1String(field));
@@ -526,10 +645,7 @@ bool EditorFrame::saveTo(const QString& path)
     bool written = false;
     {
         WaitCursor wait;
-        written = SaveFileFromTemplate(
-            path, layout_.typeCode,
-            [this](const QString& building, QString* writeError) { return writeFile(building, writeError); },
-            &error);
+        written = writeFile(path, &error);
     }
     if (!written) {
         showSaveFailure(error);
@@ -539,19 +655,10 @@ bool EditorFrame::saveTo(const QString& path)
     return true;
 }
 
-bool EditorFrame::writeFile(const QString& buildingPath, QString* error)
+bool EditorFrame::writeFile(const QString& path, QString* error)
 {
-    try {
-        Database db(buildingPath);
-        Transaction transaction(db);
-        writeRecords(db);
-        transaction.commit();
-        return true;
-    } catch (const DatabaseError& e) {
-        if (error)
-            *error = e.message();
-        return false;
-    }
+    return WriteFileFromTemplate(
+        path, layout_.typeCode, [this](Database& db) { writeRecords(db); }, error);
 }
 
 void EditorFrame::showSaveFailure(const QString& error) const

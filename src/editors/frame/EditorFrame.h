@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <vector>
 
 class Database;
@@ -48,36 +49,50 @@ struct HeaderFieldSpec {
     Kind kind = Kind::Text;
     // The label's caption; also the box's tool tip, which names the field in
     // the required-field message.
-    QString label;
-    QString objectName;
-    QStringList items; // List: the choices, the first chosen in a new window
+    QString label{};
+    QString objectName{};
+    QStringList items{}; // List: the choices, the first chosen in a new window
     // Above 0: the field must not be blank on saving; the message names the
     // fields in rising rank.
     int requiredRank = 0;
     bool besidePrevious = false; // on the row of the field before it
     bool hidden = false;         // kept with the file, never shown or focused
-    QDate date;                  // Date: a new window's date
-    QDate minimumDate, maximumDate;
+    QDate date{};                // Date: a new window's date
+    QDate minimumDate{};
+    QDate maximumDate{};
     // Text holding a number: checked when it loses the focus; a number
     // outside [minimum, maximum] is refused with rangeMessage and cleared.
     bool numeric = false;
     float minimum = 0;
     float maximum = 0;
-    QString rangeMessage;
+    QString rangeMessage{};
 };
+
+// The fields most files share: the required species name, the other
+// identifier, and lists of fixed items.
+HeaderFieldSpec SpeciesNameField(const QString& objectName, int requiredRank = 1);
+HeaderFieldSpec OtherIdField(const QString& objectName);
+// Both, named "txt<suffix>0" and "txt<suffix>1".
+std::vector<HeaderFieldSpec> SpeciesFields(const QString& suffix);
+HeaderFieldSpec ListField(const QString& label, const QString& objectName, const QStringList& items);
+// "cm", "mm", "in".
+const QStringList& LengthUnits();
+// The six types of length measurement; the last one is named as given
+// ("Others", or "Others/Unknown" in the files of ages and growth).
+QStringList MeasurementTypes(const QString& last);
 
 // One data column of grdData: float cells with these decimals and limits.
 struct DataColumnSpec {
-    QString title;
+    QString title{};
     double width = 7; // characters
     int decimals = 2;
     double minimum = 0;
     double maximum = 0;
     bool rightAligned = true;
-    QColor backColor; // invalid: the grid's own
+    QColor backColor{}; // invalid: the grid's own
     // The widest value the column is to show whole (a date's year, an s.d.
     // with its decimals); the column is made wide enough for it.
-    QString widest;
+    QString widest{};
 };
 
 // Rows of a record table pass through 16-bit numbers in the files' other
@@ -101,6 +116,7 @@ enum class SaveAsKind {
 // What tells one editor's frame from another's.
 struct FrameLayout {
     QString typeCode; // "LAA": the template type and the extension Save As gives
+    QString windowName; // the window's object name, "frmLAA"
     std::vector<HeaderFieldSpec> fields;
     QString dataCaption = QStringLiteral("Frequencies");
     QString cornerTitle = QStringLiteral("Obs");
@@ -127,6 +143,12 @@ struct FrameLayout {
     QString printJobName;
     int minimumSide = 420; // pixels: 6300 twips
 };
+
+// The layout of the editor of a type ("MSD"): window frmMSD, its header
+// fields the species name, the other identifier ("txtMSD0", "txtMSD1") and then
+// the fields given, and the data columns given.
+FrameLayout EditorLayout(const QString& typeCode, const std::vector<HeaderFieldSpec>& moreFields,
+                         std::vector<DataColumnSpec> columns = {});
 
 class EditorFrame : public EditorWindow {
     Q_OBJECT
@@ -199,9 +221,10 @@ protected:
         (void)path;
         return true;
     }
-    // Fills the fresh copy of the template at buildingPath; false with the
-    // reason when it cannot. By default opens it and writes writeRecords in one transaction.
-    virtual bool writeFile(const QString& buildingPath, QString* error);
+    // Writes the whole file at path from the type's template, all or nothing
+    // (TemplateFileSave); false with the reason when it could not. By default
+    // writeRecords fills the fresh copy in one transaction.
+    virtual bool writeFile(const QString& path, QString* error);
     // The records, inside one transaction; throws DatabaseError.
     virtual void writeRecords(Database& db) { (void)db; }
     // A name for Save As that the editor refuses (it has told the user); the
@@ -285,6 +308,18 @@ protected:
     bool isLoading() const { return loading_; }
 
     // ---- reading helpers; OpenFailure when the field is missing or Null
+    // The header record: the first row of the table; OpenFailure when it has none.
+    static Statement requireHeader(Database& db, const QString& table);
+    static QStringList requireTexts(const Statement& row, const std::vector<const char*>& fields);
+    // The stored numbers of the fields, record by record in stored order, as
+    // cell texts (SingleText; Null gives an empty cell); OpenFailure on a
+    // value that is no number or beyond maxRows records.
+    std::vector<std::vector<QString>> readCellTexts(Statement& st, const std::vector<const char*>& fields) const;
+    // Puts records of cell texts into grid rows 1 ..; none leaves the grid's rows.
+    void showCellTexts(const std::vector<std::vector<QString>>& records);
+    // The numbers of grid columns 1 .. cols, rows 1 .. rows, for a report: an
+    // empty cell gives none; false, after its message, for a cell that is no number.
+    bool reportCells(int rows, int cols, std::vector<std::vector<std::optional<float>>>& values) const;
     static QString requireText(const Statement& row, const char* field);
     static double requireNumber(const Statement& row, const char* field);
     static int requireColumn(const Statement& st, const char* field);

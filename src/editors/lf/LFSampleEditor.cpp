@@ -3,6 +3,7 @@
 #include "common/NumericInput.h"
 #include "common/SpreadGrid.h"
 #include "datafiles/Database.h"
+#include "datafiles/TemplateFileSave.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -19,24 +20,16 @@ const QString kDateFormat = QStringLiteral("dd/MM/yyyy");
 
 FrameLayout frameLayoutOf(const SampleFileLayout& sample, const QString& suffix)
 {
-    FrameLayout f;
-    f.typeCode = sample.typeCode;
-    using Kind = HeaderFieldSpec::Kind;
-    f.fields = {
-        {Kind::Text, QStringLiteral("Species name"), QStringLiteral("txt%1%2").arg(suffix).arg(0)},
-        {Kind::Text, QStringLiteral("Other identifier"), QStringLiteral("txt%1%2").arg(suffix).arg(1)},
-        {Kind::Date, QStringLiteral("Sampling date"), QStringLiteral("dt") + suffix},
-        {Kind::List, QStringLiteral("Unit of measurement"), QStringLiteral("cmb%1%2").arg(suffix).arg(0),
-         {QStringLiteral("cm"), QStringLiteral("mm"), QStringLiteral("in")}},
-        {Kind::List, QStringLiteral("Type of measurement"), QStringLiteral("cmb%1%2").arg(suffix).arg(1),
-         {QStringLiteral("Total length (TL)"), QStringLiteral("Standard length (SL)"), QStringLiteral("Fork length (FL)"),
-          QStringLiteral("Shell length (SL)"), QStringLiteral("Mantle length (ML)"), QStringLiteral("Others")}},
-    };
-    f.fields[0].requiredRank = 1;
+    FrameLayout f = EditorLayout(
+        sample.typeCode,
+        {{HeaderFieldSpec::Kind::Date, QStringLiteral("Sampling date"), QStringLiteral("dt") + suffix},
+         ListField(QStringLiteral("Unit of measurement"), QStringLiteral("cmb%1%2").arg(suffix).arg(0), LengthUnits()),
+         ListField(QStringLiteral("Type of measurement"), QStringLiteral("cmb%1%2").arg(suffix).arg(1),
+                   MeasurementTypes(QStringLiteral("Others")))},
+        sample.columns);
     f.fields[2].date = kDefaultSamplingDate;
     f.fields[2].minimumDate = kFirstSamplingDate;
     f.fields[2].maximumDate = kLastSamplingDate;
-    f.columns = sample.columns;
     f.startRows = sample.startRows;
     f.enterColumn = sample.enterColumn;
     // One measurement or class per row, as many as the file holds.
@@ -124,20 +117,24 @@ std::function<void()> LFSampleEditor::readFile(Database& db)
 
 // ------------------------------------------------------------------- save
 
-bool LFSampleEditor::writeFile(const QString& buildingPath, QString* error)
+bool LFSampleEditor::writeFile(const QString& path, QString* error)
 {
     const ULFHeader header = HeaderFromWindow();
-    try {
-        Database db(buildingPath);
-        Transaction transaction(db);
-        writeHeader(db, header);
-        transaction.commit();
-    } catch (const DatabaseError& e) {
-        if (error)
-            *error = e.message();
-        return false;
-    }
-    return writeMeasures(buildingPath, error);
+    return SaveFileFromTemplate(
+        path, sample_.typeCode,
+        [this, &header](const QString& building, QString* writeError) {
+            try {
+                Database db(building);
+                Transaction transaction(db);
+                writeHeader(db, header);
+                transaction.commit();
+            } catch (const DatabaseError& e) {
+                *writeError = e.message();
+                return false;
+            }
+            return writeMeasures(building, writeError);
+        },
+        error);
 }
 
 // ----------------------------------------------------------------- report

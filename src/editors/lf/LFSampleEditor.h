@@ -35,6 +35,16 @@ inline const QDate kDefaultSamplingDate = QDate(2000, 7, 10);
 inline constexpr double kMinMeasure = 0.01;
 inline constexpr double kMaxMeasure = 99999999.99;
 
+// The controls under an editor's own names: fraULF, lblULF, txtULF, dtULF,
+// cmbULF and rtxtULF for TANVO_SAMPLE_EDITOR_CONTROLS(ULF).
+#define TANVO_SAMPLE_EDITOR_CONTROLS(suffix)                                                                           \
+    std::array<QGroupBox*, 3>& fra##suffix = fra;                                                                      \
+    std::array<QLabel*, 5>& lbl##suffix = lbl;                                                                         \
+    std::array<QLineEdit*, 2>& txt##suffix = txt;                                                                      \
+    QDateEdit*& dt##suffix = dt;                                                                                       \
+    std::array<QComboBox*, 2>& cmb##suffix = cmb;                                                                      \
+    QTextEdit*& rtxt##suffix = rtxt;
+
 class LFSampleEditor : public EditorFrame {
     Q_OBJECT
 public:
@@ -63,7 +73,7 @@ protected:
     virtual void afterOpen() {}
 
     std::function<void()> readFile(Database& db) override;
-    bool writeFile(const QString& buildingPath, QString* error) override;
+    bool writeFile(const QString& path, QString* error) override;
     bool fillReport(SpreadGridModel& out) override;
 
 private:

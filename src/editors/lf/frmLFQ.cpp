@@ -28,6 +28,8 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include <climits>
 
 namespace {
@@ -38,20 +40,13 @@ constexpr double kMaxFrequency = 99999999.99;
 namespace {
 FrameLayout groupedLayout()
 {
-    FrameLayout f;
-    f.typeCode = QStringLiteral("LFQ");
     using Kind = HeaderFieldSpec::Kind;
-    f.fields = {
-        {Kind::Text, QStringLiteral("Species name"), QStringLiteral("txtLFQ0")},
-        {Kind::Text, QStringLiteral("Other identifier"), QStringLiteral("txtLFQ1")},
-        {Kind::List, QStringLiteral("Unit of measurement"), QStringLiteral("cmbLFQ0"),
-         {QStringLiteral("cm"), QStringLiteral("mm"), QStringLiteral("in")}},
-        {Kind::List, QStringLiteral("Type of measurement"), QStringLiteral("cmbLFQ1"),
-         {QStringLiteral("Total length (TL)"), QStringLiteral("Standard length (SL)"), QStringLiteral("Fork length (FL)"),
-          QStringLiteral("Shell length (SL)"), QStringLiteral("Mantle length (ML)"), QStringLiteral("Others")}},
-        {Kind::Text, QStringLiteral("Smallest midlength"), QStringLiteral("txtLFQ2")},
-        {Kind::Text, QStringLiteral("Class interval"), QStringLiteral("txtLFQ3")},
-    };
+    FrameLayout f = EditorLayout(
+        QStringLiteral("LFQ"),
+        {ListField(QStringLiteral("Unit of measurement"), QStringLiteral("cmbLFQ0"), LengthUnits()),
+         ListField(QStringLiteral("Type of measurement"), QStringLiteral("cmbLFQ1"), MeasurementTypes(QStringLiteral("Others"))),
+         {Kind::Text, QStringLiteral("Smallest midlength"), QStringLiteral("txtLFQ2")},
+         {Kind::Text, QStringLiteral("Class interval"), QStringLiteral("txtLFQ3")}});
     // The required-field message names the class interval first, the species last.
     f.fields[0].requiredRank = 3;
     f.fields[4].requiredRank = 2;
@@ -73,9 +68,7 @@ FrameLayout groupedLayout()
 
 frmLFQ::frmLFQ(QWidget* parent) : EditorFrame(groupedLayout(), parent)
 {
-    setObjectName(QStringLiteral("frmLFQ"));
-    for (std::size_t i = 0; i < 6; ++i)
-        lblLFQ[i] = HeaderLabels()[i];
+    std::copy_n(HeaderLabels().begin(), 6, lblLFQ.begin());
     txtLFQ = {field<QLineEdit>(0), field<QLineEdit>(1), field<QLineEdit>(4), field<QLineEdit>(5)};
     cmbLFQ = {field<QComboBox>(2), field<QComboBox>(3)};
 

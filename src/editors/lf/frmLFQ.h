@@ -61,7 +61,7 @@ protected:
     std::function<void()> readFile(Database& db) override;
     // Every check, the samples put in date order; the file's contents kept for writeFile.
     bool prepareSave(const QString& path) override;
-    bool writeFile(const QString& buildingPath, QString* error) override;
+    bool writeFile(const QString& path, QString* error) override;
     // False when the class rows carry no midlengths yet (no class layout).
     bool fillReport(SpreadGridModel& out) override;
     void formatRows(int first, int last) override;

@@ -17,6 +17,7 @@
 #include "datafiles/LengthClasses.h"
 #include "datafiles/SampleSubheaders.h"
 #include "datafiles/LFQWriter.h"
+#include "datafiles/TemplateFileSave.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -54,18 +55,13 @@ bool headerDate(const QString& text, SampleSubheader& h)
 
 std::function<void()> frmLFQ::readFile(Database& db)
 {
-    Statement header = db.prepare(QStringLiteral("SELECT * FROM \"Grouped_LF\""));
-    if (!header.step())
-        throw OpenFailure{};
-    const QString species = requireText(header, "Speciesname");
-    const QString other = requireText(header, "Other_ID");
-    const QString unit = requireText(header, "Unit_Of_Measurement");
-    const QString type = requireText(header, "Type_Of_Measurement");
+    const Statement header = requireHeader(db, QStringLiteral("Grouped_LF"));
+    const QStringList texts =
+        requireTexts(header, {"Speciesname", "Other_ID", "Unit_Of_Measurement", "Type_Of_Measurement", "Remarks"});
     const double smallest = requireNumber(header, "Smallest_ML");
     const double interval = requireNumber(header, "Class_Interval");
     if (!(interval > 0))
         throw OpenFailure{};
-    const QString remarks = requireText(header, "Remarks");
 
     // The matrix, in the order stored. A sample number or class beyond
     // the number of records cannot belong to a whole matrix.
@@ -100,13 +96,13 @@ std::function<void()> frmLFQ::readFile(Database& db)
     const std::vector<SampleSubheader> headers = ReadSubheaders(db);
 
     return [=, this] {
-        txtLFQ[0]->setText(species);
-        txtLFQ[1]->setText(other);
-        ShowListValue(cmbLFQ[0], unit);
-        ShowListValue(cmbLFQ[1], type);
+        txtLFQ[0]->setText(texts[0]);
+        txtLFQ[1]->setText(texts[1]);
+        ShowListValue(cmbLFQ[0], texts[2]);
+        ShowListValue(cmbLFQ[1], texts[3]);
         txtLFQ[2]->setText(NumberToText(smallest));
         txtLFQ[3]->setText(NumberToText(interval));
-        rtxtLFQ->setPlainText(remarks);
+        rtxtLFQ->setPlainText(texts[4]);
         smallestML_ = static_cast<float>(smallest);
         classInterval_ = static_cast<float>(interval);
 
@@ -245,8 +241,13 @@ bool frmLFQ::prepareSave(const QString& path)
     return true;
 }
 
-bool frmLFQ::writeFile(const QString& buildingPath, QString* error)
+bool frmLFQ::writeFile(const QString& path, QString* error)
 {
-    // 3. All three tables at once, into the fresh copy of the template.
-    return WriteLFQFile(buildingPath, pendingHeader_, pendingRecords_, pendingFrequencies_, error);
+    // 3. All three tables at once, replacing the file only when complete.
+    return SaveFileFromTemplate(
+        path, QStringLiteral("LFQ"),
+        [this](const QString& building, QString* writeError) {
+            return WriteLFQFile(building, pendingHeader_, pendingRecords_, pendingFrequencies_, writeError);
+        },
+        error);
 }

@@ -40,23 +40,16 @@ const QString& smallestSD()
 namespace {
 FrameLayout meansAndSdLayout()
 {
-    FrameLayout f;
-    f.typeCode = QStringLiteral("MSD");
-    using Kind = HeaderFieldSpec::Kind;
-    f.fields = {
-        {Kind::Text, QStringLiteral("Species name"), QStringLiteral("txtMSD0")},
-        {Kind::Text, QStringLiteral("Other identifier"), QStringLiteral("txtMSD1")},
-        {Kind::List, QStringLiteral("Unit of length measurement"), QStringLiteral("cmbMSD0"),
-         {QStringLiteral("cm"), QStringLiteral("mm"), QStringLiteral("in")}},
-    };
-    f.fields[0].requiredRank = 1;
-    f.columns = {
-        {QStringLiteral("Day"), 4, 0, 1, 31, true, QColor(), QStringLiteral("31")},
-        {QStringLiteral("Month"), 5, 0, 1, 12, true, QColor(), QStringLiteral("12")},
-        {QStringLiteral("Year"), 5, 0, 1800, 2100, true, QColor(), QStringLiteral("2000")},
-        {QStringLiteral("Mean"), 7, 2, 0.01, 99999999.99, true, QColor(), QStringLiteral("1000.00")},
-        {QStringLiteral("s.d."), 8, 5, 0.00001, 999.99999, true, QColor(), QStringLiteral("100.00000")},
-    };
+    FrameLayout f = EditorLayout(
+        QStringLiteral("MSD"),
+        {ListField(QStringLiteral("Unit of length measurement"), QStringLiteral("cmbMSD0"), LengthUnits())},
+        {
+            {QStringLiteral("Day"), 4, 0, 1, 31, true, QColor(), QStringLiteral("31")},
+            {QStringLiteral("Month"), 5, 0, 1, 12, true, QColor(), QStringLiteral("12")},
+            {QStringLiteral("Year"), 5, 0, 1800, 2100, true, QColor(), QStringLiteral("2000")},
+            {QStringLiteral("Mean"), 7, 2, 0.01, 99999999.99, true, QColor(), QStringLiteral("1000.00")},
+            {QStringLiteral("s.d."), 8, 5, 0.00001, 999.99999, true, QColor(), QStringLiteral("100.00000")},
+        });
     f.maxRows = INT_MAX;
     f.enterAfterTyping = true;
     f.saveAs = SaveAsKind::Copy;
@@ -67,9 +60,7 @@ FrameLayout meansAndSdLayout()
 
 frmMSD::frmMSD(QWidget* parent) : EditorFrame(meansAndSdLayout(), parent)
 {
-    setObjectName(QStringLiteral("frmMSD"));
-    for (std::size_t i = 0; i < 3; ++i)
-        lblMSD[i] = HeaderLabels()[i];
+    std::copy_n(HeaderLabels().begin(), 3, lblMSD.begin());
     txtMSD = {field<QLineEdit>(0), field<QLineEdit>(1)};
     cmbMSD = {field<QComboBox>(2)};
     rtxtMSD->setObjectName(QStringLiteral("rtxtMSD"));

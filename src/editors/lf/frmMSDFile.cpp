@@ -49,13 +49,8 @@ const QString kInvalidData = QStringLiteral("Invalid Data");
 
 std::function<void()> frmMSD::readFile(Database& db)
 {
-    Statement header = db.prepare(QStringLiteral("SELECT * FROM \"MSD\""));
-    if (!header.step())
-        throw OpenFailure{};
-    const QString species = requireText(header, "Speciesname");
-    const QString other = requireText(header, "Other_ID");
-    const QString unit = requireText(header, "Unit_Of_Measurement");
-    const QString remarks = requireText(header, "Remarks");
+    const Statement header = requireHeader(db, QStringLiteral("MSD"));
+    const QStringList texts = requireTexts(header, {"Speciesname", "Other_ID", "Unit_Of_Measurement", "Remarks"});
     // Set by component separation only; kept for the next save.
     const int typeField = header.columnIndex(QStringLiteral("Type_Of_Measurement"));
     const QVariant measurementType = typeField < 0 ? QVariant() : header.value(typeField);
@@ -80,10 +75,10 @@ std::function<void()> frmMSD::readFile(Database& db)
             populations.emplace_back(std::nullopt);
     }
     return [=, this] {
-        txtMSD[0]->setText(species);
-        txtMSD[1]->setText(other);
-        ShowListValue(cmbMSD[0], unit);
-        rtxtMSD->setPlainText(remarks);
+        txtMSD[0]->setText(texts[0]);
+        txtMSD[1]->setText(texts[1]);
+        ShowListValue(cmbMSD[0], texts[2]);
+        rtxtMSD->setPlainText(texts[3]);
         measurementType_ = measurementType;
         if (records.empty())
             return;

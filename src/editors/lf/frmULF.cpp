@@ -30,7 +30,6 @@ frmULF::frmULF(QWidget* parent)
                       1},
                      QStringLiteral("ULF"), parent)
 {
-    setObjectName(QStringLiteral("frmULF"));
     for (QComboBox* list : cmbULF)
         connect(list, &QComboBox::activated, this, [this] { UpdateMeasurementTitle(); });
     // Enter moves on: species to other identifier to the date; unit to type to the grid.

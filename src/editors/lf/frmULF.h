@@ -16,12 +16,7 @@ public:
     void UpdateMeasurementTitle();
 
     // ---- controls, with the names of the window's design
-    std::array<QGroupBox*, 3>& fraULF = fra;
-    std::array<QLabel*, 5>& lblULF = lbl;
-    std::array<QLineEdit*, 2>& txtULF = txt;
-    QDateEdit*& dtULF = dt;
-    std::array<QComboBox*, 2>& cmbULF = cmb;
-    QTextEdit*& rtxtULF = rtxt;
+    TANVO_SAMPLE_EDITOR_CONTROLS(ULF)
 
 protected:
     void writeHeader(Database& db, const ULFHeader& header) const override;

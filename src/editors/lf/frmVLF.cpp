@@ -51,7 +51,6 @@ frmVLF::frmVLF(QWidget* parent)
                       1},
                      QStringLiteral("VLF"), parent)
 {
-    setObjectName(QStringLiteral("frmVLF"));
     chkDecimal = new QCheckBox(QStringLiteral("Display decimal position"), fraVLF[1]);
     chkDecimal->setChecked(false);
     gridColumn->insertWidget(0, chkDecimal);

@@ -29,12 +29,7 @@ public:
     void CheckCellValues(std::int32_t& col, std::int32_t& row);
 
     // ---- controls, with the names of the window's design
-    std::array<QGroupBox*, 3>& fraVLF = fra;
-    std::array<QLabel*, 5>& lblVLF = lbl;
-    std::array<QLineEdit*, 2>& txtVLF = txt;
-    QDateEdit*& dtVLF = dt;
-    std::array<QComboBox*, 2>& cmbVLF = cmb;
-    QTextEdit*& rtxtVLF = rtxt;
+    TANVO_SAMPLE_EDITOR_CONTROLS(VLF)
     QCheckBox* chkDecimal = nullptr; // "Display decimal position"
 
 protected:

@@ -29,12 +29,8 @@ const QDate kDefaultDate(2000, 7, 10);
 namespace {
 FrameLayout frameLayoutOf(const AgeTableFormat& format)
 {
-    FrameLayout f;
-    f.typeCode = format.typeCode;
+    FrameLayout f = EditorLayout(format.typeCode, {});
     using Kind = HeaderFieldSpec::Kind;
-    f.fields.push_back({Kind::Text, QStringLiteral("Species name"), QStringLiteral("txt%1%2").arg(format.typeCode).arg(0)});
-    f.fields.back().requiredRank = 1;
-    f.fields.push_back({Kind::Text, QStringLiteral("Other identifier"), QStringLiteral("txt%1%2").arg(format.typeCode).arg(1)});
     HeaderFieldSpec date{Kind::Date, QStringLiteral("Sampling date"), QStringLiteral("dt") + format.typeCode};
     date.date = kDefaultDate;
     // Kept with the file, never shown (catch at age): it cannot be changed here.
@@ -42,7 +38,7 @@ FrameLayout frameLayoutOf(const AgeTableFormat& format)
     f.fields.push_back(date);
     for (std::size_t i = 0; i < format.lists.size(); ++i) {
         const AgeTableFormat::List& spec = format.lists[i];
-        HeaderFieldSpec list{Kind::List, spec.label, QStringLiteral("cmb%1%2").arg(format.typeCode).arg(i), spec.items};
+        HeaderFieldSpec list = ListField(spec.label, QStringLiteral("cmb%1%2").arg(format.typeCode).arg(i), spec.items);
         list.besidePrevious = spec.besidePrevious;
         f.fields.push_back(list);
     }
@@ -55,7 +51,7 @@ FrameLayout frameLayoutOf(const AgeTableFormat& format)
     f.enterAfterTyping = true;
     f.enterColumn = kWeightCol;
     f.saveAs = SaveAsKind::Copy;
-    f.printJobName = format.printJobName;
+    f.printJobName = QStringLiteral("Tanvo 2: ") + format.title;
     return f;
 }
 } // namespace
@@ -63,7 +59,6 @@ FrameLayout frameLayoutOf(const AgeTableFormat& format)
 AgeTableEditor::AgeTableEditor(AgeTableFormat format, QWidget* parent)
     : EditorFrame(frameLayoutOf(format), parent), format_(std::move(format))
 {
-    setObjectName(QStringLiteral("frm") + format_.typeCode);
     lbl = HeaderLabels();
     txt = {field<QLineEdit>(0), field<QLineEdit>(1)};
     dt = field<QDateEdit>(2);
@@ -104,55 +99,27 @@ void AgeTableEditor::CheckCellValues(int col, int row)
 
 std::function<void()> AgeTableEditor::readFile(Database& db)
 {
-    Statement header = db.prepare(QStringLiteral("SELECT * FROM %1").arg(QuoteIdentifier(format_.headerTable)));
-    if (!header.step())
-        throw OpenFailure{}; // a header removed from a file with records
-    const QString species = requireText(header, "Speciesname");
-    const QString other = requireText(header, "Other_ID");
+    const Statement header = requireHeader(db, format_.typeCode);
+    const QStringList texts = requireTexts(header, {"Speciesname", "Other_ID", "Remarks"});
     const QDate date = SerialToDate(requireNumber(header, "Sampling_Date"));
     if (!date.isValid())
         throw OpenFailure{};
     QStringList listTexts;
     for (std::size_t i = 0; i < cmb.size(); ++i)
         listTexts << requireText(header, format_.lists[i].field.toLatin1().constData());
-    const QString remarks = requireText(header, "Remarks");
 
     Statement measures =
-        db.prepare(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(QuoteIdentifier(format_.measureTable)));
-    const int fields[3] = {requireColumn(measures, "Age"),
-                           requireColumn(measures, format_.measureField.toLatin1().constData()),
-                           requireColumn(measures, "WF")};
-    std::vector<std::array<QString, 3>> records;
-    while (measures.step()) {
-        if (static_cast<int>(records.size()) >= kMaxDataRows)
-            throw OpenFailure{};
-        std::array<QString, 3> texts;
-        for (int c = 0; c < 3; ++c) {
-            double value = 0;
-            if (measures.isNull(fields[c]))
-                continue; // shown as an empty cell
-            if (!measures.number(fields[c], value))
-                throw OpenFailure{};
-            texts[static_cast<std::size_t>(c)] = SingleText(value);
-        }
-        records.push_back(texts);
-    }
+        db.prepare(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(QuoteIdentifier(format_.typeCode + QStringLiteral("_Measures"))));
+    const QByteArray measureField = format_.measureField.toLatin1();
+    const auto records = readCellTexts(measures, {"Age", measureField.constData(), "WF"});
     return [=, this] {
-        txt[0]->setText(species);
-        txt[1]->setText(other);
+        txt[0]->setText(texts[0]);
+        txt[1]->setText(texts[1]);
         dt->setDate(date);
         for (std::size_t i = 0; i < cmb.size(); ++i)
             ShowListValue(cmb[i], listTexts[static_cast<int>(i)]);
-        rtxt->setPlainText(remarks);
-        if (records.empty())
-            return; // the grid keeps its rows
-        SpreadGridModel& m = *grdData()->model();
-        m.BeginUpdate();
-        setDataRows(static_cast<int>(records.size()));
-        for (int r = 1; r <= static_cast<int>(records.size()); ++r)
-            for (int c = 1; c <= 3; ++c)
-                m.SetText(c, r, records[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(c - 1)]);
-        m.EndUpdate();
+        rtxt->setPlainText(texts[2]);
+        showCellTexts(records);
     };
 }
 
@@ -193,12 +160,12 @@ void AgeTableEditor::writeRecords(Database& db)
         marks << QStringLiteral("?");
     }
     db.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                   .arg(QuoteIdentifier(format_.headerTable), quoted.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+                   .arg(QuoteIdentifier(format_.typeCode), quoted.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
                values);
 
     // Records in grid order; a row without a weighting factor is not saved.
     Statement insert = db.prepare(QStringLiteral("INSERT INTO %1 (%2, %3, %4) VALUES (?, ?, ?)")
-                                      .arg(QuoteIdentifier(format_.measureTable), QuoteIdentifier(QStringLiteral("Age")),
+                                      .arg(QuoteIdentifier(format_.typeCode + QStringLiteral("_Measures")), QuoteIdentifier(QStringLiteral("Age")),
                                            QuoteIdentifier(format_.measureField), QuoteIdentifier(QStringLiteral("WF"))));
     const SpreadGrid& g = *grdData();
     for (int r = 1; r <= g.MaxRows(); ++r) {
@@ -215,23 +182,12 @@ void AgeTableEditor::writeRecords(Database& db)
 
 bool AgeTableEditor::fillReport(SpreadGridModel& out)
 {
-    const SpreadGrid& g = *grdData();
     // Empty rows after the data are no part of the report; an empty cell
     // inside it is reported blank.
     const int n = lastFilledRow();
-    std::vector<std::array<std::optional<float>, 3>> values(static_cast<std::size_t>(n));
-    for (int r = 1; r <= n; ++r)
-        for (int c = 1; c <= 3; ++c) {
-            if (g.Text(c, r).isEmpty())
-                continue;
-            bool ok = true;
-            const float value = ConvertTextToSingle(g.Text(c, r), &ok);
-            if (!ok) {
-                reportBadCell(r, c);
-                return false;
-            }
-            values[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(c - 1)] = value;
-        }
+    std::vector<std::vector<std::optional<float>>> values;
+    if (!reportCells(n, 3, values))
+        return false;
 
     out.BeginUpdate();
     out.SetMaxCols(5);
@@ -262,7 +218,11 @@ bool AgeTableEditor::fillReport(SpreadGridModel& out)
     std::vector<QString> header = {txt[0]->text(), txt[1]->text(), dt->date().toString(QStringLiteral("dd/MM/yyyy"))};
     for (QComboBox* list : cmb)
         header.push_back(list->currentText());
-    writeReportHeader(out, format_.reportTitle, format_.reportLabels, header);
+    std::vector<QString> labels = {QStringLiteral("Species name:"), QStringLiteral("Other identifier:"),
+                                   QStringLiteral("Sampling date:")};
+    for (const AgeTableFormat::List& list : format_.lists)
+        labels.push_back(list.reportLabel.isEmpty() ? list.label + QLatin1Char(':') : list.reportLabel);
+    writeReportHeader(out, format_.title + QStringLiteral(" Data"), labels, header);
     out.SetText(2, 12, QStringLiteral("Obs."));
     out.SetText(3, 12, QStringLiteral("Age"));
     out.SetText(4, 12, format_.measureField);

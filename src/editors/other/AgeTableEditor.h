@@ -18,9 +18,8 @@ class QDateEdit;
 class QLineEdit;
 
 struct AgeTableFormat {
-    QString typeCode;     // "LAA"
-    QString headerTable;  // "LAA"
-    QString measureTable; // "LAA_Measures"
+    QString typeCode;     // "LAA": also the header table; the measures are in "LAA_Measures"
+    QString title;        // "Length-at-Age": the report's "... Data" and the print job's name
     QString measureField; // "Length": the field and the grid title of column 2
     double measureWidth = 7;
     // The sampling date is shown (length at age) or kept hidden (catch at age).
@@ -30,15 +29,22 @@ struct AgeTableFormat {
         QString field;
         QStringList items;
         bool besidePrevious = false; // on the row of the list before it
+        QString reportLabel{};       // empty: the label and ":"
     };
     std::vector<List> lists;
     // Enter in a header box moves to the next box, and from the last list into the grid.
     bool enterMovesOn = false;
-    QString reportTitle;
-    // Report labels of the species, other identifier, date and the lists.
-    std::vector<QString> reportLabels;
-    QString printJobName;
 };
+
+// The controls under an editor's own names: fraLAA, lblLAA, txtLAA, dtLAA,
+// cmbLAA and rtxtLAA for TANVO_AGE_TABLE_CONTROLS(LAA).
+#define TANVO_AGE_TABLE_CONTROLS(suffix)                                                                               \
+    std::array<QGroupBox*, 3>& fra##suffix = fra;                                                                      \
+    std::vector<QLabel*>& lbl##suffix = lbl;                                                                           \
+    std::array<QLineEdit*, 2>& txt##suffix = txt;                                                                      \
+    QDateEdit*& dt##suffix = dt;                                                                                       \
+    std::vector<QComboBox*>& cmb##suffix = cmb;                                                                        \
+    QTextEdit*& rtxt##suffix = rtxt;
 
 class AgeTableEditor : public EditorFrame {
     Q_OBJECT

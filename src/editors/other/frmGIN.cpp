@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QTextEdit>
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -29,19 +30,11 @@ bool isLengthCol(int col) { return col == 4 || col == 8; }
 namespace {
 FrameLayout growthIncrementLayout()
 {
-    FrameLayout f;
-    f.typeCode = QStringLiteral("GIN");
-    using Kind = HeaderFieldSpec::Kind;
-    f.fields = {
-        {Kind::Text, QStringLiteral("Species name"), QStringLiteral("txtGIN0")},
-        {Kind::Text, QStringLiteral("Other identifier"), QStringLiteral("txtGIN1")},
-        {Kind::List, QStringLiteral("Unit of length measurement"), QStringLiteral("cmbGIN0"),
-         {QStringLiteral("cm"), QStringLiteral("mm"), QStringLiteral("in")}},
-        {Kind::List, QStringLiteral("Type of measurement"), QStringLiteral("cmbGIN1"),
-         {QStringLiteral("Total length (TL)"), QStringLiteral("Standard length (SL)"), QStringLiteral("Fork length (FL)"),
-          QStringLiteral("Shell length (SL)"), QStringLiteral("Mantle length (ML)"), QStringLiteral("Others/Unknown")}},
-    };
-    f.fields[0].requiredRank = 1;
+    FrameLayout f = EditorLayout(
+        QStringLiteral("GIN"),
+        {ListField(QStringLiteral("Unit of length measurement"), QStringLiteral("cmbGIN0"), LengthUnits()),
+         ListField(QStringLiteral("Type of measurement"), QStringLiteral("cmbGIN1"),
+                   MeasurementTypes(QStringLiteral("Others/Unknown")))});
     f.fields[3].besidePrevious = true;
     const QColor yellow(255, 255, 0);
     for (int half = 0; half < 2; ++half) {
@@ -61,9 +54,7 @@ FrameLayout growthIncrementLayout()
 
 frmGIN::frmGIN(QWidget* parent) : EditorFrame(growthIncrementLayout(), parent)
 {
-    setObjectName(QStringLiteral("frmGIN"));
-    for (std::size_t i = 0; i < 4; ++i)
-        lblGIN[i] = HeaderLabels()[i];
+    std::copy_n(HeaderLabels().begin(), 4, lblGIN.begin());
     txtGIN = {field<QLineEdit>(0), field<QLineEdit>(1)};
     cmbGIN = {field<QComboBox>(2), field<QComboBox>(3)};
     addEnterChain({txtGIN[0], txtGIN[1], cmbGIN[0], cmbGIN[1], grdData_});
@@ -167,50 +158,18 @@ void frmGIN::writeRecords(Database& db)
 
 std::function<void()> frmGIN::readFile(Database& db)
 {
-    Statement header = db.prepare(QStringLiteral("SELECT * FROM \"GIN\""));
-    if (!header.step())
-        throw OpenFailure{};
-    const QString species = requireText(header, "Speciesname");
-    const QString other = requireText(header, "Other_ID");
-    const QString unit = requireText(header, "Unit_Of_Measurement");
-    const QString type = requireText(header, "Type_Of_Measurement");
-    const QString remarks = requireText(header, "Remarks");
-
+    const Statement header = requireHeader(db, QStringLiteral("GIN"));
+    const QStringList texts =
+        requireTexts(header, {"Speciesname", "Other_ID", "Unit_Of_Measurement", "Type_Of_Measurement", "Remarks"});
     Statement measures = db.prepare(QStringLiteral("SELECT * FROM \"GIN_Measures\" ORDER BY rowid"));
-    std::array<int, kCols> fields{};
-    for (int c = 0; c < kCols; ++c)
-        fields[static_cast<std::size_t>(c)] = requireColumn(measures, kFields[c]);
-    std::vector<std::array<QString, kCols>> records;
-    while (measures.step()) {
-        if (static_cast<int>(records.size()) >= kMaxDataRows)
-            throw OpenFailure{};
-        std::array<QString, kCols> texts;
-        for (int c = 0; c < kCols; ++c) {
-            const int field = fields[static_cast<std::size_t>(c)];
-            if (measures.isNull(field))
-                continue;
-            double value = 0;
-            if (!measures.number(field, value))
-                throw OpenFailure{};
-            texts[static_cast<std::size_t>(c)] = SingleText(value);
-        }
-        records.push_back(texts);
-    }
+    const auto records = readCellTexts(measures, std::vector<const char*>(std::begin(kFields), std::end(kFields)));
     return [=, this] {
-        txtGIN[0]->setText(species);
-        txtGIN[1]->setText(other);
-        ShowListValue(cmbGIN[0], unit);
-        ShowListValue(cmbGIN[1], type);
-        rtxt->setPlainText(remarks);
-        if (records.empty())
-            return;
-        SpreadGridModel& m = *grdData()->model();
-        m.BeginUpdate();
-        setDataRows(static_cast<int>(records.size()));
-        for (int r = 1; r <= static_cast<int>(records.size()); ++r)
-            for (int c = 1; c <= kCols; ++c)
-                m.SetText(c, r, records[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(c - 1)]);
-        m.EndUpdate();
+        txtGIN[0]->setText(texts[0]);
+        txtGIN[1]->setText(texts[1]);
+        ShowListValue(cmbGIN[0], texts[2]);
+        ShowListValue(cmbGIN[1], texts[3]);
+        rtxt->setPlainText(texts[4]);
+        showCellTexts(records);
     };
 }
 
@@ -218,23 +177,12 @@ std::function<void()> frmGIN::readFile(Database& db)
 
 bool frmGIN::fillReport(SpreadGridModel& out)
 {
-    const SpreadGrid& g = *grdData();
     // Empty rows after the data are no part of the report; an empty cell
     // inside it is reported blank.
     const int n = lastFilledRow();
-    std::vector<std::array<std::optional<float>, kCols>> values(static_cast<std::size_t>(n));
-    for (int r = 1; r <= n; ++r)
-        for (int c = 1; c <= kCols; ++c) {
-            if (g.Text(c, r).isEmpty())
-                continue;
-            bool ok = true;
-            const float value = ConvertTextToSingle(g.Text(c, r), &ok);
-            if (!ok) {
-                reportBadCell(r, c);
-                return false;
-            }
-            values[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(c - 1)] = value;
-        }
+    std::vector<std::vector<std::optional<float>>> values;
+    if (!reportCells(n, kCols, values))
+        return false;
 
     out.BeginUpdate();
     out.SetMaxCols(10);
