@@ -126,6 +126,10 @@ TEST_F(LfqEditorTest, AddSampleShowsTheTipOnceAndACancelledHeaderRemovesTheNewCo
     // Cancelling the header of an existing sample drops trailing samples without values.
     addSample(w, "6/6/1998", {});
     ASSERT_EQ(w.grdData()->MaxCols(), 2);
+    // After OK the new column's first cell takes the typing.
+    EXPECT_EQ(w.focusWidget(), w.grdData());
+    EXPECT_EQ(w.grdData()->ActiveCol(), 2);
+    EXPECT_EQ(w.grdData()->ActiveRow(), 1);
     w.grdData()->SetActiveCell(1, 1);
     answers.push_back({"", "", "", {}, true});
     w.cmdLFQ[0]->click();

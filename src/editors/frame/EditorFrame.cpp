@@ -373,14 +373,16 @@ void EditorFrame::commitOpenCell()
 {
     if (!grdData_->IsEditing())
         return;
-    QWidget* editor = QApplication::focusWidget();
-    while (editor && editor->parentWidget() != grdData_->viewport())
-        editor = editor->parentWidget();
-    if (!editor)
-        return;
+    // The cell editor is a child of the grid's viewport; its value goes into
+    // the cell before the model changes under it.
     QAbstractItemDelegate* delegate = grdData_->itemDelegate();
-    emit delegate->commitData(editor);
-    emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
+    for (QWidget* editor : grdData_->viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!editor->isVisible())
+            continue;
+        emit delegate->commitData(editor);
+        emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
+        break;
+    }
 }
 
 bool EditorFrame::appendRow(int col)

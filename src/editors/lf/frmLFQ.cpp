@@ -250,6 +250,11 @@ void frmLFQ::cmdLFQ_Click(int index)
         SubheaderDay = 0;
         CurrentSampleNo = static_cast<std::int16_t>(col);
         AccessSubheader();
+        // After OK the frequencies of the new sample are typed next.
+        if (grdData_->MaxCols() >= col) {
+            grdData_->SetActiveCell(col, 1);
+            grdData_->setFocus();
+        }
         break;
     }
     case 2: {
