@@ -151,7 +151,7 @@ TEST_F(LfqEditorTest, SampleHeaderDialogChecksItsInputAndReturnsTheHeader)
                            EXPECT_EQ(d.txtLFQ[4]->text(), "");
                            EXPECT_EQ(d.cmbLFQ[0]->currentText(), "");
                            EXPECT_EQ(d.lblLengthWeight->text(),
-                                     "Enter coefficients of the length-weigth relationship (W=aL^b).");
+                                     "Enter coefficients of the length-weight relationship (W=aL^b).");
                            checked = true;
                        }});
     w.cmdLFQ[1]->click();

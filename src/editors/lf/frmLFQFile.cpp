@@ -199,7 +199,7 @@ bool frmLFQ::prepareSave(const QString& path)
         SampleSubheader probe;
         if (!headerDate(m.Text(k, 0), probe)) {
             ShowMessage(QStringLiteral("Sample No.") + QString::number(k) +
-                            QStringLiteral(" does not have a sampling date. Data was not be saved to disk. Please "
+                            QStringLiteral(" does not have a sampling date. Data was not saved to disk. Please "
                                            "correct the error and try again."),
                         MsgButtons::OK, MsgIcon::Information, QStringLiteral("Missing Sample Header"));
             return false;

@@ -184,7 +184,7 @@ void frmLFQSub::buildControls()
     auto* lw = new QGroupBox(QStringLiteral("Length-Weight"), fraSubHeader);
     auto* l = new QGridLayout(lw);
     // W = aL^b: weight from length.
-    lblLengthWeight = new QLabel(QStringLiteral("Enter coefficients of the length-weigth relationship (W=aL^b)."), lw);
+    lblLengthWeight = new QLabel(QStringLiteral("Enter coefficients of the length-weight relationship (W=aL^b)."), lw);
     lblLengthWeight->setWordWrap(true);
     l->addWidget(lblLengthWeight, 0, 0, 1, 2);
     addRow(l, QLatin1String(kBoxLabels[5]), box(5));
