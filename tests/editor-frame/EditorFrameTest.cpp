@@ -150,8 +150,9 @@ TEST_F(EditorFrameTest, NewWindowsShowTheFieldsAndColumnsOfTheirSpecifications)
         for (std::size_t i = 0; i < specs.size(); ++i) {
             // The tool tip names the field in the required-field message.
             EXPECT_EQ(w.HeaderFields()[i]->toolTip(), specs[i].label);
-            if (QLabel* label = w.HeaderLabels()[i])
+            if (QLabel* label = w.HeaderLabels()[i]) {
                 EXPECT_EQ(label->text(), specs[i].label);
+            }
             if (auto* list = qobject_cast<QComboBox*>(w.HeaderFields()[i])) {
                 ASSERT_EQ(list->count(), specs[i].items.size());
                 EXPECT_EQ(list->currentText(), specs[i].items[0]);
@@ -171,8 +172,9 @@ TEST_F(EditorFrameTest, NewWindowsShowTheFieldsAndColumnsOfTheirSpecifications)
         }
         for (int col = 1; col <= static_cast<int>(columns.size()); ++col) {
             const DataColumnSpec& spec = columns[static_cast<std::size_t>(col - 1)];
-            if (spec.title != "<measurement>")
+            if (spec.title != "<measurement>") {
                 EXPECT_EQ(grid.Text(col, 0), spec.title);
+            }
             EXPECT_GT(grid.columnWidth(col - 1), metrics.horizontalAdvance(spec.widest)) << col;
             EXPECT_GT(grid.columnWidth(col - 1), metrics.horizontalAdvance(spec.title)) << col;
         }
@@ -200,7 +202,7 @@ TEST_F(EditorFrameTest, EveryKindOfEditClearsTheSavedFlag)
 {
     ScopedScriptedResponder responder;
     for (const EditorCase& c : editorCases()) {
-        const std::size_t fields = c.make == nullptr ? 0 : std::unique_ptr<EditorFrame>(c.make())->HeaderFields().size();
+        const std::size_t fields = std::unique_ptr<EditorFrame>(c.make())->HeaderFields().size();
         std::vector<std::pair<QString, std::function<void(EditorFrame&)>>> edits;
         for (std::size_t i = 0; i < fields; ++i)
             edits.emplace_back(QStringLiteral("header field %1").arg(i), [i](EditorFrame& w) {
@@ -404,4 +406,101 @@ TEST_F(EditorFrameTest, AValueStillBeingTypedIsKeptWhenARowIsAdded)
         EXPECT_EQ(grid.MaxRows(), last + 1);
         EXPECT_FALSE(grid.IsEditing());
     }
+}
+
+namespace {
+// An editor of the shape the XY regression files will have: three header
+// texts, two columns, Save As that copies the file and then saves into it,
+// and the grid hooks that the midlength series of later editors use.
+class XYTestEditor : public EditorFrame {
+public:
+    XYTestEditor() : EditorFrame(layout(), nullptr) {}
+
+    std::vector<std::pair<int, int>> changed;
+    int advances = 0;
+
+protected:
+    static FrameLayout layout()
+    {
+        FrameLayout f;
+        f.typeCode = QStringLiteral("XYF");
+        f.windowName = QStringLiteral("frmXYF");
+        using Kind = HeaderFieldSpec::Kind;
+        f.fields = {{Kind::Text, QStringLiteral("Graph title"), QStringLiteral("txtXYF0")},
+                    {Kind::Text, QStringLiteral("X axis"), QStringLiteral("txtXYF1")},
+                    {Kind::Text, QStringLiteral("Y axis"), QStringLiteral("txtXYF2")}};
+        f.fields[0].requiredRank = 1;
+        f.columns = {{QStringLiteral("X"), 9, 2, -1e9, 1e9}, {QStringLiteral("Y"), 9, 2, -1e9, 1e9}};
+        f.dataCaption = QStringLiteral("Values");
+        f.saveAs = SaveAsKind::CopyAndSave;
+        return f;
+    }
+    std::function<void()> readFile(Database& db) override
+    {
+        const QStringList texts = requireTexts(requireHeader(db, "XYF"), {"Graph_Title", "X_axis", "Y_axis", "Remarks"});
+        Statement st = db.prepare("SELECT * FROM \"XYF_Measures\" ORDER BY rowid");
+        const auto records = readCellTexts(st, {"X", "Y"});
+        return [=, this] {
+            for (int i = 0; i < 3; ++i)
+                field<QLineEdit>(static_cast<std::size_t>(i))->setText(texts[i]);
+            rtxt->setPlainText(texts[3]);
+            showCellTexts(records);
+        };
+    }
+    void writeRecords(Database& db) override
+    {
+        db.execute("INSERT INTO \"XYF\" VALUES (?, ?, ?, ?)",
+                   {field<QLineEdit>(0)->text(), field<QLineEdit>(1)->text(), field<QLineEdit>(2)->text(),
+                    rtxt->toPlainText()});
+        for (int r = 1; r <= grdData_->MaxRows(); ++r)
+            if (!grdData_->Text(2, r).isEmpty())
+                db.execute("INSERT INTO \"XYF_Measures\" VALUES (?, ?)",
+                           {grdData_->Text(1, r).toDouble(), grdData_->Text(2, r).toDouble()});
+    }
+    bool fillReport(SpreadGridModel& out) override
+    {
+        out.SetMaxCols(4);
+        out.SetMaxRows(lastFilledRow() + 14);
+        writeReportHeader(out, "XY Data", {"Graph title:"}, {field<QLineEdit>(0)->text()});
+        return true;
+    }
+    void cellChanged(int col, int row) override { changed.emplace_back(col, row); }
+    void advance() override
+    {
+        ++advances;
+        EditorFrame::advance();
+    }
+};
+} // namespace
+
+TEST_F(EditorFrameTest, ALaterEditorGetsTheFrameWithItsOwnSaveAsAndGridHooks)
+{
+    ScopedScriptedResponder responder;
+    XYTestEditor w;
+    w.SetCaption(CopyTemplateTo("XYF", dir_.path(), "xy"));
+    EXPECT_EQ(w.fra[1]->title(), "Values");
+    typeInto(species(w), "Growth");
+    SpreadGridModel& m = *w.grdData()->model();
+    ASSERT_TRUE(m.setData(m.index(0, 1), "2.5", Qt::EditRole));
+    EXPECT_EQ(w.changed, (std::vector<std::pair<int, int>>{{2, 1}}));
+    emit w.grdData()->Advance();
+    EXPECT_EQ(w.advances, 1);
+    EXPECT_EQ(w.grdData()->MaxRows(), 2);
+    ASSERT_TRUE(w.SaveFile());
+    const QString first = w.Caption();
+
+    // Copy and save: the new file gets the edits made since, the old one keeps its own.
+    typeInto(species(w), "Mortality");
+    ASSERT_TRUE(w.SaveFileAs(path("other")));
+    EXPECT_EQ(w.Caption(), path("other.xyf"));
+    EXPECT_TRUE(w.IsSaved());
+    EXPECT_EQ(value(path("other.xyf"), "SELECT \"Graph_Title\" FROM \"XYF\"").toString(), "Mortality");
+    EXPECT_EQ(value(first, "SELECT \"Graph_Title\" FROM \"XYF\"").toString(), "Growth");
+    EXPECT_EQ(value(path("other.xyf"), "SELECT \"Y\" FROM \"XYF_Measures\"").toDouble(), 2.5);
+    XYTestEditor reopened;
+    reopened.SetCaption(path("other.xyf"));
+    ASSERT_TRUE(reopened.OpenFile());
+    EXPECT_EQ(species(reopened)->text(), "Mortality");
+    EXPECT_EQ(reopened.grdData()->Text(2, 1), "2.5");
+    EXPECT_TRUE(responder->messages().empty()) << responder->lastText().toStdString();
 }
