@@ -258,7 +258,7 @@ TEST_F(LfqEditorTest, ChecksRunBeforeAnythingIsWritten)
              w.grdData()->SetText(2, 0, "");
              typeCell(w, 2, 1, "5");
          },
-         "Sample No.2 does not have a sampling date. Data was not be saved to disk. Please correct the error and "
+         "Sample No.2 does not have a sampling date. Data was not saved to disk. Please correct the error and "
          "try again."},
     };
     for (const Case& c : cases) {

@@ -126,6 +126,10 @@ TEST_F(LfqEditorTest, AddSampleShowsTheTipOnceAndACancelledHeaderRemovesTheNewCo
     // Cancelling the header of an existing sample drops trailing samples without values.
     addSample(w, "6/6/1998", {});
     ASSERT_EQ(w.grdData()->MaxCols(), 2);
+    // After OK the new column's first cell takes the typing.
+    EXPECT_EQ(w.focusWidget(), w.grdData());
+    EXPECT_EQ(w.grdData()->ActiveCol(), 2);
+    EXPECT_EQ(w.grdData()->ActiveRow(), 1);
     w.grdData()->SetActiveCell(1, 1);
     answers.push_back({"", "", "", {}, true});
     w.cmdLFQ[0]->click();
@@ -147,7 +151,7 @@ TEST_F(LfqEditorTest, SampleHeaderDialogChecksItsInputAndReturnsTheHeader)
                            EXPECT_EQ(d.txtLFQ[4]->text(), "");
                            EXPECT_EQ(d.cmbLFQ[0]->currentText(), "");
                            EXPECT_EQ(d.lblLengthWeight->text(),
-                                     "Enter coefficients of the length-weigth relationship (W=aL^b).");
+                                     "Enter coefficients of the length-weight relationship (W=aL^b).");
                            checked = true;
                        }});
     w.cmdLFQ[1]->click();
@@ -321,10 +325,8 @@ TEST_F(LfqEditorTest, OpeningADamagedFileSaysSo)
         const char* sql;
     };
     const std::vector<Case> cases = {
-        {"unit not in the list", "INSERT INTO \"Grouped_LF\" VALUES ('Sp', '', 'ft', 'Others', 1, 1, '')"},
-        {"type not in the list", "INSERT INTO \"Grouped_LF\" VALUES ('Sp', '', 'cm', 'Girth', 1, 1, '')"},
         {"Null species", "INSERT INTO \"Grouped_LF\" VALUES (NULL, '', 'cm', 'Others', 1, 1, '')"},
-        {"no header", nullptr},
+        {"frequencies without a header", "INSERT INTO \"GLF_Measures\" VALUES (1, 1, 5)"},
         {"missing table", "DROP TABLE \"GLF_Measures\""},
         {"sample number beyond the matrix", "INSERT INTO \"Grouped_LF\" VALUES ('Sp', '', 'cm', 'Others', 1, 1, '')"},
     };

@@ -232,10 +232,10 @@ TEST_F(MsdEditorTest, OpeningADamagedFileSaysSo)
         const char* sql;
     };
     const std::vector<Case> cases = {
-        {"unit not in the list", "INSERT INTO \"MSD\" VALUES ('Sp', '', 'ft', NULL, '')"},
         {"Null species", "INSERT INTO \"MSD\" VALUES (NULL, '', 'cm', NULL, '')"},
         {"Null remarks", "INSERT INTO \"MSD\" VALUES ('Sp', '', 'cm', NULL, NULL)"},
-        {"no header", nullptr},
+        {"components without a header", "INSERT INTO \"MSD_Measures\" (\"DateDay\", \"DateMonth\", \"DateYear\", "
+                                        "\"Length\", \"SD\") VALUES (1, 2, 1999, 10, 1)"},
         {"missing table", "DROP TABLE \"MSD_Measures\""},
     };
     for (const Case& c : cases) {

@@ -220,8 +220,7 @@ TEST_F(OtherEditorTest, FilesTheEditorCannotShowAreReportedAsCorrupted)
         const char* sql; // applied to a copy of the good file
     };
     const Case cases[] = {
-        {"a file created but never saved", "DELETE FROM \"LAA\""},
-        {"a unit the list does not offer", "UPDATE \"LAA\" SET \"Unit_Of_Length_Measurement\" = 'ft'"},
+        {"a header removed from a file with records", "DELETE FROM \"LAA\""},
         {"a header field without a value", "UPDATE \"LAA\" SET \"Sampling_Date\" = NULL"},
         {"a measure that is no number", "UPDATE \"LAA_Measures\" SET \"Length\" = NULL, \"Age\" = NULL"},
         {"a missing table", "DROP TABLE \"LAA_Measures\""},

@@ -6,6 +6,7 @@
 #include "core/FileDialogService.h"
 #include "core/MessageService.h"
 #include "core/SettingsStore.h"
+#include "datafiles/Database.h"
 #include "editors/other/RegisterOtherEditors.h"
 #include "editors/other/frmGIN.h"
 #include "shell/frmMain.h"
@@ -40,7 +41,7 @@ TEST_F(OtherEditorTest, LengthAtAgeReportHoldsTheHeaderEveryRowAndTheRemarks)
         {2, "Length-at-Age Data"},
         {5, "Species name:"},
         {7, "Sampling date:"},
-        {8, "Unit of lenth measurement:"},
+        {8, "Unit of length measurement:"},
         {10, "Unit of age measurement:"},
         {17, "Remarks: Otoliths"},
     };
@@ -103,30 +104,41 @@ TEST_F(OtherEditorTest, CatchAtAgeReportHasFiveHeaderRows)
     EXPECT_EQ(out.Text(1, 16), "Remarks: ");
 }
 
-TEST_F(OtherEditorTest, ARowThatCannotBeReportedIsNamedAndNothingIsWritten)
+TEST_F(OtherEditorTest, EmptyRowsAfterTheDataAreNotReportedAndAnEmptyCellIsBlank)
 {
     ScopedScriptedResponder responder;
     frmLAA& w = newEditor<frmLAA>("LAA");
     typeRow(w, 1, {"1", "10", "1"});
     typeRow(w, 2, {"2", "", "1"});
+    // Enter in the last cell added two rows that stay empty.
+    typeRow(w, 4, {});
+    ASSERT_EQ(w.grdData()->MaxRows(), 4);
     ScopedScriptedFileDialog dialog;
     dialog->queuePath(path("report.tab"));
     w.Export();
-    EXPECT_FALSE(QFile::exists(path("report.tab")));
-    EXPECT_EQ(responder->lastText(), "The report cannot be made: the cell in row 2, column 2 is empty or not a "
-                                     "number. Please correct the input.");
-    EXPECT_EQ(responder->messages().back().title, "Invalid Data");
+    QFile tab(path("report.tab"));
+    ASSERT_TRUE(tab.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(tab.readAll()).split("\r\n");
+    ASSERT_GE(lines.size(), 16);
+    EXPECT_EQ(lines[12], "\t1\t1.000\t10.000\t1.00");
+    EXPECT_EQ(lines[13], "\t2\t2.000\t\t1.00");
+    EXPECT_EQ(lines[15], "Remarks: \t\t\t\t");
+    EXPECT_EQ(w.grdOutput()->MaxRows(), 16);
 
     QPrinter printer;
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(path("report.pdf"));
-    EXPECT_FALSE(w.PrintFile(printer));
-    EXPECT_FALSE(QFile::exists(path("report.pdf")));
-    EXPECT_EQ(responder->messages().size(), 2u);
+    EXPECT_TRUE(w.PrintFile(printer));
+    EXPECT_TRUE(QFile::exists(path("report.pdf")));
+    EXPECT_TRUE(responder->messages().empty()) << responder->lastText().toStdString();
+    // The window's rows stay as they were.
+    EXPECT_EQ(w.grdData()->MaxRows(), 4);
 
-    // Cancelling the export dialog does nothing.
+    // Cancelling the export dialog writes nothing.
+    QFile::remove(path("report.tab"));
     w.Export();
-    EXPECT_EQ(responder->messages().size(), 2u);
+    EXPECT_FALSE(QFile::exists(path("report.tab")));
+    EXPECT_TRUE(responder->messages().empty());
 }
 
 TEST_F(OtherEditorTest, TheMainWindowCreatesOpensAndRoutesToTheEditors)
@@ -189,14 +201,29 @@ TEST_F(OtherEditorTest, TheMainWindowCreatesOpensAndRoutesToTheEditors)
         EXPECT_EQ(laa->grdData()->MaxRows(), 3);
         EXPECT_FALSE(laa->IsSaved());
 
-        // A damaged file opens no window.
+        // A file made from the template and never saved opens as an empty window.
         QFile::copy(TemplatePath("LAA"), path("empty.laa"));
         {
             ScopedScriptedFileDialog dialog;
             dialog->queuePath(path("empty.laa"));
             main.action("mnuFileOpen")->trigger();
         }
-        EXPECT_EQ(main.mdiArea()->subWindowList().size(), 3);
+        EXPECT_EQ(main.mdiArea()->subWindowList().size(), 4);
+        auto* empty = dynamic_cast<frmLAA*>(main.activeEditor());
+        ASSERT_NE(empty, nullptr);
+        EXPECT_EQ(empty->Caption(), path("empty.laa"));
+        EXPECT_EQ(empty->grdData()->MaxRows(), 1);
+        EXPECT_TRUE(empty->IsSaved());
+
+        // A damaged file opens no window.
+        QFile::copy(source.Caption(), path("damaged.laa"));
+        Database(path("damaged.laa")).execute("DELETE FROM \"LAA\"");
+        {
+            ScopedScriptedFileDialog dialog;
+            dialog->queuePath(path("damaged.laa"));
+            main.action("mnuFileOpen")->trigger();
+        }
+        EXPECT_EQ(main.mdiArea()->subWindowList().size(), 4);
         EXPECT_EQ(responder->lastText(),
                   "The file is corrupted or has the wrong data format. Please check and try again.");
 

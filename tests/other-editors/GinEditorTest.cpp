@@ -110,7 +110,7 @@ TEST_F(OtherEditorTest, GrowthIncrementChecksStopTheSaveWithTheirMessages)
         bool saves;
     };
     const QString rec = "The date of recapture cannot be less than or equal to date of tagging. Please correct row ";
-    const QString shrink = "WARNING! Growth is either stunted or virtual shinkage occurred for observation no. ";
+    const QString shrink = "WARNING! Growth is either stunted or virtual shrinkage occurred for observation no. ";
     const Case cases[] = {
         {"empty cells in two rows",
          {good, row(8, ""), row(1, ""), {}, {}},
@@ -159,12 +159,15 @@ TEST_F(OtherEditorTest, GrowthIncrementReportPutsTheRemarksBelowTheLastObservati
 {
     ScopedScriptedResponder responder;
     frmGIN& w = newEditor<frmGIN>("GIN");
-    // The single empty row of a new window cannot be reported.
+    // The single empty row of a new window is no part of the report: the
+    // header and the remarks only.
     ScopedScriptedFileDialog dialog;
     dialog->queuePath(path("none.tab"));
     w.Export();
-    EXPECT_FALSE(QFile::exists(path("none.tab")));
-    EXPECT_EQ(responder->messages().size(), 1u);
+    EXPECT_TRUE(QFile::exists(path("none.tab")));
+    EXPECT_EQ(w.grdOutput()->MaxRows(), 13);
+    EXPECT_EQ(w.grdOutput()->Text(2, 13), "");
+    EXPECT_TRUE(responder->messages().empty());
 
     typeInto(w.txtGIN[0], "Lutjanus");
     w.rtxtGIN->setPlainText("Tagged off Samar");

@@ -25,13 +25,13 @@ void OtherEditorTest::typeInto(QLineEdit* box, const QString& text)
     }
 }
 
-bool OtherEditorTest::typeCell(OtherDataEditor& w, int col, int row, const QString& text)
+bool OtherEditorTest::typeCell(EditorFrame& w, int col, int row, const QString& text)
 {
     SpreadGridModel* m = w.grdData()->model();
     return m->setData(m->index(row - 1, col - 1), text, Qt::EditRole);
 }
 
-void OtherEditorTest::moveActiveCell(OtherDataEditor& w, int col, int row, int toCol, int toRow)
+void OtherEditorTest::moveActiveCell(EditorFrame& w, int col, int row, int toCol, int toRow)
 {
     w.grdData()->setCurrentIndex(QModelIndex());
     w.grdData()->SetActiveCell(col, row);
@@ -44,7 +44,7 @@ void OtherEditorTest::pressKey(QWidget* target, int key)
     QApplication::sendEvent(target, &press);
 }
 
-void OtherEditorTest::typeRow(OtherDataEditor& w, int row, const QStringList& texts)
+void OtherEditorTest::typeRow(EditorFrame& w, int row, const QStringList& texts)
 {
     // Moving on from the last cell appends the rows.
     // Moving on from the last cell appends the rows; the cell left is not

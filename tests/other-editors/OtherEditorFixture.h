@@ -42,12 +42,12 @@ protected:
 
     static void typeInto(QLineEdit* box, const QString& text);
     // Types into a cell as the user does; false when the grid refused the text.
-    static bool typeCell(OtherDataEditor& w, int col, int row, const QString& text);
+    static bool typeCell(EditorFrame& w, int col, int row, const QString& text);
     // The active cell moves from (col, row) to (toCol, toRow).
-    static void moveActiveCell(OtherDataEditor& w, int col, int row, int toCol, int toRow);
+    static void moveActiveCell(EditorFrame& w, int col, int row, int toCol, int toRow);
     static void pressKey(QWidget* target, int key);
     // A row of texts typed into columns 1.. of the row ("" leaves a cell alone).
-    static void typeRow(OtherDataEditor& w, int row, const QStringList& texts);
+    static void typeRow(EditorFrame& w, int row, const QStringList& texts);
 
     static QByteArray bytes(const QString& file);
     static std::vector<QVariantList> rows(const QString& file, const QString& sql);

@@ -153,8 +153,6 @@ TEST_F(SampleEditorTest, AFileTheEditorCannotReadIsRefusedAndTheWindowKeepsWhatI
         bool opens;
     };
     const std::vector<Case> cases = {
-        {"a unit the list does not offer", "UPDATE \"Ungrouped_LF\" SET \"Unit_Of_Measurement\" = 'kg'", false},
-        {"a type the list does not offer", "UPDATE \"Ungrouped_LF\" SET \"Type_Of_Measurement\" = 'Length'", false},
         {"a Null species name", "UPDATE \"Ungrouped_LF\" SET \"Speciesname\" = NULL", false},
         {"a Null sampling date", "UPDATE \"Ungrouped_LF\" SET \"Sampling_Date\" = NULL", false},
         {"a date beyond the calendar", "UPDATE \"Ungrouped_LF\" SET \"Sampling_Date\" = 1e300", false},

@@ -4,28 +4,15 @@
 // variable-class file (one length class per grid row, frmVLF).
 //
 // Both show the sample's header (species, other identifier, sampling date,
-// unit, type of measurement, remarks) above a grid of the measures. Nothing
-// reaches the file before a save; a save checks everything first and then
-// rebuilds the whole file from its template, replacing the old file only
-// when the new one is complete. Every edit marks the window unsaved, and
-// closing an unsaved window offers Yes, No and Cancel.
-#include "common/EditorWindow.h"
+// unit, type of measurement, remarks) above a grid of the measures, on the
+// editor frame. Save As writes the window whole into the new file.
+#include "editors/frame/EditorFrame.h"
 #include "editors/lf/ULFHeader.h"
 
 #include <QStringList>
 
 #include <array>
 #include <vector>
-
-class QComboBox;
-class QDateEdit;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QTextEdit;
-class QVBoxLayout;
-class SpreadGrid;
-class SpreadGridModel;
 
 // What tells one file type of these editors from the other.
 struct SampleFileLayout {
@@ -36,6 +23,9 @@ struct SampleFileLayout {
     QString reportTitle;       // row 2 of the report
     QString printJobName;
     std::array<double, 5> reportColWidths{}; // characters
+    std::vector<DataColumnSpec> columns;
+    int startRows = 1;
+    int enterColumn = 0; // see FrameLayout
 };
 
 inline const QString kFileSaveErrorMessage = QStringLiteral("File Save Error. File not saved!");
@@ -45,28 +35,19 @@ inline const QDate kDefaultSamplingDate = QDate(2000, 7, 10);
 inline constexpr double kMinMeasure = 0.01;
 inline constexpr double kMaxMeasure = 99999999.99;
 
-class LFSampleEditor : public EditorWindow {
+// The controls under an editor's own names: fraULF, lblULF, txtULF, dtULF,
+// cmbULF and rtxtULF for TANVO_SAMPLE_EDITOR_CONTROLS(ULF).
+#define TANVO_SAMPLE_EDITOR_CONTROLS(suffix)                                                                           \
+    std::array<QGroupBox*, 3>& fra##suffix = fra;                                                                      \
+    std::array<QLabel*, 5>& lbl##suffix = lbl;                                                                         \
+    std::array<QLineEdit*, 2>& txt##suffix = txt;                                                                      \
+    QDateEdit*& dt##suffix = dt;                                                                                       \
+    std::array<QComboBox*, 2>& cmb##suffix = cmb;                                                                      \
+    QTextEdit*& rtxt##suffix = rtxt;
+
+class LFSampleEditor : public EditorFrame {
     Q_OBJECT
 public:
-    QString WindowTypeCode() const override { return layout_.typeCode; }
-
-    // ---- the editor-window contract
-    bool SaveFile() override;
-    bool PrintFile(QPrinter& printer) override;
-    void Export() override;
-    bool OpenFile() override;
-    void InsertRow() override;
-    void DeleteRow() override;
-    SpreadGrid* grdData() override { return grdData_; }
-    int activeColumn() const override;
-
-    // Fills the hidden report grid grdOutput: the header, the measures and the remarks.
-    void GenerateOutput();
-
-    bool IsSaved() const { return isSaved_; }
-    SpreadGrid* grdOutput() const { return grdOutput_; }
-    // The boxes that must not be blank on saving.
-    const std::vector<QWidget*>& RequiredControls() const { return requiredControls_; }
     // The header as the window holds it.
     ULFHeader HeaderFromWindow() const;
 
@@ -77,23 +58,12 @@ protected:
     LFSampleEditor(SampleFileLayout layout, const QString& suffix, QWidget* parent);
 
     // ---- controls, with the indexes of the window's design
-    std::array<QGroupBox*, 2> fra{}; // "Headers", "Frequencies"
     std::array<QLabel*, 5> lbl{};
     std::array<QLineEdit*, 2> txt{}; // species name, other identifier
     QDateEdit* dt = nullptr;         // sampling date
     std::array<QComboBox*, 2> cmb{}; // unit, type of measurement
-    QLabel* Label1 = nullptr;        // "Remarks"
-    QTextEdit* rtxt = nullptr;
-    // The column of the data frame that holds the grid; an editor may put
-    // controls of its own above the grid.
-    QVBoxLayout* gridColumn = nullptr;
 
     // ---- what each file type does its own way
-    // Formats of the data cells, rows 1 .. MaxRows.
-    virtual void formatDataCells() = 0;
-    // Checks of the grid before anything is written; false stops the save
-    // (the user has been told why).
-    virtual bool checkGridBeforeSave() { return true; }
     virtual void writeHeader(Database& db, const ULFHeader& header) const = 0;
     // The grid rows into the measures table of the file at path.
     virtual bool writeMeasures(const QString& path, QString* error) const = 0;
@@ -101,32 +71,11 @@ protected:
     virtual void fillReportData(SpreadGridModel& out, int rows) = 0;
     // After a file was loaded into the window.
     virtual void afterOpen() {}
-    // Enter on the grid while no cell is being typed into; true when handled.
-    virtual bool gridEnter() { return false; }
-    // Tab or Enter on the last cell of the grid.
-    virtual void gridAdvance() = 0;
 
-    // The whole save to a path; false when it stopped or failed (the user has been told).
-    bool saveTo(const QString& path);
-    void markUnsaved()
-    {
-        if (!loading_)
-            isSaved_ = false;
-    }
-    // The grid's width follows its columns; call after changing them.
-    void fitGridWidth();
-
-    void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-    SpreadGrid* grdData_ = nullptr;
-    SpreadGrid* grdOutput_ = nullptr;
-    std::vector<QWidget*> requiredControls_;
+    std::function<void()> readFile(Database& db) override;
+    bool writeFile(const QString& path, QString* error) override;
+    bool fillReport(SpreadGridModel& out) override;
 
 private:
-    void buildControls(const QString& suffix);
-
-    SampleFileLayout layout_;
-    bool isSaved_ = true;
-    bool loading_ = false;
+    SampleFileLayout sample_;
 };

@@ -3,9 +3,7 @@
 #include "datafiles/Database.h"
 #include "datafiles/TemplateFileSave.h"
 
-namespace {
-
-void writeContents(Database& db, const MSDFileContents& c)
+void WriteMSDContents(Database& db, const MSDFileContents& c)
 {
     db.execute(QStringLiteral("DELETE FROM \"MSD\""));
     db.execute(QStringLiteral("INSERT INTO \"MSD\" (\"Speciesname\", \"Other_ID\", \"Unit_Of_Measurement\", "
@@ -29,10 +27,9 @@ void writeContents(Database& db, const MSDFileContents& c)
         insert.run();
     }
 }
-} // namespace
 
 bool SaveMSDFileAtomically(const QString& path, const MSDFileContents& contents, QString* error)
 {
     return WriteFileFromTemplate(
-        path, QStringLiteral("MSD"), [&contents](Database& db) { writeContents(db, contents); }, error);
+        path, QStringLiteral("MSD"), [&contents](Database& db) { WriteMSDContents(db, contents); }, error);
 }

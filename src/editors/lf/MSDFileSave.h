@@ -36,6 +36,12 @@ struct MSDFileContents {
     std::vector<MSDMeasureRow> rows;
 };
 
+class Database;
+
+// Replaces the header record and the component records of an open file;
+// throws DatabaseError.
+void WriteMSDContents(Database& db, const MSDFileContents& contents);
+
 // False, with the reason in error, when the file could not be written.
 bool SaveMSDFileAtomically(const QString& path, const MSDFileContents& contents, QString* error = nullptr);
 

@@ -28,109 +28,66 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
+#include <climits>
+
 namespace {
 constexpr int kStartRows = 10;
 constexpr double kMaxFrequency = 99999999.99;
-
 } // namespace
 
-frmLFQ::frmLFQ(QWidget* parent) : EditorWindow(parent)
+namespace {
+FrameLayout groupedLayout()
 {
-    setObjectName(QStringLiteral("frmLFQ"));
-    buildControls();
-    // Boxes that must not be blank on saving, in the order the message names them.
-    requiredControls_ = {txtLFQ[3], txtLFQ[2], txtLFQ[0]};
-    setupGrid();
-    SetCaption(QString());
-    isSaved_ = true;
+    using Kind = HeaderFieldSpec::Kind;
+    FrameLayout f = EditorLayout(
+        QStringLiteral("LFQ"),
+        {ListField(QStringLiteral("Unit of measurement"), QStringLiteral("cmbLFQ0"), LengthUnits()),
+         ListField(QStringLiteral("Type of measurement"), QStringLiteral("cmbLFQ1"), MeasurementTypes(QStringLiteral("Others"))),
+         {Kind::Text, QStringLiteral("Smallest midlength"), QStringLiteral("txtLFQ2")},
+         {Kind::Text, QStringLiteral("Class interval"), QStringLiteral("txtLFQ3")}});
+    // The required-field message names the class interval first, the species last.
+    f.fields[0].requiredRank = 3;
+    f.fields[4].requiredRank = 2;
+    f.fields[5].requiredRank = 1;
+    for (std::size_t i : {std::size_t{4}, std::size_t{5}}) {
+        f.fields[i].numeric = true;
+        f.fields[i].minimum = 0.25f;
+        f.fields[i].maximum = 999.0f;
+        f.fields[i].rangeMessage = kClassLayoutMessage;
+    }
+    f.remarksInHeader = true;
+    f.maxRows = INT_MAX;
+    f.saveAs = SaveAsKind::Save;
+    f.printJobName = QStringLiteral("Tanvo 2: Grouped Length Frequencies");
+    f.minimumSide = 487; // 7300 twips
+    return f;
 }
+} // namespace
 
-void frmLFQ::buildControls()
+frmLFQ::frmLFQ(QWidget* parent) : EditorFrame(groupedLayout(), parent)
 {
-    // ---- Headers
-    fraLFQ[0] = new QGroupBox(QStringLiteral("Headers"), this);
-    const char* const labels[6] = {"Species name",        "Other identifier",   "Unit of measurement",
-                                   "Type of measurement", "Smallest midlength", "Class interval"};
-    for (int i = 0; i < 6; ++i)
-        lblLFQ[static_cast<std::size_t>(i)] = new QLabel(QLatin1String(labels[i]), fraLFQ[0]);
-    for (int i = 0; i < 4; ++i) {
-        txtLFQ[static_cast<std::size_t>(i)] = new QLineEdit(fraLFQ[0]);
-        txtLFQ[static_cast<std::size_t>(i)]->setObjectName(QStringLiteral("txtLFQ%1").arg(i));
-    }
-    txtLFQ[0]->setToolTip(QStringLiteral("Species name"));
-    txtLFQ[1]->setToolTip(QStringLiteral("Other identifier"));
-    txtLFQ[2]->setToolTip(QStringLiteral("Smallest midlength"));
-    txtLFQ[3]->setToolTip(QStringLiteral("Class interval"));
-    cmbLFQ[0] = new QComboBox(fraLFQ[0]);
-    cmbLFQ[0]->addItems({QStringLiteral("cm"), QStringLiteral("mm"), QStringLiteral("in")});
-    cmbLFQ[0]->setToolTip(QStringLiteral("Unit of measurement"));
-    cmbLFQ[1] = new QComboBox(fraLFQ[0]);
-    cmbLFQ[1]->addItems({QStringLiteral("Total length (TL)"), QStringLiteral("Standard length (SL)"),
-                         QStringLiteral("Fork length (FL)"), QStringLiteral("Shell length (SL)"),
-                         QStringLiteral("Mantle length (ML)"), QStringLiteral("Others")});
-    cmbLFQ[1]->setToolTip(QStringLiteral("Type of measurement"));
-    cmbLFQ[0]->setCurrentIndex(0);
-    cmbLFQ[1]->setCurrentIndex(0);
+    std::copy_n(HeaderLabels().begin(), 6, lblLFQ.begin());
+    txtLFQ = {field<QLineEdit>(0), field<QLineEdit>(1), field<QLineEdit>(4), field<QLineEdit>(5)};
+    cmbLFQ = {field<QComboBox>(2), field<QComboBox>(3)};
 
-    fraLFQ[2] = new QGroupBox(QStringLiteral("Remarks"), fraLFQ[0]);
-    rtxtLFQ = new QTextEdit(fraLFQ[2]);
-    rtxtLFQ->setAcceptRichText(false);
-    auto* remarksLayout = new QVBoxLayout(fraLFQ[2]);
-    remarksLayout->addWidget(rtxtLFQ);
-
-    auto* boxes = new QGridLayout;
-    QWidget* const fields[6] = {txtLFQ[0], txtLFQ[1], cmbLFQ[0], cmbLFQ[1], txtLFQ[2], txtLFQ[3]};
-    for (int i = 0; i < 6; ++i) {
-        boxes->addWidget(lblLFQ[static_cast<std::size_t>(i)], i, 0);
-        boxes->addWidget(fields[i], i, 1);
-    }
-    auto* headerLayout = new QHBoxLayout(fraLFQ[0]);
-    headerLayout->addLayout(boxes, 1);
-    headerLayout->addWidget(fraLFQ[2], 2);
-
-    // ---- Frequencies
-    fraLFQ[1] = new QGroupBox(QStringLiteral("Frequencies"), this);
+    // ---- above the grid: the sample buttons and the decimals box
     cmdLFQ[0] = new QPushButton(QStringLiteral("Ed&it Sample Header"), fraLFQ[1]);
     cmdLFQ[1] = new QPushButton(QStringLiteral("A&dd Sample"), fraLFQ[1]);
     cmdLFQ[2] = new QPushButton(QStringLiteral("Dele&te Sample"), fraLFQ[1]);
     chkDecimal = new QCheckBox(QStringLiteral("Display decimal position"), fraLFQ[1]);
-    grdData_ = new SpreadGrid(fraLFQ[1]);
-    grdData_->setObjectName(QStringLiteral("grdData"));
     auto* buttonRow = new QHBoxLayout;
     for (QPushButton* b : cmdLFQ)
         buttonRow->addWidget(b);
     buttonRow->addWidget(chkDecimal);
     buttonRow->addStretch();
-    auto* dataLayout = new QVBoxLayout(fraLFQ[1]);
-    dataLayout->addLayout(buttonRow);
-    dataLayout->addWidget(grdData_, 1);
+    gridColumn->insertLayout(0, buttonRow);
 
-    // The printable report, never shown.
-    grdOutput_ = new SpreadGrid(this);
-    grdOutput_->setObjectName(QStringLiteral("grdOutput"));
-    grdOutput_->hide();
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(fraLFQ[0]);
-    layout->addWidget(fraLFQ[1], 1);
-    // 7300 twips at 15 twips per pixel.
-    setMinimumSize(487, 487);
-
-    // ---- events
-    for (int i = 0; i < 4; ++i)
-        connect(txtLFQ[static_cast<std::size_t>(i)], &QLineEdit::textEdited, this, [this] { markUnsaved(); });
-    for (QComboBox* c : cmbLFQ)
-        connect(c, &QComboBox::activated, this, [this] { markUnsaved(); });
-    connect(rtxtLFQ, &QTextEdit::textChanged, this, [this] {
-        if (!loading_)
-            markUnsaved();
-    });
     for (int i = 0; i < 3; ++i)
         connect(cmdLFQ[static_cast<std::size_t>(i)], &QPushButton::clicked, this, [this, i] { cmdLFQ_Click(i); });
     connect(chkDecimal, &QCheckBox::toggled, this, [this] { formatSampleColumns(1, grdData_->MaxCols()); });
-    connect(grdData_, &SpreadGrid::Change, this, [this](int, int) { markUnsaved(); });
     connect(grdData_, &SpreadGrid::KeyPress, this, [this](int*) { markUnsaved(); });
-    connect(grdData_, &SpreadGrid::Advance, this, [this] { addClassRow(); });
     connect(grdData_, &SpreadGrid::DblClick, this, [this](int col, int) {
         if (col > 0) {
             SubheaderDay = 0;
@@ -138,39 +95,52 @@ void frmLFQ::buildControls()
             AccessSubheader();
         }
     });
-    connect(grdData_, &SpreadGrid::MouseUp, this, [this](int button, int, int x, int y) {
-        if (button == 2)
-            ShowTablesMenu(grdData_->viewport()->mapToGlobal(QPoint(x, y)));
-    });
-    grdData_->installEventFilter(this);
-    for (QWidget* w :
-         {static_cast<QWidget*>(txtLFQ[0]), static_cast<QWidget*>(txtLFQ[1]), static_cast<QWidget*>(cmbLFQ[0]),
-          static_cast<QWidget*>(cmbLFQ[1]), static_cast<QWidget*>(txtLFQ[2]), static_cast<QWidget*>(txtLFQ[3])})
-        w->installEventFilter(this);
+    // Enter moves on: species, other identifier, unit, type, smallest midlength, class interval, remarks.
+    addEnterChain({txtLFQ[0], txtLFQ[1], cmbLFQ[0], cmbLFQ[1], txtLFQ[2], txtLFQ[3], rtxtLFQ});
+    setupGrid();
 }
 
 void frmLFQ::setupGrid()
 {
     SetupFrequencyGrid(*grdData_, 0, kStartRows);
     grdData_->SetColWidth(0, 7);
+    // Room for midlengths such as 999.75.
+    fitColumnTo(0, QStringLiteral("999.75"));
     grdData_->SetRowHeight(0, 12);
     updateSampleButtons();
 }
 
 void frmLFQ::formatSampleColumns(int firstCol, int lastCol)
 {
+    formatCells(firstCol, lastCol, 1, grdData_->MaxRows());
+}
+
+void frmLFQ::setSampleColWidth(int col)
+{
+    grdData_->SetColWidth(col, kSampleColWidth);
+    fitColumnTo(col, QStringLiteral("28/12/2000"));
+}
+
+void frmLFQ::formatRows(int first, int last)
+{
+    formatCells(1, grdData_->MaxCols(), first, last);
+}
+
+void frmLFQ::formatCells(int firstCol, int lastCol, int firstRow, int lastRow)
+{
     SpreadGridModel& m = *grdData_->model();
-    if (firstCol > lastCol || m.MaxRows() < 1)
+    lastRow = std::min(lastRow, m.MaxRows());
+    if (firstCol > lastCol || firstRow < 1 || firstRow > lastRow || !chkDecimal)
         return;
     const auto decimals = static_cast<std::int8_t>(chkDecimal->isChecked() ? 2 : 0);
-    m.ChangeFormat(firstCol, 1, lastCol, m.MaxRows(), [decimals](CellFormat& f) {
+    m.ChangeFormat(firstCol, firstRow, lastCol, lastRow, [decimals](CellFormat& f) {
         f.type = CellType::Number;
         f.decimals = decimals;
         f.minimum = 0;
         f.maximum = kMaxFrequency;
         f.align = CellAlign::Right;
     });
-    m.SetAlign(0, 1, 0, m.MaxRows(), CellAlign::Right);
+    m.SetAlign(0, firstRow, 0, lastRow, CellAlign::Right);
 }
 
 void frmLFQ::updateSampleButtons()
@@ -178,11 +148,6 @@ void frmLFQ::updateSampleButtons()
     const bool samples = grdData_->MaxCols() > 0;
     cmdLFQ[0]->setEnabled(samples);
     cmdLFQ[2]->setEnabled(samples);
-}
-
-int frmLFQ::activeColumn() const
-{
-    return grdData_->ActiveCol();
 }
 
 std::optional<SampleSubheader> frmLFQ::SampleHeader(int k) const
@@ -194,55 +159,26 @@ std::optional<SampleSubheader> frmLFQ::SampleHeader(int k) const
 
 // ------------------------------------------------------------ header boxes
 
-bool frmLFQ::eventFilter(QObject* watched, QEvent* event)
+bool frmLFQ::gridKey(int key)
 {
-    // Keys reach the grid itself only while no cell is being edited.
-    if (watched == grdData_ && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
-        if ((enter || key == Qt::Key_Down) && grdData_->MaxCols() > 0) {
-            // Enter and the down arrow move one class down; beyond the last
-            // class they add a class row.
-            const int row = grdData_->ActiveRow();
-            if (row >= grdData_->MaxRows())
-                addClassRow();
-            else if (enter)
-                grdData_->SetActiveCell(grdData_->ActiveCol(), row + 1);
-            else
-                return false;
-            return true;
-        }
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    if (!(enter || key == Qt::Key_Down) || grdData_->MaxCols() < 1)
         return false;
-    }
-    if (event->type() == QEvent::FocusOut) {
-        if (watched == txtLFQ[2])
-            validateLayoutBox(2);
-        else if (watched == txtLFQ[3])
-            validateLayoutBox(3);
-    } else if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            // Enter moves on: species, other identifier, unit, type, smallest midlength, class interval, remarks.
-            QWidget* const chain[7] = {txtLFQ[0], txtLFQ[1], cmbLFQ[0], cmbLFQ[1], txtLFQ[2], txtLFQ[3], rtxtLFQ};
-            for (int i = 0; i < 6; ++i)
-                if (watched == chain[i]) {
-                    chain[i + 1]->setFocus();
-                    return true;
-                }
-        }
-    }
-    return EditorWindow::eventFilter(watched, event);
+    // Enter and the down arrow move one class down; beyond the last class
+    // they add a class row.
+    const int row = grdData_->ActiveRow();
+    if (row >= grdData_->MaxRows())
+        advance();
+    else if (enter)
+        grdData_->SetActiveCell(grdData_->ActiveCol(), row + 1);
+    else
+        return false;
+    return true;
 }
 
-void frmLFQ::validateLayoutBox(int index)
+void frmLFQ::headerNumberAccepted(int field, float value)
 {
-    QLineEdit* box = txtLFQ[static_cast<std::size_t>(index)];
-    if (!ValidateTextBoxNumber(box, 0.25f, 999.0f, kClassLayoutMessage)) {
-        box->clear();
-        return;
-    }
-    const float value = static_cast<float>(ConvertTextToDouble(box->text().trimmed()));
-    (index == 2 ? smallestML_ : classInterval_) = value;
+    (field == 4 ? smallestML_ : classInterval_) = value;
     UpdateClassMidlength();
 }
 
@@ -255,31 +191,10 @@ void frmLFQ::UpdateClassMidlength()
 
 // ------------------------------------------------------------- rows, samples
 
-void frmLFQ::addClassRow()
+void frmLFQ::advance()
 {
-    const int col = std::max(1, grdData_->ActiveCol());
-    grdData_->SetMaxRows(grdData_->MaxRows() + 1);
-    formatSampleColumns(1, grdData_->MaxCols());
+    appendRow(std::max(1, grdData_->ActiveCol()));
     UpdateClassMidlength();
-    grdData_->SetActiveCell(col, grdData_->MaxRows());
-}
-
-void frmLFQ::InsertRow()
-{
-    const int n = std::max(1, grdData_->SelBlockRow2() - grdData_->SelBlockRow() + 1);
-    const int row = std::max(1, grdData_->ActiveRow());
-    grdData_->SetMaxRows(grdData_->MaxRows() + n);
-    grdData_->InsertRows(std::min(row, grdData_->MaxRows()), n);
-    formatSampleColumns(1, grdData_->MaxCols());
-    UpdateClassMidlength();
-    markUnsaved();
-}
-
-void frmLFQ::DeleteRow()
-{
-    DeleteSelectedRows(*grdData_);
-    UpdateClassMidlength();
-    markUnsaved();
 }
 
 void frmLFQ::InsertCol()
@@ -328,13 +243,18 @@ void frmLFQ::cmdLFQ_Click(int index)
         grdData_->SetMaxCols(col);
         subheaders_.resize(static_cast<std::size_t>(col));
         formatSampleColumns(col, col);
-        grdData_->SetColWidth(col, kSampleColWidth);
+        setSampleColWidth(col);
         grdData_->SetActiveCell(col, 1);
         updateSampleButtons();
         markUnsaved();
         SubheaderDay = 0;
         CurrentSampleNo = static_cast<std::int16_t>(col);
         AccessSubheader();
+        // After OK the frequencies of the new sample are typed next.
+        if (grdData_->MaxCols() >= col) {
+            grdData_->SetActiveCell(col, 1);
+            grdData_->setFocus();
+        }
         break;
     }
     case 2: {
@@ -388,26 +308,17 @@ void frmLFQ::offerDeleteEmptyFile()
     closingQuietly_ = !QFileInfo::exists(Caption());
 }
 
-void frmLFQ::closeEvent(QCloseEvent* event)
+bool frmLFQ::mayClose()
 {
-    if (closingQuietly_ || isSaved_) {
-        event->accept();
-        return;
-    }
+    if (closingQuietly_ || IsSaved())
+        return true;
     const MsgResult answer = AskToSaveChanges(Caption());
-    if (answer == MsgResult::Cancel) {
-        event->ignore();
-        return;
-    }
-    if (answer == MsgResult::Yes) {
+    if (answer == MsgResult::Cancel)
+        return false;
+    if (answer == MsgResult::Yes)
         // A save that stops or fails keeps the window open with its changes,
         // unless the save ended by deleting the empty file.
-        if (!SaveFile() && !closingQuietly_) {
-            event->ignore();
-            return;
-        }
-    } else {
-        offerDeleteEmptyFile();
-    }
-    event->accept();
+        return SaveFile() || closingQuietly_;
+    offerDeleteEmptyFile();
+    return true;
 }

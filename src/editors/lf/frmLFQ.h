@@ -5,8 +5,9 @@
 // by their sampling dates). Each sample's header (Sample_LF row) is kept in
 // the window with its column and written with the frequencies when the file
 // is saved; nothing reaches the file before the save.
-#include "common/EditorWindow.h"
 #include "datafiles/SharedData.h"
+#include "editors/frame/EditorFrame.h"
+#include "numerics/BoundedArray.h"
 
 #include <array>
 #include <optional>
@@ -21,88 +22,74 @@ inline const QString kClassLayoutMessage =
 inline constexpr double kSampleColWidth = 11;
 
 class QCheckBox;
-class QComboBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
 class QPushButton;
-class QTextEdit;
-class SpreadGrid;
 
-class frmLFQ : public EditorWindow {
+class frmLFQ : public EditorFrame {
     Q_OBJECT
 public:
     explicit frmLFQ(QWidget* parent = nullptr);
 
-    QString WindowTypeCode() const override { return QStringLiteral("LFQ"); }
     bool HasSampleColumns() const override { return true; }
 
-    // ---- the editor-window contract
-    bool SaveFileAs(const QString& path) override;
-    bool SaveFile() override;
-    bool PrintFile(QPrinter& printer) override;
-    void Export() override;
-    bool OpenFile() override;
-    void InsertRow() override;
+    // ---- the editor-window contract beyond the frame's
     void InsertCol() override;
-    void DeleteRow() override;
     void DeleteCol(std::int16_t column) override;
     void AccessSubheader() override;
-    SpreadGrid* grdData() override { return grdData_; }
-    int activeColumn() const override;
 
-    // Fills the hidden report grid; false when the class rows carry no
-    // midlengths yet (no class layout).
-    bool GenerateOutput();
     // Labels the class rows with their midlengths while both accepted numbers are set.
     void UpdateClassMidlength();
     // 0 "Edit Sample Header", 1 "Add Sample", 2 "Delete Sample".
     void cmdLFQ_Click(int index);
 
-    bool IsSaved() const { return isSaved_; }
     float AcceptedSmallestML() const { return smallestML_; }
     float AcceptedClassInterval() const { return classInterval_; }
     // The header held for sample column k (from 1); none when the sample has none yet.
     std::optional<SampleSubheader> SampleHeader(int k) const;
-    SpreadGrid* grdOutput() const { return grdOutput_; }
 
     // ---- controls, with the names and indexes of the window's design
-    std::array<QGroupBox*, 3> fraLFQ{}; // "Headers", "Frequencies", "Remarks"
+    std::array<QGroupBox*, 3>& fraLFQ = fra; // "Headers", "Frequencies", "Remarks"
     std::array<QLabel*, 6> lblLFQ{};
     // 0 species name, 1 other identifier, 2 smallest midlength, 3 class interval
     std::array<QLineEdit*, 4> txtLFQ{};
     std::array<QComboBox*, 2> cmbLFQ{}; // unit, type of measurement
-    QTextEdit* rtxtLFQ = nullptr;
+    QTextEdit*& rtxtLFQ = rtxt;
     std::array<QPushButton*, 3> cmdLFQ{};
     QCheckBox* chkDecimal = nullptr;
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    // Reads the whole file: header, matrix and sample headers.
+    std::function<void()> readFile(Database& db) override;
+    // Every check, the samples put in date order; the file's contents kept for writeFile.
+    bool prepareSave(const QString& path) override;
+    bool writeFile(const QString& path, QString* error) override;
+    // False when the class rows carry no midlengths yet (no class layout).
+    bool fillReport(SpreadGridModel& out) override;
+    void formatRows(int first, int last) override;
+    bool gridKey(int key) override;
+    // Adds one class row at the end and moves there, in the active sample's column.
+    void advance() override;
+    void rowsInserted(int, int) override { UpdateClassMidlength(); }
+    void rowsDeleted(int, int) override { UpdateClassMidlength(); }
+    void headerNumberAccepted(int field, float value) override;
+    bool mayClose() override;
 
 private:
-    void buildControls();
     void setupGrid();
+    void formatCells(int firstCol, int lastCol, int firstRow, int lastRow);
     void formatSampleColumns(int firstCol, int lastCol);
-    void markUnsaved() { isSaved_ = false; }
+    // A sample column wide enough for its date.
+    void setSampleColWidth(int col);
     void updateSampleButtons();
-    // A class box lost the focus: check it and accept its number.
-    void validateLayoutBox(int index);
-    // Adds one class row at the end and moves there.
-    void addClassRow();
-    // The whole save to a path; false when it stopped or failed (the user has been told).
-    bool saveTo(const QString& path);
     bool checkLayoutBox(int index, double& value);
     void offerDeleteEmptyFile();
 
-    SpreadGrid* grdData_ = nullptr;
-    SpreadGrid* grdOutput_ = nullptr;
-    std::vector<QWidget*> requiredControls_;
     // Sample header of column k at index k - 1.
     std::vector<std::optional<SampleSubheader>> subheaders_;
     float smallestML_ = 0;
     float classInterval_ = 0;
-    bool isSaved_ = true;
-    bool loading_ = false;
     bool closingQuietly_ = false;
+    // What the save being made writes.
+    LFQHeader pendingHeader_;
+    std::vector<SampleSubheader> pendingRecords_;
+    Array2<double> pendingFrequencies_;
 };

@@ -17,7 +17,8 @@
 #include "datafiles/LFQRecords.h"
 #include "datafiles/LengthClasses.h"
 #include "datafiles/SampleSubheaders.h"
-#include "editors/lf/LFQFileSave.h"
+#include "datafiles/LFQWriter.h"
+#include "datafiles/TemplateFileSave.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -28,33 +29,6 @@
 #include <algorithm>
 
 namespace {
-
-struct OpenFailure {};
-
-QString requireText(const Statement& row, const char* field)
-{
-    const QVariant v = row.value(QLatin1String(field));
-    if (!v.isValid() || v.isNull())
-        throw OpenFailure{};
-    return v.toString();
-}
-
-double requireNumber(const Statement& row, const char* field)
-{
-    const int column = row.columnIndex(QLatin1String(field));
-    double value = 0;
-    if (column < 0 || !row.number(column, value))
-        throw OpenFailure{};
-    return value;
-}
-
-void selectListItem(QComboBox* list, const QString& text)
-{
-    const int index = list->findText(text, Qt::MatchExactly);
-    if (index < 0)
-        throw OpenFailure{}; // a value the list does not offer
-    list->setCurrentIndex(index);
-}
 
 // "5/6/1998": the header of a sample column as an opened file shows it.
 QString plainDate(const SampleSubheader& h)
@@ -80,49 +54,44 @@ bool headerDate(const QString& text, SampleSubheader& h)
 
 // --------------------------------------------------------------------- open
 
-bool frmLFQ::OpenFile()
+std::function<void()> frmLFQ::readFile(Database& db)
 {
-    loading_ = true;
-    bool failed = false;
-    try {
-        WaitCursor wait;
-        Database db(Caption(), Database::Mode::ReadOnly);
+    const Statement header = requireHeader(db, QStringLiteral("Grouped_LF"));
+    const QStringList texts =
+        requireTexts(header, {"Speciesname", "Other_ID", "Unit_Of_Measurement", "Type_Of_Measurement", "Remarks"});
+    const double smallest = requireNumber(header, "Smallest_ML");
+    const double interval = requireNumber(header, "Class_Interval");
+    if (!(interval > 0))
+        throw OpenFailure{};
 
-        Statement header = db.prepare(QStringLiteral("SELECT * FROM \"Grouped_LF\""));
-        if (!header.step())
-            throw OpenFailure{};
-        txtLFQ[0]->setText(requireText(header, "Speciesname"));
-        txtLFQ[1]->setText(requireText(header, "Other_ID"));
-        selectListItem(cmbLFQ[0], requireText(header, "Unit_Of_Measurement"));
-        selectListItem(cmbLFQ[1], requireText(header, "Type_Of_Measurement"));
-        const double smallest = requireNumber(header, "Smallest_ML");
-        const double interval = requireNumber(header, "Class_Interval");
-        if (!(interval > 0))
-            throw OpenFailure{};
+    // The matrix and the sample headers, checked together: samples by
+    // rank of their number, classes of the header's layout.
+    const std::optional<LFQRecords> records = ReadLFQRecords(db, smallest, interval);
+    if (!records)
+        throw OpenFailure{};
+    const int maxCols = records->numSamples();
+    const int maxRows = std::max(10, records->numClasses()); // a new window's rows at least
+    struct Cell {
+        int col, row;
+        double frequency;
+    };
+    std::vector<Cell> cells;
+    for (int s = 1; s <= maxCols; ++s)
+        for (int c = 1; c <= records->numClasses(); ++c)
+            if (records->frequencies(s, c) > 0)
+                cells.push_back({s, c, records->frequencies(s, c)});
+    const std::vector<SampleSubheader> headers = ReadSubheadersByRank(db);
+
+    return [=, this] {
+        txtLFQ[0]->setText(texts[0]);
+        txtLFQ[1]->setText(texts[1]);
+        ShowListValue(cmbLFQ[0], texts[2]);
+        ShowListValue(cmbLFQ[1], texts[3]);
         txtLFQ[2]->setText(NumberToText(smallest));
         txtLFQ[3]->setText(NumberToText(interval));
-        rtxtLFQ->setPlainText(requireText(header, "Remarks"));
+        rtxtLFQ->setPlainText(texts[4]);
         smallestML_ = static_cast<float>(smallest);
         classInterval_ = static_cast<float>(interval);
-
-        // The matrix and the sample headers, checked together: samples by
-        // rank of their number, classes of the header's layout.
-        const std::optional<LFQRecords> records = ReadLFQRecords(db, smallest, interval);
-        if (!records)
-            throw OpenFailure{};
-        const int maxCols = records->numSamples();
-        const int maxRows = std::max(10, records->numClasses()); // a new window's rows at least
-        struct Cell {
-            int col, row;
-            double frequency;
-        };
-        std::vector<Cell> cells;
-        for (int s = 1; s <= maxCols; ++s)
-            for (int c = 1; c <= records->numClasses(); ++c)
-                if (records->frequencies(s, c) > 0)
-                    cells.push_back({s, c, records->frequencies(s, c)});
-        const std::vector<SampleSubheader> headers = ReadSubheadersByRank(db);
-        db.close();
 
         SpreadGridModel& m = *grdData_->model();
         m.BeginUpdate();
@@ -146,23 +115,10 @@ bool frmLFQ::OpenFile()
         m.EndUpdate();
         formatSampleColumns(1, maxCols);
         for (int c = 1; c <= maxCols; ++c)
-            grdData_->SetColWidth(c, kSampleColWidth);
+            setSampleColWidth(c);
         UpdateClassMidlength();
         updateSampleButtons();
-    } catch (const OpenFailure&) {
-        failed = true;
-    } catch (const DatabaseError&) {
-        failed = true;
-    }
-    loading_ = false;
-    if (failed) {
-        // The window keeps what was loaded so far and its saved flag.
-        ShowMessage(QString::fromLatin1(kCorruptedFileMessage), MsgButtons::OK, MsgIcon::Exclamation,
-                    QStringLiteral("Invalid Data"));
-        return false;
-    }
-    isSaved_ = true;
-    return true;
+    };
 }
 
 // --------------------------------------------------------------------- save
@@ -178,30 +134,10 @@ bool frmLFQ::checkLayoutBox(int index, double& value)
     return true;
 }
 
-bool frmLFQ::SaveFile()
+bool frmLFQ::prepareSave(const QString& path)
 {
-    return saveTo(Caption());
-}
-
-bool frmLFQ::SaveFileAs(const QString& path)
-{
-    // The file gets the type's extension whatever was typed.
-    QString target = path.trimmed();
-    if (target.isEmpty())
-        return false;
-    if (QFileInfo(target).suffix().compare(QLatin1String("lfq"), Qt::CaseInsensitive) != 0)
-        target += QStringLiteral(".lfq");
-    if (!saveTo(target))
-        return false;
-    SetCaption(target);
-    return true;
-}
-
-bool frmLFQ::saveTo(const QString& path)
-{
-    // 1. Every check comes first; nothing is written until all pass.
-    if (!CheckRequiredFields(requiredControls_))
-        return false;
+    // 1. Every check comes first (the required fields before this);
+    // nothing is written until all pass.
     double smallest = 0, interval = 0;
     if (!checkLayoutBox(2, smallest) || !checkLayoutBox(3, interval))
         return false;
@@ -250,7 +186,7 @@ bool frmLFQ::saveTo(const QString& path)
         SampleSubheader probe;
         if (!headerDate(m.Text(k, 0), probe)) {
             ShowMessage(QStringLiteral("Sample No.") + QString::number(k) +
-                            QStringLiteral(" does not have a sampling date. Data was not be saved to disk. Please "
+                            QStringLiteral(" does not have a sampling date. Data was not saved to disk. Please "
                                            "correct the error and try again."),
                         MsgButtons::OK, MsgIcon::Information, QStringLiteral("Missing Sample Header"));
             return false;
@@ -263,7 +199,7 @@ bool frmLFQ::saveTo(const QString& path)
         sorted[static_cast<std::size_t>(k - 1)] = subheaders_[static_cast<std::size_t>(order(order.lo() + k - 1) - 1)];
     subheaders_ = std::move(sorted);
     bool ok = true;
-    const Array2<double> frequencies = GridFrequencies(m, &ok);
+    Array2<double> frequencies = GridFrequencies(m, &ok);
     if (!ok) {
         ShowMessage(QStringLiteral("A frequency of the grid is not a number. Data was not saved to disk."),
                     MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
@@ -280,27 +216,25 @@ bool frmLFQ::saveTo(const QString& path)
         subheaders_[static_cast<std::size_t>(k - 1)] = r;
     }
 
-    LFQHeader header;
-    header.SpeciesName = txtLFQ[0]->text();
-    header.OtherID = txtLFQ[1]->text();
-    header.Unit = cmbLFQ[0]->currentText();
-    header.MeasurementType = cmbLFQ[1]->currentText();
-    header.SmallestML = smallest;
-    header.ClassInterval = interval;
-    header.Remarks = rtxtLFQ->toPlainText();
-
-    // 3. All three tables at once, replacing the file only when complete.
-    QString error;
-    bool written = false;
-    {
-        WaitCursor wait;
-        written = SaveLFQFileAtomically(path, header, records, frequencies, &error);
-    }
-    if (!written) {
-        ShowMessage(QStringLiteral("File Save Error. File not saved!\n") + error, MsgButtons::OK, MsgIcon::Exclamation,
-                    QStringLiteral("Save Failed"));
-        return false;
-    }
-    isSaved_ = true;
+    pendingHeader_.SpeciesName = txtLFQ[0]->text();
+    pendingHeader_.OtherID = txtLFQ[1]->text();
+    pendingHeader_.Unit = cmbLFQ[0]->currentText();
+    pendingHeader_.MeasurementType = cmbLFQ[1]->currentText();
+    pendingHeader_.SmallestML = smallest;
+    pendingHeader_.ClassInterval = interval;
+    pendingHeader_.Remarks = rtxtLFQ->toPlainText();
+    pendingRecords_ = std::move(records);
+    pendingFrequencies_ = std::move(frequencies);
     return true;
+}
+
+bool frmLFQ::writeFile(const QString& path, QString* error)
+{
+    // 3. All three tables at once, replacing the file only when complete.
+    return SaveFileFromTemplate(
+        path, QStringLiteral("LFQ"),
+        [this](const QString& building, QString* writeError) {
+            return WriteLFQFile(building, pendingHeader_, pendingRecords_, pendingFrequencies_, writeError);
+        },
+        error);
 }

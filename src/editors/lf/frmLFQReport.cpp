@@ -15,7 +15,7 @@
 #include <QLineEdit>
 #include <QTextEdit>
 
-bool frmLFQ::GenerateOutput()
+bool frmLFQ::fillReport(SpreadGridModel& out)
 {
     const SpreadGridModel& data = *grdData_->model();
     const int classes = data.MaxRows();
@@ -31,12 +31,9 @@ bool frmLFQ::GenerateOutput()
             return false;
     }
 
-    SpreadGridModel& out = *grdOutput_->model();
     const int cols = samples + 2;
     const int rows = classes + 14;
     out.BeginUpdate();
-    out.SetMaxCols(0);
-    out.SetMaxRows(0);
     out.SetMaxCols(cols);
     out.SetMaxRows(rows);
     out.EndUpdate();
@@ -53,19 +50,12 @@ bool frmLFQ::GenerateOutput()
             f.align = CellAlign::Right;
         });
 
-    out.SetText(1, 1, QStringLiteral("Tanvo 2: Orv-Tessik Stock Assessment Tools"));
-    out.SetText(1, 2, QStringLiteral("Grouped Length Frequency Data"));
-    out.SetText(1, 3,
-                QStringLiteral("Date generated: ") +
-                    QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")));
-    const char* const labels[6] = {"Species name:",        "Other identifier:",         "Unit of measurement:",
-                                   "Type of measurement:", "Smallest class midlength:", "Class interval:"};
-    const QString values[6] = {txtLFQ[0]->text(),        txtLFQ[1]->text(), cmbLFQ[0]->currentText(),
-                               cmbLFQ[1]->currentText(), txtLFQ[2]->text(), txtLFQ[3]->text()};
-    for (int i = 0; i < 6; ++i) {
-        out.SetText(1, 5 + i, QLatin1String(labels[i]));
-        out.SetText(2, 5 + i, values[i]);
-    }
+    writeReportHeader(out, QStringLiteral("Grouped Length Frequency Data"),
+                      {QStringLiteral("Species name:"), QStringLiteral("Other identifier:"),
+                       QStringLiteral("Unit of measurement:"), QStringLiteral("Type of measurement:"),
+                       QStringLiteral("Smallest class midlength:"), QStringLiteral("Class interval:")},
+                      {txtLFQ[0]->text(), txtLFQ[1]->text(), cmbLFQ[0]->currentText(), cmbLFQ[1]->currentText(),
+                       txtLFQ[2]->text(), txtLFQ[3]->text()});
     out.SetText(2, 12, QStringLiteral("ML"));
     for (int k = 1; k <= samples; ++k)
         out.SetText(k + 2, 12, data.Text(k, 0));
@@ -74,18 +64,5 @@ bool frmLFQ::GenerateOutput()
         for (int k = 1; k <= samples; ++k)
             out.SetText(k + 2, r + 12, data.Text(k, r));
     }
-    out.SetText(1, rows, QStringLiteral("Remarks: ") + rtxtLFQ->toPlainText());
     return true;
-}
-
-bool frmLFQ::PrintFile(QPrinter& printer)
-{
-    if (!GenerateOutput())
-        return false;
-    return PrintReportGrid(*grdOutput_, printer, QStringLiteral("Tanvo 2: Grouped Length Frequencies"));
-}
-
-void frmLFQ::Export()
-{
-    ExportReportGrid(*grdOutput_, [this] { return GenerateOutput(); });
 }

@@ -1,5 +1,7 @@
 #include "editors/lf/frmLFQSub.h"
 
+#include "editors/frame/EditorFrame.h"
+
 #include "common/NumericInput.h"
 #include "core/MessageService.h"
 #include "datafiles/LengthClasses.h"
@@ -68,13 +70,7 @@ QString numericBoxName(int index)
 // float back ("0.1", not the double's "0.100000001490116").
 QString singleText(double value)
 {
-    const float f = static_cast<float>(value);
-    if (static_cast<double>(f) != value)
-        return NumberToText(value);
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, f);
-    QString text = QString::fromLatin1(buffer, static_cast<int>(result.ptr - buffer));
-    return text.replace(QLatin1Char('.'), GetDecimalSeparator());
+    return EditorFrame::SingleText(value);
 }
 
 float single(const QString& text)
@@ -188,7 +184,7 @@ void frmLFQSub::buildControls()
     auto* lw = new QGroupBox(QStringLiteral("Length-Weight"), fraSubHeader);
     auto* l = new QGridLayout(lw);
     // W = aL^b: weight from length.
-    lblLengthWeight = new QLabel(QStringLiteral("Enter coefficients of the length-weigth relationship (W=aL^b)."), lw);
+    lblLengthWeight = new QLabel(QStringLiteral("Enter coefficients of the length-weight relationship (W=aL^b)."), lw);
     lblLengthWeight->setWordWrap(true);
     l->addWidget(lblLengthWeight, 0, 0, 1, 2);
     addRow(l, QLatin1String(kBoxLabels[5]), box(5));

@@ -23,24 +23,6 @@
 
 namespace {
 
-struct OpenFailure {};
-
-QString requireText(const Statement& row, const char* field)
-{
-    const int column = row.columnIndex(QLatin1String(field));
-    if (column < 0 || row.isNull(column))
-        throw OpenFailure{};
-    return row.text(column);
-}
-
-int requireColumn(const Statement& st, const char* field)
-{
-    const int column = st.columnIndex(QLatin1String(field));
-    if (column < 0)
-        throw OpenFailure{};
-    return column;
-}
-
 // The cell text of a stored number; empty for Null. Lengths and standard
 // deviations are single precision: they show as the shortest text of the
 // single (12.3, not 12.300000190734863).
@@ -65,73 +47,51 @@ const QString kInvalidData = QStringLiteral("Invalid Data");
 
 // --------------------------------------------------------------------- open
 
-bool frmMSD::OpenFile()
+std::function<void()> frmMSD::readFile(Database& db)
 {
-    loading_ = true;
-    bool failed = false;
-    try {
-        WaitCursor wait;
-        Database db(Caption(), Database::Mode::ReadOnly);
+    const Statement header = requireHeader(db, QStringLiteral("MSD"));
+    const QStringList texts = requireTexts(header, {"Speciesname", "Other_ID", "Unit_Of_Measurement", "Remarks"});
+    // Set by component separation only; kept for the next save.
+    const int typeField = header.columnIndex(QStringLiteral("Type_Of_Measurement"));
+    const QVariant measurementType = typeField < 0 ? QVariant() : header.value(typeField);
 
-        Statement header = db.prepare(QStringLiteral("SELECT * FROM \"MSD\""));
-        if (!header.step())
-            throw OpenFailure{};
-        txtMSD[0]->setText(requireText(header, "Speciesname"));
-        txtMSD[1]->setText(requireText(header, "Other_ID"));
-        const int unit = cmbMSD[0]->findText(requireText(header, "Unit_Of_Measurement"), Qt::MatchExactly);
-        if (unit < 0)
-            throw OpenFailure{}; // a unit the list does not offer
-        cmbMSD[0]->setCurrentIndex(unit);
-        rtxtMSD->setPlainText(requireText(header, "Remarks"));
-        // Set by component separation only; kept for the next save.
-        const int typeField = header.columnIndex(QStringLiteral("Type_Of_Measurement"));
-        measurementType_ = typeField < 0 ? QVariant() : header.value(typeField);
-
-        // The records in the order the table holds them.
-        Statement measures = db.prepare(QStringLiteral("SELECT * FROM \"MSD_Measures\" ORDER BY rowid"));
-        const int fields[5] = {requireColumn(measures, "DateDay"), requireColumn(measures, "DateMonth"),
-                               requireColumn(measures, "DateYear"), requireColumn(measures, "Length"),
-                               requireColumn(measures, "SD")};
-        const int populationField = measures.columnIndex(QStringLiteral("Population"));
-        std::vector<std::array<QString, 5>> records;
-        std::vector<std::optional<double>> populations;
-        while (measures.step()) {
-            std::array<QString, 5> r;
-            for (int c = 0; c < 5; ++c)
-                r[static_cast<std::size_t>(c)] = cellText(measures, fields[c], c >= 3);
-            records.push_back(r);
-            double population = 0;
-            if (populationField >= 0 && measures.number(populationField, population))
-                populations.emplace_back(population);
-            else
-                populations.emplace_back(std::nullopt);
-        }
-        db.close();
-
-        if (!records.empty()) {
-            SpreadGridModel& m = *grdData_->model();
-            m.BeginUpdate();
-            setRowCount(0);
-            setRowCount(static_cast<int>(records.size()));
-            for (int r = 1; r <= static_cast<int>(records.size()); ++r)
-                for (int c = 1; c <= 5; ++c)
-                    m.SetText(c, r, records[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(c - 1)]);
-            m.EndUpdate();
-            population_ = std::move(populations);
-        }
-    } catch (const OpenFailure&) {
-        failed = true;
-    } catch (const DatabaseError&) {
-        failed = true;
+    // The records in the order the table holds them.
+    Statement measures = db.prepare(QStringLiteral("SELECT * FROM \"MSD_Measures\" ORDER BY rowid"));
+    const int fields[5] = {requireColumn(measures, "DateDay"), requireColumn(measures, "DateMonth"),
+                           requireColumn(measures, "DateYear"), requireColumn(measures, "Length"),
+                           requireColumn(measures, "SD")};
+    const int populationField = measures.columnIndex(QStringLiteral("Population"));
+    std::vector<std::array<QString, 5>> records;
+    std::vector<std::optional<double>> populations;
+    while (measures.step()) {
+        std::array<QString, 5> r;
+        for (int c = 0; c < 5; ++c)
+            r[static_cast<std::size_t>(c)] = cellText(measures, fields[c], c >= 3);
+        records.push_back(r);
+        double population = 0;
+        if (populationField >= 0 && measures.number(populationField, population))
+            populations.emplace_back(population);
+        else
+            populations.emplace_back(std::nullopt);
     }
-    loading_ = false;
-    if (failed) {
-        // The window keeps what was loaded so far.
-        ShowMessage(QString::fromLatin1(kCorruptedFileMessage), MsgButtons::OK, MsgIcon::Exclamation, kInvalidData);
-        return false;
-    }
-    isSaved_ = true;
-    return true;
+    return [=, this] {
+        txtMSD[0]->setText(texts[0]);
+        txtMSD[1]->setText(texts[1]);
+        ShowListValue(cmbMSD[0], texts[2]);
+        rtxtMSD->setPlainText(texts[3]);
+        measurementType_ = measurementType;
+        if (records.empty())
+            return;
+        SpreadGridModel& m = *grdData_->model();
+        m.BeginUpdate();
+        setDataRows(0);
+        setDataRows(static_cast<int>(records.size()));
+        for (int r = 1; r <= static_cast<int>(records.size()); ++r)
+            for (int c = 1; c <= 5; ++c)
+                m.SetText(c, r, records[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(c - 1)]);
+        m.EndUpdate();
+        population_ = populations;
+    };
 }
 
 // --------------------------------------------------------------------- save
@@ -144,8 +104,10 @@ int frmMSD::lastRowWithMean() const
     return 0;
 }
 
-bool frmMSD::collectRows(MSDFileContents& contents, std::vector<int>& emptyRows)
+bool frmMSD::prepareSave(const QString&)
 {
+    MSDFileContents contents;
+    std::vector<int> emptyRows;
     const SpreadGridModel& m = *grdData_->model();
     // Rows after the last mean hold no component; a wholly empty row in
     // between is left out. A row with values but no mean would be lost, so
@@ -194,27 +156,14 @@ bool frmMSD::collectRows(MSDFileContents& contents, std::vector<int>& emptyRows)
         }
         contents.rows.push_back(row);
     }
-    return true;
-}
-
-bool frmMSD::SaveFile()
-{
-    // Every check first; nothing is written, and the grid stays as it is,
-    // until all have passed.
-    if (!CheckRequiredFields(requiredControls_))
-        return false;
-    MSDFileContents contents;
-    std::vector<int> emptyRows;
-    if (!collectRows(contents, emptyRows))
-        return false;
     contents.species = txtMSD[0]->text();
     contents.otherId = txtMSD[1]->text();
     contents.unit = cmbMSD[0]->currentText();
     contents.measurementType = measurementType_;
     contents.remarks = rtxtMSD->toPlainText();
+    pending_ = std::move(contents);
 
     // The grid keeps the rows written, in the order written.
-    const int last = lastRowWithMean();
     grdData_->SetMaxRows(last);
     population_.resize(static_cast<std::size_t>(last));
     for (auto r = emptyRows.rbegin(); r != emptyRows.rend(); ++r) {
@@ -222,41 +171,10 @@ bool frmMSD::SaveFile()
         grdData_->SetMaxRows(grdData_->MaxRows() - 1);
         population_.erase(population_.begin() + (*r - 1));
     }
-
-    QString error;
-    bool written = false;
-    {
-        WaitCursor wait;
-        written = SaveMSDFileAtomically(Caption(), contents, &error);
-    }
-    if (!written) {
-        ShowMessage(QStringLiteral("File Save Error. File not saved!\n") + error, MsgButtons::OK, MsgIcon::Exclamation,
-                    QStringLiteral("Save Failed"));
-        return false;
-    }
-    isSaved_ = true;
     return true;
 }
 
-bool frmMSD::SaveFileAs(const QString& path)
+void frmMSD::writeRecords(Database& db)
 {
-    // The file gets the type's extension whatever was typed.
-    QString target = path.trimmed();
-    if (target.isEmpty())
-        return false;
-    if (QFileInfo(target).suffix().compare(QLatin1String("msd"), Qt::CaseInsensitive) != 0)
-        target += QStringLiteral(".msd");
-    QString error;
-    bool copied = false;
-    {
-        WaitCursor wait;
-        copied = CopyFileReplacing(Caption(), target, &error);
-    }
-    if (!copied) {
-        ShowMessage(QStringLiteral("File Save Error. File not saved!\n") + error, MsgButtons::OK, MsgIcon::Exclamation,
-                    QStringLiteral("Save Failed"));
-        return false;
-    }
-    SetCaption(target);
-    return true;
+    WriteMSDContents(db, pending_);
 }

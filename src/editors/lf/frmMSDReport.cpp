@@ -15,16 +15,13 @@
 #include <QLineEdit>
 #include <QTextEdit>
 
-void frmMSD::GenerateOutput()
+bool frmMSD::fillReport(SpreadGridModel& out)
 {
     const SpreadGridModel& data = *grdData_->model();
     const int n = data.MaxRows();
     const int rows = n + 14;
 
-    SpreadGridModel& out = *grdOutput_->model();
     out.BeginUpdate();
-    out.SetMaxCols(0);
-    out.SetMaxRows(0);
     out.SetMaxCols(7);
     out.SetMaxRows(rows);
     out.EndUpdate();
@@ -43,17 +40,10 @@ void frmMSD::GenerateOutput()
             f.align = CellAlign::Right;
         });
 
-    out.SetText(1, 1, QStringLiteral("Tanvo 2: Orv-Tessik Stock Assessment Tools"));
-    out.SetText(1, 2, QStringLiteral("Mean Lengths and Standard Deviation"));
-    out.SetText(1, 3,
-                QStringLiteral("Date generated: ") +
-                    QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")));
-    out.SetText(1, 5, QStringLiteral("Species name:"));
-    out.SetText(1, 6, QStringLiteral("Other identifier:"));
-    out.SetText(1, 7, QStringLiteral("Unit of measurement:"));
-    out.SetText(2, 5, txtMSD[0]->text());
-    out.SetText(2, 6, txtMSD[1]->text());
-    out.SetText(2, 7, cmbMSD[0]->currentText());
+    writeReportHeader(out, QStringLiteral("Mean Lengths and Standard Deviation"),
+                      {QStringLiteral("Species name:"), QStringLiteral("Other identifier:"),
+                       QStringLiteral("Unit of measurement:")},
+                      {txtMSD[0]->text(), txtMSD[1]->text(), cmbMSD[0]->currentText()});
     const char* const titles[6] = {"Obs.", "Day", "Month", "Year", "Mean", "s.d."};
     for (int c = 2; c <= 7; ++c)
         out.SetText(c, 12, QLatin1String(titles[c - 2]));
@@ -70,19 +60,5 @@ void frmMSD::GenerateOutput()
                 out.SetNumber(c + 2, r + 12, value);
         }
     }
-    out.SetText(1, rows, QStringLiteral("Remarks: ") + rtxtMSD->toPlainText());
-}
-
-bool frmMSD::PrintFile(QPrinter& printer)
-{
-    GenerateOutput();
-    return PrintReportGrid(*grdOutput_, printer, QStringLiteral("Tanvo 2: Mean Lengths and Standard Deviation"));
-}
-
-void frmMSD::Export()
-{
-    ExportReportGrid(*grdOutput_, [this] {
-        GenerateOutput();
-        return true;
-    });
+    return true;
 }

@@ -12,29 +12,18 @@ class frmULF : public LFSampleEditor {
 public:
     explicit frmULF(QWidget* parent = nullptr);
 
-    // A name ending in ".lfq" is refused; any other name is saved as an
-    // ungrouped file (".ulf" added when it has another ending). The window
-    // takes the new name only when the save succeeded.
-    bool SaveFileAs(const QString& path) override;
-
     // The title of the measurement column follows the chosen unit.
     void UpdateMeasurementTitle();
 
     // ---- controls, with the names of the window's design
-    std::array<QGroupBox*, 2>& fraULF = fra;
-    std::array<QLabel*, 5>& lblULF = lbl;
-    std::array<QLineEdit*, 2>& txtULF = txt;
-    QDateEdit*& dtULF = dt;
-    std::array<QComboBox*, 2>& cmbULF = cmb;
-    QTextEdit*& rtxtULF = rtxt;
+    TANVO_SAMPLE_EDITOR_CONTROLS(ULF)
 
 protected:
-    void formatDataCells() override;
     void writeHeader(Database& db, const ULFHeader& header) const override;
     bool writeMeasures(const QString& path, QString* error) const override;
     void fillReportData(SpreadGridModel& out, int rows) override;
     void afterOpen() override { UpdateMeasurementTitle(); }
-    bool gridEnter() override;
-    void gridAdvance() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    // A name ending in ".lfq" is refused; any other name is saved as an
+    // ungrouped file (".ulf" added when it has another ending).
+    bool refuseSaveAsName(const QString& path) override;
 };

@@ -43,52 +43,31 @@ frmVLF::frmVLF(QWidget* parent)
                       {QStringLiteral("Length1"), QStringLiteral("Length2"), QStringLiteral("Frequency")},
                       QStringLiteral("Variable Class Grouping of Length Frequencies"),
                       QStringLiteral("Tanvo 2: Variable class grouping of LF"),
-                      {18, 5, 7, 7, 10}},
+                      {18, 5, 7, 7, 10},
+                      {{QStringLiteral("From"), 7, 2, kMinMeasure, kMaxMeasure, true, QColor(), QStringLiteral("1000.00")},
+                       {QStringLiteral("To"), 7, 2, kMinMeasure, kMaxMeasure, true, QColor(), QStringLiteral("1000.00")},
+                       {QStringLiteral("Frequency"), 10, 2, kMinMeasure, kMaxMeasure, true, QColor(),
+                        QStringLiteral("10000.00")}},
+                      1},
                      QStringLiteral("VLF"), parent)
 {
-    setObjectName(QStringLiteral("frmVLF"));
     chkDecimal = new QCheckBox(QStringLiteral("Display decimal position"), fraVLF[1]);
     chkDecimal->setChecked(false);
     gridColumn->insertWidget(0, chkDecimal);
-
-    SpreadGridModel& m = *grdData_->model();
-    m.SetMaxCols(3);
-    m.SetMaxRows(1);
-    const char* const titles[4] = {"Obs", "From", "To", "Frequency"};
-    for (int c = 0; c <= 3; ++c)
-        m.SetText(c, 0, QLatin1String(titles[c]));
-    grdData_->SetColWidth(1, 7);
-    grdData_->SetColWidth(2, 7);
-    grdData_->SetColWidth(3, 10);
-    grdData_->SetRowHeight(0, 12);
-    // Every column with 2 decimals at first, whatever the check box says.
-    m.ChangeFormat(1, 1, 3, 1, [](CellFormat& f) {
-        f.type = CellType::Float;
-        f.decimals = 2;
-        f.minimum = kMinMeasure;
-        f.maximum = kMaxMeasure;
-        f.align = CellAlign::Right;
-    });
-    fitGridWidth();
-
-    connect(chkDecimal, &QCheckBox::clicked, this, [this] { formatDataCells(); });
-    connect(grdData_, &SpreadGrid::LeaveCell, this,
-            [this](int col, int row, int, int newRow, bool* cancel) { leaveCell(col, row, newRow, cancel); });
+    connect(chkDecimal, &QCheckBox::clicked, this, [this] { formatRows(1, grdData_->MaxRows()); });
+    // The first row shows every column with 2 decimals, whatever the check box says.
+    EditorFrame::formatRows(1, 1);
 }
 
-void frmVLF::formatDataCells()
+void frmVLF::formatRows(int first, int last)
 {
+    EditorFrame::formatRows(first, last);
     SpreadGridModel& m = *grdData_->model();
-    const int rows = m.MaxRows();
+    last = std::min(last, m.MaxRows());
+    if (first < 1 || first > last || !chkDecimal)
+        return;
     const auto frequencyDecimals = static_cast<std::int8_t>(chkDecimal->isChecked() ? 2 : 0);
-    m.ChangeFormat(1, 1, 3, rows, [](CellFormat& f) {
-        f.type = CellType::Float;
-        f.decimals = 2;
-        f.minimum = kMinMeasure;
-        f.maximum = kMaxMeasure;
-        f.align = CellAlign::Right;
-    });
-    m.ChangeFormat(kFrequency, 1, kFrequency, rows, [frequencyDecimals](CellFormat& f) { f.decimals = frequencyDecimals; });
+    m.ChangeFormat(kFrequency, first, kFrequency, last, [frequencyDecimals](CellFormat& f) { f.decimals = frequencyDecimals; });
 }
 
 // ------------------------------------------------------------- fill rules
@@ -133,7 +112,7 @@ void frmVLF::CheckCellValues(std::int32_t& col, std::int32_t& row)
     }
 }
 
-void frmVLF::leaveCell(int col, int row, int newRow, bool* cancel)
+void frmVLF::leaveCell(int col, int row, int, int newRow, bool* cancel)
 {
     CheckCellValues(col, row);
     // No moving into the empty rows below the data.
@@ -148,7 +127,7 @@ bool frmVLF::gridEnter()
     if (col < 1 || row < 1)
         return false;
     if (col == grdData_->MaxCols() && row == grdData_->MaxRows()) {
-        gridAdvance();
+        advance();
         return true;
     }
     if (col == kFrequency) {
@@ -166,8 +145,9 @@ bool frmVLF::gridEnter()
     return true;
 }
 
-void frmVLF::gridAdvance()
+void frmVLF::advance()
 {
+    commitOpenCell();
     // The class last entered must be whole before the next one is added.
     if (!ValidateVLFGrid(*grdData_, -1))
         return;
@@ -175,7 +155,7 @@ void frmVLF::gridAdvance()
     const double upper = GetCellDouble(*grdData_, kTo, grdData_->MaxRows(), 0.0, &ok);
     const int row = grdData_->MaxRows() + 1;
     grdData_->SetMaxRows(row);
-    formatDataCells();
+    formatRows(row, row);
     if (ok)
         grdData_->SetText(kFrom, row, SingleText(static_cast<float>(upper + kClassStep)));
     markUnsaved();
@@ -184,7 +164,7 @@ void frmVLF::gridAdvance()
 
 // ------------------------------------------------------------------- save
 
-bool frmVLF::checkGridBeforeSave()
+bool frmVLF::prepareSave(const QString&)
 {
     // Every class that will be stored must have its upper limit above its lower limit.
     const int rows = grdData_->DataRowCnt();
@@ -231,23 +211,10 @@ void frmVLF::fillReportData(SpreadGridModel& out, int rows)
 
 // ---------------------------------------------------------------- save as
 
-bool frmVLF::SaveFileAs(const QString& path)
+bool frmVLF::refuseSaveAsName(const QString& path)
 {
-    QString target = path.trimmed();
-    if (target.isEmpty())
+    if (path.right(3).toUpper() != QLatin1String("LFQ"))
         return false;
-    if (target.right(3).toUpper() == QLatin1String("LFQ")) {
-        ShowMessage(VLFSaveAsGroupedMessage(), MsgButtons::OK, MsgIcon::Exclamation,
-                    QStringLiteral("Missing Module..."));
-        return false;
-    }
-    // The file gets the type's extension whatever was typed.
-    if (target.right(3).toUpper() != QLatin1String("VLF"))
-        target += QStringLiteral(".vlf");
-    // The new file is built whole from the template and the window, so the
-    // old file needs no copying and stays as it was.
-    if (!saveTo(target))
-        return false;
-    SetCaption(target);
+    ShowMessage(VLFSaveAsGroupedMessage(), MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Missing Module..."));
     return true;
 }

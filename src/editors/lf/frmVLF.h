@@ -24,37 +24,29 @@ class frmVLF : public LFSampleEditor {
 public:
     explicit frmVLF(QWidget* parent = nullptr);
 
-    // A name ending in ".lfq" is refused; any other name is saved as a
-    // variable-class file (".vlf" added when it has another ending). The
-    // window takes the new name only when the save succeeded; the old file is
-    // left as it was.
-    bool SaveFileAs(const QString& path) override;
-
     // Fills the cell (col, row) that the user is leaving, when it is empty and
     // the fill rules give it a value.
     void CheckCellValues(std::int32_t& col, std::int32_t& row);
 
     // ---- controls, with the names of the window's design
-    std::array<QGroupBox*, 2>& fraVLF = fra;
-    std::array<QLabel*, 5>& lblVLF = lbl;
-    std::array<QLineEdit*, 2>& txtVLF = txt;
-    QDateEdit*& dtVLF = dt;
-    std::array<QComboBox*, 2>& cmbVLF = cmb;
-    QTextEdit*& rtxtVLF = rtxt;
+    TANVO_SAMPLE_EDITOR_CONTROLS(VLF)
     QCheckBox* chkDecimal = nullptr; // "Display decimal position"
 
 protected:
-    void formatDataCells() override;
-    bool checkGridBeforeSave() override;
+    void formatRows(int first, int last) override;
+    bool prepareSave(const QString& path) override;
     void writeHeader(Database& db, const ULFHeader& header) const override;
     bool writeMeasures(const QString& path, QString* error) const override;
     void fillReportData(SpreadGridModel& out, int rows) override;
     bool gridEnter() override;
-    void gridAdvance() override;
+    void advance() override;
+    // The fill rules, then no move into the empty rows below the data.
+    void leaveCell(int col, int row, int newCol, int newRow, bool* cancel) override;
+    // A name ending in ".lfq" is refused; any other name is saved as a
+    // variable-class file (".vlf" added when it has another ending).
+    bool refuseSaveAsName(const QString& path) override;
 
 private:
     // Writes a single-precision value into an empty cell; false when the cell was not empty.
     bool fillCell(int col, int row, float value);
-    // The grid's leave-cell event: the fill rules, then no move into the empty rows below the data.
-    void leaveCell(int col, int row, int newRow, bool* cancel);
 };

@@ -1,5 +1,6 @@
 #include "editors/other/AgeTableEditor.h"
 
+#include "common/GridHelpers.h"
 #include "common/NumericInput.h"
 #include "common/SpreadGrid.h"
 #include "core/MessageService.h"
@@ -14,6 +15,8 @@
 #include <QLineEdit>
 #include <QTextEdit>
 
+#include <optional>
+
 namespace {
 constexpr int kAgeCol = 1;
 constexpr int kMeasureCol = 2;
@@ -23,85 +26,53 @@ constexpr int kWeightCol = 3;
 const QDate kDefaultDate(2000, 7, 10);
 } // namespace
 
-AgeTableEditor::AgeTableEditor(AgeTableFormat format, QWidget* parent)
-    : OtherDataEditor(format.typeCode, parent), format_(std::move(format))
+namespace {
+FrameLayout frameLayoutOf(const AgeTableFormat& format)
 {
-    setObjectName(QStringLiteral("frm") + format_.typeCode);
-    QGridLayout* grid = headerLayout();
-    lbl.assign(3 + format_.lists.size(), nullptr);
-    auto addLabel = [this](int index, const QString& caption) {
-        lbl[static_cast<std::size_t>(index)] = new QLabel(caption, fra[0]);
-        return lbl[static_cast<std::size_t>(index)];
+    FrameLayout f = EditorLayout(format.typeCode, {});
+    using Kind = HeaderFieldSpec::Kind;
+    HeaderFieldSpec date{Kind::Date, QStringLiteral("Sampling date"), QStringLiteral("dt") + format.typeCode};
+    date.date = kDefaultDate;
+    // Kept with the file, never shown (catch at age): it cannot be changed here.
+    date.hidden = !format.dateShown;
+    f.fields.push_back(date);
+    for (std::size_t i = 0; i < format.lists.size(); ++i) {
+        const AgeTableFormat::List& spec = format.lists[i];
+        HeaderFieldSpec list = ListField(spec.label, QStringLiteral("cmb%1%2").arg(format.typeCode).arg(i), spec.items);
+        list.besidePrevious = spec.besidePrevious;
+        f.fields.push_back(list);
+    }
+    f.columns = {
+        {QStringLiteral("Age"), 7, 3, 0.001, 99999999.999, true, QColor(), QStringLiteral("100.000")},
+        {format.measureField, format.measureWidth, 3, 0.001, 99999999.999, true, QColor(), QStringLiteral("1000.000")},
+        {QStringLiteral("W.F."), 7, 2, 0.0, 999.0, true, QColor(), QStringLiteral("100.00")},
     };
+    f.yellowBoxes = true;
+    f.enterAfterTyping = true;
+    f.enterColumn = kWeightCol;
+    f.saveAs = SaveAsKind::Copy;
+    f.printJobName = QStringLiteral("Tanvo 2: ") + format.title;
+    return f;
+}
+} // namespace
 
-    const char* const texts[2] = {"Species name", "Other identifier"};
-    for (int i = 0; i < 2; ++i) {
-        const QString caption = QLatin1String(texts[i]);
-        QLineEdit*& box = txt[static_cast<std::size_t>(i)];
-        box = new QLineEdit(fra[0]);
-        box->setObjectName(QStringLiteral("txt%1%2").arg(format_.typeCode).arg(i));
-        box->setToolTip(caption);
-        grid->addWidget(addLabel(i, caption), i, 0);
-        grid->addWidget(box, i, 1, 1, 4);
-        watchHeaderBox(box);
-    }
-
-    int row = 2;
-    dt = new QDateEdit(kDefaultDate, fra[0]);
-    dt->setObjectName(QStringLiteral("dt") + format_.typeCode);
-    dt->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    dt->setCalendarPopup(true);
-    dt->setToolTip(QStringLiteral("Sampling date"));
-    watchHeaderBox(dt);
-    connect(dt, &QDateEdit::dateChanged, this, [this] {
-        if (!isLoading())
-            markUnsaved();
-    });
-    if (format_.dateShown) {
-        grid->addWidget(addLabel(2, QStringLiteral("Sampling date")), row, 0);
-        grid->addWidget(dt, row, 1, Qt::AlignLeft);
-        ++row;
-    } else {
-        // Kept with the file, never shown: it cannot be changed here.
-        dt->hide();
-        dt->setFocusPolicy(Qt::NoFocus);
-    }
-
-    for (std::size_t i = 0; i < format_.lists.size(); ++i) {
-        const AgeTableFormat::List& spec = format_.lists[i];
-        auto* list = new QComboBox(fra[0]);
-        list->setObjectName(QStringLiteral("cmb%1%2").arg(format_.typeCode).arg(i));
-        list->addItems(spec.items);
-        list->setCurrentIndex(0);
-        list->setToolTip(spec.label);
-        watchHeaderBox(list);
-        cmb.push_back(list);
-        QLabel* label = addLabel(3 + static_cast<int>(i), spec.label);
-        if (spec.besidePrevious && i > 0) {
-            grid->addWidget(label, row - 1, 2);
-            grid->addWidget(list, row - 1, 3, Qt::AlignLeft);
-        } else {
-            grid->addWidget(label, row, 0);
-            grid->addWidget(list, row, 1, Qt::AlignLeft);
-            ++row;
-        }
-    }
-
+AgeTableEditor::AgeTableEditor(AgeTableFormat format, QWidget* parent)
+    : EditorFrame(frameLayoutOf(format), parent), format_(std::move(format))
+{
+    lbl = HeaderLabels();
+    txt = {field<QLineEdit>(0), field<QLineEdit>(1)};
+    dt = field<QDateEdit>(2);
+    for (std::size_t i = 0; i < format_.lists.size(); ++i)
+        cmb.push_back(field<QComboBox>(3 + i));
     if (format_.enterMovesOn) {
-        // The hidden date moves on to the first list, as the second text box does.
         std::vector<QWidget*> chain = {txt[0], txt[1]};
         for (QComboBox* list : cmb)
             chain.push_back(list);
-        setHeaderEnterChain(chain, dt, txt[1]);
+        chain.push_back(grdData_);
+        addEnterChain(chain);
+        // The hidden date moves on to the first list, as the second text box does.
+        addEnterChain({dt, chain[2]});
     }
-
-    const std::vector<DataColumnSpec> columns = {
-        {QStringLiteral("Age"), 7, 3, 0.001, 99999999.999, true, QColor()},
-        {format_.measureField, format_.measureWidth, 3, 0.001, 99999999.999, true, QColor()},
-        {QStringLiteral("W.F."), 7, 2, 0.0, 999.0, true, QColor()},
-    };
-    finishFrame(QStringLiteral("Frequencies"), QStringLiteral("Obs"), columns, {txt[0]});
-    setEnterColumn(kWeightCol);
 }
 
 void AgeTableEditor::CheckCellValues(int col, int row)
@@ -126,55 +97,33 @@ void AgeTableEditor::CheckCellValues(int col, int row)
 
 // ------------------------------------------------------------------ file
 
-void AgeTableEditor::readFile(Database& db)
+std::function<void()> AgeTableEditor::readFile(Database& db)
 {
-    Statement header = db.prepare(QStringLiteral("SELECT * FROM %1").arg(QuoteIdentifier(format_.headerTable)));
-    if (!header.step())
-        throw OpenFailure{}; // a file created but never saved
-    txt[0]->setText(requireText(header, "Speciesname"));
-    txt[1]->setText(requireText(header, "Other_ID"));
+    const Statement header = requireHeader(db, format_.typeCode);
+    const QStringList texts = requireTexts(header, {"Speciesname", "Other_ID", "Remarks"});
     const QDate date = SerialToDate(requireNumber(header, "Sampling_Date"));
     if (!date.isValid())
         throw OpenFailure{};
-    dt->setDate(date);
+    QStringList listTexts;
     for (std::size_t i = 0; i < cmb.size(); ++i)
-        selectListItem(cmb[i], requireText(header, format_.lists[i].field.toLatin1().constData()));
-    rtxt->setPlainText(requireText(header, "Remarks"));
+        listTexts << requireText(header, format_.lists[i].field.toLatin1().constData());
 
     Statement measures =
-        db.prepare(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(QuoteIdentifier(format_.measureTable)));
-    const int fields[3] = {measures.columnIndex(QStringLiteral("Age")), measures.columnIndex(format_.measureField),
-                           measures.columnIndex(QStringLiteral("WF"))};
-    for (int f : fields)
-        if (f < 0)
-            throw OpenFailure{};
-    std::vector<std::array<QString, 3>> records;
-    while (measures.step()) {
-        if (static_cast<int>(records.size()) >= kMaxDataRows)
-            throw OpenFailure{};
-        std::array<QString, 3> texts;
-        for (int c = 0; c < 3; ++c) {
-            double value = 0;
-            if (measures.isNull(fields[c]))
-                continue; // shown as an empty cell
-            if (!measures.number(fields[c], value))
-                throw OpenFailure{};
-            texts[static_cast<std::size_t>(c)] = singleText(value);
-        }
-        records.push_back(texts);
-    }
-    if (records.empty())
-        return; // the grid keeps its rows
-    SpreadGridModel& m = *grdData()->model();
-    m.BeginUpdate();
-    setDataRows(static_cast<int>(records.size()));
-    for (int r = 1; r <= static_cast<int>(records.size()); ++r)
-        for (int c = 1; c <= 3; ++c)
-            m.SetText(c, r, records[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(c - 1)]);
-    m.EndUpdate();
+        db.prepare(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(QuoteIdentifier(format_.typeCode + QStringLiteral("_Measures"))));
+    const QByteArray measureField = format_.measureField.toLatin1();
+    const auto records = readCellTexts(measures, {"Age", measureField.constData(), "WF"});
+    return [=, this] {
+        txt[0]->setText(texts[0]);
+        txt[1]->setText(texts[1]);
+        dt->setDate(date);
+        for (std::size_t i = 0; i < cmb.size(); ++i)
+            ShowListValue(cmb[i], listTexts[static_cast<int>(i)]);
+        rtxt->setPlainText(texts[2]);
+        showCellTexts(records);
+    };
 }
 
-bool AgeTableEditor::validateForSave()
+bool AgeTableEditor::prepareSave(const QString&)
 {
     const SpreadGrid& g = *grdData();
     for (int r = 1; r <= g.MaxRows(); ++r) {
@@ -195,7 +144,7 @@ bool AgeTableEditor::validateForSave()
     return true;
 }
 
-void AgeTableEditor::writeFile(Database& db)
+void AgeTableEditor::writeRecords(Database& db)
 {
     QStringList fields = {QStringLiteral("Speciesname"), QStringLiteral("Other_ID"), QStringLiteral("Sampling_Date")};
     QVariantList values = {txt[0]->text(), txt[1]->text(), DateToSerial(dt->date())};
@@ -211,12 +160,12 @@ void AgeTableEditor::writeFile(Database& db)
         marks << QStringLiteral("?");
     }
     db.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                   .arg(QuoteIdentifier(format_.headerTable), quoted.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+                   .arg(QuoteIdentifier(format_.typeCode), quoted.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
                values);
 
     // Records in grid order; a row without a weighting factor is not saved.
     Statement insert = db.prepare(QStringLiteral("INSERT INTO %1 (%2, %3, %4) VALUES (?, ?, ?)")
-                                      .arg(QuoteIdentifier(format_.measureTable), QuoteIdentifier(QStringLiteral("Age")),
+                                      .arg(QuoteIdentifier(format_.typeCode + QStringLiteral("_Measures")), QuoteIdentifier(QStringLiteral("Age")),
                                            QuoteIdentifier(format_.measureField), QuoteIdentifier(QStringLiteral("WF"))));
     const SpreadGrid& g = *grdData();
     for (int r = 1; r <= g.MaxRows(); ++r) {
@@ -233,21 +182,12 @@ void AgeTableEditor::writeFile(Database& db)
 
 bool AgeTableEditor::fillReport(SpreadGridModel& out)
 {
-    const SpreadGrid& g = *grdData();
-    const int n = g.MaxRows();
-    // Every row is reported; each cell must hold a number.
-    std::vector<std::array<float, 3>> values(static_cast<std::size_t>(n));
-    for (int r = 1; r <= n; ++r)
-        for (int c = 1; c <= 3; ++c) {
-            bool ok = !g.Text(c, r).isEmpty();
-            if (ok)
-                values[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(c - 1)] =
-                    ConvertTextToSingle(g.Text(c, r), &ok);
-            if (!ok) {
-                reportBadCell(r, c);
-                return false;
-            }
-        }
+    // Empty rows after the data are no part of the report; an empty cell
+    // inside it is reported blank.
+    const int n = lastFilledRow();
+    std::vector<std::vector<std::optional<float>>> values;
+    if (!reportCells(n, 3, values))
+        return false;
 
     out.BeginUpdate();
     out.SetMaxCols(5);
@@ -278,7 +218,11 @@ bool AgeTableEditor::fillReport(SpreadGridModel& out)
     std::vector<QString> header = {txt[0]->text(), txt[1]->text(), dt->date().toString(QStringLiteral("dd/MM/yyyy"))};
     for (QComboBox* list : cmb)
         header.push_back(list->currentText());
-    writeReportHeader(out, format_.reportTitle, format_.reportLabels, header);
+    std::vector<QString> labels = {QStringLiteral("Species name:"), QStringLiteral("Other identifier:"),
+                                   QStringLiteral("Sampling date:")};
+    for (const AgeTableFormat::List& list : format_.lists)
+        labels.push_back(list.reportLabel.isEmpty() ? list.label + QLatin1Char(':') : list.reportLabel);
+    writeReportHeader(out, format_.title + QStringLiteral(" Data"), labels, header);
     out.SetText(2, 12, QStringLiteral("Obs."));
     out.SetText(3, 12, QStringLiteral("Age"));
     out.SetText(4, 12, format_.measureField);
@@ -286,7 +230,8 @@ bool AgeTableEditor::fillReport(SpreadGridModel& out)
     for (int r = 1; r <= n; ++r) {
         out.SetNumber(2, 12 + r, r);
         for (int c = 1; c <= 3; ++c)
-            out.SetNumber(2 + c, 12 + r, values[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(c - 1)]);
+            if (const auto& v = values[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(c - 1)])
+                out.SetNumber(2 + c, 12 + r, *v);
     }
     return true;
 }

@@ -7,7 +7,7 @@
 // Only rows whose weighting factor is filled are saved (an empty age or
 // measure in such a row is stored as 0); leaving an empty cell fills it
 // (Age 0.001, the measure 1 and then an empty W.F. 1).
-#include "editors/other/OtherDataEditor.h"
+#include "editors/frame/EditorFrame.h"
 
 #include <QStringList>
 
@@ -18,9 +18,8 @@ class QDateEdit;
 class QLineEdit;
 
 struct AgeTableFormat {
-    QString typeCode;     // "LAA"
-    QString headerTable;  // "LAA"
-    QString measureTable; // "LAA_Measures"
+    QString typeCode;     // "LAA": also the header table; the measures are in "LAA_Measures"
+    QString title;        // "Length-at-Age": the report's "... Data" and the print job's name
     QString measureField; // "Length": the field and the grid title of column 2
     double measureWidth = 7;
     // The sampling date is shown (length at age) or kept hidden (catch at age).
@@ -30,20 +29,28 @@ struct AgeTableFormat {
         QString field;
         QStringList items;
         bool besidePrevious = false; // on the row of the list before it
+        QString reportLabel{};       // empty: the label and ":"
     };
     std::vector<List> lists;
     // Enter in a header box moves to the next box, and from the last list into the grid.
     bool enterMovesOn = false;
-    QString reportTitle;
-    // Report labels of the species, other identifier, date and the lists.
-    std::vector<QString> reportLabels;
-    QString printJobName;
 };
 
-class AgeTableEditor : public OtherDataEditor {
+// The controls under an editor's own names: fraLAA, lblLAA, txtLAA, dtLAA,
+// cmbLAA and rtxtLAA for TANVO_AGE_TABLE_CONTROLS(LAA).
+#define TANVO_AGE_TABLE_CONTROLS(suffix)                                                                               \
+    std::array<QGroupBox*, 3>& fra##suffix = fra;                                                                      \
+    std::vector<QLabel*>& lbl##suffix = lbl;                                                                           \
+    std::array<QLineEdit*, 2>& txt##suffix = txt;                                                                      \
+    QDateEdit*& dt##suffix = dt;                                                                                       \
+    std::vector<QComboBox*>& cmb##suffix = cmb;                                                                        \
+    QTextEdit*& rtxt##suffix = rtxt;
+
+class AgeTableEditor : public EditorFrame {
     Q_OBJECT
 public:
-    void CheckCellValues(int col, int row) override;
+    // Fills the cell the active cell leaves when it is empty.
+    void CheckCellValues(int col, int row);
 
     // ---- controls; the editors give them their own names
     std::vector<QLabel*> lbl;          // design indexes; an index without a label is null
@@ -54,11 +61,11 @@ public:
 protected:
     AgeTableEditor(AgeTableFormat format, QWidget* parent);
 
-    void writeFile(Database& db) override;
-    void readFile(Database& db) override;
-    bool validateForSave() override;
+    std::function<void()> readFile(Database& db) override;
+    bool prepareSave(const QString& path) override;
+    void writeRecords(Database& db) override;
     bool fillReport(SpreadGridModel& out) override;
-    QString printJobName() const override { return format_.printJobName; }
+    void leaveCell(int col, int row, int, int, bool*) override { CheckCellValues(col, row); }
 
 private:
     AgeTableFormat format_;

@@ -16,7 +16,9 @@
 #include <QLineEdit>
 #include <QTextEdit>
 
+#include <algorithm>
 #include <array>
+#include <optional>
 
 namespace {
 constexpr int kCols = 8;
@@ -25,52 +27,43 @@ const char* const kFields[kCols] = {"Day1", "Month1", "Year1", "Length1", "Day2"
 bool isLengthCol(int col) { return col == 4 || col == 8; }
 } // namespace
 
-frmGIN::frmGIN(QWidget* parent) : OtherDataEditor(QStringLiteral("GIN"), parent)
+namespace {
+FrameLayout growthIncrementLayout()
 {
-    setObjectName(QStringLiteral("frmGIN"));
-    QGridLayout* grid = headerLayout();
-    const char* const captions[4] = {"Species name", "Other identifier", "Unit of length measurement",
-                                     "Type of measurement"};
-    for (int i = 0; i < 4; ++i)
-        lblGIN[static_cast<std::size_t>(i)] = new QLabel(QLatin1String(captions[i]), fra[0]);
-    for (int i = 0; i < 2; ++i) {
-        QLineEdit*& box = txtGIN[static_cast<std::size_t>(i)];
-        box = new QLineEdit(fra[0]);
-        box->setObjectName(QStringLiteral("txtGIN%1").arg(i));
-        box->setToolTip(QLatin1String(captions[i]));
-        grid->addWidget(lblGIN[static_cast<std::size_t>(i)], i, 0);
-        grid->addWidget(box, i, 1, 1, 4);
-        watchHeaderBox(box);
-    }
-    const QStringList items[2] = {
-        {QStringLiteral("cm"), QStringLiteral("mm"), QStringLiteral("in")},
-        {QStringLiteral("Total length (TL)"), QStringLiteral("Standard length (SL)"), QStringLiteral("Fork length (FL)"),
-         QStringLiteral("Shell length (SL)"), QStringLiteral("Mantle length (ML)"), QStringLiteral("Others/Unknown")}};
-    for (int i = 0; i < 2; ++i) {
-        QComboBox*& list = cmbGIN[static_cast<std::size_t>(i)];
-        list = new QComboBox(fra[0]);
-        list->setObjectName(QStringLiteral("cmbGIN%1").arg(i));
-        list->addItems(items[i]);
-        list->setCurrentIndex(0);
-        list->setToolTip(QLatin1String(captions[2 + i]));
-        grid->addWidget(lblGIN[static_cast<std::size_t>(2 + i)], 2, 2 * i);
-        grid->addWidget(list, 2, 2 * i + 1, Qt::AlignLeft);
-        watchHeaderBox(list);
-    }
-    setHeaderEnterChain({txtGIN[0], txtGIN[1], cmbGIN[0], cmbGIN[1]});
-    lblGIN[4] = addGridNote(QStringLiteral("(NOTE: Yellow column refers to tagging data and unshaded, i.e. white, "
-                                           "refers to data at recapture.)"));
-
+    FrameLayout f = EditorLayout(
+        QStringLiteral("GIN"),
+        {ListField(QStringLiteral("Unit of length measurement"), QStringLiteral("cmbGIN0"), LengthUnits()),
+         ListField(QStringLiteral("Type of measurement"), QStringLiteral("cmbGIN1"),
+                   MeasurementTypes(QStringLiteral("Others/Unknown")))});
+    f.fields[3].besidePrevious = true;
     const QColor yellow(255, 255, 0);
-    std::vector<DataColumnSpec> columns;
     for (int half = 0; half < 2; ++half) {
         const QColor back = half == 0 ? yellow : QColor();
-        columns.push_back({QStringLiteral("Day"), 5, 0, 1, 31, false, back});
-        columns.push_back({QStringLiteral("Month"), 6, 0, 1, 12, false, back});
-        columns.push_back({QStringLiteral("Year"), 6, 0, 1800, 2100, false, back});
-        columns.push_back({QStringLiteral("Length"), 8, 2, 0.01, 99999999.99, true, back});
+        f.columns.push_back({QStringLiteral("Day"), 5, 0, 1, 31, false, back, QStringLiteral("31")});
+        f.columns.push_back({QStringLiteral("Month"), 6, 0, 1, 12, false, back, QStringLiteral("12")});
+        f.columns.push_back({QStringLiteral("Year"), 6, 0, 1800, 2100, false, back, QStringLiteral("2000")});
+        f.columns.push_back({QStringLiteral("Length"), 8, 2, 0.01, 99999999.99, true, back, QStringLiteral("1000.00")});
     }
-    finishFrame(QStringLiteral("Frequencies"), QStringLiteral("Obs."), columns, {txtGIN[0]});
+    f.cornerTitle = QStringLiteral("Obs.");
+    f.yellowBoxes = true;
+    f.enterAfterTyping = true;
+    f.printJobName = QStringLiteral("Tanvo 2: Growth Increment Data");
+    return f;
+}
+} // namespace
+
+frmGIN::frmGIN(QWidget* parent) : EditorFrame(growthIncrementLayout(), parent)
+{
+    std::copy_n(HeaderLabels().begin(), 4, lblGIN.begin());
+    txtGIN = {field<QLineEdit>(0), field<QLineEdit>(1)};
+    cmbGIN = {field<QComboBox>(2), field<QComboBox>(3)};
+    addEnterChain({txtGIN[0], txtGIN[1], cmbGIN[0], cmbGIN[1], grdData_});
+    lblGIN[4] = new QLabel(QStringLiteral("(NOTE: Yellow column refers to tagging data and unshaded, i.e. white, "
+                                          "refers to data at recapture.)"),
+                           fra[1]);
+    lblGIN[4]->setWordWrap(true);
+    gridColumn->insertWidget(0, lblGIN[4]);
+    fitGridWidth();
 }
 
 // ------------------------------------------------------------------ checks
@@ -128,7 +121,7 @@ bool frmGIN::ValidData()
         }
         if (length1 >= length2)
             ShowMessage(
-                QStringLiteral("WARNING! Growth is either stunted or virtual shinkage occurred for observation no. ") +
+                QStringLiteral("WARNING! Growth is either stunted or virtual shrinkage occurred for observation no. ") +
                     QString::number(r),
                 MsgButtons::OK, MsgIcon::Information, QStringLiteral("Warning..."));
     }
@@ -137,7 +130,7 @@ bool frmGIN::ValidData()
 
 // ------------------------------------------------------------------ file
 
-void frmGIN::writeFile(Database& db)
+void frmGIN::writeRecords(Database& db)
 {
     db.execute(QStringLiteral("INSERT INTO \"GIN\" (\"Speciesname\", \"Other_ID\", \"Unit_Of_Measurement\", "
                               "\"Type_Of_Measurement\", \"Remarks\") VALUES (?, ?, ?, ?, ?)"),
@@ -163,69 +156,33 @@ void frmGIN::writeFile(Database& db)
     }
 }
 
-void frmGIN::readFile(Database& db)
+std::function<void()> frmGIN::readFile(Database& db)
 {
-    Statement header = db.prepare(QStringLiteral("SELECT * FROM \"GIN\""));
-    if (!header.step())
-        throw OpenFailure{};
-    txtGIN[0]->setText(requireText(header, "Speciesname"));
-    txtGIN[1]->setText(requireText(header, "Other_ID"));
-    selectListItem(cmbGIN[0], requireText(header, "Unit_Of_Measurement"));
-    selectListItem(cmbGIN[1], requireText(header, "Type_Of_Measurement"));
-    rtxt->setPlainText(requireText(header, "Remarks"));
-
+    const Statement header = requireHeader(db, QStringLiteral("GIN"));
+    const QStringList texts =
+        requireTexts(header, {"Speciesname", "Other_ID", "Unit_Of_Measurement", "Type_Of_Measurement", "Remarks"});
     Statement measures = db.prepare(QStringLiteral("SELECT * FROM \"GIN_Measures\" ORDER BY rowid"));
-    std::array<int, kCols> fields{};
-    for (int c = 0; c < kCols; ++c) {
-        fields[static_cast<std::size_t>(c)] = measures.columnIndex(QLatin1String(kFields[c]));
-        if (fields[static_cast<std::size_t>(c)] < 0)
-            throw OpenFailure{};
-    }
-    std::vector<std::array<QString, kCols>> records;
-    while (measures.step()) {
-        if (static_cast<int>(records.size()) >= kMaxDataRows)
-            throw OpenFailure{};
-        std::array<QString, kCols> texts;
-        for (int c = 0; c < kCols; ++c) {
-            const int field = fields[static_cast<std::size_t>(c)];
-            if (measures.isNull(field))
-                continue;
-            double value = 0;
-            if (!measures.number(field, value))
-                throw OpenFailure{};
-            texts[static_cast<std::size_t>(c)] = singleText(value);
-        }
-        records.push_back(texts);
-    }
-    if (records.empty())
-        return;
-    SpreadGridModel& m = *grdData()->model();
-    m.BeginUpdate();
-    setDataRows(static_cast<int>(records.size()));
-    for (int r = 1; r <= static_cast<int>(records.size()); ++r)
-        for (int c = 1; c <= kCols; ++c)
-            m.SetText(c, r, records[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(c - 1)]);
-    m.EndUpdate();
+    const auto records = readCellTexts(measures, std::vector<const char*>(std::begin(kFields), std::end(kFields)));
+    return [=, this] {
+        txtGIN[0]->setText(texts[0]);
+        txtGIN[1]->setText(texts[1]);
+        ShowListValue(cmbGIN[0], texts[2]);
+        ShowListValue(cmbGIN[1], texts[3]);
+        rtxt->setPlainText(texts[4]);
+        showCellTexts(records);
+    };
 }
 
 // ------------------------------------------------------------------ report
 
 bool frmGIN::fillReport(SpreadGridModel& out)
 {
-    const SpreadGrid& g = *grdData();
-    const int n = g.MaxRows();
-    std::vector<std::array<float, kCols>> values(static_cast<std::size_t>(n));
-    for (int r = 1; r <= n; ++r)
-        for (int c = 1; c <= kCols; ++c) {
-            bool ok = !g.Text(c, r).isEmpty();
-            if (ok)
-                values[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(c - 1)] =
-                    ConvertTextToSingle(g.Text(c, r), &ok);
-            if (!ok) {
-                reportBadCell(r, c);
-                return false;
-            }
-        }
+    // Empty rows after the data are no part of the report; an empty cell
+    // inside it is reported blank.
+    const int n = lastFilledRow();
+    std::vector<std::vector<std::optional<float>>> values;
+    if (!reportCells(n, kCols, values))
+        return false;
 
     out.BeginUpdate();
     out.SetMaxCols(10);
@@ -261,7 +218,8 @@ bool frmGIN::fillReport(SpreadGridModel& out)
     for (int r = 1; r <= n; ++r) {
         out.SetNumber(2, 12 + r, r);
         for (int c = 1; c <= kCols; ++c)
-            out.SetNumber(2 + c, 12 + r, values[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(c - 1)]);
+            if (const auto& v = values[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(c - 1)])
+                out.SetNumber(2 + c, 12 + r, *v);
     }
     return true;
 }

@@ -4,11 +4,11 @@
 // yellow) and at recapture (columns 5 to 8). Before a save every row must be
 // complete, both dates real calendar dates and the recapture later than the
 // tagging; a fish that did not grow draws a warning only.
-#include "editors/other/OtherDataEditor.h"
+#include "editors/frame/EditorFrame.h"
 
 class QLineEdit;
 
-class frmGIN : public OtherDataEditor {
+class frmGIN : public EditorFrame {
     Q_OBJECT
 public:
     explicit frmGIN(QWidget* parent = nullptr);
@@ -20,13 +20,12 @@ public:
     std::array<QLabel*, 5> lblGIN{}; // 4 is the note above the grid
     std::array<QLineEdit*, 2> txtGIN{};
     std::array<QComboBox*, 2> cmbGIN{}; // unit, type of measurement
-    std::array<QGroupBox*, 2>& fraGIN = fra;
+    std::array<QGroupBox*, 3>& fraGIN = fra;
     QTextEdit*& rtxtGIN = rtxt;
 
 protected:
-    void writeFile(Database& db) override;
-    void readFile(Database& db) override;
-    bool validateForSave() override { return ValidData(); }
+    void writeRecords(Database& db) override;
+    std::function<void()> readFile(Database& db) override;
+    bool prepareSave(const QString&) override { return ValidData(); }
     bool fillReport(SpreadGridModel& out) override;
-    QString printJobName() const override { return QStringLiteral("Tanvo 2: Growth Increment Data"); }
 };

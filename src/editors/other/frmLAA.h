@@ -1,6 +1,7 @@
 #pragma once
 // The editor of a length-at-age file: for one species and one sampling date,
-// observations of age and length with a weighting factor.
+// observations of age and length with a weighting factor. cmbLAA: length
+// unit, type of measurement, age unit; lblLAA: 0 to 5.
 #include "editors/other/AgeTableEditor.h"
 
 class frmLAA : public AgeTableEditor {
@@ -8,11 +9,5 @@ class frmLAA : public AgeTableEditor {
 public:
     explicit frmLAA(QWidget* parent = nullptr);
 
-    // The controls under the window's own names.
-    std::array<QGroupBox*, 2>& fraLAA = fra;
-    std::vector<QLabel*>& lblLAA = lbl;          // 0 to 5
-    std::array<QLineEdit*, 2>& txtLAA = txt;     // species name, other identifier
-    QDateEdit*& dtLAA = dt;
-    std::vector<QComboBox*>& cmbLAA = cmb;       // length unit, type of measurement, age unit
-    QTextEdit*& rtxtLAA = rtxt;
+    TANVO_AGE_TABLE_CONTROLS(LAA)
 };

@@ -1,0 +1,775 @@
+#include "editors/frame/EditorFrame.h"
+
+#include "common/DbGridHelpers.h"
+#include "common/EditorClosing.h"
+#include "common/EditorRegistry.h"
+#include "common/GridLayout.h"
+#include "common/InputControls.h"
+#include "common/NumericInput.h"
+#include "common/ReportGridOutput.h"
+#include "common/SpreadGrid.h"
+#include "common/WaitCursor.h"
+#include "core/MessageService.h"
+#include "datafiles/DataReaders.h"
+#include "datafiles/Database.h"
+#include "datafiles/FileTemplates.h"
+#include "datafiles/TemplateFileSave.h"
+
+#include <QAbstractItemDelegate>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <charconv>
+
+namespace {
+// Light yellow of the header boxes.
+const QColor kBoxColor(255, 255, 192);
+
+bool isEnterKey(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
+
+// The tables of a database with the statements that made them, by name.
+std::vector<QVariantList> schemaOf(Database& db)
+{
+    return db.rows(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'table' ORDER BY name"));
+}
+
+// A file just made from its type's template: the template's tables, every one empty.
+bool isFreshTemplate(Database& db, const QString& typeCode)
+{
+    const std::vector<QVariantList> tables = schemaOf(db);
+    for (const QVariantList& t : tables)
+        if (db.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1)").arg(QuoteIdentifier(t[0].toString())))
+                .toInt() != 0)
+            return false;
+    try {
+        Database templ(TemplateFilePath(typeCode), Database::Mode::ReadOnly);
+        return schemaOf(templ) == tables;
+    } catch (const DatabaseError&) {
+        return false;
+    }
+}
+} // namespace
+
+HeaderFieldSpec SpeciesNameField(const QString& objectName, int requiredRank)
+{
+    HeaderFieldSpec f{HeaderFieldSpec::Kind::Text, QStringLiteral("Species name"), objectName};
+    f.requiredRank = requiredRank;
+    return f;
+}
+
+HeaderFieldSpec OtherIdField(const QString& objectName)
+{
+    return {HeaderFieldSpec::Kind::Text, QStringLiteral("Other identifier"), objectName};
+}
+
+std::vector<HeaderFieldSpec> SpeciesFields(const QString& suffix)
+{
+    return {SpeciesNameField(QStringLiteral("txt%1%2").arg(suffix).arg(0)),
+            OtherIdField(QStringLiteral("txt%1%2").arg(suffix).arg(1))};
+}
+
+FrameLayout EditorLayout(const QString& typeCode, const std::vector<HeaderFieldSpec>& moreFields,
+                         std::vector<DataColumnSpec> columns)
+{
+    FrameLayout f;
+    f.typeCode = typeCode;
+    f.windowName = QStringLiteral("frm") + typeCode;
+    f.fields = SpeciesFields(typeCode);
+    f.fields.insert(f.fields.end(), moreFields.begin(), moreFields.end());
+    f.columns = std::move(columns);
+    return f;
+}
+
+HeaderFieldSpec ListField(const QString& label, const QString& objectName, const QStringList& items)
+{
+    return {HeaderFieldSpec::Kind::List, label, objectName, items};
+}
+
+const QStringList& LengthUnits()
+{
+    static const QStringList units = {QStringLiteral("cm"), QStringLiteral("mm"), QStringLiteral("in")};
+    return units;
+}
+
+QStringList MeasurementTypes(const QString& last)
+{
+    return {QStringLiteral("Total length (TL)"), QStringLiteral("Standard length (SL)"),
+            QStringLiteral("Fork length (FL)"),  QStringLiteral("Shell length (SL)"),
+            QStringLiteral("Mantle length (ML)"), last};
+}
+
+EditorFrame::EditorFrame(FrameLayout layout, QWidget* parent) : EditorWindow(parent), layout_(std::move(layout))
+{
+    setObjectName(layout_.windowName);
+    buildHeader();
+    buildData();
+    shapeGrid();
+    SetCaption(QString());
+    isSaved_ = true;
+}
+
+// ------------------------------------------------------------------ building
+
+void EditorFrame::buildHeader()
+{
+    fra[0] = new QGroupBox(QStringLiteral("Headers"), this);
+    fra[0]->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    headerLayout_ = new QGridLayout;
+    // Text boxes span columns 1 to 4 and stretch; lists and dates keep their width.
+    headerLayout_->setColumnStretch(4, 1);
+    std::vector<std::pair<int, QWidget*>> required;
+    int row = 0;
+    for (std::size_t i = 0; i < layout_.fields.size(); ++i) {
+        const HeaderFieldSpec& spec = layout_.fields[i];
+        QWidget* box = nullptr;
+        switch (spec.kind) {
+        case HeaderFieldSpec::Kind::Text: {
+            auto* edit = new QLineEdit(fra[0]);
+            connect(edit, &QLineEdit::textEdited, this, [this] { markUnsaved(); });
+            if (spec.numeric) {
+                edit->installEventFilter(this);
+            }
+            box = edit;
+            break;
+        }
+        case HeaderFieldSpec::Kind::List: {
+            auto* list = new QComboBox(fra[0]);
+            list->addItems(spec.items);
+            list->setCurrentIndex(0);
+            connect(list, &QComboBox::activated, this, [this] { markUnsaved(); });
+            box = list;
+            break;
+        }
+        case HeaderFieldSpec::Kind::Date: {
+            auto* date = new QDateEdit(fra[0]);
+            if (spec.minimumDate.isValid())
+                date->setDateRange(spec.minimumDate, spec.maximumDate);
+            date->setDate(spec.date);
+            date->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+            date->setCalendarPopup(true);
+            connect(date, &QDateEdit::dateChanged, this, [this] { markUnsaved(); });
+            box = date;
+            break;
+        }
+        }
+        box->setObjectName(spec.objectName);
+        box->setToolTip(spec.label);
+        if (layout_.yellowBoxes) {
+            QPalette palette = box->palette();
+            palette.setColor(QPalette::Base, kBoxColor);
+            box->setPalette(palette);
+        }
+        fields_.push_back(box);
+        if (spec.requiredRank > 0)
+            required.emplace_back(spec.requiredRank, box);
+        if (spec.hidden) {
+            box->hide();
+            box->setFocusPolicy(Qt::NoFocus);
+            labels_.push_back(nullptr);
+            continue;
+        }
+        auto* label = new QLabel(spec.label, fra[0]);
+        labels_.push_back(label);
+        const bool beside = spec.besidePrevious && row > 0;
+        const int at = beside ? row - 1 : row;
+        headerLayout_->addWidget(label, at, beside ? 2 : 0);
+        if (spec.kind == HeaderFieldSpec::Kind::Text && !beside)
+            headerLayout_->addWidget(box, at, 1, 1, 4);
+        else
+            headerLayout_->addWidget(box, at, beside ? 3 : 1, Qt::AlignLeft);
+        if (!beside)
+            ++row;
+    }
+    std::stable_sort(required.begin(), required.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& r : required)
+        requiredControls_.push_back(r.second);
+
+    rtxt = new QTextEdit;
+    rtxt->setAcceptRichText(false);
+    connect(rtxt, &QTextEdit::textChanged, this, [this] { markUnsaved(); });
+    Label1 = new QLabel(QStringLiteral("Remarks"));
+    Label1->setObjectName(QStringLiteral("Label1"));
+    if (layout_.remarksInHeader) {
+        fra[2] = new QGroupBox(QStringLiteral("Remarks"), fra[0]);
+        auto* remarks = new QVBoxLayout(fra[2]);
+        rtxt->setParent(fra[2]);
+        remarks->addWidget(rtxt);
+        Label1->setParent(fra[2]);
+        Label1->hide();
+        auto* header = new QHBoxLayout(fra[0]);
+        header->addLayout(headerLayout_, 1);
+        header->addWidget(fra[2], 2);
+        fra[0]->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    } else {
+        fra[0]->setLayout(headerLayout_);
+    }
+}
+
+void EditorFrame::buildData()
+{
+    fra[1] = new QGroupBox(layout_.dataCaption, this);
+    grdData_ = new SpreadGrid(fra[1]);
+    grdData_->setObjectName(QStringLiteral("grdData"));
+    gridColumn = new QVBoxLayout;
+    gridColumn->addWidget(grdData_, 1);
+    auto* data = new QHBoxLayout(fra[1]);
+    data->addLayout(gridColumn);
+    if (!layout_.remarksInHeader) {
+        Label1->setParent(fra[1]);
+        rtxt->setParent(fra[1]);
+        auto* remarks = new QVBoxLayout;
+        remarks->addWidget(Label1);
+        remarks->addWidget(rtxt, 1);
+        data->addLayout(remarks, 1);
+    }
+
+    // The printable report, never shown.
+    grdOutput_ = new SpreadGrid(this);
+    grdOutput_->setObjectName(QStringLiteral("grdOutput"));
+    grdOutput_->hide();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(fra[0]);
+    layout->addWidget(fra[1], 1);
+    setMinimumSize(layout_.minimumSide, layout_.minimumSide);
+
+    // Tab order: the header boxes as listed, then the grid, then the remarks.
+    QWidget* previous = nullptr;
+    for (QWidget* box : fields_) {
+        if (!(box->focusPolicy() & Qt::TabFocus))
+            continue;
+        if (previous)
+            setTabOrder(previous, box);
+        previous = box;
+    }
+    if (previous)
+        setTabOrder(previous, grdData_);
+    setTabOrder(grdData_, rtxt);
+
+    connect(grdData_, &SpreadGrid::Change, this, [this](int col, int row) {
+        markUnsaved();
+        cellChanged(col, row);
+    });
+    connect(grdData_, &SpreadGrid::Advance, this, [this] { advance(); });
+    connect(grdData_, &SpreadGrid::LeaveCell, this,
+            [this](int col, int row, int newCol, int newRow, bool* cancel) { leaveCell(col, row, newCol, newRow, cancel); });
+    connect(grdData_, &SpreadGrid::MouseUp, this, [this](int button, int, int x, int y) {
+        if (button == 2)
+            ShowTablesMenu(grdData_->viewport()->mapToGlobal(QPoint(x, y)));
+    });
+    if (layout_.enterAfterTyping)
+        connect(grdData_->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
+                [this](QWidget*, QAbstractItemDelegate::EndEditHint hint) {
+                    if (hint == QAbstractItemDelegate::SubmitModelCache)
+                        gridEnter();
+                });
+    grdData_->installEventFilter(this);
+}
+
+void EditorFrame::shapeGrid()
+{
+    if (layout_.columns.empty())
+        return;
+    const int cols = static_cast<int>(layout_.columns.size());
+    SpreadGridModel& m = *grdData_->model();
+    m.SetMaxCols(cols);
+    m.SetText(0, 0, layout_.cornerTitle);
+    grdData_->SetColWidth(0, layout_.cornerWidth);
+    for (int c = 1; c <= cols; ++c) {
+        const DataColumnSpec& spec = layout_.columns[static_cast<std::size_t>(c - 1)];
+        m.SetText(c, 0, spec.title);
+        grdData_->SetColWidth(c, spec.width);
+        fitColumnTo(c, spec.title);
+        if (!spec.widest.isEmpty())
+            fitColumnTo(c, spec.widest);
+    }
+    grdData_->SetRowHeight(0, 12);
+    setDataRows(layout_.startRows);
+    if (!layout_.remarksInHeader)
+        fitGridWidth();
+}
+
+void EditorFrame::fitColumnTo(int col, const QString& text)
+{
+    // Room for the text and the cell's margins, in the grid's own font.
+    const int needed = grdData_->fontMetrics().horizontalAdvance(text) + 12;
+    if (col == 0) {
+        if (grdData_->verticalHeader()->width() < needed)
+            grdData_->verticalHeader()->setFixedWidth(needed);
+    } else if (col <= grdData_->MaxCols() && grdData_->columnWidth(col - 1) < needed) {
+        grdData_->setColumnWidth(col - 1, needed);
+    }
+}
+
+void EditorFrame::fitGridWidth()
+{
+    // Before the window is first shown the row header has no width of its own yet.
+    const QHeaderView* rowHeader = grdData_->verticalHeader();
+    int width = std::max(rowHeader->width(), rowHeader->sizeHint().width()) + 2 * grdData_->frameWidth() +
+                grdData_->verticalScrollBar()->sizeHint().width() + 4;
+    for (int c = 0; c < grdData_->MaxCols(); ++c)
+        width += grdData_->columnWidth(c);
+    grdData_->setFixedWidth(width);
+}
+
+void EditorFrame::addEnterChain(const std::vector<QWidget*>& chain)
+{
+    for (std::size_t i = 0; i + 1 < chain.size(); ++i) {
+        enterNext_[chain[i]] = chain[i + 1];
+        chain[i]->installEventFilter(this);
+    }
+}
+
+// ------------------------------------------------------------------ grid
+
+void EditorFrame::formatRows(int first, int last)
+{
+    SpreadGridModel& m = *grdData_->model();
+    last = std::min(last, m.MaxRows());
+    if (first < 1 || first > last)
+        return;
+    for (int c = 1; c <= static_cast<int>(layout_.columns.size()); ++c) {
+        const DataColumnSpec& spec = layout_.columns[static_cast<std::size_t>(c - 1)];
+        m.ChangeFormat(c, first, c, last, [&spec](CellFormat& f) {
+            f.type = CellType::Float;
+            f.decimals = static_cast<std::int8_t>(spec.decimals);
+            f.minimum = spec.minimum;
+            f.maximum = spec.maximum;
+            f.align = spec.rightAligned ? CellAlign::Right : CellAlign::Default;
+            f.hasBackColor = spec.backColor.isValid();
+            f.backColor = spec.backColor.isValid() ? spec.backColor.rgba() : 0;
+        });
+    }
+}
+
+void EditorFrame::setDataRows(int rows)
+{
+    grdData_->SetMaxRows(std::clamp(rows, 0, layout_.maxRows));
+    formatRows(1, grdData_->MaxRows());
+}
+
+int EditorFrame::activeColumn() const
+{
+    return grdData_->ActiveCol();
+}
+
+void EditorFrame::commitOpenCell()
+{
+    if (!grdData_->IsEditing())
+        return;
+    // The cell editor is a child of the grid's viewport; its value goes into
+    // the cell before the model changes under it.
+    QAbstractItemDelegate* delegate = grdData_->itemDelegate();
+    for (QWidget* editor : grdData_->viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!editor->isVisible())
+            continue;
+        emit delegate->commitData(editor);
+        emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
+        break;
+    }
+}
+
+bool EditorFrame::appendRow(int col)
+{
+    commitOpenCell();
+    const int before = grdData_->MaxRows();
+    if (before >= layout_.maxRows)
+        return false;
+    grdData_->SetMaxRows(before + 1);
+    formatRows(before + 1, before + 1);
+    grdData_->SetActiveCell(col, before + 1);
+    grdData_->setFocus();
+    return true;
+}
+
+void EditorFrame::advance()
+{
+    appendRow(1);
+}
+
+bool EditorFrame::gridKey(int key)
+{
+    return isEnterKey(key) && gridEnter();
+}
+
+bool EditorFrame::gridEnter()
+{
+    const int enterColumn = layout_.enterColumn;
+    if (enterColumn < 1 || grdData_->ActiveCol() != enterColumn)
+        return false;
+    const int row = grdData_->ActiveRow();
+    if (row < grdData_->MaxRows())
+        grdData_->SetActiveCell(1, row + 1);
+    else
+        advance();
+    return true;
+}
+
+bool EditorFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == grdData_) {
+        // Keys reach the grid itself only while no cell is typed into.
+        if (event->type() == QEvent::KeyPress && !grdData_->IsEditing())
+            return gridKey(static_cast<QKeyEvent*>(event)->key());
+        return EditorWindow::eventFilter(watched, event);
+    }
+    if (event->type() == QEvent::FocusOut) {
+        for (std::size_t i = 0; i < fields_.size(); ++i)
+            if (fields_[i] == watched && layout_.fields[i].numeric) {
+                const HeaderFieldSpec& spec = layout_.fields[i];
+                auto* box = static_cast<QLineEdit*>(fields_[i]);
+                if (!ValidateTextBoxNumber(box, spec.minimum, spec.maximum, spec.rangeMessage))
+                    box->clear();
+                else
+                    headerNumberAccepted(static_cast<int>(i),
+                                         static_cast<float>(ConvertTextToDouble(box->text().trimmed())));
+            }
+    } else if (event->type() == QEvent::KeyPress && isEnterKey(static_cast<QKeyEvent*>(event)->key())) {
+        const auto next = enterNext_.find(qobject_cast<QWidget*>(watched));
+        if (next != enterNext_.end()) {
+            next->second->setFocus();
+            return true;
+        }
+    }
+    return EditorWindow::eventFilter(watched, event);
+}
+
+void EditorFrame::InsertRow()
+{
+    const int n = std::max(1, grdData_->SelBlockRow2() - grdData_->SelBlockRow() + 1);
+    const int before = grdData_->MaxRows();
+    const int count = std::min(n, layout_.maxRows - before);
+    if (count < 1)
+        return;
+    const int at = std::clamp(grdData_->ActiveRow(), 1, before + 1);
+    grdData_->SetMaxRows(before + count);
+    grdData_->InsertRows(at, count);
+    formatRows(1, grdData_->MaxRows());
+    rowsInserted(at, count);
+    markUnsaved();
+}
+
+void EditorFrame::DeleteRow()
+{
+    const int rows = grdData_->MaxRows();
+    const int first = grdData_->SelBlockRow();
+    const int last = std::min(grdData_->SelBlockRow2(), rows);
+    if (rows < 1 || first < 1 || last < first)
+        return;
+    DeleteSelectedRows(*grdData_);
+    if (layout_.keepOneRow && grdData_->MaxRows() < 1)
+        setDataRows(1);
+    rowsDeleted(first, last);
+    markUnsaved();
+}
+
+// ------------------------------------------------------------------ open
+
+bool EditorFrame::OpenFile()
+{
+    std::function<void()> show;
+    bool ok = false;
+    {
+        WaitCursor wait;
+        try {
+            Database db(Caption(), Database::Mode::ReadOnly);
+            // A file just made from its template is an empty file of its
+            // type: the window keeps its new-window contents.
+            if (!isFreshTemplate(db, layout_.typeCode))
+                show = readFile(db);
+            ok = true;
+        } catch (const OpenFailure&) {
+        } catch (const DatabaseError&) {
+        }
+    }
+    if (!ok) {
+        // Nothing of the file was taken; the window keeps what it held.
+        ShowMessage(QString::fromLatin1(kCorruptedFileMessage), MsgButtons::OK, MsgIcon::Exclamation,
+                    QStringLiteral("Invalid Data"));
+        return false;
+    }
+    if (show) {
+        loading_ = true;
+        show();
+        loading_ = false;
+    }
+    isSaved_ = true;
+    return true;
+}
+
+void EditorFrame::ShowListValue(QComboBox* list, const QString& text)
+{
+    int index = list->findText(text, Qt::MatchExactly);
+    if (index < 0) {
+        list->addItem(text);
+        index = list->count() - 1;
+    }
+    list->setCurrentIndex(index);
+}
+
+QString EditorFrame::SingleText(double value)
+{
+    const float f = static_cast<float>(value);
+    if (static_cast<double>(f) != value)
+        return NumberToText(value);
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, f);
+    QString text = QString::fromLatin1(buffer, static_cast<int>(result.ptr - buffer));
+    return text.replace(QLatin1Char('.'), GetDecimalSeparator());
+}
+
+Statement EditorFrame::requireHeader(Database& db, const QString& table)
+{
+    Statement header = db.prepare(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(QuoteIdentifier(table)));
+    if (!header.step())
+        throw OpenFailure{}; // a file with records and no header
+    return header;
+}
+
+QStringList EditorFrame::requireTexts(const Statement& row, const std::vector<const char*>& fields)
+{
+    QStringList texts;
+    for (const char* field : fields)
+        texts << requireText(row, field);
+    return texts;
+}
+
+std::vector<std::vector<QString>> EditorFrame::readCellTexts(Statement& st, const std::vector<const char*>& fields) const
+{
+    std::vector<int> columns;
+    for (const char* field : fields)
+        columns.push_back(requireColumn(st, field));
+    std::vector<std::vector<QString>> records;
+    while (st.step()) {
+        if (static_cast<int>(records.size()) >= layout_.maxRows)
+            throw OpenFailure{};
+        std::vector<QString>& texts = records.emplace_back(columns.size());
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            if (st.isNull(columns[c]))
+                continue; // shown as an empty cell
+            double value = 0;
+            if (!st.number(columns[c], value))
+                throw OpenFailure{};
+            texts[c] = SingleText(value);
+        }
+    }
+    return records;
+}
+
+void EditorFrame::showCellTexts(const std::vector<std::vector<QString>>& records)
+{
+    if (records.empty())
+        return; // the grid keeps its rows
+    SpreadGridModel& m = *grdData_->model();
+    m.BeginUpdate();
+    setDataRows(static_cast<int>(records.size()));
+    for (std::size_t r = 0; r < records.size(); ++r)
+        for (std::size_t c = 0; c < records[r].size(); ++c)
+            m.SetText(static_cast<int>(c) + 1, static_cast<int>(r) + 1, records[r][c]);
+    m.EndUpdate();
+}
+
+bool EditorFrame::reportCells(int rows, int cols, std::vector<std::vector<std::optional<float>>>& values) const
+{
+    const SpreadGridModel& m = *grdData_->model();
+    values.assign(static_cast<std::size_t>(std::max(rows, 0)), std::vector<std::optional<float>>(cols));
+    for (int r = 1; r <= rows; ++r)
+        for (int c = 1; c <= cols; ++c) {
+            if (m.Text(c, r).isEmpty())
+                continue;
+            bool ok = true;
+            const float value = ConvertTextToSingle(m.Text(c, r), &ok);
+            if (!ok) {
+                reportBadCell(r, c);
+                return false;
+            }
+            values[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(c - 1)] = value;
+        }
+    return true;
+}
+
+QString EditorFrame::requireText(const Statement& row, const char* field)
+{
+    const int column = row.columnIndex(QLatin1String(field));
+    if (column < 0 || row.isNull(column))
+        throw OpenFailure{};
+    return row.text(column);
+}
+
+double EditorFrame::requireNumber(const Statement& row, const char* field)
+{
+    const int column = row.columnIndex(QLatin1String(field));
+    double value = 0;
+    if (column < 0 || !row.number(column, value))
+        throw OpenFailure{};
+    return value;
+}
+
+int EditorFrame::requireColumn(const Statement& st, const char* field)
+{
+    const int column = st.columnIndex(QLatin1String(field));
+    if (column < 0)
+        throw OpenFailure{};
+    return column;
+}
+
+// ------------------------------------------------------------------ save
+
+bool EditorFrame::SaveFile()
+{
+    return saveTo(Caption());
+}
+
+bool EditorFrame::saveTo(const QString& path)
+{
+    // Every check first; nothing is written until all pass.
+    if (!CheckRequiredFields(requiredControls_))
+        return false;
+    if (!prepareSave(path))
+        return false;
+    QString error;
+    bool written = false;
+    {
+        WaitCursor wait;
+        written = writeFile(path, &error);
+    }
+    if (!written) {
+        showSaveFailure(error);
+        return false;
+    }
+    isSaved_ = true;
+    return true;
+}
+
+bool EditorFrame::writeFile(const QString& path, QString* error)
+{
+    return WriteFileFromTemplate(
+        path, layout_.typeCode, [this](Database& db) { writeRecords(db); }, error);
+}
+
+void EditorFrame::showSaveFailure(const QString& error) const
+{
+    const QString text = QStringLiteral("File Save Error. File not saved!\n") + error;
+    if (layout_.plainSaveFailure)
+        ShowMessage(text);
+    else
+        ShowMessage(text, MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Save Failed"));
+}
+
+bool EditorFrame::SaveFileAs(const QString& path)
+{
+    QString target = path.trimmed();
+    if (target.isEmpty())
+        return false;
+    if (refuseSaveAsName(target))
+        return false;
+    // The file gets the type's extension whatever was typed.
+    if (QFileInfo(target).suffix().compare(layout_.typeCode, Qt::CaseInsensitive) != 0)
+        target += QLatin1Char('.') + layout_.typeCode.toLower();
+    if (layout_.saveAs == SaveAsKind::Save) {
+        // Built whole from the template and the window; the old file stays as it was.
+        if (!saveTo(target))
+            return false;
+        SetCaption(target);
+        return true;
+    }
+    QString error;
+    bool copied = false;
+    {
+        WaitCursor wait;
+        copied = CopyFileReplacing(Caption(), target, &error);
+    }
+    if (!copied) {
+        showSaveFailure(error);
+        return false;
+    }
+    // The edits not yet saved stay pending, now for the new file.
+    SetCaption(target);
+    return layout_.saveAs == SaveAsKind::Copy || SaveFile();
+}
+
+// ------------------------------------------------------------------ report
+
+bool EditorFrame::GenerateOutput()
+{
+    SpreadGridModel& out = *grdOutput_->model();
+    out.BeginUpdate();
+    out.SetMaxCols(0);
+    out.SetMaxRows(0);
+    out.EndUpdate();
+    return fillReport(out);
+}
+
+void EditorFrame::writeReportHeader(SpreadGridModel& out, const QString& title, const std::vector<QString>& labels,
+                                    const std::vector<QString>& values) const
+{
+    out.SetText(1, 1, QStringLiteral("Tanvo 2: Orv-Tessik Stock Assessment Tools"));
+    out.SetText(1, 2, title);
+    out.SetText(1, 3,
+                QStringLiteral("Date generated: ") +
+                    QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")));
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        out.SetText(1, 5 + static_cast<int>(i), labels[i]);
+        out.SetText(2, 5 + static_cast<int>(i), i < values.size() ? values[i] : QString());
+    }
+    out.SetText(1, out.MaxRows(), QStringLiteral("Remarks: ") + rtxt->toPlainText());
+}
+
+void EditorFrame::reportBadCell(int row, int col)
+{
+    ShowMessage(QStringLiteral("The report cannot be made: the cell in row %1, column %2 is not a number. "
+                               "Please correct the input.")
+                    .arg(row)
+                    .arg(col),
+                MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
+}
+
+int EditorFrame::lastFilledRow() const
+{
+    const SpreadGridModel& m = *grdData_->model();
+    for (int r = m.MaxRows(); r >= 1; --r)
+        for (int c = 1; c <= m.MaxCols(); ++c)
+            if (!m.IsCellEmpty(c, r))
+                return r;
+    return 0;
+}
+
+bool EditorFrame::PrintFile(QPrinter& printer)
+{
+    if (!GenerateOutput())
+        return false;
+    return PrintReportGrid(*grdOutput_, printer, layout_.printJobName);
+}
+
+void EditorFrame::Export()
+{
+    ExportReportGrid(*grdOutput_, [this] { return GenerateOutput(); });
+}
+
+// ------------------------------------------------------------------ closing
+
+bool EditorFrame::mayClose()
+{
+    return MayCloseEditor(Caption(), isSaved_, [this] { return SaveFile(); });
+}
+
+void EditorFrame::closeEvent(QCloseEvent* event)
+{
+    event->setAccepted(mayClose());
+}

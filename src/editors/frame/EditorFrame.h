@@ -1,0 +1,346 @@
+#pragma once
+// The window every data-file editor is built on: a "Headers" frame with the
+// file's header fields, a data frame with the observation grid grdData and
+// the remarks box, and a hidden report grid grdOutput that is printed or
+// exported.
+//
+// The frame does everything that is the same for every file type: header
+// boxes built from a table of field specifications, the grid's columns from
+// a table of column specifications, the saved flag that every edit clears,
+// opening (the whole file is read before anything is shown, so a file that
+// cannot be read leaves the window as it was), the all-or-nothing save from
+// the type's template, Save As, the report with its print and export, the
+// unsaved-changes question on closing, inserting and deleting rows, and the
+// Enter, Tab and Advance moves of the grid. An editor adds only what its
+// file type has of its own: its tables, its checks before saving, its
+// special cells and dialogs.
+#include "common/EditorWindow.h"
+
+#include <QColor>
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <climits>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <vector>
+
+class Database;
+class QComboBox;
+class QDateEdit;
+class QGridLayout;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QTextEdit;
+class QVBoxLayout;
+class SpreadGrid;
+class SpreadGridModel;
+class Statement;
+
+// One header field of the "Headers" frame: a label and, beside it, a text
+// box, a list of fixed items or a date picker.
+struct HeaderFieldSpec {
+    enum class Kind { Text, List, Date };
+    Kind kind = Kind::Text;
+    // The label's caption; also the box's tool tip, which names the field in
+    // the required-field message.
+    QString label{};
+    QString objectName{};
+    QStringList items{}; // List: the choices, the first chosen in a new window
+    // Above 0: the field must not be blank on saving; the message names the
+    // fields in rising rank.
+    int requiredRank = 0;
+    bool besidePrevious = false; // on the row of the field before it
+    bool hidden = false;         // kept with the file, never shown or focused
+    QDate date{};                // Date: a new window's date
+    QDate minimumDate{};
+    QDate maximumDate{};
+    // Text holding a number: checked when it loses the focus; a number
+    // outside [minimum, maximum] is refused with rangeMessage and cleared.
+    bool numeric = false;
+    float minimum = 0;
+    float maximum = 0;
+    QString rangeMessage{};
+};
+
+// The fields most files share: the required species name, the other
+// identifier, and lists of fixed items.
+HeaderFieldSpec SpeciesNameField(const QString& objectName, int requiredRank = 1);
+HeaderFieldSpec OtherIdField(const QString& objectName);
+// Both, named "txt<suffix>0" and "txt<suffix>1".
+std::vector<HeaderFieldSpec> SpeciesFields(const QString& suffix);
+HeaderFieldSpec ListField(const QString& label, const QString& objectName, const QStringList& items);
+// "cm", "mm", "in".
+const QStringList& LengthUnits();
+// The six types of length measurement; the last one is named as given
+// ("Others", or "Others/Unknown" in the files of ages and growth).
+QStringList MeasurementTypes(const QString& last);
+
+// One data column of grdData: float cells with these decimals and limits.
+struct DataColumnSpec {
+    QString title{};
+    double width = 7; // characters
+    int decimals = 2;
+    double minimum = 0;
+    double maximum = 0;
+    bool rightAligned = true;
+    QColor backColor{}; // invalid: the grid's own
+    // The widest value the column is to show whole (a date's year, an s.d.
+    // with its decimals); the column is made wide enough for it.
+    QString widest{};
+};
+
+// Rows of a record table pass through 16-bit numbers in the files' other
+// programs, so such a window holds at most this many.
+inline constexpr int kMaxDataRows = 32767;
+
+// Thrown by an editor's reading when the file does not hold what its type promises.
+struct OpenFailure {};
+
+enum class SaveAsKind {
+    // The stored file is copied to the new name, which becomes the caption;
+    // unsaved edits stay pending for the new file.
+    Copy,
+    // The copy, then a save of the window into the new file.
+    CopyAndSave,
+    // The window is saved whole into the new file; the caption changes only
+    // when that save succeeded, and the old file stays as it was.
+    Save,
+};
+
+// What tells one editor's frame from another's.
+struct FrameLayout {
+    QString typeCode; // "LAA": the template type and the extension Save As gives
+    QString windowName; // the window's object name, "frmLAA"
+    std::vector<HeaderFieldSpec> fields;
+    QString dataCaption = QStringLiteral("Frequencies");
+    QString cornerTitle = QStringLiteral("Obs");
+    double cornerWidth = 5;
+    // Empty: the editor shapes the grid itself.
+    std::vector<DataColumnSpec> columns;
+    int startRows = 1;
+    int maxRows = kMaxDataRows;
+    // The remarks in a "Remarks" frame beside the header fields instead of
+    // beside the grid (the grid then takes the whole data frame).
+    bool remarksInHeader = false;
+    // Header boxes in light yellow.
+    bool yellowBoxes = false;
+    // Deleting rows leaves one row to type into.
+    bool keepOneRow = false;
+    // Enter that ends the typing of a cell moves on as Enter on the grid does.
+    bool enterAfterTyping = false;
+    // Enter in this column (0: none) moves to column 1 of the next row, or
+    // adds a row at the end.
+    int enterColumn = 0;
+    SaveAsKind saveAs = SaveAsKind::Copy;
+    // A failed save is told without icon and title.
+    bool plainSaveFailure = false;
+    QString printJobName;
+    int minimumSide = 420; // pixels: 6300 twips
+};
+
+// The layout of the editor of a type ("MSD"): window frmMSD, its header
+// fields the species name, the other identifier ("txtMSD0", "txtMSD1") and then
+// the fields given, and the data columns given.
+FrameLayout EditorLayout(const QString& typeCode, const std::vector<HeaderFieldSpec>& moreFields,
+                         std::vector<DataColumnSpec> columns = {});
+
+class EditorFrame : public EditorWindow {
+    Q_OBJECT
+public:
+    QString WindowTypeCode() const override { return layout_.typeCode; }
+
+    // ---- the editor-window contract
+    bool SaveFileAs(const QString& path) override;
+    bool SaveFile() override;
+    bool PrintFile(QPrinter& printer) override;
+    void Export() override;
+    bool OpenFile() override;
+    void InsertRow() override;
+    void DeleteRow() override;
+    SpreadGrid* grdData() override { return grdData_; }
+    int activeColumn() const override;
+
+    // Fills the hidden report grid; false when there is nothing to report
+    // (the editor has told the user where it has something to say).
+    bool GenerateOutput();
+
+    bool IsSaved() const { return isSaved_; }
+    SpreadGrid* grdOutput() const { return grdOutput_; }
+    // The boxes that must not be blank on saving, in the order the message names them.
+    const std::vector<QWidget*>& RequiredControls() const { return requiredControls_; }
+    // The header boxes in the order of the field specifications.
+    const std::vector<QWidget*>& HeaderFields() const { return fields_; }
+    const std::vector<QLabel*>& HeaderLabels() const { return labels_; }
+    const FrameLayout& Layout() const { return layout_; }
+
+    // ---- controls of the frame
+    // "Headers", the data frame and, with the remarks in the header, "Remarks".
+    std::array<QGroupBox*, 3> fra{};
+    QLabel* Label1 = nullptr; // "Remarks"
+    QTextEdit* rtxt = nullptr;
+
+    // Shows a stored list value: the item of that text, or, for a value the
+    // list does not offer, the text itself added to this window's list.
+    static void ShowListValue(QComboBox* list, const QString& text);
+    // The shown text of a stored 32-bit number: the shortest text giving the same float.
+    static QString SingleText(double value);
+
+protected:
+    EditorFrame(FrameLayout layout, QWidget* parent);
+
+    template <class Box>
+    Box* field(std::size_t index) const
+    {
+        return static_cast<Box*>(fields_[index]);
+    }
+    SpreadGrid* grdData_ = nullptr;
+    SpreadGrid* grdOutput_ = nullptr;
+    // The column of the data frame holding the grid; an editor may put its
+    // own controls above the grid.
+    QVBoxLayout* gridColumn = nullptr;
+    QGridLayout* headerLayout() const { return headerLayout_; }
+
+    // Enter in each box but the last moves the focus to the next one.
+    void addEnterChain(const std::vector<QWidget*>& chain);
+    void setRequiredControls(std::vector<QWidget*> controls) { requiredControls_ = std::move(controls); }
+
+    // ---- the editor's file
+    // Reads the whole file and returns what puts it into the window; throws
+    // OpenFailure or DatabaseError. Nothing of the window changes here.
+    virtual std::function<void()> readFile(Database& db) = 0;
+    // Checks and preparations before anything is written to path; false
+    // stops the save (the editor has told the user).
+    virtual bool prepareSave(const QString& path)
+    {
+        (void)path;
+        return true;
+    }
+    // Writes the whole file at path from the type's template, all or nothing
+    // (TemplateFileSave); false with the reason when it could not. By default
+    // writeRecords fills the fresh copy in one transaction.
+    virtual bool writeFile(const QString& path, QString* error);
+    // The records, inside one transaction; throws DatabaseError.
+    virtual void writeRecords(Database& db) { (void)db; }
+    // A name for Save As that the editor refuses (it has told the user); the
+    // name has its type's extension already when it had none.
+    virtual bool refuseSaveAsName(const QString& path)
+    {
+        (void)path;
+        return false;
+    }
+
+    // ---- report
+    // Fills the report grid, already cleared; false when nothing can be reported.
+    virtual bool fillReport(SpreadGridModel& out) = 0;
+    // The standard part of every report: the three title lines, the header
+    // labels and values from row 5, and the remarks in the last row.
+    void writeReportHeader(SpreadGridModel& out, const QString& title, const std::vector<QString>& labels,
+                           const std::vector<QString>& values) const;
+    // "The report cannot be made: the cell in row r, column c is not a number. ..."
+    static void reportBadCell(int row, int col);
+    // The last grid row with any cell filled; 0 when none.
+    int lastFilledRow() const;
+
+    // ---- grid
+    // Formats of the data cells of rows first .. last (the column specifications by default).
+    virtual void formatRows(int first, int last);
+    // Moving on from the last cell: by default one row more, its first cell active.
+    virtual void advance();
+    // A key on the grid while no cell is typed into; true when handled.
+    virtual bool gridKey(int key);
+    // Enter on the grid (or, with enterAfterTyping, after typing); true when it moved.
+    virtual bool gridEnter();
+    virtual void cellChanged(int col, int row)
+    {
+        (void)col;
+        (void)row;
+    }
+    virtual void leaveCell(int col, int row, int newCol, int newRow, bool* cancel)
+    {
+        (void)col;
+        (void)row;
+        (void)newCol;
+        (void)newRow;
+        (void)cancel;
+    }
+    virtual void rowsInserted(int at, int count)
+    {
+        (void)at;
+        (void)count;
+    }
+    virtual void rowsDeleted(int first, int last)
+    {
+        (void)first;
+        (void)last;
+    }
+    // A numeric header box took a number.
+    virtual void headerNumberAccepted(int field, float value)
+    {
+        (void)field;
+        (void)value;
+    }
+    // Sets the grid's row count; new rows get the columns' formats.
+    void setDataRows(int rows);
+    // One row at the end with (col, new row) active; false at the row limit.
+    bool appendRow(int col);
+    // Writes the value of a cell still being typed into before the grid's rows change.
+    void commitOpenCell();
+    // Widens a grid column (0: the row headers) to show the text whole.
+    void fitColumnTo(int col, const QString& text);
+    // The grid's width follows its columns.
+    void fitGridWidth();
+
+    // ---- closing: true when the window may close
+    virtual bool mayClose();
+
+    void markUnsaved()
+    {
+        if (!loading_)
+            isSaved_ = false;
+    }
+    void markSaved() { isSaved_ = true; }
+    bool isLoading() const { return loading_; }
+
+    // ---- reading helpers; OpenFailure when the field is missing or Null
+    // The header record: the first row of the table; OpenFailure when it has none.
+    static Statement requireHeader(Database& db, const QString& table);
+    static QStringList requireTexts(const Statement& row, const std::vector<const char*>& fields);
+    // The stored numbers of the fields, record by record in stored order, as
+    // cell texts (SingleText; Null gives an empty cell); OpenFailure on a
+    // value that is no number or beyond maxRows records.
+    std::vector<std::vector<QString>> readCellTexts(Statement& st, const std::vector<const char*>& fields) const;
+    // Puts records of cell texts into grid rows 1 ..; none leaves the grid's rows.
+    void showCellTexts(const std::vector<std::vector<QString>>& records);
+    // The numbers of grid columns 1 .. cols, rows 1 .. rows, for a report: an
+    // empty cell gives none; false, after its message, for a cell that is no number.
+    bool reportCells(int rows, int cols, std::vector<std::vector<std::optional<float>>>& values) const;
+    static QString requireText(const Statement& row, const char* field);
+    static double requireNumber(const Statement& row, const char* field);
+    static int requireColumn(const Statement& st, const char* field);
+
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildHeader();
+    void buildData();
+    void shapeGrid();
+    // The whole save to a path; false when it stopped or failed (the user has been told).
+    bool saveTo(const QString& path);
+    void showSaveFailure(const QString& error) const;
+
+    FrameLayout layout_;
+    QGridLayout* headerLayout_ = nullptr;
+    std::vector<QWidget*> fields_;
+    std::vector<QLabel*> labels_;
+    std::vector<QWidget*> requiredControls_;
+    std::map<QWidget*, QWidget*> enterNext_;
+    bool isSaved_ = true;
+    bool loading_ = false;
+};
