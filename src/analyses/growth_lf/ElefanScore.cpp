@@ -3,6 +3,7 @@
 #include "numerics/GrowthCurves.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -23,9 +24,21 @@ ElefanScorer::ElefanScorer(const ElefanData& data, const ElefanRestructured& res
     const int nc = data.numClasses;
     const float ci = data.classInterval;
     const float half = ci / 2.0f;
-    scoring_ = restructured.RestructuredFrequencies;
-    dirtyLo_.resize(0, ns, 1);
-    dirtyHi_.resize(0, ns, 0);
+    stride_ = nc + 3;
+    const auto& rf = restructured.RestructuredFrequencies;
+    values_.assign(static_cast<std::size_t>(ns + 1) * static_cast<std::size_t>(stride_), 0.0f);
+    runs_.assign(values_.size(), -1);
+    int runCount = 0;
+    for (int s = 1; s <= ns; ++s) {
+        float* row = &values_[static_cast<std::size_t>(s) * static_cast<std::size_t>(stride_)];
+        int* run = &runs_[static_cast<std::size_t>(s) * static_cast<std::size_t>(stride_)];
+        for (int c = 0; c <= nc + 2; ++c)
+            row[c] = (c >= rf.colLo() && c <= rf.colHi() && s <= rf.rowHi()) ? rf(s, c) : 0.0f;
+        for (int c = 1; c <= nc; ++c)
+            if (row[c] > 0.0f)
+                run[c] = (c > 1 && row[c - 1] > 0.0f) ? run[c - 1] : runCount++;
+    }
+    runStamp_.assign(static_cast<std::size_t>(runCount), 0u);
     times_.resize(0, ns, 0.0f);
     lo_.resize(0, ns, 0.0f);
     hi_.resize(0, ns, 0.0f);
@@ -44,6 +57,9 @@ ElefanScorer::ElefanScorer(const ElefanData& data, const ElefanRestructured& res
     }
     fileUpper_ = data.largestML + half;
     inverseInterval_ = 1.0f / ci;
+    lowerLog_.assign(static_cast<std::size_t>(ns + 1), 0.0);
+    exitLog_.assign(static_cast<std::size_t>(ns + 1), 0.0);
+    sines_.assign(std::size_t{1} << kSineBits, SineEntry{kNoKey, 0.0});
 }
 
 bool ElefanScorer::IsScorable(const ElefanCurve& curve, int numSamples)
@@ -59,7 +75,10 @@ bool ElefanScorer::IsScorable(const ElefanCurve& curve, int numSamples)
 
 float ElefanScorer::ComputeAnchorTime(float length, float time) const
 {
-    const float a = static_cast<float>(std::log(1.0f - length / curve_.loo) / curve_.k);
+    // A = ln(1 - L / Loo) / K from the single-precision inputs, rounded to
+    // single precision once: single-precision steps would lose up to 2e-4 of
+    // it for a starting length close to Loo.
+    const float a = static_cast<float>(std::log(1.0 - static_cast<double>(length) / curve_.loo) / curve_.k);
     if (curve_.c == 0.0f)
         return time + a;
     const double phase = kGrowthTwoPi * (static_cast<double>(time) - curve_.wp + 0.5);
@@ -71,6 +90,31 @@ float ElefanScorer::ComputeCurveLength(float time) const
     // The seasonal curve of the last score, fixed once its anchor is known
     // (identical to ComputeSeasonalVBGFLength).
     const double l = curve_.c == 0.0f ? ComputeVBGFLength(time, curve_.loo, curve_.k, anchor_) : seasonal_.length(time);
+    float length = static_cast<float>(l);
+    length = static_cast<float>(static_cast<double>(length) + 0.005);
+    return length < 0.0f ? 0.0f : length;
+}
+
+double ElefanScorer::seasonSine(float time)
+{
+    const std::uint32_t key = std::bit_cast<std::uint32_t>(time);
+    SineEntry& e = sines_[(key * 2654435761u) >> (32 - kSineBits)];
+    if (e.key != key) {
+        e.key = key;
+        e.value = seasonal_.seasonSine(time);
+    }
+    return e.value;
+}
+
+float ElefanScorer::curveLength(float time)
+{
+    // The same operations as ComputeCurveLength, so the same bits.
+    double l;
+    if (curve_.c == 0.0f)
+        l = static_cast<double>(curve_.loo) *
+            (1.0 - std::exp(-static_cast<double>(curve_.k) * (static_cast<double>(time) - anchor_)));
+    else
+        l = seasonal_.lengthWithSine(time, seasonSine(time));
     float length = static_cast<float>(l);
     length = static_cast<float>(static_cast<double>(length) + 0.005);
     return length < 0.0f ? 0.0f : length;
@@ -98,41 +142,52 @@ void ElefanScorer::ScorePeakHit(int sample, float length)
     if (c > lastClass || hi <= limits_[static_cast<std::size_t>(c)])
         return;
 
-    const float value = scoring_(sample, c);
-    esp_ += value;
-    if (value <= 0.0f)
+    const std::size_t at = static_cast<std::size_t>(sample) * static_cast<std::size_t>(stride_) + static_cast<std::size_t>(c);
+    const float value = values_[at];
+    if (!(value > 0.0f)) {
+        esp_ += value; // a trough (or an empty class) counts at every hit
         return;
-    // A hit peak counts once: zero its whole run of positive values.
-    const int nc = data_->numClasses;
-    int up = c;
-    while (up <= nc && scoring_(sample, up) > 0.0f) {
-        scoring_(sample, up) = 0.0f;
-        ++up;
     }
-    int down = c - 1;
-    while (down >= 1 && scoring_(sample, down) > 0.0f) {
-        scoring_(sample, down) = 0.0f;
-        --down;
+    // A hit peak counts once: later hits of its run add 0.
+    std::uint32_t& stamp = runStamp_[static_cast<std::size_t>(runs_[at])];
+    if (stamp == scoreNumber_) {
+        esp_ += 0.0f;
+        return;
     }
-    if (down + 1 < dirtyLo_(sample))
-        dirtyLo_(sample) = down + 1;
-    if (up - 1 > dirtyHi_(sample))
-        dirtyHi_(sample) = up - 1;
+    stamp = scoreNumber_;
+    esp_ += value;
 }
 
-double ElefanScorer::surelyAbove(int sample) const
+double ElefanScorer::surelyAbove(double logTerm) const
 {
     // The curve's exponent -K (t - t0) - a sin(2 pi (t - ts)) + a sin(2 pi (t0 - ts))
     // is at most -K (t - t0) + |a| + a sin(2 pi (t0 - ts)), so the curve is at
-    // least Loo (1 - exp(that)). Where this bound exceeds the lower limit (or
-    // 0) by a margin larger than every rounding of the traced length, the
-    // traced length is surely above it and the trace goes on.
-    const double loo = curve_.loo;
-    const double floor = std::max(static_cast<double>(lo_(sample)), 0.0) + 0.001 + 1.0e-6 * loo;
-    if (!(floor < loo))
+    // least Loo (1 - exp(that)). Where this bound exceeds the level by a
+    // margin larger than every rounding of the traced length (see
+    // prepareLoo), the traced length is surely above it.
+    if (std::isnan(logTerm))
         return std::numeric_limits<double>::infinity();
-    const double t = anchor_ + (exponentSlack_ - std::log(1.0 - floor / loo)) / curve_.k;
+    const double t = anchor_ + (exponentSlack_ - logTerm) / curve_.k;
     return t + 1.0e-9 + 1.0e-12 * std::fabs(t);
+}
+
+void ElefanScorer::prepareLoo(float looValue)
+{
+    preparedLoo_ = looValue;
+    const double loo = looValue;
+    capAt95_ = !(fileUpper_ <= looValue);
+    cap95_ = static_cast<float>(0.95 * loo);
+    const auto logTerm = [&](float level) {
+        const double floor = std::max(static_cast<double>(level), 0.0) + 0.001 + 1.0e-6 * loo;
+        return floor < loo ? std::log(1.0 - floor / loo) : std::numeric_limits<double>::quiet_NaN();
+    };
+    for (int s = 1; s <= data_->numSamples; ++s) {
+        lowerLog_[static_cast<std::size_t>(s)] = logTerm(lo_(s));
+        // The forward trace ends at the first length above the sample's
+        // upper limit (or above 95 % of Loo when the file reaches beyond Loo).
+        const float exit = capAt95_ ? std::min(hi_(s), cap95_) : hi_(s);
+        exitLog_[static_cast<std::size_t>(s)] = logTerm(exit);
+    }
 }
 
 float ElefanScorer::ComputeRn(const ElefanCurve& curve)
@@ -148,46 +203,63 @@ float ElefanScorer::ComputeRn(const ElefanCurve& curve)
     seasonal_ = SeasonalVBGFCurve(curve.loo, curve.k, anchor_, curve.c, curve.wp);
     exponentSlack_ = 0.0;
     if (curve.c != 0.0f) {
-        const double amplitude = static_cast<double>(curve.c) * curve.k / kGrowthTwoPi;
-        exponentSlack_ = std::fabs(amplitude) +
-                         amplitude * std::sin(kGrowthTwoPi * (static_cast<double>(anchor_) - (curve.wp - 0.5)));
+        exponentSlack_ = std::fabs(seasonal_.amplitude()) + seasonal_.originTerm();
+        if (!sinesValid_ || sineWP_ != curve.wp) {
+            for (SineEntry& e : sines_)
+                e.key = kNoKey;
+            sineWP_ = curve.wp;
+            sinesValid_ = true;
+        }
+    }
+    if (preparedLoo_ != curve.loo)
+        prepareLoo(curve.loo);
+    if (++scoreNumber_ == 0) {
+        // The stamps wrapped round: start them afresh.
+        std::fill(runStamp_.begin(), runStamp_.end(), 0u);
+        scoreNumber_ = 1;
     }
 
-    const float cap95 = static_cast<float>(0.95 * static_cast<double>(curve.loo));
-    const bool capAt95 = !(fileUpper_ <= curve.loo);
     for (int s = 1; s <= data_->numSamples; ++s) {
+        const float lo = lo_(s);
+        const float hi = hi_(s);
         // Back, whole years at a time, until the curve is below the sample's
         // range; a length never falls below 0, so the trace also ends there.
         float t = times_(s);
         int years = 0;
         // Years in which the curve is sure to lie above the range are
         // stepped over without evaluating it.
-        const double above = surelyAbove(s);
+        const double above = surelyAbove(lowerLog_[static_cast<std::size_t>(s)]);
         for (; static_cast<double>(t) >= above && years < kMaxYearsTraced; ++years)
             t -= 1.0f;
-        float length = ComputeCurveLength(t);
-        for (; length > lo_(s) && length > 0.0f && years < kMaxYearsTraced; ++years) {
+        float length = curveLength(t);
+        // The last year the backward trace evaluated before it ended: the
+        // forward trace's first year when it falls on the same time.
+        float nextTime = 0.0f, nextLength = 0.0f;
+        bool haveNext = false;
+        for (; length > lo && length > 0.0f && years < kMaxYearsTraced; ++years) {
+            nextTime = t;
+            nextLength = length;
+            haveNext = true;
             t -= 1.0f;
-            length = ComputeCurveLength(t);
+            length = curveLength(t);
         }
         // Forward, one cohort per year, until the curve leaves the range
-        // (or passes 95 % of Loo when the file reaches beyond Loo).
+        // (or passes 95 % of Loo when the file reaches beyond Loo). A year in
+        // which the curve is surely beyond that is not evaluated.
+        const double beyond = surelyAbove(exitLog_[static_cast<std::size_t>(s)]);
         for (years = 0; years < kMaxYearsTraced; ++years) {
             ScorePeakHit(s, length);
             t += 1.0f;
-            length = ComputeCurveLength(t);
-            if (!(length <= hi_(s)) || (capAt95 && !(length <= cap95)))
+            if (static_cast<double>(t) >= beyond)
+                break;
+            if (haveNext && t == nextTime)
+                length = nextLength;
+            else
+                length = curveLength(t);
+            haveNext = false;
+            if (!(length <= hi) || (capAt95_ && !(length <= cap95_)))
                 break;
         }
-    }
-
-    // Put back what the peak hits zeroed.
-    const auto& restructured = restructured_->RestructuredFrequencies;
-    for (int s = 1; s <= data_->numSamples; ++s) {
-        for (int c = dirtyLo_(s); c <= dirtyHi_(s); ++c)
-            scoring_(s, c) = restructured(s, c);
-        dirtyLo_(s) = 1;
-        dirtyHi_(s) = 0;
     }
 
     return ElefanScoreFromSums(esp_, restructured_->AvailableSumOfPeaks);
@@ -210,8 +282,7 @@ ElefanStart ElefanScorer::BestStartAmong(const ElefanCurve& curve, int sample, f
     float bestScore = threshold;
     ElefanCurve trial = curve;
     trial.startSample = static_cast<float>(sample);
-    const float half = data_->classInterval / 2.0f;
-    for (float l = first; l <= last; l += half) {
+    for (const float l : HalfClassLengths(first, last, data_->classInterval / 2.0f)) {
         if (!(l < curve.loo))
             continue;
         trial.startLength = l;

@@ -10,6 +10,7 @@
 #include "numerics/BoundedArray.h"
 #include "numerics/GrowthCurves.h"
 
+#include <cstdint>
 #include <vector>
 
 // A growth curve and the point it passes through: the starting sample (used
@@ -86,14 +87,26 @@ public:
 private:
     ElefanStart BestStartAmong(const ElefanCurve& curve, int sample, float first, float last, float threshold);
     void ScorePeakHit(int sample, float length);
-    // Earliest time from which the last scored curve is surely above the
-    // lower limit of the sample's range (and above 0).
-    double surelyAbove(int sample) const;
+    // The traced length of the curve being scored: ComputeCurveLength with
+    // the seasonal sine taken from the table of traced times.
+    float curveLength(float time);
+    double seasonSine(float time);
+    // Earliest time from which the curve being scored is surely above
+    // `level` (a length), given -ln(1 - level / Loo); infinity when never.
+    double surelyAbove(double logTerm) const;
+    // Per-sample terms of surelyAbove for the lower limits and the exits of
+    // the sample ranges at the current Loo.
+    void prepareLoo(float loo);
 
     const ElefanData* data_;
     const ElefanRestructured* restructured_;
-    Array2<float> scoring_;         // ScoringFrequencies, s = 0..N, c = 0..NC+2
-    Array1<int> dirtyLo_, dirtyHi_; // classes zeroed in the current score, per sample
+    int stride_ = 0;                // classes 0..NC+2 of one sample in values_ and runs_
+    std::vector<float> values_;     // RestructuredFrequencies, row after row
+    // Run of positive values (a peak) each class belongs to, -1 outside any;
+    // a hit peak counts once per score: its stamp is set to the score's number.
+    std::vector<int> runs_;
+    std::vector<std::uint32_t> runStamp_;
+    std::uint32_t scoreNumber_ = 0;
     Array1<float> times_;           // ELEFANSampleTimes
     Array1<float> lo_, hi_;         // lower and upper limits of each sample's range
     std::vector<float> limits_;     // lower class limits b(1)..b(NC+3), accumulated
@@ -104,4 +117,21 @@ private:
     double exponentSlack_ = 0; // largest value of the seasonal terms of the exponent
     float anchor_ = 0;
     float esp_ = 0;
+    // -ln(1 - level / Loo) of each sample's lower limit (backward trace) and
+    // exit level (forward trace) at preparedLoo_; NaN where Loo is not above.
+    float preparedLoo_ = -1;
+    bool capAt95_ = false;
+    float cap95_ = 0;
+    std::vector<double> lowerLog_, exitLog_;
+    // sin(2 pi (t - WP + 0.5)) of traced times t, direct-mapped by the bits
+    // of t, for the winter point sineWP_.
+    struct SineEntry {
+        std::uint32_t key;
+        double value;
+    };
+    static constexpr int kSineBits = 14;
+    static constexpr std::uint32_t kNoKey = 0xFFFFFFFFu; // a NaN, never a traced time
+    std::vector<SineEntry> sines_;
+    float sineWP_ = 0;
+    bool sinesValid_ = false;
 };
