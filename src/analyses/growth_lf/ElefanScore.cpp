@@ -57,6 +57,9 @@ ElefanScorer::ElefanScorer(const ElefanData& data, const ElefanRestructured& res
     }
     fileUpper_ = data.largestML + half;
     inverseInterval_ = 1.0f / ci;
+    backTimes_.assign(static_cast<std::size_t>(ns + 1), {});
+    for (int s = 0; s <= ns; ++s)
+        backTimes_[static_cast<std::size_t>(s)].push_back(times_(s));
     lowerLog_.assign(static_cast<std::size_t>(ns + 1), 0.0);
     exitLog_.assign(static_cast<std::size_t>(ns + 1), 0.0);
     sines_.assign(std::size_t{1} << kSineBits, SineEntry{kNoKey, 0.0});
@@ -95,7 +98,7 @@ float ElefanScorer::ComputeCurveLength(float time) const
     return length < 0.0f ? 0.0f : length;
 }
 
-double ElefanScorer::seasonSine(float time)
+[[gnu::always_inline]] inline double ElefanScorer::seasonSine(float time)
 {
     const std::uint32_t key = std::bit_cast<std::uint32_t>(time);
     SineEntry& e = sines_[(key * 2654435761u) >> (32 - kSineBits)];
@@ -106,56 +109,179 @@ double ElefanScorer::seasonSine(float time)
     return e.value;
 }
 
-float ElefanScorer::curveLength(float time)
+[[gnu::always_inline]] inline double ElefanScorer::exponent(float time, bool seasonal)
 {
-    // The same operations as ComputeCurveLength, so the same bits.
-    double l;
-    if (curve_.c == 0.0f)
-        l = static_cast<double>(curve_.loo) *
-            (1.0 - std::exp(-static_cast<double>(curve_.k) * (static_cast<double>(time) - anchor_)));
-    else
-        l = seasonal_.lengthWithSine(time, seasonSine(time));
-    float length = static_cast<float>(l);
+    if (!seasonal)
+        return -static_cast<double>(curve_.k) * (static_cast<double>(time) - anchor_);
+    return seasonal_.exponentWithSine(time, seasonSine(time));
+}
+
+[[gnu::always_inline]] inline float ElefanScorer::lengthFromValue(double value)
+{
+    // Rounded to single, plus 0.005 rounded again; never below 0. Each step
+    // keeps the order of its argument.
+    float length = static_cast<float>(value);
     length = static_cast<float>(static_cast<double>(length) + 0.005);
     return length < 0.0f ? 0.0f : length;
 }
 
-void ElefanScorer::ScorePeakHit(int sample, float length)
+[[gnu::always_inline]] inline float ElefanScorer::curveLength(float time, bool seasonal, double& power)
+{
+    // The same operations as ComputeCurveLength, so the same bits.
+    power = std::exp(exponent(time, seasonal));
+    return lengthFromValue(static_cast<double>(curve_.loo) * (1.0 - power));
+}
+
+[[gnu::always_inline]] inline int ElefanScorer::classHit(int sample, float length, int& hint) const
 {
     const float lo = lo_(sample);
     const float hi = hi_(sample);
     if (!(length >= lo && length <= hi))
-        return;
+        return 0;
     // The class hit is the one whose accumulated limits hold the length:
-    // b(c) <= L < b(c + 1). The estimate from the class width is corrected
-    // against the stored limits, so the result is that of a class-by-class walk.
+    // b(c) <= L < b(c + 1). A first guess (the class of the trace's last
+    // hit, or one from the class width) is corrected against the stored
+    // limits, so the result is that of a class-by-class walk from class 1.
     const int lastClass = data_->numClasses + 2;
     const float b1 = limits_[1];
     if (length < b1)
-        return;
-    const float estimate = std::floor((length - b1) * inverseInterval_) + 1.0f;
-    int c = estimate < 1.0f ? 1 : (estimate > static_cast<float>(lastClass) ? lastClass : static_cast<int>(estimate));
+        return 0;
+    int c = hint;
+    if (c < 1) {
+        // length >= b1, so truncation is the floor.
+        const float estimate = (length - b1) * inverseInterval_ + 1.0f;
+        c = estimate < static_cast<float>(lastClass) ? static_cast<int>(estimate) : lastClass;
+    }
     while (c > 1 && length < limits_[static_cast<std::size_t>(c)])
         --c;
     while (c <= lastClass && length >= limits_[static_cast<std::size_t>(c + 1)])
         ++c;
-    if (c > lastClass || hi <= limits_[static_cast<std::size_t>(c)])
-        return;
+    if (c > lastClass)
+        return 0;
+    hint = c;
+    // The walk stops without effect at a class whose lower limit reaches the
+    // sample's upper limit.
+    return hi <= limits_[static_cast<std::size_t>(c)] ? 0 : c;
+}
 
-    const std::size_t at = static_cast<std::size_t>(sample) * static_cast<std::size_t>(stride_) + static_cast<std::size_t>(c);
+[[gnu::always_inline]] inline void ElefanScorer::scoreClass(int sample, int c, float& esp)
+{
+    const std::size_t at =
+        static_cast<std::size_t>(sample) * static_cast<std::size_t>(stride_) + static_cast<std::size_t>(c);
     const float value = values_[at];
     if (!(value > 0.0f)) {
-        esp_ += value; // a trough (or an empty class) counts at every hit
+        esp += value; // a trough (or an empty class) counts at every hit
         return;
     }
-    // A hit peak counts once: later hits of its run add 0.
+    // A hit peak counts once per score: later hits of its run add 0.
     std::uint32_t& stamp = runStamp_[static_cast<std::size_t>(runs_[at])];
     if (stamp == scoreNumber_) {
-        esp_ += 0.0f;
+        esp += 0.0f;
         return;
     }
     stamp = scoreNumber_;
-    esp_ += value;
+    esp += value;
+}
+
+void ElefanScorer::ScorePeakHit(int sample, float length)
+{
+    int hint = 0;
+    const int c = classHit(sample, length, hint);
+    if (c > 0)
+        scoreClass(sample, c, esp_);
+}
+
+void ElefanScorer::traceSample(int s, bool seasonal, float& esp)
+{
+    const float hi = hi_(s);
+    const float lo = lo_(s);
+    // Back, whole years at a time, until the curve is below the sample's
+    // range; a length never falls below 0, so the trace also ends there.
+    // Years in which the curve is sure to lie above the range are stepped
+    // over without evaluating it.
+    const double above = surelyAbove(lowerLog_[static_cast<std::size_t>(s)]);
+    int years = yearsBackBelow(s, above);
+    float t = backTimes_[static_cast<std::size_t>(s)][static_cast<std::size_t>(years)];
+    double power = 0.0;
+    float length = curveLength(t, seasonal, power);
+    // The last year the backward trace evaluated before it ended: the
+    // forward trace's first year when it falls on the same time.
+    float nextTime = 0.0f, nextLength = 0.0f;
+    double nextPower = 0.0;
+    bool haveNext = false;
+    for (; length > lo && length > 0.0f && years < kMaxYearsTraced; ++years) {
+        nextTime = t;
+        nextLength = length;
+        nextPower = power;
+        haveNext = true;
+        t -= 1.0f;
+        length = curveLength(t, seasonal, power);
+    }
+
+    // Forward, one cohort per year, until the curve leaves the range (or
+    // passes 95 % of Loo when the file reaches beyond Loo). A year in which
+    // the curve is surely beyond that is not evaluated.
+    //
+    // From one year to the next the exponent falls by about K, so
+    // exp(exponent) follows from last year's by one product and a first-order
+    // correction, within a relative error of about 1e-14 a year. Where both
+    // ends of a band around the length so found, far wider than that error,
+    // round to the same single-precision length, the traced length (which
+    // rounds monotonically from its value) is that length, and exp is not
+    // called; otherwise, and every kMaxChained years, it is.
+    const double loo = curve_.loo;
+    const double k = curve_.k;
+    const double yearFactor = yearFactor_;
+    const double beyond = surelyAbove(exitLog_[static_cast<std::size_t>(s)]);
+    const auto stops = [&](float l) { return !(l <= hi) || (capAt95_ && !(l <= cap95_)); };
+    int hint = 0;
+    int c = classHit(s, length, hint);
+    double e = exponent(t, seasonal);
+    int chained = 0; // products since the last power computed afresh
+    for (years = 0; years < kMaxYearsTraced; ++years) {
+        if (c > 0)
+            scoreClass(s, c, esp);
+        t += 1.0f;
+        if (static_cast<double>(t) >= beyond)
+            break;
+        const double next = exponent(t, seasonal);
+        if (haveNext && t == nextTime) {
+            haveNext = false;
+            power = nextPower;
+            length = nextLength;
+            e = next;
+            chained = 0;
+            if (stops(length))
+                break;
+            c = classHit(s, length, hint);
+            continue;
+        }
+        haveNext = false;
+        // The power from last year's, and the traced length, when both ends
+        // of the band round to the same length.
+        bool found = false;
+        if (chained < kMaxChained) {
+            const double chainedPower = power * yearFactor * (1.0 + ((next - e) + k));
+            const double value = loo * (1.0 - chainedPower);
+            const double band = loo * (std::fabs(chainedPower) * 1.0e-12 * static_cast<double>(chained + 2) + 1.0e-14);
+            const float low = lengthFromValue(value - band);
+            if (low == lengthFromValue(value + band)) {
+                power = chainedPower;
+                length = low;
+                ++chained;
+                found = true;
+            }
+        }
+        if (!found) {
+            power = std::exp(next);
+            length = lengthFromValue(loo * (1.0 - power));
+            chained = 0;
+        }
+        e = next;
+        if (stops(length))
+            break;
+        c = classHit(s, length, hint);
+    }
 }
 
 double ElefanScorer::surelyAbove(double logTerm) const
@@ -167,8 +293,32 @@ double ElefanScorer::surelyAbove(double logTerm) const
     // prepareLoo), the traced length is surely above it.
     if (std::isnan(logTerm))
         return std::numeric_limits<double>::infinity();
-    const double t = anchor_ + (exponentSlack_ - logTerm) / curve_.k;
+    const double t = anchor_ + (exponentSlack_ - logTerm) * inverseK_;
     return t + 1.0e-9 + 1.0e-12 * std::fabs(t);
+}
+
+int ElefanScorer::yearsBackBelow(int s, double time)
+{
+    // The times of sample s a whole number of years back, each one year
+    // below the one before in single precision, as the trace steps them;
+    // they fall strictly, so the first below `time` is found by a guess from
+    // the sample's time and a short walk.
+    std::vector<float>& back = backTimes_[static_cast<std::size_t>(s)];
+    const double start = back[0];
+    double guess = std::ceil(start - time);
+    guess = guess < 0.0 ? 0.0 : (guess > kMaxYearsTraced ? kMaxYearsTraced : guess);
+    const auto at = [&](int j) {
+        while (static_cast<int>(back.size()) <= j)
+            back.push_back(back.back() - 1.0f);
+        return static_cast<double>(back[static_cast<std::size_t>(j)]);
+    };
+    int j = static_cast<int>(guess);
+    while (j > 0 && !(at(j - 1) >= time))
+        --j;
+    while (j < kMaxYearsTraced && at(j) >= time)
+        ++j;
+    at(j);
+    return j;
 }
 
 void ElefanScorer::prepareLoo(float looValue)
@@ -211,6 +361,8 @@ float ElefanScorer::ComputeRn(const ElefanCurve& curve)
             sinesValid_ = true;
         }
     }
+    inverseK_ = 1.0 / static_cast<double>(curve.k);
+    yearFactor_ = std::exp(-static_cast<double>(curve.k));
     if (preparedLoo_ != curve.loo)
         prepareLoo(curve.loo);
     if (++scoreNumber_ == 0) {
@@ -219,48 +371,11 @@ float ElefanScorer::ComputeRn(const ElefanCurve& curve)
         scoreNumber_ = 1;
     }
 
-    for (int s = 1; s <= data_->numSamples; ++s) {
-        const float lo = lo_(s);
-        const float hi = hi_(s);
-        // Back, whole years at a time, until the curve is below the sample's
-        // range; a length never falls below 0, so the trace also ends there.
-        float t = times_(s);
-        int years = 0;
-        // Years in which the curve is sure to lie above the range are
-        // stepped over without evaluating it.
-        const double above = surelyAbove(lowerLog_[static_cast<std::size_t>(s)]);
-        for (; static_cast<double>(t) >= above && years < kMaxYearsTraced; ++years)
-            t -= 1.0f;
-        float length = curveLength(t);
-        // The last year the backward trace evaluated before it ended: the
-        // forward trace's first year when it falls on the same time.
-        float nextTime = 0.0f, nextLength = 0.0f;
-        bool haveNext = false;
-        for (; length > lo && length > 0.0f && years < kMaxYearsTraced; ++years) {
-            nextTime = t;
-            nextLength = length;
-            haveNext = true;
-            t -= 1.0f;
-            length = curveLength(t);
-        }
-        // Forward, one cohort per year, until the curve leaves the range
-        // (or passes 95 % of Loo when the file reaches beyond Loo). A year in
-        // which the curve is surely beyond that is not evaluated.
-        const double beyond = surelyAbove(exitLog_[static_cast<std::size_t>(s)]);
-        for (years = 0; years < kMaxYearsTraced; ++years) {
-            ScorePeakHit(s, length);
-            t += 1.0f;
-            if (static_cast<double>(t) >= beyond)
-                break;
-            if (haveNext && t == nextTime)
-                length = nextLength;
-            else
-                length = curveLength(t);
-            haveNext = false;
-            if (!(length <= hi) || (capAt95_ && !(length <= cap95_)))
-                break;
-        }
-    }
+    const bool seasonal = curve.c != 0.0f;
+    float esp = 0.0f;
+    for (int s = 1; s <= data_->numSamples; ++s)
+        traceSample(s, seasonal, esp);
+    esp_ = esp;
 
     return ElefanScoreFromSums(esp_, restructured_->AvailableSumOfPeaks);
 }

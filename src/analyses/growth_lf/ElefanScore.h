@@ -11,6 +11,7 @@
 #include "numerics/GrowthCurves.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // A growth curve and the point it passes through: the starting sample (used
@@ -41,7 +42,8 @@ float ElefanScoreFromSums(float esp, float asp);
 // sample, then length order would choose.
 ElefanStart MergeBestStarts(const ElefanStart* perSample, int count, float threshold);
 
-class ElefanScorer {
+// Aligned to a cache line, so that scorers of different threads never share one.
+class alignas(64) ElefanScorer {
 public:
     // Both arguments must outlive the scorer and pass CheckElefanData.
     ElefanScorer(const ElefanData& data, const ElefanRestructured& restructured);
@@ -87,13 +89,28 @@ public:
 private:
     ElefanStart BestStartAmong(const ElefanCurve& curve, int sample, float first, float last, float threshold);
     void ScorePeakHit(int sample, float length);
-    // The traced length of the curve being scored: ComputeCurveLength with
-    // the seasonal sine taken from the table of traced times.
-    float curveLength(float time);
+    // Traces the curve being scored through sample s, adding its hits to esp.
+    void traceSample(int s, bool seasonal, float& esp);
+    // The class (1..NC+2) that a traced length hits in a sample, 0 for none;
+    // hint is a first guess (0 for none), set to the class found.
+    int classHit(int sample, float length, int& hint) const;
+    void scoreClass(int sample, int c, float& esp);
+    // The exponent of the curve being scored at a time, with the seasonal
+    // sine taken from the table of traced times; the traced length from
+    // exp(exponent) and both together (ComputeCurveLength to the bit).
+    double exponent(float time, bool seasonal);
+    static float lengthFromValue(double value);
+    float curveLength(float time, bool seasonal, double& power);
     double seasonSine(float time);
+    // Years the forward trace chains exp(exponent) by products before it
+    // computes it afresh.
+    static constexpr int kMaxChained = 64;
     // Earliest time from which the curve being scored is surely above
     // `level` (a length), given -ln(1 - level / Loo); infinity when never.
     double surelyAbove(double logTerm) const;
+    // Whole years the backward trace of sample s steps over before its time
+    // is below `time` (at most kMaxYearsTraced); backTimes_ then holds them.
+    int yearsBackBelow(int s, double time);
     // Per-sample terms of surelyAbove for the lower limits and the exits of
     // the sample ranges at the current Loo.
     void prepareLoo(float loo);
@@ -123,6 +140,9 @@ private:
     bool capAt95_ = false;
     float cap95_ = 0;
     std::vector<double> lowerLog_, exitLog_;
+    std::vector<std::vector<float>> backTimes_; // sample time, one year back, two, ...
+    double inverseK_ = 0;                       // 1 / K of the curve being scored
+    double yearFactor_ = 0;                     // exp(-K)
     // sin(2 pi (t - WP + 0.5)) of traced times t, direct-mapped by the bits
     // of t, for the winter point sineWP_.
     struct SineEntry {
@@ -134,4 +154,30 @@ private:
     std::vector<SineEntry> sines_;
     float sineWP_ = 0;
     bool sinesValid_ = false;
+};
+
+// One scorer per worker thread, each created by its worker on its first
+// piece of work and kept on cache lines of its own, so that no worker writes
+// where another reads.
+class ElefanWorkerScorers {
+public:
+    ElefanWorkerScorers(const ElefanData& data, const ElefanRestructured& restructured, int workers)
+        : data_(data), restructured_(restructured), slots_(static_cast<std::size_t>(workers))
+    {
+    }
+    ElefanScorer& get(int worker)
+    {
+        Slot& slot = slots_[static_cast<std::size_t>(worker)];
+        if (!slot.scorer)
+            slot.scorer = std::make_unique<ElefanScorer>(data_, restructured_);
+        return *slot.scorer;
+    }
+
+private:
+    struct alignas(64) Slot {
+        std::unique_ptr<ElefanScorer> scorer;
+    };
+    const ElefanData& data_;
+    const ElefanRestructured& restructured_;
+    std::vector<Slot> slots_;
 };
