@@ -27,8 +27,8 @@ ElefanScorer::ElefanScorer(const ElefanData& data, const ElefanRestructured& res
     stride_ = nc + 3;
     const auto& rf = restructured.RestructuredFrequencies;
     values_.assign(static_cast<std::size_t>(ns + 1) * static_cast<std::size_t>(stride_), 0.0f);
-    runs_.assign(values_.size(), -1);
-    int runCount = 0;
+    runs_.assign(values_.size(), 0);
+    int runCount = 1; // run 0: the classes outside any peak
     for (int s = 1; s <= ns; ++s) {
         float* row = &values_[static_cast<std::size_t>(s) * static_cast<std::size_t>(stride_)];
         int* run = &runs_[static_cast<std::size_t>(s) * static_cast<std::size_t>(stride_)];
@@ -125,10 +125,12 @@ float ElefanScorer::ComputeCurveLength(float time) const
     return length < 0.0f ? 0.0f : length;
 }
 
-[[gnu::always_inline]] inline float ElefanScorer::curveLength(float time, bool seasonal, double& power)
+[[gnu::always_inline]] inline float ElefanScorer::curveLength(float time, bool seasonal, double& power,
+                                                              double& exponentAtTime)
 {
     // The same operations as ComputeCurveLength, so the same bits.
-    power = std::exp(exponent(time, seasonal));
+    exponentAtTime = exponent(time, seasonal);
+    power = std::exp(exponentAtTime);
     return lengthFromValue(static_cast<double>(curve_.loo) * (1.0 - power));
 }
 
@@ -152,6 +154,8 @@ float ElefanScorer::ComputeCurveLength(float time) const
         const float estimate = (length - b1) * inverseInterval_ + 1.0f;
         c = estimate < static_cast<float>(lastClass) ? static_cast<int>(estimate) : lastClass;
     }
+    // Along a trace the class mostly stays or moves up by one.
+    c += length >= limits_[static_cast<std::size_t>(c + 1)] ? 1 : 0;
     while (c > 1 && length < limits_[static_cast<std::size_t>(c)])
         --c;
     while (c <= lastClass && length >= limits_[static_cast<std::size_t>(c + 1)])
@@ -169,18 +173,13 @@ float ElefanScorer::ComputeCurveLength(float time) const
     const std::size_t at =
         static_cast<std::size_t>(sample) * static_cast<std::size_t>(stride_) + static_cast<std::size_t>(c);
     const float value = values_[at];
-    if (!(value > 0.0f)) {
-        esp += value; // a trough (or an empty class) counts at every hit
-        return;
-    }
-    // A hit peak counts once per score: later hits of its run add 0.
+    // A trough (or an empty class) counts at every hit, a peak once per
+    // score: later hits of its run add 0. Classes outside any peak share one
+    // stamp that nothing reads.
     std::uint32_t& stamp = runStamp_[static_cast<std::size_t>(runs_[at])];
-    if (stamp == scoreNumber_) {
-        esp += 0.0f;
-        return;
-    }
+    const float added = (!(value > 0.0f) || stamp != scoreNumber_) ? value : 0.0f;
     stamp = scoreNumber_;
-    esp += value;
+    esp += added;
 }
 
 void ElefanScorer::ScorePeakHit(int sample, float length)
@@ -202,20 +201,21 @@ void ElefanScorer::traceSample(int s, bool seasonal, float& esp)
     const double above = surelyAbove(lowerLog_[static_cast<std::size_t>(s)]);
     int years = yearsBackBelow(s, above);
     float t = backTimes_[static_cast<std::size_t>(s)][static_cast<std::size_t>(years)];
-    double power = 0.0;
-    float length = curveLength(t, seasonal, power);
+    double power = 0.0, e = 0.0;
+    float length = curveLength(t, seasonal, power, e);
     // The last year the backward trace evaluated before it ended: the
     // forward trace's first year when it falls on the same time.
     float nextTime = 0.0f, nextLength = 0.0f;
-    double nextPower = 0.0;
+    double nextPower = 0.0, nextExponent = 0.0;
     bool haveNext = false;
     for (; length > lo && length > 0.0f && years < kMaxYearsTraced; ++years) {
         nextTime = t;
         nextLength = length;
         nextPower = power;
+        nextExponent = e;
         haveNext = true;
         t -= 1.0f;
-        length = curveLength(t, seasonal, power);
+        length = curveLength(t, seasonal, power, e);
     }
 
     // Forward, one cohort per year, until the curve leaves the range (or
@@ -229,45 +229,79 @@ void ElefanScorer::traceSample(int s, bool seasonal, float& esp)
     // round to the same single-precision length, the traced length (which
     // rounds monotonically from its value) is that length, and exp is not
     // called; otherwise, and every kMaxChained years, it is.
+    //
+    // The loop works on local copies of what it reads, so that its stores
+    // (the peak stamps) make the compiler reload nothing.
     const double loo = curve_.loo;
     const double k = curve_.k;
     const double yearFactor = yearFactor_;
     const double beyond = surelyAbove(exitLog_[static_cast<std::size_t>(s)]);
-    const auto stops = [&](float l) { return !(l <= hi) || (capAt95_ && !(l <= cap95_)); };
-    int hint = 0;
-    int c = classHit(s, length, hint);
-    double e = exponent(t, seasonal);
+    const bool capAt95 = capAt95_;
+    const float cap95 = cap95_;
+    const float* const limits = limits_.data();
+    const int lastClass = data_->numClasses + 2;
+    const std::size_t row = static_cast<std::size_t>(s) * static_cast<std::size_t>(stride_);
+    const float* const values = values_.data() + row;
+    const int* const runs = runs_.data() + row;
+    std::uint32_t* const stamps = runStamp_.data();
+    const std::uint32_t number = scoreNumber_;
+    float sum = esp;
+    const auto stops = [&](float l) { return !(l <= hi) || (capAt95 && !(l <= cap95)); };
+    // The class hit, as classHit.
+    const float b1 = limits[1];
+    const float inverseInterval = inverseInterval_;
+    const auto hit = [&](float l) {
+        if (!(l >= lo && l <= hi) || l < b1)
+            return;
+        // A first guess from the class width (l >= b1, so truncation is the
+        // floor), corrected against the accumulated limits.
+        const float estimate = (l - b1) * inverseInterval + 1.0f;
+        int c = estimate < static_cast<float>(lastClass) ? static_cast<int>(estimate) : lastClass;
+        while (c > 1 && l < limits[c])
+            --c;
+        while (c <= lastClass && l >= limits[c + 1])
+            ++c;
+        if (c > lastClass || hi <= limits[c])
+            return;
+        // A trough (or an empty class) counts at every hit, a peak once per
+        // score: later hits of its run add 0. Classes outside any peak share
+        // one stamp that nothing reads.
+        const float value = values[c];
+        std::uint32_t& stamp = stamps[runs[c]];
+        const float added = (!(value > 0.0f) || stamp != number) ? value : 0.0f;
+        stamp = number;
+        sum += added;
+    };
     int chained = 0; // products since the last power computed afresh
     for (years = 0; years < kMaxYearsTraced; ++years) {
-        if (c > 0)
-            scoreClass(s, c, esp);
+        hit(length);
         t += 1.0f;
         if (static_cast<double>(t) >= beyond)
             break;
-        const double next = exponent(t, seasonal);
         if (haveNext && t == nextTime) {
             haveNext = false;
             power = nextPower;
             length = nextLength;
-            e = next;
+            e = nextExponent;
             chained = 0;
             if (stops(length))
                 break;
-            c = classHit(s, length, hint);
             continue;
         }
         haveNext = false;
+        const double next = exponent(t, seasonal);
         // The power from last year's, and the traced length, when both ends
-        // of the band round to the same length.
+        // of the band round to the same single-precision value (the traced
+        // length follows from that value alone).
         bool found = false;
         if (chained < kMaxChained) {
             const double chainedPower = power * yearFactor * (1.0 + ((next - e) + k));
             const double value = loo * (1.0 - chainedPower);
             const double band = loo * (std::fabs(chainedPower) * 1.0e-12 * static_cast<double>(chained + 2) + 1.0e-14);
-            const float low = lengthFromValue(value - band);
-            if (low == lengthFromValue(value + band)) {
+            const float low = static_cast<float>(value - band);
+            if (low == static_cast<float>(value + band)) {
                 power = chainedPower;
-                length = low;
+                length = lengthFromValue(low);
                 ++chained;
                 found = true;
             }
@@ -280,8 +314,8 @@ void ElefanScorer::traceSample(int s, bool seasonal, float& esp)
         e = next;
         if (stops(length))
             break;
-        c = classHit(s, length, hint);
     }
+    esp = sum;
 }
 
 double ElefanScorer::surelyAbove(double logTerm) const

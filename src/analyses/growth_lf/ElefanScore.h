@@ -100,7 +100,7 @@ private:
     // exp(exponent) and both together (ComputeCurveLength to the bit).
     double exponent(float time, bool seasonal);
     static float lengthFromValue(double value);
-    float curveLength(float time, bool seasonal, double& power);
+    float curveLength(float time, bool seasonal, double& power, double& exponentAtTime);
     double seasonSine(float time);
     // Years the forward trace chains exp(exponent) by products before it
     // computes it afresh.
@@ -119,7 +119,7 @@ private:
     const ElefanRestructured* restructured_;
     int stride_ = 0;                // classes 0..NC+2 of one sample in values_ and runs_
     std::vector<float> values_;     // RestructuredFrequencies, row after row
-    // Run of positive values (a peak) each class belongs to, -1 outside any;
+    // Run of positive values (a peak) each class belongs to, 0 outside any;
     // a hit peak counts once per score: its stamp is set to the score's number.
     std::vector<int> runs_;
     std::vector<std::uint32_t> runStamp_;
