@@ -134,62 +134,6 @@ float ElefanScorer::ComputeCurveLength(float time) const
     return lengthFromValue(static_cast<double>(curve_.loo) * (1.0 - power));
 }
 
-[[gnu::always_inline]] inline int ElefanScorer::classHit(int sample, float length, int& hint) const
-{
-    const float lo = lo_(sample);
-    const float hi = hi_(sample);
-    if (!(length >= lo && length <= hi))
-        return 0;
-    // The class hit is the one whose accumulated limits hold the length:
-    // b(c) <= L < b(c + 1). A first guess (the class of the trace's last
-    // hit, or one from the class width) is corrected against the stored
-    // limits, so the result is that of a class-by-class walk from class 1.
-    const int lastClass = data_->numClasses + 2;
-    const float b1 = limits_[1];
-    if (length < b1)
-        return 0;
-    int c = hint;
-    if (c < 1) {
-        // length >= b1, so truncation is the floor.
-        const float estimate = (length - b1) * inverseInterval_ + 1.0f;
-        c = estimate < static_cast<float>(lastClass) ? static_cast<int>(estimate) : lastClass;
-    }
-    // Along a trace the class mostly stays or moves up by one.
-    c += length >= limits_[static_cast<std::size_t>(c + 1)] ? 1 : 0;
-    while (c > 1 && length < limits_[static_cast<std::size_t>(c)])
-        --c;
-    while (c <= lastClass && length >= limits_[static_cast<std::size_t>(c + 1)])
-        ++c;
-    if (c > lastClass)
-        return 0;
-    hint = c;
-    // The walk stops without effect at a class whose lower limit reaches the
-    // sample's upper limit.
-    return hi <= limits_[static_cast<std::size_t>(c)] ? 0 : c;
-}
-
-[[gnu::always_inline]] inline void ElefanScorer::scoreClass(int sample, int c, float& esp)
-{
-    const std::size_t at =
-        static_cast<std::size_t>(sample) * static_cast<std::size_t>(stride_) + static_cast<std::size_t>(c);
-    const float value = values_[at];
-    // A trough (or an empty class) counts at every hit, a peak once per
-    // score: later hits of its run add 0. Classes outside any peak share one
-    // stamp that nothing reads.
-    std::uint32_t& stamp = runStamp_[static_cast<std::size_t>(runs_[at])];
-    const float added = (!(value > 0.0f) || stamp != scoreNumber_) ? value : 0.0f;
-    stamp = scoreNumber_;
-    esp += added;
-}
-
-void ElefanScorer::ScorePeakHit(int sample, float length)
-{
-    int hint = 0;
-    const int c = classHit(sample, length, hint);
-    if (c > 0)
-        scoreClass(sample, c, esp_);
-}
-
 void ElefanScorer::traceSample(int s, bool seasonal, float& esp)
 {
     const float hi = hi_(s);
@@ -247,14 +191,18 @@ void ElefanScorer::traceSample(int s, bool seasonal, float& esp)
     const std::uint32_t number = scoreNumber_;
     float sum = esp;
     const auto stops = [&](float l) { return !(l <= hi) || (capAt95 && !(l <= cap95)); };
-    // The class hit, as classHit.
+    // A peak hit: a length within the sample's range adds the value of the
+    // class that holds it, b(c) <= L < b(c + 1), to the explained sum; the
+    // class walk from class 1 stops without effect at a class whose lower
+    // limit reaches the sample's upper limit.
     const float b1 = limits[1];
     const float inverseInterval = inverseInterval_;
     const auto hit = [&](float l) {
         if (!(l >= lo && l <= hi) || l < b1)
             return;
         // A first guess from the class width (l >= b1, so truncation is the
-        // floor), corrected against the accumulated limits.
+        // floor), corrected against the accumulated limits: the class of
+        // that walk.
         const float estimate = (l - b1) * inverseInterval + 1.0f;
         int c = estimate < static_cast<float>(lastClass) ? static_cast<int>(estimate) : lastClass;
         while (c > 1 && l < limits[c])

@@ -3,8 +3,10 @@
 // 1981): the curve, repeated once a year, is traced through every sample; the
 // restructured values of the classes it hits add up to the explained sum of
 // peaks (ESP), each peak counted once per sample, and Rn = 10^(ESP/ASP) / 10.
-// A scorer owns its working copy of the restructured frequencies, so one
-// scorer per thread lets scores run side by side; scoring allocates nothing.
+// A scorer owns its working state (which peaks the current score has hit,
+// the seasonal sines of the times it traced), so one scorer per thread lets
+// scores run side by side; scoring allocates nothing once the backward times
+// of the samples are known.
 #include "analyses/growth_lf/ElefanData.h"
 #include "analyses/growth_lf/ElefanRestructure.h"
 #include "numerics/BoundedArray.h"
@@ -88,13 +90,9 @@ public:
 
 private:
     ElefanStart BestStartAmong(const ElefanCurve& curve, int sample, float first, float last, float threshold);
-    void ScorePeakHit(int sample, float length);
-    // Traces the curve being scored through sample s, adding its hits to esp.
+    // Traces the curve being scored through sample s, adding its peak hits
+    // to esp.
     void traceSample(int s, bool seasonal, float& esp);
-    // The class (1..NC+2) that a traced length hits in a sample, 0 for none;
-    // hint is a first guess (0 for none), set to the class found.
-    int classHit(int sample, float length, int& hint) const;
-    void scoreClass(int sample, int c, float& esp);
     // The exponent of the curve being scored at a time, with the seasonal
     // sine taken from the table of traced times; the traced length from
     // exp(exponent) and both together (ComputeCurveLength to the bit).
@@ -105,8 +103,9 @@ private:
     // Years the forward trace chains exp(exponent) by products before it
     // computes it afresh.
     static constexpr int kMaxChained = 64;
-    // Earliest time from which the curve being scored is surely above
-    // `level` (a length), given -ln(1 - level / Loo); infinity when never.
+    // Earliest time from which the curve being scored is surely above a
+    // level (a length), given ln(1 - level / Loo) as prepareLoo forms it;
+    // infinity when never.
     double surelyAbove(double logTerm) const;
     // Whole years the backward trace of sample s steps over before its time
     // is below `time` (at most kMaxYearsTraced); backTimes_ then holds them.
@@ -134,8 +133,9 @@ private:
     double exponentSlack_ = 0; // largest value of the seasonal terms of the exponent
     float anchor_ = 0;
     float esp_ = 0;
-    // -ln(1 - level / Loo) of each sample's lower limit (backward trace) and
-    // exit level (forward trace) at preparedLoo_; NaN where Loo is not above.
+    // ln(1 - level / Loo) of each sample's lower limit (backward trace) and
+    // exit level (forward trace), each with its rounding margin, at
+    // preparedLoo_; NaN where Loo is not above the level.
     float preparedLoo_ = -1;
     bool capAt95_ = false;
     float cap95_ = 0;
