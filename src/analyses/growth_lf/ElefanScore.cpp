@@ -61,6 +61,24 @@ ElefanScorer::ElefanScorer(const ElefanData& data, const ElefanRestructured& res
     for (int s = 0; s <= ns; ++s)
         backTimes_[static_cast<std::size_t>(s)].push_back(times_(s));
     lowerLog_.assign(static_cast<std::size_t>(ns + 1), 0.0);
+    belowLog_.assign(static_cast<std::size_t>(ns + 1), 0.0);
+    yearsAhead_.assign(static_cast<std::size_t>(ns + 2), 0.0);
+    // The most each sample can add: a peak counts once, at most its height.
+    peaksAhead_.assign(static_cast<std::size_t>(ns + 2), 0.0);
+    for (int s = ns; s >= 1; --s) {
+        const float* row = &values_[static_cast<std::size_t>(s) * static_cast<std::size_t>(stride_)];
+        double heights = 0.0;
+        float height = 0.0f;
+        for (int c = 1; c <= nc + 1; ++c) {
+            if (row[c] > 0.0f) {
+                height = std::max(height, row[c]);
+            } else {
+                heights += height;
+                height = 0.0f;
+            }
+        }
+        peaksAhead_[static_cast<std::size_t>(s)] = peaksAhead_[static_cast<std::size_t>(s + 1)] + heights;
+    }
     exitLog_.assign(static_cast<std::size_t>(ns + 1), 0.0);
     sines_.assign(std::size_t{1} << kSineBits, SineEntry{kNoKey, 0.0});
 }
@@ -279,6 +297,71 @@ double ElefanScorer::surelyAbove(double logTerm) const
     return t + 1.0e-9 + 1.0e-12 * std::fabs(t);
 }
 
+float ElefanScorer::espLimitFor(float beat)
+{
+    // The largest explained sum whose score is at most `beat`: the score
+    // never falls as the sum grows, so a bisection over the single-precision
+    // numbers in their order finds it. -infinity when every sum scores
+    // above `beat`.
+    if (!(beat > -std::numeric_limits<float>::infinity()))
+        return -std::numeric_limits<float>::infinity();
+    if (espLimitValid_ && beat == espLimitBeat_)
+        return espLimit_;
+    const float asp = restructured_->AvailableSumOfPeaks;
+    const auto order = [](float f) {
+        const std::int32_t i = std::bit_cast<std::int32_t>(f);
+        return i >= 0 ? static_cast<std::int64_t>(i) : -static_cast<std::int64_t>(i & 0x7FFFFFFF);
+    };
+    const auto fromOrder = [](std::int64_t k) {
+        return k >= 0 ? std::bit_cast<float>(static_cast<std::int32_t>(k))
+                      : -std::bit_cast<float>(static_cast<std::int32_t>(-k));
+    };
+    const float lowest = -std::numeric_limits<float>::max();
+    const float highest = std::numeric_limits<float>::max();
+    float limit;
+    if (!(ElefanScoreFromSums(lowest, asp) <= beat)) {
+        limit = -std::numeric_limits<float>::infinity();
+    } else if (ElefanScoreFromSums(highest, asp) <= beat) {
+        limit = highest;
+    } else {
+        std::int64_t lo = order(lowest), hi = order(highest); // score(lo) <= beat < score(hi)
+        while (hi - lo > 1) {
+            const std::int64_t mid = lo + (hi - lo) / 2;
+            if (ElefanScoreFromSums(fromOrder(mid), asp) <= beat)
+                lo = mid;
+            else
+                hi = mid;
+        }
+        limit = fromOrder(lo);
+    }
+    espLimitBeat_ = beat;
+    espLimit_ = limit;
+    espLimitValid_ = true;
+    return limit;
+}
+
+bool ElefanScorer::boundYearsAhead()
+{
+    // Forward years of sample s: from the year the backward trace ends,
+    // after the curve is surely at or below the sample's lower limit (and
+    // below 0.005), to the year from which it is surely beyond its exit.
+    // The curve's exponent is at least -K (t - t0) - |a| + a sin(2 pi (t0 - ts)).
+    const int n = data_->numSamples;
+    const double low = -std::fabs(seasonal_.amplitude()) + seasonal_.originTerm();
+    yearsAhead_[static_cast<std::size_t>(n + 1)] = 0.0;
+    for (int s = n; s >= 1; --s) {
+        const double below = belowLog_[static_cast<std::size_t>(s)];
+        const double beyond = surelyAbove(exitLog_[static_cast<std::size_t>(s)]);
+        if (std::isnan(below) || !std::isfinite(beyond))
+            return false;
+        const double start = anchor_ + (low - below) * inverseK_ - 1.01;
+        const double years = std::max(beyond - start, 0.0) + 3.0;
+        yearsAhead_[static_cast<std::size_t>(s)] = yearsAhead_[static_cast<std::size_t>(s + 1)] + years;
+    }
+    // Far more additions than a file can need: no useful bound.
+    return yearsAhead_[1] < 1.0e6;
+}
+
 int ElefanScorer::yearsBackBelow(int s, double time)
 {
     // The times of sample s a whole number of years back, each one year
@@ -319,10 +402,20 @@ void ElefanScorer::prepareLoo(float looValue)
         // upper limit (or above 95 % of Loo when the file reaches beyond Loo).
         const float exit = capAt95_ ? std::min(hi_(s), cap95_) : hi_(s);
         exitLog_[static_cast<std::size_t>(s)] = logTerm(exit);
+        // Lengths at or below this level are at or below the lower limit
+        // (or, for a limit below 0, at 0) after their rounding.
+        const double level = (lo_(s) > 0.0f ? static_cast<double>(lo_(s)) : -0.01) - 0.01 - 1.0e-6 * loo;
+        belowLog_[static_cast<std::size_t>(s)] =
+            level < loo ? std::log(1.0 - level / loo) : std::numeric_limits<double>::quiet_NaN();
     }
 }
 
 float ElefanScorer::ComputeRn(const ElefanCurve& curve)
+{
+    return computeRn(curve, -std::numeric_limits<float>::infinity());
+}
+
+float ElefanScorer::computeRn(const ElefanCurve& curve, float beat)
 {
     esp_ = 0.0f;
     if (!IsScorable(curve, data_->numSamples) || !(restructured_->AvailableSumOfPeaks > 0.0f)) {
@@ -354,9 +447,34 @@ float ElefanScorer::ComputeRn(const ElefanCurve& curve)
     }
 
     const bool seasonal = curve.c != 0.0f;
+    const int n = data_->numSamples;
+    // A score that cannot beat `beat` need not be finished: once the sum
+    // so far, plus every peak the remaining samples hold, plus the most
+    // that rounding can add to it, stays at or below the sum that scores
+    // `beat`, the remaining samples are not traced.
+    const float espLimit = espLimitFor(beat);
+    const bool mayStop = espLimit > -std::numeric_limits<float>::infinity() && boundYearsAhead();
     float esp = 0.0f;
-    for (int s = 1; s <= data_->numSamples; ++s)
+    for (int s = 1; s <= n; ++s) {
         traceSample(s, seasonal, esp);
+        if (mayStop && s < n) {
+            // Each later addition rounds by at most 2^-24 of the running sum,
+            // whose size the peaks ahead bound (troughs only lower the sum
+            // by more than their rounding adds), for at most yearsAhead_
+            // additions; twice that is allowed.
+            const double peaks = peaksAhead_[static_cast<std::size_t>(s + 1)];
+            const double ahead = yearsAhead_[static_cast<std::size_t>(s + 1)];
+            const double most = static_cast<double>(esp) + peaks +
+                                (ahead + 1.0) * 1.2e-7 * (std::fabs(static_cast<double>(esp)) + peaks);
+            float mostFloat = static_cast<float>(most);
+            if (static_cast<double>(mostFloat) < most)
+                mostFloat = std::nextafter(mostFloat, std::numeric_limits<float>::infinity());
+            if (mostFloat <= espLimit) {
+                esp_ = esp;
+                return -std::numeric_limits<float>::infinity();
+            }
+        }
+    }
     esp_ = esp;
 
     return ElefanScoreFromSums(esp_, restructured_->AvailableSumOfPeaks);
@@ -383,7 +501,8 @@ ElefanStart ElefanScorer::BestStartAmong(const ElefanCurve& curve, int sample, f
         if (!(l < curve.loo))
             continue;
         trial.startLength = l;
-        const float r = ComputeRn(trial);
+        // A score that cannot beat the best so far is left unfinished.
+        const float r = computeRn(trial, bestScore);
         if (r > bestScore) {
             bestScore = r;
             best = {true, trial.startSample, l, r};

@@ -90,6 +90,12 @@ public:
 
 private:
     ElefanStart BestStartAmong(const ElefanCurve& curve, int sample, float first, float last, float threshold);
+    // The score, or -infinity as soon as it surely cannot exceed `beat`.
+    float computeRn(const ElefanCurve& curve, float beat);
+    float espLimitFor(float beat);
+    // Fills yearsAhead_ for the curve being scored; false when no bound
+    // holds.
+    bool boundYearsAhead();
     // Traces the curve being scored through sample s, adding its peak hits
     // to esp.
     void traceSample(int s, bool seasonal, float& esp);
@@ -140,6 +146,15 @@ private:
     bool capAt95_ = false;
     float cap95_ = 0;
     std::vector<double> lowerLog_, exitLog_;
+    // ln(1 - level / Loo) of a level below which a traced length ends the
+    // backward trace of a sample, at preparedLoo_; NaN where none.
+    std::vector<double> belowLog_;
+    // From sample s on: the sum of the heights of their peaks, and a bound
+    // on the additions to the explained sum their traces make.
+    std::vector<double> peaksAhead_, yearsAhead_;
+    // The largest explained sum scoring at most espLimitBeat_.
+    float espLimitBeat_ = 0, espLimit_ = 0;
+    bool espLimitValid_ = false;
     std::vector<std::vector<float>> backTimes_; // sample time, one year back, two, ...
     double inverseK_ = 0;                       // 1 / K of the curve being scored
     double yearFactor_ = 0;                     // exp(-K)
