@@ -450,3 +450,39 @@ TEST(ElefanKScan, FreeStartScanAgreesWithPlainScoresOnRandomFiles)
         }
     }
 }
+
+TEST(ElefanKScan, BestStartOverTheFileRangeAgreesWithPlainScoresOnRandomFiles)
+{
+    // The automatic search's starting points: every length from the smallest
+    // midlength to half a class above the largest, in every sample; the
+    // first strictly best pair above 0 wins.
+    for (std::uint32_t seed : {11u, 12u, 13u}) {
+        const ElefanData d = randomFile(seed);
+        const ElefanRestructured r = RestructureData(d);
+        ASSERT_TRUE(CheckElefanData(d, r).ok) << "seed " << seed;
+        const float half = d.classInterval / 2.0f;
+        const float loo = std::round((d.largestML + half) * 10.5f) / 10.0f;
+        ElefanScorer scorer(d, r);
+        for (float k : {0.01f, 0.07f, 0.3f, 1.0f, 2.5f, 9.0f})
+            for (float c : {0.0f, 0.7f}) {
+                const ElefanCurve curve{loo, k, c, 0.4f, 0, 0};
+                float best = 0, bestSample = 0, bestLength = 0, esp = 0;
+                for (int s = 1; s <= d.numSamples; ++s)
+                    for (float l = d.smallestML; l <= d.largestML + half; l += half) {
+                        if (!(l < loo))
+                            continue;
+                        const float score = ReferenceRn(d, r, {loo, k, c, 0.4f, static_cast<float>(s), l}, esp);
+                        if (score > best) {
+                            best = score;
+                            bestSample = static_cast<float>(s);
+                            bestLength = l;
+                        }
+                    }
+                const ElefanStart fast = scorer.BestStartInFileRange(curve);
+                ASSERT_TRUE(fast.found) << "seed " << seed << " K " << k;
+                EXPECT_EQ(fast.score, best) << "seed " << seed << " K " << k << " C " << c;
+                EXPECT_EQ(fast.sample, bestSample) << "seed " << seed << " K " << k << " C " << c;
+                EXPECT_EQ(fast.length, bestLength) << "seed " << seed << " K " << k << " C " << c;
+            }
+    }
+}
