@@ -369,20 +369,24 @@ int ElefanScorer::yearsBackBelow(int s, double time)
     // they fall strictly, so the first below `time` is found by a guess from
     // the sample's time and a short walk.
     std::vector<float>& back = backTimes_[static_cast<std::size_t>(s)];
-    const double start = back[0];
-    double guess = std::ceil(start - time);
+    double guess = std::ceil(static_cast<double>(back[0]) - time);
     guess = guess < 0.0 ? 0.0 : (guess > kMaxYearsTraced ? kMaxYearsTraced : guess);
-    const auto at = [&](int j) {
-        while (static_cast<int>(back.size()) <= j)
-            back.push_back(back.back() - 1.0f);
-        return static_cast<double>(back[static_cast<std::size_t>(j)]);
-    };
     int j = static_cast<int>(guess);
-    while (j > 0 && !(at(j - 1) >= time))
+    if (j + 1 >= static_cast<int>(back.size())) {
+        back.reserve(static_cast<std::size_t>(j) + 2);
+        while (static_cast<int>(back.size()) <= j + 1)
+            back.push_back(back.back() - 1.0f);
+    }
+    const float* at = back.data();
+    while (j > 0 && !(static_cast<double>(at[j - 1]) >= time))
         --j;
-    while (j < kMaxYearsTraced && at(j) >= time)
+    while (j < kMaxYearsTraced && static_cast<double>(at[j]) >= time) {
         ++j;
-    at(j);
+        if (j >= static_cast<int>(back.size())) {
+            back.push_back(back.back() - 1.0f);
+            at = back.data();
+        }
+    }
     return j;
 }
 
