@@ -120,6 +120,10 @@ KScanResult ComputeELEFANKScan(const ElefanData& data, const ElefanRestructured&
     std::vector<std::atomic<int>> samplesLeft(static_cast<std::size_t>(rows));
     for (auto& left : samplesLeft)
         left.store(n, std::memory_order_relaxed);
+    // The best score any sample of a K has reached so far.
+    std::vector<std::atomic<float>> bestOfK(static_cast<std::size_t>(rows));
+    for (auto& b : bestOfK)
+        b.store(ElefanScorer::kSampleRangeThreshold, std::memory_order_relaxed);
     std::mutex progressMutex;
     int rowsDone = 0;
     ElefanRunControl inner;
@@ -130,7 +134,8 @@ KScanResult ComputeELEFANKScan(const ElefanData& data, const ElefanRestructured&
         const int index = piece / n;
         const int sample = piece % n + 1;
         ElefanCurve curve{input.loo, ks[static_cast<std::size_t>(index)], input.c, input.wp, 0.0f, 0.0f};
-        best[static_cast<std::size_t>(piece)] = scorer.BestStartInSampleRange(curve, sample);
+        best[static_cast<std::size_t>(piece)] =
+            scorer.BestStartInSampleRange(curve, sample, &bestOfK[static_cast<std::size_t>(index)]);
         if (samplesLeft[static_cast<std::size_t>(index)].fetch_sub(1, std::memory_order_acq_rel) != 1)
             return;
         const ElefanStart b = MergeBestStarts(&best[static_cast<std::size_t>(index * n)], n,

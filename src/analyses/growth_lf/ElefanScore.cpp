@@ -495,7 +495,7 @@ float ElefanScoreFromSums(float esp, float asp)
 }
 
 ElefanStart ElefanScorer::BestStartAmong(const ElefanCurve& curve, int sample, float first, float last,
-                                         float threshold)
+                                         float threshold, std::atomic<float>* shared)
 {
     ElefanStart best;
     float bestScore = threshold;
@@ -505,27 +505,41 @@ ElefanStart ElefanScorer::BestStartAmong(const ElefanCurve& curve, int sample, f
         if (!(l < curve.loo))
             continue;
         trial.startLength = l;
-        // A score that cannot beat the best so far is left unfinished.
-        const float r = computeRn(trial, bestScore);
+        // A score that cannot beat the best so far is left unfinished; nor
+        // one that stays below the best another sample has reached, which
+        // the merge of the samples' bests will prefer.
+        float beat = bestScore;
+        if (shared != nullptr) {
+            const float other = shared->load(std::memory_order_relaxed);
+            const float below = std::nextafter(other, -std::numeric_limits<float>::infinity());
+            if (below > beat)
+                beat = below;
+        }
+        const float r = computeRn(trial, beat);
         if (r > bestScore) {
             bestScore = r;
             best = {true, trial.startSample, l, r};
+            if (shared != nullptr) {
+                float other = shared->load(std::memory_order_relaxed);
+                while (r > other && !shared->compare_exchange_weak(other, r, std::memory_order_relaxed))
+                    ;
+            }
         }
     }
     return best;
 }
 
-ElefanStart ElefanScorer::BestStartInSampleRange(const ElefanCurve& curve, int sample)
+ElefanStart ElefanScorer::BestStartInSampleRange(const ElefanCurve& curve, int sample, std::atomic<float>* shared)
 {
     const float half = data_->classInterval / 2.0f;
     return BestStartAmong(curve, sample, data_->firstML(sample) - half, data_->lastML(sample) + half,
-                          kSampleRangeThreshold);
+                          kSampleRangeThreshold, shared);
 }
 
-ElefanStart ElefanScorer::BestStartInFileRange(const ElefanCurve& curve, int sample)
+ElefanStart ElefanScorer::BestStartInFileRange(const ElefanCurve& curve, int sample, std::atomic<float>* shared)
 {
     const float half = data_->classInterval / 2.0f;
-    return BestStartAmong(curve, sample, data_->smallestML, data_->largestML + half, kFileRangeThreshold);
+    return BestStartAmong(curve, sample, data_->smallestML, data_->largestML + half, kFileRangeThreshold, shared);
 }
 
 ElefanStart MergeBestStarts(const ElefanStart* perSample, int count, float threshold)

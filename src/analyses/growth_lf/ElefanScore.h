@@ -12,6 +12,7 @@
 #include "numerics/BoundedArray.h"
 #include "numerics/GrowthCurves.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -67,9 +68,13 @@ public:
     // midlength to half a class above the largest. The best starts at 0.
     ElefanStart BestStartInFileRange(const ElefanCurve& curve);
     // The same searches within one sample (1..N); a caller that splits the
-    // samples among scorers merges the results with MergeBestStarts.
-    ElefanStart BestStartInSampleRange(const ElefanCurve& curve, int sample);
-    ElefanStart BestStartInFileRange(const ElefanCurve& curve, int sample);
+    // samples among scorers merges the results with MergeBestStarts. When
+    // the searches of all samples share `shared` (starting at the
+    // threshold), each publishes its best there and passes over what stays
+    // below another sample's best: a sample's own result may then be lower
+    // than alone, but the merged result is the same.
+    ElefanStart BestStartInSampleRange(const ElefanCurve& curve, int sample, std::atomic<float>* shared = nullptr);
+    ElefanStart BestStartInFileRange(const ElefanCurve& curve, int sample, std::atomic<float>* shared = nullptr);
     // Scores that a first starting point must beat in the two searches.
     static constexpr float kSampleRangeThreshold = -999.0f;
     static constexpr float kFileRangeThreshold = 0.0f;
@@ -89,7 +94,8 @@ public:
     static constexpr int kMaxYearsTraced = 100000;
 
 private:
-    ElefanStart BestStartAmong(const ElefanCurve& curve, int sample, float first, float last, float threshold);
+    ElefanStart BestStartAmong(const ElefanCurve& curve, int sample, float first, float last, float threshold,
+                               std::atomic<float>* shared);
     // The score, or -infinity as soon as it surely cannot exceed `beat`.
     float computeRn(const ElefanCurve& curve, float beat);
     float espLimitFor(float beat);

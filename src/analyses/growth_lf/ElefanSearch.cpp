@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 
 QString ElefanSeedLooMessage()
@@ -83,10 +84,15 @@ public:
     {
         const int n = data_.numSamples;
         if (!input_.constantStart) {
+            // The best score any sample of a trial has reached so far.
+            std::array<std::atomic<float>, 8> bestOfTrial;
+            for (auto& b : bestOfTrial)
+                b.store(ElefanScorer::kFileRangeThreshold, std::memory_order_relaxed);
             ElefanParallelFor(count * n, workers_, inner_, [&](int index, int worker) {
                 const Centre& c = centres[index / n];
-                perSample_[static_cast<std::size_t>(index)] = scorers_.get(worker)
-                    .BestStartInFileRange({c.loo, c.k, c.c, c.wp, 0.0f, 0.0f}, index % n + 1);
+                perSample_[static_cast<std::size_t>(index)] = scorers_.get(worker).BestStartInFileRange(
+                    {c.loo, c.k, c.c, c.wp, 0.0f, 0.0f}, index % n + 1,
+                    &bestOfTrial[static_cast<std::size_t>(index / n)]);
             });
         }
         for (int i = 0; i < count; ++i) {
