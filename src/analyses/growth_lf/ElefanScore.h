@@ -170,7 +170,7 @@ private:
         std::uint32_t key;
         double value;
     };
-    static constexpr int kSineBits = 13;
+    static constexpr int kSineBits = 12;
     static constexpr std::uint32_t kNoKey = 0xFFFFFFFFu; // a NaN, never a traced time
     std::vector<SineEntry> sines_;
     float sineWP_ = 0;
