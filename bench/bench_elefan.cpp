@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <string>
 
 namespace {
 struct ElefanBenchSet {
@@ -59,31 +60,36 @@ const ElefanBenchSet& benchSet()
     static const ElefanBenchSet set = makeBenchSet();
     return set;
 }
-} // namespace
 
-static void BM_ElefanResponseSurface(benchmark::State& state)
+// Each benchmark runs on every core and, as "/threads:1", on one.
+ElefanRunControl onThreads(int threads)
+{
+    ElefanRunControl control;
+    control.threads = threads;
+    return control;
+}
+
+void responseSurface(benchmark::State& state, int threads)
 {
     const ElefanBenchSet& set = benchSet();
     const SurfaceInput input{60, 100, 0.1f, 2.1f, 0.6f, 0.2f, 4, 20};
     for (auto _ : state) {
-        ResponseSurface surface = ComputeELEFANResponseSurface(set.data, set.restructured, input);
+        ResponseSurface surface = ComputeELEFANResponseSurface(set.data, set.restructured, input, onThreads(threads));
         benchmark::DoNotOptimize(surface.max);
     }
 }
-BENCHMARK(BM_ElefanResponseSurface)->Unit(benchmark::kMillisecond);
 
-static void BM_ElefanKScanFreeStart(benchmark::State& state)
+void kScanFreeStart(benchmark::State& state, int threads)
 {
     const ElefanBenchSet& set = benchSet();
     const KScanInput input{84, 0.6f, 0.2f, false, 0, 0};
     for (auto _ : state) {
-        KScanResult result = ComputeELEFANKScan(set.data, set.restructured, input);
+        KScanResult result = ComputeELEFANKScan(set.data, set.restructured, input, onThreads(threads));
         benchmark::DoNotOptimize(result.maximum.score);
     }
 }
-BENCHMARK(BM_ElefanKScanFreeStart)->Unit(benchmark::kMillisecond);
 
-static void BM_ElefanSearch(benchmark::State& state)
+void automaticSearch(benchmark::State& state, int threads)
 {
     const ElefanBenchSet& set = benchSet();
     SearchInput input;
@@ -94,9 +100,25 @@ static void BM_ElefanSearch(benchmark::State& state)
     input.stepC = 0.1f;
     input.stepWP = 0.1f;
     for (auto _ : state) {
-        SearchResult result = RunAutomaticSearch(set.data, set.restructured, input);
+        SearchResult result = RunAutomaticSearch(set.data, set.restructured, input, onThreads(threads));
         benchmark::DoNotOptimize(result.rows.back().score);
         state.counters["moves"] = static_cast<double>(result.rows.size() - 1);
     }
 }
-BENCHMARK(BM_ElefanSearch)->Unit(benchmark::kMillisecond);
+
+const bool registered = [] {
+    struct Entry {
+        const char* name;
+        void (*run)(benchmark::State&, int);
+    };
+    for (const Entry& e : {Entry{"BM_ElefanResponseSurface", responseSurface},
+                           Entry{"BM_ElefanKScanFreeStart", kScanFreeStart},
+                           Entry{"BM_ElefanSearch", automaticSearch}}) {
+        benchmark::RegisterBenchmark(e.name, e.run, 0)->Unit(benchmark::kMillisecond)->UseRealTime();
+        benchmark::RegisterBenchmark((std::string(e.name) + "/threads:1").c_str(), e.run, 1)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+    }
+    return true;
+}();
+} // namespace

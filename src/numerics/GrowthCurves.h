@@ -19,10 +19,17 @@ public:
     {
     }
 
-    double length(double t) const
-    {
-        return loo_ * (1.0 - std::exp(-k_ * (t - t0_) - amplitude_ * std::sin(kGrowthTwoPi * (t - ts_)) + originTerm_));
-    }
+    double length(double t) const { return lengthWithSine(t, seasonSine(t)); }
+
+    // The two halves of length(t), for a caller that keeps the sine of the
+    // times it traces: length(t) == lengthWithSine(t, seasonSine(t)).
+    double seasonSine(double t) const { return std::sin(kGrowthTwoPi * (t - ts_)); }
+    double lengthWithSine(double t, double sine) const { return loo_ * (1.0 - std::exp(exponentWithSine(t, sine))); }
+    // The exponent of the curve: length = loo (1 - exp(exponent)).
+    double exponentWithSine(double t, double sine) const { return -k_ * (t - t0_) - amplitude_ * sine + originTerm_; }
+    // amplitude * sin(2 pi (t0 - ts)), the seasonal term at the curve's origin.
+    double originTerm() const { return originTerm_; }
+    double amplitude() const { return amplitude_; }
 
 private:
     double loo_ = 0, k_ = 0, t0_ = 0, ts_ = 0, amplitude_ = 0, originTerm_ = 0;

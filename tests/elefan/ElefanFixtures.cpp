@@ -1,6 +1,7 @@
 #include "ElefanFixtures.h"
 
 #include "numerics/GrowthCurves.h"
+#include "numerics/StockFormulas.h"
 
 #include <cmath>
 
@@ -50,4 +51,68 @@ ElefanData GrowingStockData(int samples, int classes)
         freq.push_back(row);
     }
     return BuildElefanData(static_cast<float>(sml), static_cast<float>(ci), dates, freq);
+}
+
+float ReferenceRn(const ElefanData& d, const ElefanRestructured& r, const ElefanCurve& cv, float& esp)
+{
+    const float a = static_cast<float>(std::log(1.0 - static_cast<double>(cv.startLength) / cv.loo) / cv.k);
+    return ReferenceRnWithAnchor(d, r, cv, a, esp);
+}
+
+float ReferenceRnWithAnchor(const ElefanData& d, const ElefanRestructured& r, const ElefanCurve& cv, float a, float& esp)
+{
+    static const int daysBefore[13] = {0, 0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
+    Array2<float> work = r.RestructuredFrequencies;
+    const auto time = [&](int s) {
+        return s == 0 ? 0.0f : static_cast<float>(d.sampleDay(s) + daysBefore[d.sampleMonth(s)]) / 365.0f;
+    };
+    const float t1 = time(static_cast<int>(std::nearbyint(cv.startSample)));
+    const float t0 = cv.c == 0.0f ? t1 + a
+                                  : static_cast<float>(t1 + a + cv.c * std::sin(6.28318530717958 * (t1 - cv.wp + 0.5)) /
+                                                                    6.28318530717958);
+    const auto length = [&](float t) {
+        const double l = cv.c == 0.0f ? ComputeVBGFLength(t, cv.loo, cv.k, t0)
+                                      : ComputeSeasonalVBGFLength(t, cv.loo, cv.k, t0, cv.c, cv.wp);
+        const float v = static_cast<float>(static_cast<float>(l) + 0.005);
+        return v < 0.0f ? 0.0f : v;
+    };
+    const float half = d.classInterval / 2.0f;
+    const float upper = d.largestML + half;
+    const float cap = static_cast<float>(0.95 * cv.loo);
+    esp = 0.0f;
+    for (int s = 1; s <= d.numSamples; ++s) {
+        const float lo = d.firstML(s) - half, hi = d.lastML(s) + half;
+        const auto hit = [&](float l) {
+            if (l < lo || l > hi)
+                return;
+            float b = d.smallestML - half;
+            for (int c = 1; c <= d.numClasses + 2; ++c) {
+                if (hi <= b)
+                    return;
+                if (b <= l && l < b + d.classInterval) {
+                    esp += work(s, c);
+                    if (work(s, c) > 0.0f) {
+                        for (int u = c; u <= d.numClasses && work(s, u) > 0.0f; ++u)
+                            work(s, u) = 0.0f;
+                        for (int u = c - 1; u >= 1 && work(s, u) > 0.0f; --u)
+                            work(s, u) = 0.0f;
+                    }
+                    return;
+                }
+                b = b + d.classInterval;
+            }
+        };
+        float t = time(s);
+        float l = length(t);
+        while (l > lo && l > 0.0f) {
+            t -= 1.0f;
+            l = length(t);
+        }
+        do {
+            hit(l);
+            t += 1.0f;
+            l = length(t);
+        } while (l <= hi && (upper <= cv.loo || l <= cap));
+    }
+    return ElefanScoreFromSums(esp, r.AvailableSumOfPeaks);
 }

@@ -1,6 +1,8 @@
 #pragma once
 // Small grouped length-frequency sets for the ELEFAN I tests, built in memory.
 #include "analyses/growth_lf/ElefanData.h"
+#include "analyses/growth_lf/ElefanRestructure.h"
+#include "analyses/growth_lf/ElefanScore.h"
 
 #include <vector>
 
@@ -17,3 +19,11 @@ ElefanData BuildElefanData(float sml, float ci, const std::vector<ElefanSampleDa
 // January: `samples` samples of `classes` classes of 2 units from 3,
 // one cohort a year, numbers falling with age. Deterministic.
 ElefanData GrowingStockData(int samples, int classes);
+
+// The score written out step by step: every year of the trace evaluated,
+// every class visited from the first, the whole working copy restored. The
+// anchor ln(1 - L/Loo)/K is evaluated in double and rounded once.
+float ReferenceRn(const ElefanData& d, const ElefanRestructured& r, const ElefanCurve& cv, float& esp);
+// The same with the term A = ln(1 - L/Loo)/K of the anchor given.
+float ReferenceRnWithAnchor(const ElefanData& d, const ElefanRestructured& r, const ElefanCurve& cv, float a,
+                            float& esp);

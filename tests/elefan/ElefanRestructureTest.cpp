@@ -127,6 +127,9 @@ TEST(ElefanRestructure, DataThatCannotBeScoredIsRefused)
         {"month 0", monthZero, ElefanMonthMessage(1), "Invalid Data"},
         {"class interval 0", BuildElefanData(10, 0, {{1, 1}}, {{1, 5, 1}}), ElefanClassIntervalMessage(),
          "Invalid Data"},
+        // Steps of a quarter at 1e7 do not change a single-precision length.
+        {"half classes below the spacing of the lengths", BuildElefanData(1.0e7f, 0.5f, {{1, 1}}, {{0, 3, 8, 3, 1, 6, 2, 0}}),
+         ElefanLengthStepMessage(), "Invalid Data"},
     };
     for (const Case& c : cases) {
         const ElefanCheck check = CheckElefanData(c.data, RestructureData(c.data));
@@ -167,4 +170,47 @@ TEST(ElefanData, DefaultsAndStartingLengths)
     EXPECT_TRUE(StartingLengths(data, 2).empty());
     EXPECT_TRUE(StartingLengths(data, 0).empty());
     EXPECT_TRUE(StartingLengths(data, 3).empty());
+}
+
+TEST(ElefanData, StartingLengthsOfLargeLengthsEnd)
+{
+    // Lengths are single precision: at 1e7 they are 1 apart, at 3e7 2 apart.
+    // A file whose half classes are finer is refused, and its starting
+    // lengths (a list the window fills) still end; one whose half classes are
+    // at least that spacing is scored, with every length distinct.
+    struct Case {
+        float sml, ci;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {1.0e7f, 0.5f, false}, {1.0e7f, 1.0f, false}, {1.0e7f, 2.0f, true},
+        {3.0e7f, 2.0f, false}, {3.0e7f, 4.0f, true},  {1.0e4f, 0.01f, true},
+    };
+    for (const Case& c : cases) {
+        // Non-empty classes 2..7 of 8.
+        const ElefanData d = BuildElefanData(c.sml, c.ci, {{1, 1}}, {{0, 3, 8, 3, 1, 6, 2, 0}});
+        const ElefanRestructured r = RestructureData(d);
+        const ElefanCheck check = CheckElefanData(d, r);
+        EXPECT_EQ(check.ok, c.accepted) << c.sml << " by " << c.ci;
+        if (!check.ok) {
+            EXPECT_EQ(check.message.text, ElefanLengthStepMessage());
+        }
+        // At most twice the half classes between the ends, plus three.
+        const std::vector<float> lengths = StartingLengths(d, 1);
+        const double halves = (static_cast<double>(d.lastML(1)) - d.firstML(1)) / (c.ci / 2.0) + 2.0;
+        EXPECT_LE(static_cast<double>(lengths.size()), 2.0 * halves + 3.0) << c.sml << " by " << c.ci;
+        if (c.accepted) {
+            ASSERT_EQ(lengths.size(), 13u) << c.sml << " by " << c.ci;
+            for (std::size_t i = 1; i < lengths.size(); ++i)
+                EXPECT_GT(lengths[i], lengths[i - 1]);
+        }
+        // The scorer's own search over those lengths ends too.
+        ElefanScorer scorer(d, r);
+        const ElefanStart best = scorer.BestStartInSampleRange({c.sml * 1.1f, 1, 0, 0, 0, 0}, 1);
+        EXPECT_TRUE(best.found) << c.sml << " by " << c.ci;
+    }
+    // A step that does not move the length at all ends after the counted steps.
+    EXPECT_LE(HalfClassLengths(1.0e7f, 1.0e7f + 8.0f, 0.25f).size(), 67u);
+    EXPECT_TRUE(HalfClassLengths(5, 4, 0.5f).empty());
+    EXPECT_TRUE(HalfClassLengths(5, 9, 0).empty());
 }

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 
 namespace {
 struct Stock {
@@ -348,4 +349,140 @@ TEST(ElefanSurface, InputsAreCheckedInOrder)
     EXPECT_TRUE(CheckResponseSurfaceInput({80, 50, 0.1f, 2, 0, 0, 2, 20}).ok);
     EXPECT_EQ(ElefanLooFixedMessage(),
               QStringLiteral("ERROR! The asymptotic length (Loo) cannot be fixed. Please adjust parameters."));
+}
+
+namespace {
+// A random grouped file: a few samples of random dates, each a mixture of
+// humps of random height and width, with empty classes in between.
+// Deterministic for a seed.
+ElefanData randomFile(std::uint32_t seed)
+{
+    std::uint32_t state = seed * 2654435761u + 12345u;
+    const auto next = [&] {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<double>(state >> 8) / 16777216.0; // 0..1
+    };
+    const int samples = 3 + static_cast<int>(next() * 3);
+    const int classes = 14 + static_cast<int>(next() * 12);
+    const float intervals[] = {0.5f, 1.0f, 2.0f, 2.5f};
+    const float ci = intervals[static_cast<int>(next() * 4)];
+    const float sml = static_cast<float>(1 + static_cast<int>(next() * 20)) * ci;
+    std::vector<ElefanSampleDate> dates;
+    std::vector<std::vector<double>> freq;
+    for (int s = 0; s < samples; ++s) {
+        dates.push_back({1 + static_cast<int>(next() * 28), 1 + static_cast<int>(next() * 12)});
+        std::vector<double> row(static_cast<std::size_t>(classes), 0.0);
+        const int humps = 1 + static_cast<int>(next() * 3);
+        for (int h = 0; h < humps; ++h) {
+            const double centre = next() * classes, width = 0.5 + next() * 2.5, height = 5 + next() * 60;
+            for (int c = 0; c < classes; ++c)
+                row[static_cast<std::size_t>(c)] +=
+                    std::floor(height * std::exp(-0.5 * (c - centre) * (c - centre) / (width * width)));
+        }
+        freq.push_back(row);
+    }
+    return BuildElefanData(sml, ci, dates, freq);
+}
+
+// The K-scan with a free starting point written out plainly: for every K,
+// every sample and every starting length of the sample, one step-by-step
+// score, in order; the first strictly best pair wins.
+Array2<float> plainKScan(const ElefanData& d, const ElefanRestructured& r, const KScanInput& in)
+{
+    Array2<float> table(0, kKScanTableRows, 0, 4, 0.0f);
+    const std::vector<float> ks = KScanValues();
+    const float half = d.classInterval / 2.0f;
+    float esp = 0;
+    for (int i = 1; i <= kKScanRows; ++i) {
+        ElefanCurve curve{in.loo, ks[static_cast<std::size_t>(i - 1)], in.c, in.wp, 0, 0};
+        float best = -999;
+        float bestSample = 0, bestLength = 0;
+        for (int s = 1; s <= d.numSamples; ++s) {
+            for (float l = d.firstML(s) - half; l <= d.lastML(s) + half; l += half) {
+                if (!(l < in.loo))
+                    continue;
+                const float score = ReferenceRn(d, r, {in.loo, curve.k, in.c, in.wp, static_cast<float>(s), l}, esp);
+                if (score > best) {
+                    best = score;
+                    bestSample = static_cast<float>(s);
+                    bestLength = l;
+                }
+            }
+        }
+        curve.startSample = bestSample;
+        curve.startLength = bestLength;
+        table(i, 1) = ReferenceRn(d, r, curve, esp);
+        table(i, 2) = curve.k;
+        table(i, 3) = curve.startSample;
+        table(i, 4) = curve.startLength;
+    }
+    return table;
+}
+} // namespace
+
+TEST(ElefanKScan, FreeStartScanAgreesWithPlainScoresOnRandomFiles)
+{
+    // Loo below, within and above the file's upper limit (so that some
+    // starting lengths lie at or above Loo, and the 95 % rule applies or
+    // not), with and without seasonal growth; on one and on eight threads.
+    struct Case {
+        std::uint32_t seed;
+        float looFactor, c, wp;
+    };
+    const Case cases[] = {
+        {1, 0.85f, 0, 0},     {2, 1.02f, 0.5f, 0.3f},  {3, 1.3f, 1.0f, 0.8f}, {4, 0.95f, 0.25f, 0.05f},
+        {5, 1.0f, 0, 0},      {6, 0.7f, 0.75f, 0.55f}, {7, 1.1f, 0, 0},       {8, 1.0f, 0.6f, 0.2f},
+    };
+    for (const Case& c : cases) {
+        const ElefanData d = randomFile(c.seed);
+        const ElefanRestructured r = RestructureData(d);
+        ASSERT_TRUE(CheckElefanData(d, r).ok) << "seed " << c.seed;
+        const float upper = d.largestML + d.classInterval / 2.0f;
+        const KScanInput input{std::round(upper * c.looFactor * 10.0f) / 10.0f, c.c, c.wp, false, 0, 0};
+        const Array2<float> plain = plainKScan(d, r, input);
+        for (int threadCount : {1, 8}) {
+            const KScanResult fast = ComputeELEFANKScan(d, r, input, threads(threadCount));
+            ASSERT_FALSE(fast.cancelled);
+            for (int i = 1; i <= kKScanRows; ++i)
+                for (int col = 1; col <= 4; ++col)
+                    ASSERT_EQ(fast.table(i, col), plain(i, col)) << "seed " << c.seed << " row " << i << " column "
+                                                                 << col << ", " << threadCount << " threads";
+        }
+    }
+}
+
+TEST(ElefanKScan, BestStartOverTheFileRangeAgreesWithPlainScoresOnRandomFiles)
+{
+    // The automatic search's starting points: every length from the smallest
+    // midlength to half a class above the largest, in every sample; the
+    // first strictly best pair above 0 wins.
+    for (std::uint32_t seed : {11u, 12u, 13u}) {
+        const ElefanData d = randomFile(seed);
+        const ElefanRestructured r = RestructureData(d);
+        ASSERT_TRUE(CheckElefanData(d, r).ok) << "seed " << seed;
+        const float half = d.classInterval / 2.0f;
+        const float loo = std::round((d.largestML + half) * 10.5f) / 10.0f;
+        ElefanScorer scorer(d, r);
+        for (float k : {0.01f, 0.07f, 0.3f, 1.0f, 2.5f, 9.0f})
+            for (float c : {0.0f, 0.7f}) {
+                const ElefanCurve curve{loo, k, c, 0.4f, 0, 0};
+                float best = 0, bestSample = 0, bestLength = 0, esp = 0;
+                for (int s = 1; s <= d.numSamples; ++s)
+                    for (float l = d.smallestML; l <= d.largestML + half; l += half) {
+                        if (!(l < loo))
+                            continue;
+                        const float score = ReferenceRn(d, r, {loo, k, c, 0.4f, static_cast<float>(s), l}, esp);
+                        if (score > best) {
+                            best = score;
+                            bestSample = static_cast<float>(s);
+                            bestLength = l;
+                        }
+                    }
+                const ElefanStart fast = scorer.BestStartInFileRange(curve);
+                ASSERT_TRUE(fast.found) << "seed " << seed << " K " << k;
+                EXPECT_EQ(fast.score, best) << "seed " << seed << " K " << k << " C " << c;
+                EXPECT_EQ(fast.sample, bestSample) << "seed " << seed << " K " << k << " C " << c;
+                EXPECT_EQ(fast.length, bestLength) << "seed " << seed << " K " << k << " C " << c;
+            }
+    }
 }

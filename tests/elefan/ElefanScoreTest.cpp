@@ -195,69 +195,6 @@ TEST(ElefanScore, UndefinedCurvesScoreZero)
     EXPECT_GT(scorer.ComputeRn({30, 0.5f, 0, 0, 1, 20}), 0.0f);
 }
 
-namespace {
-// The score written out step by step: every year of the trace evaluated,
-// every class visited from the first, the whole working copy restored.
-float referenceRn(const ElefanData& d, const ElefanRestructured& r, const ElefanCurve& cv, float& esp)
-{
-    static const int daysBefore[13] = {0, 0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
-    Array2<float> work = r.RestructuredFrequencies;
-    const auto time = [&](int s) {
-        return s == 0 ? 0.0f : static_cast<float>(d.sampleDay(s) + daysBefore[d.sampleMonth(s)]) / 365.0f;
-    };
-    const float t1 = time(static_cast<int>(std::nearbyint(cv.startSample)));
-    const float a = static_cast<float>(std::log(1.0f - cv.startLength / cv.loo) / cv.k);
-    const float t0 = cv.c == 0.0f ? t1 + a
-                                  : static_cast<float>(t1 + a + cv.c * std::sin(6.28318530717958 * (t1 - cv.wp + 0.5)) /
-                                                                    6.28318530717958);
-    const auto length = [&](float t) {
-        const double l = cv.c == 0.0f ? ComputeVBGFLength(t, cv.loo, cv.k, t0)
-                                      : ComputeSeasonalVBGFLength(t, cv.loo, cv.k, t0, cv.c, cv.wp);
-        const float v = static_cast<float>(static_cast<float>(l) + 0.005);
-        return v < 0.0f ? 0.0f : v;
-    };
-    const float half = d.classInterval / 2.0f;
-    const float upper = d.largestML + half;
-    const float cap = static_cast<float>(0.95 * cv.loo);
-    esp = 0.0f;
-    for (int s = 1; s <= d.numSamples; ++s) {
-        const float lo = d.firstML(s) - half, hi = d.lastML(s) + half;
-        const auto hit = [&](float l) {
-            if (l < lo || l > hi)
-                return;
-            float b = d.smallestML - half;
-            for (int c = 1; c <= d.numClasses + 2; ++c) {
-                if (hi <= b)
-                    return;
-                if (b <= l && l < b + d.classInterval) {
-                    esp += work(s, c);
-                    if (work(s, c) > 0.0f) {
-                        for (int u = c; u <= d.numClasses && work(s, u) > 0.0f; ++u)
-                            work(s, u) = 0.0f;
-                        for (int u = c - 1; u >= 1 && work(s, u) > 0.0f; --u)
-                            work(s, u) = 0.0f;
-                    }
-                    return;
-                }
-                b = b + d.classInterval;
-            }
-        };
-        float t = time(s);
-        float l = length(t);
-        while (l > lo && l > 0.0f) {
-            t -= 1.0f;
-            l = length(t);
-        }
-        do {
-            hit(l);
-            t += 1.0f;
-            l = length(t);
-        } while (l <= hi && (upper <= cv.loo || l <= cap));
-    }
-    return ElefanScoreFromSums(esp, r.AvailableSumOfPeaks);
-}
-} // namespace
-
 TEST(ElefanScore, AgreesWithTheStepByStepScore)
 {
     // Smallest midlength 3, class interval 2, largest 61 (upper limit 62).
@@ -273,11 +210,33 @@ TEST(ElefanScore, AgreesWithTheStepByStepScore)
                         for (float start : {3.0f, 18.5f, 39.0f}) {
                             const ElefanCurve curve{loo, k, c, wp, sample, start};
                             float esp = 0;
-                            const float expected = referenceRn(d, r, curve, esp);
+                            const float expected = ReferenceRn(d, r, curve, esp);
                             ASSERT_EQ(scorer.ComputeRn(curve), expected)
                                 << loo << " " << k << " " << c << " " << wp << " " << sample << " " << start;
                             ASSERT_EQ(scorer.ExplainedSumOfPeaks(), esp);
                             ++compared;
                         }
     EXPECT_EQ(compared, 4 * 6 * 3 * 2 * 3 * 3);
+}
+
+TEST(ElefanScore, AnchorCloseToLooIsRoundedOnce)
+{
+    // Starting length 61 with Loo 61.01: 1 - L/Loo is 1.6e-4, and forming it
+    // in single-precision steps loses about 4e-4 of it. The anchor term
+    // ln(1 - L/Loo)/K is evaluated in double and rounded once; the rounding
+    // in steps would move cohorts into other classes and change the score.
+    const ElefanData d = GrowingStockData(6, 30);
+    const ElefanRestructured r = RestructureData(d);
+    ElefanScorer scorer(d, r);
+    const ElefanCurve curve{61.01f, 0.34f, 0, 0, 5, 61};
+    const float once = static_cast<float>(std::log(1.0 - static_cast<double>(curve.startLength) / curve.loo) / curve.k);
+    const float inSteps = static_cast<float>(std::log(1.0f - curve.startLength / curve.loo) / curve.k);
+    ASSERT_NE(once, inSteps);
+
+    const float rn = scorer.ComputeRn(curve);
+    EXPECT_EQ(scorer.CurveAnchorTime(), scorer.ELEFANSampleTimes()(5) + once);
+    float esp = 0;
+    EXPECT_EQ(rn, ReferenceRnWithAnchor(d, r, curve, once, esp));
+    EXPECT_EQ(scorer.ExplainedSumOfPeaks(), esp);
+    EXPECT_NE(rn, ReferenceRnWithAnchor(d, r, curve, inSteps, esp));
 }

@@ -1,5 +1,6 @@
 #include "analyses/growth_lf/ElefanData.h"
 
+#include <algorithm>
 #include <cmath>
 
 ElefanData MakeElefanData(const LFQHeader& header, const Array1<std::int16_t>& day,
@@ -68,8 +69,25 @@ std::vector<float> StartingLengths(const ElefanData& data, int sample)
     if (sample < 1 || sample > data.numSamples || !(data.classInterval > 0.0f))
         return lengths;
     const float half = data.classInterval / 2.0f;
-    const float end = data.lastML(sample) + half;
-    for (float l = data.firstML(sample) - half; l <= end; l += half)
+    return HalfClassLengths(data.firstML(sample) - half, data.lastML(sample) + half, half);
+}
+
+std::vector<float> HalfClassLengths(float first, float last, float half)
+{
+    std::vector<float> lengths;
+    if (!(half > 0.0f) || !(first <= last) || !std::isfinite(first) || !std::isfinite(last))
+        return lengths;
+    // Where half is at least the spacing of single-precision numbers at
+    // these lengths (CheckElefanData), each rounded step advances by at least
+    // half / 2, so this count never cuts the list short; where a step is
+    // smaller it ends a list that the accumulation alone would never end.
+    const double steps = 2.0 * std::floor((static_cast<double>(last) - first) / half) + 3.0;
+    const int count = steps < 1.0e6 ? static_cast<int>(steps) : 1000000;
+    lengths.reserve(static_cast<std::size_t>(std::min(count, 4096)));
+    float l = first;
+    for (int i = 0; i < count && l <= last; ++i) {
         lengths.push_back(l);
+        l += half;
+    }
     return lengths;
 }

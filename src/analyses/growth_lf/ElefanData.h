@@ -57,3 +57,9 @@ ElefanDefaults ReadDefaultsELEFAN(float lmax);
 // first non-empty midlength up to half a class above its last, in steps of
 // half a class. Empty for a sample without fish or a sample number out of range.
 std::vector<float> StartingLengths(const ElefanData& data, int sample);
+
+// Lengths from `first` in steps of `half`, accumulated in single precision,
+// while they do not exceed `last`. The steps are counted, so the list ends
+// also where a step no longer changes the length; CheckElefanData refuses
+// files whose lengths are that coarse.
+std::vector<float> HalfClassLengths(float first, float last, float half);

@@ -1,6 +1,8 @@
 #include "analyses/growth_lf/ElefanRestructure.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -141,6 +143,27 @@ QString ElefanClassIntervalMessage()
     return QStringLiteral("The class interval of the file must be greater than 0. Please check the data.");
 }
 
+QString ElefanLengthStepMessage()
+{
+    return QStringLiteral("The class interval is too small for the lengths of the file: its starting lengths, half a "
+                          "class apart, cannot be told apart. Please check the data.");
+}
+
+bool ElefanLengthStepsDistinct(const ElefanData& data)
+{
+    // Every length ELEFAN I steps through lies within half a class beyond the
+    // classes of some sample, inside SML - CI .. LML + CI; at the largest
+    // magnitude there, half a class must be at least the spacing of
+    // single-precision numbers, so that each step changes the length.
+    const float half = data.classInterval / 2.0f;
+    const float largest = std::max(std::fabs(data.smallestML - data.classInterval),
+                                   std::fabs(data.largestML + data.classInterval));
+    if (!std::isfinite(largest) || !std::isfinite(half))
+        return false;
+    const float spacing = std::nextafter(largest, std::numeric_limits<float>::infinity()) - largest;
+    return half >= spacing;
+}
+
 QString ElefanMonthMessage(int sample)
 {
     return QStringLiteral("The sampling month of sample %1 is not between 1 and 12. Please check the data.").arg(sample);
@@ -150,6 +173,8 @@ ElefanCheck CheckElefanData(const ElefanData& data, const ElefanRestructured& re
 {
     if (!(data.classInterval > 0.0f))
         return ElefanCheck::Fail(ElefanClassIntervalMessage(), QStringLiteral("Invalid Data"));
+    if (!ElefanLengthStepsDistinct(data))
+        return ElefanCheck::Fail(ElefanLengthStepMessage(), QStringLiteral("Invalid Data"));
     for (int s = 1; s <= data.numSamples; ++s) {
         const int month = data.sampleMonth(s);
         if (month < 1 || month > 12)

@@ -16,12 +16,17 @@ struct ElefanRestructured {
 // Preconditions: N >= 1, NC >= 1, CI > 0 (CheckElefanData tests them).
 ElefanRestructured RestructureData(const ElefanData& data);
 
-// Refuses data that cannot be scored: a non-positive class interval, a
-// sampling month outside 1..12, or samples without a
+// Refuses data that cannot be scored: a non-positive class interval, lengths
+// too large for steps of half a class to change them in single precision
+// (ElefanLengthStepsDistinct), a sampling month outside 1..12, or samples without a
 // peak to score (ASP = 0: no fish, or single-class samples only).
 ElefanCheck CheckElefanData(const ElefanData& data, const ElefanRestructured& restructured);
+
+// Whether steps of half a class change every length of the file, in single precision.
+bool ElefanLengthStepsDistinct(const ElefanData& data);
 
 // Message texts of CheckElefanData.
 QString ElefanNoFishMessage();
 QString ElefanClassIntervalMessage();
 QString ElefanMonthMessage(int sample);
+QString ElefanLengthStepMessage();

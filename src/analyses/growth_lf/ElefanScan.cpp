@@ -1,21 +1,14 @@
 #include "analyses/growth_lf/ElefanScan.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <mutex>
 
 namespace {
 int nearest(float x)
 {
     return static_cast<int>(std::nearbyint(x));
-}
-
-std::vector<ElefanScorer> makeScorers(const ElefanData& data, const ElefanRestructured& restructured, int count)
-{
-    std::vector<ElefanScorer> scorers;
-    scorers.reserve(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i)
-        scorers.emplace_back(data, restructured);
-    return scorers;
 }
 
 bool finite(float x)
@@ -92,29 +85,70 @@ KScanResult ComputeELEFANKScan(const ElefanData& data, const ElefanRestructured&
     result.table.resize(0, kKScanTableRows, 0, 4, 0.0f);
     const std::vector<float> ks = KScanValues();
     const int rows = static_cast<int>(ks.size());
-
-    // A fixed starting point needs one score per K: not worth the threads.
-    const int workers = input.fixStart ? 1 : ElefanWorkerCount(control, rows);
-    std::vector<ElefanScorer> scorers = makeScorers(data, restructured, workers);
     auto& table = result.table;
-    const bool complete = ElefanParallelFor(rows, workers, control, [&](int index, int worker) {
-        ElefanScorer& scorer = scorers[static_cast<std::size_t>(worker)];
-        ElefanCurve curve{input.loo, ks[static_cast<std::size_t>(index)], input.c, input.wp, 0.0f, 0.0f};
-        if (input.fixStart) {
-            curve.startSample = input.startSample;
-            curve.startLength = input.startLength;
-        } else {
-            const ElefanStart best = scorer.BestStartInSampleRanges(curve);
-            if (best.found) {
-                curve.startSample = best.sample;
-                curve.startLength = best.length;
-            }
-        }
+    const auto fillRow = [&](int index, ElefanScorer& scorer, const ElefanCurve& curve) {
         const int row = index + 1;
         table(row, 1) = scorer.ComputeRn(curve);
         table(row, 2) = curve.k;
         table(row, 3) = curve.startSample;
         table(row, 4) = curve.startLength;
+    };
+
+    if (input.fixStart) {
+        // One score per K: not worth the threads.
+        ElefanScorer scorer(data, restructured);
+        result.cancelled = !ElefanParallelFor(rows, 1, control, [&](int index, int) {
+            fillRow(index, scorer,
+                    {input.loo, ks[static_cast<std::size_t>(index)], input.c, input.wp, input.startSample,
+                     input.startLength});
+        });
+        result.maximum = KScanMaximum(table, input.loo, input.c, input.wp);
+        return result;
+    }
+
+    // With a free starting point every (K, starting sample) pair is one piece
+    // of work, handed out in order of K: the small K, whose curves cross the
+    // samples' ranges in many years, come first, so that no worker is left
+    // with a long piece at the end. The per-sample bests of a K are merged in
+    // sample order by the worker that finishes its last sample, which also
+    // scores the row and reports the K done.
+    const int n = data.numSamples;
+    const int pieces = rows * n;
+    const int workers = ElefanWorkerCount(control, pieces);
+    ElefanWorkerScorers scorers(data, restructured, workers);
+    std::vector<ElefanStart> best(static_cast<std::size_t>(pieces));
+    std::vector<std::atomic<int>> samplesLeft(static_cast<std::size_t>(rows));
+    for (auto& left : samplesLeft)
+        left.store(n, std::memory_order_relaxed);
+    // The best score any sample of a K has reached so far.
+    std::vector<std::atomic<float>> bestOfK(static_cast<std::size_t>(rows));
+    for (auto& b : bestOfK)
+        b.store(ElefanScorer::kSampleRangeThreshold, std::memory_order_relaxed);
+    std::mutex progressMutex;
+    int rowsDone = 0;
+    ElefanRunControl inner;
+    inner.threads = workers;
+    inner.cancel = control.cancel;
+    const bool complete = ElefanParallelFor(pieces, workers, inner, [&](int piece, int worker) {
+        ElefanScorer& scorer = scorers.get(worker);
+        const int index = piece / n;
+        const int sample = piece % n + 1;
+        ElefanCurve curve{input.loo, ks[static_cast<std::size_t>(index)], input.c, input.wp, 0.0f, 0.0f};
+        best[static_cast<std::size_t>(piece)] =
+            scorer.BestStartInSampleRange(curve, sample, &bestOfK[static_cast<std::size_t>(index)]);
+        if (samplesLeft[static_cast<std::size_t>(index)].fetch_sub(1, std::memory_order_acq_rel) != 1)
+            return;
+        const ElefanStart b = MergeBestStarts(&best[static_cast<std::size_t>(index * n)], n,
+                                              ElefanScorer::kSampleRangeThreshold);
+        if (b.found) {
+            curve.startSample = b.sample;
+            curve.startLength = b.length;
+        }
+        fillRow(index, scorer, curve);
+        std::lock_guard lock(progressMutex);
+        ++rowsDone;
+        if (control.progress)
+            control.progress(rowsDone, rows);
     });
     result.cancelled = !complete;
 
@@ -272,9 +306,9 @@ ResponseSurface ComputeELEFANResponseSurface(const ElefanData& data, const Elefa
     }
 
     const int workers = ElefanWorkerCount(control, n);
-    std::vector<ElefanScorer> scorers = makeScorers(data, restructured, workers);
+    ElefanWorkerScorers scorers(data, restructured, workers);
     const bool complete = ElefanParallelFor(n, workers, control, [&](int index, int worker) {
-        ElefanScorer& scorer = scorers[static_cast<std::size_t>(worker)];
+        ElefanScorer& scorer = scorers.get(worker);
         const int c = index + 1;
         for (int r = 1; r <= n; ++r)
             s.score(c, r) = scorer.ComputeRn({s.loo(c), s.k(r), in.c, in.wp, in.startSample, in.startLength});

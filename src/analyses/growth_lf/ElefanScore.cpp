@@ -3,6 +3,7 @@
 #include "numerics/GrowthCurves.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -23,9 +24,21 @@ ElefanScorer::ElefanScorer(const ElefanData& data, const ElefanRestructured& res
     const int nc = data.numClasses;
     const float ci = data.classInterval;
     const float half = ci / 2.0f;
-    scoring_ = restructured.RestructuredFrequencies;
-    dirtyLo_.resize(0, ns, 1);
-    dirtyHi_.resize(0, ns, 0);
+    stride_ = nc + 3;
+    const auto& rf = restructured.RestructuredFrequencies;
+    values_.assign(static_cast<std::size_t>(ns + 1) * static_cast<std::size_t>(stride_), 0.0f);
+    runs_.assign(values_.size(), 0);
+    int runCount = 1; // run 0: the classes outside any peak
+    for (int s = 1; s <= ns; ++s) {
+        float* row = &values_[static_cast<std::size_t>(s) * static_cast<std::size_t>(stride_)];
+        int* run = &runs_[static_cast<std::size_t>(s) * static_cast<std::size_t>(stride_)];
+        for (int c = 0; c <= nc + 2; ++c)
+            row[c] = (c >= rf.colLo() && c <= rf.colHi() && s <= rf.rowHi()) ? rf(s, c) : 0.0f;
+        for (int c = 1; c <= nc; ++c)
+            if (row[c] > 0.0f)
+                run[c] = (c > 1 && row[c - 1] > 0.0f) ? run[c - 1] : runCount++;
+    }
+    runStamp_.assign(static_cast<std::size_t>(runCount), 0u);
     times_.resize(0, ns, 0.0f);
     lo_.resize(0, ns, 0.0f);
     hi_.resize(0, ns, 0.0f);
@@ -44,6 +57,30 @@ ElefanScorer::ElefanScorer(const ElefanData& data, const ElefanRestructured& res
     }
     fileUpper_ = data.largestML + half;
     inverseInterval_ = 1.0f / ci;
+    backTimes_.assign(static_cast<std::size_t>(ns + 1), {});
+    for (int s = 0; s <= ns; ++s)
+        backTimes_[static_cast<std::size_t>(s)].push_back(times_(s));
+    lowerLog_.assign(static_cast<std::size_t>(ns + 1), 0.0);
+    belowLog_.assign(static_cast<std::size_t>(ns + 1), 0.0);
+    yearsAhead_.assign(static_cast<std::size_t>(ns + 2), 0.0);
+    // The most each sample can add: a peak counts once, at most its height.
+    peaksAhead_.assign(static_cast<std::size_t>(ns + 2), 0.0);
+    for (int s = ns; s >= 1; --s) {
+        const float* row = &values_[static_cast<std::size_t>(s) * static_cast<std::size_t>(stride_)];
+        double heights = 0.0;
+        float height = 0.0f;
+        for (int c = 1; c <= nc + 1; ++c) {
+            if (row[c] > 0.0f) {
+                height = std::max(height, row[c]);
+            } else {
+                heights += height;
+                height = 0.0f;
+            }
+        }
+        peaksAhead_[static_cast<std::size_t>(s)] = peaksAhead_[static_cast<std::size_t>(s + 1)] + heights;
+    }
+    exitLog_.assign(static_cast<std::size_t>(ns + 1), 0.0);
+    sines_.assign(std::size_t{1} << kSineBits, SineEntry{kNoKey, 0.0});
 }
 
 bool ElefanScorer::IsScorable(const ElefanCurve& curve, int numSamples)
@@ -59,7 +96,10 @@ bool ElefanScorer::IsScorable(const ElefanCurve& curve, int numSamples)
 
 float ElefanScorer::ComputeAnchorTime(float length, float time) const
 {
-    const float a = static_cast<float>(std::log(1.0f - length / curve_.loo) / curve_.k);
+    // A = ln(1 - L / Loo) / K from the single-precision inputs, rounded to
+    // single precision once: single-precision steps would lose up to 2e-4 of
+    // it for a starting length close to Loo.
+    const float a = static_cast<float>(std::log(1.0 - static_cast<double>(length) / curve_.loo) / curve_.k);
     if (curve_.c == 0.0f)
         return time + a;
     const double phase = kGrowthTwoPi * (static_cast<double>(time) - curve_.wp + 0.5);
@@ -76,66 +116,310 @@ float ElefanScorer::ComputeCurveLength(float time) const
     return length < 0.0f ? 0.0f : length;
 }
 
-void ElefanScorer::ScorePeakHit(int sample, float length)
+[[gnu::always_inline]] inline double ElefanScorer::seasonSine(float time)
 {
-    const float lo = lo_(sample);
-    const float hi = hi_(sample);
-    if (!(length >= lo && length <= hi))
-        return;
-    // The class hit is the one whose accumulated limits hold the length:
-    // b(c) <= L < b(c + 1). The estimate from the class width is corrected
-    // against the stored limits, so the result is that of a class-by-class walk.
-    const int lastClass = data_->numClasses + 2;
-    const float b1 = limits_[1];
-    if (length < b1)
-        return;
-    const float estimate = std::floor((length - b1) * inverseInterval_) + 1.0f;
-    int c = estimate < 1.0f ? 1 : (estimate > static_cast<float>(lastClass) ? lastClass : static_cast<int>(estimate));
-    while (c > 1 && length < limits_[static_cast<std::size_t>(c)])
-        --c;
-    while (c <= lastClass && length >= limits_[static_cast<std::size_t>(c + 1)])
-        ++c;
-    if (c > lastClass || hi <= limits_[static_cast<std::size_t>(c)])
-        return;
-
-    const float value = scoring_(sample, c);
-    esp_ += value;
-    if (value <= 0.0f)
-        return;
-    // A hit peak counts once: zero its whole run of positive values.
-    const int nc = data_->numClasses;
-    int up = c;
-    while (up <= nc && scoring_(sample, up) > 0.0f) {
-        scoring_(sample, up) = 0.0f;
-        ++up;
+    const std::uint32_t key = std::bit_cast<std::uint32_t>(time);
+    SineEntry& e = sines_[(key * 2654435761u) >> (32 - kSineBits)];
+    if (e.key != key) {
+        e.key = key;
+        e.value = seasonal_.seasonSine(time);
     }
-    int down = c - 1;
-    while (down >= 1 && scoring_(sample, down) > 0.0f) {
-        scoring_(sample, down) = 0.0f;
-        --down;
-    }
-    if (down + 1 < dirtyLo_(sample))
-        dirtyLo_(sample) = down + 1;
-    if (up - 1 > dirtyHi_(sample))
-        dirtyHi_(sample) = up - 1;
+    return e.value;
 }
 
-double ElefanScorer::surelyAbove(int sample) const
+[[gnu::always_inline]] inline double ElefanScorer::exponent(float time, bool seasonal)
+{
+    if (!seasonal)
+        return -static_cast<double>(curve_.k) * (static_cast<double>(time) - anchor_);
+    return seasonal_.exponentWithSine(time, seasonSine(time));
+}
+
+[[gnu::always_inline]] inline float ElefanScorer::lengthFromValue(double value)
+{
+    // Rounded to single, plus 0.005 rounded again; never below 0. Each step
+    // keeps the order of its argument.
+    float length = static_cast<float>(value);
+    length = static_cast<float>(static_cast<double>(length) + 0.005);
+    return length < 0.0f ? 0.0f : length;
+}
+
+[[gnu::always_inline]] inline float ElefanScorer::curveLength(float time, bool seasonal, double& power,
+                                                              double& exponentAtTime)
+{
+    // The same operations as ComputeCurveLength, so the same bits.
+    exponentAtTime = exponent(time, seasonal);
+    power = std::exp(exponentAtTime);
+    return lengthFromValue(static_cast<double>(curve_.loo) * (1.0 - power));
+}
+
+void ElefanScorer::traceSample(int s, bool seasonal, float& esp)
+{
+    const float hi = hi_(s);
+    const float lo = lo_(s);
+    // Back, whole years at a time, until the curve is below the sample's
+    // range; a length never falls below 0, so the trace also ends there.
+    // Years in which the curve is sure to lie above the range are stepped
+    // over without evaluating it.
+    const double above = surelyAbove(lowerLog_[static_cast<std::size_t>(s)]);
+    int years = yearsBackBelow(s, above);
+    float t = backTimes_[static_cast<std::size_t>(s)][static_cast<std::size_t>(years)];
+    double power = 0.0, e = 0.0;
+    float length = curveLength(t, seasonal, power, e);
+    // The last year the backward trace evaluated before it ended: the
+    // forward trace's first year when it falls on the same time.
+    float nextTime = 0.0f, nextLength = 0.0f;
+    double nextPower = 0.0, nextExponent = 0.0;
+    bool haveNext = false;
+    for (; length > lo && length > 0.0f && years < kMaxYearsTraced; ++years) {
+        nextTime = t;
+        nextLength = length;
+        nextPower = power;
+        nextExponent = e;
+        haveNext = true;
+        t -= 1.0f;
+        length = curveLength(t, seasonal, power, e);
+    }
+
+    // Forward, one cohort per year, until the curve leaves the range (or
+    // passes 95 % of Loo when the file reaches beyond Loo). A year in which
+    // the curve is surely beyond that is not evaluated.
+    //
+    // From one year to the next the exponent falls by about K, so
+    // exp(exponent) follows from last year's by one product and a first-order
+    // correction, within a relative error of about 1e-14 a year. Where both
+    // ends of a band around the length so found, far wider than that error,
+    // round to the same single-precision length, the traced length (which
+    // rounds monotonically from its value) is that length, and exp is not
+    // called; otherwise, and every kMaxChained years, it is.
+    //
+    // The loop works on local copies of what it reads, so that its stores
+    // (the peak stamps) make the compiler reload nothing.
+    const double loo = curve_.loo;
+    const double k = curve_.k;
+    const double yearFactor = yearFactor_;
+    const double beyond = surelyAbove(exitLog_[static_cast<std::size_t>(s)]);
+    const bool capAt95 = capAt95_;
+    const float cap95 = cap95_;
+    const float* const limits = limits_.data();
+    const int lastClass = data_->numClasses + 2;
+    const std::size_t row = static_cast<std::size_t>(s) * static_cast<std::size_t>(stride_);
+    const float* const values = values_.data() + row;
+    const int* const runs = runs_.data() + row;
+    std::uint32_t* const stamps = runStamp_.data();
+    const std::uint32_t number = scoreNumber_;
+    float sum = esp;
+    const auto stops = [&](float l) { return !(l <= hi) || (capAt95 && !(l <= cap95)); };
+    // A peak hit: a length within the sample's range adds the value of the
+    // class that holds it, b(c) <= L < b(c + 1), to the explained sum; the
+    // class walk from class 1 stops without effect at a class whose lower
+    // limit reaches the sample's upper limit.
+    const float b1 = limits[1];
+    const float inverseInterval = inverseInterval_;
+    const auto hit = [&](float l) {
+        if (!(l >= lo && l <= hi) || l < b1)
+            return;
+        // A first guess from the class width (l >= b1, so truncation is the
+        // floor), corrected against the accumulated limits: the class of
+        // that walk.
+        const float estimate = (l - b1) * inverseInterval + 1.0f;
+        int c = estimate < static_cast<float>(lastClass) ? static_cast<int>(estimate) : lastClass;
+        while (c > 1 && l < limits[c])
+            --c;
+        while (c <= lastClass && l >= limits[c + 1])
+            ++c;
+        if (c > lastClass || hi <= limits[c])
+            return;
+        // A trough (or an empty class) counts at every hit, a peak once per
+        // score: later hits of its run add 0. Classes outside any peak share
+        // one stamp that nothing reads.
+        const float value = values[c];
+        std::uint32_t& stamp = stamps[runs[c]];
+        const float added = (!(value > 0.0f) || stamp != number) ? value : 0.0f;
+        stamp = number;
+        sum += added;
+    };
+    int chained = 0; // products since the last power computed afresh
+    for (years = 0; years < kMaxYearsTraced; ++years) {
+        hit(length);
+        t += 1.0f;
+        if (static_cast<double>(t) >= beyond)
+            break;
+        if (haveNext && t == nextTime) {
+            haveNext = false;
+            power = nextPower;
+            length = nextLength;
+            e = nextExponent;
+            chained = 0;
+            if (stops(length))
+                break;
+            continue;
+        }
+        haveNext = false;
+        const double next = exponent(t, seasonal);
+        // The power from last year's, and the traced length, when both ends
+        // of the band round to the same single-precision value (the traced
+        // length follows from that value alone).
+        bool found = false;
+        if (chained < kMaxChained) {
+            const double chainedPower = power * yearFactor * (1.0 + ((next - e) + k));
+            const double value = loo * (1.0 - chainedPower);
+            const double band = loo * (std::fabs(chainedPower) * 1.0e-12 * static_cast<double>(chained + 2) + 1.0e-14);
+            const float low = static_cast<float>(value - band);
+            if (low == static_cast<float>(value + band)) {
+                power = chainedPower;
+                length = lengthFromValue(low);
+                ++chained;
+                found = true;
+            }
+        }
+        if (!found) {
+            power = std::exp(next);
+            length = lengthFromValue(loo * (1.0 - power));
+            chained = 0;
+        }
+        e = next;
+        if (stops(length))
+            break;
+    }
+    esp = sum;
+}
+
+double ElefanScorer::surelyAbove(double logTerm) const
 {
     // The curve's exponent -K (t - t0) - a sin(2 pi (t - ts)) + a sin(2 pi (t0 - ts))
     // is at most -K (t - t0) + |a| + a sin(2 pi (t0 - ts)), so the curve is at
-    // least Loo (1 - exp(that)). Where this bound exceeds the lower limit (or
-    // 0) by a margin larger than every rounding of the traced length, the
-    // traced length is surely above it and the trace goes on.
-    const double loo = curve_.loo;
-    const double floor = std::max(static_cast<double>(lo_(sample)), 0.0) + 0.001 + 1.0e-6 * loo;
-    if (!(floor < loo))
+    // least Loo (1 - exp(that)). Where this bound exceeds the level by a
+    // margin larger than every rounding of the traced length (see
+    // prepareLoo), the traced length is surely above it.
+    if (std::isnan(logTerm))
         return std::numeric_limits<double>::infinity();
-    const double t = anchor_ + (exponentSlack_ - std::log(1.0 - floor / loo)) / curve_.k;
+    const double t = anchor_ + (exponentSlack_ - logTerm) * inverseK_;
     return t + 1.0e-9 + 1.0e-12 * std::fabs(t);
 }
 
+float ElefanScorer::espLimitFor(float beat)
+{
+    // The largest explained sum whose score is at most `beat`: the score
+    // never falls as the sum grows, so a bisection over the single-precision
+    // numbers in their order finds it. -infinity when every sum scores
+    // above `beat`.
+    if (!(beat > -std::numeric_limits<float>::infinity()))
+        return -std::numeric_limits<float>::infinity();
+    if (espLimitValid_ && beat == espLimitBeat_)
+        return espLimit_;
+    const float asp = restructured_->AvailableSumOfPeaks;
+    const auto order = [](float f) {
+        const std::int32_t i = std::bit_cast<std::int32_t>(f);
+        return i >= 0 ? static_cast<std::int64_t>(i) : -static_cast<std::int64_t>(i & 0x7FFFFFFF);
+    };
+    const auto fromOrder = [](std::int64_t k) {
+        return k >= 0 ? std::bit_cast<float>(static_cast<std::int32_t>(k))
+                      : -std::bit_cast<float>(static_cast<std::int32_t>(-k));
+    };
+    const float lowest = -std::numeric_limits<float>::max();
+    const float highest = std::numeric_limits<float>::max();
+    float limit;
+    if (!(ElefanScoreFromSums(lowest, asp) <= beat)) {
+        limit = -std::numeric_limits<float>::infinity();
+    } else if (ElefanScoreFromSums(highest, asp) <= beat) {
+        limit = highest;
+    } else {
+        std::int64_t lo = order(lowest), hi = order(highest); // score(lo) <= beat < score(hi)
+        while (hi - lo > 1) {
+            const std::int64_t mid = lo + (hi - lo) / 2;
+            if (ElefanScoreFromSums(fromOrder(mid), asp) <= beat)
+                lo = mid;
+            else
+                hi = mid;
+        }
+        limit = fromOrder(lo);
+    }
+    espLimitBeat_ = beat;
+    espLimit_ = limit;
+    espLimitValid_ = true;
+    return limit;
+}
+
+bool ElefanScorer::boundYearsAhead()
+{
+    // Forward years of sample s: from the year the backward trace ends,
+    // after the curve is surely at or below the sample's lower limit (and
+    // below 0.005), to the year from which it is surely beyond its exit.
+    // The curve's exponent is at least -K (t - t0) - |a| + a sin(2 pi (t0 - ts)).
+    const int n = data_->numSamples;
+    const double low = -std::fabs(seasonal_.amplitude()) + seasonal_.originTerm();
+    yearsAhead_[static_cast<std::size_t>(n + 1)] = 0.0;
+    for (int s = n; s >= 1; --s) {
+        const double below = belowLog_[static_cast<std::size_t>(s)];
+        const double beyond = surelyAbove(exitLog_[static_cast<std::size_t>(s)]);
+        if (std::isnan(below) || !std::isfinite(beyond))
+            return false;
+        const double start = anchor_ + (low - below) * inverseK_ - 1.01;
+        const double years = std::max(beyond - start, 0.0) + 3.0;
+        yearsAhead_[static_cast<std::size_t>(s)] = yearsAhead_[static_cast<std::size_t>(s + 1)] + years;
+    }
+    // Far more additions than a file can need: no useful bound.
+    return yearsAhead_[1] < 1.0e6;
+}
+
+int ElefanScorer::yearsBackBelow(int s, double time)
+{
+    // The times of sample s a whole number of years back, each one year
+    // below the one before in single precision, as the trace steps them;
+    // they fall strictly, so the first below `time` is found by a guess from
+    // the sample's time and a short walk.
+    std::vector<float>& back = backTimes_[static_cast<std::size_t>(s)];
+    double guess = std::ceil(static_cast<double>(back[0]) - time);
+    guess = guess < 0.0 ? 0.0 : (guess > kMaxYearsTraced ? kMaxYearsTraced : guess);
+    int j = static_cast<int>(guess);
+    if (j + 1 >= static_cast<int>(back.size())) {
+        back.reserve(static_cast<std::size_t>(j) + 2);
+        while (static_cast<int>(back.size()) <= j + 1)
+            back.push_back(back.back() - 1.0f);
+    }
+    const float* at = back.data();
+    while (j > 0 && !(static_cast<double>(at[j - 1]) >= time))
+        --j;
+    while (j < kMaxYearsTraced && static_cast<double>(at[j]) >= time) {
+        ++j;
+        if (j >= static_cast<int>(back.size())) {
+            back.push_back(back.back() - 1.0f);
+            at = back.data();
+        }
+    }
+    return j;
+}
+
+void ElefanScorer::prepareLoo(float looValue)
+{
+    preparedLoo_ = looValue;
+    const double loo = looValue;
+    capAt95_ = !(fileUpper_ <= looValue);
+    cap95_ = static_cast<float>(0.95 * loo);
+    const auto logTerm = [&](float level) {
+        const double floor = std::max(static_cast<double>(level), 0.0) + 0.001 + 1.0e-6 * loo;
+        return floor < loo ? std::log(1.0 - floor / loo) : std::numeric_limits<double>::quiet_NaN();
+    };
+    for (int s = 1; s <= data_->numSamples; ++s) {
+        lowerLog_[static_cast<std::size_t>(s)] = logTerm(lo_(s));
+        // The forward trace ends at the first length above the sample's
+        // upper limit (or above 95 % of Loo when the file reaches beyond Loo).
+        const float exit = capAt95_ ? std::min(hi_(s), cap95_) : hi_(s);
+        exitLog_[static_cast<std::size_t>(s)] = logTerm(exit);
+        // Lengths at or below this level are at or below the lower limit
+        // (or, for a limit below 0, at 0) after their rounding.
+        const double level = (lo_(s) > 0.0f ? static_cast<double>(lo_(s)) : -0.01) - 0.01 - 1.0e-6 * loo;
+        belowLog_[static_cast<std::size_t>(s)] =
+            level < loo ? std::log(1.0 - level / loo) : std::numeric_limits<double>::quiet_NaN();
+    }
+}
+
 float ElefanScorer::ComputeRn(const ElefanCurve& curve)
+{
+    return computeRn(curve, -std::numeric_limits<float>::infinity());
+}
+
+float ElefanScorer::computeRn(const ElefanCurve& curve, float beat)
 {
     esp_ = 0.0f;
     if (!IsScorable(curve, data_->numSamples) || !(restructured_->AvailableSumOfPeaks > 0.0f)) {
@@ -148,47 +432,54 @@ float ElefanScorer::ComputeRn(const ElefanCurve& curve)
     seasonal_ = SeasonalVBGFCurve(curve.loo, curve.k, anchor_, curve.c, curve.wp);
     exponentSlack_ = 0.0;
     if (curve.c != 0.0f) {
-        const double amplitude = static_cast<double>(curve.c) * curve.k / kGrowthTwoPi;
-        exponentSlack_ = std::fabs(amplitude) +
-                         amplitude * std::sin(kGrowthTwoPi * (static_cast<double>(anchor_) - (curve.wp - 0.5)));
-    }
-
-    const float cap95 = static_cast<float>(0.95 * static_cast<double>(curve.loo));
-    const bool capAt95 = !(fileUpper_ <= curve.loo);
-    for (int s = 1; s <= data_->numSamples; ++s) {
-        // Back, whole years at a time, until the curve is below the sample's
-        // range; a length never falls below 0, so the trace also ends there.
-        float t = times_(s);
-        int years = 0;
-        // Years in which the curve is sure to lie above the range are
-        // stepped over without evaluating it.
-        const double above = surelyAbove(s);
-        for (; static_cast<double>(t) >= above && years < kMaxYearsTraced; ++years)
-            t -= 1.0f;
-        float length = ComputeCurveLength(t);
-        for (; length > lo_(s) && length > 0.0f && years < kMaxYearsTraced; ++years) {
-            t -= 1.0f;
-            length = ComputeCurveLength(t);
-        }
-        // Forward, one cohort per year, until the curve leaves the range
-        // (or passes 95 % of Loo when the file reaches beyond Loo).
-        for (years = 0; years < kMaxYearsTraced; ++years) {
-            ScorePeakHit(s, length);
-            t += 1.0f;
-            length = ComputeCurveLength(t);
-            if (!(length <= hi_(s)) || (capAt95 && !(length <= cap95)))
-                break;
+        exponentSlack_ = std::fabs(seasonal_.amplitude()) + seasonal_.originTerm();
+        if (!sinesValid_ || sineWP_ != curve.wp) {
+            for (SineEntry& e : sines_)
+                e.key = kNoKey;
+            sineWP_ = curve.wp;
+            sinesValid_ = true;
         }
     }
-
-    // Put back what the peak hits zeroed.
-    const auto& restructured = restructured_->RestructuredFrequencies;
-    for (int s = 1; s <= data_->numSamples; ++s) {
-        for (int c = dirtyLo_(s); c <= dirtyHi_(s); ++c)
-            scoring_(s, c) = restructured(s, c);
-        dirtyLo_(s) = 1;
-        dirtyHi_(s) = 0;
+    inverseK_ = 1.0 / static_cast<double>(curve.k);
+    yearFactor_ = std::exp(-static_cast<double>(curve.k));
+    if (preparedLoo_ != curve.loo)
+        prepareLoo(curve.loo);
+    if (++scoreNumber_ == 0) {
+        // The stamps wrapped round: start them afresh.
+        std::fill(runStamp_.begin(), runStamp_.end(), 0u);
+        scoreNumber_ = 1;
     }
+
+    const bool seasonal = curve.c != 0.0f;
+    const int n = data_->numSamples;
+    // A score that cannot beat `beat` need not be finished: once the sum
+    // so far, plus every peak the remaining samples hold, plus the most
+    // that rounding can add to it, stays at or below the sum that scores
+    // `beat`, the remaining samples are not traced.
+    const float espLimit = espLimitFor(beat);
+    const bool mayStop = espLimit > -std::numeric_limits<float>::infinity() && boundYearsAhead();
+    float esp = 0.0f;
+    for (int s = 1; s <= n; ++s) {
+        traceSample(s, seasonal, esp);
+        if (mayStop && s < n) {
+            // Each later addition rounds by at most 2^-24 of the running sum,
+            // whose size the peaks ahead bound (troughs only lower the sum
+            // by more than their rounding adds), for at most yearsAhead_
+            // additions; twice that is allowed.
+            const double peaks = peaksAhead_[static_cast<std::size_t>(s + 1)];
+            const double ahead = yearsAhead_[static_cast<std::size_t>(s + 1)];
+            const double most = static_cast<double>(esp) + peaks +
+                                (ahead + 1.0) * 1.2e-7 * (std::fabs(static_cast<double>(esp)) + peaks);
+            float mostFloat = static_cast<float>(most);
+            if (static_cast<double>(mostFloat) < most)
+                mostFloat = std::nextafter(mostFloat, std::numeric_limits<float>::infinity());
+            if (mostFloat <= espLimit) {
+                esp_ = esp;
+                return -std::numeric_limits<float>::infinity();
+            }
+        }
+    }
+    esp_ = esp;
 
     return ElefanScoreFromSums(esp_, restructured_->AvailableSumOfPeaks);
 }
@@ -204,37 +495,51 @@ float ElefanScoreFromSums(float esp, float asp)
 }
 
 ElefanStart ElefanScorer::BestStartAmong(const ElefanCurve& curve, int sample, float first, float last,
-                                         float threshold)
+                                         float threshold, std::atomic<float>* shared)
 {
     ElefanStart best;
     float bestScore = threshold;
     ElefanCurve trial = curve;
     trial.startSample = static_cast<float>(sample);
-    const float half = data_->classInterval / 2.0f;
-    for (float l = first; l <= last; l += half) {
+    for (const float l : HalfClassLengths(first, last, data_->classInterval / 2.0f)) {
         if (!(l < curve.loo))
             continue;
         trial.startLength = l;
-        const float r = ComputeRn(trial);
+        // A score that cannot beat the best so far is left unfinished; nor
+        // one that stays below the best another sample has reached, which
+        // the merge of the samples' bests will prefer.
+        float beat = bestScore;
+        if (shared != nullptr) {
+            const float other = shared->load(std::memory_order_relaxed);
+            const float below = std::nextafter(other, -std::numeric_limits<float>::infinity());
+            if (below > beat)
+                beat = below;
+        }
+        const float r = computeRn(trial, beat);
         if (r > bestScore) {
             bestScore = r;
             best = {true, trial.startSample, l, r};
+            if (shared != nullptr) {
+                float other = shared->load(std::memory_order_relaxed);
+                while (r > other && !shared->compare_exchange_weak(other, r, std::memory_order_relaxed))
+                    ;
+            }
         }
     }
     return best;
 }
 
-ElefanStart ElefanScorer::BestStartInSampleRange(const ElefanCurve& curve, int sample)
+ElefanStart ElefanScorer::BestStartInSampleRange(const ElefanCurve& curve, int sample, std::atomic<float>* shared)
 {
     const float half = data_->classInterval / 2.0f;
     return BestStartAmong(curve, sample, data_->firstML(sample) - half, data_->lastML(sample) + half,
-                          kSampleRangeThreshold);
+                          kSampleRangeThreshold, shared);
 }
 
-ElefanStart ElefanScorer::BestStartInFileRange(const ElefanCurve& curve, int sample)
+ElefanStart ElefanScorer::BestStartInFileRange(const ElefanCurve& curve, int sample, std::atomic<float>* shared)
 {
     const float half = data_->classInterval / 2.0f;
-    return BestStartAmong(curve, sample, data_->smallestML, data_->largestML + half, kFileRangeThreshold);
+    return BestStartAmong(curve, sample, data_->smallestML, data_->largestML + half, kFileRangeThreshold, shared);
 }
 
 ElefanStart MergeBestStarts(const ElefanStart* perSample, int count, float threshold)

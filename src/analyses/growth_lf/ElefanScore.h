@@ -3,13 +3,18 @@
 // 1981): the curve, repeated once a year, is traced through every sample; the
 // restructured values of the classes it hits add up to the explained sum of
 // peaks (ESP), each peak counted once per sample, and Rn = 10^(ESP/ASP) / 10.
-// A scorer owns its working copy of the restructured frequencies, so one
-// scorer per thread lets scores run side by side; scoring allocates nothing.
+// A scorer owns its working state (which peaks the current score has hit,
+// the seasonal sines of the times it traced), so one scorer per thread lets
+// scores run side by side; scoring allocates nothing once the backward times
+// of the samples are known.
 #include "analyses/growth_lf/ElefanData.h"
 #include "analyses/growth_lf/ElefanRestructure.h"
 #include "numerics/BoundedArray.h"
 #include "numerics/GrowthCurves.h"
 
+#include <atomic>
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 // A growth curve and the point it passes through: the starting sample (used
@@ -40,7 +45,8 @@ float ElefanScoreFromSums(float esp, float asp);
 // sample, then length order would choose.
 ElefanStart MergeBestStarts(const ElefanStart* perSample, int count, float threshold);
 
-class ElefanScorer {
+// Aligned to a cache line, so that scorers of different threads never share one.
+class alignas(64) ElefanScorer {
 public:
     // Both arguments must outlive the scorer and pass CheckElefanData.
     ElefanScorer(const ElefanData& data, const ElefanRestructured& restructured);
@@ -62,9 +68,13 @@ public:
     // midlength to half a class above the largest. The best starts at 0.
     ElefanStart BestStartInFileRange(const ElefanCurve& curve);
     // The same searches within one sample (1..N); a caller that splits the
-    // samples among scorers merges the results with MergeBestStarts.
-    ElefanStart BestStartInSampleRange(const ElefanCurve& curve, int sample);
-    ElefanStart BestStartInFileRange(const ElefanCurve& curve, int sample);
+    // samples among scorers merges the results with MergeBestStarts. When
+    // the searches of all samples share `shared` (starting at the
+    // threshold), each publishes its best there and passes over what stays
+    // below another sample's best: a sample's own result may then be lower
+    // than alone, but the merged result is the same.
+    ElefanStart BestStartInSampleRange(const ElefanCurve& curve, int sample, std::atomic<float>* shared = nullptr);
+    ElefanStart BestStartInFileRange(const ElefanCurve& curve, int sample, std::atomic<float>* shared = nullptr);
     // Scores that a first starting point must beat in the two searches.
     static constexpr float kSampleRangeThreshold = -999.0f;
     static constexpr float kFileRangeThreshold = 0.0f;
@@ -84,16 +94,47 @@ public:
     static constexpr int kMaxYearsTraced = 100000;
 
 private:
-    ElefanStart BestStartAmong(const ElefanCurve& curve, int sample, float first, float last, float threshold);
-    void ScorePeakHit(int sample, float length);
-    // Earliest time from which the last scored curve is surely above the
-    // lower limit of the sample's range (and above 0).
-    double surelyAbove(int sample) const;
+    ElefanStart BestStartAmong(const ElefanCurve& curve, int sample, float first, float last, float threshold,
+                               std::atomic<float>* shared);
+    // The score, or -infinity as soon as it surely cannot exceed `beat`.
+    float computeRn(const ElefanCurve& curve, float beat);
+    float espLimitFor(float beat);
+    // Fills yearsAhead_ for the curve being scored; false when no bound
+    // holds.
+    bool boundYearsAhead();
+    // Traces the curve being scored through sample s, adding its peak hits
+    // to esp.
+    void traceSample(int s, bool seasonal, float& esp);
+    // The exponent of the curve being scored at a time, with the seasonal
+    // sine taken from the table of traced times; the traced length from
+    // exp(exponent) and both together (ComputeCurveLength to the bit).
+    double exponent(float time, bool seasonal);
+    static float lengthFromValue(double value);
+    float curveLength(float time, bool seasonal, double& power, double& exponentAtTime);
+    double seasonSine(float time);
+    // Years the forward trace chains exp(exponent) by products before it
+    // computes it afresh.
+    static constexpr int kMaxChained = 64;
+    // Earliest time from which the curve being scored is surely above a
+    // level (a length), given ln(1 - level / Loo) as prepareLoo forms it;
+    // infinity when never.
+    double surelyAbove(double logTerm) const;
+    // Whole years the backward trace of sample s steps over before its time
+    // is below `time` (at most kMaxYearsTraced); backTimes_ then holds them.
+    int yearsBackBelow(int s, double time);
+    // Per-sample terms of surelyAbove for the lower limits and the exits of
+    // the sample ranges at the current Loo.
+    void prepareLoo(float loo);
 
     const ElefanData* data_;
     const ElefanRestructured* restructured_;
-    Array2<float> scoring_;         // ScoringFrequencies, s = 0..N, c = 0..NC+2
-    Array1<int> dirtyLo_, dirtyHi_; // classes zeroed in the current score, per sample
+    int stride_ = 0;                // classes 0..NC+2 of one sample in values_ and runs_
+    std::vector<float> values_;     // RestructuredFrequencies, row after row
+    // Run of positive values (a peak) each class belongs to, 0 outside any;
+    // a hit peak counts once per score: its stamp is set to the score's number.
+    std::vector<int> runs_;
+    std::vector<std::uint32_t> runStamp_;
+    std::uint32_t scoreNumber_ = 0;
     Array1<float> times_;           // ELEFANSampleTimes
     Array1<float> lo_, hi_;         // lower and upper limits of each sample's range
     std::vector<float> limits_;     // lower class limits b(1)..b(NC+3), accumulated
@@ -104,4 +145,60 @@ private:
     double exponentSlack_ = 0; // largest value of the seasonal terms of the exponent
     float anchor_ = 0;
     float esp_ = 0;
+    // ln(1 - level / Loo) of each sample's lower limit (backward trace) and
+    // exit level (forward trace), each with its rounding margin, at
+    // preparedLoo_; NaN where Loo is not above the level.
+    float preparedLoo_ = -1;
+    bool capAt95_ = false;
+    float cap95_ = 0;
+    std::vector<double> lowerLog_, exitLog_;
+    // ln(1 - level / Loo) of a level below which a traced length ends the
+    // backward trace of a sample, at preparedLoo_; NaN where none.
+    std::vector<double> belowLog_;
+    // From sample s on: the sum of the heights of their peaks, and a bound
+    // on the additions to the explained sum their traces make.
+    std::vector<double> peaksAhead_, yearsAhead_;
+    // The largest explained sum scoring at most espLimitBeat_.
+    float espLimitBeat_ = 0, espLimit_ = 0;
+    bool espLimitValid_ = false;
+    std::vector<std::vector<float>> backTimes_; // sample time, one year back, two, ...
+    double inverseK_ = 0;                       // 1 / K of the curve being scored
+    double yearFactor_ = 0;                     // exp(-K)
+    // sin(2 pi (t - WP + 0.5)) of traced times t, direct-mapped by the bits
+    // of t, for the winter point sineWP_.
+    struct SineEntry {
+        std::uint32_t key;
+        double value;
+    };
+    static constexpr int kSineBits = 12;
+    static constexpr std::uint32_t kNoKey = 0xFFFFFFFFu; // a NaN, never a traced time
+    std::vector<SineEntry> sines_;
+    float sineWP_ = 0;
+    bool sinesValid_ = false;
+};
+
+// One scorer per worker thread, each created by its worker on its first
+// piece of work and kept on cache lines of its own, so that no worker writes
+// where another reads.
+class ElefanWorkerScorers {
+public:
+    ElefanWorkerScorers(const ElefanData& data, const ElefanRestructured& restructured, int workers)
+        : data_(data), restructured_(restructured), slots_(static_cast<std::size_t>(workers))
+    {
+    }
+    ElefanScorer& get(int worker)
+    {
+        Slot& slot = slots_[static_cast<std::size_t>(worker)];
+        if (!slot.scorer)
+            slot.scorer = std::make_unique<ElefanScorer>(data_, restructured_);
+        return *slot.scorer;
+    }
+
+private:
+    struct alignas(64) Slot {
+        std::unique_ptr<ElefanScorer> scorer;
+    };
+    const ElefanData& data_;
+    const ElefanRestructured& restructured_;
+    std::vector<Slot> slots_;
 };

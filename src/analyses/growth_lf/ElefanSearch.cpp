@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 
 QString ElefanSeedLooMessage()
@@ -70,11 +71,8 @@ public:
                  const ElefanRunControl& control)
         : data_(data), input_(input),
           workers_(input.constantStart ? 1 : ElefanWorkerCount(control, 8 * data.numSamples)),
-          perSample_(static_cast<std::size_t>(8 * data.numSamples))
+          scorers_(data, restructured, workers_), perSample_(static_cast<std::size_t>(8 * data.numSamples))
     {
-        scorers_.reserve(static_cast<std::size_t>(workers_));
-        for (int i = 0; i < workers_; ++i)
-            scorers_.emplace_back(data, restructured);
         // Progress is the search's own, per pass.
         inner_.threads = workers_;
         inner_.cancel = control.cancel;
@@ -86,10 +84,15 @@ public:
     {
         const int n = data_.numSamples;
         if (!input_.constantStart) {
+            // The best score any sample of a trial has reached so far.
+            std::array<std::atomic<float>, 8> bestOfTrial;
+            for (auto& b : bestOfTrial)
+                b.store(ElefanScorer::kFileRangeThreshold, std::memory_order_relaxed);
             ElefanParallelFor(count * n, workers_, inner_, [&](int index, int worker) {
                 const Centre& c = centres[index / n];
-                perSample_[static_cast<std::size_t>(index)] = scorers_[static_cast<std::size_t>(worker)]
-                    .BestStartInFileRange({c.loo, c.k, c.c, c.wp, 0.0f, 0.0f}, index % n + 1);
+                perSample_[static_cast<std::size_t>(index)] = scorers_.get(worker).BestStartInFileRange(
+                    {c.loo, c.k, c.c, c.wp, 0.0f, 0.0f}, index % n + 1,
+                    &bestOfTrial[static_cast<std::size_t>(index / n)]);
             });
         }
         for (int i = 0; i < count; ++i) {
@@ -99,7 +102,7 @@ public:
             if (input_.constantStart) {
                 row.startSample = input_.startSample;
                 row.startLength = input_.startLength;
-                row.score = scorers_[0].ComputeRn({c.loo, c.k, c.c, c.wp, row.startSample, row.startLength});
+                row.score = scorers_.get(0).ComputeRn({c.loo, c.k, c.c, c.wp, row.startSample, row.startLength});
             } else {
                 const ElefanStart best = MergeBestStarts(&perSample_[static_cast<std::size_t>(i * n)], n,
                                                          ElefanScorer::kFileRangeThreshold);
@@ -119,7 +122,7 @@ private:
     const SearchInput& input_;
     int workers_;
     ElefanRunControl inner_;
-    std::vector<ElefanScorer> scorers_;
+    ElefanWorkerScorers scorers_;
     std::vector<ElefanStart> perSample_;
 };
 } // namespace
