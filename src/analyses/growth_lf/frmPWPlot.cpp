@@ -294,6 +294,7 @@ void frmPWPlot::PWMethod()
         return;
     }
     points_ = out.points;
+    vaTabPro1->setCurrentIndex(1); // drawn at the size the plot is seen at
     scales_ = ComputePWScales(points_);
     pseudoScales_ = ComputePseudoCatchScales(points_, scales_);
     DrawPWPlot(*picPWPlot, points_, scales_, data_->header.Unit);
@@ -301,7 +302,6 @@ void frmPWPlot::PWMethod()
     DrawPseudoCatchCurve(*pseudo_->picPCatch, points_, pseudoScales_, data_->header.Unit);
     pseudoTemp = pseudo_->picPCatch->image().copy();
     hasPlot_ = true;
-    vaTabPro1->setCurrentIndex(1);
 }
 
 void frmPWPlot::PointerMoved(float x, float y, bool pseudoCatch)
