@@ -265,6 +265,21 @@ TEST_F(PWPlotWindowTest, RefusalsLeaveNoPlotOrEarlierResults)
     EXPECT_TRUE(w->txtPWPlot[3]->text().isEmpty());
     EXPECT_TRUE(w->txtPWPlot[4]->text().isEmpty());
 
+    // Only a sample without fish chosen: no points, no plot.
+    files->queuePath(WriteGroupedFile(dir_.path(), "empty", {{0, 0, 0}, {1, 2, 0}}, {{2001, 5, 1}, {2001, 6, 1}}));
+    click(frmPWPlot::kOpen);
+    w->vaTabPro1->setCurrentIndex(0);
+    QListWidgetItem* second = w->lstPWPlot->item(1);
+    QTest::mouseClick(w->lstPWPlot->viewport(), Qt::LeftButton, {}, w->lstPWPlot->visualItemRect(second).center());
+    ASSERT_FALSE(second->isSelected());
+    messages->clear();
+    click(frmPWPlot::kPlot);
+    EXPECT_EQ(messages->messages().size(), 1u);
+    EXPECT_EQ(messages->messages().back().title, "Invalid Action");
+    EXPECT_FALSE(w->HasPlot());
+    for (const int box : {3, 4, 5, 6})
+        EXPECT_TRUE(w->txtPWPlot[static_cast<std::size_t>(box)]->text().isEmpty()) << box;
+
     // A month that is not 1 to 12 under temporal weighting.
     const QString badDate = WriteGroupedFile(dir_.path(), "baddate", kStock, {{2001, 1, 15}, {2001, 0, 2}, {2001, 9, 30}});
     files->queuePath(badDate);
