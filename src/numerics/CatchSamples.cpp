@@ -36,10 +36,51 @@ Array1<double> ComputeTemporalWeights(const Array1<std::int16_t>& month, const A
     return weights;
 }
 
+namespace {
+// The percentage and square-root rules with the sample totals summed in
+// single precision; a sample whose total is 0 stays 0.
+Array2<double> TransformWithSingleTotals(const Array2<double>& m, CatchTransform rule)
+{
+    if (rule == CatchTransform::Raw)
+        return m;
+    Array2<double> result(m.rowLo(), m.rowHi(), m.colLo(), m.colHi(), 0.0);
+    for (int r = m.rowLo(); r <= m.rowHi(); ++r) {
+        float total = 0.0f;
+        for (int c = m.colLo(); c <= m.colHi(); ++c)
+            total = static_cast<float>(total + m(r, c));
+        if (!(total > 0.0f))
+            continue;
+        const double divisor = rule == CatchTransform::PercentOfTotal ? double(total) : std::sqrt(double(total));
+        for (int c = m.colLo(); c <= m.colHi(); ++c)
+            result(r, c) = m(r, c) * 100.0 / divisor;
+    }
+    return result;
+}
+} // namespace
+
 Array2<double> PrepareCatchSamples(const Array2<double>& frequencies, CatchTransform rule, bool temporalWeighting,
                                    const Array1<std::int16_t>& month, const Array1<std::int16_t>& day)
 {
-    Array2<double> result = TransformFrequencyMatrix(frequencies, static_cast<int>(rule));
+    return PrepareCatchSamples(frequencies, rule, temporalWeighting, month, day, CatchSampleOptions{});
+}
+
+int FirstSampleWithInvalidMonth(const Array1<std::int16_t>& month, int numSamples)
+{
+    for (int s = 1; s <= numSamples; ++s) {
+        const int m = month.contains(s) ? month(s) : 0;
+        if (m < 1 || m > 12)
+            return s;
+    }
+    return 0;
+}
+
+Array2<double> PrepareCatchSamples(const Array2<double>& frequencies, CatchTransform rule, bool temporalWeighting,
+                                   const Array1<std::int16_t>& month, const Array1<std::int16_t>& day,
+                                   const CatchSampleOptions& options)
+{
+    Array2<double> result = options.singlePrecisionTotals
+                                 ? TransformWithSingleTotals(frequencies, rule)
+                                 : TransformFrequencyMatrix(frequencies, static_cast<int>(rule));
     if (!temporalWeighting)
         return result;
     const Array1<double> weights = ComputeTemporalWeights(month, day, result.rows());

@@ -35,6 +35,20 @@ enum class CatchTransform { Raw = 1, PercentOfTotal = 2, SquareRootOfTotal = 3 }
 Array2<double> PrepareCatchSamples(const Array2<double>& frequencies, CatchTransform rule, bool temporalWeighting,
                                    const Array1<std::int16_t>& month, const Array1<std::int16_t>& day);
 
+// Where the preparation of the Powell-Wetherall plot differs from the catch
+// curve's: the sample totals of the percentage and square-root rules are
+// accumulated in single precision.
+struct CatchSampleOptions {
+    bool singlePrecisionTotals = false;
+};
+Array2<double> PrepareCatchSamples(const Array2<double>& frequencies, CatchTransform rule, bool temporalWeighting,
+                                   const Array1<std::int16_t>& month, const Array1<std::int16_t>& day,
+                                   const CatchSampleOptions& options);
+
+// The first sample (1 .. numSamples) whose month lies outside 1 .. 12, whose
+// day of the year temporal weighting cannot tell; 0 when every month is valid.
+int FirstSampleWithInvalidMonth(const Array1<std::int16_t>& month, int numSamples);
+
 // The catch per class (1 .. classes) summed over the chosen samples, in
 // single precision. chosen[s - 1] tells whether sample s takes part.
 Array1<float> PoolChosenSamples(const Array2<double>& frequencies, const std::vector<bool>& chosen);

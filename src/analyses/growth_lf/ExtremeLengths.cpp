@@ -1,0 +1,143 @@
+#include "analyses/growth_lf/ExtremeLengths.h"
+
+#include "common/NumericInput.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+constexpr double kLastReducedVariate = 6.9;
+}
+
+bool LmaxCurvePoint::finite() const
+{
+    return std::isfinite(lower) && std::isfinite(upper) && std::isfinite(position) && std::isfinite(cumProb);
+}
+
+ExtremeLengths ComputeExtremeLengths(const Array2<double>& f, double sml, double ci)
+{
+    ExtremeLengths e;
+    for (int s = f.rowLo(); s <= f.rowHi(); ++s) {
+        int largest = 0;
+        for (int c = f.colLo(); c <= f.colHi(); ++c)
+            if (f(s, c) > 0)
+                largest = c - f.colLo() + 1;
+        if (largest == 0) {
+            ++e.leftOut;
+            continue;
+        }
+        e.lengths.push_back(static_cast<float>((largest - 1) * ci + sml));
+    }
+    std::sort(e.lengths.begin(), e.lengths.end());
+    return e;
+}
+
+double PlotPosition(double y)
+{
+    return std::nearbyint(540.0 * (y + 1.93) / 8.83);
+}
+
+LmaxFit FitExtremeValues(const ExtremeLengths& extremes)
+{
+    LmaxFit fit;
+    fit.extremes = extremes.lengths;
+    const int n = static_cast<int>(fit.extremes.size());
+    fit.n = n;
+    if (n < 2) {
+        fit.status = LmaxFit::Status::TooFewSamples;
+        return fit;
+    }
+    float sy = 0, syy = 0;
+    for (int i = 1; i <= n; ++i) {
+        const float p = static_cast<float>(i) / static_cast<float>(n + 1);
+        const float y = -std::log(-std::log(p));
+        sy += y;
+        syy += y * y;
+        const double pd = static_cast<double>(i) / (n + 1);
+        fit.sampleCumProb.push_back(pd);
+        fit.samplePosition.push_back(PlotPosition(-std::log(-std::log(pd))));
+    }
+    const float meanY = sy / n;
+    const float sdY = std::sqrt((syy - sy * sy / n) / n);
+    float se = 0, see = 0;
+    for (const float e : fit.extremes) {
+        se += e;
+        see += e * e;
+    }
+    const float meanX = se / n;
+    const float sdX = std::sqrt((see - se * se / n) / n);
+    fit.scale = sdX / sdY;
+    fit.location = meanX - fit.scale * meanY;
+    if (!(fit.scale > 0) || !std::isfinite(fit.scale)) {
+        // All extremes equal: no spread to fit.
+        fit.status = LmaxFit::Status::CalculationError;
+        return fit;
+    }
+    const double a = fit.scale, b = fit.location, rootN = std::sqrt(static_cast<double>(n));
+    for (double L = fit.extremes.front();; L += 0.5) {
+        const double y = (L - b) / a;
+        const double P = std::exp(-std::exp(-y));
+        const double g = std::exp(-y - std::exp(-y));
+        const double s = a * std::sqrt(P * (1 - P)) / (g * rootN);
+        LmaxCurvePoint point;
+        point.position = PlotPosition(y);
+        point.cumProb = P;
+        point.lower = L - s;
+        point.upper = L + s;
+        if (y > kLastReducedVariate) {
+            fit.curve.push_back(point);
+            break;
+        }
+        point.predicted = static_cast<float>(L);
+        fit.curve.push_back(point);
+    }
+    const double pStar = 1.0 - 1.0 / n;
+    const double yStar = -std::log(-std::log(pStar));
+    fit.predictedLmax = static_cast<float>(b + a * yStar);
+    const double gStar = std::exp(-yStar - std::exp(-yStar));
+    const double seStar = a * std::sqrt(pStar * (1 - pStar)) / (gStar * rootN);
+    fit.lowerRange = static_cast<float>(fit.predictedLmax - seStar);
+    fit.upperRange = static_cast<float>(fit.predictedLmax + seStar);
+    return fit;
+}
+
+int LmaxAxisTop(const LmaxFit& fit)
+{
+    double top = 0;
+    if (!fit.curve.empty() && std::isfinite(fit.curve.back().upper))
+        top = std::floor(fit.curve.back().upper);
+    top = std::max(top, static_cast<double>(fit.observed()));
+    const int whole = static_cast<int>(std::ceil(top));
+    return (whole + 3) / 4 * 4;
+}
+
+std::vector<int> LmaxAxisLabels(int top)
+{
+    return {0, top / 4, top / 2, 3 * top / 4, top};
+}
+
+std::vector<LmaxRow> LmaxTableRows(const LmaxFit& fit)
+{
+    std::vector<LmaxRow> rows;
+    rows.push_back({QStringLiteral("Extreme lengths"), QStringLiteral("Cumulative probabilities"), {}, {}});
+    for (int i = 0; i < fit.n; ++i)
+        rows.push_back({FormatNumber(fit.extremes[static_cast<std::size_t>(i)], QStringLiteral("0.00")),
+                        i < static_cast<int>(fit.sampleCumProb.size())
+                            ? FormatNumber(fit.sampleCumProb[static_cast<std::size_t>(i)], QStringLiteral("0.000"))
+                            : QString(),
+                        {},
+                        {}});
+    rows.push_back({});
+    rows.push_back({QStringLiteral("Points of the curves"), {}, {}, {}});
+    rows.push_back({QStringLiteral("Cum. Prob."), QStringLiteral("Predicted"), QStringLiteral("Lower Limit"),
+                    QStringLiteral("Upper Limit")});
+    const int count = static_cast<int>(fit.curve.size());
+    for (int k = 3; k <= count - 2; ++k) {
+        const LmaxCurvePoint& p = fit.curve[static_cast<std::size_t>(k - 1)];
+        if (!p.finite())
+            continue;
+        rows.push_back({FormatNumber(p.cumProb, QStringLiteral("0.000")), FormatNumber(p.predicted, QStringLiteral("0.00")),
+                        FormatNumber(p.lower, QStringLiteral("0.00")), FormatNumber(p.upper, QStringLiteral("0.00"))});
+    }
+    return rows;
+}

@@ -1,0 +1,284 @@
+#include "analyses/growth_lf/PowellWetherall.h"
+
+#include "common/NumericInput.h"
+
+#include <cmath>
+
+namespace {
+PWOutcome Stop(PWOutcome outcome, PWOutcome::Status status, const QString& title, const QString& text)
+{
+    outcome.status = status;
+    outcome.stop = MessageRecord{MsgIcon::Exclamation, title, text, MsgButtons::OK};
+    return outcome;
+}
+
+bool IsWhole(float v)
+{
+    return std::floor(v) == v;
+}
+
+// The labels of one axis: the top, the half value, the quarters when the
+// quarter is a whole number, the bottom.
+std::vector<float> AxisLabels(float bottom, float top)
+{
+    std::vector<float> v{top};
+    const float half = std::floor(10.0f * (bottom + top) / 2.0f) / 10.0f;
+    v.push_back(half);
+    const float q = std::floor(10.0f * (bottom + top) / 4.0f) / 10.0f;
+    if (IsWhole(q)) {
+        v.push_back(q);
+        v.push_back(q + half);
+    }
+    v.push_back(bottom);
+    return v;
+}
+} // namespace
+
+LFFileCopy CopyActiveLFFile()
+{
+    LFFileCopy data;
+    data.header = ActiveDataHeader;
+    const int n = ActiveDataHeader.NumSamples;
+    data.day.resize(1, n, 0);
+    data.month.resize(1, n, 0);
+    data.year.resize(1, n, 0);
+    for (int s = 1; s <= n; ++s) {
+        data.day(s) = SampleDay.contains(s) ? SampleDay(s) : std::int16_t(0);
+        data.month(s) = SampleMonth.contains(s) ? SampleMonth(s) : std::int16_t(0);
+        data.year(s) = SampleYear.contains(s) ? SampleYear(s) : std::int16_t(0);
+    }
+    data.frequencies = LFFrequencies;
+    return data;
+}
+
+std::vector<QString> SampleDateTexts(const LFFileCopy& data)
+{
+    std::vector<QString> texts;
+    for (int s = 1; s <= data.frequencies.rows(); ++s)
+        texts.push_back(QStringLiteral("%1/%2/%3")
+                            .arg(data.day.contains(s) ? data.day(s) : 0)
+                            .arg(data.month.contains(s) ? data.month(s) : 0)
+                            .arg(data.year.contains(s) ? data.year(s) : 0));
+    return texts;
+}
+
+PWOutcome ComputePWPoints(const LFFileCopy& data, const PWInput& input)
+{
+    PWOutcome outcome;
+    const int samples = data.frequencies.rows();
+    std::vector<bool> chosen = input.chosen;
+    chosen.resize(static_cast<std::size_t>(samples), false);
+    if (!AnySampleChosen(chosen))
+        return Stop(std::move(outcome), PWOutcome::Status::NothingChosen, QStringLiteral("Invalid Action"),
+                    QStringLiteral("No data was selected. Please select a data to include in the analysis to "
+                                   "continue."));
+    if (input.temporalWeighting) {
+        const int bad = FirstSampleWithInvalidMonth(data.month, samples);
+        if (bad > 0)
+            return Stop(std::move(outcome), PWOutcome::Status::InvalidMonth, QStringLiteral("Invalid Data"),
+                        QStringLiteral("Sample %1 is dated %2: its month is not 1 to 12, so temporal weighting "
+                                       "cannot place it in the year. Please correct its date or untick temporal "
+                                       "weighting.")
+                            .arg(bad)
+                            .arg(SampleDateTexts(data)[static_cast<std::size_t>(bad - 1)]));
+    }
+    CatchSampleOptions options;
+    options.singlePrecisionTotals = true;
+    const Array2<double> f =
+        PrepareCatchSamples(data.frequencies, input.rule, input.temporalWeighting, data.month, data.day, options);
+    const Array1<float> pooled = PoolChosenSamples(f, chosen);
+
+    PWPoints& pts = outcome.points;
+    const int classes = data.frequencies.cols();
+    const double sml = data.header.SmallestML, ci = data.header.ClassInterval;
+    pts.smallestML = sml;
+    pts.classInterval = ci;
+    pts.N.resize(1, std::max(classes, 1), 0.0f);
+    pts.Lcut.resize(1, std::max(classes, 1), 0.0f);
+    pts.C.resize(1, std::max(classes, 1), 0.0f);
+    pts.Y.resize(1, std::max(classes, 1), 0.0f);
+    for (int i = 1; i <= classes; ++i)
+        pts.N(i) = pooled(i);
+    int P = classes;
+    while (P >= 1 && pts.N(P) == 0.0f)
+        --P;
+    pts.P = P;
+    if (P == 0)
+        return Stop(std::move(outcome), PWOutcome::Status::NoPoints, QStringLiteral("Invalid Action"),
+                    QStringLiteral("The selected samples hold no fish, so there are no points to plot. Please "
+                                   "select samples with frequencies."));
+    std::vector<float> product(static_cast<std::size_t>(P) + 1, 0.0f);
+    for (int i = 1; i <= P; ++i) {
+        pts.Lcut(i) = static_cast<float>(sml - ci / 2 + (i - 1) * ci);
+        const float M = static_cast<float>(sml + (i - 1) * ci);
+        product[static_cast<std::size_t>(i)] = M * pts.N(i);
+    }
+    pts.C(P) = pts.N(P);
+    for (int i = P - 1; i >= 1; --i)
+        pts.C(i) = pts.N(i) + pts.C(i + 1);
+    for (int i = 1; i <= P; ++i) {
+        float sum = product[static_cast<std::size_t>(i)];
+        for (int k = i + 1; k <= P; ++k)
+            sum += product[static_cast<std::size_t>(k)];
+        // Inner classes whose fish above are all 0 cannot occur: C(i) >= N(P) > 0.
+        pts.Y(i) = sum / pts.C(i) - pts.Lcut(i);
+    }
+    return outcome;
+}
+
+PWFit FitPowellWetherall(const PWPoints& pts, int first)
+{
+    PWFit fit;
+    fit.first = first;
+    fit.last = pts.P;
+    float W = 0, Sx = 0, Sxx = 0, Sy = 0, Syy = 0, Sxy = 0;
+    for (int i = first; i <= pts.P; ++i) {
+        const float w = pts.C(i), x = pts.Lcut(i), y = pts.Y(i);
+        W += w;
+        Sx += w * x;
+        Sxx += w * x * x;
+        Sy += w * y;
+        Syy += w * y * y;
+        Sxy += w * x * y;
+    }
+    const float SSx = Sxx - Sx * Sx / W;
+    const float SSy = Syy - Sy * Sy / W;
+    const float SPxy = Sxy - Sx * Sy / W;
+    fit.b = SPxy / SSx;
+    fit.a = Sy / W - fit.b * Sx / W;
+    fit.functionText = QStringLiteral("Y =") + FormatNumber(fit.a, QStringLiteral("0.00")) + QStringLiteral(" + (") +
+                       FormatNumber(fit.b, QStringLiteral("0.000")) + QStringLiteral(" )* X");
+    const bool rDefined = SSx > 0 && SSy > 0 && std::isfinite(fit.b);
+    if (!rDefined || fit.b == 0.0f) {
+        // Equal Y or a flat line: neither r nor Loo exists.
+        fit.status = PWFit::Status::Undefined;
+        fit.r = 0;
+        fit.rText = kUndefinedText;
+        fit.looText = kUndefinedText;
+        fit.zkText = QStringLiteral("Z/K is undefined");
+        return fit;
+    }
+    fit.r = SPxy / std::sqrt(SSx * SSy);
+    fit.rText = FormatNumber(fit.r, QStringLiteral("0.000"));
+    if (fit.r > 0) {
+        fit.status = PWFit::Status::PositiveSlope;
+        return fit;
+    }
+    fit.Loo = fit.a / -fit.b;
+    fit.ZK = (1 + fit.b) / -fit.b;
+    fit.looText = FormatNumber(fit.Loo, QStringLiteral("0.00"));
+    fit.zkText = FormatNumber(fit.ZK, QStringLiteral("0.000"));
+    return fit;
+}
+
+std::vector<float> PWScales::xLabels() const
+{
+    return {xMin, (xMin + xMax) / 2.0f, xMax};
+}
+
+std::vector<float> PWScales::yLabels() const
+{
+    return AxisLabels(yMin, yMax);
+}
+
+PWScales ComputePWScales(const PWPoints& pts)
+{
+    PWScales s;
+    if (pts.P < 1)
+        return s;
+    s.xMin = pts.Lcut(1);
+    s.xMax = pts.Lcut(pts.P);
+    if (!IsWhole((s.xMax - s.xMin) / 2.0f))
+        s.xMax += 1.0f;
+    s.xScale = s.xMax == s.xMin ? 65.0f : 65.0f / (s.xMax - s.xMin);
+    float smallest = pts.Y(1), largest = pts.Y(1);
+    for (int i = 2; i <= pts.P; ++i) {
+        smallest = std::min(smallest, pts.Y(i));
+        largest = std::max(largest, pts.Y(i));
+    }
+    const float t = std::floor(smallest);
+    s.yMin = t - 1 > 0 ? t - 1 : 0.0f;
+    s.yMax = std::floor(largest) + 1;
+    if (!IsWhole((s.yMax - s.yMin) / 2.0f))
+        s.yMax += 1.0f;
+    s.yScale = s.yMax == s.yMin ? 70.0f : 70.0f / (s.yMax - s.yMin);
+    return s;
+}
+
+PWScales ComputePseudoCatchScales(const PWPoints& pts, const PWScales& pw)
+{
+    PWScales s;
+    if (pts.P < 1)
+        return s;
+    const float half = static_cast<float>(pts.classInterval / 2);
+    s.xMin = pts.Lcut(1) + half;
+    s.xMax = pw.xMax + half;
+    s.xScale = pw.xScale;
+    float ymin = pts.N(1), ymax = pts.N(1);
+    for (int i = 2; i <= pts.P; ++i) {
+        ymin = std::min(ymin, pts.N(i));
+        ymax = std::max(ymax, pts.N(i));
+    }
+    int p = 0;
+    while (ymax > 99) {
+        ymax /= 10;
+        ++p;
+    }
+    s.powerOfTen = p;
+    s.yMax = std::floor(ymax) + 1;
+    const float t = std::floor(ymin / static_cast<float>(std::pow(10.0, p)));
+    s.yMin = t - 1 > 0 ? t - 1 : 0.0f;
+    if (!IsWhole((s.yMax - s.yMin) / 2.0f))
+        s.yMax += 1.0f;
+    s.yScale = s.yMax == s.yMin ? 70.0f : 70.0f / (s.yMax - s.yMin);
+    return s;
+}
+
+float PWPointX(const PWPoints& pts, const PWScales& s, int i)
+{
+    return s.X(pts.Lcut(i));
+}
+
+float PWPointY(const PWPoints& pts, const PWScales& s, int i)
+{
+    return s.Y(pts.Y(i));
+}
+
+float PseudoPointX(const PWPoints& pts, const PWScales& s, int i)
+{
+    return s.X(pts.Lcut(i) + pts.classInterval / 2);
+}
+
+float PseudoPointY(const PWPoints& pts, const PWScales& s, int i)
+{
+    return s.Y(pts.N(i) / std::pow(10.0, s.powerOfTen));
+}
+
+int FindPWPointNear(const PWPoints& pts, const PWScales& s, float x, float y, bool pseudoCatch)
+{
+    for (int i = 1; i <= pts.P; ++i) {
+        const float px = pseudoCatch ? PseudoPointX(pts, s, i) : PWPointX(pts, s, i);
+        const float py = pseudoCatch ? PseudoPointY(pts, s, i) : PWPointY(pts, s, i);
+        if (px - 1 < x && x < px + 1 && py - 1 < y && y < py + 1)
+            return i;
+    }
+    return 0;
+}
+
+PWSegment ComputePWSegment(const PWPoints& pts, const PWScales& s, const PWFit& fit)
+{
+    PWSegment seg;
+    const float L1 = pts.Lcut(fit.first);
+    seg.x1 = s.X(L1);
+    seg.y1 = s.Y(fit.a + fit.b * L1);
+    const double Lend = (s.yMin - fit.a) / fit.b;
+    seg.x2 = s.X(Lend);
+    seg.y2 = 85.0f;
+    if (seg.x2 > 95.0f) {
+        // Cut at the frame's right edge, on the line.
+        const double L95 = s.xMin + 75.0 / s.xScale;
+        seg.x2 = 95.0f;
+        seg.y2 = s.Y(fit.a + fit.b * L95);
+    }
+    return seg;
+}

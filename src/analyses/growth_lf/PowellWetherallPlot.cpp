@@ -1,0 +1,81 @@
+#include "analyses/growth_lf/PowellWetherallPlot.h"
+
+#include "common/NumericInput.h"
+#include "graphics/DrawingSurface.h"
+#include "graphics/GraphDrawing.h"
+
+#include <cmath>
+
+namespace {
+void Frame(DrawingSurface& s, const PWScales& p, const QString& title, const QString& xTitle)
+{
+    s.setScale(0, 0, 100, 100);
+    s.clear();
+    s.fillStyle = 1;
+    s.drawWidth = 1;
+    s.drawStyle = 0;
+    s.drawLine(20, 85, 95, 85, kColorBlack);
+    s.drawLine(20, 85, 20, 15, kColorBlack);
+    PrintRotatedText(s, title, 0, 10, 25, 3);
+    PrintRotatedText(s, xTitle, 0, 8, 40, 92);
+    for (const float v : p.xLabels()) {
+        const float x = p.X(v);
+        PrintRotatedText(s, FormatNumber(v, QStringLiteral("0.0")), 0, 8, std::floor(x) - 2, 86);
+        s.drawLine(x, 85, x, 83, kColorBlack);
+    }
+    for (const float v : p.yLabels()) {
+        const float h = p.Y(v);
+        PrintRotatedText(s, FormatNumber(v, QStringLiteral("0.0")), 0, 8, 14,
+                         static_cast<std::int32_t>(std::floor(h)) - 3);
+        s.drawLine(20, h, 22, h, kColorBlack);
+    }
+}
+
+void Point(DrawingSurface& s, float x, float y, float half, GraphColor fill)
+{
+    s.fillStyle = 1;
+    s.drawBox(x - half, y - half, x + half, y + half, fill, true);
+    s.drawCircle(x, y, 1.1f, s.foreColor);
+}
+} // namespace
+
+void DrawPWPlot(DrawingSurface& s, const PWPoints& pts, const PWScales& p, const QString& unit)
+{
+    Frame(s, p, QStringLiteral("POWELL - WETHERALL PLOT"), QStringLiteral("Cut-off Length (L';%1)").arg(unit));
+    PrintRotatedText(s, QStringLiteral("Mean L - L'"), 900, 8, 5, 55);
+    for (int i = 1; i <= pts.P; ++i)
+        Point(s, PWPointX(pts, p, i), PWPointY(pts, p, i), 0.7f, kColorYellow);
+}
+
+void DrawPseudoCatchCurve(DrawingSurface& s, const PWPoints& pts, const PWScales& p, const QString& unit)
+{
+    Frame(s, p, QStringLiteral("PSEUDO-CATCH CURVE"), QStringLiteral("Midlength (%1)").arg(unit));
+    if (p.powerOfTen == 0)
+        PrintRotatedText(s, QStringLiteral("  Frequency (N)"), 900, 8, 5, 45);
+    else
+        PrintRotatedText(s, QStringLiteral("Frequency (Nx10^%1)").arg(p.powerOfTen), 900, 8, 5, 60);
+    for (int i = 1; i <= pts.P; ++i)
+        Point(s, PseudoPointX(pts, p, i), PseudoPointY(pts, p, i), 0.8f, kColorYellow);
+}
+
+void DrawPWMarks(DrawingSurface& s, const PWPoints& pts, const PWScales& p, int first)
+{
+    for (int i = std::max(first, 1); i <= pts.P; ++i)
+        Point(s, PWPointX(pts, p, i), PWPointY(pts, p, i), 0.7f, kPWMarkColor);
+}
+
+void DrawPseudoCatchMarks(DrawingSurface& s, const PWPoints& pts, const PWScales& p, int first)
+{
+    for (int i = std::max(first, 1); i <= pts.P; ++i)
+        Point(s, PseudoPointX(pts, p, i), PseudoPointY(pts, p, i), 0.8f, kPWMarkColor);
+}
+
+void DrawPWLine(DrawingSurface& s, const PWPoints& pts, const PWScales& p, const PWFit& fit)
+{
+    if (!fit.drawLine())
+        return;
+    const PWSegment seg = ComputePWSegment(pts, p, fit);
+    s.drawWidth = 1;
+    s.drawStyle = 0;
+    s.drawLine(seg.x1, seg.y1, seg.x2, seg.y2, kColorBlack);
+}

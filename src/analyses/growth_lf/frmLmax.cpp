@@ -1,0 +1,237 @@
+#include "analyses/growth_lf/frmLmax.h"
+
+#include "analyses/growth_lf/ExtremeLengthsPlot.h"
+#include "analyses/growth_lf/frmOutLmax.h"
+#include "common/AnalysisWindowRegistry.h"
+#include "common/NumericInput.h"
+#include "common/ReportGridOutput.h"
+#include "common/SpreadGrid.h"
+#include "core/FileDialogService.h"
+#include "core/MessageService.h"
+#include "core/ProgramFolder.h"
+#include "core/SettingsStore.h"
+#include "datafiles/DataReaders.h"
+#include "graphics/PictureArea.h"
+#include "graphics/PlotOutput.h"
+
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+TANVO_REGISTER_ANALYSIS_WINDOW("frmLmax", frmLmax)
+
+frmLmax::frmLmax(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("frmLmax"));
+    setWindowTitle(QStringLiteral("Maximum Length Estimation..."));
+    buildControls();
+    SetTopMost(this, true);
+    const QString path = ActiveFilePath();
+    if (path.right(3).toUpper() == QLatin1String("LFQ"))
+        Initialize(path);
+}
+
+void frmLmax::buildControls()
+{
+    auto* layout = new QVBoxLayout(this);
+    lblLmaxHeader = new QLabel(QStringLiteral("Prediction of the Maximum Length from Extreme Values"), this);
+    QFont bold = lblLmaxHeader->font();
+    bold.setBold(true);
+    lblLmaxHeader->setFont(bold);
+    layout->addWidget(lblLmaxHeader);
+    tabLmax = new QTabWidget(this);
+    layout->addWidget(tabLmax);
+    for (std::size_t i = 0; i < txtLmax.size(); ++i) {
+        txtLmax[i] = new QLineEdit(this);
+        txtLmax[i]->setReadOnly(true);
+        txtLmax[i]->setObjectName(QStringLiteral("txtLmax_%1").arg(i));
+    }
+    const char* captions[4] = {"&Compute", "&Print...", "&Close", "..."};
+    for (int i = 0; i < 4; ++i) {
+        cmdLmax[static_cast<std::size_t>(i)] = new QPushButton(QString::fromLatin1(captions[i]), this);
+        connect(cmdLmax[static_cast<std::size_t>(i)], &QPushButton::clicked, this, [this, i] { cmdLmax_Click(i); });
+    }
+
+    auto* general = new QWidget;
+    auto* generalLayout = new QVBoxLayout(general);
+    auto* dataFrame = new QGroupBox(QStringLiteral("Data"), general);
+    auto* dataLayout = new QGridLayout(dataFrame);
+    const std::pair<const char*, int> dataRows[5] = {{"Filename:", 0},
+                                                     {"Species name:", 1},
+                                                     {"Other identifiers:", 2},
+                                                     {"Number of samples:", 3},
+                                                     {"Unit of measurement:", 7}};
+    for (int r = 0; r < 5; ++r) {
+        dataLayout->addWidget(new QLabel(QString::fromLatin1(dataRows[r].first)), r, 0);
+        dataLayout->addWidget(txtLmax[static_cast<std::size_t>(dataRows[r].second)], r, 1);
+    }
+    dataLayout->addWidget(cmdLmax[kOpen], 0, 2);
+    lblLeftOut = new QLabel(dataFrame);
+    dataLayout->addWidget(lblLeftOut, 5, 0, 1, 3);
+    generalLayout->addWidget(dataFrame);
+    auto* results = new QGroupBox(QStringLiteral("Results"), general);
+    auto* resultsLayout = new QGridLayout(results);
+    const QString resultLabels[3] = {QStringLiteral("Observed extreme length:"),
+                                     QStringLiteral("Predicted extreme length:"), kLmaxRangeCaption};
+    for (int r = 0; r < 3; ++r) {
+        resultsLayout->addWidget(new QLabel(resultLabels[r]), r, 0);
+        resultsLayout->addWidget(txtLmax[static_cast<std::size_t>(4 + r)], r, 1);
+    }
+    generalLayout->addWidget(results);
+    generalLayout->addStretch();
+    tabLmax->addTab(general, QStringLiteral("&General"));
+
+    picLmax = new PictureArea;
+    picLmax->setObjectName(QStringLiteral("picLmax"));
+    picLmax->setMinimumSize(450, 280);
+    // The plot is drawn to the picture's size: drawn again when that changes
+    // (the first computation runs before the window is laid out).
+    picLmax->installEventFilter(this);
+    tabLmax->addTab(picLmax, QStringLiteral("&Plot"));
+    vaLmax = new SpreadGrid;
+    vaLmax->setObjectName(QStringLiteral("vaLmax"));
+    vaLmax->SetMaxCols(4);
+    vaLmax->SetMaxRows(16);
+    tabLmax->addTab(vaLmax, QStringLiteral("&Values"));
+
+    auto* buttons = new QHBoxLayout;
+    for (const int i : {kCompute, kPrint, kClose})
+        buttons->addWidget(cmdLmax[static_cast<std::size_t>(i)]);
+    layout->addLayout(buttons);
+    cmdLmax[kCompute]->setEnabled(false);
+    cmdLmax[kPrint]->setEnabled(false);
+}
+
+bool frmLmax::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == picLmax && event->type() == QEvent::Resize && fit_.status == LmaxFit::Status::Ok && fit_.n > 0)
+        DrawLmaxPlot(*picLmax, fit_, txtLmax[7]->text());
+    return QWidget::eventFilter(watched, event);
+}
+
+void frmLmax::Initialize(const QString& path)
+{
+    ReadLFQ(path);
+    if (ReadError)
+        return; // the reader has said why; the window keeps what it had
+    data_ = CopyActiveLFFile();
+    txtLmax[0]->setText(path);
+    txtLmax[1]->setText(data_->header.SpeciesName);
+    txtLmax[2]->setText(data_->header.OtherID);
+    txtLmax[7]->setText(data_->header.Unit);
+    txtLmax[3]->setText(QString::number(data_->header.NumSamples));
+    cmdLmax[kCompute]->setEnabled(true);
+    cmdLmax[kPrint]->setEnabled(true);
+    Compute();
+}
+
+void frmLmax::cmdLmax_Click(int index)
+{
+    switch (index) {
+    case kCompute:
+        if (data_)
+            Compute();
+        break;
+    case kPrint:
+        printReport();
+        break;
+    case kClose:
+        close();
+        break;
+    case kOpen:
+        openFile();
+        break;
+    default:
+        break;
+    }
+}
+
+void frmLmax::openFile()
+{
+    const QString name = GetOpenFileName(QStringLiteral("Open..."),
+                                         QStringLiteral("Grouped frequencies (*.lfq);;All Files (*.*)"),
+                                         ProgramFolder());
+    if (name.isEmpty())
+        return;
+    Initialize(name);
+}
+
+void frmLmax::Compute()
+{
+    const ExtremeLengths extremes =
+        ComputeExtremeLengths(data_->frequencies, data_->header.SmallestML, data_->header.ClassInterval);
+    lblLeftOut->setText(extremes.leftOut == 0
+                            ? QString()
+                            : QStringLiteral("Samples without fish, left out of the fit: %1").arg(extremes.leftOut));
+    LmaxFit fit = FitExtremeValues(extremes);
+    if (fit.status != LmaxFit::Status::Ok) {
+        // No results of an earlier file or fit stay beside this file.
+        fit_ = LmaxFit();
+        for (const int i : {4, 5, 6})
+            txtLmax[static_cast<std::size_t>(i)]->clear();
+        picLmax->setBackColor(kColorWhite);
+        picLmax->clear();
+        ShowLmaxTable();
+    }
+    if (fit.status == LmaxFit::Status::TooFewSamples) {
+        ShowMessage(QStringLiteral("At least two samples with fish are needed to fit the extreme lengths. This file "
+                                   "has %1.")
+                        .arg(fit.n),
+                    MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
+        return;
+    }
+    if (fit.status == LmaxFit::Status::CalculationError) {
+        ShowMessage(QStringLiteral("Calculation error. Please check data and if problem persist, please contact the "
+                                   "authors."),
+                    MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Calculation Error"));
+        return;
+    }
+    fit_ = fit;
+    const QString unit = QStringLiteral(" ") + txtLmax[7]->text();
+    const QString pattern = QStringLiteral("#,##0.00");
+    txtLmax[4]->setText(FormatNumber(fit_.observed(), pattern) + unit);
+    txtLmax[5]->setText(FormatNumber(fit_.predictedLmax, pattern) + unit);
+    txtLmax[6]->setText(FormatNumber(fit_.lowerRange, pattern) + QStringLiteral(" - ") +
+                        FormatNumber(fit_.upperRange, pattern) + unit);
+    cmdLmax[kCompute]->setEnabled(false);
+    DrawLmaxPlot(*picLmax, fit_, txtLmax[7]->text());
+    ShowLmaxTable();
+}
+
+void frmLmax::ShowLmaxTable()
+{
+    const std::vector<LmaxRow> rows = LmaxTableRows(fit_);
+    vaLmax->ClearRange(1, 1, vaLmax->MaxCols(), vaLmax->MaxRows(), false);
+    vaLmax->SetMaxRows(std::max(2 * fit_.n + 16, static_cast<int>(rows.size())));
+    for (int c = 1; c <= 4; ++c)
+        vaLmax->SetColWidth(c, 10);
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        for (int c = 1; c <= 4; ++c)
+            vaLmax->SetText(c, static_cast<int>(r) + 1, rows[r][static_cast<std::size_t>(c - 1)]);
+}
+
+void frmLmax::printReport()
+{
+    if (!data_)
+        return;
+    LmaxReportValues v;
+    v.fileName = txtLmax[0]->text();
+    v.species = txtLmax[1]->text();
+    v.otherId = txtLmax[2]->text();
+    v.numSamples = txtLmax[3]->text();
+    v.unit = txtLmax[7]->text();
+    v.observed = txtLmax[4]->text();
+    v.predicted = txtLmax[5]->text();
+    v.range = txtLmax[6]->text();
+    auto report = MakeOutLmax(v);
+    report->setValuesPrinter([this](QPrinter& printer) {
+        return PrintReportGrid(*vaLmax, printer, QStringLiteral("Maximum Length Estimation"));
+    });
+    OutputGraph(*picLmax, std::move(report), tabLmax->currentIndex());
+}

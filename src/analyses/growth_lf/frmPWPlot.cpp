@@ -1,0 +1,374 @@
+#include "analyses/growth_lf/frmPWPlot.h"
+
+#include "analyses/growth_lf/PowellWetherallPlot.h"
+#include "analyses/growth_lf/frmOutPWPlot.h"
+#include "analyses/growth_lf/frmPseudoCatch.h"
+#include "common/AnalysisWindowRegistry.h"
+#include "common/NumericInput.h"
+#include "core/FileDialogService.h"
+#include "core/MessageService.h"
+#include "core/ProgramFolder.h"
+#include "core/SettingsStore.h"
+#include "datafiles/DataReaders.h"
+#include "graphics/PictureArea.h"
+#include "graphics/PlotOutput.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+TANVO_REGISTER_ANALYSIS_WINDOW("frmPWPlot", frmPWPlot)
+
+namespace {
+const QString kTitle = QStringLiteral("Powell - Wetherall Plot");
+}
+
+frmPWPlot::frmPWPlot(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("frmPWPlot"));
+    setWindowTitle(kTitle);
+    pseudo_ = new frmPseudoCatch(this);
+    buildControls();
+    invalidate();
+    const QString path = ActiveFilePath();
+    if (path.right(3).toUpper() == QLatin1String("LFQ"))
+        Initialize(path);
+}
+
+void frmPWPlot::buildControls()
+{
+    auto* layout = new QVBoxLayout(this);
+    auto* heading = new QLabel(QStringLiteral("Powell - Wetherall Plot for the Estimation of Loo and Z/K"), this);
+    QFont bold = heading->font();
+    bold.setBold(true);
+    heading->setFont(bold);
+    layout->addWidget(heading);
+    vaTabPro1 = new QTabWidget(this);
+    layout->addWidget(vaTabPro1);
+    for (std::size_t i = 0; i < txtPWPlot.size(); ++i) {
+        txtPWPlot[i] = new QLineEdit(this);
+        txtPWPlot[i]->setObjectName(QStringLiteral("txtPWPlot_%1").arg(i));
+        // The file box shows the loaded file ("..." chooses another); results are read-only.
+        txtPWPlot[i]->setReadOnly(i == 0 || i >= 3);
+    }
+    const char* captions[6] = {"&Print...", "&Close", "...", "?", "P&lot Graph", "&Open Pseudo-catch curve"};
+    for (int i = 0; i < 6; ++i) {
+        cmdPWPlot[static_cast<std::size_t>(i)] = new QPushButton(QString::fromLatin1(captions[i]), this);
+        cmdPWPlot[static_cast<std::size_t>(i)]->setObjectName(QStringLiteral("cmdPWPlot_%1").arg(i));
+        connect(cmdPWPlot[static_cast<std::size_t>(i)], &QPushButton::clicked, this, [this, i] { cmdPWPlot_Click(i); });
+    }
+
+    // Data tab.
+    auto* data = new QWidget;
+    auto* dataLayout = new QGridLayout(data);
+    auto* header = new QGroupBox(QStringLiteral("Header"), data);
+    auto* headerLayout = new QGridLayout(header);
+    const char* headerLabels[3] = {"Filename:", "Species name:", "Other identifiers:"};
+    for (int i = 0; i < 3; ++i) {
+        headerLayout->addWidget(new QLabel(QString::fromLatin1(headerLabels[i])), i, 0);
+        headerLayout->addWidget(txtPWPlot[static_cast<std::size_t>(i)], i, 1);
+        connect(txtPWPlot[static_cast<std::size_t>(i)], &QLineEdit::textChanged, this, [this] { invalidate(); });
+    }
+    headerLayout->addWidget(cmdPWPlot[kOpen], 0, 2);
+    dataLayout->addWidget(header, 0, 0, 1, 2);
+    auto* selection = new QGroupBox(QStringLiteral("Data Selection"), data);
+    auto* selectionLayout = new QVBoxLayout(selection);
+    selectionLayout->addWidget(new QLabel(QStringLiteral("Select/deselect data to include in the analysis.")));
+    lstPWPlot = new QListWidget(selection);
+    lstPWPlot->setObjectName(QStringLiteral("lstPWPlot"));
+    lstPWPlot->setSelectionMode(QAbstractItemView::MultiSelection);
+    selectionLayout->addWidget(lstPWPlot);
+    dataLayout->addWidget(selection, 1, 0);
+    connect(lstPWPlot, &QListWidget::itemSelectionChanged, this, [this] { invalidate(); });
+    auto* transform = new QGroupBox(QStringLiteral("Data Transformation"), data);
+    auto* transformLayout = new QVBoxLayout(transform);
+    const char* options[3] = {"Raw data (no transformation)", "Percent of sample total",
+                              "Square-root of sample total"};
+    const char* hints[3] = {"(Use this when samples represent catch per effort)",
+                            "(Use this when samples have very dissimilar sizes)",
+                            "(Use this when samples have roughly similar sizes)"};
+    for (int i = 0; i < 3; ++i) {
+        optPWPlot[static_cast<std::size_t>(i)] = new QRadioButton(QString::fromLatin1(options[i]), transform);
+        transformLayout->addWidget(optPWPlot[static_cast<std::size_t>(i)]);
+        transformLayout->addWidget(new QLabel(QString::fromLatin1(hints[i])));
+        connect(optPWPlot[static_cast<std::size_t>(i)], &QRadioButton::clicked, this, [this] { invalidate(); });
+    }
+    optPWPlot[0]->setChecked(true);
+    auto* weighting = new QHBoxLayout;
+    chkPWPlot = new QCheckBox(QStringLiteral("Apply temporal weighting"), transform);
+    connect(chkPWPlot, &QCheckBox::clicked, this, [this] { invalidate(); });
+    weighting->addWidget(chkPWPlot);
+    weighting->addWidget(cmdPWPlot[kHelp]);
+    transformLayout->addLayout(weighting);
+    transformLayout->addStretch();
+    dataLayout->addWidget(transform, 1, 1);
+    vaTabPro1->addTab(data, QStringLiteral("&Data"));
+
+    // Graph tab.
+    auto* graph = new QWidget;
+    auto* graphLayout = new QHBoxLayout(graph);
+    picPWPlot = new PictureArea(graph);
+    picPWPlot->setObjectName(QStringLiteral("picPWPlot"));
+    picPWPlot->setMinimumSize(480, 400);
+    graphLayout->addWidget(picPWPlot, 1);
+    connect(picPWPlot, &PictureArea::mouseMove, this,
+            [this](int, int, float x, float y) { PointerMoved(x, y, false); });
+    connect(picPWPlot, &PictureArea::mouseDown, this, [this](int button, int, float, float) {
+        if (button == 1)
+            PlotClicked();
+    });
+    auto* side = new QVBoxLayout;
+    auto* function = new QGroupBox(QStringLiteral("Function"), graph);
+    auto* functionLayout = new QGridLayout(function);
+    functionLayout->addWidget(txtPWPlot[5], 0, 0, 1, 2);
+    functionLayout->addWidget(new QLabel(QStringLiteral("r:")), 1, 0);
+    functionLayout->addWidget(txtPWPlot[6], 1, 1);
+    side->addWidget(function);
+    auto* estimates = new QGroupBox(QStringLiteral("Estimates"), graph);
+    auto* estimatesLayout = new QGridLayout(estimates);
+    estimatesLayout->addWidget(new QLabel(QStringLiteral("Loo :")), 0, 0);
+    estimatesLayout->addWidget(txtPWPlot[3], 0, 1);
+    estimatesLayout->addWidget(new QLabel(QStringLiteral("Z/K:")), 1, 0);
+    estimatesLayout->addWidget(txtPWPlot[4], 1, 1);
+    side->addWidget(estimates);
+    auto* pointer = new QGroupBox(QStringLiteral("Pointer Parameters"), graph);
+    auto* pointerLayout = new QGridLayout(pointer);
+    pointerLayout->addWidget(new QLabel(QStringLiteral("Cutoff length (L'):")), 0, 0);
+    pointerLayout->addWidget(txtPWPlot[7], 0, 1);
+    pointerLayout->addWidget(new QLabel(QStringLiteral("Mean L-L':")), 1, 0);
+    pointerLayout->addWidget(txtPWPlot[8], 1, 1);
+    side->addWidget(pointer);
+    side->addWidget(cmdPWPlot[kOpenPseudo]);
+    auto* note = new QLabel(QStringLiteral("NOTE: Click the data point to select. Open the pseudo catch curve if help "
+                                           "is required to select the first point."),
+                            graph);
+    note->setWordWrap(true);
+    side->addWidget(note);
+    side->addStretch();
+    graphLayout->addLayout(side);
+    vaTabPro1->addTab(graph, QStringLiteral("&Graph"));
+
+    auto* buttons = new QHBoxLayout;
+    for (const int i : {kPlot, kPrint, kClose})
+        buttons->addWidget(cmdPWPlot[static_cast<std::size_t>(i)]);
+    layout->addLayout(buttons);
+}
+
+void frmPWPlot::Initialize(const QString& path)
+{
+    ReadLFQ(path);
+    if (ReadError) {
+        invalidate(); // the reader has said why; the window keeps what it had
+        return;
+    }
+    data_ = CopyActiveLFFile();
+    {
+        const QSignalBlocker blockList(lstPWPlot);
+        txtPWPlot[0]->setText(path);
+        txtPWPlot[1]->setText(data_->header.SpeciesName);
+        txtPWPlot[2]->setText(data_->header.OtherID);
+        lstPWPlot->clear();
+        for (const QString& date : SampleDateTexts(*data_))
+            new QListWidgetItem(date, lstPWPlot);
+        lstPWPlot->selectAll();
+    }
+    picPWPlot->setScale(0, 0, 100, 100);
+    pseudo_->picPCatch->setScale(0, 0, 100, 100);
+    // The curve at the left, this window beside it.
+    pseudo_->adjustSize();
+    pseudo_->move(10, 10);
+    if (isWindow())
+        move(pseudo_->frameGeometry().width() + 20, 10);
+    clearResults();
+    invalidate();
+}
+
+void frmPWPlot::invalidate()
+{
+    cmdPWPlot[kPlot]->setEnabled(data_.has_value());
+    cmdPWPlot[kPrint]->setEnabled(data_.has_value());
+    cmdPWPlot[kOpenPseudo]->setEnabled(false);
+    ClearGraphs();
+}
+
+void frmPWPlot::ClearGraphs()
+{
+    hasPlot_ = false;
+    pointUnderCursor_ = 0;
+    for (PictureArea* p : {picPWPlot, pseudo_->picPCatch}) {
+        p->setScale(0, 0, 100, 100);
+        p->setBackColor(kColorWhite);
+        p->clear();
+        p->fillStyle = 0;
+        p->drawBox(0, 0, 100, 100, kColorWhite, true);
+        p->fillStyle = 1;
+    }
+}
+
+void frmPWPlot::clearResults()
+{
+    fit_ = PWFit();
+    for (const int i : {3, 4, 5, 6})
+        txtPWPlot[static_cast<std::size_t>(i)]->clear();
+}
+
+void frmPWPlot::closeEvent(QCloseEvent* event)
+{
+    pseudo_->hide();
+    setCursor(Qt::ArrowCursor);
+    QWidget::closeEvent(event);
+}
+
+void frmPWPlot::cmdPWPlot_Click(int index)
+{
+    switch (index) {
+    case kPrint:
+        printReport();
+        break;
+    case kClose:
+        close();
+        break;
+    case kOpen:
+        openFile();
+        break;
+    case kHelp:
+        ShowMessage(QStringLiteral("Temporal weighting will weight each sample by a factor proportional to the time "
+                                   "separating it from the nearest other sample. This gives more emphasis to sample "
+                                   "representing larger periods and less to samples collected at close intervals."),
+                    MsgButtons::OK, MsgIcon::Information, QStringLiteral("Help Message"));
+        break;
+    case kPlot:
+        if (data_) {
+            PWMethod();
+            cmdPWPlot[kPlot]->setEnabled(false);
+            cmdPWPlot[kOpenPseudo]->setEnabled(true);
+        }
+        break;
+    case kOpenPseudo:
+        pseudo_->show();
+        pseudo_->raise();
+        break;
+    default:
+        break;
+    }
+}
+
+void frmPWPlot::openFile()
+{
+    const QString name = GetOpenFileName(QStringLiteral("Open..."),
+                                         QStringLiteral("Grouped frequencies (*.lfq);;All Files (*.*)"),
+                                         ProgramFolder());
+    if (name.isEmpty())
+        return;
+    Initialize(name);
+}
+
+void frmPWPlot::PWMethod()
+{
+    cmdPWPlot[kPlot]->setEnabled(false);
+    PWInput in;
+    for (int i = 0; i < lstPWPlot->count(); ++i)
+        in.chosen.push_back(lstPWPlot->item(i)->isSelected());
+    for (int i = 0; i < 3; ++i)
+        if (optPWPlot[static_cast<std::size_t>(i)]->isChecked())
+            in.rule = static_cast<CatchTransform>(i + 1);
+    in.temporalWeighting = chkPWPlot->isChecked();
+    // A new plot forgets the fit and the pointed point of the last one.
+    ClearGraphs();
+    clearResults();
+    const PWOutcome out = ComputePWPoints(*data_, in);
+    if (out.status != PWOutcome::Status::Ok) {
+        ShowMessage(out.stop.text, out.stop.buttons, out.stop.icon, out.stop.title);
+        if (out.status == PWOutcome::Status::NothingChosen)
+            lstPWPlot->setFocus();
+        return;
+    }
+    points_ = out.points;
+    vaTabPro1->setCurrentIndex(1); // drawn at the size the plot is seen at
+    scales_ = ComputePWScales(points_);
+    pseudoScales_ = ComputePseudoCatchScales(points_, scales_);
+    DrawPWPlot(*picPWPlot, points_, scales_, data_->header.Unit);
+    picTemp = picPWPlot->image().copy();
+    DrawPseudoCatchCurve(*pseudo_->picPCatch, points_, pseudoScales_, data_->header.Unit);
+    pseudoTemp = pseudo_->picPCatch->image().copy();
+    hasPlot_ = true;
+}
+
+void frmPWPlot::PointerMoved(float x, float y, bool pseudoCatch)
+{
+    if (!hasPlot_)
+        return;
+    const int i = FindPWPointNear(points_, pseudoCatch ? pseudoScales_ : scales_, x, y, pseudoCatch);
+    PictureArea* picture = pseudoCatch ? pseudo_->picPCatch : picPWPlot;
+    if (i > 0) {
+        picture->setCursor(Qt::CrossCursor);
+        txtPWPlot[7]->setText(FormatNumber(points_.Lcut(i), QStringLiteral("0.00")));
+        txtPWPlot[8]->setText(FormatNumber(points_.Y(i), QStringLiteral("0.00")));
+        pointUnderCursor_ = i;
+    } else {
+        picture->setCursor(Qt::ArrowCursor);
+        txtPWPlot[7]->setText(QStringLiteral("?"));
+        txtPWPlot[8]->setText(QStringLiteral("?"));
+    }
+}
+
+void frmPWPlot::PlotClicked()
+{
+    // Nothing to select before the pointer has rested on a point of this plot.
+    if (!hasPlot_ || pointUnderCursor_ < 1 || pointUnderCursor_ > points_.P)
+        return;
+    picPWPlot->clear();
+    picPWPlot->paintPicture(picTemp, 0, 0, 100, 100);
+    pseudo_->picPCatch->clear();
+    pseudo_->picPCatch->paintPicture(pseudoTemp, 0, 0, 100, 100);
+    DrawPWMarks(*picPWPlot, points_, scales_, pointUnderCursor_);
+    DrawPseudoCatchMarks(*pseudo_->picPCatch, points_, pseudoScales_, pointUnderCursor_);
+    if (points_.P - pointUnderCursor_ + 1 >= 3) {
+        ComputeParameters();
+        return;
+    }
+    ShowMessage(QStringLiteral("ERROR! Please select 3 or more points."), MsgButtons::OK, MsgIcon::Exclamation,
+                QStringLiteral("Invalid Selection"));
+}
+
+void frmPWPlot::ComputeParameters()
+{
+    fit_ = FitPowellWetherall(points_, pointUnderCursor_);
+    txtPWPlot[5]->setText(fit_.functionText);
+    txtPWPlot[6]->setText(fit_.rText);
+    txtPWPlot[3]->setText(fit_.looText);
+    txtPWPlot[4]->setText(fit_.zkText);
+    if (fit_.status == PWFit::Status::PositiveSlope) {
+        ShowMessage(QStringLiteral("ERROR! The regression slope is positive, please reselect points."), MsgButtons::OK,
+                    MsgIcon::Exclamation, QStringLiteral("Invalid Selection"));
+        return;
+    }
+    DrawPWLine(*picPWPlot, points_, scales_, fit_);
+}
+
+void frmPWPlot::printReport()
+{
+    if (!data_)
+        return;
+    PWReportValues v;
+    v.heading = QStringLiteral("Powell - Wetherall's Plot");
+    v.fileName = txtPWPlot[0]->text();
+    v.species = txtPWPlot[1]->text();
+    v.otherId = txtPWPlot[2]->text();
+    v.numSamples = QString::number(data_->header.NumSamples);
+    v.unit = data_->header.Unit;
+    v.loo = txtPWPlot[3]->text();
+    v.zk = txtPWPlot[4]->text();
+    v.function = txtPWPlot[5]->text();
+    OutputPlot(*picPWPlot, MakeOutPWPlot(v));
+}

@@ -1,0 +1,79 @@
+#pragma once
+// The Powell-Wetherall plot window: the user chooses the samples, the
+// transformation and temporal weighting, plots the points and the pseudo-catch
+// curve, points at the first point of the straight part and clicks: the
+// points from there to the last are fitted by weighted regression, giving
+// Loo and Z/K. Works on the copy of the file taken when it was loaded.
+#include "analyses/growth_lf/PowellWetherall.h"
+
+#include <QImage>
+#include <QWidget>
+
+#include <array>
+#include <optional>
+
+class PictureArea;
+class QCheckBox;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+class frmPseudoCatch;
+
+class frmPWPlot : public QWidget {
+    Q_OBJECT
+public:
+    enum Command { kPrint = 0, kClose = 1, kOpen = 2, kHelp = 3, kPlot = 4, kOpenPseudo = 5 };
+
+    // Loads the active file when it is a grouped length-frequency file.
+    explicit frmPWPlot(QWidget* parent = nullptr);
+
+    // Reads the file and copies it; a file that cannot be read leaves the
+    // window as it was (empty, with plotting unavailable, when nothing was loaded).
+    void Initialize(const QString& path);
+    void cmdPWPlot_Click(int index);
+
+    // Pointer over either plot (user units); a click on either plot.
+    void PointerMoved(float x, float y, bool pseudoCatch);
+    void PlotClicked();
+
+    bool HasFile() const { return data_.has_value(); }
+    bool HasPlot() const { return hasPlot_; }
+    const PWPoints& points() const { return points_; }
+    const PWScales& scales() const { return scales_; }
+    const PWScales& pseudoScales() const { return pseudoScales_; }
+    const PWFit& fit() const { return fit_; }
+    int PointUnderCursor() const { return pointUnderCursor_; }
+    frmPseudoCatch* pseudoCatch() const { return pseudo_; }
+
+    QTabWidget* vaTabPro1 = nullptr;
+    std::array<QLineEdit*, 9> txtPWPlot{};
+    std::array<QPushButton*, 6> cmdPWPlot{};
+    std::array<QRadioButton*, 3> optPWPlot{};
+    QCheckBox* chkPWPlot = nullptr;
+    QListWidget* lstPWPlot = nullptr;
+    PictureArea* picPWPlot = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildControls();
+    void invalidate();
+    void ClearGraphs();
+    void PWMethod();
+    void ComputeParameters();
+    void clearResults();
+    void printReport();
+    void openFile();
+
+    std::optional<LFFileCopy> data_;
+    PWPoints points_;
+    PWScales scales_, pseudoScales_;
+    PWFit fit_;
+    bool hasPlot_ = false;
+    int pointUnderCursor_ = 0;
+    QImage picTemp, pseudoTemp;
+    frmPseudoCatch* pseudo_ = nullptr;
+};

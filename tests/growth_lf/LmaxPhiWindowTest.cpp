@@ -1,0 +1,279 @@
+// The maximum-length window and the growth performance calculator driven as
+// a user drives them.
+#include "TestEnvironment.h"
+
+#include "analyses/growth_lf/ExtremeLengthsPlot.h"
+#include "analyses/growth_lf/GrowthIndices.h"
+#include "analyses/growth_lf/frmLmax.h"
+#include "analyses/growth_lf/frmPhiPrime.h"
+#include "common/AnalysisWindowRegistry.h"
+#include "common/NumericInput.h"
+#include "common/SpreadGrid.h"
+#include "core/FileDialogService.h"
+#include "core/MessageService.h"
+#include "core/SettingsStore.h"
+#include "datafiles/DataReaders.h"
+#include "datafiles/LFQWriter.h"
+#include "datafiles/SharedData.h"
+#include "graphics/PictureArea.h"
+#include "graphics/PrintDialogService.h"
+
+#include <QApplication>
+#include <QFile>
+
+#include <cmath>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+namespace {
+// Classes of 2 mm from midlength 30.5; sample s has fish up to class largest[s]
+// (0: no fish).
+QString WriteExtremesFile(const QString& folder, const QString& name, const std::vector<int>& largest)
+{
+    LFQHeader h;
+    h.SpeciesName = QStringLiteral("Sardinella");
+    h.OtherID = QStringLiteral("Purse seine");
+    h.Unit = QStringLiteral("mm");
+    h.SmallestML = 30.5;
+    h.ClassInterval = 2;
+    h.NumSamples = static_cast<int>(largest.size());
+    h.NumClasses = 10;
+    Array2<double> f(1, h.NumSamples, 1, h.NumClasses, 0.0);
+    std::vector<SampleDate> dates;
+    for (int s = 1; s <= h.NumSamples; ++s) {
+        for (int c = 1; c <= largest[static_cast<std::size_t>(s - 1)]; ++c)
+            f(s, c) = 3;
+        dates.push_back({2002, s, 10});
+    }
+    const QString path = CopyTemplateTo(QStringLiteral("LFQ"), folder, name);
+    QString error;
+    if (!WriteLFQFile(path, h, dates, f, &error))
+        ADD_FAILURE() << error.toStdString();
+    return path;
+}
+
+int CountPixels(const QImage& image, const QColor& colour)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += image.pixelColor(x, y) == colour ? 1 : 0;
+    return n;
+}
+
+class LmaxWindowTest : public TempDirTest {
+protected:
+    void SetUp() override
+    {
+        ResetSharedData();
+        // Extremes 40.5, 44.5, 42.5, 46.5 and one sample without fish.
+        file = WriteExtremesFile(dir_.path(), "extremes", {6, 8, 0, 7, 9});
+        SetActiveFilePath(file);
+        w = std::make_unique<frmLmax>();
+        w->show();
+    }
+    void TearDown() override
+    {
+        w.reset();
+        ResetSharedData();
+        SetActiveFilePath(kNoActiveFile);
+    }
+    void click(int button) { QTest::mouseClick(w->cmdLmax[static_cast<std::size_t>(button)], Qt::LeftButton); }
+
+    ScopedScriptedResponder messages;
+    ScopedScriptedFileDialog files;
+    QString file;
+    std::unique_ptr<frmLmax> w;
+};
+} // namespace
+
+TEST_F(LmaxWindowTest, OpensComputedWithResultsPlotAndValues)
+{
+    EXPECT_TRUE(messages->messages().empty()) << messages->lastText().toStdString();
+    EXPECT_TRUE(IsTopMost(w.get()));
+    EXPECT_EQ(w->txtLmax[0]->text(), file);
+    EXPECT_EQ(w->txtLmax[1]->text(), "Sardinella");
+    EXPECT_EQ(w->txtLmax[3]->text(), "5");
+    EXPECT_EQ(w->txtLmax[7]->text(), "mm");
+    EXPECT_TRUE(w->lblLeftOut->text().contains("1"));
+    const LmaxFit& fit = w->fit();
+    ASSERT_EQ(fit.n, 4);
+    EXPECT_EQ(w->txtLmax[4]->text(), "46.50 mm");
+    EXPECT_EQ(w->txtLmax[5]->text(), FormatNumber(fit.predictedLmax, "#,##0.00") + " mm");
+    EXPECT_EQ(w->txtLmax[6]->text(), FormatNumber(fit.lowerRange, "#,##0.00") + " - " +
+                                         FormatNumber(fit.upperRange, "#,##0.00") + " mm");
+    // At the probability 1 - 1/4 of the fitted distribution.
+    EXPECT_NEAR(fit.predictedLmax, fit.location + fit.scale * -std::log(-std::log(0.75)), 1e-3);
+    EXPECT_FALSE(w->cmdLmax[frmLmax::kCompute]->isEnabled());
+
+    // Values: the extremes with their positions, then the curve points.
+    EXPECT_EQ(w->vaLmax->Text(1, 1), "Extreme lengths");
+    EXPECT_EQ(w->vaLmax->Text(1, 2), "40.50");
+    EXPECT_EQ(w->vaLmax->Text(2, 2), "0.200");
+    EXPECT_EQ(w->vaLmax->Text(2, 5), "0.800");
+    EXPECT_EQ(w->vaLmax->Text(1, 7), "Points of the curves");
+    EXPECT_EQ(w->vaLmax->Text(2, 8), "Predicted");
+    EXPECT_EQ(w->vaLmax->Text(2, 9), "41.50"); // curve point 3
+    EXPECT_GE(w->vaLmax->MaxRows(), static_cast<int>(LmaxTableRows(fit).size()));
+
+    // Plot: each extreme circled in blue on the paper.
+    w->tabLmax->setCurrentIndex(frmLmax::kPlotTab);
+    const QImage plot = w->picLmax->image();
+    EXPECT_GT(CountPixels(plot, QColor(0, 0, 255)), 0);
+    const int top = LmaxAxisTop(fit);
+    const QPoint ring = w->picLmax->toDevice(static_cast<float>(LmaxPlotX(fit.samplePosition[3]) + 3),
+                                             static_cast<float>(LmaxPlotY(46.5, top)))
+                            .toPoint();
+    bool blueNear = false;
+    for (int dx = -2; dx <= 2; ++dx)
+        for (int dy = -2; dy <= 2; ++dy)
+            blueNear = blueNear || plot.pixelColor(ring + QPoint(dx, dy)) == QColor(0, 0, 255);
+    EXPECT_TRUE(blueNear);
+}
+
+TEST_F(LmaxWindowTest, PrintOnEachTabAndSaveTheBitmap)
+{
+    ScopedScriptedPrintDialog printer;
+    const int tabs[3] = {frmLmax::kGeneralTab, frmLmax::kPlotTab, frmLmax::kValuesTab};
+    qint64 sizes[3] = {0, 0, 0};
+    for (int t = 0; t < 3; ++t) {
+        w->tabLmax->setCurrentIndex(tabs[t]);
+        const QString pdf = path(QStringLiteral("lmax%1.pdf").arg(t));
+        printer->queuePrint(pdf);
+        click(frmLmax::kPrint);
+        sizes[t] = QFileInfo(pdf).size();
+        EXPECT_GT(sizes[t], 0) << t;
+    }
+    // The grid of values on General and Values, the report with its plot on Plot.
+    EXPECT_EQ(sizes[0], sizes[2]);
+    EXPECT_NE(sizes[0], sizes[1]);
+    w->tabLmax->setCurrentIndex(frmLmax::kPlotTab);
+    printer->queueSaveAsBitmap();
+    files->queuePath(path("lmax.bmp"));
+    click(frmLmax::kPrint);
+    const QImage saved(path("lmax.bmp"));
+    ASSERT_FALSE(saved.isNull());
+    EXPECT_EQ(saved.size(), w->picLmax->image().size());
+    EXPECT_EQ(messages->lastText(), "The graphic output was saved in " + path("lmax.bmp") + ".");
+}
+
+TEST_F(LmaxWindowTest, AnotherFileComputesAndRefusalsClearTheResults)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> largest;
+        QString title;
+    } cases[] = {
+        {"all extremes equal", {5, 5, 5}, "Calculation Error"},
+        {"one sample with fish", {0, 7, 0}, "Invalid Data"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        files->queuePath(WriteExtremesFile(dir_.path(), c.name, c.largest));
+        messages->clear();
+        click(frmLmax::kOpen);
+        ASSERT_FALSE(messages->messages().empty());
+        EXPECT_EQ(messages->messages().back().title, c.title);
+        for (const int box : {4, 5, 6})
+            EXPECT_TRUE(w->txtLmax[static_cast<std::size_t>(box)]->text().isEmpty()) << box;
+        EXPECT_EQ(w->fit().n, 0);
+        EXPECT_EQ(w->vaLmax->Text(1, 2), "");
+    }
+    EXPECT_EQ(messages->lastText().left(40), "At least two samples with fish are neede");
+
+    // Back to a good file: computed again.
+    files->queuePath(file);
+    click(frmLmax::kOpen);
+    EXPECT_EQ(w->txtLmax[4]->text(), "46.50 mm");
+    // Compute works on the copy: another file read meanwhile changes nothing.
+    ReadLFQ(WriteExtremesFile(dir_.path(), "other", {2, 3}));
+    const QString predicted = w->txtLmax[5]->text();
+    w->cmdLmax[frmLmax::kCompute]->setEnabled(true);
+    click(frmLmax::kCompute);
+    EXPECT_EQ(w->txtLmax[5]->text(), predicted);
+    EXPECT_EQ(w->txtLmax[0]->text(), file);
+}
+
+TEST_F(LmaxWindowTest, OtherActiveFileOrUnreadableFileOpensEmpty)
+{
+    const QString broken = path("broken.lfq");
+    QFile junk(broken);
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("junk");
+    junk.close();
+    for (const QString& active : {QStringLiteral("catch.lfo"), broken}) {
+        SCOPED_TRACE(active.toStdString());
+        SetActiveFilePath(active);
+        messages->clear();
+        frmLmax empty;
+        EXPECT_EQ(messages->lastText(), active == broken ? QString::fromLatin1(kCorruptedFileMessage) : QString());
+        EXPECT_FALSE(empty.HasFile());
+        EXPECT_TRUE(empty.txtLmax[0]->text().isEmpty());
+        EXPECT_FALSE(empty.cmdLmax[frmLmax::kCompute]->isEnabled());
+        EXPECT_FALSE(empty.cmdLmax[frmLmax::kPrint]->isEnabled());
+    }
+}
+
+// ---- growth performance indices
+
+class PhiPrimeWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        w.show();
+        QApplication::setActiveWindow(&w);
+    }
+    void type(int box, const QString& text)
+    {
+        QLineEdit* edit = w.txtPhiPrime[static_cast<std::size_t>(box)];
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+    }
+    void compute() { QTest::mouseClick(w.cmdPhiPrime[frmPhiPrime::kCompute], Qt::LeftButton); }
+    QString text(int box) const { return w.txtPhiPrime[static_cast<std::size_t>(box)]->text(); }
+
+    ScopedScriptedResponder messages;
+    frmPhiPrime w;
+};
+
+TEST_F(PhiPrimeWindowTest, ComputesHighlightsAndEditingClears)
+{
+    EXPECT_EQ(w.cmdPhiPrime[frmPhiPrime::kCompute]->text(), "C&ompute");
+    type(kPhiLoo, "50");
+    QTest::keyClick(w.txtPhiPrime[kPhiLoo], Qt::Key_Return);
+    EXPECT_TRUE(w.txtPhiPrime[kPhiWoo]->hasFocus());
+    type(kPhiK, "0.5");
+    compute();
+    EXPECT_EQ(text(kPhiPrimeBox), "3.097");
+    EXPECT_EQ(text(kPhiLoo), "50");
+    EXPECT_EQ(text(kPhiK), "0.5");
+    EXPECT_TRUE(w.IsHighlighted(kPhiPrimeBox));
+    EXPECT_FALSE(w.IsHighlighted(kPhiLoo));
+    EXPECT_EQ(w.cmdPhiPrime[frmPhiPrime::kCompute]->text(), "&Re-compute");
+
+    // Editing any box removes every highlight.
+    type(kPhiWoo, "1000");
+    EXPECT_FALSE(w.IsHighlighted(kPhiPrimeBox));
+    compute();
+    EXPECT_EQ(text(kPhiBox), "1.699");
+    EXPECT_TRUE(w.IsHighlighted(kPhiBox));
+    EXPECT_TRUE(w.IsHighlighted(kPhiPrimeBox));
+    EXPECT_TRUE(messages->messages().empty());
+}
+
+TEST_F(PhiPrimeWindowTest, TextThatIsNotANumberIsNamedAndNothingIsComputed)
+{
+    type(kPhiLoo, "50");
+    type(kPhiK, "half");
+    compute();
+    EXPECT_EQ(messages->messages().back().title, "Invalid Input");
+    EXPECT_TRUE(messages->lastText().contains("Curvature parameter (K)"));
+    EXPECT_TRUE(text(kPhiPrimeBox).isEmpty());
+    for (int b = 0; b < 5; ++b)
+        EXPECT_FALSE(w.IsHighlighted(b));
+}

@@ -1,0 +1,393 @@
+// The Powell-Wetherall window and its pseudo-catch curve driven as a user
+// drives them: choosing samples and options, plotting, pointing at points and
+// clicking on either plot, the refusals, and printing.
+#include "TestEnvironment.h"
+
+#include "analyses/growth_lf/PowellWetherallPlot.h"
+#include "analyses/growth_lf/frmOutPWPlot.h"
+#include "analyses/growth_lf/frmPWPlot.h"
+#include "analyses/growth_lf/frmPseudoCatch.h"
+#include "common/NumericInput.h"
+#include "core/FileDialogService.h"
+#include "core/MessageService.h"
+#include "core/SettingsStore.h"
+#include "datafiles/DataReaders.h"
+#include "datafiles/LFQWriter.h"
+#include "datafiles/SharedData.h"
+#include "graphics/PictureArea.h"
+#include "graphics/PrintDialogService.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
+
+namespace {
+// Classes of 2 cm from midlength 11 cm; samples dated from the list.
+QString WriteGroupedFile(const QString& folder, const QString& name, const std::vector<std::vector<double>>& samples,
+                         const std::vector<SampleDate>& dates)
+{
+    LFQHeader h;
+    h.SpeciesName = QStringLiteral("Leiognathus");
+    h.OtherID = QStringLiteral("Beach seine");
+    h.Unit = QStringLiteral("cm");
+    h.SmallestML = 11;
+    h.ClassInterval = 2;
+    h.NumSamples = static_cast<int>(samples.size());
+    h.NumClasses = static_cast<int>(samples[0].size());
+    Array2<double> f(1, h.NumSamples, 1, h.NumClasses, 0.0);
+    for (int s = 1; s <= h.NumSamples; ++s)
+        for (int c = 1; c <= h.NumClasses; ++c)
+            f(s, c) = samples[static_cast<std::size_t>(s - 1)][static_cast<std::size_t>(c - 1)];
+    const QString path = CopyTemplateTo(QStringLiteral("LFQ"), folder, name);
+    QString error;
+    if (!WriteLFQFile(path, h, dates, f, &error))
+        ADD_FAILURE() << error.toStdString();
+    return path;
+}
+
+const std::vector<std::vector<double>> kStock{{2, 10, 30, 25, 15, 8, 4, 0},
+                                              {1, 8, 28, 22, 14, 7, 3, 1},
+                                              {0, 5, 20, 20, 12, 6, 2, 0}};
+const std::vector<SampleDate> kDates{{2001, 1, 15}, {2001, 4, 2}, {2001, 9, 30}};
+
+QColor PixelAt(const PictureArea& p, float x, float y)
+{
+    return p.image().pixelColor(p.toDevice(x, y).toPoint());
+}
+
+class PWPlotWindowTest : public TempDirTest {
+protected:
+    void SetUp() override
+    {
+        ResetSharedData();
+        file = WriteGroupedFile(dir_.path(), "stock", kStock, kDates);
+        SetActiveFilePath(file);
+        w = std::make_unique<frmPWPlot>();
+        w->show();
+    }
+    void TearDown() override
+    {
+        w.reset();
+        ResetSharedData();
+        SetActiveFilePath(kNoActiveFile);
+    }
+    void click(int button) { QTest::mouseClick(w->cmdPWPlot[static_cast<std::size_t>(button)], Qt::LeftButton); }
+    QPoint pwPoint(int i) const
+    {
+        return w->picPWPlot->toDevice(PWPointX(w->points(), w->scales(), i), PWPointY(w->points(), w->scales(), i))
+            .toPoint();
+    }
+    QPoint pseudoPoint(int i) const
+    {
+        return w->pseudoCatch()
+            ->picPCatch->toDevice(PseudoPointX(w->points(), w->pseudoScales(), i),
+                                  PseudoPointY(w->points(), w->pseudoScales(), i))
+            .toPoint();
+    }
+    // Moves the pointer there (from the corner, so that a pointer already
+    // resting there from an earlier test still moves).
+    static void moveTo(QWidget* picture, QPoint at)
+    {
+        QTest::mouseMove(picture, at + QPoint(4, 4));
+        QTest::mouseMove(picture, at);
+    }
+    // Points at a point of the plot, then clicks there or elsewhere on it.
+    void pointAndClick(QWidget* picture, QPoint at, QPoint clickAt)
+    {
+        moveTo(picture, at);
+        QTest::mouseClick(picture, Qt::LeftButton, {}, clickAt);
+    }
+
+    ScopedScriptedResponder messages;
+    ScopedScriptedFileDialog files;
+    QString file;
+    std::unique_ptr<frmPWPlot> w;
+};
+} // namespace
+
+TEST_F(PWPlotWindowTest, PlotPointClickAndFitOnThePlot)
+{
+    EXPECT_EQ(w->txtPWPlot[0]->text(), file);
+    EXPECT_TRUE(w->txtPWPlot[0]->isReadOnly());
+    EXPECT_EQ(w->txtPWPlot[1]->text(), "Leiognathus");
+    ASSERT_EQ(w->lstPWPlot->count(), 3);
+    EXPECT_EQ(w->lstPWPlot->item(1)->text(), "2/4/2001");
+    EXPECT_EQ(w->lstPWPlot->selectedItems().size(), 3);
+    EXPECT_TRUE(w->cmdPWPlot[frmPWPlot::kPlot]->isEnabled());
+    EXPECT_FALSE(w->cmdPWPlot[frmPWPlot::kOpenPseudo]->isEnabled());
+
+    click(frmPWPlot::kPlot);
+    ASSERT_TRUE(w->HasPlot()) << messages->lastText().toStdString();
+    EXPECT_TRUE(messages->messages().empty());
+    EXPECT_FALSE(w->cmdPWPlot[frmPWPlot::kPlot]->isEnabled());
+    EXPECT_TRUE(w->cmdPWPlot[frmPWPlot::kOpenPseudo]->isEnabled());
+    EXPECT_EQ(w->vaTabPro1->currentIndex(), 1);
+    const PWPoints& p = w->points();
+    ASSERT_EQ(p.P, 8);
+    EXPECT_EQ(p.N(2), 23.0f); // the plain sum of the three samples
+
+    // A click before the pointer has rested on a point selects nothing.
+    QTest::mouseClick(w->picPWPlot, Qt::LeftButton, {}, pwPoint(3));
+    EXPECT_TRUE(w->txtPWPlot[5]->text().isEmpty());
+    EXPECT_TRUE(messages->messages().empty());
+
+    // Pointing shows L' and mean L - L'; away from the points, "?".
+    moveTo(w->picPWPlot, pwPoint(3));
+    EXPECT_EQ(w->txtPWPlot[7]->text(), "14.00");
+    EXPECT_EQ(w->txtPWPlot[8]->text(), FormatNumber(p.Y(3), "0.00"));
+    EXPECT_EQ(w->PointUnderCursor(), 3);
+    const QPoint empty = w->picPWPlot->toDevice(90, 20).toPoint();
+    QTest::mouseMove(w->picPWPlot, empty);
+    EXPECT_EQ(w->txtPWPlot[7]->text(), "?");
+    EXPECT_EQ(w->txtPWPlot[8]->text(), "?");
+
+    // The click falls on empty paper: the selection still starts at point 3.
+    QTest::mouseClick(w->picPWPlot, Qt::LeftButton, {}, empty);
+    const PWFit expected = FitPowellWetherall(p, 3);
+    ASSERT_EQ(expected.status, PWFit::Status::Ok);
+    EXPECT_EQ(w->txtPWPlot[5]->text(), expected.functionText);
+    EXPECT_EQ(w->txtPWPlot[6]->text(), expected.rText);
+    EXPECT_EQ(w->txtPWPlot[3]->text(), expected.looText);
+    EXPECT_EQ(w->txtPWPlot[4]->text(), expected.zkText);
+    EXPECT_GT(expected.Loo, p.Lcut(p.P));
+    // Points 3 .. P are marked on both plots, points before them are not.
+    EXPECT_EQ(PixelAt(*w->picPWPlot, PWPointX(p, w->scales(), 3), PWPointY(p, w->scales(), 3)), QColor(64, 0, 0));
+    EXPECT_EQ(PixelAt(*w->picPWPlot, PWPointX(p, w->scales(), 2), PWPointY(p, w->scales(), 2)), QColor(255, 255, 0));
+    const PictureArea& pseudo = *w->pseudoCatch()->picPCatch;
+    EXPECT_EQ(PixelAt(pseudo, PseudoPointX(p, w->pseudoScales(), 5), PseudoPointY(p, w->pseudoScales(), 5)),
+              QColor(64, 0, 0));
+
+    // The last two points: too few; the message and the marks, the fit stays as shown.
+    pointAndClick(w->picPWPlot, pwPoint(7), pwPoint(7));
+    EXPECT_EQ(messages->lastText(), "ERROR! Please select 3 or more points.");
+    EXPECT_EQ(messages->messages().back().title, "Invalid Selection");
+    EXPECT_EQ(PixelAt(*w->picPWPlot, PWPointX(p, w->scales(), 3), PWPointY(p, w->scales(), 3)), QColor(255, 255, 0));
+
+    // The third-last point fits exactly three points.
+    messages->clear();
+    pointAndClick(w->picPWPlot, pwPoint(6), pwPoint(6));
+    EXPECT_EQ(w->fit().first, 6);
+    EXPECT_EQ(w->txtPWPlot[5]->text(), FitPowellWetherall(p, 6).functionText);
+}
+
+TEST_F(PWPlotWindowTest, PseudoCatchCurveReadsOutSelectsAndOnlyHides)
+{
+    click(frmPWPlot::kPlot);
+    ASSERT_TRUE(w->HasPlot());
+    click(frmPWPlot::kOpenPseudo);
+    frmPseudoCatch* pseudo = w->pseudoCatch();
+    ASSERT_TRUE(pseudo->isVisible());
+
+    moveTo(pseudo->picPCatch, pseudoPoint(2));
+    EXPECT_EQ(w->txtPWPlot[7]->text(), "12.00");
+    EXPECT_EQ(w->txtPWPlot[8]->text(), FormatNumber(w->points().Y(2), "0.00"));
+    QTest::mouseClick(pseudo->picPCatch, Qt::LeftButton, {}, pseudoPoint(2));
+    EXPECT_EQ(w->fit().first, 2);
+    EXPECT_EQ(w->txtPWPlot[5]->text(), FitPowellWetherall(w->points(), 2).functionText);
+    const PWPoints& p = w->points();
+    EXPECT_EQ(PixelAt(*w->picPWPlot, PWPointX(p, w->scales(), 2), PWPointY(p, w->scales(), 2)), QColor(64, 0, 0));
+
+    // Closed from its frame or by its button: hidden, curve kept, shown again.
+    pseudo->close();
+    EXPECT_FALSE(pseudo->isVisible());
+    EXPECT_EQ(w->pseudoCatch(), pseudo);
+    click(frmPWPlot::kOpenPseudo);
+    EXPECT_TRUE(pseudo->isVisible());
+    EXPECT_EQ(PixelAt(*pseudo->picPCatch, PseudoPointX(p, w->pseudoScales(), 2), PseudoPointY(p, w->pseudoScales(), 2)),
+              QColor(64, 0, 0));
+    QTest::mouseClick(pseudo->cmdPseudo, Qt::LeftButton);
+    EXPECT_FALSE(pseudo->isVisible());
+}
+
+TEST_F(PWPlotWindowTest, ANewPlotForgetsTheFitAndThePointedPoint)
+{
+    click(frmPWPlot::kPlot);
+    pointAndClick(w->picPWPlot, pwPoint(2), pwPoint(2));
+    ASSERT_FALSE(w->txtPWPlot[3]->text().isEmpty());
+
+    // A change of option clears the graphs and asks for a new plot.
+    QTest::mouseClick(w->optPWPlot[1], Qt::LeftButton);
+    EXPECT_TRUE(w->cmdPWPlot[frmPWPlot::kPlot]->isEnabled());
+    EXPECT_FALSE(w->cmdPWPlot[frmPWPlot::kOpenPseudo]->isEnabled());
+    EXPECT_FALSE(w->HasPlot());
+    QTest::mouseClick(w->picPWPlot, Qt::LeftButton, {}, pwPoint(2));
+    EXPECT_TRUE(messages->messages().empty());
+
+    click(frmPWPlot::kPlot);
+    ASSERT_TRUE(w->HasPlot());
+    for (const int box : {3, 4, 5, 6})
+        EXPECT_TRUE(w->txtPWPlot[static_cast<std::size_t>(box)]->text().isEmpty()) << box;
+    EXPECT_EQ(w->PointUnderCursor(), 0);
+    QTest::mouseClick(w->picPWPlot, Qt::LeftButton, {}, pwPoint(2));
+    EXPECT_TRUE(w->txtPWPlot[5]->text().isEmpty());
+    // Percent of each sample: pooled classes sum to 300 over the three samples.
+    float total = 0;
+    for (int i = 1; i <= w->points().P; ++i)
+        total += w->points().N(i);
+    EXPECT_NEAR(total, 300.0f, 1e-3);
+}
+
+TEST_F(PWPlotWindowTest, RefusalsLeaveNoPlotOrEarlierResults)
+{
+    // Nothing chosen.
+    w->lstPWPlot->clearSelection();
+    click(frmPWPlot::kPlot);
+    EXPECT_EQ(messages->lastText(),
+              "No data was selected. Please select a data to include in the analysis to continue.");
+    EXPECT_FALSE(w->HasPlot());
+    EXPECT_FALSE(w->cmdPWPlot[frmPWPlot::kPlot]->isEnabled());
+
+    // A file whose points rise: a fit with a positive slope clears Loo and Z/K.
+    w->lstPWPlot->selectAll();
+    click(frmPWPlot::kPlot);
+    ASSERT_TRUE(w->HasPlot()) << messages->lastText().toStdString();
+    pointAndClick(w->picPWPlot, pwPoint(2), pwPoint(2));
+    ASSERT_FALSE(w->txtPWPlot[3]->text().isEmpty());
+    const QString rising = WriteGroupedFile(dir_.path(), "rising", {{1000, 0, 0, 1}}, {{2001, 5, 1}});
+    files->queuePath(rising);
+    click(frmPWPlot::kOpen);
+    EXPECT_EQ(w->txtPWPlot[0]->text(), rising);
+    ASSERT_EQ(w->lstPWPlot->count(), 1);
+    click(frmPWPlot::kPlot);
+    ASSERT_TRUE(w->HasPlot());
+    messages->clear();
+    pointAndClick(w->picPWPlot, pwPoint(1), pwPoint(1));
+    EXPECT_EQ(messages->lastText(), "ERROR! The regression slope is positive, please reselect points.");
+    EXPECT_FALSE(w->txtPWPlot[5]->text().isEmpty());
+    EXPECT_FALSE(w->txtPWPlot[6]->text().startsWith('-'));
+    EXPECT_TRUE(w->txtPWPlot[3]->text().isEmpty());
+    EXPECT_TRUE(w->txtPWPlot[4]->text().isEmpty());
+
+    // Only a sample without fish chosen: no points, no plot.
+    files->queuePath(WriteGroupedFile(dir_.path(), "empty", {{0, 0, 0}, {1, 2, 0}}, {{2001, 5, 1}, {2001, 6, 1}}));
+    click(frmPWPlot::kOpen);
+    w->vaTabPro1->setCurrentIndex(0);
+    QListWidgetItem* second = w->lstPWPlot->item(1);
+    QTest::mouseClick(w->lstPWPlot->viewport(), Qt::LeftButton, {}, w->lstPWPlot->visualItemRect(second).center());
+    ASSERT_FALSE(second->isSelected());
+    messages->clear();
+    click(frmPWPlot::kPlot);
+    EXPECT_EQ(messages->messages().size(), 1u);
+    EXPECT_EQ(messages->messages().back().title, "Invalid Action");
+    EXPECT_FALSE(w->HasPlot());
+    for (const int box : {3, 4, 5, 6})
+        EXPECT_TRUE(w->txtPWPlot[static_cast<std::size_t>(box)]->text().isEmpty()) << box;
+
+    // A month that is not 1 to 12 under temporal weighting.
+    const QString badDate = WriteGroupedFile(dir_.path(), "baddate", kStock, {{2001, 1, 15}, {2001, 0, 2}, {2001, 9, 30}});
+    files->queuePath(badDate);
+    click(frmPWPlot::kOpen);
+    QTest::mouseClick(w->chkPWPlot, Qt::LeftButton);
+    messages->clear();
+    click(frmPWPlot::kPlot);
+    EXPECT_EQ(messages->messages().back().title, "Invalid Data");
+    EXPECT_FALSE(w->HasPlot());
+
+    // An unreadable file: the reader's message, the window keeps its file.
+    const QString bad = path("bad.lfq");
+    QFile junk(bad);
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("not a database");
+    junk.close();
+    files->queuePath(bad);
+    messages->clear();
+    click(frmPWPlot::kOpen);
+    EXPECT_EQ(messages->lastText(), kCorruptedFileMessage);
+    EXPECT_EQ(w->txtPWPlot[0]->text(), badDate);
+    EXPECT_TRUE(w->cmdPWPlot[frmPWPlot::kPlot]->isEnabled());
+}
+
+TEST_F(PWPlotWindowTest, OtherActiveFileOrUnreadableFileOpensEmpty)
+{
+    struct Case {
+        const char* name;
+        QString active;
+        QString message;
+    } cases[] = {
+        {"another type", QStringLiteral("catch.lfo"), QString()},
+        {"unreadable", QString(), QString::fromLatin1(kCorruptedFileMessage)},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.active.isEmpty()) {
+            c.active = path("broken.lfq");
+            QFile junk(c.active);
+            ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+            junk.write("junk");
+        }
+        SetActiveFilePath(c.active);
+        messages->clear();
+        frmPWPlot empty;
+        empty.show();
+        EXPECT_EQ(messages->lastText(), c.message);
+        EXPECT_FALSE(empty.HasFile());
+        EXPECT_EQ(empty.lstPWPlot->count(), 0);
+        EXPECT_TRUE(empty.txtPWPlot[0]->text().isEmpty());
+        EXPECT_FALSE(empty.cmdPWPlot[frmPWPlot::kPlot]->isEnabled());
+        EXPECT_FALSE(empty.cmdPWPlot[frmPWPlot::kPrint]->isEnabled());
+        // "..." then loads a file.
+        files->queuePath(file);
+        QTest::mouseClick(empty.cmdPWPlot[frmPWPlot::kOpen], Qt::LeftButton);
+        EXPECT_TRUE(empty.HasFile());
+        EXPECT_TRUE(empty.cmdPWPlot[frmPWPlot::kPlot]->isEnabled());
+    }
+}
+
+TEST_F(PWPlotWindowTest, HelpAndPrintToPdfAndBitmap)
+{
+    click(frmPWPlot::kHelp);
+    EXPECT_EQ(messages->messages().back().title, "Help Message");
+    EXPECT_TRUE(messages->lastText().startsWith("Temporal weighting will weight each sample"));
+
+    click(frmPWPlot::kPlot);
+    pointAndClick(w->picPWPlot, pwPoint(3), pwPoint(3));
+    ScopedScriptedPrintDialog printer;
+    printer->queuePrint(path("pw.pdf"));
+    click(frmPWPlot::kPrint);
+    EXPECT_GT(QFileInfo(path("pw.pdf")).size(), 0);
+    printer->queueSaveAsBitmap();
+    files->queuePath(path("pw.bmp"));
+    click(frmPWPlot::kPrint);
+    QImage saved(path("pw.bmp"));
+    ASSERT_FALSE(saved.isNull());
+    EXPECT_EQ(saved.size(), w->picPWPlot->image().size());
+    // The saved plot carries the selection marks.
+    const QPoint mark = pwPoint(3);
+    EXPECT_EQ(saved.pixelColor(mark), QColor(64, 0, 0));
+    printer->queueCancel();
+    click(frmPWPlot::kPrint);
+    EXPECT_EQ(printer->requests(), 3);
+}
+
+TEST(PWPlotReport, CaptionsAreFixedAndTheCallerFillsTheValues)
+{
+    PWReportValues v;
+    v.heading = QStringLiteral("Jones and van Zalinge");
+    v.fileName = QStringLiteral("a.lfq");
+    v.numSamples = QStringLiteral("3");
+    v.loo = QStringLiteral("41.20");
+    v.zk = QStringLiteral("Z/K is undefined");
+    v.function = QStringLiteral("Y =1.00 + (-0.100 )* X");
+    const auto report = MakeOutPWPlot(v);
+    EXPECT_EQ(report->objectName(), "frmOutPWPlot");
+    EXPECT_EQ(report->headerLine(2), v.heading);
+    EXPECT_TRUE(report->headerLine(3).startsWith("Report Generated: "));
+    const std::pair<QString, QString> expected[] = {
+        {"File ----------------", ""}, {"Filename: ", "a.lfq"},        {"Species name:", ""},
+        {"Other identifier:", ""},     {"Number of samples:", "3"},    {"Unit of measurement:", ""},
+        {"Results  ---------", ""},    {"Estimate of Loo:", "41.20"},  {"Estimate of Z/K:", "Z/K is undefined"},
+        {"Function:", v.function},     {"Plot  ---------------", ""},
+    };
+    ASSERT_EQ(report->valueCount(), 11);
+    for (int i = 0; i < 11; ++i) {
+        EXPECT_EQ(report->valueLabel(i), expected[i].first);
+        EXPECT_EQ(report->valueText(i), expected[i].second);
+    }
+}
