@@ -312,9 +312,9 @@ TEST_F(GillnetWindowTest, ComputeChecksPlotsPrintsAndSavesThreeFiles)
     EXPECT_NEAR(w->fit().s, 4, 0.05);
     // The log-normal option refits at once.
     w->tabs->setCurrentIndex(1);
-    QTest::mouseClick(w->optGillnet[1], Qt::LeftButton);
+    QTest::mouseClick(w->optGillnet[1], Qt::LeftButton, {}, QPoint(6, w->optGillnet[1]->height() / 2));
     EXPECT_EQ(w->fit().model, GillnetModel::LogNormal);
-    QTest::mouseClick(w->optGillnet[0], Qt::LeftButton);
+    QTest::mouseClick(w->optGillnet[0], Qt::LeftButton, {}, QPoint(6, w->optGillnet[0]->height() / 2));
     EXPECT_EQ(w->fit().model, GillnetModel::Normal);
 
     // Print to PDF and save the selection plot as a bitmap.
