@@ -168,8 +168,20 @@ TEST_F(CalculatorTest, ZFromMeanLength)
             EXPECT_EQ(w->txtBHMort[4]->text(), "earlier"); // an earlier result stays
         }
     }
-    std::unique_ptr<QWidget> ault(FindAnalysisWindowFactory("frmAultErh")());
-    EXPECT_EQ(ault->windowTitle(), "Ault & Ehrhardt...");
+    // A walk without a solution says so and shows no Z.
+    frmAultErh ault;
+    ault.show();
+    ault.txtBHMort[4]->setText("earlier");
+    const char* inputs[6] = {"100", "0.01", "20", "1", "", "90"};
+    for (int i : {0, 1, 2, 3, 5})
+        Type(ault.txtBHMort[static_cast<std::size_t>(i)], inputs[i]);
+    messages->clear();
+    QTest::mouseClick(ault.cmdBHMort[frmBHMort::kCompute], Qt::LeftButton);
+    ASSERT_EQ(messages->messages().size(), 1u);
+    EXPECT_EQ(messages->messages().back().title, "No Solution");
+    EXPECT_TRUE(ault.txtBHMort[4]->text().isEmpty());
+    std::unique_ptr<QWidget> registered(FindAnalysisWindowFactory("frmAultErh")());
+    EXPECT_EQ(registered->windowTitle(), "Ault & Ehrhardt...");
 }
 
 TEST_F(CalculatorTest, RikhterEfanovAndTheSelectionDataNotice)

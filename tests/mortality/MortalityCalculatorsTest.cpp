@@ -43,6 +43,8 @@ TEST(MortalityCalculators, ZFromMeanLength)
     const double lhs = std::pow(10.0 / 70.0, Z / 0.5);
     const double rhs = (Z * (30 - 50) + 0.5 * 50) / (Z * (90 - 50) + 0.5 * 50);
     EXPECT_LT(std::abs(lhs - rhs), 0.005);
+    // A walk that meets no difference below the tolerance ends at the step limit.
+    EXPECT_FALSE(AultEhrhardtZ(100, 0.01, 20, 1, 90).has_value());
 }
 
 TEST(MortalityCalculators, RikhterEfanovAndHoenig)
