@@ -4,6 +4,7 @@
 // and WP 0.2 solves two ages per class and sample.
 #include "analyses/mortality/CatchCurve.h"
 #include "analyses/mortality/CatchCurvePlot.h"
+#include "analyses/mortality/JonesZalinge.h"
 #include "graphics/PictureArea.h"
 #include "numerics/StockFormulas.h"
 
@@ -76,3 +77,20 @@ static void BM_CatchCurveSeasonal(benchmark::State& state)
     RunCatchCurve(state, 0.5f, 0.2f);
 }
 BENCHMARK(BM_CatchCurveSeasonal)->Unit(benchmark::kMillisecond);
+
+// The Jones and van Zalinge points of the same file: every sample, percent of
+// sample total and temporal weighting.
+static void BM_JonesZalingePoints(benchmark::State& state)
+{
+    static const CatchCurveData data = MakeCatchBenchData();
+    JonZalInput in;
+    in.chosen.assign(500, true);
+    in.rule = CatchTransform::PercentOfTotal;
+    in.temporalWeighting = true;
+    in.Loo = 101;
+    for (auto _ : state) {
+        const JonZalPoints p = ComputeJonZalPoints(data, in);
+        benchmark::DoNotOptimize(p.y(1));
+    }
+}
+BENCHMARK(BM_JonesZalingePoints)->Unit(benchmark::kMillisecond);

@@ -245,6 +245,7 @@ TEST_F(ShellTest, ARegisteredWindowReplacesItsPlaceholderAndMayStayOnTop)
     EXPECT_EQ(w.activeChild()->windowTitle(), "Pauly's M");
     EXPECT_TRUE(w.activeChild()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     // A placeholder says what it stands for.
+    const ScopedAnalysisFactory unbuilt("frmRikEfa", {});
     w.action("MMenu(0)")->trigger();
     auto* placeholder = dynamic_cast<PlaceholderAnalysisWindow*>(w.analysisWindow("frmRikEfa"));
     ASSERT_NE(placeholder, nullptr);

@@ -196,6 +196,8 @@ TEST_F(ShellTest, WebWindowFailsGracefullyOnAddressesItCannotShow)
 
 TEST_F(ShellTest, WindowMenuArrangesAndListsTheChildren)
 {
+    // Placeholders stand for the three windows: the menu is under test, not them.
+    const ScopedAnalysisFactory rikEfa("frmRikEfa", {}), pauly("frmPaulyM", {}), hoenig("frmHoenig", {});
     frmMain& w = main();
     w.RouteMenuItem("MMenu", 0);
     w.RouteMenuItem("MMenu", 1);

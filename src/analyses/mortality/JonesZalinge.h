@@ -1,0 +1,58 @@
+#pragma once
+// Total mortality from a steady-state sample by the method of Jones and van
+// Zalinge (1981): the pooled catch is cumulated from the largest class down,
+// and ln of the cumulative catch above the lower limit L of each class,
+// plotted against ln(Loo - L), is a straight line of slope Z/K over the fully
+// selected classes. Z = K·b with the 95 % limits of the slope times K.
+//
+// Plot coordinates are in the user scale 0 .. 100 of the graph: the axes
+// meet at (20, 85), x runs to 95 and y up to 15.
+#include "analyses/mortality/CatchCurve.h"
+#include "numerics/ArrayHelpers.h"
+
+#include <QString>
+
+#include <vector>
+
+struct JonZalInput {
+    std::vector<bool> chosen; // chosen[s - 1]: sample s takes part
+    CatchTransform rule = CatchTransform::Raw;
+    bool temporalWeighting = false;
+    float Loo = 0;
+};
+
+struct JonZalPoints {
+    int n = 0;                  // classes
+    Array1<float> C, CC;        // pooled and cumulative catch, 1 .. n
+    Array1<float> x, y;         // ln(Loo - L(j)) and ln CC(j), 1 .. n
+    Array1<char> hasPoint;      // CC(j) > 0
+    float Xmax = 0, Ymax = 0, Xscale = 0, Yscale = 0;
+    QString error;              // not empty when no plot can be drawn; then errorTitle
+    QString errorTitle;
+
+    float X(int j) const { return 20 + Xscale * x(j); }
+    float Y(int j) const { return 85 - Yscale * y(j); }
+};
+
+// The points of every class of the copied file. Refused with a message when
+// no sample is chosen, the chosen catch is 0, or an axis maximum is not
+// above 0.
+JonZalPoints ComputeJonZalPoints(const CatchCurveData& data, const JonZalInput& input);
+
+// Ticks 0, max/5, ..., max of an axis.
+std::vector<float> JonZalTicks(float maximum);
+
+// The first class with a point strictly within 1 plot unit of (x, y); 0 when none.
+int JonZalPointAt(const JonZalPoints& p, float x, float y);
+
+// A range of picked classes needs three points at least.
+bool JonZalRangeAccepted(int first, int last);
+
+struct JonZalFit {
+    SingleArray stats;          // the 17 regression values
+    float Z = 0, ZLow = 0, ZHigh = 0;
+    int lo = 0, hi = 0;         // the picked range
+    int lineFrom = 0, lineTo = 0; // the line reaches one class beyond the range where it can
+};
+// Least squares of y on x over the picked classes (either order).
+JonZalFit FitJonZal(const JonZalPoints& p, int first, int last, float K);

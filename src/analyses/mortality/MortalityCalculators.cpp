@@ -1,0 +1,128 @@
+#include "analyses/mortality/MortalityCalculators.h"
+
+#include <array>
+#include <cmath>
+
+double PaulyEffectiveTemperature(double T)
+{
+    return T > 3.5 ? T : std::exp(2.4629 - 0.3042 * T);
+}
+
+double PaulyMFromLength(double Loo, double K, double T)
+{
+    const double t = PaulyEffectiveTemperature(T);
+    return std::exp(-0.0152 - 0.279 * std::log(Loo) + 0.6543 * std::log(K) + 0.463 * std::log(t));
+}
+
+double PaulyMFromWeight(double Woo, double K, double T)
+{
+    const double t = PaulyEffectiveTemperature(T);
+    const double ln10 = std::log(10.0);
+    return std::pow(10.0, -0.2107 - 0.0824 * std::log(Woo) / ln10 + 0.6757 * std::log(K) / ln10 +
+                              0.4687 * std::log(t) / ln10);
+}
+
+double BevertonHoltZ(double Loo, double K, double Lmean, double Lcut)
+{
+    return static_cast<float>(((Loo - Lmean) * K) / (Lmean - Lcut));
+}
+
+std::optional<double> AultEhrhardtZ(double Loo, double K, double Lm, double Lc, double Lmax)
+{
+    const double Z0 = static_cast<float>(BevertonHoltZ(Loo, K, Lm, Lc));
+    const double R = (Loo - Lmax) / (Loo - Lc);
+    const auto f = [&](double Z) {
+        return static_cast<float>(
+            std::abs(std::pow(R, Z / K) - (Z * (Lc - Lm) + K * (Loo - Lm)) / (Z * (Lmax - Lm) + K * (Loo - Lm))));
+    };
+    enum { Undecided, Down, Up } direction = Undecided;
+    const double h = 0.01;
+    double e = 0.005, d = 0, dDown = 0, dUp = 0;
+    int i = 1;
+    for (int pass = 0; pass < kAultEhrhardtMaxSteps; ++pass) {
+        double Z = Z0;
+        bool restarted = false;
+        if (direction != Up) {
+            Z = Z0 - i * h;
+            if (Z <= 0.01) {
+                e *= 10;
+                Z = Z0;
+                i = 1;
+                restarted = true;
+            } else {
+                d = f(Z);
+                if (d < e)
+                    return Z;
+                if (direction == Undecided)
+                    dDown = d;
+            }
+        }
+        if (!restarted) {
+            if (direction != Down) {
+                Z = Z0 + i * h;
+                d = f(Z);
+                if (direction == Undecided)
+                    dUp = d;
+            }
+            if (direction == Undecided)
+                direction = dUp <= dDown ? Up : Down;
+        }
+        ++i;
+        if (d < e)
+            return restarted ? Z0 : Z;
+    }
+    return std::nullopt;
+}
+
+double RikhterEfanovM(double tm)
+{
+    return 1.52 / std::pow(tm, 0.72) - 0.16;
+}
+
+double HoenigModel1(double tmax)
+{
+    return std::exp(1.44 - 0.984 * std::log(tmax));
+}
+
+namespace {
+struct HoenigRow {
+    int N;
+    float c1, c2;
+};
+constexpr std::array<HoenigRow, 35> kHoenigTable = {{
+    {5, 0.583f, 0.416f},   {10, 0.405f, 0.196f},  {15, 0.344f, 0.142f},  {20, 0.311f, 0.117f},
+    {25, 0.290f, 0.102f},  {30, 0.274f, 0.091f},  {35, 0.263f, 0.084f},  {40, 0.253f, 0.078f},
+    {45, 0.245f, 0.074f},  {50, 0.239f, 0.070f},  {55, 0.233f, 0.067f},  {60, 0.228f, 0.064f},
+    {65, 0.224f, 0.062f},  {70, 0.220f, 0.060f},  {75, 0.217f, 0.058f},  {80, 0.214f, 0.057f},
+    {90, 0.208f, 0.054f},  {100, 0.204f, 0.052f}, {110, 0.200f, 0.050f}, {120, 0.196f, 0.048f},
+    {140, 0.190f, 0.045f}, {160, 0.185f, 0.043f}, {180, 0.181f, 0.041f}, {200, 0.178f, 0.040f},
+    {250, 0.171f, 0.037f}, {300, 0.165f, 0.035f}, {350, 0.161f, 0.033f}, {400, 0.157f, 0.032f},
+    {450, 0.155f, 0.031f}, {500, 0.152f, 0.030f}, {600, 0.148f, 0.028f}, {700, 0.144f, 0.027f},
+    {800, 0.142f, 0.026f}, {900, 0.139f, 0.025f}, {1000, 0.137f, 0.025f},
+}};
+} // namespace
+
+HoenigCoefficients HoenigC1C2(std::int64_t N)
+{
+    if (N >= 1000)
+        return {kHoenigTable.back().c1, kHoenigTable.back().c2};
+    if (N < kHoenigTable.front().N)
+        return {kHoenigTable.front().c1, kHoenigTable.front().c2}; // callers refuse N < 5
+    std::size_t i = 1;
+    while (kHoenigTable[i].N <= N)
+        ++i;
+    const HoenigRow& lo = kHoenigTable[i - 1];
+    const HoenigRow& hi = kHoenigTable[i];
+    const float f = static_cast<float>(N - lo.N) / static_cast<float>(hi.N - lo.N);
+    return {lo.c1 + f * (hi.c1 - lo.c1), lo.c2 + f * (hi.c2 - lo.c2)};
+}
+
+HoenigModel2Result HoenigModel2(float tmax, float tc, std::int64_t N)
+{
+    const HoenigCoefficients c = HoenigC1C2(N);
+    const float Z = static_cast<float>(1.0 / ((static_cast<double>(tmax) - tc) * c.c1));
+    HoenigModel2Result r;
+    r.Z = static_cast<float>(std::round(static_cast<double>(Z) * 1000) / 1000);
+    r.se = static_cast<float>(std::sqrt(static_cast<double>(r.Z) * r.Z * c.c2));
+    return r;
+}

@@ -1,0 +1,131 @@
+#include "analyses/mortality/TrawlSelection.h"
+
+#include "common/NumericInput.h"
+#include "graphics/DrawingSurface.h"
+#include "graphics/GraphDrawing.h"
+
+#include <cmath>
+
+bool MakeTrawlSelection(const Array2<float>& table, const LFQHeader& header, SelectionHandOver& out,
+                        QString& error)
+{
+    const int n = table.colHi() - 2;
+    if (n < 2 || table.rowHi() < 2) {
+        error = QStringLiteral("The file holds %1 record(s). At least two records are needed to know the class "
+                               "interval.")
+                    .arg(std::max(n, 0));
+        return false;
+    }
+    const double ci = static_cast<double>(table(1, 2)) - table(1, 1);
+    if (!(ci > 0)) {
+        error = QStringLiteral("The lengths of the first two records do not rise, so the file has no class "
+                               "interval.");
+        return false;
+    }
+    SelectionHandOver h;
+    h.filePath = header.FileName;
+    h.header = header;
+    h.header.NumSamples = n; // the report's "Number of samples:" is the number of records
+    h.numClasses = n;
+    h.smallestML = table(1, 1);
+    h.classInterval = ci;
+    h.FirstUsableClass = 1;
+    h.FirstSelectedPoint = n;
+    h.LastUsableClass = h.LastSelectedPoint = n;
+    h.CaptureProbabilities.resize(0, n + 2, 0.0f);
+    h.PRBTable.resize(0, 2, 0, n + 2, 0.0f);
+    for (int i = 1; i <= n; ++i) {
+        h.CaptureProbabilities(i) = table(2, i);
+        h.PRBTable(1, i) = table(1, i);
+        h.PRBTable(2, i) = table(2, i);
+    }
+    h.FittedProbMid.resize(0, n + 2, 0.0f);
+    h.FittedProbLower.resize(0, n + 2, 0.0f);
+    out = std::move(h);
+    return true;
+}
+
+void ComputeSelectionLengths(SelectionHandOver& h)
+{
+    ComputeCaptureProbabilities(h);
+    for (int i = 0; i <= h.numClasses + 2 && i <= h.PRBTable.colHi(); ++i)
+        if (h.CaptureProbabilities.contains(i))
+            h.PRBTable(2, i) = h.CaptureProbabilities(i);
+}
+
+int SelectionLabelStep(int n)
+{
+    return ProbabilityLabelStep(n - 1);
+}
+
+namespace {
+float XScale(const SelectionHandOver& h)
+{
+    return 65.0f / static_cast<float>(h.numClasses);
+}
+
+float ProbabilityOf(const SelectionHandOver& h, int record)
+{
+    return record >= 1 && h.CaptureProbabilities.contains(record) ? h.CaptureProbabilities(record) : 0.0f;
+}
+} // namespace
+
+void DrawSelectionBase(DrawingSurface& s, const SelectionHandOver& h)
+{
+    s.setScale(0, 0, 100, 100);
+    s.clear();
+    s.fillStyle = 1;
+    s.drawWidth = 1;
+    s.drawStyle = 0;
+    s.drawLine(20, 85, 95, 85, kColorBlack);
+    s.drawLine(20, 85, 20, 15, kColorBlack);
+    PrintRotatedText(s, QStringLiteral("Probability of Capture"), 0, 10, 30, 3);
+    PrintRotatedText(s, QStringLiteral("Probability"), 900, 8, 5, 55);
+    PrintRotatedText(s, QStringLiteral("Length Classes (%1)").arg(h.header.Unit), 0, 8, 40, 92);
+    for (const float p : {0.0f, 0.25f, 0.5f, 0.75f, 1.0f}) {
+        const float y = 85 - 70 * p;
+        s.drawLine(20, y, 22, y, kColorBlack);
+        PrintRotatedText(s, FormatNumber(p, QStringLiteral("0.00")), 0, 8, 13,
+                         static_cast<std::int32_t>(std::floor(y)) - 3);
+    }
+    const int n = h.numClasses;
+    const float xs = XScale(h);
+    for (int k = 1; k <= n; k += SelectionLabelStep(n)) {
+        const float x = 20 + k * xs;
+        s.drawLine(x, 85, x, 83, kColorBlack);
+        PrintRotatedText(s, FormatNumber(h.midLength(k - 1), QStringLiteral("0.00")), 0, 8, std::floor(x) - 2, 86);
+    }
+    for (int k = 1; k <= n; ++k) {
+        const float x = 20 + k * xs;
+        s.fillStyle = 4; // upward diagonal hatching
+        s.fillColor = kColorBlack;
+        s.drawBox(x - xs / 2, 85, x + xs / 2, 85 - 70 * ProbabilityOf(h, k - 1), kColorBlack);
+    }
+    s.fillStyle = 0;
+}
+
+void DrawSelectionFit(DrawingSurface& s, const SelectionHandOver& h)
+{
+    const float xs = XScale(h);
+    s.drawWidth = 1;
+    s.drawStyle = 2;
+    const std::pair<float, float> guides[] = {{0.25f, h.L25}, {0.5f, h.L50}, {0.75f, h.L75}};
+    for (const auto& [q, L] : guides) {
+        const float x = static_cast<float>(20 + ((L - h.smallestML) / h.classInterval + 2) * xs);
+        const float y = 85 - 70 * q;
+        s.drawLine(23, y, x, y, kColorBlack);
+        s.drawLine(x, y, x, 85, kColorBlack);
+    }
+    s.drawStyle = 0;
+    s.drawWidth = 2;
+    const auto at = [&](int k) {
+        const float v = h.FittedProbMid.contains(k - 1) ? h.FittedProbMid(k - 1) : 1.0f;
+        return std::pair<float, float>(20 + k * xs + 0.5f, 85 - 70 * v);
+    };
+    for (int k = 2; k <= h.numClasses; ++k) {
+        const auto [x1, y1] = at(k - 1);
+        const auto [x2, y2] = at(k);
+        s.drawLine(x1, y1, x2, y2, kColorRed);
+    }
+    s.drawWidth = 1;
+}

@@ -1,0 +1,329 @@
+#include "analyses/mortality/frmGillNet.h"
+
+#include "analyses/mortality/GillnetPlot.h"
+#include "common/AnalysisWindowRegistry.h"
+#include "common/NumericInput.h"
+#include "core/FileDialogService.h"
+#include "core/MessageService.h"
+#include "core/ProgramFolder.h"
+#include "core/SettingsStore.h"
+#include "datafiles/DataReaders.h"
+#include "datafiles/PRBWriter.h"
+#include "datafiles/SharedData.h"
+#include "graphics/PictureArea.h"
+#include "graphics/PlotOutput.h"
+#include "graphics/ReportWindow.h"
+
+#include <QComboBox>
+#include <QDate>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+TANVO_REGISTER_ANALYSIS_WINDOW("frmGillNet", frmGillNet)
+
+namespace {
+const QString kInputs = QStringLiteral("Invalid Inputs...");
+
+void Refuse(const QString& text, const QString& title)
+{
+    ShowMessage(text, MsgButtons::OK, MsgIcon::Exclamation, title);
+}
+} // namespace
+
+frmGillNet::frmGillNet(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("frmGillNet"));
+    setWindowTitle(QStringLiteral("Gillnet Selection..."));
+    buildControls();
+    const QString path = ActiveFilePath();
+    if (path.right(3).toUpper() == QLatin1String("LFQ"))
+        Initialize(path);
+}
+
+void frmGillNet::buildControls()
+{
+    auto* layout = new QVBoxLayout(this);
+    auto* title = new QLabel(QStringLiteral("Gillnet Selection"), this);
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    layout->addWidget(title);
+    for (int i = 0; i < 12; ++i) {
+        auto*& box = txtGillnet[static_cast<std::size_t>(i)];
+        box = new QLineEdit(this);
+        box->setObjectName(QStringLiteral("txtGillnet_%1").arg(i));
+        box->setReadOnly(i != 6 && i != 7);
+    }
+    const char* captions[5] = {"C&ompute", "&Print...", "&Save...", "...", "&Close"};
+    for (int i = 0; i < 5; ++i) {
+        auto*& button = cmdGillnet[static_cast<std::size_t>(i)];
+        button = new QPushButton(QString::fromLatin1(captions[i]), this);
+        button->setObjectName(QStringLiteral("cmdGillnet_%1").arg(i));
+        connect(button, &QPushButton::clicked, this, [this, i] { cmdGillnet_Click(i); });
+    }
+    tabs = new QTabWidget(this);
+    layout->addWidget(tabs, 1);
+
+    auto* general = new QWidget(tabs);
+    auto* gLayout = new QVBoxLayout(general);
+    auto* data = new QGroupBox(QStringLiteral("Data"), general);
+    auto* dGrid = new QGridLayout(data);
+    const char* labels[6] = {"Filename:",  "Species name:",       "Other identifiers:",
+                             "Class size:", "Largest class size:", "Unit of measurement:"};
+    for (int i = 0; i < 6; ++i) {
+        dGrid->addWidget(new QLabel(QString::fromLatin1(labels[i]), data), i, 0);
+        dGrid->addWidget(txtGillnet[static_cast<std::size_t>(i)], i, 1);
+    }
+    dGrid->addWidget(cmdGillnet[kOpen], 0, 2);
+    gLayout->addWidget(data);
+    auto* meshes = new QGroupBox(QStringLiteral("Mesh Sizes"), general);
+    auto* mGrid = new QGridLayout(meshes);
+    mGrid->addWidget(new QLabel(QStringLiteral("Catches from two gillnets with two different mesh sizes:"), meshes),
+                     0, 0, 1, 4);
+    const char* rows[2] = {"Select sample representing smaller mesh size:",
+                           "Select sample representing bigger mesh size:"};
+    for (int r = 0; r < 2; ++r) {
+        cmbGillnet[static_cast<std::size_t>(r)] = new QComboBox(meshes);
+        cmbGillnet[static_cast<std::size_t>(r)]->setObjectName(QStringLiteral("cmbGillnet_%1").arg(r));
+        mGrid->addWidget(new QLabel(QString::fromLatin1(rows[r]), meshes), r + 1, 0);
+        mGrid->addWidget(cmbGillnet[static_cast<std::size_t>(r)], r + 1, 1);
+        mGrid->addWidget(new QLabel(QStringLiteral("what is the mesh size?"), meshes), r + 1, 2);
+        mGrid->addWidget(txtGillnet[static_cast<std::size_t>(6 + r)], r + 1, 3);
+    }
+    gLayout->addWidget(meshes);
+    tabs->addTab(general, QStringLiteral("&General"));
+
+    auto* plots = new QWidget(tabs);
+    auto* pLayout = new QGridLayout(plots);
+    auto* results = new QGroupBox(QStringLiteral("Results"), plots);
+    auto* rGrid = new QGridLayout(results);
+    const char* resultLabels[4] = {"L(A):", "L(B):", "m(A):", "m(B):"};
+    for (int i = 0; i < 4; ++i) {
+        rGrid->addWidget(new QLabel(QString::fromLatin1(resultLabels[i]), results), i, 0);
+        rGrid->addWidget(txtGillnet[static_cast<std::size_t>(8 + i)], i, 1);
+    }
+    pLayout->addWidget(results, 0, 0);
+    auto* options = new QGroupBox(QStringLiteral("Options"), plots);
+    auto* oLayout = new QVBoxLayout(options);
+    const char* optionCaptions[2] = {"normal plot", "log-normal plot"};
+    for (int i = 0; i < 2; ++i) {
+        optGillnet[static_cast<std::size_t>(i)] = new QRadioButton(QString::fromLatin1(optionCaptions[i]), options);
+        oLayout->addWidget(optGillnet[static_cast<std::size_t>(i)]);
+    }
+    optGillnet[0]->setChecked(true);
+    pLayout->addWidget(options, 1, 0);
+    for (int i = 0; i < 2; ++i) {
+        picGillnet[static_cast<std::size_t>(i)] = new PictureArea(plots);
+        picGillnet[static_cast<std::size_t>(i)]->setObjectName(QStringLiteral("picGillnet_%1").arg(i));
+        picGillnet[static_cast<std::size_t>(i)]->setMinimumSize(360, 300);
+        pLayout->addWidget(picGillnet[static_cast<std::size_t>(i)], 0, 1 + i, 3, 1);
+    }
+    tabs->addTab(plots, QStringLiteral("G&illnet Selection Plot"));
+    auto* buttons = new QHBoxLayout;
+    for (int i : {kCompute, kPrint, kSave, kClose})
+        buttons->addWidget(cmdGillnet[static_cast<std::size_t>(i)]);
+    layout->addLayout(buttons);
+
+    // Choosing the other model refits at once; choosing the chosen one does nothing.
+    for (int i = 0; i < 2; ++i)
+        connect(optGillnet[static_cast<std::size_t>(i)], &QRadioButton::toggled, this, [this, i](bool on) {
+            if (on)
+                computeChecked(i == 0 ? GillnetModel::Normal : GillnetModel::LogNormal);
+        });
+    whitenPlots();
+}
+
+void frmGillNet::whitenPlots()
+{
+    for (PictureArea* p : picGillnet) {
+        p->setScale(0, 0, 100, 100);
+        p->drawBox(0, 0, 100, 100, kColorWhite, true);
+    }
+}
+
+void frmGillNet::Initialize(const QString& path)
+{
+    ReadLFQ(path);
+    if (ReadError)
+        return; // the reader has said why; the window keeps its file
+    data_ = std::make_shared<const CatchCurveData>(CopyActiveCatchData());
+    path_ = path;
+    fitted_ = false;
+    const LFQHeader& h = data_->header;
+    txtGillnet[0]->setText(path);
+    txtGillnet[1]->setText(h.SpeciesName);
+    txtGillnet[2]->setText(h.OtherID);
+    txtGillnet[3]->setText(NumberToText(h.ClassInterval));
+    txtGillnet[4]->setText(NumberToText(h.LargestML));
+    txtGillnet[5]->setText(h.Unit);
+    for (QComboBox* list : cmbGillnet) {
+        list->clear();
+        for (int s = 1; s <= data_->frequencies.rows(); ++s)
+            list->addItem(QString::number(s));
+        list->setCurrentIndex(-1);
+    }
+    whitenPlots();
+}
+
+void frmGillNet::cmdGillnet_Click(int index)
+{
+    switch (index) {
+    case kCompute:
+        computeChecked(optGillnet[1]->isChecked() ? GillnetModel::LogNormal : GillnetModel::Normal);
+        break;
+    case kPrint:
+        printReport();
+        break;
+    case kSave:
+        save();
+        break;
+    case kOpen: {
+        const QString name = GetOpenFileName(QStringLiteral("Open..."),
+                                             QStringLiteral("Grouped frequencies (*.lfq);;All Files (*.*)"),
+                                             ProgramFolder());
+        if (!name.isEmpty())
+            Initialize(name);
+        break;
+    }
+    case kClose:
+        close();
+        break;
+    default:
+        break;
+    }
+}
+
+bool frmGillNet::computeChecked(GillnetModel model)
+{
+    if (!data_ || cmbGillnet[0]->currentIndex() < 0 || cmbGillnet[1]->currentIndex() < 0 ||
+        txtGillnet[6]->text().isEmpty() || txtGillnet[7]->text().isEmpty()) {
+        Refuse(QStringLiteral("ERROR! Please complete the inputs for the sample and mesh sizes."), kInputs);
+        return false;
+    }
+    bool okA = false, okB = false;
+    const float mA = ConvertTextToSingle(txtGillnet[6]->text(), &okA);
+    const float mB = ConvertTextToSingle(txtGillnet[7]->text(), &okB);
+    if (!okA || !okB) {
+        Refuse(QStringLiteral("The mesh sizes must be numbers. Please check input."), QStringLiteral("Invalid Input"));
+        return false;
+    }
+    if (!(mA > 0) || !(mB > 0)) {
+        Refuse(QStringLiteral("ERROR! The mesh sizes must be greater than 0."), kInputs);
+        return false;
+    }
+    if (!(mB > mA)) {
+        Refuse(QStringLiteral("ERROR! Please check the inputs for the mesh sizes."), kInputs);
+        return false;
+    }
+    const int A = cmbGillnet[0]->currentText().toInt(), B = cmbGillnet[1]->currentText().toInt();
+    if (A == B) {
+        Refuse(QStringLiteral("ERROR! The two gillnets need two different samples."), kInputs);
+        return false;
+    }
+    if (CountGillnetOverlap(data_->frequencies, A, B) < 3) {
+        Refuse(QStringLiteral("ERROR! Insufficient overlap of classes to compute with confidence the selection "
+                              "parameters."),
+               QStringLiteral("Invalid File..."));
+        return false;
+    }
+    GillnetFit fit;
+    Array1<float> selA, selB;
+    QString error;
+    if (!FitGillnetSelection(data_->frequencies, A, B, data_->header.SmallestML, data_->header.ClassInterval, mA, mB,
+                             model, fit, selA, selB, error)) {
+        Refuse(error, QStringLiteral("Invalid File..."));
+        return false;
+    }
+    fit_ = std::move(fit);
+    GillnetSelectionA = std::move(selA);
+    GillnetSelectionB = std::move(selB);
+    fitted_ = true;
+    model_ = model;
+    PlotGillnet(model);
+    return true;
+}
+
+void frmGillNet::PlotGillnet(GillnetModel)
+{
+    const LFQHeader& h = data_->header;
+    DrawGillnetRegression(*picGillnet[0], fit_, h.ClassInterval, h.Unit);
+    txtGillnet[8]->setText(FormatNumber(fit_.LmA, QStringLiteral("0.00")));
+    txtGillnet[9]->setText(FormatNumber(fit_.LmB, QStringLiteral("0.00")));
+    txtGillnet[10]->setText(FormatNumber(fit_.mA, QStringLiteral("0.00")));
+    txtGillnet[11]->setText(FormatNumber(fit_.mB, QStringLiteral("0.00")));
+    const int n = data_->frequencies.cols();
+    Array1<double> A(1, n, 0.0), B(1, n, 0.0);
+    const int a = cmbGillnet[0]->currentText().toInt(), b = cmbGillnet[1]->currentText().toInt();
+    for (int i = 1; i <= n; ++i) {
+        A(i) = data_->frequencies(a, i);
+        B(i) = data_->frequencies(b, i);
+    }
+    DrawGillnetSelection(*picGillnet[1], fit_, A, B, h.SmallestML, h.ClassInterval, h.Unit);
+}
+
+void frmGillNet::printReport()
+{
+    auto report = std::make_unique<ReportWindow>(QStringLiteral("frmOutCatchCurve"));
+    report->setHeaderLine(2, QStringLiteral("Gillnet Selection"));
+    report->setHeaderLine(3, QStringLiteral("Report Generated: ") +
+                                 QLocale().toString(QDate::currentDate(), QLocale::ShortFormat));
+    report->addValue(QStringLiteral("Filename: "), txtGillnet[0]->text());
+    report->addValue(QStringLiteral("Species name:"), txtGillnet[1]->text());
+    report->addValue(QStringLiteral("Other identifier:"), txtGillnet[2]->text());
+    OutputPlot(*picGillnet[1], std::move(report));
+}
+
+bool frmGillNet::SavePRBAll(const QString& fileName, int which)
+{
+    PRBFileContents contents;
+    contents.Speciesname = data_->header.SpeciesName;
+    contents.Other_ID = data_->header.OtherID;
+    contents.Unit_Of_Measurement = data_->header.Unit;
+    contents.Remarks = QStringLiteral("Estimated from multiple gillnet survey.");
+    for (int i = 1; i <= GillnetSelectionA.hi(); ++i) {
+        const float p = which == 0   ? GillnetSelectionA(i) + GillnetSelectionB(i)
+                        : which == 1 ? GillnetSelectionA(i)
+                                     : GillnetSelectionB(i);
+        contents.records.push_back({data_->header.SmallestML + (i - 1) * data_->header.ClassInterval, p});
+    }
+    QString error;
+    if (WritePRBFile(fileName, contents, &error))
+        return true;
+    ShowMessage(QStringLiteral("The probabilities could not be saved in %1: %2").arg(fileName, error), MsgButtons::OK,
+                MsgIcon::Exclamation, QStringLiteral("Save Failed"));
+    return false;
+}
+
+void frmGillNet::save()
+{
+    if (!fitted_) {
+        Refuse(QStringLiteral("There are no selection curves of this file to save yet. Please press Compute first."),
+               QStringLiteral("Save File..."));
+        return;
+    }
+    const QString chosen =
+        GetSaveFileName(QStringLiteral("Save As"), QStringLiteral("Probabilities (*.prb);;All Files (*.*)"));
+    if (chosen.isEmpty())
+        return;
+    // Drop only a real extension of the file name.
+    const QFileInfo info(chosen);
+    const QString B = info.suffix().isEmpty() ? chosen : chosen.left(chosen.size() - info.suffix().size() - 1);
+    const MsgResult answer =
+        ShowMessage(QStringLiteral("The cumulative probability curve will be saved on ") + B +
+                        QStringLiteral(".PRB and the selection curve for the two gillnets will be saved on ") + B +
+                        QStringLiteral("1.PRB and ") + B +
+                        QStringLiteral("2.PRB respectively. Do you want to continue?"),
+                    MsgButtons::YesNo, MsgIcon::Question, QStringLiteral("Save File..."));
+    if (answer != MsgResult::Yes)
+        return;
+    if (SavePRBAll(B + QStringLiteral(".PRB"), 0) && SavePRBAll(B + QStringLiteral("1.PRB"), 1))
+        SavePRBAll(B + QStringLiteral("2.PRB"), 2);
+}

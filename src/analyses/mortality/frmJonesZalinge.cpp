@@ -1,0 +1,486 @@
+#include "analyses/mortality/frmJonesZalinge.h"
+
+#include "common/AnalysisWindowRegistry.h"
+#include "common/NumericInput.h"
+#include "core/FileDialogService.h"
+#include "core/MessageService.h"
+#include "core/ProgramFolder.h"
+#include "core/SettingsStore.h"
+#include "datafiles/DataReaders.h"
+#include "datafiles/SharedData.h"
+#include "graphics/GraphDrawing.h"
+#include "graphics/PictureArea.h"
+#include "graphics/PlotOutput.h"
+#include "graphics/ReportWindow.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDate>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+TANVO_REGISTER_ANALYSIS_WINDOW("frmJonesZalinge", frmJonesZalinge)
+
+namespace {
+const GraphColor kDarkRed = 64;
+const GraphColor kRed = 255;
+
+QLineEdit* Box(QWidget* parent, const QString& name, bool readOnly = true)
+{
+    auto* box = new QLineEdit(parent);
+    box->setObjectName(name);
+    box->setReadOnly(readOnly);
+    return box;
+}
+} // namespace
+
+frmJonesZalinge::frmJonesZalinge(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("frmJonesZalinge"));
+    setWindowTitle(QStringLiteral("Jones & van Zalinge Plot..."));
+    buildControls();
+    const QString path = ActiveFilePath();
+    if (path.right(3).toUpper() == QLatin1String("LFQ"))
+        Initialize(path);
+}
+
+void frmJonesZalinge::buildControls()
+{
+    auto* layout = new QVBoxLayout(this);
+    auto* title = new QLabel(QStringLiteral("Jones & van Zalinge Plot for the Estimation of Z"), this);
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    layout->addWidget(title);
+    for (int i = 0; i < 14; ++i)
+        txtJonZal[static_cast<std::size_t>(i)] = Box(this, QStringLiteral("txtJonZal_%1").arg(i), i > 4);
+    for (int i = 0; i < 15; ++i)
+        txtRegression[static_cast<std::size_t>(i)] = Box(this, QStringLiteral("txtRegression_%1").arg(i));
+    tabs = new QTabWidget(this);
+    layout->addWidget(tabs, 1);
+
+    // Data tab.
+    auto* data = new QWidget(tabs);
+    auto* dataLayout = new QVBoxLayout(data);
+    auto* header = new QGroupBox(QStringLiteral("Header"), data);
+    auto* hgrid = new QGridLayout(header);
+    const char* headerLabels[3] = {"Filename:", "Species name:", "Other identifiers:"};
+    for (int i = 0; i < 3; ++i) {
+        hgrid->addWidget(new QLabel(QString::fromLatin1(headerLabels[i]), header), i, 0);
+        hgrid->addWidget(txtJonZal[static_cast<std::size_t>(i)], i, 1);
+    }
+    const char* captions[5] = {"&Print...", "&Close", "...", "?", "P&lot Data"};
+    for (int i = 0; i < 5; ++i) {
+        cmdJonZal[static_cast<std::size_t>(i)] = new QPushButton(QString::fromLatin1(captions[i]), this);
+        cmdJonZal[static_cast<std::size_t>(i)]->setObjectName(QStringLiteral("cmdJonZal_%1").arg(i));
+        connect(cmdJonZal[static_cast<std::size_t>(i)], &QPushButton::clicked, this, [this, i] { cmdJonZal_Click(i); });
+    }
+    hgrid->addWidget(cmdJonZal[kOpen], 0, 2);
+    dataLayout->addWidget(header);
+    auto* selection = new QGroupBox(QStringLiteral("Data Selection"), data);
+    auto* sLayout = new QVBoxLayout(selection);
+    lstJonZal = new QListWidget(selection);
+    lstJonZal->setSelectionMode(QAbstractItemView::MultiSelection);
+    sLayout->addWidget(lstJonZal);
+    sLayout->addWidget(new QLabel(QStringLiteral("Select/deselect data to include in the analysis."), selection));
+    dataLayout->addWidget(selection);
+    auto* transform = new QGroupBox(QStringLiteral("Data Transformation"), data);
+    auto* tLayout = new QVBoxLayout(transform);
+    chkJonZal = new QCheckBox(QStringLiteral("Apply temporal weighting"), transform);
+    auto* chkRow = new QHBoxLayout;
+    chkRow->addWidget(chkJonZal);
+    chkRow->addWidget(cmdJonZal[kHelp]);
+    tLayout->addLayout(chkRow);
+    const char* options[3] = {"Raw data (no transformation)", "Percent of sample total", "Square-root of sample total"};
+    const char* hints[3] = {"(Use this when samples represent catch per effort)",
+                            "(Use this when samples have very dissimilar sizes)",
+                            "(Use this when samples have roughly similar sizes)"};
+    for (int i = 0; i < 3; ++i) {
+        optJonZal[static_cast<std::size_t>(i)] = new QRadioButton(QString::fromLatin1(options[i]), transform);
+        tLayout->addWidget(optJonZal[static_cast<std::size_t>(i)]);
+        tLayout->addWidget(new QLabel(QString::fromLatin1(hints[i]), transform));
+        connect(optJonZal[static_cast<std::size_t>(i)], &QRadioButton::clicked, this, [this] { whiten(); });
+    }
+    optJonZal[0]->setChecked(true);
+    dataLayout->addWidget(transform);
+    tabs->addTab(data, QStringLiteral("&Data"));
+
+    // Plot tab.
+    auto* plot = new QWidget(tabs);
+    auto* pLayout = new QGridLayout(plot);
+    auto* growth = new QGroupBox(QStringLiteral("Growth Parameters"), plot);
+    auto* gGrid = new QGridLayout(growth);
+    gGrid->addWidget(new QLabel(QStringLiteral("Loo :"), growth), 0, 0);
+    gGrid->addWidget(txtJonZal[3], 0, 1);
+    gGrid->addWidget(new QLabel(QStringLiteral("K:"), growth), 1, 0);
+    gGrid->addWidget(txtJonZal[4], 1, 1);
+    for (int i : {3, 4})
+        txtJonZal[static_cast<std::size_t>(i)]->setStyleSheet(QStringLiteral("background-color: #FFFFC0"));
+    auto* note = new QLabel(QStringLiteral("Note: Use the length- converted catch curve if growth oscillates."), growth);
+    note->setWordWrap(true);
+    gGrid->addWidget(note, 2, 0, 1, 2);
+    pLayout->addWidget(growth, 0, 0);
+    picJonZal = new PictureArea(plot);
+    picJonZal->setObjectName(QStringLiteral("picJonZal"));
+    picJonZal->setMinimumSize(440, 360);
+    picJonZal->setMouseTracking(true);
+    picJonZal->setScale(0, 0, 100, 100);
+    pLayout->addWidget(picJonZal, 0, 1, 3, 1);
+    auto* pointBox = new QGroupBox(QStringLiteral("Point Parameters"), plot);
+    auto* ptGrid = new QGridLayout(pointBox);
+    ptGrid->addWidget(new QLabel(QStringLiteral("1st"), pointBox), 0, 1);
+    ptGrid->addWidget(new QLabel(QStringLiteral("Last"), pointBox), 0, 2);
+    const char* rows[3] = {"Class no.", "Y value:", "X value:"};
+    for (int r = 0; r < 3; ++r) {
+        ptGrid->addWidget(new QLabel(QString::fromLatin1(rows[r]), pointBox), r + 1, 0);
+        ptGrid->addWidget(txtJonZal[static_cast<std::size_t>(5 + 2 * r)], r + 1, 1);
+        ptGrid->addWidget(txtJonZal[static_cast<std::size_t>(6 + 2 * r)], r + 1, 2);
+    }
+    pLayout->addWidget(pointBox, 1, 0);
+    auto* zBox = new QGroupBox(QStringLiteral("Z Estimate"), plot);
+    auto* zGrid = new QGridLayout(zBox);
+    zGrid->addWidget(new QLabel(QStringLiteral("Z:"), zBox), 0, 0);
+    zGrid->addWidget(txtJonZal[11], 0, 1);
+    zGrid->addWidget(new QLabel(QStringLiteral("CI of Z:"), zBox), 1, 0);
+    zGrid->addWidget(txtJonZal[12], 1, 1);
+    zGrid->addWidget(txtJonZal[13], 1, 2);
+    for (int i = 11; i <= 13; ++i)
+        txtJonZal[static_cast<std::size_t>(i)]->setStyleSheet(QStringLiteral("color: red"));
+    pLayout->addWidget(zBox, 2, 0);
+    tabs->addTab(plot, QStringLiteral("&Jones && van Zalinge Plot"));
+
+    // Regression tab.
+    auto* stats = new QWidget(tabs);
+    auto* stLayout = new QVBoxLayout(stats);
+    auto* results = new QGroupBox(QStringLiteral("Results"), stats);
+    auto* rGrid = new QGridLayout(results);
+    const std::pair<const char*, std::vector<int>> lines[] = {
+        {"Number of observations:", {0}},
+        {"Intercept (a):", {1}},
+        {"Standard deviation of the intercept:", {2}},
+        {"95% confidence interval of intercept:", {3, 4}},
+        {"Slope (b):", {5}},
+        {"Standard deviation of slope:", {6}},
+        {"95% confidence interval of slope:", {7, 8}},
+        {"Mean value of x's:", {9}},
+        {"Standard deviation of x's:", {10}},
+        {"Mean value of y's:", {11}},
+        {"Standard deviation of y's:", {12}},
+        {"Correlation coefficient; r:", {13, 14}},
+    };
+    int row = 0;
+    for (const auto& [label, boxes] : lines) {
+        rGrid->addWidget(new QLabel(QString::fromLatin1(label), results), row, 0);
+        int col = 1;
+        for (int b : boxes)
+            rGrid->addWidget(txtRegression[static_cast<std::size_t>(b)], row, col++);
+        ++row;
+    }
+    stLayout->addWidget(results);
+    auto* statsNote = new QLabel(QStringLiteral("This is the results of the regression analysis performed on the "
+                                                "selected data points in the Jones and van Zalinge plot."),
+                                 stats);
+    statsNote->setWordWrap(true);
+    stLayout->addWidget(statsNote);
+    tabs->addTab(stats, QStringLiteral("&Regression Statistics"));
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    for (int i : {kPlot, kPrint, kClose})
+        buttons->addWidget(cmdJonZal[static_cast<std::size_t>(i)]);
+    layout->addLayout(buttons);
+
+    for (int i = 0; i <= 4; ++i)
+        connect(txtJonZal[static_cast<std::size_t>(i)], &QLineEdit::textChanged, this, [this] { inputsChanged(); });
+    connect(txtJonZal[3], &QLineEdit::returnPressed, this, [this] { txtJonZal[4]->setFocus(); });
+    connect(txtJonZal[4], &QLineEdit::returnPressed, this, [this] { cmdJonZal[kPlot]->setFocus(); });
+    connect(lstJonZal, &QListWidget::itemClicked, this, [this] { whiten(); });
+    connect(chkJonZal, &QCheckBox::clicked, this, [this] { whiten(); });
+    connect(picJonZal, &PictureArea::mouseMove, this, [this](int, int, float x, float y) { mouseMoved(x, y); });
+    connect(picJonZal, &PictureArea::mouseDown, this, [this](int button, int, float x, float y) {
+        if (button == 1)
+            clicked(x, y);
+    });
+    whiten();
+}
+
+void frmJonesZalinge::Initialize(const QString& path)
+{
+    ReadLFQ(path);
+    if (ReadError)
+        return; // the reader has said why; the window keeps its file
+    data_ = std::make_shared<const CatchCurveData>(CopyActiveCatchData());
+    path_ = path;
+    txtJonZal[0]->setText(path);
+    txtJonZal[1]->setText(data_->header.SpeciesName);
+    txtJonZal[2]->setText(data_->header.OtherID);
+    const QSignalBlocker block(lstJonZal);
+    lstJonZal->clear();
+    for (int s = 1; s <= data_->frequencies.rows(); ++s) {
+        auto* item = new QListWidgetItem(QStringLiteral("%1/%2/%3")
+                                             .arg(data_->day(s))
+                                             .arg(data_->month(s))
+                                             .arg(data_->year(s)),
+                                         lstJonZal);
+        item->setSelected(true);
+    }
+    whiten();
+    points_ = JonZalPoints();
+    first_ = last_ = underCursor_ = 0;
+    plotted_ = false;
+}
+
+void frmJonesZalinge::whiten()
+{
+    picJonZal->setScale(0, 0, 100, 100);
+    picJonZal->drawBox(0, 0, 100, 100, kColorWhite, true);
+}
+
+void frmJonesZalinge::inputsChanged()
+{
+    whiten();
+    cmdJonZal[kPlot]->setText(QStringLiteral("P&lot Data"));
+    for (int i = 5; i <= 13; ++i)
+        txtJonZal[static_cast<std::size_t>(i)]->clear();
+}
+
+void frmJonesZalinge::cmdJonZal_Click(int index)
+{
+    switch (index) {
+    case kPrint:
+        printReport();
+        break;
+    case kClose:
+        close();
+        break;
+    case kOpen: {
+        const QString name = GetOpenFileName(QStringLiteral("Open..."),
+                                             QStringLiteral("Grouped frequencies (*.lfq);;All Files (*.*)"),
+                                             ProgramFolder());
+        if (!name.isEmpty())
+            Initialize(name);
+        break;
+    }
+    case kHelp:
+        ShowMessage(QStringLiteral("Temporal weighting will weight each sample by a factor proportional to the time "
+                                   "separating it from the nearest other sample. This gives more emphasis to sample "
+                                   "representing larger periods and less to samples collected at close intervals."),
+                    MsgButtons::OK, MsgIcon::Information, QStringLiteral("Help Message"));
+        break;
+    case kPlot: {
+        if (!data_) {
+            ShowMessage(QStringLiteral("Please load a length-frequency file (*.lfq) first."), MsgButtons::OK,
+                        MsgIcon::Exclamation, QStringLiteral("Invalid Action"));
+            return;
+        }
+        if (!ValidateLoo(txtJonZal[3]->text()) || !ValidateK(txtJonZal[4]->text()))
+            return;
+        const float Loo = ConvertTextToSingle(txtJonZal[3]->text());
+        const float K = ConvertTextToSingle(txtJonZal[4]->text());
+        CurrentLoo = Loo;
+        CurrentK = K;
+        const LFQHeader& h = data_->header;
+        const float sml = static_cast<float>(h.SmallestML), ci = static_cast<float>(h.ClassInterval);
+        if (sml + 3 * ci > Loo) {
+            ShowMessage(QStringLiteral("The Loo input is too small to generate data points of the plot. Please adjust "
+                                       "input."),
+                        MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Input..."));
+            return;
+        }
+        if (static_cast<float>(h.LargestML) + ci / 2 > Loo) {
+            const MsgResult answer = ShowMessage(
+                QStringLiteral("The input for Loo is not large enough. Do you want to adjust the input using the phi "
+                               "prime relation (ø'=log K + 2 log Loo) to adjust growth parameters for this run (but "
+                               "not necessarily for description of growth)? Click 'No' to simply ignore classes "
+                               "bigger than Loo (i.e. if consistency of growth parameters are required), or 'Cancel' "
+                               "to quit the routine and adjust data manually before proceeding."),
+                MsgButtons::YesNoCancel, MsgIcon::Question, QStringLiteral("WARNING!"));
+            if (answer != MsgResult::Cancel)
+                ShowMessage(QStringLiteral("Sorry, not yet implemented..."), MsgButtons::OK, MsgIcon::None,
+                            QApplication::applicationName());
+            close();
+            return;
+        }
+        K_ = K;
+        JonZalMethod();
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void frmJonesZalinge::JonZalMethod()
+{
+    cmdJonZal[kPlot]->setText(QStringLiteral("R&edo"));
+    // The points of an earlier run are no longer pickable, whatever happens next.
+    plotted_ = false;
+    points_ = JonZalPoints();
+    first_ = last_ = underCursor_ = 0;
+    for (int i = 5; i <= 10; ++i)
+        txtJonZal[static_cast<std::size_t>(i)]->clear();
+    JonZalInput in;
+    for (int s = 0; s < lstJonZal->count(); ++s)
+        in.chosen.push_back(lstJonZal->item(s)->isSelected());
+    in.rule = optJonZal[1]->isChecked()   ? CatchTransform::PercentOfTotal
+              : optJonZal[2]->isChecked() ? CatchTransform::SquareRootOfTotal
+                                          : CatchTransform::Raw;
+    in.temporalWeighting = chkJonZal->isChecked();
+    in.Loo = CurrentLoo;
+    JonZalPoints p = ComputeJonZalPoints(*data_, in);
+    if (!p.error.isEmpty()) {
+        whiten();
+        ShowMessage(p.error, MsgButtons::OK, MsgIcon::Exclamation, p.errorTitle);
+        if (p.errorTitle == QLatin1String("Invalid Action"))
+            lstJonZal->setFocus();
+        return;
+    }
+    points_ = std::move(p);
+    plotted_ = true;
+    drawGraph();
+}
+
+void frmJonesZalinge::drawGraph()
+{
+    DrawingSurface& s = *picJonZal;
+    whiten();
+    s.drawWidth = 1;
+    s.drawStyle = 0;
+    s.drawLine(20, 85, 95, 85, kColorBlack);
+    s.drawLine(20, 85, 20, 15, kColorBlack);
+    PrintRotatedText(s, QStringLiteral("Jones and van Zalinge Plot"), 0, 10, 25, 3);
+    PrintRotatedText(s, QStringLiteral("log(Cum. Catch)"), 900, 8, 5, 55);
+    PrintRotatedText(s, QStringLiteral("log(Loo - L)"), 0, 8, 55, 92);
+    for (const float v : JonZalTicks(points_.Ymax)) {
+        const float Y = 85 - points_.Yscale * v;
+        PrintRotatedText(s, FormatNumber(v, QStringLiteral("0.0")), 0, 8, 14, static_cast<std::int32_t>(std::floor(Y)) - 2);
+        s.drawLine(20, Y, 22, Y, kColorBlack);
+    }
+    for (const float v : JonZalTicks(points_.Xmax)) {
+        const float X = 20 + points_.Xscale * v;
+        PrintRotatedText(s, FormatNumber(v, QStringLiteral("0.0")), 0, 8, std::floor(X) - 2, 86);
+        s.drawLine(X, 85, X, 83, kColorBlack);
+    }
+    for (int j = 1; j <= points_.n; ++j)
+        if (points_.hasPoint(j))
+            drawPoint(j, false);
+}
+
+void frmJonesZalinge::drawPoint(int j, bool picked)
+{
+    DrawingSurface& s = *picJonZal;
+    const float X = points_.X(j), Y = points_.Y(j);
+    s.drawBox(X - 0.7f, Y - 0.7f, X + 0.7f, Y + 0.7f, picked ? kColorBlack : kColorYellow, true);
+    s.fillStyle = 0;
+    s.fillColor = picked ? kDarkRed : kColorYellow;
+    s.drawCircle(X, Y, 1.1f, kColorBlack);
+    s.fillStyle = 1;
+}
+
+void frmJonesZalinge::mouseMoved(float x, float y)
+{
+    if (!plotted_ || last_ != 0)
+        return;
+    underCursor_ = JonZalPointAt(points_, x, y);
+    const int column = first_ == 0 ? 0 : 1;
+    QLineEdit* cls = txtJonZal[static_cast<std::size_t>(5 + column)];
+    QLineEdit* yBox = txtJonZal[static_cast<std::size_t>(7 + column)];
+    QLineEdit* xBox = txtJonZal[static_cast<std::size_t>(9 + column)];
+    if (underCursor_) {
+        picJonZal->setCursor(Qt::CrossCursor);
+        cls->setText(QString::number(underCursor_));
+        yBox->setText(FormatNumber(points_.y(underCursor_), QStringLiteral("0.00")));
+        xBox->setText(FormatNumber(points_.x(underCursor_), QStringLiteral("0.00")));
+    } else {
+        picJonZal->setCursor(Qt::ArrowCursor);
+        for (QLineEdit* box : {cls, yBox, xBox})
+            box->setText(QStringLiteral("?"));
+    }
+}
+
+void frmJonesZalinge::clicked(float x, float y)
+{
+    if (!plotted_)
+        return;
+    mouseMoved(x, y);
+    if (underCursor_ == 0) {
+        ShowMessage(QStringLiteral("Position the cursor to the desired point that should be selected and click the "
+                                   "mouse."),
+                    MsgButtons::OK, MsgIcon::Information, QStringLiteral("No Selection"));
+        return;
+    }
+    picJonZal->setCursor(Qt::ArrowCursor);
+    if (first_ == 0) {
+        first_ = underCursor_;
+        drawPoint(first_, true);
+        return;
+    }
+    if (last_ == 0) {
+        if (!JonZalRangeAccepted(first_, underCursor_)) {
+            ShowMessage(QStringLiteral("ERROR! Please select 3 or more points."), MsgButtons::OK, MsgIcon::Exclamation,
+                        QStringLiteral("Invalid Selection"));
+            return;
+        }
+        last_ = underCursor_;
+        for (int j = std::min(first_, last_); j <= std::max(first_, last_); ++j)
+            drawPoint(j, true);
+    }
+    regress();
+}
+
+void frmJonesZalinge::regress()
+{
+    const JonZalFit f = FitJonZal(points_, first_, last_, K_);
+    const auto R = [&](int k) { return f.stats(k); };
+    txtRegression[0]->setText(QString::number(static_cast<int>(std::lround(R(1)))));
+    const std::pair<int, int> three[] = {{1, 2}, {2, 4}, {3, 6}, {4, 7}, {5, 3}, {6, 5},
+                                         {7, 8}, {8, 9}, {9, 10}, {10, 12}, {11, 11}, {12, 13}};
+    for (const auto& [box, k] : three)
+        txtRegression[static_cast<std::size_t>(box)]->setText(FormatNumber(R(k), QStringLiteral("0.000")));
+    txtRegression[13]->setText(FormatNumber(R(14), QStringLiteral("0.0000")));
+    txtRegression[14]->setText(FormatNumber(static_cast<double>(R(14)) * R(14), QStringLiteral("0.0000")));
+    txtJonZal[11]->setText(FormatNumber(f.Z, QStringLiteral("0.000")));
+    txtJonZal[12]->setText(FormatNumber(f.ZLow, QStringLiteral("0.000")));
+    txtJonZal[13]->setText(FormatNumber(f.ZHigh, QStringLiteral("0.000")));
+    const float a = R(2), b = R(3);
+    const auto at = [&](int j) {
+        const float x = points_.x(j);
+        return std::pair<float, float>(20 + points_.Xscale * x, 85 - points_.Yscale * (a + b * x));
+    };
+    const auto [x1, y1] = at(f.lineFrom);
+    const auto [x2, y2] = at(f.lineTo);
+    picJonZal->drawWidth = 1;
+    picJonZal->drawLine(x1, y1, x2, y2, kRed);
+}
+
+void frmJonesZalinge::printReport()
+{
+    auto report = std::make_unique<ReportWindow>(QStringLiteral("frmOutPWPlot"));
+    report->setHeaderLine(2, QStringLiteral("Jones and van Zalinge Plot"));
+    report->setHeaderLine(3, QStringLiteral("Report Generated: ") +
+                                 QLocale().toString(QDate::currentDate(), QLocale::ShortFormat));
+    report->addValue(QStringLiteral("Filename: "), txtJonZal[0]->text());
+    report->addValue(QStringLiteral("Species name:"), txtJonZal[1]->text());
+    report->addValue(QStringLiteral("Other identifier:"), txtJonZal[2]->text());
+    report->addValue(QStringLiteral("Number of samples:"), data_ ? QString::number(data_->header.NumSamples) : QString());
+    report->addValue(QStringLiteral("Unit of measurement:"), data_ ? data_->header.Unit : QString());
+    QString z = txtJonZal[11]->text();
+    if (!txtJonZal[12]->text().isEmpty())
+        z += QStringLiteral(" (95%: %1 to %2)").arg(txtJonZal[12]->text(), txtJonZal[13]->text());
+    report->addValue(QStringLiteral("Estimate of Z:"), z);
+    report->addValue(QStringLiteral("Loo (input):"), txtJonZal[3]->text());
+    report->addValue(QStringLiteral("K (input):"), txtJonZal[4]->text());
+    OutputPlot(*picJonZal, std::move(report));
+}

@@ -1,0 +1,66 @@
+#pragma once
+// The Jones and van Zalinge window: a grouped length-frequency file, the
+// choice of samples, transformation and weighting, Loo and K; the plot of
+// ln cumulative catch against ln(Loo - L), two picked points, and Z with its
+// interval and the regression statistics. Works on the copy of the file
+// taken when it was loaded.
+#include "analyses/mortality/JonesZalinge.h"
+
+#include <QWidget>
+
+#include <array>
+#include <memory>
+
+class PictureArea;
+class QCheckBox;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+
+class frmJonesZalinge : public QWidget {
+    Q_OBJECT
+public:
+    enum Command { kPrint = 0, kClose = 1, kOpen = 2, kHelp = 3, kPlot = 4 };
+
+    explicit frmJonesZalinge(QWidget* parent = nullptr);
+
+    // Reads the file; an unreadable one leaves the window as it was.
+    void Initialize(const QString& path);
+    void cmdJonZal_Click(int index);
+    // The run: points from the window's copy, the graph, picking on.
+    void JonZalMethod();
+
+    const JonZalPoints& points() const { return points_; }
+    bool plotted() const { return plotted_; }
+    int firstPicked() const { return first_; }
+    int lastPicked() const { return last_; }
+
+    std::array<QLineEdit*, 14> txtJonZal{};
+    std::array<QLineEdit*, 15> txtRegression{};
+    std::array<QRadioButton*, 3> optJonZal{};
+    std::array<QPushButton*, 5> cmdJonZal{};
+    QCheckBox* chkJonZal = nullptr;
+    QListWidget* lstJonZal = nullptr;
+    QTabWidget* tabs = nullptr;
+    PictureArea* picJonZal = nullptr;
+
+private:
+    void buildControls();
+    void whiten();
+    void inputsChanged();
+    void drawGraph();
+    void drawPoint(int j, bool picked);
+    void mouseMoved(float x, float y);
+    void clicked(float x, float y);
+    void regress();
+    void printReport();
+
+    std::shared_ptr<const CatchCurveData> data_;
+    QString path_;
+    JonZalPoints points_;
+    bool plotted_ = false; // the window's plot flag: points exist and may be picked
+    int first_ = 0, last_ = 0, underCursor_ = 0;
+    float K_ = 0;
+};

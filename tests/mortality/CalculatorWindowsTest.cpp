@@ -1,0 +1,302 @@
+// The calculator windows driven as a user: typing, Enter, Compute, the
+// refusals and their messages, Pauly's report and the selection-data notice.
+#include "TestEnvironment.h"
+
+#include "analyses/mortality/frmAultErh.h"
+#include "analyses/mortality/frmBHMort.h"
+#include "analyses/mortality/frmHoenig.h"
+#include "analyses/mortality/frmMunro2.h"
+#include "analyses/mortality/frmPaulyM.h"
+#include "analyses/mortality/frmRikEfa.h"
+#include "common/AnalysisWindowRegistry.h"
+#include "core/MessageService.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+namespace {
+void Type(QLineEdit* box, const QString& text)
+{
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClick(box, Qt::Key_Delete);
+    QTest::keyClicks(box, text);
+}
+
+// A click on the option's indicator.
+void ClickOption(QAbstractButton* option)
+{
+    QTest::mouseClick(option, Qt::LeftButton, {}, QPoint(6, option->height() / 2));
+}
+
+class CalculatorTest : public TempDirTest {
+protected:
+    ScopedScriptedResponder messages;
+};
+} // namespace
+
+TEST_F(CalculatorTest, PaulyM)
+{
+    frmPaulyM w;
+    w.show();
+    QApplication::setActiveWindow(&w);
+    EXPECT_TRUE(IsTopMost(&w));
+    struct Case {
+        bool weight;
+        const char *size, *K, *T, *result, *message;
+    };
+    const Case cases[] = {
+        {false, "30", "0.5", "25", "1.07539", nullptr},
+        {true, "500", "0.5", "25", "1.04403", nullptr},
+        {false, "30", "0.5", "-2", nullptr, nullptr},
+        {false, "30", "0.5", "31", nullptr, nullptr},
+        {false, "0.5", "0.01", "3.5", nullptr, nullptr},
+        {false, "999999", "10", "3.6", nullptr, nullptr},
+        {true, "0.0001", "0.5", "10", nullptr, nullptr},
+        {false, "30", "0.5", "31.01", "", "The mean habitat temperature input exceeds limit (31 to -2). Please correct input."},
+        {false, "30", "0.5", "-2.01", "", "The mean habitat temperature input exceeds limit (31 to -2). Please correct input."},
+        {false, "30", "0.5", "", "", "The mean habitat temperature input exceeds limit (31 to -2). Please correct input."},
+        {false, "30", "", "25", "", "The K input exceeds limit (10 to 0.01). Please correct input."},
+        {false, "30", "0", "99", "", "The K input exceeds limit (10 to 0.01). Please correct input."},
+        {false, "0.49", "0.5", "25", "", "The Loo input exceeds limit (999,999 to 0.5 cm). Please correct input."},
+        {true, "0.00009", "0.5", "25", "", nullptr},
+        {false, "3O", "0.5", "25", "", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.size) + " " + c.K + " " + c.T);
+        ClickOption(w.optPaulyM[c.weight ? 1 : 0]);
+        messages->clear();
+        Type(w.txtPaulyM[0], c.size);
+        QTest::keyClick(w.txtPaulyM[0], Qt::Key_Return);
+        EXPECT_EQ(QApplication::focusWidget(), w.txtPaulyM[1]);
+        Type(w.txtPaulyM[1], c.K);
+        Type(w.txtPaulyM[2], c.T);
+        QTest::mouseClick(w.cmdPaulyM[frmPaulyM::kCompute], Qt::LeftButton);
+        if (c.result && *c.result) {
+            EXPECT_EQ(w.txtPaulyM[3]->text(), c.result);
+        } else if (c.result) {
+            EXPECT_TRUE(w.txtPaulyM[3]->text().isEmpty());
+            ASSERT_EQ(messages->messages().size(), 1u);
+            EXPECT_EQ(messages->messages().back().title, "Invalid Input");
+            if (c.message)
+                EXPECT_EQ(messages->lastText(), c.message);
+        } else {
+            EXPECT_TRUE(messages->messages().empty());
+            EXPECT_FALSE(w.txtPaulyM[3]->text().isEmpty());
+        }
+    }
+    // With K and the temperature both wrong only the K message shows.
+    messages->clear();
+    Type(w.txtPaulyM[1], "20");
+    Type(w.txtPaulyM[2], "40");
+    QTest::mouseClick(w.cmdPaulyM[frmPaulyM::kCompute], Qt::LeftButton);
+    ASSERT_EQ(messages->messages().size(), 1u);
+    EXPECT_TRUE(messages->lastText().startsWith("The K input"));
+    // Switching the mode empties the size and result, not K and T.
+    ClickOption(w.optPaulyM[0]);
+    Type(w.txtPaulyM[0], "30");
+    Type(w.txtPaulyM[1], "0.5");
+    Type(w.txtPaulyM[2], "25");
+    QTest::mouseClick(w.cmdPaulyM[frmPaulyM::kCompute], Qt::LeftButton);
+    ClickOption(w.optPaulyM[1]);
+    EXPECT_TRUE(w.txtPaulyM[0]->text().isEmpty());
+    EXPECT_TRUE(w.txtPaulyM[3]->text().isEmpty());
+    EXPECT_EQ(w.txtPaulyM[1]->text(), "0.5");
+    EXPECT_EQ(w.txtPaulyM[2]->text(), "25");
+    // The report prints without a dialog.
+    QPrinter printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path("pauly.pdf"));
+    EXPECT_TRUE(w.PrintResult(printer));
+    EXPECT_GT(QFileInfo(path("pauly.pdf")).size(), 0);
+}
+
+TEST_F(CalculatorTest, ZFromMeanLength)
+{
+    struct Case {
+        bool ault;
+        const char *Loo, *K, *Lm, *Lc, *Lmax, *result, *message;
+    };
+    const char* lmeanMsg = "Entry for Lmean exceeds limits (0.25 to 9999) or is greater than Loo. Please check entry.";
+    const char* lcMsg = "Entry for L' exceeds limits (0.25 to 9999) or greater than Lmean. Please check entry.";
+    const Case cases[] = {
+        {false, "100", "0.5", "50", "30", "", "1.250/year", nullptr},
+        {true, "100", "0.5", "50", "30", "90", "1.230/year", nullptr},
+        {true, "100", "0.5", "50", "30", "100", "", nullptr}, // Lmax = Loo is accepted
+        {false, "9999", "10", "50", "30", "", "", nullptr},
+        {false, "100", "0.5", "100", "30", "", nullptr, lmeanMsg},
+        {false, "100", "0.5", "50", "50", "", nullptr, lcMsg},
+        {false, "0.2", "0.5", "50", "30", "", nullptr, "Entry for Loo exceeds limits (0.25 to 9999). Please check entry."},
+        {false, "100", "11", "50", "30", "", nullptr, "Entry for K exceeds limits (0.01 to 10). Please check entry."},
+        {true, "100", "0.5", "50", "30", "101", nullptr,
+         "Entry for Lmax exceeds limits (0.25 to 9999) or greater than Loo. Please check entry."},
+        {true, "100", "0.5", "50", "30", "50", nullptr, "Entry for Lmax is not greater than Lmean. Please check entry."},
+        {false, "1OO", "0.5", "50", "30", "", nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.Loo) + " " + c.Lm + " " + c.Lc + " " + c.Lmax);
+        std::unique_ptr<frmBHMort> w(c.ault ? new frmAultErh : new frmBHMort);
+        w->show();
+        QApplication::setActiveWindow(w.get());
+        w->txtBHMort[4]->setText("earlier");
+        messages->clear();
+        Type(w->txtBHMort[0], c.Loo);
+        QTest::keyClick(w->txtBHMort[0], Qt::Key_Return);
+        EXPECT_EQ(QApplication::focusWidget(), w->txtBHMort[1]);
+        Type(w->txtBHMort[1], c.K);
+        Type(w->txtBHMort[2], c.Lm);
+        Type(w->txtBHMort[3], c.Lc);
+        if (c.ault)
+            Type(w->txtBHMort[5], c.Lmax);
+        QTest::mouseClick(w->cmdBHMort[frmBHMort::kCompute], Qt::LeftButton);
+        if (c.result) {
+            EXPECT_TRUE(messages->messages().empty()) << messages->lastText().toStdString();
+            if (*c.result)
+                EXPECT_EQ(w->txtBHMort[4]->text(), c.result);
+            EXPECT_TRUE(w->txtBHMort[4]->text().endsWith("/year"));
+        } else {
+            ASSERT_EQ(messages->messages().size(), 1u);
+            EXPECT_EQ(messages->messages().back().title, "Invalid Input");
+            if (c.message)
+                EXPECT_EQ(messages->lastText(), c.message);
+            EXPECT_EQ(w->txtBHMort[4]->text(), "earlier"); // an earlier result stays
+        }
+    }
+    // A walk without a solution says so and shows no Z.
+    frmAultErh ault;
+    ault.show();
+    ault.txtBHMort[4]->setText("earlier");
+    const char* inputs[6] = {"100", "0.01", "20", "1", "", "90"};
+    for (int i : {0, 1, 2, 3, 5})
+        Type(ault.txtBHMort[static_cast<std::size_t>(i)], inputs[i]);
+    messages->clear();
+    QTest::mouseClick(ault.cmdBHMort[frmBHMort::kCompute], Qt::LeftButton);
+    ASSERT_EQ(messages->messages().size(), 1u);
+    EXPECT_EQ(messages->messages().back().title, "No Solution");
+    EXPECT_TRUE(ault.txtBHMort[4]->text().isEmpty());
+    std::unique_ptr<QWidget> registered(FindAnalysisWindowFactory("frmAultErh")());
+    EXPECT_EQ(registered->windowTitle(), "Ault & Ehrhardt...");
+}
+
+TEST_F(CalculatorTest, RikhterEfanovAndTheSelectionDataNotice)
+{
+    frmRikEfa w;
+    w.show();
+    QApplication::setActiveWindow(&w);
+    const std::pair<const char*, const char*> cases[] = {{"0.1", "7.817"}, {"1", "1.360"}, {"2", "0.763"},
+                                                         {"22", "0.004"}, {"0.09", nullptr}, {"22.01", nullptr},
+                                                         {"", nullptr},   {"two", nullptr}};
+    for (const auto& [tm, M] : cases) {
+        w.txtRikEfa[1]->setText("earlier");
+        messages->clear();
+        Type(w.txtRikEfa[0], tm);
+        QTest::keyClick(w.txtRikEfa[0], Qt::Key_Return); // Enter computes
+        if (M) {
+            EXPECT_EQ(w.txtRikEfa[1]->text(), M) << tm;
+        } else {
+            ASSERT_EQ(messages->messages().size(), 1u) << tm;
+            EXPECT_EQ(w.txtRikEfa[1]->text(), "earlier") << tm;
+        }
+    }
+    EXPECT_EQ(messages->messages().back().title, "Invalid Input");
+
+    messages->clear();
+    std::unique_ptr<QWidget> munro(FindAnalysisWindowFactory("frmMunro2")());
+    ASSERT_EQ(messages->messages().size(), 1u);
+    EXPECT_EQ(messages->messages().back().title, "Not Available");
+    EXPECT_TRUE(messages->lastText().contains("Help > on the Web"));
+    auto* m = qobject_cast<frmMunro2*>(munro.get());
+    ASSERT_NE(m, nullptr);
+    m->show();
+    QTest::mouseClick(m->cmdMSelection[frmMunro2::kProceed], Qt::LeftButton);
+    EXPECT_EQ(messages->messages().size(), 1u);
+    EXPECT_TRUE(m->isVisible());
+    QTest::mouseClick(m->cmdMSelection[frmMunro2::kClose], Qt::LeftButton);
+    EXPECT_FALSE(m->isVisible());
+}
+
+TEST_F(CalculatorTest, Hoenig)
+{
+    struct Case {
+        bool model1, model2;
+        const char *tmax, *N, *tc, *z1, *z2, *se;
+        bool message;
+    };
+    const Case cases[] = {
+        {true, false, "10", "", "", "0.438", "", "", false},
+        {false, true, "10", "20", "2", "0.438", "0.402", "0.138", false},
+        {true, true, "10", "22", "2", "0.438", "0.413", "", false},
+        {true, true, "10", "12.6", "2", "0.438", "", "", false}, // N read as 13
+        {true, true, "10", "5000", "2", "0.438", "", "", false},
+        {true, true, "10", "1000000000000", "2", "0.438", "", "", false},
+        {true, true, "10", "4", "2", "0.438", "", "", true},
+        {true, true, "10", "20", "10", "0.438", "", "", true},
+        {true, true, "0.09", "20", "2", "", "", "", true},
+        {true, true, "1000", "20", "2", "", "", "", true},
+        {true, true, "0.1", "20", "0.05", "40.680", "", "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.tmax) + " " + c.N + " " + c.tc);
+        frmHoenig w;
+        w.show();
+        if (!c.model1)
+            QTest::mouseClick(w.chkHoenig[0], Qt::LeftButton);
+        if (!c.model2)
+            QTest::mouseClick(w.chkHoenig[1], Qt::LeftButton);
+        messages->clear();
+        Type(w.txtHoenig[0], c.tmax);
+        if (c.model2) {
+            Type(w.txtHoenig[1], c.N);
+            Type(w.txtHoenig[2], c.tc);
+        } else {
+            EXPECT_FALSE(w.txtHoenig[1]->isEnabled());
+        }
+        QTest::mouseClick(w.cmdHoenig[frmHoenig::kCompute], Qt::LeftButton);
+        EXPECT_EQ(!messages->messages().empty(), c.message) << messages->lastText().toStdString();
+        EXPECT_EQ(w.txtHoenig[3]->text(), c.z1);
+        if (*c.z2)
+            EXPECT_EQ(w.txtHoenig[4]->text(), c.z2);
+        if (*c.se)
+            EXPECT_EQ(w.txtHoenig[5]->text(), c.se);
+        if (c.message)
+            EXPECT_TRUE(w.txtHoenig[4]->text().isEmpty());
+        if (!c.message && c.model2)
+            EXPECT_FALSE(w.txtHoenig[4]->text().isEmpty());
+    }
+    // N = 130 and N = 5000 against the table: Z of 1/(8 c1).
+    const std::pair<const char*, const char*> rows[] = {{"130", "0.648"}, {"5000", "0.912"}};
+    for (const auto& [N, Z] : rows) {
+        frmHoenig w;
+        w.show();
+        Type(w.txtHoenig[0], "10");
+        Type(w.txtHoenig[1], N);
+        Type(w.txtHoenig[2], "2");
+        QTest::mouseClick(w.cmdHoenig[frmHoenig::kCompute], Qt::LeftButton);
+        EXPECT_EQ(w.txtHoenig[4]->text(), Z) << N;
+    }
+
+    // No model ticked: Compute says so and stays enabled; Close closes.
+    frmHoenig w;
+    w.show();
+    QTest::mouseClick(w.chkHoenig[0], Qt::LeftButton);
+    QTest::mouseClick(w.chkHoenig[1], Qt::LeftButton);
+    EXPECT_TRUE(w.txtHoenig[2]->text().isEmpty());
+    EXPECT_FALSE(w.txtHoenig[2]->isEnabled());
+    messages->clear();
+    QTest::mouseClick(w.cmdHoenig[frmHoenig::kCompute], Qt::LeftButton);
+    ASSERT_EQ(messages->messages().size(), 1u);
+    EXPECT_EQ(messages->messages().back().title, "No Selection");
+    EXPECT_TRUE(w.cmdHoenig[frmHoenig::kCompute]->isEnabled());
+    QTest::mouseClick(w.chkHoenig[1], Qt::LeftButton);
+    EXPECT_TRUE(w.txtHoenig[2]->isEnabled());
+    EXPECT_TRUE(w.txtHoenig[2]->text().isEmpty());
+    QTest::mouseClick(w.chkHoenig[1], Qt::LeftButton);
+    QTest::mouseClick(w.cmdHoenig[frmHoenig::kClose], Qt::LeftButton);
+    EXPECT_FALSE(w.isVisible());
+}

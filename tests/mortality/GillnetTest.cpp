@@ -1,0 +1,382 @@
+// Gillnet selection: the catch-ratio fit, the curves of both models, the plot
+// layouts, and the window with its checks, plots, report and three files.
+#include "TestEnvironment.h"
+
+#include "analyses/mortality/Gillnet.h"
+#include "analyses/mortality/frmGillNet.h"
+#include "core/FileDialogService.h"
+#include "core/MessageService.h"
+#include "datafiles/DataReaders.h"
+#include "datafiles/LFQWriter.h"
+#include "datafiles/SharedData.h"
+#include "graphics/PrintDialogService.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include <cmath>
+
+namespace {
+// Two samples (rows 1 and 2) caught by the two nets from a population of N
+// fish per class, each net with its own curve: class i at sml + (i - 1)·ci.
+Array2<double> NetCatches(GillnetModel model, double LmA, double LmB, double s, int classes, double sml, double ci,
+                          double N = 1e6)
+{
+    Array2<double> f(1, 2, 1, classes, 0.0);
+    for (int i = 1; i <= classes; ++i) {
+        const double L = sml + (i - 1) * ci;
+        const auto curve = [&](double Lm) {
+            const double d = model == GillnetModel::Normal ? L - Lm : std::log(L) - std::log(Lm);
+            return std::exp(-d * d / (2 * s * s));
+        };
+        f(1, i) = N * curve(LmA);
+        f(2, i) = N * curve(LmB);
+    }
+    return f;
+}
+
+Array2<double> Sparse(const std::vector<std::array<double, 2>>& classes)
+{
+    Array2<double> f(1, 2, 1, static_cast<int>(classes.size()), 0.0);
+    for (std::size_t i = 0; i < classes.size(); ++i) {
+        f(1, static_cast<int>(i) + 1) = classes[i][0];
+        f(2, static_cast<int>(i) + 1) = classes[i][1];
+    }
+    return f;
+}
+} // namespace
+
+TEST(GillnetEngine, NoiseFreeCatchesGiveBackTheModalLengthsAndSpread)
+{
+    struct Case {
+        GillnetModel model;
+        double LmA, LmB, s;
+        float mA, mB;
+    };
+    // Normal model: Lm proportional to the mesh size; log-normal: ln Lm
+    // proportional to ln of the mesh size (16 = 4², 25 = 5²).
+    const Case cases[] = {
+        {GillnetModel::Normal, 26.6667, 33.3333, 8.16497, 4, 5},
+        {GillnetModel::Normal, 20, 30, 4, 6, 9},
+        {GillnetModel::LogNormal, 16, 25, 0.2, 4, 5},
+        {GillnetModel::LogNormal, std::exp(1.5 * std::log(3.0)), std::exp(1.5 * std::log(7.0)), 0.3, 3, 7},
+    };
+    for (const Case& c : cases) {
+        const Array2<double> f = NetCatches(c.model, c.LmA, c.LmB, c.s, 40, 5, 1);
+        GillnetFit fit;
+        Array1<float> A, B;
+        QString error;
+        ASSERT_TRUE(FitGillnetSelection(f, 1, 2, 5, 1, c.mA, c.mB, c.model, fit, A, B, error))
+            << error.toStdString();
+        EXPECT_NEAR(fit.LmA, c.LmA, 2e-3 * c.LmA);
+        EXPECT_NEAR(fit.LmB, c.LmB, 2e-3 * c.LmB);
+        EXPECT_NEAR(fit.s, c.s, 2e-3 * c.s);
+        // The stored curves are each net's own curve.
+        for (int i : {1, 10, 25, 40}) {
+            const double expected = f(1, i) / 1e6;
+            EXPECT_NEAR(A(i), expected, 2e-3) << i;
+            EXPECT_NEAR(B(i), f(2, i) / 1e6, 2e-3) << i;
+        }
+        EXPECT_EQ(A(0), 0.0f);
+    }
+}
+
+TEST(GillnetEngine, WorkedLineAndUsableClasses)
+{
+    // a = -3, b = 0.1 on meshes 4 and 5: the points of that line over three
+    // classes that are not adjacent (2, 5 and 9, sml 10, ci 5).
+    std::vector<std::array<double, 2>> classes(10, {0.0, 0.0});
+    for (int i : {2, 5, 9}) {
+        const double L = 10 + (i - 1) * 5;
+        classes[static_cast<std::size_t>(i - 1)] = {100.0, 100.0 * std::exp(-3 + 0.1 * L)};
+    }
+    classes[0] = {10, 0};  // only one net caught it
+    classes[3] = {0, 7};
+    GillnetFit fit;
+    Array1<float> A, B;
+    QString error;
+    ASSERT_TRUE(FitGillnetSelection(Sparse(classes), 1, 2, 10, 5, 4, 5, GillnetModel::Normal, fit, A, B, error));
+    ASSERT_EQ(fit.N, 3);
+    EXPECT_FLOAT_EQ(fit.x(1), 15);
+    EXPECT_FLOAT_EQ(fit.x(2), 30);
+    EXPECT_FLOAT_EQ(fit.x(3), 50);
+    EXPECT_NEAR(fit.a, -3, 1e-4);
+    EXPECT_NEAR(fit.b, 0.1, 1e-5);
+    EXPECT_NEAR(fit.LmA, 26.667, 1e-3);
+    EXPECT_NEAR(fit.LmB, 33.333, 1e-3);
+    EXPECT_NEAR(fit.s, 8.165, 1e-3);
+    EXPECT_NEAR(fit.probability(fit.LmA, false), 1, 1e-12);
+    // Classes without a catch in both nets still get both curves.
+    EXPECT_GT(A(1), 0);
+    EXPECT_GT(B(4), 0);
+
+    // y = ln(20/10).
+    GillnetFit two;
+    ASSERT_TRUE(FitGillnetSelection(Sparse({{10, 20}, {10, 40}, {10, 160}}), 1, 2, 10, 1, 4, 5,
+                                    GillnetModel::Normal, two, A, B, error));
+    EXPECT_FLOAT_EQ(two.y(1), std::log(2.0f));
+}
+
+TEST(GillnetEngine, InputsWithoutSelectionCurvesAreRefused)
+{
+    const Array2<double> good = NetCatches(GillnetModel::Normal, 20, 30, 4, 30, 5, 1);
+    const Array2<double> falling = NetCatches(GillnetModel::Normal, 30, 20, 4, 30, 5, 1);
+    // A rising ratio whose intercept is positive: SF < 0, so s² < 0.
+    const Array2<double> noSpread = Sparse({{1, std::exp(6.0)}, {1, std::exp(6.1)}, {1, std::exp(6.2)}});
+    const Array2<double> twoCommon = Sparse({{1, 2}, {0, 3}, {4, 5}});
+    struct Case {
+        const char* what;
+        const Array2<double>* f;
+        int A, B;
+        float mA, mB;
+        GillnetModel model;
+    };
+    const Case cases[] = {
+        {"same sample", &good, 1, 1, 4, 5, GillnetModel::Normal},
+        {"mesh 0", &good, 1, 2, 0, 5, GillnetModel::Normal},
+        {"negative mesh", &good, 1, 2, -4, 5, GillnetModel::LogNormal},
+        {"equal meshes", &good, 1, 2, 5, 5, GillnetModel::Normal},
+        {"ln mA + ln mB = 0", &good, 1, 2, 0.5f, 2, GillnetModel::LogNormal},
+        {"falling ratio", &falling, 1, 2, 4, 5, GillnetModel::Normal},
+        {"no spread", &noSpread, 1, 2, 4, 5, GillnetModel::Normal},
+        {"two common classes", &twoCommon, 1, 2, 4, 5, GillnetModel::Normal},
+    };
+    for (const Case& c : cases) {
+        GillnetFit fit;
+        Array1<float> A, B;
+        QString error;
+        EXPECT_FALSE(FitGillnetSelection(*c.f, c.A, c.B, 10, 1, c.mA, c.mB, c.model, fit, A, B, error)) << c.what;
+        EXPECT_FALSE(error.isEmpty()) << c.what;
+        EXPECT_EQ(A.size(), 0u) << c.what;
+    }
+}
+
+TEST(GillnetEngine, PlotLayouts)
+{
+    struct Scale {
+        double largest, Cmax;
+        int p;
+        const char* title;
+    };
+    const Scale scales[] = {{37, 4.2, 1, "Catch (10)"}, {10, 10.5, 0, "Catch"}, {100, 1.5, 2, "Catch (10^2)"},
+                            {1250, 1.75, 3, "Catch (10^3)"}, {7, 7.5, 0, "Catch"}};
+    for (const Scale& s : scales) {
+        const GillnetCatchScale c = MakeGillnetCatchScale(s.largest);
+        EXPECT_NEAR(c.Cmax, s.Cmax, 1e-9) << s.largest;
+        EXPECT_EQ(c.p, s.p) << s.largest;
+        EXPECT_EQ(c.title, s.title);
+    }
+    const std::pair<int, int> steps[] = {{4, 1}, {5, 1}, {6, 4}, {12, 4}, {20, 4}, {21, 10}, {30, 10}};
+    for (const auto& [n, step] : steps)
+        EXPECT_EQ(GillnetLabelStep(n), step) << n;
+
+    // The regression plot: ranges widened by a class, the line clipped to the area.
+    GillnetFit line;
+    line.N = 3;
+    line.x = SingleArray(1, {10.0f, 12.0f, 14.0f});
+    line.lnx = SingleArray(1, {0.0f, 0.0f, 0.0f});
+    line.y = SingleArray(1, {0.2f, 1.5f, 2.6f});
+    line.a = -6;
+    line.b = 0.6f;
+    const GillnetRegressionLayout l = LayoutGillnetRegression(line, 2);
+    EXPECT_EQ(l.xmin, 8);
+    EXPECT_EQ(l.xmax, 16);
+    EXPECT_EQ(l.ymin, -1);
+    EXPECT_EQ(l.ymax, 3);
+    EXPECT_DOUBLE_EQ(l.XS, 65.0 / 8);
+    EXPECT_DOUBLE_EQ(l.YS, 20);
+    // Lower end at y = -1: x = 8.33, inside; upper end at y = 3: x = 15, inside.
+    EXPECT_NEAR(l.x1, 30 + (5.0 / 0.6 - 8) * 65 / 8, 1e-4);
+    EXPECT_EQ(l.y1, 85);
+    EXPECT_NEAR(l.x2, 30 + (15 - 8) * 65.0 / 8, 1e-4);
+    EXPECT_NEAR(l.y2, 5, 1e-4);
+    line.a = -0.5f; // lower end left of the area, upper end right of it
+    line.b = 0.1f;
+    const GillnetRegressionLayout m = LayoutGillnetRegression(line, 2);
+    EXPECT_EQ(m.x1, 30);
+    EXPECT_NEAR(m.y1, 85 - (-0.5 + 0.1 * 8 + 1) * 20, 1e-4);
+    EXPECT_EQ(m.x2, 95);
+    EXPECT_NEAR(m.y2, 85 - (-0.5 + 0.1 * 16 + 1) * 20, 1e-4);
+}
+
+namespace {
+class GillnetWindowTest : public TempDirTest {
+protected:
+    void SetUp() override { ResetSharedData(); }
+    void TearDown() override
+    {
+        w.reset();
+        ResetSharedData();
+    }
+    QString writeFile(const QString& name, const Array2<double>& f, double sml, double ci)
+    {
+        LFQHeader h;
+        h.SpeciesName = QStringLiteral("Oreochromis");
+        h.OtherID = QStringLiteral("Lake");
+        h.Unit = QStringLiteral("cm");
+        h.SmallestML = sml;
+        h.ClassInterval = ci;
+        h.NumClasses = f.cols();
+        h.NumSamples = f.rows();
+        h.LargestML = sml + (f.cols() - 1) * ci;
+        std::vector<SampleDate> dates;
+        for (int s = 1; s <= f.rows(); ++s)
+            dates.push_back({2000, s, 1});
+        const QString file = CopyTemplateTo(QStringLiteral("LFQ"), dir_.path(), name);
+        QString error;
+        EXPECT_TRUE(WriteLFQFile(file, h, dates, f, &error)) << error.toStdString();
+        return file;
+    }
+    void click(int b) { QTest::mouseClick(w->cmdGillnet[static_cast<std::size_t>(b)], Qt::LeftButton); }
+    void type(QLineEdit* box, const QString& text)
+    {
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, text);
+    }
+    void inputs(int A, int B, const QString& mA, const QString& mB)
+    {
+        w->cmbGillnet[0]->setCurrentIndex(A - 1);
+        w->cmbGillnet[1]->setCurrentIndex(B - 1);
+        type(w->txtGillnet[6], mA);
+        type(w->txtGillnet[7], mB);
+    }
+    ScopedScriptedResponder messages;
+    ScopedScriptedFileDialog files;
+    std::unique_ptr<frmGillNet> w;
+};
+} // namespace
+
+TEST_F(GillnetWindowTest, ComputeChecksPlotsPrintsAndSavesThreeFiles)
+{
+    // Samples 1 and 2 from nets of 4 and 5 (Lm 20 and 25, s 4), sample 3 empty.
+    Array2<double> f(1, 3, 1, 30, 0.0);
+    const Array2<double> nets = NetCatches(GillnetModel::Normal, 20, 25, 4, 30, 5, 1, 1000);
+    for (int i = 1; i <= 30; ++i) {
+        f(1, i) = std::round(nets(1, i) * 10) / 10;
+        f(2, i) = std::round(nets(2, i) * 10) / 10;
+    }
+    const QString file = writeFile("nets", f, 5, 1);
+    w = std::make_unique<frmGillNet>();
+    w->show();
+    click(frmGillNet::kCompute);
+    EXPECT_EQ(messages->lastText(), "ERROR! Please complete the inputs for the sample and mesh sizes.");
+
+    files->queuePath(file);
+    click(frmGillNet::kOpen);
+    EXPECT_EQ(w->txtGillnet[0]->text(), file);
+    EXPECT_EQ(w->txtGillnet[3]->text(), "1");
+    EXPECT_EQ(w->txtGillnet[4]->text(), "34");
+    EXPECT_EQ(w->cmbGillnet[0]->count(), 3);
+    EXPECT_EQ(w->cmbGillnet[0]->currentIndex(), -1);
+
+    // Save before a fit is refused.
+    messages->clear();
+    click(frmGillNet::kSave);
+    ASSERT_EQ(messages->messages().size(), 1u);
+
+    struct Refusal {
+        int A, B;
+        const char *mA, *mB, *title;
+    };
+    const Refusal refusals[] = {
+        {1, 2, "5", "5", "Invalid Inputs..."},   {1, 2, "5", "4", "Invalid Inputs..."},
+        {1, 2, "0", "5", "Invalid Inputs..."},   {1, 2, "4x", "5", "Invalid Input"},
+        {1, 1, "4", "5", "Invalid Inputs..."},   {1, 3, "4", "5", "Invalid File..."},
+    };
+    for (const Refusal& r : refusals) {
+        messages->clear();
+        inputs(r.A, r.B, r.mA, r.mB);
+        click(frmGillNet::kCompute);
+        ASSERT_EQ(messages->messages().size(), 1u) << r.mA << " " << r.mB;
+        EXPECT_EQ(messages->messages().back().title, r.title) << r.mA << " " << r.mB;
+        EXPECT_FALSE(w->fitted());
+        EXPECT_TRUE(w->txtGillnet[8]->text().isEmpty());
+    }
+
+    messages->clear();
+    inputs(1, 2, "4", "5");
+    click(frmGillNet::kCompute);
+    EXPECT_TRUE(messages->messages().empty()) << messages->lastText().toStdString();
+    ASSERT_TRUE(w->fitted());
+    // The catches are stored to 0.1 fish, so the modal lengths come back to about 0.05.
+    EXPECT_NEAR(w->txtGillnet[8]->text().toDouble(), 20, 0.05);
+    EXPECT_NEAR(w->txtGillnet[9]->text().toDouble(), 25, 0.05);
+    EXPECT_EQ(w->txtGillnet[10]->text(), "4.00");
+    EXPECT_EQ(w->txtGillnet[11]->text(), "5.00");
+    EXPECT_NEAR(w->fit().s, 4, 0.05);
+    // The log-normal option refits at once.
+    w->tabs->setCurrentIndex(1);
+    QTest::mouseClick(w->optGillnet[1], Qt::LeftButton, {}, QPoint(6, w->optGillnet[1]->height() / 2));
+    EXPECT_EQ(w->fit().model, GillnetModel::LogNormal);
+    QTest::mouseClick(w->optGillnet[0], Qt::LeftButton, {}, QPoint(6, w->optGillnet[0]->height() / 2));
+    EXPECT_EQ(w->fit().model, GillnetModel::Normal);
+
+    // Print to PDF and save the selection plot as a bitmap.
+    ScopedScriptedPrintDialog printer;
+    printer->queuePrint(path("gill.pdf"));
+    click(frmGillNet::kPrint);
+    EXPECT_GT(QFileInfo(path("gill.pdf")).size(), 0);
+    printer->queueSaveAsBitmap();
+    files->queuePath(path("gill.bmp"));
+    click(frmGillNet::kPrint);
+    EXPECT_GT(QFileInfo(path("gill.bmp")).size(), 0);
+
+    // Save: No writes nothing; Yes writes B.PRB, B1.PRB and B2.PRB.
+    files->queuePath(path("trial.prb"));
+    messages->clear();
+    messages->queueAnswer(MsgResult::No);
+    click(frmGillNet::kSave);
+    EXPECT_FALSE(QFileInfo::exists(path("trial.PRB")));
+    files->queuePath(path("trial.prb"));
+    messages->clear();
+    messages->queueAnswer(MsgResult::Yes);
+    click(frmGillNet::kSave);
+    ASSERT_EQ(messages->messages().size(), 1u);
+    EXPECT_EQ(messages->messages().front().title, "Save File...");
+    std::vector<Array2<float>> tables;
+    for (const char* name : {"trial.PRB", "trial1.PRB", "trial2.PRB"}) {
+        ReadPRB(path(name));
+        ASSERT_FALSE(ReadError) << name;
+        EXPECT_EQ(ActiveDataHeader.NumClasses, 30) << name;
+        EXPECT_EQ(ActiveDataHeader.SpeciesName, "Oreochromis");
+        EXPECT_EQ(ActiveDataHeader.Remarks, "Estimated from multiple gillnet survey.");
+        tables.push_back(PRBTable);
+    }
+    for (int i = 1; i <= 30; ++i) {
+        EXPECT_FLOAT_EQ(tables[0](1, i), static_cast<float>(5 + (i - 1)));
+        EXPECT_FLOAT_EQ(tables[1](2, i), w->selectionA()(i));
+        EXPECT_FLOAT_EQ(tables[2](2, i), w->selectionB()(i));
+        EXPECT_FLOAT_EQ(tables[0](2, i), tables[1](2, i) + tables[2](2, i));
+    }
+    // A name without an extension keeps its whole name.
+    files->queuePath(path("plain"));
+    messages->queueAnswer(MsgResult::Yes);
+    click(frmGillNet::kSave);
+    EXPECT_TRUE(QFileInfo::exists(path("plain.PRB")));
+    EXPECT_TRUE(QFileInfo::exists(path("plain2.PRB")));
+    // A folder that does not exist: the failure is reported.
+    files->queuePath(path("missing/trial.prb"));
+    messages->clear();
+    messages->queueAnswer(MsgResult::Yes);
+    click(frmGillNet::kSave);
+    EXPECT_EQ(messages->messages().back().title, "Save Failed");
+
+    // An unreadable file keeps the window's file and fit; a new file drops the fit.
+    QFile junk(path("junk.lfq"));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("not a database");
+    junk.close();
+    files->queuePath(path("junk.lfq"));
+    click(frmGillNet::kOpen);
+    EXPECT_EQ(w->txtGillnet[0]->text(), file);
+    EXPECT_TRUE(w->fitted());
+    files->queuePath(file);
+    click(frmGillNet::kOpen);
+    EXPECT_FALSE(w->fitted());
+}

@@ -1,0 +1,366 @@
+// The Jones and van Zalinge plot: pooled and cumulated catches, the points
+// and axes, picking and the regression, and the window driven as a user.
+#include "TestEnvironment.h"
+
+#include "analyses/mortality/JonesZalinge.h"
+#include "analyses/mortality/frmJonesZalinge.h"
+#include "common/NumericInput.h"
+#include "core/FileDialogService.h"
+#include "core/MessageService.h"
+#include "datafiles/DataReaders.h"
+#include "datafiles/LFQWriter.h"
+#include "datafiles/SharedData.h"
+#include "graphics/PictureArea.h"
+#include "graphics/PrintDialogService.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include <cmath>
+
+namespace {
+// A steady state seen through a Jones and van Zalinge plot: the catch of
+// all fish above L is A·(Loo - L)^(Z/K), split over the samples in the
+// given shares.
+CatchCurveData SteadyJonZal(double Loo, double ZoverK, int classes, double sml, double ci,
+                            const std::vector<double>& shares = {1.0})
+{
+    CatchCurveData d;
+    const int samples = static_cast<int>(shares.size());
+    d.header.NumSamples = samples;
+    d.header.NumClasses = classes;
+    d.header.SmallestML = sml;
+    d.header.ClassInterval = ci;
+    d.header.LargestML = sml + (classes - 1) * ci;
+    d.header.Unit = QStringLiteral("cm");
+    d.day.resize(1, samples, 15);
+    d.month.resize(1, samples, 1);
+    d.year.resize(1, samples, 2001);
+    d.frequencies.resize(1, samples, 1, classes, 0.0);
+    const auto above = [&](int j) {
+        if (j > classes)
+            return 0.0;
+        return 1000.0 * std::pow(Loo - (sml - ci / 2 + (j - 1) * ci), ZoverK);
+    };
+    for (int s = 1; s <= samples; ++s) {
+        d.month(s) = static_cast<std::int16_t>(s);
+        for (int j = 1; j <= classes; ++j)
+            d.frequencies(s, j) = shares[static_cast<std::size_t>(s - 1)] * (above(j) - above(j + 1));
+    }
+    return d;
+}
+
+JonZalInput AllChosen(const CatchCurveData& d, float Loo, CatchTransform rule = CatchTransform::Raw)
+{
+    JonZalInput in;
+    in.chosen.assign(static_cast<std::size_t>(d.header.NumSamples), true);
+    in.rule = rule;
+    in.Loo = Loo;
+    return in;
+}
+} // namespace
+
+TEST(JonesZalingeEngine, PointsFromThePooledCumulativeCatch)
+{
+    CatchCurveData d;
+    d.header.NumSamples = 3;
+    d.header.NumClasses = 4;
+    d.header.SmallestML = 11;
+    d.header.ClassInterval = 2;
+    d.header.LargestML = 17;
+    d.day.resize(1, 3, 1);
+    d.month.resize(1, 3, 1);
+    d.year.resize(1, 3, 2000);
+    d.frequencies.resize(1, 3, 1, 4, 0.0);
+    const double f[3][4] = {{5, 10, 3, 2}, {1, 1, 1, 1}, {0, 2, 6, 2}};
+    for (int s = 1; s <= 3; ++s)
+        for (int j = 1; j <= 4; ++j)
+            d.frequencies(s, j) = f[s - 1][j - 1];
+    // Raw data: plain sums; CC(1) the total, x of the largest class ln(Loo - LML + CI/2).
+    JonZalPoints p = ComputeJonZalPoints(d, AllChosen(d, 20));
+    ASSERT_TRUE(p.error.isEmpty());
+    EXPECT_FLOAT_EQ(p.C(1), 6);
+    EXPECT_FLOAT_EQ(p.C(3), 10);
+    EXPECT_FLOAT_EQ(p.CC(1), 34);
+    EXPECT_FLOAT_EQ(p.CC(4), 5);
+    EXPECT_FLOAT_EQ(p.x(4), std::log(20.0f - 17 + 1));
+    EXPECT_FLOAT_EQ(p.y(1), std::log(34.0f));
+    EXPECT_EQ(p.Xmax, 3); // ln 10 = 2.30
+    EXPECT_EQ(p.Ymax, 4); // ln 34 = 3.53
+    EXPECT_FLOAT_EQ(p.Xscale, 25);
+    // Loo at the upper limit of the largest class: x = ln CI.
+    p = ComputeJonZalPoints(d, AllChosen(d, 18));
+    EXPECT_FLOAT_EQ(p.x(4), std::log(2.0f));
+    // Percent of sample total: each sample adds 100.
+    p = ComputeJonZalPoints(d, AllChosen(d, 20, CatchTransform::PercentOfTotal));
+    EXPECT_NEAR(p.CC(1), 300, 1e-3);
+    // The ticks of an axis.
+    const std::vector<float> ticks = JonZalTicks(4);
+    ASSERT_EQ(ticks.size(), 6u);
+    EXPECT_FLOAT_EQ(ticks[1], 0.8f);
+    EXPECT_FLOAT_EQ(ticks[5], 4);
+}
+
+TEST(JonesZalingeEngine, RefusalsAndClassesWithoutCatch)
+{
+    CatchCurveData d = SteadyJonZal(50, 2, 10, 11, 2);
+    for (int j = 8; j <= 10; ++j)
+        d.frequencies(1, j) = 0;
+    JonZalPoints p = ComputeJonZalPoints(d, AllChosen(d, 50));
+    ASSERT_TRUE(p.error.isEmpty());
+    EXPECT_TRUE(p.hasPoint(7));
+    EXPECT_FALSE(p.hasPoint(8));
+    EXPECT_EQ(JonZalPointAt(p, p.X(8), p.Y(8)), 0);
+    EXPECT_EQ(JonZalPointAt(p, p.X(7), p.Y(7)), 7);
+    // The line of a range ending at the last class with catch ends there.
+    const JonZalFit f = FitJonZal(p, 5, 7, 1);
+    EXPECT_EQ(f.lineFrom, 7);
+    EXPECT_EQ(f.lineTo, 4);
+
+    struct Case {
+        const char* what;
+        CatchCurveData data;
+        JonZalInput input;
+    };
+    CatchCurveData empty = SteadyJonZal(50, 2, 5, 11, 2);
+    for (int j = 1; j <= 5; ++j)
+        empty.frequencies(1, j) = 0;
+    const CatchCurveData tiny = SteadyJonZal(1.125, 2, 3, 1, 0.05);
+    JonZalInput none = AllChosen(d, 50);
+    none.chosen.assign(1, false);
+    const Case cases[] = {
+        {"no sample", d, none},
+        {"no catch", empty, AllChosen(empty, 50)},
+        {"x below 0", tiny, AllChosen(tiny, 1.125f)},
+    };
+    for (const Case& c : cases)
+        EXPECT_FALSE(ComputeJonZalPoints(c.data, c.input).error.isEmpty()) << c.what;
+}
+
+TEST(JonesZalingeEngine, RegressionGivesBackZAndPicksInEitherOrder)
+{
+    // Z/K = 2.4 with K = 0.5: Z = 1.200, over any range of the steady state.
+    const CatchCurveData d = SteadyJonZal(60, 2.4, 12, 11, 2, {0.5, 0.3, 0.2});
+    const JonZalPoints p = ComputeJonZalPoints(d, AllChosen(d, 60));
+    ASSERT_TRUE(p.error.isEmpty());
+    EXPECT_TRUE(JonZalRangeAccepted(4, 6));
+    EXPECT_TRUE(JonZalRangeAccepted(6, 4));
+    EXPECT_FALSE(JonZalRangeAccepted(4, 5));
+    EXPECT_FALSE(JonZalRangeAccepted(5, 4));
+    const JonZalFit a = FitJonZal(p, 4, 6, 0.5f), b = FitJonZal(p, 6, 4, 0.5f);
+    EXPECT_NEAR(a.Z, 1.2, 1e-4);
+    EXPECT_EQ(a.stats(3), b.stats(3));
+    EXPECT_EQ(a.stats(2), b.stats(2));
+    EXPECT_EQ(a.stats(1), 3);
+    EXPECT_EQ(FormatNumber(a.Z, "0.000"), "1.200");
+    EXPECT_EQ(a.lineFrom, 7);
+    EXPECT_EQ(a.lineTo, 3);
+    // The whole range: the line runs from x(n) to x(1); K = 1 gives Z = the slope.
+    const JonZalFit w = FitJonZal(p, 1, 12, 1);
+    EXPECT_NEAR(w.Z, 2.4, 1e-4);
+    EXPECT_EQ(w.Z, w.stats(3));
+    EXPECT_EQ(w.lineFrom, 12);
+    EXPECT_EQ(w.lineTo, 1);
+    EXPECT_LE(w.ZLow, w.Z);
+    EXPECT_GE(w.ZHigh, w.Z);
+}
+
+namespace {
+class JonesZalingeWindowTest : public TempDirTest {
+protected:
+    void SetUp() override { ResetSharedData(); }
+    void TearDown() override
+    {
+        w.reset();
+        ResetSharedData();
+    }
+    QString writeFile(const QString& name, const CatchCurveData& d, const std::vector<SampleDate>& dates)
+    {
+        LFQHeader h = d.header;
+        h.SpeciesName = QStringLiteral("Upeneus");
+        h.OtherID = QStringLiteral("Gulf");
+        const QString file = CopyTemplateTo(QStringLiteral("LFQ"), dir_.path(), name);
+        QString error;
+        EXPECT_TRUE(WriteLFQFile(file, h, dates, d.frequencies, &error)) << error.toStdString();
+        return file;
+    }
+    void type(QLineEdit* box, const QString& text)
+    {
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, text);
+    }
+    void click(int button) { QTest::mouseClick(w->cmdJonZal[static_cast<std::size_t>(button)], Qt::LeftButton); }
+    void plot(const QString& loo, const QString& k)
+    {
+        type(w->txtJonZal[3], loo);
+        type(w->txtJonZal[4], k);
+        click(frmJonesZalinge::kPlot);
+    }
+    QPoint pointOf(int j) const { return w->picJonZal->toDevice(w->points().X(j), w->points().Y(j)).toPoint(); }
+    void pick(int j)
+    {
+        w->tabs->setCurrentIndex(1);
+        QTest::mouseMove(w->picJonZal, pointOf(j));
+        QTest::mouseClick(w->picJonZal, Qt::LeftButton, {}, pointOf(j));
+    }
+    ScopedScriptedResponder messages;
+    ScopedScriptedFileDialog files;
+    std::unique_ptr<frmJonesZalinge> w;
+};
+
+const std::vector<SampleDate> kFourDates{{1998, 3, 5}, {1998, 4, 12}, {1998, 6, 30}, {1999, 1, 1}};
+} // namespace
+
+TEST_F(JonesZalingeWindowTest, PlotPickAndReadZ)
+{
+    // 8 classes from 10 to 66 cm by 8, Z/K = 2.4, over four samples.
+    const CatchCurveData d = SteadyJonZal(80, 2.4, 8, 10, 8, {0.4, 0.3, 0.2, 0.1});
+    const QString file = writeFile("steady", d, kFourDates);
+    w = std::make_unique<frmJonesZalinge>();
+    w->show();
+    // Without a file nothing is plotted.
+    click(frmJonesZalinge::kPlot);
+    EXPECT_EQ(messages->messages().back().title, "Invalid Action");
+    EXPECT_FALSE(w->plotted());
+
+    files->queuePath(file);
+    click(frmJonesZalinge::kOpen);
+    EXPECT_EQ(w->txtJonZal[0]->text(), file);
+    ASSERT_EQ(w->lstJonZal->count(), 4);
+    const char* items[4] = {"5/3/1998", "12/4/1998", "30/6/1998", "1/1/1999"};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(w->lstJonZal->item(i)->text(), items[i]);
+        EXPECT_TRUE(w->lstJonZal->item(i)->isSelected());
+    }
+    // Text that is not a number, and K = 0, are refused.
+    messages->clear();
+    plot("8O", "0.5");
+    plot("80", "0");
+    EXPECT_EQ(messages->messages().size(), 2u);
+    EXPECT_FALSE(w->plotted());
+
+    plot("80", "0.5");
+    ASSERT_TRUE(w->plotted());
+    EXPECT_EQ(w->cmdJonZal[frmJonesZalinge::kPlot]->text(), "R&edo");
+    EXPECT_FLOAT_EQ(CurrentLoo, 80);
+    EXPECT_FLOAT_EQ(CurrentK, 0.5f);
+    // Hover shows the point under the cursor; away shows "?".
+    w->tabs->setCurrentIndex(1);
+    QTest::mouseMove(w->picJonZal, pointOf(6));
+    EXPECT_EQ(w->txtJonZal[5]->text(), "6");
+    EXPECT_EQ(w->txtJonZal[9]->text(), FormatNumber(w->points().x(6), "0.00"));
+    QTest::mouseMove(w->picJonZal, w->picJonZal->toDevice(97, 5).toPoint());
+    EXPECT_EQ(w->txtJonZal[5]->text(), "?");
+    messages->clear();
+    QTest::mouseClick(w->picJonZal, Qt::LeftButton, {}, w->picJonZal->toDevice(97, 5).toPoint());
+    EXPECT_EQ(messages->messages().back().title, "No Selection");
+
+    // 6 then 5 is refused, 6 then 4 is taken.
+    pick(6);
+    EXPECT_EQ(w->firstPicked(), 6);
+    pick(5);
+    EXPECT_EQ(messages->messages().back().title, "Invalid Selection");
+    EXPECT_EQ(w->lastPicked(), 0);
+    pick(4);
+    EXPECT_EQ(w->lastPicked(), 4);
+    EXPECT_EQ(w->txtJonZal[11]->text(), "1.200");
+    EXPECT_EQ(w->txtRegression[0]->text(), "3");
+    EXPECT_EQ(w->txtRegression[5]->text(), "2.400");
+    EXPECT_EQ(w->txtRegression[13]->text(), "1.0000");
+
+    // Print to PDF and save the graph as a bitmap.
+    ScopedScriptedPrintDialog printer;
+    printer->queuePrint(path("jz.pdf"));
+    click(frmJonesZalinge::kPrint);
+    EXPECT_GT(QFileInfo(path("jz.pdf")).size(), 0);
+    printer->queueSaveAsBitmap();
+    files->queuePath(path("jz.bmp"));
+    click(frmJonesZalinge::kPrint);
+    EXPECT_GT(QFileInfo(path("jz.bmp")).size(), 0);
+
+    // Editing the species box whitens the graph and empties the Z boxes, not the statistics.
+    type(w->txtJonZal[1], "Other");
+    EXPECT_TRUE(w->txtJonZal[11]->text().isEmpty());
+    EXPECT_EQ(w->txtRegression[5]->text(), "2.400");
+    EXPECT_EQ(w->cmdJonZal[frmJonesZalinge::kPlot]->text(), "P&lot Data");
+
+    // A run without samples: a message, and the old points are no longer pickable.
+    click(frmJonesZalinge::kPlot);
+    ASSERT_TRUE(w->plotted());
+    const QPoint first = pointOf(1);
+    w->lstJonZal->clearSelection();
+    messages->clear();
+    click(frmJonesZalinge::kPlot);
+    EXPECT_EQ(messages->messages().back().title, "Invalid Action");
+    EXPECT_FALSE(w->plotted());
+    messages->clear();
+    QTest::mouseClick(w->picJonZal, Qt::LeftButton, {}, first);
+    EXPECT_TRUE(messages->messages().empty());
+    EXPECT_EQ(w->firstPicked(), 0);
+
+    // An unreadable file leaves the window with its own file.
+    QFile junk(path("junk.lfq"));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("not a database");
+    junk.close();
+    files->queuePath(path("junk.lfq"));
+    click(frmJonesZalinge::kOpen);
+    EXPECT_EQ(w->txtJonZal[0]->text(), file);
+    EXPECT_EQ(w->lstJonZal->count(), 4);
+}
+
+TEST_F(JonesZalingeWindowTest, LooChecksUseTheWindowsOwnFile)
+{
+    // SML 10, CI 2, LML 50.
+    const CatchCurveData d = SteadyJonZal(60, 2.0, 21, 10, 2);
+    const QString file = writeFile("own", d, {{2000, 5, 1}});
+    // Another file read after this one must not change the checks.
+    const CatchCurveData other = SteadyJonZal(200, 2.0, 5, 100, 10);
+    const QString second = writeFile("other", other, {{2000, 5, 1}});
+    w = std::make_unique<frmJonesZalinge>();
+    w->show();
+    w->Initialize(file);
+    ReadLFQ(second);
+
+    struct Case {
+        const char* loo;
+        const char* title; // the message, or empty for a plot
+        bool plotted;
+        bool closes;
+    };
+    const Case cases[] = {
+        {"15.9", "Invalid Input...", false, false},
+        {"16", "WARNING!", false, true}, // passes the first check, fails the second
+        {"50.9", "WARNING!", false, true},
+        {"51", "", true, false},
+    };
+    for (const Case& c : cases) {
+        for (const MsgResult answer : {MsgResult::Yes, MsgResult::Cancel}) {
+            w = std::make_unique<frmJonesZalinge>();
+            w->show();
+            w->Initialize(file);
+            ReadLFQ(second);
+            messages->clear();
+            messages->queueAnswer(answer);
+            plot(c.loo, "0.5");
+            EXPECT_EQ(w->plotted(), c.plotted) << c.loo;
+            EXPECT_EQ(w->isVisible(), !c.closes) << c.loo;
+            if (*c.title) {
+                ASSERT_FALSE(messages->messages().empty()) << c.loo;
+                EXPECT_EQ(messages->messages().front().title, c.title) << c.loo;
+            } else {
+                EXPECT_TRUE(messages->messages().empty()) << c.loo;
+            }
+            if (c.closes && answer == MsgResult::Yes)
+                EXPECT_EQ(messages->lastText(), "Sorry, not yet implemented...");
+            if (c.closes && answer == MsgResult::Cancel)
+                EXPECT_EQ(messages->messages().size(), 1u);
+        }
+    }
+}

@@ -1,0 +1,226 @@
+// Trawl-type selection from a probabilities-of-capture file: the records as
+// classes, the running average, the label steps, and the window driven with
+// its buttons, the logit plot, the file dialog and the printer.
+#include "TestEnvironment.h"
+
+#include "analyses/mortality/Logits.h"
+#include "analyses/mortality/TrawlSelection.h"
+#include "analyses/mortality/frmLogits.h"
+#include "analyses/mortality/frmProbability2.h"
+#include "common/NumericInput.h"
+#include "core/FileDialogService.h"
+#include "core/MessageService.h"
+#include "datafiles/PRBWriter.h"
+#include "datafiles/SharedData.h"
+#include "graphics/PictureArea.h"
+#include "graphics/PrintDialogService.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <cmath>
+
+namespace {
+Array2<float> Records(double sml, double ci, const std::vector<float>& P)
+{
+    const int n = static_cast<int>(P.size());
+    Array2<float> t(0, 2, 0, n + 2, 0.0f);
+    for (int i = 1; i <= n; ++i) {
+        t(1, i) = static_cast<float>(sml + (i - 1) * ci);
+        t(2, i) = P[static_cast<std::size_t>(i - 1)];
+    }
+    return t;
+}
+
+LFQHeader Header()
+{
+    LFQHeader h;
+    h.SpeciesName = QStringLiteral("Nemipterus");
+    h.OtherID = QStringLiteral("Trawl");
+    h.Unit = QStringLiteral("cm");
+    return h;
+}
+} // namespace
+
+TEST(TrawlSelectionEngine, RunningAverageOverTheRecords)
+{
+    struct Case {
+        double sml, ci;
+        std::vector<float> P;
+        float L25, L50, L75;
+    };
+    const Case cases[] = {
+        // The last record's probability is replaced by 1.
+        {10, 1, {0.1f, 0.3f, 0.5f, 0.8f, 0.2f}, 10.70f, 11.857f, 12.929f},
+        {10, 1, {0.1f, 0.3f, 0.5f, 0.8f, 1.0f}, 10.70f, 11.857f, 12.929f},
+        // All fully selected: the first two lie below the first record.
+        {10, 2, {1, 1, 1, 1}, 7.5f, 9.0f, 10.5f},
+    };
+    for (const Case& c : cases) {
+        SelectionHandOver h;
+        QString error;
+        ASSERT_TRUE(MakeTrawlSelection(Records(c.sml, c.ci, c.P), Header(), h, error));
+        EXPECT_EQ(h.FirstUsableClass, 1);
+        EXPECT_EQ(h.FirstSelectedPoint, static_cast<int>(c.P.size()));
+        ComputeSelectionLengths(h);
+        EXPECT_NEAR(h.L25, c.L25, 5e-4);
+        EXPECT_NEAR(h.L50, c.L50, 5e-4);
+        EXPECT_NEAR(h.L75, c.L75, 5e-4);
+        EXPECT_FLOAT_EQ(h.PRBTable(2, h.numClasses), 1.0f);
+        EXPECT_FLOAT_EQ(h.FittedProbMid(0), h.FittedProbMid(1) / 2);
+    }
+}
+
+TEST(TrawlSelectionEngine, FilesWithoutAClassIntervalAreRefused)
+{
+    const Array2<float> tables[] = {Records(10, 1, {}), Records(10, 1, {0.5f}), Records(10, 0, {0.2f, 0.5f}),
+                                    Records(10, -1, {0.2f, 0.5f, 0.9f})};
+    for (const Array2<float>& t : tables) {
+        SelectionHandOver h;
+        QString error;
+        EXPECT_FALSE(MakeTrawlSelection(t, Header(), h, error));
+        EXPECT_FALSE(error.isEmpty());
+    }
+}
+
+TEST(TrawlSelectionEngine, LabelStepsAndTheLogitFitIgnoresTheLastRecord)
+{
+    const std::pair<int, int> steps[] = {{5, 1}, {7, 1}, {8, 2}, {17, 2}, {18, 5}, {21, 5}, {22, 10}};
+    for (const auto& [n, step] : steps)
+        EXPECT_EQ(SelectionLabelStep(n), step) << n;
+
+    // The logit plot works on records 1 .. n - 1, so the running average,
+    // which sets the last record to 1, does not change its fit.
+    SelectionHandOver h;
+    QString error;
+    ASSERT_TRUE(MakeTrawlSelection(Records(10, 1, {0.1f, 0.3f, 0.5f, 0.8f, 0.4f}), Header(), h, error));
+    SelectionHandOver before = h;
+    const LogitPlot p1 = MakeLogitPlot(before);
+    ComputeSelectionLengths(h);
+    SelectionHandOver after = h;
+    const LogitPlot p2 = MakeLogitPlot(after);
+    Array1<char> all(0, h.numClasses, 1);
+    const LogitFit f1 = FitLogits(p1, all), f2 = FitLogits(p2, all);
+    EXPECT_EQ(f1.n, 4);
+    EXPECT_EQ(f1.a, f2.a);
+    EXPECT_EQ(f1.b, f2.b);
+}
+
+namespace {
+class TrawlWindowTest : public TempDirTest {
+protected:
+    void SetUp() override { ResetSharedData(); }
+    void TearDown() override
+    {
+        w.reset();
+        ResetSharedData();
+        PublishLogitRequest(nullptr);
+    }
+    QString writeFile(const QString& name, double sml, double ci, const std::vector<float>& P)
+    {
+        PRBFileContents c;
+        c.Speciesname = QStringLiteral("Nemipterus");
+        c.Other_ID = QStringLiteral("Trawl");
+        c.Unit_Of_Measurement = QStringLiteral("cm");
+        for (std::size_t i = 0; i < P.size(); ++i)
+            c.records.push_back({sml + static_cast<double>(i) * ci, P[i]});
+        QString error;
+        const QString file = path(name);
+        EXPECT_TRUE(WritePRBFile(file, c, &error)) << error.toStdString();
+        return file;
+    }
+    void click(int button) { QTest::mouseClick(w->cmdProbability[static_cast<std::size_t>(button)], Qt::LeftButton); }
+    void open(const QString& file)
+    {
+        files->queuePath(file);
+        click(frmProbability2::kOpen);
+    }
+    ScopedScriptedResponder messages;
+    ScopedScriptedFileDialog files;
+    std::unique_ptr<frmProbability2> w;
+};
+} // namespace
+
+TEST_F(TrawlWindowTest, RunningAverageLogitsPrintAndRefusedFiles)
+{
+    const QString good = writeFile("ogive.prb", 10, 1, {0.1f, 0.3f, 0.5f, 0.8f, 0.9f});
+    w = std::make_unique<frmProbability2>();
+    w->show();
+    // Before a file: the estimators do nothing.
+    click(frmProbability2::kRunningAverage);
+    EXPECT_TRUE(w->txtProbability[1]->text().isEmpty());
+
+    open(good);
+    ASSERT_TRUE(w->loaded());
+    EXPECT_EQ(w->txtProb[0]->text(), good);
+    EXPECT_EQ(w->txtProb[1]->text(), "Nemipterus");
+    click(frmProbability2::kRunningAverage);
+    EXPECT_EQ(w->txtProbability[0]->text(), "10.70 cm");
+    EXPECT_EQ(w->txtProbability[1]->text(), "11.86 cm");
+    EXPECT_EQ(w->txtProbability[2]->text(), "12.93 cm");
+    EXPECT_NEAR(CurrentL50, 11.857, 5e-4);
+
+    // The logit plot opens on records 1 .. 4 and its Proceed draws here.
+    click(frmProbability2::kLogits);
+    auto* logits = w->findChild<frmLogits*>();
+    ASSERT_NE(logits, nullptr);
+    EXPECT_EQ(logits->plot().u, 1);
+    EXPECT_EQ(logits->plot().s, 5);
+    const QString a = logits->txtLogits[0]->text(), b = logits->txtLogits[1]->text();
+    QTest::mouseClick(logits->cmdLogits[frmLogits::kProceed], Qt::LeftButton);
+    const float L50 = -a.toFloat() / b.toFloat();
+    EXPECT_NEAR(w->record().L50, L50, 0.05);
+    EXPECT_EQ(w->txtProbability[1]->text(), FormatNumber(w->record().L50, "0.00") + " cm");
+
+    // Print to a PDF and save the plot as a bitmap.
+    ScopedScriptedPrintDialog printer;
+    printer->queuePrint(path("trawl.pdf"));
+    click(frmProbability2::kPrint);
+    EXPECT_GT(QFileInfo(path("trawl.pdf")).size(), 0);
+    printer->queueSaveAsBitmap();
+    files->queuePath(path("trawl.bmp"));
+    click(frmProbability2::kPrint);
+    EXPECT_GT(QFileInfo(path("trawl.bmp")).size(), 0);
+
+    // A file of one record, and a file that cannot be read, are refused and
+    // the window keeps its file and result.
+    const QString single = writeFile("single.prb", 10, 1, {0.5f});
+    messages->clear();
+    open(single);
+    ASSERT_EQ(messages->messages().size(), 1u);
+    EXPECT_EQ(messages->messages().back().title, "Probability of Capture");
+    QFile junk(path("junk.prb"));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("not a database");
+    junk.close();
+    open(path("junk.prb"));
+    EXPECT_EQ(messages->messages().size(), 2u);
+    EXPECT_EQ(w->txtProb[0]->text(), good);
+    EXPECT_EQ(w->record().numClasses, 5);
+    EXPECT_EQ(w->txtProbability[1]->text(), FormatNumber(w->record().L50, "0.00") + " cm");
+    click(frmProbability2::kRunningAverage);
+    EXPECT_EQ(w->txtProbability[1]->text(), "11.86 cm");
+
+    // Cancelling the open dialog changes nothing.
+    messages->clear();
+    click(frmProbability2::kOpen);
+    EXPECT_TRUE(messages->messages().empty());
+    EXPECT_EQ(w->txtProb[0]->text(), good);
+}
+
+TEST_F(TrawlWindowTest, AFitForAnEarlierFileIsNotDrawnOnTheNextOne)
+{
+    w = std::make_unique<frmProbability2>();
+    w->show();
+    open(writeFile("a.prb", 10, 1, {0.1f, 0.3f, 0.5f, 0.8f, 1.0f}));
+    click(frmProbability2::kLogits);
+    QPointer<frmLogits> logits = w->findChild<frmLogits*>();
+    ASSERT_NE(logits, nullptr);
+    open(writeFile("b.prb", 20, 2, {0.2f, 0.4f, 0.6f, 0.9f, 1.0f}));
+    QTest::mouseClick(logits->cmdLogits[frmLogits::kProceed], Qt::LeftButton);
+    EXPECT_TRUE(w->txtProbability[1]->text().isEmpty());
+    EXPECT_FALSE(w->record().fitted);
+}
