@@ -363,7 +363,8 @@ TEST_F(PWPlotWindowTest, HelpAndPrintToPdfAndBitmap)
     EXPECT_EQ(saved.pixelColor(mark), QColor(64, 0, 0));
     printer->queueCancel();
     click(frmPWPlot::kPrint);
-    EXPECT_EQ(printer->requests(), 3);
+    // Each of the three prints asked; printing asked for the printer too.
+    EXPECT_EQ(printer->requests().size(), 4u);
 }
 
 TEST(PWPlotReport, CaptionsAreFixedAndTheCallerFillsTheValues)
