@@ -265,7 +265,10 @@ void frmAppledoorn::compute()
                     MsgButtons::OK, MsgIcon::Information, QStringLiteral("Invalid Input..."));
         return;
     }
-    const QString refusal = CheckAppeldoornInputs(b, LargestRecaptureLength(data_));
+    // The largest length as the default box shows it: a default rounded down
+    // to two decimals must not fail its own check.
+    const float lmax = ConvertTextToSingle(FormatNumber(LargestRecaptureLength(data_), QStringLiteral("0.00")));
+    const QString refusal = CheckAppeldoornInputs(b, lmax);
     if (!refusal.isEmpty()) {
         ShowMessage(refusal, MsgButtons::OK, MsgIcon::Information, QStringLiteral("Invalid Input..."));
         return;

@@ -246,7 +246,10 @@ void frmLAAAnalysis::startIteration()
     }
     bool invalid = !numbers;
     if (numbers)
-        for (bool failed : CheckLAAInputs(b, data_.rows.front().length))
+        // The smallest length as the default box shows it: a default rounded
+        // down to two decimals must not fail its own check.
+        for (bool failed : CheckLAAInputs(
+                 b, ConvertTextToSingle(FormatNumber(data_.rows.front().length, QStringLiteral("#0.00")))))
             invalid = invalid || failed;
     if (invalid) {
         ShowMessage(QStringLiteral("Invalid input detected. Please check inputs for the constraints and starting "
