@@ -500,6 +500,16 @@ TEST(LengthAtAge, FitsSevenExactPointsAndFormatsResults)
         EXPECT_EQ(t.cv, QStringLiteral("n.a."));
     }
 
+    // Six rows (one more than the parameters) are fitted; the adjusted statistic is not available.
+    LAAFile six = f;
+    six.rows.pop_back();
+    const auto m6 = BuildLAAMatrix(six, false, msg);
+    const LAAFitOutcome o6 = FitLAA(*m6, DefaultsLAA(six.rows), {});
+    EXPECT_TRUE(o6.ok);
+    EXPECT_NEAR(o6.estimates[0], 80, 0.05);
+    EXPECT_FALSE(o6.adjustedAvailable);
+    EXPECT_TRUE(o.adjustedAvailable);
+
     // Bounds that pin K: at its maximum "**", at its minimum "*".
     ParameterBounds high = b;
     high.maximum[1] = 0.2f, high.start[1] = 0.15f, high.minimum[1] = 0.01f;
