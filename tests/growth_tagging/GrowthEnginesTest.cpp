@@ -3,7 +3,9 @@
 // search, Fabens' sums and iteration, the length-at-age checks, weighting and
 // fit, and Appeldoorn's seasonal fit.
 #include "analyses/growth_tagging/Appeldoorn.h"
+#include "analyses/growth_tagging/GrowthPlots.h"
 #include "analyses/growth_tagging/GullandHolt.h"
+#include "graphics/PictureArea.h"
 #include "analyses/growth_tagging/LengthAtAgeFit.h"
 #include "analyses/growth_tagging/MunroFabens.h"
 
@@ -366,6 +368,23 @@ TEST(Fabens, RecoversNoiseFreeParameters)
     EXPECT_FALSE(ComputeFabens(d, 0, g.xMax, 0.1, 0, -1).stop.isEmpty());
 }
 
+TEST(Fabens, StopsAfter400PassesAndHandsNothingOn)
+{
+    // Times at liberty under a year with Loo fixed: the step of the iteration
+    // as published moves away from the root, so the 400-pass stop ends it.
+    std::vector<GinRecord> recs;
+    const float l1[] = {10, 22, 35, 48, 60, 71, 15, 40};
+    const float days[] = {400, 300, 500, 250, 365, 200, 700, 150};
+    for (int i = 0; i < 8; ++i)
+        recs.push_back(Rec(l1[i], Grow(l1[i], days[i] / 365.0, 100, 0.4), days[i], 1, static_cast<float>(1 + i)));
+    const GinData d = Data(recs);
+    const GullandResult g = ComputeGullandHolt(d, 0);
+    const FabenResult f = ComputeFabens(d, 100, g.xMax, g.a, g.b, g.r);
+    EXPECT_FALSE(f.converged);
+    EXPECT_EQ(f.stop, QString::fromLatin1(kFabenNoConvergence));
+    EXPECT_EQ(f.passes, 400) << "the stop comes on the 400th pass, before its convergence test";
+}
+
 TEST(Fabens, DivergingIterationStopsWithAMessage)
 {
     // Decreasing growth rates with length but a start far off: the iteration must
@@ -588,4 +607,28 @@ TEST(Appeldoorn, DefaultsChecksAndSeasonalRecovery)
     EXPECT_NEAR(o.estimates[1], 0.5, 0.01);
     EXPECT_NEAR(o.estimates[2], 0.5, 0.02);
     EXPECT_NEAR(o.estimates[3], 0.3, 0.01);
+}
+
+TEST(RelativeAgeAxes, RecordsAboveLooAndZeroKAreNotDrawn)
+{
+    PictureArea pic;
+    pic.resize(400, 300);
+    auto plain = [](float loo, float k) { return [=](double a) { return loo * (1 - std::exp(-k * a)); }; };
+    struct Case {
+        const char* what;
+        GinData data;
+        float loo, k;
+        bool drawn;
+        int above;
+    } cases[] = {
+        {"two below, one above", Data({Rec(10, 20, 100), Rec(30, 40, 200), Rec(60, 62, 50)}), 50, 0.5f, true, 1},
+        {"every included record above Loo, an excluded one below",
+         Data({Rec(60, 62, 100), Rec(55, 58, 100), Rec(10, 20, 100, 1, 1, false)}), 50, 0.5f, false, 2},
+        {"K of 0", Data({Rec(10, 20, 100), Rec(30, 40, 200)}), 50, 0.0f, false, 0},
+    };
+    for (const Case& c : cases) {
+        const RelativeAgeDrawing d = DrawRelativeAgePlot(pic, c.data, c.loo, c.k, plain(c.loo, c.k));
+        EXPECT_EQ(d.drawn, c.drawn) << c.what;
+        EXPECT_EQ(d.aboveLoo, c.above) << c.what;
+    }
 }

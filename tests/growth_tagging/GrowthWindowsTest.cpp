@@ -260,13 +260,17 @@ TEST_F(GrowthWindowsTest, GullandRefusesWhatCannotBeEstimatedAndHandsNothingOn)
     EXPECT_TRUE(messages->saw(QStringLiteral("Record 5 ")));
 
     // Exclude every record: no estimate, nothing handed on, and the points can be clicked back.
-    CurrentK = -1;
-    CurrentWP = -1;
     messages->clear();
     for (int i = 1; i <= 8; ++i)
         clickPoint(*w, i);
+    CurrentK = -1;
+    CurrentWP = -1;
+    QTest::mouseClick(w->pic[0], Qt::LeftButton, {}, QPoint(2, 2)); // empty space: recomputes, changes nothing
+    EXPECT_EQ(w->PointUnderCursor(), 0);
     EXPECT_TRUE(w->txt[3]->text().isEmpty());
     EXPECT_EQ(messages->messages().back().title, "Unable to compute...");
+    EXPECT_EQ(CurrentK, -1) << "a refused estimate is not handed on";
+    EXPECT_EQ(CurrentWP, -1);
     clickPoint(*w, 1);
     clickPoint(*w, 2);
     clickPoint(*w, 5);
@@ -444,6 +448,14 @@ TEST_F(GrowthWindowsTest, AppeldoornWindowDefaultsFitsHandsOnAndPrints)
     w->txtParam[0]->setFocus();
     QTest::keyClick(w->txtParam[0], Qt::Key_Return);
     EXPECT_TRUE(w->txtParam[4]->hasFocus());
+
+    // With the defaults C and WP are held at 0.
+    QTest::mouseClick(w->cmdAppledoorn[3], Qt::LeftButton);
+    w->WaitForComputation();
+    EXPECT_EQ(w->txtAppledoorn[17]->text(), "*** 0.00");
+    EXPECT_EQ(w->txtAppledoorn[21]->text(), "n.a.");
+    EXPECT_EQ(CurrentC, 0);
+    EXPECT_TRUE(w->cmdAppledoorn[0]->isEnabled());
 
     // Checks in order: a start above its maximum for K.
     type(w->txtParam[5], "11");
