@@ -1,5 +1,6 @@
 #include "analyses/growth_tagging/frmAppledoorn.h"
 
+#include "analyses/growth_tagging/BackgroundFit.h"
 #include "analyses/growth_tagging/GrowthPlots.h"
 #include "analyses/growth_tagging/frmOutApple.h"
 #include "common/AnalysisWindowRegistry.h"
@@ -23,12 +24,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 TANVO_REGISTER_ANALYSIS_WINDOW("frmAppledoorn", frmAppledoorn)
 
@@ -280,40 +279,24 @@ void frmAppledoorn::compute()
                     MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
         return;
     }
-    pbarAppledoorn->setValue(0);
     for (QPushButton* c : cmdAppledoorn)
         c->setEnabled(false);
-    QPointer<QProgressBar> bar = pbarAppledoorn;
-    watcher_ = new QFutureWatcher<AppeldoornOutcome>(this);
-    connect(watcher_, &QFutureWatcher<AppeldoornOutcome>::finished, this, [this, b] {
-        auto* w = watcher_;
-        watcher_ = nullptr;
-        const AppeldoornOutcome o = w->result();
-        w->deleteLater();
-        cmdAppledoorn[1]->setEnabled(true), cmdAppledoorn[2]->setEnabled(true), cmdAppledoorn[3]->setEnabled(true);
-        cmdAppledoorn[0]->setEnabled(printed_.valid);
-        applyFit(o, b);
-    });
-    watcher_->setFuture(QtConcurrent::run([m, b, bar] {
-        return FitAppeldoorn(m, b, [bar](int it) {
-            QMetaObject::invokeMethod(
-                bar.data(),
-                [bar, it] {
-                    if (bar)
-                        bar->setValue(it);
-                },
-                Qt::QueuedConnection);
+    watcher_ = StartBackgroundFit<AppeldoornOutcome>(
+        this, pbarAppledoorn,
+        [m, b](const std::function<void(int)>& progress) { return FitAppeldoorn(m, b, progress); },
+        [this, b](QFutureWatcher<AppeldoornOutcome>* w) {
+            watcher_ = nullptr;
+            cmdAppledoorn[1]->setEnabled(true), cmdAppledoorn[2]->setEnabled(true);
+            cmdAppledoorn[3]->setEnabled(true);
+            cmdAppledoorn[0]->setEnabled(printed_.valid);
+            applyFit(w->result(), b);
         });
-    }));
 }
 
 void frmAppledoorn::applyFit(const AppeldoornOutcome& o, const AppeldoornBounds& b)
 {
     if (!o.ok) {
-        ShowMessage(QString::fromLatin1(kMarquardtErrorText), MsgButtons::OK, MsgIcon::Exclamation,
-                    QString::fromLatin1(kMarquardtErrorTitle));
-        txtRemarks->setPlainText(QStringLiteral("The fit failed (") + QString::fromLatin1(kMarquardtErrorText) +
-                                 QStringLiteral("); the results shown are those of the last successful run."));
+        txtRemarks->setPlainText(ReportFitFailure());
         return;
     }
     const int frame[4][3] = {{3, 4, 5}, {8, 7, 6}, {12, 13, 14}, {11, 10, 9}};
@@ -341,12 +324,8 @@ void frmAppledoorn::applyFit(const AppeldoornOutcome& o, const AppeldoornBounds&
                         QStringLiteral("\n") + o.note,
                     MsgButtons::OK, MsgIcon::Information, QStringLiteral("Successful Data Processing..."));
     } else {
-        txtRemarks->setPlainText(QStringLiteral("NOTE: The fit stopped after 1000 iterations without meeting its "
-                                                "convergence criterion.") +
+        txtRemarks->setPlainText(ReportIterationCap(QStringLiteral("The growth parameters were not handed on.")) +
                                  QString::fromLatin1(kRemarkTail));
-        ShowMessage(QStringLiteral("The fit stopped after 1000 iterations without meeting its convergence "
-                                   "criterion. The growth parameters were not handed on."),
-                    MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("None Convergence..."));
     }
     if (!(k > 0))
         ShowMessage(QStringLiteral("K is 0, so relative ages are undefined and no growth curve can be drawn."),

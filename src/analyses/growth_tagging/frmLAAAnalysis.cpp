@@ -1,5 +1,6 @@
 #include "analyses/growth_tagging/frmLAAAnalysis.h"
 
+#include "analyses/growth_tagging/BackgroundFit.h"
 #include "analyses/growth_tagging/frmOutLAA.h"
 #include "common/AnalysisWindowRegistry.h"
 #include "common/NumericInput.h"
@@ -21,12 +22,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
 
@@ -275,44 +274,26 @@ void frmLAAAnalysis::startIteration()
     }
     const QChar unit = data_.ageUnit.isEmpty() ? QChar() : data_.ageUnit.at(0).toUpper();
     const bool converted = unit == QLatin1Char('M') || unit == QLatin1Char('D');
-    pbarLAA->setValue(0);
     pbarLAA->setVisible(true);
     for (QPushButton* c : cmdLAA)
         c->setEnabled(false);
-    QPointer<QProgressBar> bar = pbarLAA;
-    watcher_ = new QFutureWatcher<LAAFitOutcome>(this);
-    connect(watcher_, &QFutureWatcher<LAAFitOutcome>::finished, this, [this, b, converted] {
-        auto* w = watcher_;
-        watcher_ = nullptr;
-        const LAAFitOutcome o = w->result();
-        w->deleteLater();
-        pbarLAA->setVisible(false);
-        cmdLAA[0]->setEnabled(true), cmdLAA[3]->setEnabled(true);
-        cmdLAA[1]->setEnabled(data_.rows.size() >= 7);
-        cmdLAA[2]->setEnabled(printed_.valid);
-        applyFit(o, b, converted);
-    });
     const LAAMatrix m = *matrix;
-    watcher_->setFuture(QtConcurrent::run([m, b, bar] {
-        return FitLAA(m, b, [bar](int it) {
-            QMetaObject::invokeMethod(
-                bar.data(),
-                [bar, it] {
-                    if (bar)
-                        bar->setValue(it);
-                },
-                Qt::QueuedConnection);
+    watcher_ = StartBackgroundFit<LAAFitOutcome>(
+        this, pbarLAA, [m, b](const std::function<void(int)>& progress) { return FitLAA(m, b, progress); },
+        [this, b, converted](QFutureWatcher<LAAFitOutcome>* w) {
+            watcher_ = nullptr;
+            pbarLAA->setVisible(false);
+            cmdLAA[0]->setEnabled(true), cmdLAA[3]->setEnabled(true);
+            cmdLAA[1]->setEnabled(data_.rows.size() >= 7);
+            cmdLAA[2]->setEnabled(printed_.valid);
+            applyFit(w->result(), b, converted);
         });
-    }));
 }
 
 void frmLAAAnalysis::applyFit(const LAAFitOutcome& o, const ParameterBounds& b, bool converted)
 {
     if (!o.ok) {
-        ShowMessage(QString::fromLatin1(kMarquardtErrorText), MsgButtons::OK, MsgIcon::Exclamation,
-                    QString::fromLatin1(kMarquardtErrorTitle));
-        txtRemarks->setPlainText(QStringLiteral("The fit failed (") + QString::fromLatin1(kMarquardtErrorText) +
-                                 QStringLiteral("); the results shown are those of the last successful run."));
+        txtRemarks->setPlainText(ReportFitFailure());
         return;
     }
     for (int j = 0; j < 5; ++j) {
@@ -328,12 +309,8 @@ void frmLAAAnalysis::applyFit(const LAAFitOutcome& o, const ParameterBounds& b, 
     if (o.converged) {
         txtRemarks->setPlainText(o.note + QString::fromLatin1(kRemarkTail));
     } else {
-        txtRemarks->setPlainText(QStringLiteral("NOTE: The fit stopped after 1000 iterations without meeting its "
-                                                "convergence criterion.") +
+        txtRemarks->setPlainText(ReportIterationCap(QStringLiteral("The estimates are approximate.")) +
                                  QString::fromLatin1(kRemarkTail));
-        ShowMessage(QStringLiteral("The fit stopped after 1000 iterations without meeting its convergence "
-                                   "criterion. The estimates are approximate."),
-                    MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("None Convergence..."));
     }
     drawGraph(converted);
     printed_.valid = true;
