@@ -542,6 +542,13 @@ TEST(LengthAtAge, FitsSevenExactPointsAndFormatsResults)
     seasonal.start[2] = 0.5f, seasonal.maximum[2] = 1;
     EXPECT_EQ(ChooseLAAModel(seasonal), 2);
 
+    // The length axis ends at Loo + 1 above the largest length, else at the rounded largest length + 1.
+    struct Axis {
+        float largest, loo, end;
+    } axes[] = {{62.4f, 80, 81}, {62.4f, 60, 63}, {62.5f, 60, 63}, {63.5f, 60, 65}, {62.4f, 62.4f, 63.4f}};
+    for (const Axis& a : axes)
+        EXPECT_FLOAT_EQ(LAALengthAxisEnd(a.largest, a.loo), a.end) << a.largest << " " << a.loo;
+
     const ResultTexts zero = FormatResult(0, 0.3f, 0, 1, QStringLiteral("*"));
     EXPECT_EQ(zero.se, QStringLiteral("n.a."));
     EXPECT_EQ(zero.mark, QStringLiteral("*"));

@@ -157,3 +157,8 @@ double LAACurve(double t, float loo, float k, float c, float wp, float t0)
     const double ts = wp - 0.5, twoPi = 6.2832;
     return loo * (1 - std::exp(-k * (t - t0) - (c * k / twoPi) * (std::sin(twoPi * (t - ts)) - std::sin(twoPi * (t0 - ts)))));
 }
+
+float LAALengthAxisEnd(float largestLength, float loo)
+{
+    return loo < largestLength ? std::nearbyint(largestLength) + 1 : loo + 1;
+}

@@ -75,5 +75,9 @@ inline constexpr const char* kRemarkTail =
     "not been estimated. All asymptotic standard errors are approximate but are invalid if any parameter(s) are "
     "marked ***.";
 
+// Upper end of the graph's length axis: Loo + 1 when Loo is not below the
+// largest length, else the largest length rounded (halves to even) + 1.
+float LAALengthAxisEnd(float largestLength, float loo);
+
 // Length at age of the fitted curve (2π as 6.2832), model 2 when C != 0.
 double LAACurve(double t, float loo, float k, float c, float wp, float t0);

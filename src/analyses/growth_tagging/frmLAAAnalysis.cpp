@@ -359,7 +359,7 @@ void frmLAAAnalysis::drawGraph(bool converted)
         ymaxRaw = std::max(ymaxRaw, r.length);
     }
     const float xmax = std::nearbyint(xmaxRaw) + 0.5f;
-    const float ymax = loo < ymaxRaw ? std::nearbyint(ymaxRaw) + 1 : loo + 1;
+    const float ymax = LAALengthAxisEnd(ymaxRaw, loo);
     const float sx = 81 / (xmax - xmin), sy = 70 / (ymax - ymin);
     auto X = [&](double a) { return static_cast<float>(14 + (a - xmin) * sx); };
     auto Y = [&](double l) { return static_cast<float>(85 - (l - ymin) * sy); };
