@@ -382,6 +382,19 @@ TEST_F(GrowthWindowsTest, LengthAtAgeWindowLoadsChecksFitsAndPrints)
     EXPECT_TRUE(w->txtRemarks->toPlainText().startsWith(QStringLiteral("NOTE: Convergence")));
     ASSERT_TRUE(w->cmdLAA[2]->isEnabled());
 
+    // A fit that fails (the curve overflows with K and t0 held at 10): its message, the
+    // remark says so, and the earlier results stay.
+    for (int i : {4, 9, 14, 7, 12, 17})
+        type(w->txtLAA[static_cast<std::size_t>(i)], "10");
+    messages->clear();
+    QTest::mouseClick(w->cmdLAA[1], Qt::LeftButton);
+    w->WaitForComputation();
+    EXPECT_EQ(messages->lastText(), "Computational error, adjust limit.");
+    EXPECT_EQ(messages->messages().back().title, "Computational Error");
+    EXPECT_TRUE(w->txtRemarks->toPlainText().startsWith(QStringLiteral("The fit failed")));
+    EXPECT_EQ(w->txtLAA[18]->text(), "80.00");
+    EXPECT_EQ(w->txtLAA[19]->text(), "0.35");
+
     // "..." with an unreadable file: the message, and the boxes still name the loaded file.
     QFile junk(path("junk.laa"));
     ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
