@@ -51,7 +51,7 @@ BENCHMARK(BM_GullandHoltPlot)->Unit(benchmark::kMillisecond);
 
 static void BM_MunroSearch(benchmark::State& state)
 {
-    const GinData d = MakeRecords(2000, 800, 0.5, 0, 0, 60, 0.05);
+    const GinData d = MakeRecords(2000, 800, 0.5, 0, 0, 60, 0.0);
     std::int64_t steps = 0;
     for (auto _ : state) {
         const MunroResult m = ComputeMunro(d, false, 0);
