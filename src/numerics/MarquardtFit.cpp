@@ -1,6 +1,7 @@
 #include "numerics/MarquardtFit.h"
 
 #include <cmath>
+#include <limits>
 #include <cstddef>
 #include <stdexcept>
 #include <vector>
@@ -137,8 +138,14 @@ public:
         }
         const double syy = static_cast<double>(sumY2) - static_cast<double>(sumY) * sumY / n_;
         const double r2 = 1.0 - Divide(ssPrev_, syy, "Syy");
-        const double ratio = Divide(static_cast<double>(n_ - 1), static_cast<double>(n_ - p_ - 1), "n - p - 1");
         fitStatistic = r2;
+        // With n = p + 1 there is no degree of freedom left for the adjusted
+        // form: it is not available (NaN), the fit itself is.
+        if (n_ - p_ - 1 == 0) {
+            adjustedFitStatistic = std::numeric_limits<double>::quiet_NaN();
+            return;
+        }
+        const double ratio = Divide(static_cast<double>(n_ - 1), static_cast<double>(n_ - p_ - 1), "n - p - 1");
         adjustedFitStatistic = 1.0 - ratio * (1.0 - r2);
     }
 
@@ -461,7 +468,7 @@ bool FitMarquardt(int model, std::string& note, int p, int n, const SingleMatrix
                   const SingleArray& minima, const SingleArray& maxima, const MarquardtProgress& progress,
                   double& fitStatistic, double& adjustedFitStatistic)
 {
-    if (model < 1 || model > 3 || p < RequiredParameters(model) || n <= p + 1)
+    if (model < 1 || model > 3 || p < RequiredParameters(model) || n <= p)
         return false;
     const int lastColumn = model == 3 ? kColumnLengthTagging : kColumnY;
     if (!data.contains(1, 1) || !data.contains(n, lastColumn))

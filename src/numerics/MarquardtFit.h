@@ -54,10 +54,11 @@ enum MarquardtDataColumn {
 //   fittedValues       (1..n) out: the model at the estimates
 //   minima, maxima     (1..p) inclusive constraints
 //   fitStatistic       1 - SSE / Syy; adjustedFitStatistic its adjusted form
+//                      (NaN, not available, when n = p + 1)
 // Arrays that do not cover the indices above (marks, standard errors, fitted
 // values) are resized to them.
 // Returns false when the arguments do not describe a fit (unknown model, too
-// few parameters for the model, n <= p + 1, data or constraint arrays too
+// few parameters for the model, n <= p, data or constraint arrays too
 // small) or when a computational failure (overflow, a zero divisor, a negative
 // variance) ended it; the caller then shows kMarquardtErrorText with the title
 // kMarquardtErrorTitle, a warning icon and an OK button. The arguments keep

@@ -335,6 +335,21 @@ TEST(MarquardtFit, ManyObservationsAreNotLimitedByTheDerivativeStore)
     EXPECT_EQ(fit.fitted.hi(), 12000);
 }
 
+TEST(MarquardtFit, FitsOneRowMoreThanParametersWithoutAnAdjustedStatistic)
+{
+    FitSetup s = PlainCurveSetup();
+    std::string note;
+    StringArray marks(1, 5);
+    SingleArray estimates = s.start, se(1, 5), fitted(1, 6);
+    double r2 = -1, adj = -1;
+    ASSERT_TRUE(FitMarquardt(1, note, 5, 6, s.data, marks, estimates, se, fitted, s.minima, s.maxima, nullptr, r2,
+                             adj));
+    EXPECT_FALSE(note.empty());
+    EXPECT_NEAR(estimates(1), 80, 0.5);
+    EXPECT_NEAR(r2, 1, 1e-4);
+    EXPECT_TRUE(std::isnan(adj));
+}
+
 TEST(MarquardtFit, RefusesWhatIsNoFitAndReportsComputationalFailures)
 {
     FitSetup s = PlainCurveSetup();
@@ -342,7 +357,7 @@ TEST(MarquardtFit, RefusesWhatIsNoFitAndReportsComputationalFailures)
         const char* name;
         int model, p, n;
     };
-    const Case cases[] = {{"model 4", 4, 5, 20}, {"too few parameters", 1, 4, 20}, {"n = p + 1", 1, 5, 6},
+    const Case cases[] = {{"model 4", 4, 5, 20}, {"too few parameters", 1, 4, 20}, {"n = p", 1, 5, 5},
                           {"more rows than data", 1, 5, 21}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

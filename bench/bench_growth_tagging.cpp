@@ -1,0 +1,109 @@
+// Growth from tagging and length-at-age data on synthetic records: the Gulland
+// and Holt estimate with its seasonal split (5,000 records), Munro's Loo
+// search in millimetres (2,000 records, Loo 800, K 0.5; the number of search
+// steps as a counter), Fabens' iteration (10,000 records), Appeldoorn's fit
+// (5,000 seasonal increments) and the weighted length-at-age fit (2,000
+// observations whose one-decimal weights expand to about 40,000 rows).
+#include "analyses/growth_tagging/Appeldoorn.h"
+#include "analyses/growth_tagging/GullandHolt.h"
+#include "analyses/growth_tagging/LengthAtAgeFit.h"
+#include "analyses/growth_tagging/MunroFabens.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+namespace {
+// n records on Loo, K (seasonal when C > 0), tagged through the years with a
+// small deterministic scatter; times at liberty from minDays.
+GinData MakeRecords(int n, double loo, double k, double c, double wp, int minDays, double scatter)
+{
+    GinData d;
+    d.unit = QStringLiteral("cm");
+    for (int i = 0; i < n; ++i) {
+        GinRecord r;
+        r.day1 = static_cast<float>(1 + i % 28);
+        r.month1 = static_cast<float>(1 + i % 12);
+        r.year1 = static_cast<float>(2000 + i % 5);
+        r.length1 = static_cast<float>(loo * (0.1 + 0.8 * ((i * 37) % 101) / 100.0));
+        const int days = minDays + (i * 53) % 400;
+        r.day2 = r.day1, r.month2 = 0;
+        const double t2 = TaggingDay(r) + days;
+        r.year2 = static_cast<float>(std::floor(t2 / 365.0));
+        r.day2 = static_cast<float>(t2 - 365.0 * r.year2);
+        const double inc = AppeldoornIncrement(TaggingDay(r) / 365.0, RecaptureDay(r) / 365.0, r.length1,
+                                               static_cast<float>(loo), static_cast<float>(k), static_cast<float>(c),
+                                               static_cast<float>(wp));
+        r.length2 = static_cast<float>(r.length1 + inc * (1 + scatter * std::sin(i * 1.7)));
+        d.records.push_back(r);
+    }
+    return d;
+}
+} // namespace
+
+static void BM_GullandHoltPlot(benchmark::State& state)
+{
+    const GinData d = MakeRecords(5000, 100, 0.5, 0.5, 0.3, 60, 0.05);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ComputeGullandHolt(d, 0).split.C);
+}
+BENCHMARK(BM_GullandHoltPlot)->Unit(benchmark::kMillisecond);
+
+static void BM_MunroSearch(benchmark::State& state)
+{
+    const GinData d = MakeRecords(2000, 800, 0.5, 0, 0, 60, 0.0);
+    std::int64_t steps = 0;
+    for (auto _ : state) {
+        const MunroResult m = ComputeMunro(d, false, 0);
+        steps = m.steps;
+        benchmark::DoNotOptimize(m.loo);
+    }
+    state.counters["steps"] = static_cast<double>(steps);
+}
+BENCHMARK(BM_MunroSearch)->Unit(benchmark::kMillisecond);
+
+static void BM_FabensFit(benchmark::State& state)
+{
+    const GinData d = MakeRecords(10000, 100, 0.4, 0, 0, 400, 0.02);
+    const GullandResult g = ComputeGullandHolt(d, 0);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ComputeFabens(d, 0, g.xMax, g.a, g.b, g.r).k);
+}
+BENCHMARK(BM_FabensFit)->Unit(benchmark::kMillisecond);
+
+static void BM_AppeldoornFit(benchmark::State& state)
+{
+    const GinData d = MakeRecords(5000, 100, 0.5, 0.5, 0.3, 60, 0);
+    const AppeldoornMatrix m = BuildAppeldoornMatrix(d);
+    AppeldoornBounds b;
+    b.minimum = {LargestRecaptureLength(d), 0.1f, 0, 0};
+    b.start = {110, 0.8f, 0.3f, 0.5f};
+    b.maximum = {200, 10, 1, 1};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(FitAppeldoorn(m, b, {}).estimates[0]);
+}
+BENCHMARK(BM_AppeldoornFit)->Unit(benchmark::kMillisecond);
+
+static void BM_LAAWeightedFit(benchmark::State& state)
+{
+    LAAFile f;
+    f.ageUnit = QStringLiteral("years");
+    for (int i = 0; i < 2000; ++i) {
+        const double t = 0.2 + 8.0 * i / 2000.0;
+        const float w = static_cast<float>(1 + (i % 40)) / 10.0f; // 0.1 .. 4.0: about 41,000 rows after scaling
+        f.rows.push_back({static_cast<float>(t), static_cast<float>(LAACurve(t, 80, 0.4f, 0.5f, 0.3f, -0.2f)), w});
+    }
+    SortLAAByLength(f.rows);
+    ParameterBounds b = DefaultsLAA(f.rows);
+    b.start[2] = 0.3f, b.maximum[2] = 1, b.start[3] = 0.5f, b.maximum[3] = 1;
+    b.minimum[4] = -1, b.maximum[4] = 1;
+    QString message;
+    std::int64_t rows = 0;
+    for (auto _ : state) {
+        const auto m = BuildLAAMatrix(f, true, message);
+        rows = m ? m->n : 0;
+        benchmark::DoNotOptimize(FitLAA(*m, b, {}).estimates[0]);
+    }
+    state.counters["rows"] = static_cast<double>(rows);
+}
+BENCHMARK(BM_LAAWeightedFit)->Unit(benchmark::kMillisecond);

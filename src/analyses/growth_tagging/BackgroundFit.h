@@ -1,0 +1,60 @@
+#pragma once
+// Runs a bounded growth fit off the user-interface thread: the fit's
+// iteration count moves the progress bar (0 to 1000) through queued calls,
+// and the outcome is handed to `done` on the user-interface thread. The
+// returned watcher belongs to `owner`; wait on it before the owner goes.
+#include "core/MessageService.h"
+#include "numerics/MarquardtFit.h"
+
+#include <QFutureWatcher>
+#include <QMetaObject>
+#include <QPointer>
+#include <QProgressBar>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <functional>
+#include <utility>
+
+template <class Outcome>
+QFutureWatcher<Outcome>* StartBackgroundFit(QObject* owner, QProgressBar* bar,
+                                            std::function<Outcome(const std::function<void(int)>&)> fit,
+                                            std::function<void(QFutureWatcher<Outcome>*)> done)
+{
+    bar->setValue(0);
+    QPointer<QProgressBar> target = bar;
+    auto* watcher = new QFutureWatcher<Outcome>(owner);
+    QObject::connect(watcher, &QFutureWatcher<Outcome>::finished, owner, [watcher, done] {
+        done(watcher);
+        watcher->deleteLater();
+    });
+    watcher->setFuture(QtConcurrent::run([fit = std::move(fit), target] {
+        return fit([target](int iteration) {
+            QMetaObject::invokeMethod(
+                target.data(),
+                [target, iteration] {
+                    if (target)
+                        target->setValue(iteration);
+                },
+                Qt::QueuedConnection);
+        });
+    }));
+    return watcher;
+}
+
+// The message of a failed fit and the remark that says the results shown are older.
+inline QString ReportFitFailure()
+{
+    ShowMessage(QString::fromLatin1(kMarquardtErrorText), MsgButtons::OK, MsgIcon::Exclamation,
+                QString::fromLatin1(kMarquardtErrorTitle));
+    return QStringLiteral("The fit failed (") + QString::fromLatin1(kMarquardtErrorText) +
+           QStringLiteral("); the results shown are those of the last successful run.");
+}
+
+// The remark and warning when the iteration cap ended the fit.
+inline QString ReportIterationCap(const QString& consequence)
+{
+    ShowMessage(QStringLiteral("The fit stopped after 1000 iterations without meeting its convergence criterion. ") +
+                    consequence,
+                MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("None Convergence..."));
+    return QStringLiteral("NOTE: The fit stopped after 1000 iterations without meeting its convergence criterion.");
+}

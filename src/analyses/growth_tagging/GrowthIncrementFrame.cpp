@@ -1,0 +1,546 @@
+#include "analyses/growth_tagging/GrowthIncrementFrame.h"
+
+#include "analyses/growth_tagging/GrowthPlots.h"
+#include "analyses/growth_tagging/MunroFabens.h"
+#include "analyses/growth_tagging/frmOutGulland.h"
+#include "common/NumericInput.h"
+#include "core/FileDialogService.h"
+#include "core/MessageService.h"
+#include "core/ProgramFolder.h"
+#include "core/SettingsStore.h"
+#include "datafiles/DataReaders.h"
+#include "datafiles/SharedData.h"
+#include "graphics/PictureArea.h"
+#include "graphics/PlotOutput.h"
+#include "graphics/ReportWindow.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDate>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+struct Texts {
+    const char *caption, *title, *tab0, *tab1, *tab2, *instruction, *report;
+};
+Texts TextsOf(GrowthIncrementFrame::Method m)
+{
+    switch (m) {
+    case GrowthIncrementFrame::Method::Gulland:
+        return {"Gulland & Holt Plot...", "Gulland and Holt Plot", "&G && H Plot", "R&esidual Plot",
+                "&Regression Analysis", "Click the data point to select or de-select data.", "Gulland and Holt Plot"};
+    case GrowthIncrementFrame::Method::Munro:
+        return {"Munro's Method...", "Munro's Plot", "&Munro's Plot", "&Gulland && Holt Equivalent",
+                "&Regression Results from G&&H Plot",
+                "Click the data point to select or de-select data. Parameters are automatically recomputed.",
+                "Munro's Plot"};
+    default:
+        return {"Fabens' Method...", "Fabens' Method", "&Faben's Plot", "&Gulland && Holt Equivalent",
+                "&Regression Results from G&&H Plot",
+                "Click the data point to select or de-select data. Parameters are automatically recomputed.",
+                "Fabens' Method"};
+    }
+}
+const char* kRegressionLabels[15] = {"Number of observations:",
+                                     "Intercept (a):",
+                                     "Standard deviation of the intercept:",
+                                     "95% confidence interval of intercept:",
+                                     "",
+                                     "Slope (b):",
+                                     "Standard deviation of slope:",
+                                     "95% confidence interval of slope:",
+                                     "",
+                                     "Mean value of x's:",
+                                     "Standard deviation of x's:",
+                                     "Mean value of y's:",
+                                     "Standard deviation of y's:",
+                                     "Correlation coefficient; r:",
+                                     "r\u00B2:"};
+} // namespace
+
+GrowthIncrementFrame::GrowthIncrementFrame(Method method, QWidget* parent) : QWidget(parent), method_(method)
+{
+    build();
+    const QString path = ActiveFilePath();
+    if (path.right(3).toUpper() == QLatin1String("GIN"))
+        Initialize(path);
+}
+
+PictureArea* GrowthIncrementFrame::pickPicture() const { return pic[method_ == Method::Gulland ? 0 : 1]; }
+int GrowthIncrementFrame::pickTab() const { return method_ == Method::Gulland ? 0 : 1; }
+
+void GrowthIncrementFrame::build()
+{
+    const Texts t = TextsOf(method_);
+    const QString name = method_ == Method::Gulland ? QStringLiteral("Gulland")
+                         : method_ == Method::Munro ? QStringLiteral("Munro")
+                                                    : QStringLiteral("Faben");
+    setWindowTitle(QString::fromUtf8(t.caption));
+    auto* layout = new QVBoxLayout(this);
+    auto* title = new QLabel(QString::fromUtf8(t.title), this);
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    layout->addWidget(title);
+
+    auto* header = new QGroupBox(QStringLiteral("Header"), this);
+    auto* hg = new QGridLayout(header);
+    for (int i = 0; i < 8; ++i) {
+        txt[static_cast<std::size_t>(i)] = new QLineEdit(this);
+        txt[static_cast<std::size_t>(i)]->setObjectName(QStringLiteral("txt%1_%2").arg(name).arg(i));
+    }
+    for (int i : {0, 1, 2, 3, 4, 6, 7})
+        txt[static_cast<std::size_t>(i)]->setReadOnly(true);
+    txt[0]->setStyleSheet(QStringLiteral("background-color: rgb(255, 255, 192);"));
+    const char* heads[3] = {"Filename:", "Species name:", "Other identifiers:"};
+    for (int i = 0; i < 3; ++i) {
+        hg->addWidget(new QLabel(QString::fromLatin1(heads[i]), header), i, 0);
+        hg->addWidget(txt[static_cast<std::size_t>(i)], i, 1);
+    }
+    // Buttons in the window's own index order.
+    const char* captions[4] = {"&Compute with Fixed Loo", "&Close", "...", "&Print..."};
+    const int indexOf[4] = {method_ == Method::Gulland ? 0 : 3, 1, 2, method_ == Method::Gulland ? 3 : 0};
+    for (int r = 0; r < 4; ++r) {
+        auto* b = new QPushButton(QString::fromLatin1(captions[r]), this);
+        b->setObjectName(QStringLiteral("cmd%1_%2").arg(name).arg(indexOf[r]));
+        buttons_[static_cast<std::size_t>(r)] = b;
+        cmd[static_cast<std::size_t>(indexOf[r])] = b;
+        connect(b, &QPushButton::clicked, this, [this, i = indexOf[r]] { cmdClick(i); });
+    }
+    hg->addWidget(buttons_[kOpen], 0, 2);
+    layout->addWidget(header);
+
+    vaTabPro1 = new QTabWidget(this);
+    std::array<QWidget*, 3> pages{};
+    for (int i = 0; i < 3; ++i) {
+        pages[static_cast<std::size_t>(i)] = new QWidget(vaTabPro1);
+        const char* cap = i == 0 ? t.tab0 : (i == 1 ? t.tab1 : t.tab2);
+        vaTabPro1->addTab(pages[static_cast<std::size_t>(i)], QString::fromUtf8(cap));
+    }
+    for (int i = 0; i < 2; ++i) {
+        pic[static_cast<std::size_t>(i)] = new PictureArea(this);
+        pic[static_cast<std::size_t>(i)]->setObjectName(QStringLiteral("pic%1_%2").arg(name).arg(i));
+        pic[static_cast<std::size_t>(i)]->setMinimumSize(420, 300);
+        pic[static_cast<std::size_t>(i)]->setEnabled(false);
+    }
+    auto* computed = new QGroupBox(QStringLiteral("Computed Parameters"), this);
+    auto* cg = new QGridLayout(computed);
+    cg->addWidget(new QLabel(QStringLiteral("Loo:"), computed), 0, 0);
+    cg->addWidget(txt[3], 0, 1);
+    cg->addWidget(new QLabel(QStringLiteral("K:"), computed), 1, 0);
+    cg->addWidget(txt[4], 1, 1);
+    txt[3]->setStyleSheet(QStringLiteral("color: red;"));
+    txt[4]->setStyleSheet(QStringLiteral("color: red;"));
+    auto* fixed = new QGroupBox(QStringLiteral("Fixed Loo"), this);
+    auto* fg = new QGridLayout(fixed);
+    chkFixed = new QCheckBox(QStringLiteral("Use fixed Loo"), fixed);
+    fg->addWidget(chkFixed, 0, 0, 1, 2);
+    fg->addWidget(new QLabel(QStringLiteral("Enter Loo:"), fixed), 1, 0);
+    fg->addWidget(txt[5], 1, 1);
+    fg->addWidget(buttons_[kCompute], 2, 0, 1, 2);
+    txt[5]->setEnabled(false);
+    txt[5]->setStyleSheet(QStringLiteral("background-color: rgb(224, 224, 224);"));
+    buttons_[kCompute]->setEnabled(false);
+    auto* selecting = new QGroupBox(QStringLiteral("Selecting Points"), this);
+    auto* sg = new QGridLayout(selecting);
+    sg->addWidget(new QLabel(QStringLiteral("Growth rate:"), selecting), 0, 0);
+    sg->addWidget(txt[6], 0, 1);
+    sg->addWidget(new QLabel(QStringLiteral("Mean length:"), selecting), 1, 0);
+    sg->addWidget(txt[7], 1, 1);
+    auto* instruction = new QLabel(QString::fromUtf8(t.instruction), selecting);
+    instruction->setWordWrap(true);
+    sg->addWidget(instruction, 2, 0, 1, 2);
+
+    auto* side0 = new QVBoxLayout;
+    auto* row0 = new QHBoxLayout(pages[0]);
+    auto* row1 = new QHBoxLayout(pages[1]);
+    if (method_ == Method::Gulland) {
+        side0->addWidget(computed), side0->addWidget(fixed), side0->addWidget(selecting), side0->addStretch();
+        row0->addLayout(side0), row0->addWidget(pic[0], 1);
+        auto* analysis = new QGroupBox(QStringLiteral("Analysis"), this);
+        auto* ag = new QVBoxLayout(analysis);
+        lblSeasonality = new QLabel(analysis);
+        lblSeasonality->setWordWrap(true);
+        auto* note = new QLabel(QStringLiteral("NOTE: The analysis of the residuals indicates a strong oscillation "
+                                               "of data points indicating seasonality on the growth of the "
+                                               "specimens."),
+                                analysis);
+        note->setWordWrap(true);
+        ag->addWidget(lblSeasonality), ag->addWidget(note), ag->addStretch();
+        row1->addWidget(analysis), row1->addWidget(pic[1], 1);
+    } else {
+        side0->addWidget(fixed), side0->addWidget(computed), side0->addStretch();
+        row0->addLayout(side0), row0->addWidget(pic[0], 1);
+        auto* side1 = new QVBoxLayout;
+        side1->addWidget(selecting), side1->addStretch();
+        row1->addLayout(side1), row1->addWidget(pic[1], 1);
+    }
+    auto* results = new QGroupBox(QStringLiteral("Results"), pages[2]);
+    auto* rg = new QGridLayout(results);
+    for (int i = 0; i < 15; ++i) {
+        auto* box = new QLineEdit(results);
+        box->setReadOnly(true);
+        box->setObjectName(QStringLiteral("txtRegression_%1").arg(i));
+        txtRegression[static_cast<std::size_t>(i)] = box;
+        rg->addWidget(new QLabel(QString::fromUtf8(kRegressionLabels[i]), results), i, 0);
+        rg->addWidget(box, i, 1);
+    }
+    auto* p2 = new QVBoxLayout(pages[2]);
+    if (method_ == Method::Gulland)
+        p2->addWidget(new QLabel(QStringLiteral("This is the results of the regression analysis performed on the "
+                                                "selected data points in the Gulland and Holt Plot."),
+                                 pages[2]));
+    p2->addWidget(results);
+    layout->addWidget(vaTabPro1, 1);
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch();
+    bottom->addWidget(buttons_[kPrint]);
+    bottom->addWidget(buttons_[kClose]);
+    layout->addLayout(bottom);
+    buttons_[kPrint]->setEnabled(false);
+
+    connect(chkFixed, &QCheckBox::clicked, this, [this] { onFixedToggled(); });
+    for (int i = 0; i < 2; ++i) {
+        connect(pic[static_cast<std::size_t>(i)], &PictureArea::mouseDown, this,
+                [this, i](int, int, float x, float y) {
+                    if (i == pickTab())
+                        onPick(x, y);
+                    else
+                        onOtherPicture();
+                });
+        connect(pic[static_cast<std::size_t>(i)], &PictureArea::mouseMove, this, [this, i](int, int, float x, float y) {
+            if (i == pickTab())
+                onMove(x, y);
+        });
+    }
+    connect(vaTabPro1, &QTabWidget::currentChanged, this, [this](int index) {
+        if (index < 2)
+            pic[static_cast<std::size_t>(index)]->setEnabled(loaded_);
+    });
+}
+
+void GrowthIncrementFrame::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+}
+
+void GrowthIncrementFrame::closeEvent(QCloseEvent* event)
+{
+    setCursor(Qt::ArrowCursor);
+    QWidget::closeEvent(event);
+}
+
+void GrowthIncrementFrame::Initialize(const QString& path)
+{
+    ReadGIN(path);
+    if (ReadError) {
+        txt[0]->clear(), txt[1]->clear(), txt[2]->clear();
+        return;
+    }
+    GinData copy = CopySharedGIN(path);
+    if (const auto bad = CheckGINMonths(copy)) {
+        txt[0]->clear(), txt[1]->clear(), txt[2]->clear();
+        ShowMessage(*bad, MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
+        return;
+    }
+    data_ = std::move(copy);
+    loaded_ = true;
+    txt[0]->setText(path), txt[1]->setText(data_.species), txt[2]->setText(data_.otherId);
+    if (const auto note = DescribeRecordsWithoutInterval(data_))
+        ShowMessage(*note, MsgButtons::OK, MsgIcon::Information, QStringLiteral("Invalid Data..."));
+    Recompute();
+    pic[0]->setEnabled(true), pic[1]->setEnabled(true);
+}
+
+void GrowthIncrementFrame::cmdClick(int index)
+{
+    const int gullandOrder[4] = {kCompute, kClose, kOpen, kPrint};
+    const int otherOrder[4] = {kPrint, kClose, kOpen, kCompute};
+    const int role = (method_ == Method::Gulland ? gullandOrder : otherOrder)[index];
+    switch (role) {
+    case kCompute:
+        onComputeFixed();
+        break;
+    case kClose:
+        close();
+        break;
+    case kOpen:
+        openFile();
+        break;
+    default:
+        printReport();
+    }
+}
+
+void GrowthIncrementFrame::onFixedToggled()
+{
+    for (QLineEdit* box : txtRegression)
+        box->clear();
+    txt[5]->clear();
+    if (chkFixed->isChecked()) {
+        txt[5]->setStyleSheet(QStringLiteral("background-color: white;"));
+        txt[5]->setEnabled(true);
+        buttons_[kCompute]->setEnabled(loaded_);
+        txt[3]->clear(), txt[4]->clear();
+        return;
+    }
+    txt[5]->setStyleSheet(QStringLiteral("background-color: rgb(224, 224, 224);"));
+    txt[5]->setEnabled(false);
+    buttons_[kCompute]->setEnabled(false);
+    // The file-name box is read-only here, so it stays enabled: the user can still see which file is loaded.
+    if (loaded_)
+        Recompute();
+}
+
+void GrowthIncrementFrame::onComputeFixed()
+{
+    if (!loaded_)
+        return;
+    bool ok = false;
+    const float v = ConvertTextToSingle(txt[5]->text(), &ok);
+    if (method_ == Method::Gulland && (!ok || !(v > 0))) {
+        ShowMessage(QStringLiteral("No fixed value was encoded. Please check the input."), MsgButtons::OK,
+                    MsgIcon::Exclamation, QStringLiteral("Invalid Action..."));
+        return;
+    }
+    if (method_ == Method::Munro && !txt[5]->text().trimmed().isEmpty() && !ok) {
+        ShowMessage(QStringLiteral("The input for the asymptotic length (Loo) is invalid. Please check input."),
+                    MsgButtons::OK, MsgIcon::Exclamation);
+        return;
+    }
+    Recompute();
+}
+
+void GrowthIncrementFrame::onPick(float x, float y)
+{
+    if (!loaded_)
+        return;
+    const int i = PickPoint(px_, py_, x, y);
+    pointUnderCursor_ = i;
+    if (i > 0) {
+        GinRecord& r = data_.records[static_cast<std::size_t>(i - 1)];
+        r.included = !r.included;
+    }
+    Recompute();
+}
+
+void GrowthIncrementFrame::onMove(float x, float y)
+{
+    const int i = PickPoint(px_, py_, x, y);
+    pointUnderCursor_ = i;
+    if (i > 0) {
+        pickPicture()->setCursor(Qt::CrossCursor);
+        const GrowthPoints p = ComputeGrowthPoints(data_);
+        txt[6]->setText(FormatNumber(p.rates(i), QStringLiteral("0.000")));
+        txt[7]->setText(FormatNumber(p.means(i), QStringLiteral("0.00")));
+    } else {
+        pickPicture()->setCursor(Qt::ArrowCursor);
+        txt[6]->setText(QStringLiteral("n.a."));
+        txt[7]->setText(QStringLiteral("n.a."));
+    }
+}
+
+void GrowthIncrementFrame::onOtherPicture()
+{
+    ShowMessage(QStringLiteral("Please select and de-select points from the Gulland and Holt Plot."), MsgButtons::OK,
+                MsgIcon::Information, QStringLiteral("Invalid Action..."));
+}
+
+void GrowthIncrementFrame::openFile()
+{
+    const QString name = GetOpenFileName(QStringLiteral("Open..."),
+                                         QStringLiteral("Growth Increments (*.gin);;All Files (*.*)"), ProgramFolder());
+    if (name.isEmpty())
+        return;
+    Initialize(name);
+    if (ReadError && loaded_)
+        txt[0]->setText(data_.path), txt[1]->setText(data_.species), txt[2]->setText(data_.otherId);
+}
+
+void GrowthIncrementFrame::Recompute()
+{
+    if (!loaded_)
+        return;
+    switch (method_) {
+    case Method::Gulland:
+        computeGulland();
+        break;
+    case Method::Munro:
+        computeMunro();
+        break;
+    case Method::Fabens:
+        computeFabens();
+        break;
+    }
+}
+
+void GrowthIncrementFrame::remember(float loo, float k)
+{
+    printed_.valid = true;
+    printed_.file = data_.path, printed_.species = data_.species, printed_.other = data_.otherId;
+    printed_.unit = data_.unit, printed_.n = data_.count();
+    printed_.loo = loo, printed_.k = k;
+    printed_.picture = pic[method_ == Method::Gulland ? 0 : 0]->image();
+    buttons_[kPrint]->setEnabled(true);
+}
+
+void GrowthIncrementFrame::showRegression(const SingleArray& stats, bool fixed)
+{
+    const QStringList t = RegressionPageTexts(stats, fixed);
+    for (int i = 0; i < 15; ++i)
+        txtRegression[static_cast<std::size_t>(i)]->setText(t.at(i));
+}
+
+void GrowthIncrementFrame::computeGulland()
+{
+    const float F = chkFixed->isChecked() ? ConvertTextToSingle(txt[5]->text()) : 0.0f;
+    const GullandResult g = ComputeGullandHolt(data_, F);
+    DrawGullandPlot(*pic[0], data_, g, g.refusal.isEmpty() && g.accepted, px_, py_);
+    if (!g.refusal.isEmpty()) {
+        txt[3]->clear(), txt[4]->clear();
+        for (QLineEdit* box : txtRegression)
+            box->clear();
+        DrawResidualPlot(*pic[1], data_, g);
+        lblSeasonality->clear();
+        ShowMessage(g.refusal, MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Unable to compute..."));
+        return;
+    }
+    if (g.accepted) {
+        txt[3]->setText(FormatNumber(g.loo, QStringLiteral("0.00")));
+        txt[4]->setText(FormatNumber(g.k, QStringLiteral("0.000")));
+        CurrentK = g.k;
+        if (g.split.formed)
+            CurrentWP = static_cast<float>(g.split.winterMonth);
+    } else {
+        txt[3]->clear(), txt[4]->clear();
+        ShowMessage(QString::fromLatin1(kGullandRejected), MsgButtons::OK, MsgIcon::Exclamation,
+                    QStringLiteral("Unable to compute..."));
+    }
+    DrawResidualPlot(*pic[1], data_, g);
+    lblSeasonality->setText(g.split.formed ? g.split.seasonality : QString());
+    showRegression(g.stats, g.fixedLoo);
+    remember(g.loo, g.k);
+}
+
+bool GrowthIncrementFrame::checkAndDeselect()
+{
+    if (CountGrowingRecords(data_) < 3) {
+        ShowMessage(QString::fromLatin1(kTooFewSamples), MsgButtons::OK, MsgIcon::Information,
+                    QStringLiteral("Invalid Data..."));
+        return false; // the points stay where they are drawn, so records can be clicked back
+    }
+    QString msg;
+    if (DeselectNonGrowing(data_, msg) > 0)
+        ShowMessage(msg, MsgButtons::OK, MsgIcon::Information, QStringLiteral("Deselected Data..."));
+    return true;
+}
+
+GullandResult GrowthIncrementFrame::drawGullandEquivalent(float fixedLoo, bool fabens)
+{
+    GullandResult g = ComputeGullandHolt(data_, fixedLoo);
+    bool line = false;
+    if (g.refusal.isEmpty()) {
+        line = g.loo <= 999.0f && g.loo <= 3.0f * g.xMax && g.r < 0;
+        (void)fabens;
+    }
+    DrawGullandPlot(*pic[1], data_, g, line, px_, py_);
+    return g;
+}
+
+void GrowthIncrementFrame::computeMunro()
+{
+    if (!checkAndDeselect())
+        return;
+    bool ok = false;
+    const float boxValue = ConvertTextToSingle(txt[5]->text(), &ok);
+    const float F = ok && boxValue > 0 ? boxValue : 0.0f;
+    const GullandResult g = drawGullandEquivalent(F, false);
+    const MunroResult m = ComputeMunro(data_, chkFixed->isChecked(), ok ? boxValue : 0.0f);
+    if (!m.fixedNote.isEmpty())
+        ShowMessage(m.fixedNote);
+    if (!m.stop.isEmpty()) {
+        ShowMessage(m.stop, MsgButtons::OK, MsgIcon::Information, QStringLiteral("Unable to compute..."));
+        return;
+    }
+    txt[3]->setText(FormatNumber(m.loo, QStringLiteral("0.00")));
+    txt[4]->setText(FormatNumber(m.k, QStringLiteral("0.000")));
+    CurrentLoo = m.loo, CurrentK = m.k;
+    DrawRelativeAgePlot(*pic[0], data_, m.loo, m.k,
+                        [&](double a) { return m.loo * (1 - std::exp(-m.k * a)); });
+    showRegression(g.stats, F > 0);
+    remember(m.loo, m.k);
+}
+
+void GrowthIncrementFrame::computeFabens()
+{
+    if (!checkAndDeselect())
+        return;
+    const QString text = txt[5]->text().trimmed();
+    float F = 0;
+    if (!text.isEmpty()) {
+        bool ok = false;
+        const float v = ConvertTextToSingle(text, &ok);
+        if (!ok || !ValidateLoo(text)) {
+            if (!ok)
+                ShowMessage(QStringLiteral("The input for the asymptotic length (Loo) is invalid. Please check input."),
+                            MsgButtons::OK, MsgIcon::Exclamation);
+            const GullandResult g = ComputeGullandHolt(data_, 0);
+            DrawGullandPlot(*pic[1], data_, g, false, px_, py_);
+            return;
+        }
+        F = v;
+    }
+    const GullandResult g = ComputeGullandHolt(data_, F);
+    const FabenResult f = g.refusal.isEmpty() ? ComputeFabens(data_, F, g.xMax, g.a, g.b, g.r) : FabenResult{g.refusal};
+    DrawGullandPlot(*pic[1], data_, g, g.refusal.isEmpty() && f.startAccepted, px_, py_);
+    if (f.startAccepted && f.stop.isEmpty() == false) {
+        txt[3]->setText(FormatNumber(f.startLoo, QStringLiteral("0.00")));
+        txt[4]->setText(FormatNumber(f.startK, QStringLiteral("0.000")));
+    } else if (!f.startAccepted) {
+        txt[3]->clear(), txt[4]->clear();
+    }
+    if (!f.stop.isEmpty()) {
+        const bool noConvergence = f.stop == QLatin1String(kFabenNoConvergence);
+        ShowMessage(f.stop, MsgButtons::OK, MsgIcon::Information,
+                    noConvergence ? QStringLiteral("None Convergence...") : QStringLiteral("Unable to compute..."));
+        return;
+    }
+    txt[3]->setText(FormatNumber(f.loo, QStringLiteral("0.00")));
+    txt[4]->setText(FormatNumber(f.k, QStringLiteral("0.000")));
+    CurrentLoo = f.loo, CurrentK = f.k;
+    const RelativeAgeDrawing d =
+        DrawRelativeAgePlot(*pic[0], data_, f.loo, f.k, [&](double a) { return f.loo * (1 - std::exp(-f.k * a)); });
+    remember(f.loo, f.k);
+    if (!d.drawn) {
+        ShowMessage(QStringLiteral("All samples are estimated to be above Loo. Please try another method."));
+        return;
+    }
+    if (d.aboveLoo >= 1)
+        ShowMessage(QString::number(d.aboveLoo) +
+                        QStringLiteral(" samples were above the calculated Loo and are not shown in Fabens plot"),
+                    MsgButtons::OK, MsgIcon::Exclamation);
+    showRegression(g.stats, F > 0);
+}
+
+void GrowthIncrementFrame::printReport()
+{
+    if (!printed_.valid)
+        return;
+    const Texts t = TextsOf(method_);
+    auto report = MakeGullandReport(QString::fromUtf8(t.report), printed_.file, printed_.species, printed_.other,
+                                    printed_.n, printed_.unit, printed_.loo, printed_.k);
+    PictureArea copy;
+    copy.resize(pic[0]->size());
+    copy.setPicture(printed_.picture);
+    OutputPlot(copy, std::move(report));
+}

@@ -1,0 +1,211 @@
+#include "analyses/growth_tagging/GrowthPlots.h"
+
+#include "common/NumericInput.h"
+#include "graphics/GraphDrawing.h"
+#include "graphics/PictureArea.h"
+
+#include <cmath>
+
+namespace {
+void Text(PictureArea& pic, const QString& t, int angle, double x, double y)
+{
+    PrintRotatedText(pic, t, static_cast<std::int16_t>(angle), 8, x, static_cast<std::int32_t>(std::floor(y)));
+}
+
+void Frame(PictureArea& pic)
+{
+    pic.setScale(0, 0, 100, 100);
+    pic.clear();
+    pic.drawBox(0, 0, 100, 100, kColorWhite, true);
+    pic.drawWidth = 1;
+    pic.drawStyle = 0;
+    pic.drawLine(20, 85, 95, 85, kColorBlack);
+    pic.drawLine(20, 85, 20, 15, kColorBlack);
+}
+
+void Circle(PictureArea& pic, float x, float y, float radius, GraphColor fill)
+{
+    pic.fillStyle = 0;
+    pic.fillColor = fill;
+    pic.drawCircle(x, y, radius, kColorBlack);
+    pic.fillStyle = 1;
+}
+} // namespace
+
+void DrawGullandPlot(PictureArea& pic, const GinData& data, const GullandResult& g, bool drawLine,
+                     std::vector<float>& px, std::vector<float>& py)
+{
+    Frame(pic);
+    const float xs = 65 / (g.xMax - g.xMin), ys = 70 / (g.yMax - g.yMin);
+    auto X = [&](double v) { return static_cast<float>((v - g.xMin) * xs + 20); };
+    auto Y = [&](double v) { return static_cast<float>(85 - (v - g.yMin) * ys); };
+    const float ystep = (g.yMax - g.yMin) / 4, xstep = (g.xMax - g.xMin) / 4;
+    for (int i = 0; i <= 4; ++i) {
+        const float v = g.yMin + ystep * static_cast<float>(i);
+        pic.drawLine(20, Y(v), 22, Y(v), kColorBlack);
+        Text(pic, FormatNumber(v, QStringLiteral("#0.000")), 0, 10, std::floor(Y(v)) - 3);
+        const float u = g.xMin + xstep * static_cast<float>(i);
+        pic.drawLine(X(u), 85, X(u), 83, kColorBlack);
+        Text(pic, FormatNumber(u, QStringLiteral("#0.0")), 0, std::floor(X(u)) - 3, 87);
+    }
+    const int n = data.count();
+    px.assign(static_cast<std::size_t>(n), -1000.0f);
+    py.assign(static_cast<std::size_t>(n), -1000.0f);
+    for (int i = 1; i <= n; ++i) {
+        if (!g.points.usable[static_cast<std::size_t>(i - 1)])
+            continue;
+        const float x = X(g.points.means(i)), y = Y(g.points.rates(i));
+        Circle(pic, x, y, 1.1f, data.records[static_cast<std::size_t>(i - 1)].included ? kColorYellow : kColorBlack);
+        px[static_cast<std::size_t>(i - 1)] = x, py[static_cast<std::size_t>(i - 1)] = y;
+    }
+    if (drawLine)
+        pic.drawLine(X(0.5), Y(g.a + g.b * 0.5), X(g.xMax), Y(g.a + g.b * g.xMax), kColorBlack);
+    Text(pic, QStringLiteral("Growth rate (dL/dt)"), 900, 3, 65);
+    Text(pic, QStringLiteral("Mean length (") + data.unit + QStringLiteral(")"), 0, 45, 92);
+}
+
+void DrawResidualPlot(PictureArea& pic, const GinData& data, const GullandResult& g)
+{
+    pic.setScale(358, 18, 711, 270);
+    pic.clear();
+    pic.drawBox(358, 18, 711, 270, kColorWhite, true);
+    pic.drawWidth = 1;
+    Text(pic, QStringLiteral("% Deviation"), 900, 365, 150);
+    if (!g.split.formed)
+        return;
+    double rmax = 0, rmin = 0;
+    bool first = true;
+    for (int i = 1; i <= data.count(); ++i) {
+        const auto& r = data.records[static_cast<std::size_t>(i - 1)];
+        if (!r.included || !g.points.usable[static_cast<std::size_t>(i - 1)])
+            continue;
+        const double v = g.residuals[static_cast<std::size_t>(i - 1)];
+        rmax = first ? v : std::max(rmax, v), rmin = first ? v : std::min(rmin, v), first = false;
+    }
+    if (rmax > std::fabs(rmin))
+        rmin = -rmax;
+    else
+        rmax = -rmin;
+    if (rmax == rmin) // every residual 0: a unit range
+        rmax = 0.5, rmin = -0.5;
+    const double ys = 150 / (rmax - rmin);
+    auto Y = [&](double v) { return static_cast<float>(195 - std::floor(ys * (v - rmin) + 0.05)); };
+    const double xs = 296.0 / 365.0;
+    auto X = [&](double d) { return static_cast<float>(407 + std::floor(xs * d + 0.05)); };
+    const float yTop = Y(rmax), y0 = Y(0);
+    pic.drawLine(407, yTop, 411, yTop, kColorBlack);
+    Text(pic, QString::number(static_cast<int>(std::floor(100 * rmax))), 0, 385, yTop - 5);
+    pic.drawLine(407, y0, 690, y0, kColorBlack);
+    Text(pic, QStringLiteral("0"), 0, 390, y0 - 5);
+    pic.drawLine(407, 195, 410, 195, kColorBlack);
+    Text(pic, QString::number(static_cast<int>(std::floor(100 * rmin))), 0, 380, 187);
+    pic.drawLine(407, 195, 703, 195, kColorBlack);
+    pic.drawLine(X(182), 195, X(182), 190, kColorBlack);
+    pic.drawLine(X(91), yTop, X(91), 192, kColorBlack);
+    pic.drawLine(X(91), 195, X(91), 190, kColorBlack);
+    pic.drawLine(X(273), yTop, X(273), 192, kColorBlack);
+    pic.drawLine(407, yTop, 407, 195, kColorBlack);
+    int origin = g.split.splitDay - 182;
+    if (origin < 1)
+        origin += 365;
+    for (int i = 1; i <= data.count(); ++i) {
+        const auto& r = data.records[static_cast<std::size_t>(i - 1)];
+        if (!r.included || !g.points.usable[static_cast<std::size_t>(i - 1)])
+            continue;
+        int d = static_cast<int>(g.points.midDay(i)) - origin;
+        if (d > 365)
+            d -= 365;
+        if (d < 1)
+            d += 365;
+        Circle(pic, X(d), Y(g.residuals[static_cast<std::size_t>(i - 1)]), 4, kColorYellow);
+    }
+    pic.drawLine(X(182), Y(g.split.A), X(182) + 152, Y(g.split.A), kColorRed);
+    pic.drawLine(X(182), Y(g.split.B), X(182) - 152, Y(g.split.B), kColorRed);
+    pic.drawLine(X(182), Y(g.split.B), X(182), Y(g.split.A), kColorRed);
+    const QString winter = QString::fromLatin1(kMonthNames[g.split.winterMonth - 1]);
+    const QString opposite = QString::fromLatin1(kMonthNames[g.split.oppositeMonth - 1]);
+    if (g.split.A > 0) {
+        Text(pic, winter, 0, X(91) - 7, 197);
+        Text(pic, QStringLiteral("(Winter Point)"), 0, X(91) - 30, 210);
+        Text(pic, opposite, 0, X(273) - 7, 197);
+    } else {
+        Text(pic, opposite, 0, X(91) - 7, 197);
+        Text(pic, winter, 0, X(273) - 7, 197);
+        Text(pic, QStringLiteral("(Winter Point)"), 0, X(273) - 30, 210);
+    }
+}
+
+RelativeAgeDrawing DrawRelativeAgePlot(PictureArea& pic, const GinData& data, float loo, float k,
+                                       const std::function<double(double)>& curve)
+{
+    RelativeAgeDrawing out;
+    Frame(pic);
+    Text(pic, QStringLiteral("Length (") + data.unit + QStringLiteral(")"), 900, 5, 55);
+    Text(pic, QStringLiteral("Relative age (year-to)"), 0, 40, 92);
+    if (!(k > 0) || !(loo > 0))
+        return out;
+    double A = -9999;
+    std::vector<double> a1(data.records.size(), -1), a2(data.records.size(), -1);
+    for (std::size_t i = 0; i < data.records.size(); ++i) {
+        const GinRecord& r = data.records[i];
+        if (!HasInterval(r))
+            continue;
+        if (r.length1 >= loo) {
+            ++out.aboveLoo;
+            continue;
+        }
+        a1[i] = -std::log(1 - r.length1 / loo) / k;
+        a2[i] = a1[i] + DaysAtLiberty(r) / 365.0;
+        A = std::max(A, a2[i]);
+        out.drawnIncluded += r.included ? 1 : 0;
+    }
+    if (out.drawnIncluded == 0)
+        return out;
+    const float amax = RelativeAgeAxisEnd(A) > 0 ? RelativeAgeAxisEnd(A) : 0.5f;
+    const float ytop = LengthAxisTop(loo, static_cast<float>(curve(amax)));
+    const float xsc = 75 / amax, ysc = 70 / ytop;
+    auto X = [&](double a) { return static_cast<float>(20 + a * xsc); };
+    auto Y = [&](double l) { return static_cast<float>(85 - l * ysc); };
+    for (int i = 0; i <= 4; ++i) {
+        const float a = amax / 4 * static_cast<float>(i);
+        pic.drawLine(X(a), 83, X(a), 85, kColorBlack);
+        Text(pic, TruncatedLabel(a, 1), 0, X(a) - 2, 86);
+        const float l = ytop / 4 * static_cast<float>(i);
+        const float yy = std::nearbyint(Y(l));
+        pic.drawLine(20, yy, 22, yy, kColorBlack);
+        Text(pic, TruncatedLabel(l, 2), 0, 13, yy - 2);
+    }
+    const float yL = std::nearbyint(Y(loo));
+    pic.drawStyle = 2;
+    pic.drawLine(20, yL, 95, yL, kColorBlack);
+    pic.drawStyle = 0;
+    Text(pic, QStringLiteral("Loo"), 0, 90, yL - 5);
+    pic.drawWidth = 2;
+    float prevX = 20, prevY = 85;
+    for (int s = 0; s <= 40; ++s) {
+        const float a = amax / 40 * static_cast<float>(s);
+        const float y = std::nearbyint(Y(curve(a)));
+        pic.drawLine(prevX, prevY, X(a), y, kColorBlack);
+        prevX = X(a), prevY = y;
+    }
+    pic.drawWidth = 1;
+    for (std::size_t i = 0; i < data.records.size(); ++i) {
+        const GinRecord& r = data.records[i];
+        if (!r.included || a1[i] < 0 || a2[i] < 0)
+            continue;
+        const float x1 = X(a1[i]), y1 = std::nearbyint(Y(r.length1)), x2 = X(a2[i]), y2 = Y(r.length2);
+        pic.drawLine(x1, y1, x2, y2, kColorRed);
+        pic.drawLine(x1, y1 - 1, x1, y1 + 1, kColorRed);
+        pic.drawLine(x2, y2 - 1, x2, y2 + 1, kColorRed);
+    }
+    out.drawn = true;
+    return out;
+}
+
+int PickPoint(const std::vector<float>& px, const std::vector<float>& py, float x, float y)
+{
+    for (std::size_t i = 0; i < px.size(); ++i)
+        if (std::fabs(x - px[i]) < 4 && std::fabs(y - py[i]) < 1)
+            return static_cast<int>(i) + 1;
+    return 0;
+}

@@ -1,0 +1,164 @@
+#include "analyses/growth_tagging/LengthAtAgeFit.h"
+
+#include "common/NumericInput.h"
+#include "numerics/MarquardtFit.h"
+
+#include <cmath>
+
+ParameterBounds DefaultsLAA(const std::vector<LAAObservation>& rows)
+{
+    ParameterBounds b;
+    const float lo = rows.empty() ? 0 : rows.front().length, hi = rows.empty() ? 0 : rows.back().length;
+    b.minimum = {lo, 0.01f, 0, 0, 0};
+    b.start = {hi, 1, 0, 0, 0};
+    b.maximum = {2 * hi, 10, 0, 0, 0};
+    return b;
+}
+
+std::array<bool, 20> CheckLAAInputs(const ParameterBounds& b, float smallestLength)
+{
+    const auto& mn = b.minimum;
+    const auto& st = b.start;
+    const auto& mx = b.maximum;
+    return {st[0] < mn[0], mx[0] < st[0], mn[0] < smallestLength, mx[0] > 99999.0f,
+            st[1] < mn[1], mx[1] < st[1], mn[1] < 0.01f,          mx[1] > 10.0f,
+            st[2] < mn[2], mx[2] < st[2], mn[2] < 0.0f,           mx[2] > 1.0f,
+            st[3] < mn[3], mx[3] < st[3], mn[3] < 0.0f,           mx[3] > 1.0f,
+            st[4] < mn[4], mx[4] < st[4], mn[4] < -10.0f,         mx[4] > 10.0f};
+}
+
+float AgeInYears(float age, const QString& ageUnit)
+{
+    const QChar c = ageUnit.isEmpty() ? QChar() : ageUnit.at(0).toUpper();
+    if (c == QLatin1Char('M'))
+        return age / 12.0f;
+    if (c == QLatin1Char('D'))
+        return age / 365.0f;
+    return age;
+}
+
+bool HasWeights(const std::vector<LAAObservation>& rows)
+{
+    for (const auto& r : rows)
+        if (r.weight != 1.0f)
+            return true;
+    return false;
+}
+
+WeightScaling ScaleWeights(const std::vector<LAAObservation>& rows)
+{
+    WeightScaling s;
+    for (const auto& r : rows)
+        s.scaled.push_back(r.weight);
+    auto notWhole = [&] {
+        for (float w : s.scaled)
+            if (std::floor(w) < w)
+                return true;
+        return false;
+    };
+    // A factor such as 1/3 never becomes whole in single precision; the count
+    // of rows passes the limit long before the scaling would end.
+    while (notWhole() && s.steps < 12) {
+        for (float& w : s.scaled)
+            w *= 10.0f;
+        ++s.steps;
+    }
+    for (float w : s.scaled)
+        if (w > 0)
+            s.rows += static_cast<std::int64_t>(w);
+    if (notWhole())
+        s.rows = kLAAMaxRows + 1;
+    return s;
+}
+
+std::optional<LAAMatrix> BuildLAAMatrix(const LAAFile& file, bool weighted, QString& message)
+{
+    LAAMatrix m;
+    if (!weighted) {
+        m.n = static_cast<int>(file.rows.size());
+        m.data.resize(1, std::max(m.n, 0), 1, 2);
+        for (int i = 1; i <= m.n; ++i) {
+            m.data(i, 1) = AgeInYears(file.rows[static_cast<std::size_t>(i - 1)].age, file.ageUnit);
+            m.data(i, 2) = file.rows[static_cast<std::size_t>(i - 1)].length;
+        }
+        return m;
+    }
+    const WeightScaling s = ScaleWeights(file.rows);
+    if (s.rows > kLAAMaxRows) {
+        message = QStringLiteral("The weighting factors expand the data to more than %1 rows. Please use weighting "
+                                 "factors with fewer decimals.")
+                      .arg(kLAAMaxRows);
+        return std::nullopt;
+    }
+    m.n = static_cast<int>(s.rows);
+    m.data.resize(1, m.n, 1, 2);
+    int row = 0;
+    for (std::size_t i = 0; i < file.rows.size(); ++i)
+        for (std::int64_t k = 0; k < static_cast<std::int64_t>(s.scaled[i]); ++k) {
+            ++row;
+            m.data(row, 1) = AgeInYears(file.rows[i].age, file.ageUnit);
+            m.data(row, 2) = file.rows[i].length;
+        }
+    return m;
+}
+
+int ChooseLAAModel(const ParameterBounds& b)
+{
+    return b.minimum[2] == 0 && b.start[2] == 0 && b.maximum[2] == 0 ? 1 : 2;
+}
+
+LAAFitOutcome FitLAA(const LAAMatrix& m, const ParameterBounds& b, const std::function<void(int)>& progress)
+{
+    LAAFitOutcome out;
+    out.model = ChooseLAAModel(b);
+    SingleArray est(1, 5), se(1, 5), fitted(0, m.n), mn(1, 5), mx(1, 5);
+    StringArray marks(1, 5);
+    for (int j = 1; j <= 5; ++j)
+        est(j) = b.start[j - 1], mn(j) = b.minimum[j - 1], mx(j) = b.maximum[j - 1];
+    std::string note;
+    int lastIteration = 0;
+    out.ok = FitMarquardt(out.model, note, 5, m.n, m.data, marks, est, se, fitted, mn, mx,
+                          [&](int it) {
+                              lastIteration = it;
+                              if (progress)
+                                  progress(it);
+                          },
+                          out.r2, out.adjustedR2);
+    out.note = QString::fromStdString(note);
+    out.converged = out.ok && !out.note.isEmpty();
+    out.adjustedAvailable = !std::isnan(out.adjustedR2);
+    for (int j = 1; j <= 5; ++j) {
+        out.estimates[static_cast<std::size_t>(j - 1)] = est(j);
+        out.standardErrors[static_cast<std::size_t>(j - 1)] = se.contains(j) ? se(j) : 0.0f;
+        out.marks[static_cast<std::size_t>(j - 1)] = QString::fromStdString(marks.contains(j) ? marks(j) : "");
+    }
+    return out;
+}
+
+ResultTexts FormatResult(float estimate, float se, float minimum, float maximum, const QString& fitMark)
+{
+    ResultTexts t;
+    t.value = FormatNumber(estimate, QStringLiteral("#0.00"));
+    const bool held = minimum == maximum;
+    if (!held && estimate != 0) {
+        t.se = FormatNumber(se, QStringLiteral("#0.0000"));
+        t.cv = FormatNumber(se / estimate, QStringLiteral("#0.0000"));
+    } else {
+        t.se = t.cv = QStringLiteral("n.a.");
+    }
+    t.mark = held ? QStringLiteral("***") : fitMark;
+    return t;
+}
+
+double LAACurve(double t, float loo, float k, float c, float wp, float t0)
+{
+    if (c == 0)
+        return loo * (1 - std::exp(-k * (t - t0)));
+    const double ts = wp - 0.5, twoPi = 6.2832;
+    return loo * (1 - std::exp(-k * (t - t0) - (c * k / twoPi) * (std::sin(twoPi * (t - ts)) - std::sin(twoPi * (t0 - ts)))));
+}
+
+float LAALengthAxisEnd(float largestLength, float loo)
+{
+    return loo < largestLength ? std::nearbyint(largestLength) + 1 : loo + 1;
+}

@@ -1,0 +1,63 @@
+#pragma once
+// Appeldoorn's method: bounds and start values of Loo, K, C and WP (a fraction
+// of a year), the seasonal growth-increment fit run off the user-interface
+// thread, the estimates with standard errors, C.V. and marks, R² and the
+// growth curve with the records drawn between their relative ages.
+#include "analyses/growth_tagging/Appeldoorn.h"
+
+#include <QFutureWatcher>
+#include <QImage>
+#include <QWidget>
+
+#include <array>
+
+class PictureArea;
+class QLineEdit;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QTabWidget;
+
+class frmAppledoorn : public QWidget {
+    Q_OBJECT
+public:
+    explicit frmAppledoorn(QWidget* parent = nullptr);
+    ~frmAppledoorn() override;
+
+    void Initialize(const QString& path);
+    void cmdAppledoorn_Click(int index);
+    bool IsComputing() const { return watcher_ != nullptr; }
+    void WaitForComputation();
+    const GinData& data() const { return data_; }
+
+    std::array<QLineEdit*, 30> txtAppledoorn{};
+    std::array<QLineEdit*, 12> txtParam{};
+    std::array<QPushButton*, 4> cmdAppledoorn{};
+    QProgressBar* pbarAppledoorn = nullptr;
+    PictureArea* picAppledoorn = nullptr;
+    QTabWidget* vaTabPro1 = nullptr;
+    QPlainTextEdit* txtRemarks = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void build();
+    void compute();
+    void applyFit(const AppeldoornOutcome& o, const AppeldoornBounds& b);
+    void printReport();
+    void openFile();
+
+    GinData data_;
+    bool loaded_ = false;
+    QFutureWatcher<AppeldoornOutcome>* watcher_ = nullptr;
+    struct Printed {
+        bool valid = false;
+        QString file, species, other, unit;
+        int n = 0;
+        std::array<float, 4> estimates{};
+        std::array<QString, 4> se;
+        QImage picture;
+    } printed_;
+};

@@ -1,0 +1,404 @@
+#include "analyses/growth_tagging/frmLAAAnalysis.h"
+
+#include "analyses/growth_tagging/BackgroundFit.h"
+#include "analyses/growth_tagging/frmOutLAA.h"
+#include "common/AnalysisWindowRegistry.h"
+#include "common/NumericInput.h"
+#include "core/FileDialogService.h"
+#include "core/MessageService.h"
+#include "core/ProgramFolder.h"
+#include "core/SettingsStore.h"
+#include "datafiles/DataReaders.h"
+#include "graphics/GraphDrawing.h"
+#include "graphics/PictureArea.h"
+#include "graphics/PlotOutput.h"
+#include "numerics/MarquardtFit.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+TANVO_REGISTER_ANALYSIS_WINDOW("frmLAAAnalysis", frmLAAAnalysis)
+
+namespace {
+const QString kFixNote = QStringLiteral("Note: To fix a parameter, set the minimum and maximum constraints equal.");
+QString F2(double v) { return FormatNumber(v, QStringLiteral("#0.00")); }
+} // namespace
+
+frmLAAAnalysis::frmLAAAnalysis(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("frmLAAAnalysis"));
+    build();
+    const QString path = ActiveFilePath();
+    if (path.right(3).toUpper() == QLatin1String("LAA"))
+        LoadLAA(path);
+}
+
+frmLAAAnalysis::~frmLAAAnalysis()
+{
+    if (watcher_)
+        watcher_->waitForFinished();
+}
+
+void frmLAAAnalysis::build()
+{
+    setWindowTitle(QStringLiteral("Analysis of length-at-age..."));
+    auto* layout = new QVBoxLayout(this);
+    auto* title = new QLabel(QStringLiteral("Analysis of Length-at-Age"), this);
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    layout->addWidget(title);
+    for (int i = 0; i < 38; ++i) {
+        auto* box = new QLineEdit(this);
+        box->setObjectName(QStringLiteral("txtLAA_%1").arg(i));
+        box->installEventFilter(this);
+        txtLAA[static_cast<std::size_t>(i)] = box;
+        if (i < 3 || i >= 18)
+            box->setReadOnly(true);
+        if (i >= 18 && i < 33)
+            box->setAlignment(Qt::AlignRight);
+        if (i >= 33) {
+            box->setFocusPolicy(Qt::ClickFocus);
+            box->setStyleSheet(QStringLiteral("background-color: rgb(192, 192, 192);"));
+            box->setMaximumWidth(40);
+        }
+    }
+    txtLAA[0]->setStyleSheet(QStringLiteral("background-color: yellow;"));
+    const char* captions[4] = {"...", "&Start Iteration", "&Print", "&Close"};
+    for (int i = 0; i < 4; ++i) {
+        cmdLAA[static_cast<std::size_t>(i)] = new QPushButton(QString::fromLatin1(captions[i]), this);
+        cmdLAA[static_cast<std::size_t>(i)]->setObjectName(QStringLiteral("cmdLAA_%1").arg(i));
+        connect(cmdLAA[static_cast<std::size_t>(i)], &QPushButton::clicked, this, [this, i] { cmdLAA_Click(i); });
+    }
+    cmdLAA[1]->setEnabled(false); // until a file of seven or more rows is loaded
+    cmdLAA[2]->setEnabled(false);
+
+    vaTabPro1 = new QTabWidget(this);
+    auto* params = new QWidget(vaTabPro1);
+    auto* pl = new QVBoxLayout(params);
+    auto* file = new QGridLayout;
+    const char* heads[3] = {"Filename", "Species name", "Other identifier:"};
+    for (int i = 0; i < 3; ++i) {
+        file->addWidget(new QLabel(QString::fromLatin1(heads[i]), params), i, 0);
+        file->addWidget(txtLAA[static_cast<std::size_t>(i)], i, 1);
+    }
+    file->addWidget(cmdLAA[0], 0, 2);
+    pl->addLayout(file);
+    auto* row = new QHBoxLayout;
+    auto* inputs = new QGroupBox(QStringLiteral("Inputs"), params);
+    auto* ig = new QGridLayout(inputs);
+    const char* names[5] = {"Loo", "K", "C", "WP", "to"};
+    ig->addWidget(new QLabel(QStringLiteral("Parameter"), inputs), 0, 0);
+    ig->addWidget(new QLabel(QStringLiteral("Minimum\nConstraints"), inputs), 0, 1);
+    ig->addWidget(new QLabel(QStringLiteral("Starting\nEstimates"), inputs), 0, 2);
+    ig->addWidget(new QLabel(QStringLiteral("Maximum\nConstraints"), inputs), 0, 3);
+    auto* results = new QGroupBox(QStringLiteral("Results"), params);
+    auto* rg = new QGridLayout(results);
+    rg->addWidget(new QLabel(QStringLiteral("Computed\nValues"), results), 0, 0);
+    rg->addWidget(new QLabel(QStringLiteral("s.e of\nEstimates"), results), 0, 1);
+    rg->addWidget(new QLabel(QStringLiteral("C.V. of\nEstimates"), results), 0, 2);
+    for (int r = 1; r <= 5; ++r) {
+        ig->addWidget(new QLabel(QString::fromLatin1(names[r - 1]), inputs), r, 0);
+        for (int c = 0; c < 3; ++c) {
+            QLineEdit* box = txtLAA[static_cast<std::size_t>(2 + r + 5 * c)];
+            ig->addWidget(box, r, 1 + c);
+            if (r == 1 || r == 2 || r == 5)
+                box->setStyleSheet(QStringLiteral("background-color: rgb(255, 255, 192);"));
+        }
+        for (int c = 0; c < 4; ++c)
+            rg->addWidget(txtLAA[static_cast<std::size_t>(17 + r + 5 * c)], r, c);
+    }
+    row->addWidget(inputs);
+    row->addWidget(results);
+    pl->addLayout(row);
+    txtRemarks = new QPlainTextEdit(kFixNote, params);
+    txtRemarks->setReadOnly(true);
+    txtRemarks->setMaximumHeight(90);
+    pl->addWidget(txtRemarks);
+    pbarLAA = new QProgressBar(params);
+    pbarLAA->setRange(0, 1000);
+    pbarLAA->setVisible(false);
+    pl->addWidget(pbarLAA);
+    vaTabPro1->addTab(params, QStringLiteral("P&arameters"));
+    picLAA = new PictureArea(vaTabPro1);
+    picLAA->setObjectName(QStringLiteral("picLAA"));
+    picLAA->setMinimumSize(420, 300);
+    vaTabPro1->addTab(picLAA, QStringLiteral("&Graph"));
+    layout->addWidget(vaTabPro1, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdLAA[1]), buttons->addWidget(cmdLAA[2]), buttons->addWidget(cmdLAA[3]);
+    layout->addLayout(buttons);
+}
+
+bool frmLAAAnalysis::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+        for (int i = 0; i < 38; ++i) {
+            if (watched != txtLAA[static_cast<std::size_t>(i)])
+                continue;
+            if (event->type() == QEvent::FocusIn) {
+                txtRemarks->setPlainText(kFixNote);
+            } else if (i >= 3) {
+                QLineEdit* box = txtLAA[static_cast<std::size_t>(i)];
+                bool ok = false;
+                const float v = ConvertTextToSingle(box->text(), &ok);
+                // A word, "n.a." or a mark is left as it stands.
+                if (ok || box->text().trimmed().isEmpty())
+                    box->setText(F2(ok ? v : 0.0f));
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void frmLAAAnalysis::closeEvent(QCloseEvent* event)
+{
+    if (watcher_)
+        watcher_->waitForFinished(); // the fit ends before the window goes
+    setCursor(Qt::ArrowCursor);
+    QWidget::closeEvent(event);
+}
+
+bool frmLAAAnalysis::LoadLAA(const QString& path)
+{
+    LAAFile file;
+    if (!ReadLAA(path, file)) {
+        ShowMessage(QString::fromLatin1(kCorruptedFileMessage), MsgButtons::OK, MsgIcon::Exclamation,
+                    QStringLiteral("Invalid Data"));
+        return false;
+    }
+    data_ = std::move(file);
+    txtLAA[0]->setText(path), txtLAA[1]->setText(data_.species), txtLAA[2]->setText(data_.otherId);
+    if (data_.rows.size() >= 7) {
+        const ParameterBounds d = DefaultsLAA(data_.rows);
+        for (int r = 0; r < 5; ++r) {
+            txtLAA[static_cast<std::size_t>(3 + r)]->setText(F2(d.minimum[static_cast<std::size_t>(r)]));
+            txtLAA[static_cast<std::size_t>(8 + r)]->setText(F2(d.start[static_cast<std::size_t>(r)]));
+            txtLAA[static_cast<std::size_t>(13 + r)]->setText(F2(d.maximum[static_cast<std::size_t>(r)]));
+        }
+        cmdLAA[1]->setEnabled(!watcher_);
+    } else {
+        ShowMessage(QStringLiteral("The algorithm employed requires more than 6 samples. Add more data points or you "
+                                   "may repeat the same data points to estimate the parameters."),
+                    MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Insufficient Data"));
+        cmdLAA[1]->setEnabled(false);
+    }
+    return true;
+}
+
+void frmLAAAnalysis::cmdLAA_Click(int index)
+{
+    switch (index) {
+    case 0:
+        openFile();
+        break;
+    case 1:
+        if (!watcher_ && data_.rows.size() >= 7)
+            startIteration();
+        break;
+    case 2:
+        printReport();
+        break;
+    default:
+        close();
+    }
+}
+
+void frmLAAAnalysis::openFile()
+{
+    const QString name = GetOpenFileName(QStringLiteral("Open..."),
+                                         QStringLiteral("Length-at-age (*.laa);;All Files (*.*)"), ProgramFolder());
+    if (!name.isEmpty())
+        LoadLAA(name); // a failed read leaves the boxes naming the loaded file
+}
+
+void frmLAAAnalysis::WaitForComputation()
+{
+    while (watcher_)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    QCoreApplication::processEvents();
+}
+
+void frmLAAAnalysis::startIteration()
+{
+    ParameterBounds b;
+    bool numbers = true;
+    for (int r = 0; r < 5; ++r) {
+        bool ok1 = false, ok2 = false, ok3 = false;
+        b.minimum[static_cast<std::size_t>(r)] = ConvertTextToSingle(txtLAA[static_cast<std::size_t>(3 + r)]->text(), &ok1);
+        b.start[static_cast<std::size_t>(r)] = ConvertTextToSingle(txtLAA[static_cast<std::size_t>(8 + r)]->text(), &ok2);
+        b.maximum[static_cast<std::size_t>(r)] = ConvertTextToSingle(txtLAA[static_cast<std::size_t>(13 + r)]->text(), &ok3);
+        numbers = numbers && ok1 && ok2 && ok3;
+    }
+    bool invalid = !numbers;
+    if (numbers)
+        // The smallest length as the default box shows it: a default rounded
+        // down to two decimals must not fail its own check.
+        for (bool failed : CheckLAAInputs(
+                 b, ConvertTextToSingle(FormatNumber(data_.rows.front().length, QStringLiteral("#0.00")))))
+            invalid = invalid || failed;
+    if (invalid) {
+        ShowMessage(QStringLiteral("Invalid input detected. Please check inputs for the constraints and starting "
+                                   "estimates."),
+                    MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
+        return;
+    }
+    bool weighted = false;
+    if (HasWeights(data_.rows))
+        weighted = ShowMessage(QStringLiteral("Do you want to use the weighting factors?"), MsgButtons::YesNo,
+                               MsgIcon::None, QStringLiteral("Weighting Factor")) == MsgResult::Yes;
+    QString message;
+    const auto matrix = BuildLAAMatrix(data_, weighted, message);
+    if (!matrix) {
+        ShowMessage(message, MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
+        return;
+    }
+    if (matrix->n <= 5) {
+        ShowMessage(QStringLiteral("More parameters than observations. More data are required to compute for the "
+                                   "parameters."),
+                    MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
+        return;
+    }
+    const QChar unit = data_.ageUnit.isEmpty() ? QChar() : data_.ageUnit.at(0).toUpper();
+    const bool converted = unit == QLatin1Char('M') || unit == QLatin1Char('D');
+    pbarLAA->setVisible(true);
+    for (QPushButton* c : cmdLAA)
+        c->setEnabled(false);
+    const LAAMatrix m = *matrix;
+    watcher_ = StartBackgroundFit<LAAFitOutcome>(
+        this, pbarLAA, [m, b](const std::function<void(int)>& progress) { return FitLAA(m, b, progress); },
+        [this, b, converted](QFutureWatcher<LAAFitOutcome>* w) {
+            watcher_ = nullptr;
+            pbarLAA->setVisible(false);
+            cmdLAA[0]->setEnabled(true), cmdLAA[3]->setEnabled(true);
+            cmdLAA[1]->setEnabled(data_.rows.size() >= 7);
+            cmdLAA[2]->setEnabled(printed_.valid);
+            applyFit(w->result(), b, converted);
+        });
+}
+
+void frmLAAAnalysis::applyFit(const LAAFitOutcome& o, const ParameterBounds& b, bool converted)
+{
+    if (!o.ok) {
+        txtRemarks->setPlainText(ReportFitFailure());
+        return;
+    }
+    for (int j = 0; j < 5; ++j) {
+        const ResultTexts t = FormatResult(o.estimates[static_cast<std::size_t>(j)],
+                                           o.standardErrors[static_cast<std::size_t>(j)],
+                                           b.minimum[static_cast<std::size_t>(j)],
+                                           b.maximum[static_cast<std::size_t>(j)], o.marks[static_cast<std::size_t>(j)]);
+        txtLAA[static_cast<std::size_t>(18 + j)]->setText(t.value);
+        txtLAA[static_cast<std::size_t>(23 + j)]->setText(t.se);
+        txtLAA[static_cast<std::size_t>(28 + j)]->setText(t.cv);
+        txtLAA[static_cast<std::size_t>(33 + j)]->setText(t.mark);
+    }
+    if (o.converged) {
+        txtRemarks->setPlainText(o.note + QString::fromLatin1(kRemarkTail));
+    } else {
+        txtRemarks->setPlainText(ReportIterationCap(QStringLiteral("The estimates are approximate.")) +
+                                 QString::fromLatin1(kRemarkTail));
+    }
+    drawGraph(converted);
+    printed_.valid = true;
+    for (int i = 0; i < 3; ++i)
+        printed_.texts[static_cast<std::size_t>(i)] = txtLAA[static_cast<std::size_t>(i)]->text();
+    for (int i = 0; i < 15; ++i)
+        printed_.texts[static_cast<std::size_t>(3 + i)] = txtLAA[static_cast<std::size_t>(18 + i)]->text();
+    printed_.picture = picLAA->image();
+    cmdLAA[2]->setEnabled(true);
+}
+
+void frmLAAAnalysis::drawGraph(bool converted)
+{
+    PictureArea& pic = *picLAA;
+    pic.setScale(0, 0, 100, 100);
+    pic.clear();
+    pic.drawBox(0, 0, 100, 100, kColorWhite, true);
+    pic.drawWidth = 1;
+    pic.drawLine(14, 85, 95, 85, kColorBlack);
+    pic.drawLine(14, 85, 14, 15, kColorBlack);
+    auto text = [&](const QString& t, int angle, double x, double y) {
+        PrintRotatedText(pic, t, static_cast<std::int16_t>(angle), 8, x, static_cast<std::int32_t>(std::floor(y)));
+    };
+    auto val = [&](int i) { return txtLAA[static_cast<std::size_t>(i)]->text(); };
+    text(QStringLiteral("Length (") + data_.lengthUnit + QStringLiteral(")"), 900, 2.5, 55);
+    text(QStringLiteral("Age (") + (converted ? QStringLiteral("years") : data_.ageUnit) + QStringLiteral(")"), 0, 45,
+         92);
+    text(QStringLiteral("Species: ") + val(1) + QStringLiteral(" (") + val(2) + QStringLiteral(")"), 0, 5, 2);
+    const float loo = ConvertTextToSingle(val(18)), k = ConvertTextToSingle(val(19)), c = ConvertTextToSingle(val(20)),
+                wp = ConvertTextToSingle(val(21)), t0 = ConvertTextToSingle(val(22));
+    if (c == 0)
+        text(QStringLiteral("Parameters: Loo=") + val(18) + QStringLiteral(" ; K=") + val(19) +
+                 QStringLiteral(" ;and to=") + val(22),
+             0, 5, 5);
+    else
+        text(QStringLiteral("Parameters: Loo=") + val(18) + QStringLiteral(" ; K=") + val(19) + QStringLiteral(" ; C=") +
+                 val(20) + QStringLiteral(" ; WP=") + val(21) + QStringLiteral(" ;and to=") + val(22),
+             0, 5, 5);
+    std::vector<float> ages;
+    float xmin = 0, xmaxRaw = -999, ymin = 0, ymaxRaw = -999;
+    for (const auto& r : data_.rows) {
+        ages.push_back(AgeInYears(r.age, data_.ageUnit));
+        xmin = std::min(xmin, ages.back());
+        xmaxRaw = std::max(xmaxRaw, ages.back());
+        ymin = std::min(ymin, r.length);
+        ymaxRaw = std::max(ymaxRaw, r.length);
+    }
+    const float xmax = std::nearbyint(xmaxRaw) + 0.5f;
+    const float ymax = LAALengthAxisEnd(ymaxRaw, loo);
+    const float sx = 81 / (xmax - xmin), sy = 70 / (ymax - ymin);
+    auto X = [&](double a) { return static_cast<float>(14 + (a - xmin) * sx); };
+    auto Y = [&](double l) { return static_cast<float>(85 - (l - ymin) * sy); };
+    for (int i = 0; i <= 4; ++i) {
+        const float v = i == 4 ? ymax : ymin + (ymax - ymin) / 4 * static_cast<float>(i);
+        text(FormatNumber(v, QStringLiteral("#0.0")), 0, 8, std::floor(Y(v)) - 3);
+        pic.drawLine(14, Y(v), 16, Y(v), kColorBlack);
+        const float u = i == 4 ? xmax : xmin + (xmax - xmin) / 4 * static_cast<float>(i);
+        text(FormatNumber(u, QStringLiteral("#0.0")), 0, std::floor(X(u)) - 1, 87);
+        pic.drawLine(X(u), 85, X(u), 83, kColorBlack);
+    }
+    pic.fillStyle = 0;
+    pic.fillColor = kColorYellow;
+    for (std::size_t i = 0; i < data_.rows.size(); ++i)
+        pic.drawCircle(X(ages[i]), Y(data_.rows[i].length), 0.8f, kColorBlack);
+    pic.fillStyle = 1;
+    const float step = (xmax - xmin) / 10;
+    float px = 0, py = 0;
+    bool first = true;
+    for (float t = 0.01f; t <= xmax + 0.01f; t += step) {
+        const float x = X(t), y = Y(LAACurve(t, loo, k, c, wp, t0));
+        if (!first && py > 15 && py < 85 && y > 15 && y < 85)
+            pic.drawLine(px, py, x, y, kColorBlack);
+        px = x, py = y, first = false;
+    }
+    const float yL = Y(loo);
+    pic.drawStyle = 2;
+    pic.drawLine(14, yL, 90, yL, kColorBlack);
+    pic.drawStyle = 0;
+    text(QStringLiteral("Loo"), 0, 90, std::floor(yL) - 1);
+}
+
+void frmLAAAnalysis::printReport()
+{
+    if (!printed_.valid)
+        return;
+    auto report = MakeLAAReport(printed_.texts);
+    PictureArea copy;
+    copy.resize(picLAA->size());
+    copy.setPicture(printed_.picture);
+    OutputPlot(copy, std::move(report));
+}

@@ -1,0 +1,63 @@
+#pragma once
+// Analysis of length-at-age data: bounds and start values of Loo, K, C, WP
+// and t0, the bounded von Bertalanffy fit (seasonal when C is free) run off
+// the user-interface thread, the estimates with their standard errors,
+// coefficients of variation and constraint marks, and length against age with
+// the fitted curve.
+#include "analyses/growth_tagging/LengthAtAgeFit.h"
+
+#include <QFutureWatcher>
+#include <QImage>
+#include <QWidget>
+
+#include <array>
+
+class PictureArea;
+class QLineEdit;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QTabWidget;
+
+class frmLAAAnalysis : public QWidget {
+    Q_OBJECT
+public:
+    explicit frmLAAAnalysis(QWidget* parent = nullptr);
+    ~frmLAAAnalysis() override;
+
+    // Reads the file; on success replaces the data and the three file boxes
+    // and runs the count test; otherwise shows the corrupted-file message and
+    // keeps what the window had.
+    bool LoadLAA(const QString& path);
+    void cmdLAA_Click(int index);
+    bool IsComputing() const { return watcher_ != nullptr; }
+    void WaitForComputation();
+    const LAAFile& data() const { return data_; }
+
+    std::array<QLineEdit*, 38> txtLAA{};
+    std::array<QPushButton*, 4> cmdLAA{};
+    QPlainTextEdit* txtRemarks = nullptr;
+    QProgressBar* pbarLAA = nullptr;
+    PictureArea* picLAA = nullptr;
+    QTabWidget* vaTabPro1 = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void build();
+    void startIteration();
+    void applyFit(const LAAFitOutcome& o, const ParameterBounds& b, bool converted);
+    void drawGraph(bool converted);
+    void printReport();
+    void openFile();
+
+    LAAFile data_;
+    QFutureWatcher<LAAFitOutcome>* watcher_ = nullptr;
+    struct Printed {
+        bool valid = false;
+        std::array<QString, 18> texts; // file, species, other, then values, s.e., C.V.
+        QImage picture;
+    } printed_;
+};

@@ -1,0 +1,5 @@
+#include "analyses/growth_tagging/frmMunro.h"
+
+#include "common/AnalysisWindowRegistry.h"
+
+TANVO_REGISTER_ANALYSIS_WINDOW("frmMunro", frmMunro)

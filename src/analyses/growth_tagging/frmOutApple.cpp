@@ -1,0 +1,29 @@
+#include "analyses/growth_tagging/frmOutApple.h"
+
+#include "common/NumericInput.h"
+
+#include <QDate>
+#include <QLocale>
+
+std::unique_ptr<ReportWindow> MakeAppleReport(const QString& file, const QString& species, const QString& other,
+                                              int records, const QString& unit, const std::array<float, 4>& estimates,
+                                              const std::array<QString, 4>& standardErrors)
+{
+    auto report = std::make_unique<ReportWindow>(QStringLiteral("frmOutApple"));
+    report->setHeaderLine(2, QStringLiteral("Appledoorn's Method"));
+    report->setHeaderLine(3, QStringLiteral("Report Generated: ") +
+                                 QLocale().toString(QDate::currentDate(), QLocale::ShortFormat));
+    report->addValue(QStringLiteral("Filename: "), file);
+    report->addValue(QStringLiteral("Species name:"), species);
+    report->addValue(QStringLiteral("Other identifier:"), other);
+    report->addValue(QStringLiteral("Number of samples:"), QString::number(records));
+    report->addValue(QStringLiteral("Unit of measurement:"), unit);
+    const char* labels[4] = {"Estimate of Loo:", "Estimate of K:", "Estimate of C:", "Estimate of WP:"};
+    const char* patterns[4] = {"0.00", "0.000", "0.00", "0.000"};
+    for (int j = 0; j < 4; ++j)
+        report->addValue(QString::fromLatin1(labels[j]),
+                         FormatNumber(estimates[static_cast<std::size_t>(j)], QString::fromLatin1(patterns[j])) +
+                             QStringLiteral(" (s.e. ") + standardErrors[static_cast<std::size_t>(j)] +
+                             QStringLiteral(")"));
+    return report;
+}

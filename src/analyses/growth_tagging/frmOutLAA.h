@@ -1,0 +1,10 @@
+#pragma once
+// The report of the length-at-age analysis.
+#include "graphics/ReportWindow.h"
+
+#include <array>
+#include <memory>
+
+// texts: file, species, other identifier, then the computed values, s.e. and
+// C.V. of Loo, K, C, WP and t0.
+std::unique_ptr<ReportWindow> MakeLAAReport(const std::array<QString, 18>& texts);

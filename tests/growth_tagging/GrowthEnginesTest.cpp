@@ -1,0 +1,641 @@
+// The growth engines on small records built here: day numbers and growth
+// rates, the Gulland and Holt estimate with its seasonal split, Munro's
+// search, Fabens' sums and iteration, the length-at-age checks, weighting and
+// fit, and Appeldoorn's seasonal fit.
+#include "analyses/growth_tagging/Appeldoorn.h"
+#include "analyses/growth_tagging/GrowthPlots.h"
+#include "analyses/growth_tagging/GullandHolt.h"
+#include "graphics/PictureArea.h"
+#include "analyses/growth_tagging/LengthAtAgeFit.h"
+#include "analyses/growth_tagging/MunroFabens.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+// A record tagged at day d1 of month m1 (year 2000) with length L1 and
+// recaptured after `days` days with length L2.
+GinRecord Rec(float L1, float L2, float days, float day1 = 1, float month1 = 1, bool included = true)
+{
+    GinRecord r;
+    r.day1 = day1, r.month1 = month1, r.year1 = 2000, r.length1 = L1;
+    const double t2 = DayNumber(day1, month1, 2000) + days;
+    r.year2 = static_cast<float>(std::floor(t2 / 365.0));
+    r.month2 = 0;
+    r.day2 = static_cast<float>(t2 - 365.0 * r.year2);
+    r.length2 = L2;
+    r.included = included;
+    return r;
+}
+
+// Length after dt years on the curve through L1 (von Bertalanffy).
+float Grow(float L1, double dtYears, double loo, double k)
+{
+    return static_cast<float>(loo - (loo - L1) * std::exp(-k * dtYears));
+}
+
+GinData Data(std::vector<GinRecord> recs)
+{
+    GinData d;
+    d.unit = QStringLiteral("cm");
+    d.records = std::move(recs);
+    return d;
+}
+
+// Records whose growth rates lie exactly on K/365·(Loo − mean length).
+GinData LinearRates(double loo, double k)
+{
+    std::vector<GinRecord> recs;
+    const float starts[] = {10, 20, 30, 40, 50, 60};
+    const float days[] = {100, 120, 150, 90, 200, 60};
+    for (int i = 0; i < 6; ++i) {
+        const double c = k * days[i] / 365.0;
+        const double L2 = (starts[i] * (1 - c / 2) + c * loo) / (1 + c / 2);
+        recs.push_back(Rec(starts[i], static_cast<float>(L2), days[i], 1, static_cast<float>(1 + 2 * i)));
+    }
+    return Data(recs);
+}
+} // namespace
+
+TEST(GrowthIncrements, DayNumbersRatesAndUnusableRecords)
+{
+    EXPECT_DOUBLE_EQ(DayNumber(5, 3, 2), 365.0 * 2 + 59 + 5);
+    EXPECT_DOUBLE_EQ(DayNumber(5, 0, 2), 365.0 * 2 + 5);
+    EXPECT_EQ(WholeMonth(2.5f), 2); // halves to even
+    EXPECT_EQ(WholeMonth(3.5f), 4);
+
+    GinData d = Data({Rec(10, 20, 100), Rec(20, 10, 100), Rec(10, 20, 0), Rec(10, 20, -30)});
+    const GrowthPoints p = ComputeGrowthPoints(d);
+    EXPECT_FLOAT_EQ(p.rates(1), 0.1f);
+    EXPECT_FLOAT_EQ(p.rates(2), 0.1f) << "a shrinking record gives the same positive rate";
+    EXPECT_FLOAT_EQ(p.means(1), 15.0f);
+    EXPECT_TRUE(p.usable[0] && p.usable[1]);
+    EXPECT_FALSE(p.usable[2]) << "recapture on the tagging day";
+    EXPECT_FALSE(p.usable[3]) << "recapture before tagging";
+    EXPECT_EQ(p.rates(3), 0.0f);
+    ASSERT_TRUE(DescribeRecordsWithoutInterval(d).has_value());
+    EXPECT_TRUE(DescribeRecordsWithoutInterval(d)->startsWith(QStringLiteral("2 records")));
+
+    GinData bad = d;
+    bad.records[1].month2 = 13;
+    ASSERT_TRUE(CheckGINMonths(bad).has_value());
+    EXPECT_TRUE(CheckGINMonths(bad)->startsWith(QStringLiteral("Record 2 ")));
+    EXPECT_FALSE(CheckGINMonths(d).has_value());
+}
+
+TEST(GullandHolt, RecoversLooAndKFromExactRates)
+{
+    struct Case {
+        double loo, k;
+    } cases[] = {{100, 0.5}, {80, 1.2}, {150, 0.2}};
+    for (const Case& c : cases) {
+        const GullandResult g = ComputeGullandHolt(LinearRates(c.loo, c.k), 0);
+        ASSERT_TRUE(g.refusal.isEmpty());
+        EXPECT_NEAR(g.loo, c.loo, c.loo * 1e-3);
+        EXPECT_NEAR(g.k, c.k, c.k * 1e-3);
+        EXPECT_TRUE(g.accepted);
+        EXPECT_EQ(g.included, 6);
+    }
+    // A fixed Loo gives the line through it: b = -mean rate / (Loo - mean length).
+    const GinData d = LinearRates(100, 0.5);
+    const GullandResult f = ComputeGullandHolt(d, 100);
+    EXPECT_TRUE(f.accepted);
+    EXPECT_NEAR(f.k, 0.5, 0.01);
+    EXPECT_FLOAT_EQ(f.stats(14), -1);
+    EXPECT_EQ(RegressionPageTexts(f.stats, true), QStringList(15, QStringLiteral("n.a")));
+    // A fixed Loo below the mean length gives b > 0 and the rejection.
+    EXPECT_FALSE(ComputeGullandHolt(d, 20).accepted);
+}
+
+TEST(GullandHolt, ExcludedRecordsLeaveTheEstimateButNotTheScale)
+{
+    GinData d = LinearRates(100, 0.5);
+    const GullandResult all = ComputeGullandHolt(d, 0);
+    d.records[5].included = false;
+    d.records[4].length2 += 5; // off the line, but excluded below
+    d.records[4].included = false;
+    const GullandResult part = ComputeGullandHolt(d, 0);
+    EXPECT_EQ(part.included, 4);
+    EXPECT_NEAR(part.loo, 100, 0.1) << "the estimate uses only included records";
+    EXPECT_GT(part.yMax, all.yMax - 1e-6f) << "the axes still cover every record";
+    EXPECT_EQ(part.residuals[4], 0.0f);
+}
+
+TEST(GullandHolt, RefusesWhatCannotBeEstimated)
+{
+    struct Case {
+        const char* what;
+        GinData data;
+        float fixedLoo;
+    } cases[] = {
+        {"no included record", Data({Rec(10, 20, 100, 1, 1, false), Rec(20, 28, 100, 1, 1, false)}), 0},
+        {"no included record, fixed Loo", Data({Rec(10, 20, 100, 1, 1, false)}), 100},
+        {"only records without interval", Data({Rec(10, 20, 0), Rec(20, 28, -5)}), 0},
+        {"one mean length", Data({Rec(10, 20, 100), Rec(10, 20, 200), Rec(12, 18, 50)}), 0},
+        {"fixed Loo equal to the mean length", Data({Rec(10, 20, 100), Rec(20, 30, 100)}), 20},
+    };
+    for (const Case& c : cases) {
+        const GullandResult g = ComputeGullandHolt(c.data, c.fixedLoo);
+        EXPECT_FALSE(g.refusal.isEmpty()) << c.what;
+        EXPECT_FALSE(g.accepted) << c.what;
+        EXPECT_TRUE(std::isfinite(g.xMax) && g.xMax > g.xMin) << c.what;
+        EXPECT_TRUE(std::isfinite(g.yMax) && g.yMax > g.yMin) << c.what;
+    }
+    // Zero growth everywhere: the rate axis is drawn as a unit range.
+    const GullandResult flat = ComputeGullandHolt(Data({Rec(10, 10, 100), Rec(20, 20, 100), Rec(30, 30, 50)}), 0);
+    EXPECT_FLOAT_EQ(flat.yMax - flat.yMin, 1.0f);
+    EXPECT_FALSE(flat.accepted);
+}
+
+TEST(GullandHolt, AcceptanceTable)
+{
+    struct Case {
+        double b;
+        float loo, largestMean;
+        double r;
+        bool accepted;
+    } cases[] = {
+        {-0.001, 999.0f, 400, -0.9, true},  {-0.001, 999.5f, 400, -0.9, false}, {-0.001, 150, 50, -0.9, true},
+        {-0.001, 150.01f, 50, -0.9, false}, {0.001, 50, 50, -0.9, false},       {0.0, 50, 50, -0.9, true},
+        {-0.001, 50, 50, 0.0, false},       {-0.001, 50, 50, -1.0, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AcceptGullandEstimate(c.b, c.loo, c.largestMean, c.r), c.accepted)
+            << "b " << c.b << " Loo " << c.loo << " r " << c.r;
+}
+
+TEST(GullandHolt, WinterPointAmplitudeAndSplit)
+{
+    struct Day {
+        int day, month;
+    } days[] = {{340, 12}, {31, 2}, {30, 1}, {59, 3}, {1, 1}, {365, 12}, {333, 11}, {334, 12}};
+    for (const Day& d : days)
+        EXPECT_EQ(MonthOfDay(d.day), d.month) << d.day;
+
+    struct Amp {
+        double t;
+        const char* start;
+    } amps[] = {{0.04, "Seasonal growth oscillations are not significant"},
+                {0.07, "Seasonal growth oscillations are not significant"},
+                {0.1, "Seasonal growth oscillations are significant but small"},
+                {0.5, "Seasonal growth oscillations are significant but small"},
+                {0.51, "Seasonal growth oscillations are significant and strong"},
+                {1.0, "Seasonal growth oscillations are significant and strong"},
+                {1.01, "Seasonal growth oscillations are very significant (C > 1)."}};
+    for (const Amp& a : amps)
+        EXPECT_TRUE(SeasonalityText(a.t, 0.3f).startsWith(QLatin1String(a.start))) << a.t;
+    EXPECT_EQ(SeasonalityText(0.3, 0.3f), QStringLiteral("Seasonal growth oscillations are significant but small (C<0.30)."));
+
+    // Residuals high from day 100 to 150, low from 200 to 10: the record of
+    // day 200 splits best (A the half-year after it, B the rest).
+    const GullandSplit s = SplitResiduals({10, 100, 150, 200, 300}, {-0.2, 0.2, 0.2, 0.2, -0.2});
+    EXPECT_EQ(s.splitDay, 200);
+    EXPECT_NEAR(s.A, -0.2, 1e-12);
+    EXPECT_NEAR(s.B, 0.2, 1e-12);
+    EXPECT_EQ(s.winterDay, 291) << "A below 0: winter a quarter-year after the split";
+    EXPECT_EQ(s.winterMonth, 10);
+    EXPECT_EQ(s.oppositeMonth, MonthOfDay(109));
+    EXPECT_NEAR(s.t, 3.1416 * 0.2 / 2, 1e-12);
+    EXPECT_FLOAT_EQ(s.C, 0.3f);
+
+    // B keeps its level from the new A: |B| = (|B| + |A_new|) / 2 = 0.15, not 0.2.
+    const GullandSplit b = SplitResiduals({100, 300}, {0.3, -0.1});
+    EXPECT_EQ(b.splitDay, 300);
+    EXPECT_NEAR(b.A, 0.2, 1e-12);
+    EXPECT_NEAR(b.B, -0.15, 1e-12);
+    EXPECT_EQ(b.winterDay, 209);
+
+    // Two splits with equal |A - B|: the earlier record is kept.
+    const GullandSplit tie = SplitResiduals({50, 230}, {0.1, -0.1});
+    EXPECT_EQ(tie.splitDay, 50);
+}
+
+TEST(GullandHolt, RegressionPageMapping)
+{
+    SingleArray stats(1, 17);
+    for (int e = 1; e <= 17; ++e)
+        stats(e) = static_cast<float>(e) / 100.0f;
+    stats(1) = 12;
+    const QStringList t = RegressionPageTexts(stats, false);
+    ASSERT_EQ(t.size(), 15);
+    const QStringList want = {"12",    "0.020", "0.040", "0.060", "0.070", "0.030", "0.050", "0.080",
+                              "0.090", "0.100", "0.120", "0.110", "0.130", "0.1400", "0.0196"};
+    EXPECT_EQ(t, want);
+}
+
+TEST(Munro, SearchMatchesAStepByStepReference)
+{
+    // Growth on Loo 60, K 0.8 with a little scatter so that the minimum is inside.
+    std::vector<GinRecord> recs;
+    const float l1[] = {12, 20, 25, 33, 40, 44, 50};
+    const float days[] = {200, 150, 300, 120, 250, 180, 90};
+    const float wobble[] = {0.3f, -0.2f, 0.1f, 0.25f, -0.15f, 0.05f, 0.1f};
+    for (int i = 0; i < 7; ++i)
+        recs.push_back(Rec(l1[i], Grow(l1[i], days[i] / 365.0, 60, 0.8) + wobble[i], days[i]));
+    const GinData d = Data(recs);
+    const MunroResult m = ComputeMunro(d, false, 0);
+    ASSERT_TRUE(m.stop.isEmpty());
+
+    // Reference: the standard error of the mean K at each trial Loo, stepping 0.01 from Lmax.
+    float lmax = 0;
+    for (const GinRecord& r : recs)
+        lmax = std::max({lmax, r.length1, r.length2});
+    EXPECT_FLOAT_EQ(m.taggedLmax, lmax);
+    double prev = 10000;
+    float refLoo = 0;
+    double refK = 0;
+    for (int k = 1; k < 100000; ++k) {
+        const double loo = lmax + 0.01f * static_cast<float>(k);
+        std::vector<double> ks;
+        for (const GinRecord& r : recs)
+            ks.push_back(std::log((loo - r.length1) / (loo - r.length2)) / (DaysAtLiberty(r) / 365.0));
+        double mean = 0;
+        for (double v : ks)
+            mean += v;
+        mean /= ks.size();
+        double ss = 0;
+        for (double v : ks)
+            ss += (v - mean) * (v - mean);
+        const double se = std::sqrt(ss / (ks.size() * (ks.size() - 1.0)));
+        if (se > prev || prev - se < 0.001) {
+            refLoo = static_cast<float>(loo), refK = mean;
+            break;
+        }
+        prev = se;
+    }
+    EXPECT_NEAR(m.loo, refLoo, 0.011);
+    EXPECT_NEAR(m.k, refK, 1e-3);
+}
+
+TEST(Munro, FixedLooDeselectionAndGuards)
+{
+    GinData d = Data({Rec(10, 20, 100), Rec(20, 28, 100), Rec(30, 36, 150), Rec(40, 44, 200)});
+    // A fixed Loo equal to the largest tagged length is refused; the search runs.
+    const MunroResult eq = ComputeMunro(d, true, 44);
+    EXPECT_EQ(eq.fixedNote, QString::fromLatin1(kMunroFixedBelowLmax));
+    EXPECT_GT(eq.loo, 44.0f);
+    const MunroResult fixed = ComputeMunro(d, true, 80);
+    EXPECT_TRUE(fixed.fixedNote.isEmpty());
+    EXPECT_FLOAT_EQ(fixed.loo, 80);
+    EXPECT_NEAR(fixed.k, MunroKAt(d, 80).meanK, 1e-6);
+
+    // Deselection messages, singular and plural.
+    QString msg;
+    GinData one = Data({Rec(10, 20, 100), Rec(20, 20, 100), Rec(30, 36, 150), Rec(40, 44, 200)});
+    EXPECT_EQ(DeselectNonGrowing(one, msg), 1);
+    EXPECT_TRUE(msg.startsWith(QStringLiteral("A sample was deselected")));
+    GinData two = Data({Rec(10, 20, 100), Rec(20, 20, 100), Rec(30, 26, 150), Rec(40, 44, 200), Rec(5, 9, 50),
+                        Rec(15, 19, 60)});
+    EXPECT_EQ(DeselectNonGrowing(two, msg), 2);
+    EXPECT_TRUE(msg.startsWith(QStringLiteral("A total of 2 were deselected")));
+    EXPECT_FALSE(two.records[1].included);
+    EXPECT_EQ(CountGrowingRecords(two), 4);
+
+    // Two growing records out of three: too few.
+    const GinData few = Data({Rec(10, 20, 100), Rec(20, 20, 100), Rec(30, 36, 150)});
+    EXPECT_EQ(ComputeMunro(few, false, 0).stop, QString::fromLatin1(kTooFewSamples));
+
+    // Every K_i equal: the variance term must not go below 0 and stop the search at once.
+    std::vector<GinRecord> same;
+    for (float l1 : {10.0f, 20.0f, 30.0f, 40.0f})
+        same.push_back(Rec(l1, Grow(l1, 0.5, 50, 0.6), 182.5f));
+    const MunroStep s = MunroKAt(Data(same), 50);
+    EXPECT_TRUE(std::isfinite(s.se));
+    EXPECT_GE(s.se, 0.0);
+    EXPECT_TRUE(ComputeMunro(Data(same), false, 0).converged);
+}
+
+TEST(RelativeAgeAxes, AmaxYtopAndLabels)
+{
+    struct A {
+        double a;
+        float amax;
+    } as[] = {{2.5, 2.5f}, {3.5, 4.5f}, {2.4, 2.5f}, {2.6, 3.5f}};
+    for (const A& a : as)
+        EXPECT_FLOAT_EQ(RelativeAgeAxisEnd(a.a), a.amax) << a.a;
+    struct Y {
+        float loo;
+        float top;
+    } ys[] = {{50.3f, 52}, {47.0f, 52}, {51.5f, 56}};
+    for (const Y& y : ys)
+        EXPECT_FLOAT_EQ(LengthAxisTop(y.loo, 0), y.top) << y.loo;
+    const char* labels[] = {"0.0", "0.6", "1.2", "1.8", "2.5"};
+    for (int i = 0; i <= 4; ++i)
+        EXPECT_EQ(TruncatedLabel(2.5 / 4 * i, 1), QLatin1String(labels[i]));
+}
+
+TEST(Fabens, FourSumsWorkedByHand)
+{
+    // e = 0.5 for one year and 0.25 for two at K = ln 2.
+    FabenRecords r;
+    r.L1 = {10, 20, 30}, r.L2 = {50, 60, 80}, r.dt = {1, 1, 2};
+    const double K = std::log(2.0);
+    EXPECT_NEAR(FabenLinf(r, K), 101.875 / 1.0625, 1e-9);
+    EXPECT_NEAR(FabenFK(100, r, K), -312.5, 1e-9);
+    EXPECT_NEAR(FabenDLInfDK(100, r, K), -72.5 / 1.0625, 1e-9);
+    EXPECT_NEAR(FabenFKPrime(100, r, K), -3115.808823529, 1e-6);
+    // No time at liberty: no denominator.
+    FabenRecords none;
+    none.L1 = {10}, none.L2 = {12}, none.dt = {0};
+    EXPECT_EQ(FabenLinf(none, K), -9999);
+}
+
+TEST(Fabens, RecoversNoiseFreeParameters)
+{
+    std::vector<GinRecord> recs;
+    const float l1[] = {10, 22, 35, 48, 60, 71, 15, 40};
+    const float days[] = {400, 500, 600, 450, 730, 550, 800, 420};
+    for (int i = 0; i < 8; ++i)
+        recs.push_back(Rec(l1[i], Grow(l1[i], days[i] / 365.0, 100, 0.4), days[i], 1, static_cast<float>(1 + i)));
+    const GinData d = Data(recs);
+    const GullandResult g = ComputeGullandHolt(d, 0);
+    struct Case {
+        float fixed;
+    } cases[] = {{0}, {100}};
+    for (const Case& c : cases) {
+        const FabenResult f = ComputeFabens(d, c.fixed, g.xMax, g.a, g.b, g.r);
+        ASSERT_TRUE(f.converged) << f.stop.toStdString();
+        EXPECT_NEAR(f.loo, 100, 0.5) << c.fixed;
+        EXPECT_NEAR(f.k, 0.4, 0.005) << c.fixed;
+    }
+    // A fixed Loo not above the largest mean length is doubled.
+    const FabenResult low = ComputeFabens(d, 30, g.xMax, g.a, g.b, g.r);
+    EXPECT_FLOAT_EQ(low.startLoo, 2 * g.xMax);
+    EXPECT_TRUE(low.converged);
+    EXPECT_FLOAT_EQ(low.loo, 2 * g.xMax);
+    // A zero slope gives no start values.
+    EXPECT_FALSE(ComputeFabens(d, 0, g.xMax, 0.1, 0, -1).stop.isEmpty());
+}
+
+TEST(Fabens, StopsAfter400PassesAndHandsNothingOn)
+{
+    // Times at liberty under a year with Loo fixed: the step of the iteration
+    // as published moves away from the root, so the 400-pass stop ends it.
+    std::vector<GinRecord> recs;
+    const float l1[] = {10, 22, 35, 48, 60, 71, 15, 40};
+    const float days[] = {400, 300, 500, 250, 365, 200, 700, 150};
+    for (int i = 0; i < 8; ++i)
+        recs.push_back(Rec(l1[i], Grow(l1[i], days[i] / 365.0, 100, 0.4), days[i], 1, static_cast<float>(1 + i)));
+    const GinData d = Data(recs);
+    const GullandResult g = ComputeGullandHolt(d, 0);
+    const FabenResult f = ComputeFabens(d, 100, g.xMax, g.a, g.b, g.r);
+    EXPECT_FALSE(f.converged);
+    EXPECT_EQ(f.stop, QString::fromLatin1(kFabenNoConvergence));
+    EXPECT_EQ(f.passes, 400) << "the stop comes on the 400th pass, before its convergence test";
+}
+
+TEST(Fabens, DivergingIterationStopsWithAMessage)
+{
+    // Decreasing growth rates with length but a start far off: the iteration must
+    // end with either convergence or a message, never with a non-finite result.
+    const GinData d = Data({Rec(10, 11, 1000), Rec(11, 80, 10), Rec(50, 50.5f, 3000), Rec(5, 90, 20)});
+    const GullandResult g = ComputeGullandHolt(d, 0);
+    const FabenResult f = ComputeFabens(d, 0, g.xMax, g.a, g.b, g.r);
+    if (f.converged) {
+        EXPECT_TRUE(std::isfinite(f.loo) && std::isfinite(f.k));
+    } else {
+        EXPECT_FALSE(f.stop.isEmpty());
+    }
+}
+
+TEST(LengthAtAge, SortDefaultsAndChecks)
+{
+    std::vector<LAAObservation> rows = {{3, 50, 2}, {1, 20, 1}, {2, 35, 0.5f}, {4, 35, 3}, {5, 60, 1}};
+    SortLAAByLength(rows);
+    const float lengths[] = {20, 35, 35, 50, 60};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(rows[static_cast<std::size_t>(i)].length, lengths[i]);
+    EXPECT_EQ(rows[0].age, 1);
+    EXPECT_EQ(rows[0].weight, 1);
+    EXPECT_EQ(rows[3].age, 3) << "age and weight travel with their length";
+    EXPECT_EQ(rows[3].weight, 2);
+
+    const ParameterBounds d = DefaultsLAA(rows);
+    EXPECT_EQ(d.minimum[0], 20);
+    EXPECT_EQ(d.start[0], 60);
+    EXPECT_EQ(d.maximum[0], 120);
+    EXPECT_EQ(d.minimum[1], 0.01f);
+    EXPECT_EQ(d.maximum[1], 10);
+    EXPECT_EQ(ChooseLAAModel(d), 1);
+    const auto none = CheckLAAInputs(d, 20);
+    for (bool b : none)
+        EXPECT_FALSE(b);
+
+    // Each check, in turn, with a value just past its boundary; the boundary itself passes.
+    struct Case {
+        int check; // 1..20
+        int parameter, which; // which: 0 minimum, 1 start, 2 maximum
+        float bad, boundary;
+    } cases[] = {
+        {1, 0, 1, 19.9f, 20},   {2, 0, 1, 120.1f, 120}, {3, 0, 0, 19.9f, 20},   {4, 0, 2, 100000, 99999},
+        {5, 1, 1, 0.009f, 0.01f}, {6, 1, 1, 10.1f, 10}, {7, 1, 0, 0.009f, 0.01f}, {8, 1, 2, 10.1f, 10},
+        {9, 2, 1, -0.1f, 0},    {10, 2, 1, 1.1f, 1},    {11, 2, 0, -0.1f, 0},   {12, 2, 2, 1.1f, 1},
+        {13, 3, 1, -0.1f, 0},   {14, 3, 1, 1.1f, 1},    {15, 3, 0, -0.1f, 0},   {16, 3, 2, 1.1f, 1},
+        {17, 4, 1, -10.1f, -10}, {18, 4, 1, 10.1f, 10},    {19, 4, 0, -10.1f, -10}, {20, 4, 2, 10.1f, 10},
+    };
+    for (const Case& c : cases) {
+        ParameterBounds b = d;
+        // Open the other bounds of the parameter so that only this check can fail.
+        if (c.parameter >= 2) {
+            b.minimum[static_cast<std::size_t>(c.parameter)] = c.parameter == 4 ? -10.0f : 0.0f;
+            b.start[static_cast<std::size_t>(c.parameter)] = 0;
+            b.maximum[static_cast<std::size_t>(c.parameter)] = c.parameter == 4 ? 10.0f : 1.0f;
+        }
+        if (c.check == 4)
+            b.maximum[0] = 99999;
+        if (c.check == 8 || c.check == 6)
+            b.maximum[1] = 10;
+        std::array<float, 5>* target = c.which == 0 ? &b.minimum : (c.which == 1 ? &b.start : &b.maximum);
+        ParameterBounds ok = b;
+        ((c.which == 0 ? ok.minimum : (c.which == 1 ? ok.start : ok.maximum)))[static_cast<std::size_t>(c.parameter)] =
+            c.boundary;
+        EXPECT_FALSE(CheckLAAInputs(ok, 20)[static_cast<std::size_t>(c.check - 1)]) << "boundary of check " << c.check;
+        (*target)[static_cast<std::size_t>(c.parameter)] = c.bad;
+        const auto r = CheckLAAInputs(b, 20);
+        EXPECT_TRUE(r[static_cast<std::size_t>(c.check - 1)]) << "check " << c.check;
+    }
+}
+
+TEST(LengthAtAge, WeightsAndAgeUnits)
+{
+    LAAFile f;
+    f.ageUnit = QStringLiteral("month");
+    f.rows = {{6, 10, 0.5f}, {12, 20, 1.5f}, {24, 30, 1}};
+    EXPECT_TRUE(HasWeights(f.rows));
+    const WeightScaling s = ScaleWeights(f.rows);
+    EXPECT_EQ(s.steps, 1);
+    EXPECT_EQ(s.scaled, (std::vector<float>{5, 15, 10}));
+    EXPECT_EQ(s.rows, 30);
+    QString msg;
+    for (bool weighted : {false, true}) {
+        const auto m = BuildLAAMatrix(f, weighted, msg);
+        ASSERT_TRUE(m.has_value());
+        EXPECT_EQ(m->n, weighted ? 30 : 3);
+        // Ages are converted to years in both runs.
+        EXPECT_FLOAT_EQ(m->data(1, 1), 0.5f);
+        EXPECT_FLOAT_EQ(m->data(m->n, 1), 2.0f);
+        EXPECT_FLOAT_EQ(m->data(m->n, 2), 30.0f);
+    }
+    EXPECT_FLOAT_EQ(AgeInYears(365, QStringLiteral("days")), 1.0f);
+    EXPECT_FLOAT_EQ(AgeInYears(3, QStringLiteral("years")), 3.0f);
+
+    // A weight of 0 removes its observation from the weighted matrix.
+    f.rows = {{1, 10, 0}, {2, 20, 2}, {3, 30, 1}};
+    const auto m0 = BuildLAAMatrix(f, true, msg);
+    ASSERT_TRUE(m0.has_value());
+    EXPECT_EQ(m0->n, 3);
+    EXPECT_FLOAT_EQ(m0->data(1, 2), 20.0f);
+
+    // A third never becomes whole: refused with a message instead of expanding without end.
+    f.rows = {{1, 10, 1.0f / 3.0f}, {2, 20, 1}};
+    EXPECT_FALSE(BuildLAAMatrix(f, true, msg).has_value());
+    EXPECT_FALSE(msg.isEmpty());
+}
+
+TEST(LengthAtAge, FitsSevenExactPointsAndFormatsResults)
+{
+    LAAFile f;
+    f.ageUnit = QStringLiteral("years");
+    for (int a = 1; a <= 7; ++a)
+        f.rows.push_back({static_cast<float>(a), static_cast<float>(LAACurve(a, 80, 0.35f, 0, 0, 0)), 1});
+    QString msg;
+    const auto m = BuildLAAMatrix(f, false, msg);
+    ASSERT_TRUE(m.has_value());
+    const ParameterBounds b = DefaultsLAA(f.rows);
+    int calls = 0;
+    const LAAFitOutcome o = FitLAA(*m, b, [&](int it) { calls += it >= 1 && it <= 1000 ? 1 : 0; });
+    ASSERT_TRUE(o.ok);
+    EXPECT_TRUE(o.converged);
+    EXPECT_GT(calls, 0);
+    EXPECT_NEAR(o.estimates[0], 80, 0.05);
+    EXPECT_NEAR(o.estimates[1], 0.35, 0.001);
+    for (int j = 2; j < 5; ++j) {
+        const ResultTexts t = FormatResult(o.estimates[static_cast<std::size_t>(j)],
+                                           o.standardErrors[static_cast<std::size_t>(j)], 0, 0,
+                                           o.marks[static_cast<std::size_t>(j)]);
+        EXPECT_EQ(t.mark, QStringLiteral("***"));
+        EXPECT_EQ(t.se, QStringLiteral("n.a."));
+        EXPECT_EQ(t.cv, QStringLiteral("n.a."));
+    }
+
+    // Six rows (one more than the parameters) are fitted; the adjusted statistic is not available.
+    LAAFile six = f;
+    six.rows.pop_back();
+    const auto m6 = BuildLAAMatrix(six, false, msg);
+    const LAAFitOutcome o6 = FitLAA(*m6, DefaultsLAA(six.rows), {});
+    EXPECT_TRUE(o6.ok);
+    EXPECT_NEAR(o6.estimates[0], 80, 0.05);
+    EXPECT_FALSE(o6.adjustedAvailable);
+    EXPECT_TRUE(o.adjustedAvailable);
+
+    // Bounds that pin K: at its maximum "**", at its minimum "*".
+    ParameterBounds high = b;
+    high.maximum[1] = 0.2f, high.start[1] = 0.15f, high.minimum[1] = 0.01f;
+    EXPECT_EQ(FitLAA(*m, high, {}).marks[1], QStringLiteral("**"));
+    ParameterBounds low = b;
+    low.minimum[1] = 0.6f, low.start[1] = 0.8f;
+    EXPECT_EQ(FitLAA(*m, low, {}).marks[1], QStringLiteral("*"));
+
+    // Model choice by C's row.
+    ParameterBounds seasonal = b;
+    seasonal.start[2] = 0.5f, seasonal.maximum[2] = 1;
+    EXPECT_EQ(ChooseLAAModel(seasonal), 2);
+
+    // The length axis ends at Loo + 1 above the largest length, else at the rounded largest length + 1.
+    struct Axis {
+        float largest, loo, end;
+    } axes[] = {{62.4f, 80, 81}, {62.4f, 60, 63}, {62.5f, 60, 63}, {63.5f, 60, 65}, {62.4f, 62.4f, 63.4f}};
+    for (const Axis& a : axes)
+        EXPECT_FLOAT_EQ(LAALengthAxisEnd(a.largest, a.loo), a.end) << a.largest << " " << a.loo;
+
+    const ResultTexts zero = FormatResult(0, 0.3f, 0, 1, QStringLiteral("*"));
+    EXPECT_EQ(zero.se, QStringLiteral("n.a."));
+    EXPECT_EQ(zero.mark, QStringLiteral("*"));
+    const ResultTexts plain = FormatResult(2, 0.5f, 0, 10, QString());
+    EXPECT_EQ(plain.value, QStringLiteral("2.00"));
+    EXPECT_EQ(plain.se, QStringLiteral("0.5000"));
+    EXPECT_EQ(plain.cv, QStringLiteral("0.2500"));
+}
+
+TEST(Appeldoorn, DefaultsChecksAndSeasonalRecovery)
+{
+    const AppeldoornBounds d = DefaultsAppeldoorn(40);
+    EXPECT_EQ(d.minimum[0], 40);
+    EXPECT_FLOAT_EQ(d.start[0], 44);
+    EXPECT_EQ(d.maximum[0], 80);
+    EXPECT_FLOAT_EQ(d.minimum[1], 0.1f);
+
+    struct Check {
+        std::array<float, 4> mn, st, mx;
+        const char* message;
+    } checks[] = {
+        {{39.99f, 0.1f, 0, 0}, {44, 1, 0, 0}, {80, 10, 0, 0},
+         "The minimum constraint for the Loo value cannot be less than the largest tagged length."},
+        {{40, 0.1f, 0, 0}, {40, 1, 0, 0}, {40, 10, 0, 0}, ""},
+        {{40, 0.1f, 0, 0}, {81, 1, 0, 0}, {80, 10, 0, 0}, "Please check the constraints for the Loo value."},
+        {{40, 2, 1, 0}, {44, 1, 0, 0}, {80, 10, 0, 0}, "Please check the constraints for the K value."},
+        {{40, 0.1f, 1, 0}, {44, 1, 1, 0.5f}, {80, 10, 0.5f, 0}, "Please check the constraints for the C value."},
+        {{40, 0.1f, 0, 0.5f}, {44, 1, 0, 0.5f}, {80, 10, 0, 0.4f}, "Please check the constraints for the WP value."},
+    };
+    for (const Check& c : checks) {
+        AppeldoornBounds b;
+        b.minimum = c.mn, b.start = c.st, b.maximum = c.mx;
+        EXPECT_EQ(CheckAppeldoornInputs(b, 40), QString::fromLatin1(c.message));
+    }
+
+    // Seasonal increments on Loo 100, K 0.5, C 0.5, WP 0.3, tagged through the year.
+    GinData data;
+    const float l1[] = {10, 20, 30, 40, 50, 60, 15, 25, 35, 45, 55, 65};
+    for (int i = 0; i < 12; ++i) {
+        GinRecord r;
+        r.day1 = 1, r.month1 = static_cast<float>(1 + i), r.year1 = 1, r.length1 = l1[i];
+        r.day2 = 15, r.month2 = static_cast<float>(1 + (i * 5 + 3) % 12), r.year2 = 2 + i % 2;
+        const double t1 = TaggingDay(r) / 365.0, t2 = RecaptureDay(r) / 365.0;
+        r.length2 = static_cast<float>(l1[i] + AppeldoornIncrement(t1, t2, l1[i], 100, 0.5f, 0.5f, 0.3f));
+        data.records.push_back(r);
+    }
+    // An excluded record and one without interval take no part.
+    GinRecord out = data.records[0];
+    out.included = false, out.length2 = out.length1 + 30;
+    data.records.push_back(out);
+    GinRecord same = data.records[1];
+    same.day2 = same.day1, same.month2 = same.month1, same.year2 = same.year1;
+    data.records.push_back(same);
+    const AppeldoornMatrix m = BuildAppeldoornMatrix(data);
+    EXPECT_EQ(m.n, 12);
+    AppeldoornBounds b;
+    b.minimum = {LargestRecaptureLength(data), 0.1f, 0, 0};
+    b.start = {90, 0.8f, 0.3f, 0.5f};
+    b.maximum = {200, 10, 1, 1};
+    const AppeldoornOutcome o = FitAppeldoorn(m, b, {});
+    ASSERT_TRUE(o.ok);
+    EXPECT_NEAR(o.estimates[0], 100, 0.5);
+    EXPECT_NEAR(o.estimates[1], 0.5, 0.01);
+    EXPECT_NEAR(o.estimates[2], 0.5, 0.02);
+    EXPECT_NEAR(o.estimates[3], 0.3, 0.01);
+}
+
+TEST(RelativeAgeAxes, RecordsAboveLooAndZeroKAreNotDrawn)
+{
+    PictureArea pic;
+    pic.resize(400, 300);
+    auto plain = [](float loo, float k) { return [=](double a) { return loo * (1 - std::exp(-k * a)); }; };
+    struct Case {
+        const char* what;
+        GinData data;
+        float loo, k;
+        bool drawn;
+        int above;
+    } cases[] = {
+        {"two below, one above", Data({Rec(10, 20, 100), Rec(30, 40, 200), Rec(60, 62, 50)}), 50, 0.5f, true, 1},
+        {"every included record above Loo, an excluded one below",
+         Data({Rec(60, 62, 100), Rec(55, 58, 100), Rec(10, 20, 100, 1, 1, false)}), 50, 0.5f, false, 2},
+        {"K of 0", Data({Rec(10, 20, 100), Rec(30, 40, 200)}), 50, 0.0f, false, 0},
+    };
+    for (const Case& c : cases) {
+        const RelativeAgeDrawing d = DrawRelativeAgePlot(pic, c.data, c.loo, c.k, plain(c.loo, c.k));
+        EXPECT_EQ(d.drawn, c.drawn) << c.what;
+        EXPECT_EQ(d.aboveLoo, c.above) << c.what;
+    }
+}

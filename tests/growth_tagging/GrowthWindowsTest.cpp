@@ -1,0 +1,511 @@
+// The growth windows driven as a user drives them, from the main window's
+// Assess menu on small files written here: loading, computing, clicking a
+// point to exclude and include it, fixed Loo, "..." with an unreadable file,
+// printing to PDF and bitmap, and fits that run off the user-interface thread.
+#include "TestEnvironment.h"
+
+#include "analyses/growth_tagging/Appeldoorn.h"
+#include "analyses/growth_tagging/MunroFabens.h"
+#include "analyses/growth_tagging/frmAppledoorn.h"
+#include "analyses/growth_tagging/frmFaben.h"
+#include "analyses/growth_tagging/frmGulland.h"
+#include "analyses/growth_tagging/frmLAAAnalysis.h"
+#include "analyses/growth_tagging/frmMunro.h"
+#include "core/FileDialogService.h"
+#include "core/MessageService.h"
+#include "core/SettingsStore.h"
+#include "datafiles/Database.h"
+#include "datafiles/DataReaders.h"
+#include "datafiles/SharedData.h"
+#include "graphics/PictureArea.h"
+#include "graphics/PrintDialogService.h"
+#include "shell/frmMain.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+#include <cmath>
+
+namespace {
+struct Tag {
+    int d1, m1, y1;
+    double l1;
+    int d2, m2, y2;
+    double l2;
+};
+
+QString WriteGIN(const QString& folder, const QString& name, const std::vector<Tag>& tags)
+{
+    const QString path = CopyTemplateTo(QStringLiteral("GIN"), folder, name);
+    Database db(path);
+    db.execute(QStringLiteral("INSERT INTO \"GIN\" (\"Speciesname\", \"Other_ID\", \"Unit_Of_Measurement\", "
+                              "\"Type_Of_Measurement\", \"Remarks\") VALUES (?, ?, ?, ?, ?)"),
+               {QStringLiteral("Lutjanus"), QStringLiteral("Reef"), QStringLiteral("cm"), QStringLiteral("TL"),
+                QString()});
+    for (const Tag& t : tags)
+        db.execute(QStringLiteral("INSERT INTO \"GIN_Measures\" (\"Day1\", \"Month1\", \"Year1\", \"Length1\", "
+                                  "\"Day2\", \"Month2\", \"Year2\", \"Length2\") VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                   {t.d1, t.m1, t.y1, t.l1, t.d2, t.m2, t.y2, t.l2});
+    return path;
+}
+
+// Records on Loo 60, K 0.8 with a little scatter, tagged through the year.
+std::vector<Tag> GrowthTags(int extraDays = 0)
+{
+    std::vector<Tag> tags;
+    const double l1[] = {12, 20, 25, 33, 40, 44, 50, 18};
+    const int months[] = {1, 3, 5, 7, 9, 11, 2, 6};
+    int span[] = {200, 150, 300, 120, 250, 180, 90, 400};
+    for (int& d : span)
+        d += extraDays;
+    const double wobble[] = {0.3, -0.2, 0.1, 0.25, -0.15, 0.05, 0.1, -0.1};
+    for (int i = 0; i < 8; ++i) {
+        const double l2 = 60 - (60 - l1[i]) * std::exp(-0.8 * span[i] / 365.0) + wobble[i];
+        // Recapture: span days after day 1 of the month, as day of a month-0 date.
+        GinRecord r;
+        r.day1 = 1, r.month1 = static_cast<float>(months[i]), r.year1 = 2000;
+        const double t2 = TaggingDay(r) + span[i];
+        const int y2 = static_cast<int>(std::floor(t2 / 365.0));
+        int rest = static_cast<int>(t2 - 365.0 * y2);
+        int m2 = 1;
+        while (m2 < 12 && kMonthStart[m2 + 1] < rest)
+            ++m2;
+        tags.push_back({1, months[i], 2000, l1[i], rest - static_cast<int>(kMonthStart[m2]), m2, y2, l2});
+    }
+    return tags;
+}
+
+QString WriteLAA(const QString& folder, const QString& name, const std::vector<std::array<double, 3>>& rows,
+                 const QString& ageUnit = QStringLiteral("years"))
+{
+    const QString path = CopyTemplateTo(QStringLiteral("LAA"), folder, name);
+    Database db(path);
+    db.execute(QStringLiteral("INSERT INTO \"LAA\" (\"Speciesname\", \"Other_ID\", \"Unit_Of_Length_Measurement\", "
+                              "\"Unit_Of_Age_Measurement\") VALUES (?, ?, ?, ?)"),
+               {QStringLiteral("Sardinella"), QStringLiteral("Coast"), QStringLiteral("cm"), ageUnit});
+    for (const auto& r : rows)
+        db.execute(QStringLiteral("INSERT INTO \"LAA_Measures\" (\"Age\", \"Length\", \"WF\") VALUES (?, ?, ?)"),
+                   {r[0], r[1], r[2]});
+    return path;
+}
+
+std::vector<std::array<double, 3>> CurveRows(int n, double loo = 80, double k = 0.35)
+{
+    std::vector<std::array<double, 3>> rows;
+    for (int a = n; a >= 1; --a) // stored out of length order
+        rows.push_back({static_cast<double>(a), loo * (1 - std::exp(-k * a)), 1});
+    return rows;
+}
+
+class GrowthWindowsTest : public TempDirTest {
+protected:
+    void SetUp() override
+    {
+        ResetSharedData();
+        main = std::make_unique<frmMain>();
+        main->ShowAsStored();
+    }
+    void TearDown() override
+    {
+        main->mdiArea()->closeAllSubWindows();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        main.reset();
+        ResetSharedData();
+        SetActiveFilePath(kNoActiveFile);
+    }
+    template <class W>
+    W* open(const char* action, const char* name)
+    {
+        QAction* item = main->action(QString::fromLatin1(action));
+        EXPECT_NE(item, nullptr);
+        if (!item)
+            return nullptr;
+        item->trigger();
+        QCoreApplication::processEvents();
+        return qobject_cast<W*>(main->analysisWindow(QString::fromLatin1(name)));
+    }
+    static void type(QLineEdit* box, const QString& text)
+    {
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, text);
+    }
+    // A click on the check box's indicator.
+    static void tick(QCheckBox* box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2)); }
+    static void clickPoint(GrowthIncrementFrame& w, int record)
+    {
+        w.vaTabPro1->setCurrentIndex(w.pickTab());
+        PictureArea* pic = w.pickPicture();
+        const QPoint p = pic->toDevice(w.pointX(record), w.pointY(record)).toPoint();
+        QTest::mouseMove(pic, p);
+        QTest::mouseClick(pic, Qt::LeftButton, {}, p);
+    }
+    void printBoth(QPushButton* print, const QString& stem)
+    {
+        ScopedScriptedPrintDialog printer;
+        printer->queuePrint(path(stem + ".pdf"));
+        QTest::mouseClick(print, Qt::LeftButton);
+        EXPECT_GT(QFileInfo(path(stem + ".pdf")).size(), 0);
+        printer->queueSaveAsBitmap();
+        files->queuePath(path(stem + ".bmp"));
+        QTest::mouseClick(print, Qt::LeftButton);
+        EXPECT_GT(QFileInfo(path(stem + ".bmp")).size(), 0);
+    }
+    ScopedScriptedResponder messages;
+    ScopedScriptedFileDialog files;
+    std::unique_ptr<frmMain> main;
+};
+} // namespace
+
+TEST_F(GrowthWindowsTest, GullandWindowComputesTogglesRecordsAndPrints)
+{
+    const QString file = WriteGIN(dir_.path(), QStringLiteral("tags"), GrowthTags());
+    SetActiveFilePath(file);
+    auto* w = open<frmGulland>("GINMenu(0)", "frmGulland");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->txt[0]->text(), file);
+    EXPECT_EQ(w->txt[1]->text(), "Lutjanus");
+    ASSERT_FALSE(w->txt[3]->text().isEmpty()) << messages->lastText().toStdString();
+    EXPECT_EQ(w->txtRegression[0]->text(), "8");
+    const QString k = w->txt[4]->text();
+    EXPECT_EQ(QString::number(CurrentK, 'f', 3), w->txt[4]->text());
+    EXPECT_GE(CurrentWP, 1);
+    EXPECT_LE(CurrentWP, 12);
+
+    // A click on a point excludes the record and recomputes; a second includes it again.
+    clickPoint(*w, 3);
+    EXPECT_EQ(w->PointUnderCursor(), 3);
+    EXPECT_FALSE(w->data().records[2].included);
+    EXPECT_EQ(w->txtRegression[0]->text(), "7");
+    EXPECT_NE(w->txt[4]->text(), k);
+    clickPoint(*w, 3);
+    EXPECT_TRUE(w->data().records[2].included);
+    EXPECT_EQ(w->txt[4]->text(), k);
+
+    // The exclusion stays in its window: another window reading the same file keeps every record.
+    clickPoint(*w, 3);
+    auto* munro = open<frmMunro>("GINMenu(1)", "frmMunro");
+    ASSERT_NE(munro, nullptr);
+    EXPECT_TRUE(munro->data().records[2].included);
+    EXPECT_FALSE(w->data().records[2].included);
+    // Reading a catch-at-age file elsewhere does not change what this window computes on.
+    GINTable.resize(1, 9, 1, 2);
+    ActiveDataHeader.NumSamples = 2;
+    tick(w->chkFixed);
+    tick(w->chkFixed); // unticked: recompute
+    EXPECT_EQ(w->txtRegression[0]->text(), "7");
+
+    // A click on the residual plot only explains where to click.
+    messages->clear();
+    w->vaTabPro1->setCurrentIndex(1);
+    QTest::mouseClick(w->pic[1], Qt::LeftButton, {}, QPoint(50, 50));
+    EXPECT_EQ(messages->lastText(), "Please select and de-select points from the Gulland and Holt Plot.");
+
+    // Fixed Loo: empty refused, a value computes with "n.a" on the regression page.
+    w->vaTabPro1->setCurrentIndex(0);
+    tick(w->chkFixed);
+    EXPECT_TRUE(w->txt[3]->text().isEmpty());
+    messages->clear();
+    QTest::mouseClick(w->button(GrowthIncrementFrame::kCompute), Qt::LeftButton);
+    EXPECT_EQ(messages->lastText(), "No fixed value was encoded. Please check the input.");
+    type(w->txt[5], "70");
+    QTest::mouseClick(w->button(GrowthIncrementFrame::kCompute), Qt::LeftButton);
+    EXPECT_EQ(w->txt[3]->text(), "70.00");
+    EXPECT_EQ(w->txtRegression[5]->text(), "n.a");
+
+    // "..." with an unreadable file: the reader's message; the boxes still name the loaded file.
+    QFile junk(path("junk.gin"));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("not a database");
+    junk.close();
+    files->queuePath(path("junk.gin"));
+    messages->clear();
+    QTest::mouseClick(w->button(GrowthIncrementFrame::kOpen), Qt::LeftButton);
+    EXPECT_EQ(messages->lastText(), QString::fromLatin1(kCorruptedFileMessage));
+    EXPECT_EQ(w->txt[0]->text(), file);
+
+    printBoth(w->button(GrowthIncrementFrame::kPrint), QStringLiteral("gulland"));
+}
+
+TEST_F(GrowthWindowsTest, GullandRefusesWhatCannotBeEstimatedAndHandsNothingOn)
+{
+    // A record recaptured before tagging, one on the same day, and a month outside 1..12.
+    std::vector<Tag> tags = GrowthTags();
+    tags.push_back({10, 5, 2001, 30, 10, 5, 2001, 31});
+    tags.push_back({10, 5, 2001, 30, 10, 4, 2001, 35});
+    const QString ok = WriteGIN(dir_.path(), QStringLiteral("odd"), tags);
+    SetActiveFilePath(ok);
+    auto* w = open<frmGulland>("GINMenu(0)", "frmGulland");
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(messages->saw(QStringLiteral("2 records have a recapture date that is not after")));
+    EXPECT_EQ(w->txtRegression[0]->text(), "8");
+    EXPECT_LT(w->pointX(9), 0) << "a record without interval is not pickable";
+
+    std::vector<Tag> bad = GrowthTags();
+    bad[4].m2 = 14;
+    files->queuePath(WriteGIN(dir_.path(), QStringLiteral("badmonth"), bad));
+    messages->clear();
+    QTest::mouseClick(w->button(GrowthIncrementFrame::kOpen), Qt::LeftButton);
+    EXPECT_TRUE(messages->saw(QStringLiteral("Record 5 ")));
+
+    // Exclude every record: no estimate, nothing handed on, and the points can be clicked back.
+    messages->clear();
+    for (int i = 1; i <= 8; ++i)
+        clickPoint(*w, i);
+    CurrentK = -1;
+    CurrentWP = -1;
+    QTest::mouseClick(w->pic[0], Qt::LeftButton, {}, QPoint(2, 2)); // empty space: recomputes, changes nothing
+    EXPECT_EQ(w->PointUnderCursor(), 0);
+    EXPECT_TRUE(w->txt[3]->text().isEmpty());
+    EXPECT_EQ(messages->messages().back().title, "Unable to compute...");
+    EXPECT_EQ(CurrentK, -1) << "a refused estimate is not handed on";
+    EXPECT_EQ(CurrentWP, -1);
+    clickPoint(*w, 1);
+    clickPoint(*w, 2);
+    clickPoint(*w, 5);
+    EXPECT_TRUE(w->data().records[0].included && w->data().records[4].included);
+    EXPECT_EQ(w->txtRegression[0]->text(), "3");
+}
+
+TEST_F(GrowthWindowsTest, MunroAndFabensDeselectComputeAndPrint)
+{
+    std::vector<Tag> tags = GrowthTags();
+    tags.push_back({1, 3, 2000, 30, 1, 6, 2000, 30}); // no growth
+    tags.push_back({1, 3, 2000, 40, 1, 9, 2000, 38}); // shrank
+    const QString file = WriteGIN(dir_.path(), QStringLiteral("tags"), tags);
+    SetActiveFilePath(file);
+    CurrentLoo = 123;
+    auto* m = open<frmMunro>("GINMenu(1)", "frmMunro");
+    ASSERT_NE(m, nullptr);
+    EXPECT_TRUE(messages->saw(QStringLiteral("A total of 2 were deselected")));
+    ASSERT_FALSE(m->txt[3]->text().isEmpty()) << messages->lastText().toStdString();
+    EXPECT_EQ(QString::number(CurrentLoo, 'f', 2), m->txt[3]->text());
+    EXPECT_FALSE(m->data().records[8].included);
+
+    // Fixed Loo at the largest tagged length: the message, then the search.
+    tick(m->chkFixed);
+    type(m->txt[5], "50");
+    messages->clear();
+    QTest::mouseClick(m->button(GrowthIncrementFrame::kCompute), Qt::LeftButton);
+    EXPECT_TRUE(messages->saw(QStringLiteral("The fixed value of Loo is less than Lmax.")));
+    type(m->txt[5], "75");
+    QTest::mouseClick(m->button(GrowthIncrementFrame::kCompute), Qt::LeftButton);
+    EXPECT_EQ(m->txt[3]->text(), "75.00");
+    EXPECT_EQ(m->txtRegression[0]->text(), "n.a");
+    // Excluding down to two growing records stops without clearing the points, which can be clicked back.
+    for (int i = 1; i <= 6; ++i)
+        clickPoint(*m, i);
+    EXPECT_TRUE(messages->saw(QString::fromLatin1(kTooFewSamples)));
+    clickPoint(*m, 1);
+    EXPECT_TRUE(m->data().records[0].included);
+    printBoth(m->button(GrowthIncrementFrame::kPrint), QStringLiteral("munro"));
+
+    // Fabens' iteration on records at liberty for more than a year.
+    SetActiveFilePath(WriteGIN(dir_.path(), QStringLiteral("long"), GrowthTags(365)));
+    auto* f = open<frmFaben>("GINMenu(2)", "frmFaben");
+    ASSERT_NE(f, nullptr);
+    ASSERT_FALSE(f->txt[3]->text().isEmpty()) << messages->lastText().toStdString();
+    EXPECT_EQ(QString::number(CurrentK, 'f', 3), f->txt[4]->text());
+    // A fixed Loo of 0 is refused by the Loo check.
+    tick(f->chkFixed);
+    type(f->txt[5], "0");
+    messages->clear();
+    QTest::mouseClick(f->button(GrowthIncrementFrame::kCompute), Qt::LeftButton);
+    EXPECT_EQ(messages->lastText(), "The input for the asymptotic length (Loo) is invalid. Please check input.");
+    type(f->txt[5], "70");
+    QTest::mouseClick(f->button(GrowthIncrementFrame::kCompute), Qt::LeftButton);
+    EXPECT_EQ(f->txtRegression[0]->text(), "n.a");
+    printBoth(f->button(GrowthIncrementFrame::kPrint), QStringLiteral("fabens"));
+}
+
+TEST_F(GrowthWindowsTest, LengthAtAgeWindowLoadsChecksFitsAndPrints)
+{
+    const QString six = WriteLAA(dir_.path(), QStringLiteral("six"), CurveRows(6));
+    SetActiveFilePath(six);
+    auto* w = open<frmLAAAnalysis>("LAAMnu", "frmLAAAnalysis");
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(messages->saw(QStringLiteral("The algorithm employed requires more than 6 samples.")));
+    EXPECT_FALSE(w->cmdLAA[1]->isEnabled());
+    EXPECT_FALSE(w->cmdLAA[2]->isEnabled());
+
+    const QString seven = WriteLAA(dir_.path(), QStringLiteral("seven"), CurveRows(7));
+    files->queuePath(seven);
+    QTest::mouseClick(w->cmdLAA[0], Qt::LeftButton);
+    EXPECT_EQ(w->txtLAA[0]->text(), seven);
+    ASSERT_TRUE(w->cmdLAA[1]->isEnabled());
+    const double smallest = 80 * (1 - std::exp(-0.35));
+    EXPECT_EQ(w->txtLAA[3]->text(), QString::number(smallest, 'f', 2)) << "sorted: the smallest length first";
+    EXPECT_EQ(w->txtLAA[13]->text(), QString::number(2 * 80 * (1 - std::exp(-0.35 * 7)), 'f', 2));
+
+    // Leaving a box: "3" becomes "3.00", a word stays as typed (and is refused at Start).
+    type(w->txtLAA[14], "3");
+    w->txtLAA[9]->setFocus();
+    EXPECT_EQ(w->txtLAA[14]->text(), "3.00");
+    type(w->txtLAA[14], "abc");
+    w->txtLAA[9]->setFocus();
+    EXPECT_EQ(w->txtLAA[14]->text(), "abc");
+    messages->clear();
+    QTest::mouseClick(w->cmdLAA[1], Qt::LeftButton);
+    EXPECT_EQ(messages->lastText(),
+              "Invalid input detected. Please check inputs for the constraints and starting estimates.");
+    EXPECT_FALSE(w->IsComputing());
+    type(w->txtLAA[14], "10");
+
+    // A minimum Loo below the smallest length is refused.
+    const QString minLoo = w->txtLAA[3]->text();
+    type(w->txtLAA[3], "1");
+    QTest::mouseClick(w->cmdLAA[1], Qt::LeftButton);
+    EXPECT_FALSE(w->IsComputing());
+    type(w->txtLAA[3], minLoo);
+
+    // The fit runs off the user-interface thread with the buttons disabled.
+    QTest::mouseClick(w->cmdLAA[1], Qt::LeftButton);
+    EXPECT_TRUE(w->IsComputing());
+    EXPECT_FALSE(w->cmdLAA[1]->isEnabled());
+    w->WaitForComputation();
+    EXPECT_GT(w->pbarLAA->value(), 0);
+    EXPECT_EQ(w->txtLAA[18]->text(), "80.00");
+    EXPECT_EQ(w->txtLAA[19]->text(), "0.35");
+    EXPECT_EQ(w->txtLAA[35]->text(), "***");
+    EXPECT_EQ(w->txtLAA[25]->text(), "n.a.");
+    EXPECT_TRUE(w->txtRemarks->toPlainText().startsWith(QStringLiteral("NOTE: Convergence")));
+    ASSERT_TRUE(w->cmdLAA[2]->isEnabled());
+
+    // A fit that fails (the curve overflows with K and t0 held at 10): its message, the
+    // remark says so, and the earlier results stay.
+    for (int i : {4, 9, 14, 7, 12, 17})
+        type(w->txtLAA[static_cast<std::size_t>(i)], "10");
+    messages->clear();
+    QTest::mouseClick(w->cmdLAA[1], Qt::LeftButton);
+    w->WaitForComputation();
+    EXPECT_EQ(messages->lastText(), "Computational error, adjust limit.");
+    EXPECT_EQ(messages->messages().back().title, "Computational Error");
+    EXPECT_TRUE(w->txtRemarks->toPlainText().startsWith(QStringLiteral("The fit failed")));
+    EXPECT_EQ(w->txtLAA[18]->text(), "80.00");
+    EXPECT_EQ(w->txtLAA[19]->text(), "0.35");
+
+    // "..." with an unreadable file: the message, and the boxes still name the loaded file.
+    QFile junk(path("junk.laa"));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("not a database");
+    junk.close();
+    files->queuePath(path("junk.laa"));
+    messages->clear();
+    QTest::mouseClick(w->cmdLAA[0], Qt::LeftButton);
+    EXPECT_EQ(messages->lastText(), QString::fromLatin1(kCorruptedFileMessage));
+    EXPECT_EQ(w->txtLAA[0]->text(), seven);
+    EXPECT_EQ(w->data().rows.size(), 7u);
+
+    printBoth(w->cmdLAA[2], QStringLiteral("laa"));
+}
+
+TEST_F(GrowthWindowsTest, LengthAtAgeWeightsInMonthsAndCloseMidFit)
+{
+    std::vector<std::array<double, 3>> rows;
+    for (int a = 1; a <= 8; ++a)
+        rows.push_back({6.0 * a, 80 * (1 - std::exp(-0.35 * a / 2.0)), a == 3 ? 0.5 : (a == 5 ? 1.5 : 1.0)});
+    SetActiveFilePath(WriteLAA(dir_.path(), QStringLiteral("months"), rows, QStringLiteral("month")));
+    auto* w = open<frmLAAAnalysis>("LAAMnu", "frmLAAAnalysis");
+    ASSERT_NE(w, nullptr);
+    messages->queueAnswer(MsgResult::Yes);
+    QTest::mouseClick(w->cmdLAA[1], Qt::LeftButton);
+    w->WaitForComputation();
+    EXPECT_TRUE(messages->saw(QStringLiteral("Do you want to use the weighting factors?")));
+    EXPECT_EQ(w->txtLAA[19]->text(), "0.35") << "K per year from ages in months";
+
+    // Closed while a fit runs: the window waits for it and goes away.
+    messages->queueAnswer(MsgResult::No);
+    QTest::mouseClick(w->cmdLAA[1], Qt::LeftButton);
+    main->mdiArea()->closeAllSubWindows();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(main->analysisWindow("frmLAAAnalysis"), nullptr);
+}
+
+TEST_F(GrowthWindowsTest, AppeldoornWindowDefaultsFitsHandsOnAndPrints)
+{
+    std::vector<Tag> tags;
+    const double l1[] = {10, 20, 30, 40, 50, 60, 15, 25, 35, 45, 55, 65};
+    for (int i = 0; i < 12; ++i) {
+        GinRecord r;
+        r.day1 = 1, r.month1 = static_cast<float>(1 + i), r.year1 = 1, r.length1 = static_cast<float>(l1[i]);
+        r.day2 = 15, r.month2 = static_cast<float>(1 + (i * 5 + 3) % 12), r.year2 = static_cast<float>(2 + i % 2);
+        const double inc = AppeldoornIncrement(TaggingDay(r) / 365.0, RecaptureDay(r) / 365.0, l1[i], 100, 0.5f,
+                                               0.5f, 0.3f);
+        tags.push_back({1, 1 + i, 1, l1[i], 15, static_cast<int>(r.month2), static_cast<int>(r.year2), l1[i] + inc});
+    }
+    const QString file = WriteGIN(dir_.path(), QStringLiteral("seasonal"), tags);
+    SetActiveFilePath(file);
+    auto* w = open<frmAppledoorn>("GINMenu(3)", "frmAppledoorn");
+    ASSERT_NE(w, nullptr);
+    double lmax = 0;
+    for (const Tag& t : tags)
+        lmax = std::max(lmax, t.l2);
+    EXPECT_EQ(w->txtParam[0]->text(), QString::number(static_cast<float>(lmax), 'f', 2));
+    EXPECT_EQ(w->txtParam[5]->text(), "1.00");
+    EXPECT_EQ(w->txtParam[2]->text(), "0.00");
+    EXPECT_FALSE(w->cmdAppledoorn[0]->isEnabled()) << "no results to print yet";
+
+    // Enter walks along the rows.
+    w->txtParam[0]->setFocus();
+    QTest::keyClick(w->txtParam[0], Qt::Key_Return);
+    EXPECT_TRUE(w->txtParam[4]->hasFocus());
+
+    // With the defaults C and WP are held at 0.
+    QTest::mouseClick(w->cmdAppledoorn[3], Qt::LeftButton);
+    w->WaitForComputation();
+    EXPECT_EQ(w->txtAppledoorn[17]->text(), "*** 0.00");
+    EXPECT_EQ(w->txtAppledoorn[21]->text(), "n.a.");
+    EXPECT_EQ(CurrentC, 0);
+    EXPECT_TRUE(w->cmdAppledoorn[0]->isEnabled());
+
+    // Checks in order: a start above its maximum for K.
+    type(w->txtParam[5], "11");
+    messages->clear();
+    QTest::mouseClick(w->cmdAppledoorn[3], Qt::LeftButton);
+    EXPECT_EQ(messages->lastText(), "Please check the constraints for the K value.");
+    EXPECT_FALSE(w->IsComputing());
+
+    // Free C and WP: the seasonal parameters come back, and all four are handed on.
+    type(w->txtParam[5], "0.8");
+    type(w->txtParam[4], "90");
+    type(w->txtParam[6], "0.3");
+    type(w->txtParam[10], "1");
+    type(w->txtParam[7], "0.5");
+    type(w->txtParam[11], "1");
+    messages->clear();
+    QTest::mouseClick(w->cmdAppledoorn[3], Qt::LeftButton);
+    EXPECT_TRUE(w->IsComputing());
+    w->WaitForComputation();
+    EXPECT_GT(w->pbarAppledoorn->value(), 0);
+    EXPECT_TRUE(messages->saw(QStringLiteral("Convergence criteria met and growth parameters computed.")));
+    EXPECT_NEAR(CurrentLoo, 100, 0.5);
+    EXPECT_NEAR(CurrentK, 0.5, 0.01);
+    EXPECT_NEAR(CurrentC, 0.5, 0.02);
+    EXPECT_NEAR(CurrentWP, 0.3, 0.01);
+    EXPECT_EQ(w->txtAppledoorn[3]->text(), QString::number(CurrentLoo, 'f', 2));
+    EXPECT_TRUE(w->txtAppledoorn[15]->text().startsWith(QStringLiteral(" "))) << "an unmarked estimate";
+    printBoth(w->cmdAppledoorn[0], QStringLiteral("apple"));
+
+    // Five usable records are refused before any fit.
+    const QString five = WriteGIN(dir_.path(), QStringLiteral("five"),
+                                  std::vector<Tag>(tags.begin(), tags.begin() + 5));
+    files->queuePath(five);
+    QTest::mouseClick(w->cmdAppledoorn[2], Qt::LeftButton);
+    messages->clear();
+    QTest::mouseClick(w->cmdAppledoorn[3], Qt::LeftButton);
+    EXPECT_EQ(messages->lastText(),
+              "More parameters than observations. More data are required to compute for the parameters.");
+    EXPECT_FALSE(w->IsComputing());
+}
