@@ -7,9 +7,11 @@
 #include "analyses/mpa/BhattacharyaAnalysis.h"
 #include "analyses/mpa/ComponentGrid.h"
 #include "analyses/mpa/NormsepAnalysis.h"
+#include "analyses/mpa/SeparationReport.h"
 #include "common/NumericInput.h"
 #include "common/SpreadGrid.h"
 #include "common/SpreadGridModel.h"
+#include "graphics/ReportWindow.h"
 #include "numerics/Bhattacharya.h"
 
 #include <cmath>
@@ -391,4 +393,35 @@ TEST(NormsepAnalysisTest, FitFailuresComeWithTheirTexts)
     EXPECT_EQ(r.messages.front(), std::string(kMixtureUnusableMeansMessage));
 }
 
+} // namespace
+
+// ---- the reports
+
+
+namespace {
+TEST(SeparationReportTest, EveryGroupIsListed)
+{
+    SpreadGrid grid;
+    ResetResultGrid(grid, BuildResultGridSpec(false));
+    std::vector<MSDGroup> groups;
+    for (int i = 0; i < 12; ++i)
+        groups.push_back({10.0 + 5 * i, 1.0, 10.0 * (i + 1)});
+    groups[3].mean = 0; // prints as an empty line where only positive means count
+    ASSERT_TRUE(LoadStoredGroups(grid, groups));
+    LFQHeader h;
+    h.SpeciesName = QStringLiteral("Upeneus");
+    h.NumClasses = 60;
+    for (const bool positiveOnly : {true, false}) {
+        SCOPED_TRACE(positiveOnly);
+        const auto report = MakeSeparationReport("frmOutBhattac", "heading", "/x.lfq", h, grid, positiveOnly);
+        ASSERT_EQ(report->valueCount(), 5 + 1 + 12);
+        EXPECT_EQ(report->valueText(1), "Upeneus");
+        EXPECT_EQ(report->valueText(3), "60");
+        EXPECT_EQ(report->valueLabel(6), "1");
+        EXPECT_TRUE(report->valueText(6).endsWith("n.a."));
+        EXPECT_EQ(report->valueLabel(17), "12");
+        EXPECT_TRUE(report->valueText(17).startsWith("65.00\t1.000\t120\t5.000"));
+        EXPECT_EQ(report->valueText(9).isEmpty(), positiveOnly);
+    }
+}
 } // namespace

@@ -1,5 +1,6 @@
 #include "analyses/mpa/frmBhattacJov.h"
 
+#include "analyses/mpa/SeparationReport.h"
 #include "analyses/mpa/SeparationSave.h"
 #include "common/AnalysisWindowRegistry.h"
 #include "common/NumericInput.h"
@@ -176,12 +177,7 @@ void frmBhattacJov::Initialize(const QString& path)
         return; // the reader has said why; the window keeps what it had
     file_ = CopyActiveLFQ(path);
     const LFQHeader& h = file_->header;
-    txtGeneral[0]->setText(path);
-    txtGeneral[1]->setText(h.SpeciesName);
-    txtGeneral[2]->setText(h.OtherID);
-    txtGeneral[3]->setText(QString::number(h.ClassInterval));
-    txtGeneral[4]->setText(QString::number((h.NumClasses - 1) * h.ClassInterval + h.SmallestML));
-    txtGeneral[5]->setText(h.Unit);
+    FillGeneralBoxes(txtGeneral, path, h);
     ResetResultGrid(*spdBhattac, spec_);
 
     const QString msd = file_->msdPath();
@@ -432,34 +428,8 @@ void frmBhattacJov::SaveSampleToMSD()
 
 void frmBhattacJov::printReport()
 {
-    auto report = std::make_unique<ReportWindow>(QStringLiteral("frmOutBhattac"));
-    report->setHeaderLine(2, QStringLiteral("Separation of Normal Distributions Using Bhattacharya's Method"));
-    report->setHeaderLine(3, QStringLiteral("Report Generated: ") +
-                                 QLocale().toString(QDate::currentDate(), QLocale::ShortFormat));
-    const LFQHeader h = file_ ? file_->header : LFQHeader();
-    report->addValue(QStringLiteral("Filename: "), file_ ? file_->path : QString());
-    report->addValue(QStringLiteral("Species name:"), h.SpeciesName);
-    report->addValue(QStringLiteral("Other identifier:"), h.OtherID);
-    report->addValue(QStringLiteral("Number of classes:"), QString::number(h.NumClasses));
-    report->addValue(QStringLiteral("Unit of measurement:"), h.Unit);
-    // Every group of the grid, one line each.
-    const SpreadGridModel& grid = *spdBhattac;
-    const int rows = grid.DataRowCnt();
-    if (rows > 0)
-        report->addValue(QStringLiteral("Group"), QStringLiteral("Mean\ts.d.\tPopulation\tS.I."));
-    for (int r = 1; r <= rows; ++r) {
-        const double mean = ConvertTextToDouble(grid.Text(kMeanCol, r));
-        if (!(mean > 0)) {
-            report->addValue(QString(), QString());
-            continue;
-        }
-        bool isNumber = false;
-        const double si = ConvertTextToDouble(grid.Text(kSICol, r), &isNumber);
-        report->addValue(F(r, "0"), F(mean, "0.00") + QLatin1Char('\t') +
-                                        F(ConvertTextToDouble(grid.Text(kSDCol, r)), "0.000") + QLatin1Char('\t') +
-                                        F(ConvertTextToDouble(grid.Text(kPopulationCol, r)), "0") +
-                                        QLatin1Char('\t') +
-                                        (r == 1 || !isNumber ? QStringLiteral("n.a.") : F(si, "0.000")));
-    }
-    OutputPlot(*PicBhattacHist, std::move(report));
+    OutputPlot(*PicBhattacHist, MakeSeparationReport(QStringLiteral("frmOutBhattac"),
+                                          QStringLiteral("Separation of Normal Distributions Using Bhattacharya's Method"),
+                                          file_ ? file_->path : QString(), file_ ? file_->header : LFQHeader(),
+                                          *spdBhattac, true));
 }

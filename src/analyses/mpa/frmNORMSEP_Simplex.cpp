@@ -1,5 +1,6 @@
 #include "analyses/mpa/frmNORMSEP_Simplex.h"
 
+#include "analyses/mpa/SeparationReport.h"
 #include "analyses/mpa/SeparationSave.h"
 #include "common/AnalysisWindowRegistry.h"
 #include "common/NumericInput.h"
@@ -142,12 +143,7 @@ void frmNORMSEP_Simplex::Initialize(const QString& path)
         return; // the reader has said why; the window keeps what it had
     file_ = CopyActiveLFQ(path);
     const LFQHeader& h = file_->header;
-    txtGeneral[0]->setText(path);
-    txtGeneral[1]->setText(h.SpeciesName);
-    txtGeneral[2]->setText(h.OtherID);
-    txtGeneral[3]->setText(QString::number(h.ClassInterval));
-    txtGeneral[4]->setText(QString::number((h.NumClasses - 1) * h.ClassInterval + h.SmallestML));
-    txtGeneral[5]->setText(h.Unit);
+    FillGeneralBoxes(txtGeneral, path, h);
     ResetResultGrid(*spdNORMSEP, spec_);
     {
         const QSignalBlocker block(cmbNORMSEP);
@@ -297,32 +293,8 @@ void frmNORMSEP_Simplex::cmdNORMSEP_Click(int index)
 
 void frmNORMSEP_Simplex::printReport()
 {
-    auto report = std::make_unique<ReportWindow>(QStringLiteral("frmOutNORMSEP_Simplex"));
-    report->setHeaderLine(2, QStringLiteral("Separation of Normal Distributions Using NORMSEP (Simplex algorithm)"));
-    report->setHeaderLine(3, QStringLiteral("Report Generated: ") +
-                                 QLocale().toString(QDate::currentDate(), QLocale::ShortFormat));
-    const LFQHeader h = file_ ? file_->header : LFQHeader();
-    report->addValue(QStringLiteral("Filename: "), file_ ? file_->path : QString());
-    report->addValue(QStringLiteral("Species name:"), h.SpeciesName);
-    report->addValue(QStringLiteral("Other identifier:"), h.OtherID);
-    report->addValue(QStringLiteral("Number of classes:"), QString::number(h.NumClasses));
-    report->addValue(QStringLiteral("Unit of measurement:"), h.Unit);
-    const SpreadGridModel& grid = *spdNORMSEP;
-    const int rows = grid.DataRowCnt();
-    if (rows > 0)
-        report->addValue(QStringLiteral("Group"), QStringLiteral("Mean\ts.d.\tPopulation\tS.I."));
-    for (int r = 1; r <= rows; ++r) {
-        if (grid.Text(kMeanCol, r).isEmpty()) {
-            report->addValue(QString(), QString());
-            continue;
-        }
-        bool isNumber = false;
-        const double si = ConvertTextToDouble(grid.Text(kSICol, r), &isNumber);
-        report->addValue(F(r, "0"), F(ConvertTextToDouble(grid.Text(kMeanCol, r)), "0.00") + QLatin1Char('\t') +
-                                        F(ConvertTextToDouble(grid.Text(kSDCol, r)), "0.000") + QLatin1Char('\t') +
-                                        F(ConvertTextToDouble(grid.Text(kPopulationCol, r)), "0") +
-                                        QLatin1Char('\t') +
-                                        (r == 1 || !isNumber ? QStringLiteral("n.a.") : F(si, "0.000")));
-    }
-    OutputPlot(*picNORMSEP, std::move(report));
+    OutputPlot(*picNORMSEP, MakeSeparationReport(QStringLiteral("frmOutNORMSEP_Simplex"),
+                                          QStringLiteral("Separation of Normal Distributions Using NORMSEP (Simplex algorithm)"),
+                                          file_ ? file_->path : QString(), file_ ? file_->header : LFQHeader(),
+                                          *spdNORMSEP, false));
 }
