@@ -56,8 +56,10 @@ frmNORMSEP_Simplex::frmNORMSEP_Simplex(QWidget* parent) : QWidget(parent)
 
 frmNORMSEP_Simplex::~frmNORMSEP_Simplex()
 {
-    if (watcher_)
+    if (watcher_) {
         watcher_->waitForFinished();
+        QApplication::restoreOverrideCursor();
+    }
 }
 
 void frmNORMSEP_Simplex::buildControls()
