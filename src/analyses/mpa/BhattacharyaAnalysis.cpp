@@ -1,0 +1,131 @@
+#include "analyses/mpa/BhattacharyaAnalysis.h"
+
+#include "numerics/Bhattacharya.h"
+#include "numerics/Regression.h"
+
+#include <cmath>
+
+bool BhattacharyaEstimate::overlaps() const
+{
+    return separation && *separation != kNoEstimate && *separation < 2.0f;
+}
+
+float RoundToTwoDecimals(float value)
+{
+    return static_cast<float>(std::round(static_cast<double>(value) * 100.0) / 100.0);
+}
+
+void BhattacharyaAnalysis::LoadSample(const SampleLF& sample)
+{
+    sample_ = sample;
+    remaining_.resize(0, sample.NumClasses - 1);
+    for (int i = 0; i < sample.NumClasses; ++i)
+        remaining_(i) = static_cast<float>(sample.Frequencies(sample.Frequencies.lo() + i));
+    groups_.clear();
+    first_ = last_ = 0;
+    pending_.reset();
+    recomputePoints();
+}
+
+void BhattacharyaAnalysis::recomputePoints()
+{
+    boundaries_ = ComputeClassLimits(sample_, true);
+    if (remaining_.size() < 2) {
+        boundaries_.resize(0, -1);
+        logDifferences_.resize(0, -1);
+        return;
+    }
+    logDifferences_ = ComputeLogDifferences(remaining_);
+}
+
+PickOutcome BhattacharyaAnalysis::Pick(int point)
+{
+    if (point < 1 || point > boundaries_.size() || (first_ > 0 && last_ > 0))
+        return PickOutcome::NoPoint;
+    if (first_ == 0) {
+        first_ = point;
+        return PickOutcome::FirstPoint;
+    }
+    if (point <= first_)
+        return PickOutcome::NotRightOfFirst;
+    last_ = point;
+    const Array1<float> fit = FitSimpleRegression(boundaries_, logDifferences_, first_, last_);
+    BhattacharyaEstimate e;
+    e.a = fit(1);
+    e.b = fit(2);
+    e.r2 = fit(6);
+    if (!(e.b < 0)) {
+        first_ = last_ = 0;
+        return PickOutcome::NonNegativeSlope;
+    }
+    const Array1<float> c = EstimateComponentFromLine(e.a, e.b, sample_.LowerLimit, sample_.ClassInterval, remaining_,
+                                                      first_, last_);
+    e.mean = c(0);
+    e.sd = c(1);
+    e.number = c(2);
+    if (e.number == kNoEstimate || !std::isfinite(e.number) || e.mean == kNoEstimate) {
+        first_ = last_ = 0;
+        return PickOutcome::NoNumber;
+    }
+    if (!groups_.empty()) {
+        const BhattacharyaGroup& prev = groups_.back();
+        e.separation = ComputeSeparationIndex(e.mean, e.sd, prev.mean, prev.sd);
+    }
+    pending_ = e;
+    return PickOutcome::Estimated;
+}
+
+bool BhattacharyaAnalysis::Accept()
+{
+    if (!pending_)
+        return false;
+    const BhattacharyaEstimate e = *pending_;
+    BhattacharyaGroup g{RoundToTwoDecimals(e.mean), RoundToTwoDecimals(e.sd), e.number, e.separation};
+    groups_.push_back(g);
+    // The remainder right of the stretch loses the group's expected numbers;
+    // the stretch and one class beyond it are explained by it.
+    if (last_ + 2 <= remaining_.size())
+        remaining_ = SubtractNormalComponent(remaining_, sample_.LowerLimit, sample_.ClassInterval, g.mean, g.sd,
+                                             g.number, last_ + 2, remaining_.size());
+    for (int p = 1; p <= last_ + 1 && p <= remaining_.size(); ++p)
+        remaining_(remaining_.lo() + p - 1) = 0;
+    pending_.reset();
+    first_ = last_ = 0;
+    recomputePoints();
+    return true;
+}
+
+void BhattacharyaAnalysis::SetStoredGroups(const std::vector<MSDGroup>& groups)
+{
+    groups_.clear();
+    for (const MSDGroup& s : groups) {
+        BhattacharyaGroup g{static_cast<float>(s.mean), static_cast<float>(s.sd), static_cast<float>(s.population), {}};
+        if (!groups_.empty())
+            g.separation = ComputeSeparationIndex(g.mean, g.sd, groups_.back().mean, groups_.back().sd);
+        groups_.push_back(g);
+    }
+}
+
+void BhattacharyaAnalysis::Redo(bool clearGroups)
+{
+    if (clearGroups)
+        groups_.clear();
+    pending_.reset();
+    first_ = last_ = 0;
+}
+
+bool BhattacharyaAnalysis::NothingRemains() const
+{
+    for (float f : remaining_)
+        if (f > 0)
+            return false;
+    return true;
+}
+
+std::vector<MSDGroup> BhattacharyaAnalysis::groupsForFile() const
+{
+    std::vector<MSDGroup> out;
+    for (const BhattacharyaGroup& g : groups_)
+        out.push_back({g.mean, g.sd, g.number});
+    return out;
+}

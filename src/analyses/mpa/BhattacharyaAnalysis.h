@@ -1,0 +1,87 @@
+#pragma once
+// One sample's analysis by Bhattacharya's (1967) method, without widgets:
+// the differences of the logarithms of successive class frequencies of what
+// remains of the sample, the two points the user picks on a straight falling
+// stretch of them, the group (normal component) the line through the points
+// gives, and the groups accepted so far. Accepting a group removes its
+// expected frequencies from the remainder and empties the classes up to one
+// beyond the picked stretch, so that the next stretch lies to their right.
+#include "datafiles/LengthClasses.h"
+#include "datafiles/MSDWriter.h"
+
+#include <optional>
+#include <vector>
+
+// A group found from a picked stretch, before it is accepted.
+struct BhattacharyaEstimate {
+    float a = 0, b = 0, r2 = 0; // line ln-difference = a + b x boundary length
+    float mean = 0, sd = 0, number = 0;
+    // Against the previous accepted group; unset for the first group, the
+    // sentinel -9999 when the two s.d.s sum to 0 or less.
+    std::optional<float> separation;
+    // True when the index is a number below 2 (strongly overlapping groups).
+    bool overlaps() const;
+};
+
+// An accepted group; separation as above.
+struct BhattacharyaGroup {
+    float mean = 0, sd = 0, number = 0;
+    std::optional<float> separation;
+};
+
+enum class PickOutcome {
+    NoPoint,          // nothing under the pointer, or the selection is complete
+    FirstPoint,       // the first point is selected
+    NotRightOfFirst,  // the second point must lie right of the first
+    NonNegativeSlope, // the line does not fall; the selection is dropped
+    NoNumber,         // the number of fish cannot be estimated; the selection is dropped
+    Estimated,        // a group is pending
+};
+
+class BhattacharyaAnalysis {
+public:
+    // Starts on a sample (trimmed; see SampleLF): the remainder is the whole
+    // sample, no group, no selection.
+    void LoadSample(const SampleLF& sample);
+
+    const SampleLF& sample() const { return sample_; }
+    const Array1<float>& remaining() const { return remaining_; }
+    // The points: x the limits between consecutive classes, y their ln
+    // differences (indexed from 0; point k from 1 is element k - 1).
+    const Array1<float>& boundaries() const { return boundaries_; }
+    const Array1<float>& logDifferences() const { return logDifferences_; }
+    // False for a sample with fewer than two classes: there is nothing to pick.
+    bool HasPoints() const { return boundaries_.size() > 0; }
+
+    // A click on point k (from 1; 0 for none).
+    PickOutcome Pick(int point);
+    int first() const { return first_; }
+    int last() const { return last_; }
+    const std::optional<BhattacharyaEstimate>& pending() const { return pending_; }
+
+    // Accepts the pending group with its mean and s.d. rounded to two
+    // decimals (as shown) and its full number; false when none is pending.
+    bool Accept();
+    const std::vector<BhattacharyaGroup>& groups() const { return groups_; }
+    // Groups read from the means-and-s.d. file; the remainder is kept.
+    void SetStoredGroups(const std::vector<MSDGroup>& groups);
+    // Drops the selection; with clearGroups the groups too. The remainder
+    // stays as it is.
+    void Redo(bool clearGroups);
+    // True when nothing of the sample is left to explain.
+    bool NothingRemains() const;
+    std::vector<MSDGroup> groupsForFile() const;
+
+private:
+    void recomputePoints();
+    SampleLF sample_;
+    Array1<float> remaining_;
+    Array1<float> boundaries_;
+    Array1<float> logDifferences_;
+    int first_ = 0, last_ = 0;
+    std::optional<BhattacharyaEstimate> pending_;
+    std::vector<BhattacharyaGroup> groups_;
+};
+
+// A value as the window shows it with two decimals.
+float RoundToTwoDecimals(float value);

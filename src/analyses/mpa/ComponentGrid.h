@@ -1,0 +1,70 @@
+#pragma once
+// The results grid of the component-separation windows (Bhattacharya's
+// method and NORMSEP): one row per normal component ("group") of a sample,
+// column 1 the start estimate of its mean (NORMSEP only), 2 the mean, 3 the
+// standard deviation, 4 the number of fish, 5 the separation index against
+// the row above. Also the window's own copy of the grouped length-frequency
+// file it analyses, and the groups stored for a sample date in the
+// means-and-s.d. file.
+#include "common/GridLayout.h"
+#include "datafiles/LengthClasses.h"
+#include "datafiles/MSDWriter.h"
+#include "datafiles/SharedData.h"
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+class SpreadGrid;
+class SpreadGridModel;
+
+// Grid columns.
+inline constexpr int kApproxMeanCol = 1;
+inline constexpr int kMeanCol = 2;
+inline constexpr int kSDCol = 3;
+inline constexpr int kPopulationCol = 4;
+inline constexpr int kSICol = 5;
+
+// Five data columns, ten rows; column 1 shown only with showApproxMean.
+ResultGridSpec BuildResultGridSpec(bool showApproxMean);
+// Widths, captions, alignment, colours and cell types over the grid's current
+// rows (which may exceed the layout's ten).
+void FormatResultGrid(SpreadGrid& grid, const ResultGridSpec& spec);
+// Clears the data, sizes the grid from the layout and formats it.
+void ResetResultGrid(SpreadGrid& grid, const ResultGridSpec& spec);
+
+// Column 5: "n.a." in row 1; from row 2 (m(r) - m(r-1)) / ((s(r-1) + s(r)) / 2),
+// signed, "0.00"; "n.a." where the two s.d.s sum to 0 or less.
+void FillSeparationIndices(SpreadGridModel& grid);
+
+// Every group stored for the date, in the file's record order. Empty when the
+// file holds none; nullopt, with the reason, when the file cannot be read.
+std::optional<std::vector<MSDGroup>> ReadStoredGroups(const QString& msdPath, const MSDSampleDate& date,
+                                                      QString* error = nullptr);
+// Puts the groups into rows 1, 2, ... (the grid grows when they are more than
+// its rows) as "0.00" texts, fills the separation indices and copies the means
+// into column 1. False, the grid untouched, when there are none.
+bool LoadStoredGroups(SpreadGridModel& grid, const std::vector<MSDGroup>& groups);
+
+// The groups of the grid. Every row up to the last row holding data, empty
+// cells as 0; with positiveMeansOnly the rows whose mean is not above 0 are
+// left out.
+std::vector<MSDGroup> ReadGroupsFromGrid(const SpreadGridModel& grid, bool positiveMeansOnly);
+
+// The window's copy of a grouped length-frequency file, taken when it reads
+// the file: it never looks at the shared model again.
+struct LFQFileCopy {
+    QString path;
+    LFQHeader header;
+    Array2<double> frequencies; // (sample 1.., class 1..)
+    int samples() const { return header.NumSamples; }
+    // The sample's date from the header (sample s at index s - 1).
+    MSDSampleDate date(int s) const;
+    // Sample s trimmed to its first and last non-empty class (NumClasses 0
+    // when it holds no fish).
+    SampleLF sample(int s) const;
+    QString msdPath() const { return MSDPathForLFQ(path); }
+};
+// The file the grouped reader read last, under the path it was read from.
+LFQFileCopy CopyActiveLFQ(const QString& path);

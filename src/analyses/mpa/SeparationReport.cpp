@@ -1,0 +1,61 @@
+#include "analyses/mpa/SeparationReport.h"
+
+#include "analyses/mpa/ComponentGrid.h"
+#include "common/NumericInput.h"
+#include "common/SpreadGridModel.h"
+#include "graphics/ReportWindow.h"
+
+#include <QDate>
+#include <QLineEdit>
+#include <QLocale>
+
+namespace {
+QString F(double v, const char* pattern)
+{
+    return FormatNumber(v, QString::fromLatin1(pattern));
+}
+} // namespace
+
+void FillGeneralBoxes(const std::array<QLineEdit*, 6>& boxes, const QString& path, const LFQHeader& h)
+{
+    boxes[0]->setText(path);
+    boxes[1]->setText(h.SpeciesName);
+    boxes[2]->setText(h.OtherID);
+    boxes[3]->setText(QString::number(h.ClassInterval));
+    boxes[4]->setText(QString::number((h.NumClasses - 1) * h.ClassInterval + h.SmallestML));
+    boxes[5]->setText(h.Unit);
+}
+
+std::unique_ptr<ReportWindow> MakeSeparationReport(const QString& windowName, const QString& heading,
+                                                   const QString& path, const LFQHeader& header,
+                                                   const SpreadGridModel& grid, bool positiveMeansOnly)
+{
+    auto report = std::make_unique<ReportWindow>(windowName);
+    report->setHeaderLine(2, heading);
+    report->setHeaderLine(3, QStringLiteral("Report Generated: ") +
+                                 QLocale().toString(QDate::currentDate(), QLocale::ShortFormat));
+    report->addValue(QStringLiteral("Filename: "), path);
+    report->addValue(QStringLiteral("Species name:"), header.SpeciesName);
+    report->addValue(QStringLiteral("Other identifier:"), header.OtherID);
+    report->addValue(QStringLiteral("Number of classes:"), QString::number(header.NumClasses));
+    report->addValue(QStringLiteral("Unit of measurement:"), header.Unit);
+    const int rows = grid.DataRowCnt();
+    if (rows > 0)
+        report->addValue(QStringLiteral("Group"), QStringLiteral("Mean\ts.d.\tPopulation\tS.I."));
+    for (int r = 1; r <= rows; ++r) {
+        bool hasMean = false;
+        const double mean = ConvertTextToDouble(grid.Text(kMeanCol, r), &hasMean);
+        if (positiveMeansOnly ? !(mean > 0) : !hasMean) {
+            report->addValue(QString(), QString());
+            continue;
+        }
+        bool isNumber = false;
+        const double si = ConvertTextToDouble(grid.Text(kSICol, r), &isNumber);
+        report->addValue(F(r, "0"), F(mean, "0.00") + QLatin1Char('\t') +
+                                        F(ConvertTextToDouble(grid.Text(kSDCol, r)), "0.000") + QLatin1Char('\t') +
+                                        F(ConvertTextToDouble(grid.Text(kPopulationCol, r)), "0") +
+                                        QLatin1Char('\t') +
+                                        (r == 1 || !isNumber ? QStringLiteral("n.a.") : F(si, "0.000")));
+    }
+    return report;
+}

@@ -1,0 +1,21 @@
+#include "analyses/mpa/SeparationSave.h"
+
+#include "core/MessageService.h"
+
+#include <QFileInfo>
+
+bool SaveGroupsToMSD(const QString& msdPath, const MSDHeader& header, MSDHeaderRule rule, const MSDSampleDate& date,
+                     const std::vector<MSDGroup>& groups)
+{
+    if (!QFileInfo(msdPath).isFile() &&
+        ShowMessage(QStringLiteral("The file ") + msdPath + QStringLiteral(" will be created. Proceed?"),
+                    MsgButtons::YesNo, MsgIcon::Information, QStringLiteral("Create File")) != MsgResult::Yes)
+        return false;
+    QString error;
+    if (WriteMSDSample(msdPath, header, rule, date, groups, &error))
+        return true;
+    ShowMessage(QStringLiteral("The groups could not be saved in ") + msdPath + QStringLiteral(": ") + error +
+                    QStringLiteral(" The file was left as it was."),
+                MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Save Failed"));
+    return false;
+}

@@ -1,0 +1,302 @@
+#include "analyses/mpa/frmNORMSEP_Simplex.h"
+
+#include "analyses/mpa/SeparationReport.h"
+#include "analyses/mpa/SeparationSave.h"
+#include "common/AnalysisWindowRegistry.h"
+#include "common/NumericInput.h"
+#include "common/SpreadGrid.h"
+#include "core/FileDialogService.h"
+#include "core/MessageService.h"
+#include "core/ProgramFolder.h"
+#include "core/SettingsStore.h"
+#include "datafiles/DataReaders.h"
+#include "graphics/LFPlots.h"
+#include "graphics/PictureArea.h"
+#include "graphics/PlotOutput.h"
+#include "graphics/ReportWindow.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDate>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+
+TANVO_REGISTER_ANALYSIS_WINDOW("frmNORMSEP_Simplex", frmNORMSEP_Simplex)
+
+namespace {
+const QString kTitle = QStringLiteral("Decomposition of Composite Distributions using NORMSEP (Simplex algorithm)");
+const int kCurveType = 21;
+
+QString F(double v, const char* pattern)
+{
+    return FormatNumber(v, QString::fromLatin1(pattern));
+}
+} // namespace
+
+frmNORMSEP_Simplex::frmNORMSEP_Simplex(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("frmNORMSEP_Simplex"));
+    setWindowTitle(kTitle);
+    spec_ = BuildResultGridSpec(true);
+    buildControls();
+    ResetResultGrid(*spdNORMSEP, spec_);
+    const QString path = ActiveFilePath();
+    if (path.right(3).toUpper() == QLatin1String("LFQ"))
+        Initialize(path);
+}
+
+frmNORMSEP_Simplex::~frmNORMSEP_Simplex()
+{
+    if (watcher_) {
+        watcher_->waitForFinished();
+        QApplication::restoreOverrideCursor();
+    }
+}
+
+void frmNORMSEP_Simplex::buildControls()
+{
+    auto* layout = new QVBoxLayout(this);
+    tabs = new QTabWidget(this);
+    layout->addWidget(tabs);
+    const QString captions[6] = {QStringLiteral("..."),      QStringLiteral("&Compute"), QStringLiteral("&Save MSD"),
+                                 QStringLiteral("&Print..."), QStringLiteral("&Close"),   QStringLiteral("&Redo")};
+    for (int i = 0; i < 6; ++i) {
+        cmdNORMSEP[static_cast<std::size_t>(i)] = new QPushButton(captions[i], this);
+        cmdNORMSEP[static_cast<std::size_t>(i)]->setObjectName(QStringLiteral("cmdNORMSEP_%1").arg(i));
+        connect(cmdNORMSEP[static_cast<std::size_t>(i)], &QPushButton::clicked, this,
+                [this, i] { cmdNORMSEP_Click(i); });
+    }
+    auto* general = new QWidget;
+    auto* generalLayout = new QVBoxLayout(general);
+    auto* data = new QGroupBox(QStringLiteral("Data"), general);
+    auto* dataLayout = new QGridLayout(data);
+    const char* labels[6] = {"Filename:",          "Species name:",       "Other identifiers:",
+                             "Class size:",        "Largest class size:", "Unit of measurement:"};
+    for (int i = 0; i < 6; ++i) {
+        txtGeneral[static_cast<std::size_t>(i)] = new QLineEdit(data);
+        txtGeneral[static_cast<std::size_t>(i)]->setReadOnly(true);
+        dataLayout->addWidget(new QLabel(QString::fromLatin1(labels[i]), data), i, 0);
+        dataLayout->addWidget(txtGeneral[static_cast<std::size_t>(i)], i, 1);
+    }
+    dataLayout->addWidget(cmdNORMSEP[kOpen], 0, 2);
+    generalLayout->addWidget(data);
+    generalLayout->addStretch();
+    tabs->addTab(general, QStringLiteral("&General"));
+
+    auto* plots = new QWidget;
+    auto* plotsLayout = new QGridLayout(plots);
+    plotsLayout->addWidget(new QLabel(QStringLiteral("Select Sample No."), plots), 0, 0);
+    cmbNORMSEP = new QComboBox(plots);
+    plotsLayout->addWidget(cmbNORMSEP, 0, 1);
+    picNORMSEP = new PictureArea(plots);
+    picNORMSEP->setMinimumSize(360, 260);
+    picNORMSEP->setScale(0, 0, 100, 100);
+    plotsLayout->addWidget(picNORMSEP, 1, 0, 1, 2);
+    spdNORMSEP = new SpreadGrid(plots);
+    plotsLayout->addWidget(spdNORMSEP, 2, 0, 1, 2);
+    tabs->addTab(plots, QStringLiteral("P&lots"));
+    tabs->setCurrentIndex(1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    for (int i : {kCompute, kSave, kPrint, kRedo, kClose})
+        buttons->addWidget(cmdNORMSEP[static_cast<std::size_t>(i)]);
+    layout->addLayout(buttons);
+
+    connect(cmbNORMSEP, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index >= 0)
+            LoadSample();
+    });
+    // A value typed into the last row opens a further row, so that any number
+    // of components can be given.
+    connect(spdNORMSEP->model(), &SpreadGridModel::cellChanged, this, [this](int, int row) {
+        SpreadGridModel& grid = *spdNORMSEP;
+        if (row == grid.MaxRows() && grid.DataRowCnt() == row) {
+            grid.SetMaxRows(row + 1);
+            FormatResultGrid(*spdNORMSEP, spec_);
+        }
+    });
+}
+
+ClassLayout frmNORMSEP_Simplex::layout() const
+{
+    ClassLayout l;
+    if (file_) {
+        l.SmallestML = file_->header.SmallestML;
+        l.ClassInterval = file_->header.ClassInterval;
+        l.NumClasses = file_->header.NumClasses;
+    }
+    return l;
+}
+
+void frmNORMSEP_Simplex::Initialize(const QString& path)
+{
+    ReadLFQ(path);
+    if (ReadError)
+        return; // the reader has said why; the window keeps what it had
+    file_ = CopyActiveLFQ(path);
+    const LFQHeader& h = file_->header;
+    FillGeneralBoxes(txtGeneral, path, h);
+    ResetResultGrid(*spdNORMSEP, spec_);
+    {
+        const QSignalBlocker block(cmbNORMSEP);
+        FillSampleCombo(*cmbNORMSEP, h);
+        cmbNORMSEP->setCurrentIndex(-1);
+    }
+    if (cmbNORMSEP->count() > 0)
+        cmbNORMSEP->setCurrentIndex(0);
+}
+
+void frmNORMSEP_Simplex::LoadSample()
+{
+    if (!file_)
+        return;
+    ResetResultGrid(*spdNORMSEP, spec_);
+    picNORMSEP->clear();
+    const int n = sampleNumber();
+    analysis_.LoadSample(file_->sample(n));
+    if (!SetupFrequencyGraph(histFrame_, analysis_.sample()))
+        return;
+    DrawHistogram(*picNORMSEP, histFrame_, analysis_.sample());
+    QString error;
+    const auto stored = ReadStoredGroups(file_->msdPath(), file_->date(n), &error);
+    if (!stored) {
+        ShowMessage(QStringLiteral("The groups stored in ") + file_->msdPath() +
+                        QStringLiteral(" cannot be read: ") + error,
+                    MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
+        return;
+    }
+    if (LoadStoredGroups(*spdNORMSEP, *stored)) {
+        FormatResultGrid(*spdNORMSEP, spec_);
+        plotComponents();
+    }
+}
+
+void frmNORMSEP_Simplex::plotComponents()
+{
+    if (FitHistogramToComponents(*spdNORMSEP, histFrame_, analysis_.sample(), kCurveType, layout()))
+        DrawHistogram(*picNORMSEP, histFrame_, analysis_.sample());
+    PlotComponents(*picNORMSEP, *spdNORMSEP, histFrame_, kCurveType, true, layout());
+}
+
+void frmNORMSEP_Simplex::Compute()
+{
+    if (!file_ || watcher_)
+        return;
+    analysis_.LoadSample(file_->sample(sampleNumber()));
+    if (analysis_.sample().NumClasses > 0)
+        DrawHistogram(*picNORMSEP, histFrame_, analysis_.sample());
+    QString message;
+    const std::optional<NormsepStart> start = GatherStartEstimates(*spdNORMSEP, &message);
+    if (!start) {
+        ShowMessage(message, MsgButtons::OK, MsgIcon::None, QCoreApplication::applicationName());
+        return;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    setEnabled(false);
+    watcher_ = new QFutureWatcher<MixtureFitResult>(this);
+    connect(watcher_, &QFutureWatcher<MixtureFitResult>::finished, this, [this] {
+        auto* watcher = watcher_;
+        watcher_ = nullptr;
+        const MixtureFitResult result = watcher->result();
+        watcher->deleteLater();
+        setEnabled(true);
+        QApplication::restoreOverrideCursor();
+        applyFit(result);
+    });
+    const SampleLF sample = analysis_.sample();
+    watcher_->setFuture(QtConcurrent::run([s = *start, sample] { return RunNormsepFit(s, sample); }));
+}
+
+void frmNORMSEP_Simplex::applyFit(const MixtureFitResult& result)
+{
+    analysis_.SetResult(result);
+    if (!result.fitted) {
+        for (const std::string& m : result.messages)
+            ShowMessage(QString::fromStdString(m), MsgButtons::OK, MsgIcon::Exclamation,
+                        QCoreApplication::applicationName());
+        return;
+    }
+    WriteNORMSEPResults(*spdNORMSEP, spec_, result.components);
+    plotComponents();
+}
+
+void frmNORMSEP_Simplex::WaitForComputation()
+{
+    while (watcher_)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    QCoreApplication::processEvents();
+}
+
+bool frmNORMSEP_Simplex::SaveMSD()
+{
+    if (!file_)
+        return false;
+    MSDHeader header = MakeMSDHeader(file_->header);
+    header.MeasurementType = QVariant();
+    header.Remarks += QStringLiteral("; Data computed from length frequencies");
+    return SaveGroupsToMSD(file_->msdPath(), header, MSDHeaderRule::KeepExisting, file_->date(sampleNumber()),
+                           ReadGroupsFromGrid(*spdNORMSEP, true));
+}
+
+void frmNORMSEP_Simplex::cmdNORMSEP_Click(int index)
+{
+    switch (index) {
+    case kOpen: {
+        const QString name = GetOpenFileName(
+            QStringLiteral("Open..."), QStringLiteral("Grouped frequencies (*.lfq);;All Files (*.*)"), ProgramFolder());
+        if (!name.isEmpty())
+            Initialize(name);
+        break;
+    }
+    case kCompute:
+        Compute();
+        break;
+    case kSave: {
+        if (!SaveMSD())
+            break;
+        const QString saved = QStringLiteral("Parameters for sample ") + cmbNORMSEP->currentText() +
+                              QStringLiteral(" were saved to the file.");
+        if (cmbNORMSEP->currentIndex() + 1 < cmbNORMSEP->count()) {
+            if (ShowMessage(saved + QStringLiteral(" Do you want to proceed to next sample?"), MsgButtons::YesNo,
+                            MsgIcon::Information, QStringLiteral("Notice!")) == MsgResult::Yes)
+                cmbNORMSEP->setCurrentIndex(cmbNORMSEP->currentIndex() + 1);
+        } else {
+            ShowMessage(saved + QStringLiteral(" All samples have been processed."), MsgButtons::OK,
+                        MsgIcon::Information, QStringLiteral("Notice!"));
+        }
+        break;
+    }
+    case kPrint:
+        printReport();
+        break;
+    case kClose:
+        close();
+        break;
+    case kRedo:
+        ResetResultGrid(*spdNORMSEP, spec_);
+        picNORMSEP->clear();
+        if (analysis_.sample().NumClasses > 0)
+            DrawHistogram(*picNORMSEP, histFrame_, analysis_.sample());
+        break;
+    default:
+        break;
+    }
+}
+
+void frmNORMSEP_Simplex::printReport()
+{
+    OutputPlot(*picNORMSEP, MakeSeparationReport(QStringLiteral("frmOutNORMSEP_Simplex"),
+                                          QStringLiteral("Separation of Normal Distributions Using NORMSEP (Simplex algorithm)"),
+                                          file_ ? file_->path : QString(), file_ ? file_->header : LFQHeader(),
+                                          *spdNORMSEP, false));
+}

@@ -1,0 +1,67 @@
+#pragma once
+// NORMSEP window: the user types start means (and, if wished, s.d.s and
+// numbers) of the components of one sample into the results grid; Compute
+// fits all of them at once off the user-interface thread and shows the fitted
+// components in the grid and their curves and sum on the histogram; Save MSD
+// writes them into the means-and-s.d. file beside the data file.
+#include "analyses/mpa/ComponentGrid.h"
+#include "analyses/mpa/NormsepAnalysis.h"
+#include "graphics/GraphRecords.h"
+#include "graphics/LFPlotSetup.h"
+
+#include <QComboBox>
+#include <QFutureWatcher>
+#include <QWidget>
+
+#include <array>
+#include <optional>
+
+class PictureArea;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class SpreadGrid;
+
+class frmNORMSEP_Simplex : public QWidget {
+    Q_OBJECT
+public:
+    enum Command { kOpen = 0, kCompute = 1, kSave = 2, kPrint = 3, kClose = 4, kRedo = 5 };
+
+    explicit frmNORMSEP_Simplex(QWidget* parent = nullptr);
+    ~frmNORMSEP_Simplex() override;
+
+    // Reads the file and copies it; a file that cannot be read leaves the
+    // window as it was.
+    void Initialize(const QString& path);
+    void cmdNORMSEP_Click(int index);
+    // Writes the grid's components for the shown sample; true when saved.
+    bool SaveMSD();
+
+    bool IsComputing() const { return watcher_ != nullptr; }
+    void WaitForComputation();
+    const NormsepAnalysis& analysis() const { return analysis_; }
+
+    QTabWidget* tabs = nullptr;
+    std::array<QLineEdit*, 6> txtGeneral{};
+    std::array<QPushButton*, 6> cmdNORMSEP{};
+    QComboBox* cmbNORMSEP = nullptr;
+    PictureArea* picNORMSEP = nullptr;
+    SpreadGrid* spdNORMSEP = nullptr;
+
+private:
+    void buildControls();
+    void LoadSample();
+    void Compute();
+    void applyFit(const MixtureFitResult& result);
+    void plotComponents();
+    void printReport();
+    ClassLayout layout() const;
+    int sampleNumber() const { return cmbNORMSEP ? cmbNORMSEP->currentIndex() + 1 : 0; }
+
+    std::optional<LFQFileCopy> file_;
+    NormsepAnalysis analysis_;
+    ResultGridSpec spec_;
+    GraphFrame histFrame_;
+    QFutureWatcher<MixtureFitResult>* watcher_ = nullptr;
+};

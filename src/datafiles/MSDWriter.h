@@ -1,0 +1,60 @@
+#pragma once
+// Writing the components that a component-separation window found in one
+// sample into the means-and-s.d. file of its length-frequency file, all or
+// nothing: the new file is built beside the old one (from a copy of it, or
+// from the empty template when there is none), the records of the sample's
+// date are replaced and the header record is written inside one transaction,
+// and it replaces the old file only once it is complete. Whatever fails (the
+// template missing, the file or folder write-protected, a value refused), the
+// old file stays exactly as it was. The contents follow the records of the
+// means-and-s.d. editor: header table MSD, component table MSD_Measures.
+#include "datafiles/SharedData.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <cstdint>
+#include <vector>
+
+// The header record of table MSD.
+struct MSDHeader {
+    QString FileName;
+    QString SpeciesName;
+    QString OtherID;
+    QString Unit;
+    QVariant MeasurementType; // unset (invalid) leaves Type_Of_Measurement empty
+    QString Remarks;
+};
+
+// One component: mean length and standard deviation in the header's unit, and
+// the number of fish in it.
+struct MSDGroup {
+    double mean = 0;
+    double sd = 0;
+    double population = 0;
+};
+
+struct MSDSampleDate {
+    std::int32_t year = 0, month = 0, day = 0;
+};
+
+// What happens to the header record of a file that already exists. A new file
+// always gets the given header.
+enum class MSDHeaderRule {
+    Replace,      // rewritten on every save (Bhattacharya's method)
+    KeepExisting, // left as it is (NORMSEP)
+};
+
+// "D:/x.lfq" -> "D:/x.MSD".
+QString MSDPathForLFQ(const QString& lfqPath);
+
+// The header of the means-and-s.d. file of a length-frequency file: its file
+// name with the extension MSD, species, other identifier, unit, type of
+// measurement and remarks as they are.
+MSDHeader MakeMSDHeader(const LFQHeader& header);
+
+// Replaces the records of date in the file at msdPath by groups (in their
+// order), leaving the records of every other date; writes the header by rule.
+// False, with the reason in error and the file as it was, when it could not.
+bool WriteMSDSample(const QString& msdPath, const MSDHeader& header, MSDHeaderRule rule, const MSDSampleDate& date,
+                    const std::vector<MSDGroup>& groups, QString* error = nullptr);

@@ -1,0 +1,424 @@
+// The component-separation windows driven as a user drives them: picking on
+// the ln-difference plot, Continue, Save MSD and the next sample in
+// Bhattacharya's window; typed start means, Compute, Save MSD and Redo in the
+// NORMSEP window; stored groups, failed saves, unreadable files and printing.
+#include "SeparationSamples.h"
+#include "TestEnvironment.h"
+
+#include "analyses/mpa/ComponentGrid.h"
+#include "analyses/mpa/frmBhattacJov.h"
+#include "analyses/mpa/frmNORMSEP_Simplex.h"
+#include "common/NumericInput.h"
+#include "common/SpreadGrid.h"
+#include "common/SpreadGridModel.h"
+#include "core/FileDialogService.h"
+#include "core/MessageService.h"
+#include "core/SettingsStore.h"
+#include "datafiles/DataReaders.h"
+#include "datafiles/LFQWriter.h"
+#include "datafiles/MSDWriter.h"
+#include "datafiles/SharedData.h"
+#include "graphics/PictureArea.h"
+#include "graphics/PrintDialogService.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+const std::vector<KnownComponent> kSample1{{20, 2, 3000}, {34, 3, 2000}};
+const std::vector<KnownComponent> kSample2{{24, 2, 2500}, {38, 3, 1500}};
+
+// Three samples over 60 classes of 1 cm from 10 cm; the third holds fish in
+// one class only.
+QString WriteThreeSamples(const QString& folder)
+{
+    LFQHeader h;
+    h.SpeciesName = QStringLiteral("Leiognathus");
+    h.OtherID = QStringLiteral("Beach seine");
+    h.Unit = QStringLiteral("cm");
+    h.MeasurementType = QStringLiteral("TL");
+    h.Remarks = QStringLiteral("monthly");
+    h.SmallestML = 10.5;
+    h.LowerLimit = 10;
+    h.ClassInterval = 1;
+    h.NumClasses = 60;
+    h.LargestML = 69.5;
+    h.UpperLimit = 70;
+    h.NumSamples = 3;
+    Array2<double> f(1, 3, 1, 60, 0.0);
+    const SampleLF s1 = MakeMixtureSample(kSample1, 10, 1, 60), s2 = MakeMixtureSample(kSample2, 10, 1, 60);
+    for (int c = 1; c <= 60; ++c) {
+        const float lower = 10.0f + static_cast<float>(c - 1);
+        const int p1 = static_cast<int>(std::lround(lower - s1.LowerLimit));
+        const int p2 = static_cast<int>(std::lround(lower - s2.LowerLimit));
+        f(1, c) = s1.Frequencies.contains(p1) ? s1.Frequencies(p1) : 0.0;
+        f(2, c) = s2.Frequencies.contains(p2) ? s2.Frequencies(p2) : 0.0;
+    }
+    f(3, 15) = 40;
+    const QString path = CopyTemplateTo(QStringLiteral("LFQ"), folder, QStringLiteral("stock"));
+    QString error;
+    if (!WriteLFQFile(path, h, std::vector<SampleDate>{{1990, 3, 12}, {1990, 5, 12}, {1990, 7, 12}}, f, &error))
+        ADD_FAILURE() << error.toStdString();
+    // The writer names the file .lfq already; keep the path as written.
+    return path;
+}
+
+QString WriteJunk(const QString& path)
+{
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write("not a database");
+    return path;
+}
+
+class SeparationWindowTest : public TempDirTest {
+protected:
+    void SetUp() override
+    {
+        ResetSharedData();
+        lfq = WriteThreeSamples(dir_.path());
+        msd = MSDPathForLFQ(lfq);
+        SetActiveFilePath(lfq);
+    }
+    void TearDown() override
+    {
+        ResetSharedData();
+        SetActiveFilePath(kNoActiveFile);
+    }
+    bool saidSomething(const QString& start)
+    {
+        for (const MessageRecord& m : messages->messages())
+            if (m.text.startsWith(start))
+                return true;
+        return false;
+    }
+
+    ScopedScriptedResponder messages;
+    QString lfq, msd;
+};
+
+class BhattacharyaWindowTest : public SeparationWindowTest {
+protected:
+    std::unique_ptr<frmBhattacJov> open()
+    {
+        auto w = std::make_unique<frmBhattacJov>();
+        w->show();
+        w->tabs->setCurrentIndex(1);
+        return w;
+    }
+    // Moves onto the ln-difference point at the boundary length and clicks it.
+    void pickAt(frmBhattacJov& w, double length)
+    {
+        const int k = PointAt(w.analysis().sample(), length);
+        const QPointF user = w.PointPosition(k);
+        const QPoint device = w.PicBhattacLog->toDevice(user.x(), user.y()).toPoint();
+        QTest::mouseMove(w.PicBhattacLog, device);
+        QTest::mouseClick(w.PicBhattacLog, Qt::LeftButton, {}, device);
+    }
+    void click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+};
+
+TEST_F(BhattacharyaWindowTest, PickContinueSaveAndTheNextSample)
+{
+    auto w = open();
+    EXPECT_EQ(w->txtGeneral[0]->text(), lfq);
+    EXPECT_EQ(w->txtGeneral[4]->text(), "69.5");
+    ASSERT_EQ(w->cmbBhattac->count(), 3);
+    EXPECT_EQ(w->SelectedSample(), 1);
+    ASSERT_TRUE(w->PickingEnabled());
+
+    // The same point twice.
+    pickAt(*w, 16);
+    messages->clear();
+    pickAt(*w, 16);
+    EXPECT_EQ(messages->lastText(), "Second point should be right of the first selected point.");
+    pickAt(*w, 22);
+    EXPECT_EQ(w->cmdBhattac[frmBhattacJov::kSaveOrContinue]->text(), "&Continue");
+    EXPECT_NEAR(ConvertTextToDouble(w->txtBhattac[2]->text()), 20.0, 1.0);
+    EXPECT_EQ(w->txtBhattac[5]->text(), "n.a");
+    const QString shownMean = w->txtBhattac[2]->text();
+    click(w->cmdBhattac[frmBhattacJov::kSaveOrContinue]);
+    SpreadGridModel& grid = *w->spdBhattac;
+    EXPECT_DOUBLE_EQ(ConvertTextToDouble(grid.Text(kMeanCol, 1)), ConvertTextToDouble(shownMean));
+    EXPECT_EQ(grid.Text(kSICol, 1), "n.a");
+
+    pickAt(*w, 31);
+    pickAt(*w, 38);
+    EXPECT_NEAR(ConvertTextToDouble(w->txtBhattac[2]->text()), 34.0, 1.0);
+    EXPECT_NEAR(ConvertTextToDouble(w->txtBhattac[5]->text()), 14.0 / 2.5, 1.0);
+    click(w->cmdBhattac[frmBhattacJov::kSaveOrContinue]);
+    EXPECT_EQ(grid.DataRowCnt(), 2);
+    EXPECT_GT(ConvertTextToDouble(grid.Text(kSICol, 2)), 2.0);
+
+    // Save MSD: the new file is created, sample 1's groups are in it under
+    // sample 1's date, and the next sample is offered.
+    messages->clear();
+    messages->queueAnswer(MsgResult::Yes); // create the file
+    messages->queueAnswer(MsgResult::Yes); // proceed to the next sample
+    click(w->cmdBhattac[frmBhattacJov::kSaveOrContinue]);
+    EXPECT_TRUE(saidSomething("The file " + msd + " will be created."));
+    EXPECT_EQ(messages->lastText(),
+              "Parameters for sample 1 were saved to the file. Do you want to proceed to next sample?");
+    EXPECT_EQ(w->SelectedSample(), 2);
+    EXPECT_EQ(w->spdBhattac->DataRowCnt(), 0);
+    const auto stored = ReadStoredGroups(msd, {1990, 3, 12});
+    ASSERT_TRUE(stored);
+    ASSERT_EQ(stored->size(), 2u);
+    EXPECT_NEAR((*stored)[0].mean, 20.0, 1.0);
+    EXPECT_NEAR((*stored)[1].mean, 34.0, 1.0);
+    ReadMSD(msd);
+    ASSERT_FALSE(ReadError);
+    EXPECT_EQ(ActiveDataHeader.SpeciesName, "Leiognathus");
+
+    // Sample 2: one group, saved beside sample 1's.
+    pickAt(*w, 20);
+    pickAt(*w, 26);
+    click(w->cmdBhattac[frmBhattacJov::kSaveOrContinue]);
+    messages->clear();
+    messages->queueAnswer(MsgResult::No);
+    click(w->cmdBhattac[frmBhattacJov::kSaveOrContinue]);
+    EXPECT_EQ(ReadStoredGroups(msd, {1990, 5, 12})->size(), 1u);
+    EXPECT_EQ(ReadStoredGroups(msd, {1990, 3, 12})->size(), 2u);
+    EXPECT_EQ(w->SelectedSample(), 2);
+
+    // Sample 3 has fish in one class: nothing to pick; saving it is the last.
+    messages->clear();
+    w->cmbBhattac->setCurrentIndex(2);
+    EXPECT_FALSE(w->PickingEnabled());
+    EXPECT_EQ(messages->messages().size(), 1u);
+    click(w->cmdBhattac[frmBhattacJov::kSaveOrContinue]);
+    EXPECT_EQ(messages->lastText(),
+              "Parameters for sample 3 were saved to the file. All samples have been processed.");
+}
+
+TEST_F(BhattacharyaWindowTest, AStoredSampleOpensWithItsGroupsAndRedoStartsAgain)
+{
+    ASSERT_TRUE(WriteMSDSample(msd, MSDHeader{}, MSDHeaderRule::Replace, {1990, 3, 12}, {{20, 2, 3000}, {34, 3, 2000}}));
+    messages->queueAnswer(MsgResult::No); // no backup
+    auto w = open();
+    EXPECT_EQ(messages->messages().front().title, "WARNING!");
+    SpreadGridModel& grid = *w->spdBhattac;
+    EXPECT_EQ(grid.DataRowCnt(), 2);
+    EXPECT_EQ(grid.Text(kSICol, 2), "5.60");
+    EXPECT_FALSE(w->PicBhattacLog->isVisible());
+    EXPECT_TRUE(w->lblPrevious->isVisible());
+
+    click(w->cmdBhattac[frmBhattacJov::kRedo]);
+    EXPECT_EQ(grid.DataRowCnt(), 0);
+    EXPECT_TRUE(w->PicBhattacLog->isVisible());
+    EXPECT_TRUE(w->analysis().groups().empty());
+    pickAt(*w, 16);
+    pickAt(*w, 22);
+    EXPECT_EQ(w->txtBhattac[5]->text(), "n.a") << "after Redo the first group again has no index";
+}
+
+TEST_F(BhattacharyaWindowTest, BackupOfTheStoredFileAndItsFailure)
+{
+    ASSERT_TRUE(WriteMSDSample(msd, MSDHeader{}, MSDHeaderRule::Replace, {1990, 3, 12}, {{20, 2, 3000}}));
+    ScopedScriptedFileDialog files;
+    const QString copy = path("backup.msd");
+    files->queuePath(copy);
+    messages->queueAnswer(MsgResult::Yes);
+    auto w = open();
+    EXPECT_TRUE(saidSomething("A duplicate data file was saved to " + copy));
+    EXPECT_EQ(ReadStoredGroups(copy, {1990, 3, 12})->size(), 1u);
+
+    messages->clear();
+    files->queuePath(path("no-such-folder/backup.msd"));
+    messages->queueAnswer(MsgResult::Yes);
+    w->Initialize(lfq);
+    EXPECT_FALSE(saidSomething("A duplicate data file was saved"));
+    EXPECT_EQ(messages->messages().back().title, "Save Failed");
+}
+
+TEST_F(BhattacharyaWindowTest, AFailedSaveSaysSoAndLeavesTheFile)
+{
+    ASSERT_TRUE(WriteMSDSample(msd, MSDHeader{}, MSDHeaderRule::Replace, {1990, 5, 12}, {{24, 2, 2500}}));
+    messages->queueAnswer(MsgResult::No);
+    auto w = open();
+    pickAt(*w, 16);
+    pickAt(*w, 22);
+    click(w->cmdBhattac[frmBhattacJov::kSaveOrContinue]);
+    // The new file cannot be built beside the old one.
+    QDir(dir_.path()).mkpath(QFileInfo(msd).fileName() + ".saving/inside");
+    messages->clear();
+    click(w->cmdBhattac[frmBhattacJov::kSaveOrContinue]);
+    EXPECT_EQ(messages->messages().back().title, "Save Failed");
+    EXPECT_FALSE(saidSomething("Parameters for sample"));
+    EXPECT_EQ(ReadStoredGroups(msd, {1990, 3, 12})->size(), 0u);
+    EXPECT_EQ(ReadStoredGroups(msd, {1990, 5, 12})->size(), 1u);
+    EXPECT_EQ(w->SelectedSample(), 1);
+}
+
+TEST_F(BhattacharyaWindowTest, AnUnreadableFileKeepsTheWindowOnItsFile)
+{
+    auto w = open();
+    ScopedScriptedFileDialog files;
+    files->queuePath(WriteJunk(path("bad.lfq")));
+    messages->clear();
+    click(w->cmdBhattac[frmBhattacJov::kOpen]);
+    EXPECT_EQ(messages->lastText(), kCorruptedFileMessage);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->txtGeneral[0]->text(), lfq);
+    EXPECT_EQ(w->cmbBhattac->count(), 3);
+    // The copy taken at load still serves.
+    pickAt(*w, 16);
+    pickAt(*w, 22);
+    EXPECT_NEAR(ConvertTextToDouble(w->txtBhattac[2]->text()), 20.0, 1.0);
+}
+
+TEST_F(BhattacharyaWindowTest, PrintToPdfAndBitmap)
+{
+    auto w = open();
+    pickAt(*w, 16);
+    pickAt(*w, 22);
+    click(w->cmdBhattac[frmBhattacJov::kSaveOrContinue]);
+    ScopedScriptedPrintDialog printer;
+    ScopedScriptedFileDialog files;
+    printer->queuePrint(path("groups.pdf"));
+    click(w->cmdBhattac[frmBhattacJov::kPrint]);
+    EXPECT_GT(QFileInfo(path("groups.pdf")).size(), 0);
+    printer->queueSaveAsBitmap();
+    files->queuePath(path("groups.bmp"));
+    click(w->cmdBhattac[frmBhattacJov::kPrint]);
+    EXPECT_GT(QFileInfo(path("groups.bmp")).size(), 0);
+}
+
+class NormsepWindowTest : public SeparationWindowTest {
+protected:
+    std::unique_ptr<frmNORMSEP_Simplex> open()
+    {
+        auto w = std::make_unique<frmNORMSEP_Simplex>();
+        w->show();
+        return w;
+    }
+    // As the grid's cell editor commits a typed value.
+    void type(frmNORMSEP_Simplex& w, int col, int row, const QString& text)
+    {
+        SpreadGridModel* m = w.spdNORMSEP->model();
+        ASSERT_TRUE(m->setData(m->index(row - 1, col - 1), text, Qt::EditRole));
+    }
+    void click(frmNORMSEP_Simplex& w, int command)
+    {
+        QTest::mouseClick(w.cmdNORMSEP[static_cast<std::size_t>(command)], Qt::LeftButton);
+        w.WaitForComputation();
+    }
+};
+
+TEST_F(NormsepWindowTest, ComputeSaveRedo)
+{
+    auto w = open();
+    ASSERT_EQ(w->cmbNORMSEP->count(), 3);
+    // Nothing typed.
+    messages->clear();
+    click(*w, frmNORMSEP_Simplex::kCompute);
+    EXPECT_EQ(messages->lastText(), kNoStartMeansMessage);
+
+    type(*w, kApproxMeanCol, 1, "19");
+    type(*w, kApproxMeanCol, 2, "35");
+    click(*w, frmNORMSEP_Simplex::kCompute);
+    EXPECT_TRUE(w->isEnabled());
+    ASSERT_TRUE(w->analysis().result() && w->analysis().result()->fitted);
+    SpreadGridModel& grid = *w->spdNORMSEP;
+    // The window's driver gives what the fit gives called directly.
+    NormsepStart start;
+    start.means = Array1<double>(0, {19, 35});
+    start.sds = Array1<double>(0, {0, 0});
+    start.proportions = Array1<double>(0, {0});
+    const MixtureFitResult direct = RunNormsepFit(start, MakeMixtureSample(kSample1, 10, 1, 60));
+    ASSERT_TRUE(direct.fitted);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_NEAR(ConvertTextToDouble(grid.Text(kMeanCol, i + 1)), direct.components(i, 0), 1e-9);
+        EXPECT_NEAR(ConvertTextToDouble(grid.Text(kMeanCol, i + 1)), kSample1[static_cast<std::size_t>(i)].mean, 0.2);
+        EXPECT_NEAR(ConvertTextToDouble(grid.Text(kPopulationCol, i + 1)), direct.components(i, 3), 1e-6);
+    }
+    EXPECT_EQ(grid.Text(kSICol, 1), "n.a.");
+
+    // Save MSD into a new file, under sample 1's own date, with the file's
+    // header and the remarks of a computed file; decline the next sample.
+    messages->clear();
+    messages->queueAnswer(MsgResult::Yes);
+    messages->queueAnswer(MsgResult::No);
+    click(*w, frmNORMSEP_Simplex::kSave);
+    EXPECT_EQ(messages->lastText(), "Parameters for sample " + w->cmbNORMSEP->itemText(0) +
+                                        " were saved to the file. Do you want to proceed to next sample?");
+    const auto stored = ReadStoredGroups(msd, {1990, 3, 12});
+    ASSERT_TRUE(stored);
+    ASSERT_EQ(stored->size(), 2u);
+    ReadMSD(msd);
+    ASSERT_FALSE(ReadError);
+    EXPECT_EQ(ActiveDataHeader.SpeciesName, "Leiognathus");
+    EXPECT_TRUE(ActiveDataHeader.Remarks.endsWith("; Data computed from length frequencies"));
+
+    // Redo clears the grid; the sample's stored groups come back when it is chosen again.
+    click(*w, frmNORMSEP_Simplex::kRedo);
+    EXPECT_EQ(grid.DataRowCnt(), 0);
+    w->cmbNORMSEP->setCurrentIndex(1);
+    w->cmbNORMSEP->setCurrentIndex(0);
+    EXPECT_EQ(grid.DataRowCnt(), 2);
+    EXPECT_EQ(grid.Text(kApproxMeanCol, 1), grid.Text(kMeanCol, 1));
+
+    // Print to PDF and to a bitmap.
+    ScopedScriptedPrintDialog printer;
+    ScopedScriptedFileDialog files;
+    printer->queuePrint(path("normsep.pdf"));
+    click(*w, frmNORMSEP_Simplex::kPrint);
+    EXPECT_GT(QFileInfo(path("normsep.pdf")).size(), 0);
+    printer->queueSaveAsBitmap();
+    files->queuePath(path("normsep.bmp"));
+    click(*w, frmNORMSEP_Simplex::kPrint);
+    EXPECT_GT(QFileInfo(path("normsep.bmp")).size(), 0);
+}
+
+TEST_F(NormsepWindowTest, ElevenComponentsAreAllWrittenAndTheLastSampleIsNoticed)
+{
+    auto w = open();
+    w->cmbNORMSEP->setCurrentIndex(2);
+    // Eleven typed components (as a finished fit would leave them): the grid
+    // opens a row for each, and every one is saved.
+    for (int r = 1; r <= 11; ++r) {
+        type(*w, kMeanCol, r, QString::number(10 + 4 * r));
+        type(*w, kSDCol, r, "1");
+        type(*w, kPopulationCol, r, QString::number(r));
+    }
+    EXPECT_GE(w->spdNORMSEP->MaxRows(), 11);
+    messages->clear();
+    messages->queueAnswer(MsgResult::Yes);
+    click(*w, frmNORMSEP_Simplex::kSave);
+    EXPECT_EQ(messages->lastText(), "Parameters for sample " + w->cmbNORMSEP->itemText(2) +
+                                        " were saved to the file. All samples have been processed.");
+    const auto stored = ReadStoredGroups(msd, {1990, 7, 12});
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->size(), 11u);
+
+    // A fit that fails shows the fit's texts and leaves the start values.
+    ResetResultGrid(*w->spdNORMSEP, BuildResultGridSpec(true));
+    w->cmbNORMSEP->setCurrentIndex(0);
+    type(*w, kApproxMeanCol, 1, "30");
+    type(*w, kApproxMeanCol, 2, "20");
+    messages->clear();
+    click(*w, frmNORMSEP_Simplex::kCompute);
+    EXPECT_EQ(messages->lastText(), kMixtureUnusableMeansMessage);
+    EXPECT_EQ(w->spdNORMSEP->model()->Text(kMeanCol, 1), "");
+}
+
+TEST_F(NormsepWindowTest, AnUnreadableFileKeepsTheWindowOnItsFile)
+{
+    auto w = open();
+    ScopedScriptedFileDialog files;
+    files->queuePath(WriteJunk(path("bad.lfq")));
+    messages->clear();
+    click(*w, frmNORMSEP_Simplex::kOpen);
+    EXPECT_EQ(messages->lastText(), kCorruptedFileMessage);
+    EXPECT_EQ(w->txtGeneral[0]->text(), lfq);
+    EXPECT_EQ(w->cmbNORMSEP->count(), 3);
+}
+
+} // namespace
