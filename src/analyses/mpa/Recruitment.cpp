@@ -23,7 +23,9 @@ RecruitmentData CopyActiveRecruitmentData()
     const int n = ActiveDataHeader.NumSamples;
     data.day.resize(1, std::max(n, 0), 0);
     data.month.resize(1, std::max(n, 0), 0);
+    data.year.resize(1, std::max(n, 0), 0);
     for (int s = 1; s <= n; ++s) {
+        data.year(s) = SampleYear.contains(s) ? SampleYear(s) : std::int16_t(0);
         data.day(s) = SampleDay.contains(s) ? SampleDay(s) : std::int16_t(0);
         data.month(s) = SampleMonth.contains(s) ? SampleMonth(s) : std::int16_t(0);
     }

@@ -23,7 +23,7 @@ class DrawingSurface;
 // The file as the window read it.
 struct RecruitmentData {
     LFQHeader header;
-    Array1<std::int16_t> day, month; // samples 1 .. n
+    Array1<std::int16_t> day, month, year; // samples 1 .. n
     Array2<double> frequencies;      // (sample, class)
     int numSamples() const { return frequencies.rows(); }
 };
