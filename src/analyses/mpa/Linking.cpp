@@ -209,12 +209,23 @@ GrowthFromLinks ComputeGrowthFromLinks(const LinkTable& links)
 
 void FillRelativeAges(SeriesTable& series, const GrowthFromLinks& growth)
 {
-    const auto key = [](const SeriesRow& r) {
-        return std::make_tuple(ConvertTextToSingle(r[6]), ConvertTextToSingle(r[5]), ConvertTextToSingle(r[4]),
-                               ConvertTextToSingle(r[3]));
-    };
-    std::stable_sort(series.begin(), series.end(),
-                     [&key](const SeriesRow& a, const SeriesRow& b) { return key(a) < key(b); });
+    // Sorted by series, year, month and day as numbers; each key is read once.
+    using Key = std::tuple<float, float, float, float>;
+    std::vector<std::pair<Key, std::size_t>> order;
+    order.reserve(series.size());
+    for (std::size_t i = 0; i < series.size(); ++i) {
+        const SeriesRow& r = series[i];
+        order.push_back({{ConvertTextToSingle(r[6]), ConvertTextToSingle(r[5]), ConvertTextToSingle(r[4]),
+                          ConvertTextToSingle(r[3])},
+                         i});
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    SeriesTable sorted;
+    sorted.reserve(series.size());
+    for (const auto& o : order)
+        sorted.push_back(std::move(series[o.second]));
+    series = std::move(sorted);
     const QString noAge = QStringLiteral("-9999");
     if (!growth.valid()) {
         for (SeriesRow& r : series) {
