@@ -223,6 +223,15 @@ TEST(DecompositionTest, TwoGroupsStayWithinTheirBounds)
     EXPECT_GT(g1.proportion, g2.proportion);
     EXPECT_LE(fit.iterations, 125);
     EXPECT_EQ(DecomposeRecruitment(y, 3, 8, 1).iterations, 1);
+    // Before any iteration: group 2 (classes 7 .. 12) has its offset below the
+    // top of class 12 limited to [5.5, 11], so its mean starts within [5.5, 6.5].
+    const RecruitmentDecomposition start = DecomposeRecruitment(y, 3, 8, 0);
+    ASSERT_EQ(start.groups.size(), 2u);
+    EXPECT_EQ(start.iterations, 0);
+    EXPECT_GE(start.groups[1].mean, 5.5);
+    EXPECT_LE(start.groups[1].mean, 6.5);
+    EXPECT_GE(start.groups[0].mean, 0.5);
+    EXPECT_LE(start.groups[0].mean, 5.5);
 }
 
 TEST(DecompositionTest, AwkwardButValidPatternsGiveFiniteFits)
