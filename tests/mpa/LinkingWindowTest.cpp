@@ -282,3 +282,38 @@ TEST_F(LinkingWindowTest, PrintsToPdfAndSavesABitmap)
     QTest::mouseClick(w->cmdLinking[frmLinking::kPrint], Qt::LeftButton);
     EXPECT_GT(QFileInfo(path("links.bmp")).size(), 0);
 }
+
+TEST_F(LinkingWindowTest, MeansWithoutARelativeAgeAreLeftOutAndCounted)
+{
+    // A shrinking series above Loo: 50 -> 49 has no age; 10 -> 18 -> 24 has.
+    const QString other = WriteMSD(dir_.path(), QStringLiteral("shrinking"),
+                                   {{1, 1, 2001, 10}, {1, 1, 2001, 50}, {1, 1, 2002, 18}, {1, 1, 2002, 49},
+                                    {1, 1, 2003, 24}});
+    files->queuePath(other);
+    QTest::mouseClick(w->cmdLinking[frmLinking::kOpen], Qt::LeftButton);
+    ASSERT_EQ(w->txtLink[0]->text(), other);
+    // The means turn from yellow to black when linked.
+    const auto colour = [this](int mean) { return w->picLinking->image().pixelColor(at(mean)); };
+    EXPECT_EQ(colour(1), QColor(Qt::yellow));
+    click(1);
+    EXPECT_EQ(colour(1), QColor(Qt::black));
+    click(3);
+    doubleClick(5);
+    click(2);
+    doubleClick(4);
+    const GrowthFromLinks growth = ComputeGrowthFromLinks(w->session().links());
+    ASSERT_TRUE(growth.valid());
+    ASSERT_LT(growth.Loo, 49.0);
+
+    files->queuePath(path("ages.laa"));
+    answer({MsgResult::No, MsgResult::Yes, MsgResult::OK, MsgResult::OK});
+    QTest::mouseClick(w->cmdLinking[frmLinking::kSaveLinks], Qt::LeftButton);
+    EXPECT_TRUE(messages->saw("was successfully created."));
+    EXPECT_TRUE(messages->saw("2 linked mean(s) without a relative age"));
+    Database db(path("ages.LAA"), Database::Mode::ReadOnly);
+    const auto rows = db.rows(QStringLiteral("SELECT Age, Length FROM LAA_Measures ORDER BY rowid"));
+    ASSERT_EQ(rows.size(), 3u);
+    for (const auto& r : rows)
+        EXPECT_GT(r[0].toDouble(), 0.0);
+    EXPECT_FLOAT_EQ(rows[2][1].toFloat(), 24.0f);
+}
