@@ -1,0 +1,394 @@
+#include "analyses/mpa/frmRecruit.h"
+
+#include "common/AnalysisWindowRegistry.h"
+#include "common/NumericInput.h"
+#include "core/FileDialogService.h"
+#include "core/MessageService.h"
+#include "core/ProgramFolder.h"
+#include "core/SettingsStore.h"
+#include "datafiles/DataReaders.h"
+#include "graphics/PictureArea.h"
+#include "graphics/PlotOutput.h"
+#include "graphics/ReportWindow.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDate>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QLocale>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+
+TANVO_REGISTER_ANALYSIS_WINDOW("frmRecruit", frmRecruit)
+
+frmRecruit::frmRecruit(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("frmRecruit"));
+    setWindowTitle(QStringLiteral("Recruitment Pattern..."));
+    buildControls();
+    const QString path = ActiveFilePath();
+    if (path.right(3).toUpper() == QLatin1String("LFQ"))
+        Initialize(path);
+}
+
+frmRecruit::~frmRecruit()
+{
+    if (watcher_)
+        watcher_->waitForFinished();
+}
+
+void frmRecruit::buildControls()
+{
+    auto* layout = new QVBoxLayout(this);
+    auto* title = new QLabel(QStringLiteral("Recruitment Pattern"), this);
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    layout->addWidget(title);
+    tabs = new QTabWidget(this);
+    layout->addWidget(tabs);
+    for (std::size_t i = 0; i < txtRecruit.size(); ++i) {
+        txtRecruit[i] = new QLineEdit(this);
+        txtRecruit[i]->setObjectName(QStringLiteral("txtRecruit_%1").arg(i));
+    }
+    for (int i = 0; i <= 2; ++i) {
+        txtRecruit[static_cast<std::size_t>(i)]->setReadOnly(true);
+        if (i > 0)
+            txtRecruit[static_cast<std::size_t>(i)]->setStyleSheet(QStringLiteral("background-color: #E0E0E0"));
+    }
+    for (int i : {3, 4})
+        txtRecruit[static_cast<std::size_t>(i)]->setStyleSheet(QStringLiteral("background-color: #FFFFE0"));
+    const char* captions[6] = {"...", "?", "&Compute", "&Print...", "&Close", "Decompose"};
+    for (int i = 0; i < 6; ++i) {
+        cmdRecruit[static_cast<std::size_t>(i)] = new QPushButton(QString::fromLatin1(captions[i]), this);
+        cmdRecruit[static_cast<std::size_t>(i)]->setObjectName(QStringLiteral("cmdRecruit_%1").arg(i));
+        connect(cmdRecruit[static_cast<std::size_t>(i)], &QPushButton::clicked, this,
+                [this, i] { cmdRecruit_Click(i); });
+    }
+
+    // Data and options.
+    auto* data = new QWidget;
+    auto* dataLayout = new QGridLayout(data);
+    auto* header = new QGroupBox(QStringLiteral("Header"), data);
+    auto* headerLayout = new QGridLayout(header);
+    const char* headerLabels[3] = {"Filename:", "Species name:", "Other identifiers:"};
+    for (int i = 0; i < 3; ++i) {
+        headerLayout->addWidget(new QLabel(QString::fromLatin1(headerLabels[i])), i, 0);
+        headerLayout->addWidget(txtRecruit[static_cast<std::size_t>(i)], i, 1);
+    }
+    headerLayout->addWidget(cmdRecruit[kOpen], 0, 2);
+    dataLayout->addWidget(header, 0, 0, 1, 2);
+    auto* selection = new QGroupBox(QStringLiteral("Sample Selection"), data);
+    auto* selectionLayout = new QVBoxLayout(selection);
+    selectionLayout->addWidget(new QLabel(QStringLiteral("Select/deselect data to include in the analysis.")));
+    lstRecruit = new QListWidget(selection);
+    lstRecruit->setSelectionMode(QAbstractItemView::MultiSelection);
+    selectionLayout->addWidget(lstRecruit);
+    dataLayout->addWidget(selection, 1, 0, 2, 1);
+    auto* transform = new QGroupBox(QStringLiteral("Data Transformation"), data);
+    auto* transformLayout = new QVBoxLayout(transform);
+    auto* weighting = new QHBoxLayout;
+    chkRecruit = new QCheckBox(QStringLiteral("Apply temporal weighting"), transform);
+    weighting->addWidget(chkRecruit);
+    weighting->addWidget(cmdRecruit[kHelp]);
+    transformLayout->addLayout(weighting);
+    const char* options[3] = {"Raw data (no transformation)", "Percent of sample total",
+                              "Square-root of sample total"};
+    const char* hints[3] = {"(Use this when samples represent catch per effort)",
+                            "(Use this when samples have very dissimilar sizes)",
+                            "(Use this when samples have roughly similar sizes)"};
+    for (int i = 0; i < 3; ++i) {
+        optRecruit[static_cast<std::size_t>(i)] = new QRadioButton(QString::fromLatin1(options[i]), transform);
+        transformLayout->addWidget(optRecruit[static_cast<std::size_t>(i)]);
+        transformLayout->addWidget(new QLabel(QString::fromLatin1(hints[i])));
+    }
+    optRecruit[0]->setChecked(true);
+    dataLayout->addWidget(transform, 1, 1);
+    auto* source = new QGroupBox(QStringLiteral("Data Source"), data);
+    auto* sourceLayout = new QVBoxLayout(source);
+    optData[0] = new QRadioButton(QStringLiteral("Use original data"), source);
+    optData[1] = new QRadioButton(QStringLiteral("Use restructured data"), source);
+    optData[0]->setChecked(true);
+    sourceLayout->addWidget(optData[0]);
+    sourceLayout->addWidget(optData[1]);
+    dataLayout->addWidget(source, 2, 1);
+    tabs->addTab(data, QStringLiteral("&Data and Options"));
+
+    // Growth parameters and graph.
+    auto* graphPage = new QWidget;
+    auto* graphLayout = new QHBoxLayout(graphPage);
+    auto* side = new QVBoxLayout;
+    auto* growth = new QGroupBox(QStringLiteral("Growth Parameters"), graphPage);
+    auto* growthLayout = new QGridLayout(growth);
+    const char* growthLabels[5] = {"Loo :", "K:", "C:", "WP:", "to:"};
+    for (int i = 0; i < 5; ++i) {
+        growthLayout->addWidget(new QLabel(QString::fromLatin1(growthLabels[i])), i, 0);
+        growthLayout->addWidget(txtRecruit[static_cast<std::size_t>(3 + i)], i, 1);
+    }
+    side->addWidget(growth);
+    auto* groups = new QGroupBox(graphPage);
+    auto* groupsLayout = new QGridLayout(groups);
+    auto* note = new QLabel(QStringLiteral("NOTE: The pattern can be decomposed using NORMSEP and fitted with up to "
+                                           "two Gaussian distributions.  Enter starting estimates (in months)."));
+    note->setWordWrap(true);
+    groupsLayout->addWidget(note, 0, 0, 1, 2);
+    groupsLayout->addWidget(new QLabel(QStringLiteral("Group 1:")), 1, 0);
+    groupsLayout->addWidget(txtRecruit[8], 1, 1);
+    groupsLayout->addWidget(new QLabel(QStringLiteral("Group 2:")), 2, 0);
+    groupsLayout->addWidget(txtRecruit[9], 2, 1);
+    groupsLayout->addWidget(cmdRecruit[kDecompose], 3, 0, 1, 2);
+    side->addWidget(groups);
+    side->addStretch();
+    graphLayout->addLayout(side);
+    picRecruit = new PictureArea(graphPage);
+    picRecruit->setObjectName(QStringLiteral("picRecruit"));
+    picRecruit->setMinimumSize(480, 360);
+    graphLayout->addWidget(picRecruit, 1);
+    tabs->addTab(graphPage, QStringLiteral("&Growth Parameter Inputs && Graph "));
+
+    // Numeric results.
+    auto* results = new QWidget;
+    auto* resultsLayout = new QVBoxLayout(results);
+    auto* values = new QGroupBox(QStringLiteral("Relative Recruitment Values"), results);
+    auto* valuesLayout = new QGridLayout(values);
+    lblRecruit[0] = new QLabel(QStringLiteral("Relative  Time"), values);
+    lblRecruit[1] = new QLabel(QStringLiteral("Percent Recruitment"), values);
+    valuesLayout->addWidget(lblRecruit[0], 0, 0);
+    valuesLayout->addWidget(lblRecruit[1], 0, 1);
+    for (int i = 0; i < 24; ++i) {
+        txtResult[static_cast<std::size_t>(i)] = new QLineEdit(values);
+        txtResult[static_cast<std::size_t>(i)]->setReadOnly(true);
+        txtResult[static_cast<std::size_t>(i)]->setObjectName(QStringLiteral("txtResult_%1").arg(i));
+        valuesLayout->addWidget(txtResult[static_cast<std::size_t>(i)], i % 12 + 1, i / 12);
+    }
+    resultsLayout->addWidget(values);
+    resultsLayout->addStretch();
+    tabs->addTab(results, QStringLiteral("&Numeric Results"));
+
+    auto* buttons = new QHBoxLayout;
+    for (int i : {kCompute, kPrint, kClose})
+        buttons->addWidget(cmdRecruit[static_cast<std::size_t>(i)]);
+    layout->addLayout(buttons);
+
+    for (int i = 3; i <= 9; ++i) {
+        QLineEdit* box = txtRecruit[static_cast<std::size_t>(i)];
+        connect(box, &QLineEdit::returnPressed, this, [this, i] {
+            if (i == 7)
+                cmdRecruit[kCompute]->setFocus();
+            else if (i == 9)
+                cmdRecruit[kDecompose]->setFocus();
+            else
+                txtRecruit[static_cast<std::size_t>(i + 1)]->setFocus();
+        });
+        if (i >= 5 && i <= 7)
+            box->installEventFilter(this);
+    }
+}
+
+bool frmRecruit::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusOut)
+        for (int i = 5; i <= 7; ++i)
+            if (watched == txtRecruit[static_cast<std::size_t>(i)] &&
+                txtRecruit[static_cast<std::size_t>(i)]->text().isEmpty())
+                txtRecruit[static_cast<std::size_t>(i)]->setText(QStringLiteral("0"));
+    return QWidget::eventFilter(watched, event);
+}
+
+void frmRecruit::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!pattern_.computed) {
+        picRecruit->setScale(0, 0, 100, 100);
+        picRecruit->setBackColor(kColorWhite);
+        picRecruit->clear();
+        picRecruit->drawBox(0, 0, 100, 100, kColorWhite, true);
+    }
+}
+
+void frmRecruit::closeEvent(QCloseEvent* event)
+{
+    setCursor(Qt::ArrowCursor);
+    QWidget::closeEvent(event);
+}
+
+void frmRecruit::Initialize(const QString& path)
+{
+    ReadLFQ(path);
+    if (ReadError)
+        return; // the reader has said why; the window keeps what it had
+    data_ = std::make_shared<const RecruitmentData>(CopyActiveRecruitmentData());
+    txtRecruit[0]->setText(path);
+    txtRecruit[1]->setText(data_->header.SpeciesName);
+    txtRecruit[2]->setText(data_->header.OtherID);
+    lstRecruit->clear();
+    for (int s = 1; s <= data_->numSamples(); ++s) {
+        auto* item = new QListWidgetItem(
+            QStringLiteral("%1/%2/%3").arg(data_->day(s)).arg(data_->month(s)).arg(data_->year(s)), lstRecruit);
+        item->setSelected(true);
+    }
+    picRecruit->setScale(0, 0, 100, 100);
+    picRecruit->setBackColor(kColorWhite);
+    picRecruit->clear();
+    picRecruit->drawBox(0, 0, 100, 100, kColorWhite, true);
+    cmdRecruit[kCompute]->setEnabled(true);
+}
+
+void frmRecruit::cmdRecruit_Click(int index)
+{
+    switch (index) {
+    case kOpen:
+        openFile();
+        break;
+    case kHelp:
+        ShowMessage(QStringLiteral("Temporal weighting will weight each sample by a factor proportional to the time "
+                                   "separating it from the nearest other sample. This gives more emphasis to sample "
+                                   "representing larger periods and less to samples collected at close intervals."),
+                    MsgButtons::OK, MsgIcon::Information, QStringLiteral("Help Message"));
+        break;
+    case kCompute: {
+        if (computing_)
+            break;
+        const std::int32_t flags[5] = {1, 1, 0, 0, 0};
+        if (ValidateGrowthInputs(flags, txtRecruit[3]->text(), txtRecruit[4]->text(), txtRecruit[7]->text(),
+                                 txtRecruit[6]->text(), txtRecruit[5]->text()))
+            DoRecruitment();
+        break;
+    }
+    case kPrint:
+        printReport();
+        break;
+    case kClose:
+        close();
+        break;
+    case kDecompose:
+        if (!picTemp.isNull()) {
+            picRecruit->clear();
+            picRecruit->paintPicture(picTemp, 0, 0, 100, 100);
+        }
+        DoNORMSEP();
+        break;
+    default:
+        break;
+    }
+}
+
+void frmRecruit::openFile()
+{
+    const QString name = GetOpenFileName(QStringLiteral("Open..."),
+                                         QStringLiteral("Grouped frequencies (*.lfq);;All Files (*.*)"),
+                                         ProgramFolder());
+    if (!name.isEmpty())
+        Initialize(name);
+}
+
+void frmRecruit::DoRecruitment()
+{
+    if (!data_) {
+        ShowMessage(QStringLiteral("Please open a grouped length-frequency file first."), MsgButtons::OK,
+                    MsgIcon::Exclamation, QStringLiteral("Invalid Action"));
+        return;
+    }
+    RecruitmentInput in;
+    in.Loo = ConvertTextToSingle(txtRecruit[3]->text());
+    in.K = ConvertTextToSingle(txtRecruit[4]->text());
+    in.C = ConvertTextToSingle(txtRecruit[5]->text());
+    in.WP = ConvertTextToSingle(txtRecruit[6]->text());
+    in.t0 = ConvertTextToSingle(txtRecruit[7]->text());
+    for (int i = 0; i < 3; ++i)
+        if (optRecruit[static_cast<std::size_t>(i)]->isChecked())
+            in.rule = static_cast<CatchTransform>(i + 1);
+    in.temporalWeighting = chkRecruit->isChecked();
+    in.restructured = optData[1]->isChecked();
+    for (int i = 0; i < lstRecruit->count(); ++i)
+        in.chosen.push_back(lstRecruit->item(i)->isSelected());
+    computing_ = true;
+    cmdRecruit[kCompute]->setEnabled(false);
+    const auto data = data_;
+    watcher_ = new QFutureWatcher<RecruitmentPattern>(this);
+    connect(watcher_, &QFutureWatcher<RecruitmentPattern>::finished, this, [this] {
+        auto* watcher = watcher_;
+        watcher_ = nullptr;
+        computing_ = false;
+        cmdRecruit[kCompute]->setEnabled(true);
+        const RecruitmentPattern result = watcher->result();
+        watcher->deleteLater();
+        applyPattern(result);
+    });
+    watcher_->setFuture(QtConcurrent::run([data, in] { return ComputeRecruitmentPattern(*data, in); }));
+}
+
+void frmRecruit::WaitForComputation()
+{
+    while (computing_)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    QCoreApplication::processEvents();
+}
+
+void frmRecruit::applyPattern(const RecruitmentPattern& result)
+{
+    lblRecruit[0]->setText(result.absoluteTime ? QStringLiteral("Absolute Time") : QStringLiteral("Relative Time"));
+    if (!result.computed) {
+        ShowMessage(result.message, MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
+        return; // the previous results stay
+    }
+    pattern_ = result;
+    for (int q = 1; q <= 12; ++q) {
+        txtResult[static_cast<std::size_t>(q - 1)]->setText(result.label[static_cast<std::size_t>(q)]);
+        txtResult[static_cast<std::size_t>(q + 11)]->setText(
+            FormatNumber(result.value[static_cast<std::size_t>(q)], QStringLiteral("0.00")));
+    }
+    DrawRecruitmentPattern(*picRecruit, result);
+    picTemp = picRecruit->image().copy();
+}
+
+void frmRecruit::DoNORMSEP()
+{
+    bool ok1 = true, ok2 = true;
+    const QString t1 = txtRecruit[8]->text().trimmed(), t2 = txtRecruit[9]->text().trimmed();
+    const double m1 = t1.isEmpty() ? 0.0 : ConvertTextToSingle(t1, &ok1);
+    const double m2 = t2.isEmpty() ? 0.0 : ConvertTextToSingle(t2, &ok2);
+    if (!ok1 || !ok2) {
+        ShowMessage(QStringLiteral("Please enter the starting months as numbers."), MsgButtons::OK,
+                    MsgIcon::Exclamation, QStringLiteral("Invalid Input"));
+        return;
+    }
+    // The pattern shown in the table, as the user sees it.
+    std::array<double, 12> values{};
+    for (int j = 1; j <= 12; ++j)
+        values[static_cast<std::size_t>(j - 1)] = ConvertTextToSingle(txtResult[static_cast<std::size_t>(j + 11)]->text());
+    decomposition_ = DecomposeRecruitment(values, m1, m2);
+    if (decomposition_.status == RecruitmentDecomposition::Status::Nothing)
+        return;
+    if (decomposition_.status == RecruitmentDecomposition::Status::Refused) {
+        ShowMessage(decomposition_.message, MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Input"));
+        return;
+    }
+    for (std::size_t g = 0; g < decomposition_.groups.size(); ++g)
+        txtRecruit[8 + g]->setText(FormatNumber(decomposition_.groups[g].mean, QStringLiteral("0.00")));
+    DrawRecruitmentComponents(*picRecruit, pattern_, values, decomposition_);
+}
+
+void frmRecruit::printReport()
+{
+    auto report = std::make_unique<ReportWindow>(QStringLiteral("frmOutRecruit"));
+    report->setHeaderLine(2, QStringLiteral("Recruitment Pattern"));
+    report->setHeaderLine(3, QStringLiteral("Report Generated: ") +
+                                 QLocale().toString(QDate::currentDate(), QLocale::ShortFormat));
+    report->addValue(QStringLiteral("Filename: "), txtRecruit[0]->text());
+    report->addValue(QStringLiteral("Species name:"), txtRecruit[1]->text());
+    report->addValue(QStringLiteral("Other identifier:"), txtRecruit[2]->text());
+    report->addValue(QStringLiteral("Number of samples:"), QString::number(data_ ? data_->header.NumSamples : 0));
+    report->addValue(QStringLiteral("Unit of measurement:"), data_ ? data_->header.Unit : QString());
+    OutputPlot(*picRecruit, std::move(report));
+}

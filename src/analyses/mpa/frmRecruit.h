@@ -1,0 +1,76 @@
+#pragma once
+// The recruitment-pattern window: the user chooses the samples of a grouped
+// length-frequency file, the transformation and temporal weighting, original
+// or restructured data and the growth parameters; Compute projects the
+// samples back to their times of recruitment off the user-interface thread,
+// draws the monthly pattern as a bar graph over one year and lists the twelve
+// percentages. Decompose fits one or two normal components to the pattern
+// from starting months and draws them over the bars.
+#include "analyses/mpa/Recruitment.h"
+
+#include <QFutureWatcher>
+#include <QImage>
+#include <QWidget>
+
+#include <array>
+#include <memory>
+
+class PictureArea;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+
+class frmRecruit : public QWidget {
+    Q_OBJECT
+public:
+    enum Command { kOpen = 0, kHelp = 1, kCompute = 2, kPrint = 3, kClose = 4, kDecompose = 5 };
+
+    // Loads the active file when it is a grouped length-frequency file.
+    explicit frmRecruit(QWidget* parent = nullptr);
+    ~frmRecruit() override;
+
+    // Reads the file and keeps a copy of it; a file that cannot be read
+    // leaves the window as it was (the reader has said why).
+    void Initialize(const QString& path);
+    void cmdRecruit_Click(int index);
+
+    bool IsComputing() const { return computing_; }
+    void WaitForComputation();
+    const RecruitmentPattern& pattern() const { return pattern_; }
+    const RecruitmentDecomposition& decomposition() const { return decomposition_; }
+
+    QTabWidget* tabs = nullptr;
+    std::array<QLineEdit*, 10> txtRecruit{};
+    std::array<QPushButton*, 6> cmdRecruit{};
+    QListWidget* lstRecruit = nullptr;
+    std::array<QRadioButton*, 3> optRecruit{};
+    QCheckBox* chkRecruit = nullptr;
+    std::array<QRadioButton*, 2> optData{};
+    PictureArea* picRecruit = nullptr;
+    std::array<QLineEdit*, 24> txtResult{};
+    std::array<QLabel*, 2> lblRecruit{};
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildControls();
+    void DoRecruitment();
+    void applyPattern(const RecruitmentPattern& pattern);
+    void DoNORMSEP();
+    void printReport();
+    void openFile();
+
+    std::shared_ptr<const RecruitmentData> data_;
+    RecruitmentPattern pattern_;
+    RecruitmentDecomposition decomposition_;
+    QImage picTemp;
+    bool computing_ = false;
+    QFutureWatcher<RecruitmentPattern>* watcher_ = nullptr;
+};

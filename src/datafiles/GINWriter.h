@@ -1,0 +1,30 @@
+#pragma once
+// Writing a growth-increment file (.gin): the header row of table GIN and one
+// row of GIN_Measures per increment, in the order given. The file is built
+// from the GIN template beside the target and replaces it only when complete:
+// a failure leaves any earlier file as it was.
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+struct GINRecord {
+    std::int16_t Day1 = 0, Month1 = 0;
+    std::int32_t Year1 = 0;
+    float Length1 = 0;
+    std::int16_t Day2 = 0, Month2 = 0;
+    std::int32_t Year2 = 0;
+    float Length2 = 0;
+};
+
+struct GINFileContents {
+    QString Speciesname;
+    QString Other_ID;
+    QString Unit_Of_Measurement;
+    QString Type_Of_Measurement;
+    QString Remarks;
+    std::vector<GINRecord> records;
+};
+
+// False, with the reason in error, when the file could not be written.
+bool WriteGINFile(const QString& path, const GINFileContents& contents, QString* error = nullptr);

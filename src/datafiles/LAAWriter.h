@@ -1,0 +1,29 @@
+#pragma once
+// Writing a length-at-age file (.laa): the header row of table LAA and one
+// row of LAA_Measures per record, in the order given. The file is built from
+// the LAA template beside the target and replaces it only when complete: a
+// failure leaves any earlier file as it was.
+#include <QDate>
+#include <QString>
+
+#include <vector>
+
+struct LAARecord {
+    float Age = 0;
+    float Length = 0;
+    float WF = 1; // weighting factor
+};
+
+struct LAAFileContents {
+    QString Speciesname;
+    QString Other_ID;
+    QDate Sampling_Date;
+    QString Unit_Of_Length_Measurement;
+    QString Type_Of_Measurement;
+    QString Unit_Of_Age_Measurement;
+    QString Remarks;
+    std::vector<LAARecord> records;
+};
+
+// False, with the reason in error, when the file could not be written.
+bool WriteLAAFile(const QString& path, const LAAFileContents& contents, QString* error = nullptr);

@@ -1,0 +1,224 @@
+// Linking of means: the plot geometry, the hit test, the linking rules, the
+// growth estimate from the links and the relative ages of the linked means.
+#include "analyses/mpa/Linking.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+LinkMean Mean(int day, int month, int year, float length)
+{
+    LinkMean m;
+    m.day = day;
+    m.month = month;
+    m.year = year;
+    m.length = length;
+    return m;
+}
+
+LinkRow Link(int d1, int m1, int y1, float l1, int d2, int m2, int y2, float l2)
+{
+    return {QString::number(d1), QString::number(m1), QString::number(y1), LinkCellText(l1),
+            QString::number(d2), QString::number(m2), QString::number(y2), LinkCellText(l2)};
+}
+
+SeriesRow Row(float length, int day, int month, int year, int series)
+{
+    SeriesRow r;
+    r[1] = LinkCellText(length);
+    r[3] = QString::number(day);
+    r[4] = QString::number(month);
+    r[5] = QString::number(year);
+    r[6] = QString::number(series);
+    return r;
+}
+} // namespace
+
+TEST(LinkPlotTest, LengthAxisTopAndStepFollowTheLargestMean)
+{
+    struct Case {
+        float largest;
+        int top, step;
+    };
+    const Case cases[] = {{9.5f, 10, 2}, {29.0f, 30, 2}, {30.2f, 32, 10}, {81.0f, 82, 25}, {7.2f, 8, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.largest);
+        EXPECT_EQ(LinkAxisTop(c.largest), c.top);
+        EXPECT_EQ(LinkAxisStep(LinkAxisTop(c.largest)), c.step);
+    }
+}
+
+TEST(LinkPlotTest, TimeAxisSpansTheYearsAndPlacesMeansByNoLeapDays)
+{
+    // One calendar year: 12 months, title at x = 1; 1 January is one day in.
+    std::vector<LinkMean> one = {Mean(1, 1, 2001, 10), Mean(15, 7, 2001, 20)};
+    const LinkPlot p1 = ComputeLinkPlot(one, 20);
+    EXPECT_EQ(p1.years, 1);
+    EXPECT_FLOAT_EQ(p1.titleX, 1.0f);
+    EXPECT_NEAR(p1.x[0], 12 + 86.0 / 365.0, 1e-5);
+    EXPECT_NEAR(p1.x[1], 12 + (181 + 15) * 86.0 / 365.0, 1e-4);
+    EXPECT_NEAR(p1.y[1], 85 - 80.0 / 22 * 20, 1e-4);
+
+    // Three years: title at x = 0; 29 February 2004 counts like 1 March.
+    std::vector<LinkMean> three = {Mean(1, 1, 2002, 5), Mean(29, 2, 2004, 30)};
+    const LinkPlot p3 = ComputeLinkPlot(three, 30);
+    EXPECT_EQ(p3.years, 3);
+    EXPECT_EQ(p3.smallestYear, 2002);
+    EXPECT_FLOAT_EQ(p3.titleX, 0.0f);
+    EXPECT_NEAR(p3.x[0], 12 + 86.0 / (365.0 * 3), 1e-5);
+    EXPECT_NEAR(p3.x[1], 12 + (2 * 365 + 31 + 29) * 86.0 / (365.0 * 3), 1e-4);
+}
+
+TEST(LinkPlotTest, HitTestIsStrictAndPrefersTheLowerIndex)
+{
+    LinkPlot plot;
+    plot.x = {50.0f, 51.0f};
+    plot.y = {40.0f, 40.5f};
+    struct Case {
+        float x, y;
+        int expected;
+    };
+    const Case cases[] = {
+        {50.0f, 40.0f, 1},  {47.0f, 40.0f, 0}, {47.01f, 40.0f, 1}, {53.5f, 40.5f, 2},
+        {54.0f, 40.5f, 0},  {50.0f, 39.0f, 0}, {50.0f, 39.01f, 1}, {51.0f, 41.49f, 2},
+        {20.0f, 20.0f, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
+        EXPECT_EQ(FindMeanAt(plot, c.x, c.y), c.expected);
+    }
+}
+
+TEST(LinkingSessionTest, ClicksBuildSeriesAndLinkTables)
+{
+    LinkingSession s;
+    // A and A2 share a sample; B is 1 February (A is 31 January).
+    std::vector<LinkMean> means = {Mean(31, 1, 2001, 5), Mean(31, 1, 2001, 9), Mean(1, 2, 2001, 7),
+                                   Mean(1, 6, 2001, 11), Mean(1, 1, 2002, 14), Mean(1, 3, 2002, 20)};
+    s.reset(means);
+    EXPECT_EQ(s.click(0), LinkingSession::Click::Nothing);
+    EXPECT_EQ(s.click(1), LinkingSession::Click::SeriesStarted);
+    // The start itself and a mean of the same sample are refused; nothing changes.
+    EXPECT_EQ(s.click(1), LinkingSession::Click::Refused);
+    EXPECT_EQ(s.click(2), LinkingSession::Click::Refused);
+    EXPECT_TRUE(s.links().empty());
+    EXPECT_EQ(s.linkFrom(), 1);
+    // Last day of a month to the first of the next, then onwards.
+    EXPECT_EQ(s.click(3), LinkingSession::Click::Linked);
+    EXPECT_EQ(s.click(4), LinkingSession::Click::Linked);
+    ASSERT_EQ(s.series().size(), 3u);
+    const char* lengths[3] = {"5", "7", "11"};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(s.series()[static_cast<std::size_t>(i)][1], lengths[i]);
+        EXPECT_EQ(s.series()[static_cast<std::size_t>(i)][6], "1");
+        EXPECT_TRUE(s.series()[static_cast<std::size_t>(i)][0].isEmpty());
+    }
+    ASSERT_EQ(s.links().size(), 2u);
+    EXPECT_EQ(s.links()[0], Link(31, 1, 2001, 5, 1, 2, 2001, 7));
+    EXPECT_EQ(s.links()[1], Link(1, 2, 2001, 7, 1, 6, 2001, 11));
+
+    // A double click closes the series; D -> E is series 2.
+    s.doubleClick();
+    EXPECT_EQ(s.click(2), LinkingSession::Click::SeriesStarted);
+    EXPECT_EQ(s.click(5), LinkingSession::Click::Linked);
+    EXPECT_EQ(s.series().back()[6], "2");
+    EXPECT_EQ(s.series()[3][1], "9");
+    // A double click on a mean with no series open uses up a number.
+    s.doubleClick();
+    EXPECT_EQ(s.click(5), LinkingSession::Click::SeriesStarted);
+    s.doubleClick();
+    EXPECT_EQ(s.click(5), LinkingSession::Click::SeriesStarted);
+    EXPECT_EQ(s.click(6), LinkingSession::Click::Linked);
+    EXPECT_EQ(s.series().back()[6], "4");
+    EXPECT_EQ(s.links().size(), 4u);
+
+    // Starting again empties both tables and numbers from 1.
+    s.reset(means);
+    EXPECT_TRUE(s.links().empty());
+    EXPECT_TRUE(s.series().empty());
+    s.click(1);
+    s.click(3);
+    EXPECT_EQ(s.series().back()[6], "1");
+}
+
+TEST(GrowthFromLinksTest, GullandAndHoltEstimateAndItsMissingCases)
+{
+    // Mean lengths 10 and 20 growing 8 and 4 per year: b = -0.4, a = 12.
+    const GrowthFromLinks g =
+        ComputeGrowthFromLinks({Link(1, 1, 2001, 6, 1, 1, 2002, 14), Link(1, 1, 2002, 18, 1, 1, 2003, 22)});
+    ASSERT_TRUE(g.valid());
+    EXPECT_NEAR(g.Loo, 30.0, 1e-4);
+    EXPECT_NEAR(g.K, 0.4, 1e-6);
+    // Calendar days count: half a year of 2004 holds 29 February.
+    const GrowthFromLinks leap =
+        ComputeGrowthFromLinks({Link(1, 1, 2004, 10, 1, 7, 2004, 14), Link(1, 1, 2001, 18, 1, 1, 2002, 22)});
+    const double rate1 = 4 / (182.0 / 365.0), rate2 = 4;
+    const double b = (rate2 - rate1) / (20 - 12);
+    EXPECT_NEAR(leap.K, -b, 1e-4);
+
+    struct Case {
+        const char* name;
+        LinkTable links;
+    };
+    const Case none[] = {
+        {"no link", {}},
+        {"one link", {Link(1, 1, 2001, 6, 1, 1, 2002, 14)}},
+        {"equal mean lengths", {Link(1, 1, 2001, 6, 1, 1, 2002, 14), Link(1, 1, 2001, 8, 1, 7, 2001, 12)}},
+        {"rates rise", {Link(1, 1, 2001, 6, 1, 1, 2002, 10), Link(1, 1, 2002, 18, 1, 1, 2003, 26)}},
+        {"rates equal", {Link(1, 1, 2001, 6, 1, 1, 2002, 10), Link(1, 1, 2002, 18, 1, 1, 2003, 22)}},
+    };
+    for (const Case& c : none) {
+        SCOPED_TRACE(c.name);
+        const GrowthFromLinks e = ComputeGrowthFromLinks(c.links);
+        EXPECT_FALSE(e.valid());
+        EXPECT_EQ(e.Loo, kNoEstimate);
+        EXPECT_EQ(e.K, kNoEstimate);
+    }
+}
+
+TEST(RelativeAgesTest, EachSeriesHangsOnItsFirstMean)
+{
+    const double age0 = -std::log(0.6) / 0.5; // 1.0217
+    // Rows as linked: series 5 first, a mean (15 on 1 Sep 2001) in two series,
+    // series 7 starting at Loo.
+    SeriesTable t = {Row(20, 1, 3, 2001, 5),  Row(24, 1, 3, 2002, 5),  Row(12, 1, 3, 2001, 2),
+                     Row(18, 1, 3, 2002, 2),  Row(15, 1, 9, 2001, 2),  Row(30, 1, 1, 2001, 7),
+                     Row(31, 1, 1, 2002, 7),  Row(15, 1, 9, 2001, 5)};
+    FillRelativeAges(t, GrowthFromLinks{30.0, 0.5});
+    struct Expect {
+        float length;
+        int series;
+        double age;
+    };
+    const double age5 = -std::log(1 - 20.0 / 30.0) / 0.5;
+    const Expect expected[] = {
+        {12, 2, age0},           {15, 2, age0 + 184.0 / 365.0}, {18, 2, age0 + 1},
+        {20, 5, age5},           {15, 5, age5 + 184.0 / 365.0}, {24, 5, age5 + 1},
+        {30, 7, kNoEstimate},    {31, 7, kNoEstimate},
+    };
+    ASSERT_EQ(t.size(), std::size(expected));
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(t[i][1], LinkCellText(expected[i].length));
+        EXPECT_EQ(t[i][6].toInt(), expected[i].series);
+        EXPECT_NEAR(t[i][0].toDouble(), expected[i].age, 1e-5);
+        EXPECT_EQ(t[i][2], "1");
+    }
+    EXPECT_NEAR(t[0][0].toDouble(), 1.0217, 1e-4);
+
+    // The length-at-age records leave out the rows without an age.
+    int skipped = 0;
+    const std::vector<AgeRecord> records = AgeRecordsOf(t, &skipped);
+    EXPECT_EQ(skipped, 2);
+    ASSERT_EQ(records.size(), 6u);
+    EXPECT_FLOAT_EQ(records[0].length, 12);
+    EXPECT_FLOAT_EQ(records[5].length, 24);
+
+    // Without an estimate every row gets -9999 and none is written.
+    FillRelativeAges(t, GrowthFromLinks{});
+    for (const SeriesRow& r : t)
+        EXPECT_EQ(r[0], "-9999");
+    EXPECT_TRUE(AgeRecordsOf(t, &skipped).empty());
+    EXPECT_EQ(skipped, 8);
+}

@@ -1,0 +1,319 @@
+// The linking-of-means window driven as a user drives it: links by clicks and
+// double clicks on the plotted means, Save Links through both questions and
+// dialogs, Redo All, a file that cannot be read, printing.
+#include "TestEnvironment.h"
+
+#include "analyses/mpa/frmLinking.h"
+#include "core/FileDialogService.h"
+#include "core/MessageService.h"
+#include "core/ProgramFolder.h"
+#include "core/SettingsStore.h"
+#include "datafiles/DataReaders.h"
+#include "datafiles/Database.h"
+#include "datafiles/SharedData.h"
+#include "graphics/PictureArea.h"
+#include "graphics/PrintDialogService.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <cmath>
+
+namespace {
+struct MSDRow {
+    int day, month, year;
+    double length;
+};
+
+QString WriteMSD(const QString& folder, const QString& name, const std::vector<MSDRow>& rows)
+{
+    const QString path = CopyTemplateTo(QStringLiteral("MSD"), folder, name);
+    Database db(path);
+    db.execute(QStringLiteral("INSERT INTO MSD (Speciesname, Other_ID, Unit_Of_Measurement, Type_Of_Measurement, "
+                              "Remarks) VALUES ('Leiognathus', 'Bay', 'cm', 'Total length', 'survey')"));
+    for (const MSDRow& r : rows)
+        db.execute(QStringLiteral("INSERT INTO MSD_Measures (DateDay, DateMonth, DateYear, Length, SD, Population) "
+                                  "VALUES (?, ?, ?, ?, 1, 100)"),
+                   {r.day, r.month, r.year, r.length});
+    return path;
+}
+
+QByteArray Bytes(const QString& file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Sorted means: 1 = 10 and 2 = 25 on 1 March 2001, 3 = 16 on 1 September
+// 2001, 4 = 20 and 5 = 27 on 1 March 2002.
+const std::vector<MSDRow> kMeans = {
+    {1, 9, 2001, 16}, {1, 3, 2002, 27}, {1, 3, 2001, 25}, {1, 3, 2002, 20}, {1, 3, 2001, 10}};
+
+class LinkingWindowTest : public TempDirTest {
+protected:
+    void SetUp() override
+    {
+        ResetSharedData();
+        file = WriteMSD(dir_.path(), QStringLiteral("cohorts"), kMeans);
+        SetActiveFilePath(file);
+        w = std::make_unique<frmLinking>();
+        w->show();
+        QApplication::setActiveWindow(w.get());
+    }
+    void TearDown() override
+    {
+        w.reset();
+        SetProgramFolder(programFolder_);
+        ResetSharedData();
+        SetActiveFilePath(kNoActiveFile);
+    }
+    QPoint at(int mean) const
+    {
+        const LinkPlot& p = w->plot();
+        return w->picLinking
+            ->toDevice(p.x[static_cast<std::size_t>(mean - 1)], p.y[static_cast<std::size_t>(mean - 1)])
+            .toPoint();
+    }
+    void click(int mean)
+    {
+        QTest::mouseMove(w->picLinking, at(mean));
+        QTest::mouseClick(w->picLinking, Qt::LeftButton, {}, at(mean));
+    }
+    // A double click reaches the window as a press and release, then the
+    // double-click event in place of the second press.
+    void doubleClick(int mean)
+    {
+        click(mean);
+        QTest::mouseDClick(w->picLinking, Qt::LeftButton, {}, at(mean));
+    }
+    void answer(std::initializer_list<MsgResult> answers)
+    {
+        for (MsgResult a : answers)
+            messages->queueAnswer(a);
+    }
+    // Two series: 10 -> 16 -> 20 and 25 -> 27.
+    void linkTwoSeries()
+    {
+        click(1);
+        click(3);
+        doubleClick(4);
+        click(2);
+        doubleClick(5);
+    }
+
+    const QString programFolder_ = ProgramFolder();
+    ScopedScriptedResponder messages;
+    ScopedScriptedFileDialog files;
+    QString file;
+    std::unique_ptr<frmLinking> w;
+};
+} // namespace
+
+TEST_F(LinkingWindowTest, ClicksAndDoubleClicksLinkSeries)
+{
+    EXPECT_EQ(w->txtLink[0]->text(), file);
+    EXPECT_EQ(w->txtLink[1]->text(), "Leiognathus");
+    ASSERT_EQ(w->plot().x.size(), 5u);
+    EXPECT_EQ(w->plot().top, 28);
+
+    // Hovering finds the mean; off the means nothing is under the cursor.
+    QTest::mouseMove(w->picLinking, at(3));
+    EXPECT_EQ(w->PointUnderCursor(), 3);
+    QTest::mouseMove(w->picLinking, w->picLinking->toDevice(95, 10).toPoint());
+    EXPECT_EQ(w->PointUnderCursor(), 0);
+
+    click(1);
+    click(2); // same sample
+    EXPECT_TRUE(messages->saw("Linking of means to earlier or equal dates is not allowed."));
+    EXPECT_EQ(messages->messages().back().title, "Invalid Action...");
+    click(3);
+    doubleClick(4);
+    EXPECT_EQ(w->session().linkFrom(), 0);
+    click(2);
+    doubleClick(5);
+    const LinkTable& links = w->session().links();
+    ASSERT_EQ(links.size(), 3u);
+    EXPECT_EQ(links[0][3], "10");
+    EXPECT_EQ(links[0][7], "16");
+    EXPECT_EQ(links[1][7], "20");
+    EXPECT_EQ(links[2][3], "25");
+    const SeriesTable& series = w->session().series();
+    ASSERT_EQ(series.size(), 5u);
+    const char* numbers[5] = {"1", "1", "1", "2", "2"};
+    for (std::size_t i = 0; i < 5; ++i)
+        EXPECT_EQ(series[i][6], numbers[i]);
+
+    // Redo All starts again from the window's own copy, even when the shared
+    // model now holds another file.
+    const QString other = WriteMSD(dir_.path(), QStringLiteral("other"), {{1, 1, 1999, 3}});
+    ReadMSD(other);
+    QTest::mouseClick(w->cmdLinking[frmLinking::kRedoAll], Qt::LeftButton);
+    EXPECT_TRUE(w->session().links().empty());
+    EXPECT_TRUE(w->session().series().empty());
+    EXPECT_EQ(w->plot().x.size(), 5u);
+    click(4);
+    EXPECT_EQ(w->session().currentSeries(), 1);
+}
+
+TEST_F(LinkingWindowTest, SaveLinksWritesBothFilesWithTheirFinalNames)
+{
+    linkTwoSeries();
+    const GrowthFromLinks growth = ComputeGrowthFromLinks(w->session().links());
+    ASSERT_TRUE(growth.valid());
+
+    // An earlier links.GIN is replaced only after the user agrees.
+    const QString gin = path("links.GIN");
+    QFile(gin).open(QIODevice::WriteOnly);
+    files->queuePath(path("links.txt"));
+    files->queuePath(path("ages"));
+    answer({MsgResult::Yes, MsgResult::Yes, MsgResult::OK, MsgResult::Yes, MsgResult::OK});
+    QTest::mouseClick(w->cmdLinking[frmLinking::kSaveLinks], Qt::LeftButton);
+    EXPECT_TRUE(messages->saw("already exists"));
+    EXPECT_TRUE(messages->saw("The growth increment file " + gin + " was successfully created."));
+    EXPECT_TRUE(messages->saw("The length-at-(relative)age file " + path("ages.LAA") + " was successfully created."));
+    ASSERT_EQ(files->requests().size(), 2u);
+    EXPECT_EQ(files->requests()[0].initialPath, path("cohorts.GIN"));
+    EXPECT_FALSE(QFileInfo::exists(path("links.txt")));
+
+    ReadGIN(gin);
+    ASSERT_FALSE(ReadError);
+    ASSERT_EQ(ActiveDataHeader.NumSamples, 3);
+    EXPECT_EQ(ActiveDataHeader.Remarks, "survey; Generated from linking of means");
+    const float firstLink[8] = {1, 3, 2001, 10, 1, 9, 2001, 16};
+    for (int k = 1; k <= 8; ++k)
+        EXPECT_FLOAT_EQ(GINTable(k, 1), firstLink[k - 1]);
+    EXPECT_FLOAT_EQ(GINTable(4, 3), 25);
+    EXPECT_FLOAT_EQ(GINTable(8, 3), 27);
+
+    Database db(path("ages.LAA"), Database::Mode::ReadOnly);
+    const auto rows = db.rows(QStringLiteral("SELECT Age, Length, WF FROM LAA_Measures ORDER BY rowid"));
+    ASSERT_EQ(rows.size(), 5u);
+    const double age1 = -std::log(1 - 10 / growth.Loo) / growth.K;
+    const double age2 = -std::log(1 - 25 / growth.Loo) / growth.K;
+    const double ages[5] = {age1, age1 + 184.0 / 365, age1 + 1, age2, age2 + 1};
+    const float lengths[5] = {10, 16, 20, 25, 27};
+    for (std::size_t i = 0; i < 5; ++i) {
+        EXPECT_NEAR(rows[i][0].toDouble(), ages[i], 1e-4) << i;
+        EXPECT_FLOAT_EQ(rows[i][1].toFloat(), lengths[i]);
+        EXPECT_FLOAT_EQ(rows[i][2].toFloat(), 1.0f);
+    }
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT Unit_Of_Age_Measurement FROM LAA")).toString(), "years");
+}
+
+TEST_F(LinkingWindowTest, RefusalsWarningsAndFailedSavesSaySo)
+{
+    // Nothing linked: nothing to save, no dialog.
+    QTest::mouseClick(w->cmdLinking[frmLinking::kSaveLinks], Qt::LeftButton);
+    EXPECT_TRUE(messages->saw("There are no links to save"));
+    EXPECT_TRUE(files->requests().empty());
+
+    // One link: the warning; No saves nothing.
+    click(1);
+    doubleClick(3);
+    messages->clear();
+    answer({MsgResult::No, MsgResult::OK});
+    QTest::mouseClick(w->cmdLinking[frmLinking::kSaveLinks], Qt::LeftButton);
+    ASSERT_EQ(messages->messages().size(), 2u);
+    EXPECT_EQ(messages->messages()[0].title, "Warning!");
+    EXPECT_EQ(messages->messages()[1].text, "Links not saved!");
+    EXPECT_TRUE(files->requests().empty());
+
+    // Yes: the increments are still written; no age, so no length-at-age file.
+    messages->clear();
+    files->queuePath(path("one.gin"));
+    answer({MsgResult::Yes, MsgResult::Yes, MsgResult::OK, MsgResult::Yes, MsgResult::OK});
+    QTest::mouseClick(w->cmdLinking[frmLinking::kSaveLinks], Qt::LeftButton);
+    EXPECT_TRUE(messages->saw(path("one.GIN") + " was successfully created."));
+    EXPECT_TRUE(messages->saw("no length-at-(relative)age file was written"));
+    EXPECT_EQ(files->requests().size(), 1u);
+
+    // A save that cannot be written says so and keeps the earlier file.
+    const QByteArray before = Bytes(path("one.GIN"));
+    SetProgramFolder(path("no-templates"));
+    messages->clear();
+    files->queuePath(path("one.GIN"));
+    answer({MsgResult::Yes, MsgResult::Yes, MsgResult::OK});
+    QTest::mouseClick(w->cmdLinking[frmLinking::kSaveLinks], Qt::LeftButton);
+    EXPECT_TRUE(messages->saw("could not be written"));
+    EXPECT_FALSE(messages->saw("successfully"));
+    EXPECT_EQ(Bytes(path("one.GIN")), before);
+    // A cancelled dialog stays silent and skips the second question.
+    SetProgramFolder(programFolder_);
+    messages->clear();
+    answer({MsgResult::Yes, MsgResult::Yes});
+    QTest::mouseClick(w->cmdLinking[frmLinking::kSaveLinks], Qt::LeftButton);
+    EXPECT_EQ(messages->messages().size(), 2u);
+
+    // A file that cannot be read: the reader's message, the window keeps its file.
+    const QString broken = path("broken.msd");
+    QFile f(broken);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("not a database");
+    f.close();
+    messages->clear();
+    files->queuePath(broken);
+    QTest::mouseClick(w->cmdLinking[frmLinking::kOpen], Qt::LeftButton);
+    EXPECT_TRUE(messages->saw(kCorruptedFileMessage));
+    EXPECT_EQ(w->txtLink[0]->text(), file);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->session().links().size(), 1u);
+    // So is a file without means.
+    const QString empty = WriteMSD(dir_.path(), QStringLiteral("empty"), {});
+    messages->clear();
+    files->queuePath(empty);
+    QTest::mouseClick(w->cmdLinking[frmLinking::kOpen], Qt::LeftButton);
+    EXPECT_FALSE(messages->messages().empty());
+    EXPECT_EQ(w->txtLink[0]->text(), file);
+}
+
+TEST_F(LinkingWindowTest, PrintsToPdfAndSavesABitmap)
+{
+    linkTwoSeries();
+    ScopedScriptedPrintDialog printer;
+    printer->queuePrint(path("links.pdf"));
+    QTest::mouseClick(w->cmdLinking[frmLinking::kPrint], Qt::LeftButton);
+    EXPECT_GT(QFileInfo(path("links.pdf")).size(), 0);
+    printer->queueSaveAsBitmap();
+    files->queuePath(path("links.bmp"));
+    QTest::mouseClick(w->cmdLinking[frmLinking::kPrint], Qt::LeftButton);
+    EXPECT_GT(QFileInfo(path("links.bmp")).size(), 0);
+}
+
+TEST_F(LinkingWindowTest, MeansWithoutARelativeAgeAreLeftOutAndCounted)
+{
+    // A shrinking series above Loo: 50 -> 49 has no age; 10 -> 18 -> 24 has.
+    const QString other = WriteMSD(dir_.path(), QStringLiteral("shrinking"),
+                                   {{1, 1, 2001, 10}, {1, 1, 2001, 50}, {1, 1, 2002, 18}, {1, 1, 2002, 49},
+                                    {1, 1, 2003, 24}});
+    files->queuePath(other);
+    QTest::mouseClick(w->cmdLinking[frmLinking::kOpen], Qt::LeftButton);
+    ASSERT_EQ(w->txtLink[0]->text(), other);
+    // The means turn from yellow to black when linked.
+    const auto colour = [this](int mean) { return w->picLinking->image().pixelColor(at(mean)); };
+    EXPECT_EQ(colour(1), QColor(Qt::yellow));
+    click(1);
+    EXPECT_EQ(colour(1), QColor(Qt::black));
+    click(3);
+    doubleClick(5);
+    click(2);
+    doubleClick(4);
+    const GrowthFromLinks growth = ComputeGrowthFromLinks(w->session().links());
+    ASSERT_TRUE(growth.valid());
+    ASSERT_LT(growth.Loo, 49.0);
+
+    files->queuePath(path("ages.laa"));
+    answer({MsgResult::No, MsgResult::Yes, MsgResult::OK, MsgResult::OK});
+    QTest::mouseClick(w->cmdLinking[frmLinking::kSaveLinks], Qt::LeftButton);
+    EXPECT_TRUE(messages->saw("was successfully created."));
+    EXPECT_TRUE(messages->saw("2 linked mean(s) without a relative age"));
+    Database db(path("ages.LAA"), Database::Mode::ReadOnly);
+    const auto rows = db.rows(QStringLiteral("SELECT Age, Length FROM LAA_Measures ORDER BY rowid"));
+    ASSERT_EQ(rows.size(), 3u);
+    for (const auto& r : rows)
+        EXPECT_GT(r[0].toDouble(), 0.0);
+    EXPECT_FLOAT_EQ(rows[2][1].toFloat(), 24.0f);
+}

@@ -1,0 +1,236 @@
+// The recruitment-pattern window driven as a user drives it: growth
+// parameters typed, Compute, the table and the graph, Decompose with one or
+// two starting months, refusals, the window's own copy of its file, printing.
+#include "TestEnvironment.h"
+
+#include "analyses/mpa/frmRecruit.h"
+#include "common/NumericInput.h"
+#include "core/FileDialogService.h"
+#include "core/MessageService.h"
+#include "core/SettingsStore.h"
+#include "datafiles/DataReaders.h"
+#include "datafiles/LFQWriter.h"
+#include "datafiles/SharedData.h"
+#include "graphics/PictureArea.h"
+#include "graphics/PrintDialogService.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+namespace {
+// Two cohorts a year, sampled four times: classes of 2 cm from 5 cm.
+QString WriteSamples(const QString& folder, const QString& name, int samples = 4)
+{
+    LFQHeader h;
+    h.SpeciesName = QStringLiteral("Rastrelliger");
+    h.OtherID = QStringLiteral("Gulf");
+    h.Unit = QStringLiteral("cm");
+    h.SmallestML = 5;
+    h.ClassInterval = 2;
+    h.NumClasses = 12;
+    h.NumSamples = samples;
+    const double rows[4][12] = {{0, 4, 15, 30, 12, 3, 2, 8, 14, 6, 1, 0},
+                                {0, 0, 3, 10, 25, 18, 6, 3, 9, 12, 5, 1},
+                                {2, 9, 5, 2, 6, 14, 22, 10, 4, 6, 8, 2},
+                                {6, 20, 10, 3, 1, 4, 10, 18, 12, 5, 3, 1}};
+    Array2<double> f(1, samples, 1, 12, 0.0);
+    for (int s = 1; s <= samples; ++s)
+        for (int c = 1; c <= 12; ++c)
+            f(s, c) = rows[s - 1][c - 1];
+    std::vector<SampleDate> dates{{2001, 1, 15}, {2001, 4, 10}, {2001, 7, 20}, {2001, 10, 5}};
+    dates.resize(static_cast<std::size_t>(samples));
+    const QString path = CopyTemplateTo(QStringLiteral("LFQ"), folder, name);
+    QString error;
+    if (!WriteLFQFile(path, h, dates, f, &error))
+        ADD_FAILURE() << error.toStdString();
+    return path;
+}
+
+class RecruitmentWindowTest : public TempDirTest {
+protected:
+    void SetUp() override
+    {
+        ResetSharedData();
+        file = WriteSamples(dir_.path(), QStringLiteral("mackerel"));
+        SetActiveFilePath(file);
+        w = std::make_unique<frmRecruit>();
+        w->show();
+        QApplication::setActiveWindow(w.get());
+    }
+    void TearDown() override
+    {
+        w.reset();
+        ResetSharedData();
+        SetActiveFilePath(kNoActiveFile);
+    }
+    void type(QLineEdit* box, const QString& text)
+    {
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, text);
+    }
+    void click(int button)
+    {
+        QTest::mouseClick(w->cmdRecruit[static_cast<std::size_t>(button)], Qt::LeftButton);
+        w->WaitForComputation();
+    }
+    void compute(const QString& t0 = "0")
+    {
+        type(w->txtRecruit[3], "40");
+        type(w->txtRecruit[4], "0.9");
+        type(w->txtRecruit[7], t0);
+        click(frmRecruit::kCompute);
+    }
+    double shownSum() const
+    {
+        double sum = 0;
+        for (int i = 12; i < 24; ++i)
+            sum += ConvertTextToSingle(w->txtResult[static_cast<std::size_t>(i)]->text());
+        return sum;
+    }
+
+    ScopedScriptedResponder messages;
+    ScopedScriptedFileDialog files;
+    QString file;
+    std::unique_ptr<frmRecruit> w;
+};
+} // namespace
+
+TEST_F(RecruitmentWindowTest, ComputeFillsTheTableAndTheGraph)
+{
+    EXPECT_EQ(w->txtRecruit[1]->text(), "Rastrelliger");
+    ASSERT_EQ(w->lstRecruit->count(), 4);
+    EXPECT_EQ(w->lstRecruit->item(0)->text(), "15/1/2001");
+    EXPECT_EQ(w->lstRecruit->selectedItems().size(), 4);
+
+    // Without Loo the validator speaks and nothing is computed.
+    type(w->txtRecruit[4], "0.9");
+    click(frmRecruit::kCompute);
+    EXPECT_FALSE(messages->messages().empty());
+    EXPECT_FALSE(w->pattern().computed);
+
+    // Another window reads another file: Compute keeps to the window's copy.
+    const QString other = WriteSamples(dir_.path(), QStringLiteral("other"), 1);
+    ReadLFQ(other);
+    messages->clear();
+    compute();
+    ASSERT_TRUE(w->pattern().computed) << messages->lastText().toStdString();
+    EXPECT_TRUE(messages->messages().empty());
+    EXPECT_EQ(w->lblRecruit[0]->text(), "Relative Time");
+    EXPECT_EQ(w->txtResult[0]->text(), "Month 1");
+    EXPECT_EQ(w->txtResult[23]->text(), "0.00");
+    EXPECT_NEAR(shownSum(), 100.0, 0.06);
+    // The tallest bar is drawn in yellow; position 12 has none.
+    int tallest = 1;
+    for (int q = 2; q <= 12; ++q)
+        if (w->pattern().value[static_cast<std::size_t>(q)] > w->pattern().value[static_cast<std::size_t>(tallest)])
+            tallest = q;
+    const auto pixel = [this](float x, float y) {
+        return w->picRecruit->image().pixelColor(w->picRecruit->toDevice(x, y).toPoint());
+    };
+    EXPECT_EQ(pixel(15 + tallest * 80.0f / 12, 83), QColor(Qt::yellow));
+    EXPECT_EQ(pixel(15 + 12 * 80.0f / 12, 83), QColor(Qt::white));
+
+    // Absolute time: month names.
+    compute("-0.2");
+    EXPECT_EQ(w->lblRecruit[0]->text(), "Absolute Time");
+    const QStringList names = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    EXPECT_TRUE(names.contains(w->txtResult[0]->text()));
+
+    // No sample selected: a message, no new pattern, the table as it was.
+    const QString before = w->txtResult[12]->text();
+    w->lstRecruit->clearSelection();
+    messages->clear();
+    click(frmRecruit::kCompute);
+    EXPECT_EQ(messages->messages().size(), 1u);
+    EXPECT_EQ(w->txtResult[12]->text(), before);
+
+    // Empty C, WP and t0 boxes become 0 when the focus leaves them.
+    w->txtRecruit[5]->clear();
+    w->txtRecruit[5]->setFocus();
+    w->txtRecruit[6]->setFocus();
+    EXPECT_EQ(w->txtRecruit[5]->text(), "0");
+}
+
+TEST_F(RecruitmentWindowTest, DecomposeWritesFittedMeansBackOrRefuses)
+{
+    // Before any Compute: refused, nothing written.
+    type(w->txtRecruit[8], "3");
+    messages->clear();
+    click(frmRecruit::kDecompose);
+    EXPECT_EQ(messages->messages().size(), 1u);
+    EXPECT_EQ(w->txtRecruit[8]->text(), "3");
+
+    compute();
+    ASSERT_TRUE(w->pattern().computed);
+    const QImage bars = w->picRecruit->image().copy();
+    type(w->txtRecruit[8], "3");
+    type(w->txtRecruit[9], "8");
+    messages->clear();
+    click(frmRecruit::kDecompose);
+    EXPECT_TRUE(messages->messages().empty()) << messages->lastText().toStdString();
+    ASSERT_EQ(w->decomposition().groups.size(), 2u);
+    EXPECT_EQ(w->txtRecruit[8]->text(), FormatNumber(w->decomposition().groups[0].mean, "0.00"));
+    EXPECT_EQ(w->txtRecruit[9]->text(), FormatNumber(w->decomposition().groups[1].mean, "0.00"));
+    EXPECT_NE(w->picRecruit->image(), bars); // the red curves
+
+    // Refusals: not a number, decreasing months; the boxes keep their text.
+    struct Case {
+        const char* first;
+        const char* second;
+    };
+    const Case refused[] = {{"abc", ""}, {"8", "3"}, {"-1", ""}, {"3", "14"}};
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.first);
+        type(w->txtRecruit[8], c.first);
+        w->txtRecruit[9]->setText(c.second);
+        messages->clear();
+        click(frmRecruit::kDecompose);
+        EXPECT_EQ(messages->messages().size(), 1u);
+        EXPECT_EQ(w->txtRecruit[8]->text(), c.first);
+        EXPECT_EQ(w->picRecruit->image(), bars);
+    }
+    // An empty box 8 does nothing, silently.
+    w->txtRecruit[8]->clear();
+    messages->clear();
+    click(frmRecruit::kDecompose);
+    EXPECT_TRUE(messages->messages().empty());
+    EXPECT_EQ(w->picRecruit->image(), bars);
+
+    // Enter in box 9 moves to Decompose without starting it.
+    w->txtRecruit[9]->setFocus();
+    QTest::keyClick(w->txtRecruit[9], Qt::Key_Return);
+    EXPECT_TRUE(w->cmdRecruit[frmRecruit::kDecompose]->hasFocus());
+    EXPECT_TRUE(messages->messages().empty());
+}
+
+TEST_F(RecruitmentWindowTest, UnreadableFileKeepsTheWindowAndPrintingWorks)
+{
+    const QString broken = path("broken.lfq");
+    QFile f(broken);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("garbage");
+    f.close();
+    files->queuePath(broken);
+    click(frmRecruit::kOpen);
+    EXPECT_TRUE(messages->saw(kCorruptedFileMessage));
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->txtRecruit[0]->text(), file);
+
+    compute();
+    ScopedScriptedPrintDialog printer;
+    printer->queuePrint(path("pattern.pdf"));
+    click(frmRecruit::kPrint);
+    EXPECT_GT(QFileInfo(path("pattern.pdf")).size(), 0);
+    printer->queueSaveAsBitmap();
+    files->queuePath(path("pattern.bmp"));
+    click(frmRecruit::kPrint);
+    EXPECT_GT(QFileInfo(path("pattern.bmp")).size(), 0);
+}
