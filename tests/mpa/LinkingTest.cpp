@@ -172,8 +172,8 @@ TEST(GrowthFromLinksTest, GullandAndHoltEstimateAndItsMissingCases)
         SCOPED_TRACE(c.name);
         const GrowthFromLinks e = ComputeGrowthFromLinks(c.links);
         EXPECT_FALSE(e.valid());
-        EXPECT_EQ(e.Loo, kNoEstimate);
-        EXPECT_EQ(e.K, kNoEstimate);
+        EXPECT_EQ(e.Loo, kNoGrowthEstimate);
+        EXPECT_EQ(e.K, kNoGrowthEstimate);
     }
 }
 
@@ -195,7 +195,7 @@ TEST(RelativeAgesTest, EachSeriesHangsOnItsFirstMean)
     const Expect expected[] = {
         {12, 2, age0},           {15, 2, age0 + 184.0 / 365.0}, {18, 2, age0 + 1},
         {20, 5, age5},           {15, 5, age5 + 184.0 / 365.0}, {24, 5, age5 + 1},
-        {30, 7, kNoEstimate},    {31, 7, kNoEstimate},
+        {30, 7, kNoGrowthEstimate},    {31, 7, kNoGrowthEstimate},
     };
     ASSERT_EQ(t.size(), std::size(expected));
     for (std::size_t i = 0; i < t.size(); ++i) {

@@ -145,11 +145,12 @@ TEST_F(MSDWriterTest, AFailedSaveLeavesTheFileAsItWas)
         f.close();
         return b;
     }();
-    // The new file cannot be built beside the old one (the tests run with
-    // rights that ignore write protection, so a folder stands in the way).
-    QDir(dir_.path()).mkpath(QStringLiteral("locked.MSD.saving/inside"));
+    // The disk fills while the new file is built beside the old one.
     QString error;
-    EXPECT_FALSE(WriteMSDSample(file, Header("B"), MSDHeaderRule::Replace, {1990, 3, 12}, {{25, 2, 80}}, &error));
+    {
+        ScopedFileSizeLimit full(before.size() / 2);
+        EXPECT_FALSE(WriteMSDSample(file, Header("B"), MSDHeaderRule::Replace, {1990, 3, 12}, {{25, 2, 80}}, &error));
+    }
     EXPECT_FALSE(error.isEmpty());
     f.open(QIODevice::ReadOnly);
     EXPECT_EQ(f.readAll(), before);

@@ -246,10 +246,12 @@ TEST_F(BhattacharyaWindowTest, AFailedSaveSaysSoAndLeavesTheFile)
     pickAt(*w, 16);
     pickAt(*w, 22);
     click(w->cmdBhattac[frmBhattacJov::kSaveOrContinue]);
-    // The new file cannot be built beside the old one.
-    QDir(dir_.path()).mkpath(QFileInfo(msd).fileName() + ".saving/inside");
+    // The disk fills while the new file is built beside the old one.
     messages->clear();
-    click(w->cmdBhattac[frmBhattacJov::kSaveOrContinue]);
+    {
+        ScopedFileSizeLimit full(QFileInfo(msd).size() / 2);
+        click(w->cmdBhattac[frmBhattacJov::kSaveOrContinue]);
+    }
     EXPECT_EQ(messages->messages().back().title, "Save Failed");
     EXPECT_FALSE(saidSomething("Parameters for sample"));
     EXPECT_EQ(ReadStoredGroups(msd, {1990, 3, 12})->size(), 0u);

@@ -18,3 +18,18 @@ protected:
     QString path(const QString& name) const { return dir_.filePath(name); }
     QTemporaryDir dir_;
 };
+
+// While it lives, no file of this process may grow beyond `bytes` (a full
+// disk that even an administrator's rights do not get past): writes beyond
+// fail with EFBIG instead of raising SIGXFSZ.
+class ScopedFileSizeLimit {
+public:
+    explicit ScopedFileSizeLimit(long long bytes);
+    ~ScopedFileSizeLimit();
+    ScopedFileSizeLimit(const ScopedFileSizeLimit&) = delete;
+    ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
+
+private:
+    long long previousSoft_;
+    void (*previousHandler_)(int);
+};

@@ -269,7 +269,7 @@ std::vector<AgeRecord> AgeRecordsOf(const SeriesTable& series, int* skipped)
         if (r[1].isEmpty())
             continue;
         const float age = ConvertTextToSingle(r[0]);
-        if (r[0].isEmpty() || age == static_cast<float>(kNoEstimate)) {
+        if (r[0].isEmpty() || age == static_cast<float>(kNoGrowthEstimate)) {
             ++without;
             continue;
         }

@@ -90,15 +90,15 @@ private:
 // True when date a (day, month, year) lies strictly after date b.
 bool IsLaterDate(const LinkMean& a, const LinkMean& b);
 
-inline constexpr double kNoEstimate = -9999.0;
+inline constexpr double kNoGrowthEstimate = -9999.0;
 
 // Loo and K from the regression of the growth rate of each link on its mean
 // length (Gulland and Holt 1959): rate = a + b L, Loo = -a / b, K = -b. Both
-// are kNoEstimate when the slope is not negative, with fewer than two links,
+// are kNoGrowthEstimate when the slope is not negative, with fewer than two links,
 // or when all links have the same mean length (no regression exists).
 struct GrowthFromLinks {
-    double Loo = kNoEstimate, K = kNoEstimate;
-    bool valid() const { return Loo != kNoEstimate; }
+    double Loo = kNoGrowthEstimate, K = kNoGrowthEstimate;
+    bool valid() const { return Loo != kNoGrowthEstimate; }
 };
 GrowthFromLinks ComputeGrowthFromLinks(const LinkTable& links);
 
