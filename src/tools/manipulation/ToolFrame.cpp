@@ -1,0 +1,119 @@
+#include "tools/manipulation/ToolFrame.h"
+
+#include "core/FileDialogService.h"
+#include "core/MessageService.h"
+#include "core/ProgramFolder.h"
+#include "core/SettingsStore.h"
+#include "datafiles/FileHelpers.h"
+#include "datafiles/FileTemplates.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+const QString kLFQFilter = QStringLiteral("Grouped frequencies (*.lfq);;All Files (*.*)");
+}
+
+ToolWindow::ToolWindow(const QString& objectName, const QString& caption, QWidget* parent) : QWidget(parent)
+{
+    setObjectName(objectName);
+    setWindowTitle(caption);
+}
+
+QString ToolWindow::ActiveLFQPath()
+{
+    const QString path = ActiveFilePath();
+    return FileTypeOfPath(path) == QLatin1String("LFQ") ? path : QString();
+}
+
+QLineEdit* ToolWindow::makeBox(const QString& name, bool readOnly)
+{
+    auto* box = new QLineEdit(this);
+    box->setObjectName(name);
+    box->setReadOnly(readOnly);
+    return box;
+}
+
+QPushButton* ToolWindow::makeButton(const QString& name, const QString& caption)
+{
+    auto* button = new QPushButton(caption, this);
+    button->setObjectName(name);
+    button->setAutoDefault(false);
+    return button;
+}
+
+void ToolWindow::addRow(QGridLayout* layout, int row, const QString& label, QLineEdit* box, QPushButton* button)
+{
+    layout->addWidget(new QLabel(label), row, 0);
+    layout->addWidget(box, row, 1);
+    if (button)
+        layout->addWidget(button, row, 2);
+}
+
+bool ToolWindow::chooseSource(QLineEdit* box, const QString& title, const QString& filter)
+{
+    const QString name = GetOpenFileName(title, filter.isEmpty() ? kLFQFilter : filter, ProgramFolder());
+    if (name.isEmpty())
+        return false;
+    box->setText(name);
+    return true;
+}
+
+bool ToolWindow::chooseDestination(QLineEdit* box)
+{
+    const QString name = GetSaveFileName(QStringLiteral("Save..."), kLFQFilter, ProgramFolder());
+    if (name.isEmpty())
+        return false;
+    box->setText(name);
+    return true;
+}
+
+bool ToolWindow::checkSourceExists(const QString& path)
+{
+    if (FileExists(path))
+        return true;
+    ShowMessage(QStringLiteral("Source file cannot be located. Please check the input."), MsgButtons::OK,
+                MsgIcon::Exclamation, QStringLiteral("File Not Found"));
+    return false;
+}
+
+bool ToolWindow::finishWithFile(const QString& destination, const LFQData& data, bool datesOnly,
+                                const QString& doneText, const QString& doneTitle)
+{
+    QString error;
+    bool written = false;
+    {
+        Busy busy(this);
+        written = WriteToolDestination(destination, data, datesOnly, &error);
+    }
+    if (!written) {
+        ShowMessage(QStringLiteral("The file ") + destination + QStringLiteral(" could not be written (") + error +
+                        QStringLiteral("). Any file of that name was left as it was."),
+                    MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("File Not Saved"));
+        return false;
+    }
+    ShowMessage(doneText, MsgButtons::OK, MsgIcon::Information, doneTitle);
+    close();
+    return true;
+}
+
+ToolWindow::Busy::Busy(QWidget* window)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    for (QPushButton* button : window->findChildren<QPushButton*>()) {
+        if (button->isEnabled()) {
+            button->setEnabled(false);
+            disabled_.push_back(button);
+        }
+    }
+}
+
+ToolWindow::Busy::~Busy()
+{
+    for (QWidget* w : disabled_)
+        w->setEnabled(true);
+    QApplication::restoreOverrideCursor();
+}
