@@ -14,6 +14,7 @@
 #include "datafiles/SampleSubheaders.h"
 #include "datafiles/SharedData.h"
 #include "graphics/PrintDialogService.h"
+#include "shell/frmMain.h"
 #include "tools/manipulation/frmAdjust.h"
 #include "tools/manipulation/frmConvert.h"
 #include "tools/manipulation/frmCorrect.h"
@@ -29,6 +30,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -37,6 +39,7 @@
 
 #include <gmock/gmock.h>
 
+#include <functional>
 #include <memory>
 
 using ::testing::DoubleNear;
@@ -501,4 +504,159 @@ TEST_F(ToolWindowTest, SampleWeightsComputeUpdateAndPrint)
     printing->queuePrint(pdf);
     click(w->cmdSample[frmSampleWt::kPrint]);
     EXPECT_GT(QFileInfo(pdf).size(), 0);
+}
+
+// ------------------------------------------------------ menus and checks
+
+TEST_F(ToolWindowTest, EveryMenuItemOpensItsToolWithTheActiveFile)
+{
+    auto main = std::make_unique<frmMain>();
+    main->show();
+    SetActiveFilePath(source); // the main window starts without an active file
+    struct Case {
+        const char* action;
+        const char* window;
+        std::function<QString(QWidget*)> sourceBox;
+    } cases[] = {
+        {"SMMenu(0)", "frmMerge", [](QWidget* w) { return static_cast<frmMerge*>(w)->txtMerge[0]->text(); }},
+        {"SMMenu(1)", "frmCorrect", [](QWidget* w) { return static_cast<frmCorrect*>(w)->txtCorrect[0]->text(); }},
+        {"SMMenu(2)", "frmAdjust", [](QWidget* w) { return static_cast<frmAdjust*>(w)->txtAdjust[0]->text(); }},
+        {"SMMenu(3)", "frmSmooth", [](QWidget* w) { return static_cast<frmSmooth*>(w)->txtSmooth[0]->text(); }},
+        {"SMMenu(4)", "frmPool", [](QWidget* w) { return static_cast<frmPool*>(w)->txtPool[0]->text(); }},
+        {"SMMenu(5)", "frmConvert", [](QWidget* w) { return static_cast<frmConvert*>(w)->txtConvert[0]->text(); }},
+        {"SMMenu(6)", "frmRaise", [](QWidget* w) { return static_cast<frmRaise*>(w)->txtRaise[0]->text(); }},
+        {"SampWtMenu", "frmSampleWt",
+         [](QWidget* w) { return static_cast<frmSampleWt*>(w)->txtSample[0]->text(); }},
+    };
+    for (const Case& c : cases) {
+        messages->clear();
+        main->action(QString::fromLatin1(c.action))->trigger();
+        QWidget* w = main->analysisWindow(QString::fromLatin1(c.window));
+        ASSERT_TRUE(w) << c.window;
+        EXPECT_EQ(w->metaObject()->className(), QByteArray(c.window));
+        EXPECT_EQ(c.sourceBox(w), source) << c.window;
+        EXPECT_TRUE(messages->messages().empty()) << c.window;
+    }
+    // Another type: the warning first; Merge and Correct take the path as it is.
+    const QString other = path(QStringLiteral("ages.LAA"));
+    SetActiveFilePath(other);
+    // Each closed with its own Cancel or Close button.
+    for (const Case& c : cases)
+        if (QWidget* w = main->analysisWindow(QString::fromLatin1(c.window)))
+            for (QPushButton* b : w->findChildren<QPushButton*>())
+                if (b->text() == "&Cancel" || b->text() == "&Close") {
+                    click(b);
+                    break;
+                }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // A tool that closes itself leaves no empty frame behind.
+    EXPECT_TRUE(main->mdiArea()->subWindowList().isEmpty());
+    messages->queueAnswer(MsgResult::Yes);
+    main->action(QStringLiteral("SMMenu(1)"))->trigger();
+    EXPECT_TRUE(messages->saw(QStringLiteral("WARNING! No active length frequency file loaded.")));
+    QWidget* correct = main->analysisWindow(QStringLiteral("frmCorrect"));
+    ASSERT_TRUE(correct);
+    EXPECT_EQ(static_cast<frmCorrect*>(correct)->txtCorrect[0]->text(), other);
+    messages->queueAnswer(MsgResult::Yes);
+    main->action(QStringLiteral("SMMenu(3)"))->trigger();
+    QWidget* smooth = main->analysisWindow(QStringLiteral("frmSmooth"));
+    ASSERT_TRUE(smooth);
+    EXPECT_TRUE(static_cast<frmSmooth*>(smooth)->txtSmooth[0]->text().isEmpty());
+}
+
+TEST_F(ToolWindowTest, MissingInputsAndMissingSourcesGetEachToolsMessage)
+{
+    const QString absent = path(QStringLiteral("absent.LFQ"));
+    const QString out = path(QStringLiteral("out.LFQ"));
+    // Each case: the window, how to leave its inputs incomplete, how to name a missing source, and Proceed.
+    struct Case {
+        const char* window;
+        const char* incomplete;
+        std::function<void(QWidget*, const QString& source, const QString& destination)> fill;
+        std::function<void(QWidget*)> proceed;
+    } cases[] = {
+        {"frmCorrect", "Invalid or incomplete input. Please check.",
+         [](QWidget* w, const QString& s, const QString& d) {
+             auto* f = static_cast<frmCorrect*>(w);
+             type(f->txtCorrect[0], s);
+             type(f->txtCorrect[1], QString()); // the probability file box left empty
+             type(f->txtCorrect[6], d);
+         },
+         [](QWidget* w) { click(static_cast<frmCorrect*>(w)->cmdCorrect[frmCorrect::kProceed]); }},
+        {"frmAdjust", "Please complete inputs before proceeding.",
+         [](QWidget* w, const QString& s, const QString& d) {
+             auto* f = static_cast<frmAdjust*>(w);
+             type(f->txtAdjust[0], s);
+             type(f->txtAdjust[4], "2");
+             type(f->txtAdjust[5], d);
+         },
+         [](QWidget* w) { click(static_cast<frmAdjust*>(w)->cmdAdjust[frmAdjust::kProceed]); }},
+        {"frmSmooth", "Please complete inputs before proceeding.",
+         [](QWidget* w, const QString& s, const QString& d) {
+             auto* f = static_cast<frmSmooth*>(w);
+             type(f->txtSmooth[0], s);
+             type(f->txtSmooth[3], d);
+         },
+         [](QWidget* w) { click(static_cast<frmSmooth*>(w)->cmdSmooth[frmSmooth::kProceed]); }},
+        {"frmConvert", "Please complete the inputs before proceeding.",
+         [](QWidget* w, const QString& s, const QString& d) {
+             auto* f = static_cast<frmConvert*>(w);
+             type(f->txtConvert[0], s);
+             type(f->txtConvert[3], "0");
+             type(f->txtConvert[4], "2");
+             type(f->txtConvert[5], "1");
+             type(f->txtConvert[6], d);
+         },
+         [](QWidget* w) { click(static_cast<frmConvert*>(w)->cmdConvert[frmConvert::kProceed]); }},
+        {"frmRaise", "Please complete the inputs for source and destination file before proceeding.",
+         [](QWidget* w, const QString& s, const QString& d) {
+             auto* f = static_cast<frmRaise*>(w);
+             if (!f->chkRaise->isChecked())
+                 click(f->chkRaise);
+             type(f->txtRaise[0], s);
+             type(f->txtRaise[3], d);
+         },
+         [](QWidget* w) { click(static_cast<frmRaise*>(w)->cmdRaise[frmRaise::kProceed]); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.window);
+        auto w = open<QWidget>(c.window);
+        ASSERT_TRUE(w);
+        c.fill(w.get(), source, QString());
+        c.proceed(w.get());
+        EXPECT_EQ(messages->lastText(), QString::fromLatin1(c.incomplete));
+        c.fill(w.get(), absent, out);
+        c.proceed(w.get());
+        EXPECT_EQ(messages->lastText(), "Source file cannot be located. Please check the input.");
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_FALSE(QFileInfo::exists(out));
+    }
+}
+
+TEST_F(ToolWindowTest, PoolAndRaiseWorkOnlyOnWhatTheyLoaded)
+{
+    const QString other = MakeFile(dir_.path(), QStringLiteral("other"), 10, 1, {{1, 5, 2001, {1}}});
+    auto pool = open<frmPool>("frmPool");
+    ASSERT_TRUE(pool);
+    clickItem(pool->lstPool, 0);
+    clickItem(pool->lstPool, 1);
+    click(pool->cmdPool[frmPool::kPool]);
+    ASSERT_TRUE(pool->cmdPool[frmPool::kSaveAndExit]->isEnabled());
+    dialogs->queuePath(other);
+    click(pool->cmdPool[frmPool::kOpen]);
+    EXPECT_TRUE(pool->pools().empty()); // pools of the first file are gone
+    EXPECT_FALSE(pool->cmdPool[frmPool::kSaveAndExit]->isEnabled());
+    ASSERT_EQ(pool->lstPool->count(), 1);
+    EXPECT_FALSE(pool->lstPool->item(0)->text().startsWith('*'));
+
+    auto raise = open<frmRaise>("frmRaise");
+    ASSERT_TRUE(raise);
+    click(raise->chkRaise);
+    type(raise->txtRaise[0], other); // typed over, never loaded
+    type(raise->txtRaise[3], path(QStringLiteral("r.LFQ")));
+    click(raise->optRaise[2]);
+    type(raise->txtRaise[4], "2");
+    click(raise->cmdRaise[frmRaise::kProceed]);
+    EXPECT_TRUE(messages->lastText().startsWith("The listed samples are not those of the source file."));
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("r.LFQ"))));
 }

@@ -11,6 +11,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QPushButton>
 
 namespace {
@@ -21,6 +22,16 @@ ToolWindow::ToolWindow(const QString& objectName, const QString& caption, QWidge
 {
     setObjectName(objectName);
     setWindowTitle(caption);
+}
+
+void ToolWindow::closeTool()
+{
+    // Closing only the widget would leave an empty frame that the menu would
+    // bring forward instead of a fresh window.
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        frame->close();
+    else
+        close();
 }
 
 QString ToolWindow::ActiveLFQPath()
@@ -96,7 +107,7 @@ bool ToolWindow::finishWithFile(const QString& destination, const LFQData& data,
         return false;
     }
     ShowMessage(doneText, MsgButtons::OK, MsgIcon::Information, doneTitle);
-    close();
+    closeTool();
     return true;
 }
 

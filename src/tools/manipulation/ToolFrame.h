@@ -18,6 +18,9 @@ class ToolWindow : public QWidget {
 public:
     ToolWindow(const QString& objectName, const QString& caption, QWidget* parent = nullptr);
 
+    // Closes the window, with the frame the main window put around it.
+    void closeTool();
+
     // A path box of the file the window loaded last; empty when none.
     const QString& loadedPath() const { return loadedPath_; }
 

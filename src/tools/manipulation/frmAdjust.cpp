@@ -84,7 +84,7 @@ void frmAdjust::cmdAdjust_Click(int index)
         adjust();
         break;
     case kClose:
-        close();
+        closeTool();
         break;
     default:
         break;

@@ -108,7 +108,7 @@ void frmConvert::cmdConvert_Click(int index)
         convert();
         break;
     case kCancel:
-        close();
+        closeTool();
         break;
     case kSave:
         chooseDestination(txtConvert[6]);

@@ -109,7 +109,7 @@ void frmCorrect::cmdCorrect_Click(int index)
         correct();
         break;
     case kCancel:
-        close();
+        closeTool();
         break;
     default:
         break;

@@ -64,7 +64,7 @@ void frmMerge::cmdMerge_Click(int index)
         merge();
         break;
     case kCancel:
-        close();
+        closeTool();
         break;
     default:
         break;
@@ -104,7 +104,7 @@ void frmMerge::merge()
         ShowMessage(QStringLiteral("The class sizes or the base points are not the same. Please adjust the class "
                                    "sizes first before merging."),
                     MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Action"));
-        close();
+        closeTool();
         return;
     }
     bool swapped = false;

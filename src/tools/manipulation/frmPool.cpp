@@ -151,7 +151,7 @@ void frmPool::cmdPool_Click(int index)
         pool();
         break;
     case kCancel:
-        close();
+        closeTool();
         break;
     case kSave:
         chooseDestination(txtPool[3]);

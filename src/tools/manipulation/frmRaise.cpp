@@ -145,7 +145,7 @@ void frmRaise::cmdRaise_Click(int index)
         raise();
         break;
     case kCancel:
-        close();
+        closeTool();
         break;
     case kSave:
         chooseDestination(txtRaise[3]);

@@ -185,7 +185,7 @@ void frmSampleWt::cmdSample_Click(int index)
         update();
         break;
     case kClose:
-        close();
+        closeTool();
         break;
     default:
         break;

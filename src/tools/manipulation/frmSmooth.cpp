@@ -91,7 +91,7 @@ void frmSmooth::cmdSmooth_Click(int index)
         smooth();
         break;
     case kClose:
-        close();
+        closeTool();
         break;
     default:
         break;
