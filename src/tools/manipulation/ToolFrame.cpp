@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -54,6 +55,39 @@ QPushButton* ToolWindow::makeButton(const QString& name, const QString& caption)
     button->setObjectName(name);
     button->setAutoDefault(false);
     return button;
+}
+
+QPushButton* ToolWindow::makeButtonCalling(const QString& name, const QString& caption,
+                                          const std::function<void(int)>& handler, int index)
+{
+    QPushButton* button = makeButton(name, caption);
+    connect(button, &QPushButton::clicked, this, [handler, index] { handler(index); });
+    return button;
+}
+
+void ToolWindow::addButtonRow(QBoxLayout* layout, std::initializer_list<QPushButton*> buttons)
+{
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    for (QPushButton* button : buttons)
+        row->addWidget(button);
+    layout->addLayout(row);
+}
+
+std::optional<LFQData> ToolWindow::loadSource(const QString& path, QLineEdit* pathBox, QLineEdit* species,
+                                              QLineEdit* other)
+{
+    loadedPath_.clear();
+    pathBox->setText(path);
+    species->clear();
+    other->clear();
+    std::optional<LFQData> data = ReadToolSource(path);
+    if (!data)
+        return std::nullopt;
+    loadedPath_ = path;
+    species->setText(data->header.SpeciesName);
+    other->setText(data->header.OtherID);
+    return data;
 }
 
 void ToolWindow::addRow(QGridLayout* layout, int row, const QString& label, QLineEdit* box, QPushButton* button)

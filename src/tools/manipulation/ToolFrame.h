@@ -9,6 +9,12 @@
 #include <QString>
 #include <QWidget>
 
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <initializer_list>
+
+class QBoxLayout;
 class QGridLayout;
 class QLineEdit;
 class QPushButton;
@@ -30,6 +36,30 @@ protected:
 
     QLineEdit* makeBox(const QString& name, bool readOnly = false);
     QPushButton* makeButton(const QString& name, const QString& caption);
+    // The window's button array "<prefix>_<i>", each click calling handler(i).
+    template <std::size_t N>
+    void makeButtons(std::array<QPushButton*, N>& buttons, const QString& prefix, const char* const (&captions)[N],
+                     const std::function<void(int)>& handler)
+    {
+        for (std::size_t i = 0; i < N; ++i)
+            buttons[i] = makeButtonCalling(QStringLiteral("%1_%2").arg(prefix).arg(i), QString::fromLatin1(captions[i]),
+                                           handler, static_cast<int>(i));
+    }
+    // The window's box array "<prefix>_<i>"; the boxes in readOnly only show.
+    template <std::size_t N>
+    void makeBoxes(std::array<QLineEdit*, N>& boxes, const QString& prefix, std::initializer_list<int> readOnly = {})
+    {
+        for (std::size_t i = 0; i < N; ++i)
+            boxes[i] = makeBox(QStringLiteral("%1_%2").arg(prefix).arg(i),
+                               std::find(readOnly.begin(), readOnly.end(), static_cast<int>(i)) != readOnly.end());
+    }
+    // The buttons right-aligned in a row at the foot of the layout.
+    static void addButtonRow(QBoxLayout* layout, std::initializer_list<QPushButton*> buttons);
+    // Reads a source into the window: its path into pathBox, species and
+    // other identifier into their boxes (cleared first). Empty after the
+    // reader's message when the file cannot be read.
+    std::optional<LFQData> loadSource(const QString& path, QLineEdit* pathBox, QLineEdit* species,
+                                      QLineEdit* other);
     // Adds "label  box  [button]" as a row of a grid layout.
     static void addRow(QGridLayout* layout, int row, const QString& label, QLineEdit* box,
                        QPushButton* button = nullptr);
@@ -62,4 +92,8 @@ protected:
     };
 
     QString loadedPath_;
+
+private:
+    QPushButton* makeButtonCalling(const QString& name, const QString& caption,
+                                   const std::function<void(int)>& handler, int index);
 };

@@ -16,16 +16,9 @@ TANVO_REGISTER_ANALYSIS_WINDOW("frmAdjust", frmAdjust)
 frmAdjust::frmAdjust(QWidget* parent)
     : ToolWindow(QStringLiteral("frmAdjust"), QStringLiteral("Adjust Class Interval..."), parent)
 {
-    for (int i = 0; i < 6; ++i)
-        txtAdjust[static_cast<std::size_t>(i)] =
-            makeBox(QStringLiteral("txtAdjust_%1").arg(i), i >= 1 && i <= 3);
-    const char* captions[4] = {"...", "...", "&Proceed", "&Close"};
-    for (int i = 0; i < 4; ++i) {
-        cmdAdjust[static_cast<std::size_t>(i)] =
-            makeButton(QStringLiteral("cmdAdjust_%1").arg(i), QString::fromLatin1(captions[i]));
-        connect(cmdAdjust[static_cast<std::size_t>(i)], &QPushButton::clicked, this,
-                [this, i] { cmdAdjust_Click(i); });
-    }
+    makeBoxes(txtAdjust, QStringLiteral("txtAdjust"), {1, 2, 3});
+    const char* const captions[4] = {"...", "...", "&Proceed", "&Close"};
+    makeButtons(cmdAdjust, QStringLiteral("cmdAdjust"), captions, [this](int i) { cmdAdjust_Click(i); });
     auto* layout = new QVBoxLayout(this);
     auto* parameters = new QGroupBox(QStringLiteral("File Parameters"), this);
     auto* grid = new QGridLayout(parameters);
@@ -42,11 +35,7 @@ frmAdjust::frmAdjust(QWidget* parent)
     auto* resultGrid = new QGridLayout(result);
     addRow(resultGrid, 0, QStringLiteral("Destination file:"), txtAdjust[5], cmdAdjust[kSave]);
     layout->addWidget(result);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdAdjust[kProceed]);
-    buttons->addWidget(cmdAdjust[kClose]);
-    layout->addLayout(buttons);
+    addButtonRow(layout, {cmdAdjust[kProceed], cmdAdjust[kClose]});
     const QString active = ActiveLFQPath();
     if (!active.isEmpty())
         Initialize(active);
@@ -60,13 +49,9 @@ void frmAdjust::showEvent(QShowEvent* event)
 
 void frmAdjust::Initialize(const QString& path)
 {
-    txtAdjust[0]->setText(path);
-    const std::optional<LFQData> data = ReadToolSource(path);
+    const std::optional<LFQData> data = loadSource(path, txtAdjust[0], txtAdjust[1], txtAdjust[2]);
     if (!data)
         return;
-    loadedPath_ = path;
-    txtAdjust[1]->setText(data->header.SpeciesName);
-    txtAdjust[2]->setText(data->header.OtherID);
     txtAdjust[3]->setText(FormatNumber(data->header.ClassInterval, QStringLiteral("#0.00")));
 }
 

@@ -17,15 +17,9 @@ TANVO_REGISTER_ANALYSIS_WINDOW("frmConvert", frmConvert)
 frmConvert::frmConvert(QWidget* parent)
     : ToolWindow(QStringLiteral("frmConvert"), QStringLiteral("Convert data..."), parent)
 {
-    for (int i = 0; i < 7; ++i)
-        txtConvert[static_cast<std::size_t>(i)] = makeBox(QStringLiteral("txtConvert_%1").arg(i), i == 1 || i == 2);
-    const char* captions[4] = {"...", "&Proceed", "&Cancel", "..."};
-    for (int i = 0; i < 4; ++i) {
-        cmdConvert[static_cast<std::size_t>(i)] =
-            makeButton(QStringLiteral("cmdConvert_%1").arg(i), QString::fromLatin1(captions[i]));
-        connect(cmdConvert[static_cast<std::size_t>(i)], &QPushButton::clicked, this,
-                [this, i] { cmdConvert_Click(i); });
-    }
+    makeBoxes(txtConvert, QStringLiteral("txtConvert"), {1, 2});
+    const char* const captions[4] = {"...", "&Proceed", "&Cancel", "..."};
+    makeButtons(cmdConvert, QStringLiteral("cmdConvert"), captions, [this](int i) { cmdConvert_Click(i); });
     auto* layout = new QVBoxLayout(this);
     auto* source = new QGridLayout;
     addRow(source, 0, QStringLiteral("Source file:"), txtConvert[0], cmdConvert[kOpen]);
@@ -55,11 +49,7 @@ frmConvert::frmConvert(QWidget* parent)
     auto* destination = new QGridLayout;
     addRow(destination, 0, QStringLiteral("Destination file:"), txtConvert[6], cmdConvert[kSave]);
     layout->addLayout(destination);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdConvert[kProceed]);
-    buttons->addWidget(cmdConvert[kCancel]);
-    layout->addLayout(buttons);
+    addButtonRow(layout, {cmdConvert[kProceed], cmdConvert[kCancel]});
     // A parameter is shown, and used, with two decimals once the box is left.
     for (int i = 3; i <= 5; ++i) {
         QLineEdit* box = txtConvert[static_cast<std::size_t>(i)];
@@ -78,13 +68,7 @@ frmConvert::frmConvert(QWidget* parent)
 
 void frmConvert::Initialize(const QString& path)
 {
-    txtConvert[0]->setText(path);
-    const std::optional<LFQData> data = ReadToolSource(path);
-    if (!data)
-        return;
-    loadedPath_ = path;
-    txtConvert[1]->setText(data->header.SpeciesName);
-    txtConvert[2]->setText(data->header.OtherID);
+    loadSource(path, txtConvert[0], txtConvert[1], txtConvert[2]);
 }
 
 void frmConvert::optConvert_Click(int index)

@@ -27,15 +27,9 @@ const QString kGrey = QStringLiteral("background-color: rgb(224, 224, 224);");
 frmCorrect::frmCorrect(QWidget* parent)
     : ToolWindow(QStringLiteral("frmCorrect"), QStringLiteral("Correct L/F for Probabilities..."), parent)
 {
-    for (int i = 0; i < 7; ++i)
-        txtCorrect[static_cast<std::size_t>(i)] = makeBox(QStringLiteral("txtCorrect_%1").arg(i));
-    const char* captions[5] = {"...", "...", "...", "&Proceed", "&Cancel"};
-    for (int i = 0; i < 5; ++i) {
-        cmdCorrect[static_cast<std::size_t>(i)] =
-            makeButton(QStringLiteral("cmdCorrect_%1").arg(i), QString::fromLatin1(captions[i]));
-        connect(cmdCorrect[static_cast<std::size_t>(i)], &QPushButton::clicked, this,
-                [this, i] { cmdCorrect_Click(i); });
-    }
+    makeBoxes(txtCorrect, QStringLiteral("txtCorrect"));
+    const char* const captions[5] = {"...", "...", "...", "&Proceed", "&Cancel"};
+    makeButtons(cmdCorrect, QStringLiteral("cmdCorrect"), captions, [this](int i) { cmdCorrect_Click(i); });
     txtCorrect[0]->setStyleSheet(kYellow);
     txtCorrect[6]->setStyleSheet(kYellow);
     auto* layout = new QVBoxLayout(this);
@@ -62,11 +56,7 @@ frmCorrect::frmCorrect(QWidget* parent)
     auto* destination = new QGridLayout;
     addRow(destination, 0, QStringLiteral("Save corrected file to: "), txtCorrect[6], cmdCorrect[kSave]);
     layout->addLayout(destination);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdCorrect[kProceed]);
-    buttons->addWidget(cmdCorrect[kCancel]);
-    layout->addLayout(buttons);
+    addButtonRow(layout, {cmdCorrect[kProceed], cmdCorrect[kCancel]});
     for (int i = 0; i < 2; ++i)
         connect(optCorrect[static_cast<std::size_t>(i)], &QRadioButton::clicked, this,
                 [this, i] { optCorrect_Click(i); });

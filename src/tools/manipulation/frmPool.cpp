@@ -24,14 +24,9 @@ constexpr int kSampleRole = Qt::UserRole;
 
 frmPool::frmPool(QWidget* parent) : ToolWindow(QStringLiteral("frmPool"), QStringLiteral("Pool Samples..."), parent)
 {
-    for (int i = 0; i < 4; ++i)
-        txtPool[static_cast<std::size_t>(i)] = makeBox(QStringLiteral("txtPool_%1").arg(i), i == 1 || i == 2);
-    const char* captions[5] = {"...", "&Pool Selected Samples", "&Cancel", "...", "&Save File and Exit"};
-    for (int i = 0; i < 5; ++i) {
-        cmdPool[static_cast<std::size_t>(i)] =
-            makeButton(QStringLiteral("cmdPool_%1").arg(i), QString::fromLatin1(captions[i]));
-        connect(cmdPool[static_cast<std::size_t>(i)], &QPushButton::clicked, this, [this, i] { cmdPool_Click(i); });
-    }
+    makeBoxes(txtPool, QStringLiteral("txtPool"), {1, 2});
+    const char* const captions[5] = {"...", "&Pool Selected Samples", "&Cancel", "...", "&Save File and Exit"};
+    makeButtons(cmdPool, QStringLiteral("cmdPool"), captions, [this](int i) { cmdPool_Click(i); });
     lstPool = new QListWidget(this);
     lstPool->setObjectName(QStringLiteral("lstPool"));
     lstPool->setSelectionMode(QAbstractItemView::MultiSelection);
@@ -56,11 +51,7 @@ frmPool::frmPool(QWidget* parent) : ToolWindow(QStringLiteral("frmPool"), QStrin
     auto* resultGrid = new QGridLayout(result);
     addRow(resultGrid, 0, QStringLiteral("Destination file:"), txtPool[3], cmdPool[kSave]);
     layout->addWidget(result);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdPool[kSaveAndExit]);
-    buttons->addWidget(cmdPool[kCancel]);
-    layout->addLayout(buttons);
+    addButtonRow(layout, {cmdPool[kSaveAndExit], cmdPool[kCancel]});
     connect(lstPool, &QListWidget::itemSelectionChanged, this, &frmPool::lstPool_Click);
     cmdPool[kPool]->setEnabled(false);
     cmdPool[kSaveAndExit]->setEnabled(false);
@@ -81,24 +72,15 @@ void frmPool::Initialize(const QString& path)
 {
     // A new source discards the pools of the last one.
     pools_.clear();
-    source_.reset();
-    loadedPath_.clear();
     {
         const QSignalBlocker blocker(lstPool);
         lstPool->clear();
     }
     cmdPool[kPool]->setEnabled(false);
     cmdPool[kSaveAndExit]->setEnabled(false);
-    txtPool[0]->setText(path);
-    txtPool[1]->clear();
-    txtPool[2]->clear();
-    std::optional<LFQData> data = ReadToolSource(path);
-    if (!data)
+    source_ = loadSource(path, txtPool[0], txtPool[1], txtPool[2]);
+    if (!source_)
         return;
-    source_ = std::move(data);
-    loadedPath_ = path;
-    txtPool[1]->setText(source_->header.SpeciesName);
-    txtPool[2]->setText(source_->header.OtherID);
     const QSignalBlocker blocker(lstPool);
     for (std::size_t k = 0; k < source_->samples.size(); ++k) {
         const SampleSubheader& s = source_->samples[k];

@@ -22,14 +22,9 @@ TANVO_REGISTER_ANALYSIS_WINDOW("frmRaise", frmRaise)
 frmRaise::frmRaise(QWidget* parent)
     : ToolWindow(QStringLiteral("frmRaise"), QStringLiteral("Raise Samples..."), parent)
 {
-    for (int i = 0; i < 5; ++i)
-        txtRaise[static_cast<std::size_t>(i)] = makeBox(QStringLiteral("txtRaise_%1").arg(i), i == 1 || i == 2);
-    const char* captions[4] = {"...", "&Proceed", "&Cancel", "..."};
-    for (int i = 0; i < 4; ++i) {
-        cmdRaise[static_cast<std::size_t>(i)] =
-            makeButton(QStringLiteral("cmdRaise_%1").arg(i), QString::fromLatin1(captions[i]));
-        connect(cmdRaise[static_cast<std::size_t>(i)], &QPushButton::clicked, this, [this, i] { cmdRaise_Click(i); });
-    }
+    makeBoxes(txtRaise, QStringLiteral("txtRaise"), {1, 2});
+    const char* const captions[4] = {"...", "&Proceed", "&Cancel", "..."};
+    makeButtons(cmdRaise, QStringLiteral("cmdRaise"), captions, [this](int i) { cmdRaise_Click(i); });
     auto* layout = new QVBoxLayout(this);
     auto* parameters = new QGroupBox(QStringLiteral("File Parameters"), this);
     auto* grid = new QGridLayout(parameters);
@@ -68,11 +63,7 @@ frmRaise::frmRaise(QWidget* parent)
     auto* resultGrid = new QGridLayout(result);
     addRow(resultGrid, 0, QStringLiteral("Destination file:"), txtRaise[3], cmdRaise[kSave]);
     layout->addWidget(result);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdRaise[kProceed]);
-    buttons->addWidget(cmdRaise[kCancel]);
-    layout->addLayout(buttons);
+    addButtonRow(layout, {cmdRaise[kProceed], cmdRaise[kCancel]});
     optRaise[0]->setChecked(true);
     txtRaise[4]->setReadOnly(true);
     connect(lstRaise, &QListWidget::itemSelectionChanged, this, &frmRaise::selectionChanged);
@@ -90,24 +81,15 @@ frmRaise::frmRaise(QWidget* parent)
 
 void frmRaise::Initialize(const QString& path)
 {
-    source_.reset();
-    loadedPath_.clear();
     {
         const QSignalBlocker blocker(lstRaise);
         lstRaise->clear();
     }
     chkRaise->setChecked(false);
     cmdRaise[kProceed]->setEnabled(false);
-    txtRaise[0]->setText(path);
-    txtRaise[1]->clear();
-    txtRaise[2]->clear();
-    std::optional<LFQData> data = ReadToolSource(path);
-    if (!data)
+    source_ = loadSource(path, txtRaise[0], txtRaise[1], txtRaise[2]);
+    if (!source_)
         return;
-    source_ = std::move(data);
-    loadedPath_ = path;
-    txtRaise[1]->setText(source_->header.SpeciesName);
-    txtRaise[2]->setText(source_->header.OtherID);
     const QSignalBlocker blocker(lstRaise);
     for (std::size_t k = 0; k < source_->samples.size(); ++k) {
         const SampleSubheader& s = source_->samples[k];

@@ -60,15 +60,9 @@ QString TableHtml(const QTableWidget* table, const QString& caption, const QStri
 frmSampleWt::frmSampleWt(QWidget* parent)
     : ToolWindow(QStringLiteral("frmSampleWt"), QStringLiteral("Sample Weight Estimation..."), parent)
 {
-    for (int i = 0; i < 8; ++i)
-        txtSample[static_cast<std::size_t>(i)] = makeBox(QStringLiteral("txtSample_%1").arg(i), i >= 1 && i <= 5);
-    const char* captions[5] = {"...", "C&ompute", "&Print...", "&Update Samples", "&Close"};
-    for (int i = 0; i < 5; ++i) {
-        cmdSample[static_cast<std::size_t>(i)] =
-            makeButton(QStringLiteral("cmdSample_%1").arg(i), QString::fromLatin1(captions[i]));
-        connect(cmdSample[static_cast<std::size_t>(i)], &QPushButton::clicked, this,
-                [this, i] { cmdSample_Click(i); });
-    }
+    makeBoxes(txtSample, QStringLiteral("txtSample"), {1, 2, 3, 4, 5});
+    const char* const captions[5] = {"...", "C&ompute", "&Print...", "&Update Samples", "&Close"};
+    makeButtons(cmdSample, QStringLiteral("cmdSample"), captions, [this](int i) { cmdSample_Click(i); });
     auto* layout = new QVBoxLayout(this);
     auto* title = new QLabel(QStringLiteral("Sample Weight Estimation"), this);
     QFont bold = title->font();
@@ -145,19 +139,12 @@ void frmSampleWt::InitSpreads()
 
 void frmSampleWt::Initialize(const QString& path)
 {
-    data_.reset();
     weights_.reset();
-    loadedPath_.clear();
-    txtSample[0]->setText(path);
-    for (int i = 1; i <= 5; ++i)
+    for (int i = 3; i <= 5; ++i)
         txtSample[static_cast<std::size_t>(i)]->clear();
-    std::optional<LFQData> data = ReadToolSource(path);
-    if (data) {
-        data_ = std::move(data);
-        loadedPath_ = path;
+    data_ = loadSource(path, txtSample[0], txtSample[1], txtSample[2]);
+    if (data_) {
         const LFQHeader& h = data_->header;
-        txtSample[1]->setText(h.SpeciesName);
-        txtSample[2]->setText(h.OtherID);
         txtSample[3]->setText(NumberToText(h.ClassInterval));
         txtSample[4]->setText(NumberToText((data_->numClasses() - 1) * h.ClassInterval + h.SmallestML));
         txtSample[5]->setText(h.Unit);
@@ -235,8 +222,16 @@ void frmSampleWt::compute()
 
 void frmSampleWt::update()
 {
-    if (!weights_ || txtSample[0]->text() != loadedPath_)
+    if (!weights_)
         return;
+    if (txtSample[0]->text() != loadedPath_) {
+        // The weights belong to the file loaded, not to a path typed since.
+        ShowMessage(QStringLiteral("The weights were computed for ") + loadedPath_ +
+                        QStringLiteral(". Please load the file named in the box with the \"...\" button and "
+                                       "compute again."),
+                    MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Action"));
+        return;
+    }
     QString error;
     bool written = false;
     {

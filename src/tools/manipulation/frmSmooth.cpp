@@ -17,18 +17,12 @@ TANVO_REGISTER_ANALYSIS_WINDOW("frmSmooth", frmSmooth)
 frmSmooth::frmSmooth(QWidget* parent)
     : ToolWindow(QStringLiteral("frmSmooth"), QStringLiteral("Smooth length frequencies..."), parent)
 {
-    for (int i = 0; i < 4; ++i)
-        txtSmooth[static_cast<std::size_t>(i)] = makeBox(QStringLiteral("txtSmooth_%1").arg(i), i == 1 || i == 2);
+    makeBoxes(txtSmooth, QStringLiteral("txtSmooth"), {1, 2});
     const QString yellow = QStringLiteral("background-color: rgb(255, 255, 192);");
     txtSmooth[0]->setStyleSheet(yellow);
     txtSmooth[3]->setStyleSheet(yellow);
-    const char* captions[4] = {"...", "...", "&Proceed", "&Close"};
-    for (int i = 0; i < 4; ++i) {
-        cmdSmooth[static_cast<std::size_t>(i)] =
-            makeButton(QStringLiteral("cmdSmooth_%1").arg(i), QString::fromLatin1(captions[i]));
-        connect(cmdSmooth[static_cast<std::size_t>(i)], &QPushButton::clicked, this,
-                [this, i] { cmdSmooth_Click(i); });
-    }
+    const char* const captions[4] = {"...", "...", "&Proceed", "&Close"};
+    makeButtons(cmdSmooth, QStringLiteral("cmdSmooth"), captions, [this](int i) { cmdSmooth_Click(i); });
     auto* layout = new QVBoxLayout(this);
     auto* source = new QGridLayout;
     addRow(source, 0, QStringLiteral("Source file:"), txtSmooth[0], cmdSmooth[kOpen]);
@@ -51,11 +45,7 @@ frmSmooth::frmSmooth(QWidget* parent)
     auto* destination = new QGridLayout;
     addRow(destination, 0, QStringLiteral("Destination file:"), txtSmooth[3], cmdSmooth[kSave]);
     layout->addLayout(destination);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdSmooth[kProceed]);
-    buttons->addWidget(cmdSmooth[kClose]);
-    layout->addLayout(buttons);
+    addButtonRow(layout, {cmdSmooth[kProceed], cmdSmooth[kClose]});
     const QString active = ActiveLFQPath();
     if (!active.isEmpty())
         Initialize(active, 0);
@@ -64,12 +54,7 @@ frmSmooth::frmSmooth(QWidget* parent)
 void frmSmooth::Initialize(const QString& path, int index)
 {
     txtSmooth[static_cast<std::size_t>(index)]->setText(path);
-    const std::optional<LFQData> data = ReadToolSource(txtSmooth[0]->text());
-    if (!data)
-        return;
-    loadedPath_ = txtSmooth[0]->text();
-    txtSmooth[1]->setText(data->header.SpeciesName);
-    txtSmooth[2]->setText(data->header.OtherID);
+    loadSource(txtSmooth[0]->text(), txtSmooth[0], txtSmooth[1], txtSmooth[2]);
 }
 
 void frmSmooth::cmdSmooth_Click(int index)
