@@ -32,10 +32,9 @@ TEST(MergeEngine, CompatibilityNeedsEqualIntervalsAndWholeClassOffsets)
         double sa, wa, sb, wb;
         bool ok;
     } cases[] = {
-        {10, 1, 10, 1, true},    {10, 1, 13, 1, true},   {10, 0.5, 10.5, 0.5, true}, // half a unit, one class
-        {10, 2, 11, 2, false},   // a unit but half a class: two classes would share a row
-        {10, 2, 14, 2, true},    {10, 1, 10, 2, false},  {10.25, 0.5, 9.75, 0.5, true},
-        {10, 1, 10.5, 1, false},
+        {10, 1, 10, 1, true},  {10, 1, 13, 1, true},  {10, 0.5, 10.5, 0.5, true}, // half a unit, one class
+        {10, 2, 11, 2, false}, // a unit but half a class: two classes would share a row
+        {10, 2, 14, 2, true},  {10, 1, 10, 2, false}, {10.25, 0.5, 9.75, 0.5, true}, {10, 1, 10.5, 1, false},
     };
     for (const Case& c : cases) {
         LFQHeader a, b;
@@ -152,7 +151,7 @@ TEST(SmoothEngine, RunningMeansRoundedHalfToEven)
     } cases[] = {
         {3, {3, 6, 9, 4, 1}, 11.5, {6, 6, 5}},
         {5, {3, 6, 9, 4, 1}, 12.5, {5}},
-        {3, {2, 3, 2.5, 3.25, 0}, 11.5, {2, 3}}, // 2.5 -> 2, 2.92 -> 3, trailing 0 class cut first
+        {3, {2, 3, 2.5, 3.25, 0}, 11.5, {2, 3}},       // 2.5 -> 2, 2.92 -> 3, trailing 0 class cut first
         {3, {100000, 100000, 100000}, 11.5, {100000}}, // far beyond 16 bits
     };
     for (const Case& c : cases) {
@@ -198,12 +197,10 @@ TEST(PoolEngine, MeanDates)
 
 TEST(PoolEngine, PoolsAndUnpooledSamplesInDateOrderCutToHundredths)
 {
-    const LFQData src = MakeData(10.25, 0.5,
-                                 {{1, 1, 1999, {1.005, 2.675}},
-                                  {1, 3, 1999, {1.001, 0}},
-                                  {1, 2, 1999, {5, 5}},
-                                  {1, 4, 1999, {0, 0}}},
-                                 QStringLiteral("R"));
+    const LFQData src =
+        MakeData(10.25, 0.5,
+                 {{1, 1, 1999, {1.005, 2.675}}, {1, 3, 1999, {1.001, 0}}, {1, 2, 1999, {5, 5}}, {1, 4, 1999, {0, 0}}},
+                 QStringLiteral("R"));
     const LFQData out = PoolSamples(src, {{{1, 2}, QDate(1999, 2, 15)}});
     ASSERT_EQ(out.numSamples(), 3); // the empty sample reaches the file
     EXPECT_THAT(Days(out), ElementsAre(1, 15, 1));
@@ -228,8 +225,8 @@ TEST(ConvertEngine, WorkedExamplesAndDroppedFish)
     } cases[] = {
         {ConversionModel::Power, 1, 2, 1, 21, {1, 0, 3, 0, 5}, 0},
         {ConversionModel::Power, 1, 0.4, 1, 5, {1 + 3, 5}, 0},
-        {ConversionModel::Power, 0, 2, 1, 20, {1, 0, 3, 0, 5}, 0}, // L(new) = e L(old)
-        {ConversionModel::Power, 30, -1, 1, 20, {1}, 8},           // decreasing: classes 11, 12 fall below
+        {ConversionModel::Power, 0, 2, 1, 20, {1, 0, 3, 0, 5}, 0},  // L(new) = e L(old)
+        {ConversionModel::Power, 30, -1, 1, 20, {1}, 8},            // decreasing: classes 11, 12 fall below
         {ConversionModel::Weight, 2, 1, 0, 20, {1, 0, 3, 0, 5}, 0}, // d W^e
     };
     for (const Case& c : cases) {
@@ -269,12 +266,9 @@ TEST(RaiseEngine, FiveMethods)
         double constant;
         std::vector<double> out;
     } cases[] = {
-        {RaiseMethod::CatchPerEffort, 0, {50, 75, 125}},
-        {RaiseMethod::CatchPerSampleWeight, 0, {4, 6, 10}},
-        {RaiseMethod::Constant, 0, {0, 0, 0}},
-        {RaiseMethod::Constant, 1.5, {3, 4.5, 7.5}},
-        {RaiseMethod::Proportion, 0, {0.2, 0.3, 0.5}},
-        {RaiseMethod::SquareRoot, 0, {0.632456, 0.948683, 1.581139}},
+        {RaiseMethod::CatchPerEffort, 0, {50, 75, 125}}, {RaiseMethod::CatchPerSampleWeight, 0, {4, 6, 10}},
+        {RaiseMethod::Constant, 0, {0, 0, 0}},           {RaiseMethod::Constant, 1.5, {3, 4.5, 7.5}},
+        {RaiseMethod::Proportion, 0, {0.2, 0.3, 0.5}},   {RaiseMethod::SquareRoot, 0, {0.632456, 0.948683, 1.581139}},
     };
     for (const Case& c : cases) {
         const ToolOutcome r = RaiseSamples(src, {true, false}, c.method, c.constant);

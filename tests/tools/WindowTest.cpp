@@ -30,8 +30,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QMdiArea>
 #include <QListWidget>
+#include <QMdiArea>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -63,8 +63,7 @@ protected:
         ResetSharedData();
     }
     // The window as the menu creates it.
-    template <class W>
-    std::unique_ptr<W> open(const char* name)
+    template <class W> std::unique_ptr<W> open(const char* name)
     {
         const AnalysisWindowFactory factory = FindAnalysisWindowFactory(QString::fromLatin1(name));
         EXPECT_TRUE(factory) << name;
@@ -108,8 +107,8 @@ protected:
 
 TEST_F(ToolWindowTest, MergeThroughTheDialogsWritesBothFilesInDateOrder)
 {
-    const QString other = MakeFile(dir_.path(), QStringLiteral("other"), 8, 1, {{15, 2, 1999, {1, 0, 2}}},
-                                   QStringLiteral("oth"));
+    const QString other =
+        MakeFile(dir_.path(), QStringLiteral("other"), 8, 1, {{15, 2, 1999, {1, 0, 2}}}, QStringLiteral("oth"));
     const QString out = path(QStringLiteral("merged.LFQ"));
     auto w = open<frmMerge>("frmMerge");
     ASSERT_TRUE(w);
@@ -163,7 +162,8 @@ TEST_F(ToolWindowTest, MergeRefusals)
         type(w->txtMerge[2], c.destination);
         messages->clear();
         click(w->cmdMerge[frmMerge::kProceed]);
-        EXPECT_TRUE(messages->lastText().startsWith(QString::fromLatin1(c.message))) << messages->lastText().toStdString();
+        EXPECT_TRUE(messages->lastText().startsWith(QString::fromLatin1(c.message)))
+            << messages->lastText().toStdString();
         EXPECT_EQ(w->isVisible(), !c.closes) << c.message;
         EXPECT_EQ(w->txtMerge[2]->text().isEmpty(), c.destinationEmptied || c.destination.isEmpty());
         EXPECT_EQ(FileBytes(existing), kept);
@@ -175,8 +175,8 @@ TEST_F(ToolWindowTest, MergeRefusals)
 
 TEST_F(ToolWindowTest, CorrectByOgiveOntoItsOwnSource)
 {
-    const QString file = MakeFile(dir_.path(), QStringLiteral("ogive"), 8, 2, {{1, 1, 2000, {5, 3, 30}}},
-                                  QStringLiteral("r"));
+    const QString file =
+        MakeFile(dir_.path(), QStringLiteral("ogive"), 8, 2, {{1, 1, 2000, {5, 3, 30}}}, QStringLiteral("r"));
     SetActiveFilePath(file);
     auto w = open<frmCorrect>("frmCorrect");
     ASSERT_TRUE(w);
@@ -453,8 +453,8 @@ TEST_F(ToolWindowTest, RaiseSelectAllAndProportions)
     click(w->cmdRaise[frmRaise::kProceed]);
     EXPECT_EQ(messages->lastText(), QStringLiteral("The file has been saved to ") + out + ".");
     const LFQData r = ReadBack(out);
-    EXPECT_THAT(Column(r, 1), Pointwise(DoubleNear(1e-6), std::vector<double>{3.0 / 23, 6.0 / 23, 9.0 / 23,
-                                                                               4.0 / 23, 1.0 / 23}));
+    EXPECT_THAT(Column(r, 1),
+                Pointwise(DoubleNear(1e-6), std::vector<double>{3.0 / 23, 6.0 / 23, 9.0 / 23, 4.0 / 23, 1.0 / 23}));
     ASSERT_EQ(r.numSamples(), 2);
     EXPECT_EQ(r.samples[1].Area, "Area 2");
     EXPECT_EQ(r.header.Remarks, "src; Frequencies adjusted");
@@ -464,8 +464,8 @@ TEST_F(ToolWindowTest, RaiseSelectAllAndProportions)
 
 TEST_F(ToolWindowTest, SampleWeightsComputeUpdateAndPrint)
 {
-    const QString file = MakeFile(dir_.path(), QStringLiteral("weights"), 10.5, 1,
-                                  {{5, 3, 1998, {2, 2}}, {6, 3, 1998, {0, 0}}});
+    const QString file =
+        MakeFile(dir_.path(), QStringLiteral("weights"), 10.5, 1, {{5, 3, 1998, {2, 2}}, {6, 3, 1998, {0, 0}}});
     SetActiveFilePath(file);
     auto w = open<frmSampleWt>("frmSampleWt");
     ASSERT_TRUE(w);
@@ -525,8 +525,7 @@ TEST_F(ToolWindowTest, EveryMenuItemOpensItsToolWithTheActiveFile)
         {"SMMenu(4)", "frmPool", [](QWidget* w) { return static_cast<frmPool*>(w)->txtPool[0]->text(); }},
         {"SMMenu(5)", "frmConvert", [](QWidget* w) { return static_cast<frmConvert*>(w)->txtConvert[0]->text(); }},
         {"SMMenu(6)", "frmRaise", [](QWidget* w) { return static_cast<frmRaise*>(w)->txtRaise[0]->text(); }},
-        {"SampWtMenu", "frmSampleWt",
-         [](QWidget* w) { return static_cast<frmSampleWt*>(w)->txtSample[0]->text(); }},
+        {"SampWtMenu", "frmSampleWt", [](QWidget* w) { return static_cast<frmSampleWt*>(w)->txtSample[0]->text(); }},
     };
     for (const Case& c : cases) {
         messages->clear();
@@ -659,4 +658,29 @@ TEST_F(ToolWindowTest, PoolAndRaiseWorkOnlyOnWhatTheyLoaded)
     click(raise->cmdRaise[frmRaise::kProceed]);
     EXPECT_TRUE(messages->lastText().startsWith("The listed samples are not those of the source file."));
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("r.LFQ"))));
+}
+
+TEST_F(ToolWindowTest, CorrectRefusesOgivesThatDoNotRiseStrictly)
+{
+    const QString out = path(QStringLiteral("c.LFQ"));
+    struct Case {
+        const char *L50, *L75, *R75, *R50;
+    } cases[] = {
+        {"", "12", "9998", "9999"}, {"0", "12", "9998", "9999"}, {"10", "10", "9998", "9999"},
+        {"10", "12", "12", "9999"}, {"10", "12", "20", "20"},    {"10", "12", "9998", "1-2"},
+    };
+    auto w = open<frmCorrect>("frmCorrect");
+    ASSERT_TRUE(w);
+    click(w->optCorrect[1]);
+    type(w->txtCorrect[6], out);
+    for (const Case& c : cases) {
+        type(w->txtCorrect[2], QString::fromLatin1(c.L50));
+        type(w->txtCorrect[3], QString::fromLatin1(c.L75));
+        type(w->txtCorrect[4], QString::fromLatin1(c.R75));
+        type(w->txtCorrect[5], QString::fromLatin1(c.R50));
+        messages->clear();
+        click(w->cmdCorrect[frmCorrect::kProceed]);
+        EXPECT_EQ(messages->lastText(), "Invalid or incomplete input. Please check.") << c.L50 << " " << c.R50;
+        EXPECT_FALSE(QFileInfo::exists(out));
+    }
 }

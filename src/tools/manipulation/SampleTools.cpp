@@ -192,15 +192,14 @@ LFQData MergeLFQFiles(const LFQData& a, const LFQData& b, bool* swapped)
 
 std::vector<double> OgiveProbabilities(const LFQData& data, double L50, double L75, double R75, double R50)
 {
-    const DoubleArray mids = MakeSeriesDouble(data.header.SmallestML, data.header.ClassInterval,
-                                              data.numClasses(), 1, 1);
+    const DoubleArray mids =
+        MakeSeriesDouble(data.header.SmallestML, data.header.ClassInterval, data.numClasses(), 1, 1);
     const DoubleArray p = ComputeTwoLimbSelection(mids, L50, 2.0 * (L75 - L50), R50, 2.0 * (R75 - R50));
     return std::vector<double>(p.begin(), p.end());
 }
 
-std::optional<std::vector<double>> MatchProbabilities(const LFQData& data,
-                                                      const std::vector<std::pair<double, double>>& records,
-                                                      double* missing)
+std::optional<std::vector<double>>
+MatchProbabilities(const LFQData& data, const std::vector<std::pair<double, double>>& records, double* missing)
 {
     std::vector<double> p;
     const double tolerance = std::abs(data.header.ClassInterval) * 1e-4 + 1e-9;
@@ -370,8 +369,7 @@ double ConvertLength(ConversionModel model, double d, double e, double f, double
     return d * std::pow(x, e);
 }
 
-ToolOutcome ConvertLengths(const LFQData& source, ConversionModel model, double d, double e, double f,
-                           double* dropped)
+ToolOutcome ConvertLengths(const LFQData& source, ConversionModel model, double d, double e, double f, double* dropped)
 {
     const QString notFinite =
         QStringLiteral("The conversion gives a length that is not a finite number. Please check the parameters.");
@@ -427,8 +425,7 @@ ToolOutcome ConvertLengths(const LFQData& source, ConversionModel model, double 
 
 // ------------------------------------------------------------------ raising
 
-ToolOutcome RaiseSamples(const LFQData& source, const std::vector<bool>& selected, RaiseMethod method,
-                         double constant)
+ToolOutcome RaiseSamples(const LFQData& source, const std::vector<bool>& selected, RaiseMethod method, double constant)
 {
     LFQData out = source;
     TrimTrailingClasses(out);

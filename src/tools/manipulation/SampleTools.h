@@ -119,8 +119,7 @@ enum class RaiseMethod { CatchPerEffort = 1, CatchPerSampleWeight = 2, Constant 
 // Multiplies each selected sample (selected[s - 1]) by its factor; samples
 // not selected stay as they are. A message when a selected sample lacks the
 // header values or (methods 4, 5) sums to 0; nothing is raised then.
-ToolOutcome RaiseSamples(const LFQData& source, const std::vector<bool>& selected, RaiseMethod method,
-                         double constant);
+ToolOutcome RaiseSamples(const LFQData& source, const std::vector<bool>& selected, RaiseMethod method, double constant);
 
 // ---- sample weights
 

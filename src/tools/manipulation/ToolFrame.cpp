@@ -58,7 +58,7 @@ QPushButton* ToolWindow::makeButton(const QString& name, const QString& caption)
 }
 
 QPushButton* ToolWindow::makeButtonCalling(const QString& name, const QString& caption,
-                                          const std::function<void(int)>& handler, int index)
+                                           const std::function<void(int)>& handler, int index)
 {
     QPushButton* button = makeButton(name, caption);
     connect(button, &QPushButton::clicked, this, [handler, index] { handler(index); });

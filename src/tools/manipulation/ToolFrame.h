@@ -58,8 +58,7 @@ protected:
     // Reads a source into the window: its path into pathBox, species and
     // other identifier into their boxes (cleared first). Empty after the
     // reader's message when the file cannot be read.
-    std::optional<LFQData> loadSource(const QString& path, QLineEdit* pathBox, QLineEdit* species,
-                                      QLineEdit* other);
+    std::optional<LFQData> loadSource(const QString& path, QLineEdit* pathBox, QLineEdit* species, QLineEdit* other);
     // Adds "label  box  [button]" as a row of a grid layout.
     static void addRow(QGridLayout* layout, int row, const QString& label, QLineEdit* box,
                        QPushButton* button = nullptr);
@@ -94,6 +93,6 @@ protected:
     QString loadedPath_;
 
 private:
-    QPushButton* makeButtonCalling(const QString& name, const QString& caption,
-                                   const std::function<void(int)>& handler, int index);
+    QPushButton* makeButtonCalling(const QString& name, const QString& caption, const std::function<void(int)>& handler,
+                                   int index);
 };

@@ -80,8 +80,8 @@ void frmAdjust::adjust()
 {
     const QString source = txtAdjust[0]->text(), destination = txtAdjust[5]->text();
     if (source.isEmpty() || destination.isEmpty()) {
-        ShowMessage(QStringLiteral("Please complete inputs before proceeding."), MsgButtons::OK,
-                    MsgIcon::Information, QStringLiteral("Invalid Data"));
+        ShowMessage(QStringLiteral("Please complete inputs before proceeding."), MsgButtons::OK, MsgIcon::Information,
+                    QStringLiteral("Invalid Data"));
         return;
     }
     if (!checkSourceExists(source))

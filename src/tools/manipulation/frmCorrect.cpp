@@ -127,13 +127,13 @@ void frmCorrect::correct()
     if (!checkSourceExists(source))
         return;
     if (fileMode && !txtCorrect[1]->text().isEmpty() && !FileExists(txtCorrect[1]->text())) {
-        ShowMessage(QStringLiteral("The probability file cannot be located. Please check the input."),
-                    MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("File Not Found"));
+        ShowMessage(QStringLiteral("The probability file cannot be located. Please check the input."), MsgButtons::OK,
+                    MsgIcon::Exclamation, QStringLiteral("File Not Found"));
         return;
     }
     if (!complete) {
-        ShowMessage(QStringLiteral("Invalid or incomplete input. Please check."), MsgButtons::OK,
-                    MsgIcon::Information, QStringLiteral("Invalid Data"));
+        ShowMessage(QStringLiteral("Invalid or incomplete input. Please check."), MsgButtons::OK, MsgIcon::Information,
+                    QStringLiteral("Invalid Data"));
         return;
     }
     std::optional<LFQData> data;

@@ -84,8 +84,9 @@ void frmPool::Initialize(const QString& path)
     const QSignalBlocker blocker(lstPool);
     for (std::size_t k = 0; k < source_->samples.size(); ++k) {
         const SampleSubheader& s = source_->samples[k];
-        auto* item = new QListWidgetItem(QStringLiteral("Sample %1 (%2)").arg(k + 1).arg(
-            FormatDate(s.Sampling_Year, s.Sampling_Month, s.Sampling_Day)));
+        auto* item = new QListWidgetItem(QStringLiteral("Sample %1 (%2)")
+                                             .arg(k + 1)
+                                             .arg(FormatDate(s.Sampling_Year, s.Sampling_Month, s.Sampling_Day)));
         item->setData(kSampleRole, static_cast<int>(k) + 1);
         lstPool->addItem(item);
     }
@@ -175,8 +176,8 @@ void frmPool::save()
 {
     const QString destination = txtPool[3]->text();
     if (txtPool[0]->text().isEmpty() || destination.isEmpty()) {
-        ShowMessage(QStringLiteral("Please complete inputs before proceeding."), MsgButtons::OK,
-                    MsgIcon::Information, QStringLiteral("Invalid Data"));
+        ShowMessage(QStringLiteral("Please complete inputs before proceeding."), MsgButtons::OK, MsgIcon::Information,
+                    QStringLiteral("Invalid Data"));
         return;
     }
     if (!checkSourceExists(txtPool[0]->text()) || !source_)

@@ -19,8 +19,7 @@
 
 TANVO_REGISTER_ANALYSIS_WINDOW("frmRaise", frmRaise)
 
-frmRaise::frmRaise(QWidget* parent)
-    : ToolWindow(QStringLiteral("frmRaise"), QStringLiteral("Raise Samples..."), parent)
+frmRaise::frmRaise(QWidget* parent) : ToolWindow(QStringLiteral("frmRaise"), QStringLiteral("Raise Samples..."), parent)
 {
     makeBoxes(txtRaise, QStringLiteral("txtRaise"), {1, 2});
     const char* const captions[4] = {"...", "&Proceed", "&Cancel", "..."};
@@ -51,9 +50,8 @@ frmRaise::frmRaise(QWidget* parent)
         optRaise[static_cast<std::size_t>(i)] = new QRadioButton(QString::fromLatin1(methods[i]), options);
         optRaise[static_cast<std::size_t>(i)]->setObjectName(QStringLiteral("optRaise_%1").arg(i));
         optionsLayout->addWidget(optRaise[static_cast<std::size_t>(i)]);
-        connect(optRaise[static_cast<std::size_t>(i)], &QRadioButton::clicked, this, [this, i] {
-            txtRaise[4]->setReadOnly(i != 2);
-        });
+        connect(optRaise[static_cast<std::size_t>(i)], &QRadioButton::clicked, this,
+                [this, i] { txtRaise[4]->setReadOnly(i != 2); });
         if (i == 2)
             optionsLayout->addWidget(txtRaise[4]);
     }
@@ -175,8 +173,8 @@ void frmRaise::raise()
     // The question of a new file; the file itself is built beside the
     // destination and replaces it only when complete.
     if (!FolderExists(GetFolderOfPath(destination))) {
-        ShowMessage(QStringLiteral("The path supplied does not exist. Please correct and try again."),
-                    MsgButtons::OK, MsgIcon::None, QCoreApplication::applicationName());
+        ShowMessage(QStringLiteral("The path supplied does not exist. Please correct and try again."), MsgButtons::OK,
+                    MsgIcon::None, QCoreApplication::applicationName());
         return;
     }
     if (ShowMessage(QStringLiteral("The file ") + destination + QStringLiteral(" will be created. Proceed?"),

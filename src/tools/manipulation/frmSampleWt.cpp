@@ -129,8 +129,8 @@ void frmSampleWt::InitSpreads()
     spdSample->clear();
     spdSample->setColumnCount(4);
     spdSample->setRowCount(data_ ? data_->numSamples() : 0);
-    spdSample->setHorizontalHeaderLabels({QStringLiteral("Date"), QStringLiteral("Sum F"),
-                                          QStringLiteral("Wt. of Sample"), QStringLiteral("Mean Wt.")});
+    spdSample->setHorizontalHeaderLabels(
+        {QStringLiteral("Date"), QStringLiteral("Sum F"), QStringLiteral("Wt. of Sample"), QStringLiteral("Mean Wt.")});
     spdSample->horizontalHeader()->setMinimumHeight(25);
     spdSample->setCornerButtonEnabled(false);
     spdSample->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -187,8 +187,8 @@ void frmSampleWt::compute()
     const float a = ConvertTextToSingle(txtSample[6]->text(), &okA);
     const float b = ConvertTextToSingle(txtSample[7]->text(), &okB);
     if (!okA || !okB) {
-        ShowMessage(QStringLiteral("The coefficients a and b must be numbers. Please check the input."),
-                    MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
+        ShowMessage(QStringLiteral("The coefficients a and b must be numbers. Please check the input."), MsgButtons::OK,
+                    MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
         return;
     }
     QString message;

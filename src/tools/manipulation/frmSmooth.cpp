@@ -87,8 +87,8 @@ void frmSmooth::smooth()
 {
     const QString source = txtSmooth[0]->text();
     if (source.isEmpty() || txtSmooth[3]->text().isEmpty()) {
-        ShowMessage(QStringLiteral("Please complete inputs before proceeding."), MsgButtons::OK,
-                    MsgIcon::Information, QStringLiteral("Invalid Data"));
+        ShowMessage(QStringLiteral("Please complete inputs before proceeding."), MsgButtons::OK, MsgIcon::Information,
+                    QStringLiteral("Invalid Data"));
         return;
     }
     if (!checkSourceExists(source))
