@@ -674,6 +674,7 @@ TEST_F(ToolWindowTest, CorrectRefusesOgivesThatDoNotRiseStrictly)
     click(w->optCorrect[1]);
     type(w->txtCorrect[6], out);
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.L50);
         type(w->txtCorrect[2], QString::fromLatin1(c.L50));
         type(w->txtCorrect[3], QString::fromLatin1(c.L75));
         type(w->txtCorrect[4], QString::fromLatin1(c.R75));
@@ -683,4 +684,21 @@ TEST_F(ToolWindowTest, CorrectRefusesOgivesThatDoNotRiseStrictly)
         EXPECT_EQ(messages->lastText(), "Invalid or incomplete input. Please check.") << c.L50 << " " << c.R50;
         EXPECT_FALSE(QFileInfo::exists(out));
     }
+}
+
+TEST_F(ToolWindowTest, AFileWithoutFishIsNeverWritten)
+{
+    const QString empty = MakeFile(dir_.path(), QStringLiteral("empty"), 10, 1, {{1, 1, 2000, {0, 0}}});
+    const QString out = path(QStringLiteral("none.LFQ"));
+    SetActiveFilePath(empty);
+    auto w = open<frmCorrect>("frmCorrect");
+    ASSERT_TRUE(w);
+    click(w->optCorrect[1]);
+    type(w->txtCorrect[2], "10");
+    type(w->txtCorrect[3], "12");
+    type(w->txtCorrect[6], out);
+    click(w->cmdCorrect[frmCorrect::kProceed]);
+    EXPECT_EQ(messages->lastText(), "The new file would hold no frequency greater than 0. Nothing was written.");
+    EXPECT_FALSE(QFileInfo::exists(out));
+    EXPECT_TRUE(w->isVisible());
 }

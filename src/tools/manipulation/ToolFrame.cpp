@@ -128,6 +128,12 @@ bool ToolWindow::checkSourceExists(const QString& path)
 bool ToolWindow::finishWithFile(const QString& destination, const LFQData& data, bool datesOnly,
                                 const QString& doneText, const QString& doneTitle)
 {
+    // A file without any frequency is one the readers refuse: never write it.
+    if (data.numSamples() == 0 || data.numClasses() == 0) {
+        ShowMessage(QStringLiteral("The new file would hold no frequency greater than 0. Nothing was written."),
+                    MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
+        return false;
+    }
     QString error;
     bool written = false;
     {
