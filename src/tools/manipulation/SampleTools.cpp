@@ -1,0 +1,554 @@
+#include "tools/manipulation/SampleTools.h"
+
+#include "core/MessageService.h"
+#include "datafiles/DataReaders.h"
+#include "datafiles/Database.h"
+#include "datafiles/FileHelpers.h"
+#include "datafiles/LFQWriter.h"
+#include "datafiles/SampleSubheaders.h"
+#include "datafiles/TemplateFileSave.h"
+#include "numerics/ArrayHelpers.h"
+#include "numerics/StockFormulas.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace {
+// Tolerance, in classes, under which two class boundaries count as one.
+constexpr double kBoundaryTolerance = 1e-7;
+// More new classes than this cannot come from a sensible conversion.
+constexpr int kMaxClasses = 100000;
+
+LFQData emptyLike(const LFQData& source, int samples, int classes)
+{
+    LFQData out;
+    out.header = source.header;
+    out.freq.resize(1, samples, 1, classes, 0.0);
+    return out;
+}
+
+QDate sampleDate(const SampleSubheader& s)
+{
+    return DateSerial(s.Sampling_Year, s.Sampling_Month, s.Sampling_Day);
+}
+
+// Int(100 x) / 100 in single precision: cut, not rounded, to two decimals.
+double cutToHundredths(double x)
+{
+    const float scaled = 100.0f * static_cast<float>(x);
+    return static_cast<double>(static_cast<float>(std::floor(scaled) / 100.0));
+}
+
+void sortSamplesByDate(LFQData& data)
+{
+    std::vector<int> order(static_cast<std::size_t>(data.numSamples()));
+    std::iota(order.begin(), order.end(), 1);
+    std::stable_sort(order.begin(), order.end(), [&](int x, int y) {
+        return sampleDate(data.samples[static_cast<std::size_t>(x - 1)]) <
+               sampleDate(data.samples[static_cast<std::size_t>(y - 1)]);
+    });
+    LFQData sorted = emptyLike(data, data.numSamples(), data.numClasses());
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        const int from = order[k];
+        sorted.samples.push_back(data.samples[static_cast<std::size_t>(from - 1)]);
+        for (int c = 1; c <= data.numClasses(); ++c)
+            sorted.freq(static_cast<int>(k) + 1, c) = data.freq(from, c);
+    }
+    data = std::move(sorted);
+}
+} // namespace
+
+std::optional<LFQData> ReadToolSource(const QString& path)
+{
+    ReadLFQ(path);
+    if (ReadError)
+        return std::nullopt;
+    LFQData data;
+    data.header = ActiveDataHeader;
+    data.freq = LFFrequencies;
+    std::vector<SampleSubheader> rows;
+    try {
+        rows = ReadSubheaders(path);
+    } catch (const DatabaseError&) {
+        ShowMessage(QString::fromLatin1(kCorruptedFileMessage), MsgButtons::OK, MsgIcon::Exclamation,
+                    QStringLiteral("Invalid Data"));
+        ReadError = true;
+        return std::nullopt;
+    }
+    std::erase_if(rows, [](const SampleSubheader& s) { return s.SampleNo <= 0; });
+    for (int s = 1; s <= data.numSamples(); ++s) {
+        if (static_cast<int>(rows.size()) >= s) {
+            data.samples.push_back(rows[static_cast<std::size_t>(s - 1)]);
+            continue;
+        }
+        SampleSubheader h;
+        h.SampleNo = s;
+        h.Sampling_Day = SampleDay(s);
+        h.Sampling_Month = SampleMonth(s);
+        h.Sampling_Year = SampleYear(s);
+        data.samples.push_back(h);
+    }
+    return data;
+}
+
+bool WriteToolDestination(const QString& path, const LFQData& data, bool datesOnly, QString* error)
+{
+    std::vector<SampleSubheader> rows = data.samples;
+    if (datesOnly) {
+        for (SampleSubheader& row : rows) {
+            SampleSubheader bare;
+            bare.Sampling_Day = row.Sampling_Day;
+            bare.Sampling_Month = row.Sampling_Month;
+            bare.Sampling_Year = row.Sampling_Year;
+            row = bare;
+        }
+    }
+    return SaveFileFromTemplate(
+        path, QStringLiteral("LFQ"),
+        [&](const QString& building, QString* reason) {
+            return WriteLFQFile(building, data.header, rows, data.freq, reason);
+        },
+        error);
+}
+
+void TrimTrailingClasses(LFQData& data)
+{
+    int last = 0;
+    for (int c = 1; c <= data.numClasses(); ++c)
+        for (int s = 1; s <= data.numSamples(); ++s)
+            if (data.freq(s, c) > 0)
+                last = c;
+    if (last == data.numClasses())
+        return;
+    LFQData cut = emptyLike(data, data.numSamples(), last);
+    cut.samples = data.samples;
+    for (int s = 1; s <= data.numSamples(); ++s)
+        for (int c = 1; c <= last; ++c)
+            cut.freq(s, c) = data.freq(s, c);
+    data = std::move(cut);
+}
+
+void TrimTrailingSamples(LFQData& data)
+{
+    int last = 0;
+    for (int s = 1; s <= data.numSamples(); ++s)
+        for (int c = 1; c <= data.numClasses(); ++c)
+            if (data.freq(s, c) > 0)
+                last = s;
+    if (last == data.numSamples())
+        return;
+    LFQData cut = emptyLike(data, last, data.numClasses());
+    cut.samples.assign(data.samples.begin(), data.samples.begin() + last);
+    for (int s = 1; s <= last; ++s)
+        for (int c = 1; c <= data.numClasses(); ++c)
+            cut.freq(s, c) = data.freq(s, c);
+    data = std::move(cut);
+}
+
+// ------------------------------------------------------------------ merging
+
+bool CheckMergeCompatible(const LFQHeader& a, const LFQHeader& b)
+{
+    const float ia = static_cast<float>(a.ClassInterval);
+    const float ib = static_cast<float>(b.ClassInterval);
+    if (ia != ib || ia <= 0)
+        return false;
+    const double steps = (b.SmallestML - a.SmallestML) / ia;
+    return std::abs(steps - std::round(steps)) <= 1e-4;
+}
+
+LFQData MergeLFQFiles(const LFQData& a, const LFQData& b, bool* swapped)
+{
+    const bool swap = a.header.SmallestML > b.header.SmallestML;
+    if (swapped)
+        *swapped = swap;
+    const LFQData& first = swap ? b : a;
+    const LFQData& second = swap ? a : b;
+    const double S = first.header.SmallestML;
+    const double I = first.header.ClassInterval;
+    const int offset = static_cast<int>(std::lround((second.header.SmallestML - S) / I));
+    const int classes = std::max(first.numClasses(), offset + second.numClasses());
+    const int nA = first.numSamples();
+    LFQData out = emptyLike(first, nA + second.numSamples(), classes);
+    out.header.Remarks =
+        QStringLiteral("Merged file; ") + first.header.Remarks + QStringLiteral("; ") + second.header.Remarks;
+    for (int s = 1; s <= nA; ++s)
+        for (int c = 1; c <= first.numClasses(); ++c)
+            out.freq(s, c) = std::max(0.0, first.freq(s, c));
+    for (int s = 1; s <= second.numSamples(); ++s)
+        for (int c = 1; c <= second.numClasses(); ++c)
+            out.freq(nA + s, offset + c) = std::max(0.0, second.freq(s, c));
+    out.samples = first.samples;
+    out.samples.insert(out.samples.end(), second.samples.begin(), second.samples.end());
+    TrimTrailingClasses(out);
+    sortSamplesByDate(out);
+    return out;
+}
+
+// --------------------------------------------------------------- correction
+
+std::vector<double> OgiveProbabilities(const LFQData& data, double L50, double L75, double R75, double R50)
+{
+    const DoubleArray mids =
+        MakeSeriesDouble(data.header.SmallestML, data.header.ClassInterval, data.numClasses(), 1, 1);
+    const DoubleArray p = ComputeTwoLimbSelection(mids, L50, 2.0 * (L75 - L50), R50, 2.0 * (R75 - R50));
+    return std::vector<double>(p.begin(), p.end());
+}
+
+std::optional<std::vector<double>>
+MatchProbabilities(const LFQData& data, const std::vector<std::pair<double, double>>& records, double* missing)
+{
+    std::vector<double> p;
+    const double tolerance = std::abs(data.header.ClassInterval) * 1e-4 + 1e-9;
+    for (int c = 1; c <= data.numClasses(); ++c) {
+        const double m = data.midlength(c);
+        const auto hit = std::find_if(records.begin(), records.end(),
+                                      [&](const auto& r) { return std::abs(r.first - m) <= tolerance; });
+        if (hit == records.end()) {
+            if (missing)
+                *missing = m;
+            return std::nullopt;
+        }
+        p.push_back(hit->second);
+    }
+    return p;
+}
+
+LFQData CorrectByProbabilities(const LFQData& source, const std::vector<double>& probabilities)
+{
+    LFQData out = source;
+    DoubleArray p(1, source.numClasses(), 0.0);
+    for (int c = 1; c <= source.numClasses() && c <= static_cast<int>(probabilities.size()); ++c)
+        p(c) = probabilities[static_cast<std::size_t>(c - 1)];
+    const DoubleArray r = ComputeReciprocals(p);
+    for (int s = 1; s <= out.numSamples(); ++s)
+        for (int c = 1; c <= out.numClasses(); ++c)
+            if (r(c) != 0)
+                out.freq(s, c) = source.freq(s, c) * r(c);
+    out.header.Remarks += QStringLiteral("; File corrected for probabilities");
+    return out;
+}
+
+// --------------------------------------------------------------- adjustment
+
+QString IntervalText(double interval)
+{
+    return QString::number(static_cast<double>(static_cast<float>(interval)), 'g', 7);
+}
+
+LFQData AdjustClassInterval(const LFQData& source, double newInterval)
+{
+    const double wo = source.header.ClassInterval;
+    const double wn = newInterval;
+    const int m = source.numClasses();
+    // Positions measured from the first lower limit, in units of the new interval.
+    const int classes = std::max(1, static_cast<int>(std::ceil(m * wo / wn - kBoundaryTolerance)));
+    LFQData out = emptyLike(source, source.numSamples(), classes);
+    out.samples = source.samples;
+    for (int c = 1; c <= m; ++c) {
+        const double lo = (c - 1) * wo / wn; // old class in new-class units
+        const double hi = c * wo / wn;
+        const int firstK = static_cast<int>(std::floor(lo + kBoundaryTolerance)) + 1;
+        const int lastK = std::min(classes, static_cast<int>(std::ceil(hi - kBoundaryTolerance)));
+        for (int k = firstK; k <= lastK; ++k) {
+            const double overlap = std::min<double>(k, hi) - std::max<double>(k - 1, lo);
+            const double share = overlap / (hi - lo);
+            for (int s = 1; s <= source.numSamples(); ++s)
+                out.freq(s, k) += source.freq(s, c) * share;
+        }
+    }
+    TrimTrailingClasses(out);
+    out.header.SmallestML = source.header.SmallestML - wo / 2 + wn / 2;
+    out.header.ClassInterval = wn;
+    out.header.Remarks += QStringLiteral("; class size adjusted from ") + IntervalText(wo) + QStringLiteral(" to ") +
+                          IntervalText(wn) + QStringLiteral(".");
+    return out;
+}
+
+// ---------------------------------------------------------------- smoothing
+
+ToolOutcome SmoothLFQ(const LFQData& source, int n)
+{
+    LFQData cut = source;
+    TrimTrailingClasses(cut);
+    TrimTrailingSamples(cut);
+    const int R = cut.numClasses();
+    if (R < n || cut.numSamples() == 0)
+        return {std::nullopt,
+                QStringLiteral("Fewer than %1 length classes hold data. The file cannot be smoothed over %1 classes.")
+                    .arg(n)};
+    const int h = (n - 1) / 2;
+    LFQData out = emptyLike(cut, cut.numSamples(), R - n + 1);
+    out.samples = cut.samples;
+    for (int s = 1; s <= cut.numSamples(); ++s) {
+        for (int k = 1; k <= R - n + 1; ++k) {
+            double sum = 0;
+            for (int i = k; i < k + n; ++i)
+                sum += std::max(0.0, cut.freq(s, i));
+            out.freq(s, k) = std::nearbyint(sum / n); // halves to even
+        }
+    }
+    out.header.SmallestML = cut.header.SmallestML + h * cut.header.ClassInterval;
+    out.header.Remarks += QStringLiteral("; File smoothed by %1 classes").arg(n);
+    return {std::move(out), QString()};
+}
+
+// ------------------------------------------------------------------ pooling
+
+QDate MeanSampleDate(const std::vector<QDate>& dates)
+{
+    if (dates.empty())
+        return {};
+    double day = 0, month = 0, year = 0;
+    for (const QDate& d : dates) {
+        day += d.day();
+        month += d.month();
+        year += d.year();
+    }
+    const int n = static_cast<int>(dates.size());
+    const int y = static_cast<int>(year / n);
+    const int m = static_cast<int>(month / n);
+    const int last = QDate(y, m, 1).daysInMonth();
+    return QDate(y, m, std::min(static_cast<int>(day / n), last));
+}
+
+LFQData PoolSamples(const LFQData& source, const std::vector<SamplePool>& pools)
+{
+    LFQData base = source;
+    TrimTrailingClasses(base);
+    const int m = base.numClasses();
+    std::vector<bool> pooled(static_cast<std::size_t>(base.numSamples()) + 1, false);
+    for (const SamplePool& pool : pools)
+        for (int s : pool.samples)
+            pooled[static_cast<std::size_t>(s)] = true;
+    std::vector<std::vector<double>> columns;
+    std::vector<SampleSubheader> headers;
+    auto header = [](const QDate& d) {
+        SampleSubheader h;
+        h.Sampling_Day = d.day();
+        h.Sampling_Month = d.month();
+        h.Sampling_Year = d.year();
+        return h;
+    };
+    for (const SamplePool& pool : pools) {
+        std::vector<float> sum(static_cast<std::size_t>(m), 0.0f);
+        for (int s : pool.samples)
+            for (int c = 1; c <= m; ++c)
+                sum[static_cast<std::size_t>(c - 1)] += static_cast<float>(std::max(0.0, base.freq(s, c)));
+        columns.emplace_back(sum.begin(), sum.end());
+        headers.push_back(header(pool.date));
+    }
+    for (int s = 1; s <= base.numSamples(); ++s) {
+        if (pooled[static_cast<std::size_t>(s)])
+            continue;
+        std::vector<double> column;
+        for (int c = 1; c <= m; ++c)
+            column.push_back(std::max(0.0, base.freq(s, c)));
+        columns.push_back(std::move(column));
+        headers.push_back(header(sampleDate(base.samples[static_cast<std::size_t>(s - 1)])));
+    }
+    LFQData out = emptyLike(base, static_cast<int>(columns.size()), m);
+    out.samples = headers;
+    for (std::size_t k = 0; k < columns.size(); ++k)
+        for (int c = 1; c <= m; ++c)
+            out.freq(static_cast<int>(k) + 1, c) = cutToHundredths(columns[k][static_cast<std::size_t>(c - 1)]);
+    sortSamplesByDate(out);
+    out.header.Remarks += QStringLiteral(" Some samples were pooled.");
+    return out;
+}
+
+// --------------------------------------------------------------- conversion
+
+double ConvertLength(ConversionModel model, double d, double e, double f, double x)
+{
+    if (model == ConversionModel::Power)
+        return d + e * std::pow(x, f);
+    return d * std::pow(x, e);
+}
+
+ToolOutcome ConvertLengths(const LFQData& source, ConversionModel model, double d, double e, double f, double* dropped)
+{
+    const QString notFinite =
+        QStringLiteral("The conversion gives a length that is not a finite number. Please check the parameters.");
+    const double w = source.header.ClassInterval;
+    const double first = ConvertLength(model, d, e, f, source.header.SmallestML);
+    if (!std::isfinite(first))
+        return {std::nullopt, notFinite};
+    double lost = 0;
+    std::vector<std::vector<double>> columns(static_cast<std::size_t>(source.numSamples()));
+    int classes = 0;
+    for (int s = 1; s <= source.numSamples(); ++s) {
+        auto& column = columns[static_cast<std::size_t>(s - 1)];
+        for (int c = 1; c <= source.numClasses(); ++c) {
+            const double F = source.freq(s, c);
+            if (!(F > 0))
+                continue;
+            const float T = static_cast<float>(ConvertLength(model, d, e, f, source.midlength(c)));
+            if (!std::isfinite(T))
+                return {std::nullopt, notFinite};
+            // M_k - w/2 < T <= M_k + w/2 with M_k = first + (k - 1) w.
+            const double k = std::ceil((T - first) / w + 0.5 - kBoundaryTolerance);
+            if (k < 1) {
+                lost += F;
+                continue;
+            }
+            if (k > kMaxClasses)
+                return {std::nullopt, QStringLiteral("The converted lengths need more than %1 length classes. "
+                                                     "Please check the parameters.")
+                                          .arg(kMaxClasses)};
+            const int ki = static_cast<int>(k);
+            if (static_cast<int>(column.size()) < ki)
+                column.resize(static_cast<std::size_t>(ki), 0.0);
+            column[static_cast<std::size_t>(ki - 1)] =
+                static_cast<float>(column[static_cast<std::size_t>(ki - 1)]) + static_cast<float>(F);
+            classes = std::max(classes, ki);
+        }
+    }
+    if (dropped)
+        *dropped = lost;
+    LFQData out = emptyLike(source, source.numSamples(), classes);
+    out.samples = source.samples;
+    for (int s = 1; s <= source.numSamples(); ++s) {
+        const auto& column = columns[static_cast<std::size_t>(s - 1)];
+        for (std::size_t k = 0; k < column.size(); ++k)
+            out.freq(s, static_cast<int>(k) + 1) = cutToHundredths(column[k]);
+    }
+    TrimTrailingSamples(out);
+    TrimTrailingClasses(out);
+    out.header.SmallestML = first;
+    out.header.Remarks += QStringLiteral("; lengths adjusted");
+    return {std::move(out), QString()};
+}
+
+// ------------------------------------------------------------------ raising
+
+ToolOutcome RaiseSamples(const LFQData& source, const std::vector<bool>& selected, RaiseMethod method, double constant)
+{
+    LFQData out = source;
+    TrimTrailingClasses(out);
+    for (int s = 1; s <= out.numSamples(); ++s) {
+        if (s > static_cast<int>(selected.size()) || !selected[static_cast<std::size_t>(s - 1)])
+            continue;
+        const SampleSubheader& h = out.samples[static_cast<std::size_t>(s - 1)];
+        double factor = 1;
+        switch (method) {
+        case RaiseMethod::CatchPerEffort:
+            if (h.TWt_Catch == 0 || h.Effort == 0)
+                return {std::nullopt,
+                        QStringLiteral("The total weight and/or measure of fishing effort is set to 0. Please "
+                                       "correct/complete the length frequency file by opening the file and editing "
+                                       "the appropriate field in the subheader.")};
+            factor = static_cast<double>(static_cast<float>(h.TWt_Catch)) / static_cast<float>(h.Effort);
+            break;
+        case RaiseMethod::CatchPerSampleWeight:
+            if (h.TWt_Catch == 0 || h.Wt_Sample == 0)
+                return {std::nullopt,
+                        QStringLiteral("The total catch and/or weight of the sample is set to 0. Please "
+                                       "correct/complete the length frequency file by opening the file and editing "
+                                       "the appropriate field in the subheader.")};
+            factor = static_cast<double>(static_cast<float>(h.TWt_Catch)) / static_cast<float>(h.Wt_Sample);
+            break;
+        case RaiseMethod::Constant:
+            factor = constant;
+            break;
+        case RaiseMethod::Proportion:
+        case RaiseMethod::SquareRoot: {
+            double sum = 0;
+            for (int c = 1; c <= out.numClasses(); ++c)
+                sum += out.freq(s, c);
+            if (!(sum > 0))
+                return {std::nullopt, QStringLiteral("The frequencies of sample %1 sum to 0, so it cannot be raised "
+                                                     "by its total. Please deselect it.")
+                                          .arg(s)};
+            factor = method == RaiseMethod::Proportion ? 1.0 / sum : 1.0 / std::sqrt(sum);
+            break;
+        }
+        }
+        for (int c = 1; c <= out.numClasses(); ++c)
+            out.freq(s, c) *= factor;
+    }
+    out.header.Remarks += QStringLiteral("; Frequencies adjusted");
+    return {std::move(out), QString()};
+}
+
+// ----------------------------------------------------------- sample weights
+
+std::optional<SampleWeights> ComputeSampleWeights(const LFQData& data, float a, float b, QString* message)
+{
+    const double w = static_cast<float>(data.header.ClassInterval);
+    const double S = data.header.SmallestML;
+    const double b1 = static_cast<double>(b) + 1.0;
+    if (b1 == 0) {
+        if (message)
+            *message = QStringLiteral("The coefficient b cannot be -1. Please correct the input.");
+        return std::nullopt;
+    }
+    SampleWeights out;
+    out.a = a;
+    out.b = b;
+    const int n = data.numClasses();
+    for (int i = 1; i <= n; ++i) {
+        const double mid = S + (i - 1) * w;
+        const double L = mid - w / 2;
+        const double U = mid + w / 2;
+        if (L < 0 && b1 != std::floor(b1)) {
+            if (message)
+                *message = QStringLiteral("The lower limit of the class %1 is below 0, where L^(b+1) needs a whole "
+                                          "number b + 1. Please correct the input.")
+                               .arg(mid);
+            return std::nullopt;
+        }
+        const double W = a * (std::pow(U, b1) - std::pow(L, b1)) / (b1 * (U - L));
+        if (!std::isfinite(W)) {
+            if (message)
+                *message = QStringLiteral("The weight of the class %1 is not a finite number. Please correct the "
+                                          "input.")
+                               .arg(mid);
+            return std::nullopt;
+        }
+        out.classMid.push_back(mid);
+        out.classWeight.push_back(static_cast<float>(W));
+    }
+    for (int s = 1; s <= data.numSamples(); ++s) {
+        float sumF = 0, wt = 0;
+        for (int i = 1; i <= n; ++i) {
+            const float F = static_cast<float>(data.freq(s, i));
+            sumF += F;
+            wt += F * out.classWeight[static_cast<std::size_t>(i - 1)];
+        }
+        out.sumF.push_back(sumF);
+        out.sampleWeight.push_back(wt);
+    }
+    return out;
+}
+
+bool UpdateSampleWeights(const QString& path, const SampleWeights& weights, QString* error)
+{
+    try {
+        Database db(path);
+        Transaction transaction(db);
+        Statement update = db.prepare(QStringLiteral(
+            "UPDATE \"Sample_LF\" SET \"Wt_Sample\" = ?, \"LW_a\" = ?, \"LW_b\" = ? WHERE \"SampleNo\" = ?"));
+        for (std::size_t s = 0; s < weights.sampleWeight.size(); ++s) {
+            // The weight as the table shows it, with two decimals.
+            const double shown = std::round(static_cast<double>(weights.sampleWeight[s]) * 100.0) / 100.0;
+            update.reset();
+            update.bind(1, shown)
+                .bind(2, static_cast<double>(weights.a))
+                .bind(3, static_cast<double>(weights.b))
+                .bind(4, static_cast<int>(s + 1));
+            update.run();
+            if (sqlite3_changes(db.handle()) != 1)
+                throw DatabaseError(QStringLiteral("sample %1 has no single row in Sample_LF").arg(s + 1));
+        }
+        transaction.commit();
+        return true;
+    } catch (const DatabaseError& e) {
+        if (error)
+            *error = e.message();
+        return false;
+    }
+}

@@ -1,0 +1,137 @@
+#pragma once
+// The computations of the sample-manipulation tools, free of widgets. Each
+// takes a grouped length-frequency file as read (header, sample headers with
+// their dates, frequencies by sample and class) and returns the file to be
+// written, or the reason why nothing may be written.
+//
+// Class c (from 1) of a file has the midlength SmallestML + (c - 1) * ClassInterval,
+// always computed from the exact header values.
+#include "datafiles/SharedData.h"
+#include "numerics/BoundedArray.h"
+
+#include <QDate>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+// A grouped length-frequency file held in memory.
+struct LFQData {
+    LFQHeader header;
+    // Sample s at index s - 1; its sampling date is in Sampling_Day/Month/Year.
+    std::vector<SampleSubheader> samples;
+    // freq(s, c): sample s = 1 .. n, class c = 1 .. m.
+    Array2<double> freq{1, 0, 1, 0};
+
+    int numSamples() const { return freq.rows(); }
+    int numClasses() const { return freq.cols(); }
+    double midlength(int c) const { return header.SmallestML + (c - 1) * header.ClassInterval; }
+};
+
+// Reads a whole file (ReadLFQ and ReadSubheaders). On failure the reader's
+// message has been shown and nothing is returned. Every sample has a header:
+// missing rows are completed from the dates read.
+std::optional<LFQData> ReadToolSource(const QString& path);
+
+// Writes the file all or nothing: built from the template beside the
+// destination, filled in one transaction, renamed over it when complete.
+// Sample headers are numbered 1 .. n in their order. With datesOnly only the
+// sample numbers and dates are written.
+bool WriteToolDestination(const QString& path, const LFQData& data, bool datesOnly, QString* error);
+
+// Drops the trailing classes without a positive frequency in any sample.
+void TrimTrailingClasses(LFQData& data);
+// Drops the trailing samples without a positive frequency, with their headers.
+void TrimTrailingSamples(LFQData& data);
+
+// Result of a tool: the new file, or a message for the user.
+struct ToolOutcome {
+    std::optional<LFQData> data;
+    QString message; // set when data is empty
+};
+
+// ---- merging two files
+
+// Equal intervals (single precision) and smallest midlengths a whole number of
+// intervals apart, so that every class of both files lands on a class of one
+// common run.
+bool CheckMergeCompatible(const LFQHeader& a, const LFQHeader& b);
+// Every sample of both files on the classes from the smaller smallest
+// midlength, ordered by date (samples with equal dates keep the order first
+// file, second file). The file with the smaller smallest midlength is the
+// first (a when equal); swapped tells whether that was b.
+LFQData MergeLFQFiles(const LFQData& a, const LFQData& b, bool* swapped = nullptr);
+
+// ---- correction by probabilities of capture
+
+// Two-limb ogive at the file's midlengths (L50, L75 ascending; R75, R50 descending).
+std::vector<double> OgiveProbabilities(const LFQData& data, double L50, double L75, double R75, double R50);
+// Probability of each class from (length, probability) records matched by
+// length; the midlength of the first class without one in missing.
+std::optional<std::vector<double>> MatchProbabilities(const LFQData& data,
+                                                      const std::vector<std::pair<double, double>>& records,
+                                                      double* missing = nullptr);
+// Frequency / probability, fractions kept; a class of probability 0 keeps
+// its frequencies.
+LFQData CorrectByProbabilities(const LFQData& source, const std::vector<double>& probabilities);
+
+// ---- class-interval adjustment
+
+// Regroups into classes of newInterval that start at the source's first
+// lower limit; each frequency is shared over the new classes it overlaps in
+// proportion to the overlapped length.
+LFQData AdjustClassInterval(const LFQData& source, double newInterval);
+// "1", "0.5", "2.5": an interval as plain text of its single-precision value.
+QString IntervalText(double interval);
+
+// ---- smoothing
+
+// Running mean over n = 3 or 5 classes, rounded half to even; a message when
+// fewer than n classes hold data.
+ToolOutcome SmoothLFQ(const LFQData& source, int n);
+
+// ---- pooling
+
+struct SamplePool {
+    std::vector<int> samples; // 1-based sample numbers
+    QDate date;
+};
+// Mean of days, months and years separately, whole parts; a day its month
+// lacks becomes the month's last day. Invalid with no dates.
+QDate MeanSampleDate(const std::vector<QDate>& dates);
+// The pools and every sample in no pool, in date order, frequencies cut to
+// two decimals; only sample numbers and dates as sample headers.
+LFQData PoolSamples(const LFQData& source, const std::vector<SamplePool>& pools);
+
+// ---- length conversion
+
+enum class ConversionModel { Power = 0, Weight = 1 }; // d + e L^f ; d W^e
+double ConvertLength(ConversionModel model, double d, double e, double f, double x);
+// New classes of the same interval from g(S); dropped receives the number of
+// fish whose converted length falls below the first new class. A message
+// when a converted length is not a finite number.
+ToolOutcome ConvertLengths(const LFQData& source, ConversionModel model, double d, double e, double f,
+                           double* dropped = nullptr);
+
+// ---- raising
+
+enum class RaiseMethod { CatchPerEffort = 1, CatchPerSampleWeight = 2, Constant = 3, Proportion = 4, SquareRoot = 5 };
+// Multiplies each selected sample (selected[s - 1]) by its factor; samples
+// not selected stay as they are. A message when a selected sample lacks the
+// header values or (methods 4, 5) sums to 0; nothing is raised then.
+ToolOutcome RaiseSamples(const LFQData& source, const std::vector<bool>& selected, RaiseMethod method, double constant);
+
+// ---- sample weights
+
+struct SampleWeights {
+    std::vector<double> classMid;    // per class
+    std::vector<float> classWeight;  // mean weight of a fish of the class
+    std::vector<float> sumF;         // per sample
+    std::vector<float> sampleWeight; // per sample
+    float a = 0, b = 0;              // the coefficients that produced them
+};
+// W_i = a (U^(b+1) - L^(b+1)) / ((b + 1)(U - L)) over each class. A message
+// when b = -1 or a class has a negative lower limit and b + 1 is fractional.
+std::optional<SampleWeights> ComputeSampleWeights(const LFQData& data, float a, float b, QString* message);
+// Wt_Sample, LW_a and LW_b of sample rows 1 .. n in one transaction.
+bool UpdateSampleWeights(const QString& path, const SampleWeights& weights, QString* error);

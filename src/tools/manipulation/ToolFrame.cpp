@@ -1,0 +1,170 @@
+#include "tools/manipulation/ToolFrame.h"
+
+#include "core/FileDialogService.h"
+#include "core/MessageService.h"
+#include "core/ProgramFolder.h"
+#include "core/SettingsStore.h"
+#include "datafiles/FileHelpers.h"
+#include "datafiles/FileTemplates.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPushButton>
+
+namespace {
+const QString kLFQFilter = QStringLiteral("Grouped frequencies (*.lfq);;All Files (*.*)");
+}
+
+ToolWindow::ToolWindow(const QString& objectName, const QString& caption, QWidget* parent) : QWidget(parent)
+{
+    setObjectName(objectName);
+    setWindowTitle(caption);
+}
+
+void ToolWindow::closeTool()
+{
+    // Closing only the widget would leave an empty frame that the menu would
+    // bring forward instead of a fresh window.
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        frame->close();
+    else
+        close();
+}
+
+QString ToolWindow::ActiveLFQPath()
+{
+    const QString path = ActiveFilePath();
+    return FileTypeOfPath(path) == QLatin1String("LFQ") ? path : QString();
+}
+
+QLineEdit* ToolWindow::makeBox(const QString& name, bool readOnly)
+{
+    auto* box = new QLineEdit(this);
+    box->setObjectName(name);
+    box->setReadOnly(readOnly);
+    return box;
+}
+
+QPushButton* ToolWindow::makeButton(const QString& name, const QString& caption)
+{
+    auto* button = new QPushButton(caption, this);
+    button->setObjectName(name);
+    button->setAutoDefault(false);
+    return button;
+}
+
+QPushButton* ToolWindow::makeButtonCalling(const QString& name, const QString& caption,
+                                           const std::function<void(int)>& handler, int index)
+{
+    QPushButton* button = makeButton(name, caption);
+    connect(button, &QPushButton::clicked, this, [handler, index] { handler(index); });
+    return button;
+}
+
+void ToolWindow::addButtonRow(QBoxLayout* layout, std::initializer_list<QPushButton*> buttons)
+{
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    for (QPushButton* button : buttons)
+        row->addWidget(button);
+    layout->addLayout(row);
+}
+
+std::optional<LFQData> ToolWindow::loadSource(const QString& path, QLineEdit* pathBox, QLineEdit* species,
+                                              QLineEdit* other)
+{
+    loadedPath_.clear();
+    pathBox->setText(path);
+    species->clear();
+    other->clear();
+    std::optional<LFQData> data = ReadToolSource(path);
+    if (!data)
+        return std::nullopt;
+    loadedPath_ = path;
+    species->setText(data->header.SpeciesName);
+    other->setText(data->header.OtherID);
+    return data;
+}
+
+void ToolWindow::addRow(QGridLayout* layout, int row, const QString& label, QLineEdit* box, QPushButton* button)
+{
+    layout->addWidget(new QLabel(label), row, 0);
+    layout->addWidget(box, row, 1);
+    if (button)
+        layout->addWidget(button, row, 2);
+}
+
+bool ToolWindow::chooseSource(QLineEdit* box, const QString& title, const QString& filter)
+{
+    const QString name = GetOpenFileName(title, filter.isEmpty() ? kLFQFilter : filter, ProgramFolder());
+    if (name.isEmpty())
+        return false;
+    box->setText(name);
+    return true;
+}
+
+bool ToolWindow::chooseDestination(QLineEdit* box)
+{
+    const QString name = GetSaveFileName(QStringLiteral("Save..."), kLFQFilter, ProgramFolder());
+    if (name.isEmpty())
+        return false;
+    box->setText(name);
+    return true;
+}
+
+bool ToolWindow::checkSourceExists(const QString& path)
+{
+    if (FileExists(path))
+        return true;
+    ShowMessage(QStringLiteral("Source file cannot be located. Please check the input."), MsgButtons::OK,
+                MsgIcon::Exclamation, QStringLiteral("File Not Found"));
+    return false;
+}
+
+bool ToolWindow::finishWithFile(const QString& destination, const LFQData& data, bool datesOnly,
+                                const QString& doneText, const QString& doneTitle)
+{
+    // A file without any frequency is one the readers refuse: never write it.
+    if (data.numSamples() == 0 || data.numClasses() == 0) {
+        ShowMessage(QStringLiteral("The new file would hold no frequency greater than 0. Nothing was written."),
+                    MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
+        return false;
+    }
+    QString error;
+    bool written = false;
+    {
+        Busy busy(this);
+        written = WriteToolDestination(destination, data, datesOnly, &error);
+    }
+    if (!written) {
+        ShowMessage(QStringLiteral("The file ") + destination + QStringLiteral(" could not be written (") + error +
+                        QStringLiteral("). Any file of that name was left as it was."),
+                    MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("File Not Saved"));
+        return false;
+    }
+    ShowMessage(doneText, MsgButtons::OK, MsgIcon::Information, doneTitle);
+    closeTool();
+    return true;
+}
+
+ToolWindow::Busy::Busy(QWidget* window)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    for (QPushButton* button : window->findChildren<QPushButton*>()) {
+        if (button->isEnabled()) {
+            button->setEnabled(false);
+            disabled_.push_back(button);
+        }
+    }
+}
+
+ToolWindow::Busy::~Busy()
+{
+    for (QWidget* w : disabled_)
+        w->setEnabled(true);
+    QApplication::restoreOverrideCursor();
+}

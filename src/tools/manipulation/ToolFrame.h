@@ -1,0 +1,98 @@
+#pragma once
+// What the sample-manipulation tool windows share: their boxes and "..."
+// dialogs, the source check, the busy state during work (hourglass, buttons
+// disabled, no event pumping) and the end of a tool (the file written all or
+// nothing, the completion message, the window closed). A failed write is
+// reported and leaves the window open with its inputs.
+#include "tools/manipulation/SampleTools.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <initializer_list>
+
+class QBoxLayout;
+class QGridLayout;
+class QLineEdit;
+class QPushButton;
+
+class ToolWindow : public QWidget {
+    Q_OBJECT
+public:
+    ToolWindow(const QString& objectName, const QString& caption, QWidget* parent = nullptr);
+
+    // Closes the window, with the frame the main window put around it.
+    void closeTool();
+
+    // A path box of the file the window loaded last; empty when none.
+    const QString& loadedPath() const { return loadedPath_; }
+
+protected:
+    // The active-file path when it names a grouped length-frequency file, else empty.
+    static QString ActiveLFQPath();
+
+    QLineEdit* makeBox(const QString& name, bool readOnly = false);
+    QPushButton* makeButton(const QString& name, const QString& caption);
+    // The window's button array "<prefix>_<i>", each click calling handler(i).
+    template <std::size_t N>
+    void makeButtons(std::array<QPushButton*, N>& buttons, const QString& prefix, const char* const (&captions)[N],
+                     const std::function<void(int)>& handler)
+    {
+        for (std::size_t i = 0; i < N; ++i)
+            buttons[i] = makeButtonCalling(QStringLiteral("%1_%2").arg(prefix).arg(i), QString::fromLatin1(captions[i]),
+                                           handler, static_cast<int>(i));
+    }
+    // The window's box array "<prefix>_<i>"; the boxes in readOnly only show.
+    template <std::size_t N>
+    void makeBoxes(std::array<QLineEdit*, N>& boxes, const QString& prefix, std::initializer_list<int> readOnly = {})
+    {
+        for (std::size_t i = 0; i < N; ++i)
+            boxes[i] = makeBox(QStringLiteral("%1_%2").arg(prefix).arg(i),
+                               std::find(readOnly.begin(), readOnly.end(), static_cast<int>(i)) != readOnly.end());
+    }
+    // The buttons right-aligned in a row at the foot of the layout.
+    static void addButtonRow(QBoxLayout* layout, std::initializer_list<QPushButton*> buttons);
+    // Reads a source into the window: its path into pathBox, species and
+    // other identifier into their boxes (cleared first). Empty after the
+    // reader's message when the file cannot be read.
+    std::optional<LFQData> loadSource(const QString& path, QLineEdit* pathBox, QLineEdit* species, QLineEdit* other);
+    // Adds "label  box  [button]" as a row of a grid layout.
+    static void addRow(QGridLayout* layout, int row, const QString& label, QLineEdit* box,
+                       QPushButton* button = nullptr);
+
+    // The open dialog of a grouped length-frequency file; the chosen path
+    // replaces the box's text. False when cancelled.
+    bool chooseSource(QLineEdit* box, const QString& title = QStringLiteral("Open..."),
+                      const QString& filter = QString());
+    // The save dialog of the destination; false when cancelled.
+    bool chooseDestination(QLineEdit* box);
+
+    // "Source file cannot be located. Please check the input." when no file is there.
+    static bool checkSourceExists(const QString& path);
+
+    // Writes the file; on success shows the completion message and closes
+    // the window, otherwise reports why and leaves the window open.
+    bool finishWithFile(const QString& destination, const LFQData& data, bool datesOnly, const QString& doneText,
+                        const QString& doneTitle);
+
+    // Hourglass and disabled buttons for the lifetime of the object.
+    class Busy {
+    public:
+        explicit Busy(QWidget* window);
+        ~Busy();
+        Busy(const Busy&) = delete;
+        Busy& operator=(const Busy&) = delete;
+
+    private:
+        std::vector<QWidget*> disabled_;
+    };
+
+    QString loadedPath_;
+
+private:
+    QPushButton* makeButtonCalling(const QString& name, const QString& caption, const std::function<void(int)>& handler,
+                                   int index);
+};

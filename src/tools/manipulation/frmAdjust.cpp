@@ -1,0 +1,106 @@
+#include "tools/manipulation/frmAdjust.h"
+
+#include "common/AnalysisWindowRegistry.h"
+#include "common/NumericInput.h"
+#include "core/MessageService.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TANVO_REGISTER_ANALYSIS_WINDOW("frmAdjust", frmAdjust)
+
+frmAdjust::frmAdjust(QWidget* parent)
+    : ToolWindow(QStringLiteral("frmAdjust"), QStringLiteral("Adjust Class Interval..."), parent)
+{
+    makeBoxes(txtAdjust, QStringLiteral("txtAdjust"), {1, 2, 3});
+    const char* const captions[4] = {"...", "...", "&Proceed", "&Close"};
+    makeButtons(cmdAdjust, QStringLiteral("cmdAdjust"), captions, [this](int i) { cmdAdjust_Click(i); });
+    auto* layout = new QVBoxLayout(this);
+    auto* parameters = new QGroupBox(QStringLiteral("File Parameters"), this);
+    auto* grid = new QGridLayout(parameters);
+    addRow(grid, 0, QStringLiteral("Source file:"), txtAdjust[0], cmdAdjust[kOpen]);
+    addRow(grid, 1, QStringLiteral("Species name:"), txtAdjust[1]);
+    addRow(grid, 2, QStringLiteral("Other file identifier:"), txtAdjust[2]);
+    layout->addWidget(parameters);
+    auto* size = new QGroupBox(QStringLiteral("Class size"), this);
+    auto* sizeGrid = new QGridLayout(size);
+    addRow(sizeGrid, 0, QStringLiteral("Old class size:"), txtAdjust[3]);
+    addRow(sizeGrid, 1, QStringLiteral("New class size:"), txtAdjust[4]);
+    layout->addWidget(size);
+    auto* result = new QGroupBox(QStringLiteral("Result"), this);
+    auto* resultGrid = new QGridLayout(result);
+    addRow(resultGrid, 0, QStringLiteral("Destination file:"), txtAdjust[5], cmdAdjust[kSave]);
+    layout->addWidget(result);
+    addButtonRow(layout, {cmdAdjust[kProceed], cmdAdjust[kClose]});
+    const QString active = ActiveLFQPath();
+    if (!active.isEmpty())
+        Initialize(active);
+}
+
+void frmAdjust::showEvent(QShowEvent* event)
+{
+    ToolWindow::showEvent(event);
+    txtAdjust[4]->setFocus();
+}
+
+void frmAdjust::Initialize(const QString& path)
+{
+    const std::optional<LFQData> data = loadSource(path, txtAdjust[0], txtAdjust[1], txtAdjust[2]);
+    if (!data)
+        return;
+    txtAdjust[3]->setText(FormatNumber(data->header.ClassInterval, QStringLiteral("#0.00")));
+}
+
+void frmAdjust::cmdAdjust_Click(int index)
+{
+    switch (index) {
+    case kOpen:
+        if (chooseSource(txtAdjust[0]))
+            Initialize(txtAdjust[0]->text());
+        break;
+    case kSave:
+        chooseDestination(txtAdjust[5]);
+        break;
+    case kProceed:
+        adjust();
+        break;
+    case kClose:
+        closeTool();
+        break;
+    default:
+        break;
+    }
+}
+
+void frmAdjust::adjust()
+{
+    const QString source = txtAdjust[0]->text(), destination = txtAdjust[5]->text();
+    if (source.isEmpty() || destination.isEmpty()) {
+        ShowMessage(QStringLiteral("Please complete inputs before proceeding."), MsgButtons::OK, MsgIcon::Information,
+                    QStringLiteral("Invalid Data"));
+        return;
+    }
+    if (!checkSourceExists(source))
+        return;
+    if (!ValidateClassSize(txtAdjust[4]->text()))
+        return;
+    const double newInterval = ConvertTextToSingle(txtAdjust[4]->text());
+    if (ShowMessage(QStringLiteral("Depending on the speed of the computer, this may take awhile. Proceed?"),
+                    MsgButtons::YesNo, MsgIcon::Question, QStringLiteral("Processing time...")) != MsgResult::Yes)
+        return;
+    std::optional<LFQData> data;
+    {
+        Busy busy(this);
+        data = ReadToolSource(source);
+    }
+    if (!data)
+        return;
+    TrimTrailingClasses(*data);
+    finishWithFile(destination, AdjustClassInterval(*data, newInterval), false,
+                   QStringLiteral("The adjusted file has been saved to ") + destination + QStringLiteral("."),
+                   QStringLiteral("Done!"));
+}

@@ -1,0 +1,147 @@
+#include "tools/manipulation/frmConvert.h"
+
+#include "common/AnalysisWindowRegistry.h"
+#include "common/NumericInput.h"
+#include "core/MessageService.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+TANVO_REGISTER_ANALYSIS_WINDOW("frmConvert", frmConvert)
+
+frmConvert::frmConvert(QWidget* parent)
+    : ToolWindow(QStringLiteral("frmConvert"), QStringLiteral("Convert data..."), parent)
+{
+    makeBoxes(txtConvert, QStringLiteral("txtConvert"), {1, 2});
+    const char* const captions[4] = {"...", "&Proceed", "&Cancel", "..."};
+    makeButtons(cmdConvert, QStringLiteral("cmdConvert"), captions, [this](int i) { cmdConvert_Click(i); });
+    auto* layout = new QVBoxLayout(this);
+    auto* source = new QGridLayout;
+    addRow(source, 0, QStringLiteral("Source file:"), txtConvert[0], cmdConvert[kOpen]);
+    layout->addLayout(source);
+    auto* parameters = new QGroupBox(QStringLiteral("File Parameters"), this);
+    auto* grid = new QGridLayout(parameters);
+    addRow(grid, 0, QStringLiteral("Species name:"), txtConvert[1]);
+    addRow(grid, 1, QStringLiteral("Other file identifier:"), txtConvert[2]);
+    layout->addWidget(parameters);
+    auto* function = new QGroupBox(QStringLiteral("Conversion Function"), this);
+    auto* functionLayout = new QVBoxLayout(function);
+    optConvert[0] = new QRadioButton(QStringLiteral("L(new) = d + e * L(old) ^ f"), function);
+    optConvert[1] = new QRadioButton(QStringLiteral("L(new) = d *  W ^ e"), function);
+    for (int i = 0; i < 2; ++i) {
+        optConvert[static_cast<std::size_t>(i)]->setObjectName(QStringLiteral("optConvert_%1").arg(i));
+        functionLayout->addWidget(optConvert[static_cast<std::size_t>(i)]);
+        connect(optConvert[static_cast<std::size_t>(i)], &QRadioButton::clicked, this,
+                [this, i] { optConvert_Click(i); });
+    }
+    layout->addWidget(function);
+    auto* conversion = new QGroupBox(QStringLiteral("Conversion Parameters"), this);
+    auto* conversionGrid = new QGridLayout(conversion);
+    addRow(conversionGrid, 0, QStringLiteral("d ="), txtConvert[3]);
+    addRow(conversionGrid, 1, QStringLiteral("e ="), txtConvert[4]);
+    addRow(conversionGrid, 2, QStringLiteral("f ="), txtConvert[5]);
+    layout->addWidget(conversion);
+    auto* destination = new QGridLayout;
+    addRow(destination, 0, QStringLiteral("Destination file:"), txtConvert[6], cmdConvert[kSave]);
+    layout->addLayout(destination);
+    addButtonRow(layout, {cmdConvert[kProceed], cmdConvert[kCancel]});
+    // A parameter is shown, and used, with two decimals once the box is left.
+    for (int i = 3; i <= 5; ++i) {
+        QLineEdit* box = txtConvert[static_cast<std::size_t>(i)];
+        connect(box, &QLineEdit::editingFinished, this, [box] {
+            bool ok = false;
+            const double v = ConvertTextToDouble(box->text(), &ok);
+            if (ok && !box->text().isEmpty())
+                box->setText(FormatNumber(v, QStringLiteral("0.00")));
+        });
+    }
+    optConvert[0]->setChecked(true);
+    const QString active = ActiveLFQPath();
+    if (!active.isEmpty())
+        Initialize(active);
+}
+
+void frmConvert::Initialize(const QString& path)
+{
+    loadSource(path, txtConvert[0], txtConvert[1], txtConvert[2]);
+}
+
+void frmConvert::optConvert_Click(int index)
+{
+    for (int i = 3; i <= 5; ++i)
+        txtConvert[static_cast<std::size_t>(i)]->clear();
+    const bool power = index == 0;
+    txtConvert[5]->setReadOnly(!power);
+    txtConvert[5]->setStyleSheet(power ? QStringLiteral("background-color: #FFFFFF;")
+                                       : QStringLiteral("background-color: #C0C0C0;"));
+}
+
+void frmConvert::cmdConvert_Click(int index)
+{
+    switch (index) {
+    case kOpen:
+        if (chooseSource(txtConvert[0]))
+            Initialize(txtConvert[0]->text());
+        break;
+    case kProceed:
+        convert();
+        break;
+    case kCancel:
+        closeTool();
+        break;
+    case kSave:
+        chooseDestination(txtConvert[6]);
+        break;
+    default:
+        break;
+    }
+}
+
+void frmConvert::convert()
+{
+    const bool power = optConvert[0]->isChecked();
+    const ConversionModel model = power ? ConversionModel::Power : ConversionModel::Weight;
+    const QString source = txtConvert[0]->text(), destination = txtConvert[6]->text();
+    bool ok[3] = {};
+    const double d = ConvertTextToSingle(txtConvert[3]->text(), &ok[0]);
+    const double e = ConvertTextToSingle(txtConvert[4]->text(), &ok[1]);
+    const double f = ConvertTextToSingle(txtConvert[5]->text(), &ok[2]);
+    if (!ok[0] || !ok[1] || (power && !ok[2])) {
+        ShowMessage(QStringLiteral("The conversion parameters must be numbers. Please check the input."),
+                    MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
+        return;
+    }
+    if (source.isEmpty() || destination.isEmpty() || txtConvert[3]->text().isEmpty() || e == 0 || (power && f == 0)) {
+        ShowMessage(QStringLiteral("Please complete the inputs before proceeding."), MsgButtons::OK,
+                    MsgIcon::Exclamation, QStringLiteral("Invalid Action"));
+        return;
+    }
+    if (!checkSourceExists(source))
+        return;
+    std::optional<LFQData> data;
+    {
+        Busy busy(this);
+        data = ReadToolSource(source);
+    }
+    if (!data)
+        return;
+    double dropped = 0;
+    const ToolOutcome outcome = ConvertLengths(*data, model, d, e, power ? f : 0, &dropped);
+    if (!outcome.data) {
+        ShowMessage(outcome.message, MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
+        return;
+    }
+    if (dropped > 0)
+        ShowMessage(QStringLiteral("%1 fish have converted lengths below the first new class and are left out of "
+                                   "the new file.")
+                        .arg(NumberToText(dropped)),
+                    MsgButtons::OK, MsgIcon::Information, QStringLiteral("Convert data..."));
+    finishWithFile(destination, *outcome.data, true,
+                   QStringLiteral("The file has been saved to ") + destination + QStringLiteral("."),
+                   QStringLiteral("Data Saved"));
+}

@@ -1,0 +1,120 @@
+#include "tools/manipulation/frmMerge.h"
+
+#include "common/AnalysisWindowRegistry.h"
+#include "core/MessageService.h"
+#include "core/SettingsStore.h"
+#include "datafiles/FileHelpers.h"
+
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TANVO_REGISTER_ANALYSIS_WINDOW("frmMerge", frmMerge)
+
+namespace {
+// True when both paths name one file on disk (another letter case on a
+// case-insensitive disk, a relative path, a link).
+bool SameFile(const QString& a, const QString& b)
+{
+    const QFileInfo fa(a), fb(b);
+    if (fa.exists() && fb.exists())
+        return fa.canonicalFilePath() == fb.canonicalFilePath();
+    return fa.absoluteFilePath() == fb.absoluteFilePath();
+}
+} // namespace
+
+frmMerge::frmMerge(QWidget* parent) : ToolWindow(QStringLiteral("frmMerge"), QStringLiteral("Merge Files..."), parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    auto* grid = new QGridLayout;
+    const char* labels[3] = {"Merge this file:", "with this file:", "Save to:"};
+    for (int i = 0; i < 3; ++i) {
+        txtMerge[static_cast<std::size_t>(i)] = makeBox(QStringLiteral("txtMerge_%1").arg(i));
+        cmdMerge[static_cast<std::size_t>(i)] = makeButton(QStringLiteral("cmdMerge_%1").arg(i), QStringLiteral("..."));
+        addRow(grid, i, QString::fromLatin1(labels[i]), txtMerge[static_cast<std::size_t>(i)],
+               cmdMerge[static_cast<std::size_t>(i)]);
+    }
+    layout->addLayout(grid);
+    cmdMerge[kProceed] = makeButton(QStringLiteral("cmdMerge_3"), QStringLiteral("&Proceed"));
+    cmdMerge[kCancel] = makeButton(QStringLiteral("cmdMerge_4"), QStringLiteral("&Cancel"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdMerge[kProceed]);
+    buttons->addWidget(cmdMerge[kCancel]);
+    layout->addLayout(buttons);
+    for (int i = 0; i < 5; ++i)
+        connect(cmdMerge[static_cast<std::size_t>(i)], &QPushButton::clicked, this, [this, i] { cmdMerge_Click(i); });
+    txtMerge[0]->setText(ActiveFilePath());
+}
+
+void frmMerge::cmdMerge_Click(int index)
+{
+    switch (index) {
+    case kOpenFirst:
+    case kOpenSecond:
+        chooseSource(txtMerge[static_cast<std::size_t>(index)]);
+        break;
+    case kSave:
+        chooseDestination(txtMerge[2]);
+        break;
+    case kProceed:
+        merge();
+        break;
+    case kCancel:
+        closeTool();
+        break;
+    default:
+        break;
+    }
+}
+
+void frmMerge::merge()
+{
+    const QString first = txtMerge[0]->text(), second = txtMerge[1]->text(), destination = txtMerge[2]->text();
+    if (first.isEmpty() || second.isEmpty() || destination.isEmpty()) {
+        ShowMessage(QStringLiteral("Please complete the inputs before proceeding."), MsgButtons::OK,
+                    MsgIcon::Exclamation, QStringLiteral("Invalid Action"));
+        return;
+    }
+    if (!FileExists(first) || !FileExists(second)) {
+        ShowMessage(QStringLiteral("Source file(s) cannot be located. Please check the inputs."), MsgButtons::OK,
+                    MsgIcon::Exclamation, QStringLiteral("File Not Found"));
+        return;
+    }
+    if (SameFile(destination, first) || SameFile(destination, second)) {
+        ShowMessage(QStringLiteral("ERROR: The destination file cannot be the same as any of the source files. "
+                                   "Please correct the inputs."),
+                    MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Inputs"));
+        txtMerge[2]->clear();
+        return;
+    }
+    std::optional<LFQData> a, b;
+    {
+        Busy busy(this);
+        a = ReadToolSource(first);
+        if (a)
+            b = ReadToolSource(second);
+    }
+    if (!a || !b)
+        return;
+    if (!CheckMergeCompatible(a->header, b->header)) {
+        ShowMessage(QStringLiteral("The class sizes or the base points are not the same. Please adjust the class "
+                                   "sizes first before merging."),
+                    MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Action"));
+        closeTool();
+        return;
+    }
+    bool swapped = false;
+    const LFQData merged = MergeLFQFiles(*a, *b, &swapped);
+    if (swapped) {
+        txtMerge[0]->setText(second);
+        txtMerge[1]->setText(first);
+    }
+    finishWithFile(destination, merged, false,
+                   QStringLiteral("Merging process completed successfully. A new file (") + destination +
+                       QStringLiteral(") was created."),
+                   QStringLiteral("Done!"));
+}

@@ -1,0 +1,27 @@
+#pragma once
+// Small grouped length-frequency files built in code for the tool tests.
+#include "tools/manipulation/SampleTools.h"
+
+#include <QString>
+
+#include <initializer_list>
+#include <vector>
+
+struct Sample {
+    int day, month, year;
+    std::vector<double> freq; // one per class from the smallest midlength
+};
+
+// The file's contents: header fields, one header per sample with its date.
+LFQData MakeData(double smallestML, double interval, const std::vector<Sample>& samples,
+                 const QString& remarks = QStringLiteral("src"));
+// The same written to folder/name through the file writer.
+QString WriteData(const QString& folder, const QString& name, const LFQData& data);
+QString MakeFile(const QString& folder, const QString& name, double smallestML, double interval,
+                 const std::vector<Sample>& samples, const QString& remarks = QStringLiteral("src"));
+// Frequencies of sample s as a list.
+std::vector<double> Column(const LFQData& data, int s);
+// Reads a file back with the program's reader; fails the test when it cannot.
+LFQData ReadBack(const QString& path);
+// The whole file's bytes, to show it unchanged.
+QByteArray FileBytes(const QString& path);

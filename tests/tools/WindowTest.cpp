@@ -1,0 +1,704 @@
+// The tool windows driven as a user drives them: opened by name as the menus
+// open them, boxes filled by typing and through the scripted "..." dialogs,
+// Proceed clicked; the file written is read back with the program's reader.
+#include "TestEnvironment.h"
+#include "ToolFixtures.h"
+
+#include "common/AnalysisWindowRegistry.h"
+#include "core/FileDialogService.h"
+#include "core/MessageService.h"
+#include "core/ProgramFolder.h"
+#include "core/SettingsStore.h"
+#include "datafiles/DataReaders.h"
+#include "datafiles/PRBWriter.h"
+#include "datafiles/SampleSubheaders.h"
+#include "datafiles/SharedData.h"
+#include "graphics/PrintDialogService.h"
+#include "shell/frmMain.h"
+#include "tools/manipulation/frmAdjust.h"
+#include "tools/manipulation/frmConvert.h"
+#include "tools/manipulation/frmCorrect.h"
+#include "tools/manipulation/frmMerge.h"
+#include "tools/manipulation/frmPool.h"
+#include "tools/manipulation/frmRaise.h"
+#include "tools/manipulation/frmSampleWt.h"
+#include "tools/manipulation/frmSmooth.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTest>
+
+#include <gmock/gmock.h>
+
+#include <functional>
+#include <memory>
+
+using ::testing::DoubleNear;
+using ::testing::ElementsAre;
+using ::testing::Pointwise;
+
+namespace {
+class ToolWindowTest : public TempDirTest {
+protected:
+    void SetUp() override
+    {
+        ResetSharedData();
+        // Two samples, classes 10 .. 14 of 1 cm; the second sample is empty.
+        source = MakeFile(dir_.path(), QStringLiteral("source"), 10, 1,
+                          {{10, 1, 1999, {3, 6, 9, 4, 1}}, {20, 3, 1999, {0, 0, 0, 0, 0}}}, QStringLiteral("src"));
+        SetActiveFilePath(source);
+    }
+    void TearDown() override
+    {
+        SetActiveFilePath(kNoActiveFile);
+        ResetSharedData();
+    }
+    // The window as the menu creates it.
+    template <class W> std::unique_ptr<W> open(const char* name)
+    {
+        const AnalysisWindowFactory factory = FindAnalysisWindowFactory(QString::fromLatin1(name));
+        EXPECT_TRUE(factory) << name;
+        if (!factory)
+            return nullptr;
+        std::unique_ptr<W> w(dynamic_cast<W*>(factory()));
+        EXPECT_TRUE(w) << name;
+        if (w)
+            w->show();
+        return w;
+    }
+    static void type(QLineEdit* box, const QString& text)
+    {
+        box->setFocus();
+        box->selectAll();
+        if (text.isEmpty())
+            QTest::keyClick(box, Qt::Key_Delete);
+        else
+            QTest::keyClicks(box, text);
+        QTest::keyClick(box, Qt::Key_Return);
+    }
+    static void click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+    // Options and check boxes react to clicks on their mark and caption.
+    static void click(QRadioButton* option)
+    {
+        QTest::mouseClick(option, Qt::LeftButton, {}, QPoint(6, option->height() / 2));
+    }
+    static void click(QCheckBox* box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2)); }
+    static void clickItem(QListWidget* list, int row)
+    {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+    }
+
+    ScopedScriptedResponder messages;
+    ScopedScriptedFileDialog dialogs;
+    QString source;
+};
+} // namespace
+
+// ---------------------------------------------------------------- Merge
+
+TEST_F(ToolWindowTest, MergeThroughTheDialogsWritesBothFilesInDateOrder)
+{
+    const QString other =
+        MakeFile(dir_.path(), QStringLiteral("other"), 8, 1, {{15, 2, 1999, {1, 0, 2}}}, QStringLiteral("oth"));
+    const QString out = path(QStringLiteral("merged.LFQ"));
+    auto w = open<frmMerge>("frmMerge");
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->windowTitle(), "Merge Files...");
+    EXPECT_EQ(w->txtMerge[0]->text(), source);
+    dialogs->queuePath(other);
+    click(w->cmdMerge[frmMerge::kOpenSecond]);
+    dialogs->queuePath(QString()); // a cancelled dialog leaves the box
+    click(w->cmdMerge[frmMerge::kOpenSecond]);
+    dialogs->queuePath(out);
+    click(w->cmdMerge[frmMerge::kSave]);
+    EXPECT_EQ(w->txtMerge[1]->text(), other);
+    click(w->cmdMerge[frmMerge::kProceed]);
+    EXPECT_EQ(messages->lastText(),
+              QStringLiteral("Merging process completed successfully. A new file (") + out + ") was created.");
+    EXPECT_FALSE(w->isVisible());
+    // The file with the smaller smallest midlength comes first, on screen as well.
+    EXPECT_EQ(w->txtMerge[0]->text(), other);
+    const LFQData m = ReadBack(out);
+    EXPECT_EQ(m.header.SmallestML, 8);
+    EXPECT_EQ(m.header.Remarks, "Merged file; oth; src");
+    ASSERT_EQ(m.numSamples(), 3);
+    EXPECT_THAT(Column(m, 1), ElementsAre(0, 0, 3, 6, 9, 4, 1));
+    EXPECT_THAT(Column(m, 2), ElementsAre(1, 0, 2, 0, 0, 0, 0));
+    EXPECT_THAT(Column(m, 3), ElementsAre(0, 0, 0, 0, 0, 0, 0));
+    EXPECT_EQ(m.samples[2].Area, "Area 2");
+}
+
+TEST_F(ToolWindowTest, MergeRefusals)
+{
+    const QString apart = MakeFile(dir_.path(), QStringLiteral("wide"), 10, 2, {{1, 1, 1999, {1}}});
+    const QString existing = MakeFile(dir_.path(), QStringLiteral("keep"), 10, 1, {{1, 1, 1999, {7}}});
+    const QByteArray kept = FileBytes(existing);
+    const QString relative = QDir(dir_.path()).filePath(QStringLiteral("./sub/../source.LFQ"));
+    QDir(dir_.path()).mkdir(QStringLiteral("sub"));
+    struct Case {
+        QString second, destination;
+        const char* message;
+        bool closes;
+        bool destinationEmptied;
+    } cases[] = {
+        {source, QString(), "Please complete the inputs before proceeding.", false, false},
+        {path("none.LFQ"), existing, "Source file(s) cannot be located. Please check the inputs.", false, false},
+        {source, relative, "ERROR: The destination file cannot be the same as any of the source files.", false, true},
+        {apart, existing, "The class sizes or the base points are not the same.", true, false},
+    };
+    for (const Case& c : cases) {
+        auto w = open<frmMerge>("frmMerge");
+        ASSERT_TRUE(w);
+        type(w->txtMerge[1], c.second);
+        type(w->txtMerge[2], c.destination);
+        messages->clear();
+        click(w->cmdMerge[frmMerge::kProceed]);
+        EXPECT_TRUE(messages->lastText().startsWith(QString::fromLatin1(c.message)))
+            << messages->lastText().toStdString();
+        EXPECT_EQ(w->isVisible(), !c.closes) << c.message;
+        EXPECT_EQ(w->txtMerge[2]->text().isEmpty(), c.destinationEmptied || c.destination.isEmpty());
+        EXPECT_EQ(FileBytes(existing), kept);
+        EXPECT_EQ(ReadBack(source).numSamples(), 2);
+    }
+}
+
+// -------------------------------------------------------------- Correct
+
+TEST_F(ToolWindowTest, CorrectByOgiveOntoItsOwnSource)
+{
+    const QString file =
+        MakeFile(dir_.path(), QStringLiteral("ogive"), 8, 2, {{1, 1, 2000, {5, 3, 30}}}, QStringLiteral("r"));
+    SetActiveFilePath(file);
+    auto w = open<frmCorrect>("frmCorrect");
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->txtCorrect[4]->text(), "9998.00");
+    EXPECT_FALSE(w->txtCorrect[2]->isEnabled());
+    click(w->optCorrect[1]);
+    EXPECT_TRUE(w->txtCorrect[2]->isEnabled());
+    EXPECT_FALSE(w->txtCorrect[1]->isEnabled());
+    type(w->txtCorrect[2], "10");
+    type(w->txtCorrect[3], "12x");
+    type(w->txtCorrect[6], file);
+    click(w->cmdCorrect[frmCorrect::kProceed]);
+    EXPECT_EQ(messages->lastText(), "Invalid or incomplete input. Please check.");
+    type(w->txtCorrect[3], "12");
+    click(w->cmdCorrect[frmCorrect::kProceed]);
+    EXPECT_EQ(messages->lastText(), QStringLiteral("The corrected file has been saved to ") + file + ".");
+    const LFQData c = ReadBack(file);
+    EXPECT_THAT(Column(c, 1), Pointwise(DoubleNear(1e-4), std::vector<double>{20, 6, 40}));
+    EXPECT_EQ(c.header.Remarks, "r; File corrected for probabilities");
+}
+
+TEST_F(ToolWindowTest, CorrectByProbabilityFile)
+{
+    PRBFileContents prb;
+    prb.Speciesname = QStringLiteral("Sardinella");
+    for (double L : {10.0, 11.0, 12.0, 13.0})
+        prb.records.push_back({L, 0.5f});
+    const QString partial = path(QStringLiteral("partial.PRB"));
+    const QString full = path(QStringLiteral("full.PRB"));
+    ASSERT_TRUE(WritePRBFile(partial, prb));
+    prb.records.push_back({14.0, 0.25f});
+    ASSERT_TRUE(WritePRBFile(full, prb));
+    const QString out = path(QStringLiteral("corrected.LFQ"));
+    auto w = open<frmCorrect>("frmCorrect");
+    ASSERT_TRUE(w);
+    type(w->txtCorrect[6], out);
+    click(w->cmdCorrect[frmCorrect::kProceed]);
+    EXPECT_EQ(messages->lastText(), "Invalid or incomplete input. Please check.");
+    type(w->txtCorrect[1], path(QStringLiteral("absent.PRB")));
+    click(w->cmdCorrect[frmCorrect::kProceed]);
+    EXPECT_EQ(messages->lastText(), "The probability file cannot be located. Please check the input.");
+    dialogs->queuePath(partial);
+    click(w->cmdCorrect[frmCorrect::kOpenProbabilities]);
+    click(w->cmdCorrect[frmCorrect::kProceed]);
+    EXPECT_TRUE(messages->lastText().contains("midlength 14")) << messages->lastText().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(out));
+    dialogs->queuePath(full);
+    click(w->cmdCorrect[frmCorrect::kOpenProbabilities]);
+    click(w->cmdCorrect[frmCorrect::kProceed]);
+    EXPECT_EQ(messages->lastText(), QStringLiteral("The corrected file has been saved to ") + out + ".");
+    const LFQData c = ReadBack(out);
+    ASSERT_EQ(c.numSamples(), 2); // the empty sample stays, headers and matrix agree
+    EXPECT_THAT(Column(c, 1), ElementsAre(6, 12, 18, 8, 4));
+}
+
+// --------------------------------------------------------------- Adjust
+
+TEST_F(ToolWindowTest, AdjustAsksThenWritesTheNewClasses)
+{
+    const QString out = path(QStringLiteral("adjusted.LFQ"));
+    auto w = open<frmAdjust>("frmAdjust");
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->txtAdjust[1]->text(), "Sardinella");
+    EXPECT_EQ(w->txtAdjust[3]->text(), "1.00");
+    type(w->txtAdjust[5], out);
+    for (const char* bad : {"0.24", "10.01", "", "two"}) {
+        type(w->txtAdjust[4], QString::fromLatin1(bad));
+        click(w->cmdAdjust[frmAdjust::kProceed]);
+        EXPECT_EQ(messages->lastText(), "The input for the class size is invalid. Please check input.") << bad;
+    }
+    type(w->txtAdjust[4], "2");
+    messages->queueAnswer(MsgResult::No);
+    click(w->cmdAdjust[frmAdjust::kProceed]);
+    EXPECT_FALSE(QFileInfo::exists(out));
+    messages->queueAnswer(MsgResult::Yes);
+    click(w->cmdAdjust[frmAdjust::kProceed]);
+    EXPECT_EQ(messages->lastText(), QStringLiteral("The adjusted file has been saved to ") + out + ".");
+    const LFQData a = ReadBack(out);
+    EXPECT_DOUBLE_EQ(a.header.SmallestML, 10.5);
+    EXPECT_DOUBLE_EQ(a.header.ClassInterval, 2);
+    EXPECT_EQ(a.header.Remarks, "src; class size adjusted from 1 to 2.");
+    EXPECT_THAT(Column(a, 1), ElementsAre(9, 13, 1));
+    EXPECT_EQ(a.numSamples(), 2);
+}
+
+// --------------------------------------------------------------- Smooth
+
+TEST_F(ToolWindowTest, SmoothForcesTheExtensionAndRoundsHalfToEven)
+{
+    auto w = open<frmSmooth>("frmSmooth");
+    ASSERT_TRUE(w);
+    dialogs->queuePath(path(QStringLiteral("smooth")));
+    click(w->cmdSmooth[frmSmooth::kSave]);
+    const QString out = path(QStringLiteral("smooth.LFQ"));
+    EXPECT_EQ(w->txtSmooth[3]->text(), out);
+    EXPECT_EQ(w->txtSmooth[1]->text(), "Sardinella");
+    click(w->optSmooth[1]);
+    click(w->cmdSmooth[frmSmooth::kProceed]);
+    EXPECT_EQ(messages->lastText(), QStringLiteral("The file has been saved to ") + out + ".");
+    const LFQData s = ReadBack(out);
+    EXPECT_DOUBLE_EQ(s.header.SmallestML, 12);
+    EXPECT_THAT(Column(s, 1), ElementsAre(5)); // 4.6
+    EXPECT_EQ(s.numSamples(), 1);              // the trailing empty sample goes with its header
+    EXPECT_EQ(s.samples.size(), 1u);
+    EXPECT_EQ(s.header.Remarks, "src; File smoothed by 5 classes");
+}
+
+TEST_F(ToolWindowTest, AFailedWriteLeavesTheDestinationAndTheWindow)
+{
+    const QString out = MakeFile(dir_.path(), QStringLiteral("old"), 1, 1, {{1, 1, 1990, {42}}});
+    const QByteArray before = FileBytes(out);
+    auto w = open<frmSmooth>("frmSmooth");
+    ASSERT_TRUE(w);
+    type(w->txtSmooth[3], out);
+    const QString program = ProgramFolder();
+    SetProgramFolder(path(QStringLiteral("nowhere"))); // no template to build from
+    click(w->cmdSmooth[frmSmooth::kProceed]);
+    SetProgramFolder(program);
+    EXPECT_TRUE(messages->lastText().contains("could not be written")) << messages->lastText().toStdString();
+    EXPECT_EQ(FileBytes(out), before);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->txtSmooth[3]->text(), out);
+    EXPECT_TRUE(w->cmdSmooth[frmSmooth::kProceed]->isEnabled());
+}
+
+// ----------------------------------------------------------------- Pool
+
+TEST_F(ToolWindowTest, PoolSelectionRulesAndSavingOverTheSource)
+{
+    const QString file = MakeFile(dir_.path(), QStringLiteral("pool"), 10, 1,
+                                  {{10, 1, 1999, {1, 2}}, {20, 3, 1999, {3, 4}}, {5, 2, 1999, {5, 6}}});
+    SetActiveFilePath(file);
+    auto w = open<frmPool>("frmPool");
+    ASSERT_TRUE(w);
+    ASSERT_EQ(w->lstPool->count(), 3);
+    EXPECT_EQ(w->lstPool->item(2)->text(), "Sample 3 (05/02/1999)");
+    EXPECT_EQ(w->dtpPool->displayFormat(), "dd/MM/yyyy");
+    EXPECT_FALSE(w->cmdPool[frmPool::kSaveAndExit]->isEnabled());
+    clickItem(w->lstPool, 0);
+    EXPECT_FALSE(w->cmdPool[frmPool::kPool]->isEnabled());
+    clickItem(w->lstPool, 1);
+    EXPECT_TRUE(w->cmdPool[frmPool::kPool]->isEnabled());
+    EXPECT_EQ(w->dtpPool->date(), QDate(1999, 2, 15));
+    click(w->cmdPool[frmPool::kPool]);
+    EXPECT_EQ(w->lstPool->item(0)->text(), "* Sample 1 (10/01/1999)");
+    EXPECT_TRUE(w->cmdPool[frmPool::kSaveAndExit]->isEnabled());
+    messages->clear();
+    clickItem(w->lstPool, 0);
+    EXPECT_EQ(messages->lastText(), "Cannot select samples previously pooled.");
+    EXPECT_FALSE(w->lstPool->item(0)->isSelected());
+    type(w->txtPool[3], file);
+    click(w->cmdPool[frmPool::kSaveAndExit]);
+    EXPECT_EQ(messages->lastText(), QStringLiteral("The file has been saved to ") + file + ".");
+    const LFQData p = ReadBack(file);
+    ASSERT_EQ(p.numSamples(), 2);
+    EXPECT_EQ(p.samples[0].Sampling_Month, 2);
+    EXPECT_EQ(p.samples[0].Sampling_Day, 5);
+    EXPECT_EQ(p.samples[1].Sampling_Day, 15);
+    EXPECT_THAT(Column(p, 2), ElementsAre(4, 6));
+    EXPECT_EQ(p.header.Remarks, "src Some samples were pooled.");
+}
+
+TEST_F(ToolWindowTest, AnUnreadableSourceLeavesToolsEmpty)
+{
+    const QString broken = path(QStringLiteral("broken.LFQ"));
+    QFile f(broken);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("not a database");
+    f.close();
+    SetActiveFilePath(broken);
+    auto pool = open<frmPool>("frmPool");
+    ASSERT_TRUE(pool);
+    EXPECT_TRUE(messages->saw(QString::fromLatin1(kCorruptedFileMessage)));
+    EXPECT_TRUE(pool->isVisible());
+    EXPECT_EQ(pool->lstPool->count(), 0);
+    EXPECT_FALSE(pool->cmdPool[frmPool::kSaveAndExit]->isEnabled());
+    auto raise = open<frmRaise>("frmRaise");
+    ASSERT_TRUE(raise);
+    EXPECT_EQ(raise->lstRaise->count(), 0);
+    click(raise->chkRaise);
+    EXPECT_FALSE(raise->cmdRaise[frmRaise::kProceed]->isEnabled());
+    // Sample weights of another file are never kept for this one.
+    SetActiveFilePath(source);
+    auto weights = open<frmSampleWt>("frmSampleWt");
+    ASSERT_TRUE(weights);
+    EXPECT_TRUE(weights->cmdSample[frmSampleWt::kCompute]->isEnabled());
+    dialogs->queuePath(broken);
+    click(weights->cmdSample[frmSampleWt::kOpen]);
+    EXPECT_FALSE(weights->cmdSample[frmSampleWt::kCompute]->isEnabled());
+    EXPECT_FALSE(weights->cmdSample[frmSampleWt::kUpdate]->isEnabled());
+    EXPECT_TRUE(weights->txtSample[1]->text().isEmpty());
+}
+
+// -------------------------------------------------------------- Convert
+
+TEST_F(ToolWindowTest, ConvertOntoItsOwnSource)
+{
+    auto w = open<frmConvert>("frmConvert");
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->txtConvert[0]->text(), source);
+    type(w->txtConvert[6], source);
+    type(w->txtConvert[3], "1");
+    type(w->txtConvert[4], "2.0034");
+    EXPECT_EQ(w->txtConvert[4]->text(), "2.00");
+    click(w->cmdConvert[frmConvert::kProceed]);
+    EXPECT_EQ(messages->lastText(), "Please complete the inputs before proceeding."); // f empty
+    type(w->txtConvert[5], "x");
+    click(w->cmdConvert[frmConvert::kProceed]);
+    EXPECT_EQ(messages->lastText(), "The conversion parameters must be numbers. Please check the input.");
+    type(w->txtConvert[5], "1");
+    click(w->cmdConvert[frmConvert::kProceed]);
+    EXPECT_EQ(messages->lastText(), QStringLiteral("The file has been saved to ") + source + ".");
+    const LFQData c = ReadBack(source);
+    EXPECT_DOUBLE_EQ(c.header.SmallestML, 21);
+    EXPECT_THAT(Column(c, 1), ElementsAre(3, 0, 6, 0, 9, 0, 4, 0, 1));
+    EXPECT_EQ(c.numSamples(), 1);
+    EXPECT_EQ(c.header.Remarks, "src; lengths adjusted");
+}
+
+TEST_F(ToolWindowTest, ConvertSecondModelEmptiesTheBoxesAndLocksF)
+{
+    auto w = open<frmConvert>("frmConvert");
+    ASSERT_TRUE(w);
+    type(w->txtConvert[3], "5");
+    click(w->optConvert[1]);
+    EXPECT_TRUE(w->txtConvert[3]->text().isEmpty());
+    EXPECT_TRUE(w->txtConvert[5]->isReadOnly());
+    const QString out = path(QStringLiteral("weight.LFQ"));
+    type(w->txtConvert[6], out);
+    type(w->txtConvert[3], "0.5");
+    type(w->txtConvert[4], "1");
+    click(w->cmdConvert[frmConvert::kProceed]);
+    EXPECT_EQ(messages->lastText(), QStringLiteral("The file has been saved to ") + out + ".");
+    EXPECT_DOUBLE_EQ(ReadBack(out).header.SmallestML, 5); // d W^e
+}
+
+// ---------------------------------------------------------------- Raise
+
+TEST_F(ToolWindowTest, RaiseSelectAllAndProportions)
+{
+    const QString out = path(QStringLiteral("raised.LFQ"));
+    auto w = open<frmRaise>("frmRaise");
+    ASSERT_TRUE(w);
+    ASSERT_EQ(w->lstRaise->count(), 2);
+    EXPECT_EQ(w->lstRaise->item(0)->text(), "Sample 1 (10/1/1999)");
+    EXPECT_FALSE(w->cmdRaise[frmRaise::kProceed]->isEnabled());
+    click(w->chkRaise);
+    EXPECT_TRUE(w->cmdRaise[frmRaise::kProceed]->isEnabled());
+    click(w->chkRaise);
+    EXPECT_FALSE(w->cmdRaise[frmRaise::kProceed]->isEnabled());
+    clickItem(w->lstRaise, 0);
+    type(w->txtRaise[3], out);
+    click(w->optRaise[2]);
+    for (const char* bad : {"1-2", "-1", "2e10", ""}) {
+        type(w->txtRaise[4], QString::fromLatin1(bad));
+        click(w->cmdRaise[frmRaise::kProceed]);
+        EXPECT_EQ(messages->lastText(), "The constant supplied is invalid. Please correct!") << bad;
+    }
+    click(w->optRaise[0]);
+    click(w->cmdRaise[frmRaise::kProceed]);
+    EXPECT_TRUE(messages->lastText().startsWith("The total weight and/or measure of fishing effort is set to 0."))
+        << messages->lastText().toStdString() << w->cmdRaise[frmRaise::kProceed]->isEnabled();
+    click(w->chkRaise);
+    click(w->optRaise[3]);
+    click(w->cmdRaise[frmRaise::kProceed]);
+    EXPECT_TRUE(messages->lastText().contains("sample 2")) << messages->lastText().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(out));
+    clickItem(w->lstRaise, 1); // deselect the empty sample
+    messages->queueAnswer(MsgResult::No);
+    click(w->cmdRaise[frmRaise::kProceed]);
+    EXPECT_EQ(messages->lastText(), QStringLiteral("The file ") + out + " will be created. Proceed?");
+    EXPECT_FALSE(QFileInfo::exists(out));
+    messages->queueAnswer(MsgResult::Yes);
+    click(w->cmdRaise[frmRaise::kProceed]);
+    EXPECT_EQ(messages->lastText(), QStringLiteral("The file has been saved to ") + out + ".");
+    const LFQData r = ReadBack(out);
+    EXPECT_THAT(Column(r, 1),
+                Pointwise(DoubleNear(1e-6), std::vector<double>{3.0 / 23, 6.0 / 23, 9.0 / 23, 4.0 / 23, 1.0 / 23}));
+    ASSERT_EQ(r.numSamples(), 2);
+    EXPECT_EQ(r.samples[1].Area, "Area 2");
+    EXPECT_EQ(r.header.Remarks, "src; Frequencies adjusted");
+}
+
+// -------------------------------------------------------- Sample weights
+
+TEST_F(ToolWindowTest, SampleWeightsComputeUpdateAndPrint)
+{
+    const QString file =
+        MakeFile(dir_.path(), QStringLiteral("weights"), 10.5, 1, {{5, 3, 1998, {2, 2}}, {6, 3, 1998, {0, 0}}});
+    SetActiveFilePath(file);
+    auto w = open<frmSampleWt>("frmSampleWt");
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->txtSample[4]->text(), "11.5");
+    EXPECT_FALSE(w->cmdSample[frmSampleWt::kUpdate]->isEnabled());
+    type(w->txtSample[6], "0.01");
+    type(w->txtSample[7], "-1");
+    click(w->cmdSample[frmSampleWt::kCompute]);
+    EXPECT_TRUE(messages->lastText().contains("b cannot be -1"));
+    EXPECT_FALSE(w->cmdSample[frmSampleWt::kUpdate]->isEnabled());
+    type(w->txtSample[7], "3");
+    click(w->cmdSample[frmSampleWt::kCompute]);
+    ASSERT_EQ(w->spdClass->rowCount(), 2);
+    EXPECT_EQ(w->spdClass->item(0, 1)->text(), "11.60");
+    EXPECT_EQ(w->spdClass->item(1, 1)->text(), "15.24");
+    EXPECT_EQ(w->spdSample->item(0, 0)->text(), "5/3/1998");
+    EXPECT_EQ(w->spdSample->item(0, 1)->text(), "4.00");
+    EXPECT_EQ(w->spdSample->item(0, 2)->text(), "53.68");
+    EXPECT_EQ(w->spdSample->item(0, 3)->text(), "13.42");
+    EXPECT_TRUE(w->spdSample->item(1, 3)->text().isEmpty()); // no fish, no mean weight
+    // Changing a box after Compute does not change what Update writes.
+    type(w->txtSample[7], "2.5");
+    click(w->cmdSample[frmSampleWt::kUpdate]);
+    EXPECT_EQ(messages->lastText(), "Sample weights for all samples were replaced with the computed values.");
+    const std::vector<SampleSubheader> rows = ReadSubheaders(file);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_NEAR(rows[0].Wt_Sample, 53.68, 1e-9);
+    EXPECT_NEAR(rows[0].LW_a, 0.01, 1e-7);
+    EXPECT_EQ(rows[0].LW_b, 3);
+    EXPECT_EQ(rows[1].Wt_Sample, 0);
+    EXPECT_EQ(rows[0].Area, "Area 1");
+    EXPECT_THAT(Column(ReadBack(file), 1), ElementsAre(2, 2));
+
+    ScopedScriptedPrintDialog printing;
+    const QString pdf = path(QStringLiteral("weights.pdf"));
+    printing->queuePrint(pdf);
+    click(w->cmdSample[frmSampleWt::kPrint]);
+    EXPECT_GT(QFileInfo(pdf).size(), 0);
+}
+
+// ------------------------------------------------------ menus and checks
+
+TEST_F(ToolWindowTest, EveryMenuItemOpensItsToolWithTheActiveFile)
+{
+    auto main = std::make_unique<frmMain>();
+    main->show();
+    SetActiveFilePath(source); // the main window starts without an active file
+    struct Case {
+        const char* action;
+        const char* window;
+        std::function<QString(QWidget*)> sourceBox;
+    } cases[] = {
+        {"SMMenu(0)", "frmMerge", [](QWidget* w) { return static_cast<frmMerge*>(w)->txtMerge[0]->text(); }},
+        {"SMMenu(1)", "frmCorrect", [](QWidget* w) { return static_cast<frmCorrect*>(w)->txtCorrect[0]->text(); }},
+        {"SMMenu(2)", "frmAdjust", [](QWidget* w) { return static_cast<frmAdjust*>(w)->txtAdjust[0]->text(); }},
+        {"SMMenu(3)", "frmSmooth", [](QWidget* w) { return static_cast<frmSmooth*>(w)->txtSmooth[0]->text(); }},
+        {"SMMenu(4)", "frmPool", [](QWidget* w) { return static_cast<frmPool*>(w)->txtPool[0]->text(); }},
+        {"SMMenu(5)", "frmConvert", [](QWidget* w) { return static_cast<frmConvert*>(w)->txtConvert[0]->text(); }},
+        {"SMMenu(6)", "frmRaise", [](QWidget* w) { return static_cast<frmRaise*>(w)->txtRaise[0]->text(); }},
+        {"SampWtMenu", "frmSampleWt", [](QWidget* w) { return static_cast<frmSampleWt*>(w)->txtSample[0]->text(); }},
+    };
+    for (const Case& c : cases) {
+        messages->clear();
+        main->action(QString::fromLatin1(c.action))->trigger();
+        QWidget* w = main->analysisWindow(QString::fromLatin1(c.window));
+        ASSERT_TRUE(w) << c.window;
+        EXPECT_EQ(w->metaObject()->className(), QByteArray(c.window));
+        EXPECT_EQ(c.sourceBox(w), source) << c.window;
+        EXPECT_TRUE(messages->messages().empty()) << c.window;
+    }
+    // Another type: the warning first; Merge and Correct take the path as it is.
+    const QString other = path(QStringLiteral("ages.LAA"));
+    SetActiveFilePath(other);
+    // Each closed with its own Cancel or Close button.
+    for (const Case& c : cases)
+        if (QWidget* w = main->analysisWindow(QString::fromLatin1(c.window)))
+            for (QPushButton* b : w->findChildren<QPushButton*>())
+                if (b->text() == "&Cancel" || b->text() == "&Close") {
+                    click(b);
+                    break;
+                }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // A tool that closes itself leaves no empty frame behind.
+    EXPECT_TRUE(main->mdiArea()->subWindowList().isEmpty());
+    messages->queueAnswer(MsgResult::Yes);
+    main->action(QStringLiteral("SMMenu(1)"))->trigger();
+    EXPECT_TRUE(messages->saw(QStringLiteral("WARNING! No active length frequency file loaded.")));
+    QWidget* correct = main->analysisWindow(QStringLiteral("frmCorrect"));
+    ASSERT_TRUE(correct);
+    EXPECT_EQ(static_cast<frmCorrect*>(correct)->txtCorrect[0]->text(), other);
+    messages->queueAnswer(MsgResult::Yes);
+    main->action(QStringLiteral("SMMenu(3)"))->trigger();
+    QWidget* smooth = main->analysisWindow(QStringLiteral("frmSmooth"));
+    ASSERT_TRUE(smooth);
+    EXPECT_TRUE(static_cast<frmSmooth*>(smooth)->txtSmooth[0]->text().isEmpty());
+}
+
+TEST_F(ToolWindowTest, MissingInputsAndMissingSourcesGetEachToolsMessage)
+{
+    const QString absent = path(QStringLiteral("absent.LFQ"));
+    const QString out = path(QStringLiteral("out.LFQ"));
+    // Each case: the window, how to leave its inputs incomplete, how to name a missing source, and Proceed.
+    struct Case {
+        const char* window;
+        const char* incomplete;
+        std::function<void(QWidget*, const QString& source, const QString& destination)> fill;
+        std::function<void(QWidget*)> proceed;
+    } cases[] = {
+        {"frmCorrect", "Invalid or incomplete input. Please check.",
+         [](QWidget* w, const QString& s, const QString& d) {
+             auto* f = static_cast<frmCorrect*>(w);
+             type(f->txtCorrect[0], s);
+             type(f->txtCorrect[1], QString()); // the probability file box left empty
+             type(f->txtCorrect[6], d);
+         },
+         [](QWidget* w) { click(static_cast<frmCorrect*>(w)->cmdCorrect[frmCorrect::kProceed]); }},
+        {"frmAdjust", "Please complete inputs before proceeding.",
+         [](QWidget* w, const QString& s, const QString& d) {
+             auto* f = static_cast<frmAdjust*>(w);
+             type(f->txtAdjust[0], s);
+             type(f->txtAdjust[4], "2");
+             type(f->txtAdjust[5], d);
+         },
+         [](QWidget* w) { click(static_cast<frmAdjust*>(w)->cmdAdjust[frmAdjust::kProceed]); }},
+        {"frmSmooth", "Please complete inputs before proceeding.",
+         [](QWidget* w, const QString& s, const QString& d) {
+             auto* f = static_cast<frmSmooth*>(w);
+             type(f->txtSmooth[0], s);
+             type(f->txtSmooth[3], d);
+         },
+         [](QWidget* w) { click(static_cast<frmSmooth*>(w)->cmdSmooth[frmSmooth::kProceed]); }},
+        {"frmConvert", "Please complete the inputs before proceeding.",
+         [](QWidget* w, const QString& s, const QString& d) {
+             auto* f = static_cast<frmConvert*>(w);
+             type(f->txtConvert[0], s);
+             type(f->txtConvert[3], "0");
+             type(f->txtConvert[4], "2");
+             type(f->txtConvert[5], "1");
+             type(f->txtConvert[6], d);
+         },
+         [](QWidget* w) { click(static_cast<frmConvert*>(w)->cmdConvert[frmConvert::kProceed]); }},
+        {"frmRaise", "Please complete the inputs for source and destination file before proceeding.",
+         [](QWidget* w, const QString& s, const QString& d) {
+             auto* f = static_cast<frmRaise*>(w);
+             if (!f->chkRaise->isChecked())
+                 click(f->chkRaise);
+             type(f->txtRaise[0], s);
+             type(f->txtRaise[3], d);
+         },
+         [](QWidget* w) { click(static_cast<frmRaise*>(w)->cmdRaise[frmRaise::kProceed]); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.window);
+        auto w = open<QWidget>(c.window);
+        ASSERT_TRUE(w);
+        c.fill(w.get(), source, QString());
+        c.proceed(w.get());
+        EXPECT_EQ(messages->lastText(), QString::fromLatin1(c.incomplete));
+        c.fill(w.get(), absent, out);
+        c.proceed(w.get());
+        EXPECT_EQ(messages->lastText(), "Source file cannot be located. Please check the input.");
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_FALSE(QFileInfo::exists(out));
+    }
+}
+
+TEST_F(ToolWindowTest, PoolAndRaiseWorkOnlyOnWhatTheyLoaded)
+{
+    const QString other = MakeFile(dir_.path(), QStringLiteral("other"), 10, 1, {{1, 5, 2001, {1}}});
+    auto pool = open<frmPool>("frmPool");
+    ASSERT_TRUE(pool);
+    clickItem(pool->lstPool, 0);
+    clickItem(pool->lstPool, 1);
+    click(pool->cmdPool[frmPool::kPool]);
+    ASSERT_TRUE(pool->cmdPool[frmPool::kSaveAndExit]->isEnabled());
+    dialogs->queuePath(other);
+    click(pool->cmdPool[frmPool::kOpen]);
+    EXPECT_TRUE(pool->pools().empty()); // pools of the first file are gone
+    EXPECT_FALSE(pool->cmdPool[frmPool::kSaveAndExit]->isEnabled());
+    ASSERT_EQ(pool->lstPool->count(), 1);
+    EXPECT_FALSE(pool->lstPool->item(0)->text().startsWith('*'));
+
+    auto raise = open<frmRaise>("frmRaise");
+    ASSERT_TRUE(raise);
+    click(raise->chkRaise);
+    type(raise->txtRaise[0], other); // typed over, never loaded
+    type(raise->txtRaise[3], path(QStringLiteral("r.LFQ")));
+    click(raise->optRaise[2]);
+    type(raise->txtRaise[4], "2");
+    click(raise->cmdRaise[frmRaise::kProceed]);
+    EXPECT_TRUE(messages->lastText().startsWith("The listed samples are not those of the source file."));
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("r.LFQ"))));
+}
+
+TEST_F(ToolWindowTest, CorrectRefusesOgivesThatDoNotRiseStrictly)
+{
+    const QString out = path(QStringLiteral("c.LFQ"));
+    struct Case {
+        const char *L50, *L75, *R75, *R50;
+    } cases[] = {
+        {"", "12", "9998", "9999"}, {"0", "12", "9998", "9999"}, {"10", "10", "9998", "9999"},
+        {"10", "12", "12", "9999"}, {"10", "12", "20", "20"},    {"10", "12", "9998", "1-2"},
+    };
+    auto w = open<frmCorrect>("frmCorrect");
+    ASSERT_TRUE(w);
+    click(w->optCorrect[1]);
+    type(w->txtCorrect[6], out);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.L50);
+        type(w->txtCorrect[2], QString::fromLatin1(c.L50));
+        type(w->txtCorrect[3], QString::fromLatin1(c.L75));
+        type(w->txtCorrect[4], QString::fromLatin1(c.R75));
+        type(w->txtCorrect[5], QString::fromLatin1(c.R50));
+        messages->clear();
+        click(w->cmdCorrect[frmCorrect::kProceed]);
+        EXPECT_EQ(messages->lastText(), "Invalid or incomplete input. Please check.") << c.L50 << " " << c.R50;
+        EXPECT_FALSE(QFileInfo::exists(out));
+    }
+}
+
+TEST_F(ToolWindowTest, AFileWithoutFishIsNeverWritten)
+{
+    const QString empty = MakeFile(dir_.path(), QStringLiteral("empty"), 10, 1, {{1, 1, 2000, {0, 0}}});
+    const QString out = path(QStringLiteral("none.LFQ"));
+    SetActiveFilePath(empty);
+    auto w = open<frmCorrect>("frmCorrect");
+    ASSERT_TRUE(w);
+    click(w->optCorrect[1]);
+    type(w->txtCorrect[2], "10");
+    type(w->txtCorrect[3], "12");
+    type(w->txtCorrect[6], out);
+    click(w->cmdCorrect[frmCorrect::kProceed]);
+    EXPECT_EQ(messages->lastText(), "The new file would hold no frequency greater than 0. Nothing was written.");
+    EXPECT_FALSE(QFileInfo::exists(out));
+    EXPECT_TRUE(w->isVisible());
+}
