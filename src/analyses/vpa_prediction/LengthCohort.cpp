@@ -11,7 +11,19 @@ bool storable(double v) { return std::isfinite(v) && std::fabs(v) <= std::numeri
 
 LengthCohortData CopyActiveLengthCohortData()
 {
-    return {ActiveDataHeader, LFFrequencies};
+    LengthCohortData d{ActiveDataHeader, LFFrequencies};
+    // The readers keep the sample dates in the shared arrays.
+    const int samples = LFFrequencies.rows();
+    d.header.Day.assign(static_cast<std::size_t>(samples), 0);
+    d.header.Month.assign(static_cast<std::size_t>(samples), 0);
+    d.header.Year.assign(static_cast<std::size_t>(samples), 0);
+    for (int s = 1; s <= samples; ++s) {
+        const auto at = static_cast<std::size_t>(s - 1);
+        d.header.Day[at] = SampleDay.contains(s) ? SampleDay(s) : 0;
+        d.header.Month[at] = SampleMonth.contains(s) ? SampleMonth(s) : 0;
+        d.header.Year[at] = SampleYear.contains(s) ? SampleYear(s) : 0;
+    }
+    return d;
 }
 
 CatchInputResult ComputeLengthCatches(const LengthCohortData& data, const CatchInputOptions& options)

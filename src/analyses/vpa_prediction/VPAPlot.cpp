@@ -5,6 +5,7 @@
 #include "graphics/GraphDrawing.h"
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 
 namespace {
@@ -52,16 +53,27 @@ void solidBox(DrawingSurface& s, float x1, float y1, float x2, float y2, GraphCo
 
 VPAGraphTexts AgeGraphTexts()
 {
-    return {QStringLiteral("Age groups"), QStringLiteral("Population (10^"), QStringLiteral("- natural losses"), 100};
+    return {QStringLiteral("Age groups"), QStringLiteral("Population (10^"), QStringLiteral("- natural losses"),
+            QStringLiteral("- fishing mortality"), 100, true, 12};
+}
+
+VPAGraphTexts LengthGraphTexts()
+{
+    return {QStringLiteral("Length groups"), QStringLiteral("Population (10^"), QStringLiteral("- nat. losses"),
+            QStringLiteral("- f. mortality"), 10, false, 11};
 }
 
 QString VPAPopulationTitle(const VPAGraphTexts& texts, int exponent)
 {
-    return texts.populationTitle + QStringLiteral(" %1)").arg(exponent);
+    return texts.populationTitle + (texts.blankBeforeExponent ? QStringLiteral(" %1)") : QStringLiteral("%1)"))
+                                       .arg(exponent);
 }
 
-VPAAgeGraphScale DrawVPAGraph(DrawingSurface& s, const std::vector<float>& N, const std::vector<float>& F,
-                              const std::vector<float>& catches, const VPAGraphTexts& texts)
+namespace {
+// bars: groups 1 .. bars get bars; labels(j) is the x label of group j.
+VPAAgeGraphScale drawGraph(DrawingSurface& s, const std::vector<float>& N, const std::vector<float>& F,
+                           const std::vector<float>& catches, const VPAGraphTexts& texts, int bars,
+                           const std::function<double(int)>& labels, bool terminalLossToAxis)
 {
     const int n = static_cast<int>(N.size());
     s.setScale(0, 0, 100, 100);
@@ -73,8 +85,10 @@ VPAAgeGraphScale DrawVPAGraph(DrawingSurface& s, const std::vector<float>& N, co
     s.drawLine(20, 85, 95, 85, kColorBlack);
     s.drawLine(9, 85, 9, 8, kColorBlack);
     s.drawLine(20, 85, 20, 8, kColorBlack);
-    const VPAAgeGraphScale scale = VPAGraphScale(N, F, texts.divisorLimit);
-    if (n == 0)
+    VPAAgeGraphScale scale = VPAGraphScale(std::vector<float>(N.begin(), N.begin() + bars),
+                                           std::vector<float>(F.begin(), F.begin() + bars), texts.divisorLimit);
+    scale.labelStep = VPAAgeLabelStep(n);
+    if (n == 0 || bars < 1)
         return scale;
     const double sx = 75.0 / n;
 
@@ -92,7 +106,7 @@ VPAAgeGraphScale DrawVPAGraph(DrawingSurface& s, const std::vector<float>& N, co
     const double sN = 77.0 / scale.nTop;
     const double unit = std::pow(10.0, scale.exponent);
     const auto yOf = [&](double v) { return static_cast<float>(85 - sN * v / unit); };
-    text(s, VPAPopulationTitle(texts, scale.exponent), 12, 65, true);
+    text(s, VPAPopulationTitle(texts, scale.exponent), texts.populationTitleX, 65, true);
     for (int j = 0;; ++j) {
         const double v = j * scale.nTop / 5.0;
         if (v > scale.nTop + 0.01)
@@ -103,12 +117,14 @@ VPAAgeGraphScale DrawVPAGraph(DrawingSurface& s, const std::vector<float>& N, co
     }
 
     const float h = static_cast<float>(sx / 2);
-    for (int i = 1; i <= n; ++i) {
+    for (int i = 1; i <= bars; ++i) {
         const float x = static_cast<float>(20 + sx * i);
         const float yN = R(yOf(N[i - 1]));
         hatchedBox(s, x - h, 85, x + h, yN, kGreen);
-        if (i < n)
+        if (i < bars)
             solidBox(s, x - h, yOf(N[i]), x + h, yN, kMagenta);
+        else if (terminalLossToAxis)
+            solidBox(s, x - h, 85, x + h, yN, kMagenta);
         const double c = i - 1 < static_cast<int>(catches.size()) ? catches[i - 1] : 0.0;
         solidBox(s, x - h, yOf(N[i - 1] - c), x + h, yN, kYellow);
     }
@@ -123,9 +139,24 @@ VPAAgeGraphScale DrawVPAGraph(DrawingSurface& s, const std::vector<float>& N, co
     for (int j = 1; j <= n; j += scale.labelStep) {
         const float x = static_cast<float>(20 + sx * j);
         s.drawLine(x, 85, x, 83, kColorBlack);
-        text(s, FormatNumber(j, QStringLiteral("0.0")), x - 2, 86);
+        text(s, FormatNumber(labels(j), QStringLiteral("0.0")), x - 2, 86);
     }
     return scale;
+}
+} // namespace
+
+VPAAgeGraphScale DrawVPAGraph(DrawingSurface& s, const std::vector<float>& N, const std::vector<float>& F,
+                              const std::vector<float>& catches, const VPAGraphTexts& texts)
+{
+    return drawGraph(s, N, F, catches, texts, static_cast<int>(N.size()), [](int j) { return double(j); }, false);
+}
+
+VPAAgeGraphScale DrawLengthCohortGraph(DrawingSurface& s, const std::vector<float>& N, const std::vector<float>& F,
+                                       const std::vector<float>& catches, const std::vector<double>& midLengths,
+                                       int terminalClass)
+{
+    return drawGraph(s, N, F, catches, LengthGraphTexts(), terminalClass,
+                     [&midLengths](int j) { return midLengths[static_cast<std::size_t>(j - 1)]; }, true);
 }
 
 void DrawVPALegend(DrawingSurface& s, float x, float y, const VPAGraphTexts& texts)
@@ -141,5 +172,5 @@ void DrawVPALegend(DrawingSurface& s, float x, float y, const VPAGraphTexts& tex
     s.drawWidth = 2;
     s.drawLine(x + 1, y + 21, x + 3, y + 21, kRed);
     s.drawWidth = 1;
-    text(s, QStringLiteral("- fishing mortality"), x + 4, y + 18);
+    text(s, texts.fishingMortality, x + 4, y + 18);
 }

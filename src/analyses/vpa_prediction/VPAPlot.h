@@ -13,12 +13,23 @@
 class DrawingSurface;
 
 struct VPAGraphTexts {
-    QString xTitle;           // "Age groups"
-    QString populationTitle;  // "Population (10^"
-    QString naturalLosses;    // legend text of the natural losses
+    QString xTitle;            // "Age groups"
+    QString populationTitle;   // "Population (10^"
+    QString naturalLosses;     // legend text of the natural losses
+    QString fishingMortality;  // legend text of the F line
     double divisorLimit = 100; // populations are divided by 10 while above this
+    bool blankBeforeExponent = true;
+    float populationTitleX = 12;
 };
 VPAGraphTexts AgeGraphTexts();
+VPAGraphTexts LengthGraphTexts();
+
+// The length-cohort graph: bars for classes 1 .. terminalClass only (the
+// axis maxima from those), the terminal class's natural losses down to the
+// axis, the F line and the mid-length labels over all classes.
+VPAAgeGraphScale DrawLengthCohortGraph(DrawingSurface& s, const std::vector<float>& N, const std::vector<float>& F,
+                                       const std::vector<float>& catches, const std::vector<double>& midLengths,
+                                       int terminalClass);
 
 // Draws the whole graph (no legend). catches[i] is the catch of group i.
 // Returns the scales it used.
