@@ -14,6 +14,7 @@
 #include "datafiles/LFQWriter.h"
 #include "datafiles/SharedData.h"
 #include "datafiles/SpeciesTableFile.h"
+#include "editors/other/frmSPC.h"
 #include "graphics/PictureArea.h"
 #include "graphics/PrintDialogService.h"
 
@@ -175,6 +176,18 @@ TEST_F(VPA2WindowTest, ComputeFillsTheGridAndSaveWritesTheSpeciesTable)
         if (g > 14) {
             EXPECT_FLOAT_EQ(static_cast<float>(t.fArray[g - 1].value), 0.5f);
         }
+    }
+
+    // The species table editor opens it: From holds each class's lower limit.
+    {
+        frmSPC editor;
+        editor.SetCaption(spc);
+        ASSERT_TRUE(editor.OpenFile());
+        ASSERT_EQ(editor.grdData()->MaxRows(), 20);
+        EXPECT_EQ(editor.grdData()->Text(1, 1).toDouble(), 10);
+        EXPECT_EQ(editor.grdData()->Text(2, 20).toDouble(), 50);
+        EXPECT_EQ(editor.txtSPC[10]->text(), "14");
+        EXPECT_EQ(editor.txtSPC[0]->text(), "Nemipterus");
     }
 
     // Saving again asks first; No keeps the file.
