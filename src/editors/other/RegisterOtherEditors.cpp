@@ -4,10 +4,12 @@
 #include "editors/other/frmCAA.h"
 #include "editors/other/frmGIN.h"
 #include "editors/other/frmLAA.h"
+#include "editors/other/frmSPC.h"
 
 void RegisterOtherEditors()
 {
     RegisterEditor(QStringLiteral("LAA"), [] { return new frmLAA; });
     RegisterEditor(QStringLiteral("CAA"), [] { return new frmCAA; });
     RegisterEditor(QStringLiteral("GIN"), [] { return new frmGIN; });
+    RegisterEditor(QStringLiteral("SPC"), [] { return new frmSPC; });
 }

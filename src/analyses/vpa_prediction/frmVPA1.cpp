@@ -1,0 +1,297 @@
+#include "analyses/vpa_prediction/frmVPA1.h"
+
+#include "analyses/vpa_prediction/VPAPlot.h"
+#include "common/AnalysisWindowRegistry.h"
+#include "common/GridHelpers.h"
+#include "common/NumericInput.h"
+#include "common/SpreadGrid.h"
+#include "core/FileDialogService.h"
+#include "core/MessageService.h"
+#include "core/ProgramFolder.h"
+#include "core/SettingsStore.h"
+#include "datafiles/DataReaders.h"
+#include "datafiles/SharedData.h"
+#include "graphics/PictureArea.h"
+#include "graphics/PlotOutput.h"
+#include "graphics/ReportWindow.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDate>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <numeric>
+
+TANVO_REGISTER_ANALYSIS_WINDOW("frmVPA1", frmVPA1)
+
+namespace {
+const QString kTitle = QStringLiteral("Age-Structured Virtual Population Analysis (VPA)");
+}
+
+frmVPA1::frmVPA1(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("frmVPA1"));
+    setWindowTitle(QStringLiteral("Age-structured VPA..."));
+    buildControls();
+    const QString path = ActiveFilePath();
+    if (path.right(3).toUpper() == QLatin1String("CAA"))
+        Initialize(path);
+    updateButtons();
+}
+
+void frmVPA1::buildControls()
+{
+    auto* layout = new QVBoxLayout(this);
+    auto* heading = new QLabel(kTitle, this);
+    QFont bold = heading->font();
+    bold.setBold(true);
+    heading->setFont(bold);
+    layout->addWidget(heading);
+    vaTabPro1 = new QTabWidget(this);
+    layout->addWidget(vaTabPro1);
+    for (std::size_t i = 0; i < txtVPA1.size(); ++i) {
+        txtVPA1[i] = new QLineEdit(this);
+        txtVPA1[i]->setObjectName(QStringLiteral("txtVPA1_%1").arg(i));
+        txtVPA1[i]->setReadOnly(i < 5);
+    }
+    const char* captions[4] = {"&Proceed", "&Print...", "...", "&Close"};
+    for (int i = 0; i < 4; ++i) {
+        cmdVPA1[static_cast<std::size_t>(i)] = new QPushButton(QString::fromLatin1(captions[i]), this);
+        cmdVPA1[static_cast<std::size_t>(i)]->setObjectName(QStringLiteral("cmdVPA1_%1").arg(i));
+        connect(cmdVPA1[static_cast<std::size_t>(i)], &QPushButton::clicked, this, [this, i] { cmdVPA1_Click(i); });
+    }
+
+    auto* data = new QWidget;
+    auto* dataLayout = new QVBoxLayout(data);
+    auto* header = new QGroupBox(QStringLiteral("Header"), data);
+    auto* headerLayout = new QGridLayout(header);
+    const char* headerLabels[5] = {"Filename:", "Species name:", "Other identifiers:", "Unit of catch measurement:",
+                                   "Unit of age measurement:"};
+    for (int i = 0; i < 5; ++i) {
+        headerLayout->addWidget(new QLabel(QString::fromLatin1(headerLabels[i])), i, 0);
+        headerLayout->addWidget(txtVPA1[static_cast<std::size_t>(i)], i, 1);
+    }
+    headerLayout->addWidget(cmdVPA1[kOpen], 0, 2);
+    dataLayout->addWidget(header);
+    auto* parameters = new QGroupBox(QStringLiteral("Parameters"), data);
+    auto* parameterLayout = new QGridLayout(parameters);
+    const char* parameterLabels[3] = {"Natural mortality (M /yr):", "Terminal fishing mortality (Ft /yr):",
+                                      "Time interval between age groups (in yr):"};
+    for (int i = 0; i < 3; ++i) {
+        parameterLayout->addWidget(new QLabel(QString::fromLatin1(parameterLabels[i])), i, 0);
+        parameterLayout->addWidget(txtVPA1[static_cast<std::size_t>(5 + i)], i, 1);
+        // Enter moves on: M -> Ft -> interval -> Proceed (focus only).
+        connect(txtVPA1[static_cast<std::size_t>(5 + i)], &QLineEdit::returnPressed, this, [this, i] {
+            if (i < 2)
+                txtVPA1[static_cast<std::size_t>(6 + i)]->setFocus();
+            else
+                cmdVPA1[kProceed]->setFocus();
+        });
+    }
+    dataLayout->addWidget(parameters);
+    dataLayout->addStretch();
+    vaTabPro1->addTab(data, QStringLiteral("&Data"));
+
+    auto* graphPage = new QWidget;
+    auto* graphLayout = new QVBoxLayout(graphPage);
+    chkVPA1 = new QCheckBox(
+        QStringLiteral("Display legend   [NOTE: Click on the graph display to re-position the legend.]"), graphPage);
+    graphLayout->addWidget(chkVPA1);
+    picVPA1 = new PictureArea(graphPage);
+    picVPA1->setObjectName(QStringLiteral("picVPA1"));
+    picVPA1->setMinimumSize(480, 400);
+    picVPA1->setScale(0, 0, 100, 100);
+    graphLayout->addWidget(picVPA1, 1);
+    vaTabPro1->addTab(graphPage, QStringLiteral("&Graphic Results"));
+    connect(chkVPA1, &QCheckBox::clicked, this, [this] {
+        restoreGraph();
+        if (chkVPA1->isChecked())
+            PutLegend(77, 2);
+    });
+    connect(picVPA1, &PictureArea::mouseUp, this, [this](int, int, float x, float y) {
+        restoreGraph();
+        if (chkVPA1->isChecked())
+            PutLegend(x, y);
+    });
+
+    auto* tablePage = new QWidget;
+    auto* tableLayout = new QVBoxLayout(tablePage);
+    spdVPA1 = new SpreadGrid(tablePage);
+    spdVPA1->setObjectName(QStringLiteral("spdVPA1"));
+    spdVPA1->SetMaxCols(4);
+    spdVPA1->SetMaxRows(0);
+    const char* headers[4] = {"Age", "Catch", "Population (N)", "Fishing mortality (F)"};
+    const double widths[4] = {8, 12, 12, 15};
+    for (int c = 1; c <= 4; ++c) {
+        spdVPA1->SetText(c, 0, QString::fromLatin1(headers[c - 1]));
+        spdVPA1->SetColWidth(c, widths[c - 1]);
+    }
+    tableLayout->addWidget(spdVPA1);
+    vaTabPro1->addTab(tablePage, QStringLiteral("&Tabular Results"));
+
+    auto* buttons = new QHBoxLayout;
+    for (const int i : {kProceed, kPrint, kClose})
+        buttons->addWidget(cmdVPA1[static_cast<std::size_t>(i)]);
+    layout->addLayout(buttons);
+}
+
+void frmVPA1::updateButtons()
+{
+    cmdVPA1[kProceed]->setEnabled(!ages_.empty());
+    cmdVPA1[kPrint]->setEnabled(hasResults_ && resultsForLoadedFile_);
+}
+
+void frmVPA1::Initialize(const QString& path)
+{
+    ReadCAA(path);
+    if (ReadError)
+        return; // the reader has said why; the window keeps its file
+    const int n = CAATable.colHi();
+    // The file's table is ordered oldest first; the analysis wants the oldest last.
+    std::vector<int> order(static_cast<std::size_t>(n));
+    std::iota(order.begin(), order.end(), 1);
+    std::stable_sort(order.begin(), order.end(), [](int a, int b) { return CAATable(1, a) < CAATable(1, b); });
+    ages_.clear();
+    catches_.clear();
+    for (int k : order) {
+        ages_.push_back(CAATable(1, k));
+        catches_.push_back(CAATable(2, k));
+    }
+    path_ = path;
+    species_ = ActiveDataHeader.SpeciesName;
+    otherId_ = ActiveDataHeader.OtherID;
+    catchUnit_ = ActiveDataHeader.Unit;
+    ageUnit_ = ActiveDataHeader.MeasurementType;
+    txtVPA1[0]->setText(path_);
+    txtVPA1[1]->setText(species_);
+    txtVPA1[2]->setText(otherId_);
+    txtVPA1[3]->setText(catchUnit_);
+    txtVPA1[4]->setText(ageUnit_);
+
+    SpreadGridModel& model = *spdVPA1;
+    spdVPA1->SetMaxRows(n);
+    model.SetCellType(1, 1, 4, n, CellType::Float);
+    model.SetDecimals(1, 1, 3, n, 2);
+    model.SetDecimals(4, 1, 4, n, 3);
+    model.SetAlign(1, 1, 4, n, CellAlign::Right);
+    for (int i = 1; i <= n; ++i) {
+        spdVPA1->SetText(1, i, FormatNumber(ages_[static_cast<std::size_t>(i - 1)], QStringLiteral("0.00")));
+        spdVPA1->SetText(2, i, FormatNumber(catches_[static_cast<std::size_t>(i - 1)], QStringLiteral("0.00")));
+        // Results of another file do not belong beside these records.
+        spdVPA1->SetText(3, i, QString());
+        spdVPA1->SetText(4, i, QString());
+    }
+    resultsForLoadedFile_ = false;
+    updateButtons();
+}
+
+void frmVPA1::cmdVPA1_Click(int index)
+{
+    switch (index) {
+    case kProceed:
+        if (!ValidateM(txtVPA1[5]->text()) || !ValidateFt(txtVPA1[6]->text()) ||
+            !ValidateNumberText(txtVPA1[7]->text(), 0.01f, 1.0f,
+                                QStringLiteral("The time interval exceeds the limits (0.01 to 1) per year. Please "
+                                               "correct input.")))
+            return;
+        PlotVPA1();
+        break;
+    case kPrint:
+        printReport();
+        break;
+    case kOpen:
+        openFile();
+        break;
+    case kClose:
+        close();
+        break;
+    default:
+        break;
+    }
+}
+
+void frmVPA1::PlotVPA1()
+{
+    if (ages_.empty()) {
+        ShowMessage(QStringLiteral("There are no catch records to analyse. Please load a catch-at-age file first."),
+                    MsgButtons::OK, MsgIcon::Exclamation);
+        return;
+    }
+    const double M = ConvertTextToSingle(txtVPA1[5]->text());
+    const double Ft = ConvertTextToSingle(txtVPA1[6]->text());
+    const double dt = ConvertTextToSingle(txtVPA1[7]->text());
+    VPAAgeResult r = ComputeAgeStructuredVPA(catches_, M, Ft, dt);
+    if (!r.ok) {
+        ShowMessage(r.message, MsgButtons::OK, MsgIcon::Exclamation);
+        return; // earlier results stay
+    }
+    result_ = std::move(r);
+    hasResults_ = true;
+    resultsForLoadedFile_ = true;
+    const int n = static_cast<int>(ages_.size());
+    std::vector<float> catches;
+    for (int i = 1; i <= n; ++i) {
+        spdVPA1->SetText(3, i, FormatNumber(result_.N[static_cast<std::size_t>(i - 1)], QStringLiteral("0.00")));
+        spdVPA1->SetText(4, i, FormatNumber(result_.F[static_cast<std::size_t>(i - 1)], QStringLiteral("0.000")));
+        catches.push_back(static_cast<float>(catches_[static_cast<std::size_t>(i - 1)]));
+    }
+    DrawVPAGraph(*picVPA1, result_.N, result_.F, catches, AgeGraphTexts());
+    picTemp2 = picVPA1->image().copy();
+    updateButtons();
+}
+
+void frmVPA1::restoreGraph()
+{
+    if (picTemp2.isNull())
+        return; // nothing drawn yet: nothing to restore or to put a legend on
+    picVPA1->clear();
+    picVPA1->paintPicture(picTemp2, 0, 0, 100, 100);
+}
+
+void frmVPA1::PutLegend(float x, float y)
+{
+    if (picTemp2.isNull())
+        return;
+    DrawVPALegend(*picVPA1, x, y, AgeGraphTexts());
+}
+
+void frmVPA1::openFile()
+{
+    const QString name = GetOpenFileName(QStringLiteral("Open..."),
+                                         QStringLiteral("Catch-at-age (*.caa);;All Files (*.*)"), ProgramFolder());
+    if (name.isEmpty())
+        return;
+    Initialize(name);
+}
+
+void frmVPA1::printReport()
+{
+    if (!hasResults_ || !resultsForLoadedFile_)
+        return;
+    auto report = std::make_unique<ReportWindow>(QStringLiteral("frmOutVPA1"));
+    report->setHeaderLine(2, QStringLiteral("Age-Structured VPA"));
+    report->setHeaderLine(3, QStringLiteral("Report Generated: ") +
+                                 QLocale().toString(QDate::currentDate(), QLocale::ShortFormat));
+    report->addValue(QStringLiteral("Filename: "), path_);
+    report->addValue(QStringLiteral("Species name:"), species_);
+    report->addValue(QStringLiteral("Other identifier:"), otherId_);
+    report->addValue(QStringLiteral("Number of samples:"), QString::number(ages_.size()));
+    report->addValue(QStringLiteral("Unit of catch measurement:"), catchUnit_);
+    report->addValue(QStringLiteral("Unit of age measurement:"), ageUnit_);
+    OutputPlot(*picVPA1, std::move(report));
+}
+
+void frmVPA1::closeEvent(QCloseEvent* event)
+{
+    setCursor(Qt::ArrowCursor);
+    QWidget::closeEvent(event);
+}

@@ -1,0 +1,314 @@
+#include "editors/other/frmSPC.h"
+
+#include "common/NumericInput.h"
+#include "common/SpreadGrid.h"
+#include "core/MessageService.h"
+#include "datafiles/Database.h"
+#include "datafiles/SpeciesTableFile.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTextEdit>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+constexpr int kFrom = 1, kTo = 2, kF = 3, kValue = 4;
+constexpr int kMaxGroups = 32767;
+
+// Box index -> its label, in the order the boxes are shown.
+struct Box {
+    int index;
+    const char* label;
+};
+const Box kBoxes[] = {
+    {0, "Species Name"},
+    {1, "Smallest Class Lower Limit"},
+    {2, "Class size"},
+    {10, "Number of length groups"},
+    {3, "Terminal Fishing Mortality (Ft)"},
+    {4, "Natural Mortality (M)"},
+    {5, "Asymptotic length (Loo)"},
+    {6, "VBGF Growth Constant (K)"},
+    {7, "Recruitment to the Fishery"},
+    {8, "'a' Coefficient"},
+    {9, "'b' Coefficient"},
+};
+
+QString labelOf(int index)
+{
+    for (const Box& b : kBoxes)
+        if (b.index == index)
+            return QString::fromLatin1(b.label);
+    return {};
+}
+
+FrameLayout speciesTableLayout()
+{
+    FrameLayout f;
+    f.typeCode = QStringLiteral("SPC");
+    f.windowName = QStringLiteral("frmSPC");
+    for (const Box& b : kBoxes) {
+        HeaderFieldSpec s;
+        s.label = QString::fromLatin1(b.label);
+        s.objectName = QStringLiteral("txtSPC%1").arg(b.index);
+        f.fields.push_back(s);
+    }
+    f.dataCaption = QStringLiteral("Arrays");
+    f.cornerTitle = QStringLiteral("Obs");
+    const double top = 99999999.999;
+    f.columns = {{QStringLiteral("From"), 7, 2, 0.001, top, true, {}, QStringLiteral("1000.00")},
+                 {QStringLiteral("To"), 7, 2, 0.001, top, true, {}, QStringLiteral("1000.00")},
+                 {QStringLiteral("F-array"), 10, 4, 0.001, top, true, {}, QStringLiteral("10.0000")},
+                 {QStringLiteral("Value"), 10, 2, 0.001, top, true, {}, QStringLiteral("10000.00")}};
+    f.startRows = 0;
+    f.maxRows = kMaxGroups;
+    f.remarksInHeader = true;
+    f.saveAs = SaveAsKind::Save;
+    f.printJobName = QStringLiteral("Tanvo 2: F-Array and Value Table");
+    return f;
+}
+
+// Stored as a 32-bit number, as the other programs read it.
+double single(double v) { return static_cast<double>(static_cast<float>(v)); }
+} // namespace
+
+frmSPC::frmSPC(QWidget* parent) : EditorFrame(speciesTableLayout(), parent)
+{
+    for (std::size_t k = 0; k < std::size(kBoxes); ++k)
+        txtSPC[static_cast<std::size_t>(kBoxes[k].index)] = field<QLineEdit>(k);
+    txtSPC[8]->setText(QStringLiteral("0.0001"));
+    txtSPC[9]->setText(QStringLiteral("3.0"));
+    markSaved();
+    std::vector<QWidget*> chain;
+    for (const Box& b : kBoxes)
+        chain.push_back(txtSPC[static_cast<std::size_t>(b.index)]);
+    addEnterChain(chain);
+    for (int i : {1, 2, 10})
+        txtSPC[static_cast<std::size_t>(i)]->installEventFilter(this);
+    fitGridWidth();
+}
+
+bool frmSPC::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusOut && !isLoading())
+        for (int i : {1, 2, 10})
+            if (watched == txtSPC[static_cast<std::size_t>(i)])
+                RebuildGroups();
+    return EditorFrame::eventFilter(watched, event);
+}
+
+bool frmSPC::boxNumber(int i, double& value) const
+{
+    const QString text = txtSPC[static_cast<std::size_t>(i)]->text().trimmed();
+    value = 0;
+    if (text.isEmpty())
+        return true;
+    bool ok = false;
+    value = ConvertTextToDouble(text, &ok);
+    if (ok && std::isfinite(value))
+        return true;
+    ShowMessage(QStringLiteral("The entry in \"%1\" is not a number. Please correct the input.").arg(labelOf(i)),
+                MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
+    return false;
+}
+
+bool frmSPC::RebuildGroups()
+{
+    double L = 0, CS = 0, N = 0;
+    if (!boxNumber(1, L) || !boxNumber(2, CS) || !boxNumber(10, N))
+        return false;
+    if (!(L > 0 && CS > 0 && N > 0))
+        return true;
+    const double rows = std::nearbyint(N);
+    if (rows > kMaxGroups) {
+        ShowMessage(QStringLiteral("The \"%1\" must be at most %2. Please correct the input.")
+                        .arg(labelOf(10))
+                        .arg(kMaxGroups),
+                    MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
+        return false;
+    }
+    const int n = static_cast<int>(rows);
+    commitOpenCell();
+    if (n != grdData_->MaxRows()) {
+        setDataRows(n);
+        markUnsaved();
+    }
+    for (int i = 1; i <= n; ++i) {
+        const double from = L + (i - 1) * CS;
+        grdData_->SetText(kFrom, i, NumberToText(from));
+        grdData_->SetText(kTo, i, NumberToText(from + CS));
+    }
+    return true;
+}
+
+bool frmSPC::gridEnter()
+{
+    // Enter in "Value" goes on to "F-array" of the next row.
+    if (grdData_->ActiveCol() != kValue)
+        return false;
+    const int row = grdData_->ActiveRow();
+    if (row < grdData_->MaxRows())
+        grdData_->SetActiveCell(kF, row + 1);
+    return true;
+}
+
+std::function<void()> frmSPC::readFile(Database& db)
+{
+    SpeciesTable t;
+    QString error;
+    if (!ReadSpeciesTable(db.path(), t, &error) || !SpeciesTableComplete(t))
+        throw OpenFailure{};
+    // Each array in ascending order of length (the stored order of a sound file).
+    const auto byLength = [](const SpeciesTableRecord& a, const SpeciesTableRecord& b) {
+        return a.lengthClass < b.lengthClass;
+    };
+    std::stable_sort(t.fArray.begin(), t.fArray.end(), byLength);
+    std::stable_sort(t.values.begin(), t.values.end(), byLength);
+    return [this, t] {
+        const SpeciesTableHeader& h = t.header;
+        txtSPC[0]->setText(h.speciesName);
+        rtxt->setPlainText(h.remarks);
+        txtSPC[1]->setText(SingleText(h.lowerLimit));
+        txtSPC[2]->setText(SingleText(h.classSize));
+        txtSPC[10]->setText(QString::number(h.noGroups));
+        txtSPC[3]->setText(SingleText(h.ft));
+        txtSPC[4]->setText(SingleText(h.m));
+        txtSPC[5]->setText(SingleText(h.loo));
+        txtSPC[6]->setText(SingleText(h.k));
+        txtSPC[7]->setText(FormatNumber(h.recruit, QStringLiteral("0.00")));
+        txtSPC[8]->setText(SingleText(h.a));
+        txtSPC[9]->setText(SingleText(h.b));
+        // One row per [Value] record, F and limits from [F-array] row by row.
+        const int n = static_cast<int>(t.values.size());
+        setDataRows(n);
+        for (int r = 1; r <= n; ++r) {
+            const auto at = static_cast<std::size_t>(r - 1);
+            if (at < t.fArray.size()) {
+                grdData_->SetText(kFrom, r, SingleText(t.fArray[at].lengthClass));
+                grdData_->SetText(kTo, r, SingleText(t.fArray[at].lengthClass + h.classSize));
+                grdData_->SetText(kF, r, SingleText(t.fArray[at].value));
+            }
+            grdData_->SetText(kValue, r, SingleText(t.values[at].value));
+        }
+        if (t.fArray.size() != t.values.size())
+            ShowMessage(QStringLiteral("The file holds %1 records of fishing mortality and %2 of value; %3 length "
+                                       "groups are shown, and saving keeps only these.")
+                            .arg(t.fArray.size())
+                            .arg(t.values.size())
+                            .arg(n),
+                        MsgButtons::OK, MsgIcon::Information, QStringLiteral("Species Table"));
+    };
+}
+
+bool frmSPC::prepareSave(const QString&)
+{
+    commitOpenCell();
+    for (int i = 1; i <= 10; ++i) {
+        double v = 0;
+        if (!boxNumber(i, v))
+            return false;
+        if (i == 10 && (v < 0 || v > kMaxGroups || v != std::floor(v))) {
+            ShowMessage(QStringLiteral("The \"%1\" must be a whole number from 0 to %2. Please correct the input.")
+                            .arg(labelOf(10))
+                            .arg(kMaxGroups),
+                        MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
+            return false;
+        }
+    }
+    const int n = lastFilledRow();
+    if (n == 0) {
+        ShowMessage(QStringLiteral("There are no length groups to save. Please enter at least one row."),
+                    MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
+        return false;
+    }
+    for (int r = 1; r <= n; ++r)
+        for (int c : {kFrom, kF, kValue}) {
+            bool ok = false;
+            const QString text = grdData_->Text(c, r);
+            ConvertTextToDouble(text, &ok);
+            if (text.trimmed().isEmpty() || !ok) {
+                ShowMessage(QStringLiteral("The cell in row %1, column %2 is empty. Please correct the input.")
+                                .arg(r)
+                                .arg(c),
+                            MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
+                return false;
+            }
+        }
+    return true;
+}
+
+bool frmSPC::writeFile(const QString& path, QString* error)
+{
+    SpeciesTable t;
+    t.hasHeader = true;
+    double v[11] = {};
+    for (int i = 1; i <= 10; ++i)
+        boxNumber(i, v[i]); // checked in prepareSave
+    SpeciesTableHeader& h = t.header;
+    h.speciesName = txtSPC[0]->text();
+    h.remarks = rtxt->toPlainText();
+    h.lowerLimit = single(v[1]);
+    h.classSize = single(v[2]);
+    h.noGroups = static_cast<int>(v[10]);
+    h.ft = single(v[3]);
+    h.m = single(v[4]);
+    h.loo = single(v[5]);
+    h.k = single(v[6]);
+    h.recruit = single(v[7]);
+    h.a = single(v[8]);
+    h.b = single(v[9]);
+    const int n = lastFilledRow();
+    for (int r = 1; r <= n; ++r) {
+        const double from = ConvertTextToDouble(grdData_->Text(kFrom, r));
+        t.fArray.push_back({single(from), single(ConvertTextToDouble(grdData_->Text(kF, r)))});
+        t.values.push_back({single(from), single(ConvertTextToDouble(grdData_->Text(kValue, r)))});
+    }
+    return WriteSpeciesTable(path, t, error);
+}
+
+bool frmSPC::fillReport(SpreadGridModel& out)
+{
+    const int n = grdData_->MaxRows();
+    std::vector<std::vector<std::optional<float>>> values;
+    if (!reportCells(n, 4, values))
+        return false;
+    out.BeginUpdate();
+    out.SetMaxCols(6);
+    out.SetMaxRows(n + 14);
+    out.EndUpdate();
+    const double widths[6] = {20, 5, 9, 9, 9, 9};
+    for (int c = 1; c <= 6; ++c)
+        grdOutput()->SetColWidth(c, widths[c - 1]);
+    out.ChangeFormat(2, 10, 6, n + 14, [](CellFormat& f) { f.align = CellAlign::Right; });
+    // Obs. whole, limits with three decimals, F with four and Value with two, as the editor shows them.
+    const int decimals[5] = {0, 3, 3, 4, 2};
+    for (int c = 2; c <= 6; ++c)
+        out.ChangeFormat(c, 11, c, n + 14, [&decimals, c](CellFormat& f) {
+            f.type = CellType::Float;
+            f.decimals = static_cast<std::int8_t>(decimals[c - 2]);
+            f.minimum = c == 2 ? 0 : -9999999999.99;
+            f.maximum = 9999999999.99;
+            f.align = CellAlign::Right;
+        });
+    writeReportHeader(out, QStringLiteral("Species Table"),
+                      {QStringLiteral("Species name:"), QStringLiteral("No. of groups:"), QStringLiteral("Ft:"),
+                       QStringLiteral("M:"), QStringLiteral("Loo:"), QStringLiteral("K:"),
+                       QStringLiteral("Recruitment size:")},
+                      {txtSPC[0]->text(), txtSPC[10]->text(), txtSPC[3]->text(), txtSPC[4]->text(),
+                       txtSPC[5]->text(), txtSPC[6]->text(), txtSPC[7]->text()});
+    const char* const titles[5] = {"Obs.", "From", "To", "F", "Value"};
+    for (int c = 2; c <= 6; ++c)
+        out.SetText(c, 13, QLatin1String(titles[c - 2]));
+    for (int r = 1; r <= n; ++r) {
+        out.SetNumber(2, r + 14, r);
+        for (int c = 1; c <= 4; ++c)
+            if (const auto& v = values[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(c - 1)])
+                out.SetNumber(2 + c, r + 14, *v);
+    }
+    // The remarks share the last row with the last group's numbers.
+    out.SetText(1, n + 14, QStringLiteral("Remarks: ") + rtxt->toPlainText());
+    return true;
+}

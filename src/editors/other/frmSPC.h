@@ -1,0 +1,37 @@
+#pragma once
+// The editor of a species table (.spc): the species name, the length groups
+// (lower limit of the smallest, class size, number of groups), the
+// population parameters and the length-weight coefficients in the header,
+// and one row per length group in the grid with its limits, its fishing
+// mortality (F-array) and the value of a unit of its yield. Leaving one of
+// the three layout boxes rebuilds the groups' limits.
+#include "editors/frame/EditorFrame.h"
+
+class QLineEdit;
+
+class frmSPC : public EditorFrame {
+    Q_OBJECT
+public:
+    explicit frmSPC(QWidget* parent = nullptr);
+
+    // Rebuilds the rows from the lower limit, class size and number of
+    // groups; false (after a message naming the box) when one is not a
+    // number, and nothing when one is empty, 0 or negative.
+    bool RebuildGroups();
+
+    // 0 species, 1 lower limit, 2 class size, 3 Ft, 4 M, 5 Loo, 6 K,
+    // 7 recruits, 8 a, 9 b, 10 number of groups; remarks in rtxt.
+    std::array<QLineEdit*, 11> txtSPC{};
+
+protected:
+    std::function<void()> readFile(Database& db) override;
+    bool prepareSave(const QString& path) override;
+    bool writeFile(const QString& path, QString* error) override;
+    bool fillReport(SpreadGridModel& out) override;
+    bool gridEnter() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The number in box i (empty: 0); false after a message naming the box.
+    bool boxNumber(int i, double& value) const;
+};

@@ -1,0 +1,253 @@
+// The species table editor: opened by File Open (also on a table the
+// length-structured analysis wrote), the groups rebuilt from the header,
+// Enter in the grid, checked saves, the report, Save As and closing.
+#include "TestEnvironment.h"
+
+#include "common/SpreadGrid.h"
+#include "core/FileDialogService.h"
+#include "core/MessageService.h"
+#include "core/SettingsStore.h"
+#include "datafiles/SharedData.h"
+#include "datafiles/SpeciesTableFile.h"
+#include "editors/other/RegisterOtherEditors.h"
+#include "editors/other/frmSPC.h"
+#include "shell/frmMain.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTest>
+#include <QTextEdit>
+
+namespace {
+
+SpeciesTable Stored(int fRecords, int valueRecords, bool descending)
+{
+    SpeciesTable t;
+    t.hasHeader = true;
+    t.header = {"Saurida", "from the analysis", 10, 2, 4, 0.5, 0.3, 40, 0.6, 1234.567, 0.01, 3};
+    for (int g = 1; g <= fRecords; ++g)
+        t.fArray.push_back({10.0 + 2 * (g - 1), g == 1 ? 0.0 : 0.1 * g}); // F = 0 kept as stored
+    for (int g = 1; g <= valueRecords; ++g)
+        t.values.push_back({10.0 + 2 * (g - 1), 2.5 * g});
+    if (descending) {
+        std::reverse(t.fArray.begin(), t.fArray.end());
+        std::reverse(t.values.begin(), t.values.end());
+    }
+    return t;
+}
+
+class SPCEditorTest : public TempDirTest {
+protected:
+    void SetUp() override
+    {
+        ResetSharedData();
+        RegisterOtherEditors();
+        main = std::make_unique<frmMain>();
+        main->ShowAsStored();
+        QApplication::setActiveWindow(main.get());
+    }
+    void TearDown() override
+    {
+        for (int i = 0; i < 8; ++i)
+            messages->queueAnswer(MsgResult::No); // unsaved windows close without saving
+        main.reset();
+        SetActiveFilePath(kNoActiveFile);
+    }
+    frmSPC* open(const QString& file)
+    {
+        ScopedScriptedFileDialog dialog;
+        dialog->queuePath(file);
+        main->action("mnuFileOpen")->trigger();
+        return dynamic_cast<frmSPC*>(main->activeEditor());
+    }
+    static void type(QLineEdit* box, const QString& text)
+    {
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, text);
+    }
+    static void leave(frmSPC& e, QLineEdit* box, const QString& text)
+    {
+        type(box, text);
+        e.txtSPC[0]->setFocus(); // focus out of the box
+    }
+    static QString cell(frmSPC& e, int c, int r) { return e.grdData()->Text(c, r); }
+
+    ScopedScriptedResponder messages;
+    std::unique_ptr<frmMain> main;
+};
+} // namespace
+
+TEST_F(SPCEditorTest, OpensAnAnalysisTableAscendingAndTellsOfUnequalArrays)
+{
+    const QString file = path("stock.SPC");
+    ASSERT_TRUE(WriteSpeciesTable(file, Stored(10, 8, true)));
+    frmSPC* e = open(file);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->Caption(), file);
+    EXPECT_EQ(ActiveFilePath(), file);
+    // 10 F records and 8 Value records: 8 rows, and the user is told.
+    ASSERT_EQ(e->grdData()->MaxRows(), 8);
+    ASSERT_EQ(messages->messages().size(), 1u);
+    EXPECT_TRUE(messages->lastText().contains("10")) << messages->lastText().toStdString();
+    EXPECT_TRUE(e->IsSaved());
+    EXPECT_EQ(e->txtSPC[0]->text(), "Saurida");
+    EXPECT_EQ(e->rtxt->toPlainText(), "from the analysis");
+    EXPECT_EQ(e->txtSPC[10]->text(), "4");
+    EXPECT_EQ(e->txtSPC[7]->text(), "1234.57");
+    EXPECT_EQ(e->txtSPC[8]->text(), "0.01");
+    // Descending records show ascending; To = From + class size; F = 0 as stored.
+    EXPECT_EQ(cell(*e, 1, 1).toDouble(), 10);
+    EXPECT_EQ(cell(*e, 2, 1).toDouble(), 12);
+    EXPECT_EQ(cell(*e, 3, 1).toDouble(), 0);
+    EXPECT_EQ(cell(*e, 1, 8).toDouble(), 24);
+    EXPECT_FLOAT_EQ(cell(*e, 4, 8).toFloat(), 20);
+
+    // Saved as it shows: 8 groups, F = 0 kept, ascending.
+    ASSERT_TRUE(e->SaveFile());
+    SpeciesTable t;
+    ASSERT_TRUE(ReadSpeciesTable(file, t));
+    ASSERT_EQ(t.fArray.size(), 8u);
+    EXPECT_EQ(t.fArray[0].value, 0);
+    EXPECT_EQ(t.fArray[0].lengthClass, 10);
+    EXPECT_EQ(t.values[7].value, 20);
+    EXPECT_FLOAT_EQ(static_cast<float>(t.header.recruit), 1234.57f);
+
+    // A header with empty arrays is refused and opens no window.
+    const int windows = static_cast<int>(main->mdiArea()->subWindowList().size());
+    SpeciesTable emptyArrays = Stored(0, 0, false);
+    ASSERT_TRUE(WriteSpeciesTable(path("empty-arrays.spc"), emptyArrays));
+    messages->clear();
+    open(path("empty-arrays.spc"));
+    EXPECT_EQ(static_cast<int>(main->mdiArea()->subWindowList().size()), windows);
+    EXPECT_EQ(messages->lastText(), "The file is corrupted or has the wrong data format. Please check and try again.");
+}
+
+TEST_F(SPCEditorTest, HeaderRebuildsTheGroupsAndSavesAreChecked)
+{
+    {
+        ScopedScriptedFileDialog dialog;
+        dialog->queuePath(path("new.spc"));
+        messages->queueAnswer(MsgResult::Yes); // "usually created through the length-structured VPA"
+        main->action("mnuFileNew")->trigger();
+    }
+    auto* e = dynamic_cast<frmSPC*>(main->activeEditor());
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->grdData()->MaxRows(), 0);
+    EXPECT_EQ(e->txtSPC[8]->text(), "0.0001");
+
+    type(e->txtSPC[0], "Nemipterus");
+    type(e->txtSPC[1], "10");
+    type(e->txtSPC[2], "2");
+    leave(*e, e->txtSPC[10], "5");
+    ASSERT_EQ(e->grdData()->MaxRows(), 5);
+    for (int r = 1; r <= 5; ++r) {
+        EXPECT_EQ(cell(*e, 1, r).toDouble(), 10 + 2 * (r - 1)) << r;
+        EXPECT_EQ(cell(*e, 2, r).toDouble(), 12 + 2 * (r - 1)) << r;
+    }
+    for (int r = 1; r <= 5; ++r) {
+        e->grdData()->SetText(3, r, QString::number(0.1 * r));
+        e->grdData()->SetText(4, r, "1");
+    }
+    // 5 -> 3 keeps F and Value of rows 1..3; back to 5 gives empty rows 4, 5.
+    leave(*e, e->txtSPC[10], "3");
+    ASSERT_EQ(e->grdData()->MaxRows(), 3);
+    EXPECT_EQ(cell(*e, 3, 3).toDouble(), 0.3);
+    leave(*e, e->txtSPC[10], "5");
+    ASSERT_EQ(e->grdData()->MaxRows(), 5);
+    EXPECT_TRUE(cell(*e, 3, 4).isEmpty());
+
+    // Whole numbers of groups, halves to even; 0.4 gives none.
+    struct Groups {
+        const char* text;
+        int rows;
+    };
+    for (const Groups g : {Groups{"2.5", 2}, Groups{"3.5", 4}, Groups{"0.4", 0}, Groups{"-1", 0}}) {
+        leave(*e, e->txtSPC[10], g.text);
+        EXPECT_EQ(e->grdData()->MaxRows(), g.rows) << g.text;
+    }
+    // Text in a layout box: a message naming it, nothing rebuilt.
+    messages->clear();
+    leave(*e, e->txtSPC[2], "two");
+    ASSERT_EQ(messages->messages().size(), 1u);
+    EXPECT_TRUE(messages->lastText().contains("Class size"));
+    type(e->txtSPC[2], "2");
+    leave(*e, e->txtSPC[10], "40000");
+    EXPECT_TRUE(messages->lastText().contains("32767"));
+
+    // An empty grid is not saved: such a file could not be opened again.
+    leave(*e, e->txtSPC[10], "0.4");
+    messages->clear();
+    EXPECT_FALSE(e->SaveFile());
+    EXPECT_EQ(messages->messages().size(), 1u);
+    SpeciesTable t;
+    ASSERT_TRUE(ReadSpeciesTable(path("new.spc"), t));
+    EXPECT_FALSE(t.hasHeader);
+
+    // A row with an empty cell, or a header number that is not one: refused.
+    leave(*e, e->txtSPC[10], "3");
+    for (int r = 1; r <= 3; ++r)
+        e->grdData()->SetText(3, r, "0.2");
+    e->grdData()->SetText(4, 1, "1");
+    e->grdData()->SetText(4, 2, "1");
+    messages->clear();
+    EXPECT_FALSE(e->SaveFile());
+    EXPECT_EQ(messages->lastText(), "The cell in row 3, column 4 is empty. Please correct the input.");
+    e->grdData()->SetText(4, 3, "1");
+    type(e->txtSPC[4], "0.3x");
+    EXPECT_FALSE(e->SaveFile());
+    EXPECT_TRUE(messages->lastText().contains("Natural Mortality (M)"));
+    EXPECT_FALSE(e->IsSaved());
+    type(e->txtSPC[4], "0.3");
+    ASSERT_TRUE(e->SaveFile()) << messages->lastText().toStdString();
+    EXPECT_TRUE(e->IsSaved());
+    ASSERT_TRUE(ReadSpeciesTable(path("new.spc"), t));
+    EXPECT_EQ(t.header.noGroups, 3);
+    EXPECT_FLOAT_EQ(static_cast<float>(t.header.m), 0.3f);
+    ASSERT_EQ(t.fArray.size(), 3u);
+    EXPECT_EQ(t.fArray[2].lengthClass, 14);
+
+    // Enter in "Value" of row 2 goes to "F-array" of row 3.
+    e->grdData()->setFocus();
+    e->grdData()->SetActiveCell(4, 2);
+    QTest::keyClick(e->grdData(), Qt::Key_Return);
+    EXPECT_EQ(e->grdData()->ActiveCol(), 3);
+    EXPECT_EQ(e->grdData()->ActiveRow(), 3);
+
+    // The report: 3 rows give 17, data in rows 15..17, remarks in row 17.
+    e->rtxt->setPlainText("checked");
+    ASSERT_TRUE(e->GenerateOutput());
+    SpreadGrid& out = *e->grdOutput();
+    EXPECT_EQ(out.MaxRows(), 17);
+    EXPECT_EQ(out.Text(1, 2), "Species Table");
+    EXPECT_EQ(out.Text(1, 11), "Recruitment size:");
+    EXPECT_EQ(out.Text(5, 13), "F");
+    EXPECT_EQ(out.Text(2, 15).toDouble(), 1);
+    EXPECT_EQ(out.Text(3, 17).toDouble(), 14);
+    EXPECT_EQ(out.Text(1, 17), "Remarks: checked");
+
+    // Export as tab-delimited text.
+    {
+        ScopedScriptedFileDialog dialog;
+        dialog->queuePath(path("table.tab"));
+        e->Export();
+    }
+    QFile tab(path("table.tab"));
+    ASSERT_TRUE(tab.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(tab.readAll().contains("Species Table"));
+
+    // Closing with changes: Cancel keeps the window open.
+    e->grdData()->SetText(3, 1, "0.9");
+    type(e->txtSPC[3], "0.6");
+    ASSERT_FALSE(e->IsSaved());
+    messages->queueAnswer(MsgResult::Cancel);
+    EXPECT_FALSE(main->close());
+    bool open = false;
+    for (QMdiSubWindow* sub : main->mdiArea()->subWindowList())
+        open = open || sub->widget() == e;
+    EXPECT_TRUE(open);
+}

@@ -1,0 +1,228 @@
+// The age-structured VPA window driven as a user drives it: opened from the
+// Assess menu on the active catch-at-age file, parameters typed, Proceed, the
+// legend switched on, moved and off, Print to PDF and to a bitmap, refusals.
+#include "TestEnvironment.h"
+
+#include "analyses/vpa_prediction/frmVPA1.h"
+#include "common/SpreadGrid.h"
+#include "core/FileDialogService.h"
+#include "core/MessageService.h"
+#include "core/SettingsStore.h"
+#include "datafiles/Database.h"
+#include "datafiles/SharedData.h"
+#include "graphics/PictureArea.h"
+#include "graphics/PrintDialogService.h"
+#include "shell/frmMain.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+#include <cmath>
+
+namespace {
+// A catch-at-age file with its records stored youngest last, as the editor may.
+QString WriteCAA(const QString& folder, const QString& name, const std::vector<std::pair<double, double>>& records)
+{
+    const QString file = CopyTemplateTo("CAA", folder, name);
+    Database db(file);
+    db.execute("INSERT INTO \"CAA\" VALUES ('Sardinella', 'Coast', 36000, 'number', 'year', '')");
+    for (const auto& [age, c] : records)
+        db.execute("INSERT INTO \"CAA_Measures\" VALUES (?, ?, 1)", {age, c});
+    return file;
+}
+
+bool SameRegion(const QImage& a, const QImage& b, const QRect& r)
+{
+    return a.copy(r) == b.copy(r);
+}
+
+class VPA1WindowTest : public TempDirTest {
+protected:
+    void SetUp() override { ResetSharedData(); }
+    void TearDown() override
+    {
+        ResetSharedData();
+        SetActiveFilePath(kNoActiveFile);
+    }
+    static void type(QLineEdit* box, const QString& text)
+    {
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, text);
+    }
+    void proceed(frmVPA1& w, const QString& M, const QString& Ft, const QString& dt)
+    {
+        type(w.txtVPA1[5], M);
+        type(w.txtVPA1[6], Ft);
+        type(w.txtVPA1[7], dt);
+        QTest::mouseClick(w.cmdVPA1[frmVPA1::kProceed], Qt::LeftButton);
+    }
+    QPoint at(const frmVPA1& w, float x, float y) const { return w.picVPA1->toDevice(x, y).toPoint(); }
+    QRect around(const frmVPA1& w, float x, float y) const
+    {
+        return QRect(at(w, x, y), at(w, x + 22, y + 24)).normalized();
+    }
+    ScopedScriptedResponder messages;
+};
+} // namespace
+
+TEST_F(VPA1WindowTest, MenuOpensItProceedFillsTheGridAndTheGraph)
+{
+    const QString file = WriteCAA(dir_.path(), "cohort", {{2, 100}, {1, 500}});
+    auto main = std::make_unique<frmMain>();
+    main->ShowAsStored();
+    QApplication::setActiveWindow(main.get());
+    SetActiveFilePath(file);
+    QAction* item = main->action("VPAMenu(0)");
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    auto* w = qobject_cast<frmVPA1*>(main->analysisWindow("frmVPA1"));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->txtVPA1[0]->text(), file);
+    EXPECT_EQ(w->txtVPA1[1]->text(), "Sardinella");
+    EXPECT_EQ(w->txtVPA1[3]->text(), "number");
+    EXPECT_EQ(w->txtVPA1[4]->text(), "year");
+    EXPECT_FALSE(w->cmdVPA1[frmVPA1::kPrint]->isEnabled());
+
+    // Enter walks M -> Ft -> interval -> Proceed without pressing it.
+    w->txtVPA1[5]->setFocus();
+    QTest::keyClicks(w->txtVPA1[5], "0.2");
+    QTest::keyClick(w->txtVPA1[5], Qt::Key_Return);
+    EXPECT_TRUE(w->txtVPA1[6]->hasFocus());
+    QTest::keyClicks(w->txtVPA1[6], "0.2");
+    QTest::keyClick(w->txtVPA1[6], Qt::Key_Return);
+    QTest::keyClicks(w->txtVPA1[7], "1");
+    QTest::keyClick(w->txtVPA1[7], Qt::Key_Return);
+    EXPECT_TRUE(w->cmdVPA1[frmVPA1::kProceed]->hasFocus());
+    EXPECT_FALSE(w->hasResults());
+    w->vaTabPro1->setCurrentIndex(1); // the graph drawn at its shown size
+    QTest::mouseClick(w->cmdVPA1[frmVPA1::kProceed], Qt::LeftButton);
+    ASSERT_TRUE(w->hasResults()) << messages->lastText().toStdString();
+    EXPECT_TRUE(messages->messages().empty()) << messages->lastText().toStdString();
+
+    // Youngest first in the grid, whatever the file's order.
+    EXPECT_EQ(w->spdVPA1->Text(1, 1), "1.00");
+    EXPECT_EQ(w->spdVPA1->Text(2, 1), "500.00");
+    EXPECT_EQ(w->spdVPA1->Text(3, 1), "1287.61");
+    EXPECT_EQ(w->spdVPA1->Text(4, 1), "0.553");
+    EXPECT_EQ(w->spdVPA1->Text(3, 2), "606.65");
+    EXPECT_EQ(w->spdVPA1->Text(4, 2), "0.200");
+    EXPECT_TRUE(w->cmdVPA1[frmVPA1::kPrint]->isEnabled());
+
+    // The legend: on at its place, moved by a click, off again.
+    const QImage plain = w->graphWithoutLegend();
+    ASSERT_FALSE(plain.isNull());
+    EXPECT_EQ(w->picVPA1->image(), plain);
+    QTest::mouseClick(w->chkVPA1, Qt::LeftButton);
+    ASSERT_TRUE(w->chkVPA1->isChecked());
+    EXPECT_FALSE(SameRegion(w->picVPA1->image(), plain, around(*w, 77, 2)));
+    QTest::mouseClick(w->picVPA1, Qt::LeftButton, {}, at(*w, 30, 40));
+    EXPECT_TRUE(SameRegion(w->picVPA1->image(), plain, around(*w, 77, 2)));
+    EXPECT_FALSE(SameRegion(w->picVPA1->image(), plain, around(*w, 30, 40)));
+    QTest::mouseClick(w->chkVPA1, Qt::LeftButton);
+    EXPECT_EQ(w->picVPA1->image(), plain);
+    QTest::mouseClick(w->picVPA1, Qt::LeftButton, {}, at(*w, 50, 50));
+    EXPECT_EQ(w->picVPA1->image(), plain);
+
+    // Print to a PDF file and save the graph as a bitmap.
+    ScopedScriptedPrintDialog printer;
+    ScopedScriptedFileDialog files;
+    printer->queuePrint(path("vpa.pdf"));
+    QTest::mouseClick(w->cmdVPA1[frmVPA1::kPrint], Qt::LeftButton);
+    QFile pdf(path("vpa.pdf"));
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_EQ(pdf.read(4), "%PDF");
+    printer->queueSaveAsBitmap();
+    files->queuePath(path("vpa.bmp"));
+    QTest::mouseClick(w->cmdVPA1[frmVPA1::kPrint], Qt::LeftButton);
+    QImage bitmap(path("vpa.bmp"));
+    ASSERT_FALSE(bitmap.isNull());
+    EXPECT_EQ(bitmap.size(), w->picVPA1->image().size());
+    main.reset();
+}
+
+TEST_F(VPA1WindowTest, RefusalsKeepTheWindowAndItsResults)
+{
+    const QString file = WriteCAA(dir_.path(), "cohort", {{1, 500}, {2, 100}});
+    SetActiveFilePath(file);
+    frmVPA1 w;
+    w.show();
+    QApplication::setActiveWindow(&w);
+
+    struct Case {
+        const char *M, *Ft, *dt;
+        const char* message; // empty: accepted
+    };
+    const Case cases[] = {
+        {"0.005", "0.2", "1", "The input for the natural mortality coefficient (M) is invalid. Please check input."},
+        {"0.2", "11", "1",
+         "The input for the terminal fishing mortality coefficient (Ft) is invalid. Please check input."},
+        {"0.2", "0.2", "0.009", "The time interval exceeds the limits (0.01 to 1) per year. Please correct input."},
+        {"0.2", "0.2", "1.01", "The time interval exceeds the limits (0.01 to 1) per year. Please correct input."},
+        {"0.2", "0.2", "0.01", ""},
+        {"0.2", "0.2", "1", ""},
+    };
+    for (const Case& c : cases) {
+        messages->clear();
+        proceed(w, c.M, c.Ft, c.dt);
+        if (*c.message) {
+            ASSERT_EQ(messages->messages().size(), 1u) << c.dt;
+            EXPECT_EQ(messages->lastText(), c.message);
+        } else {
+            EXPECT_TRUE(messages->messages().empty()) << c.dt << messages->lastText().toStdString();
+        }
+    }
+    ASSERT_TRUE(w.hasResults());
+    const QString kept = w.spdVPA1->Text(3, 1);
+    EXPECT_EQ(kept, "1287.61");
+
+    // A file it cannot read through "...": the box stays on the loaded file
+    // and Print still reports the loaded file's results.
+    QFile bad(path("bad.caa"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("not a database");
+    bad.close();
+    {
+        ScopedScriptedFileDialog files;
+        files->queuePath(path("bad.caa"));
+        messages->clear();
+        QTest::mouseClick(w.cmdVPA1[frmVPA1::kOpen], Qt::LeftButton);
+    }
+    EXPECT_EQ(messages->messages().size(), 1u);
+    EXPECT_EQ(w.txtVPA1[0]->text(), file);
+    EXPECT_TRUE(w.cmdVPA1[frmVPA1::kPrint]->isEnabled());
+
+    // A zero catch in the oldest group: refused with a message, results kept.
+    const QString zero = WriteCAA(dir_.path(), "zero", {{1, 500}, {2, 0}});
+    w.Initialize(zero);
+    EXPECT_EQ(w.txtVPA1[0]->text(), zero);
+    // Another file's results are not printed with this file's header.
+    EXPECT_FALSE(w.cmdVPA1[frmVPA1::kPrint]->isEnabled());
+    messages->clear();
+    proceed(w, "0.2", "0.2", "1");
+    ASSERT_EQ(messages->messages().size(), 1u);
+    EXPECT_TRUE(messages->lastText().contains("oldest")) << messages->lastText().toStdString();
+    EXPECT_FALSE(w.cmdVPA1[frmVPA1::kPrint]->isEnabled());
+}
+
+TEST_F(VPA1WindowTest, WithoutAFileNothingIsComputedAndTheLegendWaits)
+{
+    frmVPA1 w;
+    w.show();
+    EXPECT_FALSE(w.cmdVPA1[frmVPA1::kProceed]->isEnabled());
+    w.PlotVPA1();
+    EXPECT_EQ(messages->messages().size(), 1u);
+    EXPECT_FALSE(w.hasResults());
+    // Legend box and clicks before any graph: nothing happens.
+    w.vaTabPro1->setCurrentIndex(1);
+    const QImage before = w.picVPA1->image().copy();
+    QTest::mouseClick(w.chkVPA1, Qt::LeftButton);
+    QTest::mouseClick(w.picVPA1, Qt::LeftButton, {}, QPoint(50, 50));
+    EXPECT_EQ(w.picVPA1->image(), before);
+}

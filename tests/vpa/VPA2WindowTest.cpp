@@ -1,0 +1,301 @@
+// The length-structured VPA window driven as a user drives it: samples,
+// parameters, Compute, the plus-group box, graph clicks in modify mode,
+// the legend, Print, and Save Results with its replace question and a failed
+// save that leaves the earlier species table.
+#include "TestEnvironment.h"
+
+#include "analyses/vpa_prediction/frmVPA2.h"
+#include "common/NumericInput.h"
+#include "common/SpreadGrid.h"
+#include "core/FileDialogService.h"
+#include "core/MessageService.h"
+#include "core/ProgramFolder.h"
+#include "core/SettingsStore.h"
+#include "datafiles/LFQWriter.h"
+#include "datafiles/SharedData.h"
+#include "datafiles/SpeciesTableFile.h"
+#include "editors/other/frmSPC.h"
+#include "graphics/PictureArea.h"
+#include "graphics/PrintDialogService.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+#include <cmath>
+
+namespace {
+// 20 classes of 2 cm from mid-length 11, two samples with falling catches.
+QString WriteLengths(const QString& folder)
+{
+    LFQHeader h;
+    h.SpeciesName = "Nemipterus";
+    h.OtherID = "Trawl";
+    h.Unit = "cm";
+    h.MeasurementType = "TL";
+    h.SmallestML = 11;
+    h.ClassInterval = 2;
+    h.NumClasses = 20;
+    h.NumSamples = 2;
+    Array2<double> f(1, 2, 1, 20, 0.0);
+    for (int c = 1; c <= 20; ++c) {
+        f(1, c) = std::round(1000 * std::exp(-0.25 * c) * std::min(1.0, c / 4.0));
+        f(2, c) = std::round(600 * std::exp(-0.25 * c) * std::min(1.0, c / 4.0));
+    }
+    const QString path = CopyTemplateTo("LFQ", folder, "stock");
+    QString error;
+    if (!WriteLFQFile(path, h, std::vector<SampleDate>{{2001, 3, 15}, {2001, 9, 15}}, f, &error))
+        ADD_FAILURE() << error.toStdString();
+    return path;
+}
+
+QByteArray Bytes(const QString& file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class VPA2WindowTest : public TempDirTest {
+protected:
+    void SetUp() override
+    {
+        ResetSharedData();
+        file = WriteLengths(dir_.path());
+        SetActiveFilePath(file);
+        w = std::make_unique<frmVPA2>();
+        w->show();
+        QApplication::setActiveWindow(w.get());
+    }
+    void TearDown() override
+    {
+        w.reset();
+        SetProgramFolder(programFolder_);
+        ResetSharedData();
+        SetActiveFilePath(kNoActiveFile);
+    }
+    static void type(QLineEdit* box, const QString& text)
+    {
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, text);
+    }
+    void parameters(const QString& loo = "60")
+    {
+        type(w->txtParam[3], "0.3");
+        type(w->txtParam[4], "0.5");
+        type(w->txtParam[5], loo);
+        type(w->txtParam[6], "0.4");
+    }
+    void click(int button) { QTest::mouseClick(w->cmdVPA2[static_cast<std::size_t>(button)], Qt::LeftButton); }
+    QPoint at(float x, float y) const { return w->picVPA2->toDevice(x, y).toPoint(); }
+
+    const QString programFolder_ = ProgramFolder();
+    ScopedScriptedResponder messages;
+    QString file;
+    std::unique_ptr<frmVPA2> w;
+};
+} // namespace
+
+TEST_F(VPA2WindowTest, ComputeFillsTheGridAndSaveWritesTheSpeciesTable)
+{
+    EXPECT_EQ(w->txtVPA2[0]->text(), file);
+    EXPECT_TRUE(w->txtVPA2[0]->isReadOnly());
+    ASSERT_EQ(w->lstVPA2->count(), 2);
+    EXPECT_EQ(w->lstVPA2->item(0)->text(), "15/3/2001");
+    EXPECT_EQ(w->txtParam[1]->text(), "0.0001");
+    EXPECT_FALSE(w->cmdVPA2[frmVPA2::kSave]->isEnabled());
+    EXPECT_FALSE(w->cmdVPA2[frmVPA2::kPrint]->isEnabled());
+
+    // No sample: a message, nothing to print or save.
+    w->lstVPA2->clearSelection();
+    parameters();
+    click(frmVPA2::kCompute);
+    ASSERT_EQ(messages->messages().size(), 1u);
+    EXPECT_EQ(messages->messages().back().title, "Invalid Action");
+    EXPECT_FALSE(w->hasResults());
+    EXPECT_FALSE(w->cmdVPA2[frmVPA2::kSave]->isEnabled());
+
+    // Enter in K puts the focus on Compute without computing.
+    w->lstVPA2->selectAll();
+    w->txtParam[6]->setFocus();
+    QTest::keyClick(w->txtParam[6], Qt::Key_Return);
+    EXPECT_TRUE(w->cmdVPA2[frmVPA2::kCompute]->hasFocus());
+    EXPECT_FALSE(w->hasResults());
+
+    // The plus-group box takes at most n - 2.
+    type(w->txtParam[7], "25");
+    w->txtParam[3]->setFocus();
+    EXPECT_EQ(w->txtParam[7]->text(), "18");
+    type(w->txtParam[7], "0");
+
+    messages->clear();
+    w->vaTabPro1->setCurrentIndex(1);
+    click(frmVPA2::kCompute);
+    ASSERT_TRUE(w->hasResults()) << messages->lastText().toStdString();
+    EXPECT_TRUE(messages->messages().empty()) << messages->lastText().toStdString();
+    EXPECT_EQ(w->terminalClass(), 20);
+    EXPECT_EQ(w->spdVPA2->Text(1, 1), "11.0");
+    EXPECT_EQ(w->spdVPA2->Text(2, 20), QString::number(std::round(1000 * std::exp(-5.0)) +
+                                                       std::round(600 * std::exp(-5.0)), 'f', 2));
+    EXPECT_EQ(w->spdVPA2->Text(4, 20), "0.5000");
+    EXPECT_TRUE(w->cmdVPA2[frmVPA2::kSave]->isEnabled());
+
+    // Loo inside class 15 (L0 = 10, class 15 spans 38..40): 6 plus groups, T = 14.
+    type(w->txtParam[5], "39");
+    messages->clear();
+    click(frmVPA2::kCompute);
+    ASSERT_EQ(messages->messages().size(), 1u);
+    EXPECT_TRUE(messages->lastText().startsWith("The current value of Loo does not allow calculation of LCA"));
+    EXPECT_EQ(w->txtParam[7]->text(), "6");
+    EXPECT_EQ(w->terminalClass(), 14);
+
+    // Save Results: <file>.SPC holding every class by its lower limit.
+    const QString spc = frmVPA2::SpeciesTablePath(file);
+    EXPECT_TRUE(spc.endsWith("stock.SPC"));
+    // Changing a box after Compute does not change what is saved.
+    type(w->txtParam[3], "0.9");
+    messages->clear();
+    click(frmVPA2::kSave);
+    ASSERT_EQ(messages->messages().size(), 1u);
+    EXPECT_EQ(messages->lastText(), QString("The SPECIES table, %1, was successfully created.").arg(spc));
+    SpeciesTable t;
+    ASSERT_TRUE(ReadSpeciesTable(spc, t));
+    EXPECT_EQ(t.header.noGroups, 14);
+    EXPECT_FLOAT_EQ(static_cast<float>(t.header.m), 0.3f);
+    EXPECT_DOUBLE_EQ(t.header.lowerLimit, 10);
+    ASSERT_EQ(t.fArray.size(), 20u);
+    for (int g = 1; g <= 20; ++g) {
+        EXPECT_EQ(FormatNumber(t.header.lowerLimit + (g - 1) * t.header.classSize + t.header.classSize / 2,
+                               "#0.0"),
+                  w->spdVPA2->Text(1, g));
+        if (g > 14) {
+            EXPECT_FLOAT_EQ(static_cast<float>(t.fArray[g - 1].value), 0.5f);
+        }
+    }
+
+    // The species table editor opens it: From holds each class's lower limit.
+    {
+        frmSPC editor;
+        editor.SetCaption(spc);
+        ASSERT_TRUE(editor.OpenFile());
+        ASSERT_EQ(editor.grdData()->MaxRows(), 20);
+        EXPECT_EQ(editor.grdData()->Text(1, 1).toDouble(), 10);
+        EXPECT_EQ(editor.grdData()->Text(2, 20).toDouble(), 50);
+        EXPECT_EQ(editor.txtSPC[10]->text(), "14");
+        EXPECT_EQ(editor.txtSPC[0]->text(), "Nemipterus");
+    }
+
+    // Saving again asks first; No keeps the file.
+    const QByteArray first = Bytes(spc);
+    type(w->txtParam[4], "0.7");
+    click(frmVPA2::kCompute);
+    messages->clear();
+    messages->queueAnswer(MsgResult::No);
+    click(frmVPA2::kSave);
+    ASSERT_EQ(messages->messages().size(), 1u);
+    EXPECT_EQ(messages->messages().back().buttons, MsgButtons::YesNo);
+    EXPECT_EQ(Bytes(spc), first);
+    // A save that fails (no template) says so and leaves the old file.
+    SetProgramFolder(path("no-templates"));
+    messages->clear();
+    messages->queueAnswer(MsgResult::Yes);
+    click(frmVPA2::kSave);
+    ASSERT_EQ(messages->messages().size(), 2u);
+    EXPECT_FALSE(messages->lastText().contains("successfully"));
+    EXPECT_EQ(Bytes(spc), first);
+    SetProgramFolder(programFolder_);
+    messages->clear();
+    messages->queueAnswer(MsgResult::Yes);
+    click(frmVPA2::kSave);
+    EXPECT_TRUE(messages->lastText().contains("successfully"));
+    ASSERT_TRUE(ReadSpeciesTable(spc, t));
+    EXPECT_FLOAT_EQ(static_cast<float>(t.header.ft), 0.7f);
+
+    // Print to a PDF file.
+    ScopedScriptedPrintDialog printer;
+    printer->queuePrint(path("lca.pdf"));
+    click(frmVPA2::kPrint);
+    EXPECT_EQ(Bytes(path("lca.pdf")).left(4), "%PDF");
+}
+
+TEST_F(VPA2WindowTest, GraphClicksSetTerminalFAndPlusGroups)
+{
+    // Modify mode before any graph: the click is ignored.
+    w->vaTabPro1->setCurrentIndex(1);
+    QTest::mouseClick(w->chkVPA[1], Qt::LeftButton);
+    EXPECT_EQ(messages->messages().back().title, "Tip!");
+    messages->clear();
+    QTest::mouseClick(w->picVPA2, Qt::LeftButton, {}, at(50, 50));
+    EXPECT_TRUE(messages->messages().empty());
+    EXPECT_FALSE(w->hasResults());
+
+    parameters();
+    QTest::mouseClick(w->chkVPA[1], Qt::LeftButton); // off
+    click(frmVPA2::kCompute);
+    ASSERT_TRUE(w->hasResults());
+    QTest::mouseClick(w->chkVPA[1], Qt::LeftButton); // on
+    messages->clear();
+
+    // F axis top: Int(largest F) + 1, 77 units high. A click at F 0.5 over
+    // class 15 leaves 20 - 14.5 -> 5 plus groups.
+    const float fTop = std::floor(*std::max_element(w->result().F.begin(), w->result().F.end())) + 1;
+    const float x = 20 + 14.5f * 75 / 20, y = 85 - 0.5f * 77 / fTop;
+    QTest::mouseClick(w->picVPA2, Qt::LeftButton, {}, at(x, y));
+    EXPECT_NEAR(w->txtParam[4]->text().toDouble(), 0.5, 0.02);
+    EXPECT_EQ(w->txtParam[7]->text(), "5");
+    EXPECT_EQ(w->terminalClass(), 15);
+    EXPECT_TRUE(messages->messages().empty()) << messages->lastText().toStdString();
+
+    // On the axis (Y = 85, to the pixel): Ft 0.000 is refused and nothing changes.
+    QTest::mouseClick(w->picVPA2, Qt::LeftButton, {}, at(x, 85.2f));
+    EXPECT_LT(w->txtParam[4]->text().toDouble(), 0.00001);
+    ASSERT_EQ(messages->messages().size(), 1u);
+    EXPECT_TRUE(messages->lastText().contains("(Ft)"));
+    EXPECT_EQ(w->terminalClass(), 15);
+
+    // Left of the axis: more plus groups than classes, refused.
+    type(w->txtParam[4], "0.5");
+    messages->clear();
+    QTest::mouseClick(w->picVPA2, Qt::LeftButton, {}, at(5, y));
+    EXPECT_FALSE(messages->messages().empty());
+    EXPECT_EQ(w->terminalClass(), 15);
+
+    // The legend box clears modify mode and shows the legend; a click moves it.
+    messages->clear();
+    QTest::mouseClick(w->chkVPA[0], Qt::LeftButton);
+    EXPECT_FALSE(w->chkVPA[1]->isChecked());
+    EXPECT_EQ(messages->messages().back().text, "Click on the graphic display to reposition the legend.");
+    const QImage plain = w->graphWithoutLegend();
+    EXPECT_NE(w->picVPA2->image(), plain);
+    QTest::mouseClick(w->chkVPA[0], Qt::LeftButton);
+    EXPECT_EQ(w->picVPA2->image(), plain);
+}
+
+TEST_F(VPA2WindowTest, AFileThatCannotBeReadKeepsTheLoadedOne)
+{
+    QFile bad(path("bad.lfq"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("not a database");
+    bad.close();
+    ScopedScriptedFileDialog files;
+    files->queuePath(path("bad.lfq"));
+    click(frmVPA2::kOpen);
+    EXPECT_EQ(messages->messages().size(), 1u);
+    EXPECT_EQ(w->txtVPA2[0]->text(), file);
+    EXPECT_EQ(w->loadedPath(), file);
+    EXPECT_EQ(w->lstVPA2->count(), 2);
+    parameters();
+    messages->clear();
+    click(frmVPA2::kCompute);
+    EXPECT_TRUE(w->hasResults()) << messages->lastText().toStdString();
+
+    // Without a file nothing can be computed.
+    SetActiveFilePath(kNoActiveFile);
+    frmVPA2 empty;
+    EXPECT_FALSE(empty.cmdVPA2[frmVPA2::kCompute]->isEnabled());
+}
