@@ -4,10 +4,14 @@
 #include "editors/other/frmCAA.h"
 #include "editors/other/frmGIN.h"
 #include "editors/other/frmLAA.h"
+#include "editors/other/frmPRB.h"
+#include "editors/other/frmVAL.h"
 
 void RegisterOtherEditors()
 {
     RegisterEditor(QStringLiteral("LAA"), [] { return new frmLAA; });
     RegisterEditor(QStringLiteral("CAA"), [] { return new frmCAA; });
     RegisterEditor(QStringLiteral("GIN"), [] { return new frmGIN; });
+    RegisterEditor(QStringLiteral("PRB"), [] { return new frmPRB; });
+    RegisterEditor(QStringLiteral("VAL"), [] { return new frmVAL; });
 }
