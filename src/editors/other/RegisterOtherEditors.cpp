@@ -6,6 +6,7 @@
 #include "editors/other/frmLAA.h"
 #include "editors/other/frmPRB.h"
 #include "editors/other/frmVAL.h"
+#include "editors/other/frmXYF.h"
 
 void RegisterOtherEditors()
 {
@@ -14,4 +15,5 @@ void RegisterOtherEditors()
     RegisterEditor(QStringLiteral("GIN"), [] { return new frmGIN; });
     RegisterEditor(QStringLiteral("PRB"), [] { return new frmPRB; });
     RegisterEditor(QStringLiteral("VAL"), [] { return new frmVAL; });
+    RegisterEditor(QStringLiteral("XYF"), [] { return new frmXYF; });
 }
