@@ -6,6 +6,7 @@
 #include "common/NumericInput.h"
 #include "core/FileDialogService.h"
 #include "core/MessageService.h"
+#include "core/ProgramFolder.h"
 #include "datafiles/Database.h"
 #include "editors/other/RegisterOtherEditors.h"
 #include "editors/other/frmPRB.h"
@@ -21,6 +22,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPrinter>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
 
@@ -271,4 +273,34 @@ TEST_F(OtherEditorTest, TheMainWindowMakesOpensSavesPrintsAndExportsTheThreeEdit
     RegisterEditor("PRB", previous[0]);
     RegisterEditor("VAL", previous[1]);
     RegisterEditor("XYF", previous[2]);
+}
+
+TEST_F(OtherEditorTest, AFailedSaveOfTheThreeEditorsLeavesTheOldFileAndTheWindowUnsaved)
+{
+    QTemporaryDir noTemplates;
+    ScopedScriptedResponder responder;
+    frmPRB& prb = newEditor<frmPRB>("PRB");
+    typeInto(prb.txtPRB[0], "Upeneus");
+    typeInto(prb.txtPRB[1], "Trawl");
+    frmVAL& val = newEditor<frmVAL>("VAL");
+    typeInto(val.txtVAL[0], "Upeneus");
+    typeInto(val.txtVAL[2], "USD");
+    frmXYF& xyf = newEditor<frmXYF>("XYF");
+    for (QLineEdit* b : xyf.txtXYF)
+        typeInto(b, "Label");
+    EditorFrame* editors[] = {&prb, &val, &xyf};
+    for (EditorFrame* w : editors) {
+        SCOPED_TRACE(w->WindowTypeCode().toStdString());
+        typeRow(*w, 1, {"10", "0.5"});
+        ASSERT_TRUE(w->SaveFile()) << responder->lastText().toStdString();
+        const QByteArray saved = bytes(w->Caption());
+        typeRow(*w, 1, {"", "0.75"});
+        SetProgramFolder(noTemplates.path()); // the new file cannot be built
+        EXPECT_FALSE(w->SaveFile());
+        SetProgramFolder(QString());
+        EXPECT_TRUE(responder->lastText().startsWith("File Save Error. File not saved!"))
+            << responder->lastText().toStdString();
+        EXPECT_EQ(bytes(w->Caption()), saved);
+        EXPECT_FALSE(w->IsSaved());
+    }
 }
