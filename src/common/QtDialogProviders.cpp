@@ -1,10 +1,13 @@
 #include "common/QtDialogProviders.h"
 
 #include "core/FileDialogService.h"
+#include "core/InputBoxService.h"
 #include "core/MessageService.h"
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 
 namespace {
@@ -54,10 +57,23 @@ public:
         return QFileDialog::getSaveFileName(parent, r.title, r.initialPath, r.filter);
     }
 };
+
+// The input box: the typed text, or an empty text on Cancel.
+class QtInputBoxProvider : public InputBoxProvider {
+public:
+    QString ask(const InputBoxRequest& request) override
+    {
+        bool ok = false;
+        const QString text = QInputDialog::getText(QApplication::activeWindow(), request.title, request.prompt,
+                                                   QLineEdit::Normal, request.defaultText, &ok);
+        return ok ? text : QString();
+    }
+};
 } // namespace
 
 void InstallQtDialogProviders()
 {
     InstallMessageResponder(std::make_shared<QtMessageResponder>());
     InstallFileDialogProvider(std::make_shared<QtFileDialogProvider>());
+    InstallInputBoxProvider(std::make_shared<QtInputBoxProvider>());
 }

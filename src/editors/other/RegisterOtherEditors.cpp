@@ -5,6 +5,9 @@
 #include "editors/other/frmGIN.h"
 #include "editors/other/frmLAA.h"
 #include "editors/other/frmSPC.h"
+#include "editors/other/frmPRB.h"
+#include "editors/other/frmVAL.h"
+#include "editors/other/frmXYF.h"
 
 void RegisterOtherEditors()
 {
@@ -12,4 +15,7 @@ void RegisterOtherEditors()
     RegisterEditor(QStringLiteral("CAA"), [] { return new frmCAA; });
     RegisterEditor(QStringLiteral("GIN"), [] { return new frmGIN; });
     RegisterEditor(QStringLiteral("SPC"), [] { return new frmSPC; });
+    RegisterEditor(QStringLiteral("PRB"), [] { return new frmPRB; });
+    RegisterEditor(QStringLiteral("VAL"), [] { return new frmVAL; });
+    RegisterEditor(QStringLiteral("XYF"), [] { return new frmXYF; });
 }

@@ -1,0 +1,172 @@
+#include "editors/other/MidlengthSeriesEditor.h"
+
+#include "common/NumericInput.h"
+#include "common/SpreadGrid.h"
+#include "datafiles/Database.h"
+
+#include <algorithm>
+#include <cmath>
+
+MidlengthSeriesEditor::MidlengthSeriesEditor(FrameLayout layout, bool fillFirstRows, QWidget* parent)
+    : EditorFrame(std::move(layout), parent), fillFirstRows_(fillFirstRows)
+{
+}
+
+std::optional<float> MidlengthSeriesEditor::Mid(int row) const
+{
+    if (row < 1 || row > grdData_->MaxRows())
+        return std::nullopt;
+    const QString text = grdData_->Text(1, row).trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    const float value = ConvertTextToSingle(text, &ok);
+    if (!ok)
+        return std::nullopt;
+    return value;
+}
+
+bool MidlengthSeriesEditor::setMid(int row, float value)
+{
+    const DataColumnSpec& spec = Layout().columns.front();
+    // The limits are those of typing, with the column's rounding.
+    const double shown = QString::number(static_cast<double>(value), 'f', spec.decimals).toDouble();
+    if (!std::isfinite(value) || shown < spec.minimum || shown > spec.maximum)
+        return false;
+    grdData_->model()->SetText(1, row, QString::number(static_cast<double>(value), 'f', spec.decimals));
+    return true;
+}
+
+void MidlengthSeriesEditor::formatRows(int first, int last)
+{
+    EditorFrame::formatRows(first, last);
+    last = std::min(last, grdData_->MaxRows());
+    if (last >= 3 && last >= first)
+        grdData_->model()->SetBackColor(1, std::max(first, 3), 1, last, kSeriesYellow);
+}
+
+void MidlengthSeriesEditor::colourSeries()
+{
+    formatRows(1, grdData_->MaxRows());
+}
+
+void MidlengthSeriesEditor::advance()
+{
+    const int before = grdData_->MaxRows();
+    EditorFrame::advance();
+    // A new row is entered at its midlength: the series rule runs as for any
+    // cell entered there (adding the rows resets the grid's active cell, so
+    // the grid itself reports no move).
+    if (grdData_->MaxRows() > before)
+        leaveCell(0, 0, 1, grdData_->MaxRows(), nullptr);
+}
+
+void MidlengthSeriesEditor::leaveCell(int, int, int newCol, int newRow, bool*)
+{
+    if (newCol != 1 || newRow <= 2 || isLoading())
+        return;
+    if (!Mid(newRow)) {
+        if (fillFirstRows_) {
+            if (grdData_->Text(1, 1).trimmed().isEmpty())
+                setMid(1, 1.0F);
+            if (grdData_->Text(1, 2).trimmed().isEmpty())
+                setMid(2, 1.0F);
+        }
+        const auto first = Mid(1), second = Mid(2), above = Mid(newRow - 1);
+        if (first && second && above)
+            setMid(newRow, *above + (*second - *first));
+    }
+    // The midlengths after row 2 follow the series: the user lands on the value.
+    grdData_->SetActiveCell(2, newRow);
+}
+
+void MidlengthSeriesEditor::cellChanged(int col, int row)
+{
+    if (col != 1 || (row != 1 && row != 2) || grdData_->MaxRows() <= 2)
+        return;
+    const auto first = Mid(1), second = Mid(2);
+    if (!first || !second)
+        return;
+    const float step = *second - *first;
+    float previous = *second;
+    for (int r = 3; r <= grdData_->MaxRows(); ++r) {
+        const float next = previous + step;
+        if (!setMid(r, next))
+            break;
+        previous = *Mid(r);
+    }
+}
+
+void MidlengthSeriesEditor::writeMeasures(Database& db, const QString& table, const char* valueField) const
+{
+    Statement insert = db.prepare(QStringLiteral("INSERT INTO %1 (\"Length\", %2) VALUES (?, ?)")
+                                      .arg(QuoteIdentifier(table), QuoteIdentifier(QLatin1String(valueField))));
+    const SpreadGrid& g = *grdData_;
+    for (int r = 1; r <= g.MaxRows(); ++r) {
+        if (g.Text(2, r).trimmed().isEmpty())
+            continue;
+        insert.bind(1, static_cast<double>(ConvertTextToSingle(g.Text(1, r))));
+        insert.bind(2, static_cast<double>(ConvertTextToSingle(g.Text(2, r))));
+        insert.run();
+        insert.reset();
+    }
+}
+
+std::vector<std::vector<QString>> MidlengthSeriesEditor::readMeasures(Database& db, const QString& table,
+                                                                      const char* valueField) const
+{
+    Statement st = db.prepare(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(QuoteIdentifier(table)));
+    return readCellTexts(st, {"Length", valueField});
+}
+
+void MidlengthSeriesEditor::showMeasures(const std::vector<std::vector<QString>>& records)
+{
+    showCellTexts(records);
+    colourSeries();
+}
+
+bool MidlengthSeriesEditor::fillSeriesReport(SpreadGridModel& out, const SeriesReport& report)
+{
+    const int n = grdData_->MaxRows();
+    std::vector<std::vector<std::optional<float>>> values;
+    if (!reportCells(n, 2, values))
+        return false;
+    out.BeginUpdate();
+    out.SetMaxCols(4);
+    out.SetMaxRows(n + 14);
+    out.EndUpdate();
+    for (int c = 1; c <= 4; ++c)
+        grdOutput_->SetColWidth(c, report.widths[c - 1]);
+    out.ChangeFormat(2, 12, 4, n + 14, [](CellFormat& f) {
+        f.type = CellType::Static;
+        f.align = CellAlign::Right;
+    });
+    if (n > 0) {
+        auto floatCells = [&out, n](int col, int decimals, double minimum, double maximum) {
+            out.ChangeFormat(col, 13, col, n + 12, [=](CellFormat& f) {
+                f.type = CellType::Float;
+                f.decimals = static_cast<std::int8_t>(decimals);
+                f.minimum = minimum;
+                f.maximum = maximum;
+                f.align = CellAlign::Right;
+            });
+        };
+        floatCells(2, 0, 0, 99999);
+        floatCells(3, report.lengthDecimals, 0, report.lengthMaximum);
+        floatCells(4, report.valueDecimals, report.valueMinimum, report.valueMaximum);
+    }
+    writeReportHeader(out, report.title, report.labels, report.values);
+    out.SetText(2, 12, QStringLiteral("Obs."));
+    out.SetText(3, 12, Layout().columns[0].title);
+    out.SetText(4, 12, Layout().columns[1].title);
+    for (int r = 1; r <= n; ++r) {
+        const auto& row = values[static_cast<std::size_t>(r - 1)];
+        if (report.onlyRowsWithValue && !row[1])
+            continue;
+        out.SetNumber(2, 12 + r, r);
+        for (int c = 0; c < 2; ++c)
+            if (row[static_cast<std::size_t>(c)])
+                out.SetNumber(3 + c, 12 + r, *row[static_cast<std::size_t>(c)]);
+    }
+    return true;
+}

@@ -1,0 +1,63 @@
+#pragma once
+// An editor of one value per length class (probabilities of capture, value
+// by size): column 1 holds the class midlengths, column 2 the value. The user
+// types the midlengths of rows 1 and 2; their difference is the class
+// interval, and the editor fills every later row's midlength (shown on
+// yellow) from the row above plus that interval, in 32-bit arithmetic.
+//
+// The editor writes only what follows from numbers the user typed: nothing
+// is filled from an empty cell, and a midlength the series would carry
+// outside the column's limits (a negative interval, past the maximum) is not
+// written.
+#include "editors/frame/EditorFrame.h"
+
+#include <optional>
+#include <vector>
+
+class MidlengthSeriesEditor : public EditorFrame {
+    Q_OBJECT
+public:
+    // The midlength of row r as a number; none when the cell is empty or holds no number.
+    std::optional<float> Mid(int row) const;
+
+protected:
+    // fillFirstRows: moving into a later row fills empty midlengths of rows
+    // 1 and 2 with 1 first (probabilities of capture).
+    MidlengthSeriesEditor(FrameLayout layout, bool fillFirstRows, QWidget* parent);
+
+    void formatRows(int first, int last) override;
+    void advance() override;
+    void leaveCell(int col, int row, int newCol, int newRow, bool* cancel) override;
+    void cellChanged(int col, int row) override;
+    // The stored records shown, their midlengths from row 3 on yellow.
+    void colourSeries();
+
+    // One record of table (Length, valueField) per grid row whose value is
+    // filled, in grid order; an empty midlength is written as 0.
+    void writeMeasures(Database& db, const QString& table, const char* valueField) const;
+    // The records of table in stored order, as shown by showMeasures.
+    std::vector<std::vector<QString>> readMeasures(Database& db, const QString& table, const char* valueField) const;
+    void showMeasures(const std::vector<std::vector<QString>>& records);
+
+    struct SeriesReport {
+        QString title;
+        std::vector<QString> labels, values;
+        double widths[4];
+        int valueDecimals;
+        double valueMinimum, valueMaximum;
+        double lengthMaximum;
+        int lengthDecimals;
+        bool onlyRowsWithValue; // rows without a value stay blank
+    };
+    // The report: the header from row 5, the column titles in row 12 and
+    // grid row r in row 12 + r, the remarks in the last row (grid rows + 14).
+    // An empty cell is reported blank.
+    bool fillSeriesReport(SpreadGridModel& out, const SeriesReport& report);
+
+private:
+    // Writes value into Mid(row) when it lies within the column's limits.
+    bool setMid(int row, float value);
+    bool fillFirstRows_;
+};
+
+inline const QColor kSeriesYellow{255, 255, 0};

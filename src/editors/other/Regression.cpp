@@ -1,0 +1,258 @@
+#include "editors/other/Regression.h"
+
+#include "common/NumericInput.h"
+#include "datafiles/Database.h"
+#include "numerics/Regression.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+const QString kCorrupt =
+    QStringLiteral("The file is corrupted or has the wrong data format. Please check and try again.");
+
+QString F(double v, const char* pattern) { return FormatNumber(v, QString::fromLatin1(pattern)); }
+
+bool allFinite(const std::vector<double>& v)
+{
+    return std::all_of(v.begin(), v.end(), [](double d) { return std::isfinite(static_cast<float>(d)); });
+}
+} // namespace
+
+bool ReadXYPoints(const QString& path, XYPoints& points, QString* message)
+{
+    XYPoints read;
+    try {
+        Database db(path, Database::Mode::ReadOnly);
+        Statement header = db.prepare(QStringLiteral("SELECT \"Graph_Title\", \"X_axis\", \"Y_axis\" FROM \"XYF\" "
+                                                     "ORDER BY rowid"));
+        if (!header.step()) {
+            *message = QStringLiteral("The XY file has no graph title and axis labels. Please fill them in the "
+                                      "file's editor and save it.");
+            return false;
+        }
+        read.title = header.value(0).toString();
+        read.xLabel = header.value(1).toString();
+        read.yLabel = header.value(2).toString();
+        Statement st = db.prepare(QStringLiteral("SELECT \"X\", \"Y\" FROM \"XYF_Measures\" ORDER BY rowid"));
+        while (st.step()) {
+            bool okX = true, okY = true;
+            const QVariant vx = st.value(0), vy = st.value(1);
+            const double x = vx.isNull() ? 0 : vx.toDouble(&okX);
+            const double y = vy.isNull() ? 0 : vy.toDouble(&okY);
+            if (!okX || !okY) {
+                *message = kCorrupt;
+                return false;
+            }
+            read.x.push_back(static_cast<float>(x));
+            read.y.push_back(static_cast<float>(y));
+        }
+    } catch (const DatabaseError&) {
+        *message = kCorrupt;
+        return false;
+    }
+    points = std::move(read);
+    return true;
+}
+
+const QStringList& RegressionFunctionTexts()
+{
+    static const QStringList texts = {
+        QStringLiteral("Y = a + b * X"),         QStringLiteral("Y = a' + b' * X"),
+        QStringLiteral("log(Y) = a + b * log(X)"), QStringLiteral("ln(Y) = a + b * X"),
+        QStringLiteral("Y = a + b * log(X)"),    QStringLiteral("Y/X = a + b * X"),
+        QStringLiteral("ln(1-Y/C) = a + b * X"), QStringLiteral("Y^C = a + b * X"),
+        QStringLiteral("Y = a + b * X^C")};
+    return texts;
+}
+
+bool RegressionNeedsConstant(int function) { return function >= 7 && function <= 9; }
+
+QString RegressionConstantTitle(int function)
+{
+    return QStringLiteral("Function: ") + RegressionFunctionTexts().value(function - 1);
+}
+
+namespace {
+double largestY(const XYPoints& p)
+{
+    double m = 0;
+    for (float y : p.y)
+        if (y > m)
+            m = y;
+    return m;
+}
+} // namespace
+
+QString RegressionConstantDefault(int function, const XYPoints& points)
+{
+    if (function == 7)
+        return F(1.25 * largestY(points), "#0.000");
+    return QStringLiteral("1");
+}
+
+std::optional<QString> FitRegressionFunction(int function, const XYPoints& points, const QString& constantText,
+                                             RegressionFit& fit)
+{
+    const std::size_t n = points.x.size();
+    if (n < 2)
+        return QStringLiteral("A regression needs at least two points; the file holds %1.").arg(n);
+    if (std::all_of(points.x.begin(), points.x.end(), [&](float x) { return x == points.x.front(); }))
+        return QStringLiteral("All X values are equal: no line can be fitted.");
+
+    double c = 0;
+    if (RegressionNeedsConstant(function)) {
+        bool ok = false;
+        c = ConvertTextToDouble(constantText.trimmed(), &ok);
+        if (!ok || !std::isfinite(c))
+            return QStringLiteral("The constant must be a number. Please try again.");
+        if (function == 7 && !(c > largestY(points)))
+            return QStringLiteral("Input caused an undefined results. Constant should be greater than %1. "
+                                  "Please try again.")
+                .arg(F(largestY(points), "#0.000"));
+        if (function == 8 && !(c < 32))
+            return QStringLiteral("Input caused undefined results. Constant should less than 32. Please try again.");
+        if (function == 9 && !(c > 0))
+            return QStringLiteral("Input caused undefined results. Constant should be greater than 0. "
+                                  "Please try again.");
+    }
+
+    // Points each function cannot take.
+    for (std::size_t i = 0; i < n; ++i) {
+        const double x = points.x[i], y = points.y[i];
+        const QString at = QStringLiteral(" (point %1: X = %2, Y = %3)").arg(i + 1).arg(x).arg(y);
+        if ((function == 3 || function == 5) && x <= 0)
+            return QStringLiteral("The logarithm of X needs every X above 0.") + at;
+        if ((function == 3 || function == 4) && y <= 0)
+            return QStringLiteral("The logarithm of Y needs every Y above 0.") + at;
+        if (function == 6 && x == 0)
+            return QStringLiteral("Y/X needs every X other than 0.") + at;
+    }
+
+    std::vector<double> xt(n), yt(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const double x = points.x[i], y = points.y[i];
+        switch (function) {
+        case 3: xt[i] = std::log10(x); yt[i] = std::log10(y); break;
+        case 4: xt[i] = x; yt[i] = std::log(y); break;
+        case 5: xt[i] = std::log(x); yt[i] = y; break; // the natural logarithm under the text "log(X)"
+        case 6: xt[i] = x; yt[i] = y / x; break;
+        case 7: xt[i] = x; yt[i] = std::log(1 - y / c); break;
+        case 8: xt[i] = x; yt[i] = std::pow(y, c); break;
+        case 9: xt[i] = std::pow(x, c); yt[i] = y; break;
+        default: xt[i] = x; yt[i] = y; break;
+        }
+    }
+    if (function == 8 && !allFinite(yt))
+        return QStringLiteral("Input caused undefined results: Y^C is not a number or too large for some point. "
+                              "Constant should be smaller. Please try again.");
+    if (function == 9 && !allFinite(xt))
+        return QStringLiteral("Input caused undefined results: X^C is too large for some point. Constant should be "
+                              "smaller. Please try again.");
+    if (!allFinite(xt) || !allFinite(yt))
+        return QStringLiteral("The transformation gives values out of range for these data.");
+    if (std::all_of(xt.begin(), xt.end(), [&](double v) { return static_cast<float>(v) == static_cast<float>(xt[0]); }))
+        return QStringLiteral("All transformed X values are equal: no line can be fitted.");
+
+    SingleArray x(1, static_cast<int>(n)), y(1, static_cast<int>(n)), stats(1, 17, 0.0F);
+    for (std::size_t i = 0; i < n; ++i) {
+        x(static_cast<int>(i) + 1) = static_cast<float>(xt[i]);
+        y(static_cast<int>(i) + 1) = static_cast<float>(yt[i]);
+    }
+    if (function == 2)
+        FitGMRegression(x, y, 1, static_cast<int>(n), stats);
+    else
+        FitLinearRegression(x, y, 1, static_cast<int>(n), stats);
+    fit = RegressionFit{};
+    fit.function = function;
+    fit.c = c;
+    for (int k = 1; k <= 17; ++k)
+        fit.stats[static_cast<std::size_t>(k)] = stats(k);
+    return std::nullopt;
+}
+
+std::array<QString, 13> RegressionResultTexts(const RegressionFit& fit)
+{
+    const auto& s = fit.stats;
+    const double r = s[14];
+    return {F(s[1], "#0"),     F(s[2], "#0.0000"),  F(s[4], "#0.0000"),  F(s[6], "#0.0000"), F(s[7], "#0.0000"),
+            F(s[3], "#0.0000"), F(s[5], "#0.0000"), F(s[8], "#0.0000"),  F(s[9], "#0.0000"), F(r, "#0.0000"),
+            F(r * r, "#0.0000"), F(s[15], "#0.0000"), F(s[16], "#0.0000")};
+}
+
+std::optional<double> RegressionCurve(const RegressionFit& fit, double x)
+{
+    const double a = fit.a(), b = fit.b(), c = fit.c;
+    double y = 0;
+    switch (fit.function) {
+    case 3: y = x > 0 ? std::pow(10.0, a + b * std::log10(x)) : NAN; break;
+    case 4: y = std::exp(a + b * x); break;
+    case 5: y = x > 0 ? a + b * std::log(x) : NAN; break;
+    case 6: y = x * (a + b * x); break;
+    case 7: y = c * (1 - std::exp(a + b * x)); break;
+    case 8: {
+        // Y^C = a + b·x solved for Y, where a + b·x is positive.
+        const double v = a + b * x;
+        y = v > 0 && c != 0 ? std::pow(v, 1 / c) : NAN;
+        break;
+    }
+    case 9: y = a + b * std::pow(x, c); break;
+    default: y = a + b * x; break;
+    }
+    if (!std::isfinite(y))
+        return std::nullopt;
+    return y;
+}
+
+std::optional<QString> PlanRegressionPlot(const XYPoints& points, const RegressionFit& fit, RegressionPlot& plot)
+{
+    RegressionPlot p;
+    double xmax = -999, xmin = 0, ymax = -999, ymin = 0;
+    for (std::size_t i = 0; i < points.x.size(); ++i) {
+        xmax = std::max<double>(xmax, points.x[i]);
+        xmin = std::min<double>(xmin, points.x[i]);
+        ymax = std::max<double>(ymax, points.y[i]);
+        ymin = std::min<double>(ymin, points.y[i]);
+    }
+    if (!(xmax > xmin) || !(ymax > ymin))
+        return QStringLiteral("The points span no range to plot (all X or all Y are 0).");
+    p.xmin = xmin;
+    p.xmax = xmax;
+    p.ymin = ymin;
+    p.ymax = ymax;
+    p.sx = 65 / (xmax - xmin);
+    p.sy = 70 / (ymax - ymin);
+
+    const float dy = static_cast<float>((ymax - ymin) / 4);
+    // A step too small to move a 32-bit counter would never end the loops.
+    for (float t = static_cast<float>(ymin); t <= ymax && t + dy != t; t += dy)
+        p.yTicks.push_back({t, p.downOf(t)});
+    p.yTicks.push_back({ymax, p.downOf(ymax)});
+    const float dx = static_cast<float>((xmax - xmin) / 4);
+    for (float t = static_cast<float>(xmin); t <= xmax && t + dx != t; t += dx)
+        p.xTicks.push_back({t, p.acrossOf(t)});
+    p.xTicks.push_back({xmax, p.acrossOf(xmax)});
+
+    for (std::size_t i = 0; i < points.x.size(); ++i)
+        p.points.emplace_back(p.acrossOf(points.x[i]), p.downOf(points.y[i]));
+
+    // Samples from x = 0.01 in tenths of the range; a piece is drawn where
+    // both ends are defined and lie strictly between the heights 15 and 85.
+    const float step = static_cast<float>((xmax - xmin) / 10);
+    std::optional<QPointF> previous;
+    for (float v = 0.01F; v <= xmax + 0.01 && v + step != v; v += step) {
+        const auto y = RegressionCurve(fit, v);
+        std::optional<QPointF> here;
+        if (y)
+            here = QPointF(p.acrossOf(v), p.downOf(*y));
+        auto inside = [](const QPointF& q) { return q.y() > 15 && q.y() < 85; };
+        if (previous && here && inside(*previous) && inside(*here))
+            p.curve.emplace_back(*previous, *here);
+        previous = here;
+    }
+
+    const int length = static_cast<int>(points.xLabel.size());
+    p.xLabelLeft = length >= 1 && length <= 15 ? 50 : (length >= 16 && length <= 25 ? 40 : 30);
+    plot = std::move(p);
+    return std::nullopt;
+}

@@ -1,0 +1,31 @@
+#pragma once
+// The editor of an XY regression file: the graph title and the two axis
+// labels (all required), and one row per data point with its X and Y. A row
+// is saved when its Y is filled (an empty X is saved as 0); the regression
+// analysis reads the points in stored order. Save As copies the file and
+// saves the window into the copy.
+#include "editors/frame/EditorFrame.h"
+
+class frmXYF : public EditorFrame {
+    Q_OBJECT
+public:
+    explicit frmXYF(QWidget* parent = nullptr);
+
+    // Leaving a cell checks nothing here.
+    void CheckCellValues(int col, int row)
+    {
+        (void)col;
+        (void)row;
+    }
+
+    std::array<QLabel*, 3> lblXYF{};
+    std::array<QLineEdit*, 3> txtXYF{};
+    std::array<QGroupBox*, 3>& fraXYF = fra;
+    QTextEdit*& rtxtXYF = rtxt;
+
+protected:
+    void writeRecords(Database& db) override;
+    std::function<void()> readFile(Database& db) override;
+    bool fillReport(SpreadGridModel& out) override;
+    void leaveCell(int col, int row, int, int, bool*) override { CheckCellValues(col, row); }
+};

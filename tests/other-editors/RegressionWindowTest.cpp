@@ -1,0 +1,149 @@
+// The regression window driven as a user drives it: Support ▸ Regression
+// Analysis with an XY file active, each function chosen in the list, the
+// constant prompts answered, refused and cancelled, printing to PDF and
+// saving the plot as a bitmap.
+#include "OtherEditorFixture.h"
+
+#include "common/EditorRegistry.h"
+#include "core/FileDialogService.h"
+#include "core/InputBoxService.h"
+#include "core/MessageService.h"
+#include "core/SettingsStore.h"
+#include "datafiles/Database.h"
+#include "editors/other/RegisterOtherEditors.h"
+#include "editors/other/frmRegress.h"
+#include "graphics/PictureArea.h"
+#include "graphics/PrintDialogService.h"
+#include "shell/frmMain.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTest>
+
+namespace {
+QString makeXY(const QString& file, const QString& values)
+{
+    QFile::copy(TemplatePath("XYF"), file);
+    QFile(file).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    Database db(file);
+    db.execute("INSERT INTO \"XYF\" VALUES ('Growth of Upeneus', 'Age (years)', 'Length (cm)', '')");
+    db.execute("INSERT INTO \"XYF_Measures\" VALUES " + values);
+    return file;
+}
+
+void choose(frmRegress& w, int function)
+{
+    // One arrow key from the item beside it chooses the function, as a click in the list does.
+    {
+        const QSignalBlocker quiet(w.cmbRegress);
+        w.cmbRegress->setCurrentIndex(function == 1 ? 1 : function - 2);
+    }
+    w.cmbRegress->setFocus();
+    QTest::keyClick(w.cmbRegress, function == 1 ? Qt::Key_Up : Qt::Key_Down);
+}
+
+QString box(const frmRegress& w, int i) { return w.txtRegress[static_cast<std::size_t>(i)]->text(); }
+} // namespace
+
+TEST_F(OtherEditorTest, TheRegressionWindowFitsTheActiveXYFileUnderEachFunction)
+{
+    const EditorFactory previous = FindEditorFactory("XYF");
+    RegisterOtherEditors();
+    const QString file = makeXY(path("growth.xyf"), "(1, 2), (4, 16), (9, 54)");
+    {
+        ScopedScriptedResponder responder;
+        ScopedScriptedInputBox input;
+        frmMain main;
+        main.show();
+        {
+            ScopedScriptedFileDialog dialog;
+            dialog->queuePath(file);
+            main.action("mnuFileOpen")->trigger();
+        }
+        ASSERT_EQ(ActiveFilePath(), file);
+        main.action("RegressMenu")->trigger();
+        auto* w = main.findChild<frmRegress*>("frmRegress");
+        ASSERT_NE(w, nullptr);
+        // Function 1 at once, without a prompt.
+        EXPECT_EQ(w->shownFunction(), 1);
+        EXPECT_EQ(box(*w, 0), "3");
+        EXPECT_TRUE(input->requests().empty());
+        EXPECT_TRUE(responder->messages().empty()) << responder->lastText().toStdString();
+
+        // Function 3 on Y = 2 X^1.5.
+        choose(*w, 3);
+        EXPECT_EQ(w->shownFunction(), 3);
+        EXPECT_EQ(box(*w, 1), "0.3010");
+        EXPECT_EQ(box(*w, 5), "1.5000");
+        EXPECT_EQ(w->txtTitle[1]->text(), "Age (years)");
+
+        // Function 7: the default names 1.25 times the largest Y; 54 is refused, then cancelled.
+        input->queueText("54");
+        choose(*w, 7);
+        ASSERT_EQ(input->requests().size(), 1u);
+        EXPECT_EQ(input->requests()[0].prompt, "Enter constant (C) to use.");
+        EXPECT_EQ(input->requests()[0].title, "Function: ln(1-Y/C) = a + b * X");
+        EXPECT_EQ(input->requests()[0].defaultText, "67.500");
+        EXPECT_EQ(responder->lastText(),
+                  "Input caused an undefined results. Constant should be greater than 54.000. Please try again.");
+        EXPECT_EQ(responder->messages().back().title, "invalid Input");
+        EXPECT_EQ(w->cmbRegress->currentIndex(), 2); // back on the function shown
+        EXPECT_EQ(box(*w, 5), "1.5000");
+        input->queueCancel();
+        choose(*w, 8);
+        EXPECT_EQ(w->shownFunction(), 3);
+        EXPECT_EQ(w->cmbRegress->currentIndex(), 2);
+
+        // Every function in turn, constants accepted.
+        for (int f = 1; f <= 9; ++f) {
+            SCOPED_TRACE(f);
+            if (f == 7)
+                input->queueText("67.5");
+            if (f == 8 || f == 9)
+                input->queueText("2");
+            const std::size_t before = responder->messages().size();
+            choose(*w, f);
+            EXPECT_EQ(w->shownFunction(), f);
+            EXPECT_EQ(responder->messages().size(), before) << responder->lastText().toStdString();
+            EXPECT_EQ(box(*w, 0), "3");
+        }
+
+        // Print to PDF, then the plot saved as a bitmap.
+        {
+            ScopedScriptedPrintDialog print;
+            print->queuePrint(path("regression.pdf"));
+            QTest::mouseClick(w->cmdRegress[0], Qt::LeftButton);
+        }
+        EXPECT_GT(QFile(path("regression.pdf")).size(), 0);
+        {
+            ScopedScriptedPrintDialog print;
+            ScopedScriptedFileDialog dialog;
+            print->queueSaveAsBitmap();
+            dialog->queuePath(path("regression.bmp"));
+            QTest::mouseClick(w->cmdRegress[0], Qt::LeftButton);
+        }
+        EXPECT_GT(QFile(path("regression.bmp")).size(), 0);
+        EXPECT_EQ(w->picRegress->image().pixelColor(w->picRegress->image().width() / 2, 2), QColor(Qt::white));
+
+        // Data a function cannot take: the message, the display unchanged.
+        Database(file).execute("INSERT INTO \"XYF_Measures\" VALUES (0, 5)");
+        const std::size_t before = responder->messages().size();
+        choose(*w, 5);
+        ASSERT_EQ(responder->messages().size(), before + 1);
+        EXPECT_TRUE(responder->lastText().contains("logarithm of X")) << responder->lastText().toStdString();
+        EXPECT_EQ(w->shownFunction(), 9);
+        EXPECT_EQ(w->cmbRegress->currentIndex(), 8);
+
+        // Another file type active: the main window's XY message.
+        SetActiveFilePath(path("other.lfq"));
+        choose(*w, 1);
+        EXPECT_EQ(responder->lastText(),
+                  "This routine requires two-column regression data file (XYF). Please load before proceeding.");
+        QTest::mouseClick(w->cmdRegress[1], Qt::LeftButton);
+    }
+    RegisterEditor("XYF", previous);
+}
