@@ -1,5 +1,6 @@
-// ELEFAN I on a synthetic grouped file: 25 monthly samples by 72 classes of a
-// seasonally growing stock (Loo 80, K 0.5, C 0.6, WP 0.2).
+// ELEFAN I on synthetic grouped files: 25 monthly samples by 72 classes of a
+// seasonally growing stock (Loo 80, K 0.5, C 0.6, WP 0.2), and of one that
+// grows without seasonality (C 0).
 #include "analyses/growth_lf/ElefanData.h"
 #include "analyses/growth_lf/ElefanRestructure.h"
 #include "analyses/growth_lf/ElefanScan.h"
@@ -18,11 +19,11 @@ struct ElefanBenchSet {
 };
 
 // One cohort a year recruited in April; numbers fall with age (Z = 0.8);
-// lengths spread normally about the seasonal curve. Deterministic.
-ElefanBenchSet makeBenchSet()
+// lengths spread normally about the growth curve. Deterministic.
+ElefanBenchSet makeBenchSet(double kC)
 {
     constexpr int kSamples = 25, kClasses = 72;
-    constexpr double kLoo = 80, kK = 0.5, kC = 0.6, kWP = 0.2;
+    constexpr double kLoo = 80, kK = 0.5, kWP = 0.2;
     constexpr double kSml = 1.0, kCi = 1.2;
     LFQHeader header;
     header.NumSamples = kSamples;
@@ -57,7 +58,13 @@ ElefanBenchSet makeBenchSet()
 
 const ElefanBenchSet& benchSet()
 {
-    static const ElefanBenchSet set = makeBenchSet();
+    static const ElefanBenchSet set = makeBenchSet(0.6);
+    return set;
+}
+
+const ElefanBenchSet& nonSeasonalBenchSet()
+{
+    static const ElefanBenchSet set = makeBenchSet(0.0);
     return set;
 }
 
@@ -89,6 +96,17 @@ void kScanFreeStart(benchmark::State& state, int threads)
     }
 }
 
+// The free-start K-scan without seasonality (C 0) on the file grown without it.
+void kScanFreeStartNonSeasonal(benchmark::State& state, int threads)
+{
+    const ElefanBenchSet& set = nonSeasonalBenchSet();
+    const KScanInput input{84, 0.0f, 0.0f, false, 0, 0};
+    for (auto _ : state) {
+        KScanResult result = ComputeELEFANKScan(set.data, set.restructured, input, onThreads(threads));
+        benchmark::DoNotOptimize(result.maximum.score);
+    }
+}
+
 void automaticSearch(benchmark::State& state, int threads)
 {
     const ElefanBenchSet& set = benchSet();
@@ -113,6 +131,7 @@ const bool registered = [] {
     };
     for (const Entry& e : {Entry{"BM_ElefanResponseSurface", responseSurface},
                            Entry{"BM_ElefanKScanFreeStart", kScanFreeStart},
+                           Entry{"BM_ElefanKScanFreeStartNonSeasonal", kScanFreeStartNonSeasonal},
                            Entry{"BM_ElefanSearch", automaticSearch}}) {
         benchmark::RegisterBenchmark(e.name, e.run, 0)->Unit(benchmark::kMillisecond)->UseRealTime();
         benchmark::RegisterBenchmark((std::string(e.name) + "/threads:1").c_str(), e.run, 1)

@@ -80,6 +80,8 @@ ElefanScorer::ElefanScorer(const ElefanData& data, const ElefanRestructured& res
         peaksAhead_[static_cast<std::size_t>(s)] = peaksAhead_[static_cast<std::size_t>(s + 1)] + heights;
     }
     exitLog_.assign(static_cast<std::size_t>(ns + 1), 0.0);
+    sampleTopLog_.assign(static_cast<std::size_t>(ns + 1), 0.0);
+    classTopLog_.assign(static_cast<std::size_t>(nc + 3), 0.0);
     sines_.assign(std::size_t{1} << kSineBits, SineEntry{kNoKey, 0.0});
 }
 
@@ -215,9 +217,10 @@ void ElefanScorer::traceSample(int s, bool seasonal, float& esp)
     // limit reaches the sample's upper limit.
     const float b1 = limits[1];
     const float inverseInterval = inverseInterval_;
-    const auto hit = [&](float l) {
+    // The class hit, 0 when the length adds nothing.
+    const auto hit = [&](float l) -> int {
         if (!(l >= lo && l <= hi) || l < b1)
-            return;
+            return 0;
         // A first guess from the class width (l >= b1, so truncation is the
         // floor), corrected against the accumulated limits: the class of
         // that walk.
@@ -228,7 +231,7 @@ void ElefanScorer::traceSample(int s, bool seasonal, float& esp)
         while (c <= lastClass && l >= limits[c + 1])
             ++c;
         if (c > lastClass || hi <= limits[c])
-            return;
+            return 0;
         // A trough (or an empty class) counts at every hit, a peak once per
         // score: later hits of its run add 0. Classes outside any peak share
         // one stamp that nothing reads.
@@ -237,13 +240,51 @@ void ElefanScorer::traceSample(int s, bool seasonal, float& esp)
         const float added = (!(value > 0.0f) || stamp != number) ? value : 0.0f;
         stamp = number;
         sum += added;
+        return c;
     };
+    // A slow curve stays several years in one class: the years before the
+    // time from which it may reach the class's upper limit (or the sample's
+    // upper limit, or 95 % of Loo) are surely in that class, so each adds
+    // what the class adds at a repeated hit (a trough its value, a peak 0)
+    // without evaluating the curve. The bound on that time holds for a curve
+    // that never falls (C at most 1), whose traced lengths then never fall.
+    const bool mayJump = jumpsInClass_;
+    const double* const classTopLog = classTopLog_.data();
+    const double sampleTopLog = sampleTopLog_[static_cast<std::size_t>(s)];
+    const double lowestExponent = lowestExponent_;
+    const double anchor = anchor_;
+    const double inverseK = inverseK_;
     int chained = 0; // products since the last power computed afresh
     for (years = 0; years < kMaxYearsTraced; ++years) {
-        hit(length);
+        const int c = hit(length);
         t += 1.0f;
         if (static_cast<double>(t) >= beyond)
             break;
+        if (c > 0 && mayJump && !haveNext) {
+            const double logTerm = std::max(classTopLog[c], sampleTopLog);
+            double until = anchor + (lowestExponent - logTerm) * inverseK;
+            until -= 1.0e-9 + 1.0e-12 * std::fabs(until);
+            if (static_cast<double>(t) < until) {
+                const float value = values[c];
+                const float added = value > 0.0f ? 0.0f : value;
+                bool ended = false;
+                do {
+                    if (++years >= kMaxYearsTraced) {
+                        ended = true;
+                        break;
+                    }
+                    sum += added;
+                    t += 1.0f;
+                    if (static_cast<double>(t) >= beyond) {
+                        ended = true;
+                        break;
+                    }
+                } while (static_cast<double>(t) < until);
+                if (ended)
+                    break;
+                chained = kMaxChained; // last year's power is not at hand
+            }
+        }
         if (haveNext && t == nextTime) {
             haveNext = false;
             power = nextPower;
@@ -411,7 +452,26 @@ void ElefanScorer::prepareLoo(float looValue)
         const double level = (lo_(s) > 0.0f ? static_cast<double>(lo_(s)) : -0.01) - 0.01 - 1.0e-6 * loo;
         belowLog_[static_cast<std::size_t>(s)] =
             level < loo ? std::log(1.0 - level / loo) : std::numeric_limits<double>::quiet_NaN();
+        sampleTopLog_[static_cast<std::size_t>(s)] = belowTopLog(capAt95_ ? std::min(hi_(s), cap95_) : hi_(s));
     }
+    for (int c = 1; c <= data_->numClasses + 2; ++c)
+        classTopLog_[static_cast<std::size_t>(c)] = belowTopLog(limits_[static_cast<std::size_t>(c + 1)]);
+}
+
+double ElefanScorer::belowTopLog(float level) const
+{
+    // A curve value this far below the level traces (rounded to single, plus
+    // 0.005, rounded again; each exponent and power within 1e-14 of its
+    // value) to a length below it: ln(1 - that value / Loo). +infinity (no
+    // time) when the value is not above 0, -infinity (every time) when it is
+    // not below Loo.
+    const double loo = preparedLoo_;
+    const double value = static_cast<double>(level) - 0.005 - 2.0e-6 * (std::fabs(static_cast<double>(level)) + loo);
+    if (!(value > 0.0))
+        return std::numeric_limits<double>::infinity();
+    if (!(value < loo))
+        return -std::numeric_limits<double>::infinity();
+    return std::log(1.0 - value / loo);
 }
 
 float ElefanScorer::ComputeRn(const ElefanCurve& curve)
@@ -441,6 +501,10 @@ float ElefanScorer::computeRn(const ElefanCurve& curve, float beat)
         }
     }
     inverseK_ = 1.0 / static_cast<double>(curve.k);
+    lowestExponent_ = -std::fabs(seasonal_.amplitude()) + seasonal_.originTerm();
+    // Traced lengths never fall while one year's growth exceeds every
+    // rounding of them, which a K this small would not ensure.
+    jumpsInClass_ = std::fabs(curve.c) <= 1.0f && curve.k >= 1.0e-6f;
     yearFactor_ = std::exp(-static_cast<double>(curve.k));
     if (preparedLoo_ != curve.loo)
         prepareLoo(curve.loo);

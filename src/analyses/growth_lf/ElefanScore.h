@@ -152,6 +152,17 @@ private:
     bool capAt95_ = false;
     float cap95_ = 0;
     std::vector<double> lowerLog_, exitLog_;
+    // ln(1 - value / Loo) of a curve value whose traced length is surely
+    // below the upper limit of class c (classTopLog_), or below the level
+    // at which the forward trace of sample s ends (sampleTopLog_), at
+    // preparedLoo_ (see belowTopLog).
+    std::vector<double> classTopLog_, sampleTopLog_;
+    double belowTopLog(float level) const;
+    // The least the exponent's seasonal terms can add, and whether the
+    // forward trace may step over years inside one class, for the curve
+    // being scored.
+    double lowestExponent_ = 0;
+    bool jumpsInClass_ = false;
     // ln(1 - level / Loo) of a level below which a traced length ends the
     // backward trace of a sample, at preparedLoo_; NaN where none.
     std::vector<double> belowLog_;
