@@ -363,7 +363,8 @@ TEST_F(PWPlotWindowTest, HelpAndPrintToPdfAndBitmap)
     EXPECT_EQ(saved.pixelColor(mark), QColor(64, 0, 0));
     printer->queueCancel();
     click(frmPWPlot::kPrint);
-    EXPECT_EQ(printer->requests(), 3);
+    // Dialogs shown: the question and the printer dialog, the question, the question.
+    EXPECT_EQ(printer->requests().size(), 4u);
 }
 
 TEST(PWPlotReport, CaptionsAreFixedAndTheCallerFillsTheValues)
