@@ -155,7 +155,7 @@ bool ScoreAll(const ShepherdData& data, float loo, const std::vector<float>& ks,
 ShepherdKScanResult ComputeShepherdKScan(const ShepherdData& data, float loo, const ElefanRunControl& control)
 {
     ShepherdKScanResult r;
-    r.table.resize(0, kKScanTableRows, 0, 2, 0.0f);
+    r.table.resize(0, kKScanTableRows, 0, 4, 0.0f);
     const std::vector<float> maxKs = ShepherdMaximumPassValues();
     const std::vector<float> ks = ShepherdKScanValues();
     const int total = static_cast<int>(maxKs.size() + ks.size());

@@ -72,9 +72,9 @@ struct ShepherdMaximum {
 struct ShepherdKScanResult {
     ElefanCheck check;      // refused when every score is 0
     float maxScore = 0;     // largest score of the maximum pass
-    // Rows 0..200 by columns 0..2: row i (1..182) holds the score divided by
-    // maxScore (column 1) and K (column 2); everything else 0. The trend line
-    // of ComputeKScanTrend reads it as ELEFAN I's scan table.
+    // Rows 0..200 by columns 0..4 (the shape of ELEFAN I's scan table, which
+    // KScanMaximum and ComputeKScanTrend read): row i (1..182) holds the score
+    // divided by maxScore (column 1) and K (column 2); everything else 0.
     Array2<float> table;
     ShepherdMaximum maximum; // first row of the highest ratio (smaller K among ties)
     bool cancelled = false;
