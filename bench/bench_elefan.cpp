@@ -5,7 +5,7 @@
 #include "analyses/growth_lf/ElefanRestructure.h"
 #include "analyses/growth_lf/ElefanScan.h"
 #include "analyses/growth_lf/ElefanSearch.h"
-#include "numerics/GrowthCurves.h"
+#include "LfqBenchFile.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,40 +18,10 @@ struct ElefanBenchSet {
     ElefanRestructured restructured;
 };
 
-// One cohort a year recruited in April; numbers fall with age (Z = 0.8);
-// lengths spread normally about the growth curve. Deterministic.
 ElefanBenchSet makeBenchSet(double kC)
 {
-    constexpr int kSamples = 25, kClasses = 72;
-    constexpr double kLoo = 80, kK = 0.5, kWP = 0.2;
-    constexpr double kSml = 1.0, kCi = 1.2;
-    LFQHeader header;
-    header.NumSamples = kSamples;
-    header.NumClasses = kClasses;
-    header.SmallestML = kSml;
-    header.ClassInterval = kCi;
-    header.LargestML = kSml + (kClasses - 1) * kCi;
-    Array1<std::int16_t> day(0, kSamples), month(0, kSamples);
-    Array2<double> freq(1, kSamples, 1, kClasses, 0.0);
-    for (int s = 1; s <= kSamples; ++s) {
-        day(s) = 15;
-        month(s) = static_cast<std::int16_t>((s - 1) % 12 + 1);
-        const double t = (s - 1) / 12.0 + 14.0 / 365.0;
-        for (int cohort = 0; cohort < 8; ++cohort) {
-            const double birth = std::floor(t) - cohort + 0.25;
-            const double age = t - birth;
-            if (age <= 0)
-                continue;
-            const double mean = ComputeSeasonalVBGFLength(t, kLoo, kK, birth, kC, kWP);
-            const double sd = 1.5 + 0.04 * mean;
-            const double n = 2000.0 * std::exp(-0.8 * age);
-            for (int c = 1; c <= kClasses; ++c) {
-                const double z = (kSml + (c - 1) * kCi - mean) / sd;
-                freq(s, c) += std::floor(n * kCi * std::exp(-0.5 * z * z) / (sd * 2.5066283));
-            }
-        }
-    }
-    ElefanBenchSet set{MakeElefanData(header, day, month, freq), {}};
+    const LfqBenchFile f = MakeLfqBenchFile(kC);
+    ElefanBenchSet set{MakeElefanData(f.header, f.day, f.month, f.freq), {}};
     set.restructured = RestructureData(set.data);
     return set;
 }

@@ -1,10 +1,12 @@
 #include "common/QtDialogProviders.h"
 
+#include "core/ColourDialogService.h"
 #include "core/FileDialogService.h"
 #include "core/InputBoxService.h"
 #include "core/MessageService.h"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -69,6 +71,21 @@ public:
         return ok ? text : QString();
     }
 };
+
+// Colours pass as &HBBGGRR.
+class QtColourDialogProvider : public ColourDialogProvider {
+public:
+    std::optional<std::uint32_t> choose(std::uint32_t initial) override
+    {
+        const QColor start(static_cast<int>(initial & 0xFF), static_cast<int>((initial >> 8) & 0xFF),
+                           static_cast<int>((initial >> 16) & 0xFF));
+        const QColor chosen = QColorDialog::getColor(start, QApplication::activeWindow());
+        if (!chosen.isValid())
+            return std::nullopt;
+        return static_cast<std::uint32_t>(chosen.red()) | (static_cast<std::uint32_t>(chosen.green()) << 8) |
+               (static_cast<std::uint32_t>(chosen.blue()) << 16);
+    }
+};
 } // namespace
 
 void InstallQtDialogProviders()
@@ -76,4 +93,5 @@ void InstallQtDialogProviders()
     InstallMessageResponder(std::make_shared<QtMessageResponder>());
     InstallFileDialogProvider(std::make_shared<QtFileDialogProvider>());
     InstallInputBoxProvider(std::make_shared<QtInputBoxProvider>());
+    InstallColourDialogProvider(std::make_shared<QtColourDialogProvider>());
 }

@@ -363,7 +363,7 @@ TEST_F(PWPlotWindowTest, HelpAndPrintToPdfAndBitmap)
     EXPECT_EQ(saved.pixelColor(mark), QColor(64, 0, 0));
     printer->queueCancel();
     click(frmPWPlot::kPrint);
-    // Each of the three prints asked; printing asked for the printer too.
+    // Dialogs shown: the question and the printer dialog, the question, the question.
     EXPECT_EQ(printer->requests().size(), 4u);
 }
 

@@ -1,5 +1,7 @@
 #include "analyses/growth_lf/ElefanData.h"
 
+#include "common/NumericInput.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -90,4 +92,14 @@ std::vector<float> HalfClassLengths(float first, float last, float half)
         l += half;
     }
     return lengths;
+}
+
+QString ShortestSingleText(float value)
+{
+    for (int digits = 1; digits <= 9; ++digits) {
+        const QString text = QString::number(static_cast<double>(value), 'g', digits);
+        if (text.toFloat() == value)
+            return NumberToText(text.toDouble());
+    }
+    return NumberToText(static_cast<double>(value));
 }

@@ -53,6 +53,10 @@ struct ElefanDefaults {
 };
 ElefanDefaults ReadDefaultsELEFAN(float lmax);
 
+// The shortest general text that reads back as the same single-precision
+// number (63, 66.15), as the windows show a Loo or a starting length.
+QString ShortestSingleText(float value);
+
 // Candidate starting lengths of sample s (1..N): from half a class below its
 // first non-empty midlength up to half a class above its last, in steps of
 // half a class. Empty for a sample without fish or a sample number out of range.

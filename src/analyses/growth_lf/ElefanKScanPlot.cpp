@@ -75,9 +75,14 @@ void DrawKScanFrame(DrawingSurface& picture, float loo)
 
 void DrawKScanCurve(DrawingSurface& picture, const Array2<float>& table)
 {
+    DrawKScanCurve(picture, table, kKScanRows);
+}
+
+void DrawKScanCurve(DrawingSurface& picture, const Array2<float>& table, int rows)
+{
     float px = 20, py = 70;
     picture.drawWidth = 1;
-    for (int i = 1; i <= kKScanRows; ++i) {
+    for (int i = 1; i <= rows && i <= table.rowHi(); ++i) {
         const float x = Nearest(KScanPlotX(table(i, 2)));
         const float y = Nearest(KScanPlotY(table(i, 1)));
         if (x > 20)
@@ -90,7 +95,11 @@ void DrawKScanCurve(DrawingSurface& picture, const Array2<float>& table)
 
 void DrawKScanTrend(DrawingSurface& picture, const KScanTrendResult& trend)
 {
-    const std::vector<float> ks = KScanValues();
+    DrawKScanTrend(picture, trend, KScanValues());
+}
+
+void DrawKScanTrend(DrawingSurface& picture, const KScanTrendResult& trend, const std::vector<float>& ks)
+{
     float px = 20, py = 70;
     for (int i = 1; i <= kKScanTrendRows && i <= static_cast<int>(ks.size()); ++i) {
         const auto x = static_cast<float>(KScanPlotX(ks[static_cast<std::size_t>(i - 1)]));

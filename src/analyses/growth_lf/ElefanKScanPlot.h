@@ -26,5 +26,9 @@ std::vector<KScanTickLabel> KScanTickLabels(float loo);
 void DrawKScanFrame(DrawingSurface& picture, float loo);
 // The scan curve of a scan table (rows 1..190) and the frame of the plot area.
 void DrawKScanCurve(DrawingSurface& picture, const Array2<float>& table);
+// The same for a scan of `rows` rows (K in column 2, score in column 1).
+void DrawKScanCurve(DrawingSurface& picture, const Array2<float>& table, int rows);
 // The trend line over the plot, for the rows whose segments are drawn at its width.
 void DrawKScanTrend(DrawingSurface& picture, const KScanTrendResult& trend);
+// The same for a scan whose row i has the K ks[i - 1].
+void DrawKScanTrend(DrawingSurface& picture, const KScanTrendResult& trend, const std::vector<float>& ks);

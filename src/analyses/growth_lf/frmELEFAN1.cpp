@@ -55,17 +55,6 @@ QString Format3(double value)
     return FormatNumber(value, QStringLiteral("0.000"));
 }
 
-// The shortest general text that reads back as the same single-precision number.
-QString ShortestSingleText(float value)
-{
-    for (int digits = 1; digits <= 9; ++digits) {
-        const QString text = QString::number(static_cast<double>(value), 'g', digits);
-        if (text.toFloat() == value)
-            return NumberToText(text.toDouble());
-    }
-    return NumberToText(static_cast<double>(value));
-}
-
 QLineEdit* MakeBox(QWidget* parent, bool readOnly = false)
 {
     auto* box = new QLineEdit(parent);

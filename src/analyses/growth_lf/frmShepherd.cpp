@@ -1,0 +1,648 @@
+#include "analyses/growth_lf/frmShepherd.h"
+
+#include "analyses/growth_lf/ElefanKScanPlot.h"
+#include "common/NumericInput.h"
+#include "common/SpreadGrid.h"
+#include "core/FileDialogService.h"
+#include "core/MessageService.h"
+#include "core/ProgramFolder.h"
+#include "core/SettingsStore.h"
+#include "datafiles/DataReaders.h"
+#include "datafiles/SharedData.h"
+#include "graphics/PictureArea.h"
+#include "graphics/PlotOutput.h"
+#include "graphics/ReportWindow.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDate>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+
+TANVO_REGISTER_ANALYSIS_WINDOW("frmShepherd", frmShepherd)
+
+namespace {
+const QString kYellowStyle = QStringLiteral("background-color: rgb(255, 255, 192);");
+const QString kSettingKeys[6] = {QStringLiteral("LastLoo"), QStringLiteral("LastK"),  QStringLiteral("LastC"),
+                                 QStringLiteral("LastWP"),  QStringLiteral("LastSS"), QStringLiteral("LastSL")};
+
+QString Format2(double v)
+{
+    return FormatNumber(v, QStringLiteral("0.00"));
+}
+
+QString Format3(double v)
+{
+    return FormatNumber(v, QStringLiteral("0.000"));
+}
+
+void AddRow(QGridLayout* grid, int row, const QString& caption, QWidget* field)
+{
+    grid->addWidget(new QLabel(caption), row, 0);
+    grid->addWidget(field, row, 1);
+}
+
+void Refuse(const QString& text)
+{
+    ShowMessage(text, MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Action"));
+}
+} // namespace
+
+frmShepherd::frmShepherd(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("frmShepherd"));
+    setWindowTitle(QStringLiteral("Shepherd's Method..."));
+    auto* layout = new QVBoxLayout(this);
+    lblShepherd15 =
+        new QLabel(QStringLiteral("Maximizing Non-Parametric Scoring of VBGF Fit Using Shepherd's Method"), this);
+    QFont bold = lblShepherd15->font();
+    bold.setBold(true);
+    lblShepherd15->setFont(bold);
+    layout->addWidget(lblShepherd15);
+
+    const QString captions[5] = {QStringLiteral("C&ompute"), QStringLiteral("&Print..."), QStringLiteral("&Close"),
+                                 QStringLiteral("..."), QStringLiteral("Plot VBGF Curve")};
+    for (int i = 0; i < 5; ++i) {
+        cmdShepherd[static_cast<std::size_t>(i)] = new QPushButton(captions[i], this);
+        cmdShepherd[static_cast<std::size_t>(i)]->setObjectName(QStringLiteral("cmdShepherd_%1").arg(i));
+    }
+    for (std::size_t i = 0; i < txtShepherd.size(); ++i) {
+        txtShepherd[i] = new QLineEdit(this);
+        txtShepherd[i]->setReadOnly(i != 0);
+        if (i >= 6)
+            txtShepherd[i]->setAlignment(Qt::AlignRight);
+    }
+    txtShepherd[0]->setStyleSheet(QStringLiteral("background-color: rgb(255, 255, 192);"));
+    for (auto& box : txtLoo)
+        box = new QLineEdit(this);
+    for (std::size_t i = 0; i < txtK.size(); ++i)
+        txtK[i] = new QLineEdit(this);
+
+    tabShepherd = new QTabWidget(this);
+    tabShepherd->addTab(buildGeneralTab(), QStringLiteral("&General"));
+    tabShepherd->addTab(buildKScanTab(), QStringLiteral("&K Scan"));
+    tabShepherd->addTab(buildSurfaceTab(), QStringLiteral("Response &Surface"));
+    tabShepherd->setCurrentIndex(kKScanTab);
+    layout->addWidget(tabShepherd, 1);
+
+    barCompute = new QProgressBar(this);
+    barCompute->setVisible(false);
+    layout->addWidget(barCompute);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(cmdShepherd[kPlotVBGF]);
+    buttons->addStretch();
+    buttons->addWidget(cmdShepherd[kCompute]);
+    buttons->addWidget(cmdShepherd[kPrint]);
+    buttons->addWidget(cmdShepherd[kClose]);
+    layout->addLayout(buttons);
+
+    connectControls();
+    SetTopMost(this, true);
+    const QString path = ActiveFilePath();
+    if (path.right(3).toUpper() == QLatin1String("LFQ"))
+        Initialize(path);
+    updateButtons();
+}
+
+frmShepherd::~frmShepherd()
+{
+    cancelComputation();
+}
+
+QWidget* frmShepherd::buildGeneralTab()
+{
+    auto* page = new QWidget;
+    auto* frame = new QGroupBox(QStringLiteral("Data"), page);
+    auto* grid = new QGridLayout(frame);
+    const QString captions[6] = {QStringLiteral("Filename:"),           QStringLiteral("Species name:"),
+                                 QStringLiteral("Other identifiers:"),  QStringLiteral("Class size:"),
+                                 QStringLiteral("Largest class size:"), QStringLiteral("Unit of measurement:")};
+    for (int i = 0; i < 6; ++i)
+        AddRow(grid, i, captions[i], txtShepherd[static_cast<std::size_t>(i)]);
+    grid->addWidget(cmdShepherd[kOpen], 0, 2);
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(frame);
+    layout->addStretch();
+    return page;
+}
+
+QWidget* frmShepherd::buildKScanTab()
+{
+    auto* page = new QWidget;
+    auto* input = new QGroupBox(QStringLiteral("Parameters for K-scan"), page);
+    auto* inputGrid = new QGridLayout(input);
+    auto* hint = new QLabel(QStringLiteral("Enter the asymptotic length (Loo) for the K-scan plot: "), input);
+    hint->setWordWrap(true);
+    inputGrid->addWidget(hint, 0, 0, 1, 2);
+    AddRow(inputGrid, 1, QStringLiteral("Loo:"), txtLoo[2]);
+    txtLoo[2]->setStyleSheet(kYellowStyle);
+
+    picShepherd = new PictureArea(page);
+    picShepherd->setMinimumSize(420, 300);
+    picShepherd->setScale(0, 0, 100, 100);
+    picOriginal = new PictureArea(page);
+    picOriginal->setVisible(false);
+
+    auto* maximum = new QGroupBox(QStringLiteral("Parameters"), page);
+    auto* maxGrid = new QGridLayout(maximum);
+    maxGrid->addWidget(new QLabel(QStringLiteral("At Maximum Score")), 0, 0, 1, 2);
+    const QString captions[5] = {QStringLiteral("Loo:"), QStringLiteral("K:"), QStringLiteral("Starting sample:"),
+                                 QStringLiteral("Starting length:"), QStringLiteral("Score:")};
+    for (int i = 0; i < 5; ++i) {
+        txtShepherd[static_cast<std::size_t>(6 + i)]->setParent(maximum);
+        AddRow(maxGrid, i + 1, captions[i], txtShepherd[static_cast<std::size_t>(6 + i)]);
+    }
+    chkShepherd = new QCheckBox(QStringLiteral("Apply trend line"), maximum);
+    maxGrid->addWidget(chkShepherd, 6, 0, 1, 2);
+    hscrShepherd = new QScrollBar(Qt::Horizontal, maximum);
+    hscrShepherd->setRange(3, 15);
+    hscrShepherd->setSingleStep(2);
+    hscrShepherd->setPageStep(2);
+    hscrShepherd->setValue(3);
+    hscrShepherd->setEnabled(false);
+    lblTrendWidth = new QLabel(QStringLiteral("3"), maximum);
+    auto* widthRow = new QHBoxLayout;
+    widthRow->addWidget(new QLabel(QStringLiteral("Width:"), maximum));
+    widthRow->addWidget(hscrShepherd, 1);
+    widthRow->addWidget(lblTrendWidth);
+    maxGrid->addLayout(widthRow, 7, 0, 1, 2);
+
+    // Kept for Print and the hand-over; never shown.
+    Frame1 = new QGroupBox(QStringLiteral("Parameters at maximum score on trend line"), page);
+    auto* trendGrid = new QGridLayout(Frame1);
+    for (int i = 0; i < 5; ++i) {
+        txtShepherd[static_cast<std::size_t>(11 + i)]->setParent(Frame1);
+        AddRow(trendGrid, i, captions[i], txtShepherd[static_cast<std::size_t>(11 + i)]);
+        txtShepherd[static_cast<std::size_t>(11 + i)]->setEnabled(false);
+    }
+    Frame1->setVisible(false);
+
+    auto* left = new QVBoxLayout;
+    left->addWidget(input);
+    left->addStretch();
+    auto* right = new QVBoxLayout;
+    right->addWidget(maximum);
+    right->addStretch();
+    auto* layout = new QHBoxLayout(page);
+    layout->addLayout(left);
+    layout->addWidget(picShepherd, 1);
+    layout->addLayout(right);
+    return page;
+}
+
+QWidget* frmShepherd::buildSurfaceTab()
+{
+    auto* page = new QWidget;
+    auto* params = new QGroupBox(QStringLiteral("Parameters for Response Surface"), page);
+    auto* grid = new QGridLayout(params);
+    auto* hint = new QLabel(QStringLiteral("Enter the lower and upper limit of Loo and K. To make a parameter constant, "
+                                           "enter the same value for lower and upper limit."),
+                            params);
+    hint->setWordWrap(true);
+    grid->addWidget(hint, 0, 0, 1, 3);
+    grid->addWidget(new QLabel(QStringLiteral("Parameters")), 1, 0);
+    grid->addWidget(new QLabel(QStringLiteral("From")), 1, 1);
+    grid->addWidget(new QLabel(QStringLiteral("To")), 1, 2);
+    grid->addWidget(new QLabel(QStringLiteral("Loo:")), 2, 0);
+    grid->addWidget(txtLoo[0], 2, 1);
+    grid->addWidget(txtLoo[1], 2, 2);
+    grid->addWidget(new QLabel(QStringLiteral("K:")), 3, 0);
+    grid->addWidget(txtK[0], 3, 1);
+    grid->addWidget(txtK[1], 3, 2);
+
+    auto* right = new QVBoxLayout;
+    right->addWidget(new QLabel(QStringLiteral("Scores: Shepherd's Method")));
+    grdShepherd = new SpreadGrid(page);
+    grdShepherd->SetMaxCols(0);
+    grdShepherd->SetMaxRows(0);
+    right->addWidget(grdShepherd, 1);
+    auto* left = new QVBoxLayout;
+    left->addWidget(params);
+    left->addStretch();
+    auto* layout = new QHBoxLayout(page);
+    layout->addLayout(left);
+    layout->addLayout(right, 1);
+    return page;
+}
+
+void frmShepherd::connectControls()
+{
+    for (int i = 0; i < 5; ++i)
+        connect(cmdShepherd[static_cast<std::size_t>(i)], &QPushButton::clicked, this, [this, i] { cmdShepherd_Click(i); });
+    for (QLineEdit* box : {txtLoo[0], txtLoo[1]})
+        connect(box, &QLineEdit::textChanged, this, [this] { clearSurfaceGrid(); });
+    connect(txtLoo[2], &QLineEdit::textChanged, this, [this] {
+        // The plot belongs to the Loo it was scanned at; the values at the
+        // maximum stay those of the last scan until the next one. Unticking
+        // the trend line puts the last scan's plot back.
+        picShepherd->clear();
+        picShepherd->update();
+        clearTrendBoxes();
+        chkShepherd->setChecked(false);
+        hscrShepherd->setValue(3);
+    });
+    connect(chkShepherd, &QCheckBox::toggled, this, [this](bool on) { applyTrendTick(on); });
+    connect(hscrShepherd, &QScrollBar::valueChanged, this, [this](int value) {
+        // A drag may stop on an even width; the running mean needs an odd one.
+        if (value % 2 == 0) {
+            hscrShepherd->setValue(value + 1 <= hscrShepherd->maximum() ? value + 1 : value - 1);
+            return;
+        }
+        lblTrendWidth->setText(QString::number(value));
+        if (chkShepherd->isChecked())
+            computeTrendLine();
+    });
+    connect(tabShepherd, &QTabWidget::currentChanged, this, [this] { updateButtons(); });
+    connect(txtShepherd[0], &QLineEdit::textChanged, this,
+            [this](const QString& path) { setWindowTitle(QStringLiteral("Shepherd's Method [") + path + QStringLiteral("]...")); });
+}
+
+void frmShepherd::updateButtons()
+{
+    const bool idle = !computing_;
+    const int tab = tabShepherd->currentIndex();
+    cmdShepherd[kCompute]->setEnabled(idle && data_ != nullptr);
+    cmdShepherd[kPrint]->setEnabled(idle && tab == kKScanTab && scan_.has_value());
+    cmdShepherd[kPlotVBGF]->setEnabled(idle);
+    cmdShepherd[kOpen]->setEnabled(idle);
+    chkShepherd->setEnabled(idle);
+    hscrShepherd->setEnabled(idle && chkShepherd->isChecked());
+}
+
+// ---- loading
+
+void frmShepherd::Initialize(const QString& path)
+{
+    if (computing_)
+        return;
+    txtShepherd[0]->setText(path);
+    ReadLFQ(path);
+    if (ReadError) {
+        clearData();
+        return;
+    }
+    data_ = std::make_shared<const ShepherdData>(CopyShepherdDataFromSharedModel());
+    const LFQHeader& h = ActiveDataHeader;
+    txtShepherd[1]->setText(h.SpeciesName);
+    txtShepherd[2]->setText(h.OtherID);
+    txtShepherd[3]->setText(NumberToText(h.ClassInterval));
+    txtShepherd[4]->setText(NumberToText(h.SmallestML + (h.NumClasses - 1) * h.ClassInterval));
+    txtShepherd[5]->setText(h.Unit);
+    chkShepherd->setChecked(false);
+    for (int i = 11; i <= 15; ++i)
+        txtShepherd[static_cast<std::size_t>(i)]->setEnabled(false);
+    ReadDefaultsShepherd();
+    // A scan of the previous file is no scan of this one.
+    clearScan();
+    clearSurfaceGrid();
+    updateButtons();
+}
+
+void frmShepherd::clearData()
+{
+    data_.reset();
+    for (int i = 1; i <= 5; ++i)
+        txtShepherd[static_cast<std::size_t>(i)]->clear();
+    clearScan();
+    clearSurfaceGrid();
+    updateButtons();
+}
+
+void frmShepherd::ReadDefaultsShepherd()
+{
+    const ElefanDefaults d = ReadDefaultsELEFAN(ConvertTextToSingle(txtShepherd[4]->text()));
+    txtLoo[0]->setText(Format2(d.surfaceLooFrom));
+    txtLoo[1]->setText(Format2(d.surfaceLooTo));
+    txtLoo[2]->setText(Format2(d.scanLoo));
+    txtK[0]->setText(Format2(d.surfaceKFrom));
+    txtK[1]->setText(Format2(d.surfaceKTo));
+}
+
+void frmShepherd::clearScan()
+{
+    scan_.reset();
+    picShepherd->clear();
+    picShepherd->update();
+    picOriginal->clear();
+    for (int i = 6; i <= 10; ++i)
+        txtShepherd[static_cast<std::size_t>(i)]->clear();
+    clearTrendBoxes();
+    updateButtons();
+}
+
+void frmShepherd::clearTrendBoxes()
+{
+    for (int i = 11; i <= 15; ++i)
+        txtShepherd[static_cast<std::size_t>(i)]->clear();
+}
+
+void frmShepherd::clearSurfaceGrid()
+{
+    grdShepherd->ClearRange(-1, -1, -1, -1, false);
+    grdShepherd->SetMaxCols(0);
+    grdShepherd->SetMaxRows(0);
+}
+
+// ---- trend line
+
+void frmShepherd::applyTrendTick(bool ticked)
+{
+    for (int i = 11; i <= 15; ++i)
+        txtShepherd[static_cast<std::size_t>(i)]->setEnabled(ticked);
+    hscrShepherd->setEnabled(ticked && !computing_);
+    if (ticked) {
+        {
+            const QSignalBlocker block(hscrShepherd);
+            hscrShepherd->setValue(3);
+        }
+        lblTrendWidth->setText(QStringLiteral("3"));
+        computeTrendLine();
+    } else if (scan_) {
+        picShepherd->setPicture(picOriginal->image());
+    }
+}
+
+void frmShepherd::computeTrendLine()
+{
+    clearTrendBoxes();
+    if (!scan_ || !data_)
+        return; // nothing scanned: nothing to smooth
+    const ShepherdTrend t = ComputeShepherdTrendLine(*data_, *scan_, hscrShepherd->value());
+    picShepherd->setPicture(picOriginal->image());
+    DrawKScanTrend(*picShepherd, t.trend, ShepherdKScanValues());
+    picShepherd->update();
+    txtShepherd[11]->setText(ShortestSingleText(t.maximum.loo));
+    txtShepherd[12]->setText(Format3(t.maximum.k));
+    txtShepherd[13]->setText(QStringLiteral("1"));
+    if (t.maximum.k > 0.0f)
+        txtShepherd[14]->setText(ShortestSingleText(t.maximum.startLength));
+    txtShepherd[15]->setText(Format3(t.maximum.score));
+}
+
+// ---- buttons
+
+void frmShepherd::cmdShepherd_Click(int index)
+{
+    switch (index) {
+    case kCompute:
+        if (computing_)
+            return;
+        if (!data_) {
+            Refuse(QStringLiteral("Please open a grouped length-frequency file before computing."));
+            return;
+        }
+        if (tabShepherd->currentIndex() == kSurfaceTab)
+            computeSurface();
+        else if (tabShepherd->currentIndex() == kKScanTab)
+            computeKScan();
+        break;
+    case kPrint:
+        printReport();
+        break;
+    case kClose:
+        close();
+        break;
+    case kOpen:
+        openFile();
+        break;
+    case kPlotVBGF:
+        plotVBGFCurve();
+        break;
+    default:
+        break;
+    }
+}
+
+void frmShepherd::computeKScan()
+{
+    if (!ValidateLoo(txtLoo[2]->text()))
+        return;
+    const float loo = ConvertTextToSingle(txtLoo[2]->text());
+    auto data = data_;
+    runInBackground<ShepherdKScanResult>(
+        [data, loo](const ElefanRunControl& control) { return ComputeShepherdKScan(*data, loo, control); },
+        [this](const ShepherdKScanResult& scan) { applyKScan(scan); });
+}
+
+void frmShepherd::applyKScan(const ShepherdKScanResult& scan)
+{
+    if (scan.cancelled)
+        return;
+    if (!scan.check.ok) {
+        clearScan();
+        ShowMessage(scan.check.message.text, scan.check.message.buttons, scan.check.message.icon,
+                    scan.check.message.title);
+        return;
+    }
+    DrawKScanFrame(*picShepherd, scan.maximum.loo);
+    DrawKScanCurve(*picShepherd, scan.table, kShepherdScanRows);
+    picShepherd->update();
+    picOriginal->setPicture(picShepherd->image());
+    scan_ = scan;
+    const ShepherdMaximum& m = scan.maximum;
+    txtShepherd[6]->setText(ShortestSingleText(m.loo));
+    txtShepherd[7]->setText(Format3(m.k));
+    txtShepherd[8]->setText(QStringLiteral("1"));
+    txtShepherd[9]->setText(ShortestSingleText(m.startLength));
+    txtShepherd[10]->setText(Format3(m.score));
+    // The trend line follows the new scan, else its boxes would describe another.
+    if (chkShepherd->isChecked())
+        computeTrendLine();
+    else
+        clearTrendBoxes();
+}
+
+void frmShepherd::computeSurface()
+{
+    if (!ValidateShepherdInputs(txtLoo[0]->text(), txtLoo[1]->text(), txtK[0]->text(), txtK[1]->text()))
+        return;
+    const float l1 = ConvertTextToSingle(txtLoo[0]->text());
+    const float l2 = ConvertTextToSingle(txtLoo[1]->text());
+    const float k1 = ConvertTextToSingle(txtK[0]->text());
+    const float k2 = ConvertTextToSingle(txtK[1]->text());
+    auto data = data_;
+    runInBackground<ShepherdSurface>(
+        [data, l1, l2, k1, k2](const ElefanRunControl& control) {
+            return ComputeShepherdResponseSurface(*data, l1, l2, k1, k2, control);
+        },
+        [this](const ShepherdSurface& surface) { applySurface(surface); });
+}
+
+void frmShepherd::applySurface(const ShepherdSurface& s)
+{
+    clearSurfaceGrid();
+    if (s.cancelled)
+        return;
+    if (!s.check.ok) {
+        ShowMessage(s.check.message.text, s.check.message.buttons, s.check.message.icon, s.check.message.title);
+        return;
+    }
+    SpreadGridModel& model = *grdShepherd;
+    model.BeginUpdate();
+    model.SetMaxCols(kSurfaceSize);
+    model.SetMaxRows(kSurfaceSize);
+    model.SetText(0, 0, QStringLiteral("K\\Loo"));
+    model.SetCellType(1, 1, kSurfaceSize, kSurfaceSize, CellType::Number);
+    model.SetDecimals(1, 1, kSurfaceSize, kSurfaceSize, 3);
+    for (int r = 1; r <= kSurfaceSize; ++r)
+        model.SetText(0, r, Format2(s.kHeading(r)));
+    for (int c = 1; c <= kSurfaceSize; ++c) {
+        model.SetText(c, 0, Format2(s.looHeading(c)));
+        for (int r = 1; r <= kSurfaceSize; ++r) {
+            model.SetNumber(c, r, s.value(c, r));
+            model.SetBackColor(c, r, c, r, ToQColor(ShepherdBandColour(s.value(c, r))));
+        }
+    }
+    model.EndUpdate();
+    grdShepherd->SetColWidth(0, 6);
+    grdShepherd->SetRowHeight(0, 12);
+}
+
+template <class Result>
+void frmShepherd::runInBackground(std::function<Result(const ElefanRunControl&)> work,
+                                  std::function<void(const Result&)> apply)
+{
+    auto cancel = std::make_shared<std::atomic<bool>>(false);
+    cancel_ = cancel;
+    computing_ = true;
+    updateButtons();
+    setCursor(Qt::BusyCursor);
+    barCompute->setValue(0);
+    barCompute->setVisible(true);
+    future_ = QtConcurrent::run([this, cancel, work = std::move(work), apply = std::move(apply)] {
+        ElefanRunControl control;
+        control.cancel = cancel.get();
+        // The window waits for this thread before it goes, so the queued
+        // calls always find it; they are dropped once cancelled.
+        control.progress = [this, cancel](int done, int total) {
+            if (cancel->load())
+                return;
+            QMetaObject::invokeMethod(
+                this,
+                [this, done, total] {
+                    barCompute->setMaximum(total);
+                    barCompute->setValue(done);
+                },
+                Qt::QueuedConnection);
+        };
+        Result result = work(control);
+        if (cancel->load())
+            return;
+        QMetaObject::invokeMethod(
+            this,
+            [this, cancel, apply, result = std::move(result)] {
+                if (cancel->load())
+                    return;
+                computing_ = false;
+                unsetCursor();
+                barCompute->setVisible(false);
+                apply(result);
+                updateButtons();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void frmShepherd::cancelComputation()
+{
+    if (cancel_)
+        cancel_->store(true);
+    future_.waitForFinished();
+    if (computing_) {
+        computing_ = false;
+        unsetCursor();
+        barCompute->setVisible(false);
+    }
+}
+
+void frmShepherd::WaitForComputation()
+{
+    future_.waitForFinished();
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+}
+
+void frmShepherd::closeEvent(QCloseEvent* event)
+{
+    cancelComputation();
+    QWidget::closeEvent(event);
+}
+
+// ---- output
+
+void frmShepherd::printReport()
+{
+    if (computing_ || tabShepherd->currentIndex() != kKScanTab)
+        return;
+    if (!scan_) {
+        Refuse(QStringLiteral("There is no K-scan to print. Please compute it first."));
+        return;
+    }
+    auto report = std::make_unique<ReportWindow>(QStringLiteral("frmOutShepherd"));
+    report->setHeaderLine(2, QStringLiteral("Shepherd's Method"));
+    report->setHeaderLine(3, QStringLiteral("Report Generated: ") +
+                                 QLocale().toString(QDate::currentDate(), QLocale::ShortFormat));
+    report->addValue(QStringLiteral("File ----------------"), QString());
+    const QString fileCaptions[6] = {QStringLiteral("Filename: "),          QStringLiteral("Species name:"),
+                                     QStringLiteral("Other identifier:"),   QStringLiteral("Class size:"),
+                                     QStringLiteral("Largest class size:"), QStringLiteral("Unit of measurement:")};
+    for (int i = 0; i < 6; ++i)
+        report->addValue(fileCaptions[i], txtShepherd[static_cast<std::size_t>(i)]->text());
+    const std::size_t first = chkShepherd->isChecked() ? 11 : 6;
+    report->addValue(QStringLiteral("Parameters at Maximum ----------------"), QString());
+    report->addValue(QStringLiteral("Asymptotic length (Loo):"), txtShepherd[first]->text());
+    report->addValue(QStringLiteral("VBGF constant (K):"), txtShepherd[first + 1]->text());
+    report->addValue(QStringLiteral("Starting sample (SS):"), QStringLiteral("1"));
+    report->addValue(QStringLiteral("Starting length (SL):"), txtShepherd[first + 3]->text());
+    report->addValue(QStringLiteral("Score:"), txtShepherd[first + 4]->text());
+    report->addValue(QStringLiteral("Plot  ---------------"), QString());
+    OutputGraph(*picShepherd, std::move(report), tabShepherd->currentIndex());
+}
+
+void frmShepherd::plotVBGFCurve()
+{
+    if (computing_)
+        return;
+    const std::size_t first = chkShepherd->isChecked() ? 11 : 6;
+    if (!scan_ || txtShepherd[first]->text().isEmpty()) {
+        Refuse(QStringLiteral("There are no growth parameters to plot yet. Please compute the K-scan first."));
+        return;
+    }
+    const QString values[6] = {txtShepherd[first]->text(),     txtShepherd[first + 1]->text(), QStringLiteral("0.00"),
+                               QStringLiteral("0.00"),         txtShepherd[first + 2]->text(),
+                               txtShepherd[first + 3]->text()};
+    for (int i = 0; i < 6; ++i)
+        SaveSetting(kRunTimeApp, kRunTimeSection, kSettingKeys[i], values[i]);
+    if (showVBGFPlot) {
+        showVBGFPlot();
+        return;
+    }
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+        if (w->metaObject()->indexOfMethod("RouteMenuItem(QString,int)") >= 0) {
+            QMetaObject::invokeMethod(w, "RouteMenuItem", Qt::QueuedConnection,
+                                      Q_ARG(QString, QStringLiteral("BarGraphMenu")), Q_ARG(int, -1));
+            return;
+        }
+}
+
+void frmShepherd::openFile()
+{
+    if (computing_)
+        return;
+    const QString name = GetOpenFileName(
+        QStringLiteral("Open..."), QStringLiteral("Grouped frequencies (*.lfq);;All Files (*.*)"), ProgramFolder());
+    if (name.isEmpty())
+        return;
+    txtShepherd[0]->setText(name);
+    Initialize(name);
+}
