@@ -1,0 +1,154 @@
+#include "datafiles/SpeciesTableFile.h"
+
+#include "datafiles/Database.h"
+#include "datafiles/TemplateFileSave.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+struct SpeciesTableFormatError {
+    QString reason;
+};
+
+constexpr int kMaxGroups = std::numeric_limits<std::int16_t>::max();
+
+double numberField(const Statement& row, const QString& field)
+{
+    const int column = row.columnIndex(field);
+    double value = 0;
+    if (column < 0)
+        throw SpeciesTableFormatError{QStringLiteral("The field \"%1\" is missing.").arg(field)};
+    if (!row.number(column, value) || !std::isfinite(value))
+        throw SpeciesTableFormatError{QStringLiteral("The field \"%1\" does not hold a number.").arg(field)};
+    return value;
+}
+
+QString textField(const Statement& row, const QString& field)
+{
+    const int column = row.columnIndex(field);
+    if (column < 0)
+        throw SpeciesTableFormatError{QStringLiteral("The field \"%1\" is missing.").arg(field)};
+    return row.isNull(column) ? QString() : row.text(column);
+}
+
+std::vector<SpeciesTableRecord> readArray(Database& db, const QString& table, const QString& valueField)
+{
+    // rowid order is the order the records were added in.
+    Statement st = db.prepare(QStringLiteral("SELECT %1, %2 FROM %3 ORDER BY rowid")
+                                  .arg(QuoteIdentifier(QStringLiteral("Length Class")), QuoteIdentifier(valueField),
+                                       QuoteIdentifier(table)));
+    std::vector<SpeciesTableRecord> records;
+    while (st.step()) {
+        SpeciesTableRecord r;
+        if (!st.number(0, r.lengthClass) || !st.number(1, r.value) || !std::isfinite(r.lengthClass) ||
+            !std::isfinite(r.value))
+            throw SpeciesTableFormatError{
+                QStringLiteral("Record %1 of [%2] does not hold numbers.").arg(records.size() + 1).arg(table)};
+        records.push_back(r);
+    }
+    return records;
+}
+
+bool finite(const SpeciesTableHeader& h)
+{
+    for (double v : {h.lowerLimit, h.classSize, h.ft, h.m, h.loo, h.k, h.recruit, h.a, h.b})
+        if (!std::isfinite(v))
+            return false;
+    return true;
+}
+
+void insertArray(Database& db, const QString& table, const QString& valueField,
+                 const std::vector<SpeciesTableRecord>& records)
+{
+    db.execute(QStringLiteral("DELETE FROM %1").arg(QuoteIdentifier(table)));
+    Statement insert = db.prepare(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, ?)")
+                                      .arg(QuoteIdentifier(table), QuoteIdentifier(QStringLiteral("Length Class")),
+                                           QuoteIdentifier(valueField)));
+    for (const SpeciesTableRecord& r : records) {
+        if (!std::isfinite(r.lengthClass) || !std::isfinite(r.value))
+            throw DatabaseError(QStringLiteral("A value of [%1] is not a finite number.").arg(table));
+        insert.bind(1, r.lengthClass);
+        insert.bind(2, r.value);
+        insert.run();
+        insert.reset();
+    }
+}
+
+} // namespace
+
+bool ReadSpeciesTable(const QString& path, SpeciesTable& table, QString* error)
+{
+    SpeciesTable read;
+    try {
+        Database db(path, Database::Mode::ReadOnly);
+        ReadTransaction snapshot(db);
+        {
+            Statement st = db.prepare(QStringLiteral("SELECT * FROM \"Header\" ORDER BY rowid LIMIT 1"));
+            if (st.step()) {
+                SpeciesTableHeader& h = read.header;
+                h.speciesName = textField(st, QStringLiteral("Species Name"));
+                h.remarks = textField(st, QStringLiteral("Remarks"));
+                h.lowerLimit = numberField(st, QStringLiteral("Lower Limit"));
+                h.classSize = numberField(st, QStringLiteral("Class Size"));
+                const double groups = std::nearbyint(numberField(st, QStringLiteral("NoGroups")));
+                if (groups < 0 || groups > kMaxGroups)
+                    throw SpeciesTableFormatError{
+                        QStringLiteral("\"NoGroups\" must lie between 0 and %1.").arg(kMaxGroups)};
+                h.noGroups = static_cast<int>(groups);
+                h.ft = numberField(st, QStringLiteral("Ft"));
+                h.m = numberField(st, QStringLiteral("M"));
+                h.loo = numberField(st, QStringLiteral("Loo"));
+                h.k = numberField(st, QStringLiteral("K"));
+                h.recruit = numberField(st, QStringLiteral("Recruit"));
+                h.a = numberField(st, QStringLiteral("a"));
+                h.b = numberField(st, QStringLiteral("b"));
+                read.hasHeader = true;
+            }
+        }
+        read.fArray = readArray(db, QStringLiteral("F-array"), QStringLiteral("F"));
+        read.values = readArray(db, QStringLiteral("Value"), QStringLiteral("Value"));
+    } catch (const DatabaseError& e) {
+        if (error)
+            *error = e.message();
+        return false;
+    } catch (const SpeciesTableFormatError& e) {
+        if (error)
+            *error = e.reason;
+        return false;
+    }
+    table = std::move(read);
+    return true;
+}
+
+bool SpeciesTableComplete(const SpeciesTable& table)
+{
+    return table.hasHeader && !table.fArray.empty() && !table.values.empty();
+}
+
+bool WriteSpeciesTable(const QString& path, const SpeciesTable& table, QString* error)
+{
+    const SpeciesTableHeader& h = table.header;
+    if (h.noGroups < 0 || h.noGroups > kMaxGroups || !finite(h)) {
+        if (error)
+            *error = h.noGroups < 0 || h.noGroups > kMaxGroups
+                         ? QStringLiteral("The number of groups must lie between 0 and %1.").arg(kMaxGroups)
+                         : QStringLiteral("A header value is not a finite number.");
+        return false;
+    }
+    return WriteFileFromTemplate(
+        path, QStringLiteral("SPC"),
+        [&](Database& db) {
+            db.execute(QStringLiteral("DELETE FROM \"Header\""));
+            db.execute(QStringLiteral("INSERT INTO \"Header\" (\"Species Name\", \"Remarks\", \"Lower Limit\", "
+                                      "\"Class Size\", \"NoGroups\", \"Ft\", \"M\", \"Loo\", \"K\", \"Recruit\", "
+                                      "\"a\", \"b\") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                       {h.speciesName.isNull() ? QString(QLatin1String("")) : h.speciesName,
+                        h.remarks.isNull() ? QString(QLatin1String("")) : h.remarks, h.lowerLimit, h.classSize,
+                        static_cast<qlonglong>(h.noGroups), h.ft, h.m, h.loo, h.k, h.recruit, h.a, h.b});
+            insertArray(db, QStringLiteral("F-array"), QStringLiteral("F"), table.fArray);
+            insertArray(db, QStringLiteral("Value"), QStringLiteral("Value"), table.values);
+        },
+        error);
+}

@@ -1,0 +1,64 @@
+#pragma once
+// The species table file (.spc): for one species its length groups, its
+// population parameters, the fishing mortality at length ([F-array]) and the
+// value of a unit of yield at length ([Value]). Group g (from 1) spans
+// "Lower Limit" + (g - 1) * "Class Size" to "Lower Limit" + g * "Class Size";
+// the g-th record of each array belongs to group g.
+//
+// One reader of the whole file and one all-or-nothing writer, without
+// widgets: the species table editor, the length-cohort analysis and the
+// Thompson and Bell prediction share them.
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+// The [Header] record. Numbers are kept as stored; a writer that stores
+// single precision rounds before it fills this in.
+struct SpeciesTableHeader {
+    QString speciesName;
+    QString remarks;
+    double lowerLimit = 0; // lower limit of the smallest length group
+    double classSize = 0;  // width of every length group
+    int noGroups = 0;      // number of length groups, 0..32767
+    double ft = 0;         // terminal fishing mortality (per year)
+    double m = 0;          // natural mortality (per year)
+    double loo = 0;        // von Bertalanffy asymptotic length
+    double k = 0;          // von Bertalanffy growth constant (per year)
+    double recruit = 0;    // number of recruits to the fishery
+    double a = 0;          // length-weight relationship W = a * L^b
+    double b = 0;
+};
+
+// One record of [F-array] ("Length Class", "F") or of [Value]
+// ("Length Class", "Value").
+struct SpeciesTableRecord {
+    double lengthClass = 0;
+    double value = 0;
+};
+
+struct SpeciesTable {
+    bool hasHeader = false; // false for a file fresh from its template
+    SpeciesTableHeader header;
+    std::vector<SpeciesTableRecord> fArray; // in stored order
+    std::vector<SpeciesTableRecord> values; // in stored order
+};
+
+// Reads the first [Header] record (further ones are ignored) and both arrays
+// in the order they were stored. A file without a header record reads with
+// hasHeader false; empty arrays read as empty. False, with the reason in
+// error and table untouched, when the file cannot be read or lacks a table
+// or field, holds a number field that is empty or not a number, or a
+// "NoGroups" outside 0..32767. Shows no message.
+bool ReadSpeciesTable(const QString& path, SpeciesTable& table, QString* error = nullptr);
+
+// True when a table read from a file can be used: it has its header record
+// and neither array is empty.
+bool SpeciesTableComplete(const SpeciesTable& table);
+
+// Writes the whole file from the SPC template: the header record, then the
+// [F-array] records, then the [Value] records, each in the order given. The
+// file is replaced only when complete; a failure (template missing, folder
+// write-protected, "NoGroups" outside 0..32767, a number that is not finite)
+// leaves any earlier file as it was and returns false with the reason.
+bool WriteSpeciesTable(const QString& path, const SpeciesTable& table, QString* error = nullptr);

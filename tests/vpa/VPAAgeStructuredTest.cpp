@@ -1,0 +1,119 @@
+// Age-structured VPA: the worked cohort, edge cases and refusals, and the
+// scales of its graph.
+#include "analyses/vpa_prediction/VPAAgeStructured.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+// C = (F/Z) N (1 - e^-Z) per interval, with F and M per year.
+double CatchFrom(double N, double F, double M, double dt)
+{
+    const double Z = (F + M) * dt;
+    return F * dt / Z * N * (1 - std::exp(-Z));
+}
+} // namespace
+
+TEST(VPAAgeStructured, WorkedCohortOfTwoGroups)
+{
+    const VPAAgeResult r = ComputeAgeStructuredVPA({500, 100}, 0.2, 0.2, 1);
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    EXPECT_NEAR(r.N[1], 606.65, 0.01);
+    EXPECT_FLOAT_EQ(r.F[1], 0.2f);
+    EXPECT_NEAR(r.popeF[0], 0.5572, 1e-4);
+    EXPECT_EQ(r.passes[0], 3);
+    EXPECT_NEAR(r.F[0], 0.5526, 1e-4);
+    EXPECT_NEAR(r.N[0], 1287.61, 0.01);
+    EXPECT_NEAR(CatchFrom(r.N[0], r.F[0], 0.2, 1), 500, 0.01);
+}
+
+TEST(VPAAgeStructured, EdgeCasesKeepTheCatchEquation)
+{
+    struct Case {
+        const char* name;
+        std::vector<double> catches;
+        double M, Ft, dt;
+    };
+    const Case cases[] = {
+        {"one record", {100}, 0.2, 0.2, 1},
+        {"zero younger catch", {300, 0, 100}, 0.3, 0.5, 1},
+        {"half-year interval", {800, 400, 200, 90}, 0.4, 0.6, 0.5},
+        {"smallest interval", {50, 40, 30}, 0.2, 0.3, 0.01},
+        {"heavy fishing", {1e6, 2e5, 1e4}, 0.1, 2.5, 1},
+    };
+    for (const Case& c : cases) {
+        const VPAAgeResult r = ComputeAgeStructuredVPA(c.catches, c.M, c.Ft, c.dt);
+        ASSERT_TRUE(r.ok) << c.name << ": " << r.message.toStdString();
+        const std::size_t n = c.catches.size();
+        ASSERT_EQ(r.N.size(), n) << c.name;
+        EXPECT_FLOAT_EQ(r.F[n - 1], static_cast<float>(c.Ft)) << c.name;
+        for (std::size_t i = 0; i < n; ++i) {
+            // Every group's catch comes back from its N and F.
+            EXPECT_NEAR(CatchFrom(r.N[i], r.F[i], c.M, c.dt), c.catches[i], 1e-4 * c.catches[i] + 1e-3)
+                << c.name << " group " << i + 1;
+            if (i + 1 < n) { // and the survivors are the next group's population
+                EXPECT_NEAR(r.N[i] * std::exp(-(r.F[i] + c.M) * c.dt), r.N[i + 1], 1e-4 * r.N[i + 1])
+                    << c.name << " group " << i + 1;
+            }
+            if (c.catches[i] == 0) {
+                EXPECT_EQ(r.F[i], 0.0f) << c.name;
+            }
+        }
+    }
+    // One record: N straight from the catch equation, Z = 0.4.
+    const VPAAgeResult one = ComputeAgeStructuredVPA({100}, 0.2, 0.2, 1);
+    EXPECT_NEAR(one.N[0], 100 * 0.4 / (0.2 * (1 - std::exp(-0.4))), 1e-3);
+}
+
+TEST(VPAAgeStructured, DataItCannotProcessIsRefused)
+{
+    struct Case {
+        const char* name;
+        std::vector<double> catches;
+    };
+    const Case cases[] = {
+        {"no records", {}},
+        {"zero oldest catch", {500, 0}},
+        {"negative catch", {500, -1, 100}},
+        {"not a number", {NAN, 100}},
+        {"too large to hold", {1e300, 1e300}},
+    };
+    for (const Case& c : cases) {
+        const VPAAgeResult r = ComputeAgeStructuredVPA(c.catches, 0.2, 0.2, 1);
+        EXPECT_FALSE(r.ok) << c.name;
+        EXPECT_FALSE(r.message.isEmpty()) << c.name;
+    }
+}
+
+TEST(VPAAgeStructured, GraphScales)
+{
+    struct Case {
+        float fMax, nMax;
+        int groups;
+        int fTop, exponent, nTop, step;
+    };
+    const Case cases[] = {
+        {1.0f, 150000, 15, 2, 4, 16, 2},
+        {0.35f, 80, 16, 1, 0, 81, 5},
+        {0.35f, 100, 26, 1, 0, 101, 5},
+        {2.5f, 101, 27, 3, 1, 11, 10},
+        {0.1f, 5000, 30, 1, 2, 51, 10},
+        {0.1f, 5000, 51, 1, 2, 51, 25},
+        {0.0f, 10, 1, 1, 0, 11, 2},
+    };
+    for (const Case& c : cases) {
+        std::vector<float> N(c.groups, 1.0f), F(c.groups, 0.0f);
+        N[0] = c.nMax;
+        F[c.groups - 1] = c.fMax;
+        const VPAAgeGraphScale s = VPAGraphScale(N, F);
+        EXPECT_EQ(s.fTop, c.fTop) << c.fMax;
+        EXPECT_EQ(s.exponent, c.exponent) << c.nMax;
+        EXPECT_EQ(s.nTop, c.nTop) << c.nMax;
+        EXPECT_EQ(s.labelStep, c.step) << c.groups;
+    }
+    // The length graph divides down to 10: 123456 -> 1.23456 x 10^5.
+    const VPAAgeGraphScale length = VPAGraphScale({123456.0f}, {0.35f}, 10);
+    EXPECT_EQ(length.exponent, 5);
+    EXPECT_EQ(length.nTop, 2);
+}
