@@ -2,6 +2,7 @@
 
 #include "common/EditorRegistry.h"
 #include "editors/other/frmCAA.h"
+#include "editors/other/frmFLT.h"
 #include "editors/other/frmGIN.h"
 #include "editors/other/frmLAA.h"
 
@@ -10,4 +11,5 @@ void RegisterOtherEditors()
     RegisterEditor(QStringLiteral("LAA"), [] { return new frmLAA; });
     RegisterEditor(QStringLiteral("CAA"), [] { return new frmCAA; });
     RegisterEditor(QStringLiteral("GIN"), [] { return new frmGIN; });
+    RegisterEditor(QStringLiteral("FLT"), [] { return new frmFLT; });
 }
