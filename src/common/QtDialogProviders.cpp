@@ -1,10 +1,12 @@
 #include "common/QtDialogProviders.h"
 
 #include "core/FileDialogService.h"
+#include "core/InputBoxService.h"
 #include "core/MessageService.h"
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 
 namespace {
@@ -60,4 +62,10 @@ void InstallQtDialogProviders()
 {
     InstallMessageResponder(std::make_shared<QtMessageResponder>());
     InstallFileDialogProvider(std::make_shared<QtFileDialogProvider>());
+    InstallInputBoxProvider([](const InputRequest& request) {
+        bool ok = false;
+        const QString text = QInputDialog::getText(QApplication::activeWindow(), request.title, request.prompt,
+                                                   QLineEdit::Normal, request.defaultText, &ok);
+        return ok ? text : QString();
+    });
 }
