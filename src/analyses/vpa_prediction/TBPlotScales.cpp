@@ -43,7 +43,8 @@ TotalsAxis YieldAxis(const std::vector<double>& totals)
 {
     double m = Largest(totals);
     TotalsAxis a;
-    while (m > 9) {
+    // Down to one digit before the point: 95 is shown as 9.5 x 10.
+    while (m >= 10) {
         m /= 10;
         ++a.power;
     }
@@ -57,7 +58,8 @@ TotalsAxis NamedAxis(const QString& name, double largest)
 {
     double m = std::max(0.0, largest);
     TotalsAxis a;
-    while (m > 9) {
+    // Down to one digit before the point: 95 is shown as 9.5 x 10.
+    while (m >= 10) {
         m /= 10;
         ++a.power;
     }
