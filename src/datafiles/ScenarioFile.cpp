@@ -80,6 +80,11 @@ QString ScenarioListPath(const QString& listText)
 ScenarioContents ReadScenario(const QString& path)
 {
     Database db(path, Database::Mode::ReadOnly);
+    return ReadScenario(db);
+}
+
+ScenarioContents ReadScenario(Database& db)
+{
     ReadTransaction rt(db);
     ScenarioContents c;
     Statement header = db.prepare(QStringLiteral("SELECT \"Title\", \"Remarks\" FROM \"Header\" ORDER BY rowid LIMIT 1"));
@@ -112,13 +117,9 @@ void SaveScenarioFleets(const QString& path, const std::vector<ScenarioEntry>& f
     WriteList(path, QStringLiteral("Fleet"), QStringLiteral("Fleet Name"), fleets);
 }
 
-void SaveScenarioPair(const QString& path, const QString& fleet, const QString& species,
-                      const SelectionRecord& selection, const std::vector<CatchRecord>& catches)
+namespace {
+void WriteSelection(Database& db, const QString& f, const QString& s, const SelectionRecord& selection)
 {
-    const QString f = fleet.trimmed();
-    const QString s = species.trimmed();
-    Database db(path);
-    Transaction tx(db);
     db.execute(QStringLiteral("DELETE FROM \"Selection\" WHERE ") + kPairCondition, {f, s});
     QVariantList row{f, s, selection.L50, selection.L75};
     if (selection.negligibleDeselection())
@@ -128,6 +129,10 @@ void SaveScenarioPair(const QString& path, const QString& fleet, const QString& 
     db.execute(QStringLiteral("INSERT INTO \"Selection\" (\"Fleet\", \"Species\", \"L50\", \"L75\", \"R75\", \"R50\") "
                               "VALUES (?, ?, ?, ?, ?, ?)"),
                row);
+}
+
+void WriteCatches(Database& db, const QString& f, const QString& s, const std::vector<CatchRecord>& catches)
+{
     db.execute(QStringLiteral("DELETE FROM \"Catches\" WHERE ") + kPairCondition, {f, s});
     Statement insert = db.prepare(
         QStringLiteral("INSERT INTO \"Catches\" (\"Fleet\", \"Species\", \"Length Group\", \"Catch\") VALUES (?, ?, ?, ?)"));
@@ -139,6 +144,34 @@ void SaveScenarioPair(const QString& path, const QString& fleet, const QString& 
         insert.run();
         insert.reset();
     }
+}
+} // namespace
+
+void SaveScenarioPair(const QString& path, const QString& fleet, const QString& species,
+                      const SelectionRecord& selection, const std::vector<CatchRecord>& catches)
+{
+    Database db(path);
+    Transaction tx(db);
+    WriteSelection(db, fleet.trimmed(), species.trimmed(), selection);
+    WriteCatches(db, fleet.trimmed(), species.trimmed(), catches);
+    tx.commit();
+}
+
+void SaveScenarioSelection(const QString& path, const QString& fleet, const QString& species,
+                           const SelectionRecord& selection)
+{
+    Database db(path);
+    Transaction tx(db);
+    WriteSelection(db, fleet.trimmed(), species.trimmed(), selection);
+    tx.commit();
+}
+
+void SaveScenarioCatches(const QString& path, const QString& fleet, const QString& species,
+                         const std::vector<CatchRecord>& catches)
+{
+    Database db(path);
+    Transaction tx(db);
+    WriteCatches(db, fleet.trimmed(), species.trimmed(), catches);
     tx.commit();
 }
 

@@ -11,6 +11,8 @@
 #include <QStringList>
 
 #include <optional>
+
+class Database;
 #include <vector>
 
 // R75 and R50 of a pair whose deselection is negligible.
@@ -57,6 +59,7 @@ QString ScenarioListPath(const QString& listText);
 // refused (DatabaseError "The scenario has no header."), as are null names
 // or paths.
 ScenarioContents ReadScenario(const QString& path);
+ScenarioContents ReadScenario(Database& db);
 
 // Replaces the Header record; blank title and remarks are stored as
 // "<No Title>" and "<No Remarks>".
@@ -67,6 +70,12 @@ void SaveScenarioFleets(const QString& path, const std::vector<ScenarioEntry>& f
 // Replaces the pair's selection record and its catches, together.
 void SaveScenarioPair(const QString& path, const QString& fleet, const QString& species,
                       const SelectionRecord& selection, const std::vector<CatchRecord>& catches);
+
+// Replaces only the pair's selection record, or only its catches.
+void SaveScenarioSelection(const QString& path, const QString& fleet, const QString& species,
+                           const SelectionRecord& selection);
+void SaveScenarioCatches(const QString& path, const QString& fleet, const QString& species,
+                         const std::vector<CatchRecord>& catches);
 
 // The pair's selection record, none when it has none.
 std::optional<SelectionRecord> ReadScenarioSelection(const QString& path, const QString& fleet,
