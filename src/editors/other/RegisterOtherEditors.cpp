@@ -5,6 +5,7 @@
 #include "editors/other/frmFLT.h"
 #include "editors/other/frmGIN.h"
 #include "editors/other/frmLAA.h"
+#include "editors/other/frmScenario.h"
 
 void RegisterOtherEditors()
 {
@@ -12,4 +13,5 @@ void RegisterOtherEditors()
     RegisterEditor(QStringLiteral("CAA"), [] { return new frmCAA; });
     RegisterEditor(QStringLiteral("GIN"), [] { return new frmGIN; });
     RegisterEditor(QStringLiteral("FLT"), [] { return new frmFLT; });
+    RegisterEditor(QStringLiteral("SCE"), [] { return new frmScenario; });
 }
