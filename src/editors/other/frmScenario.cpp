@@ -190,13 +190,10 @@ frmScenario::frmScenario(QWidget* parent) : EditorFrame(scenarioLayout(), parent
         cmdSave[0]->setEnabled(page == 1);
         if (page != 1)
             return;
-        bool chosen = false;
         for (int i = 0; i < 2; ++i)
-            if (cmbSCE[i]->count() == 1 && cmbSCE[i]->currentIndex() != 0) {
+            if (cmbSCE[i]->count() == 1)
                 cmbSCE[i]->setCurrentIndex(0);
-                chosen = true;
-            }
-        if (chosen)
+        if (pairChosen() && (shownPair_[0] != cmbSCE[0]->currentIndex() || shownPair_[1] != cmbSCE[1]->currentIndex()))
             loadPair();
     });
 }
@@ -326,7 +323,9 @@ bool frmScenario::addEntry(int list, const QString& path)
         delete lstSCE[list]->takeItem(lstSCE[list]->count() - 1);
         return false;
     }
+    const int chosen = cmbSCE[list]->currentIndex();
     cmbSCE[list]->addItem(text);
+    cmbSCE[list]->setCurrentIndex(chosen); // nothing is chosen by adding
     return true;
 }
 
@@ -338,6 +337,10 @@ bool frmScenario::saveList(int list)
         entries.push_back({ScenarioListName(text), ScenarioListPath(text).trimmed()});
     }
     try {
+        // A scenario reopens only with its header: the first list saved brings it.
+        if (Database(Caption(), Database::Mode::ReadOnly).scalar(QStringLiteral("SELECT count(*) FROM \"Header\"")).toInt() == 0 &&
+            !SaveHeader())
+            return false;
         if (list == 0)
             SaveScenarioSpecies(Caption(), entries);
         else
