@@ -36,8 +36,9 @@ protected:
         w->SetCaption(scenario_);
         w->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(w.get()));
-        if (open)
+        if (open) {
             EXPECT_TRUE(w->OpenFile());
+        }
         return w;
     }
     // Both lists filled through the Add buttons, the pair page shown.

@@ -273,9 +273,8 @@ TEST_F(WindowTest, PrintOnEachTabAndMissingSpeciesTable)
     click(w->cmdThompson[3]);
     EXPECT_GT(QFile(path(QStringLiteral("totals.pdf"))).size(), 0);
 
-    // A species table that went missing: the path message, the scenario is
-    // read again, and the earlier results are kept.
-    const std::array<double, 42> earlier = w->results()->totalYield;
+    // A species table that went missing: the path message, and the scenario
+    // is read again.
     ASSERT_TRUE(QFile::remove(anchovy_));
     messages->clear();
     click(w->cmdThompson[0]);
@@ -283,6 +282,9 @@ TEST_F(WindowTest, PrintOnEachTabAndMissingSpeciesTable)
     EXPECT_EQ(messages->messages()[0].title, "Invalid File Path");
     EXPECT_TRUE(messages->messages()[0].text.contains(scenario));
     EXPECT_EQ(w->lstThompson[0]->count(), 2);
+    // Re-initialized as the message says: the scenario again, empty tables.
+    EXPECT_FALSE(w->results().has_value());
+    EXPECT_TRUE(w->spdThompson[1]->model()->Text(2, 5).isEmpty());
 }
 
 } // namespace

@@ -401,10 +401,6 @@ void frmThompson::showLoadError()
     error->setAttribute(Qt::WA_DeleteOnClose);
     error->setModal(true);
     errorWindow_ = error;
-    connect(error, &QObject::destroyed, this, [this, error] {
-        if (errorWindow_ == error)
-            errorWindow_ = nullptr;
-    });
     error->show();
 }
 
@@ -821,8 +817,7 @@ void frmThompson::SimulateSelectivity()
     dialog->setModal(true);
     simSelect_ = dialog;
     connect(dialog, &QDialog::finished, this, [this, dialog](int code) {
-        if (simSelect_ == dialog)
-            simSelect_ = nullptr;
+        simSelect_ = nullptr;
         // Cancel and the close box clear the switch.
         if (code != QDialog::Accepted) {
             selection_.reset();

@@ -7,6 +7,7 @@
 #include "datafiles/ScenarioFile.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <QWidget>
 
 #include <array>
@@ -105,6 +106,6 @@ private:
     std::optional<SelectionValues> selection_; // the selection switch and values of the next run
     bool loading_ = false;
     bool syncing_ = false;
-    QDialog* errorWindow_ = nullptr;
-    frmSimSelect* simSelect_ = nullptr;
+    QPointer<QDialog> errorWindow_;
+    QPointer<frmSimSelect> simSelect_;
 };
