@@ -2,12 +2,14 @@
 
 #include "common/EditorRegistry.h"
 #include "editors/other/frmCAA.h"
+#include "editors/other/frmFLT.h"
 #include "editors/other/frmGIN.h"
 #include "editors/other/frmLAA.h"
 #include "editors/other/frmSPC.h"
 #include "editors/other/frmPRB.h"
 #include "editors/other/frmVAL.h"
 #include "editors/other/frmXYF.h"
+#include "editors/other/frmScenario.h"
 
 void RegisterOtherEditors()
 {
@@ -18,4 +20,6 @@ void RegisterOtherEditors()
     RegisterEditor(QStringLiteral("PRB"), [] { return new frmPRB; });
     RegisterEditor(QStringLiteral("VAL"), [] { return new frmVAL; });
     RegisterEditor(QStringLiteral("XYF"), [] { return new frmXYF; });
+    RegisterEditor(QStringLiteral("FLT"), [] { return new frmFLT; });
+    RegisterEditor(QStringLiteral("SCE"), [] { return new frmScenario; });
 }

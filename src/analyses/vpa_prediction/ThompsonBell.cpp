@@ -1,0 +1,284 @@
+#include "analyses/vpa_prediction/ThompsonBell.h"
+
+#include "common/NumericInput.h"
+#include "datafiles/Database.h"
+#include "datafiles/ScenarioFile.h"
+
+#include <cmath>
+
+namespace {
+
+const QString kClassSizeMessage = QStringLiteral(
+    "ERROR! The class intervals are not the same for all the species files. Please correct the files before "
+    "proceeding.");
+
+void Fail(QString* message, QString* title, const QString& text, const QString& caption)
+{
+    if (message)
+        *message = text;
+    if (title)
+        *title = caption;
+}
+
+} // namespace
+
+double SelectionOgive(double length, double L50, double L75)
+{
+    if (L75 == 0)
+        return 0;
+    const double s1 = L50 * std::log(3.0) / (L75 - L50);
+    const double s2 = s1 / L50;
+    return 1.0 / (1.0 + std::exp(s1 - s2 * length));
+}
+
+double DeselectionOgive(double length, double R75, double R50)
+{
+    if (R50 == 0)
+        return 0;
+    const double t1 = R50 * std::log(3.0) / (R75 - R50);
+    const double t2 = t1 / R50;
+    return 1.0 / (1.0 + std::exp(t1 - t2 * length));
+}
+
+QString CheckSpeciesTable(const SpeciesTableData& t)
+{
+    const struct {
+        const char* field;
+        double value;
+    } required[] = {{"Class Size", t.classSize}, {"K", t.K}, {"M", t.M}};
+    for (const auto& r : required) {
+        if (!(r.value > 0) || !std::isfinite(r.value))
+            return QStringLiteral("The species table %1 cannot be projected: its field %2 must be above 0.")
+                .arg(t.path.isEmpty() ? t.name : t.path, QString::fromLatin1(r.field));
+    }
+    if (t.noGroups < 0)
+        return QStringLiteral("The species table %1 cannot be projected: its field NoGroups is below 0.")
+            .arg(t.path.isEmpty() ? t.name : t.path);
+    return {};
+}
+
+bool ThompsonBell(const ThompsonBellInput& in, ThompsonBellResult& result, QString* message, QString* title)
+{
+    const int S = int(in.species.size());
+    const int Fl = int(in.fleets.size());
+    if (S == 0)
+        return Fail(message, title, QStringLiteral("The scenario holds no species."), QStringLiteral("Invalid Data")),
+               false;
+    const double CS = in.species[0].classSize;
+    int G = 0;
+    for (const SpeciesTableData& t : in.species) {
+        if (t.classSize != CS)
+            return Fail(message, title, kClassSizeMessage, QStringLiteral("Invalid File...")), false;
+        const QString problem = CheckSpeciesTable(t);
+        if (!problem.isEmpty())
+            return Fail(message, title, problem, QStringLiteral("Invalid File...")), false;
+        G = std::max(G, t.noGroups);
+    }
+    if (in.selection) {
+        const SelectionValues& v = *in.selection;
+        // The ascending ogive divides by L50 and by L75 - L50.
+        if (!(v.L50 > 0 && v.L75 > v.L50 && v.R50 != v.R75))
+            return Fail(message, title, QStringLiteral("ERROR! Please correct the selection parameters encoded."),
+                        QStringLiteral("Invalid Input...")),
+                   false;
+    }
+
+    ThompsonBellResult r;
+    r.speciesCount = S;
+    r.fleetCount = Fl;
+    r.groupCount = G;
+    r.caught.assign(std::size_t(S) * Fl, 0);
+    const std::size_t cells = std::size_t(S) * Fl * kFactorSteps * G;
+    r.yield.assign(cells, 0.f);
+    r.biomass.assign(cells, 0.f);
+    r.value.assign(cells, 0.f);
+
+    const bool onePair = S == 1 && Fl == 1;
+    std::vector<double> CT(G), H(G), W(G), V(G);
+    std::vector<std::vector<double>> CF(Fl, std::vector<double>(G)), Fm(Fl, std::vector<double>(G));
+    std::vector<double> multiplier(Fl), Fstep(Fl);
+
+    for (int s = 0; s < S; ++s) {
+        const SpeciesTableData& t = in.species[s];
+        // Step 1: catches over all fleets and per fleet.
+        std::fill(CT.begin(), CT.end(), 0.0);
+        for (int f = 0; f < Fl; ++f) {
+            std::fill(CF[f].begin(), CF[f].end(), 0.0);
+            const std::vector<double>& rows = in.catches.at(s).at(f);
+            const int n = std::min<int>(int(rows.size()), G);
+            for (int g = 0; g < n; ++g) {
+                const double c = onePair ? 1.0 : rows[g];
+                CT[g] += c;
+                CF[f][g] += c;
+            }
+            r.caught[std::size_t(s) * Fl + f] = !rows.empty() || Fl == 1;
+        }
+        // Step 2: fishing mortality at length of each pair before the f-factor.
+        for (int f = 0; f < Fl; ++f) {
+            const bool hasRows = !in.catches[s][f].empty();
+            for (int g = 0; g < G; ++g) {
+                double base = 0;
+                if (in.selection) {
+                    const double Lm = t.lowerLimit + g * CS + CS / 2;
+                    base = t.Ft * SelectionOgive(Lm, in.selection->L50, in.selection->L75) *
+                           DeselectionOgive(Lm, in.selection->R75, in.selection->R50);
+                } else {
+                    base = g < int(t.F.size()) ? t.F[g] : 0.0;
+                }
+                if (hasRows)
+                    Fm[f][g] = CT[g] == 0 ? 0.0 : CF[f][g] / CT[g] * base;
+                else
+                    Fm[f][g] = Fl == 1 ? base : 0.0;
+            }
+        }
+        // Steps 3 and 4: value, growth-time factor and mean weight.
+        for (int g = 0; g < G; ++g) {
+            V[g] = g < int(t.value.size()) ? t.value[g] : 0.0;
+            H[g] = 0;
+            W[g] = 0;
+        }
+        for (int g = 0; g < G; ++g) {
+            const double L1 = t.lowerLimit + g * CS;
+            const double L2 = t.lowerLimit + (g + 1) * CS;
+            if (L2 >= t.Loo)
+                break;
+            H[g] = std::pow((t.Loo - L1) / (t.Loo - L2), t.M / (2 * t.K));
+            W[g] = t.a / 2 * (std::pow(L1, t.b) + std::pow(L2, t.b));
+        }
+
+        // Projection: one survivors chain per species; the fleets that catch
+        // it share its deaths in proportion to their fishing mortalities.
+        for (int k = 0; k < kFactorSteps; ++k) {
+            const double factor = k / 10.0;
+            for (int f = 0; f < Fl; ++f)
+                multiplier[f] = in.fleets[f].varying ? factor : in.fleets[f].fixedFactor;
+            double N = t.recruit;
+            for (int g = 0; g < G; ++g) {
+                if (!(H[g] > 0))
+                    continue;
+                double Fsum = 0;
+                for (int f = 0; f < Fl; ++f) {
+                    Fstep[f] = r.caught[std::size_t(s) * Fl + f] ? multiplier[f] * Fm[f][g] : 0.0;
+                    Fsum += Fstep[f];
+                }
+                const double Z = t.M + Fsum;
+                const double E = Fsum / Z;
+                double N2 = N * (1 / H[g] - E) / (H[g] - E);
+                if (N2 < 0)
+                    N2 = 0; // more deaths than fish: the group takes them all
+                const double D = g == G - 1 ? N / Z : (N - N2) / Z;
+                const float biomassEntry = float(D * W[g]);
+                bool anyPair = false;
+                for (int f = 0; f < Fl; ++f) {
+                    if (!r.caught[std::size_t(s) * Fl + f])
+                        continue;
+                    anyPair = true;
+                    double C = Fstep[f] * D;
+                    if (C < 1)
+                        C = 0;
+                    const std::size_t i = r.index(s, f, k, g);
+                    r.yield[i] = float(C * W[g]);
+                    r.biomass[i] = biomassEntry;
+                    r.value[i] = float(double(r.yield[i]) * V[g]);
+                    r.totalYield[k] += r.yield[i];
+                    r.totalValue[k] += r.value[i];
+                }
+                if (anyPair)
+                    r.totalBiomass[k] += biomassEntry;
+                N = N2;
+            }
+        }
+    }
+    result = std::move(r);
+    return true;
+}
+
+QString FleetItemText(const QString& fleetName, const FleetEffort& effort)
+{
+    if (effort.varying)
+        return fleetName + QStringLiteral(" (vary f-factor)");
+    return fleetName + QStringLiteral(" (fixed at f-factor=") + effort.fixedText + QStringLiteral(")");
+}
+
+QString FleetItemName(const QString& itemText)
+{
+    const qsizetype at = itemText.indexOf(QLatin1Char('('));
+    return at < 0 ? itemText : itemText.left(at);
+}
+
+FactorEntry ParseFixedFactor(const QString& text, double& factor)
+{
+    if (text.isEmpty())
+        return FactorEntry::Cancel;
+    bool ok = false;
+    const double v = ConvertTextToDouble(text.trimmed(), &ok);
+    if (!ok || text.trimmed().isEmpty() || !(v > 0 && v <= 4))
+        return FactorEntry::Invalid;
+    factor = v;
+    return FactorEntry::Accepted;
+}
+
+bool ValidateParams(const QString& scenarioPath, const QStringList& species, const QStringList& fleetNames,
+                    QString& message)
+{
+    ScenarioPairFacts facts;
+    try {
+        facts = ReadScenarioPairFacts(scenarioPath, species, fleetNames);
+    } catch (const DatabaseError&) {
+        return true;
+    }
+    bool ok = true;
+    message = QStringLiteral("Insufficient Data! ");
+    if (fleetNames.size() > 1) {
+        for (qsizetype s = 0; s < species.size(); ++s) {
+            if (!facts.speciesCaught[s]) {
+                ok = false;
+                message += QStringLiteral("Species, ") + species[s] + QStringLiteral(", is not caught by any of the fleet. ");
+            }
+        }
+        for (qsizetype f = 0; f < fleetNames.size(); ++f) {
+            if (!facts.fleetCatches[f]) {
+                ok = false;
+                message += QStringLiteral("Fleet, ") + fleetNames[f] +
+                           QStringLiteral(", is not exploiting any of the species. ");
+            }
+        }
+    }
+    for (qsizetype s = 0; s < species.size(); ++s) {
+        for (qsizetype f = 0; f < fleetNames.size(); ++f) {
+            if (facts.pairCaught[s][f] && !facts.pairSelection[s][f]) {
+                ok = false;
+                message += QStringLiteral("Species, ") + species[s] + QStringLiteral(", is caught by fleet, ") +
+                           fleetNames[f] + QStringLiteral(" but no selection data is recorded. ");
+            }
+        }
+    }
+    return ok;
+}
+
+QString CheckSimulatedSelection(const QString& L50, const QString& L75, const QString& R75, const QString& R50,
+                                SelectionValues& out)
+{
+    const QString error = QStringLiteral("ERROR! Please correct the selection parameters encoded.");
+    bool ok1 = false, ok2 = false, ok3 = true, ok4 = true;
+    SelectionValues v;
+    v.L50 = ConvertTextToDouble(L50.trimmed(), &ok1);
+    v.L75 = ConvertTextToDouble(L75.trimmed(), &ok2);
+    if (L50.trimmed().isEmpty() || L75.trimmed().isEmpty())
+        return error;
+    if (R75.trimmed().isEmpty()) {
+        v.R75 = kNegligibleR75;
+        v.R50 = kNegligibleR50;
+    } else {
+        v.R75 = ConvertTextToDouble(R75.trimmed(), &ok3);
+        v.R50 = ConvertTextToDouble(R50.trimmed(), &ok4);
+        if (R50.trimmed().isEmpty())
+            return error;
+    }
+    if (!(ok1 && ok2 && ok3 && ok4))
+        return error;
+    if (!(v.L50 > 0 && v.L50 < v.L75 && v.L75 < v.R75 && v.R75 < v.R50))
+        return error;
+    out = v;
+    return {};
+}

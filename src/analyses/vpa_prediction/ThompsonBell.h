@@ -1,0 +1,112 @@
+#pragma once
+// Multi-species, multi-fleet yield-stock prediction after Thompson and Bell
+// (1934), length-based after Jones (1984): each species' recruits pass
+// through its length groups under natural mortality M and the fishing
+// mortalities of the fleets that catch it; the fleets' efforts are scaled by
+// f-factors 0.0, 0.1, ..., 4.0 (varying fleets) or held at a fixed f-factor.
+// Plain functions over plain data: the window reads the files, these compute.
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <optional>
+#include <vector>
+
+// One species table: header, fishing mortality and value per length group.
+struct SpeciesTableData {
+    QString name;
+    QString path;         // for messages
+    double lowerLimit = 0; // lower limit of group 1
+    double classSize = 0;
+    int noGroups = 0;
+    double Ft = 0;        // terminal fishing mortality
+    double Loo = 0;
+    double K = 0;         // per year
+    double M = 0;         // per year
+    double a = 0, b = 0;  // weight = a * length^b
+    double recruit = 0;
+    std::vector<double> F;     // F-array, group order
+    std::vector<double> value; // value per unit of weight, group order
+};
+
+// A fleet's effort: varying with the f-factor, or fixed at one.
+struct FleetEffort {
+    bool varying = true;
+    double fixedFactor = 1;
+    QString fixedText; // the entry as typed, shown in the item
+};
+
+struct SelectionValues {
+    double L50 = 0, L75 = 0, R75 = 99998, R50 = 99999;
+};
+
+struct ThompsonBellInput {
+    std::vector<SpeciesTableData> species;
+    std::vector<FleetEffort> fleets;
+    // catches[s][f]: the pair's catch records in stored order; empty when the
+    // pair has none.
+    std::vector<std::vector<std::vector<double>>> catches;
+    // When set, fishing mortality at length is the catch share times Ft times
+    // the selection and deselection ogives instead of the F-array.
+    std::optional<SelectionValues> selection;
+};
+
+inline constexpr int kFactorSteps = 41; // f-factor k/10, k = 0..40
+
+struct ThompsonBellResult {
+    int speciesCount = 0;
+    int fleetCount = 0;
+    int groupCount = 0;
+    std::vector<char> caught; // [s * fleetCount + f]
+    std::vector<float> yield, biomass, value; // [((s*F + f)*41 + k)*G + g]
+    std::array<double, kFactorSteps + 1> totalYield{}, totalBiomass{}, totalValue{}; // entry 41 stays 0
+
+    bool pairCaught(int s, int f) const { return caught[std::size_t(s) * fleetCount + f] != 0; }
+    std::size_t index(int s, int f, int k, int g) const
+    {
+        return ((std::size_t(s) * fleetCount + f) * kFactorSteps + k) * groupCount + g;
+    }
+    float pairYield(int s, int f, int k, int g) const { return yield[index(s, f, k, g)]; }
+    float pairBiomass(int s, int f, int k, int g) const { return biomass[index(s, f, k, g)]; }
+    float pairValue(int s, int f, int k, int g) const { return value[index(s, f, k, g)]; }
+};
+
+// Selection ogive S(L) (0.5 at L50, 0.75 at L75) and deselection ogive D(L)
+// (0.75 at R75, 0.5 at R50).
+double SelectionOgive(double length, double L50, double L75);
+double DeselectionOgive(double length, double R75, double R50);
+
+// Empty when the species table can be projected, else a message naming the
+// file and the field (Class Size, K and M must be above 0).
+QString CheckSpeciesTable(const SpeciesTableData& table);
+
+// Runs the projection. False with a message (and title) when it refuses: the
+// class sizes differ, a species table fails CheckSpeciesTable, the selection
+// values cannot be used; result is then left as it was.
+bool ThompsonBell(const ThompsonBellInput& input, ThompsonBellResult& result, QString* message = nullptr,
+                  QString* title = nullptr);
+
+// Fleet list items: name + " (vary f-factor)" or name + " (fixed at f-factor=" + typed + ")".
+QString FleetItemText(const QString& fleetName, const FleetEffort& effort);
+// The name part of an item, the text before its first "(" (ending in the blank).
+QString FleetItemName(const QString& itemText);
+
+// A typed fixed f-factor: Accepted for a number with 0 < f <= 4, Cancel for
+// an empty answer, Invalid otherwise (letters included).
+enum class FactorEntry { Accepted, Cancel, Invalid };
+FactorEntry ParseFixedFactor(const QString& text, double& factor);
+
+// The completeness checks of Compute. species: names; fleetNames: the names
+// as taken from the fleet items (with their trailing blank). The species and
+// fleet findings apply only with two fleets or more. Returns true when all
+// pass; message starts "Insufficient Data! " with one sentence per finding.
+// A scenario that cannot be read passes and leaves message as it came: the
+// projection reports that file itself.
+bool ValidateParams(const QString& scenarioPath, const QStringList& species, const QStringList& fleetNames,
+                    QString& message);
+
+// The simulated selection values of the selectivity dialog. An empty R75
+// means negligible deselection (99998, 99999). Empty when the values are
+// usable (numbers with 0 < L50 < L75 < R75 < R50), else the error message.
+QString CheckSimulatedSelection(const QString& L50, const QString& L75, const QString& R75, const QString& R50,
+                                SelectionValues& out);

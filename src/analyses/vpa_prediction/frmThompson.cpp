@@ -1,0 +1,869 @@
+#include "analyses/vpa_prediction/frmThompson.h"
+
+#include "analyses/vpa_prediction/TBPlotScales.h"
+#include "common/AnalysisWindowRegistry.h"
+#include "common/ReportGridOutput.h"
+#include "common/SpreadGrid.h"
+#include "common/SpreadGridModel.h"
+#include "common/WaitCursor.h"
+#include "common/frmTip2.h"
+#include "core/FileDialogService.h"
+#include "core/InputBoxService.h"
+#include "core/MessageService.h"
+#include "core/ProgramFolder.h"
+#include "core/SettingsStore.h"
+#include "datafiles/Database.h"
+#include "datafiles/SpeciesTableFile.h"
+#include "graphics/GraphDrawing.h"
+#include "graphics/PictureArea.h"
+#include "graphics/PlotOutput.h"
+#include "graphics/PrintDialogService.h"
+#include "graphics/ReportWindow.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTime>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+TANVO_REGISTER_ANALYSIS_WINDOW("frmThompson", frmThompson)
+
+namespace {
+
+const QString kInvalidPathStart = QStringLiteral("The file paths are invalid. Please reconstruct the simulation scenario file. Open the ");
+const QString kInvalidPathEnd = QStringLiteral(
+    ", clear all species and fleet selected, establish the relationship again, and re-save the file. This routine "
+    "will close and re-initialize.");
+const QString kYellowStyle = QStringLiteral("background-color: rgb(255, 255, 192);");
+constexpr GraphColor kRed = 0x0000FF, kBlue = 0xFF0000, kMagenta = 0xFF00FF;
+
+QString Format1(double v)
+{
+    return QString::number(v, 'f', 1);
+}
+
+void Text(DrawingSurface& s, const QString& text, int angle, double x, double y)
+{
+    PrintRotatedText(s, text, std::int16_t(angle), 8, x, std::int32_t(std::nearbyint(y)));
+}
+
+// Steps of 0.1 or 0.5 brought back to one decimal.
+double Tenth(double v)
+{
+    return std::floor((v + 0.01) * 10) / 10;
+}
+
+QString SettingOr(const char* key, const QString& fallback)
+{
+    const QString v = GetSetting(kRunTimeApp, kRunTimeSection, QLatin1String(key), QString());
+    return v.isEmpty() ? fallback : v;
+}
+
+} // namespace
+
+// ------------------------------------------------------------------ error window
+
+frmErrorTB::frmErrorTB(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmErrorTB"));
+    setWindowTitle(QStringLiteral("File Access Error!"));
+    const char* const texts[9] = {
+        "The file is corrupted or has the wrong data format. The following is a list of possible causes and "
+        "suggestions to overcome the problem (if possible):",
+        "1. The data file was not created by Tanvo but by another software generating files with similar file "
+        "extension (.SCE); like files created by other programs.",
+        "SUGGESTION: Move all files not created by Tanvo to other folders to avoid this error.",
+        "2. The file dependencies (SPC and FLT) were either deleted, moved or renamed. ",
+        "SUGGESTION: Delete the SCE file and reconstruct the SCE file from the FILE menu to ensure that the file paths "
+        "are properly registered.",
+        "3. The file itself (SCE) is from another computer such that the file path of dependent files are not longer "
+        "valid.",
+        "SUGGESTION: Delete the SCE file and reconstruct the SCE file from the FILE menu to ensure that the file paths "
+        "are properly registered and valid.",
+        "SUGGESTION: Run a diagnostics of the storage media, delete the SCE file and reconstruct the SCE file from the "
+        "FILE menu to ensure that all required parameters becomes accessible.",
+        "4. The file is physically damaged for various reasons (e.g. disk is damaged, file is infected with an "
+        "electronic virus destroying file structure).",
+    };
+    auto* layout = new QVBoxLayout(this);
+    const int order[9] = {0, 1, 2, 3, 4, 5, 6, 8, 7};
+    for (int i = 0; i < 9; ++i) {
+        lblTip2[i] = new QLabel(QString::fromLatin1(texts[i]), this);
+        lblTip2[i]->setWordWrap(true);
+        if (i == 2 || i == 4 || i == 6 || i == 7)
+            lblTip2[i]->setStyleSheet(QStringLiteral("background-color: white;"));
+    }
+    for (int i : order)
+        layout->addWidget(lblTip2[i]);
+    OKButton = new QPushButton(QStringLiteral("OK"), this);
+    cmdHelp = new QPushButton(QStringLiteral("Open Help on SCE Creation"), this);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(OKButton);
+    buttons->addWidget(cmdHelp);
+    buttons->addStretch();
+    layout->addLayout(buttons);
+    connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cmdHelp, &QPushButton::clicked, this, [this] { ShowScenarioGuide(this); });
+    setFixedWidth(6210 / 15);
+}
+
+// ------------------------------------------------------------------ selectivity dialog
+
+frmSimSelect::frmSimSelect(const QString& species, const QString& fleet, const std::optional<SelectionRecord>& onFile,
+                           QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmSimSelect"));
+    setWindowTitle(QStringLiteral("Simulate a change in selectivity..."));
+    auto* layout = new QVBoxLayout(this);
+    auto* top = new QGridLayout;
+    const QString names[2] = {species, fleet};
+    const char* captions[2] = {"Species:", "Fleet:"};
+    for (int i = 0; i < 2; ++i) {
+        txtSelected[i] = new QLineEdit(names[i], this);
+        txtSelected[i]->setReadOnly(true);
+        txtSelected[i]->setStyleSheet(kYellowStyle);
+        top->addWidget(new QLabel(QLatin1String(captions[i]), this), i, 0);
+        top->addWidget(txtSelected[i], i, 1);
+    }
+    layout->addLayout(top);
+    auto* frame = new QGroupBox(QStringLiteral("Selection Parameters"), this);
+    auto* grid = new QGridLayout(frame);
+    grid->addWidget(new QLabel(QStringLiteral("On File"), frame), 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Simulate"), frame), 0, 2);
+    const char* rows[4] = {"L50:", "L75:", "R75:", "R50:"};
+    for (int r = 0; r < 4; ++r) {
+        grid->addWidget(new QLabel(QLatin1String(rows[r]), frame), r + 1, 0);
+        txtSelect[r] = new QLineEdit(frame);
+        txtSelect[r]->setReadOnly(true);
+        txtSelect[r]->setStyleSheet(QStringLiteral("background-color: rgb(224, 224, 224);"));
+        txtSelect[r + 4] = new QLineEdit(frame);
+        txtSelect[r + 4]->setStyleSheet(kYellowStyle);
+        grid->addWidget(txtSelect[r], r + 1, 1);
+        grid->addWidget(txtSelect[r + 4], r + 1, 2);
+    }
+    layout->addWidget(frame);
+    chkSelection = new QCheckBox(QStringLiteral("-check if deselection is negligible"), this);
+    layout->addWidget(chkSelection);
+    OKButton = new QPushButton(QStringLiteral("OK"), this);
+    CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(OKButton);
+    buttons->addWidget(CancelButton);
+    layout->addLayout(buttons);
+    connect(OKButton, &QPushButton::clicked, this, &frmSimSelect::accept);
+    connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(chkSelection, &QCheckBox::toggled, this, [this](bool on) {
+        for (int i : {6, 7}) {
+            txtSelect[i]->setEnabled(!on);
+            txtSelect[i]->clear();
+            txtSelect[i]->setStyleSheet(on ? QStringLiteral("background-color: rgb(224, 224, 224);") : kYellowStyle);
+        }
+    });
+
+    auto fmt = [](double v) { return QString::number(v, 'f', 2); };
+    QString onFileText[4];
+    if (onFile) {
+        onFileText[0] = fmt(onFile->L50);
+        onFileText[1] = fmt(onFile->L75);
+        onFileText[2] = fmt(onFile->R75);
+        onFileText[3] = fmt(onFile->R50);
+        txtSelect[0]->setText(onFileText[0]);
+        txtSelect[1]->setText(onFileText[1]);
+        if (!onFile->negligibleDeselection()) {
+            txtSelect[2]->setText(onFileText[2]);
+            txtSelect[3]->setText(onFileText[3]);
+        }
+    }
+    const char* keys[4] = {"TBL50", "TBL75", "TBR75", "TBR50"};
+    for (int i = 0; i < 4; ++i)
+        txtSelect[4 + i]->setText(SettingOr(keys[i], onFileText[i]));
+    bool ok = false;
+    const double r75 = txtSelect[6]->text().trimmed().toDouble(&ok);
+    if (txtSelect[6]->text().trimmed().isEmpty() || (ok && (r75 == 0 || r75 == kNegligibleR75))) {
+        txtSelect[6]->clear();
+        txtSelect[7]->clear();
+    }
+}
+
+void frmSimSelect::accept()
+{
+    const QString error = CheckSimulatedSelection(txtSelect[4]->text(), txtSelect[5]->text(), txtSelect[6]->text(),
+                                                  txtSelect[7]->text(), values);
+    if (!error.isEmpty()) {
+        ShowMessage(error, MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Input..."));
+        return;
+    }
+    QDialog::accept();
+}
+
+// ------------------------------------------------------------------ window
+
+frmThompson::frmThompson(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("frmThompson"));
+    setWindowTitle(QStringLiteral("Thompson and Bell Y-S Prediction..."));
+    resize(9420 / 15, 6975 / 15);
+    auto* layout = new QVBoxLayout(this);
+    auto* title = new QLabel(QStringLiteral("Thompson and Bell Yield - Stock Prediction"), this);
+    QFont bold = title->font();
+    bold.setBold(true);
+    bold.setPointSizeF(9.75);
+    title->setFont(bold);
+    layout->addWidget(title);
+    tabThompson = new QTabWidget(this);
+    layout->addWidget(tabThompson, 1);
+
+    // General
+    auto* general = new QWidget;
+    auto* g = new QGridLayout(general);
+    fraThompson[3] = new QGroupBox(QStringLiteral("Scenario"), general);
+    auto* sc = new QGridLayout(fraThompson[3]);
+    txtThompson[0] = new QLineEdit(fraThompson[3]);
+    txtThompson[0]->setStyleSheet(kYellowStyle);
+    txtThompson[1] = new QLineEdit(fraThompson[3]);
+    txtRemarks = new QTextEdit(fraThompson[3]);
+    txtRemarks->setAcceptRichText(false);
+    cmdThompson[2] = new QPushButton(QStringLiteral("..."), fraThompson[3]);
+    sc->addWidget(new QLabel(QStringLiteral("Filename:")), 0, 0);
+    sc->addWidget(txtThompson[0], 0, 1);
+    sc->addWidget(cmdThompson[2], 0, 2);
+    sc->addWidget(new QLabel(QStringLiteral("Title:")), 1, 0);
+    sc->addWidget(txtThompson[1], 1, 1, 1, 2);
+    sc->addWidget(new QLabel(QStringLiteral("Remarks:")), 2, 0);
+    sc->addWidget(txtRemarks, 2, 1, 1, 2);
+    g->addWidget(fraThompson[3], 0, 0, 1, 2);
+    fraThompson[4] = new QGroupBox(QStringLiteral("Species List"), general);
+    lstThompson[0] = new QListWidget(fraThompson[4]);
+    (new QVBoxLayout(fraThompson[4]))->addWidget(lstThompson[0]);
+    fraThompson[0] = new QGroupBox(QStringLiteral("Fleet List"), general);
+    lstThompson[1] = new QListWidget(fraThompson[0]);
+    (new QVBoxLayout(fraThompson[0]))->addWidget(lstThompson[1]);
+    g->addWidget(fraThompson[4], 1, 0);
+    g->addWidget(fraThompson[0], 1, 1);
+    tabThompson->addTab(general, QStringLiteral("&General"));
+
+    // Graphical Results
+    auto* graphs = new QWidget;
+    auto* gg = new QGridLayout(graphs);
+    auto* selectors = new QHBoxLayout;
+    for (int i = 0; i < 2; ++i) {
+        cmbThompson[i] = new QComboBox(graphs);
+        cmbThompson[i]->setEditable(true);
+        selectors->addWidget(new QLabel(i == 0 ? QStringLiteral("Species:") : QStringLiteral("Fleet:")));
+        selectors->addWidget(cmbThompson[i], 1);
+    }
+    gg->addLayout(selectors, 0, 0, 1, 2);
+    for (int i = 0; i < 4; ++i) {
+        picThompson[i] = new PictureArea(graphs);
+        picThompson[i]->setObjectName(QStringLiteral("picThompson%1").arg(i));
+        picThompson[i]->setMinimumSize(200, i == 3 ? 300 : 90);
+    }
+    gg->addWidget(picThompson[0], 1, 0);
+    gg->addWidget(picThompson[1], 2, 0);
+    gg->addWidget(picThompson[2], 3, 0);
+    gg->addWidget(picThompson[3], 1, 1, 3, 1);
+    tabThompson->addTab(graphs, QStringLiteral("&Graphical Results"));
+
+    // Tabular Results
+    auto* tables = new QWidget;
+    auto* tl = new QHBoxLayout(tables);
+    fraThompson[1] = new QGroupBox(QStringLiteral("Selection"), tables);
+    auto* sel = new QGridLayout(fraThompson[1]);
+    for (int i = 2; i < 4; ++i) {
+        cmbThompson[i] = new QComboBox(fraThompson[1]);
+        cmbThompson[i]->setEditable(true);
+        sel->addWidget(new QLabel(i == 2 ? QStringLiteral("Species:") : QStringLiteral("Fleet:")), i - 2, 0);
+        sel->addWidget(cmbThompson[i], i - 2, 1);
+    }
+    spdThompson[0] = new SpreadGrid(fraThompson[1]);
+    sel->addWidget(spdThompson[0], 2, 0, 1, 2);
+    fraThompson[2] = new QGroupBox(QStringLiteral("Cummulative"), tables);
+    spdThompson[1] = new SpreadGrid(fraThompson[2]);
+    (new QVBoxLayout(fraThompson[2]))->addWidget(spdThompson[1]);
+    tl->addWidget(fraThompson[1]);
+    tl->addWidget(fraThompson[2]);
+    tabThompson->addTab(tables, QStringLiteral("&Tabular Results"));
+
+    auto* buttons = new QHBoxLayout;
+    const std::pair<int, const char*> row[5] = {
+        {0, "C&ompute"}, {1, "&Simulate Selectivity"}, {3, "&Print"}, {5, "File Creation Help"}, {4, "&Close"}};
+    for (const auto& [index, text] : row) {
+        cmdThompson[index] = new QPushButton(QLatin1String(text), this);
+        cmdThompson[index]->setFixedSize(1635 / 15, 390 / 15);
+        buttons->addWidget(cmdThompson[index]);
+    }
+    layout->addLayout(buttons);
+    cmdThompson[1]->setEnabled(false);
+
+    connect(cmdThompson[0], &QPushButton::clicked, this, &frmThompson::Compute);
+    connect(cmdThompson[1], &QPushButton::clicked, this, &frmThompson::SimulateSelectivity);
+    connect(cmdThompson[2], &QPushButton::clicked, this, &frmThompson::OpenOther);
+    connect(cmdThompson[3], &QPushButton::clicked, this, &frmThompson::PrintFile);
+    connect(cmdThompson[4], &QPushButton::clicked, this, &QWidget::close);
+    connect(cmdThompson[5], &QPushButton::clicked, this, [this] { ShowScenarioGuide(this); });
+    connect(lstThompson[1], &QListWidget::itemChanged, this, &frmThompson::fleetChecked);
+    for (int i = 0; i < 4; ++i) {
+        connect(cmbThompson[i], &QComboBox::activated, this, [this, i] { comboClicked(i); });
+        connect(cmbThompson[i]->lineEdit(), &QLineEdit::textEdited, this, [this, i](const QString& text) {
+            const int at = cmbThompson[i]->findText(text);
+            if (at >= 0) {
+                cmbThompson[i]->setCurrentIndex(at);
+                comboClicked(i);
+            }
+        });
+    }
+
+    // Load: the active file when it is a scenario.
+    const QString active = ActiveFilePath();
+    if (active.right(3).toUpper() == QStringLiteral("SCE")) {
+        Initialize(active);
+        txtThompson[0]->setText(scenarioPath_.isEmpty() ? active : scenarioPath_);
+    }
+    InitializeGraph();
+    InitializeTable();
+}
+
+void frmThompson::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+}
+
+bool frmThompson::Initialize(const QString& path)
+{
+    ScenarioContents c;
+    {
+        WaitCursor wait;
+        try {
+            c = ReadScenario(path);
+        } catch (const DatabaseError&) {
+            showLoadError();
+            return false;
+        }
+    }
+    // Only a complete read replaces what the window holds, path included.
+    loading_ = true;
+    scenarioPath_ = path;
+    txtThompson[0]->setText(path);
+    txtThompson[1]->setText(c.header.title);
+    txtRemarks->setPlainText(c.header.remarks);
+    lstThompson[0]->clear();
+    speciesPaths_.clear();
+    for (const ScenarioEntry& s : c.species) {
+        lstThompson[0]->addItem(s.name);
+        speciesPaths_.push_back(s.path);
+    }
+    lstThompson[1]->clear();
+    fleetNames_.clear();
+    efforts_.assign(c.fleets.size(), FleetEffort{});
+    for (const ScenarioEntry& f : c.fleets) {
+        fleetNames_.push_back(f.name);
+        auto* item = new QListWidgetItem(FleetItemText(f.name, FleetEffort{}), lstThompson[1]);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Checked);
+    }
+    fraThompson[0]->setTitle(c.fleets.size() > 1 ? QStringLiteral("Fleet List (Check/uncheck to simulate effort change)")
+                                                 : QStringLiteral("Fleet List"));
+    for (int i : {0, 2}) {
+        cmbThompson[i]->clear();
+        for (const ScenarioEntry& s : c.species)
+            cmbThompson[i]->addItem(s.name);
+        cmbThompson[i]->setCurrentIndex(-1);
+    }
+    for (int i : {1, 3}) {
+        cmbThompson[i]->clear();
+        for (int r = 0; r < lstThompson[1]->count(); ++r)
+            cmbThompson[i]->addItem(lstThompson[1]->item(r)->text());
+        cmbThompson[i]->setCurrentIndex(-1);
+    }
+    result_.reset();
+    loading_ = false;
+    return true;
+}
+
+void frmThompson::showLoadError()
+{
+    auto* error = new frmErrorTB(this);
+    error->setAttribute(Qt::WA_DeleteOnClose);
+    error->setModal(true);
+    errorWindow_ = error;
+    error->show();
+}
+
+void frmThompson::fleetChecked(QListWidgetItem* item)
+{
+    if (loading_ || syncing_)
+        return;
+    const int row = lstThompson[1]->row(item);
+    if (row < 0 || row >= int(efforts_.size()))
+        return;
+    const QString name = FleetItemName(item->text());
+    auto setText = [this, item](const QString& text) {
+        syncing_ = true;
+        item->setText(text);
+        syncing_ = false;
+    };
+    if (item->checkState() == Qt::Checked) {
+        ShowMessage(QStringLiteral("The ") + name + QStringLiteral(" is set to vary from f-factor = 1 to 4."));
+        efforts_[std::size_t(row)] = FleetEffort{};
+        setText(name + QStringLiteral("(vary f-factor)"));
+        return;
+    }
+    for (;;) {
+        const QString answer = InputBox(QStringLiteral("Enter the f-factor for ") + item->text() +
+                                            QStringLiteral(" to be fixed."),
+                                        QStringLiteral("Fixed f-factor"));
+        double factor = 0;
+        switch (ParseFixedFactor(answer, factor)) {
+        case FactorEntry::Cancel:
+            item->setCheckState(Qt::Checked); // back to varying, with its message
+            return;
+        case FactorEntry::Accepted:
+            efforts_[std::size_t(row)] = FleetEffort{false, factor, answer};
+            setText(name + QStringLiteral("(fixed at f-factor=") + answer + QStringLiteral(")"));
+            return;
+        case FactorEntry::Invalid:
+            ShowMessage(QStringLiteral("The f-factor can only be in the range from >0 to 4. Please try again."),
+                        MsgButtons::OK, MsgIcon::Information, QStringLiteral("Invalid Input..."));
+            break;
+        }
+    }
+}
+
+void frmThompson::Compute()
+{
+    if (scenarioPath_.isEmpty())
+        return;
+    QStringList species, fleets;
+    for (int i = 0; i < lstThompson[0]->count(); ++i)
+        species << lstThompson[0]->item(i)->text();
+    for (int i = 0; i < lstThompson[1]->count(); ++i)
+        fleets << FleetItemName(lstThompson[1]->item(i)->text());
+    QString message;
+    bool ok = true;
+    {
+        WaitCursor wait;
+        ok = ValidateParams(scenarioPath_, species, fleets, message);
+    }
+    if (!ok) {
+        ShowMessage(message + QStringLiteral(" Please correct the data by deleting entities or by providing data to "
+                                             "the catches and selection parameters before proceeding."),
+                    MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data..."));
+        return;
+    }
+    if (species.size() == 1 && fleets.size() == 1) {
+        std::optional<SelectionRecord> record;
+        try {
+            record = ReadScenarioSelection(scenarioPath_, fleets[0], species[0]);
+        } catch (const DatabaseError&) {
+        }
+        if (!record) {
+            ShowMessage(QStringLiteral("No records found. Please check the species files."), MsgButtons::OK,
+                        MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
+            return;
+        }
+        selection_ = SelectionValues{record->L50, record->L75, record->R75, record->R50};
+    }
+    runProjection();
+    cmdThompson[1]->setEnabled(true);
+}
+
+bool frmThompson::runProjection()
+{
+    ThompsonBellInput in;
+    QString failedPath;
+    {
+        WaitCursor wait;
+        try {
+            for (std::size_t s = 0; s < speciesPaths_.size(); ++s) {
+                SpeciesTable table;
+                if (!ReadSpeciesTable(speciesPaths_[s], table) || !table.hasHeader)
+                    throw DatabaseError(speciesPaths_[s]);
+                SpeciesTableData d;
+                d.name = lstThompson[0]->item(int(s))->text();
+                d.path = speciesPaths_[s];
+                d.lowerLimit = table.header.lowerLimit;
+                d.classSize = table.header.classSize;
+                d.noGroups = table.header.noGroups;
+                d.Ft = table.header.ft;
+                d.Loo = table.header.loo;
+                d.K = table.header.k;
+                d.M = table.header.m;
+                d.a = table.header.a;
+                d.b = table.header.b;
+                d.recruit = table.header.recruit;
+                for (const SpeciesTableRecord& r : table.fArray)
+                    d.F.push_back(r.value);
+                for (const SpeciesTableRecord& r : table.values)
+                    d.value.push_back(r.value);
+                in.species.push_back(std::move(d));
+                std::vector<std::vector<double>> perFleet;
+                for (int f = 0; f < lstThompson[1]->count(); ++f) {
+                    std::vector<double> rows;
+                    for (const CatchRecord& c : ReadScenarioCatches(
+                             scenarioPath_, FleetItemName(lstThompson[1]->item(f)->text()), in.species.back().name))
+                        rows.push_back(c.catchValue);
+                    perFleet.push_back(std::move(rows));
+                }
+                in.catches.push_back(std::move(perFleet));
+            }
+        } catch (const DatabaseError&) {
+            failedPath = scenarioPath_;
+        }
+    }
+    if (!failedPath.isEmpty()) {
+        ShowMessage(kInvalidPathStart + failedPath + kInvalidPathEnd, MsgButtons::OK, MsgIcon::Exclamation,
+                    QStringLiteral("Invalid File Path"));
+        // As the message says: the scenario is read again.
+        Initialize(failedPath);
+        InitializeGraph();
+        InitializeTable();
+        return false;
+    }
+    in.fleets = efforts_;
+    in.selection = selection_;
+    ThompsonBellResult result;
+    QString message, title;
+    bool ok = false;
+    {
+        WaitCursor wait;
+        ok = ThompsonBell(in, result, &message, &title);
+    }
+    if (!ok) {
+        ShowMessage(message, MsgButtons::OK,
+                    title == QStringLiteral("Invalid Input...") ? MsgIcon::Exclamation : MsgIcon::Critical, title);
+        return false;
+    }
+    result_ = std::move(result);
+    selection_.reset();
+    if (cmbThompson[0]->count() > 0 && cmbThompson[1]->count() > 0) {
+        cmbThompson[0]->setCurrentIndex(0);
+        cmbThompson[1]->setCurrentIndex(0);
+        comboClicked(0);
+    }
+    PlotCummulative();
+    return true;
+}
+
+void frmThompson::comboClicked(int index)
+{
+    if (syncing_)
+        return;
+    syncing_ = true;
+    const int partner = index < 2 ? index + 2 : index - 2;
+    cmbThompson[partner]->setCurrentIndex(cmbThompson[index]->currentIndex());
+    syncing_ = false;
+    const int s = cmbThompson[0]->currentIndex();
+    const int f = cmbThompson[1]->currentIndex();
+    if (s < 0 || f < 0 || !result_)
+        return;
+    if (result_->pairCaught(s, f)) {
+        PopulateTables();
+        PlotResults();
+        return;
+    }
+    for (int i = 0; i < 3; ++i)
+        picThompson[i]->drawBox(0, 0, 100, 100, kColorWhite, true);
+    spdThompson[0]->ClearRange(2, 1, 4, spdThompson[0]->model()->MaxRows(), true);
+    ShowMessage(QStringLiteral("The species '") + lstThompson[0]->item(s)->text() +
+                QStringLiteral("' is not caught by the fleet '") + FleetItemName(lstThompson[1]->item(f)->text()) +
+                QStringLiteral("'."));
+}
+
+void frmThompson::InitializeTable()
+{
+    for (SpreadGrid* grid : spdThompson) {
+        SpreadGridModel& m = *grid->model();
+        m.SetMaxCols(4);
+        m.SetMaxRows(kFactorSteps);
+        m.ClearRange(1, 1, 4, kFactorSteps, false);
+        m.SetText(1, 0, QStringLiteral("f-factor"));
+        m.SetText(2, 0, QStringLiteral("Yield"));
+        m.SetText(3, 0, QStringLiteral("Biomass"));
+        m.SetText(4, 0, QStringLiteral("Value"));
+        grid->SetRowHeight(0, 20);
+        grid->SetColWidth(1, 5);
+    }
+}
+
+void frmThompson::PopulateTables()
+{
+    if (!result_)
+        return;
+    const int s = cmbThompson[0]->currentIndex();
+    const int f = cmbThompson[1]->currentIndex();
+    const ThompsonBellResult& r = *result_;
+    std::vector<double> columns[3];
+    for (auto& c : columns)
+        c.assign(kFactorSteps, 0.0);
+    for (int k = 0; k < kFactorSteps; ++k)
+        for (int g = 0; g < r.groupCount; ++g) {
+            columns[0][std::size_t(k)] += r.pairYield(s, f, k, g);
+            columns[1][std::size_t(k)] += r.pairBiomass(s, f, k, g);
+            columns[2][std::size_t(k)] += r.pairValue(s, f, k, g);
+        }
+    auto fill = [](SpreadGrid* grid, const std::vector<double> (&cols)[3]) {
+        SpreadGridModel& m = *grid->model();
+        m.SetMaxRows(kFactorSteps);
+        const QString names[3] = {QStringLiteral("Yield"), QStringLiteral("Biomass"), QStringLiteral("Value")};
+        for (int c = 0; c < 3; ++c) {
+            const int e = TableExponent(cols[c]);
+            m.SetText(c + 2, 0, TableHeader(names[c], e));
+            for (int k = 0; k < kFactorSteps; ++k)
+                m.SetText(c + 2, k + 1, QString::number(cols[c][std::size_t(k)] / std::pow(10.0, e), 'f', 3));
+        }
+        for (int k = 0; k < kFactorSteps; ++k)
+            m.SetText(1, k + 1, Format1(k / 10.0));
+    };
+    fill(spdThompson[0], columns);
+    std::vector<double> totals[3] = {{r.totalYield.begin(), r.totalYield.begin() + kFactorSteps},
+                                     {r.totalBiomass.begin(), r.totalBiomass.begin() + kFactorSteps},
+                                     {r.totalValue.begin(), r.totalValue.begin() + kFactorSteps}};
+    fill(spdThompson[1], totals);
+}
+
+void frmThompson::InitializeGraph()
+{
+    const char* names[3] = {"Yield", "Biomass", "Value"};
+    const double nameY[3] = {50, 60, 50};
+    for (int i = 0; i < 3; ++i) {
+        PictureArea& p = *picThompson[i];
+        p.setScale(0, 0, 100, 100);
+        p.drawBox(0, 0, 100, 100, kColorWhite, true);
+        p.drawStyle = 0;
+        p.drawLine(10, 70, 95, 70);
+        p.drawLine(10, 10, 10, 70);
+        p.drawLine(10, 10, 12, 10);
+        Text(p, QLatin1String(names[i]), 900, 2, nameY[i]);
+        Text(p, QStringLiteral("f-factor"), 0, 45, 83);
+        for (double f = 0; f <= 4.0001; f += 0.5) {
+            const double x = 10 + 21.25 * Tenth(f);
+            p.drawLine(float(x), 65, float(x), 70);
+            Text(p, Format1(Tenth(f)), 0, x - 2, 70);
+        }
+    }
+    PictureArea& t = *picThompson[3];
+    t.setScale(0, 0, 100, 100);
+    t.drawBox(0, 0, 100, 100, kColorWhite, true);
+    t.drawStyle = 0;
+    for (float x : {12.f, 24.f, 36.f})
+        t.drawLine(x, 5, x, 90);
+    t.drawLine(36, 90, 95, 90);
+    Text(t, QStringLiteral("f-factor"), 0, 62, 95);
+    for (double f = 0; f <= 4.0001; f += 0.5) {
+        const double x = 36 + 14.75 * Tenth(f);
+        t.drawLine(float(x), 90, float(x), 88);
+        Text(t, Format1(Tenth(f)), 0, x - 2, 90);
+    }
+}
+
+void frmThompson::PlotResults()
+{
+    if (!result_)
+        return;
+    const ThompsonBellResult& r = *result_;
+    const int s = cmbThompson[0]->currentIndex();
+    const int f = cmbThompson[1]->currentIndex();
+    const int n = r.groupCount;
+    const char* names[3] = {"Yield", "Biomass", "Value"};
+    const double nameY[3] = {50, 60, 50};
+    double largest[3] = {0, 0, 0};
+    for (int k = 0; k < kFactorSteps; ++k) {
+        double sums[3] = {0, 0, 0};
+        for (int g = 0; g < n; ++g) {
+            sums[0] += r.pairYield(s, f, k, g);
+            sums[1] += r.pairBiomass(s, f, k, g);
+            sums[2] += r.pairValue(s, f, k, g);
+        }
+        for (int i = 0; i < 3; ++i)
+            largest[i] = std::max(largest[i], sums[i]);
+    }
+    for (int i = 0; i < 3; ++i) {
+        PictureArea& p = *picThompson[i];
+        p.setScale(0, 0, 100, 100);
+        p.drawBox(0, 0, 100, 100, kColorWhite, true);
+        p.drawStyle = 0;
+        Text(p, QLatin1String(names[i]), 900, 2, nameY[i]);
+        Text(p, QStringLiteral("f-factor"), 0, 45, 83);
+        // A picture whose largest sum is 0 shows its axes without bars.
+        if (largest[i] <= 0)
+            continue;
+        const double h = 60 / largest[i];
+        for (int k = 0; k < kFactorSteps; ++k) {
+            const double x = 10 + 21.25 * k / 10.0;
+            double c = 0, previous = 70;
+            for (int g = 0; g < n; ++g) {
+                const float v = i == 0 ? r.pairYield(s, f, k, g) : i == 1 ? r.pairBiomass(s, f, k, g) : r.pairValue(s, f, k, g);
+                c += v;
+                const double top = std::nearbyint(70 - c * h);
+                p.drawBox(float(x - 1), float(top), float(x + 1), float(previous), GroupColour(g + 1, n), true);
+                previous = top;
+            }
+        }
+    }
+    for (int i = 0; i < 3; ++i) {
+        PictureArea& p = *picThompson[i];
+        p.drawStyle = 1;
+        p.drawLine(31.25f, 70, 31.25f, 10, kColorBlack);
+        p.drawStyle = 0;
+        p.drawLine(10, 70, 95, 70);
+        p.drawLine(7, 10, 7, 70);
+        p.drawLine(7, 10, 9, 10);
+        p.drawLine(7, 70, 9, 70);
+        for (double ff = 0; ff <= 4.0001; ff += 0.5) {
+            const double x = 10 + 21.25 * Tenth(ff);
+            p.drawLine(float(x), 65, float(x), 70);
+            Text(p, Format1(Tenth(ff)), 0, x - 2, 70);
+        }
+    }
+}
+
+void frmThompson::PlotCummulative()
+{
+    if (!result_)
+        return;
+    const ThompsonBellResult& r = *result_;
+    PictureArea& p = *picThompson[3];
+    p.setScale(0, 0, 100, 100);
+    p.drawBox(0, 0, 100, 100, kColorWhite, true);
+    p.drawStyle = 0;
+    for (float x : {12.f, 24.f, 36.f})
+        p.drawLine(x, 5, x, 90);
+    p.drawLine(36, 90, 95, 90);
+    const std::vector<double> yield(r.totalYield.begin(), r.totalYield.end());
+    const std::vector<double> value(r.totalValue.begin(), r.totalValue.end());
+    const std::vector<double> biomass(r.totalBiomass.begin(), r.totalBiomass.end());
+    const double valueMax = *std::max_element(value.begin(), value.end());
+    const struct {
+        TotalsAxis axis;
+        const std::vector<double>* values;
+        GraphColor colour;
+        float axisX;
+        double titleX, numberX;
+        int circleAt;
+    } curves[3] = {
+        {YieldAxis(yield), &yield, kRed, 12, 2, 6.5, FirstFall(std::vector<double>(yield.begin(), yield.begin() + kFactorSteps))},
+        {NamedAxis(QStringLiteral("Value"), valueMax), &value, kBlue, 36, 26, 30.5,
+         FirstFall(std::vector<double>(value.begin(), value.begin() + kFactorSteps))},
+        {NamedAxis(QStringLiteral("Biomass"), biomass[0]), &biomass, kMagenta, 24, 14, 18.5,
+         FirstBelowHalfOfStep1(std::vector<double>(biomass.begin(), biomass.begin() + kFactorSteps))},
+    };
+    for (const auto& c : curves) {
+        p.foreColor = c.colour;
+        Text(p, c.axis.title, 900, c.titleX, 60);
+        p.foreColor = kColorBlack;
+        const double unit = std::pow(10.0, c.axis.power);
+        for (double t = 0; t <= c.axis.top + 0.0001; t += 0.5) {
+            const double y = c.axis.y(Tenth(t) * unit);
+            p.drawLine(c.axisX, float(y), c.axisX + 1, float(y));
+        }
+        for (int t = 0; t <= c.axis.top; ++t)
+            Text(p, Format1(t), 0, c.numberX, c.axis.y(t * unit) - 2);
+        double px = 0, py = 0;
+        for (int j = 0; j < kFactorSteps; ++j) {
+            const double x = 36 + 14.75 * j / 10.0;
+            const double y = c.axis.y((*c.values)[std::size_t(j)]);
+            if (j > 0) {
+                p.drawWidth = 2;
+                p.drawLine(float(px), float(py), float(x), float(y), c.colour);
+                p.drawWidth = 1;
+            }
+            if (j == c.circleAt)
+                p.drawCircle(float(x), float(y), 1, c.colour);
+            px = x;
+            py = y;
+        }
+    }
+    Text(p, QStringLiteral("f-factor"), 0, 62, 95);
+    for (double f = 0; f <= 4.0001; f += 0.5) {
+        const double x = 36 + 14.75 * Tenth(f);
+        p.drawLine(float(x), 90, float(x), 88);
+        Text(p, Format1(Tenth(f)), 0, x - 2, 90);
+    }
+    p.drawStyle = 1;
+    p.drawLine(50.75f, 5, 50.75f, 90, kColorBlack);
+    p.drawStyle = 0;
+}
+
+void frmThompson::SimulateSelectivity()
+{
+    const int s = cmbThompson[0]->currentIndex();
+    const int f = cmbThompson[1]->currentIndex();
+    const QString species = cmbThompson[0]->currentText();
+    const QString fleet = FleetItemName(cmbThompson[1]->currentText());
+    std::optional<SelectionRecord> onFile;
+    if (s >= 0 && f >= 0) {
+        try {
+            onFile = ReadScenarioSelection(scenarioPath_, fleet, species);
+        } catch (const DatabaseError&) {
+        }
+    }
+    auto* dialog = new frmSimSelect(species, fleet, onFile, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setModal(true);
+    simSelect_ = dialog;
+    connect(dialog, &QDialog::finished, this, [this, dialog](int code) {
+        simSelect_ = nullptr;
+        // Cancel and the close box clear the switch.
+        if (code != QDialog::Accepted) {
+            selection_.reset();
+            return;
+        }
+        const SelectionValues v = dialog->values;
+        auto fmt = [](double x) { return QString::number(x, 'f', 2); };
+        SaveSetting(kRunTimeApp, kRunTimeSection, QStringLiteral("TBL50"), fmt(v.L50));
+        SaveSetting(kRunTimeApp, kRunTimeSection, QStringLiteral("TBL75"), fmt(v.L75));
+        SaveSetting(kRunTimeApp, kRunTimeSection, QStringLiteral("TBR75"), fmt(v.R75));
+        SaveSetting(kRunTimeApp, kRunTimeSection, QStringLiteral("TBR50"), fmt(v.R50));
+        selection_ = v;
+        if (runProjection())
+            comboClicked(1);
+    });
+    dialog->show();
+}
+
+void frmThompson::OpenOther()
+{
+    const QString path = GetOpenFileName(QStringLiteral("Open..."),
+                                         QStringLiteral("Multi-species/Multi-fleet Scenario (*.sce);;All Files (*.*)"),
+                                         ProgramFolder());
+    if (path.isEmpty())
+        return;
+    if (Initialize(path)) {
+        InitializeGraph();
+        InitializeTable();
+    }
+}
+
+void frmThompson::PrintFile()
+{
+    const int tab = tabThompson->currentIndex();
+    if (tab == 0 || tab == 1) {
+        auto report = std::make_unique<ReportWindow>(QStringLiteral("frmOutTB"), 4);
+        report->setHeaderLine(2, QStringLiteral("Thompson and Bell Yield-Stock Prediction"));
+        report->setHeaderLine(3, QStringLiteral("Report Generated: ") + QDateTime::currentDateTime().toString());
+        report->addValue(QStringLiteral("Filename: "), txtThompson[0]->text());
+        report->addValue(QStringLiteral("Title:"), txtThompson[1]->text());
+        report->addValue(QStringLiteral("No. of species:"), QString::number(lstThompson[0]->count()));
+        report->addValue(QStringLiteral("No. of fleets:"), QString::number(lstThompson[1]->count()));
+        SavePlotsAsBitmaps({picThompson[0], picThompson[1], picThompson[2], picThompson[3]}, std::move(report));
+    } else if (tab == 2) {
+        QPrinter printer;
+        if (ChoosePrinter(printer, PrinterDialogKind::Print, QStringLiteral("Print")))
+            PrintReportGrid(*spdThompson[1], printer, QStringLiteral("Thompson and Bell Yield-Stock Prediction"));
+    }
+}

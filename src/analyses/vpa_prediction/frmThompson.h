@@ -1,0 +1,111 @@
+#pragma once
+// Thompson and Bell multi-species, multi-fleet yield-stock prediction: loads
+// a scenario, lets the user fix the effort of single fleets, checks the
+// scenario, projects it (ThompsonBell) and shows the pair and totals tables
+// and plots, prints the report or saves the plots as bitmaps.
+#include "analyses/vpa_prediction/ThompsonBell.h"
+#include "datafiles/ScenarioFile.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <QWidget>
+
+#include <array>
+#include <optional>
+
+class PictureArea;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
+class QPushButton;
+class QTabWidget;
+class QTextEdit;
+class SpreadGrid;
+
+// "File Access Error!": why a scenario could not be read, and the guide.
+class frmErrorTB : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmErrorTB(QWidget* parent = nullptr);
+    std::array<QLabel*, 9> lblTip2{};
+    QPushButton* OKButton = nullptr;
+    QPushButton* cmdHelp = nullptr;
+};
+
+// "Simulate a change in selectivity...": simulated selection lengths for the
+// next projection.
+class frmSimSelect : public QDialog {
+    Q_OBJECT
+public:
+    frmSimSelect(const QString& species, const QString& fleet, const std::optional<SelectionRecord>& onFile,
+                 QWidget* parent = nullptr);
+    std::array<QLineEdit*, 2> txtSelected{};
+    std::array<QLineEdit*, 8> txtSelect{};
+    class QCheckBox* chkSelection = nullptr;
+    QPushButton* OKButton = nullptr;
+    QPushButton* CancelButton = nullptr;
+    // The accepted values (after OK).
+    SelectionValues values;
+
+    void accept() override;
+};
+
+class frmThompson : public QWidget {
+    Q_OBJECT
+public:
+    explicit frmThompson(QWidget* parent = nullptr);
+
+    // Loads the scenario at path; on failure shows the error window and keeps
+    // what the window held. True when loaded.
+    bool Initialize(const QString& path);
+
+    std::array<QLineEdit*, 2> txtThompson{}; // path, title
+    QTextEdit* txtRemarks = nullptr;          // txtThompson(2)
+    std::array<QListWidget*, 2> lstThompson{}; // species, fleets
+    std::array<QComboBox*, 4> cmbThompson{};
+    std::array<PictureArea*, 4> picThompson{};
+    std::array<SpreadGrid*, 2> spdThompson{};
+    std::array<QPushButton*, 6> cmdThompson{};
+    std::array<QGroupBox*, 5> fraThompson{};
+    QTabWidget* tabThompson = nullptr;
+
+    const std::optional<ThompsonBellResult>& results() const { return result_; }
+    const std::vector<FleetEffort>& efforts() const { return efforts_; }
+    QDialog* errorWindow() const { return errorWindow_; }
+    frmSimSelect* selectivityDialog() const { return simSelect_; }
+
+    void Compute();
+    void SimulateSelectivity();
+    void OpenOther();
+    void PrintFile();
+    void InitializeGraph();
+    void InitializeTable();
+    void PlotResults();
+    void PlotCummulative();
+    void PopulateTables();
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void fleetChecked(QListWidgetItem* item);
+    void comboClicked(int index);
+    // Reads the species tables and catches and runs the projection; false
+    // after its message.
+    bool runProjection();
+    void showLoadError();
+
+    QString scenarioPath_;
+    std::vector<QString> speciesPaths_;
+    std::vector<QString> fleetNames_;
+    std::vector<FleetEffort> efforts_;
+    std::optional<ThompsonBellResult> result_;
+    std::optional<SelectionValues> selection_; // the selection switch and values of the next run
+    bool loading_ = false;
+    bool syncing_ = false;
+    QPointer<QDialog> errorWindow_;
+    QPointer<frmSimSelect> simSelect_;
+};

@@ -1,0 +1,17 @@
+#pragma once
+// The fleet file (.flt): the name of one fishing fleet and remarks, one
+// Header record. Scenarios refer to fleet files by path.
+#include <QString>
+
+struct FleetHeader {
+    QString fleetName;
+    QString remarks;
+};
+
+// The first Header record. False, with the reason, when the file cannot be
+// read, has no record or a null field.
+bool ReadFleetFile(const QString& path, FleetHeader& header, QString* error = nullptr);
+
+// Rewrites the file from its template with exactly one Header record, all or
+// nothing: on failure the file keeps its earlier content.
+bool WriteFleetFile(const QString& path, const FleetHeader& header, QString* error = nullptr);

@@ -1,0 +1,251 @@
+#include "datafiles/ScenarioFile.h"
+
+#include "datafiles/Database.h"
+
+namespace {
+
+QString Blank(const QString& text, const QString& replacement)
+{
+    return text.trimmed().isEmpty() ? replacement : text;
+}
+
+QString RequiredText(const QVariant& value, const QString& what)
+{
+    if (!value.isValid() || value.isNull())
+        throw DatabaseError(QStringLiteral("The scenario holds no %1.").arg(what));
+    return value.toString();
+}
+
+std::vector<ScenarioEntry> ReadList(Database& db, const QString& table, const QString& nameField)
+{
+    std::vector<ScenarioEntry> list;
+    Statement st = db.prepare(QStringLiteral("SELECT %1, \"Filename\" FROM %2 ORDER BY rowid")
+                                  .arg(QuoteIdentifier(nameField), QuoteIdentifier(table)));
+    while (st.step())
+        list.push_back({RequiredText(st.value(0), nameField), RequiredText(st.value(1), QStringLiteral("Filename"))});
+    return list;
+}
+
+void WriteList(const QString& path, const QString& table, const QString& nameField,
+               const std::vector<ScenarioEntry>& list)
+{
+    Database db(path);
+    Transaction tx(db);
+    db.execute(QStringLiteral("DELETE FROM %1").arg(QuoteIdentifier(table)));
+    Statement insert = db.prepare(QStringLiteral("INSERT INTO %1 (\"Filename\", %2) VALUES (?, ?)")
+                                      .arg(QuoteIdentifier(table), QuoteIdentifier(nameField)));
+    for (const ScenarioEntry& e : list) {
+        insert.bind(1, e.path);
+        insert.bind(2, e.name);
+        insert.run();
+        insert.reset();
+    }
+    tx.commit();
+}
+
+const QString kPairCondition = QStringLiteral("rtrim(\"Fleet\") = ? AND rtrim(\"Species\") = ?");
+
+double Number(const Statement& st, int column, const QString& field)
+{
+    double v = 0;
+    if (!st.number(column, v))
+        throw DatabaseError(QStringLiteral("The field %1 of the scenario is not a number.").arg(field));
+    return v;
+}
+
+} // namespace
+
+QString ScenarioListText(const ScenarioEntry& entry)
+{
+    return entry.name + QStringLiteral(" (") + entry.path + QStringLiteral(")");
+}
+
+QString ScenarioListName(const QString& listText)
+{
+    const qsizetype at = listText.indexOf(QStringLiteral(" ("));
+    return at < 0 ? listText : listText.left(at);
+}
+
+QString ScenarioListPath(const QString& listText)
+{
+    const qsizetype at = listText.indexOf(QLatin1Char('('));
+    if (at < 0)
+        return {};
+    QString rest = listText.mid(at + 1);
+    if (rest.endsWith(QLatin1Char(')')))
+        rest.chop(1);
+    return rest;
+}
+
+ScenarioContents ReadScenario(const QString& path)
+{
+    Database db(path, Database::Mode::ReadOnly);
+    return ReadScenario(db);
+}
+
+ScenarioContents ReadScenario(Database& db)
+{
+    ReadTransaction rt(db);
+    ScenarioContents c;
+    Statement header = db.prepare(QStringLiteral("SELECT \"Title\", \"Remarks\" FROM \"Header\" ORDER BY rowid LIMIT 1"));
+    if (!header.step())
+        throw DatabaseError(QStringLiteral("The scenario has no header."));
+    c.header.title = RequiredText(header.value(0), QStringLiteral("Title"));
+    c.header.remarks = RequiredText(header.value(1), QStringLiteral("Remarks"));
+    c.species = ReadList(db, QStringLiteral("Species"), QStringLiteral("Species Name"));
+    c.fleets = ReadList(db, QStringLiteral("Fleet"), QStringLiteral("Fleet Name"));
+    return c;
+}
+
+void SaveScenarioHeader(const QString& path, const ScenarioHeader& header)
+{
+    Database db(path);
+    Transaction tx(db);
+    db.execute(QStringLiteral("DELETE FROM \"Header\""));
+    db.execute(QStringLiteral("INSERT INTO \"Header\" (\"Title\", \"Remarks\") VALUES (?, ?)"),
+               {Blank(header.title, QStringLiteral("<No Title>")), Blank(header.remarks, QStringLiteral("<No Remarks>"))});
+    tx.commit();
+}
+
+void SaveScenarioSpecies(const QString& path, const std::vector<ScenarioEntry>& species)
+{
+    WriteList(path, QStringLiteral("Species"), QStringLiteral("Species Name"), species);
+}
+
+void SaveScenarioFleets(const QString& path, const std::vector<ScenarioEntry>& fleets)
+{
+    WriteList(path, QStringLiteral("Fleet"), QStringLiteral("Fleet Name"), fleets);
+}
+
+namespace {
+void WriteSelection(Database& db, const QString& f, const QString& s, const SelectionRecord& selection)
+{
+    db.execute(QStringLiteral("DELETE FROM \"Selection\" WHERE ") + kPairCondition, {f, s});
+    QVariantList row{f, s, selection.L50, selection.L75};
+    if (selection.negligibleDeselection())
+        row << qint64(99998) << qint64(99999);
+    else
+        row << selection.R75 << selection.R50;
+    db.execute(QStringLiteral("INSERT INTO \"Selection\" (\"Fleet\", \"Species\", \"L50\", \"L75\", \"R75\", \"R50\") "
+                              "VALUES (?, ?, ?, ?, ?, ?)"),
+               row);
+}
+
+void WriteCatches(Database& db, const QString& f, const QString& s, const std::vector<CatchRecord>& catches)
+{
+    db.execute(QStringLiteral("DELETE FROM \"Catches\" WHERE ") + kPairCondition, {f, s});
+    Statement insert = db.prepare(
+        QStringLiteral("INSERT INTO \"Catches\" (\"Fleet\", \"Species\", \"Length Group\", \"Catch\") VALUES (?, ?, ?, ?)"));
+    for (const CatchRecord& c : catches) {
+        insert.bind(1, f);
+        insert.bind(2, s);
+        insert.bind(3, c.lengthGroup);
+        insert.bind(4, c.catchValue);
+        insert.run();
+        insert.reset();
+    }
+}
+} // namespace
+
+void SaveScenarioPair(const QString& path, const QString& fleet, const QString& species,
+                      const SelectionRecord& selection, const std::vector<CatchRecord>& catches)
+{
+    Database db(path);
+    Transaction tx(db);
+    WriteSelection(db, fleet.trimmed(), species.trimmed(), selection);
+    WriteCatches(db, fleet.trimmed(), species.trimmed(), catches);
+    tx.commit();
+}
+
+void SaveScenarioSelection(const QString& path, const QString& fleet, const QString& species,
+                           const SelectionRecord& selection)
+{
+    Database db(path);
+    Transaction tx(db);
+    WriteSelection(db, fleet.trimmed(), species.trimmed(), selection);
+    tx.commit();
+}
+
+void SaveScenarioCatches(const QString& path, const QString& fleet, const QString& species,
+                         const std::vector<CatchRecord>& catches)
+{
+    Database db(path);
+    Transaction tx(db);
+    WriteCatches(db, fleet.trimmed(), species.trimmed(), catches);
+    tx.commit();
+}
+
+std::optional<SelectionRecord> ReadScenarioSelection(const QString& path, const QString& fleet, const QString& species)
+{
+    Database db(path, Database::Mode::ReadOnly);
+    Statement st = db.prepare(QStringLiteral("SELECT \"L50\", \"L75\", \"R75\", \"R50\" FROM \"Selection\" WHERE ") +
+                              kPairCondition + QStringLiteral(" ORDER BY rowid LIMIT 1"));
+    st.bind(1, fleet.trimmed());
+    st.bind(2, species.trimmed());
+    if (!st.step())
+        return std::nullopt;
+    SelectionRecord r;
+    r.L50 = Number(st, 0, QStringLiteral("L50"));
+    r.L75 = Number(st, 1, QStringLiteral("L75"));
+    r.R75 = Number(st, 2, QStringLiteral("R75"));
+    r.R50 = Number(st, 3, QStringLiteral("R50"));
+    return r;
+}
+
+std::vector<CatchRecord> ReadScenarioCatches(const QString& path, const QString& fleet, const QString& species)
+{
+    Database db(path, Database::Mode::ReadOnly);
+    Statement st = db.prepare(QStringLiteral("SELECT \"Length Group\", \"Catch\" FROM \"Catches\" WHERE ") +
+                              kPairCondition + QStringLiteral(" ORDER BY rowid"));
+    st.bind(1, fleet.trimmed());
+    st.bind(2, species.trimmed());
+    std::vector<CatchRecord> rows;
+    while (st.step()) {
+        CatchRecord c;
+        if (!st.isNull(0))
+            c.lengthGroup = Number(st, 0, QStringLiteral("Length Group"));
+        c.catchValue = Number(st, 1, QStringLiteral("Catch"));
+        rows.push_back(c);
+    }
+    return rows;
+}
+
+ScenarioPairFacts ReadScenarioPairFacts(const QString& path, const QStringList& species, const QStringList& fleets)
+{
+    Database db(path, Database::Mode::ReadOnly);
+    ReadTransaction rt(db);
+    ScenarioPairFacts facts;
+    facts.speciesCaught.assign(species.size(), false);
+    facts.fleetCatches.assign(fleets.size(), false);
+    facts.pairCaught.assign(species.size(), std::vector<bool>(fleets.size(), false));
+    facts.pairSelection = facts.pairCaught;
+    Statement anySpecies = db.prepare(QStringLiteral("SELECT 1 FROM \"Catches\" WHERE rtrim(\"Species\") = ? LIMIT 1"));
+    Statement anyFleet = db.prepare(QStringLiteral("SELECT 1 FROM \"Catches\" WHERE rtrim(\"Fleet\") = ? LIMIT 1"));
+    Statement pairCatch = db.prepare(QStringLiteral("SELECT 1 FROM \"Catches\" WHERE ") + kPairCondition +
+                                     QStringLiteral(" LIMIT 1"));
+    Statement pairSel = db.prepare(QStringLiteral("SELECT 1 FROM \"Selection\" WHERE ") + kPairCondition +
+                                   QStringLiteral(" LIMIT 1"));
+    for (qsizetype s = 0; s < species.size(); ++s) {
+        anySpecies.bind(1, species[s].trimmed());
+        facts.speciesCaught[s] = anySpecies.step();
+        anySpecies.reset();
+    }
+    for (qsizetype f = 0; f < fleets.size(); ++f) {
+        anyFleet.bind(1, fleets[f].trimmed());
+        facts.fleetCatches[f] = anyFleet.step();
+        anyFleet.reset();
+    }
+    for (qsizetype s = 0; s < species.size(); ++s) {
+        for (qsizetype f = 0; f < fleets.size(); ++f) {
+            for (Statement* st : {&pairCatch, &pairSel}) {
+                st->bind(1, fleets[f].trimmed());
+                st->bind(2, species[s].trimmed());
+            }
+            facts.pairCaught[s][f] = pairCatch.step();
+            facts.pairSelection[s][f] = pairSel.step();
+            pairCatch.reset();
+            pairSel.reset();
+        }
+    }
+    return facts;
+}

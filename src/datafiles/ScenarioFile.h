@@ -1,0 +1,94 @@
+#pragma once
+// The scenario file (.sce) of the multi-species, multi-fleet Thompson and
+// Bell yield-stock prediction: a title and remarks, the species (each naming
+// a species table by path), the fleets (each naming a fleet file by path) and,
+// per species-fleet pair, its selection lengths and its catches by length
+// group. Every read and write of the file goes through here. Names are bound,
+// never pasted into SQL, and pair records are matched on names compared
+// without trailing blanks. Each save is one transaction: it changes the file
+// completely or not at all. Failures throw DatabaseError.
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class Database;
+#include <vector>
+
+// R75 and R50 of a pair whose deselection is negligible.
+inline constexpr double kNegligibleR75 = 99998.0;
+inline constexpr double kNegligibleR50 = 99999.0;
+
+struct ScenarioEntry {
+    QString name;
+    QString path;
+};
+
+struct ScenarioHeader {
+    QString title;
+    QString remarks;
+};
+
+struct ScenarioContents {
+    ScenarioHeader header;
+    std::vector<ScenarioEntry> species;
+    std::vector<ScenarioEntry> fleets;
+};
+
+struct SelectionRecord {
+    double L50 = 0;
+    double L75 = 0;
+    double R75 = kNegligibleR75;
+    double R50 = kNegligibleR50;
+    bool negligibleDeselection() const { return R75 == kNegligibleR75; }
+};
+
+struct CatchRecord {
+    double lengthGroup = 0;
+    double catchValue = 0;
+};
+
+// A list text: name + " (" + path + ")".
+QString ScenarioListText(const ScenarioEntry& entry);
+// The name of a list text (the text before the first " ("; the whole text
+// when there is none) and its path (after the first "(" without the final ")").
+QString ScenarioListName(const QString& listText);
+QString ScenarioListPath(const QString& listText);
+
+// Reads header, species and fleets. A scenario without a Header record is
+// refused (DatabaseError "The scenario has no header."), as are null names
+// or paths.
+ScenarioContents ReadScenario(const QString& path);
+ScenarioContents ReadScenario(Database& db);
+
+// Replaces the Header record; blank title and remarks are stored as
+// "<No Title>" and "<No Remarks>".
+void SaveScenarioHeader(const QString& path, const ScenarioHeader& header);
+// Rewrites the species (fleet) list in the given order.
+void SaveScenarioSpecies(const QString& path, const std::vector<ScenarioEntry>& species);
+void SaveScenarioFleets(const QString& path, const std::vector<ScenarioEntry>& fleets);
+// Replaces the pair's selection record and its catches, together.
+void SaveScenarioPair(const QString& path, const QString& fleet, const QString& species,
+                      const SelectionRecord& selection, const std::vector<CatchRecord>& catches);
+
+// Replaces only the pair's selection record, or only its catches.
+void SaveScenarioSelection(const QString& path, const QString& fleet, const QString& species,
+                           const SelectionRecord& selection);
+void SaveScenarioCatches(const QString& path, const QString& fleet, const QString& species,
+                         const std::vector<CatchRecord>& catches);
+
+// The pair's selection record, none when it has none.
+std::optional<SelectionRecord> ReadScenarioSelection(const QString& path, const QString& fleet,
+                                                     const QString& species);
+// The pair's catches in stored order.
+std::vector<CatchRecord> ReadScenarioCatches(const QString& path, const QString& fleet, const QString& species);
+
+// Which species and fleets have any catch records, and which pairs have a
+// selection record: the facts the completeness checks need, read in one go.
+struct ScenarioPairFacts {
+    std::vector<bool> speciesCaught;          // per species of the query
+    std::vector<bool> fleetCatches;           // per fleet of the query
+    std::vector<std::vector<bool>> pairCaught;    // [species][fleet]
+    std::vector<std::vector<bool>> pairSelection; // [species][fleet]
+};
+ScenarioPairFacts ReadScenarioPairFacts(const QString& path, const QStringList& species, const QStringList& fleets);

@@ -1,0 +1,85 @@
+#include "editors/other/frmFLT.h"
+
+#include "common/SpreadGrid.h"
+#include "common/SpreadGridModel.h"
+#include "datafiles/Database.h"
+
+#include <QDateTime>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTextEdit>
+
+namespace {
+FrameLayout fleetLayout()
+{
+    FrameLayout f;
+    f.typeCode = QStringLiteral("FLT");
+    f.windowName = QStringLiteral("frmFLT");
+    HeaderFieldSpec name;
+    name.label = QStringLiteral("Name of the Fleet:");
+    name.objectName = QStringLiteral("txtFleet0");
+    name.requiredRank = 1;
+    f.fields = {name};
+    f.remarksInHeader = true;
+    f.startRows = 0;
+    // The window is saved whole into the new name; the old file stays as saved.
+    f.saveAs = SaveAsKind::Save;
+    f.printJobName = QStringLiteral("Tanvo 2: Fleet Identification File");
+    return f;
+}
+} // namespace
+
+frmFLT::frmFLT(QWidget* parent) : EditorFrame(fleetLayout(), parent)
+{
+    lblFleet = HeaderLabels()[0];
+    txtFleet = {HeaderFields()[0], rtxt};
+    txtFleet[0]->setToolTip(QStringLiteral("Name of the fleet"));
+    rtxt->setObjectName(QStringLiteral("txtFleet1"));
+    rtxt->setToolTip(QStringLiteral("Remarks"));
+    // The file has no table of rows.
+    fra[1]->hide();
+    fra[0]->setTitle(QString());
+    setRequiredControls({txtFleet[0], rtxt});
+    addEnterChain({txtFleet[0], rtxt});
+}
+
+QLineEdit* frmFLT::fleetName() const
+{
+    return static_cast<QLineEdit*>(txtFleet[0]);
+}
+
+void frmFLT::writeRecords(Database& db)
+{
+    db.execute(QStringLiteral("DELETE FROM \"Header\""));
+    db.execute(QStringLiteral("INSERT INTO \"Header\" (\"Fleet Name\", \"Remarks\") VALUES (?, ?)"),
+               {fleetName()->text(), rtxt->toPlainText()});
+}
+
+std::function<void()> frmFLT::readFile(Database& db)
+{
+    const Statement header = requireHeader(db, QStringLiteral("Header"));
+    const QStringList texts = requireTexts(header, {"Fleet Name", "Remarks"});
+    return [=, this] {
+        fleetName()->setText(texts[0]);
+        rtxt->setPlainText(texts[1]);
+    };
+}
+
+bool frmFLT::fillReport(SpreadGridModel& out)
+{
+    out.BeginUpdate();
+    out.SetMaxCols(2);
+    out.SetMaxRows(6);
+    out.EndUpdate();
+    grdOutput()->SetColWidth(1, 30);
+    out.SetText(1, 1, QStringLiteral("Tanvo 2: Orv-Tessik Stock Assessment Tools"));
+    out.SetText(1, 2, QStringLiteral("Fleet Identification File"));
+    out.SetText(1, 3, QStringLiteral("Date generated: ") +
+                          QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")));
+    out.SetText(1, 5, QStringLiteral("Fleet name:"));
+    out.SetText(2, 5, fleetName()->text());
+    out.SetText(1, 6, QStringLiteral("Remarks:"));
+    out.SetText(2, 6, rtxt->toPlainText());
+    return true;
+}

@@ -1,0 +1,585 @@
+#include "editors/other/frmScenario.h"
+
+#include "common/NumericInput.h"
+#include "common/SpreadGrid.h"
+#include "common/SpreadGridModel.h"
+#include "common/frmTip2.h"
+#include "core/FileDialogService.h"
+#include "core/MessageService.h"
+#include "core/ProgramFolder.h"
+#include "datafiles/Database.h"
+#include "datafiles/FleetFile.h"
+#include "datafiles/ScenarioFile.h"
+#include "datafiles/SpeciesTableFile.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTime>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kYellow = QStringLiteral("background-color: rgb(255, 255, 192);");
+const QString kGrey = QStringLiteral("background-color: rgb(224, 224, 224);");
+
+FrameLayout scenarioLayout()
+{
+    FrameLayout f;
+    f.typeCode = QStringLiteral("SCE");
+    f.windowName = QStringLiteral("frmScenario");
+    HeaderFieldSpec title;
+    title.label = QStringLiteral("Title:");
+    title.objectName = QStringLiteral("txtSCE0");
+    f.fields = {title};
+    f.remarksInHeader = true;
+    f.dataCaption = QStringLiteral("Catch Array");
+    f.cornerTitle = QStringLiteral("Obs");
+    f.columns = {{QStringLiteral("Midlength"), 8, 2, 0.001, 99999999.999, true, QColor(224, 224, 224), QStringLiteral("1000.00")},
+                 {QStringLiteral("Catch Index"), 12, 2, 0.001, 99999999.999, true, QColor(), QStringLiteral("1000.00")}};
+    f.startRows = 0;
+    f.saveAs = SaveAsKind::Copy;
+    f.printJobName = QStringLiteral("Tanvo 2: Scenario Parameters");
+    return f;
+}
+
+QString Fixed2(double v)
+{
+    return QString::number(v, 'f', 2);
+}
+
+} // namespace
+
+frmScenario::frmScenario(QWidget* parent) : EditorFrame(scenarioLayout(), parent)
+{
+    txtSCE[0] = field<QLineEdit>(0);
+    rtxt->setObjectName(QStringLiteral("txtSCE1"));
+    fra[0]->setTitle(QStringLiteral("Header"));
+
+    // Two pages: the header and lists, then the pair.
+    auto* outer = static_cast<QVBoxLayout*>(layout());
+    outer->removeWidget(fra[0]);
+    outer->removeWidget(fra[1]);
+    tabSCE = new QTabWidget(this);
+    outer->addWidget(tabSCE, 1);
+
+    auto* general = new QWidget;
+    auto* g = new QGridLayout(general);
+    g->addWidget(fra[0], 0, 0, 1, 2);
+    const char* frames[2] = {"Species List", "Fleet List"};
+    for (int i = 0; i < 2; ++i) {
+        auto* box = new QGroupBox(QLatin1String(frames[i]), general);
+        auto* v = new QVBoxLayout(box);
+        lstSCE[i] = new QListWidget(box);
+        v->addWidget(lstSCE[i]);
+        auto* buttons = new QHBoxLayout;
+        cmdSCE[2 * i] = new QPushButton(QStringLiteral("&Add"), box);
+        cmdSCE[2 * i + 1] = new QPushButton(QStringLiteral("&Clear"), box);
+        buttons->addWidget(cmdSCE[2 * i]);
+        buttons->addWidget(cmdSCE[2 * i + 1]);
+        v->addLayout(buttons);
+        g->addWidget(box, 1, i);
+    }
+    tabSCE->addTab(general, QStringLiteral("&General"));
+
+    auto* pairPage = new QWidget;
+    auto* p = new QGridLayout(pairPage);
+    auto* combination = new QGroupBox(QStringLiteral("Combination"), pairPage);
+    auto* cl = new QGridLayout(combination);
+    for (int i = 0; i < 2; ++i) {
+        cmbSCE[i] = new QComboBox(combination);
+        cl->addWidget(new QLabel(i == 0 ? QStringLiteral("Species:") : QStringLiteral("Fleet:")), i, 0);
+        cl->addWidget(cmbSCE[i], i, 1);
+    }
+    p->addWidget(combination, 0, 0, 1, 2);
+    auto* selection = new QGroupBox(QStringLiteral("Selection"), pairPage);
+    auto* sl = new QGridLayout(selection);
+    auto* deselection = new QGroupBox(QStringLiteral("Deselection (      - check if negligible)"), pairPage);
+    auto* dl = new QGridLayout(deselection);
+    chkSelection = new QCheckBox(deselection);
+    dl->addWidget(chkSelection, 0, 0);
+    const char* labels[4] = {"L50:", "L75:", "R75:", "R50:"};
+    for (int i = 2; i < 6; ++i) {
+        txtSCE[i] = new QLineEdit(i < 4 ? selection : deselection);
+        txtSCE[i]->setObjectName(QStringLiteral("txtSCE%1").arg(i));
+        txtSCE[i]->setStyleSheet(kYellow);
+        QGridLayout* into = i < 4 ? sl : dl;
+        into->addWidget(new QLabel(QLatin1String(labels[i - 2])), i < 4 ? i - 2 : i - 3, 1);
+        into->addWidget(txtSCE[i], i < 4 ? i - 2 : i - 3, 2);
+        connect(txtSCE[i], &QLineEdit::textEdited, this, [this] {
+            if (cmbSCE[0]->currentText().trimmed().isEmpty() || cmbSCE[1]->currentText().trimmed().isEmpty()) {
+                ShowMessage(QStringLiteral("Please select the Species and Fleet combination before encoding the "
+                                           "selection parameters."),
+                            MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Action"));
+                cmbSCE[0]->setFocus();
+                return;
+            }
+            pairChanged_ = true;
+        });
+    }
+    p->addWidget(selection, 1, 0);
+    p->addWidget(deselection, 1, 1);
+    auto* note = new QLabel(
+        QStringLiteral("NOTE:\nWhen the mean annual catches for a species by a fleet are not available, the catch "
+                       "indices, i.e. relative values indicating relative strength of the fleet in exploiting a species "
+                       "as compared to other competing fleets, may be used. Catch indices are defaulted to '1.0' for "
+                       "all catches.\nIn a single fleet scenario, the catch array is not required."),
+        fra[1]);
+    note->setWordWrap(true);
+    gridColumn->insertWidget(0, note);
+    p->addWidget(fra[1], 2, 0, 1, 2);
+    auto* buttons = new QHBoxLayout;
+    const char* captions[3] = {"Save Catch Array", "Save File", "Open File Creation Help"};
+    for (int i = 0; i < 3; ++i) {
+        cmdSave[i] = new QPushButton(QLatin1String(captions[i]), pairPage);
+        buttons->addWidget(cmdSave[i]);
+    }
+    p->addLayout(buttons, 3, 0, 1, 2);
+    tabSCE->addTab(pairPage, QStringLiteral("&Selection Data and Catch Indices"));
+
+    connect(cmdSCE[0], &QPushButton::clicked, this, [this] {
+        const QString path = GetOpenFileName(QStringLiteral("Load..."),
+                                             QStringLiteral("Species Table (*.spc);;All Files (*.*)"), ProgramFolder());
+        if (!path.isEmpty())
+            AddSpecies(path);
+    });
+    connect(cmdSCE[2], &QPushButton::clicked, this, [this] {
+        const QString path = GetOpenFileName(QStringLiteral("Load..."),
+                                             QStringLiteral("Fleet Table (*.flt);;All Files (*.*)"), ProgramFolder());
+        if (!path.isEmpty())
+            AddFleet(path);
+    });
+    for (int i = 0; i < 2; ++i) {
+        connect(cmdSCE[2 * i + 1], &QPushButton::clicked, this, [this, i] {
+            lstSCE[i]->clear();
+            cmbSCE[i]->clear();
+        });
+        connect(cmbSCE[i], &QComboBox::activated, this, [this, i] { comboChosen(i); });
+    }
+    connect(chkSelection, &QCheckBox::toggled, this, [this](bool on) {
+        setNegligible(on);
+        if (!loadingPair_)
+            pairChanged_ = true;
+    });
+    connect(txtSCE[0], &QLineEdit::editingFinished, this, [this] { SaveHeader(); });
+    rtxt->installEventFilter(this);
+    connect(txtSCE[5], &QLineEdit::editingFinished, this, [this] {
+        if (pairChosen())
+            SaveSelection();
+    });
+    connect(cmdSave[0], &QPushButton::clicked, this, [this] {
+        if (SaveCatches())
+            ShowMessage(QStringLiteral("Catches were saved successfully."), MsgButtons::OK, MsgIcon::Information,
+                        QStringLiteral("Record Saved..."));
+    });
+    connect(cmdSave[1], &QPushButton::clicked, this, [this] {
+        SaveFile();
+        SaveCatches();
+    });
+    connect(cmdSave[2], &QPushButton::clicked, this, [this] { ShowScenarioGuide(this); });
+    connect(tabSCE, &QTabWidget::currentChanged, this, [this](int page) {
+        cmdSave[0]->setEnabled(page == 1);
+        if (page != 1)
+            return;
+        for (int i = 0; i < 2; ++i)
+            if (cmbSCE[i]->count() == 1)
+                cmbSCE[i]->setCurrentIndex(0);
+        if (pairChosen() && (shownPair_[0] != cmbSCE[0]->currentIndex() || shownPair_[1] != cmbSCE[1]->currentIndex()))
+            loadPair();
+    });
+}
+
+// ------------------------------------------------------------------ file
+
+std::function<void()> frmScenario::readFile(Database& db)
+{
+    const ScenarioContents c = ReadScenario(db);
+    return [this, c] {
+        txtSCE[0]->setText(c.header.title);
+        rtxt->setPlainText(c.header.remarks);
+        const std::vector<ScenarioEntry>* lists[2] = {&c.species, &c.fleets};
+        for (int i = 0; i < 2; ++i) {
+            lstSCE[i]->clear();
+            cmbSCE[i]->clear();
+            for (const ScenarioEntry& e : *lists[i]) {
+                lstSCE[i]->addItem(ScenarioListText(e));
+                cmbSCE[i]->addItem(ScenarioListText(e));
+            }
+            cmbSCE[i]->setCurrentIndex(-1);
+        }
+    };
+}
+
+bool frmScenario::SaveHeader()
+{
+    if (txtSCE[0]->text().isEmpty())
+        txtSCE[0]->setText(QStringLiteral("<No Title>"));
+    if (rtxt->toPlainText().isEmpty())
+        rtxt->setPlainText(QStringLiteral("<No Remarks>"));
+    try {
+        SaveScenarioHeader(Caption(), {txtSCE[0]->text(), rtxt->toPlainText()});
+        return true;
+    } catch (const DatabaseError& e) {
+        ShowMessage(QStringLiteral("The header was not saved: ") + e.message(), MsgButtons::OK, MsgIcon::Exclamation,
+                    QStringLiteral("Invalid Data"));
+        return false;
+    }
+}
+
+bool frmScenario::writeFile(const QString&, QString*)
+{
+    // The header, then the pair's selection; a refused selection has told the user.
+    if (!SaveHeader())
+        return false;
+    if (pairChosen())
+        SaveSelection();
+    return true;
+}
+
+bool frmScenario::SaveFileAs(const QString& path)
+{
+    if (!EditorFrame::SaveFileAs(path))
+        return false;
+    for (int i = 0; i < 2; ++i)
+        if (cmbSCE[i]->currentIndex() < 0 && cmbSCE[i]->count() > 0)
+            cmbSCE[i]->setCurrentIndex(0);
+    if (pairChosen() && !pairChanged_)
+        loadPair();
+    return SaveFile();
+}
+
+bool frmScenario::mayClose()
+{
+    return keepPairChanges();
+}
+
+bool frmScenario::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == rtxt && event->type() == QEvent::FocusOut)
+        SaveHeader();
+    return EditorFrame::eventFilter(watched, event);
+}
+
+// ------------------------------------------------------------------ lists
+
+bool frmScenario::AddSpecies(const QString& path)
+{
+    return addEntry(0, path);
+}
+
+bool frmScenario::AddFleet(const QString& path)
+{
+    return addEntry(1, path);
+}
+
+bool frmScenario::addEntry(int list, const QString& path)
+{
+    QString name, error;
+    if (list == 0) {
+        SpeciesTable table;
+        if (!ReadSpeciesTable(path, table, &error) || !table.hasHeader) {
+            ShowMessage(QStringLiteral("The species table ") + path +
+                            QStringLiteral(" cannot be added: it cannot be read or has no header."),
+                        MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Action"));
+            return false;
+        }
+        name = table.header.speciesName;
+    } else {
+        FleetHeader header;
+        if (!ReadFleetFile(path, header, &error)) {
+            ShowMessage(QStringLiteral("The fleet file ") + path +
+                            QStringLiteral(" cannot be added: it cannot be read or has no header."),
+                        MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Action"));
+            return false;
+        }
+        name = header.fleetName;
+    }
+    name = name.trimmed();
+    // The list text is name + " (" + path + ")": the name ends at its first "(".
+    if (name.isEmpty() || name.contains(QLatin1Char('('))) {
+        ShowMessage(QStringLiteral("The name \"") + name +
+                        QStringLiteral("\" cannot be used in a scenario: it is empty or contains \"(\"."),
+                    MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Action"));
+        return false;
+    }
+    const QString text = ScenarioListText({name, path});
+    for (int i = 0; i < lstSCE[list]->count(); ++i)
+        if (lstSCE[list]->item(i)->text() == text) {
+            ShowMessage(QStringLiteral("The file has already been selected. Please select another file."),
+                        MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Action"));
+            return false;
+        }
+    lstSCE[list]->addItem(text);
+    if (!saveList(list)) {
+        delete lstSCE[list]->takeItem(lstSCE[list]->count() - 1);
+        return false;
+    }
+    const int chosen = cmbSCE[list]->currentIndex();
+    cmbSCE[list]->addItem(text);
+    cmbSCE[list]->setCurrentIndex(chosen); // nothing is chosen by adding
+    return true;
+}
+
+bool frmScenario::saveList(int list)
+{
+    std::vector<ScenarioEntry> entries;
+    for (int i = 0; i < lstSCE[list]->count(); ++i) {
+        const QString text = lstSCE[list]->item(i)->text();
+        entries.push_back({ScenarioListName(text), ScenarioListPath(text).trimmed()});
+    }
+    try {
+        // A scenario reopens only with its header: the first list saved brings it.
+        if (Database(Caption(), Database::Mode::ReadOnly).scalar(QStringLiteral("SELECT count(*) FROM \"Header\"")).toInt() == 0 &&
+            !SaveHeader())
+            return false;
+        if (list == 0)
+            SaveScenarioSpecies(Caption(), entries);
+        else
+            SaveScenarioFleets(Caption(), entries);
+        return true;
+    } catch (const DatabaseError& e) {
+        ShowMessage(QStringLiteral("The list was not saved: ") + e.message(), MsgButtons::OK, MsgIcon::Exclamation,
+                    QStringLiteral("Invalid Data"));
+        return false;
+    }
+}
+
+// ------------------------------------------------------------------ pair
+
+bool frmScenario::pairChosen() const
+{
+    return cmbSCE[0]->currentIndex() >= 0 && cmbSCE[1]->currentIndex() >= 0 &&
+           !cmbSCE[0]->currentText().trimmed().isEmpty() && !cmbSCE[1]->currentText().trimmed().isEmpty();
+}
+
+QString frmScenario::pairSpecies() const
+{
+    return ScenarioListName(cmbSCE[0]->currentText()).trimmed();
+}
+
+QString frmScenario::pairFleet() const
+{
+    return ScenarioListName(cmbSCE[1]->currentText()).trimmed();
+}
+
+void frmScenario::setNegligible(bool on)
+{
+    for (int i : {4, 5}) {
+        if (on)
+            txtSCE[i]->clear();
+        txtSCE[i]->setStyleSheet(on ? kGrey : kYellow);
+    }
+}
+
+bool frmScenario::keepPairChanges()
+{
+    if (!pairChanged_ || shownPair_[0] < 0 || shownPair_[1] < 0)
+        return true;
+    const MsgResult answer = ShowMessage(
+        QStringLiteral("The selection values or catches of this species and fleet were changed. Do you want to save "
+                       "them?"),
+        MsgButtons::YesNoCancel, MsgIcon::Exclamation, QStringLiteral("Unsaved Changes"));
+    if (answer == MsgResult::Cancel)
+        return false;
+    if (answer == MsgResult::Yes) {
+        // The values still belong to the pair that was shown.
+        const int now[2] = {cmbSCE[0]->currentIndex(), cmbSCE[1]->currentIndex()};
+        cmbSCE[0]->setCurrentIndex(shownPair_[0]);
+        cmbSCE[1]->setCurrentIndex(shownPair_[1]);
+        const bool saved = SaveSelection(false) && SaveCatches();
+        cmbSCE[0]->setCurrentIndex(now[0]);
+        cmbSCE[1]->setCurrentIndex(now[1]);
+        if (!saved)
+            return false;
+    }
+    pairChanged_ = false;
+    return true;
+}
+
+void frmScenario::comboChosen(int)
+{
+    if (!keepPairChanges()) {
+        cmbSCE[0]->setCurrentIndex(shownPair_[0]);
+        cmbSCE[1]->setCurrentIndex(shownPair_[1]);
+        return;
+    }
+    loadPair();
+}
+
+void frmScenario::loadPair()
+{
+    if (!pairChosen())
+        return;
+    SpeciesTable table;
+    const QString speciesPath = ScenarioListPath(cmbSCE[0]->currentText());
+    if (!ReadSpeciesTable(speciesPath, table) || !table.hasHeader) {
+        ShowMessage(QStringLiteral("The species table ") + speciesPath + QStringLiteral(" cannot be read."),
+                    MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
+        return;
+    }
+    std::optional<SelectionRecord> record;
+    std::vector<CatchRecord> catches;
+    try {
+        record = ReadScenarioSelection(Caption(), pairFleet(), pairSpecies());
+        if (record)
+            catches = ReadScenarioCatches(Caption(), pairFleet(), pairSpecies());
+    } catch (const DatabaseError& e) {
+        ShowMessage(QStringLiteral("The scenario cannot be read: ") + e.message(), MsgButtons::OK,
+                    MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
+        return;
+    }
+    loadingPair_ = true;
+    for (int i = 2; i < 6; ++i)
+        txtSCE[i]->setText(QStringLiteral("0.00"));
+    chkSelection->setChecked(false);
+    setNegligible(false);
+    if (record) {
+        txtSCE[2]->setText(Fixed2(record->L50));
+        txtSCE[3]->setText(Fixed2(record->L75));
+        if (record->negligibleDeselection()) {
+            chkSelection->setChecked(true);
+        } else {
+            txtSCE[4]->setText(Fixed2(record->R75));
+            txtSCE[5]->setText(Fixed2(record->R50));
+        }
+    }
+    SpreadGridModel& m = *grdData()->model();
+    if (record && !catches.empty()) {
+        setDataRows(int(catches.size()));
+        for (int r = 0; r < int(catches.size()); ++r) {
+            m.SetText(1, r + 1, SingleText(catches[std::size_t(r)].lengthGroup));
+            m.SetText(2, r + 1, SingleText(catches[std::size_t(r)].catchValue));
+        }
+    } else {
+        const int n = table.header.noGroups;
+        setDataRows(n);
+        for (int r = 1; r <= n; ++r) {
+            m.SetText(1, r, SingleText(float(table.header.lowerLimit + (r - 1) * table.header.classSize)));
+            m.SetText(2, r, QStringLiteral("0"));
+        }
+    }
+    m.ChangeFormat(1, 1, 1, m.MaxRows(), [](CellFormat& f) { f.locked = true; });
+    shownPair_ = {cmbSCE[0]->currentIndex(), cmbSCE[1]->currentIndex()};
+    pairChanged_ = false;
+    loadingPair_ = false;
+}
+
+void frmScenario::cellChanged(int, int)
+{
+    if (!loadingPair_)
+        pairChanged_ = true;
+}
+
+bool frmScenario::SaveSelection(bool announce)
+{
+    if (!pairChosen())
+        return false;
+    auto refuse = [](const char* text) {
+        ShowMessage(QLatin1String(text), MsgButtons::OK, MsgIcon::Information, QStringLiteral("Invalid Input"));
+        return false;
+    };
+    bool ok[4] = {true, true, true, true};
+    SelectionRecord r;
+    r.L50 = ConvertTextToSingle(txtSCE[2]->text(), &ok[0]);
+    r.L75 = ConvertTextToSingle(txtSCE[3]->text(), &ok[1]);
+    if (!chkSelection->isChecked()) {
+        r.R75 = ConvertTextToSingle(txtSCE[4]->text(), &ok[2]);
+        r.R50 = ConvertTextToSingle(txtSCE[5]->text(), &ok[3]);
+    }
+    if (!(ok[0] && ok[1] && ok[2] && ok[3])) {
+        ShowMessage(QStringLiteral("The file was not saved due to invalid or incomplete inputs. Complete or correct "
+                                   "the inputs before saving the file."),
+                    MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
+        return false;
+    }
+    if (r.L50 >= r.L75)
+        return refuse("The L50 input cannot be greater than or equal to L75. Please correct entries. Data will not "
+                      "be recorded.");
+    if (!chkSelection->isChecked()) {
+        if (r.L75 >= r.R75)
+            return refuse("The L75 input cannot be greater than or equal to R75. Please correct entries. Data will "
+                          "not be recorded.");
+        if (r.R75 >= r.R50)
+            return refuse("The R75 input cannot be greater than or equal to R50. Please correct entries. Data will "
+                          "not be recorded.");
+    } else {
+        r.R75 = kNegligibleR75;
+        r.R50 = kNegligibleR50;
+    }
+    try {
+        SaveScenarioSelection(Caption(), pairFleet(), pairSpecies(), r);
+    } catch (const DatabaseError& e) {
+        ShowMessage(QStringLiteral("The file was not saved due to invalid or incomplete inputs. Complete or correct "
+                                   "the inputs before saving the file.\n") + e.message(),
+                    MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
+        return false;
+    }
+    if (announce)
+        ShowMessage(QStringLiteral("File saved successfully."), MsgButtons::OK, MsgIcon::Information,
+                    QStringLiteral("NOTE!"));
+    return true;
+}
+
+bool frmScenario::SaveCatches()
+{
+    if (!pairChosen())
+        return false;
+    commitOpenCell();
+    const SpreadGridModel& m = *grdData()->model();
+    std::vector<CatchRecord> rows;
+    for (int r = 1; r <= m.MaxRows(); ++r) {
+        bool ok1 = false, ok2 = false;
+        const double length = ConvertTextToDouble(m.Text(1, r), &ok1);
+        const double value = ConvertTextToDouble(m.Text(2, r), &ok2);
+        if (!ok1 || !ok2) {
+            ShowMessage(QStringLiteral("The file was not saved due to invalid or incomplete inputs. Complete or "
+                                       "correct the inputs before saving the file."),
+                        MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
+            return false;
+        }
+        rows.push_back({length, value});
+    }
+    try {
+        SaveScenarioCatches(Caption(), pairFleet(), pairSpecies(), rows);
+    } catch (const DatabaseError& e) {
+        ShowMessage(QStringLiteral("The file was not saved due to invalid or incomplete inputs. Complete or correct "
+                                   "the inputs before saving the file.\n") + e.message(),
+                    MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
+        return false;
+    }
+    pairChanged_ = false;
+    return true;
+}
+
+// ------------------------------------------------------------------ report
+
+bool frmScenario::fillReport(SpreadGridModel& out)
+{
+    out.BeginUpdate();
+    out.SetMaxCols(6);
+    out.SetMaxRows(10);
+    out.EndUpdate();
+    const double widths[6] = {20, 5, 9, 9, 9, 9};
+    for (int c = 1; c <= 6; ++c)
+        grdOutput()->SetColWidth(c, widths[c - 1]);
+    out.SetText(1, 1, QStringLiteral("Tanvo 2: Orv-Tessik Stock Assessment Tools"));
+    out.SetText(1, 2, QStringLiteral("Scenario Parameters"));
+    out.SetText(1, 3, QStringLiteral("Date generated: ") +
+                          QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")));
+    out.SetText(1, 5, QStringLiteral("Title:") + txtSCE[0]->text());
+    out.SetText(1, 6, QStringLiteral("Remarks:") + rtxt->toPlainText());
+    out.SetText(1, 7, QStringLiteral("Species List"));
+    out.SetText(1, 8, QStringLiteral("Fleet List"));
+    out.SetText(1, 9, QStringLiteral("Selection"));
+    out.SetText(1, 10, QStringLiteral("Catches"));
+    return true;
+}

@@ -1,0 +1,65 @@
+#pragma once
+// The editor of a scenario file: title and remarks, the species tables and
+// fleet files of the fishery, and for each species-fleet pair its selection
+// lengths and catch array. The file is updated in place, one table (or one
+// pair) per save, each save all or nothing.
+#include "editors/frame/EditorFrame.h"
+
+#include <array>
+
+class QCheckBox;
+class QListWidget;
+class QPushButton;
+class QTabWidget;
+
+class frmScenario : public EditorFrame {
+    Q_OBJECT
+public:
+    explicit frmScenario(QWidget* parent = nullptr);
+
+    void InsertRow() override {}
+    void DeleteRow() override {}
+    void Export() override {}
+    bool SaveFileAs(const QString& path) override;
+
+    bool SaveHeader();
+    // Validates and stores the pair's selection record; false when refused or failed.
+    bool SaveSelection(bool announce = true);
+    bool SaveCatches();
+    // Adds the species table (fleet file) at path; false when refused or failed.
+    bool AddSpecies(const QString& path);
+    bool AddFleet(const QString& path);
+
+    QTabWidget* tabSCE = nullptr;
+    std::array<QLineEdit*, 6> txtSCE{}; // 0 title; 2..5 L50, L75, R75, R50 (1 is the remarks box rtxt)
+    std::array<QListWidget*, 2> lstSCE{};
+    std::array<QComboBox*, 2> cmbSCE{};
+    std::array<QPushButton*, 4> cmdSCE{};
+    std::array<QPushButton*, 3> cmdSave{};
+    QCheckBox* chkSelection = nullptr;
+    bool pairChanged() const { return pairChanged_; }
+
+protected:
+    std::function<void()> readFile(Database& db) override;
+    bool writeFile(const QString& path, QString* error) override;
+    bool fillReport(SpreadGridModel& out) override;
+    bool mayClose() override;
+    void cellChanged(int col, int row) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool addEntry(int list, const QString& path);
+    bool saveList(int list);
+    void comboChosen(int combo);
+    void loadPair();
+    // Asks whether to keep typed selection values and catches; false on Cancel.
+    bool keepPairChanges();
+    bool pairChosen() const;
+    QString pairSpecies() const;
+    QString pairFleet() const;
+    void setNegligible(bool on);
+
+    std::array<int, 2> shownPair_{-1, -1};
+    bool pairChanged_ = false;
+    bool loadingPair_ = false;
+};

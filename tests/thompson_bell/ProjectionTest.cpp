@@ -1,0 +1,249 @@
+// The projection: a case worked by hand, fleets sharing one stock, the
+// survivors chain, edge cases, and the refusals that keep earlier results.
+#include "TBFixtures.h"
+
+#include <cmath>
+
+namespace {
+
+ThompsonBellInput OneFleet(const SpeciesTableData& t, std::vector<double> catches)
+{
+    ThompsonBellInput in;
+    in.species = {t};
+    in.fleets = {FleetEffort{}};
+    in.catches = {{std::move(catches)}};
+    return in;
+}
+
+TEST(Projection, OneFleetMatchesHandWorkedGroups)
+{
+    // Two 10 cm groups from 10 cm, Loo 100, M/2K = 0.5, W = 0.001 L^3.
+    SpeciesTableData t;
+    t.name = QStringLiteral("Hand");
+    t.lowerLimit = 10;
+    t.classSize = 10;
+    t.noGroups = 2;
+    t.Loo = 100;
+    t.K = 0.5;
+    t.M = 0.5;
+    t.a = 0.001;
+    t.b = 3;
+    t.recruit = 1000;
+    t.F = {0.5, 1.0};
+    t.value = {2, 3};
+    ThompsonBellInput in = OneFleet(t, {});
+    // A fleet without catch rows in a one-fleet scenario is still projected.
+    ThompsonBellResult r;
+    ASSERT_TRUE(ThompsonBell(in, r));
+    ASSERT_TRUE(r.pairCaught(0, 0));
+
+    const int k = 10; // f-factor 1.0
+    const double H1 = std::sqrt(90.0 / 80.0), W1 = 0.0005 * (1000 + 8000), W2 = 0.0005 * (8000 + 27000);
+    const double Z1 = 1.0, E1 = 0.5;
+    const double N2 = 1000 * (1 / H1 - E1) / (H1 - E1);
+    const double D1 = (1000 - N2) / Z1;
+    const double D2 = N2 / 1.5; // last group: all survivors
+    EXPECT_NEAR(r.pairBiomass(0, 0, k, 0), D1 * W1, 1e-3);
+    EXPECT_NEAR(r.pairYield(0, 0, k, 0), 0.5 * D1 * W1, 1e-3);
+    EXPECT_NEAR(r.pairValue(0, 0, k, 0), 0.5 * D1 * W1 * 2, 1e-3);
+    EXPECT_NEAR(r.pairYield(0, 0, k, 1), 1.0 * D2 * W2, 1e-2);
+    EXPECT_NEAR(r.totalYield[k], 0.5 * D1 * W1 + D2 * W2, 1e-2);
+    EXPECT_NEAR(r.totalBiomass[k], D1 * W1 + D2 * W2, 1e-2);
+    // f-factor 0: no yield, biomass from natural deaths only.
+    EXPECT_EQ(r.totalYield[0], 0);
+    const double N2m = 1000 / (H1 * H1); // E = 0
+    EXPECT_NEAR(r.totalBiomass[0], (1000 - N2m) / 0.5 * W1 + N2m / 0.5 * W2, 1e-2);
+    EXPECT_EQ(r.totalYield[41], 0);
+}
+
+TEST(Projection, FleetsSharingAStockSplitItsYieldWithoutChangingTotals)
+{
+    // Enough recruits that every fleet's catch stays at one fish or more.
+    SpeciesTableData t = SmallSpecies();
+    t.recruit = 1e8;
+    const std::vector<double> catches = {100, 200, 300, 400, 500, 600};
+    ThompsonBellResult one;
+    ASSERT_TRUE(ThompsonBell(OneFleet(t, catches), one));
+
+    for (double share : {0.5, 0.3, 0.9}) {
+        ThompsonBellInput two;
+        two.species = {t};
+        two.fleets = {FleetEffort{}, FleetEffort{}};
+        std::vector<double> a, b;
+        for (double c : catches) {
+            a.push_back(c * share);
+            b.push_back(c * (1 - share));
+        }
+        two.catches = {{a, b}};
+        ThompsonBellResult r;
+        ASSERT_TRUE(ThompsonBell(two, r));
+        for (int k = 0; k < kFactorSteps; ++k) {
+            SCOPED_TRACE(testing::Message() << "share " << share << " step " << k);
+            EXPECT_NEAR(r.totalBiomass[k], one.totalBiomass[k], 1e-4 * (1 + one.totalBiomass[k]));
+            EXPECT_NEAR(r.totalYield[k], one.totalYield[k], 1e-4 * (1 + one.totalYield[k]));
+            EXPECT_NEAR(r.totalValue[k], one.totalValue[k], 1e-4 * (1 + one.totalValue[k]));
+            for (int g = 0; g < r.groupCount; ++g) {
+                SCOPED_TRACE(g);
+                const double y = one.pairYield(0, 0, k, g);
+                EXPECT_NEAR(r.pairYield(0, 0, k, g), share * y, 1e-4 * (1 + y));
+                EXPECT_NEAR(r.pairYield(0, 1, k, g), (1 - share) * y, 1e-4 * (1 + y));
+                EXPECT_EQ(r.pairBiomass(0, 0, k, g), r.pairBiomass(0, 1, k, g));
+            }
+        }
+    }
+}
+
+TEST(Projection, SurvivorsNeverTurnNegativeAtHighEffort)
+{
+    // Near Loo the exploitation ratio passes 1/H at high f-factors.
+    ThompsonBellResult r;
+    ASSERT_TRUE(ThompsonBell(OneFleet(SmallSpecies(), {}), r));
+    for (int k = 0; k < kFactorSteps; ++k) {
+        EXPECT_GE(r.totalBiomass[k], 0) << k;
+        for (int g = 0; g < r.groupCount; ++g) {
+            EXPECT_GE(r.pairBiomass(0, 0, k, g), 0) << k << " " << g;
+            EXPECT_GE(r.pairYield(0, 0, k, g), 0) << k << " " << g;
+        }
+    }
+    // At f-factor 4 the fifth group (30-35 cm) takes every fish entering it:
+    // the sixth group gets none.
+    EXPECT_EQ(r.pairBiomass(0, 0, 40, 5), 0);
+}
+
+struct EdgeCase {
+    const char* name;
+    std::function<void(ThompsonBellInput&)> setup;
+    std::function<void(const ThompsonBellResult&)> check;
+};
+
+TEST(Projection, EdgeCases)
+{
+    const std::vector<EdgeCase> cases = {
+        {"fixed fleet gives the same entries at every step",
+         [](ThompsonBellInput& in) { in.fleets[0] = {false, 1.5, QStringLiteral("1.5")}; },
+         [](const ThompsonBellResult& r) {
+             EXPECT_GT(r.totalYield[0], 0);
+             EXPECT_EQ(r.totalYield[0], r.totalYield[40]);
+             EXPECT_EQ(r.pairBiomass(0, 0, 0, 2), r.pairBiomass(0, 0, 40, 2));
+         }},
+        {"groups reaching Loo stay empty",
+         [](ThompsonBellInput& in) { in.species[0].Loo = 30; },
+         [](const ThompsonBellResult& r) {
+             EXPECT_GT(r.pairBiomass(0, 0, 10, 2), 0); // 20-25 cm
+             for (int g = 3; g < 6; ++g)
+                 EXPECT_EQ(r.pairBiomass(0, 0, 10, g), 0) << g;
+         }},
+        {"groups beyond the Value rows have no value",
+         [](ThompsonBellInput& in) { in.species[0].value.resize(2); },
+         [](const ThompsonBellResult& r) {
+             EXPECT_GT(r.pairValue(0, 0, 10, 1), 0);
+             EXPECT_GT(r.pairYield(0, 0, 10, 3), 0);
+             EXPECT_EQ(r.pairValue(0, 0, 10, 3), 0);
+         }},
+        {"catches below one fish count as none, biomass remains",
+         [](ThompsonBellInput& in) { in.species[0].recruit = 5; },
+         [](const ThompsonBellResult& r) {
+             EXPECT_EQ(r.totalYield[10], 0);
+             EXPECT_GT(r.totalBiomass[10], 0);
+         }},
+        {"a fleet without catch rows beside another is not projected",
+         [](ThompsonBellInput& in) {
+             in.fleets.push_back(FleetEffort{});
+             in.catches[0] = {{10, 10, 10, 0, 10, 10}, {}};
+         },
+         [](const ThompsonBellResult& r) {
+             EXPECT_FALSE(r.pairCaught(0, 1));
+             EXPECT_EQ(r.pairBiomass(0, 1, 10, 0), 0);
+             EXPECT_GT(r.pairYield(0, 0, 10, 0), 0);
+             EXPECT_EQ(r.pairYield(0, 0, 10, 3), 0); // no catch in the group: F = 0
+             EXPECT_GT(r.pairBiomass(0, 0, 10, 3), 0);
+         }},
+        {"one pair with selection: every row counts, groups past the rows get no F",
+         [](ThompsonBellInput& in) {
+             in.catches[0][0] = {0, 0, 0, 0};
+             in.selection = SelectionValues{15, 20, kNegligibleR75, kNegligibleR50};
+         },
+         [](const ThompsonBellResult& r) {
+             EXPECT_GT(r.pairYield(0, 0, 10, 3), 0);
+             EXPECT_EQ(r.pairYield(0, 0, 10, 4), 0);
+         }},
+        {"selection with R50 = 0 leaves no fishing mortality",
+         [](ThompsonBellInput& in) { in.selection = SelectionValues{15, 20, 30, 0}; },
+         [](const ThompsonBellResult& r) {
+             for (int k = 0; k < kFactorSteps; ++k)
+                 EXPECT_EQ(r.totalYield[k], 0);
+         }},
+        {"the larger NoGroups sets the group count; step 41 stays empty",
+         [](ThompsonBellInput& in) {
+             SpeciesTableData second = SmallSpecies(QStringLiteral("Bigger"));
+             second.noGroups = 7;
+             second.Loo = 60;
+             in.species.push_back(second);
+             in.catches.push_back({{}});
+         },
+         [](const ThompsonBellResult& r) {
+             EXPECT_EQ(r.groupCount, 7);
+             EXPECT_GT(r.pairBiomass(1, 0, 10, 6), 0);
+             EXPECT_EQ(r.pairBiomass(0, 0, 10, 6), 0);
+             EXPECT_EQ(r.totalBiomass[41], 0);
+         }},
+    };
+    for (const EdgeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ThompsonBellInput in = OneFleet(SmallSpecies(), {1, 1, 1, 1, 1, 1});
+        c.setup(in);
+        ThompsonBellResult r;
+        ASSERT_TRUE(ThompsonBell(in, r));
+        c.check(r);
+    }
+}
+
+TEST(Projection, RefusalsNameTheProblemAndKeepEarlierResults)
+{
+    const struct {
+        const char* name;
+        std::function<void(ThompsonBellInput&)> setup;
+        QString message;
+        QString title;
+    } cases[] = {
+        {"class sizes differ",
+         [](ThompsonBellInput& in) {
+             SpeciesTableData s = SmallSpecies(QStringLiteral("Other"));
+             s.classSize = 2;
+             in.species.push_back(s);
+             in.catches.push_back({{}});
+         },
+         QStringLiteral("ERROR! The class intervals are not the same for all the species files. Please correct the "
+                        "files before proceeding."),
+         QStringLiteral("Invalid File...")},
+        {"K = 0", [](ThompsonBellInput& in) { in.species[0].K = 0; },
+         QStringLiteral("The species table /d/sardine.spc cannot be projected: its field K must be above 0."),
+         QStringLiteral("Invalid File...")},
+        {"M = 0", [](ThompsonBellInput& in) { in.species[0].M = 0; },
+         QStringLiteral("The species table /d/sardine.spc cannot be projected: its field M must be above 0."),
+         QStringLiteral("Invalid File...")},
+        {"Class Size = 0", [](ThompsonBellInput& in) { in.species[0].classSize = 0; },
+         QStringLiteral("The species table /d/sardine.spc cannot be projected: its field Class Size must be above 0."),
+         QStringLiteral("Invalid File...")},
+        {"selection L50 = 0", [](ThompsonBellInput& in) { in.selection = SelectionValues{0, 20, 30, 40}; },
+         QStringLiteral("ERROR! Please correct the selection parameters encoded."), QStringLiteral("Invalid Input...")},
+    };
+    ThompsonBellInput good = OneFleet(SmallSpecies(), {});
+    good.species[0].path = QStringLiteral("/d/sardine.spc");
+    ThompsonBellResult earlier;
+    ASSERT_TRUE(ThompsonBell(good, earlier));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ThompsonBellInput in = good;
+        c.setup(in);
+        ThompsonBellResult r = earlier;
+        QString message, title;
+        EXPECT_FALSE(ThompsonBell(in, r, &message, &title));
+        EXPECT_EQ(message, c.message);
+        EXPECT_EQ(title, c.title);
+        EXPECT_EQ(r.yield, earlier.yield);
+        EXPECT_EQ(r.totalBiomass, earlier.totalBiomass);
+    }
+}
+
+} // namespace

@@ -1,0 +1,197 @@
+// The scenario editor as a user works it: Add, duplicate and refused names,
+// Clear, the header, pairs, the save buttons, Save As and a failed save.
+#include "TBFixtures.h"
+
+#include "common/SpreadGrid.h"
+#include "common/SpreadGridModel.h"
+#include "core/FileDialogService.h"
+#include "core/MessageService.h"
+#include "datafiles/FleetFile.h"
+#include "editors/other/frmScenario.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTextEdit>
+
+namespace {
+
+class ScenarioEditorTest : public TempDirTest {
+protected:
+    void SetUp() override
+    {
+        sardine_ = WriteSpeciesTable(dir_.path(), QStringLiteral("sardine"), SmallSpecies());
+        trawl_ = CopyTemplateTo(QStringLiteral("FLT"), dir_.path(), QStringLiteral("trawl"));
+        ASSERT_TRUE(WriteFleetFile(trawl_, {QStringLiteral("Trawl"), QStringLiteral("r")}));
+        scenario_ = CopyTemplateTo(QStringLiteral("SCE"), dir_.path(), QStringLiteral("fishery"));
+    }
+    std::unique_ptr<frmScenario> openEditor(bool open)
+    {
+        auto w = std::make_unique<frmScenario>();
+        w->SetCaption(scenario_);
+        w->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+        if (open) {
+            EXPECT_TRUE(w->OpenFile());
+        }
+        return w;
+    }
+    // Both lists filled through the Add buttons, the pair page shown.
+    void fill(frmScenario& w)
+    {
+        ScopedScriptedFileDialog dialogs;
+        dialogs->queuePath(sardine_);
+        QTest::mouseClick(w.cmdSCE[0], Qt::LeftButton);
+        dialogs->queuePath(trawl_);
+        QTest::mouseClick(w.cmdSCE[2], Qt::LeftButton);
+        w.tabSCE->setCurrentIndex(1);
+    }
+    QString sardine_, trawl_, scenario_;
+};
+
+TEST_F(ScenarioEditorTest, AddDuplicateRefusedNamesAndClear)
+{
+    ScopedScriptedResponder messages;
+    auto w = openEditor(false);
+    fill(*w);
+    ASSERT_EQ(w->lstSCE[0]->count(), 1);
+    EXPECT_EQ(ReadScenario(scenario_).header.title, "<No Title>") << "a new scenario gets its header with the first Add";
+    EXPECT_EQ(w->lstSCE[0]->item(0)->text(), QStringLiteral("Sardine (") + sardine_ + QStringLiteral(")"));
+    EXPECT_EQ(w->cmbSCE[1]->count(), 1);
+    EXPECT_TRUE(messages->messages().empty());
+
+    EXPECT_FALSE(w->AddSpecies(sardine_));
+    EXPECT_EQ(messages->lastText(), "The file has already been selected. Please select another file.");
+    EXPECT_EQ(messages->messages().back().title, "Invalid Action");
+
+    const QString bad = WriteSpeciesTable(dir_.path(), QStringLiteral("bad"), SmallSpecies(QStringLiteral("Hake (Cape)")));
+    const QString bare = CopyTemplateTo(QStringLiteral("SPC"), dir_.path(), QStringLiteral("bare"));
+    const QString apostrophe = WriteSpeciesTable(dir_.path(), QStringLiteral("o"), SmallSpecies(QStringLiteral("O'Hara's")));
+    EXPECT_FALSE(w->AddSpecies(bad));
+    EXPECT_FALSE(w->AddSpecies(bare)) << "a species table without header";
+    EXPECT_TRUE(w->AddSpecies(apostrophe));
+    EXPECT_EQ(w->lstSCE[0]->count(), 2);
+
+    // A failed Add leaves the list as it was.
+    const QString other = WriteSpeciesTable(dir_.path(), QStringLiteral("other"), SmallSpecies(QStringLiteral("Other")));
+    w->SetCaption(path(QStringLiteral("moved.sce")));
+    messages->clear();
+    EXPECT_FALSE(w->AddSpecies(other));
+    EXPECT_FALSE(messages->messages().empty());
+    EXPECT_EQ(w->lstSCE[0]->count(), 2);
+    EXPECT_EQ(w->cmbSCE[0]->count(), 2);
+    w->SetCaption(scenario_);
+
+    // Clear keeps the file's list until the next Add rewrites it.
+    QTest::mouseClick(w->cmdSCE[1], Qt::LeftButton);
+    EXPECT_EQ(w->lstSCE[0]->count(), 0);
+    EXPECT_EQ(w->cmbSCE[0]->count(), 0);
+    EXPECT_EQ(Database(scenario_).scalar(QStringLiteral("SELECT count(*) FROM \"Species\"")).toInt(), 2);
+    EXPECT_TRUE(w->AddSpecies(sardine_));
+    EXPECT_EQ(Database(scenario_).scalar(QStringLiteral("SELECT count(*) FROM \"Species\"")).toInt(), 1);
+}
+
+TEST_F(ScenarioEditorTest, HeaderPairSavesAndReload)
+{
+    ScopedScriptedResponder messages;
+    auto w = openEditor(false);
+    // Leaving the empty title box stores and shows the defaults.
+    w->tabSCE->setCurrentIndex(0);
+    w->txtSCE[0]->setFocus();
+    w->rtxt->setFocus();
+    w->txtSCE[0]->setFocus();
+    EXPECT_EQ(w->txtSCE[0]->text(), "<No Title>");
+    EXPECT_EQ(ReadScenario(scenario_).header.remarks, "<No Remarks>");
+
+    fill(*w);
+    // One entry in each combo: shown page selects the pair with the default grid.
+    const SpreadGridModel& grid = *w->grdData()->model();
+    ASSERT_EQ(grid.MaxRows(), 6);
+    EXPECT_EQ(grid.Text(1, 2), "15");
+    EXPECT_EQ(w->txtSCE[2]->text(), "0.00");
+
+    const struct {
+        const char *l50, *l75, *r75, *r50;
+        bool negligible;
+        const char* message;
+    } refusals[] = {
+        {"", "", "", "", false, "The L50 input cannot be greater than or equal to L75. Please correct entries. Data will not be recorded."},
+        {"20", "20", "40", "50", false, "The L50 input cannot be greater than or equal to L75. Please correct entries. Data will not be recorded."},
+        {"15", "20", "20", "50", false, "The L75 input cannot be greater than or equal to R75. Please correct entries. Data will not be recorded."},
+        {"15", "20", "50", "50", false, "The R75 input cannot be greater than or equal to R50. Please correct entries. Data will not be recorded."},
+    };
+    for (const auto& r : refusals) {
+        w->txtSCE[2]->setText(QString::fromLatin1(r.l50));
+        w->txtSCE[3]->setText(QString::fromLatin1(r.l75));
+        w->txtSCE[4]->setText(QString::fromLatin1(r.r75));
+        w->txtSCE[5]->setText(QString::fromLatin1(r.r50));
+        EXPECT_FALSE(w->SaveSelection());
+        EXPECT_EQ(messages->lastText(), QString::fromLatin1(r.message));
+        EXPECT_FALSE(ReadScenarioSelection(scenario_, QStringLiteral("Trawl"), QStringLiteral("Sardine")).has_value());
+    }
+
+    // Typed values, negligible deselection, catches typed into the grid.
+    w->txtSCE[2]->setText(QStringLiteral("15"));
+    w->txtSCE[3]->setText(QStringLiteral("20"));
+    QTest::mouseClick(w->chkSelection, Qt::LeftButton);
+    EXPECT_TRUE(w->txtSCE[4]->text().isEmpty());
+    w->grdData()->setFocus();
+    w->grdData()->model()->SetText(2, 3, QStringLiteral("7.5"));
+    messages->clear();
+    QTest::mouseClick(w->cmdSave[1], Qt::LeftButton); // Save File: header, selection, catches
+    EXPECT_EQ(messages->lastText(), "File saved successfully.");
+    const auto sel = ReadScenarioSelection(scenario_, QStringLiteral("Trawl"), QStringLiteral("Sardine"));
+    ASSERT_TRUE(sel.has_value());
+    EXPECT_TRUE(sel->negligibleDeselection());
+    const auto catches = ReadScenarioCatches(scenario_, QStringLiteral("Trawl"), QStringLiteral("Sardine"));
+    ASSERT_EQ(catches.size(), 6u);
+    EXPECT_DOUBLE_EQ(catches[2].catchValue, 7.5);
+
+    // Reopened: the pair shows its stored state.
+    auto again = openEditor(true);
+    again->tabSCE->setCurrentIndex(1);
+    EXPECT_TRUE(again->chkSelection->isChecked());
+    EXPECT_EQ(again->txtSCE[2]->text(), "15.00");
+    EXPECT_EQ(again->grdData()->model()->Text(2, 3), "7.5");
+}
+
+TEST_F(ScenarioEditorTest, ChangedPairAsksAndSaveAsKeepsOldFile)
+{
+    ScopedScriptedResponder messages;
+    auto w = openEditor(false);
+    fill(*w);
+    QTest::keyClicks(w->txtSCE[2], QStringLiteral("1"));
+    EXPECT_TRUE(w->pairChanged());
+
+    messages->queueAnswer(MsgResult::Cancel);
+    EXPECT_FALSE(w->close());
+    EXPECT_EQ(messages->messages().back().buttons, MsgButtons::YesNoCancel);
+
+    w->txtSCE[2]->setText(QStringLiteral("10"));
+    w->txtSCE[3]->setText(QStringLiteral("20"));
+    w->txtSCE[4]->setText(QStringLiteral("30"));
+    w->txtSCE[5]->setText(QStringLiteral("40"));
+    const QString renamed = path(QStringLiteral("copy.sce"));
+    ASSERT_TRUE(w->SaveFileAs(renamed));
+    EXPECT_EQ(w->Caption(), renamed);
+    EXPECT_TRUE(ReadScenarioSelection(renamed, QStringLiteral("Trawl"), QStringLiteral("Sardine")).has_value());
+    EXPECT_FALSE(ReadScenarioSelection(scenario_, QStringLiteral("Trawl"), QStringLiteral("Sardine")).has_value());
+
+    // A Save As that cannot copy keeps the caption.
+    EXPECT_FALSE(w->SaveFileAs(path(QStringLiteral("no/folder/x.sce"))));
+    EXPECT_EQ(w->Caption(), renamed);
+
+    // Yes saves the changed pair before closing.
+    QTest::keyClicks(w->txtSCE[5], QStringLiteral("5"));
+    messages->clear();
+    messages->queueAnswer(MsgResult::Yes);
+    EXPECT_TRUE(w->close());
+    EXPECT_DOUBLE_EQ(ReadScenarioSelection(renamed, QStringLiteral("Trawl"), QStringLiteral("Sardine"))->R50, 405);
+}
+
+} // namespace

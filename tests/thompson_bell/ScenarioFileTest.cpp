@@ -1,0 +1,108 @@
+// Scenario and fleet files: round trips, safe names, and saves that either
+// change the file completely or leave it as it was.
+#include "TBFixtures.h"
+
+#include "core/ProgramFolder.h"
+#include "datafiles/FleetFile.h"
+
+#include <QDir>
+
+namespace {
+
+class ScenarioFileTest : public TempDirTest {
+protected:
+    QString scenario() { return CopyTemplateTo(QStringLiteral("SCE"), dir_.path(), QStringLiteral("s")); }
+};
+
+TEST_F(ScenarioFileTest, HeaderListsAndPairsRoundTrip)
+{
+    const QString path = scenario();
+    SaveScenarioHeader(path, {QStringLiteral("  "), QString()});
+    SaveScenarioSpecies(path, {{QStringLiteral("Sardine"), QStringLiteral("/d/s.spc")},
+                               {QStringLiteral("O'Hara's fish"), QStringLiteral("/d/o.spc")}});
+    SaveScenarioFleets(path, {{QStringLiteral("Trawl"), QStringLiteral("/d/t.flt")}});
+    ScenarioContents c = ReadScenario(path);
+    EXPECT_EQ(c.header.title, "<No Title>");
+    EXPECT_EQ(c.header.remarks, "<No Remarks>");
+    ASSERT_EQ(c.species.size(), 2u);
+    EXPECT_EQ(c.species[1].name, "O'Hara's fish");
+    EXPECT_EQ(c.species[1].path, "/d/o.spc");
+    ASSERT_EQ(c.fleets.size(), 1u);
+    EXPECT_EQ(ScenarioListText(c.fleets[0]), "Trawl (/d/t.flt)");
+    EXPECT_EQ(ScenarioListName(QStringLiteral("Trawl (/d/t.flt)")), "Trawl");
+    EXPECT_EQ(ScenarioListPath(QStringLiteral("Trawl (/d/t.flt)")), "/d/t.flt");
+
+    // Saving a pair twice keeps one set, in row order; the fleet name as an
+    // item gives it (with its trailing blank) matches the stored name.
+    SaveScenarioPair(path, QStringLiteral("Trawl"), QStringLiteral("O'Hara's fish"), {10, 20, 40, 50},
+                     {{10, 5}, {15, 7}});
+    SaveScenarioPair(path, QStringLiteral("Trawl "), QStringLiteral("O'Hara's fish"), {11, 21, kNegligibleR75, 0},
+                     {{10, 3}, {15, 2}, {20, 1}});
+    const auto catches = ReadScenarioCatches(path, QStringLiteral("Trawl "), QStringLiteral("O'Hara's fish"));
+    ASSERT_EQ(catches.size(), 3u);
+    EXPECT_DOUBLE_EQ(catches[0].catchValue, 3);
+    EXPECT_DOUBLE_EQ(catches[2].lengthGroup, 20);
+    const auto sel = ReadScenarioSelection(path, QStringLiteral("Trawl "), QStringLiteral("O'Hara's fish"));
+    ASSERT_TRUE(sel.has_value());
+    EXPECT_DOUBLE_EQ(sel->L50, 11);
+    EXPECT_TRUE(sel->negligibleDeselection());
+    EXPECT_DOUBLE_EQ(sel->R50, kNegligibleR50); // stored as the code whatever R50 held
+    EXPECT_FALSE(ReadScenarioSelection(path, QStringLiteral("Seine"), QStringLiteral("Sardine")).has_value());
+
+    // Clearing the species and adding one leaves that one; the old pair stays.
+    SaveScenarioSpecies(path, {{QStringLiteral("Sardine"), QStringLiteral("/d/s.spc")}});
+    EXPECT_EQ(ReadScenario(path).species.size(), 1u);
+    EXPECT_EQ(ReadScenarioCatches(path, QStringLiteral("Trawl"), QStringLiteral("O'Hara's fish")).size(), 3u);
+}
+
+TEST_F(ScenarioFileTest, ReadRefusesScenarioWithoutHeaderAndFailedPairSaveKeepsOldRecords)
+{
+    const QString path = scenario();
+    EXPECT_THROW(ReadScenario(path), DatabaseError);
+    EXPECT_THROW(ReadScenario(path + QStringLiteral(".missing")), DatabaseError);
+
+    SaveScenarioPair(path, QStringLiteral("Trawl"), QStringLiteral("Sardine"), {10, 20, 40, 50}, {{10, 5}});
+    {
+        // A Catch that the file refuses (STRICT REAL column) fails the save
+        // after the selection record was replaced: all of it is undone.
+        Database db(path);
+        db.execute(QStringLiteral("DROP TABLE \"Catches\""));
+        db.execute(QStringLiteral("CREATE TABLE \"Catches\" (\"Fleet\" TEXT, \"Species\" TEXT, \"Length Group\" REAL, "
+                                  "\"Catch\" REAL CHECK (\"Catch\" < 100)) STRICT"));
+        db.execute(QStringLiteral("INSERT INTO \"Catches\" VALUES ('Trawl', 'Sardine', 10, 5)"));
+    }
+    EXPECT_THROW(SaveScenarioPair(path, QStringLiteral("Trawl"), QStringLiteral("Sardine"), {12, 22, 40, 50},
+                                  {{10, 1}, {15, 500}}),
+                 DatabaseError);
+    EXPECT_DOUBLE_EQ(ReadScenarioSelection(path, QStringLiteral("Trawl"), QStringLiteral("Sardine"))->L50, 10);
+    const auto catches = ReadScenarioCatches(path, QStringLiteral("Trawl"), QStringLiteral("Sardine"));
+    ASSERT_EQ(catches.size(), 1u);
+    EXPECT_DOUBLE_EQ(catches[0].catchValue, 5);
+}
+
+TEST_F(ScenarioFileTest, FleetFileRoundTripAndFailedWriteKeepsOldFile)
+{
+    const QString path = CopyTemplateTo(QStringLiteral("FLT"), dir_.path(), QStringLiteral("f"));
+    FleetHeader h;
+    QString error;
+    EXPECT_FALSE(ReadFleetFile(path, h, &error)) << "a fresh fleet file has no header";
+    EXPECT_FALSE(error.isEmpty());
+
+    ASSERT_TRUE(WriteFleetFile(path, {QStringLiteral(" Trawl "), QStringLiteral("line 1\nline 2")}, &error)) << error.toStdString();
+    ASSERT_TRUE(WriteFleetFile(path, {QStringLiteral(" Trawl "), QStringLiteral("line 1\nline 2")}, &error));
+    ASSERT_TRUE(ReadFleetFile(path, h, &error));
+    EXPECT_EQ(h.fleetName, " Trawl ");
+    EXPECT_EQ(h.remarks, "line 1\nline 2");
+    EXPECT_EQ(Database(path).scalar(QStringLiteral("SELECT count(*) FROM \"Header\"")).toInt(), 1);
+
+    QTemporaryDir noTemplates;
+    SetProgramFolder(noTemplates.path());
+    const bool written = WriteFleetFile(path, {QStringLiteral("Seine"), QStringLiteral("x")}, &error);
+    SetProgramFolder(QString());
+    EXPECT_FALSE(written);
+    EXPECT_FALSE(error.isEmpty());
+    ASSERT_TRUE(ReadFleetFile(path, h));
+    EXPECT_EQ(h.fleetName, " Trawl ");
+}
+
+} // namespace

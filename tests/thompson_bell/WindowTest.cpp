@@ -1,0 +1,290 @@
+// The Thompson and Bell window as a user works it: loading scenarios,
+// Compute with failed checks and a full run, fixing and varying fleets, the
+// not-caught note, the selectivity dialog, printing, and a missing table.
+#include "TBFixtures.h"
+
+#include "analyses/vpa_prediction/TBPlotScales.h"
+#include "analyses/vpa_prediction/frmThompson.h"
+#include "common/SpreadGrid.h"
+#include "common/SpreadGridModel.h"
+#include "core/FileDialogService.h"
+#include "core/InputBoxService.h"
+#include "core/MessageService.h"
+#include "core/SettingsStore.h"
+#include "graphics/PictureArea.h"
+#include "graphics/PrintDialogService.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTextEdit>
+
+namespace {
+
+class WindowTest : public TempDirTest {
+protected:
+    // Two species, two fleets: Trawl catches both, Seine only Sardine.
+    QString twoByTwo()
+    {
+        const QString sardine = WriteSpeciesTable(dir_.path(), QStringLiteral("sardine"), SmallSpecies());
+        anchovy_ = WriteSpeciesTable(dir_.path(), QStringLiteral("anchovy"), SmallSpecies(QStringLiteral("Anchovy")));
+        const QString path = CopyTemplateTo(QStringLiteral("SCE"), dir_.path(), QStringLiteral("fishery"));
+        SaveScenarioHeader(path, {QStringLiteral("Coastal fishery"), QStringLiteral("two fleets")});
+        SaveScenarioSpecies(path, {{QStringLiteral("Sardine"), sardine}, {QStringLiteral("Anchovy"), anchovy_}});
+        SaveScenarioFleets(path, {{QStringLiteral("Trawl"), QStringLiteral("/f/trawl.flt")},
+                                  {QStringLiteral("Seine"), QStringLiteral("/f/seine.flt")}});
+        const std::vector<CatchRecord> catches = {{10, 100}, {15, 300}, {20, 500}, {25, 400}, {30, 200}, {35, 50}};
+        SaveScenarioPair(path, QStringLiteral("Trawl"), QStringLiteral("Sardine"), {15, 20, kNegligibleR75, kNegligibleR50}, catches);
+        SaveScenarioPair(path, QStringLiteral("Seine"), QStringLiteral("Sardine"), {12, 16, 30, 40}, catches);
+        SaveScenarioPair(path, QStringLiteral("Trawl"), QStringLiteral("Anchovy"), {15, 20, kNegligibleR75, kNegligibleR50}, catches);
+        return path;
+    }
+    std::unique_ptr<frmThompson> openWindow(const QString& active)
+    {
+        SetActiveFilePath(active);
+        auto w = std::make_unique<frmThompson>();
+        w->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+        return w;
+    }
+    QString anchovy_;
+    static void click(QPushButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
+    static void toggleFleet(frmThompson& w, int row)
+    {
+        QListWidgetItem* item = w.lstThompson[1]->item(row);
+        item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+    }
+};
+
+TEST_F(WindowTest, LoadsActiveScenarioAndRefusesBrokenOnes)
+{
+    ScopedScriptedResponder messages;
+    auto none = openWindow(QStringLiteral("No Active File"));
+    EXPECT_EQ(none->lstThompson[0]->count(), 0);
+    EXPECT_FALSE(none->cmdThompson[1]->isEnabled());
+
+    const QString path = twoByTwo();
+    auto w = openWindow(path);
+    EXPECT_EQ(w->txtThompson[0]->text(), path);
+    EXPECT_EQ(w->txtThompson[1]->text(), "Coastal fishery");
+    EXPECT_EQ(w->lstThompson[0]->count(), 2);
+    ASSERT_EQ(w->lstThompson[1]->count(), 2);
+    EXPECT_EQ(w->lstThompson[1]->item(0)->text(), "Trawl (vary f-factor)");
+    EXPECT_EQ(w->lstThompson[1]->item(1)->checkState(), Qt::Checked);
+    EXPECT_EQ(w->fraThompson[0]->title(), "Fleet List (Check/uncheck to simulate effort change)");
+    EXPECT_EQ(w->cmbThompson[3]->count(), 2);
+    EXPECT_TRUE(messages->messages().empty()) << "loading checks the fleets silently";
+
+    // "..." onto a scenario without a header: the error window, the guide
+    // over it, and everything as it was, the path included.
+    const QString empty = CopyTemplateTo(QStringLiteral("SCE"), dir_.path(), QStringLiteral("empty"));
+    ScopedScriptedFileDialog dialogs;
+    dialogs->queuePath(empty);
+    click(w->cmdThompson[2]);
+    ASSERT_NE(w->errorWindow(), nullptr);
+    auto* error = static_cast<frmErrorTB*>(w->errorWindow());
+    EXPECT_EQ(error->windowTitle(), "File Access Error!");
+    EXPECT_TRUE(error->lblTip2[1]->text().endsWith("like files created by other programs."));
+    click(error->cmdHelp);
+    QWidget* guide = error->findChild<QWidget*>(QStringLiteral("frmTip2"));
+    ASSERT_NE(guide, nullptr);
+    EXPECT_TRUE(guide->isVisible());
+    guide->close();
+    click(error->OKButton);
+    EXPECT_EQ(w->txtThompson[0]->text(), path);
+    EXPECT_EQ(w->txtThompson[1]->text(), "Coastal fishery");
+    EXPECT_EQ(w->lstThompson[0]->count(), 2);
+
+    // Cancel in the open dialog changes nothing.
+    click(w->cmdThompson[2]);
+    EXPECT_EQ(w->txtThompson[0]->text(), path);
+}
+
+TEST_F(WindowTest, ComputeReportsFailedChecksAndMissingSelection)
+{
+    ScopedScriptedResponder messages;
+    // The worked example: Seine catches nothing, Trawl has no selection record.
+    const QString sardine = WriteSpeciesTable(dir_.path(), QStringLiteral("sardine"), SmallSpecies());
+    const QString path = CopyTemplateTo(QStringLiteral("SCE"), dir_.path(), QStringLiteral("s"));
+    SaveScenarioHeader(path, {QStringLiteral("T"), QStringLiteral("R")});
+    SaveScenarioSpecies(path, {{QStringLiteral("Sardine"), sardine}});
+    SaveScenarioFleets(path, {{QStringLiteral("Trawl"), QStringLiteral("/t.flt")}, {QStringLiteral("Seine"), QStringLiteral("/s.flt")}});
+    {
+        Database db(path);
+        db.execute(QStringLiteral("INSERT INTO \"Catches\" VALUES ('Trawl', 'Sardine', 10, 5)"));
+    }
+    auto w = openWindow(path);
+    click(w->cmdThompson[0]);
+    ASSERT_EQ(messages->messages().size(), 1u);
+    EXPECT_EQ(messages->messages()[0].title, "Invalid Data...");
+    EXPECT_EQ(messages->messages()[0].text,
+              "Insufficient Data! Fleet, Seine , is not exploiting any of the species. Species, Sardine, is caught by "
+              "fleet, Trawl  but no selection data is recorded.  Please correct the data by deleting entities or by "
+              "providing data to the catches and selection parameters before proceeding.");
+    EXPECT_FALSE(w->results().has_value());
+    EXPECT_FALSE(w->cmdThompson[1]->isEnabled());
+
+    // One species, one fleet, no selection record.
+    SaveScenarioFleets(path, {{QStringLiteral("Seine"), QStringLiteral("/s.flt")}});
+    ASSERT_TRUE(w->Initialize(path));
+    messages->clear();
+    click(w->cmdThompson[0]);
+    EXPECT_EQ(messages->lastText(), "No records found. Please check the species files.");
+    EXPECT_FALSE(w->results().has_value());
+}
+
+TEST_F(WindowTest, FullRunFixedFleetsNoteAndTables)
+{
+    ScopedScriptedResponder messages;
+    ScopedScriptedInputBox input;
+    auto w = openWindow(twoByTwo());
+
+    // Unchecking asks for the fixed f-factor; refusals ask again; Cancel varies again.
+    input->queueText(QStringLiteral("abc"));
+    input->queueText(QStringLiteral("4.01"));
+    input->queueText(QStringLiteral("1.50"));
+    toggleFleet(*w, 1);
+    ASSERT_EQ(input->requests().size(), 3u);
+    EXPECT_EQ(input->requests()[0].prompt, "Enter the f-factor for Seine (vary f-factor) to be fixed.");
+    EXPECT_EQ(input->requests()[0].title, "Fixed f-factor");
+    EXPECT_EQ(messages->messages().size(), 2u);
+    EXPECT_EQ(messages->lastText(), "The f-factor can only be in the range from >0 to 4. Please try again.");
+    EXPECT_EQ(w->lstThompson[1]->item(1)->text(), "Seine (fixed at f-factor=1.50)");
+    EXPECT_FALSE(w->efforts()[1].varying);
+
+    messages->clear();
+    toggleFleet(*w, 0); // uncheck Trawl, then Cancel: varies again
+    EXPECT_EQ(w->lstThompson[1]->item(0)->checkState(), Qt::Checked);
+    EXPECT_EQ(messages->lastText(), "The Trawl  is set to vary from f-factor = 1 to 4.");
+    EXPECT_EQ(w->lstThompson[1]->item(0)->text(), "Trawl (vary f-factor)");
+    EXPECT_TRUE(w->efforts()[0].varying);
+
+    messages->clear();
+    click(w->cmdThompson[0]);
+    EXPECT_TRUE(messages->messages().empty()) << messages->lastText().toStdString();
+    ASSERT_TRUE(w->results().has_value());
+    EXPECT_TRUE(w->cmdThompson[1]->isEnabled());
+    const ThompsonBellResult& r = *w->results();
+    // The fixed Seine shares Sardine with the varying Trawl: its yield grows
+    // as Trawl's effort falls.
+    double seine0 = 0, seine40 = 0;
+    for (int g = 0; g < r.groupCount; ++g) {
+        seine0 += r.pairYield(0, 1, 0, g);
+        seine40 += r.pairYield(0, 1, 40, g);
+    }
+    EXPECT_GT(seine0, seine40);
+    EXPECT_FALSE(r.pairCaught(1, 1));
+
+    // Tables of the first pair and the totals.
+    const SpreadGridModel& pair = *w->spdThompson[0]->model();
+    const SpreadGridModel& totals = *w->spdThompson[1]->model();
+    EXPECT_EQ(pair.Text(1, 1), "0.0");
+    EXPECT_EQ(pair.Text(1, 41), "4.0");
+    EXPECT_TRUE(totals.Text(2, 0).startsWith("Yield \n(10^ "));
+    const int e = TableExponent(std::vector<double>(r.totalYield.begin(), r.totalYield.begin() + 41));
+    EXPECT_EQ(totals.Text(2, 11), QString::number(r.totalYield[10] / std::pow(10.0, e), 'f', 3));
+
+    // Anchovy with Seine is not caught: the note, and empty pair columns.
+    messages->clear();
+    w->tabThompson->setCurrentIndex(2);
+    w->cmbThompson[2]->setCurrentIndex(1);
+    emit w->cmbThompson[2]->activated(1);
+    EXPECT_TRUE(messages->messages().empty()) << "Anchovy is caught by Trawl";
+    w->cmbThompson[3]->setCurrentIndex(1);
+    emit w->cmbThompson[3]->activated(1);
+    EXPECT_EQ(w->cmbThompson[1]->currentIndex(), 1) << "the plot page's combo follows";
+    EXPECT_EQ(messages->lastText(), "The species 'Anchovy' is not caught by the fleet 'Seine '.");
+    EXPECT_TRUE(pair.Text(2, 5).isEmpty());
+    EXPECT_FALSE(totals.Text(2, 5).isEmpty());
+}
+
+TEST_F(WindowTest, SelectivityDialogOkRefusedAndCancel)
+{
+    ScopedScriptedResponder messages;
+    auto w = openWindow(twoByTwo());
+    click(w->cmdThompson[0]);
+    ASSERT_TRUE(w->results().has_value());
+    const ThompsonBellResult before = *w->results();
+
+    // Cancel: nothing changes, nothing is stored.
+    click(w->cmdThompson[1]);
+    ASSERT_NE(w->selectivityDialog(), nullptr);
+    frmSimSelect* d = w->selectivityDialog();
+    EXPECT_EQ(d->txtSelect[0]->text(), "15.00");
+    EXPECT_TRUE(d->txtSelect[2]->text().isEmpty()) << "negligible deselection on file";
+    EXPECT_TRUE(d->txtSelect[6]->text().isEmpty());
+    click(d->CancelButton);
+    EXPECT_EQ(w->results()->totalYield, before.totalYield);
+    EXPECT_TRUE(GetSetting(kRunTimeApp, kRunTimeSection, QStringLiteral("TBL50")).isEmpty());
+
+    // Out of order: the message and the dialog stays; then valid values run.
+    click(w->cmdThompson[1]);
+    d = w->selectivityDialog();
+    ASSERT_NE(d, nullptr);
+    d->txtSelect[4]->setText(QStringLiteral("20"));
+    d->txtSelect[5]->setText(QStringLiteral("20"));
+    click(d->OKButton);
+    EXPECT_EQ(messages->lastText(), "ERROR! Please correct the selection parameters encoded.");
+    EXPECT_EQ(w->selectivityDialog(), d);
+    d->txtSelect[4]->setText(QStringLiteral("25"));
+    d->txtSelect[5]->setText(QStringLiteral("30"));
+    QTest::mouseClick(d->chkSelection, Qt::LeftButton);
+    EXPECT_FALSE(d->txtSelect[6]->isEnabled());
+    click(d->OKButton);
+    EXPECT_EQ(w->selectivityDialog(), nullptr);
+    EXPECT_EQ(GetSetting(kRunTimeApp, kRunTimeSection, QStringLiteral("TBL50")), "25.00");
+    EXPECT_EQ(GetSetting(kRunTimeApp, kRunTimeSection, QStringLiteral("TBR75")), "99998.00");
+    // The later selection spares most of the smallest fish.
+    EXPECT_LT(w->results()->pairYield(0, 0, 10, 0), 0.7 * before.pairYield(0, 0, 10, 0));
+}
+
+TEST_F(WindowTest, PrintOnEachTabAndMissingSpeciesTable)
+{
+    ScopedScriptedResponder messages;
+    const QString scenario = twoByTwo();
+    auto w = openWindow(scenario);
+    click(w->cmdThompson[0]);
+    ASSERT_TRUE(w->results().has_value());
+
+    ScopedScriptedPrintDialog printing;
+    ScopedScriptedFileDialog dialogs;
+    w->tabThompson->setCurrentIndex(1);
+    printing->queueSaveAsBitmap();
+    dialogs->queuePath(path(QStringLiteral("run.bmp")));
+    click(w->cmdThompson[3]);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(QFile::exists(path(QStringLiteral("run_%1.bmp").arg(i)))) << i;
+    EXPECT_EQ(messages->messages().back().title, "Plots Saved");
+
+    w->tabThompson->setCurrentIndex(0);
+    printing->queuePrint(path(QStringLiteral("report.pdf")));
+    click(w->cmdThompson[3]);
+    EXPECT_GT(QFile(path(QStringLiteral("report.pdf"))).size(), 0);
+
+    w->tabThompson->setCurrentIndex(2);
+    printing->queuePrint(path(QStringLiteral("totals.pdf")));
+    click(w->cmdThompson[3]);
+    EXPECT_GT(QFile(path(QStringLiteral("totals.pdf"))).size(), 0);
+
+    // A species table that went missing: the path message, and the scenario
+    // is read again.
+    ASSERT_TRUE(QFile::remove(anchovy_));
+    messages->clear();
+    click(w->cmdThompson[0]);
+    ASSERT_FALSE(messages->messages().empty());
+    EXPECT_EQ(messages->messages()[0].title, "Invalid File Path");
+    EXPECT_TRUE(messages->messages()[0].text.contains(scenario));
+    EXPECT_EQ(w->lstThompson[0]->count(), 2);
+    // Re-initialized as the message says: the scenario again, empty tables.
+    EXPECT_FALSE(w->results().has_value());
+    EXPECT_TRUE(w->spdThompson[1]->model()->Text(2, 5).isEmpty());
+}
+
+} // namespace
