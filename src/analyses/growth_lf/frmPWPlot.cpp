@@ -1,7 +1,7 @@
 #include "analyses/growth_lf/frmPWPlot.h"
 
 #include "analyses/growth_lf/PowellWetherallPlot.h"
-#include "analyses/growth_lf/frmOutPWPlot.h"
+#include "graphics/frmOutPWPlot.h"
 #include "analyses/growth_lf/frmPseudoCatch.h"
 #include "common/AnalysisWindowRegistry.h"
 #include "common/NumericInput.h"

@@ -11,11 +11,10 @@
 #include "graphics/GraphDrawing.h"
 #include "graphics/PictureArea.h"
 #include "graphics/PlotOutput.h"
-#include "graphics/ReportWindow.h"
+#include "graphics/frmOutPWPlot.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDate>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -467,20 +466,20 @@ void frmJonesZalinge::regress()
 
 void frmJonesZalinge::printReport()
 {
-    auto report = std::make_unique<ReportWindow>(QStringLiteral("frmOutPWPlot"));
-    report->setHeaderLine(2, QStringLiteral("Jones and van Zalinge Plot"));
-    report->setHeaderLine(3, QStringLiteral("Report Generated: ") +
-                                 QLocale().toString(QDate::currentDate(), QLocale::ShortFormat));
-    report->addValue(QStringLiteral("Filename: "), txtJonZal[0]->text());
-    report->addValue(QStringLiteral("Species name:"), txtJonZal[1]->text());
-    report->addValue(QStringLiteral("Other identifier:"), txtJonZal[2]->text());
-    report->addValue(QStringLiteral("Number of samples:"), data_ ? QString::number(data_->header.NumSamples) : QString());
-    report->addValue(QStringLiteral("Unit of measurement:"), data_ ? data_->header.Unit : QString());
+    PWReportValues v;
+    v.heading = QStringLiteral("Jones and van Zalinge Plot");
+    v.fileName = txtJonZal[0]->text();
+    v.species = txtJonZal[1]->text();
+    v.otherId = txtJonZal[2]->text();
+    v.numSamples = data_ ? QString::number(data_->header.NumSamples) : QString();
+    v.unit = data_ ? data_->header.Unit : QString();
+    // The results of this plot: Z with its interval, and the Loo and K given.
     QString z = txtJonZal[11]->text();
     if (!txtJonZal[12]->text().isEmpty())
         z += QStringLiteral(" (95%: %1 to %2)").arg(txtJonZal[12]->text(), txtJonZal[13]->text());
-    report->addValue(QStringLiteral("Estimate of Z:"), z);
-    report->addValue(QStringLiteral("Loo (input):"), txtJonZal[3]->text());
-    report->addValue(QStringLiteral("K (input):"), txtJonZal[4]->text());
-    OutputPlot(*picJonZal, std::move(report));
+    v.loo = z;
+    v.zk = txtJonZal[3]->text();
+    v.function = txtJonZal[4]->text();
+    v.resultCaptions = {QStringLiteral("Estimate of Z:"), QStringLiteral("Loo (input):"), QStringLiteral("K (input):")};
+    OutputPlot(*picJonZal, MakeOutPWPlot(v));
 }
