@@ -314,7 +314,7 @@ void frmCatchCurve::Initialize(const QString& path)
     ReadLFQ(path);
     if (ReadError)
         return; // the reader has said why; the window keeps what it had
-    data_ = std::make_shared<const CatchCurveData>(CopyActiveCatchData());
+    data_ = std::make_shared<const CatchCurveData>(CopyActiveLFFile());
     const QSignalBlocker block(lstCatchCurve);
     txtCatchCurve[0]->setText(path);
     txtCatchCurve[1]->setText(data_->header.SpeciesName);

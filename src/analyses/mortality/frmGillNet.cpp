@@ -154,7 +154,7 @@ void frmGillNet::Initialize(const QString& path)
     ReadLFQ(path);
     if (ReadError)
         return; // the reader has said why; the window keeps its file
-    data_ = std::make_shared<const CatchCurveData>(CopyActiveCatchData());
+    data_ = std::make_shared<const CatchCurveData>(CopyActiveLFFile());
     path_ = path;
     fitted_ = false;
     const LFQHeader& h = data_->header;

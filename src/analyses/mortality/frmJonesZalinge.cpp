@@ -220,7 +220,7 @@ void frmJonesZalinge::Initialize(const QString& path)
     ReadLFQ(path);
     if (ReadError)
         return; // the reader has said why; the window keeps its file
-    data_ = std::make_shared<const CatchCurveData>(CopyActiveCatchData());
+    data_ = std::make_shared<const CatchCurveData>(CopyActiveLFFile());
     path_ = path;
     txtJonZal[0]->setText(path);
     txtJonZal[1]->setText(data_->header.SpeciesName);
