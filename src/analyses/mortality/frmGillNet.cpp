@@ -2,6 +2,7 @@
 
 #include "analyses/mortality/GillnetPlot.h"
 #include "common/AnalysisWindowRegistry.h"
+#include "common/GroupedFileButtons.h"
 #include "common/NumericInput.h"
 #include "core/FileDialogService.h"
 #include "core/MessageService.h"
@@ -186,9 +187,7 @@ void frmGillNet::cmdGillnet_Click(int index)
         save();
         break;
     case kOpen: {
-        const QString name = GetOpenFileName(QStringLiteral("Open..."),
-                                             QStringLiteral("Grouped frequencies (*.lfq);;All Files (*.*)"),
-                                             ProgramFolder());
+        const QString name = AskGroupedFileName();
         if (!name.isEmpty())
             Initialize(name);
         break;

@@ -1,6 +1,7 @@
 #include "analyses/mortality/frmJonesZalinge.h"
 
 #include "common/AnalysisWindowRegistry.h"
+#include "common/GroupedFileButtons.h"
 #include "common/NumericInput.h"
 #include "core/FileDialogService.h"
 #include "core/MessageService.h"
@@ -265,18 +266,13 @@ void frmJonesZalinge::cmdJonZal_Click(int index)
         close();
         break;
     case kOpen: {
-        const QString name = GetOpenFileName(QStringLiteral("Open..."),
-                                             QStringLiteral("Grouped frequencies (*.lfq);;All Files (*.*)"),
-                                             ProgramFolder());
+        const QString name = AskGroupedFileName();
         if (!name.isEmpty())
             Initialize(name);
         break;
     }
     case kHelp:
-        ShowMessage(QStringLiteral("Temporal weighting will weight each sample by a factor proportional to the time "
-                                   "separating it from the nearest other sample. This gives more emphasis to sample "
-                                   "representing larger periods and less to samples collected at close intervals."),
-                    MsgButtons::OK, MsgIcon::Information, QStringLiteral("Help Message"));
+        ShowTemporalWeightingHelp();
         break;
     case kPlot: {
         if (!data_) {
