@@ -3,32 +3,33 @@
 #include "datafiles/Database.h"
 #include "datafiles/TemplateFileSave.h"
 
+void WriteGINContents(Database& db, const GINFileContents& contents)
+{
+    db.execute(QStringLiteral("DELETE FROM \"GIN\""));
+    db.execute(QStringLiteral("INSERT INTO \"GIN\" (\"Speciesname\", \"Other_ID\", \"Unit_Of_Measurement\", "
+                              "\"Type_Of_Measurement\", \"Remarks\") VALUES (?, ?, ?, ?, ?)"),
+               {contents.Speciesname, contents.Other_ID, contents.Unit_Of_Measurement, contents.Type_Of_Measurement,
+                contents.Remarks});
+    db.execute(QStringLiteral("DELETE FROM \"GIN_Measures\""));
+    Statement insert = db.prepare(
+        QStringLiteral("INSERT INTO \"GIN_Measures\" (\"Day1\", \"Month1\", \"Year1\", \"Length1\", \"Day2\", "
+                       "\"Month2\", \"Year2\", \"Length2\") VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+    for (const GINRecord& r : contents.records) {
+        insert.bind(1, static_cast<int>(r.Day1));
+        insert.bind(2, static_cast<int>(r.Month1));
+        insert.bind(3, static_cast<int>(r.Year1));
+        insert.bind(4, static_cast<double>(r.Length1));
+        insert.bind(5, static_cast<int>(r.Day2));
+        insert.bind(6, static_cast<int>(r.Month2));
+        insert.bind(7, static_cast<int>(r.Year2));
+        insert.bind(8, static_cast<double>(r.Length2));
+        insert.run();
+        insert.reset();
+    }
+}
+
 bool WriteGINFile(const QString& path, const GINFileContents& contents, QString* error)
 {
     return WriteFileFromTemplate(
-        path, QStringLiteral("GIN"),
-        [&contents](Database& db) {
-            db.execute(QStringLiteral("DELETE FROM \"GIN\""));
-            db.execute(QStringLiteral("INSERT INTO \"GIN\" (\"Speciesname\", \"Other_ID\", \"Unit_Of_Measurement\", "
-                                      "\"Type_Of_Measurement\", \"Remarks\") VALUES (?, ?, ?, ?, ?)"),
-                       {contents.Speciesname, contents.Other_ID, contents.Unit_Of_Measurement,
-                        contents.Type_Of_Measurement, contents.Remarks});
-            db.execute(QStringLiteral("DELETE FROM \"GIN_Measures\""));
-            Statement insert = db.prepare(
-                QStringLiteral("INSERT INTO \"GIN_Measures\" (\"Day1\", \"Month1\", \"Year1\", \"Length1\", \"Day2\", "
-                               "\"Month2\", \"Year2\", \"Length2\") VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
-            for (const GINRecord& r : contents.records) {
-                insert.bind(1, static_cast<int>(r.Day1));
-                insert.bind(2, static_cast<int>(r.Month1));
-                insert.bind(3, static_cast<int>(r.Year1));
-                insert.bind(4, static_cast<double>(r.Length1));
-                insert.bind(5, static_cast<int>(r.Day2));
-                insert.bind(6, static_cast<int>(r.Month2));
-                insert.bind(7, static_cast<int>(r.Year2));
-                insert.bind(8, static_cast<double>(r.Length2));
-                insert.run();
-                insert.reset();
-            }
-        },
-        error);
+        path, QStringLiteral("GIN"), [&contents](Database& db) { WriteGINContents(db, contents); }, error);
 }

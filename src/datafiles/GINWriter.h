@@ -26,5 +26,12 @@ struct GINFileContents {
     std::vector<GINRecord> records;
 };
 
+class Database;
+
+// Replaces the header row and the records of an open file; throws
+// DatabaseError. The editor saves through this inside its own all-or-nothing
+// save.
+void WriteGINContents(Database& db, const GINFileContents& contents);
+
 // False, with the reason in error, when the file could not be written.
 bool WriteGINFile(const QString& path, const GINFileContents& contents, QString* error = nullptr);

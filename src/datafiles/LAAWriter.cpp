@@ -4,28 +4,29 @@
 #include "datafiles/FileHelpers.h"
 #include "datafiles/TemplateFileSave.h"
 
+void WriteLAAContents(Database& db, const LAAFileContents& contents)
+{
+    db.execute(QStringLiteral("DELETE FROM \"LAA\""));
+    db.execute(QStringLiteral("INSERT INTO \"LAA\" (\"Speciesname\", \"Other_ID\", \"Sampling_Date\", "
+                              "\"Unit_Of_Length_Measurement\", \"Type_Of_Measurement\", "
+                              "\"Unit_Of_Age_Measurement\", \"Remarks\") VALUES (?, ?, ?, ?, ?, ?, ?)"),
+               {contents.Speciesname, contents.Other_ID, DateToSerial(contents.Sampling_Date),
+                contents.Unit_Of_Length_Measurement, contents.Type_Of_Measurement, contents.Unit_Of_Age_Measurement,
+                contents.Remarks});
+    db.execute(QStringLiteral("DELETE FROM \"LAA_Measures\""));
+    Statement insert =
+        db.prepare(QStringLiteral("INSERT INTO \"LAA_Measures\" (\"Age\", \"Length\", \"WF\") VALUES (?, ?, ?)"));
+    for (const LAARecord& r : contents.records) {
+        insert.bind(1, static_cast<double>(r.Age));
+        insert.bind(2, static_cast<double>(r.Length));
+        insert.bind(3, static_cast<double>(r.WF));
+        insert.run();
+        insert.reset();
+    }
+}
+
 bool WriteLAAFile(const QString& path, const LAAFileContents& contents, QString* error)
 {
     return WriteFileFromTemplate(
-        path, QStringLiteral("LAA"),
-        [&contents](Database& db) {
-            db.execute(QStringLiteral("DELETE FROM \"LAA\""));
-            db.execute(QStringLiteral("INSERT INTO \"LAA\" (\"Speciesname\", \"Other_ID\", \"Sampling_Date\", "
-                                      "\"Unit_Of_Length_Measurement\", \"Type_Of_Measurement\", "
-                                      "\"Unit_Of_Age_Measurement\", \"Remarks\") VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                       {contents.Speciesname, contents.Other_ID, DateToSerial(contents.Sampling_Date),
-                        contents.Unit_Of_Length_Measurement, contents.Type_Of_Measurement,
-                        contents.Unit_Of_Age_Measurement, contents.Remarks});
-            db.execute(QStringLiteral("DELETE FROM \"LAA_Measures\""));
-            Statement insert = db.prepare(
-                QStringLiteral("INSERT INTO \"LAA_Measures\" (\"Age\", \"Length\", \"WF\") VALUES (?, ?, ?)"));
-            for (const LAARecord& r : contents.records) {
-                insert.bind(1, static_cast<double>(r.Age));
-                insert.bind(2, static_cast<double>(r.Length));
-                insert.bind(3, static_cast<double>(r.WF));
-                insert.run();
-                insert.reset();
-            }
-        },
-        error);
+        path, QStringLiteral("LAA"), [&contents](Database& db) { WriteLAAContents(db, contents); }, error);
 }

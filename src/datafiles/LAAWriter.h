@@ -25,5 +25,12 @@ struct LAAFileContents {
     std::vector<LAARecord> records;
 };
 
+class Database;
+
+// Replaces the header row and the records of an open file; throws
+// DatabaseError. The editor saves through this inside its own all-or-nothing
+// save.
+void WriteLAAContents(Database& db, const LAAFileContents& contents);
+
 // False, with the reason in error, when the file could not be written.
 bool WriteLAAFile(const QString& path, const LAAFileContents& contents, QString* error = nullptr);

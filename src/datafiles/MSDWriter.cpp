@@ -24,12 +24,25 @@ MSDHeader MakeMSDHeader(const LFQHeader& header)
 }
 
 namespace {
-void writeHeader(Database& db, const MSDHeader& h)
+void writeHeader(Database& db, const QString& species, const QString& otherId, const QString& unit,
+                 const QVariant& measurementType, const QString& remarks)
 {
     db.execute(QStringLiteral("DELETE FROM \"MSD\""));
     db.execute(QStringLiteral("INSERT INTO \"MSD\" (\"Speciesname\", \"Other_ID\", \"Unit_Of_Measurement\", "
                               "\"Type_Of_Measurement\", \"Remarks\") VALUES (?, ?, ?, ?, ?)"),
-               {h.SpeciesName, h.OtherID, h.Unit, h.MeasurementType, h.Remarks});
+               {species, otherId, unit, measurementType, remarks});
+}
+
+void writeHeader(Database& db, const MSDHeader& h)
+{
+    writeHeader(db, h.SpeciesName, h.OtherID, h.Unit, h.MeasurementType, h.Remarks);
+}
+
+Statement prepareMeasureInsert(Database& db)
+{
+    return db.prepare(QStringLiteral("INSERT INTO \"MSD_Measures\" (\"DateDay\", \"DateMonth\", "
+                                     "\"DateYear\", \"Length\", \"SD\", \"Population\") "
+                                     "VALUES (?, ?, ?, ?, ?, ?)"));
 }
 
 void writeDate(Database& db, const MSDSampleDate& date, const std::vector<MSDGroup>& groups)
@@ -37,9 +50,7 @@ void writeDate(Database& db, const MSDSampleDate& date, const std::vector<MSDGro
     db.execute(QStringLiteral("DELETE FROM \"MSD_Measures\" WHERE \"DateYear\" = ? AND \"DateMonth\" = ? AND "
                               "\"DateDay\" = ?"),
                {date.year, date.month, date.day});
-    Statement insert = db.prepare(QStringLiteral("INSERT INTO \"MSD_Measures\" (\"DateDay\", \"DateMonth\", "
-                                                 "\"DateYear\", \"Length\", \"SD\", \"Population\") "
-                                                 "VALUES (?, ?, ?, ?, ?, ?)"));
+    Statement insert = prepareMeasureInsert(db);
     for (const MSDGroup& g : groups) {
         insert.reset();
         insert.bind(1, date.day).bind(2, date.month).bind(3, date.year);
@@ -75,4 +86,30 @@ bool WriteMSDSample(const QString& msdPath, const MSDHeader& header, MSDHeaderRu
             }
         },
         error);
+}
+
+void WriteMSDContents(Database& db, const MSDFileContents& c)
+{
+    writeHeader(db, c.species, c.otherId, c.unit, c.measurementType, c.remarks);
+    db.execute(QStringLiteral("DELETE FROM \"MSD_Measures\""));
+    Statement insert = prepareMeasureInsert(db);
+    for (const MSDMeasureRow& r : c.rows) {
+        insert.reset();
+        insert.bind(1, static_cast<std::int64_t>(r.day))
+            .bind(2, static_cast<std::int64_t>(r.month))
+            .bind(3, static_cast<std::int64_t>(r.year))
+            .bind(4, static_cast<double>(r.length))
+            .bind(5, static_cast<double>(r.sd));
+        if (r.population)
+            insert.bind(6, *r.population);
+        else
+            insert.bindNull(6);
+        insert.run();
+    }
+}
+
+bool SaveMSDFileAtomically(const QString& path, const MSDFileContents& contents, QString* error)
+{
+    return WriteFileFromTemplate(
+        path, QStringLiteral("MSD"), [&contents](Database& db) { WriteMSDContents(db, contents); }, error);
 }

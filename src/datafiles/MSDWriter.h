@@ -14,7 +14,10 @@
 #include <QVariant>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
+
+class Database;
 
 // The header record of table MSD.
 struct MSDHeader {
@@ -58,3 +61,39 @@ MSDHeader MakeMSDHeader(const LFQHeader& header);
 // False, with the reason in error and the file as it was, when it could not.
 bool WriteMSDSample(const QString& msdPath, const MSDHeader& header, MSDHeaderRule rule, const MSDSampleDate& date,
                     const std::vector<MSDGroup>& groups, QString* error = nullptr);
+
+// ------------------------------------------------- the whole file (editor)
+
+// One component record of table MSD_Measures as the means-and-s.d. editor
+// holds it.
+struct MSDMeasureRow {
+    std::int32_t day = 0;
+    std::int32_t month = 0;
+    std::int32_t year = 0;
+    float length = 0; // mean length, in the header's unit
+    float sd = 0;     // standard deviation, same unit
+    // Number of fish in the component, as component separation found it;
+    // unset for a component typed in.
+    std::optional<double> population;
+};
+
+// The whole of a file: the header record of table MSD and the records in
+// grid order. The type of measurement is set only in files that component
+// separation wrote (an invalid QVariant leaves it unset).
+struct MSDFileContents {
+    QString species;
+    QString otherId;
+    QString unit;
+    QVariant measurementType;
+    QString remarks;
+    std::vector<MSDMeasureRow> rows;
+};
+
+// Replaces the header record and all component records of an open file;
+// throws DatabaseError.
+void WriteMSDContents(Database& db, const MSDFileContents& contents);
+
+// Writes the whole file all or nothing (built beside the old one from the
+// empty template). False, with the reason in error and the old file as it
+// was, when it could not.
+bool SaveMSDFileAtomically(const QString& path, const MSDFileContents& contents, QString* error = nullptr);

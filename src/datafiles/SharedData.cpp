@@ -40,3 +40,20 @@ void ResetSharedData()
     SubheaderDay = SubheaderMonth = SubheaderYear = 0;
     SubheaderFilePath.clear();
 }
+
+LFFileCopy CopyActiveLFFile()
+{
+    LFFileCopy data;
+    data.header = ActiveDataHeader;
+    const int n = ActiveDataHeader.NumSamples;
+    data.day.resize(1, n, 0);
+    data.month.resize(1, n, 0);
+    data.year.resize(1, n, 0);
+    for (int s = 1; s <= n; ++s) {
+        data.day(s) = SampleDay.contains(s) ? SampleDay(s) : std::int16_t(0);
+        data.month(s) = SampleMonth.contains(s) ? SampleMonth(s) : std::int16_t(0);
+        data.year(s) = SampleYear.contains(s) ? SampleYear(s) : std::int16_t(0);
+    }
+    data.frequencies = LFFrequencies;
+    return data;
+}

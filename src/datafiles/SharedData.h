@@ -92,3 +92,16 @@ extern QString SubheaderFilePath;
 
 // Puts every variable back to its start state (tests start from it).
 void ResetSharedData();
+
+// ---- a window's own copy of the grouped file read last
+
+// What an analysis window copies from the shared model when it loads a
+// grouped length-frequency file, so that its runs never depend on what
+// another window reads later.
+struct LFFileCopy {
+    LFQHeader header;
+    Array1<std::int16_t> day, month, year; // samples 1 .. n
+    Array2<double> frequencies;            // (sample, class)
+};
+// The shared model as the grouped reader left it.
+LFFileCopy CopyActiveLFFile();

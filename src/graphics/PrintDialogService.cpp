@@ -68,6 +68,16 @@ public:
         dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
         return dialog.exec() == QDialog::Accepted;
     }
+
+    void useDefaultPrinter(QPrinter& printer, const QString&) override
+    {
+        // Without a default printer, the first one installed.
+        QString name = QPrinterInfo::defaultPrinterName();
+        if (name.isEmpty())
+            name = QPrinterInfo::availablePrinterNames().value(0);
+        printer.setOutputFormat(QPrinter::NativeFormat);
+        printer.setPrinterName(name);
+    }
 };
 
 // Without any printer the output goes to a PDF file the user names.
@@ -121,6 +131,17 @@ PrintChoice ShowPrinterDialog(QPrinter& printer)
     return ShowPrinterDialog(printer, SavePlotAsBitmapQuestion());
 }
 
+bool ChooseDefaultPrinter(QPrinter& printer, const QString& title)
+{
+    const auto provider = Provider();
+    if (!provider)
+        return false;
+    if (!provider->printerAvailable())
+        return ChoosePdfFile(printer, title);
+    provider->useDefaultPrinter(printer, title);
+    return true;
+}
+
 std::shared_ptr<PrintDialogProvider> InstallPrintDialogProvider(std::shared_ptr<PrintDialogProvider> provider)
 {
     auto previous = Provider();
@@ -160,6 +181,15 @@ bool ScriptedPrintDialog::showPrinterDialog(QPrinter& printer, PrinterDialogKind
         printer.setOutputFileName(answer.pdfPath);
     }
     return true;
+}
+
+void ScriptedPrintDialog::useDefaultPrinter(QPrinter& printer, const QString& title)
+{
+    requests_.push_back({PrinterDialogKind::Direct, title, QString()});
+    if (!defaultPrinterPdf_.isEmpty()) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(defaultPrinterPdf_);
+    }
 }
 
 ScopedScriptedPrintDialog::ScopedScriptedPrintDialog()

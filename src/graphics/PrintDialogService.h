@@ -22,7 +22,8 @@
 class QPrinter;
 
 enum class PrintChoice { Cancel, Print, Save, SaveAsBitmap = Save };
-enum class PrinterDialogKind { Setup, Print, Question };
+// Direct: no dialog; the output goes to the default printer.
+enum class PrinterDialogKind { Setup, Print, Question, Direct };
 
 // The question asked before a window prints: its text and the caption of the
 // button that saves instead.
@@ -42,6 +43,8 @@ public:
     virtual PrintChoice askPrintOrSave(const PrintOrSaveQuestion& question) = 0;
     // The print or page set-up dialog on the printer; false when cancelled.
     virtual bool showPrinterDialog(QPrinter& printer, PrinterDialogKind kind, const QString& title) = 0;
+    // Sets the printer to the default printer, without a dialog.
+    virtual void useDefaultPrinter(QPrinter& printer, const QString& title) = 0;
 };
 
 // The main window's Print (kind Print) and Printer Setup (kind Setup). True
@@ -55,6 +58,12 @@ bool ChoosePrinter(QPrinter& printer, PrinterDialogKind kind, const QString& tit
 PrintChoice ShowPrinterDialog(QPrinter& printer, const PrintOrSaveQuestion& question);
 // With the question of a plot saved as a bitmap.
 PrintChoice ShowPrinterDialog(QPrinter& printer);
+
+// The Print buttons that print at once, without a dialog: the default
+// printer; on a machine without any printer the user is told so and asked
+// for a PDF file name instead. False when the user cancelled that (or no
+// provider is installed).
+bool ChooseDefaultPrinter(QPrinter& printer, const QString& title);
 
 std::shared_ptr<PrintDialogProvider> InstallPrintDialogProvider(std::shared_ptr<PrintDialogProvider> provider);
 // The real dialogs: a small question box and the platform's print dialogs.
@@ -77,7 +86,11 @@ public:
     bool printerAvailable() override { return printerAvailable_; }
     PrintChoice askPrintOrSave(const PrintOrSaveQuestion& question) override;
     bool showPrinterDialog(QPrinter& printer, PrinterDialogKind kind, const QString& title) override;
+    // Recorded as a Direct request; the output goes to the PDF file that
+    // setDefaultPrinterOutput gave (none: the printer stays as it is).
+    void useDefaultPrinter(QPrinter& printer, const QString& title) override;
 
+    void setDefaultPrinterOutput(const QString& pdfPath) { defaultPrinterPdf_ = pdfPath; }
     void queuePrint(const QString& pdfPath = QString()) { answers_.push_back({PrintChoice::Print, pdfPath}); }
     void queueSave() { answers_.push_back({PrintChoice::Save, QString()}); }
     void queueSaveAsBitmap() { queueSave(); }
@@ -95,6 +108,7 @@ private:
     std::deque<Answer> answers_;
     std::vector<PrinterDialogRequest> requests_;
     bool printerAvailable_ = true;
+    QString defaultPrinterPdf_;
 };
 
 class ScopedScriptedPrintDialog {

@@ -26,6 +26,7 @@ const std::vector<RouteItem>& RouteItems()
         {"ZMenu", 3, "&Hoenig's Models", C::None, "frmHoenig"},
         {"MMenu", 0, "&Rikhter && Efanov's Method", C::None, "frmRikEfa"},
         {"MMenu", 1, "&Pauly's M Equation", C::None, "frmPaulyM"},
+        {"MMenu", 2, "&M from Selection Data", C::PRB, "frmMunro2"},
         {"RecruitMnu", -1, "&Recruitment Patterns", C::LFQ, "frmRecruit"},
         {"ProbMnu", 0, "&Trawl-type Selection", C::PRB, "frmProbability2"},
         {"ProbMnu", 1, "&Gillnet Selection", C::GILL, "frmGillNet"},

@@ -165,7 +165,9 @@ void frmMain::buildMenus()
     addRouteItems(meanLength, "ZMLMenu", {0, 1});
     addRouteItems(steady, "ZMenu", {3});
     QMenu* natural = mortality->addMenu(QStringLiteral("&Natural Mortality"));
-    addRouteItems(natural, "MMenu", {0, 1});
+    addRouteItems(natural, "MMenu", {0, 1, 2});
+    // M from selection data is not ready: its item is there but hidden.
+    action(QStringLiteral("MMenu(2)"))->setVisible(false);
     addRouteItems(assess, "RecruitMnu", {-1});
     QMenu* prob = assess->addMenu(QStringLiteral("&Probabilities of Capture"));
     addRouteItems(prob, "ProbMnu", {0, 1});

@@ -4,7 +4,7 @@
 #include "TestEnvironment.h"
 
 #include "analyses/growth_lf/PowellWetherallPlot.h"
-#include "analyses/growth_lf/frmOutPWPlot.h"
+#include "graphics/frmOutPWPlot.h"
 #include "analyses/growth_lf/frmPWPlot.h"
 #include "analyses/growth_lf/frmPseudoCatch.h"
 #include "common/NumericInput.h"
@@ -390,5 +390,17 @@ TEST(PWPlotReport, CaptionsAreFixedAndTheCallerFillsTheValues)
     for (int i = 0; i < 11; ++i) {
         EXPECT_EQ(report->valueLabel(i), expected[i].first);
         EXPECT_EQ(report->valueText(i), expected[i].second);
+    }
+
+    // Another plot gives the captions of its own three results; the rest of
+    // the layout stays.
+    v.resultCaptions = {QStringLiteral("Estimate of Z:"), QStringLiteral("Loo (input):"), QStringLiteral("K (input):")};
+    const auto other = MakeOutPWPlot(v);
+    ASSERT_EQ(other->valueCount(), 11);
+    for (int i = 0; i < 11; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(other->valueLabel(i), i >= 7 && i <= 9 ? v.resultCaptions[static_cast<std::size_t>(i - 7)]
+                                                         : expected[i].first);
+        EXPECT_EQ(other->valueText(i), expected[i].second);
     }
 }

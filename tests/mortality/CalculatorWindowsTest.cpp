@@ -9,10 +9,13 @@
 #include "analyses/mortality/frmPaulyM.h"
 #include "analyses/mortality/frmRikEfa.h"
 #include "common/AnalysisWindowRegistry.h"
+#include "core/FileDialogService.h"
 #include "core/MessageService.h"
+#include "graphics/PrintDialogService.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPrinter>
@@ -115,6 +118,62 @@ TEST_F(CalculatorTest, PaulyM)
     printer.setOutputFileName(path("pauly.pdf"));
     EXPECT_TRUE(w.PrintResult(printer));
     EXPECT_GT(QFileInfo(path("pauly.pdf")).size(), 0);
+}
+
+// The Print button prints at once: no question, no printer dialog; the
+// default printer (here a PDF file), or, without any printer, a PDF file the
+// user names after being told that there is no printer.
+TEST_F(CalculatorTest, PaulyMPrintButtonPrintsAtOnce)
+{
+    struct Case {
+        const char* name;
+        bool printerInstalled;
+        MsgResult noPrinterAnswer; // to the notice that there is no printer
+        const char* fileChosen;    // in the save dialog; "" cancels it
+        bool printed;
+    };
+    const Case cases[] = {
+        {"default printer", true, MsgResult::OK, "", true},
+        {"no printer, PDF file named", false, MsgResult::OK, "named.pdf", true},
+        {"no printer, notice cancelled", false, MsgResult::Cancel, "named.pdf", false},
+        {"no printer, file dialog cancelled", false, MsgResult::OK, "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        frmPaulyM w;
+        w.show();
+        Type(w.txtPaulyM[0], "30");
+        Type(w.txtPaulyM[1], "0.5");
+        Type(w.txtPaulyM[2], "25");
+        QTest::mouseClick(w.cmdPaulyM[frmPaulyM::kCompute], Qt::LeftButton);
+        ASSERT_EQ(w.txtPaulyM[3]->text(), "1.07539");
+
+        ScopedScriptedPrintDialog printer;
+        ScopedScriptedFileDialog files;
+        const QString defaultOutput = path("default.pdf"), named = path("named.pdf");
+        QFile::remove(defaultOutput);
+        QFile::remove(named);
+        printer->setPrinterAvailable(c.printerInstalled);
+        printer->setDefaultPrinterOutput(defaultOutput);
+        messages->clear();
+        messages->queueAnswer(c.noPrinterAnswer);
+        files->queuePath(*c.fileChosen ? path(c.fileChosen) : QString());
+        QTest::mouseClick(w.cmdPaulyM[frmPaulyM::kPrint], Qt::LeftButton);
+
+        const QString output = c.printerInstalled ? defaultOutput : named;
+        EXPECT_EQ(QFileInfo(output).size() > 0, c.printed);
+        if (c.printerInstalled) {
+            EXPECT_TRUE(messages->messages().empty());
+            ASSERT_EQ(printer->requests().size(), 1u);
+            EXPECT_EQ(printer->requests()[0].kind, PrinterDialogKind::Direct);
+        } else {
+            // The user is told there is no printer; no dialog of a printer.
+            EXPECT_TRUE(printer->requests().empty());
+            ASSERT_FALSE(messages->messages().empty());
+            EXPECT_TRUE(messages->messages()[0].text.startsWith("No printer is installed."));
+            EXPECT_EQ(messages->messages().size(), 1u) << messages->lastText().toStdString();
+        }
+    }
 }
 
 TEST_F(CalculatorTest, ZFromMeanLength)

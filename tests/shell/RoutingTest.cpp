@@ -13,6 +13,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
+#include <string_view>
+
 namespace {
 const QString kLFQ = "This routine requires grouped length frequencies (LFQ). No active length frequency file "
                      "detected. Do you want to continue and locate a valid file manually?";
@@ -63,6 +65,7 @@ const Route kRoutes[] = {
     {"ZMenu(3)", "&Hoenig's Models", "", nullptr, "frmHoenig"},
     {"MMenu(0)", "&Rikhter && Efanov's Method", "", nullptr, "frmRikEfa"},
     {"MMenu(1)", "&Pauly's M Equation", "", nullptr, "frmPaulyM"},
+    {"MMenu(2)", "&M from Selection Data", "PRB", &kPRB, "frmMunro2"},
     {"RecruitMnu", "&Recruitment Patterns", "LFQ", &kLFQ, "frmRecruit"},
     {"ProbMnu(0)", "&Trawl-type Selection", "PRB", &kPRB, "frmProbability2"},
     {"ProbMnu(1)", "&Gillnet Selection", "LFQ", &kGILL, "frmGillNet"},
@@ -103,13 +106,14 @@ TEST_F(ShellTest, EveryItemChecksTheActiveFileAsksAndOpensItsWindow)
         QAction* item = w.action(r.action);
         ASSERT_NE(item, nullptr);
         EXPECT_EQ(item->text(), r.caption);
+        // Only the item of the routine that is not ready is hidden.
+        EXPECT_EQ(item->isVisible(), std::string_view(r.window) != "frmMunro2");
         const QString type = r.type;
         const bool sm = r.message == &kSM;
         const bool refuses = r.message == &kXYF;
         // The routing alone is under test: the real windows read their files.
-        ScopedAnalysisFactory placeholder(r.window, [&r] {
-            return new PlaceholderAnalysisWindow(r.window, PlainCaption(r.caption));
-        });
+        ScopedAnalysisFactory placeholder(
+            r.window, [&r] { return new PlaceholderAnalysisWindow(r.window, PlainCaption(r.caption)); });
 
         // The matching type, typed in lower case, opens the window without a question.
         ScopedScriptedResponder responder;

@@ -34,23 +34,6 @@ std::vector<float> AxisLabels(float bottom, float top)
 }
 } // namespace
 
-LFFileCopy CopyActiveLFFile()
-{
-    LFFileCopy data;
-    data.header = ActiveDataHeader;
-    const int n = ActiveDataHeader.NumSamples;
-    data.day.resize(1, n, 0);
-    data.month.resize(1, n, 0);
-    data.year.resize(1, n, 0);
-    for (int s = 1; s <= n; ++s) {
-        data.day(s) = SampleDay.contains(s) ? SampleDay(s) : std::int16_t(0);
-        data.month(s) = SampleMonth.contains(s) ? SampleMonth(s) : std::int16_t(0);
-        data.year(s) = SampleYear.contains(s) ? SampleYear(s) : std::int16_t(0);
-    }
-    data.frequencies = LFFrequencies;
-    return data;
-}
-
 std::vector<QString> SampleDateTexts(const LFFileCopy& data)
 {
     std::vector<QString> texts;

@@ -20,14 +20,7 @@
 #include <cstdint>
 #include <vector>
 
-// What a window copies from a grouped file when it loads it.
-struct LFFileCopy {
-    LFQHeader header;
-    Array1<std::int16_t> day, month, year; // samples 1 .. n
-    Array2<double> frequencies;            // (sample, class)
-};
-// The shared model as the grouped reader left it.
-LFFileCopy CopyActiveLFFile();
+// The window's copy of the file: LFFileCopy, made by CopyActiveLFFile.
 
 struct PWInput {
     std::vector<bool> chosen; // chosen[s - 1]: sample s takes part

@@ -3,6 +3,7 @@
 #include "analyses/growth_lf/ExtremeLengthsPlot.h"
 #include "analyses/growth_lf/frmOutLmax.h"
 #include "common/AnalysisWindowRegistry.h"
+#include "common/GroupedFileButtons.h"
 #include "common/NumericInput.h"
 #include "common/ReportGridOutput.h"
 #include "common/SpreadGrid.h"
@@ -154,9 +155,7 @@ void frmLmax::cmdLmax_Click(int index)
 
 void frmLmax::openFile()
 {
-    const QString name = GetOpenFileName(QStringLiteral("Open..."),
-                                         QStringLiteral("Grouped frequencies (*.lfq);;All Files (*.*)"),
-                                         ProgramFolder());
+    const QString name = AskGroupedFileName();
     if (name.isEmpty())
         return;
     Initialize(name);

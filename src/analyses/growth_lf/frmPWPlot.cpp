@@ -1,9 +1,10 @@
 #include "analyses/growth_lf/frmPWPlot.h"
 
 #include "analyses/growth_lf/PowellWetherallPlot.h"
-#include "analyses/growth_lf/frmOutPWPlot.h"
+#include "graphics/frmOutPWPlot.h"
 #include "analyses/growth_lf/frmPseudoCatch.h"
 #include "common/AnalysisWindowRegistry.h"
+#include "common/GroupedFileButtons.h"
 #include "common/NumericInput.h"
 #include "core/FileDialogService.h"
 #include "core/MessageService.h"
@@ -242,10 +243,7 @@ void frmPWPlot::cmdPWPlot_Click(int index)
         openFile();
         break;
     case kHelp:
-        ShowMessage(QStringLiteral("Temporal weighting will weight each sample by a factor proportional to the time "
-                                   "separating it from the nearest other sample. This gives more emphasis to sample "
-                                   "representing larger periods and less to samples collected at close intervals."),
-                    MsgButtons::OK, MsgIcon::Information, QStringLiteral("Help Message"));
+        ShowTemporalWeightingHelp();
         break;
     case kPlot:
         if (data_) {
@@ -265,9 +263,7 @@ void frmPWPlot::cmdPWPlot_Click(int index)
 
 void frmPWPlot::openFile()
 {
-    const QString name = GetOpenFileName(QStringLiteral("Open..."),
-                                         QStringLiteral("Grouped frequencies (*.lfq);;All Files (*.*)"),
-                                         ProgramFolder());
+    const QString name = AskGroupedFileName();
     if (name.isEmpty())
         return;
     Initialize(name);

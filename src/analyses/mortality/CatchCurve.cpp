@@ -190,23 +190,6 @@ void CompensateInnerZeros(CatchCurve& curve, std::vector<MessageRecord>& notices
     }
 }
 
-CatchCurveData CopyActiveCatchData()
-{
-    CatchCurveData data;
-    data.header = ActiveDataHeader;
-    const int n = ActiveDataHeader.NumSamples;
-    data.day.resize(1, n, 0);
-    data.month.resize(1, n, 0);
-    data.year.resize(1, n, 0);
-    for (int s = 1; s <= n; ++s) {
-        data.day(s) = SampleDay.contains(s) ? SampleDay(s) : std::int16_t(0);
-        data.month(s) = SampleMonth.contains(s) ? SampleMonth(s) : std::int16_t(0);
-        data.year(s) = SampleYear.contains(s) ? SampleYear(s) : std::int16_t(0);
-    }
-    data.frequencies = LFFrequencies;
-    return data;
-}
-
 void ComputeCurveYRange(float smallest, float largest, PlotScales& scales)
 {
     float yMax = std::floor(largest) + 1.0f;

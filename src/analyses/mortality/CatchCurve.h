@@ -19,14 +19,8 @@
 #include <cstdint>
 #include <vector>
 
-// What the window copies from the file when it loads it.
-struct CatchCurveData {
-    LFQHeader header;
-    Array1<std::int16_t> day, month, year; // samples 1 .. n
-    Array2<double> frequencies;            // (sample, class)
-};
-// The shared model as the grouped reader left it.
-CatchCurveData CopyActiveCatchData();
+// What the window copies from the file when it loads it (CopyActiveLFFile).
+using CatchCurveData = LFFileCopy;
 
 struct CatchCurveInput {
     std::vector<bool> chosen; // chosen[s - 1]: sample s takes part

@@ -4,6 +4,7 @@
 #include "analyses/mortality/frmProbCatchCurve.h"
 #include "analyses/mortality/frmProbability.h"
 #include "common/AnalysisWindowRegistry.h"
+#include "common/GroupedFileButtons.h"
 #include "common/NumericInput.h"
 #include "core/FileDialogService.h"
 #include "core/MessageService.h"
@@ -314,7 +315,7 @@ void frmCatchCurve::Initialize(const QString& path)
     ReadLFQ(path);
     if (ReadError)
         return; // the reader has said why; the window keeps what it had
-    data_ = std::make_shared<const CatchCurveData>(CopyActiveCatchData());
+    data_ = std::make_shared<const CatchCurveData>(CopyActiveLFFile());
     const QSignalBlocker block(lstCatchCurve);
     txtCatchCurve[0]->setText(path);
     txtCatchCurve[1]->setText(data_->header.SpeciesName);
@@ -361,10 +362,7 @@ void frmCatchCurve::cmdCatchCurve_Click(int index)
         openFile();
         break;
     case kHelp:
-        ShowMessage(QStringLiteral("Temporal weighting will weight each sample by a factor proportional to the time "
-                                   "separating it from the nearest other sample. This gives more emphasis to sample "
-                                   "representing larger periods and less to samples collected at close intervals."),
-                    MsgButtons::OK, MsgIcon::Information, QStringLiteral("Help Message"));
+        ShowTemporalWeightingHelp();
         break;
     case kCompute:
         if (!computing_)
@@ -387,9 +385,7 @@ void frmCatchCurve::cmdCatchCurve_Click(int index)
 
 void frmCatchCurve::openFile()
 {
-    const QString name = GetOpenFileName(QStringLiteral("Open..."),
-                                         QStringLiteral("Grouped frequencies (*.lfq);;All Files (*.*)"),
-                                         ProgramFolder());
+    const QString name = AskGroupedFileName();
     if (name.isEmpty())
         return;
     Initialize(name);

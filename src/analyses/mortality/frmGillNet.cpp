@@ -2,6 +2,7 @@
 
 #include "analyses/mortality/GillnetPlot.h"
 #include "common/AnalysisWindowRegistry.h"
+#include "common/GroupedFileButtons.h"
 #include "common/NumericInput.h"
 #include "core/FileDialogService.h"
 #include "core/MessageService.h"
@@ -154,7 +155,7 @@ void frmGillNet::Initialize(const QString& path)
     ReadLFQ(path);
     if (ReadError)
         return; // the reader has said why; the window keeps its file
-    data_ = std::make_shared<const CatchCurveData>(CopyActiveCatchData());
+    data_ = std::make_shared<const CatchCurveData>(CopyActiveLFFile());
     path_ = path;
     fitted_ = false;
     const LFQHeader& h = data_->header;
@@ -186,9 +187,7 @@ void frmGillNet::cmdGillnet_Click(int index)
         save();
         break;
     case kOpen: {
-        const QString name = GetOpenFileName(QStringLiteral("Open..."),
-                                             QStringLiteral("Grouped frequencies (*.lfq);;All Files (*.*)"),
-                                             ProgramFolder());
+        const QString name = AskGroupedFileName();
         if (!name.isEmpty())
             Initialize(name);
         break;

@@ -1,6 +1,7 @@
 #include "analyses/mortality/frmJonesZalinge.h"
 
 #include "common/AnalysisWindowRegistry.h"
+#include "common/GroupedFileButtons.h"
 #include "common/NumericInput.h"
 #include "core/FileDialogService.h"
 #include "core/MessageService.h"
@@ -11,11 +12,10 @@
 #include "graphics/GraphDrawing.h"
 #include "graphics/PictureArea.h"
 #include "graphics/PlotOutput.h"
-#include "graphics/ReportWindow.h"
+#include "graphics/frmOutPWPlot.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDate>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -221,7 +221,7 @@ void frmJonesZalinge::Initialize(const QString& path)
     ReadLFQ(path);
     if (ReadError)
         return; // the reader has said why; the window keeps its file
-    data_ = std::make_shared<const CatchCurveData>(CopyActiveCatchData());
+    data_ = std::make_shared<const CatchCurveData>(CopyActiveLFFile());
     path_ = path;
     txtJonZal[0]->setText(path);
     txtJonZal[1]->setText(data_->header.SpeciesName);
@@ -266,18 +266,13 @@ void frmJonesZalinge::cmdJonZal_Click(int index)
         close();
         break;
     case kOpen: {
-        const QString name = GetOpenFileName(QStringLiteral("Open..."),
-                                             QStringLiteral("Grouped frequencies (*.lfq);;All Files (*.*)"),
-                                             ProgramFolder());
+        const QString name = AskGroupedFileName();
         if (!name.isEmpty())
             Initialize(name);
         break;
     }
     case kHelp:
-        ShowMessage(QStringLiteral("Temporal weighting will weight each sample by a factor proportional to the time "
-                                   "separating it from the nearest other sample. This gives more emphasis to sample "
-                                   "representing larger periods and less to samples collected at close intervals."),
-                    MsgButtons::OK, MsgIcon::Information, QStringLiteral("Help Message"));
+        ShowTemporalWeightingHelp();
         break;
     case kPlot: {
         if (!data_) {
@@ -467,20 +462,20 @@ void frmJonesZalinge::regress()
 
 void frmJonesZalinge::printReport()
 {
-    auto report = std::make_unique<ReportWindow>(QStringLiteral("frmOutPWPlot"));
-    report->setHeaderLine(2, QStringLiteral("Jones and van Zalinge Plot"));
-    report->setHeaderLine(3, QStringLiteral("Report Generated: ") +
-                                 QLocale().toString(QDate::currentDate(), QLocale::ShortFormat));
-    report->addValue(QStringLiteral("Filename: "), txtJonZal[0]->text());
-    report->addValue(QStringLiteral("Species name:"), txtJonZal[1]->text());
-    report->addValue(QStringLiteral("Other identifier:"), txtJonZal[2]->text());
-    report->addValue(QStringLiteral("Number of samples:"), data_ ? QString::number(data_->header.NumSamples) : QString());
-    report->addValue(QStringLiteral("Unit of measurement:"), data_ ? data_->header.Unit : QString());
+    PWReportValues v;
+    v.heading = QStringLiteral("Jones and van Zalinge Plot");
+    v.fileName = txtJonZal[0]->text();
+    v.species = txtJonZal[1]->text();
+    v.otherId = txtJonZal[2]->text();
+    v.numSamples = data_ ? QString::number(data_->header.NumSamples) : QString();
+    v.unit = data_ ? data_->header.Unit : QString();
+    // The results of this plot: Z with its interval, and the Loo and K given.
     QString z = txtJonZal[11]->text();
     if (!txtJonZal[12]->text().isEmpty())
         z += QStringLiteral(" (95%: %1 to %2)").arg(txtJonZal[12]->text(), txtJonZal[13]->text());
-    report->addValue(QStringLiteral("Estimate of Z:"), z);
-    report->addValue(QStringLiteral("Loo (input):"), txtJonZal[3]->text());
-    report->addValue(QStringLiteral("K (input):"), txtJonZal[4]->text());
-    OutputPlot(*picJonZal, std::move(report));
+    v.loo = z;
+    v.zk = txtJonZal[3]->text();
+    v.function = txtJonZal[4]->text();
+    v.resultCaptions = {QStringLiteral("Estimate of Z:"), QStringLiteral("Loo (input):"), QStringLiteral("K (input):")};
+    OutputPlot(*picJonZal, MakeOutPWPlot(v));
 }

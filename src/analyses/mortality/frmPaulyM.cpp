@@ -5,6 +5,7 @@
 #include "common/AnalysisWindowRegistry.h"
 #include "common/NumericInput.h"
 #include "core/MessageService.h"
+#include "graphics/PrintDialogService.h"
 #include "graphics/ReportWindow.h"
 
 #include <QDate>
@@ -193,6 +194,8 @@ bool frmPaulyM::PrintResult(QPrinter& printer)
 void frmPaulyM::PrintResult()
 {
     QPrinter printer(QPrinter::HighResolution);
+    if (!ChooseDefaultPrinter(printer, QStringLiteral("Print")))
+        return;
     if (!PrintResult(printer))
         ShowMessage(QStringLiteral("The report could not be printed. Please check the printer."), MsgButtons::OK,
                     MsgIcon::Exclamation, QStringLiteral("Print"));

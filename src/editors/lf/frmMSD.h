@@ -6,8 +6,8 @@
 // file before the save, which rewrites it whole. What component separation
 // stored beyond the window's fields (the type of measurement, the number of
 // fish of each component) is kept with the file and its rows.
+#include "datafiles/MSDWriter.h"
 #include "editors/frame/EditorFrame.h"
-#include "editors/lf/MSDFileSave.h"
 
 #include <QVariant>
 

@@ -9,8 +9,8 @@
 #include "datafiles/DataReaders.h"
 #include "datafiles/Database.h"
 #include "datafiles/LengthClasses.h"
+#include "datafiles/MSDWriter.h"
 #include "datafiles/TemplateFileSave.h"
-#include "editors/lf/MSDFileSave.h"
 
 #include <QApplication>
 #include <QComboBox>

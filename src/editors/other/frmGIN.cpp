@@ -6,6 +6,7 @@
 #include "common/SpreadGrid.h"
 #include "core/MessageService.h"
 #include "datafiles/Database.h"
+#include "datafiles/GINWriter.h"
 #include "datafiles/LengthClasses.h"
 
 #include <QComboBox>
@@ -23,18 +24,16 @@
 namespace {
 constexpr int kCols = 8;
 const char* const kFields[kCols] = {"Day1", "Month1", "Year1", "Length1", "Day2", "Month2", "Year2", "Length2"};
-// Columns holding a length; the others hold whole numbers of a date.
-bool isLengthCol(int col) { return col == 4 || col == 8; }
 } // namespace
 
 namespace {
 FrameLayout growthIncrementLayout()
 {
-    FrameLayout f = EditorLayout(
-        QStringLiteral("GIN"),
-        {ListField(QStringLiteral("Unit of length measurement"), QStringLiteral("cmbGIN0"), LengthUnits()),
-         ListField(QStringLiteral("Type of measurement"), QStringLiteral("cmbGIN1"),
-                   MeasurementTypes(QStringLiteral("Others/Unknown")))});
+    FrameLayout f =
+        EditorLayout(QStringLiteral("GIN"),
+                     {ListField(QStringLiteral("Unit of length measurement"), QStringLiteral("cmbGIN0"), LengthUnits()),
+                      ListField(QStringLiteral("Type of measurement"), QStringLiteral("cmbGIN1"),
+                                MeasurementTypes(QStringLiteral("Others/Unknown")))});
     f.fields[3].besidePrevious = true;
     const QColor yellow(255, 255, 0);
     for (int half = 0; half < 2; ++half) {
@@ -79,9 +78,8 @@ bool frmGIN::ValidData()
     for (int r = 1; r <= n; ++r)
         for (int c = 1; c <= kCols; ++c)
             if (GetCellString(g, c, r, QString()).isEmpty()) {
-                ShowMessage(QStringLiteral("The cell in row %1, column %2 is empty. Please correct the input.")
-                                .arg(r)
-                                .arg(c));
+                ShowMessage(
+                    QStringLiteral("The cell in row %1, column %2 is empty. Please correct the input.").arg(r).arg(c));
                 emptyCell = true;
                 break;
             }
@@ -132,28 +130,29 @@ bool frmGIN::ValidData()
 
 void frmGIN::writeRecords(Database& db)
 {
-    db.execute(QStringLiteral("INSERT INTO \"GIN\" (\"Speciesname\", \"Other_ID\", \"Unit_Of_Measurement\", "
-                              "\"Type_Of_Measurement\", \"Remarks\") VALUES (?, ?, ?, ?, ?)"),
-               {txtGIN[0]->text(), txtGIN[1]->text(), cmbGIN[0]->currentText(), cmbGIN[1]->currentText(),
-                rtxt->toPlainText()});
-    QStringList quoted;
-    for (const char* f : kFields)
-        quoted << QuoteIdentifier(QLatin1String(f));
-    Statement insert = db.prepare(QStringLiteral("INSERT INTO \"GIN_Measures\" (%1) VALUES (?, ?, ?, ?, ?, ?, ?, ?)")
-                                      .arg(quoted.join(QStringLiteral(", "))));
+    GINFileContents contents;
+    contents.Speciesname = txtGIN[0]->text();
+    contents.Other_ID = txtGIN[1]->text();
+    contents.Unit_Of_Measurement = cmbGIN[0]->currentText();
+    contents.Type_Of_Measurement = cmbGIN[1]->currentText();
+    contents.Remarks = rtxt->toPlainText();
     const SpreadGrid& g = *grdData();
+    auto whole = [&g](int c, int r) { return ConvertTextToLong(g.Text(c, r)); };
     for (int r = 1; r <= g.MaxRows(); ++r) {
         if (g.Text(2, r).isEmpty())
             continue;
-        for (int c = 1; c <= kCols; ++c) {
-            if (isLengthCol(c))
-                insert.bind(c, static_cast<double>(ConvertTextToSingle(g.Text(c, r))));
-            else
-                insert.bind(c, static_cast<std::int64_t>(ConvertTextToLong(g.Text(c, r))));
-        }
-        insert.run();
-        insert.reset();
+        GINRecord rec;
+        rec.Day1 = static_cast<std::int16_t>(whole(1, r));
+        rec.Month1 = static_cast<std::int16_t>(whole(2, r));
+        rec.Year1 = static_cast<std::int32_t>(whole(3, r));
+        rec.Length1 = ConvertTextToSingle(g.Text(4, r));
+        rec.Day2 = static_cast<std::int16_t>(whole(5, r));
+        rec.Month2 = static_cast<std::int16_t>(whole(6, r));
+        rec.Year2 = static_cast<std::int32_t>(whole(7, r));
+        rec.Length2 = ConvertTextToSingle(g.Text(8, r));
+        contents.records.push_back(rec);
     }
+    WriteGINContents(db, contents);
 }
 
 std::function<void()> frmGIN::readFile(Database& db)

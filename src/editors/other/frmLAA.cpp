@@ -1,5 +1,14 @@
 #include "editors/other/frmLAA.h"
 
+#include "common/NumericInput.h"
+#include "common/SpreadGrid.h"
+#include "datafiles/LAAWriter.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QTextEdit>
+
 frmLAA::frmLAA(QWidget* parent)
     : AgeTableEditor({QStringLiteral("LAA"),
                       QStringLiteral("Length-at-Age"),
@@ -12,9 +21,31 @@ frmLAA::frmLAA(QWidget* parent)
                          QStringLiteral("kg")}},
                        {QStringLiteral("Type of measurement"), QStringLiteral("Type_Of_Measurement"),
                         MeasurementTypes(QStringLiteral("Others/Unknown")), true},
-                       {QStringLiteral("Unit of age measurement"), QStringLiteral("Unit_Of_Age_Measurement"),
+                       {QStringLiteral("Unit of age measurement"),
+                        QStringLiteral("Unit_Of_Age_Measurement"),
                         {QStringLiteral("years"), QStringLiteral("month")}}},
                       false},
                      parent)
 {
+}
+
+void frmLAA::writeRecords(Database& db)
+{
+    LAAFileContents contents;
+    contents.Speciesname = txtLAA[0]->text();
+    contents.Other_ID = txtLAA[1]->text();
+    contents.Sampling_Date = dtLAA->date();
+    contents.Unit_Of_Length_Measurement = cmbLAA[0]->currentText();
+    contents.Type_Of_Measurement = cmbLAA[1]->currentText();
+    contents.Unit_Of_Age_Measurement = cmbLAA[2]->currentText();
+    contents.Remarks = rtxtLAA->toPlainText();
+    // Records in grid order; a row without a weighting factor is not saved.
+    const SpreadGrid& g = *grdData();
+    for (int r = 1; r <= g.MaxRows(); ++r) {
+        if (g.Text(3, r).isEmpty())
+            continue;
+        contents.records.push_back(
+            {ConvertTextToSingle(g.Text(1, r)), ConvertTextToSingle(g.Text(2, r)), ConvertTextToSingle(g.Text(3, r))});
+    }
+    WriteLAAContents(db, contents);
 }

@@ -10,4 +10,8 @@ public:
     explicit frmLAA(QWidget* parent = nullptr);
 
     TANVO_AGE_TABLE_CONTROLS(LAA)
+
+protected:
+    // Saves through the one writer of length-at-age files.
+    void writeRecords(Database& db) override;
 };

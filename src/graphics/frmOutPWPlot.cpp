@@ -1,4 +1,4 @@
-#include "analyses/growth_lf/frmOutPWPlot.h"
+#include "graphics/frmOutPWPlot.h"
 
 #include <QDate>
 #include <QLocale>
@@ -16,9 +16,9 @@ std::unique_ptr<ReportWindow> MakeOutPWPlot(const PWReportValues& v)
     report->addValue(QStringLiteral("Number of samples:"), v.numSamples);
     report->addValue(QStringLiteral("Unit of measurement:"), v.unit);
     report->addValue(QStringLiteral("Results  ---------"), QString());
-    report->addValue(QStringLiteral("Estimate of Loo:"), v.loo);
-    report->addValue(QStringLiteral("Estimate of Z/K:"), v.zk);
-    report->addValue(QStringLiteral("Function:"), v.function);
+    report->addValue(v.resultCaptions[0], v.loo);
+    report->addValue(v.resultCaptions[1], v.zk);
+    report->addValue(v.resultCaptions[2], v.function);
     report->addValue(QStringLiteral("Plot  ---------------"), QString());
     return report;
 }

@@ -1,0 +1,21 @@
+#pragma once
+// The report of the Powell-Wetherall plot, also filled by the Jones and van
+// Zalinge plot: the file captions and the section lines are fixed here; the
+// caller gives the heading, every value and, where its results are not those
+// of the Powell-Wetherall plot, the captions of the three result lines.
+#include "graphics/ReportWindow.h"
+
+#include <QString>
+
+#include <array>
+#include <memory>
+
+struct PWReportValues {
+    QString heading; // header line 2
+    QString fileName, species, otherId, numSamples, unit;
+    // The three result lines: loo, zk and function, under resultCaptions.
+    QString loo, zk, function;
+    std::array<QString, 3> resultCaptions = {QStringLiteral("Estimate of Loo:"), QStringLiteral("Estimate of Z/K:"),
+                                             QStringLiteral("Function:")};
+};
+std::unique_ptr<ReportWindow> MakeOutPWPlot(const PWReportValues& values);
