@@ -584,6 +584,8 @@ int SpreadGrid::RenderSheet(QPainter& painter, const QRectF& page, const std::fu
         widths[static_cast<std::size_t>(c)] = w + 2 * padding;
     }
 
+    const QStringList headerLines = SplitPrintHeader(PrintHeader);
+
     int pages = 0;
     int r = 1;
     int c0 = 1;
@@ -602,6 +604,11 @@ int SpreadGrid::RenderSheet(QPainter& painter, const QRectF& page, const std::fu
                 return pages;
             ++pages;
             double y = page.top();
+            for (const QString& line : headerLines) {
+                painter.drawText(QRectF(page.left(), y, page.width(), lineHeight), Qt::AlignHCenter | Qt::AlignVCenter,
+                                 line);
+                y += lineHeight;
+            }
             auto drawRow = [&](int row) {
                 double cx = page.left();
                 for (int c = firstCol; c <= lastCol; ++c) {
@@ -628,7 +635,10 @@ int SpreadGrid::RenderSheet(QPainter& painter, const QRectF& page, const std::fu
             const double top = y;
             if (firstRow == 0)
                 drawRow(0);
-            while (r <= rows && y + lineHeight <= page.bottom()) {
+            // At least one row a page, so that a page too small for its
+            // header still moves on.
+            const int firstOnPage = r;
+            while (r <= rows && (y + lineHeight <= page.bottom() || r == firstOnPage)) {
                 drawRow(r);
                 ++r;
             }
@@ -638,6 +648,16 @@ int SpreadGrid::RenderSheet(QPainter& painter, const QRectF& page, const std::fu
         c0 = lastCol + 1;
     }
     return pages;
+}
+
+QStringList SpreadGrid::SplitPrintHeader(const QString& header)
+{
+    if (header.isEmpty())
+        return {};
+    QStringList lines = header.split(QStringLiteral("/n"));
+    for (QString& line : lines)
+        line = line.trimmed();
+    return lines;
 }
 
 int SpreadGrid::PrintSheet(QPrinter& printer)

@@ -8,6 +8,7 @@
 // printing and the events the windows handle.
 #include "common/SpreadGridModel.h"
 
+#include <QStringList>
 #include <QTableView>
 
 #include <functional>
@@ -118,6 +119,9 @@ public:
     bool PrintGrid = true;
     bool PrintRowHeaders = true;
     QString PrintJobName;
+    // Text printed above the table on every page; "/n" breaks it into lines.
+    QString PrintHeader;
+    static QStringList SplitPrintHeader(const QString& header);
     // Prints the data area on the printer; returns the number of pages.
     int PrintSheet(QPrinter& printer);
     // Draws the data area into a painter on pages of the given size (device

@@ -284,6 +284,24 @@ TEST_F(SpreadGridFileTest, PrintsItsDataOnPages)
     EXPECT_GT(QFile(path("grid.pdf")).size(), 1000);
 }
 
+TEST_F(SpreadGridFileTest, PrintHeaderLinesRepeatOnEveryPageAndATallHeaderStillEnds)
+{
+    EXPECT_EQ(SpreadGrid::SplitPrintHeader("Name /n (Title) /n"), QStringList({"Name", "(Title)", ""}));
+    EXPECT_TRUE(SpreadGrid::SplitPrintHeader(QString()).isEmpty());
+
+    SpreadGrid grid;
+    fillLabels(grid, 2, 12);
+    // A header taller than the page: every page still carries one row.
+    QString header;
+    for (int i = 0; i < 80; ++i)
+        header += QStringLiteral("line %1 /n").arg(i);
+    grid.PrintHeader = header;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path("tall.pdf"));
+    EXPECT_EQ(grid.PrintSheet(printer), 12);
+}
+
 TEST(SpreadGrid, KeyPressFiltersTypedCharactersAlsoInsideTheEditor)
 {
     SpreadGrid grid;

@@ -268,10 +268,17 @@ TEST_F(WindowTest, PrintOnEachTabAndMissingSpeciesTable)
     click(w->cmdThompson[3]);
     EXPECT_GT(QFile(path(QStringLiteral("report.pdf"))).size(), 0);
 
+    // The totals table prints at once on the default printer, no dialog,
+    // under the method's name and the scenario's title.
     w->tabThompson->setCurrentIndex(2);
-    printing->queuePrint(path(QStringLiteral("totals.pdf")));
+    const std::size_t asked = printing->requests().size();
+    printing->setDefaultPrinterOutput(path(QStringLiteral("totals.pdf")));
     click(w->cmdThompson[3]);
     EXPECT_GT(QFile(path(QStringLiteral("totals.pdf"))).size(), 0);
+    for (std::size_t i = asked; i < printing->requests().size(); ++i)
+        EXPECT_NE(printing->requests()[i].kind, PrinterDialogKind::Print) << i;
+    EXPECT_EQ(SpreadGrid::SplitPrintHeader(w->spdThompson[1]->PrintHeader),
+              QStringList({"Thompson and Bell Yield-Stock Prediction", "(" + w->txtThompson[1]->text() + ")", ""}));
 
     // A species table that went missing: the path message, and the scenario
     // is read again.

@@ -862,8 +862,15 @@ void frmThompson::PrintFile()
         report->addValue(QStringLiteral("No. of fleets:"), QString::number(lstThompson[1]->count()));
         SavePlotsAsBitmaps({picThompson[0], picThompson[1], picThompson[2], picThompson[3]}, std::move(report));
     } else if (tab == 2) {
+        // The totals table prints at once, under the method's name and the
+        // scenario's title.
         QPrinter printer;
-        if (ChoosePrinter(printer, PrinterDialogKind::Print, QStringLiteral("Print")))
-            PrintReportGrid(*spdThompson[1], printer, QStringLiteral("Thompson and Bell Yield-Stock Prediction"));
+        if (ChooseDefaultPrinter(printer, QStringLiteral("Print"))) {
+            spdThompson[1]->PrintHeader = QStringLiteral("Thompson and Bell Yield-Stock Prediction /n (") +
+                                          txtThompson[1]->text() + QStringLiteral(") /n");
+            if (!PrintReportGrid(*spdThompson[1], printer, QStringLiteral("Thompson and Bell Yield-Stock Prediction")))
+                ShowMessage(QStringLiteral("The table could not be printed."), MsgButtons::OK, MsgIcon::Exclamation,
+                            QStringLiteral("Print Failed"));
+        }
     }
 }
