@@ -8,7 +8,7 @@
 #include "core/MessageService.h"
 #include "core/SettingsStore.h"
 #include "datafiles/SharedData.h"
-#include "datafiles/SpeciesTableFile.h"
+#include "datafiles/SPCFile.h"
 #include "editors/other/RegisterOtherEditors.h"
 #include "editors/other/frmSPC.h"
 #include "shell/frmMain.h"

@@ -13,7 +13,7 @@
 #include "core/SettingsStore.h"
 #include "datafiles/LFQWriter.h"
 #include "datafiles/SharedData.h"
-#include "datafiles/SpeciesTableFile.h"
+#include "datafiles/SPCFile.h"
 #include "editors/other/frmSPC.h"
 #include "graphics/PictureArea.h"
 #include "graphics/PrintDialogService.h"

@@ -10,7 +10,7 @@
 // Bertalanffy). Lengths in the file's unit, rates per year, weights from
 // W = a * L^b.
 #include "datafiles/SharedData.h"
-#include "datafiles/SpeciesTableFile.h"
+#include "datafiles/SPCFile.h"
 #include "numerics/BoundedArray.h"
 #include "numerics/CatchSamples.h"
 

@@ -13,7 +13,7 @@
 #include "core/ProgramFolder.h"
 #include "core/SettingsStore.h"
 #include "datafiles/Database.h"
-#include "datafiles/SpeciesTableFile.h"
+#include "datafiles/SPCFile.h"
 #include "graphics/GraphDrawing.h"
 #include "graphics/PictureArea.h"
 #include "graphics/PlotOutput.h"

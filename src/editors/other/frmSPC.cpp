@@ -4,7 +4,7 @@
 #include "common/SpreadGrid.h"
 #include "core/MessageService.h"
 #include "datafiles/Database.h"
-#include "datafiles/SpeciesTableFile.h"
+#include "datafiles/SPCFile.h"
 
 #include <QEvent>
 #include <QLabel>

@@ -10,7 +10,7 @@
 #include "datafiles/Database.h"
 #include "datafiles/FleetFile.h"
 #include "datafiles/ScenarioFile.h"
-#include "datafiles/SpeciesTableFile.h"
+#include "datafiles/SPCFile.h"
 
 #include <QCheckBox>
 #include <QComboBox>

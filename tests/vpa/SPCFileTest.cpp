@@ -6,7 +6,7 @@
 #include "core/ProgramFolder.h"
 #include "datafiles/DataReaders.h"
 #include "datafiles/Database.h"
-#include "datafiles/SpeciesTableFile.h"
+#include "datafiles/SPCFile.h"
 
 #include <QFile>
 
@@ -33,7 +33,7 @@ QByteArray Bytes(const QString& file)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-class SpeciesTableFileTest : public TempDirTest {
+class SPCFileTest : public TempDirTest {
 protected:
     void TearDown() override { SetProgramFolder(programFolder_); }
     const QString programFolder_ = ProgramFolder();
@@ -41,7 +41,7 @@ protected:
 
 } // namespace
 
-TEST_F(SpeciesTableFileTest, WrittenTableReadsBackInStoredOrder)
+TEST_F(SPCFileTest, WrittenTableReadsBackInStoredOrder)
 {
     const QString file = path("fish.spc");
     // Descending lengths on purpose: the reader keeps stored order; sorting is
@@ -89,7 +89,7 @@ TEST_F(SpeciesTableFileTest, WrittenTableReadsBackInStoredOrder)
     EXPECT_EQ(groups, 4);
 }
 
-TEST_F(SpeciesTableFileTest, FailedSaveLeavesTheEarlierFile)
+TEST_F(SPCFileTest, FailedSaveLeavesTheEarlierFile)
 {
     const QString file = path("fish.spc");
     ASSERT_TRUE(WriteSpeciesTable(file, Table(3, 5, 1)));
@@ -128,7 +128,7 @@ TEST_F(SpeciesTableFileTest, FailedSaveLeavesTheEarlierFile)
     EXPECT_FALSE(QFile::exists(path("missing/fish.spc")));
 }
 
-TEST_F(SpeciesTableFileTest, FreshDamagedAndBoundaryFiles)
+TEST_F(SPCFileTest, FreshDamagedAndBoundaryFiles)
 {
     // Fresh from the template: reads, without header and with empty arrays.
     const QString fresh = CopyTemplateTo("SPC", dir_.path(), "fresh");

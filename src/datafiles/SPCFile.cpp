@@ -1,4 +1,4 @@
-#include "datafiles/SpeciesTableFile.h"
+#include "datafiles/SPCFile.h"
 
 #include "datafiles/Database.h"
 #include "datafiles/TemplateFileSave.h"
