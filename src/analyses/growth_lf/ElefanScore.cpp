@@ -521,19 +521,37 @@ float ElefanScorer::computeRn(const ElefanCurve& curve, float beat)
     // that rounding can add to it, stays at or below the sum that scores
     // `beat`, the remaining samples are not traced.
     const float espLimit = espLimitFor(beat);
-    const bool mayStop = espLimit > -std::numeric_limits<float>::infinity() && boundYearsAhead();
+    const bool mayStop = espLimit > -std::numeric_limits<float>::infinity();
+    const bool byPeaks = mayStop && boundYearsAhead();
+    bool bySamples = false;
+    if (mayStop) {
+        prepareSampleBounds(curve);
+        bySamples = boundSamplesAhead(seasonal);
+    }
     float esp = 0.0f;
-    for (int s = 1; s <= n; ++s) {
-        traceSample(s, seasonal, esp);
-        if (mayStop && s < n) {
-            // Each later addition rounds by at most 2^-24 of the running sum,
-            // whose size the peaks ahead bound (troughs only lower the sum
-            // by more than their rounding adds), for at most yearsAhead_
-            // additions; twice that is allowed.
-            const double peaks = peaksAhead_[static_cast<std::size_t>(s + 1)];
-            const double ahead = yearsAhead_[static_cast<std::size_t>(s + 1)];
-            const double most = static_cast<double>(esp) + peaks +
-                                (ahead + 1.0) * 1.2e-7 * (std::fabs(static_cast<double>(esp)) + peaks);
+    for (int s = bySamples ? 0 : 1; s <= n; ++s) {
+        if (s > 0)
+            traceSample(s, seasonal, esp);
+        if ((byPeaks || bySamples) && s < n) {
+            // Each later addition rounds by at most 2^-24 of the running sum
+            // and there are at most so many of them; twice that is allowed.
+            // The running sum stays within the sum so far plus every peak
+            // ahead (troughs only lower the sum by more than their rounding
+            // adds), and within the sum so far plus the magnitudes of every
+            // addition ahead.
+            const double sum = static_cast<double>(esp);
+            double most = std::numeric_limits<double>::infinity();
+            if (byPeaks && s > 0) {
+                const double peaks = peaksAhead_[static_cast<std::size_t>(s + 1)];
+                const double ahead = yearsAhead_[static_cast<std::size_t>(s + 1)];
+                most = sum + peaks + (ahead + 1.0) * 1.2e-7 * (std::fabs(sum) + peaks);
+            }
+            if (bySamples) {
+                const std::size_t next = static_cast<std::size_t>(s + 1);
+                most = std::min(most, sum + boundAhead_[next] +
+                                          (additionsAhead_[next] + 1.0) * 1.2e-7 *
+                                              (std::fabs(sum) + magnitudeAhead_[next]));
+            }
             float mostFloat = static_cast<float>(most);
             if (static_cast<double>(mostFloat) < most)
                 mostFloat = std::nextafter(mostFloat, std::numeric_limits<float>::infinity());
@@ -546,6 +564,84 @@ float ElefanScorer::computeRn(const ElefanCurve& curve, float beat)
     esp_ = esp;
 
     return ElefanScoreFromSums(esp_, restructured_->AvailableSumOfPeaks);
+}
+
+void ElefanScorer::prepareSampleBounds(const ElefanCurve& curve)
+{
+    if (boundsReady_ && boundCurve_.loo == curve.loo && boundCurve_.k == curve.k && boundCurve_.c == curve.c)
+        return;
+    boundsReady_ = true;
+    boundsValid_ = false;
+    boundCurve_ = curve;
+    const int n = data_->numSamples;
+    const std::size_t size = static_cast<std::size_t>(n + 2);
+    boundFirst_.assign(size, 0);
+    boundCount_.assign(size, 0);
+    boundMost_.assign(size, 0.0);
+    boundAhead_.assign(size, 0.0);
+    magnitudeAhead_.assign(size, 0.0);
+    additionsAhead_.assign(size, 0.0);
+    boundPhis_.clear();
+    boundMosts_.clear();
+    // Any origin a starting length below Loo gives: a sample's time plus
+    // ln(1 - L / Loo) / K, the logarithm above ln 2^-24 for a single L
+    // below a single Loo, plus at most a year of the seasonal shift.
+    double latest = 0.0;
+    for (int s = 0; s <= n; ++s)
+        latest = std::max(latest, std::fabs(static_cast<double>(times_(s))));
+    boundAnchor_ = latest + 20.0 / static_cast<double>(curve.k) + 2.0;
+    if (!(std::fabs(curve.c) <= 1.0f))
+        return;
+    ElefanSampleBoundInput in;
+    in.loo = curve.loo;
+    in.k = curve.k;
+    in.amplitude = static_cast<double>(curve.c) * static_cast<double>(curve.k) / kGrowthTwoPi;
+    in.largestTime = boundAnchor_;
+    in.limits = limits_.data();
+    in.lastClass = data_->numClasses + 2;
+    in.capAt95 = !(fileUpper_ <= curve.loo);
+    in.cap95 = static_cast<float>(0.95 * static_cast<double>(curve.loo));
+    for (int s = n; s >= 1; --s) {
+        const std::size_t row = static_cast<std::size_t>(s) * static_cast<std::size_t>(stride_);
+        in.values = values_.data() + row;
+        in.runs = runs_.data() + row;
+        in.lower = lo_(s);
+        in.upper = hi_(s);
+        const std::size_t i = static_cast<std::size_t>(s);
+        boundFirst_[i] = static_cast<int>(boundPhis_.size());
+        const ElefanSampleBound b = bounder_.Bound(in, boundPhis_, boundMosts_);
+        if (!b.valid)
+            return;
+        boundCount_[i] = static_cast<int>(boundPhis_.size()) - boundFirst_[i];
+        boundMost_[i] = b.most;
+        magnitudeAhead_[i] = magnitudeAhead_[i + 1] + b.magnitude;
+        additionsAhead_[i] = additionsAhead_[i + 1] + b.additions;
+    }
+    boundsValid_ = true;
+}
+
+bool ElefanScorer::boundSamplesAhead(bool seasonal)
+{
+    // The curve's exponent at a sample's time, modulo K, places its cohorts
+    // in that sample; the step of the sample's bound in force there bounds
+    // what its trace adds.
+    if (!boundsValid_ || !(std::fabs(static_cast<double>(anchor_)) <= boundAnchor_))
+        return false;
+    const int n = data_->numSamples;
+    const double k = curve_.k;
+    boundAhead_[static_cast<std::size_t>(n + 1)] = 0.0;
+    for (int s = n; s >= 1; --s) {
+        const std::size_t i = static_cast<std::size_t>(s);
+        const double time = times_(s);
+        const double e = exponent(times_(s), seasonal);
+        const double phi = e - k * std::floor(e / k);
+        const double error = 1.0e-13 * (1.0 + std::fabs(e) + k * (std::fabs(time) + std::fabs(anchor_)));
+        const int first = boundFirst_[i];
+        boundAhead_[i] = boundAhead_[i + 1] + ElefanSampleBoundAt(boundPhis_.data() + first,
+                                                                  boundMosts_.data() + first, boundCount_[i], phi,
+                                                                  error, k, boundMost_[i]);
+    }
+    return true;
 }
 
 float ElefanScoreFromSums(float esp, float asp)

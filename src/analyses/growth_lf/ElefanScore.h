@@ -9,6 +9,7 @@
 // of the samples are known.
 #include "analyses/growth_lf/ElefanData.h"
 #include "analyses/growth_lf/ElefanRestructure.h"
+#include "analyses/growth_lf/ElefanSampleBound.h"
 #include "numerics/BoundedArray.h"
 #include "numerics/GrowthCurves.h"
 
@@ -169,6 +170,23 @@ private:
     // From sample s on: the sum of the heights of their peaks, and a bound
     // on the additions to the explained sum their traces make.
     std::vector<double> peaksAhead_, yearsAhead_;
+    // From sample s on, for any curve of the Loo, K and C of boundCurve_
+    // whose origin lies within boundAnchor_ years of 0: the most their
+    // traces add, the most the magnitudes of those additions sum to, and
+    // the most additions they make (infinite where no bound holds).
+    // Each sample's bound is a step function of phi, the exponent of the
+    // curve at the sample's time taken modulo K (entries boundFirst_[s] on,
+    // boundCount_[s] of them); boundMost_[s] is its largest step.
+    void prepareSampleBounds(const ElefanCurve& curve);
+    // Fills boundAhead_ for the curve being scored; false when no bound holds.
+    bool boundSamplesAhead(bool seasonal);
+    ElefanSampleBounder bounder_;
+    std::vector<double> boundPhis_, boundMosts_;
+    std::vector<int> boundFirst_, boundCount_;
+    std::vector<double> boundMost_, boundAhead_, magnitudeAhead_, additionsAhead_;
+    ElefanCurve boundCurve_;
+    bool boundsReady_ = false, boundsValid_ = false;
+    double boundAnchor_ = 0;
     // The largest explained sum scoring at most espLimitBeat_.
     float espLimitBeat_ = 0, espLimit_ = 0;
     bool espLimitValid_ = false;

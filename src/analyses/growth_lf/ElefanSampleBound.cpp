@@ -1,0 +1,286 @@
+#include "analyses/growth_lf/ElefanSampleBound.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+constexpr double kTwoPi = 6.283185307179586;
+
+// Spacing of single-precision numbers at magnitude x.
+double floatSpacing(double x)
+{
+    const float f = static_cast<float>(std::fabs(x));
+    return static_cast<double>(std::nextafter(f, std::numeric_limits<float>::infinity()) - f);
+}
+
+// The traced length of a curve value: rounded to single, plus 0.005 rounded
+// again, never below 0 (as the score traces it).
+float tracedLength(double value)
+{
+    float length = static_cast<float>(value);
+    length = static_cast<float>(static_cast<double>(length) + 0.005);
+    return length < 0.0f ? 0.0f : length;
+}
+} // namespace
+
+ElefanSampleBound ElefanSampleBounder::Bound(const ElefanSampleBoundInput& in, std::vector<double>& phis,
+                                             std::vector<double>& mosts)
+{
+    in_ = &in;
+    ElefanSampleBound result;
+    const double loo = in.loo;
+    const double k = in.k;
+    if (!(k > 0.0) || !(loo > 0.0) || !std::isfinite(k) || !std::isfinite(loo) ||
+        !(kTwoPi * std::fabs(in.amplitude) <= k * (1.0 + 1.0e-9)) || in.lastClass < 1)
+        return result;
+    // The first length of the forward trace (at most the lower limit) is
+    // counted without the 95 % check: the model below assumes it passes.
+    if (in.capAt95 && !(in.lower < in.cap95))
+        return result;
+
+    // What a traced length adds (the class it hits, 0 for none), as the
+    // trace decides it; a length of 0 ends the backward trace and is taken
+    // apart below.
+    const float* limits = in.limits;
+    const int lastClass = in.lastClass;
+    const auto outcomeAt = [&](float l, bool zero) -> int {
+        if (!(l >= in.lower && l <= in.upper) || (in.capAt95 && !(l <= in.cap95)) || l < limits[1])
+            return 0;
+        if (!zero && !(l > 0.0f))
+            return 0;
+        int c = static_cast<int>(std::upper_bound(limits + 1, limits + lastClass + 2, l) - limits) - 1;
+        if (c > lastClass || in.upper <= limits[c])
+            return 0;
+        return c;
+    };
+
+    // Exponents at which a traced length crosses a level that changes its
+    // outcome; a level at or above Loo is never reached.
+    breaks_.clear();
+    double levelSlack = 0.0;
+    const auto addLevel = [&](float level) {
+        const double value = static_cast<double>(level) - 0.005;
+        const double fuzz = 2.0 * floatSpacing(std::fabs(static_cast<double>(level)) + 0.01) + 4.0e-15 * loo;
+        if (!(value + fuzz < loo))
+            return;
+        breaks_.push_back(std::log(1.0 - value / loo));
+        levelSlack = std::max(levelSlack, fuzz / (loo - value - fuzz));
+    };
+    for (int c = 1; c <= lastClass + 1; ++c)
+        addLevel(limits[c]);
+    addLevel(in.lower);
+    addLevel(in.upper);
+    if (in.capAt95)
+        addLevel(in.cap95);
+    addLevel(0.0f);
+    std::sort(breaks_.begin(), breaks_.end());
+    breaks_.erase(std::unique(breaks_.begin(), breaks_.end()), breaks_.end());
+    const int m = static_cast<int>(breaks_.size());
+    if (m == 0 || !std::isfinite(breaks_.front()) || !std::isfinite(breaks_.back()))
+        return result;
+
+    // How far a traced exponent may lie from the model's: single-precision
+    // times stepped whole years from the sample's time drift by at most a
+    // few spacings at the largest time; the seasonal sine moves with them.
+    const double reach = std::max(std::fabs(breaks_.front()), std::fabs(breaks_.back()));
+    const double largestTime = in.largestTime + (reach + 2.0 * std::fabs(in.amplitude) + 2.0 * k + 2.0) / k + 1.0;
+    const double timeDrift = 4.0 * floatSpacing(largestTime);
+    const double eta = (k + kTwoPi * std::fabs(in.amplitude)) * timeDrift +
+                       8.0e-15 * (2.0 * k * largestTime + 2.0 * std::fabs(in.amplitude) + reach + 1.0) + levelSlack +
+                       1.0e-12;
+    // Cohorts a year apart must stay in order, so that lengths grow along
+    // the forward trace.
+    if (!(4.0 * eta < k))
+        return result;
+
+    outcome_.assign(static_cast<std::size_t>(m + 1), 0);
+    for (int s = 0; s <= m; ++s) {
+        const double e = s == 0 ? breaks_[0] - 1.0
+                         : s == m ? breaks_[static_cast<std::size_t>(m - 1)] + 1.0
+                                  : 0.5 * (breaks_[static_cast<std::size_t>(s - 1)] + breaks_[static_cast<std::size_t>(s)]);
+        outcome_[static_cast<std::size_t>(s)] = outcomeAt(tracedLength(loo * (1.0 - std::exp(e))), false);
+    }
+    // Beyond the first and the last break every cohort must add nothing, or
+    // the cohorts would not be finitely many.
+    if (outcome_.front() != 0 || outcome_.back() != 0)
+        return result;
+
+    const long long first = static_cast<long long>(std::floor((breaks_.front() - eta) / k)) - 1;
+    const long long last = static_cast<long long>(std::floor((breaks_.back() + eta) / k)) + 1;
+    if (last - first + 1 > 50000)
+        return result;
+    firstCohort_ = static_cast<int>(first);
+    const int cohorts = static_cast<int>(last - first + 1);
+
+    // Peak runs: the classes of one run share its single count.
+    hits_.assign(static_cast<std::size_t>(lastClass + 1), 0);
+    runBest_.assign(static_cast<std::size_t>(lastClass + 1), 0.0);
+
+    // At phi = 0 cohort j sits at K j; its possible stretches are those
+    // between the breaks it is surely past and those it may be past.
+    lowIndex_.assign(static_cast<std::size_t>(cohorts), 0);
+    highIndex_.assign(static_cast<std::size_t>(cohorts), 0);
+    events_.clear();
+    for (int i = 0; i < m; ++i) {
+        const double b = breaks_[static_cast<std::size_t>(i)];
+        for (const bool upper : {true, false}) {
+            const double at = upper ? b - eta : b + eta;
+            double j = std::floor(at / k);
+            double phi = at - k * j;
+            if (phi >= k) {
+                phi -= k;
+                j += 1.0;
+            }
+            if (phi < 0.0)
+                phi = 0.0;
+            const int cohort = static_cast<int>(static_cast<long long>(j) - first);
+            // Cohorts after this one have passed the break already at phi = 0.
+            if (cohort + 1 < cohorts)
+                ++(upper ? highIndex_ : lowIndex_)[static_cast<std::size_t>(cohort + 1)];
+            events_.push_back({phi, cohort, upper});
+        }
+    }
+    for (int j = 1; j < cohorts; ++j) {
+        lowIndex_[static_cast<std::size_t>(j)] += lowIndex_[static_cast<std::size_t>(j - 1)];
+        highIndex_[static_cast<std::size_t>(j)] += highIndex_[static_cast<std::size_t>(j - 1)];
+    }
+    std::stable_sort(events_.begin(), events_.end(), [](const Event& a, const Event& b) { return a.phi < b.phi; });
+
+    peaks_ = troughs_ = magnitude_ = 0.0;
+    for (int j = 0; j < cohorts; ++j)
+        addCohort(j, +1);
+    // The length of 0 that ends the backward trace of a sample whose range
+    // starts at or below 0 is traced once.
+    double zero = 0.0, zeroMagnitude = 0.0, additions = static_cast<double>(cohorts);
+    if (!(in.lower > 0.0f)) {
+        const int c = outcomeAt(0.0f, true);
+        const double v = c > 0 ? static_cast<double>(in.values[c]) : 0.0;
+        zero = std::max(v, 0.0);
+        zeroMagnitude = std::fabs(v);
+        additions += 1.0;
+    }
+    const std::size_t firstStep = phis.size();
+    phis.push_back(-std::numeric_limits<double>::infinity());
+    mosts.push_back(peaks_ + troughs_);
+    double magnitude = magnitude_;
+    for (const Event& e : events_) {
+        addCohort(e.cohort, -1);
+        ++(e.upper ? highIndex_ : lowIndex_)[static_cast<std::size_t>(e.cohort)];
+        addCohort(e.cohort, +1);
+        phis.push_back(e.phi);
+        mosts.push_back(peaks_ + troughs_);
+        magnitude = std::max(magnitude, magnitude_);
+    }
+    magnitude += zeroMagnitude;
+    // The running sums above add and remove single-precision values in
+    // double precision: a margin far above their rounding.
+    const double margin = zero + 1.0e-9 * (magnitude + 1.0);
+    double most = -std::numeric_limits<double>::infinity();
+    for (std::size_t i = firstStep; i < mosts.size(); ++i) {
+        mosts[i] += margin;
+        most = std::max(most, mosts[i]);
+    }
+    result.valid = true;
+    result.most = most;
+    result.magnitude = magnitude * (1.0 + 1.0e-9);
+    result.additions = additions + 1.0;
+    return result;
+}
+
+double ElefanSampleBounder::termOf(int cohort) const
+{
+    // A cohort that may hit a peak adds at most through its run (counted
+    // there); otherwise the largest of what its possible classes add.
+    const int lo = lowIndex_[static_cast<std::size_t>(cohort)];
+    const int hi = highIndex_[static_cast<std::size_t>(cohort)];
+    double best = -std::numeric_limits<double>::infinity();
+    for (int s = lo; s <= hi; ++s) {
+        const int c = outcome_[static_cast<std::size_t>(s)];
+        const double v = c > 0 ? static_cast<double>(in_->values[c]) : 0.0;
+        if (v > 0.0)
+            return 0.0;
+        best = std::max(best, v);
+    }
+    return best;
+}
+
+double ElefanSampleBounder::magnitudeOf(int cohort) const
+{
+    const int lo = lowIndex_[static_cast<std::size_t>(cohort)];
+    const int hi = highIndex_[static_cast<std::size_t>(cohort)];
+    double most = 0.0;
+    for (int s = lo; s <= hi; ++s) {
+        const int c = outcome_[static_cast<std::size_t>(s)];
+        if (c > 0)
+            most = std::max(most, std::fabs(static_cast<double>(in_->values[c])));
+    }
+    return most;
+}
+
+void ElefanSampleBounder::addCohort(int cohort, int sign)
+{
+    const int lo = lowIndex_[static_cast<std::size_t>(cohort)];
+    const int hi = highIndex_[static_cast<std::size_t>(cohort)];
+    for (int s = lo; s <= hi; ++s) {
+        const int c = outcome_[static_cast<std::size_t>(s)];
+        if (c > 0 && in_->values[c] > 0.0f)
+            touchClass(c, sign);
+    }
+    troughs_ += sign * termOf(cohort);
+    magnitude_ += sign * magnitudeOf(cohort);
+}
+
+void ElefanSampleBounder::touchClass(int c, int delta)
+{
+    // A peak counts once per score, whichever class of its run is hit
+    // first: a run adds at most its largest class that a cohort may hit.
+    // Classes with a positive value outside any run share run 0, as they
+    // share its count in the trace.
+    int& count = hits_[static_cast<std::size_t>(c)];
+    const bool was = count > 0;
+    count += delta;
+    if (was == (count > 0))
+        return;
+    const int run = in_->runs[c];
+    const float* values = in_->values;
+    const int* runs = in_->runs;
+    double best = 0.0;
+    int slot = 0;
+    if (run > 0) {
+        // A run is a stretch of neighbouring classes.
+        int left = c, right = c;
+        while (left > 1 && runs[left - 1] == run)
+            --left;
+        while (right < in_->lastClass && runs[right + 1] == run)
+            ++right;
+        for (int d = left; d <= right; ++d)
+            if (hits_[static_cast<std::size_t>(d)] > 0)
+                best = std::max(best, static_cast<double>(values[d]));
+        slot = left;
+    } else {
+        for (int d = 1; d <= in_->lastClass; ++d)
+            if (runs[d] == 0 && values[d] > 0.0f && hits_[static_cast<std::size_t>(d)] > 0)
+                best = std::max(best, static_cast<double>(values[d]));
+    }
+    double& stored = runBest_[static_cast<std::size_t>(slot)];
+    peaks_ += best - stored;
+    stored = best;
+}
+
+double ElefanSampleBoundAt(const double* phis, const double* mosts, int count, double phi, double error, double k,
+                           double most)
+{
+    if (!(phi - error > 0.0) || !(phi + error < k))
+        return most;
+    // The steps in force anywhere in [phi - error, phi + error]: from the last
+    // that starts at or before its lower end to the last that starts at or
+    // before its upper end.
+    const double* end = phis + count;
+    const int from = static_cast<int>(std::upper_bound(phis, end, phi - error) - phis) - 1;
+    const int to = static_cast<int>(std::upper_bound(phis, end, phi + error) - phis) - 1;
+    double bound = mosts[from];
+    for (int i = from + 1; i <= to; ++i)
+        bound = std::max(bound, mosts[i]);
+    return bound;
+}
