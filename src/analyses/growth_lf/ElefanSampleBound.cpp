@@ -88,7 +88,7 @@ ElefanSampleBound ElefanSampleBounder::Bound(const ElefanSampleBoundInput& in, s
     const double timeDrift = 4.0 * floatSpacing(largestTime);
     const double eta = (k + kTwoPi * std::fabs(in.amplitude)) * timeDrift +
                        8.0e-15 * (2.0 * k * largestTime + 2.0 * std::fabs(in.amplitude) + reach + 1.0) + levelSlack +
-                       1.0e-12;
+                       in.phaseError + 1.0e-12;
     // Cohorts a year apart must stay in order, so that lengths grow along
     // the forward trace.
     if (!(4.0 * eta < k))
@@ -268,19 +268,148 @@ void ElefanSampleBounder::touchClass(int c, int delta)
     stored = best;
 }
 
-double ElefanSampleBoundAt(const double* phis, const double* mosts, int count, double phi, double error, double k,
-                           double most)
+void ElefanIndexSteps(const double* phis, int count, double k, int* index, int buckets)
 {
-    if (!(phi - error > 0.0) || !(phi + error < k))
-        return most;
-    // The steps in force anywhere in [phi - error, phi + error]: from the last
-    // that starts at or before its lower end to the last that starts at or
-    // before its upper end.
-    const double* end = phis + count;
-    const int from = static_cast<int>(std::upper_bound(phis, end, phi - error) - phis) - 1;
-    const int to = static_cast<int>(std::upper_bound(phis, end, phi + error) - phis) - 1;
-    double bound = mosts[from];
-    for (int i = from + 1; i <= to; ++i)
-        bound = std::max(bound, mosts[i]);
-    return bound;
+    int i = 0;
+    for (int b = 0; b < buckets; ++b) {
+        const double start = k * static_cast<double>(b) / static_cast<double>(buckets);
+        while (i + 1 < count && phis[i + 1] <= start)
+            ++i;
+        index[b] = i;
+    }
+}
+
+double ElefanStepAt(const double* phis, const double* mosts, int count, const int* index, int buckets, double phi,
+                    double k)
+{
+    int b = static_cast<int>(phi * (static_cast<double>(buckets) / k));
+    b = b < 0 ? 0 : (b >= buckets ? buckets - 1 : b);
+    int i = index[b];
+    while (i > 0 && phis[i] > phi)
+        --i;
+    while (i + 1 < count && phis[i + 1] <= phi)
+        ++i;
+    return mosts[i];
+}
+
+double ElefanCurveBounds::sampleBound(int s, double u) const
+{
+    const std::size_t i = static_cast<std::size_t>(s);
+    double phi = phase[i] + u;
+    if (phi >= static_cast<double>(k))
+        phi -= static_cast<double>(k);
+    const int f = first[i];
+    return ElefanStepAt(phis.data() + f, mosts.data() + f, count[i], index.data() + i * kBuckets, kBuckets, phi, k);
+}
+
+double ElefanCurveBounds::totalBound(double u) const
+{
+    return ElefanStepAt(totalPhis.data(), totalMosts.data(), static_cast<int>(totalPhis.size()), totalIndex.data(),
+                        kTotalBuckets, u, k);
+}
+
+void ElefanAddTotalBound(ElefanCurveBounds& bounds, int numSamples)
+{
+    // As u runs over [0, K), sample s's phi runs from phase[s] to K, wraps
+    // to 0 and comes back to phase[s]: each of its steps begins once, at
+    // u = step - phase (mod K), and at the wrap its first step returns.
+    const double k = bounds.k;
+    struct Change {
+        double u, delta;
+    };
+    std::vector<Change> changes;
+    double start = 0.0, scale = 1.0;
+    for (int s = 1; s <= numSamples; ++s) {
+        const std::size_t i = static_cast<std::size_t>(s);
+        const double phase = bounds.phase[i];
+        const double* phis = bounds.phis.data() + bounds.first[i];
+        const double* mosts = bounds.mosts.data() + bounds.first[i];
+        const int count = bounds.count[i];
+        start += bounds.sampleBound(s, 0.0);
+        for (int j = 0; j < count; ++j)
+            scale += std::fabs(mosts[j]);
+        for (int j = 1; j < count; ++j) {
+            const double u = phis[j] > phase ? phis[j] - phase : phis[j] + (k - phase);
+            if (u < k)
+                changes.push_back({u, mosts[j] - mosts[j - 1]});
+        }
+        if (phase > 0.0)
+            changes.push_back({k - phase, mosts[0] - mosts[count - 1]});
+    }
+    std::sort(changes.begin(), changes.end(), [](const Change& a, const Change& b) { return a.u < b.u; });
+    // The running sum drifts by far less than this margin.
+    const double margin = 1.0e-9 * scale;
+    bounds.totalPhis.assign(1, -std::numeric_limits<double>::infinity());
+    bounds.totalMosts.assign(1, start + margin);
+    double sum = start;
+    for (const Change& c : changes) {
+        sum += c.delta;
+        bounds.totalPhis.push_back(c.u);
+        bounds.totalMosts.push_back(sum + margin);
+    }
+    bounds.totalIndex.assign(ElefanCurveBounds::kTotalBuckets, 0);
+    ElefanIndexSteps(bounds.totalPhis.data(), static_cast<int>(bounds.totalPhis.size()), k, bounds.totalIndex.data(),
+                     ElefanCurveBounds::kTotalBuckets);
+}
+
+std::shared_ptr<ElefanBoundsCache::Entry> ElefanBoundsCache::find(std::unique_lock<std::mutex>&, float loo, float k,
+                                                               float c, float wp, bool& build)
+{
+    for (const std::shared_ptr<Entry>& e : entries_) {
+        if (e->loo == loo && e->k == k && e->c == c && e->wp == wp) {
+            build = false;
+            return e;
+        }
+    }
+    build = true;
+    const auto entry = std::make_shared<Entry>(Entry{loo, k, c, wp, nullptr});
+    entries_.push_back(entry);
+    for (std::size_t i = 0; entries_.size() > kKept && i < entries_.size();) {
+        if (entries_[i]->bounds)
+            entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(i));
+        else
+            ++i;
+    }
+    return entry;
+}
+
+std::shared_ptr<const ElefanCurveBounds> ElefanBoundsCache::fill(std::unique_lock<std::mutex>& lock, Entry& entry,
+                                                                 const Builder& build)
+{
+    lock.unlock();
+    std::shared_ptr<const ElefanCurveBounds> bounds;
+    try {
+        bounds = build();
+    } catch (...) {
+        // Waiting scorers go on without bounds.
+        lock.lock();
+        entry.bounds = std::make_shared<const ElefanCurveBounds>();
+        built_.notify_all();
+        throw;
+    }
+    lock.lock();
+    entry.bounds = bounds ? bounds : std::make_shared<const ElefanCurveBounds>();
+    built_.notify_all();
+    return entry.bounds;
+}
+
+std::shared_ptr<const ElefanCurveBounds> ElefanBoundsCache::Get(float loo, float k, float c, float wp,
+                                                                const Builder& build)
+{
+    std::unique_lock lock(mutex_);
+    bool mine = false;
+    const std::shared_ptr<Entry> entry = find(lock, loo, k, c, wp, mine);
+    if (mine)
+        return fill(lock, *entry, build);
+    built_.wait(lock, [&] { return entry->bounds != nullptr; });
+    return entry->bounds;
+}
+
+void ElefanBoundsCache::Prefetch(float loo, float k, float c, float wp, const Builder& build)
+{
+    std::unique_lock lock(mutex_);
+    bool mine = false;
+    const std::shared_ptr<Entry> entry = find(lock, loo, k, c, wp, mine);
+    if (mine)
+        fill(lock, *entry, build);
 }

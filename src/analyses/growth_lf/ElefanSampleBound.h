@@ -1,7 +1,8 @@
 #pragma once
-// An upper bound, over every starting point, on what one sample adds to the
-// explained sum of peaks of an ELEFAN I growth curve (Pauly and David 1981)
-// of a given Loo, K and C.
+// Upper bounds on what each sample adds to the explained sum of peaks of an
+// ELEFAN I growth curve (Pauly and David 1981) of a given Loo, K and C, as a
+// function of where the curve puts its cohorts, so that a score that surely
+// cannot beat the best so far stops before it traces a sample.
 //
 // Curves of the same Loo, K and C differ only by the time they pass through
 // their starting point, and the cohorts one curve lays through a sample are
@@ -18,7 +19,11 @@
 // length; a cohort within that distance of a class limit is taken to lie in
 // either class, and adds the larger of the two, so that the bound holds for
 // every traced score.
+#include <condition_variable>
 #include <cstddef>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 struct ElefanSampleBoundInput {
@@ -28,6 +33,9 @@ struct ElefanSampleBoundInput {
     // The largest magnitude of a time the trace of this sample may reach, in
     // years, which sets how far its single-precision times may drift.
     double largestTime = 0;
+    // How far the phi at which the bound is looked up may lie from the
+    // curve's own, in the exponent.
+    double phaseError = 0;
     // Lower class limits b(1)..b(lastClass + 1), accumulated as the trace
     // reads them, and the sample's restructured values and peak runs of
     // classes 0..lastClass.
@@ -80,8 +88,63 @@ private:
     double peaks_ = 0, troughs_ = 0, magnitude_ = 0;
 };
 
-// The bound of a step function that Bound appended (count entries) for a
-// curve whose phi is known to within `error`, in [0, k); `most`, the bound
-// at any phi, where that window reaches past either end.
-double ElefanSampleBoundAt(const double* phis, const double* mosts, int count, double phi, double error, double k,
-                           double most);
+// The step of a step function (count entries, the first from -infinity)
+// in force at phi, in [0, k]; `index` holds, for each of `buckets` equal parts
+// of [0, k), the step in force where the part starts (ElefanIndexSteps).
+void ElefanIndexSteps(const double* phis, int count, double k, int* index, int buckets);
+double ElefanStepAt(const double* phis, const double* mosts, int count, const int* index, int buckets, double phi,
+                    double k);
+
+// The bounds of every sample for curves of one Loo, K, C and WP, and of the
+// whole file: the exponent of such a curve at the time of sample s is
+// phase[s] + u, u = K t0 + a sin(2 pi (t0 - ts)) fixed by the curve's origin
+// t0, so the samples' phis move together and their bounds add up to one
+// step function of u modulo K. Built once, read by any number of scorers.
+struct ElefanCurveBounds {
+    float loo = 0, k = 0, c = 0, wp = 0;
+    bool valid = false;
+    double anchorLimit = 0; // the bounds hold for origins within this many years of 0
+    static constexpr int kBuckets = 64;
+    // Sample s (1..N): steps first[s] .. first[s] + count[s] - 1 of
+    // phis/mosts, indexed at index[s * kBuckets]; phase[s] in [0, K).
+    std::vector<int> first, count, index;
+    std::vector<double> phis, mosts, phase;
+    // From sample s on: the most the magnitudes of their additions sum to
+    // and the most additions their traces make.
+    std::vector<double> magnitudeAhead, additionsAhead;
+    // The whole file, as a function of u in [0, K).
+    std::vector<double> totalPhis, totalMosts;
+    std::vector<int> totalIndex;
+    static constexpr int kTotalBuckets = 1024;
+
+    double sampleBound(int s, double u) const;
+    double totalBound(double u) const;
+};
+
+// Adds the whole-file step function to bounds whose samples are complete.
+void ElefanAddTotalBound(ElefanCurveBounds& bounds, int numSamples);
+
+// Bounds shared by the scorers of the worker threads: the first scorer that
+// asks for a curve's bounds builds them while the others wait.
+class ElefanBoundsCache {
+public:
+    using Builder = std::function<std::shared_ptr<const ElefanCurveBounds>()>;
+    std::shared_ptr<const ElefanCurveBounds> Get(float loo, float k, float c, float wp, const Builder& build);
+    // Builds the bounds unless they are built or being built, without waiting.
+    void Prefetch(float loo, float k, float c, float wp, const Builder& build);
+
+private:
+    struct Entry {
+        float loo, k, c, wp;
+        std::shared_ptr<const ElefanCurveBounds> bounds; // empty while being built
+    };
+    // The entry of the bounds, and whether the caller is to build them.
+    std::shared_ptr<Entry> find(std::unique_lock<std::mutex>& lock, float loo, float k, float c, float wp,
+                                bool& build);
+    std::shared_ptr<const ElefanCurveBounds> fill(std::unique_lock<std::mutex>& lock, Entry& entry,
+                                                  const Builder& build);
+    static constexpr std::size_t kKept = 32;
+    std::mutex mutex_;
+    std::condition_variable built_;
+    std::vector<std::shared_ptr<Entry>> entries_; // oldest first
+};

@@ -133,6 +133,11 @@ KScanResult ComputeELEFANKScan(const ElefanData& data, const ElefanRestructured&
         ElefanScorer& scorer = scorers.get(worker);
         const int index = piece / n;
         const int sample = piece % n + 1;
+        // The first pieces of a K build, one each, the bounds of the K values
+        // after it, so that the workers do not all wait for them together.
+        if (sample - 1 < workers && index + sample < rows)
+            scorer.PrepareBoundsAhead(
+                {input.loo, ks[static_cast<std::size_t>(index + sample)], input.c, input.wp, 0.0f, 0.0f});
         ElefanCurve curve{input.loo, ks[static_cast<std::size_t>(index)], input.c, input.wp, 0.0f, 0.0f};
         best[static_cast<std::size_t>(piece)] =
             scorer.BestStartInSampleRange(curve, sample, &bestOfK[static_cast<std::size_t>(index)]);

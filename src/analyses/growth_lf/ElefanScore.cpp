@@ -15,6 +15,16 @@ bool finite(float x)
 {
     return std::isfinite(x);
 }
+
+// Whether a sum that is at most `most` surely stays at or below `limit`
+// once in single precision.
+bool surelyAtMost(double most, float limit)
+{
+    float mostFloat = static_cast<float>(most);
+    if (static_cast<double>(mostFloat) < most)
+        mostFloat = std::nextafter(mostFloat, std::numeric_limits<float>::infinity());
+    return mostFloat <= limit;
+}
 } // namespace
 
 ElefanScorer::ElefanScorer(const ElefanData& data, const ElefanRestructured& restructured)
@@ -482,11 +492,13 @@ float ElefanScorer::ComputeRn(const ElefanCurve& curve)
 float ElefanScorer::computeRn(const ElefanCurve& curve, float beat)
 {
     esp_ = 0.0f;
+    scored_ = false;
     if (!IsScorable(curve, data_->numSamples) || !(restructured_->AvailableSumOfPeaks > 0.0f)) {
         anchor_ = 0.0f;
         return 0.0f;
     }
     curve_ = curve;
+    scored_ = true;
     const int start = static_cast<int>(std::nearbyint(curve.startSample));
     anchor_ = ComputeAnchorTime(curve.startLength, times_(start));
     seasonal_ = SeasonalVBGFCurve(curve.loo, curve.k, anchor_, curve.c, curve.wp);
@@ -522,16 +534,27 @@ float ElefanScorer::computeRn(const ElefanCurve& curve, float beat)
     // `beat`, the remaining samples are not traced.
     const float espLimit = espLimitFor(beat);
     const bool mayStop = espLimit > -std::numeric_limits<float>::infinity();
-    const bool byPeaks = mayStop && boundYearsAhead();
+    // The bounds of the samples where the curve's cohorts lie: when even
+    // their sum cannot beat `beat`, no sample is traced.
     bool bySamples = false;
+    double u = 0.0;
     if (mayStop) {
-        prepareSampleBounds(curve);
-        bySamples = boundSamplesAhead(seasonal);
+        prepareBounds(curve);
+        bySamples = boundPhase(seasonal, u);
+        if (bySamples) {
+            const double most = bounds_->totalBound(u) +
+                                (bounds_->additionsAhead[1] + 1.0) * 1.2e-7 * bounds_->magnitudeAhead[1];
+            if (surelyAtMost(most, espLimit)) {
+                esp_ = 0.0f;
+                return -std::numeric_limits<float>::infinity();
+            }
+            boundSamplesAhead(u);
+        }
     }
+    const bool byPeaks = mayStop && !bySamples && boundYearsAhead();
     float esp = 0.0f;
-    for (int s = bySamples ? 0 : 1; s <= n; ++s) {
-        if (s > 0)
-            traceSample(s, seasonal, esp);
+    for (int s = 1; s <= n; ++s) {
+        traceSample(s, seasonal, esp);
         if ((byPeaks || bySamples) && s < n) {
             // Each later addition rounds by at most 2^-24 of the running sum
             // and there are at most so many of them; twice that is allowed.
@@ -540,22 +563,14 @@ float ElefanScorer::computeRn(const ElefanCurve& curve, float beat)
             // adds), and within the sum so far plus the magnitudes of every
             // addition ahead.
             const double sum = static_cast<double>(esp);
-            double most = std::numeric_limits<double>::infinity();
-            if (byPeaks && s > 0) {
-                const double peaks = peaksAhead_[static_cast<std::size_t>(s + 1)];
-                const double ahead = yearsAhead_[static_cast<std::size_t>(s + 1)];
-                most = sum + peaks + (ahead + 1.0) * 1.2e-7 * (std::fabs(sum) + peaks);
-            }
-            if (bySamples) {
-                const std::size_t next = static_cast<std::size_t>(s + 1);
-                most = std::min(most, sum + boundAhead_[next] +
-                                          (additionsAhead_[next] + 1.0) * 1.2e-7 *
-                                              (std::fabs(sum) + magnitudeAhead_[next]));
-            }
-            float mostFloat = static_cast<float>(most);
-            if (static_cast<double>(mostFloat) < most)
-                mostFloat = std::nextafter(mostFloat, std::numeric_limits<float>::infinity());
-            if (mostFloat <= espLimit) {
+            const std::size_t next = static_cast<std::size_t>(s + 1);
+            const double most =
+                byPeaks ? sum + peaksAhead_[next] +
+                              (yearsAhead_[next] + 1.0) * 1.2e-7 * (std::fabs(sum) + peaksAhead_[next])
+                        : sum + boundAhead_[next] +
+                              (bounds_->additionsAhead[next] + 1.0) * 1.2e-7 *
+                                  (std::fabs(sum) + bounds_->magnitudeAhead[next]);
+            if (surelyAtMost(most, espLimit)) {
                 esp_ = esp;
                 return -std::numeric_limits<float>::infinity();
             }
@@ -566,82 +581,124 @@ float ElefanScorer::computeRn(const ElefanCurve& curve, float beat)
     return ElefanScoreFromSums(esp_, restructured_->AvailableSumOfPeaks);
 }
 
-void ElefanScorer::prepareSampleBounds(const ElefanCurve& curve)
+std::shared_ptr<const ElefanCurveBounds> ElefanScorer::buildBounds(const ElefanCurve& curve)
 {
-    if (boundsReady_ && boundCurve_.loo == curve.loo && boundCurve_.k == curve.k && boundCurve_.c == curve.c)
-        return;
-    boundsReady_ = true;
-    boundsValid_ = false;
-    boundCurve_ = curve;
+    auto bounds = std::make_shared<ElefanCurveBounds>();
+    ElefanCurveBounds& b = *bounds;
+    b.loo = curve.loo;
+    b.k = curve.k;
+    b.c = curve.c;
+    b.wp = curve.wp;
     const int n = data_->numSamples;
     const std::size_t size = static_cast<std::size_t>(n + 2);
-    boundFirst_.assign(size, 0);
-    boundCount_.assign(size, 0);
-    boundMost_.assign(size, 0.0);
-    boundAhead_.assign(size, 0.0);
-    magnitudeAhead_.assign(size, 0.0);
-    additionsAhead_.assign(size, 0.0);
-    boundPhis_.clear();
-    boundMosts_.clear();
+    b.first.assign(size, 0);
+    b.count.assign(size, 0);
+    b.index.assign(size * ElefanCurveBounds::kBuckets, 0);
+    b.phase.assign(size, 0.0);
+    b.magnitudeAhead.assign(size, 0.0);
+    b.additionsAhead.assign(size, 0.0);
     // Any origin a starting length below Loo gives: a sample's time plus
     // ln(1 - L / Loo) / K, the logarithm above ln 2^-24 for a single L
     // below a single Loo, plus at most a year of the seasonal shift.
     double latest = 0.0;
     for (int s = 0; s <= n; ++s)
         latest = std::max(latest, std::fabs(static_cast<double>(times_(s))));
-    boundAnchor_ = latest + 20.0 / static_cast<double>(curve.k) + 2.0;
-    if (!(std::fabs(curve.c) <= 1.0f))
-        return;
+    const double k = curve.k;
+    b.anchorLimit = latest + 20.0 / k + 2.0;
+    if (!(std::fabs(curve.c) <= 1.0f) || !(curve.loo > 0.0f) || !(curve.k > 0.0f))
+        return bounds;
+    // The curve's exponent at sample s: -K (t - t0) - a sin(2 pi (t - ts)) +
+    // a sin(2 pi (t0 - ts)), its phase the part without t0.
+    const SeasonalVBGFCurve shape(curve.loo, curve.k, 0.0, curve.c, curve.wp);
     ElefanSampleBoundInput in;
     in.loo = curve.loo;
-    in.k = curve.k;
-    in.amplitude = static_cast<double>(curve.c) * static_cast<double>(curve.k) / kGrowthTwoPi;
-    in.largestTime = boundAnchor_;
+    in.k = k;
+    in.amplitude = shape.amplitude();
+    in.largestTime = b.anchorLimit;
+    in.phaseError = 1.0e-13 * (4.0 + 4.0 * k * (latest + b.anchorLimit) + 4.0 * std::fabs(in.amplitude));
     in.limits = limits_.data();
     in.lastClass = data_->numClasses + 2;
     in.capAt95 = !(fileUpper_ <= curve.loo);
     in.cap95 = static_cast<float>(0.95 * static_cast<double>(curve.loo));
     for (int s = n; s >= 1; --s) {
-        const std::size_t row = static_cast<std::size_t>(s) * static_cast<std::size_t>(stride_);
+        const std::size_t i = static_cast<std::size_t>(s);
+        const std::size_t row = i * static_cast<std::size_t>(stride_);
         in.values = values_.data() + row;
         in.runs = runs_.data() + row;
         in.lower = lo_(s);
         in.upper = hi_(s);
-        const std::size_t i = static_cast<std::size_t>(s);
-        boundFirst_[i] = static_cast<int>(boundPhis_.size());
-        const ElefanSampleBound b = bounder_.Bound(in, boundPhis_, boundMosts_);
-        if (!b.valid)
-            return;
-        boundCount_[i] = static_cast<int>(boundPhis_.size()) - boundFirst_[i];
-        boundMost_[i] = b.most;
-        magnitudeAhead_[i] = magnitudeAhead_[i + 1] + b.magnitude;
-        additionsAhead_[i] = additionsAhead_[i + 1] + b.additions;
+        b.first[i] = static_cast<int>(b.phis.size());
+        const ElefanSampleBound sample = bounder_.Bound(in, b.phis, b.mosts);
+        if (!sample.valid)
+            return bounds;
+        b.count[i] = static_cast<int>(b.phis.size()) - b.first[i];
+        ElefanIndexSteps(b.phis.data() + b.first[i], b.count[i], k, b.index.data() + i * ElefanCurveBounds::kBuckets,
+                         ElefanCurveBounds::kBuckets);
+        const double time = times_(s);
+        const double phase = -k * time - (curve.c != 0.0f ? shape.amplitude() * shape.seasonSine(time) : 0.0);
+        double reduced = phase - k * std::floor(phase / k);
+        if (!(reduced >= 0.0 && reduced < k))
+            reduced = 0.0;
+        b.phase[i] = reduced;
+        b.magnitudeAhead[i] = b.magnitudeAhead[i + 1] + sample.magnitude;
+        b.additionsAhead[i] = b.additionsAhead[i + 1] + sample.additions;
     }
-    boundsValid_ = true;
+    ElefanAddTotalBound(b, n);
+    b.valid = true;
+    return bounds;
 }
 
-bool ElefanScorer::boundSamplesAhead(bool seasonal)
+void ElefanScorer::prepareBounds(const ElefanCurve& curve)
 {
-    // The curve's exponent at a sample's time, modulo K, places its cohorts
-    // in that sample; the step of the sample's bound in force there bounds
-    // what its trace adds.
-    if (!boundsValid_ || !(std::fabs(static_cast<double>(anchor_)) <= boundAnchor_))
+    if (bounds_ && bounds_->loo == curve.loo && bounds_->k == curve.k && bounds_->c == curve.c &&
+        bounds_->wp == curve.wp)
+        return;
+    bounds_ = sharedBounds_ ? sharedBounds_->Get(curve.loo, curve.k, curve.c, curve.wp,
+                                                 [&] { return buildBounds(curve); })
+                            : buildBounds(curve);
+}
+
+void ElefanScorer::PrepareBoundsAhead(const ElefanCurve& curve)
+{
+    if (sharedBounds_)
+        sharedBounds_->Prefetch(curve.loo, curve.k, curve.c, curve.wp, [&] { return buildBounds(curve); });
+}
+
+bool ElefanScorer::boundPhase(bool seasonal, double& u) const
+{
+    // The exponent at sample s is phase[s] + u with u = K t0 + a sin(2 pi (t0 - ts)).
+    if (!bounds_ || !bounds_->valid || !(std::fabs(static_cast<double>(anchor_)) <= bounds_->anchorLimit))
         return false;
-    const int n = data_->numSamples;
     const double k = curve_.k;
-    boundAhead_[static_cast<std::size_t>(n + 1)] = 0.0;
-    for (int s = n; s >= 1; --s) {
-        const std::size_t i = static_cast<std::size_t>(s);
-        const double time = times_(s);
-        const double e = exponent(times_(s), seasonal);
-        const double phi = e - k * std::floor(e / k);
-        const double error = 1.0e-13 * (1.0 + std::fabs(e) + k * (std::fabs(time) + std::fabs(anchor_)));
-        const int first = boundFirst_[i];
-        boundAhead_[i] = boundAhead_[i + 1] + ElefanSampleBoundAt(boundPhis_.data() + first,
-                                                                  boundMosts_.data() + first, boundCount_[i], phi,
-                                                                  error, k, boundMost_[i]);
-    }
+    const double whole = k * static_cast<double>(anchor_) + (seasonal ? seasonal_.originTerm() : 0.0);
+    u = whole - k * std::floor(whole / k);
+    if (!(u >= 0.0))
+        u = 0.0;
+    if (u >= k)
+        u = std::nextafter(k, 0.0);
     return true;
+}
+
+void ElefanScorer::boundSamplesAhead(double u)
+{
+    const int n = data_->numSamples;
+    boundAhead_.resize(static_cast<std::size_t>(n + 2));
+    boundAhead_[static_cast<std::size_t>(n + 1)] = 0.0;
+    for (int s = n; s >= 1; --s)
+        boundAhead_[static_cast<std::size_t>(s)] =
+            boundAhead_[static_cast<std::size_t>(s + 1)] + bounds_->sampleBound(s, u);
+}
+
+double ElefanScorer::ExplainedSumBound()
+{
+    double u = 0.0;
+    if (!scored_)
+        return std::numeric_limits<double>::infinity();
+    prepareBounds(curve_);
+    if (!boundPhase(curve_.c != 0.0f, u))
+        return std::numeric_limits<double>::infinity();
+    const double total = bounds_->totalBound(u);
+    return total + (bounds_->additionsAhead[1] + 1.0) * 1.2e-7 * bounds_->magnitudeAhead[1];
 }
 
 float ElefanScoreFromSums(float esp, float asp)

@@ -80,6 +80,17 @@ public:
     static constexpr float kSampleRangeThreshold = -999.0f;
     static constexpr float kFileRangeThreshold = 0.0f;
 
+    // Scorers of one run that share `cache` build the bounds that let a
+    // score stop early once per curve family; the cache must outlive them.
+    void ShareBounds(ElefanBoundsCache* cache) { sharedBounds_ = cache; }
+    // Builds the shared bounds of a curve family that scores will soon need,
+    // unless another scorer has; nothing without a shared cache.
+    void PrepareBoundsAhead(const ElefanCurve& curve);
+    // The most the explained sum of the last scored curve could have been,
+    // from the bounds of the samples where its cohorts lie (infinity where
+    // no bound holds); for inspection.
+    double ExplainedSumBound();
+
     // Intermediate values of the last score, for inspection.
     float ExplainedSumOfPeaks() const { return esp_; }
     float CurveAnchorTime() const { return anchor_; }
@@ -146,6 +157,7 @@ private:
     double exponentSlack_ = 0; // largest value of the seasonal terms of the exponent
     float anchor_ = 0;
     float esp_ = 0;
+    bool scored_ = false; // the last score traced a curve (curve_ holds it)
     // ln(1 - level / Loo) of each sample's lower limit (backward trace) and
     // exit level (forward trace), each with its rounding margin, at
     // preparedLoo_; NaN where Loo is not above the level.
@@ -170,23 +182,19 @@ private:
     // From sample s on: the sum of the heights of their peaks, and a bound
     // on the additions to the explained sum their traces make.
     std::vector<double> peaksAhead_, yearsAhead_;
-    // From sample s on, for any curve of the Loo, K and C of boundCurve_
-    // whose origin lies within boundAnchor_ years of 0: the most their
-    // traces add, the most the magnitudes of those additions sum to, and
-    // the most additions they make (infinite where no bound holds).
-    // Each sample's bound is a step function of phi, the exponent of the
-    // curve at the sample's time taken modulo K (entries boundFirst_[s] on,
-    // boundCount_[s] of them); boundMost_[s] is its largest step.
-    void prepareSampleBounds(const ElefanCurve& curve);
-    // Fills boundAhead_ for the curve being scored; false when no bound holds.
-    bool boundSamplesAhead(bool seasonal);
+    // Bounds of the samples for curves of the Loo, K, C and WP being scored
+    // (shared with other scorers through sharedBounds_ when set), and from
+    // sample s on, the most the traces of the curve being scored add.
+    std::shared_ptr<const ElefanCurveBounds> buildBounds(const ElefanCurve& curve);
+    void prepareBounds(const ElefanCurve& curve);
+    // The phase u of the curve being scored, modulo K; false when the
+    // bounds do not hold for it.
+    bool boundPhase(bool seasonal, double& u) const;
+    void boundSamplesAhead(double u);
+    ElefanBoundsCache* sharedBounds_ = nullptr;
+    std::shared_ptr<const ElefanCurveBounds> bounds_;
     ElefanSampleBounder bounder_;
-    std::vector<double> boundPhis_, boundMosts_;
-    std::vector<int> boundFirst_, boundCount_;
-    std::vector<double> boundMost_, boundAhead_, magnitudeAhead_, additionsAhead_;
-    ElefanCurve boundCurve_;
-    bool boundsReady_ = false, boundsValid_ = false;
-    double boundAnchor_ = 0;
+    std::vector<double> boundAhead_;
     // The largest explained sum scoring at most espLimitBeat_.
     float espLimitBeat_ = 0, espLimit_ = 0;
     bool espLimitValid_ = false;
@@ -218,8 +226,10 @@ public:
     ElefanScorer& get(int worker)
     {
         Slot& slot = slots_[static_cast<std::size_t>(worker)];
-        if (!slot.scorer)
+        if (!slot.scorer) {
             slot.scorer = std::make_unique<ElefanScorer>(data_, restructured_);
+            slot.scorer->ShareBounds(&bounds_);
+        }
         return *slot.scorer;
     }
 
@@ -229,5 +239,6 @@ private:
     };
     const ElefanData& data_;
     const ElefanRestructured& restructured_;
+    ElefanBoundsCache bounds_;
     std::vector<Slot> slots_;
 };

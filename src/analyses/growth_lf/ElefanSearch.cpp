@@ -88,6 +88,12 @@ public:
             std::array<std::atomic<float>, 8> bestOfTrial;
             for (auto& b : bestOfTrial)
                 b.store(ElefanScorer::kFileRangeThreshold, std::memory_order_relaxed);
+            // The bounds of the trials' curves, built side by side first.
+            if (workers_ > 1)
+                ElefanParallelFor(count, workers_, inner_, [&](int index, int worker) {
+                    const Centre& c = centres[index];
+                    scorers_.get(worker).PrepareBoundsAhead({c.loo, c.k, c.c, c.wp, 0.0f, 0.0f});
+                });
             ElefanParallelFor(count * n, workers_, inner_, [&](int index, int worker) {
                 const Centre& c = centres[index / n];
                 perSample_[static_cast<std::size_t>(index)] = scorers_.get(worker).BestStartInFileRange(
