@@ -116,3 +116,32 @@ float ReferenceRnWithAnchor(const ElefanData& d, const ElefanRestructured& r, co
     }
     return ElefanScoreFromSums(esp, r.AvailableSumOfPeaks);
 }
+
+ElefanData RandomElefanFile(std::uint32_t seed, bool fromZero)
+{
+    std::uint32_t state = seed * 2654435761u + 12345u;
+    const auto next = [&] {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<double>(state >> 8) / 16777216.0; // 0..1
+    };
+    const int samples = 3 + static_cast<int>(next() * 3);
+    const int classes = 14 + static_cast<int>(next() * 12);
+    const float intervals[] = {0.5f, 1.0f, 2.0f, 2.5f};
+    const float ci = intervals[static_cast<int>(next() * 4)];
+    const float sml = fromZero ? ci / 2.0f : static_cast<float>(1 + static_cast<int>(next() * 20)) * ci;
+    std::vector<ElefanSampleDate> dates;
+    std::vector<std::vector<double>> freq;
+    for (int s = 0; s < samples; ++s) {
+        dates.push_back({1 + static_cast<int>(next() * 28), 1 + static_cast<int>(next() * 12)});
+        std::vector<double> row(static_cast<std::size_t>(classes), 0.0);
+        const int humps = 1 + static_cast<int>(next() * 3);
+        for (int h = 0; h < humps; ++h) {
+            const double centre = next() * classes, width = 0.5 + next() * 2.5, height = 5 + next() * 60;
+            for (int c = 0; c < classes; ++c)
+                row[static_cast<std::size_t>(c)] +=
+                    std::floor(height * std::exp(-0.5 * (c - centre) * (c - centre) / (width * width)));
+        }
+        freq.push_back(row);
+    }
+    return BuildElefanData(sml, ci, dates, freq);
+}

@@ -4,6 +4,7 @@
 #include "analyses/growth_lf/ElefanRestructure.h"
 #include "analyses/growth_lf/ElefanScore.h"
 
+#include <cstdint>
 #include <vector>
 
 struct ElefanSampleDate {
@@ -19,6 +20,11 @@ ElefanData BuildElefanData(float sml, float ci, const std::vector<ElefanSampleDa
 // January: `samples` samples of `classes` classes of 2 units from 3,
 // one cohort a year, numbers falling with age. Deterministic.
 ElefanData GrowingStockData(int samples, int classes);
+
+// A random grouped file: a few samples of random dates, each a mixture of
+// humps of random height and width, with empty classes in between.
+// Deterministic for a seed; with `fromZero` the first class starts at 0.
+ElefanData RandomElefanFile(std::uint32_t seed, bool fromZero = false);
 
 // The score written out step by step: every year of the trace evaluated,
 // every class visited from the first, the whole working copy restored. The

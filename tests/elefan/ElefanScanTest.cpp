@@ -352,38 +352,6 @@ TEST(ElefanSurface, InputsAreCheckedInOrder)
 }
 
 namespace {
-// A random grouped file: a few samples of random dates, each a mixture of
-// humps of random height and width, with empty classes in between.
-// Deterministic for a seed.
-ElefanData randomFile(std::uint32_t seed)
-{
-    std::uint32_t state = seed * 2654435761u + 12345u;
-    const auto next = [&] {
-        state = state * 1664525u + 1013904223u;
-        return static_cast<double>(state >> 8) / 16777216.0; // 0..1
-    };
-    const int samples = 3 + static_cast<int>(next() * 3);
-    const int classes = 14 + static_cast<int>(next() * 12);
-    const float intervals[] = {0.5f, 1.0f, 2.0f, 2.5f};
-    const float ci = intervals[static_cast<int>(next() * 4)];
-    const float sml = static_cast<float>(1 + static_cast<int>(next() * 20)) * ci;
-    std::vector<ElefanSampleDate> dates;
-    std::vector<std::vector<double>> freq;
-    for (int s = 0; s < samples; ++s) {
-        dates.push_back({1 + static_cast<int>(next() * 28), 1 + static_cast<int>(next() * 12)});
-        std::vector<double> row(static_cast<std::size_t>(classes), 0.0);
-        const int humps = 1 + static_cast<int>(next() * 3);
-        for (int h = 0; h < humps; ++h) {
-            const double centre = next() * classes, width = 0.5 + next() * 2.5, height = 5 + next() * 60;
-            for (int c = 0; c < classes; ++c)
-                row[static_cast<std::size_t>(c)] +=
-                    std::floor(height * std::exp(-0.5 * (c - centre) * (c - centre) / (width * width)));
-        }
-        freq.push_back(row);
-    }
-    return BuildElefanData(sml, ci, dates, freq);
-}
-
 // The K-scan with a free starting point written out plainly: for every K,
 // every sample and every starting length of the sample, one step-by-step
 // score, in order; the first strictly best pair wins.
@@ -428,13 +396,15 @@ TEST(ElefanKScan, FreeStartScanAgreesWithPlainScoresOnRandomFiles)
     struct Case {
         std::uint32_t seed;
         float looFactor, c, wp;
+        bool fromZero = false; // the first class starts at 0
     };
     const Case cases[] = {
         {1, 0.85f, 0, 0},     {2, 1.02f, 0.5f, 0.3f},  {3, 1.3f, 1.0f, 0.8f}, {4, 0.95f, 0.25f, 0.05f},
         {5, 1.0f, 0, 0},      {6, 0.7f, 0.75f, 0.55f}, {7, 1.1f, 0, 0},       {8, 1.0f, 0.6f, 0.2f},
+        {9, 0.9f, 0.4f, 0.7f, true},
     };
     for (const Case& c : cases) {
-        const ElefanData d = randomFile(c.seed);
+        const ElefanData d = RandomElefanFile(c.seed, c.fromZero);
         const ElefanRestructured r = RestructureData(d);
         ASSERT_TRUE(CheckElefanData(d, r).ok) << "seed " << c.seed;
         const float upper = d.largestML + d.classInterval / 2.0f;
@@ -457,7 +427,7 @@ TEST(ElefanKScan, BestStartOverTheFileRangeAgreesWithPlainScoresOnRandomFiles)
     // midlength to half a class above the largest, in every sample; the
     // first strictly best pair above 0 wins.
     for (std::uint32_t seed : {11u, 12u, 13u}) {
-        const ElefanData d = randomFile(seed);
+        const ElefanData d = RandomElefanFile(seed);
         const ElefanRestructured r = RestructureData(d);
         ASSERT_TRUE(CheckElefanData(d, r).ok) << "seed " << seed;
         const float half = d.classInterval / 2.0f;

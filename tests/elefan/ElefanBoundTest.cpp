@@ -1,0 +1,68 @@
+// The bounds that let a score stop before it traces every sample must hold
+// for every curve the scans and the search can score: the explained sum a
+// score reaches never exceeds the bound of the samples where its cohorts lie.
+#include "ElefanFixtures.h"
+
+#include "analyses/growth_lf/ElefanData.h"
+#include "analyses/growth_lf/ElefanScore.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+// Starting lengths of a sample: every half class of its range, and lengths
+// whose traced length falls on a class limit or within a rounding of one.
+std::vector<float> startingLengths(const ElefanData& d, int sample, float loo)
+{
+    std::vector<float> lengths = StartingLengths(d, sample);
+    const float half = d.classInterval / 2.0f;
+    for (float b = d.smallestML - half; b < d.largestML + half; b += d.classInterval)
+        for (float l : {b - 0.005f, std::nextafter(b - 0.005f, 0.0f), b})
+            lengths.push_back(l);
+    lengths.push_back(std::nextafter(loo, 0.0f));
+    return lengths;
+}
+} // namespace
+
+TEST(ElefanBound, ExplainedSumStaysWithinTheBoundOfTheSamples)
+{
+    // Files whose classes start well above 0 and at 0 (so the trace can end
+    // on a length of 0); Loo below, at and above the file's upper limit;
+    // slow and fast growth, with and without seasonality.
+    int bounded = 0, scored = 0, tighter = 0;
+    for (std::uint32_t seed = 1; seed <= 10; ++seed) {
+        const ElefanData d = RandomElefanFile(seed, seed % 2 == 1);
+        const ElefanRestructured r = RestructureData(d);
+        ASSERT_TRUE(CheckElefanData(d, r).ok) << "seed " << seed;
+        ElefanScorer scorer(d, r);
+        const float upper = d.largestML + d.classInterval / 2.0f;
+        for (float looFactor : {0.8f, 1.0f, 1.25f})
+            for (float k : {0.01f, 0.05f, 0.3f, 1.1f, 4.0f, 10.0f})
+                for (float c : {0.0f, 0.5f, 1.0f}) {
+                    const float loo = std::round(upper * looFactor * 10.0f) / 10.0f;
+                    const float wp = 0.1f * static_cast<float>(seed);
+                    for (int s = 1; s <= d.numSamples; ++s)
+                        for (float l : startingLengths(d, s, loo)) {
+                            if (!(l < loo))
+                                continue;
+                            scorer.ComputeRn({loo, k, c, wp, static_cast<float>(s), l});
+                            const double esp = scorer.ExplainedSumOfPeaks();
+                            const double bound = scorer.ExplainedSumBound();
+                            ++scored;
+                            if (!std::isfinite(bound))
+                                continue;
+                            ++bounded;
+                            if (bound < r.AvailableSumOfPeaks)
+                                ++tighter;
+                            ASSERT_LE(esp, bound) << "seed " << seed << " Loo " << loo << " K " << k << " C " << c
+                                                  << " sample " << s << " length " << l;
+                        }
+                }
+    }
+    // The bounds hold for nearly every curve, and mostly say more than that
+    // no sample adds beyond its peaks.
+    EXPECT_GT(bounded, scored * 9 / 10);
+    EXPECT_GT(tighter, bounded / 2);
+}
