@@ -110,7 +110,6 @@ ElefanSampleBound ElefanSampleBounder::Bound(const ElefanSampleBoundInput& in, s
     const long long last = static_cast<long long>(std::floor((breaks_.back() + eta) / k)) + 1;
     if (last - first + 1 > 50000)
         return result;
-    firstCohort_ = static_cast<int>(first);
     const int cohorts = static_cast<int>(last - first + 1);
 
     // Peak runs: the classes of one run share its single count.
@@ -148,6 +147,7 @@ ElefanSampleBound ElefanSampleBounder::Bound(const ElefanSampleBoundInput& in, s
     std::stable_sort(events_.begin(), events_.end(), [](const Event& a, const Event& b) { return a.phi < b.phi; });
 
     peaks_ = troughs_ = magnitude_ = 0.0;
+    consistent_ = true;
     for (int j = 0; j < cohorts; ++j)
         addCohort(j, +1);
     // The length of 0 that ends the backward trace of a sample whose range
@@ -171,6 +171,13 @@ ElefanSampleBound ElefanSampleBounder::Bound(const ElefanSampleBoundInput& in, s
         phis.push_back(e.phi);
         mosts.push_back(peaks_ + troughs_);
         magnitude = std::max(magnitude, magnitude_);
+    }
+    // A cohort left without a possible class would mean the counts went
+    // wrong: no bound then.
+    if (!consistent_) {
+        phis.resize(firstStep);
+        mosts.resize(firstStep);
+        return result;
     }
     magnitude += zeroMagnitude;
     // The running sums above add and remove single-precision values in
@@ -222,6 +229,10 @@ void ElefanSampleBounder::addCohort(int cohort, int sign)
 {
     const int lo = lowIndex_[static_cast<std::size_t>(cohort)];
     const int hi = highIndex_[static_cast<std::size_t>(cohort)];
+    if (lo > hi) {
+        consistent_ = false;
+        return;
+    }
     for (int s = lo; s <= hi; ++s) {
         const int c = outcome_[static_cast<std::size_t>(s)];
         if (c > 0 && in_->values[c] > 0.0f)

@@ -10,9 +10,10 @@
 // they sit at phi + K j for whole j, with phi in [0, K) set by the starting
 // point. Sweeping phi over one year's width of exponent moves each cohort to
 // where the next one started, each class limit being crossed by one cohort;
-// between crossings every cohort stays in its class. The bound is the largest
-// sum over these arrangements, each cohort adding what the trace adds for its
-// class (a trough or an empty class at every hit, a peak once).
+// between crossings every cohort stays in its class. For each phi the bound
+// is what that arrangement adds, each cohort adding what the trace adds for
+// its class (a trough or an empty class at every hit, a peak once); its
+// largest value over phi bounds every starting point.
 //
 // Traced lengths differ from this exact model by the rounding of the traced
 // times (whole years stepped in single precision), of the exponent and of the
@@ -84,8 +85,8 @@ private:
     std::vector<int> hits_;       // cohorts that may lie in each class
     std::vector<double> runBest_; // the largest peak of each run a cohort may hit
     std::vector<Event> events_;
-    int firstCohort_ = 0;
     double peaks_ = 0, troughs_ = 0, magnitude_ = 0;
+    bool consistent_ = true;
 };
 
 // The step of a step function (count entries, the first from -infinity)
