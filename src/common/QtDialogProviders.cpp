@@ -51,12 +51,12 @@ public:
 
 class QtFileDialogProvider : public FileDialogProvider {
 public:
-    QString choose(const FileDialogRequest& r) override
+    QString choose(const FileDialogRequest& r, QString& chosenFilter) override
     {
         QWidget* parent = QApplication::activeWindow();
         if (r.kind == FileDialogRequest::Open)
-            return QFileDialog::getOpenFileName(parent, r.title, r.initialPath, r.filter);
-        return QFileDialog::getSaveFileName(parent, r.title, r.initialPath, r.filter);
+            return QFileDialog::getOpenFileName(parent, r.title, r.initialPath, r.filter, &chosenFilter);
+        return QFileDialog::getSaveFileName(parent, r.title, r.initialPath, r.filter, &chosenFilter);
     }
 };
 

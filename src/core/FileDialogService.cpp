@@ -40,11 +40,14 @@ QString ask(FileDialogRequest::Kind kind, const QString& title, const QString& f
     auto provider = providerSlot();
     if (!provider)
         return QString(); // no dialog can be shown: behave as cancelled
-    QString chosen = provider->choose(FileDialogRequest{kind, title, filter, startingFolder(initialPath)});
+    QString picked;
+    QString chosen = provider->choose(FileDialogRequest{kind, title, filter, startingFolder(initialPath)}, picked);
     if (chosen.isEmpty())
         return chosen;
-    if (kind == FileDialogRequest::Save && QFileInfo(chosen).suffix().isEmpty() && !chosen.endsWith(QLatin1Char('.')))
-        chosen += DefaultExtension(filter);
+    if (kind == FileDialogRequest::Save && QFileInfo(chosen).suffix().isEmpty() && !chosen.endsWith(QLatin1Char('.'))) {
+        const QString extension = DefaultExtension(picked);
+        chosen += extension.isEmpty() ? DefaultExtension(filter) : extension;
+    }
     SaveSetting(kRunTimeApp, kRunTimeSection, kLastFolderKey, QFileInfo(chosen).absolutePath());
     return chosen;
 }
@@ -75,14 +78,15 @@ std::shared_ptr<FileDialogProvider> InstallFileDialogProvider(std::shared_ptr<Fi
     return previous;
 }
 
-QString ScriptedFileDialog::choose(const FileDialogRequest& request)
+QString ScriptedFileDialog::choose(const FileDialogRequest& request, QString& chosenFilter)
 {
     requests_.push_back(request);
-    if (paths_.empty())
+    if (answers_.empty())
         return QString();
-    QString path = paths_.front();
-    paths_.pop_front();
-    return path;
+    const Answer answer = answers_.front();
+    answers_.pop_front();
+    chosenFilter = answer.filter;
+    return answer.path;
 }
 
 ScopedScriptedFileDialog::ScopedScriptedFileDialog()

@@ -18,8 +18,10 @@ struct FileDialogRequest {
 class FileDialogProvider {
 public:
     virtual ~FileDialogProvider() = default;
-    // Returns the chosen path, or an empty string when the user cancelled.
-    virtual QString choose(const FileDialogRequest& request) = 0;
+    // Returns the chosen path, or an empty string when the user cancelled;
+    // `chosenFilter` is set to the filter the user picked (left empty when
+    // the dialog does not say).
+    virtual QString choose(const FileDialogRequest& request, QString& chosenFilter) = 0;
 };
 
 // A dialog asked for with no folder of its own (an empty path or the
@@ -27,8 +29,9 @@ public:
 // else in the folder of the active file. The folder of every chosen file is
 // remembered.
 QString GetOpenFileName(const QString& title, const QString& filter, const QString& initialPath = QString());
-// A name chosen without an extension gets the extension of the filter's
-// first pattern ("data" with "Grouped (*.lfq)" is "data.lfq").
+// A name chosen without an extension gets the extension of the filter the
+// user picked ("data" with "Grouped (*.lfq)" is "data.lfq"), or of the first
+// filter when the picked one names none ("All Files (*.*)").
 QString GetSaveFileName(const QString& title, const QString& filter, const QString& initialPath = QString());
 // ".lfq" for "Grouped (*.lfq);;All Files (*.*)"; empty when no pattern names one.
 QString DefaultExtension(const QString& filter);
@@ -37,12 +40,16 @@ std::shared_ptr<FileDialogProvider> InstallFileDialogProvider(std::shared_ptr<Fi
 
 class ScriptedFileDialog : public FileDialogProvider {
 public:
-    QString choose(const FileDialogRequest& request) override;
-    void queuePath(const QString& path) { paths_.push_back(path); }
+    QString choose(const FileDialogRequest& request, QString& chosenFilter) override;
+    // The next answer: a path, and the filter the user is to have picked.
+    void queuePath(const QString& path, const QString& filter = QString()) { answers_.push_back({path, filter}); }
     const std::vector<FileDialogRequest>& requests() const { return requests_; }
 
 private:
-    std::deque<QString> paths_;
+    struct Answer {
+        QString path, filter;
+    };
+    std::deque<Answer> answers_;
     std::vector<FileDialogRequest> requests_;
 };
 

@@ -27,22 +27,26 @@ TEST_F(FileDialogTest, ASavedNameWithoutExtensionTakesTheFiltersAndAnOpenedNameI
 {
     const struct {
         const char* filter;
+        const char* picked; // the filter the user picked, "" when the dialog does not say
         const char* chosen;
         const char* saved;
     } cases[] = {
-        {"Grouped length frequencies (*.lfq);;All Files (*.*)", "import", "import.lfq"},
-        {"Windows bitmap (*.bmp)", "plot", "plot.bmp"},
-        {"Tab-delimited text (*.tab);;All Files (*.*)", "table.tab", "table.tab"},
-        {"Tab-delimited text (*.tab)", "table.txt", "table.txt"}, // an extension of the user's own stays
-        {"All Files (*.*)", "notes", "notes"},                    // no extension to give
-        {"Tab-delimited text (*.tab)", "", ""},                   // cancelled
+        {"Grouped length frequencies (*.lfq);;All Files (*.*)", "", "import", "import.lfq"},
+        {"Windows bitmap (*.bmp)", "", "plot", "plot.bmp"},
+        {"Tab-delimited text (*.tab);;All Files (*.*)", "", "table.tab", "table.tab"},
+        {"Tab-delimited text (*.tab)", "", "table.txt", "table.txt"}, // an extension of the user's own stays
+        {"All Files (*.*)", "", "notes", "notes"},                    // no extension to give
+        {"Tab-delimited text (*.tab)", "", "", ""},                   // cancelled
+        // The picked filter's extension, or the first filter's when it names none.
+        {"Windows bitmap (*.bmp);;Tab-delimited text (*.tab)", "Tab-delimited text (*.tab)", "surface", "surface.tab"},
+        {"Grouped length frequencies (*.lfq);;All Files (*.*)", "All Files (*.*)", "import", "import.lfq"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.chosen);
         ScopedScriptedFileDialog dialog;
         const QString chosen = *c.chosen ? path(QString::fromLatin1(c.chosen)) : QString();
-        dialog->queuePath(chosen);
-        dialog->queuePath(chosen);
+        dialog->queuePath(chosen, QString::fromLatin1(c.picked));
+        dialog->queuePath(chosen, QString::fromLatin1(c.picked));
         const QString expected = *c.saved ? path(QString::fromLatin1(c.saved)) : QString();
         EXPECT_EQ(GetSaveFileName(QStringLiteral("Save As"), QString::fromLatin1(c.filter)), expected);
         EXPECT_EQ(GetOpenFileName(QStringLiteral("Open"), QString::fromLatin1(c.filter)), chosen);
