@@ -146,8 +146,12 @@ void frmImport::cmdImport_Click(int index)
         close();
         return;
     }
-    ShowMessage(QString::fromLatin1(DialogOK ? kWriteFailed : kReadFailed), MsgButtons::OK, MsgIcon::Exclamation,
-                QStringLiteral("Invalid Data"));
+    // A failed write says why (a full disk, a write-protected folder), so
+    // that the user can act on it.
+    QString text = QString::fromLatin1(DialogOK ? kWriteFailed : kReadFailed);
+    if (DialogOK && !lastError_.isEmpty())
+        text += QStringLiteral("\n\n") + lastError_;
+    ShowMessage(text, MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
     DialogOK = false;
     cmdImport[1]->setText(QStringLiteral("&Cancel"));
 }

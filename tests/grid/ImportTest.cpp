@@ -203,12 +203,15 @@ TEST_F(ImportTest, AFailedImportLeavesTheDestinationAsItWas)
     window.cmdImport[0]->click();
     EXPECT_EQ(r->lastText(), kReadFailed);
 
-    // A destination in a folder that does not exist: no success either.
+    // A destination in a folder that does not exist: no success either, and
+    // the message says why.
     window.txtImport[0]->setText(good);
     window.txtImport[1]->setText(path("no/such/folder/x.lfq"));
     window.cmdImport[0]->click();
     EXPECT_FALSE(r->saw("successfully"));
-    EXPECT_TRUE(r->lastText().endsWith("Import of data failed."));
+    EXPECT_TRUE(r->lastText().startsWith("The destination file could not be written. Import of data failed.\n\n"))
+        << r->lastText().toStdString();
+    EXPECT_GT(r->lastText().size(), QStringLiteral("The destination file could not be written. Import of data failed.\n\n").size());
     EXPECT_TRUE(window.isVisible());
 }
 
