@@ -1,6 +1,5 @@
 #include "analyses/growth_lf/frmShepherd.h"
 
-#include "analyses/growth_lf/ElefanKScanPlot.h"
 #include "common/NumericInput.h"
 #include "common/SpreadGrid.h"
 #include "core/FileDialogService.h"
@@ -15,7 +14,6 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QDate>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -28,14 +26,11 @@
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 TANVO_REGISTER_ANALYSIS_WINDOW("frmShepherd", frmShepherd)
 
 namespace {
 const QString kYellowStyle = QStringLiteral("background-color: rgb(255, 255, 192);");
-const QString kSettingKeys[6] = {QStringLiteral("LastLoo"), QStringLiteral("LastK"),  QStringLiteral("LastC"),
-                                 QStringLiteral("LastWP"),  QStringLiteral("LastSS"), QStringLiteral("LastSL")};
 
 QString Format2(double v)
 {
@@ -45,17 +40,6 @@ QString Format2(double v)
 QString Format3(double v)
 {
     return FormatNumber(v, QStringLiteral("0.000"));
-}
-
-void AddRow(QGridLayout* grid, int row, const QString& caption, QWidget* field)
-{
-    grid->addWidget(new QLabel(caption), row, 0);
-    grid->addWidget(field, row, 1);
-}
-
-void Refuse(const QString& text)
-{
-    ShowMessage(text, MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Action"));
 }
 } // namespace
 
@@ -129,7 +113,7 @@ QWidget* frmShepherd::buildGeneralTab()
                                  QStringLiteral("Other identifiers:"),  QStringLiteral("Class size:"),
                                  QStringLiteral("Largest class size:"), QStringLiteral("Unit of measurement:")};
     for (int i = 0; i < 6; ++i)
-        AddRow(grid, i, captions[i], txtShepherd[static_cast<std::size_t>(i)]);
+        AddCaptionRow(grid, i, captions[i], txtShepherd[static_cast<std::size_t>(i)]);
     grid->addWidget(cmdShepherd[kOpen], 0, 2);
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(frame);
@@ -145,14 +129,12 @@ QWidget* frmShepherd::buildKScanTab()
     auto* hint = new QLabel(QStringLiteral("Enter the asymptotic length (Loo) for the K-scan plot: "), input);
     hint->setWordWrap(true);
     inputGrid->addWidget(hint, 0, 0, 1, 2);
-    AddRow(inputGrid, 1, QStringLiteral("Loo:"), txtLoo[2]);
+    AddCaptionRow(inputGrid, 1, QStringLiteral("Loo:"), txtLoo[2]);
     txtLoo[2]->setStyleSheet(kYellowStyle);
 
-    picShepherd = new PictureArea(page);
-    picShepherd->setMinimumSize(420, 300);
-    picShepherd->setScale(0, 0, 100, 100);
-    picOriginal = new PictureArea(page);
-    picOriginal->setVisible(false);
+    const KScanPictures pictures = MakeKScanPictures(page);
+    picShepherd = pictures.shown;
+    picOriginal = pictures.original;
 
     auto* maximum = new QGroupBox(QStringLiteral("Parameters"), page);
     auto* maxGrid = new QGridLayout(maximum);
@@ -161,43 +143,24 @@ QWidget* frmShepherd::buildKScanTab()
                                  QStringLiteral("Starting length:"), QStringLiteral("Score:")};
     for (int i = 0; i < 5; ++i) {
         txtShepherd[static_cast<std::size_t>(6 + i)]->setParent(maximum);
-        AddRow(maxGrid, i + 1, captions[i], txtShepherd[static_cast<std::size_t>(6 + i)]);
+        AddCaptionRow(maxGrid, i + 1, captions[i], txtShepherd[static_cast<std::size_t>(6 + i)]);
     }
-    chkShepherd = new QCheckBox(QStringLiteral("Apply trend line"), maximum);
-    maxGrid->addWidget(chkShepherd, 6, 0, 1, 2);
-    hscrShepherd = new QScrollBar(Qt::Horizontal, maximum);
-    hscrShepherd->setRange(3, 15);
-    hscrShepherd->setSingleStep(2);
-    hscrShepherd->setPageStep(2);
-    hscrShepherd->setValue(3);
-    hscrShepherd->setEnabled(false);
-    lblTrendWidth = new QLabel(QStringLiteral("3"), maximum);
-    auto* widthRow = new QHBoxLayout;
-    widthRow->addWidget(new QLabel(QStringLiteral("Width:"), maximum));
-    widthRow->addWidget(hscrShepherd, 1);
-    widthRow->addWidget(lblTrendWidth);
-    maxGrid->addLayout(widthRow, 7, 0, 1, 2);
+    const TrendLineControls trend = AddTrendLineControls(maxGrid, 6, 2, maximum);
+    chkShepherd = trend.tick;
+    hscrShepherd = trend.width;
+    lblTrendWidth = trend.label;
 
     // Kept for Print and the hand-over; never shown.
     Frame1 = new QGroupBox(QStringLiteral("Parameters at maximum score on trend line"), page);
     auto* trendGrid = new QGridLayout(Frame1);
     for (int i = 0; i < 5; ++i) {
         txtShepherd[static_cast<std::size_t>(11 + i)]->setParent(Frame1);
-        AddRow(trendGrid, i, captions[i], txtShepherd[static_cast<std::size_t>(11 + i)]);
+        AddCaptionRow(trendGrid, i, captions[i], txtShepherd[static_cast<std::size_t>(11 + i)]);
         txtShepherd[static_cast<std::size_t>(11 + i)]->setEnabled(false);
     }
     Frame1->setVisible(false);
 
-    auto* left = new QVBoxLayout;
-    left->addWidget(input);
-    left->addStretch();
-    auto* right = new QVBoxLayout;
-    right->addWidget(maximum);
-    right->addStretch();
-    auto* layout = new QHBoxLayout(page);
-    layout->addLayout(left);
-    layout->addWidget(picShepherd, 1);
-    layout->addLayout(right);
+    LayOutKScanTab(page, input, picShepherd, maximum);
     return page;
 }
 
@@ -253,16 +216,7 @@ void frmShepherd::connectControls()
         hscrShepherd->setValue(3);
     });
     connect(chkShepherd, &QCheckBox::toggled, this, [this](bool on) { applyTrendTick(on); });
-    connect(hscrShepherd, &QScrollBar::valueChanged, this, [this](int value) {
-        // A drag may stop on an even width; the running mean needs an odd one.
-        if (value % 2 == 0) {
-            hscrShepherd->setValue(value + 1 <= hscrShepherd->maximum() ? value + 1 : value - 1);
-            return;
-        }
-        lblTrendWidth->setText(QString::number(value));
-        if (chkShepherd->isChecked())
-            computeTrendLine();
-    });
+    ConnectTrendWidth(this, trendControls(), [this] { computeTrendLine(); });
     connect(tabShepherd, &QTabWidget::currentChanged, this, [this] { updateButtons(); });
     connect(txtShepherd[0], &QLineEdit::textChanged, this,
             [this](const QString& path) { setWindowTitle(QStringLiteral("Shepherd's Method [") + path + QStringLiteral("]...")); });
@@ -270,7 +224,7 @@ void frmShepherd::connectControls()
 
 void frmShepherd::updateButtons()
 {
-    const bool idle = !computing_;
+    const bool idle = !run_.running();
     const int tab = tabShepherd->currentIndex();
     cmdShepherd[kCompute]->setEnabled(idle && data_ != nullptr);
     cmdShepherd[kPrint]->setEnabled(idle && tab == kKScanTab && scan_.has_value());
@@ -284,7 +238,7 @@ void frmShepherd::updateButtons()
 
 void frmShepherd::Initialize(const QString& path)
 {
-    if (computing_)
+    if (run_.running())
         return;
     txtShepherd[0]->setText(path);
     ReadLFQ(path);
@@ -360,16 +314,12 @@ void frmShepherd::applyTrendTick(bool ticked)
 {
     for (int i = 11; i <= 15; ++i)
         txtShepherd[static_cast<std::size_t>(i)]->setEnabled(ticked);
-    hscrShepherd->setEnabled(ticked && !computing_);
+    hscrShepherd->setEnabled(ticked && !run_.running());
     if (ticked) {
-        {
-            const QSignalBlocker block(hscrShepherd);
-            hscrShepherd->setValue(3);
-        }
-        lblTrendWidth->setText(QStringLiteral("3"));
+        ResetTrendWidth(trendControls());
         computeTrendLine();
     } else if (scan_) {
-        picShepherd->setPicture(picOriginal->image());
+        ShowBareKScan(pictures());
     }
 }
 
@@ -379,9 +329,7 @@ void frmShepherd::computeTrendLine()
     if (!scan_ || !data_)
         return; // nothing scanned: nothing to smooth
     const ShepherdTrend t = ComputeShepherdTrendLine(*data_, *scan_, hscrShepherd->value());
-    picShepherd->setPicture(picOriginal->image());
-    DrawKScanTrend(*picShepherd, t.trend, ShepherdKScanValues());
-    picShepherd->update();
+    ShowKScanTrend(pictures(), t.trend, ShepherdKScanValues());
     txtShepherd[11]->setText(ShortestSingleText(t.maximum.loo));
     txtShepherd[12]->setText(Format3(t.maximum.k));
     txtShepherd[13]->setText(QStringLiteral("1"));
@@ -396,10 +344,10 @@ void frmShepherd::cmdShepherd_Click(int index)
 {
     switch (index) {
     case kCompute:
-        if (computing_)
+        if (run_.running())
             return;
         if (!data_) {
-            Refuse(QStringLiteral("Please open a grouped length-frequency file before computing."));
+            RefuseAction(QStringLiteral("Please open a grouped length-frequency file before computing."));
             return;
         }
         if (tabShepherd->currentIndex() == kSurfaceTab)
@@ -445,10 +393,7 @@ void frmShepherd::applyKScan(const ShepherdKScanResult& scan)
                     scan.check.message.title);
         return;
     }
-    DrawKScanFrame(*picShepherd, scan.maximum.loo);
-    DrawKScanCurve(*picShepherd, scan.table, kShepherdScanRows);
-    picShepherd->update();
-    picOriginal->setPicture(picShepherd->image());
+    ShowKScan(pictures(), scan.maximum.loo, scan.table, kShepherdScanRows);
     scan_ = scan;
     const ShepherdMaximum& m = scan.maximum;
     txtShepherd[6]->setText(ShortestSingleText(m.loo));
@@ -513,63 +458,22 @@ template <class Result>
 void frmShepherd::runInBackground(std::function<Result(const ElefanRunControl&)> work,
                                   std::function<void(const Result&)> apply)
 {
-    auto cancel = std::make_shared<std::atomic<bool>>(false);
-    cancel_ = cancel;
-    computing_ = true;
-    updateButtons();
-    setCursor(Qt::BusyCursor);
-    barCompute->setValue(0);
-    barCompute->setVisible(true);
-    future_ = QtConcurrent::run([this, cancel, work = std::move(work), apply = std::move(apply)] {
-        ElefanRunControl control;
-        control.cancel = cancel.get();
-        // The window waits for this thread before it goes, so the queued
-        // calls always find it; they are dropped once cancelled.
-        control.progress = [this, cancel](int done, int total) {
-            if (cancel->load())
-                return;
-            QMetaObject::invokeMethod(
-                this,
-                [this, done, total] {
-                    barCompute->setMaximum(total);
-                    barCompute->setValue(done);
-                },
-                Qt::QueuedConnection);
-        };
-        Result result = work(control);
-        if (cancel->load())
-            return;
-        QMetaObject::invokeMethod(
-            this,
-            [this, cancel, apply, result = std::move(result)] {
-                if (cancel->load())
-                    return;
-                computing_ = false;
-                unsetCursor();
-                barCompute->setVisible(false);
-                apply(result);
-                updateButtons();
-            },
-            Qt::QueuedConnection);
+    run_.start<Result>(barCompute, std::move(work), [this, apply = std::move(apply)](const Result& result) {
+        barCompute->setVisible(false);
+        apply(result);
+        updateButtons();
     });
+    updateButtons();
 }
 
 void frmShepherd::cancelComputation()
 {
-    if (cancel_)
-        cancel_->store(true);
-    future_.waitForFinished();
-    if (computing_) {
-        computing_ = false;
-        unsetCursor();
-        barCompute->setVisible(false);
-    }
+    run_.cancel();
 }
 
 void frmShepherd::WaitForComputation()
 {
-    future_.waitForFinished();
-    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    run_.wait();
 }
 
 void frmShepherd::closeEvent(QCloseEvent* event)
@@ -582,10 +486,10 @@ void frmShepherd::closeEvent(QCloseEvent* event)
 
 void frmShepherd::printReport()
 {
-    if (computing_ || tabShepherd->currentIndex() != kKScanTab)
+    if (run_.running() || tabShepherd->currentIndex() != kKScanTab)
         return;
     if (!scan_) {
-        Refuse(QStringLiteral("There is no K-scan to print. Please compute it first."));
+        RefuseAction(QStringLiteral("There is no K-scan to print. Please compute it first."));
         return;
     }
     auto report = std::make_unique<ReportWindow>(QStringLiteral("frmOutShepherd"));
@@ -611,33 +515,21 @@ void frmShepherd::printReport()
 
 void frmShepherd::plotVBGFCurve()
 {
-    if (computing_)
+    if (run_.running())
         return;
     const std::size_t first = chkShepherd->isChecked() ? 11 : 6;
     if (!scan_ || txtShepherd[first]->text().isEmpty()) {
-        Refuse(QStringLiteral("There are no growth parameters to plot yet. Please compute the K-scan first."));
+        RefuseAction(QStringLiteral("There are no growth parameters to plot yet. Please compute the K-scan first."));
         return;
     }
-    const QString values[6] = {txtShepherd[first]->text(),     txtShepherd[first + 1]->text(), QStringLiteral("0.00"),
-                               QStringLiteral("0.00"),         txtShepherd[first + 2]->text(),
-                               txtShepherd[first + 3]->text()};
-    for (int i = 0; i < 6; ++i)
-        SaveSetting(kRunTimeApp, kRunTimeSection, kSettingKeys[i], values[i]);
-    if (showVBGFPlot) {
-        showVBGFPlot();
-        return;
-    }
-    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
-        if (w->metaObject()->indexOfMethod("RouteMenuItem(QString,int)") >= 0) {
-            QMetaObject::invokeMethod(w, "RouteMenuItem", Qt::QueuedConnection,
-                                      Q_ARG(QString, QStringLiteral("BarGraphMenu")), Q_ARG(int, -1));
-            return;
-        }
+    SaveGrowthParameters({txtShepherd[first]->text(), txtShepherd[first + 1]->text(), QStringLiteral("0.00"),
+                          QStringLiteral("0.00"), txtShepherd[first + 2]->text(), txtShepherd[first + 3]->text()});
+    ShowGrowthCurvePlot(this, showVBGFPlot);
 }
 
 void frmShepherd::openFile()
 {
-    if (computing_)
+    if (run_.running())
         return;
     const QString name = GetOpenFileName(
         QStringLiteral("Open..."), QStringLiteral("Grouped frequencies (*.lfq);;All Files (*.*)"), ProgramFolder());

@@ -1,0 +1,166 @@
+#include "analyses/growth_lf/KScanTabParts.h"
+
+#include "analyses/growth_lf/ElefanKScanPlot.h"
+#include "core/MessageService.h"
+#include "core/SettingsStore.h"
+#include "graphics/PictureArea.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+void AddCaptionRow(QGridLayout* grid, int row, const QString& caption, QWidget* field)
+{
+    grid->addWidget(new QLabel(caption), row, 0);
+    grid->addWidget(field, row, 1);
+}
+
+void RefuseAction(const QString& text)
+{
+    ShowMessage(text, MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Action"));
+}
+
+// ---- the plot
+
+KScanPictures MakeKScanPictures(QWidget* page)
+{
+    KScanPictures pictures;
+    pictures.shown = new PictureArea(page);
+    pictures.shown->setMinimumSize(420, 300);
+    pictures.shown->setScale(0, 0, 100, 100);
+    pictures.original = new PictureArea(page);
+    pictures.original->setVisible(false);
+    return pictures;
+}
+
+void ShowKScan(const KScanPictures& pictures, float loo, const Array2<float>& table, int rows)
+{
+    DrawKScanFrame(*pictures.shown, loo);
+    DrawKScanCurve(*pictures.shown, table, rows);
+    pictures.shown->update();
+    pictures.original->setPicture(pictures.shown->image());
+}
+
+void ShowKScanTrend(const KScanPictures& pictures, const KScanTrendResult& trend, const std::vector<float>& ks)
+{
+    ShowBareKScan(pictures);
+    DrawKScanTrend(*pictures.shown, trend, ks);
+    pictures.shown->update();
+}
+
+void ShowBareKScan(const KScanPictures& pictures)
+{
+    pictures.shown->setPicture(pictures.original->image());
+}
+
+// ---- the trend line
+
+TrendLineControls AddTrendLineControls(QGridLayout* grid, int row, int columns, QWidget* parent)
+{
+    TrendLineControls controls;
+    controls.tick = new QCheckBox(QStringLiteral("Apply trend line"), parent);
+    grid->addWidget(controls.tick, row, 0, 1, columns);
+    controls.width = new QScrollBar(Qt::Horizontal, parent);
+    controls.width->setRange(3, 15);
+    controls.width->setSingleStep(2);
+    controls.width->setPageStep(2);
+    controls.width->setValue(3);
+    controls.width->setEnabled(false);
+    controls.label = new QLabel(QStringLiteral("3"), parent);
+    auto* widthRow = new QHBoxLayout;
+    widthRow->addWidget(new QLabel(QStringLiteral("Width:"), parent));
+    widthRow->addWidget(controls.width, 1);
+    widthRow->addWidget(controls.label);
+    grid->addLayout(widthRow, row + 1, 0, 1, columns);
+    return controls;
+}
+
+void ConnectTrendWidth(QObject* context, const TrendLineControls& controls, std::function<void()> redraw)
+{
+    QObject::connect(controls.width, &QScrollBar::valueChanged, context,
+                     [controls, redraw = std::move(redraw)](int value) {
+                         if (value % 2 == 0) {
+                             QScrollBar* bar = controls.width;
+                             bar->setValue(value + 1 <= bar->maximum() ? value + 1 : value - 1);
+                             return;
+                         }
+                         controls.label->setText(QString::number(value));
+                         if (controls.tick->isChecked())
+                             redraw();
+                     });
+}
+
+void ResetTrendWidth(const TrendLineControls& controls)
+{
+    {
+        const QSignalBlocker block(controls.width);
+        controls.width->setValue(3);
+    }
+    controls.label->setText(QStringLiteral("3"));
+}
+
+// ---- the tab
+
+void LayOutKScanTab(QWidget* page, QWidget* input, PictureArea* plot, QWidget* maximum)
+{
+    auto* left = new QVBoxLayout;
+    left->addWidget(input);
+    left->addStretch();
+    auto* right = new QVBoxLayout;
+    right->addWidget(maximum);
+    right->addStretch();
+    auto* layout = new QHBoxLayout(page);
+    layout->addLayout(left);
+    layout->addWidget(plot, 1);
+    layout->addLayout(right);
+}
+
+// ---- the hand-over
+
+void SaveGrowthParameters(const std::array<QString, 6>& values)
+{
+    static const QString keys[6] = {QStringLiteral("LastLoo"), QStringLiteral("LastK"),  QStringLiteral("LastC"),
+                                    QStringLiteral("LastWP"),  QStringLiteral("LastSS"), QStringLiteral("LastSL")};
+    for (std::size_t i = 0; i < values.size(); ++i)
+        SaveSetting(kRunTimeApp, kRunTimeSection, keys[i], values[i]);
+}
+
+void ShowGrowthCurvePlot(QWidget* window, const std::function<void()>& show)
+{
+    if (show) {
+        show();
+        return;
+    }
+    for (QWidget* w = window->parentWidget(); w; w = w->parentWidget())
+        if (w->metaObject()->indexOfMethod("RouteMenuItem(QString,int)") >= 0) {
+            QMetaObject::invokeMethod(w, "RouteMenuItem", Qt::QueuedConnection,
+                                      Q_ARG(QString, QStringLiteral("BarGraphMenu")), Q_ARG(int, -1));
+            return;
+        }
+}
+
+// ---- the run
+
+void BackgroundRun::cancel()
+{
+    if (cancel_)
+        cancel_->store(true);
+    future_.waitForFinished();
+    if (running_) {
+        running_ = false;
+        window_->unsetCursor();
+        if (bar_)
+            bar_->setVisible(false);
+    }
+}
+
+void BackgroundRun::wait()
+{
+    future_.waitForFinished();
+    QCoreApplication::sendPostedEvents(window_, QEvent::MetaCall);
+}
