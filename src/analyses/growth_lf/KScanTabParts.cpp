@@ -1,15 +1,23 @@
 #include "analyses/growth_lf/KScanTabParts.h"
 
 #include "analyses/growth_lf/ElefanKScanPlot.h"
+#include "common/NumericInput.h"
+#include "common/SpreadGrid.h"
+#include "core/FileDialogService.h"
 #include "core/MessageService.h"
+#include "core/ProgramFolder.h"
 #include "core/SettingsStore.h"
+#include "datafiles/SharedData.h"
 #include "graphics/PictureArea.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -23,6 +31,39 @@ void AddCaptionRow(QGridLayout* grid, int row, const QString& caption, QWidget* 
 void RefuseAction(const QString& text)
 {
     ShowMessage(text, MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Action"));
+}
+
+// ---- the grouped file
+
+void LayOutDataFileTab(QWidget* page, const std::array<QLineEdit*, 6>& boxes, QPushButton* open)
+{
+    auto* frame = new QGroupBox(QStringLiteral("Data"), page);
+    auto* grid = new QGridLayout(frame);
+    const QString captions[6] = {QStringLiteral("Filename:"),           QStringLiteral("Species name:"),
+                                 QStringLiteral("Other identifiers:"),  QStringLiteral("Class size:"),
+                                 QStringLiteral("Largest class size:"), QStringLiteral("Unit of measurement:")};
+    for (std::size_t i = 0; i < boxes.size(); ++i)
+        AddCaptionRow(grid, static_cast<int>(i), captions[i], boxes[i]);
+    grid->addWidget(open, 0, 2);
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(frame);
+    layout->addStretch();
+}
+
+void ShowDataFileHeader(const std::array<QLineEdit*, 6>& boxes)
+{
+    const LFQHeader& header = ActiveDataHeader;
+    boxes[1]->setText(header.SpeciesName);
+    boxes[2]->setText(header.OtherID);
+    boxes[3]->setText(NumberToText(header.ClassInterval));
+    boxes[4]->setText(NumberToText(header.SmallestML + (header.NumClasses - 1) * header.ClassInterval));
+    boxes[5]->setText(header.Unit);
+}
+
+QString AskForGroupedFile()
+{
+    return GetOpenFileName(QStringLiteral("Open..."), QStringLiteral("Grouped frequencies (*.lfq);;All Files (*.*)"),
+                           ProgramFolder());
 }
 
 // ---- the plot
@@ -102,6 +143,41 @@ void ResetTrendWidth(const TrendLineControls& controls)
         controls.width->setValue(3);
     }
     controls.label->setText(QStringLiteral("3"));
+}
+
+// ---- the response surface
+
+void FillSurfaceGrid(SpreadGrid& grid, const Array1<float>& looHeading, const Array1<float>& kHeading,
+                     const Array2<float>& scores, const std::function<std::uint32_t(float)>& colour)
+{
+    const auto heading = [](float value) { return FormatNumber(value, QStringLiteral("0.00")); };
+    SpreadGridModel& model = grid;
+    model.BeginUpdate();
+    model.ClearRange(-1, -1, -1, -1, false);
+    model.SetMaxCols(kSurfaceSize);
+    model.SetMaxRows(kSurfaceSize);
+    model.SetText(0, 0, QStringLiteral("K\\Loo"));
+    model.SetCellType(1, 1, kSurfaceSize, kSurfaceSize, CellType::Number);
+    model.SetDecimals(1, 1, kSurfaceSize, kSurfaceSize, 3);
+    for (int r = 1; r <= kSurfaceSize; ++r)
+        model.SetText(0, r, heading(kHeading(r)));
+    for (int c = 1; c <= kSurfaceSize; ++c) {
+        model.SetText(c, 0, heading(looHeading(c)));
+        for (int r = 1; r <= kSurfaceSize; ++r) {
+            model.SetNumber(c, r, scores(c, r));
+            model.SetBackColor(c, r, c, r, ToQColor(colour(scores(c, r))));
+        }
+    }
+    model.EndUpdate();
+    grid.SetColWidth(0, 6);
+    grid.SetRowHeight(0, 12);
+}
+
+void EmptyResultGrid(SpreadGrid& grid)
+{
+    grid.ClearRange(-1, -1, -1, -1, false);
+    grid.SetMaxCols(0);
+    grid.SetMaxRows(0);
 }
 
 // ---- the tab

@@ -15,8 +15,10 @@
 #include <QWidget>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -25,12 +27,35 @@ class PictureArea;
 class QCheckBox;
 class QGridLayout;
 class QLabel;
+class QLineEdit;
+class QPushButton;
 class QScrollBar;
+class SpreadGrid;
 
 // Adds a caption in column 0 and its field in column 1 of a row.
 void AddCaptionRow(QGridLayout* grid, int row, const QString& caption, QWidget* field);
 // Refuses a button press with an "Invalid Action" message.
 void RefuseAction(const QString& text);
+
+// ---- the grouped file
+
+// The first six boxes of a window: the file's name, species, other
+// identifiers, class size, largest class and unit.
+template <std::size_t N>
+std::array<QLineEdit*, 6> DataFileBoxes(const std::array<QLineEdit*, N>& boxes)
+{
+    static_assert(N >= 6);
+    std::array<QLineEdit*, 6> first{};
+    std::copy_n(boxes.begin(), 6, first.begin());
+    return first;
+}
+// Lays out the General tab: the six boxes in a "Data" frame, with the button
+// that opens another file beside the name.
+void LayOutDataFileTab(QWidget* page, const std::array<QLineEdit*, 6>& boxes, QPushButton* open);
+// Fills boxes 1 to 5 from the header of the file just read.
+void ShowDataFileHeader(const std::array<QLineEdit*, 6>& boxes);
+// The grouped file the user picks, empty when none.
+QString AskForGroupedFile();
 
 // ---- the plot
 
@@ -65,6 +90,16 @@ TrendLineControls AddTrendLineControls(QGridLayout* grid, int row, int columns, 
 void ConnectTrendWidth(QObject* context, const TrendLineControls& controls, std::function<void()> redraw);
 // Width 3 again, without a redraw: where a fresh tick starts.
 void ResetTrendWidth(const TrendLineControls& controls);
+
+// ---- the response surface
+
+// Shows a surface of kSurfaceSize by kSurfaceSize scores: the Loo headings
+// across, the K headings down, "K\Loo" in the corner, each score with three
+// decimals on the background colour (&HBBGGRR) that `colour` gives it.
+void FillSurfaceGrid(SpreadGrid& grid, const Array1<float>& looHeading, const Array1<float>& kHeading,
+                     const Array2<float>& scores, const std::function<std::uint32_t(float)>& colour);
+// Leaves a result grid without cells, rows or columns.
+void EmptyResultGrid(SpreadGrid& grid);
 
 // ---- the tab
 

@@ -90,7 +90,7 @@ frmELEFAN1::frmELEFAN1(QWidget* parent) : QWidget(parent)
 
 frmELEFAN1::~frmELEFAN1()
 {
-    cancelComputation();
+    run_.cancel();
 }
 
 void frmELEFAN1::buildControls()
@@ -136,22 +136,11 @@ void frmELEFAN1::buildControls()
 QWidget* frmELEFAN1::buildGeneralTab()
 {
     auto* page = new QWidget;
-    auto* frame = new QGroupBox(QStringLiteral("Data"), page);
-    auto* grid = new QGridLayout(frame);
     for (int i = 0; i < 20; ++i)
         txtELEFAN1[static_cast<std::size_t>(i)] = MakeBox(page, i != 0);
-    const QString captions[6] = {QStringLiteral("Filename:"),           QStringLiteral("Species name:"),
-                                 QStringLiteral("Other identifiers:"),  QStringLiteral("Class size:"),
-                                 QStringLiteral("Largest class size:"), QStringLiteral("Unit of measurement:")};
-    for (int i = 0; i < 6; ++i) {
-        AddCaptionRow(grid, i, captions[i], txtELEFAN1[static_cast<std::size_t>(i)]);
-        if (i > 0)
-            txtELEFAN1[static_cast<std::size_t>(i)]->setAlignment(Qt::AlignLeft);
-    }
-    grid->addWidget(cmdELEFAN1[kOpen], 0, 2);
-    auto* layout = new QVBoxLayout(page);
-    layout->addWidget(frame);
-    layout->addStretch();
+    for (int i = 1; i < 6; ++i)
+        txtELEFAN1[static_cast<std::size_t>(i)]->setAlignment(Qt::AlignLeft);
+    LayOutDataFileTab(page, DataFileBoxes(txtELEFAN1), cmdELEFAN1[kOpen]);
     return page;
 }
 
@@ -408,12 +397,7 @@ void frmELEFAN1::Initialize(const QString& path)
         return;
     }
     auto data = std::make_shared<ElefanData>(CopyElefanDataFromSharedModel());
-    const LFQHeader& header = ActiveDataHeader;
-    txtELEFAN1[1]->setText(header.SpeciesName);
-    txtELEFAN1[2]->setText(header.OtherID);
-    txtELEFAN1[3]->setText(NumberToText(header.ClassInterval));
-    txtELEFAN1[4]->setText(NumberToText(header.SmallestML + (header.NumClasses - 1) * header.ClassInterval));
-    txtELEFAN1[5]->setText(header.Unit);
+    ShowDataFileHeader(DataFileBoxes(txtELEFAN1));
     chkELEFAN1->setChecked(false);
     ReadDefaultsELEFAN();
 
@@ -539,9 +523,7 @@ void frmELEFAN1::clearTrendBoxes()
 
 void frmELEFAN1::clearSurfaceGrid()
 {
-    grdELEFAN1->ClearRange(-1, -1, -1, -1, false);
-    grdELEFAN1->SetMaxCols(0);
-    grdELEFAN1->SetMaxRows(0);
+    EmptyResultGrid(*grdELEFAN1);
     surface_.reset();
     updateButtons();
 }
@@ -737,27 +719,8 @@ void frmELEFAN1::computeSurface()
 
 void frmELEFAN1::applySurface(const ResponseSurface& surface, const SurfaceInput& input)
 {
-    SpreadGrid& grid = *grdELEFAN1;
-    SpreadGridModel& model = grid;
-    model.BeginUpdate();
-    model.ClearRange(-1, -1, -1, -1, false);
-    model.SetMaxCols(kSurfaceSize);
-    model.SetMaxRows(kSurfaceSize);
-    model.SetText(0, 0, QStringLiteral("K\\Loo"));
-    model.SetCellType(1, 1, kSurfaceSize, kSurfaceSize, CellType::Number);
-    model.SetDecimals(1, 1, kSurfaceSize, kSurfaceSize, 3);
-    for (int r = 1; r <= kSurfaceSize; ++r)
-        model.SetText(0, r, Format2(surface.kHeading(r)));
-    for (int c = 1; c <= kSurfaceSize; ++c) {
-        model.SetText(c, 0, Format2(surface.looHeading(c)));
-        for (int r = 1; r <= kSurfaceSize; ++r) {
-            model.SetNumber(c, r, surface.score(c, r));
-            model.SetBackColor(c, r, c, r, ToQColor(SurfaceCellColour(surface.score(c, r), surface.min, surface.max)));
-        }
-    }
-    model.EndUpdate();
-    grid.SetColWidth(0, 6);
-    grid.SetRowHeight(0, 12);
+    FillSurfaceGrid(*grdELEFAN1, surface.looHeading, surface.kHeading, surface.score,
+                    [&surface](float score) { return SurfaceCellColour(score, surface.min, surface.max); });
     surface_ = surface;
     CurrentLoo = surface.loo(kSurfaceSize);
     CurrentK = surface.k(kSurfaceSize);
@@ -838,19 +801,9 @@ void frmELEFAN1::runInBackground(QProgressBar* bar, std::function<Result(const E
     updateButtons();
 }
 
-void frmELEFAN1::cancelComputation()
-{
-    run_.cancel();
-}
-
-void frmELEFAN1::WaitForComputation()
-{
-    run_.wait();
-}
-
 void frmELEFAN1::closeEvent(QCloseEvent* event)
 {
-    cancelComputation();
+    run_.cancel();
     QWidget::closeEvent(event);
 }
 
@@ -966,8 +919,7 @@ void frmELEFAN1::openFile()
 {
     if (run_.running())
         return;
-    const QString name = GetOpenFileName(
-        QStringLiteral("Open..."), QStringLiteral("Grouped frequencies (*.lfq);;All Files (*.*)"), ProgramFolder());
+    const QString name = AskForGroupedFile();
     if (name.isEmpty())
         return;
     txtELEFAN1[0]->setText(name);

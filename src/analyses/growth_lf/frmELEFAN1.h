@@ -59,7 +59,7 @@ public:
     // True while a computation runs; WaitForComputation blocks until it has
     // finished and its result has been shown.
     bool IsComputing() const { return run_.running(); }
-    void WaitForComputation();
+    void WaitForComputation() { run_.wait(); }
     bool HasData() const { return loaded_; }
 
     // Controls, named and indexed as the window's layout names them.
@@ -140,7 +140,6 @@ private:
     template <class Result>
     void runInBackground(QProgressBar* bar, std::function<Result(const ElefanRunControl&)> work,
                          std::function<void(const Result&)> apply);
-    void cancelComputation();
     KScanPictures pictures() const { return {picELEFAN1, picOriginal}; }
     TrendLineControls trendControls() const { return {chkELEFAN1, hscrELEFAN1, lblTrendWidth}; }
 

@@ -101,23 +101,13 @@ frmShepherd::frmShepherd(QWidget* parent) : QWidget(parent)
 
 frmShepherd::~frmShepherd()
 {
-    cancelComputation();
+    run_.cancel();
 }
 
 QWidget* frmShepherd::buildGeneralTab()
 {
     auto* page = new QWidget;
-    auto* frame = new QGroupBox(QStringLiteral("Data"), page);
-    auto* grid = new QGridLayout(frame);
-    const QString captions[6] = {QStringLiteral("Filename:"),           QStringLiteral("Species name:"),
-                                 QStringLiteral("Other identifiers:"),  QStringLiteral("Class size:"),
-                                 QStringLiteral("Largest class size:"), QStringLiteral("Unit of measurement:")};
-    for (int i = 0; i < 6; ++i)
-        AddCaptionRow(grid, i, captions[i], txtShepherd[static_cast<std::size_t>(i)]);
-    grid->addWidget(cmdShepherd[kOpen], 0, 2);
-    auto* layout = new QVBoxLayout(page);
-    layout->addWidget(frame);
-    layout->addStretch();
+    LayOutDataFileTab(page, DataFileBoxes(txtShepherd), cmdShepherd[kOpen]);
     return page;
 }
 
@@ -247,12 +237,7 @@ void frmShepherd::Initialize(const QString& path)
         return;
     }
     data_ = std::make_shared<const ShepherdData>(CopyShepherdDataFromSharedModel());
-    const LFQHeader& h = ActiveDataHeader;
-    txtShepherd[1]->setText(h.SpeciesName);
-    txtShepherd[2]->setText(h.OtherID);
-    txtShepherd[3]->setText(NumberToText(h.ClassInterval));
-    txtShepherd[4]->setText(NumberToText(h.SmallestML + (h.NumClasses - 1) * h.ClassInterval));
-    txtShepherd[5]->setText(h.Unit);
+    ShowDataFileHeader(DataFileBoxes(txtShepherd));
     chkShepherd->setChecked(false);
     for (int i = 11; i <= 15; ++i)
         txtShepherd[static_cast<std::size_t>(i)]->setEnabled(false);
@@ -303,9 +288,7 @@ void frmShepherd::clearTrendBoxes()
 
 void frmShepherd::clearSurfaceGrid()
 {
-    grdShepherd->ClearRange(-1, -1, -1, -1, false);
-    grdShepherd->SetMaxCols(0);
-    grdShepherd->SetMaxRows(0);
+    EmptyResultGrid(*grdShepherd);
 }
 
 // ---- trend line
@@ -433,25 +416,7 @@ void frmShepherd::applySurface(const ShepherdSurface& s)
         ShowMessage(s.check.message.text, s.check.message.buttons, s.check.message.icon, s.check.message.title);
         return;
     }
-    SpreadGridModel& model = *grdShepherd;
-    model.BeginUpdate();
-    model.SetMaxCols(kSurfaceSize);
-    model.SetMaxRows(kSurfaceSize);
-    model.SetText(0, 0, QStringLiteral("K\\Loo"));
-    model.SetCellType(1, 1, kSurfaceSize, kSurfaceSize, CellType::Number);
-    model.SetDecimals(1, 1, kSurfaceSize, kSurfaceSize, 3);
-    for (int r = 1; r <= kSurfaceSize; ++r)
-        model.SetText(0, r, Format2(s.kHeading(r)));
-    for (int c = 1; c <= kSurfaceSize; ++c) {
-        model.SetText(c, 0, Format2(s.looHeading(c)));
-        for (int r = 1; r <= kSurfaceSize; ++r) {
-            model.SetNumber(c, r, s.value(c, r));
-            model.SetBackColor(c, r, c, r, ToQColor(ShepherdBandColour(s.value(c, r))));
-        }
-    }
-    model.EndUpdate();
-    grdShepherd->SetColWidth(0, 6);
-    grdShepherd->SetRowHeight(0, 12);
+    FillSurfaceGrid(*grdShepherd, s.looHeading, s.kHeading, s.value, ShepherdBandColour);
 }
 
 template <class Result>
@@ -466,19 +431,9 @@ void frmShepherd::runInBackground(std::function<Result(const ElefanRunControl&)>
     updateButtons();
 }
 
-void frmShepherd::cancelComputation()
-{
-    run_.cancel();
-}
-
-void frmShepherd::WaitForComputation()
-{
-    run_.wait();
-}
-
 void frmShepherd::closeEvent(QCloseEvent* event)
 {
-    cancelComputation();
+    run_.cancel();
     QWidget::closeEvent(event);
 }
 
@@ -531,8 +486,7 @@ void frmShepherd::openFile()
 {
     if (run_.running())
         return;
-    const QString name = GetOpenFileName(
-        QStringLiteral("Open..."), QStringLiteral("Grouped frequencies (*.lfq);;All Files (*.*)"), ProgramFolder());
+    const QString name = AskForGroupedFile();
     if (name.isEmpty())
         return;
     txtShepherd[0]->setText(name);

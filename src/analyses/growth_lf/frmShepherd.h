@@ -45,7 +45,7 @@ public:
     bool HasData() const { return data_ != nullptr; }
     bool IsComputing() const { return run_.running(); }
     // Blocks until a running computation has finished and its result is shown.
-    void WaitForComputation();
+    void WaitForComputation() { run_.wait(); }
 
     QLabel* lblShepherd15 = nullptr;
     QTabWidget* tabShepherd = nullptr;
@@ -91,7 +91,6 @@ private:
 
     template <class Result>
     void runInBackground(std::function<Result(const ElefanRunControl&)> work, std::function<void(const Result&)> apply);
-    void cancelComputation();
     KScanPictures pictures() const { return {picShepherd, picOriginal}; }
     TrendLineControls trendControls() const { return {chkShepherd, hscrShepherd, lblTrendWidth}; }
 
