@@ -20,6 +20,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QProgressBar>
@@ -113,6 +114,20 @@ TEST_F(ElefanWindowTest, KScanShowsItsMaximumAndTheTrendFollowsEveryNewScan)
     EXPECT_EQ(w->txtELEFAN1[14]->text(), FormatNumber(trend.maximum.k, "0.000"));
     EXPECT_EQ(w->txtELEFAN1[19]->text(), FormatNumber(trend.maximum.score, "0.000"));
     EXPECT_TRUE(HasColour(w->picELEFAN1->image(), qRgb(0, 0, 255))); // the trend line
+
+    // A drag of the bar that stops between the odd steps: the running mean is
+    // centred, so the bar and its label move on to the odd width it uses.
+    const struct {
+        int dragged, used;
+    } widths[] = {{8, 9}, {14, 15}};
+    for (const auto& c : widths) {
+        w->hscrELEFAN1->setValue(c.dragged);
+        EXPECT_EQ(w->hscrELEFAN1->value(), c.used) << c.dragged;
+        EXPECT_EQ(w->lblTrendWidth->text(), QString::number(c.used)) << c.dragged;
+        const KScanTrendResult used = ComputeKScanTrend(scan.table, c.used, 45.15f, 0, 0);
+        EXPECT_EQ(w->txtELEFAN1[14]->text(), FormatNumber(used.maximum.k, "0.000")) << c.dragged;
+    }
+    w->hscrELEFAN1->setValue(5);
 
     if (const QByteArray shot = qgetenv("TANVO_ELEFAN_SCREENSHOT"); !shot.isEmpty()) {
         w->resize(1100, 560);

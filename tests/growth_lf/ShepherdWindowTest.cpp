@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -316,4 +317,33 @@ TEST_F(ShepherdWindowTest, UnreadableFileLeavesTheWindowEmpty)
     EXPECT_TRUE(empty.HasData());
     EXPECT_EQ(empty.txtShepherd[0]->text(), file);
     EXPECT_TRUE(empty.cmdShepherd[frmShepherd::kCompute]->isEnabled());
+}
+
+TEST_F(ShepherdWindowTest, ClosingDuringARunDropsItsResult)
+{
+    const struct {
+        const char* name;
+        int tab;
+    } cases[] = {{"K scan", frmShepherd::kKScanTab}, {"surface", frmShepherd::kSurfaceTab}};
+    for (const auto& c : cases) {
+        auto win = std::make_unique<frmShepherd>();
+        win->show();
+        win->tabShepherd->setCurrentIndex(c.tab);
+        QTest::mouseClick(win->cmdShepherd[frmShepherd::kCompute], Qt::LeftButton);
+        EXPECT_TRUE(win->IsComputing()) << c.name;
+        EXPECT_FALSE(win->barCompute->isHidden()) << c.name;
+        EXPECT_EQ(win->cursor().shape(), Qt::BusyCursor) << c.name;
+        EXPECT_FALSE(win->cmdShepherd[frmShepherd::kCompute]->isEnabled()) << c.name;
+
+        // Closed before the result could arrive: the run stops, and its
+        // result, even when already computed, is never shown.
+        QTest::mouseClick(win->cmdShepherd[frmShepherd::kClose], Qt::LeftButton);
+        EXPECT_FALSE(win->IsComputing()) << c.name;
+        EXPECT_TRUE(win->barCompute->isHidden()) << c.name;
+        EXPECT_NE(win->cursor().shape(), Qt::BusyCursor) << c.name;
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(win->txtShepherd[7]->text().isEmpty()) << c.name;
+        EXPECT_TRUE(AllWhite(*win->picShepherd)) << c.name;
+        EXPECT_EQ(win->grdShepherd->MaxRows(), 0) << c.name;
+    }
 }

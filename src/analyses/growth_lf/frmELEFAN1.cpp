@@ -1,14 +1,11 @@
 #include "analyses/growth_lf/frmELEFAN1.h"
 
-#include "analyses/growth_lf/ElefanKScanPlot.h"
 #include "analyses/growth_lf/ElefanOutput.h"
 #include "analyses/growth_lf/frmOutELEFAN1.h"
 #include "common/GridHelpers.h"
 #include "common/NumericInput.h"
 #include "common/SpreadGrid.h"
-#include "core/FileDialogService.h"
 #include "core/MessageService.h"
-#include "core/ProgramFolder.h"
 #include "core/SettingsStore.h"
 #include "datafiles/DataReaders.h"
 #include "datafiles/SharedData.h"
@@ -17,7 +14,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QDate>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -32,7 +28,6 @@
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
 
@@ -42,8 +37,6 @@ namespace {
 const QString kInputStyle = QStringLiteral("QLineEdit, QComboBox { background-color: rgb(255, 255, 192); }");
 const QString kWhiteStyle = QStringLiteral("background-color: white;");
 const QString kGreyStyle = QStringLiteral("background-color: rgb(224, 224, 224);");
-const QString kSettingKeys[6] = {QStringLiteral("LastLoo"), QStringLiteral("LastK"),  QStringLiteral("LastC"),
-                                 QStringLiteral("LastWP"),  QStringLiteral("LastSS"), QStringLiteral("LastSL")};
 
 QString Format2(double value)
 {
@@ -72,17 +65,6 @@ QComboBox* MakeList(QWidget* parent)
     return list;
 }
 
-void AddRow(QGridLayout* layout, int row, const QString& caption, QWidget* field)
-{
-    layout->addWidget(new QLabel(caption), row, 0);
-    layout->addWidget(field, row, 1);
-}
-
-void Refuse(const QString& text)
-{
-    ShowMessage(text, MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Action"));
-}
-
 void ShowCheck(const ElefanCheck& check)
 {
     ShowMessage(check.message.text, check.message.buttons, check.message.icon, check.message.title);
@@ -106,7 +88,7 @@ frmELEFAN1::frmELEFAN1(QWidget* parent) : QWidget(parent)
 
 frmELEFAN1::~frmELEFAN1()
 {
-    cancelComputation();
+    run_.cancel();
 }
 
 void frmELEFAN1::buildControls()
@@ -152,22 +134,11 @@ void frmELEFAN1::buildControls()
 QWidget* frmELEFAN1::buildGeneralTab()
 {
     auto* page = new QWidget;
-    auto* frame = new QGroupBox(QStringLiteral("Data"), page);
-    auto* grid = new QGridLayout(frame);
     for (int i = 0; i < 20; ++i)
         txtELEFAN1[static_cast<std::size_t>(i)] = MakeBox(page, i != 0);
-    const QString captions[6] = {QStringLiteral("Filename:"),           QStringLiteral("Species name:"),
-                                 QStringLiteral("Other identifiers:"),  QStringLiteral("Class size:"),
-                                 QStringLiteral("Largest class size:"), QStringLiteral("Unit of measurement:")};
-    for (int i = 0; i < 6; ++i) {
-        AddRow(grid, i, captions[i], txtELEFAN1[static_cast<std::size_t>(i)]);
-        if (i > 0)
-            txtELEFAN1[static_cast<std::size_t>(i)]->setAlignment(Qt::AlignLeft);
-    }
-    grid->addWidget(cmdELEFAN1[kOpen], 0, 2);
-    auto* layout = new QVBoxLayout(page);
-    layout->addWidget(frame);
-    layout->addStretch();
+    for (int i = 1; i < 6; ++i)
+        txtELEFAN1[static_cast<std::size_t>(i)]->setAlignment(Qt::AlignLeft);
+    LayOutDataFileTab(page, DataFileBoxes(txtELEFAN1), cmdELEFAN1[kOpen]);
     return page;
 }
 
@@ -185,27 +156,25 @@ QWidget* frmELEFAN1::buildKScanTab()
 
     auto* input = new QGroupBox(QStringLiteral("Enter Parameters for K-scan"), page);
     auto* inputGrid = new QGridLayout(input);
-    AddRow(inputGrid, 0, QStringLiteral("Loo:"), txtLoo[2]);
-    AddRow(inputGrid, 1, QStringLiteral("C:"), txtC[2]);
-    AddRow(inputGrid, 2, QStringLiteral("WP:"), txtWP[2]);
+    AddCaptionRow(inputGrid, 0, QStringLiteral("Loo:"), txtLoo[2]);
+    AddCaptionRow(inputGrid, 1, QStringLiteral("C:"), txtC[2]);
+    AddCaptionRow(inputGrid, 2, QStringLiteral("WP:"), txtWP[2]);
     txtC[2]->setStyleSheet(kWhiteStyle);
     txtWP[2]->setStyleSheet(kWhiteStyle);
     chkSP = new QCheckBox(QStringLiteral("Fix the starting point"), input);
     inputGrid->addWidget(chkSP, 3, 0, 1, 2);
     txtSS = MakeList(input);
     txtSL = MakeList(input);
-    AddRow(inputGrid, 4, QStringLiteral("Starting sample:"), txtSS);
-    AddRow(inputGrid, 5, QStringLiteral("Starting length:"), txtSL);
+    AddCaptionRow(inputGrid, 4, QStringLiteral("Starting sample:"), txtSS);
+    AddCaptionRow(inputGrid, 5, QStringLiteral("Starting length:"), txtSL);
     for (QComboBox* list : {txtSS, txtSL}) {
         list->setEnabled(false);
         list->setStyleSheet(kGreyStyle);
     }
 
-    picELEFAN1 = new PictureArea(page);
-    picELEFAN1->setMinimumSize(420, 300);
-    picELEFAN1->setScale(0, 0, 100, 100);
-    picOriginal = new PictureArea(page);
-    picOriginal->setVisible(false);
+    const KScanPictures pictures = MakeKScanPictures(page);
+    picELEFAN1 = pictures.shown;
+    picOriginal = pictures.original;
 
     auto* maximum = new QGroupBox(QStringLiteral("Parameters at Maximum"), page);
     auto* maxGrid = new QGridLayout(maximum);
@@ -225,7 +194,7 @@ QWidget* frmELEFAN1::buildKScanTab()
     for (int i = 0; i < 7; ++i) {
         QLineEdit* box = txtELEFAN1[static_cast<std::size_t>(6 + i)];
         box->setParent(maximum);
-        AddRow(maxGrid, i + 1, captions[i], box);
+        AddCaptionRow(maxGrid, i + 1, captions[i], box);
         QLineEdit* trendBox = txtELEFAN1[static_cast<std::size_t>(13 + i)];
         trendBox->setParent(maximum);
         maxGrid->addWidget(trendBox, i + 1, 2);
@@ -237,33 +206,12 @@ QWidget* frmELEFAN1::buildKScanTab()
         widget->setSizePolicy(policy);
         widget->setVisible(false);
     }
-    chkELEFAN1 = new QCheckBox(QStringLiteral("Apply trend line"), maximum);
-    maxGrid->addWidget(chkELEFAN1, 8, 0, 1, 3);
-    hscrELEFAN1 = new QScrollBar(Qt::Horizontal, maximum);
-    hscrELEFAN1->setRange(3, 15);
-    hscrELEFAN1->setSingleStep(2);
-    hscrELEFAN1->setPageStep(2);
-    hscrELEFAN1->setValue(3);
-    hscrELEFAN1->setEnabled(false);
-    // The width of the running mean, in K values of the scan.
-    lblTrendWidth = new QLabel(maximum);
-    auto* widthRow = new QHBoxLayout;
-    widthRow->addWidget(new QLabel(QStringLiteral("Width:"), maximum));
-    widthRow->addWidget(hscrELEFAN1, 1);
-    widthRow->addWidget(lblTrendWidth);
-    maxGrid->addLayout(widthRow, 9, 0, 1, 3);
-    showTrendWidth();
+    const TrendLineControls trend = AddTrendLineControls(maxGrid, 8, 3, maximum);
+    chkELEFAN1 = trend.tick;
+    hscrELEFAN1 = trend.width;
+    lblTrendWidth = trend.label;
 
-    auto* left = new QVBoxLayout;
-    left->addWidget(input);
-    left->addStretch();
-    auto* right = new QVBoxLayout;
-    right->addWidget(maximum);
-    right->addStretch();
-    auto* layout = new QHBoxLayout(page);
-    layout->addLayout(left);
-    layout->addWidget(picELEFAN1, 1);
-    layout->addLayout(right);
+    LayOutKScanTab(page, input, picELEFAN1, maximum);
     return page;
 }
 
@@ -331,8 +279,8 @@ QWidget* frmELEFAN1::buildSearchTab()
     optionGrid->addWidget(optSearch[1], 1, 0, 1, 2);
     SSample = MakeList(option);
     SLength = MakeList(option);
-    AddRow(optionGrid, 2, QStringLiteral("Starting sample:"), SSample);
-    AddRow(optionGrid, 3, QStringLiteral("Starting length:"), SLength);
+    AddCaptionRow(optionGrid, 2, QStringLiteral("Starting sample:"), SSample);
+    AddCaptionRow(optionGrid, 3, QStringLiteral("Starting length:"), SLength);
     SSample->setEnabled(false);
     SLength->setEnabled(false);
 
@@ -398,11 +346,7 @@ void frmELEFAN1::connectControls()
         }
     });
     connect(chkELEFAN1, &QCheckBox::toggled, this, [this](bool on) { applyTrendLineTick(on); });
-    connect(hscrELEFAN1, &QScrollBar::valueChanged, this, [this] {
-        showTrendWidth();
-        if (chkELEFAN1->isChecked())
-            ShowKScanSelection();
-    });
+    ConnectTrendWidth(this, trendControls(), [this] { ShowKScanSelection(); });
     connect(optSearch[1], &QRadioButton::toggled, this, [this](bool on) {
         SSample->setEnabled(on);
         SLength->setEnabled(on);
@@ -422,7 +366,7 @@ void frmELEFAN1::updateCaption()
 void frmELEFAN1::updateButtons()
 {
     const int tab = tabELEFAN1->currentIndex();
-    const bool idle = !computing_;
+    const bool idle = !run_.running();
     cmdELEFAN1[kCompute]->setEnabled(idle && loaded_ && tab != kGeneralTab);
     cmdELEFAN1[kPrint]->setEnabled(
         idle && ((tab == kKScanTab && scanPlotShown_) || (tab == kSurfaceTab && surface_.has_value())));
@@ -442,7 +386,7 @@ void frmELEFAN1::updateButtons()
 
 void frmELEFAN1::Initialize(const QString& path)
 {
-    if (computing_)
+    if (run_.running())
         return;
     txtELEFAN1[0]->setText(path);
     ReadLFQ(path);
@@ -451,12 +395,7 @@ void frmELEFAN1::Initialize(const QString& path)
         return;
     }
     auto data = std::make_shared<ElefanData>(CopyElefanDataFromSharedModel());
-    const LFQHeader& header = ActiveDataHeader;
-    txtELEFAN1[1]->setText(header.SpeciesName);
-    txtELEFAN1[2]->setText(header.OtherID);
-    txtELEFAN1[3]->setText(NumberToText(header.ClassInterval));
-    txtELEFAN1[4]->setText(NumberToText(header.SmallestML + (header.NumClasses - 1) * header.ClassInterval));
-    txtELEFAN1[5]->setText(header.Unit);
+    ShowDataFileHeader(DataFileBoxes(txtELEFAN1));
     chkELEFAN1->setChecked(false);
     ReadDefaultsELEFAN();
 
@@ -582,9 +521,7 @@ void frmELEFAN1::clearTrendBoxes()
 
 void frmELEFAN1::clearSurfaceGrid()
 {
-    grdELEFAN1->ClearRange(-1, -1, -1, -1, false);
-    grdELEFAN1->SetMaxCols(0);
-    grdELEFAN1->SetMaxRows(0);
+    EmptyResultGrid(*grdELEFAN1);
     surface_.reset();
     updateButtons();
 }
@@ -597,24 +534,15 @@ void frmELEFAN1::applyTrendLineTick(bool ticked)
         widget->setVisible(ticked);
     if (ticked) {
         hscrELEFAN1->setEnabled(true);
-        {
-            const QSignalBlocker block(hscrELEFAN1);
-            hscrELEFAN1->setValue(3);
-        }
-        showTrendWidth();
+        ResetTrendWidth(trendControls());
         for (int i = 13; i <= 16; ++i)
             txtELEFAN1[static_cast<std::size_t>(i)]->clear();
         ShowKScanSelection();
     } else {
         if (scanPlotShown_)
-            picELEFAN1->setPicture(picOriginal->image());
+            ShowBareKScan(pictures());
         hscrELEFAN1->setEnabled(false);
     }
-}
-
-void frmELEFAN1::showTrendWidth()
-{
-    lblTrendWidth->setText(QString::number(hscrELEFAN1->value()));
 }
 
 void frmELEFAN1::ShowKScanSelection()
@@ -627,8 +555,7 @@ void frmELEFAN1::ShowKScanSelection()
     const ElefanMaximum& scanMax = scan_->maximum;
     const KScanTrendResult trend =
         ComputeKScanTrend(scan_->table, hscrELEFAN1->value(), scanMax.loo, scanMax.c, scanMax.wp);
-    picELEFAN1->setPicture(picOriginal->image());
-    DrawKScanTrend(*picELEFAN1, trend);
+    ShowKScanTrend(pictures(), trend, KScanValues());
     const ElefanMaximum& m = trend.maximum;
     CurrentLoo = m.loo;
     CurrentK = m.k;
@@ -649,10 +576,10 @@ void frmELEFAN1::cmdELEFAN1_Click(int index)
 {
     switch (index) {
     case kCompute:
-        if (computing_)
+        if (run_.running())
             return;
         if (!loaded_) {
-            Refuse(QStringLiteral("Please open a grouped length-frequency file before computing."));
+            RefuseAction(QStringLiteral("Please open a grouped length-frequency file before computing."));
             return;
         }
         switch (tabELEFAN1->currentIndex()) {
@@ -735,9 +662,7 @@ void frmELEFAN1::computeKScan()
 
 void frmELEFAN1::applyKScan(const KScanResult& result, const KScanInput& input)
 {
-    DrawKScanFrame(*picELEFAN1, input.loo);
-    DrawKScanCurve(*picELEFAN1, result.table);
-    picOriginal->setPicture(picELEFAN1->image());
+    ShowKScan(pictures(), input.loo, result.table, kKScanRows);
     scan_ = result;
     scanPlotShown_ = true;
     const ElefanMaximum& m = result.maximum;
@@ -792,27 +717,8 @@ void frmELEFAN1::computeSurface()
 
 void frmELEFAN1::applySurface(const ResponseSurface& surface, const SurfaceInput& input)
 {
-    SpreadGrid& grid = *grdELEFAN1;
-    SpreadGridModel& model = grid;
-    model.BeginUpdate();
-    model.ClearRange(-1, -1, -1, -1, false);
-    model.SetMaxCols(kSurfaceSize);
-    model.SetMaxRows(kSurfaceSize);
-    model.SetText(0, 0, QStringLiteral("K\\Loo"));
-    model.SetCellType(1, 1, kSurfaceSize, kSurfaceSize, CellType::Number);
-    model.SetDecimals(1, 1, kSurfaceSize, kSurfaceSize, 3);
-    for (int r = 1; r <= kSurfaceSize; ++r)
-        model.SetText(0, r, Format2(surface.kHeading(r)));
-    for (int c = 1; c <= kSurfaceSize; ++c) {
-        model.SetText(c, 0, Format2(surface.looHeading(c)));
-        for (int r = 1; r <= kSurfaceSize; ++r) {
-            model.SetNumber(c, r, surface.score(c, r));
-            model.SetBackColor(c, r, c, r, ToQColor(SurfaceCellColour(surface.score(c, r), surface.min, surface.max)));
-        }
-    }
-    model.EndUpdate();
-    grid.SetColWidth(0, 6);
-    grid.SetRowHeight(0, 12);
+    FillSurfaceGrid(*grdELEFAN1, surface.looHeading, surface.kHeading, surface.score,
+                    [&surface](float score) { return SurfaceCellColour(score, surface.min, surface.max); });
     surface_ = surface;
     CurrentLoo = surface.loo(kSurfaceSize);
     CurrentK = surface.k(kSurfaceSize);
@@ -885,69 +791,17 @@ template <class Result>
 void frmELEFAN1::runInBackground(QProgressBar* bar, std::function<Result(const ElefanRunControl&)> work,
                                  std::function<void(const Result&)> apply)
 {
-    auto cancel = std::make_shared<std::atomic<bool>>(false);
-    cancel_ = cancel;
-    computing_ = true;
-    updateButtons();
-    setCursor(Qt::BusyCursor);
-    bar->setValue(0);
-    bar->setVisible(true);
-    future_ = QtConcurrent::run([this, cancel, bar, work = std::move(work), apply = std::move(apply)] {
-        ElefanRunControl control;
-        control.cancel = cancel.get();
-        // The window waits for this thread before it is destroyed, so the
-        // queued calls below always find it; it drops them once cancelled.
-        control.progress = [this, bar, cancel](int done, int total) {
-            if (cancel->load())
-                return;
-            QMetaObject::invokeMethod(
-                this,
-                [bar, done, total] {
-                    bar->setMaximum(total);
-                    bar->setValue(done);
-                },
-                Qt::QueuedConnection);
-        };
-        Result result = work(control);
-        if (cancel->load())
-            return;
-        QMetaObject::invokeMethod(
-            this,
-            [this, cancel, apply, result = std::move(result)] {
-                if (cancel->load())
-                    return;
-                computing_ = false;
-                unsetCursor();
-                apply(result);
-                updateButtons();
-                finishCompute();
-            },
-            Qt::QueuedConnection);
+    run_.start<Result>(bar, std::move(work), [this, apply = std::move(apply)](const Result& result) {
+        apply(result);
+        updateButtons();
+        finishCompute();
     });
-}
-
-void frmELEFAN1::cancelComputation()
-{
-    if (cancel_)
-        cancel_->store(true);
-    future_.waitForFinished();
-    if (computing_) {
-        computing_ = false;
-        unsetCursor();
-        barSearch->setVisible(false);
-        barCompute->setVisible(false);
-    }
-}
-
-void frmELEFAN1::WaitForComputation()
-{
-    future_.waitForFinished();
-    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    updateButtons();
 }
 
 void frmELEFAN1::closeEvent(QCloseEvent* event)
 {
-    cancelComputation();
+    run_.cancel();
     QWidget::closeEvent(event);
 }
 
@@ -955,12 +809,12 @@ void frmELEFAN1::closeEvent(QCloseEvent* event)
 
 void frmELEFAN1::printResults()
 {
-    if (computing_)
+    if (run_.running())
         return;
     const int tab = tabELEFAN1->currentIndex();
     const bool ready = (tab == kKScanTab && scanPlotShown_) || (tab == kSurfaceTab && surface_.has_value());
     if (!ready) {
-        Refuse(QStringLiteral("There is no result to print on this tab. Please compute it first."));
+        RefuseAction(QStringLiteral("There is no result to print on this tab. Please compute it first."));
         return;
     }
     auto report = std::make_unique<frmOutELEFAN1>();
@@ -1018,30 +872,19 @@ bool frmELEFAN1::PrintFile(QPrinter& printer)
 
 void frmELEFAN1::plotVBGFCurve()
 {
-    if (computing_)
+    if (run_.running())
         return;
-    const auto show = [this] {
-        if (showVBGFPlot) {
-            showVBGFPlot();
-            return;
-        }
-        // The main window opens the single growth-curve plot through its Support menu route.
-        for (QWidget* w = parentWidget(); w; w = w->parentWidget())
-            if (w->metaObject()->indexOfMethod("RouteMenuItem(QString,int)") >= 0) {
-                QMetaObject::invokeMethod(w, "RouteMenuItem", Qt::QueuedConnection,
-                                          Q_ARG(QString, QStringLiteral("BarGraphMenu")), Q_ARG(int, -1));
-                return;
-            }
-    };
+    const auto show = [this] { ShowGrowthCurvePlot(this, showVBGFPlot); };
     switch (tabELEFAN1->currentIndex()) {
     case kKScanTab: {
         if (txtELEFAN1[6]->text().isEmpty()) {
-            Refuse(QStringLiteral("There are no growth parameters to plot yet. Please compute the K-scan first."));
+            RefuseAction(QStringLiteral("There are no growth parameters to plot yet. Please compute the K-scan first."));
             return;
         }
-        for (int i = 0; i < 6; ++i)
-            SaveSetting(kRunTimeApp, kRunTimeSection, kSettingKeys[i],
-                        txtELEFAN1[static_cast<std::size_t>(6 + i)]->text());
+        std::array<QString, 6> values;
+        for (std::size_t i = 0; i < values.size(); ++i)
+            values[i] = txtELEFAN1[6 + i]->text();
+        SaveGrowthParameters(values);
         show();
         break;
     }
@@ -1055,12 +898,13 @@ void frmELEFAN1::plotVBGFCurve()
     case kSearchTab: {
         const int r = spdSearch->MaxRows();
         if (r < 1) {
-            Refuse(QStringLiteral("There are no growth parameters to plot yet. Please run the search first."));
+            RefuseAction(QStringLiteral("There are no growth parameters to plot yet. Please run the search first."));
             return;
         }
+        std::array<QString, 6> values;
         for (int c = 1; c <= 6; ++c)
-            SaveSetting(kRunTimeApp, kRunTimeSection, kSettingKeys[c - 1],
-                        ShortestSingleText(GetCellSingle(*spdSearch, c, r, 0.0f)));
+            values[static_cast<std::size_t>(c - 1)] = ShortestSingleText(GetCellSingle(*spdSearch, c, r, 0.0f));
+        SaveGrowthParameters(values);
         show();
         break;
     }
@@ -1071,10 +915,9 @@ void frmELEFAN1::plotVBGFCurve()
 
 void frmELEFAN1::openFile()
 {
-    if (computing_)
+    if (run_.running())
         return;
-    const QString name = GetOpenFileName(
-        QStringLiteral("Open..."), QStringLiteral("Grouped frequencies (*.lfq);;All Files (*.*)"), ProgramFolder());
+    const QString name = AskForGroupedFile();
     if (name.isEmpty())
         return;
     txtELEFAN1[0]->setText(name);

@@ -10,13 +10,12 @@
 #include "analyses/growth_lf/ElefanRestructure.h"
 #include "analyses/growth_lf/ElefanScan.h"
 #include "analyses/growth_lf/ElefanSearch.h"
+#include "analyses/growth_lf/KScanTabParts.h"
 #include "common/AnalysisWindowRegistry.h"
 
-#include <QFuture>
 #include <QWidget>
 
 #include <array>
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -59,8 +58,8 @@ public:
 
     // True while a computation runs; WaitForComputation blocks until it has
     // finished and its result has been shown.
-    bool IsComputing() const { return computing_; }
-    void WaitForComputation();
+    bool IsComputing() const { return run_.running(); }
+    void WaitForComputation() { run_.wait(); }
     bool HasData() const { return loaded_; }
 
     // Controls, named and indexed as the window's layout names them.
@@ -114,7 +113,6 @@ private:
     void fillStartingLengths(QComboBox* samples, QComboBox* lengths);
     void ShowKScanSelection();
     void applyTrendLineTick(bool ticked);
-    void showTrendWidth();
     void clearKScanPlot();
     void clearTrendBoxes();
     void clearSurfaceGrid();
@@ -142,7 +140,8 @@ private:
     template <class Result>
     void runInBackground(QProgressBar* bar, std::function<Result(const ElefanRunControl&)> work,
                          std::function<void(const Result&)> apply);
-    void cancelComputation();
+    KScanPictures pictures() const { return {picELEFAN1, picOriginal}; }
+    TrendLineControls trendControls() const { return {chkELEFAN1, hscrELEFAN1, lblTrendWidth}; }
 
     bool loaded_ = false;
     std::shared_ptr<const ElefanData> data_;
@@ -154,9 +153,7 @@ private:
     std::optional<ResponseSurface> surface_;
     int searchRows_ = 0;
 
-    bool computing_ = false;
-    std::shared_ptr<std::atomic<bool>> cancel_;
-    QFuture<void> future_;
+    BackgroundRun run_{this};
     bool updatingDefaults_ = false;
     // The heading and the boxes of the trend line's maximum.
     std::vector<QWidget*> trendColumn_;

@@ -1,11 +1,8 @@
 #include "analyses/growth_lf/frmShepherd.h"
 
-#include "analyses/growth_lf/ElefanKScanPlot.h"
 #include "common/NumericInput.h"
 #include "common/SpreadGrid.h"
-#include "core/FileDialogService.h"
 #include "core/MessageService.h"
-#include "core/ProgramFolder.h"
 #include "core/SettingsStore.h"
 #include "datafiles/DataReaders.h"
 #include "datafiles/SharedData.h"
@@ -15,7 +12,6 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QDate>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -28,14 +24,11 @@
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 TANVO_REGISTER_ANALYSIS_WINDOW("frmShepherd", frmShepherd)
 
 namespace {
 const QString kYellowStyle = QStringLiteral("background-color: rgb(255, 255, 192);");
-const QString kSettingKeys[6] = {QStringLiteral("LastLoo"), QStringLiteral("LastK"),  QStringLiteral("LastC"),
-                                 QStringLiteral("LastWP"),  QStringLiteral("LastSS"), QStringLiteral("LastSL")};
 
 QString Format2(double v)
 {
@@ -45,17 +38,6 @@ QString Format2(double v)
 QString Format3(double v)
 {
     return FormatNumber(v, QStringLiteral("0.000"));
-}
-
-void AddRow(QGridLayout* grid, int row, const QString& caption, QWidget* field)
-{
-    grid->addWidget(new QLabel(caption), row, 0);
-    grid->addWidget(field, row, 1);
-}
-
-void Refuse(const QString& text)
-{
-    ShowMessage(text, MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Action"));
 }
 } // namespace
 
@@ -117,23 +99,13 @@ frmShepherd::frmShepherd(QWidget* parent) : QWidget(parent)
 
 frmShepherd::~frmShepherd()
 {
-    cancelComputation();
+    run_.cancel();
 }
 
 QWidget* frmShepherd::buildGeneralTab()
 {
     auto* page = new QWidget;
-    auto* frame = new QGroupBox(QStringLiteral("Data"), page);
-    auto* grid = new QGridLayout(frame);
-    const QString captions[6] = {QStringLiteral("Filename:"),           QStringLiteral("Species name:"),
-                                 QStringLiteral("Other identifiers:"),  QStringLiteral("Class size:"),
-                                 QStringLiteral("Largest class size:"), QStringLiteral("Unit of measurement:")};
-    for (int i = 0; i < 6; ++i)
-        AddRow(grid, i, captions[i], txtShepherd[static_cast<std::size_t>(i)]);
-    grid->addWidget(cmdShepherd[kOpen], 0, 2);
-    auto* layout = new QVBoxLayout(page);
-    layout->addWidget(frame);
-    layout->addStretch();
+    LayOutDataFileTab(page, DataFileBoxes(txtShepherd), cmdShepherd[kOpen]);
     return page;
 }
 
@@ -145,14 +117,12 @@ QWidget* frmShepherd::buildKScanTab()
     auto* hint = new QLabel(QStringLiteral("Enter the asymptotic length (Loo) for the K-scan plot: "), input);
     hint->setWordWrap(true);
     inputGrid->addWidget(hint, 0, 0, 1, 2);
-    AddRow(inputGrid, 1, QStringLiteral("Loo:"), txtLoo[2]);
+    AddCaptionRow(inputGrid, 1, QStringLiteral("Loo:"), txtLoo[2]);
     txtLoo[2]->setStyleSheet(kYellowStyle);
 
-    picShepherd = new PictureArea(page);
-    picShepherd->setMinimumSize(420, 300);
-    picShepherd->setScale(0, 0, 100, 100);
-    picOriginal = new PictureArea(page);
-    picOriginal->setVisible(false);
+    const KScanPictures pictures = MakeKScanPictures(page);
+    picShepherd = pictures.shown;
+    picOriginal = pictures.original;
 
     auto* maximum = new QGroupBox(QStringLiteral("Parameters"), page);
     auto* maxGrid = new QGridLayout(maximum);
@@ -161,43 +131,24 @@ QWidget* frmShepherd::buildKScanTab()
                                  QStringLiteral("Starting length:"), QStringLiteral("Score:")};
     for (int i = 0; i < 5; ++i) {
         txtShepherd[static_cast<std::size_t>(6 + i)]->setParent(maximum);
-        AddRow(maxGrid, i + 1, captions[i], txtShepherd[static_cast<std::size_t>(6 + i)]);
+        AddCaptionRow(maxGrid, i + 1, captions[i], txtShepherd[static_cast<std::size_t>(6 + i)]);
     }
-    chkShepherd = new QCheckBox(QStringLiteral("Apply trend line"), maximum);
-    maxGrid->addWidget(chkShepherd, 6, 0, 1, 2);
-    hscrShepherd = new QScrollBar(Qt::Horizontal, maximum);
-    hscrShepherd->setRange(3, 15);
-    hscrShepherd->setSingleStep(2);
-    hscrShepherd->setPageStep(2);
-    hscrShepherd->setValue(3);
-    hscrShepherd->setEnabled(false);
-    lblTrendWidth = new QLabel(QStringLiteral("3"), maximum);
-    auto* widthRow = new QHBoxLayout;
-    widthRow->addWidget(new QLabel(QStringLiteral("Width:"), maximum));
-    widthRow->addWidget(hscrShepherd, 1);
-    widthRow->addWidget(lblTrendWidth);
-    maxGrid->addLayout(widthRow, 7, 0, 1, 2);
+    const TrendLineControls trend = AddTrendLineControls(maxGrid, 6, 2, maximum);
+    chkShepherd = trend.tick;
+    hscrShepherd = trend.width;
+    lblTrendWidth = trend.label;
 
     // Kept for Print and the hand-over; never shown.
     Frame1 = new QGroupBox(QStringLiteral("Parameters at maximum score on trend line"), page);
     auto* trendGrid = new QGridLayout(Frame1);
     for (int i = 0; i < 5; ++i) {
         txtShepherd[static_cast<std::size_t>(11 + i)]->setParent(Frame1);
-        AddRow(trendGrid, i, captions[i], txtShepherd[static_cast<std::size_t>(11 + i)]);
+        AddCaptionRow(trendGrid, i, captions[i], txtShepherd[static_cast<std::size_t>(11 + i)]);
         txtShepherd[static_cast<std::size_t>(11 + i)]->setEnabled(false);
     }
     Frame1->setVisible(false);
 
-    auto* left = new QVBoxLayout;
-    left->addWidget(input);
-    left->addStretch();
-    auto* right = new QVBoxLayout;
-    right->addWidget(maximum);
-    right->addStretch();
-    auto* layout = new QHBoxLayout(page);
-    layout->addLayout(left);
-    layout->addWidget(picShepherd, 1);
-    layout->addLayout(right);
+    LayOutKScanTab(page, input, picShepherd, maximum);
     return page;
 }
 
@@ -253,16 +204,7 @@ void frmShepherd::connectControls()
         hscrShepherd->setValue(3);
     });
     connect(chkShepherd, &QCheckBox::toggled, this, [this](bool on) { applyTrendTick(on); });
-    connect(hscrShepherd, &QScrollBar::valueChanged, this, [this](int value) {
-        // A drag may stop on an even width; the running mean needs an odd one.
-        if (value % 2 == 0) {
-            hscrShepherd->setValue(value + 1 <= hscrShepherd->maximum() ? value + 1 : value - 1);
-            return;
-        }
-        lblTrendWidth->setText(QString::number(value));
-        if (chkShepherd->isChecked())
-            computeTrendLine();
-    });
+    ConnectTrendWidth(this, trendControls(), [this] { computeTrendLine(); });
     connect(tabShepherd, &QTabWidget::currentChanged, this, [this] { updateButtons(); });
     connect(txtShepherd[0], &QLineEdit::textChanged, this,
             [this](const QString& path) { setWindowTitle(QStringLiteral("Shepherd's Method [") + path + QStringLiteral("]...")); });
@@ -270,7 +212,7 @@ void frmShepherd::connectControls()
 
 void frmShepherd::updateButtons()
 {
-    const bool idle = !computing_;
+    const bool idle = !run_.running();
     const int tab = tabShepherd->currentIndex();
     cmdShepherd[kCompute]->setEnabled(idle && data_ != nullptr);
     cmdShepherd[kPrint]->setEnabled(idle && tab == kKScanTab && scan_.has_value());
@@ -284,7 +226,7 @@ void frmShepherd::updateButtons()
 
 void frmShepherd::Initialize(const QString& path)
 {
-    if (computing_)
+    if (run_.running())
         return;
     txtShepherd[0]->setText(path);
     ReadLFQ(path);
@@ -293,12 +235,7 @@ void frmShepherd::Initialize(const QString& path)
         return;
     }
     data_ = std::make_shared<const ShepherdData>(CopyShepherdDataFromSharedModel());
-    const LFQHeader& h = ActiveDataHeader;
-    txtShepherd[1]->setText(h.SpeciesName);
-    txtShepherd[2]->setText(h.OtherID);
-    txtShepherd[3]->setText(NumberToText(h.ClassInterval));
-    txtShepherd[4]->setText(NumberToText(h.SmallestML + (h.NumClasses - 1) * h.ClassInterval));
-    txtShepherd[5]->setText(h.Unit);
+    ShowDataFileHeader(DataFileBoxes(txtShepherd));
     chkShepherd->setChecked(false);
     for (int i = 11; i <= 15; ++i)
         txtShepherd[static_cast<std::size_t>(i)]->setEnabled(false);
@@ -349,9 +286,7 @@ void frmShepherd::clearTrendBoxes()
 
 void frmShepherd::clearSurfaceGrid()
 {
-    grdShepherd->ClearRange(-1, -1, -1, -1, false);
-    grdShepherd->SetMaxCols(0);
-    grdShepherd->SetMaxRows(0);
+    EmptyResultGrid(*grdShepherd);
 }
 
 // ---- trend line
@@ -360,16 +295,12 @@ void frmShepherd::applyTrendTick(bool ticked)
 {
     for (int i = 11; i <= 15; ++i)
         txtShepherd[static_cast<std::size_t>(i)]->setEnabled(ticked);
-    hscrShepherd->setEnabled(ticked && !computing_);
+    hscrShepherd->setEnabled(ticked && !run_.running());
     if (ticked) {
-        {
-            const QSignalBlocker block(hscrShepherd);
-            hscrShepherd->setValue(3);
-        }
-        lblTrendWidth->setText(QStringLiteral("3"));
+        ResetTrendWidth(trendControls());
         computeTrendLine();
     } else if (scan_) {
-        picShepherd->setPicture(picOriginal->image());
+        ShowBareKScan(pictures());
     }
 }
 
@@ -379,9 +310,7 @@ void frmShepherd::computeTrendLine()
     if (!scan_ || !data_)
         return; // nothing scanned: nothing to smooth
     const ShepherdTrend t = ComputeShepherdTrendLine(*data_, *scan_, hscrShepherd->value());
-    picShepherd->setPicture(picOriginal->image());
-    DrawKScanTrend(*picShepherd, t.trend, ShepherdKScanValues());
-    picShepherd->update();
+    ShowKScanTrend(pictures(), t.trend, ShepherdKScanValues());
     txtShepherd[11]->setText(ShortestSingleText(t.maximum.loo));
     txtShepherd[12]->setText(Format3(t.maximum.k));
     txtShepherd[13]->setText(QStringLiteral("1"));
@@ -396,10 +325,10 @@ void frmShepherd::cmdShepherd_Click(int index)
 {
     switch (index) {
     case kCompute:
-        if (computing_)
+        if (run_.running())
             return;
         if (!data_) {
-            Refuse(QStringLiteral("Please open a grouped length-frequency file before computing."));
+            RefuseAction(QStringLiteral("Please open a grouped length-frequency file before computing."));
             return;
         }
         if (tabShepherd->currentIndex() == kSurfaceTab)
@@ -445,10 +374,7 @@ void frmShepherd::applyKScan(const ShepherdKScanResult& scan)
                     scan.check.message.title);
         return;
     }
-    DrawKScanFrame(*picShepherd, scan.maximum.loo);
-    DrawKScanCurve(*picShepherd, scan.table, kShepherdScanRows);
-    picShepherd->update();
-    picOriginal->setPicture(picShepherd->image());
+    ShowKScan(pictures(), scan.maximum.loo, scan.table, kShepherdScanRows);
     scan_ = scan;
     const ShepherdMaximum& m = scan.maximum;
     txtShepherd[6]->setText(ShortestSingleText(m.loo));
@@ -488,93 +414,24 @@ void frmShepherd::applySurface(const ShepherdSurface& s)
         ShowMessage(s.check.message.text, s.check.message.buttons, s.check.message.icon, s.check.message.title);
         return;
     }
-    SpreadGridModel& model = *grdShepherd;
-    model.BeginUpdate();
-    model.SetMaxCols(kSurfaceSize);
-    model.SetMaxRows(kSurfaceSize);
-    model.SetText(0, 0, QStringLiteral("K\\Loo"));
-    model.SetCellType(1, 1, kSurfaceSize, kSurfaceSize, CellType::Number);
-    model.SetDecimals(1, 1, kSurfaceSize, kSurfaceSize, 3);
-    for (int r = 1; r <= kSurfaceSize; ++r)
-        model.SetText(0, r, Format2(s.kHeading(r)));
-    for (int c = 1; c <= kSurfaceSize; ++c) {
-        model.SetText(c, 0, Format2(s.looHeading(c)));
-        for (int r = 1; r <= kSurfaceSize; ++r) {
-            model.SetNumber(c, r, s.value(c, r));
-            model.SetBackColor(c, r, c, r, ToQColor(ShepherdBandColour(s.value(c, r))));
-        }
-    }
-    model.EndUpdate();
-    grdShepherd->SetColWidth(0, 6);
-    grdShepherd->SetRowHeight(0, 12);
+    FillSurfaceGrid(*grdShepherd, s.looHeading, s.kHeading, s.value, ShepherdBandColour);
 }
 
 template <class Result>
 void frmShepherd::runInBackground(std::function<Result(const ElefanRunControl&)> work,
                                   std::function<void(const Result&)> apply)
 {
-    auto cancel = std::make_shared<std::atomic<bool>>(false);
-    cancel_ = cancel;
-    computing_ = true;
-    updateButtons();
-    setCursor(Qt::BusyCursor);
-    barCompute->setValue(0);
-    barCompute->setVisible(true);
-    future_ = QtConcurrent::run([this, cancel, work = std::move(work), apply = std::move(apply)] {
-        ElefanRunControl control;
-        control.cancel = cancel.get();
-        // The window waits for this thread before it goes, so the queued
-        // calls always find it; they are dropped once cancelled.
-        control.progress = [this, cancel](int done, int total) {
-            if (cancel->load())
-                return;
-            QMetaObject::invokeMethod(
-                this,
-                [this, done, total] {
-                    barCompute->setMaximum(total);
-                    barCompute->setValue(done);
-                },
-                Qt::QueuedConnection);
-        };
-        Result result = work(control);
-        if (cancel->load())
-            return;
-        QMetaObject::invokeMethod(
-            this,
-            [this, cancel, apply, result = std::move(result)] {
-                if (cancel->load())
-                    return;
-                computing_ = false;
-                unsetCursor();
-                barCompute->setVisible(false);
-                apply(result);
-                updateButtons();
-            },
-            Qt::QueuedConnection);
-    });
-}
-
-void frmShepherd::cancelComputation()
-{
-    if (cancel_)
-        cancel_->store(true);
-    future_.waitForFinished();
-    if (computing_) {
-        computing_ = false;
-        unsetCursor();
+    run_.start<Result>(barCompute, std::move(work), [this, apply = std::move(apply)](const Result& result) {
         barCompute->setVisible(false);
-    }
-}
-
-void frmShepherd::WaitForComputation()
-{
-    future_.waitForFinished();
-    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+        apply(result);
+        updateButtons();
+    });
+    updateButtons();
 }
 
 void frmShepherd::closeEvent(QCloseEvent* event)
 {
-    cancelComputation();
+    run_.cancel();
     QWidget::closeEvent(event);
 }
 
@@ -582,10 +439,10 @@ void frmShepherd::closeEvent(QCloseEvent* event)
 
 void frmShepherd::printReport()
 {
-    if (computing_ || tabShepherd->currentIndex() != kKScanTab)
+    if (run_.running() || tabShepherd->currentIndex() != kKScanTab)
         return;
     if (!scan_) {
-        Refuse(QStringLiteral("There is no K-scan to print. Please compute it first."));
+        RefuseAction(QStringLiteral("There is no K-scan to print. Please compute it first."));
         return;
     }
     auto report = std::make_unique<ReportWindow>(QStringLiteral("frmOutShepherd"));
@@ -611,36 +468,23 @@ void frmShepherd::printReport()
 
 void frmShepherd::plotVBGFCurve()
 {
-    if (computing_)
+    if (run_.running())
         return;
     const std::size_t first = chkShepherd->isChecked() ? 11 : 6;
     if (!scan_ || txtShepherd[first]->text().isEmpty()) {
-        Refuse(QStringLiteral("There are no growth parameters to plot yet. Please compute the K-scan first."));
+        RefuseAction(QStringLiteral("There are no growth parameters to plot yet. Please compute the K-scan first."));
         return;
     }
-    const QString values[6] = {txtShepherd[first]->text(),     txtShepherd[first + 1]->text(), QStringLiteral("0.00"),
-                               QStringLiteral("0.00"),         txtShepherd[first + 2]->text(),
-                               txtShepherd[first + 3]->text()};
-    for (int i = 0; i < 6; ++i)
-        SaveSetting(kRunTimeApp, kRunTimeSection, kSettingKeys[i], values[i]);
-    if (showVBGFPlot) {
-        showVBGFPlot();
-        return;
-    }
-    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
-        if (w->metaObject()->indexOfMethod("RouteMenuItem(QString,int)") >= 0) {
-            QMetaObject::invokeMethod(w, "RouteMenuItem", Qt::QueuedConnection,
-                                      Q_ARG(QString, QStringLiteral("BarGraphMenu")), Q_ARG(int, -1));
-            return;
-        }
+    SaveGrowthParameters({txtShepherd[first]->text(), txtShepherd[first + 1]->text(), QStringLiteral("0.00"),
+                          QStringLiteral("0.00"), txtShepherd[first + 2]->text(), txtShepherd[first + 3]->text()});
+    ShowGrowthCurvePlot(this, showVBGFPlot);
 }
 
 void frmShepherd::openFile()
 {
-    if (computing_)
+    if (run_.running())
         return;
-    const QString name = GetOpenFileName(
-        QStringLiteral("Open..."), QStringLiteral("Grouped frequencies (*.lfq);;All Files (*.*)"), ProgramFolder());
+    const QString name = AskForGroupedFile();
     if (name.isEmpty())
         return;
     txtShepherd[0]->setText(name);

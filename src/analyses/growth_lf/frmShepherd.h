@@ -6,14 +6,13 @@
 // made when it was loaded. Print outputs the K-scan plot with its report;
 // "Plot VBGF Curve" hands the best curve to the growth-curve plot through
 // the settings.
+#include "analyses/growth_lf/KScanTabParts.h"
 #include "analyses/growth_lf/ShepherdScan.h"
 #include "common/AnalysisWindowRegistry.h"
 
-#include <QFuture>
 #include <QWidget>
 
 #include <array>
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -44,9 +43,9 @@ public:
     void cmdShepherd_Click(int index);
 
     bool HasData() const { return data_ != nullptr; }
-    bool IsComputing() const { return computing_; }
+    bool IsComputing() const { return run_.running(); }
     // Blocks until a running computation has finished and its result is shown.
-    void WaitForComputation();
+    void WaitForComputation() { run_.wait(); }
 
     QLabel* lblShepherd15 = nullptr;
     QTabWidget* tabShepherd = nullptr;
@@ -92,12 +91,10 @@ private:
 
     template <class Result>
     void runInBackground(std::function<Result(const ElefanRunControl&)> work, std::function<void(const Result&)> apply);
-    void cancelComputation();
+    KScanPictures pictures() const { return {picShepherd, picOriginal}; }
+    TrendLineControls trendControls() const { return {chkShepherd, hscrShepherd, lblTrendWidth}; }
 
     std::shared_ptr<const ShepherdData> data_;
     std::optional<ShepherdKScanResult> scan_; // the scan on show
-    bool computing_ = false;
-    bool computeTouched_ = false; // a Loo or K box changed since the window opened
-    std::shared_ptr<std::atomic<bool>> cancel_;
-    QFuture<void> future_;
+    BackgroundRun run_{this};
 };
