@@ -35,19 +35,13 @@ namespace {
 QString F2(double v) { return FormatNumber(v, QStringLiteral("0.00")); }
 } // namespace
 
-frmAppledoorn::frmAppledoorn(QWidget* parent) : QWidget(parent)
+frmAppledoorn::frmAppledoorn(QWidget* parent) : BackgroundFitWindow(parent)
 {
     setObjectName(QStringLiteral("frmAppledoorn"));
     build();
     const QString path = ActiveFilePath();
     if (path.right(3).toUpper() == QLatin1String("GIN"))
         Initialize(path);
-}
-
-frmAppledoorn::~frmAppledoorn()
-{
-    if (watcher_)
-        watcher_->waitForFinished();
 }
 
 void frmAppledoorn::build()
@@ -182,14 +176,6 @@ bool frmAppledoorn::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void frmAppledoorn::closeEvent(QCloseEvent* event)
-{
-    if (watcher_)
-        watcher_->waitForFinished();
-    setCursor(Qt::ArrowCursor);
-    QWidget::closeEvent(event);
-}
-
 void frmAppledoorn::Initialize(const QString& path)
 {
     ReadGIN(path);
@@ -238,13 +224,6 @@ void frmAppledoorn::openFile()
                                          QStringLiteral("Growth Increments (*.gin);;All Files (*.*)"), ProgramFolder());
     if (!name.isEmpty())
         Initialize(name); // a failed read leaves the boxes naming the loaded file
-}
-
-void frmAppledoorn::WaitForComputation()
-{
-    while (watcher_)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-    QCoreApplication::processEvents();
 }
 
 void frmAppledoorn::compute()

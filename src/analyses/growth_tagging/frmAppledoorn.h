@@ -4,10 +4,9 @@
 // thread, the estimates with standard errors, C.V. and marks, R² and the
 // growth curve with the records drawn between their relative ages.
 #include "analyses/growth_tagging/Appeldoorn.h"
+#include "analyses/growth_tagging/BackgroundFitWindow.h"
 
-#include <QFutureWatcher>
 #include <QImage>
-#include <QWidget>
 
 #include <array>
 
@@ -18,16 +17,13 @@ class QProgressBar;
 class QPushButton;
 class QTabWidget;
 
-class frmAppledoorn : public QWidget {
+class frmAppledoorn : public BackgroundFitWindow {
     Q_OBJECT
 public:
     explicit frmAppledoorn(QWidget* parent = nullptr);
-    ~frmAppledoorn() override;
 
     void Initialize(const QString& path);
     void cmdAppledoorn_Click(int index);
-    bool IsComputing() const { return watcher_ != nullptr; }
-    void WaitForComputation();
     const GinData& data() const { return data_; }
 
     std::array<QLineEdit*, 30> txtAppledoorn{};
@@ -40,7 +36,6 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     void build();
@@ -51,7 +46,6 @@ private:
 
     GinData data_;
     bool loaded_ = false;
-    QFutureWatcher<AppeldoornOutcome>* watcher_ = nullptr;
     struct Printed {
         bool valid = false;
         QString file, species, other, unit;

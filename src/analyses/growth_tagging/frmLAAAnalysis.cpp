@@ -36,19 +36,13 @@ const QString kFixNote = QStringLiteral("Note: To fix a parameter, set the minim
 QString F2(double v) { return FormatNumber(v, QStringLiteral("#0.00")); }
 } // namespace
 
-frmLAAAnalysis::frmLAAAnalysis(QWidget* parent) : QWidget(parent)
+frmLAAAnalysis::frmLAAAnalysis(QWidget* parent) : BackgroundFitWindow(parent)
 {
     setObjectName(QStringLiteral("frmLAAAnalysis"));
     build();
     const QString path = ActiveFilePath();
     if (path.right(3).toUpper() == QLatin1String("LAA"))
         LoadLAA(path);
-}
-
-frmLAAAnalysis::~frmLAAAnalysis()
-{
-    if (watcher_)
-        watcher_->waitForFinished();
 }
 
 void frmLAAAnalysis::build()
@@ -164,14 +158,6 @@ bool frmLAAAnalysis::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void frmLAAAnalysis::closeEvent(QCloseEvent* event)
-{
-    if (watcher_)
-        watcher_->waitForFinished(); // the fit ends before the window goes
-    setCursor(Qt::ArrowCursor);
-    QWidget::closeEvent(event);
-}
-
 bool frmLAAAnalysis::LoadLAA(const QString& path)
 {
     LAAFile file;
@@ -223,13 +209,6 @@ void frmLAAAnalysis::openFile()
                                          QStringLiteral("Length-at-age (*.laa);;All Files (*.*)"), ProgramFolder());
     if (!name.isEmpty())
         LoadLAA(name); // a failed read leaves the boxes naming the loaded file
-}
-
-void frmLAAAnalysis::WaitForComputation()
-{
-    while (watcher_)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-    QCoreApplication::processEvents();
 }
 
 void frmLAAAnalysis::startIteration()

@@ -5,10 +5,9 @@
 // coefficients of variation and constraint marks, and length against age with
 // the fitted curve.
 #include "analyses/growth_tagging/LengthAtAgeFit.h"
+#include "analyses/growth_tagging/BackgroundFitWindow.h"
 
-#include <QFutureWatcher>
 #include <QImage>
-#include <QWidget>
 
 #include <array>
 
@@ -19,19 +18,16 @@ class QProgressBar;
 class QPushButton;
 class QTabWidget;
 
-class frmLAAAnalysis : public QWidget {
+class frmLAAAnalysis : public BackgroundFitWindow {
     Q_OBJECT
 public:
     explicit frmLAAAnalysis(QWidget* parent = nullptr);
-    ~frmLAAAnalysis() override;
 
     // Reads the file; on success replaces the data and the three file boxes
     // and runs the count test; otherwise shows the corrupted-file message and
     // keeps what the window had.
     bool LoadLAA(const QString& path);
     void cmdLAA_Click(int index);
-    bool IsComputing() const { return watcher_ != nullptr; }
-    void WaitForComputation();
     const LAAFile& data() const { return data_; }
 
     std::array<QLineEdit*, 38> txtLAA{};
@@ -43,7 +39,6 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     void build();
@@ -54,7 +49,6 @@ private:
     void openFile();
 
     LAAFile data_;
-    QFutureWatcher<LAAFitOutcome>* watcher_ = nullptr;
     struct Printed {
         bool valid = false;
         std::array<QString, 18> texts; // file, species, other, then values, s.e., C.V.

@@ -167,7 +167,11 @@ void DrawProbabilityBase(DrawingSurface& s, const SelectionHandOver& h)
 
 void DrawProbabilityFit(DrawingSurface& s, const SelectionHandOver& h)
 {
-    const float xs = MakeProbabilityScales(h).xScale;
+    DrawOgiveWithGuides(s, h, MakeProbabilityScales(h).xScale, h.FirstSelectedPoint + 2);
+}
+
+void DrawOgiveWithGuides(DrawingSurface& s, const SelectionHandOver& h, float xs, int lastPoint)
+{
     s.drawWidth = 1;
     s.drawStyle = 2;
     const std::pair<float, float> guides[] = {{0.25f, h.L25}, {0.5f, h.L50}, {0.75f, h.L75}};
@@ -179,11 +183,11 @@ void DrawProbabilityFit(DrawingSurface& s, const SelectionHandOver& h)
     }
     s.drawStyle = 0;
     s.drawWidth = 2;
-    for (int i = 2; i <= h.FirstSelectedPoint + 2; ++i) {
-        const auto at = [&](int k) {
-            const float v = h.FittedProbMid.contains(k - 1) ? h.FittedProbMid(k - 1) : 1.0f;
-            return std::pair<float, float>(20 + k * xs + 0.5f, 85 - 70 * v);
-        };
+    const auto at = [&](int k) {
+        const float v = h.FittedProbMid.contains(k - 1) ? h.FittedProbMid(k - 1) : 1.0f;
+        return std::pair<float, float>(20 + k * xs + 0.5f, 85 - 70 * v);
+    };
+    for (int i = 2; i <= lastPoint; ++i) {
         const auto [x1, y1] = at(i - 1);
         const auto [x2, y2] = at(i);
         s.drawLine(x1, y1, x2, y2, kColorRed);

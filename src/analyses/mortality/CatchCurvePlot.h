@@ -31,3 +31,8 @@ ProbabilityScales MakeProbabilityScales(const SelectionHandOver& h);
 void DrawProbabilityBase(DrawingSurface& s, const SelectionHandOver& h);
 // The dotted guides at L25, L50 and L75 and the red fitted curve.
 void DrawProbabilityFit(DrawingSurface& s, const SelectionHandOver& h);
+// What both selection graphs draw of a fit: the dotted guides from the
+// y-axis across to L25, L50 and L75 and down to the length axis, and the red
+// ogive of FittedProbMid through positions 1 .. lastPoint (position k at
+// x = 20 + k·xScale stands for class k - 1; a class without a value counts 1).
+void DrawOgiveWithGuides(DrawingSurface& s, const SelectionHandOver& h, float xScale, int lastPoint);

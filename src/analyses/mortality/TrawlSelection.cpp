@@ -1,5 +1,7 @@
 #include "analyses/mortality/TrawlSelection.h"
 
+#include "analyses/mortality/CatchCurvePlot.h"
+
 #include "common/NumericInput.h"
 #include "graphics/DrawingSurface.h"
 #include "graphics/GraphDrawing.h"
@@ -106,26 +108,5 @@ void DrawSelectionBase(DrawingSurface& s, const SelectionHandOver& h)
 
 void DrawSelectionFit(DrawingSurface& s, const SelectionHandOver& h)
 {
-    const float xs = XScale(h);
-    s.drawWidth = 1;
-    s.drawStyle = 2;
-    const std::pair<float, float> guides[] = {{0.25f, h.L25}, {0.5f, h.L50}, {0.75f, h.L75}};
-    for (const auto& [q, L] : guides) {
-        const float x = static_cast<float>(20 + ((L - h.smallestML) / h.classInterval + 2) * xs);
-        const float y = 85 - 70 * q;
-        s.drawLine(23, y, x, y, kColorBlack);
-        s.drawLine(x, y, x, 85, kColorBlack);
-    }
-    s.drawStyle = 0;
-    s.drawWidth = 2;
-    const auto at = [&](int k) {
-        const float v = h.FittedProbMid.contains(k - 1) ? h.FittedProbMid(k - 1) : 1.0f;
-        return std::pair<float, float>(20 + k * xs + 0.5f, 85 - 70 * v);
-    };
-    for (int k = 2; k <= h.numClasses; ++k) {
-        const auto [x1, y1] = at(k - 1);
-        const auto [x2, y2] = at(k);
-        s.drawLine(x1, y1, x2, y2, kColorRed);
-    }
-    s.drawWidth = 1;
+    DrawOgiveWithGuides(s, h, XScale(h), h.numClasses);
 }

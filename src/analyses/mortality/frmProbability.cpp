@@ -1,6 +1,7 @@
 #include "analyses/mortality/frmProbability.h"
 
 #include "analyses/mortality/CatchCurvePlot.h"
+#include "analyses/mortality/SelectionWindowParts.h"
 #include "common/AnalysisWindowRegistry.h"
 #include "common/NumericInput.h"
 #include "common/WaitCursor.h"
@@ -12,9 +13,6 @@
 #include "graphics/PlotOutput.h"
 #include "graphics/ReportWindow.h"
 
-#include <QDate>
-#include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -38,22 +36,7 @@ frmProbability::frmProbability(std::shared_ptr<const SelectionHandOver> record, 
     picProbability->setMinimumSize(460, 380);
     body->addWidget(picProbability, 1);
     auto* side = new QVBoxLayout;
-    auto* params = new QGroupBox(QStringLiteral("Parameters"), this);
-    auto* grid = new QGridLayout(params);
-    const char* labels[3] = {"L<sub>25</sub>", "L<sub>50</sub>", "L<sub>75</sub>"};
-    for (int i = 0; i < 3; ++i) {
-        txtProbability[static_cast<std::size_t>(i)] = new QLineEdit(params);
-        txtProbability[static_cast<std::size_t>(i)]->setReadOnly(true);
-        txtProbability[static_cast<std::size_t>(i)]->setObjectName(QStringLiteral("txtProbability_%1").arg(i));
-        grid->addWidget(new QLabel(QString::fromLatin1(labels[i])), i, 0);
-        grid->addWidget(txtProbability[static_cast<std::size_t>(i)], i, 1);
-    }
-    side->addWidget(params);
-    auto* hint = new QLabel(QStringLiteral("Please select the option to use for the estimation of the selection "
-                                           "parameters."),
-                            this);
-    hint->setWordWrap(true);
-    side->addWidget(hint);
+    AddSelectionLengthBoxes(this, *side, txtProbability);
     const char* captions[5] = {"Use &Logits", "Use &Running Avg.", "&Save Probabilities", "&Close", "&Print..."};
     for (int i = 0; i < 5; ++i) {
         cmdProbability[static_cast<std::size_t>(i)] = new QPushButton(QString::fromLatin1(captions[i]), this);
@@ -112,13 +95,7 @@ void frmProbability::DrawProbabilityCurve()
 {
     picProbability->clear();
     picProbability->paintPicture(picTemp, 0, 0, 100, 100);
-    CurrentL25 = record_.L25;
-    CurrentL50 = record_.L50;
-    CurrentL75 = record_.L75;
-    const float lengths[3] = {record_.L25, record_.L50, record_.L75};
-    for (int i = 0; i < 3; ++i)
-        txtProbability[static_cast<std::size_t>(i)]->setText(
-            FormatNumber(lengths[i], QStringLiteral("0.00")) + QLatin1Char(' ') + record_.header.Unit);
+    ShowSelectionLengths(record_, txtProbability);
     DrawProbabilityFit(*picProbability, record_);
 }
 
@@ -131,13 +108,7 @@ void frmProbability::ShowLogits()
     request->proceed = [self](const SelectionHandOver& fitted) {
         if (!self)
             return;
-        self->record_.FittedProbMid = fitted.FittedProbMid;
-        self->record_.FittedProbLower = fitted.FittedProbLower;
-        self->record_.L25 = fitted.L25;
-        self->record_.L50 = fitted.L50;
-        self->record_.L75 = fitted.L75;
-        self->record_.PRBTable = fitted.PRBTable;
-        self->record_.fitted = true;
+        TakeLogitFit(self->record_, fitted);
         self->DrawProbabilityCurve();
     };
     PublishLogitRequest(request);
@@ -145,19 +116,10 @@ void frmProbability::ShowLogits()
         showLogits();
         return;
     }
-    const AnalysisWindowFactory factory = FindAnalysisWindowFactory(QStringLiteral("frmLogits"));
-    if (!factory) {
+    if (!OpenLogitWindow(this))
         ShowMessage(QStringLiteral("The logit plot is not available in this version. Please use the running "
                                    "average."),
                     MsgButtons::OK, MsgIcon::Information, QStringLiteral("Probability of Capture"));
-        return;
-    }
-    QWidget* logits = factory();
-    if (!logits)
-        return;
-    logits->setParent(this, Qt::Window);
-    logits->setAttribute(Qt::WA_DeleteOnClose);
-    logits->show();
 }
 
 bool frmProbability::SavePRBFromCatchCurve(const QString& path)
@@ -190,17 +152,7 @@ void frmProbability::save()
 
 void frmProbability::printReport()
 {
-    auto report = std::make_unique<ReportWindow>(QStringLiteral("frmOutProbability"));
-    report->setHeaderLine(2, QStringLiteral("Length-Converted Catch Curve"));
-    report->setHeaderLine(3, QStringLiteral("Report Generated: ") +
-                                 QLocale().toString(QDate::currentDate(), QLocale::ShortFormat));
-    report->addValue(QStringLiteral("Filename: "), record_.filePath);
-    report->addValue(QStringLiteral("Species name:"), record_.header.SpeciesName);
-    report->addValue(QStringLiteral("Other identifier:"), record_.header.OtherID);
-    report->addValue(QStringLiteral("Number of samples:"), QString::number(record_.header.NumSamples));
-    report->addValue(QStringLiteral("Unit of measurement:"), record_.header.Unit);
-    report->addValue(QStringLiteral("L-25:"), txtProbability[0]->text());
-    report->addValue(QStringLiteral("L-50:"), txtProbability[1]->text());
-    report->addValue(QStringLiteral("L-75:"), txtProbability[2]->text());
-    OutputPlot(*picProbability, std::move(report));
+    OutputPlot(*picProbability,
+               MakeSelectionReport(QStringLiteral("Length-Converted Catch Curve"), record_.filePath, record_,
+                                   QString::number(record_.header.NumSamples), txtProbability));
 }

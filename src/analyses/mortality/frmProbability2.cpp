@@ -1,5 +1,6 @@
 #include "analyses/mortality/frmProbability2.h"
 
+#include "analyses/mortality/SelectionWindowParts.h"
 #include "common/AnalysisWindowRegistry.h"
 #include "common/NumericInput.h"
 #include "core/FileDialogService.h"
@@ -12,7 +13,6 @@
 #include "graphics/PlotOutput.h"
 #include "graphics/ReportWindow.h"
 
-#include <QDate>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -55,23 +55,7 @@ frmProbability2::frmProbability2(QWidget* parent) : QWidget(parent)
     picProbability->setScale(0, 0, 100, 100);
     body->addWidget(picProbability, 1);
     auto* side = new QVBoxLayout;
-    auto* params = new QGroupBox(QStringLiteral("Parameters"), this);
-    auto* grid = new QGridLayout(params);
-    const char* labels[3] = {"L<sub>25</sub>", "L<sub>50</sub>", "L<sub>75</sub>"};
-    for (int i = 0; i < 3; ++i) {
-        auto*& box = txtProbability[static_cast<std::size_t>(i)];
-        box = new QLineEdit(params);
-        box->setReadOnly(true);
-        box->setObjectName(QStringLiteral("txtProbability_%1").arg(i));
-        grid->addWidget(new QLabel(QString::fromLatin1(labels[i]), params), i, 0);
-        grid->addWidget(box, i, 1);
-    }
-    side->addWidget(params);
-    auto* hint = new QLabel(QStringLiteral("Please select the option to use for the estimation of the selection "
-                                           "parameters."),
-                            this);
-    hint->setWordWrap(true);
-    side->addWidget(hint);
+    AddSelectionLengthBoxes(this, *side, txtProbability);
     const std::pair<int, const char*> buttons[] = {
         {kLogits, "Use &Logits"}, {kRunningAverage, "Use &Running Avg."}, {kPrint, "&Print..."}, {kClose, "&Close"}};
     for (const auto& [index, caption] : buttons) {
@@ -153,13 +137,7 @@ void frmProbability2::DrawSelectionLengths()
 {
     picProbability->clear();
     picProbability->paintPicture(picTemp, 0, 0, 100, 100);
-    CurrentL25 = record_.L25;
-    CurrentL50 = record_.L50;
-    CurrentL75 = record_.L75;
-    const float lengths[3] = {record_.L25, record_.L50, record_.L75};
-    for (int i = 0; i < 3; ++i)
-        txtProbability[static_cast<std::size_t>(i)]->setText(
-            FormatNumber(lengths[i], QStringLiteral("0.00")) + QLatin1Char(' ') + record_.header.Unit);
+    ShowSelectionLengths(record_, txtProbability);
     DrawSelectionFit(*picProbability, record_);
 }
 
@@ -173,23 +151,11 @@ void frmProbability2::ShowLogits()
     request->proceed = [self, load](const SelectionHandOver& fitted) {
         if (!self || self->loads_ != load)
             return; // another file was loaded meanwhile
-        self->record_.FittedProbMid = fitted.FittedProbMid;
-        self->record_.FittedProbLower = fitted.FittedProbLower;
-        self->record_.L25 = fitted.L25;
-        self->record_.L50 = fitted.L50;
-        self->record_.L75 = fitted.L75;
-        self->record_.PRBTable = fitted.PRBTable;
-        self->record_.fitted = true;
+        TakeLogitFit(self->record_, fitted);
         self->DrawSelectionLengths();
     };
     PublishLogitRequest(request);
-    const AnalysisWindowFactory factory = FindAnalysisWindowFactory(QStringLiteral("frmLogits"));
-    QWidget* logits = factory ? factory() : nullptr;
-    if (!logits)
-        return;
-    logits->setParent(this, Qt::Window);
-    logits->setAttribute(Qt::WA_DeleteOnClose);
-    logits->show();
+    OpenLogitWindow(this);
 }
 
 void frmProbability2::chooseFile()
@@ -202,17 +168,7 @@ void frmProbability2::chooseFile()
 
 void frmProbability2::printReport()
 {
-    auto report = std::make_unique<ReportWindow>(QStringLiteral("frmOutProbability"));
-    report->setHeaderLine(2, QStringLiteral("Trawl-Type Selection Curve"));
-    report->setHeaderLine(3, QStringLiteral("Report Generated: ") +
-                                 QLocale().toString(QDate::currentDate(), QLocale::ShortFormat));
-    report->addValue(QStringLiteral("Filename: "), txtProb[0]->text());
-    report->addValue(QStringLiteral("Species name:"), record_.header.SpeciesName);
-    report->addValue(QStringLiteral("Other identifier:"), record_.header.OtherID);
-    report->addValue(QStringLiteral("Number of samples:"), loaded_ ? QString::number(record_.numClasses) : QString());
-    report->addValue(QStringLiteral("Unit of measurement:"), record_.header.Unit);
-    report->addValue(QStringLiteral("L-25:"), txtProbability[0]->text());
-    report->addValue(QStringLiteral("L-50:"), txtProbability[1]->text());
-    report->addValue(QStringLiteral("L-75:"), txtProbability[2]->text());
-    OutputPlot(*picProbability, std::move(report));
+    OutputPlot(*picProbability,
+               MakeSelectionReport(QStringLiteral("Trawl-Type Selection Curve"), txtProb[0]->text(), record_,
+                                   loaded_ ? QString::number(record_.numClasses) : QString(), txtProbability));
 }

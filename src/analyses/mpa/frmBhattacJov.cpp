@@ -2,7 +2,9 @@
 
 #include "analyses/mpa/SeparationReport.h"
 #include "analyses/mpa/SeparationSave.h"
+#include "analyses/mpa/SeparationWindowParts.h"
 #include "common/AnalysisWindowRegistry.h"
+#include "common/GroupedFileButtons.h"
 #include "common/NumericInput.h"
 #include "common/SpreadGrid.h"
 #include "core/FileDialogService.h"
@@ -28,7 +30,6 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -73,22 +74,7 @@ void frmBhattacJov::buildControls()
     }
 
     // General page.
-    auto* general = new QWidget;
-    auto* generalLayout = new QVBoxLayout(general);
-    auto* data = new QGroupBox(QStringLiteral("Data"), general);
-    auto* dataLayout = new QGridLayout(data);
-    const char* labels[6] = {"Filename:",          "Species name:",       "Other identifiers:",
-                             "Class size:",        "Largest class size:", "Unit of measurement:"};
-    for (int i = 0; i < 6; ++i) {
-        txtGeneral[static_cast<std::size_t>(i)] = new QLineEdit(data);
-        txtGeneral[static_cast<std::size_t>(i)]->setReadOnly(true);
-        dataLayout->addWidget(new QLabel(QString::fromLatin1(labels[i]), data), i, 0);
-        dataLayout->addWidget(txtGeneral[static_cast<std::size_t>(i)], i, 1);
-    }
-    dataLayout->addWidget(cmdBhattac[kOpen], 0, 2);
-    generalLayout->addWidget(data);
-    generalLayout->addStretch();
-    tabs->addTab(general, QStringLiteral("&General"));
+    tabs->addTab(BuildGeneralPage(txtGeneral, cmdBhattac[kOpen]), QStringLiteral("&General"));
 
     // Plots page.
     auto* plots = new QWidget;
@@ -161,13 +147,7 @@ void frmBhattacJov::buildControls()
 
 ClassLayout frmBhattacJov::layout() const
 {
-    ClassLayout l;
-    if (file_) {
-        l.SmallestML = file_->header.SmallestML;
-        l.ClassInterval = file_->header.ClassInterval;
-        l.NumClasses = file_->header.NumClasses;
-    }
-    return l;
+    return FileClassLayout(file_);
 }
 
 void frmBhattacJov::Initialize(const QString& path)
@@ -199,13 +179,7 @@ void frmBhattacJov::Initialize(const QString& path)
         }
     }
 
-    {
-        const QSignalBlocker block(cmbBhattac);
-        FillSampleCombo(*cmbBhattac, h);
-        cmbBhattac->setCurrentIndex(-1);
-    }
-    if (cmbBhattac->count() > 0)
-        cmbBhattac->setCurrentIndex(0);
+    ListSamplesFromFirst(*cmbBhattac, h);
 }
 
 void frmBhattacJov::LoadSample()
@@ -365,8 +339,7 @@ void frmBhattacJov::cmdBhattac_Click(int index)
 {
     switch (index) {
     case kOpen: {
-        const QString name = GetOpenFileName(
-            QStringLiteral("Open..."), QStringLiteral("Grouped frequencies (*.lfq);;All Files (*.*)"), ProgramFolder());
+        const QString name = AskGroupedFileName();
         if (!name.isEmpty())
             Initialize(name);
         break;
@@ -414,16 +387,7 @@ void frmBhattacJov::SaveSampleToMSD()
     if (!SaveGroupsToMSD(file_->msdPath(), MakeMSDHeader(file_->header), MSDHeaderRule::Replace, file_->date(n),
                          ReadGroupsFromGrid(*spdBhattac, false)))
         return;
-    const QString saved = QStringLiteral("Parameters for sample ") + QString::number(n) +
-                          QStringLiteral(" were saved to the file.");
-    if (n >= file_->samples()) {
-        ShowMessage(saved + QStringLiteral(" All samples have been processed."), MsgButtons::OK, MsgIcon::Information,
-                    QStringLiteral("Notice!"));
-        return;
-    }
-    if (ShowMessage(saved + QStringLiteral(" Do you want to proceed to next sample?"), MsgButtons::YesNo,
-                    MsgIcon::Information, QStringLiteral("Notice!")) == MsgResult::Yes)
-        cmbBhattac->setCurrentIndex(cmbBhattac->currentIndex() + 1);
+    AnnounceSavedSample(*cmbBhattac, QString::number(n), n >= file_->samples());
 }
 
 void frmBhattacJov::printReport()

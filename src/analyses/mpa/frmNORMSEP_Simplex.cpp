@@ -2,12 +2,12 @@
 
 #include "analyses/mpa/SeparationReport.h"
 #include "analyses/mpa/SeparationSave.h"
+#include "analyses/mpa/SeparationWindowParts.h"
 #include "common/AnalysisWindowRegistry.h"
+#include "common/GroupedFileButtons.h"
 #include "common/NumericInput.h"
 #include "common/SpreadGrid.h"
-#include "core/FileDialogService.h"
 #include "core/MessageService.h"
-#include "core/ProgramFolder.h"
 #include "core/SettingsStore.h"
 #include "datafiles/DataReaders.h"
 #include "graphics/LFPlots.h"
@@ -19,13 +19,11 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
@@ -35,11 +33,6 @@ TANVO_REGISTER_ANALYSIS_WINDOW("frmNORMSEP_Simplex", frmNORMSEP_Simplex)
 namespace {
 const QString kTitle = QStringLiteral("Decomposition of Composite Distributions using NORMSEP (Simplex algorithm)");
 const int kCurveType = 21;
-
-QString F(double v, const char* pattern)
-{
-    return FormatNumber(v, QString::fromLatin1(pattern));
-}
 } // namespace
 
 frmNORMSEP_Simplex::frmNORMSEP_Simplex(QWidget* parent) : QWidget(parent)
@@ -75,22 +68,7 @@ void frmNORMSEP_Simplex::buildControls()
         connect(cmdNORMSEP[static_cast<std::size_t>(i)], &QPushButton::clicked, this,
                 [this, i] { cmdNORMSEP_Click(i); });
     }
-    auto* general = new QWidget;
-    auto* generalLayout = new QVBoxLayout(general);
-    auto* data = new QGroupBox(QStringLiteral("Data"), general);
-    auto* dataLayout = new QGridLayout(data);
-    const char* labels[6] = {"Filename:",          "Species name:",       "Other identifiers:",
-                             "Class size:",        "Largest class size:", "Unit of measurement:"};
-    for (int i = 0; i < 6; ++i) {
-        txtGeneral[static_cast<std::size_t>(i)] = new QLineEdit(data);
-        txtGeneral[static_cast<std::size_t>(i)]->setReadOnly(true);
-        dataLayout->addWidget(new QLabel(QString::fromLatin1(labels[i]), data), i, 0);
-        dataLayout->addWidget(txtGeneral[static_cast<std::size_t>(i)], i, 1);
-    }
-    dataLayout->addWidget(cmdNORMSEP[kOpen], 0, 2);
-    generalLayout->addWidget(data);
-    generalLayout->addStretch();
-    tabs->addTab(general, QStringLiteral("&General"));
+    tabs->addTab(BuildGeneralPage(txtGeneral, cmdNORMSEP[kOpen]), QStringLiteral("&General"));
 
     auto* plots = new QWidget;
     auto* plotsLayout = new QGridLayout(plots);
@@ -129,13 +107,7 @@ void frmNORMSEP_Simplex::buildControls()
 
 ClassLayout frmNORMSEP_Simplex::layout() const
 {
-    ClassLayout l;
-    if (file_) {
-        l.SmallestML = file_->header.SmallestML;
-        l.ClassInterval = file_->header.ClassInterval;
-        l.NumClasses = file_->header.NumClasses;
-    }
-    return l;
+    return FileClassLayout(file_);
 }
 
 void frmNORMSEP_Simplex::Initialize(const QString& path)
@@ -147,13 +119,7 @@ void frmNORMSEP_Simplex::Initialize(const QString& path)
     const LFQHeader& h = file_->header;
     FillGeneralBoxes(txtGeneral, path, h);
     ResetResultGrid(*spdNORMSEP, spec_);
-    {
-        const QSignalBlocker block(cmbNORMSEP);
-        FillSampleCombo(*cmbNORMSEP, h);
-        cmbNORMSEP->setCurrentIndex(-1);
-    }
-    if (cmbNORMSEP->count() > 0)
-        cmbNORMSEP->setCurrentIndex(0);
+    ListSamplesFromFirst(*cmbNORMSEP, h);
 }
 
 void frmNORMSEP_Simplex::LoadSample()
@@ -252,8 +218,7 @@ void frmNORMSEP_Simplex::cmdNORMSEP_Click(int index)
 {
     switch (index) {
     case kOpen: {
-        const QString name = GetOpenFileName(
-            QStringLiteral("Open..."), QStringLiteral("Grouped frequencies (*.lfq);;All Files (*.*)"), ProgramFolder());
+        const QString name = AskGroupedFileName();
         if (!name.isEmpty())
             Initialize(name);
         break;
@@ -261,21 +226,11 @@ void frmNORMSEP_Simplex::cmdNORMSEP_Click(int index)
     case kCompute:
         Compute();
         break;
-    case kSave: {
-        if (!SaveMSD())
-            break;
-        const QString saved = QStringLiteral("Parameters for sample ") + cmbNORMSEP->currentText() +
-                              QStringLiteral(" were saved to the file.");
-        if (cmbNORMSEP->currentIndex() + 1 < cmbNORMSEP->count()) {
-            if (ShowMessage(saved + QStringLiteral(" Do you want to proceed to next sample?"), MsgButtons::YesNo,
-                            MsgIcon::Information, QStringLiteral("Notice!")) == MsgResult::Yes)
-                cmbNORMSEP->setCurrentIndex(cmbNORMSEP->currentIndex() + 1);
-        } else {
-            ShowMessage(saved + QStringLiteral(" All samples have been processed."), MsgButtons::OK,
-                        MsgIcon::Information, QStringLiteral("Notice!"));
-        }
+    case kSave:
+        if (SaveMSD())
+            AnnounceSavedSample(*cmbNORMSEP, cmbNORMSEP->currentText(),
+                                cmbNORMSEP->currentIndex() + 1 >= cmbNORMSEP->count());
         break;
-    }
     case kPrint:
         printReport();
         break;

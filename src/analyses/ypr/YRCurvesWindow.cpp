@@ -290,6 +290,10 @@ std::unique_ptr<frmOut2DYR> YRCurvesWindow::BuildReport()
         return nullptr;
     }
     Out2DYRContent content;
+    content.mkText = txt2DYRKnife[1]->text();
+    content.emaxText = txt2DYRKnife[kEmaxBox]->text();
+    content.e10Text = txt2DYRKnife[kE10Box]->text();
+    content.e50Text = txt2DYRKnife[kE50Box]->text();
     fillReportTexts(content);
     for (int k = 0; k < 10; ++k) {
         const float e = Out2DYRRowE(k);

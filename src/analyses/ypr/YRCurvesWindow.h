@@ -63,6 +63,8 @@ protected:
     virtual float computeEmax(const Inputs& in) = 0;
     virtual float computeE10(const Inputs& in, float emax) = 0;
     virtual void afterDrawing(const Inputs&) {}
+    // The report's title and ratio; M/K (box 1) and the three E values are
+    // filled before.
     virtual void fillReportTexts(Out2DYRContent& content) const = 0;
     // A box was left (its index).
     virtual void boxLeft(int index) = 0;

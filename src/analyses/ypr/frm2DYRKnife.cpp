@@ -75,10 +75,6 @@ void frm2DYRKnife::fillReportTexts(Out2DYRContent& c) const
 {
     c.title = QStringLiteral("Relative Yield/Recruit Analysis (Knife-edge)");
     c.ratioText = txt2DYRKnife[0]->text();
-    c.mkText = txt2DYRKnife[1]->text();
-    c.emaxText = txt2DYRKnife[kEmaxBox]->text();
-    c.e10Text = txt2DYRKnife[kE10Box]->text();
-    c.e50Text = txt2DYRKnife[kE50Box]->text();
 }
 
 void frm2DYRKnife::boxLeft(int index)

@@ -108,10 +108,6 @@ void frm2DYRSelection::fillReportTexts(Out2DYRContent& c) const
     c.title = QStringLiteral("Relative Yield/Recruit Analysis (Selection Ogive)");
     c.ratioLabel = QStringLiteral("L50/Loo");
     c.ratioText = txt2DYRKnife[5]->text();
-    c.mkText = txt2DYRKnife[1]->text();
-    c.emaxText = txt2DYRKnife[kEmaxBox]->text();
-    c.e10Text = txt2DYRKnife[kE10Box]->text();
-    c.e50Text = txt2DYRKnife[kE50Box]->text();
 }
 
 void frm2DYRSelection::boxLeft(int index)

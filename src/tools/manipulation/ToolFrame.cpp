@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -98,6 +99,24 @@ void ToolWindow::addRow(QGridLayout* layout, int row, const QString& label, QLin
         layout->addWidget(button, row, 2);
 }
 
+void ToolWindow::addSourceRows(QBoxLayout* layout, SourceRow where, QLineEdit* path, QPushButton* open,
+                               QLineEdit* species, QLineEdit* other)
+{
+    int row = 0;
+    auto* parameters = new QGroupBox(QStringLiteral("File Parameters"), this);
+    auto* grid = new QGridLayout(parameters);
+    if (where == SourceRow::InBox) {
+        addRow(grid, row++, QStringLiteral("Source file:"), path, open);
+    } else {
+        auto* source = new QGridLayout;
+        addRow(source, 0, QStringLiteral("Source file:"), path, open);
+        layout->addLayout(source);
+    }
+    addRow(grid, row++, QStringLiteral("Species name:"), species);
+    addRow(grid, row, QStringLiteral("Other file identifier:"), other);
+    layout->addWidget(parameters);
+}
+
 bool ToolWindow::chooseSource(QLineEdit* box, const QString& title, const QString& filter)
 {
     const QString name = GetOpenFileName(title, filter.isEmpty() ? kLFQFilter : filter, ProgramFolder());
@@ -123,6 +142,12 @@ bool ToolWindow::checkSourceExists(const QString& path)
     ShowMessage(QStringLiteral("Source file cannot be located. Please check the input."), MsgButtons::OK,
                 MsgIcon::Exclamation, QStringLiteral("File Not Found"));
     return false;
+}
+
+std::optional<LFQData> ToolWindow::readSourceBusy(const QString& path)
+{
+    Busy busy(this);
+    return ReadToolSource(path);
 }
 
 bool ToolWindow::finishWithFile(const QString& destination, const LFQData& data, bool datesOnly,

@@ -62,6 +62,12 @@ protected:
     // Adds "label  box  [button]" as a row of a grid layout.
     static void addRow(QGridLayout* layout, int row, const QString& label, QLineEdit* box,
                        QPushButton* button = nullptr);
+    // Where the source-file row stands against the "File Parameters" box.
+    enum class SourceRow { InBox, AboveBox };
+    // The "Source file:" row with its open button and the "File Parameters"
+    // box with the species name and other file identifier, added to layout.
+    void addSourceRows(QBoxLayout* layout, SourceRow where, QLineEdit* path, QPushButton* open, QLineEdit* species,
+                       QLineEdit* other);
 
     // The open dialog of a grouped length-frequency file; the chosen path
     // replaces the box's text. False when cancelled.
@@ -72,6 +78,9 @@ protected:
 
     // "Source file cannot be located. Please check the input." when no file is there.
     static bool checkSourceExists(const QString& path);
+    // Reads the source while the window is busy; empty after the reader's
+    // message when it cannot be read.
+    std::optional<LFQData> readSourceBusy(const QString& path);
 
     // Writes the file; on success shows the completion message and closes
     // the window, otherwise reports why and leaves the window open.

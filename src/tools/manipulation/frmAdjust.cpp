@@ -20,12 +20,7 @@ frmAdjust::frmAdjust(QWidget* parent)
     const char* const captions[4] = {"...", "...", "&Proceed", "&Close"};
     makeButtons(cmdAdjust, QStringLiteral("cmdAdjust"), captions, [this](int i) { cmdAdjust_Click(i); });
     auto* layout = new QVBoxLayout(this);
-    auto* parameters = new QGroupBox(QStringLiteral("File Parameters"), this);
-    auto* grid = new QGridLayout(parameters);
-    addRow(grid, 0, QStringLiteral("Source file:"), txtAdjust[0], cmdAdjust[kOpen]);
-    addRow(grid, 1, QStringLiteral("Species name:"), txtAdjust[1]);
-    addRow(grid, 2, QStringLiteral("Other file identifier:"), txtAdjust[2]);
-    layout->addWidget(parameters);
+    addSourceRows(layout, SourceRow::InBox, txtAdjust[0], cmdAdjust[kOpen], txtAdjust[1], txtAdjust[2]);
     auto* size = new QGroupBox(QStringLiteral("Class size"), this);
     auto* sizeGrid = new QGridLayout(size);
     addRow(sizeGrid, 0, QStringLiteral("Old class size:"), txtAdjust[3]);
@@ -92,11 +87,7 @@ void frmAdjust::adjust()
     if (ShowMessage(QStringLiteral("Depending on the speed of the computer, this may take awhile. Proceed?"),
                     MsgButtons::YesNo, MsgIcon::Question, QStringLiteral("Processing time...")) != MsgResult::Yes)
         return;
-    std::optional<LFQData> data;
-    {
-        Busy busy(this);
-        data = ReadToolSource(source);
-    }
+    std::optional<LFQData> data = readSourceBusy(source);
     if (!data)
         return;
     TrimTrailingClasses(*data);

@@ -21,14 +21,7 @@ frmConvert::frmConvert(QWidget* parent)
     const char* const captions[4] = {"...", "&Proceed", "&Cancel", "..."};
     makeButtons(cmdConvert, QStringLiteral("cmdConvert"), captions, [this](int i) { cmdConvert_Click(i); });
     auto* layout = new QVBoxLayout(this);
-    auto* source = new QGridLayout;
-    addRow(source, 0, QStringLiteral("Source file:"), txtConvert[0], cmdConvert[kOpen]);
-    layout->addLayout(source);
-    auto* parameters = new QGroupBox(QStringLiteral("File Parameters"), this);
-    auto* grid = new QGridLayout(parameters);
-    addRow(grid, 0, QStringLiteral("Species name:"), txtConvert[1]);
-    addRow(grid, 1, QStringLiteral("Other file identifier:"), txtConvert[2]);
-    layout->addWidget(parameters);
+    addSourceRows(layout, SourceRow::AboveBox, txtConvert[0], cmdConvert[kOpen], txtConvert[1], txtConvert[2]);
     auto* function = new QGroupBox(QStringLiteral("Conversion Function"), this);
     auto* functionLayout = new QVBoxLayout(function);
     optConvert[0] = new QRadioButton(QStringLiteral("L(new) = d + e * L(old) ^ f"), function);
@@ -123,11 +116,7 @@ void frmConvert::convert()
     }
     if (!checkSourceExists(source))
         return;
-    std::optional<LFQData> data;
-    {
-        Busy busy(this);
-        data = ReadToolSource(source);
-    }
+    const std::optional<LFQData> data = readSourceBusy(source);
     if (!data)
         return;
     double dropped = 0;

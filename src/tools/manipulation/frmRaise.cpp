@@ -25,12 +25,7 @@ frmRaise::frmRaise(QWidget* parent) : ToolWindow(QStringLiteral("frmRaise"), QSt
     const char* const captions[4] = {"...", "&Proceed", "&Cancel", "..."};
     makeButtons(cmdRaise, QStringLiteral("cmdRaise"), captions, [this](int i) { cmdRaise_Click(i); });
     auto* layout = new QVBoxLayout(this);
-    auto* parameters = new QGroupBox(QStringLiteral("File Parameters"), this);
-    auto* grid = new QGridLayout(parameters);
-    addRow(grid, 0, QStringLiteral("Source file:"), txtRaise[0], cmdRaise[kOpen]);
-    addRow(grid, 1, QStringLiteral("Species name:"), txtRaise[1]);
-    addRow(grid, 2, QStringLiteral("Other file identifier:"), txtRaise[2]);
-    layout->addWidget(parameters);
+    addSourceRows(layout, SourceRow::InBox, txtRaise[0], cmdRaise[kOpen], txtRaise[1], txtRaise[2]);
     auto* middle = new QHBoxLayout;
     auto* selection = new QGroupBox(QStringLiteral("Selection"), this);
     auto* selectionLayout = new QVBoxLayout(selection);

@@ -24,14 +24,7 @@ frmSmooth::frmSmooth(QWidget* parent)
     const char* const captions[4] = {"...", "...", "&Proceed", "&Close"};
     makeButtons(cmdSmooth, QStringLiteral("cmdSmooth"), captions, [this](int i) { cmdSmooth_Click(i); });
     auto* layout = new QVBoxLayout(this);
-    auto* source = new QGridLayout;
-    addRow(source, 0, QStringLiteral("Source file:"), txtSmooth[0], cmdSmooth[kOpen]);
-    layout->addLayout(source);
-    auto* parameters = new QGroupBox(QStringLiteral("File Parameters"), this);
-    auto* grid = new QGridLayout(parameters);
-    addRow(grid, 0, QStringLiteral("Species name:"), txtSmooth[1]);
-    addRow(grid, 1, QStringLiteral("Other file identifier:"), txtSmooth[2]);
-    layout->addWidget(parameters);
+    addSourceRows(layout, SourceRow::AboveBox, txtSmooth[0], cmdSmooth[kOpen], txtSmooth[1], txtSmooth[2]);
     auto* options = new QGroupBox(QStringLiteral("Smoothing option"), this);
     auto* optionsLayout = new QVBoxLayout(options);
     optSmooth[0] = new QRadioButton(QStringLiteral("Running average over 3 classes"), options);
@@ -94,11 +87,7 @@ void frmSmooth::smooth()
     if (!checkSourceExists(source))
         return;
     const QString destination = ChangeExtension(txtSmooth[3]->text(), QStringLiteral("LFQ"));
-    std::optional<LFQData> data;
-    {
-        Busy busy(this);
-        data = ReadToolSource(source);
-    }
+    const std::optional<LFQData> data = readSourceBusy(source);
     if (!data)
         return;
     const ToolOutcome outcome = SmoothLFQ(*data, optSmooth[1]->isChecked() ? 5 : 3);

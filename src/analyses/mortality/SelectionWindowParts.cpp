@@ -1,0 +1,90 @@
+#include "analyses/mortality/SelectionWindowParts.h"
+
+#include "common/AnalysisWindowRegistry.h"
+#include "common/NumericInput.h"
+#include "datafiles/SharedData.h"
+#include "graphics/ReportWindow.h"
+
+#include <QDate>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QVBoxLayout>
+
+void AddSelectionLengthBoxes(QWidget* owner, QVBoxLayout& side, std::array<QLineEdit*, 3>& boxes)
+{
+    auto* params = new QGroupBox(QStringLiteral("Parameters"), owner);
+    auto* grid = new QGridLayout(params);
+    const char* labels[3] = {"L<sub>25</sub>", "L<sub>50</sub>", "L<sub>75</sub>"};
+    for (int i = 0; i < 3; ++i) {
+        auto*& box = boxes[static_cast<std::size_t>(i)];
+        box = new QLineEdit(params);
+        box->setReadOnly(true);
+        box->setObjectName(QStringLiteral("txtProbability_%1").arg(i));
+        grid->addWidget(new QLabel(QString::fromLatin1(labels[i]), params), i, 0);
+        grid->addWidget(box, i, 1);
+    }
+    side.addWidget(params);
+    auto* hint = new QLabel(QStringLiteral("Please select the option to use for the estimation of the selection "
+                                           "parameters."),
+                            owner);
+    hint->setWordWrap(true);
+    side.addWidget(hint);
+}
+
+void ShowSelectionLengths(const SelectionHandOver& h, const std::array<QLineEdit*, 3>& boxes)
+{
+    CurrentL25 = h.L25;
+    CurrentL50 = h.L50;
+    CurrentL75 = h.L75;
+    const float lengths[3] = {h.L25, h.L50, h.L75};
+    for (int i = 0; i < 3; ++i)
+        boxes[static_cast<std::size_t>(i)]->setText(FormatNumber(lengths[i], QStringLiteral("0.00")) +
+                                                    QLatin1Char(' ') + h.header.Unit);
+}
+
+void TakeLogitFit(SelectionHandOver& into, const SelectionHandOver& fitted)
+{
+    into.FittedProbMid = fitted.FittedProbMid;
+    into.FittedProbLower = fitted.FittedProbLower;
+    into.L25 = fitted.L25;
+    into.L50 = fitted.L50;
+    into.L75 = fitted.L75;
+    into.PRBTable = fitted.PRBTable;
+    into.fitted = true;
+}
+
+bool OpenLogitWindow(QWidget* owner)
+{
+    const AnalysisWindowFactory factory = FindAnalysisWindowFactory(QStringLiteral("frmLogits"));
+    if (!factory)
+        return false;
+    QWidget* logits = factory();
+    if (!logits)
+        return true;
+    logits->setParent(owner, Qt::Window);
+    logits->setAttribute(Qt::WA_DeleteOnClose);
+    logits->show();
+    return true;
+}
+
+std::unique_ptr<ReportWindow> MakeSelectionReport(const QString& heading, const QString& fileName,
+                                                  const SelectionHandOver& h, const QString& samples,
+                                                  const std::array<QLineEdit*, 3>& lengths)
+{
+    auto report = std::make_unique<ReportWindow>(QStringLiteral("frmOutProbability"));
+    report->setHeaderLine(2, heading);
+    report->setHeaderLine(3, QStringLiteral("Report Generated: ") +
+                                 QLocale().toString(QDate::currentDate(), QLocale::ShortFormat));
+    report->addValue(QStringLiteral("Filename: "), fileName);
+    report->addValue(QStringLiteral("Species name:"), h.header.SpeciesName);
+    report->addValue(QStringLiteral("Other identifier:"), h.header.OtherID);
+    report->addValue(QStringLiteral("Number of samples:"), samples);
+    report->addValue(QStringLiteral("Unit of measurement:"), h.header.Unit);
+    report->addValue(QStringLiteral("L-25:"), lengths[0]->text());
+    report->addValue(QStringLiteral("L-50:"), lengths[1]->text());
+    report->addValue(QStringLiteral("L-75:"), lengths[2]->text());
+    return report;
+}

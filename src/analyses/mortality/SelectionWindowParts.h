@@ -1,0 +1,36 @@
+#pragma once
+// The parts the two probability-of-capture windows (the catch curve's left
+// limb and a trawl-type selection file) have alike: the L25, L50 and L75
+// boxes, the logit window they hand their record to, and their report.
+#include "analyses/mortality/CaptureProbabilities.h"
+
+#include <QString>
+
+#include <array>
+#include <memory>
+
+class QLineEdit;
+class QVBoxLayout;
+class QWidget;
+class ReportWindow;
+
+// The "Parameters" box with the three read-only boxes L25, L50, L75 (named
+// txtProbability_0 .. 2) and below it the hint to choose an estimator.
+void AddSelectionLengthBoxes(QWidget* owner, QVBoxLayout& side, std::array<QLineEdit*, 3>& boxes);
+
+// Shows L25, L50 and L75 of the record ("0.00" and the unit) and keeps them
+// as the program's current selection lengths.
+void ShowSelectionLengths(const SelectionHandOver& h, const std::array<QLineEdit*, 3>& boxes);
+
+// Takes the logit window's fit (ogive, lengths and table) into the record.
+void TakeLogitFit(SelectionHandOver& into, const SelectionHandOver& fitted);
+
+// Opens the logit window (frmLogits) as a window of owner. False when that
+// window is not part of the program.
+bool OpenLogitWindow(QWidget* owner);
+
+// The report (frmOutProbability): heading, file, species, other identifier,
+// the given number of samples, unit and the three lengths as shown.
+std::unique_ptr<ReportWindow> MakeSelectionReport(const QString& heading, const QString& fileName,
+                                                  const SelectionHandOver& h, const QString& samples,
+                                                  const std::array<QLineEdit*, 3>& lengths);
