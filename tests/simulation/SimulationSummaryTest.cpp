@@ -285,8 +285,9 @@ TEST_F(SimulationSaveTest, AFailedSaveLeavesTheOldFileAsItWas)
         QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
         EXPECT_EQ(fileBytes(file), before);
         EXPECT_FALSE(QFile::exists(c.target + ".saving"));
-        if (!c.target.isEmpty() && c.target != file)
+        if (!c.target.isEmpty() && c.target != file) {
             EXPECT_FALSE(QFileInfo(c.target).isFile());
+        }
     }
     // A run that did not finish has nothing to save.
     SimulationResult unfinished = r2;

@@ -3,9 +3,7 @@
 #include "analyses/growth_lf/ElefanKScanPlot.h"
 #include "common/NumericInput.h"
 #include "common/SpreadGrid.h"
-#include "core/FileDialogService.h"
 #include "core/MessageService.h"
-#include "core/ProgramFolder.h"
 #include "core/SettingsStore.h"
 #include "datafiles/SharedData.h"
 #include "graphics/PictureArea.h"
@@ -58,12 +56,6 @@ void ShowDataFileHeader(const std::array<QLineEdit*, 6>& boxes)
     boxes[3]->setText(NumberToText(header.ClassInterval));
     boxes[4]->setText(NumberToText(header.SmallestML + (header.NumClasses - 1) * header.ClassInterval));
     boxes[5]->setText(header.Unit);
-}
-
-QString AskForGroupedFile()
-{
-    return GetOpenFileName(QStringLiteral("Open..."), QStringLiteral("Grouped frequencies (*.lfq);;All Files (*.*)"),
-                           ProgramFolder());
 }
 
 // ---- the plot

@@ -54,8 +54,6 @@ std::array<QLineEdit*, 6> DataFileBoxes(const std::array<QLineEdit*, N>& boxes)
 void LayOutDataFileTab(QWidget* page, const std::array<QLineEdit*, 6>& boxes, QPushButton* open);
 // Fills boxes 1 to 5 from the header of the file just read.
 void ShowDataFileHeader(const std::array<QLineEdit*, 6>& boxes);
-// The grouped file the user picks, empty when none.
-QString AskForGroupedFile();
 
 // ---- the plot
 

@@ -3,6 +3,7 @@
 #include "analyses/growth_lf/ElefanOutput.h"
 #include "analyses/growth_lf/frmOutELEFAN1.h"
 #include "common/GridHelpers.h"
+#include "common/GroupedFileButtons.h"
 #include "common/NumericInput.h"
 #include "common/SpreadGrid.h"
 #include "core/MessageService.h"
@@ -917,7 +918,7 @@ void frmELEFAN1::openFile()
 {
     if (run_.running())
         return;
-    const QString name = AskForGroupedFile();
+    const QString name = AskGroupedFileName();
     if (name.isEmpty())
         return;
     txtELEFAN1[0]->setText(name);

@@ -1,5 +1,6 @@
 #include "analyses/growth_lf/frmShepherd.h"
 
+#include "common/GroupedFileButtons.h"
 #include "common/NumericInput.h"
 #include "common/SpreadGrid.h"
 #include "core/MessageService.h"
@@ -484,7 +485,7 @@ void frmShepherd::openFile()
 {
     if (run_.running())
         return;
-    const QString name = AskForGroupedFile();
+    const QString name = AskGroupedFileName();
     if (name.isEmpty())
         return;
     txtShepherd[0]->setText(name);
