@@ -2,6 +2,7 @@
 
 #include "common/AnalysisWindowRegistry.h"
 #include "common/FrequencyGrid.h"
+#include "common/GroupedFileButtons.h"
 #include "common/LFQGrid.h"
 #include "common/SpreadGrid.h"
 #include "common/WaitCursor.h"
@@ -95,8 +96,7 @@ void frmImport::changeEvent(QEvent* event)
 void frmImport::cmdBrowse_Click(int index)
 {
     if (index == 0) {
-        const QString name = GetOpenFileName(
-            QStringLiteral("Open..."), QStringLiteral("Grouped frequencies (*.lfq);;All Files (*.*)"), ProgramFolder());
+        const QString name = AskGroupedFileName();
         if (!name.isEmpty())
             txtImport[0]->setText(name);
     } else if (index == 1) {

@@ -1,10 +1,9 @@
 #include "analyses/growth_lf/frmVBGFPlot.h"
 
+#include "common/GroupedFileButtons.h"
 #include "common/NumericInput.h"
 #include "core/ColourDialogService.h"
-#include "core/FileDialogService.h"
 #include "core/MessageService.h"
-#include "core/ProgramFolder.h"
 #include "core/SettingsStore.h"
 #include "datafiles/DataReaders.h"
 #include "graphics/GraphDrawing.h"
@@ -426,8 +425,7 @@ void frmVBGFPlot::printReport()
 
 void frmVBGFPlot::openFile()
 {
-    const QString name = GetOpenFileName(
-        QStringLiteral("Open..."), QStringLiteral("Grouped frequencies (*.lfq);;All Files (*.*)"), ProgramFolder());
+    const QString name = AskGroupedFileName();
     if (name.isEmpty())
         return;
     txtHeader[0]->setText(name);
