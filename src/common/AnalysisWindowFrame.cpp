@@ -1,9 +1,11 @@
 #include "common/AnalysisWindowFrame.h"
 
+#include "common/GroupedFileButtons.h"
 #include "core/SettingsStore.h"
 #include "datafiles/SharedData.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -14,6 +16,20 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+
+void OpenGroupedFile(const std::function<void(const QString&)>& load)
+{
+    const QString name = AskGroupedFileName();
+    if (!name.isEmpty())
+        load(name);
+}
+
+void ProcessEventsWhile(const std::function<bool()>& busy)
+{
+    while (busy())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    QCoreApplication::processEvents();
+}
 
 QString ActiveFileWithExtension(const QString& extension)
 {
@@ -67,8 +83,8 @@ std::vector<std::pair<QString, QLineEdit*>> FileHeaderRows(QLineEdit* fileName, 
             {QStringLiteral("Other identifiers:"), otherId}};
 }
 
-QGroupBox* MakeFileHeaderBox(const QString& title, const std::vector<std::pair<QString, QLineEdit*>>& rows,
-                             QPushButton* open, QWidget* parent)
+QGroupBox* MakeCaptionedBoxes(const QString& title, const std::vector<std::pair<QString, QLineEdit*>>& rows,
+                              QPushButton* besideFirst, QWidget* parent)
 {
     auto* box = new QGroupBox(title, parent);
     auto* grid = new QGridLayout(box);
@@ -78,8 +94,8 @@ QGroupBox* MakeFileHeaderBox(const QString& title, const std::vector<std::pair<Q
         grid->addWidget(edit, row, 1);
         ++row;
     }
-    if (open)
-        grid->addWidget(open, 0, 2);
+    if (besideFirst)
+        grid->addWidget(besideFirst, 0, 2);
     return box;
 }
 

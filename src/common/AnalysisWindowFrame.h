@@ -31,6 +31,14 @@ class QVBoxLayout;
 class QWidget;
 struct LFQHeader;
 
+// Asks for another grouped file ("...") and hands it to load unless the
+// user cancels.
+void OpenGroupedFile(const std::function<void(const QString&)>& load);
+
+// Lets the user-interface thread work until busy() turns false, then lets it
+// handle what the end of the work posted.
+void ProcessEventsWhile(const std::function<bool()>& busy);
+
 // The active file when its name ends with the extension ("LFQ", "CAA"; any
 // case), else empty: what a window loads when it opens.
 QString ActiveFileWithExtension(const QString& extension);
@@ -67,11 +75,22 @@ void MakeTextBoxes(
 // The rows "Filename:", "Species name:", "Other identifiers:" of a grouped file.
 std::vector<std::pair<QString, QLineEdit*>> FileHeaderRows(QLineEdit* fileName, QLineEdit* species, QLineEdit* otherId);
 
-// A box (titled "Header" in most windows) with a caption and a box per row on
-// a grid and, when given, the open button beside the first row. Its layout
-// is a QGridLayout to which a window may add rows of its own.
-QGroupBox* MakeFileHeaderBox(const QString& title, const std::vector<std::pair<QString, QLineEdit*>>& rows,
-                             QPushButton* open, QWidget* parent);
+// Captions of boxes first .. first + captions.size() - 1 of an array.
+template <std::size_t N>
+std::vector<std::pair<QString, QLineEdit*>> CaptionedRows(const std::vector<QString>& captions,
+                                                          const std::array<QLineEdit*, N>& boxes, std::size_t first)
+{
+    std::vector<std::pair<QString, QLineEdit*>> rows;
+    for (std::size_t i = 0; i < captions.size() && first + i < N; ++i)
+        rows.emplace_back(captions[i], boxes[first + i]);
+    return rows;
+}
+
+// A titled box with a caption and a box per row on a grid and, when given, a
+// button beside the first row (the header box of a file with "..." to open
+// another). Its layout is a QGridLayout to which a window may add rows.
+QGroupBox* MakeCaptionedBoxes(const QString& title, const std::vector<std::pair<QString, QLineEdit*>>& rows,
+                              QPushButton* besideFirst, QWidget* parent);
 
 // The box of samples to choose from: the prompt above (or below) a list in
 // which a click selects or deselects a sample. Its layout is a QVBoxLayout.

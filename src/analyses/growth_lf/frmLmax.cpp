@@ -4,7 +4,6 @@
 #include "analyses/growth_lf/frmOutLmax.h"
 #include "common/AnalysisWindowFrame.h"
 #include "common/AnalysisWindowRegistry.h"
-#include "common/GroupedFileButtons.h"
 #include "common/NumericInput.h"
 #include "common/ReportGridOutput.h"
 #include "common/SpreadGrid.h"
@@ -50,18 +49,14 @@ void frmLmax::buildControls()
     auto dataRows = FileHeaderRows(txtLmax[0], txtLmax[1], txtLmax[2]);
     dataRows.emplace_back(QStringLiteral("Number of samples:"), txtLmax[3]);
     dataRows.emplace_back(QStringLiteral("Unit of measurement:"), txtLmax[7]);
-    auto* dataFrame = MakeFileHeaderBox(QStringLiteral("Data"), dataRows, cmdLmax[kOpen], general);
+    auto* dataFrame = MakeCaptionedBoxes(QStringLiteral("Data"), dataRows, cmdLmax[kOpen], general);
     lblLeftOut = new QLabel(dataFrame);
     static_cast<QGridLayout*>(dataFrame->layout())->addWidget(lblLeftOut, 5, 0, 1, 3);
     generalLayout->addWidget(dataFrame);
-    auto* results = new QGroupBox(QStringLiteral("Results"), general);
-    auto* resultsLayout = new QGridLayout(results);
-    const QString resultLabels[3] = {QStringLiteral("Observed extreme length:"),
-                                     QStringLiteral("Predicted extreme length:"), kLmaxRangeCaption};
-    for (int r = 0; r < 3; ++r) {
-        resultsLayout->addWidget(new QLabel(resultLabels[r]), r, 0);
-        resultsLayout->addWidget(txtLmax[static_cast<std::size_t>(4 + r)], r, 1);
-    }
+    auto* results = MakeCaptionedBoxes(
+        QStringLiteral("Results"),
+        CaptionedRows({"Observed extreme length:", "Predicted extreme length:", kLmaxRangeCaption}, txtLmax, 4),
+        nullptr, general);
     generalLayout->addWidget(results);
     generalLayout->addStretch();
     tabLmax->addTab(general, QStringLiteral("&General"));
@@ -121,19 +116,11 @@ void frmLmax::cmdLmax_Click(int index)
         close();
         break;
     case kOpen:
-        openFile();
+        OpenGroupedFile([this](const QString& name) { Initialize(name); });
         break;
     default:
         break;
     }
-}
-
-void frmLmax::openFile()
-{
-    const QString name = AskGroupedFileName();
-    if (name.isEmpty())
-        return;
-    Initialize(name);
 }
 
 void frmLmax::Compute()

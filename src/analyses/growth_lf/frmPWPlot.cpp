@@ -57,7 +57,7 @@ void frmPWPlot::buildControls()
     // Data tab.
     auto* data = new QWidget;
     auto* dataLayout = new QGridLayout(data);
-    dataLayout->addWidget(MakeFileHeaderBox(QStringLiteral("Header"),
+    dataLayout->addWidget(MakeCaptionedBoxes(QStringLiteral("Header"),
                                             FileHeaderRows(txtPWPlot[0], txtPWPlot[1], txtPWPlot[2]),
                                             cmdPWPlot[kOpen], data),
                           0, 0, 1, 2);
@@ -193,7 +193,7 @@ void frmPWPlot::cmdPWPlot_Click(int index)
         close();
         break;
     case kOpen:
-        openFile();
+        OpenGroupedFile([this](const QString& name) { Initialize(name); });
         break;
     case kHelp:
         ShowTemporalWeightingHelp();
@@ -212,14 +212,6 @@ void frmPWPlot::cmdPWPlot_Click(int index)
     default:
         break;
     }
-}
-
-void frmPWPlot::openFile()
-{
-    const QString name = AskGroupedFileName();
-    if (name.isEmpty())
-        return;
-    Initialize(name);
 }
 
 void frmPWPlot::PWMethod()

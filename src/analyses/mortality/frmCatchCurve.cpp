@@ -78,7 +78,7 @@ void frmCatchCurve::buildControls()
     // Page 0: data and options.
     auto* data = new QWidget;
     auto* dataLayout = new QGridLayout(data);
-    dataLayout->addWidget(MakeFileHeaderBox(QStringLiteral("Header"),
+    dataLayout->addWidget(MakeCaptionedBoxes(QStringLiteral("Header"),
                                             FileHeaderRows(txtCatchCurve[0], txtCatchCurve[1], txtCatchCurve[2]),
                                             cmdCatchCurve[kOpen], data),
                           0, 0, 1, 2);
@@ -107,14 +107,9 @@ void frmCatchCurve::buildControls()
     picCatchCurve->setMinimumSize(480, 400);
     curveLayout->addWidget(picCatchCurve, 1);
     auto* side = new QVBoxLayout;
-    auto* growth1 = new QGroupBox(QStringLiteral("Growth Parameters"), curvePage);
-    auto* growth1Layout = new QGridLayout(growth1);
-    const char* growth1Labels[5] = {"Loo :", "K:", "C:", "WP:", "to:"};
-    for (int i = 0; i < 5; ++i) {
-        growth1Layout->addWidget(new QLabel(QString::fromLatin1(growth1Labels[i])), i, 0);
-        growth1Layout->addWidget(txtCatchCurve[static_cast<std::size_t>(3 + i)], i, 1);
-    }
-    side->addWidget(growth1);
+    side->addWidget(MakeCaptionedBoxes(QStringLiteral("Growth Parameters"),
+                                       CaptionedRows({"Loo :", "K:", "C:", "WP:", "to:"}, txtCatchCurve, 3), nullptr,
+                                       curvePage));
     auto* points = new QGroupBox(QStringLiteral("Point Parameters"), curvePage);
     auto* pointsLayout = new QGridLayout(points);
     pointsLayout->addWidget(cmdCatchCurve[kReset], 0, 0, 1, 3);
@@ -297,7 +292,7 @@ void frmCatchCurve::cmdCatchCurve_Click(int index)
         close();
         break;
     case kOpen:
-        openFile();
+        OpenGroupedFile([this](const QString& name) { Initialize(name); });
         break;
     case kHelp:
         ShowTemporalWeightingHelp();
@@ -319,14 +314,6 @@ void frmCatchCurve::cmdCatchCurve_Click(int index)
     default:
         break;
     }
-}
-
-void frmCatchCurve::openFile()
-{
-    const QString name = AskGroupedFileName();
-    if (name.isEmpty())
-        return;
-    Initialize(name);
 }
 
 void frmCatchCurve::CatchCurveMethod()
@@ -376,9 +363,7 @@ void frmCatchCurve::CatchCurveMethod()
 
 void frmCatchCurve::WaitForComputation()
 {
-    while (computing_)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-    QCoreApplication::processEvents();
+    ProcessEventsWhile([this] { return computing_; });
 }
 
 void frmCatchCurve::applyOutcome(const CatchCurveOutcome& outcome)

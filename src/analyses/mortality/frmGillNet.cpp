@@ -3,7 +3,6 @@
 #include "analyses/mortality/GillnetPlot.h"
 #include "common/AnalysisWindowFrame.h"
 #include "common/AnalysisWindowRegistry.h"
-#include "common/GroupedFileButtons.h"
 #include "common/NumericInput.h"
 #include "core/FileDialogService.h"
 #include "core/MessageService.h"
@@ -63,7 +62,7 @@ void frmGillNet::buildControls()
     dataRows.emplace_back(QStringLiteral("Class size:"), txtGillnet[3]);
     dataRows.emplace_back(QStringLiteral("Largest class size:"), txtGillnet[4]);
     dataRows.emplace_back(QStringLiteral("Unit of measurement:"), txtGillnet[5]);
-    gLayout->addWidget(MakeFileHeaderBox(QStringLiteral("Data"), dataRows, cmdGillnet[kOpen], general));
+    gLayout->addWidget(MakeCaptionedBoxes(QStringLiteral("Data"), dataRows, cmdGillnet[kOpen], general));
     auto* meshes = new QGroupBox(QStringLiteral("Mesh Sizes"), general);
     auto* mGrid = new QGridLayout(meshes);
     mGrid->addWidget(new QLabel(QStringLiteral("Catches from two gillnets with two different mesh sizes:"), meshes),
@@ -83,14 +82,10 @@ void frmGillNet::buildControls()
 
     auto* plots = new QWidget(tabs);
     auto* pLayout = new QGridLayout(plots);
-    auto* results = new QGroupBox(QStringLiteral("Results"), plots);
-    auto* rGrid = new QGridLayout(results);
-    const char* resultLabels[4] = {"L(A):", "L(B):", "m(A):", "m(B):"};
-    for (int i = 0; i < 4; ++i) {
-        rGrid->addWidget(new QLabel(QString::fromLatin1(resultLabels[i]), results), i, 0);
-        rGrid->addWidget(txtGillnet[static_cast<std::size_t>(8 + i)], i, 1);
-    }
-    pLayout->addWidget(results, 0, 0);
+    pLayout->addWidget(MakeCaptionedBoxes(QStringLiteral("Results"),
+                                          CaptionedRows({"L(A):", "L(B):", "m(A):", "m(B):"}, txtGillnet, 8), nullptr,
+                                          plots),
+                       0, 0);
     auto* options = new QGroupBox(QStringLiteral("Options"), plots);
     auto* oLayout = new QVBoxLayout(options);
     const char* optionCaptions[2] = {"normal plot", "log-normal plot"};
@@ -162,12 +157,9 @@ void frmGillNet::cmdGillnet_Click(int index)
     case kSave:
         save();
         break;
-    case kOpen: {
-        const QString name = AskGroupedFileName();
-        if (!name.isEmpty())
-            Initialize(name);
+    case kOpen:
+        OpenGroupedFile([this](const QString& name) { Initialize(name); });
         break;
-    }
     case kClose:
         close();
         break;

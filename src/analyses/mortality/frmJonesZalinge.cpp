@@ -58,7 +58,7 @@ void frmJonesZalinge::buildControls()
     // Data tab.
     auto* data = new QWidget(tabs);
     auto* dataLayout = new QVBoxLayout(data);
-    dataLayout->addWidget(MakeFileHeaderBox(QStringLiteral("Header"),
+    dataLayout->addWidget(MakeCaptionedBoxes(QStringLiteral("Header"),
                                             FileHeaderRows(txtJonZal[0], txtJonZal[1], txtJonZal[2]),
                                             cmdJonZal[kOpen], data));
     dataLayout->addWidget(MakeSampleListBox(QStringLiteral("Data Selection"),
@@ -205,12 +205,9 @@ void frmJonesZalinge::cmdJonZal_Click(int index)
     case kClose:
         close();
         break;
-    case kOpen: {
-        const QString name = AskGroupedFileName();
-        if (!name.isEmpty())
-            Initialize(name);
+    case kOpen:
+        OpenGroupedFile([this](const QString& name) { Initialize(name); });
         break;
-    }
     case kHelp:
         ShowTemporalWeightingHelp();
         break;

@@ -65,7 +65,7 @@ void frmRecruit::buildControls()
     // Data and options.
     auto* data = new QWidget;
     auto* dataLayout = new QGridLayout(data);
-    dataLayout->addWidget(MakeFileHeaderBox(QStringLiteral("Header"),
+    dataLayout->addWidget(MakeCaptionedBoxes(QStringLiteral("Header"),
                                             FileHeaderRows(txtRecruit[0], txtRecruit[1], txtRecruit[2]),
                                             cmdRecruit[kOpen], data),
                           0, 0, 1, 2);
@@ -89,14 +89,9 @@ void frmRecruit::buildControls()
     auto* graphPage = new QWidget;
     auto* graphLayout = new QHBoxLayout(graphPage);
     auto* side = new QVBoxLayout;
-    auto* growth = new QGroupBox(QStringLiteral("Growth Parameters"), graphPage);
-    auto* growthLayout = new QGridLayout(growth);
-    const char* growthLabels[5] = {"Loo :", "K:", "C:", "WP:", "to:"};
-    for (int i = 0; i < 5; ++i) {
-        growthLayout->addWidget(new QLabel(QString::fromLatin1(growthLabels[i])), i, 0);
-        growthLayout->addWidget(txtRecruit[static_cast<std::size_t>(3 + i)], i, 1);
-    }
-    side->addWidget(growth);
+    side->addWidget(MakeCaptionedBoxes(QStringLiteral("Growth Parameters"),
+                                       CaptionedRows({"Loo :", "K:", "C:", "WP:", "to:"}, txtRecruit, 3), nullptr,
+                                       graphPage));
     auto* groups = new QGroupBox(graphPage);
     auto* groupsLayout = new QGridLayout(groups);
     auto* note = new QLabel(QStringLiteral("NOTE: The pattern can be decomposed using NORMSEP and fitted with up to "
@@ -201,7 +196,7 @@ void frmRecruit::cmdRecruit_Click(int index)
 {
     switch (index) {
     case kOpen:
-        openFile();
+        OpenGroupedFile([this](const QString& name) { Initialize(name); });
         break;
     case kHelp:
         ShowTemporalWeightingHelp();
@@ -231,13 +226,6 @@ void frmRecruit::cmdRecruit_Click(int index)
     default:
         break;
     }
-}
-
-void frmRecruit::openFile()
-{
-    const QString name = AskGroupedFileName();
-    if (!name.isEmpty())
-        Initialize(name);
 }
 
 void frmRecruit::DoRecruitment()
@@ -275,9 +263,7 @@ void frmRecruit::DoRecruitment()
 
 void frmRecruit::WaitForComputation()
 {
-    while (computing_)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-    QCoreApplication::processEvents();
+    ProcessEventsWhile([this] { return computing_; });
 }
 
 void frmRecruit::applyPattern(const RecruitmentPattern& result)

@@ -62,14 +62,14 @@ void frmVPA1::buildControls()
     auto headerRows = FileHeaderRows(txtVPA1[0], txtVPA1[1], txtVPA1[2]);
     headerRows.emplace_back(QStringLiteral("Unit of catch measurement:"), txtVPA1[3]);
     headerRows.emplace_back(QStringLiteral("Unit of age measurement:"), txtVPA1[4]);
-    dataLayout->addWidget(MakeFileHeaderBox(QStringLiteral("Header"), headerRows, cmdVPA1[kOpen], data));
-    auto* parameters = new QGroupBox(QStringLiteral("Parameters"), data);
-    auto* parameterLayout = new QGridLayout(parameters);
-    const char* parameterLabels[3] = {"Natural mortality (M /yr):", "Terminal fishing mortality (Ft /yr):",
-                                      "Time interval between age groups (in yr):"};
+    dataLayout->addWidget(MakeCaptionedBoxes(QStringLiteral("Header"), headerRows, cmdVPA1[kOpen], data));
+    auto* parameters = MakeCaptionedBoxes(QStringLiteral("Parameters"),
+                                          CaptionedRows({"Natural mortality (M /yr):",
+                                                         "Terminal fishing mortality (Ft /yr):",
+                                                         "Time interval between age groups (in yr):"},
+                                                        txtVPA1, 5),
+                                          nullptr, data);
     for (int i = 0; i < 3; ++i) {
-        parameterLayout->addWidget(new QLabel(QString::fromLatin1(parameterLabels[i])), i, 0);
-        parameterLayout->addWidget(txtVPA1[static_cast<std::size_t>(5 + i)], i, 1);
         // Enter moves on: M -> Ft -> interval -> Proceed (focus only).
         connect(txtVPA1[static_cast<std::size_t>(5 + i)], &QLineEdit::returnPressed, this, [this, i] {
             if (i < 2)

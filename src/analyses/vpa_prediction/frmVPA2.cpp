@@ -68,7 +68,7 @@ void frmVPA2::buildControls()
     // Page 0: the file, the samples and the options.
     auto* data = new QWidget;
     auto* dataLayout = new QGridLayout(data);
-    dataLayout->addWidget(MakeFileHeaderBox(QStringLiteral("Header"),
+    dataLayout->addWidget(MakeCaptionedBoxes(QStringLiteral("Header"),
                                             FileHeaderRows(txtVPA2[0], txtVPA2[1], txtVPA2[2]), cmdVPA2[kOpen], data),
                           0, 0, 1, 2);
     auto* selection = MakeSampleListBox(QStringLiteral("Data Selection"),
@@ -102,14 +102,9 @@ void frmVPA2::buildControls()
     auto* plotPage = new QWidget;
     auto* plotLayout = new QHBoxLayout(plotPage);
     auto* side = new QVBoxLayout;
-    auto* other = new QGroupBox(QStringLiteral("Other Parameters"), plotPage);
-    auto* otherLayout = new QGridLayout(other);
-    const char* labels[5] = {"M:", "Ft:", "Loo:", "K:", "+Groups:"};
-    for (int i = 0; i < 5; ++i) {
-        otherLayout->addWidget(new QLabel(QString::fromLatin1(labels[i])), i, 0);
-        otherLayout->addWidget(txtParam[static_cast<std::size_t>(3 + i)], i, 1);
-    }
-    side->addWidget(other);
+    side->addWidget(MakeCaptionedBoxes(QStringLiteral("Other Parameters"),
+                                       CaptionedRows({"M:", "Ft:", "Loo:", "K:", "+Groups:"}, txtParam, 3), nullptr,
+                                       plotPage));
     const char* checks[2] = {"Display legend", "Modify terminal F from graph"};
     for (int i = 0; i < 2; ++i) {
         chkVPA[static_cast<std::size_t>(i)] = new QCheckBox(QString::fromLatin1(checks[i]), plotPage);
@@ -241,12 +236,9 @@ void frmVPA2::cmdVPA2_Click(int index)
     case kClose:
         close();
         break;
-    case kOpen: {
-        const QString name = AskGroupedFileName();
-        if (!name.isEmpty())
-            Initialize(name);
+    case kOpen:
+        OpenGroupedFile([this](const QString& name) { Initialize(name); });
         break;
-    }
     case kHelp:
         ShowTemporalWeightingHelp();
         break;
