@@ -17,11 +17,25 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
-void OpenGroupedFile(const std::function<void(const QString&)>& load)
+bool RunFrameCommand(int index, const FrameCommandIds& ids, QWidget& window, const std::function<void()>& print,
+                     const std::function<void(const QString&)>& load)
 {
-    const QString name = AskGroupedFileName();
-    if (!name.isEmpty())
-        load(name);
+    if (index < 0)
+        return false;
+    if (index == ids.print) {
+        print();
+    } else if (index == ids.close) {
+        window.close();
+    } else if (index == ids.open) {
+        const QString name = AskGroupedFileName();
+        if (!name.isEmpty())
+            load(name);
+    } else if (index == ids.help) {
+        ShowTemporalWeightingHelp();
+    } else {
+        return false;
+    }
+    return true;
 }
 
 void ProcessEventsWhile(const std::function<bool()>& busy)

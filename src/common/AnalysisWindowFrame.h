@@ -31,9 +31,17 @@ class QVBoxLayout;
 class QWidget;
 struct LFQHeader;
 
-// Asks for another grouped file ("...") and hands it to load unless the
-// user cancels.
-void OpenGroupedFile(const std::function<void(const QString&)>& load);
+// The indices of the buttons that most of these windows share; -1 for one a
+// window lacks.
+struct FrameCommandIds {
+    int print = -1, close = -1, open = -1, help = -1;
+};
+// Does what the shared button index does: print calls print(), close closes
+// the window, open ("...") asks for another grouped file and hands it to load
+// unless the user cancels, help shows the temporal-weighting help. False when
+// index is none of them.
+bool RunFrameCommand(int index, const FrameCommandIds& ids, QWidget& window, const std::function<void()>& print,
+                     const std::function<void(const QString&)>& load);
 
 // Lets the user-interface thread work until busy() turns false, then lets it
 // handle what the end of the work posted.

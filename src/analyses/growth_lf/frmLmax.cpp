@@ -104,19 +104,13 @@ void frmLmax::Initialize(const QString& path)
 
 void frmLmax::cmdLmax_Click(int index)
 {
+    if (RunFrameCommand(index, {kPrint, kClose, kOpen}, *this, [this] { printReport(); },
+                        [this](const QString& name) { Initialize(name); }))
+        return;
     switch (index) {
     case kCompute:
         if (data_)
             Compute();
-        break;
-    case kPrint:
-        printReport();
-        break;
-    case kClose:
-        close();
-        break;
-    case kOpen:
-        OpenGroupedFile([this](const QString& name) { Initialize(name); });
         break;
     default:
         break;

@@ -5,7 +5,6 @@
 #include "analyses/growth_lf/frmPseudoCatch.h"
 #include "common/AnalysisWindowFrame.h"
 #include "common/AnalysisWindowRegistry.h"
-#include "common/GroupedFileButtons.h"
 #include "common/NumericInput.h"
 #include "core/MessageService.h"
 #include "datafiles/DataReaders.h"
@@ -185,19 +184,10 @@ void frmPWPlot::closeEvent(QCloseEvent* event)
 
 void frmPWPlot::cmdPWPlot_Click(int index)
 {
+    if (RunFrameCommand(index, {kPrint, kClose, kOpen, kHelp}, *this, [this] { printReport(); },
+                        [this](const QString& name) { Initialize(name); }))
+        return;
     switch (index) {
-    case kPrint:
-        printReport();
-        break;
-    case kClose:
-        close();
-        break;
-    case kOpen:
-        OpenGroupedFile([this](const QString& name) { Initialize(name); });
-        break;
-    case kHelp:
-        ShowTemporalWeightingHelp();
-        break;
     case kPlot:
         if (data_) {
             PWMethod();

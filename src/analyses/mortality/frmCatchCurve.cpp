@@ -5,7 +5,6 @@
 #include "analyses/mortality/frmProbability.h"
 #include "common/AnalysisWindowFrame.h"
 #include "common/AnalysisWindowRegistry.h"
-#include "common/GroupedFileButtons.h"
 #include "common/NumericInput.h"
 #include "core/MessageService.h"
 #include "datafiles/DataReaders.h"
@@ -284,19 +283,10 @@ void frmCatchCurve::invalidate()
 
 void frmCatchCurve::cmdCatchCurve_Click(int index)
 {
+    if (RunFrameCommand(index, {kPrint, kClose, kOpen, kHelp}, *this, [this] { printReport(); },
+                        [this](const QString& name) { Initialize(name); }))
+        return;
     switch (index) {
-    case kPrint:
-        printReport();
-        break;
-    case kClose:
-        close();
-        break;
-    case kOpen:
-        OpenGroupedFile([this](const QString& name) { Initialize(name); });
-        break;
-    case kHelp:
-        ShowTemporalWeightingHelp();
-        break;
     case kCompute:
         if (!computing_)
             CatchCurveMethod();

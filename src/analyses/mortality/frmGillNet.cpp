@@ -147,21 +147,15 @@ void frmGillNet::Initialize(const QString& path)
 
 void frmGillNet::cmdGillnet_Click(int index)
 {
+    if (RunFrameCommand(index, {kPrint, kClose, kOpen}, *this, [this] { printReport(); },
+                        [this](const QString& name) { Initialize(name); }))
+        return;
     switch (index) {
     case kCompute:
         computeChecked(optGillnet[1]->isChecked() ? GillnetModel::LogNormal : GillnetModel::Normal);
         break;
-    case kPrint:
-        printReport();
-        break;
     case kSave:
         save();
-        break;
-    case kOpen:
-        OpenGroupedFile([this](const QString& name) { Initialize(name); });
-        break;
-    case kClose:
-        close();
         break;
     default:
         break;

@@ -2,7 +2,6 @@
 
 #include "common/AnalysisWindowFrame.h"
 #include "common/AnalysisWindowRegistry.h"
-#include "common/GroupedFileButtons.h"
 #include "common/NumericInput.h"
 #include "core/MessageService.h"
 #include "datafiles/DataReaders.h"
@@ -198,19 +197,10 @@ void frmJonesZalinge::inputsChanged()
 
 void frmJonesZalinge::cmdJonZal_Click(int index)
 {
+    if (RunFrameCommand(index, {kPrint, kClose, kOpen, kHelp}, *this, [this] { printReport(); },
+                        [this](const QString& name) { Initialize(name); }))
+        return;
     switch (index) {
-    case kPrint:
-        printReport();
-        break;
-    case kClose:
-        close();
-        break;
-    case kOpen:
-        OpenGroupedFile([this](const QString& name) { Initialize(name); });
-        break;
-    case kHelp:
-        ShowTemporalWeightingHelp();
-        break;
     case kPlot: {
         if (!data_) {
             ShowMessage(QStringLiteral("Please load a length-frequency file (*.lfq) first."), MsgButtons::OK,

@@ -2,7 +2,6 @@
 
 #include "common/AnalysisWindowFrame.h"
 #include "common/AnalysisWindowRegistry.h"
-#include "common/GroupedFileButtons.h"
 #include "common/NumericInput.h"
 #include "core/MessageService.h"
 #include "datafiles/DataReaders.h"
@@ -194,13 +193,10 @@ void frmRecruit::Initialize(const QString& path)
 
 void frmRecruit::cmdRecruit_Click(int index)
 {
+    if (RunFrameCommand(index, {kPrint, kClose, kOpen, kHelp}, *this, [this] { printReport(); },
+                        [this](const QString& name) { Initialize(name); }))
+        return;
     switch (index) {
-    case kOpen:
-        OpenGroupedFile([this](const QString& name) { Initialize(name); });
-        break;
-    case kHelp:
-        ShowTemporalWeightingHelp();
-        break;
     case kCompute: {
         if (computing_)
             break;
@@ -210,12 +206,6 @@ void frmRecruit::cmdRecruit_Click(int index)
             DoRecruitment();
         break;
     }
-    case kPrint:
-        printReport();
-        break;
-    case kClose:
-        close();
-        break;
     case kDecompose:
         if (!picTemp.isNull()) {
             picRecruit->clear();

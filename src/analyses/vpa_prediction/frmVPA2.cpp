@@ -3,7 +3,6 @@
 #include "analyses/vpa_prediction/VPAPlot.h"
 #include "common/AnalysisWindowFrame.h"
 #include "common/AnalysisWindowRegistry.h"
-#include "common/GroupedFileButtons.h"
 #include "common/NumericInput.h"
 #include "common/SpreadGrid.h"
 #include "common/WaitCursor.h"
@@ -229,21 +228,12 @@ void frmVPA2::Initialize(const QString& path)
 
 void frmVPA2::cmdVPA2_Click(int index)
 {
+    if (RunFrameCommand(index, {kPrint, kClose, kOpen, kHelp}, *this, [this] { printReport(); },
+                        [this](const QString& name) { Initialize(name); }))
+        return;
     switch (index) {
     case kCompute:
         compute();
-        break;
-    case kClose:
-        close();
-        break;
-    case kOpen:
-        OpenGroupedFile([this](const QString& name) { Initialize(name); });
-        break;
-    case kHelp:
-        ShowTemporalWeightingHelp();
-        break;
-    case kPrint:
-        printReport();
         break;
     case kSave:
         saveResults();
