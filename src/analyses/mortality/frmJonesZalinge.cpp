@@ -254,11 +254,8 @@ void frmJonesZalinge::JonZalMethod()
     for (int i = 5; i <= 10; ++i)
         txtJonZal[static_cast<std::size_t>(i)]->clear();
     JonZalInput in;
-    for (int s = 0; s < lstJonZal->count(); ++s)
-        in.chosen.push_back(lstJonZal->item(s)->isSelected());
-    in.rule = optJonZal[1]->isChecked()   ? CatchTransform::PercentOfTotal
-              : optJonZal[2]->isChecked() ? CatchTransform::SquareRootOfTotal
-                                          : CatchTransform::Raw;
+    in.chosen = ChosenSamples(*lstJonZal);
+    in.rule = ChosenTransform(optJonZal);
     in.temporalWeighting = chkJonZal->isChecked();
     in.Loo = CurrentLoo;
     JonZalPoints p = ComputeJonZalPoints(*data_, in);
