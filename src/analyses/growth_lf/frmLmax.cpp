@@ -2,15 +2,12 @@
 
 #include "analyses/growth_lf/ExtremeLengthsPlot.h"
 #include "analyses/growth_lf/frmOutLmax.h"
+#include "common/AnalysisWindowFrame.h"
 #include "common/AnalysisWindowRegistry.h"
-#include "common/GroupedFileButtons.h"
 #include "common/NumericInput.h"
 #include "common/ReportGridOutput.h"
 #include "common/SpreadGrid.h"
-#include "core/FileDialogService.h"
 #include "core/MessageService.h"
-#include "core/ProgramFolder.h"
-#include "core/SettingsStore.h"
 #include "datafiles/DataReaders.h"
 #include "graphics/PictureArea.h"
 #include "graphics/PlotOutput.h"
@@ -33,57 +30,33 @@ frmLmax::frmLmax(QWidget* parent) : QWidget(parent)
     setWindowTitle(QStringLiteral("Maximum Length Estimation..."));
     buildControls();
     SetTopMost(this, true);
-    const QString path = ActiveFilePath();
-    if (path.right(3).toUpper() == QLatin1String("LFQ"))
+    if (const QString path = ActiveFileWithExtension(QStringLiteral("LFQ")); !path.isEmpty())
         Initialize(path);
 }
 
 void frmLmax::buildControls()
 {
     auto* layout = new QVBoxLayout(this);
-    lblLmaxHeader = new QLabel(QStringLiteral("Prediction of the Maximum Length from Extreme Values"), this);
-    QFont bold = lblLmaxHeader->font();
-    bold.setBold(true);
-    lblLmaxHeader->setFont(bold);
-    layout->addWidget(lblLmaxHeader);
+    lblLmaxHeader = AddHeading(*layout, QStringLiteral("Prediction of the Maximum Length from Extreme Values"), this);
     tabLmax = new QTabWidget(this);
     layout->addWidget(tabLmax);
-    for (std::size_t i = 0; i < txtLmax.size(); ++i) {
-        txtLmax[i] = new QLineEdit(this);
-        txtLmax[i]->setReadOnly(true);
-        txtLmax[i]->setObjectName(QStringLiteral("txtLmax_%1").arg(i));
-    }
-    const char* captions[4] = {"&Compute", "&Print...", "&Close", "..."};
-    for (int i = 0; i < 4; ++i) {
-        cmdLmax[static_cast<std::size_t>(i)] = new QPushButton(QString::fromLatin1(captions[i]), this);
-        connect(cmdLmax[static_cast<std::size_t>(i)], &QPushButton::clicked, this, [this, i] { cmdLmax_Click(i); });
-    }
+    MakeTextBoxes(txtLmax, QStringLiteral("txtLmax"), this, [](std::size_t) { return true; });
+    MakeCommandButtons(cmdLmax, {"&Compute", "&Print...", "&Close", "..."}, QString(), this,
+                       [this](int i) { cmdLmax_Click(i); });
 
     auto* general = new QWidget;
     auto* generalLayout = new QVBoxLayout(general);
-    auto* dataFrame = new QGroupBox(QStringLiteral("Data"), general);
-    auto* dataLayout = new QGridLayout(dataFrame);
-    const std::pair<const char*, int> dataRows[5] = {{"Filename:", 0},
-                                                     {"Species name:", 1},
-                                                     {"Other identifiers:", 2},
-                                                     {"Number of samples:", 3},
-                                                     {"Unit of measurement:", 7}};
-    for (int r = 0; r < 5; ++r) {
-        dataLayout->addWidget(new QLabel(QString::fromLatin1(dataRows[r].first)), r, 0);
-        dataLayout->addWidget(txtLmax[static_cast<std::size_t>(dataRows[r].second)], r, 1);
-    }
-    dataLayout->addWidget(cmdLmax[kOpen], 0, 2);
+    auto dataRows = FileHeaderRows(txtLmax[0], txtLmax[1], txtLmax[2]);
+    dataRows.emplace_back(QStringLiteral("Number of samples:"), txtLmax[3]);
+    dataRows.emplace_back(QStringLiteral("Unit of measurement:"), txtLmax[7]);
+    auto* dataFrame = MakeCaptionedBoxes(QStringLiteral("Data"), dataRows, cmdLmax[kOpen], general);
     lblLeftOut = new QLabel(dataFrame);
-    dataLayout->addWidget(lblLeftOut, 5, 0, 1, 3);
+    static_cast<QGridLayout*>(dataFrame->layout())->addWidget(lblLeftOut, 5, 0, 1, 3);
     generalLayout->addWidget(dataFrame);
-    auto* results = new QGroupBox(QStringLiteral("Results"), general);
-    auto* resultsLayout = new QGridLayout(results);
-    const QString resultLabels[3] = {QStringLiteral("Observed extreme length:"),
-                                     QStringLiteral("Predicted extreme length:"), kLmaxRangeCaption};
-    for (int r = 0; r < 3; ++r) {
-        resultsLayout->addWidget(new QLabel(resultLabels[r]), r, 0);
-        resultsLayout->addWidget(txtLmax[static_cast<std::size_t>(4 + r)], r, 1);
-    }
+    auto* results = MakeCaptionedBoxes(
+        QStringLiteral("Results"),
+        CaptionedRows({"Observed extreme length:", "Predicted extreme length:", kLmaxRangeCaption}, txtLmax, 4),
+        nullptr, general);
     generalLayout->addWidget(results);
     generalLayout->addStretch();
     tabLmax->addTab(general, QStringLiteral("&General"));
@@ -101,10 +74,7 @@ void frmLmax::buildControls()
     vaLmax->SetMaxRows(16);
     tabLmax->addTab(vaLmax, QStringLiteral("&Values"));
 
-    auto* buttons = new QHBoxLayout;
-    for (const int i : {kCompute, kPrint, kClose})
-        buttons->addWidget(cmdLmax[static_cast<std::size_t>(i)]);
-    layout->addLayout(buttons);
+    AddButtonRow(*layout, {cmdLmax[kCompute], cmdLmax[kPrint], cmdLmax[kClose]});
     cmdLmax[kCompute]->setEnabled(false);
     cmdLmax[kPrint]->setEnabled(false);
 }
@@ -134,31 +104,17 @@ void frmLmax::Initialize(const QString& path)
 
 void frmLmax::cmdLmax_Click(int index)
 {
+    if (RunFrameCommand(index, {kPrint, kClose, kOpen}, *this, [this] { printReport(); },
+                        [this](const QString& name) { Initialize(name); }))
+        return;
     switch (index) {
     case kCompute:
         if (data_)
             Compute();
         break;
-    case kPrint:
-        printReport();
-        break;
-    case kClose:
-        close();
-        break;
-    case kOpen:
-        openFile();
-        break;
     default:
         break;
     }
-}
-
-void frmLmax::openFile()
-{
-    const QString name = AskGroupedFileName();
-    if (name.isEmpty())
-        return;
-    Initialize(name);
 }
 
 void frmLmax::Compute()

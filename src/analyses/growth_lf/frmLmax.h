@@ -51,7 +51,6 @@ private:
     void Compute();
     void ShowLmaxTable();
     void printReport();
-    void openFile();
 
     std::optional<LFFileCopy> data_;
     LmaxFit fit_;

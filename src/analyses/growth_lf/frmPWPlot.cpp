@@ -3,13 +3,10 @@
 #include "analyses/growth_lf/PowellWetherallPlot.h"
 #include "graphics/frmOutPWPlot.h"
 #include "analyses/growth_lf/frmPseudoCatch.h"
+#include "common/AnalysisWindowFrame.h"
 #include "common/AnalysisWindowRegistry.h"
-#include "common/GroupedFileButtons.h"
 #include "common/NumericInput.h"
-#include "core/FileDialogService.h"
 #include "core/MessageService.h"
-#include "core/ProgramFolder.h"
-#include "core/SettingsStore.h"
 #include "datafiles/DataReaders.h"
 #include "graphics/PictureArea.h"
 #include "graphics/PlotOutput.h"
@@ -41,77 +38,41 @@ frmPWPlot::frmPWPlot(QWidget* parent) : QWidget(parent)
     pseudo_ = new frmPseudoCatch(this);
     buildControls();
     invalidate();
-    const QString path = ActiveFilePath();
-    if (path.right(3).toUpper() == QLatin1String("LFQ"))
+    if (const QString path = ActiveFileWithExtension(QStringLiteral("LFQ")); !path.isEmpty())
         Initialize(path);
 }
 
 void frmPWPlot::buildControls()
 {
     auto* layout = new QVBoxLayout(this);
-    auto* heading = new QLabel(QStringLiteral("Powell - Wetherall Plot for the Estimation of Loo and Z/K"), this);
-    QFont bold = heading->font();
-    bold.setBold(true);
-    heading->setFont(bold);
-    layout->addWidget(heading);
+    AddHeading(*layout, QStringLiteral("Powell - Wetherall Plot for the Estimation of Loo and Z/K"), this);
     vaTabPro1 = new QTabWidget(this);
     layout->addWidget(vaTabPro1);
-    for (std::size_t i = 0; i < txtPWPlot.size(); ++i) {
-        txtPWPlot[i] = new QLineEdit(this);
-        txtPWPlot[i]->setObjectName(QStringLiteral("txtPWPlot_%1").arg(i));
-        // The file box shows the loaded file ("..." chooses another); results are read-only.
-        txtPWPlot[i]->setReadOnly(i == 0 || i >= 3);
-    }
-    const char* captions[6] = {"&Print...", "&Close", "...", "?", "P&lot Graph", "&Open Pseudo-catch curve"};
-    for (int i = 0; i < 6; ++i) {
-        cmdPWPlot[static_cast<std::size_t>(i)] = new QPushButton(QString::fromLatin1(captions[i]), this);
-        cmdPWPlot[static_cast<std::size_t>(i)]->setObjectName(QStringLiteral("cmdPWPlot_%1").arg(i));
-        connect(cmdPWPlot[static_cast<std::size_t>(i)], &QPushButton::clicked, this, [this, i] { cmdPWPlot_Click(i); });
-    }
+    // The file box shows the loaded file ("..." chooses another); results are read-only.
+    MakeTextBoxes(txtPWPlot, QStringLiteral("txtPWPlot"), this, [](std::size_t i) { return i == 0 || i >= 3; });
+    MakeCommandButtons(cmdPWPlot, {"&Print...", "&Close", "...", "?", "P&lot Graph", "&Open Pseudo-catch curve"},
+                       QStringLiteral("cmdPWPlot"), this, [this](int i) { cmdPWPlot_Click(i); });
 
     // Data tab.
     auto* data = new QWidget;
     auto* dataLayout = new QGridLayout(data);
-    auto* header = new QGroupBox(QStringLiteral("Header"), data);
-    auto* headerLayout = new QGridLayout(header);
-    const char* headerLabels[3] = {"Filename:", "Species name:", "Other identifiers:"};
-    for (int i = 0; i < 3; ++i) {
-        headerLayout->addWidget(new QLabel(QString::fromLatin1(headerLabels[i])), i, 0);
-        headerLayout->addWidget(txtPWPlot[static_cast<std::size_t>(i)], i, 1);
+    dataLayout->addWidget(MakeCaptionedBoxes(QStringLiteral("Header"),
+                                            FileHeaderRows(txtPWPlot[0], txtPWPlot[1], txtPWPlot[2]),
+                                            cmdPWPlot[kOpen], data),
+                          0, 0, 1, 2);
+    for (int i = 0; i < 3; ++i)
         connect(txtPWPlot[static_cast<std::size_t>(i)], &QLineEdit::textChanged, this, [this] { invalidate(); });
-    }
-    headerLayout->addWidget(cmdPWPlot[kOpen], 0, 2);
-    dataLayout->addWidget(header, 0, 0, 1, 2);
-    auto* selection = new QGroupBox(QStringLiteral("Data Selection"), data);
-    auto* selectionLayout = new QVBoxLayout(selection);
-    selectionLayout->addWidget(new QLabel(QStringLiteral("Select/deselect data to include in the analysis.")));
-    lstPWPlot = new QListWidget(selection);
+    dataLayout->addWidget(MakeSampleListBox(QStringLiteral("Data Selection"),
+                                            QStringLiteral("Select/deselect data to include in the analysis."),
+                                            lstPWPlot, data),
+                          1, 0);
     lstPWPlot->setObjectName(QStringLiteral("lstPWPlot"));
-    lstPWPlot->setSelectionMode(QAbstractItemView::MultiSelection);
-    selectionLayout->addWidget(lstPWPlot);
-    dataLayout->addWidget(selection, 1, 0);
     connect(lstPWPlot, &QListWidget::itemSelectionChanged, this, [this] { invalidate(); });
-    auto* transform = new QGroupBox(QStringLiteral("Data Transformation"), data);
-    auto* transformLayout = new QVBoxLayout(transform);
-    const char* options[3] = {"Raw data (no transformation)", "Percent of sample total",
-                              "Square-root of sample total"};
-    const char* hints[3] = {"(Use this when samples represent catch per effort)",
-                            "(Use this when samples have very dissimilar sizes)",
-                            "(Use this when samples have roughly similar sizes)"};
-    for (int i = 0; i < 3; ++i) {
-        optPWPlot[static_cast<std::size_t>(i)] = new QRadioButton(QString::fromLatin1(options[i]), transform);
-        transformLayout->addWidget(optPWPlot[static_cast<std::size_t>(i)]);
-        transformLayout->addWidget(new QLabel(QString::fromLatin1(hints[i])));
-        connect(optPWPlot[static_cast<std::size_t>(i)], &QRadioButton::clicked, this, [this] { invalidate(); });
-    }
-    optPWPlot[0]->setChecked(true);
-    auto* weighting = new QHBoxLayout;
-    chkPWPlot = new QCheckBox(QStringLiteral("Apply temporal weighting"), transform);
+    auto* transform = MakeTransformationBox(optPWPlot, chkPWPlot, cmdPWPlot[kHelp], data);
+    for (QRadioButton* option : optPWPlot)
+        connect(option, &QRadioButton::clicked, this, [this] { invalidate(); });
     connect(chkPWPlot, &QCheckBox::clicked, this, [this] { invalidate(); });
-    weighting->addWidget(chkPWPlot);
-    weighting->addWidget(cmdPWPlot[kHelp]);
-    transformLayout->addLayout(weighting);
-    transformLayout->addStretch();
+    static_cast<QVBoxLayout*>(transform->layout())->addStretch();
     dataLayout->addWidget(transform, 1, 1);
     vaTabPro1->addTab(data, QStringLiteral("&Data"));
 
@@ -159,10 +120,7 @@ void frmPWPlot::buildControls()
     graphLayout->addLayout(side);
     vaTabPro1->addTab(graph, QStringLiteral("&Graph"));
 
-    auto* buttons = new QHBoxLayout;
-    for (const int i : {kPlot, kPrint, kClose})
-        buttons->addWidget(cmdPWPlot[static_cast<std::size_t>(i)]);
-    layout->addLayout(buttons);
+    AddButtonRow(*layout, {cmdPWPlot[kPlot], cmdPWPlot[kPrint], cmdPWPlot[kClose]});
 }
 
 void frmPWPlot::Initialize(const QString& path)
@@ -173,16 +131,10 @@ void frmPWPlot::Initialize(const QString& path)
         return;
     }
     data_ = CopyActiveLFFile();
-    {
-        const QSignalBlocker blockList(lstPWPlot);
-        txtPWPlot[0]->setText(path);
-        txtPWPlot[1]->setText(data_->header.SpeciesName);
-        txtPWPlot[2]->setText(data_->header.OtherID);
-        lstPWPlot->clear();
-        for (const QString& date : SampleDateTexts(*data_))
-            new QListWidgetItem(date, lstPWPlot);
-        lstPWPlot->selectAll();
-    }
+    txtPWPlot[0]->setText(path);
+    txtPWPlot[1]->setText(data_->header.SpeciesName);
+    txtPWPlot[2]->setText(data_->header.OtherID);
+    FillSampleList(*lstPWPlot, SampleDateTexts(*data_));
     picPWPlot->setScale(0, 0, 100, 100);
     pseudo_->picPCatch->setScale(0, 0, 100, 100);
     // The curve at the left, this window beside it.
@@ -232,19 +184,10 @@ void frmPWPlot::closeEvent(QCloseEvent* event)
 
 void frmPWPlot::cmdPWPlot_Click(int index)
 {
+    if (RunFrameCommand(index, {kPrint, kClose, kOpen, kHelp}, *this, [this] { printReport(); },
+                        [this](const QString& name) { Initialize(name); }))
+        return;
     switch (index) {
-    case kPrint:
-        printReport();
-        break;
-    case kClose:
-        close();
-        break;
-    case kOpen:
-        openFile();
-        break;
-    case kHelp:
-        ShowTemporalWeightingHelp();
-        break;
     case kPlot:
         if (data_) {
             PWMethod();
@@ -261,23 +204,12 @@ void frmPWPlot::cmdPWPlot_Click(int index)
     }
 }
 
-void frmPWPlot::openFile()
-{
-    const QString name = AskGroupedFileName();
-    if (name.isEmpty())
-        return;
-    Initialize(name);
-}
-
 void frmPWPlot::PWMethod()
 {
     cmdPWPlot[kPlot]->setEnabled(false);
     PWInput in;
-    for (int i = 0; i < lstPWPlot->count(); ++i)
-        in.chosen.push_back(lstPWPlot->item(i)->isSelected());
-    for (int i = 0; i < 3; ++i)
-        if (optPWPlot[static_cast<std::size_t>(i)]->isChecked())
-            in.rule = static_cast<CatchTransform>(i + 1);
+    in.chosen = ChosenSamples(*lstPWPlot);
+    in.rule = ChosenTransform(optPWPlot);
     in.temporalWeighting = chkPWPlot->isChecked();
     // A new plot forgets the fit and the pointed point of the last one.
     ClearGraphs();

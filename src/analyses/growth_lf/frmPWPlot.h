@@ -66,7 +66,6 @@ private:
     void ComputeParameters();
     void clearResults();
     void printReport();
-    void openFile();
 
     std::optional<LFFileCopy> data_;
     PWPoints points_;

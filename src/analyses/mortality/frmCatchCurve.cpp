@@ -3,13 +3,10 @@
 #include "analyses/mortality/CatchCurvePlot.h"
 #include "analyses/mortality/frmProbCatchCurve.h"
 #include "analyses/mortality/frmProbability.h"
+#include "common/AnalysisWindowFrame.h"
 #include "common/AnalysisWindowRegistry.h"
-#include "common/GroupedFileButtons.h"
 #include "common/NumericInput.h"
-#include "core/FileDialogService.h"
 #include "core/MessageService.h"
-#include "core/ProgramFolder.h"
-#include "core/SettingsStore.h"
 #include "datafiles/DataReaders.h"
 #include "datafiles/SharedData.h"
 #include "graphics/PictureArea.h"
@@ -44,13 +41,6 @@ QString F(double v, const char* pattern)
 {
     return FormatNumber(v, QString::fromLatin1(pattern));
 }
-
-QLineEdit* Box(QWidget* parent, bool readOnly = false)
-{
-    auto* box = new QLineEdit(parent);
-    box->setReadOnly(readOnly);
-    return box;
-}
 } // namespace
 
 frmCatchCurve::frmCatchCurve(QWidget* parent) : QWidget(parent)
@@ -61,8 +51,7 @@ frmCatchCurve::frmCatchCurve(QWidget* parent) : QWidget(parent)
     connectControls();
     invalidate();
     setWindowTitle(kTitle);
-    const QString path = ActiveFilePath();
-    if (path.right(3).toUpper() == QLatin1String("LFQ"))
+    if (const QString path = ActiveFileWithExtension(QStringLiteral("LFQ")); !path.isEmpty())
         Initialize(path);
 }
 
@@ -75,67 +64,28 @@ frmCatchCurve::~frmCatchCurve()
 void frmCatchCurve::buildControls()
 {
     auto* layout = new QVBoxLayout(this);
-    auto* heading = new QLabel(kTitle, this);
-    QFont bold = heading->font();
-    bold.setBold(true);
-    heading->setFont(bold);
-    layout->addWidget(heading);
+    AddHeading(*layout, kTitle, this);
     vaTabPro1 = new QTabWidget(this);
     layout->addWidget(vaTabPro1);
-    for (std::size_t i = 0; i < txtCatchCurve.size(); ++i) {
-        txtCatchCurve[i] = Box(this, i >= 8);
-        txtCatchCurve[i]->setObjectName(QStringLiteral("txtCatchCurve_%1").arg(i));
-    }
-    for (std::size_t i = 0; i < txtParam.size(); ++i) {
-        txtParam[i] = Box(this);
-        txtParam[i]->setObjectName(QStringLiteral("txtParam_%1").arg(i));
-    }
-    const QString captions[7] = {QStringLiteral("&Print..."), QStringLiteral("&Close"), QStringLiteral("..."),
-                                 QStringLiteral("?"), kComputeCaption, QStringLiteral("Reset Selections"),
-                                 kExtrapolateCaption};
-    for (int i = 0; i < 7; ++i) {
-        cmdCatchCurve[static_cast<std::size_t>(i)] = new QPushButton(captions[i], this);
-        cmdCatchCurve[static_cast<std::size_t>(i)]->setObjectName(QStringLiteral("cmdCatchCurve_%1").arg(i));
-    }
+    MakeTextBoxes(txtCatchCurve, QStringLiteral("txtCatchCurve"), this, [](std::size_t i) { return i >= 8; });
+    MakeTextBoxes(txtParam, QStringLiteral("txtParam"), this);
+    MakeCommandButtons(cmdCatchCurve,
+                       {QStringLiteral("&Print..."), QStringLiteral("&Close"), QStringLiteral("..."),
+                        QStringLiteral("?"), kComputeCaption, QStringLiteral("Reset Selections"), kExtrapolateCaption},
+                       QStringLiteral("cmdCatchCurve"), this, [this](int i) { cmdCatchCurve_Click(i); });
 
     // Page 0: data and options.
     auto* data = new QWidget;
     auto* dataLayout = new QGridLayout(data);
-    auto* header = new QGroupBox(QStringLiteral("Header"), data);
-    auto* headerLayout = new QGridLayout(header);
-    const char* headerLabels[3] = {"Filename:", "Species name:", "Other identifiers:"};
-    for (int i = 0; i < 3; ++i) {
-        headerLayout->addWidget(new QLabel(QString::fromLatin1(headerLabels[i])), i, 0);
-        headerLayout->addWidget(txtCatchCurve[static_cast<std::size_t>(i)], i, 1);
-    }
-    headerLayout->addWidget(cmdCatchCurve[kOpen], 0, 2);
-    dataLayout->addWidget(header, 0, 0, 1, 2);
-    auto* selection = new QGroupBox(QStringLiteral("Data Selection"), data);
-    auto* selectionLayout = new QVBoxLayout(selection);
-    selectionLayout->addWidget(new QLabel(QStringLiteral("Select/deselect data to include in the analysis.")));
-    lstCatchCurve = new QListWidget(selection);
-    lstCatchCurve->setSelectionMode(QAbstractItemView::MultiSelection);
-    selectionLayout->addWidget(lstCatchCurve);
-    dataLayout->addWidget(selection, 1, 0, 2, 1);
-    auto* transform = new QGroupBox(QStringLiteral("Data Transformation"), data);
-    auto* transformLayout = new QVBoxLayout(transform);
-    const char* options[3] = {"Raw data (no transformation)", "Percent of sample total",
-                              "Square-root of sample total"};
-    const char* hints[3] = {"(Use this when samples represent catch per effort)",
-                            "(Use this when samples have very dissimilar sizes)",
-                            "(Use this when samples have roughly similar sizes)"};
-    for (int i = 0; i < 3; ++i) {
-        optCatchCurve[static_cast<std::size_t>(i)] = new QRadioButton(QString::fromLatin1(options[i]), transform);
-        transformLayout->addWidget(optCatchCurve[static_cast<std::size_t>(i)]);
-        transformLayout->addWidget(new QLabel(QString::fromLatin1(hints[i])));
-    }
-    optCatchCurve[0]->setChecked(true);
-    auto* weighting = new QHBoxLayout;
-    chkCatchCurve = new QCheckBox(QStringLiteral("Apply temporal weighting"), transform);
-    weighting->addWidget(chkCatchCurve);
-    weighting->addWidget(cmdCatchCurve[kHelp]);
-    transformLayout->addLayout(weighting);
-    dataLayout->addWidget(transform, 1, 1);
+    dataLayout->addWidget(MakeCaptionedBoxes(QStringLiteral("Header"),
+                                            FileHeaderRows(txtCatchCurve[0], txtCatchCurve[1], txtCatchCurve[2]),
+                                            cmdCatchCurve[kOpen], data),
+                          0, 0, 1, 2);
+    dataLayout->addWidget(MakeSampleListBox(QStringLiteral("Data Selection"),
+                                            QStringLiteral("Select/deselect data to include in the analysis."),
+                                            lstCatchCurve, data),
+                          1, 0, 2, 1);
+    dataLayout->addWidget(MakeTransformationBox(optCatchCurve, chkCatchCurve, cmdCatchCurve[kHelp], data), 1, 1);
     auto* growth = new QGroupBox(QStringLiteral("Growth Parameters"), data);
     auto* growthLayout = new QGridLayout(growth);
     const char* growthLabels[5] = {"Loo:", "K:", "C:", "WP:", "to:"};
@@ -156,14 +106,9 @@ void frmCatchCurve::buildControls()
     picCatchCurve->setMinimumSize(480, 400);
     curveLayout->addWidget(picCatchCurve, 1);
     auto* side = new QVBoxLayout;
-    auto* growth1 = new QGroupBox(QStringLiteral("Growth Parameters"), curvePage);
-    auto* growth1Layout = new QGridLayout(growth1);
-    const char* growth1Labels[5] = {"Loo :", "K:", "C:", "WP:", "to:"};
-    for (int i = 0; i < 5; ++i) {
-        growth1Layout->addWidget(new QLabel(QString::fromLatin1(growth1Labels[i])), i, 0);
-        growth1Layout->addWidget(txtCatchCurve[static_cast<std::size_t>(3 + i)], i, 1);
-    }
-    side->addWidget(growth1);
+    side->addWidget(MakeCaptionedBoxes(QStringLiteral("Growth Parameters"),
+                                       CaptionedRows({"Loo :", "K:", "C:", "WP:", "to:"}, txtCatchCurve, 3), nullptr,
+                                       curvePage));
     auto* points = new QGroupBox(QStringLiteral("Point Parameters"), curvePage);
     auto* pointsLayout = new QGridLayout(points);
     pointsLayout->addWidget(cmdCatchCurve[kReset], 0, 0, 1, 3);
@@ -206,10 +151,7 @@ void frmCatchCurve::buildControls()
                                   "Mean value of y's:",
                                   "Standard deviation of y's:",
                                   "Correlation coefficient; r:"};
-    for (std::size_t i = 0; i < txtRegression.size(); ++i) {
-        txtRegression[i] = Box(stats, true);
-        txtRegression[i]->setObjectName(QStringLiteral("txtRegression_%1").arg(i));
-    }
+    MakeTextBoxes(txtRegression, QStringLiteral("txtRegression"), stats, [](std::size_t) { return true; });
     int box = 0;
     for (int r = 0; r < 12; ++r) {
         resultsLayout->addWidget(new QLabel(QString::fromLatin1(statLabels[r])), r, 0);
@@ -228,10 +170,8 @@ void frmCatchCurve::buildControls()
     statsLayout->addStretch();
     vaTabPro1->addTab(stats, QStringLiteral("&Regression Statistics"));
 
-    auto* buttons = new QHBoxLayout;
-    for (const int i : {kCompute, kExtrapolate, kPrint, kClose})
-        buttons->addWidget(cmdCatchCurve[static_cast<std::size_t>(i)]);
-    layout->addLayout(buttons);
+    AddButtonRow(*layout, {cmdCatchCurve[kCompute], cmdCatchCurve[kExtrapolate], cmdCatchCurve[kPrint],
+                           cmdCatchCurve[kClose]});
     cmdCatchCurve[kReset]->setEnabled(false);
     txtCatchCurve[8]->setEnabled(false);
     txtCatchCurve[11]->setEnabled(false);
@@ -239,9 +179,6 @@ void frmCatchCurve::buildControls()
 
 void frmCatchCurve::connectControls()
 {
-    for (int i = 0; i < 7; ++i)
-        connect(cmdCatchCurve[static_cast<std::size_t>(i)], &QPushButton::clicked, this,
-                [this, i] { cmdCatchCurve_Click(i); });
     for (int i = 0; i <= 7; ++i) {
         QLineEdit* box = txtCatchCurve[static_cast<std::size_t>(i)];
         connect(box, &QLineEdit::textChanged, this, [this] { invalidate(); });
@@ -316,16 +253,11 @@ void frmCatchCurve::Initialize(const QString& path)
     if (ReadError)
         return; // the reader has said why; the window keeps what it had
     data_ = std::make_shared<const CatchCurveData>(CopyActiveLFFile());
-    const QSignalBlocker block(lstCatchCurve);
     txtCatchCurve[0]->setText(path);
     txtCatchCurve[1]->setText(data_->header.SpeciesName);
     txtCatchCurve[2]->setText(data_->header.OtherID);
-    lstCatchCurve->clear();
-    for (int s = 1; s <= data_->frequencies.rows(); ++s) {
-        auto* item = new QListWidgetItem(
-            QStringLiteral("%1/%2/%3").arg(data_->day(s)).arg(data_->month(s)).arg(data_->year(s)), lstCatchCurve);
-        item->setSelected(true);
-    }
+    FillSampleList(*lstCatchCurve,
+                   SampleDateTexts(data_->day, data_->month, data_->year, data_->frequencies.rows()));
     picCatchCurve->setScale(0, 0, 100, 100);
     invalidate();
 }
@@ -351,19 +283,10 @@ void frmCatchCurve::invalidate()
 
 void frmCatchCurve::cmdCatchCurve_Click(int index)
 {
+    if (RunFrameCommand(index, {kPrint, kClose, kOpen, kHelp}, *this, [this] { printReport(); },
+                        [this](const QString& name) { Initialize(name); }))
+        return;
     switch (index) {
-    case kPrint:
-        printReport();
-        break;
-    case kClose:
-        close();
-        break;
-    case kOpen:
-        openFile();
-        break;
-    case kHelp:
-        ShowTemporalWeightingHelp();
-        break;
     case kCompute:
         if (!computing_)
             CatchCurveMethod();
@@ -381,14 +304,6 @@ void frmCatchCurve::cmdCatchCurve_Click(int index)
     default:
         break;
     }
-}
-
-void frmCatchCurve::openFile()
-{
-    const QString name = AskGroupedFileName();
-    if (name.isEmpty())
-        return;
-    Initialize(name);
 }
 
 void frmCatchCurve::CatchCurveMethod()
@@ -412,16 +327,9 @@ void frmCatchCurve::CatchCurveMethod()
     CurrentC = in.C;
     CurrentWP = in.WP;
     CurrentT0 = in.t0;
-    int rule = 0;
-    for (int i = 0; i < 3; ++i)
-        if (optCatchCurve[static_cast<std::size_t>(i)]->isChecked()) {
-            rule = i;
-            break;
-        }
-    in.rule = static_cast<CatchTransform>(rule + 1);
+    in.rule = ChosenTransform(optCatchCurve);
     in.temporalWeighting = chkCatchCurve->isChecked();
-    for (int i = 0; i < lstCatchCurve->count(); ++i)
-        in.chosen.push_back(lstCatchCurve->item(i)->isSelected());
+    in.chosen = ChosenSamples(*lstCatchCurve);
     in.firstSelected = firstSelected_;
     in.lastSelected = lastSelected_;
     cmdCatchCurve[kCompute]->setEnabled(false);
@@ -445,9 +353,7 @@ void frmCatchCurve::CatchCurveMethod()
 
 void frmCatchCurve::WaitForComputation()
 {
-    while (computing_)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-    QCoreApplication::processEvents();
+    ProcessEventsWhile([this] { return computing_; });
 }
 
 void frmCatchCurve::applyOutcome(const CatchCurveOutcome& outcome)

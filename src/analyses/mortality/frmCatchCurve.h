@@ -89,7 +89,6 @@ private:
     void onMouseMove(float x, float y);
     void onMouseDown(int button, float x, float y);
     void printReport();
-    void openFile();
     void extrapolate();
 
     std::shared_ptr<const CatchCurveData> data_;

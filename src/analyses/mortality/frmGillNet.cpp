@@ -1,13 +1,11 @@
 #include "analyses/mortality/frmGillNet.h"
 
 #include "analyses/mortality/GillnetPlot.h"
+#include "common/AnalysisWindowFrame.h"
 #include "common/AnalysisWindowRegistry.h"
-#include "common/GroupedFileButtons.h"
 #include "common/NumericInput.h"
 #include "core/FileDialogService.h"
 #include "core/MessageService.h"
-#include "core/ProgramFolder.h"
-#include "core/SettingsStore.h"
 #include "datafiles/DataReaders.h"
 #include "datafiles/PRBWriter.h"
 #include "datafiles/SharedData.h"
@@ -44,47 +42,27 @@ frmGillNet::frmGillNet(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("frmGillNet"));
     setWindowTitle(QStringLiteral("Gillnet Selection..."));
     buildControls();
-    const QString path = ActiveFilePath();
-    if (path.right(3).toUpper() == QLatin1String("LFQ"))
+    if (const QString path = ActiveFileWithExtension(QStringLiteral("LFQ")); !path.isEmpty())
         Initialize(path);
 }
 
 void frmGillNet::buildControls()
 {
     auto* layout = new QVBoxLayout(this);
-    auto* title = new QLabel(QStringLiteral("Gillnet Selection"), this);
-    QFont bold = title->font();
-    bold.setBold(true);
-    title->setFont(bold);
-    layout->addWidget(title);
-    for (int i = 0; i < 12; ++i) {
-        auto*& box = txtGillnet[static_cast<std::size_t>(i)];
-        box = new QLineEdit(this);
-        box->setObjectName(QStringLiteral("txtGillnet_%1").arg(i));
-        box->setReadOnly(i != 6 && i != 7);
-    }
-    const char* captions[5] = {"C&ompute", "&Print...", "&Save...", "...", "&Close"};
-    for (int i = 0; i < 5; ++i) {
-        auto*& button = cmdGillnet[static_cast<std::size_t>(i)];
-        button = new QPushButton(QString::fromLatin1(captions[i]), this);
-        button->setObjectName(QStringLiteral("cmdGillnet_%1").arg(i));
-        connect(button, &QPushButton::clicked, this, [this, i] { cmdGillnet_Click(i); });
-    }
+    AddHeading(*layout, QStringLiteral("Gillnet Selection"), this);
+    MakeTextBoxes(txtGillnet, QStringLiteral("txtGillnet"), this, [](std::size_t i) { return i != 6 && i != 7; });
+    MakeCommandButtons(cmdGillnet, {"C&ompute", "&Print...", "&Save...", "...", "&Close"},
+                       QStringLiteral("cmdGillnet"), this, [this](int i) { cmdGillnet_Click(i); });
     tabs = new QTabWidget(this);
     layout->addWidget(tabs, 1);
 
     auto* general = new QWidget(tabs);
     auto* gLayout = new QVBoxLayout(general);
-    auto* data = new QGroupBox(QStringLiteral("Data"), general);
-    auto* dGrid = new QGridLayout(data);
-    const char* labels[6] = {"Filename:",  "Species name:",       "Other identifiers:",
-                             "Class size:", "Largest class size:", "Unit of measurement:"};
-    for (int i = 0; i < 6; ++i) {
-        dGrid->addWidget(new QLabel(QString::fromLatin1(labels[i]), data), i, 0);
-        dGrid->addWidget(txtGillnet[static_cast<std::size_t>(i)], i, 1);
-    }
-    dGrid->addWidget(cmdGillnet[kOpen], 0, 2);
-    gLayout->addWidget(data);
+    auto dataRows = FileHeaderRows(txtGillnet[0], txtGillnet[1], txtGillnet[2]);
+    dataRows.emplace_back(QStringLiteral("Class size:"), txtGillnet[3]);
+    dataRows.emplace_back(QStringLiteral("Largest class size:"), txtGillnet[4]);
+    dataRows.emplace_back(QStringLiteral("Unit of measurement:"), txtGillnet[5]);
+    gLayout->addWidget(MakeCaptionedBoxes(QStringLiteral("Data"), dataRows, cmdGillnet[kOpen], general));
     auto* meshes = new QGroupBox(QStringLiteral("Mesh Sizes"), general);
     auto* mGrid = new QGridLayout(meshes);
     mGrid->addWidget(new QLabel(QStringLiteral("Catches from two gillnets with two different mesh sizes:"), meshes),
@@ -104,14 +82,10 @@ void frmGillNet::buildControls()
 
     auto* plots = new QWidget(tabs);
     auto* pLayout = new QGridLayout(plots);
-    auto* results = new QGroupBox(QStringLiteral("Results"), plots);
-    auto* rGrid = new QGridLayout(results);
-    const char* resultLabels[4] = {"L(A):", "L(B):", "m(A):", "m(B):"};
-    for (int i = 0; i < 4; ++i) {
-        rGrid->addWidget(new QLabel(QString::fromLatin1(resultLabels[i]), results), i, 0);
-        rGrid->addWidget(txtGillnet[static_cast<std::size_t>(8 + i)], i, 1);
-    }
-    pLayout->addWidget(results, 0, 0);
+    pLayout->addWidget(MakeCaptionedBoxes(QStringLiteral("Results"),
+                                          CaptionedRows({"L(A):", "L(B):", "m(A):", "m(B):"}, txtGillnet, 8), nullptr,
+                                          plots),
+                       0, 0);
     auto* options = new QGroupBox(QStringLiteral("Options"), plots);
     auto* oLayout = new QVBoxLayout(options);
     const char* optionCaptions[2] = {"normal plot", "log-normal plot"};
@@ -128,10 +102,7 @@ void frmGillNet::buildControls()
         pLayout->addWidget(picGillnet[static_cast<std::size_t>(i)], 0, 1 + i, 3, 1);
     }
     tabs->addTab(plots, QStringLiteral("G&illnet Selection Plot"));
-    auto* buttons = new QHBoxLayout;
-    for (int i : {kCompute, kPrint, kSave, kClose})
-        buttons->addWidget(cmdGillnet[static_cast<std::size_t>(i)]);
-    layout->addLayout(buttons);
+    AddButtonRow(*layout, {cmdGillnet[kCompute], cmdGillnet[kPrint], cmdGillnet[kSave], cmdGillnet[kClose]});
 
     // Choosing the other model refits at once; choosing the chosen one does nothing.
     for (int i = 0; i < 2; ++i)
@@ -176,24 +147,15 @@ void frmGillNet::Initialize(const QString& path)
 
 void frmGillNet::cmdGillnet_Click(int index)
 {
+    if (RunFrameCommand(index, {kPrint, kClose, kOpen}, *this, [this] { printReport(); },
+                        [this](const QString& name) { Initialize(name); }))
+        return;
     switch (index) {
     case kCompute:
         computeChecked(optGillnet[1]->isChecked() ? GillnetModel::LogNormal : GillnetModel::Normal);
         break;
-    case kPrint:
-        printReport();
-        break;
     case kSave:
         save();
-        break;
-    case kOpen: {
-        const QString name = AskGroupedFileName();
-        if (!name.isEmpty())
-            Initialize(name);
-        break;
-    }
-    case kClose:
-        close();
         break;
     default:
         break;

@@ -1,12 +1,9 @@
 #include "analyses/mortality/frmJonesZalinge.h"
 
+#include "common/AnalysisWindowFrame.h"
 #include "common/AnalysisWindowRegistry.h"
-#include "common/GroupedFileButtons.h"
 #include "common/NumericInput.h"
-#include "core/FileDialogService.h"
 #include "core/MessageService.h"
-#include "core/ProgramFolder.h"
-#include "core/SettingsStore.h"
 #include "datafiles/DataReaders.h"
 #include "datafiles/SharedData.h"
 #include "graphics/GraphDrawing.h"
@@ -25,7 +22,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -36,14 +32,6 @@ TANVO_REGISTER_ANALYSIS_WINDOW("frmJonesZalinge", frmJonesZalinge)
 namespace {
 const GraphColor kDarkRed = 64;
 const GraphColor kRed = 255;
-
-QLineEdit* Box(QWidget* parent, const QString& name, bool readOnly = true)
-{
-    auto* box = new QLineEdit(parent);
-    box->setObjectName(name);
-    box->setReadOnly(readOnly);
-    return box;
-}
 } // namespace
 
 frmJonesZalinge::frmJonesZalinge(QWidget* parent) : QWidget(parent)
@@ -51,70 +39,34 @@ frmJonesZalinge::frmJonesZalinge(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("frmJonesZalinge"));
     setWindowTitle(QStringLiteral("Jones & van Zalinge Plot..."));
     buildControls();
-    const QString path = ActiveFilePath();
-    if (path.right(3).toUpper() == QLatin1String("LFQ"))
+    if (const QString path = ActiveFileWithExtension(QStringLiteral("LFQ")); !path.isEmpty())
         Initialize(path);
 }
 
 void frmJonesZalinge::buildControls()
 {
     auto* layout = new QVBoxLayout(this);
-    auto* title = new QLabel(QStringLiteral("Jones & van Zalinge Plot for the Estimation of Z"), this);
-    QFont bold = title->font();
-    bold.setBold(true);
-    title->setFont(bold);
-    layout->addWidget(title);
-    for (int i = 0; i < 14; ++i)
-        txtJonZal[static_cast<std::size_t>(i)] = Box(this, QStringLiteral("txtJonZal_%1").arg(i), i > 4);
-    for (int i = 0; i < 15; ++i)
-        txtRegression[static_cast<std::size_t>(i)] = Box(this, QStringLiteral("txtRegression_%1").arg(i));
+    AddHeading(*layout, QStringLiteral("Jones & van Zalinge Plot for the Estimation of Z"), this);
+    MakeTextBoxes(txtJonZal, QStringLiteral("txtJonZal"), this, [](std::size_t i) { return i > 4; });
+    MakeTextBoxes(txtRegression, QStringLiteral("txtRegression"), this, [](std::size_t) { return true; });
     tabs = new QTabWidget(this);
     layout->addWidget(tabs, 1);
+    MakeCommandButtons(cmdJonZal, {"&Print...", "&Close", "...", "?", "P&lot Data"}, QStringLiteral("cmdJonZal"),
+                       this, [this](int i) { cmdJonZal_Click(i); });
 
     // Data tab.
     auto* data = new QWidget(tabs);
     auto* dataLayout = new QVBoxLayout(data);
-    auto* header = new QGroupBox(QStringLiteral("Header"), data);
-    auto* hgrid = new QGridLayout(header);
-    const char* headerLabels[3] = {"Filename:", "Species name:", "Other identifiers:"};
-    for (int i = 0; i < 3; ++i) {
-        hgrid->addWidget(new QLabel(QString::fromLatin1(headerLabels[i]), header), i, 0);
-        hgrid->addWidget(txtJonZal[static_cast<std::size_t>(i)], i, 1);
-    }
-    const char* captions[5] = {"&Print...", "&Close", "...", "?", "P&lot Data"};
-    for (int i = 0; i < 5; ++i) {
-        cmdJonZal[static_cast<std::size_t>(i)] = new QPushButton(QString::fromLatin1(captions[i]), this);
-        cmdJonZal[static_cast<std::size_t>(i)]->setObjectName(QStringLiteral("cmdJonZal_%1").arg(i));
-        connect(cmdJonZal[static_cast<std::size_t>(i)], &QPushButton::clicked, this, [this, i] { cmdJonZal_Click(i); });
-    }
-    hgrid->addWidget(cmdJonZal[kOpen], 0, 2);
-    dataLayout->addWidget(header);
-    auto* selection = new QGroupBox(QStringLiteral("Data Selection"), data);
-    auto* sLayout = new QVBoxLayout(selection);
-    lstJonZal = new QListWidget(selection);
-    lstJonZal->setSelectionMode(QAbstractItemView::MultiSelection);
-    sLayout->addWidget(lstJonZal);
-    sLayout->addWidget(new QLabel(QStringLiteral("Select/deselect data to include in the analysis."), selection));
-    dataLayout->addWidget(selection);
-    auto* transform = new QGroupBox(QStringLiteral("Data Transformation"), data);
-    auto* tLayout = new QVBoxLayout(transform);
-    chkJonZal = new QCheckBox(QStringLiteral("Apply temporal weighting"), transform);
-    auto* chkRow = new QHBoxLayout;
-    chkRow->addWidget(chkJonZal);
-    chkRow->addWidget(cmdJonZal[kHelp]);
-    tLayout->addLayout(chkRow);
-    const char* options[3] = {"Raw data (no transformation)", "Percent of sample total", "Square-root of sample total"};
-    const char* hints[3] = {"(Use this when samples represent catch per effort)",
-                            "(Use this when samples have very dissimilar sizes)",
-                            "(Use this when samples have roughly similar sizes)"};
-    for (int i = 0; i < 3; ++i) {
-        optJonZal[static_cast<std::size_t>(i)] = new QRadioButton(QString::fromLatin1(options[i]), transform);
-        tLayout->addWidget(optJonZal[static_cast<std::size_t>(i)]);
-        tLayout->addWidget(new QLabel(QString::fromLatin1(hints[i]), transform));
-        connect(optJonZal[static_cast<std::size_t>(i)], &QRadioButton::clicked, this, [this] { whiten(); });
-    }
-    optJonZal[0]->setChecked(true);
-    dataLayout->addWidget(transform);
+    dataLayout->addWidget(MakeCaptionedBoxes(QStringLiteral("Header"),
+                                            FileHeaderRows(txtJonZal[0], txtJonZal[1], txtJonZal[2]),
+                                            cmdJonZal[kOpen], data));
+    dataLayout->addWidget(MakeSampleListBox(QStringLiteral("Data Selection"),
+                                            QStringLiteral("Select/deselect data to include in the analysis."),
+                                            lstJonZal, data, PromptPlace::Below));
+    dataLayout->addWidget(
+        MakeTransformationBox(optJonZal, chkJonZal, cmdJonZal[kHelp], data, WeightingPlace::AboveRules));
+    for (QRadioButton* option : optJonZal)
+        connect(option, &QRadioButton::clicked, this, [this] { whiten(); });
     tabs->addTab(data, QStringLiteral("&Data"));
 
     // Plot tab.
@@ -196,11 +148,7 @@ void frmJonesZalinge::buildControls()
     stLayout->addWidget(statsNote);
     tabs->addTab(stats, QStringLiteral("&Regression Statistics"));
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    for (int i : {kPlot, kPrint, kClose})
-        buttons->addWidget(cmdJonZal[static_cast<std::size_t>(i)]);
-    layout->addLayout(buttons);
+    AddButtonRow(*layout, {cmdJonZal[kPlot], cmdJonZal[kPrint], cmdJonZal[kClose]}, true);
 
     for (int i = 0; i <= 4; ++i)
         connect(txtJonZal[static_cast<std::size_t>(i)], &QLineEdit::textChanged, this, [this] { inputsChanged(); });
@@ -226,16 +174,7 @@ void frmJonesZalinge::Initialize(const QString& path)
     txtJonZal[0]->setText(path);
     txtJonZal[1]->setText(data_->header.SpeciesName);
     txtJonZal[2]->setText(data_->header.OtherID);
-    const QSignalBlocker block(lstJonZal);
-    lstJonZal->clear();
-    for (int s = 1; s <= data_->frequencies.rows(); ++s) {
-        auto* item = new QListWidgetItem(QStringLiteral("%1/%2/%3")
-                                             .arg(data_->day(s))
-                                             .arg(data_->month(s))
-                                             .arg(data_->year(s)),
-                                         lstJonZal);
-        item->setSelected(true);
-    }
+    FillSampleList(*lstJonZal, SampleDateTexts(data_->day, data_->month, data_->year, data_->frequencies.rows()));
     whiten();
     points_ = JonZalPoints();
     first_ = last_ = underCursor_ = 0;
@@ -258,22 +197,10 @@ void frmJonesZalinge::inputsChanged()
 
 void frmJonesZalinge::cmdJonZal_Click(int index)
 {
+    if (RunFrameCommand(index, {kPrint, kClose, kOpen, kHelp}, *this, [this] { printReport(); },
+                        [this](const QString& name) { Initialize(name); }))
+        return;
     switch (index) {
-    case kPrint:
-        printReport();
-        break;
-    case kClose:
-        close();
-        break;
-    case kOpen: {
-        const QString name = AskGroupedFileName();
-        if (!name.isEmpty())
-            Initialize(name);
-        break;
-    }
-    case kHelp:
-        ShowTemporalWeightingHelp();
-        break;
     case kPlot: {
         if (!data_) {
             ShowMessage(QStringLiteral("Please load a length-frequency file (*.lfq) first."), MsgButtons::OK,
@@ -327,11 +254,8 @@ void frmJonesZalinge::JonZalMethod()
     for (int i = 5; i <= 10; ++i)
         txtJonZal[static_cast<std::size_t>(i)]->clear();
     JonZalInput in;
-    for (int s = 0; s < lstJonZal->count(); ++s)
-        in.chosen.push_back(lstJonZal->item(s)->isSelected());
-    in.rule = optJonZal[1]->isChecked()   ? CatchTransform::PercentOfTotal
-              : optJonZal[2]->isChecked() ? CatchTransform::SquareRootOfTotal
-                                          : CatchTransform::Raw;
+    in.chosen = ChosenSamples(*lstJonZal);
+    in.rule = ChosenTransform(optJonZal);
     in.temporalWeighting = chkJonZal->isChecked();
     in.Loo = CurrentLoo;
     JonZalPoints p = ComputeJonZalPoints(*data_, in);

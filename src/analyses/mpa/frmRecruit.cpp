@@ -1,11 +1,9 @@
 #include "analyses/mpa/frmRecruit.h"
 
+#include "common/AnalysisWindowFrame.h"
 #include "common/AnalysisWindowRegistry.h"
 #include "common/NumericInput.h"
-#include "core/FileDialogService.h"
 #include "core/MessageService.h"
-#include "core/ProgramFolder.h"
-#include "core/SettingsStore.h"
 #include "datafiles/DataReaders.h"
 #include "graphics/PictureArea.h"
 #include "graphics/PlotOutput.h"
@@ -36,8 +34,7 @@ frmRecruit::frmRecruit(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("frmRecruit"));
     setWindowTitle(QStringLiteral("Recruitment Pattern..."));
     buildControls();
-    const QString path = ActiveFilePath();
-    if (path.right(3).toUpper() == QLatin1String("LFQ"))
+    if (const QString path = ActiveFileWithExtension(QStringLiteral("LFQ")); !path.isEmpty())
         Initialize(path);
 }
 
@@ -50,17 +47,10 @@ frmRecruit::~frmRecruit()
 void frmRecruit::buildControls()
 {
     auto* layout = new QVBoxLayout(this);
-    auto* title = new QLabel(QStringLiteral("Recruitment Pattern"), this);
-    QFont bold = title->font();
-    bold.setBold(true);
-    title->setFont(bold);
-    layout->addWidget(title);
+    AddHeading(*layout, QStringLiteral("Recruitment Pattern"), this);
     tabs = new QTabWidget(this);
     layout->addWidget(tabs);
-    for (std::size_t i = 0; i < txtRecruit.size(); ++i) {
-        txtRecruit[i] = new QLineEdit(this);
-        txtRecruit[i]->setObjectName(QStringLiteral("txtRecruit_%1").arg(i));
-    }
+    MakeTextBoxes(txtRecruit, QStringLiteral("txtRecruit"), this);
     for (int i = 0; i <= 2; ++i) {
         txtRecruit[static_cast<std::size_t>(i)]->setReadOnly(true);
         if (i > 0)
@@ -68,52 +58,22 @@ void frmRecruit::buildControls()
     }
     for (int i : {3, 4})
         txtRecruit[static_cast<std::size_t>(i)]->setStyleSheet(QStringLiteral("background-color: #FFFFE0"));
-    const char* captions[6] = {"...", "?", "&Compute", "&Print...", "&Close", "Decompose"};
-    for (int i = 0; i < 6; ++i) {
-        cmdRecruit[static_cast<std::size_t>(i)] = new QPushButton(QString::fromLatin1(captions[i]), this);
-        cmdRecruit[static_cast<std::size_t>(i)]->setObjectName(QStringLiteral("cmdRecruit_%1").arg(i));
-        connect(cmdRecruit[static_cast<std::size_t>(i)], &QPushButton::clicked, this,
-                [this, i] { cmdRecruit_Click(i); });
-    }
+    MakeCommandButtons(cmdRecruit, {"...", "?", "&Compute", "&Print...", "&Close", "Decompose"},
+                       QStringLiteral("cmdRecruit"), this, [this](int i) { cmdRecruit_Click(i); });
 
     // Data and options.
     auto* data = new QWidget;
     auto* dataLayout = new QGridLayout(data);
-    auto* header = new QGroupBox(QStringLiteral("Header"), data);
-    auto* headerLayout = new QGridLayout(header);
-    const char* headerLabels[3] = {"Filename:", "Species name:", "Other identifiers:"};
-    for (int i = 0; i < 3; ++i) {
-        headerLayout->addWidget(new QLabel(QString::fromLatin1(headerLabels[i])), i, 0);
-        headerLayout->addWidget(txtRecruit[static_cast<std::size_t>(i)], i, 1);
-    }
-    headerLayout->addWidget(cmdRecruit[kOpen], 0, 2);
-    dataLayout->addWidget(header, 0, 0, 1, 2);
-    auto* selection = new QGroupBox(QStringLiteral("Sample Selection"), data);
-    auto* selectionLayout = new QVBoxLayout(selection);
-    selectionLayout->addWidget(new QLabel(QStringLiteral("Select/deselect data to include in the analysis.")));
-    lstRecruit = new QListWidget(selection);
-    lstRecruit->setSelectionMode(QAbstractItemView::MultiSelection);
-    selectionLayout->addWidget(lstRecruit);
-    dataLayout->addWidget(selection, 1, 0, 2, 1);
-    auto* transform = new QGroupBox(QStringLiteral("Data Transformation"), data);
-    auto* transformLayout = new QVBoxLayout(transform);
-    auto* weighting = new QHBoxLayout;
-    chkRecruit = new QCheckBox(QStringLiteral("Apply temporal weighting"), transform);
-    weighting->addWidget(chkRecruit);
-    weighting->addWidget(cmdRecruit[kHelp]);
-    transformLayout->addLayout(weighting);
-    const char* options[3] = {"Raw data (no transformation)", "Percent of sample total",
-                              "Square-root of sample total"};
-    const char* hints[3] = {"(Use this when samples represent catch per effort)",
-                            "(Use this when samples have very dissimilar sizes)",
-                            "(Use this when samples have roughly similar sizes)"};
-    for (int i = 0; i < 3; ++i) {
-        optRecruit[static_cast<std::size_t>(i)] = new QRadioButton(QString::fromLatin1(options[i]), transform);
-        transformLayout->addWidget(optRecruit[static_cast<std::size_t>(i)]);
-        transformLayout->addWidget(new QLabel(QString::fromLatin1(hints[i])));
-    }
-    optRecruit[0]->setChecked(true);
-    dataLayout->addWidget(transform, 1, 1);
+    dataLayout->addWidget(MakeCaptionedBoxes(QStringLiteral("Header"),
+                                            FileHeaderRows(txtRecruit[0], txtRecruit[1], txtRecruit[2]),
+                                            cmdRecruit[kOpen], data),
+                          0, 0, 1, 2);
+    dataLayout->addWidget(MakeSampleListBox(QStringLiteral("Sample Selection"),
+                                            QStringLiteral("Select/deselect data to include in the analysis."),
+                                            lstRecruit, data),
+                          1, 0, 2, 1);
+    dataLayout->addWidget(
+        MakeTransformationBox(optRecruit, chkRecruit, cmdRecruit[kHelp], data, WeightingPlace::AboveRules), 1, 1);
     auto* source = new QGroupBox(QStringLiteral("Data Source"), data);
     auto* sourceLayout = new QVBoxLayout(source);
     optData[0] = new QRadioButton(QStringLiteral("Use original data"), source);
@@ -128,14 +88,9 @@ void frmRecruit::buildControls()
     auto* graphPage = new QWidget;
     auto* graphLayout = new QHBoxLayout(graphPage);
     auto* side = new QVBoxLayout;
-    auto* growth = new QGroupBox(QStringLiteral("Growth Parameters"), graphPage);
-    auto* growthLayout = new QGridLayout(growth);
-    const char* growthLabels[5] = {"Loo :", "K:", "C:", "WP:", "to:"};
-    for (int i = 0; i < 5; ++i) {
-        growthLayout->addWidget(new QLabel(QString::fromLatin1(growthLabels[i])), i, 0);
-        growthLayout->addWidget(txtRecruit[static_cast<std::size_t>(3 + i)], i, 1);
-    }
-    side->addWidget(growth);
+    side->addWidget(MakeCaptionedBoxes(QStringLiteral("Growth Parameters"),
+                                       CaptionedRows({"Loo :", "K:", "C:", "WP:", "to:"}, txtRecruit, 3), nullptr,
+                                       graphPage));
     auto* groups = new QGroupBox(graphPage);
     auto* groupsLayout = new QGridLayout(groups);
     auto* note = new QLabel(QStringLiteral("NOTE: The pattern can be decomposed using NORMSEP and fitted with up to "
@@ -175,10 +130,7 @@ void frmRecruit::buildControls()
     resultsLayout->addStretch();
     tabs->addTab(results, QStringLiteral("&Numeric Results"));
 
-    auto* buttons = new QHBoxLayout;
-    for (int i : {kCompute, kPrint, kClose})
-        buttons->addWidget(cmdRecruit[static_cast<std::size_t>(i)]);
-    layout->addLayout(buttons);
+    AddButtonRow(*layout, {cmdRecruit[kCompute], cmdRecruit[kPrint], cmdRecruit[kClose]});
 
     for (int i = 3; i <= 9; ++i) {
         QLineEdit* box = txtRecruit[static_cast<std::size_t>(i)];
@@ -231,12 +183,7 @@ void frmRecruit::Initialize(const QString& path)
     txtRecruit[0]->setText(path);
     txtRecruit[1]->setText(data_->header.SpeciesName);
     txtRecruit[2]->setText(data_->header.OtherID);
-    lstRecruit->clear();
-    for (int s = 1; s <= data_->numSamples(); ++s) {
-        auto* item = new QListWidgetItem(
-            QStringLiteral("%1/%2/%3").arg(data_->day(s)).arg(data_->month(s)).arg(data_->year(s)), lstRecruit);
-        item->setSelected(true);
-    }
+    FillSampleList(*lstRecruit, SampleDateTexts(data_->day, data_->month, data_->year, data_->numSamples()));
     picRecruit->setScale(0, 0, 100, 100);
     picRecruit->setBackColor(kColorWhite);
     picRecruit->clear();
@@ -246,16 +193,10 @@ void frmRecruit::Initialize(const QString& path)
 
 void frmRecruit::cmdRecruit_Click(int index)
 {
+    if (RunFrameCommand(index, {kPrint, kClose, kOpen, kHelp}, *this, [this] { printReport(); },
+                        [this](const QString& name) { Initialize(name); }))
+        return;
     switch (index) {
-    case kOpen:
-        openFile();
-        break;
-    case kHelp:
-        ShowMessage(QStringLiteral("Temporal weighting will weight each sample by a factor proportional to the time "
-                                   "separating it from the nearest other sample. This gives more emphasis to sample "
-                                   "representing larger periods and less to samples collected at close intervals."),
-                    MsgButtons::OK, MsgIcon::Information, QStringLiteral("Help Message"));
-        break;
     case kCompute: {
         if (computing_)
             break;
@@ -265,12 +206,6 @@ void frmRecruit::cmdRecruit_Click(int index)
             DoRecruitment();
         break;
     }
-    case kPrint:
-        printReport();
-        break;
-    case kClose:
-        close();
-        break;
     case kDecompose:
         if (!picTemp.isNull()) {
             picRecruit->clear();
@@ -281,15 +216,6 @@ void frmRecruit::cmdRecruit_Click(int index)
     default:
         break;
     }
-}
-
-void frmRecruit::openFile()
-{
-    const QString name = GetOpenFileName(QStringLiteral("Open..."),
-                                         QStringLiteral("Grouped frequencies (*.lfq);;All Files (*.*)"),
-                                         ProgramFolder());
-    if (!name.isEmpty())
-        Initialize(name);
 }
 
 void frmRecruit::DoRecruitment()
@@ -305,13 +231,10 @@ void frmRecruit::DoRecruitment()
     in.C = ConvertTextToSingle(txtRecruit[5]->text());
     in.WP = ConvertTextToSingle(txtRecruit[6]->text());
     in.t0 = ConvertTextToSingle(txtRecruit[7]->text());
-    for (int i = 0; i < 3; ++i)
-        if (optRecruit[static_cast<std::size_t>(i)]->isChecked())
-            in.rule = static_cast<CatchTransform>(i + 1);
+    in.rule = ChosenTransform(optRecruit);
     in.temporalWeighting = chkRecruit->isChecked();
     in.restructured = optData[1]->isChecked();
-    for (int i = 0; i < lstRecruit->count(); ++i)
-        in.chosen.push_back(lstRecruit->item(i)->isSelected());
+    in.chosen = ChosenSamples(*lstRecruit);
     computing_ = true;
     cmdRecruit[kCompute]->setEnabled(false);
     const auto data = data_;
@@ -330,9 +253,7 @@ void frmRecruit::DoRecruitment()
 
 void frmRecruit::WaitForComputation()
 {
-    while (computing_)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-    QCoreApplication::processEvents();
+    ProcessEventsWhile([this] { return computing_; });
 }
 
 void frmRecruit::applyPattern(const RecruitmentPattern& result)

@@ -65,7 +65,6 @@ private:
     void applyPattern(const RecruitmentPattern& pattern);
     void DoNORMSEP();
     void printReport();
-    void openFile();
 
     std::shared_ptr<const RecruitmentData> data_;
     RecruitmentPattern pattern_;

@@ -1,6 +1,7 @@
 #include "analyses/vpa_prediction/frmVPA1.h"
 
 #include "analyses/vpa_prediction/VPAPlot.h"
+#include "common/AnalysisWindowFrame.h"
 #include "common/AnalysisWindowRegistry.h"
 #include "common/GridHelpers.h"
 #include "common/NumericInput.h"
@@ -8,7 +9,6 @@
 #include "core/FileDialogService.h"
 #include "core/MessageService.h"
 #include "core/ProgramFolder.h"
-#include "core/SettingsStore.h"
 #include "datafiles/DataReaders.h"
 #include "datafiles/SharedData.h"
 #include "graphics/PictureArea.h"
@@ -42,8 +42,7 @@ frmVPA1::frmVPA1(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("frmVPA1"));
     setWindowTitle(QStringLiteral("Age-structured VPA..."));
     buildControls();
-    const QString path = ActiveFilePath();
-    if (path.right(3).toUpper() == QLatin1String("CAA"))
+    if (const QString path = ActiveFileWithExtension(QStringLiteral("CAA")); !path.isEmpty())
         Initialize(path);
     updateButtons();
 }
@@ -51,44 +50,26 @@ frmVPA1::frmVPA1(QWidget* parent) : QWidget(parent)
 void frmVPA1::buildControls()
 {
     auto* layout = new QVBoxLayout(this);
-    auto* heading = new QLabel(kTitle, this);
-    QFont bold = heading->font();
-    bold.setBold(true);
-    heading->setFont(bold);
-    layout->addWidget(heading);
+    AddHeading(*layout, kTitle, this);
     vaTabPro1 = new QTabWidget(this);
     layout->addWidget(vaTabPro1);
-    for (std::size_t i = 0; i < txtVPA1.size(); ++i) {
-        txtVPA1[i] = new QLineEdit(this);
-        txtVPA1[i]->setObjectName(QStringLiteral("txtVPA1_%1").arg(i));
-        txtVPA1[i]->setReadOnly(i < 5);
-    }
-    const char* captions[4] = {"&Proceed", "&Print...", "...", "&Close"};
-    for (int i = 0; i < 4; ++i) {
-        cmdVPA1[static_cast<std::size_t>(i)] = new QPushButton(QString::fromLatin1(captions[i]), this);
-        cmdVPA1[static_cast<std::size_t>(i)]->setObjectName(QStringLiteral("cmdVPA1_%1").arg(i));
-        connect(cmdVPA1[static_cast<std::size_t>(i)], &QPushButton::clicked, this, [this, i] { cmdVPA1_Click(i); });
-    }
+    MakeTextBoxes(txtVPA1, QStringLiteral("txtVPA1"), this, [](std::size_t i) { return i < 5; });
+    MakeCommandButtons(cmdVPA1, {"&Proceed", "&Print...", "...", "&Close"}, QStringLiteral("cmdVPA1"), this,
+                       [this](int i) { cmdVPA1_Click(i); });
 
     auto* data = new QWidget;
     auto* dataLayout = new QVBoxLayout(data);
-    auto* header = new QGroupBox(QStringLiteral("Header"), data);
-    auto* headerLayout = new QGridLayout(header);
-    const char* headerLabels[5] = {"Filename:", "Species name:", "Other identifiers:", "Unit of catch measurement:",
-                                   "Unit of age measurement:"};
-    for (int i = 0; i < 5; ++i) {
-        headerLayout->addWidget(new QLabel(QString::fromLatin1(headerLabels[i])), i, 0);
-        headerLayout->addWidget(txtVPA1[static_cast<std::size_t>(i)], i, 1);
-    }
-    headerLayout->addWidget(cmdVPA1[kOpen], 0, 2);
-    dataLayout->addWidget(header);
-    auto* parameters = new QGroupBox(QStringLiteral("Parameters"), data);
-    auto* parameterLayout = new QGridLayout(parameters);
-    const char* parameterLabels[3] = {"Natural mortality (M /yr):", "Terminal fishing mortality (Ft /yr):",
-                                      "Time interval between age groups (in yr):"};
+    auto headerRows = FileHeaderRows(txtVPA1[0], txtVPA1[1], txtVPA1[2]);
+    headerRows.emplace_back(QStringLiteral("Unit of catch measurement:"), txtVPA1[3]);
+    headerRows.emplace_back(QStringLiteral("Unit of age measurement:"), txtVPA1[4]);
+    dataLayout->addWidget(MakeCaptionedBoxes(QStringLiteral("Header"), headerRows, cmdVPA1[kOpen], data));
+    auto* parameters = MakeCaptionedBoxes(QStringLiteral("Parameters"),
+                                          CaptionedRows({"Natural mortality (M /yr):",
+                                                         "Terminal fishing mortality (Ft /yr):",
+                                                         "Time interval between age groups (in yr):"},
+                                                        txtVPA1, 5),
+                                          nullptr, data);
     for (int i = 0; i < 3; ++i) {
-        parameterLayout->addWidget(new QLabel(QString::fromLatin1(parameterLabels[i])), i, 0);
-        parameterLayout->addWidget(txtVPA1[static_cast<std::size_t>(5 + i)], i, 1);
         // Enter moves on: M -> Ft -> interval -> Proceed (focus only).
         connect(txtVPA1[static_cast<std::size_t>(5 + i)], &QLineEdit::returnPressed, this, [this, i] {
             if (i < 2)
@@ -138,10 +119,7 @@ void frmVPA1::buildControls()
     tableLayout->addWidget(spdVPA1);
     vaTabPro1->addTab(tablePage, QStringLiteral("&Tabular Results"));
 
-    auto* buttons = new QHBoxLayout;
-    for (const int i : {kProceed, kPrint, kClose})
-        buttons->addWidget(cmdVPA1[static_cast<std::size_t>(i)]);
-    layout->addLayout(buttons);
+    AddButtonRow(*layout, {cmdVPA1[kProceed], cmdVPA1[kPrint], cmdVPA1[kClose]});
 }
 
 void frmVPA1::updateButtons()

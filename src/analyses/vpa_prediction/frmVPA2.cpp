@@ -1,14 +1,12 @@
 #include "analyses/vpa_prediction/frmVPA2.h"
 
 #include "analyses/vpa_prediction/VPAPlot.h"
+#include "common/AnalysisWindowFrame.h"
 #include "common/AnalysisWindowRegistry.h"
 #include "common/NumericInput.h"
 #include "common/SpreadGrid.h"
 #include "common/WaitCursor.h"
-#include "core/FileDialogService.h"
 #include "core/MessageService.h"
-#include "core/ProgramFolder.h"
-#include "core/SettingsStore.h"
 #include "datafiles/DataReaders.h"
 #include "datafiles/SPCFile.h"
 #include "graphics/PictureArea.h"
@@ -45,8 +43,7 @@ frmVPA2::frmVPA2(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("frmVPA2"));
     setWindowTitle(QStringLiteral("Length-Structured VPA..."));
     buildControls();
-    const QString path = ActiveFilePath();
-    if (path.right(3).toUpper() == QLatin1String("LFQ"))
+    if (const QString path = ActiveFileWithExtension(QStringLiteral("LFQ")); !path.isEmpty())
         Initialize(path);
     updateButtons();
 }
@@ -54,52 +51,30 @@ frmVPA2::frmVPA2(QWidget* parent) : QWidget(parent)
 void frmVPA2::buildControls()
 {
     auto* layout = new QVBoxLayout(this);
-    auto* heading = new QLabel(kTitle, this);
-    QFont bold = heading->font();
-    bold.setBold(true);
-    heading->setFont(bold);
-    layout->addWidget(heading);
+    AddHeading(*layout, kTitle, this);
     vaTabPro1 = new QTabWidget(this);
     layout->addWidget(vaTabPro1);
-    for (std::size_t i = 0; i < txtVPA2.size(); ++i) {
-        txtVPA2[i] = new QLineEdit(this);
-        txtVPA2[i]->setObjectName(QStringLiteral("txtVPA2_%1").arg(i));
-        txtVPA2[i]->setReadOnly(true); // the loaded file's; another comes through "..."
-    }
-    for (std::size_t i = 0; i < txtParam.size(); ++i) {
-        txtParam[i] = new QLineEdit(this);
-        txtParam[i]->setObjectName(QStringLiteral("txtParam_%1").arg(i));
-    }
+    // The loaded file's; another comes through "...".
+    MakeTextBoxes(txtVPA2, QStringLiteral("txtVPA2"), this, [](std::size_t) { return true; });
+    MakeTextBoxes(txtParam, QStringLiteral("txtParam"), this);
     txtParam[0]->setText(QStringLiteral("0"));
     txtParam[1]->setText(QStringLiteral("0.0001"));
     txtParam[2]->setText(QStringLiteral("3.0"));
     txtParam[7]->setText(QStringLiteral("0"));
-    const char* captions[6] = {"C&ompute", "&Close", "...", "?", "&Print", "&Save Results"};
-    for (int i = 0; i < 6; ++i) {
-        cmdVPA2[static_cast<std::size_t>(i)] = new QPushButton(QString::fromLatin1(captions[i]), this);
-        cmdVPA2[static_cast<std::size_t>(i)]->setObjectName(QStringLiteral("cmdVPA2_%1").arg(i));
-        connect(cmdVPA2[static_cast<std::size_t>(i)], &QPushButton::clicked, this, [this, i] { cmdVPA2_Click(i); });
-    }
+    MakeCommandButtons(cmdVPA2, {"C&ompute", "&Close", "...", "?", "&Print", "&Save Results"},
+                       QStringLiteral("cmdVPA2"), this, [this](int i) { cmdVPA2_Click(i); });
 
     // Page 0: the file, the samples and the options.
     auto* data = new QWidget;
     auto* dataLayout = new QGridLayout(data);
-    auto* header = new QGroupBox(QStringLiteral("Header"), data);
-    auto* headerLayout = new QGridLayout(header);
-    const char* headerLabels[3] = {"Filename:", "Species name:", "Other identifiers:"};
-    for (int i = 0; i < 3; ++i) {
-        headerLayout->addWidget(new QLabel(QString::fromLatin1(headerLabels[i])), i, 0);
-        headerLayout->addWidget(txtVPA2[static_cast<std::size_t>(i)], i, 1);
-    }
-    headerLayout->addWidget(cmdVPA2[kOpen], 0, 2);
-    dataLayout->addWidget(header, 0, 0, 1, 2);
-    auto* selection = new QGroupBox(QStringLiteral("Data Selection"), data);
-    auto* selectionLayout = new QVBoxLayout(selection);
-    selectionLayout->addWidget(new QLabel(QStringLiteral("Select or deselect samples to include in the analysis.")));
-    lstVPA2 = new QListWidget(selection);
+    dataLayout->addWidget(MakeCaptionedBoxes(QStringLiteral("Header"),
+                                            FileHeaderRows(txtVPA2[0], txtVPA2[1], txtVPA2[2]), cmdVPA2[kOpen], data),
+                          0, 0, 1, 2);
+    auto* selection = MakeSampleListBox(QStringLiteral("Data Selection"),
+                                        QStringLiteral("Select or deselect samples to include in the analysis."),
+                                        lstVPA2, data);
     lstVPA2->setObjectName(QStringLiteral("lstVPA2"));
-    lstVPA2->setSelectionMode(QAbstractItemView::MultiSelection);
-    selectionLayout->addWidget(lstVPA2);
+    auto* selectionLayout = static_cast<QVBoxLayout*>(selection->layout());
     auto* warning = new QLabel(
         QStringLiteral("WARNING! The catches (in numbers) should represent the mean total annual catch."), selection);
     warning->setWordWrap(true);
@@ -110,25 +85,7 @@ void frmVPA2::buildControls()
     unitRow->addWidget(txtParam[0]);
     selectionLayout->addLayout(unitRow);
     dataLayout->addWidget(selection, 1, 0, 2, 1);
-    auto* transform = new QGroupBox(QStringLiteral("Data Transformation"), data);
-    auto* transformLayout = new QVBoxLayout(transform);
-    const char* options[3] = {"Raw data (no transformation)", "Percent of sample total",
-                              "Square-root of sample total"};
-    const char* hints[3] = {"(Use this when samples represent catch per effort)",
-                            "(Use this when samples have very dissimilar sizes)",
-                            "(Use this when samples have roughly similar sizes)"};
-    for (int i = 0; i < 3; ++i) {
-        optVPA2[static_cast<std::size_t>(i)] = new QRadioButton(QString::fromLatin1(options[i]), transform);
-        transformLayout->addWidget(optVPA2[static_cast<std::size_t>(i)]);
-        transformLayout->addWidget(new QLabel(QString::fromLatin1(hints[i])));
-    }
-    optVPA2[0]->setChecked(true);
-    auto* weighting = new QHBoxLayout;
-    chkVPA2 = new QCheckBox(QStringLiteral("Apply temporal weighting"), transform);
-    weighting->addWidget(chkVPA2);
-    weighting->addWidget(cmdVPA2[kHelp]);
-    transformLayout->addLayout(weighting);
-    dataLayout->addWidget(transform, 1, 1);
+    dataLayout->addWidget(MakeTransformationBox(optVPA2, chkVPA2, cmdVPA2[kHelp], data), 1, 1);
     auto* lengthWeight = new QGroupBox(data);
     auto* lwLayout = new QGridLayout(lengthWeight);
     lwLayout->addWidget(
@@ -144,14 +101,9 @@ void frmVPA2::buildControls()
     auto* plotPage = new QWidget;
     auto* plotLayout = new QHBoxLayout(plotPage);
     auto* side = new QVBoxLayout;
-    auto* other = new QGroupBox(QStringLiteral("Other Parameters"), plotPage);
-    auto* otherLayout = new QGridLayout(other);
-    const char* labels[5] = {"M:", "Ft:", "Loo:", "K:", "+Groups:"};
-    for (int i = 0; i < 5; ++i) {
-        otherLayout->addWidget(new QLabel(QString::fromLatin1(labels[i])), i, 0);
-        otherLayout->addWidget(txtParam[static_cast<std::size_t>(3 + i)], i, 1);
-    }
-    side->addWidget(other);
+    side->addWidget(MakeCaptionedBoxes(QStringLiteral("Other Parameters"),
+                                       CaptionedRows({"M:", "Ft:", "Loo:", "K:", "+Groups:"}, txtParam, 3), nullptr,
+                                       plotPage));
     const char* checks[2] = {"Display legend", "Modify terminal F from graph"};
     for (int i = 0; i < 2; ++i) {
         chkVPA[static_cast<std::size_t>(i)] = new QCheckBox(QString::fromLatin1(checks[i]), plotPage);
@@ -204,10 +156,7 @@ void frmVPA2::buildControls()
         });
     txtParam[7]->installEventFilter(this);
 
-    auto* buttons = new QHBoxLayout;
-    for (const int i : {kCompute, kPrint, kSave, kClose})
-        buttons->addWidget(cmdVPA2[static_cast<std::size_t>(i)]);
-    layout->addLayout(buttons);
+    AddButtonRow(*layout, {cmdVPA2[kCompute], cmdVPA2[kPrint], cmdVPA2[kSave], cmdVPA2[kClose]});
 }
 
 bool frmVPA2::eventFilter(QObject* watched, QEvent* event)
@@ -257,17 +206,7 @@ void frmVPA2::Initialize(const QString& path)
     txtVPA2[0]->setText(path);
     txtVPA2[1]->setText(data_.header.SpeciesName);
     txtVPA2[2]->setText(data_.header.OtherID);
-    lstVPA2->clear();
-    for (int j = 0; j < data_.header.NumSamples; ++j) {
-        const auto at = static_cast<std::size_t>(j);
-        const auto part = [](const std::vector<std::int32_t>& v, std::size_t k) { return k < v.size() ? v[k] : 0; };
-        auto* item = new QListWidgetItem(QStringLiteral("%1/%2/%3")
-                                             .arg(part(data_.header.Day, at))
-                                             .arg(part(data_.header.Month, at))
-                                             .arg(part(data_.header.Year, at)),
-                                         lstVPA2);
-        item->setSelected(true);
-    }
+    FillSampleList(*lstVPA2, SampleDateTexts(data_.header));
     txtParam[0]->setText(QStringLiteral("0"));
     txtParam[1]->setText(FormatNumber(0.0001, QStringLiteral("0.0000")));
     txtParam[2]->setText(FormatNumber(3, QStringLiteral("0.0")));
@@ -289,29 +228,12 @@ void frmVPA2::Initialize(const QString& path)
 
 void frmVPA2::cmdVPA2_Click(int index)
 {
+    if (RunFrameCommand(index, {kPrint, kClose, kOpen, kHelp}, *this, [this] { printReport(); },
+                        [this](const QString& name) { Initialize(name); }))
+        return;
     switch (index) {
     case kCompute:
         compute();
-        break;
-    case kClose:
-        close();
-        break;
-    case kOpen: {
-        const QString name = GetOpenFileName(QStringLiteral("Open..."),
-                                             QStringLiteral("Grouped frequencies (*.lfq);;All Files (*.*)"),
-                                             ProgramFolder());
-        if (!name.isEmpty())
-            Initialize(name);
-        break;
-    }
-    case kHelp:
-        ShowMessage(QStringLiteral("Temporal weighting will weight each sample by a factor proportional to the time "
-                                   "separating it from the nearest other sample. This gives more emphasis to sample "
-                                   "representing larger periods and less to samples collected at close intervals."),
-                    MsgButtons::OK, MsgIcon::Information, QStringLiteral("Help Message"));
-        break;
-    case kPrint:
-        printReport();
         break;
     case kSave:
         saveResults();
@@ -346,12 +268,9 @@ void frmVPA2::compute()
 void frmVPA2::PlotVPA2(int terminalClass)
 {
     CatchInputOptions options;
-    for (int i = 0; i < 3; ++i)
-        if (optVPA2[static_cast<std::size_t>(i)]->isChecked())
-            options.rule = static_cast<CatchTransform>(i + 1);
+    options.rule = ChosenTransform(optVPA2);
     options.temporalWeighting = chkVPA2->isChecked();
-    for (int i = 0; i < lstVPA2->count(); ++i)
-        options.chosen.push_back(lstVPA2->item(i)->isSelected());
+    options.chosen = ChosenSamples(*lstVPA2);
     options.catchExponent = ConvertTextToSingle(txtParam[0]->text());
     const CatchInputResult catches = ComputeLengthCatches(data_, options);
     if (!catches.ok) {
