@@ -5,16 +5,12 @@ GroupedSamples MakeGroupedSamples(float sml, float ci, const std::vector<DayMont
 {
     const int n = static_cast<int>(dates.size());
     const int nc = static_cast<int>(freq.at(0).size());
-    GroupedSamples g;
+    GroupedSamples g{{}, {0, n}, {0, n}, {0, n}, {0, n, 0, nc, 0.0}};
     g.header.NumSamples = n;
     g.header.NumClasses = nc;
     g.header.SmallestML = sml;
     g.header.ClassInterval = ci;
     g.header.LargestML = sml + (nc - 1) * ci;
-    g.day.resize(0, n);
-    g.month.resize(0, n);
-    g.year.resize(0, n);
-    g.freq = Array2<double>(0, n, 0, nc, 0.0);
     for (int s = 1; s <= n; ++s) {
         const DayMonthYear& d = dates[static_cast<std::size_t>(s - 1)];
         g.day(s) = static_cast<std::int16_t>(d.day);
