@@ -59,11 +59,7 @@ TEST_F(OtherEditorTest, TheRegressionWindowFitsTheActiveXYFileUnderEachFunction)
         ScopedScriptedInputBox input;
         frmMain main;
         main.show();
-        {
-            ScopedScriptedFileDialog dialog;
-            dialog->queuePath(file);
-            main.action("mnuFileOpen")->trigger();
-        }
+        TriggerChoosing(main.action("mnuFileOpen"), file);
         ASSERT_EQ(ActiveFilePath(), file);
         main.action("RegressMenu")->trigger();
         auto* w = main.findChild<frmRegress*>("frmRegress");

@@ -204,11 +204,7 @@ TEST_F(OtherEditorTest, TheMainWindowMakesOpensSavesPrintsAndExportsTheThreeEdit
         for (const MainCase& c : cases) {
             SCOPED_TRACE(c.type);
             const QString file = path(QStringLiteral("new.") + QString(c.type).toLower());
-            {
-                ScopedScriptedFileDialog dialog;
-                dialog->queuePath(file);
-                main.action("mnuFileNew")->trigger();
-            }
+            TriggerChoosing(main.action("mnuFileNew"), file);
             auto* editor = dynamic_cast<EditorFrame*>(main.activeEditor());
             ASSERT_NE(editor, nullptr);
             EXPECT_EQ(editor->objectName(), QStringLiteral("frm") + c.type);
@@ -231,11 +227,7 @@ TEST_F(OtherEditorTest, TheMainWindowMakesOpensSavesPrintsAndExportsTheThreeEdit
                 main.action("mnuFilePrint")->trigger();
             }
             EXPECT_TRUE(QFile::exists(path(QStringLiteral("%1.pdf").arg(c.type))));
-            {
-                ScopedScriptedFileDialog dialog;
-                dialog->queuePath(path(QStringLiteral("%1.tab").arg(c.type)));
-                main.action("mnuExport")->trigger();
-            }
+            TriggerChoosing(main.action("mnuExport"), path(QStringLiteral("%1.tab").arg(c.type)));
             EXPECT_TRUE(bytes(path(QStringLiteral("%1.tab").arg(c.type))).contains("Tanvo 2: Orv-Tessik"));
 
             // An unsaved edit asks on closing; No closes without saving.
@@ -247,11 +239,7 @@ TEST_F(OtherEditorTest, TheMainWindowMakesOpensSavesPrintsAndExportsTheThreeEdit
             EXPECT_EQ(bytes(file), saved);
 
             // Open shows the file as saved.
-            {
-                ScopedScriptedFileDialog dialog;
-                dialog->queuePath(file);
-                main.action("mnuFileOpen")->trigger();
-            }
+            TriggerChoosing(main.action("mnuFileOpen"), file);
             auto* reopened = dynamic_cast<EditorFrame*>(main.activeEditor());
             ASSERT_NE(reopened, nullptr);
             EXPECT_EQ(reopened->grdData()->MaxRows(), c.records);
@@ -261,11 +249,7 @@ TEST_F(OtherEditorTest, TheMainWindowMakesOpensSavesPrintsAndExportsTheThreeEdit
         // A damaged file is reported and opens no window.
         QFile::copy(path("new.prb"), path("damaged.prb"));
         Database(path("damaged.prb")).execute("DROP TABLE \"PRB_Measures\"");
-        {
-            ScopedScriptedFileDialog dialog;
-            dialog->queuePath(path("damaged.prb"));
-            main.action("mnuFileOpen")->trigger();
-        }
+        TriggerChoosing(main.action("mnuFileOpen"), path("damaged.prb"));
         EXPECT_EQ(responder->lastText(),
                   "The file is corrupted or has the wrong data format. Please check and try again.");
         EXPECT_TRUE(main.mdiArea()->subWindowList().isEmpty());

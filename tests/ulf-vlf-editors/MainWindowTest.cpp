@@ -44,11 +44,7 @@ TEST_F(SampleEditorTest, TheMainWindowCreatesSavesAndClosesBothEditors)
     ScopedScriptedResponder responder;
     frmMain main;
     main.show();
-    {
-        ScopedScriptedFileDialog dialog;
-        dialog->queuePath(path("sample.ulf"));
-        main.action("mnuFileNew")->trigger();
-    }
+    TriggerChoosing(main.action("mnuFileNew"), path("sample.ulf"));
     auto* ulf = dynamic_cast<frmULF*>(main.activeEditor());
     ASSERT_NE(ulf, nullptr);
     EXPECT_EQ(ulf->Caption(), path("sample.ulf"));
@@ -81,11 +77,7 @@ TEST_F(SampleEditorTest, TheMainWindowCreatesSavesAndClosesBothEditors)
     EXPECT_EQ(ActiveFilePath(), path("renamed.ulf"));
 
     // Export through the File menu.
-    {
-        ScopedScriptedFileDialog dialog;
-        dialog->queuePath(path("report.tab"));
-        main.action("mnuExport")->trigger();
-    }
+    TriggerChoosing(main.action("mnuExport"), path("report.tab"));
     EXPECT_TRUE(QFile::exists(path("report.tab")));
 
     // A variable-class window opened from a file beside it.
@@ -93,11 +85,7 @@ TEST_F(SampleEditorTest, TheMainWindowCreatesSavesAndClosesBothEditors)
     typeInto(source.txtVLF[0], "Penaeus");
     typeRows(*source.grdData(), {{"1", "2", "3"}});
     ASSERT_TRUE(source.SaveFile());
-    {
-        ScopedScriptedFileDialog dialog;
-        dialog->queuePath(source.Caption());
-        main.action("mnuFileOpen")->trigger();
-    }
+    TriggerChoosing(main.action("mnuFileOpen"), source.Caption());
     auto* vlf = dynamic_cast<frmVLF*>(main.activeEditor());
     ASSERT_NE(vlf, nullptr);
     EXPECT_EQ(vlf->grdData()->Text(3, 1), "3");
