@@ -222,8 +222,9 @@ TEST(VBGFCurve, YearClassAlignment)
         for (int col = 1; col <= 11; ++col)
             if (pts.p(1, col) < pts.p(1, smallest))
                 smallest = col;
-        if (c.firstMonth >= 0)
+        if (c.firstMonth >= 0) {
             EXPECT_EQ(smallest, c.firstMonth) << c.name;
+        }
         AlignYearClasses(pts);
         for (int col = 0; col <= 11; ++col)
             for (int r = 0; r <= 35; ++r) {
@@ -234,10 +235,12 @@ TEST(VBGFCurve, YearClassAlignment)
         // from December into the next row's January.
         for (int r = 1; r <= pts.count; ++r) {
             for (int col = 0; col < 11; ++col)
-                if (pts.p(r, col) != 0.0f && pts.p(r, col + 1) != 0.0f)
+                if (pts.p(r, col) != 0.0f && pts.p(r, col + 1) != 0.0f) {
                     EXPECT_LT(pts.p(r, col), pts.p(r, col + 1)) << c.name << " " << r;
-            if (pts.p(r, 11) != 0.0f && pts.p(r + 1, 0) != 0.0f)
+                }
+            if (pts.p(r, 11) != 0.0f && pts.p(r + 1, 0) != 0.0f) {
                 EXPECT_LT(pts.p(r, 11), pts.p(r + 1, 0)) << c.name << " " << r;
+            }
         }
     }
 }
