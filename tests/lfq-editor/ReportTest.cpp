@@ -79,8 +79,7 @@ TEST_F(LfqEditorTest, ReportHoldsTheHeaderTheDatesAndTheMatrix)
 TEST_F(LfqEditorTest, TheMainWindowOpensSavesAndClosesTheEditor)
 {
     const QString file = saveFile({"1/1/2000", "1/2/2000"}, {{"1"}, {"2"}});
-    const EditorFactory previous = FindEditorFactory("LFQ");
-    RegisterLfEditors();
+    ScopedEditorFactories editors({"LFQ"}, RegisterLfEditors);
     {
         ScopedScriptedResponder responder;
         frmMain main;
@@ -118,5 +117,4 @@ TEST_F(LfqEditorTest, TheMainWindowOpensSavesAndClosesTheEditor)
         EXPECT_TRUE(main.close());
         EXPECT_TRUE(main.mdiArea()->subWindowList().isEmpty() || !main.isVisible());
     }
-    RegisterEditor("LFQ", previous);
 }

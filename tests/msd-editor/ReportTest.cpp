@@ -94,8 +94,7 @@ TEST_F(MsdEditorTest, TheMainWindowOpensSavesAsAndClosesTheEditor)
     frmMSD& first = filledEditor({{"1", "1", "2000", "10", "1"}}, "saved");
     ASSERT_TRUE(first.SaveFile());
     const QString file = first.Caption();
-    const EditorFactory previous = FindEditorFactory("MSD");
-    RegisterLfEditors();
+    ScopedEditorFactories editors({"MSD"}, RegisterLfEditors);
     {
         ScopedScriptedResponder responder;
         frmMain main;
@@ -126,5 +125,4 @@ TEST_F(MsdEditorTest, TheMainWindowOpensSavesAsAndClosesTheEditor)
         responder->queueAnswer(MsgResult::No);
         EXPECT_TRUE(main.close());
     }
-    RegisterEditor("MSD", previous);
 }

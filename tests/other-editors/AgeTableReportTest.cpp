@@ -123,10 +123,7 @@ TEST_F(OtherEditorTest, EmptyRowsAfterTheDataAreNotReportedAndAnEmptyCellIsBlank
 
 TEST_F(OtherEditorTest, TheMainWindowCreatesOpensAndRoutesToTheEditors)
 {
-    const EditorFactory previousLAA = FindEditorFactory("LAA");
-    const EditorFactory previousCAA = FindEditorFactory("CAA");
-    const EditorFactory previousGIN = FindEditorFactory("GIN");
-    RegisterOtherEditors();
+    ScopedEditorFactories editors({"LAA", "CAA", "GIN"}, RegisterOtherEditors);
     {
         ScopedScriptedResponder responder;
         frmMain main;
@@ -191,7 +188,4 @@ TEST_F(OtherEditorTest, TheMainWindowCreatesOpensAndRoutesToTheEditors)
         responder->queueAnswer(MsgResult::No);
         EXPECT_TRUE(main.close());
     }
-    RegisterEditor("LAA", previousLAA);
-    RegisterEditor("CAA", previousCAA);
-    RegisterEditor("GIN", previousGIN);
 }

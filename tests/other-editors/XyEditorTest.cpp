@@ -166,8 +166,7 @@ struct MainCase {
 
 TEST_F(OtherEditorTest, TheMainWindowMakesOpensSavesPrintsAndExportsTheThreeEditors)
 {
-    const EditorFactory previous[] = {FindEditorFactory("PRB"), FindEditorFactory("VAL"), FindEditorFactory("XYF")};
-    RegisterOtherEditors();
+    ScopedEditorFactories editors({"PRB", "VAL", "XYF"}, RegisterOtherEditors);
     const MainCase cases[] = {
         {"PRB",
          [](EditorFrame& e) {
@@ -254,9 +253,6 @@ TEST_F(OtherEditorTest, TheMainWindowMakesOpensSavesPrintsAndExportsTheThreeEdit
                   "The file is corrupted or has the wrong data format. Please check and try again.");
         EXPECT_TRUE(main.mdiArea()->subWindowList().isEmpty());
     }
-    RegisterEditor("PRB", previous[0]);
-    RegisterEditor("VAL", previous[1]);
-    RegisterEditor("XYF", previous[2]);
 }
 
 TEST_F(OtherEditorTest, AFailedSaveOfTheThreeEditorsLeavesTheOldFileAndTheWindowUnsaved)

@@ -76,6 +76,20 @@ QPoint RightClickTablesMenu(SpreadGrid& grid, const QPoint& at)
     return shownAt;
 }
 
+ScopedEditorFactories::ScopedEditorFactories(std::initializer_list<const char*> types,
+                                             const std::function<void()>& registerEditors)
+{
+    for (const char* type : types)
+        previous_.emplace_back(QString::fromLatin1(type), FindEditorFactory(QString::fromLatin1(type)));
+    registerEditors();
+}
+
+ScopedEditorFactories::~ScopedEditorFactories()
+{
+    for (auto& [type, factory] : previous_)
+        RegisterEditor(type, factory);
+}
+
 void ExpectDamagedFileMessage(const ScriptedMessageResponder& responder)
 {
     ASSERT_EQ(responder.messages().size(), 1u);

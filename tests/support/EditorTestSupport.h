@@ -8,9 +8,13 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <functional>
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 class EditorWindow;
+using EditorFactory = std::function<EditorWindow*()>;
 class QAction;
 class QLineEdit;
 class QWidget;
@@ -53,6 +57,20 @@ template <class MainWindow> QStringList EnabledCommands(const MainWindow& mainWi
 // and returns where the main window's Tables menu was asked to pop up (a null
 // point when it was not).
 QPoint RightClickTablesMenu(SpreadGrid& grid, const QPoint& at);
+
+// Keeps the editor factories of the type codes and puts them back when it
+// goes; `registerEditors` (e.g. RegisterLfEditors) installs the program's
+// own for the time between.
+class ScopedEditorFactories {
+public:
+    ScopedEditorFactories(std::initializer_list<const char*> types, const std::function<void()>& registerEditors);
+    ~ScopedEditorFactories();
+    ScopedEditorFactories(const ScopedEditorFactories&) = delete;
+    ScopedEditorFactories& operator=(const ScopedEditorFactories&) = delete;
+
+private:
+    std::vector<std::pair<QString, EditorFactory>> previous_;
+};
 
 // ---- messages
 // Exactly one message was shown, the one for a damaged file, and no busy

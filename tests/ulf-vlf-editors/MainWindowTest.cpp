@@ -19,22 +19,8 @@
 
 namespace {
 // The editors of the program for the length of a test.
-class ScopedLfEditors {
-public:
-    ScopedLfEditors()
-    {
-        for (const char* type : {"LFQ", "ULF", "VLF"})
-            previous_.push_back({type, FindEditorFactory(type)});
-        RegisterLfEditors();
-    }
-    ~ScopedLfEditors()
-    {
-        for (auto& [type, factory] : previous_)
-            RegisterEditor(type, factory);
-    }
-
-private:
-    std::vector<std::pair<QString, EditorFactory>> previous_;
+struct ScopedLfEditors : ScopedEditorFactories {
+    ScopedLfEditors() : ScopedEditorFactories({"LFQ", "ULF", "VLF"}, RegisterLfEditors) {}
 };
 } // namespace
 
