@@ -53,6 +53,20 @@ ElefanData GrowingStockData(int samples, int classes)
     return BuildElefanData(static_cast<float>(sml), static_cast<float>(ci), dates, freq);
 }
 
+ElefanStock GrowingStock(int samples, int classes)
+{
+    ElefanStock stock{GrowingStockData(samples, classes), {}};
+    stock.restructured = RestructureData(stock.data);
+    return stock;
+}
+
+ElefanRunControl RunOnThreads(int n)
+{
+    ElefanRunControl control;
+    control.threads = n;
+    return control;
+}
+
 float ReferenceRn(const ElefanData& d, const ElefanRestructured& r, const ElefanCurve& cv, float& esp)
 {
     const float a = static_cast<float>(std::log(1.0 - static_cast<double>(cv.startLength) / cv.loo) / cv.k);

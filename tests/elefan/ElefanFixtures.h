@@ -2,6 +2,7 @@
 // Small grouped length-frequency sets for the ELEFAN I tests, built in memory.
 #include "analyses/growth_lf/ElefanData.h"
 #include "analyses/growth_lf/ElefanRestructure.h"
+#include "analyses/growth_lf/ElefanRunControl.h"
 #include "analyses/growth_lf/ElefanScore.h"
 
 #include <cstdint>
@@ -20,6 +21,17 @@ ElefanData BuildElefanData(float sml, float ci, const std::vector<ElefanSampleDa
 // January: `samples` samples of `classes` classes of 2 units from 3,
 // one cohort a year, numbers falling with age. Deterministic.
 ElefanData GrowingStockData(int samples, int classes);
+
+// A data set with its restructured frequencies, as the computations take them.
+struct ElefanStock {
+    ElefanData data;
+    ElefanRestructured restructured;
+};
+// The stock of GrowingStockData, restructured.
+ElefanStock GrowingStock(int samples, int classes);
+
+// A run on `n` worker threads, without progress report or cancel.
+ElefanRunControl RunOnThreads(int n);
 
 // A random grouped file: a few samples of random dates, each a mixture of
 // humps of random height and width, with empty classes in between.

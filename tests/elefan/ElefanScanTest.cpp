@@ -10,26 +10,10 @@
 #include <cstdint>
 
 namespace {
-struct Stock {
-    ElefanData data;
-    ElefanRestructured restructured;
-};
-
-const Stock& smallStock()
+const ElefanStock& smallStock()
 {
-    static const Stock stock = [] {
-        Stock s{GrowingStockData(6, 30), {}};
-        s.restructured = RestructureData(s.data);
-        return s;
-    }();
+    static const ElefanStock stock = GrowingStock(6, 30);
     return stock;
-}
-
-ElefanRunControl threads(int n)
-{
-    ElefanRunControl control;
-    control.threads = n;
-    return control;
 }
 } // namespace
 
@@ -53,10 +37,10 @@ TEST(ElefanKScan, KValuesRunFromOneHundredthToTen)
 
 TEST(ElefanKScan, FreeStartScanFillsTheTable)
 {
-    const Stock& s = smallStock();
+    const ElefanStock& s = smallStock();
     const KScanInput input{62, 0.5f, 0.2f, false, 0, 0};
     ASSERT_TRUE(CheckKScanInput(input).ok);
-    const KScanResult result = ComputeELEFANKScan(s.data, s.restructured, input, threads(1));
+    const KScanResult result = ComputeELEFANKScan(s.data, s.restructured, input, RunOnThreads(1));
     ASSERT_FALSE(result.cancelled);
     const std::vector<float> ks = KScanValues();
     for (int i = 1; i <= kKScanRows; ++i) {
@@ -85,13 +69,13 @@ TEST(ElefanKScan, FreeStartScanFillsTheTable)
 
 TEST(ElefanKScan, SerialAndParallelRunsAgree)
 {
-    const Stock& s = smallStock();
+    const ElefanStock& s = smallStock();
     const KScanInput input{62, 0, 0, false, 0, 0};
-    const KScanResult serial = ComputeELEFANKScan(s.data, s.restructured, input, threads(1));
+    const KScanResult serial = ComputeELEFANKScan(s.data, s.restructured, input, RunOnThreads(1));
     for (int n : {2, 8}) {
         std::atomic<int> calls{0};
         int last = 0;
-        ElefanRunControl control = threads(n);
+        ElefanRunControl control = RunOnThreads(n);
         control.progress = [&](int done, int total) {
             ++calls;
             EXPECT_EQ(total, kKScanRows);
@@ -107,9 +91,9 @@ TEST(ElefanKScan, SerialAndParallelRunsAgree)
 
 TEST(ElefanKScan, CancelStopsTheScan)
 {
-    const Stock& s = smallStock();
+    const ElefanStock& s = smallStock();
     std::atomic<bool> cancel{false};
-    ElefanRunControl control = threads(2);
+    ElefanRunControl control = RunOnThreads(2);
     control.cancel = &cancel;
     control.progress = [&](int done, int) {
         if (done == 5)
@@ -121,8 +105,8 @@ TEST(ElefanKScan, CancelStopsTheScan)
 
 TEST(ElefanKScan, FixedStartingPointIsUsedForEveryK)
 {
-    const Stock& s = smallStock();
-    const KScanResult result = ComputeELEFANKScan(s.data, s.restructured, {62, 0, 0, true, 3, 20}, threads(4));
+    const ElefanStock& s = smallStock();
+    const KScanResult result = ComputeELEFANKScan(s.data, s.restructured, {62, 0, 0, true, 3, 20}, RunOnThreads(4));
     ElefanScorer scorer(s.data, s.restructured);
     for (int i = 1; i <= kKScanRows; ++i) {
         EXPECT_EQ(result.table(i, 3), 3.0f);
@@ -130,7 +114,7 @@ TEST(ElefanKScan, FixedStartingPointIsUsedForEveryK)
         EXPECT_EQ(result.table(i, 1), scorer.ComputeRn({62, result.table(i, 2), 0, 0, 3, 20}));
     }
     // Nothing chosen: sample 0 and length 0 are passed on and scored.
-    const KScanResult none = ComputeELEFANKScan(s.data, s.restructured, {62, 0, 0, true, 0, 0}, threads(1));
+    const KScanResult none = ComputeELEFANKScan(s.data, s.restructured, {62, 0, 0, true, 0, 0}, RunOnThreads(1));
     EXPECT_EQ(none.table(50, 3), 0.0f);
     EXPECT_GT(none.table(50, 1), 0.0f);
 }
@@ -241,9 +225,9 @@ TEST(ElefanTrend, EveryRowGetsItsCentredWindowAlsoForEvenRequests)
 
 TEST(ElefanTrend, FollowsANewScan)
 {
-    const Stock& s = smallStock();
-    const KScanResult first = ComputeELEFANKScan(s.data, s.restructured, {62, 0, 0, true, 2, 20}, threads(1));
-    const KScanResult second = ComputeELEFANKScan(s.data, s.restructured, {45, 0, 0, true, 4, 30}, threads(1));
+    const ElefanStock& s = smallStock();
+    const KScanResult first = ComputeELEFANKScan(s.data, s.restructured, {62, 0, 0, true, 2, 20}, RunOnThreads(1));
+    const KScanResult second = ComputeELEFANKScan(s.data, s.restructured, {45, 0, 0, true, 4, 30}, RunOnThreads(1));
     const KScanTrendResult a = ComputeKScanTrend(first.table, 5, 62, 0, 0);
     const KScanTrendResult b = ComputeKScanTrend(second.table, 5, 45, 0, 0);
     EXPECT_FALSE(a.trend == b.trend);
@@ -257,11 +241,11 @@ TEST(ElefanTrend, FollowsANewScan)
 
 TEST(ElefanSurface, ScoresCellsHeadingsAndColours)
 {
-    const Stock& s = smallStock();
+    const ElefanStock& s = smallStock();
     const SurfaceInput input{40, 80, 0.2f, 2.2f, 0.5f, 0.2f, 3, 21};
     ASSERT_TRUE(CheckResponseSurfaceInput(input).ok);
-    const ResponseSurface serial = ComputeELEFANResponseSurface(s.data, s.restructured, input, threads(1));
-    const ResponseSurface parallel = ComputeELEFANResponseSurface(s.data, s.restructured, input, threads(8));
+    const ResponseSurface serial = ComputeELEFANResponseSurface(s.data, s.restructured, input, RunOnThreads(1));
+    const ResponseSurface parallel = ComputeELEFANResponseSurface(s.data, s.restructured, input, RunOnThreads(8));
     EXPECT_TRUE(serial.score == parallel.score);
     EXPECT_FLOAT_EQ(serial.loo(1), 40);
     EXPECT_FLOAT_EQ(serial.loo(21), 80);
@@ -282,14 +266,14 @@ TEST(ElefanSurface, ScoresCellsHeadingsAndColours)
     EXPECT_EQ(SurfaceCellColour(hi, lo, hi), 0x0000FFu);
 
     // K "From" = "To": 21 identical rows.
-    const ResponseSurface flat = ComputeELEFANResponseSurface(s.data, s.restructured,
-                                                              {40, 80, 0.9f, 0.9f, 0, 0, 3, 21}, threads(4));
+    const ResponseSurface flat =
+        ComputeELEFANResponseSurface(s.data, s.restructured, {40, 80, 0.9f, 0.9f, 0, 0, 3, 21}, RunOnThreads(4));
     for (int c = 1; c <= 21; ++c)
         for (int r = 2; r <= 21; ++r)
             EXPECT_EQ(flat.score(c, r), flat.score(c, 1));
     // Loo "To" below "From" runs the columns downwards.
-    const ResponseSurface down = ComputeELEFANResponseSurface(s.data, s.restructured,
-                                                              {80, 50, 0.5f, 1.5f, 0, 0, 3, 21}, threads(2));
+    const ResponseSurface down =
+        ComputeELEFANResponseSurface(s.data, s.restructured, {80, 50, 0.5f, 1.5f, 0, 0, 3, 21}, RunOnThreads(2));
     EXPECT_FLOAT_EQ(down.loo(21), 50);
 }
 
@@ -313,7 +297,7 @@ TEST(ElefanSurface, ColourBandsByRank)
                                           {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 9, 4, 1, 5}});
     const ElefanRestructured r = RestructureData(d);
     ASSERT_TRUE(CheckElefanData(d, r).ok);
-    const ResponseSurface flat = ComputeELEFANResponseSurface(d, r, {12, 20, 0.1f, 2, 0, 0, 1, 5}, threads(3));
+    const ResponseSurface flat = ComputeELEFANResponseSurface(d, r, {12, 20, 0.1f, 2, 0, 0, 1, 5}, RunOnThreads(3));
     EXPECT_EQ(flat.min, 0.101f);
     EXPECT_EQ(flat.max, 0.101f);
     for (int c = 1; c <= 21; ++c)
@@ -411,7 +395,7 @@ TEST(ElefanKScan, FreeStartScanAgreesWithPlainScoresOnRandomFiles)
         const KScanInput input{std::round(upper * c.looFactor * 10.0f) / 10.0f, c.c, c.wp, false, 0, 0};
         const Array2<float> plain = plainKScan(d, r, input);
         for (int threadCount : {1, 8}) {
-            const KScanResult fast = ComputeELEFANKScan(d, r, input, threads(threadCount));
+            const KScanResult fast = ComputeELEFANKScan(d, r, input, RunOnThreads(threadCount));
             ASSERT_FALSE(fast.cancelled);
             for (int i = 1; i <= kKScanRows; ++i)
                 for (int col = 1; col <= 4; ++col)

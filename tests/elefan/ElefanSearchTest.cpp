@@ -11,26 +11,10 @@
 #include <cmath>
 
 namespace {
-struct Stock {
-    ElefanData data;
-    ElefanRestructured restructured;
-};
-
-const Stock& stock()
+const ElefanStock& stock()
 {
-    static const Stock s = [] {
-        Stock st{GrowingStockData(5, 30), {}};
-        st.restructured = RestructureData(st.data);
-        return st;
-    }();
+    static const ElefanStock s = GrowingStock(5, 30);
     return s;
-}
-
-ElefanRunControl threads(int n)
-{
-    ElefanRunControl control;
-    control.threads = n;
-    return control;
 }
 
 SearchInput defaultSteps(float loo, float k)
@@ -51,10 +35,10 @@ int changedParameters(const SearchRow& a, const SearchRow& b)
 
 TEST(ElefanSearch, AcceptedMovesClimbOneParameterAtATime)
 {
-    const Stock& s = stock();
+    const ElefanStock& s = stock();
     const SearchInput in = defaultSteps(50, 0.4f);
     ASSERT_TRUE(CheckSearchInput(in, s.data).ok);
-    const SearchResult result = RunAutomaticSearch(s.data, s.restructured, in, threads(1));
+    const SearchResult result = RunAutomaticSearch(s.data, s.restructured, in, RunOnThreads(1));
     ASSERT_FALSE(result.cancelled);
     ASSERT_GE(result.rows.size(), 3u);
     EXPECT_EQ(result.rows[0].loo, 50.0f);
@@ -82,7 +66,7 @@ TEST(ElefanSearch, AcceptedMovesClimbOneParameterAtATime)
         EXPECT_LE(std::nearbyint(m), 6.0f);
     }
     // Parallel workers give the same rows.
-    const SearchResult parallel = RunAutomaticSearch(s.data, s.restructured, in, threads(8));
+    const SearchResult parallel = RunAutomaticSearch(s.data, s.restructured, in, RunOnThreads(8));
     ASSERT_EQ(parallel.rows.size(), result.rows.size());
     for (std::size_t i = 0; i < result.rows.size(); ++i) {
         EXPECT_EQ(parallel.rows[i].loo, result.rows[i].loo);
@@ -95,11 +79,11 @@ TEST(ElefanSearch, AcceptedMovesClimbOneParameterAtATime)
 
 TEST(ElefanSearch, ZeroStepsKeepTheSeed)
 {
-    const Stock& s = stock();
+    const ElefanStock& s = stock();
     SearchInput in = defaultSteps(50, 0.6f);
     in.stepLoo = in.stepK = 0;
     std::vector<int> passes;
-    ElefanRunControl control = threads(2);
+    ElefanRunControl control = RunOnThreads(2);
     control.progress = [&](int m, int total) {
         EXPECT_EQ(total, kSearchPasses);
         passes.push_back(m);
@@ -112,13 +96,13 @@ TEST(ElefanSearch, ZeroStepsKeepTheSeed)
 
 TEST(ElefanSearch, ConstantStartingPointIsKeptInEveryRow)
 {
-    const Stock& s = stock();
+    const ElefanStock& s = stock();
     SearchInput in = defaultSteps(55, 0.5f);
     in.constantStart = true;
     in.startSample = 3;
     in.startLength = 21;
     in.stepC = 0.1f;
-    const SearchResult result = RunAutomaticSearch(s.data, s.restructured, in, threads(4));
+    const SearchResult result = RunAutomaticSearch(s.data, s.restructured, in, RunOnThreads(4));
     ASSERT_GE(result.rows.size(), 2u);
     ElefanScorer scorer(s.data, s.restructured);
     for (const SearchRow& row : result.rows) {
@@ -134,13 +118,13 @@ TEST(ElefanSearch, TrialsWithLooAtOrBelowTheConstantStartingLengthNeverWin)
 {
     // A seed Loo just above the starting length: the Loo-down trials would put
     // Loo at or below it; they score 0 and the search still runs.
-    const Stock& s = stock();
+    const ElefanStock& s = stock();
     SearchInput in = defaultSteps(21.1f, 0.5f);
     in.constantStart = true;
     in.startSample = 2;
     in.startLength = 21;
     in.stepLoo = 1;
-    const SearchResult result = RunAutomaticSearch(s.data, s.restructured, in, threads(1));
+    const SearchResult result = RunAutomaticSearch(s.data, s.restructured, in, RunOnThreads(1));
     for (const SearchRow& row : result.rows) {
         EXPECT_GT(row.loo, 21.0f);
         EXPECT_GT(row.score, 0.0f);
@@ -149,7 +133,7 @@ TEST(ElefanSearch, TrialsWithLooAtOrBelowTheConstantStartingLengthNeverWin)
 
 TEST(ElefanSearch, SeedsAndStepsAreChecked)
 {
-    const Stock& s = stock(); // smallest midlength 3, class interval 2
+    const ElefanStock& s = stock(); // smallest midlength 3, class interval 2
     struct Case {
         const char* name;
         SearchInput input;
@@ -200,9 +184,9 @@ TEST(ElefanSearch, SeedsAndStepsAreChecked)
 
 TEST(ElefanSearch, CancelEndsTheSearch)
 {
-    const Stock& s = stock();
+    const ElefanStock& s = stock();
     std::atomic<bool> cancel{false};
-    ElefanRunControl control = threads(2);
+    ElefanRunControl control = RunOnThreads(2);
     control.cancel = &cancel;
     control.progress = [&](int, int) { cancel = true; };
     const SearchResult result = RunAutomaticSearch(s.data, s.restructured, defaultSteps(50, 0.4f), control);
@@ -212,9 +196,9 @@ TEST(ElefanSearch, CancelEndsTheSearch)
 
 TEST(ElefanSurfaceReport, TableHoldsHeaderParametersAndSurface)
 {
-    const Stock& s = stock();
+    const ElefanStock& s = stock();
     const ResponseSurface surface =
-        ComputeELEFANResponseSurface(s.data, s.restructured, {30, 70, 0.1f, 2.1f, 0, 0, 2, 11}, threads(2));
+        ComputeELEFANResponseSurface(s.data, s.restructured, {30, 70, 0.1f, 2.1f, 0, 0, 2, 11}, RunOnThreads(2));
     SurfaceReportInput in;
     in.fileTexts = {"/data/a.lfq", "Sp. one", "Reef", "2", "61", "cm"};
     in.cText = "0.00";

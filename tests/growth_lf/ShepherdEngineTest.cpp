@@ -6,6 +6,7 @@
 #include "analyses/growth_lf/ShepherdScan.h"
 
 #include "../graphics/GraphTestSupport.h"
+#include "GroupedSamplesFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -13,32 +14,11 @@
 #include <complex>
 
 namespace {
-struct SampleDate {
-    int day, month, year;
-};
-
-// A grouped file: classes of `ci` from midlength `sml`, one row of
-// frequencies per sample.
-ShepherdData MakeData(float sml, float ci, const std::vector<SampleDate>& dates,
+ShepherdData MakeData(float sml, float ci, const std::vector<DayMonthYear>& dates,
                       const std::vector<std::vector<double>>& freq)
 {
-    LFQHeader h;
-    const int n = static_cast<int>(dates.size());
-    const int nc = static_cast<int>(freq.at(0).size());
-    h.NumSamples = n;
-    h.NumClasses = nc;
-    h.SmallestML = sml;
-    h.ClassInterval = ci;
-    Array1<std::int16_t> day(0, n), month(0, n), year(0, n);
-    Array2<double> f(0, n, 0, nc, 0.0);
-    for (int s = 1; s <= n; ++s) {
-        day(s) = static_cast<std::int16_t>(dates[static_cast<std::size_t>(s - 1)].day);
-        month(s) = static_cast<std::int16_t>(dates[static_cast<std::size_t>(s - 1)].month);
-        year(s) = static_cast<std::int16_t>(dates[static_cast<std::size_t>(s - 1)].year);
-        for (int c = 1; c <= nc; ++c)
-            f(s, c) = freq[static_cast<std::size_t>(s - 1)][static_cast<std::size_t>(c - 1)];
-    }
-    return MakeShepherdData(h, day, month, year, f);
+    const GroupedSamples g = MakeGroupedSamples(sml, ci, dates, freq);
+    return MakeShepherdData(g.header, g.day, g.month, g.year, g.freq);
 }
 
 // Two cohorts a year apart crossing 12 classes of 5 cm over four samples.
@@ -77,7 +57,7 @@ double ReferenceScore(const ShepherdData& d, double k, double loo)
 TEST(ShepherdData, SampleTimesCountThirtyDayMonthsAndWholeYearsIn32Bits)
 {
     const struct {
-        std::vector<SampleDate> dates;
+        std::vector<DayMonthYear> dates;
         std::vector<float> times;
     } cases[] = {
         {{{15, 3, 2001}, {15, 9, 2001}}, {105.0f / 365.0f, 285.0f / 365.0f}},
@@ -307,7 +287,7 @@ TEST(ShepherdStartLength, FirstYearlyAgeAboveTheSmallestMidlength)
 {
     const struct {
         float sml;
-        SampleDate first;
+        DayMonthYear first;
         float loo, k, expected;
     } cases[] = {
         // Ages 1/365 - 1, 1/365, 1 + 1/365: lengths -38.79, 0.08, 23.658.

@@ -3,6 +3,8 @@
 // the six parameters through the scripted message responder.
 #include "analyses/growth_lf/VBGFPlotEngine.h"
 
+#include "GroupedSamplesFixture.h"
+
 #include "analyses/growth_lf/ElefanRestructure.h"
 #include "core/MessageService.h"
 
@@ -13,32 +15,11 @@
 #include <cmath>
 
 namespace {
-struct Date {
-    int day, month, year;
-};
-
-VBGFPlotData MakePlotData(float sml, float ci, const std::vector<Date>& dates,
+VBGFPlotData MakePlotData(float sml, float ci, const std::vector<DayMonthYear>& dates,
                           const std::vector<std::vector<double>>& freq)
 {
-    LFQHeader h;
-    const int n = static_cast<int>(dates.size());
-    const int nc = static_cast<int>(freq.at(0).size());
-    h.NumSamples = n;
-    h.NumClasses = nc;
-    h.SmallestML = sml;
-    h.ClassInterval = ci;
-    h.LargestML = sml + (nc - 1) * ci;
-    Array1<std::int16_t> day(0, n), month(0, n), year(0, n);
-    Array2<double> f(0, n, 0, nc, 0.0);
-    for (int s = 1; s <= n; ++s) {
-        const Date& d = dates[static_cast<std::size_t>(s - 1)];
-        day(s) = static_cast<std::int16_t>(d.day);
-        month(s) = static_cast<std::int16_t>(d.month);
-        year(s) = static_cast<std::int16_t>(d.year);
-        for (int c = 1; c <= nc; ++c)
-            f(s, c) = freq[static_cast<std::size_t>(s - 1)][static_cast<std::size_t>(c - 1)];
-    }
-    return MakeVBGFPlotData(h, day, month, year, f);
+    const GroupedSamples g = MakeGroupedSamples(sml, ci, dates, freq);
+    return MakeVBGFPlotData(g.header, g.day, g.month, g.year, g.freq);
 }
 
 // One sample of `nc` classes of 1 from midlength 1 with the given frequencies.
@@ -241,8 +222,9 @@ TEST(VBGFCurve, YearClassAlignment)
         for (int col = 1; col <= 11; ++col)
             if (pts.p(1, col) < pts.p(1, smallest))
                 smallest = col;
-        if (c.firstMonth >= 0)
+        if (c.firstMonth >= 0) {
             EXPECT_EQ(smallest, c.firstMonth) << c.name;
+        }
         AlignYearClasses(pts);
         for (int col = 0; col <= 11; ++col)
             for (int r = 0; r <= 35; ++r) {
@@ -253,10 +235,12 @@ TEST(VBGFCurve, YearClassAlignment)
         // from December into the next row's January.
         for (int r = 1; r <= pts.count; ++r) {
             for (int col = 0; col < 11; ++col)
-                if (pts.p(r, col) != 0.0f && pts.p(r, col + 1) != 0.0f)
+                if (pts.p(r, col) != 0.0f && pts.p(r, col + 1) != 0.0f) {
                     EXPECT_LT(pts.p(r, col), pts.p(r, col + 1)) << c.name << " " << r;
-            if (pts.p(r, 11) != 0.0f && pts.p(r + 1, 0) != 0.0f)
+                }
+            if (pts.p(r, 11) != 0.0f && pts.p(r + 1, 0) != 0.0f) {
                 EXPECT_LT(pts.p(r, 11), pts.p(r + 1, 0)) << c.name << " " << r;
+            }
         }
     }
 }

@@ -2,14 +2,12 @@
 
 #include "common/SpreadGrid.h"
 #include "core/SettingsStore.h"
-#include "datafiles/Database.h"
 #include "editors/lf/ModalDialogs.h"
 #include "editors/lf/frmLFQSub.h"
 #include "editors/lf/frmTip1.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QFile>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -62,36 +60,19 @@ frmLFQ& LfqEditorTest::newEditor(const QString& baseName)
     return *w;
 }
 
-frmLFQ& LfqEditorTest::openEditor(const QString& file)
+frmLFQ& LfqEditorTest::openEditor(const QString& file, bool expectLoaded)
 {
     auto* w = new frmLFQ;
     w->SetCaption(file);
     editors_.emplace_back(w);
-    EXPECT_TRUE(w->OpenFile());
+    EXPECT_EQ(w->OpenFile(), expectLoaded);
     return *w;
-}
-
-void LfqEditorTest::typeInto(QLineEdit* box, const QString& text)
-{
-    box->selectAll();
-    QKeyEvent erase(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
-    QApplication::sendEvent(box, &erase);
-    for (const QChar ch : text) {
-        QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
-        QApplication::sendEvent(box, &key);
-    }
 }
 
 void LfqEditorTest::leave(QWidget* box)
 {
     QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
     QApplication::sendEvent(box, &out);
-}
-
-bool LfqEditorTest::typeCell(frmLFQ& w, int col, int row, const QString& text)
-{
-    SpreadGridModel* m = w.grdData()->model();
-    return m->setData(m->index(row - 1, col - 1), text, Qt::EditRole);
 }
 
 void LfqEditorTest::pressDownInLastRow(frmLFQ& w, int col)
@@ -135,16 +116,4 @@ QString LfqEditorTest::saveFile(const QStringList& dates, const std::vector<QStr
         addSample(w, dates[k], frequencies[static_cast<std::size_t>(k)]);
     EXPECT_TRUE(w.SaveFile());
     return w.Caption();
-}
-
-QByteArray LfqEditorTest::bytes(const QString& file)
-{
-    QFile f(file);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-std::vector<QVariantList> LfqEditorTest::rows(const QString& file, const QString& sql)
-{
-    Database db(file, Database::Mode::ReadOnly);
-    return db.rows(sql);
 }

@@ -2,6 +2,7 @@
 // Shared pieces of the grouped length-frequency editor tests: editors on a
 // fresh copy of the template, typing into their controls, scripted answers
 // to the sample header dialog and the tip window, and reading the file back.
+#include "EditorTestSupport.h"
 #include "TestEnvironment.h"
 
 #include "editors/lf/ModalDialogs.h"
@@ -37,8 +38,9 @@ protected:
 
     // A window on a new file, as File New leaves it.
     frmLFQ& newEditor(const QString& baseName = QStringLiteral("test"));
-    // A window on an existing file, as File Open leaves it.
-    frmLFQ& openEditor(const QString& file);
+    // A window on an existing file, as File Open leaves it; expectLoaded
+    // tells whether the file is to load.
+    frmLFQ& openEditor(const QString& file, bool expectLoaded = true);
     // Species, smallest midlength and class interval typed, each box left.
     void typeLayout(frmLFQ& w, const QString& species, const QString& smallest, const QString& interval);
     // Adds a sample dated day/month/year (the header dialog answered with OK)
@@ -49,9 +51,12 @@ protected:
     QString saveFile(const QStringList& dates, const std::vector<QStringList>& frequencies,
                      const QString& baseName = QStringLiteral("saved"));
 
-    static void typeInto(QLineEdit* box, const QString& text);
+    static void typeInto(QLineEdit* box, const QString& text) { TypeInto(box, text); }
     static void leave(QWidget* box);
-    static bool typeCell(frmLFQ& w, int col, int row, const QString& text);
+    static bool typeCell(frmLFQ& w, int col, int row, const QString& text)
+    {
+        return TypeCell(*w.grdData(), col, row, text);
+    }
     // The down arrow in the last row of a sample column: a class row is added.
     static void pressDownInLastRow(frmLFQ& w, int col);
 
@@ -59,8 +64,8 @@ protected:
     std::deque<SubheaderAnswer> answers;
     QStringList dialogsShown;
 
-    static QByteArray bytes(const QString& file);
-    static std::vector<QVariantList> rows(const QString& file, const QString& sql);
+    static QByteArray bytes(const QString& file) { return FileBytes(file); }
+    static std::vector<QVariantList> rows(const QString& file, const QString& sql) { return FileRows(file, sql); }
 
     std::vector<QPointer<frmLFQ>> editors_;
 

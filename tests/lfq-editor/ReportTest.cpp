@@ -16,7 +16,6 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QPrinter>
 #include <QTextEdit>
 
 TEST_F(LfqEditorTest, ReportHoldsTheHeaderTheDatesAndTheMatrix)
@@ -58,13 +57,9 @@ TEST_F(LfqEditorTest, ReportHoldsTheHeaderTheDatesAndTheMatrix)
 
     // Exported as tab-delimited text, with the numbers as the report shows them.
     ScopedScriptedFileDialog dialog;
-    dialog->queuePath(path("report"));
-    w.Export();
+    const QStringList lines = ExportReport(w, dialog, path("report"), path("report.tab"));
     ASSERT_EQ(dialog->requests().size(), 1u);
     EXPECT_EQ(dialog->requests()[0].title, "Export...");
-    QFile tab(path("report.tab"));
-    ASSERT_TRUE(tab.open(QIODevice::ReadOnly));
-    const QStringList lines = QString::fromUtf8(tab.readAll()).split("\r\n");
     ASSERT_GE(lines.size(), 24);
     EXPECT_EQ(lines[0], "Tanvo 2: Orv-Tessik Stock Assessment Tools\t\t\t");
     EXPECT_EQ(lines[11], "\tML\t03/01/1999\t11/09/1998");
@@ -78,31 +73,18 @@ TEST_F(LfqEditorTest, ReportHoldsTheHeaderTheDatesAndTheMatrix)
     EXPECT_EQ(responder->lastText(), "The report could not be written to " + path("missing/folder/report.tab") + ".");
 
     // Printed to a PDF file.
-    QPrinter printer;
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(path("report.pdf"));
-    EXPECT_TRUE(w.PrintFile(printer));
-    EXPECT_EQ(printer.docName(), "Tanvo 2: Grouped Length Frequencies");
-    QFile pdf(path("report.pdf"));
-    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(pdf.read(5) == "%PDF-");
-    EXPECT_GT(pdf.size(), 500);
+    EXPECT_GT(ExpectPrintedAsPdf(w, path("report.pdf"), "Tanvo 2: Grouped Length Frequencies"), 500);
 }
 
 TEST_F(LfqEditorTest, TheMainWindowOpensSavesAndClosesTheEditor)
 {
     const QString file = saveFile({"1/1/2000", "1/2/2000"}, {{"1"}, {"2"}});
-    const EditorFactory previous = FindEditorFactory("LFQ");
-    RegisterLfEditors();
+    ScopedEditorFactories editors({"LFQ"}, RegisterLfEditors);
     {
         ScopedScriptedResponder responder;
         frmMain main;
         main.show();
-        {
-            ScopedScriptedFileDialog dialog;
-            dialog->queuePath(file);
-            main.action("mnuFileOpen")->trigger();
-        }
+        TriggerChoosing(main.action("mnuFileOpen"), file);
         auto* w = dynamic_cast<frmLFQ*>(main.activeEditor());
         ASSERT_NE(w, nullptr);
         EXPECT_EQ(w->grdData()->MaxCols(), 2);
@@ -118,12 +100,8 @@ TEST_F(LfqEditorTest, TheMainWindowOpensSavesAndClosesTheEditor)
         EXPECT_FALSE(w->IsSaved());
 
         // Save As with a name without extension.
-        {
-            ScopedScriptedFileDialog dialog;
-            dialog->queuePath(path("renamed"));
-            main.action("mnuFileSaveAs")->setEnabled(true);
-            main.action("mnuFileSaveAs")->trigger();
-        }
+        main.action("mnuFileSaveAs")->setEnabled(true);
+        TriggerChoosing(main.action("mnuFileSaveAs"), path("renamed"));
         EXPECT_EQ(w->Caption(), path("renamed.lfq"));
         EXPECT_EQ(ActiveFilePath(), path("renamed.lfq"));
         EXPECT_EQ(
@@ -139,5 +117,4 @@ TEST_F(LfqEditorTest, TheMainWindowOpensSavesAndClosesTheEditor)
         EXPECT_TRUE(main.close());
         EXPECT_TRUE(main.mdiArea()->subWindowList().isEmpty() || !main.isVisible());
     }
-    RegisterEditor("LFQ", previous);
 }

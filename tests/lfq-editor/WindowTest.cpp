@@ -2,7 +2,6 @@
 // samples and their header dialog, the tip, the saved flag and closing.
 #include "LfqEditorFixture.h"
 
-#include "common/EditorRegistry.h"
 #include "common/SpreadGrid.h"
 #include "core/MessageService.h"
 #include "core/SettingsStore.h"
@@ -341,26 +340,13 @@ TEST_F(LfqEditorTest, OpeningADamagedFileSaysSo)
                 db.execute("INSERT INTO \"GLF_Measures\" VALUES (1000000, 1, 5)");
         }
         ScopedScriptedResponder responder;
-        auto* w = new frmLFQ;
-        editors_.emplace_back(w);
-        w->SetCaption(file);
-        EXPECT_FALSE(w->OpenFile());
-        ASSERT_EQ(responder->messages().size(), 1u);
-        EXPECT_EQ(responder->messages()[0].text,
-                  "The file is corrupted or has the wrong data format. Please check and try again.");
-        EXPECT_EQ(responder->messages()[0].title, "Invalid Data");
-        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        openEditor(file, false);
+        ExpectDamagedFileMessage(*responder);
     }
     // Not a database at all.
-    QFile text(path("notes.lfq"));
-    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
-    text.write("just some text, not a database");
-    text.close();
+    ASSERT_TRUE(WriteFileBytes(path("notes.lfq"), "just some text, not a database"));
     ScopedScriptedResponder responder;
-    auto* w = new frmLFQ;
-    editors_.emplace_back(w);
-    w->SetCaption(path("notes.lfq"));
-    EXPECT_FALSE(w->OpenFile());
+    openEditor(path("notes.lfq"), false);
     EXPECT_EQ(responder->messages().size(), 1u);
 }
 
@@ -388,14 +374,8 @@ TEST_F(LfqEditorTest, GridKeysAndMouseReachTheirCommands)
     EXPECT_EQ(g.ActiveCol(), 2);
 
     // A right click pops up the main window's Tables menu where the mouse is.
-    QPoint shownAt;
-    SetTablesMenuHandler([&shownAt](const QPoint& p) { shownAt = p; });
     const QPoint inside(20, 20);
-    QMouseEvent release(QEvent::MouseButtonRelease, inside, g.viewport()->mapToGlobal(inside), Qt::RightButton,
-                        Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(g.viewport(), &release);
-    SetTablesMenuHandler({});
-    EXPECT_EQ(shownAt, g.viewport()->mapToGlobal(inside));
+    EXPECT_EQ(RightClickTablesMenu(g, inside), g.viewport()->mapToGlobal(inside));
 
     // A double click on a sample cell opens that sample's header.
     const QRect cell = g.visualRect(g.model()->index(0, 1));

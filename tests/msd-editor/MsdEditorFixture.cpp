@@ -1,13 +1,7 @@
 #include "MsdEditorFixture.h"
 
 #include "common/SpreadGrid.h"
-#include "datafiles/Database.h"
 #include "datafiles/SharedData.h"
-
-#include <QApplication>
-#include <QFile>
-#include <QKeyEvent>
-#include <QLineEdit>
 
 void MsdEditorTest::TearDown()
 {
@@ -26,12 +20,12 @@ frmMSD& MsdEditorTest::newEditor(const QString& baseName)
     return *w;
 }
 
-frmMSD& MsdEditorTest::openEditor(const QString& file)
+frmMSD& MsdEditorTest::openEditor(const QString& file, bool expectLoaded)
 {
     auto* w = new frmMSD;
     w->SetCaption(file);
     editors_.emplace_back(w);
-    EXPECT_TRUE(w->OpenFile());
+    EXPECT_EQ(w->OpenFile(), expectLoaded);
     return *w;
 }
 
@@ -48,23 +42,6 @@ frmMSD& MsdEditorTest::filledEditor(const std::vector<QStringList>& rows, const 
             }
     }
     return w;
-}
-
-void MsdEditorTest::typeInto(QLineEdit* box, const QString& text)
-{
-    box->selectAll();
-    QKeyEvent erase(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
-    QApplication::sendEvent(box, &erase);
-    for (const QChar ch : text) {
-        QKeyEvent k(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
-        QApplication::sendEvent(box, &k);
-    }
-}
-
-bool MsdEditorTest::typeCell(frmMSD& w, int col, int row, const QString& text)
-{
-    SpreadGridModel* m = w.grdData()->model();
-    return m->setData(m->index(row - 1, col - 1), text, Qt::EditRole);
 }
 
 void MsdEditorTest::addRow(frmMSD& w)
@@ -86,28 +63,10 @@ void MsdEditorTest::leaveCell(frmMSD& w, int col, int row)
     g.setCurrentIndex(QModelIndex());
 }
 
-void MsdEditorTest::key(QWidget* target, int code)
-{
-    QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier);
-    QApplication::sendEvent(target, &press);
-}
-
 QStringList MsdEditorTest::rowTexts(frmMSD& w, int row)
 {
     QStringList texts;
     for (int c = 1; c <= 5; ++c)
         texts << w.grdData()->Text(c, row);
     return texts;
-}
-
-QByteArray MsdEditorTest::bytes(const QString& file)
-{
-    QFile f(file);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-std::vector<QVariantList> MsdEditorTest::rows(const QString& file, const QString& sql)
-{
-    Database db(file, Database::Mode::ReadOnly);
-    return db.rows(sql);
 }

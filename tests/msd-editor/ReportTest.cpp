@@ -16,7 +16,6 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QPrinter>
 #include <QTextEdit>
 
 TEST_F(MsdEditorTest, ReportListsTheHeaderAndEveryComponentWithItsObservationNumber)
@@ -46,13 +45,9 @@ TEST_F(MsdEditorTest, ReportListsTheHeaderAndEveryComponentWithItsObservationNum
     // Exported as tab-delimited text, the numbers as the report shows them.
     ScopedScriptedResponder responder;
     ScopedScriptedFileDialog dialog;
-    dialog->queuePath(path("report"));
-    w.Export();
+    const QStringList lines = ExportReport(w, dialog, path("report"), path("report.tab"));
     ASSERT_EQ(dialog->requests().size(), 1u);
     EXPECT_EQ(dialog->requests()[0].title, "Export...");
-    QFile tab(path("report.tab"));
-    ASSERT_TRUE(tab.open(QIODevice::ReadOnly));
-    const QStringList lines = QString::fromUtf8(tab.readAll()).split("\r\n");
     ASSERT_GE(lines.size(), 18);
     const QString p = QLocale().decimalPoint();
     EXPECT_EQ(lines[11], "\tObs.\tDay\tMonth\tYear\tMean\ts.d.");
@@ -68,15 +63,7 @@ TEST_F(MsdEditorTest, ReportListsTheHeaderAndEveryComponentWithItsObservationNum
     EXPECT_EQ(responder->lastText(), "The report could not be written to " + path("missing/folder/report.tab") + ".");
 
     // Printed to a PDF file.
-    QPrinter printer;
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(path("report.pdf"));
-    EXPECT_TRUE(w.PrintFile(printer));
-    EXPECT_EQ(printer.docName(), "Tanvo 2: Mean Lengths and Standard Deviation");
-    QFile pdf(path("report.pdf"));
-    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(pdf.read(5) == "%PDF-");
-    EXPECT_GT(pdf.size(), 500);
+    EXPECT_GT(ExpectPrintedAsPdf(w, path("report.pdf"), "Tanvo 2: Mean Lengths and Standard Deviation"), 500);
 }
 
 TEST_F(MsdEditorTest, PrintingAGridWithRowsWithoutAMeanLeavesTheWindowsRowsAlone)
@@ -107,26 +94,17 @@ TEST_F(MsdEditorTest, TheMainWindowOpensSavesAsAndClosesTheEditor)
     frmMSD& first = filledEditor({{"1", "1", "2000", "10", "1"}}, "saved");
     ASSERT_TRUE(first.SaveFile());
     const QString file = first.Caption();
-    const EditorFactory previous = FindEditorFactory("MSD");
-    RegisterLfEditors();
+    ScopedEditorFactories editors({"MSD"}, RegisterLfEditors);
     {
         ScopedScriptedResponder responder;
         frmMain main;
         main.show();
-        {
-            ScopedScriptedFileDialog dialog;
-            dialog->queuePath(file);
-            main.action("mnuFileOpen")->trigger();
-        }
+        TriggerChoosing(main.action("mnuFileOpen"), file);
         auto* w = dynamic_cast<frmMSD*>(main.activeEditor());
         ASSERT_NE(w, nullptr);
         EXPECT_EQ(w->grdData()->Text(4, 1), "10");
         EXPECT_EQ(ActiveFilePath(), file);
-        EXPECT_TRUE(main.action("mnuInsertRow")->isEnabled());
-        EXPECT_TRUE(main.action("mnuDeleteRow")->isEnabled());
-        EXPECT_FALSE(main.action("mnuInsertColumn")->isEnabled());
-        EXPECT_FALSE(main.action("mnuDeleteColumn")->isEnabled());
-        EXPECT_FALSE(main.action("mnuSampleHeader")->isEnabled());
+        EXPECT_EQ(EnabledCommands(main, kTableCommands), (QStringList{"mnuInsertRow", "mnuDeleteRow"}));
 
         // Edit, Insert Row reaches the editor.
         main.action("mnuInsertRow")->trigger();
@@ -134,12 +112,8 @@ TEST_F(MsdEditorTest, TheMainWindowOpensSavesAsAndClosesTheEditor)
         EXPECT_FALSE(w->IsSaved());
 
         // Save As: the window edits the new file, which becomes the active file.
-        {
-            ScopedScriptedFileDialog dialog;
-            dialog->queuePath(path("renamed"));
-            main.action("mnuFileSaveAs")->setEnabled(true);
-            main.action("mnuFileSaveAs")->trigger();
-        }
+        main.action("mnuFileSaveAs")->setEnabled(true);
+        TriggerChoosing(main.action("mnuFileSaveAs"), path("renamed"));
         EXPECT_EQ(w->Caption(), path("renamed.msd"));
         EXPECT_EQ(ActiveFilePath(), path("renamed.msd"));
         EXPECT_TRUE(QFile::exists(path("renamed.msd")));
@@ -151,5 +125,4 @@ TEST_F(MsdEditorTest, TheMainWindowOpensSavesAsAndClosesTheEditor)
         responder->queueAnswer(MsgResult::No);
         EXPECT_TRUE(main.close());
     }
-    RegisterEditor("MSD", previous);
 }

@@ -249,25 +249,12 @@ TEST_F(MsdEditorTest, OpeningADamagedFileSaysSo)
                 db.execute("INSERT INTO \"MSD\" VALUES ('Sp', '', 'cm', NULL, '')");
         }
         ScopedScriptedResponder responder;
-        auto* w = new frmMSD;
-        editors_.emplace_back(w);
-        w->SetCaption(file);
-        EXPECT_FALSE(w->OpenFile());
-        ASSERT_EQ(responder->messages().size(), 1u);
-        EXPECT_EQ(responder->messages()[0].text,
-                  "The file is corrupted or has the wrong data format. Please check and try again.");
-        EXPECT_EQ(responder->messages()[0].title, "Invalid Data");
-        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        openEditor(file, false);
+        ExpectDamagedFileMessage(*responder);
     }
-    QFile text(path("notes.msd"));
-    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
-    text.write("just some text, not a database");
-    text.close();
+    ASSERT_TRUE(WriteFileBytes(path("notes.msd"), "just some text, not a database"));
     ScopedScriptedResponder responder;
-    auto* w = new frmMSD;
-    editors_.emplace_back(w);
-    w->SetCaption(path("notes.msd"));
-    EXPECT_FALSE(w->OpenFile());
+    openEditor(path("notes.msd"), false);
     EXPECT_EQ(responder->messages().size(), 1u);
 }
 

@@ -3,7 +3,6 @@
 // window unsaved and what closing it asks.
 #include "MsdEditorFixture.h"
 
-#include "common/EditorRegistry.h"
 #include "common/SpreadGrid.h"
 #include "core/MessageService.h"
 
@@ -11,8 +10,8 @@
 #include <QComboBox>
 #include <QDate>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QTextEdit>
 
 #include <functional>
@@ -130,14 +129,8 @@ TEST_F(MsdEditorTest, EnterRunsAlongTheRowAndFromTheMeanToTheNextDay)
     EXPECT_EQ(g.ActiveRow(), 3);
 
     // A right click pops up the main window's Tables menu where the mouse is.
-    QPoint shownAt;
-    SetTablesMenuHandler([&shownAt](const QPoint& p) { shownAt = p; });
     const QPoint inside(20, 20);
-    QMouseEvent release(QEvent::MouseButtonRelease, inside, g.viewport()->mapToGlobal(inside), Qt::RightButton,
-                        Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(g.viewport(), &release);
-    SetTablesMenuHandler({});
-    EXPECT_EQ(shownAt, g.viewport()->mapToGlobal(inside));
+    EXPECT_EQ(RightClickTablesMenu(g, inside), g.viewport()->mapToGlobal(inside));
 
     // Enter in the header boxes: species, other identifier, unit, grid.
     key(w.txtMSD[0], Qt::Key_Return);

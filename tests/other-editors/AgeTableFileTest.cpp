@@ -102,9 +102,7 @@ TEST_F(OtherEditorTest, CatchAtAgeFileKeepsItsHiddenDateAndReadsBackSortedForThe
 TEST_F(OtherEditorTest, ChecksStopTheSaveBeforeAnythingIsWritten)
 {
     ScopedScriptedResponder responder;
-    frmLAA& w = newEditor<frmLAA>("LAA");
-    typeInto(w.txtLAA[0], "Nemipterus");
-    typeRow(w, 1, {"2", "14.5", "1"});
+    frmLAA& w = filledAgeTable<frmLAA>("LAA", "Nemipterus", {{"2", "14.5", "1"}});
     ASSERT_TRUE(w.SaveFile());
     const QByteArray saved = bytes(w.Caption());
 
@@ -136,9 +134,7 @@ TEST_F(OtherEditorTest, ChecksStopTheSaveBeforeAnythingIsWritten)
 TEST_F(OtherEditorTest, AFailedSaveLeavesTheFileAsItWasAndTheWindowUnsaved)
 {
     ScopedScriptedResponder responder;
-    frmCAA& w = newEditor<frmCAA>("CAA");
-    typeInto(w.txtCAA[0], "Sardinella");
-    typeRow(w, 1, {"1", "10", "1"});
+    frmCAA& w = filledAgeTable<frmCAA>("CAA", "Sardinella", {{"1", "10", "1"}});
     ASSERT_TRUE(w.SaveFile());
     const QByteArray saved = bytes(w.Caption());
     typeCell(w, 2, 1, "99");
@@ -176,9 +172,7 @@ TEST_F(OtherEditorTest, AFailedSaveLeavesTheFileAsItWasAndTheWindowUnsaved)
 TEST_F(OtherEditorTest, SaveAsCopiesTheStoredFileAndKeepsTheEditsPending)
 {
     ScopedScriptedResponder responder;
-    frmLAA& w = newEditor<frmLAA>("LAA");
-    typeInto(w.txtLAA[0], "Old name");
-    typeRow(w, 1, {"1", "10", "1"});
+    frmLAA& w = filledAgeTable<frmLAA>("LAA", "Old name", {{"1", "10", "1"}});
     ASSERT_TRUE(w.SaveFile());
     const QString first = w.Caption();
     typeInto(w.txtLAA[0], "New name");
@@ -210,9 +204,7 @@ TEST_F(OtherEditorTest, SaveAsCopiesTheStoredFileAndKeepsTheEditsPending)
 TEST_F(OtherEditorTest, FilesTheEditorCannotShowAreReportedAsCorrupted)
 {
     ScopedScriptedResponder responder;
-    frmLAA& good = newEditor<frmLAA>("LAA", "good");
-    typeInto(good.txtLAA[0], "Nemipterus");
-    typeRow(good, 1, {"1", "10", "1"});
+    frmLAA& good = filledAgeTable<frmLAA>("LAA", "Nemipterus", {{"1", "10", "1"}}, "good");
     ASSERT_TRUE(good.SaveFile());
 
     struct Case {

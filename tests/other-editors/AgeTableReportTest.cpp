@@ -58,14 +58,8 @@ TEST_F(OtherEditorTest, LengthAtAgeReportHoldsTheHeaderEveryRowAndTheRemarks)
 
     // Exported as tab-delimited text with the report's decimals.
     ScopedScriptedFileDialog dialog;
-    dialog->queuePath(path("report"));
-    w.Export();
-    ASSERT_EQ(dialog->requests().size(), 1u);
-    EXPECT_EQ(dialog->requests()[0].title, "Export...");
-    EXPECT_EQ(dialog->requests()[0].filter, "Tab Delimited (*.tab);;All Files (*.*)");
-    QFile tab(path("report.tab"));
-    ASSERT_TRUE(tab.open(QIODevice::ReadOnly));
-    const QStringList lines = QString::fromUtf8(tab.readAll()).split("\r\n");
+    const QStringList lines = ExportReport(w, dialog, path("report"), path("report.tab"));
+    ExpectTabDelimitedExportAsked(dialog);
     ASSERT_GE(lines.size(), 17);
     EXPECT_EQ(lines[11], "\tObs.\tAge\tLength\tW.F.");
     EXPECT_EQ(lines[12], "\t1\t1.000\t10.500\t1.00");
@@ -73,23 +67,13 @@ TEST_F(OtherEditorTest, LengthAtAgeReportHoldsTheHeaderEveryRowAndTheRemarks)
     EXPECT_EQ(lines[16], "Remarks: Otoliths\t\t\t\t");
 
     // Printed to a PDF file under the editor's job name.
-    QPrinter printer;
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(path("report.pdf"));
-    EXPECT_TRUE(w.PrintFile(printer));
-    EXPECT_EQ(printer.docName(), "Tanvo 2: Length-at-Age");
-    QFile pdf(path("report.pdf"));
-    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(pdf.read(5) == "%PDF-");
+    ExpectPrintedAsPdf(w, path("report.pdf"), "Tanvo 2: Length-at-Age");
     EXPECT_TRUE(responder->messages().empty()) << responder->lastText().toStdString();
 }
 
 TEST_F(OtherEditorTest, CatchAtAgeReportHasFiveHeaderRows)
 {
-    frmCAA& w = newEditor<frmCAA>("CAA");
-    typeInto(w.txtCAA[0], "Sardinella");
-    typeRow(w, 1, {"1", "1500", "1"});
-    typeRow(w, 2, {"2", "700", "1"});
+    frmCAA& w = filledAgeTable<frmCAA>("CAA", "Sardinella", {{"1", "1500", "1"}, {"2", "700", "1"}});
     ASSERT_TRUE(w.GenerateOutput());
     const SpreadGrid& out = *w.grdOutput();
     EXPECT_EQ(out.MaxRows(), 16);
@@ -114,11 +98,7 @@ TEST_F(OtherEditorTest, EmptyRowsAfterTheDataAreNotReportedAndAnEmptyCellIsBlank
     typeRow(w, 4, {});
     ASSERT_EQ(w.grdData()->MaxRows(), 4);
     ScopedScriptedFileDialog dialog;
-    dialog->queuePath(path("report.tab"));
-    w.Export();
-    QFile tab(path("report.tab"));
-    ASSERT_TRUE(tab.open(QIODevice::ReadOnly));
-    const QStringList lines = QString::fromUtf8(tab.readAll()).split("\r\n");
+    const QStringList lines = ExportReport(w, dialog, path("report.tab"), path("report.tab"));
     ASSERT_GE(lines.size(), 16);
     EXPECT_EQ(lines[12], "\t1\t1.000\t10.000\t1.00");
     EXPECT_EQ(lines[13], "\t2\t2.000\t\t1.00");
@@ -143,20 +123,13 @@ TEST_F(OtherEditorTest, EmptyRowsAfterTheDataAreNotReportedAndAnEmptyCellIsBlank
 
 TEST_F(OtherEditorTest, TheMainWindowCreatesOpensAndRoutesToTheEditors)
 {
-    const EditorFactory previousLAA = FindEditorFactory("LAA");
-    const EditorFactory previousCAA = FindEditorFactory("CAA");
-    const EditorFactory previousGIN = FindEditorFactory("GIN");
-    RegisterOtherEditors();
+    ScopedEditorFactories editors({"LAA", "CAA", "GIN"}, RegisterOtherEditors);
     {
         ScopedScriptedResponder responder;
         frmMain main;
         main.show();
         // File New: an empty catch-at-age window on a copy of the template.
-        {
-            ScopedScriptedFileDialog dialog;
-            dialog->queuePath(path("new.caa"));
-            main.action("mnuFileNew")->trigger();
-        }
+        TriggerChoosing(main.action("mnuFileNew"), path("new.caa"));
         auto* caa = dynamic_cast<frmCAA*>(main.activeEditor());
         ASSERT_NE(caa, nullptr);
         EXPECT_EQ(caa->Caption(), path("new.caa"));
@@ -167,47 +140,28 @@ TEST_F(OtherEditorTest, TheMainWindowCreatesOpensAndRoutesToTheEditors)
         EXPECT_TRUE(caa->IsSaved());
 
         // The growth-increment editor is reached the same way.
-        {
-            ScopedScriptedFileDialog dialog;
-            dialog->queuePath(path("new.gin"));
-            main.action("mnuFileNew")->trigger();
-        }
+        TriggerChoosing(main.action("mnuFileNew"), path("new.gin"));
         auto* gin = dynamic_cast<frmGIN*>(main.activeEditor());
         ASSERT_NE(gin, nullptr);
         EXPECT_EQ(gin->Caption(), path("new.gin"));
         EXPECT_EQ(ActiveFilePath(), path("new.gin"));
 
         // File Open of a length-at-age file: the row commands only.
-        frmLAA& source = newEditor<frmLAA>("LAA", "source");
-        typeInto(source.txtLAA[0], "Nemipterus");
-        typeRow(source, 1, {"1", "10", "1"});
-        typeRow(source, 2, {"2", "15", "1"});
+        frmLAA& source = filledAgeTable<frmLAA>("LAA", "Nemipterus", {{"1", "10", "1"}, {"2", "15", "1"}}, "source");
         ASSERT_TRUE(source.SaveFile());
-        {
-            ScopedScriptedFileDialog dialog;
-            dialog->queuePath(source.Caption());
-            main.action("mnuFileOpen")->trigger();
-        }
+        TriggerChoosing(main.action("mnuFileOpen"), source.Caption());
         auto* laa = dynamic_cast<frmLAA*>(main.activeEditor());
         ASSERT_NE(laa, nullptr);
         EXPECT_EQ(laa->grdData()->MaxRows(), 2);
         EXPECT_EQ(ActiveFilePath(), source.Caption());
-        EXPECT_TRUE(main.action("mnuInsertRow")->isEnabled());
-        EXPECT_TRUE(main.action("mnuDeleteRow")->isEnabled());
-        EXPECT_FALSE(main.action("mnuInsertColumn")->isEnabled());
-        EXPECT_FALSE(main.action("mnuDeleteColumn")->isEnabled());
-        EXPECT_FALSE(main.action("mnuSampleHeader")->isEnabled());
+        EXPECT_EQ(EnabledCommands(main, kTableCommands), (QStringList{"mnuInsertRow", "mnuDeleteRow"}));
         main.action("mnuInsertRow")->trigger();
         EXPECT_EQ(laa->grdData()->MaxRows(), 3);
         EXPECT_FALSE(laa->IsSaved());
 
         // A file made from the template and never saved opens as an empty window.
         QFile::copy(TemplatePath("LAA"), path("empty.laa"));
-        {
-            ScopedScriptedFileDialog dialog;
-            dialog->queuePath(path("empty.laa"));
-            main.action("mnuFileOpen")->trigger();
-        }
+        TriggerChoosing(main.action("mnuFileOpen"), path("empty.laa"));
         EXPECT_EQ(main.mdiArea()->subWindowList().size(), 4);
         auto* empty = dynamic_cast<frmLAA*>(main.activeEditor());
         ASSERT_NE(empty, nullptr);
@@ -218,11 +172,7 @@ TEST_F(OtherEditorTest, TheMainWindowCreatesOpensAndRoutesToTheEditors)
         // A damaged file opens no window.
         QFile::copy(source.Caption(), path("damaged.laa"));
         Database(path("damaged.laa")).execute("DELETE FROM \"LAA\"");
-        {
-            ScopedScriptedFileDialog dialog;
-            dialog->queuePath(path("damaged.laa"));
-            main.action("mnuFileOpen")->trigger();
-        }
+        TriggerChoosing(main.action("mnuFileOpen"), path("damaged.laa"));
         EXPECT_EQ(main.mdiArea()->subWindowList().size(), 4);
         EXPECT_EQ(responder->lastText(),
                   "The file is corrupted or has the wrong data format. Please check and try again.");
@@ -238,7 +188,4 @@ TEST_F(OtherEditorTest, TheMainWindowCreatesOpensAndRoutesToTheEditors)
         responder->queueAnswer(MsgResult::No);
         EXPECT_TRUE(main.close());
     }
-    RegisterEditor("LAA", previousLAA);
-    RegisterEditor("CAA", previousCAA);
-    RegisterEditor("GIN", previousGIN);
 }

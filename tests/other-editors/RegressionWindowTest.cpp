@@ -51,19 +51,14 @@ QString box(const frmRegress& w, int i) { return w.txtRegress[static_cast<std::s
 
 TEST_F(OtherEditorTest, TheRegressionWindowFitsTheActiveXYFileUnderEachFunction)
 {
-    const EditorFactory previous = FindEditorFactory("XYF");
-    RegisterOtherEditors();
+    ScopedEditorFactories editors({"XYF"}, RegisterOtherEditors);
     const QString file = makeXY(path("growth.xyf"), "(1, 2), (4, 16), (9, 54)");
     {
         ScopedScriptedResponder responder;
         ScopedScriptedInputBox input;
         frmMain main;
         main.show();
-        {
-            ScopedScriptedFileDialog dialog;
-            dialog->queuePath(file);
-            main.action("mnuFileOpen")->trigger();
-        }
+        TriggerChoosing(main.action("mnuFileOpen"), file);
         ASSERT_EQ(ActiveFilePath(), file);
         main.action("RegressMenu")->trigger();
         auto* w = main.findChild<frmRegress*>("frmRegress");
@@ -145,5 +140,4 @@ TEST_F(OtherEditorTest, TheRegressionWindowFitsTheActiveXYFileUnderEachFunction)
                   "This routine requires two-column regression data file (XYF). Please load before proceeding.");
         QTest::mouseClick(w->cmdRegress[1], Qt::LeftButton);
     }
-    RegisterEditor("XYF", previous);
 }

@@ -166,8 +166,7 @@ struct MainCase {
 
 TEST_F(OtherEditorTest, TheMainWindowMakesOpensSavesPrintsAndExportsTheThreeEditors)
 {
-    const EditorFactory previous[] = {FindEditorFactory("PRB"), FindEditorFactory("VAL"), FindEditorFactory("XYF")};
-    RegisterOtherEditors();
+    ScopedEditorFactories editors({"PRB", "VAL", "XYF"}, RegisterOtherEditors);
     const MainCase cases[] = {
         {"PRB",
          [](EditorFrame& e) {
@@ -204,11 +203,7 @@ TEST_F(OtherEditorTest, TheMainWindowMakesOpensSavesPrintsAndExportsTheThreeEdit
         for (const MainCase& c : cases) {
             SCOPED_TRACE(c.type);
             const QString file = path(QStringLiteral("new.") + QString(c.type).toLower());
-            {
-                ScopedScriptedFileDialog dialog;
-                dialog->queuePath(file);
-                main.action("mnuFileNew")->trigger();
-            }
+            TriggerChoosing(main.action("mnuFileNew"), file);
             auto* editor = dynamic_cast<EditorFrame*>(main.activeEditor());
             ASSERT_NE(editor, nullptr);
             EXPECT_EQ(editor->objectName(), QStringLiteral("frm") + c.type);
@@ -231,11 +226,7 @@ TEST_F(OtherEditorTest, TheMainWindowMakesOpensSavesPrintsAndExportsTheThreeEdit
                 main.action("mnuFilePrint")->trigger();
             }
             EXPECT_TRUE(QFile::exists(path(QStringLiteral("%1.pdf").arg(c.type))));
-            {
-                ScopedScriptedFileDialog dialog;
-                dialog->queuePath(path(QStringLiteral("%1.tab").arg(c.type)));
-                main.action("mnuExport")->trigger();
-            }
+            TriggerChoosing(main.action("mnuExport"), path(QStringLiteral("%1.tab").arg(c.type)));
             EXPECT_TRUE(bytes(path(QStringLiteral("%1.tab").arg(c.type))).contains("Tanvo 2: Orv-Tessik"));
 
             // An unsaved edit asks on closing; No closes without saving.
@@ -247,11 +238,7 @@ TEST_F(OtherEditorTest, TheMainWindowMakesOpensSavesPrintsAndExportsTheThreeEdit
             EXPECT_EQ(bytes(file), saved);
 
             // Open shows the file as saved.
-            {
-                ScopedScriptedFileDialog dialog;
-                dialog->queuePath(file);
-                main.action("mnuFileOpen")->trigger();
-            }
+            TriggerChoosing(main.action("mnuFileOpen"), file);
             auto* reopened = dynamic_cast<EditorFrame*>(main.activeEditor());
             ASSERT_NE(reopened, nullptr);
             EXPECT_EQ(reopened->grdData()->MaxRows(), c.records);
@@ -261,18 +248,11 @@ TEST_F(OtherEditorTest, TheMainWindowMakesOpensSavesPrintsAndExportsTheThreeEdit
         // A damaged file is reported and opens no window.
         QFile::copy(path("new.prb"), path("damaged.prb"));
         Database(path("damaged.prb")).execute("DROP TABLE \"PRB_Measures\"");
-        {
-            ScopedScriptedFileDialog dialog;
-            dialog->queuePath(path("damaged.prb"));
-            main.action("mnuFileOpen")->trigger();
-        }
+        TriggerChoosing(main.action("mnuFileOpen"), path("damaged.prb"));
         EXPECT_EQ(responder->lastText(),
                   "The file is corrupted or has the wrong data format. Please check and try again.");
         EXPECT_TRUE(main.mdiArea()->subWindowList().isEmpty());
     }
-    RegisterEditor("PRB", previous[0]);
-    RegisterEditor("VAL", previous[1]);
-    RegisterEditor("XYF", previous[2]);
 }
 
 TEST_F(OtherEditorTest, AFailedSaveOfTheThreeEditorsLeavesTheOldFileAndTheWindowUnsaved)

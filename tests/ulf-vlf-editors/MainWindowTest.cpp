@@ -19,22 +19,8 @@
 
 namespace {
 // The editors of the program for the length of a test.
-class ScopedLfEditors {
-public:
-    ScopedLfEditors()
-    {
-        for (const char* type : {"LFQ", "ULF", "VLF"})
-            previous_.push_back({type, FindEditorFactory(type)});
-        RegisterLfEditors();
-    }
-    ~ScopedLfEditors()
-    {
-        for (auto& [type, factory] : previous_)
-            RegisterEditor(type, factory);
-    }
-
-private:
-    std::vector<std::pair<QString, EditorFactory>> previous_;
+struct ScopedLfEditors : ScopedEditorFactories {
+    ScopedLfEditors() : ScopedEditorFactories({"LFQ", "ULF", "VLF"}, RegisterLfEditors) {}
 };
 } // namespace
 
@@ -44,11 +30,7 @@ TEST_F(SampleEditorTest, TheMainWindowCreatesSavesAndClosesBothEditors)
     ScopedScriptedResponder responder;
     frmMain main;
     main.show();
-    {
-        ScopedScriptedFileDialog dialog;
-        dialog->queuePath(path("sample.ulf"));
-        main.action("mnuFileNew")->trigger();
-    }
+    TriggerChoosing(main.action("mnuFileNew"), path("sample.ulf"));
     auto* ulf = dynamic_cast<frmULF*>(main.activeEditor());
     ASSERT_NE(ulf, nullptr);
     EXPECT_EQ(ulf->Caption(), path("sample.ulf"));
@@ -81,11 +63,7 @@ TEST_F(SampleEditorTest, TheMainWindowCreatesSavesAndClosesBothEditors)
     EXPECT_EQ(ActiveFilePath(), path("renamed.ulf"));
 
     // Export through the File menu.
-    {
-        ScopedScriptedFileDialog dialog;
-        dialog->queuePath(path("report.tab"));
-        main.action("mnuExport")->trigger();
-    }
+    TriggerChoosing(main.action("mnuExport"), path("report.tab"));
     EXPECT_TRUE(QFile::exists(path("report.tab")));
 
     // A variable-class window opened from a file beside it.
@@ -93,11 +71,7 @@ TEST_F(SampleEditorTest, TheMainWindowCreatesSavesAndClosesBothEditors)
     typeInto(source.txtVLF[0], "Penaeus");
     typeRows(*source.grdData(), {{"1", "2", "3"}});
     ASSERT_TRUE(source.SaveFile());
-    {
-        ScopedScriptedFileDialog dialog;
-        dialog->queuePath(source.Caption());
-        main.action("mnuFileOpen")->trigger();
-    }
+    TriggerChoosing(main.action("mnuFileOpen"), source.Caption());
     auto* vlf = dynamic_cast<frmVLF*>(main.activeEditor());
     ASSERT_NE(vlf, nullptr);
     EXPECT_EQ(vlf->grdData()->Text(3, 1), "3");

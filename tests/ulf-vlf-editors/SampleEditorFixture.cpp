@@ -3,33 +3,11 @@
 #include "common/SpreadGrid.h"
 #include "datafiles/Database.h"
 
-#include <QApplication>
-#include <QFile>
-#include <QKeyEvent>
-#include <QLineEdit>
-
 void SampleEditorTest::TearDown()
 {
     for (QPointer<EditorWindow>& e : editors_)
         delete e.data();
     editors_.clear();
-}
-
-void SampleEditorTest::typeInto(QLineEdit* box, const QString& text)
-{
-    box->selectAll();
-    QKeyEvent erase(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
-    QApplication::sendEvent(box, &erase);
-    for (const QChar ch : text) {
-        QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
-        QApplication::sendEvent(box, &key);
-    }
-}
-
-bool SampleEditorTest::typeCell(SpreadGrid& grid, int col, int row, const QString& text)
-{
-    SpreadGridModel* m = grid.model();
-    return m->setData(m->index(row - 1, col - 1), text, Qt::EditRole);
 }
 
 void SampleEditorTest::typeRows(SpreadGrid& grid, const std::vector<QStringList>& rows)
@@ -55,20 +33,7 @@ void SampleEditorTest::moveTo(SpreadGrid& grid, int col, int row)
 
 void SampleEditorTest::pressKey(SpreadGrid& grid, int key)
 {
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-    QApplication::sendEvent(&grid, &press);
-}
-
-QByteArray SampleEditorTest::bytes(const QString& file)
-{
-    QFile f(file);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-std::vector<QVariantList> SampleEditorTest::rows(const QString& file, const QString& sql)
-{
-    Database db(file, Database::Mode::ReadOnly);
-    return db.rows(sql);
+    PressKey(&grid, key);
 }
 
 void SampleEditorTest::execute(const QString& file, const QString& sql)

@@ -3,6 +3,7 @@
 // a fresh copy of a template or on an existing file, typing into cells as
 // the user does, moving the active cell, keys on the grid, and reading the
 // file back.
+#include "EditorTestSupport.h"
 #include "TestEnvironment.h"
 
 #include "editors/lf/frmULF.h"
@@ -47,9 +48,12 @@ protected:
         return *w;
     }
 
-    static void typeInto(QLineEdit* box, const QString& text);
+    static void typeInto(QLineEdit* box, const QString& text) { TypeInto(box, text); }
     // Types into a cell as the user does; false when the cell refused the text.
-    static bool typeCell(SpreadGrid& grid, int col, int row, const QString& text);
+    static bool typeCell(SpreadGrid& grid, int col, int row, const QString& text)
+    {
+        return TypeCell(grid, col, row, text);
+    }
     // Types the rows of a table into the grid from row 1 ("" leaves a cell
     // empty), growing the grid when needed.
     static void typeRows(SpreadGrid& grid, const std::vector<QStringList>& rows);
@@ -57,8 +61,8 @@ protected:
     static void moveTo(SpreadGrid& grid, int col, int row);
     static void pressKey(SpreadGrid& grid, int key);
 
-    static QByteArray bytes(const QString& file);
-    static std::vector<QVariantList> rows(const QString& file, const QString& sql);
+    static QByteArray bytes(const QString& file) { return FileBytes(file); }
+    static std::vector<QVariantList> rows(const QString& file, const QString& sql) { return FileRows(file, sql); }
     static void execute(const QString& file, const QString& sql);
 
     std::vector<QPointer<EditorWindow>> editors_;

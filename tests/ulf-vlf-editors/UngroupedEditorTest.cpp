@@ -16,7 +16,6 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QPrinter>
 #include <QTemporaryDir>
 #include <QTextEdit>
 
@@ -429,14 +428,8 @@ TEST_F(SampleEditorTest, TheUngroupedReportHoldsTheHeaderTheMeasuresAndTheRemark
     EXPECT_EQ(out.Text(1, 17), "Remarks: Landings");
 
     ScopedScriptedFileDialog dialog;
-    dialog->queuePath(path("report"));
-    w.Export();
-    ASSERT_EQ(dialog->requests().size(), 1u);
-    EXPECT_EQ(dialog->requests()[0].title, "Export...");
-    EXPECT_EQ(dialog->requests()[0].filter, "Tab Delimited (*.tab);;All Files (*.*)");
-    QFile tab(path("report.tab"));
-    ASSERT_TRUE(tab.open(QIODevice::ReadOnly));
-    const QStringList lines = QString::fromUtf8(tab.readAll()).split("\r\n");
+    const QStringList lines = ExportReport(w, dialog, path("report"), path("report.tab"));
+    ExpectTabDelimitedExportAsked(dialog);
     ASSERT_GE(lines.size(), 17);
     EXPECT_EQ(lines[10], "\tObs.\t<measurement>");
     EXPECT_EQ(lines[11], "\t1\t12.50");
@@ -450,12 +443,5 @@ TEST_F(SampleEditorTest, TheUngroupedReportHoldsTheHeaderTheMeasuresAndTheRemark
     w.Export();
     EXPECT_EQ(responder->lastText(), "The report could not be written to " + path("missing/folder/report.tab") + ".");
 
-    QPrinter printer;
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(path("report.pdf"));
-    EXPECT_TRUE(w.PrintFile(printer));
-    EXPECT_EQ(printer.docName(), "Tanvo 2: Ungrouped Length Frequencies");
-    QFile pdf(path("report.pdf"));
-    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(pdf.read(5) == "%PDF-");
+    ExpectPrintedAsPdf(w, path("report.pdf"), "Tanvo 2: Ungrouped Length Frequencies");
 }

@@ -265,11 +265,7 @@ TEST_F(SampleEditorTest, TheVariableClassReportHoldsEveryGridRowAsNumbers)
     EXPECT_EQ(out.Text(1, 16), "Remarks: Market");
 
     ScopedScriptedFileDialog dialog;
-    dialog->queuePath(path("classes.tab"));
-    w.Export();
-    QFile tab(path("classes.tab"));
-    ASSERT_TRUE(tab.open(QIODevice::ReadOnly));
-    const QStringList lines = QString::fromUtf8(tab.readAll()).split("\r\n");
+    const QStringList lines = ExportReport(w, dialog, path("classes.tab"), path("classes.tab"));
     ASSERT_GE(lines.size(), 16);
     EXPECT_EQ(lines[10], "\tObs.\tFrom\tTo\tFrequency");
     EXPECT_EQ(lines[11], "\t1\t0.00\t5.50\t2.00");
