@@ -4,8 +4,10 @@
 #include "graphics/PictureArea.h"
 #include "graphics/PrinterSurface.h"
 
+#include <QDate>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QPagedPaintDevice>
 #include <QVBoxLayout>
 
@@ -41,6 +43,11 @@ void ReportWindow::setHeaderLine(int line, const QString& text)
 {
     if (line >= 1 && line <= 3)
         headers_[line - 1]->setText(text);
+}
+
+void ReportWindow::setGeneratedToday()
+{
+    setHeaderLine(3, QStringLiteral("Report Generated: ") + QLocale().toString(QDate::currentDate(), QLocale::ShortFormat));
 }
 
 QString ReportWindow::headerLine(int line) const

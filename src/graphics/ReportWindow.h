@@ -27,6 +27,8 @@ public:
 
     // Header lines 1 to 3; line 1 starts as the title line.
     void setHeaderLine(int line, const QString& text);
+    // Line 3: "Report Generated: " and today's date in the short form of the locale.
+    void setGeneratedToday();
     QString headerLine(int line) const;
 
     // One labelled data line, in the order added.

@@ -13,13 +13,11 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QDate>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
@@ -448,8 +446,7 @@ void frmShepherd::printReport()
     }
     auto report = std::make_unique<ReportWindow>(QStringLiteral("frmOutShepherd"));
     report->setHeaderLine(2, QStringLiteral("Shepherd's Method"));
-    report->setHeaderLine(3, QStringLiteral("Report Generated: ") +
-                                 QLocale().toString(QDate::currentDate(), QLocale::ShortFormat));
+    report->setGeneratedToday();
     report->addValue(QStringLiteral("File ----------------"), QString());
     const QString fileCaptions[6] = {QStringLiteral("Filename: "),          QStringLiteral("Species name:"),
                                      QStringLiteral("Other identifier:"),   QStringLiteral("Class size:"),

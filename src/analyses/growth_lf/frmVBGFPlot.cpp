@@ -13,13 +13,11 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
-#include <QDate>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -400,8 +398,7 @@ void frmVBGFPlot::printReport()
         return;
     auto report = std::make_unique<ReportWindow>(QStringLiteral("frmOutVBGFPlot"));
     report->setHeaderLine(2, QStringLiteral("von Bertalanffy Growth Function Plot and Length Frequencies"));
-    report->setHeaderLine(3, QStringLiteral("Report Generated: ") +
-                                 QLocale().toString(QDate::currentDate(), QLocale::ShortFormat));
+    report->setGeneratedToday();
     report->addValue(QStringLiteral("File ----------------"), QString());
     const QString fileCaptions[5] = {QStringLiteral("Filename: "), QStringLiteral("Species name:"),
                                      QStringLiteral("Other identifier:"), QStringLiteral("Class size:"),

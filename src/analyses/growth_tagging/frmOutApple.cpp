@@ -2,8 +2,6 @@
 
 #include "common/NumericInput.h"
 
-#include <QDate>
-#include <QLocale>
 
 std::unique_ptr<ReportWindow> MakeAppleReport(const QString& file, const QString& species, const QString& other,
                                               int records, const QString& unit, const std::array<float, 4>& estimates,
@@ -11,8 +9,7 @@ std::unique_ptr<ReportWindow> MakeAppleReport(const QString& file, const QString
 {
     auto report = std::make_unique<ReportWindow>(QStringLiteral("frmOutApple"));
     report->setHeaderLine(2, QStringLiteral("Appledoorn's Method"));
-    report->setHeaderLine(3, QStringLiteral("Report Generated: ") +
-                                 QLocale().toString(QDate::currentDate(), QLocale::ShortFormat));
+    report->setGeneratedToday();
     report->addValue(QStringLiteral("Filename: "), file);
     report->addValue(QStringLiteral("Species name:"), species);
     report->addValue(QStringLiteral("Other identifier:"), other);

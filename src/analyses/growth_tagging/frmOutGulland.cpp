@@ -2,8 +2,6 @@
 
 #include "common/NumericInput.h"
 
-#include <QDate>
-#include <QLocale>
 
 std::unique_ptr<ReportWindow> MakeGullandReport(const QString& title, const QString& file, const QString& species,
                                                 const QString& other, int records, const QString& unit, float loo,
@@ -11,8 +9,7 @@ std::unique_ptr<ReportWindow> MakeGullandReport(const QString& title, const QStr
 {
     auto report = std::make_unique<ReportWindow>(QStringLiteral("frmOutGulland"));
     report->setHeaderLine(2, title);
-    report->setHeaderLine(3, QStringLiteral("Report Generated: ") +
-                                 QLocale().toString(QDate::currentDate(), QLocale::ShortFormat));
+    report->setGeneratedToday();
     report->addValue(QStringLiteral("Filename: "), file);
     report->addValue(QStringLiteral("Species name:"), species);
     report->addValue(QStringLiteral("Other identifier:"), other);

@@ -1,14 +1,11 @@
 #include "analyses/growth_tagging/frmOutLAA.h"
 
-#include <QDate>
-#include <QLocale>
 
 std::unique_ptr<ReportWindow> MakeLAAReport(const std::array<QString, 18>& texts)
 {
     auto report = std::make_unique<ReportWindow>(QStringLiteral("frmOutLAA"));
     report->setHeaderLine(2, QStringLiteral("Length-at-Age Growth Analysis"));
-    report->setHeaderLine(3, QStringLiteral("Report Generated: ") +
-                                 QLocale().toString(QDate::currentDate(), QLocale::ShortFormat));
+    report->setGeneratedToday();
     report->addValue(QStringLiteral("Filename: "), texts[0]);
     report->addValue(QStringLiteral("Species name:"), texts[1]);
     report->addValue(QStringLiteral("Other identifier:"), texts[2]);

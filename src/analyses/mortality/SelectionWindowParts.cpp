@@ -5,12 +5,10 @@
 #include "datafiles/SharedData.h"
 #include "graphics/ReportWindow.h"
 
-#include <QDate>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QVBoxLayout>
 
 void AddSelectionLengthBoxes(QWidget* owner, QVBoxLayout& side, std::array<QLineEdit*, 3>& boxes)
@@ -76,8 +74,7 @@ std::unique_ptr<ReportWindow> MakeSelectionReport(const QString& heading, const 
 {
     auto report = std::make_unique<ReportWindow>(QStringLiteral("frmOutProbability"));
     report->setHeaderLine(2, heading);
-    report->setHeaderLine(3, QStringLiteral("Report Generated: ") +
-                                 QLocale().toString(QDate::currentDate(), QLocale::ShortFormat));
+    report->setGeneratedToday();
     report->addValue(QStringLiteral("Filename: "), fileName);
     report->addValue(QStringLiteral("Species name:"), h.header.SpeciesName);
     report->addValue(QStringLiteral("Other identifier:"), h.header.OtherID);

@@ -16,7 +16,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QDate>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -557,8 +556,7 @@ void frmCatchCurve::printReport()
 {
     auto report = std::make_unique<ReportWindow>(QStringLiteral("frmOutCatchCurve"));
     report->setHeaderLine(2, kTitle);
-    report->setHeaderLine(3, QStringLiteral("Report Generated: ") +
-                                 QLocale().toString(QDate::currentDate(), QLocale::ShortFormat));
+    report->setGeneratedToday();
     report->addValue(QStringLiteral("Filename: "), txtCatchCurve[0]->text());
     report->addValue(QStringLiteral("Species name:"), txtCatchCurve[1]->text());
     report->addValue(QStringLiteral("Other identifier:"), txtCatchCurve[2]->text());

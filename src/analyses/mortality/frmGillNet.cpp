@@ -14,7 +14,6 @@
 #include "graphics/ReportWindow.h"
 
 #include <QComboBox>
-#include <QDate>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -234,8 +233,7 @@ void frmGillNet::printReport()
 {
     auto report = std::make_unique<ReportWindow>(QStringLiteral("frmOutCatchCurve"));
     report->setHeaderLine(2, QStringLiteral("Gillnet Selection"));
-    report->setHeaderLine(3, QStringLiteral("Report Generated: ") +
-                                 QLocale().toString(QDate::currentDate(), QLocale::ShortFormat));
+    report->setGeneratedToday();
     report->addValue(QStringLiteral("Filename: "), txtGillnet[0]->text());
     report->addValue(QStringLiteral("Species name:"), txtGillnet[1]->text());
     report->addValue(QStringLiteral("Other identifier:"), txtGillnet[2]->text());

@@ -8,7 +8,6 @@
 #include "graphics/PrintDialogService.h"
 #include "graphics/ReportWindow.h"
 
-#include <QDate>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -177,8 +176,7 @@ bool frmPaulyM::PrintResult(QPrinter& printer)
 {
     ReportWindow report(QStringLiteral("frmOutPaulyM"), 0);
     report.setHeaderLine(2, QStringLiteral("Pauly's Empirical Equation for Natural Mortality (M)"));
-    report.setHeaderLine(3, QStringLiteral("Report Generated: ") +
-                                QLocale().toString(QDate::currentDate(), QLocale::ShortFormat));
+    report.setGeneratedToday();
     const bool length = lengthMode();
     report.addValue(length ? QStringLiteral("Asymptotic length (Loo; in cm):")
                            : QStringLiteral("Asymptotic weight (Woo; in g):"),

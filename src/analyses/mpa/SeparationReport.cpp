@@ -5,9 +5,7 @@
 #include "common/SpreadGridModel.h"
 #include "graphics/ReportWindow.h"
 
-#include <QDate>
 #include <QLineEdit>
-#include <QLocale>
 
 namespace {
 QString F(double v, const char* pattern)
@@ -32,8 +30,7 @@ std::unique_ptr<ReportWindow> MakeSeparationReport(const QString& windowName, co
 {
     auto report = std::make_unique<ReportWindow>(windowName);
     report->setHeaderLine(2, heading);
-    report->setHeaderLine(3, QStringLiteral("Report Generated: ") +
-                                 QLocale().toString(QDate::currentDate(), QLocale::ShortFormat));
+    report->setGeneratedToday();
     report->addValue(QStringLiteral("Filename: "), path);
     report->addValue(QStringLiteral("Species name:"), header.SpeciesName);
     report->addValue(QStringLiteral("Other identifier:"), header.OtherID);

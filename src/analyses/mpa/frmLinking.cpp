@@ -22,7 +22,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -376,8 +375,7 @@ void frmLinking::printReport()
 {
     auto report = std::make_unique<ReportWindow>(QStringLiteral("frmOutLinking"));
     report->setHeaderLine(2, QStringLiteral("Linking of Means"));
-    report->setHeaderLine(3, QStringLiteral("Report Generated: ") +
-                                 QLocale().toString(QDate::currentDate(), QLocale::ShortFormat));
+    report->setGeneratedToday();
     report->addValue(QStringLiteral("Filename: "), header_.FileName);
     report->addValue(QStringLiteral("Species name:"), header_.SpeciesName);
     report->addValue(QStringLiteral("Other identifier:"), header_.OtherID);

@@ -17,13 +17,11 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QDate>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -257,8 +255,7 @@ void frmVPA1::printReport()
         return;
     auto report = std::make_unique<ReportWindow>(QStringLiteral("frmOutVPA1"));
     report->setHeaderLine(2, QStringLiteral("Age-Structured VPA"));
-    report->setHeaderLine(3, QStringLiteral("Report Generated: ") +
-                                 QLocale().toString(QDate::currentDate(), QLocale::ShortFormat));
+    report->setGeneratedToday();
     report->addValue(QStringLiteral("Filename: "), path_);
     report->addValue(QStringLiteral("Species name:"), species_);
     report->addValue(QStringLiteral("Other identifier:"), otherId_);

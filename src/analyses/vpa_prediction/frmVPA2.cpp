@@ -15,7 +15,6 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QDate>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -23,7 +22,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -395,8 +393,7 @@ void frmVPA2::printReport()
         return;
     auto report = std::make_unique<ReportWindow>(QStringLiteral("frmOutVPA1"));
     report->setHeaderLine(2, QStringLiteral("Length-Structured VPA"));
-    report->setHeaderLine(3, QStringLiteral("Report Generated: ") +
-                                 QLocale().toString(QDate::currentDate(), QLocale::ShortFormat));
+    report->setGeneratedToday();
     report->addValue(QStringLiteral("Filename: "), path_);
     report->addValue(QStringLiteral("Species name:"), data_.header.SpeciesName);
     report->addValue(QStringLiteral("Other identifier:"), data_.header.OtherID);

@@ -12,7 +12,6 @@
 #include "graphics/ReportWindow.h"
 
 #include <QComboBox>
-#include <QDate>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -198,8 +197,7 @@ void frmRegress::print()
     report->setHeaderLine(1, QStringLiteral("Tanvo II: Orv-Tessik Stock Assessment Tools"));
     report->setHeaderLine(2, QStringLiteral("Regression Analysis (Function: ") + cmbRegress->itemText(shown_ - 1) +
                                  QStringLiteral(")"));
-    report->setHeaderLine(3, QStringLiteral("Report Generated: ") +
-                                 QLocale().toString(QDate::currentDate(), QLocale::ShortFormat));
+    report->setGeneratedToday();
     const QString path = ActiveFilePath();
     auto t = [this](int i) { return txtRegress[static_cast<std::size_t>(i)]->text(); };
     report->addValue(QStringLiteral("Filename: "), path.isEmpty() ? QStringLiteral(" ") : path);
