@@ -3,6 +3,7 @@
 // two starting months, refusals, the window's own copy of its file, printing,
 // and results forgotten once the file or the choice they came from changes.
 #include "TestEnvironment.h"
+#include "UserGestures.h"
 
 #include "analyses/mpa/frmRecruit.h"
 #include "common/NumericInput.h"
@@ -261,10 +262,6 @@ TEST_F(RecruitmentWindowTest, UnreadableFileKeepsTheWindowAndPrintingWorks)
 TEST_F(RecruitmentWindowTest, ResultsOfAnEarlierFileOrChoiceAreForgotten)
 {
     const QString other = WriteSamples(dir_.path(), QStringLiteral("other"), 3);
-    const auto clickSample = [this](int row) {
-        QListWidget* list = w->lstRecruit;
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
-    };
     struct Case {
         const char* what;
         std::function<void()> change;
@@ -275,16 +272,11 @@ TEST_F(RecruitmentWindowTest, ResultsOfAnEarlierFileOrChoiceAreForgotten)
              files->queuePath(other);
              click(frmRecruit::kOpen);
          }},
-        {"a sample deselected with the mouse", [&] { clickSample(1); }},
-        {"a sample deselected with the keyboard",
-         [&] {
-             w->lstRecruit->setFocus();
-             w->lstRecruit->setCurrentItem(w->lstRecruit->item(2), QItemSelectionModel::NoUpdate);
-             QTest::keyClick(w->lstRecruit, Qt::Key_Space);
-         }},
-        {"another transformation", [&] { QTest::mouseClick(w->optRecruit[1], Qt::LeftButton); }},
-        {"temporal weighting", [&] { QTest::mouseClick(w->chkRecruit, Qt::LeftButton); }},
-        {"restructured data", [&] { QTest::mouseClick(w->optData[1], Qt::LeftButton); }},
+        {"a sample deselected with the mouse", [&] { ClickListRow(*w->lstRecruit, 1); }},
+        {"a sample deselected with the keyboard", [&] { ToggleListRowByKeyboard(*w->lstRecruit, 2); }},
+        {"another transformation", [&] { ClickCheckable(*w->optRecruit[1]); }},
+        {"temporal weighting", [&] { ClickCheckable(*w->chkRecruit); }},
+        {"restructured data", [&] { ClickCheckable(*w->optData[1]); }},
         {"another Loo", [&] { type(w->txtRecruit[3], "45"); }},
     };
     for (const Case& c : cases) {
