@@ -1,6 +1,8 @@
 // The Jones and van Zalinge plot: pooled and cumulated catches, the points
-// and axes, picking and the regression, and the window driven as a user.
+// and axes, picking and the regression, and the window driven as a user,
+// down to the points and Z it forgets once the choice they came from changes.
 #include "TestEnvironment.h"
+#include "UserGestures.h"
 
 #include "analyses/mortality/JonesZalinge.h"
 #include "analyses/mortality/frmJonesZalinge.h"
@@ -13,15 +15,18 @@
 #include "graphics/PictureArea.h"
 #include "graphics/PrintDialogService.h"
 
+#include <QCheckBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QTest>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 // A steady state seen through a Jones and van Zalinge plot: the catch of
@@ -284,10 +289,10 @@ TEST_F(JonesZalingeWindowTest, PlotPickAndReadZ)
     click(frmJonesZalinge::kPrint);
     EXPECT_GT(QFileInfo(path("jz.bmp")).size(), 0);
 
-    // Editing the species box whitens the graph and empties the Z boxes, not the statistics.
+    // Editing the species box whitens the graph and empties the Z boxes and the statistics.
     type(w->txtJonZal[1], "Other");
     EXPECT_TRUE(w->txtJonZal[11]->text().isEmpty());
-    EXPECT_EQ(w->txtRegression[5]->text(), "2.400");
+    EXPECT_TRUE(w->txtRegression[5]->text().isEmpty());
     EXPECT_EQ(w->cmdJonZal[frmJonesZalinge::kPlot]->text(), "P&lot Data");
 
     // A run without samples: a message, and the old points are no longer pickable.
@@ -362,5 +367,69 @@ TEST_F(JonesZalingeWindowTest, LooChecksUseTheWindowsOwnFile)
             if (c.closes && answer == MsgResult::Cancel)
                 EXPECT_EQ(messages->messages().size(), 1u);
         }
+    }
+}
+
+TEST_F(JonesZalingeWindowTest, AnotherChoiceForgetsThePointsAndZ)
+{
+    const CatchCurveData d = SteadyJonZal(80, 2.4, 8, 10, 8, {0.4, 0.3, 0.2, 0.1});
+    const QString file = writeFile("steady", d, kFourDates);
+    // Every text the plot's picking and regression wrote, joined.
+    const auto shownResults = [this] {
+        QString all;
+        for (std::size_t i = 5; i <= 13; ++i)
+            all += w->txtJonZal[i]->text();
+        for (const QLineEdit* box : w->txtRegression)
+            all += box->text();
+        return all.toStdString();
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"a sample deselected with the mouse", [&] { ClickListRow(*w->lstJonZal, 1); }},
+        {"a sample deselected with the keyboard", [&] { ToggleListRowByKeyboard(*w->lstJonZal, 2); }},
+        {"another transformation", [&] { ClickCheckable(*w->optJonZal[2]); }},
+        {"temporal weighting", [&] { ClickCheckable(*w->chkJonZal); }},
+        {"another Loo", [&] { type(w->txtJonZal[3], "81"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        w = std::make_unique<frmJonesZalinge>();
+        w->show();
+        files->queuePath(file);
+        click(frmJonesZalinge::kOpen);
+        plot("80", "0.5");
+        ASSERT_TRUE(w->plotted());
+        const QPoint sixth = pointOf(6), fourth = pointOf(4);
+        pick(6);
+        pick(4);
+        ASSERT_EQ(w->txtJonZal[11]->text().toStdString(), "1.200");
+
+        w->tabs->setCurrentIndex(0);
+        c.change();
+        EXPECT_FALSE(w->plotted());
+        EXPECT_EQ(w->firstPicked(), 0);
+        EXPECT_EQ(w->lastPicked(), 0);
+        EXPECT_EQ(shownResults(), "");
+        EXPECT_EQ(w->cmdJonZal[frmJonesZalinge::kPlot]->text().toStdString(), "P&lot Data");
+
+        // Clicks where the old points were pick nothing and compute nothing.
+        w->tabs->setCurrentIndex(1);
+        messages->clear();
+        for (const QPoint& at : {sixth, fourth, sixth}) {
+            QTest::mouseMove(w->picJonZal, at);
+            QTest::mouseClick(w->picJonZal, Qt::LeftButton, {}, at);
+        }
+        EXPECT_TRUE(messages->messages().empty()) << messages->lastText().toStdString();
+        EXPECT_EQ(w->firstPicked(), 0);
+        EXPECT_EQ(shownResults(), "");
+
+        // Plotted again from the new choice, the points are picked as before.
+        click(frmJonesZalinge::kPlot);
+        ASSERT_TRUE(w->plotted()) << messages->lastText().toStdString();
+        pick(6);
+        EXPECT_EQ(w->firstPicked(), 6);
     }
 }

@@ -1,7 +1,9 @@
 // The recruitment-pattern window driven as a user drives it: growth
 // parameters typed, Compute, the table and the graph, Decompose with one or
-// two starting months, refusals, the window's own copy of its file, printing.
+// two starting months, refusals, the window's own copy of its file, printing,
+// and results forgotten once the file or the choice they came from changes.
 #include "TestEnvironment.h"
+#include "UserGestures.h"
 
 #include "analyses/mpa/frmRecruit.h"
 #include "common/NumericInput.h"
@@ -15,6 +17,7 @@
 #include "graphics/PrintDialogService.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -22,7 +25,10 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QTest>
+
+#include <functional>
 
 namespace {
 // Two cohorts a year, sampled four times: classes of 2 cm from 5 cm.
@@ -95,12 +101,29 @@ protected:
             sum += ConvertTextToSingle(w->txtResult[static_cast<std::size_t>(i)]->text());
         return sum;
     }
+    // Every text of the result table, joined.
+    std::string shownResults() const
+    {
+        QString all;
+        for (const QLineEdit* box : w->txtResult)
+            all += box->text();
+        return all.toStdString();
+    }
 
     ScopedScriptedResponder messages;
     ScopedScriptedFileDialog files;
     QString file;
     std::unique_ptr<frmRecruit> w;
 };
+
+bool HasYellow(const QImage& image)
+{
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y) == QColor(Qt::yellow))
+                return true;
+    return false;
+}
 } // namespace
 
 TEST_F(RecruitmentWindowTest, ComputeFillsTheTableAndTheGraph)
@@ -144,13 +167,14 @@ TEST_F(RecruitmentWindowTest, ComputeFillsTheTableAndTheGraph)
     const QStringList names = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     EXPECT_TRUE(names.contains(w->txtResult[0]->text()));
 
-    // No sample selected: a message, no new pattern, the table as it was.
-    const QString before = w->txtResult[12]->text();
+    // No sample selected: a message and no pattern (the deselection already
+    // emptied the table of the earlier choice).
     w->lstRecruit->clearSelection();
     messages->clear();
     click(frmRecruit::kCompute);
     EXPECT_EQ(messages->messages().size(), 1u);
-    EXPECT_EQ(w->txtResult[12]->text(), before);
+    EXPECT_FALSE(w->pattern().computed);
+    EXPECT_EQ(shownResults(), "");
 
     // Empty C, WP and t0 boxes become 0 when the focus leaves them.
     w->txtRecruit[5]->clear();
@@ -233,4 +257,83 @@ TEST_F(RecruitmentWindowTest, UnreadableFileKeepsTheWindowAndPrintingWorks)
     files->queuePath(path("pattern.bmp"));
     click(frmRecruit::kPrint);
     EXPECT_GT(QFileInfo(path("pattern.bmp")).size(), 0);
+}
+
+TEST_F(RecruitmentWindowTest, ResultsOfAnEarlierFileOrChoiceAreForgotten)
+{
+    const QString other = WriteSamples(dir_.path(), QStringLiteral("other"), 3);
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"another file through ...",
+         [&] {
+             files->queuePath(other);
+             click(frmRecruit::kOpen);
+         }},
+        {"a sample deselected with the mouse", [&] { ClickListRow(*w->lstRecruit, 1); }},
+        {"a sample deselected with the keyboard", [&] { ToggleListRowByKeyboard(*w->lstRecruit, 2); }},
+        {"another transformation", [&] { ClickCheckable(*w->optRecruit[1]); }},
+        {"temporal weighting", [&] { ClickCheckable(*w->chkRecruit); }},
+        {"restructured data", [&] { ClickCheckable(*w->optData[1]); }},
+        {"another Loo", [&] { type(w->txtRecruit[3], "45"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        w = std::make_unique<frmRecruit>();
+        w->show();
+        compute();
+        ASSERT_TRUE(w->pattern().computed);
+        type(w->txtRecruit[8], "3");
+        click(frmRecruit::kDecompose);
+        ASSERT_EQ(w->decomposition().groups.size(), 1u);
+
+        w->tabs->setCurrentIndex(0);
+        c.change();
+        EXPECT_FALSE(w->pattern().computed);
+        EXPECT_EQ(shownResults(), "");
+        EXPECT_FALSE(HasYellow(w->picRecruit->image()));
+
+        // Decompose refuses as before any Compute and draws nothing.
+        type(w->txtRecruit[8], "3");
+        messages->clear();
+        click(frmRecruit::kDecompose);
+        EXPECT_EQ(messages->lastText().toStdString(), "Please compute the recruitment pattern before decomposing it.");
+        EXPECT_EQ(w->txtRecruit[8]->text().toStdString(), "3");
+        EXPECT_FALSE(HasYellow(w->picRecruit->image()));
+
+        // Print saves the graph as it is now: no bars of the old pattern.
+        ScopedScriptedPrintDialog printer;
+        printer->queueSaveAsBitmap();
+        const QString bitmap = path(QStringLiteral("forgotten.bmp"));
+        QFile::remove(bitmap);
+        files->queuePath(bitmap);
+        click(frmRecruit::kPrint);
+        const QImage saved(bitmap);
+        ASSERT_FALSE(saved.isNull());
+        EXPECT_FALSE(HasYellow(saved));
+
+        // Compute again: a pattern of what the window now shows.
+        compute();
+        EXPECT_TRUE(w->pattern().computed) << messages->lastText().toStdString();
+        EXPECT_NEAR(shownSum(), 100.0, 0.06);
+    }
+}
+
+TEST_F(RecruitmentWindowTest, APatternStillComputingForTheOldFileIsDropped)
+{
+    const QString other = WriteSamples(dir_.path(), QStringLiteral("other"), 3);
+    type(w->txtRecruit[3], "40");
+    type(w->txtRecruit[4], "0.9");
+    type(w->txtRecruit[7], "0");
+    QTest::mouseClick(w->cmdRecruit[frmRecruit::kCompute], Qt::LeftButton);
+    files->queuePath(other);
+    QTest::mouseClick(w->cmdRecruit[frmRecruit::kOpen], Qt::LeftButton);
+    w->WaitForComputation();
+    EXPECT_EQ(w->txtRecruit[0]->text(), other);
+    EXPECT_FALSE(w->pattern().computed);
+    EXPECT_EQ(shownResults(), "");
+    EXPECT_FALSE(HasYellow(w->picRecruit->image()));
+    EXPECT_TRUE(w->cmdRecruit[frmRecruit::kCompute]->isEnabled());
 }

@@ -66,7 +66,7 @@ void frmJonesZalinge::buildControls()
     dataLayout->addWidget(
         MakeTransformationBox(optJonZal, chkJonZal, cmdJonZal[kHelp], data, WeightingPlace::AboveRules));
     for (QRadioButton* option : optJonZal)
-        connect(option, &QRadioButton::clicked, this, [this] { whiten(); });
+        connect(option, &QRadioButton::toggled, this, [this] { inputsChanged(); });
     tabs->addTab(data, QStringLiteral("&Data"));
 
     // Plot tab.
@@ -154,8 +154,9 @@ void frmJonesZalinge::buildControls()
         connect(txtJonZal[static_cast<std::size_t>(i)], &QLineEdit::textChanged, this, [this] { inputsChanged(); });
     connect(txtJonZal[3], &QLineEdit::returnPressed, this, [this] { txtJonZal[4]->setFocus(); });
     connect(txtJonZal[4], &QLineEdit::returnPressed, this, [this] { cmdJonZal[kPlot]->setFocus(); });
-    connect(lstJonZal, &QListWidget::itemClicked, this, [this] { whiten(); });
-    connect(chkJonZal, &QCheckBox::clicked, this, [this] { whiten(); });
+    // By mouse or keyboard alike.
+    connect(lstJonZal, &QListWidget::itemSelectionChanged, this, [this] { inputsChanged(); });
+    connect(chkJonZal, &QCheckBox::toggled, this, [this] { inputsChanged(); });
     connect(picJonZal, &PictureArea::mouseMove, this, [this](int, int, float x, float y) { mouseMoved(x, y); });
     connect(picJonZal, &PictureArea::mouseDown, this, [this](int button, int, float x, float y) {
         if (button == 1)
@@ -176,9 +177,7 @@ void frmJonesZalinge::Initialize(const QString& path)
     txtJonZal[2]->setText(data_->header.OtherID);
     FillSampleList(*lstJonZal, SampleDateTexts(data_->day, data_->month, data_->year, data_->frequencies.rows()));
     whiten();
-    points_ = JonZalPoints();
-    first_ = last_ = underCursor_ = 0;
-    plotted_ = false;
+    forgetPoints(); // also when the same file is read again and no box changed
 }
 
 void frmJonesZalinge::whiten()
@@ -191,8 +190,19 @@ void frmJonesZalinge::inputsChanged()
 {
     whiten();
     cmdJonZal[kPlot]->setText(QStringLiteral("P&lot Data"));
+    forgetPoints();
+}
+
+void frmJonesZalinge::forgetPoints()
+{
+    plotted_ = false;
+    points_ = JonZalPoints();
+    first_ = last_ = underCursor_ = 0;
+    picJonZal->setCursor(Qt::ArrowCursor);
     for (int i = 5; i <= 13; ++i)
         txtJonZal[static_cast<std::size_t>(i)]->clear();
+    for (QLineEdit* box : txtRegression)
+        box->clear();
 }
 
 void frmJonesZalinge::cmdJonZal_Click(int index)

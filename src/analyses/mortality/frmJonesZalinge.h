@@ -49,7 +49,12 @@ public:
 private:
     void buildControls();
     void whiten();
+    // Any change of the file, samples, rule, weighting, Loo or K: the graph
+    // whitens and its points, the picks among them and the point readout, Z
+    // and the regression statistics computed from them are forgotten, so that
+    // nothing is picked until the plot is drawn again from the new choice.
     void inputsChanged();
+    void forgetPoints();
     void drawGraph();
     void drawPoint(int j, bool picked);
     void mouseMoved(float x, float y);

@@ -144,7 +144,16 @@ void frmRecruit::buildControls()
         });
         if (i >= 5 && i <= 7)
             box->installEventFilter(this);
+        // The growth parameters make the pattern; the starting months only its decomposition.
+        if (i <= 7)
+            connect(box, &QLineEdit::textEdited, this, [this] { forgetResults(); });
     }
+    connect(lstRecruit, &QListWidget::itemSelectionChanged, this, [this] { forgetResults(); });
+    for (QRadioButton* option : optRecruit)
+        connect(option, &QRadioButton::toggled, this, [this] { forgetResults(); });
+    for (QRadioButton* option : optData)
+        connect(option, &QRadioButton::toggled, this, [this] { forgetResults(); });
+    connect(chkRecruit, &QCheckBox::toggled, this, [this] { forgetResults(); });
 }
 
 bool frmRecruit::eventFilter(QObject* watched, QEvent* event)
@@ -160,12 +169,27 @@ bool frmRecruit::eventFilter(QObject* watched, QEvent* event)
 void frmRecruit::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (!pattern_.computed) {
-        picRecruit->setScale(0, 0, 100, 100);
-        picRecruit->setBackColor(kColorWhite);
-        picRecruit->clear();
-        picRecruit->drawBox(0, 0, 100, 100, kColorWhite, true);
-    }
+    if (!pattern_.computed)
+        whitenGraph();
+}
+
+void frmRecruit::whitenGraph()
+{
+    picRecruit->setScale(0, 0, 100, 100);
+    picRecruit->setBackColor(kColorWhite);
+    picRecruit->clear();
+    picRecruit->drawBox(0, 0, 100, 100, kColorWhite, true);
+}
+
+void frmRecruit::forgetResults()
+{
+    ++choiceVersion_;
+    pattern_ = RecruitmentPattern();
+    decomposition_ = RecruitmentDecomposition();
+    picTemp = QImage();
+    for (QLineEdit* box : txtResult)
+        box->clear();
+    whitenGraph();
 }
 
 void frmRecruit::closeEvent(QCloseEvent* event)
@@ -184,10 +208,7 @@ void frmRecruit::Initialize(const QString& path)
     txtRecruit[1]->setText(data_->header.SpeciesName);
     txtRecruit[2]->setText(data_->header.OtherID);
     FillSampleList(*lstRecruit, SampleDateTexts(data_->day, data_->month, data_->year, data_->numSamples()));
-    picRecruit->setScale(0, 0, 100, 100);
-    picRecruit->setBackColor(kColorWhite);
-    picRecruit->clear();
-    picRecruit->drawBox(0, 0, 100, 100, kColorWhite, true);
+    forgetResults();
     cmdRecruit[kCompute]->setEnabled(true);
 }
 
@@ -238,15 +259,17 @@ void frmRecruit::DoRecruitment()
     computing_ = true;
     cmdRecruit[kCompute]->setEnabled(false);
     const auto data = data_;
+    const int version = choiceVersion_;
     watcher_ = new QFutureWatcher<RecruitmentPattern>(this);
-    connect(watcher_, &QFutureWatcher<RecruitmentPattern>::finished, this, [this] {
+    connect(watcher_, &QFutureWatcher<RecruitmentPattern>::finished, this, [this, version] {
         auto* watcher = watcher_;
         watcher_ = nullptr;
         computing_ = false;
         cmdRecruit[kCompute]->setEnabled(true);
         const RecruitmentPattern result = watcher->result();
         watcher->deleteLater();
-        applyPattern(result);
+        if (version == choiceVersion_) // else the file or the choice changed meanwhile
+            applyPattern(result);
     });
     watcher_->setFuture(QtConcurrent::run([data, in] { return ComputeRecruitmentPattern(*data, in); }));
 }

@@ -61,6 +61,12 @@ protected:
 
 private:
     void buildControls();
+    void whitenGraph();
+    // Forgets the pattern, its table, the copy of its graph and any
+    // decomposition once the file or the choice it came from changes, so that
+    // Decompose and Print see no numbers of data the window no longer shows;
+    // a computation still running for the old choice is dropped when it ends.
+    void forgetResults();
     void DoRecruitment();
     void applyPattern(const RecruitmentPattern& pattern);
     void DoNORMSEP();
@@ -71,5 +77,6 @@ private:
     RecruitmentDecomposition decomposition_;
     QImage picTemp;
     bool computing_ = false;
+    int choiceVersion_ = 0; // counts forgetResults(): a running computation's result is of its own version
     QFutureWatcher<RecruitmentPattern>* watcher_ = nullptr;
 };
