@@ -362,10 +362,12 @@ TEST_F(JonesZalingeWindowTest, LooChecksUseTheWindowsOwnFile)
             } else {
                 EXPECT_TRUE(messages->messages().empty()) << c.loo;
             }
-            if (c.closes && answer == MsgResult::Yes)
+            if (c.closes && answer == MsgResult::Yes) {
                 EXPECT_EQ(messages->lastText(), "Sorry, not yet implemented...");
-            if (c.closes && answer == MsgResult::Cancel)
+            }
+            if (c.closes && answer == MsgResult::Cancel) {
                 EXPECT_EQ(messages->messages().size(), 1u);
+            }
         }
     }
 }

@@ -12,7 +12,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QDate>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -20,7 +19,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -327,8 +325,7 @@ void frmRecruit::printReport()
 {
     auto report = std::make_unique<ReportWindow>(QStringLiteral("frmOutRecruit"));
     report->setHeaderLine(2, QStringLiteral("Recruitment Pattern"));
-    report->setHeaderLine(3, QStringLiteral("Report Generated: ") +
-                                 QLocale().toString(QDate::currentDate(), QLocale::ShortFormat));
+    report->setGeneratedToday();
     report->addValue(QStringLiteral("Filename: "), txtRecruit[0]->text());
     report->addValue(QStringLiteral("Species name:"), txtRecruit[1]->text());
     report->addValue(QStringLiteral("Other identifier:"), txtRecruit[2]->text());
