@@ -6,6 +6,7 @@
 #include "TestEnvironment.h"
 
 #include "analyses/mpa/ComponentGrid.h"
+#include "analyses/mpa/SeparationWindowParts.h"
 #include "analyses/mpa/frmBhattacJov.h"
 #include "analyses/mpa/frmNORMSEP_Simplex.h"
 #include "common/NumericInput.h"
@@ -424,3 +425,22 @@ TEST_F(NormsepWindowTest, AnUnreadableFileKeepsTheWindowOnItsFile)
 }
 
 } // namespace
+
+TEST(SeparationWindowParts, TheNoticeAfterTheListsLastSampleOffersNoNextSample)
+{
+    // Whatever the caller counts, a save on the list's last sample ends the
+    // walk through the samples instead of moving past the list's end.
+    QComboBox samples;
+    samples.addItems({QStringLiteral("1"), QStringLiteral("2")});
+    samples.setCurrentIndex(1);
+    ScopedScriptedResponder messages;
+    messages->queueAnswer(MsgResult::Yes);
+    AnnounceSavedSample(samples, QStringLiteral("2"), false);
+    EXPECT_EQ(messages->lastText(), "Parameters for sample 2 were saved to the file. All samples have been processed.");
+    EXPECT_EQ(samples.currentIndex(), 1);
+    // Before the end the user is asked, and Yes moves on.
+    samples.setCurrentIndex(0);
+    messages->queueAnswer(MsgResult::Yes);
+    AnnounceSavedSample(samples, QStringLiteral("1"), false);
+    EXPECT_EQ(samples.currentIndex(), 1);
+}

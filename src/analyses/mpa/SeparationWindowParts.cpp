@@ -57,7 +57,8 @@ void ListSamplesFromFirst(QComboBox& samples, const LFQHeader& header)
 void AnnounceSavedSample(QComboBox& samples, const QString& sample, bool last)
 {
     const QString saved = QStringLiteral("Parameters for sample ") + sample + QStringLiteral(" were saved to the file.");
-    if (last) {
+    // The list's end is the last sample too, whatever the caller counts.
+    if (last || samples.currentIndex() + 1 >= samples.count()) {
         ShowMessage(saved + QStringLiteral(" All samples have been processed."), MsgButtons::OK, MsgIcon::Information,
                     QStringLiteral("Notice!"));
         return;
