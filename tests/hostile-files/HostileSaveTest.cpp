@@ -159,7 +159,7 @@ TEST_F(TempDirTest, AWriteProtectedFolderOrFileIsNamedAndLeftAsItWas)
     ASSERT_TRUE(QDir(dir_.path()).mkdir("ro"));
     ScopedTmpfs mount(path("ro"), "size=1m");
     if (!mount.mounted())
-        GTEST_SKIP() << "mounting a file system is not allowed here";
+        GTEST_SKIP() << "needs root: mounts a small tmpfs (run the tests as root to include it)";
     const QString existing = path("ro/kept.lfq");
     QString error;
     ASSERT_TRUE(SaveLfq(existing, "Kept", 2, 3, &error));
@@ -184,7 +184,7 @@ TEST_F(TempDirTest, AFullDiskIsSaidSoAndThePreviousFileStays)
     ASSERT_TRUE(QDir(dir_.path()).mkdir("small"));
     ScopedTmpfs mount(path("small"), "size=96k");
     if (!mount.mounted())
-        GTEST_SKIP() << "mounting a file system is not allowed here";
+        GTEST_SKIP() << "needs root: mounts a small tmpfs (run the tests as root to include it)";
     const QString file = path("small/full.lfq");
     QString error;
     ASSERT_TRUE(SaveLfq(file, "Small", 2, 3, &error)) << error.toStdString();

@@ -70,7 +70,8 @@ void InteractionTest::SetUp()
     for (int attempt = 0; attempt < 5 && !main_->isActiveWindow(); ++attempt) {
         main_->raise();
         main_->activateWindow();
-        QTest::qWaitForWindowActive(main_.get(), 1000);
+        if (QTest::qWaitForWindowActive(main_.get(), 1000))
+            break;
     }
     ASSERT_TRUE(main_->isActiveWindow());
 }

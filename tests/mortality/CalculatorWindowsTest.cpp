@@ -87,8 +87,9 @@ TEST_F(CalculatorTest, PaulyM)
             EXPECT_TRUE(w.txtPaulyM[3]->text().isEmpty());
             ASSERT_EQ(messages->messages().size(), 1u);
             EXPECT_EQ(messages->messages().back().title, "Invalid Input");
-            if (c.message)
+            if (c.message) {
                 EXPECT_EQ(messages->lastText(), c.message);
+            }
         } else {
             EXPECT_TRUE(messages->messages().empty());
             EXPECT_FALSE(w.txtPaulyM[3]->text().isEmpty());
@@ -216,14 +217,16 @@ TEST_F(CalculatorTest, ZFromMeanLength)
         QTest::mouseClick(w->cmdBHMort[frmBHMort::kCompute], Qt::LeftButton);
         if (c.result) {
             EXPECT_TRUE(messages->messages().empty()) << messages->lastText().toStdString();
-            if (*c.result)
+            if (*c.result) {
                 EXPECT_EQ(w->txtBHMort[4]->text(), c.result);
+            }
             EXPECT_TRUE(w->txtBHMort[4]->text().endsWith("/year"));
         } else {
             ASSERT_EQ(messages->messages().size(), 1u);
             EXPECT_EQ(messages->messages().back().title, "Invalid Input");
-            if (c.message)
+            if (c.message) {
                 EXPECT_EQ(messages->lastText(), c.message);
+            }
             EXPECT_EQ(w->txtBHMort[4]->text(), "earlier"); // an earlier result stays
         }
     }
@@ -319,14 +322,18 @@ TEST_F(CalculatorTest, Hoenig)
         QTest::mouseClick(w.cmdHoenig[frmHoenig::kCompute], Qt::LeftButton);
         EXPECT_EQ(!messages->messages().empty(), c.message) << messages->lastText().toStdString();
         EXPECT_EQ(w.txtHoenig[3]->text(), c.z1);
-        if (*c.z2)
+        if (*c.z2) {
             EXPECT_EQ(w.txtHoenig[4]->text(), c.z2);
-        if (*c.se)
+        }
+        if (*c.se) {
             EXPECT_EQ(w.txtHoenig[5]->text(), c.se);
-        if (c.message)
+        }
+        if (c.message) {
             EXPECT_TRUE(w.txtHoenig[4]->text().isEmpty());
-        if (!c.message && c.model2)
+        }
+        if (!c.message && c.model2) {
             EXPECT_FALSE(w.txtHoenig[4]->text().isEmpty());
+        }
     }
     // N = 130 and N = 5000 against the table: Z of 1/(8 c1).
     const std::pair<const char*, const char*> rows[] = {{"130", "0.648"}, {"5000", "0.912"}};

@@ -34,8 +34,9 @@ TEST(MortalityCalculators, ZFromMeanLength)
     for (const Case& c : cases) {
         const std::optional<double> Z = AultEhrhardtZ(c.Loo, c.K, c.Lm, c.Lc, c.Lmax);
         ASSERT_TRUE(Z.has_value()) << c.Lmax;
-        if (c.Z)
+        if (c.Z) {
             EXPECT_EQ(FormatNumber(*Z, "#0.000"), c.Z);
+        }
         EXPECT_GT(*Z, 0);
     }
     // The found Z solves the equation within the walk's tolerance.

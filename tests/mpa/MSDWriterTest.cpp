@@ -121,15 +121,17 @@ TEST_F(MSDWriterTest, HeaderOfEachRoute)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString file = path(QString::fromLatin1(c.name) + ".MSD");
-        if (c.fileExists)
+        if (c.fileExists) {
             ASSERT_TRUE(WriteMSDSample(file, Header("Old"), MSDHeaderRule::Replace, {2000, 1, 1}, {{10, 1, 5}}));
+        }
         ASSERT_TRUE(WriteMSDSample(file, Header("New", QStringLiteral("TL")), c.rule, d, {{20, 2, 100}}));
         const QVariantList h = HeaderRow(file);
         ASSERT_EQ(h.size(), 3);
         EXPECT_EQ(h[0].toString(), c.expected[0].toString());
         EXPECT_EQ(h[1].isNull() || h[1].toString().isEmpty(), c.expected[1].isNull());
-        if (!c.expected[1].isNull())
+        if (!c.expected[1].isNull()) {
             EXPECT_EQ(h[1].toString(), c.expected[1].toString());
+        }
         EXPECT_EQ(h[2].toString(), c.expected[2].toString());
     }
 }

@@ -118,8 +118,9 @@ TEST(RecruitmentPatternTest, OneClassFallsInOneMonth)
     const RecruitmentPattern p = ComputeRecruitmentPattern(d, in);
     ASSERT_TRUE(p.computed) << p.message.toStdString();
     for (int m = 1; m <= 12; ++m)
-        if (m != 11)
+        if (m != 11) {
             EXPECT_EQ(p.sums[static_cast<std::size_t>(m)], 0.0) << m;
+        }
     EXPECT_NEAR(p.sums[11], 10 * 90.0 * 2, 1.0);
     // Eleven months tie at 0: January, the earliest, is the month of least recruitment.
     EXPECT_EQ(p.leastMonth, 1);
@@ -259,8 +260,9 @@ TEST(DecompositionTest, AwkwardButValidPatternsGiveFiniteFits)
         EXPECT_LE(fit.iterations, 125);
         // A fixed point (sd at its lower bound, likelihood never falling)
         // runs until the cap ends it.
-        if (c.reachesCap)
+        if (c.reachesCap) {
             EXPECT_EQ(fit.iterations, 125);
+        }
     }
 }
 

@@ -92,8 +92,9 @@ TEST(RegressionEngine, TheResultBoxesShowTheWorkedValues)
         ASSERT_FALSE(FitRegressionFunction(c.function, pts(c.x, c.y), "", fit).has_value());
         const auto texts = RegressionResultTexts(fit);
         for (std::size_t i = 0; i < 13; ++i)
-            if (c.boxes[i])
+            if (c.boxes[i]) {
                 EXPECT_EQ(texts[i], c.boxes[i]) << "box " << i;
+            }
     }
 }
 

@@ -302,19 +302,23 @@ TEST(SimulationModel, TalliesHoldEveryFishOfEverySample)
             EXPECT_EQ(o, ((s - 1) * in.monthsBetween) % 12);
             for (int j = 1; j <= 12; ++j) {
                 EXPECT_EQ(r.SimBirthProb(s, j), r.setup.monthWeight[static_cast<std::size_t>((o + j - 1) % 12 + 1)]);
-                if (r.SimBirthProb(s, j) == 0)
+                if (r.SimBirthProb(s, j) == 0) {
                     EXPECT_EQ(r.SimBirthCount(s, j), 0.0f) << "month " << j;
+                }
             }
             // The oldest group fits the age window (t_max = 3) only with birth-month index 12.
-            if (in.loo == 30 && r.SimBirthProb(s, 12) == 0)
+            if (in.loo == 30 && r.SimBirthProb(s, 12) == 0) {
                 EXPECT_EQ(r.SimAgeCount(s, 3), 0.0f);
+            }
         }
         EXPECT_EQ(sumRow(r.SimLF, 0), 0.0f);
-        if (in.samples == 13)
+        if (in.samples == 13) {
             for (int j = 1; j <= 12; ++j)
                 EXPECT_EQ(r.SimBirthProb(13, j), r.SimBirthProb(1, j));
-        if (in.loo == 250)
+        }
+        if (in.loo == 250) {
             EXPECT_GT(r.SimLF(1, r.setup.classCount - 1), 0.0f);
+        }
     }
 }
 
