@@ -38,16 +38,20 @@ MunroStep MunroKAt(const GinData& data, double loo)
     MunroStep s;
     float sum = 0; // the running sum is kept in single precision
     double sum2 = 0;
-    std::vector<double> ks;
-    ks.reserve(data.records.size());
+    // Mean and sum of squared deviations by Welford's update in double
+    // precision: the coefficient of variation is searched to its minimum,
+    // where the K_i nearly agree and the plain sums would cancel.
+    double mean = 0, ss = 0;
     for (const GinRecord& r : data.records) {
         if (!r.included || !HasInterval(r) || !(r.length1 < loo) || !(r.length2 < loo))
             continue;
         const double ki = std::log((loo - r.length1) / (loo - r.length2)) / (DaysAtLiberty(r) / 365.0);
         sum += static_cast<float>(ki);
         sum2 += ki * ki;
-        ks.push_back(ki);
         ++s.used;
+        const double delta = ki - mean;
+        mean += delta / s.used;
+        ss += delta * (ki - mean);
     }
     if (s.used == 0)
         return s;
@@ -55,17 +59,8 @@ MunroStep MunroKAt(const GinData& data, double loo)
     if (s.used > 1) {
         const double var = std::max(0.0, (sum2 - static_cast<double>(sum) * sum / s.used));
         s.se = std::sqrt(var / (static_cast<double>(s.used) * (s.used - 1)));
-        // Two passes in double precision: the coefficient of variation is
-        // searched to its minimum, where the K_i nearly agree.
-        double mean = 0;
-        for (double k : ks)
-            mean += k;
-        mean /= s.used;
-        double ss = 0;
-        for (double k : ks)
-            ss += (k - mean) * (k - mean);
         if (mean > 0)
-            s.cv = std::sqrt(ss / (s.used - 1)) / mean;
+            s.cv = std::sqrt(std::max(0.0, ss) / (s.used - 1)) / mean;
     }
     return s;
 }
