@@ -1,7 +1,7 @@
 // Growth from tagging and length-at-age data on synthetic records: the Gulland
 // and Holt estimate with its seasonal split (5,000 records), Munro's Loo
-// search in millimetres (2,000 records, Loo 800, K 0.5; the number of search
-// steps as a counter), Fabens' iteration (10,000 records), Appeldoorn's fit
+// search in millimetres (2,000 records, Loo 800, K 0.5; the number of trial
+// values of Loo as a counter), Fabens' iteration (10,000 records), Appeldoorn's fit
 // (5,000 seasonal increments) and the weighted length-at-age fit (2,000
 // observations whose one-decimal weights expand to about 40,000 rows).
 #include "analyses/growth_tagging/Appeldoorn.h"

@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <utility>
 
 namespace {
 // A record tagged at day d1 of month m1 (year 2000) with length L1 and
@@ -224,48 +226,84 @@ TEST(GullandHolt, RegressionPageMapping)
     EXPECT_EQ(t, want);
 }
 
-TEST(Munro, SearchMatchesAStepByStepReference)
+namespace {
+// Coefficient of variation of the per-record K at a trial Loo, from the
+// records' lengths and days directly.
+double CvOfK(const std::vector<GinRecord>& recs, double loo)
 {
-    // Growth on Loo 60, K 0.8 with a little scatter so that the minimum is inside.
+    std::vector<double> ks;
+    for (const GinRecord& r : recs)
+        ks.push_back(std::log((loo - r.length1) / (loo - r.length2)) / (DaysAtLiberty(r) / 365.0));
+    double mean = 0;
+    for (double v : ks)
+        mean += v;
+    mean /= static_cast<double>(ks.size());
+    double ss = 0;
+    for (double v : ks)
+        ss += (v - mean) * (v - mean);
+    return std::sqrt(ss / (static_cast<double>(ks.size()) - 1)) / mean;
+}
+
+// Munro's records on Loo 60, K 0.8 with a little scatter; scale 10 gives the same fish in mm.
+std::vector<GinRecord> MunroRecords(float scale)
+{
     std::vector<GinRecord> recs;
     const float l1[] = {12, 20, 25, 33, 40, 44, 50};
     const float days[] = {200, 150, 300, 120, 250, 180, 90};
     const float wobble[] = {0.3f, -0.2f, 0.1f, 0.25f, -0.15f, 0.05f, 0.1f};
-    for (int i = 0; i < 7; ++i)
-        recs.push_back(Rec(l1[i], Grow(l1[i], days[i] / 365.0, 60, 0.8) + wobble[i], days[i]));
-    const GinData d = Data(recs);
-    const MunroResult m = ComputeMunro(d, false, 0);
-    ASSERT_TRUE(m.stop.isEmpty());
-
-    // Reference: the standard error of the mean K at each trial Loo, stepping 0.01 from Lmax.
-    float lmax = 0;
-    for (const GinRecord& r : recs)
-        lmax = std::max({lmax, r.length1, r.length2});
-    EXPECT_FLOAT_EQ(m.taggedLmax, lmax);
-    double prev = 10000;
-    float refLoo = 0;
-    double refK = 0;
-    for (int k = 1; k < 100000; ++k) {
-        const double loo = lmax + 0.01f * static_cast<float>(k);
-        std::vector<double> ks;
-        for (const GinRecord& r : recs)
-            ks.push_back(std::log((loo - r.length1) / (loo - r.length2)) / (DaysAtLiberty(r) / 365.0));
-        double mean = 0;
-        for (double v : ks)
-            mean += v;
-        mean /= ks.size();
-        double ss = 0;
-        for (double v : ks)
-            ss += (v - mean) * (v - mean);
-        const double se = std::sqrt(ss / (ks.size() * (ks.size() - 1.0)));
-        if (se > prev || prev - se < 0.001) {
-            refLoo = static_cast<float>(loo), refK = mean;
-            break;
-        }
-        prev = se;
+    for (int i = 0; i < 7; ++i) {
+        const float l2 = std::round((Grow(l1[i], days[i] / 365.0, 60, 0.8) + wobble[i]) * 10) / 10;
+        recs.push_back(Rec(l1[i] * scale, l2 * scale, days[i]));
     }
-    EXPECT_NEAR(m.loo, refLoo, 0.011);
-    EXPECT_NEAR(m.k, refK, 1e-3);
+    return recs;
+}
+} // namespace
+
+TEST(Munro, LooMinimisesTheCoefficientOfVariationOfK)
+{
+    const std::vector<GinRecord> recs = MunroRecords(1);
+    const MunroResult m = ComputeMunro(Data(recs), false, 0);
+    ASSERT_TRUE(m.stop.isEmpty()) << m.stop.toStdString();
+    double lmax = 0;
+    for (const GinRecord& r : recs)
+        lmax = std::max<double>({lmax, r.length1, r.length2});
+    EXPECT_FLOAT_EQ(m.taggedLmax, static_cast<float>(lmax));
+
+    // The smallest CV on a grid of 0.001 cm from Lmax to 10 Lmax, then 1e-6 cm around it.
+    double best = lmax + 0.001, bestCv = CvOfK(recs, best);
+    for (double loo = lmax + 0.001; loo < 10 * lmax; loo += 0.001)
+        if (const double cv = CvOfK(recs, loo); cv < bestCv)
+            best = loo, bestCv = cv;
+    const double from = best - 0.001;
+    for (double loo = from; loo < best + 0.001; loo += 1e-6)
+        if (const double cv = CvOfK(recs, loo); cv < bestCv)
+            best = loo, bestCv = cv;
+    EXPECT_NEAR(m.loo, best, 1e-5 * best);
+    EXPECT_GT(best, lmax + 0.01) << "the minimum lies inside the range, not at its end";
+    double meanK = 0;
+    for (const GinRecord& r : recs)
+        meanK += std::log((best - r.length1) / (best - r.length2)) / (DaysAtLiberty(r) / 365.0);
+    meanK /= static_cast<double>(recs.size());
+    EXPECT_NEAR(m.k, meanK, 1e-4 * meanK);
+
+    // The same fish measured in mm: Loo ten times as large, the same K.
+    const MunroResult mm = ComputeMunro(Data(MunroRecords(10)), false, 0);
+    ASSERT_TRUE(mm.stop.isEmpty());
+    EXPECT_NEAR(mm.loo / m.loo, 10.0, 0.01);
+    EXPECT_NEAR(mm.k, m.k, 1e-3 * m.k);
+}
+
+TEST(Munro, NoMinimumOfTheCoefficientOfVariationGivesNoEstimate)
+{
+    // Growth at a constant rate whatever the length: the K_i agree better and
+    // better as Loo grows, so the CV has no minimum.
+    std::vector<GinRecord> recs;
+    for (float l1 : {10.0f, 20.0f, 30.0f, 40.0f})
+        recs.push_back(Rec(l1, l1 + 5, 365));
+    const MunroResult m = ComputeMunro(Data(recs), false, 0);
+    EXPECT_EQ(m.stop, QString::fromLatin1(kMunroNoMinimum));
+    EXPECT_FALSE(m.converged);
+    EXPECT_LT(CvOfK(recs, 450), CvOfK(recs, 440)) << "the CV still falls at 10 Lmax";
 }
 
 TEST(Munro, FixedLooDeselectionAndGuards)
@@ -303,7 +341,10 @@ TEST(Munro, FixedLooDeselectionAndGuards)
     const MunroStep s = MunroKAt(Data(same), 50);
     EXPECT_TRUE(std::isfinite(s.se));
     EXPECT_GE(s.se, 0.0);
-    EXPECT_TRUE(ComputeMunro(Data(same), false, 0).converged);
+    const MunroResult exact = ComputeMunro(Data(same), false, 0);
+    ASSERT_TRUE(exact.converged);
+    EXPECT_NEAR(exact.loo, 50, 0.01) << "records on one curve: their K agree at its Loo";
+    EXPECT_NEAR(exact.k, 0.6, 0.001);
 }
 
 TEST(RelativeAgeAxes, AmaxYtopAndLabels)
@@ -325,7 +366,7 @@ TEST(RelativeAgeAxes, AmaxYtopAndLabels)
         EXPECT_EQ(TruncatedLabel(2.5 / 4 * i, 1), QLatin1String(labels[i]));
 }
 
-TEST(Fabens, FourSumsWorkedByHand)
+TEST(Fabens, SumsWorkedByHandAndDerivativesAgreeWithDifferences)
 {
     // e = 0.5 for one year and 0.25 for two at K = ln 2.
     FabenRecords r;
@@ -334,55 +375,147 @@ TEST(Fabens, FourSumsWorkedByHand)
     EXPECT_NEAR(FabenLinf(r, K), 101.875 / 1.0625, 1e-9);
     EXPECT_NEAR(FabenFK(100, r, K), -312.5, 1e-9);
     EXPECT_NEAR(FabenDLInfDK(100, r, K), -72.5 / 1.0625, 1e-9);
-    EXPECT_NEAR(FabenFKPrime(100, r, K), -3115.808823529, 1e-6);
+    EXPECT_NEAR(FabenSSQ(100, r, K), 25 + 0 + 6.25, 1e-9);
+
+    // Central differences: L' of Loo(K), F = -S'/2, and dF/dK with Loo fixed
+    // and with Loo(K) moving along.
+    const double h = 1e-5;
+    const double loo = FabenLinf(r, K);
+    EXPECT_NEAR(FabenDLInfDK(loo, r, K), (FabenLinf(r, K + h) - FabenLinf(r, K - h)) / (2 * h), 1e-5);
+    EXPECT_NEAR(FabenFK(100, r, K), -(FabenSSQ(100, r, K + h) - FabenSSQ(100, r, K - h)) / (4 * h), 1e-5);
+    const double fixedSlope = (FabenFK(100, r, K + h) - FabenFK(100, r, K - h)) / (2 * h);
+    EXPECT_NEAR(FabenFKPrime(100, r, K, 0), fixedSlope, 1e-4 * std::fabs(fixedSlope));
+    auto profileF = [&](double k) { return FabenFK(FabenLinf(r, k), r, k); };
+    const double profileSlope = (profileF(K + h) - profileF(K - h)) / (2 * h);
+    EXPECT_NEAR(FabenFKPrime(loo, r, K, FabenDLInfDK(loo, r, K)), profileSlope, 1e-4 * std::fabs(profileSlope));
+
     // No time at liberty: no denominator.
     FabenRecords none;
     none.L1 = {10}, none.L2 = {12}, none.dt = {0};
     EXPECT_EQ(FabenLinf(none, K), -9999);
 }
 
-TEST(Fabens, RecoversNoiseFreeParameters)
+namespace {
+// Sum of squares of L2 - (Loo - (Loo - L1) exp(-K dt)) from the records directly.
+double FabensSumOfSquares(const std::vector<GinRecord>& recs, double loo, double k)
 {
-    std::vector<GinRecord> recs;
-    const float l1[] = {10, 22, 35, 48, 60, 71, 15, 40};
-    const float days[] = {400, 500, 600, 450, 730, 550, 800, 420};
-    for (int i = 0; i < 8; ++i)
-        recs.push_back(Rec(l1[i], Grow(l1[i], days[i] / 365.0, 100, 0.4), days[i], 1, static_cast<float>(1 + i)));
-    const GinData d = Data(recs);
-    const GullandResult g = ComputeGullandHolt(d, 0);
-    struct Case {
-        float fixed;
-    } cases[] = {{0}, {100}};
-    for (const Case& c : cases) {
-        const FabenResult f = ComputeFabens(d, c.fixed, g.xMax, g.a, g.b, g.r);
-        ASSERT_TRUE(f.converged) << f.stop.toStdString();
-        EXPECT_NEAR(f.loo, 100, 0.5) << c.fixed;
-        EXPECT_NEAR(f.k, 0.4, 0.005) << c.fixed;
+    double s = 0;
+    for (const GinRecord& r : recs) {
+        const double d = r.length2 - (loo - (loo - r.length1) * std::exp(-k * DaysAtLiberty(r) / 365.0));
+        s += d * d;
     }
+    return s;
+}
+
+// The least-squares (Loo, K): a grid over K that zooms in on its best point;
+// at each K the best Loo is the least-squares slope through the origin of
+// L2 - e L1 on 1 - e (or the fixed Loo).
+std::pair<double, double> FabensGridOptimum(const std::vector<GinRecord>& recs, double fixedLoo)
+{
+    auto looFor = [&](double k) {
+        if (fixedLoo > 0)
+            return fixedLoo;
+        double sxy = 0, sxx = 0;
+        for (const GinRecord& r : recs) {
+            const double e = std::exp(-k * DaysAtLiberty(r) / 365.0);
+            sxy += (r.length2 - e * r.length1) * (1 - e), sxx += (1 - e) * (1 - e);
+        }
+        return sxy / sxx;
+    };
+    double lo = 0.01, hi = 5, bestK = lo;
+    for (int zoom = 0; zoom < 12; ++zoom) {
+        double bestS = std::numeric_limits<double>::infinity();
+        const int n = 400;
+        for (int j = 0; j <= n; ++j) {
+            const double k = lo + (hi - lo) * j / n;
+            if (const double s = FabensSumOfSquares(recs, looFor(k), k); s < bestS)
+                bestS = s, bestK = k;
+        }
+        const double step = (hi - lo) / n;
+        lo = std::max(1e-6, bestK - 2 * step), hi = bestK + 2 * step;
+    }
+    return {looFor(bestK), bestK};
+}
+} // namespace
+
+TEST(Fabens, ReachesTheLeastSquaresOptimumFreeAndFixed)
+{
+    // Short times at liberty (days), one set on the curve Loo 100, K 0.4 and
+    // one of 11 fish with scatter about Loo 80, K 0.6.
+    std::vector<GinRecord> exact, noisy;
+    const float l1[] = {10, 22, 35, 48, 60, 71, 15, 40};
+    const float days[] = {400, 300, 500, 250, 365, 200, 700, 150};
+    for (int i = 0; i < 8; ++i)
+        exact.push_back(Rec(l1[i], Grow(l1[i], days[i] / 365.0, 100, 0.4), days[i], 1, static_cast<float>(1 + i)));
+    const float n1[] = {21.5f, 25.0f, 30.2f, 34.8f, 40.1f, 45.0f, 49.6f, 55.3f, 60.0f, 64.7f, 70.1f};
+    const float nd[] = {45, 83, 120, 62, 190, 240, 75, 310, 150, 98, 260};
+    const float noise[] = {0.6f, -0.9f, 1.1f, -0.4f, 0.3f, -1.2f, 0.8f, -0.5f, 0.9f, -0.7f, 0.2f};
+    for (int i = 0; i < 11; ++i)
+        noisy.push_back(Rec(n1[i], Grow(n1[i], nd[i] / 365.0, 80, 0.6) + noise[i], nd[i], 1,
+                            static_cast<float>(1 + i)));
+
+    struct Case {
+        const char* name;
+        const std::vector<GinRecord>* recs;
+        float fixed;
+        double startLoo, startK; // 0: the Gulland and Holt start of the window
+    } cases[] = {
+        {"exact, free, Gulland and Holt start", &exact, 0, 0, 0},
+        {"exact, free, distant start", &exact, 0, 300, 0.05},
+        {"exact, fixed Loo 100", &exact, 100, 0, 0},
+        {"exact, fixed Loo 120", &exact, 120, 0, 0},
+        {"noisy, free, Gulland and Holt start", &noisy, 0, 0, 0},
+        {"noisy, free, distant start", &noisy, 0, 250, 3},
+        {"noisy, fixed Loo 90", &noisy, 90, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const GinData d = Data(*c.recs);
+        const GullandResult g = ComputeGullandHolt(d, 0);
+        double a = g.a, b = g.b;
+        if (c.startLoo > 0)
+            b = -c.startK / 365.0, a = -c.startLoo * b;
+        const FabenResult f = ComputeFabens(d, c.fixed, g.xMax, a, b, g.r);
+        ASSERT_TRUE(f.converged) << f.stop.toStdString();
+        EXPECT_LT(f.passes, 400);
+        const auto [loo, k] = FabensGridOptimum(*c.recs, c.fixed);
+        EXPECT_NEAR(f.loo, loo, 1e-3 * loo);
+        EXPECT_NEAR(f.k, k, 1e-3 * k);
+        if (c.recs == &exact && c.fixed == 0) {
+            EXPECT_NEAR(f.loo, 100, 0.1);
+            EXPECT_NEAR(f.k, 0.4, 4e-4);
+        }
+    }
+
     // A fixed Loo not above the largest mean length is doubled.
+    const GinData d = Data(exact);
+    const GullandResult g = ComputeGullandHolt(d, 0);
     const FabenResult low = ComputeFabens(d, 30, g.xMax, g.a, g.b, g.r);
     EXPECT_FLOAT_EQ(low.startLoo, 2 * g.xMax);
-    EXPECT_TRUE(low.converged);
+    ASSERT_TRUE(low.converged);
     EXPECT_FLOAT_EQ(low.loo, 2 * g.xMax);
+    const auto [unusedLoo, kAtDouble] = FabensGridOptimum(exact, 2 * g.xMax);
+    EXPECT_NEAR(low.k, kAtDouble, 1e-3 * kAtDouble);
     // A zero slope gives no start values.
     EXPECT_FALSE(ComputeFabens(d, 0, g.xMax, 0.1, 0, -1).stop.isEmpty());
 }
 
-TEST(Fabens, StopsAfter400PassesAndHandsNothingOn)
+TEST(Fabens, NoOptimumStopsAfter400PassesAndHandsNothingOn)
 {
-    // Times at liberty under a year with Loo fixed: the step of the iteration
-    // as published moves away from the root, so the 400-pass stop ends it.
+    // Growth at one rate whatever the length: the fit improves without end as
+    // K falls towards 0 and Loo grows, so there is no least-squares optimum.
     std::vector<GinRecord> recs;
-    const float l1[] = {10, 22, 35, 48, 60, 71, 15, 40};
-    const float days[] = {400, 300, 500, 250, 365, 200, 700, 150};
-    for (int i = 0; i < 8; ++i)
-        recs.push_back(Rec(l1[i], Grow(l1[i], days[i] / 365.0, 100, 0.4), days[i], 1, static_cast<float>(1 + i)));
+    const float l1[] = {10, 20, 30, 40, 50};
+    const float days[] = {200, 300, 150, 365, 250};
+    for (int i = 0; i < 5; ++i)
+        recs.push_back(Rec(l1[i], l1[i] + 0.02f * days[i], days[i], 1, static_cast<float>(1 + i)));
     const GinData d = Data(recs);
     const GullandResult g = ComputeGullandHolt(d, 0);
-    const FabenResult f = ComputeFabens(d, 100, g.xMax, g.a, g.b, g.r);
+    const FabenResult f = ComputeFabens(d, 0, g.xMax, 0.02, -0.02 / 500, -1) /* start Loo 500 */;
     EXPECT_FALSE(f.converged);
     EXPECT_EQ(f.stop, QString::fromLatin1(kFabenNoConvergence));
-    EXPECT_EQ(f.passes, 400) << "the stop comes on the 400th pass, before its convergence test";
+    EXPECT_EQ(f.passes, 400);
+    EXPECT_EQ(f.loo, 0.0f) << "nothing handed on";
 }
 
 TEST(Fabens, DivergingIterationStopsWithAMessage)
@@ -486,6 +619,31 @@ TEST(LengthAtAge, WeightsAndAgeUnits)
     ASSERT_TRUE(m0.has_value());
     EXPECT_EQ(m0->n, 3);
     EXPECT_FLOAT_EQ(m0->data(1, 2), 20.0f);
+
+    // Weights with two decimals, whose single-precision values are not
+    // decimal: scaled by 100 to whole numbers.
+    struct Case {
+        std::vector<float> weights;
+        int steps;
+        std::vector<float> scaled;
+    } cases[] = {
+        {{0.01f, 1, 1}, 2, {1, 100, 100}},
+        {{0.02f, 0.5f, 1}, 2, {2, 50, 100}},
+        {{0.05f, 1, 3}, 2, {5, 100, 300}},
+        {{0.07f, 0.13f, 2}, 2, {7, 13, 200}},
+        {{0.001f, 1, 1}, 3, {1, 1000, 1000}},
+    };
+    for (const Case& c : cases) {
+        f.rows = {{1, 10, c.weights[0]}, {2, 20, c.weights[1]}, {3, 30, c.weights[2]}};
+        const WeightScaling w = ScaleWeights(f.rows);
+        EXPECT_EQ(w.steps, c.steps) << c.weights[0];
+        EXPECT_EQ(w.scaled, c.scaled) << c.weights[0];
+        const auto m = BuildLAAMatrix(f, true, msg);
+        ASSERT_TRUE(m.has_value()) << msg.toStdString();
+        EXPECT_EQ(m->n, static_cast<int>(c.scaled[0] + c.scaled[1] + c.scaled[2]));
+        EXPECT_FLOAT_EQ(m->data(1, 2), 10.0f);
+        EXPECT_FLOAT_EQ(m->data(static_cast<int>(c.scaled[0]) + 1, 2), 20.0f);
+    }
 
     // A third never becomes whole: refused with a message instead of expanding without end.
     f.rows = {{1, 10, 1.0f / 3.0f}, {2, 20, 1}};

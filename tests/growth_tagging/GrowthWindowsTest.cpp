@@ -315,6 +315,7 @@ TEST_F(GrowthWindowsTest, MunroAndFabensDeselectComputeAndPrint)
     SetActiveFilePath(WriteGIN(dir_.path(), QStringLiteral("long"), GrowthTags(365)));
     auto* f = open<frmFaben>("GINMenu(2)", "frmFaben");
     ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->vaTabPro1->tabText(0), "&Fabens' Plot");
     ASSERT_FALSE(f->txt[3]->text().isEmpty()) << messages->lastText().toStdString();
     EXPECT_EQ(QString::number(CurrentK, 'f', 3), f->txt[4]->text());
     // A fixed Loo of 0 is refused by the Loo check.
@@ -327,6 +328,29 @@ TEST_F(GrowthWindowsTest, MunroAndFabensDeselectComputeAndPrint)
     QTest::mouseClick(f->button(GrowthIncrementFrame::kCompute), Qt::LeftButton);
     EXPECT_EQ(f->txtRegression[0]->text(), "n.a");
     printBoth(f->button(GrowthIncrementFrame::kPrint), QStringLiteral("fabens"));
+}
+
+TEST_F(GrowthWindowsTest, MunroWithoutAMinimumShowsNoEstimate)
+{
+    // One growth rate at every length: the K agree better and better as Loo
+    // grows, so there is no Loo to show.
+    std::vector<Tag> tags;
+    for (double l1 : {10.0, 20.0, 30.0, 40.0})
+        tags.push_back({1, 1, 2000, l1, 1, 1, 2001, l1 + 5});
+    SetActiveFilePath(WriteGIN(dir_.path(), QStringLiteral("linear"), tags));
+    CurrentLoo = 123;
+    auto* m = open<frmMunro>("GINMenu(1)", "frmMunro");
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(messages->lastText(), QString::fromLatin1(kMunroNoMinimum));
+    EXPECT_TRUE(m->txt[3]->text().isEmpty());
+    EXPECT_TRUE(m->txt[4]->text().isEmpty());
+    EXPECT_EQ(CurrentLoo, 123) << "nothing handed on";
+    // A fixed Loo still gives its K.
+    tick(m->chkFixed);
+    type(m->txt[5], "80");
+    QTest::mouseClick(m->button(GrowthIncrementFrame::kCompute), Qt::LeftButton);
+    EXPECT_EQ(m->txt[3]->text(), "80.00");
+    EXPECT_FALSE(m->txt[4]->text().isEmpty());
 }
 
 TEST_F(GrowthWindowsTest, LengthAtAgeWindowLoadsChecksFitsAndPrints)

@@ -378,10 +378,20 @@ TEST_F(ToolWindowTest, ConvertOntoItsOwnSource)
     ASSERT_TRUE(w);
     EXPECT_EQ(w->txtConvert[0]->text(), source);
     type(w->txtConvert[6], source);
+    // Parameters keep the decimals typed (at least two are shown) and are used as typed.
+    struct Shown {
+        const char* typed;
+        const char* shown;
+    } shownCases[] = {{"1", "1.00"}, {"0.004", "0.004"}, {"1.0234", "1.0234"}, {"2.5", "2.50"}, {"x", "x"}};
+    for (const Shown& c : shownCases) {
+        type(w->txtConvert[4], c.typed);
+        w->txtConvert[3]->setFocus();
+        EXPECT_EQ(w->txtConvert[4]->text(), c.shown) << c.typed;
+    }
     type(w->txtConvert[3], "1");
     type(w->txtConvert[4], "2.0034");
-    EXPECT_EQ(w->txtConvert[4]->text(), "2.00");
     click(w->cmdConvert[frmConvert::kProceed]);
+    EXPECT_EQ(w->txtConvert[4]->text(), "2.0034");
     EXPECT_EQ(messages->lastText(), "Please complete the inputs before proceeding."); // f empty
     type(w->txtConvert[5], "x");
     click(w->cmdConvert[frmConvert::kProceed]);
@@ -390,10 +400,28 @@ TEST_F(ToolWindowTest, ConvertOntoItsOwnSource)
     click(w->cmdConvert[frmConvert::kProceed]);
     EXPECT_EQ(messages->lastText(), QStringLiteral("The file has been saved to ") + source + ".");
     const LFQData c = ReadBack(source);
-    EXPECT_DOUBLE_EQ(c.header.SmallestML, 21);
+    EXPECT_FLOAT_EQ(static_cast<float>(c.header.SmallestML), 1 + 2.0034f * 10) << "e used with its four decimals";
     EXPECT_THAT(Column(c, 1), ElementsAre(3, 0, 6, 0, 9, 0, 4, 0, 1));
     EXPECT_EQ(c.numSamples(), 1);
     EXPECT_EQ(c.header.Remarks, "src; lengths adjusted");
+}
+
+TEST_F(ToolWindowTest, ConvertUsesASmallParameterAsTyped)
+{
+    // e = 0.004 is not refused as missing: lengths 10 .. 14 become 1.04 .. 1.056,
+    // all inside the first new class around 1.04.
+    auto w = open<frmConvert>("frmConvert");
+    ASSERT_TRUE(w);
+    const QString out = path(QStringLiteral("small.LFQ"));
+    type(w->txtConvert[6], out);
+    type(w->txtConvert[3], "1");
+    type(w->txtConvert[4], "0.004");
+    type(w->txtConvert[5], "1");
+    click(w->cmdConvert[frmConvert::kProceed]);
+    EXPECT_EQ(messages->lastText(), QStringLiteral("The file has been saved to ") + out + ".");
+    const LFQData c = ReadBack(out);
+    EXPECT_FLOAT_EQ(static_cast<float>(c.header.SmallestML), 1 + 0.004f * 10);
+    EXPECT_THAT(Column(c, 1), ElementsAre(23));
 }
 
 TEST_F(ToolWindowTest, ConvertSecondModelEmptiesTheBoxesAndLocksF)

@@ -153,6 +153,28 @@ TEST_F(VPA2WindowTest, ComputeFillsTheGridAndSaveWritesTheSpeciesTable)
     EXPECT_TRUE(messages->lastText().startsWith("The current value of Loo does not allow calculation of LCA"));
     EXPECT_EQ(w->txtParam[7]->text(), "6");
     EXPECT_EQ(w->terminalClass(), 14);
+    // Loo inside class 18 (44..46) needs 3 plus groups: a typed 2.5 is 2 and is
+    // raised to 3, not kept below what Loo needs; 3.5 is 4 and stays.
+    struct PlusCase {
+        const char* typed;
+        bool raised;
+        const char* shown;
+        int terminal;
+    } plusCases[] = {{"2.5", true, "3", 17}, {"3.5", false, "3.5", 16}, {"3", false, "3", 17}};
+    for (const PlusCase& c : plusCases) {
+        type(w->txtParam[5], "45");
+        type(w->txtParam[7], c.typed);
+        messages->clear();
+        click(frmVPA2::kCompute);
+        EXPECT_EQ(messages->saw(QStringLiteral("The number of plus-groups was automatically adjusted")), c.raised)
+            << c.typed;
+        EXPECT_EQ(w->txtParam[7]->text(), c.shown) << c.typed;
+        EXPECT_EQ(w->terminalClass(), c.terminal) << c.typed;
+    }
+    type(w->txtParam[5], "39");
+    type(w->txtParam[7], "6");
+    click(frmVPA2::kCompute);
+    ASSERT_EQ(w->terminalClass(), 14);
 
     // Save Results: <file>.SPC holding every class by its lower limit.
     const QString spc = frmVPA2::SpeciesTablePath(file);

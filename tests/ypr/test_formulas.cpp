@@ -270,7 +270,7 @@ TEST(ReferencePoints, E50FromTheBiomassColumn)
         EXPECT_NEAR(ComputeE50(c.table), c.expected, 1e-6) << c.name;
 }
 
-TEST(ReferencePoints, EmaxAndE10OnRisingAndFallingCurves)
+TEST(ReferencePoints, EmaxAndE10OnRisingCurves)
 {
     // A Y'/R that rises through row 20: E-max 1 and then E-10 exactly 1.
     YRTable rising;
@@ -278,13 +278,8 @@ TEST(ReferencePoints, EmaxAndE10OnRisingAndFallingCurves)
     FillYRTable(rising, line, line);
     EXPECT_EQ(ComputeEmax(rising, line), 1.0f);
     EXPECT_EQ(ComputeE10(rising, 1.0f, line), 1.0f);
-    // A slope that never falls to a tenth: 1 − 0.05.
-    EXPECT_FLOAT_EQ(ComputeE10(rising, 0.5f, line), 0.95f);
-
-    // Starting distances that already meet the tolerance: the middle point,
-    // less 0.05, and never below 0.
-    YRTable flat;
-    EXPECT_NEAR(ComputeE10(flat, 0.5f, line), 0.05f, 1e-6);
+    // A slope that never falls to a tenth below the E-max given: E-max, never more.
+    EXPECT_FLOAT_EQ(ComputeE10(rising, 0.5f, line), 0.5f);
 }
 
 TEST(ReferencePoints, KnifeEdgeEmaxIsTheLocalMaximumAndE10LiesBelowIt)
@@ -335,6 +330,72 @@ TEST(ReferencePoints, SelectionFormFindsItsMaximum)
     EXPECT_LE(emax, 1.0f);
     EXPECT_GE(e10, 0.0f);
     EXPECT_LE(e10, emax);
+}
+
+TEST(ReferencePoints, KnifeEdgeE10IsWhereTheSlopeIsATenthOfTheSlopeAtTheOrigin)
+{
+    struct Case {
+        float c, mk;
+    };
+    const Case cases[] = {{0.3f, 1.0f}, {0.3f, 1.5f}, {0.3f, 2.0f}, {0.4f, 1.0f}, {0.4f, 1.5f}, {0.4f, 2.0f},
+                          {0.5f, 1.0f}, {0.5f, 1.5f}, {0.5f, 2.0f}, {0.1f, 1.0f}, {0.2f, 0.5f}, {0.05f, 2.0f}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << "Lc/Loo " << k.c << ", M/K " << k.mk);
+        YRTable t;
+        FillYRTable(
+            t, [&](float e) { return static_cast<double>(RelativeYRKnife(k.mk, k.c, e)); },
+            [&](float e) { return static_cast<double>(RelativeBRKnife(k.mk, k.c, e)); });
+        const float emax = ComputeEmaxKnife(t, k.mk, k.c);
+        ASSERT_LT(emax, 1.0f);
+        const float e10 = ComputeE10Knife(t, emax, k.mk, k.c);
+        EXPECT_GT(e10, 0.0f);
+        EXPECT_LT(e10, emax);
+        // Slope at the origin in closed form: dY/dE at E = 0 is U^(M/K) times
+        // the bracket at m = 1/(M/K); at E-10 a central difference.
+        const double u = 1.0 - k.c, m = 1.0 / k.mk;
+        const double s0 = std::pow(u, k.mk) * (1 - 3 * u / (1 + m) + 3 * u * u / (1 + 2 * m) - u * u * u / (1 + 3 * m));
+        const double h = 1e-4;
+        const double s10 = (TextbookYR(k.mk, k.c, e10 + h) - TextbookYR(k.mk, k.c, e10 - h)) / (2 * h);
+        EXPECT_NEAR(s10 / s0, 0.1, 0.001);
+    }
+}
+
+TEST(ReferencePoints, SelectionFormE10IsWhereTheSlopeIsATenthOfTheSlopeAtTheOrigin)
+{
+    struct Case {
+        const char* name;
+        SelectionData data;
+        float loo, mk, l50Loo;
+    };
+    const Case cases[] = {
+        {"steep ogive", Ogive(10.0f, 1.0f, 60, 25.0f, 30.0f), 70.0f, 1.0f, 0.3f},
+        {"wide ogive", Ogive(5.0f, 2.0f, 45, 40.0f, 55.0f), 100.0f, 1.5f, 0.4f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto yield = [&](double e) {
+            float l = c.l50Loo, ee = static_cast<float>(e);
+            return RelativeYRSelection(c.mk, l, c.loo, ee, c.data);
+        };
+        YRTable t;
+        FillYRTable(
+            t, [&](float e) { return yield(e); },
+            [&](float e) {
+                float l = c.l50Loo;
+                return static_cast<double>(RelativeBRSelection(c.mk, l, c.loo, e, c.data));
+            });
+        const float emax = ComputeEmaxSelection(t, c.mk, c.loo, c.l50Loo, c.data);
+        ASSERT_GT(emax, 0.0f);
+        ASSERT_LT(emax, 1.0f);
+        const float e10 = ComputeE10Selection(t, emax, c.mk, c.loo, c.l50Loo, c.data);
+        EXPECT_GT(e10, 0.0f);
+        EXPECT_LT(e10, emax);
+        // Slope at the origin from a fine chord (Y'/R is 0 at E = 0), at E-10 a central difference.
+        const double s0 = yield(0.0005) / 0.0005;
+        const double h = 0.002;
+        const double s10 = (yield(e10 + h) - yield(e10 - h)) / (2 * h);
+        EXPECT_NEAR(s10 / s0, 0.1, 0.001);
+    }
 }
 
 // ---- surfaces, axis maximum, selection rows, readout

@@ -45,7 +45,7 @@ Texts TextsOf(GrowthIncrementFrame::Method m)
                 "Click the data point to select or de-select data. Parameters are automatically recomputed.",
                 "Munro's Plot"};
     default:
-        return {"Fabens' Method...", "Fabens' Method", "&Faben's Plot", "&Gulland && Holt Equivalent",
+        return {"Fabens' Method...", "Fabens' Method", "&Fabens' Plot", "&Gulland && Holt Equivalent",
                 "&Regression Results from G&&H Plot",
                 "Click the data point to select or de-select data. Parameters are automatically recomputed.",
                 "Fabens' Method"};
@@ -469,6 +469,8 @@ void GrowthIncrementFrame::computeMunro()
     if (!m.fixedNote.isEmpty())
         ShowMessage(m.fixedNote);
     if (!m.stop.isEmpty()) {
+        if (m.stop != QLatin1String(kTooFewSamples))
+            txt[3]->clear(), txt[4]->clear(); // no estimate: none is shown
         ShowMessage(m.stop, MsgButtons::OK, MsgIcon::Information, QStringLiteral("Unable to compute..."));
         return;
     }

@@ -3,7 +3,11 @@
 #include "common/NumericInput.h"
 #include "numerics/MarquardtFit.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <limits>
+#include <string_view>
 
 ParameterBounds DefaultsLAA(const std::vector<LAAObservation>& rows)
 {
@@ -45,29 +49,46 @@ bool HasWeights(const std::vector<LAAObservation>& rows)
     return false;
 }
 
+namespace {
+// Decimals of the shortest decimal text that reads back as the same single-
+// precision value: 0.01f gives 2 although its binary value is 0.0099999998.
+int DecimalPlaces(float w)
+{
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, w, std::chars_format::fixed);
+    if (res.ec != std::errc())
+        return std::numeric_limits<int>::max();
+    const std::string_view text(buf, static_cast<std::size_t>(res.ptr - buf));
+    const std::size_t dot = text.find('.');
+    return dot == std::string_view::npos ? 0 : static_cast<int>(text.size() - dot - 1);
+}
+} // namespace
+
 WeightScaling ScaleWeights(const std::vector<LAAObservation>& rows)
 {
+    // Weights are made whole by the power of ten that their decimal text
+    // needs: multiplying by 10 in single precision until a value is whole
+    // never ends for 0.01 or 0.02, whose binary values are not decimal.
     WeightScaling s;
     for (const auto& r : rows)
-        s.scaled.push_back(r.weight);
-    auto notWhole = [&] {
-        for (float w : s.scaled)
-            if (std::floor(w) < w)
-                return true;
-        return false;
-    };
-    // A factor such as 1/3 never becomes whole in single precision; the count
-    // of rows passes the limit long before the scaling would end.
-    while (notWhole() && s.steps < 12) {
-        for (float& w : s.scaled)
-            w *= 10.0f;
-        ++s.steps;
-    }
-    for (float w : s.scaled)
-        if (w > 0)
-            s.rows += static_cast<std::int64_t>(w);
-    if (notWhole())
+        s.steps = std::max(s.steps, DecimalPlaces(r.weight));
+    // A factor such as 1/3 has eight decimals as a single; past twelve the
+    // count of rows passes the limit whatever the weights.
+    if (s.steps > kLAAMaxScalingSteps) {
+        for (const auto& r : rows)
+            s.scaled.push_back(r.weight);
         s.rows = kLAAMaxRows + 1;
+        return s;
+    }
+    const double factor = std::pow(10.0, s.steps);
+    double total = 0;
+    for (const auto& r : rows) {
+        const double w = std::nearbyint(static_cast<double>(r.weight) * factor);
+        s.scaled.push_back(static_cast<float>(w));
+        if (w > 0)
+            total += w;
+    }
+    s.rows = total > static_cast<double>(kLAAMaxRows) ? kLAAMaxRows + 1 : static_cast<std::int64_t>(total);
     return s;
 }
 

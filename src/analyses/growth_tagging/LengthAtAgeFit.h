@@ -1,8 +1,8 @@
 #pragma once
 // The length-at-age fit: bounds and start values of Loo, K, C, WP and t0, the
 // twenty checks that guard the fit, the data matrix with optional weighting
-// (each observation repeated by its weighting factor, scaled by 10 until all
-// factors are whole) and the von Bertalanffy fit, seasonal (Somers 1988) when
+// (each observation repeated by its weighting factor, scaled by the power of
+// ten that makes all factors whole) and the von Bertalanffy fit, seasonal (Somers 1988) when
 // C is free, by the bounded Marquardt fit.
 #include "datafiles/LAAReader.h"
 #include "numerics/ArrayHelpers.h"
@@ -17,6 +17,7 @@
 
 inline constexpr int kLAAParameters = 5;
 inline constexpr std::int64_t kLAAMaxRows = 1000000;
+inline constexpr int kLAAMaxScalingSteps = 12;
 
 struct ParameterBounds {
     std::array<float, 5> minimum{}, start{}, maximum{}; // Loo, K, C, WP, t0
@@ -30,7 +31,10 @@ std::array<bool, 20> CheckLAAInputs(const ParameterBounds& b, float smallestLeng
 
 // Ages in years by the first letter of the age unit (M: /12, D: /365).
 float AgeInYears(float age, const QString& ageUnit);
-// Total rows after scaling; weights are multiplied by 10 while any is not whole.
+// Weights multiplied by 10^steps, steps the most decimals of any weight
+// written as its shortest decimal text (0.01 has 2), and rounded to whole
+// numbers; rows is their total, kLAAMaxRows + 1 when it passes the limit or
+// more than kLAAMaxScalingSteps decimals are needed.
 struct WeightScaling {
     std::vector<float> scaled;
     std::int64_t rows = 0;

@@ -1,5 +1,6 @@
 #include "analyses/growth_tagging/MunroFabens.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -37,6 +38,10 @@ MunroStep MunroKAt(const GinData& data, double loo)
     MunroStep s;
     float sum = 0; // the running sum is kept in single precision
     double sum2 = 0;
+    // Mean and sum of squared deviations by Welford's update in double
+    // precision: the coefficient of variation is searched to its minimum,
+    // where the K_i nearly agree and the plain sums would cancel.
+    double mean = 0, ss = 0;
     for (const GinRecord& r : data.records) {
         if (!r.included || !HasInterval(r) || !(r.length1 < loo) || !(r.length2 < loo))
             continue;
@@ -44,6 +49,9 @@ MunroStep MunroKAt(const GinData& data, double loo)
         sum += static_cast<float>(ki);
         sum2 += ki * ki;
         ++s.used;
+        const double delta = ki - mean;
+        mean += delta / s.used;
+        ss += delta * (ki - mean);
     }
     if (s.used == 0)
         return s;
@@ -51,6 +59,8 @@ MunroStep MunroKAt(const GinData& data, double loo)
     if (s.used > 1) {
         const double var = std::max(0.0, (sum2 - static_cast<double>(sum) * sum / s.used));
         s.se = std::sqrt(var / (static_cast<double>(s.used) * (s.used - 1)));
+        if (mean > 0)
+            s.cv = std::sqrt(std::max(0.0, ss) / (s.used - 1)) / mean;
     }
     return s;
 }
@@ -75,18 +85,49 @@ MunroResult ComputeMunro(const GinData& data, bool fixedTicked, float fixedLoo)
             return m;
         }
     }
-    double prev = 10000;
-    for (std::int64_t k = 1; k <= kMunroMaxSteps; ++k) {
-        const float loo = m.taggedLmax + 0.01f * static_cast<float>(k);
-        const MunroStep s = MunroKAt(data, loo);
-        m.steps = k;
-        if (s.se > prev || prev - s.se < 0.001) {
-            m.loo = loo, m.k = static_cast<float>(s.meanK), m.converged = true;
-            return m;
+    // Munro (1982): the Loo at which the per-record K agree best, that is the
+    // smallest coefficient of variation of the K_i (free of the length unit,
+    // unlike their standard error, which falls towards 0 as Loo grows).
+    // Scan upward from the largest tagged length in steps of a thousandth of
+    // it until the CV rises, then narrow the bracket by golden section.
+    const double lmax = m.taggedLmax;
+    const double h = kMunroScanStep * lmax;
+    auto cvAt = [&](double loo) {
+        ++m.steps;
+        return MunroKAt(data, loo).cv;
+    };
+    double prev = std::numeric_limits<double>::infinity();
+    std::int64_t rise = 0;
+    for (std::int64_t j = 1; lmax + h * static_cast<double>(j) <= kMunroLooBound * lmax; ++j) {
+        const double cv = cvAt(lmax + h * static_cast<double>(j));
+        if (cv > prev) {
+            rise = j;
+            break;
         }
-        prev = s.se;
+        prev = cv;
     }
-    m.stop = QStringLiteral("The search for Loo did not end after %1 steps. Try fixing the Loo.").arg(kMunroMaxSteps);
+    if (rise == 0) {
+        m.stop = QString::fromLatin1(kMunroNoMinimum);
+        return m;
+    }
+    double lo = lmax + h * static_cast<double>(rise - 2), hi = lmax + h * static_cast<double>(rise);
+    lo = std::max(lo, lmax); // only interior points are computed
+    const double g = (std::sqrt(5.0) - 1) / 2;
+    double x1 = hi - g * (hi - lo), x2 = lo + g * (hi - lo);
+    double f1 = cvAt(x1), f2 = cvAt(x2);
+    while (hi - lo > 1e-9 * lmax) {
+        if (f1 <= f2) {
+            hi = x2, x2 = x1, f2 = f1;
+            x1 = hi - g * (hi - lo), f1 = cvAt(x1);
+        } else {
+            lo = x1, x1 = x2, f1 = f2;
+            x2 = lo + g * (hi - lo), f2 = cvAt(x2);
+        }
+    }
+    const double loo = f1 <= f2 ? x1 : x2;
+    m.loo = static_cast<float>(loo);
+    m.k = static_cast<float>(MunroKAt(data, loo).meanK);
+    m.converged = true;
     return m;
 }
 
@@ -100,13 +141,18 @@ FabenRecords CollectFabenRecords(const GinData& data)
     return f;
 }
 
+namespace {
+// 1 - exp(-K dt) without the cancellation of the plain difference at small K.
+double OneMinusE(double K, double dt) { return -std::expm1(-K * dt); }
+} // namespace
+
 double FabenLinf(const FabenRecords& r, double K)
 {
     double num = 0, den = 0;
     for (std::size_t i = 0; i < r.dt.size(); ++i) {
-        const double e = std::exp(-K * r.dt[i]);
-        num += (r.L2[i] - e * r.L1[i]) * (1 - e);
-        den += (1 - e) * (1 - e);
+        const double q = OneMinusE(K, r.dt[i]);
+        num += (r.L2[i] - r.L1[i] + q * r.L1[i]) * q; // (L2 - e L1)(1 - e)
+        den += q * q;
     }
     return den > 0 ? num / den : -9999;
 }
@@ -115,9 +161,9 @@ double FabenDLInfDK(double loo, const FabenRecords& r, double K)
 {
     double num = 0, den = 0;
     for (std::size_t i = 0; i < r.dt.size(); ++i) {
-        const double e = std::exp(-K * r.dt[i]);
-        num += e * r.dt[i] * (r.L2[i] + r.L1[i] * (1 - 2 * e) - 2 * loo * (1 - e));
-        den += (1 - e) * (1 - e);
+        const double e = std::exp(-K * r.dt[i]), q = OneMinusE(K, r.dt[i]);
+        num += e * r.dt[i] * (r.L2[i] + r.L1[i] * (1 - 2 * e) - 2 * loo * q);
+        den += q * q;
     }
     return den > 0 ? num / den : -9999;
 }
@@ -127,20 +173,35 @@ double FabenFK(double loo, const FabenRecords& r, double K)
     double s = 0;
     for (std::size_t i = 0; i < r.dt.size(); ++i) {
         const double e = std::exp(-K * r.dt[i]);
-        const double A = loo - r.L1[i], B = loo - r.L2[i];
-        s += (A * e - B) * A * e * r.dt[i];
+        const double A = loo - r.L1[i];
+        const double resid = (r.L2[i] - r.L1[i]) - A * OneMinusE(K, r.dt[i]); // A e - B
+        s += resid * A * e * r.dt[i];
     }
     return s;
 }
 
-double FabenFKPrime(double loo, const FabenRecords& r, double K)
+double FabenFKPrime(double loo, const FabenRecords& r, double K, double dLooDK)
 {
-    const double dl = FabenDLInfDK(loo, r, K);
+    // F = sum (A e - B) A e dt with A = Loo - L1, B = Loo - L2, de/dK = -dt e:
+    //   dF/dK at fixed Loo = -sum A dt^2 e (2 A e - B),
+    //   dF/dLoo           =  sum e dt (A (2e - 1) - B).
+    double partialK = 0, partialLoo = 0;
+    for (std::size_t i = 0; i < r.dt.size(); ++i) {
+        const double e = std::exp(-K * r.dt[i]), dt = r.dt[i];
+        const double A = loo - r.L1[i];
+        const double resid = (r.L2[i] - r.L1[i]) - A * OneMinusE(K, dt); // A e - B
+        partialK -= A * dt * dt * e * (A * e + resid);
+        partialLoo += e * dt * (resid - A * OneMinusE(K, dt));
+    }
+    return partialK + dLooDK * partialLoo;
+}
+
+double FabenSSQ(double loo, const FabenRecords& r, double K)
+{
     double s = 0;
     for (std::size_t i = 0; i < r.dt.size(); ++i) {
-        const double e = std::exp(-K * r.dt[i]);
-        const double A = loo - r.L1[i], B = loo - r.L2[i];
-        s += e * r.dt[i] * (dl * (B + A * (1 - 2 * e)) + A * e * (2 * A * e - B));
+        const double resid = (r.L2[i] - r.L1[i]) - (loo - r.L1[i]) * OneMinusE(K, r.dt[i]);
+        s += resid * resid;
     }
     return s;
 }
@@ -182,48 +243,72 @@ FabenResult ComputeFabens(const GinData& data, float fixedLoo, float largestMean
     }
     f.startLoo = static_cast<float>(loo), f.startK = static_cast<float>(K);
     f.startAccepted = r < 0 && f.startLoo <= 999.0f && f.startLoo <= 3.0f * largestMean;
-    if (K == -9999 || K == 0 || !std::isfinite(K) || loo <= 0) {
+    if (K <= 0 && K != -9999) // growth rates rising with length: start from the mean rate instead
+        K = kForLoo(loo);
+    if (K == -9999 || K <= 0 || !std::isfinite(K) || loo <= 0) {
         f.stop = QStringLiteral("No start value of K can be formed from these records. Try another method to "
                                 "estimate the parameters.");
         return f;
     }
-    float currentK = static_cast<float>(K);
-    float P = 1;
     const QString overflow =
         QStringLiteral("The iteration left the range of numbers that can be computed. Try another method to "
                        "estimate the parameters.");
-    for (int c = 1;; ) {
-        const double k = currentK;
-        if (!fixed) {
-            loo = FabenLinf(recs, k);
-            if (loo == -9999) {
-                f.stop = overflow;
-                return f;
-            }
-        }
-        const double F = FabenFK(loo, recs, k), G = FabenFKPrime(loo, recs, k);
-        if (G == 0 || !std::isfinite(F) || !std::isfinite(G)) {
-            f.stop = overflow;
-            return f;
-        }
-        const double kNew = k - F / G;
-        if (k == 0 || P == 0 || !std::isfinite(kNew)) {
-            f.stop = overflow;
-            return f;
-        }
-        const double dK = (kNew - k) / k;
-        const double dL = (loo - P) / P;
-        currentK = static_cast<float>(kNew);
-        P = static_cast<float>(loo);
-        ++c;
-        f.passes = c - 1;
-        if (c > 400) {
+    // Least squares of L2 = Loo - (Loo - L1) exp(-K dt) (Fabens 1965). With Loo
+    // free, Loo(K) is the least-squares Loo for each K, so the sum of squares
+    // S(K) is minimised over K alone; S'(K) = -2 F(K) and S''(K) = -2 dF/dK
+    // (with Loo(K) moving along). Newton's step on S' where S is convex, a step
+    // downhill otherwise; each pass at most halves or doubles K and never
+    // raises S.
+    const double fixedUsed = loo; // the fixed Loo, or twice the largest mean length that replaced it
+    auto looAt = [&](double k) { return fixed ? fixedUsed : FabenLinf(recs, k); };
+    auto ssqAt = [&](double k) {
+        const double l = looAt(k);
+        return l == -9999 ? std::numeric_limits<double>::infinity() : FabenSSQ(l, recs, k);
+    };
+    constexpr double kRelativeTolerance = 1e-7;
+    for (int pass = 1;; ++pass) {
+        if (pass > 400) {
+            f.passes = 400;
             f.stop = QString::fromLatin1(kFabenNoConvergence);
             return f;
         }
-        if (std::fabs(dK) <= 0.001 || (!fixed && std::fabs(dL) <= 0.001))
+        loo = looAt(K);
+        if (loo == -9999) {
+            f.stop = overflow;
+            return f;
+        }
+        const double F = FabenFK(loo, recs, K);
+        const double D = FabenFKPrime(loo, recs, K, fixed ? 0.0 : FabenDLInfDK(loo, recs, K));
+        if (!std::isfinite(F) || !std::isfinite(D)) {
+            f.stop = overflow;
+            return f;
+        }
+        const bool newton = D < 0;
+        double step = newton ? -F / D : (F > 0 ? K : -K / 2);
+        step = std::clamp(step, -K / 2, K);
+        if (newton && std::fabs(step) <= kRelativeTolerance * K) {
+            K += step;
+            f.passes = pass;
             break;
+        }
+        const double s0 = ssqAt(K);
+        double kNew = K;
+        for (double lambda = 1; lambda > 1e-12; lambda /= 2)
+            if (ssqAt(K + lambda * step) <= s0) {
+                kNew = K + lambda * step;
+                break;
+            }
+        if (!std::isfinite(kNew)) {
+            f.stop = overflow;
+            return f;
+        }
+        K = kNew;
     }
-    f.loo = static_cast<float>(loo), f.k = currentK, f.converged = true;
+    loo = looAt(K); // Loo of the final K
+    if (loo == -9999 || !std::isfinite(loo)) {
+        f.stop = overflow;
+        return f;
+    }
+    f.loo = static_cast<float>(loo), f.k = static_cast<float>(K), f.converged = true;
     return f;
 }

@@ -8,13 +8,20 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <limits>
 
 inline constexpr const char* kTooFewSamples = "The model requires more than 2 samples to estimate the growth parameters.";
 inline constexpr const char* kMunroFixedBelowLmax =
     "The fixed value of Loo is less than Lmax. Munro's method This method does not allow the Loo estimate to be less "
     "than Lmax. If Loo is perceived to be less than Lmax, use the method proposed by Fabens (1965). Click OK to allow "
     "the Munro's method to estimate Loo.";
-inline constexpr std::int64_t kMunroMaxSteps = 1000000;
+inline constexpr const char* kMunroNoMinimum =
+    "The coefficient of variation of the growth constants has no minimum for Loo up to 10 times the largest "
+    "tagged length, so Munro's method gives no estimate. Try fixing the Loo.";
+// The search for Loo steps by this fraction of the largest tagged length, up
+// to kMunroLooBound times that length.
+inline constexpr double kMunroScanStep = 0.001;
+inline constexpr double kMunroLooBound = 10.0;
 
 // Records that are included, have an interval and grew.
 int CountGrowingRecords(const GinData& data);
@@ -24,44 +31,56 @@ int DeselectNonGrowing(GinData& data, QString& message);
 
 struct MunroStep {
     double meanK = 0, se = 0;
+    double cv = std::numeric_limits<double>::infinity(); // s.d. / mean; infinite below 2 records or a mean <= 0
     int used = 0;
 };
 // Per-record K_i = ln((Loo - L1)/(Loo - L2)) / (dt/365) over the included
-// records with an interval and both lengths below Loo; mean and its standard
-// error (the variance term is clamped at 0).
+// records with an interval and both lengths below Loo; their mean, the
+// standard error of the mean (the variance term is clamped at 0) and their
+// coefficient of variation.
 MunroStep MunroKAt(const GinData& data, double loo);
 
 struct MunroResult {
-    QString stop;      // "more than 2 samples" or the step-cap message: nothing handed on
+    QString stop;      // "more than 2 samples" or no minimum of the CV: nothing handed on
     QString fixedNote; // the fixed-Loo-below-Lmax message when it was shown
     float taggedLmax = 0;
     float loo = 0, k = 0;
-    std::int64_t steps = 0;
+    std::int64_t steps = 0; // trial values of Loo computed
     bool converged = false;
 };
 // fixedTicked and fixedLoo: the "Use fixed Loo" state and the typed value.
 // The caller has deselected non-growing records already.
 MunroResult ComputeMunro(const GinData& data, bool fixedTicked, float fixedLoo);
 
-// Fabens' four sums, one entry per record used (L1, L2, dt in years).
+// Fabens' sums, one entry per record used (L1, L2, dt in years). With
+// e = exp(-K dt), A = Loo - L1 and B = Loo - L2:
+//   Loo(K)  the least-squares Loo for a given K, -9999 when sum (1-e)^2 <= 0;
+//   L'(K)   its derivative dLoo/dK, -9999 likewise;
+//   F(K)    sum (A e - B) A e dt, minus half the derivative of the sum of
+//           squares in K, zero at the least-squares K;
+//   dF/dK   the exact derivative of F, Loo moving with K at the rate dLooDK
+//           (L'(K) for a free Loo, 0 for a fixed one);
+//   SSQ     sum (L2 - Loo + A e)^2.
 struct FabenRecords {
     std::vector<double> L1, L2, dt;
 };
-double FabenLinf(const FabenRecords& r, double K);                  // -9999 when sum (1-e)^2 <= 0
-double FabenDLInfDK(double loo, const FabenRecords& r, double K);   // -9999 likewise
+double FabenLinf(const FabenRecords& r, double K);
+double FabenDLInfDK(double loo, const FabenRecords& r, double K);
 double FabenFK(double loo, const FabenRecords& r, double K);
-double FabenFKPrime(double loo, const FabenRecords& r, double K);
+double FabenFKPrime(double loo, const FabenRecords& r, double K, double dLooDK);
+double FabenSSQ(double loo, const FabenRecords& r, double K);
 
 struct FabenResult {
     QString stop;      // a message that ends the run; nothing handed on
     float startLoo = 0, startK = 0;
     bool startAccepted = false; // draws the line on the G & H page
-    float loo = 0, k = 0;
+    float loo = 0, k = 0; // Loo is Loo(K) of the final K (or the fixed Loo)
     int passes = 0;
     bool converged = false;
 };
 inline constexpr const char* kFabenNoConvergence =
     "Failed to converge after 400 iterations. Try another method to estimate the parameters.";
-// startLoo/startK and the G & H regression: fixedLoo > 0 fixes Loo.
+// Least-squares fit started from the Gulland and Holt regression (a, b, r) or,
+// with fixedLoo > 0, from the fixed Loo; at most 400 passes.
 FabenResult ComputeFabens(const GinData& data, float fixedLoo, float largestMean, double a, double b, double r);
 FabenRecords CollectFabenRecords(const GinData& data);

@@ -252,13 +252,17 @@ void frmVPA2::compute()
     const int n = data_.header.NumClasses;
     const double Loo = ConvertTextToSingle(txtParam[5]->text());
     const int needed = RequiredPlusGroups(data_.header.SmallestML, data_.header.ClassInterval, n, Loo);
-    if (needed > std::lround(ConvertTextToSingle(txtParam[7]->text()))) {
+    // The typed count is taken to the nearest whole number (halves to even)
+    // once, and that one number is checked against Loo and used: a 2.5 is 2,
+    // and is raised when Loo needs 3.
+    int plusGroups = static_cast<int>(std::nearbyint(ConvertTextToSingle(txtParam[7]->text())));
+    if (needed > plusGroups) {
+        plusGroups = needed;
         txtParam[7]->setText(QString::number(needed));
         ShowMessage(QStringLiteral("The current value of Loo does not allow calculation of LCA with all length-groups "
                                    "as defined. The number of plus-groups was automatically adjusted to allow "
                                    "correct calculations."));
     }
-    const auto plusGroups = static_cast<int>(std::nearbyint(ConvertTextToSingle(txtParam[7]->text())));
     PlotVPA2(n - plusGroups);
     updateButtons();
 }

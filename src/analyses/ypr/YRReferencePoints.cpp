@@ -4,9 +4,8 @@
 #include <cmath>
 
 namespace {
-// The chord search halves its spacing every step; in single precision it ends
-// long before this. The cap only guards against values that never compare
-// (a NaN from inputs the window refuses).
+// The bisection for E-10 ends after about 20 halvings; the cap only guards
+// against values that never compare (a NaN from inputs the window refuses).
 constexpr int kMaxRefinements = 200;
 
 float NominalE(int row)
@@ -27,10 +26,6 @@ CurveFunction SelectionYield(float mk, float loo, float l50Loo, const SelectionD
     };
 }
 
-float SelectionChordE(float e)
-{
-    return e >= 1.0f ? 0.99f : e;
-}
 } // namespace
 
 void FillYRTable(YRTable& table, const CurveFunction& yieldAt, const CurveFunction& biomassAt)
@@ -91,78 +86,31 @@ float ComputeEmaxSelection(const YRTable& table, float mk, float loo, float l50L
     return ComputeEmax(table, SelectionYield(mk, loo, l50Loo, data));
 }
 
-float ComputeE10(YRTable& table, float emax, const CurveFunction& yieldAt,
-                 const std::function<float(float)>& clampForChord)
+float ComputeE10(YRTable& table, float emax, const CurveFunction& yieldAt)
 {
-    const float s0 = static_cast<float>(yieldAt(0.001f) / 0.001);
-    const float t = 0.1f * s0;
     if (emax == 1.0f)
         return 1.0f;
     table(0, 1) = 0.0f;
-    int found = 0;
-    for (int i = 3; i <= 20; ++i) {
-        if ((static_cast<double>(table(i, 1)) - table(i - 1, 1)) / 0.05 <= t) {
-            found = i;
-            break;
-        }
-    }
-    if (found == 0)
-        return static_cast<float>(1.0 - 0.05);
-    const int i = found;
-    auto slopeDistance = [&](int row) {
-        return static_cast<float>(std::fabs((static_cast<double>(table(row, 1)) - table(row - 1, 1)) / 0.05 - t));
+    // E-10 is the E at which dY'/R/dE has fallen to a tenth of its value at
+    // E = 0. Y'/R(0) = 0, so the slope at the origin is Y(h)/h, taken to
+    // second order by Richardson's step (2 Y(h)/h - Y(2h)/2h); elsewhere a
+    // central difference. The slope falls from the origin to 0 at E-max, so
+    // bisection between them finds the point (to well within 0.001).
+    constexpr double h = 0.001;
+    const double y1 = yieldAt(static_cast<float>(h)), y2 = yieldAt(static_cast<float>(2 * h));
+    const double target = 0.1 * (2 * y1 / h - y2 / (2 * h));
+    auto slopeAbove = [&](double e) {
+        const double hi = yieldAt(static_cast<float>(e + h)), lo = yieldAt(static_cast<float>(e - h));
+        return (hi - lo) / (2 * h) > target;
     };
-    auto chordDistance = [t](double y1, double y2, double e1, double e2) {
-        return static_cast<float>(std::fabs(std::fabs((y1 - y2) / (e1 - e2)) - t));
-    };
-    float ea = NominalE(i - 2), eb = NominalE(i - 1), ec = NominalE(i);
-    double ya = table(i - 2, 1), yb = table(i - 1, 1);
-    float da = slopeDistance(i - 2), db = slopeDistance(i - 1), dc = slopeDistance(i);
-    // When the starting distances already meet the tolerance, b is the answer.
-    float refined = eb;
-    for (int step = 0; step < kMaxRefinements; ++step) {
-        if (std::fabs(da - db) < 0.000001f || std::fabs(dc - db) < 0.000001f)
-            break;
-        const float ep = static_cast<float>(
-            ec - (static_cast<double>(eb) - ea) * (0.5 + 1.0 / (1.0 + std::fabs(da - db) / std::fabs(dc - db))));
-        const double yp = yieldAt(ep);
-        refined = ep;
-        if (ea - ep == 0.0f)
-            break;
-        if (ep > eb) {
-            const float newDb = chordDistance(yb, yp, eb, ep);
-            ea = eb;
-            ya = yb;
-            da = db;
-            eb = ep;
-            yb = yp;
-            db = newDb;
-            ec = static_cast<float>(2.0 * ep - ea);
-            if (ep - ec == 0.0f) {
-                da = dc = db;
-            } else {
-                const float chordE = clampForChord ? clampForChord(ec) : ec;
-                dc = chordDistance(yieldAt(ec), yp, chordE, ep);
-            }
-        } else {
-            const float newDb = static_cast<float>(std::fabs(std::fabs(ya - yp) / std::fabs(static_cast<double>(ea) - ep) - t));
-            ec = eb;
-            dc = db;
-            eb = ep;
-            yb = yp;
-            db = newDb;
-            const float enew = static_cast<float>(2.0 * ep - ec);
-            if (ea - enew == 0.0f) {
-                da = dc = db;
-            } else {
-                const double y = yieldAt(enew);
-                da = chordDistance(ya, y, ea, enew);
-                ea = enew;
-                ya = y;
-            }
-        }
+    double lo = 0, hi = emax;
+    if (slopeAbove(hi))
+        return emax; // the slope has not fallen by E-max (a curve that is not a maximum there)
+    for (int step = 0; step < kMaxRefinements && hi - lo > 1e-6; ++step) {
+        const double mid = (lo + hi) / 2;
+        (slopeAbove(mid) ? lo : hi) = mid;
     }
-    return std::max(0.0f, static_cast<float>(static_cast<double>(refined) - 0.05));
+    return static_cast<float>((lo + hi) / 2);
 }
 
 float ComputeE10Knife(YRTable& table, float emax, float mk, float c)
@@ -172,5 +120,5 @@ float ComputeE10Knife(YRTable& table, float emax, float mk, float c)
 
 float ComputeE10Selection(YRTable& table, float emax, float mk, float loo, float l50Loo, const SelectionData& data)
 {
-    return ComputeE10(table, emax, SelectionYield(mk, loo, l50Loo, data), SelectionChordE);
+    return ComputeE10(table, emax, SelectionYield(mk, loo, l50Loo, data));
 }

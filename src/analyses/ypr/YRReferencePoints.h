@@ -37,12 +37,10 @@ float ComputeEmax(const YRTable& table, const CurveFunction& yieldAt);
 float ComputeEmaxKnife(const YRTable& table, float mk, float c);
 float ComputeEmaxSelection(const YRTable& table, float mk, float loo, float l50Loo, const SelectionData& data);
 
-// E-10: 1 when E-max is 1; else the chord search for the slope of a tenth of
-// the slope at the origin, less 0.05 (never below 0); 0.95 when the table
-// slope never falls to the target. Writes row 0, column 1 of the table.
-// clampForChord gives the E at which the function really computes (the
-// selection form computes an E of 1 or more at 0.99).
-float ComputeE10(YRTable& table, float emax, const CurveFunction& yieldAt,
-                 const std::function<float(float)>& clampForChord = {});
+// E-10: 1 when E-max is 1; else the E between 0 and E-max at which the slope
+// of Y'/R has fallen to a tenth of its slope at E = 0 (to 0.000001); E-max
+// when the slope is still above that at E-max. Writes row 0, column 1 of the
+// table (0).
+float ComputeE10(YRTable& table, float emax, const CurveFunction& yieldAt);
 float ComputeE10Knife(YRTable& table, float emax, float mk, float c);
 float ComputeE10Selection(YRTable& table, float emax, float mk, float loo, float l50Loo, const SelectionData& data);

@@ -12,7 +12,31 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 TANVO_REGISTER_ANALYSIS_WINDOW("frmConvert", frmConvert)
+
+namespace {
+// The typed number with as many decimals as typed, at least two ("1" reads
+// "1.00", "1.0234" stays); a text that is not a plain number, or whose
+// formatted form would read as another value, is left as typed.
+QString ShownParameter(const QString& typed)
+{
+    bool ok = false;
+    const double v = ConvertTextToDouble(typed, &ok);
+    if (!ok || typed.trimmed().isEmpty())
+        return typed;
+    const QString text = typed.trimmed();
+    const int point = text.indexOf(GetDecimalSeparator());
+    int decimals = 0;
+    if (point >= 0)
+        while (point + 1 + decimals < text.size() && text.at(point + 1 + decimals).isDigit())
+            ++decimals;
+    const QString shown =
+        FormatNumber(v, QStringLiteral("0.") + QString(std::max(2, decimals), QLatin1Char('0')));
+    return ConvertTextToSingle(shown) == ConvertTextToSingle(typed) ? shown : typed;
+}
+} // namespace
 
 frmConvert::frmConvert(QWidget* parent)
     : ToolWindow(QStringLiteral("frmConvert"), QStringLiteral("Convert data..."), parent)
@@ -43,15 +67,11 @@ frmConvert::frmConvert(QWidget* parent)
     addRow(destination, 0, QStringLiteral("Destination file:"), txtConvert[6], cmdConvert[kSave]);
     layout->addLayout(destination);
     addButtonRow(layout, {cmdConvert[kProceed], cmdConvert[kCancel]});
-    // A parameter is shown, and used, with two decimals once the box is left.
+    // A parameter is shown with at least two decimals once the box is left,
+    // and is used as typed: 0.004 stays 0.004 and 1.0234 stays 1.0234.
     for (int i = 3; i <= 5; ++i) {
         QLineEdit* box = txtConvert[static_cast<std::size_t>(i)];
-        connect(box, &QLineEdit::editingFinished, this, [box] {
-            bool ok = false;
-            const double v = ConvertTextToDouble(box->text(), &ok);
-            if (ok && !box->text().isEmpty())
-                box->setText(FormatNumber(v, QStringLiteral("0.00")));
-        });
+        connect(box, &QLineEdit::editingFinished, this, [box] { box->setText(ShownParameter(box->text())); });
     }
     optConvert[0]->setChecked(true);
     const QString active = ActiveLFQPath();
