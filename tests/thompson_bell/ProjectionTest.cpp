@@ -271,20 +271,21 @@ TEST(Projection, OneFleetWithSelectionOgiveWorkedByHand)
     // mean of 0.01 L^3 at the class limits: 45, 175, 455 and 945 g. Selection
     // L50 20, L75 25 (S1 = 20 ln 3 / 5, S2 = S1 / 20), deselection negligible;
     // one species with one fleet counts every catch row as 1, so F = Ft S(Lm).
-    SpeciesTableData t;
-    t.name = QStringLiteral("Worked");
-    t.lowerLimit = 10;
-    t.classSize = 10;
-    t.noGroups = 4;
-    t.Loo = 60;
-    t.K = 0.5;
-    t.M = 0.5;
-    t.a = 0.01;
-    t.b = 3;
-    t.recruit = 1000;
-    t.Ft = 1;
-    t.F = {9, 9, 9, 9}; // not used: the selection ogive replaces the F-array
-    t.value = {1, 2, 3, 4};
+    const SpeciesTableData t{.name = QStringLiteral("Worked"),
+                             .path = QString(),
+                             .lowerLimit = 10,
+                             .classSize = 10,
+                             .noGroups = 4,
+                             .Ft = 1,
+                             .Loo = 60,
+                             .K = 0.5,
+                             .M = 0.5,
+                             .a = 0.01,
+                             .b = 3,
+                             .recruit = 1000,
+                             .F = {9, 9, 9, 9}, // not used: the selection ogive replaces the F-array
+                             .value = {1, 2, 3, 4}};
+    // Four catch rows; with one species and one fleet each counts as 1.
     ThompsonBellInput in = OneFleet(t, {5, 0, 7, 2});
     in.selection = SelectionValues{20, 25, kNegligibleR75, kNegligibleR50};
     ThompsonBellResult r;
