@@ -18,7 +18,7 @@ species, this is expressed by their gear selection parameters.</p>
 <p>Follow these steps:</p>
 <p>Step&nbsp;&nbsp;1.&emsp;Create the file with <b>File</b> &#9656; <b>New</b>, choosing the scenario file type; a new editor window opens.</p>
 <p>Step&nbsp;&nbsp;2.&emsp;The editor has two tabs; the first, <i>General</i>, holds the header, the species list and the fleet list. Enter a title.</p>
-<p>Step&nbsp;&nbsp;3.&emsp;The <i>Remarks</i> field is filled with "&lt;No Remarks&gt;" when the cursor enters it; you may replace that text.</p>
+<p>Step&nbsp;&nbsp;3.&emsp;The <i>Remarks</i> field is optional; while it is empty it shows "&lt;No Remarks&gt;".</p>
 <p>Step&nbsp;&nbsp;4.&emsp;Add species with <b>Add</b> from species tables (SPC files), normally made by the length-structured virtual population analysis or by hand. At least one species is needed; the list shows name and path; <b>Clear</b> empties it.</p>
 <p>Step&nbsp;&nbsp;5.&emsp;Add fleets the same way from fleet files (FLT files), which hold a name and a description; <b>Clear</b> empties the list.</p>
 <p>Step&nbsp;&nbsp;6.&emsp;Change to the second tab, <i>Selection Data and Catch Indices</i>, to state which fleet exploits which species.</p>

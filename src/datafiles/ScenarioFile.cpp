@@ -103,7 +103,7 @@ void SaveScenarioHeader(const QString& path, const ScenarioHeader& header)
     Transaction tx(db);
     db.execute(QStringLiteral("DELETE FROM \"Header\""));
     db.execute(QStringLiteral("INSERT INTO \"Header\" (\"Title\", \"Remarks\") VALUES (?, ?)"),
-               {Blank(header.title, QStringLiteral("<No Title>")), Blank(header.remarks, QStringLiteral("<No Remarks>"))});
+               {Blank(header.title, QStringLiteral("<No Title>")), header.remarks.isNull() ? QStringLiteral("") : header.remarks});
     tx.commit();
 }
 

@@ -61,8 +61,8 @@ QString ScenarioListPath(const QString& listText);
 ScenarioContents ReadScenario(const QString& path);
 ScenarioContents ReadScenario(Database& db);
 
-// Replaces the Header record; blank title and remarks are stored as
-// "<No Title>" and "<No Remarks>".
+// Replaces the Header record; a blank title is stored as "<No Title>", the
+// remarks as given (empty text, never Null, when there are none).
 void SaveScenarioHeader(const QString& path, const ScenarioHeader& header);
 // Rewrites the species (fleet) list in the given order.
 void SaveScenarioSpecies(const QString& path, const std::vector<ScenarioEntry>& species);

@@ -198,6 +198,10 @@ TEST(Projection, EdgeCases)
     }
 }
 
+const QString kZeroCatches = QStringLiteral(
+    "The catch indices of the species 'Sardine' are 0 for every fleet and length group, so no fleet would catch it. "
+    "Please enter its catches or catch indices (1.0 where the fleets fish alike) in the scenario before proceeding.");
+
 TEST(Projection, RefusalsNameTheProblemAndKeepEarlierResults)
 {
     const struct {
@@ -227,6 +231,21 @@ TEST(Projection, RefusalsNameTheProblemAndKeepEarlierResults)
          QStringLiteral("Invalid File...")},
         {"selection L50 = 0", [](ThompsonBellInput& in) { in.selection = SelectionValues{0, 20, 30, 40}; },
          QStringLiteral("ERROR! Please correct the selection parameters encoded."), QStringLiteral("Invalid Input...")},
+        // Catch indices only share F among fleets: all 0 would leave the
+        // species uncaught at every f-factor, with no word.
+        {"two fleets, every catch index 0",
+         [](ThompsonBellInput& in) {
+             in.fleets = {FleetEffort{}, FleetEffort{}};
+             in.catches = {{{0, 0, 0, 0, 0, 0}, {0, 0, 0}}};
+         },
+         kZeroCatches, QStringLiteral("Invalid Input...")},
+        {"one fleet, two species, every catch of one 0",
+         [](ThompsonBellInput& in) {
+             in.species.push_back(SmallSpecies(QStringLiteral("Anchovy")));
+             in.catches = {{{1, 1, 1, 1, 1, 1}}, {{0, 0, 0, 0, 0, 0}}};
+         },
+         QString(kZeroCatches).replace(QStringLiteral("Sardine"), QStringLiteral("Anchovy")),
+         QStringLiteral("Invalid Input...")},
     };
     ThompsonBellInput good = OneFleet(SmallSpecies(), {});
     good.species[0].path = QStringLiteral("/d/sardine.spc");
@@ -244,6 +263,54 @@ TEST(Projection, RefusalsNameTheProblemAndKeepEarlierResults)
         EXPECT_EQ(r.yield, earlier.yield);
         EXPECT_EQ(r.totalBiomass, earlier.totalBiomass);
     }
+}
+
+TEST(Projection, OneFleetWithSelectionOgiveWorkedByHand)
+{
+    // Four 10 cm groups from 10 cm, Loo 60, K 0.5, M 0.5 (M/2K = 0.5), W the
+    // mean of 0.01 L^3 at the class limits: 45, 175, 455 and 945 g. Selection
+    // L50 20, L75 25 (S1 = 20 ln 3 / 5, S2 = S1 / 20), deselection negligible;
+    // one species with one fleet counts every catch row as 1, so F = Ft S(Lm).
+    const SpeciesTableData t{.name = QStringLiteral("Worked"),
+                             .path = QString(),
+                             .lowerLimit = 10,
+                             .classSize = 10,
+                             .noGroups = 4,
+                             .Ft = 1,
+                             .Loo = 60,
+                             .K = 0.5,
+                             .M = 0.5,
+                             .a = 0.01,
+                             .b = 3,
+                             .recruit = 1000,
+                             .F = {9, 9, 9, 9}, // not used: the selection ogive replaces the F-array
+                             .value = {1, 2, 3, 4}};
+    // Four catch rows; with one species and one fleet each counts as 1.
+    ThompsonBellInput in = OneFleet(t, {5, 0, 7, 2});
+    in.selection = SelectionValues{20, 25, kNegligibleR75, kNegligibleR50};
+    ThompsonBellResult r;
+    ASSERT_TRUE(ThompsonBell(in, r));
+
+    // f = 0: H^2 = (Loo - L1) / (Loo - L2), so N runs 1000, 800, 600, 400,
+    // 200; D = (N - N2) / M = 400 in each of the first three groups and
+    // N / M = 800 in the last. Biomass = 400 (45 + 175 + 455) + 800 * 945
+    // = 1,026,000; no catch, no yield.
+    EXPECT_EQ(r.totalYield[0], 0.0);
+    EXPECT_NEAR(r.totalBiomass[0], 1026000.0, 0.01);
+    EXPECT_EQ(r.totalValue[0], 0.0);
+
+    // f = 1: S(15, 25, 35, 45) = 1/4, 3/4, 27/28, 243/244 = F; Z = 0.5 + F;
+    // N2 = N (1/H - E) / (H - E) with E = F / Z, D = (N - N2) / Z (last
+    // group N / Z), C = F D:
+    //   group 1: N 1000,   N2 715.042, D 379.944, C  94.986, Y  4,274.37
+    //   group 2: N 715.042, N2 342.923, D 297.696, C 223.272, Y 39,072.54
+    //   group 3: N 342.923, N2  95.668, D 168.857, C 162.826, Y 74,085.88
+    //   group 4: N  95.668,             D  63.953, C  63.691, Y 60,188.31
+    // Yield 177,621.10; biomass D W summed 206,460.00; value Y times 1..4
+    // summed 545,430.33.
+    EXPECT_NEAR(r.totalYield[10], 177621.10, 0.05);
+    EXPECT_NEAR(r.totalBiomass[10], 206460.00, 0.05);
+    EXPECT_NEAR(r.totalValue[10], 545430.33, 0.05);
 }
 
 } // namespace

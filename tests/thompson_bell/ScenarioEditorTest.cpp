@@ -2,10 +2,12 @@
 // Clear, the header, pairs, the save buttons, Save As and a failed save.
 #include "TBFixtures.h"
 
+#include "analyses/vpa_prediction/frmThompson.h"
 #include "common/SpreadGrid.h"
 #include "common/SpreadGridModel.h"
 #include "core/FileDialogService.h"
 #include "core/MessageService.h"
+#include "core/SettingsStore.h"
 #include "datafiles/FleetFile.h"
 #include "editors/other/frmScenario.h"
 
@@ -100,13 +102,21 @@ TEST_F(ScenarioEditorTest, HeaderPairSavesAndReload)
 {
     ScopedScriptedResponder messages;
     auto w = openEditor(false);
-    // Leaving the empty title box stores and shows the defaults.
+    // Leaving the empty title box stores and shows "<No Title>"; empty remarks
+    // show their placeholder and store nothing (remarks are optional).
     w->tabSCE->setCurrentIndex(0);
     w->txtSCE[0]->setFocus();
     w->rtxt->setFocus();
     w->txtSCE[0]->setFocus();
     EXPECT_EQ(w->txtSCE[0]->text(), "<No Title>");
-    EXPECT_EQ(ReadScenario(scenario_).header.remarks, "<No Remarks>");
+    EXPECT_TRUE(w->rtxt->toPlainText().isEmpty());
+    EXPECT_EQ(w->rtxt->placeholderText(), "<No Remarks>");
+    EXPECT_EQ(ReadScenario(scenario_).header.remarks, "");
+    // A typed remark is stored as typed, without the placeholder.
+    w->rtxt->setFocus();
+    QTest::keyClicks(w->rtxt, QStringLiteral("test"));
+    w->txtSCE[0]->setFocus();
+    EXPECT_EQ(ReadScenario(scenario_).header.remarks, "test");
 
     fill(*w);
     // One entry in each combo: shown page selects the pair with the default grid.
@@ -114,6 +124,10 @@ TEST_F(ScenarioEditorTest, HeaderPairSavesAndReload)
     ASSERT_EQ(grid.MaxRows(), 6);
     EXPECT_EQ(grid.Text(1, 2), "15");
     EXPECT_EQ(w->txtSCE[2]->text(), "0.00");
+    // A new pair's catch indices start at 1.0, as the note says.
+    for (int r = 1; r <= 6; ++r)
+        EXPECT_DOUBLE_EQ(grid.Text(2, r).toDouble(), 1.0) << r;
+    EXPECT_EQ(w->chkSelection->text(), "check if negligible");
 
     const struct {
         const char *l50, *l75, *r75, *r50;
@@ -151,6 +165,7 @@ TEST_F(ScenarioEditorTest, HeaderPairSavesAndReload)
     const auto catches = ReadScenarioCatches(scenario_, QStringLiteral("Trawl"), QStringLiteral("Sardine"));
     ASSERT_EQ(catches.size(), 6u);
     EXPECT_DOUBLE_EQ(catches[2].catchValue, 7.5);
+    EXPECT_DOUBLE_EQ(catches[0].catchValue, 1.0);
 
     // Reopened: the pair shows its stored state.
     auto again = openEditor(true);
@@ -192,6 +207,78 @@ TEST_F(ScenarioEditorTest, ChangedPairAsksAndSaveAsKeepsOldFile)
     messages->queueAnswer(MsgResult::Yes);
     EXPECT_TRUE(w->close());
     EXPECT_DOUBLE_EQ(ReadScenarioSelection(renamed, QStringLiteral("Trawl"), QStringLiteral("Sardine"))->R50, 405);
+}
+
+TEST_F(ScenarioEditorTest, OlderFileWithThePlaceholderAsRemarksShowsItEmpty)
+{
+    ScopedScriptedResponder messages;
+    SaveScenarioHeader(scenario_, {QStringLiteral("Old"), QStringLiteral("<No Remarks>")});
+    auto w = openEditor(true);
+    EXPECT_TRUE(w->rtxt->toPlainText().isEmpty());
+    w->rtxt->setFocus();
+    QTest::keyClicks(w->rtxt, QStringLiteral("test"));
+    w->txtSCE[0]->setFocus();
+    EXPECT_EQ(ReadScenario(scenario_).header.remarks, "test");
+}
+
+TEST_F(ScenarioEditorTest, NewTwoFleetScenarioWithUntouchedCatchGridProjectsAYield)
+{
+    ScopedScriptedResponder messages;
+    const QString seine = CopyTemplateTo(QStringLiteral("FLT"), dir_.path(), QStringLiteral("seine"));
+    ASSERT_TRUE(WriteFleetFile(seine, {QStringLiteral("Seine"), QStringLiteral("r")}));
+    auto w = openEditor(false);
+    fill(*w);
+    {
+        ScopedScriptedFileDialog dialogs;
+        dialogs->queuePath(seine);
+        w->tabSCE->setCurrentIndex(0);
+        QTest::mouseClick(w->cmdSCE[2], Qt::LeftButton);
+        w->tabSCE->setCurrentIndex(1);
+    }
+    ASSERT_EQ(w->cmbSCE[1]->count(), 2);
+    w->activateWindow();
+    // Each pair chosen with the keyboard, its selection typed, and saved with
+    // "Save File"; the catch grid is left as it opens.
+    for (int fleet = 0; fleet < 2; ++fleet) {
+        w->cmbSCE[1]->setFocus();
+        while (w->cmbSCE[1]->currentIndex() < fleet)
+            QTest::keyClick(w->cmbSCE[1], Qt::Key_Down);
+        ASSERT_EQ(w->cmbSCE[0]->currentIndex(), 0);
+        ASSERT_EQ(w->cmbSCE[1]->currentIndex(), fleet);
+        ASSERT_DOUBLE_EQ(w->grdData()->model()->Text(2, 1).toDouble(), 1.0) << fleet;
+        const char* values[4] = {"15", "20", "30", "40"};
+        for (int i = 0; i < 4; ++i) {
+            w->txtSCE[2 + i]->setFocus();
+            w->txtSCE[2 + i]->selectAll();
+            QTest::keyClicks(w->txtSCE[2 + i], QLatin1String(values[i]));
+        }
+        messages->clear();
+        QTest::mouseClick(w->cmdSave[1], Qt::LeftButton);
+        const QString fleetName = fleet == 0 ? QStringLiteral("Trawl") : QStringLiteral("Seine");
+        const auto catches = ReadScenarioCatches(scenario_, fleetName, QStringLiteral("Sardine"));
+        ASSERT_EQ(catches.size(), 6u) << fleet;
+        for (const CatchRecord& c : catches)
+            EXPECT_DOUBLE_EQ(c.catchValue, 1.0) << fleet;
+    }
+
+    // The Thompson and Bell window projects a yield from it: equal shares of
+    // the F-array for both fleets.
+    SetActiveFilePath(scenario_);
+    frmThompson tb;
+    tb.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tb));
+    ASSERT_EQ(tb.lstThompson[1]->count(), 2);
+    messages->clear();
+    QTest::mouseClick(tb.cmdThompson[0], Qt::LeftButton);
+    EXPECT_TRUE(messages->messages().empty()) << messages->lastText().toStdString();
+    ASSERT_TRUE(tb.results().has_value());
+    EXPECT_GT(tb.results()->totalYield[10], 0.0);
+    for (int f = 0; f < 2; ++f) {
+        double pair = 0;
+        for (int g = 0; g < tb.results()->groupCount; ++g)
+            pair += tb.results()->pairYield(0, f, 10, g);
+        EXPECT_GT(pair, 0.0) << f;
+    }
 }
 
 } // namespace

@@ -23,7 +23,10 @@ TEST_F(ScenarioFileTest, HeaderListsAndPairsRoundTrip)
     SaveScenarioFleets(path, {{QStringLiteral("Trawl"), QStringLiteral("/d/t.flt")}});
     ScenarioContents c = ReadScenario(path);
     EXPECT_EQ(c.header.title, "<No Title>");
-    EXPECT_EQ(c.header.remarks, "<No Remarks>");
+    // Remarks are optional: none are stored as empty text, not as a
+    // placeholder (which an editor would show as typed text) and not Null.
+    EXPECT_EQ(c.header.remarks, "");
+    EXPECT_EQ(Database(path).scalar(QStringLiteral("SELECT typeof(\"Remarks\") FROM \"Header\"")).toString(), "text");
     ASSERT_EQ(c.species.size(), 2u);
     EXPECT_EQ(c.species[1].name, "O'Hara's fish");
     EXPECT_EQ(c.species[1].path, "/d/o.spc");

@@ -15,6 +15,8 @@
 #include "graphics/PrintDialogService.h"
 
 #include <QCheckBox>
+#include <QColor>
+#include <QImage>
 #include <QComboBox>
 #include <QFile>
 #include <QGroupBox>
@@ -26,7 +28,33 @@
 #include <QTest>
 #include <QTextEdit>
 
+#include <functional>
+
 namespace {
+
+// Whether some pixel inside a box of a picture's user scale passes the test.
+// scale: the picture's user coordinates of its left, top, right and bottom.
+bool AnyPixel(const QImage& image, const QRectF& scale, const QRectF& box, const std::function<bool(QColor)>& test)
+{
+    const auto px = [&](double x) { return int((x - scale.left()) / scale.width() * image.width()); };
+    const auto py = [&](double y) { return int((y - scale.top()) / scale.height() * image.height()); };
+    for (int y = std::max(0, py(box.top())); y <= std::min(image.height() - 1, py(box.bottom())); ++y)
+        for (int x = std::max(0, px(box.left())); x <= std::min(image.width() - 1, px(box.right())); ++x)
+            if (test(image.pixelColor(x, y)))
+                return true;
+    return false;
+}
+
+bool Dark(QColor c)
+{
+    return c.lightness() < 100;
+}
+
+std::function<bool(QColor)> Exactly(GraphColor bgr)
+{
+    const QColor want(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
+    return [want](QColor c) { return c.rgb() == want.rgb(); };
+}
 
 class WindowTest : public TempDirTest {
 protected:
@@ -78,6 +106,13 @@ TEST_F(WindowTest, LoadsActiveScenarioAndRefusesBrokenOnes)
     ASSERT_EQ(w->lstThompson[1]->count(), 2);
     EXPECT_EQ(w->lstThompson[1]->item(0)->text(), "Trawl (vary f-factor)");
     EXPECT_EQ(w->lstThompson[1]->item(1)->checkState(), Qt::Checked);
+    // Every button shows its whole caption; the totals frame is spelt right.
+    for (int i : {0, 1, 3, 4, 5}) {
+        QPushButton* b = w->cmdThompson[std::size_t(i)];
+        const QString caption = b->text().remove(QLatin1Char('&'));
+        EXPECT_GE(b->width(), b->fontMetrics().horizontalAdvance(caption) + 8) << caption.toStdString();
+    }
+    EXPECT_EQ(w->fraThompson[2]->title(), "Cumulative");
     EXPECT_EQ(w->fraThompson[0]->title(), "Fleet List (Check/uncheck to simulate effort change)");
     EXPECT_EQ(w->cmbThompson[3]->count(), 2);
     EXPECT_TRUE(messages->messages().empty()) << "loading checks the fleets silently";
@@ -137,6 +172,22 @@ TEST_F(WindowTest, ComputeReportsFailedChecksAndMissingSelection)
     messages->clear();
     click(w->cmdThompson[0]);
     EXPECT_EQ(messages->lastText(), "No records found. Please check the species files.");
+    EXPECT_FALSE(w->results().has_value());
+
+    // Catches recorded for both fleets, every one 0: the message names the
+    // species and nothing is projected.
+    SaveScenarioFleets(path, {{QStringLiteral("Trawl"), QStringLiteral("/t.flt")}, {QStringLiteral("Seine"), QStringLiteral("/s.flt")}});
+    SaveScenarioPair(path, QStringLiteral("Trawl"), QStringLiteral("Sardine"), {15, 20, kNegligibleR75, kNegligibleR50},
+                     std::vector<CatchRecord>(6, CatchRecord{0, 0}));
+    SaveScenarioPair(path, QStringLiteral("Seine"), QStringLiteral("Sardine"), {12, 16, 30, 40},
+                     std::vector<CatchRecord>(6, CatchRecord{0, 0}));
+    ASSERT_TRUE(w->Initialize(path));
+    messages->clear();
+    click(w->cmdThompson[0]);
+    ASSERT_EQ(messages->messages().size(), 1u) << messages->lastText().toStdString();
+    EXPECT_TRUE(messages->lastText().startsWith(QStringLiteral("The catch indices of the species 'Sardine' are 0")))
+        << messages->lastText().toStdString();
+    EXPECT_EQ(messages->messages()[0].icon, MsgIcon::Exclamation);
     EXPECT_FALSE(w->results().has_value());
 }
 
@@ -263,6 +314,28 @@ TEST_F(WindowTest, PrintOnEachTabAndMissingSpeciesTable)
         EXPECT_TRUE(QFile::exists(path(QStringLiteral("run_%1.bmp").arg(i)))) << i;
     EXPECT_EQ(messages->messages().back().title, "Plots Saved");
 
+    // The printed charts carry what the screen leaves out, inside their
+    // pictures: the pair plots' y numbers and a legend of the length groups'
+    // colours, the totals plot's last f-factor number and a curve legend.
+    const std::vector<std::unique_ptr<PictureArea>> printed = w->PrintPlots();
+    ASSERT_EQ(printed.size(), 4u);
+    const QRectF pairScale(-16, -10, 118, 126), totalsScale(0, -8, 104, 120);
+    const int groups = w->results()->groupCount;
+    for (int i = 0; i < 3; ++i) {
+        const QImage image = printed[std::size_t(i)]->image();
+        EXPECT_TRUE(AnyPixel(image, pairScale, QRectF(-10, 7, 14, 4), Dark)) << i << ": no number at the top";
+        EXPECT_TRUE(AnyPixel(image, pairScale, QRectF(-10, 67, 14, 4), Dark)) << i << ": no number at zero";
+        EXPECT_TRUE(AnyPixel(image, pairScale, QRectF(-15, 20, 3, 50), Dark)) << i << ": no axis title";
+        for (int g = 1; g <= groups; ++g)
+            EXPECT_TRUE(AnyPixel(image, pairScale, QRectF(-16, 93, 118, 22), Exactly(GroupColour(g, groups))))
+                << i << ": no legend swatch of group " << g;
+    }
+    const QImage totals = printed[3]->image();
+    EXPECT_TRUE(AnyPixel(totals, totalsScale, QRectF(93, 90, 5, 5), Dark)) << "no 4.0 at the end of the f axis";
+    EXPECT_FALSE(AnyPixel(totals, totalsScale, QRectF(101, -8, 3, 120), Dark)) << "something reaches the right edge";
+    for (GraphColor c : {GraphColor(0x0000FF), GraphColor(0xFF0000), GraphColor(0xFF00FF)})
+        EXPECT_TRUE(AnyPixel(totals, totalsScale, QRectF(30, 101, 74, 6), Exactly(c))) << std::hex << c;
+
     w->tabThompson->setCurrentIndex(0);
     printing->queuePrint(path(QStringLiteral("report.pdf")));
     click(w->cmdThompson[3]);
@@ -280,13 +353,16 @@ TEST_F(WindowTest, PrintOnEachTabAndMissingSpeciesTable)
     EXPECT_EQ(SpreadGrid::SplitPrintHeader(w->spdThompson[1]->PrintHeader),
               QStringList({"Thompson and Bell Yield-Stock Prediction", "(" + w->txtThompson[1]->text() + ")", ""}));
 
-    // A species table that went missing: the path message, and the scenario
-    // is read again.
+    // A species table that went missing: the message names that table (and
+    // the scenario to rebuild), and the scenario is read again.
     ASSERT_TRUE(QFile::remove(anchovy_));
     messages->clear();
     click(w->cmdThompson[0]);
     ASSERT_FALSE(messages->messages().empty());
     EXPECT_EQ(messages->messages()[0].title, "Invalid File Path");
+    EXPECT_TRUE(messages->messages()[0].text.startsWith(QStringLiteral("The species table ") + anchovy_ +
+                                                        QStringLiteral(" is missing or cannot be read. ")))
+        << messages->messages()[0].text.toStdString();
     EXPECT_TRUE(messages->messages()[0].text.contains(scenario));
     EXPECT_EQ(w->lstThompson[0]->count(), 2);
     // Re-initialized as the message says: the scenario again, empty tables.

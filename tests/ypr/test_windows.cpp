@@ -1,6 +1,7 @@
 // The four yield-per-recruit windows driven as a user drives them: typing,
 // clicks, the pointer over the chart, loading selection files, printing to
 // PDF and saving bitmaps through the scripted dialogs.
+#include "PdfText.h"
 #include "TestEnvironment.h"
 #include "analyses/ypr/frm2DYRKnife.h"
 #include "analyses/ypr/frm2DYRSelection.h"
@@ -27,6 +28,8 @@
 #include <QTabWidget>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -34,6 +37,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 void Activate(QWidget* w)
@@ -89,20 +94,53 @@ protected:
     ScopedScriptedPrintDialog printer_;
 };
 
-bool HasPureRed(const QImage& image, const QRectF& userBox)
+// A surface window inside a shown, active workspace, as the main window holds it.
+struct Workspace {
+    explicit Workspace(QWidget* surface)
+    {
+        area.resize(1600, 1200);
+        area.addSubWindow(surface)->resize(900, 700);
+        area.show();
+        QApplication::setActiveWindow(&area);
+        QApplication::processEvents();
+    }
+    QMdiArea area;
+};
+
+// A click inside a subwindow of the workspace: the way a user brings it to the front.
+void ClickInto(QWidget* widget)
 {
-    // The user scale of the curves is 0..100 on both axes.
+    QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(widget->width() / 2, widget->height() / 2));
+    QApplication::processEvents();
+}
+
+QString E3(float e)
+{
+    return FormatNumber(e, QStringLiteral("#0.000"));
+}
+
+// Whether some pixel within a box of the curves' 0..100 user scale passes the test.
+bool AnyPixel(const QImage& image, const QRectF& userBox, const std::function<bool(QColor)>& test)
+{
     const int x0 = static_cast<int>(userBox.left() * image.width() / 100.0);
     const int x1 = static_cast<int>(userBox.right() * image.width() / 100.0);
     const int y0 = static_cast<int>(userBox.top() * image.height() / 100.0);
     const int y1 = static_cast<int>(userBox.bottom() * image.height() / 100.0);
     for (int y = y0; y <= y1; ++y)
-        for (int x = x0; x <= x1; ++x) {
-            const QColor c = image.pixelColor(x, y);
-            if (c.red() > 200 && c.green() < 60 && c.blue() < 60)
+        for (int x = x0; x <= x1; ++x)
+            if (test(image.pixelColor(x, y)))
                 return true;
-        }
     return false;
+}
+
+bool HasDark(const QImage& image, const QRectF& userBox)
+{
+    return AnyPixel(image, userBox, [](QColor c) { return c.lightness() < 80; });
+}
+
+bool HasPureRed(const QImage& image, const QRectF& userBox)
+{
+    return AnyPixel(image, userBox, [](QColor c) { return c.red() > 200 && c.green() < 60 && c.blue() < 60; });
 }
 } // namespace
 
@@ -533,17 +571,20 @@ TEST_F(YRWindowTest, SelectionCurvesFromTheSurfaceWindow)
     auto* curves = qobject_cast<frm2DYRSelection*>(w.curvesWindow());
     ASSERT_NE(curves, nullptr);
     EXPECT_FLOAT_EQ(curves->yrAxisMax(), SelectionAxisMax(1.0f, 14.7f, w.selectionData()));
-    // First opening: the boxes copied, nothing drawn yet.
+    // First opening: the boxes copied and the curves drawn for the loaded
+    // ogive's L50/Loo, 11.67 / 14.70 = 0.7939 (slider position 794).
     EXPECT_EQ(curves->txt2DYRKnife[1]->text(), QStringLiteral("1.00"));
     EXPECT_EQ(curves->txt2DYRKnife[0]->text(), QStringLiteral("14.70"));
-    EXPECT_EQ(curves->txt2DYRKnife[5]->text(), QStringLiteral("0.050"));
-    EXPECT_EQ(curves->drawCount(), 0);
+    EXPECT_EQ(curves->txt2DYRKnife[5]->text(), QStringLiteral("0.794"));
+    EXPECT_EQ(curves->hsrl2DYRKnife->value(), 794);
+    EXPECT_EQ(curves->drawCount(), 1);
+    EXPECT_FALSE(curves->txt2DYRKnife[YRCurvesWindow::kEmaxBox]->text().isEmpty());
 
     Activate(curves);
-    // Leaving the Loo box draws at the slider's position 1.
+    // Leaving the Loo box draws at the slider's position.
     TypeAndLeave(curves->txt2DYRKnife[0], QStringLiteral("14.70"));
-    EXPECT_EQ(curves->drawCount(), 1);
-    EXPECT_EQ(curves->txt2DYRKnife[5]->text(), QStringLiteral("0.001"));
+    EXPECT_EQ(curves->drawCount(), 2);
+    EXPECT_EQ(curves->txt2DYRKnife[5]->text(), QStringLiteral("0.794"));
     EXPECT_FLOAT_EQ(curves->yrAxisMax(), static_cast<float>(MaxYRSelection(1.0f, 14.7f, w.selectionData())));
     struct Case {
         const char* typed;
@@ -592,4 +633,141 @@ TEST_F(YRWindowTest, SelectionCurvesFromTheSurfaceWindow)
     printer_->queuePrint(pdf);
     Click(curves->cmd2DYRKnife[YRCurvesWindow::kPrint]);
     EXPECT_GT(QFileInfo(pdf).size(), 1000);
+}
+
+// ---- the curves windows in the workspace: the boxes, the curves, the result
+// boxes and the report always belong together
+
+TEST_F(YRWindowTest, KnifeCurvesInTheWorkspaceFirstPictureHasBothCurvesAndLcLooSurvivesActivation)
+{
+    auto* w = new frmYRKnife;
+    Workspace space(w);
+    Click(w->cmdYRKnife[YRSurfaceWindow::k2DAnalysis]);
+    auto* curves = qobject_cast<frm2DYRKnife*>(w->curvesWindow());
+    ASSERT_NE(curves, nullptr);
+    ASSERT_NE(qobject_cast<QMdiSubWindow*>(curves->parentWidget()), nullptr);
+    QApplication::processEvents();
+    // The first picture is drawn with the surface window's Y'/R axis: the
+    // Y'/R curve passes through its point at E = 0.5, Lc/Loo = 0.05, M/K = 1
+    // (y = 85 - 70 Y / axis top), left of which only the axes stand.
+    const float top = KnifeEdgeAxisMax(1.0f);
+    EXPECT_FLOAT_EQ(curves->yrAxisMax(), top);
+    ASSERT_GE(curves->drawCount(), 1);
+    EXPECT_EQ(curves->txt2DYRKnife[0]->text(), QStringLiteral("0.050"));
+    float half = 0.5f;
+    const double yield = RelativeYRKnife(1.0f, 0.05f, half);
+    const double yAt = 85.0 - 70.0 / top * yield;
+    const QImage first = curves->pic2DYRKnife->image();
+    EXPECT_TRUE(HasDark(first, QRectF(66.5, yAt - 1.5, 2, 3))) << "no Y'/R curve at E = 0.5";
+    // The Y'/R axis numbers: the label of the axis top (y = 15) at x = 33.
+    EXPECT_TRUE(HasDark(first, QRectF(33, 13, 6, 4))) << "no Y'/R axis numbers";
+
+    // A typed Lc/Loo, then another window and back: the box keeps it and the
+    // result boxes stay those of its curves.
+    ClickInto(curves->pic2DYRKnife);
+    TypeAndLeave(curves->txt2DYRKnife[0], QStringLiteral("0.3"));
+    ASSERT_EQ(curves->txt2DYRKnife[0]->text(), QStringLiteral("0.300"));
+    const QString emax = curves->txt2DYRKnife[YRCurvesWindow::kEmaxBox]->text();
+    YRTable t;
+    FillYRTable(
+        t, [](float e) { return static_cast<double>(RelativeYRKnife(1.0f, 0.3f, e)); },
+        [](float e) { return static_cast<double>(RelativeBRKnife(1.0f, 0.3f, e)); });
+    EXPECT_EQ(emax, E3(ComputeEmaxKnife(t, 1.0f, 0.3f)));
+    ClickInto(w->lblTitle);
+    EXPECT_NE(QApplication::focusWidget(), curves->txt2DYRKnife[0]);
+    ClickInto(curves->pic2DYRKnife);
+    EXPECT_EQ(curves->txt2DYRKnife[0]->text(), QStringLiteral("0.300"));
+    EXPECT_EQ(curves->hsrl2DYRKnife->value(), 300);
+    EXPECT_EQ(curves->txt2DYRKnife[YRCurvesWindow::kEmaxBox]->text(), emax);
+
+    // An M/K changed in the surface window meanwhile is drawn on return.
+    ClickInto(w->lblTitle);
+    w->txtYRKnife[0]->setText(QStringLiteral("2.00"));
+    ClickInto(curves->pic2DYRKnife);
+    EXPECT_EQ(curves->txt2DYRKnife[1]->text(), QStringLiteral("2.000"));
+    EXPECT_EQ(curves->txt2DYRKnife[0]->text(), QStringLiteral("0.300"));
+    FillYRTable(
+        t, [](float e) { return static_cast<double>(RelativeYRKnife(2.0f, 0.3f, e)); },
+        [](float e) { return static_cast<double>(RelativeBRKnife(2.0f, 0.3f, e)); });
+    EXPECT_EQ(curves->txt2DYRKnife[YRCurvesWindow::kEmaxBox]->text(), E3(ComputeEmaxKnife(t, 2.0f, 0.3f)));
+}
+
+TEST_F(YRWindowTest, SelectionCurvesInTheWorkspaceKeepTheirL50LooAndPrintIt)
+{
+    auto* w = new frmYRSelection;
+    Workspace space(w);
+    files_->queuePath(WritePRB(dir_.path(), QStringLiteral("ogive"), kOgiveRows));
+    Click(w->cmdSelection);
+    Click(w->cmdYRKnife[YRSurfaceWindow::k2DAnalysis]);
+    auto* curves = qobject_cast<frm2DYRSelection*>(w->curvesWindow());
+    ASSERT_NE(curves, nullptr);
+    QApplication::processEvents();
+    // The first drawing is for the value the box shows: the ogive's L50/Loo.
+    EXPECT_EQ(curves->txt2DYRKnife[5]->text(), QStringLiteral("0.794"));
+    EXPECT_EQ(curves->hsrl2DYRKnife->value(), 794);
+    const SelectionData data = w->selectionData();
+    const auto referencePoints = [&](float ratio) {
+        YRTable t;
+        FillYRTable(
+            t,
+            [&](float e) {
+                float l = ratio;
+                return RelativeYRSelection(1.0f, l, 14.7f, e, data);
+            },
+            [&](float e) {
+                float l = ratio;
+                return static_cast<double>(RelativeBRSelection(1.0f, l, 14.7f, e, data));
+            });
+        const float emax = ComputeEmaxSelection(t, 1.0f, 14.7f, ratio, data);
+        return std::array<QString, 3>{E3(ComputeE10Selection(t, emax, 1.0f, 14.7f, ratio, data)), E3(ComputeE50(t)),
+                                      E3(emax)};
+    };
+    const auto shown = [&] {
+        return std::array<QString, 3>{curves->txt2DYRKnife[YRCurvesWindow::kE10Box]->text(),
+                                      curves->txt2DYRKnife[YRCurvesWindow::kE50Box]->text(),
+                                      curves->txt2DYRKnife[YRCurvesWindow::kEmaxBox]->text()};
+    };
+    EXPECT_EQ(shown(), referencePoints(0.794f));
+
+    // Enter applies a typed value as Tab does.
+    ClickInto(curves->pic2DYRKnife);
+    curves->txt2DYRKnife[5]->setFocus();
+    curves->txt2DYRKnife[5]->selectAll();
+    QTest::keyClicks(curves->txt2DYRKnife[5], QStringLiteral("0.5"));
+    QTest::keyClick(curves->txt2DYRKnife[5], Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(curves->hsrl2DYRKnife->value(), 500);
+    EXPECT_EQ(curves->txt2DYRKnife[5]->text(), QStringLiteral("0.500"));
+    const std::array<QString, 3> atHalf = referencePoints(0.5f);
+    ASSERT_EQ(shown(), atHalf);
+    ASSERT_NE(atHalf, referencePoints(0.05f));
+
+    // Another window and back, twice: the box, the slider and the results stay.
+    for (int round = 0; round < 2; ++round) {
+        ClickInto(w->lblTitle);
+        ClickInto(curves->pic2DYRKnife);
+        EXPECT_EQ(curves->txt2DYRKnife[5]->text(), QStringLiteral("0.500")) << round;
+        EXPECT_EQ(curves->hsrl2DYRKnife->value(), 500) << round;
+        EXPECT_EQ(shown(), atHalf) << round;
+    }
+
+    // The printed report names the L50/Loo its reference points belong to,
+    // also when the box holds a typed value not yet applied.
+    curves->txt2DYRKnife[5]->setText(QStringLiteral("0.2"));
+    const QString pdf = path(QStringLiteral("curves.pdf"));
+    printer_->queuePrint(pdf);
+    Click(curves->cmd2DYRKnife[YRCurvesWindow::kPrint]);
+    const QString text = PdfText(pdf);
+    ASSERT_FALSE(text.isEmpty()) << "pdftotext could not read " << pdf.toStdString();
+    // One parameter a line: its caption, then its value.
+    const auto printed = [&](const char* caption) {
+        const QStringList lines = LinesWith(text, QLatin1String(caption));
+        return lines.size() == 1 ? lines[0].mid(lines[0].indexOf(QLatin1String(caption)) + int(qstrlen(caption))).trimmed()
+                                 : QStringLiteral("(%1 lines)").arg(lines.size());
+    };
+    EXPECT_EQ(printed("L50/Loo"), QStringLiteral("0.500")) << text.toStdString();
+    EXPECT_EQ(printed("M/K:"), QStringLiteral("1.00"));
+    EXPECT_EQ(printed("E-10:"), atHalf[0]);
+    EXPECT_EQ(printed("E-50:"), atHalf[1]);
+    EXPECT_EQ(printed("E-max:"), atHalf[2]);
 }

@@ -74,6 +74,26 @@ bool ThompsonBell(const ThompsonBellInput& in, ThompsonBellResult& result, QStri
             return Fail(message, title, problem, QStringLiteral("Invalid File...")), false;
         G = std::max(G, t.noGroups);
     }
+    // Catch indices only share a group's fishing mortality among the fleets:
+    // a species whose every catch is 0 would get F = 0 and yield nothing at
+    // any f-factor. One species with one fleet counts every row as 1.
+    if (!(S == 1 && Fl == 1))
+        for (int s = 0; s < S; ++s) {
+            bool anyRow = false, anyCatch = false;
+            for (const std::vector<double>& rows : in.catches.at(std::size_t(s)))
+                for (double c : rows) {
+                    anyRow = true;
+                    anyCatch = anyCatch || c != 0;
+                }
+            if (anyRow && !anyCatch)
+                return Fail(message, title,
+                            QStringLiteral("The catch indices of the species '") + in.species[std::size_t(s)].name +
+                                QStringLiteral("' are 0 for every fleet and length group, so no fleet would catch it. "
+                                               "Please enter its catches or catch indices (1.0 where the fleets fish "
+                                               "alike) in the scenario before proceeding."),
+                            QStringLiteral("Invalid Input...")),
+                       false;
+        }
     if (in.selection) {
         const SelectionValues& v = *in.selection;
         // The ascending ogive divides by L50 and by L75 - L50.

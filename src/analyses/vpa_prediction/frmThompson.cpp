@@ -36,6 +36,7 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 TANVO_REGISTER_ANALYSIS_WINDOW("frmThompson", frmThompson)
@@ -48,6 +49,9 @@ const QString kInvalidPathEnd = QStringLiteral(
     "will close and re-initialize.");
 const QString kYellowStyle = QStringLiteral("background-color: rgb(255, 255, 192);");
 constexpr GraphColor kRed = 0x0000FF, kBlue = 0xFF0000, kMagenta = 0xFF00FF;
+// The user scale of a printed pair plot: the screen's 0..100 with margins
+// for the y numbers, the title and the legend.
+constexpr float kPrintLeft = -16, kPrintTop = -10, kPrintBottom = 116;
 
 QString Format1(double v)
 {
@@ -292,7 +296,7 @@ frmThompson::frmThompson(QWidget* parent) : QWidget(parent)
     }
     spdThompson[0] = new SpreadGrid(fraThompson[1]);
     sel->addWidget(spdThompson[0], 2, 0, 1, 2);
-    fraThompson[2] = new QGroupBox(QStringLiteral("Cummulative"), tables);
+    fraThompson[2] = new QGroupBox(QStringLiteral("Cumulative"), tables);
     spdThompson[1] = new SpreadGrid(fraThompson[2]);
     (new QVBoxLayout(fraThompson[2]))->addWidget(spdThompson[1]);
     tl->addWidget(fraThompson[1]);
@@ -304,7 +308,9 @@ frmThompson::frmThompson(QWidget* parent) : QWidget(parent)
         {0, "C&ompute"}, {1, "&Simulate Selectivity"}, {3, "&Print"}, {5, "File Creation Help"}, {4, "&Close"}};
     for (const auto& [index, text] : row) {
         cmdThompson[index] = new QPushButton(QLatin1String(text), this);
-        cmdThompson[index]->setFixedSize(1635 / 15, 390 / 15);
+        // At least the design width, and wide enough for the whole caption.
+        cmdThompson[index]->setFixedHeight(390 / 15);
+        cmdThompson[index]->setMinimumWidth(std::max(1635 / 15, cmdThompson[index]->sizeHint().width()));
         buttons->addWidget(cmdThompson[index]);
     }
     layout->addLayout(buttons);
@@ -485,14 +491,16 @@ void frmThompson::Compute()
 bool frmThompson::runProjection()
 {
     ThompsonBellInput in;
-    QString failedPath;
+    QString failedPath, missingTable;
     {
         WaitCursor wait;
         try {
             for (std::size_t s = 0; s < speciesPaths_.size(); ++s) {
                 SpeciesTable table;
-                if (!ReadSpeciesTable(speciesPaths_[s], table) || !table.hasHeader)
+                if (!ReadSpeciesTable(speciesPaths_[s], table) || !table.hasHeader) {
+                    missingTable = speciesPaths_[s];
                     throw DatabaseError(speciesPaths_[s]);
+                }
                 SpeciesTableData d;
                 d.name = lstThompson[0]->item(int(s))->text();
                 d.path = speciesPaths_[s];
@@ -526,7 +534,13 @@ bool frmThompson::runProjection()
         }
     }
     if (!failedPath.isEmpty()) {
-        ShowMessage(kInvalidPathStart + failedPath + kInvalidPathEnd, MsgButtons::OK, MsgIcon::Exclamation,
+        // Name the species table that cannot be read, then what to do about
+        // the scenario that points to it.
+        const QString which = missingTable.isEmpty()
+                                  ? QString()
+                                  : QStringLiteral("The species table ") + missingTable +
+                                        QStringLiteral(" is missing or cannot be read. ");
+        ShowMessage(which + kInvalidPathStart + failedPath + kInvalidPathEnd, MsgButtons::OK, MsgIcon::Exclamation,
                     QStringLiteral("Invalid File Path"));
         // As the message says: the scenario is read again.
         Initialize(failedPath);
@@ -675,6 +689,11 @@ void frmThompson::PlotResults()
 {
     if (!result_)
         return;
+    drawPairPlots({picThompson[0], picThompson[1], picThompson[2]}, false);
+}
+
+void frmThompson::drawPairPlots(const std::array<PictureArea*, 3>& pictures, bool printed) const
+{
     const ThompsonBellResult& r = *result_;
     const int s = cmbThompson[0]->currentIndex();
     const int f = cmbThompson[1]->currentIndex();
@@ -693,11 +712,34 @@ void frmThompson::PlotResults()
             largest[i] = std::max(largest[i], sums[i]);
     }
     for (int i = 0; i < 3; ++i) {
-        PictureArea& p = *picThompson[i];
-        p.setScale(0, 0, 100, 100);
-        p.drawBox(0, 0, 100, 100, kColorWhite, true);
+        PictureArea& p = *pictures[std::size_t(i)];
+        if (printed) {
+            // Room on the left for the y numbers and the axis title, above for
+            // the chart's title and below for the legend.
+            p.setScale(kPrintLeft, kPrintTop, 102, kPrintBottom);
+            p.drawBox(kPrintLeft, kPrintTop, 102, kPrintBottom, kColorWhite, true);
+        } else {
+            p.setScale(0, 0, 100, 100);
+            p.drawBox(0, 0, 100, 100, kColorWhite, true);
+        }
         p.drawStyle = 0;
-        Text(p, QLatin1String(names[i]), 900, 2, nameY[i]);
+        p.foreColor = kColorBlack;
+        if (printed) {
+            Text(p, QLatin1String(names[i]) + QStringLiteral(" of ") + cmbThompson[0]->currentText() +
+                        QStringLiteral(" by ") + FleetItemName(cmbThompson[1]->currentText()),
+                 0, 10, kPrintTop + 1);
+            const TotalsAxis axis = NamedAxis(QLatin1String(names[i]), largest[i]);
+            Text(p, axis.title, 900, kPrintLeft + 1, nameY[i] + 10);
+            // Numbers at zero, half and the top of the tallest bar.
+            const double unit = std::pow(10.0, axis.power);
+            for (double part : {0.0, 0.5, 1.0}) {
+                const double y = 70 - 60 * part;
+                Text(p, QString::number(largest[i] * part / unit, 'g', 3), 0, kPrintLeft + 6, y - 2);
+                p.drawLine(5, float(y), 7, float(y));
+            }
+        } else {
+            Text(p, QLatin1String(names[i]), 900, 2, nameY[i]);
+        }
         Text(p, QStringLiteral("f-factor"), 0, 45, 83);
         // A picture whose largest sum is 0 shows its axes without bars.
         if (largest[i] <= 0)
@@ -716,7 +758,7 @@ void frmThompson::PlotResults()
         }
     }
     for (int i = 0; i < 3; ++i) {
-        PictureArea& p = *picThompson[i];
+        PictureArea& p = *pictures[std::size_t(i)];
         p.drawStyle = 1;
         p.drawLine(31.25f, 70, 31.25f, 10, kColorBlack);
         p.drawStyle = 0;
@@ -729,17 +771,71 @@ void frmThompson::PlotResults()
             p.drawLine(float(x), 65, float(x), 70);
             Text(p, Format1(Tenth(ff)), 0, x - 2, 70);
         }
+        if (printed)
+            drawGroupLegend(p, n);
     }
+}
+
+void frmThompson::drawGroupLegend(PictureArea& p, int n) const
+{
+    // One swatch per run of length groups that share a colour, labelled
+    // with the groups' lower and upper class limits.
+    const SpeciesRange range = speciesRange(cmbThompson[0]->currentIndex());
+    const auto limit = [&](int g) { return range.lowerLimit + g * range.classSize; };
+    Text(p, QStringLiteral("Length groups (class limits):"), 0, kPrintLeft + 1, 88);
+    double x = kPrintLeft + 1;
+    double y = 95;
+    for (int first = 1; first <= n;) {
+        int last = first;
+        while (last < n && GroupColour(last + 1, n) == GroupColour(first, n))
+            ++last;
+        if (x > 88) {
+            x = kPrintLeft + 1;
+            y += 8;
+        }
+        p.drawBox(float(x), float(y), float(x + 3), float(y + 4), GroupColour(first, n), true);
+        p.drawBox(float(x), float(y), float(x + 3), float(y + 4), kColorBlack, false);
+        Text(p, QString::number(limit(first - 1), 'g', 6) + QStringLiteral("-") + QString::number(limit(last), 'g', 6), 0, x + 4,
+             y);
+        x += 15;
+        first = last + 1;
+    }
+}
+
+frmThompson::SpeciesRange frmThompson::speciesRange(int species) const
+{
+    SpeciesRange range;
+    if (species < 0 || species >= int(speciesPaths_.size()))
+        return range;
+    SpeciesTable table;
+    if (ReadSpeciesTable(speciesPaths_[std::size_t(species)], table) && table.hasHeader) {
+        range.lowerLimit = table.header.lowerLimit;
+        range.classSize = table.header.classSize;
+    }
+    return range;
 }
 
 void frmThompson::PlotCummulative()
 {
     if (!result_)
         return;
+    drawTotals(*picThompson[3], false);
+}
+
+void frmThompson::drawTotals(PictureArea& p, bool printed) const
+{
     const ThompsonBellResult& r = *result_;
-    PictureArea& p = *picThompson[3];
-    p.setScale(0, 0, 100, 100);
-    p.drawBox(0, 0, 100, 100, kColorWhite, true);
+    if (printed) {
+        // Room above for the title and below for the legend, and to the
+        // right of the last f-factor number.
+        p.setScale(0, -8, 104, 112);
+        p.drawBox(0, -8, 104, 112, kColorWhite, true);
+        p.foreColor = kColorBlack;
+        Text(p, QStringLiteral("Totals over all species and fleets"), 0, 36, -7);
+    } else {
+        p.setScale(0, 0, 100, 100);
+        p.drawBox(0, 0, 100, 100, kColorWhite, true);
+    }
     p.drawStyle = 0;
     for (float x : {12.f, 24.f, 36.f})
         p.drawLine(x, 5, x, 90);
@@ -755,12 +851,13 @@ void frmThompson::PlotCummulative()
         float axisX;
         double titleX, numberX;
         int circleAt;
+        const char* name;
     } curves[3] = {
-        {YieldAxis(yield), &yield, kRed, 12, 2, 6.5, FirstFall(std::vector<double>(yield.begin(), yield.begin() + kFactorSteps))},
+        {YieldAxis(yield), &yield, kRed, 12, 2, 6.5, FirstFall(std::vector<double>(yield.begin(), yield.begin() + kFactorSteps)), "Yield"},
         {NamedAxis(QStringLiteral("Value"), valueMax), &value, kBlue, 36, 26, 30.5,
-         FirstFall(std::vector<double>(value.begin(), value.begin() + kFactorSteps))},
+         FirstFall(std::vector<double>(value.begin(), value.begin() + kFactorSteps)), "Value"},
         {NamedAxis(QStringLiteral("Biomass"), biomass[0]), &biomass, kMagenta, 24, 14, 18.5,
-         FirstBelowHalfOfStep1(std::vector<double>(biomass.begin(), biomass.begin() + kFactorSteps))},
+         FirstBelowHalfOfStep1(std::vector<double>(biomass.begin(), biomass.begin() + kFactorSteps)), "Biomass"},
     };
     for (const auto& c : curves) {
         p.foreColor = c.colour;
@@ -797,6 +894,41 @@ void frmThompson::PlotCummulative()
     p.drawStyle = 1;
     p.drawLine(50.75f, 5, 50.75f, 90, kColorBlack);
     p.drawStyle = 0;
+    if (printed) {
+        // Legend: a stroke of each curve's colour beside its name.
+        double x = 36;
+        for (const auto& c : curves) {
+            p.drawWidth = 2;
+            p.drawLine(float(x), 104, float(x + 5), 104, c.colour);
+            p.drawWidth = 1;
+            Text(p, QLatin1String(c.name), 0, x + 6, 102);
+            x += 20;
+        }
+    }
+}
+
+std::vector<std::unique_ptr<PictureArea>> frmThompson::PrintPlots() const
+{
+    // The printed charts are drawn afresh at a fixed size with everything a
+    // reader needs on paper: axis numbers and titles, the pair's names and a
+    // legend. Their size does not depend on the window's.
+    std::vector<std::unique_ptr<PictureArea>> plots;
+    if (!result_ || cmbThompson[0]->currentIndex() < 0 || cmbThompson[1]->currentIndex() < 0)
+        return plots;
+    for (int i = 0; i < 4; ++i) {
+        auto plot = std::make_unique<PictureArea>();
+        plot->resize(i == 3 ? QSize(760, 760) : QSize(760, 400));
+        plots.push_back(std::move(plot));
+    }
+    const int s = cmbThompson[0]->currentIndex();
+    const int f = cmbThompson[1]->currentIndex();
+    if (result_->pairCaught(s, f))
+        drawPairPlots({plots[0].get(), plots[1].get(), plots[2].get()}, true);
+    else
+        for (int i = 0; i < 3; ++i)
+            plots[std::size_t(i)]->drawBox(0, 0, 100, 100, kColorWhite, true);
+    drawTotals(*plots[3], true);
+    return plots;
 }
 
 void frmThompson::SimulateSelectivity()
@@ -860,7 +992,13 @@ void frmThompson::PrintFile()
         report->addValue(QStringLiteral("Title:"), txtThompson[1]->text());
         report->addValue(QStringLiteral("No. of species:"), QString::number(lstThompson[0]->count()));
         report->addValue(QStringLiteral("No. of fleets:"), QString::number(lstThompson[1]->count()));
-        SavePlotsAsBitmaps({picThompson[0], picThompson[1], picThompson[2], picThompson[3]}, std::move(report));
+        const std::vector<std::unique_ptr<PictureArea>> printed = PrintPlots();
+        std::vector<const PictureArea*> plots;
+        for (const auto& plot : printed)
+            plots.push_back(plot.get());
+        if (plots.empty())
+            plots = {picThompson[0], picThompson[1], picThompson[2], picThompson[3]};
+        SavePlotsAsBitmaps(plots, std::move(report));
     } else if (tab == 2) {
         // The totals table prints at once, under the method's name and the
         // scenario's title.

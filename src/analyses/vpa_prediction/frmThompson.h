@@ -11,7 +11,9 @@
 #include <QWidget>
 
 #include <array>
+#include <memory>
 #include <optional>
+#include <vector>
 
 class PictureArea;
 class QComboBox;
@@ -86,6 +88,10 @@ public:
     void PlotResults();
     void PlotCummulative();
     void PopulateTables();
+    // The four plots as they are printed (or saved as bitmaps): yield,
+    // biomass and value of the chosen pair, and the totals, each with its
+    // axis numbers, titles and legend. Empty before a computation.
+    std::vector<std::unique_ptr<PictureArea>> PrintPlots() const;
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -97,6 +103,15 @@ private:
     // after its message.
     bool runProjection();
     void showLoadError();
+    // The pair plots and the totals plot on the given pictures; printed adds
+    // the y numbers, titles and legends and the room they need.
+    void drawPairPlots(const std::array<PictureArea*, 3>& pictures, bool printed) const;
+    void drawTotals(PictureArea& picture, bool printed) const;
+    void drawGroupLegend(PictureArea& picture, int groups) const;
+    struct SpeciesRange {
+        double lowerLimit = 0, classSize = 0;
+    };
+    SpeciesRange speciesRange(int species) const;
 
     QString scenarioPath_;
     std::vector<QString> speciesPaths_;

@@ -135,6 +135,24 @@ void YRCurvesWindow::hsrl2DYRKnife_Change()
     PlotBase();
 }
 
+void YRCurvesWindow::drawAtRatio(float value)
+{
+    const int position = std::clamp(static_cast<int>(std::nearbyint(static_cast<double>(value) * 1000.0)), 1, 999);
+    if (position != hsrl2DYRKnife->value())
+        hsrl2DYRKnife->setValue(position); // runs the slider handler
+    else
+        hsrl2DYRKnife_Change();
+}
+
+QStringList YRCurvesWindow::inputSignature() const
+{
+    QStringList texts;
+    for (QLineEdit* box : txt2DYRKnife)
+        if (box && !box->isReadOnly())
+            texts << box->text();
+    return texts;
+}
+
 void YRCurvesWindow::setSliderFromValue(float value)
 {
     const int position = std::clamp(static_cast<int>(std::nearbyint(static_cast<double>(value) * 1000.0)), 1, 999);
@@ -277,20 +295,28 @@ void YRCurvesWindow::PlotBase()
     txt2DYRKnife[kEmaxBox]->setText(Format3(emax));
     pic.drawStyle = 0;
     afterDrawing(in);
+    drawnInputs_ = in;
+    for (std::size_t i = 0; i < drawnTexts_.size(); ++i)
+        drawnTexts_[i] = txt2DYRKnife[i] ? txt2DYRKnife[i]->text() : QString();
+    drawnSignature_ = inputSignature();
     ++drawCount_;
     pic.update();
 }
 
 std::unique_ptr<frmOut2DYR> YRCurvesWindow::BuildReport()
 {
-    Inputs in;
-    if (!readInputs(in)) {
+    // The report belongs to the last drawing: its parameters are the ones the
+    // reference points in the result boxes were computed for, whatever the
+    // boxes hold now. Before any drawing there is nothing to report.
+    if (drawCount_ == 0) {
         ShowMessage(QStringLiteral("Invalid number"), MsgButtons::OK, MsgIcon::Exclamation,
                     QCoreApplication::applicationName());
         return nullptr;
     }
+    const Inputs& in = drawnInputs_;
     Out2DYRContent content;
-    content.mkText = txt2DYRKnife[1]->text();
+    content.mkText = drawnTexts_[1];
+    content.ratioText = drawnTexts_[static_cast<std::size_t>(ratioBox_)];
     content.emaxText = txt2DYRKnife[kEmaxBox]->text();
     content.e10Text = txt2DYRKnife[kE10Box]->text();
     content.e50Text = txt2DYRKnife[kE50Box]->text();

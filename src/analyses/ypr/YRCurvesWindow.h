@@ -7,6 +7,7 @@
 #include "analyses/ypr/YRReferencePoints.h"
 #include "analyses/ypr/frmOut2DYR.h"
 
+#include <QStringList>
 #include <QWidget>
 
 #include <array>
@@ -37,6 +38,9 @@ public:
     std::unique_ptr<frmOut2DYR> BuildReport();
 
     float yrAxisMax() const { return yrAxisMax_; }
+    // The Y'/R axis maximum the surface window computed; set before the
+    // window is first shown so that its first drawing has the Y'/R scale.
+    void setYRAxisMax(float axisMax) { yrAxisMax_ = axisMax; }
     const YRTable& table() const { return table_; }
     // How many times the curves were drawn.
     int drawCount() const { return drawCount_; }
@@ -63,12 +67,23 @@ protected:
     virtual float computeEmax(const Inputs& in) = 0;
     virtual float computeE10(const Inputs& in, float emax) = 0;
     virtual void afterDrawing(const Inputs&) {}
-    // The report's title and ratio; M/K (box 1) and the three E values are
-    // filled before.
+    // The report's title and ratio label; the ratio, M/K and the three E
+    // values of the last drawing are filled before.
     virtual void fillReportTexts(Out2DYRContent& content) const = 0;
     // A box was left (its index).
     virtual void boxLeft(int index) = 0;
     virtual void enterPressed(int) {}
+    // What a drawing depends on beyond the formulas: the texts of the input
+    // boxes (and of the surface window's boxes the formulas read).
+    virtual QStringList inputSignature() const;
+    // True when the curves, the result boxes and the report belong to the
+    // inputs shown now.
+    bool showsCurrentDrawing() const { return drawCount_ > 0 && inputSignature() == drawnSignature_; }
+    // The length ratio of the last drawing as its box showed it ("" before the first drawing).
+    QString drawnRatioText() const { return drawnTexts_[static_cast<std::size_t>(ratioBox_)]; }
+    // Draws the curves for a length ratio: the slider moves to its position
+    // (which draws), or the curves are drawn at the unchanged position.
+    void drawAtRatio(float value);
 
     // Moves the focus; the box that held it is left even while the window is inactive.
     void moveFocus(QWidget* from, QWidget* to);
@@ -85,4 +100,9 @@ protected:
 private:
     int drawCount_ = 0;
     QWidget* returning_ = nullptr;
+    // The inputs of the last drawing, for the report: its parameter lines
+    // and table always belong to the E values in the result boxes.
+    Inputs drawnInputs_;
+    std::array<QString, 6> drawnTexts_{};
+    QStringList drawnSignature_;
 };

@@ -1,5 +1,6 @@
 #include "analyses/ypr/YRSurfaceWindow.h"
 
+#include "analyses/ypr/YRCurvesWindow.h"
 #include "analyses/ypr/frmOut3DYR.h"
 #include "common/NumericInput.h"
 #include "graphics/PictureArea.h"
@@ -252,6 +253,10 @@ void YRSurfaceWindow::showCurves(float axisMax)
             });
         }
     }
+    // The axis maximum before the window shows: inside a workspace, showing
+    // activates it, and that activation draws the first curves.
+    if (auto* curves = qobject_cast<YRCurvesWindow*>(curves_.data()))
+        curves->setYRAxisMax(axisMax);
     QWidget* frame = curves_->parentWidget() ? curves_->parentWidget() : curves_.data();
     frame->show();
     frame->raise();

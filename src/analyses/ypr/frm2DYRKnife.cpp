@@ -34,13 +34,19 @@ void frm2DYRKnife::Form_Activate(float axisMax)
         yrAxisMax_ = axisMax;
     if (surface_)
         txt2DYRKnife[1]->setText(surface_->mkText());
-    txt2DYRKnife[0]->setText(FormatNumber(0.05, QStringLiteral("#0.000")));
+    // The Lc/Loo box keeps the value the curves were drawn for; 0.050 before
+    // the first drawing.
+    txt2DYRKnife[0]->setText(drawCount() > 0 ? drawnRatioText() : FormatNumber(0.05, QStringLiteral("#0.000")));
     // The box that holds the focus (the first in the tab order at first
     // opening) is left as the focus moves to the picture.
     QWidget* holder = focusWidget();
     if (holder != txt2DYRKnife[0] && holder != txt2DYRKnife[1])
         holder = holder ? nullptr : txt2DYRKnife[0];
     moveFocus(holder, pic2DYRKnife);
+    // An M/K changed in the surface window meanwhile is drawn as if its box
+    // had been left, so the curves always belong to the boxes.
+    if (!showsCurrentDrawing())
+        boxLeft(1);
 }
 
 bool frm2DYRKnife::readInputs(Inputs& in) const
@@ -74,7 +80,6 @@ float frm2DYRKnife::computeE10(const Inputs& in, float emax)
 void frm2DYRKnife::fillReportTexts(Out2DYRContent& c) const
 {
     c.title = QStringLiteral("Relative Yield/Recruit Analysis (Knife-edge)");
-    c.ratioText = txt2DYRKnife[0]->text();
 }
 
 void frm2DYRKnife::boxLeft(int index)

@@ -10,6 +10,9 @@
 #include <QLineEdit>
 #include <QScrollBar>
 
+#include <algorithm>
+#include <cmath>
+
 frm2DYRSelection::frm2DYRSelection(frmYRSelection* surface, QWidget* parent)
     : YRCurvesWindow(5, {0, 1, 5}, QStringLiteral("Relative Y/R and B/R (Selection Ogive)"), parent),
       surface_(surface)
@@ -32,7 +35,50 @@ void frm2DYRSelection::Form_Activate(float axisMax)
         txt2DYRKnife[1]->setText(surface_->mkText());
         txt2DYRKnife[0]->setText(surface_->looText());
     }
-    txt2DYRKnife[5]->setText(FormatNumber(0.05, QStringLiteral("#0.000")));
+    // The L50/Loo box keeps the value the curves were drawn for; before the
+    // first drawing it shows the loaded ogive's L50/Loo.
+    const bool drawn = drawCount() > 0;
+    txt2DYRKnife[5]->setText(drawn ? drawnRatioText() : FormatNumber(InitialRatio(), QStringLiteral("#0.000")));
+    if (showsCurrentDrawing() || !ValidateInputs2D())
+        return;
+    // First opening, or Loo, M/K or the retention lengths changed in the
+    // surface window: the curves are drawn for what the boxes show.
+    // The surface window's axis maximum stands when it gave one (before the
+    // first drawing it was set before the window showed).
+    if (drawn && axisMax < 0.0f)
+        yrAxisMax_ = static_cast<float>(MaxYRSelection(ConvertTextToSingle(txt2DYRKnife[1]->text()),
+                                                       ConvertTextToSingle(txt2DYRKnife[0]->text()), data()));
+    drawAtRatio(ConvertTextToSingle(txt2DYRKnife[5]->text()));
+}
+
+float frm2DYRSelection::InitialRatio() const
+{
+    bool okL50 = false, okLoo = false;
+    const float l50 = surface_ ? ConvertTextToSingle(surface_->l50Text(), &okL50) : 0.0f;
+    const float loo = surface_ ? ConvertTextToSingle(surface_->looText(), &okLoo) : 0.0f;
+    if (!okL50 || !okLoo || l50 <= 0.0f || loo <= 0.0f || l50 >= loo)
+        return 0.05f;
+    // As the slider holds it: thousandths from 0.001 to 0.999.
+    return static_cast<float>(std::clamp(std::nearbyint(static_cast<double>(l50) / loo * 1000.0), 1.0, 999.0) / 1000.0);
+}
+
+QStringList frm2DYRSelection::inputSignature() const
+{
+    QStringList texts = YRCurvesWindow::inputSignature();
+    if (surface_)
+        texts << surface_->l50Text() << surface_->l75Text();
+    return texts;
+}
+
+void frm2DYRSelection::enterPressed(int index)
+{
+    // Enter applies a typed value as Tab does: the focus moves on and the box is left.
+    if (index == 0)
+        moveFocus(txt2DYRKnife[0], txt2DYRKnife[1]);
+    else if (index == 1)
+        moveFocus(txt2DYRKnife[1], txt2DYRKnife[5]);
+    else if (index == 5)
+        moveFocus(txt2DYRKnife[5], hsrl2DYRKnife);
 }
 
 SelectionData frm2DYRSelection::data() const
@@ -107,7 +153,6 @@ void frm2DYRSelection::fillReportTexts(Out2DYRContent& c) const
 {
     c.title = QStringLiteral("Relative Yield/Recruit Analysis (Selection Ogive)");
     c.ratioLabel = QStringLiteral("L50/Loo");
-    c.ratioText = txt2DYRKnife[5]->text();
 }
 
 void frm2DYRSelection::boxLeft(int index)

@@ -24,8 +24,12 @@ protected:
     void afterDrawing(const Inputs& in) override;
     void fillReportTexts(Out2DYRContent& content) const override;
     void boxLeft(int index) override;
+    void enterPressed(int index) override;
+    QStringList inputSignature() const override;
 
 private:
+    // L50/Loo of the surface window's retention length and Loo; 0.05 when it has none.
+    float InitialRatio() const;
     bool ValidateInputs2D();
     SelectionData data() const;
     QPointer<frmYRSelection> surface_;

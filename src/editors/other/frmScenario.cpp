@@ -31,6 +31,7 @@ namespace {
 
 const QString kYellow = QStringLiteral("background-color: rgb(255, 255, 192);");
 const QString kGrey = QStringLiteral("background-color: rgb(224, 224, 224);");
+const QString kNoRemarks = QStringLiteral("<No Remarks>");
 
 FrameLayout scenarioLayout()
 {
@@ -63,6 +64,7 @@ frmScenario::frmScenario(QWidget* parent) : EditorFrame(scenarioLayout(), parent
 {
     txtSCE[0] = field<QLineEdit>(0);
     rtxt->setObjectName(QStringLiteral("txtSCE1"));
+    rtxt->setPlaceholderText(kNoRemarks);
     fra[0]->setTitle(QStringLiteral("Header"));
 
     // Two pages: the header and lists, then the pair.
@@ -103,10 +105,11 @@ frmScenario::frmScenario(QWidget* parent) : EditorFrame(scenarioLayout(), parent
     p->addWidget(combination, 0, 0, 1, 2);
     auto* selection = new QGroupBox(QStringLiteral("Selection"), pairPage);
     auto* sl = new QGridLayout(selection);
-    auto* deselection = new QGroupBox(QStringLiteral("Deselection (      - check if negligible)"), pairPage);
+    auto* deselection = new QGroupBox(QStringLiteral("Deselection"), pairPage);
     auto* dl = new QGridLayout(deselection);
-    chkSelection = new QCheckBox(deselection);
-    dl->addWidget(chkSelection, 0, 0);
+    // The check box sits in the frame with its own caption.
+    chkSelection = new QCheckBox(QStringLiteral("check if negligible"), deselection);
+    dl->addWidget(chkSelection, 0, 0, 1, 3);
     const char* labels[4] = {"L50:", "L75:", "R75:", "R50:"};
     for (int i = 2; i < 6; ++i) {
         txtSCE[i] = new QLineEdit(i < 4 ? selection : deselection);
@@ -205,7 +208,8 @@ std::function<void()> frmScenario::readFile(Database& db)
     const ScenarioContents c = ReadScenario(db);
     return [this, c] {
         txtSCE[0]->setText(c.header.title);
-        rtxt->setPlainText(c.header.remarks);
+        // Files saved before remarks became optional hold the placeholder as text.
+        rtxt->setPlainText(c.header.remarks == kNoRemarks ? QString() : c.header.remarks);
         const std::vector<ScenarioEntry>* lists[2] = {&c.species, &c.fleets};
         for (int i = 0; i < 2; ++i) {
             lstSCE[i]->clear();
@@ -223,8 +227,8 @@ bool frmScenario::SaveHeader()
 {
     if (txtSCE[0]->text().isEmpty())
         txtSCE[0]->setText(QStringLiteral("<No Title>"));
-    if (rtxt->toPlainText().isEmpty())
-        rtxt->setPlainText(QStringLiteral("<No Remarks>"));
+    // Remarks are optional: an empty box shows "<No Remarks>" as its
+    // placeholder and stores nothing but what was typed.
     try {
         SaveScenarioHeader(Caption(), {txtSCE[0]->text(), rtxt->toPlainText()});
         return true;
@@ -464,7 +468,9 @@ void frmScenario::loadPair()
         setDataRows(n);
         for (int r = 1; r <= n; ++r) {
             m.SetText(1, r, SingleText(float(table.header.lowerLimit + (r - 1) * table.header.classSize)));
-            m.SetText(2, r, QStringLiteral("0"));
+            // A new pair's catch indices start at 1.0, as the note says: equal
+            // shares until the user enters catches.
+            m.SetText(2, r, QStringLiteral("1"));
         }
     }
     m.ChangeFormat(1, 1, 1, m.MaxRows(), [](CellFormat& f) { f.locked = true; });
