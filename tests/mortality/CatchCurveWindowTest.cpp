@@ -251,7 +251,7 @@ TEST_F(CatchCurveWindowTest, InputRefusalsAndGrowthBoxes)
     w->lstCatchCurve->clearSelection();
     compute();
     EXPECT_EQ(messages->lastText(),
-              "No data was selected. Please select a data in the 'DATA' tab to include in the analysis to continue.");
+              "No data was selected. Please select the samples to include in the analysis on the 'DATA' tab to continue.");
 
     // A file that cannot be read: the reader's message, the window keeps its file.
     const QString bad = path("bad.lfq");
