@@ -1,6 +1,8 @@
 #include "common/AnalysisWindowRegistry.h"
+#include "common/RegisteredWindows.h"
 
 #include <QMdiSubWindow>
+#include <QStringList>
 #include <QVariant>
 #include <QWidget>
 
@@ -32,6 +34,14 @@ AnalysisWindowFactory RegisterAnalysisWindow(const QString& windowName, Analysis
     else
         factories().erase(windowName);
     return previous;
+}
+
+QStringList RegisteredAnalysisWindows()
+{
+    QStringList names;
+    for (const auto& entry : factories())
+        names << entry.first;
+    return names;
 }
 
 AnalysisWindowFactory FindAnalysisWindowFactory(const QString& windowName)

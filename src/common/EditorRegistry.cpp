@@ -1,4 +1,7 @@
 #include "common/EditorRegistry.h"
+#include "common/RegisteredWindows.h"
+
+#include <QStringList>
 
 #include <map>
 
@@ -24,6 +27,14 @@ EditorFactory RegisterEditor(const QString& typeCode, EditorFactory factory)
     else
         factories().erase(typeCode);
     return previous;
+}
+
+QStringList RegisteredEditorTypes()
+{
+    QStringList types;
+    for (const auto& entry : factories())
+        types << entry.first;
+    return types;
 }
 
 EditorFactory FindEditorFactory(const QString& typeCode)

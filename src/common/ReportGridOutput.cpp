@@ -1,20 +1,26 @@
 #include "common/ReportGridOutput.h"
 
+#include "common/ReportSheet.h"
 #include "common/SpreadGrid.h"
 #include "core/FileDialogService.h"
 #include "core/MessageService.h"
 #include "core/ProgramFolder.h"
 
 #include <QFileInfo>
+#include <QPainter>
+#include <QPrinter>
 
-bool PrintReportGrid(SpreadGrid& report, QPrinter& printer, const QString& jobName)
+bool PrintReportGrid(SpreadGrid& report, QPrinter& printer, const QString& jobName, int freeRows)
 {
-    report.PrintBorder = false;
-    report.PrintColHeaders = false;
-    report.PrintGrid = false;
-    report.PrintRowHeaders = false;
-    report.PrintJobName = jobName;
-    return report.PrintSheet(printer) > 0;
+    if (!jobName.isEmpty())
+        printer.setDocName(jobName);
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return false;
+    const QRectF page = printer.pageLayout().paintRectPixels(printer.resolution());
+    const int pages = RenderReportSheet(*report.model(), painter, QRectF(0, 0, page.width(), page.height()),
+                                        [&printer] { return printer.newPage(); }, freeRows);
+    return painter.end() && pages > 0;
 }
 
 void ExportReportGrid(SpreadGrid& report, const std::function<bool()>& generate)

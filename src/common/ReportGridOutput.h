@@ -7,9 +7,10 @@
 class QPrinter;
 class SpreadGrid;
 
-// Prints the report plain (no border, column or row headers, grid lines)
-// under the job name; false when nothing was printed.
-bool PrintReportGrid(SpreadGrid& report, QPrinter& printer, const QString& jobName);
+// Prints the report as a document (common/ReportSheet.h) under the job
+// name: rows 1 .. freeRows are the lines above its table. False when nothing
+// was printed.
+bool PrintReportGrid(SpreadGrid& report, QPrinter& printer, const QString& jobName, int freeRows = 0);
 
 // Asks for a tab-delimited file ("Export..."), lets generate fill the report
 // (false: nothing to write) and saves it there. A cancelled dialog writes

@@ -34,6 +34,8 @@ const char* const kWriteFailed = "The destination file could not be written. Imp
 
 frmImport::frmImport(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint)
 {
+    // The window's name finds its help page (F1).
+    setObjectName(QStringLiteral("frmImport"));
     setWindowTitle(QStringLiteral("Import..."));
     setAttribute(Qt::WA_DeleteOnClose, false);
     // Kept in front of the other child windows, as the other tool windows are.

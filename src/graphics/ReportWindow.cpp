@@ -1,19 +1,24 @@
 #include "graphics/ReportWindow.h"
 
+#include "common/ReportSheet.h"
+#include "common/SpreadGridModel.h"
+#include "core/ReportStamp.h"
 #include "graphics/GraphDrawing.h"
 #include "graphics/PictureArea.h"
 #include "graphics/PrinterSurface.h"
+#include "graphics/ReportWithTable.h"
 
 #include <QDate>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLocale>
 #include <QPagedPaintDevice>
+#include <QPainter>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
-const QString ReportWindow::kTitleLine = QStringLiteral("Tanvo 2: Orv-Tessik Stock Assessment Tools");
+const QString ReportWindow::kTitleLine = ReportTitleLine();
 
 ReportWindow::ReportWindow(const QString& name, int pictureCount, QWidget* parent) : QWidget(parent)
 {
@@ -28,6 +33,8 @@ ReportWindow::ReportWindow(const QString& name, int pictureCount, QWidget* paren
     bold.setBold(true);
     headers_[0]->setFont(bold);
     headers_[0]->setText(kTitleLine);
+    // Every report is dated; a window may word its own line 3.
+    headers_[2]->setText(ReportGeneratedLine());
     valueGrid_ = new QGridLayout;
     layout->addLayout(valueGrid_);
     for (int i = 0; i < std::max(1, pictureCount); ++i) {
@@ -47,7 +54,7 @@ void ReportWindow::setHeaderLine(int line, const QString& text)
 
 void ReportWindow::setGeneratedToday()
 {
-    setHeaderLine(3, QStringLiteral("Report Generated: ") + QLocale().toString(QDate::currentDate(), QLocale::ShortFormat));
+    setHeaderLine(3, ReportGeneratedLine());
 }
 
 QString ReportWindow::headerLine(int line) const
@@ -79,18 +86,17 @@ PictureArea* ReportWindow::picOut(int index) const
     return pictures_[static_cast<std::size_t>(index)];
 }
 
-bool ReportWindow::PrintForm(QPagedPaintDevice& device) const
-{
-    PrinterSurface page(device);
-    if (!page.isActive())
-        return false;
-    // The page in twips with a margin of half an inch.
-    const float margin = 720.0f;
-    const float left = margin;
-    const float right = page.scaleWidth() - margin;
-    const float bottom = page.scaleHeight() - margin;
-    float y = margin;
+namespace {
+// The half-inch margin of a report page, in twips.
+constexpr float kMargin = 720.0f;
 
+// Prints the header lines and the labelled data lines of a report from the
+// top of the page; returns the height (twips) where what follows begins.
+float PrintReportHead(const ReportWindow& report, PrinterSurface& page)
+{
+    const float left = kMargin;
+    const float right = page.scaleWidth() - kMargin;
+    float y = kMargin;
     auto printLine = [&](const QString& text, float x, std::int16_t points, bool bold) {
         GraphFont font = MakeRotatedTextFont(0, points);
         if (bold)
@@ -101,18 +107,52 @@ bool ReportWindow::PrintForm(QPagedPaintDevice& device) const
         page.printText(text);
     };
     for (int line = 1; line <= 3; ++line) {
-        const QString text = headerLine(line);
-        printLine(text, left, line == 1 ? 12 : 10, line == 1);
+        printLine(report.headerLine(line), left, line == 1 ? 12 : 10, line == 1);
         y = page.currentY;
     }
     y += 240.0f;
     const float valueColumn = left + (right - left) * 0.45f;
-    for (const auto& [label, value] : values_) {
-        printLine(label, left, 10, false);
-        printLine(value, valueColumn, 10, false);
+    for (int i = 0; i < report.valueCount(); ++i) {
+        printLine(report.valueLabel(i), left, 10, false);
+        printLine(report.valueText(i), valueColumn, 10, false);
         y = page.currentY;
     }
-    y += 240.0f;
+    return y + 240.0f;
+}
+} // namespace
+
+bool PrintReportWithTable(const ReportWindow& report, QPagedPaintDevice& device, const SpreadGridModel& table)
+{
+    PrinterSurface page(device);
+    if (!page.isActive())
+        return false;
+    const float y = PrintReportHead(report, page);
+    // The table below the data lines, between the margins, on as many pages as it needs.
+    QPainter& painter = page.painter();
+    painter.save();
+    QFont font = painter.font();
+    font.setPointSizeF(9.0);
+    font.setBold(false);
+    font.setItalic(false);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    const QRectF area(page.toDevice(kMargin, kMargin),
+                      page.toDevice(page.scaleWidth() - kMargin, page.scaleHeight() - kMargin));
+    RenderReportSheet(table, painter, area, [&page] { return page.newPage(); }, 0, page.toDevice(kMargin, y).y());
+    painter.restore();
+    return page.finish();
+}
+
+bool ReportWindow::PrintForm(QPagedPaintDevice& device) const
+{
+    PrinterSurface page(device);
+    if (!page.isActive())
+        return false;
+    const float margin = kMargin;
+    const float left = margin;
+    const float right = page.scaleWidth() - margin;
+    const float bottom = page.scaleHeight() - margin;
+    float y = PrintReportHead(*this, page);
 
     for (const PictureArea* picture : pictures_) {
         const QImage& image = picture->image();

@@ -20,7 +20,7 @@ class QVBoxLayout;
 class ReportWindow : public QWidget {
     Q_OBJECT
 public:
-    static const QString kTitleLine; // "Tanvo 2: Orv-Tessik Stock Assessment Tools"
+    static const QString kTitleLine; // "Tanvo II: Orv-Tessik Stock Assessment Tools"
 
     // name: the window's name (frmOut...); pictureCount: the pictures picOut(0 .. n-1).
     explicit ReportWindow(const QString& name, int pictureCount = 1, QWidget* parent = nullptr);

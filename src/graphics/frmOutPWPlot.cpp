@@ -1,14 +1,14 @@
 #include "graphics/frmOutPWPlot.h"
 
+#include "core/ReportStamp.h"
 #include "graphics/FileResultsReport.h"
 
-#include <QDate>
-#include <QLocale>
+#include <QDateTime>
 
 std::unique_ptr<ReportWindow> MakeOutPWPlot(const PWReportValues& v)
 {
     return MakeFileResultsReport(QStringLiteral("frmOutPWPlot"), v.heading,
-                                 QLocale().toString(QDate::currentDate(), QLocale::ShortFormat),
+                                 ReportDateTime(QDateTime::currentDateTime()),
                                  {v.fileName, v.species, v.otherId, v.numSamples, v.unit},
                                  {{{v.resultCaptions[0], v.loo}, {v.resultCaptions[1], v.zk},
                                    {v.resultCaptions[2], v.function}}});

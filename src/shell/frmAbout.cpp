@@ -30,7 +30,7 @@ frmAbout::frmAbout(QWidget* parent)
     big.setBold(true);
     title->setFont(big);
     lblVersion->setText(VersionText(CurrentVersion()));
-    lblDescription->setText(QStringLiteral("Tanvo 2: Orv-Tessik Stock Assessment Tools, for the assessment of "
+    lblDescription->setText(QStringLiteral("Tanvo II: Orv-Tessik Stock Assessment Tools, for the assessment of "
                                            "exploited fish and invertebrate stocks."));
     lblDescription->setWordWrap(true);
     lblDisclaimer->setText(

@@ -3,6 +3,8 @@
 #include "common/AnalysisWindowRegistry.h"
 #include "common/EditorRegistry.h"
 #include "common/EditorWindow.h"
+#include "common/HelpKey.h"
+#include "common/WindowPlacement.h"
 #include "core/SettingsStore.h"
 #include "graphics/GraphRecords.h"
 #include "shell/Artwork.h"
@@ -49,6 +51,10 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent), mdiArea_(new QMdiArea(t
     buildToolbar();
     buildStatusBar();
     connect(mdiArea_, &QMdiArea::subWindowActivated, this, &frmMain::onSubWindowActivated);
+    // F1 in a window of its own (a modal dialog, a tool window) shows its page too.
+    SetHelpHandler([this](QWidget& from) {
+        RunGuarded(source("mnuHelpContents_Click"), [this, &from] { showHelpFor(from); });
+    });
     SetTablesMenuHandler([menu = QPointer<QMenu>(tableMenu_)](const QPoint& at) {
         if (menu)
             menu->popup(at);
@@ -59,6 +65,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent), mdiArea_(new QMdiArea(t
 frmMain::~frmMain()
 {
     SetTablesMenuHandler({});
+    SetHelpHandler({});
     // The children are destroyed after this part of the window: none may call back into it.
     for (QObject* child : findChildren<QObject*>())
         QObject::disconnect(child, nullptr, this, nullptr);
@@ -486,14 +493,7 @@ void frmMain::keepInsideWorkArea(QMdiSubWindow* sub)
     QRect g = sub->geometry();
     const QSize least = sub->minimumSizeHint().expandedTo(sub->minimumSize());
     g.setSize(g.size().boundedTo(area.size()).expandedTo(least));
-    if (g.right() > area.right())
-        g.moveRight(area.right());
-    if (g.bottom() > area.bottom())
-        g.moveBottom(area.bottom());
-    if (g.left() < area.left())
-        g.moveLeft(area.left());
-    if (g.top() < area.top())
-        g.moveTop(area.top());
+    g = MovedInside(g, area);
     if (g != sub->geometry())
         sub->setGeometry(g);
 }

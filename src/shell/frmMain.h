@@ -87,6 +87,9 @@ private:
     void buildToolbar();
     void buildStatusBar();
     void rebuildWindowList();
+    // The help page of a window (its own page, or the contents when it has
+    // none), centred on that window.
+    void showHelpFor(QWidget& window);
     QAction* addItem(QMenu* menu, const QString& name, const QString& caption, const QKeySequence& shortcut = {});
     void addRouteItems(QMenu* menu, const QString& menuName, std::initializer_list<int> indexes);
 

@@ -1,12 +1,14 @@
 // The View, Window and Help commands of the main window.
 #include "shell/frmMain.h"
 
+#include "common/WindowPlacement.h"
 #include "core/ProgramFolder.h"
 #include "shell/DefectReport.h"
 #include "shell/MenuState.h"
 #include "shell/frmAbout.h"
 #include "shell/frmBrowser.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QMdiArea>
@@ -148,26 +150,35 @@ void frmMain::rebuildWindowList()
 void frmMain::mnuHelpContents_Click()
 {
     RunGuarded(source("mnuHelpContents_Click"), [this] {
-        const QString index = HelpWindow::IndexPath();
-        if (!QFileInfo(index).isFile())
-            return; // no help installed: nothing to show, nothing to say
+        QMdiSubWindow* active = mdiArea_->activeSubWindow();
+        showHelpFor(active && active->widget() ? *active->widget() : static_cast<QWidget&>(*this));
+    });
+}
+
+void frmMain::showHelpFor(QWidget& window)
+{
+    const QString index = HelpWindow::IndexPath();
+    if (!QFileInfo(index).isFile())
+        return; // no help installed: nothing to show, nothing to say
+    // F1 (and Contents) over a window that has its own page shows that
+    // page; every page links back to the contents.
+    const QString own = HelpWindow::PagePath(window.objectName());
+    const QString page = own.isEmpty() ? index : own;
+    HelpWindow* help = nullptr;
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal == window.window()) {
+        // A modal dialog blocks every other window: its page opens in a help
+        // window of the dialog's own, which closes with it.
+        help = new HelpWindow(modal);
+        help->setAttribute(Qt::WA_DeleteOnClose);
+    } else {
         if (!helpWindow_) {
             helpWindow_ = new HelpWindow(this);
             helpWindow_->setAttribute(Qt::WA_DeleteOnClose);
         }
-        // F1 (and Contents) over a window that has its own page shows that
-        // page; every page links back to the contents.
-        QString page = index;
-        if (QMdiSubWindow* active = mdiArea_->activeSubWindow(); active && active->widget()) {
-            const QString own = HelpWindow::PagePath(active->widget()->objectName());
-            if (!own.isEmpty())
-                page = own;
-        }
-        helpWindow_->showPage(page);
-        helpWindow_->show();
-        helpWindow_->raise();
-        helpWindow_->activateWindow();
-    });
+        help = helpWindow_;
+    }
+    help->showPage(page);
+    ShowCentredOn(*help, window);
 }
 
 void frmMain::mnuHelpWeb_Click()

@@ -210,7 +210,7 @@ TEST(ElefanSurfaceReport, TableHoldsHeaderParametersAndSurface)
     for (const QStringList& row : cells)
         ASSERT_EQ(row.size(), 22);
     const auto cell = [&](int c, int r) { return cells[static_cast<std::size_t>(r - 1)][c - 1]; };
-    EXPECT_EQ(cell(1, 1), "Tanvo 2: Orv-Tessik Stock Assessment Tools");
+    EXPECT_EQ(cell(1, 1), "Tanvo II: Orv-Tessik Stock Assessment Tools");
     EXPECT_EQ(cell(1, 2), "ELEFAN 1 Method");
     EXPECT_EQ(cell(1, 3), "Report Generated: 12/12/2026");
     EXPECT_EQ(cell(1, 5), "Parameters");
@@ -237,5 +237,5 @@ TEST(ElefanSurfaceReport, TableHoldsHeaderParametersAndSurface)
     ASSERT_EQ(lines.size(), 35); // rows 1..34 and the empty rest after the last line end
     EXPECT_EQ(lines[12].split('\t').size(), 22);
     EXPECT_TRUE(lines[12].startsWith("K\\Loo\t30.00\t32.00"));
-    EXPECT_TRUE(lines[0].startsWith("Tanvo 2"));
+    EXPECT_TRUE(lines[0].startsWith("Tanvo II"));
 }

@@ -60,7 +60,7 @@ TEST(ReportWindowLayout, StartsWithTheTitleLineAndPrintsToAPdfFile)
 {
     QTemporaryDir dir;
     auto report = MakeReport();
-    EXPECT_EQ(report->headerLine(1), "Tanvo 2: Orv-Tessik Stock Assessment Tools");
+    EXPECT_EQ(report->headerLine(1), "Tanvo II: Orv-Tessik Stock Assessment Tools");
     EXPECT_EQ(report->headerLine(2), "Catch curve");
     EXPECT_EQ(report->valueCount(), 1);
     EXPECT_EQ(report->valueLabel(0), "Z =");

@@ -275,7 +275,7 @@ TEST_F(SpreadGridFileTest, PrintsItsDataOnPages)
 {
     SpreadGrid grid;
     fillLabels(grid, 3, 200);
-    grid.PrintJobName = "Tanvo 2: Grouped Length Frequencies";
+    grid.PrintJobName = "Tanvo II: Grouped Length Frequencies";
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(path("grid.pdf"));

@@ -183,7 +183,7 @@ TEST(PowellWetherallPoints, RefusalsCarryTheirMessages)
         EXPECT_FALSE(out.stop.text.isEmpty());
     }
     EXPECT_EQ(ComputePWPoints(MakeCopy({{1}}), Choose({false})).stop.text,
-              "No data was selected. Please select a data to include in the analysis to continue.");
+              "No data was selected. Please select the samples to include in the analysis to continue.");
     EXPECT_TRUE(ComputePWPoints(badMonth, Choose({true, true}, CatchTransform::Raw, true))
                     .stop.text.contains("1/13/2001"));
     // Without weighting the month plays no part.

@@ -1,5 +1,6 @@
 // The maximum-length window and the growth performance calculator driven as
 // a user drives them.
+#include "PdfText.h"
 #include "TestEnvironment.h"
 
 #include "analyses/growth_lf/ExtremeLengthsPlot.h"
@@ -27,6 +28,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace {
@@ -139,18 +141,32 @@ TEST_F(LmaxWindowTest, PrintOnEachTabAndSaveTheBitmap)
 {
     ScopedScriptedPrintDialog printer;
     const int tabs[3] = {frmLmax::kGeneralTab, frmLmax::kPlotTab, frmLmax::kValuesTab};
-    qint64 sizes[3] = {0, 0, 0};
+    QString texts[3];
     for (int t = 0; t < 3; ++t) {
         w->tabLmax->setCurrentIndex(tabs[t]);
         const QString pdf = path(QStringLiteral("lmax%1.pdf").arg(t));
         printer->queuePrint(pdf);
         click(frmLmax::kPrint);
-        sizes[t] = QFileInfo(pdf).size();
-        EXPECT_GT(sizes[t], 0) << t;
+        EXPECT_GT(QFileInfo(pdf).size(), 0) << t;
+        texts[t] = ReadPdfText(pdf);
     }
-    // The grid of values on General and Values, the report with its plot on Plot.
-    EXPECT_EQ(sizes[0], sizes[2]);
-    EXPECT_NE(sizes[0], sizes[1]);
+    if (CanReadPdfText()) {
+        // Every printout stands alone: program, title, date, file and results;
+        // from General and Values the table follows them, from Plot the plot.
+        const QRegularExpression dated(QStringLiteral("Report Generated: \\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d"));
+        for (int t = 0; t < 3; ++t) {
+            SCOPED_TRACE(t);
+            const QString& text = texts[t];
+            EXPECT_TRUE(text.contains("Tanvo II: Orv-Tessik Stock Assessment Tools")) << text.toStdString();
+            EXPECT_TRUE(text.contains("Prediction of the Maximum Length from Extreme Values"));
+            EXPECT_TRUE(text.contains(dated));
+            EXPECT_TRUE(text.contains(QFileInfo(file).fileName()));
+            EXPECT_TRUE(text.contains("Sardinella"));
+            for (const int box : {4, 5, 6})
+                EXPECT_TRUE(text.contains(w->txtLmax[static_cast<std::size_t>(box)]->text())) << box;
+            EXPECT_EQ(text.contains("Points of the curves"), t != 1);
+        }
+    }
     w->tabLmax->setCurrentIndex(frmLmax::kPlotTab);
     printer->queueSaveAsBitmap();
     files->queuePath(path("lmax.bmp"));

@@ -240,7 +240,7 @@ TEST_F(PWPlotWindowTest, RefusalsLeaveNoPlotOrEarlierResults)
     w->lstPWPlot->clearSelection();
     click(frmPWPlot::kPlot);
     EXPECT_EQ(messages->lastText(),
-              "No data was selected. Please select a data to include in the analysis to continue.");
+              "No data was selected. Please select the samples to include in the analysis to continue.");
     EXPECT_FALSE(w->HasPlot());
     EXPECT_FALSE(w->cmdPWPlot[frmPWPlot::kPlot]->isEnabled());
 

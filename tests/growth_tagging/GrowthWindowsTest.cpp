@@ -219,6 +219,11 @@ TEST_F(GrowthWindowsTest, GullandWindowComputesTogglesRecordsAndPrints)
     messages->clear();
     QTest::mouseClick(w->button(GrowthIncrementFrame::kCompute), Qt::LeftButton);
     EXPECT_EQ(messages->lastText(), "No fixed value was encoded. Please check the input.");
+    for (const char* bad : {"0", "0.00"}) {
+        type(w->txt[5], bad);
+        QTest::mouseClick(w->button(GrowthIncrementFrame::kCompute), Qt::LeftButton);
+        EXPECT_EQ(messages->lastText(), "The fixed value of Loo must be above 0. Please check the input.") << bad;
+    }
     type(w->txt[5], "70");
     QTest::mouseClick(w->button(GrowthIncrementFrame::kCompute), Qt::LeftButton);
     EXPECT_EQ(w->txt[3]->text(), "70.00");

@@ -1,6 +1,7 @@
 // The report of the grouped length-frequency editor (printed and exported),
 // and the editor reached through the main window's menus.
 #include "LfqEditorFixture.h"
+#include "PdfText.h"
 
 #include "common/EditorRegistry.h"
 #include "common/SpreadGrid.h"
@@ -12,11 +13,16 @@
 #include "shell/frmMain.h"
 
 #include <QAction>
+#include <QDate>
 #include <QFile>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPrinter>
+#include <QRegularExpression>
 #include <QTextEdit>
+
+#include <algorithm>
 
 TEST_F(LfqEditorTest, ReportHoldsTheHeaderTheDatesAndTheMatrix)
 {
@@ -38,7 +44,7 @@ TEST_F(LfqEditorTest, ReportHoldsTheHeaderTheDatesAndTheMatrix)
     const SpreadGrid& out = *w.grdOutput();
     EXPECT_EQ(out.MaxCols(), 4);
     EXPECT_EQ(out.MaxRows(), 24); // 10 class rows + 14
-    EXPECT_EQ(out.Text(1, 1), "Tanvo 2: Orv-Tessik Stock Assessment Tools");
+    EXPECT_EQ(out.Text(1, 1), "Tanvo II: Orv-Tessik Stock Assessment Tools");
     EXPECT_EQ(out.Text(1, 2), "Grouped Length Frequency Data");
     EXPECT_TRUE(out.Text(1, 3).startsWith("Date generated: "));
     EXPECT_EQ(out.Text(1, 9), "Smallest class midlength:");
@@ -61,7 +67,7 @@ TEST_F(LfqEditorTest, ReportHoldsTheHeaderTheDatesAndTheMatrix)
     ASSERT_EQ(dialog->requests().size(), 1u);
     EXPECT_EQ(dialog->requests()[0].title, "Export...");
     ASSERT_GE(lines.size(), 24);
-    EXPECT_EQ(lines[0], "Tanvo 2: Orv-Tessik Stock Assessment Tools\t\t\t");
+    EXPECT_EQ(lines[0], "Tanvo II: Orv-Tessik Stock Assessment Tools\t\t\t");
     EXPECT_EQ(lines[11], "\tML\t03/01/1999\t11/09/1998");
     EXPECT_EQ(lines[12], "\t10.50\t3.00\t1.50");
     EXPECT_EQ(lines[13], "\t11.50\t\t");
@@ -73,7 +79,53 @@ TEST_F(LfqEditorTest, ReportHoldsTheHeaderTheDatesAndTheMatrix)
     EXPECT_EQ(responder->lastText(), "The report could not be written to " + path("missing/folder/report.tab") + ".");
 
     // Printed to a PDF file.
-    EXPECT_GT(ExpectPrintedAsPdf(w, path("report.pdf"), "Tanvo 2: Grouped Length Frequencies"), 500);
+    EXPECT_GT(ExpectPrintedAsPdf(w, path("report.pdf"), "Tanvo II: Grouped Length Frequencies"), 500);
+}
+
+TEST_F(LfqEditorTest, ThePrintoutOfTwelveSamplesStandsAloneWithItsTableAcrossThePage)
+{
+    if (!CanReadPdfText())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is needed to read the printout back";
+    ScopedScriptedResponder responder;
+    frmLFQ& w = newEditor(QStringLiteral("twelve"));
+    typeLayout(w, "Sardinella", "10.5", "1");
+    typeInto(w.txtLFQ[1], "Manila Bay");
+    w.rtxtLFQ->setPlainText("Landings of the purse seiners");
+    QStringList dates;
+    for (int month = 1; month <= 12; ++month) {
+        dates << QStringLiteral("15/%1/1999").arg(month);
+        addSample(w, dates.back(), {QString::number(month), "", QString::number(2 * month)});
+    }
+    QPrinter printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path("twelve.pdf"));
+    ASSERT_TRUE(w.PrintFile(printer));
+    const QString text = ReadPdfText(path("twelve.pdf"));
+    ASSERT_FALSE(text.isEmpty());
+
+    // Program, title, date, file and header values head the page.
+    EXPECT_TRUE(text.contains("Tanvo II: Orv-Tessik Stock Assessment Tools")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Grouped Length Frequency Data"));
+    EXPECT_TRUE(text.contains(QRegularExpression("Date generated: \\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d")));
+    EXPECT_TRUE(text.contains(w.Caption())) << "the file's name";
+    EXPECT_TRUE(text.contains(QRegularExpression("Species name:\\s+Sardinella")));
+    EXPECT_TRUE(text.contains("Remarks: Landings of the purse seiners"));
+    // The ten classes of twelve samples on one page, every sample in one line
+    // of column heads: the table starts at the margin and takes the page's width.
+    EXPECT_EQ(text.count(QChar('\f')), 1) << text.toStdString();
+    const QStringList lines = text.split('\n');
+    const auto heads = std::find_if(lines.begin(), lines.end(), [](const QString& l) { return l.contains(" ML "); });
+    ASSERT_NE(heads, lines.end());
+    QStringList shown;
+    for (QString d : dates)
+        if (heads->contains(QDate::fromString(d, "d/M/yyyy").toString("dd/MM/yyyy")))
+            shown << d;
+    EXPECT_EQ(shown, dates) << heads->toStdString();
+    const auto title = std::find_if(lines.begin(), lines.end(),
+                                    [](const QString& l) { return l.contains("Grouped Length Frequency Data"); });
+    ASSERT_NE(title, lines.end());
+    const int margin = static_cast<int>(title->indexOf("Grouped"));
+    EXPECT_LT(heads->indexOf("ML") - margin, 10) << "the table is pushed to the right: " << heads->toStdString();
 }
 
 TEST_F(LfqEditorTest, TheMainWindowOpensSavesAndClosesTheEditor)

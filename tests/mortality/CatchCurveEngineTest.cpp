@@ -199,7 +199,7 @@ TEST(CatchCurveConstruction, NonSeasonalCurveRecoversZAndStopsWithoutData)
     const Refusal refusals[] = {
         {"nothing chosen", [](CatchCurveData&, CatchCurveInput& in) { in.chosen.assign(3, false); },
          CatchCurveOutcome::Status::NothingChosen,
-         "No data was selected. Please select a data in the 'DATA' tab to include in the analysis to continue."},
+         "No data was selected. Please select the samples to include in the analysis on the 'DATA' tab to continue."},
         {"Loo below the smallest midlength", [](CatchCurveData&, CatchCurveInput& in) { in.Loo = 4.9f; },
          CatchCurveOutcome::Status::LooBelowSmallest,
          "You have entered an invalid value for the Loo parameter. Please check."},

@@ -26,6 +26,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QScreen>
 #include <QTest>
 
 #include <cmath>
@@ -250,7 +251,7 @@ TEST_F(CatchCurveWindowTest, InputRefusalsAndGrowthBoxes)
     w->lstCatchCurve->clearSelection();
     compute();
     EXPECT_EQ(messages->lastText(),
-              "No data was selected. Please select a data in the 'DATA' tab to include in the analysis to continue.");
+              "No data was selected. Please select the samples to include in the analysis on the 'DATA' tab to continue.");
 
     // A file that cannot be read: the reader's message, the window keeps its file.
     const QString bad = path("bad.lfq");
@@ -345,8 +346,18 @@ TEST_F(CatchCurveWindowTest, DialogGivesMAndExtrapolationGivesBackTheOgive)
     dialog->txtProb[4]->clear();
     messages->clear();
     QTest::mouseClick(dialog->cmdProb[0], Qt::LeftButton);
-    EXPECT_EQ(messages->lastText(), "A required inputs is missing or invalid. Please check.");
+    EXPECT_EQ(messages->lastText(),
+              "The natural mortality (M) to use is missing or not above 0. Please enter a value above 0.");
     EXPECT_EQ(CurrentZ, 0.0f);
+    EXPECT_TRUE(dialog->txtProb[4]->hasFocus());
+    // So is a Z of 0, with the cursor in its box.
+    type(dialog->txtProb[4], "1.0");
+    type(dialog->txtProb[1], "0");
+    QTest::mouseClick(dialog->cmdProb[0], Qt::LeftButton);
+    EXPECT_EQ(messages->lastText(),
+              "The total mortality (Z) to use is missing or not above 0. Please enter a value above 0.");
+    EXPECT_TRUE(dialog->txtProb[1]->hasFocus());
+    type(dialog->txtProb[1], "1.000");
 
     type(dialog->txtProb[4], "1.0");
     messages->clear();
@@ -366,6 +377,29 @@ TEST_F(CatchCurveWindowTest, DialogGivesMAndExtrapolationGivesBackTheOgive)
     for (int c = 1; c < handOver->FirstSelectedPoint; ++c)
         EXPECT_NEAR(handOver->CaptureProbabilities(c), stock.ogive(c), 5e-3) << c;
     EXPECT_EQ(handOver->CaptureProbabilities(stock.classes), 1.0f);
+}
+
+TEST_F(CatchCurveWindowTest, MortalitiesAndProbabilityOpenCentredOnTheCatchCurveAndInsideTheScreen)
+{
+    const QRect screen = w->screen()->availableGeometry();
+    w->resize(std::min(560, screen.width() - 80), std::min(420, screen.height() - 80));
+    w->move(screen.left() + 40, screen.top() + 40);
+    QCoreApplication::processEvents();
+    compute();
+    const auto centredOnCurve = [this, &screen](QWidget* window) {
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(window->isVisible());
+        const QPoint offset = window->frameGeometry().center() - w->frameGeometry().center();
+        EXPECT_LE(offset.manhattanLength(), 40) << window->objectName().toStdString() << " off by " << offset.x()
+                                                 << "," << offset.y();
+        EXPECT_TRUE(screen.contains(window->frameGeometry())) << window->objectName().toStdString();
+    };
+    click(w->cmdCatchCurve[frmCatchCurve::kExtrapolate]);
+    centredOnCurve(w->mortalityDialog());
+    type(w->mortalityDialog()->txtProb[4], w->mortalityDialog()->txtProb[1]->text());
+    QTest::mouseClick(w->mortalityDialog()->cmdProb[0], Qt::LeftButton);
+    click(w->cmdCatchCurve[frmCatchCurve::kExtrapolate]);
+    centredOnCurve(w->probabilityWindow());
 }
 
 TEST_F(CatchCurveWindowTest, ProbabilityWindowAveragesSavesAndPrints)

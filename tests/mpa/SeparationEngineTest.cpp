@@ -305,6 +305,44 @@ TEST(NormsepAnalysisTest, StartEstimatesFromTheGrid)
     }
 }
 
+TEST(NormsepAnalysisTest, AFitsResultsStartOnlyTheRowsTheyStillDescribe)
+{
+    // The grid after a fit of one component started at 30: s.d. 7.1, 5000 fish.
+    const NormsepFitTrace oneWide{{"30"}, {"7.1"}, {"5000"}};
+    // ... and after a fit of two components started at 17 and 35.
+    const NormsepFitTrace two{{"17", "35"}, {"2", "3"}, {"3000", "2000"}};
+    struct Case {
+        const char* name;
+        const NormsepFitTrace* trace;
+        std::vector<std::array<const char*, 3>> rows; // approx. mean, s.d., population
+        std::vector<double> sds, proportions;
+    };
+    const Case cases[] = {
+        {"new means over the wide fit", &oneWide, {{"17", "7.1", "5000"}, {"35", "", ""}}, {0, 0}, {0}},
+        {"s.d. and number typed over the fit", &oneWide, {{"17", "2.5", "400"}, {"35", "", "100"}}, {2.5, 0}, {0.8}},
+        {"refit with the same means", &two, {{"17", "2", "3000"}, {"35", "3", "2000"}}, {2, 3}, {0.6}},
+        {"one mean moved", &two, {{"17", "2", "3000"}, {"38", "3", "2000"}}, {2, 0}, {0}},
+        {"a third mean added", &two, {{"17", "2", "3000"}, {"35", "3", "2000"}, {"45", "", ""}}, {2, 3, 0}, {0, 0}},
+        {"no trace", nullptr, {{"17", "7.1", "5000"}, {"35", "", ""}}, {7.1, 0}, {1.0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SpreadGrid grid;
+        ResetResultGrid(grid, BuildResultGridSpec(true));
+        SpreadGridModel& m = grid;
+        m.SetMaxRows(static_cast<int>(c.rows.size()));
+        for (std::size_t r = 0; r < c.rows.size(); ++r) {
+            m.SetText(kApproxMeanCol, static_cast<int>(r) + 1, c.rows[r][0]);
+            m.SetText(kSDCol, static_cast<int>(r) + 1, c.rows[r][1]);
+            m.SetText(kPopulationCol, static_cast<int>(r) + 1, c.rows[r][2]);
+        }
+        const std::optional<NormsepStart> start = GatherStartEstimates(m, nullptr, c.trace);
+        ASSERT_TRUE(start);
+        EXPECT_EQ(start->sds.values(), c.sds);
+        EXPECT_EQ(start->proportions.values(), c.proportions);
+    }
+}
+
 TEST(NormsepAnalysisTest, ResultsIntoTheGrid)
 {
     // rows: mean, s.d., proportion, number

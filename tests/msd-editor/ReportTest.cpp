@@ -30,7 +30,7 @@ TEST_F(MsdEditorTest, ReportListsTheHeaderAndEveryComponentWithItsObservationNum
     const SpreadGrid& out = *w.grdOutput();
     EXPECT_EQ(out.MaxCols(), 7);
     EXPECT_EQ(out.MaxRows(), 18);
-    EXPECT_EQ(out.Text(1, 1), "Tanvo 2: Orv-Tessik Stock Assessment Tools");
+    EXPECT_EQ(out.Text(1, 1), "Tanvo II: Orv-Tessik Stock Assessment Tools");
     EXPECT_EQ(out.Text(1, 2), "Mean Lengths and Standard Deviation");
     EXPECT_TRUE(out.Text(1, 3).startsWith("Date generated: "));
     EXPECT_EQ((QStringList{out.Text(1, 5), out.Text(1, 6), out.Text(1, 7)}),
@@ -63,7 +63,7 @@ TEST_F(MsdEditorTest, ReportListsTheHeaderAndEveryComponentWithItsObservationNum
     EXPECT_EQ(responder->lastText(), "The report could not be written to " + path("missing/folder/report.tab") + ".");
 
     // Printed to a PDF file.
-    EXPECT_GT(ExpectPrintedAsPdf(w, path("report.pdf"), "Tanvo 2: Mean Lengths and Standard Deviation"), 500);
+    EXPECT_GT(ExpectPrintedAsPdf(w, path("report.pdf"), "Tanvo II: Mean Lengths and Standard Deviation"), 500);
 }
 
 TEST_F(MsdEditorTest, PrintingAGridWithRowsWithoutAMeanLeavesTheWindowsRowsAlone)

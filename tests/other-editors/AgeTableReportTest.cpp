@@ -37,7 +37,7 @@ TEST_F(OtherEditorTest, LengthAtAgeReportHoldsTheHeaderEveryRowAndTheRemarks)
     EXPECT_EQ(out.MaxCols(), 5);
     EXPECT_EQ(out.MaxRows(), 17);
     const std::pair<int, QString> column1[] = {
-        {1, "Tanvo 2: Orv-Tessik Stock Assessment Tools"},
+        {1, "Tanvo II: Orv-Tessik Stock Assessment Tools"},
         {2, "Length-at-Age Data"},
         {5, "Species name:"},
         {7, "Sampling date:"},
@@ -67,7 +67,7 @@ TEST_F(OtherEditorTest, LengthAtAgeReportHoldsTheHeaderEveryRowAndTheRemarks)
     EXPECT_EQ(lines[16], "Remarks: Otoliths\t\t\t\t");
 
     // Printed to a PDF file under the editor's job name.
-    ExpectPrintedAsPdf(w, path("report.pdf"), "Tanvo 2: Length-at-Age");
+    ExpectPrintedAsPdf(w, path("report.pdf"), "Tanvo II: Length-at-Age");
     EXPECT_TRUE(responder->messages().empty()) << responder->lastText().toStdString();
 }
 

@@ -161,6 +161,12 @@ TEST(RegressionEngine, DataAFunctionCannotTakeIsRefusedBeforeFitting)
         ASSERT_TRUE(refusal.has_value());
         EXPECT_TRUE(refusal->contains(c.words)) << refusal->toStdString();
     }
+    // X^C: a negative X takes a whole power (-2^2 = 4) but no fraction of one.
+    RegressionFit fit;
+    const auto negative = FitRegressionFunction(9, pts({1, -2, 3}, {1, 2, 3}), "0.5", fit);
+    ASSERT_TRUE(negative.has_value());
+    EXPECT_EQ(*negative, "X^C needs every X to be positive when C is not a whole number. (point 2: X = -2, Y = 2)");
+    EXPECT_FALSE(FitRegressionFunction(9, pts({1, -2, 3}, {1, 2, 3}), "2", fit).has_value());
 }
 
 TEST(RegressionEngine, ThePlotStartsItsAxesAt0AndSamplesTheCurveFrom0_01)

@@ -206,7 +206,7 @@ TEST_F(OtherEditorTest, AProbabilitiesFileIsTypedSavedReopenedAndReadBySelection
     ASSERT_TRUE(w.GenerateOutput());
     const SpreadGrid& out = *w.grdOutput();
     EXPECT_EQ(out.MaxRows(), 19);
-    EXPECT_EQ(out.Text(1, 1), "Tanvo 2: Orv-Tessik Stock Assessment Tools");
+    EXPECT_EQ(out.Text(1, 1), "Tanvo II: Orv-Tessik Stock Assessment Tools");
     EXPECT_EQ(out.Text(1, 2), "Probabilites of Capture Data");
     EXPECT_EQ(out.Text(1, 7), "Unit of lenth measurement:");
     EXPECT_EQ(out.Text(4, 12), "Probability");

@@ -227,7 +227,7 @@ TEST_F(OtherEditorTest, TheMainWindowMakesOpensSavesPrintsAndExportsTheThreeEdit
             }
             EXPECT_TRUE(QFile::exists(path(QStringLiteral("%1.pdf").arg(c.type))));
             TriggerChoosing(main.action("mnuExport"), path(QStringLiteral("%1.tab").arg(c.type)));
-            EXPECT_TRUE(bytes(path(QStringLiteral("%1.tab").arg(c.type))).contains("Tanvo 2: Orv-Tessik"));
+            EXPECT_TRUE(bytes(path(QStringLiteral("%1.tab").arg(c.type))).contains("Tanvo II: Orv-Tessik"));
 
             // An unsaved edit asks on closing; No closes without saving.
             const QByteArray saved = bytes(file);

@@ -17,7 +17,7 @@ namespace {
 const MenuState kAllOff{};
 const MenuState kAllOn{true, true, true, true, true, true, true, true, true, true};
 const MenuState kRows{true, true, true, true, true, true, false, true, false, true};
-const MenuState kSaveOnly{false, false, false, false, false, false, false, false, false, true};
+const MenuState kFixedTable{true, true, false, false, false, false, false, false, false, true};
 
 MenuState shown(frmMain& w)
 {
@@ -45,10 +45,10 @@ TEST(MenuStateTable, EveryCodeGivesItsRowAndOtherTextsNone)
         {"CAA", kRows},
         {"MSD", kRows},
         {"PRB", kRows},
-        {"XYF", kSaveOnly},
-        {"SPC", kSaveOnly},
-        {"FLT", kSaveOnly},
-        {"SCE", kSaveOnly},
+        {"XYF", kFixedTable},
+        {"SPC", kFixedTable},
+        {"FLT", kFixedTable},
+        {"SCE", kFixedTable},
         {"lfq", std::nullopt},
         {"", std::nullopt},
         {"TXT", std::nullopt},
@@ -120,17 +120,24 @@ TEST_F(ShellTest, AnAnalysisWindowSwitchesCommandsOffButLeavesSampleHeaderAndThe
     EXPECT_EQ(shown(w), kAllOn);
 }
 
-TEST_F(ShellTest, WithAnXYEditorActiveTheToolbarSaveStillSaves)
+TEST_F(ShellTest, InEveryFixedTableEditorMenuAndToolbarSaveBothSave)
 {
-    ScopedEditorFactory factory("XYF", [] { return new RecordingEditor("XYF"); });
-    frmMain& w = main();
-    QFile(path("xy.xyf")).open(QIODevice::WriteOnly);
-    RecordingEditor* editor = openWith(path("xy.xyf"));
-    ASSERT_NE(editor, nullptr);
-    EXPECT_FALSE(w.action("mnuFileSave")->isEnabled());
-    EXPECT_FALSE(w.action("mnuFileClose")->isEnabled());
-    w.toolbarButton("Save")->trigger();
-    EXPECT_EQ(editor->calls, QStringList({"OpenFile", "SaveFile"}));
+    for (const char* type : {"XYF", "SPC", "FLT", "SCE"}) {
+        ScopedEditorFactory factory(type, [type] { return new RecordingEditor(type); });
+        frmMain& w = main();
+        const QString file = path(QStringLiteral("t.") + type);
+        QFile(file).open(QIODevice::WriteOnly);
+        RecordingEditor* editor = openWith(file);
+        ASSERT_NE(editor, nullptr) << type;
+        ASSERT_TRUE(w.action("mnuFileSave")->isEnabled()) << type;
+        ASSERT_TRUE(w.action("mnuFileClose")->isEnabled()) << type;
+        trigger("mnuFileSave");
+        w.toolbarButton("Save")->trigger();
+        EXPECT_EQ(editor->calls, QStringList({"OpenFile", "SaveFile", "SaveFile"})) << type;
+        trigger("mnuFileClose");
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(w.activeEditor(), nullptr) << type;
+    }
 }
 
 TEST_F(ShellTest, ClosingTheLastChildKeepsTheStateOfTheWindowActiveLast)

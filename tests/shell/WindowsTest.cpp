@@ -2,9 +2,15 @@
 // a picture of the main window at work.
 #include "ShellFixture.h"
 
+#include "common/HelpKey.h"
+#include "common/RegisteredWindows.h"
+#include "core/FileDialogService.h"
 #include "core/MessageService.h"
 #include "core/ProgramFolder.h"
+#include "editors/lf/RegisterLfEditors.h"
+#include "editors/other/RegisterOtherEditors.h"
 #include "shell/HelpWindow.h"
+#include "shell/Routing.h"
 #include "shell/SystemInfoDialog.h"
 #include "shell/frmAbout.h"
 #include "shell/frmBrowser.h"
@@ -12,6 +18,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -20,6 +27,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
 #include <QUrl>
@@ -124,6 +132,86 @@ TEST(HelpPages, TheShippedPagesLinkToPagesThatExist)
             EXPECT_TRUE(help.exists(target)) << page.toStdString() << " -> " << target.toStdString();
         }
     }
+}
+
+TEST_F(ShellTest, EveryWindowTheUserCanOpenHasItsPageShownByF1AndListedInTheContents)
+{
+    RegisterLfEditors();
+    RegisterOtherEditors();
+    SetProgramFolder(runtimeFolder()); // the pages the build ships; TearDown puts the folder back
+    QFile index(HelpWindow::IndexPath());
+    ASSERT_TRUE(index.open(QIODevice::ReadOnly));
+    const QString contents = QString::fromUtf8(index.readAll());
+    ScopedScriptedResponder responder;
+    ScopedScriptedFileDialog files;
+    frmMain& w = main();
+    ASSERT_TRUE(activateAndWait(&w));
+
+    // The windows of menu items the user cannot see are left out.
+    QStringList hidden;
+    for (const RouteItem& r : RouteItems())
+        if (!w.action(RouteActionName(r))->isVisible())
+            hidden << r.windowName;
+    std::vector<std::pair<QString, std::function<QWidget*()>>> windows;
+    for (const QString& type : RegisteredEditorTypes())
+        windows.emplace_back(type, [type] { return static_cast<QWidget*>(FindEditorFactory(type)()); });
+    for (const QString& name : RegisteredAnalysisWindows())
+        if (!hidden.contains(name))
+            windows.emplace_back(name, FindAnalysisWindowFactory(name));
+    ASSERT_GE(windows.size(), 13u + 40u);
+
+    for (const auto& [registered, make] : windows) {
+        SCOPED_TRACE(registered.toStdString());
+        QWidget* window = make();
+        // A window that needs another's hand-over (the logit plot) refuses
+        // to open alone; its page goes by its registered name.
+        const QString name = window ? window->objectName() : registered;
+        EXPECT_FALSE(HelpWindow::PagePath(name).isEmpty()) << "no page " << name.toStdString() << ".html";
+        EXPECT_TRUE(contents.contains("href=\"" + name + ".html\"")) << "the contents do not list " << name.toStdString();
+        if (!window)
+            continue;
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
+        QMdiSubWindow* sub = w.mdiArea()->addSubWindow(window);
+        sub->show();
+        w.mdiArea()->setActiveSubWindow(sub);
+        ASSERT_TRUE(activateAndWait(&w));
+        QTest::keyClick(w.mdiArea(), Qt::Key_F1);
+        ASSERT_NE(w.helpWindow(), nullptr);
+        EXPECT_EQ(w.helpWindow()->browser()->source().fileName().toStdString(), (name + ".html").toStdString());
+        delete sub;
+    }
+    // The pages of what is not a window of its own in the menus.
+    for (const char* page : {"frmLFQSub", "export", "frmProbCatchCurve", "frmPseudoCatch"}) {
+        EXPECT_FALSE(HelpWindow::PagePath(page).isEmpty()) << page;
+        EXPECT_TRUE(contents.contains(QStringLiteral("href=\"%1.html\"").arg(page))) << page;
+    }
+}
+
+TEST_F(ShellTest, F1InAModalDialogShowsItsPageInAHelpWindowTheDialogDoesNotBlock)
+{
+    SetProgramFolder(runtimeFolder());
+    frmMain& w = main();
+    ASSERT_TRUE(activateAndWait(&w));
+    QDialog dialog(&w);
+    dialog.setObjectName("frmLFQSub");
+    AddHelpKey(dialog);
+    auto* box = new QLineEdit(&dialog);
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.show();
+    ASSERT_TRUE(activateAndWait(&dialog));
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_F1);
+    HelpWindow* help = nullptr;
+    for (QObject* child : dialog.children())
+        if (auto* h = dynamic_cast<HelpWindow*>(child))
+            help = h;
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_EQ(help->browser()->source().fileName().toStdString(), "frmLFQSub.html");
+    EXPECT_TRUE(activateAndWait(help)) << "the dialog blocks its help: the user could not read or close it";
+    // Centred on the dialog.
+    const QPoint offset = help->frameGeometry().center() - dialog.frameGeometry().center();
+    EXPECT_LE(offset.manhattanLength(), 40) << offset.x() << "," << offset.y();
 }
 
 TEST_F(ShellTest, WebWindowOpensItsStartingPageAndKeepsItsHistoryNewestFirst)

@@ -1,26 +1,15 @@
 #pragma once
-// The text of a printed PDF file, read back with pdftotext (poppler-utils)
-// keeping the page layout, so a test can check what a report printed beside
-// what. Pages are separated by form feeds.
-#include <QProcess>
+// The text of a PDF file as a reader sees it, by pdftotext (poppler-utils),
+// so that a test can check what a printout says: the program, the title, the
+// file, the date and the results.
 #include <QString>
 #include <QStringList>
 
-inline QString PdfText(const QString& pdfPath)
-{
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdfPath, QStringLiteral("-")});
-    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        return QString();
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
+// True when the text of a PDF can be read on this machine.
+bool CanReadPdfText();
+// The text of every page, in reading order (-layout keeps a line's cells on
+// one line); empty when the file cannot be read.
+QString ReadPdfText(const QString& pdfPath);
 
 // The lines of the text that contain `word`.
-inline QStringList LinesWith(const QString& text, const QString& word)
-{
-    QStringList found;
-    for (const QString& line : text.split(QLatin1Char('\n')))
-        if (line.contains(word))
-            found << line;
-    return found;
-}
+QStringList LinesWith(const QString& text, const QString& word);

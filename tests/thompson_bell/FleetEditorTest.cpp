@@ -140,7 +140,7 @@ TEST_F(FleetEditorTest, SaveAsPrintAndExport)
     EXPECT_EQ(out.MaxRows(), 6);
     EXPECT_EQ(out.MaxCols(), 2);
     EXPECT_EQ(out.Text(1, 2), "Fleet Identification File");
-    EXPECT_TRUE(out.Text(1, 4).isEmpty());
+    EXPECT_EQ(out.Text(1, 4), "Filename: " + w->Caption());
     EXPECT_EQ(out.Text(2, 5), "Longline");
     EXPECT_EQ(out.Text(2, 6), "second");
 

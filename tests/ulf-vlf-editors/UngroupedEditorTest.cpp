@@ -407,7 +407,7 @@ TEST_F(SampleEditorTest, TheUngroupedReportHoldsTheHeaderTheMeasuresAndTheRemark
     const SpreadGrid& out = *w.grdOutput();
     EXPECT_EQ(out.MaxCols(), 5);
     ASSERT_EQ(out.MaxRows(), 17);
-    EXPECT_EQ(out.Text(1, 1), "Tanvo 2: Orv-Tessik Stock Assessment Tools");
+    EXPECT_EQ(out.Text(1, 1), "Tanvo II: Orv-Tessik Stock Assessment Tools");
     EXPECT_EQ(out.Text(1, 2), "Ungrouped Length Frequencies");
     EXPECT_TRUE(out.Text(1, 3).startsWith("Date generated: "));
     const char* const labels[5] = {"Species name:", "Other identifier:", "Sampling date:", "Unit of measurement:",
@@ -443,5 +443,5 @@ TEST_F(SampleEditorTest, TheUngroupedReportHoldsTheHeaderTheMeasuresAndTheRemark
     w.Export();
     EXPECT_EQ(responder->lastText(), "The report could not be written to " + path("missing/folder/report.tab") + ".");
 
-    ExpectPrintedAsPdf(w, path("report.pdf"), "Tanvo 2: Ungrouped Length Frequencies");
+    ExpectPrintedAsPdf(w, path("report.pdf"), "Tanvo II: Ungrouped Length Frequencies");
 }

@@ -275,7 +275,7 @@ TEST_F(SampleEditorTest, TheVariableClassReportHoldsEveryGridRowAsNumbers)
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(path("classes.pdf"));
     EXPECT_TRUE(w.PrintFile(printer));
-    EXPECT_EQ(printer.docName(), "Tanvo 2: Variable class grouping of LF");
+    EXPECT_EQ(printer.docName(), "Tanvo II: Variable class grouping of LF");
     EXPECT_TRUE(QFile(path("classes.pdf")).size() > 0);
     EXPECT_TRUE(responder->messages().empty());
 }

@@ -133,6 +133,19 @@ TEST_F(VPA2WindowTest, ComputeFillsTheGridAndSaveWritesTheSpeciesTable)
     EXPECT_EQ(w->txtParam[7]->text(), "18");
     type(w->txtParam[7], "0");
 
+    // An M refused while another tab is in front: M's tab comes to the
+    // front with the cursor in the box, as the user must type it there.
+    w->vaTabPro1->setCurrentIndex(0);
+    w->txtParam[3]->clear();
+    messages->clear();
+    click(frmVPA2::kCompute);
+    ASSERT_EQ(messages->messages().size(), 1u);
+    EXPECT_TRUE(messages->lastText().contains("natural mortality coefficient (M)")) << messages->lastText().toStdString();
+    EXPECT_TRUE(w->vaTabPro1->currentWidget()->isAncestorOf(w->txtParam[3]));
+    EXPECT_TRUE(w->txtParam[3]->hasFocus());
+    EXPECT_FALSE(w->hasResults());
+    type(w->txtParam[3], "0.3");
+
     messages->clear();
     w->vaTabPro1->setCurrentIndex(1);
     click(frmVPA2::kCompute);

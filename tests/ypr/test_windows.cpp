@@ -757,7 +757,7 @@ TEST_F(YRWindowTest, SelectionCurvesInTheWorkspaceKeepTheirL50LooAndPrintIt)
     const QString pdf = path(QStringLiteral("curves.pdf"));
     printer_->queuePrint(pdf);
     Click(curves->cmd2DYRKnife[YRCurvesWindow::kPrint]);
-    const QString text = PdfText(pdf);
+    const QString text = ReadPdfText(pdf);
     ASSERT_FALSE(text.isEmpty()) << "pdftotext could not read " << pdf.toStdString();
     // One parameter a line: its caption, then its value.
     const auto printed = [&](const char* caption) {

@@ -1,5 +1,7 @@
 #include "analyses/growth_lf/ElefanSurfaceTable.h"
 
+#include "core/ReportStamp.h"
+
 #include <algorithm>
 
 namespace {
@@ -22,7 +24,7 @@ std::vector<QStringList> BuildSurfaceReportCells(const SurfaceReportInput& in)
             row.append(QString());
     const auto set = [&](int col, int row, const QString& text) { cells[static_cast<std::size_t>(row - 1)][col - 1] = text; };
 
-    set(1, 1, QStringLiteral("Tanvo 2: Orv-Tessik Stock Assessment Tools"));
+    set(1, 1, ReportTitleLine());
     set(1, 2, QStringLiteral("ELEFAN 1 Method"));
     set(1, 3, QStringLiteral("Report Generated: ") + in.date);
     set(1, 5, QStringLiteral("Parameters"));

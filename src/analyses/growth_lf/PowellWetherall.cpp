@@ -53,7 +53,7 @@ PWOutcome ComputePWPoints(const LFFileCopy& data, const PWInput& input)
     chosen.resize(static_cast<std::size_t>(samples), false);
     if (!AnySampleChosen(chosen))
         return Stop(std::move(outcome), PWOutcome::Status::NothingChosen, QStringLiteral("Invalid Action"),
-                    QStringLiteral("No data was selected. Please select a data to include in the analysis to "
+                    QStringLiteral("No data was selected. Please select the samples to include in the analysis to "
                                    "continue."));
     if (input.temporalWeighting) {
         const int bad = FirstSampleWithInvalidMonth(data.month, samples);

@@ -7,6 +7,7 @@
 #include "common/NumericInput.h"
 #include "common/SpreadGrid.h"
 #include "core/MessageService.h"
+#include "core/ReportStamp.h"
 #include "core/SettingsStore.h"
 #include "datafiles/DataReaders.h"
 #include "datafiles/SharedData.h"
@@ -21,6 +22,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QDateTime>
 #include <QLocale>
 #include <QPrinter>
 #include <QProgressBar>
@@ -826,7 +828,7 @@ void frmELEFAN1::printResults()
     std::array<QString, 7> parameterValues;
     for (std::size_t i = 0; i < 7; ++i)
         parameterValues[i] = txtELEFAN1[first + i]->text();
-    const QString date = QLocale().toString(QDate::currentDate(), QLocale::ShortFormat);
+    const QString date = ReportDateTime(QDateTime::currentDateTime());
     report->SetReport(date, fileValues, parameterValues);
 
     SurfaceReportInput surface;
@@ -845,7 +847,7 @@ bool frmELEFAN1::PrintFile(QPrinter& printer)
     std::array<QString, 6> fileValues;
     for (std::size_t i = 0; i < 6; ++i)
         fileValues[i] = txtELEFAN1[i]->text();
-    const QString date = QLocale().toString(QDate::currentDate(), QLocale::ShortFormat);
+    const QString date = ReportDateTime(QDateTime::currentDateTime());
     if (tab == kKScanTab && scanPlotShown_) {
         frmOutELEFAN1 report;
         const std::size_t first = chkELEFAN1->isChecked() ? 13 : 6;

@@ -5,12 +5,12 @@
 #include "common/AnalysisWindowFrame.h"
 #include "common/AnalysisWindowRegistry.h"
 #include "common/NumericInput.h"
-#include "common/ReportGridOutput.h"
 #include "common/SpreadGrid.h"
 #include "core/MessageService.h"
 #include "datafiles/DataReaders.h"
 #include "graphics/PictureArea.h"
 #include "graphics/PlotOutput.h"
+#include "graphics/ReportWithTable.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -18,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -185,8 +186,11 @@ void frmLmax::printReport()
     v.predicted = txtLmax[5]->text();
     v.range = txtLmax[6]->text();
     auto report = MakeOutLmax(v);
-    report->setValuesPrinter([this](QPrinter& printer) {
-        return PrintReportGrid(*vaLmax, printer, QStringLiteral("Maximum Length Estimation"));
+    // From the table's tab the printout is the report with the table in
+    // place of the plot: the file, the results and every row of the table.
+    report->setValuesPrinter([this, r = report.get()](QPrinter& printer) {
+        printer.setDocName(QStringLiteral("Maximum Length Estimation"));
+        return PrintReportWithTable(*r, printer, *vaLmax->model());
     });
     OutputGraph(*picLmax, std::move(report), tabLmax->currentIndex());
 }

@@ -1,6 +1,7 @@
 #include "analyses/growth_lf/frmPseudoCatch.h"
 
 #include "analyses/growth_lf/frmPWPlot.h"
+#include "common/HelpKey.h"
 #include "graphics/PictureArea.h"
 
 #include <QCloseEvent>
@@ -11,6 +12,7 @@
 frmPseudoCatch::frmPseudoCatch(frmPWPlot* owner) : QWidget(owner, Qt::Window)
 {
     setObjectName(QStringLiteral("frmPseudoCatch"));
+    AddHelpKey(*this);
     setWindowTitle(QStringLiteral("Pseudo-catch Curve"));
     auto* layout = new QVBoxLayout(this);
     picPCatch = new PictureArea(this);

@@ -309,8 +309,14 @@ void GrowthIncrementFrame::onComputeFixed()
     bool ok = false;
     const float v = ConvertTextToSingle(txt[5]->text(), &ok);
     if (method_ == Method::Gulland && (!ok || !(v > 0))) {
-        ShowMessage(QStringLiteral("No fixed value was encoded. Please check the input."), MsgButtons::OK,
-                    MsgIcon::Exclamation, QStringLiteral("Invalid Action..."));
+        // An empty box and a value that cannot be a length are told apart.
+        const QString typed = txt[5]->text().trimmed();
+        ShowMessage(typed.isEmpty() ? QStringLiteral("No fixed value was encoded. Please check the input.")
+                    : !ok ? QStringLiteral("The fixed value of Loo \"%1\" is not a number. Please check the input.")
+                                .arg(typed)
+                          : QStringLiteral("The fixed value of Loo must be above 0. Please check the input."),
+                    MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Action..."));
+        txt[5]->setFocus();
         return;
     }
     if (method_ == Method::Munro && !txt[5]->text().trimmed().isEmpty() && !ok) {

@@ -258,8 +258,8 @@ CatchCurveOutcome ComputeCatchCurve(const CatchCurveData& data, const CatchCurve
     chosen.resize(static_cast<std::size_t>(data.frequencies.rows()), false);
     if (!AnySampleChosen(chosen))
         return Stop(std::move(outcome), CatchCurveOutcome::Status::NothingChosen, QStringLiteral("Invalid Action"),
-                    QStringLiteral("No data was selected. Please select a data in the 'DATA' tab to include in the "
-                                   "analysis to continue."));
+                    QStringLiteral("No data was selected. Please select the samples to include in the analysis on the "
+                                   "'DATA' tab to continue."));
     CatchCurveInput input = in;
     input.chosen = chosen;
 

@@ -10,7 +10,7 @@ JonZalPoints ComputeJonZalPoints(const CatchCurveData& d, const JonZalInput& in)
 {
     JonZalPoints p;
     if (!AnySampleChosen(in.chosen)) {
-        p.error = QStringLiteral("No data was selected. Please select a data to include in the analysis to "
+        p.error = QStringLiteral("No data was selected. Please select the samples to include in the analysis to "
                                  "continue.");
         p.errorTitle = QStringLiteral("Invalid Action");
         return p;

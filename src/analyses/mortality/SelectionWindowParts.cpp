@@ -1,5 +1,6 @@
 #include "analyses/mortality/SelectionWindowParts.h"
 
+#include "common/WindowPlacement.h"
 #include "common/AnalysisWindowRegistry.h"
 #include "common/NumericInput.h"
 #include "datafiles/SharedData.h"
@@ -64,7 +65,7 @@ bool OpenLogitWindow(QWidget* owner)
         return true;
     logits->setParent(owner, Qt::Window);
     logits->setAttribute(Qt::WA_DeleteOnClose);
-    logits->show();
+    ShowCentredOn(*logits, *owner);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "analyses/mortality/frmCatchCurve.h"
 
+#include "common/WindowPlacement.h"
 #include "analyses/mortality/CatchCurvePlot.h"
 #include "analyses/mortality/frmProbCatchCurve.h"
 #include "analyses/mortality/frmProbability.h"
@@ -516,8 +517,7 @@ void frmCatchCurve::extrapolate()
             probability_ = new frmProbability(handOver_, this);
             probability_->setWindowFlag(Qt::Window);
         }
-        probability_->show();
-        probability_->raise();
+        ShowCentredOn(*probability_, *this);
         return;
     }
     if (curve_.seasonal) {
@@ -532,8 +532,7 @@ void frmCatchCurve::extrapolate()
         dialog_->setWindowFlag(Qt::Window);
         dialog_->setAttribute(Qt::WA_DeleteOnClose);
     }
-    dialog_->show();
-    dialog_->raise();
+    ShowCentredOn(*dialog_, *this);
 }
 
 void frmCatchCurve::ExtrapolateProb(float Z, float M, float temperature)

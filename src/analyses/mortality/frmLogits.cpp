@@ -1,6 +1,7 @@
 #include "analyses/mortality/frmLogits.h"
 
 #include "common/AnalysisWindowRegistry.h"
+#include "common/HelpKey.h"
 #include "common/NumericInput.h"
 #include "core/MessageService.h"
 #include "datafiles/SharedData.h"
@@ -61,6 +62,7 @@ frmLogits::frmLogits(std::shared_ptr<LogitRequest> request, QWidget* parent)
     : QWidget(parent), request_(std::move(request))
 {
     setObjectName(QStringLiteral("frmLogits"));
+    AddHelpKey(*this);
     setWindowTitle(QStringLiteral("Logits Plot..."));
     auto* layout = new QVBoxLayout(this);
     auto* heading = new QLabel(QStringLiteral("Logit Plot"), this);

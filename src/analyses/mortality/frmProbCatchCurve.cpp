@@ -2,6 +2,7 @@
 
 #include "analyses/mortality/CaptureProbabilities.h"
 #include "analyses/mortality/frmCatchCurve.h"
+#include "common/HelpKey.h"
 #include "common/NumericInput.h"
 #include "core/MessageService.h"
 #include "datafiles/SharedData.h"
@@ -34,6 +35,7 @@ frmProbCatchCurve::frmProbCatchCurve(frmCatchCurve* curve, float Loo, float K, f
     : QWidget(curve), curve_(curve), Loo_(Loo), K_(K)
 {
     setObjectName(QStringLiteral("frmProbCatchCurve"));
+    AddHelpKey(*this);
     setWindowTitle(QStringLiteral("Mortalities..."));
     auto* layout = new QVBoxLayout(this);
     auto* heading = new QLabel(QStringLiteral("The total and natural mortalities are required to extrapolate the "
@@ -143,8 +145,13 @@ void frmProbCatchCurve::cmdProb_Click(int index)
     if (!readBox(1, Z) || !readBox(4, M) || !readBox(2, T))
         return;
     if (Z <= 0 || M <= 0) {
-        ShowMessage(QStringLiteral("A required inputs is missing or invalid. Please check."), MsgButtons::OK,
-                    MsgIcon::Exclamation, QStringLiteral("Invalid Action"));
+        // Named, and the cursor put in its box, so that the user sees which value is wanting.
+        const int box = Z <= 0 ? 1 : 4;
+        ShowMessage(QStringLiteral("The %1 to use is missing or not above 0. Please enter a value above 0.")
+                        .arg(Z <= 0 ? QStringLiteral("total mortality (Z)") : QStringLiteral("natural mortality (M)")),
+                    MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Action"));
+        txtProb[static_cast<std::size_t>(box)]->setFocus();
+        txtProb[static_cast<std::size_t>(box)]->selectAll();
         return;
     }
     if (Z < M)

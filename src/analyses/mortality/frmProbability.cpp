@@ -3,6 +3,7 @@
 #include "analyses/mortality/CatchCurvePlot.h"
 #include "analyses/mortality/SelectionWindowParts.h"
 #include "common/AnalysisWindowRegistry.h"
+#include "common/HelpKey.h"
 #include "common/NumericInput.h"
 #include "common/WaitCursor.h"
 #include "core/FileDialogService.h"
@@ -23,6 +24,7 @@
 frmProbability::frmProbability(std::shared_ptr<const SelectionHandOver> record, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("frmProbability"));
+    AddHelpKey(*this);
     setWindowTitle(QStringLiteral("Probability of Capture"));
     auto* layout = new QVBoxLayout(this);
     auto* heading = new QLabel(QStringLiteral("Probability of Capture"), this);

@@ -15,7 +15,19 @@ double cellOrZero(const SpreadGridModel& grid, int col, int row)
 }
 } // namespace
 
-std::optional<NormsepStart> GatherStartEstimates(const SpreadGridModel& grid, QString* message)
+NormsepFitTrace TraceFit(const SpreadGridModel& grid)
+{
+    NormsepFitTrace trace;
+    for (int r = 1; r <= grid.DataRowCnt(); ++r) {
+        trace.means << grid.Text(kApproxMeanCol, r).trimmed();
+        trace.sds << grid.Text(kSDCol, r);
+        trace.numbers << grid.Text(kPopulationCol, r);
+    }
+    return trace;
+}
+
+std::optional<NormsepStart> GatherStartEstimates(const SpreadGridModel& grid, QString* message,
+                                                 const NormsepFitTrace* lastFit)
 {
     const int k = grid.DataRowCnt();
     if (k == 0) {
@@ -34,10 +46,23 @@ std::optional<NormsepStart> GatherStartEstimates(const SpreadGridModel& grid, QS
     start.sds.resize(0, k - 1);
     Array1<double> populations(0, k - 1);
     double total = 0;
+    // A fitted number is a start value only while every component is the one
+    // fitted: the proportions of the others would leave no room for a new one.
+    bool sameComponents = lastFit && lastFit->means.size() == k;
+    for (int r = 1; sameComponents && r <= k; ++r)
+        sameComponents = grid.Text(kApproxMeanCol, r).trimmed() == lastFit->means[r - 1];
     for (int r = 1; r <= k; ++r) {
         start.means(r - 1) = cellOrZero(grid, kApproxMeanCol, r);
         start.sds(r - 1) = cellOrZero(grid, kSDCol, r);
         populations(r - 1) = cellOrZero(grid, kPopulationCol, r);
+        if (lastFit && r <= lastFit->means.size()) {
+            const int i = r - 1;
+            const bool meanChanged = grid.Text(kApproxMeanCol, r).trimmed() != lastFit->means[i];
+            if (meanChanged && grid.Text(kSDCol, r) == lastFit->sds[i])
+                start.sds(i) = 0.0;
+            if (!sameComponents && grid.Text(kPopulationCol, r) == lastFit->numbers[i])
+                populations(i) = 0.0;
+        }
         total += populations(r - 1);
     }
     // The last proportion is implied by the others.

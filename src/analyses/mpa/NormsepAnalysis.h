@@ -7,6 +7,7 @@
 #include "numerics/NormalMixture.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -25,11 +26,26 @@ struct NormsepStart {
     Array1<double> means, sds, proportions;
 };
 
+// What a fit left in the grid: per row, the approximate mean it started from
+// and the s.d. and number it wrote (as cell texts).
+struct NormsepFitTrace {
+    QStringList means, sds, numbers;
+};
+NormsepFitTrace TraceFit(const SpreadGridModel& grid);
+
 // Reads the start values from rows 1 .. k of the grid, k its number of rows
 // holding data: column 1 the means (required in every row), column 3 the
 // s.d.s, column 4 the numbers (empty cells 0). nullopt with the message to
 // show when a mean is missing.
-std::optional<NormsepStart> GatherStartEstimates(const SpreadGridModel& grid, QString* message);
+//
+// With the trace of the previous fit, that fit's results are start values
+// only where they still describe the row: a row whose approximate mean was
+// changed since starts from the default s.d., and once any mean was changed,
+// added or removed no fitted number is used (the proportions they imply would
+// leave no room for the others). Values the user typed over the fitted ones
+// are always used.
+std::optional<NormsepStart> GatherStartEstimates(const SpreadGridModel& grid, QString* message,
+                                                 const NormsepFitTrace* lastFit = nullptr);
 
 // The fit of the components to the sample (default c.v. 0.15, tolerance 1e-8,
 // normal components).

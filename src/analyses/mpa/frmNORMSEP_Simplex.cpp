@@ -24,7 +24,9 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QKeyEvent>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -80,6 +82,7 @@ void frmNORMSEP_Simplex::buildControls()
     picNORMSEP->setScale(0, 0, 100, 100);
     plotsLayout->addWidget(picNORMSEP, 1, 0, 1, 2);
     spdNORMSEP = new SpreadGrid(plots);
+    spdNORMSEP->installEventFilter(this);
     plotsLayout->addWidget(spdNORMSEP, 2, 0, 1, 2);
     tabs->addTab(plots, QStringLiteral("P&lots"));
     tabs->setCurrentIndex(1);
@@ -90,6 +93,9 @@ void frmNORMSEP_Simplex::buildControls()
         buttons->addWidget(cmdNORMSEP[static_cast<std::size_t>(i)]);
     layout->addLayout(buttons);
 
+    // The picture is drawn for the size it has; the first sample is drawn
+    // before the window is shown at its own size.
+    picNORMSEP->installEventFilter(this);
     connect(cmbNORMSEP, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (index >= 0)
             LoadSample();
@@ -103,6 +109,26 @@ void frmNORMSEP_Simplex::buildControls()
             FormatResultGrid(*spdNORMSEP, spec_);
         }
     });
+}
+
+bool frmNORMSEP_Simplex::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == picNORMSEP && event->type() == QEvent::Resize) {
+        // After the picture has taken its new size.
+        QTimer::singleShot(0, this, [this] { redrawPlot(); });
+    } else if (watched == spdNORMSEP && event->type() == QEvent::KeyPress && !spdNORMSEP->IsEditing()) {
+        // Enter moves down the column, as in a spreadsheet, so that the start
+        // means are typed one under the other (a value typed into the last
+        // row has opened a further row).
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            if (spdNORMSEP->ActiveRow() < spdNORMSEP->MaxRows())
+                spdNORMSEP->SetActiveCell(spdNORMSEP->ActiveCol(), spdNORMSEP->ActiveRow() + 1);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 ClassLayout frmNORMSEP_Simplex::layout() const
@@ -127,6 +153,7 @@ void frmNORMSEP_Simplex::LoadSample()
     if (!file_)
         return;
     ResetResultGrid(*spdNORMSEP, spec_);
+    lastFit_.reset();
     picNORMSEP->clear();
     const int n = sampleNumber();
     analysis_.LoadSample(file_->sample(n));
@@ -143,6 +170,7 @@ void frmNORMSEP_Simplex::LoadSample()
     }
     if (LoadStoredGroups(*spdNORMSEP, *stored)) {
         FormatResultGrid(*spdNORMSEP, spec_);
+        lastFit_ = TraceFit(*spdNORMSEP);
         plotComponents();
     }
 }
@@ -154,6 +182,16 @@ void frmNORMSEP_Simplex::plotComponents()
     PlotComponents(*picNORMSEP, *spdNORMSEP, histFrame_, kCurveType, true, layout());
 }
 
+void frmNORMSEP_Simplex::redrawPlot()
+{
+    if (watcher_ || analysis_.sample().NumClasses <= 0)
+        return;
+    picNORMSEP->clear();
+    DrawHistogram(*picNORMSEP, histFrame_, analysis_.sample());
+    if (!spdNORMSEP->Text(kMeanCol, 1).trimmed().isEmpty())
+        plotComponents();
+}
+
 void frmNORMSEP_Simplex::Compute()
 {
     if (!file_ || watcher_)
@@ -162,7 +200,7 @@ void frmNORMSEP_Simplex::Compute()
     if (analysis_.sample().NumClasses > 0)
         DrawHistogram(*picNORMSEP, histFrame_, analysis_.sample());
     QString message;
-    const std::optional<NormsepStart> start = GatherStartEstimates(*spdNORMSEP, &message);
+    const std::optional<NormsepStart> start = GatherStartEstimates(*spdNORMSEP, &message, lastFit_ ? &*lastFit_ : nullptr);
     if (!start) {
         ShowMessage(message, MsgButtons::OK, MsgIcon::None, QCoreApplication::applicationName());
         return;
@@ -193,6 +231,7 @@ void frmNORMSEP_Simplex::applyFit(const MixtureFitResult& result)
         return;
     }
     WriteNORMSEPResults(*spdNORMSEP, spec_, result.components);
+    lastFit_ = TraceFit(*spdNORMSEP);
     plotComponents();
 }
 
@@ -239,6 +278,7 @@ void frmNORMSEP_Simplex::cmdNORMSEP_Click(int index)
         break;
     case kRedo:
         ResetResultGrid(*spdNORMSEP, spec_);
+        lastFit_.reset();
         picNORMSEP->clear();
         if (analysis_.sample().NumClasses > 0)
             DrawHistogram(*picNORMSEP, histFrame_, analysis_.sample());

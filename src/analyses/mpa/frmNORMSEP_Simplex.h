@@ -49,14 +49,23 @@ public:
     PictureArea* picNORMSEP = nullptr;
     SpreadGrid* spdNORMSEP = nullptr;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void buildControls();
     void LoadSample();
     void Compute();
     void applyFit(const MixtureFitResult& result);
     void plotComponents();
+    // The histogram of the shown sample and, when the grid holds components,
+    // their curves: the whole picture drawn again at its present size.
+    void redrawPlot();
     void printReport();
     ClassLayout layout() const;
+    // The grid as the last fit (or the stored groups) left it; none after the
+    // grid was cleared.
+    std::optional<NormsepFitTrace> lastFit_;
     int sampleNumber() const { return cmbNORMSEP ? cmbNORMSEP->currentIndex() + 1 : 0; }
 
     std::optional<LFQFileCopy> file_;

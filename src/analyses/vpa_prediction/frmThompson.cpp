@@ -11,6 +11,7 @@
 #include "core/InputBoxService.h"
 #include "core/MessageService.h"
 #include "core/ProgramFolder.h"
+#include "core/ReportStamp.h"
 #include "core/SettingsStore.h"
 #include "datafiles/Database.h"
 #include "datafiles/SPCFile.h"
@@ -987,7 +988,7 @@ void frmThompson::PrintFile()
     if (tab == 0 || tab == 1) {
         auto report = std::make_unique<ReportWindow>(QStringLiteral("frmOutTB"), 4);
         report->setHeaderLine(2, QStringLiteral("Thompson and Bell Yield-Stock Prediction"));
-        report->setHeaderLine(3, QStringLiteral("Report Generated: ") + QDateTime::currentDateTime().toString());
+        report->setHeaderLine(3, ReportGeneratedLine());
         report->addValue(QStringLiteral("Filename: "), txtThompson[0]->text());
         report->addValue(QStringLiteral("Title:"), txtThompson[1]->text());
         report->addValue(QStringLiteral("No. of species:"), QString::number(lstThompson[0]->count()));

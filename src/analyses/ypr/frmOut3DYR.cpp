@@ -3,11 +3,6 @@
 #include <QDateTime>
 #include <QLocale>
 
-QString ReportGeneratedLine()
-{
-    return QStringLiteral("Report Generated: ") + QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat);
-}
-
 frmOut3DYR::frmOut3DYR(QWidget* parent) : ReportWindow(QStringLiteral("frmOut3DYR"), 1, parent)
 {
     setHeaderLine(2, QStringLiteral("Header 2"));

@@ -1,6 +1,7 @@
 #pragma once
 // The report of both surface windows: title, date, the parameters (M/K and,
 // for the selection ogive, Loo) and the chart on white.
+#include "core/ReportStamp.h"
 #include "graphics/ReportWindow.h"
 
 #include <QString>
@@ -13,6 +14,3 @@ public:
     void SetReport(const QString& title, const QString& mkText, const QString& secondLabel = QString(),
                    const QString& secondValue = QString());
 };
-
-// "Report Generated: " and the current date and time.
-QString ReportGeneratedLine();

@@ -10,6 +10,7 @@
 #include "common/SpreadGrid.h"
 #include "common/WaitCursor.h"
 #include "core/MessageService.h"
+#include "core/ReportStamp.h"
 #include "datafiles/DataReaders.h"
 #include "datafiles/Database.h"
 #include "datafiles/FileTemplates.h"
@@ -719,11 +720,15 @@ bool EditorFrame::GenerateOutput()
 void EditorFrame::writeReportHeader(SpreadGridModel& out, const QString& title, const std::vector<QString>& labels,
                                     const std::vector<QString>& values) const
 {
-    out.SetText(1, 1, QStringLiteral("Tanvo 2: Orv-Tessik Stock Assessment Tools"));
+    out.SetText(1, 1, ReportTitleLine());
     out.SetText(1, 2, title);
     out.SetText(1, 3,
                 QStringLiteral("Date generated: ") +
-                    QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")));
+                    ReportDateTime(QDateTime::currentDateTime()));
+    out.SetText(1, 4, QStringLiteral("Filename: ") + Caption());
+    // The lines above the table are printed as lines of text, so that the
+    // table's columns are as wide as their values and start at the margin.
+    reportFreeRows_ = 4 + static_cast<int>(labels.size());
     for (std::size_t i = 0; i < labels.size(); ++i) {
         out.SetText(1, 5 + static_cast<int>(i), labels[i]);
         out.SetText(2, 5 + static_cast<int>(i), i < values.size() ? values[i] : QString());
@@ -754,7 +759,7 @@ bool EditorFrame::PrintFile(QPrinter& printer)
 {
     if (!GenerateOutput())
         return false;
-    return PrintReportGrid(*grdOutput_, printer, layout_.printJobName);
+    return PrintReportGrid(*grdOutput_, printer, layout_.printJobName, reportFreeRows_);
 }
 
 void EditorFrame::Export()

@@ -201,6 +201,8 @@ protected:
     }
     SpreadGrid* grdData_ = nullptr;
     SpreadGrid* grdOutput_ = nullptr;
+    // The rows of the report above its table, as the report's header wrote them.
+    mutable int reportFreeRows_ = 0;
     // The column of the data frame holding the grid; an editor may put its
     // own controls above the grid.
     QVBoxLayout* gridColumn = nullptr;
@@ -238,8 +240,9 @@ protected:
     // ---- report
     // Fills the report grid, already cleared; false when nothing can be reported.
     virtual bool fillReport(SpreadGridModel& out) = 0;
-    // The standard part of every report: the three title lines, the header
-    // labels and values from row 5, and the remarks in the last row.
+    // The standard part of every report: the three title lines, the file's
+    // name in row 4, the header labels and values from row 5, and the remarks
+    // in the last row. Rows 1 to the last label print as lines above the table.
     void writeReportHeader(SpreadGridModel& out, const QString& title, const std::vector<QString>& labels,
                            const std::vector<QString>& values) const;
     // "The report cannot be made: the cell in row r, column c is not a number. ..."

@@ -9,6 +9,7 @@
 #include "common/NumericInput.h"
 #include "common/SpreadGrid.h"
 #include "core/MessageService.h"
+#include "core/ReportStamp.h"
 #include "editors/lf/ModalDialogs.h"
 #include "editors/lf/frmLFQSub.h"
 #include "editors/lf/frmTip1.h"
@@ -60,7 +61,7 @@ FrameLayout groupedLayout()
     f.remarksInHeader = true;
     f.maxRows = INT_MAX;
     f.saveAs = SaveAsKind::Save;
-    f.printJobName = QStringLiteral("Tanvo 2: Grouped Length Frequencies");
+    f.printJobName = QString::fromLatin1(kProgramName) + QStringLiteral(": Grouped Length Frequencies");
     f.minimumSide = 487; // 7300 twips
     return f;
 }

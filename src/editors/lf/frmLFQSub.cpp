@@ -1,5 +1,6 @@
 #include "editors/lf/frmLFQSub.h"
 
+#include "common/HelpKey.h"
 #include "editors/frame/EditorFrame.h"
 
 #include "common/NumericInput.h"
@@ -82,6 +83,7 @@ float single(const QString& text)
 frmLFQSub::frmLFQSub(const std::optional<SampleSubheader>& record, QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmLFQSub"));
+    AddHelpKey(*this);
     setModal(true);
     hasRecord_ = record.has_value();
     if (record)

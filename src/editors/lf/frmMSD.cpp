@@ -6,6 +6,7 @@
 #include "common/NumericInput.h"
 #include "common/SpreadGrid.h"
 #include "core/MessageService.h"
+#include "core/ReportStamp.h"
 
 #include <QAbstractItemDelegate>
 #include <QCloseEvent>
@@ -53,7 +54,7 @@ FrameLayout meansAndSdLayout()
     f.maxRows = INT_MAX;
     f.enterAfterTyping = true;
     f.saveAs = SaveAsKind::Copy;
-    f.printJobName = QStringLiteral("Tanvo 2: Mean Lengths and Standard Deviation");
+    f.printJobName = QString::fromLatin1(kProgramName) + QStringLiteral(": Mean Lengths and Standard Deviation");
     return f;
 }
 } // namespace

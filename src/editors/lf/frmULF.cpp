@@ -4,6 +4,7 @@
 #include "common/GridHelpers.h"
 #include "common/SpreadGrid.h"
 #include "core/MessageService.h"
+#include "core/ReportStamp.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -22,7 +23,7 @@ frmULF::frmULF(QWidget* parent)
                       kMeasuresTable,
                       {QStringLiteral("Measure")},
                       QStringLiteral("Ungrouped Length Frequencies"),
-                      QStringLiteral("Tanvo 2: Ungrouped Length Frequencies"),
+                      QString::fromLatin1(kProgramName) + QStringLiteral(": Ungrouped Length Frequencies"),
                       {18, 5, 10, 7, 10},
                       {{QStringLiteral("<measurement>"), 15, 2, kMinMeasure, kMaxMeasure, true, QColor(),
                         QStringLiteral("1000.00")}},

@@ -6,6 +6,7 @@
 #include "common/SpreadGrid.h"
 #include "core/MessageService.h"
 #include "core/ProgramFolder.h"
+#include "core/ReportStamp.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -42,7 +43,7 @@ frmVLF::frmVLF(QWidget* parent)
                       kMeasuresTable,
                       {QStringLiteral("Length1"), QStringLiteral("Length2"), QStringLiteral("Frequency")},
                       QStringLiteral("Variable Class Grouping of Length Frequencies"),
-                      QStringLiteral("Tanvo 2: Variable class grouping of LF"),
+                      QString::fromLatin1(kProgramName) + QStringLiteral(": Variable class grouping of LF"),
                       {18, 5, 7, 7, 10},
                       {{QStringLiteral("From"), 7, 2, kMinMeasure, kMaxMeasure, true, QColor(), QStringLiteral("1000.00")},
                        {QStringLiteral("To"), 7, 2, kMinMeasure, kMaxMeasure, true, QColor(), QStringLiteral("1000.00")},

@@ -4,6 +4,7 @@
 #include "common/NumericInput.h"
 #include "common/SpreadGrid.h"
 #include "core/MessageService.h"
+#include "core/ReportStamp.h"
 #include "datafiles/Database.h"
 #include "datafiles/FileHelpers.h"
 
@@ -51,7 +52,7 @@ FrameLayout frameLayoutOf(const AgeTableFormat& format)
     f.enterAfterTyping = true;
     f.enterColumn = kWeightCol;
     f.saveAs = SaveAsKind::Copy;
-    f.printJobName = QStringLiteral("Tanvo 2: ") + format.title;
+    f.printJobName = QString::fromLatin1(kProgramName) + QStringLiteral(": ") + format.title;
     return f;
 }
 } // namespace

@@ -127,6 +127,9 @@ std::optional<QString> FitRegressionFunction(int function, const XYPoints& point
             return QStringLiteral("The logarithm of Y needs every Y above 0.") + at;
         if (function == 6 && x == 0)
             return QStringLiteral("Y/X needs every X other than 0.") + at;
+        // A negative number has no real power of a fraction.
+        if (function == 9 && x < 0 && c != std::trunc(c))
+            return QStringLiteral("X^C needs every X to be positive when C is not a whole number.") + at;
     }
 
     std::vector<double> xt(n), yt(n);

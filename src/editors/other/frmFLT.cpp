@@ -2,6 +2,7 @@
 
 #include "common/SpreadGrid.h"
 #include "common/SpreadGridModel.h"
+#include "core/ReportStamp.h"
 #include "datafiles/Database.h"
 
 #include <QDateTime>
@@ -25,7 +26,7 @@ FrameLayout fleetLayout()
     f.startRows = 0;
     // The window is saved whole into the new name; the old file stays as saved.
     f.saveAs = SaveAsKind::Save;
-    f.printJobName = QStringLiteral("Tanvo 2: Fleet Identification File");
+    f.printJobName = QString::fromLatin1(kProgramName) + QStringLiteral(": Fleet Identification File");
     return f;
 }
 } // namespace
@@ -73,10 +74,11 @@ bool frmFLT::fillReport(SpreadGridModel& out)
     out.SetMaxRows(6);
     out.EndUpdate();
     grdOutput()->SetColWidth(1, 30);
-    out.SetText(1, 1, QStringLiteral("Tanvo 2: Orv-Tessik Stock Assessment Tools"));
+    out.SetText(1, 1, ReportTitleLine());
     out.SetText(1, 2, QStringLiteral("Fleet Identification File"));
     out.SetText(1, 3, QStringLiteral("Date generated: ") +
-                          QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")));
+                          ReportDateTime(QDateTime::currentDateTime()));
+    out.SetText(1, 4, QStringLiteral("Filename: ") + Caption());
     out.SetText(1, 5, QStringLiteral("Fleet name:"));
     out.SetText(2, 5, fleetName()->text());
     out.SetText(1, 6, QStringLiteral("Remarks:"));

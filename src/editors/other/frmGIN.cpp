@@ -5,6 +5,7 @@
 #include "common/NumericInput.h"
 #include "common/SpreadGrid.h"
 #include "core/MessageService.h"
+#include "core/ReportStamp.h"
 #include "datafiles/Database.h"
 #include "datafiles/GINWriter.h"
 #include "datafiles/LengthClasses.h"
@@ -46,7 +47,7 @@ FrameLayout growthIncrementLayout()
     f.cornerTitle = QStringLiteral("Obs.");
     f.yellowBoxes = true;
     f.enterAfterTyping = true;
-    f.printJobName = QStringLiteral("Tanvo 2: Growth Increment Data");
+    f.printJobName = QString::fromLatin1(kProgramName) + QStringLiteral(": Growth Increment Data");
     return f;
 }
 } // namespace

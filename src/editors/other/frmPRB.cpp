@@ -1,6 +1,7 @@
 #include "editors/other/frmPRB.h"
 
 #include "common/SpreadGrid.h"
+#include "core/ReportStamp.h"
 #include "datafiles/Database.h"
 
 #include <QComboBox>
@@ -21,7 +22,7 @@ FrameLayout probabilitiesLayout()
         f.fields[i].requiredRank = static_cast<int>(i) + 1;
     f.cornerTitle = QStringLiteral("Obs");
     f.enterColumn = 2;
-    f.printJobName = QStringLiteral("Tanvo 2: Probabilities of Capture");
+    f.printJobName = QString::fromLatin1(kProgramName) + QStringLiteral(": Probabilities of Capture");
     return f;
 }
 } // namespace

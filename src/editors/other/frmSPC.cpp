@@ -3,6 +3,7 @@
 #include "common/NumericInput.h"
 #include "common/SpreadGrid.h"
 #include "core/MessageService.h"
+#include "core/ReportStamp.h"
 #include "datafiles/Database.h"
 #include "datafiles/SPCFile.h"
 
@@ -67,7 +68,7 @@ FrameLayout speciesTableLayout()
     f.maxRows = kMaxGroups;
     f.remarksInHeader = true;
     f.saveAs = SaveAsKind::Save;
-    f.printJobName = QStringLiteral("Tanvo 2: F-Array and Value Table");
+    f.printJobName = QString::fromLatin1(kProgramName) + QStringLiteral(": F-Array and Value Table");
     return f;
 }
 

@@ -7,6 +7,7 @@
 #include "core/FileDialogService.h"
 #include "core/MessageService.h"
 #include "core/ProgramFolder.h"
+#include "core/ReportStamp.h"
 #include "datafiles/Database.h"
 #include "datafiles/FleetFile.h"
 #include "datafiles/ScenarioFile.h"
@@ -49,7 +50,7 @@ FrameLayout scenarioLayout()
                  {QStringLiteral("Catch Index"), 12, 2, 0.001, 99999999.999, true, QColor(), QStringLiteral("1000.00")}};
     f.startRows = 0;
     f.saveAs = SaveAsKind::Copy;
-    f.printJobName = QStringLiteral("Tanvo 2: Scenario Parameters");
+    f.printJobName = QString::fromLatin1(kProgramName) + QStringLiteral(": Scenario Parameters");
     return f;
 }
 
@@ -577,10 +578,11 @@ bool frmScenario::fillReport(SpreadGridModel& out)
     const double widths[6] = {20, 5, 9, 9, 9, 9};
     for (int c = 1; c <= 6; ++c)
         grdOutput()->SetColWidth(c, widths[c - 1]);
-    out.SetText(1, 1, QStringLiteral("Tanvo 2: Orv-Tessik Stock Assessment Tools"));
+    out.SetText(1, 1, ReportTitleLine());
     out.SetText(1, 2, QStringLiteral("Scenario Parameters"));
     out.SetText(1, 3, QStringLiteral("Date generated: ") +
-                          QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")));
+                          ReportDateTime(QDateTime::currentDateTime()));
+    out.SetText(1, 4, QStringLiteral("Filename: ") + Caption());
     out.SetText(1, 5, QStringLiteral("Title:") + txtSCE[0]->text());
     out.SetText(1, 6, QStringLiteral("Remarks:") + rtxt->toPlainText());
     out.SetText(1, 7, QStringLiteral("Species List"));

@@ -1,6 +1,7 @@
 #include "editors/other/frmVAL.h"
 
 #include "common/SpreadGrid.h"
+#include "core/ReportStamp.h"
 #include "datafiles/Database.h"
 
 #include <QComboBox>
@@ -24,7 +25,7 @@ FrameLayout valueLayout()
     f.fields[3].besidePrevious = true;
     f.dataCaption = QStringLiteral("Values");
     f.cornerTitle = QStringLiteral("Obs");
-    f.printJobName = QStringLiteral("Tanvo 2: Value Array File");
+    f.printJobName = QString::fromLatin1(kProgramName) + QStringLiteral(": Value Array File");
     return f;
 }
 } // namespace

@@ -3,6 +3,7 @@
 #include "common/NumericInput.h"
 #include "common/SpreadGrid.h"
 #include "core/MessageService.h"
+#include "core/ReportStamp.h"
 #include "datafiles/Database.h"
 
 #include <QLabel>
@@ -29,7 +30,7 @@ FrameLayout xyLayout()
     f.cornerTitle = QStringLiteral("Obs");
     f.enterColumn = 2;
     f.saveAs = SaveAsKind::CopyAndSave;
-    f.printJobName = QStringLiteral("Tanvo 2: XY Data File");
+    f.printJobName = QString::fromLatin1(kProgramName) + QStringLiteral(": XY Data File");
     return f;
 }
 } // namespace

@@ -1,0 +1,18 @@
+#pragma once
+// Where a dialog or tool window opens: centred on the window that opened it,
+// and whole on that window's screen, as desktop programs place them. A window
+// shown without a place of its own would open wherever the window system
+// puts it (the screen's top-left corner under many window managers).
+class QRect;
+class QWidget;
+
+// The rectangle moved (not resized) the least that puts it inside the area,
+// as far as it fits: its top-left corner stays inside in any case.
+QRect MovedInside(QRect rect, const QRect& area);
+
+// Moves a top-level window so that it is centred on the opener (its visible
+// rectangle on the screen; an MDI child counts as itself, not the main
+// window) and inside the opener's screen (a window larger than the screen
+// keeps its size and its top-left corner on the screen), then shows it and
+// brings it to the front. A window the user has already seen keeps its place.
+void ShowCentredOn(QWidget& window, const QWidget& opener);
