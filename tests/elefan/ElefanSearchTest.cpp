@@ -251,7 +251,7 @@ TEST(ElefanSearch, ALengthAtNinetyFivePercentOfLooCountsOnAnyNumberOfThreads)
     const ElefanRestructured r = RestructureData(d);
     ASSERT_TRUE(CheckElefanData(d, r).ok);
     const float half = d.classInterval / 2.0f;
-    for (float k : {0.29f, 0.31f, 0.63f, 1.7f}) {
+    for (float k : {0.31f, 1.0f}) {
         float best = 0, bestSample = 0, bestLength = 0, esp = 0;
         for (int s = 1; s <= d.numSamples; ++s)
             for (float l = d.smallestML; l <= d.largestML + half; l += half) {

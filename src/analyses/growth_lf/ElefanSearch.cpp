@@ -1,6 +1,7 @@
 #include "analyses/growth_lf/ElefanSearch.h"
 
 #include "analyses/growth_lf/ElefanScore.h"
+#include "analyses/growth_lf/ElefanWork.h"
 
 #include <algorithm>
 #include <array>
@@ -70,7 +71,7 @@ public:
     SearchScorer(const ElefanData& data, const ElefanRestructured& restructured, const SearchInput& input,
                  const ElefanRunControl& control)
         : data_(data), input_(input),
-          workers_(input.constantStart ? 1 : ElefanWorkerCount(control, 8 * data.numSamples)),
+          workers_(input.constantStart ? 1 : workersFor(data, input, control)),
           scorers_(data, restructured, workers_), perSample_(static_cast<std::size_t>(8 * data.numSamples))
     {
         // Progress is the search's own, per pass.
@@ -124,6 +125,19 @@ public:
     }
 
 private:
+    // A pass scores eight trials, each at every starting length of the file
+    // in every sample (each score cut short by about half on average once a
+    // good start is known); the seed stands for the trials.
+    static int workersFor(const ElefanData& data, const SearchInput& input, const ElefanRunControl& control)
+    {
+        const float half = data.classInterval / 2.0f;
+        const double lengths =
+            static_cast<double>(HalfClassLengths(data.smallestML, data.largestML + half, half).size());
+        const double evaluations = 8.0 * data.numSamples * lengths * 0.5 *
+                                   ElefanWorkEstimate(data, input.seedLoo).evaluations(input.seedK);
+        return ElefanWorkerCountForWork(control, 8 * data.numSamples, evaluations);
+    }
+
     const ElefanData& data_;
     const SearchInput& input_;
     int workers_;
