@@ -471,6 +471,44 @@ TEST(ElefanKScan, ALengthAtNinetyFivePercentOfLooCountsOnAnyNumberOfThreads)
         }
 }
 
+TEST(ElefanKScan, EqualBestsGoToTheFirstSampleOnAnyNumberOfThreads)
+{
+    // The first sample of a random file repeated as the last: every start in
+    // the copy scores what the same start in the first sample scores, so a
+    // best reached there is tied, and the first sample must win it, whichever
+    // worker reaches the tie first.
+    for (std::uint32_t seed : {21u, 22u}) {
+        const ElefanData original = RandomElefanFile(seed);
+        std::vector<ElefanSampleDate> dates;
+        std::vector<std::vector<double>> frequencies;
+        for (int smp = 1; smp <= original.numSamples + 1; ++smp) {
+            const int from = smp <= original.numSamples ? smp : 1;
+            dates.push_back({original.sampleDay(from), original.sampleMonth(from)});
+            std::vector<double> row;
+            for (int c = 1; c <= original.numClasses; ++c)
+                row.push_back(original.frequencies(from, c));
+            frequencies.push_back(row);
+        }
+        const ElefanData d = BuildElefanData(original.smallestML, original.classInterval, dates, frequencies);
+        const ElefanRestructured r = RestructureData(d);
+        ASSERT_TRUE(CheckElefanData(d, r).ok) << "seed " << seed;
+        const KScanInput input{std::round((d.largestML + d.classInterval / 2.0f) * 9.0f) / 10.0f, 0, 0, false, 0, 0};
+        const Array2<float> plain = plainKScan(d, r, input);
+        int firstSample = 0;
+        for (int i = 1; i <= kKScanRows; ++i)
+            firstSample += plain(i, 3) == 1.0f;
+        ASSERT_GT(firstSample, 0) << "seed " << seed;
+        for (int threadCount : {1, 2, 8})
+            for (int run = 0; run < 3; ++run) {
+                const KScanResult fast = ComputeELEFANKScan(d, r, input, RunOnThreads(threadCount));
+                for (int i = 1; i <= kKScanRows; ++i)
+                    for (int col = 1; col <= 4; ++col)
+                        ASSERT_EQ(fast.table(i, col), plain(i, col)) << "seed " << seed << " row " << i << " column "
+                                                                     << col << ", " << threadCount << " threads";
+            }
+    }
+}
+
 TEST(ElefanKScan, BestStartOverTheFileRangeAgreesWithPlainScoresOnRandomFiles)
 {
     // The automatic search's starting points: every length from the smallest
