@@ -32,6 +32,8 @@ private:
 // more than waking it.
 int ElefanWorkerCountForWork(const ElefanRunControl& control, int pieces, double evaluations);
 
-// Curve evaluations that pay for one more worker (some 50 microseconds of
-// scoring on one core).
-inline constexpr double kEvaluationsPerWorker = 5000.0;
+// Curve evaluations that pay for one more worker: about a quarter of a
+// millisecond of scoring on one core (some 12 to 20 ns an evaluation),
+// several times what waking a waiting worker costs even on a busy machine.
+// The 21 x 21 response surface of 25 samples (about 80,000) gets four.
+inline constexpr double kEvaluationsPerWorker = 20000.0;
