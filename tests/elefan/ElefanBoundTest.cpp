@@ -29,20 +29,28 @@ std::vector<float> startingLengths(const ElefanData& d, int sample, float loo)
 TEST(ElefanBound, ExplainedSumStaysWithinTheBoundOfTheSamples)
 {
     // Files whose classes start well above 0 and at 0 (so the trace can end
-    // on a length of 0); Loo below, at and above the file's upper limit;
+    // on a length of 0); Loo below, at and above the file's upper limit, and
+    // Loo whose 95 % is exactly a class limit (a length there still counts);
     // slow and fast growth, with and without seasonality.
-    int bounded = 0, scored = 0, tighter = 0;
+    int bounded = 0, scored = 0, tighter = 0, atCap = 0;
     for (std::uint32_t seed = 1; seed <= 10; ++seed) {
         const ElefanData d = RandomElefanFile(seed, seed % 2 == 1);
         const ElefanRestructured r = RestructureData(d);
         ASSERT_TRUE(CheckElefanData(d, r).ok) << "seed " << seed;
         ElefanScorer scorer(d, r);
         const float upper = d.largestML + d.classInterval / 2.0f;
+        std::vector<float> loos;
         for (float looFactor : {0.8f, 1.0f, 1.25f})
+            loos.push_back(std::round(upper * looFactor * 10.0f) / 10.0f);
+        for (float fraction : {1.0f, 0.8f}) {
+            loos.push_back(LooWithCapOnClassLimit(d, fraction));
+            ASSERT_GT(loos.back(), 0.0f) << "seed " << seed;
+        }
+        for (float loo : loos)
             for (float k : {0.01f, 0.05f, 0.3f, 1.1f, 4.0f, 10.0f})
                 for (float c : {0.0f, 0.5f, 1.0f}) {
-                    const float loo = std::round(upper * looFactor * 10.0f) / 10.0f;
                     const float wp = 0.1f * static_cast<float>(seed);
+                    const float cap = static_cast<float>(0.95 * static_cast<double>(loo));
                     for (int s = 1; s <= d.numSamples; ++s)
                         for (float l : startingLengths(d, s, loo)) {
                             if (!(l < loo))
@@ -51,6 +59,8 @@ TEST(ElefanBound, ExplainedSumStaysWithinTheBoundOfTheSamples)
                             const double esp = scorer.ExplainedSumOfPeaks();
                             const double bound = scorer.ExplainedSumBound();
                             ++scored;
+                            if (upper > loo && scorer.ComputeCurveLength(scorer.ELEFANSampleTimes()(s)) == cap)
+                                ++atCap;
                             if (!std::isfinite(bound))
                                 continue;
                             ++bounded;
@@ -62,7 +72,9 @@ TEST(ElefanBound, ExplainedSumStaysWithinTheBoundOfTheSamples)
                 }
     }
     // The bounds hold for nearly every curve, and mostly say more than that
-    // no sample adds beyond its peaks.
+    // no sample adds beyond its peaks; many curves put a length exactly at
+    // the 95 % limit.
     EXPECT_GT(bounded, scored * 9 / 10);
     EXPECT_GT(tighter, bounded / 2);
+    EXPECT_GT(atCap, 100);
 }

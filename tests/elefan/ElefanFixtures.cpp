@@ -4,6 +4,7 @@
 #include "numerics/StockFormulas.h"
 
 #include <cmath>
+#include <utility>
 
 ElefanData BuildElefanData(float sml, float ci, const std::vector<ElefanSampleDate>& dates,
                            const std::vector<std::vector<double>>& frequencies)
@@ -27,30 +28,33 @@ ElefanData BuildElefanData(float sml, float ci, const std::vector<ElefanSampleDa
 
 ElefanData GrowingStockData(int samples, int classes)
 {
-    const double loo = 60, k = 0.8, c = 0.5, wp = 0.2;
-    const double sml = 3, ci = 2;
+    return GrowingStockData(samples, classes, StockShape{});
+}
+
+ElefanData GrowingStockData(int samples, int classes, const StockShape& g)
+{
     std::vector<ElefanSampleDate> dates;
     std::vector<std::vector<double>> freq;
     for (int s = 0; s < samples; ++s) {
         dates.push_back({15, s % 12 + 1});
         const double t = s / 12.0 + 15.0 / 365.0;
         std::vector<double> row(static_cast<std::size_t>(classes), 0.0);
-        for (int cohort = 0; cohort < 5; ++cohort) {
+        for (int cohort = 0; cohort < g.cohorts; ++cohort) {
             const double birth = std::floor(t) - cohort + 0.25; // recruited each April
             const double age = t - birth;
             if (age <= 0)
                 continue;
-            const double mean = ComputeSeasonalVBGFLength(t, loo, k, birth, c, wp);
+            const double mean = ComputeSeasonalVBGFLength(t, g.loo, g.k, birth, g.c, g.wp);
             const double sd = 1.0 + 0.05 * mean;
-            const double n = 1000.0 * std::exp(-0.9 * age);
+            const double n = 1000.0 * std::exp(-g.z * age);
             for (int j = 0; j < classes; ++j) {
-                const double z = (sml + ci * j - mean) / sd;
-                row[static_cast<std::size_t>(j)] += std::floor(n * ci * std::exp(-0.5 * z * z) / (sd * 2.5066));
+                const double z = (g.sml + g.ci * j - mean) / sd;
+                row[static_cast<std::size_t>(j)] += std::floor(n * g.ci * std::exp(-0.5 * z * z) / (sd * 2.5066));
             }
         }
         freq.push_back(row);
     }
-    return BuildElefanData(static_cast<float>(sml), static_cast<float>(ci), dates, freq);
+    return BuildElefanData(static_cast<float>(g.sml), static_cast<float>(g.ci), dates, freq);
 }
 
 ElefanStock GrowingStock(int samples, int classes)
@@ -158,4 +162,43 @@ ElefanData RandomElefanFile(std::uint32_t seed, bool fromZero)
         freq.push_back(row);
     }
     return BuildElefanData(sml, ci, dates, freq);
+}
+
+float LooWithCapOnClassLimit(const ElefanData& d, float fraction)
+{
+    // The class limits as the score accumulates them, the highest first.
+    const float half = d.classInterval / 2.0f;
+    const float upper = d.largestML + half;
+    std::vector<float> limits;
+    for (float b = d.smallestML - half; b < upper; b += d.classInterval)
+        limits.push_back(b);
+    for (auto it = limits.rbegin(); it != limits.rend(); ++it) {
+        const float b = *it;
+        if (!(b > 0.0f) || b > fraction * 0.95f * upper)
+            continue;
+        float loo = static_cast<float>(static_cast<double>(b) / 0.95);
+        for (int step = 0; step < 8; ++step)
+            loo = std::nextafter(loo, 0.0f);
+        for (int step = 0; step < 16; ++step, loo = std::nextafter(loo, upper))
+            if (static_cast<float>(0.95 * static_cast<double>(loo)) == b && loo < upper)
+                return loo;
+    }
+    return 0.0f;
+}
+
+ElefanData CapOnClassLimitFile()
+{
+    constexpr int kClasses = 72;
+    const auto humps = [](std::initializer_list<std::pair<double, double>> centresAndHeights) {
+        std::vector<double> row(kClasses, 0.0);
+        for (const auto& [centre, height] : centresAndHeights)
+            for (int c = 0; c < kClasses; ++c) {
+                const double ml = 10.5 + c;
+                row[static_cast<std::size_t>(c)] += std::floor(height * std::exp(-0.5 * (ml - centre) * (ml - centre) / 4.0));
+            }
+        return row;
+    };
+    std::vector<double> june = humps({{60.5, 40}});
+    june[66] = 60; // 76 to 77 cm
+    return BuildElefanData(10.5f, 1.0f, {{15, 1}, {5, 6}}, {humps({{25.5, 50}, {40.5, 50}, {55.5, 40}}), june});
 }

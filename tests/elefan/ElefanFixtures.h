@@ -21,6 +21,15 @@ ElefanData BuildElefanData(float sml, float ci, const std::vector<ElefanSampleDa
 // January: `samples` samples of `classes` classes of 2 units from 3,
 // one cohort a year, numbers falling with age. Deterministic.
 ElefanData GrowingStockData(int samples, int classes);
+// The same for another growth, mortality and set of classes.
+struct StockShape {
+    double loo = 60, k = 0.8, c = 0.5, wp = 0.2;
+    double z = 0.9;   // total mortality, per year
+    int cohorts = 5;  // yearly cohorts present
+    double sml = 3;   // smallest midlength
+    double ci = 2;    // class interval
+};
+ElefanData GrowingStockData(int samples, int classes, const StockShape& shape);
 
 // A data set with its restructured frequencies, as the computations take them.
 struct ElefanStock {
@@ -32,6 +41,19 @@ ElefanStock GrowingStock(int samples, int classes);
 
 // A run on `n` worker threads, without progress report or cancel.
 ElefanRunControl RunOnThreads(int n);
+
+// A Loo below the file's upper limit (so the trace stops above 95 % of Loo)
+// whose 95 %, rounded to single precision as the score rounds it, is a class
+// limit: the highest limit at most `fraction` of 95 % of the upper limit that
+// some Loo reaches. 0 when none does.
+float LooWithCapOnClassLimit(const ElefanData& d, float fraction = 1.0f);
+
+// Two samples of 72 classes 1 cm wide whose lower limits are whole numbers
+// (10 to 81; upper limit 82): 15 January with humps at 25.5, 40.5 and 55.5 cm,
+// 5 June with one at 60.5 cm and a lone class of 60 fish at 76-77 cm. At
+// Loo 80, 95 % of Loo is the limit 76, and some curves trace a length of
+// exactly 76 in June: it counts, in the lone class.
+ElefanData CapOnClassLimitFile();
 
 // A random grouped file: a few samples of random dates, each a mixture of
 // humps of random height and width, with empty classes in between.

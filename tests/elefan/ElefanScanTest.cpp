@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
@@ -376,7 +377,9 @@ TEST(ElefanKScan, FreeStartScanAgreesWithPlainScoresOnRandomFiles)
 {
     // Loo below, within and above the file's upper limit (so that some
     // starting lengths lie at or above Loo, and the 95 % rule applies or
-    // not), with and without seasonal growth; on one and on eight threads.
+    // not), and Loo whose 95 % is exactly a class limit (looFactor 0: a length
+    // there still counts, in the class above the limit); with and without
+    // seasonal growth; on one and on eight threads.
     struct Case {
         std::uint32_t seed;
         float looFactor, c, wp;
@@ -386,13 +389,16 @@ TEST(ElefanKScan, FreeStartScanAgreesWithPlainScoresOnRandomFiles)
         {1, 0.85f, 0, 0},     {2, 1.02f, 0.5f, 0.3f},  {3, 1.3f, 1.0f, 0.8f}, {4, 0.95f, 0.25f, 0.05f},
         {5, 1.0f, 0, 0},      {6, 0.7f, 0.75f, 0.55f}, {7, 1.1f, 0, 0},       {8, 1.0f, 0.6f, 0.2f},
         {9, 0.9f, 0.4f, 0.7f, true},
+        {14, 0, 0, 0},        {15, 0, 0.5f, 0.3f},     {16, 0, 0, 0, true},   {17, 0, 1.0f, 0.6f},
     };
     for (const Case& c : cases) {
         const ElefanData d = RandomElefanFile(c.seed, c.fromZero);
         const ElefanRestructured r = RestructureData(d);
         ASSERT_TRUE(CheckElefanData(d, r).ok) << "seed " << c.seed;
         const float upper = d.largestML + d.classInterval / 2.0f;
-        const KScanInput input{std::round(upper * c.looFactor * 10.0f) / 10.0f, c.c, c.wp, false, 0, 0};
+        const float loo = c.looFactor > 0 ? std::round(upper * c.looFactor * 10.0f) / 10.0f : LooWithCapOnClassLimit(d);
+        ASSERT_GT(loo, 0.0f) << "seed " << c.seed;
+        const KScanInput input{loo, c.c, c.wp, false, 0, 0};
         const Array2<float> plain = plainKScan(d, r, input);
         for (int threadCount : {1, 8}) {
             const KScanResult fast = ComputeELEFANKScan(d, r, input, RunOnThreads(threadCount));
@@ -402,6 +408,104 @@ TEST(ElefanKScan, FreeStartScanAgreesWithPlainScoresOnRandomFiles)
                     ASSERT_EQ(fast.table(i, col), plain(i, col)) << "seed " << c.seed << " row " << i << " column "
                                                                  << col << ", " << threadCount << " threads";
         }
+    }
+}
+
+namespace {
+// The lengths the last score traced in sample s, in the order it traced
+// them: back whole years until the curve is at or below the sample's lower
+// limit (or at 0), then forward one a year until it leaves the range or, where
+// the file reaches beyond Loo, passes 95 % of Loo.
+std::vector<float> tracedLengths(const ElefanScorer& scorer, const ElefanData& d, int s, float loo)
+{
+    const float half = d.classInterval / 2.0f;
+    const float lo = d.firstML(s) - half, hi = d.lastML(s) + half;
+    const bool capped = !(d.largestML + half <= loo);
+    const float cap = static_cast<float>(0.95 * static_cast<double>(loo));
+    float t = scorer.ELEFANSampleTimes()(s);
+    float l = scorer.ComputeCurveLength(t);
+    while (l > lo && l > 0.0f) {
+        t -= 1.0f;
+        l = scorer.ComputeCurveLength(t);
+    }
+    std::vector<float> lengths;
+    do {
+        lengths.push_back(l);
+        t += 1.0f;
+        l = scorer.ComputeCurveLength(t);
+    } while (l <= hi && (!capped || l <= cap));
+    return lengths;
+}
+} // namespace
+
+TEST(ElefanKScan, ALengthAtNinetyFivePercentOfLooCountsOnAnyNumberOfThreads)
+{
+    // 95 % of Loo 80 is the class limit 76 cm, and the lone class of 76-77 cm
+    // in June is a peak that only a length of exactly 76 reaches before the
+    // trace stops. Pruned scans must find what scoring every candidate finds,
+    // whichever worker finishes first.
+    const ElefanData d = CapOnClassLimitFile();
+    const ElefanRestructured r = RestructureData(d);
+    ASSERT_TRUE(CheckElefanData(d, r).ok);
+    const KScanInput input{80, 0, 0, false, 0, 0};
+    ASSERT_EQ(static_cast<float>(0.95 * 80.0), 76.0f);
+    const Array2<float> plain = plainKScan(d, r, input);
+    // Some rows' best curves trace exactly 76 cm in June.
+    ElefanScorer scorer(d, r);
+    int rowsAtLimit = 0;
+    for (int i = 1; i <= kKScanRows; ++i) {
+        scorer.ComputeRn({80, plain(i, 2), 0, 0, plain(i, 3), plain(i, 4)});
+        const std::vector<float> june = tracedLengths(scorer, d, 2, 80);
+        rowsAtLimit += std::find(june.begin(), june.end(), 76.0f) != june.end();
+    }
+    EXPECT_GT(rowsAtLimit, 0);
+    for (int threadCount : {1, 2, 8})
+        for (int run = 0; run < 3; ++run) {
+            const KScanResult fast = ComputeELEFANKScan(d, r, input, RunOnThreads(threadCount));
+            ASSERT_FALSE(fast.cancelled);
+            for (int i = 1; i <= kKScanRows; ++i)
+                for (int col = 1; col <= 4; ++col)
+                    ASSERT_EQ(fast.table(i, col), plain(i, col))
+                        << "row " << i << " column " << col << ", " << threadCount << " threads, run " << run;
+            EXPECT_EQ(fast.maximum.row, KScanMaximum(plain, 80, 0, 0).row);
+        }
+}
+
+TEST(ElefanKScan, EqualBestsGoToTheFirstSampleOnAnyNumberOfThreads)
+{
+    // The first sample of a random file repeated as the last: every start in
+    // the copy scores what the same start in the first sample scores, so a
+    // best reached there is tied, and the first sample must win it, whichever
+    // worker reaches the tie first.
+    for (std::uint32_t seed : {21u, 22u}) {
+        const ElefanData original = RandomElefanFile(seed);
+        std::vector<ElefanSampleDate> dates;
+        std::vector<std::vector<double>> frequencies;
+        for (int smp = 1; smp <= original.numSamples + 1; ++smp) {
+            const int from = smp <= original.numSamples ? smp : 1;
+            dates.push_back({original.sampleDay(from), original.sampleMonth(from)});
+            std::vector<double> row;
+            for (int c = 1; c <= original.numClasses; ++c)
+                row.push_back(original.frequencies(from, c));
+            frequencies.push_back(row);
+        }
+        const ElefanData d = BuildElefanData(original.smallestML, original.classInterval, dates, frequencies);
+        const ElefanRestructured r = RestructureData(d);
+        ASSERT_TRUE(CheckElefanData(d, r).ok) << "seed " << seed;
+        const KScanInput input{std::round((d.largestML + d.classInterval / 2.0f) * 9.0f) / 10.0f, 0, 0, false, 0, 0};
+        const Array2<float> plain = plainKScan(d, r, input);
+        int firstSample = 0;
+        for (int i = 1; i <= kKScanRows; ++i)
+            firstSample += plain(i, 3) == 1.0f;
+        ASSERT_GT(firstSample, 0) << "seed " << seed;
+        for (int threadCount : {1, 2, 8})
+            for (int run = 0; run < 3; ++run) {
+                const KScanResult fast = ComputeELEFANKScan(d, r, input, RunOnThreads(threadCount));
+                for (int i = 1; i <= kKScanRows; ++i)
+                    for (int col = 1; col <= 4; ++col)
+                        ASSERT_EQ(fast.table(i, col), plain(i, col)) << "seed " << seed << " row " << i << " column "
+                                                                     << col << ", " << threadCount << " threads";
+            }
     }
 }
 

@@ -239,3 +239,43 @@ TEST(ElefanSurfaceReport, TableHoldsHeaderParametersAndSurface)
     EXPECT_TRUE(lines[12].startsWith("K\\Loo\t30.00\t32.00"));
     EXPECT_TRUE(lines[0].startsWith("Tanvo II"));
 }
+
+TEST(ElefanSearch, ALengthAtNinetyFivePercentOfLooCountsOnAnyNumberOfThreads)
+{
+    // Without steps the search keeps its seed, with the best starting point
+    // over every sample and every length of the file; 95 % of Loo 80 is the
+    // class limit 76 cm, where a lone class in June holds a peak that only a
+    // length of exactly 76 reaches. Pruning must not change the start, on any
+    // number of threads.
+    const ElefanData d = CapOnClassLimitFile();
+    const ElefanRestructured r = RestructureData(d);
+    ASSERT_TRUE(CheckElefanData(d, r).ok);
+    const float half = d.classInterval / 2.0f;
+    for (float k : {0.31f, 1.0f}) {
+        float best = 0, bestSample = 0, bestLength = 0, esp = 0;
+        for (int s = 1; s <= d.numSamples; ++s)
+            for (float l = d.smallestML; l <= d.largestML + half; l += half) {
+                if (!(l < 80.0f))
+                    continue;
+                const float score = ReferenceRn(d, r, {80, k, 0, 0, static_cast<float>(s), l}, esp);
+                if (score > best) {
+                    best = score;
+                    bestSample = static_cast<float>(s);
+                    bestLength = l;
+                }
+            }
+        SearchInput in;
+        in.seedLoo = 80;
+        in.seedK = k;
+        ASSERT_TRUE(CheckSearchInput(in, d).ok);
+        for (int threadCount : {1, 2, 8})
+            for (int run = 0; run < 3; ++run) {
+                const SearchResult result = RunAutomaticSearch(d, r, in, RunOnThreads(threadCount));
+                ASSERT_EQ(result.rows.size(), 1u);
+                const SearchRow& row = result.rows[0];
+                EXPECT_EQ(row.score, best) << "K " << k << ", " << threadCount << " threads, run " << run;
+                EXPECT_EQ(row.startSample, bestSample) << "K " << k << ", " << threadCount << " threads, run " << run;
+                EXPECT_EQ(row.startLength, bestLength) << "K " << k << ", " << threadCount << " threads, run " << run;
+            }
+    }
+}

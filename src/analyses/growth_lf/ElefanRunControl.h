@@ -22,8 +22,11 @@ struct ElefanRunControl {
 
 // Runs body(index, worker) for every index 0..count-1, spread over
 // `workers` threads (worker = 0..workers-1, so that each worker can keep its
-// own scratch data), and reports progress per finished index. Returns false
-// when cancelled before every index ran.
+// own scratch data; the calling thread is worker 0), and reports progress per
+// finished index. The other workers are threads kept waiting between runs, so
+// a short run does not pay for starting threads. Returns false when cancelled
+// before every index ran; an exception from the body is thrown again here,
+// once every piece under way has finished.
 bool ElefanParallelFor(int count, int workers, const ElefanRunControl& control,
                        const std::function<void(int index, int worker)>& body);
 

@@ -56,15 +56,15 @@ ElefanSampleBound ElefanSampleBounder::Bound(const ElefanSampleBoundInput& in, s
     };
 
     // Exponents at which a traced length crosses a level that changes its
-    // outcome; a level at or above Loo is never reached.
-    breaks_.clear();
+    // outcome, each with its level; a level at or above Loo is never reached.
+    levels_.clear();
     double levelSlack = 0.0;
     const auto addLevel = [&](float level) {
         const double value = static_cast<double>(level) - 0.005;
         const double fuzz = 2.0 * floatSpacing(std::fabs(static_cast<double>(level)) + 0.01) + 4.0e-15 * loo;
         if (!(value + fuzz < loo))
             return;
-        breaks_.push_back(std::log(1.0 - value / loo));
+        levels_.push_back({std::log(1.0 - value / loo), level});
         levelSlack = std::max(levelSlack, fuzz / (loo - value - fuzz));
     };
     for (int c = 1; c <= lastClass + 1; ++c)
@@ -74,16 +74,22 @@ ElefanSampleBound ElefanSampleBounder::Bound(const ElefanSampleBoundInput& in, s
     if (in.capAt95)
         addLevel(in.cap95);
     addLevel(0.0f);
-    std::sort(breaks_.begin(), breaks_.end());
-    breaks_.erase(std::unique(breaks_.begin(), breaks_.end()), breaks_.end());
-    const int m = static_cast<int>(breaks_.size());
-    if (m == 0 || !std::isfinite(breaks_.front()) || !std::isfinite(breaks_.back()))
+    std::sort(levels_.begin(), levels_.end(), [](const Level& a, const Level& b) {
+        return a.exponent < b.exponent || (a.exponent == b.exponent && a.length < b.length);
+    });
+    levels_.erase(std::unique(levels_.begin(), levels_.end(),
+                              [](const Level& a, const Level& b) {
+                                  return a.exponent == b.exponent && a.length == b.length;
+                              }),
+                  levels_.end());
+    const int m = static_cast<int>(levels_.size());
+    if (m == 0 || !std::isfinite(levels_.front().exponent) || !std::isfinite(levels_.back().exponent))
         return result;
 
     // How far a traced exponent may lie from the model's: single-precision
     // times stepped whole years from the sample's time drift by at most a
     // few spacings at the largest time; the seasonal sine moves with them.
-    const double reach = std::max(std::fabs(breaks_.front()), std::fabs(breaks_.back()));
+    const double reach = std::max(std::fabs(levels_.front().exponent), std::fabs(levels_.back().exponent));
     const double largestTime = in.largestTime + (reach + 2.0 * std::fabs(in.amplitude) + 2.0 * k + 2.0) / k + 1.0;
     const double timeDrift = 4.0 * floatSpacing(largestTime);
     const double eta = (k + kTwoPi * std::fabs(in.amplitude)) * timeDrift +
@@ -94,20 +100,27 @@ ElefanSampleBound ElefanSampleBounder::Bound(const ElefanSampleBoundInput& in, s
     if (!(4.0 * eta < k))
         return result;
 
-    outcome_.assign(static_cast<std::size_t>(m + 1), 0);
-    for (int s = 0; s <= m; ++s) {
-        const double e = s == 0 ? breaks_[0] - 1.0
-                         : s == m ? breaks_[static_cast<std::size_t>(m - 1)] + 1.0
-                                  : 0.5 * (breaks_[static_cast<std::size_t>(s - 1)] + breaks_[static_cast<std::size_t>(s)]);
-        outcome_[static_cast<std::size_t>(s)] = outcomeAt(tracedLength(loo * (1.0 - std::exp(e))), false);
+    // Stretch 2i lies between breaks i - 1 and i, stretch 2i + 1 is break i
+    // itself: a length exactly at a level may add what neither side adds
+    // (a length of exactly 95 % of Loo still counts, in the class whose lower
+    // limit it may be).
+    outcome_.assign(static_cast<std::size_t>(2 * m + 1), 0);
+    for (int i = 0; i <= m; ++i) {
+        const double e = i == 0 ? levels_[0].exponent - 1.0
+                         : i == m ? levels_[static_cast<std::size_t>(m - 1)].exponent + 1.0
+                                  : 0.5 * (levels_[static_cast<std::size_t>(i - 1)].exponent +
+                                           levels_[static_cast<std::size_t>(i)].exponent);
+        outcome_[static_cast<std::size_t>(2 * i)] = outcomeAt(tracedLength(loo * (1.0 - std::exp(e))), false);
+        if (i < m)
+            outcome_[static_cast<std::size_t>(2 * i + 1)] = outcomeAt(levels_[static_cast<std::size_t>(i)].length, false);
     }
     // Beyond the first and the last break every cohort must add nothing, or
     // the cohorts would not be finitely many.
     if (outcome_.front() != 0 || outcome_.back() != 0)
         return result;
 
-    const long long first = static_cast<long long>(std::floor((breaks_.front() - eta) / k)) - 1;
-    const long long last = static_cast<long long>(std::floor((breaks_.back() + eta) / k)) + 1;
+    const long long first = static_cast<long long>(std::floor((levels_.front().exponent - eta) / k)) - 1;
+    const long long last = static_cast<long long>(std::floor((levels_.back().exponent + eta) / k)) + 1;
     if (last - first + 1 > 50000)
         return result;
     const int cohorts = static_cast<int>(last - first + 1);
@@ -117,12 +130,13 @@ ElefanSampleBound ElefanSampleBounder::Bound(const ElefanSampleBoundInput& in, s
     runBest_.assign(static_cast<std::size_t>(lastClass + 1), 0.0);
 
     // At phi = 0 cohort j sits at K j; its possible stretches are those
-    // between the breaks it is surely past and those it may be past.
+    // between the breaks it is surely past and those it may be past, the
+    // breaks between included. Passing a break moves a cohort two stretches on.
     lowIndex_.assign(static_cast<std::size_t>(cohorts), 0);
     highIndex_.assign(static_cast<std::size_t>(cohorts), 0);
     events_.clear();
     for (int i = 0; i < m; ++i) {
-        const double b = breaks_[static_cast<std::size_t>(i)];
+        const double b = levels_[static_cast<std::size_t>(i)].exponent;
         for (const bool upper : {true, false}) {
             const double at = upper ? b - eta : b + eta;
             double j = std::floor(at / k);
@@ -136,7 +150,7 @@ ElefanSampleBound ElefanSampleBounder::Bound(const ElefanSampleBoundInput& in, s
             const int cohort = static_cast<int>(static_cast<long long>(j) - first);
             // Cohorts after this one have passed the break already at phi = 0.
             if (cohort + 1 < cohorts)
-                ++(upper ? highIndex_ : lowIndex_)[static_cast<std::size_t>(cohort + 1)];
+                (upper ? highIndex_ : lowIndex_)[static_cast<std::size_t>(cohort + 1)] += 2;
             events_.push_back({phi, cohort, upper});
         }
     }
@@ -166,7 +180,7 @@ ElefanSampleBound ElefanSampleBounder::Bound(const ElefanSampleBoundInput& in, s
     double magnitude = magnitude_;
     for (const Event& e : events_) {
         addCohort(e.cohort, -1);
-        ++(e.upper ? highIndex_ : lowIndex_)[static_cast<std::size_t>(e.cohort)];
+        (e.upper ? highIndex_ : lowIndex_)[static_cast<std::size_t>(e.cohort)] += 2;
         addCohort(e.cohort, +1);
         phis.push_back(e.phi);
         mosts.push_back(peaks_ + troughs_);

@@ -15,6 +15,10 @@
 // its class (a trough or an empty class at every hit, a peak once); its
 // largest value over phi bounds every starting point.
 //
+// A length exactly at a level is an outcome of its own: the trace counts a
+// length equal to 95 % of Loo, which may be the lower limit of a class that
+// no length on either side of it reaches.
+//
 // Traced lengths differ from this exact model by the rounding of the traced
 // times (whole years stepped in single precision), of the exponent and of the
 // length; a cohort within that distance of a class limit is taken to lie in
@@ -78,9 +82,15 @@ private:
     void addCohort(int cohort, int sign);
     void touchClass(int c, int delta);
 
+    struct Level {
+        double exponent; // where a traced length reaches the level
+        float length;
+    };
     const ElefanSampleBoundInput* in_ = nullptr;
-    std::vector<double> breaks_;  // exponents at which the class outcome changes, ascending
-    std::vector<int> outcome_;    // class of each stretch between breaks (0: adds nothing)
+    std::vector<Level> levels_;   // breaks: where the class outcome may change, ascending
+    // Class of each stretch (0: adds nothing): 2i between breaks i - 1 and i,
+    // 2i + 1 a length exactly at the level of break i.
+    std::vector<int> outcome_;
     std::vector<int> lowIndex_, highIndex_; // each cohort's stretches lowIndex..highIndex
     std::vector<int> hits_;       // cohorts that may lie in each class
     std::vector<double> runBest_; // the largest peak of each run a cohort may hit

@@ -1,5 +1,7 @@
 #include "analyses/growth_lf/ElefanScan.h"
 
+#include "analyses/growth_lf/ElefanWork.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -114,7 +116,16 @@ KScanResult ComputeELEFANKScan(const ElefanData& data, const ElefanRestructured&
     // scores the row and reports the K done.
     const int n = data.numSamples;
     const int pieces = rows * n;
-    const int workers = ElefanWorkerCount(control, pieces);
+    // Every candidate starting point of every K, each score cut short by
+    // about half on average once a good start is known.
+    double candidates = 0.0;
+    for (int s = 1; s <= n; ++s)
+        candidates += static_cast<double>(StartingLengths(data, s).size());
+    const ElefanWorkEstimate estimate(data, input.loo);
+    double evaluations = 0.0;
+    for (const float k : ks)
+        evaluations += 0.5 * candidates * estimate.evaluations(k);
+    const int workers = ElefanWorkerCountForWork(control, pieces, evaluations);
     ElefanWorkerScorers scorers(data, restructured, workers);
     std::vector<ElefanStart> best(static_cast<std::size_t>(pieces));
     std::vector<std::atomic<int>> samplesLeft(static_cast<std::size_t>(rows));
@@ -310,7 +321,14 @@ ResponseSurface ComputeELEFANResponseSurface(const ElefanData& data, const Elefa
         s.kHeading(i) = dK * static_cast<float>(i - 1) + in.kFrom;
     }
 
-    const int workers = ElefanWorkerCount(control, n);
+    // A surface is a few hundred scores: only as many workers as pay off.
+    double evaluations = 0.0;
+    for (int c = 1; c <= n; ++c) {
+        const ElefanWorkEstimate estimate(data, s.loo(c));
+        for (int r = 1; r <= n; ++r)
+            evaluations += estimate.evaluations(s.k(r));
+    }
+    const int workers = ElefanWorkerCountForWork(control, n, evaluations);
     ElefanWorkerScorers scorers(data, restructured, workers);
     const bool complete = ElefanParallelFor(n, workers, control, [&](int index, int worker) {
         ElefanScorer& scorer = scorers.get(worker);

@@ -52,7 +52,8 @@ struct KScanResult {
 };
 
 // Scores every K of the scan. With a free starting point the K values are
-// spread over control.threads workers; progress counts K values done (of 190).
+// spread over up to control.threads workers (as many as the work pays for,
+// ElefanWorkerCountForWork); progress counts K values done (of 190).
 KScanResult ComputeELEFANKScan(const ElefanData& data, const ElefanRestructured& restructured,
                                const KScanInput& input, const ElefanRunControl& control = {});
 
@@ -117,8 +118,8 @@ struct ResponseSurface {
     bool cancelled = false;
 };
 
-// Scores the 441 cells; columns are spread over control.threads workers and
-// progress counts columns done (of 21).
+// Scores the 441 cells; columns are spread over up to control.threads workers
+// (as many as the work pays for) and progress counts columns done (of 21).
 ResponseSurface ComputeELEFANResponseSurface(const ElefanData& data, const ElefanRestructured& restructured,
                                              const SurfaceInput& input, const ElefanRunControl& control = {});
 

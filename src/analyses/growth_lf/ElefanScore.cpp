@@ -712,13 +712,18 @@ float ElefanScoreFromSums(float esp, float asp)
 }
 
 ElefanStart ElefanScorer::BestStartAmong(const ElefanCurve& curve, int sample, float first, float last,
-                                         float threshold, std::atomic<float>* shared)
+                                         float threshold, std::atomic<float>* shared, int part, int parts)
 {
     ElefanStart best;
     float bestScore = threshold;
     ElefanCurve trial = curve;
     trial.startSample = static_cast<float>(sample);
-    for (const float l : HalfClassLengths(first, last, data_->classInterval / 2.0f)) {
+    const std::vector<float> lengths = HalfClassLengths(first, last, data_->classInterval / 2.0f);
+    const std::size_t count = lengths.size();
+    const std::size_t from = count * static_cast<std::size_t>(part) / static_cast<std::size_t>(parts);
+    const std::size_t to = count * static_cast<std::size_t>(part + 1) / static_cast<std::size_t>(parts);
+    for (std::size_t i = from; i < to; ++i) {
+        const float l = lengths[i];
         if (!(l < curve.loo))
             continue;
         trial.startLength = l;
@@ -755,8 +760,17 @@ ElefanStart ElefanScorer::BestStartInSampleRange(const ElefanCurve& curve, int s
 
 ElefanStart ElefanScorer::BestStartInFileRange(const ElefanCurve& curve, int sample, std::atomic<float>* shared)
 {
+    return BestStartInFileRange(curve, sample, 0, 1, shared);
+}
+
+ElefanStart ElefanScorer::BestStartInFileRange(const ElefanCurve& curve, int sample, int part, int parts,
+                                               std::atomic<float>* shared)
+{
     const float half = data_->classInterval / 2.0f;
-    return BestStartAmong(curve, sample, data_->smallestML, data_->largestML + half, kFileRangeThreshold, shared);
+    if (parts < 1 || part < 0 || part >= parts)
+        return {};
+    return BestStartAmong(curve, sample, data_->smallestML, data_->largestML + half, kFileRangeThreshold, shared,
+                          part, parts);
 }
 
 ElefanStart MergeBestStarts(const ElefanStart* perSample, int count, float threshold)

@@ -76,6 +76,11 @@ public:
     // than alone, but the merged result is the same.
     ElefanStart BestStartInSampleRange(const ElefanCurve& curve, int sample, std::atomic<float>* shared = nullptr);
     ElefanStart BestStartInFileRange(const ElefanCurve& curve, int sample, std::atomic<float>* shared = nullptr);
+    // The file-range search of one sample over part `part` (0..parts-1) of
+    // its lengths, in order; the parts' results merged in order (with
+    // MergeBestStarts) are the sample's.
+    ElefanStart BestStartInFileRange(const ElefanCurve& curve, int sample, int part, int parts,
+                                     std::atomic<float>* shared);
     // Scores that a first starting point must beat in the two searches.
     static constexpr float kSampleRangeThreshold = -999.0f;
     static constexpr float kFileRangeThreshold = 0.0f;
@@ -107,7 +112,7 @@ public:
 
 private:
     ElefanStart BestStartAmong(const ElefanCurve& curve, int sample, float first, float last, float threshold,
-                               std::atomic<float>* shared);
+                               std::atomic<float>* shared, int part = 0, int parts = 1);
     // The score, or -infinity as soon as it surely cannot exceed `beat`.
     float computeRn(const ElefanCurve& curve, float beat);
     float espLimitFor(float beat);

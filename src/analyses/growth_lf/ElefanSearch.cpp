@@ -1,6 +1,7 @@
 #include "analyses/growth_lf/ElefanSearch.h"
 
 #include "analyses/growth_lf/ElefanScore.h"
+#include "analyses/growth_lf/ElefanWork.h"
 
 #include <algorithm>
 #include <array>
@@ -63,15 +64,18 @@ struct Centre {
 
 // Scores candidate centres, with the constant or the best starting point.
 // The trials of a pass are scored together: with a variable starting point
-// every (trial, sample) pair is one piece of work for the workers, and the
-// per-sample bests are merged per trial in sample order.
+// the starting lengths of every (trial, sample) pair are split into a few
+// parts, each one piece of work for the workers, so that the pieces are many
+// and small enough to keep every worker busy to the end of the pass; the
+// bests of the parts are merged per trial in sample, then length order.
 class SearchScorer {
 public:
     SearchScorer(const ElefanData& data, const ElefanRestructured& restructured, const SearchInput& input,
                  const ElefanRunControl& control)
         : data_(data), input_(input),
-          workers_(input.constantStart ? 1 : ElefanWorkerCount(control, 8 * data.numSamples)),
-          scorers_(data, restructured, workers_), perSample_(static_cast<std::size_t>(8 * data.numSamples))
+          workers_(input.constantStart ? 1 : workersFor(data, input, control)),
+          parts_(partsFor(data, workers_)), scorers_(data, restructured, workers_),
+          perPart_(static_cast<std::size_t>(8 * data.numSamples * parts_))
     {
         // Progress is the search's own, per pass.
         inner_.threads = workers_;
@@ -82,7 +86,7 @@ public:
     // (no length below its Loo) keeps the one the trial before it left.
     void score(const Centre* centres, SearchRow* rows, int count, float& lastSample, float& lastLength)
     {
-        const int n = data_.numSamples;
+        const int pieces = data_.numSamples * parts_; // per trial
         if (!input_.constantStart) {
             // The best score any sample of a trial has reached so far.
             std::array<std::atomic<float>, 8> bestOfTrial;
@@ -94,11 +98,13 @@ public:
                     const Centre& c = centres[index];
                     scorers_.get(worker).PrepareBoundsAhead({c.loo, c.k, c.c, c.wp, 0.0f, 0.0f});
                 });
-            ElefanParallelFor(count * n, workers_, inner_, [&](int index, int worker) {
-                const Centre& c = centres[index / n];
-                perSample_[static_cast<std::size_t>(index)] = scorers_.get(worker).BestStartInFileRange(
-                    {c.loo, c.k, c.c, c.wp, 0.0f, 0.0f}, index % n + 1,
-                    &bestOfTrial[static_cast<std::size_t>(index / n)]);
+            ElefanParallelFor(count * pieces, workers_, inner_, [&](int index, int worker) {
+                const int trial = index / pieces;
+                const int piece = index % pieces;
+                const Centre& c = centres[trial];
+                perPart_[static_cast<std::size_t>(index)] = scorers_.get(worker).BestStartInFileRange(
+                    {c.loo, c.k, c.c, c.wp, 0.0f, 0.0f}, piece / parts_ + 1, piece % parts_, parts_,
+                    &bestOfTrial[static_cast<std::size_t>(trial)]);
             });
         }
         for (int i = 0; i < count; ++i) {
@@ -110,7 +116,7 @@ public:
                 row.startLength = input_.startLength;
                 row.score = scorers_.get(0).ComputeRn({c.loo, c.k, c.c, c.wp, row.startSample, row.startLength});
             } else {
-                const ElefanStart best = MergeBestStarts(&perSample_[static_cast<std::size_t>(i * n)], n,
+                const ElefanStart best = MergeBestStarts(&perPart_[static_cast<std::size_t>(i * pieces)], pieces,
                                                          ElefanScorer::kFileRangeThreshold);
                 if (best.found) {
                     row.startSample = best.sample;
@@ -124,12 +130,38 @@ public:
     }
 
 private:
+    // A pass scores eight trials, each at every starting length of the file
+    // in every sample (each score cut short by about half on average once a
+    // good start is known); the seed stands for the trials.
+    static int workersFor(const ElefanData& data, const SearchInput& input, const ElefanRunControl& control)
+    {
+        const float half = data.classInterval / 2.0f;
+        const double lengths =
+            static_cast<double>(HalfClassLengths(data.smallestML, data.largestML + half, half).size());
+        const double evaluations = 8.0 * data.numSamples * lengths * 0.5 *
+                                   ElefanWorkEstimate(data, input.seedLoo).evaluations(input.seedK);
+        return ElefanWorkerCountForWork(control, 8 * data.numSamples, evaluations);
+    }
+
+    // Parts of a sample's starting lengths: enough for some 32 pieces per
+    // worker in a pass, each of at least 4 lengths.
+    static int partsFor(const ElefanData& data, int workers)
+    {
+        if (workers <= 1 || data.numSamples < 1)
+            return 1;
+        const float half = data.classInterval / 2.0f;
+        const int lengths = static_cast<int>(HalfClassLengths(data.smallestML, data.largestML + half, half).size());
+        const int wanted = (32 * workers + 8 * data.numSamples - 1) / (8 * data.numSamples);
+        return std::clamp(wanted, 1, std::max(1, lengths / 4));
+    }
+
     const ElefanData& data_;
     const SearchInput& input_;
     int workers_;
+    int parts_;
     ElefanRunControl inner_;
     ElefanWorkerScorers scorers_;
-    std::vector<ElefanStart> perSample_;
+    std::vector<ElefanStart> perPart_;
 };
 } // namespace
 

@@ -45,7 +45,9 @@ ElefanCheck CheckSearchInput(const SearchInput& input, const ElefanData& data);
 
 // Runs the search. Progress reports the step multiple of the current pass
 // (of 6), as the window's progress bar shows it; with a variable starting
-// point the samples of every trial are spread over control.threads workers.
+// point the samples of every trial, each in a few parts of its starting
+// lengths, are spread over up to control.threads workers (as many as the
+// work pays for).
 SearchResult RunAutomaticSearch(const ElefanData& data, const ElefanRestructured& restructured,
                                 const SearchInput& input, const ElefanRunControl& control = {});
 

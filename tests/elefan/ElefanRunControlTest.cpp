@@ -1,0 +1,170 @@
+// Work spread over worker threads: every piece runs once, whoever runs it;
+// runs from several threads at once, failures and cancels; and how many
+// workers a run of a given size gets.
+#include "ElefanFixtures.h"
+#include "analyses/growth_lf/ElefanRunControl.h"
+#include "analyses/growth_lf/ElefanWork.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace {
+// Runs `count` pieces on `workers` and checks that each ran once, on a
+// worker in range, with progress counting up to the total.
+void expectEveryPieceOnce(int count, int workers)
+{
+    std::vector<std::atomic<int>> runs(static_cast<std::size_t>(count));
+    std::atomic<bool> badWorker{false};
+    int calls = 0, last = 0;
+    bool ordered = true;
+    ElefanRunControl control;
+    control.progress = [&](int done, int total) {
+        ++calls;
+        ordered = ordered && done == last + 1 && total == count;
+        last = done;
+    };
+    const bool complete = ElefanParallelFor(count, workers, control, [&](int index, int worker) {
+        runs[static_cast<std::size_t>(index)].fetch_add(1);
+        if (worker < 0 || worker >= workers)
+            badWorker = true;
+    });
+    EXPECT_TRUE(complete) << count << " pieces on " << workers;
+    for (int i = 0; i < count; ++i)
+        ASSERT_EQ(runs[static_cast<std::size_t>(i)].load(), 1) << "piece " << i << " of " << count << " on " << workers;
+    EXPECT_FALSE(badWorker.load());
+    EXPECT_EQ(calls, count);
+    EXPECT_TRUE(ordered);
+}
+} // namespace
+
+TEST(ElefanParallelFor, EveryPieceRunsOnceOnAnyNumberOfWorkers)
+{
+    struct Case {
+        int count, workers;
+    };
+    const Case cases[] = {{0, 4}, {1, 8}, {7, 3}, {50, 1}, {1000, 8}, {3, 16}, {2000, 2}};
+    // Twice over: the second round finds the waiting workers of the first.
+    for (int round = 0; round < 2; ++round)
+        for (const Case& c : cases)
+            expectEveryPieceOnce(c.count, c.workers);
+}
+
+TEST(ElefanParallelFor, RunsFromSeveralThreadsAndRunsInsideRunsAllComplete)
+{
+    std::atomic<int> total{0};
+    const auto run = [&] {
+        for (int i = 0; i < 20; ++i)
+            ElefanParallelFor(200, 4, {}, [&](int, int) { total.fetch_add(1); });
+    };
+    std::thread a(run), b(run), c(run);
+    a.join();
+    b.join();
+    c.join();
+    EXPECT_EQ(total.load(), 3 * 20 * 200);
+
+    std::atomic<int> inner{0};
+    ElefanParallelFor(8, 4, {}, [&](int, int) {
+        ElefanParallelFor(10, 3, {}, [&](int, int) { inner.fetch_add(1); });
+    });
+    EXPECT_EQ(inner.load(), 80);
+}
+
+TEST(ElefanParallelFor, AFailingPieceReachesTheCallerOnceEveryPieceUnderWayEnded)
+{
+    std::atomic<int> underWay{0}, started{0};
+    bool caught = false;
+    try {
+        ElefanParallelFor(400, 8, {}, [&](int index, int) {
+            underWay.fetch_add(1);
+            started.fetch_add(1);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            underWay.fetch_sub(1);
+            if (index == 30)
+                throw std::runtime_error("piece 30");
+        });
+    } catch (const std::runtime_error& e) {
+        caught = true;
+        EXPECT_STREQ(e.what(), "piece 30");
+        EXPECT_EQ(underWay.load(), 0);
+    }
+    EXPECT_TRUE(caught);
+    EXPECT_LT(started.load(), 400); // no piece starts after the failure is seen
+    // The workers serve the next run.
+    expectEveryPieceOnce(100, 8);
+}
+
+TEST(ElefanParallelFor, CancelEndsTheRunEarly)
+{
+    std::atomic<bool> cancel{false};
+    std::atomic<int> ran{0};
+    ElefanRunControl control;
+    control.cancel = &cancel;
+    const bool complete = ElefanParallelFor(10000, 4, control, [&](int index, int) {
+        ran.fetch_add(1);
+        if (index == 20)
+            cancel = true;
+    });
+    EXPECT_FALSE(complete);
+    EXPECT_LT(ran.load(), 10000);
+    cancel = true;
+    EXPECT_FALSE(ElefanParallelFor(0, 4, control, [](int, int) {}));
+}
+
+TEST(ElefanWork, WorkersGrowWithTheWorkUpToThePiecesAndThreads)
+{
+    struct Case {
+        int threads, pieces;
+        double evaluations;
+        int workers;
+    };
+    const double unit = kEvaluationsPerWorker;
+    const Case cases[] = {
+        {8, 21, 0, 1},           {8, 21, 0.9 * unit, 1}, {8, 21, 2.5 * unit, 2}, {8, 21, 1e9, 8},
+        {8, 3, 1e9, 3},          {1, 21, 1e9, 1},        {4, 100, 5.5 * unit, 4}, {8, 100, 5.5 * unit, 5},
+        {8, 21, std::nan(""), 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ElefanWorkerCountForWork(RunOnThreads(c.threads), c.pieces, c.evaluations), c.workers)
+            << c.threads << " threads, " << c.pieces << " pieces, " << c.evaluations << " evaluations";
+}
+
+TEST(ElefanWork, EstimateFollowsTheLengthsAScoreTraces)
+{
+    // The lengths each score of a curve traces within the samples' ranges,
+    // counted by following the curve a year at a time, against the estimate:
+    // years for a fast curve, classes for a slow one (which steps over the
+    // years it stays in a class).
+    const ElefanStock s = GrowingStock(6, 30);
+    const ElefanData& d = s.data;
+    const float half = d.classInterval / 2.0f;
+    for (float loo : {50.0f, 62.0f, 90.0f})
+        for (float k : {0.05f, 0.3f, 1.0f, 4.0f}) {
+            double traced = 0.0;
+            for (int smp = 1; smp <= d.numSamples; ++smp) {
+                const double lo = std::max(d.firstML(smp) - half, 0.0f);
+                double hi = d.lastML(smp) + half;
+                if (d.largestML + half > loo)
+                    hi = std::min(hi, 0.95 * loo);
+                int years = 0, classes = 0, lastClass = -1;
+                for (double age = 0; age < 400; age += 1.0) {
+                    const double l = loo * (1 - std::exp(-k * age));
+                    if (l < lo || l > hi)
+                        continue;
+                    ++years;
+                    const int c = static_cast<int>(std::floor((l - lo) / d.classInterval));
+                    classes += c != lastClass;
+                    lastClass = c;
+                }
+                traced += 3 + std::min(years, classes);
+            }
+            const double estimate = ElefanWorkEstimate(d, loo).evaluations(k);
+            EXPECT_GT(estimate, 0.5 * traced) << "Loo " << loo << " K " << k;
+            EXPECT_LT(estimate, 2.0 * traced) << "Loo " << loo << " K " << k;
+        }
+}
