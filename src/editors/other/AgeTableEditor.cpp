@@ -50,6 +50,7 @@ FrameLayout frameLayoutOf(const AgeTableFormat& format)
     f.yellowBoxes = true;
     f.enterAfterTyping = true;
     f.enterColumn = kWeightCol;
+    f.enterMovesDown = true;
     f.saveAs = SaveAsKind::Copy;
     f.printJobName = QStringLiteral("Tanvo 2: ") + format.title;
     return f;

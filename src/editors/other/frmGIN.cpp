@@ -46,6 +46,7 @@ FrameLayout growthIncrementLayout()
     f.cornerTitle = QStringLiteral("Obs.");
     f.yellowBoxes = true;
     f.enterAfterTyping = true;
+    f.enterMovesDown = true;
     f.printJobName = QStringLiteral("Tanvo 2: Growth Increment Data");
     return f;
 }
