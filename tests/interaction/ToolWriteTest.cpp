@@ -4,8 +4,10 @@
 
 #include "EditorTestSupport.h"
 #include "GroupedFiles.h"
+#include "UserGestures.h"
 
 #include "datafiles/Database.h"
+#include "tools/manipulation/frmPool.h"
 #include "tools/manipulation/frmSampleWt.h"
 
 #include <QLineEdit>
@@ -135,4 +137,35 @@ TEST_F(InteractionTest, SampleWeightsWrittenWhileTheFileIsOpenInAnEditorSurviveT
             EXPECT_FALSE(editor->HasUnsavedChanges());
         }
     }
+}
+
+TEST_F(InteractionTest, APooledFileSavedOverTheFileOfAnOpenEditorIsShownByThatEditor)
+{
+    const QString file = WriteGroupedFile(path(QString()), QStringLiteral("pooled"), QStringLiteral("Sardinella"), 10,
+                                          1, {{10, 1, 1999, {1, 2}}, {20, 3, 1999, {3, 4}}, {5, 5, 1999, {5, 6}}});
+    EditorWindow* editor = openFile(file);
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(gridOf(editor)->MaxCols(), 3);
+
+    main().action(QStringLiteral("SMMenu(4)"))->trigger();
+    settle();
+    auto* pool = qobject_cast<frmPool*>(main().analysisWindow(QStringLiteral("frmPool")));
+    ASSERT_NE(pool, nullptr) << (*messages_)->lastText().toStdString();
+    ClickListRow(*pool->lstPool, 0);
+    ClickListRow(*pool->lstPool, 1);
+    QTest::mouseClick(pool->cmdPool[frmPool::kPool], Qt::LeftButton);
+    QTest::mouseClick(pool->txtPool[3], Qt::LeftButton);
+    type(file);
+    QTest::mouseClick(pool->cmdPool[frmPool::kSaveAndExit], Qt::LeftButton);
+    settle();
+    ASSERT_TRUE((*messages_)->saw(QStringLiteral("The file has been saved to "))) << (*messages_)->lastText().toStdString();
+
+    // The editor shows the new file: the pool of 15/02/1999 and the sample of
+    // 5 May, nothing left of its old three samples to save back.
+    SpreadGrid* grid = gridOf(editor);
+    ASSERT_EQ(grid->MaxCols(), 2);
+    EXPECT_EQ(grid->Text(1, 0), QStringLiteral("15/2/1999"));
+    EXPECT_EQ(grid->Text(1, 1).toDouble(), 4.0);
+    EXPECT_EQ(grid->Text(1, 2).toDouble(), 6.0);
+    EXPECT_FALSE(editor->HasUnsavedChanges());
 }
