@@ -38,6 +38,11 @@ public:
     // Loads the file named by the caption; false when it could not be loaded
     // (the editor has told the user why).
     virtual bool OpenFile() { return true; }
+    // Reads the file named by the caption again after another window wrote
+    // into it; what the window held is replaced.
+    virtual bool ReloadFile() { return OpenFile(); }
+    // True while the window holds edits not yet saved to its file.
+    virtual bool HasUnsavedChanges() const { return false; }
     // Writes the window's data to the file named by the caption.
     virtual bool SaveFile() { return true; }
     // Saves under a new path, which becomes the caption.

@@ -9,10 +9,10 @@ namespace {
 // record's field cannot hold (a year of 10^10 in a 32-bit integer, an
 // infinite weight) is refused before any conversion.
 template <class T>
-void readNumberField(const Statement& row, int column, T& target)
+bool readNumberField(const Statement& row, int column, T& target)
 {
     if (column < 0 || row.isNull(column))
-        return;
+        return false;
     double value = 0;
     if (!row.number(column, value))
         throw DatabaseError(QStringLiteral("Type mismatch in field %1").arg(row.columnName(column)));
@@ -25,13 +25,15 @@ void readNumberField(const Statement& row, int column, T& target)
         throw DatabaseError(QStringLiteral("Value out of range in field %1").arg(row.columnName(column)));
     }
     target = static_cast<T>(value);
+    return true;
 }
 
-void readTextField(const Statement& row, int column, QString& target)
+bool readTextField(const Statement& row, int column, QString& target)
 {
     if (column < 0 || row.isNull(column))
-        return;
+        return false;
     target = row.text(column);
+    return true;
 }
 } // namespace
 
@@ -50,29 +52,29 @@ SampleSubheader ReadSubheader(const Statement& row)
     SampleSubheader s;
     const QStringList& f = SubheaderFieldNames();
     auto col = [&](int i) { return row.columnIndex(f[i]); };
-    readNumberField(row, col(0), s.SampleNo);
-    readNumberField(row, col(1), s.Sampling_Day);
-    readNumberField(row, col(2), s.Sampling_Month);
-    readNumberField(row, col(3), s.Sampling_Year);
-    readTextField(row, col(4), s.Sex);
-    readTextField(row, col(5), s.Sampling_Time);
-    readTextField(row, col(6), s.Area);
-    readTextField(row, col(7), s.Latitude);
-    readTextField(row, col(8), s.Longitude);
-    readNumberField(row, col(9), s.Depth);
-    readTextField(row, col(10), s.Bottom_Type);
-    readNumberField(row, col(11), s.LW_a);
-    readNumberField(row, col(12), s.LW_b);
-    readTextField(row, col(13), s.Catch_Type);
-    readNumberField(row, col(14), s.Wt_Sample);
-    readNumberField(row, col(15), s.TWt_Species);
-    readNumberField(row, col(16), s.TWt_Catch);
-    readNumberField(row, col(17), s.Effort);
-    readTextField(row, col(18), s.Vessel);
-    readTextField(row, col(19), s.Gear_Type);
-    readNumberField(row, col(20), s.Mesh_Size);
-    readTextField(row, col(21), s.Gear_Characteristics);
-    readTextField(row, col(22), s.Remarks);
+    s.setNull(0, !readNumberField(row, col(0), s.SampleNo));
+    s.setNull(1, !readNumberField(row, col(1), s.Sampling_Day));
+    s.setNull(2, !readNumberField(row, col(2), s.Sampling_Month));
+    s.setNull(3, !readNumberField(row, col(3), s.Sampling_Year));
+    s.setNull(4, !readTextField(row, col(4), s.Sex));
+    s.setNull(5, !readTextField(row, col(5), s.Sampling_Time));
+    s.setNull(6, !readTextField(row, col(6), s.Area));
+    s.setNull(7, !readTextField(row, col(7), s.Latitude));
+    s.setNull(8, !readTextField(row, col(8), s.Longitude));
+    s.setNull(9, !readNumberField(row, col(9), s.Depth));
+    s.setNull(10, !readTextField(row, col(10), s.Bottom_Type));
+    s.setNull(11, !readNumberField(row, col(11), s.LW_a));
+    s.setNull(12, !readNumberField(row, col(12), s.LW_b));
+    s.setNull(13, !readTextField(row, col(13), s.Catch_Type));
+    s.setNull(14, !readNumberField(row, col(14), s.Wt_Sample));
+    s.setNull(15, !readNumberField(row, col(15), s.TWt_Species));
+    s.setNull(16, !readNumberField(row, col(16), s.TWt_Catch));
+    s.setNull(17, !readNumberField(row, col(17), s.Effort));
+    s.setNull(18, !readTextField(row, col(18), s.Vessel));
+    s.setNull(19, !readTextField(row, col(19), s.Gear_Type));
+    s.setNull(20, !readNumberField(row, col(20), s.Mesh_Size));
+    s.setNull(21, !readTextField(row, col(21), s.Gear_Characteristics));
+    s.setNull(22, !readTextField(row, col(22), s.Remarks));
     return s;
 }
 
@@ -101,6 +103,11 @@ void WriteSubheaderFields(Statement& insert, const SampleSubheader& s)
         .bind(21, s.Mesh_Size)
         .bind(22, s.Gear_Characteristics)
         .bind(23, s.Remarks);
+    // A field stored empty stays empty. The sample number and the date are
+    // always written: every writer sets them from the sample's column.
+    for (int field = 4; field < SubheaderFieldNames().size(); ++field)
+        if (s.isNull(field))
+            insert.bindNull(field + 1);
 }
 
 std::vector<SampleSubheader> ReadSubheaders(Database& db)

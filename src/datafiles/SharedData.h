@@ -55,6 +55,19 @@ struct SampleSubheader {
     double Mesh_Size = 0;
     QString Gear_Characteristics;
     QString Remarks;
+    // Fields stored empty (Null): bit i for field i in table order (SampleNo
+    // is 0). Such a field reads as 0 or an empty text and is written back
+    // Null, so a save does not turn a weight nobody entered into 0.
+    std::uint32_t nullFields = 0;
+
+    bool isNull(int field) const { return (nullFields >> field) & 1U; }
+    void setNull(int field, bool null)
+    {
+        if (null)
+            nullFields |= 1U << field;
+        else
+            nullFields &= ~(1U << field);
+    }
 
     bool operator==(const SampleSubheader&) const = default;
 };

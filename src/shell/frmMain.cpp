@@ -42,6 +42,9 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent), mdiArea_(new QMdiArea(t
     mdiArea_->setObjectName(QStringLiteral("mdiArea"));
     mdiArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mdiArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // Closing a child brings back the one that was active before it, which is
+    // the one drawn in front: the file an analysis reads is the file the user sees.
+    mdiArea_->setActivationOrder(QMdiArea::ActivationHistoryOrder);
     setCentralWidget(mdiArea_);
     setContextMenuPolicy(Qt::PreventContextMenu);
     // The program's own icon on every window, the dialogs included.

@@ -43,7 +43,25 @@ TEST_F(SubheadersTest, NullFieldsReadAsZeroOrEmptyAndRowsComeInSampleOrder)
     EXPECT_TRUE(rows[2].Vessel.isEmpty());
     EXPECT_EQ(rows[2].Area, "C");
 
-    // Written back, Null becomes 0 and empty text; the table holds exactly the records.
+    // Read and written back, what was stored empty stays Null and the rest
+    // keeps its value; the date is always written.
+    WriteSubheaders(path, rows);
+    std::vector<SampleSubheader> datesWritten = rows;
+    for (SampleSubheader& r : datesWritten)
+        for (int field = 0; field < 4; ++field)
+            r.setNull(field, false);
+    EXPECT_EQ(ReadSubheaders(path), datesWritten);
+    {
+        Database db(path);
+        EXPECT_EQ(db.scalar("SELECT count(*) FROM \"Sample_LF\" WHERE \"Depth\" IS NULL AND \"Wt_Sample\" IS NULL "
+                            "AND \"Vessel\" IS NULL").toInt(),
+                  2);
+        EXPECT_EQ(db.scalar("SELECT \"Depth\" FROM \"Sample_LF\" WHERE \"SampleNo\" = 1").toDouble(), 55.5);
+        EXPECT_EQ(db.scalar("SELECT count(*) FROM \"Sample_LF\" WHERE \"Sampling_Month\" = 0").toInt(), 3);
+    }
+
+    // Records made in the program are written whole: numbers as 0, texts
+    // empty; the table holds exactly the records.
     std::vector<SampleSubheader> five(5);
     for (int i = 0; i < 5; ++i) {
         five[static_cast<std::size_t>(i)].SampleNo = i + 1;

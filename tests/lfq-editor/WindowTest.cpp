@@ -161,6 +161,9 @@ TEST_F(LfqEditorTest, SampleHeaderDialogChecksItsInputAndReturnsTheHeader)
     expected.Sampling_Day = 15;
     expected.Sampling_Month = 6;
     expected.Sampling_Year = 1998;
+    // Number boxes left empty are stored empty, not as 0.
+    for (int field : {9, 11, 12, 14, 15, 16, 17, 20})
+        expected.setNull(field, true);
     EXPECT_EQ(*w.SampleHeader(1), expected);
     EXPECT_EQ(SubheaderDay, 15);
     EXPECT_EQ(SubheaderMonth, 6);
@@ -201,6 +204,7 @@ TEST_F(LfqEditorTest, SampleHeaderDialogChecksItsInputAndReturnsTheHeader)
 
     // An existing header shows its values and gives them back unchanged.
     SampleSubheader held = expected;
+    held.nullFields = 0;
     held.Depth = 0;
     held.Mesh_Size = 2.5;
     held.Latitude = "12S";
@@ -215,6 +219,24 @@ TEST_F(LfqEditorTest, SampleHeaderDialogChecksItsInputAndReturnsTheHeader)
     d.cmdLFQ[0]->click();
     EXPECT_EQ(d.result(), QDialog::Accepted);
     EXPECT_EQ(d.Record(), held);
+
+    // A number and a text stored empty show empty boxes and stay empty; a
+    // number typed into an empty box is taken.
+    SampleSubheader stored = held;
+    stored.setNull(9, true);  // depth
+    stored.Depth = 0;
+    stored.setNull(18, true); // vessel
+    stored.setNull(14, true); // sample weight
+    frmLFQSub e(stored);
+    EXPECT_EQ(e.txtLFQ[4]->text(), "");
+    EXPECT_EQ(e.txtLFQ[8]->text(), "");
+    e.txtLFQ[8]->setText("12.5");
+    e.cmdLFQ[0]->click();
+    ASSERT_EQ(e.result(), QDialog::Accepted);
+    SampleSubheader typed = stored;
+    typed.setNull(14, false);
+    typed.Wt_Sample = 12.5;
+    EXPECT_EQ(e.Record(), typed);
 }
 
 TEST_F(LfqEditorTest, HeaderEditsStayInTheWindowUntilSaved)

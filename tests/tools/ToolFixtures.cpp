@@ -19,21 +19,7 @@ LFQData MakeData(double smallestML, double interval, const std::vector<Sample>& 
     d.header.SmallestML = smallestML;
     d.header.ClassInterval = interval;
     d.header.Remarks = remarks;
-    std::size_t classes = 0;
-    for (const Sample& s : samples)
-        classes = std::max(classes, s.freq.size());
-    d.freq.resize(1, static_cast<int>(samples.size()), 1, static_cast<int>(classes), 0.0);
-    for (std::size_t k = 0; k < samples.size(); ++k) {
-        SampleSubheader h;
-        h.SampleNo = static_cast<int>(k) + 1;
-        h.Sampling_Day = samples[k].day;
-        h.Sampling_Month = samples[k].month;
-        h.Sampling_Year = samples[k].year;
-        h.Area = QStringLiteral("Area %1").arg(k + 1);
-        d.samples.push_back(h);
-        for (std::size_t c = 0; c < samples[k].freq.size(); ++c)
-            d.freq(static_cast<int>(k) + 1, static_cast<int>(c) + 1) = samples[k].freq[c];
-    }
+    BuildGroupedSamples(samples, d.samples, d.freq);
     return d;
 }
 

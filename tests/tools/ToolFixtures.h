@@ -1,5 +1,7 @@
 #pragma once
 // Small grouped length-frequency files built in code for the tool tests.
+#include "GroupedSamples.h"
+
 #include "tools/manipulation/SampleTools.h"
 
 #include <QString>
@@ -7,10 +9,7 @@
 #include <initializer_list>
 #include <vector>
 
-struct Sample {
-    int day, month, year;
-    std::vector<double> freq; // one per class from the smallest midlength
-};
+using Sample = GroupedSample;
 
 // The file's contents: header fields, one header per sample with its date.
 LFQData MakeData(double smallestML, double interval, const std::vector<Sample>& samples,

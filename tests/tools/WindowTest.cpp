@@ -339,6 +339,83 @@ TEST_F(ToolWindowTest, PoolSelectionRulesAndSavingOverTheSource)
     EXPECT_EQ(p.header.Remarks, "src Some samples were pooled.");
 }
 
+TEST_F(ToolWindowTest, PoolAsksBeforeAPooledSampleSharesADateAndShiftClickSelectsARange)
+{
+    // The mean date of samples 1 and 2 is 15/02/1999, the date of sample 4.
+    const QString file =
+        MakeFile(dir_.path(), QStringLiteral("shared"), 10, 1,
+                 {{10, 1, 1999, {1, 2}}, {20, 3, 1999, {3, 4}}, {5, 5, 1999, {5, 6}}, {15, 2, 1999, {7, 8}}});
+    SetActiveFilePath(file);
+    auto w = open<frmPool>("frmPool");
+    ASSERT_TRUE(w);
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    auto selectedRows = [&] {
+        std::vector<int> rows;
+        for (int i = 0; i < w->lstPool->count(); ++i)
+            if (w->lstPool->item(i)->isSelected())
+                rows.push_back(i);
+        return rows;
+    };
+    auto shiftClickItem = [&](int row) {
+        QTest::mouseClick(w->lstPool->viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                          w->lstPool->visualItemRect(w->lstPool->item(row)).center());
+    };
+
+    // A click, then a Shift+click, selects the rows between; a plain click
+    // still takes one row out again.
+    clickItem(w->lstPool, 0);
+    shiftClickItem(2);
+    EXPECT_THAT(selectedRows(), ElementsAre(0, 1, 2));
+    clickItem(w->lstPool, 2);
+    EXPECT_THAT(selectedRows(), ElementsAre(0, 1));
+    ASSERT_EQ(w->dtpPool->date(), QDate(1999, 2, 15));
+
+    // No: nothing is pooled, the selection stays and the date can be changed.
+    messages->clear();
+    messages->queueAnswer(MsgResult::No);
+    click(w->cmdPool[frmPool::kPool]);
+    ASSERT_EQ(messages->messages().size(), 1U);
+    const MessageRecord asked = messages->messages().front();
+    EXPECT_EQ(asked.buttons, MsgButtons::YesNo);
+    EXPECT_EQ(asked.title, "Same Sampling Date");
+    EXPECT_TRUE(asked.text.contains("Sample 4") && asked.text.contains("15/02/1999")) << asked.text.toStdString();
+    EXPECT_TRUE(w->pools().empty());
+    EXPECT_THAT(selectedRows(), ElementsAre(0, 1));
+    EXPECT_TRUE(w->dtpPool->hasFocus());
+
+    // Another date: pooled without a question.
+    w->dtpPool->setDate(QDate(1999, 2, 16));
+    messages->clear();
+    click(w->cmdPool[frmPool::kPool]);
+    EXPECT_TRUE(messages->messages().empty()) << messages->lastText().toStdString();
+    ASSERT_EQ(w->pools().size(), 1U);
+
+    // A range over pooled samples is refused once for all of them.
+    clickItem(w->lstPool, 2);
+    shiftClickItem(0);
+    EXPECT_THAT(selectedRows(), ElementsAre(2));
+    EXPECT_EQ(messages->messages().size(), 1U);
+    EXPECT_EQ(messages->lastText(), "Cannot select samples previously pooled.");
+    clickItem(w->lstPool, 3);
+    EXPECT_THAT(selectedRows(), ElementsAre(2, 3));
+
+    // The date of the earlier pool, kept with Yes: both pools carry it.
+    w->dtpPool->setDate(QDate(1999, 2, 16));
+    messages->clear();
+    messages->queueAnswer(MsgResult::Yes);
+    click(w->cmdPool[frmPool::kPool]);
+    ASSERT_EQ(messages->messages().size(), 1U);
+    EXPECT_TRUE(messages->messages().front().text.startsWith("A sample pooled before"));
+    ASSERT_EQ(w->pools().size(), 2U);
+    type(w->txtPool[3], path("pooled.lfq"));
+    click(w->cmdPool[frmPool::kSaveAndExit]);
+    const LFQData p = ReadBack(path("pooled.lfq"));
+    ASSERT_EQ(p.numSamples(), 2);
+    for (const SampleSubheader& h : p.samples)
+        EXPECT_EQ(QDate(h.Sampling_Year, h.Sampling_Month, h.Sampling_Day), QDate(1999, 2, 16));
+}
+
 TEST_F(ToolWindowTest, AnUnreadableSourceLeavesToolsEmpty)
 {
     const QString broken = path(QStringLiteral("broken.LFQ"));

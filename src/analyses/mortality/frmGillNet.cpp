@@ -4,6 +4,7 @@
 #include "common/AnalysisWindowFrame.h"
 #include "common/AnalysisWindowRegistry.h"
 #include "common/NumericInput.h"
+#include "common/OpenEditorWrites.h"
 #include "core/FileDialogService.h"
 #include "core/MessageService.h"
 #include "datafiles/DataReaders.h"
@@ -253,9 +254,13 @@ bool frmGillNet::SavePRBAll(const QString& fileName, int which)
                                      : GillnetSelectionB(i);
         contents.records.push_back({data_->header.SmallestML + (i - 1) * data_->header.ClassInterval, p});
     }
+    if (!MayWriteIntoOpenFile(fileName))
+        return false;
     QString error;
-    if (WritePRBFile(fileName, contents, &error))
+    if (WritePRBFile(fileName, contents, &error)) {
+        ReloadEditorsOf(fileName);
         return true;
+    }
     ShowMessage(QStringLiteral("The probabilities could not be saved in %1: %2").arg(fileName, error), MsgButtons::OK,
                 MsgIcon::Exclamation, QStringLiteral("Save Failed"));
     return false;

@@ -5,6 +5,7 @@
 #include "common/AnalysisWindowRegistry.h"
 #include "common/HelpKey.h"
 #include "common/NumericInput.h"
+#include "common/OpenEditorWrites.h"
 #include "common/WaitCursor.h"
 #include "core/FileDialogService.h"
 #include "core/MessageService.h"
@@ -136,9 +137,13 @@ bool frmProbability::SavePRBFromCatchCurve(const QString& path)
         contents.records.push_back(
             {record_.midLength(i),
              record_.CaptureProbabilities.contains(i) ? record_.CaptureProbabilities(i) : 1.0f});
+    if (!MayWriteIntoOpenFile(path))
+        return false;
     QString error;
-    if (WritePRBFile(path, contents, &error))
+    if (WritePRBFile(path, contents, &error)) {
+        ReloadEditorsOf(path);
         return true;
+    }
     ShowMessage(QStringLiteral("The probabilities could not be saved in %1: %2").arg(path, error), MsgButtons::OK,
                 MsgIcon::Exclamation, QStringLiteral("Save Failed"));
     return false;

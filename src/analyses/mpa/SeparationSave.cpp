@@ -1,5 +1,6 @@
 #include "analyses/mpa/SeparationSave.h"
 
+#include "common/OpenEditorWrites.h"
 #include "core/MessageService.h"
 
 #include <QFileInfo>
@@ -11,9 +12,14 @@ bool SaveGroupsToMSD(const QString& msdPath, const MSDHeader& header, MSDHeaderR
         ShowMessage(QStringLiteral("The file ") + msdPath + QStringLiteral(" will be created. Proceed?"),
                     MsgButtons::YesNo, MsgIcon::Information, QStringLiteral("Create File")) != MsgResult::Yes)
         return false;
+    // The sample is added to the file: an editor open on it shows it at once.
+    if (!MayWriteIntoOpenFile(msdPath))
+        return false;
     QString error;
-    if (WriteMSDSample(msdPath, header, rule, date, groups, &error))
+    if (WriteMSDSample(msdPath, header, rule, date, groups, &error)) {
+        ReloadEditorsOf(msdPath);
         return true;
+    }
     ShowMessage(QStringLiteral("The groups could not be saved in ") + msdPath + QStringLiteral(": ") + error +
                     QStringLiteral(" The file was left as it was."),
                 MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Save Failed"));

@@ -1,6 +1,7 @@
 #include "analyses/mpa/frmLinking.h"
 
 #include "common/AnalysisWindowRegistry.h"
+#include "common/OpenEditorWrites.h"
 #include "core/FileDialogService.h"
 #include "core/MessageService.h"
 #include "core/ProgramFolder.h"
@@ -319,6 +320,8 @@ bool frmLinking::saveIncrements(const GrowthFromLinks&)
         g.Length2 = r[7].toFloat();
         c.records.push_back(g);
     }
+    if (!MayWriteIntoOpenFile(name))
+        return false;
     QString error;
     if (!WriteGINFile(name, c, &error)) {
         ShowMessage(QStringLiteral("The growth increment file ") + name + QStringLiteral(" could not be written. ") +
@@ -326,6 +329,7 @@ bool frmLinking::saveIncrements(const GrowthFromLinks&)
                     MsgButtons::OK, MsgIcon::Critical, QStringLiteral("File not saved"));
         return false;
     }
+    ReloadEditorsOf(name);
     ShowMessage(QStringLiteral("The growth increment file ") + name + QStringLiteral(" was successfully created."),
                 MsgButtons::OK, MsgIcon::Information, QStringLiteral("File Created..."));
     return true;
@@ -355,6 +359,8 @@ void frmLinking::saveAges(const GrowthFromLinks& growth)
     c.Remarks = header_.Remarks + kRemarksSuffix;
     for (const AgeRecord& r : records)
         c.records.push_back({r.age, r.length, r.weight});
+    if (!MayWriteIntoOpenFile(name))
+        return;
     QString error;
     if (!WriteLAAFile(name, c, &error)) {
         ShowMessage(QStringLiteral("The length-at-(relative)age file ") + name +
@@ -362,6 +368,7 @@ void frmLinking::saveAges(const GrowthFromLinks& growth)
                     MsgButtons::OK, MsgIcon::Critical, QStringLiteral("File not saved"));
         return;
     }
+    ReloadEditorsOf(name);
     ShowMessage(QStringLiteral("The length-at-(relative)age file ") + name + QStringLiteral(" was successfully created."),
                 MsgButtons::OK, MsgIcon::Information, QStringLiteral("File Created..."));
     if (skipped > 0)

@@ -3,6 +3,7 @@
 #include "analyses/simulation/SimulationSummaries.h"
 #include "common/FrequencyGrid.h"
 #include "common/NumericInput.h"
+#include "common/OpenEditorWrites.h"
 #include "common/SpreadGrid.h"
 #include "common/WaitCursor.h"
 #include "core/FileDialogService.h"
@@ -745,12 +746,17 @@ void frmSimulate::SaveLF()
     if (!result_ || running_)
         return;
     const QString path = txtFile[0]->text().trimmed();
+    const QString file = QDir::fromNativeSeparators(path);
+    if (!MayWriteIntoOpenFile(file))
+        return;
     QString error;
     bool saved = false;
     {
         WaitCursor wait;
-        saved = ::SaveLF(QDir::fromNativeSeparators(path), *result_, QDateTime::currentDateTime(), &error);
+        saved = ::SaveLF(file, *result_, QDateTime::currentDateTime(), &error);
     }
+    if (saved)
+        ReloadEditorsOf(file);
     if (saved)
         ShowMessage(QStringLiteral("The length frequencies were saved to ") + path + QStringLiteral("."),
                     MsgButtons::OK, MsgIcon::Information, QStringLiteral("File Saved!"));

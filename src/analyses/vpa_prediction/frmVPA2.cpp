@@ -4,6 +4,7 @@
 #include "common/AnalysisWindowFrame.h"
 #include "common/AnalysisWindowRegistry.h"
 #include "common/NumericInput.h"
+#include "common/OpenEditorWrites.h"
 #include "common/SpreadGrid.h"
 #include "common/WaitCursor.h"
 #include "core/MessageService.h"
@@ -398,12 +399,16 @@ void frmVPA2::saveResults()
         ShowMessage(QStringLiteral("The file %1 already exists. Do you want to replace it?").arg(target),
                     MsgButtons::YesNo, MsgIcon::Question, QStringLiteral("File Exists")) != MsgResult::Yes)
         return;
+    if (!MayWriteIntoOpenFile(target))
+        return;
     QString error;
     bool saved = false;
     {
         WaitCursor wait;
         saved = WriteSpeciesTable(target, SpeciesTableFromLengthCohort(input_, result_, resultSpecies_), &error);
     }
+    if (saved)
+        ReloadEditorsOf(target);
     if (!saved) {
         ShowMessage(QStringLiteral("The SPECIES table, %1, could not be saved. %2").arg(target, error), MsgButtons::OK,
                     MsgIcon::Exclamation, QStringLiteral("File Not Saved"));

@@ -411,14 +411,36 @@ bool EditorFrame::gridKey(int key)
 
 bool EditorFrame::gridEnter()
 {
-    const int enterColumn = layout_.enterColumn;
-    if (enterColumn < 1 || grdData_->ActiveCol() != enterColumn)
+    if (!layout_.enterMovesDown) {
+        const int enterColumn = layout_.enterColumn;
+        if (enterColumn < 1 || grdData_->ActiveCol() != enterColumn)
+            return false;
+        const int row = grdData_->ActiveRow();
+        if (row < grdData_->MaxRows())
+            grdData_->SetActiveCell(1, row + 1);
+        else
+            advance();
+        return true;
+    }
+    // Enter moves down, as in the grouped editor. In the last column of a
+    // record (the editor's Enter column, else the grid's last) it goes on to
+    // column 1 of the next row, so a record typed with Tab across is ended
+    // with Enter; beyond the last row a row is added.
+    if (grdData_->MaxRows() < 1 || grdData_->MaxCols() < 1)
         return false;
-    const int row = grdData_->ActiveRow();
-    if (row < grdData_->MaxRows())
-        grdData_->SetActiveCell(1, row + 1);
-    else
-        advance();
+    const int lastCol = layout_.enterColumn > 0 ? layout_.enterColumn : grdData_->MaxCols();
+    const int col = std::clamp(grdData_->ActiveCol(), 1, grdData_->MaxCols());
+    const int row = std::max(1, grdData_->ActiveRow());
+    if (col >= lastCol) {
+        if (row < grdData_->MaxRows())
+            grdData_->SetActiveCell(1, row + 1);
+        else
+            advance();
+    } else if (row < grdData_->MaxRows()) {
+        grdData_->SetActiveCell(col, row + 1);
+    } else {
+        appendRow(col);
+    }
     return true;
 }
 

@@ -137,6 +137,9 @@ struct FrameLayout {
     // Enter in this column (0: none) moves to column 1 of the next row, or
     // adds a row at the end.
     int enterColumn = 0;
+    // Enter in the other columns moves one row down (a row is added below
+    // the last); without it Enter there stays in the cell.
+    bool enterMovesDown = false;
     SaveAsKind saveAs = SaveAsKind::Copy;
     // A failed save is told without icon and title.
     bool plainSaveFailure = false;
@@ -161,6 +164,7 @@ public:
     bool PrintFile(QPrinter& printer) override;
     void Export() override;
     bool OpenFile() override;
+    bool HasUnsavedChanges() const override { return !isSaved_; }
     void InsertRow() override;
     void DeleteRow() override;
     SpreadGrid* grdData() override { return grdData_; }

@@ -274,6 +274,10 @@ void frmLFQSub::ReadData(int sampleNo)
     if (!hasRecord_)
         return; // a new sample: only its number
     const SampleSubheader& r = record_;
+    // A number stored empty shows an empty box, not 0.
+    auto numberText = [](const SampleSubheader& h, int field, double value) {
+        return h.isNull(field) ? QString() : singleText(value);
+    };
     // A date the lists cannot show ends the reading; the rest stays empty.
     const int day = cmbLFQDate[0]->findText(QString::number(r.Sampling_Day));
     const int month = cmbLFQDate[1]->findText(QString::number(r.Sampling_Month));
@@ -287,18 +291,18 @@ void frmLFQSub::ReadData(int sampleNo)
     txtArea->setPlainText(r.Area);
     txtLFQ[2]->setText(r.Latitude);
     txtLFQ[3]->setText(r.Longitude);
-    txtLFQ[4]->setText(singleText(r.Depth));
+    txtLFQ[4]->setText(numberText(r, 9, r.Depth));
     cmbLFQ[1]->setEditText(r.Bottom_Type);
-    txtLFQ[5]->setText(singleText(r.LW_a));
-    txtLFQ[6]->setText(singleText(r.LW_b));
+    txtLFQ[5]->setText(numberText(r, 11, r.LW_a));
+    txtLFQ[6]->setText(numberText(r, 12, r.LW_b));
     txtLFQ[7]->setText(r.Catch_Type);
-    txtLFQ[8]->setText(singleText(r.Wt_Sample));
-    txtLFQ[9]->setText(singleText(r.TWt_Species));
-    txtLFQ[10]->setText(singleText(r.TWt_Catch));
-    txtLFQ[11]->setText(singleText(r.Effort));
+    txtLFQ[8]->setText(numberText(r, 14, r.Wt_Sample));
+    txtLFQ[9]->setText(numberText(r, 15, r.TWt_Species));
+    txtLFQ[10]->setText(numberText(r, 16, r.TWt_Catch));
+    txtLFQ[11]->setText(numberText(r, 17, r.Effort));
     txtLFQ[12]->setText(r.Vessel);
     txtLFQ[13]->setText(r.Gear_Type);
-    txtLFQ[14]->setText(singleText(r.Mesh_Size));
+    txtLFQ[14]->setText(numberText(r, 20, r.Mesh_Size));
     txtLFQ[15]->setText(r.Gear_Characteristics);
     rtxtLFQ->setPlainText(r.Remarks);
 }
@@ -332,6 +336,19 @@ void frmLFQSub::SaveData(int sampleNo)
     r.Mesh_Size = single(txtLFQ[14]->text());
     r.Gear_Characteristics = txtLFQ[15]->text();
     r.Remarks = rtxtLFQ->toPlainText();
+    // An empty number box stores an empty field; an empty text stays empty
+    // (Null) where the file held it so.
+    auto keepEmpty = [&](int field, bool empty, bool number) {
+        r.setNull(field, empty && (number || (hasRecord_ && record_.isNull(field))));
+    };
+    const QString texts[] = {r.Sex,       r.Sampling_Time, r.Area,   r.Latitude,  r.Longitude,
+                             r.Bottom_Type, r.Catch_Type,  r.Vessel, r.Gear_Type, r.Gear_Characteristics,
+                             r.Remarks};
+    const int textFields[] = {4, 5, 6, 7, 8, 10, 13, 18, 19, 21, 22};
+    for (std::size_t i = 0; i < std::size(textFields); ++i)
+        keepEmpty(textFields[i], texts[i].isEmpty(), false);
+    for (int box : kNumericBoxes)
+        keepEmpty(box < 5 ? box + 5 : box + 6, txtLFQ[static_cast<std::size_t>(box)]->text().trimmed().isEmpty(), true);
     record_ = r;
     hasRecord_ = true;
 }

@@ -51,6 +51,7 @@ FrameLayout frameLayoutOf(const AgeTableFormat& format)
     f.yellowBoxes = true;
     f.enterAfterTyping = true;
     f.enterColumn = kWeightCol;
+    f.enterMovesDown = true;
     f.saveAs = SaveAsKind::Copy;
     f.printJobName = QString::fromLatin1(kProgramName) + QStringLiteral(": ") + format.title;
     return f;

@@ -47,6 +47,7 @@ FrameLayout growthIncrementLayout()
     f.cornerTitle = QStringLiteral("Obs.");
     f.yellowBoxes = true;
     f.enterAfterTyping = true;
+    f.enterMovesDown = true;
     f.printJobName = QString::fromLatin1(kProgramName) + QStringLiteral(": Growth Increment Data");
     return f;
 }

@@ -1,5 +1,7 @@
 #include "tools/manipulation/ToolFrame.h"
 
+#include "common/OpenEditorWrites.h"
+
 #include "core/FileDialogService.h"
 #include "core/MessageService.h"
 #include "core/ProgramFolder.h"
@@ -159,12 +161,17 @@ bool ToolWindow::finishWithFile(const QString& destination, const LFQData& data,
                     MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
         return false;
     }
+    // A destination open in an editor is reloaded there once written.
+    if (!MayWriteIntoOpenFile(destination))
+        return false;
     QString error;
     bool written = false;
     {
         Busy busy(this);
         written = WriteToolDestination(destination, data, datesOnly, &error);
     }
+    if (written)
+        ReloadEditorsOf(destination);
     if (!written) {
         ShowMessage(QStringLiteral("The file ") + destination + QStringLiteral(" could not be written (") + error +
                         QStringLiteral("). Any file of that name was left as it was."),

@@ -1,6 +1,7 @@
 #include "tools/manipulation/frmPool.h"
 
 #include "common/AnalysisWindowRegistry.h"
+#include "common/ListRangeSelection.h"
 #include "core/MessageService.h"
 #include "datafiles/FileHelpers.h"
 #include "datafiles/LengthClasses.h"
@@ -16,6 +17,8 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 TANVO_REGISTER_ANALYSIS_WINDOW("frmPool", frmPool)
 
 namespace {
@@ -30,6 +33,7 @@ frmPool::frmPool(QWidget* parent) : ToolWindow(QStringLiteral("frmPool"), QStrin
     lstPool = new QListWidget(this);
     lstPool->setObjectName(QStringLiteral("lstPool"));
     lstPool->setSelectionMode(QAbstractItemView::MultiSelection);
+    AllowShiftClickRanges(lstPool);
     dtpPool = new QDateEdit(this);
     dtpPool->setObjectName(QStringLiteral("dtpPool"));
     dtpPool->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
@@ -100,23 +104,25 @@ void frmPool::lstPool_Click()
 {
     std::vector<QDate> dates;
     int selected = 0;
+    bool refused = false;
     for (int i = 0; i < lstPool->count(); ++i) {
         QListWidgetItem* item = lstPool->item(i);
         if (!item->isSelected())
             continue;
         if (item->text().startsWith(QLatin1Char('*'))) {
-            {
-                const QSignalBlocker blocker(lstPool);
-                item->setSelected(false);
-            }
-            ShowMessage(QStringLiteral("Cannot select samples previously pooled."), MsgButtons::OK,
-                        MsgIcon::Information, QStringLiteral("Invalid Action..."));
+            const QSignalBlocker blocker(lstPool);
+            item->setSelected(false);
+            refused = true;
             continue;
         }
         ++selected;
         const SampleSubheader& s = source_->samples[static_cast<std::size_t>(item->data(kSampleRole).toInt() - 1)];
         dates.push_back(QDate(s.Sampling_Year, s.Sampling_Month, s.Sampling_Day));
     }
+    // Said once, also when a Shift+click range ran over several pooled samples.
+    if (refused)
+        ShowMessage(QStringLiteral("Cannot select samples previously pooled."), MsgButtons::OK, MsgIcon::Information,
+                    QStringLiteral("Invalid Action..."));
     cmdPool[kPool]->setEnabled(selected >= 2);
     const QDate mean = dates.empty() ? firstSampleDate() : MeanSampleDate(dates);
     if (mean.isValid())
@@ -161,6 +167,10 @@ void frmPool::pool()
     }
     if (chosen.size() < 2)
         return;
+    if (!keepSharedDate(p.date, chosen)) {
+        dtpPool->setFocus();
+        return;
+    }
     const QSignalBlocker blocker(lstPool);
     for (QListWidgetItem* item : chosen) {
         p.samples.push_back(item->data(kSampleRole).toInt());
@@ -170,6 +180,34 @@ void frmPool::pool()
     pools_.push_back(p);
     cmdPool[kPool]->setEnabled(false);
     cmdPool[kSaveAndExit]->setEnabled(true);
+}
+
+QString frmPool::sampleWithDate(const QDate& date, const std::vector<QListWidgetItem*>& chosen) const
+{
+    for (std::size_t k = 0; k < pools_.size(); ++k)
+        if (pools_[k].date == date)
+            return QStringLiteral("A sample pooled before");
+    for (int i = 0; i < lstPool->count(); ++i) {
+        QListWidgetItem* item = lstPool->item(i);
+        if (item->text().startsWith(QLatin1Char('*')) || std::find(chosen.begin(), chosen.end(), item) != chosen.end())
+            continue;
+        const SampleSubheader& s = source_->samples[static_cast<std::size_t>(item->data(kSampleRole).toInt() - 1)];
+        if (QDate(s.Sampling_Year, s.Sampling_Month, s.Sampling_Day) == date)
+            return QStringLiteral("Sample %1").arg(item->data(kSampleRole).toInt());
+    }
+    return {};
+}
+
+bool frmPool::keepSharedDate(const QDate& date, const std::vector<QListWidgetItem*>& chosen) const
+{
+    const QString other = sampleWithDate(date, chosen);
+    if (other.isEmpty())
+        return true;
+    return ShowMessage(other + QStringLiteral(" has the sampling date ") + date.toString(QStringLiteral("dd/MM/yyyy")) +
+                           QStringLiteral(" as well: two samples of the new file would share that date. Do you want "
+                                          "to keep this date for the pooled sample? Answer No to change the date "
+                                          "first."),
+                       MsgButtons::YesNo, MsgIcon::Question, QStringLiteral("Same Sampling Date")) == MsgResult::Yes;
 }
 
 void frmPool::save()

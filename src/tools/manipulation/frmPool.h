@@ -8,6 +8,7 @@
 
 class QDateEdit;
 class QListWidget;
+class QListWidgetItem;
 
 class frmPool : public ToolWindow {
     Q_OBJECT
@@ -31,6 +32,12 @@ private:
     void pool();
     void save();
     QDate firstSampleDate() const;
+    // The sample of the new file, other than the samples being pooled, that
+    // has the date: an earlier pool or a sample not pooled. Empty when none.
+    QString sampleWithDate(const QDate& date, const std::vector<QListWidgetItem*>& chosen) const;
+    // True when no other sample of the new file has the date, or the user
+    // keeps it all the same.
+    bool keepSharedDate(const QDate& date, const std::vector<QListWidgetItem*>& chosen) const;
 
     std::optional<LFQData> source_;
     std::vector<SamplePool> pools_;

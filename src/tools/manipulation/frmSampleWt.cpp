@@ -2,6 +2,7 @@
 
 #include "common/AnalysisWindowRegistry.h"
 #include "common/NumericInput.h"
+#include "common/OpenEditorWrites.h"
 #include "core/MessageService.h"
 #include "graphics/PrintDialogService.h"
 
@@ -232,12 +233,18 @@ void frmSampleWt::update()
                     MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Action"));
         return;
     }
+    // An editor open on the file would write its own sample headers back
+    // over these on its next save: it reads the file again once written.
+    if (!MayWriteIntoOpenFile(loadedPath_))
+        return;
     QString error;
     bool written = false;
     {
         Busy busy(this);
         written = UpdateSampleWeights(loadedPath_, *weights_, &error);
     }
+    if (written)
+        ReloadEditorsOf(loadedPath_);
     if (!written) {
         ShowMessage(QStringLiteral("The sample weights could not be written (") + error +
                         QStringLiteral("). The file was left as it was."),

@@ -1,0 +1,171 @@
+// A tool that writes into a file open in an editor: the editor shows what the
+// tool wrote, and the editor's next save keeps it.
+#include "InteractionFixture.h"
+
+#include "EditorTestSupport.h"
+#include "GroupedFiles.h"
+#include "UserGestures.h"
+
+#include "datafiles/Database.h"
+#include "tools/manipulation/frmPool.h"
+#include "tools/manipulation/frmSampleWt.h"
+
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTest>
+
+#include <cmath>
+
+namespace {
+// Mean of a * L^b over the class [lower, upper]: the integral divided by the width.
+double classWeight(double a, double b, double lower, double upper)
+{
+    const int steps = 20000; // midpoint rule, independent of the closed form the tool uses
+    const double h = (upper - lower) / steps;
+    double sum = 0;
+    for (int i = 0; i < steps; ++i)
+        sum += a * std::pow(lower + (i + 0.5) * h, b);
+    return sum * h / (upper - lower);
+}
+
+void typeInto(QLineEdit* box, const QString& text)
+{
+    QTest::mouseClick(box, Qt::LeftButton);
+    box->selectAll();
+    QTest::keyClick(box, Qt::Key_Delete);
+    QTest::keyClicks(box, text);
+}
+} // namespace
+
+TEST_F(InteractionTest, SampleWeightsWrittenWhileTheFileIsOpenInAnEditorSurviveTheEditorsSave)
+{
+    // Two classes, 10.5 and 11.5 cm, interval 1: limits 10, 11 and 12.
+    const QString file = WriteGroupedFile(path(QString()), QStringLiteral("weights"), QStringLiteral("Sardinella"),
+                                          10.5, 1, {{15, 1, 2020, {2, 2}}, {15, 4, 2020, {1, 1}}});
+    {
+        // Fields nobody entered are stored empty.
+        Database db(file);
+        db.execute(QStringLiteral("UPDATE \"Sample_LF\" SET \"Wt_Sample\" = NULL, \"LW_a\" = NULL, \"LW_b\" = NULL, "
+                                  "\"Depth\" = NULL, \"Effort\" = NULL, \"Vessel\" = NULL"));
+    }
+    EditorWindow* editor = openFile(file);
+    ASSERT_NE(editor, nullptr);
+    auto* editorFrame = qobject_cast<QMdiSubWindow*>(editor->parentWidget());
+
+    main().action(QStringLiteral("SampWtMenu"))->trigger();
+    settle();
+    auto* tool = qobject_cast<frmSampleWt*>(main().analysisWindow(QStringLiteral("frmSampleWt")));
+    ASSERT_NE(tool, nullptr);
+    ASSERT_EQ(tool->txtSample[0]->text(), file);
+
+    const double w1 = classWeight(0.01, 3, 10, 11), w2 = classWeight(0.01, 3, 11, 12);
+    const double expected[2] = {2 * w1 + 2 * w2, w1 + w2};
+    auto computeAndUpdate = [&](const char* a) {
+        typeInto(tool->txtSample[6], QString::fromLatin1(a));
+        typeInto(tool->txtSample[7], QStringLiteral("3"));
+        QTest::mouseClick(tool->cmdSample[frmSampleWt::kCompute], Qt::LeftButton);
+        ASSERT_TRUE(tool->cmdSample[frmSampleWt::kUpdate]->isEnabled());
+        QTest::mouseClick(tool->cmdSample[frmSampleWt::kUpdate], Qt::LeftButton);
+        settle();
+    };
+    auto storedRows = [&] {
+        return FileRows(file, QStringLiteral("SELECT \"Wt_Sample\", \"LW_a\", \"LW_b\", \"Depth\", \"Effort\", "
+                                             "\"Vessel\" FROM \"Sample_LF\" ORDER BY \"SampleNo\""));
+    };
+    auto clickIntoEditor = [&](int col, int row) {
+        editorFrame->raise();
+        clickCell(gridOf(editor), col, row);
+        settle();
+        ASSERT_EQ(main().activeEditor(), editor);
+    };
+
+    // 1. The editor holds no changes: the tool writes, the editor reads the file again.
+    computeAndUpdate("0.01");
+    EXPECT_TRUE((*messages_)->saw(QStringLiteral("Sample weights for all samples were replaced")));
+    EXPECT_FALSE(editor->HasUnsavedChanges());
+
+    // A frequency changed in the still-open editor and saved with Ctrl+S.
+    clickIntoEditor(1, 2);
+    type(QStringLiteral("4"));
+    key(Qt::Key_Return);
+    QTest::keyClick(&main(), Qt::Key_S, Qt::ControlModifier);
+    settle();
+    ASSERT_FALSE(editor->HasUnsavedChanges()) << (*messages_)->lastText().toStdString();
+    std::vector<QVariantList> rows = storedRows();
+    ASSERT_EQ(rows.size(), 2U);
+    for (int s = 0; s < 2; ++s) {
+        SCOPED_TRACE(s + 1);
+        EXPECT_NEAR(rows[s][0].toDouble(), expected[s], 0.006); // shown and stored with 2 decimals
+        EXPECT_FLOAT_EQ(rows[s][1].toFloat(), 0.01f);
+        EXPECT_FLOAT_EQ(rows[s][2].toFloat(), 3.0f);
+        // What was stored empty stays empty.
+        for (int f = 3; f < 6; ++f)
+            EXPECT_TRUE(rows[s][f].isNull()) << "field " << f;
+    }
+    EXPECT_EQ(FileRows(file, QStringLiteral("SELECT \"Frequency\" FROM \"GLF_Measures\" WHERE \"SampleNo\" = 1 "
+                                            "AND \"Midlength\" > 11"))
+                  .at(0)
+                  .at(0)
+                  .toDouble(),
+              4.0);
+
+    // 2. The editor holds an unsaved change: the user is asked first. No
+    // leaves the file and the editor as they were; Yes writes, and the
+    // editor shows the file as written.
+    clickIntoEditor(2, 1);
+    type(QStringLiteral("9"));
+    key(Qt::Key_Return);
+    ASSERT_TRUE(editor->HasUnsavedChanges());
+    const QByteArray before = FileBytes(file);
+    for (MsgResult answer : {MsgResult::No, MsgResult::Yes}) {
+        SCOPED_TRACE(answer == MsgResult::Yes ? "Yes" : "No");
+        (*messages_)->clear();
+        (*messages_)->queueAnswer(answer);
+        computeAndUpdate("0.02");
+        ASSERT_FALSE((*messages_)->messages().empty());
+        EXPECT_EQ((*messages_)->messages().front().buttons, MsgButtons::YesNo);
+        EXPECT_TRUE((*messages_)->messages().front().text.contains(file));
+        if (answer == MsgResult::No) {
+            EXPECT_EQ(FileBytes(file), before);
+            EXPECT_EQ(gridOf(editor)->Text(2, 1).toDouble(), 9.0);
+            EXPECT_TRUE(editor->HasUnsavedChanges());
+        } else {
+            EXPECT_FLOAT_EQ(storedRows().at(0).at(1).toFloat(), 0.02f);
+            EXPECT_EQ(gridOf(editor)->Text(2, 1).toDouble(), 1.0);
+            EXPECT_FALSE(editor->HasUnsavedChanges());
+        }
+    }
+}
+
+TEST_F(InteractionTest, APooledFileSavedOverTheFileOfAnOpenEditorIsShownByThatEditor)
+{
+    const QString file = WriteGroupedFile(path(QString()), QStringLiteral("pooled"), QStringLiteral("Sardinella"), 10,
+                                          1, {{10, 1, 1999, {1, 2}}, {20, 3, 1999, {3, 4}}, {5, 5, 1999, {5, 6}}});
+    EditorWindow* editor = openFile(file);
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(gridOf(editor)->MaxCols(), 3);
+
+    main().action(QStringLiteral("SMMenu(4)"))->trigger();
+    settle();
+    auto* pool = qobject_cast<frmPool*>(main().analysisWindow(QStringLiteral("frmPool")));
+    ASSERT_NE(pool, nullptr) << (*messages_)->lastText().toStdString();
+    ClickListRow(*pool->lstPool, 0);
+    ClickListRow(*pool->lstPool, 1);
+    QTest::mouseClick(pool->cmdPool[frmPool::kPool], Qt::LeftButton);
+    QTest::mouseClick(pool->txtPool[3], Qt::LeftButton);
+    type(file);
+    QTest::mouseClick(pool->cmdPool[frmPool::kSaveAndExit], Qt::LeftButton);
+    settle();
+    ASSERT_TRUE((*messages_)->saw(QStringLiteral("The file has been saved to "))) << (*messages_)->lastText().toStdString();
+
+    // The editor shows the new file: the pool of 15/02/1999 and the sample of
+    // 5 May, nothing left of its old three samples to save back.
+    SpreadGrid* grid = gridOf(editor);
+    ASSERT_EQ(grid->MaxCols(), 2);
+    EXPECT_EQ(grid->Text(1, 0), QStringLiteral("15/2/1999"));
+    EXPECT_EQ(grid->Text(1, 1).toDouble(), 4.0);
+    EXPECT_EQ(grid->Text(1, 2).toDouble(), 6.0);
+    EXPECT_FALSE(editor->HasUnsavedChanges());
+}
