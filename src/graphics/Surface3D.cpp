@@ -612,8 +612,16 @@ void Surface3D::render(QPainter& painter, const QSizeF& size, const QColor& back
     } else {
         text(yAt, titles_[1], gap * 1.6);
         const QPointF zAt = proj.project(xLeft, yLeft, 0.5 * (z0 + z1));
+        // The title runs up the axis left of its end numbers, clear of them:
+        // its baseline lies right of the glyphs, so the descent is the gap.
+        double offset = gap * 1.2;
+        if (axisLabels_) {
+            const double widest =
+                std::max(metrics.horizontalAdvance(AxisNumber(z0)), metrics.horizontalAdvance(AxisNumber(z1)));
+            offset = std::max(offset, 4 + widest + metrics.descent() + 4);
+        }
         painter.save();
-        painter.translate(zAt.x() - gap * 1.2, zAt.y());
+        painter.translate(zAt.x() - offset, zAt.y());
         painter.rotate(-90);
         text(QPointF(0, 0), titles_[2], 0);
         painter.restore();
