@@ -53,6 +53,11 @@ QString ask(FileDialogRequest::Kind kind, const QString& title, const QString& f
 }
 } // namespace
 
+QString DialogStartingFolder(const QString& proposed)
+{
+    return startingFolder(proposed);
+}
+
 QString DefaultExtension(const QString& filter)
 {
     // The first pattern of the first filter that names one: "*.lfq" gives ".lfq".

@@ -28,6 +28,10 @@ public:
 // program's folder) opens in the folder used last (the setting "LastFolder"),
 // else in the folder of the active file. The folder of every chosen file is
 // remembered.
+// That folder: the one a dialog proposed with `proposed` opens in. Windows
+// that propose a file name of their own use it too, so that their default
+// lies where the user last worked, not in the program's folder.
+QString DialogStartingFolder(const QString& proposed = QString());
 QString GetOpenFileName(const QString& title, const QString& filter, const QString& initialPath = QString());
 // A name chosen without an extension gets the extension of the filter the
 // user picked ("data" with "Grouped (*.lfq)" is "data.lfq"), or of the first

@@ -73,7 +73,11 @@ struct HeaderTexts {
     bool hasMeasurementType = false;
 };
 
-HeaderTexts readHeader(Database& db, const QString& table, const QString& unitField, const QString& typeField)
+// typeField: the field of a type of measurement the file must hold; with
+// optionalType, "Type_Of_Measurement" is taken where the file has one (else
+// the type is empty, not that of the file read before).
+HeaderTexts readHeader(Database& db, const QString& table, const QString& unitField, const QString& typeField,
+                       bool optionalType = false)
 {
     Statement st = db.prepare(QStringLiteral("SELECT * FROM %1").arg(QuoteIdentifier(table)));
     if (!st.step())
@@ -84,6 +88,10 @@ HeaderTexts readHeader(Database& db, const QString& table, const QString& unitFi
     h.unit = requireText(st, unitField);
     if (!typeField.isEmpty()) {
         h.measurementType = requireText(st, typeField);
+        h.hasMeasurementType = true;
+    } else if (optionalType) {
+        const int column = st.columnIndex(QStringLiteral("Type_Of_Measurement"));
+        h.measurementType = column >= 0 && !st.isNull(column) ? st.text(column) : QString();
         h.hasMeasurementType = true;
     }
     h.remarks = requireText(st, QStringLiteral("Remarks"));
@@ -239,7 +247,8 @@ void ReadMSD(const QString& path)
     Array2<double> table;
     const bool ok = guardedRead([&] {
         Database db(path, Database::Mode::ReadOnly);
-        header = readHeader(db, QStringLiteral("MSD"), QStringLiteral("Unit_Of_Measurement"), QString());
+        // The type of measurement goes on into the files derived from the means.
+        header = readHeader(db, QStringLiteral("MSD"), QStringLiteral("Unit_Of_Measurement"), QString(), true);
         table = readRecordTable<double>(
             db,
             QStringLiteral("SELECT * FROM \"MSD_Measures\" ORDER BY \"DateYear\", \"DateMonth\", \"DateDay\", "

@@ -250,8 +250,13 @@ AxisLabelLayout ComputeAxisLabelLayout(const GraphFrame& frame, int axis, float 
         if (a.HasTitle) {
             const float tw = ConvertPointsToWorld(a.Title.Width, kVerticalAxis, frame);
             const float th = ConvertPointsToWorld(a.Title.PointSize, kHorizontalAxis, frame);
-            layout.title = PlacedText{a.Title, x0 - (off + widest) * sx - 1.5f * th * sx,
-                                      frame.ScaleTop + (frame.ScaleYRange / 2.0f + tw / 2.0f) * sy};
+            // Left of the widest tick label, but never beyond the picture's
+            // left edge, where the title would be cut off: wide labels ("-1.39")
+            // leave it less room than the margin holds.
+            float x = x0 - (off + widest) * sx - 1.5f * th * sx;
+            const float edge = frame.ScaleLeft + 0.25f * std::abs(th) * sx;
+            x = sx > 0 ? std::max(x, edge) : std::min(x, edge);
+            layout.title = PlacedText{a.Title, x, frame.ScaleTop + (frame.ScaleYRange / 2.0f + tw / 2.0f) * sy};
         }
     }
     return layout;

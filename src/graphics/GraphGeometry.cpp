@@ -1,5 +1,6 @@
 #include "graphics/GraphGeometry.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -152,4 +153,35 @@ void InitStandardFrame(GraphFrame& frame, float dataXMin, float dataXMax, float 
 {
     InitGraphFrame(frame, kColorWhite, 0.0f, 100.0f, 0.0f, 100.0f, 20.0f, 5.0f, 10.0f, 2.0f, dataXMin, dataXMax,
                    dataYMin, dataYMax, 0.0f, 0.0f, true);
+}
+
+bool ClipSegmentToBox(float& x1, float& y1, float& x2, float& y2, float left, float top, float right, float bottom)
+{
+    const double xMin = std::min(left, right), xMax = std::max(left, right);
+    const double yMin = std::min(top, bottom), yMax = std::max(top, bottom);
+    const double dx = static_cast<double>(x2) - x1, dy = static_cast<double>(y2) - y1;
+    double t0 = 0, t1 = 1;
+    // Each side: p t <= q for the points inside.
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {x1 - xMin, xMax - x1, y1 - yMin, yMax - y1};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0)
+                return false; // parallel to this side and outside it
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
+        if (t0 > t1)
+            return false;
+    }
+    const double sx = x1, sy = y1;
+    x1 = static_cast<float>(sx + t0 * dx);
+    y1 = static_cast<float>(sy + t0 * dy);
+    x2 = static_cast<float>(sx + t1 * dx);
+    y2 = static_cast<float>(sy + t1 * dy);
+    return true;
 }

@@ -42,3 +42,8 @@ void SetPictureSizeTwips(GraphFrame& frame, std::int32_t widthTwips, std::int32_
 // with y growing downward, margins bottom 20, top 5, left 10, right 2, both axes
 // at 0, persistent drawing on.
 void InitStandardFrame(GraphFrame& frame, float dataXMin, float dataXMax, float dataYMin, float dataYMax);
+
+// The part of the segment (x1, y1)-(x2, y2) inside the box [left, right] x
+// [top, bottom] (in either order), by Liang and Barsky's parametric clipping
+// (1984); false, with the ends untouched, when no part of it lies inside.
+bool ClipSegmentToBox(float& x1, float& y1, float& x2, float& y2, float left, float top, float right, float bottom);

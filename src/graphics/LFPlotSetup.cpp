@@ -174,7 +174,10 @@ void SetupLnDnGraph(GraphFrame& frame, const Array1<float>& xs, const Array1<flo
         hi = 0.5f;
     }
     const float maxX = xs.empty() ? 0.0f : *std::max_element(xs.begin(), xs.end());
-    InitStandardFrame(frame, 0.0f, maxX, lo, hi);
+    // The standard frame, with a wider left margin: the signed two-decimal
+    // labels ("-1.39") and the rotated title need it side by side.
+    InitGraphFrame(frame, kColorWhite, 0.0f, 100.0f, 0.0f, 100.0f, 20.0f, 5.0f, 16.0f, 2.0f, 0.0f, maxX, lo, hi, 0.0f,
+                   0.0f, true);
     DrawLnDnAxes(frame, xs, ys);
 }
 

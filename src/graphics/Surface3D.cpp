@@ -591,6 +591,11 @@ void Surface3D::render(QPainter& painter, const QSizeF& size, const QColor& back
         painter.drawText(QPointF(at.x() - w / 2, at.y() + dy), s);
     };
     const double gap = metrics.height() * 1.2;
+    // An end of the z axis that is 0 but for rounding (3.01e-10 beside a top of
+    // 0.104) shows as 0: the long form would run into the y axis's end number.
+    const auto zNumber = [&](double v) {
+        return AxisNumber(std::fabs(v) < 1e-6 * std::max(std::fabs(z0), std::fabs(z1)) ? 0.0 : v);
+    };
     const double yNear = proj.depth(xr[0], yr[0], z0) > proj.depth(xr[0], yr[1], z0) ? yr[0] : yr[1];
     const double xNear = proj.depth(xr[0], yr[0], z0) > proj.depth(xr[1], yr[0], z0) ? xr[0] : xr[1];
     // The z axis stands at the vertical edge furthest to the left.
@@ -612,8 +617,16 @@ void Surface3D::render(QPainter& painter, const QSizeF& size, const QColor& back
     } else {
         text(yAt, titles_[1], gap * 1.6);
         const QPointF zAt = proj.project(xLeft, yLeft, 0.5 * (z0 + z1));
+        // The title runs up the axis left of its end numbers, clear of them:
+        // its baseline lies right of the glyphs, so the descent is the gap.
+        double offset = gap * 1.2;
+        if (axisLabels_) {
+            const double widest =
+                std::max(metrics.horizontalAdvance(zNumber(z0)), metrics.horizontalAdvance(zNumber(z1)));
+            offset = std::max(offset, 4 + widest + metrics.descent() + 4);
+        }
         painter.save();
-        painter.translate(zAt.x() - gap * 1.2, zAt.y());
+        painter.translate(zAt.x() - offset, zAt.y());
         painter.rotate(-90);
         text(QPointF(0, 0), titles_[2], 0);
         painter.restore();
@@ -626,7 +639,7 @@ void Surface3D::render(QPainter& painter, const QSizeF& size, const QColor& back
             text(QPointF(at.x() - gap * 1.5, at.y()), AxisNumber(yr[static_cast<std::size_t>(i)]), gap * 0.3);
             if (!isopleth_) {
                 const QPointF zAt = proj.project(xLeft, yLeft, i == 0 ? z0 : z1);
-                const QString label = AxisNumber(i == 0 ? z0 : z1);
+                const QString label = zNumber(i == 0 ? z0 : z1);
                 painter.drawText(QPointF(zAt.x() - metrics.horizontalAdvance(label) - 4, zAt.y()), label);
             }
         }

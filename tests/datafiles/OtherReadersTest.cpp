@@ -70,6 +70,16 @@ TEST_F(OtherReadersTest, MeansAreOrderedByDateThenLength)
     EXPECT_DOUBLE_EQ(MSDTable(5, 2), 2.0);
     EXPECT_DOUBLE_EQ(MSDTable(1, 1), 1);
     EXPECT_DOUBLE_EQ(ActiveDataHeader.LargestML, 30);
+    EXPECT_EQ(ActiveDataHeader.MeasurementType, "TL");
+
+    // Means that do not say what they measured leave no type behind from the
+    // file read before them.
+    ReadLFQ(ThreeByFive().write(dir_.path()));
+    ASSERT_EQ(ActiveDataHeader.MeasurementType, "TL");
+    ReadMSD(makeFile("MSD", "INSERT INTO \"MSD\" VALUES ('Sp', 'Id', 'cm', NULL, '')",
+                     "INSERT INTO \"MSD_Measures\" VALUES (?1, ?2, ?3, ?4, ?5, 100)", {{1, 1, 2001, 30.0, 3.0}}));
+    ASSERT_FALSE(ReadError);
+    EXPECT_EQ(ActiveDataHeader.MeasurementType, "");
 }
 
 TEST_F(OtherReadersTest, GrowthIncrementsIncludeEveryRecordAndBecomeTheActiveFile)

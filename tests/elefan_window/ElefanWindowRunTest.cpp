@@ -6,6 +6,7 @@
 #include "analyses/growth_lf/ElefanScan.h"
 #include "analyses/growth_lf/ElefanSearch.h"
 #include "analyses/growth_lf/ElefanSurfaceTable.h"
+#include "analyses/growth_lf/frmOutELEFAN1.h"
 #include "common/GridHelpers.h"
 #include "common/NumericInput.h"
 #include "common/SpreadGrid.h"
@@ -296,8 +297,10 @@ TEST_F(ElefanWindowTest, SearchListsItsCentresAndHandsTheLastRowToThePlot)
     loadEngineData(file);
     ASSERT_EQ(w->tabELEFAN1->currentIndex(), frmELEFAN1::kSearchTab);
     EXPECT_FALSE(w->cmdELEFAN1[frmELEFAN1::kPlotVBGF]->isEnabled());
+    EXPECT_FALSE(w->cmdELEFAN1[frmELEFAN1::kPrint]->isEnabled());
     click(*w, frmELEFAN1::kCompute);
     EXPECT_EQ(messages->lastText(), "Search completed.");
+    EXPECT_TRUE(w->cmdELEFAN1[frmELEFAN1::kPrint]->isEnabled());
     EXPECT_FALSE(w->barSearch->isVisible());
 
     SearchInput input;
@@ -329,6 +332,27 @@ TEST_F(ElefanWindowTest, SearchListsItsCentresAndHandsTheLastRowToThePlot)
         EXPECT_EQ(ConvertTextToSingle(Setting(kKeys[c - 1])), cell) << c;
         EXPECT_FALSE(Setting(kKeys[c - 1]).contains("e")) << c;
     }
+
+    // Print: the file searched, the parameters at the highest score and every row.
+    const std::unique_ptr<frmOutELEFAN1> report = w->SearchReport();
+    const auto value = [&report](const QString& label) {
+        for (int i = 0; i < report->valueCount(); ++i)
+            if (report->valueLabel(i) == label)
+                return report->valueText(i);
+        return QStringLiteral("<none>");
+    };
+    EXPECT_EQ(report->headerLine(2), "ELEFAN 1 Method: Automatic Search");
+    EXPECT_EQ(value("Filename: "), file);
+    EXPECT_EQ(value("Asymptotic length (Loo): "), FormatNumber(last.loo, "0.00"));
+    EXPECT_EQ(value("Score:"), FormatNumber(last.score, "0.000"));
+    EXPECT_EQ(value(QStringLiteral("Base %1:").arg(r)).split(" / ").value(6), FormatNumber(last.score, "0.000"));
+    EXPECT_EQ(value("Base 1:").split(" / ").value(0), FormatNumber(result.rows.front().loo, "0.00"));
+    ScopedScriptedPrintDialog printer;
+    printer->queuePrint(path("search.pdf"));
+    click(*w, frmELEFAN1::kPrint);
+    EXPECT_GT(QFileInfo(path("search.pdf")).size(), 0);
+    ASSERT_EQ(printer->requests().size(), 1u);
+    EXPECT_EQ(printer->requests().front().kind, PrinterDialogKind::Print);
 }
 
 TEST_F(ElefanWindowTest, ClosingDuringARunCancelsIt)

@@ -244,4 +244,13 @@ TEST(AxisTicks, LabelsAreCentredUnderHorizontalTicksAndRightAlignedOnTheVertical
     // Title of 16 characters = 64 points = 32 vertical units, centred on the picture's height.
     EXPECT_FLOAT_EQ(y.title->y, 50.0f + 16.0f);
     EXPECT_FLOAT_EQ(y.title->x, 10.0f - 4.0f - 1.5f * 2.0f);
+
+    // Labels too wide for the margin ("4.00000", 7 units): the title stops at
+    // the picture's left edge (a quarter of its height in) instead of leaving it.
+    SetAxisScale(frame, 2, Label({}), Label(QStringLiteral("Frequency (10^2)"), 8.0f, 90.0f), 1, 1, std::nullopt, true,
+                 kAutoValue, 100.0f, QStringLiteral("0.00000"), 2);
+    const AxisLabelLayout wide = ComputeAxisLabelLayout(frame, 2, 1.0f);
+    EXPECT_FLOAT_EQ(wide.tickLabels[4].x, 10.0f - (1.0f + 7.0f));
+    ASSERT_TRUE(wide.title);
+    EXPECT_FLOAT_EQ(wide.title->x, 0.25f * 2.0f);
 }

@@ -147,3 +147,50 @@ TEST(GraphDefaults, InitGraphDefaultsSetsTheThreeStyles)
     EXPECT_EQ(LinePen.DrawWidth, 1);
     EXPECT_EQ(LinePen.DrawStyle, 0);
 }
+
+TEST(GraphGeometry, ClippedSegmentsKeepTheirLineAndStayInTheBox)
+{
+    struct Case {
+        float x1, y1, x2, y2;
+        bool inside; // some part lies in the box [20, 95] x [15, 85]
+    };
+    const Case cases[] = {
+        {30, 30, 60, 60, true},   // wholly inside: unchanged
+        {0, 0, 100, 100, true},   // through two sides
+        {10, 50, 50, 5, true},    // in from the left, out through the top
+        {50, 50, 50, -40, true},  // vertical, out through the top
+        {0, 10, 100, 10, false},  // above the box, parallel to its top
+        {0, 0, 10, 100, false},   // left of the box
+        {96, 0, 200, 50, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x1 << "," << c.y1 << " " << c.x2 << "," << c.y2);
+        float x1 = c.x1, y1 = c.y1, x2 = c.x2, y2 = c.y2;
+        ASSERT_EQ(ClipSegmentToBox(x1, y1, x2, y2, 20, 15, 95, 85), c.inside);
+        if (!c.inside) {
+            EXPECT_EQ(x1, c.x1);
+            continue;
+        }
+        // The clipped ends lie in the box and on the original line, and the
+        // clipped part holds every sampled point of the segment inside the box.
+        const double len = std::hypot(c.x2 - c.x1, c.y2 - c.y1);
+        for (const auto& [x, y] : {std::pair{x1, y1}, std::pair{x2, y2}}) {
+            EXPECT_GE(x, 20 - 1e-3);
+            EXPECT_LE(x, 95 + 1e-3);
+            EXPECT_GE(y, 15 - 1e-3);
+            EXPECT_LE(y, 85 + 1e-3);
+            const double cross = (c.x2 - c.x1) * (y - c.y1) - (c.y2 - c.y1) * (x - c.x1);
+            EXPECT_NEAR(cross / len, 0, 1e-3);
+        }
+        const double t1 = ((x1 - c.x1) * (c.x2 - c.x1) + (y1 - c.y1) * (c.y2 - c.y1)) / (len * len);
+        const double t2 = ((x2 - c.x1) * (c.x2 - c.x1) + (y2 - c.y1) * (c.y2 - c.y1)) / (len * len);
+        for (int k = 0; k <= 1000; ++k) {
+            const double t = k / 1000.0;
+            const double x = c.x1 + t * (c.x2 - c.x1), y = c.y1 + t * (c.y2 - c.y1);
+            if (x >= 20 && x <= 95 && y >= 15 && y <= 85) {
+                EXPECT_GE(t, t1 - 1e-4);
+                EXPECT_LE(t, t2 + 1e-4);
+            }
+        }
+    }
+}

@@ -294,6 +294,21 @@ TEST_F(ShepherdWindowTest, PrintToPdfAndBitmap)
     // Print belongs to the K Scan tab only.
     w->tabShepherd->setCurrentIndex(frmShepherd::kSurfaceTab);
     EXPECT_FALSE(w->cmdShepherd[frmShepherd::kPrint]->isEnabled());
+
+    // Another K-scan Loo clears the plot: nothing to print until the next scan,
+    // neither by the button nor by a click that reaches it anyway.
+    w->tabShepherd->setCurrentIndex(frmShepherd::kKScanTab);
+    EXPECT_TRUE(w->cmdShepherd[frmShepherd::kPrint]->isEnabled());
+    type(w->txtLoo[2], "70");
+    EXPECT_FALSE(w->cmdShepherd[frmShepherd::kPrint]->isEnabled());
+    w->tabShepherd->setCurrentIndex(frmShepherd::kSurfaceTab);
+    w->tabShepherd->setCurrentIndex(frmShepherd::kKScanTab);
+    EXPECT_FALSE(w->cmdShepherd[frmShepherd::kPrint]->isEnabled());
+    printer->queuePrint(path("stale.pdf"));
+    w->cmdShepherd_Click(frmShepherd::kPrint);
+    EXPECT_FALSE(QFileInfo::exists(path("stale.pdf")));
+    click(frmShepherd::kCompute);
+    EXPECT_TRUE(w->cmdShepherd[frmShepherd::kPrint]->isEnabled());
 }
 
 TEST_F(ShepherdWindowTest, UnreadableFileLeavesTheWindowEmpty)

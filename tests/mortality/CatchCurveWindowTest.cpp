@@ -18,6 +18,7 @@
 #include "datafiles/SharedData.h"
 #include "graphics/PictureArea.h"
 #include "graphics/PrintDialogService.h"
+#include "graphics/ReportWindow.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -453,6 +454,15 @@ TEST_F(CatchCurveWindowTest, ProbabilityWindowAveragesSavesAndPrints)
     printer->queuePrint(path("curve.pdf"));
     click(w->cmdCatchCurve[frmCatchCurve::kPrint]);
     EXPECT_GT(QFileInfo(path("curve.pdf")).size(), 0);
+    // The interval of Z is one line of the report, caption and both limits.
+    const std::unique_ptr<ReportWindow> report = w->Report();
+    const int last = report->valueCount() - 1;
+    ASSERT_GE(last, 1);
+    EXPECT_EQ(report->valueLabel(last - 1), "Estimate of Z (/yr.):");
+    EXPECT_EQ(report->valueText(last - 1), w->txtCatchCurve[14]->text());
+    EXPECT_EQ(report->valueLabel(last), "95% confidence interval of Z:");
+    EXPECT_EQ(report->valueText(last), w->txtCatchCurve[15]->text() + " to " + w->txtCatchCurve[16]->text());
+    EXPECT_FALSE(w->txtCatchCurve[15]->text().isEmpty());
 }
 
 TEST_F(CatchCurveWindowTest, LogitHandOverCarriesTheRecordsAndTheFitComesBack)

@@ -15,7 +15,9 @@
 #include "graphics/PictureArea.h"
 #include "graphics/PrintDialogService.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -173,6 +175,52 @@ TEST(JonesZalingeEngine, RegressionGivesBackZAndPicksInEitherOrder)
     EXPECT_EQ(w.lineTo, 1);
     EXPECT_LE(w.ZLow, w.Z);
     EXPECT_GE(w.ZHigh, w.Z);
+}
+
+TEST(JonesZalingeEngine, LooBelowTheLargestClassRaisedOrClassesLeftOut)
+{
+    // Raising Loo keeps phi' = log10 K + 2 log10 Loo.
+    struct Raise {
+        float loo, k, raised;
+    };
+    for (const Raise& c : {Raise{50.9f, 0.5f, 51.0f}, Raise{16.0f, 1.2f, 51.0f}, Raise{80.0f, 0.05f, 80.0f}}) {
+        const JonZalGrowth g = RaiseLooKeepingPhiPrime(c.loo, c.k, c.raised);
+        EXPECT_EQ(g.Loo, c.raised);
+        EXPECT_NEAR(std::log10(static_cast<double>(g.K)) + 2 * std::log10(static_cast<double>(g.Loo)),
+                    std::log10(static_cast<double>(c.k)) + 2 * std::log10(static_cast<double>(c.loo)), 1e-6)
+            << c.loo;
+    }
+
+    // The classes kept are those whose upper limit does not pass Loo, counted
+    // here class by class from the limits themselves.
+    struct Cut {
+        double sml, ci;
+        int classes;
+        float loo;
+    };
+    for (const Cut& c : {Cut{10, 2, 21, 16.0f}, Cut{10, 2, 21, 40.0f}, Cut{10, 2, 21, 40.9f}, Cut{10, 2, 21, 51.0f},
+                         Cut{10, 2, 21, 9.5f}, Cut{0.5, 1, 30, 12.5f}, Cut{2.25, 0.5, 40, 7.0f}}) {
+        int expected = 0;
+        for (int j = 1; j <= c.classes; ++j)
+            if (c.sml - c.ci / 2 + j * c.ci <= c.loo + 1e-9)
+                expected = j;
+        EXPECT_EQ(ClassesWithinLoo(c.sml, c.ci, c.classes, c.loo), expected) << c.sml << " " << c.loo;
+    }
+
+    // A run over the kept classes cumulates from the last kept class.
+    const CatchCurveData d = SteadyJonZal(60, 2.0, 21, 10, 2);
+    JonZalInput in = AllChosen(d, 40);
+    in.lastClass = ClassesWithinLoo(10, 2, 21, 40);
+    ASSERT_EQ(in.lastClass, 15);
+    const JonZalPoints cut = ComputeJonZalPoints(d, in);
+    ASSERT_TRUE(cut.error.isEmpty());
+    EXPECT_EQ(cut.n, 15);
+    EXPECT_FLOAT_EQ(cut.CC(15), cut.C(15));
+    double sum = 0;
+    for (int j = 1; j <= 15; ++j)
+        sum += d.frequencies(1, j);
+    EXPECT_NEAR(cut.CC(1), sum, 1e-3 * sum);
+    EXPECT_FLOAT_EQ(cut.x(15), std::log(3.0f)); // Loo 40 less the lower limit 37 of class 15
 }
 
 namespace {
@@ -336,17 +384,17 @@ TEST_F(JonesZalingeWindowTest, LooChecksUseTheWindowsOwnFile)
     struct Case {
         const char* loo;
         const char* title; // the message, or empty for a plot
-        bool plotted;
-        bool closes;
+        bool asks;         // the Loo question
     };
     const Case cases[] = {
-        {"15.9", "Invalid Input...", false, false},
-        {"16", "WARNING!", false, true}, // passes the first check, fails the second
-        {"50.9", "WARNING!", false, true},
-        {"51", "", true, false},
+        {"15.9", "Invalid Input...", false},
+        {"16", "WARNING!", true}, // passes the first check, fails the second
+        {"50.9", "WARNING!", true},
+        {"51", "", false},
     };
     for (const Case& c : cases) {
-        for (const MsgResult answer : {MsgResult::Yes, MsgResult::Cancel}) {
+        for (const MsgResult answer : {MsgResult::Yes, MsgResult::No, MsgResult::Cancel}) {
+            SCOPED_TRACE(c.loo);
             w = std::make_unique<frmJonesZalinge>();
             w->show();
             w->Initialize(file);
@@ -354,22 +402,81 @@ TEST_F(JonesZalingeWindowTest, LooChecksUseTheWindowsOwnFile)
             messages->clear();
             messages->queueAnswer(answer);
             plot(c.loo, "0.5");
-            EXPECT_EQ(w->plotted(), c.plotted) << c.loo;
-            EXPECT_EQ(w->isVisible(), !c.closes) << c.loo;
+            // The window and its inputs stay whatever the answer.
+            EXPECT_TRUE(w->isVisible());
+            EXPECT_EQ(w->txtJonZal[3]->text(), c.loo);
             if (*c.title) {
-                ASSERT_FALSE(messages->messages().empty()) << c.loo;
-                EXPECT_EQ(messages->messages().front().title, c.title) << c.loo;
+                ASSERT_EQ(messages->messages().size(), 1u);
+                EXPECT_EQ(messages->messages().front().title, c.title);
             } else {
-                EXPECT_TRUE(messages->messages().empty()) << c.loo;
+                EXPECT_TRUE(messages->messages().empty());
             }
-            if (c.closes && answer == MsgResult::Yes) {
-                EXPECT_EQ(messages->lastText(), "Sorry, not yet implemented...");
-            }
-            if (c.closes && answer == MsgResult::Cancel) {
-                EXPECT_EQ(messages->messages().size(), 1u);
-            }
+            const bool plotted = *c.title == '\0' || (c.asks && answer != MsgResult::Cancel);
+            EXPECT_EQ(w->plotted(), plotted);
+            if (!plotted)
+                continue;
+            // The plot is drawn from this window's own file.
+            const int expectedClasses = c.asks && answer == MsgResult::No ? ClassesWithinLoo(10, 2, 21, CurrentLoo) : 21;
+            EXPECT_EQ(w->points().n, expectedClasses);
         }
     }
+}
+
+TEST_F(JonesZalingeWindowTest, LooBelowTheLargestClassRunsEitherWayAndCancelKeepsTheInputs)
+{
+    // SML 10, CI 2, LML 50: the upper limit of the largest class is 51.
+    const CatchCurveData d = SteadyJonZal(60, 2.0, 21, 10, 2);
+    const QString file = writeFile("own", d, {{2000, 5, 1}});
+    w = std::make_unique<frmJonesZalinge>();
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    w->Initialize(file);
+    w->tabs->setCurrentIndex(1);
+
+    // Yes: Loo 51 and K with the same phi' for this run; Z = K' b.
+    messages->queueAnswer(MsgResult::Yes);
+    plot("40", "0.5");
+    ASSERT_TRUE(w->plotted());
+    EXPECT_FLOAT_EQ(w->points().x(21), std::log(2.0f)); // Loo' - L(21) = 51 - 49
+    EXPECT_FLOAT_EQ(CurrentLoo, 40);                   // what the user typed stays
+    const QLabel* note = w->findChild<QLabel*>(QStringLiteral("lblRunNote"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_TRUE(note->text().contains(FormatNumber(51.0, "0.00")));
+    pick(4);
+    pick(12);
+    // Close points pick the first class under the cursor: the regression is over the classes picked.
+    ASSERT_GE(w->lastPicked() - w->firstPicked(), 2);
+    const double raisedK = 0.5 * (40.0 / 51.0) * (40.0 / 51.0);
+    const JonZalFit fit = FitJonZal(w->points(), w->firstPicked(), w->lastPicked(), 1);
+    EXPECT_EQ(w->txtJonZal[11]->text(), FormatNumber(raisedK * fit.stats(3), "0.000"));
+
+    // No: only the classes below Loo, cumulated from the last of them.
+    messages->queueAnswer(MsgResult::No);
+    click(frmJonesZalinge::kPlot);
+    ASSERT_TRUE(w->plotted());
+    EXPECT_EQ(w->points().n, 15);
+    EXPECT_FLOAT_EQ(w->points().x(15), std::log(3.0f));
+    pick(4);
+    pick(12);
+    ASSERT_GE(w->lastPicked() - w->firstPicked(), 2);
+    EXPECT_EQ(w->txtJonZal[11]->text(),
+              FormatNumber(0.5 * FitJonZal(w->points(), w->firstPicked(), w->lastPicked(), 1).stats(3), "0.000"));
+
+    // Cancel: no plot, the window open with its inputs, the cursor in Loo to adjust it.
+    messages->clear();
+    messages->queueAnswer(MsgResult::Cancel);
+    type(w->txtJonZal[4], "0.6");
+    click(frmJonesZalinge::kPlot);
+    EXPECT_EQ(messages->messages().size(), 1u);
+    EXPECT_FALSE(w->plotted());
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->txtJonZal[3]->text(), "40");
+    EXPECT_EQ(w->txtJonZal[4]->text(), "0.6");
+    EXPECT_EQ(w->lstJonZal->selectedItems().size(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), w->txtJonZal[3]);
+    EXPECT_FALSE(note->isVisible());
 }
 
 TEST_F(JonesZalingeWindowTest, AnotherChoiceForgetsThePointsAndZ)

@@ -40,12 +40,27 @@ TEST(LinkPlotTest, LengthAxisTopAndStepFollowTheLargestMean)
     struct Case {
         float largest;
         int top, step;
+        std::vector<int> ticks; // the axis is ticked up to its top, where it ends
+        int unlabelled;         // a tick left without its label, or -1
     };
-    const Case cases[] = {{9.5f, 10, 2}, {29.0f, 30, 2}, {30.2f, 32, 10}, {81.0f, 82, 25}, {7.2f, 8, 1}};
+    const Case cases[] = {{9.5f, 10, 2, {0, 2, 4, 6, 8, 10}, -1},
+                          {29.0f, 30, 2, {0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30}, -1},
+                          {30.2f, 32, 10, {0, 10, 20, 30, 32}, -1},  // 30 is 5 units below 32
+                          {71.5f, 72, 10, {0, 10, 20, 30, 40, 50, 60, 70, 72}, 70}, // 70 is 2.2 units below
+                          {81.0f, 82, 25, {0, 25, 50, 75, 82}, -1},
+                          {7.2f, 8, 1, {0, 1, 2, 3, 4, 5, 6, 7, 8}, -1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.largest);
         EXPECT_EQ(LinkAxisTop(c.largest), c.top);
         EXPECT_EQ(LinkAxisStep(LinkAxisTop(c.largest)), c.step);
+        const LinkPlot plot = ComputeLinkPlot({}, c.largest);
+        const std::vector<LinkTick> ticks = LinkAxisTicks(plot);
+        ASSERT_EQ(ticks.size(), c.ticks.size());
+        for (std::size_t i = 0; i < ticks.size(); ++i) {
+            EXPECT_EQ(ticks[i].value, c.ticks[i]);
+            EXPECT_EQ(ticks[i].labelled, ticks[i].value != c.unlabelled) << ticks[i].value;
+        }
+        EXPECT_FLOAT_EQ(plot.Y(static_cast<float>(ticks.back().value)), 5); // the top of the drawn axis
     }
 }
 

@@ -183,6 +183,8 @@ TEST_F(LinkingWindowTest, SaveLinksWritesBothFilesWithTheirFinalNames)
     ASSERT_FALSE(ReadError);
     ASSERT_EQ(ActiveDataHeader.NumSamples, 3);
     EXPECT_EQ(ActiveDataHeader.Remarks, "survey; Generated from linking of means");
+    // The means measured total length: so do the increments and the ages.
+    EXPECT_EQ(ActiveDataHeader.MeasurementType, "Total length");
     const float firstLink[8] = {1, 3, 2001, 10, 1, 9, 2001, 16};
     for (int k = 1; k <= 8; ++k)
         EXPECT_FLOAT_EQ(GINTable(k, 1), firstLink[k - 1]);
@@ -202,6 +204,7 @@ TEST_F(LinkingWindowTest, SaveLinksWritesBothFilesWithTheirFinalNames)
         EXPECT_FLOAT_EQ(rows[i][2].toFloat(), 1.0f);
     }
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT Unit_Of_Age_Measurement FROM LAA")).toString(), "years");
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT Type_Of_Measurement FROM LAA")).toString(), "Total length");
 }
 
 TEST_F(LinkingWindowTest, RefusalsWarningsAndFailedSavesSaySo)

@@ -169,6 +169,9 @@ TEST_F(BhattacharyaWindowTest, PickContinueSaveAndTheNextSample)
               "Parameters for sample 1 were saved to the file. Do you want to proceed to next sample?");
     EXPECT_EQ(w->SelectedSample(), 2);
     EXPECT_EQ(w->spdBhattac->DataRowCnt(), 0);
+    // Nothing shown of sample 1: neither the pointer of its last click nor its statistics.
+    for (const QLineEdit* box : w->txtBhattac)
+        EXPECT_EQ(box->text(), "") << box->objectName().toStdString();
     const auto stored = ReadStoredGroups(msd, {1990, 3, 12});
     ASSERT_TRUE(stored);
     ASSERT_EQ(stored->size(), 2u);

@@ -401,3 +401,26 @@ TEST(SimulationModel, ACancelledRunStops)
     SplitMix64 random;
     EXPECT_EQ(Simulate(DefaultSimulationInputs(), random, control).status, SimulationResult::Status::Cancelled);
 }
+
+TEST(SimulationModel, ThePopulationKeepsTheStockPassWhenTheCatchPassFollows)
+{
+    for (const float fmax : {0.0f, 1.0f}) {
+        SCOPED_TRACE(fmax);
+        SimulationInputs in = DefaultSimulationInputs();
+        in.fmax = fmax;
+        SplitMix64 random;
+        const SimulationResult full = Simulate(in, random);
+        ASSERT_TRUE(full.completed());
+        // The same run stopped as the catch pass begins holds the stock pass alone.
+        std::atomic<bool> cancel{false};
+        SimulationControl control;
+        control.cancel = &cancel;
+        control.progress = [&cancel](int pass, std::int64_t, std::int64_t) {
+            if (pass == 2)
+                cancel = true;
+        };
+        const SimulationResult stock = Simulate(in, random, control);
+        EXPECT_TRUE(full.PopulationLF == stock.SimLF);
+        EXPECT_EQ(full.PopulationLF == full.SimLF, fmax == 0);
+    }
+}

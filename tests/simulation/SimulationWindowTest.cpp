@@ -18,6 +18,7 @@
 #include "shell/frmMain.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -46,11 +47,20 @@ QStringList texts(const std::vector<MessageRecord>& messages)
 
 class SimulationWindowTest : public TempDirTest {
 protected:
-    void SetUp() override { ResetSharedData(); }
+    // Each test starts from a settings store of its own: nothing kept from
+    // another test's openings.
+    void SetUp() override
+    {
+        ResetSharedData();
+        settingsFolder = SettingsFolder();
+        QDir(dir_.path()).mkpath("settings");
+        SetSettingsFolder(path("settings"));
+    }
     void TearDown() override
     {
         ResetSharedData();
         SetActiveFilePath(kNoActiveFile);
+        SetSettingsFolder(settingsFolder);
     }
 
     std::unique_ptr<frmSimulate> open()
@@ -80,15 +90,19 @@ protected:
         w.WaitForSimulation();
     }
 
-    // Saves to a file chosen with "...".
-    void saveAs(frmSimulate& w, const QString& file)
+    // Saves the catches and the population to files chosen with "...".
+    void saveAs(frmSimulate& w, const QString& catches, const QString& population)
     {
-        dialogs->queuePath(file);
+        dialogs->queuePath(catches);
         click(w.cmdSimulate[frmSimulate::kBrowseCatches]);
-        EXPECT_EQ(QDir::fromNativeSeparators(w.txtFile[0]->text()), file);
+        EXPECT_EQ(QDir::fromNativeSeparators(w.txtFile[0]->text()), catches);
+        dialogs->queuePath(population);
+        click(w.cmdSimulate[frmSimulate::kBrowsePopulation]);
+        EXPECT_EQ(QDir::fromNativeSeparators(w.txtFile[1]->text()), population);
         click(w.cmdSimulate[frmSimulate::kSave]);
     }
 
+    QString settingsFolder;
     ScopedScriptedResponder messages;
     ScopedScriptedFileDialog dialogs;
 };
@@ -347,13 +361,32 @@ TEST_F(SimulationWindowTest, SavedSamplesOpenInELEFANI)
     const SimulationResult run = *w->LastResult();
     messages->clear();
     const QString file = path("catches.lfq");
-    saveAs(*w, file);
+    const QString population = path("population.lfq");
+    saveAs(*w, file, population);
     ASSERT_EQ(texts(messages->messages()),
-              QStringList{"The length frequencies were saved to " + QDir::toNativeSeparators(file) + "."});
+              QStringList{"The simulated catches were saved to " + QDir::toNativeSeparators(file) +
+                          ".\nThe simulated population was saved to " + QDir::toNativeSeparators(population) + "."});
     EXPECT_EQ(messages->messages()[0].title, "File Saved!");
-    ASSERT_EQ(dialogs->requests().size(), 1u);
+    ASSERT_EQ(dialogs->requests().size(), 2u);
     EXPECT_EQ(dialogs->requests()[0].title, "Save...");
     EXPECT_EQ(dialogs->requests()[0].kind, FileDialogRequest::Save);
+
+    // The population file holds the stock pass: as many fish per sample,
+    // other lengths than the catch (which the selection ogive thins below L50).
+    ReadLFQ(population);
+    ASSERT_FALSE(ReadError);
+    const LengthFreqTable stock = LengthFreq(run, QDate::currentDate().year(), SimulatedSamples::Population);
+    ASSERT_EQ(ActiveDataHeader.NumClasses, stock.rows);
+    EXPECT_EQ(ActiveDataHeader.SmallestML, stock.firstClass + 0.5);
+    for (int s = 1; s <= stock.columns; ++s) {
+        double fish = 0;
+        for (int c = 1; c <= stock.rows; ++c) {
+            ASSERT_EQ(LFFrequencies(s, c), stock.counts(c, s)) << s << ", " << c;
+            fish += LFFrequencies(s, c);
+        }
+        EXPECT_EQ(fish, 50) << s;
+    }
+    EXPECT_FALSE(run.PopulationLF == run.SimLF);
 
     // The class interval typed after the run changes neither midlengths nor counts.
     type(w->txtFile[5], "2");
@@ -379,11 +412,16 @@ TEST_F(SimulationWindowTest, AFailedSaveSaysSoAndLeavesNoFile)
     start(*w);
     messages->clear();
     const QString file = path("missing/folder/catches.lfq");
-    saveAs(*w, file);
+    const QString population = path("population.lfq");
+    saveAs(*w, file, population);
     ASSERT_EQ(messages->messages().size(), 1u);
     EXPECT_EQ(messages->messages()[0].title, "Save Failed");
-    EXPECT_TRUE(messages->lastText().startsWith("The length frequencies were not saved to "));
+    const QStringList lines = messages->lastText().split('\n');
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].startsWith("The simulated catches were not saved to " + QDir::toNativeSeparators(file)));
+    EXPECT_EQ(lines[1], "The simulated population was saved to " + QDir::toNativeSeparators(population) + ".");
     EXPECT_FALSE(QFile::exists(file));
+    EXPECT_TRUE(QFile::exists(population));
     // Cancel in the dialog leaves the box as it was.
     const QString before = w->txtFile[0]->text();
     dialogs->queuePath(QString());
@@ -428,10 +466,78 @@ TEST_F(SimulationWindowTest, TheSupportMenuOpensItAndClosingEverythingStopsItsRu
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
     EXPECT_EQ(main->analysisWindow("frmSimulate"), nullptr);
-    // Opened again: the defaults, a new window.
+    // Opened again: a new window, with the inputs the closed one had.
     item->trigger();
     auto* again = qobject_cast<frmSimulate*>(main->analysisWindow("frmSimulate"));
     ASSERT_NE(again, nullptr);
-    EXPECT_EQ(again->txtFile[4]->text(), "50");
+    EXPECT_EQ(again->txtFile[4]->text(), "100000");
+    EXPECT_FALSE(again->IsRunning());
     main.reset();
+}
+
+TEST_F(SimulationWindowTest, InputsAreKeptFromOneOpeningToTheNextAndFilesGoWhereTheUserLastWorked)
+{
+    // The output files go by default to the folder the user last chose a file in.
+    QDir(dir_.path()).mkpath("work");
+    SaveSetting(kRunTimeApp, kRunTimeSection, "LastFolder", path("work"));
+    // Cell (col, row) of a grid typed into and left with Enter.
+    const auto typeCell = [](SpreadGrid& grid, int col, int row, const QString& text) {
+        grid.setFocus();
+        grid.SetActiveCell(col, row);
+        // Key by key to whatever has the focus: the first key opens the cell's editor.
+        for (const QChar c : text)
+            QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    };
+    {
+        auto w = open();
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        EXPECT_EQ(QDir::fromNativeSeparators(w->txtFile[0]->text()), path("work/Simull01.LFQ"));
+        EXPECT_EQ(QDir::fromNativeSeparators(w->txtFile[1]->text()), path("work/Simull02.LFQ"));
+        type(w->txtFile[2], "6");
+        type(w->txtFile[6], "2");
+        type(w->txtPop[0], "40.00");
+        type(w->txtPop[3], "0.100");
+        w->tabSimul->setCurrentIndex(frmSimulate::kYearClassTab);
+        typeCell(*w->spdSimul[frmSimulate::kYearClassGrid], 3, 2, "3.1");
+        ASSERT_EQ(w->spdSimul[frmSimulate::kYearClassGrid]->Text(3, 2).toDouble(), 3.1);
+        w->tabSimul->setCurrentIndex(frmSimulate::kPopulationTab);
+        typeCell(*w->spdSimul[frmSimulate::kSelectionGrid], 6, 1, "0");
+        typeCell(*w->spdSimul[frmSimulate::kRecruitmentGrid], 2, 1, "2");
+        ASSERT_EQ(w->spdSimul[frmSimulate::kSelectionGrid]->Text(6, 1).toDouble(), 0.0);
+        click(w->cmdSimulate[frmSimulate::kClose]);
+    }
+    SaveSetting(kRunTimeApp, kRunTimeSection, "LastFolder", dir_.path());
+    messages->clear();
+    auto w = open();
+    EXPECT_TRUE(messages->messages().empty()) << messages->lastText().toStdString();
+    // The names the window had, not the new last folder: they were the user's.
+    EXPECT_EQ(QDir::fromNativeSeparators(w->txtFile[0]->text()), path("work/Simull01.LFQ"));
+    EXPECT_EQ(w->txtFile[2]->text(), "6");
+    EXPECT_EQ(w->txtFile[6]->text(), "2");
+    EXPECT_EQ(w->txtPop[0]->text(), "40.00");
+    EXPECT_EQ(w->txtPop[3]->text(), "0.100");
+    const SpreadGrid& years = *w->spdSimul[frmSimulate::kYearClassGrid];
+    ASSERT_EQ(years.MaxRows(), 3);
+    EXPECT_EQ(years.Text(3, 2).toDouble(), 3.1);
+    EXPECT_EQ(years.Text(3, 3).toDouble(), 2.9);
+    EXPECT_EQ(w->spdSimul[frmSimulate::kSelectionGrid]->Text(6, 1).toDouble(), 0.0);
+    EXPECT_EQ(w->spdSimul[frmSimulate::kRecruitmentGrid]->Text(2, 1).toDouble(), 2.0);
+
+    // With F(max) 0 there is no catch: the population is saved and the message says why the catches are not.
+    start(*w);
+    ASSERT_NE(w->LastResult(), nullptr);
+    EXPECT_EQ(w->LastResult()->inputs.samples, 6);
+    messages->clear();
+    saveAs(*w, path("catches.lfq"), path("population.lfq"));
+    ASSERT_EQ(messages->messages().size(), 1u);
+    EXPECT_EQ(messages->messages()[0].title, "File Saved!");
+    EXPECT_EQ(messages->lastText(), "The simulated catches were not saved: F(max) is 0, so no catch was simulated.\n"
+                                    "The simulated population was saved to " +
+                                        QDir::toNativeSeparators(path("population.lfq")) + ".");
+    EXPECT_FALSE(QFile::exists(path("catches.lfq")));
+    ReadLFQ(path("population.lfq"));
+    EXPECT_FALSE(ReadError);
+    EXPECT_EQ(ActiveDataHeader.NumSamples, 6);
 }

@@ -57,6 +57,15 @@ void SaveSurfaceTable(const std::vector<QStringList>& cells)
 }
 } // namespace
 
+void OutputSearchReport(const frmOutELEFAN1& report)
+{
+    QPrinter printer;
+    if (!ChoosePrinter(printer, PrinterDialogKind::Print, QStringLiteral("Print")))
+        return;
+    if (!report.PrintForm(printer))
+        ReportPrintFailure();
+}
+
 PrintOrSaveQuestion KScanOutputQuestion()
 {
     return {QStringLiteral("Print the report with the K-scan plot, or save the plot as a Windows bitmap?"),

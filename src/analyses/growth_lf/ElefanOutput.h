@@ -24,6 +24,10 @@ inline constexpr int kOutputSurface = 2;
 void OutputELEFANResults(const PictureArea& picture, std::unique_ptr<frmOutELEFAN1> report, int mode,
                          SpreadGrid& grdOutELEFAN1, const SurfaceReportInput& surface);
 
+// The automatic search has no plot or table to save: its report goes to the
+// printer chosen in the print dialog.
+void OutputSearchReport(const frmOutELEFAN1& report);
+
 // The questions asked before printing each tab.
 PrintOrSaveQuestion KScanOutputQuestion();
 PrintOrSaveQuestion SurfaceOutputQuestion();

@@ -371,8 +371,9 @@ void frmELEFAN1::updateButtons()
     const int tab = tabELEFAN1->currentIndex();
     const bool idle = !run_.running();
     cmdELEFAN1[kCompute]->setEnabled(idle && loaded_ && tab != kGeneralTab);
-    cmdELEFAN1[kPrint]->setEnabled(
-        idle && ((tab == kKScanTab && scanPlotShown_) || (tab == kSurfaceTab && surface_.has_value())));
+    cmdELEFAN1[kPrint]->setEnabled(idle && ((tab == kKScanTab && scanPlotShown_) ||
+                                            (tab == kSurfaceTab && surface_.has_value()) ||
+                                            (tab == kSearchTab && spdSearch->MaxRows() >= 1)));
     bool plot = false;
     if (tab == kKScanTab)
         plot = !txtELEFAN1[6]->text().isEmpty();
@@ -752,6 +753,8 @@ void frmELEFAN1::computeSearch()
         ShowCheck(check);
         return;
     }
+    for (std::size_t i = 0; i < searchFile_.size(); ++i)
+        searchFile_[i] = txtELEFAN1[i]->text();
     auto data = data_;
     auto restructured = restructured_;
     runInBackground<SearchResult>(
@@ -815,6 +818,10 @@ void frmELEFAN1::printResults()
     if (run_.running())
         return;
     const int tab = tabELEFAN1->currentIndex();
+    if (tab == kSearchTab && spdSearch->MaxRows() >= 1) {
+        OutputSearchReport(*SearchReport());
+        return;
+    }
     const bool ready = (tab == kKScanTab && scanPlotShown_) || (tab == kSurfaceTab && surface_.has_value());
     if (!ready) {
         RefuseAction(QStringLiteral("There is no result to print on this tab. Please compute it first."));
@@ -841,9 +848,25 @@ void frmELEFAN1::printResults()
     OutputELEFANResults(*picELEFAN1, std::move(report), tab, *grdOutELEFAN1, surface);
 }
 
+std::unique_ptr<frmOutELEFAN1> frmELEFAN1::SearchReport() const
+{
+    std::vector<std::array<QString, 7>> rows;
+    for (int r = 1; r <= spdSearch->MaxRows(); ++r) {
+        std::array<QString, 7> row;
+        for (int c = 1; c <= 7; ++c)
+            row[static_cast<std::size_t>(c - 1)] = spdSearch->Text(c, r);
+        rows.push_back(row);
+    }
+    auto report = std::make_unique<frmOutELEFAN1>();
+    report->SetSearchReport(QLocale().toString(QDate::currentDate(), QLocale::ShortFormat), searchFile_, rows);
+    return report;
+}
+
 bool frmELEFAN1::PrintFile(QPrinter& printer)
 {
     const int tab = tabELEFAN1->currentIndex();
+    if (tab == kSearchTab && spdSearch->MaxRows() >= 1)
+        return SearchReport()->PrintForm(printer);
     std::array<QString, 6> fileValues;
     for (std::size_t i = 0; i < 6; ++i)
         fileValues[i] = txtELEFAN1[i]->text();

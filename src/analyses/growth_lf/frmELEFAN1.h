@@ -22,6 +22,7 @@
 #include <vector>
 
 class PictureArea;
+class frmOutELEFAN1;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -52,6 +53,8 @@ public:
     void InitializeAutoSearch();
 
     bool PrintFile(QPrinter& printer) override;
+    // The report of the automatic search on show: the file it searched and its rows.
+    std::unique_ptr<frmOutELEFAN1> SearchReport() const;
 
     // Button handlers, by index of cmdELEFAN1.
     void cmdELEFAN1_Click(int index);
@@ -152,6 +155,7 @@ private:
     bool scanPlotShown_ = false;
     std::optional<ResponseSurface> surface_;
     int searchRows_ = 0;
+    std::array<QString, 6> searchFile_; // the file block of the file the search ran on
 
     BackgroundRun run_{this};
     bool updatingDefaults_ = false;

@@ -1,5 +1,10 @@
 #include "analyses/growth_lf/frmOutELEFAN1.h"
 
+#include "graphics/PictureArea.h"
+
+#include <QImage>
+#include <QStringList>
+
 namespace {
 // Caption label and value label of each line of the two blocks.
 constexpr std::array<std::pair<int, int>, 6> kFileLines{{{0, 5}, {1, 6}, {2, 7}, {3, 8}, {4, 9}, {11, 10}}};
@@ -31,7 +36,30 @@ frmOutELEFAN1::frmOutELEFAN1(QWidget* parent) : ReportWindow(QStringLiteral("frm
 void frmOutELEFAN1::SetReport(const QString& date, const std::array<QString, 6>& fileValues,
                               const std::array<QString, 7>& parameterValues)
 {
-    setHeaderLine(2, QStringLiteral("ELEFAN 1 Method"));
+    fillBlocks(QStringLiteral("ELEFAN 1 Method"), date, fileValues, parameterValues);
+    addValue(QStringLiteral("Plot  ---------------"), QString());
+}
+
+void frmOutELEFAN1::SetSearchReport(const QString& date, const std::array<QString, 6>& fileValues,
+                                    const std::vector<std::array<QString, 7>>& rows)
+{
+    fillBlocks(QStringLiteral("ELEFAN 1 Method: Automatic Search"), date, fileValues,
+               rows.empty() ? std::array<QString, 7>{} : rows.back());
+    addValue(QStringLiteral("Search Results ----------------"), QStringLiteral("Loo / K / C / WP / SS / SL / Rn"));
+    int base = 0;
+    for (const std::array<QString, 7>& row : rows) {
+        QStringList values;
+        for (const QString& value : row)
+            values << value;
+        addValue(QStringLiteral("Base %1:").arg(++base), values.join(QStringLiteral(" / ")));
+    }
+    picOut(0)->setPicture(QImage()); // no plot: nothing below the rows
+}
+
+void frmOutELEFAN1::fillBlocks(const QString& heading, const QString& date, const std::array<QString, 6>& fileValues,
+                               const std::array<QString, 7>& parameterValues)
+{
+    setHeaderLine(2, heading);
     setHeaderLine(3, QStringLiteral("Report Generated: ") + date);
     clearValues();
     addValue(QStringLiteral("File ----------------"), QString());
@@ -44,5 +72,4 @@ void frmOutELEFAN1::SetReport(const QString& date, const std::array<QString, 6>&
         lblData_[static_cast<std::size_t>(kParameterLines[i].second)] = parameterValues[i];
         addValue(lblData_[static_cast<std::size_t>(kParameterLines[i].first)], parameterValues[i]);
     }
-    addValue(QStringLiteral("Plot  ---------------"), QString());
 }

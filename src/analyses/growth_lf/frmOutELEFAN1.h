@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <array>
+#include <vector>
 
 class frmOutELEFAN1 : public ReportWindow {
     Q_OBJECT
@@ -18,11 +19,19 @@ public:
     void SetReport(const QString& date, const std::array<QString, 6>& fileValues,
                    const std::array<QString, 7>& parameterValues);
 
+    // The automatic search: the file block, the parameters of its last row
+    // (the highest score) and every row of the search, in order, without a
+    // plot. Each row: Loo, K, C, WP, starting sample, starting length, score.
+    void SetSearchReport(const QString& date, const std::array<QString, 6>& fileValues,
+                         const std::vector<std::array<QString, 7>>& rows);
+
     // Caption or value of the report's data line i (0..25), as laid out:
     // captions 0..4 and 11 with values 5..10; captions 23, 22, 21, 20, 19, 12
     // and 25 with values 13..18 and 24.
     QString lblData(int i) const { return i >= 0 && i < 26 ? lblData_[static_cast<std::size_t>(i)] : QString(); }
 
 private:
+    void fillBlocks(const QString& heading, const QString& date, const std::array<QString, 6>& fileValues,
+                    const std::array<QString, 7>& parameterValues);
     std::array<QString, 26> lblData_;
 };

@@ -201,6 +201,10 @@ void frmShepherd::connectControls()
         clearTrendBoxes();
         chkShepherd->setChecked(false);
         hscrShepherd->setValue(3);
+        // The scan on record no longer matches the box: nothing to print
+        // until the next scan.
+        scanPrintable_ = false;
+        updateButtons();
     });
     connect(chkShepherd, &QCheckBox::toggled, this, [this](bool on) { applyTrendTick(on); });
     ConnectTrendWidth(this, trendControls(), [this] { computeTrendLine(); });
@@ -214,7 +218,7 @@ void frmShepherd::updateButtons()
     const bool idle = !run_.running();
     const int tab = tabShepherd->currentIndex();
     cmdShepherd[kCompute]->setEnabled(idle && data_ != nullptr);
-    cmdShepherd[kPrint]->setEnabled(idle && tab == kKScanTab && scan_.has_value());
+    cmdShepherd[kPrint]->setEnabled(idle && tab == kKScanTab && scan_.has_value() && scanPrintable_);
     cmdShepherd[kPlotVBGF]->setEnabled(idle);
     cmdShepherd[kOpen]->setEnabled(idle);
     chkShepherd->setEnabled(idle);
@@ -268,6 +272,7 @@ void frmShepherd::ReadDefaultsShepherd()
 void frmShepherd::clearScan()
 {
     scan_.reset();
+    scanPrintable_ = false;
     picShepherd->clear();
     picShepherd->update();
     picOriginal->clear();
@@ -375,6 +380,7 @@ void frmShepherd::applyKScan(const ShepherdKScanResult& scan)
     }
     ShowKScan(pictures(), scan.maximum.loo, scan.table, kShepherdScanRows);
     scan_ = scan;
+    scanPrintable_ = true;
     const ShepherdMaximum& m = scan.maximum;
     txtShepherd[6]->setText(ShortestSingleText(m.loo));
     txtShepherd[7]->setText(Format3(m.k));
@@ -440,7 +446,7 @@ void frmShepherd::printReport()
 {
     if (run_.running() || tabShepherd->currentIndex() != kKScanTab)
         return;
-    if (!scan_) {
+    if (!scan_ || !scanPrintable_) {
         RefuseAction(QStringLiteral("There is no K-scan to print. Please compute it first."));
         return;
     }

@@ -96,5 +96,6 @@ private:
 
     std::shared_ptr<const ShepherdData> data_;
     std::optional<ShepherdKScanResult> scan_; // the scan on show
+    bool scanPrintable_ = false;              // its plot is on show for the K-scan Loo in the box
     BackgroundRun run_{this};
 };

@@ -2,6 +2,7 @@
 
 #include "common/NumericInput.h"
 #include "graphics/GraphDrawing.h"
+#include "graphics/GraphGeometry.h"
 #include "graphics/PictureArea.h"
 
 #include <cmath>
@@ -58,8 +59,13 @@ void DrawGullandPlot(PictureArea& pic, const GinData& data, const GullandResult&
         Circle(pic, x, y, 1.1f, data.records[static_cast<std::size_t>(i - 1)].included ? kColorYellow : kColorBlack);
         px[static_cast<std::size_t>(i - 1)] = x, py[static_cast<std::size_t>(i - 1)] = y;
     }
-    if (drawLine)
-        pic.drawLine(X(0.5), Y(g.a + g.b * 0.5), X(g.xMax), Y(g.a + g.b * g.xMax), kColorBlack);
+    if (drawLine) {
+        // The line starts at 0.5 length units, which may lie left of the axis
+        // or above its top: only the part within the frame is drawn.
+        float x1 = X(0.5), y1 = Y(g.a + g.b * 0.5), x2 = X(g.xMax), y2 = Y(g.a + g.b * g.xMax);
+        if (ClipSegmentToBox(x1, y1, x2, y2, 20, 15, 95, 85))
+            pic.drawLine(x1, y1, x2, y2, kColorBlack);
+    }
     Text(pic, QStringLiteral("Growth rate (dL/dt)"), 900, 3, 65);
     Text(pic, QStringLiteral("Mean length (") + data.unit + QStringLiteral(")"), 0, 45, 92);
 }

@@ -15,7 +15,7 @@ JonZalPoints ComputeJonZalPoints(const CatchCurveData& d, const JonZalInput& in)
         p.errorTitle = QStringLiteral("Invalid Action");
         return p;
     }
-    const int n = d.header.NumClasses;
+    const int n = in.lastClass > 0 ? std::min(in.lastClass, d.header.NumClasses) : d.header.NumClasses;
     p.n = n;
     const Array2<double> prepared = PrepareCatchSamples(d.frequencies, in.rule, in.temporalWeighting, d.month, d.day);
     p.C = PoolChosenSamples(prepared, in.chosen);
@@ -57,6 +57,24 @@ JonZalPoints ComputeJonZalPoints(const CatchCurveData& d, const JonZalInput& in)
     p.Xscale = 75 / p.Xmax;
     p.Yscale = 70 / p.Ymax;
     return p;
+}
+
+JonZalGrowth RaiseLooKeepingPhiPrime(float Loo, float K, float raisedLoo)
+{
+    const double ratio = static_cast<double>(Loo) / raisedLoo;
+    return {raisedLoo, static_cast<float>(K * ratio * ratio)};
+}
+
+int ClassesWithinLoo(double smallestMidlength, double classInterval, int classes, float Loo)
+{
+    int kept = 0;
+    // Compared in single precision, as the window's check of Loo against the largest class.
+    while (kept < classes &&
+           static_cast<float>(smallestMidlength) + static_cast<float>(classInterval) / 2 +
+                   static_cast<float>(kept) * static_cast<float>(classInterval) <=
+               Loo)
+        ++kept;
+    return kept;
 }
 
 std::vector<float> JonZalTicks(float maximum)

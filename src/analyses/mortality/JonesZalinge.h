@@ -19,6 +19,7 @@ struct JonZalInput {
     CatchTransform rule = CatchTransform::Raw;
     bool temporalWeighting = false;
     float Loo = 0;
+    int lastClass = 0; // 0: every class of the file; else only classes 1 .. lastClass take part
 };
 
 struct JonZalPoints {
@@ -38,6 +39,21 @@ struct JonZalPoints {
 // no sample is chosen, the chosen catch is 0, or an axis maximum is not
 // above 0.
 JonZalPoints ComputeJonZalPoints(const CatchCurveData& data, const JonZalInput& input);
+
+// When Loo does not reach the upper limit of the file's largest class, the
+// user may run the plot in one of two ways.
+//
+// Raise Loo to that upper limit for the run and lower K with it so that the
+// growth performance index phi' = log10 K + 2 log10 Loo (Pauly and Munro
+// 1984) stays as it was: K' = K (Loo / Loo')^2.
+struct JonZalGrowth {
+    float Loo = 0, K = 0;
+};
+JonZalGrowth RaiseLooKeepingPhiPrime(float Loo, float K, float raisedLoo);
+// Or leave out the classes above Loo: the number of classes from class 1
+// whose upper limit SML - CI/2 + j CI does not exceed Loo, so that
+// Loo - L(j) >= CI for every class kept (0 when not even class 1 fits).
+int ClassesWithinLoo(double smallestMidlength, double classInterval, int classes, float Loo);
 
 // Ticks 0, max/5, ..., max of an axis.
 std::vector<float> JonZalTicks(float maximum);

@@ -553,6 +553,11 @@ void frmCatchCurve::ExtrapolateProb(float Z, float M, float temperature)
 
 void frmCatchCurve::printReport()
 {
+    OutputPlot(*picCatchCurve, Report());
+}
+
+std::unique_ptr<ReportWindow> frmCatchCurve::Report() const
+{
     auto report = std::make_unique<ReportWindow>(QStringLiteral("frmOutCatchCurve"));
     report->setHeaderLine(2, kTitle);
     report->setGeneratedToday();
@@ -563,7 +568,9 @@ void frmCatchCurve::printReport()
                      QString::number(data_ ? data_->header.NumSamples : 0));
     report->addValue(QStringLiteral("Unit of measurement:"), data_ ? data_->header.Unit : QString());
     report->addValue(QStringLiteral("Estimate of Z (/yr.):"), txtCatchCurve[14]->text());
-    report->addValue(QStringLiteral("(CI:"), txtCatchCurve[15]->text());
-    report->addValue(QStringLiteral("to"), txtCatchCurve[16]->text() + QStringLiteral(")"));
-    OutputPlot(*picCatchCurve, std::move(report));
+    // The interval on one line with its caption: "0.13 to 2.43".
+    const QString low = txtCatchCurve[15]->text(), high = txtCatchCurve[16]->text();
+    report->addValue(QStringLiteral("95% confidence interval of Z:"),
+                     low.isEmpty() && high.isEmpty() ? QString() : low + QStringLiteral(" to ") + high);
+    return report;
 }

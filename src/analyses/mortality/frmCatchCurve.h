@@ -22,6 +22,7 @@
 #include <optional>
 
 class PictureArea;
+class ReportWindow;
 class QCheckBox;
 class QLineEdit;
 class QListWidget;
@@ -45,6 +46,9 @@ public:
 
     // Called by the mortalities dialog on Proceed.
     void ExtrapolateProb(float Z, float M, float temperature);
+
+    // The report that Print prints: the file and Z with its interval.
+    std::unique_ptr<ReportWindow> Report() const;
 
     bool IsComputing() const { return computing_; }
     void WaitForComputation();

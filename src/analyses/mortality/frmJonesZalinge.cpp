@@ -83,6 +83,13 @@ void frmJonesZalinge::buildControls()
     auto* note = new QLabel(QStringLiteral("Note: Use the length- converted catch curve if growth oscillates."), growth);
     note->setWordWrap(true);
     gGrid->addWidget(note, 2, 0, 1, 2);
+    // How the last run departed from the Loo and K above, when it had to.
+    lblRunNote = new QLabel(growth);
+    lblRunNote->setObjectName(QStringLiteral("lblRunNote"));
+    lblRunNote->setWordWrap(true);
+    lblRunNote->setStyleSheet(QStringLiteral("color: red"));
+    lblRunNote->setVisible(false);
+    gGrid->addWidget(lblRunNote, 3, 0, 1, 2);
     pLayout->addWidget(growth, 0, 0);
     picJonZal = new PictureArea(plot);
     picJonZal->setObjectName(QStringLiteral("picJonZal"));
@@ -189,6 +196,8 @@ void frmJonesZalinge::whiten()
 void frmJonesZalinge::inputsChanged()
 {
     whiten();
+    lblRunNote->clear();
+    lblRunNote->setVisible(false);
     cmdJonZal[kPlot]->setText(QStringLiteral("P&lot Data"));
     forgetPoints();
 }
@@ -231,7 +240,12 @@ void frmJonesZalinge::cmdJonZal_Click(int index)
                         MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Input..."));
             return;
         }
-        if (static_cast<float>(h.LargestML) + ci / 2 > Loo) {
+        JonZalInput run;
+        run.Loo = Loo;
+        K_ = K;
+        runNote_.clear();
+        const float upperLimit = static_cast<float>(h.LargestML) + ci / 2;
+        if (upperLimit > Loo) {
             const MsgResult answer = ShowMessage(
                 QStringLiteral("The input for Loo is not large enough. Do you want to adjust the input using the phi "
                                "prime relation (ø'=log K + 2 log Loo) to adjust growth parameters for this run (but "
@@ -239,13 +253,29 @@ void frmJonesZalinge::cmdJonZal_Click(int index)
                                "bigger than Loo (i.e. if consistency of growth parameters are required), or 'Cancel' "
                                "to quit the routine and adjust data manually before proceeding."),
                 MsgButtons::YesNoCancel, MsgIcon::Question, QStringLiteral("WARNING!"));
-            if (answer != MsgResult::Cancel)
-                ShowMessage(QStringLiteral("Sorry, not yet implemented..."), MsgButtons::OK, MsgIcon::None,
-                            QApplication::applicationName());
-            close();
-            return;
+            if (answer == MsgResult::Yes) {
+                // This run only: the boxes, and the growth parameters handed
+                // to later windows, keep what the user typed.
+                const JonZalGrowth raised = RaiseLooKeepingPhiPrime(Loo, K, upperLimit);
+                run.Loo = raised.Loo;
+                K_ = raised.K;
+                runNote_ = QStringLiteral("This run: Loo raised to %1 and K lowered to %2 (same ø').")
+                               .arg(FormatNumber(raised.Loo, QStringLiteral("0.00")),
+                                    FormatNumber(raised.K, QStringLiteral("0.000")));
+            } else if (answer == MsgResult::No) {
+                run.lastClass = ClassesWithinLoo(h.SmallestML, h.ClassInterval, h.NumClasses, Loo);
+                runNote_ = QStringLiteral("This run: the classes above Loo are left out (classes 1 to %1 of %2).")
+                               .arg(run.lastClass)
+                               .arg(h.NumClasses);
+            } else {
+                // Back to the inputs, as they were, to adjust them.
+                txtJonZal[3]->setFocus();
+                txtJonZal[3]->selectAll();
+                return;
+            }
         }
-        K_ = K;
+        runLoo_ = run.Loo;
+        lastClass_ = run.lastClass;
         JonZalMethod();
         break;
     }
@@ -263,11 +293,14 @@ void frmJonesZalinge::JonZalMethod()
     first_ = last_ = underCursor_ = 0;
     for (int i = 5; i <= 10; ++i)
         txtJonZal[static_cast<std::size_t>(i)]->clear();
+    lblRunNote->setText(runNote_);
+    lblRunNote->setVisible(!runNote_.isEmpty());
     JonZalInput in;
     in.chosen = ChosenSamples(*lstJonZal);
     in.rule = ChosenTransform(optJonZal);
     in.temporalWeighting = chkJonZal->isChecked();
-    in.Loo = CurrentLoo;
+    in.Loo = runLoo_ > 0 ? runLoo_ : CurrentLoo;
+    in.lastClass = lastClass_;
     JonZalPoints p = ComputeJonZalPoints(*data_, in);
     if (!p.error.isEmpty()) {
         whiten();
@@ -411,5 +444,7 @@ void frmJonesZalinge::printReport()
     v.zk = txtJonZal[3]->text();
     v.function = txtJonZal[4]->text();
     v.resultCaptions = {QStringLiteral("Estimate of Z:"), QStringLiteral("Loo (input):"), QStringLiteral("K (input):")};
+    if (plotted_ && !lblRunNote->text().isEmpty())
+        v.function += QStringLiteral("   ") + lblRunNote->text();
     OutputPlot(*picJonZal, MakeOutPWPlot(v));
 }

@@ -13,6 +13,7 @@
 
 class PictureArea;
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -45,6 +46,7 @@ public:
     QListWidget* lstJonZal = nullptr;
     QTabWidget* tabs = nullptr;
     PictureArea* picJonZal = nullptr;
+    QLabel* lblRunNote = nullptr;
 
 private:
     void buildControls();
@@ -67,5 +69,8 @@ private:
     JonZalPoints points_;
     bool plotted_ = false; // the window's plot flag: points exist and may be picked
     int first_ = 0, last_ = 0, underCursor_ = 0;
-    float K_ = 0;
+    float K_ = 0;       // K of the run: Z = K b
+    float runLoo_ = 0;  // Loo of the run
+    int lastClass_ = 0; // classes of the run (0: all)
+    QString runNote_;   // how the run departs from the boxes, if it does
 };

@@ -67,6 +67,19 @@ int LinkAxisStep(int top)
     return 25;
 }
 
+std::vector<LinkTick> LinkAxisTicks(const LinkPlot& plot)
+{
+    std::vector<LinkTick> ticks;
+    for (int v = 0; v <= plot.top; v += std::max(1, plot.step))
+        ticks.push_back({v, true});
+    if (ticks.back().value != plot.top) {
+        if (plot.Y(static_cast<float>(ticks.back().value)) - plot.Y(static_cast<float>(plot.top)) < 4)
+            ticks.back().labelled = false;
+        ticks.push_back({plot.top, true});
+    }
+    return ticks;
+}
+
 int DaysBeforeMonthNoLeap(int month)
 {
     return month >= 1 && month <= 12 ? kDaysBefore[month - 1] : 0;

@@ -37,6 +37,16 @@ struct LinkPlot {
     float X(int dayNumber) const; // 12 + d * 86 / (365 * years)
     float Y(float length) const;  // 85 - (80 / top) * length
 };
+// The lengths ticked on the axis: 0, step, ... up to the top, and the top
+// itself, where the axis ends, when the steps do not reach it. Each is
+// labelled, except a step so close below the top (less than 4 plot units)
+// that the two labels would run into each other.
+struct LinkTick {
+    int value = 0;
+    bool labelled = true;
+    bool operator==(const LinkTick&) const = default;
+};
+std::vector<LinkTick> LinkAxisTicks(const LinkPlot& plot);
 // Days before the month in a year of 365 days; 0 outside 1 .. 12.
 int DaysBeforeMonthNoLeap(int month);
 // The geometry of the plot of the (sorted) means; largest is the largest mean.

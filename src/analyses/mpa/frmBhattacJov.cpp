@@ -187,8 +187,9 @@ void frmBhattacJov::LoadSample()
     if (!file_)
         return;
     ResetResultGrid(*spdBhattac, spec_);
-    for (std::size_t i = 2; i < txtBhattac.size(); ++i)
-        txtBhattac[i]->clear();
+    // The pointer and the group statistics belong to the sample left.
+    for (QLineEdit* box : txtBhattac)
+        box->clear();
     cmdBhattac[kSaveOrContinue]->setText(kSaveCaption);
     cmdBhattac[kSaveOrContinue]->setEnabled(true);
     cmdBhattac[kPrint]->setEnabled(true);

@@ -36,6 +36,13 @@ constexpr GraphColor kTickColor = 15; // red 15, green 0, blue 0
 constexpr GraphColor kMeanYellow = 65535;
 const QString kRemarksSuffix = QStringLiteral("; Generated from linking of means");
 const char* const kMonthInitials[12] = {"J", "F", "M", "A", "M", "J", "J", "A", "S", "O", "N", "D"};
+
+// The files written from the means measure what the means measured; a file
+// of means that does not say is written as "Others/Unknown".
+QString MeasurementTypeOf(const LFQHeader& header)
+{
+    return header.MeasurementType.trimmed().isEmpty() ? QStringLiteral("Others/Unknown") : header.MeasurementType;
+}
 } // namespace
 
 frmLinking::frmLinking(QWidget* parent) : QWidget(parent)
@@ -160,9 +167,12 @@ void frmLinking::redraw()
 
     PrintRotatedText(p, QStringLiteral("Length (") + header_.Unit + QStringLiteral(")"), 900, 10, plot_.titleX, 55);
     p.drawLine(9, 85, 9, 5);
-    for (int v = 0; v <= plot_.top; v += plot_.step) {
+    for (const LinkTick& tick : LinkAxisTicks(plot_)) {
+        const int v = tick.value;
         const float y = plot_.Y(static_cast<float>(v));
         p.drawLine(9, y, 10, y, kTickColor);
+        if (!tick.labelled)
+            continue;
         const QString label = (v < 10 ? QStringLiteral(" ") : QString()) + QString::number(v);
         PrintRotatedText(p, label, 0, 8, 6, static_cast<std::int32_t>(std::floor(y)) - 2);
     }
@@ -304,7 +314,7 @@ bool frmLinking::saveIncrements(const GrowthFromLinks&)
     c.Speciesname = header_.SpeciesName;
     c.Other_ID = header_.OtherID;
     c.Unit_Of_Measurement = header_.Unit;
-    c.Type_Of_Measurement = QStringLiteral("Others/Unknown");
+    c.Type_Of_Measurement = MeasurementTypeOf(header_);
     c.Remarks = header_.Remarks + kRemarksSuffix;
     for (const LinkRow& r : session_.links()) {
         if (r[1].isEmpty())
@@ -354,7 +364,7 @@ void frmLinking::saveAges(const GrowthFromLinks& growth)
     c.Other_ID = header_.OtherID;
     c.Sampling_Date = QDate::currentDate();
     c.Unit_Of_Length_Measurement = header_.Unit;
-    c.Type_Of_Measurement = QStringLiteral("Others/Unknown");
+    c.Type_Of_Measurement = MeasurementTypeOf(header_);
     c.Unit_Of_Age_Measurement = QStringLiteral("years");
     c.Remarks = header_.Remarks + kRemarksSuffix;
     for (const AgeRecord& r : records)

@@ -41,6 +41,9 @@ frmNORMSEP_Simplex::frmNORMSEP_Simplex(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("frmNORMSEP_Simplex"));
     setWindowTitle(kTitle);
+    // Wide enough for its long caption in the frame's title bar, with the
+    // frame's icon and buttons beside it.
+    setMinimumWidth(fontMetrics().horizontalAdvance(kTitle) + 140);
     spec_ = BuildResultGridSpec(true);
     buildControls();
     ResetResultGrid(*spdNORMSEP, spec_);

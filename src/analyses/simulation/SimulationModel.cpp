@@ -317,6 +317,7 @@ SimulationResult Simulate(const SimulationInputs& inputs, UniformSource& random,
 
     if (!Pass(inputs, r.setup, r, random, control, false).run())
         return r;
+    r.PopulationLF = r.SimLF;
     if (inputs.fmax > 0) {
         r.catchPass = true;
         Pass(inputs, r.setup, r, random, control, true).run();

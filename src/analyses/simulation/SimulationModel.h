@@ -61,6 +61,9 @@ struct SimulationResult {
     Array2<float> SimBirthCount; // (s, j), j = 1 .. 12: fish with birth-month index j
     Array2<float> SimBirthProb;  // (s, j): acceptance weight of birth-month index j
     Array2<float> SimLF;         // (s, i), i = 0 .. n - 1: fish in length class i
+    // SimLF of the stock pass, kept when the catch pass overwrites the tallies:
+    // the length frequencies of the simulated population.
+    Array2<float> PopulationLF;
     std::vector<int> monthOffset; // o of sample s at s - 1, 0 .. 11
 
     bool completed() const { return status == Status::Completed; }

@@ -52,16 +52,17 @@ std::vector<std::array<QString, 3>> BirthDay(const SimulationResult& r, int samp
     return rows;
 }
 
-LengthFreqTable LengthFreq(const SimulationResult& r, int year)
+LengthFreqTable LengthFreq(const SimulationResult& r, int year, SimulatedSamples which)
 {
     LengthFreqTable table;
     if (!r.completed())
         return table;
+    const Array2<float>& lf = which == SimulatedSamples::Population ? r.PopulationLF : r.SimLF;
     const int samples = r.inputs.samples;
     const int n = r.setup.classCount;
     auto rowHasFish = [&](int i) {
         for (int s = 1; s <= samples; ++s)
-            if (r.SimLF(s, i) > 0)
+            if (lf(s, i) > 0)
                 return true;
         return false;
     };
@@ -91,15 +92,15 @@ LengthFreqTable LengthFreq(const SimulationResult& r, int year)
         // The label of the class's row in the untrimmed table, as LabelClassRows writes it.
         table.rowLabels << FormatNumber(ci * static_cast<float>(i) + ci / 2, QStringLiteral("#0.0"));
         for (int s = 1; s <= samples; ++s)
-            table.counts(row, s) = r.SimLF(s, i);
+            table.counts(row, s) = lf(s, i);
     }
     return table;
 }
 
-SimulatedLFQ SimulatedLFQContent(const SimulationResult& r, const QDateTime& now)
+SimulatedLFQ SimulatedLFQContent(const SimulationResult& r, const QDateTime& now, SimulatedSamples which)
 {
     SimulatedLFQ file;
-    const LengthFreqTable table = LengthFreq(r, now.date().year());
+    const LengthFreqTable table = LengthFreq(r, now.date().year(), which);
     const double ci = r.inputs.classInterval;
     LFQHeader& h = file.header;
     h.SpeciesName = QStringLiteral("Simulated species");
@@ -119,7 +120,8 @@ SimulatedLFQ SimulatedLFQContent(const SimulationResult& r, const QDateTime& now
     return file;
 }
 
-bool SaveLF(const QString& path, const SimulationResult& r, const QDateTime& now, QString* error)
+bool SaveLF(const QString& path, const SimulationResult& r, const QDateTime& now, QString* error,
+            SimulatedSamples which)
 {
     if (!r.completed()) {
         if (error)
@@ -131,7 +133,7 @@ bool SaveLF(const QString& path, const SimulationResult& r, const QDateTime& now
             *error = QStringLiteral("No file name was given.");
         return false;
     }
-    const SimulatedLFQ file = SimulatedLFQContent(r, now);
+    const SimulatedLFQ file = SimulatedLFQContent(r, now, which);
     if (file.header.NumClasses < 1) {
         if (error)
             *error = QStringLiteral("The simulated samples hold no fish.");

@@ -36,9 +36,14 @@ struct LengthFreqTable {
     std::vector<SampleDate> dates;
     Array2<float> counts;      // (row, column), from 1
 };
+// Which samples of a run: those of its last pass (the catch when F(max) > 0,
+// else the stock), or those of the stock pass, the simulated population.
+enum class SimulatedSamples { LastPass, Population };
+
 // Sample k is dated the 15th of month 1 + (k - 1) d counted on from January
 // of the given year, carried into the next years.
-LengthFreqTable LengthFreq(const SimulationResult& result, int year);
+LengthFreqTable LengthFreq(const SimulationResult& result, int year,
+                           SimulatedSamples which = SimulatedSamples::LastPass);
 
 // The grouped length-frequency file of a run: its header, sample dates and
 // frequencies, with the midlengths of the run's own classes. Dated with the
@@ -48,9 +53,11 @@ struct SimulatedLFQ {
     std::vector<SampleDate> dates;
     Array2<double> frequencies; // (sample, class), from 1
 };
-SimulatedLFQ SimulatedLFQContent(const SimulationResult& result, const QDateTime& now);
+SimulatedLFQ SimulatedLFQContent(const SimulationResult& result, const QDateTime& now,
+                                 SimulatedSamples which = SimulatedSamples::LastPass);
 
 // Writes the file from the program's template, all or nothing: on failure
 // (template missing, file or folder not writable, no finished run) the file
 // of that name is left as it was and error says why.
-bool SaveLF(const QString& path, const SimulationResult& result, const QDateTime& now, QString* error = nullptr);
+bool SaveLF(const QString& path, const SimulationResult& result, const QDateTime& now, QString* error = nullptr,
+            SimulatedSamples which = SimulatedSamples::LastPass);

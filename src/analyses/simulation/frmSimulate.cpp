@@ -9,6 +9,7 @@
 #include "core/FileDialogService.h"
 #include "core/MessageService.h"
 #include "core/ProgramFolder.h"
+#include "core/SettingsStore.h"
 #include "datafiles/SharedData.h"
 
 #include <QCheckBox>
@@ -19,11 +20,13 @@
 #include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
@@ -52,6 +55,68 @@ QString Format2(double value)
 double DefaultMortality(int r)
 {
     return std::max(1.0, 5.0 - 0.7 * r);
+}
+
+// Widens the columns of a grid so that every text shows whole (the widths set
+// in characters fall short for month names and the bold headers); with
+// showAll, the grid also asks for the width that shows all its columns.
+void FitToTexts(SpreadGrid& g, bool showAll)
+{
+    const QFontMetrics body = g.fontMetrics();
+    const QFontMetrics header = g.horizontalHeader()->fontMetrics();
+    const int margin = 14;
+    int width = g.verticalHeader()->isVisible() ? g.verticalHeader()->width() : 0;
+    for (int c = 1; c <= g.MaxCols(); ++c) {
+        int needed = g.columnWidth(c - 1);
+        for (int r = 0; r <= g.MaxRows(); ++r)
+            needed = std::max(needed, (r == 0 ? header : body).horizontalAdvance(g.model()->DisplayText(c, r)) + margin);
+        g.setColumnWidth(c - 1, needed);
+        width += needed;
+    }
+    if (showAll)
+        g.setMinimumWidth(width + 2 * g.frameWidth() + g.style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2);
+}
+
+// The inputs are kept in the settings store from one opening to the next:
+// the boxes as typed, the grid columns as lists.
+const QString kSettingsSection = QStringLiteral("Simulation");
+const QLatin1Char kListSeparator(';');
+
+QString Kept(const QString& key, const QString& otherwise)
+{
+    return GetSetting(kRunTimeApp, kSettingsSection, key, otherwise);
+}
+
+QStringList KeptList(const QString& key, qsizetype count)
+{
+    const QString text = GetSetting(kRunTimeApp, kSettingsSection, key);
+    const QStringList list = text.split(kListSeparator);
+    return !text.isEmpty() && list.size() == count ? list : QStringList();
+}
+
+void Keep(const QString& key, const QString& value)
+{
+    SaveSetting(kRunTimeApp, kSettingsSection, key, value);
+}
+
+// Column c of rows 1 .. last, joined.
+QString ColumnText(const SpreadGrid& grid, int c, int last)
+{
+    QStringList values;
+    for (int r = 1; r <= last; ++r)
+        values << grid.Text(c, r);
+    return values.join(kListSeparator);
+}
+
+// Where the output files go unless the user chose others: the folder used
+// last, else the folder of the active file, else the program's Data folder.
+QString DefaultOutputFolder()
+{
+    const QString program = ProgramFolder();
+    const QString folder = DialogStartingFolder(program);
+    if (folder.isEmpty() || QDir::cleanPath(folder) == QDir::cleanPath(program))
+        return QDir(program).filePath(QStringLiteral("Data"));
+    return folder;
 }
 } // namespace
 
@@ -277,23 +342,38 @@ void frmSimulate::connectControls()
 
 void frmSimulate::loadDefaults()
 {
-    const QDir program(ProgramFolder());
-    txtFile[0]->setText(QDir::toNativeSeparators(program.filePath(QStringLiteral("Data/Simull01.LFQ"))));
-    txtFile[1]->setText(QDir::toNativeSeparators(program.filePath(QStringLiteral("Data/Simull02.LFQ"))));
+    const QDir output(DefaultOutputFolder());
+    txtFile[0]->setText(Kept(QStringLiteral("File0"),
+                             QDir::toNativeSeparators(output.filePath(QStringLiteral("Simull01.LFQ")))));
+    txtFile[1]->setText(Kept(QStringLiteral("File1"),
+                             QDir::toNativeSeparators(output.filePath(QStringLiteral("Simull02.LFQ")))));
     const char* const fileDefaults[5] = {"12", "1", "50", "1", "3"};
     for (int i = 0; i < 5; ++i)
-        txtFile[static_cast<std::size_t>(i + 2)]->setText(QString::fromLatin1(fileDefaults[i]));
+        txtFile[static_cast<std::size_t>(i + 2)]->setText(
+            Kept(QStringLiteral("File%1").arg(i + 2), QString::fromLatin1(fileDefaults[i])));
     ready_ = true;
-    txtFile[7]->setText(QStringLiteral("100"));
+    txtFile[7]->setText(Kept(QStringLiteral("File7"), QStringLiteral("100")));
     const char* const populationDefaults[8] = {"30.00", "0.200", "1.50", "0.200", "0.00", "0.000", "0.00", "0.000"};
     for (std::size_t i = 0; i < txtPop.size(); ++i)
-        txtPop[i]->setText(QString::fromLatin1(populationDefaults[i]));
+        txtPop[i]->setText(Kept(QStringLiteral("Pop%1").arg(i), QString::fromLatin1(populationDefaults[i])));
 
     setupRecruitmentGrid();
+    const QStringList recruitment = KeptList(QStringLiteral("Recruitment"), 12);
+    for (int m = 1; m <= recruitment.size(); ++m)
+        spdSimul[kRecruitmentGrid]->SetText(2, m, recruitment[m - 1]);
     setupSelectionGrid();
+    const QStringList selection = KeptList(QStringLiteral("Selection"), 5);
+    for (int c = 2; c - 2 < selection.size(); ++c)
+        spdSimul[kSelectionGrid]->SetText(c, 1, selection[c - 2]);
     int ageGroups = 3;
     ParseAgeGroupCount(txtFile[6]->text(), ageGroups);
     setupYearClassGrid(ageGroups);
+    const QStringList strength = KeptList(QStringLiteral("Strength"), ageGroups + 1);
+    const QStringList mortality = KeptList(QStringLiteral("Mortality"), ageGroups + 1);
+    for (int r = 1; r <= strength.size(); ++r)
+        spdSimul[kYearClassGrid]->SetText(2, r, strength[r - 1]);
+    for (int r = 1; r <= mortality.size(); ++r)
+        spdSimul[kYearClassGrid]->SetText(3, r, mortality[r - 1]);
 
     txtMigrate[0]->setText(QStringLiteral("3"));
     txtMigrate[1]->setText(QStringLiteral("9.00"));
@@ -304,6 +384,22 @@ void frmSimulate::loadDefaults()
     setSelectionRows(1);
     enableMigration(false);
     setupResultGrids();
+}
+
+void frmSimulate::keepInputs() const
+{
+    for (std::size_t i = 0; i < txtFile.size(); ++i)
+        Keep(QStringLiteral("File%1").arg(i), txtFile[i]->text());
+    for (std::size_t i = 0; i < txtPop.size(); ++i)
+        Keep(QStringLiteral("Pop%1").arg(i), txtPop[i]->text());
+    Keep(QStringLiteral("Recruitment"), ColumnText(*spdSimul[kRecruitmentGrid], 2, 12));
+    QStringList selection;
+    for (int c = 2; c <= 6; ++c)
+        selection << spdSimul[kSelectionGrid]->Text(c, 1);
+    Keep(QStringLiteral("Selection"), selection.join(kListSeparator));
+    const SpreadGrid& years = *spdSimul[kYearClassGrid];
+    Keep(QStringLiteral("Strength"), ColumnText(years, 2, years.MaxRows()));
+    Keep(QStringLiteral("Mortality"), ColumnText(years, 3, years.MaxRows()));
 }
 
 void frmSimulate::setupRecruitmentGrid()
@@ -325,6 +421,7 @@ void frmSimulate::setupRecruitmentGrid()
     // Wide enough for the month names and the header.
     g.SetColWidth(1, 11);
     g.SetColWidth(2, 16);
+    FitToTexts(g, true);
 }
 
 void frmSimulate::setupSelectionGrid()
@@ -345,6 +442,7 @@ void frmSimulate::setupSelectionGrid()
     g.SetColWidth(1, 5);
     for (int c = 2; c <= 6; ++c)
         g.SetColWidth(c, 11);
+    FitToTexts(g, true);
 }
 
 void frmSimulate::setupYearClassGrid(int ageGroups)
@@ -370,6 +468,7 @@ void frmSimulate::setupYearClassGrid(int ageGroups)
     g.SetColWidth(1, 8);
     g.SetColWidth(2, 12);
     g.SetColWidth(3, 12);
+    FitToTexts(g, true);
 }
 
 void frmSimulate::setupResultGrids()
@@ -385,6 +484,7 @@ void frmSimulate::setupResultGrids()
         route.SetColWidth(c, routeWidths[c]);
     }
     route.SetRowHeight(0, 14);
+    FitToTexts(route, false);
 
     SpreadGrid& age = *spdSimul[kAgeGrid];
     age.SetMaxCols(4);
@@ -395,6 +495,7 @@ void frmSimulate::setupResultGrids()
         age.SetText(c, 0, QString::fromLatin1(ageHeaders[c - 1]));
         age.SetColWidth(c, ageWidths[c - 1]);
     }
+    FitToTexts(age, true);
 
     cmbSimulate[0]->clear();
     cmbSimulate[0]->setPlaceholderText(QStringLiteral("<Not computed>"));
@@ -410,6 +511,7 @@ void frmSimulate::setupResultGrids()
     }
     for (int m = 1; m <= 12; ++m)
         birthday.SetText(1, m, SimulationMonthName(m));
+    FitToTexts(birthday, true);
 
     cmbSimulate[1]->clear();
     cmbSimulate[1]->setPlaceholderText(QStringLiteral("<n.a.>"));
@@ -519,6 +621,7 @@ void frmSimulate::setSelectionRows(int rows)
 void frmSimulate::closeEvent(QCloseEvent* event)
 {
     cancelRun();
+    keepInputs();
     unsetCursor();
     QWidget::closeEvent(event);
 }
@@ -560,6 +663,7 @@ void frmSimulate::Simulate(int area)
         ShowMessage(problem, MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Input"));
         return;
     }
+    keepInputs();
     auto cancel = std::make_shared<std::atomic<bool>>(false);
     cancel_ = cancel;
     running_ = true;
@@ -694,6 +798,7 @@ void frmSimulate::AgeDistSummary(int sample)
     const double widths[4] = {6, 9, 9, 9};
     for (int c = 1; c <= 4; ++c)
         g.SetColWidth(c, widths[c - 1]);
+    FitToTexts(g, false);
 }
 
 void frmSimulate::BirthDay(int sample)
@@ -706,6 +811,7 @@ void frmSimulate::BirthDay(int sample)
         for (int c = 2; c <= 4; ++c)
             g.SetText(c, static_cast<int>(r) + 1, rows[r][static_cast<std::size_t>(c - 2)]);
     g.model()->SetAlign(2, 1, 4, 12, CellAlign::Right);
+    FitToTexts(g, false);
 }
 
 void frmSimulate::LengthFreq()
@@ -745,22 +851,50 @@ void frmSimulate::SaveLF()
 {
     if (!result_ || running_)
         return;
-    const QString path = txtFile[0]->text().trimmed();
-    const QString file = QDir::fromNativeSeparators(path);
-    if (!MayWriteIntoOpenFile(file))
-        return;
-    QString error;
-    bool saved = false;
+    // Both files: the catches (the last pass) and the population (the stock
+    // pass). Each is written whole or not at all; the message tells for each
+    // where it went, or why it was not written.
+    struct Output {
+        QString subject;
+        QString path;
+        SimulatedSamples samples;
+    };
+    const Output outputs[2] = {
+        {QStringLiteral("The simulated catches were"), txtFile[0]->text().trimmed(), SimulatedSamples::LastPass},
+        {QStringLiteral("The simulated population was"), txtFile[1]->text().trimmed(), SimulatedSamples::Population}};
+    QStringList lines;
+    int saved = 0, failed = 0;
+    const QDateTime now = QDateTime::currentDateTime();
     {
         WaitCursor wait;
-        saved = ::SaveLF(file, *result_, QDateTime::currentDateTime(), &error);
+        for (const Output& out : outputs) {
+            const QString& subject = out.subject;
+            if (out.samples == SimulatedSamples::LastPass && !result_->catchPass) {
+                lines << subject + QStringLiteral(" not saved: F(max) is 0, so no catch was simulated.");
+                continue;
+            }
+            if (out.path.isEmpty()) {
+                lines << subject + QStringLiteral(" not saved: no file name was given.");
+                continue;
+            }
+            const QString file = QDir::fromNativeSeparators(out.path);
+            if (!MayWriteIntoOpenFile(file)) {
+                lines << subject + QStringLiteral(" not saved: ") + out.path + QStringLiteral(" is open in an editor with unsaved changes.");
+                continue;
+            }
+            QString error;
+            if (::SaveLF(file, *result_, now, &error, out.samples)) {
+                ReloadEditorsOf(file);
+                ++saved;
+                lines << subject + QStringLiteral(" saved to ") + out.path + QStringLiteral(".");
+            } else {
+                ++failed;
+                lines << subject + QStringLiteral(" not saved to ") + out.path + QStringLiteral(". ") + error;
+            }
+        }
     }
-    if (saved)
-        ReloadEditorsOf(file);
-    if (saved)
-        ShowMessage(QStringLiteral("The length frequencies were saved to ") + path + QStringLiteral("."),
-                    MsgButtons::OK, MsgIcon::Information, QStringLiteral("File Saved!"));
+    if (failed == 0 && saved > 0)
+        ShowMessage(lines.join(QLatin1Char('\n')), MsgButtons::OK, MsgIcon::Information, QStringLiteral("File Saved!"));
     else
-        ShowMessage(QStringLiteral("The length frequencies were not saved to ") + path + QStringLiteral(". ") + error,
-                    MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Save Failed"));
+        ShowMessage(lines.join(QLatin1Char('\n')), MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Save Failed"));
 }

@@ -53,7 +53,8 @@ public:
     void AgeDistSummary(int sample);
     void BirthDay(int sample);
     void LengthFreq();
-    // Writes the last finished run to the file named in txtFile(0).
+    // Writes the last finished run: its catches (the last pass) to the file
+    // named in txtFile(0) and its population (the stock pass) to txtFile(1).
     void SaveLF();
 
     bool IsRunning() const { return running_; }
@@ -84,7 +85,9 @@ private:
     QWidget* buildDistributionPage();
     QWidget* buildLengthPage();
     void connectControls();
+    // The defaults, or the inputs kept from the last opening.
     void loadDefaults();
+    void keepInputs() const;
     void setupRecruitmentGrid();
     void setupSelectionGrid();
     void setupYearClassGrid(int ageGroups);

@@ -97,8 +97,17 @@ void ToolWindow::addRow(QGridLayout* layout, int row, const QString& label, QLin
 {
     layout->addWidget(new QLabel(label), row, 0);
     layout->addWidget(box, row, 1);
-    if (button)
+    if (button) {
         layout->addWidget(button, row, 2);
+        // A file row: wide enough for a folder and the file name, the whole
+        // path in the tooltip, and the end of a long path (the file name) in view.
+        box->setMinimumWidth(box->fontMetrics().averageCharWidth() * 48);
+        QObject::connect(box, &QLineEdit::textChanged, box, [box](const QString& path) {
+            box->setToolTip(path);
+            if (!box->hasFocus())
+                box->end(false);
+        });
+    }
 }
 
 void ToolWindow::addSourceRows(QBoxLayout* layout, SourceRow where, QLineEdit* path, QPushButton* open,
