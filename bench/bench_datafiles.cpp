@@ -1,4 +1,5 @@
-// Reading a large grouped length-frequency file into the shared data model.
+// Reading large grouped length-frequency and catch-at-age files into the
+// shared data model.
 #include "core/ProgramFolder.h"
 #include "datafiles/DataReaders.h"
 #include "datafiles/Database.h"
@@ -48,6 +49,19 @@ void readLfq(benchmark::State& state, int samples, int classes)
     }
     state.SetItemsProcessed(state.iterations() * samples * classes);
 }
+// rows catch-at-age records over 60 ages, stored youngest first and many to
+// an age, so that the oldest-first sort has all its work to do.
+QString writeLargeCaa(const QString& folder, int rows)
+{
+    const QString path = folder + QStringLiteral("/large.CAA");
+    CopyTemplate(QStringLiteral("CAA"), path);
+    Database db(path);
+    db.execute(QStringLiteral("INSERT INTO \"CAA\" VALUES ('Bench', '', NULL, 'kg', 'year', '')"));
+    db.execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                              "INSERT INTO \"CAA_Measures\" SELECT (i * 60) / ?, i % 1000, 0.5 FROM n"),
+               {rows, rows + 1});
+    return path;
+}
 } // namespace
 
 // 500 samples by 300 classes: 150,000 frequency records.
@@ -57,3 +71,19 @@ BENCHMARK(BM_ReadLFQ)->Unit(benchmark::kMillisecond);
 // 500 samples by 500 classes: 250,000 frequency records.
 static void BM_ReadLFQLarge(benchmark::State& state) { readLfq(state, 500, 500); }
 BENCHMARK(BM_ReadLFQLarge)->Unit(benchmark::kMillisecond);
+
+// 200,000 catch-at-age records.
+static void BM_ReadCAALarge(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const int rows = 200000;
+    const QString path = writeLargeCaa(dir.path(), rows);
+    for (auto _ : state) {
+        ReadCAA(path);
+        if (ReadError)
+            state.SkipWithError("read failed");
+        benchmark::DoNotOptimize(CAATable.data());
+    }
+    state.SetItemsProcessed(state.iterations() * rows);
+}
+BENCHMARK(BM_ReadCAALarge)->Unit(benchmark::kMillisecond);

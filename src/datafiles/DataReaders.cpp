@@ -6,8 +6,10 @@
 #include "datafiles/LFQRecords.h"
 #include "datafiles/SharedData.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numeric>
 #include <optional>
 #include <utility>
 
@@ -116,16 +118,19 @@ template <class T>
 Array2<T> readRecordTable(Database& db, const QString& sql, const QStringList& fields, int lastColumn, int extraRecords)
 {
     Statement st = db.prepare(sql);
-    std::vector<std::vector<double>> records;
     std::vector<int> columns;
     for (const QString& f : fields) {
         columns.push_back(st.columnIndex(f));
         if (columns.back() < 0)
             throw FormatError{f};
     }
+    // The records one after the other, columns.size() values each.
+    std::vector<double> values;
+    std::size_t n = 0;
     while (st.step()) {
-        std::vector<double> values;
-        values.reserve(columns.size());
+        // A table larger than any window works on is refused before it fills the memory.
+        if (n >= static_cast<std::size_t>(kMaxRecordRows))
+            throw FormatError{QStringLiteral("too many records")};
         for (int c : columns) {
             const double v = requireNumber(st, c);
             // Every stored number must fit the table's element type.
@@ -133,15 +138,15 @@ Array2<T> readRecordTable(Database& db, const QString& sql, const QStringList& f
                 throw FormatError{QStringLiteral("value out of range")};
             values.push_back(v);
         }
-        records.push_back(std::move(values));
+        ++n;
     }
-    if (records.empty())
+    if (n == 0)
         throw FormatError{QStringLiteral("no records")};
-    const int n = static_cast<int>(records.size());
-    Array2<T> table(0, lastColumn, 0, n + extraRecords, T(0));
-    for (int i = 1; i <= n; ++i)
-        for (int c = 0; c < static_cast<int>(columns.size()); ++c)
-            table(c + 1, i) = static_cast<T>(records[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(c)]);
+    const std::size_t width = columns.size();
+    Array2<T> table(0, lastColumn, 0, static_cast<int>(n) + extraRecords, T(0));
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t c = 0; c < width; ++c)
+            table(static_cast<int>(c) + 1, static_cast<int>(i) + 1) = static_cast<T>(values[i * width + c]);
     return table;
 }
 
@@ -309,12 +314,16 @@ void ReadCAA(const QString& path)
     if (!ok)
         return;
     const int n = table.colHi();
-    // Exchange sort, oldest age first; equal ages are never exchanged directly.
-    for (int i = 1; i <= n - 1; ++i)
-        for (int j = i + 1; j <= n; ++j)
-            if (table(1, i) < table(1, j))
-                for (int c = 1; c <= 3; ++c)
-                    std::swap(table(c, i), table(c, j));
+    // Oldest age first, equal ages in stored order: one sort of the record
+    // numbers, then the records moved once.
+    std::vector<int> order(static_cast<std::size_t>(n));
+    std::iota(order.begin(), order.end(), 1);
+    std::stable_sort(order.begin(), order.end(), [&table](int a, int b) { return table(1, a) > table(1, b); });
+    Array2<float> sorted(0, 3, 0, n, 0.0F);
+    for (int i = 1; i <= n; ++i)
+        for (int c = 1; c <= 3; ++c)
+            sorted(c, i) = table(c, order[static_cast<std::size_t>(i - 1)]);
+    table = std::move(sorted);
     applyHeader(path, header);
     ActiveDataHeader.NumSamples = n;
     CAATable = std::move(table);

@@ -50,6 +50,30 @@ int progressHandler(void* context)
     guard->used += kProgressInterval;
     return guard->used > guard->budget ? 1 : 0; // non-zero interrupts the statement
 }
+
+// A write that was killed before its commit leaves a hot journal beside the
+// file: the file's pages are partly new, and the journal holds the old ones.
+// Only a connection that may write can put them back; a read-only one
+// refuses the file. So a reader that finds a journal first lets the engine
+// roll it back through a short read-write connection (the engine leaves a
+// journal that a live writer still holds alone), then reads as it asked.
+// Nothing happens when the file may not be written: the read then fails as
+// before.
+void rollBackHotJournal(const QString& path)
+{
+    if (QFileInfo(path + QStringLiteral("-journal")).size() <= 0)
+        return;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) ==
+        SQLITE_OK) {
+        sqlite3_busy_timeout(db, 2000);
+        sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+        sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+        // The first read takes the shared lock, and with it the rollback.
+        sqlite3_exec(db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
+    }
+    sqlite3_close(db);
+}
 } // namespace
 
 QString QuoteIdentifier(const QString& name)
@@ -272,6 +296,8 @@ void Database::open(const QString& path, Mode mode)
     close();
     if (!QFileInfo(path).isFile())
         throw DatabaseError(QStringLiteral("Could not find file '%1'.").arg(path));
+    if (mode == Mode::ReadOnly)
+        rollBackHotJournal(path);
     const int flags = mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);

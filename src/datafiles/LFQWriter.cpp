@@ -1,5 +1,6 @@
 #include "datafiles/LFQWriter.h"
 
+#include "datafiles/LFQRecords.h"
 #include "datafiles/LengthClasses.h"
 #include "datafiles/SampleSubheaders.h"
 
@@ -95,11 +96,30 @@ void WriteLFQFrequencies(Database& db, const Array2<double>& frequencies, double
     }
 }
 
+std::optional<std::pair<int, int>> FirstUnstorableFrequency(const Array2<double>& frequencies)
+{
+    for (int s = frequencies.rowLo(); s <= frequencies.rowHi(); ++s)
+        for (int c = frequencies.colLo(); c <= frequencies.colHi(); ++c) {
+            const double stored = static_cast<double>(static_cast<float>(frequencies(s, c)));
+            if (!(stored >= 0 && stored <= kMaxFrequency))
+                return std::make_pair(s - frequencies.rowLo() + 1, c - frequencies.colLo() + 1);
+        }
+    return std::nullopt;
+}
+
 bool WriteLFQFile(const QString& path, const LFQHeader& header, const std::vector<SampleSubheader>& subheaders,
                   const Array2<double>& frequencies, QString* error)
 {
     if (!checkShape(subheaders, frequencies, error))
         return false;
+    // A file its own reader refuses is never written.
+    if (const auto bad = FirstUnstorableFrequency(frequencies)) {
+        if (error)
+            *error = QStringLiteral("The frequency of sample %1, class %2 is negative or out of range.")
+                         .arg(bad->first)
+                         .arg(bad->second);
+        return false;
+    }
     std::vector<SampleSubheader> numbered = subheaders;
     for (std::size_t i = 0; i < numbered.size(); ++i)
         numbered[i].SampleNo = static_cast<std::int32_t>(i + 1);

@@ -15,6 +15,8 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
+#include <utility>
 #include <vector>
 
 struct SampleDate {
@@ -35,11 +37,17 @@ void WriteSampleDates(Database& db, const std::vector<SampleDate>& dates);
 // stored in single precision.
 void WriteLFQFrequencies(Database& db, const Array2<double>& frequencies, double smallestML, double classInterval);
 
+// The first frequency, as (sample, class) counted from 1, that the reader
+// would refuse once stored in single precision: negative, not a number, or
+// above kMaxFrequency. None when the whole matrix can be stored.
+std::optional<std::pair<int, int>> FirstUnstorableFrequency(const Array2<double>& frequencies);
+
 // The whole file in one transaction. frequencies(s, c) holds sample s (rows
 // 1 .. n) and class c (columns 1 .. m); there is one sample header per
 // sample, and sample header k gets the sample number k. The midlengths are
 // computed from the header's SmallestML and ClassInterval. False, with the
-// reason in error and the file unchanged, on any failure.
+// reason in error and the file unchanged, on any failure, a frequency the
+// reader would refuse included.
 bool WriteLFQFile(const QString& path, const LFQHeader& header, const std::vector<SampleSubheader>& subheaders,
                   const Array2<double>& frequencies, QString* error = nullptr);
 // The same with bare sample dates as sample headers.

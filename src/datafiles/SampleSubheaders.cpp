@@ -1,5 +1,8 @@
 #include "datafiles/SampleSubheaders.h"
 
+#include "datafiles/Database.h"
+#include "datafiles/TemplateFileSave.h"
+
 #include <cmath>
 #include <limits>
 #include <type_traits>
@@ -145,8 +148,8 @@ void WriteSubheaders(Database& db, const std::vector<SampleSubheader>& subheader
 
 void WriteSubheaders(const QString& path, const std::vector<SampleSubheader>& subheaders)
 {
-    Database db(path);
-    Transaction transaction(db);
-    WriteSubheaders(db, subheaders);
-    transaction.commit();
+    // Changed in a copy beside the file, renamed over it when complete.
+    QString error;
+    if (!UpdateFileBeside(path, [&subheaders](Database& db) { WriteSubheaders(db, subheaders); }, &error))
+        throw DatabaseError(error);
 }

@@ -1,8 +1,19 @@
 #include "datafiles/ScenarioFile.h"
 
 #include "datafiles/Database.h"
+#include "datafiles/TemplateFileSave.h"
 
 namespace {
+
+// Every change of a scenario is built in a copy beside it and renamed over
+// it when complete, so that a save killed on the way leaves the file as it
+// was. The reason of a failure is the save layer's ("The disk is full.").
+void Update(const QString& path, const std::function<void(Database&)>& change)
+{
+    QString error;
+    if (!UpdateFileBeside(path, change, &error))
+        throw DatabaseError(error);
+}
 
 QString Blank(const QString& text, const QString& replacement)
 {
@@ -29,18 +40,17 @@ std::vector<ScenarioEntry> ReadList(Database& db, const QString& table, const QS
 void WriteList(const QString& path, const QString& table, const QString& nameField,
                const std::vector<ScenarioEntry>& list)
 {
-    Database db(path);
-    Transaction tx(db);
-    db.execute(QStringLiteral("DELETE FROM %1").arg(QuoteIdentifier(table)));
-    Statement insert = db.prepare(QStringLiteral("INSERT INTO %1 (\"Filename\", %2) VALUES (?, ?)")
-                                      .arg(QuoteIdentifier(table), QuoteIdentifier(nameField)));
-    for (const ScenarioEntry& e : list) {
-        insert.bind(1, e.path);
-        insert.bind(2, e.name);
-        insert.run();
-        insert.reset();
-    }
-    tx.commit();
+    Update(path, [&](Database& db) {
+        db.execute(QStringLiteral("DELETE FROM %1").arg(QuoteIdentifier(table)));
+        Statement insert = db.prepare(QStringLiteral("INSERT INTO %1 (\"Filename\", %2) VALUES (?, ?)")
+                                          .arg(QuoteIdentifier(table), QuoteIdentifier(nameField)));
+        for (const ScenarioEntry& e : list) {
+            insert.bind(1, e.path);
+            insert.bind(2, e.name);
+            insert.run();
+            insert.reset();
+        }
+    });
 }
 
 const QString kPairCondition = QStringLiteral("rtrim(\"Fleet\") = ? AND rtrim(\"Species\") = ?");
@@ -99,12 +109,12 @@ ScenarioContents ReadScenario(Database& db)
 
 void SaveScenarioHeader(const QString& path, const ScenarioHeader& header)
 {
-    Database db(path);
-    Transaction tx(db);
-    db.execute(QStringLiteral("DELETE FROM \"Header\""));
-    db.execute(QStringLiteral("INSERT INTO \"Header\" (\"Title\", \"Remarks\") VALUES (?, ?)"),
-               {Blank(header.title, QStringLiteral("<No Title>")), header.remarks.isNull() ? QStringLiteral("") : header.remarks});
-    tx.commit();
+    Update(path, [&](Database& db) {
+        db.execute(QStringLiteral("DELETE FROM \"Header\""));
+        db.execute(QStringLiteral("INSERT INTO \"Header\" (\"Title\", \"Remarks\") VALUES (?, ?)"),
+                   {Blank(header.title, QStringLiteral("<No Title>")),
+                    header.remarks.isNull() ? QStringLiteral("") : header.remarks});
+    });
 }
 
 void SaveScenarioSpecies(const QString& path, const std::vector<ScenarioEntry>& species)
@@ -150,29 +160,22 @@ void WriteCatches(Database& db, const QString& f, const QString& s, const std::v
 void SaveScenarioPair(const QString& path, const QString& fleet, const QString& species,
                       const SelectionRecord& selection, const std::vector<CatchRecord>& catches)
 {
-    Database db(path);
-    Transaction tx(db);
-    WriteSelection(db, fleet.trimmed(), species.trimmed(), selection);
-    WriteCatches(db, fleet.trimmed(), species.trimmed(), catches);
-    tx.commit();
+    Update(path, [&](Database& db) {
+        WriteSelection(db, fleet.trimmed(), species.trimmed(), selection);
+        WriteCatches(db, fleet.trimmed(), species.trimmed(), catches);
+    });
 }
 
 void SaveScenarioSelection(const QString& path, const QString& fleet, const QString& species,
                            const SelectionRecord& selection)
 {
-    Database db(path);
-    Transaction tx(db);
-    WriteSelection(db, fleet.trimmed(), species.trimmed(), selection);
-    tx.commit();
+    Update(path, [&](Database& db) { WriteSelection(db, fleet.trimmed(), species.trimmed(), selection); });
 }
 
 void SaveScenarioCatches(const QString& path, const QString& fleet, const QString& species,
                          const std::vector<CatchRecord>& catches)
 {
-    Database db(path);
-    Transaction tx(db);
-    WriteCatches(db, fleet.trimmed(), species.trimmed(), catches);
-    tx.commit();
+    Update(path, [&](Database& db) { WriteCatches(db, fleet.trimmed(), species.trimmed(), catches); });
 }
 
 std::optional<SelectionRecord> ReadScenarioSelection(const QString& path, const QString& fleet, const QString& species)

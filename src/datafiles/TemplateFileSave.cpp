@@ -285,6 +285,35 @@ bool WriteFileFromTemplate(const QString& path, const QString& fileType, const s
         error);
 }
 
+bool UpdateFileBeside(const QString& path, const std::function<void(Database&)>& change, QString* error)
+{
+    const QString target = resolveTarget(path);
+    if (!QFileInfo(target).isFile())
+        return fail(error, QStringLiteral("The file %1 cannot be found.").arg(target));
+    if (!checkTarget(target, error))
+        return false;
+    removeStaleBuildings(target);
+    try {
+        // Opening for writing rolls back what a killed in-place write left, so
+        // that the copy starts from the file's last complete state.
+        Database(target).close();
+    } catch (const DatabaseError& e) {
+        return fail(error, describeWriteFailure(e.message()));
+    }
+    Building building;
+    if (!building.start(target, target, false, error))
+        return false;
+    try {
+        Database db(building.path());
+        Transaction transaction(db);
+        change(db);
+        transaction.commit();
+    } catch (const DatabaseError& e) {
+        return fail(error, describeWriteFailure(e.message()));
+    }
+    return building.replace(target, error);
+}
+
 bool CopyFileReplacing(const QString& source, const QString& target, QString* error)
 {
     const QFileInfo from(source);

@@ -31,6 +31,14 @@ bool SaveFileFromTemplate(const QString& path, const QString& fileType, const Te
 bool WriteFileFromTemplate(const QString& path, const QString& fileType, const std::function<void(Database&)>& write,
                            QString* error = nullptr);
 
+// Changes an existing file all or nothing: its present content is copied
+// beside it (a journal that a killed write left is rolled back first),
+// change runs on the copy inside one transaction and may throw DatabaseError,
+// and the copy replaces the file only once it is complete. False, with the
+// reason in the same words as the saves from the template, when the file
+// could not be changed; the file is then exactly as it was.
+bool UpdateFileBeside(const QString& path, const std::function<void(Database&)>& change, QString* error = nullptr);
+
 // Copies the file source to target, replacing a file there in one step.
 // Copying a file onto itself succeeds and changes nothing.
 bool CopyFileReplacing(const QString& source, const QString& target, QString* error = nullptr);

@@ -7,6 +7,9 @@
 #include "datafiles/Database.h"
 #include "datafiles/SharedData.h"
 
+#include <algorithm>
+#include <vector>
+
 class OtherReadersTest : public TempDirTest {
 protected:
     void SetUp() override { ResetSharedData(); }
@@ -117,6 +120,58 @@ TEST_F(OtherReadersTest, CatchAtAgeIsSortedOldestFirstKeepingEachRow)
     }
     EXPECT_FLOAT_EQ(CAATable(3, 3), 0.2f);
     EXPECT_FLOAT_EQ(CAATable(3, 4), 0.1f);
+}
+
+TEST_F(OtherReadersTest, ManyCatchAtAgeRowsAreSortedWholeAndTooManyAreRefused)
+{
+    // 20,000 rows over 97 ages, each age many times: catch = stored position,
+    // WF = catch / 8, so that each record can be traced after the sort.
+    const int n = 20000;
+    const QString path = CopyTemplateTo("CAA", dir_.path(), "many");
+    {
+        Database db(path);
+        db.execute("INSERT INTO \"CAA\" VALUES ('Sp', 'Id', NULL, 'kg', 'year', '')");
+        db.execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                   "INSERT INTO \"CAA_Measures\" SELECT (i * 7919) % 97, i, i / 8.0 FROM n",
+                   {n});
+    }
+    ReadCAA(path);
+    ASSERT_FALSE(ReadError);
+    ASSERT_EQ(ActiveDataHeader.NumSamples, n);
+    std::vector<int> seen(n + 1, 0);
+    for (int i = 1; i <= n; ++i) {
+        const int position = static_cast<int>(CAATable(2, i));
+        ASSERT_TRUE(position >= 1 && position <= n) << i;
+        ++seen[static_cast<std::size_t>(position)];
+        EXPECT_EQ(CAATable(1, i), static_cast<float>((position * 7919) % 97)) << i;
+        EXPECT_EQ(CAATable(3, i), static_cast<float>(position / 8.0)) << i;
+        if (i > 1) {
+            ASSERT_GE(CAATable(1, i - 1), CAATable(1, i)) << i; // oldest first
+            if (CAATable(1, i - 1) == CAATable(1, i))
+                ASSERT_LT(CAATable(2, i - 1), CAATable(2, i)) << i; // equal ages in stored order
+        }
+    }
+    EXPECT_EQ(std::count(seen.begin() + 1, seen.end(), 1), n); // every record once
+
+    // One row beyond the bound: refused with the reader's message, the table kept.
+    const QString tooMany = CopyTemplateTo("CAA", dir_.path(), "too-many");
+    {
+        Database db(tooMany);
+        db.execute("INSERT INTO \"CAA\" VALUES ('Sp', 'Id', NULL, 'kg', 'year', '')");
+        Transaction t(db);
+        // In blocks: one statement may only run so long on a small file.
+        for (int first = 1; first <= kMaxRecordRows + 1; first += 100000)
+            db.execute("WITH RECURSIVE n(i) AS (SELECT ? UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                       "INSERT INTO \"CAA_Measures\" SELECT i % 20, 1, 1 FROM n",
+                       {first, std::min(first + 99999, kMaxRecordRows + 1)});
+        t.commit();
+    }
+    ScopedScriptedResponder messages;
+    ReadCAA(tooMany);
+    EXPECT_TRUE(ReadError);
+    ASSERT_EQ(messages->messages().size(), 1u);
+    EXPECT_EQ(messages->lastText(), kCorruptedFileMessage);
+    EXPECT_EQ(ActiveDataHeader.NumSamples, n);
 }
 
 TEST_F(OtherReadersTest, EmptyMeasuresOrDamagedRecordsFailWithTheMessage)

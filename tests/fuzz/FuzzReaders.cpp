@@ -4,9 +4,16 @@
 //   'S'  "<TYPE>\n" and an SQL script run on a fresh copy of that type's
 //        template (tables dropped, views, triggers, odd values ...), after
 //        which every reader of the type reads the file;
+//   'J'  eight hexadecimal digits n, then n bytes of a database file and the
+//        rest as the rollback journal beside it (a write killed before its
+//        commit), read by every reader;
 //   else the bytes of a database file, read by every reader.
+// A species table that reads is also projected (Thompson and Bell) and its
+// results scaled, as the yield-stock prediction would.
 // A reader may refuse an input with its message; it may not crash, hang or
 // ask for unbounded memory (the fuzzer's own limits catch those).
+#include "analyses/vpa_prediction/TBPlotScales.h"
+#include "analyses/vpa_prediction/ThompsonBell.h"
 #include "core/MessageService.h"
 #include "core/ProgramFolder.h"
 #include "core/SettingsStore.h"
@@ -14,7 +21,9 @@
 #include "datafiles/FileTemplates.h"
 #include "datafiles/LFQHeaderFile.h"
 #include "datafiles/OldLFText.h"
+#include "datafiles/SPCFile.h"
 #include "datafiles/SampleSubheaders.h"
+#include "datafiles/ScenarioFile.h"
 
 #include <sqlite3.h>
 
@@ -22,6 +31,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -44,6 +54,28 @@ Environment& environment()
     return env;
 }
 
+// One species, one fleet, the table's own F-array; on success the tables'
+// and plots' scales of every result.
+void project(const QString& file)
+{
+    SpeciesTable table;
+    if (!ReadSpeciesTable(file, table) || !SpeciesTableComplete(table))
+        return;
+    SpeciesTableData d = ProjectionTable(table, table.header.speciesName, file);
+    d.noGroups = std::min(d.noGroups, 1000); // keeps one input quick
+    ThompsonBellInput in;
+    in.species = {d};
+    in.fleets = {FleetEffort{}};
+    in.catches = {{{}}};
+    ThompsonBellResult result;
+    if (!ThompsonBell(in, result))
+        return;
+    const std::vector<double> yield(result.totalYield.begin(), result.totalYield.end());
+    TableExponent(std::vector<double>(result.yield.begin(), result.yield.end()));
+    YieldAxis(yield);
+    NamedAxis(QStringLiteral("Biomass"), result.totalBiomass[0]);
+}
+
 void readEveryWay(const QString& file)
 {
     ReadLFQ(file);
@@ -62,6 +94,11 @@ void readEveryWay(const QString& file)
     std::int16_t groups = 0;
     ReadSPCHeader(file, name, lower, size, groups);
     ReadFLTHeader(file, name);
+    try {
+        ReadScenario(file);
+    } catch (const DatabaseError&) {
+    }
+    project(file);
 }
 
 // Runs a script on the file through a plain connection (the damage must
@@ -100,6 +137,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
         runScript(file, rest.mid(newline + 1));
         readEveryWay(file);
+    } else if (data[0] == 'J') {
+        bool ok = false;
+        const qsizetype length = rest.left(8).toLongLong(&ok, 16);
+        if (!ok || rest.size() < 8 + length)
+            return 0;
+        QFile out(file), journal(file + QStringLiteral("-journal"));
+        if (!out.open(QIODevice::WriteOnly) || !journal.open(QIODevice::WriteOnly))
+            return 0;
+        out.write(rest.mid(8, length));
+        journal.write(rest.mid(8 + length));
+        out.close();
+        journal.close();
+        readEveryWay(file);
+        QFile::remove(file + QStringLiteral("-journal"));
     } else {
         QFile out(file);
         if (!out.open(QIODevice::WriteOnly))

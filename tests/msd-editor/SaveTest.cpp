@@ -258,6 +258,41 @@ TEST_F(MsdEditorTest, OpeningADamagedFileSaysSo)
     EXPECT_EQ(responder->messages().size(), 1u);
 }
 
+TEST_F(MsdEditorTest, HoldsNoMoreRowsThanTheOtherEditors)
+{
+    const struct {
+        int rows;
+        bool loads;
+    } cases[] = {{32767, true}, {32768, false}, {40000, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rows);
+        const QString file = CopyTemplateTo("MSD", dir_.path(), QStringLiteral("rows%1").arg(c.rows));
+        {
+            Database db(file);
+            db.execute("INSERT INTO \"MSD\" (\"Speciesname\", \"Other_ID\", \"Unit_Of_Measurement\", \"Remarks\") "
+                       "VALUES ('Sp', '', 'cm', '')");
+            db.execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                       "INSERT INTO \"MSD_Measures\" (\"DateDay\", \"DateMonth\", \"DateYear\", \"Length\", \"SD\") "
+                       "SELECT 1 + i % 28, 1 + i % 12, 1990, 10 + i % 50, 1.5 FROM n",
+                       {c.rows});
+        }
+        ScopedScriptedResponder responder;
+        frmMSD& w = openEditor(file, c.loads);
+        if (c.loads) {
+            EXPECT_TRUE(responder->messages().empty());
+            ASSERT_EQ(w.grdData()->MaxRows(), 32767);
+            EXPECT_EQ(rowTexts(w, 32767)[3].toDouble(), 10 + 32767 % 50);
+            // Full: no row more.
+            w.grdData()->SetActiveCell(1, 100);
+            w.InsertRow();
+            EXPECT_EQ(w.grdData()->MaxRows(), 32767);
+        } else {
+            ExpectDamagedFileMessage(*responder);
+            EXPECT_LE(w.grdData()->MaxRows(), 1);
+        }
+    }
+}
+
 TEST_F(MsdEditorTest, SaveAsCopiesTheFileAsLastSavedAndKeepsTheEditsPending)
 {
     frmMSD& w = filledEditor({{"1", "1", "2000", "10", "1"}});

@@ -236,3 +236,31 @@ TEST_F(RegressionFileTest, PointsAreReadInStoredOrderAndAFileWithoutHeaderIsRefu
     EXPECT_TRUE(message.contains("no graph title")) << message.toStdString();
     EXPECT_FALSE(ReadXYPoints(dir_.path() + "/missing.xyf", p, &message));
 }
+
+TEST_F(RegressionFileTest, PointsWithAnEmptyCellAreLeftOutAndCounted)
+{
+    // Points on Y = 1 + 2X, and three with an empty cell: read as Y = 0
+    // they would pull the line down.
+    const QString file = CopyTemplateTo("XYF", dir_.path(), "gaps");
+    {
+        Database db(file);
+        db.execute("INSERT INTO \"XYF\" VALUES ('Growth', 'Age', 'Length', '')");
+        db.execute("INSERT INTO \"XYF_Measures\" VALUES (1, 3), (2, NULL), (NULL, 9), (3, 7), (NULL, NULL), (5, 11)");
+    }
+    XYPoints p;
+    QString message;
+    ASSERT_TRUE(ReadXYPoints(file, p, &message)) << message.toStdString();
+    EXPECT_EQ(p.x, (std::vector<float>{1, 3, 5}));
+    EXPECT_EQ(p.y, (std::vector<float>{3, 7, 11}));
+    EXPECT_EQ(p.incomplete, 3);
+    RegressionFit fit;
+    ASSERT_FALSE(FitRegressionFunction(1, p, "", fit).has_value());
+    EXPECT_NEAR(fit.a(), 1, 1e-5);
+    EXPECT_NEAR(fit.b(), 2, 1e-5);
+    EXPECT_EQ(fit.stats[1], 3.0f);
+
+    // A file of complete points counts none.
+    Database(file).execute("DELETE FROM \"XYF_Measures\" WHERE \"X\" IS NULL OR \"Y\" IS NULL");
+    ASSERT_TRUE(ReadXYPoints(file, p, &message));
+    EXPECT_EQ(p.incomplete, 0);
+}

@@ -141,3 +141,28 @@ TEST_F(OtherEditorTest, TheRegressionWindowFitsTheActiveXYFileUnderEachFunction)
         QTest::mouseClick(w->cmdRegress[1], Qt::LeftButton);
     }
 }
+
+TEST_F(OtherEditorTest, TheRegressionWindowSaysHowManyIncompletePointsItLeftOut)
+{
+    ScopedEditorFactories editors({"XYF"}, RegisterOtherEditors);
+    const QString file = makeXY(path("gaps.xyf"), "(1, 3), (2, NULL), (3, 7), (NULL, 4), (5, 11)");
+    ScopedScriptedResponder responder;
+    frmMain main;
+    main.show();
+    TriggerChoosing(main.action("mnuFileOpen"), file);
+    ASSERT_EQ(ActiveFilePath(), file);
+    responder->clear();
+    main.action("RegressMenu")->trigger();
+    auto* w = main.findChild<frmRegress*>("frmRegress");
+    ASSERT_NE(w, nullptr);
+    // Y = 1 + 2X through the three complete points, and the user told of the two others.
+    EXPECT_EQ(box(*w, 0), "3");
+    EXPECT_EQ(box(*w, 1), "1.0000");
+    EXPECT_EQ(box(*w, 5), "2.0000");
+    ASSERT_EQ(responder->messages().size(), 1u);
+    EXPECT_EQ(responder->lastText(), "2 of the file's points had no X or no Y and were left out of the regression.");
+    EXPECT_EQ(responder->messages()[0].title, "Incomplete Points");
+    // Each function chosen says it again.
+    choose(*w, 3);
+    EXPECT_EQ(responder->messages().size(), 2u);
+}

@@ -307,3 +307,55 @@ TEST_F(OtherEditorTest, AValueFileNeedsCurrencyAndSpeciesAndReportsEveryRow)
     EXPECT_EQ(back.txtVAL[2]->text(), "PHP");
     EXPECT_TRUE(yellow(*back.grdData(), 1, 3));
 }
+
+TEST_F(OtherEditorTest, NumbersBeyondSinglePrecisionAreRefusedAsTheReaderRefusesThem)
+{
+    struct Case {
+        const char* type;
+        const char* rows; // VALUES of the measures table
+    };
+    const Case cases[] = {
+        {"PRB", "(10, 0.5), (12, 1e999)"},  {"PRB", "(10, 0.5), (-1e999, 1)"}, {"PRB", "(10, 0.5), (12, 1e308)"},
+        {"VAL", "(10, 2.5), (12, 1e999)"},  {"VAL", "(1e308, 2.5)"},          {"VAL", "(10, -1e39)"},
+    };
+    int k = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + c.rows);
+        const QString file = CopyTemplateTo(c.type, dir_.path(), QStringLiteral("huge%1").arg(++k));
+        {
+            Database db(file);
+            if (QString(c.type) == "PRB")
+                db.execute("INSERT INTO \"PRB\" VALUES ('Sp', '', 'cm', '')");
+            else
+                db.execute("INSERT INTO \"VAL\" VALUES ('Sp', '', 'cm', 'USD', '')");
+            db.execute(QStringLiteral("INSERT INTO \"%1_Measures\" VALUES %2").arg(c.type, c.rows));
+        }
+        const QByteArray before = FileBytes(file);
+        {
+            ScopedScriptedResponder responder;
+            if (QString(c.type) == "PRB")
+                openEditor<frmPRB>(file, false);
+            else
+                openEditor<frmVAL>(file, false);
+            ExpectDamagedFileMessage(*responder);
+        }
+        if (QString(c.type) == "PRB") {
+            ScopedScriptedResponder responder;
+            ReadPRB(file); // the reader of the analyses says the same
+            ExpectDamagedFileMessage(*responder);
+            EXPECT_TRUE(ReadError);
+        }
+        EXPECT_EQ(FileBytes(file), before);
+    }
+    // The largest single-precision numbers still open.
+    const QString file = CopyTemplateTo("PRB", dir_.path(), QStringLiteral("largest"));
+    {
+        Database db(file);
+        db.execute("INSERT INTO \"PRB\" VALUES ('Sp', '', 'cm', '')");
+        db.execute("INSERT INTO \"PRB_Measures\" VALUES (10, 0.5), (12, 3.4e38)");
+    }
+    ScopedScriptedResponder responder;
+    frmPRB& w = openEditor<frmPRB>(file);
+    EXPECT_TRUE(responder->messages().empty());
+    EXPECT_EQ(w.grdData()->MaxRows(), 2);
+}

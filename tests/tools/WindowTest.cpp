@@ -565,6 +565,58 @@ TEST_F(ToolWindowTest, RaiseSelectAllAndProportions)
     EXPECT_EQ(r.header.Remarks, "src; Frequencies adjusted");
 }
 
+// A result beyond what the reader takes is refused, named, and written nowhere.
+TEST_F(ToolWindowTest, ResultsBeyondWhatTheReaderTakesAreNotWritten)
+{
+    // A steep ogive (L50 30, L75 30.5) divides the 10 cm class by about 1e-19.
+    const QString steep =
+        MakeFile(dir_.path(), QStringLiteral("steep"), 10, 2, {{1, 1, 2000, {5, 3, 30}}}, QStringLiteral("r"));
+    SetActiveFilePath(steep);
+    const QByteArray steepBytes = FileBytes(steep);
+    {
+        auto w = open<frmCorrect>("frmCorrect");
+        ASSERT_TRUE(w);
+        click(w->optCorrect[1]);
+        type(w->txtCorrect[2], "30");
+        type(w->txtCorrect[3], "30.5");
+        type(w->txtCorrect[6], steep);
+        messages->clear();
+        click(w->cmdCorrect[frmCorrect::kProceed]);
+        ASSERT_EQ(messages->messages().size(), 1u) << messages->lastText().toStdString();
+        EXPECT_TRUE(messages->lastText().startsWith("The frequency of sample 1 in the class of midlength 10 would be "))
+            << messages->lastText().toStdString();
+        EXPECT_TRUE(messages->lastText().endsWith("Nothing was written."));
+        EXPECT_EQ(messages->messages()[0].title, "Invalid Data");
+    }
+    EXPECT_EQ(FileBytes(steep), steepBytes);
+
+    // 120,000 fish in the second class raised by 1e10.
+    const QString big =
+        MakeFile(dir_.path(), QStringLiteral("big"), 10, 1, {{1, 1, 2000, {7, 120000, 3}}}, QStringLiteral("r"));
+    SetActiveFilePath(big);
+    const QString out = path(QStringLiteral("raised.LFQ"));
+    {
+        auto w = open<frmRaise>("frmRaise");
+        ASSERT_TRUE(w);
+        click(w->chkRaise);
+        type(w->txtRaise[3], out);
+        click(w->optRaise[2]);
+        type(w->txtRaise[4], "10000000000");
+        messages->clear();
+        messages->queueAnswer(MsgResult::Yes); // the file will be created
+        click(w->cmdRaise[frmRaise::kProceed]);
+        EXPECT_TRUE(messages->lastText().startsWith("The frequency of sample 1 in the class of midlength 11 would be "))
+            << messages->lastText().toStdString();
+        // The largest a file holds still goes through: 1e15 / 120,000 fish.
+        type(w->txtRaise[4], "8000000000");
+        messages->queueAnswer(MsgResult::Yes);
+        click(w->cmdRaise[frmRaise::kProceed]);
+        EXPECT_EQ(messages->lastText(), QStringLiteral("The file has been saved to ") + out + ".");
+    }
+    EXPECT_THAT(Column(ReadBack(out), 1),
+                Pointwise(DoubleNear(1e9), std::vector<double>{7 * 8e9, 120000 * 8e9, 3 * 8e9}));
+}
+
 // -------------------------------------------------------- Sample weights
 
 TEST_F(ToolWindowTest, SampleWeightsComputeUpdateAndPrint)

@@ -127,6 +127,48 @@ TEST_F(SPCEditorTest, OpensAnAnalysisTableAscendingAndTellsOfUnequalArrays)
     EXPECT_EQ(messages->lastText(), "The file is corrupted or has the wrong data format. Please check and try again.");
 }
 
+TEST_F(SPCEditorTest, RefusesRecruitsAndExponentsNoProjectionCanHold)
+{
+    const QString file = path("stock.spc");
+    ASSERT_TRUE(WriteSpeciesTable(file, Stored(4, 4, false)));
+    frmSPC* e = open(file);
+    ASSERT_NE(e, nullptr);
+    QFile stored(file);
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    const QByteArray before = stored.readAll();
+    stored.close();
+    const struct {
+        int box;
+        const char* text;
+        const char* label;
+    } refused[] = {{7, "1e37", "Recruitment to the Fishery"}, {7, "1000000000000001", "Recruitment to the Fishery"},
+                   {7, "-5", "Recruitment to the Fishery"},   {9, "1e308", "'b' Coefficient"},
+                   {9, "10.5", "'b' Coefficient"}};
+    for (const auto& c : refused) {
+        type(e->txtSPC[7], "1234.57");
+        type(e->txtSPC[9], "3");
+        type(e->txtSPC[static_cast<std::size_t>(c.box)], c.text);
+        messages->clear();
+        EXPECT_FALSE(e->SaveFile()) << c.text;
+        ASSERT_EQ(messages->messages().size(), 1u) << c.text;
+        EXPECT_TRUE(messages->lastText().startsWith(QStringLiteral("The \"%1\" must be from 0 to ").arg(c.label)))
+            << messages->lastText().toStdString();
+        EXPECT_EQ(messages->messages()[0].title, "Invalid Data");
+        EXPECT_FALSE(e->IsSaved()) << c.text;
+    }
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    EXPECT_EQ(stored.readAll(), before);
+    stored.close();
+    // The largest recruitment allowed is saved.
+    type(e->txtSPC[7], "1e15");
+    type(e->txtSPC[9], "10");
+    ASSERT_TRUE(e->SaveFile()) << messages->lastText().toStdString();
+    SpeciesTable t;
+    ASSERT_TRUE(ReadSpeciesTable(file, t));
+    EXPECT_FLOAT_EQ(static_cast<float>(t.header.recruit), 1e15f);
+    EXPECT_FLOAT_EQ(static_cast<float>(t.header.b), 10.0f);
+}
+
 TEST_F(SPCEditorTest, HeaderRebuildsTheGroupsAndSavesAreChecked)
 {
     {

@@ -9,25 +9,41 @@ constexpr GraphColor Rgb(unsigned r, unsigned g, unsigned b)
     return GraphColor(r | (g << 8) | (b << 16));
 }
 
+// The largest finite value, never below 0. The projection refuses results
+// that are not finite, so none should arrive here; one that does is passed over
+// rather than allowed to make a scale without end.
 double Largest(const std::vector<double>& values)
 {
     double m = 0;
     for (double v : values)
-        m = std::max(m, v);
+        if (std::isfinite(v))
+            m = std::max(m, v);
     return m;
+}
+
+// The smallest power e >= 0 for which value / 10^e stays within limit
+// (below it when strictly is set). Taken from the logarithm, then checked by
+// the division itself so that powers of ten land on the same side as the
+// division by 10 repeated would put them; at most a few steps for any
+// finite value, none for values that are not finite.
+int DecimalPower(double value, double limit, bool strictly)
+{
+    if (!std::isfinite(value) || !(value > 0))
+        return 0;
+    const auto within = [&](int e) {
+        const double scaled = value / std::pow(10.0, e);
+        return strictly ? scaled < limit : scaled <= limit;
+    };
+    int e = std::max(0, int(std::ceil(std::log10(value / limit))));
+    while (e > 0 && within(e - 1))
+        --e;
+    while (!within(e))
+        ++e;
+    return e;
 }
 } // namespace
 
-int TableExponent(const std::vector<double>& values)
-{
-    double m = Largest(values);
-    int e = 0;
-    while (m > 1000) {
-        m /= 10;
-        ++e;
-    }
-    return e;
-}
+int TableExponent(const std::vector<double>& values) { return DecimalPower(Largest(values), 1000, false); }
 
 QString TableHeader(const QString& name, int exponent)
 {
@@ -41,13 +57,10 @@ double TotalsAxis::heightFactor() const
 
 TotalsAxis YieldAxis(const std::vector<double>& totals)
 {
-    double m = Largest(totals);
     TotalsAxis a;
     // Down to one digit before the point: 95 is shown as 9.5 x 10.
-    while (m >= 10) {
-        m /= 10;
-        ++a.power;
-    }
+    a.power = DecimalPower(Largest(totals), 10, true);
+    double m = Largest(totals) / std::pow(10.0, a.power);
     a.title = QStringLiteral("Yield (10^") + QString::number(a.power) + QStringLiteral(")");
     m = std::floor((m + 0.1) * 10) / 10;
     a.top = int(std::floor(m)) + 1;
@@ -56,13 +69,11 @@ TotalsAxis YieldAxis(const std::vector<double>& totals)
 
 TotalsAxis NamedAxis(const QString& name, double largest)
 {
-    double m = std::max(0.0, largest);
+    const double finite = std::isfinite(largest) ? std::max(0.0, largest) : 0.0;
     TotalsAxis a;
     // Down to one digit before the point: 95 is shown as 9.5 x 10.
-    while (m >= 10) {
-        m /= 10;
-        ++a.power;
-    }
+    a.power = DecimalPower(finite, 10, true);
+    const double m = finite / std::pow(10.0, a.power);
     if (a.power == 0)
         a.title = name;
     else if (a.power == 1)

@@ -2,6 +2,7 @@
 
 #include "common/NumericInput.h"
 #include "datafiles/Database.h"
+#include "datafiles/SPCFile.h"
 #include "datafiles/ScenarioFile.h"
 
 #include <cmath>
@@ -18,6 +19,25 @@ void Fail(QString* message, QString* title, const QString& text, const QString& 
         *message = text;
     if (title)
         *title = caption;
+}
+
+bool SpeciesResultsFinite(const ThompsonBellResult& r, int s)
+{
+    const std::size_t first = r.index(s, 0, 0, 0);
+    const std::size_t count = std::size_t(r.fleetCount) * kFactorSteps * r.groupCount;
+    for (const std::vector<float>* cells : {&r.yield, &r.biomass, &r.value})
+        for (std::size_t i = first; i < first + count; ++i)
+            if (!std::isfinite((*cells)[i]))
+                return false;
+    return true;
+}
+
+bool TotalsFinite(const ThompsonBellResult& r)
+{
+    for (int k = 0; k < kFactorSteps; ++k)
+        if (!std::isfinite(r.totalYield[k]) || !std::isfinite(r.totalBiomass[k]) || !std::isfinite(r.totalValue[k]))
+            return false;
+    return true;
 }
 
 } // namespace
@@ -38,6 +58,28 @@ double DeselectionOgive(double length, double R75, double R50)
     const double t1 = R50 * std::log(3.0) / (R75 - R50);
     const double t2 = t1 / R50;
     return 1.0 / (1.0 + std::exp(t1 - t2 * length));
+}
+
+SpeciesTableData ProjectionTable(const SpeciesTable& table, const QString& name, const QString& path)
+{
+    SpeciesTableData d;
+    d.name = name;
+    d.path = path;
+    d.lowerLimit = table.header.lowerLimit;
+    d.classSize = table.header.classSize;
+    d.noGroups = table.header.noGroups;
+    d.Ft = table.header.ft;
+    d.Loo = table.header.loo;
+    d.K = table.header.k;
+    d.M = table.header.m;
+    d.a = table.header.a;
+    d.b = table.header.b;
+    d.recruit = table.header.recruit;
+    for (const SpeciesTableRecord& r : table.fArray)
+        d.F.push_back(r.value);
+    for (const SpeciesTableRecord& r : table.values)
+        d.value.push_back(r.value);
+    return d;
 }
 
 QString CheckSpeciesTable(const SpeciesTableData& t)
@@ -208,6 +250,17 @@ bool ThompsonBell(const ThompsonBellInput& in, ThompsonBellResult& result, QStri
                 N = N2;
             }
         }
+        // Recruits or weights beyond what the tables can hold (a species
+        // table with Recruit 1e37 or b = 1e308) give infinite or undefined
+        // yields; no table or plot can show them, so the run stops here.
+        if (!SpeciesResultsFinite(r, s) || !TotalsFinite(r))
+            return Fail(message, title,
+                        QStringLiteral("The projection of the species '%1' gives yields, biomasses or values too "
+                                       "large to be represented. Please check the recruitment and the length-weight "
+                                       "coefficients a and b of its species table %2.")
+                            .arg(t.name, t.path.isEmpty() ? t.name : t.path),
+                        QStringLiteral("Invalid File...")),
+                   false;
     }
     result = std::move(r);
     return true;

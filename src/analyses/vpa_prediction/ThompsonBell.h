@@ -29,6 +29,11 @@ struct SpeciesTableData {
     std::vector<double> value; // value per unit of weight, group order
 };
 
+struct SpeciesTable;
+// The projection's view of a species table read from its file: header
+// numbers, the F-array and the values in stored order.
+SpeciesTableData ProjectionTable(const SpeciesTable& table, const QString& name, const QString& path);
+
 // A fleet's effort: varying with the f-factor, or fixed at one.
 struct FleetEffort {
     bool varying = true;

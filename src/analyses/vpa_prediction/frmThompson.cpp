@@ -502,24 +502,8 @@ bool frmThompson::runProjection()
                     missingTable = speciesPaths_[s];
                     throw DatabaseError(speciesPaths_[s]);
                 }
-                SpeciesTableData d;
-                d.name = lstThompson[0]->item(int(s))->text();
-                d.path = speciesPaths_[s];
-                d.lowerLimit = table.header.lowerLimit;
-                d.classSize = table.header.classSize;
-                d.noGroups = table.header.noGroups;
-                d.Ft = table.header.ft;
-                d.Loo = table.header.loo;
-                d.K = table.header.k;
-                d.M = table.header.m;
-                d.a = table.header.a;
-                d.b = table.header.b;
-                d.recruit = table.header.recruit;
-                for (const SpeciesTableRecord& r : table.fArray)
-                    d.F.push_back(r.value);
-                for (const SpeciesTableRecord& r : table.values)
-                    d.value.push_back(r.value);
-                in.species.push_back(std::move(d));
+                in.species.push_back(
+                    ProjectionTable(table, lstThompson[0]->item(int(s))->text(), speciesPaths_[s]));
                 std::vector<std::vector<double>> perFleet;
                 for (int f = 0; f < lstThompson[1]->count(); ++f) {
                     std::vector<double> rows;

@@ -36,6 +36,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <limits>
 
 namespace {
 // Light yellow of the header boxes.
@@ -587,7 +589,11 @@ std::vector<std::vector<QString>> EditorFrame::readCellTexts(Statement& st, cons
             if (st.isNull(columns[c]))
                 continue; // shown as an empty cell
             double value = 0;
-            if (!st.number(columns[c], value))
+            // The cells hold 32-bit numbers, as the readers of these files
+            // do: a value beyond them (1e308, infinity) is refused rather than
+            // shown as something else and saved as 0.
+            if (!st.number(columns[c], value) || !std::isfinite(value) ||
+                std::fabs(value) > static_cast<double>(std::numeric_limits<float>::max()))
                 throw OpenFailure{};
             texts[c] = SingleText(value);
         }

@@ -334,13 +334,16 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+    // "File Save Error. File not saved!" with the reason: what every save
+    // that could not write its file says.
+    void showSaveFailure(const QString& error) const;
+
 private:
     void buildHeader();
     void buildData();
     void shapeGrid();
     // The whole save to a path; false when it stopped or failed (the user has been told).
     bool saveTo(const QString& path);
-    void showSaveFailure(const QString& error) const;
 
     FrameLayout layout_;
     QGridLayout* headerLayout_ = nullptr;

@@ -51,7 +51,7 @@ FrameLayout meansAndSdLayout()
             {QStringLiteral("Mean"), 7, 2, 0.01, 99999999.99, true, QColor(), QStringLiteral("1000.00")},
             {QStringLiteral("s.d."), 8, 5, 0.00001, 999.99999, true, QColor(), QStringLiteral("100.00000")},
         });
-    f.maxRows = INT_MAX;
+    f.maxRows = kMaxDataRows;
     f.enterAfterTyping = true;
     f.saveAs = SaveAsKind::Copy;
     f.printJobName = QString::fromLatin1(kProgramName) + QStringLiteral(": Mean Lengths and Standard Deviation");

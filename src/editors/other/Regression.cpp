@@ -35,11 +35,17 @@ bool ReadXYPoints(const QString& path, XYPoints& points, QString* message)
         read.xLabel = header.value(1).toString();
         read.yLabel = header.value(2).toString();
         Statement st = db.prepare(QStringLiteral("SELECT \"X\", \"Y\" FROM \"XYF_Measures\" ORDER BY rowid"));
+        // A cell that is Null or holds only blanks is empty.
+        const auto empty = [](const QVariant& v) { return v.isNull() || v.toString().trimmed().isEmpty(); };
         while (st.step()) {
             bool okX = true, okY = true;
             const QVariant vx = st.value(0), vy = st.value(1);
-            const double x = vx.isNull() ? 0 : vx.toDouble(&okX);
-            const double y = vy.isNull() ? 0 : vy.toDouble(&okY);
+            if (empty(vx) || empty(vy)) {
+                ++read.incomplete;
+                continue;
+            }
+            const double x = vx.toDouble(&okX);
+            const double y = vy.toDouble(&okY);
             if (!okX || !okY) {
                 *message = kCorrupt;
                 return false;

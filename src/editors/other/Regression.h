@@ -16,6 +16,9 @@
 struct XYPoints {
     QString title, xLabel, yLabel;
     std::vector<float> x, y; // stored order
+    // Points without an X or a Y: an empty cell is no zero, so they are left
+    // out, and the window says how many.
+    int incomplete = 0;
 };
 
 // Reads the header and the points of an XY regression file; false with the

@@ -156,6 +156,10 @@ void frmRegress::choose(int function)
     shown_ = function;
     restoreList();
     draw(points, plot);
+    if (points.incomplete > 0)
+        ShowMessage(QStringLiteral("%1 of the file's points had no X or no Y and were left out of the regression.")
+                        .arg(points.incomplete),
+                    MsgButtons::OK, MsgIcon::Information, QStringLiteral("Incomplete Points"));
 }
 
 void frmRegress::draw(const XYPoints& points, const RegressionPlot& plot)

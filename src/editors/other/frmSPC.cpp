@@ -19,6 +19,15 @@ namespace {
 constexpr int kFrom = 1, kTo = 2, kF = 3, kValue = 4;
 constexpr int kMaxGroups = 32767;
 
+// Header numbers the yield-stock prediction can carry through its tables:
+// recruits beyond 1e15 or a length-weight exponent beyond 10 (it is near 3
+// in fishes) make yields that no 32-bit number holds.
+struct BoxRange {
+    int index;
+    double minimum, maximum;
+};
+const BoxRange kBoxRanges[] = {{7, 0, 1e15}, {9, 0, 10}};
+
 // Box index -> its label, in the order the boxes are shown.
 struct Box {
     int index;
@@ -211,6 +220,14 @@ bool frmSPC::prepareSave(const QString&)
         double v = 0;
         if (!boxNumber(i, v))
             return false;
+        for (const BoxRange& range : kBoxRanges)
+            if (range.index == i && (v < range.minimum || v > range.maximum)) {
+                ShowMessage(QStringLiteral("The \"%1\" must be from %2 to %3. Please correct the input.")
+                                .arg(labelOf(i), NumberToText(range.minimum), NumberToText(range.maximum)),
+                            MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
+                txtSPC[static_cast<std::size_t>(i)]->setFocus();
+                return false;
+            }
         if (i == 10 && (v < 0 || v > kMaxGroups || v != std::floor(v))) {
             ShowMessage(QStringLiteral("The \"%1\" must be a whole number from 0 to %2. Please correct the input.")
                             .arg(labelOf(10))

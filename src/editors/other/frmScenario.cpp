@@ -224,7 +224,7 @@ std::function<void()> frmScenario::readFile(Database& db)
     };
 }
 
-bool frmScenario::SaveHeader()
+bool frmScenario::SaveHeader(QString* error)
 {
     if (txtSCE[0]->text().isEmpty())
         txtSCE[0]->setText(QStringLiteral("<No Title>"));
@@ -234,16 +234,19 @@ bool frmScenario::SaveHeader()
         SaveScenarioHeader(Caption(), {txtSCE[0]->text(), rtxt->toPlainText()});
         return true;
     } catch (const DatabaseError& e) {
-        ShowMessage(QStringLiteral("The header was not saved: ") + e.message(), MsgButtons::OK, MsgIcon::Exclamation,
-                    QStringLiteral("Invalid Data"));
+        if (error)
+            *error = e.message();
+        else
+            showSaveFailure(e.message());
         return false;
     }
 }
 
-bool frmScenario::writeFile(const QString&, QString*)
+bool frmScenario::writeFile(const QString&, QString* error)
 {
-    // The header, then the pair's selection; a refused selection has told the user.
-    if (!SaveHeader())
+    // The header, then the pair's selection; a refused selection has told the
+    // user. A header that cannot be written is told once, by the frame.
+    if (!SaveHeader(error))
         return false;
     if (pairChosen())
         SaveSelection();
@@ -352,8 +355,7 @@ bool frmScenario::saveList(int list)
             SaveScenarioFleets(Caption(), entries);
         return true;
     } catch (const DatabaseError& e) {
-        ShowMessage(QStringLiteral("The list was not saved: ") + e.message(), MsgButtons::OK, MsgIcon::Exclamation,
-                    QStringLiteral("Invalid Data"));
+        showSaveFailure(e.message());
         return false;
     }
 }
@@ -525,9 +527,7 @@ bool frmScenario::SaveSelection(bool announce)
     try {
         SaveScenarioSelection(Caption(), pairFleet(), pairSpecies(), r);
     } catch (const DatabaseError& e) {
-        ShowMessage(QStringLiteral("The file was not saved due to invalid or incomplete inputs. Complete or correct "
-                                   "the inputs before saving the file.\n") + e.message(),
-                    MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
+        showSaveFailure(e.message()); // the inputs were sound: the file could not be written
         return false;
     }
     if (announce)
@@ -558,9 +558,7 @@ bool frmScenario::SaveCatches()
     try {
         SaveScenarioCatches(Caption(), pairFleet(), pairSpecies(), rows);
     } catch (const DatabaseError& e) {
-        ShowMessage(QStringLiteral("The file was not saved due to invalid or incomplete inputs. Complete or correct "
-                                   "the inputs before saving the file.\n") + e.message(),
-                    MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
+        showSaveFailure(e.message()); // the inputs were sound: the file could not be written
         return false;
     }
     pairChanged_ = false;

@@ -22,7 +22,9 @@ public:
     void Export() override {}
     bool SaveFileAs(const QString& path) override;
 
-    bool SaveHeader();
+    // Writes the title and remarks. A failure is told in one message, or,
+    // when error is given, left there for the caller to tell.
+    bool SaveHeader(QString* error = nullptr);
     // Validates and stores the pair's selection record; false when refused or failed.
     bool SaveSelection(bool announce = true);
     bool SaveCatches();

@@ -527,28 +527,24 @@ std::optional<SampleWeights> ComputeSampleWeights(const LFQData& data, float a, 
 
 bool UpdateSampleWeights(const QString& path, const SampleWeights& weights, QString* error)
 {
-    try {
-        Database db(path);
-        Transaction transaction(db);
-        Statement update = db.prepare(QStringLiteral(
-            "UPDATE \"Sample_LF\" SET \"Wt_Sample\" = ?, \"LW_a\" = ?, \"LW_b\" = ? WHERE \"SampleNo\" = ?"));
-        for (std::size_t s = 0; s < weights.sampleWeight.size(); ++s) {
-            // The weight as the table shows it, with two decimals.
-            const double shown = std::round(static_cast<double>(weights.sampleWeight[s]) * 100.0) / 100.0;
-            update.reset();
-            update.bind(1, shown)
-                .bind(2, static_cast<double>(weights.a))
-                .bind(3, static_cast<double>(weights.b))
-                .bind(4, static_cast<int>(s + 1));
-            update.run();
-            if (sqlite3_changes(db.handle()) != 1)
-                throw DatabaseError(QStringLiteral("sample %1 has no single row in Sample_LF").arg(s + 1));
-        }
-        transaction.commit();
-        return true;
-    } catch (const DatabaseError& e) {
-        if (error)
-            *error = e.message();
-        return false;
-    }
+    // Changed in a copy beside the file, renamed over it when complete.
+    return UpdateFileBeside(
+        path,
+        [&weights](Database& db) {
+            Statement update = db.prepare(QStringLiteral(
+                "UPDATE \"Sample_LF\" SET \"Wt_Sample\" = ?, \"LW_a\" = ?, \"LW_b\" = ? WHERE \"SampleNo\" = ?"));
+            for (std::size_t s = 0; s < weights.sampleWeight.size(); ++s) {
+                // The weight as the table shows it, with two decimals.
+                const double shown = std::round(static_cast<double>(weights.sampleWeight[s]) * 100.0) / 100.0;
+                update.reset();
+                update.bind(1, shown)
+                    .bind(2, static_cast<double>(weights.a))
+                    .bind(3, static_cast<double>(weights.b))
+                    .bind(4, static_cast<int>(s + 1));
+                update.run();
+                if (sqlite3_changes(db.handle()) != 1)
+                    throw DatabaseError(QStringLiteral("sample %1 has no single row in Sample_LF").arg(s + 1));
+            }
+        },
+        error);
 }

@@ -1,5 +1,6 @@
 #include "tools/manipulation/ToolFrame.h"
 
+#include "common/NumericInput.h"
 #include "common/OpenEditorWrites.h"
 
 #include "core/FileDialogService.h"
@@ -8,6 +9,8 @@
 #include "core/SettingsStore.h"
 #include "datafiles/FileHelpers.h"
 #include "datafiles/FileTemplates.h"
+#include "datafiles/LFQRecords.h"
+#include "datafiles/LFQWriter.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -167,6 +170,18 @@ bool ToolWindow::finishWithFile(const QString& destination, const LFQData& data,
     // A file without any frequency is one the readers refuse: never write it.
     if (data.numSamples() == 0 || data.numClasses() == 0) {
         ShowMessage(QStringLiteral("The new file would hold no frequency greater than 0. Nothing was written."),
+                    MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
+        return false;
+    }
+    // A frequency beyond what the reader takes (a steep ogive dividing by a
+    // probability near 0, a large raising factor) would make a file that no
+    // window opens: refuse it, naming where it arose, and write nothing.
+    if (const auto bad = FirstUnstorableFrequency(data.freq)) {
+        ShowMessage(QStringLiteral("The frequency of sample %1 in the class of midlength %2 would be %3, outside what "
+                                   "a length-frequency file holds (0 to %4). Nothing was written.")
+                        .arg(bad->first)
+                        .arg(NumberToText(data.midlength(bad->second)),
+                             NumberToText(data.freq(bad->first, bad->second)), NumberToText(kMaxFrequency)),
                     MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
         return false;
     }

@@ -1,0 +1,199 @@
+// Saves that change part of a file (a scenario's header, lists and pairs,
+// the sample weights of a grouped file): built beside the file and renamed
+// over it, so that a save killed half-way or refused leaves the file whole;
+// and a file that an older in-place write left with a hot journal is rolled
+// back by its readers instead of being refused.
+#include "HostileFilesFixture.h"
+
+#include "datafiles/Database.h"
+#include "datafiles/ScenarioFile.h"
+#include "datafiles/TemplateFileSave.h"
+
+#include <sqlite3.h>
+
+#include <QDir>
+#include <QFile>
+
+#include <csignal>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray Bytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+ino_t Inode(const QString& path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
+QStringList FilesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+const std::vector<CatchRecord> kCatches = {{10, 100}, {15, 300}, {20, 500}};
+
+// A scenario of one species and one fleet with three catch records.
+QString MakeScenario(const QString& folder, const QString& name)
+{
+    const QString path = CopyTemplateTo(QStringLiteral("SCE"), folder, name);
+    SaveScenarioHeader(path, {QStringLiteral("Coastal"), QStringLiteral("kept")});
+    SaveScenarioSpecies(path, {{QStringLiteral("Sardine"), QStringLiteral("/d/sardine.spc")}});
+    SaveScenarioFleets(path, {{QStringLiteral("Trawl"), QStringLiteral("/d/trawl.flt")}});
+    SaveScenarioPair(path, QStringLiteral("Trawl"), QStringLiteral("Sardine"), {15, 20, kNegligibleR75, kNegligibleR50},
+                     kCatches);
+    return path;
+}
+
+void ExpectOriginalScenario(const QString& path)
+{
+    const ScenarioContents c = ReadScenario(path);
+    EXPECT_EQ(c.header.title, "Coastal");
+    ASSERT_EQ(c.species.size(), 1u);
+    EXPECT_EQ(c.species[0].name, "Sardine");
+    const auto catches = ReadScenarioCatches(path, QStringLiteral("Trawl"), QStringLiteral("Sardine"));
+    ASSERT_EQ(catches.size(), kCatches.size());
+    for (std::size_t i = 0; i < catches.size(); ++i)
+        EXPECT_EQ(catches[i].catchValue, kCatches[i].catchValue) << i;
+}
+
+// What a write killed before its commit leaves: a plain connection with a
+// tiny page cache rewrites the catches, so that changed pages reach the
+// file itself while the journal holds the old ones; file and journal are
+// copied to copy and copy-journal at that moment, and the original write is
+// rolled back.
+void CopyWithHotJournal(const QString& source, const QString& copy)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(source).constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "PRAGMA cache_size = 2; BEGIN; DELETE FROM \"Catches\";"
+                           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4000) "
+                           "INSERT INTO \"Catches\" SELECT 'Gillnet', 'Anchovy ' || i, i, i * 1.5 FROM n;"
+                           "UPDATE \"Header\" SET \"Title\" = 'half-written';",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(db);
+    ASSERT_TRUE(QFile::copy(source, copy));
+    ASSERT_TRUE(QFile::copy(source + "-journal", copy + "-journal"));
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
+    QFile::setPermissions(copy + "-journal", QFile::ReadOwner | QFile::WriteOwner);
+}
+
+TEST_F(TempDirTest, AScenarioWithAHotJournalOpensWithItsData)
+{
+    const QString original = MakeScenario(dir_.path(), QStringLiteral("original"));
+    const QString killed = path("killed.sce");
+    CopyWithHotJournal(original, killed);
+    // The interrupted write did reach the file: without the journal its data are damaged.
+    ASSERT_NE(Bytes(killed), Bytes(original));
+
+    ExpectOriginalScenario(killed);
+    EXPECT_FALSE(QFile::exists(killed + "-journal"));
+
+    // A save onto such a file starts from the rolled-back state as well.
+    const QString killedAgain = path("killed-again.sce");
+    CopyWithHotJournal(original, killedAgain);
+    SaveScenarioHeader(killedAgain, {QStringLiteral("Coastal"), QStringLiteral("saved after the crash")});
+    ExpectOriginalScenario(killedAgain);
+    EXPECT_EQ(ReadScenario(killedAgain).header.remarks, "saved after the crash");
+}
+
+TEST_F(TempDirTest, ScenarioSavesAreBuiltBesideAndRenamedAndAFailedOneChangesNothing)
+{
+    const QString file = MakeScenario(dir_.path(), QStringLiteral("fishery"));
+    const QStringList before = FilesIn(dir_.path());
+    // Each kind of scenario save replaces the file by a new one.
+    const std::function<void()> saves[] = {
+        [&] { SaveScenarioHeader(file, {QStringLiteral("Coastal"), QStringLiteral("kept")}); },
+        [&] { SaveScenarioSpecies(file, {{QStringLiteral("Sardine"), QStringLiteral("/d/sardine.spc")}}); },
+        [&] { SaveScenarioFleets(file, {{QStringLiteral("Trawl"), QStringLiteral("/d/trawl.flt")}}); },
+        [&] {
+            SaveScenarioPair(file, QStringLiteral("Trawl"), QStringLiteral("Sardine"),
+                             {15, 20, kNegligibleR75, kNegligibleR50}, kCatches);
+        },
+        [&] {
+            SaveScenarioSelection(file, QStringLiteral("Trawl"), QStringLiteral("Sardine"),
+                                  {15, 20, kNegligibleR75, kNegligibleR50});
+        },
+        [&] { SaveScenarioCatches(file, QStringLiteral("Trawl"), QStringLiteral("Sardine"), kCatches); },
+    };
+    for (std::size_t i = 0; i < std::size(saves); ++i) {
+        const ino_t inode = Inode(file);
+        saves[i]();
+        EXPECT_NE(Inode(file), inode) << i;
+        ExpectOriginalScenario(file);
+        EXPECT_EQ(FilesIn(dir_.path()), before) << i;
+    }
+
+    // A change that fails half-way leaves the file byte for byte and no building file.
+    const QByteArray bytes = Bytes(file);
+    QString error;
+    EXPECT_FALSE(UpdateFileBeside(
+        file,
+        [](Database& db) {
+            db.execute(QStringLiteral("DELETE FROM \"Catches\""));
+            db.execute(QStringLiteral("INSERT INTO \"Catches\" (\"Catch\") VALUES ('not a number')"));
+        },
+        &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(Bytes(file), bytes);
+    EXPECT_EQ(FilesIn(dir_.path()), before);
+
+    // A write-protected file is named and left alone.
+    QFile::setPermissions(file, QFile::ReadOwner);
+    if (::access(QFile::encodeName(file).constData(), W_OK) != 0) {
+        try {
+            SaveScenarioHeader(file, {QStringLiteral("Other"), QString()});
+            ADD_FAILURE() << "a write-protected scenario was saved";
+        } catch (const DatabaseError& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("The file %1 is write-protected.").arg(file));
+        }
+        EXPECT_EQ(Bytes(file), bytes);
+    }
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+TEST_F(TempDirTest, AScenarioSaveKilledHalfWayLeavesTheFileAsItWas)
+{
+    const QString file = MakeScenario(dir_.path(), QStringLiteral("fishery"));
+    const QByteArray bytes = Bytes(file);
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The save has rewritten the catches in its building copy and waits to be killed.
+        UpdateFileBeside(file, [&](Database& db) {
+            db.execute(QStringLiteral("DELETE FROM \"Catches\""));
+            const char go = 1;
+            [[maybe_unused]] const auto written = ::write(ready[1], &go, 1);
+            ::pause();
+        });
+        ::_exit(0);
+    }
+    char go = 0;
+    ASSERT_EQ(::read(ready[0], &go, 1), 1);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
+
+    EXPECT_EQ(Bytes(file), bytes);
+    EXPECT_FALSE(QFile::exists(file + "-journal"));
+    ExpectOriginalScenario(file);
+    // The next save goes through, the killed save's copy aside.
+    SaveScenarioCatches(file, QStringLiteral("Trawl"), QStringLiteral("Sardine"), {{10, 7}});
+    EXPECT_EQ(ReadScenarioCatches(file, QStringLiteral("Trawl"), QStringLiteral("Sardine")).size(), 1u);
+}
+
+} // namespace
