@@ -37,9 +37,8 @@ namespace {
 const std::vector<KnownComponent> kSample1{{20, 2, 3000}, {34, 3, 2000}};
 const std::vector<KnownComponent> kSample2{{24, 2, 2500}, {38, 3, 1500}};
 
-// Three samples over 60 classes of 1 cm from 10 cm; the third holds fish in
-// one class only.
-QString WriteThreeSamples(const QString& folder)
+// The header of a file of `classes` classes of `interval` cm from `lowerLimit` cm.
+LFQHeader FileHeader(double lowerLimit, double interval, int classes, int samples)
 {
     LFQHeader h;
     h.SpeciesName = QStringLiteral("Leiognathus");
@@ -47,13 +46,21 @@ QString WriteThreeSamples(const QString& folder)
     h.Unit = QStringLiteral("cm");
     h.MeasurementType = QStringLiteral("TL");
     h.Remarks = QStringLiteral("monthly");
-    h.SmallestML = 10.5;
-    h.LowerLimit = 10;
-    h.ClassInterval = 1;
-    h.NumClasses = 60;
-    h.LargestML = 69.5;
-    h.UpperLimit = 70;
-    h.NumSamples = 3;
+    h.LowerLimit = lowerLimit;
+    h.ClassInterval = interval;
+    h.SmallestML = lowerLimit + interval / 2;
+    h.NumClasses = classes;
+    h.LargestML = h.SmallestML + (classes - 1) * interval;
+    h.UpperLimit = lowerLimit + classes * interval;
+    h.NumSamples = samples;
+    return h;
+}
+
+// Three samples over 60 classes of 1 cm from 10 cm; the third holds fish in
+// one class only.
+QString WriteThreeSamples(const QString& folder)
+{
+    const LFQHeader h = FileHeader(10, 1, 60, 3);
     Array2<double> f(1, 3, 1, 60, 0.0);
     const SampleLF s1 = MakeMixtureSample(kSample1, 10, 1, 60), s2 = MakeMixtureSample(kSample2, 10, 1, 60);
     for (int c = 1; c <= 60; ++c) {
@@ -388,17 +395,7 @@ TEST_F(NormsepWindowTest, ALongFitLeavesTheWindowAnsweringKeysAndCancelDropsIt)
     const std::vector<KnownComponent> six{{20, 2, 4000},  {35, 3, 3000},  {50, 3.5, 2000},
                                           {65, 4, 1500}, {80, 4.5, 1000}, {95, 5, 600}};
     const SampleLF big = MakeMixtureSample(six, 10, 0.1f, 1000);
-    LFQHeader h;
-    h.SpeciesName = QStringLiteral("Large sample");
-    h.Unit = QStringLiteral("cm");
-    h.MeasurementType = QStringLiteral("TL");
-    h.SmallestML = 10.05;
-    h.LowerLimit = 10;
-    h.ClassInterval = 0.1;
-    h.NumClasses = 1000;
-    h.LargestML = 109.95;
-    h.UpperLimit = 110;
-    h.NumSamples = 1;
+    const LFQHeader h = FileHeader(10, 0.1, 1000, 1);
     Array2<double> f(1, 1, 1, 1000, 0.0);
     for (int c = 1; c <= 1000; ++c)
         f(1, c) = big.Frequencies.contains(c - 1) ? big.Frequencies(c - 1) : 0.0;
