@@ -397,8 +397,10 @@ TEST_F(NormsepWindowTest, ALongFitLeavesTheWindowAnsweringKeysAndCancelDropsIt)
     const SampleLF big = MakeMixtureSample(six, 10, 0.1f, 1000);
     const LFQHeader h = FileHeader(10, 0.1, 1000, 1);
     Array2<double> f(1, 1, 1, 1000, 0.0);
+    // The sample's classes start at its first class with fish.
+    const int skipped = static_cast<int>(std::lround((big.LowerLimit - 10.0) / 0.1));
     for (int c = 1; c <= 1000; ++c)
-        f(1, c) = big.Frequencies.contains(c - 1) ? big.Frequencies(c - 1) : 0.0;
+        f(1, c) = big.Frequencies.contains(c - 1 - skipped) ? big.Frequencies(c - 1 - skipped) : 0.0;
     const QString file = CopyTemplateTo(QStringLiteral("LFQ"), dir_.path(), QStringLiteral("large"));
     ASSERT_TRUE(WriteLFQFile(file, h, std::vector<SampleDate>{{1991, 4, 2}}, f));
     SetActiveFilePath(file);
