@@ -34,7 +34,8 @@ static void BM_SelectionOgiveSurface(benchmark::State& state)
         benchmark::DoNotOptimize(grid.values.data());
     }
 }
-BENCHMARK(BM_SelectionOgiveSurface)->Args({100, 500})->Unit(benchmark::kMillisecond);
+// 20 by 20 is the grid the selection-ogive surface window computes.
+BENCHMARK(BM_SelectionOgiveSurface)->Args({100, 500})->Args({20, 500})->Unit(benchmark::kMillisecond);
 
 static void BM_Surface3DRender(benchmark::State& state)
 {
@@ -59,4 +60,5 @@ static void BM_Surface3DRender(benchmark::State& state)
         benchmark::DoNotOptimize(image.constBits());
     }
 }
-BENCHMARK(BM_Surface3DRender)->Arg(200)->Unit(benchmark::kMillisecond);
+// 20 by 20 is the largest grid a surface window draws.
+BENCHMARK(BM_Surface3DRender)->Arg(200)->Arg(20)->Unit(benchmark::kMillisecond);

@@ -137,6 +137,9 @@ void ReorderGridColumns(SpreadGridModel& grid, const Array1<std::int32_t>& permu
     const int n = permutation.size();
     Array1<std::int32_t> loc(1, n);
     std::iota(loc.begin(), loc.end(), 1);
+    // Columns already in order (a file saved before) leave the grid and its views untouched.
+    if (std::equal(loc.begin(), loc.end(), permutation.begin()))
+        return;
     grid.BeginUpdate();
     for (int k = 1; k <= n - 1; ++k) {
         const int wanted = permutation(permutation.lo() + k - 1);

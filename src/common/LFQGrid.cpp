@@ -51,14 +51,11 @@ Array2<double> GridFrequencies(const SpreadGridModel& grid, bool* ok)
     bool allOk = true;
     const NumberReader reader; // one lookup of the user's settings for the whole grid
     for (int s = 1; s <= grid.MaxCols(); ++s)
-        for (int c = 1; c <= grid.MaxRows(); ++c) {
-            const QString text = grid.Text(s, c);
-            if (text.isEmpty())
-                continue;
+        grid.ForEachText(s, 1, grid.MaxRows(), [&](int c, const QString& text, const CellFormat&) {
             bool good = true;
             f(s, c) = reader.toSingle(text, &good);
             allOk = allOk && good;
-        }
+        });
     if (ok)
         *ok = allOk;
     return f;
@@ -242,39 +239,52 @@ std::optional<LFQHeader> LoadLFQ(const QString& path, SpreadGrid& grid)
 {
     ReadError = false;
     LFQHeader header;
-    const LFQHeaderStatus status = ReadLFQHeader(path, header);
-    if (status == LFQHeaderStatus::Empty)
-        return failLoad(grid, false);
-    if (status == LFQHeaderStatus::Failed || !(header.ClassInterval > 0))
-        return failLoad(grid, true);
     // The grid is sized from the records the file holds, never from the
     // numbers they announce (a largest midlength far away, a sample number
-    // with gaps before it).
+    // with gaps before it): of the header only its row is read.
     std::optional<LFQRecords> records;
     try {
         Database db(path, Database::Mode::ReadOnly);
+        if (ReadLFQHeaderRow(db, header) == LFQHeaderStatus::Empty) {
+            ShowMessage(QStringLiteral("File empty or corrupted. Please check your input"));
+            return failLoad(grid, false);
+        }
+        if (!(header.ClassInterval > 0))
+            return failLoad(grid, true);
         records = ReadLFQRecords(db, header.SmallestML, header.ClassInterval);
     } catch (const DatabaseError&) {
     }
     if (!records)
         return failLoad(grid, true);
+    header.FileName = path;
     header.NumSamples = records->numSamples();
     header.NumClasses = records->numClasses();
     header.LargestML = ComputeClassMidlength(header.NumClasses, header.SmallestML, header.ClassInterval);
-    SpreadGridModel& m = grid;
-    SetupFrequencyGrid(grid, header.NumSamples, header.NumClasses);
-    const NumberWriter writer;
-    m.BeginUpdate();
-    for (int s = 1; s <= header.NumSamples; ++s)
-        for (int c = 1; c <= header.NumClasses; ++c)
-            if (records->frequencies(s, c) > 0)
-                m.SetText(s, c, writer.text(records->frequencies(s, c)));
-    m.EndUpdate();
     // Trailing classes without frequencies go; every sample keeps its column
     // so that columns and sample headers stay paired.
-    FitGridToData(grid, 1);
-    if (!LoadSampleDatesIntoGrid(grid, path))
+    int rows = 0;
+    for (int c = header.NumClasses; c >= 1 && rows == 0; --c)
+        for (int s = 1; s <= header.NumSamples; ++s)
+            if (records->frequencies(s, c) > 0) {
+                rows = c;
+                break;
+            }
+    // One update for setting up, filling and labelling: the views are
+    // refreshed and the columns fitted once, when it ends.
+    SpreadGridModel& m = grid;
+    m.BeginUpdate();
+    SetupFrequencyGrid(grid, header.NumSamples, header.NumClasses);
+    m.SetMaxRows(rows);
+    const NumberWriter writer;
+    for (int s = 1; s <= header.NumSamples; ++s)
+        for (int c = 1; c <= rows; ++c)
+            if (records->frequencies(s, c) > 0)
+                m.SetText(s, c, writer.text(records->frequencies(s, c)));
+    const bool dated = LoadSampleDatesIntoGrid(grid, path);
+    if (dated)
+        LabelClassRows(grid, static_cast<float>(header.SmallestML), static_cast<float>(header.ClassInterval));
+    m.EndUpdate();
+    if (!dated)
         return failLoad(grid, true);
-    LabelClassRows(grid, static_cast<float>(header.SmallestML), static_cast<float>(header.ClassInterval));
     return header;
 }

@@ -16,11 +16,13 @@
 #include <QTimer>
 
 #include "common/NumericInput.h"
+#include "common/TextWidths.h"
 #include "core/MessageService.h"
 
 #include <utility>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 // Editors of the grid's cells pass every typed character through the grid's
@@ -138,10 +140,13 @@ SpreadGrid::SpreadGrid(QWidget* parent) : QTableView(parent), model_(new SpreadG
         updateCorner();
         fitColumns(1, MaxCols(), 0, MaxRows());
     });
-    connect(model_, &QAbstractItemModel::headerDataChanged, this, [this] {
-        updateCorner();
-        fitColumns(1, MaxCols(), 0, 0);
-    });
+    // Only the column headers share the columns' widths; row headers have their own.
+    connect(model_, &QAbstractItemModel::headerDataChanged, this,
+            [this](Qt::Orientation orientation, int first, int last) {
+                updateCorner();
+                if (orientation == Qt::Horizontal)
+                    fitColumns(first + 1, last + 1, 0, 0);
+            });
 }
 
 QString SpreadGrid::CornerText() const { return corner_ ? corner_->text() : QString(); }
@@ -175,6 +180,21 @@ void SpreadGrid::updateCorner()
         Qt::QueuedConnection);
 }
 
+namespace {
+// "0", "7", "2500": up to 15 digits without a leading zero, which a number
+// cell without decimals shows exactly as stored.
+bool IsPlainWholeNumber(const QString& text)
+{
+    const qsizetype n = text.size();
+    if (n == 0 || n > 15 || (n > 1 && text.at(0) == QLatin1Char('0')))
+        return false;
+    for (const QChar ch : text)
+        if (ch < QLatin1Char('0') || ch > QLatin1Char('9'))
+            return false;
+    return true;
+}
+} // namespace
+
 void SpreadGrid::fitColumns(int first, int last, int firstRow, int lastRow)
 {
     first = std::max(first, 1);
@@ -184,18 +204,44 @@ void SpreadGrid::fitColumns(int first, int last, int firstRow, int lastRow)
     if (first > last || firstRow > lastRow)
         return;
     updateCorner();
-    const QFontMetrics body = fontMetrics();
-    const QFontMetrics header = horizontalHeader()->fontMetrics();
+    // No cell's text is laid out on its own: widths are estimated from the
+    // characters' advances (the digits of numbers all have one advance), the
+    // shown text of a number cell with decimals is made once per stored text,
+    // and only the widest text of each column is laid out whole.
+    TextWidths body(font());
+    TextWidths header(horizontalHeader()->font());
+    std::array<QHash<QString, double>, 16> shownWidths; // number cells, by decimals
     const int margin = 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 8;
     for (int c = first; c <= last; ++c) {
-        int needed = 0;
-        for (int r = firstRow; r <= lastRow; ++r) {
-            const QString text = model_->DisplayText(c, r);
+        double needed = 0;
+        if (firstRow == 0) {
+            const QString text = model_->DisplayText(c, 0);
             if (!text.isEmpty())
-                needed = std::max(needed, (r == 0 ? header : body).horizontalAdvance(text) + margin);
+                needed = std::ceil(header.exact(text));
         }
-        if (needed > columnWidth(c - 1))
-            setColumnWidth(c - 1, needed);
+        double widest = 0;
+        int widestRow = 0;
+        model_->ForEachText(c, std::max(firstRow, 1), lastRow, [&](int r, const QString& text, const CellFormat& f) {
+            double width = 0;
+            if ((f.type == CellType::Float || f.type == CellType::Number) && !(f.decimals == 0 && IsPlainWholeNumber(text))) {
+                QHash<QString, double>& known = shownWidths[static_cast<std::size_t>(std::clamp<int>(f.decimals, 0, 15))];
+                auto found = known.constFind(text);
+                if (found == known.cend())
+                    found = known.insert(text, body.estimate(model_->DisplayText(c, r)));
+                width = *found;
+            } else {
+                // Texts, and whole numbers shown as they are stored.
+                width = body.estimate(text);
+            }
+            if (width > widest) {
+                widest = width;
+                widestRow = r;
+            }
+        });
+        if (widestRow > 0)
+            needed = std::max(needed, std::ceil(std::max(widest, body.exact(model_->DisplayText(c, widestRow)))));
+        if (needed > 0 && needed + margin > columnWidth(c - 1))
+            setColumnWidth(c - 1, static_cast<int>(needed) + margin);
     }
 }
 

@@ -15,6 +15,7 @@
 #include <QHash>
 #include <QString>
 
+#include <algorithm>
 #include <vector>
 
 enum class CellType : std::uint8_t { Edit = 1, Float = 2, Static = 5, Number = 13 };
@@ -113,6 +114,12 @@ public:
     // Text shown for a cell (decimals of number cells applied).
     QString DisplayText(int col, int row) const;
 
+    // Calls f(row, text, format) for every cell of the column from firstRow to
+    // lastRow (clipped to the grid) that holds a text, without copying it:
+    // for passes over whole grids (fitting columns, reading frequencies).
+    template <class F>
+    void ForEachText(int col, int firstRow, int lastRow, F&& f) const;
+
 signals:
     // A cell's content was changed by typing or pasting (not by the program).
     void cellChanged(int col, int row);
@@ -151,4 +158,18 @@ void SpreadGridModel::ChangeFormat(int col, int row, int col2, int row2, F&& cha
         for (int c = col; c <= col2; ++c)
             change(cell(c, r)->format);
     refresh();
+}
+
+template <class F>
+void SpreadGridModel::ForEachText(int col, int firstRow, int lastRow, F&& f) const
+{
+    if (col < 0 || col > maxCols_)
+        return;
+    firstRow = std::max(firstRow, 0);
+    lastRow = std::min(lastRow, maxRows_);
+    for (int r = firstRow; r <= lastRow; ++r) {
+        const Cell& c = cells_[static_cast<std::size_t>(r) * stride() + static_cast<std::size_t>(col)];
+        if (!c.text.isEmpty())
+            f(r, c.text, c.format);
+    }
 }

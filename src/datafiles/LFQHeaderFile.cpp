@@ -28,25 +28,30 @@ double numberField(const Statement& st, const char* name)
 }
 } // namespace
 
+LFQHeaderStatus ReadLFQHeaderRow(Database& db, LFQHeader& header)
+{
+    Statement st = db.prepare(QStringLiteral("SELECT * FROM \"Grouped_LF\" ORDER BY rowid"));
+    if (!st.step())
+        return LFQHeaderStatus::Empty;
+    header.SpeciesName = textField(st, "Speciesname");
+    header.OtherID = textField(st, "Other_ID");
+    header.SmallestML = numberField(st, "Smallest_ML");
+    header.ClassInterval = numberField(st, "Class_Interval");
+    header.Unit = textField(st, "Unit_Of_Measurement");
+    header.MeasurementType = textField(st, "Type_Of_Measurement");
+    header.Remarks = textField(st, "Remarks");
+    return LFQHeaderStatus::Ok;
+}
+
 LFQHeaderStatus ReadLFQHeader(const QString& path, LFQHeader& header, QString* error)
 {
     LFQHeader h;
     try {
         Database db(path, Database::Mode::ReadOnly);
-        {
-            Statement st = db.prepare(QStringLiteral("SELECT * FROM \"Grouped_LF\" ORDER BY rowid"));
-            if (!st.step()) {
-                header = LFQHeader{};
-                ShowMessage(QStringLiteral("File empty or corrupted. Please check your input"));
-                return LFQHeaderStatus::Empty;
-            }
-            h.SpeciesName = textField(st, "Speciesname");
-            h.OtherID = textField(st, "Other_ID");
-            h.SmallestML = numberField(st, "Smallest_ML");
-            h.ClassInterval = numberField(st, "Class_Interval");
-            h.Unit = textField(st, "Unit_Of_Measurement");
-            h.MeasurementType = textField(st, "Type_Of_Measurement");
-            h.Remarks = textField(st, "Remarks");
+        if (ReadLFQHeaderRow(db, h) == LFQHeaderStatus::Empty) {
+            header = LFQHeader{};
+            ShowMessage(QStringLiteral("File empty or corrupted. Please check your input"));
+            return LFQHeaderStatus::Empty;
         }
         h.NumSamples = db.scalar(QStringLiteral("SELECT count(DISTINCT \"SampleNo\") FROM \"Sample_LF\" "
                                                 "WHERE \"SampleNo\" > 0"))

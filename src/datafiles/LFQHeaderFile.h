@@ -16,6 +16,13 @@ enum class LFQHeaderStatus { Ok, Empty, Failed };
 // be read (reason in error; nothing shown).
 LFQHeaderStatus ReadLFQHeader(const QString& path, LFQHeader& header, QString* error = nullptr);
 
+class Database;
+// The row of Grouped_LF of an open file alone (texts, smallest midlength and
+// class interval; no counts): for readers that take the samples and classes
+// from the records themselves. Empty, with nothing shown, when the table has
+// no row; engine errors and fields of the wrong type throw DatabaseError.
+LFQHeaderStatus ReadLFQHeaderRow(Database& db, LFQHeader& header);
+
 // ActiveDataHeader with the limits of the first and last class and the
 // sample dates of the file last read (index 0 = sample 1).
 LFQHeader MakeHeaderFromActiveLFQ();

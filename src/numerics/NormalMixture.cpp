@@ -359,7 +359,7 @@ Array2<double> UnpackMixtureParams(const Array1<double>& parameters, double tota
 
 MixtureFitResult FitNormalMixture(const Array1<double>& means, Array1<double>& sds, Array1<double>& proportions,
                                   const Array1<double>& frequencies, double defaultCv, double lowerLimit,
-                                  double classWidth, double tolerance, int model)
+                                  double classWidth, double tolerance, int model, const std::atomic<bool>* cancel)
 {
     const MixtureFitControls& controls = InitMixtureFitControls();
     MixtureFitResult result;
@@ -390,8 +390,12 @@ MixtureFitResult FitNormalMixture(const Array1<double>& means, Array1<double>& s
     sample.lowerLimit = lowerLimit;
     sample.classWidth = classWidth;
 
+    // A cancelled fit leaves the simplex from inside its objective.
+    struct Cancelled {};
     SimplexModel simplexModel;
-    simplexModel.objective = [&sample, model](const Array1<double>& p) {
+    simplexModel.objective = [&sample, model, cancel](const Array1<double>& p) {
+        if (cancel && cancel->load(std::memory_order_relaxed))
+            throw Cancelled{};
         return ComputeMixtureNegLogLikelihood(p, sample, model);
     };
     simplexModel.constraints = [&sample, model](const Array1<double>& p) {
@@ -401,8 +405,13 @@ MixtureFitResult FitNormalMixture(const Array1<double>& means, Array1<double>& s
     const Array1<int> freeFlags(0, n - 1, 1);
     const Array1<double> steps(0, n - 1, controls.step);
 
-    const SimplexResult fit = MinimiseBySimplex(start.parameters, freeFlags, start.bounds, steps, simplexModel,
-                                                tolerance, controls.evaluationCap);
+    SimplexResult fit;
+    try {
+        fit = MinimiseBySimplex(start.parameters, freeFlags, start.bounds, steps, simplexModel, tolerance,
+                                controls.evaluationCap);
+    } catch (const Cancelled&) {
+        return fail(MixtureFitFailure::Cancelled, {});
+    }
     if (fit.status == kSimplexInfeasibleStart)
         return fail(MixtureFitFailure::InfeasibleStart, {kSimplexInfeasibleStartMessage, kMixtureFitFailedMessage});
     if (fit.status != kSimplexConverged)

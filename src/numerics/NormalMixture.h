@@ -15,6 +15,7 @@
 // 3(j - 1) + 2. The last proportion is 1 minus the sum of the others.
 #include "numerics/BoundedArray.h"
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,7 @@ enum class MixtureFitFailure {
     UnknownModel,       // model number other than 1 and 2
     InfeasibleStart,    // start values outside their bounds or constraints
     NotConverged,       // a simplex run reached its evaluation cap
+    Cancelled,          // the caller asked the fit to stop
 };
 
 inline constexpr const char* kMixtureFitFailedMessage =
@@ -148,6 +150,10 @@ struct MixtureFitResult {
 // Fits k = means.size() components to the class frequencies. sds and
 // proportions are completed (ValidateMixtureStart) and written back even when
 // the fit fails. The caller passes 0.15 as default c.v. and 1e-8 as tolerance.
+// cancel, when given, is polled at every evaluation of the likelihood (from
+// any thread); once it is set the fit stops and fails with Cancelled, without
+// messages.
 MixtureFitResult FitNormalMixture(const Array1<double>& means, Array1<double>& sds, Array1<double>& proportions,
                                   const Array1<double>& frequencies, double defaultCv, double lowerLimit,
-                                  double classWidth, double tolerance, int model);
+                                  double classWidth, double tolerance, int model,
+                                  const std::atomic<bool>* cancel = nullptr);

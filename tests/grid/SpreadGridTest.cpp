@@ -9,11 +9,16 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPrinter>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
+#include <vector>
 
 namespace {
 class SpreadGridFileTest : public TempDirTest {};
@@ -199,6 +204,66 @@ TEST_F(SpreadGridFileTest, SavesTabDelimitedText)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(f.readAll()), "a\t\tc\r\n\tb\t\r\n");
     EXPECT_EQ(g.TabText(true), "\thead\t\t\r\n\ta\t\tc\r\n\t\tb\t\r\n");
+}
+
+TEST(SpreadGrid, ColumnsFitTheirWidestShownTextWithoutMeasuringEveryCell)
+{
+    // Filled in one update, as files are loaded: each column must come out as
+    // wide as its widest shown text (a header, or a value as its cell shows
+    // it), whatever the number of characters says.
+    const QString many = QString(36, QLatin1Char('i'));    // long but narrow
+    const QString wide = QString(20, QLatin1Char('W'));    // shorter but wider
+    const QString accented = QStringLiteral("Größenklasse über Ø 12,5 cm — Süd");
+    const struct {
+        QString header;
+        std::vector<QString> cells;
+        int decimals; // -1: text cells
+    } columns[] = {
+        {"Counts", {"1", "7", "1", "2222222222", "7", "7"}, 0},
+        {"Means", {"7", "123456.5", "0.125"}, 2},  // shown as 7.00, 123456.50, 0.13
+        {"Names", {many, wide, many}, -1},
+        {"Remarks", {"a", accented, "b"}, -1},
+        {"A header wider than any of its values", {"1", "2"}, 0},
+    };
+    SpreadGrid grid;
+    SpreadGridModel& m = *grid.model();
+    const int cols = static_cast<int>(std::size(columns));
+    grid.SetColWidth(-1, 1);
+    m.BeginUpdate();
+    m.SetMaxCols(cols);
+    m.SetMaxRows(200);
+    for (int c = 1; c <= cols; ++c) {
+        const auto& column = columns[c - 1];
+        m.SetText(c, 0, column.header);
+        if (column.decimals >= 0) {
+            m.SetCellType(c, 1, c, 200, CellType::Number);
+            m.SetDecimals(c, 1, c, 200, column.decimals);
+        }
+        // The same few texts over and over, as in a frequency table.
+        for (int r = 1; r <= 200; ++r)
+            m.SetText(c, r, column.cells[static_cast<std::size_t>(r) % column.cells.size()]);
+    }
+    m.EndUpdate();
+
+    const QFontMetrics body = grid.fontMetrics();
+    const QFontMetrics header = grid.horizontalHeader()->fontMetrics();
+    for (int c = 1; c <= cols; ++c) {
+        // Every cell laid out on its own, here in the test.
+        int widest = header.horizontalAdvance(m.DisplayText(c, 0));
+        for (int r = 1; r <= 200; ++r)
+            widest = std::max(widest, body.horizontalAdvance(m.DisplayText(c, r)));
+        EXPECT_GE(grid.columnWidth(c - 1), widest) << c;
+        EXPECT_LE(grid.columnWidth(c - 1), widest + 30) << c << ": far wider than its widest text";
+    }
+    EXPECT_EQ(m.DisplayText(2, 1), "123456.50");
+
+    // A later header or value widens only its own column.
+    const int second = grid.columnWidth(1);
+    m.SetText(1, 0, wide + wide);
+    EXPECT_GE(grid.columnWidth(0), header.horizontalAdvance(wide + wide));
+    m.SetText(3, 5, accented + accented);
+    EXPECT_GE(grid.columnWidth(2), body.horizontalAdvance(accented + accented));
+    EXPECT_EQ(grid.columnWidth(1), second);
 }
 
 TEST(SpreadGrid, BlockSelectionClipboardAndBlockFormat)

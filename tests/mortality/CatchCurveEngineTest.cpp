@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -278,6 +279,57 @@ TEST(CatchCurveConstruction, SeasonalRouteGroupsAgesAndLeavesOutFishAtLoo)
     EXPECT_NEAR(total, aged, aged * 1e-3);
     ASSERT_TRUE(out.defaultRange);
     EXPECT_GT(out.regression.Z(), 0.5f);
+}
+
+TEST(CatchCurveConstruction, SeasonalGroupsTakeEachClassInProportionToTheAgesTheyCover)
+{
+    // Fourteen monthly samples: the last two are taken on the days of the
+    // year of the first two, a year later.
+    SteadyStateStock stock;
+    const int samples = 14;
+    const CatchCurveData data = MakeSteadyStateData(stock, samples);
+    CatchCurveInput in = DefaultInput(stock, samples);
+    in.C = 0.7f;
+    in.WP = 0.4f;
+    const CatchCurveOutcome out = ComputeCatchCurve(data, in);
+    ASSERT_EQ(out.status, CatchCurveOutcome::Status::Ok);
+    const int n = out.curve.numClasses;
+    const double ci = data.header.ClassInterval, L1 = data.header.SmallestML - ci / 2;
+    const auto age = [&](double length, int s) {
+        const double t = DayOfYearNoLeap(data.month(s), data.day(s)) / 365.0;
+        return -ComputeSeasonalAge(length, t, in.Loo, in.K, in.C, in.WP);
+    };
+    // The age span of the groups: from the youngest first class to the oldest last class with fish.
+    double youngest = 1e300, oldest = -1e300;
+    for (int s = 1; s <= samples; ++s) {
+        int first = 0, last = 0;
+        for (int c = 1; c <= data.frequencies.cols(); ++c)
+            if (data.frequencies(s, c) > 0) {
+                first = first ? first : c;
+                last = c;
+            }
+        ASSERT_GT(first, 0);
+        youngest = std::min(youngest, age(L1 + (first - 1) * ci, s));
+        oldest = std::max(oldest, age(L1 + last * ci, s));
+    }
+    const double width = (oldest - youngest) / n;
+    // Each class's fish spread evenly over its age span [a1, a2], shared by overlap.
+    std::vector<double> expected(static_cast<std::size_t>(n) + 1, 0.0);
+    for (int s = 1; s <= samples; ++s)
+        for (int c = 1; c <= data.frequencies.cols(); ++c) {
+            const double a1 = age(L1 + (c - 1) * ci, s), a2 = age(L1 + c * ci, s);
+            for (int g = 1; g <= n; ++g) {
+                const double lo = youngest + (g - 1) * width, hi = lo + width;
+                const double overlap = std::min(a2, hi) - std::max(a1, lo);
+                if (overlap > 0)
+                    expected[static_cast<std::size_t>(g)] += data.frequencies(s, c) * overlap / (a2 - a1);
+            }
+        }
+    for (int g = 1; g <= n; ++g) {
+        EXPECT_NEAR(out.curve.CurveAge(g), (g - 1) * width, 1e-4) << g;
+        const double want = expected[static_cast<std::size_t>(g)];
+        EXPECT_NEAR(out.curve.ClassCatch(g), want, 2e-3 * want + 0.05) << g;
+    }
 }
 
 TEST(CatchCurveRegression, DefaultRangeRules)

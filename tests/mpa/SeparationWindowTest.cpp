@@ -28,6 +28,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 
@@ -36,9 +37,8 @@ namespace {
 const std::vector<KnownComponent> kSample1{{20, 2, 3000}, {34, 3, 2000}};
 const std::vector<KnownComponent> kSample2{{24, 2, 2500}, {38, 3, 1500}};
 
-// Three samples over 60 classes of 1 cm from 10 cm; the third holds fish in
-// one class only.
-QString WriteThreeSamples(const QString& folder)
+// The header of a file of `classes` classes of `interval` cm from `lowerLimit` cm.
+LFQHeader FileHeader(double lowerLimit, double interval, int classes, int samples)
 {
     LFQHeader h;
     h.SpeciesName = QStringLiteral("Leiognathus");
@@ -46,13 +46,21 @@ QString WriteThreeSamples(const QString& folder)
     h.Unit = QStringLiteral("cm");
     h.MeasurementType = QStringLiteral("TL");
     h.Remarks = QStringLiteral("monthly");
-    h.SmallestML = 10.5;
-    h.LowerLimit = 10;
-    h.ClassInterval = 1;
-    h.NumClasses = 60;
-    h.LargestML = 69.5;
-    h.UpperLimit = 70;
-    h.NumSamples = 3;
+    h.LowerLimit = lowerLimit;
+    h.ClassInterval = interval;
+    h.SmallestML = lowerLimit + interval / 2;
+    h.NumClasses = classes;
+    h.LargestML = h.SmallestML + (classes - 1) * interval;
+    h.UpperLimit = lowerLimit + classes * interval;
+    h.NumSamples = samples;
+    return h;
+}
+
+// Three samples over 60 classes of 1 cm from 10 cm; the third holds fish in
+// one class only.
+QString WriteThreeSamples(const QString& folder)
+{
+    const LFQHeader h = FileHeader(10, 1, 60, 3);
     Array2<double> f(1, 3, 1, 60, 0.0);
     const SampleLF s1 = MakeMixtureSample(kSample1, 10, 1, 60), s2 = MakeMixtureSample(kSample2, 10, 1, 60);
     for (int c = 1; c <= 60; ++c) {
@@ -381,6 +389,67 @@ TEST_F(NormsepWindowTest, ComputeSaveRedo)
     files->queuePath(path("normsep.bmp"));
     click(*w, frmNORMSEP_Simplex::kPrint);
     EXPECT_GT(QFileInfo(path("normsep.bmp")).size(), 0);
+}
+
+TEST_F(NormsepWindowTest, ALongFitLeavesTheWindowAnsweringKeysAndCancelDropsIt)
+{
+    // One sample of 1,000 classes of 0.1 cm holding six components: a fit
+    // that takes a good part of a second.
+    const std::vector<KnownComponent> six{{20, 2, 4000},  {35, 3, 3000},  {50, 3.5, 2000},
+                                          {65, 4, 1500}, {80, 4.5, 1000}, {95, 5, 600}};
+    const SampleLF big = MakeMixtureSample(six, 10, 0.1f, 1000);
+    const LFQHeader h = FileHeader(10, 0.1, 1000, 1);
+    Array2<double> f(1, 1, 1, 1000, 0.0);
+    // The sample's classes start at its first class with fish.
+    const int skipped = static_cast<int>(std::lround((big.LowerLimit - 10.0) / 0.1));
+    for (int c = 1; c <= 1000; ++c)
+        f(1, c) = big.Frequencies.contains(c - 1 - skipped) ? big.Frequencies(c - 1 - skipped) : 0.0;
+    const QString file = CopyTemplateTo(QStringLiteral("LFQ"), dir_.path(), QStringLiteral("large"));
+    ASSERT_TRUE(WriteLFQFile(file, h, std::vector<SampleDate>{{1991, 4, 2}}, f));
+    SetActiveFilePath(file);
+
+    auto w = open();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    ASSERT_EQ(w->cmbNORMSEP->count(), 1) << messages->lastText().toStdString();
+    for (int j = 0; j < 6; ++j)
+        type(*w, kApproxMeanCol, j + 1, QString::number(six[static_cast<std::size_t>(j)].mean + 1));
+    SpreadGridModel& grid = *w->spdNORMSEP;
+
+    for (const bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "run to its end");
+        messages->clear();
+        QTest::mouseClick(w->cmdNORMSEP[frmNORMSEP_Simplex::kCompute], Qt::LeftButton);
+        ASSERT_TRUE(w->IsComputing());
+        EXPECT_TRUE(w->barNORMSEP->isVisible());
+        EXPECT_TRUE(w->cmdCancel->isVisible());
+        EXPECT_FALSE(w->cmdNORMSEP[frmNORMSEP_Simplex::kCompute]->isEnabled());
+        EXPECT_TRUE(w->cmdCancel->hasFocus());
+        if (cancel) {
+            // A key pressed while the fit runs reaches the window: Space on Cancel.
+            QTest::keyClick(w->cmdCancel, Qt::Key_Space);
+            w->WaitForComputation();
+            EXPECT_EQ(grid.Text(kMeanCol, 1), "") << "a cancelled fit shows nothing";
+            EXPECT_FALSE(w->analysis().result().has_value() && w->analysis().result()->fitted);
+        } else {
+            w->WaitForComputation();
+            ASSERT_TRUE(w->analysis().result() && w->analysis().result()->fitted);
+            // The window shows what the fit of its sample gives when called directly.
+            NormsepStart start;
+            start.means = Array1<double>(0, {21, 36, 51, 66, 81, 96});
+            start.sds = Array1<double>(0, {0, 0, 0, 0, 0, 0});
+            start.proportions = Array1<double>(0, {0, 0, 0, 0, 0});
+            const MixtureFitResult direct = RunNormsepFit(start, w->analysis().sample());
+            ASSERT_TRUE(direct.fitted);
+            for (int j = 0; j < 6; ++j)
+                EXPECT_NEAR(ConvertTextToDouble(grid.Text(kMeanCol, j + 1)), direct.components(j, 0), 1e-9);
+        }
+        EXPECT_FALSE(w->IsComputing());
+        EXPECT_FALSE(w->barNORMSEP->isVisible());
+        EXPECT_FALSE(w->cmdCancel->isVisible());
+        EXPECT_TRUE(w->cmdNORMSEP[frmNORMSEP_Simplex::kCompute]->isEnabled());
+        EXPECT_TRUE(messages->messages().empty()) << messages->lastText().toStdString();
+    }
 }
 
 TEST_F(NormsepWindowTest, ElevenComponentsAreAllWrittenAndTheLastSampleIsNoticed)

@@ -450,6 +450,36 @@ TEST_F(SimulationWindowTest, ClosingDuringARunCancelsItAndWaits)
     EXPECT_EQ(w->LastResult(), nullptr);
 }
 
+TEST_F(SimulationWindowTest, CancelStopsALongRunAndKeepsTheLastFinishedOne)
+{
+    auto w = open();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    start(*w);
+    const SimulationResult* finished = w->LastResult();
+    ASSERT_NE(finished, nullptr);
+    EXPECT_FALSE(w->cmdCancel->isVisible());
+
+    type(w->txtFile[2], "120");
+    type(w->txtFile[4], "100000");
+    messages->clear();
+    click(w->cmdSimulate[frmSimulate::kStart]);
+    ASSERT_TRUE(w->IsRunning());
+    EXPECT_TRUE(w->cmdCancel->isVisible());
+    EXPECT_TRUE(w->cmdCancel->hasFocus());
+    EXPECT_FALSE(w->cmdSimulate[frmSimulate::kSave]->isEnabled());
+    // A key pressed on the window while the run goes on: Space on Cancel.
+    QTest::keyClick(w->cmdCancel, Qt::Key_Space);
+    EXPECT_FALSE(w->IsRunning());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(w->pbarSimul->isVisible());
+    EXPECT_FALSE(w->cmdCancel->isVisible());
+    EXPECT_TRUE(w->cmdSimulate[frmSimulate::kStart]->isEnabled());
+    EXPECT_TRUE(w->cmdSimulate[frmSimulate::kSave]->isEnabled());
+    EXPECT_EQ(w->LastResult(), finished) << "the cancelled run replaces nothing";
+    EXPECT_TRUE(messages->messages().empty()) << messages->lastText().toStdString();
+}
+
 TEST_F(SimulationWindowTest, TheSupportMenuOpensItAndClosingEverythingStopsItsRun)
 {
     auto main = std::make_unique<frmMain>();

@@ -128,6 +128,42 @@ TEST(SelectionOgive, LogisticOgiveStaysInRangeOverTheSurface)
     }
 }
 
+TEST(SelectionOgive, ALargeSurfaceSharedOutAmongThreadsHoldsEveryCellsOwnValue)
+{
+    // Grids this large are computed by several threads; each cell must still
+    // be exactly what one call of the formula gives for its E and L50/Loo,
+    // and the retention lengths handed on are those of the last cell.
+    const SelectionData data = Ogive(10.0f, 1.0f, 60, 25.0f, 30.0f);
+    const int n = 60;
+    for (SurfaceQuantity q : {SurfaceQuantity::Yield, SurfaceQuantity::Biomass}) {
+        const YRSurfaceGrid grid = SelectionSurface(1.2f, 70.0f, data, n, q);
+        ASSERT_EQ(grid.values.size(), static_cast<std::size_t>(n * n));
+        float e = 0.0f;
+        SelectionUsed used;
+        for (int i = 1; i <= n; ++i) {
+            e = e + static_cast<float>(1.0 / n);
+            EXPECT_EQ(grid.e[static_cast<std::size_t>(i - 1)], e);
+            for (int j = 1; j <= n; ++j) {
+                float cellE = e;
+                float ratio = static_cast<float>(static_cast<double>(j - 1) / n);
+                const double expected = q == SurfaceQuantity::Yield
+                                            ? RelativeYRSelection(1.2f, ratio, 70.0f, cellE, data, &used)
+                                            : RelativeBRSelection(1.2f, ratio, 70.0f, cellE, data, &used);
+                ASSERT_EQ(grid.value(i, j), expected) << i << ' ' << j;
+            }
+        }
+        EXPECT_EQ(grid.lastUsed.l50, used.l50);
+        EXPECT_EQ(grid.lastUsed.l75, used.l75);
+        EXPECT_EQ(grid.lastUsed.l75Set, used.l75Set);
+    }
+    const YRSurfaceGrid knife = KnifeEdgeSurface(1.0f, n, SurfaceQuantity::Yield);
+    for (int i = 1; i <= n; i += 7)
+        for (int j = 1; j <= n; j += 5) {
+            float e = static_cast<float>(knife.e[static_cast<std::size_t>(i - 1)]);
+            EXPECT_EQ(knife.value(i, j), RelativeYRKnife(1.0f, static_cast<float>(knife.ratio[static_cast<std::size_t>(j - 1)]), e));
+        }
+}
+
 TEST(SelectionOgive, StepOgiveEqualsKnifeEdgeAtItsStep)
 {
     // Classes below the step are not fished and pass on all their fish; the

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <vector>
 
 namespace {
 constexpr double kTwoPi = 6.283; // the constant of the seasonal time scale, as published
@@ -72,13 +74,36 @@ bool BuildSeasonal(CatchCurve& curve, Array1<float>& pooled, const Array2<double
 {
     const int n = curve.numClasses;
     const double ci = curve.classInterval;
-    const auto lower = [&](int c) { return L1 + (c - 1) * ci; };
     const auto upper = [&](int c) { return L1 + c * ci; };
     // Classes reaching Loo have no age; their fish are left out.
     int lastAged = 0;
     for (int c = 1; c <= n; ++c)
         if (upper(c) < in.Loo)
             lastAged = c;
+    // The age at class limit k (L1 + k ci: the upper limit of class k, the
+    // lower of class k + 1) for a sampling time, solved once: samples taken on
+    // the same day of the year (monthly samples over many years) share them.
+    struct LimitAges {
+        std::vector<double> age;
+        std::vector<bool> solved;
+    };
+    std::map<double, LimitAges> limitAges;
+    const auto agesAt = [&](double ts) -> LimitAges& {
+        LimitAges& a = limitAges[ts];
+        if (a.age.empty()) {
+            a.age.assign(static_cast<std::size_t>(n) + 1, 0.0);
+            a.solved.assign(static_cast<std::size_t>(n) + 1, false);
+        }
+        return a;
+    };
+    const auto ageAtLimit = [&](LimitAges& a, double ts, int k) {
+        const auto i = static_cast<std::size_t>(k);
+        if (!a.solved[i]) {
+            a.age[i] = ComputeSeasonalAge(L1 + k * ci, ts, in.Loo, in.K, in.C, in.WP);
+            a.solved[i] = true;
+        }
+        return a.age[i];
+    };
     double leftOut = 0;
     double oldestBirth = 9999, youngestBirth = -9999; // smallest a_hi, largest a_lo
     bool anyFish = false;
@@ -103,8 +128,9 @@ bool BuildSeasonal(CatchCurve& curve, Array1<float>& pooled, const Array2<double
             continue; // a sample without aged fish does not widen the groups
         anyFish = true;
         const double ts = t[static_cast<std::size_t>(s)];
-        oldestBirth = std::min(oldestBirth, ComputeSeasonalAge(upper(cHi), ts, in.Loo, in.K, in.C, in.WP));
-        youngestBirth = std::max(youngestBirth, ComputeSeasonalAge(lower(cLo), ts, in.Loo, in.K, in.C, in.WP));
+        LimitAges& ages = agesAt(ts);
+        oldestBirth = std::min(oldestBirth, ageAtLimit(ages, ts, cHi));
+        youngestBirth = std::max(youngestBirth, ageAtLimit(ages, ts, cLo - 1));
     }
     if (leftOut > 0)
         outcome.notices.push_back(Message(
@@ -125,13 +151,17 @@ bool BuildSeasonal(CatchCurve& curve, Array1<float>& pooled, const Array2<double
         if (!in.chosen[static_cast<std::size_t>(s - 1)])
             continue;
         const double ts = t[static_cast<std::size_t>(s)];
+        LimitAges& ages = agesAt(ts);
         for (int c = 1; c <= lastAged; ++c) {
             if (!(f(s, c) > 0))
                 continue;
-            double a1 = -ComputeSeasonalAge(lower(c), ts, in.Loo, in.K, in.C, in.WP);
-            const double a2 = -ComputeSeasonalAge(upper(c), ts, in.Loo, in.K, in.C, in.WP);
+            double a1 = -ageAtLimit(ages, ts, c - 1);
+            const double a2 = -ageAtLimit(ages, ts, c);
             double N = f(s, c);
-            for (int g = 1; g <= n; ++g) {
+            // Groups ending below a1 take nothing: the search starts at the
+            // first group whose upper limit reaches a1.
+            const auto first = std::lower_bound(b.begin() + 2, b.end(), a1);
+            for (int g = static_cast<int>(first - b.begin()) - 1; g <= n; ++g) {
                 const double bLo = b[static_cast<std::size_t>(g)], bHi = b[static_cast<std::size_t>(g + 1)];
                 if (!(bLo <= a1 && a1 <= bHi))
                     continue;

@@ -72,13 +72,13 @@ std::optional<NormsepStart> GatherStartEstimates(const SpreadGridModel& grid, QS
     return start;
 }
 
-MixtureFitResult RunNormsepFit(NormsepStart start, const SampleLF& sample)
+MixtureFitResult RunNormsepFit(NormsepStart start, const SampleLF& sample, const std::atomic<bool>* cancel)
 {
     Array1<double> frequencies(0, sample.NumClasses - 1);
     for (int i = 0; i < sample.NumClasses; ++i)
         frequencies(i) = sample.Frequencies(sample.Frequencies.lo() + i);
     return FitNormalMixture(start.means, start.sds, start.proportions, frequencies, 0.15, sample.LowerLimit,
-                            sample.ClassInterval, 1e-8, kNormalMixtureModel);
+                            sample.ClassInterval, 1e-8, kNormalMixtureModel, cancel);
 }
 
 void WriteNORMSEPResults(SpreadGrid& grid, const ResultGridSpec& spec, const Array2<double>& components)

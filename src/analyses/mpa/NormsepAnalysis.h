@@ -48,8 +48,10 @@ std::optional<NormsepStart> GatherStartEstimates(const SpreadGridModel& grid, QS
                                                  const NormsepFitTrace* lastFit = nullptr);
 
 // The fit of the components to the sample (default c.v. 0.15, tolerance 1e-8,
-// normal components).
-MixtureFitResult RunNormsepFit(NormsepStart start, const SampleLF& sample);
+// normal components). Setting *cancel (from any thread) stops it; it then
+// fails with MixtureFitFailure::Cancelled.
+MixtureFitResult RunNormsepFit(NormsepStart start, const SampleLF& sample,
+                               const std::atomic<bool>* cancel = nullptr);
 
 // Component i of the fit (rows from 0: mean, s.d., proportion, number) into
 // grid row i + 1, columns 2 to 4; column 5 the signed separation index

@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QKeyEvent>
 #include <QTabWidget>
@@ -55,6 +56,7 @@ frmNORMSEP_Simplex::frmNORMSEP_Simplex(QWidget* parent) : QWidget(parent)
 frmNORMSEP_Simplex::~frmNORMSEP_Simplex()
 {
     if (watcher_) {
+        cancel_->store(true);
         watcher_->waitForFinished();
         QApplication::restoreOverrideCursor();
     }
@@ -91,6 +93,15 @@ void frmNORMSEP_Simplex::buildControls()
     tabs->setCurrentIndex(1);
 
     auto* buttons = new QHBoxLayout;
+    barNORMSEP = new QProgressBar(this);
+    barNORMSEP->setRange(0, 0); // the number of steps of a fit is not known beforehand
+    barNORMSEP->setVisible(false);
+    buttons->addWidget(barNORMSEP);
+    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdCancel->setVisible(false);
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { CancelCompute(); });
+    buttons->addWidget(cmdCancel);
     buttons->addStretch();
     for (int i : {kCompute, kSave, kPrint, kRedo, kClose})
         buttons->addWidget(cmdNORMSEP[static_cast<std::size_t>(i)]);
@@ -208,20 +219,47 @@ void frmNORMSEP_Simplex::Compute()
         ShowMessage(message, MsgButtons::OK, MsgIcon::None, QCoreApplication::applicationName());
         return;
     }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    setEnabled(false);
+    // The fit runs on a worker thread; the window stays responsive and
+    // offers Cancel until the result is shown.
+    auto cancel = std::make_shared<std::atomic<bool>>(false);
+    cancel_ = cancel;
+    showRunning(true);
     watcher_ = new QFutureWatcher<MixtureFitResult>(this);
-    connect(watcher_, &QFutureWatcher<MixtureFitResult>::finished, this, [this] {
+    connect(watcher_, &QFutureWatcher<MixtureFitResult>::finished, this, [this, cancel] {
         auto* watcher = watcher_;
         watcher_ = nullptr;
         const MixtureFitResult result = watcher->result();
         watcher->deleteLater();
-        setEnabled(true);
-        QApplication::restoreOverrideCursor();
-        applyFit(result);
+        showRunning(false);
+        if (!cancel->load())
+            applyFit(result);
     });
     const SampleLF sample = analysis_.sample();
-    watcher_->setFuture(QtConcurrent::run([s = *start, sample] { return RunNormsepFit(s, sample); }));
+    watcher_->setFuture(
+        QtConcurrent::run([s = *start, sample, cancel] { return RunNormsepFit(s, sample, cancel.get()); }));
+}
+
+void frmNORMSEP_Simplex::CancelCompute()
+{
+    if (watcher_ && cancel_)
+        cancel_->store(true); // the fit stops at its next step; finished() then restores the window
+}
+
+void frmNORMSEP_Simplex::showRunning(bool running)
+{
+    if (running)
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+    else
+        QApplication::restoreOverrideCursor();
+    tabs->setEnabled(!running);
+    // Close stays: closing stops the fit and waits for it.
+    for (int i : {kCompute, kSave, kPrint, kRedo})
+        cmdNORMSEP[static_cast<std::size_t>(i)]->setEnabled(!running);
+    barNORMSEP->setVisible(running);
+    cmdCancel->setVisible(running);
+    cmdCancel->setEnabled(running);
+    if (running)
+        cmdCancel->setFocus();
 }
 
 void frmNORMSEP_Simplex::applyFit(const MixtureFitResult& result)

@@ -14,11 +14,14 @@
 #include <QWidget>
 
 #include <array>
+#include <atomic>
+#include <memory>
 #include <optional>
 
 class PictureArea;
 class QComboBox;
 class QLineEdit;
+class QProgressBar;
 class QPushButton;
 class QTabWidget;
 class SpreadGrid;
@@ -48,6 +51,9 @@ public:
     QComboBox* cmbNORMSEP = nullptr;
     PictureArea* picNORMSEP = nullptr;
     SpreadGrid* spdNORMSEP = nullptr;
+    // Shown while a fit runs: a busy bar and the button that stops the fit.
+    QProgressBar* barNORMSEP = nullptr;
+    QPushButton* cmdCancel = nullptr;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -56,6 +62,9 @@ private:
     void buildControls();
     void LoadSample();
     void Compute();
+    // Stops a running fit; its result is dropped and the window is as before Compute.
+    void CancelCompute();
+    void showRunning(bool running);
     void applyFit(const MixtureFitResult& result);
     void plotComponents();
     // The histogram of the shown sample and, when the grid holds components,
@@ -73,4 +82,5 @@ private:
     ResultGridSpec spec_;
     GraphFrame histFrame_;
     QFutureWatcher<MixtureFitResult>* watcher_ = nullptr;
+    std::shared_ptr<std::atomic<bool>> cancel_;
 };

@@ -179,6 +179,11 @@ frmSimulate::frmSimulate(QWidget* parent) : QWidget(parent)
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(cmdSimulate[kStart]);
     buttons->addWidget(cmdSimulate[kSave]);
+    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdCancel->setVisible(false);
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { CancelSimulation(); });
+    buttons->addWidget(cmdCancel);
     buttons->addStretch();
     buttons->addWidget(cmdSimulate[kClose]);
     layout->addLayout(buttons);
@@ -678,6 +683,8 @@ void frmSimulate::Simulate(int area)
     pbarSimul->setRange(0, 100);
     pbarSimul->setValue(0);
     pbarSimul->setVisible(true);
+    cmdCancel->setVisible(true);
+    cmdCancel->setFocus();
 
     future_ = QtConcurrent::run([this, cancel, inputs] {
         SimulationControl control;
@@ -760,7 +767,16 @@ void frmSimulate::finishRun()
     unsetCursor();
     pbarSimul->setVisible(false);
     barSimulate->setVisible(false);
+    cmdCancel->setVisible(false);
     cmdSimulate[kStart]->setEnabled(true);
+}
+
+void frmSimulate::CancelSimulation()
+{
+    if (!running_)
+        return;
+    cancelRun();
+    cmdSimulate[kSave]->setEnabled(result_ != nullptr);
 }
 
 void frmSimulate::cancelRun()

@@ -74,6 +74,8 @@ public:
     QCheckBox* chkSimul = nullptr;
     QProgressBar* pbarSimul = nullptr;
     QProgressBar* barSimulate = nullptr;
+    // Shown while a run goes on: stops it and keeps the last finished run.
+    QPushButton* cmdCancel = nullptr;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -100,6 +102,7 @@ private:
     void apply(const SimulationResult& result);
     void finishRun();
     void cancelRun();
+    void CancelSimulation();
 
     // Set once the age-group box holds its default: from then on a change of
     // the box rebuilds the year-class grid.

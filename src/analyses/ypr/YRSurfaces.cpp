@@ -1,27 +1,57 @@
 #include "analyses/ypr/YRSurfaces.h"
 
+#include <algorithm>
 #include <cmath>
+#include <thread>
 
 namespace {
+// The cells of a surface are independent: rows are shared out among threads
+// once the grid is large enough to pay for them (the windows' grids of 10 and
+// 20 run on the calling thread). Every cell is computed exactly as in a
+// plain loop, so the values do not depend on the number of threads.
+constexpr int kCellsPerWorker = 1000;
+
 template <class Value>
 YRSurfaceGrid BuildGrid(int size, Value&& valueAt)
 {
     YRSurfaceGrid grid;
-    grid.size = size;
-    grid.values.reserve(static_cast<std::size_t>(size) * static_cast<std::size_t>(size));
+    grid.size = std::max(size, 0);
+    const auto n = static_cast<std::size_t>(grid.size);
     for (int j = 1; j <= size; ++j)
         grid.ratio.push_back(static_cast<float>(static_cast<double>(j - 1) / size));
+    // E built up by 1/N in single precision, row by row.
+    std::vector<float> rowE(n);
     const float step = static_cast<float>(1.0 / size);
     float e = 0.0f;
-    for (int i = 1; i <= size; ++i) {
+    for (std::size_t i = 0; i < n; ++i) {
         e = e + step;
+        rowE[i] = e;
         grid.e.push_back(e);
-        for (int j = 1; j <= size; ++j) {
-            float rowE = e;
-            float ratio = static_cast<float>(grid.ratio[static_cast<std::size_t>(j - 1)]);
-            grid.values.push_back(valueAt(ratio, rowE, grid.lastUsed));
-        }
     }
+    grid.values.assign(n * n, 0.0);
+    // Each row keeps the retention lengths of its last call; the grid's are the last row's.
+    std::vector<SelectionUsed> used(n);
+    const auto fillRows = [&](std::size_t first, std::size_t last) {
+        for (std::size_t i = first; i < last; ++i)
+            for (std::size_t j = 0; j < n; ++j) {
+                float cellE = rowE[i];
+                float ratio = static_cast<float>(grid.ratio[j]);
+                grid.values[i * n + j] = valueAt(ratio, cellE, used[i]);
+            }
+    };
+    const std::size_t workers = std::clamp<std::size_t>(
+        std::min<std::size_t>(n * n / kCellsPerWorker, std::max(1u, std::thread::hardware_concurrency())), 1, n == 0 ? 1 : n);
+    if (workers <= 1) {
+        fillRows(0, n);
+    } else {
+        std::vector<std::thread> threads;
+        for (std::size_t w = 0; w < workers; ++w)
+            threads.emplace_back(fillRows, n * w / workers, n * (w + 1) / workers);
+        for (std::thread& t : threads)
+            t.join();
+    }
+    if (n > 0)
+        grid.lastUsed = used[n - 1];
     return grid;
 }
 

@@ -112,11 +112,13 @@ std::function<void()> frmLFQ::readFile(Database& db)
                             QString::number(h.Sampling_Year)))
                 m.SetText(h.SampleNo, 0, plainDate(h));
         }
-        m.EndUpdate();
+        // Formats and midlengths inside the same update: the grid is
+        // refreshed and its columns fitted once.
         formatSampleColumns(1, maxCols);
+        UpdateClassMidlength();
+        m.EndUpdate();
         for (int c = 1; c <= maxCols; ++c)
             setSampleColWidth(c);
-        UpdateClassMidlength();
         updateSampleButtons();
     };
 }
