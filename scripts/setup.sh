@@ -2,7 +2,7 @@
 # Installs the Debian 12 packages the build and the tests need, when missing.
 set -euo pipefail
 packages=(cmake g++ make ninja-build libgtest-dev libbenchmark-dev qt6-base-dev
-          libqt6sql6-sqlite libsqlite3-dev xvfb xauth openbox fonts-dejavu-core)
+          libqt6sql6-sqlite libsqlite3-dev xvfb xauth openbox fonts-dejavu-core poppler-utils)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

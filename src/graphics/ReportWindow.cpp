@@ -63,6 +63,11 @@ void ReportWindow::addValue(const QString& label, const QString& value)
     valueGrid_->addWidget(new QLabel(value, this), row, 1);
 }
 
+void ReportWindow::addRow(const QString& label, const QStringList& cells)
+{
+    addValue(label, cells.join(QStringLiteral("    ")));
+}
+
 void ReportWindow::clearValues()
 {
     values_.clear();
@@ -108,6 +113,11 @@ bool ReportWindow::PrintForm(QPagedPaintDevice& device) const
     y += 240.0f;
     const float valueColumn = left + (right - left) * 0.45f;
     for (const auto& [label, value] : values_) {
+        // A long list of values (a table of results) goes on over the pages.
+        if (y > bottom - 300.0f && y > margin + 1.0f) {
+            page.newPage();
+            y = margin;
+        }
         printLine(label, left, 10, false);
         printLine(value, valueColumn, 10, false);
         y = page.currentY;

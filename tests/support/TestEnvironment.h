@@ -13,6 +13,10 @@ QString TemplatePath(const QString& type);
 // Copies the template of a type to a new file in the folder and returns its path.
 QString CopyTemplateTo(const QString& type, const QString& folder, const QString& baseName = QStringLiteral("test"));
 
+// The text of a PDF file as pdftotext (poppler-utils) reads it, one line of
+// the page per line of text; the test fails when the file cannot be read.
+QString PdfText(const QString& pdfPath);
+
 class TempDirTest : public ::testing::Test {
 protected:
     QString path(const QString& name) const { return dir_.filePath(name); }

@@ -35,6 +35,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <gmock/gmock.h>
@@ -503,7 +504,17 @@ TEST_F(ToolWindowTest, SampleWeightsComputeUpdateAndPrint)
     const QString pdf = path(QStringLiteral("weights.pdf"));
     printing->queuePrint(pdf);
     click(w->cmdSample[frmSampleWt::kPrint]);
-    EXPECT_GT(QFileInfo(pdf).size(), 0);
+    // The printout names its file and the a and b of the run (not the box
+    // edited since) with the units, above the tables.
+    const QString text = PdfText(pdf);
+    const auto has = [&](const QString& pattern) { return text.contains(QRegularExpression(pattern)); };
+    EXPECT_TRUE(has("Sample Weight Estimation")) << text.toStdString();
+    EXPECT_TRUE(text.contains(QFileInfo(file).fileName()));
+    EXPECT_TRUE(has("a:\\s+0\\.01\\b"));
+    EXPECT_TRUE(has("b:\\s+3\\b"));
+    EXPECT_FALSE(has("b:\\s+2\\.5"));
+    EXPECT_TRUE(has("Unit of length \\(L, Class\\):\\s+" + w->txtSample[5]->text()));
+    EXPECT_TRUE(has("1\\s+5/3/1998\\s+4\\.00\\s+53\\.68\\s+13\\.42"));
 }
 
 // ------------------------------------------------------ menus and checks

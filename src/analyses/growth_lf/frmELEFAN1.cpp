@@ -721,6 +721,7 @@ void frmELEFAN1::applySurface(const ResponseSurface& surface, const SurfaceInput
     FillSurfaceGrid(*grdELEFAN1, surface.looHeading, surface.kHeading, surface.score,
                     [&surface](float score) { return SurfaceCellColour(score, surface.min, surface.max); });
     surface_ = surface;
+    surfaceInput_ = input;
     CurrentLoo = surface.loo(kSurfaceSize);
     CurrentK = surface.k(kSurfaceSize);
     CurrentC = input.c;
@@ -829,14 +830,28 @@ void frmELEFAN1::printResults()
     const QString date = QLocale().toString(QDate::currentDate(), QLocale::ShortFormat);
     report->SetReport(date, fileValues, parameterValues);
 
+    OutputELEFANResults(*picELEFAN1, std::move(report), tab, *grdOutELEFAN1, surfaceReportInput(fileValues, date));
+}
+
+SurfaceReportInput frmELEFAN1::surfaceReportInput(const std::array<QString, 6>& fileValues, const QString& date) const
+{
     SurfaceReportInput surface;
-    for (std::size_t i = 0; i < 6; ++i)
-        surface.fileTexts << fileValues[i];
-    surface.cText = txtC[0]->text();
-    surface.wpText = txtWP[0]->text();
+    for (const QString& text : fileValues)
+        surface.fileTexts << text;
     surface.date = date;
-    surface.surface = surface_ ? &*surface_ : nullptr;
-    OutputELEFANResults(*picELEFAN1, std::move(report), tab, *grdOutELEFAN1, surface);
+    if (surface_) {
+        // The values the surface was computed with, not the boxes' texts,
+        // which may have changed since.
+        surface.cText = SingleToText(surfaceInput_.c);
+        surface.wpText = SingleToText(surfaceInput_.wp);
+        surface.startSampleText = SingleToText(surfaceInput_.startSample);
+        surface.startLengthText = SingleToText(surfaceInput_.startLength);
+        surface.surface = &*surface_;
+    } else {
+        surface.cText = txtC[0]->text();
+        surface.wpText = txtWP[0]->text();
+    }
+    return surface;
 }
 
 bool frmELEFAN1::PrintFile(QPrinter& printer)
@@ -857,14 +872,7 @@ bool frmELEFAN1::PrintFile(QPrinter& printer)
         return report.PrintForm(printer);
     }
     if (tab == kSurfaceTab && surface_) {
-        SurfaceReportInput surface;
-        for (const QString& text : fileValues)
-            surface.fileTexts << text;
-        surface.cText = txtC[0]->text();
-        surface.wpText = txtWP[0]->text();
-        surface.date = date;
-        surface.surface = &*surface_;
-        const std::vector<QStringList> cells = BuildSurfaceReportCells(surface);
+        const std::vector<QStringList> cells = BuildSurfaceReportCells(surfaceReportInput(fileValues, date));
         FillSurfaceReportGrid(*grdOutELEFAN1, cells);
         return PrintSurfaceReport(printer, cells);
     }

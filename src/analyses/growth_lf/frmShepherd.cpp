@@ -1,4 +1,5 @@
 #include "analyses/growth_lf/frmShepherd.h"
+#include "analyses/growth_lf/ElefanOutput.h"
 
 #include "common/GroupedFileButtons.h"
 #include "common/NumericInput.h"
@@ -13,11 +14,13 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDate>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
@@ -214,7 +217,8 @@ void frmShepherd::updateButtons()
     const bool idle = !run_.running();
     const int tab = tabShepherd->currentIndex();
     cmdShepherd[kCompute]->setEnabled(idle && data_ != nullptr);
-    cmdShepherd[kPrint]->setEnabled(idle && tab == kKScanTab && scan_.has_value());
+    cmdShepherd[kPrint]->setEnabled(idle && ((tab == kKScanTab && scan_.has_value()) ||
+                                             (tab == kSurfaceTab && surface_.has_value())));
     cmdShepherd[kPlotVBGF]->setEnabled(idle);
     cmdShepherd[kOpen]->setEnabled(idle);
     chkShepherd->setEnabled(idle);
@@ -286,6 +290,10 @@ void frmShepherd::clearTrendBoxes()
 void frmShepherd::clearSurfaceGrid()
 {
     EmptyResultGrid(*grdShepherd);
+    if (surface_) {
+        surface_.reset();
+        updateButtons();
+    }
 }
 
 // ---- trend line
@@ -414,6 +422,13 @@ void frmShepherd::applySurface(const ShepherdSurface& s)
         return;
     }
     FillSurfaceGrid(*grdShepherd, s.looHeading, s.kHeading, s.value, ShepherdBandColour);
+    ResponseSurface table;
+    table.score = s.value;
+    table.loo = s.loo;
+    table.k = s.k;
+    table.looHeading = s.looHeading;
+    table.kHeading = s.kHeading;
+    surface_ = std::move(table);
 }
 
 template <class Result>
@@ -436,9 +451,29 @@ void frmShepherd::closeEvent(QCloseEvent* event)
 
 // ---- output
 
+void frmShepherd::outputSurface()
+{
+    if (!surface_)
+        return;
+    SurfaceReportInput input;
+    input.method = QStringLiteral("Shepherd's Method");
+    input.growthStart = false;
+    for (int i = 0; i < 6; ++i)
+        input.fileTexts << txtShepherd[static_cast<std::size_t>(i)]->text();
+    input.date = QLocale().toString(QDate::currentDate(), QLocale::ShortFormat);
+    input.surface = &*surface_;
+    OutputSurfaceTable(input);
+}
+
 void frmShepherd::printReport()
 {
-    if (run_.running() || tabShepherd->currentIndex() != kKScanTab)
+    if (run_.running())
+        return;
+    if (tabShepherd->currentIndex() == kSurfaceTab) {
+        outputSurface();
+        return;
+    }
+    if (tabShepherd->currentIndex() != kKScanTab)
         return;
     if (!scan_) {
         RefuseAction(QStringLiteral("There is no K-scan to print. Please compute it first."));

@@ -96,5 +96,9 @@ private:
 
     std::shared_ptr<const ShepherdData> data_;
     std::optional<ShepherdKScanResult> scan_; // the scan on show
+    // The surface on show as a table of scores (each over the largest), for
+    // Print on the surface tab.
+    std::optional<ResponseSurface> surface_;
+    void outputSurface();
     BackgroundRun run_{this};
 };
