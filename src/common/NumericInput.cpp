@@ -185,6 +185,18 @@ QString NumberWriter::text(double value) const
 
 QString NumberToText(double value) { return NumberWriter().text(value); }
 
+QString SingleToText(float value)
+{
+    if (!std::isfinite(value))
+        return NumberToText(static_cast<double>(value));
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    // The shortest decimal of the float, read as a double, is that decimal.
+    double shortest = value;
+    std::from_chars(buffer, result.ptr, shortest);
+    return NumberToText(shortest);
+}
+
 namespace {
 // |value| with exactly the given decimals, rounded half away from zero on
 // its shortest decimal form: 1.95 with one decimal is 2.0, as written, though

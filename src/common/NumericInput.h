@@ -50,6 +50,10 @@ float ConvertVariantToSingle(const QVariant& value, bool* ok = nullptr);
 // The shortest text that reads back as the same double, in the user's format
 // without thousands separators ("2,5" where the separator is a comma).
 QString NumberToText(double value);
+// A single-precision value as the user would write it: the shortest decimal
+// that reads back as the same float (13.5, not 13.499999642372131), in the
+// format of NumberToText.
+QString SingleToText(float value);
 // Formats with a pattern of the kind the windows and graphs use: "0.000",
 // "#0.0", "0#", "00", "0000", "#,##0.00". '0' is a required digit, '#' an
 // optional one, a ',' in the integer part asks for thousands separators,

@@ -2,7 +2,6 @@
 
 #include "common/AnalysisWindowRegistry.h"
 #include "common/FrequencyGrid.h"
-#include "common/GroupedFileButtons.h"
 #include "common/LFQGrid.h"
 #include "common/SpreadGrid.h"
 #include "common/WaitCursor.h"
@@ -98,7 +97,11 @@ void frmImport::changeEvent(QEvent* event)
 void frmImport::cmdBrowse_Click(int index)
 {
     if (index == 0) {
-        const QString name = AskGroupedFileName();
+        // The source is a text file of the earlier version, not one of the
+        // grouped files (databases) this version writes.
+        const QString name = GetOpenFileName(QStringLiteral("Open..."),
+                                             QStringLiteral("Old Tanvo L/F files (*.txt);;All Files (*.*)"),
+                                             ProgramFolder());
         if (!name.isEmpty())
             txtImport[0]->setText(name);
     } else if (index == 1) {
@@ -148,10 +151,19 @@ void frmImport::cmdImport_Click(int index)
         close();
         return;
     }
-    // A failed write says why (a full disk, a write-protected folder), so
-    // that the user can act on it.
+    if (!DialogOK && sourceIsDatabase_) {
+        ShowMessage(source + QStringLiteral(" is a data file of this version (a database), not an old Tanvo L/F text "
+                                            "file. Open it with File > Open; only old text files are imported."),
+                    MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
+        DialogOK = false;
+        cmdImport[1]->setText(QStringLiteral("&Cancel"));
+        return;
+    }
+    // Both failures say why: where reading stopped (sample and line), or why
+    // the destination could not be written (a full disk, a write-protected
+    // folder), so that the user can act on it.
     QString text = QString::fromLatin1(DialogOK ? kWriteFailed : kReadFailed);
-    if (DialogOK && !lastError_.isEmpty())
+    if (!lastError_.isEmpty())
         text += QStringLiteral("\n\n") + lastError_;
     ShowMessage(text, MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
     DialogOK = false;
@@ -168,6 +180,11 @@ void frmImport::ReadData(const QString& sourcePath, SpreadGrid* grid)
     m.EndUpdate();
 
     lastError_.clear();
+    sourceIsDatabase_ = IsDatabaseFile(sourcePath);
+    if (sourceIsDatabase_) {
+        DialogOK = false;
+        return;
+    }
     const std::optional<OldLFData> data = ReadOldLFFile(sourcePath, &lastError_);
     if (!data) {
         DialogOK = false;

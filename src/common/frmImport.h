@@ -49,4 +49,5 @@ protected:
 private:
     LFQHeader header_;
     QString lastError_;
+    bool sourceIsDatabase_ = false; // the last source read was a database, not old text
 };

@@ -94,6 +94,13 @@ std::optional<OldLFData> ParseOldLFText(const QString& text, QString* error)
             *error = line > 0 ? QStringLiteral("Line %1: %2").arg(line).arg(reason) : reason;
         return std::nullopt;
     };
+    // Within a sample the message names the sample too, so that the user
+    // finds it in a file of many.
+    auto failInSample = [error](int line, int sample, const QString& reason) -> std::optional<OldLFData> {
+        if (error)
+            *error = QStringLiteral("Sample %1, line %2: %3").arg(sample).arg(line).arg(reason);
+        return std::nullopt;
+    };
     Reader reader(splitItems(text));
     OldLFData data;
     LFQHeader& h = data.header;
@@ -146,40 +153,50 @@ std::optional<OldLFData> ParseOldLFText(const QString& text, QString* error)
         if (!toInt(GetToken(head->text, blank, 1), n) || !toFloat(GetToken(head->text, blank, 2), first) ||
             !toInt(GetToken(head->text, blank, 3), month) || !toInt(GetToken(head->text, blank, 4), day) ||
             !toInt(GetToken(head->text, blank, 5), year))
-            return fail(head->line, QStringLiteral("a sample line needs five numbers"));
+            return failInSample(head->line, k, QStringLiteral("a sample line needs five numbers"));
         if (n < 0)
-            return fail(head->line, QStringLiteral("a negative number of frequencies"));
+            return failInSample(head->line, k, QStringLiteral("a negative number of frequencies"));
         // Two-digit years are of the 1900s; four-digit years stay as written.
         if (year >= 0 && year < 100)
             year += 1900;
         data.dates.push_back({year, month, day});
         const float startClass = (first - smallest) / interval + 1.0f;
         if (!(std::fabs(startClass) < 32767.0f))
-            return fail(head->line, QStringLiteral("the first midlength lies outside the classes"));
+            return failInSample(head->line, k, QStringLiteral("the first midlength lies outside the classes"));
         const int start = static_cast<int>(std::nearbyint(startClass));
         if (n > 0 && (start < 1 || static_cast<std::int64_t>(start) + n - 1 > h.NumClasses))
-            return fail(head->line, QStringLiteral("the sample's classes lie outside %1 to %2")
+            return failInSample(head->line, k, QStringLiteral("the sample's classes lie outside %1 to %2")
                                         .arg(static_cast<double>(smallest))
                                         .arg(static_cast<double>(largest)));
         for (int j = 1; j <= n; ++j) {
             const Item* item = reader.take();
             if (!item)
-                return fail(head->line, QStringLiteral("the file ends inside sample %1").arg(k));
+                return failInSample(reader.lastLine(), k, QStringLiteral("the file ends inside the sample, after %1 of its %2 frequencies").arg(j - 1).arg(n));
             float f = 0;
             if (!item->text.isEmpty() && !toFloat(item->text, f))
-                return fail(item->line, QStringLiteral("'%1' is not a number").arg(item->text));
+                return failInSample(item->line, k, QStringLiteral("frequency %1, '%2', is not a number").arg(j).arg(item->text));
             cells[static_cast<std::size_t>(k - 1) * static_cast<std::size_t>(h.NumClasses) +
                   static_cast<std::size_t>(start + j - 2)] = f;
         }
     }
     if (k < h.NumSamples)
-        return fail(0, QStringLiteral("the file holds %1 of the %2 samples announced").arg(k).arg(h.NumSamples));
+        return fail(reader.lastLine(), QStringLiteral("the file ends after %1 of the %2 samples announced").arg(k).arg(h.NumSamples));
     data.frequencies.resize(1, k, 1, h.NumClasses, 0.0);
     for (int s = 1; s <= k; ++s)
         for (int c = 1; c <= h.NumClasses; ++c)
             data.frequencies(s, c) =
                 cells[static_cast<std::size_t>(s - 1) * static_cast<std::size_t>(h.NumClasses) + static_cast<std::size_t>(c - 1)];
     return data;
+}
+
+bool IsDatabaseFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    // Every SQLite 3 database starts with this 16-byte header string.
+    static const QByteArray kSQLiteHeader("SQLite format 3\0", 16);
+    return file.read(16) == kSQLiteHeader;
 }
 
 std::optional<OldLFData> ReadOldLFFile(const QString& path, QString* error)

@@ -41,3 +41,7 @@ struct OldLFData {
 // counts it announces.
 std::optional<OldLFData> ParseOldLFText(const QString& text, QString* error = nullptr);
 std::optional<OldLFData> ReadOldLFFile(const QString& path, QString* error = nullptr);
+
+// True when the file is an SQLite database (a data file of this program)
+// rather than text.
+bool IsDatabaseFile(const QString& path);

@@ -103,7 +103,7 @@ void SavePlotsAsBitmaps(const std::vector<const PictureArea*>& pictures, std::un
     const int n = static_cast<int>(pictures.size());
     QPrinter printer;
     const PrintChoice choice =
-        ShowPrinterDialog(printer, {QStringLiteral("Print the report, or save the plots as Windows bitmaps?"),
+        ShowPrinterDialog(printer, {QStringLiteral("Print the report, or save the plots as BMP images?"),
                                     QStringLiteral("&Save as Bitmaps...")});
     if (choice == PrintChoice::Save && n > 0) {
         const QString chosen = GetSaveFileName(kSaveTitle, kBitmapFilter);

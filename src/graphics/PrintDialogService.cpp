@@ -100,7 +100,7 @@ bool ChoosePdfFile(QPrinter& printer, const QString& title)
 
 PrintOrSaveQuestion SavePlotAsBitmapQuestion()
 {
-    return {QStringLiteral("Print the report, or save the plot as a Windows bitmap?"),
+    return {QStringLiteral("Print the report, or save the plot as a BMP image?"),
             QStringLiteral("&Save as Bitmap...")};
 }
 

@@ -31,7 +31,7 @@ struct PrintOrSaveQuestion {
     QString text;
     QString saveButton;
 };
-// "Print the report, or save the plot as a Windows bitmap?"
+// "Print the report, or save the plot as a BMP image?"
 PrintOrSaveQuestion SavePlotAsBitmapQuestion();
 
 class PrintDialogProvider {

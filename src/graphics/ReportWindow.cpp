@@ -70,6 +70,11 @@ void ReportWindow::addValue(const QString& label, const QString& value)
     valueGrid_->addWidget(new QLabel(value, this), row, 1);
 }
 
+void ReportWindow::addRow(const QString& label, const QStringList& cells)
+{
+    addValue(label, cells.join(QStringLiteral("    ")));
+}
+
 void ReportWindow::clearValues()
 {
     values_.clear();
@@ -96,6 +101,7 @@ float PrintReportHead(const ReportWindow& report, PrinterSurface& page)
 {
     const float left = kMargin;
     const float right = page.scaleWidth() - kMargin;
+    const float bottom = page.scaleHeight() - kMargin;
     float y = kMargin;
     auto printLine = [&](const QString& text, float x, std::int16_t points, bool bold) {
         GraphFont font = MakeRotatedTextFont(0, points);
@@ -113,6 +119,11 @@ float PrintReportHead(const ReportWindow& report, PrinterSurface& page)
     y += 240.0f;
     const float valueColumn = left + (right - left) * 0.45f;
     for (int i = 0; i < report.valueCount(); ++i) {
+        // A long list of values (a table of results) goes on over the pages.
+        if (y > bottom - 300.0f && y > kMargin + 1.0f) {
+            page.newPage();
+            y = kMargin;
+        }
         printLine(report.valueLabel(i), left, 10, false);
         printLine(report.valueText(i), valueColumn, 10, false);
         y = page.currentY;

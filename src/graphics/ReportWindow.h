@@ -5,6 +5,7 @@
 // copied. Analyses name their report window frmOut followed by their own name
 // (the object name) and fill it before handing it to the plot output.
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -33,6 +34,8 @@ public:
 
     // One labelled data line, in the order added.
     void addValue(const QString& label, const QString& value);
+    // A row of a table as one data line: the cells spaced apart after the label.
+    void addRow(const QString& label, const QStringList& cells);
     void clearValues();
     int valueCount() const { return static_cast<int>(values_.size()); }
     QString valueLabel(int index) const { return values_.at(static_cast<std::size_t>(index)).first; }

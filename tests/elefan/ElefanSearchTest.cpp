@@ -218,7 +218,7 @@ TEST(ElefanSurfaceReport, TableHoldsHeaderParametersAndSurface)
     EXPECT_EQ(cell(1, 8), "Other identifier: Reef");
     EXPECT_EQ(cell(1, 11), "Unit of measurement: cm");
     EXPECT_EQ(cell(6, 7), "Other Growth Parameters");
-    EXPECT_EQ(cell(6, 8), "Amplitute of oscillation (C): 0.00");
+    EXPECT_EQ(cell(6, 8), "Amplitude of oscillation (C): 0.00");
     EXPECT_EQ(cell(6, 9), "Winter Point (WP): 0.50");
     EXPECT_EQ(cell(1, 13), "K\\Loo");
     EXPECT_EQ(cell(2, 13), "30.00");

@@ -5,6 +5,7 @@
 #include "analyses/growth_lf/ElefanKScanPlot.h"
 #include "analyses/growth_lf/ElefanOutput.h"
 #include "analyses/growth_lf/frmOutELEFAN1.h"
+#include "common/NumericInput.h"
 #include "core/FileDialogService.h"
 #include "graphics/PrintDialogService.h"
 
@@ -99,7 +100,7 @@ TEST_F(ElefanWindowTest, PrintAsksInTheWordsOfWhatEachTabSavesAndPrintsTheSurfac
         const char* saveButton;
     };
     for (const Case& c :
-         {Case{frmELEFAN1::kKScanTab, "Print the report with the K-scan plot, or save the plot as a Windows bitmap?",
+         {Case{frmELEFAN1::kKScanTab, "Print the report with the K-scan plot, or save the plot as a BMP image?",
                "&Save as Bitmap..."},
           Case{frmELEFAN1::kSurfaceTab, "Print the response surface table, or save it as a tab-delimited text file?",
                "&Save as Table..."}}) {
@@ -120,6 +121,15 @@ TEST_F(ElefanWindowTest, PrintAsksInTheWordsOfWhatEachTabSavesAndPrintsTheSurfac
     const std::vector<QSizeF> pages = PdfPages(pdf);
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_GT(pages[0].width(), pages[0].height());
+    // The surface is printed with the starting point its scores come from.
+    const QString text = PdfText(pdf);
+    const auto valueAfter = [&text](const char* label) {
+        const QRegularExpressionMatch m =
+            QRegularExpression(QString::fromLatin1(label) + QStringLiteral(":\\s*([-0-9.,]+)")).match(text);
+        return m.hasMatch() ? ConvertTextToSingle(m.captured(1)) : -9999.0f;
+    };
+    EXPECT_EQ(valueAfter("Starting sample"), ConvertTextToSingle(w->txtSS2->currentText())) << text.toStdString();
+    EXPECT_EQ(valueAfter("Starting length"), ConvertTextToSingle(w->txtSL2->currentText()));
 
     // File Print uses the main window's printer, which serves every window:
     // the surface is printed landscape and the printer is left as it was.

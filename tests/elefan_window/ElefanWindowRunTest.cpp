@@ -268,8 +268,12 @@ TEST_F(ElefanWindowTest, ResponseSurfaceFillsTheGridAndSavesItsTable)
     SurfaceReportInput report;
     for (int i = 0; i < 6; ++i)
         report.fileTexts << w->txtELEFAN1[static_cast<std::size_t>(i)]->text();
-    report.cText = w->txtC[0]->text();
-    report.wpText = w->txtWP[0]->text();
+    // The table records the C, WP and starting point the surface was
+    // computed from (input above), written as the user would write them.
+    report.cText = SingleToText(input.c);
+    report.wpText = SingleToText(input.wp);
+    report.startSampleText = "2";
+    report.startLengthText = "12";
     report.date = text.split("\r\n").at(2).section('\t', 0, 0).mid(QStringLiteral("Report Generated: ").size());
     report.surface = &surface;
     EXPECT_EQ(text, SurfaceReportText(BuildSurfaceReportCells(report)));

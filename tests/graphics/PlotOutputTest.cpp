@@ -337,7 +337,7 @@ TEST_F(PlotOutputTest, APlotPrintedWithoutAPrinterEndsInAPdfFileNotInSilence)
 
     ASSERT_EQ(printer_->requests().size(), 1u); // the question only
     EXPECT_EQ(printer_->requests()[0].kind, PrinterDialogKind::Question);
-    EXPECT_EQ(printer_->requests()[0].title, "Print the report, or save the plot as a Windows bitmap?");
+    EXPECT_EQ(printer_->requests()[0].title, "Print the report, or save the plot as a BMP image?");
     EXPECT_EQ(printer_->requests()[0].saveButton, "&Save as Bitmap...");
     EXPECT_EQ(messages_->lastText(), kNoPrinter);
     EXPECT_TRUE(IsPdf(path(QStringLiteral("plot.pdf"))));

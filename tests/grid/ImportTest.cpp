@@ -107,6 +107,21 @@ TEST(OldLFText, DamagedFilesFailWithTheirReason)
         EXPECT_FALSE(ParseOldLFText(QString::fromLatin1(QByteArray(head) + c.body), &error).has_value()) << c.name;
         EXPECT_FALSE(error.isEmpty()) << c.name;
     }
+    // A fault inside a sample names the sample and the line where reading stopped.
+    struct Where {
+        const char* body;
+        const char* error;
+    } places[] = {
+        {"2 10 1 1 90\n1\n2\n2 10 1 2 90\n1\nmany\n",
+         "Sample 2, line 9: frequency 2, 'many', is not a number"},
+        {"2 10 1 1 90\n1\n2\n2 10 1 2\n1\n2\n", "Sample 2, line 7: a sample line needs five numbers"},
+        {"2 10 1 1 90\n1,2\n3 10 1 2 90\n1\n", "Sample 2, line 7: the file ends inside the sample, after 1 of its 3 frequencies"},
+    };
+    for (const Where& w : places) {
+        QString error;
+        EXPECT_FALSE(ParseOldLFText(QString::fromLatin1(QByteArray(head) + w.body), &error).has_value()) << w.body;
+        EXPECT_EQ(error.toStdString(), w.error);
+    }
     const char* const badHeads[] = {"sp,id,cm\nmany\n2 10 50\n", "sp,id,cm\n2\n2 10\n", "sp,id,cm\n2\n0 10 50\n",
                                     "sp,id,cm\n0\n2 10 50\n", "sp,id\n"};
     for (const char* text : badHeads)
@@ -132,6 +147,10 @@ TEST_F(ImportTest, ImportWritesANewGroupedFile)
     EXPECT_FALSE(QFile::exists(destination)); // nothing is written before the import
     ASSERT_EQ(dialogs->requests().size(), 2u);
     EXPECT_EQ(dialogs->requests()[0].title, "Open...");
+    // The source dialog offers old text files, not the grouped databases.
+    EXPECT_TRUE(dialogs->requests()[0].filter.startsWith("Old Tanvo L/F files (*.txt)"));
+    EXPECT_TRUE(dialogs->requests()[0].filter.contains("(*.*)"));
+    EXPECT_FALSE(dialogs->requests()[0].filter.contains("*.lfq"));
     EXPECT_EQ(dialogs->requests()[1].title, "Save As");
 
     window.cmdImport[0]->click();
@@ -187,7 +206,10 @@ TEST_F(ImportTest, AFailedImportLeavesTheDestinationAsItWas)
     window.txtImport[1]->setText(destination);
     window.cmdImport[0]->click();
     ASSERT_EQ(r->messages().size(), 1u);
-    EXPECT_EQ(r->messages()[0].text, kReadFailed);
+    // The message says where reading stopped: sample 1, in the frequencies
+    // that the last line (6) leaves short.
+    EXPECT_EQ(r->messages()[0].text, QString(kReadFailed) + "\n\nSample 1, line 6: the file ends inside the sample, "
+                                                          "after 2 of its 3 frequencies");
     EXPECT_EQ(r->messages()[0].title, "Invalid Data");
     EXPECT_EQ(r->messages()[0].icon, MsgIcon::Exclamation);
     EXPECT_FALSE(r->saw("successfully"));
@@ -198,10 +220,23 @@ TEST_F(ImportTest, AFailedImportLeavesTheDestinationAsItWas)
     EXPECT_EQ(f.readAll(), QByteArray("previous content"));
     EXPECT_EQ(folderFiles(), (QStringList{"bad.txt", "existing.lfq", "good.txt"}));
 
-    // A missing source gives the same message.
+    // A missing source gives the same message, naming the file.
     window.txtImport[0]->setText(path("missing.txt"));
     window.cmdImport[0]->click();
-    EXPECT_EQ(r->lastText(), kReadFailed);
+    EXPECT_EQ(r->lastText(), QString(kReadFailed) + "\n\nCannot read " + path("missing.txt"));
+
+    // A grouped file of this version picked as the source is refused with its
+    // own message, and nothing is written.
+    const QString database = CopyTemplateTo("LFQ", dir_.path(), "current");
+    window.txtImport[0]->setText(database);
+    window.txtImport[1]->setText(destination);
+    window.cmdImport[0]->click();
+    EXPECT_TRUE(r->lastText().contains("is a data file of this version (a database), not an old Tanvo L/F text file"))
+        << r->lastText().toStdString();
+    EXPECT_EQ(r->messages().back().title, "Invalid Data");
+    QFile kept(destination);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("previous content"));
 
     // A destination in a folder that does not exist: no success either, and
     // the message says why.

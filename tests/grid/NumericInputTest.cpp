@@ -258,3 +258,21 @@ TEST(NumericInput, FormatPatterns)
     for (const Case& c : cases)
         EXPECT_EQ(FormatNumber(c.value, c.pattern), c.text) << c.pattern;
 }
+
+TEST(NumericInput, SingleValuesAreWrittenAsTheUserWroteThem)
+{
+    ScopedLocale english(kEnglish);
+    // The text must read back as the same float and be the shortest such:
+    // checked against the float itself, not against a typed-out expectation.
+    for (const float v : {13.5f, 0.1f, 0.01f, 2.5e-7f, 1234567.0f, -0.3f, 1.0e30f, 0.0f}) {
+        const QString text = SingleToText(v);
+        EXPECT_EQ(text.toFloat(), v) << text.toStdString();
+        EXPECT_LE(text.size(), QString::number(static_cast<double>(v), 'g', 9).size()) << text.toStdString();
+    }
+    // A single stored as a double (13.499999642372131) shows as written.
+    EXPECT_EQ(SingleToText(static_cast<float>(13.499999642372131)), "13.5");
+    EXPECT_EQ(NumberToText(static_cast<double>(13.5f)), "13.5");
+    EXPECT_EQ(SingleToText(0.3f), "0.3");
+    ScopedLocale german(kGerman);
+    EXPECT_EQ(SingleToText(0.3f), "0,3");
+}

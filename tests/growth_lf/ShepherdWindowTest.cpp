@@ -1,6 +1,7 @@
 // The window of Shepherd's method driven as a user drives it: defaults and
 // checks, the K-scan with its trend line, the response surface, Print to PDF
 // and bitmap, the hand-over to the growth-curve plot and the refusals.
+#include "PdfText.h"
 #include "TestEnvironment.h"
 
 #include "analyses/growth_lf/ShepherdScan.h"
@@ -23,6 +24,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
@@ -291,7 +293,7 @@ TEST_F(ShepherdWindowTest, PrintToPdfAndBitmap)
     const QImage saved(path("shepherd.bmp"));
     ASSERT_FALSE(saved.isNull());
     EXPECT_EQ(saved.size(), w->picShepherd->image().size());
-    // Print belongs to the K Scan tab only.
+    // Print on the surface tab waits for a surface.
     w->tabShepherd->setCurrentIndex(frmShepherd::kSurfaceTab);
     EXPECT_FALSE(w->cmdShepherd[frmShepherd::kPrint]->isEnabled());
 
@@ -309,6 +311,55 @@ TEST_F(ShepherdWindowTest, PrintToPdfAndBitmap)
     EXPECT_FALSE(QFileInfo::exists(path("stale.pdf")));
     click(frmShepherd::kCompute);
     EXPECT_TRUE(w->cmdShepherd[frmShepherd::kPrint]->isEnabled());
+}
+
+TEST_F(ShepherdWindowTest, ResponseSurfacePrintsOrSavesItsTable)
+{
+    w->tabShepherd->setCurrentIndex(frmShepherd::kSurfaceTab);
+    EXPECT_FALSE(w->cmdShepherd[frmShepherd::kPrint]->isEnabled());
+    click(frmShepherd::kCompute);
+    ASSERT_TRUE(w->cmdShepherd[frmShepherd::kPrint]->isEnabled());
+    const ShepherdSurface s = ComputeShepherdResponseSurface(CopyShepherdDataFromSharedModel(), 30, 91, 0.01f, 10);
+
+    // Printed: the method, the file and the table with its headings.
+    ScopedScriptedPrintDialog printer;
+    printer->queuePrint(path("surface.pdf"));
+    click(frmShepherd::kPrint);
+    ASSERT_FALSE(printer->requests().empty());
+    EXPECT_EQ(printer->requests().front().title,
+              "Print the response surface table, or save it as a tab-delimited text file?");
+    const QString text = PdfText(path("surface.pdf"));
+    EXPECT_TRUE(text.contains("Shepherd's Method")) << text.toStdString();
+    EXPECT_TRUE(text.contains(QFileInfo(file).fileName()));
+    EXPECT_TRUE(text.contains("K\\Loo"));
+    EXPECT_FALSE(text.contains("Winter Point")); // no seasonal growth in this method
+    EXPECT_TRUE(text.contains(QRegularExpression("30\\.00\\s+33\\.05")));
+
+    // Saved: a tab-delimited table whose scores are the surface's.
+    printer->queueSave();
+    files->queuePath(path("surface.tab"));
+    click(frmShepherd::kPrint);
+    QFile saved(path("surface.tab"));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(saved.readAll()).split("\r\n");
+    int corner = -1;
+    for (int i = 0; i < lines.size() && corner < 0; ++i)
+        if (lines[i].startsWith("K\\Loo"))
+            corner = i;
+    ASSERT_GE(corner, 0);
+    ASSERT_GE(lines.size(), corner + 22);
+    const QStringList headings = lines[corner].split('\t');
+    EXPECT_EQ(headings.value(1), "30.00");
+    EXPECT_EQ(headings.value(21), "91.00");
+    for (int r = 1; r <= 21; r += 5) {
+        const QStringList row = lines[corner + r].split('\t');
+        for (int c = 1; c <= 21; c += 4)
+            EXPECT_NEAR(row.value(c).toDouble(), s.value(c, r), 6e-4) << c << " " << r;
+    }
+
+    // A new Loo limit forgets the surface: nothing to print.
+    type(w->txtLoo[0], "31");
+    EXPECT_FALSE(w->cmdShepherd[frmShepherd::kPrint]->isEnabled());
 }
 
 TEST_F(ShepherdWindowTest, UnreadableFileLeavesTheWindowEmpty)

@@ -68,8 +68,9 @@ TEST_F(TempDirTest, OldTextFilesThatAnnounceMoreThanTheyHoldFailTheImportAndNoth
         w.txtImport[1]->setText(destination);
         QTest::mouseClick(w.cmdImport[0], Qt::LeftButton);
         ASSERT_EQ(responder->messages().size(), 1u);
-        EXPECT_EQ(responder->messages()[0].text,
-                  "The source file is either missing or has invalid format. Import of data failed.");
+        // The message goes on with where reading stopped.
+        EXPECT_TRUE(responder->messages()[0].text.startsWith(
+            "The source file is either missing or has invalid format. Import of data failed.\n\n"));
         EXPECT_TRUE(w.isVisible());
         EXPECT_EQ(w.cmdImport[1]->text(), "&Cancel");
         EXPECT_EQ(ReadAll(destination), previous);

@@ -4,6 +4,7 @@
 #include "LfqEditorFixture.h"
 
 #include "common/SpreadGrid.h"
+#include "datafiles/Database.h"
 #include "core/MessageService.h"
 #include "core/ProgramFolder.h"
 #include "datafiles/DataReaders.h"
@@ -287,6 +288,26 @@ TEST_F(LfqEditorTest, HeaderAndMidlengthsComeFromTheSameNumbers)
     ASSERT_EQ(mids.size(), 3u);
     EXPECT_DOUBLE_EQ(mids[2][0].toDouble(), 10.5 + 2 * 2.5);
     EXPECT_EQ(w.grdData()->Text(0, 3), "15.5");
+}
+
+TEST_F(LfqEditorTest, ASingleStoredAsADoubleShowsAsTheUserWouldWriteIt)
+{
+    // A converted file holds its header numbers as widened singles: a
+    // smallest midlength of 13.499999642372131 (13.5 as the converter left
+    // it), its classes moved with it. The box shows 13.5.
+    const QString file = saveFile({"1/1/2000"}, {{"1", "2", "3"}});
+    const double smallest = 13.499999642372131;
+    {
+        Database db(file);
+        db.execute("UPDATE \"Grouped_LF\" SET \"Smallest_ML\" = ?", {smallest});
+        db.execute("UPDATE \"GLF_Measures\" SET \"Midlength\" = \"Midlength\" + ?", {smallest - 10.5});
+    }
+    ScopedScriptedResponder responder;
+    frmLFQ& w = openEditor(file);
+    EXPECT_EQ(w.txtLFQ[2]->text(), "13.5");
+    EXPECT_EQ(w.txtLFQ[2]->text().toFloat(), static_cast<float>(smallest));
+    EXPECT_EQ(w.txtLFQ[3]->text(), "1");
+    EXPECT_EQ(w.grdData()->Text(0, 2), "14.5"); // the midlengths from the same single
 }
 
 TEST_F(LfqEditorTest, SaveAsGivesTheTypeExtensionAndReportsAFailure)

@@ -227,7 +227,7 @@ TEST_F(CalculatorTest, ZFromMeanLength)
             if (c.message) {
                 EXPECT_EQ(messages->lastText(), c.message);
             }
-            EXPECT_EQ(w->txtBHMort[4]->text(), "earlier"); // an earlier result stays
+            EXPECT_TRUE(w->txtBHMort[4]->text().isEmpty()); // no earlier Z beside refused input
         }
     }
     // A walk without a solution says so and shows no Z.
@@ -263,7 +263,7 @@ TEST_F(CalculatorTest, RikhterEfanovAndTheSelectionDataNotice)
             EXPECT_EQ(w.txtRikEfa[1]->text(), M) << tm;
         } else {
             ASSERT_EQ(messages->messages().size(), 1u) << tm;
-            EXPECT_EQ(w.txtRikEfa[1]->text(), "earlier") << tm;
+            EXPECT_TRUE(w.txtRikEfa[1]->text().isEmpty()) << tm; // no earlier M beside refused input
         }
     }
     EXPECT_EQ(messages->messages().back().title, "Invalid Input");

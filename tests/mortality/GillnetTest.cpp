@@ -1,5 +1,6 @@
 // Gillnet selection: the catch-ratio fit, the curves of both models, the plot
 // layouts, and the window with its checks, plots, report and three files.
+#include "PdfText.h"
 #include "TestEnvironment.h"
 
 #include "analyses/mortality/Gillnet.h"
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <cmath>
@@ -317,11 +319,21 @@ TEST_F(GillnetWindowTest, ComputeChecksPlotsPrintsAndSavesThreeFiles)
     QTest::mouseClick(w->optGillnet[0], Qt::LeftButton, {}, QPoint(6, w->optGillnet[0]->height() / 2));
     EXPECT_EQ(w->fit().model, GillnetModel::Normal);
 
-    // Print to PDF and save the selection plot as a bitmap.
+    // Print to PDF: the report is the record of the fit, whatever the mesh
+    // box says since.
+    const QString LA = w->txtGillnet[8]->text(), LB = w->txtGillnet[9]->text();
+    w->txtGillnet[7]->setText("9");
     ScopedScriptedPrintDialog printer;
     printer->queuePrint(path("gill.pdf"));
     click(frmGillNet::kPrint);
-    EXPECT_GT(QFileInfo(path("gill.pdf")).size(), 0);
+    const QString text = PdfText(path("gill.pdf"));
+    for (const char* pattern : {"Model:\\s+normal", "Smaller mesh \\(A\\): sample\\s+1\\b",
+                                "Mesh size of A:\\s+4\\b", "Bigger mesh \\(B\\): sample\\s+2\\b",
+                                "Mesh size of B:\\s+5\\b"})
+        EXPECT_TRUE(text.contains(QRegularExpression(pattern))) << pattern << "\n" << text.toStdString();
+    EXPECT_TRUE(text.contains(QRegularExpression("L\\(A\\):\\s+" + QRegularExpression::escape(LA) + " cm")));
+    EXPECT_TRUE(text.contains(QRegularExpression("L\\(B\\):\\s+" + QRegularExpression::escape(LB) + " cm")));
+    w->txtGillnet[7]->setText("5");
     printer->queueSaveAsBitmap();
     files->queuePath(path("gill.bmp"));
     click(frmGillNet::kPrint);

@@ -117,6 +117,17 @@ TEST(LogitEngine, ClassesWithoutALogitAreLeftOutAndTooFewAreRefused)
     const LogitFit fit = FitLogits(p, all);
     EXPECT_EQ(fit.n, 4);
     EXPECT_EQ(CountChosen(p, all), 4);
+    // The plot opens with the measured logits chosen: the clamped class 6 and
+    // the classes without a logit are left out.
+    const Array1<char> start = InitialLogitSelection(p);
+    for (int i = 1; i <= 6; ++i)
+        EXPECT_EQ(start(i) != 0, i == 2 || i == 4 || i == 5) << i;
+    // With fewer than three measured logits the clamped ones are taken too,
+    // so that the first fit has its three points.
+    SelectionHandOver few = MakeRecord({0.2f, 1.0f, 0.5f, 1.3f});
+    const LogitPlot q = MakeLogitPlot(few);
+    ASSERT_TRUE(q.refusal.isEmpty());
+    EXPECT_EQ(CountChosen(q, InitialLogitSelection(q)), 4);
 
     const std::vector<std::vector<float>> refused = {{0.1f, 0.2f}, {0.0f, 0.1f, 0.0f, 0.4f}, {}};
     for (const auto& P : refused) {

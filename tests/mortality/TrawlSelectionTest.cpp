@@ -224,3 +224,53 @@ TEST_F(TrawlWindowTest, AFitForAnEarlierFileIsNotDrawnOnTheNextOne)
     EXPECT_TRUE(w->txtProbability[1]->text().isEmpty());
     EXPECT_FALSE(w->record().fitted);
 }
+
+TEST_F(TrawlWindowTest, ClassesAtAProbabilityOfOneStartOutOfTheLogitFit)
+{
+    // A logistic ogive a = -12, b = 0.28 on 30 .. 56 cm whose file holds 1
+    // from 50 cm on (the fully selected classes), as probability files often do.
+    const double a = -12, b = 0.28;
+    std::vector<float> P;
+    for (int L = 30; L <= 56; L += 2)
+        P.push_back(L >= 50 ? 1.0f : static_cast<float>(1 / (1 + std::exp(-(a + b * L)))));
+    // Where the file's probabilities cross 0.5, by linear interpolation
+    // between the two records around it.
+    double crossing = 0;
+    for (std::size_t k = 1; k < P.size(); ++k)
+        if (P[k - 1] < 0.5f && P[k] >= 0.5f)
+            crossing = 30 + 2 * (static_cast<double>(k) - 1) + 2 * (0.5 - P[k - 1]) / (P[k] - P[k - 1]);
+    ASSERT_GT(crossing, 40);
+
+    w = std::make_unique<frmProbability2>();
+    w->show();
+    QApplication::setActiveWindow(w.get());
+    open(writeFile("clamped.prb", 30, 2, P));
+    ASSERT_TRUE(w->loaded());
+    click(frmProbability2::kLogits);
+    QPointer<frmLogits> logits = w->findChild<frmLogits*>();
+    ASSERT_NE(logits, nullptr);
+    // Records 11 .. 13 (50 .. 54 cm) lie below the last record but have no
+    // measured logit: they are plotted and start unchosen.
+    for (int i = 1; i < logits->plot().s; ++i)
+        EXPECT_EQ(logits->isChosen(i), i <= 10) << i;
+    EXPECT_EQ(logits->txtLogits[1]->text(), "0.28");
+
+    // The user can still take them in: the line then tilts towards them.
+    const auto pointOf = [&](int i) {
+        return logits->picLogits
+            ->toDevice(static_cast<float>(logits->plot().X(i)), static_cast<float>(logits->plot().Y(i)))
+            .toPoint();
+    };
+    QTest::mouseMove(logits->picLogits, pointOf(11));
+    QTest::mouseClick(logits->picLogits, Qt::LeftButton, {}, pointOf(11));
+    EXPECT_TRUE(logits->isChosen(11));
+    EXPECT_NE(logits->txtLogits[1]->text(), "0.28");
+    QTest::mouseMove(logits->picLogits, pointOf(11));
+    QTest::mouseClick(logits->picLogits, Qt::LeftButton, {}, pointOf(11));
+    EXPECT_FALSE(logits->isChosen(11));
+
+    QTest::mouseClick(logits->cmdLogits[frmLogits::kProceed], Qt::LeftButton);
+    EXPECT_NEAR(w->record().L50, -a / b, 0.01);
+    EXPECT_NEAR(w->record().L50, crossing, 0.5);
+    EXPECT_EQ(w->txtProbability[1]->text(), FormatNumber(w->record().L50, "0.00") + " cm");
+}

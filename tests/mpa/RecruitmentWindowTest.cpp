@@ -2,6 +2,7 @@
 // parameters typed, Compute, the table and the graph, Decompose with one or
 // two starting months, refusals, the window's own copy of its file, printing,
 // and results forgotten once the file or the choice they came from changes.
+#include "PdfText.h"
 #include "TestEnvironment.h"
 #include "UserGestures.h"
 
@@ -25,6 +26,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTest>
 
@@ -183,7 +185,7 @@ TEST_F(RecruitmentWindowTest, ComputeFillsTheTableAndTheGraph)
     EXPECT_EQ(w->txtRecruit[5]->text(), "0");
 }
 
-TEST_F(RecruitmentWindowTest, DecomposeWritesFittedMeansBackOrRefuses)
+TEST_F(RecruitmentWindowTest, DecomposeShowsFittedMeansAndSdsBesideTheStartsOrRefuses)
 {
     // Before any Compute: refused, nothing written.
     type(w->txtRecruit[8], "3");
@@ -201,9 +203,35 @@ TEST_F(RecruitmentWindowTest, DecomposeWritesFittedMeansBackOrRefuses)
     click(frmRecruit::kDecompose);
     EXPECT_TRUE(messages->messages().empty()) << messages->lastText().toStdString();
     ASSERT_EQ(w->decomposition().groups.size(), 2u);
-    EXPECT_EQ(w->txtRecruit[8]->text(), FormatNumber(w->decomposition().groups[0].mean, "0.00"));
-    EXPECT_EQ(w->txtRecruit[9]->text(), FormatNumber(w->decomposition().groups[1].mean, "0.00"));
+    // The starting months stay as typed; the fit shows in its own boxes.
+    EXPECT_EQ(w->txtRecruit[8]->text(), "3");
+    EXPECT_EQ(w->txtRecruit[9]->text(), "8");
+    for (std::size_t g = 0; g < 2; ++g) {
+        const RecruitmentComponent& c = w->decomposition().groups[g];
+        EXPECT_GT(c.sd, 0);
+        EXPECT_EQ(w->txtGroupFit[2 * g]->text(), FormatNumber(c.mean, "0.00"));
+        EXPECT_EQ(w->txtGroupFit[2 * g + 1]->text(), FormatNumber(c.sd, "0.00"));
+    }
     EXPECT_NE(w->picRecruit->image(), bars); // the red curves
+
+    // Decompose again from the same starts: the same fit (nothing stacked on
+    // an earlier result). One group: the second group's boxes empty.
+    const QString firstMean = w->txtGroupFit[0]->text();
+    click(frmRecruit::kDecompose);
+    EXPECT_EQ(w->txtGroupFit[0]->text(), firstMean);
+    w->txtRecruit[9]->clear();
+    click(frmRecruit::kDecompose);
+    ASSERT_EQ(w->decomposition().groups.size(), 1u);
+    EXPECT_FALSE(w->txtGroupFit[0]->text().isEmpty());
+    EXPECT_TRUE(w->txtGroupFit[2]->text().isEmpty());
+    EXPECT_TRUE(w->txtGroupFit[3]->text().isEmpty());
+    // A new Compute drops the fit of the earlier pattern.
+    click(frmRecruit::kCompute);
+    EXPECT_TRUE(w->decomposition().groups.empty());
+    EXPECT_TRUE(w->txtGroupFit[0]->text().isEmpty());
+    type(w->txtRecruit[9], "8");
+    click(frmRecruit::kDecompose);
+    ASSERT_EQ(w->decomposition().groups.size(), 2u);
 
     // Refusals: not a number, decreasing months; the boxes keep their text.
     struct Case {
@@ -219,6 +247,7 @@ TEST_F(RecruitmentWindowTest, DecomposeWritesFittedMeansBackOrRefuses)
         click(frmRecruit::kDecompose);
         EXPECT_EQ(messages->messages().size(), 1u);
         EXPECT_EQ(w->txtRecruit[8]->text(), c.first);
+        EXPECT_TRUE(w->txtGroupFit[0]->text().isEmpty()); // no fit of other starts beside these
         EXPECT_EQ(w->picRecruit->image(), bars);
     }
     // An empty box 8 does nothing, silently.
@@ -248,11 +277,34 @@ TEST_F(RecruitmentWindowTest, UnreadableFileKeepsTheWindowAndPrintingWorks)
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->txtRecruit[0]->text(), file);
 
-    compute();
+    compute("0.5");
+    type(w->txtRecruit[8], "3");
+    type(w->txtRecruit[9], "8");
+    click(frmRecruit::kDecompose);
+    ASSERT_EQ(w->decomposition().groups.size(), 2u);
     ScopedScriptedPrintDialog printer;
     printer->queuePrint(path("pattern.pdf"));
     click(frmRecruit::kPrint);
-    EXPECT_GT(QFileInfo(path("pattern.pdf")).size(), 0);
+    const QString text = PdfText(path("pattern.pdf"));
+    const auto line = [&](const QString& label, const QString& value) {
+        return QRegularExpression(QRegularExpression::escape(label) + QStringLiteral("\\s+") +
+                                  QRegularExpression::escape(value) + QStringLiteral("\\b"));
+    };
+    EXPECT_TRUE(text.contains(line("Loo:", "40"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(line("K:", "0.9")));
+    EXPECT_TRUE(text.contains(line("to:", "0.5")));
+    for (int q = 1; q <= 12; ++q) {
+        ASSERT_FALSE(w->txtResult[static_cast<std::size_t>(q + 11)]->text().isEmpty());
+        EXPECT_TRUE(text.contains(line(w->txtResult[static_cast<std::size_t>(q - 1)]->text(),
+                                       w->txtResult[static_cast<std::size_t>(q + 11)]->text())))
+            << q;
+    }
+    for (std::size_t g = 0; g < 2; ++g)
+        EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Group %1:\\s+mean %2\\s+s\\.d\\. %3")
+                                                         .arg(g + 1)
+                                                         .arg(w->txtGroupFit[2 * g]->text(),
+                                                              w->txtGroupFit[2 * g + 1]->text()))))
+            << g;
     printer->queueSaveAsBitmap();
     files->queuePath(path("pattern.bmp"));
     click(frmRecruit::kPrint);

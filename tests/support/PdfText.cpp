@@ -3,6 +3,22 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <gtest/gtest.h>
+
+namespace {
+bool RunPdfToText(const QString& pdfPath, QString& text, QString& error)
+{
+    QProcess reader;
+    reader.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdfPath, QStringLiteral("-")});
+    if (!reader.waitForFinished(30000) || reader.exitStatus() != QProcess::NormalExit || reader.exitCode() != 0) {
+        error = reader.errorString() + QLatin1Char(' ') + QString::fromUtf8(reader.readAllStandardError());
+        return false;
+    }
+    text = QString::fromUtf8(reader.readAllStandardOutput());
+    return true;
+}
+} // namespace
+
 bool CanReadPdfText()
 {
     return !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty();
@@ -10,11 +26,17 @@ bool CanReadPdfText()
 
 QString ReadPdfText(const QString& pdfPath)
 {
-    QProcess reader;
-    reader.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdfPath, QStringLiteral("-")});
-    if (!reader.waitForFinished(30000) || reader.exitCode() != 0)
-        return {};
-    return QString::fromUtf8(reader.readAllStandardOutput());
+    QString text, error;
+    RunPdfToText(pdfPath, text, error);
+    return text;
+}
+
+QString PdfText(const QString& pdfPath)
+{
+    QString text, error;
+    if (!RunPdfToText(pdfPath, text, error))
+        ADD_FAILURE() << "pdftotext could not read " << pdfPath.toStdString() << ": " << error.toStdString();
+    return text;
 }
 
 QStringList LinesWith(const QString& text, const QString& word)

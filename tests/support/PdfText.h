@@ -8,8 +8,10 @@
 // True when the text of a PDF can be read on this machine.
 bool CanReadPdfText();
 // The text of every page, in reading order (-layout keeps a line's cells on
-// one line); empty when the file cannot be read.
+// one line; pages are separated by form feeds); empty when the file cannot be read.
 QString ReadPdfText(const QString& pdfPath);
+// The same, but the test fails when the file cannot be read.
+QString PdfText(const QString& pdfPath);
 
 // The lines of the text that contain `word`.
 QStringList LinesWith(const QString& text, const QString& word);

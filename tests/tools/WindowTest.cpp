@@ -1,6 +1,7 @@
 // The tool windows driven as a user drives them: opened by name as the menus
 // open them, boxes filled by typing and through the scripted "..." dialogs,
 // Proceed clicked; the file written is read back with the program's reader.
+#include "PdfText.h"
 #include "TestEnvironment.h"
 #include "ToolFixtures.h"
 
@@ -35,6 +36,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <gmock/gmock.h>
@@ -660,7 +662,17 @@ TEST_F(ToolWindowTest, SampleWeightsComputeUpdateAndPrint)
     const QString pdf = path(QStringLiteral("weights.pdf"));
     printing->queuePrint(pdf);
     click(w->cmdSample[frmSampleWt::kPrint]);
-    EXPECT_GT(QFileInfo(pdf).size(), 0);
+    // The printout names its file and the a and b of the run (not the box
+    // edited since) with the units, above the tables.
+    const QString text = PdfText(pdf);
+    const auto has = [&](const QString& pattern) { return text.contains(QRegularExpression(pattern)); };
+    EXPECT_TRUE(has("Sample Weight Estimation")) << text.toStdString();
+    EXPECT_TRUE(text.contains(QFileInfo(file).fileName()));
+    EXPECT_TRUE(has("a:\\s+0\\.01\\b"));
+    EXPECT_TRUE(has("b:\\s+3\\b"));
+    EXPECT_FALSE(has("b:\\s+2\\.5"));
+    EXPECT_TRUE(has("Unit of length \\(L, Class\\):\\s+" + w->txtSample[5]->text()));
+    EXPECT_TRUE(has("1\\s+5/3/1998\\s+4\\.00\\s+53\\.68\\s+13\\.42"));
 }
 
 // ------------------------------------------------------ menus and checks

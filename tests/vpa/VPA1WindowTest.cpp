@@ -1,6 +1,7 @@
 // The age-structured VPA window driven as a user drives it: opened from the
 // Assess menu on the active catch-at-age file, parameters typed, Proceed, the
 // legend switched on, moved and off, Print to PDF and to a bitmap, refusals.
+#include "PdfText.h"
 #include "TestEnvironment.h"
 
 #include "analyses/vpa_prediction/frmVPA1.h"
@@ -20,6 +21,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTest>
 
@@ -130,14 +132,23 @@ TEST_F(VPA1WindowTest, MenuOpensItProceedFillsTheGridAndTheGraph)
     QTest::mouseClick(w->picVPA1, Qt::LeftButton, {}, at(*w, 50, 50));
     EXPECT_EQ(w->picVPA1->image(), plain);
 
-    // Print to a PDF file and save the graph as a bitmap.
+    // Print to a PDF file: the report holds the run's M, Ft and interval and
+    // the N and F of every group, even after the boxes are edited.
+    type(w->txtVPA1[5], "0.7");
     ScopedScriptedPrintDialog printer;
     ScopedScriptedFileDialog files;
     printer->queuePrint(path("vpa.pdf"));
     QTest::mouseClick(w->cmdVPA1[frmVPA1::kPrint], Qt::LeftButton);
-    QFile pdf(path("vpa.pdf"));
-    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
-    EXPECT_EQ(pdf.read(4), "%PDF");
+    const QString text = PdfText(path("vpa.pdf"));
+    const auto has = [&](const QString& pattern) { return text.contains(QRegularExpression(pattern)); };
+    EXPECT_TRUE(has("Natural mortality \\(M\\):\\s+0\\.2\\b")) << text.toStdString();
+    EXPECT_TRUE(has("Terminal fishing mortality \\(Ft\\):\\s+0\\.2\\b"));
+    EXPECT_TRUE(has("Time interval \\(years\\):\\s+1\\b"));
+    for (int i = 1; i <= w->spdVPA1->MaxRows(); ++i)
+        EXPECT_TRUE(has(QStringList{w->spdVPA1->Text(1, i), w->spdVPA1->Text(2, i), w->spdVPA1->Text(3, i),
+                                    w->spdVPA1->Text(4, i)}
+                            .join("\\s+")))
+            << i;
     printer->queueSaveAsBitmap();
     files->queuePath(path("vpa.bmp"));
     QTest::mouseClick(w->cmdVPA1[frmVPA1::kPrint], Qt::LeftButton);

@@ -68,7 +68,7 @@ void OutputSearchReport(const frmOutELEFAN1& report)
 
 PrintOrSaveQuestion KScanOutputQuestion()
 {
-    return {QStringLiteral("Print the report with the K-scan plot, or save the plot as a Windows bitmap?"),
+    return {QStringLiteral("Print the report with the K-scan plot, or save the plot as a BMP image?"),
             QStringLiteral("&Save as Bitmap...")};
 }
 
@@ -80,7 +80,7 @@ PrintOrSaveQuestion SurfaceOutputQuestion()
 
 bool PrintSurfaceReport(QPrinter& printer, const std::vector<QStringList>& cells)
 {
-    printer.setDocName(QStringLiteral("ELEFAN 1 Method"));
+    printer.setDocName(cells.size() > 1 ? cells[1].value(0) : QString()); // the method's name
     // The main window's printer serves every window: its orientation is put
     // back once the surface is printed.
     const QPageLayout::Orientation orientation = printer.pageLayout().orientation();
@@ -182,29 +182,39 @@ void FillSurfaceReportGrid(SpreadGrid& grid, const std::vector<QStringList>& cel
     model.EndUpdate();
 }
 
+void OutputSurfaceTable(const SurfaceReportInput& surface,
+                        const std::function<void(const std::vector<QStringList>&)>& beforeOutput)
+{
+    QPrinter printer;
+    const PrintChoice choice = ShowPrinterDialog(printer, SurfaceOutputQuestion());
+    if (choice == PrintChoice::Cancel || !surface.surface)
+        return;
+    const std::vector<QStringList> cells = BuildSurfaceReportCells(surface);
+    if (beforeOutput)
+        beforeOutput(cells);
+    if (choice == PrintChoice::Save)
+        SaveSurfaceTable(cells);
+    else if (!PrintSurfaceReport(printer, cells))
+        ReportPrintFailure();
+}
+
 void OutputELEFANResults(const PictureArea& picture, std::unique_ptr<frmOutELEFAN1> report, int mode,
                          SpreadGrid& grdOutELEFAN1, const SurfaceReportInput& surface)
 {
-    if (mode == kOutputKScan || mode == kOutputSurface) {
+    if (mode == kOutputKScan) {
         QPrinter printer;
-        const PrintChoice choice =
-            ShowPrinterDialog(printer, mode == kOutputKScan ? KScanOutputQuestion() : SurfaceOutputQuestion());
-        if (mode == kOutputKScan) {
-            if (choice == PrintChoice::Save) {
-                SaveKScanPlot(picture);
-            } else if (choice == PrintChoice::Print && report) {
-                report->picOut(0)->setPicture(picture.image());
-                if (!report->PrintForm(printer))
-                    ReportPrintFailure();
-            }
-        } else if (choice != PrintChoice::Cancel && surface.surface) {
-            const std::vector<QStringList> cells = BuildSurfaceReportCells(surface);
-            FillSurfaceReportGrid(grdOutELEFAN1, cells);
-            if (choice == PrintChoice::Save)
-                SaveSurfaceTable(cells);
-            else if (!PrintSurfaceReport(printer, cells))
+        const PrintChoice choice = ShowPrinterDialog(printer, KScanOutputQuestion());
+        if (choice == PrintChoice::Save) {
+            SaveKScanPlot(picture);
+        } else if (choice == PrintChoice::Print && report) {
+            report->picOut(0)->setPicture(picture.image());
+            if (!report->PrintForm(printer))
                 ReportPrintFailure();
         }
+    } else if (mode == kOutputSurface) {
+        OutputSurfaceTable(surface, [&grdOutELEFAN1](const std::vector<QStringList>& cells) {
+            FillSurfaceReportGrid(grdOutELEFAN1, cells);
+        });
     }
     if (report) {
         report->close();

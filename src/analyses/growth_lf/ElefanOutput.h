@@ -2,7 +2,7 @@
 // Output of the ELEFAN I window's Print button. The user chooses between
 // printing and saving, asked in the words of what each tab saves: the K-scan
 // (mode 1) prints the report with a copy of the plot or saves the plot as a
-// Windows bitmap; the response surface (mode 2) prints the surface table or
+// BMP image; the response surface (mode 2) prints the surface table or
 // saves it as tab-delimited text. The report window is destroyed at the end
 // on every path. Cancelling a dialog does nothing more; a file that cannot be
 // written or a printer that fails is reported, and the confirmation names
@@ -11,6 +11,7 @@
 #include "analyses/growth_lf/frmOutELEFAN1.h"
 #include "graphics/PrintDialogService.h"
 
+#include <functional>
 #include <memory>
 
 class PictureArea;
@@ -27,6 +28,11 @@ void OutputELEFANResults(const PictureArea& picture, std::unique_ptr<frmOutELEFA
 // The automatic search has no plot or table to save: its report goes to the
 // printer chosen in the print dialog.
 void OutputSearchReport(const frmOutELEFAN1& report);
+
+// A response surface table printed or saved as tab-delimited text, as the
+// user chooses; beforeOutput sees the table's cells once the choice is made.
+void OutputSurfaceTable(const SurfaceReportInput& surface,
+                        const std::function<void(const std::vector<QStringList>&)>& beforeOutput = {});
 
 // The questions asked before printing each tab.
 PrintOrSaveQuestion KScanOutputQuestion();

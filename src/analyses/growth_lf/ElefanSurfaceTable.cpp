@@ -25,16 +25,20 @@ std::vector<QStringList> BuildSurfaceReportCells(const SurfaceReportInput& in)
     const auto set = [&](int col, int row, const QString& text) { cells[static_cast<std::size_t>(row - 1)][col - 1] = text; };
 
     set(1, 1, ReportTitleLine());
-    set(1, 2, QStringLiteral("ELEFAN 1 Method"));
+    set(1, 2, in.method);
     set(1, 3, QStringLiteral("Report Generated: ") + in.date);
     set(1, 5, QStringLiteral("Parameters"));
     static const char* const kCaptions[6] = {"Filename: ",           "Species name: ",        "Other identifier: ",
                                              "Class size: ",         "Largest class size: ", "Unit of measurement: "};
     for (int i = 0; i < 6; ++i)
         set(1, 6 + i, QString::fromLatin1(kCaptions[i]) + in.fileTexts.value(i));
-    set(6, 7, QStringLiteral("Other Growth Parameters"));
-    set(6, 8, QStringLiteral("Amplitute of oscillation (C): ") + in.cText);
-    set(6, 9, QStringLiteral("Winter Point (WP): ") + in.wpText);
+    if (in.growthStart) {
+        set(6, 7, QStringLiteral("Other Growth Parameters"));
+        set(6, 8, QStringLiteral("Amplitude of oscillation (C): ") + in.cText);
+        set(6, 9, QStringLiteral("Winter Point (WP): ") + in.wpText);
+        set(6, 10, QStringLiteral("Starting sample: ") + in.startSampleText);
+        set(6, 11, QStringLiteral("Starting length: ") + in.startLengthText);
+    }
 
     // The surface grid at column offset 1 and row offset 13: its corner,
     // the Loo headings across, the K headings down and the scores.

@@ -13,11 +13,18 @@ inline constexpr int kSurfaceReportRows = 35;
 inline constexpr int kSurfaceReportColumns = 22;
 
 struct SurfaceReportInput {
+    QString method = QStringLiteral("ELEFAN 1 Method"); // the title line of the report
+    // False for a method without seasonal growth or starting point (Shepherd's):
+    // the C, WP and starting-point lines are left out.
+    bool growthStart = true;
     // Texts of the window's data boxes: file name, species name, other
     // identifier, class size, largest class size, unit of measurement.
     QStringList fileTexts;
-    QString cText;  // the surface's C box
-    QString wpText; // the surface's WP box
+    QString cText;  // the C the surface was computed with
+    QString wpText; // the WP the surface was computed with
+    // The starting point of the scores: the sample and the length (in the
+    // file's unit) the growth curves were started from.
+    QString startSampleText, startLengthText;
     QString date;   // the report date, as the window shows dates
     // The surface grid's headings and scores: headings as the grid shows
     // them (two decimals), scores as computed.

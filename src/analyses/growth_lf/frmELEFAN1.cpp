@@ -724,6 +724,7 @@ void frmELEFAN1::applySurface(const ResponseSurface& surface, const SurfaceInput
     FillSurfaceGrid(*grdELEFAN1, surface.looHeading, surface.kHeading, surface.score,
                     [&surface](float score) { return SurfaceCellColour(score, surface.min, surface.max); });
     surface_ = surface;
+    surfaceInput_ = input;
     CurrentLoo = surface.loo(kSurfaceSize);
     CurrentK = surface.k(kSurfaceSize);
     CurrentC = input.c;
@@ -838,14 +839,28 @@ void frmELEFAN1::printResults()
     const QString date = ReportDateTime(QDateTime::currentDateTime());
     report->SetReport(date, fileValues, parameterValues);
 
+    OutputELEFANResults(*picELEFAN1, std::move(report), tab, *grdOutELEFAN1, surfaceReportInput(fileValues, date));
+}
+
+SurfaceReportInput frmELEFAN1::surfaceReportInput(const std::array<QString, 6>& fileValues, const QString& date) const
+{
     SurfaceReportInput surface;
-    for (std::size_t i = 0; i < 6; ++i)
-        surface.fileTexts << fileValues[i];
-    surface.cText = txtC[0]->text();
-    surface.wpText = txtWP[0]->text();
+    for (const QString& text : fileValues)
+        surface.fileTexts << text;
     surface.date = date;
-    surface.surface = surface_ ? &*surface_ : nullptr;
-    OutputELEFANResults(*picELEFAN1, std::move(report), tab, *grdOutELEFAN1, surface);
+    if (surface_) {
+        // The values the surface was computed with, not the boxes' texts,
+        // which may have changed since.
+        surface.cText = SingleToText(surfaceInput_.c);
+        surface.wpText = SingleToText(surfaceInput_.wp);
+        surface.startSampleText = SingleToText(surfaceInput_.startSample);
+        surface.startLengthText = SingleToText(surfaceInput_.startLength);
+        surface.surface = &*surface_;
+    } else {
+        surface.cText = txtC[0]->text();
+        surface.wpText = txtWP[0]->text();
+    }
+    return surface;
 }
 
 std::unique_ptr<frmOutELEFAN1> frmELEFAN1::SearchReport() const
@@ -858,7 +873,7 @@ std::unique_ptr<frmOutELEFAN1> frmELEFAN1::SearchReport() const
         rows.push_back(row);
     }
     auto report = std::make_unique<frmOutELEFAN1>();
-    report->SetSearchReport(QLocale().toString(QDate::currentDate(), QLocale::ShortFormat), searchFile_, rows);
+    report->SetSearchReport(ReportDateTime(QDateTime::currentDateTime()), searchFile_, rows);
     return report;
 }
 
@@ -882,14 +897,7 @@ bool frmELEFAN1::PrintFile(QPrinter& printer)
         return report.PrintForm(printer);
     }
     if (tab == kSurfaceTab && surface_) {
-        SurfaceReportInput surface;
-        for (const QString& text : fileValues)
-            surface.fileTexts << text;
-        surface.cText = txtC[0]->text();
-        surface.wpText = txtWP[0]->text();
-        surface.date = date;
-        surface.surface = &*surface_;
-        const std::vector<QStringList> cells = BuildSurfaceReportCells(surface);
+        const std::vector<QStringList> cells = BuildSurfaceReportCells(surfaceReportInput(fileValues, date));
         FillSurfaceReportGrid(*grdOutELEFAN1, cells);
         return PrintSurfaceReport(printer, cells);
     }

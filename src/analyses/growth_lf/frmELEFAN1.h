@@ -10,6 +10,7 @@
 #include "analyses/growth_lf/ElefanRestructure.h"
 #include "analyses/growth_lf/ElefanScan.h"
 #include "analyses/growth_lf/ElefanSearch.h"
+#include "analyses/growth_lf/ElefanSurfaceTable.h"
 #include "analyses/growth_lf/KScanTabParts.h"
 #include "common/AnalysisWindowRegistry.h"
 
@@ -154,6 +155,8 @@ private:
     std::optional<KScanResult> scan_;
     bool scanPlotShown_ = false;
     std::optional<ResponseSurface> surface_;
+    SurfaceInput surfaceInput_; // the inputs surface_ was computed from
+    SurfaceReportInput surfaceReportInput(const std::array<QString, 6>& fileValues, const QString& date) const;
     int searchRows_ = 0;
     std::array<QString, 6> searchFile_; // the file block of the file the search ran on
 

@@ -1,9 +1,11 @@
 #include "analyses/growth_lf/frmShepherd.h"
+#include "analyses/growth_lf/ElefanOutput.h"
 
 #include "common/GroupedFileButtons.h"
 #include "common/NumericInput.h"
 #include "common/SpreadGrid.h"
 #include "core/MessageService.h"
+#include "core/ReportStamp.h"
 #include "core/SettingsStore.h"
 #include "datafiles/DataReaders.h"
 #include "datafiles/SharedData.h"
@@ -13,11 +15,13 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDate>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
@@ -218,7 +222,8 @@ void frmShepherd::updateButtons()
     const bool idle = !run_.running();
     const int tab = tabShepherd->currentIndex();
     cmdShepherd[kCompute]->setEnabled(idle && data_ != nullptr);
-    cmdShepherd[kPrint]->setEnabled(idle && tab == kKScanTab && scan_.has_value() && scanPrintable_);
+    cmdShepherd[kPrint]->setEnabled(idle && ((tab == kKScanTab && scan_.has_value() && scanPrintable_) ||
+                                             (tab == kSurfaceTab && surface_.has_value())));
     cmdShepherd[kPlotVBGF]->setEnabled(idle);
     cmdShepherd[kOpen]->setEnabled(idle);
     chkShepherd->setEnabled(idle);
@@ -291,6 +296,10 @@ void frmShepherd::clearTrendBoxes()
 void frmShepherd::clearSurfaceGrid()
 {
     EmptyResultGrid(*grdShepherd);
+    if (surface_) {
+        surface_.reset();
+        updateButtons();
+    }
 }
 
 // ---- trend line
@@ -420,6 +429,13 @@ void frmShepherd::applySurface(const ShepherdSurface& s)
         return;
     }
     FillSurfaceGrid(*grdShepherd, s.looHeading, s.kHeading, s.value, ShepherdBandColour);
+    ResponseSurface table;
+    table.score = s.value;
+    table.loo = s.loo;
+    table.k = s.k;
+    table.looHeading = s.looHeading;
+    table.kHeading = s.kHeading;
+    surface_ = std::move(table);
 }
 
 template <class Result>
@@ -442,9 +458,29 @@ void frmShepherd::closeEvent(QCloseEvent* event)
 
 // ---- output
 
+void frmShepherd::outputSurface()
+{
+    if (!surface_)
+        return;
+    SurfaceReportInput input;
+    input.method = QStringLiteral("Shepherd's Method");
+    input.growthStart = false;
+    for (int i = 0; i < 6; ++i)
+        input.fileTexts << txtShepherd[static_cast<std::size_t>(i)]->text();
+    input.date = ReportDateTime(QDateTime::currentDateTime());
+    input.surface = &*surface_;
+    OutputSurfaceTable(input);
+}
+
 void frmShepherd::printReport()
 {
-    if (run_.running() || tabShepherd->currentIndex() != kKScanTab)
+    if (run_.running())
+        return;
+    if (tabShepherd->currentIndex() == kSurfaceTab) {
+        outputSurface();
+        return;
+    }
+    if (tabShepherd->currentIndex() != kKScanTab)
         return;
     if (!scan_ || !scanPrintable_) {
         RefuseAction(QStringLiteral("There is no K-scan to print. Please compute it first."));

@@ -97,5 +97,9 @@ private:
     std::shared_ptr<const ShepherdData> data_;
     std::optional<ShepherdKScanResult> scan_; // the scan on show
     bool scanPrintable_ = false;              // its plot is on show for the K-scan Loo in the box
+    // The surface on show as a table of scores (each over the largest), for
+    // Print on the surface tab.
+    std::optional<ResponseSurface> surface_;
+    void outputSurface();
     BackgroundRun run_{this};
 };

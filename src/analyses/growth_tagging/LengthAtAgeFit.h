@@ -76,8 +76,8 @@ ResultTexts FormatResult(float estimate, float se, float minimum, float maximum,
 
 inline constexpr const char* kRemarkTail =
     " Parameter(s) marked * are at minimum constraint, ** are at maximum constraint, and '***' are constant and have "
-    "not been estimated. All asymptotic standard errors are approximate but are invalid if any parameter(s) are "
-    "marked ***.";
+    "not been estimated. All asymptotic standard errors are approximate; they are those of the free parameters, "
+    "with the parameters marked *** held at their values.";
 
 // Upper end of the graph's length axis: Loo + 1 when Loo is not below the
 // largest length, else the largest length rounded (halves to even) + 1.

@@ -25,6 +25,7 @@ LogitPlot MakeLogitPlot(SelectionHandOver& record)
     p.lengths.resize(0, n, 0.0f);
     p.logits.resize(0, n, 0.0f);
     p.usable.resize(0, n, 0);
+    p.clamped.resize(0, n, 0);
     for (int i = 0; i <= n; ++i)
         p.lengths(i) = static_cast<float>(record.midLength(i));
     if (record.PRBTable.rowHi() < 2 || record.PRBTable.colHi() < n) {
@@ -37,8 +38,10 @@ LogitPlot MakeLogitPlot(SelectionHandOver& record)
     }
     for (int i = p.u; i <= n; ++i) {
         float& P = record.PRBTable(2, i);
-        if (P >= 1)
+        if (P >= 1) {
             P = 0.99999f;
+            p.clamped(i) = 1;
+        }
         if (P > 0) {
             p.usable(i) = 1;
             p.logits(i) = static_cast<float>(std::log(static_cast<double>(P) / (1.0 - P)));
@@ -68,6 +71,20 @@ LogitPlot MakeLogitPlot(SelectionHandOver& record)
     p.LogitYScale = 70 / (p.PlotYMax - p.PlotYMin);
     p.LogitXScale = 65 / (p.lengths(p.s - 1) - p.lengths(p.u));
     return p;
+}
+
+Array1<char> InitialLogitSelection(const LogitPlot& plot)
+{
+    Array1<char> chosen(0, plot.numClasses, 0);
+    int measured = 0;
+    for (int i = plot.u; i < plot.s; ++i) {
+        chosen(i) = plot.usable(i) && !plot.clamped(i);
+        measured += chosen(i) ? 1 : 0;
+    }
+    if (measured < 3)
+        for (int i = plot.u; i < plot.s; ++i)
+            chosen(i) = plot.usable(i);
+    return chosen;
 }
 
 std::vector<float> LogitYLabels(float yMin, float yMax)

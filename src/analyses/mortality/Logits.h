@@ -19,6 +19,7 @@ struct LogitPlot {
     Array1<float> lengths;      // 0 .. classes: mid-lengths, element 0 one interval below class 1
     Array1<float> logits;       // 0 .. classes
     Array1<char> usable;        // a probability above 0: the class has a logit
+    Array1<char> clamped;       // a probability of 1 or more, plotted at the logit of 0.99999
     int withoutLogit = 0;       // ascending classes whose probability is 0 or less
     float PlotYMin = 0, PlotYMax = 0;
     float LogitYScale = 0, LogitXScale = 0;
@@ -33,6 +34,13 @@ struct LogitPlot {
 // are used as 0.99999, and replaced so in its PRBTable). Refused, with the
 // reason, when fewer than three of those classes have a logit.
 LogitPlot MakeLogitPlot(SelectionHandOver& record);
+
+// The points chosen when the plot opens: every class with a logit except those
+// whose probability was 1 or more. Their logit (about 11.5) is an artefact of
+// the clamping, not a measurement, and would pull the line far from where the
+// probabilities cross 0.5. When fewer than three points remain they are all
+// chosen, since the fit needs three. The user may choose any of them later.
+Array1<char> InitialLogitSelection(const LogitPlot& plot);
 
 // Labels of the logit axis: PlotYMin, then every Int(PlotYMax - PlotYMin)/4
 // (at least 0.25) up to PlotYMax.

@@ -97,6 +97,9 @@ void frmBHMort::cmdBHMort_Click(int index)
 
 void frmBHMort::compute()
 {
+    // The previous Z would read as the result of the inputs now shown, which
+    // may be refused below: it goes first.
+    txtBHMort[4]->clear();
     const char* names[6] = {"Loo", "K", "Lmean", "L'", "", "Lmax"};
     float v[6] = {};
     for (int i : {0, 1, 2, 3, 5}) {
@@ -127,7 +130,6 @@ void frmBHMort::compute()
             return invalid("Entry for Lmax is not greater than Lmean. Please check entry.");
         const std::optional<double> found = AultEhrhardtZ(Loo, K, Lm, Lc, Lmax);
         if (!found) {
-            txtBHMort[4]->clear();
             ShowMessage(QStringLiteral("No solution was found for Z within %1 steps of 0.01 from the Beverton and Holt "
                                        "value. Please check the entries.")
                             .arg(kAultEhrhardtMaxSteps),

@@ -208,6 +208,8 @@ bool frmGillNet::computeChecked(GillnetModel model)
     GillnetSelectionB = std::move(selB);
     fitted_ = true;
     model_ = model;
+    sampleA_ = A;
+    sampleB_ = B;
     PlotGillnet(model);
     return true;
 }
@@ -238,6 +240,19 @@ void frmGillNet::printReport()
     report->addValue(QStringLiteral("Filename: "), txtGillnet[0]->text());
     report->addValue(QStringLiteral("Species name:"), txtGillnet[1]->text());
     report->addValue(QStringLiteral("Other identifier:"), txtGillnet[2]->text());
+    if (fitted_) {
+        // The run's own inputs and results, not the boxes, which the user may
+        // have edited since Compute.
+        const QString unit = data_->header.Unit;
+        report->addValue(QStringLiteral("Model:"), model_ == GillnetModel::Normal ? QStringLiteral("normal")
+                                                                                  : QStringLiteral("log-normal"));
+        report->addValue(QStringLiteral("Smaller mesh (A): sample"), QString::number(sampleA_));
+        report->addValue(QStringLiteral("Mesh size of A:"), SingleToText(fit_.mA));
+        report->addValue(QStringLiteral("Bigger mesh (B): sample"), QString::number(sampleB_));
+        report->addValue(QStringLiteral("Mesh size of B:"), SingleToText(fit_.mB));
+        report->addValue(QStringLiteral("L(A):"), FormatNumber(fit_.LmA, QStringLiteral("0.00")) + QLatin1Char(' ') + unit);
+        report->addValue(QStringLiteral("L(B):"), FormatNumber(fit_.LmB, QStringLiteral("0.00")) + QLatin1Char(' ') + unit);
+    }
     OutputPlot(*picGillnet[1], std::move(report));
 }
 

@@ -59,4 +59,6 @@ private:
     Array1<float> GillnetSelectionA, GillnetSelectionB;
     bool fitted_ = false; // a fit of the file now loaded
     GillnetModel model_ = GillnetModel::Normal;
+    int sampleA_ = 0, sampleB_ = 0; // the samples of the two nets in the fit
+
 };

@@ -111,8 +111,7 @@ frmLogits::frmLogits(std::shared_ptr<LogitRequest> request, QWidget* parent)
     cmdLogits[kProceed]->setEnabled(false);
     if (!plot_.refusal.isEmpty())
         return;
-    for (int i = plot_.u; i < plot_.s; ++i)
-        LogitSelected(i) = plot_.usable(i);
+    LogitSelected = InitialLogitSelection(plot_);
     drawBase();
     DrawLogitsPoints();
     Regress1();

@@ -57,6 +57,8 @@ void frmRikEfa::cmdRikEfa_Click(int index)
 
 void frmRikEfa::compute()
 {
+    // No M of earlier input beside input that may be refused below.
+    txtRikEfa[1]->clear();
     const std::optional<float> tm = ReadNumberBox(txtRikEfa[0], QStringLiteral("t(mass.)"));
     if (!tm)
         return;

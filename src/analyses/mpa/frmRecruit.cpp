@@ -95,11 +95,22 @@ void frmRecruit::buildControls()
                                            "two Gaussian distributions.  Enter starting estimates (in months)."));
     note->setWordWrap(true);
     groupsLayout->addWidget(note, 0, 0, 1, 2);
-    groupsLayout->addWidget(new QLabel(QStringLiteral("Group 1:")), 1, 0);
-    groupsLayout->addWidget(txtRecruit[8], 1, 1);
-    groupsLayout->addWidget(new QLabel(QStringLiteral("Group 2:")), 2, 0);
-    groupsLayout->addWidget(txtRecruit[9], 2, 1);
-    groupsLayout->addWidget(cmdRecruit[kDecompose], 3, 0, 1, 2);
+    groupsLayout->addWidget(new QLabel(QStringLiteral("Start")), 1, 1);
+    groupsLayout->addWidget(new QLabel(QStringLiteral("Fitted mean")), 1, 2);
+    groupsLayout->addWidget(new QLabel(QStringLiteral("s.d.")), 1, 3);
+    for (int g = 0; g < 2; ++g) {
+        groupsLayout->addWidget(new QLabel(QStringLiteral("Group %1:").arg(g + 1)), 2 + g, 0);
+        groupsLayout->addWidget(txtRecruit[static_cast<std::size_t>(8 + g)], 2 + g, 1);
+        for (int k = 0; k < 2; ++k) {
+            auto*& box = txtGroupFit[static_cast<std::size_t>(2 * g + k)];
+            box = new QLineEdit(groups);
+            box->setReadOnly(true);
+            box->setFocusPolicy(Qt::NoFocus);
+            box->setObjectName(QStringLiteral("txtGroupFit_%1").arg(2 * g + k));
+            groupsLayout->addWidget(box, 2 + g, 2 + k);
+        }
+    }
+    groupsLayout->addWidget(cmdRecruit[kDecompose], 4, 0, 1, 4);
     side->addWidget(groups);
     side->addStretch();
     graphLayout->addLayout(side);
@@ -183,11 +194,18 @@ void frmRecruit::forgetResults()
 {
     ++choiceVersion_;
     pattern_ = RecruitmentPattern();
-    decomposition_ = RecruitmentDecomposition();
+    clearDecomposition();
     picTemp = QImage();
     for (QLineEdit* box : txtResult)
         box->clear();
     whitenGraph();
+}
+
+void frmRecruit::clearDecomposition()
+{
+    decomposition_ = RecruitmentDecomposition();
+    for (QLineEdit* box : txtGroupFit)
+        box->clear();
 }
 
 void frmRecruit::closeEvent(QCloseEvent* event)
@@ -259,7 +277,7 @@ void frmRecruit::DoRecruitment()
     const auto data = data_;
     const int version = choiceVersion_;
     watcher_ = new QFutureWatcher<RecruitmentPattern>(this);
-    connect(watcher_, &QFutureWatcher<RecruitmentPattern>::finished, this, [this, version] {
+    connect(watcher_, &QFutureWatcher<RecruitmentPattern>::finished, this, [this, version, in] {
         auto* watcher = watcher_;
         watcher_ = nullptr;
         computing_ = false;
@@ -267,7 +285,7 @@ void frmRecruit::DoRecruitment()
         const RecruitmentPattern result = watcher->result();
         watcher->deleteLater();
         if (version == choiceVersion_) // else the file or the choice changed meanwhile
-            applyPattern(result);
+            applyPattern(result, in);
     });
     watcher_->setFuture(QtConcurrent::run([data, in] { return ComputeRecruitmentPattern(*data, in); }));
 }
@@ -277,7 +295,7 @@ void frmRecruit::WaitForComputation()
     ProcessEventsWhile([this] { return computing_; });
 }
 
-void frmRecruit::applyPattern(const RecruitmentPattern& result)
+void frmRecruit::applyPattern(const RecruitmentPattern& result, const RecruitmentInput& input)
 {
     lblRecruit[0]->setText(result.absoluteTime ? QStringLiteral("Absolute Time") : QStringLiteral("Relative Time"));
     if (!result.computed) {
@@ -285,6 +303,8 @@ void frmRecruit::applyPattern(const RecruitmentPattern& result)
         return; // the previous results stay
     }
     pattern_ = result;
+    patternInput_ = input;
+    clearDecomposition(); // a decomposition of the previous pattern
     for (int q = 1; q <= 12; ++q) {
         txtResult[static_cast<std::size_t>(q - 1)]->setText(result.label[static_cast<std::size_t>(q)]);
         txtResult[static_cast<std::size_t>(q + 11)]->setText(
@@ -296,6 +316,8 @@ void frmRecruit::applyPattern(const RecruitmentPattern& result)
 
 void frmRecruit::DoNORMSEP()
 {
+    // No fit of earlier starts beside starts that are refused or empty.
+    clearDecomposition();
     bool ok1 = true, ok2 = true;
     const QString t1 = txtRecruit[8]->text().trimmed(), t2 = txtRecruit[9]->text().trimmed();
     const double m1 = t1.isEmpty() ? 0.0 : ConvertTextToSingle(t1, &ok1);
@@ -316,8 +338,10 @@ void frmRecruit::DoNORMSEP()
         ShowMessage(decomposition_.message, MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Input"));
         return;
     }
-    for (std::size_t g = 0; g < decomposition_.groups.size(); ++g)
-        txtRecruit[8 + g]->setText(FormatNumber(decomposition_.groups[g].mean, QStringLiteral("0.00")));
+    for (std::size_t g = 0; g < decomposition_.groups.size() && g < 2; ++g) {
+        txtGroupFit[2 * g]->setText(FormatNumber(decomposition_.groups[g].mean, QStringLiteral("0.00")));
+        txtGroupFit[2 * g + 1]->setText(FormatNumber(decomposition_.groups[g].sd, QStringLiteral("0.00")));
+    }
     DrawRecruitmentComponents(*picRecruit, pattern_, values, decomposition_);
 }
 
@@ -331,5 +355,23 @@ void frmRecruit::printReport()
     report->addValue(QStringLiteral("Other identifier:"), txtRecruit[2]->text());
     report->addValue(QStringLiteral("Number of samples:"), QString::number(data_ ? data_->header.NumSamples : 0));
     report->addValue(QStringLiteral("Unit of measurement:"), data_ ? data_->header.Unit : QString());
+    if (pattern_.computed) {
+        // The growth parameters the pattern was computed with.
+        const RecruitmentInput& in = patternInput_;
+        report->addValue(QStringLiteral("Loo:"), SingleToText(static_cast<float>(in.Loo)));
+        report->addValue(QStringLiteral("K:"), SingleToText(static_cast<float>(in.K)));
+        report->addValue(QStringLiteral("C:"), SingleToText(static_cast<float>(in.C)));
+        report->addValue(QStringLiteral("WP:"), SingleToText(static_cast<float>(in.WP)));
+        report->addValue(QStringLiteral("to:"), SingleToText(static_cast<float>(in.t0)));
+        report->addRow(pattern_.absoluteTime ? QStringLiteral("Absolute Time") : QStringLiteral("Relative Time"),
+                       {QStringLiteral("Percent Recruitment")});
+        for (int q = 1; q <= 12; ++q)
+            report->addRow(pattern_.label[static_cast<std::size_t>(q)],
+                           {FormatNumber(pattern_.value[static_cast<std::size_t>(q)], QStringLiteral("0.00"))});
+        for (std::size_t g = 0; g < decomposition_.groups.size(); ++g)
+            report->addRow(QStringLiteral("Group %1:").arg(g + 1),
+                           {QStringLiteral("mean ") + FormatNumber(decomposition_.groups[g].mean, QStringLiteral("0.00")),
+                            QStringLiteral("s.d. ") + FormatNumber(decomposition_.groups[g].sd, QStringLiteral("0.00"))});
+    }
     OutputPlot(*picRecruit, std::move(report));
 }

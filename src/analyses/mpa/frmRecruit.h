@@ -53,6 +53,9 @@ public:
     PictureArea* picRecruit = nullptr;
     std::array<QLineEdit*, 24> txtResult{};
     std::array<QLabel*, 2> lblRecruit{};
+    // The decomposition's fitted mean (months) and s.d. of group g at 2g and
+    // 2g + 1; the starting boxes 8 and 9 keep what the user typed.
+    std::array<QLineEdit*, 4> txtGroupFit{};
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -68,12 +71,14 @@ private:
     // a computation still running for the old choice is dropped when it ends.
     void forgetResults();
     void DoRecruitment();
-    void applyPattern(const RecruitmentPattern& pattern);
+    void applyPattern(const RecruitmentPattern& pattern, const RecruitmentInput& input);
     void DoNORMSEP();
+    void clearDecomposition();
     void printReport();
 
     std::shared_ptr<const RecruitmentData> data_;
     RecruitmentPattern pattern_;
+    RecruitmentInput patternInput_; // the growth parameters the pattern was computed with
     RecruitmentDecomposition decomposition_;
     QImage picTemp;
     bool computing_ = false;

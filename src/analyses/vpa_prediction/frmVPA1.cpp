@@ -211,6 +211,9 @@ void frmVPA1::PlotVPA1()
         return; // earlier results stay
     }
     result_ = std::move(r);
+    usedM_ = M;
+    usedFt_ = Ft;
+    usedDt_ = dt;
     hasResults_ = true;
     resultsForLoadedFile_ = true;
     const int n = static_cast<int>(ages_.size());
@@ -262,6 +265,17 @@ void frmVPA1::printReport()
     report->addValue(QStringLiteral("Number of samples:"), QString::number(ages_.size()));
     report->addValue(QStringLiteral("Unit of catch measurement:"), catchUnit_);
     report->addValue(QStringLiteral("Unit of age measurement:"), ageUnit_);
+    // The parameters of the run, not the boxes' texts, which may have been
+    // edited since Proceed.
+    report->addValue(QStringLiteral("Natural mortality (M):"), SingleToText(static_cast<float>(usedM_)));
+    report->addValue(QStringLiteral("Terminal fishing mortality (Ft):"), SingleToText(static_cast<float>(usedFt_)));
+    report->addValue(QStringLiteral("Time interval (years):"), SingleToText(static_cast<float>(usedDt_)));
+    report->addRow(QStringLiteral("Age"), {QStringLiteral("Catch"), QStringLiteral("Population (N)"),
+                                           QStringLiteral("Fishing mortality (F)")});
+    for (std::size_t i = 0; i < ages_.size(); ++i)
+        report->addRow(FormatNumber(ages_[i], QStringLiteral("0.00")),
+                       {FormatNumber(catches_[i], QStringLiteral("0.00")), FormatNumber(result_.N[i], QStringLiteral("0.00")),
+                        FormatNumber(result_.F[i], QStringLiteral("0.000"))});
     OutputPlot(*picVPA1, std::move(report));
 }
 

@@ -56,6 +56,8 @@ private:
     void printReport();
     void updateButtons();
 
+    // The parameters of the last Proceed, for the report.
+    double usedM_ = 0, usedFt_ = 0, usedDt_ = 0;
     // The loaded file, copied at load.
     QString path_;
     QString species_, otherId_, catchUnit_, ageUnit_;

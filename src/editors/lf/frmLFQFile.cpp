@@ -87,8 +87,8 @@ std::function<void()> frmLFQ::readFile(Database& db)
         txtLFQ[1]->setText(texts[1]);
         ShowListValue(cmbLFQ[0], texts[2]);
         ShowListValue(cmbLFQ[1], texts[3]);
-        txtLFQ[2]->setText(NumberToText(smallest));
-        txtLFQ[3]->setText(NumberToText(interval));
+        txtLFQ[2]->setText(SingleToText(static_cast<float>(smallest)));
+        txtLFQ[3]->setText(SingleToText(static_cast<float>(interval)));
         rtxtLFQ->setPlainText(texts[4]);
         smallestML_ = static_cast<float>(smallest);
         classInterval_ = static_cast<float>(interval);

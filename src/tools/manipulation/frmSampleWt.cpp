@@ -257,8 +257,28 @@ void frmSampleWt::update()
 
 bool frmSampleWt::PrintTables(QPrinter& printer) const
 {
+    // The record of the run: which file, which relationship, in which units.
+    QString head = QStringLiteral("<h2>Sample Weight Estimation</h2><table cellpadding=\"2\">");
+    const auto row = [&head](const QString& label, const QString& value) {
+        head += QStringLiteral("<tr><td>%1</td><td>%2</td></tr>").arg(label.toHtmlEscaped(), value.toHtmlEscaped());
+    };
+    const QString unit = data_ ? data_->header.Unit : QString();
+    row(QStringLiteral("Filename:"), loadedPath_);
+    if (data_) {
+        row(QStringLiteral("Species name:"), data_->header.SpeciesName);
+        row(QStringLiteral("Other identifier:"), data_->header.OtherID);
+    }
+    row(QStringLiteral("Length-weight relationship:"), QStringLiteral("W = a * L^b"));
+    if (weights_) {
+        row(QStringLiteral("a:"), SingleToText(weights_->a));
+        row(QStringLiteral("b:"), SingleToText(weights_->b));
+    }
+    row(QStringLiteral("Unit of length (L, Class):"), unit);
+    row(QStringLiteral("Unit of weight (W, Mean Weight, Wt.):"),
+        QStringLiteral("that of W = a * L^b with L in ") + unit);
+    head += QStringLiteral("</table>");
     QTextDocument document;
-    document.setHtml(QStringLiteral("<html><body>") + TableHtml(spdClass, QStringLiteral("Class Weights"), QString()) +
+    document.setHtml(QStringLiteral("<html><body>") + head + TableHtml(spdClass, QStringLiteral("Class Weights"), QString()) +
                      TableHtml(spdSample, QStringLiteral("Sample Weights"), QStringLiteral("N")) +
                      QStringLiteral("</body></html>"));
     document.print(&printer);
