@@ -147,8 +147,9 @@ TEST_F(OtherReadersTest, ManyCatchAtAgeRowsAreSortedWholeAndTooManyAreRefused)
         EXPECT_EQ(CAATable(3, i), static_cast<float>(position / 8.0)) << i;
         if (i > 1) {
             ASSERT_GE(CAATable(1, i - 1), CAATable(1, i)) << i; // oldest first
-            if (CAATable(1, i - 1) == CAATable(1, i))
+            if (CAATable(1, i - 1) == CAATable(1, i)) {
                 ASSERT_LT(CAATable(2, i - 1), CAATable(2, i)) << i; // equal ages in stored order
+            }
         }
     }
     EXPECT_EQ(std::count(seen.begin() + 1, seen.end(), 1), n); // every record once

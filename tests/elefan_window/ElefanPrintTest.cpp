@@ -1,6 +1,7 @@
 // What the ELEFAN I window prints and how it asks: the K-scan's tick labels,
 // the question before each tab's output, the surface printed whole.
 #include "ElefanWindowFixture.h"
+#include "PdfText.h"
 
 #include "analyses/growth_lf/ElefanKScanPlot.h"
 #include "analyses/growth_lf/ElefanOutput.h"
