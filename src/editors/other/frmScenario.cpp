@@ -202,6 +202,17 @@ frmScenario::frmScenario(QWidget* parent) : EditorFrame(scenarioLayout(), parent
     });
 }
 
+frmScenario::~frmScenario()
+{
+    // Tearing down a shown window moves the focus out of its boxes; their
+    // "editing finished" must not save through a window already half destroyed.
+    for (QLineEdit* box : txtSCE)
+        if (box)
+            box->disconnect(this);
+    if (rtxt)
+        rtxt->removeEventFilter(this);
+}
+
 // ------------------------------------------------------------------ file
 
 std::function<void()> frmScenario::readFile(Database& db)

@@ -16,6 +16,7 @@ class frmScenario : public EditorFrame {
     Q_OBJECT
 public:
     explicit frmScenario(QWidget* parent = nullptr);
+    ~frmScenario() override;
 
     void InsertRow() override {}
     void DeleteRow() override {}
