@@ -173,6 +173,64 @@ TEST_F(CatchCurveWindowTest, ComputeShowsZAndPickingRedrawsTheLine)
     EXPECT_TRUE(w->windowTitle().startsWith("Length-converted Catch Curve ["));
 }
 
+TEST_F(CatchCurveWindowTest, ZAndItsIntervalLeaveWithTheRangeTheyCameFrom)
+{
+    // Z, its interval and the statistics on show, and what Print would print.
+    const auto shown = [this] {
+        QStringList texts;
+        for (int i = 14; i <= 16; ++i)
+            texts << w->txtCatchCurve[static_cast<std::size_t>(i)]->text();
+        for (const QLineEdit* box : w->txtRegression)
+            texts << box->text();
+        return texts.join(QString()).toStdString();
+    };
+    const auto printedZ = [this] {
+        const std::unique_ptr<ReportWindow> report = w->Report();
+        const int last = report->valueCount() - 1;
+        return (report->valueText(last - 1) + report->valueText(last)).toStdString();
+    };
+    compute();
+    ASSERT_EQ(w->txtCatchCurve[14]->text(), "1.00");
+    ASSERT_FALSE(w->txtCatchCurve[15]->text().isEmpty());
+    ASSERT_NE(printedZ(), "");
+
+    // Reset Selections: no range, so no Z, no interval, no statistics, none printed.
+    click(w->cmdCatchCurve[frmCatchCurve::kReset]);
+    EXPECT_EQ(shown(), "");
+    EXPECT_EQ(printedZ(), "");
+    EXPECT_FALSE(w->regression().fitted);
+    // One point picked is not a range yet.
+    pick(30);
+    EXPECT_EQ(shown(), "");
+    // The second point makes the range: its Z (the steady state's Z = 1) is shown and printed.
+    pick(12);
+    EXPECT_EQ(w->txtCatchCurve[14]->text(), "1.00");
+    EXPECT_EQ(w->txtRegression[0]->text(), "19");
+    EXPECT_EQ(printedZ(), (w->txtCatchCurve[14]->text() + w->txtCatchCurve[15]->text() + " to " +
+                           w->txtCatchCurve[16]->text())
+                              .toStdString());
+
+    // A range refused as too short leaves nothing either.
+    click(w->cmdCatchCurve[frmCatchCurve::kReset]);
+    pick(20);
+    pick(21);
+    EXPECT_EQ(messages->lastText(), "More than 2 data points are required for this method. Selection will be reset.");
+    EXPECT_EQ(shown(), "");
+
+    // A new run: its inputs changed, the curve is whitened and so are its results,
+    // until Compute shows those of the new curve.
+    click(w->cmdCatchCurve[frmCatchCurve::kReset]);
+    pick(12);
+    pick(30);
+    ASSERT_FALSE(w->txtCatchCurve[14]->text().isEmpty());
+    type(w->txtCatchCurve[4], "0.35");
+    EXPECT_EQ(shown(), "");
+    EXPECT_EQ(printedZ(), "");
+    click(w->cmdCatchCurve[frmCatchCurve::kCompute]);
+    EXPECT_TRUE(w->regression().fitted);
+    EXPECT_EQ(w->txtCatchCurve[14]->text(), FormatNumber(w->regression().Z(), "0.00"));
+}
+
 TEST_F(CatchCurveWindowTest, ACurveWithoutADescendingRangeDrawsNoLine)
 {
     // Catches that grow faster than the time spent in the classes: ln(N/dt) only rises.

@@ -207,6 +207,19 @@ TEST(JonesZalingeEngine, LooBelowTheLargestClassRaisedOrClassesLeftOut)
         EXPECT_EQ(ClassesWithinLoo(c.sml, c.ci, c.classes, c.loo), expected) << c.sml << " " << c.loo;
     }
 
+    // What the run says of its classes: those used and those left out, by number.
+    struct Note {
+        int kept, classes;
+        const char* text;
+    };
+    for (const Note& c : {Note{15, 21, "This run uses classes 1 to 15 of 21; classes 16 to 21 reach beyond Loo and "
+                                       "are left out."},
+                          Note{20, 21, "This run uses classes 1 to 20 of 21; class 21 reaches beyond Loo and is left "
+                                       "out."},
+                          Note{1, 3, "This run uses class 1 of 3; classes 2 to 3 reach beyond Loo and are left out."},
+                          Note{21, 21, "This run uses all 21 classes; none reaches beyond Loo."}})
+        EXPECT_EQ(ClassesWithinLooNote(c.kept, c.classes), c.text);
+
     // A run over the kept classes cumulates from the last kept class.
     const CatchCurveData d = SteadyJonZal(60, 2.0, 21, 10, 2);
     JonZalInput in = AllChosen(d, 40);
@@ -452,10 +465,19 @@ TEST_F(JonesZalingeWindowTest, LooBelowTheLargestClassRunsEitherWayAndCancelKeep
     const JonZalFit fit = FitJonZal(w->points(), w->firstPicked(), w->lastPicked(), 1);
     EXPECT_EQ(w->txtJonZal[11]->text(), FormatNumber(raisedK * fit.stats(3), "0.000"));
 
-    // No: only the classes below Loo, cumulated from the last of them.
+    // Redo, No: only the classes below Loo, cumulated from the last of them.
+    // The Z and statistics of the run before are gone until a range of this
+    // run is picked, and the note says which classes are used.
+    ASSERT_FALSE(w->txtJonZal[11]->text().isEmpty());
+    ASSERT_EQ(w->cmdJonZal[frmJonesZalinge::kPlot]->text(), "R&edo");
     messages->queueAnswer(MsgResult::No);
     click(frmJonesZalinge::kPlot);
     ASSERT_TRUE(w->plotted());
+    for (std::size_t i = 5; i <= 13; ++i)
+        EXPECT_TRUE(w->txtJonZal[i]->text().isEmpty()) << "box " << i;
+    for (const QLineEdit* box : w->txtRegression)
+        EXPECT_TRUE(box->text().isEmpty()) << box->objectName().toStdString();
+    EXPECT_EQ(note->text(), "This run uses classes 1 to 15 of 21; classes 16 to 21 reach beyond Loo and are left out.");
     EXPECT_EQ(w->points().n, 15);
     EXPECT_FLOAT_EQ(w->points().x(15), std::log(3.0f));
     pick(4);

@@ -2,9 +2,13 @@
 // pattern and its decomposition into one or two normal components.
 #include "analyses/mpa/Recruitment.h"
 
+#include "CurvePixels.h"
+#include "graphics/PictureArea.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <numeric>
 
 namespace {
@@ -289,5 +293,53 @@ TEST(DecompositionTest, UnusableInputsAreRefusedOrIgnored)
         EXPECT_EQ(fit.status, RecruitmentDecomposition::Status::Refused);
         EXPECT_FALSE(fit.message.isEmpty());
         EXPECT_TRUE(fit.groups.empty());
+    }
+}
+
+
+TEST(DecompositionTest, TheComponentCurvesStayWithinTheAxes)
+{
+    // The year runs from x = 15 to 95, the percent from y = 85 up to 10. A
+    // component near the end of the year would run on to x = 98.3 (its curve
+    // ends at x = 12, half a class past the last position), a narrow one
+    // would rise above the top of the axis.
+    RecruitmentPattern pattern;
+    pattern.computed = true;
+    pattern.yMax = 30;
+    pattern.yScale = 75.0 / 30.0;
+    std::array<double, 12> values{};
+    values.fill(100.0 / 12.0);
+    struct Case {
+        const char* what;
+        RecruitmentComponent component;
+        double insideX; // a month position where the curve is drawn close to the cut
+    };
+    const Case cases[] = {
+        {"late in the year", {11.0, 1.5, 0.6}, 11.35},
+        {"narrow and tall", {5.0, 0.2, 0.6}, 5.36},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PictureArea picture;
+        picture.resize(500, 400);
+        DrawRecruitmentPattern(picture, pattern);
+        RecruitmentDecomposition fit;
+        fit.status = RecruitmentDecomposition::Status::Fitted;
+        fit.groups = {c.component};
+        DrawRecruitmentComponents(picture, pattern, values, fit);
+        // Nothing red right of the year's end or above the percent axis
+        // (a pixel's margin for the pen).
+        const double pixel = 100.0 / 400.0;
+        EXPECT_FALSE(RedWithin(picture, 95 + 2 * pixel, 0, 100, 100));
+        EXPECT_FALSE(RedWithin(picture, 0, 0, 100, 10 - 2 * pixel));
+        // The curve itself is drawn up to the cut: where the normal curve
+        // (100 % times the proportion, over one month a class) lies inside the axes.
+        const double m = c.component.mean, s = c.component.sd;
+        const double height = 100.0 * c.component.proportion * std::exp(-0.5 * std::pow((c.insideX - m) / s, 2)) /
+                              (s * std::sqrt(2 * std::numbers::pi));
+        const double X = 15 + pattern.xStep * (c.insideX + 0.5), Y = 85 - pattern.yScale * height;
+        ASSERT_GT(Y, 10.5);
+        ASSERT_LT(X, 94.5);
+        EXPECT_TRUE(RedWithin(picture, X - 0.8, Y - 0.8, X + 0.8, Y + 0.8)) << X << " " << Y;
     }
 }

@@ -2,6 +2,7 @@
 // parameters typed, Compute, the table and the graph, Decompose with one or
 // two starting months, refusals, the window's own copy of its file, printing,
 // and results forgotten once the file or the choice they came from changes.
+#include "CurvePixels.h"
 #include "PdfText.h"
 #include "TestEnvironment.h"
 #include "UserGestures.h"
@@ -30,7 +31,9 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <cmath>
 #include <functional>
+#include <numbers>
 
 namespace {
 // Two cohorts a year, sampled four times: classes of 2 cm from 5 cm.
@@ -388,4 +391,31 @@ TEST_F(RecruitmentWindowTest, APatternStillComputingForTheOldFileIsDropped)
     EXPECT_EQ(shownResults(), "");
     EXPECT_FALSE(HasYellow(w->picRecruit->image()));
     EXPECT_TRUE(w->cmdRecruit[frmRecruit::kCompute]->isEnabled());
+}
+
+TEST_F(RecruitmentWindowTest, TheDecompositionCurveEndsWithTheYear)
+{
+    // One group from month 9: its curve is still above the axis at the end of
+    // the year (x = 95), where it stops, half a class before its last point.
+    compute();
+    ASSERT_TRUE(w->pattern().computed);
+    w->tabs->setCurrentIndex(1);
+    type(w->txtRecruit[8], "9");
+    click(frmRecruit::kDecompose);
+    ASSERT_EQ(w->decomposition().groups.size(), 1u);
+    const RecruitmentComponent g = w->decomposition().groups[0];
+    const PictureArea& picture = *w->picRecruit;
+    const double pixel = 100.0 / std::min(picture.width(), picture.height());
+    EXPECT_FALSE(RedWithin(picture, 95 + 2 * pixel, 0, 100, 100));
+    // Left of the cut the curve is where the normal curve puts it: the shown
+    // percentages' total times the proportion, one month a class.
+    double total = 0;
+    for (int i = 12; i < 24; ++i)
+        total += ConvertTextToDouble(w->txtResult[static_cast<std::size_t>(i)]->text());
+    const double x = 11.3;
+    const double height = total * g.proportion * std::exp(-0.5 * std::pow((x - g.mean) / g.sd, 2)) /
+                          (g.sd * std::sqrt(2 * std::numbers::pi));
+    const double X = 15 + w->pattern().xStep * (x + 0.5), Y = 85 - w->pattern().yScale * height;
+    ASSERT_LT(Y, 84); // visibly above the axis
+    EXPECT_TRUE(RedWithin(picture, X - 0.8, Y - 0.8, X + 0.8, Y + 0.8)) << X << " " << Y;
 }

@@ -446,20 +446,33 @@ TEST(SeparationReportTest, EveryGroupIsListed)
         groups.push_back({10.0 + 5 * i, 1.0, 10.0 * (i + 1)});
     groups[3].mean = 0; // prints as an empty line where only positive means count
     ASSERT_TRUE(LoadStoredGroups(grid, groups));
-    LFQHeader h;
-    h.SpeciesName = QStringLiteral("Upeneus");
-    h.NumClasses = 60;
+    LFQFileCopy file;
+    file.path = QStringLiteral("/x.lfq");
+    file.header.SpeciesName = QStringLiteral("Upeneus");
+    file.header.NumClasses = 60;
+    file.header.NumSamples = 2;
+    file.header.Year = {1990, 1991};
+    file.header.Month = {3, 5};
+    file.header.Day = {12, 4};
     for (const bool positiveOnly : {true, false}) {
         SCOPED_TRACE(positiveOnly);
-        const auto report = MakeSeparationReport("frmOutBhattac", "heading", "/x.lfq", h, grid, positiveOnly);
-        ASSERT_EQ(report->valueCount(), 5 + 1 + 12);
+        const auto report = MakeSeparationReport("frmOutBhattac", "heading", file, 2, grid, positiveOnly);
+        ASSERT_EQ(report->valueCount(), 5 + 1 + 1 + 12);
+        EXPECT_EQ(report->valueText(0), "/x.lfq");
         EXPECT_EQ(report->valueText(1), "Upeneus");
         EXPECT_EQ(report->valueText(3), "60");
-        EXPECT_EQ(report->valueLabel(6), "1");
-        EXPECT_TRUE(report->valueText(6).endsWith("n.a."));
-        EXPECT_EQ(report->valueLabel(17), "12");
-        EXPECT_TRUE(report->valueText(17).startsWith("65.00\t1.000\t120\t5.000"));
-        EXPECT_EQ(report->valueText(9).isEmpty(), positiveOnly);
+        // The groups are those of the second sample, named by number and date.
+        EXPECT_EQ(report->valueLabel(5), "Sample:");
+        EXPECT_EQ(report->valueText(5), "# 2 (04/05/1991)");
+        EXPECT_EQ(report->valueLabel(7), "1");
+        EXPECT_TRUE(report->valueText(7).endsWith("n.a."));
+        EXPECT_EQ(report->valueLabel(18), "12");
+        EXPECT_TRUE(report->valueText(18).startsWith("65.00\t1.000\t120\t5.000"));
+        EXPECT_EQ(report->valueText(10).isEmpty(), positiveOnly);
     }
+    // Without a file (nothing loaded) the report still prints, naming no sample.
+    const auto empty = MakeSeparationReport("frmOutNORMSEP_Simplex", "heading", std::nullopt, 1, grid, false);
+    EXPECT_TRUE(empty->valueText(0).isEmpty());
+    EXPECT_TRUE(empty->valueText(5).isEmpty());
 }
 } // namespace

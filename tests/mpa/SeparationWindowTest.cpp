@@ -2,6 +2,7 @@
 // the ln-difference plot, Continue, Save MSD and the next sample in
 // Bhattacharya's window; typed start means, Compute, Save MSD and Redo in the
 // NORMSEP window; stored groups, failed saves, unreadable files and printing.
+#include "PdfText.h"
 #include "SeparationSamples.h"
 #include "TestEnvironment.h"
 
@@ -22,6 +23,7 @@
 #include "graphics/PictureArea.h"
 #include "graphics/PrintDialogService.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -29,6 +31,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QTest>
 
@@ -482,6 +485,39 @@ TEST_F(NormsepWindowTest, ElevenComponentsAreAllWrittenAndTheLastSampleIsNoticed
     click(*w, frmNORMSEP_Simplex::kCompute);
     EXPECT_EQ(messages->lastText(), kMixtureUnusableMeansMessage);
     EXPECT_EQ(w->spdNORMSEP->model()->Text(kMeanCol, 1), "");
+}
+
+TEST_F(NormsepWindowTest, ThePrintoutNamesTheSampleItsGroupsCameFrom)
+{
+    if (!CanReadPdfText())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is needed to read the printout back";
+    auto w = open();
+    QApplication::setActiveWindow(w.get());
+    // The second sample, chosen with the keyboard, and its two groups fitted.
+    w->cmbNORMSEP->setFocus();
+    QTest::keyClick(w->cmbNORMSEP, Qt::Key_Down);
+    ASSERT_EQ(w->cmbNORMSEP->currentIndex(), 1);
+    type(*w, kApproxMeanCol, 1, "23");
+    type(*w, kApproxMeanCol, 2, "39");
+    click(*w, frmNORMSEP_Simplex::kCompute);
+    ASSERT_TRUE(w->analysis().result() && w->analysis().result()->fitted);
+    const double firstMean = ConvertTextToDouble(w->spdNORMSEP->model()->Text(kMeanCol, 1));
+    EXPECT_NEAR(firstMean, kSample2[0].mean, 0.2); // the groups are the second sample's
+
+    ScopedScriptedPrintDialog printer;
+    printer->queuePrint(path("sample2.pdf"));
+    click(*w, frmNORMSEP_Simplex::kPrint);
+    const QString text = ReadPdfText(path("sample2.pdf"));
+    ASSERT_FALSE(text.isEmpty());
+    // The page stands alone: program, title, date, file, and the sample by number and date.
+    EXPECT_TRUE(text.contains("Tanvo II: Orv-Tessik Stock Assessment Tools")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Separation of Normal Distributions Using NORMSEP (Simplex algorithm)"));
+    EXPECT_TRUE(text.contains(QRegularExpression("Report Generated: \\d\\d/\\d\\d/\\d{4}")));
+    EXPECT_TRUE(text.contains(QFileInfo(lfq).fileName()));
+    const QStringList sample = LinesWith(text, "Sample:");
+    ASSERT_EQ(sample.size(), 1);
+    EXPECT_TRUE(sample[0].contains("# 2 (12/05/1990)")) << sample[0].toStdString();
+    EXPECT_TRUE(text.contains(FormatNumber(firstMean, "0.00")));
 }
 
 TEST_F(NormsepWindowTest, AnUnreadableFileKeepsTheWindowOnItsFile)

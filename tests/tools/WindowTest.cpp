@@ -658,15 +658,23 @@ TEST_F(ToolWindowTest, SampleWeightsComputeUpdateAndPrint)
     EXPECT_EQ(rows[0].Area, "Area 1");
     EXPECT_THAT(Column(ReadBack(file), 1), ElementsAre(2, 2));
 
+    if (!CanReadPdfText())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is needed to read the printout back";
     ScopedScriptedPrintDialog printing;
     const QString pdf = path(QStringLiteral("weights.pdf"));
     printing->queuePrint(pdf);
     click(w->cmdSample[frmSampleWt::kPrint]);
-    // The printout names its file and the a and b of the run (not the box
-    // edited since) with the units, above the tables.
+    // The printout opens as every report does (program, title, date), names
+    // its file and the a and b of the run (not the box edited since) with the
+    // units, above the tables.
     const QString text = PdfText(pdf);
     const auto has = [&](const QString& pattern) { return text.contains(QRegularExpression(pattern)); };
-    EXPECT_TRUE(has("Sample Weight Estimation")) << text.toStdString();
+    const QStringList lines = text.trimmed().split(QLatin1Char('\n'));
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_EQ(lines[0].trimmed().toStdString(), "Tanvo II: Orv-Tessik Stock Assessment Tools") << text.toStdString();
+    EXPECT_EQ(lines[1].trimmed().toStdString(), "Sample Weight Estimation");
+    EXPECT_TRUE(lines[2].trimmed().contains(QRegularExpression("^Report Generated: \\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d$")))
+        << lines[2].toStdString();
     EXPECT_TRUE(text.contains(QFileInfo(file).fileName()));
     EXPECT_TRUE(has("a:\\s+0\\.01\\b"));
     EXPECT_TRUE(has("b:\\s+3\\b"));

@@ -696,7 +696,8 @@ TEST_F(YRWindowTest, SelectionCurvesInTheWorkspaceKeepTheirL50LooAndPrintIt)
 {
     auto* w = new frmYRSelection;
     Workspace space(w);
-    files_->queuePath(WritePRB(dir_.path(), QStringLiteral("ogive"), kOgiveRows));
+    const QString ogive = WritePRB(dir_.path(), QStringLiteral("ogive"), kOgiveRows);
+    files_->queuePath(ogive);
     Click(w->cmdSelection);
     Click(w->cmdYRKnife[YRSurfaceWindow::k2DAnalysis]);
     auto* curves = qobject_cast<frm2DYRSelection*>(w->curvesWindow());
@@ -705,8 +706,8 @@ TEST_F(YRWindowTest, SelectionCurvesInTheWorkspaceKeepTheirL50LooAndPrintIt)
     // The first drawing is for the value the box shows: the ogive's L50/Loo.
     EXPECT_EQ(curves->txt2DYRKnife[5]->text(), QStringLiteral("0.794"));
     EXPECT_EQ(curves->hsrl2DYRKnife->value(), 794);
-    const SelectionData data = w->selectionData();
-    const auto referencePoints = [&](float ratio) {
+    // E-10, E-50 and E-max of a ratio under the surface window's selection classes.
+    const auto referencePoints = [&](float ratio, const SelectionData& data) {
         YRTable t;
         FillYRTable(
             t,
@@ -727,7 +728,7 @@ TEST_F(YRWindowTest, SelectionCurvesInTheWorkspaceKeepTheirL50LooAndPrintIt)
                                       curves->txt2DYRKnife[YRCurvesWindow::kE50Box]->text(),
                                       curves->txt2DYRKnife[YRCurvesWindow::kEmaxBox]->text()};
     };
-    EXPECT_EQ(shown(), referencePoints(0.794f));
+    EXPECT_EQ(shown(), referencePoints(0.794f, w->selectionData()));
 
     // Enter applies a typed value as Tab does.
     ClickInto(curves->pic2DYRKnife);
@@ -738,9 +739,9 @@ TEST_F(YRWindowTest, SelectionCurvesInTheWorkspaceKeepTheirL50LooAndPrintIt)
     QApplication::processEvents();
     EXPECT_EQ(curves->hsrl2DYRKnife->value(), 500);
     EXPECT_EQ(curves->txt2DYRKnife[5]->text(), QStringLiteral("0.500"));
-    const std::array<QString, 3> atHalf = referencePoints(0.5f);
+    const std::array<QString, 3> atHalf = referencePoints(0.5f, w->selectionData());
     ASSERT_EQ(shown(), atHalf);
-    ASSERT_NE(atHalf, referencePoints(0.05f));
+    ASSERT_NE(atHalf, referencePoints(0.05f, w->selectionData()));
 
     // Another window and back, twice: the box, the slider and the results stay.
     for (int round = 0; round < 2; ++round) {
@@ -753,12 +754,14 @@ TEST_F(YRWindowTest, SelectionCurvesInTheWorkspaceKeepTheirL50LooAndPrintIt)
 
     // The printed report names the L50/Loo its reference points belong to,
     // also when the box holds a typed value not yet applied.
+    if (!CanReadPdfText())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is needed to read the printout back";
     curves->txt2DYRKnife[5]->setText(QStringLiteral("0.2"));
+    curves->txt2DYRKnife[0]->setText(QStringLiteral("15"));
     const QString pdf = path(QStringLiteral("curves.pdf"));
     printer_->queuePrint(pdf);
     Click(curves->cmd2DYRKnife[YRCurvesWindow::kPrint]);
-    const QString text = ReadPdfText(pdf);
-    ASSERT_FALSE(text.isEmpty()) << "pdftotext could not read " << pdf.toStdString();
+    const QString text = PdfText(pdf);
     // One parameter a line: its caption, then its value.
     const auto printed = [&](const char* caption) {
         const QStringList lines = LinesWith(text, QLatin1String(caption));
@@ -770,4 +773,33 @@ TEST_F(YRWindowTest, SelectionCurvesInTheWorkspaceKeepTheirL50LooAndPrintIt)
     EXPECT_EQ(printed("E-10:"), atHalf[0]);
     EXPECT_EQ(printed("E-50:"), atHalf[1]);
     EXPECT_EQ(printed("E-max:"), atHalf[2]);
+    // And the Loo and the selection file the ratio and the ogive belong to.
+    EXPECT_EQ(printed("Loo:").toStdString(), "14.70");
+    EXPECT_EQ(printed("Selection file:").toStdString(), ogive.toStdString());
+
+    // Another selection file with the same retention lengths but a further
+    // class below the others: back in the curves window they are drawn anew
+    // for it, and the report names it.
+    std::vector<std::pair<double, double>> other = kOgiveRows;
+    other.insert(other.begin(), {9, 0.02});
+    curves->txt2DYRKnife[0]->setText(QStringLiteral("14.70"));
+    ClickInto(w->lblTitle);
+    const QString otherFile = WritePRB(dir_.path(), QStringLiteral("other"), other);
+    files_->queuePath(otherFile);
+    Click(w->cmdSelection);
+    ASSERT_EQ(w->txtSelection[0]->text(), "11.67");
+    ASSERT_EQ(w->txtSelection[1]->text(), "12.75");
+    curves->txt2DYRKnife[5]->setText(QStringLiteral("0.500"));
+    const int draws = curves->drawCount();
+    ClickInto(curves->pic2DYRKnife);
+    EXPECT_EQ(curves->drawCount(), draws + 1);
+    EXPECT_EQ(shown(), referencePoints(0.5f, w->selectionData()));
+    EXPECT_NE(shown(), atHalf); // the other class changes them
+    const QString pdf2 = path(QStringLiteral("curves2.pdf"));
+    printer_->queuePrint(pdf2);
+    Click(curves->cmd2DYRKnife[YRCurvesWindow::kPrint]);
+    const QString text2 = PdfText(pdf2);
+    const QStringList fileLines = LinesWith(text2, QStringLiteral("Selection file:"));
+    ASSERT_EQ(fileLines.size(), 1) << text2.toStdString();
+    EXPECT_TRUE(fileLines[0].trimmed().endsWith(otherFile)) << fileLines[0].toStdString();
 }

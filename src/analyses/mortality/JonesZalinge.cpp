@@ -77,6 +77,22 @@ int ClassesWithinLoo(double smallestMidlength, double classInterval, int classes
     return kept;
 }
 
+QString ClassesWithinLooNote(int kept, int classes)
+{
+    const auto span = [](int from, int to) {
+        return from == to ? QStringLiteral("class %1").arg(from) : QStringLiteral("classes %1 to %2").arg(from).arg(to);
+    };
+    if (kept >= classes)
+        return QStringLiteral("This run uses all %1 classes; none reaches beyond Loo.").arg(classes);
+    if (kept < 1)
+        return QStringLiteral("This run has no class within Loo: all %1 classes reach beyond it.").arg(classes);
+    return QStringLiteral("This run uses %1 of %2; %3 %4 beyond Loo and %5 left out.")
+        .arg(span(1, kept))
+        .arg(classes)
+        .arg(span(kept + 1, classes), kept + 1 == classes ? QStringLiteral("reaches") : QStringLiteral("reach"),
+             kept + 1 == classes ? QStringLiteral("is") : QStringLiteral("are"));
+}
+
 std::vector<float> JonZalTicks(float maximum)
 {
     std::vector<float> ticks;

@@ -54,6 +54,10 @@ JonZalGrowth RaiseLooKeepingPhiPrime(float Loo, float K, float raisedLoo);
 // whose upper limit SML - CI/2 + j CI does not exceed Loo, so that
 // Loo - L(j) >= CI for every class kept (0 when not even class 1 fits).
 int ClassesWithinLoo(double smallestMidlength, double classInterval, int classes, float Loo);
+// What such a run says of its classes: which are used and which are left
+// out, both by number ("This run uses classes 1 to 28 of 37; classes 29 to
+// 37 reach beyond Loo and are left out.").
+QString ClassesWithinLooNote(int kept, int classes);
 
 // Ticks 0, max/5, ..., max of an axis.
 std::vector<float> JonZalTicks(float maximum);

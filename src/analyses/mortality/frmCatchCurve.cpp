@@ -276,6 +276,8 @@ void frmCatchCurve::invalidate()
     cmdCatchCurve[kExtrapolate]->setText(kExtrapolateCaption);
     cmdCatchCurve[kExtrapolate]->setEnabled(false);
     setWindowTitle(QStringLiteral("Length-converted Catch Curve [%1]...").arg(txtCatchCurve[0]->text()));
+    // Z and the statistics belonged to the curve just whitened.
+    forgetRegression();
     extrapolation_.reset();
     if (dialog_)
         dialog_->close();
@@ -308,6 +310,7 @@ void frmCatchCurve::cmdCatchCurve_Click(int index)
 
 void frmCatchCurve::CatchCurveMethod()
 {
+    forgetRegression(); // a new run: nothing of the last one stays on show, whatever this one's outcome
     const std::int32_t flags[5] = {1, 1, 0, 0, 0};
     if (!ValidateGrowthInputs(flags, txtCatchCurve[3]->text(), txtCatchCurve[4]->text(), txtCatchCurve[7]->text(),
                               txtCatchCurve[6]->text(), txtCatchCurve[5]->text())) {
@@ -383,8 +386,6 @@ void frmCatchCurve::applyOutcome(const CatchCurveOutcome& outcome)
     for (const MessageRecord& m : outcome.notices)
         if (m.title != QLatin1String("Notice"))
             ShowMessage(m.text, m.buttons, m.icon, m.title);
-    regression_ = CatchRegression();
-    clearResultBoxes();
     ResetSelections();
     cmdCatchCurve[kExtrapolate]->setEnabled(false);
 }
@@ -398,6 +399,7 @@ void frmCatchCurve::drawCleanCurve()
 
 void frmCatchCurve::DrawPointsAndCurve(int first, int last)
 {
+    forgetRegression();
     regression_ = FitCatchRegression(curve_, first, last);
     picCatchCurve->clear();
     picCatchCurve->paintPicture(picTemp, 0, 0, 100, 100);
@@ -420,8 +422,9 @@ void frmCatchCurve::DrawPointsAndCurve(int first, int last)
     cmdCatchCurve[kExtrapolate]->setEnabled(true);
 }
 
-void frmCatchCurve::clearResultBoxes()
+void frmCatchCurve::forgetRegression()
 {
+    regression_ = CatchRegression();
     for (int i = 14; i <= 16; ++i)
         txtCatchCurve[static_cast<std::size_t>(i)]->clear();
     for (QLineEdit* box : txtRegression)
@@ -450,6 +453,9 @@ void frmCatchCurve::ResetSelections()
     }
     for (int i = 8; i <= 13; ++i)
         txtCatchCurve[static_cast<std::size_t>(i)]->clear();
+    // Z, its interval and the statistics were those of the range just cleared:
+    // they are shown (and printed) again once a new range is picked.
+    forgetRegression();
     picking_ = true;
     // A new range needs a new extrapolation.
     extrapolation_.reset();

@@ -89,7 +89,8 @@ private:
     void DrawPointsAndCurve(int first, int last);
     void ShowPointParameters(int first, int last);
     void ResetSelections();
-    void clearResultBoxes();
+    // Z, its interval, the statistics and the fit they came from.
+    void forgetRegression();
     void onMouseMove(float x, float y);
     void onMouseDown(int button, float x, float y);
     void printReport();

@@ -264,9 +264,7 @@ void frmJonesZalinge::cmdJonZal_Click(int index)
                                     FormatNumber(raised.K, QStringLiteral("0.000")));
             } else if (answer == MsgResult::No) {
                 run.lastClass = ClassesWithinLoo(h.SmallestML, h.ClassInterval, h.NumClasses, Loo);
-                runNote_ = QStringLiteral("This run: the classes above Loo are left out (classes 1 to %1 of %2).")
-                               .arg(run.lastClass)
-                               .arg(h.NumClasses);
+                runNote_ = ClassesWithinLooNote(run.lastClass, h.NumClasses);
             } else {
                 // Back to the inputs, as they were, to adjust them.
                 txtJonZal[3]->setFocus();
@@ -287,12 +285,10 @@ void frmJonesZalinge::cmdJonZal_Click(int index)
 void frmJonesZalinge::JonZalMethod()
 {
     cmdJonZal[kPlot]->setText(QStringLiteral("R&edo"));
-    // The points of an earlier run are no longer pickable, whatever happens next.
-    plotted_ = false;
-    points_ = JonZalPoints();
-    first_ = last_ = underCursor_ = 0;
-    for (int i = 5; i <= 10; ++i)
-        txtJonZal[static_cast<std::size_t>(i)]->clear();
+    // The points of an earlier run are no longer pickable, whatever happens
+    // next, and its Z and statistics are no longer on show (nor printed):
+    // they return with a regression on this run's points.
+    forgetPoints();
     lblRunNote->setText(runNote_);
     lblRunNote->setVisible(!runNote_.isEmpty());
     JonZalInput in;

@@ -2,6 +2,7 @@
 
 #include "graphics/DrawingSurface.h"
 #include "graphics/GraphDrawing.h"
+#include "graphics/GraphGeometry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +15,9 @@ constexpr double kTwoPi = 6.2832;       // as the method's authors round it
 constexpr double kLengthLimit = 0.9799999; // classes at or beyond this part of Loo add nothing
 constexpr GraphColor kBarYellow = 65535;
 constexpr GraphColor kCurveRed = 255;
+// The axes of the bar graph (user scale): the year from x = 15 to 95, the
+// percent from y = 85 up to 10.
+constexpr float kAxisLeft = 15, kAxisRight = 95, kAxisTop = 10, kAxisBottom = 85;
 } // namespace
 
 RecruitmentData CopyActiveRecruitmentData()
@@ -448,8 +452,11 @@ void DrawRecruitmentComponents(DrawingSurface& surface, const RecruitmentPattern
             const auto Y = static_cast<float>(85 - pattern.yScale * T * c.proportion *
                                                        std::exp(-0.5 * std::pow((x - c.mean) / c.sd, 2)) /
                                                        (c.sd * std::sqrt(kTwoPi)));
-            if (i > 0)
-                surface.drawLine(px, py, X, Y, kCurveRed);
+            // Within the axes: the year ends at x = 95 (half a class before the
+            // curve's last point) and the percent axis at its top, y = 10.
+            float x1 = px, y1 = py, x2 = X, y2 = Y;
+            if (i > 0 && ClipSegmentToBox(x1, y1, x2, y2, kAxisLeft, kAxisTop, kAxisRight, kAxisBottom))
+                surface.drawLine(x1, y1, x2, y2, kCurveRed);
             px = X;
             py = Y;
         }

@@ -3,6 +3,7 @@
 #include "analyses/mpa/ComponentGrid.h"
 #include "common/NumericInput.h"
 #include "common/SpreadGridModel.h"
+#include "graphics/LFPlotSetup.h"
 #include "graphics/ReportWindow.h"
 
 #include <QLineEdit>
@@ -25,17 +26,25 @@ void FillGeneralBoxes(const std::array<QLineEdit*, 6>& boxes, const QString& pat
 }
 
 std::unique_ptr<ReportWindow> MakeSeparationReport(const QString& windowName, const QString& heading,
-                                                   const QString& path, const LFQHeader& header,
+                                                   const std::optional<LFQFileCopy>& file, int sample,
                                                    const SpreadGridModel& grid, bool positiveMeansOnly)
 {
+    const LFQHeader header = file ? file->header : LFQHeader();
     auto report = std::make_unique<ReportWindow>(windowName);
     report->setHeaderLine(2, heading);
     report->setGeneratedToday();
-    report->addValue(QStringLiteral("Filename: "), path);
+    report->addValue(QStringLiteral("Filename: "), file ? file->path : QString());
     report->addValue(QStringLiteral("Species name:"), header.SpeciesName);
     report->addValue(QStringLiteral("Other identifier:"), header.OtherID);
     report->addValue(QStringLiteral("Number of classes:"), QString::number(header.NumClasses));
     report->addValue(QStringLiteral("Unit of measurement:"), header.Unit);
+    // The groups below are those of one sample of the file.
+    QString sampleText;
+    if (file && sample >= 1 && sample <= file->samples()) {
+        const MSDSampleDate date = file->date(sample);
+        sampleText = SampleListItem(sample, date.year, date.month, date.day);
+    }
+    report->addValue(QStringLiteral("Sample:"), sampleText);
     const int rows = grid.DataRowCnt();
     if (rows > 0)
         report->addValue(QStringLiteral("Group"), QStringLiteral("Mean\ts.d.\tPopulation\tS.I."));

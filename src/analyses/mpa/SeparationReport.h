@@ -1,12 +1,14 @@
 #pragma once
 // What both component-separation windows show of their file and print of
 // their groups.
+#include "analyses/mpa/ComponentGrid.h"
 #include "datafiles/SharedData.h"
 
 #include <QString>
 
 #include <array>
 #include <memory>
+#include <optional>
 
 class QLineEdit;
 class ReportWindow;
@@ -15,9 +17,11 @@ class SpreadGridModel;
 // File name, species, other identifier, class interval, largest midlength and unit.
 void FillGeneralBoxes(const std::array<QLineEdit*, 6>& boxes, const QString& path, const LFQHeader& header);
 
-// The report of a window: the two heading lines, the file's lines and one line
-// per group of the grid (every group); with positiveMeansOnly a group whose
-// mean is not above 0 prints as an empty line, else one whose mean is empty.
+// The report of a window: the two heading lines, the file's lines, the sample
+// the groups were separated from (its number and date, as the window's list
+// names it) and one line per group of the grid (every group); with
+// positiveMeansOnly a group whose mean is not above 0 prints as an empty line,
+// else one whose mean is empty. No file: the file's lines and the sample empty.
 std::unique_ptr<ReportWindow> MakeSeparationReport(const QString& windowName, const QString& heading,
-                                                   const QString& path, const LFQHeader& header,
+                                                   const std::optional<LFQFileCopy>& file, int sample,
                                                    const SpreadGridModel& grid, bool positiveMeansOnly);

@@ -395,6 +395,5 @@ void frmBhattacJov::printReport()
 {
     OutputPlot(*PicBhattacHist, MakeSeparationReport(QStringLiteral("frmOutBhattac"),
                                           QStringLiteral("Separation of Normal Distributions Using Bhattacharya's Method"),
-                                          file_ ? file_->path : QString(), file_ ? file_->header : LFQHeader(),
-                                          *spdBhattac, true));
+                                          file_, selectedSample_, *spdBhattac, true));
 }

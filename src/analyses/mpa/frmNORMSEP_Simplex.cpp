@@ -333,6 +333,5 @@ void frmNORMSEP_Simplex::printReport()
 {
     OutputPlot(*picNORMSEP, MakeSeparationReport(QStringLiteral("frmOutNORMSEP_Simplex"),
                                           QStringLiteral("Separation of Normal Distributions Using NORMSEP (Simplex algorithm)"),
-                                          file_ ? file_->path : QString(), file_ ? file_->header : LFQHeader(),
-                                          *spdNORMSEP, false));
+                                          file_, sampleNumber(), *spdNORMSEP, false));
 }

@@ -81,6 +81,8 @@ protected:
     bool showsCurrentDrawing() const { return drawCount_ > 0 && inputSignature() == drawnSignature_; }
     // The length ratio of the last drawing as its box showed it ("" before the first drawing).
     QString drawnRatioText() const { return drawnTexts_[static_cast<std::size_t>(ratioBox_)]; }
+    // The text an input box showed at the last drawing.
+    QString drawnText(int box) const { return drawnTexts_[static_cast<std::size_t>(box)]; }
     // Draws the curves for a length ratio: the slider moves to its position
     // (which draws), or the curves are drawn at the unchanged position.
     void drawAtRatio(float value);

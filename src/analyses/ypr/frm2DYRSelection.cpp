@@ -65,8 +65,9 @@ float frm2DYRSelection::InitialRatio() const
 QStringList frm2DYRSelection::inputSignature() const
 {
     QStringList texts = YRCurvesWindow::inputSignature();
+    // Another selection file gives other curves, whatever retention lengths it shares.
     if (surface_)
-        texts << surface_->l50Text() << surface_->l75Text();
+        texts << surface_->l50Text() << surface_->l75Text() << surface_->selectionFile();
     return texts;
 }
 
@@ -124,6 +125,7 @@ void frm2DYRSelection::afterDrawing(const Inputs& in)
 {
     // The retention lengths of this drawing's L50/Loo, for the analyses that read them.
     CurrentLoo = in.loo;
+    drawnFile_ = surface_ ? surface_->selectionFile() : QString();
     float ratio = in.ratio, e = 0.5f;
     SelectionUsed used;
     RelativeYRSelection(in.mk, ratio, in.loo, e, data(), &used);
@@ -153,6 +155,9 @@ void frm2DYRSelection::fillReportTexts(Out2DYRContent& c) const
 {
     c.title = QStringLiteral("Relative Yield/Recruit Analysis (Selection Ogive)");
     c.ratioLabel = QStringLiteral("L50/Loo");
+    // L50/Loo means nothing without the Loo and the ogive it was drawn with.
+    c.looText = drawnText(0);
+    c.selectionFile = drawnFile_;
 }
 
 void frm2DYRSelection::boxLeft(int index)

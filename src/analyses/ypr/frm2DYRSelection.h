@@ -33,4 +33,5 @@ private:
     bool ValidateInputs2D();
     SelectionData data() const;
     QPointer<frmYRSelection> surface_;
+    QString drawnFile_; // the selection file of the last drawing
 };

@@ -25,6 +25,10 @@ void frmOut2DYR::SetReport(const Out2DYRContent& c)
     setHeaderLine(3, ReportGeneratedLine());
     clearValues();
     addValue(QStringLiteral("Parameters  ---------"), QString());
+    if (!c.selectionFile.isEmpty())
+        addValue(QStringLiteral("Selection file:"), c.selectionFile);
+    if (!c.looText.isEmpty())
+        addValue(QStringLiteral("Loo:"), c.looText);
     addValue(c.ratioLabel, c.ratioText);
     addValue(QStringLiteral("M/K:"), c.mkText);
     addValue(QStringLiteral("E-max:"), c.emaxText);

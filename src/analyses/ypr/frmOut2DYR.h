@@ -1,6 +1,6 @@
 #pragma once
-// The report of both curves windows: title, date, the parameters and the
-// reference points, Y'/R and B'/R at ten values of E, and the plot.
+// The report of both curves windows: title, date, the parameters (with the
+// selection ogive's Loo and file) and the reference points, Y'/R and B'/R at ten values of E, and the plot.
 #include "graphics/ReportWindow.h"
 
 #include <QString>
@@ -11,6 +11,9 @@ struct Out2DYRContent {
     QString title;
     QString ratioLabel = QStringLiteral("Lc/Loo:"); // "L50/Loo" for the selection ogive
     QString ratioText, mkText, emaxText, e10Text, e50Text;
+    // The selection ogive's Loo and the probabilities-of-capture file it came
+    // from; empty (and not printed) for knife-edge selection.
+    QString looText, selectionFile;
     // Y'/R and B'/R at E = 0.1, 0.2, ..., 0.9 and 0.99, formatted.
     std::array<QString, 10> yieldText, biomassText;
 };

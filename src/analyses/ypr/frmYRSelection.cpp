@@ -240,6 +240,7 @@ void frmYRSelection::cmdSelection_Click()
         spdYR->SetText(2, i, probabilityTexts[i - 1]);
     }
     loadedRows_ = n;
+    selectionFile_ = path;
     const RetentionLengths r = DeriveRetentionLengths(rows);
     txtSelection[0]->setText(FormatNumber(r.l50, QStringLiteral("#0.00")));
     txtSelection[1]->setText(FormatNumber(r.l75, QStringLiteral("#0.00")));

@@ -29,6 +29,8 @@ public:
     QString looText() const;
     QString l50Text() const;
     QString l75Text() const;
+    // The probabilities-of-capture file the selection classes were loaded from.
+    QString selectionFile() const { return selectionFile_; }
     float yrAxisMax() const { return yrAxisMax_; }
     // Checks the four inputs (messages for the first failure); empty boxes fail silently.
     bool ValidateInputs();
@@ -50,5 +52,6 @@ private:
     void open2D();
     void setUpGrid();
     int loadedRows_ = 0;
+    QString selectionFile_;
     float yrAxisMax_ = 0.0f;
 };

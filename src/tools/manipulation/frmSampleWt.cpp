@@ -4,6 +4,7 @@
 #include "common/NumericInput.h"
 #include "common/OpenEditorWrites.h"
 #include "core/MessageService.h"
+#include "core/ReportStamp.h"
 #include "graphics/PrintDialogService.h"
 
 #include <QGridLayout>
@@ -257,8 +258,11 @@ void frmSampleWt::update()
 
 bool frmSampleWt::PrintTables(QPrinter& printer) const
 {
-    // The record of the run: which file, which relationship, in which units.
-    QString head = QStringLiteral("<h2>Sample Weight Estimation</h2><table cellpadding=\"2\">");
+    // The lines every report opens with: the program, the title, when it was
+    // made. Then the record of the run: which file, which relationship, in
+    // which units.
+    QString head = QStringLiteral("<p><b>%1</b><br>Sample Weight Estimation<br>%2</p><table cellpadding=\"2\">")
+                       .arg(ReportTitleLine().toHtmlEscaped(), ReportGeneratedLine().toHtmlEscaped());
     const auto row = [&head](const QString& label, const QString& value) {
         head += QStringLiteral("<tr><td>%1</td><td>%2</td></tr>").arg(label.toHtmlEscaped(), value.toHtmlEscaped());
     };
