@@ -68,6 +68,12 @@ MunroStep MunroKAt(const GinData& data, double loo)
 MunroResult ComputeMunro(const GinData& data, bool fixedTicked, float fixedLoo)
 {
     MunroResult m;
+    // The search starts from the largest tagged length and steps by a part of
+    // it: a length that is not above 0 would give no step at all.
+    if (const auto bad = CheckGINLengths(data)) {
+        m.stop = *bad;
+        return m;
+    }
     for (const GinRecord& r : data.records)
         if (HasInterval(r))
             m.taggedLmax = std::max({m.taggedLmax, r.length1, r.length2});
@@ -76,9 +82,13 @@ MunroResult ComputeMunro(const GinData& data, bool fixedTicked, float fixedLoo)
         return m;
     }
     if (fixedTicked) {
-        if (fixedLoo <= m.taggedLmax)
+        if (fixedLoo <= m.taggedLmax) {
             m.fixedNote = QString::fromLatin1(kMunroFixedBelowLmax);
-        else {
+            m.looNote = QStringLiteral("The fixed value of Loo, %1, is not above the largest tagged length, %2, so "
+                                       "Munro's method estimated Loo.")
+                            .arg(static_cast<double>(fixedLoo), 0, 'f', 2)
+                            .arg(static_cast<double>(m.taggedLmax), 0, 'f', 2);
+        } else {
             m.loo = fixedLoo;
             m.k = static_cast<float>(MunroKAt(data, fixedLoo).meanK);
             m.converged = true;
@@ -98,7 +108,9 @@ MunroResult ComputeMunro(const GinData& data, bool fixedTicked, float fixedLoo)
     };
     double prev = std::numeric_limits<double>::infinity();
     std::int64_t rise = 0;
-    for (std::int64_t j = 1; lmax + h * static_cast<double>(j) <= kMunroLooBound * lmax; ++j) {
+    // The number of trial values is fixed by the two constants, whatever the lengths.
+    const auto trials = static_cast<std::int64_t>(std::floor((kMunroLooBound - 1) / kMunroScanStep + 1e-9));
+    for (std::int64_t j = 1; j <= trials; ++j) {
         const double cv = cvAt(lmax + h * static_cast<double>(j));
         if (cv > prev) {
             rise = j;
@@ -206,10 +218,46 @@ double FabenSSQ(double loo, const FabenRecords& r, double K)
     return s;
 }
 
+std::optional<QString> FabensFreeLooRefusal(const GinData& data)
+{
+    const GinRecord* first = nullptr;
+    for (const GinRecord& r : data.records) {
+        if (!r.included || !HasInterval(r))
+            continue;
+        if (!first)
+            first = &r;
+        else if (r.length1 != first->length1 || DaysAtLiberty(r) != DaysAtLiberty(*first))
+            return std::nullopt;
+    }
+    if (!first) // no record to fit: the start values say so
+        return std::nullopt;
+    return QString::fromLatin1(kFabenNoEstimate);
+}
+
+FabenResult ComputeFabens(const GinData& data, float fixedLoo, const GullandResult& start)
+{
+    if (start.refusal.isEmpty())
+        return ComputeFabens(data, fixedLoo, start.xMax, start.a, start.b, start.r);
+    FabenResult f;
+    f.stop = start.refusal;
+    if (!(fixedLoo > 0))
+        if (const auto none = FabensFreeLooRefusal(data))
+            f.stop = *none;
+    return f;
+}
+
 FabenResult ComputeFabens(const GinData& data, float fixedLoo, float largestMean, double a, double b, double r)
 {
     FabenResult f;
     const bool fixed = fixedLoo > 0;
+    // With one length at tagging and one time at liberty the sum of squares
+    // is the same for every K (Loo(K) absorbs it): an iteration would stop at
+    // its start and call that an estimate.
+    if (!fixed)
+        if (const auto none = FabensFreeLooRefusal(data)) {
+            f.stop = *none;
+            return f;
+        }
     const FabenRecords recs = CollectFabenRecords(data);
     auto kForLoo = [&](double loo) -> double {
         double sr = 0, sm = 0;
@@ -238,6 +286,12 @@ FabenResult ComputeFabens(const GinData& data, float fixedLoo, float largestMean
         K = -365.0 * b;
     }
     if (loo <= largestMean) { // a Loo not above the largest mean length is doubled
+        if (fixed)
+            f.looNote = QStringLiteral("The fixed value of Loo, %1, is not above the largest mean length, %2, so "
+                                       "Fabens' method used twice that length, %3, as Loo.")
+                            .arg(static_cast<double>(fixedLoo), 0, 'f', 2)
+                            .arg(static_cast<double>(largestMean), 0, 'f', 2)
+                            .arg(2.0 * largestMean, 0, 'f', 2);
         loo = 2.0 * largestMean;
         K = kForLoo(loo);
     }
