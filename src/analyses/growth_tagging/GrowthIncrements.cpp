@@ -116,8 +116,13 @@ GrowthPoints ComputeGrowthPoints(const GinData& data)
     for (int i = 1; i <= n; ++i) {
         const GinRecord& r = data.records[static_cast<std::size_t>(i - 1)];
         const double t1 = TaggingDay(r), t2 = RecaptureDay(r);
-        double mid = std::fmod(std::nearbyint((t1 + t2) / 2.0), 365.0);
-        if (mid < 0)
+        // A whole number of days brought into 0..364 (floor division, exact
+        // for whole numbers, and cheaper than fmod on a million records).
+        const double whole = std::nearbyint((t1 + t2) / 2.0);
+        double mid = whole - 365.0 * std::floor(whole / 365.0);
+        if (mid >= 365.0)
+            mid -= 365.0;
+        else if (mid < 0)
             mid += 365.0;
         p.midDay(i) = static_cast<float>(mid);
         const double dt = t2 - t1;
