@@ -440,9 +440,12 @@ TEST(Munro, FixedLooDeselectionAndGuards)
     // A fixed Loo equal to the largest tagged length is refused; the search runs.
     const MunroResult eq = ComputeMunro(d, true, 44);
     EXPECT_EQ(eq.fixedNote, QString::fromLatin1(kMunroFixedBelowLmax));
+    EXPECT_EQ(eq.looNote, QStringLiteral("The fixed value of Loo, 44.00, is not above the largest tagged length, "
+                                         "44.00, so Munro's method estimated Loo."));
     EXPECT_GT(eq.loo, 44.0f);
     const MunroResult fixed = ComputeMunro(d, true, 80);
     EXPECT_TRUE(fixed.fixedNote.isEmpty());
+    EXPECT_TRUE(fixed.looNote.isEmpty());
     EXPECT_FLOAT_EQ(fixed.loo, 80);
     EXPECT_NEAR(fixed.k, MunroKAt(d, 80).meanK, 1e-6);
 

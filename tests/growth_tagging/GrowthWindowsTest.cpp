@@ -488,6 +488,21 @@ TEST_F(GrowthWindowsTest, NoEstimateAndAChangedLooAreSaidInTheMessageAndTheRepor
     EXPECT_TRUE(
         text.contains(QRegularExpression(QStringLiteral("Note:\\s+The fixed value of Loo, 30\\.00, is not"))));
 
+    // The Gulland and Holt window refuses identical records (one mean length):
+    // its printout no longer shows the estimate of the file before.
+    SetActiveFilePath(good);
+    auto* gh = open<frmGulland>("GINMenu(0)", "frmGulland");
+    ASSERT_NE(gh, nullptr);
+    ASSERT_FALSE(gh->txt[3]->text().isEmpty());
+    files->queuePath(cases[0].file);
+    messages->clear();
+    QTest::mouseClick(gh->button(GrowthIncrementFrame::kOpen), Qt::LeftButton);
+    EXPECT_EQ(messages->messages().back().title, "Unable to compute...");
+    const QString gulland = printedText(gh->button(GrowthIncrementFrame::kPrint), QStringLiteral("gulland"));
+    EXPECT_TRUE(gulland.contains(QRegularExpression(QStringLiteral("Estimate of Loo:\\s+no estimate"))))
+        << gulland.toStdString();
+    EXPECT_TRUE(gulland.contains(QRegularExpression(QStringLiteral("Note:\\s+The included records need"))));
+
     // Munro's window: an estimate from a fixed Loo, then none once the Loo is
     // free again: the report says so instead of printing the fixed-Loo result.
     std::vector<Tag> linear;
