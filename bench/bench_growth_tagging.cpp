@@ -1,5 +1,7 @@
 // Growth from tagging and length-at-age data on synthetic records: the Gulland
-// and Holt estimate with its seasonal split (5,000 records), Munro's Loo
+// and Holt estimate with its seasonal split (5,000 records), the split alone
+// (32,767 and 1,000,000 records), what opening the Fabens window computes on
+// 1,000,000 records, Munro's Loo
 // search in millimetres (2,000 records, Loo 800, K 0.5; the number of trial
 // values of Loo as a counter), Fabens' iteration (10,000 records), Appeldoorn's fit
 // (5,000 seasonal increments) and the weighted length-at-age fit (2,000
@@ -12,6 +14,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 namespace {
 // n records on Loo, K (seasonal when C > 0), tagged through the years with a
@@ -48,6 +52,42 @@ static void BM_GullandHoltPlot(benchmark::State& state)
         benchmark::DoNotOptimize(ComputeGullandHolt(d, 0).split.C);
 }
 BENCHMARK(BM_GullandHoltPlot)->Unit(benchmark::kMillisecond);
+
+// The seasonal split of the residuals at the size of the largest file the
+// reader takes (1,000,000 records) and at the editor's limit (32,767).
+static void BM_ResidualSplit(benchmark::State& state)
+{
+    const auto n = static_cast<std::size_t>(state.range(0));
+    std::vector<int> days(n);
+    std::vector<double> residuals(n);
+    std::uint32_t x = 12345;
+    for (std::size_t i = 0; i < n; ++i) {
+        x = x * 1664525u + 1013904223u;
+        days[i] = static_cast<int>((x >> 8) % 365);
+        residuals[i] = 0.3 * std::sin(2 * 3.14159265 * days[i] / 365.0) + ((x >> 4) % 1000) / 5000.0 - 0.1;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(SplitResiduals(days, residuals).splitDay);
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
+}
+BENCHMARK(BM_ResidualSplit)->Arg(32767)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// What opening the Fabens window computes on a file of 1,000,000 records:
+// the Gulland and Holt estimate with its residual split, then Fabens' fit
+// from it (the drawing aside).
+static void BM_FabensWindowComputation(benchmark::State& state)
+{
+    const GinData d = MakeRecords(static_cast<int>(state.range(0)), 100, 0.4, 0, 0, 400, 0.02);
+    int passes = 0;
+    for (auto _ : state) {
+        const GullandResult g = ComputeGullandHolt(d, 0);
+        const FabenResult f = ComputeFabens(d, 0, g);
+        passes = f.passes;
+        benchmark::DoNotOptimize(f.k);
+    }
+    state.counters["passes"] = passes;
+}
+BENCHMARK(BM_FabensWindowComputation)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 static void BM_MunroSearch(benchmark::State& state)
 {

@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <utility>
 
@@ -84,6 +86,45 @@ TEST(GrowthIncrements, DayNumbersRatesAndUnusableRecords)
     ASSERT_TRUE(CheckGINMonths(bad).has_value());
     EXPECT_TRUE(CheckGINMonths(bad)->startsWith(QStringLiteral("Record 2 ")));
     EXPECT_FALSE(CheckGINMonths(d).has_value());
+}
+
+TEST(GrowthIncrements, LengthsNotAbove0AreRefusedNamingTheRecord)
+{
+    struct Case {
+        const char* what;
+        std::vector<GinRecord> recs;
+        const char* start; // of the message; nullptr: accepted
+    } cases[] = {
+        {"all lengths positive", {Rec(10, 20, 100), Rec(0.01f, 0.02f, 100)}, nullptr},
+        {"0 at tagging", {Rec(10, 20, 100), Rec(0, 20, 100)}, "Record 2 holds the length 0 at tagging"},
+        {"negative at recapture", {Rec(10, 20, 100), Rec(5, 8, 90), Rec(3, -1, 80)},
+         "Record 3 holds the length -1 at recapture"},
+        {"every length negative: the first record is named", {Rec(-30, -20, 100), Rec(-25, -5, 200)},
+         "Record 1 holds the length -30 at tagging"},
+        {"an excluded record counts too", {Rec(10, 20, 100), Rec(-4, 20, 100, 1, 1, false)},
+         "Record 2 holds the length -4"},
+        {"a record without interval counts too", {Rec(10, 20, 100), Rec(0, 0, 0)}, "Record 2 holds the length 0"},
+    };
+    for (const Case& c : cases) {
+        const auto message = CheckGINLengths(Data(c.recs));
+        if (!c.start) {
+            EXPECT_FALSE(message.has_value()) << c.what;
+            continue;
+        }
+        ASSERT_TRUE(message.has_value()) << c.what;
+        EXPECT_TRUE(message->startsWith(QLatin1String(c.start))) << c.what << ": " << message->toStdString();
+    }
+
+    // Munro's search steps by a part of the largest tagged length: with every
+    // length at or below 0 it stops at once with the same message, before any
+    // trial Loo, instead of stepping by 0 for ever.
+    std::vector<GinRecord> negative;
+    for (float l1 : {-40.0f, -30.0f, -20.0f, -10.0f})
+        negative.push_back(Rec(l1, l1 + 5, 200));
+    const MunroResult m = ComputeMunro(Data(negative), false, 0);
+    EXPECT_TRUE(m.stop.startsWith(QStringLiteral("Record 1 holds the length -40 at tagging"))) << m.stop.toStdString();
+    EXPECT_EQ(m.steps, 0);
+    EXPECT_FALSE(m.converged);
 }
 
 TEST(GullandHolt, RecoversLooAndKFromExactRates)
@@ -213,6 +254,93 @@ TEST(GullandHolt, WinterPointAmplitudeAndSplit)
     EXPECT_EQ(tie.splitDay, 50);
 }
 
+namespace {
+// The split search written plainly: every record against every record.
+ResidualSplit QuadraticSplit(const std::vector<int>& days, const std::vector<double>& res)
+{
+    ResidualSplit best;
+    for (std::size_t k = 0; k < days.size(); ++k) {
+        double sumA = 0, sumB = 0;
+        int nA = 0, nB = 0;
+        for (std::size_t j = 0; j < days.size(); ++j) {
+            const int after = ((days[j] - days[k]) % 365 + 365) % 365;
+            if (after >= 1 && after <= 182)
+                sumA += res[j], ++nA;
+            else
+                sumB += res[j], ++nB;
+        }
+        const double A = sumA / std::max(nA, 1), B = sumB / std::max(nB, 1);
+        if (k == 0 || std::fabs(A - B) > std::fabs(best.A - best.B))
+            best = {A, B, days[k], true};
+    }
+    return best;
+}
+
+// A small pseudo-random file: n mid-days drawn from `spread` days of the year
+// (few days: many records share one) and residuals in eighths (sums exact, so
+// equal splits tie exactly) or, when `eighths` is false, any double.
+std::pair<std::vector<int>, std::vector<double>> RandomResiduals(unsigned seed, int n, int spread, bool eighths)
+{
+    std::uint32_t x = seed * 2654435761u + 1;
+    auto next = [&x] { return x = x * 1664525u + 1013904223u; };
+    std::vector<int> days;
+    std::vector<double> res;
+    for (int i = 0; i < n; ++i) {
+        days.push_back(static_cast<int>((next() >> 8) % static_cast<std::uint32_t>(spread)) * (365 / spread));
+        const double u = static_cast<double>(next() >> 8) / 16777216.0;
+        res.push_back(eighths ? std::floor(u * 8) / 8 - 0.5 : u - 0.5);
+    }
+    return {days, res};
+}
+} // namespace
+
+TEST(GullandHolt, SplitSearchEqualsTheSearchOfEveryRecordAgainstEveryOther)
+{
+    struct Case {
+        const char* what;
+        std::vector<int> days;
+        std::vector<double> res;
+    } cases[] = {
+        {"one record", {120}, {0.25}},
+        {"high half-year", {10, 100, 150, 200, 300}, {-0.2, 0.2, 0.2, 0.2, -0.2}},
+        {"two records", {50, 230}, {0.125, -0.125}},
+        {"every residual 0", {5, 90, 200, 300}, {0, 0, 0, 0}},
+        {"records on one day", {40, 40, 40, 220, 220}, {0.5, -0.25, 0.125, -0.5, 0.25}},
+        {"a group 182 and 183 days on", {0, 182, 183, 364}, {0.5, 0.25, -0.25, -0.5}},
+        // Splits at days 0 and 100 both give |A - B| = 0.75: the earlier record wins.
+        {"tie between two days, day 0 first", {0, 100, 200}, {0, 0.5, -0.5}},
+        {"tie between two days, day 100 first", {100, 0, 200}, {0.5, 0, -0.5}},
+        {"days outside 0..364 count around the year", {-10, 355, 400, 35, 730}, {0.5, -0.5, 0.25, -0.25, 0.125}},
+    };
+    for (const Case& c : cases) {
+        const ResidualSplit want = QuadraticSplit(c.days, c.res), got = BestResidualSplit(c.days, c.res);
+        EXPECT_TRUE(got.found) << c.what;
+        EXPECT_EQ(got.day, want.day) << c.what;
+        EXPECT_EQ(got.A, want.A) << c.what;
+        EXPECT_EQ(got.B, want.B) << c.what;
+    }
+    EXPECT_FALSE(BestResidualSplit({}, {}).found);
+
+    // Random small files: residuals in eighths add up exactly in any order, so
+    // the two searches agree to the bit, ties included; other residuals agree
+    // to rounding.
+    for (unsigned seed = 1; seed <= 60; ++seed) {
+        const int n = 1 + static_cast<int>(seed % 25);
+        const int spread = seed % 3 == 0 ? 4 : (seed % 3 == 1 ? 12 : 365);
+        const bool eighths = seed <= 40;
+        const auto [days, res] = RandomResiduals(seed, n, spread, eighths);
+        const ResidualSplit want = QuadraticSplit(days, res), got = BestResidualSplit(days, res);
+        EXPECT_EQ(got.day, want.day) << "seed " << seed;
+        if (eighths) {
+            EXPECT_EQ(got.A, want.A) << "seed " << seed;
+            EXPECT_EQ(got.B, want.B) << "seed " << seed;
+        } else {
+            EXPECT_NEAR(got.A, want.A, 1e-12) << "seed " << seed;
+            EXPECT_NEAR(got.B, want.B, 1e-12) << "seed " << seed;
+        }
+    }
+}
+
 TEST(GullandHolt, RegressionPageMapping)
 {
     SingleArray stats(1, 17);
@@ -312,9 +440,12 @@ TEST(Munro, FixedLooDeselectionAndGuards)
     // A fixed Loo equal to the largest tagged length is refused; the search runs.
     const MunroResult eq = ComputeMunro(d, true, 44);
     EXPECT_EQ(eq.fixedNote, QString::fromLatin1(kMunroFixedBelowLmax));
+    EXPECT_EQ(eq.looNote, QStringLiteral("The fixed value of Loo, 44.00, is not above the largest tagged length, "
+                                         "44.00, so Munro's method estimated Loo."));
     EXPECT_GT(eq.loo, 44.0f);
     const MunroResult fixed = ComputeMunro(d, true, 80);
     EXPECT_TRUE(fixed.fixedNote.isEmpty());
+    EXPECT_TRUE(fixed.looNote.isEmpty());
     EXPECT_FLOAT_EQ(fixed.loo, 80);
     EXPECT_NEAR(fixed.k, MunroKAt(d, 80).meanK, 1e-6);
 
@@ -492,6 +623,12 @@ TEST(Fabens, ReachesTheLeastSquaresOptimumFreeAndFixed)
     const GullandResult g = ComputeGullandHolt(d, 0);
     const FabenResult low = ComputeFabens(d, 30, g.xMax, g.a, g.b, g.r);
     EXPECT_FLOAT_EQ(low.startLoo, 2 * g.xMax);
+    EXPECT_EQ(low.looNote, QStringLiteral("The fixed value of Loo, 30.00, is not above the largest mean length, %1, "
+                                          "so Fabens' method used twice that length, %2, as Loo.")
+                               .arg(static_cast<double>(g.xMax), 0, 'f', 2)
+                               .arg(2.0 * g.xMax, 0, 'f', 2));
+    EXPECT_TRUE(ComputeFabens(d, 120, g.xMax, g.a, g.b, g.r).looNote.isEmpty()) << "a Loo used as typed";
+    EXPECT_TRUE(ComputeFabens(d, 0, g.xMax, g.a, g.b, g.r).looNote.isEmpty()) << "free Loo: only a start value";
     ASSERT_TRUE(low.converged);
     EXPECT_FLOAT_EQ(low.loo, 2 * g.xMax);
     const auto [unusedLoo, kAtDouble] = FabensGridOptimum(exact, 2 * g.xMax);
@@ -516,6 +653,51 @@ TEST(Fabens, NoOptimumStopsAfter400PassesAndHandsNothingOn)
     EXPECT_EQ(f.stop, QString::fromLatin1(kFabenNoConvergence));
     EXPECT_EQ(f.passes, 400);
     EXPECT_EQ(f.loo, 0.0f) << "nothing handed on";
+}
+
+TEST(Fabens, OneLengthAtTaggingAndOneTimeAtLibertyGiveNoEstimate)
+{
+    // For every K some Loo puts the curve through the mean recapture length,
+    // so the sum of squares is the same for all K: whatever the start, no
+    // estimate, where the iteration stopped at its start and called it one.
+    struct Case {
+        const char* what;
+        std::vector<GinRecord> recs;
+    } cases[] = {
+        {"identical records", {Rec(20, 30, 200), Rec(20, 30, 200, 5, 3), Rec(20, 30, 200, 9, 7)}},
+        {"one L1 and one time at liberty, recaptures differ",
+         {Rec(20, 29, 200), Rec(20, 31, 200, 5, 3), Rec(20, 33, 200, 9, 7)}},
+    };
+    const std::pair<double, double> starts[] = {{478.8, 0.02}, {95.5, 0.125}, {40, 1.5}};
+    for (const Case& c : cases) {
+        const GinData d = Data(c.recs);
+        ASSERT_TRUE(FabensFreeLooRefusal(d).has_value()) << c.what;
+        for (const auto& [loo, k] : starts) {
+            const double b = -k / 365.0;
+            const FabenResult f = ComputeFabens(d, 0, 31, -loo * b, b, -1);
+            EXPECT_FALSE(f.converged) << c.what << ", start " << loo;
+            EXPECT_EQ(f.stop, QString::fromLatin1(kFabenNoEstimate)) << c.what << ", start " << loo;
+        }
+        // Through the Gulland and Holt start, which refuses identical records itself:
+        // the reason given is that Fabens' method has no estimate.
+        const FabenResult viaStart = ComputeFabens(d, 0, ComputeGullandHolt(d, 0));
+        EXPECT_EQ(viaStart.stop, QString::fromLatin1(kFabenNoEstimate)) << c.what;
+    }
+
+    // A fixed Loo leaves one unknown, which identical records determine:
+    // exp(-K dt) = (Loo - L2) / (Loo - L1).
+    const GinData same = Data(cases[0].recs);
+    const FabenResult fixed = ComputeFabens(same, 50, ComputeGullandHolt(same, 50));
+    ASSERT_TRUE(fixed.converged) << fixed.stop.toStdString();
+    EXPECT_FLOAT_EQ(fixed.loo, 50);
+    EXPECT_NEAR(fixed.k, -std::log((50.0 - 30) / (50.0 - 20)) / (200 / 365.0), 1e-5);
+
+    // A second length at tagging, or a second time at liberty, is enough.
+    EXPECT_FALSE(FabensFreeLooRefusal(Data({Rec(20, 30, 200), Rec(25, 33, 200)})).has_value());
+    EXPECT_FALSE(FabensFreeLooRefusal(Data({Rec(20, 30, 200), Rec(20, 34, 300)})).has_value());
+    // Excluded records and records without interval take no part.
+    EXPECT_TRUE(FabensFreeLooRefusal(Data({Rec(20, 30, 200), Rec(25, 33, 150, 1, 1, false), Rec(30, 35, 0)}))
+                    .has_value());
 }
 
 TEST(Fabens, DivergingIterationStopsWithAMessage)

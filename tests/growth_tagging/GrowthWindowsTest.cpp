@@ -2,6 +2,7 @@
 // Assess menu on small files written here: loading, computing, clicking a
 // point to exclude and include it, fixed Loo, "..." with an unreadable file,
 // printing to PDF and bitmap, and fits that run off the user-interface thread.
+#include "PdfText.h"
 #include "TestEnvironment.h"
 
 #include "analyses/growth_tagging/Appeldoorn.h"
@@ -32,6 +33,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTest>
 
@@ -161,6 +163,14 @@ protected:
         files->queuePath(path(stem + ".bmp"));
         QTest::mouseClick(print, Qt::LeftButton);
         EXPECT_GT(QFileInfo(path(stem + ".bmp")).size(), 0);
+    }
+    // Prints to PDF with the window's Print button and returns the text of the page.
+    QString printedText(QPushButton* print, const QString& stem)
+    {
+        ScopedScriptedPrintDialog printer;
+        printer->queuePrint(path(stem + ".pdf"));
+        QTest::mouseClick(print, Qt::LeftButton);
+        return PdfText(path(stem + ".pdf"));
     }
     ScopedScriptedResponder messages;
     ScopedScriptedFileDialog files;
@@ -356,6 +366,163 @@ TEST_F(GrowthWindowsTest, MunroWithoutAMinimumShowsNoEstimate)
     QTest::mouseClick(m->button(GrowthIncrementFrame::kCompute), Qt::LeftButton);
     EXPECT_EQ(m->txt[3]->text(), "80.00");
     EXPECT_FALSE(m->txt[4]->text().isEmpty());
+}
+
+TEST_F(GrowthWindowsTest, EveryTaggingWindowRefusesLengthsNotAbove0)
+{
+    // Lengths the growth-increment editor can save: every one at or below 0.
+    // Munro's search used to step by 0 for ever on them.
+    std::vector<Tag> negative;
+    for (double l1 : {-40.0, -30.0, -20.0, -10.0})
+        negative.push_back({1, 1, 2000, l1, 1, 7, 2000, l1 + 5});
+    const QString bad = WriteGIN(dir_.path(), QStringLiteral("negative"), negative);
+    const QString want = QStringLiteral("Record 1 holds the length -40 at tagging");
+    struct Window {
+        const char *action, *name;
+    } windows[] = {{"GINMenu(0)", "frmGulland"},
+                   {"GINMenu(1)", "frmMunro"},
+                   {"GINMenu(2)", "frmFaben"},
+                   {"GINMenu(3)", "frmAppledoorn"}};
+    for (const Window& win : windows) {
+        SCOPED_TRACE(win.name);
+        SetActiveFilePath(bad);
+        messages->clear();
+        auto* w = open<QWidget>(win.action, win.name);
+        ASSERT_NE(w, nullptr);
+        ASSERT_EQ(messages->messages().size(), 1u);
+        EXPECT_TRUE(messages->lastText().startsWith(want)) << messages->lastText().toStdString();
+        EXPECT_EQ(messages->messages().back().title, "Invalid Data");
+        if (auto* frame = qobject_cast<GrowthIncrementFrame*>(w)) {
+            EXPECT_FALSE(frame->loaded());
+            EXPECT_TRUE(frame->txt[0]->text().isEmpty());
+            EXPECT_TRUE(frame->txt[3]->text().isEmpty());
+            EXPECT_FALSE(frame->button(GrowthIncrementFrame::kPrint)->isEnabled());
+        } else {
+            auto* apple = qobject_cast<frmAppledoorn*>(w);
+            ASSERT_NE(apple, nullptr);
+            EXPECT_TRUE(apple->txtAppledoorn[0]->text().isEmpty());
+            EXPECT_FALSE(apple->cmdAppledoorn[3]->isEnabled()) << "nothing to fit";
+        }
+        w->close();
+        QCoreApplication::processEvents();
+    }
+
+    // Picked with "..." in a window that holds a file: refused, and the
+    // window still names and computes on the file it holds.
+    const QString good = WriteGIN(dir_.path(), QStringLiteral("tags"), GrowthTags());
+    SetActiveFilePath(good);
+    auto* m = open<frmMunro>("GINMenu(1)", "frmMunro");
+    ASSERT_NE(m, nullptr);
+    const QString loo = m->txt[3]->text();
+    ASSERT_FALSE(loo.isEmpty());
+    files->queuePath(bad);
+    messages->clear();
+    QTest::mouseClick(m->button(GrowthIncrementFrame::kOpen), Qt::LeftButton);
+    EXPECT_TRUE(messages->lastText().startsWith(want));
+    EXPECT_EQ(m->txt[0]->text(), good);
+    EXPECT_EQ(m->txt[3]->text(), loo);
+}
+
+TEST_F(GrowthWindowsTest, NoEstimateAndAChangedLooAreSaidInTheMessageAndTheReport)
+{
+    if (!CanReadPdfText())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed: the printed report cannot be read";
+    const QString good = WriteGIN(dir_.path(), QStringLiteral("tags"), GrowthTags(365));
+    // One length at tagging and one time at liberty: identical records, and
+    // records whose recapture lengths differ (their Gulland and Holt line exists).
+    std::vector<Tag> identical, oneStart;
+    for (int i = 0; i < 4; ++i) {
+        identical.push_back({1, 1 + i, 2000, 20, 1, 1 + i, 2001, 30});
+        oneStart.push_back({1, 1 + i, 2000, 20, 1, 1 + i, 2001, 28.0 + i});
+    }
+    struct Case {
+        const char* what;
+        QString file;
+    } cases[] = {
+        {"identical records", WriteGIN(dir_.path(), QStringLiteral("same"), identical)},
+        {"one length at tagging, one time at liberty", WriteGIN(dir_.path(), QStringLiteral("one"), oneStart)},
+    };
+    SetActiveFilePath(good);
+    auto* f = open<frmFaben>("GINMenu(2)", "frmFaben");
+    ASSERT_NE(f, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // An estimate first, so that a stale one would show.
+        files->queuePath(good);
+        QTest::mouseClick(f->button(GrowthIncrementFrame::kOpen), Qt::LeftButton);
+        ASSERT_FALSE(f->txt[3]->text().isEmpty()) << messages->lastText().toStdString();
+        const float loo = CurrentLoo, k = CurrentK;
+
+        files->queuePath(c.file);
+        messages->clear();
+        QTest::mouseClick(f->button(GrowthIncrementFrame::kOpen), Qt::LeftButton);
+        EXPECT_EQ(messages->lastText(), QString::fromLatin1(kFabenNoEstimate));
+        EXPECT_TRUE(f->txt[3]->text().isEmpty());
+        EXPECT_TRUE(f->txt[4]->text().isEmpty());
+        EXPECT_EQ(CurrentLoo, loo) << "nothing handed on";
+        EXPECT_EQ(CurrentK, k);
+        const QString text = printedText(f->button(GrowthIncrementFrame::kPrint), QStringLiteral("none"));
+        EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Estimate of Loo:\\s+no estimate"))))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Estimate of K:\\s+no estimate"))));
+        EXPECT_TRUE(
+            text.contains(QRegularExpression(QStringLiteral("Note:\\s+All included records have the same"))));
+        EXPECT_TRUE(text.contains(c.file.section(QLatin1Char('/'), -1)));
+    }
+
+    // A fixed Loo below the largest mean length: twice that length is used, and both places say why.
+    files->queuePath(good);
+    QTest::mouseClick(f->button(GrowthIncrementFrame::kOpen), Qt::LeftButton);
+    tick(f->chkFixed);
+    type(f->txt[5], "30");
+    messages->clear();
+    QTest::mouseClick(f->button(GrowthIncrementFrame::kCompute), Qt::LeftButton);
+    ASSERT_TRUE(messages->saw(QStringLiteral("The fixed value of Loo, 30.00, is not above the largest mean length")));
+    const QString used = f->txt[3]->text();
+    EXPECT_TRUE(messages->saw(QStringLiteral("so Fabens' method used twice that length, %1, as Loo.").arg(used)))
+        << messages->lastText().toStdString();
+    EXPECT_FALSE(f->txt[4]->text().isEmpty());
+    const QString text = printedText(f->button(GrowthIncrementFrame::kPrint), QStringLiteral("doubled"));
+    const QString looLine = QStringLiteral("Estimate of Loo:\\s+") + QRegularExpression::escape(used);
+    EXPECT_TRUE(text.contains(QRegularExpression(looLine))) << text.toStdString();
+    EXPECT_TRUE(
+        text.contains(QRegularExpression(QStringLiteral("Note:\\s+The fixed value of Loo, 30\\.00, is not"))));
+
+    // The Gulland and Holt window refuses identical records (one mean length):
+    // its printout no longer shows the estimate of the file before.
+    SetActiveFilePath(good);
+    auto* gh = open<frmGulland>("GINMenu(0)", "frmGulland");
+    ASSERT_NE(gh, nullptr);
+    ASSERT_FALSE(gh->txt[3]->text().isEmpty());
+    files->queuePath(cases[0].file);
+    messages->clear();
+    QTest::mouseClick(gh->button(GrowthIncrementFrame::kOpen), Qt::LeftButton);
+    EXPECT_EQ(messages->messages().back().title, "Unable to compute...");
+    const QString gulland = printedText(gh->button(GrowthIncrementFrame::kPrint), QStringLiteral("gulland"));
+    EXPECT_TRUE(gulland.contains(QRegularExpression(QStringLiteral("Estimate of Loo:\\s+no estimate"))))
+        << gulland.toStdString();
+    EXPECT_TRUE(gulland.contains(QRegularExpression(QStringLiteral("Note:\\s+The included records need"))));
+
+    // Munro's window: an estimate from a fixed Loo, then none once the Loo is
+    // free again: the report says so instead of printing the fixed-Loo result.
+    std::vector<Tag> linear;
+    for (double l1 : {10.0, 20.0, 30.0, 40.0})
+        linear.push_back({1, 1, 2000, l1, 1, 1, 2001, l1 + 5});
+    SetActiveFilePath(WriteGIN(dir_.path(), QStringLiteral("linear"), linear));
+    auto* m = open<frmMunro>("GINMenu(1)", "frmMunro");
+    ASSERT_NE(m, nullptr);
+    tick(m->chkFixed);
+    type(m->txt[5], "80");
+    QTest::mouseClick(m->button(GrowthIncrementFrame::kCompute), Qt::LeftButton);
+    ASSERT_EQ(m->txt[3]->text(), "80.00");
+    messages->clear();
+    tick(m->chkFixed);
+    EXPECT_EQ(messages->lastText(), QString::fromLatin1(kMunroNoMinimum));
+    const QString munro = printedText(m->button(GrowthIncrementFrame::kPrint), QStringLiteral("munro"));
+    EXPECT_TRUE(munro.contains(QRegularExpression(QStringLiteral("Estimate of Loo:\\s+no estimate"))))
+        << munro.toStdString();
+    EXPECT_FALSE(munro.contains(QStringLiteral("80.00")));
+    EXPECT_TRUE(munro.contains(QRegularExpression(QStringLiteral("Note:\\s+The coefficient of variation"))));
 }
 
 TEST_F(GrowthWindowsTest, LengthAtAgeWindowLoadsChecksFitsAndPrints)

@@ -2,7 +2,6 @@
 
 #include "analyses/growth_tagging/GrowthPlots.h"
 #include "analyses/growth_tagging/MunroFabens.h"
-#include "analyses/growth_tagging/frmOutGulland.h"
 #include "common/NumericInput.h"
 #include "core/FileDialogService.h"
 #include "core/MessageService.h"
@@ -242,22 +241,14 @@ void GrowthIncrementFrame::closeEvent(QCloseEvent* event)
 
 void GrowthIncrementFrame::Initialize(const QString& path)
 {
-    ReadGIN(path);
-    if (ReadError) {
+    std::optional<GinData> loaded = LoadGrowthIncrements(path);
+    if (!loaded) {
         txt[0]->clear(), txt[1]->clear(), txt[2]->clear();
         return;
     }
-    GinData copy = CopySharedGIN(path);
-    if (const auto bad = CheckGINMonths(copy)) {
-        txt[0]->clear(), txt[1]->clear(), txt[2]->clear();
-        ShowMessage(*bad, MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
-        return;
-    }
-    data_ = std::move(copy);
+    data_ = std::move(*loaded);
     loaded_ = true;
     txt[0]->setText(path), txt[1]->setText(data_.species), txt[2]->setText(data_.otherId);
-    if (const auto note = DescribeRecordsWithoutInterval(data_))
-        ShowMessage(*note, MsgButtons::OK, MsgIcon::Information, QStringLiteral("Invalid Data..."));
     Recompute();
     pic[0]->setEnabled(true), pic[1]->setEnabled(true);
 }
@@ -369,7 +360,8 @@ void GrowthIncrementFrame::openFile()
     if (name.isEmpty())
         return;
     Initialize(name);
-    if (ReadError && loaded_)
+    // A file that was not taken leaves the window on the one it holds.
+    if (loaded_ && txt[0]->text().isEmpty())
         txt[0]->setText(data_.path), txt[1]->setText(data_.species), txt[2]->setText(data_.otherId);
 }
 
@@ -390,14 +382,24 @@ void GrowthIncrementFrame::Recompute()
     }
 }
 
-void GrowthIncrementFrame::remember(float loo, float k)
+void GrowthIncrementFrame::remember(std::optional<float> loo, std::optional<float> k, const QString& note)
 {
-    printed_.valid = true;
+    printable_ = true;
     printed_.file = data_.path, printed_.species = data_.species, printed_.other = data_.otherId;
-    printed_.unit = data_.unit, printed_.n = data_.count();
+    printed_.unit = data_.unit, printed_.records = data_.count();
     printed_.loo = loo, printed_.k = k;
-    printed_.picture = pic[method_ == Method::Gulland ? 0 : 0]->image();
+    printed_.note = note;
+    printedPicture_ = pic[0]->image();
     buttons_[kPrint]->setEnabled(true);
+}
+
+void GrowthIncrementFrame::showNoEstimate(const QString& reason, const QString& title)
+{
+    txt[3]->clear(), txt[4]->clear();
+    if (method_ != Method::Gulland) // the curve of an earlier estimate goes with it
+        DrawRelativeAgePlot(*pic[0], data_, 0, 0, {});
+    remember(std::nullopt, std::nullopt, reason);
+    ShowMessage(reason, MsgButtons::OK, MsgIcon::Information, title);
 }
 
 void GrowthIncrementFrame::showRegression(const SingleArray& stats, bool fixed)
@@ -407,18 +409,22 @@ void GrowthIncrementFrame::showRegression(const SingleArray& stats, bool fixed)
         txtRegression[static_cast<std::size_t>(i)]->setText(t.at(i));
 }
 
+void GrowthIncrementFrame::clearRegression()
+{
+    for (QLineEdit* box : txtRegression)
+        box->clear();
+}
+
 void GrowthIncrementFrame::computeGulland()
 {
     const float F = chkFixed->isChecked() ? ConvertTextToSingle(txt[5]->text()) : 0.0f;
     const GullandResult g = ComputeGullandHolt(data_, F);
     DrawGullandPlot(*pic[0], data_, g, g.refusal.isEmpty() && g.accepted, px_, py_);
     if (!g.refusal.isEmpty()) {
-        txt[3]->clear(), txt[4]->clear();
-        for (QLineEdit* box : txtRegression)
-            box->clear();
+        clearRegression();
         DrawResidualPlot(*pic[1], data_, g);
         lblSeasonality->clear();
-        ShowMessage(g.refusal, MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Unable to compute..."));
+        showNoEstimate(g.refusal, QStringLiteral("Unable to compute..."));
         return;
     }
     if (g.accepted) {
@@ -435,6 +441,7 @@ void GrowthIncrementFrame::computeGulland()
     DrawResidualPlot(*pic[1], data_, g);
     lblSeasonality->setText(g.split.formed ? g.split.seasonality : QString());
     showRegression(g.stats, g.fixedLoo);
+    // A rejected estimate is printed as computed, as the window has always done.
     remember(g.loo, g.k);
 }
 
@@ -451,16 +458,15 @@ bool GrowthIncrementFrame::checkAndDeselect()
     return true;
 }
 
-GullandResult GrowthIncrementFrame::drawGullandEquivalent(float fixedLoo, bool fabens)
+void GrowthIncrementFrame::drawGullandEquivalent(float fixedLoo)
 {
-    GullandResult g = ComputeGullandHolt(data_, fixedLoo);
-    bool line = false;
-    if (g.refusal.isEmpty()) {
-        line = g.loo <= 999.0f && g.loo <= 3.0f * g.xMax && g.r < 0;
-        (void)fabens;
-    }
+    const GullandResult g = ComputeGullandHolt(data_, fixedLoo);
+    const bool line = g.refusal.isEmpty() && g.loo <= 999.0f && g.loo <= 3.0f * g.xMax && g.r < 0;
     DrawGullandPlot(*pic[1], data_, g, line, px_, py_);
-    return g;
+    if (g.refusal.isEmpty())
+        showRegression(g.stats, fixedLoo > 0);
+    else
+        clearRegression();
 }
 
 void GrowthIncrementFrame::computeMunro()
@@ -470,14 +476,12 @@ void GrowthIncrementFrame::computeMunro()
     bool ok = false;
     const float boxValue = ConvertTextToSingle(txt[5]->text(), &ok);
     const float F = ok && boxValue > 0 ? boxValue : 0.0f;
-    const GullandResult g = drawGullandEquivalent(F, false);
+    drawGullandEquivalent(F);
     const MunroResult m = ComputeMunro(data_, chkFixed->isChecked(), ok ? boxValue : 0.0f);
     if (!m.fixedNote.isEmpty())
         ShowMessage(m.fixedNote);
     if (!m.stop.isEmpty()) {
-        if (m.stop != QLatin1String(kTooFewSamples))
-            txt[3]->clear(), txt[4]->clear(); // no estimate: none is shown
-        ShowMessage(m.stop, MsgButtons::OK, MsgIcon::Information, QStringLiteral("Unable to compute..."));
+        showNoEstimate(m.stop, QStringLiteral("Unable to compute..."));
         return;
     }
     txt[3]->setText(FormatNumber(m.loo, QStringLiteral("0.00")));
@@ -485,8 +489,7 @@ void GrowthIncrementFrame::computeMunro()
     CurrentLoo = m.loo, CurrentK = m.k;
     DrawRelativeAgePlot(*pic[0], data_, m.loo, m.k,
                         [&](double a) { return m.loo * (1 - std::exp(-m.k * a)); });
-    showRegression(g.stats, F > 0);
-    remember(m.loo, m.k);
+    remember(m.loo, m.k, m.looNote);
 }
 
 void GrowthIncrementFrame::computeFabens()
@@ -509,26 +512,28 @@ void GrowthIncrementFrame::computeFabens()
         F = v;
     }
     const GullandResult g = ComputeGullandHolt(data_, F);
-    const FabenResult f = g.refusal.isEmpty() ? ComputeFabens(data_, F, g.xMax, g.a, g.b, g.r) : FabenResult{g.refusal};
+    const FabenResult f = ComputeFabens(data_, F, g);
     DrawGullandPlot(*pic[1], data_, g, g.refusal.isEmpty() && f.startAccepted, px_, py_);
-    if (f.startAccepted && f.stop.isEmpty() == false) {
-        txt[3]->setText(FormatNumber(f.startLoo, QStringLiteral("0.00")));
-        txt[4]->setText(FormatNumber(f.startK, QStringLiteral("0.000")));
-    } else if (!f.startAccepted) {
-        txt[3]->clear(), txt[4]->clear();
-    }
+    if (g.refusal.isEmpty())
+        showRegression(g.stats, F > 0);
+    else
+        clearRegression();
     if (!f.stop.isEmpty()) {
         const bool noConvergence = f.stop == QLatin1String(kFabenNoConvergence);
-        ShowMessage(f.stop, MsgButtons::OK, MsgIcon::Information,
-                    noConvergence ? QStringLiteral("None Convergence...") : QStringLiteral("Unable to compute..."));
+        // The start values stay on the Gulland and Holt page only: the boxes
+        // show what Fabens' method computed, which is nothing here.
+        showNoEstimate(f.stop, noConvergence ? QStringLiteral("None Convergence...")
+                                             : QStringLiteral("Unable to compute..."));
         return;
     }
+    if (!f.looNote.isEmpty())
+        ShowMessage(f.looNote, MsgButtons::OK, MsgIcon::Information);
     txt[3]->setText(FormatNumber(f.loo, QStringLiteral("0.00")));
     txt[4]->setText(FormatNumber(f.k, QStringLiteral("0.000")));
     CurrentLoo = f.loo, CurrentK = f.k;
     const RelativeAgeDrawing d =
         DrawRelativeAgePlot(*pic[0], data_, f.loo, f.k, [&](double a) { return f.loo * (1 - std::exp(-f.k * a)); });
-    remember(f.loo, f.k);
+    remember(f.loo, f.k, f.looNote);
     if (!d.drawn) {
         ShowMessage(QStringLiteral("All samples are estimated to be above Loo. Please try another method."));
         return;
@@ -537,18 +542,15 @@ void GrowthIncrementFrame::computeFabens()
         ShowMessage(QString::number(d.aboveLoo) +
                         QStringLiteral(" samples were above the calculated Loo and are not shown in Fabens plot"),
                     MsgButtons::OK, MsgIcon::Exclamation);
-    showRegression(g.stats, F > 0);
 }
 
 void GrowthIncrementFrame::printReport()
 {
-    if (!printed_.valid)
+    if (!printable_)
         return;
-    const Texts t = TextsOf(method_);
-    auto report = MakeGullandReport(QString::fromUtf8(t.report), printed_.file, printed_.species, printed_.other,
-                                    printed_.n, printed_.unit, printed_.loo, printed_.k);
+    auto report = MakeGullandReport(QString::fromUtf8(TextsOf(method_).report), printed_);
     PictureArea copy;
     copy.resize(pic[0]->size());
-    copy.setPicture(printed_.picture);
+    copy.setPicture(printedPicture_);
     OutputPlot(copy, std::move(report));
 }

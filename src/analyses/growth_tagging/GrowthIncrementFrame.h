@@ -6,11 +6,13 @@
 // exclusion made here stays here; every change recomputes at once.
 #include "analyses/growth_tagging/GrowthIncrements.h"
 #include "analyses/growth_tagging/GullandHolt.h"
+#include "analyses/growth_tagging/frmOutGulland.h"
 
 #include <QImage>
 #include <QWidget>
 
 #include <array>
+#include <optional>
 #include <vector>
 
 class PictureArea;
@@ -71,10 +73,16 @@ private:
     void computeMunro();
     void computeFabens();
     bool checkAndDeselect();
-    GullandResult drawGullandEquivalent(float fixedLoo, bool fabens);
+    void drawGullandEquivalent(float fixedLoo);
     void showRegression(const SingleArray& stats, bool fixed);
-    void clearPoints();
-    void remember(float loo, float k);
+    void clearRegression();
+    // Keeps what Print reports of this computation: its estimate (nothing when
+    // there is none), the note that goes with it and the printed picture.
+    void remember(std::optional<float> loo, std::optional<float> k, const QString& note = QString());
+    // A computation that ends without an estimate: no Loo and K shown or
+    // printed, the relative-age graph reduced to its axes, and the reason as
+    // the message and in the report.
+    void showNoEstimate(const QString& reason, const QString& title);
 
     Method method_;
     GinData data_;
@@ -84,11 +92,7 @@ private:
     std::array<QPushButton*, 4> buttons_{};
 
     // The last computation, which Print reports with its file.
-    struct Printed {
-        bool valid = false;
-        QString file, species, other, unit;
-        int n = 0;
-        float loo = 0, k = 0;
-        QImage picture;
-    } printed_;
+    bool printable_ = false;
+    GullandReportValues printed_;
+    QImage printedPicture_;
 };

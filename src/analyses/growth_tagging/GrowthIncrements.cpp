@@ -1,8 +1,11 @@
 #include "analyses/growth_tagging/GrowthIncrements.h"
 
+#include "core/MessageService.h"
+#include "datafiles/DataReaders.h"
 #include "datafiles/SharedData.h"
 
 #include <cmath>
+#include <utility>
 
 int WholeMonth(float month)
 {
@@ -54,6 +57,39 @@ std::optional<QString> CheckGINMonths(const GinData& data)
     return std::nullopt;
 }
 
+std::optional<QString> CheckGINLengths(const GinData& data)
+{
+    for (int i = 0; i < data.count(); ++i) {
+        const GinRecord& r = data.records[static_cast<std::size_t>(i)];
+        for (const auto& [length, when] : {std::pair{r.length1, "tagging"}, std::pair{r.length2, "recapture"}})
+            if (!(std::isfinite(length) && length > 0))
+                return QStringLiteral("Record %1 holds the length %2 at %3; a length must be above 0. Please "
+                                      "correct the file and try again.")
+                    .arg(i + 1)
+                    .arg(static_cast<double>(length))
+                    .arg(QLatin1String(when));
+    }
+    return std::nullopt;
+}
+
+std::optional<GinData> LoadGrowthIncrements(const QString& path)
+{
+    ReadGIN(path);
+    if (ReadError)
+        return std::nullopt;
+    GinData data = CopySharedGIN(path);
+    auto bad = CheckGINMonths(data);
+    if (!bad)
+        bad = CheckGINLengths(data);
+    if (bad) {
+        ShowMessage(*bad, MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
+        return std::nullopt;
+    }
+    if (const auto note = DescribeRecordsWithoutInterval(data))
+        ShowMessage(*note, MsgButtons::OK, MsgIcon::Information, QStringLiteral("Invalid Data..."));
+    return data;
+}
+
 std::optional<QString> DescribeRecordsWithoutInterval(const GinData& data)
 {
     int count = 0;
@@ -80,8 +116,13 @@ GrowthPoints ComputeGrowthPoints(const GinData& data)
     for (int i = 1; i <= n; ++i) {
         const GinRecord& r = data.records[static_cast<std::size_t>(i - 1)];
         const double t1 = TaggingDay(r), t2 = RecaptureDay(r);
-        double mid = std::fmod(std::nearbyint((t1 + t2) / 2.0), 365.0);
-        if (mid < 0)
+        // A whole number of days brought into 0..364 (floor division, exact
+        // for whole numbers, and cheaper than fmod on a million records).
+        const double whole = std::nearbyint((t1 + t2) / 2.0);
+        double mid = whole - 365.0 * std::floor(whole / 365.0);
+        if (mid >= 365.0)
+            mid -= 365.0;
+        else if (mid < 0)
             mid += 365.0;
         p.midDay(i) = static_cast<float>(mid);
         const double dt = t2 - t1;

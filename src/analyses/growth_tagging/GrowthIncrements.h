@@ -45,6 +45,14 @@ GinData CopySharedGIN(const QString& path);
 // The message refusing a file with a month outside 0..12, naming the first
 // such record; nothing when every month is in range.
 std::optional<QString> CheckGINMonths(const GinData& data);
+// The message refusing a file with a length that is not above 0 (a fish
+// cannot be grown from it), naming the first such record and length.
+std::optional<QString> CheckGINLengths(const GinData& data);
+// Reads a growth-increment file for a tagging window and copies its records:
+// nothing when the reader failed (it has shown its message) or when a record
+// holds a month or a length the methods cannot use (the message naming it is
+// shown here). Every tagging window loads through this routine.
+std::optional<GinData> LoadGrowthIncrements(const QString& path);
 // "n record(s) ... take no part" for records whose recapture is not after
 // tagging; nothing when there are none.
 std::optional<QString> DescribeRecordsWithoutInterval(const GinData& data);

@@ -3,7 +3,9 @@
 #include "common/NumericInput.h"
 #include "numerics/Regression.h"
 
+#include <array>
 #include <cmath>
+#include <cstdint>
 
 namespace {
 int sgn(double v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
@@ -44,30 +46,54 @@ QString SeasonalityText(double t, float C)
     return QStringLiteral("Seasonal growth oscillations are very significant (C > 1).");
 }
 
+ResidualSplit BestResidualSplit(const std::vector<int>& midDays, const std::vector<double>& residuals)
+{
+    // The groups of a split depend only on its day of the year, so the
+    // residuals are summed by day once and every day that carries a record is
+    // tried against the 365 day sums: n + 365 * 365 additions in all, where
+    // trying each record against every other took n * n. A later record on a
+    // day already tried forms the same groups, which cannot win a tie.
+    constexpr int kDays = 365;
+    std::array<double, kDays> sum{};
+    std::array<std::int64_t, kDays> count{};
+    std::array<bool, kDays> tried{};
+    auto dayOfYear = [](int d) { return ((d % kDays) + kDays) % kDays; };
+    for (std::size_t j = 0; j < midDays.size(); ++j) {
+        const int d = dayOfYear(midDays[j]);
+        sum[static_cast<std::size_t>(d)] += residuals[j];
+        ++count[static_cast<std::size_t>(d)];
+    }
+    ResidualSplit best;
+    for (int day : midDays) {
+        const int d = dayOfYear(day);
+        if (tried[static_cast<std::size_t>(d)])
+            continue;
+        tried[static_cast<std::size_t>(d)] = true;
+        double sumA = 0, sumB = 0;
+        std::int64_t nA = 0, nB = 0;
+        for (int offset = 1; offset <= kDays; ++offset) {
+            const auto o = static_cast<std::size_t>((d + offset) % kDays);
+            if (offset <= 182)
+                sumA += sum[o], nA += count[o];
+            else
+                sumB += sum[o], nB += count[o];
+        }
+        const double A = sumA / static_cast<double>(nA > 0 ? nA : 1);
+        const double B = sumB / static_cast<double>(nB > 0 ? nB : 1);
+        if (!best.found || std::fabs(A - B) > std::fabs(best.A - best.B))
+            best = {A, B, day, true};
+    }
+    return best;
+}
+
 GullandSplit SplitResiduals(const std::vector<int>& midDays, const std::vector<double>& residuals)
 {
     GullandSplit s;
-    const std::size_t n = midDays.size();
-    if (n == 0)
+    const ResidualSplit best = BestResidualSplit(midDays, residuals);
+    if (!best.found)
         return s;
-    double bestA = 0, bestB = 0;
-    int bestDay = 0;
-    for (std::size_t k = 0; k < n; ++k) {
-        double sumA = 0, sumB = 0;
-        int nA = 0, nB = 0;
-        for (std::size_t j = 0; j < n; ++j) {
-            int diff = (midDays[j] - midDays[k]) % 365;
-            if (diff < 0)
-                diff += 365;
-            if (diff >= 1 && diff <= 182)
-                sumA += residuals[j], ++nA;
-            else
-                sumB += residuals[j], ++nB;
-        }
-        const double A = sumA / (nA > 0 ? nA : 1), B = sumB / (nB > 0 ? nB : 1);
-        if (k == 0 || std::fabs(A - B) > std::fabs(bestA - bestB))
-            bestA = A, bestB = B, bestDay = midDays[k];
-    }
+    const double bestA = best.A, bestB = best.B;
+    const int bestDay = best.day;
     s.A = sgn(bestA) * (std::fabs(bestA) + std::fabs(bestB)) / 2.0;
     s.B = sgn(bestB) * (std::fabs(bestB) + std::fabs(s.A)) / 2.0;
     s.splitDay = bestDay;

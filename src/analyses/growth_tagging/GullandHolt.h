@@ -49,7 +49,20 @@ bool AcceptGullandEstimate(double b, float loo, float largestMean, double r);
 int MonthOfDay(int day);
 // The seasonality sentence for t and C.
 QString SeasonalityText(double t, float C);
-// The split of included residuals by mid-day (ties keep the earlier record).
+// The best split of the residuals by mid-day, before the averaging of the
+// levels: each record k in turn splits the year into group A, the records
+// whose mid-day lies 1 to 182 days after its own (around the 365-day year),
+// and group B, the rest (k itself included); A and B are the mean residuals
+// of the groups (0 for an empty group). The split with the largest |A - B|
+// wins; ties keep the earlier record. Linear in the number of records.
+struct ResidualSplit {
+    double A = 0, B = 0;
+    int day = 0; // mid-day of the winning record, as given
+    bool found = false;
+};
+ResidualSplit BestResidualSplit(const std::vector<int>& midDays, const std::vector<double>& residuals);
+// The split of included residuals by mid-day with its levels averaged, the
+// winter point and the amplitude.
 GullandSplit SplitResiduals(const std::vector<int>& midDays, const std::vector<double>& residuals);
 // The fifteen texts of the regression page; "n.a" for a fixed Loo.
 QStringList RegressionPageTexts(const SingleArray& stats, bool fixedLoo);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace {
 bool growing(const GinRecord& r) { return r.included && HasInterval(r) && r.length2 > r.length1; }
@@ -68,6 +69,12 @@ MunroStep MunroKAt(const GinData& data, double loo)
 MunroResult ComputeMunro(const GinData& data, bool fixedTicked, float fixedLoo)
 {
     MunroResult m;
+    // The search starts from the largest tagged length and steps by a part of
+    // it: a length that is not above 0 would give no step at all.
+    if (const auto bad = CheckGINLengths(data)) {
+        m.stop = *bad;
+        return m;
+    }
     for (const GinRecord& r : data.records)
         if (HasInterval(r))
             m.taggedLmax = std::max({m.taggedLmax, r.length1, r.length2});
@@ -76,9 +83,13 @@ MunroResult ComputeMunro(const GinData& data, bool fixedTicked, float fixedLoo)
         return m;
     }
     if (fixedTicked) {
-        if (fixedLoo <= m.taggedLmax)
+        if (fixedLoo <= m.taggedLmax) {
             m.fixedNote = QString::fromLatin1(kMunroFixedBelowLmax);
-        else {
+            m.looNote = QStringLiteral("The fixed value of Loo, %1, is not above the largest tagged length, %2, so "
+                                       "Munro's method estimated Loo.")
+                            .arg(static_cast<double>(fixedLoo), 0, 'f', 2)
+                            .arg(static_cast<double>(m.taggedLmax), 0, 'f', 2);
+        } else {
             m.loo = fixedLoo;
             m.k = static_cast<float>(MunroKAt(data, fixedLoo).meanK);
             m.converged = true;
@@ -98,7 +109,9 @@ MunroResult ComputeMunro(const GinData& data, bool fixedTicked, float fixedLoo)
     };
     double prev = std::numeric_limits<double>::infinity();
     std::int64_t rise = 0;
-    for (std::int64_t j = 1; lmax + h * static_cast<double>(j) <= kMunroLooBound * lmax; ++j) {
+    // The number of trial values is fixed by the two constants, whatever the lengths.
+    const auto trials = static_cast<std::int64_t>(std::floor((kMunroLooBound - 1) / kMunroScanStep + 1e-9));
+    for (std::int64_t j = 1; j <= trials; ++j) {
         const double cv = cvAt(lmax + h * static_cast<double>(j));
         if (cv > prev) {
             rise = j;
@@ -142,74 +155,133 @@ FabenRecords CollectFabenRecords(const GinData& data)
 }
 
 namespace {
-// 1 - exp(-K dt) without the cancellation of the plain difference at small K.
-double OneMinusE(double K, double dt) { return -std::expm1(-K * dt); }
-} // namespace
+// expm1(-K dt) of every record at one K: 1 - e = -expm1 without the
+// cancellation of the plain difference at small K, and e = 1 + expm1, so one
+// exponential per record serves every sum at that K.
+using FabenTerms = std::vector<double>;
+void FillTerms(const FabenRecords& r, double K, FabenTerms& em)
+{
+    em.resize(r.dt.size());
+    for (std::size_t i = 0; i < r.dt.size(); ++i)
+        em[i] = std::expm1(-K * r.dt[i]);
+}
+FabenTerms TermsAt(const FabenRecords& r, double K)
+{
+    FabenTerms em;
+    FillTerms(r, K, em);
+    return em;
+}
 
-double FabenLinf(const FabenRecords& r, double K)
+double LinfOf(const FabenRecords& r, const FabenTerms& em)
 {
     double num = 0, den = 0;
     for (std::size_t i = 0; i < r.dt.size(); ++i) {
-        const double q = OneMinusE(K, r.dt[i]);
+        const double q = -em[i];
         num += (r.L2[i] - r.L1[i] + q * r.L1[i]) * q; // (L2 - e L1)(1 - e)
         den += q * q;
     }
     return den > 0 ? num / den : -9999;
 }
 
-double FabenDLInfDK(double loo, const FabenRecords& r, double K)
+double DLinfOf(double loo, const FabenRecords& r, const FabenTerms& em)
 {
     double num = 0, den = 0;
     for (std::size_t i = 0; i < r.dt.size(); ++i) {
-        const double e = std::exp(-K * r.dt[i]), q = OneMinusE(K, r.dt[i]);
+        const double e = 1 + em[i], q = -em[i];
         num += e * r.dt[i] * (r.L2[i] + r.L1[i] * (1 - 2 * e) - 2 * loo * q);
         den += q * q;
     }
     return den > 0 ? num / den : -9999;
 }
 
-double FabenFK(double loo, const FabenRecords& r, double K)
+double FKOf(double loo, const FabenRecords& r, const FabenTerms& em)
 {
     double s = 0;
     for (std::size_t i = 0; i < r.dt.size(); ++i) {
-        const double e = std::exp(-K * r.dt[i]);
+        const double e = 1 + em[i];
         const double A = loo - r.L1[i];
-        const double resid = (r.L2[i] - r.L1[i]) - A * OneMinusE(K, r.dt[i]); // A e - B
+        const double resid = (r.L2[i] - r.L1[i]) + A * em[i]; // A e - B
         s += resid * A * e * r.dt[i];
     }
     return s;
 }
 
-double FabenFKPrime(double loo, const FabenRecords& r, double K, double dLooDK)
+double FKPrimeOf(double loo, const FabenRecords& r, const FabenTerms& em, double dLooDK)
 {
     // F = sum (A e - B) A e dt with A = Loo - L1, B = Loo - L2, de/dK = -dt e:
     //   dF/dK at fixed Loo = -sum A dt^2 e (2 A e - B),
     //   dF/dLoo           =  sum e dt (A (2e - 1) - B).
     double partialK = 0, partialLoo = 0;
     for (std::size_t i = 0; i < r.dt.size(); ++i) {
-        const double e = std::exp(-K * r.dt[i]), dt = r.dt[i];
+        const double e = 1 + em[i], q = -em[i], dt = r.dt[i];
         const double A = loo - r.L1[i];
-        const double resid = (r.L2[i] - r.L1[i]) - A * OneMinusE(K, dt); // A e - B
+        const double resid = (r.L2[i] - r.L1[i]) - A * q; // A e - B
         partialK -= A * dt * dt * e * (A * e + resid);
-        partialLoo += e * dt * (resid - A * OneMinusE(K, dt));
+        partialLoo += e * dt * (resid - A * q);
     }
     return partialK + dLooDK * partialLoo;
 }
 
-double FabenSSQ(double loo, const FabenRecords& r, double K)
+double SSQOf(double loo, const FabenRecords& r, const FabenTerms& em)
 {
     double s = 0;
     for (std::size_t i = 0; i < r.dt.size(); ++i) {
-        const double resid = (r.L2[i] - r.L1[i]) - (loo - r.L1[i]) * OneMinusE(K, r.dt[i]);
+        const double resid = (r.L2[i] - r.L1[i]) + (loo - r.L1[i]) * em[i];
         s += resid * resid;
     }
     return s;
+}
+} // namespace
+
+double FabenLinf(const FabenRecords& r, double K) { return LinfOf(r, TermsAt(r, K)); }
+double FabenDLInfDK(double loo, const FabenRecords& r, double K) { return DLinfOf(loo, r, TermsAt(r, K)); }
+double FabenFK(double loo, const FabenRecords& r, double K) { return FKOf(loo, r, TermsAt(r, K)); }
+double FabenFKPrime(double loo, const FabenRecords& r, double K, double dLooDK)
+{
+    return FKPrimeOf(loo, r, TermsAt(r, K), dLooDK);
+}
+double FabenSSQ(double loo, const FabenRecords& r, double K) { return SSQOf(loo, r, TermsAt(r, K)); }
+
+std::optional<QString> FabensFreeLooRefusal(const GinData& data)
+{
+    const GinRecord* first = nullptr;
+    for (const GinRecord& r : data.records) {
+        if (!r.included || !HasInterval(r))
+            continue;
+        if (!first)
+            first = &r;
+        else if (r.length1 != first->length1 || DaysAtLiberty(r) != DaysAtLiberty(*first))
+            return std::nullopt;
+    }
+    if (!first) // no record to fit: the start values say so
+        return std::nullopt;
+    return QString::fromLatin1(kFabenNoEstimate);
+}
+
+FabenResult ComputeFabens(const GinData& data, float fixedLoo, const GullandResult& start)
+{
+    if (start.refusal.isEmpty())
+        return ComputeFabens(data, fixedLoo, start.xMax, start.a, start.b, start.r);
+    FabenResult f;
+    f.stop = start.refusal;
+    if (!(fixedLoo > 0))
+        if (const auto none = FabensFreeLooRefusal(data))
+            f.stop = *none;
+    return f;
 }
 
 FabenResult ComputeFabens(const GinData& data, float fixedLoo, float largestMean, double a, double b, double r)
 {
     FabenResult f;
     const bool fixed = fixedLoo > 0;
+    // With one length at tagging and one time at liberty the sum of squares
+    // is the same for every K (Loo(K) absorbs it): an iteration would stop at
+    // its start and call that an estimate.
+    if (!fixed)
+        if (const auto none = FabensFreeLooRefusal(data)) {
+            f.stop = *none;
+            return f;
+        }
     const FabenRecords recs = CollectFabenRecords(data);
     auto kForLoo = [&](double loo) -> double {
         double sr = 0, sm = 0;
@@ -238,6 +310,12 @@ FabenResult ComputeFabens(const GinData& data, float fixedLoo, float largestMean
         K = -365.0 * b;
     }
     if (loo <= largestMean) { // a Loo not above the largest mean length is doubled
+        if (fixed)
+            f.looNote = QStringLiteral("The fixed value of Loo, %1, is not above the largest mean length, %2, so "
+                                       "Fabens' method used twice that length, %3, as Loo.")
+                            .arg(static_cast<double>(fixedLoo), 0, 'f', 2)
+                            .arg(static_cast<double>(largestMean), 0, 'f', 2)
+                            .arg(2.0 * largestMean, 0, 'f', 2);
         loo = 2.0 * largestMean;
         K = kForLoo(loo);
     }
@@ -260,10 +338,15 @@ FabenResult ComputeFabens(const GinData& data, float fixedLoo, float largestMean
     // downhill otherwise; each pass at most halves or doubles K and never
     // raises S.
     const double fixedUsed = loo; // the fixed Loo, or twice the largest mean length that replaced it
-    auto looAt = [&](double k) { return fixed ? fixedUsed : FabenLinf(recs, k); };
+    // The terms at the current K serve Loo(K), F, dF/dK and the sum of
+    // squares of the pass; a trial K of the step has its own.
+    FabenTerms at, trial;
+    bool atReady = false; // the terms of the step just taken serve the next pass
+    auto looOf = [&](const FabenTerms& em) { return fixed ? fixedUsed : LinfOf(recs, em); };
     auto ssqAt = [&](double k) {
-        const double l = looAt(k);
-        return l == -9999 ? std::numeric_limits<double>::infinity() : FabenSSQ(l, recs, k);
+        FillTerms(recs, k, trial);
+        const double l = looOf(trial);
+        return l == -9999 ? std::numeric_limits<double>::infinity() : SSQOf(l, recs, trial);
     };
     constexpr double kRelativeTolerance = 1e-7;
     for (int pass = 1;; ++pass) {
@@ -272,13 +355,16 @@ FabenResult ComputeFabens(const GinData& data, float fixedLoo, float largestMean
             f.stop = QString::fromLatin1(kFabenNoConvergence);
             return f;
         }
-        loo = looAt(K);
+        if (!atReady)
+            FillTerms(recs, K, at);
+        atReady = false;
+        loo = looOf(at);
         if (loo == -9999) {
             f.stop = overflow;
             return f;
         }
-        const double F = FabenFK(loo, recs, K);
-        const double D = FabenFKPrime(loo, recs, K, fixed ? 0.0 : FabenDLInfDK(loo, recs, K));
+        const double F = FKOf(loo, recs, at);
+        const double D = FKPrimeOf(loo, recs, at, fixed ? 0.0 : DLinfOf(loo, recs, at));
         if (!std::isfinite(F) || !std::isfinite(D)) {
             f.stop = overflow;
             return f;
@@ -291,11 +377,13 @@ FabenResult ComputeFabens(const GinData& data, float fixedLoo, float largestMean
             f.passes = pass;
             break;
         }
-        const double s0 = ssqAt(K);
+        const double s0 = SSQOf(loo, recs, at);
         double kNew = K;
         for (double lambda = 1; lambda > 1e-12; lambda /= 2)
             if (ssqAt(K + lambda * step) <= s0) {
                 kNew = K + lambda * step;
+                std::swap(at, trial); // trial holds the terms at kNew
+                atReady = true;
                 break;
             }
         if (!std::isfinite(kNew)) {
@@ -304,7 +392,8 @@ FabenResult ComputeFabens(const GinData& data, float fixedLoo, float largestMean
         }
         K = kNew;
     }
-    loo = looAt(K); // Loo of the final K
+    FillTerms(recs, K, at);
+    loo = looOf(at); // Loo of the final K
     if (loo == -9999 || !std::isfinite(loo)) {
         f.stop = overflow;
         return f;

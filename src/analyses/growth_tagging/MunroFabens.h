@@ -3,12 +3,14 @@
 // use only records that are included and whose recapture comes after tagging;
 // both first leave out included records that did not grow (L2 <= L1).
 #include "analyses/growth_tagging/GrowthIncrements.h"
+#include "analyses/growth_tagging/GullandHolt.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 inline constexpr const char* kTooFewSamples = "The model requires more than 2 samples to estimate the growth parameters.";
 inline constexpr const char* kMunroFixedBelowLmax =
@@ -43,6 +45,7 @@ MunroStep MunroKAt(const GinData& data, double loo);
 struct MunroResult {
     QString stop;      // "more than 2 samples" or no minimum of the CV: nothing handed on
     QString fixedNote; // the fixed-Loo-below-Lmax message when it was shown
+    QString looNote;   // the same for the report: the Loo typed and why it was not used
     float taggedLmax = 0;
     float loo = 0, k = 0;
     std::int64_t steps = 0; // trial values of Loo computed
@@ -72,6 +75,7 @@ double FabenSSQ(double loo, const FabenRecords& r, double K);
 
 struct FabenResult {
     QString stop;      // a message that ends the run; nothing handed on
+    QString looNote;   // why the fixed Loo was replaced (empty when it was not)
     float startLoo = 0, startK = 0;
     bool startAccepted = false; // draws the line on the G & H page
     float loo = 0, k = 0; // Loo is Loo(K) of the final K (or the fixed Loo)
@@ -80,7 +84,21 @@ struct FabenResult {
 };
 inline constexpr const char* kFabenNoConvergence =
     "Failed to converge after 400 iterations. Try another method to estimate the parameters.";
+inline constexpr const char* kFabenNoEstimate =
+    "All included records have the same length at tagging and the same time at liberty, so every Loo fits them "
+    "equally well: Fabens' method gives no estimate of Loo and K. Include records of other lengths or times at "
+    "liberty, or fix the Loo to estimate K.";
+// Why Loo and K cannot both be fitted to the included records with an
+// interval: every one has the same length at tagging and time at liberty, so
+// for each K some Loo fits them exactly as well. Nothing when they can.
+std::optional<QString> FabensFreeLooRefusal(const GinData& data);
 // Least-squares fit started from the Gulland and Holt regression (a, b, r) or,
-// with fixedLoo > 0, from the fixed Loo; at most 400 passes.
+// with fixedLoo > 0, from the fixed Loo; at most 400 passes. A fixed Loo at or
+// below the largest mean length is replaced by twice that length (looNote
+// says so).
 FabenResult ComputeFabens(const GinData& data, float fixedLoo, float largestMean, double a, double b, double r);
+// The same from the Gulland and Holt result of the same records and fixed
+// Loo: its refusal ends the run, unless the records cannot give an estimate
+// at all, which is said first.
+FabenResult ComputeFabens(const GinData& data, float fixedLoo, const GullandResult& start);
 FabenRecords CollectFabenRecords(const GinData& data);

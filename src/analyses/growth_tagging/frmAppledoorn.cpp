@@ -178,19 +178,12 @@ bool frmAppledoorn::eventFilter(QObject* watched, QEvent* event)
 
 void frmAppledoorn::Initialize(const QString& path)
 {
-    ReadGIN(path);
-    if (ReadError)
+    std::optional<GinData> loaded = LoadGrowthIncrements(path);
+    if (!loaded)
         return;
-    GinData copy = CopySharedGIN(path);
-    if (const auto bad = CheckGINMonths(copy)) {
-        ShowMessage(*bad, MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
-        return;
-    }
-    data_ = std::move(copy);
+    data_ = std::move(*loaded);
     loaded_ = true;
     txtAppledoorn[0]->setText(path), txtAppledoorn[1]->setText(data_.species), txtAppledoorn[2]->setText(data_.otherId);
-    if (const auto note = DescribeRecordsWithoutInterval(data_))
-        ShowMessage(*note, MsgButtons::OK, MsgIcon::Information, QStringLiteral("Invalid Data..."));
     const AppeldoornBounds d = DefaultsAppeldoorn(LargestRecaptureLength(data_));
     for (int r = 0; r < 4; ++r) {
         txtParam[static_cast<std::size_t>(r)]->setText(F2(d.minimum[static_cast<std::size_t>(r)]));

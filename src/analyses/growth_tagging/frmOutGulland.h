@@ -3,7 +3,17 @@
 #include "graphics/ReportWindow.h"
 
 #include <memory>
+#include <optional>
 
-std::unique_ptr<ReportWindow> MakeGullandReport(const QString& title, const QString& file, const QString& species,
-                                                const QString& other, int records, const QString& unit, float loo,
-                                                float k);
+// What one computation of those windows leaves to print.
+struct GullandReportValues {
+    QString file, species, other, unit;
+    int records = 0;
+    // Nothing when the computation gave no estimate: the report says so
+    // rather than show the numbers of an earlier one.
+    std::optional<float> loo, k;
+    // Why there is no estimate, or why the Loo used is not the one typed.
+    QString note;
+};
+
+std::unique_ptr<ReportWindow> MakeGullandReport(const QString& title, const GullandReportValues& values);
