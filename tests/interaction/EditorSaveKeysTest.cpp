@@ -3,6 +3,8 @@
 // what it does in every other editor.
 #include "InteractionFixture.h"
 
+#include "EditorTestSupport.h"
+
 #include "editors/other/Regression.h"
 
 #include <QAction>
@@ -11,13 +13,6 @@
 #include <QTest>
 #include <QMdiSubWindow>
 
-namespace {
-QByteArray Bytes(const QString& file)
-{
-    QFile f(file);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-} // namespace
 
 TEST_F(InteractionTest, CtrlSSavesTheXYEditorAndMenuSaveAndCloseServeEveryFixedTableEditor)
 {
@@ -25,11 +20,7 @@ TEST_F(InteractionTest, CtrlSSavesTheXYEditorAndMenuSaveAndCloseServeEveryFixedT
     EditorWindow* xy = newFile(QStringLiteral("growth.xyf"));
     ASSERT_NE(xy, nullptr);
     ASSERT_TRUE(hasFocusInside(xy));
-    type(QStringLiteral("Growth of Sardinella"));
-    key(Qt::Key_Return);
-    type(QStringLiteral("Age"));
-    key(Qt::Key_Return);
-    type(QStringLiteral("Length"));
+    typeLines({QStringLiteral("Growth of Sardinella"), QStringLiteral("Age"), QStringLiteral("Length")});
     SpreadGrid* grid = gridOf(xy);
     ASSERT_NE(grid, nullptr);
     clickCell(grid, 1, 1);
@@ -64,7 +55,7 @@ TEST_F(InteractionTest, CtrlSSavesTheXYEditorAndMenuSaveAndCloseServeEveryFixedT
         EXPECT_TRUE(main().action(QStringLiteral("mnuFileClose"))->isEnabled());
         const QString name = path(QString::fromLatin1(file));
         for (int way = 0; way < 3; ++way) {
-            const QByteArray before = Bytes(name);
+            const QByteArray before = FileBytes(name);
             (*messages_)->clear();
             if (way == 0)
                 QTest::keyClick(main().mdiArea(), Qt::Key_S, Qt::ControlModifier);
@@ -73,7 +64,7 @@ TEST_F(InteractionTest, CtrlSSavesTheXYEditorAndMenuSaveAndCloseServeEveryFixedT
             else
                 main().toolbarButton(QStringLiteral("Save"))->trigger();
             settle();
-            const bool reached = !(*messages_)->messages().empty() || Bytes(name) != before ||
+            const bool reached = !(*messages_)->messages().empty() || FileBytes(name) != before ||
                                  QString::fromLatin1(file) == QLatin1String("growth.xyf");
             EXPECT_TRUE(reached) << "way " << way << " did nothing";
         }

@@ -122,6 +122,15 @@ void InteractionTest::type(const QString& text)
     }
 }
 
+void InteractionTest::typeLines(const QStringList& lines)
+{
+    for (int i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            key(Qt::Key_Return);
+        type(lines[i]);
+    }
+}
+
 void InteractionTest::clickCell(SpreadGrid* grid, int col, int row, Qt::KeyboardModifiers modifiers)
 {
     const QModelIndex index = grid->model()->index(row - 1, col - 1);

@@ -29,6 +29,8 @@ protected:
     // Keys to whichever widget has the keyboard focus, as typing does.
     static void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     static void type(const QString& text);
+    // Each text typed, Enter after each but the last: boxes filled along a header's Enter chain.
+    static void typeLines(const QStringList& lines);
     // A left click in the middle of a cell of a shown grid.
     static void clickCell(SpreadGrid* grid, int col, int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     static SpreadGrid* gridOf(QWidget* window);

@@ -8,6 +8,7 @@
 #include "datafiles/DataReaders.h"
 #include "datafiles/Database.h"
 #include "datafiles/SharedData.h"
+#include "editors/other/frmXYF.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -17,7 +18,7 @@
 #include <QTemporaryDir>
 #include <QTextEdit>
 
-TEST_F(OtherEditorTest, LengthAtAgeRowsWithAWeightAreSavedInGridOrderAndReopenExactly)
+TEST_F(OtherEditorTest, LengthAtAgeRowsAreSavedInGridOrderAndReopenExactly)
 {
     ScopedScriptedResponder responder;
     frmLAA& w = newEditor<frmLAA>("LAA");
@@ -29,9 +30,10 @@ TEST_F(OtherEditorTest, LengthAtAgeRowsWithAWeightAreSavedInGridOrderAndReopenEx
     w.cmbLAA[2]->setCurrentIndex(1); // month
     w.rtxtLAA->setPlainText("Otoliths\nread twice");
     typeRow(w, 1, {"2", "14.5", "1"});
-    typeRow(w, 2, {"1", "9.25", ""});   // no weighting factor: not saved
-    typeRow(w, 3, {"", "", "0.5"});     // saved with age and length 0
+    typeRow(w, 2, {});                  // never filled: not saved
+    typeRow(w, 3, {"0.5", "9.25", "0.5"});
     typeRow(w, 4, {"0.1", "20", "0"});
+    typeRow(w, 5, {});
     ASSERT_TRUE(w.SaveFile());
     EXPECT_TRUE(w.IsSaved());
     EXPECT_TRUE(responder->messages().empty()) << responder->lastText().toStdString();
@@ -43,7 +45,7 @@ TEST_F(OtherEditorTest, LengthAtAgeRowsWithAWeightAreSavedInGridOrderAndReopenEx
     const auto measures = rows(w.Caption(), "SELECT \"Age\", \"Length\", \"WF\" FROM \"LAA_Measures\" ORDER BY rowid");
     ASSERT_EQ(measures.size(), 3u);
     EXPECT_EQ(measures[0], (QVariantList{2.0, 14.5, 1.0}));
-    EXPECT_EQ(measures[1], (QVariantList{0.0, 0.0, 0.5}));
+    EXPECT_EQ(measures[1], (QVariantList{0.5, 9.25, 0.5}));
     // Stored as 32-bit numbers.
     EXPECT_EQ(measures[2][0].toDouble(), static_cast<double>(0.1f));
 
@@ -59,7 +61,7 @@ TEST_F(OtherEditorTest, LengthAtAgeRowsWithAWeightAreSavedInGridOrderAndReopenEx
     const SpreadGrid& g = *back.grdData();
     ASSERT_EQ(g.MaxRows(), 3);
     EXPECT_EQ(g.Text(2, 1), "14.5");
-    EXPECT_EQ(g.Text(1, 2), "0");
+    EXPECT_EQ(g.Text(1, 2), "0.5");
     EXPECT_EQ(g.Text(1, 3), "0.1"); // the float's own shortest text
     EXPECT_EQ(g.CellTypeAt(3, 3), CellType::Float);
 }
@@ -128,6 +130,67 @@ TEST_F(OtherEditorTest, ChecksStopTheSaveBeforeAnythingIsWritten)
         EXPECT_EQ(answers->lastText(), c.message);
         EXPECT_EQ(bytes(w.Caption()), saved);
         EXPECT_FALSE(e.IsSaved());
+    }
+}
+
+TEST_F(OtherEditorTest, AnEmptyCellInARowWithValuesStopsTheSaveOfTheAgeTableAndXYEditors)
+{
+    struct Case {
+        const char* name;
+        const char* type;
+        std::vector<QStringList> rows; // typed from row 1; {} leaves a row empty
+        int row, col;                  // the empty cell named
+        int records;                   // saved once it is filled
+    };
+    const Case cases[] = {
+        {"length at age without its weighting factor", "LAA", {{"2", "14.5", "1"}, {"1", "9.25", ""}}, 2, 3, 2},
+        {"length at age without its age", "LAA", {{"", "12", "0.5"}}, 1, 1, 1},
+        {"catch at age without its catch, after an empty row", "CAA", {{"1", "10", "1"}, {}, {"4", "", "1"}}, 3, 2, 2},
+        {"a point without X", "XYF", {{"", "4"}, {"2", "5"}}, 1, 1, 2},
+        {"a point without Y, before an empty row", "XYF", {{"1", "4"}, {"3", ""}, {}}, 2, 2, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedScriptedResponder responder;
+        EditorFrame* w = nullptr;
+        if (QString(c.type) == "XYF") {
+            auto& xy = newEditor<frmXYF>("XYF");
+            for (QLineEdit* box : xy.txtXYF)
+                typeInto(box, "Label");
+            w = &xy;
+        } else if (QString(c.type) == "LAA") {
+            w = &filledAgeTable<frmLAA>("LAA", "Nemipterus", {});
+        } else {
+            w = &filledAgeTable<frmCAA>("CAA", "Sardinella", {});
+        }
+        for (std::size_t r = 0; r < c.rows.size(); ++r)
+            typeRow(*w, static_cast<int>(r) + 1, c.rows[r]);
+        const QByteArray before = bytes(w->Caption());
+
+        EXPECT_FALSE(w->SaveFile());
+        ASSERT_EQ(responder->messages().size(), 1u);
+        EXPECT_EQ(responder->lastText(), QStringLiteral("The cell in row %1, column %2 is empty. Please correct the "
+                                                        "input.")
+                                             .arg(c.row)
+                                             .arg(c.col));
+        EXPECT_EQ(bytes(w->Caption()), before);
+        EXPECT_FALSE(w->IsSaved());
+        EXPECT_EQ(w->grdData()->ActiveCol(), c.col);
+        EXPECT_EQ(w->grdData()->ActiveRow(), c.row);
+
+        // Filled, the row is saved with the value typed; empty rows are left out.
+        ASSERT_TRUE(typeCell(*w, c.col, c.row, "7"));
+        ASSERT_TRUE(w->SaveFile()) << responder->lastText().toStdString();
+        const QString table = QString(c.type) + "_Measures";
+        const auto stored = rows(w->Caption(), QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(table));
+        ASSERT_EQ(static_cast<int>(stored.size()), c.records);
+        int storedRow = 0;
+        for (int r = 1; r < c.row; ++r)
+            storedRow += c.rows[static_cast<std::size_t>(r - 1)].isEmpty() ? 0 : 1;
+        EXPECT_EQ(stored[static_cast<std::size_t>(storedRow)][c.col - 1].toDouble(), 7.0);
+        for (const QVariantList& record : stored)
+            for (const QVariant& value : record)
+                EXPECT_NE(value.toDouble(), 0.0);
     }
 }
 

@@ -192,10 +192,6 @@ TEST(RegressionEngine, ThePlotStartsItsAxesAt0AndSamplesTheCurveFrom0_01)
     ASSERT_FALSE(plot.curve.empty());
     EXPECT_NEAR(plot.curve.front().x1(), 20 + 0.01 * 65 / 8, 1e-4);
     EXPECT_NEAR(plot.curve.front().y1(), 85 - (1 + 0.01) * 70 / 9, 1e-3);
-    for (const QLineF& piece : plot.curve) {
-        EXPECT_GT(std::min(piece.y1(), piece.y2()), 15);
-        EXPECT_LT(std::max(piece.y1(), piece.y2()), 85);
-    }
     ASSERT_EQ(plot.points.size(), 4u);
     EXPECT_DOUBLE_EQ(plot.points[3].x(), 85);
 
@@ -204,6 +200,72 @@ TEST(RegressionEngine, ThePlotStartsItsAxesAt0AndSamplesTheCurveFrom0_01)
     const XYPoints zero = pts({1, 2}, {0, 0});
     ASSERT_FALSE(FitRegressionFunction(1, zero, "", flat).has_value());
     EXPECT_TRUE(PlanRegressionPlot(zero, flat, plot).has_value());
+}
+
+TEST(RegressionEngine, TheLineRunsAcrossEveryPointShownAndIsCutWhereItLeavesThePlot)
+{
+    struct Case {
+        const char* name;
+        std::vector<float> x, y;
+        double firstX; // where the line starts: 0.01, or where it enters the plot
+    };
+    const Case cases[] = {
+        // Through the highest point at the right end, which the line must reach.
+        {"rising through the last point", {2, 4, 6, 8}, {5, 9, 13, 17}, 0.01},
+        // Y = -1.5 + 2.6 X: below Y = 0 (the bottom of the plot) up to X = 1.5 / 2.6.
+        {"entering at the bottom", {1, 2, 3, 4}, {1, 5, 4, 10}, 1.5 / 2.6},
+        // Y = 11 - 2.6 X: above the largest Y (9, the top) up to X = 2 / 2.6.
+        {"entering at the top", {1, 2, 3, 4}, {9, 6, 1, 2}, 2 / 2.6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The least-squares line by its closed form.
+        const double n = static_cast<double>(c.x.size());
+        double sx = 0, sy = 0, sxx = 0, sxy = 0;
+        for (std::size_t i = 0; i < c.x.size(); ++i) {
+            sx += c.x[i];
+            sy += c.y[i];
+            sxx += c.x[i] * c.x[i];
+            sxy += c.x[i] * c.y[i];
+        }
+        const double b = (n * sxy - sx * sy) / (n * sxx - sx * sx), a = (sy - b * sx) / n;
+
+        RegressionFit fit;
+        const XYPoints p = pts(c.x, c.y);
+        ASSERT_FALSE(FitRegressionFunction(1, p, "", fit).has_value());
+        RegressionPlot plot;
+        ASSERT_FALSE(PlanRegressionPlot(p, fit, plot).has_value());
+        ASSERT_FALSE(plot.curve.empty());
+        const auto xOf = [&plot](double across) { return plot.xmin + (across - 20) / plot.sx; };
+        const auto yOf = [&plot](double down) { return plot.ymin + (85 - down) / plot.sy; };
+        // One unbroken line, inside the plot, on the fitted line.
+        for (std::size_t k = 0; k < plot.curve.size(); ++k) {
+            const QLineF& piece = plot.curve[k];
+            if (k > 0) {
+                EXPECT_EQ(piece.p1(), plot.curve[k - 1].p2()) << k;
+            }
+            for (const QPointF& end : {piece.p1(), piece.p2()}) {
+                EXPECT_GE(end.y(), 15 - 1e-9);
+                EXPECT_LE(end.y(), 85 + 1e-9);
+                EXPECT_NEAR(yOf(end.y()), a + b * xOf(end.x()), 1e-4);
+            }
+        }
+        EXPECT_NEAR(xOf(plot.curve.front().x1()), c.firstX, 1e-4);
+        // It ends at the largest X, the right end of the x axis.
+        EXPECT_NEAR(plot.curve.back().x2(), 85, 1e-9);
+    }
+    // The rising line ends on the point of largest X and Y.
+    RegressionFit fit;
+    const XYPoints rising = pts({2, 4, 6, 8}, {5, 9, 13, 17});
+    ASSERT_FALSE(FitRegressionFunction(1, rising, "", fit).has_value());
+    RegressionPlot plot;
+    ASSERT_FALSE(PlanRegressionPlot(rising, fit, plot).has_value());
+    EXPECT_NEAR(plot.curve.back().y2(), plot.points.back().y(), 1e-4);
+
+    // Pieces wholly outside the band are left out; one crossing both edges is cut at both.
+    EXPECT_FALSE(CutToBand(QLineF(0, 5, 10, 10), 15, 85).has_value());
+    EXPECT_FALSE(CutToBand(QLineF(0, 90, 10, 95), 15, 85).has_value());
+    EXPECT_EQ(*CutToBand(QLineF(0, 5, 10, 95), 15, 85), QLineF(10.0 / 9, 15, 80.0 / 9, 85));
 }
 
 TEST(RegressionEngine, Function8DrawsTheFittedRelationSolvedForY)
@@ -239,20 +301,24 @@ TEST_F(RegressionFileTest, PointsAreReadInStoredOrderAndAFileWithoutHeaderIsRefu
 
 TEST_F(RegressionFileTest, PointsWithAnEmptyCellAreLeftOutAndCounted)
 {
-    // Points on Y = 1 + 2X, and three with an empty cell: read as Y = 0
+    // Points on Y = 1 + 2X, and five with an empty cell (Null or blanks): read as Y = 0
     // they would pull the line down.
     const QString file = CopyTemplateTo("XYF", dir_.path(), "gaps");
     {
         Database db(file);
         db.execute("INSERT INTO \"XYF\" VALUES ('Growth', 'Age', 'Length', '')");
-        db.execute("INSERT INTO \"XYF_Measures\" VALUES (1, 3), (2, NULL), (NULL, 9), (3, 7), (NULL, NULL), (5, 11)");
+        // The measures as a table without strict types, as another program may write it.
+        db.execute("DROP TABLE \"XYF_Measures\"");
+        db.execute("CREATE TABLE \"XYF_Measures\" (\"X\" REAL, \"Y\" REAL)");
+        db.execute("INSERT INTO \"XYF_Measures\" VALUES (1, 3), (2, NULL), (NULL, 9), (3, 7), (NULL, NULL), (5, 11), "
+                   "('  ', 4), (6, '')");
     }
     XYPoints p;
     QString message;
     ASSERT_TRUE(ReadXYPoints(file, p, &message)) << message.toStdString();
     EXPECT_EQ(p.x, (std::vector<float>{1, 3, 5}));
     EXPECT_EQ(p.y, (std::vector<float>{3, 7, 11}));
-    EXPECT_EQ(p.incomplete, 3);
+    EXPECT_EQ(p.incomplete, 5);
     RegressionFit fit;
     ASSERT_FALSE(FitRegressionFunction(1, p, "", fit).has_value());
     EXPECT_NEAR(fit.a(), 1, 1e-5);
@@ -260,7 +326,7 @@ TEST_F(RegressionFileTest, PointsWithAnEmptyCellAreLeftOutAndCounted)
     EXPECT_EQ(fit.stats[1], 3.0f);
 
     // A file of complete points counts none.
-    Database(file).execute("DELETE FROM \"XYF_Measures\" WHERE \"X\" IS NULL OR \"Y\" IS NULL");
+    Database(file).execute("DELETE FROM \"XYF_Measures\" WHERE trim(\"X\") = '' OR trim(\"Y\") = '' OR \"X\" IS NULL OR \"Y\" IS NULL");
     ASSERT_TRUE(ReadXYPoints(file, p, &message));
     EXPECT_EQ(p.incomplete, 0);
 }

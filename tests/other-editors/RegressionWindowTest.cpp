@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -124,14 +125,18 @@ TEST_F(OtherEditorTest, TheRegressionWindowFitsTheActiveXYFileUnderEachFunction)
         EXPECT_GT(QFile(path("regression.bmp")).size(), 0);
         EXPECT_EQ(w->picRegress->image().pixelColor(w->picRegress->image().width() / 2, 2), QColor(Qt::white));
 
-        // Data a function cannot take: the message, the display unchanged.
+        // Data a function cannot take, in a file changed since the results
+        // shown: the message, and none of those results is left.
         Database(file).execute("INSERT INTO \"XYF_Measures\" VALUES (0, 5)");
         const std::size_t before = responder->messages().size();
         choose(*w, 5);
         ASSERT_EQ(responder->messages().size(), before + 1);
         EXPECT_TRUE(responder->lastText().contains("logarithm of X")) << responder->lastText().toStdString();
-        EXPECT_EQ(w->shownFunction(), 9);
-        EXPECT_EQ(w->cmbRegress->currentIndex(), 8);
+        EXPECT_EQ(w->shownFunction(), 0);
+        EXPECT_EQ(box(*w, 0), "");
+        EXPECT_EQ(box(*w, 5), "");
+        EXPECT_EQ(w->cmbRegress->currentIndex(), 4);
+        EXPECT_FALSE(w->lblOutOfDate->isHidden());
 
         // Another file type active: the main window's XY message.
         SetActiveFilePath(path("other.lfq"));

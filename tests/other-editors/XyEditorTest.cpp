@@ -60,27 +60,20 @@ TEST_F(OtherEditorTest, AnXYFileNeedsItsThreeLabelsAndSavesEveryPointWithAY)
     }
     typeInto(w.txtXYF[2], "Length");
 
-    // Rows 1, 3 and 4 are saved, row 3 with X 0; the row without Y stays in the grid.
+    // A row lacking X or Y: the save is refused at that cell, and print and export say which cell.
     typeRow(w, 1, {"1234567.891", "2"});
     typeRow(w, 2, {"3", ""});
     typeRow(w, 3, {"", "4"});
     typeRow(w, 4, {"5", "6"});
     responder->clear();
-    ASSERT_TRUE(w.SaveFile());
-    EXPECT_TRUE(responder->messages().empty()) << responder->lastText().toStdString();
-    EXPECT_EQ(g.MaxRows(), 4);
-    const auto points = rows(w.Caption(), "SELECT \"X\", \"Y\" FROM \"XYF_Measures\" ORDER BY rowid");
-    ASSERT_EQ(points.size(), 3u);
-    EXPECT_EQ(points[1], (QVariantList{0.0, 4.0}));
-    EXPECT_EQ(points[2], (QVariantList{5.0, 6.0}));
-    EXPECT_EQ(rows(w.Caption(), "SELECT * FROM \"XYF\"")[0], (QVariantList{"Growth", "Age", "Length", ""}));
-    frmXYF& back = openEditor<frmXYF>(w.Caption());
-    EXPECT_EQ(rows(w.Caption(), "SELECT \"X\" FROM \"XYF_Measures\" ORDER BY rowid")[0][0].toDouble(), 1234567.875);
-    EXPECT_EQ(ConvertTextToSingle(back.grdData()->Text(1, 1)), 1234567.875F);
-    EXPECT_EQ(back.grdData()->MaxRows(), 3);
-    EXPECT_EQ(back.txtXYF[2]->text(), "Length");
-
-    // A row lacking X or Y: print and export say which cell.
+    const QByteArray unsaved = bytes(w.Caption());
+    EXPECT_FALSE(w.SaveFile());
+    EXPECT_EQ(responder->lastText(), "The cell in row 2, column 2 is empty. Please correct the input.");
+    EXPECT_EQ(responder->messages().size(), 1u);
+    EXPECT_EQ(bytes(w.Caption()), unsaved);
+    EXPECT_FALSE(w.IsSaved());
+    EXPECT_EQ(g.ActiveCol(), 2);
+    EXPECT_EQ(g.ActiveRow(), 2);
     EXPECT_FALSE(w.GenerateOutput());
     EXPECT_EQ(responder->lastText(),
               "The report cannot be made: the cell in row 2, column 2 is empty. Please correct the input.");
@@ -92,6 +85,22 @@ TEST_F(OtherEditorTest, AnXYFileNeedsItsThreeLabelsAndSavesEveryPointWithAY)
     }
     typeRow(w, 2, {"", "3.5"});
     typeRow(w, 3, {"4.5", ""});
+    // Every point complete, an empty row after them: all four are saved in grid order.
+    typeRow(w, 5, {});
+    responder->clear();
+    ASSERT_TRUE(w.SaveFile());
+    EXPECT_TRUE(responder->messages().empty()) << responder->lastText().toStdString();
+    const auto points = rows(w.Caption(), "SELECT \"X\", \"Y\" FROM \"XYF_Measures\" ORDER BY rowid");
+    ASSERT_EQ(points.size(), 4u);
+    EXPECT_EQ(points[1], (QVariantList{3.0, 3.5}));
+    EXPECT_EQ(points[2], (QVariantList{4.5, 4.0}));
+    EXPECT_EQ(rows(w.Caption(), "SELECT * FROM \"XYF\"")[0], (QVariantList{"Growth", "Age", "Length", ""}));
+    frmXYF& back = openEditor<frmXYF>(w.Caption());
+    EXPECT_EQ(rows(w.Caption(), "SELECT \"X\" FROM \"XYF_Measures\" ORDER BY rowid")[0][0].toDouble(), 1234567.875);
+    EXPECT_EQ(ConvertTextToSingle(back.grdData()->Text(1, 1)), 1234567.875F);
+    EXPECT_EQ(back.grdData()->MaxRows(), 4);
+    EXPECT_EQ(back.txtXYF[2]->text(), "Length");
+
     w.rtxtXYF->setPlainText("Von Bertalanffy");
     ASSERT_TRUE(w.GenerateOutput());
     const SpreadGrid& out = *w.grdOutput();

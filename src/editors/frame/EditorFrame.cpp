@@ -783,6 +783,34 @@ int EditorFrame::lastFilledRow() const
     return 0;
 }
 
+bool EditorFrame::refuseEmptyCells(int rows, int cols, WhollyEmptyRows emptyRows, int maxMessages)
+{
+    const SpreadGridModel& m = *grdData_->model();
+    int told = 0;
+    for (int r = 1; r <= rows; ++r) {
+        int firstEmpty = 0;
+        bool anyFilled = false;
+        for (int c = 1; c <= cols; ++c) {
+            if (m.IsCellEmpty(c, r)) {
+                if (firstEmpty == 0)
+                    firstEmpty = c;
+            } else {
+                anyFilled = true;
+            }
+        }
+        if (firstEmpty == 0 || (!anyFilled && emptyRows == WhollyEmptyRows::LeftOut))
+            continue;
+        if (told == 0)
+            grdData_->SetActiveCell(firstEmpty, r);
+        ShowMessage(QStringLiteral("The cell in row %1, column %2 is empty. Please correct the input.")
+                        .arg(r)
+                        .arg(firstEmpty));
+        if (++told >= maxMessages)
+            break;
+    }
+    return told > 0;
+}
+
 bool EditorFrame::PrintFile(QPrinter& printer)
 {
     if (!GenerateOutput())

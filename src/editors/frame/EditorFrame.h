@@ -254,6 +254,20 @@ protected:
     // The last grid row with any cell filled; 0 when none.
     int lastFilledRow() const;
 
+    // ---- checks before a save
+    // How refuseEmptyCells takes a row none of whose cells is filled.
+    enum class WhollyEmptyRows {
+        Refused, // every row up to the last must be complete
+        LeftOut, // an empty row holds no data to lose: it is not saved
+    };
+    // An empty cell is no 0: a save that would store one, or drop the row
+    // with what it holds, is refused. Looks at columns 1 .. cols of rows
+    // 1 .. rows and names the first empty cell of each incomplete row ("The
+    // cell in row r, column c is empty. Please correct the input."), at most
+    // maxMessages of them, the first one becoming the active cell. True when
+    // one was found: the save must stop.
+    bool refuseEmptyCells(int rows, int cols, WhollyEmptyRows emptyRows, int maxMessages = INT_MAX);
+
     // ---- grid
     // Formats of the data cells of rows first .. last (the column specifications by default).
     virtual void formatRows(int first, int last);

@@ -127,6 +127,11 @@ std::function<void()> AgeTableEditor::readFile(Database& db)
 
 bool AgeTableEditor::prepareSave(const QString&)
 {
+    // An empty age, measure or weighting factor is no 0, and a row without
+    // its weighting factor would be lost: every row that holds a value must
+    // be complete. Empty rows are left out.
+    if (refuseEmptyCells(lastFilledRow(), 3, WhollyEmptyRows::LeftOut, 1))
+        return false;
     const SpreadGrid& g = *grdData();
     for (int r = 1; r <= g.MaxRows(); ++r) {
         if (g.Text(kWeightCol, r).isEmpty())
@@ -165,7 +170,7 @@ void AgeTableEditor::writeRecords(Database& db)
                    .arg(QuoteIdentifier(format_.typeCode), quoted.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
                values);
 
-    // Records in grid order; a row without a weighting factor is not saved.
+    // Records in grid order; empty rows are not saved.
     Statement insert = db.prepare(QStringLiteral("INSERT INTO %1 (%2, %3, %4) VALUES (?, ?, ?)")
                                       .arg(QuoteIdentifier(format_.typeCode + QStringLiteral("_Measures")), QuoteIdentifier(QStringLiteral("Age")),
                                            QuoteIdentifier(format_.measureField), QuoteIdentifier(QStringLiteral("WF"))));

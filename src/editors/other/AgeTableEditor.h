@@ -4,9 +4,10 @@
 // Header: species name (required), other identifier, sampling date, and the
 // unit lists of the format; grid: Age, the measure, W.F.
 //
-// Only rows whose weighting factor is filled are saved (an empty age or
-// measure in such a row is stored as 0); leaving an empty cell fills it
-// (Age 0.001, the measure 1 and then an empty W.F. 1).
+// A save is refused while a row holds a value but has an empty cell (an
+// empty cell is no 0, and a row without its weighting factor would be
+// lost); empty rows are left out. Leaving an empty cell fills it (Age 0.001,
+// the measure 1 and then an empty W.F. 1).
 #include "editors/frame/EditorFrame.h"
 
 #include <QStringList>

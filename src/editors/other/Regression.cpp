@@ -35,8 +35,11 @@ bool ReadXYPoints(const QString& path, XYPoints& points, QString* message)
         read.xLabel = header.value(1).toString();
         read.yLabel = header.value(2).toString();
         Statement st = db.prepare(QStringLiteral("SELECT \"X\", \"Y\" FROM \"XYF_Measures\" ORDER BY rowid"));
-        // A cell that is Null or holds only blanks is empty.
-        const auto empty = [](const QVariant& v) { return v.isNull() || v.toString().trimmed().isEmpty(); };
+        // A cell that is Null or a text of blanks only is empty. Only a text
+        // can be blank: a stored number is never turned into text here.
+        const auto empty = [](const QVariant& v) {
+            return v.isNull() || (v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty());
+        };
         while (st.step()) {
             bool okX = true, okY = true;
             const QVariant vx = st.value(0), vy = st.value(1);
@@ -90,6 +93,10 @@ double largestY(const XYPoints& p)
 }
 } // namespace
 
+namespace {
+double smallestX(const XYPoints& p) { return *std::min_element(p.x.begin(), p.x.end()); }
+} // namespace
+
 QString RegressionConstantDefault(int function, const XYPoints& points)
 {
     if (function == 7)
@@ -123,19 +130,19 @@ std::optional<QString> FitRegressionFunction(int function, const XYPoints& point
                                   "Please try again.");
     }
 
-    // Points each function cannot take.
+    // Points each function cannot take; the point is named only when refused.
     for (std::size_t i = 0; i < n; ++i) {
         const double x = points.x[i], y = points.y[i];
-        const QString at = QStringLiteral(" (point %1: X = %2, Y = %3)").arg(i + 1).arg(x).arg(y);
+        const auto at = [&] { return QStringLiteral(" (point %1: X = %2, Y = %3)").arg(i + 1).arg(x).arg(y); };
         if ((function == 3 || function == 5) && x <= 0)
-            return QStringLiteral("The logarithm of X needs every X above 0.") + at;
+            return QStringLiteral("The logarithm of X needs every X above 0.") + at();
         if ((function == 3 || function == 4) && y <= 0)
-            return QStringLiteral("The logarithm of Y needs every Y above 0.") + at;
+            return QStringLiteral("The logarithm of Y needs every Y above 0.") + at();
         if (function == 6 && x == 0)
-            return QStringLiteral("Y/X needs every X other than 0.") + at;
+            return QStringLiteral("Y/X needs every X other than 0.") + at();
         // A negative number has no real power of a fraction.
         if (function == 9 && x < 0 && c != std::trunc(c))
-            return QStringLiteral("X^C needs every X to be positive when C is not a whole number.") + at;
+            return QStringLiteral("X^C needs every X to be positive when C is not a whole number.") + at();
     }
 
     std::vector<double> xt(n), yt(n);
@@ -213,6 +220,27 @@ std::optional<double> RegressionCurve(const RegressionFit& fit, double x)
     return y;
 }
 
+std::optional<QLineF> CutToBand(const QLineF& piece, double top, double bottom)
+{
+    QPointF a = piece.p1(), b = piece.p2();
+    // The point of the piece at the height h, between a and b.
+    auto at = [&a, &b](double h) {
+        const double t = (h - a.y()) / (b.y() - a.y());
+        return QPointF(a.x() + t * (b.x() - a.x()), h);
+    };
+    for (const double edge : {top, bottom}) {
+        const bool aOut = edge == top ? a.y() < top : a.y() > bottom;
+        const bool bOut = edge == top ? b.y() < top : b.y() > bottom;
+        if (aOut && bOut)
+            return std::nullopt;
+        if (aOut)
+            a = at(edge);
+        else if (bOut)
+            b = at(edge);
+    }
+    return QLineF(a, b);
+}
+
 std::optional<QString> PlanRegressionPlot(const XYPoints& points, const RegressionFit& fit, RegressionPlot& plot)
 {
     RegressionPlot p;
@@ -245,19 +273,27 @@ std::optional<QString> PlanRegressionPlot(const XYPoints& points, const Regressi
     for (std::size_t i = 0; i < points.x.size(); ++i)
         p.points.emplace_back(p.acrossOf(points.x[i]), p.downOf(points.y[i]));
 
-    // Samples from x = 0.01 in tenths of the range; a piece is drawn where
-    // both ends are defined and lie strictly between the heights 15 and 85.
-    const float step = static_cast<float>((xmax - xmin) / 10);
+    // The fitted relation across the points shown: from x = 0.01 (where the
+    // logarithms are defined), or from the smallest X when that is below, in
+    // tenths of the range, the last sample exactly at the largest X. Pieces
+    // join samples where the relation is defined, cut where they leave the
+    // band between the heights 15 and 85, so the line reaches the highest
+    // and the lowest point.
+    const double step = (xmax - xmin) / 10;
+    const double from = std::min(0.01, smallestX(points));
     std::optional<QPointF> previous;
-    for (float v = 0.01F; v <= xmax + 0.01 && v + step != v; v += step) {
+    for (int k = 0;; ++k) {
+        const double v = std::min(from + k * step, xmax);
         const auto y = RegressionCurve(fit, v);
         std::optional<QPointF> here;
         if (y)
             here = QPointF(p.acrossOf(v), p.downOf(*y));
-        auto inside = [](const QPointF& q) { return q.y() > 15 && q.y() < 85; };
-        if (previous && here && inside(*previous) && inside(*here))
-            p.curve.emplace_back(*previous, *here);
+        if (previous && here)
+            if (const auto piece = CutToBand(QLineF(*previous, *here), 15, 85))
+                p.curve.push_back(*piece);
         previous = here;
+        if (v >= xmax)
+            break;
     }
 
     const int length = static_cast<int>(points.xLabel.size());

@@ -66,5 +66,8 @@ struct RegressionPlot {
     double acrossOf(double x) const { return 20 + (x - xmin) * sx; }
     double downOf(double y) const { return 85 - (y - ymin) * sy; }
 };
+// The part of a piece of line between the heights top and bottom (top <
+// bottom, in user units down the picture); none when it lies wholly outside.
+std::optional<QLineF> CutToBand(const QLineF& piece, double top, double bottom);
 // Plans the plot; the message when the data leave a range of 0.
 std::optional<QString> PlanRegressionPlot(const XYPoints& points, const RegressionFit& fit, RegressionPlot& plot);

@@ -76,16 +76,7 @@ bool frmGIN::ValidData()
     FitGridToData(*g.model(), 1);
     const int n = g.MaxRows();
 
-    bool emptyCell = false;
-    for (int r = 1; r <= n; ++r)
-        for (int c = 1; c <= kCols; ++c)
-            if (GetCellString(g, c, r, QString()).isEmpty()) {
-                ShowMessage(
-                    QStringLiteral("The cell in row %1, column %2 is empty. Please correct the input.").arg(r).arg(c));
-                emptyCell = true;
-                break;
-            }
-    if (emptyCell)
+    if (refuseEmptyCells(n, kCols, WhollyEmptyRows::Refused))
         return false;
 
     auto dateOf = [&g](int firstCol, int r, QDate& date) {

@@ -39,7 +39,7 @@ void frmLAA::writeRecords(Database& db)
     contents.Type_Of_Measurement = cmbLAA[1]->currentText();
     contents.Unit_Of_Age_Measurement = cmbLAA[2]->currentText();
     contents.Remarks = rtxtLAA->toPlainText();
-    // Records in grid order; a row without a weighting factor is not saved.
+    // Records in grid order; empty rows are not saved.
     const SpreadGrid& g = *grdData();
     for (int r = 1; r <= g.MaxRows(); ++r) {
         if (g.Text(3, r).isEmpty())

@@ -12,7 +12,10 @@
 #include "graphics/ReportWindow.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QEvent>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -29,6 +32,13 @@ TANVO_REGISTER_ANALYSIS_WINDOW("frmRegress", frmRegress)
 namespace {
 const QString kNoXYFile = QStringLiteral("This routine requires two-column regression data file (XYF). Please load "
                                          "before proceeding.");
+
+QString outOfDateText(const QString& path)
+{
+    return QStringLiteral("The file %1 has changed since the results were computed. Please choose a function to "
+                          "compute them again.")
+        .arg(QDir::toNativeSeparators(path));
+}
 } // namespace
 
 frmRegress::frmRegress(QWidget* parent) : QWidget(parent)
@@ -87,6 +97,13 @@ frmRegress::frmRegress(QWidget* parent) : QWidget(parent)
     options->addStretch();
     middle->addWidget(Frame1);
 
+    lblOutOfDate = new QLabel(this);
+    lblOutOfDate->setObjectName(QStringLiteral("lblOutOfDate"));
+    lblOutOfDate->setWordWrap(true);
+    lblOutOfDate->setFont(bold);
+    lblOutOfDate->hide();
+    outer->addWidget(lblOutOfDate);
+
     auto* buttons = new QHBoxLayout;
     cmdRegress = {new QPushButton(QStringLiteral("&Print"), this), new QPushButton(QStringLiteral("&Close"), this)};
     buttons->addWidget(cmdRegress[0]);
@@ -98,6 +115,10 @@ frmRegress::frmRegress(QWidget* parent) : QWidget(parent)
         t->hide();
     }
 
+    // A save replaces the file (the folder changes) or rewrites it in place.
+    watcher_ = new QFileSystemWatcher(this);
+    connect(watcher_, &QFileSystemWatcher::fileChanged, this, [this] { resultsCurrent(); });
+    connect(watcher_, &QFileSystemWatcher::directoryChanged, this, [this] { resultsCurrent(); });
     connect(cmbRegress, &QComboBox::activated, this, [this](int index) { choose(index + 1); });
     connect(cmdRegress[0], &QPushButton::clicked, this, &frmRegress::print);
     connect(cmdRegress[1], &QPushButton::clicked, this, &QWidget::close);
@@ -111,55 +132,117 @@ frmRegress::frmRegress(QWidget* parent) : QWidget(parent)
 void frmRegress::restoreList()
 {
     const QSignalBlocker block(cmbRegress);
-    if (shown_ > 0)
-        cmbRegress->setCurrentIndex(shown_ - 1);
+    if (shown_)
+        cmbRegress->setCurrentIndex(shown_->function - 1);
+}
+
+void frmRegress::watch(const QString& path)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!watcher_->files().contains(path) || !watcher_->directories().contains(folder)) {
+        if (!watcher_->files().isEmpty())
+            watcher_->removePaths(watcher_->files());
+        if (!watcher_->directories().isEmpty())
+            watcher_->removePaths(watcher_->directories());
+        watcher_->addPath(folder);
+        if (QFileInfo::exists(path))
+            watcher_->addPath(path);
+    }
+}
+
+bool frmRegress::resultsCurrent()
+{
+    if (!shown_)
+        return false;
+    const QString path = shown_->stamp.path();
+    // A file replaced by a save is no longer watched under its name.
+    if (QFileInfo::exists(path) && !watcher_->files().contains(path))
+        watcher_->addPath(path);
+    if (shown_->stamp.isCurrent())
+        return true;
+    shown_.reset();
+    clearDisplay();
+    lblOutOfDate->setText(outOfDateText(path));
+    lblOutOfDate->show();
+    return false;
+}
+
+bool frmRegress::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowActivate || event->type() == QEvent::Show)
+        resultsCurrent();
+    return QWidget::event(event);
 }
 
 void frmRegress::choose(int function)
 {
-    // Every refusal leaves the boxes, the plot and the list as they were.
-    auto refuse = [this](const QString& message) {
-        if (!message.isEmpty())
-            ShowMessage(message, MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("invalid Input"));
-        restoreList();
-    };
     const QString path = ActiveFilePath();
     if (QFileInfo(path).suffix().compare(QLatin1String("XYF"), Qt::CaseInsensitive) != 0) {
         ShowMessage(kNoXYFile, MsgButtons::OK, MsgIcon::Exclamation);
         restoreList();
         return;
     }
-    XYPoints points;
+    // A new run empties the results. One that ends without a fit (a refused
+    // or cancelled constant, data the function cannot take) shows the
+    // previous results again while their file is unchanged.
+    clearDisplay();
+    auto refuse = [this](const QString& message) {
+        if (resultsCurrent())
+            display(*shown_);
+        restoreList();
+        if (!message.isEmpty())
+            ShowMessage(message, MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("invalid Input"));
+    };
+    // Watched before it is read: a change from now on drops these results.
+    if (!shown_)
+        watch(path);
+    Results run;
+    run.function = function;
+    run.stamp = FileStamp(path);
     QString message;
-    if (!ReadXYPoints(path, points, &message))
+    if (!ReadXYPoints(path, run.points, &message))
         return refuse(message);
     QString constant;
     if (RegressionNeedsConstant(function)) {
         constant = InputBox(QStringLiteral("Enter constant (C) to use."), RegressionConstantTitle(function),
-                            RegressionConstantDefault(function, points));
+                            RegressionConstantDefault(function, run.points));
         if (constant.isEmpty())
             return refuse(QString());
     }
     RegressionFit fit;
-    if (const auto refusal = FitRegressionFunction(function, points, constant, fit))
+    if (const auto refusal = FitRegressionFunction(function, run.points, constant, fit))
         return refuse(*refusal);
-    RegressionPlot plot;
-    if (const auto refusal = PlanRegressionPlot(points, fit, plot))
+    if (const auto refusal = PlanRegressionPlot(run.points, fit, run.plot))
         return refuse(*refusal);
+    run.texts = RegressionResultTexts(fit);
 
-    txtTitle[0]->setText(points.title);
-    txtTitle[1]->setText(points.xLabel);
-    txtTitle[2]->setText(points.yLabel);
-    const auto texts = RegressionResultTexts(fit);
-    for (std::size_t i = 0; i < texts.size(); ++i)
-        txtRegress[i]->setText(texts[i]);
-    shown_ = function;
-    restoreList();
-    draw(points, plot);
-    if (points.incomplete > 0)
+    shown_ = std::move(run);
+    watch(path);
+    lblOutOfDate->hide();
+    display(*shown_);
+    if (shown_->points.incomplete > 0)
         ShowMessage(QStringLiteral("%1 of the file's points had no X or no Y and were left out of the regression.")
-                        .arg(points.incomplete),
+                        .arg(shown_->points.incomplete),
                     MsgButtons::OK, MsgIcon::Information, QStringLiteral("Incomplete Points"));
+}
+
+void frmRegress::display(const Results& results)
+{
+    txtTitle[0]->setText(results.points.title);
+    txtTitle[1]->setText(results.points.xLabel);
+    txtTitle[2]->setText(results.points.yLabel);
+    for (std::size_t i = 0; i < results.texts.size(); ++i)
+        txtRegress[i]->setText(results.texts[i]);
+    restoreList();
+    draw(results.points, results.plot);
+}
+
+void frmRegress::clearDisplay()
+{
+    for (QLineEdit* box : txtRegress)
+        box->clear();
+    picRegress->setScale(0, 0, 100, 100);
+    picRegress->drawBox(0, 0, 100, 100, kColorWhite, true);
 }
 
 void frmRegress::draw(const XYPoints& points, const RegressionPlot& plot)
@@ -171,7 +254,7 @@ void frmRegress::draw(const XYPoints& points, const RegressionPlot& plot)
     p.drawLine(20, 85, 95, 85, kColorBlack);
     p.drawLine(20, 85, 20, 15, kColorBlack);
     PrintRotatedText(p, points.title, 0, 10, 5, 2);
-    PrintRotatedText(p, QStringLiteral("Function: ") + cmbRegress->itemText(shown_ - 1), 0, 10, 5, 6);
+    PrintRotatedText(p, QStringLiteral("Function: ") + cmbRegress->itemText(shownFunction() - 1), 0, 10, 5, 6);
     PrintRotatedText(p, points.yLabel, 900, 8, 5, 55);
     PrintRotatedText(p, points.xLabel, 0, 8, plot.xLabelLeft, 92);
     for (const auto& t : plot.yTicks) {
@@ -195,19 +278,25 @@ void frmRegress::draw(const XYPoints& points, const RegressionPlot& plot)
 
 void frmRegress::print()
 {
-    if (shown_ == 0)
+    // Never results of a file that has changed since they were computed.
+    if (!resultsCurrent()) {
+        if (!lblOutOfDate->isHidden())
+            ShowMessage(QStringLiteral("The results are not printed. ") + lblOutOfDate->text(), MsgButtons::OK,
+                        MsgIcon::Exclamation, QStringLiteral("Results Out of Date"));
         return;
+    }
     auto report = std::make_unique<ReportWindow>(QStringLiteral("frmOutRegress"));
     report->setHeaderLine(1, QStringLiteral("Tanvo II: Orv-Tessik Stock Assessment Tools"));
-    report->setHeaderLine(2, QStringLiteral("Regression Analysis (Function: ") + cmbRegress->itemText(shown_ - 1) +
-                                 QStringLiteral(")"));
+    report->setHeaderLine(2, QStringLiteral("Regression Analysis (Function: ") +
+                                 cmbRegress->itemText(shown_->function - 1) + QStringLiteral(")"));
     report->setGeneratedToday();
-    const QString path = ActiveFilePath();
-    auto t = [this](int i) { return txtRegress[static_cast<std::size_t>(i)]->text(); };
+    // The file the results were computed from, which another window may no longer have in front.
+    const QString path = shown_->stamp.path();
+    auto t = [this](int i) { return shown_->texts[static_cast<std::size_t>(i)]; };
     report->addValue(QStringLiteral("Filename: "), path.isEmpty() ? QStringLiteral(" ") : path);
     report->addValue(QStringLiteral("Parameters"), QStringLiteral("Value\tstd. dev.\tC.I."));
     report->addValue(QStringLiteral("No. of observations:"), t(0));
-    report->addValue(QStringLiteral("Intercvet (a)"), t(1) + '\t' + t(2) + '\t' + t(3) + '\t' + t(4));
+    report->addValue(QStringLiteral("Intercept (a)"), t(1) + '\t' + t(2) + '\t' + t(3) + '\t' + t(4));
     report->addValue(QStringLiteral("Slope (b):"), t(5) + '\t' + t(6) + '\t' + t(7) + '\t' + t(8));
     report->addValue(QStringLiteral("Correlation coef. (r):"), t(9) + "\t\t" + t(11) + '\t' + t(12));
     report->addValue(QStringLiteral("r^2:"), t(10));

@@ -4,13 +4,21 @@
 // results, the points and the fitted curve plotted in the data's units, and a
 // report page (frmOutRegress) that is printed or whose plot is saved. A
 // choice that is refused or cancelled leaves the list on the function shown.
+//
+// Results belong to the file as it was read: a new choice empties them, and
+// once the file has changed on disk (a save in its editor, a tool, another
+// program) they are dropped, with a line that says so, and Print refuses
+// until a function is chosen again. Print names the file they came from.
+#include "datafiles/FileStamp.h"
 #include "editors/other/Regression.h"
 
 #include <QWidget>
 
 #include <array>
+#include <optional>
 
 class PictureArea;
+class QFileSystemWatcher;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -22,8 +30,8 @@ class frmRegress : public QWidget {
 public:
     explicit frmRegress(QWidget* parent = nullptr);
 
-    // The function whose results and plot are shown (1 to 9; 0 none yet).
-    int shownFunction() const { return shown_; }
+    // The function whose results and plot are shown (1 to 9; 0 none).
+    int shownFunction() const { return shown_ ? shown_->function : 0; }
 
     QLabel* Label1 = nullptr;
     PictureArea* picRegress = nullptr;
@@ -35,12 +43,34 @@ public:
     std::array<QLineEdit*, 13> txtRegress{};
     std::array<QPushButton*, 2> cmdRegress{};
     std::array<QLineEdit*, 3> txtTitle{}; // hidden: graph title, x-axis and y-axis labels
+    // Shown while results were dropped because their file changed.
+    QLabel* lblOutOfDate = nullptr;
+
+protected:
+    bool event(QEvent* event) override;
 
 private:
+    // The results on display and what they were computed from.
+    struct Results {
+        int function = 0;
+        FileStamp stamp; // the file as it was read
+        XYPoints points;
+        RegressionPlot plot;
+        std::array<QString, 13> texts;
+    };
+
     void choose(int function);
     void restoreList();
+    void display(const Results& results);
+    // Empties the result boxes and the plot.
+    void clearDisplay();
+    // True when the results on display still belong to their file as it is
+    // on disk; otherwise they are dropped and the window says why.
+    bool resultsCurrent();
+    void watch(const QString& path);
     void draw(const XYPoints& points, const RegressionPlot& plot);
     void print();
 
-    int shown_ = 0;
+    std::optional<Results> shown_;
+    QFileSystemWatcher* watcher_ = nullptr;
 };

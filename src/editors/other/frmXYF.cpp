@@ -46,6 +46,12 @@ frmXYF::frmXYF(QWidget* parent) : EditorFrame(xyLayout(), parent)
     fitGridWidth();
 }
 
+bool frmXYF::prepareSave(const QString&)
+{
+    // A point needs both values; rows never filled are no points.
+    return !refuseEmptyCells(lastFilledRow(), 2, WhollyEmptyRows::LeftOut, 1);
+}
+
 void frmXYF::writeRecords(Database& db)
 {
     db.execute(QStringLiteral("INSERT INTO \"XYF\" (\"Graph_Title\", \"X_axis\", \"Y_axis\", \"Remarks\") "
@@ -54,8 +60,8 @@ void frmXYF::writeRecords(Database& db)
     Statement insert = db.prepare(QStringLiteral("INSERT INTO \"XYF_Measures\" (\"X\", \"Y\") VALUES (?, ?)"));
     const SpreadGrid& g = *grdData_;
     for (int r = 1; r <= g.MaxRows(); ++r) {
-        if (g.Text(2, r).trimmed().isEmpty())
-            continue;
+        if (g.IsCellEmpty(1, r) && g.IsCellEmpty(2, r))
+            continue; // an empty row (prepareSave refused every half-filled one)
         insert.bind(1, static_cast<double>(ConvertTextToSingle(g.Text(1, r))));
         insert.bind(2, static_cast<double>(ConvertTextToSingle(g.Text(2, r))));
         insert.run();

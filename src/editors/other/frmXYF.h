@@ -1,9 +1,10 @@
 #pragma once
 // The editor of an XY regression file: the graph title and the two axis
-// labels (all required), and one row per data point with its X and Y. A row
-// is saved when its Y is filled (an empty X is saved as 0); the regression
-// analysis reads the points in stored order. Save As copies the file and
-// saves the window into the copy.
+// labels (all required), and one row per data point with its X and Y. A
+// save is refused while a row holds one value without the other (an empty
+// cell is no 0); empty rows are left out. The regression analysis reads the
+// points in stored order. Save As copies the file and saves the window into
+// the copy.
 #include "editors/frame/EditorFrame.h"
 
 class frmXYF : public EditorFrame {
@@ -24,6 +25,7 @@ public:
     QTextEdit*& rtxtXYF = rtxt;
 
 protected:
+    bool prepareSave(const QString& path) override;
     void writeRecords(Database& db) override;
     std::function<void()> readFile(Database& db) override;
     bool fillReport(SpreadGridModel& out) override;

@@ -1,0 +1,80 @@
+// A row typed half-way in the XY and catch-at-age editors: Ctrl+S names the
+// empty cell, puts the cursor on it and writes nothing; once the value is
+// typed there, Ctrl+S saves every row as typed.
+#include "InteractionFixture.h"
+
+#include "EditorTestSupport.h"
+#include "datafiles/DataReaders.h"
+#include "datafiles/SharedData.h"
+#include "editors/other/Regression.h"
+
+#include <QTest>
+
+TEST_F(InteractionTest, CtrlSRefusesAPointOrAnAgeRowWithAnEmptyCellAndWritesNothing)
+{
+    // Ctrl+S on the editor of the file: one message naming the empty cell,
+    // which becomes the active cell, and the file as it was.
+    auto expectRefused = [this](EditorWindow* editor, const QString& file, int col, int row) {
+        const QByteArray before = FileBytes(file);
+        (*messages_)->clear();
+        key(Qt::Key_S, Qt::ControlModifier);
+        settle();
+        ASSERT_EQ((*messages_)->messages().size(), 1u);
+        EXPECT_EQ((*messages_)->lastText(),
+                  QStringLiteral("The cell in row %1, column %2 is empty. Please correct the input.").arg(row).arg(col));
+        EXPECT_EQ(FileBytes(file), before);
+        EXPECT_TRUE(editor->HasUnsavedChanges());
+        EXPECT_EQ(gridOf(editor)->ActiveCol(), col);
+        EXPECT_EQ(gridOf(editor)->ActiveRow(), row);
+    };
+
+    // XY: the header, a full point, then an X without its Y.
+    EditorWindow* xy = newFile(QStringLiteral("points.xyf"));
+    ASSERT_NE(xy, nullptr);
+    ASSERT_TRUE(hasFocusInside(xy));
+    typeLines({QStringLiteral("Growth"), QStringLiteral("Age"), QStringLiteral("Length")});
+    SpreadGrid* grid = gridOf(xy);
+    ASSERT_NE(grid, nullptr);
+    clickCell(grid, 1, 1);
+    type(QStringLiteral("2"));
+    key(Qt::Key_Tab);
+    type(QStringLiteral("14.5"));
+    key(Qt::Key_Return); // on to the X of a new row
+    type(QStringLiteral("3"));
+    key(Qt::Key_Tab);
+    expectRefused(xy, path(QStringLiteral("points.xyf")), 2, 2);
+
+    // The Y typed where the cursor stands, then Ctrl+S: both points, as typed.
+    ASSERT_TRUE(hasFocusInside(grid));
+    type(QStringLiteral("20"));
+    key(Qt::Key_Return);
+    (*messages_)->clear();
+    key(Qt::Key_S, Qt::ControlModifier);
+    settle();
+    EXPECT_TRUE((*messages_)->messages().empty()) << (*messages_)->lastText().toStdString();
+    XYPoints saved;
+    QString why;
+    ASSERT_TRUE(ReadXYPoints(path(QStringLiteral("points.xyf")), saved, &why)) << why.toStdString();
+    EXPECT_EQ(saved.x, (std::vector<float>{2.0F, 3.0F}));
+    EXPECT_EQ(saved.y, (std::vector<float>{14.5F, 20.0F}));
+
+    // Catch at age: a second row holding its age only.
+    EditorWindow* caa = newFile(QStringLiteral("catch.caa"));
+    ASSERT_NE(caa, nullptr);
+    type(QStringLiteral("Sardinella"));
+    grid = gridOf(caa);
+    ASSERT_NE(grid, nullptr);
+    clickCell(grid, 1, 1);
+    type(QStringLiteral("1"));
+    key(Qt::Key_Tab);
+    type(QStringLiteral("1500"));
+    key(Qt::Key_Tab);
+    type(QStringLiteral("2"));
+    key(Qt::Key_Return); // on to the age of a new row
+    type(QStringLiteral("2"));
+    clickCell(grid, 1, 1);
+    expectRefused(caa, path(QStringLiteral("catch.caa")), 2, 2);
+    // The reader of the analyses still refuses the never-saved file: no invented zeros reached it.
+    ReadCAA(path(QStringLiteral("catch.caa")));
+    EXPECT_TRUE(ReadError);
+}
