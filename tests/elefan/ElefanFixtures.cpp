@@ -71,6 +71,19 @@ ElefanRunControl RunOnThreads(int n)
     return control;
 }
 
+ScopedSpreadRuns::ScopedSpreadRuns(bool lastFirst)
+{
+    ElefanTestSeams().spreadSmallRuns = true;
+    ElefanTestSeams().lastFirst = lastFirst;
+    ElefanWidestRun(true);
+}
+
+ScopedSpreadRuns::~ScopedSpreadRuns()
+{
+    ElefanTestSeams().spreadSmallRuns = false;
+    ElefanTestSeams().lastFirst = false;
+}
+
 float ReferenceRn(const ElefanData& d, const ElefanRestructured& r, const ElefanCurve& cv, float& esp)
 {
     const float a = static_cast<float>(std::log(1.0 - static_cast<double>(cv.startLength) / cv.loo) / cv.k);

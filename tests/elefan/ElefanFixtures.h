@@ -42,6 +42,17 @@ ElefanStock GrowingStock(int samples, int classes);
 // A run on `n` worker threads, without progress report or cancel.
 ElefanRunControl RunOnThreads(int n);
 
+// While it lives, every run spreads over as many workers as it is allowed,
+// however little work it is, and with `lastFirst` hands its pieces out last
+// first; the widest run is counted from its start.
+class ScopedSpreadRuns {
+public:
+    explicit ScopedSpreadRuns(bool lastFirst = false);
+    ~ScopedSpreadRuns();
+    ScopedSpreadRuns(const ScopedSpreadRuns&) = delete;
+    ScopedSpreadRuns& operator=(const ScopedSpreadRuns&) = delete;
+};
+
 // A Loo below the file's upper limit (so the trace stops above 95 % of Loo)
 // whose 95 %, rounded to single precision as the score rounds it, is a class
 // limit: the highest limit at most `fraction` of 95 % of the upper limit that

@@ -3,6 +3,7 @@
 // workers a run of a given size gets.
 #include "ElefanFixtures.h"
 #include "analyses/growth_lf/ElefanRunControl.h"
+#include "analyses/growth_lf/ElefanScan.h"
 #include "analyses/growth_lf/ElefanWork.h"
 
 #include <gtest/gtest.h>
@@ -114,6 +115,75 @@ TEST(ElefanParallelFor, CancelEndsTheRunEarly)
     EXPECT_LT(ran.load(), 10000);
     cancel = true;
     EXPECT_FALSE(ElefanParallelFor(0, 4, control, [](int, int) {}));
+}
+
+namespace {
+// Thread starts asked for while a ScopedThreadStarts lives, and whether
+// they succeed.
+std::atomic<int> startsAsked{0};
+std::atomic<bool> startsSucceed{true};
+
+class ScopedThreadStarts {
+public:
+    explicit ScopedThreadStarts(bool succeed)
+    {
+        startsAsked = 0;
+        startsSucceed = succeed;
+        ElefanTestSeams().threadStarts = [] {
+            startsAsked.fetch_add(1);
+            return startsSucceed.load();
+        };
+    }
+    ~ScopedThreadStarts() { ElefanTestSeams().threadStarts = nullptr; }
+    ScopedThreadStarts(const ScopedThreadStarts&) = delete;
+    ScopedThreadStarts& operator=(const ScopedThreadStarts&) = delete;
+};
+} // namespace
+
+TEST(ElefanParallelFor, WorkersWhoseThreadsCannotStartLeaveTheirPiecesToTheCaller)
+{
+    {
+        const ScopedThreadStarts failing(false);
+        // More workers than the pool keeps: the starts fail, the run completes.
+        expectEveryPieceOnce(500, 64);
+        EXPECT_GT(startsAsked.load(), 0);
+        // A run inside a run finds the pool busy and starts threads of its
+        // own; none starts, so the thread that asked runs every piece.
+        std::atomic<int> inner{0};
+        std::atomic<bool> elsewhere{false};
+        ElefanParallelFor(4, 64, {}, [&](int, int) {
+            const std::thread::id caller = std::this_thread::get_id();
+            ElefanParallelFor(50, 8, {}, [&](int, int) {
+                inner.fetch_add(1);
+                if (std::this_thread::get_id() != caller)
+                    elsewhere = true;
+            });
+        });
+        EXPECT_EQ(inner.load(), 200);
+        EXPECT_FALSE(elsewhere.load());
+    }
+    // Once threads start again the pool is not left busy: it keeps the
+    // helpers of one run for the next, which starts no thread.
+    const ScopedThreadStarts counting(true);
+    expectEveryPieceOnce(500, 4);
+    const int started = startsAsked.load();
+    expectEveryPieceOnce(500, 4);
+    EXPECT_EQ(startsAsked.load(), started);
+}
+
+TEST(ElefanParallelFor, AScanWhoseThreadsCannotStartReturnsTheSerialResult)
+{
+    const ElefanStock s = GrowingStock(6, 30);
+    const KScanInput input{62, 0.5f, 0.2f, false, 0, 0};
+    const KScanResult serial = ComputeELEFANKScan(s.data, s.restructured, input, RunOnThreads(1));
+    const ScopedSpreadRuns spread;
+    const ScopedThreadStarts failing(false);
+    // More workers than earlier runs of this program can have started.
+    const KScanResult parallel = ComputeELEFANKScan(s.data, s.restructured, input, RunOnThreads(200));
+    EXPECT_GT(startsAsked.load(), 0);
+    ASSERT_FALSE(parallel.cancelled);
+    EXPECT_TRUE(parallel.table == serial.table);
+    EXPECT_EQ(parallel.maximum.row, serial.maximum.row);
 }
 
 TEST(ElefanWork, WorkersGrowWithTheWorkUpToThePiecesAndThreads)

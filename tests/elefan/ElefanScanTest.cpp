@@ -73,20 +73,26 @@ TEST(ElefanKScan, SerialAndParallelRunsAgree)
     const ElefanStock& s = smallStock();
     const KScanInput input{62, 0, 0, false, 0, 0};
     const KScanResult serial = ComputeELEFANKScan(s.data, s.restructured, input, RunOnThreads(1));
-    for (int n : {2, 8}) {
-        std::atomic<int> calls{0};
-        int last = 0;
-        ElefanRunControl control = RunOnThreads(n);
-        control.progress = [&](int done, int total) {
-            ++calls;
-            EXPECT_EQ(total, kKScanRows);
-            EXPECT_EQ(done, last + 1);
-            last = done;
-        };
-        const KScanResult parallel = ComputeELEFANKScan(s.data, s.restructured, input, control);
-        EXPECT_TRUE(parallel.table == serial.table) << n << " threads";
-        EXPECT_EQ(parallel.maximum.row, serial.maximum.row);
-        EXPECT_EQ(calls.load(), kKScanRows);
+    // The file is small enough for one worker: spread it anyway, with the
+    // pieces handed out in order and last first.
+    for (bool lastFirst : {false, true}) {
+        const ScopedSpreadRuns spread(lastFirst);
+        for (int n : {1, 2, 8}) {
+            std::atomic<int> calls{0};
+            int last = 0;
+            ElefanRunControl control = RunOnThreads(n);
+            control.progress = [&](int done, int total) {
+                ++calls;
+                EXPECT_EQ(total, kKScanRows);
+                EXPECT_EQ(done, last + 1);
+                last = done;
+            };
+            const KScanResult parallel = ComputeELEFANKScan(s.data, s.restructured, input, control);
+            EXPECT_TRUE(parallel.table == serial.table) << n << " threads, last first " << lastFirst;
+            EXPECT_EQ(parallel.maximum.row, serial.maximum.row);
+            EXPECT_EQ(calls.load(), kKScanRows);
+        }
+        EXPECT_GE(ElefanWidestRun(), 2) << "last first " << lastFirst;
     }
 }
 
@@ -246,8 +252,12 @@ TEST(ElefanSurface, ScoresCellsHeadingsAndColours)
     const SurfaceInput input{40, 80, 0.2f, 2.2f, 0.5f, 0.2f, 3, 21};
     ASSERT_TRUE(CheckResponseSurfaceInput(input).ok);
     const ResponseSurface serial = ComputeELEFANResponseSurface(s.data, s.restructured, input, RunOnThreads(1));
-    const ResponseSurface parallel = ComputeELEFANResponseSurface(s.data, s.restructured, input, RunOnThreads(8));
-    EXPECT_TRUE(serial.score == parallel.score);
+    for (bool lastFirst : {false, true}) {
+        const ScopedSpreadRuns spread(lastFirst); // too small a surface to pay for a second worker otherwise
+        const ResponseSurface parallel = ComputeELEFANResponseSurface(s.data, s.restructured, input, RunOnThreads(8));
+        EXPECT_TRUE(serial.score == parallel.score) << "last first " << lastFirst;
+        EXPECT_GE(ElefanWidestRun(), 2) << "last first " << lastFirst;
+    }
     EXPECT_FLOAT_EQ(serial.loo(1), 40);
     EXPECT_FLOAT_EQ(serial.loo(21), 80);
     EXPECT_FLOAT_EQ(serial.k(11), 1.2f);
@@ -400,13 +410,18 @@ TEST(ElefanKScan, FreeStartScanAgreesWithPlainScoresOnRandomFiles)
         ASSERT_GT(loo, 0.0f) << "seed " << c.seed;
         const KScanInput input{loo, c.c, c.wp, false, 0, 0};
         const Array2<float> plain = plainKScan(d, r, input);
-        for (int threadCount : {1, 8}) {
-            const KScanResult fast = ComputeELEFANKScan(d, r, input, RunOnThreads(threadCount));
-            ASSERT_FALSE(fast.cancelled);
-            for (int i = 1; i <= kKScanRows; ++i)
-                for (int col = 1; col <= 4; ++col)
-                    ASSERT_EQ(fast.table(i, col), plain(i, col)) << "seed " << c.seed << " row " << i << " column "
-                                                                 << col << ", " << threadCount << " threads";
+        for (bool lastFirst : {false, true}) {
+            const ScopedSpreadRuns spread(lastFirst);
+            for (int threadCount : {1, 8}) {
+                const KScanResult fast = ComputeELEFANKScan(d, r, input, RunOnThreads(threadCount));
+                ASSERT_FALSE(fast.cancelled);
+                for (int i = 1; i <= kKScanRows; ++i)
+                    for (int col = 1; col <= 4; ++col)
+                        ASSERT_EQ(fast.table(i, col), plain(i, col))
+                            << "seed " << c.seed << " row " << i << " column " << col << ", " << threadCount
+                            << " threads, last first " << lastFirst;
+            }
+            EXPECT_GE(ElefanWidestRun(), 2) << "seed " << c.seed;
         }
     }
 }
@@ -459,16 +474,21 @@ TEST(ElefanKScan, ALengthAtNinetyFivePercentOfLooCountsOnAnyNumberOfThreads)
         rowsAtLimit += std::find(june.begin(), june.end(), 76.0f) != june.end();
     }
     EXPECT_GT(rowsAtLimit, 0);
-    for (int threadCount : {1, 2, 8})
-        for (int run = 0; run < 3; ++run) {
-            const KScanResult fast = ComputeELEFANKScan(d, r, input, RunOnThreads(threadCount));
-            ASSERT_FALSE(fast.cancelled);
-            for (int i = 1; i <= kKScanRows; ++i)
-                for (int col = 1; col <= 4; ++col)
-                    ASSERT_EQ(fast.table(i, col), plain(i, col))
-                        << "row " << i << " column " << col << ", " << threadCount << " threads, run " << run;
-            EXPECT_EQ(fast.maximum.row, KScanMaximum(plain, 80, 0, 0).row);
-        }
+    for (bool lastFirst : {false, true}) {
+        const ScopedSpreadRuns spread(lastFirst);
+        for (int threadCount : {1, 2, 8})
+            for (int run = 0; run < 3; ++run) {
+                const KScanResult fast = ComputeELEFANKScan(d, r, input, RunOnThreads(threadCount));
+                ASSERT_FALSE(fast.cancelled);
+                for (int i = 1; i <= kKScanRows; ++i)
+                    for (int col = 1; col <= 4; ++col)
+                        ASSERT_EQ(fast.table(i, col), plain(i, col))
+                            << "row " << i << " column " << col << ", " << threadCount << " threads, run " << run
+                            << ", last first " << lastFirst;
+                EXPECT_EQ(fast.maximum.row, KScanMaximum(plain, 80, 0, 0).row);
+            }
+        EXPECT_GE(ElefanWidestRun(), 2) << "last first " << lastFirst;
+    }
 }
 
 TEST(ElefanKScan, EqualBestsGoToTheFirstSampleOnAnyNumberOfThreads)
@@ -498,14 +518,19 @@ TEST(ElefanKScan, EqualBestsGoToTheFirstSampleOnAnyNumberOfThreads)
         for (int i = 1; i <= kKScanRows; ++i)
             firstSample += plain(i, 3) == 1.0f;
         ASSERT_GT(firstSample, 0) << "seed " << seed;
-        for (int threadCount : {1, 2, 8})
-            for (int run = 0; run < 3; ++run) {
-                const KScanResult fast = ComputeELEFANKScan(d, r, input, RunOnThreads(threadCount));
-                for (int i = 1; i <= kKScanRows; ++i)
-                    for (int col = 1; col <= 4; ++col)
-                        ASSERT_EQ(fast.table(i, col), plain(i, col)) << "seed " << seed << " row " << i << " column "
-                                                                     << col << ", " << threadCount << " threads";
-            }
+        for (bool lastFirst : {false, true}) {
+            const ScopedSpreadRuns spread(lastFirst);
+            for (int threadCount : {1, 2, 8})
+                for (int run = 0; run < 3; ++run) {
+                    const KScanResult fast = ComputeELEFANKScan(d, r, input, RunOnThreads(threadCount));
+                    for (int i = 1; i <= kKScanRows; ++i)
+                        for (int col = 1; col <= 4; ++col)
+                            ASSERT_EQ(fast.table(i, col), plain(i, col))
+                                << "seed " << seed << " row " << i << " column " << col << ", " << threadCount
+                                << " threads, last first " << lastFirst;
+                }
+            EXPECT_GE(ElefanWidestRun(), 2) << "seed " << seed;
+        }
     }
 }
 

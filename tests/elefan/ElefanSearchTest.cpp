@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <string>
 
 namespace {
 const ElefanStock& stock()
@@ -65,8 +66,11 @@ TEST(ElefanSearch, AcceptedMovesClimbOneParameterAtATime)
         EXPECT_GE(std::nearbyint(m), 1.0f);
         EXPECT_LE(std::nearbyint(m), 6.0f);
     }
-    // Parallel workers give the same rows.
+    // Parallel workers give the same rows (the file is too small to pay for
+    // them: spread it anyway).
+    const ScopedSpreadRuns spread;
     const SearchResult parallel = RunAutomaticSearch(s.data, s.restructured, in, RunOnThreads(8));
+    EXPECT_GE(ElefanWidestRun(), 2);
     ASSERT_EQ(parallel.rows.size(), result.rows.size());
     for (std::size_t i = 0; i < result.rows.size(); ++i) {
         EXPECT_EQ(parallel.rows[i].loo, result.rows[i].loo);
@@ -246,7 +250,7 @@ TEST(ElefanSearch, ALengthAtNinetyFivePercentOfLooCountsOnAnyNumberOfThreads)
     // over every sample and every length of the file; 95 % of Loo 80 is the
     // class limit 76 cm, where a lone class in June holds a peak that only a
     // length of exactly 76 reaches. Pruning must not change the start, on any
-    // number of threads.
+    // number of threads and whichever piece finishes first.
     const ElefanData d = CapOnClassLimitFile();
     const ElefanRestructured r = RestructureData(d);
     ASSERT_TRUE(CheckElefanData(d, r).ok);
@@ -268,14 +272,22 @@ TEST(ElefanSearch, ALengthAtNinetyFivePercentOfLooCountsOnAnyNumberOfThreads)
         in.seedLoo = 80;
         in.seedK = k;
         ASSERT_TRUE(CheckSearchInput(in, d).ok);
-        for (int threadCount : {1, 2, 8})
-            for (int run = 0; run < 3; ++run) {
-                const SearchResult result = RunAutomaticSearch(d, r, in, RunOnThreads(threadCount));
-                ASSERT_EQ(result.rows.size(), 1u);
-                const SearchRow& row = result.rows[0];
-                EXPECT_EQ(row.score, best) << "K " << k << ", " << threadCount << " threads, run " << run;
-                EXPECT_EQ(row.startSample, bestSample) << "K " << k << ", " << threadCount << " threads, run " << run;
-                EXPECT_EQ(row.startLength, bestLength) << "K " << k << ", " << threadCount << " threads, run " << run;
-            }
+        for (bool lastFirst : {false, true}) {
+            // The file is far too small to pay for a second worker: spread it anyway.
+            const ScopedSpreadRuns spread(lastFirst);
+            for (int threadCount : {1, 2, 8})
+                for (int run = 0; run < 3; ++run) {
+                    const SearchResult result = RunAutomaticSearch(d, r, in, RunOnThreads(threadCount));
+                    ASSERT_EQ(result.rows.size(), 1u);
+                    const SearchRow& row = result.rows[0];
+                    const std::string where = "K " + std::to_string(k) + ", " + std::to_string(threadCount) +
+                                              " threads, " + (lastFirst ? "last piece first" : "first piece first") +
+                                              ", run " + std::to_string(run);
+                    EXPECT_EQ(row.score, best) << where;
+                    EXPECT_EQ(row.startSample, bestSample) << where;
+                    EXPECT_EQ(row.startLength, bestLength) << where;
+                }
+            EXPECT_GE(ElefanWidestRun(), 2) << "K " << k << ": the search never ran on several workers";
+        }
     }
 }

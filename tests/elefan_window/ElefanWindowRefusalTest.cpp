@@ -99,8 +99,8 @@ TEST_F(ElefanWindowTest, NothingIsComputedPrintedOrPlottedBeforeThereIsSomething
         EXPECT_FALSE(w->cmdELEFAN1[frmELEFAN1::kPrint]->isEnabled()) << tab;
         messages->clear();
         click(*w, frmELEFAN1::kCompute);
-        EXPECT_FALSE(sawMessage("Search completed.")) << tab;
-        EXPECT_EQ(messages->messages().size(), 1u) << tab;
+        ASSERT_EQ(messages->messages().size(), 1u) << tab;
+        EXPECT_EQ(messages->lastText(), "Please open a grouped length-frequency file before computing.") << tab;
     }
 
     // A loaded file, no result yet.

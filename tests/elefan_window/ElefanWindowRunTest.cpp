@@ -89,7 +89,7 @@ TEST_F(ElefanWindowTest, KScanShowsItsMaximumAndTheTrendFollowsEveryNewScan)
     EXPECT_FALSE(w->cmdELEFAN1[frmELEFAN1::kPrint]->isEnabled());
     click(*w, frmELEFAN1::kCompute);
     EXPECT_FALSE(w->IsComputing());
-    EXPECT_EQ(messages->lastText(), "Search completed.");
+    EXPECT_EQ(messages->lastText(), "K-scan completed.");
     EXPECT_EQ(messages->messages().back().title, "NOTE!");
 
     KScanInput input;
@@ -224,7 +224,8 @@ TEST_F(ElefanWindowTest, ResponseSurfaceFillsTheGridAndSavesItsTable)
     w->txtK[0]->setText("0.2");
     w->txtK[1]->setText("2.2");
     click(*w, frmELEFAN1::kCompute);
-    EXPECT_EQ(messages->lastText(), "Search completed.");
+    EXPECT_EQ(messages->lastText(), "Response surface completed.");
+    EXPECT_EQ(messages->messages().back().title, "NOTE!");
 
     SurfaceInput input{40, 60, 0.2f, 2.2f, 0, 0, 2, ConvertTextToSingle(w->txtSL2->currentText())};
     EXPECT_EQ(input.startLength, 12.0f); // sample 2 has fish from 9 cm: 8, 9, 10, 11, 12
@@ -349,6 +350,12 @@ TEST_F(ElefanWindowTest, SearchListsItsCentresAndHandsTheLastRowToThePlot)
     EXPECT_EQ(value("Filename: "), file);
     EXPECT_EQ(value("Asymptotic length (Loo): "), FormatNumber(last.loo, "0.00"));
     EXPECT_EQ(value("Score:"), FormatNumber(last.score, "0.000"));
+    // A sample number, not a measurement: "2", not "2.00".
+    ASSERT_GE(last.startSample, 1.0f);
+    EXPECT_EQ(value("Starting Sample:"), QString::number(static_cast<int>(last.startSample)));
+    EXPECT_EQ(value("Starting length:"), FormatNumber(last.startLength, "0.00"));
+    EXPECT_EQ(value("Base 1:").split(" / ").value(4),
+              QString::number(static_cast<int>(result.rows.front().startSample)));
     EXPECT_EQ(value(QStringLiteral("Base %1:").arg(r)).split(" / ").value(6), FormatNumber(last.score, "0.000"));
     EXPECT_EQ(value("Base 1:").split(" / ").value(0), FormatNumber(result.rows.front().loo, "0.00"));
     ScopedScriptedPrintDialog printer;
@@ -374,7 +381,7 @@ TEST_F(ElefanWindowTest, ClosingDuringARunCancelsIt)
     EXPECT_FALSE(w->IsComputing());
     w.reset();
     QCoreApplication::processEvents();
-    EXPECT_FALSE(sawMessage("Search completed."));
+    EXPECT_FALSE(sawMessage("K-scan completed."));
 
     // Destroyed while searching, without closing first.
     auto second = openWindow(large);

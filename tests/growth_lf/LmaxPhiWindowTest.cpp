@@ -137,36 +137,36 @@ TEST_F(LmaxWindowTest, OpensComputedWithResultsPlotAndValues)
     EXPECT_TRUE(blueNear);
 }
 
-TEST_F(LmaxWindowTest, PrintOnEachTabAndSaveTheBitmap)
+TEST_F(LmaxWindowTest, EachTabPrintsAPrintoutThatStandsAlone)
 {
+    if (!CanReadPdfText())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is needed to read the printouts back";
     ScopedScriptedPrintDialog printer;
     const int tabs[3] = {frmLmax::kGeneralTab, frmLmax::kPlotTab, frmLmax::kValuesTab};
-    QString texts[3];
+    // Every printout stands alone: program, title, date, file and results;
+    // from General and Values the table follows them, from Plot the plot.
+    const QRegularExpression dated(QStringLiteral("Report Generated: \\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d"));
     for (int t = 0; t < 3; ++t) {
+        SCOPED_TRACE(t);
         w->tabLmax->setCurrentIndex(tabs[t]);
         const QString pdf = path(QStringLiteral("lmax%1.pdf").arg(t));
         printer->queuePrint(pdf);
         click(frmLmax::kPrint);
-        EXPECT_GT(QFileInfo(pdf).size(), 0) << t;
-        texts[t] = ReadPdfText(pdf);
+        const QString text = PdfText(pdf);
+        EXPECT_TRUE(text.contains("Tanvo II: Orv-Tessik Stock Assessment Tools")) << text.toStdString();
+        EXPECT_TRUE(text.contains("Prediction of the Maximum Length from Extreme Values"));
+        EXPECT_TRUE(text.contains(dated));
+        EXPECT_TRUE(text.contains(QFileInfo(file).fileName()));
+        EXPECT_TRUE(text.contains("Sardinella"));
+        for (const int box : {4, 5, 6})
+            EXPECT_TRUE(text.contains(w->txtLmax[static_cast<std::size_t>(box)]->text())) << box;
+        EXPECT_EQ(text.contains("Points of the curves"), t != 1);
     }
-    if (CanReadPdfText()) {
-        // Every printout stands alone: program, title, date, file and results;
-        // from General and Values the table follows them, from Plot the plot.
-        const QRegularExpression dated(QStringLiteral("Report Generated: \\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d"));
-        for (int t = 0; t < 3; ++t) {
-            SCOPED_TRACE(t);
-            const QString& text = texts[t];
-            EXPECT_TRUE(text.contains("Tanvo II: Orv-Tessik Stock Assessment Tools")) << text.toStdString();
-            EXPECT_TRUE(text.contains("Prediction of the Maximum Length from Extreme Values"));
-            EXPECT_TRUE(text.contains(dated));
-            EXPECT_TRUE(text.contains(QFileInfo(file).fileName()));
-            EXPECT_TRUE(text.contains("Sardinella"));
-            for (const int box : {4, 5, 6})
-                EXPECT_TRUE(text.contains(w->txtLmax[static_cast<std::size_t>(box)]->text())) << box;
-            EXPECT_EQ(text.contains("Points of the curves"), t != 1);
-        }
-    }
+}
+
+TEST_F(LmaxWindowTest, ThePlotIsSavedAsABitmap)
+{
+    ScopedScriptedPrintDialog printer;
     w->tabLmax->setCurrentIndex(frmLmax::kPlotTab);
     printer->queueSaveAsBitmap();
     files->queuePath(path("lmax.bmp"));

@@ -1,16 +1,37 @@
 #include "analyses/growth_lf/ElefanRunControl.h"
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
 using Body = std::function<void(int index, int worker)>;
+
+ElefanRunTestSeams seams;
+std::atomic<int> widestRun{0};
+
+// A thread running f, or nothing when the system cannot start one (out of
+// threads or memory): the caller then does the work itself.
+template <class F>
+std::optional<std::thread> tryStartThread(F&& f)
+{
+    try {
+        if (seams.threadStarts != nullptr && !seams.threadStarts())
+            throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+        return std::thread(std::forward<F>(f));
+    } catch (...) {
+        return std::nullopt;
+    }
+}
 
 // One run of ElefanParallelFor: pieces are claimed in order from `next`; a
 // piece claimed is accounted for once it ran (or was skipped after a cancel
@@ -22,24 +43,36 @@ struct Job {
     int workers = 0;
     const Body* body = nullptr;
     const ElefanRunControl* control = nullptr;
+    bool lastFirst = false;   // hand the pieces out last first
+    bool holdHelpers = false; // the first worker waits for a second (meet)
     std::atomic<int> next{0};
+    std::atomic<int> workersThatRan{0};
     std::atomic<bool> halted{false}; // cancelled, or a piece failed: claim no more
     std::mutex mutex;
     std::condition_variable accountedFor;
     int accounted = 0; // pieces claimed and finished with
+    int claimers = 0;  // workers that have claimed a piece (meet)
     int done = 0;      // pieces whose body ran
     bool cancelled = false;
     std::exception_ptr failure;
 
     void work(int worker)
     {
-        for (;;) {
-            const int index = next.fetch_add(1, std::memory_order_relaxed);
-            if (index >= count)
+        bool ranAny = false;
+        for (bool first = true;; first = false) {
+            const int claim = next.fetch_add(1, std::memory_order_relaxed);
+            if (first && holdHelpers)
+                meet();
+            if (claim >= count)
                 return;
+            const int index = lastFirst ? count - 1 - claim : claim;
             bool ran = false;
             std::exception_ptr thrown;
             if (!halted.load(std::memory_order_relaxed) && !control->cancelled()) {
+                if (!ranAny) {
+                    ranAny = true;
+                    workersThatRan.fetch_add(1, std::memory_order_relaxed);
+                }
                 try {
                     (*body)(index, worker);
                     ran = true;
@@ -65,6 +98,16 @@ struct Job {
         }
     }
 
+    // With holdHelpers, the first worker to claim a piece runs it only once
+    // a second has claimed one: both then run at least one piece.
+    void meet()
+    {
+        std::unique_lock lock(mutex);
+        if (++claimers == 2)
+            accountedFor.notify_all();
+        accountedFor.wait_for(lock, std::chrono::seconds(5), [&] { return claimers >= 2; });
+    }
+
     // Stops further claims and waits for the pieces claimed to be accounted for.
     void finish()
     {
@@ -88,17 +131,24 @@ public:
         return *pool;
     }
 
-    // Posts the job to helpers 1..workers-1, unless the pool is busy.
-    bool post(const std::shared_ptr<Job>& job)
+    // Posts the job to helpers 1..workers-1, unless the pool is busy. Helpers
+    // that cannot be started leave their pieces to the others and to the
+    // caller; the next run tries to start them again. With `hold` the first
+    // worker waits for a second, when a helper is there to come.
+    bool post(const std::shared_ptr<Job>& job, bool hold)
     {
         std::lock_guard lock(mutex_);
         if (busy_)
             return false;
-        busy_ = true;
         while (helpers_ < job->workers - 1 && helpers_ < kMostHelpers) {
+            std::optional<std::thread> helper = tryStartThread([this, id = helpers_ + 1] { helperLoop(id); });
+            if (!helper)
+                break;
+            helper->detach();
             ++helpers_;
-            std::thread(&WorkerPool::helperLoop, this, helpers_).detach();
         }
+        job->holdHelpers = hold && helpers_ > 0;
+        busy_ = true;
         job_ = job;
         ++generation_;
         wake_.notify_all();
@@ -140,6 +190,16 @@ private:
 };
 } // namespace
 
+ElefanRunTestSeams& ElefanTestSeams()
+{
+    return seams;
+}
+
+int ElefanWidestRun(bool reset)
+{
+    return reset ? widestRun.exchange(0) : widestRun.load();
+}
+
 int ElefanWorkerCount(const ElefanRunControl& control, int count)
 {
     int workers = control.threads;
@@ -157,23 +217,41 @@ bool ElefanParallelFor(int count, int workers, const ElefanRunControl& control, 
     job->workers = std::max(1, std::min(workers, count));
     job->body = &body;
     job->control = &control;
+    job->lastFirst = seams.lastFirst;
     if (job->workers == 1) {
         job->work(0);
         job->finish();
-    } else if (WorkerPool::instance().post(job)) {
+    } else if (WorkerPool::instance().post(job, seams.spreadSmallRuns)) {
         job->work(0);
         job->finish();
         WorkerPool::instance().release();
     } else {
+        // Threads of this run only; those that cannot be started leave their
+        // pieces to the ones that could and to the calling thread.
         std::vector<std::thread> threads;
-        threads.reserve(static_cast<std::size_t>(job->workers - 1));
-        for (int w = 1; w < job->workers; ++w)
-            threads.emplace_back(&Job::work, job.get(), w);
+        job->holdHelpers = seams.spreadSmallRuns; // before any thread reads it
+        try {
+            threads.reserve(static_cast<std::size_t>(job->workers - 1));
+            for (int w = 1; w < job->workers; ++w) {
+                std::optional<std::thread> t = tryStartThread([j = job.get(), w] { j->work(w); });
+                if (!t)
+                    break;
+                threads.push_back(std::move(*t)); // within the capacity reserved: does not throw
+            }
+        } catch (...) {
+            // No room for the threads: none was started.
+        }
+        if (threads.empty())
+            job->holdHelpers = false; // no thread reads it: nobody to wait for
         job->work(0);
         for (auto& t : threads)
             t.join();
         job->finish();
     }
+    const int ran = job->workersThatRan.load(std::memory_order_relaxed);
+    int widest = widestRun.load(std::memory_order_relaxed);
+    while (ran > widest && !widestRun.compare_exchange_weak(widest, ran, std::memory_order_relaxed))
+        ;
     if (job->failure)
         std::rethrow_exception(job->failure);
     return !job->cancelled && job->done == count;

@@ -24,11 +24,35 @@ struct ElefanRunControl {
 // `workers` threads (worker = 0..workers-1, so that each worker can keep its
 // own scratch data; the calling thread is worker 0), and reports progress per
 // finished index. The other workers are threads kept waiting between runs, so
-// a short run does not pay for starting threads. Returns false when cancelled
-// before every index ran; an exception from the body is thrown again here,
-// once every piece under way has finished.
+// a short run does not pay for starting threads; a worker whose thread cannot
+// be started leaves its share to the others and to the calling thread.
+// Returns false when cancelled before every index ran; an exception from the
+// body is thrown again here, once every piece under way has finished.
 bool ElefanParallelFor(int count, int workers, const ElefanRunControl& control,
                        const std::function<void(int index, int worker)>& body);
 
 // Worker threads to use for `count` independent pieces.
 int ElefanWorkerCount(const ElefanRunControl& control, int count);
+
+// Seams for the tests of the computations spread over workers, for the whole
+// program; the program itself never sets them. Set them only while no run is
+// under way.
+struct ElefanRunTestSeams {
+    // Every run gets as many workers as the caller allows (control.threads,
+    // one per piece at most), however little work it is, and the first
+    // worker to claim a piece runs it only once a second has claimed one (or
+    // after a few seconds), so that at least two workers share even a short
+    // run.
+    bool spreadSmallRuns = false;
+    // Pieces are handed out last first, so that results that depend on the
+    // order in which pieces finish show on one worker too.
+    bool lastFirst = false;
+    // Asked before a worker thread is started; false makes the start fail as
+    // it fails when the system has no thread to give.
+    bool (*threadStarts)() = nullptr;
+};
+ElefanRunTestSeams& ElefanTestSeams();
+
+// The most workers that ran at least one piece in a single run since the
+// last call with reset (for tests: a run meant to be spread really was).
+int ElefanWidestRun(bool reset = false);

@@ -119,15 +119,40 @@ ElefanSampleBound ElefanSampleBounder::Bound(const ElefanSampleBoundInput& in, s
     if (outcome_.front() != 0 || outcome_.back() != 0)
         return result;
 
+    // What each stretch adds, and the peak class it may hit. A cohort's
+    // stretches always run from an even one to an even one, so a break's own
+    // stretch is possible only together with both of its neighbours: where it
+    // repeats the outcome of one of them, it adds nothing to the cohort's
+    // possible classes and is not counted again.
+    stretchValue_.resize(outcome_.size());
+    peakClass_.resize(outcome_.size());
+    for (std::size_t s = 0; s < outcome_.size(); ++s) {
+        const int c = outcome_[s];
+        const double v = c > 0 ? static_cast<double>(in.values[c]) : 0.0;
+        const bool repeated = s % 2 == 1 && (c == outcome_[s - 1] || c == outcome_[s + 1]);
+        stretchValue_[s] = v;
+        peakClass_[s] = (c > 0 && in.values[c] > 0.0f && !repeated) ? c : 0;
+    }
+
     const long long first = static_cast<long long>(std::floor((levels_.front().exponent - eta) / k)) - 1;
     const long long last = static_cast<long long>(std::floor((levels_.back().exponent + eta) / k)) + 1;
     if (last - first + 1 > 50000)
         return result;
     const int cohorts = static_cast<int>(last - first + 1);
 
-    // Peak runs: the classes of one run share its single count.
+    // Peak runs: the classes of one run share its single count; each class
+    // knows the first and last class of its run.
     hits_.assign(static_cast<std::size_t>(lastClass + 1), 0);
     runBest_.assign(static_cast<std::size_t>(lastClass + 1), 0.0);
+    runFirst_.resize(static_cast<std::size_t>(lastClass + 1));
+    runLast_.resize(static_cast<std::size_t>(lastClass + 1));
+    for (int c = 1; c <= lastClass; ++c)
+        runFirst_[static_cast<std::size_t>(c)] =
+            (c > 1 && in.runs[c] > 0 && in.runs[c - 1] == in.runs[c]) ? runFirst_[static_cast<std::size_t>(c - 1)] : c;
+    for (int c = lastClass; c >= 1; --c)
+        runLast_[static_cast<std::size_t>(c)] =
+            (c < lastClass && in.runs[c] > 0 && in.runs[c + 1] == in.runs[c]) ? runLast_[static_cast<std::size_t>(c + 1)]
+                                                                               : c;
 
     // At phi = 0 cohort j sits at K j; its possible stretches are those
     // between the breaks it is surely past and those it may be past, the
@@ -160,10 +185,22 @@ ElefanSampleBound ElefanSampleBounder::Bound(const ElefanSampleBoundInput& in, s
     }
     std::stable_sort(events_.begin(), events_.end(), [](const Event& a, const Event& b) { return a.phi < b.phi; });
 
+    // A cohort left without a possible stretch would mean the counts went
+    // wrong: no bound then.
+    const int lastStretch = 2 * m;
     peaks_ = troughs_ = magnitude_ = 0.0;
-    consistent_ = true;
-    for (int j = 0; j < cohorts; ++j)
-        addCohort(j, +1);
+    term_.resize(static_cast<std::size_t>(cohorts));
+    termMagnitude_.resize(static_cast<std::size_t>(cohorts));
+    for (int j = 0; j < cohorts; ++j) {
+        const std::size_t i = static_cast<std::size_t>(j);
+        if (lowIndex_[i] > highIndex_[i] || highIndex_[i] > lastStretch)
+            return result;
+        for (int s = lowIndex_[i]; s <= highIndex_[i]; ++s)
+            touchStretch(s, +1);
+        rangeTerm(j);
+        troughs_ += term_[i];
+        magnitude_ += termMagnitude_[i];
+    }
     // The length of 0 that ends the backward trace of a sample whose range
     // starts at or below 0 is traced once.
     double zero = 0.0, zeroMagnitude = 0.0, additions = static_cast<double>(cohorts);
@@ -178,20 +215,41 @@ ElefanSampleBound ElefanSampleBounder::Bound(const ElefanSampleBoundInput& in, s
     phis.push_back(-std::numeric_limits<double>::infinity());
     mosts.push_back(peaks_ + troughs_);
     double magnitude = magnitude_;
+    // A cohort passing a break gains the two stretches beyond its upper end
+    // or loses the two at its lower end; only those change the counts of
+    // the classes it may hit.
     for (const Event& e : events_) {
-        addCohort(e.cohort, -1);
-        (e.upper ? highIndex_ : lowIndex_)[static_cast<std::size_t>(e.cohort)] += 2;
-        addCohort(e.cohort, +1);
+        const std::size_t i = static_cast<std::size_t>(e.cohort);
+        int& lo = lowIndex_[i];
+        int& hi = highIndex_[i];
+        if (e.upper) {
+            if (hi + 2 > lastStretch) {
+                phis.resize(firstStep);
+                mosts.resize(firstStep);
+                return result;
+            }
+            touchStretch(hi + 1, +1);
+            touchStretch(hi + 2, +1);
+            hi += 2;
+        } else {
+            touchStretch(lo, -1);
+            if (lo + 1 <= hi)
+                touchStretch(lo + 1, -1);
+            lo += 2;
+            if (lo > hi) {
+                phis.resize(firstStep);
+                mosts.resize(firstStep);
+                return result;
+            }
+        }
+        troughs_ -= term_[i];
+        magnitude_ -= termMagnitude_[i];
+        rangeTerm(e.cohort);
+        troughs_ += term_[i];
+        magnitude_ += termMagnitude_[i];
         phis.push_back(e.phi);
         mosts.push_back(peaks_ + troughs_);
         magnitude = std::max(magnitude, magnitude_);
-    }
-    // A cohort left without a possible class would mean the counts went
-    // wrong: no bound then.
-    if (!consistent_) {
-        phis.resize(firstStep);
-        mosts.resize(firstStep);
-        return result;
     }
     magnitude += zeroMagnitude;
     // The running sums above add and remove single-precision values in
@@ -209,51 +267,22 @@ ElefanSampleBound ElefanSampleBounder::Bound(const ElefanSampleBoundInput& in, s
     return result;
 }
 
-double ElefanSampleBounder::termOf(int cohort) const
+void ElefanSampleBounder::rangeTerm(int cohort)
 {
     // A cohort that may hit a peak adds at most through its run (counted
-    // there); otherwise the largest of what its possible classes add.
-    const int lo = lowIndex_[static_cast<std::size_t>(cohort)];
-    const int hi = highIndex_[static_cast<std::size_t>(cohort)];
+    // there); otherwise the largest of what its possible classes add. Its
+    // magnitude is the largest magnitude of those.
+    const std::size_t i = static_cast<std::size_t>(cohort);
+    const double* values = stretchValue_.data();
     double best = -std::numeric_limits<double>::infinity();
-    for (int s = lo; s <= hi; ++s) {
-        const int c = outcome_[static_cast<std::size_t>(s)];
-        const double v = c > 0 ? static_cast<double>(in_->values[c]) : 0.0;
-        if (v > 0.0)
-            return 0.0;
+    double magnitude = 0.0;
+    for (int s = lowIndex_[i]; s <= highIndex_[i]; ++s) {
+        const double v = values[s];
         best = std::max(best, v);
+        magnitude = std::max(magnitude, std::fabs(v));
     }
-    return best;
-}
-
-double ElefanSampleBounder::magnitudeOf(int cohort) const
-{
-    const int lo = lowIndex_[static_cast<std::size_t>(cohort)];
-    const int hi = highIndex_[static_cast<std::size_t>(cohort)];
-    double most = 0.0;
-    for (int s = lo; s <= hi; ++s) {
-        const int c = outcome_[static_cast<std::size_t>(s)];
-        if (c > 0)
-            most = std::max(most, std::fabs(static_cast<double>(in_->values[c])));
-    }
-    return most;
-}
-
-void ElefanSampleBounder::addCohort(int cohort, int sign)
-{
-    const int lo = lowIndex_[static_cast<std::size_t>(cohort)];
-    const int hi = highIndex_[static_cast<std::size_t>(cohort)];
-    if (lo > hi) {
-        consistent_ = false;
-        return;
-    }
-    for (int s = lo; s <= hi; ++s) {
-        const int c = outcome_[static_cast<std::size_t>(s)];
-        if (c > 0 && in_->values[c] > 0.0f)
-            touchClass(c, sign);
-    }
-    troughs_ += sign * termOf(cohort);
-    magnitude_ += sign * magnitudeOf(cohort);
+    term_[i] = best > 0.0 ? 0.0 : best;
+    termMagnitude_[i] = magnitude;
 }
 
 void ElefanSampleBounder::touchClass(int c, int delta)
@@ -274,11 +303,8 @@ void ElefanSampleBounder::touchClass(int c, int delta)
     int slot = 0;
     if (run > 0) {
         // A run is a stretch of neighbouring classes.
-        int left = c, right = c;
-        while (left > 1 && runs[left - 1] == run)
-            --left;
-        while (right < in_->lastClass && runs[right + 1] == run)
-            ++right;
+        const int left = runFirst_[static_cast<std::size_t>(c)];
+        const int right = runLast_[static_cast<std::size_t>(c)];
         for (int d = left; d <= right; ++d)
             if (hits_[static_cast<std::size_t>(d)] > 0)
                 best = std::max(best, static_cast<double>(values[d]));

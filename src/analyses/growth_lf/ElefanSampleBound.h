@@ -77,9 +77,16 @@ private:
         int cohort;
         bool upper; // the cohort's upper end of possible classes moves on
     };
-    double termOf(int cohort) const;
-    double magnitudeOf(int cohort) const;
-    void addCohort(int cohort, int sign);
+    // The term and magnitude of a cohort's possible stretches, kept in
+    // term_ and termMagnitude_.
+    void rangeTerm(int cohort);
+    // A stretch entering (+1) or leaving (-1) a cohort's possible ones.
+    void touchStretch(int s, int delta)
+    {
+        const int c = peakClass_[static_cast<std::size_t>(s)];
+        if (c > 0)
+            touchClass(c, delta);
+    }
     void touchClass(int c, int delta);
 
     struct Level {
@@ -91,12 +98,15 @@ private:
     // Class of each stretch (0: adds nothing): 2i between breaks i - 1 and i,
     // 2i + 1 a length exactly at the level of break i.
     std::vector<int> outcome_;
+    std::vector<double> stretchValue_; // what each stretch adds
+    std::vector<int> peakClass_;       // the peak class a stretch may hit and count, 0 for none
     std::vector<int> lowIndex_, highIndex_; // each cohort's stretches lowIndex..highIndex
+    std::vector<double> term_, termMagnitude_; // each cohort's term and magnitude (rangeTerm)
     std::vector<int> hits_;       // cohorts that may lie in each class
+    std::vector<int> runFirst_, runLast_; // the first and last class of each class's run
     std::vector<double> runBest_; // the largest peak of each run a cohort may hit
     std::vector<Event> events_;
     double peaks_ = 0, troughs_ = 0, magnitude_ = 0;
-    bool consistent_ = true;
 };
 
 // The step of a step function (count entries, the first from -infinity)

@@ -16,6 +16,18 @@ bool finite(float x)
     return std::isfinite(x);
 }
 
+// The float next below x, as std::nextafter(x, -infinity) gives it, without
+// the library call (made once per starting length scored).
+float floatBelow(float x)
+{
+    if (!std::isfinite(x))
+        return x > 0.0f ? std::numeric_limits<float>::max() : x;
+    if (x == 0.0f)
+        return -std::numeric_limits<float>::denorm_min();
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(x);
+    return std::bit_cast<float>(x > 0.0f ? bits - 1u : bits + 1u);
+}
+
 // Whether a sum that is at most `most` surely stays at or below `limit`
 // once in single precision.
 bool surelyAtMost(double most, float limit)
@@ -733,7 +745,7 @@ ElefanStart ElefanScorer::BestStartAmong(const ElefanCurve& curve, int sample, f
         float beat = bestScore;
         if (shared != nullptr) {
             const float other = shared->load(std::memory_order_relaxed);
-            const float below = std::nextafter(other, -std::numeric_limits<float>::infinity());
+            const float below = floatBelow(other);
             if (below > beat)
                 beat = below;
         }

@@ -39,6 +39,8 @@ double ElefanWorkEstimate::evaluations(float k) const
 int ElefanWorkerCountForWork(const ElefanRunControl& control, int pieces, double evaluations)
 {
     const int most = ElefanWorkerCount(control, pieces);
+    if (ElefanTestSeams().spreadSmallRuns)
+        return most;
     const double paid = std::floor(evaluations / kEvaluationsPerWorker);
     if (!(paid >= 1.0))
         return 1;

@@ -661,7 +661,7 @@ void frmELEFAN1::computeKScan()
         [data, restructured, input](const ElefanRunControl& control) {
             return ComputeELEFANKScan(*data, *restructured, input, control);
         },
-        [this, input](const KScanResult& result) { applyKScan(result, input); });
+        [this, input](const KScanResult& result) { applyKScan(result, input); }, QStringLiteral("K-scan completed."));
 }
 
 void frmELEFAN1::applyKScan(const KScanResult& result, const KScanInput& input)
@@ -716,7 +716,8 @@ void frmELEFAN1::computeSurface()
         [data, restructured, input](const ElefanRunControl& control) {
             return ComputeELEFANResponseSurface(*data, *restructured, input, control);
         },
-        [this, input](const ResponseSurface& surface) { applySurface(surface, input); });
+        [this, input](const ResponseSurface& surface) { applySurface(surface, input); },
+        QStringLiteral("Response surface completed."));
 }
 
 void frmELEFAN1::applySurface(const ResponseSurface& surface, const SurfaceInput& input)
@@ -763,7 +764,7 @@ void frmELEFAN1::computeSearch()
         [data, restructured, input](const ElefanRunControl& control) {
             return RunAutomaticSearch(*data, *restructured, input, control);
         },
-        [this](const SearchResult& result) { applySearch(result); });
+        [this](const SearchResult& result) { applySearch(result); }, QStringLiteral("Search completed."));
 }
 
 void frmELEFAN1::applySearch(const SearchResult& result)
@@ -783,25 +784,25 @@ void frmELEFAN1::applySearch(const SearchResult& result)
 }
 
 // Ends every computation that ran: progress hidden, the last result row of
-// the search marked, and the note that the work is done.
-void frmELEFAN1::finishCompute()
+// the search marked, and the note that says which work is done.
+void frmELEFAN1::finishCompute(const QString& completed)
 {
     barSearch->setVisible(false);
     barCompute->setVisible(false);
     const int last = spdSearch->MaxRows();
     if (last >= 1)
         spdSearch->model()->SetBackColor(0, last, -1, last, QColor(255, 255, 0));
-    ShowMessage(QStringLiteral("Search completed."), MsgButtons::OK, MsgIcon::Information, QStringLiteral("NOTE!"));
+    ShowMessage(completed, MsgButtons::OK, MsgIcon::Information, QStringLiteral("NOTE!"));
 }
 
 template <class Result>
 void frmELEFAN1::runInBackground(QProgressBar* bar, std::function<Result(const ElefanRunControl&)> work,
-                                 std::function<void(const Result&)> apply)
+                                 std::function<void(const Result&)> apply, const QString& completed)
 {
-    run_.start<Result>(bar, std::move(work), [this, apply = std::move(apply)](const Result& result) {
+    run_.start<Result>(bar, std::move(work), [this, apply = std::move(apply), completed](const Result& result) {
         apply(result);
         updateButtons();
-        finishCompute();
+        finishCompute(completed);
     });
     updateButtons();
 }
@@ -870,6 +871,9 @@ std::unique_ptr<frmOutELEFAN1> frmELEFAN1::SearchReport() const
         std::array<QString, 7> row;
         for (int c = 1; c <= 7; ++c)
             row[static_cast<std::size_t>(c - 1)] = spdSearch->Text(c, r);
+        // The grid shows the starting sample with two decimals; the report
+        // gives it as the sample number it is.
+        row[4] = FormatNumber(GetCellSingle(*spdSearch, 5, r, 0.0f), QStringLiteral("0"));
         rows.push_back(row);
     }
     auto report = std::make_unique<frmOutELEFAN1>();

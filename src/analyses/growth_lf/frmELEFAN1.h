@@ -132,7 +132,9 @@ private:
     void applyKScan(const KScanResult& result, const KScanInput& input);
     void applySurface(const ResponseSurface& surface, const SurfaceInput& input);
     void applySearch(const SearchResult& result);
-    void finishCompute();
+    // Ends every computation: progress hidden, the last search row marked,
+    // and the note naming what was computed.
+    void finishCompute(const QString& completed);
 
     // Reads a box as a number; a text that is not a number is refused with a
     // message naming the quantity.
@@ -140,10 +142,11 @@ private:
     static float readList(const QComboBox* list);
 
     // Runs work off the user-interface thread; apply runs on it afterwards
-    // unless the window was closed meanwhile.
+    // unless the window was closed meanwhile, followed by the note
+    // `completed`.
     template <class Result>
     void runInBackground(QProgressBar* bar, std::function<Result(const ElefanRunControl&)> work,
-                         std::function<void(const Result&)> apply);
+                         std::function<void(const Result&)> apply, const QString& completed);
     KScanPictures pictures() const { return {picELEFAN1, picOriginal}; }
     TrendLineControls trendControls() const { return {chkELEFAN1, hscrELEFAN1, lblTrendWidth}; }
 
