@@ -3,10 +3,13 @@
 #include "analyses/ypr/YRFormulas.h"
 #include "analyses/ypr/YRReferencePoints.h"
 #include "analyses/ypr/YRSurfaces.h"
+#include "numerics/ThreadStart.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 namespace {
 // Beverton and Holt (1966) in plain double precision, as in the textbooks.
@@ -162,6 +165,38 @@ TEST(SelectionOgive, ALargeSurfaceSharedOutAmongThreadsHoldsEveryCellsOwnValue)
             float e = static_cast<float>(knife.e[static_cast<std::size_t>(i - 1)]);
             EXPECT_EQ(knife.value(i, j), RelativeYRKnife(1.0f, static_cast<float>(knife.ratio[static_cast<std::size_t>(j - 1)]), e));
         }
+}
+
+namespace {
+std::atomic<int> threadStartsAsked{0};
+std::atomic<int> threadStartsAllowed{0};
+} // namespace
+
+TEST(SelectionOgive, ASurfaceWhoseThreadsCannotStartIsComputedWholeOnTheCallingThread)
+{
+    // The system may refuse a thread (out of threads or memory): the rows of
+    // a worker without a thread are then filled by the caller, and the grid
+    // is the one every thread starting gives.
+    const SelectionData data = Ogive(10.0f, 1.0f, 60, 25.0f, 30.0f);
+    const int n = 60;
+    const YRSurfaceGrid expected = SelectionSurface(1.2f, 70.0f, data, n, SurfaceQuantity::Yield);
+    for (int allowed : {0, 1}) {
+        threadStartsAsked = 0;
+        threadStartsAllowed = allowed;
+        ThreadStartTestHook() = [] {
+            threadStartsAsked.fetch_add(1);
+            return threadStartsAllowed.fetch_sub(1) > 0;
+        };
+        const YRSurfaceGrid grid = SelectionSurface(1.2f, 70.0f, data, n, SurfaceQuantity::Yield);
+        ThreadStartTestHook() = nullptr;
+        if (std::thread::hardware_concurrency() >= 2) {
+            EXPECT_GT(threadStartsAsked.load(), allowed) << "a start was to fail with " << allowed << " allowed";
+        }
+        ASSERT_EQ(grid.values.size(), expected.values.size());
+        for (std::size_t k = 0; k < grid.values.size(); ++k)
+            ASSERT_EQ(grid.values[k], expected.values[k]) << "cell " << k << " with " << allowed << " thread(s) started";
+        EXPECT_EQ(grid.lastUsed.l50, expected.lastUsed.l50);
+    }
 }
 
 TEST(SelectionOgive, StepOgiveEqualsKnifeEdgeAtItsStep)

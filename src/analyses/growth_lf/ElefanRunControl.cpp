@@ -1,5 +1,7 @@
 #include "analyses/growth_lf/ElefanRunControl.h"
 
+#include "numerics/ThreadStart.h"
+
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -8,7 +10,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -24,13 +25,9 @@ std::atomic<int> widestRun{0};
 template <class F>
 std::optional<std::thread> tryStartThread(F&& f)
 {
-    try {
-        if (seams.threadStarts != nullptr && !seams.threadStarts())
-            throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
-        return std::thread(std::forward<F>(f));
-    } catch (...) {
+    if (seams.threadStarts != nullptr && !seams.threadStarts())
         return std::nullopt;
-    }
+    return TryStartThread(std::forward<F>(f));
 }
 
 // One run of ElefanParallelFor: pieces are claimed in order from `next`; a

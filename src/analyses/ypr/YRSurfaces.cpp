@@ -1,8 +1,12 @@
 #include "analyses/ypr/YRSurfaces.h"
 
+#include "numerics/ThreadStart.h"
+
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <thread>
+#include <utility>
 
 namespace {
 // The cells of a surface are independent: rows are shared out among threads
@@ -41,15 +45,21 @@ YRSurfaceGrid BuildGrid(int size, Value&& valueAt)
     };
     const std::size_t workers = std::clamp<std::size_t>(
         std::min<std::size_t>(n * n / kCellsPerWorker, std::max(1u, std::thread::hardware_concurrency())), 1, n == 0 ? 1 : n);
-    if (workers <= 1) {
-        fillRows(0, n);
-    } else {
-        std::vector<std::thread> threads;
-        for (std::size_t w = 0; w < workers; ++w)
-            threads.emplace_back(fillRows, n * w / workers, n * (w + 1) / workers);
-        for (std::thread& t : threads)
-            t.join();
+    // Workers 1, 2, ... get threads of their own while the system starts
+    // them; the calling thread fills worker 0's rows and those of every
+    // worker whose thread could not start.
+    std::vector<std::thread> threads;
+    threads.reserve(workers);
+    for (std::size_t w = 1; w < workers; ++w) {
+        std::optional<std::thread> t = TryStartThread(fillRows, n * w / workers, n * (w + 1) / workers);
+        if (!t)
+            break;
+        threads.push_back(std::move(*t));
     }
+    fillRows(0, n / workers);
+    fillRows(n * (threads.size() + 1) / workers, n);
+    for (std::thread& t : threads)
+        t.join();
     if (n > 0)
         grid.lastUsed = used[n - 1];
     return grid;

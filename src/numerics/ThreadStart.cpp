@@ -1,0 +1,7 @@
+#include "numerics/ThreadStart.h"
+
+ThreadStartHook& ThreadStartTestHook()
+{
+    static ThreadStartHook hook = nullptr;
+    return hook;
+}
