@@ -20,7 +20,9 @@ class SpreadGrid;
 
 class EditorWindow : public QWidget {
 public:
-    explicit EditorWindow(QWidget* parent = nullptr) : QWidget(parent) {}
+    // Every write into a data file asks the editors open on it first and
+    // reloads them after (OpenEditorWrites): the first editor installs that.
+    explicit EditorWindow(QWidget* parent = nullptr);
     ~EditorWindow() override = default;
 
     // The window-type code handed to the menu state when the editor becomes

@@ -2,10 +2,12 @@
 
 #include "common/EditorWindow.h"
 #include "core/MessageService.h"
+#include "datafiles/WriteHooks.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QPointer>
+#include <QThread>
 
 namespace {
 bool sameFile(const QString& a, const QString& b)
@@ -15,6 +17,50 @@ bool sameFile(const QString& a, const QString& b)
     if (!ca.isEmpty() && !cb.isEmpty())
         return ca == cb;
     return fa.absoluteFilePath() == fb.absoluteFilePath();
+}
+
+// Windows exist on the user-interface thread only; a write made elsewhere
+// has no editor to ask or reload.
+bool onWindowThread()
+{
+    return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
+}
+
+// True when the write may go ahead: no editor other than the writer holds
+// unsaved changes of the file, or the user agreed to give them up.
+bool mayWriteIntoOpenFile(const QString& path, const QObject* writer)
+{
+    if (!onWindowThread())
+        return true;
+    for (EditorWindow* editor : EditorsOpenOn(path)) {
+        if (static_cast<const QObject*>(editor) == writer || !editor->HasUnsavedChanges())
+            continue;
+        // The question is asked with the ordinary pointer, whatever work is under way.
+        QApplication::setOverrideCursor(Qt::ArrowCursor);
+        const MsgResult answer = ShowMessage(
+            QStringLiteral("The file ") + editor->Caption() +
+                QStringLiteral(" is open in an editor that has unsaved changes. Writing into the file reloads the "
+                               "editor from it, and those changes are lost. Do you want to continue?"),
+            MsgButtons::YesNo, MsgIcon::Question, QStringLiteral("File Open in an Editor"));
+        QApplication::restoreOverrideCursor();
+        if (answer != MsgResult::Yes)
+            return false;
+    }
+    return true;
+}
+
+// After a write: every editor open on the file but the writer shows it as it is now.
+void reloadEditorsOf(const QString& path, const QObject* writer)
+{
+    if (!onWindowThread())
+        return;
+    std::vector<QPointer<EditorWindow>> editors;
+    for (EditorWindow* editor : EditorsOpenOn(path))
+        if (editor != writer)
+            editors.emplace_back(editor);
+    for (const QPointer<EditorWindow>& editor : editors)
+        if (editor)
+            editor->ReloadFile();
 }
 } // namespace
 
@@ -31,28 +77,11 @@ std::vector<EditorWindow*> EditorsOpenOn(const QString& path)
     return editors;
 }
 
-bool MayWriteIntoOpenFile(const QString& path)
+void InstallOpenEditorWriteHooks()
 {
-    for (EditorWindow* editor : EditorsOpenOn(path)) {
-        if (!editor->HasUnsavedChanges())
-            continue;
-        const MsgResult answer = ShowMessage(
-            QStringLiteral("The file ") + editor->Caption() +
-                QStringLiteral(" is open in an editor that has unsaved changes. Writing into the file reloads the "
-                               "editor from it, and those changes are lost. Do you want to continue?"),
-            MsgButtons::YesNo, MsgIcon::Question, QStringLiteral("File Open in an Editor"));
-        if (answer != MsgResult::Yes)
-            return false;
-    }
-    return true;
-}
-
-void ReloadEditorsOf(const QString& path)
-{
-    std::vector<QPointer<EditorWindow>> editors;
-    for (EditorWindow* editor : EditorsOpenOn(path))
-        editors.emplace_back(editor);
-    for (const QPointer<EditorWindow>& editor : editors)
-        if (editor)
-            editor->ReloadFile();
+    static const bool installed = [] {
+        InstallDataFileWriteHooks({mayWriteIntoOpenFile, reloadEditorsOf});
+        return true;
+    }();
+    (void)installed;
 }

@@ -1,12 +1,16 @@
 #pragma once
-// Writes into a data file by a window other than the file's editor.
+// Writes into a data file that an editor has open.
 //
 // An editor holds the whole of its file and writes all of it back when it
-// saves, so a tool's write into a file open in an editor would be undone by
-// the editor's next save. Before such a write the user is asked whether an
-// editor's unsaved changes may be given up; after it, every editor open on
-// the file reads it again, so that what it shows and saves is the file as
-// the tool left it.
+// saves, so a write into a file open in an editor would be undone by the
+// editor's next save. Every write into a data file goes through the save
+// routines of the data-file layer (TemplateFileSave), which call the hooks
+// installed here: before the write the user is asked whether an editor's
+// unsaved changes may be given up (No writes nothing); after it, every editor
+// open on the file reads it again, so that what it shows and saves is the
+// file as it now is. An editor's own save (declared with WritesBy) does not
+// ask that editor nor reload it, but does ask and reload any other editor
+// open on the same file.
 #include <QString>
 
 #include <vector>
@@ -17,9 +21,6 @@ class EditorWindow;
 // spelling of the path: the same file on disk).
 std::vector<EditorWindow*> EditorsOpenOn(const QString& path);
 
-// True when the write may go ahead: no editor holds unsaved changes of the
-// file, or the user agreed to give them up. On No nothing is to be written.
-bool MayWriteIntoOpenFile(const QString& path);
-
-// After a write: every editor open on the file shows it as it is now.
-void ReloadEditorsOf(const QString& path);
+// Installs the hooks into the data-file layer; every editor window calls it
+// when it is created, and installing again changes nothing.
+void InstallOpenEditorWriteHooks();

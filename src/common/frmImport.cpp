@@ -1,6 +1,7 @@
 #include "common/frmImport.h"
 
 #include "common/AnalysisWindowRegistry.h"
+#include "common/DestinationFile.h"
 #include "common/FrequencyGrid.h"
 #include "common/LFQGrid.h"
 #include "common/SpreadGrid.h"
@@ -12,6 +13,7 @@
 #include "datafiles/LengthClasses.h"
 #include "datafiles/OldLFText.h"
 #include "datafiles/TemplateFileSave.h"
+#include "datafiles/WriteHooks.h"
 
 #include <QApplication>
 #include <QDir>
@@ -109,8 +111,10 @@ void frmImport::cmdBrowse_Click(int index)
         const QString name =
             GetSaveFileName(QStringLiteral("Save As"),
                             QStringLiteral("Grouped length frequencies (*.lfq);;All Files (*.*)"), ProgramFolder());
-        if (!name.isEmpty())
+        if (!name.isEmpty()) {
+            destinationChoice_ = name;
             txtImport[1]->setText(name);
+        }
     }
 }
 
@@ -121,7 +125,8 @@ void frmImport::cmdImport_Click(int index)
         return;
     }
     const QString source = txtImport[0]->text();
-    const QString destination = txtImport[1]->text();
+    // A name typed without a folder is written beside the source file.
+    const QString destination = DestinationPath(txtImport[1]->text(), source);
     if (source.isEmpty() || destination.isEmpty()) {
         ShowMessage(QStringLiteral("Please complete the inputs before proceeding."), MsgButtons::OK,
                     MsgIcon::Exclamation, QStringLiteral("Invalid Action"));
@@ -133,6 +138,9 @@ void frmImport::cmdImport_Click(int index)
     try {
         ReadData(source, grdData);
         reading = false;
+        // A typed destination that names an existing file is replaced only on Yes.
+        if (DialogOK && !MayReplaceFile(destination, destinationChoice_))
+            return;
         saved = DialogOK && SaveData(grdData, destination);
     } catch (...) {
         // Nothing a source file holds may end the program: whatever escapes
@@ -151,6 +159,8 @@ void frmImport::cmdImport_Click(int index)
         close();
         return;
     }
+    if (DialogOK && IsDeclinedWrite(lastError_))
+        return; // the user kept an editor's unsaved changes of the destination: nothing was written
     if (!DialogOK && sourceIsDatabase_) {
         ShowMessage(source + QStringLiteral(" is a data file of this version (a database), not an old Tanvo L/F text "
                                             "file. Open it with File > Open; only old text files are imported."),

@@ -50,18 +50,32 @@ int progressHandler(void* context)
     guard->used += kProgressInterval;
     return guard->used > guard->budget ? 1 : 0; // non-zero interrupts the statement
 }
+} // namespace
+
+QString QuoteIdentifier(const QString& name)
+{
+    QString quoted = name;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
 
 // A write that was killed before its commit leaves a hot journal beside the
 // file: the file's pages are partly new, and the journal holds the old ones.
-// Only a connection that may write can put them back; a read-only one
-// refuses the file. So a reader that finds a journal first lets the engine
-// roll it back through a short read-write connection (the engine leaves a
-// journal that a live writer still holds alone), then reads as it asked.
-// Nothing happens when the file may not be written: the read then fails as
-// before.
-void rollBackHotJournal(const QString& path)
+// A file left in write-ahead-log mode by an outside tool may likewise have
+// committed pages in its log only. Only a connection that may write can put
+// either back into the file; a read-only one refuses the file. The engine
+// rolls a hot journal back on the first read of a read-write connection (it
+// leaves alone a journal that a live writer still holds), and the last
+// connection to close checkpoints the log into the file and removes it.
+// Nothing happens when the file may not be written.
+bool HasJournalBeside(const QString& path)
 {
-    if (QFileInfo(path + QStringLiteral("-journal")).size() <= 0)
+    return QFileInfo(path + QStringLiteral("-journal")).size() > 0 || QFileInfo(path + QStringLiteral("-wal")).size() > 0;
+}
+
+void SettleJournal(const QString& path)
+{
+    if (!HasJournalBeside(path) || !QFileInfo(path).isFile())
         return;
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) ==
@@ -73,14 +87,6 @@ void rollBackHotJournal(const QString& path)
         sqlite3_exec(db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
     }
     sqlite3_close(db);
-}
-} // namespace
-
-QString QuoteIdentifier(const QString& name)
-{
-    QString quoted = name;
-    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
 // ---------------------------------------------------------------- Statement
@@ -297,7 +303,7 @@ void Database::open(const QString& path, Mode mode)
     if (!QFileInfo(path).isFile())
         throw DatabaseError(QStringLiteral("Could not find file '%1'.").arg(path));
     if (mode == Mode::ReadOnly)
-        rollBackHotJournal(path);
+        SettleJournal(path);
     const int flags = mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -312,6 +318,10 @@ void Database::open(const QString& path, Mode mode)
     // function with side effects from a view or trigger, no schema writes.
     sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    // A double-quoted name is a name, never a text: without this, selecting
+    // a field a damaged file lacks ("Title") would read the text "Title".
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     sqlite3_limit(db, SQLITE_LIMIT_LENGTH, kMaxValueBytes);
     guard_ = std::make_unique<DatabaseGuard>();
     const qint64 size = QFileInfo(path).size();

@@ -31,6 +31,15 @@ public:
 // "Speciesname" -> "\"Speciesname\"", "F-array" -> "\"F-array\"".
 QString QuoteIdentifier(const QString& name);
 
+// True when a journal or write-ahead log with content lies beside the file
+// at path (path + "-journal", path + "-wal").
+bool HasJournalBeside(const QString& path);
+// Puts such a journal or log back into the file it belongs to, through a
+// short read-write connection, and removes it. Nothing happens when the file
+// is missing, may not be written or is being written by a live connection:
+// HasJournalBeside then stays true.
+void SettleJournal(const QString& path);
+
 class Statement {
 public:
     Statement() = default;

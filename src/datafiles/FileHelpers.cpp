@@ -41,6 +41,14 @@ QString ChangeExtension(const QString& fileName, const QString& extension)
     return base + QLatin1Char('.') + extension;
 }
 
+QString WithTypeExtension(const QString& fileName, const QString& extension)
+{
+    const QString ending = QLatin1Char('.') + extension;
+    if (fileName.size() > ending.size() && fileName.endsWith(ending, Qt::CaseInsensitive))
+        return fileName;
+    return ChangeExtension(fileName, extension);
+}
+
 bool IsDelimiterAt(const QString& delimiters, const QString& text, int position)
 {
     if (position < 1 || position > text.size())

@@ -22,6 +22,10 @@ bool FileExists(const QString& path);
 bool FolderExists(const QString& path);
 // "C:/x/Sample.LFQ" + "MSD" -> "C:/x/Sample.MSD"; "Sample" + "bmp" -> "Sample.bmp".
 QString ChangeExtension(const QString& fileName, const QString& extension);
+// A file name given the extension of a file type: one that already names
+// the type, in any case, stays as typed ("x.lfq" + "LFQ" -> "x.lfq", so that
+// no second file "x.LFQ" appears beside it); otherwise as ChangeExtension.
+QString WithTypeExtension(const QString& fileName, const QString& extension);
 
 // True when the character at position (from 1) is in the delimiter set, case ignored.
 bool IsDelimiterAt(const QString& delimiters, const QString& text, int position);

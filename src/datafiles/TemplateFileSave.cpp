@@ -2,6 +2,7 @@
 
 #include "datafiles/Database.h"
 #include "datafiles/FileTemplates.h"
+#include "datafiles/WriteHooks.h"
 
 #include <sqlite3.h>
 
@@ -201,8 +202,22 @@ public:
     const QString& path() const { return path_; }
 
     // Replaces target in one step; the last of two simultaneous saves wins.
+    // A journal that an interrupted write left beside the target belongs to
+    // the file there now: it is rolled back into that file first, for beside
+    // the new file the engine would roll it back into the new one and damage
+    // it. One that cannot be rolled back (no file left for it, a live writer)
+    // is named, and the target left as it is.
     bool replace(const QString& target, QString* error)
     {
+        SettleJournal(target);
+        if (HasJournalBeside(target)) {
+            const QString journal = QFileInfo(target + QStringLiteral("-journal")).size() > 0
+                                        ? target + QStringLiteral("-journal")
+                                        : target + QStringLiteral("-wal");
+            return fail(error, QStringLiteral("The file %1 cannot be replaced while %2, left by an interrupted "
+                                              "write, lies beside it. Please move %2 elsewhere and try again.")
+                                   .arg(QDir::toNativeSeparators(target), QDir::toNativeSeparators(journal)));
+        }
         std::error_code ec;
         std::filesystem::rename(std::filesystem::path(path_.toStdU16String()),
                                 std::filesystem::path(target.toStdU16String()), ec);
@@ -233,6 +248,18 @@ bool checkTarget(const QString& target, QString* error)
         return fail(error, QStringLiteral("The file %1 is write-protected.").arg(target));
     return true;
 }
+
+// The one way into a data file: the windows that hold it are asked first
+// (a refusal writes nothing) and read it again once write has replaced it.
+bool writeInto(const QString& path, QString* error, const std::function<bool()>& write)
+{
+    if (!MayWriteIntoDataFile(path))
+        return fail(error, DeclinedWriteReason());
+    if (!write())
+        return false;
+    DataFileWritten(path);
+    return true;
+}
 } // namespace
 
 namespace {
@@ -247,13 +274,15 @@ bool saveFromTemplate(const QString& path, const QString& fileType, const Templa
         return false;
     removeStaleBuildings(target);
 
-    Building building;
-    if (!building.start(target, templatePath, sync, error))
-        return false;
-    QString writeError;
-    if (!write(building.path(), &writeError)) // an exception leaves no copy behind either
-        return fail(error, describeWriteFailure(writeError));
-    return building.replace(target, error);
+    return writeInto(path, error, [&] {
+        Building building;
+        if (!building.start(target, templatePath, sync, error))
+            return false;
+        QString writeError;
+        if (!write(building.path(), &writeError)) // an exception leaves no copy behind either
+            return fail(error, describeWriteFailure(writeError));
+        return building.replace(target, error);
+    });
 }
 } // namespace
 
@@ -293,25 +322,27 @@ bool UpdateFileBeside(const QString& path, const std::function<void(Database&)>&
     if (!checkTarget(target, error))
         return false;
     removeStaleBuildings(target);
-    try {
-        // Opening for writing rolls back what a killed in-place write left, so
-        // that the copy starts from the file's last complete state.
-        Database(target).close();
-    } catch (const DatabaseError& e) {
-        return fail(error, describeWriteFailure(e.message()));
-    }
-    Building building;
-    if (!building.start(target, target, false, error))
-        return false;
-    try {
-        Database db(building.path());
-        Transaction transaction(db);
-        change(db);
-        transaction.commit();
-    } catch (const DatabaseError& e) {
-        return fail(error, describeWriteFailure(e.message()));
-    }
-    return building.replace(target, error);
+    return writeInto(path, error, [&] {
+        try {
+            // Opening for writing rolls back what a killed in-place write left, so
+            // that the copy starts from the file's last complete state.
+            Database(target).close();
+        } catch (const DatabaseError& e) {
+            return fail(error, describeWriteFailure(e.message()));
+        }
+        Building building;
+        if (!building.start(target, target, false, error))
+            return false;
+        try {
+            Database db(building.path());
+            Transaction transaction(db);
+            change(db);
+            transaction.commit();
+        } catch (const DatabaseError& e) {
+            return fail(error, describeWriteFailure(e.message()));
+        }
+        return building.replace(target, error);
+    });
 }
 
 bool CopyFileReplacing(const QString& source, const QString& target, QString* error)
@@ -326,8 +357,17 @@ bool CopyFileReplacing(const QString& source, const QString& target, QString* er
     if (!checkTarget(resolved, error))
         return false;
     removeStaleBuildings(resolved);
-    Building building;
-    return building.start(resolved, source, true, error) && building.replace(resolved, error);
+    // A copy takes the bytes as they are: an interrupted write into the
+    // source is rolled back first, or the copy would hold its half.
+    SettleJournal(source);
+    if (HasJournalBeside(source))
+        return fail(error, QStringLiteral("The file %1 cannot be copied while the journal of an interrupted write "
+                                          "lies beside it.")
+                               .arg(QDir::toNativeSeparators(source)));
+    return writeInto(target, error, [&] {
+        Building building;
+        return building.start(resolved, source, true, error) && building.replace(resolved, error);
+    });
 }
 
 bool CreateEmptyFileFromTemplate(const QString& path, const QString& fileType, QString* error)

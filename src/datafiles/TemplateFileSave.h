@@ -11,6 +11,14 @@
 // left behind are removed by the next save of the same file. Two saves of one
 // file at the same moment each build their own copy; the last to finish wins.
 // A path that is a symbolic link saves into the file it points to.
+//
+// Every write into a data file goes through one of the routines below. Each
+// asks the windows that hold the file before it writes and has them read it
+// again once it is replaced (WriteHooks.h); when the user keeps an editor's
+// unsaved changes, nothing is written and the reason is DeclinedWriteReason().
+// A journal that an interrupted write left beside the target is rolled back
+// into the file it belongs to before the new file takes its place, or the
+// save is refused naming it: it never stays beside a file it does not belong to.
 #include <QString>
 
 #include <functional>

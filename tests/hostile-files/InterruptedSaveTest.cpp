@@ -13,8 +13,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <csignal>
+#include <functional>
+#include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -87,6 +90,131 @@ void CopyWithHotJournal(const QString& source, const QString& copy)
     sqlite3_close(db);
     QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
     QFile::setPermissions(copy + "-journal", QFile::ReadOwner | QFile::WriteOwner);
+}
+
+// What an outside tool leaves that switched the file to write-ahead logging:
+// committed pages in copy-wal only, copied while its connection was open.
+void CopyWithUncheckpointedLog(const QString& source, const QString& copy)
+{
+    const QString logged = source + QStringLiteral(".logged");
+    ASSERT_TRUE(QFile::copy(source, logged));
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(logged).constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0;"
+                           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4000) "
+                           "INSERT INTO \"Catches\" SELECT 'Gillnet', 'Anchovy ' || i, i, i * 1.5 FROM n;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(db);
+    ASSERT_TRUE(QFile::copy(logged, copy));
+    ASSERT_TRUE(QFile::copy(logged + "-wal", copy + "-wal"));
+    sqlite3_close(db);
+    QFile::remove(logged);
+    QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
+    QFile::setPermissions(copy + "-wal", QFile::ReadOwner | QFile::WriteOwner);
+}
+
+QString IntegrityCheck(const QString& path)
+{
+    try {
+        return Database(path, Database::Mode::ReadOnly).scalar(QStringLiteral("PRAGMA integrity_check")).toString();
+    } catch (const DatabaseError& e) {
+        return e.message();
+    }
+}
+
+TEST_F(TempDirTest, ASaveOverAFileWithAJournalBesideItLeavesTheNewFileWhole)
+{
+    const QString original = MakeScenario(dir_.path(), QStringLiteral("original"));
+    const QString other = MakeScenario(dir_.path(), QStringLiteral("other"));
+    SaveScenarioHeader(other, {QStringLiteral("Offshore"), QStringLiteral("copied")});
+    SaveScenarioCatches(other, QStringLiteral("Trawl"), QStringLiteral("Sardine"), {{10, 7}});
+    // What a killed write or an outside tool left beside the file, and the
+    // name of that leftover.
+    const struct {
+        const char* name;
+        void (*leave)(const QString&, const QString&);
+        const char* suffix;
+    } leftovers[] = {{"a hot journal", CopyWithHotJournal, "-journal"},
+                     {"an unchecked-in log", CopyWithUncheckpointedLog, "-wal"}};
+    // The saves that build a new file and rename it over the old one, with
+    // the title (none for an empty new file) and the number of catch records
+    // the new file has.
+    const struct {
+        const char* name;
+        std::function<bool(const QString&, QString*)> save;
+        const char* title;
+        int catches;
+    } saves[] = {
+        {"Save As from the template",
+         [](const QString& target, QString* error) {
+             return WriteFileFromTemplate(
+                 target, QStringLiteral("SCE"),
+                 [](Database& db) {
+                     db.execute(QStringLiteral("INSERT INTO \"Header\" VALUES ('Estuary', '')"));
+                 },
+                 error);
+         },
+         "Estuary", 0},
+        {"Save As by copying", [&](const QString& target, QString* error) { return CopyFileReplacing(other, target, error); },
+         "Offshore", 1},
+        {"File New", [](const QString& target, QString* error) { return CreateEmptyFileFromTemplate(target, QStringLiteral("SCE"), error); },
+         nullptr, 0},
+    };
+    int n = 0;
+    for (const auto& leftover : leftovers) {
+        for (const auto& save : saves) {
+            SCOPED_TRACE(std::string(leftover.name) + ", " + save.name);
+            const QString target = path(QStringLiteral("target%1.sce").arg(++n));
+            leftover.leave(original, target);
+            ASSERT_TRUE(QFileInfo(target + leftover.suffix).size() > 0);
+            QString error;
+            ASSERT_TRUE(save.save(target, &error)) << error.toStdString();
+            EXPECT_FALSE(QFile::exists(target + "-journal"));
+            EXPECT_FALSE(QFile::exists(target + "-wal"));
+            EXPECT_EQ(IntegrityCheck(target), "ok");
+            try {
+                if (save.title)
+                    EXPECT_EQ(ReadScenario(target).header.title, QString::fromLatin1(save.title));
+                EXPECT_EQ(Database(target, Database::Mode::ReadOnly)
+                              .scalar(QStringLiteral("SELECT count(*) FROM \"Catches\""))
+                              .toInt(),
+                          save.catches);
+            } catch (const DatabaseError& e) {
+                ADD_FAILURE() << e.message().toStdString();
+            }
+        }
+    }
+
+    // A copy of a file with a hot journal is a copy of its last complete state.
+    for (const auto& leftover : leftovers) {
+        SCOPED_TRACE(leftover.name);
+        const QString source = path(QStringLiteral("source%1.sce").arg(++n));
+        const QString copy = path(QStringLiteral("copy%1.sce").arg(n));
+        leftover.leave(original, source);
+        QString error;
+        ASSERT_TRUE(CopyFileReplacing(source, copy, &error)) << error.toStdString();
+        EXPECT_FALSE(QFile::exists(copy + "-journal"));
+        EXPECT_FALSE(QFile::exists(copy + "-wal"));
+        EXPECT_EQ(IntegrityCheck(copy), "ok");
+        EXPECT_EQ(Database(copy, Database::Mode::ReadOnly)
+                      .scalar(QStringLiteral("SELECT count(*) FROM \"Catches\""))
+                      .toInt(),
+                  std::string(leftover.suffix) == "-wal" ? 4003 : 3);
+    }
+
+    // A journal whose file is gone has nothing to be rolled back into: the
+    // save is refused, naming it, and neither file is made or removed.
+    const QString orphan = path(QStringLiteral("orphan.sce"));
+    CopyWithHotJournal(original, orphan);
+    ASSERT_TRUE(QFile::remove(orphan));
+    const QByteArray journal = Bytes(orphan + "-journal");
+    QString error;
+    EXPECT_FALSE(CreateEmptyFileFromTemplate(orphan, QStringLiteral("SCE"), &error));
+    EXPECT_TRUE(error.contains(orphan + "-journal")) << error.toStdString();
+    EXPECT_FALSE(QFile::exists(orphan));
+    EXPECT_EQ(Bytes(orphan + "-journal"), journal);
 }
 
 TEST_F(TempDirTest, AScenarioWithAHotJournalOpensWithItsData)

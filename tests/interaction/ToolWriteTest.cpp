@@ -1,15 +1,21 @@
-// A tool that writes into a file open in an editor: the editor shows what the
-// tool wrote, and the editor's next save keeps it.
+// Writes into a file open in an editor (by a tool, the import, another
+// editor's Save As): an editor holding unsaved changes of it is asked first,
+// and every editor open on it shows what was written, so that its next save
+// keeps it. A typed destination that names an existing file asks before it
+// is replaced.
 #include "InteractionFixture.h"
 
 #include "EditorTestSupport.h"
 #include "GroupedFiles.h"
 #include "UserGestures.h"
 
+#include "common/frmImport.h"
 #include "datafiles/Database.h"
 #include "tools/manipulation/frmPool.h"
 #include "tools/manipulation/frmSampleWt.h"
 
+#include <QAction>
+#include <QFile>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -139,10 +145,12 @@ TEST_F(InteractionTest, SampleWeightsWrittenWhileTheFileIsOpenInAnEditorSurviveT
     }
 }
 
-TEST_F(InteractionTest, APooledFileSavedOverTheFileOfAnOpenEditorIsShownByThatEditor)
+TEST_F(InteractionTest, APooledFileTypedOverTheFileOfAnOpenEditorAsksAndIsThenShownByThatEditor)
 {
     const QString file = WriteGroupedFile(path(QString()), QStringLiteral("pooled"), QStringLiteral("Sardinella"), 10,
                                           1, {{10, 1, 1999, {1, 2}}, {20, 3, 1999, {3, 4}}, {5, 5, 1999, {5, 6}}});
+    // The file holds sample weights computed earlier.
+    Database(file).execute(QStringLiteral("UPDATE \"Sample_LF\" SET \"Wt_Sample\" = 12.5"));
     EditorWindow* editor = openFile(file);
     ASSERT_NE(editor, nullptr);
     ASSERT_EQ(gridOf(editor)->MaxCols(), 3);
@@ -156,6 +164,26 @@ TEST_F(InteractionTest, APooledFileSavedOverTheFileOfAnOpenEditorIsShownByThatEd
     QTest::mouseClick(pool->cmdPool[frmPool::kPool], Qt::LeftButton);
     QTest::mouseClick(pool->txtPool[3], Qt::LeftButton);
     type(file);
+
+    // The typed name is that of an existing file: No writes nothing and leaves
+    // the window open with its pools.
+    const QByteArray before = FileBytes(file);
+    (*messages_)->clear();
+    (*messages_)->queueAnswer(MsgResult::No);
+    QTest::mouseClick(pool->cmdPool[frmPool::kSaveAndExit], Qt::LeftButton);
+    settle();
+    ASSERT_EQ((*messages_)->messages().size(), 1u);
+    EXPECT_EQ((*messages_)->messages()[0].text,
+              QStringLiteral("The file ") + file + QStringLiteral(" already exists. Do you want to replace it?"));
+    EXPECT_EQ((*messages_)->messages()[0].buttons, MsgButtons::YesNo);
+    EXPECT_EQ(FileBytes(file), before);
+    EXPECT_EQ(main().analysisWindow(QStringLiteral("frmPool")), pool);
+    EXPECT_TRUE(pool->isVisible());
+    EXPECT_EQ(gridOf(editor)->MaxCols(), 3);
+
+    // Yes replaces it.
+    (*messages_)->clear();
+    (*messages_)->queueAnswer(MsgResult::Yes);
     QTest::mouseClick(pool->cmdPool[frmPool::kSaveAndExit], Qt::LeftButton);
     settle();
     ASSERT_TRUE((*messages_)->saw(QStringLiteral("The file has been saved to "))) << (*messages_)->lastText().toStdString();
@@ -168,4 +196,111 @@ TEST_F(InteractionTest, APooledFileSavedOverTheFileOfAnOpenEditorIsShownByThatEd
     EXPECT_EQ(grid->Text(1, 1).toDouble(), 4.0);
     EXPECT_EQ(grid->Text(1, 2).toDouble(), 6.0);
     EXPECT_FALSE(editor->HasUnsavedChanges());
+}
+
+TEST_F(InteractionTest, AnImportIntoAFileOpenInAnEditorWithChangesAsksAndReloadsIt)
+{
+    const QString file = WriteGroupedFile(path(QString()), QStringLiteral("catch"), QStringLiteral("Sardinella"), 10, 1,
+                                          {{10, 1, 1999, {1, 2}}});
+    const QString source = path(QStringLiteral("old.txt"));
+    {
+        QFile text(source);
+        ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+        text.write("\"Lutjanus\",\"Gulf 87\",Centimetres\n2\n2 10 14\n3 10 3 15 87\n1\n2\n3\n2 12 4 1 87\n5,6\n");
+    }
+    EditorWindow* editor = openFile(file);
+    ASSERT_NE(editor, nullptr);
+    clickCell(gridOf(editor), 1, 1);
+    type(QStringLiteral("7"));
+    key(Qt::Key_Return);
+    ASSERT_TRUE(editor->HasUnsavedChanges());
+
+    main().action(QStringLiteral("ImportMenu"))->trigger();
+    settle();
+    auto* import = qobject_cast<frmImport*>(main().analysisWindow(QStringLiteral("frmImport")));
+    ASSERT_NE(import, nullptr);
+    QTest::mouseClick(import->txtImport[0], Qt::LeftButton);
+    type(source);
+    QTest::mouseClick(import->txtImport[1], Qt::LeftButton);
+    type(file);
+
+    // Replacing the file is agreed to, giving up the editor's change is not:
+    // nothing is written, the editor keeps its change, the window stays.
+    const QByteArray before = FileBytes(file);
+    (*messages_)->clear();
+    (*messages_)->queueAnswer(MsgResult::Yes);
+    (*messages_)->queueAnswer(MsgResult::No);
+    QTest::mouseClick(import->cmdImport[0], Qt::LeftButton);
+    settle();
+    ASSERT_EQ((*messages_)->messages().size(), 2u) << (*messages_)->lastText().toStdString();
+    EXPECT_TRUE((*messages_)->messages()[0].text.contains(QStringLiteral("already exists")));
+    EXPECT_TRUE((*messages_)->messages()[1].text.contains(QStringLiteral(" is open in an editor that has unsaved changes")));
+    EXPECT_TRUE((*messages_)->messages()[1].text.contains(file));
+    EXPECT_EQ(FileBytes(file), before);
+    EXPECT_EQ(gridOf(editor)->Text(1, 1).toDouble(), 7.0);
+    EXPECT_TRUE(editor->HasUnsavedChanges());
+    EXPECT_TRUE(import->isVisible());
+
+    // Both agreed to: the import is written and the editor shows it.
+    (*messages_)->clear();
+    (*messages_)->queueAnswer(MsgResult::Yes);
+    (*messages_)->queueAnswer(MsgResult::Yes);
+    QTest::mouseClick(import->cmdImport[0], Qt::LeftButton);
+    settle();
+    ASSERT_TRUE((*messages_)->saw(QStringLiteral("Import completed successfully."))) << (*messages_)->lastText().toStdString();
+    SpreadGrid* grid = gridOf(editor);
+    ASSERT_EQ(grid->MaxCols(), 2);
+    EXPECT_EQ(grid->Text(1, 3).toDouble(), 3.0);
+    EXPECT_EQ(grid->Text(2, 2).toDouble(), 5.0);
+    EXPECT_FALSE(editor->HasUnsavedChanges());
+}
+
+TEST_F(InteractionTest, SaveAsOverTheFileOfAnotherEditorAsksThatEditorOnlyAndReloadsIt)
+{
+    const QString first = WriteGroupedFile(path(QString()), QStringLiteral("first"), QStringLiteral("Sardinella"), 10, 1,
+                                           {{10, 1, 1999, {1, 2}}});
+    const QString second = WriteGroupedFile(path(QString()), QStringLiteral("second"), QStringLiteral("Sardinella"), 10,
+                                            1, {{10, 1, 1999, {8, 9}}});
+    EditorWindow* other = openFile(second);
+    ASSERT_NE(other, nullptr);
+    clickCell(gridOf(other), 1, 2);
+    type(QStringLiteral("3"));
+    key(Qt::Key_Return);
+    EditorWindow* saving = openFile(first);
+    ASSERT_NE(saving, nullptr);
+    ASSERT_EQ(main().activeEditor(), saving);
+    clickCell(gridOf(saving), 1, 1);
+    type(QStringLiteral("5"));
+    key(Qt::Key_Return);
+    ASSERT_TRUE(other->HasUnsavedChanges());
+    ASSERT_TRUE(saving->HasUnsavedChanges());
+
+    const QByteArray before = FileBytes(second);
+    for (MsgResult answer : {MsgResult::No, MsgResult::Yes}) {
+        SCOPED_TRACE(answer == MsgResult::Yes ? "Yes" : "No");
+        (*messages_)->clear();
+        (*messages_)->queueAnswer(answer);
+        (*files_)->queuePath(second);
+        main().action(QStringLiteral("mnuFileSaveAs"))->trigger();
+        settle();
+        // One question, about the other editor: the saving one is not asked about its own changes.
+        ASSERT_EQ((*messages_)->messages().size(), 1u) << (*messages_)->lastText().toStdString();
+        EXPECT_TRUE((*messages_)->messages()[0].text.startsWith(QStringLiteral("The file ") + second +
+                                                                QStringLiteral(" is open in an editor")));
+        if (answer == MsgResult::No) {
+            EXPECT_EQ(FileBytes(second), before);
+            EXPECT_EQ(saving->Caption(), first);
+            EXPECT_TRUE(saving->HasUnsavedChanges());
+            EXPECT_EQ(gridOf(other)->Text(1, 2).toDouble(), 3.0);
+            EXPECT_TRUE(other->HasUnsavedChanges());
+        } else {
+            EXPECT_EQ(saving->Caption(), second);
+            EXPECT_FALSE(saving->HasUnsavedChanges());
+            // The other editor shows what was saved: 5 and 2.
+            EXPECT_EQ(gridOf(other)->Text(1, 1).toDouble(), 5.0);
+            EXPECT_EQ(gridOf(other)->Text(1, 2).toDouble(), 2.0);
+            EXPECT_FALSE(other->HasUnsavedChanges());
+            EXPECT_EQ(gridOf(saving)->Text(1, 1).toDouble(), 5.0);
+        }
+    }
 }

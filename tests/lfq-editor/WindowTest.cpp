@@ -331,6 +331,9 @@ TEST_F(LfqEditorTest, ClosingAsksYesNoCancelAndStaysOpenOnCancel)
         EXPECT_EQ(responder->messages()[0].buttons, MsgButtons::YesNoCancel);
         EXPECT_EQ(responder->messages()[0].title, "Unsaved Changes");
         EXPECT_EQ(bytes(file) != saved, c.fileChanged);
+        // Gone before the next case: a window left open on the file with
+        // unsaved changes would be asked when the next one saves.
+        delete editors_.back().data();
     }
     // A saved window closes without a question.
     ScopedScriptedResponder responder;

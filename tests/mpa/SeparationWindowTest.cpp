@@ -20,6 +20,7 @@
 #include "datafiles/LFQWriter.h"
 #include "datafiles/MSDWriter.h"
 #include "datafiles/SharedData.h"
+#include "editors/lf/frmMSD.h"
 #include "graphics/PictureArea.h"
 #include "graphics/PrintDialogService.h"
 
@@ -251,6 +252,49 @@ TEST_F(BhattacharyaWindowTest, BackupOfTheStoredFileAndItsFailure)
     w->Initialize(lfq);
     EXPECT_FALSE(saidSomething("A duplicate data file was saved"));
     EXPECT_EQ(messages->messages().back().title, "Save Failed");
+}
+
+TEST_F(BhattacharyaWindowTest, TheBackupIntoAFileOpenInAnEditorWithChangesAsksAndReloadsIt)
+{
+    ASSERT_TRUE(WriteMSDSample(msd, MSDHeader{}, MSDHeaderRule::Replace, {1990, 3, 12}, {{20, 2, 3000}}));
+    const QString copy = path("backup.msd");
+    ASSERT_TRUE(WriteMSDSample(copy, MSDHeader{}, MSDHeaderRule::Replace, {1990, 5, 12}, {{24, 2, 2500}}));
+    frmMSD editor;
+    editor.SetCaption(copy);
+    editor.show();
+    ASSERT_TRUE(editor.OpenFile());
+    QTest::keyClicks(editor.txtMSD[1], "X");
+    ASSERT_FALSE(editor.IsSaved());
+    const SpreadGrid& g = *editor.grdData();
+    ASSERT_DOUBLE_EQ(ConvertTextToDouble(g.Text(4, 1)), 24);
+
+    // No to giving up the editor's change: no copy, no failure message.
+    const auto bytes = [&copy] {
+        QFile f(copy);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray before = bytes();
+    ScopedScriptedFileDialog files;
+    files->queuePath(copy);
+    messages->queueAnswer(MsgResult::Yes); // save the previous estimates
+    messages->queueAnswer(MsgResult::No);
+    auto w = open();
+    EXPECT_TRUE(saidSomething("The file " + copy + " is open in an editor that has unsaved changes."));
+    EXPECT_FALSE(saidSomething("A duplicate data file was saved"));
+    EXPECT_NE(messages->messages().back().title, "Save Failed");
+    EXPECT_EQ(bytes(), before);
+    EXPECT_FALSE(editor.IsSaved());
+
+    // Yes: the copy is made and the editor shows it.
+    messages->clear();
+    files->queuePath(copy);
+    messages->queueAnswer(MsgResult::Yes);
+    messages->queueAnswer(MsgResult::Yes);
+    w->Initialize(lfq);
+    EXPECT_TRUE(saidSomething("A duplicate data file was saved to " + copy));
+    EXPECT_TRUE(editor.IsSaved());
+    EXPECT_DOUBLE_EQ(ConvertTextToDouble(g.Text(4, 1)), 20);
+    EXPECT_EQ(g.Text(2, 1).toInt(), 3);
 }
 
 TEST_F(BhattacharyaWindowTest, AFailedSaveSaysSoAndLeavesTheFile)

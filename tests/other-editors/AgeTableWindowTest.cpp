@@ -229,6 +229,9 @@ TEST_F(OtherEditorTest, ClosingAsksYesNoCancel)
         EXPECT_EQ(m.title, "Unsaved Changes");
         EXPECT_EQ(m.buttons, MsgButtons::YesNoCancel);
         EXPECT_EQ(bytes(w.Caption()) != before, c.saved);
+        // Gone before the next case: a window left open on the file with
+        // unsaved changes would be asked when the next one saves.
+        delete editors_.back().data();
     }
     // A blank species name stops the save asked for on closing: the window stays.
     ScopedScriptedResponder responder;

@@ -143,6 +143,9 @@ TEST_F(OtherEditorTest, GrowthIncrementChecksStopTheSaveWithTheirMessages)
         EXPECT_EQ(messageTexts(*responder), c.messages);
         EXPECT_EQ(bytes(w.Caption()) != before, c.saves);
         EXPECT_EQ(w.IsSaved(), c.saves);
+        // Gone before the next case: a window left open on the file with
+        // unsaved changes would be asked when the next one saves.
+        delete editors_.back().data();
     }
     // The required field comes first: no other message, no trimming.
     ScopedScriptedResponder responder;

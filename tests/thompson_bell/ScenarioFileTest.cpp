@@ -2,10 +2,15 @@
 // change the file completely or leave it as it was.
 #include "TBFixtures.h"
 
+#include "core/MessageService.h"
 #include "core/ProgramFolder.h"
+#include "datafiles/DataReaders.h"
 #include "datafiles/FleetFile.h"
+#include "editors/other/frmScenario.h"
 
 #include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
 
 namespace {
 
@@ -106,6 +111,48 @@ TEST_F(ScenarioFileTest, FleetFileRoundTripAndFailedWriteKeepsOldFile)
     EXPECT_FALSE(error.isEmpty());
     ASSERT_TRUE(ReadFleetFile(path, h));
     EXPECT_EQ(h.fleetName, " Trawl ");
+}
+
+TEST_F(ScenarioFileTest, AFieldMissingFromTheFileMakesItCorruptedNotATextOfTheFieldsName)
+{
+    // A scenario lacking a field its reader names: read, the name would be the
+    // value (a scenario titled "Title", a fleet named "Fleet Name").
+    const struct {
+        const char* table;
+        const char* field;
+    } missing[] = {{"Header", "Title"}, {"Fleet", "Fleet Name"}};
+    for (const auto& m : missing) {
+        SCOPED_TRACE(m.field);
+        const QString path = CopyTemplateTo(QStringLiteral("SCE"), dir_.path(), QString::fromLatin1(m.table));
+        SaveScenarioHeader(path, {QStringLiteral("Coastal"), QString()});
+        SaveScenarioFleets(path, {{QStringLiteral("Trawl"), QStringLiteral("/d/t.flt")}});
+        Database(path).execute(QStringLiteral("ALTER TABLE %1 DROP COLUMN %2")
+                                   .arg(QuoteIdentifier(QString::fromLatin1(m.table)),
+                                        QuoteIdentifier(QString::fromLatin1(m.field))));
+        EXPECT_THROW(ReadScenario(path), DatabaseError);
+
+        // The scenario editor says so and takes nothing from the file.
+        ScopedScriptedResponder responder;
+        frmScenario w;
+        w.SetCaption(path);
+        w.show();
+        EXPECT_FALSE(w.OpenFile());
+        ASSERT_EQ(responder->messages().size(), 1u);
+        EXPECT_EQ(responder->messages()[0].text, QString::fromLatin1(kCorruptedFileMessage));
+        EXPECT_EQ(responder->messages()[0].title, "Invalid Data");
+        EXPECT_TRUE(w.txtSCE[0]->text().isEmpty());
+        EXPECT_EQ(w.lstSCE[1]->count(), 0);
+    }
+
+    // A fleet file without the fleet's name cannot be read.
+    const QString fleet = CopyTemplateTo(QStringLiteral("FLT"), dir_.path(), QStringLiteral("nameless"));
+    ASSERT_TRUE(WriteFleetFile(fleet, {QStringLiteral("Trawl"), QStringLiteral("r")}));
+    Database(fleet).execute(QStringLiteral("ALTER TABLE \"Header\" DROP COLUMN \"Fleet Name\""));
+    FleetHeader h;
+    QString error;
+    EXPECT_FALSE(ReadFleetFile(fleet, h, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_NE(h.fleetName, "Fleet Name");
 }
 
 } // namespace

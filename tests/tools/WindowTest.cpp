@@ -41,6 +41,7 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -270,7 +271,7 @@ TEST_F(ToolWindowTest, SmoothForcesTheExtensionAndRoundsHalfToEven)
 {
     auto w = open<frmSmooth>("frmSmooth");
     ASSERT_TRUE(w);
-    dialogs->queuePath(path(QStringLiteral("smooth")));
+    dialogs->queuePath(path(QStringLiteral("smooth.txt")));
     click(w->cmdSmooth[frmSmooth::kSave]);
     const QString out = path(QStringLiteral("smooth.LFQ"));
     EXPECT_EQ(w->txtSmooth[3]->text(), out);
@@ -806,6 +807,137 @@ TEST_F(ToolWindowTest, MissingInputsAndMissingSourcesGetEachToolsMessage)
         EXPECT_EQ(messages->lastText(), "Source file cannot be located. Please check the input.");
         EXPECT_TRUE(w->isVisible());
         EXPECT_FALSE(QFileInfo::exists(out));
+    }
+}
+
+TEST_F(ToolWindowTest, EveryToolWritesABareNameBesideItsSourceAndAsksBeforeReplacingATypedFile)
+{
+    const QString second = MakeFile(dir_.path(), QStringLiteral("second"), 10, 1, {{1, 2, 2000, {1, 1, 1, 1, 1}}});
+    // Each case: the window, the name typed as destination, the file it
+    // names beside the source, the questions of the tool's own before it
+    // writes, how to fill the other inputs (the source is the active file)
+    // and how to type the destination and proceed.
+    struct Case {
+        const char* window;
+        const char* typed;
+        const char* written;
+        int ownQuestions;
+        std::function<void(QWidget*)> fill;
+        std::function<void(QWidget*, const QString& destination)> proceed;
+    } cases[] = {
+        {"frmMerge", "NaN", "NaN", 0,
+         [&](QWidget* w) { type(static_cast<frmMerge*>(w)->txtMerge[1], second); },
+         [](QWidget* w, const QString& d) {
+             auto* f = static_cast<frmMerge*>(w);
+             type(f->txtMerge[2], d);
+             click(f->cmdMerge[frmMerge::kProceed]);
+         }},
+        {"frmCorrect", "corrected", "corrected", 0,
+         [](QWidget* w) {
+             auto* f = static_cast<frmCorrect*>(w);
+             click(f->optCorrect[1]);
+             type(f->txtCorrect[2], "10");
+             type(f->txtCorrect[3], "12");
+         },
+         [](QWidget* w, const QString& d) {
+             auto* f = static_cast<frmCorrect*>(w);
+             type(f->txtCorrect[6], d);
+             click(f->cmdCorrect[frmCorrect::kProceed]);
+         }},
+        {"frmAdjust", "adjusted", "adjusted", 1, [](QWidget* w) { type(static_cast<frmAdjust*>(w)->txtAdjust[4], "2"); },
+         [](QWidget* w, const QString& d) {
+             auto* f = static_cast<frmAdjust*>(w);
+             type(f->txtAdjust[5], d);
+             click(f->cmdAdjust[frmAdjust::kProceed]);
+         }},
+        // An extension typed in lower case names the type already: no second file "kept.LFQ".
+        {"frmSmooth", "kept.lfq", "kept.lfq", 0, [](QWidget*) {},
+         [](QWidget* w, const QString& d) {
+             auto* f = static_cast<frmSmooth*>(w);
+             type(f->txtSmooth[3], d);
+             click(f->cmdSmooth[frmSmooth::kProceed]);
+         }},
+        {"frmPool", "pooled", "pooled", 0,
+         [](QWidget* w) {
+             auto* f = static_cast<frmPool*>(w);
+             clickItem(f->lstPool, 0);
+             clickItem(f->lstPool, 1);
+             click(f->cmdPool[frmPool::kPool]);
+         },
+         [](QWidget* w, const QString& d) {
+             auto* f = static_cast<frmPool*>(w);
+             type(f->txtPool[3], d);
+             click(f->cmdPool[frmPool::kSaveAndExit]);
+         }},
+        {"frmConvert", "-5", "-5", 0,
+         [](QWidget* w) {
+             auto* f = static_cast<frmConvert*>(w);
+             type(f->txtConvert[3], "1");
+             type(f->txtConvert[4], "2");
+             type(f->txtConvert[5], "1");
+         },
+         [](QWidget* w, const QString& d) {
+             auto* f = static_cast<frmConvert*>(w);
+             type(f->txtConvert[6], d);
+             click(f->cmdConvert[frmConvert::kProceed]);
+         }},
+        {"frmRaise", "raised", "raised", 1,
+         [](QWidget* w) {
+             auto* f = static_cast<frmRaise*>(w);
+             click(f->chkRaise);
+             click(f->optRaise[2]);
+             type(f->txtRaise[4], "2");
+         },
+         [](QWidget* w, const QString& d) {
+             auto* f = static_cast<frmRaise*>(w);
+             type(f->txtRaise[3], d);
+             click(f->cmdRaise[frmRaise::kProceed]);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.window);
+        const QString typed = QString::fromLatin1(c.typed);
+        const QString written = path(QString::fromLatin1(c.written));
+        const QString question = QStringLiteral("The file ") + written +
+                                 QStringLiteral(" already exists. Do you want to replace it?");
+        {
+            auto w = open<QWidget>(c.window);
+            ASSERT_TRUE(w);
+            messages->clear();
+            c.fill(w.get());
+            c.proceed(w.get(), typed);
+            EXPECT_FALSE(messages->saw(question));
+            EXPECT_TRUE(messages->lastText().contains(written)) << messages->lastText().toStdString();
+            EXPECT_FALSE(w->isVisible());
+        }
+        EXPECT_EQ(ReadBack(written).header.SpeciesName, "Sardinella");
+        EXPECT_FALSE(QFileInfo::exists(QDir::current().filePath(typed)));
+        EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("kept.LFQ"))));
+
+        // The same name typed again names an existing file: No writes
+        // nothing and leaves the window open; Yes replaces the file.
+        const QByteArray before = FileBytes(written);
+        auto w = open<QWidget>(c.window);
+        ASSERT_TRUE(w);
+        c.fill(w.get());
+        for (const MsgResult answer : {MsgResult::No, MsgResult::Yes}) {
+            SCOPED_TRACE(answer == MsgResult::Yes ? "Yes" : "No");
+            messages->clear();
+            for (int i = 0; i < c.ownQuestions; ++i)
+                messages->queueAnswer(MsgResult::Yes);
+            messages->queueAnswer(answer);
+            c.proceed(w.get(), typed);
+            EXPECT_EQ(std::count_if(messages->messages().begin(), messages->messages().end(),
+                                    [&](const auto& m) { return m.text == question; }),
+                      1);
+            if (answer == MsgResult::No) {
+                EXPECT_EQ(FileBytes(written), before);
+                EXPECT_TRUE(w->isVisible());
+            } else {
+                EXPECT_TRUE(messages->lastText().contains(written)) << messages->lastText().toStdString();
+                EXPECT_FALSE(w->isVisible());
+            }
+        }
     }
 }
 

@@ -4,12 +4,12 @@
 #include "common/AnalysisWindowFrame.h"
 #include "common/AnalysisWindowRegistry.h"
 #include "common/NumericInput.h"
-#include "common/OpenEditorWrites.h"
 #include "core/FileDialogService.h"
 #include "core/MessageService.h"
 #include "datafiles/DataReaders.h"
 #include "datafiles/PRBWriter.h"
 #include "datafiles/SharedData.h"
+#include "datafiles/WriteHooks.h"
 #include "graphics/PictureArea.h"
 #include "graphics/PlotOutput.h"
 #include "graphics/ReportWindow.h"
@@ -269,15 +269,12 @@ bool frmGillNet::SavePRBAll(const QString& fileName, int which)
                                      : GillnetSelectionB(i);
         contents.records.push_back({data_->header.SmallestML + (i - 1) * data_->header.ClassInterval, p});
     }
-    if (!MayWriteIntoOpenFile(fileName))
-        return false;
     QString error;
-    if (WritePRBFile(fileName, contents, &error)) {
-        ReloadEditorsOf(fileName);
+    if (WritePRBFile(fileName, contents, &error))
         return true;
-    }
-    ShowMessage(QStringLiteral("The probabilities could not be saved in %1: %2").arg(fileName, error), MsgButtons::OK,
-                MsgIcon::Exclamation, QStringLiteral("Save Failed"));
+    if (!IsDeclinedWrite(error))
+        ShowMessage(QStringLiteral("The probabilities could not be saved in %1: %2").arg(fileName, error),
+                    MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Save Failed"));
     return false;
 }
 

@@ -5,12 +5,12 @@
 #include "common/AnalysisWindowRegistry.h"
 #include "common/HelpKey.h"
 #include "common/NumericInput.h"
-#include "common/OpenEditorWrites.h"
 #include "common/WaitCursor.h"
 #include "core/FileDialogService.h"
 #include "core/MessageService.h"
 #include "datafiles/PRBWriter.h"
 #include "datafiles/SharedData.h"
+#include "datafiles/WriteHooks.h"
 #include "graphics/PictureArea.h"
 #include "graphics/PlotOutput.h"
 #include "graphics/ReportWindow.h"
@@ -137,15 +137,12 @@ bool frmProbability::SavePRBFromCatchCurve(const QString& path)
         contents.records.push_back(
             {record_.midLength(i),
              record_.CaptureProbabilities.contains(i) ? record_.CaptureProbabilities(i) : 1.0f});
-    if (!MayWriteIntoOpenFile(path))
-        return false;
     QString error;
-    if (WritePRBFile(path, contents, &error)) {
-        ReloadEditorsOf(path);
+    if (WritePRBFile(path, contents, &error))
         return true;
-    }
-    ShowMessage(QStringLiteral("The probabilities could not be saved in %1: %2").arg(path, error), MsgButtons::OK,
-                MsgIcon::Exclamation, QStringLiteral("Save Failed"));
+    if (!IsDeclinedWrite(error))
+        ShowMessage(QStringLiteral("The probabilities could not be saved in %1: %2").arg(path, error), MsgButtons::OK,
+                    MsgIcon::Exclamation, QStringLiteral("Save Failed"));
     return false;
 }
 

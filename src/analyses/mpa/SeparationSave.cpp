@@ -1,7 +1,7 @@
 #include "analyses/mpa/SeparationSave.h"
 
-#include "common/OpenEditorWrites.h"
 #include "core/MessageService.h"
+#include "datafiles/WriteHooks.h"
 
 #include <QFileInfo>
 
@@ -13,13 +13,11 @@ bool SaveGroupsToMSD(const QString& msdPath, const MSDHeader& header, MSDHeaderR
                     MsgButtons::YesNo, MsgIcon::Information, QStringLiteral("Create File")) != MsgResult::Yes)
         return false;
     // The sample is added to the file: an editor open on it shows it at once.
-    if (!MayWriteIntoOpenFile(msdPath))
-        return false;
     QString error;
-    if (WriteMSDSample(msdPath, header, rule, date, groups, &error)) {
-        ReloadEditorsOf(msdPath);
+    if (WriteMSDSample(msdPath, header, rule, date, groups, &error))
         return true;
-    }
+    if (IsDeclinedWrite(error))
+        return false;
     ShowMessage(QStringLiteral("The groups could not be saved in ") + msdPath + QStringLiteral(": ") + error +
                     QStringLiteral(" The file was left as it was."),
                 MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Save Failed"));

@@ -14,6 +14,7 @@
 #include "datafiles/DataReaders.h"
 #include "datafiles/FileHelpers.h"
 #include "datafiles/TemplateFileSave.h"
+#include "datafiles/WriteHooks.h"
 #include "graphics/LFPlots.h"
 #include "graphics/PictureArea.h"
 #include "graphics/PlotOutput.h"
@@ -173,7 +174,7 @@ void frmBhattacJov::Initialize(const QString& path)
             if (CopyFileReplacing(msd, name, &error))
                 ShowMessage(QStringLiteral("A duplicate data file was saved to ") + name, MsgButtons::OK,
                             MsgIcon::Information, QStringLiteral("Saved Data"));
-            else
+            else if (!IsDeclinedWrite(error))
                 ShowMessage(QStringLiteral("The duplicate could not be saved: ") + error, MsgButtons::OK,
                             MsgIcon::Exclamation, QStringLiteral("Save Failed"));
         }

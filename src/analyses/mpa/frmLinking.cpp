@@ -1,7 +1,6 @@
 #include "analyses/mpa/frmLinking.h"
 
 #include "common/AnalysisWindowRegistry.h"
-#include "common/OpenEditorWrites.h"
 #include "core/FileDialogService.h"
 #include "core/MessageService.h"
 #include "core/ProgramFolder.h"
@@ -10,6 +9,7 @@
 #include "datafiles/FileHelpers.h"
 #include "datafiles/GINWriter.h"
 #include "datafiles/LAAWriter.h"
+#include "datafiles/WriteHooks.h"
 #include "graphics/GraphDrawing.h"
 #include "graphics/PictureArea.h"
 #include "graphics/PlotOutput.h"
@@ -330,16 +330,15 @@ bool frmLinking::saveIncrements(const GrowthFromLinks&)
         g.Length2 = r[7].toFloat();
         c.records.push_back(g);
     }
-    if (!MayWriteIntoOpenFile(name))
-        return false;
     QString error;
     if (!WriteGINFile(name, c, &error)) {
+        if (IsDeclinedWrite(error))
+            return false;
         ShowMessage(QStringLiteral("The growth increment file ") + name + QStringLiteral(" could not be written. ") +
                         error,
                     MsgButtons::OK, MsgIcon::Critical, QStringLiteral("File not saved"));
         return false;
     }
-    ReloadEditorsOf(name);
     ShowMessage(QStringLiteral("The growth increment file ") + name + QStringLiteral(" was successfully created."),
                 MsgButtons::OK, MsgIcon::Information, QStringLiteral("File Created..."));
     return true;
@@ -369,16 +368,15 @@ void frmLinking::saveAges(const GrowthFromLinks& growth)
     c.Remarks = header_.Remarks + kRemarksSuffix;
     for (const AgeRecord& r : records)
         c.records.push_back({r.age, r.length, r.weight});
-    if (!MayWriteIntoOpenFile(name))
-        return;
     QString error;
     if (!WriteLAAFile(name, c, &error)) {
+        if (IsDeclinedWrite(error))
+            return;
         ShowMessage(QStringLiteral("The length-at-(relative)age file ") + name +
                         QStringLiteral(" could not be written. ") + error,
                     MsgButtons::OK, MsgIcon::Critical, QStringLiteral("File not saved"));
         return;
     }
-    ReloadEditorsOf(name);
     ShowMessage(QStringLiteral("The length-at-(relative)age file ") + name + QStringLiteral(" was successfully created."),
                 MsgButtons::OK, MsgIcon::Information, QStringLiteral("File Created..."));
     if (skipped > 0)

@@ -3,7 +3,6 @@
 #include "analyses/simulation/SimulationSummaries.h"
 #include "common/FrequencyGrid.h"
 #include "common/NumericInput.h"
-#include "common/OpenEditorWrites.h"
 #include "common/SpreadGrid.h"
 #include "common/WaitCursor.h"
 #include "core/FileDialogService.h"
@@ -11,6 +10,7 @@
 #include "core/ProgramFolder.h"
 #include "core/SettingsStore.h"
 #include "datafiles/SharedData.h"
+#include "datafiles/WriteHooks.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -894,15 +894,12 @@ void frmSimulate::SaveLF()
                 continue;
             }
             const QString file = QDir::fromNativeSeparators(out.path);
-            if (!MayWriteIntoOpenFile(file)) {
-                lines << subject + QStringLiteral(" not saved: ") + out.path + QStringLiteral(" is open in an editor with unsaved changes.");
-                continue;
-            }
             QString error;
             if (::SaveLF(file, *result_, now, &error, out.samples)) {
-                ReloadEditorsOf(file);
                 ++saved;
                 lines << subject + QStringLiteral(" saved to ") + out.path + QStringLiteral(".");
+            } else if (IsDeclinedWrite(error)) {
+                lines << subject + QStringLiteral(" not saved: ") + out.path + QStringLiteral(" is open in an editor with unsaved changes.");
             } else {
                 ++failed;
                 lines << subject + QStringLiteral(" not saved to ") + out.path + QStringLiteral(". ") + error;

@@ -3,13 +3,14 @@
 #include "analyses/vpa_prediction/VPAPlot.h"
 #include "common/AnalysisWindowFrame.h"
 #include "common/AnalysisWindowRegistry.h"
+#include "common/DestinationFile.h"
 #include "common/NumericInput.h"
-#include "common/OpenEditorWrites.h"
 #include "common/SpreadGrid.h"
 #include "common/WaitCursor.h"
 #include "core/MessageService.h"
 #include "datafiles/DataReaders.h"
 #include "datafiles/SPCFile.h"
+#include "datafiles/WriteHooks.h"
 #include "graphics/PictureArea.h"
 #include "graphics/PlotOutput.h"
 #include "graphics/ReportWindow.h"
@@ -395,11 +396,7 @@ void frmVPA2::saveResults()
     if (!hasResults_)
         return;
     const QString target = SpeciesTablePath(path_);
-    if (QFileInfo::exists(target) &&
-        ShowMessage(QStringLiteral("The file %1 already exists. Do you want to replace it?").arg(target),
-                    MsgButtons::YesNo, MsgIcon::Question, QStringLiteral("File Exists")) != MsgResult::Yes)
-        return;
-    if (!MayWriteIntoOpenFile(target))
+    if (!MayReplaceFile(target))
         return;
     QString error;
     bool saved = false;
@@ -407,9 +404,9 @@ void frmVPA2::saveResults()
         WaitCursor wait;
         saved = WriteSpeciesTable(target, SpeciesTableFromLengthCohort(input_, result_, resultSpecies_), &error);
     }
-    if (saved)
-        ReloadEditorsOf(target);
     if (!saved) {
+        if (IsDeclinedWrite(error))
+            return;
         ShowMessage(QStringLiteral("The SPECIES table, %1, could not be saved. %2").arg(target, error), MsgButtons::OK,
                     MsgIcon::Exclamation, QStringLiteral("File Not Saved"));
         return;

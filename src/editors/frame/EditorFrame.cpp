@@ -15,6 +15,7 @@
 #include "datafiles/Database.h"
 #include "datafiles/FileTemplates.h"
 #include "datafiles/TemplateFileSave.h"
+#include "datafiles/WriteHooks.h"
 
 #include <QAbstractItemDelegate>
 #include <QApplication>
@@ -676,6 +677,7 @@ bool EditorFrame::saveTo(const QString& path)
     bool written = false;
     {
         WaitCursor wait;
+        const WritesBy own(this); // other editors open on the file are asked and reloaded, not this one
         written = writeFile(path, &error);
     }
     if (!written) {
@@ -694,6 +696,8 @@ bool EditorFrame::writeFile(const QString& path, QString* error)
 
 void EditorFrame::showSaveFailure(const QString& error) const
 {
+    if (IsDeclinedWrite(error))
+        return; // the user has just chosen to keep another editor's changes
     const QString text = QStringLiteral("File Save Error. File not saved!\n") + error;
     if (layout_.plainSaveFailure)
         ShowMessage(text);
@@ -722,6 +726,7 @@ bool EditorFrame::SaveFileAs(const QString& path)
     bool copied = false;
     {
         WaitCursor wait;
+        const WritesBy own(this);
         copied = CopyFileReplacing(Caption(), target, &error);
     }
     if (!copied) {

@@ -10,8 +10,9 @@
 #include "core/ReportStamp.h"
 #include "datafiles/Database.h"
 #include "datafiles/FleetFile.h"
-#include "datafiles/ScenarioFile.h"
 #include "datafiles/SPCFile.h"
+#include "datafiles/ScenarioFile.h"
+#include "datafiles/WriteHooks.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -242,6 +243,7 @@ bool frmScenario::SaveHeader(QString* error)
     // Remarks are optional: an empty box shows "<No Remarks>" as its
     // placeholder and stores nothing but what was typed.
     try {
+        const WritesBy own(this);
         SaveScenarioHeader(Caption(), {txtSCE[0]->text(), rtxt->toPlainText()});
         return true;
     } catch (const DatabaseError& e) {
@@ -360,6 +362,7 @@ bool frmScenario::saveList(int list)
         if (Database(Caption(), Database::Mode::ReadOnly).scalar(QStringLiteral("SELECT count(*) FROM \"Header\"")).toInt() == 0 &&
             !SaveHeader())
             return false;
+        const WritesBy own(this);
         if (list == 0)
             SaveScenarioSpecies(Caption(), entries);
         else
@@ -536,6 +539,7 @@ bool frmScenario::SaveSelection(bool announce)
         r.R50 = kNegligibleR50;
     }
     try {
+        const WritesBy own(this);
         SaveScenarioSelection(Caption(), pairFleet(), pairSpecies(), r);
     } catch (const DatabaseError& e) {
         showSaveFailure(e.message()); // the inputs were sound: the file could not be written
@@ -567,6 +571,7 @@ bool frmScenario::SaveCatches()
         rows.push_back({length, value});
     }
     try {
+        const WritesBy own(this);
         SaveScenarioCatches(Caption(), pairFleet(), pairSpecies(), rows);
     } catch (const DatabaseError& e) {
         showSaveFailure(e.message()); // the inputs were sound: the file could not be written

@@ -1,7 +1,7 @@
 #include "tools/manipulation/ToolFrame.h"
 
+#include "common/DestinationFile.h"
 #include "common/NumericInput.h"
-#include "common/OpenEditorWrites.h"
 
 #include "core/FileDialogService.h"
 #include "core/MessageService.h"
@@ -11,6 +11,7 @@
 #include "datafiles/FileTemplates.h"
 #include "datafiles/LFQRecords.h"
 #include "datafiles/LFQWriter.h"
+#include "datafiles/WriteHooks.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -140,12 +141,27 @@ bool ToolWindow::chooseSource(QLineEdit* box, const QString& title, const QStrin
     return true;
 }
 
-bool ToolWindow::chooseDestination(QLineEdit* box)
+void ToolWindow::setDestinationBox(QLineEdit* destination, QLineEdit* source, const QString& typeExtension)
+{
+    destinationBox_ = destination;
+    sourceBox_ = source;
+    typeExtension_ = typeExtension;
+}
+
+QString ToolWindow::destinationPath() const
+{
+    if (!destinationBox_)
+        return QString();
+    return DestinationPath(destinationBox_->text(), sourceBox_ ? sourceBox_->text() : QString(), typeExtension_);
+}
+
+bool ToolWindow::chooseDestination()
 {
     const QString name = GetSaveFileName(QStringLiteral("Save..."), kLFQFilter, ProgramFolder());
-    if (name.isEmpty())
+    if (name.isEmpty() || !destinationBox_)
         return false;
-    box->setText(name);
+    dialogChoice_ = name;
+    destinationBox_->setText(name);
     return true;
 }
 
@@ -164,9 +180,10 @@ std::optional<LFQData> ToolWindow::readSourceBusy(const QString& path)
     return ReadToolSource(path);
 }
 
-bool ToolWindow::finishWithFile(const QString& destination, const LFQData& data, bool datesOnly,
-                                const QString& doneText, const QString& doneTitle)
+bool ToolWindow::finishWithFile(const LFQData& data, bool datesOnly, const QString& doneText,
+                                const QString& doneTitle)
 {
+    const QString destination = destinationPath();
     // A file without any frequency is one the readers refuse: never write it.
     if (data.numSamples() == 0 || data.numClasses() == 0) {
         ShowMessage(QStringLiteral("The new file would hold no frequency greater than 0. Nothing was written."),
@@ -185,18 +202,19 @@ bool ToolWindow::finishWithFile(const QString& destination, const LFQData& data,
                     MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
         return false;
     }
-    // A destination open in an editor is reloaded there once written.
-    if (!MayWriteIntoOpenFile(destination))
+    if (!MayReplaceFile(destination, dialogChoice_))
         return false;
+    // The write asks an editor open on the destination with unsaved changes
+    // first, and has every editor open on it read it again once written.
     QString error;
     bool written = false;
     {
         Busy busy(this);
         written = WriteToolDestination(destination, data, datesOnly, &error);
     }
-    if (written)
-        ReloadEditorsOf(destination);
     if (!written) {
+        if (IsDeclinedWrite(error))
+            return false;
         ShowMessage(QStringLiteral("The file ") + destination + QStringLiteral(" could not be written (") + error +
                         QStringLiteral("). Any file of that name was left as it was."),
                     MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("File Not Saved"));

@@ -73,8 +73,16 @@ protected:
     // replaces the box's text. False when cancelled.
     bool chooseSource(QLineEdit* box, const QString& title = QStringLiteral("Open..."),
                       const QString& filter = QString());
-    // The save dialog of the destination; false when cancelled.
-    bool chooseDestination(QLineEdit* box);
+    // The window's destination box, and the source box beside whose file a
+    // destination typed without a folder is written; typeExtension, when
+    // given, is the extension every destination takes (WithTypeExtension).
+    void setDestinationBox(QLineEdit* destination, QLineEdit* source, const QString& typeExtension = QString());
+    // The file the destination box names (DestinationPath): what the tool
+    // checks, writes and reports. Empty when the box is.
+    QString destinationPath() const;
+    // The save dialog of the destination; the chosen path replaces the box's
+    // text. False when cancelled.
+    bool chooseDestination();
 
     // "Source file cannot be located. Please check the input." when no file is there.
     static bool checkSourceExists(const QString& path);
@@ -82,10 +90,12 @@ protected:
     // message when it cannot be read.
     std::optional<LFQData> readSourceBusy(const QString& path);
 
-    // Writes the file; on success shows the completion message and closes
-    // the window, otherwise reports why and leaves the window open.
-    bool finishWithFile(const QString& destination, const LFQData& data, bool datesOnly, const QString& doneText,
-                        const QString& doneTitle);
+    // Writes the file at destinationPath(), after asking before a typed
+    // destination replaces an existing file (the save dialog has asked about
+    // the file it returned); on success shows the completion message and
+    // closes the window, otherwise reports why (unless the user declined)
+    // and leaves the window open with its inputs.
+    bool finishWithFile(const LFQData& data, bool datesOnly, const QString& doneText, const QString& doneTitle);
 
     // Hourglass and disabled buttons for the lifetime of the object.
     class Busy {
@@ -102,6 +112,11 @@ protected:
     QString loadedPath_;
 
 private:
+    QLineEdit* destinationBox_ = nullptr;
+    QLineEdit* sourceBox_ = nullptr;
+    QString typeExtension_;
+    QString dialogChoice_; // the path the save dialog returned last
+
     QPushButton* makeButtonCalling(const QString& name, const QString& caption, const std::function<void(int)>& handler,
                                    int index);
 };

@@ -17,6 +17,7 @@ frmAdjust::frmAdjust(QWidget* parent)
     : ToolWindow(QStringLiteral("frmAdjust"), QStringLiteral("Adjust Class Interval..."), parent)
 {
     makeBoxes(txtAdjust, QStringLiteral("txtAdjust"), {1, 2, 3});
+    setDestinationBox(txtAdjust[5], txtAdjust[0]);
     const char* const captions[4] = {"...", "...", "&Proceed", "&Close"};
     makeButtons(cmdAdjust, QStringLiteral("cmdAdjust"), captions, [this](int i) { cmdAdjust_Click(i); });
     auto* layout = new QVBoxLayout(this);
@@ -58,7 +59,7 @@ void frmAdjust::cmdAdjust_Click(int index)
             Initialize(txtAdjust[0]->text());
         break;
     case kSave:
-        chooseDestination(txtAdjust[5]);
+        chooseDestination();
         break;
     case kProceed:
         adjust();
@@ -73,7 +74,7 @@ void frmAdjust::cmdAdjust_Click(int index)
 
 void frmAdjust::adjust()
 {
-    const QString source = txtAdjust[0]->text(), destination = txtAdjust[5]->text();
+    const QString source = txtAdjust[0]->text(), destination = destinationPath();
     if (source.isEmpty() || destination.isEmpty()) {
         ShowMessage(QStringLiteral("Please complete inputs before proceeding."), MsgButtons::OK, MsgIcon::Information,
                     QStringLiteral("Invalid Data"));
@@ -91,7 +92,7 @@ void frmAdjust::adjust()
     if (!data)
         return;
     TrimTrailingClasses(*data);
-    finishWithFile(destination, AdjustClassInterval(*data, newInterval), false,
+    finishWithFile(AdjustClassInterval(*data, newInterval), false,
                    QStringLiteral("The adjusted file has been saved to ") + destination + QStringLiteral("."),
                    QStringLiteral("Done!"));
 }

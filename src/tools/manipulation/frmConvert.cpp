@@ -42,6 +42,7 @@ frmConvert::frmConvert(QWidget* parent)
     : ToolWindow(QStringLiteral("frmConvert"), QStringLiteral("Convert data..."), parent)
 {
     makeBoxes(txtConvert, QStringLiteral("txtConvert"), {1, 2});
+    setDestinationBox(txtConvert[6], txtConvert[0]);
     const char* const captions[4] = {"...", "&Proceed", "&Cancel", "..."};
     makeButtons(cmdConvert, QStringLiteral("cmdConvert"), captions, [this](int i) { cmdConvert_Click(i); });
     auto* layout = new QVBoxLayout(this);
@@ -108,7 +109,7 @@ void frmConvert::cmdConvert_Click(int index)
         closeTool();
         break;
     case kSave:
-        chooseDestination(txtConvert[6]);
+        chooseDestination();
         break;
     default:
         break;
@@ -119,7 +120,7 @@ void frmConvert::convert()
 {
     const bool power = optConvert[0]->isChecked();
     const ConversionModel model = power ? ConversionModel::Power : ConversionModel::Weight;
-    const QString source = txtConvert[0]->text(), destination = txtConvert[6]->text();
+    const QString source = txtConvert[0]->text(), destination = destinationPath();
     bool ok[3] = {};
     const double d = ConvertTextToSingle(txtConvert[3]->text(), &ok[0]);
     const double e = ConvertTextToSingle(txtConvert[4]->text(), &ok[1]);
@@ -150,7 +151,7 @@ void frmConvert::convert()
                                    "the new file.")
                         .arg(NumberToText(dropped)),
                     MsgButtons::OK, MsgIcon::Information, QStringLiteral("Convert data..."));
-    finishWithFile(destination, *outcome.data, true,
+    finishWithFile(*outcome.data, true,
                    QStringLiteral("The file has been saved to ") + destination + QStringLiteral("."),
                    QStringLiteral("Data Saved"));
 }

@@ -66,6 +66,7 @@ frmCorrect::frmCorrect(QWidget* parent)
     txtCorrect[5]->setText(FormatNumber(9999, QStringLiteral("#0.00")));
     optCorrect[0]->setChecked(true);
     optCorrect_Click(0);
+    setDestinationBox(txtCorrect[6], txtCorrect[0]);
 }
 
 void frmCorrect::optCorrect_Click(int index)
@@ -93,7 +94,7 @@ void frmCorrect::cmdCorrect_Click(int index)
                      QStringLiteral("Probabilities (*.prb);;All Files (*.*)"));
         break;
     case kSave:
-        chooseDestination(txtCorrect[6]);
+        chooseDestination();
         break;
     case kProceed:
         correct();
@@ -109,7 +110,7 @@ void frmCorrect::cmdCorrect_Click(int index)
 void frmCorrect::correct()
 {
     const bool fileMode = optCorrect[0]->isChecked();
-    const QString source = txtCorrect[0]->text(), destination = txtCorrect[6]->text();
+    const QString source = txtCorrect[0]->text(), destination = destinationPath();
     bool complete = !source.isEmpty() && !destination.isEmpty();
     double L50 = 0, L75 = 0, R75 = 0, R50 = 0;
     if (fileMode) {
@@ -171,7 +172,7 @@ void frmCorrect::correct()
             probabilities = OgiveProbabilities(*data, L50, L75, R75, R50);
         }
     }
-    finishWithFile(destination, CorrectByProbabilities(*data, probabilities), false,
+    finishWithFile(CorrectByProbabilities(*data, probabilities), false,
                    QStringLiteral("The corrected file has been saved to ") + destination + QStringLiteral("."),
                    QStringLiteral("Data Saved"));
 }

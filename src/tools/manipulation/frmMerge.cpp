@@ -48,6 +48,7 @@ frmMerge::frmMerge(QWidget* parent) : ToolWindow(QStringLiteral("frmMerge"), QSt
     for (int i = 0; i < 5; ++i)
         connect(cmdMerge[static_cast<std::size_t>(i)], &QPushButton::clicked, this, [this, i] { cmdMerge_Click(i); });
     txtMerge[0]->setText(ActiveFilePath());
+    setDestinationBox(txtMerge[2], txtMerge[0]);
 }
 
 void frmMerge::cmdMerge_Click(int index)
@@ -58,7 +59,7 @@ void frmMerge::cmdMerge_Click(int index)
         chooseSource(txtMerge[static_cast<std::size_t>(index)]);
         break;
     case kSave:
-        chooseDestination(txtMerge[2]);
+        chooseDestination();
         break;
     case kProceed:
         merge();
@@ -73,7 +74,7 @@ void frmMerge::cmdMerge_Click(int index)
 
 void frmMerge::merge()
 {
-    const QString first = txtMerge[0]->text(), second = txtMerge[1]->text(), destination = txtMerge[2]->text();
+    const QString first = txtMerge[0]->text(), second = txtMerge[1]->text(), destination = destinationPath();
     if (first.isEmpty() || second.isEmpty() || destination.isEmpty()) {
         ShowMessage(QStringLiteral("Please complete the inputs before proceeding."), MsgButtons::OK,
                     MsgIcon::Exclamation, QStringLiteral("Invalid Action"));
@@ -109,11 +110,13 @@ void frmMerge::merge()
     }
     bool swapped = false;
     const LFQData merged = MergeLFQFiles(*a, *b, &swapped);
+    // A name typed without a folder stays beside the file first named.
+    txtMerge[2]->setText(destination);
     if (swapped) {
         txtMerge[0]->setText(second);
         txtMerge[1]->setText(first);
     }
-    finishWithFile(destination, merged, false,
+    finishWithFile(merged, false,
                    QStringLiteral("Merging process completed successfully. A new file (") + destination +
                        QStringLiteral(") was created."),
                    QStringLiteral("Done!"));

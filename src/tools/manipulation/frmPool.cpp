@@ -28,6 +28,7 @@ constexpr int kSampleRole = Qt::UserRole;
 frmPool::frmPool(QWidget* parent) : ToolWindow(QStringLiteral("frmPool"), QStringLiteral("Pool Samples..."), parent)
 {
     makeBoxes(txtPool, QStringLiteral("txtPool"), {1, 2});
+    setDestinationBox(txtPool[3], txtPool[0]);
     const char* const captions[5] = {"...", "&Pool Selected Samples", "&Cancel", "...", "&Save File and Exit"};
     makeButtons(cmdPool, QStringLiteral("cmdPool"), captions, [this](int i) { cmdPool_Click(i); });
     lstPool = new QListWidget(this);
@@ -143,7 +144,7 @@ void frmPool::cmdPool_Click(int index)
         closeTool();
         break;
     case kSave:
-        chooseDestination(txtPool[3]);
+        chooseDestination();
         break;
     case kSaveAndExit:
         save();
@@ -212,7 +213,7 @@ bool frmPool::keepSharedDate(const QDate& date, const std::vector<QListWidgetIte
 
 void frmPool::save()
 {
-    const QString destination = txtPool[3]->text();
+    const QString destination = destinationPath();
     if (txtPool[0]->text().isEmpty() || destination.isEmpty()) {
         ShowMessage(QStringLiteral("Please complete inputs before proceeding."), MsgButtons::OK, MsgIcon::Information,
                     QStringLiteral("Invalid Data"));
@@ -220,7 +221,7 @@ void frmPool::save()
     }
     if (!checkSourceExists(txtPool[0]->text()) || !source_)
         return;
-    finishWithFile(destination, PoolSamples(*source_, pools_), true,
+    finishWithFile(PoolSamples(*source_, pools_), true,
                    QStringLiteral("The file has been saved to ") + destination + QStringLiteral("."),
                    QStringLiteral("Data Saved"));
 }

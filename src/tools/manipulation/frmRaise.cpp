@@ -22,6 +22,7 @@ TANVO_REGISTER_ANALYSIS_WINDOW("frmRaise", frmRaise)
 frmRaise::frmRaise(QWidget* parent) : ToolWindow(QStringLiteral("frmRaise"), QStringLiteral("Raise Samples..."), parent)
 {
     makeBoxes(txtRaise, QStringLiteral("txtRaise"), {1, 2});
+    setDestinationBox(txtRaise[3], txtRaise[0]);
     const char* const captions[4] = {"...", "&Proceed", "&Cancel", "..."};
     makeButtons(cmdRaise, QStringLiteral("cmdRaise"), captions, [this](int i) { cmdRaise_Click(i); });
     auto* layout = new QVBoxLayout(this);
@@ -123,7 +124,7 @@ void frmRaise::cmdRaise_Click(int index)
         closeTool();
         break;
     case kSave:
-        chooseDestination(txtRaise[3]);
+        chooseDestination();
         break;
     default:
         break;
@@ -132,7 +133,7 @@ void frmRaise::cmdRaise_Click(int index)
 
 void frmRaise::raise()
 {
-    const QString source = txtRaise[0]->text(), destination = txtRaise[3]->text();
+    const QString source = txtRaise[0]->text(), destination = destinationPath();
     if (source.isEmpty() || destination.isEmpty()) {
         ShowMessage(QStringLiteral("Please complete the inputs for source and destination file before proceeding."),
                     MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Action"));
@@ -175,7 +176,7 @@ void frmRaise::raise()
     if (ShowMessage(QStringLiteral("The file ") + destination + QStringLiteral(" will be created. Proceed?"),
                     MsgButtons::YesNo, MsgIcon::Information, QStringLiteral("Create File")) != MsgResult::Yes)
         return;
-    finishWithFile(destination, *outcome.data, false,
+    finishWithFile(*outcome.data, false,
                    QStringLiteral("The file has been saved to ") + destination + QStringLiteral("."),
                    QStringLiteral("Data Saved"));
 }

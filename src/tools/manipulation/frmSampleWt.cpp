@@ -2,9 +2,9 @@
 
 #include "common/AnalysisWindowRegistry.h"
 #include "common/NumericInput.h"
-#include "common/OpenEditorWrites.h"
 #include "core/MessageService.h"
 #include "core/ReportStamp.h"
+#include "datafiles/WriteHooks.h"
 #include "graphics/PrintDialogService.h"
 
 #include <QGridLayout>
@@ -236,17 +236,15 @@ void frmSampleWt::update()
     }
     // An editor open on the file would write its own sample headers back
     // over these on its next save: it reads the file again once written.
-    if (!MayWriteIntoOpenFile(loadedPath_))
-        return;
     QString error;
     bool written = false;
     {
         Busy busy(this);
         written = UpdateSampleWeights(loadedPath_, *weights_, &error);
     }
-    if (written)
-        ReloadEditorsOf(loadedPath_);
     if (!written) {
+        if (IsDeclinedWrite(error))
+            return;
         ShowMessage(QStringLiteral("The sample weights could not be written (") + error +
                         QStringLiteral("). The file was left as it was."),
                     MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("File Not Saved"));

@@ -18,6 +18,8 @@ frmSmooth::frmSmooth(QWidget* parent)
     : ToolWindow(QStringLiteral("frmSmooth"), QStringLiteral("Smooth length frequencies..."), parent)
 {
     makeBoxes(txtSmooth, QStringLiteral("txtSmooth"), {1, 2});
+    // The destination is always a grouped file: "x.txt" is written as "x.LFQ".
+    setDestinationBox(txtSmooth[3], txtSmooth[0], QStringLiteral("LFQ"));
     const QString yellow = QStringLiteral("background-color: rgb(255, 255, 192);");
     txtSmooth[0]->setStyleSheet(yellow);
     txtSmooth[3]->setStyleSheet(yellow);
@@ -58,8 +60,8 @@ void frmSmooth::cmdSmooth_Click(int index)
             Initialize(txtSmooth[0]->text(), 0);
         break;
     case kSave:
-        if (chooseDestination(txtSmooth[3])) {
-            const QString path = ChangeExtension(txtSmooth[3]->text(), QStringLiteral("LFQ"));
+        if (chooseDestination()) {
+            const QString path = WithTypeExtension(txtSmooth[3]->text(), QStringLiteral("LFQ"));
             txtSmooth[3]->setText(path);
             if (FileExists(txtSmooth[0]->text()))
                 Initialize(path, 3);
@@ -86,7 +88,7 @@ void frmSmooth::smooth()
     }
     if (!checkSourceExists(source))
         return;
-    const QString destination = ChangeExtension(txtSmooth[3]->text(), QStringLiteral("LFQ"));
+    const QString destination = destinationPath();
     const std::optional<LFQData> data = readSourceBusy(source);
     if (!data)
         return;
@@ -95,7 +97,7 @@ void frmSmooth::smooth()
         ShowMessage(outcome.message, MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
         return;
     }
-    finishWithFile(destination, *outcome.data, false,
+    finishWithFile(*outcome.data, false,
                    QStringLiteral("The file has been saved to ") + destination + QStringLiteral("."),
                    QStringLiteral("Data Saved"));
 }

@@ -1,0 +1,52 @@
+#pragma once
+// What every write into a data file does around the write itself.
+//
+// A window that holds a whole data file in memory (an editor) writes all of
+// it back when it saves, so a write into that file by anyone else would be
+// undone by the window's next save. The save routines of TemplateFileSave,
+// through which every write into a data file goes, therefore ask before they
+// write and announce after a complete write. The windows live in a layer
+// above this one; that layer installs the two hooks once:
+// - mayWrite(path, writer): false when the write must not go ahead (the user
+//   chose to keep an editor's unsaved changes of the file);
+// - written(path, writer): the file at path was replaced; every window that
+//   holds it reads it again.
+// writer is the window on whose behalf the write is made (declared with
+// WritesBy), null for a write by anyone else. A window's own save neither
+// asks that window nor reloads it; other windows open on the same file are
+// asked and reloaded all the same.
+#include <QString>
+
+#include <functional>
+
+class QObject;
+
+struct DataFileWriteHooks {
+    std::function<bool(const QString& path, const QObject* writer)> mayWrite;
+    std::function<void(const QString& path, const QObject* writer)> written;
+};
+
+// Installs the hooks (replacing any installed before); empty members do nothing.
+void InstallDataFileWriteHooks(DataFileWriteHooks hooks);
+
+// Writes made on this thread while an object of this class lives are made by
+// writer.
+class WritesBy {
+public:
+    explicit WritesBy(const QObject* writer);
+    ~WritesBy();
+    WritesBy(const WritesBy&) = delete;
+    WritesBy& operator=(const WritesBy&) = delete;
+
+private:
+    const QObject* previous_;
+};
+
+// Called by the save routines around a write into path.
+bool MayWriteIntoDataFile(const QString& path);
+void DataFileWritten(const QString& path);
+
+// The reason a save routine gives when the write was declined by mayWrite;
+// the callers say nothing more, the user having just answered.
+QString DeclinedWriteReason();
+bool IsDeclinedWrite(const QString& reason);
