@@ -122,7 +122,9 @@ TEST_F(ScenarioEditorTest, HeaderPairSavesAndReload)
     // One entry in each combo: shown page selects the pair with the default grid.
     const SpreadGridModel& grid = *w->grdData()->model();
     ASSERT_EQ(grid.MaxRows(), 6);
-    EXPECT_EQ(grid.Text(1, 2), "15");
+    // "Midlength" shows the midlengths of the groups of 5 from 10: 12.5, 17.5, ...
+    for (int r = 1; r <= 6; ++r)
+        EXPECT_DOUBLE_EQ(grid.Text(1, r).toDouble(), 10 + 5 * (r - 1) + 2.5) << r;
     EXPECT_EQ(w->txtSCE[2]->text(), "0.00");
     // A new pair's catch indices start at 1.0, as the note says.
     for (int r = 1; r <= 6; ++r)
@@ -166,6 +168,7 @@ TEST_F(ScenarioEditorTest, HeaderPairSavesAndReload)
     ASSERT_EQ(catches.size(), 6u);
     EXPECT_DOUBLE_EQ(catches[2].catchValue, 7.5);
     EXPECT_DOUBLE_EQ(catches[0].catchValue, 1.0);
+    EXPECT_DOUBLE_EQ(catches[1].lengthGroup, 17.5);
 
     // Reopened: the pair shows its stored state.
     auto again = openEditor(true);
