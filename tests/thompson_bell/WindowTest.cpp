@@ -1,6 +1,7 @@
 // The Thompson and Bell window as a user works it: loading scenarios,
 // Compute with failed checks and a full run, fixing and varying fleets, the
 // not-caught note, the selectivity dialog, printing, and a missing table.
+#include "PdfText.h"
 #include "TBFixtures.h"
 
 #include "analyses/vpa_prediction/TBPlotScales.h"
@@ -28,6 +29,7 @@
 #include <QTest>
 #include <QTextEdit>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -294,6 +296,98 @@ TEST_F(WindowTest, SelectivityDialogOkRefusedAndCancel)
     EXPECT_EQ(GetSetting(kRunTimeApp, kRunTimeSection, QStringLiteral("TBR75")), "99998.00");
     // The later selection spares most of the smallest fish.
     EXPECT_LT(w->results()->pairYield(0, 0, 10, 0), 0.7 * before.pairYield(0, 0, 10, 0));
+}
+
+TEST_F(WindowTest, PrintedReportHoldsEveryPairWithItsPlotsAndTableThenTheTotals)
+{
+    if (!CanReadPdfText())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed: the printed report cannot be read back";
+    ScopedScriptedResponder messages;
+    auto w = openWindow(twoByTwo());
+    click(w->cmdThompson[0]);
+    ASSERT_TRUE(w->results().has_value());
+    const ThompsonBellResult& r = *w->results();
+
+    // Printed from the Graphical Results tab with the pair shown being the first.
+    ScopedScriptedPrintDialog printing;
+    const QString pdf = path(QStringLiteral("report.pdf"));
+    printing->queuePrint(pdf);
+    w->tabThompson->setCurrentIndex(1);
+    click(w->cmdThompson[3]);
+    EXPECT_TRUE(messages->messages().empty()) << messages->lastText().toStdString();
+    const QString text = PdfText(pdf);
+    ASSERT_FALSE(text.isEmpty());
+    EXPECT_EQ(LinesWith(text, QStringLiteral("Thompson and Bell Yield-Stock Prediction")).size(), 1);
+
+    // The text from a heading to the next one.
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    const auto section = [&lines](const QString& heading, const QString& also) {
+        QStringList part;
+        bool in = false;
+        for (const QString& line : lines) {
+            const bool isHeading = line.contains(QStringLiteral("Species: ")) || line.contains(QStringLiteral("Totals over"));
+            if (isHeading)
+                in = line.contains(heading) && line.contains(also);
+            else if (in)
+                part << line.trimmed();
+        }
+        return part;
+    };
+    // The row of a table at an f-factor: its first cell.
+    const auto row = [](const QStringList& part, int step) {
+        const QString start = QString::number(step / 10.0, 'f', 1) + QLatin1Char(' ');
+        for (const QString& line : part)
+            if (line.startsWith(start))
+                return line.simplified().split(QLatin1Char(' '));
+        return QStringList();
+    };
+    // A column as the table shows it: divided by the power of ten that
+    // leaves its largest value at most 1000.
+    const auto shown = [](const std::vector<double>& column, int step) {
+        double largest = *std::max_element(column.begin(), column.end());
+        double unit = 1;
+        while (largest > 1000) {
+            largest /= 10;
+            unit *= 10;
+        }
+        return QString::number(column[std::size_t(step)] / unit, 'f', 3);
+    };
+    const char* species[2] = {"Sardine", "Anchovy"};
+    const char* fleets[2] = {"Trawl", "Seine"};
+    for (int s = 0; s < 2; ++s) {
+        for (int f = 0; f < 2; ++f) {
+            SCOPED_TRACE(std::string(species[s]) + " by " + fleets[f]);
+            const QStringList part = section(QStringLiteral("Species: ") + QLatin1String(species[s]),
+                                             QStringLiteral("Fleet: ") + QLatin1String(fleets[f]));
+            ASSERT_FALSE(part.isEmpty()) << "no section";
+            if (!r.pairCaught(s, f)) {
+                EXPECT_TRUE(part.join(QLatin1Char(' ')).contains(
+                    QStringLiteral("The species '%1' is not caught by the fleet '%2'.").arg(species[s], fleets[f])));
+                EXPECT_TRUE(row(part, 10).isEmpty());
+                continue;
+            }
+            EXPECT_TRUE(part.join(QLatin1Char(' ')).contains(QStringLiteral("Yield (10^")));
+            std::vector<double> yield(kFactorSteps, 0.0), value(kFactorSteps, 0.0);
+            for (int k = 0; k < kFactorSteps; ++k)
+                for (int g = 0; g < r.groupCount; ++g) {
+                    yield[std::size_t(k)] += r.pairYield(s, f, k, g);
+                    value[std::size_t(k)] += r.pairValue(s, f, k, g);
+                }
+            for (int k = 0; k < kFactorSteps; ++k) {
+                const QStringList cells = row(part, k);
+                ASSERT_EQ(cells.size(), 4) << "f-factor " << k / 10.0;
+                EXPECT_EQ(cells[1], shown(yield, k)) << k;
+                EXPECT_EQ(cells[3], shown(value, k)) << k;
+            }
+        }
+    }
+    const QStringList totals = section(QStringLiteral("Totals over all species and fleets"), QString());
+    const std::vector<double> totalYield(r.totalYield.begin(), r.totalYield.begin() + kFactorSteps);
+    for (int k : {0, 10, 40}) {
+        const QStringList cells = row(totals, k);
+        ASSERT_EQ(cells.size(), 4) << k;
+        EXPECT_EQ(cells[1], shown(totalYield, k)) << k;
+    }
 }
 
 TEST_F(WindowTest, PrintOnEachTabAndMissingSpeciesTable)

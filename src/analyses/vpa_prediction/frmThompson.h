@@ -5,6 +5,7 @@
 // and plots, prints the report or saves the plots as bitmaps.
 #include "analyses/vpa_prediction/ThompsonBell.h"
 #include "datafiles/ScenarioFile.h"
+#include "graphics/ReportWithTable.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -92,6 +93,12 @@ public:
     // biomass and value of the chosen pair, and the totals, each with its
     // axis numbers, titles and legend. Empty before a computation.
     std::vector<std::unique_ptr<PictureArea>> PrintPlots() const;
+    // The printed report after its header: one section per species and
+    // fleet, species by species, with the pair's three plots and table (or
+    // the note that the fleet does not catch the species), then the totals
+    // plot and table. None before a computation.
+    int ReportSectionCount() const;
+    ReportSection ReportSectionAt(int index) const;
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -105,9 +112,12 @@ private:
     void showLoadError();
     // The pair plots and the totals plot on the given pictures; printed adds
     // the y numbers, titles and legends and the room they need.
-    void drawPairPlots(const std::array<PictureArea*, 3>& pictures, bool printed) const;
+    void drawPairPlots(const std::array<PictureArea*, 3>& pictures, bool printed, int species, int fleet) const;
     void drawTotals(PictureArea& picture, bool printed) const;
-    void drawGroupLegend(PictureArea& picture, int groups) const;
+    void drawGroupLegend(PictureArea& picture, int groups, int species) const;
+    // The plots of a pair (yield, biomass, value) and of the totals as printed.
+    std::vector<std::unique_ptr<PictureArea>> printedPairPlots(int species, int fleet) const;
+    std::unique_ptr<PictureArea> printedTotals() const;
     struct SpeciesRange {
         double lowerLimit = 0, classSize = 0;
     };
