@@ -224,6 +224,27 @@ TEST_F(ScenarioEditorTest, OlderFileWithThePlaceholderAsRemarksShowsItEmpty)
     EXPECT_EQ(ReadScenario(scenario_).header.remarks, "test");
 }
 
+TEST_F(ScenarioEditorTest, StoredCatchesOfAnOlderFileShowTheMidlengthsOfTheirGroups)
+{
+    // Catch records whose "Length Group" holds the groups' lower limits, as
+    // files saved before the grid showed midlengths do: row i is group i,
+    // shown by its midlength whatever the record names.
+    ScopedScriptedResponder messages;
+    SaveScenarioHeader(scenario_, {QStringLiteral("Old"), QString()});
+    SaveScenarioSpecies(scenario_, {{QStringLiteral("Sardine"), sardine_}});
+    SaveScenarioFleets(scenario_, {{QStringLiteral("Trawl"), trawl_}});
+    SaveScenarioPair(scenario_, QStringLiteral("Trawl"), QStringLiteral("Sardine"), {15, 20, kNegligibleR75, kNegligibleR50},
+                     {{10, 4}, {15, 5}, {20, 6}});
+    auto w = openEditor(true);
+    w->tabSCE->setCurrentIndex(1);
+    const SpreadGridModel& grid = *w->grdData()->model();
+    ASSERT_EQ(grid.MaxRows(), 3);
+    for (int r = 1; r <= 3; ++r) {
+        EXPECT_DOUBLE_EQ(grid.Text(1, r).toDouble(), 12.5 + 5 * (r - 1)) << r;
+        EXPECT_DOUBLE_EQ(grid.Text(2, r).toDouble(), 3.0 + r) << r;
+    }
+}
+
 TEST_F(ScenarioEditorTest, NewTwoFleetScenarioWithUntouchedCatchGridProjectsAYield)
 {
     ScopedScriptedResponder messages;

@@ -15,6 +15,7 @@
 #include "graphics/PictureArea.h"
 #include "graphics/PrintDialogService.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QColor>
 #include <QImage>
@@ -26,6 +27,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTabBar>
 #include <QTest>
 #include <QTextEdit>
 
@@ -387,6 +389,61 @@ TEST_F(WindowTest, PrintedReportHoldsEveryPairWithItsPlotsAndTableThenTheTotals)
         const QStringList cells = row(totals, k);
         ASSERT_EQ(cells.size(), 4) << k;
         EXPECT_EQ(cells[1], shown(totalYield, k)) << k;
+    }
+}
+
+TEST_F(WindowTest, PlotsAreDrawnAtTheSizeTheyShowAndTheYieldCurveShowsOverTheValueCurve)
+{
+    // One species worth 1 a unit of weight in every group: the total value
+    // equals the total yield, and both curves share one scale.
+    SpeciesTableData t = SmallSpecies();
+    t.value.assign(6, 1.0);
+    const QString species = WriteSpeciesTable(dir_.path(), QStringLiteral("sardine"), t);
+    const QString scenario = CopyTemplateTo(QStringLiteral("SCE"), dir_.path(), QStringLiteral("unit"));
+    SaveScenarioHeader(scenario, {QStringLiteral("Unit value"), QString()});
+    SaveScenarioSpecies(scenario, {{QStringLiteral("Sardine"), species}});
+    SaveScenarioFleets(scenario, {{QStringLiteral("Trawl"), QStringLiteral("/f/trawl.flt")}});
+    SaveScenarioPair(scenario, QStringLiteral("Trawl"), QStringLiteral("Sardine"), {15, 20, kNegligibleR75, kNegligibleR50},
+                     std::vector<CatchRecord>(6, CatchRecord{0, 1}));
+    ScopedScriptedResponder messages;
+    auto w = openWindow(scenario);
+    w->activateWindow();
+    click(w->cmdThompson[0]);
+    ASSERT_TRUE(w->results().has_value()) << messages->lastText().toStdString();
+    const ThompsonBellResult& r = *w->results();
+    const std::vector<double> yield(r.totalYield.begin(), r.totalYield.end());
+    const TotalsAxis yieldAxis = YieldAxis(yield);
+    const TotalsAxis valueAxis = NamedAxis(QStringLiteral("Value"), *std::max_element(yield.begin(), yield.end()));
+    ASSERT_EQ(yieldAxis.power, valueAxis.power);
+    ASSERT_EQ(yieldAxis.top, valueAxis.top) << "the two curves would not run together";
+    for (int k = 0; k < kFactorSteps; ++k)
+        ASSERT_FLOAT_EQ(float(r.totalValue[std::size_t(k)]), float(r.totalYield[std::size_t(k)]));
+
+    // The results page shown by a click on its tab, then the window made larger.
+    QTabBar* tabs = w->tabThompson->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    QApplication::processEvents();
+    const QRectF screen(0, 0, 100, 100);
+    for (const QSize size : {w->size(), QSize(1000, 800)}) {
+        w->resize(size);
+        QApplication::processEvents();
+        SCOPED_TRACE(std::to_string(size.width()) + " x " + std::to_string(size.height()));
+        for (int i = 0; i < 4; ++i) {
+            const QImage image = w->picThompson[std::size_t(i)]->image();
+            ASSERT_EQ(image.size(), w->picThompson[std::size_t(i)]->size()) << i;
+            // The last f-factor number, "4.0", at the right end of the f axis.
+            const QRectF four = i < 3 ? QRectF(92, 70, 6, 8) : QRectF(92, 90, 6, 6);
+            EXPECT_TRUE(AnyPixel(image, screen, four, Dark)) << i << ": the f axis is cut before 4.0";
+        }
+        // Along the totals, the yield curve is seen beside the value curve at
+        // every f-factor, not hidden under it.
+        const QImage totals = w->picThompson[3]->image();
+        for (int k = 2; k <= 40; k += 4) {
+            const double x = 36 + 14.75 * k / 10.0;
+            const QRectF strip(x - 0.3, 4, 0.6, 87);
+            EXPECT_TRUE(AnyPixel(totals, screen, strip, Exactly(0x0000FF))) << "no yield (red) at step " << k;
+            EXPECT_TRUE(AnyPixel(totals, screen, strip, Exactly(0xFF0000))) << "no value (blue) at step " << k;
+        }
     }
 }
 

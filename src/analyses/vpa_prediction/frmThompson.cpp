@@ -335,6 +335,7 @@ frmThompson::frmThompson(QWidget* parent) : QWidget(parent)
         picThompson[i] = new PictureArea(graphs);
         picThompson[i]->setObjectName(QStringLiteral("picThompson%1").arg(i));
         picThompson[i]->setMinimumSize(200, i == 3 ? 300 : 90);
+        picThompson[i]->installEventFilter(this);
     }
     gg->addWidget(picThompson[0], 1, 0);
     gg->addWidget(picThompson[1], 2, 0);
@@ -406,6 +407,35 @@ frmThompson::frmThompson(QWidget* parent) : QWidget(parent)
 void frmThompson::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
+}
+
+bool frmThompson::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize)
+        for (int i = 0; i < 4; ++i)
+            if (watched == picThompson[std::size_t(i)])
+                redrawPlot(i);
+    return QWidget::eventFilter(watched, event);
+}
+
+void frmThompson::redrawPlot(int i)
+{
+    if (!result_) {
+        drawEmptyPlot(i);
+        return;
+    }
+    if (i == 3) {
+        PlotCummulative();
+        return;
+    }
+    const int s = cmbThompson[0]->currentIndex();
+    const int f = cmbThompson[1]->currentIndex();
+    if (s < 0 || f < 0)
+        drawEmptyPlot(i);
+    else if (result_->pairCaught(s, f))
+        PlotResults();
+    else
+        picThompson[std::size_t(i)]->drawBox(0, 0, 100, 100, kColorWhite, true);
 }
 
 bool frmThompson::Initialize(const QString& path)
@@ -668,13 +698,19 @@ void frmThompson::PopulateTables()
 
 void frmThompson::InitializeGraph()
 {
-    const char* names[3] = {"Yield", "Biomass", "Value"};
-    const double nameY[3] = {50, 60, 50};
-    for (int i = 0; i < 3; ++i) {
-        PictureArea& p = *picThompson[i];
-        p.setScale(0, 0, 100, 100);
-        p.drawBox(0, 0, 100, 100, kColorWhite, true);
-        p.drawStyle = 0;
+    for (int i = 0; i < 4; ++i)
+        drawEmptyPlot(i);
+}
+
+void frmThompson::drawEmptyPlot(int i)
+{
+    PictureArea& p = *picThompson[std::size_t(i)];
+    p.setScale(0, 0, 100, 100);
+    p.drawBox(0, 0, 100, 100, kColorWhite, true);
+    p.drawStyle = 0;
+    if (i < 3) {
+        const char* names[3] = {"Yield", "Biomass", "Value"};
+        const double nameY[3] = {50, 60, 50};
         p.drawLine(10, 70, 95, 70);
         p.drawLine(10, 10, 10, 70);
         p.drawLine(10, 10, 12, 10);
@@ -685,19 +721,16 @@ void frmThompson::InitializeGraph()
             p.drawLine(float(x), 65, float(x), 70);
             Text(p, Format1(Tenth(f)), 0, x - 2, 70);
         }
+        return;
     }
-    PictureArea& t = *picThompson[3];
-    t.setScale(0, 0, 100, 100);
-    t.drawBox(0, 0, 100, 100, kColorWhite, true);
-    t.drawStyle = 0;
     for (float x : {12.f, 24.f, 36.f})
-        t.drawLine(x, 5, x, 90);
-    t.drawLine(36, 90, 95, 90);
-    Text(t, QStringLiteral("f-factor"), 0, 62, 95);
+        p.drawLine(x, 5, x, 90);
+    p.drawLine(36, 90, 95, 90);
+    Text(p, QStringLiteral("f-factor"), 0, 62, 95);
     for (double f = 0; f <= 4.0001; f += 0.5) {
         const double x = 36 + 14.75 * Tenth(f);
-        t.drawLine(float(x), 90, float(x), 88);
-        Text(t, Format1(Tenth(f)), 0, x - 2, 90);
+        p.drawLine(float(x), 90, float(x), 88);
+        Text(p, Format1(Tenth(f)), 0, x - 2, 90);
     }
 }
 
@@ -859,6 +892,9 @@ void frmThompson::drawTotals(PictureArea& p, bool printed) const
     const std::vector<double> value(r.totalValue.begin(), r.totalValue.end());
     const std::vector<double> biomass(r.totalBiomass.begin(), r.totalBiomass.end());
     const double valueMax = *std::max_element(value.begin(), value.end());
+    // The value curve is drawn first and widest, the yield curve last: where
+    // the value of a unit of yield is about 1 the two run together, and the
+    // yield shows on top of a wider band of the value.
     const struct {
         TotalsAxis axis;
         const std::vector<double>* values;
@@ -867,12 +903,13 @@ void frmThompson::drawTotals(PictureArea& p, bool printed) const
         double titleX, numberX;
         int circleAt;
         const char* name;
+        int width; // pixels
     } curves[3] = {
-        {YieldAxis(yield), &yield, kRed, 12, 2, 6.5, FirstFall(std::vector<double>(yield.begin(), yield.begin() + kFactorSteps)), "Yield"},
+        {YieldAxis(yield), &yield, kRed, 12, 2, 6.5, FirstFall(std::vector<double>(yield.begin(), yield.begin() + kFactorSteps)), "Yield", 2},
         {NamedAxis(QStringLiteral("Value"), valueMax), &value, kBlue, 36, 26, 30.5,
-         FirstFall(std::vector<double>(value.begin(), value.begin() + kFactorSteps)), "Value"},
+         FirstFall(std::vector<double>(value.begin(), value.begin() + kFactorSteps)), "Value", 4},
         {NamedAxis(QStringLiteral("Biomass"), biomass[0]), &biomass, kMagenta, 24, 14, 18.5,
-         FirstBelowHalfOfStep1(std::vector<double>(biomass.begin(), biomass.begin() + kFactorSteps)), "Biomass"},
+         FirstBelowHalfOfStep1(std::vector<double>(biomass.begin(), biomass.begin() + kFactorSteps)), "Biomass", 2},
     };
     for (const auto& c : curves) {
         p.foreColor = c.colour;
@@ -885,12 +922,15 @@ void frmThompson::drawTotals(PictureArea& p, bool printed) const
         }
         for (int t = 0; t <= c.axis.top; ++t)
             Text(p, Format1(t), 0, c.numberX, c.axis.y(t * unit) - 2);
+    }
+    for (int which : {1, 2, 0}) {
+        const auto& c = curves[which];
         double px = 0, py = 0;
         for (int j = 0; j < kFactorSteps; ++j) {
             const double x = 36 + 14.75 * j / 10.0;
             const double y = c.axis.y((*c.values)[std::size_t(j)]);
             if (j > 0) {
-                p.drawWidth = 2;
+                p.drawWidth = c.width;
                 p.drawLine(float(px), float(py), float(x), float(y), c.colour);
                 p.drawWidth = 1;
             }

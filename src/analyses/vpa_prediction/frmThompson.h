@@ -102,6 +102,8 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    // A plot whose picture changes size is drawn again at the new size.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void fleetChecked(QListWidgetItem* item);
@@ -115,6 +117,10 @@ private:
     void drawPairPlots(const std::array<PictureArea*, 3>& pictures, bool printed, int species, int fleet) const;
     void drawTotals(PictureArea& picture, bool printed) const;
     void drawGroupLegend(PictureArea& picture, int groups, int species) const;
+    // The empty axes of picture i, as before a computation.
+    void drawEmptyPlot(int picture);
+    // The pair plots (i 0 to 2) or the totals plot (3) as the window shows them now.
+    void redrawPlot(int picture);
     // The plots of a pair (yield, biomass, value) and of the totals as printed.
     std::vector<std::unique_ptr<PictureArea>> printedPairPlots(int species, int fleet) const;
     std::unique_ptr<PictureArea> printedTotals() const;
