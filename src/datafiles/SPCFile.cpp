@@ -78,6 +78,55 @@ void insertArray(Database& db, const QString& table, const QString& valueField,
 
 } // namespace
 
+const std::vector<SpeciesHeaderField>& SpeciesHeaderFields()
+{
+    using H = SpeciesTableHeader;
+    static const std::vector<SpeciesHeaderField> fields = {
+        {"Species Name", "Species Name"},
+        {"Lower Limit", "Smallest Class Lower Limit", &H::lowerLimit, 0, 99999},
+        {"Class Size", "Class size", &H::classSize, 0.001, 99999},
+        {"NoGroups", "Number of length groups"},
+        {"Ft", "Terminal Fishing Mortality (Ft)", &H::ft, 0, 10},
+        {"M", "Natural Mortality (M)", &H::m, 0.001, 10},
+        {"Loo", "Asymptotic length (Loo)", &H::loo, 0.001, 99999},
+        {"K", "VBGF Growth Constant (K)", &H::k, 0.001, 10},
+        {"Recruit", "Recruitment to the Fishery", &H::recruit, 0, 1e15},
+        {"a", "'a' Coefficient", &H::a, 0, 1},
+        {"b", "'b' Coefficient", &H::b, 0, 10},
+    };
+    return fields;
+}
+
+const SpeciesHeaderField* FindSpeciesHeaderField(const QString& field)
+{
+    for (const SpeciesHeaderField& f : SpeciesHeaderFields())
+        if (field == QLatin1String(f.field))
+            return &f;
+    return nullptr;
+}
+
+bool InSpeciesRange(const SpeciesHeaderField& field, double value)
+{
+    if (!field.member)
+        return true;
+    return std::isfinite(value) && value >= field.minimum && value <= field.maximum;
+}
+
+QString SpeciesRangeMessage(const SpeciesHeaderField& field)
+{
+    const auto number = [](double v) { return QString::number(v, 'g', 15); };
+    return QStringLiteral("The \"%1\" must be from %2 to %3. Please correct the input.")
+        .arg(QLatin1String(field.label), number(field.minimum), number(field.maximum));
+}
+
+const SpeciesHeaderField* SpeciesHeaderOutOfRange(const SpeciesTableHeader& header)
+{
+    for (const SpeciesHeaderField& f : SpeciesHeaderFields())
+        if (f.member && !InSpeciesRange(f, header.*f.member))
+            return &f;
+    return nullptr;
+}
+
 bool ReadSpeciesTable(const QString& path, SpeciesTable& table, QString* error)
 {
     SpeciesTable read;

@@ -44,6 +44,35 @@ struct SpeciesTable {
     std::vector<SpeciesTableRecord> values; // in stored order
 };
 
+// One field of the [Header] record as the species table editor shows it: its
+// label and, for the numbers the projection computes with, the values a
+// table may hold. Recruits beyond 1e15 or a length-weight exponent beyond 10
+// (near 3 in fishes) make yields no 32-bit number holds; lengths are those of
+// the program's other length boxes (at most 99999); K and M, per year, as
+// the growth and mortality analyses take them. The editor refuses to save a
+// value outside, and the projection to run on a table holding one.
+struct SpeciesHeaderField {
+    const char* field; // "Recruit"
+    const char* label; // "Recruitment to the Fishery"
+    // Null for the name and the number of groups, which have checks of their own.
+    double SpeciesTableHeader::*member = nullptr;
+    double minimum = 0;
+    double maximum = 0;
+};
+
+// The fields in the order the editor shows them: Species Name, Lower Limit,
+// Class Size, NoGroups, Ft, M, Loo, K, Recruit, a, b.
+const std::vector<SpeciesHeaderField>& SpeciesHeaderFields();
+// The field of that name; null when there is none.
+const SpeciesHeaderField* FindSpeciesHeaderField(const QString& field);
+// True when the value is finite and within the field's range (any value
+// when the field has none).
+bool InSpeciesRange(const SpeciesHeaderField& field, double value);
+// 'The "<label>" must be from <minimum> to <maximum>. Please correct the input.'
+QString SpeciesRangeMessage(const SpeciesHeaderField& field);
+// The first field whose value is outside its range; null when all are within.
+const SpeciesHeaderField* SpeciesHeaderOutOfRange(const SpeciesTableHeader& header);
+
 // Reads the first [Header] record (further ones are ignored) and both arrays
 // in the order they were stored. A file without a header record reads with
 // hasHeader false; empty arrays read as empty. False, with the reason in

@@ -37,7 +37,8 @@ std::vector<ScenarioEntry> ReadList(Database& db, const QString& table, const QS
     return list;
 }
 
-void WriteList(const QString& path, const QString& table, const QString& nameField,
+// pairField: the field of the pair tables that names an entry of this list.
+void WriteList(const QString& path, const QString& table, const QString& nameField, const QString& pairField,
                const std::vector<ScenarioEntry>& list)
 {
     Update(path, [&](Database& db) {
@@ -50,6 +51,13 @@ void WriteList(const QString& path, const QString& table, const QString& nameFie
             insert.run();
             insert.reset();
         }
+        // A species (fleet) that left the list takes its selection and catch
+        // records with it: nothing could show, edit or remove them any more,
+        // and a later species of the same name would inherit them.
+        for (const char* pairs : {"Selection", "Catches"})
+            db.execute(QStringLiteral("DELETE FROM %1 WHERE rtrim(%2) NOT IN (SELECT rtrim(%3) FROM %4)")
+                           .arg(QuoteIdentifier(QLatin1String(pairs)), QuoteIdentifier(pairField),
+                                QuoteIdentifier(nameField), QuoteIdentifier(table)));
     });
 }
 
@@ -119,12 +127,12 @@ void SaveScenarioHeader(const QString& path, const ScenarioHeader& header)
 
 void SaveScenarioSpecies(const QString& path, const std::vector<ScenarioEntry>& species)
 {
-    WriteList(path, QStringLiteral("Species"), QStringLiteral("Species Name"), species);
+    WriteList(path, QStringLiteral("Species"), QStringLiteral("Species Name"), QStringLiteral("Species"), species);
 }
 
 void SaveScenarioFleets(const QString& path, const std::vector<ScenarioEntry>& fleets)
 {
-    WriteList(path, QStringLiteral("Fleet"), QStringLiteral("Fleet Name"), fleets);
+    WriteList(path, QStringLiteral("Fleet"), QStringLiteral("Fleet Name"), QStringLiteral("Fleet"), fleets);
 }
 
 namespace {

@@ -66,7 +66,8 @@ ScenarioContents ReadScenario(Database& db);
 // Replaces the Header record; a blank title is stored as "<No Title>", the
 // remarks as given (empty text, never Null, when there are none).
 void SaveScenarioHeader(const QString& path, const ScenarioHeader& header);
-// Rewrites the species (fleet) list in the given order.
+// Rewrites the species (fleet) list in the given order. The selection and
+// catch records of a species (fleet) no longer in the list go with it.
 void SaveScenarioSpecies(const QString& path, const std::vector<ScenarioEntry>& species);
 void SaveScenarioFleets(const QString& path, const std::vector<ScenarioEntry>& fleets);
 // Replaces the pair's selection record and its catches, together.

@@ -123,10 +123,16 @@ void SavePlotsAsBitmaps(const std::vector<const PictureArea*>& pictures, std::un
                             MsgButtons::OK, MsgIcon::Information, QStringLiteral("Plots Saved"));
         }
     } else if (choice == PrintChoice::Print && report) {
-        bool ready = report->pictureCount() >= n;
-        for (int i = 0; i < n && ready; ++i)
-            report->picOut(i)->setPicture(pictures[static_cast<std::size_t>(i)]->image());
-        if (!ready || !report->PrintForm(printer))
+        bool printed = false;
+        if (report->valuesPrinter()) {
+            printed = report->valuesPrinter()(printer);
+        } else {
+            printed = report->pictureCount() >= n;
+            for (int i = 0; i < n && printed; ++i)
+                report->picOut(i)->setPicture(pictures[static_cast<std::size_t>(i)]->image());
+            printed = printed && report->PrintForm(printer);
+        }
+        if (!printed)
             ReportPrintFailure();
     }
     Unload(report);

@@ -25,7 +25,9 @@ void OutputPlot(const PictureArea& picture, std::unique_ptr<ReportWindow> report
 void OutputGraph(const PictureArea& picture, std::unique_ptr<ReportWindow> report, int activeTab);
 
 // Every picture of a set, numbered from 0: saved as <base>_<i>.bmp each, or
-// copied into picOut(i) of the report and printed on one report.
+// copied into picOut(i) of the report and printed on one report. A report
+// with a values printer (one that prints more than these pictures) is
+// printed through it.
 void SavePlotsAsBitmaps(const std::vector<const PictureArea*>& pictures, std::unique_ptr<ReportWindow> report);
 
 // The chosen name without a three-letter extension (plot.bmp and plot give plot).

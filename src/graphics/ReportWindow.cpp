@@ -95,6 +95,20 @@ namespace {
 // The half-inch margin of a report page, in twips.
 constexpr float kMargin = 720.0f;
 
+// Prints one line of text with its top at (x, y) twips; returns the height
+// where the next line begins.
+float PrintTextLine(PrinterSurface& page, const QString& text, float x, float y, std::int16_t points, bool bold)
+{
+    GraphFont font = MakeRotatedTextFont(0, points);
+    if (bold)
+        font.Weight = 700;
+    page.setGraphFont(font);
+    page.currentX = x;
+    page.currentY = y;
+    page.printText(text);
+    return page.currentY;
+}
+
 // Prints the header lines and the labelled data lines of a report from the
 // top of the page; returns the height (twips) where what follows begins.
 float PrintReportHead(const ReportWindow& report, PrinterSurface& page)
@@ -104,13 +118,7 @@ float PrintReportHead(const ReportWindow& report, PrinterSurface& page)
     const float bottom = page.scaleHeight() - kMargin;
     float y = kMargin;
     auto printLine = [&](const QString& text, float x, std::int16_t points, bool bold) {
-        GraphFont font = MakeRotatedTextFont(0, points);
-        if (bold)
-            font.Weight = 700;
-        page.setGraphFont(font);
-        page.currentX = x;
-        page.currentY = y;
-        page.printText(text);
+        PrintTextLine(page, text, x, y, points, bold);
     };
     for (int line = 1; line <= 3; ++line) {
         printLine(report.headerLine(line), left, line == 1 ? 12 : 10, line == 1);
@@ -130,15 +138,10 @@ float PrintReportHead(const ReportWindow& report, PrinterSurface& page)
     }
     return y + 240.0f;
 }
-} // namespace
 
-bool PrintReportWithTable(const ReportWindow& report, QPagedPaintDevice& device, const SpreadGridModel& table)
+// The table from height y (twips), between the margins, on as many pages as it needs.
+void PrintTable(PrinterSurface& page, const SpreadGridModel& table, float y)
 {
-    PrinterSurface page(device);
-    if (!page.isActive())
-        return false;
-    const float y = PrintReportHead(report, page);
-    // The table below the data lines, between the margins, on as many pages as it needs.
     QPainter& painter = page.painter();
     painter.save();
     QFont font = painter.font();
@@ -151,6 +154,74 @@ bool PrintReportWithTable(const ReportWindow& report, QPagedPaintDevice& device,
                       page.toDevice(page.scaleWidth() - kMargin, page.scaleHeight() - kMargin));
     RenderReportSheet(table, painter, area, [&page] { return page.newPage(); }, 0, page.toDevice(kMargin, y).y());
     painter.restore();
+}
+} // namespace
+
+bool PrintReportWithTable(const ReportWindow& report, QPagedPaintDevice& device, const SpreadGridModel& table)
+{
+    PrinterSurface page(device);
+    if (!page.isActive())
+        return false;
+    PrintTable(page, table, PrintReportHead(report, page));
+    return page.finish();
+}
+
+bool PrintReportWithSections(const ReportWindow& report, QPagedPaintDevice& device, int count,
+                             const std::function<ReportSection(int)>& makeSection)
+{
+    PrinterSurface page(device);
+    if (!page.isActive())
+        return false;
+    const float left = kMargin;
+    const float width = page.scaleWidth() - 2 * kMargin;
+    const float bottom = page.scaleHeight() - kMargin;
+    const float gap = 240.0f;
+    float y = PrintReportHead(report, page);
+    for (int i = 0; i < count; ++i) {
+        const ReportSection section = makeSection(i);
+        if (i > 0) {
+            if (!page.newPage())
+                return false;
+            y = kMargin;
+        }
+        if (!section.heading.isEmpty())
+            y = PrintTextLine(page, section.heading, left, y, 11, true) + gap / 2;
+        for (const QString& line : section.lines)
+            y = PrintTextLine(page, line, left, y, 10, false);
+        if (!section.lines.isEmpty())
+            y += gap / 2;
+        // The pictures at the page's width, all made smaller alike when they
+        // do not fit below; a page begun with little room left starts afresh.
+        float height = 0;
+        for (const QImage& image : section.pictures)
+            if (!image.isNull() && image.width() > 0)
+                height += width * float(image.height()) / float(image.width()) + gap;
+        if (height > 0) {
+            if (height / 2 > bottom - y && y > kMargin + 1.0f) {
+                if (!page.newPage())
+                    return false;
+                y = kMargin;
+            }
+            const float shrink = std::min(1.0f, (bottom - y) / height);
+            for (const QImage& image : section.pictures) {
+                if (image.isNull() || image.width() == 0)
+                    continue;
+                const float w = width * shrink;
+                const float h = w * float(image.height()) / float(image.width());
+                page.paintPicture(image, left, y, w, h);
+                y += h + gap * shrink;
+            }
+        }
+        if (section.table) {
+            // A table begins on a page of its own when not two lines fit below.
+            if (bottom - y < 600.0f) {
+                if (!page.newPage())
+                    return false;
+                y = kMargin;
+            }
+            PrintTable(page, *section.table, y);
+        }
+    }
     return page.finish();
 }
 

@@ -78,6 +78,22 @@ TEST_F(FleetEditorTest, SaveRefusalsAndReopen)
     EXPECT_TRUE(again->IsSaved());
 }
 
+TEST_F(FleetEditorTest, TheNameBoxShowsALongFleetNameWhole)
+{
+    const QString file = CopyTemplateTo(QStringLiteral("FLT"), dir_.path(), QStringLiteral("trawl"));
+    ScopedScriptedResponder messages;
+    auto w = openEditor(file);
+    w->activateWindow();
+    const QString name = QStringLiteral("Commercial bottom trawlers, Manila Bay");
+    type(*w, name, QStringLiteral("r"));
+    QLineEdit* box = w->fleetName();
+    EXPECT_EQ(box->text(), name);
+    // Room for the text, the frame and the box's own margins: nothing scrolled out of sight.
+    EXPECT_GE(box->width(), box->fontMetrics().horizontalAdvance(name) + 12) << box->width();
+    EXPECT_GE(box->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x(), box->fontMetrics().horizontalAdvance(name))
+        << "the text is scrolled";
+}
+
 TEST_F(FleetEditorTest, ClosingAsksYesNoCancelAndStaysOpenOnRefusedSave)
 {
     const QString file = CopyTemplateTo(QStringLiteral("FLT"), dir_.path(), QStringLiteral("seine"));

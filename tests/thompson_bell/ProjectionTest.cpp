@@ -2,7 +2,10 @@
 // survivors chain, edge cases, and the refusals that keep earlier results.
 #include "TBFixtures.h"
 
+#include "datafiles/SPCFile.h"
+
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -221,13 +224,16 @@ TEST(Projection, RefusalsNameTheProblemAndKeepEarlierResults)
                         "files before proceeding."),
          QStringLiteral("Invalid File...")},
         {"K = 0", [](ThompsonBellInput& in) { in.species[0].K = 0; },
-         QStringLiteral("The species table /d/sardine.spc cannot be projected: its field K must be above 0."),
+         QStringLiteral("The species table /d/sardine.spc cannot be projected. The \"VBGF Growth Constant (K)\" must be from 0.001 to 10. "
+                        "Please correct the input."),
          QStringLiteral("Invalid File...")},
         {"M = 0", [](ThompsonBellInput& in) { in.species[0].M = 0; },
-         QStringLiteral("The species table /d/sardine.spc cannot be projected: its field M must be above 0."),
+         QStringLiteral("The species table /d/sardine.spc cannot be projected. The \"Natural Mortality (M)\" must be from 0.001 to 10. "
+                        "Please correct the input."),
          QStringLiteral("Invalid File...")},
         {"Class Size = 0", [](ThompsonBellInput& in) { in.species[0].classSize = 0; },
-         QStringLiteral("The species table /d/sardine.spc cannot be projected: its field Class Size must be above 0."),
+         QStringLiteral("The species table /d/sardine.spc cannot be projected. The \"Class size\" must be from 0.001 to 99999. "
+                        "Please correct the input."),
          QStringLiteral("Invalid File...")},
         {"selection L50 = 0", [](ThompsonBellInput& in) { in.selection = SelectionValues{0, 20, 30, 40}; },
          QStringLiteral("ERROR! Please correct the selection parameters encoded."), QStringLiteral("Invalid Input...")},
@@ -262,6 +268,58 @@ TEST(Projection, RefusalsNameTheProblemAndKeepEarlierResults)
         EXPECT_EQ(title, c.title);
         EXPECT_EQ(r.yield, earlier.yield);
         EXPECT_EQ(r.totalBiomass, earlier.totalBiomass);
+    }
+}
+
+TEST(Projection, SpeciesTablesOutsideTheEditorsRangesAreRefusedByName)
+{
+    // Values a hand-made species table may hold and the species table editor
+    // does not save: each is refused, naming the file and the field, and the
+    // earlier results stay.
+    const struct {
+        const char* label;
+        std::function<void(SpeciesTableData&)> set;
+    } cases[] = {
+        {"Recruitment to the Fishery", [](SpeciesTableData& t) { t.recruit = -1e6; }},
+        {"Recruitment to the Fishery", [](SpeciesTableData& t) { t.recruit = 2e15; }},
+        {"'b' Coefficient", [](SpeciesTableData& t) { t.b = -3; }},
+        {"'b' Coefficient", [](SpeciesTableData& t) { t.b = 11; }},
+        {"'a' Coefficient", [](SpeciesTableData& t) { t.a = -0.01; }},
+        {"Asymptotic length (Loo)", [](SpeciesTableData& t) { t.Loo = 1e38; }},
+        {"Natural Mortality (M)", [](SpeciesTableData& t) { t.M = 1e30; }},
+        {"Class size", [](SpeciesTableData& t) { t.classSize = 1e30; }},
+        {"VBGF Growth Constant (K)", [](SpeciesTableData& t) { t.K = 1e-30; }},
+        {"VBGF Growth Constant (K)", [](SpeciesTableData& t) { t.K = std::nan(""); }},
+        {"Terminal Fishing Mortality (Ft)", [](SpeciesTableData& t) { t.Ft = -0.5; }},
+        {"Smallest Class Lower Limit", [](SpeciesTableData& t) { t.lowerLimit = -5; }},
+    };
+    ThompsonBellInput good = OneFleet(SmallSpecies(), {});
+    good.species[0].path = QStringLiteral("/d/sardine.spc");
+    ThompsonBellResult earlier;
+    ASSERT_TRUE(ThompsonBell(good, earlier));
+    for (const auto& c : cases) {
+        ThompsonBellInput in = good;
+        c.set(in.species[0]);
+        ThompsonBellResult r = earlier;
+        QString message, title;
+        EXPECT_FALSE(ThompsonBell(in, r, &message, &title)) << c.label;
+        EXPECT_TRUE(message.startsWith(QStringLiteral("The species table /d/sardine.spc cannot be projected. ")))
+            << message.toStdString();
+        EXPECT_TRUE(message.contains(QStringLiteral("\"%1\" must be from ").arg(QLatin1String(c.label))))
+            << c.label << ": " << message.toStdString();
+        EXPECT_EQ(title, "Invalid File...");
+        EXPECT_EQ(r.totalYield, earlier.totalYield) << c.label;
+    }
+
+    // The ends of every range pass, also as the 32-bit numbers a file holds.
+    for (const SpeciesHeaderField& f : SpeciesHeaderFields()) {
+        if (!f.member)
+            continue;
+        for (double end : {f.minimum, f.maximum}) {
+            SpeciesTableHeader h{QStringLiteral("S"), QString(), 10, 5, 6, 0.8, 0.6, 45, 0.5, 100000, 0.01, 3};
+            h.*f.member = double(float(end));
+            EXPECT_EQ(SpeciesHeaderOutOfRange(h), nullptr) << f.field << " " << end;
+        }
     }
 }
 

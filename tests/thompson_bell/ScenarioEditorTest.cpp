@@ -122,7 +122,9 @@ TEST_F(ScenarioEditorTest, HeaderPairSavesAndReload)
     // One entry in each combo: shown page selects the pair with the default grid.
     const SpreadGridModel& grid = *w->grdData()->model();
     ASSERT_EQ(grid.MaxRows(), 6);
-    EXPECT_EQ(grid.Text(1, 2), "15");
+    // "Midlength" shows the midlengths of the groups of 5 from 10: 12.5, 17.5, ...
+    for (int r = 1; r <= 6; ++r)
+        EXPECT_DOUBLE_EQ(grid.Text(1, r).toDouble(), 10 + 5 * (r - 1) + 2.5) << r;
     EXPECT_EQ(w->txtSCE[2]->text(), "0.00");
     // A new pair's catch indices start at 1.0, as the note says.
     for (int r = 1; r <= 6; ++r)
@@ -166,6 +168,7 @@ TEST_F(ScenarioEditorTest, HeaderPairSavesAndReload)
     ASSERT_EQ(catches.size(), 6u);
     EXPECT_DOUBLE_EQ(catches[2].catchValue, 7.5);
     EXPECT_DOUBLE_EQ(catches[0].catchValue, 1.0);
+    EXPECT_DOUBLE_EQ(catches[1].lengthGroup, 17.5);
 
     // Reopened: the pair shows its stored state.
     auto again = openEditor(true);
@@ -219,6 +222,27 @@ TEST_F(ScenarioEditorTest, OlderFileWithThePlaceholderAsRemarksShowsItEmpty)
     QTest::keyClicks(w->rtxt, QStringLiteral("test"));
     w->txtSCE[0]->setFocus();
     EXPECT_EQ(ReadScenario(scenario_).header.remarks, "test");
+}
+
+TEST_F(ScenarioEditorTest, StoredCatchesOfAnOlderFileShowTheMidlengthsOfTheirGroups)
+{
+    // Catch records whose "Length Group" holds the groups' lower limits, as
+    // files saved before the grid showed midlengths do: row i is group i,
+    // shown by its midlength whatever the record names.
+    ScopedScriptedResponder messages;
+    SaveScenarioHeader(scenario_, {QStringLiteral("Old"), QString()});
+    SaveScenarioSpecies(scenario_, {{QStringLiteral("Sardine"), sardine_}});
+    SaveScenarioFleets(scenario_, {{QStringLiteral("Trawl"), trawl_}});
+    SaveScenarioPair(scenario_, QStringLiteral("Trawl"), QStringLiteral("Sardine"), {15, 20, kNegligibleR75, kNegligibleR50},
+                     {{10, 4}, {15, 5}, {20, 6}});
+    auto w = openEditor(true);
+    w->tabSCE->setCurrentIndex(1);
+    const SpreadGridModel& grid = *w->grdData()->model();
+    ASSERT_EQ(grid.MaxRows(), 3);
+    for (int r = 1; r <= 3; ++r) {
+        EXPECT_DOUBLE_EQ(grid.Text(1, r).toDouble(), 12.5 + 5 * (r - 1)) << r;
+        EXPECT_DOUBLE_EQ(grid.Text(2, r).toDouble(), 3.0 + r) << r;
+    }
 }
 
 TEST_F(ScenarioEditorTest, NewTwoFleetScenarioWithUntouchedCatchGridProjectsAYield)

@@ -57,10 +57,19 @@ TEST_F(ScenarioFileTest, HeaderListsAndPairsRoundTrip)
     EXPECT_DOUBLE_EQ(sel->R50, kNegligibleR50); // stored as the code whatever R50 held
     EXPECT_FALSE(ReadScenarioSelection(path, QStringLiteral("Seine"), QStringLiteral("Sardine")).has_value());
 
-    // Clearing the species and adding one leaves that one; the old pair stays.
+    // Clearing the species and adding one leaves that one; the pairs of the
+    // species that left go with it, those of the species kept stay.
+    SaveScenarioPair(path, QStringLiteral("Trawl"), QStringLiteral("Sardine "), {10, 20, 40, 50}, {{10, 4}});
     SaveScenarioSpecies(path, {{QStringLiteral("Sardine"), QStringLiteral("/d/s.spc")}});
     EXPECT_EQ(ReadScenario(path).species.size(), 1u);
-    EXPECT_EQ(ReadScenarioCatches(path, QStringLiteral("Trawl"), QStringLiteral("O'Hara's fish")).size(), 3u);
+    EXPECT_TRUE(ReadScenarioCatches(path, QStringLiteral("Trawl"), QStringLiteral("O'Hara's fish")).empty());
+    EXPECT_FALSE(ReadScenarioSelection(path, QStringLiteral("Trawl"), QStringLiteral("O'Hara's fish")).has_value());
+    EXPECT_EQ(ReadScenarioCatches(path, QStringLiteral("Trawl"), QStringLiteral("Sardine")).size(), 1u);
+    EXPECT_TRUE(ReadScenarioSelection(path, QStringLiteral("Trawl"), QStringLiteral("Sardine")).has_value());
+    // Likewise for the fleets: an empty fleet list leaves no pair behind.
+    SaveScenarioFleets(path, {});
+    EXPECT_EQ(Database(path).scalar(QStringLiteral("SELECT count(*) FROM \"Catches\"")).toInt(), 0);
+    EXPECT_EQ(Database(path).scalar(QStringLiteral("SELECT count(*) FROM \"Selection\"")).toInt(), 0);
 }
 
 TEST_F(ScenarioFileTest, ReadRefusesScenarioWithoutHeaderAndFailedPairSaveKeepsOldRecords)

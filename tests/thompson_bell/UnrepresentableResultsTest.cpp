@@ -1,7 +1,8 @@
-// Species tables whose projection no table can hold (recruits of 1e37, a
-// length-weight exponent of 1e308): the projection stops with a message
-// naming the species, the window shows it once and keeps no results, and the
-// scales of the tables and plots come out whole for any finite value.
+// Species tables within every range of the species table editor whose
+// projection no table can hold (weights of lengths near 1e5 to the power 10):
+// the projection stops with a message naming the species, the window shows it
+// once and keeps no results, and the scales of the tables and plots come out
+// whole for any finite value.
 #include "TBFixtures.h"
 
 #include "analyses/vpa_prediction/TBPlotScales.h"
@@ -22,17 +23,28 @@ namespace {
 struct Unrepresentable {
     const char* what;
     double recruit;
-    double b;
+    double lowerLimit;
 };
-const Unrepresentable kCases[] = {{"Recruit 1e37", 1e37, 3}, {"b 1e308", 100000, 1e308}, {"Recruit 3e38", 3e38, 3}};
+// a = 1, b = 10, Loo 99999: every value the editor saves.
+const Unrepresentable kCases[] = {{"lengths from 90000", 100000, 90000}, {"Recruit 1e15, lengths from 10000", 1e15, 10000}};
+
+SpeciesTableData Giant(const Unrepresentable& c)
+{
+    SpeciesTableData t = SmallSpecies(QStringLiteral("Giant"));
+    t.recruit = c.recruit;
+    t.lowerLimit = c.lowerLimit;
+    t.Loo = 99999;
+    t.a = 1;
+    t.b = 10;
+    return t;
+}
 
 TEST(UnrepresentableResults, ProjectionStopsWithAMessageNamingTheSpecies)
 {
     for (const Unrepresentable& c : kCases) {
-        SpeciesTableData huge = SmallSpecies(QStringLiteral("Giant"));
+        SpeciesTableData huge = Giant(c);
         huge.path = QStringLiteral("/data/giant.spc");
-        huge.recruit = c.recruit;
-        huge.b = c.b;
+        EXPECT_TRUE(CheckSpeciesTable(huge).isEmpty()) << c.what << ": " << CheckSpeciesTable(huge).toStdString();
         ThompsonBellInput in;
         in.species = {SmallSpecies(), huge};
         in.fleets = {FleetEffort{}};
@@ -94,9 +106,7 @@ class UnrepresentableWindow : public TempDirTest {};
 TEST_F(UnrepresentableWindow, ComputeShowsOneMessageAndKeepsNoResults)
 {
     for (const Unrepresentable& c : kCases) {
-        SpeciesTableData huge = SmallSpecies(QStringLiteral("Giant"));
-        huge.recruit = c.recruit;
-        huge.b = c.b;
+        const SpeciesTableData huge = Giant(c);
         const QString base = QStringLiteral("giant%1").arg(&c - kCases);
         const QString species = WriteSpeciesTable(dir_.path(), base, huge);
         const QString scenario = CopyTemplateTo(QStringLiteral("SCE"), dir_.path(), base);

@@ -1,6 +1,7 @@
 // The Thompson and Bell window as a user works it: loading scenarios,
 // Compute with failed checks and a full run, fixing and varying fleets, the
 // not-caught note, the selectivity dialog, printing, and a missing table.
+#include "PdfText.h"
 #include "TBFixtures.h"
 
 #include "analyses/vpa_prediction/TBPlotScales.h"
@@ -14,6 +15,7 @@
 #include "graphics/PictureArea.h"
 #include "graphics/PrintDialogService.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QColor>
 #include <QImage>
@@ -25,9 +27,11 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTabBar>
 #include <QTest>
 #include <QTextEdit>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -294,6 +298,153 @@ TEST_F(WindowTest, SelectivityDialogOkRefusedAndCancel)
     EXPECT_EQ(GetSetting(kRunTimeApp, kRunTimeSection, QStringLiteral("TBR75")), "99998.00");
     // The later selection spares most of the smallest fish.
     EXPECT_LT(w->results()->pairYield(0, 0, 10, 0), 0.7 * before.pairYield(0, 0, 10, 0));
+}
+
+TEST_F(WindowTest, PrintedReportHoldsEveryPairWithItsPlotsAndTableThenTheTotals)
+{
+    if (!CanReadPdfText())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed: the printed report cannot be read back";
+    ScopedScriptedResponder messages;
+    auto w = openWindow(twoByTwo());
+    click(w->cmdThompson[0]);
+    ASSERT_TRUE(w->results().has_value());
+    const ThompsonBellResult& r = *w->results();
+
+    // Printed from the Graphical Results tab with the pair shown being the first.
+    ScopedScriptedPrintDialog printing;
+    const QString pdf = path(QStringLiteral("report.pdf"));
+    printing->queuePrint(pdf);
+    w->tabThompson->setCurrentIndex(1);
+    click(w->cmdThompson[3]);
+    EXPECT_TRUE(messages->messages().empty()) << messages->lastText().toStdString();
+    const QString text = PdfText(pdf);
+    ASSERT_FALSE(text.isEmpty());
+    EXPECT_EQ(LinesWith(text, QStringLiteral("Thompson and Bell Yield-Stock Prediction")).size(), 1);
+
+    // The text from a heading to the next one.
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    const auto section = [&lines](const QString& heading, const QString& also) {
+        QStringList part;
+        bool in = false;
+        for (const QString& line : lines) {
+            const bool isHeading = line.contains(QStringLiteral("Species: ")) || line.contains(QStringLiteral("Totals over"));
+            if (isHeading)
+                in = line.contains(heading) && line.contains(also);
+            else if (in)
+                part << line.trimmed();
+        }
+        return part;
+    };
+    // The row of a table at an f-factor: its first cell.
+    const auto row = [](const QStringList& part, int step) {
+        const QString start = QString::number(step / 10.0, 'f', 1) + QLatin1Char(' ');
+        for (const QString& line : part)
+            if (line.startsWith(start))
+                return line.simplified().split(QLatin1Char(' '));
+        return QStringList();
+    };
+    // A column as the table shows it: divided by the power of ten that
+    // leaves its largest value at most 1000.
+    const auto shown = [](const std::vector<double>& column, int step) {
+        double largest = *std::max_element(column.begin(), column.end());
+        double unit = 1;
+        while (largest > 1000) {
+            largest /= 10;
+            unit *= 10;
+        }
+        return QString::number(column[std::size_t(step)] / unit, 'f', 3);
+    };
+    const char* species[2] = {"Sardine", "Anchovy"};
+    const char* fleets[2] = {"Trawl", "Seine"};
+    for (int s = 0; s < 2; ++s) {
+        for (int f = 0; f < 2; ++f) {
+            SCOPED_TRACE(std::string(species[s]) + " by " + fleets[f]);
+            const QStringList part = section(QStringLiteral("Species: ") + QLatin1String(species[s]),
+                                             QStringLiteral("Fleet: ") + QLatin1String(fleets[f]));
+            ASSERT_FALSE(part.isEmpty()) << "no section";
+            if (!r.pairCaught(s, f)) {
+                EXPECT_TRUE(part.join(QLatin1Char(' ')).contains(
+                    QStringLiteral("The species '%1' is not caught by the fleet '%2'.").arg(species[s], fleets[f])));
+                EXPECT_TRUE(row(part, 10).isEmpty());
+                continue;
+            }
+            EXPECT_TRUE(part.join(QLatin1Char(' ')).contains(QStringLiteral("Yield (10^")));
+            std::vector<double> yield(kFactorSteps, 0.0), value(kFactorSteps, 0.0);
+            for (int k = 0; k < kFactorSteps; ++k)
+                for (int g = 0; g < r.groupCount; ++g) {
+                    yield[std::size_t(k)] += r.pairYield(s, f, k, g);
+                    value[std::size_t(k)] += r.pairValue(s, f, k, g);
+                }
+            for (int k = 0; k < kFactorSteps; ++k) {
+                const QStringList cells = row(part, k);
+                ASSERT_EQ(cells.size(), 4) << "f-factor " << k / 10.0;
+                EXPECT_EQ(cells[1], shown(yield, k)) << k;
+                EXPECT_EQ(cells[3], shown(value, k)) << k;
+            }
+        }
+    }
+    const QStringList totals = section(QStringLiteral("Totals over all species and fleets"), QString());
+    const std::vector<double> totalYield(r.totalYield.begin(), r.totalYield.begin() + kFactorSteps);
+    for (int k : {0, 10, 40}) {
+        const QStringList cells = row(totals, k);
+        ASSERT_EQ(cells.size(), 4) << k;
+        EXPECT_EQ(cells[1], shown(totalYield, k)) << k;
+    }
+}
+
+TEST_F(WindowTest, PlotsAreDrawnAtTheSizeTheyShowAndTheYieldCurveShowsOverTheValueCurve)
+{
+    // One species worth 1 a unit of weight in every group: the total value
+    // equals the total yield, and both curves share one scale.
+    SpeciesTableData t = SmallSpecies();
+    t.value.assign(6, 1.0);
+    const QString species = WriteSpeciesTable(dir_.path(), QStringLiteral("sardine"), t);
+    const QString scenario = CopyTemplateTo(QStringLiteral("SCE"), dir_.path(), QStringLiteral("unit"));
+    SaveScenarioHeader(scenario, {QStringLiteral("Unit value"), QString()});
+    SaveScenarioSpecies(scenario, {{QStringLiteral("Sardine"), species}});
+    SaveScenarioFleets(scenario, {{QStringLiteral("Trawl"), QStringLiteral("/f/trawl.flt")}});
+    SaveScenarioPair(scenario, QStringLiteral("Trawl"), QStringLiteral("Sardine"), {15, 20, kNegligibleR75, kNegligibleR50},
+                     std::vector<CatchRecord>(6, CatchRecord{0, 1}));
+    ScopedScriptedResponder messages;
+    auto w = openWindow(scenario);
+    w->activateWindow();
+    click(w->cmdThompson[0]);
+    ASSERT_TRUE(w->results().has_value()) << messages->lastText().toStdString();
+    const ThompsonBellResult& r = *w->results();
+    const std::vector<double> yield(r.totalYield.begin(), r.totalYield.end());
+    const TotalsAxis yieldAxis = YieldAxis(yield);
+    const TotalsAxis valueAxis = NamedAxis(QStringLiteral("Value"), *std::max_element(yield.begin(), yield.end()));
+    ASSERT_EQ(yieldAxis.power, valueAxis.power);
+    ASSERT_EQ(yieldAxis.top, valueAxis.top) << "the two curves would not run together";
+    for (int k = 0; k < kFactorSteps; ++k)
+        ASSERT_FLOAT_EQ(float(r.totalValue[std::size_t(k)]), float(r.totalYield[std::size_t(k)]));
+
+    // The results page shown by a click on its tab, then the window made larger.
+    QTabBar* tabs = w->tabThompson->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    QApplication::processEvents();
+    const QRectF screen(0, 0, 100, 100);
+    for (const QSize size : {w->size(), QSize(1000, 800)}) {
+        w->resize(size);
+        QApplication::processEvents();
+        SCOPED_TRACE(std::to_string(size.width()) + " x " + std::to_string(size.height()));
+        for (int i = 0; i < 4; ++i) {
+            const QImage image = w->picThompson[std::size_t(i)]->image();
+            ASSERT_EQ(image.size(), w->picThompson[std::size_t(i)]->size()) << i;
+            // The last f-factor number, "4.0", at the right end of the f axis.
+            const QRectF four = i < 3 ? QRectF(92, 70, 6, 8) : QRectF(92, 90, 6, 6);
+            EXPECT_TRUE(AnyPixel(image, screen, four, Dark)) << i << ": the f axis is cut before 4.0";
+        }
+        // Along the totals, the yield curve is seen beside the value curve at
+        // every f-factor, not hidden under it.
+        const QImage totals = w->picThompson[3]->image();
+        for (int k = 2; k <= 40; k += 4) {
+            const double x = 36 + 14.75 * k / 10.0;
+            const QRectF strip(x - 0.3, 4, 0.6, 87);
+            EXPECT_TRUE(AnyPixel(totals, screen, strip, Exactly(0x0000FF))) << "no yield (red) at step " << k;
+            EXPECT_TRUE(AnyPixel(totals, screen, strip, Exactly(0xFF0000))) << "no value (blue) at step " << k;
+        }
+    }
 }
 
 TEST_F(WindowTest, PrintOnEachTabAndMissingSpeciesTable)

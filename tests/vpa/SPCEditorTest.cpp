@@ -127,7 +127,7 @@ TEST_F(SPCEditorTest, OpensAnAnalysisTableAscendingAndTellsOfUnequalArrays)
     EXPECT_EQ(messages->lastText(), "The file is corrupted or has the wrong data format. Please check and try again.");
 }
 
-TEST_F(SPCEditorTest, RefusesRecruitsAndExponentsNoProjectionCanHold)
+TEST_F(SPCEditorTest, RefusesHeaderValuesNoProjectionCanHold)
 {
     const QString file = path("stock.spc");
     ASSERT_TRUE(WriteSpeciesTable(file, Stored(4, 4, false)));
@@ -137,21 +137,27 @@ TEST_F(SPCEditorTest, RefusesRecruitsAndExponentsNoProjectionCanHold)
     ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
     const QByteArray before = stored.readAll();
     stored.close();
+    // Values the projection refuses (SpeciesHeaderFields) are not saved either.
     const struct {
         int box;
         const char* text;
         const char* label;
     } refused[] = {{7, "1e37", "Recruitment to the Fishery"}, {7, "1000000000000001", "Recruitment to the Fishery"},
                    {7, "-5", "Recruitment to the Fishery"},   {9, "1e308", "'b' Coefficient"},
-                   {9, "10.5", "'b' Coefficient"}};
+                   {9, "10.5", "'b' Coefficient"},            {6, "1e-30", "VBGF Growth Constant (K)"},
+                   {5, "1e38", "Asymptotic length (Loo)"},    {4, "1e30", "Natural Mortality (M)"},
+                   {8, "-0.01", "'a' Coefficient"},           {3, "-1", "Terminal Fishing Mortality (Ft)"},
+                   {1, "-5", "Smallest Class Lower Limit"}};
+    const char* const sound[10] = {"", "10", "2", "0.5", "0.3", "40", "0.6", "1234.57", "0.01", "3"};
     for (const auto& c : refused) {
-        type(e->txtSPC[7], "1234.57");
-        type(e->txtSPC[9], "3");
+        for (int box = 3; box <= 9; ++box)
+            type(e->txtSPC[static_cast<std::size_t>(box)], QLatin1String(sound[box]));
+        type(e->txtSPC[1], QLatin1String(sound[1]));
         type(e->txtSPC[static_cast<std::size_t>(c.box)], c.text);
         messages->clear();
         EXPECT_FALSE(e->SaveFile()) << c.text;
         ASSERT_EQ(messages->messages().size(), 1u) << c.text;
-        EXPECT_TRUE(messages->lastText().startsWith(QStringLiteral("The \"%1\" must be from 0 to ").arg(c.label)))
+        EXPECT_TRUE(messages->lastText().startsWith(QStringLiteral("The \"%1\" must be from ").arg(c.label)))
             << messages->lastText().toStdString();
         EXPECT_EQ(messages->messages()[0].title, "Invalid Data");
         EXPECT_FALSE(e->IsSaved()) << c.text;
@@ -160,6 +166,7 @@ TEST_F(SPCEditorTest, RefusesRecruitsAndExponentsNoProjectionCanHold)
     EXPECT_EQ(stored.readAll(), before);
     stored.close();
     // The largest recruitment allowed is saved.
+    type(e->txtSPC[1], QLatin1String(sound[1]));
     type(e->txtSPC[7], "1e15");
     type(e->txtSPC[9], "10");
     ASSERT_TRUE(e->SaveFile()) << messages->lastText().toStdString();
@@ -231,6 +238,10 @@ TEST_F(SPCEditorTest, HeaderRebuildsTheGroupsAndSavesAreChecked)
     EXPECT_FALSE(t.hasHeader);
 
     // A row with an empty cell, or a header number that is not one: refused.
+    // (M, Loo and K as the projection needs them, so that the cells are reached.)
+    type(e->txtSPC[4], "0.3");
+    type(e->txtSPC[5], "45");
+    type(e->txtSPC[6], "0.5");
     leave(*e, e->txtSPC[10], "3");
     for (int r = 1; r <= 3; ++r)
         e->grdData()->SetText(3, r, "0.2");

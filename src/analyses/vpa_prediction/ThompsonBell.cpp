@@ -84,18 +84,24 @@ SpeciesTableData ProjectionTable(const SpeciesTable& table, const QString& name,
 
 QString CheckSpeciesTable(const SpeciesTableData& t)
 {
-    const struct {
-        const char* field;
-        double value;
-    } required[] = {{"Class Size", t.classSize}, {"K", t.K}, {"M", t.M}};
-    for (const auto& r : required) {
-        if (!(r.value > 0) || !std::isfinite(r.value))
-            return QStringLiteral("The species table %1 cannot be projected: its field %2 must be above 0.")
-                .arg(t.path.isEmpty() ? t.name : t.path, QString::fromLatin1(r.field));
-    }
+    const QString file = t.path.isEmpty() ? t.name : t.path;
+    // The ranges the species table editor saves within (a hand-made file
+    // may hold anything): a negative recruitment or weight, or a growth
+    // constant near 0, would be projected without a word.
+    SpeciesTableHeader h;
+    h.lowerLimit = t.lowerLimit;
+    h.classSize = t.classSize;
+    h.ft = t.Ft;
+    h.m = t.M;
+    h.loo = t.Loo;
+    h.k = t.K;
+    h.recruit = t.recruit;
+    h.a = t.a;
+    h.b = t.b;
+    if (const SpeciesHeaderField* field = SpeciesHeaderOutOfRange(h))
+        return QStringLiteral("The species table %1 cannot be projected. ").arg(file) + SpeciesRangeMessage(*field);
     if (t.noGroups < 0)
-        return QStringLiteral("The species table %1 cannot be projected: its field NoGroups is below 0.")
-            .arg(t.path.isEmpty() ? t.name : t.path);
+        return QStringLiteral("The species table %1 cannot be projected: its field NoGroups is below 0.").arg(file);
     return {};
 }
 

@@ -76,6 +76,64 @@ QString SettingOr(const char* key, const QString& fallback)
     return v.isEmpty() ? fallback : v;
 }
 
+// Yield, biomass and value at the 41 f-factors.
+using ResultColumns = std::array<std::vector<double>, 3>;
+
+// A pair's sums over its length groups.
+ResultColumns PairColumns(const ThompsonBellResult& r, int s, int f)
+{
+    ResultColumns columns;
+    for (auto& c : columns)
+        c.assign(kFactorSteps, 0.0);
+    for (int k = 0; k < kFactorSteps; ++k)
+        for (int g = 0; g < r.groupCount; ++g) {
+            columns[0][std::size_t(k)] += r.pairYield(s, f, k, g);
+            columns[1][std::size_t(k)] += r.pairBiomass(s, f, k, g);
+            columns[2][std::size_t(k)] += r.pairValue(s, f, k, g);
+        }
+    return columns;
+}
+
+ResultColumns TotalColumns(const ThompsonBellResult& r)
+{
+    return {std::vector<double>(r.totalYield.begin(), r.totalYield.begin() + kFactorSteps),
+            std::vector<double>(r.totalBiomass.begin(), r.totalBiomass.begin() + kFactorSteps),
+            std::vector<double>(r.totalValue.begin(), r.totalValue.begin() + kFactorSteps)};
+}
+
+// A result table: the titles in row headerRow (each column over its power of
+// ten), the 41 f-factors in the rows below.
+void WriteResultTable(SpreadGridModel& m, const ResultColumns& columns, int headerRow)
+{
+    const int first = headerRow + 1;
+    m.SetMaxRows(headerRow + kFactorSteps);
+    const QString names[3] = {QStringLiteral("Yield"), QStringLiteral("Biomass"), QStringLiteral("Value")};
+    m.SetText(1, headerRow, QStringLiteral("f-factor"));
+    for (int c = 0; c < 3; ++c) {
+        const std::vector<double>& values = columns[std::size_t(c)];
+        const int e = TableExponent(values);
+        QString title = TableHeader(names[c], e);
+        // A printed table has no header row: its titles go on one line.
+        if (headerRow > 0)
+            title.replace(QStringLiteral(" \n"), QStringLiteral(" "));
+        m.SetText(c + 2, headerRow, title);
+        for (int k = 0; k < kFactorSteps; ++k)
+            m.SetText(c + 2, first + k, QString::number(values[std::size_t(k)] / std::pow(10.0, e), 'f', 3));
+    }
+    for (int k = 0; k < kFactorSteps; ++k)
+        m.SetText(1, first + k, Format1(k / 10.0));
+}
+
+// The table as printed: titles in row 1, every cell right-aligned.
+std::shared_ptr<const SpreadGridModel> PrintedTable(const ResultColumns& columns)
+{
+    auto m = std::make_shared<SpreadGridModel>();
+    m->SetMaxCols(4);
+    WriteResultTable(*m, columns, 1);
+    m->SetAlign(1, 1, 4, m->MaxRows(), CellAlign::Right);
+    return m;
+}
+
 } // namespace
 
 // ------------------------------------------------------------------ error window
@@ -277,6 +335,7 @@ frmThompson::frmThompson(QWidget* parent) : QWidget(parent)
         picThompson[i] = new PictureArea(graphs);
         picThompson[i]->setObjectName(QStringLiteral("picThompson%1").arg(i));
         picThompson[i]->setMinimumSize(200, i == 3 ? 300 : 90);
+        picThompson[i]->installEventFilter(this);
     }
     gg->addWidget(picThompson[0], 1, 0);
     gg->addWidget(picThompson[1], 2, 0);
@@ -348,6 +407,35 @@ frmThompson::frmThompson(QWidget* parent) : QWidget(parent)
 void frmThompson::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
+}
+
+bool frmThompson::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize)
+        for (int i = 0; i < 4; ++i)
+            if (watched == picThompson[std::size_t(i)])
+                redrawPlot(i);
+    return QWidget::eventFilter(watched, event);
+}
+
+void frmThompson::redrawPlot(int i)
+{
+    if (!result_) {
+        drawEmptyPlot(i);
+        return;
+    }
+    if (i == 3) {
+        PlotCummulative();
+        return;
+    }
+    const int s = cmbThompson[0]->currentIndex();
+    const int f = cmbThompson[1]->currentIndex();
+    if (s < 0 || f < 0)
+        drawEmptyPlot(i);
+    else if (result_->pairCaught(s, f))
+        PlotResults();
+    else
+        picThompson[std::size_t(i)]->drawBox(0, 0, 100, 100, kColorWhite, true);
 }
 
 bool frmThompson::Initialize(const QString& path)
@@ -603,47 +691,26 @@ void frmThompson::PopulateTables()
 {
     if (!result_)
         return;
-    const int s = cmbThompson[0]->currentIndex();
-    const int f = cmbThompson[1]->currentIndex();
-    const ThompsonBellResult& r = *result_;
-    std::vector<double> columns[3];
-    for (auto& c : columns)
-        c.assign(kFactorSteps, 0.0);
-    for (int k = 0; k < kFactorSteps; ++k)
-        for (int g = 0; g < r.groupCount; ++g) {
-            columns[0][std::size_t(k)] += r.pairYield(s, f, k, g);
-            columns[1][std::size_t(k)] += r.pairBiomass(s, f, k, g);
-            columns[2][std::size_t(k)] += r.pairValue(s, f, k, g);
-        }
-    auto fill = [](SpreadGrid* grid, const std::vector<double> (&cols)[3]) {
-        SpreadGridModel& m = *grid->model();
-        m.SetMaxRows(kFactorSteps);
-        const QString names[3] = {QStringLiteral("Yield"), QStringLiteral("Biomass"), QStringLiteral("Value")};
-        for (int c = 0; c < 3; ++c) {
-            const int e = TableExponent(cols[c]);
-            m.SetText(c + 2, 0, TableHeader(names[c], e));
-            for (int k = 0; k < kFactorSteps; ++k)
-                m.SetText(c + 2, k + 1, QString::number(cols[c][std::size_t(k)] / std::pow(10.0, e), 'f', 3));
-        }
-        for (int k = 0; k < kFactorSteps; ++k)
-            m.SetText(1, k + 1, Format1(k / 10.0));
-    };
-    fill(spdThompson[0], columns);
-    std::vector<double> totals[3] = {{r.totalYield.begin(), r.totalYield.begin() + kFactorSteps},
-                                     {r.totalBiomass.begin(), r.totalBiomass.begin() + kFactorSteps},
-                                     {r.totalValue.begin(), r.totalValue.begin() + kFactorSteps}};
-    fill(spdThompson[1], totals);
+    WriteResultTable(*spdThompson[0]->model(),
+                     PairColumns(*result_, cmbThompson[0]->currentIndex(), cmbThompson[1]->currentIndex()), 0);
+    WriteResultTable(*spdThompson[1]->model(), TotalColumns(*result_), 0);
 }
 
 void frmThompson::InitializeGraph()
 {
-    const char* names[3] = {"Yield", "Biomass", "Value"};
-    const double nameY[3] = {50, 60, 50};
-    for (int i = 0; i < 3; ++i) {
-        PictureArea& p = *picThompson[i];
-        p.setScale(0, 0, 100, 100);
-        p.drawBox(0, 0, 100, 100, kColorWhite, true);
-        p.drawStyle = 0;
+    for (int i = 0; i < 4; ++i)
+        drawEmptyPlot(i);
+}
+
+void frmThompson::drawEmptyPlot(int i)
+{
+    PictureArea& p = *picThompson[std::size_t(i)];
+    p.setScale(0, 0, 100, 100);
+    p.drawBox(0, 0, 100, 100, kColorWhite, true);
+    p.drawStyle = 0;
+    if (i < 3) {
+        const char* names[3] = {"Yield", "Biomass", "Value"};
+        const double nameY[3] = {50, 60, 50};
         p.drawLine(10, 70, 95, 70);
         p.drawLine(10, 10, 10, 70);
         p.drawLine(10, 10, 12, 10);
@@ -654,19 +721,16 @@ void frmThompson::InitializeGraph()
             p.drawLine(float(x), 65, float(x), 70);
             Text(p, Format1(Tenth(f)), 0, x - 2, 70);
         }
+        return;
     }
-    PictureArea& t = *picThompson[3];
-    t.setScale(0, 0, 100, 100);
-    t.drawBox(0, 0, 100, 100, kColorWhite, true);
-    t.drawStyle = 0;
     for (float x : {12.f, 24.f, 36.f})
-        t.drawLine(x, 5, x, 90);
-    t.drawLine(36, 90, 95, 90);
-    Text(t, QStringLiteral("f-factor"), 0, 62, 95);
+        p.drawLine(x, 5, x, 90);
+    p.drawLine(36, 90, 95, 90);
+    Text(p, QStringLiteral("f-factor"), 0, 62, 95);
     for (double f = 0; f <= 4.0001; f += 0.5) {
         const double x = 36 + 14.75 * Tenth(f);
-        t.drawLine(float(x), 90, float(x), 88);
-        Text(t, Format1(Tenth(f)), 0, x - 2, 90);
+        p.drawLine(float(x), 90, float(x), 88);
+        Text(p, Format1(Tenth(f)), 0, x - 2, 90);
     }
 }
 
@@ -674,14 +738,13 @@ void frmThompson::PlotResults()
 {
     if (!result_)
         return;
-    drawPairPlots({picThompson[0], picThompson[1], picThompson[2]}, false);
+    drawPairPlots({picThompson[0], picThompson[1], picThompson[2]}, false, cmbThompson[0]->currentIndex(),
+                  cmbThompson[1]->currentIndex());
 }
 
-void frmThompson::drawPairPlots(const std::array<PictureArea*, 3>& pictures, bool printed) const
+void frmThompson::drawPairPlots(const std::array<PictureArea*, 3>& pictures, bool printed, int s, int f) const
 {
     const ThompsonBellResult& r = *result_;
-    const int s = cmbThompson[0]->currentIndex();
-    const int f = cmbThompson[1]->currentIndex();
     const int n = r.groupCount;
     const char* names[3] = {"Yield", "Biomass", "Value"};
     const double nameY[3] = {50, 60, 50};
@@ -710,8 +773,8 @@ void frmThompson::drawPairPlots(const std::array<PictureArea*, 3>& pictures, boo
         p.drawStyle = 0;
         p.foreColor = kColorBlack;
         if (printed) {
-            Text(p, QLatin1String(names[i]) + QStringLiteral(" of ") + cmbThompson[0]->currentText() +
-                        QStringLiteral(" by ") + FleetItemName(cmbThompson[1]->currentText()),
+            Text(p, QLatin1String(names[i]) + QStringLiteral(" of ") + lstThompson[0]->item(s)->text() +
+                        QStringLiteral(" by ") + fleetNames_[std::size_t(f)],
                  0, 10, kPrintTop + 1);
             const TotalsAxis axis = NamedAxis(QLatin1String(names[i]), largest[i]);
             Text(p, axis.title, 900, kPrintLeft + 1, nameY[i] + 10);
@@ -757,15 +820,15 @@ void frmThompson::drawPairPlots(const std::array<PictureArea*, 3>& pictures, boo
             Text(p, Format1(Tenth(ff)), 0, x - 2, 70);
         }
         if (printed)
-            drawGroupLegend(p, n);
+            drawGroupLegend(p, n, s);
     }
 }
 
-void frmThompson::drawGroupLegend(PictureArea& p, int n) const
+void frmThompson::drawGroupLegend(PictureArea& p, int n, int species) const
 {
     // One swatch per run of length groups that share a colour, labelled
     // with the groups' lower and upper class limits.
-    const SpeciesRange range = speciesRange(cmbThompson[0]->currentIndex());
+    const SpeciesRange range = speciesRange(species);
     const auto limit = [&](int g) { return range.lowerLimit + g * range.classSize; };
     Text(p, QStringLiteral("Length groups (class limits):"), 0, kPrintLeft + 1, 88);
     double x = kPrintLeft + 1;
@@ -829,6 +892,9 @@ void frmThompson::drawTotals(PictureArea& p, bool printed) const
     const std::vector<double> value(r.totalValue.begin(), r.totalValue.end());
     const std::vector<double> biomass(r.totalBiomass.begin(), r.totalBiomass.end());
     const double valueMax = *std::max_element(value.begin(), value.end());
+    // The value curve is drawn first and widest, the yield curve last: where
+    // the value of a unit of yield is about 1 the two run together, and the
+    // yield shows on top of a wider band of the value.
     const struct {
         TotalsAxis axis;
         const std::vector<double>* values;
@@ -837,12 +903,13 @@ void frmThompson::drawTotals(PictureArea& p, bool printed) const
         double titleX, numberX;
         int circleAt;
         const char* name;
+        int width; // pixels
     } curves[3] = {
-        {YieldAxis(yield), &yield, kRed, 12, 2, 6.5, FirstFall(std::vector<double>(yield.begin(), yield.begin() + kFactorSteps)), "Yield"},
+        {YieldAxis(yield), &yield, kRed, 12, 2, 6.5, FirstFall(std::vector<double>(yield.begin(), yield.begin() + kFactorSteps)), "Yield", 2},
         {NamedAxis(QStringLiteral("Value"), valueMax), &value, kBlue, 36, 26, 30.5,
-         FirstFall(std::vector<double>(value.begin(), value.begin() + kFactorSteps)), "Value"},
+         FirstFall(std::vector<double>(value.begin(), value.begin() + kFactorSteps)), "Value", 4},
         {NamedAxis(QStringLiteral("Biomass"), biomass[0]), &biomass, kMagenta, 24, 14, 18.5,
-         FirstBelowHalfOfStep1(std::vector<double>(biomass.begin(), biomass.begin() + kFactorSteps)), "Biomass"},
+         FirstBelowHalfOfStep1(std::vector<double>(biomass.begin(), biomass.begin() + kFactorSteps)), "Biomass", 2},
     };
     for (const auto& c : curves) {
         p.foreColor = c.colour;
@@ -855,12 +922,15 @@ void frmThompson::drawTotals(PictureArea& p, bool printed) const
         }
         for (int t = 0; t <= c.axis.top; ++t)
             Text(p, Format1(t), 0, c.numberX, c.axis.y(t * unit) - 2);
+    }
+    for (int which : {1, 2, 0}) {
+        const auto& c = curves[which];
         double px = 0, py = 0;
         for (int j = 0; j < kFactorSteps; ++j) {
             const double x = 36 + 14.75 * j / 10.0;
             const double y = c.axis.y((*c.values)[std::size_t(j)]);
             if (j > 0) {
-                p.drawWidth = 2;
+                p.drawWidth = c.width;
                 p.drawLine(float(px), float(py), float(x), float(y), c.colour);
                 p.drawWidth = 1;
             }
@@ -892,28 +962,73 @@ void frmThompson::drawTotals(PictureArea& p, bool printed) const
     }
 }
 
-std::vector<std::unique_ptr<PictureArea>> frmThompson::PrintPlots() const
+std::vector<std::unique_ptr<PictureArea>> frmThompson::printedPairPlots(int s, int f) const
 {
     // The printed charts are drawn afresh at a fixed size with everything a
     // reader needs on paper: axis numbers and titles, the pair's names and a
     // legend. Their size does not depend on the window's.
     std::vector<std::unique_ptr<PictureArea>> plots;
-    if (!result_ || cmbThompson[0]->currentIndex() < 0 || cmbThompson[1]->currentIndex() < 0)
-        return plots;
-    for (int i = 0; i < 4; ++i) {
-        auto plot = std::make_unique<PictureArea>();
-        plot->resize(i == 3 ? QSize(760, 760) : QSize(760, 400));
-        plots.push_back(std::move(plot));
+    for (int i = 0; i < 3; ++i) {
+        plots.push_back(std::make_unique<PictureArea>());
+        plots.back()->resize(760, 400);
     }
+    if (result_->pairCaught(s, f))
+        drawPairPlots({plots[0].get(), plots[1].get(), plots[2].get()}, true, s, f);
+    else
+        for (const auto& plot : plots)
+            plot->drawBox(0, 0, 100, 100, kColorWhite, true);
+    return plots;
+}
+
+std::unique_ptr<PictureArea> frmThompson::printedTotals() const
+{
+    auto plot = std::make_unique<PictureArea>();
+    plot->resize(760, 760);
+    drawTotals(*plot, true);
+    return plot;
+}
+
+std::vector<std::unique_ptr<PictureArea>> frmThompson::PrintPlots() const
+{
+    std::vector<std::unique_ptr<PictureArea>> plots;
     const int s = cmbThompson[0]->currentIndex();
     const int f = cmbThompson[1]->currentIndex();
-    if (result_->pairCaught(s, f))
-        drawPairPlots({plots[0].get(), plots[1].get(), plots[2].get()}, true);
-    else
-        for (int i = 0; i < 3; ++i)
-            plots[std::size_t(i)]->drawBox(0, 0, 100, 100, kColorWhite, true);
-    drawTotals(*plots[3], true);
+    if (!result_ || s < 0 || f < 0)
+        return plots;
+    plots = printedPairPlots(s, f);
+    plots.push_back(printedTotals());
     return plots;
+}
+
+int frmThompson::ReportSectionCount() const
+{
+    return result_ ? result_->speciesCount * result_->fleetCount + 1 : 0;
+}
+
+ReportSection frmThompson::ReportSectionAt(int index) const
+{
+    const ThompsonBellResult& r = *result_;
+    ReportSection section;
+    if (index >= r.speciesCount * r.fleetCount) {
+        section.heading = QStringLiteral("Totals over all species and fleets");
+        section.pictures.push_back(printedTotals()->image());
+        section.table = PrintedTable(TotalColumns(r));
+        return section;
+    }
+    const int s = index / r.fleetCount;
+    const int f = index % r.fleetCount;
+    const QString species = lstThompson[0]->item(s)->text();
+    const QString& fleet = fleetNames_[std::size_t(f)];
+    section.heading = QStringLiteral("Species: ") + species + QStringLiteral("    Fleet: ") + fleet;
+    if (!r.pairCaught(s, f)) {
+        section.lines << QStringLiteral("The species '") + species + QStringLiteral("' is not caught by the fleet '") +
+                             fleet + QStringLiteral("'.");
+        return section;
+    }
+    for (const auto& plot : printedPairPlots(s, f))
+        section.pictures.push_back(plot->image());
+    section.table = PrintedTable(PairColumns(r, s, f));
+    return section;
 }
 
 void frmThompson::SimulateSelectivity()
@@ -977,12 +1092,19 @@ void frmThompson::PrintFile()
         report->addValue(QStringLiteral("Title:"), txtThompson[1]->text());
         report->addValue(QStringLiteral("No. of species:"), QString::number(lstThompson[0]->count()));
         report->addValue(QStringLiteral("No. of fleets:"), QString::number(lstThompson[1]->count()));
+        // Saved as bitmaps: the four plots of the pair shown. Printed: every
+        // species and fleet with its plots and table, then the totals.
         const std::vector<std::unique_ptr<PictureArea>> printed = PrintPlots();
         std::vector<const PictureArea*> plots;
         for (const auto& plot : printed)
             plots.push_back(plot.get());
         if (plots.empty())
             plots = {picThompson[0], picThompson[1], picThompson[2], picThompson[3]};
+        if (result_)
+            report->setValuesPrinter([this, report = report.get()](QPrinter& printer) {
+                return PrintReportWithSections(*report, printer, ReportSectionCount(),
+                                               [this](int i) { return ReportSectionAt(i); });
+            });
         SavePlotsAsBitmaps(plots, std::move(report));
     } else if (tab == 2) {
         // The totals table prints at once, under the method's name and the

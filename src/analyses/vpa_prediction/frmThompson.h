@@ -5,6 +5,7 @@
 // and plots, prints the report or saves the plots as bitmaps.
 #include "analyses/vpa_prediction/ThompsonBell.h"
 #include "datafiles/ScenarioFile.h"
+#include "graphics/ReportWithTable.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -92,9 +93,17 @@ public:
     // biomass and value of the chosen pair, and the totals, each with its
     // axis numbers, titles and legend. Empty before a computation.
     std::vector<std::unique_ptr<PictureArea>> PrintPlots() const;
+    // The printed report after its header: one section per species and
+    // fleet, species by species, with the pair's three plots and table (or
+    // the note that the fleet does not catch the species), then the totals
+    // plot and table. None before a computation.
+    int ReportSectionCount() const;
+    ReportSection ReportSectionAt(int index) const;
 
 protected:
     void changeEvent(QEvent* event) override;
+    // A plot whose picture changes size is drawn again at the new size.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void fleetChecked(QListWidgetItem* item);
@@ -105,9 +114,16 @@ private:
     void showLoadError();
     // The pair plots and the totals plot on the given pictures; printed adds
     // the y numbers, titles and legends and the room they need.
-    void drawPairPlots(const std::array<PictureArea*, 3>& pictures, bool printed) const;
+    void drawPairPlots(const std::array<PictureArea*, 3>& pictures, bool printed, int species, int fleet) const;
     void drawTotals(PictureArea& picture, bool printed) const;
-    void drawGroupLegend(PictureArea& picture, int groups) const;
+    void drawGroupLegend(PictureArea& picture, int groups, int species) const;
+    // The empty axes of picture i, as before a computation.
+    void drawEmptyPlot(int picture);
+    // The pair plots (i 0 to 2) or the totals plot (3) as the window shows them now.
+    void redrawPlot(int picture);
+    // The plots of a pair (yield, biomass, value) and of the totals as printed.
+    std::vector<std::unique_ptr<PictureArea>> printedPairPlots(int species, int fleet) const;
+    std::unique_ptr<PictureArea> printedTotals() const;
     struct SpeciesRange {
         double lowerLimit = 0, classSize = 0;
     };

@@ -5,11 +5,14 @@
 #include "core/ReportStamp.h"
 #include "datafiles/Database.h"
 
+#include <QBoxLayout>
 #include <QDateTime>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTextEdit>
+
+#include <algorithm>
 
 namespace {
 FrameLayout fleetLayout()
@@ -38,9 +41,18 @@ frmFLT::frmFLT(QWidget* parent) : EditorFrame(fleetLayout(), parent)
     txtFleet[0]->setToolTip(QStringLiteral("Name of the fleet"));
     rtxt->setObjectName(QStringLiteral("txtFleet1"));
     rtxt->setToolTip(QStringLiteral("Remarks"));
-    // The file has no table of rows.
+    // The file has no table of rows: the name on a row of its own across the
+    // window, wide enough for a fleet's name (5370 twips at the least), and
+    // the remarks below.
     fra[1]->hide();
     fra[0]->setTitle(QString());
+    if (auto* header = qobject_cast<QBoxLayout*>(fra[0]->layout())) {
+        header->setDirection(QBoxLayout::TopToBottom);
+        header->setStretch(0, 0);
+        header->setStretch(1, 1);
+    }
+    txtFleet[0]->setMinimumWidth(
+        std::max(5370 / 15, txtFleet[0]->fontMetrics().horizontalAdvance(QStringLiteral("x")) * 40));
     setRequiredControls({txtFleet[0], rtxt});
     addEnterChain({txtFleet[0], rtxt});
 }

@@ -19,40 +19,28 @@ namespace {
 constexpr int kFrom = 1, kTo = 2, kF = 3, kValue = 4;
 constexpr int kMaxGroups = 32767;
 
-// Header numbers the yield-stock prediction can carry through its tables:
-// recruits beyond 1e15 or a length-weight exponent beyond 10 (it is near 3
-// in fishes) make yields that no 32-bit number holds.
-struct BoxRange {
-    int index;
-    double minimum, maximum;
-};
-const BoxRange kBoxRanges[] = {{7, 0, 1e15}, {9, 0, 10}};
-
-// Box index -> its label, in the order the boxes are shown.
+// Box index -> the header field it shows, in the order the boxes are shown;
+// labels and accepted ranges come with the fields (SpeciesHeaderFields).
 struct Box {
     int index;
-    const char* label;
+    const char* field;
 };
 const Box kBoxes[] = {
-    {0, "Species Name"},
-    {1, "Smallest Class Lower Limit"},
-    {2, "Class size"},
-    {10, "Number of length groups"},
-    {3, "Terminal Fishing Mortality (Ft)"},
-    {4, "Natural Mortality (M)"},
-    {5, "Asymptotic length (Loo)"},
-    {6, "VBGF Growth Constant (K)"},
-    {7, "Recruitment to the Fishery"},
-    {8, "'a' Coefficient"},
-    {9, "'b' Coefficient"},
+    {0, "Species Name"}, {1, "Lower Limit"}, {2, "Class Size"}, {10, "NoGroups"}, {3, "Ft"}, {4, "M"},
+    {5, "Loo"},          {6, "K"},           {7, "Recruit"},    {8, "a"},         {9, "b"},
 };
 
-QString labelOf(int index)
+const SpeciesHeaderField& fieldOf(int index)
 {
     for (const Box& b : kBoxes)
         if (b.index == index)
-            return QString::fromLatin1(b.label);
-    return {};
+            return *FindSpeciesHeaderField(QLatin1String(b.field));
+    return SpeciesHeaderFields().front();
+}
+
+QString labelOf(int index)
+{
+    return QLatin1String(fieldOf(index).label);
 }
 
 FrameLayout speciesTableLayout()
@@ -62,7 +50,7 @@ FrameLayout speciesTableLayout()
     f.windowName = QStringLiteral("frmSPC");
     for (const Box& b : kBoxes) {
         HeaderFieldSpec s;
-        s.label = QString::fromLatin1(b.label);
+        s.label = QLatin1String(FindSpeciesHeaderField(QLatin1String(b.field))->label);
         s.objectName = QStringLiteral("txtSPC%1").arg(b.index);
         f.fields.push_back(s);
     }
@@ -220,14 +208,14 @@ bool frmSPC::prepareSave(const QString&)
         double v = 0;
         if (!boxNumber(i, v))
             return false;
-        for (const BoxRange& range : kBoxRanges)
-            if (range.index == i && (v < range.minimum || v > range.maximum)) {
-                ShowMessage(QStringLiteral("The \"%1\" must be from %2 to %3. Please correct the input.")
-                                .arg(labelOf(i), NumberToText(range.minimum), NumberToText(range.maximum)),
-                            MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
-                txtSPC[static_cast<std::size_t>(i)]->setFocus();
-                return false;
-            }
+        // The ranges the projection holds a table to, so that no table saved
+        // here is refused there.
+        if (!InSpeciesRange(fieldOf(i), v)) {
+            ShowMessage(SpeciesRangeMessage(fieldOf(i)), MsgButtons::OK, MsgIcon::Exclamation,
+                        QStringLiteral("Invalid Data"));
+            txtSPC[static_cast<std::size_t>(i)]->setFocus();
+            return false;
+        }
         if (i == 10 && (v < 0 || v > kMaxGroups || v != std::floor(v))) {
             ShowMessage(QStringLiteral("The \"%1\" must be a whole number from 0 to %2. Please correct the input.")
                             .arg(labelOf(10))

@@ -1,5 +1,6 @@
 #include "editors/other/frmScenario.h"
 
+#include "common/EditorClosing.h"
 #include "common/NumericInput.h"
 #include "common/SpreadGrid.h"
 #include "common/SpreadGridModel.h"
@@ -128,7 +129,7 @@ frmScenario::frmScenario(QWidget* parent) : EditorFrame(scenarioLayout(), parent
                 cmbSCE[0]->setFocus();
                 return;
             }
-            pairChanged_ = true;
+            selectionChanged_ = true;
         });
     }
     p->addWidget(selection, 1, 0);
@@ -164,25 +165,30 @@ frmScenario::frmScenario(QWidget* parent) : EditorFrame(scenarioLayout(), parent
             AddFleet(path);
     });
     for (int i = 0; i < 2; ++i) {
-        connect(cmdSCE[2 * i + 1], &QPushButton::clicked, this, [this, i] {
-            lstSCE[i]->clear();
-            cmbSCE[i]->clear();
-        });
+        connect(cmdSCE[2 * i + 1], &QPushButton::clicked, this, [this, i] { clearList(i); });
         connect(cmbSCE[i], &QComboBox::activated, this, [this, i] { comboChosen(i); });
     }
     connect(chkSelection, &QCheckBox::toggled, this, [this](bool on) {
         setNegligible(on);
         if (!loadingPair_)
-            pairChanged_ = true;
+            selectionChanged_ = true;
     });
-    connect(txtSCE[0], &QLineEdit::editingFinished, this, [this] { SaveHeader(); });
+    connect(txtSCE[0], &QLineEdit::textEdited, this, [this] { headerChanged_ = true; });
+    connect(rtxt, &QTextEdit::textChanged, this, [this] {
+        if (!isLoading())
+            headerChanged_ = true;
+    });
+    connect(txtSCE[0], &QLineEdit::editingFinished, this, [this] {
+        if (!closing_)
+            SaveHeader();
+    });
     rtxt->installEventFilter(this);
     connect(txtSCE[5], &QLineEdit::editingFinished, this, [this] {
-        if (pairChosen())
+        if (pairChosen() && !closing_)
             SaveSelection();
     });
     connect(cmdSave[0], &QPushButton::clicked, this, [this] {
-        if (SaveCatches())
+        if (SaveCatchArray())
             ShowMessage(QStringLiteral("Catches were saved successfully."), MsgButtons::OK, MsgIcon::Information,
                         QStringLiteral("Record Saved..."));
     });
@@ -233,6 +239,9 @@ std::function<void()> frmScenario::readFile(Database& db)
             }
             cmbSCE[i]->setCurrentIndex(-1);
         }
+        shownPair_ = {-1, -1};
+        headerChanged_ = selectionChanged_ = catchesChanged_ = false;
+        listChanged_ = {false, false};
     };
 }
 
@@ -245,6 +254,7 @@ bool frmScenario::SaveHeader(QString* error)
     try {
         const WritesBy own(this);
         SaveScenarioHeader(Caption(), {txtSCE[0]->text(), rtxt->toPlainText()});
+        headerChanged_ = false;
         return true;
     } catch (const DatabaseError& e) {
         if (error)
@@ -257,10 +267,14 @@ bool frmScenario::SaveHeader(QString* error)
 
 bool frmScenario::writeFile(const QString&, QString* error)
 {
-    // The header, then the pair's selection; a refused selection has told the
-    // user. A header that cannot be written is told once, by the frame.
+    // The header, a list that was cleared, then the pair's selection; a
+    // refused selection has told the user. A table that cannot be written is
+    // told once, by the frame.
     if (!SaveHeader(error))
         return false;
+    for (int i = 0; i < 2; ++i)
+        if (listChanged_[std::size_t(i)] && !saveList(i, error))
+            return false;
     if (pairChosen())
         SaveSelection();
     return true;
@@ -273,19 +287,41 @@ bool frmScenario::SaveFileAs(const QString& path)
     for (int i = 0; i < 2; ++i)
         if (cmbSCE[i]->currentIndex() < 0 && cmbSCE[i]->count() > 0)
             cmbSCE[i]->setCurrentIndex(0);
-    if (pairChosen() && !pairChanged_)
+    if (pairChosen() && !pairChanged())
         loadPair();
     return SaveFile();
 }
 
+bool frmScenario::HasUnsavedChanges() const
+{
+    return headerChanged_ || listChanged_[0] || listChanged_[1] || pairChanged();
+}
+
 bool frmScenario::mayClose()
 {
-    return keepPairChanges();
+    if (closing_)
+        return true;
+    if (HasUnsavedChanges()) {
+        const MsgResult answer = AskToSaveChanges(Caption());
+        if (answer == MsgResult::Cancel)
+            return false;
+        if (answer == MsgResult::Yes) {
+            if (headerChanged_ && !SaveHeader())
+                return false;
+            for (int i = 0; i < 2; ++i)
+                if (listChanged_[std::size_t(i)] && !saveList(i))
+                    return false;
+            if (pairChanged() && !savePairChanges())
+                return false;
+        }
+    }
+    closing_ = true;
+    return true;
 }
 
 bool frmScenario::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == rtxt && event->type() == QEvent::FocusOut)
+    if (watched == rtxt && event->type() == QEvent::FocusOut && !closing_)
         SaveHeader();
     return EditorFrame::eventFilter(watched, event);
 }
@@ -350,7 +386,7 @@ bool frmScenario::addEntry(int list, const QString& path)
     return true;
 }
 
-bool frmScenario::saveList(int list)
+bool frmScenario::saveList(int list, QString* error)
 {
     std::vector<ScenarioEntry> entries;
     for (int i = 0; i < lstSCE[list]->count(); ++i) {
@@ -360,18 +396,36 @@ bool frmScenario::saveList(int list)
     try {
         // A scenario reopens only with its header: the first list saved brings it.
         if (Database(Caption(), Database::Mode::ReadOnly).scalar(QStringLiteral("SELECT count(*) FROM \"Header\"")).toInt() == 0 &&
-            !SaveHeader())
+            !SaveHeader(error))
             return false;
         const WritesBy own(this);
         if (list == 0)
             SaveScenarioSpecies(Caption(), entries);
         else
             SaveScenarioFleets(Caption(), entries);
+        listChanged_[std::size_t(list)] = false;
         return true;
     } catch (const DatabaseError& e) {
-        showSaveFailure(e.message());
+        if (error)
+            *error = e.message();
+        else
+            showSaveFailure(e.message());
         return false;
     }
+}
+
+void frmScenario::clearList(int list)
+{
+    if (lstSCE[std::size_t(list)]->count() == 0)
+        return;
+    // The pair shown leaves with the list: what was typed for it is saved or
+    // dropped first, as when another pair is chosen.
+    if (!keepPairChanges())
+        return;
+    lstSCE[std::size_t(list)]->clear();
+    cmbSCE[std::size_t(list)]->clear();
+    shownPair_ = {-1, -1};
+    listChanged_[std::size_t(list)] = true;
 }
 
 // ------------------------------------------------------------------ pair
@@ -403,7 +457,7 @@ void frmScenario::setNegligible(bool on)
 
 bool frmScenario::keepPairChanges()
 {
-    if (!pairChanged_ || shownPair_[0] < 0 || shownPair_[1] < 0)
+    if (!pairChanged() || shownPair_[0] < 0 || shownPair_[1] < 0)
         return true;
     const MsgResult answer = ShowMessage(
         QStringLiteral("The selection values or catches of this species and fleet were changed. Do you want to save "
@@ -411,19 +465,31 @@ bool frmScenario::keepPairChanges()
         MsgButtons::YesNoCancel, MsgIcon::Exclamation, QStringLiteral("Unsaved Changes"));
     if (answer == MsgResult::Cancel)
         return false;
-    if (answer == MsgResult::Yes) {
-        // The values still belong to the pair that was shown.
-        const int now[2] = {cmbSCE[0]->currentIndex(), cmbSCE[1]->currentIndex()};
-        cmbSCE[0]->setCurrentIndex(shownPair_[0]);
-        cmbSCE[1]->setCurrentIndex(shownPair_[1]);
-        const bool saved = SaveSelection(false) && SaveCatches();
-        cmbSCE[0]->setCurrentIndex(now[0]);
-        cmbSCE[1]->setCurrentIndex(now[1]);
-        if (!saved)
-            return false;
-    }
-    pairChanged_ = false;
+    if (answer == MsgResult::Yes && !savePairChanges())
+        return false;
+    selectionChanged_ = catchesChanged_ = false;
     return true;
+}
+
+bool frmScenario::savePairChanges()
+{
+    if (shownPair_[0] < 0 || shownPair_[1] < 0)
+        return true;
+    // The values still belong to the pair that was shown.
+    const int now[2] = {cmbSCE[0]->currentIndex(), cmbSCE[1]->currentIndex()};
+    cmbSCE[0]->setCurrentIndex(shownPair_[0]);
+    cmbSCE[1]->setCurrentIndex(shownPair_[1]);
+    bool saved = true;
+    std::optional<SelectionRecord> selection;
+    if (selectionChanged_) {
+        selection = checkedSelection();
+        saved = selection.has_value();
+    }
+    if (saved && (selection || catchesChanged_))
+        saved = writePair(selection, catchesChanged_);
+    cmbSCE[0]->setCurrentIndex(now[0]);
+    cmbSCE[1]->setCurrentIndex(now[1]);
+    return saved;
 }
 
 void frmScenario::comboChosen(int)
@@ -473,18 +539,23 @@ void frmScenario::loadPair()
             txtSCE[5]->setText(Fixed2(record->R50));
         }
     }
+    // Row i is length group i, shown by its midlength (the projection takes
+    // the g-th catch record as group g, whatever length it names).
+    const SpeciesTableHeader& h = table.header;
+    const auto midlength = [&h](int row) {
+        return SingleText(float(h.lowerLimit + (row - 1) * h.classSize + h.classSize / 2));
+    };
     SpreadGridModel& m = *grdData()->model();
     if (record && !catches.empty()) {
         setDataRows(int(catches.size()));
-        for (int r = 0; r < int(catches.size()); ++r) {
-            m.SetText(1, r + 1, SingleText(catches[std::size_t(r)].lengthGroup));
-            m.SetText(2, r + 1, SingleText(catches[std::size_t(r)].catchValue));
+        for (int r = 1; r <= int(catches.size()); ++r) {
+            m.SetText(1, r, midlength(r));
+            m.SetText(2, r, SingleText(catches[std::size_t(r - 1)].catchValue));
         }
     } else {
-        const int n = table.header.noGroups;
-        setDataRows(n);
-        for (int r = 1; r <= n; ++r) {
-            m.SetText(1, r, SingleText(float(table.header.lowerLimit + (r - 1) * table.header.classSize)));
+        setDataRows(h.noGroups);
+        for (int r = 1; r <= h.noGroups; ++r) {
+            m.SetText(1, r, midlength(r));
             // A new pair's catch indices start at 1.0, as the note says: equal
             // shares until the user enters catches.
             m.SetText(2, r, QStringLiteral("1"));
@@ -492,23 +563,21 @@ void frmScenario::loadPair()
     }
     m.ChangeFormat(1, 1, 1, m.MaxRows(), [](CellFormat& f) { f.locked = true; });
     shownPair_ = {cmbSCE[0]->currentIndex(), cmbSCE[1]->currentIndex()};
-    pairChanged_ = false;
+    selectionChanged_ = catchesChanged_ = false;
     loadingPair_ = false;
 }
 
 void frmScenario::cellChanged(int, int)
 {
     if (!loadingPair_)
-        pairChanged_ = true;
+        catchesChanged_ = true;
 }
 
-bool frmScenario::SaveSelection(bool announce)
+std::optional<SelectionRecord> frmScenario::checkedSelection() const
 {
-    if (!pairChosen())
-        return false;
-    auto refuse = [](const char* text) {
+    auto refuse = [](const char* text) -> std::optional<SelectionRecord> {
         ShowMessage(QLatin1String(text), MsgButtons::OK, MsgIcon::Information, QStringLiteral("Invalid Input"));
-        return false;
+        return std::nullopt;
     };
     bool ok[4] = {true, true, true, true};
     SelectionRecord r;
@@ -522,7 +591,7 @@ bool frmScenario::SaveSelection(bool announce)
         ShowMessage(QStringLiteral("The file was not saved due to invalid or incomplete inputs. Complete or correct "
                                    "the inputs before saving the file."),
                     MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
-        return false;
+        return std::nullopt;
     }
     if (r.L50 >= r.L75)
         return refuse("The L50 input cannot be greater than or equal to L75. Please correct entries. Data will not "
@@ -538,13 +607,16 @@ bool frmScenario::SaveSelection(bool announce)
         r.R75 = kNegligibleR75;
         r.R50 = kNegligibleR50;
     }
-    try {
-        const WritesBy own(this);
-        SaveScenarioSelection(Caption(), pairFleet(), pairSpecies(), r);
-    } catch (const DatabaseError& e) {
-        showSaveFailure(e.message()); // the inputs were sound: the file could not be written
+    return r;
+}
+
+bool frmScenario::SaveSelection(bool announce)
+{
+    if (!pairChosen())
         return false;
-    }
+    const std::optional<SelectionRecord> r = checkedSelection();
+    if (!r || !writePair(r, false))
+        return false;
     if (announce)
         ShowMessage(QStringLiteral("File saved successfully."), MsgButtons::OK, MsgIcon::Information,
                     QStringLiteral("NOTE!"));
@@ -553,31 +625,57 @@ bool frmScenario::SaveSelection(bool announce)
 
 bool frmScenario::SaveCatches()
 {
+    return pairChosen() && writePair(std::nullopt, true);
+}
+
+bool frmScenario::SaveCatchArray()
+{
     if (!pairChosen())
         return false;
-    commitOpenCell();
-    const SpreadGridModel& m = *grdData()->model();
+    // The selection typed for the pair goes with its catches, so that
+    // choosing another pair next loses neither; a refused one has been told
+    // and stays pending (choosing another pair or closing asks about it).
+    std::optional<SelectionRecord> selection;
+    if (selectionChanged_)
+        selection = checkedSelection();
+    return writePair(selection, true);
+}
+
+bool frmScenario::writePair(const std::optional<SelectionRecord>& selection, bool catches)
+{
     std::vector<CatchRecord> rows;
-    for (int r = 1; r <= m.MaxRows(); ++r) {
-        bool ok1 = false, ok2 = false;
-        const double length = ConvertTextToDouble(m.Text(1, r), &ok1);
-        const double value = ConvertTextToDouble(m.Text(2, r), &ok2);
-        if (!ok1 || !ok2) {
-            ShowMessage(QStringLiteral("The file was not saved due to invalid or incomplete inputs. Complete or "
-                                       "correct the inputs before saving the file."),
-                        MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
-            return false;
+    if (catches) {
+        commitOpenCell();
+        const SpreadGridModel& m = *grdData()->model();
+        for (int r = 1; r <= m.MaxRows(); ++r) {
+            bool ok1 = false, ok2 = false;
+            const double length = ConvertTextToDouble(m.Text(1, r), &ok1);
+            const double value = ConvertTextToDouble(m.Text(2, r), &ok2);
+            if (!ok1 || !ok2) {
+                ShowMessage(QStringLiteral("The file was not saved due to invalid or incomplete inputs. Complete or "
+                                           "correct the inputs before saving the file."),
+                            MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
+                return false;
+            }
+            rows.push_back({length, value});
         }
-        rows.push_back({length, value});
     }
     try {
         const WritesBy own(this);
-        SaveScenarioCatches(Caption(), pairFleet(), pairSpecies(), rows);
+        if (selection && catches)
+            SaveScenarioPair(Caption(), pairFleet(), pairSpecies(), *selection, rows);
+        else if (selection)
+            SaveScenarioSelection(Caption(), pairFleet(), pairSpecies(), *selection);
+        else if (catches)
+            SaveScenarioCatches(Caption(), pairFleet(), pairSpecies(), rows);
     } catch (const DatabaseError& e) {
         showSaveFailure(e.message()); // the inputs were sound: the file could not be written
         return false;
     }
-    pairChanged_ = false;
+    if (selection)
+        selectionChanged_ = false;
+    if (catches)
+        catchesChanged_ = false;
     return true;
 }
 

@@ -3,9 +3,11 @@
 // fleet files of the fishery, and for each species-fleet pair its selection
 // lengths and catch array. The file is updated in place, one table (or one
 // pair) per save, each save all or nothing.
+#include "datafiles/ScenarioFile.h"
 #include "editors/frame/EditorFrame.h"
 
 #include <array>
+#include <optional>
 
 class QCheckBox;
 class QListWidget;
@@ -28,7 +30,11 @@ public:
     bool SaveHeader(QString* error = nullptr);
     // Validates and stores the pair's selection record; false when refused or failed.
     bool SaveSelection(bool announce = true);
+    // Stores the pair's catch array, without a message.
     bool SaveCatches();
+    // "Save Catch Array": the catch array, and with it a typed selection
+    // that passes its checks; one that is refused stays pending.
+    bool SaveCatchArray();
     // Adds the species table (fleet file) at path; false when refused or failed.
     bool AddSpecies(const QString& path);
     bool AddFleet(const QString& path);
@@ -40,7 +46,9 @@ public:
     std::array<QPushButton*, 4> cmdSCE{};
     std::array<QPushButton*, 3> cmdSave{};
     QCheckBox* chkSelection = nullptr;
-    bool pairChanged() const { return pairChanged_; }
+    // Typed selection values or catches of the pair shown not yet stored.
+    bool pairChanged() const { return selectionChanged_ || catchesChanged_; }
+    bool HasUnsavedChanges() const override;
 
 protected:
     std::function<void()> readFile(Database& db) override;
@@ -52,17 +60,33 @@ protected:
 
 private:
     bool addEntry(int list, const QString& path);
-    bool saveList(int list);
+    // Rewrites the list's table from the list; a failure is told, or left in error.
+    bool saveList(int list, QString* error = nullptr);
+    // Empties a list: a change like any other, stored by the next Add or
+    // save, or asked about on closing.
+    void clearList(int list);
     void comboChosen(int combo);
     void loadPair();
     // Asks whether to keep typed selection values and catches; false on Cancel.
     bool keepPairChanges();
+    // Stores what was typed for the pair shown; false when refused or failed.
+    bool savePairChanges();
+    // The selection typed for the pair, checked; none (after the message) when refused.
+    std::optional<SelectionRecord> checkedSelection() const;
+    // Writes the pair's selection (when given) and its catch array (when
+    // catches), together; false after a message.
+    bool writePair(const std::optional<SelectionRecord>& selection, bool catches);
     bool pairChosen() const;
     QString pairSpecies() const;
     QString pairFleet() const;
     void setNegligible(bool on);
 
     std::array<int, 2> shownPair_{-1, -1};
-    bool pairChanged_ = false;
+    bool selectionChanged_ = false;
+    bool catchesChanged_ = false;
+    bool headerChanged_ = false;
+    std::array<bool, 2> listChanged_{false, false};
     bool loadingPair_ = false;
+    // Set once the window may close: the boxes losing the focus as it goes save nothing.
+    bool closing_ = false;
 };

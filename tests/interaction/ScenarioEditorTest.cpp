@@ -1,0 +1,237 @@
+// The scenario editor in the program, worked with the mouse and the keys: a
+// pair's typed selection is never lost between "Save Catch Array" and a
+// change of pair, and clearing a list is a change that is saved or asked
+// about, leaving no records of the species or fleets that went.
+#include "InteractionFixture.h"
+
+#include "analyses/vpa_prediction/ThompsonBell.h"
+#include "datafiles/Database.h"
+#include "datafiles/FleetFile.h"
+#include "datafiles/SPCFile.h"
+#include "datafiles/ScenarioFile.h"
+#include "editors/other/frmScenario.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+
+#include "UserGestures.h"
+
+namespace {
+
+class ScenarioEditorKeysTest : public InteractionTest {
+protected:
+    void SetUp() override
+    {
+        InteractionTest::SetUp();
+        // Sardine: 6 groups of 5 cm from 10 cm; two fleet files.
+        SpeciesTable t;
+        t.hasHeader = true;
+        t.header = {QStringLiteral("Sardine"), QStringLiteral("r"), 10, 5, 6, 0.8, 0.6, 45, 0.5, 100000, 0.01, 3};
+        for (int g = 0; g < 6; ++g) {
+            t.fArray.push_back({10.0 + 5 * g, 0.5});
+            t.values.push_back({10.0 + 5 * g, 1});
+        }
+        sardine_ = path(QStringLiteral("sardine.spc"));
+        ASSERT_TRUE(WriteSpeciesTable(sardine_, t));
+        for (const char* name : {"Trawl", "Gillnet", "Seine"}) {
+            const QString file = path(QString::fromLatin1(name).toLower() + QStringLiteral(".flt"));
+            ASSERT_TRUE(WriteFleetFile(file, {QString::fromLatin1(name), QStringLiteral("r")}));
+            fleets_.push_back(file);
+        }
+    }
+    static void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton); }
+    static void showPage(frmScenario& w, int page)
+    {
+        QTabBar* bar = w.tabSCE->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(page).center());
+        settle();
+        ASSERT_EQ(w.tabSCE->currentIndex(), page);
+    }
+    // Click into the box, select what it holds and type over it.
+    void typeInto(QLineEdit* box, const QString& text)
+    {
+        click(box);
+        key(Qt::Key_A, Qt::ControlModifier);
+        type(text);
+    }
+    // The fleet combo moved one entry with the arrow keys, as a user chooses.
+    static void chooseFleet(frmScenario& w, Qt::Key arrow)
+    {
+        w.cmbSCE[1]->setFocus();
+        QTest::keyClick(w.cmbSCE[1], arrow);
+        settle();
+    }
+    void addFile(QPushButton* add, const QString& file)
+    {
+        (*files_)->queuePath(file);
+        click(add);
+        settle();
+    }
+    int count(const QString& scenario, const char* table)
+    {
+        return Database(scenario).scalar(QStringLiteral("SELECT count(*) FROM \"%1\"").arg(QLatin1String(table))).toInt();
+    }
+    QString sardine_;
+    std::vector<QString> fleets_;
+};
+
+TEST_F(ScenarioEditorKeysTest, ATypedSelectionSurvivesSaveCatchArrayAndAChangeOfPair)
+{
+    auto* w = dynamic_cast<frmScenario*>(newFile(QStringLiteral("fishery.sce")));
+    ASSERT_NE(w, nullptr);
+    const QString scenario = path(QStringLiteral("fishery.sce"));
+    addFile(w->cmdSCE[0], sardine_);
+    addFile(w->cmdSCE[2], fleets_[0]);
+    addFile(w->cmdSCE[2], fleets_[1]);
+    ASSERT_EQ(w->cmbSCE[1]->count(), 2);
+    showPage(*w, 1);
+    ASSERT_EQ(w->cmbSCE[0]->currentIndex(), 0) << "the one species is chosen by showing the page";
+    chooseFleet(*w, Qt::Key_Down);
+    ASSERT_EQ(w->cmbSCE[1]->currentText().left(5), "Trawl");
+
+    // Trawl: L50 30, L75 33, deselection negligible (the R boxes grey), then
+    // Save Catch Array: the selection is stored with the catches.
+    typeInto(w->txtSCE[2], QStringLiteral("30"));
+    typeInto(w->txtSCE[3], QStringLiteral("33"));
+    ClickCheckable(*w->chkSelection);
+    ASSERT_TRUE(w->chkSelection->isChecked());
+    (*messages_)->clear();
+    click(w->cmdSave[0]);
+    settle();
+    ASSERT_EQ((*messages_)->messages().size(), 1u) << (*messages_)->lastText().toStdString();
+    EXPECT_EQ((*messages_)->lastText(), "Catches were saved successfully.");
+    std::optional<SelectionRecord> trawl = ReadScenarioSelection(scenario, QStringLiteral("Trawl"), QStringLiteral("Sardine"));
+    ASSERT_TRUE(trawl.has_value()) << "the selection did not reach the file";
+    EXPECT_FLOAT_EQ(float(trawl->L50), 30.f);
+    EXPECT_FLOAT_EQ(float(trawl->L75), 33.f);
+    EXPECT_TRUE(trawl->negligibleDeselection());
+    EXPECT_EQ(ReadScenarioCatches(scenario, QStringLiteral("Trawl"), QStringLiteral("Sardine")).size(), 6u);
+
+    // Gillnet and back: nothing pending, no question; Trawl shows what was typed.
+    (*messages_)->clear();
+    chooseFleet(*w, Qt::Key_Down);
+    ASSERT_EQ(w->cmbSCE[1]->currentText().left(7), "Gillnet");
+    EXPECT_TRUE((*messages_)->messages().empty()) << (*messages_)->lastText().toStdString();
+    EXPECT_EQ(w->txtSCE[2]->text(), "0.00");
+    chooseFleet(*w, Qt::Key_Up);
+    EXPECT_TRUE((*messages_)->messages().empty()) << (*messages_)->lastText().toStdString();
+    EXPECT_EQ(w->txtSCE[2]->text(), "30.00");
+    EXPECT_EQ(w->txtSCE[3]->text(), "33.00");
+    EXPECT_TRUE(w->chkSelection->isChecked());
+
+    // Gillnet with a selection the checks refuse: Save Catch Array stores the
+    // catches and says why the selection was not; the selection stays
+    // pending, so leaving the pair asks, and Cancel keeps it on screen.
+    chooseFleet(*w, Qt::Key_Down);
+    typeInto(w->txtSCE[2], QStringLiteral("20"));
+    typeInto(w->txtSCE[3], QStringLiteral("10"));
+    ClickCheckable(*w->chkSelection);
+    (*messages_)->clear();
+    click(w->cmdSave[0]);
+    settle();
+    ASSERT_EQ((*messages_)->messages().size(), 2u);
+    EXPECT_TRUE((*messages_)->messages()[0].text.startsWith(QStringLiteral("The L50 input cannot be greater")));
+    EXPECT_EQ((*messages_)->lastText(), "Catches were saved successfully.");
+    EXPECT_EQ(ReadScenarioCatches(scenario, QStringLiteral("Gillnet"), QStringLiteral("Sardine")).size(), 6u);
+    EXPECT_FALSE(ReadScenarioSelection(scenario, QStringLiteral("Gillnet"), QStringLiteral("Sardine")).has_value());
+    (*messages_)->clear();
+    (*messages_)->queueAnswer(MsgResult::Cancel);
+    chooseFleet(*w, Qt::Key_Up);
+    ASSERT_EQ((*messages_)->messages().size(), 1u);
+    EXPECT_EQ((*messages_)->messages()[0].title, "Unsaved Changes");
+    EXPECT_EQ(w->cmbSCE[1]->currentText().left(7), "Gillnet");
+    EXPECT_EQ(w->txtSCE[2]->text(), "20");
+
+    // Corrected and Yes: stored before Trawl is shown.
+    typeInto(w->txtSCE[3], QStringLiteral("25"));
+    (*messages_)->clear();
+    (*messages_)->queueAnswer(MsgResult::Yes);
+    chooseFleet(*w, Qt::Key_Up);
+    EXPECT_EQ((*messages_)->messages().size(), 1u) << (*messages_)->lastText().toStdString();
+    EXPECT_EQ(w->cmbSCE[1]->currentText().left(5), "Trawl");
+    const std::optional<SelectionRecord> gillnet =
+        ReadScenarioSelection(scenario, QStringLiteral("Gillnet"), QStringLiteral("Sardine"));
+    ASSERT_TRUE(gillnet.has_value());
+    EXPECT_FLOAT_EQ(float(gillnet->L75), 25.f);
+
+    // The scenario now passes the checks of the prediction.
+    QString why;
+    EXPECT_TRUE(ValidateParams(scenario, {QStringLiteral("Sardine")},
+                               {QStringLiteral("Trawl "), QStringLiteral("Gillnet ")}, why))
+        << why.toStdString();
+}
+
+TEST_F(ScenarioEditorKeysTest, ClearIsSavedOrAskedAboutAndLeavesNoRecordsOfWhatWent)
+{
+    // A scenario of Sardine caught by Trawl and Gillnet, made in code.
+    const QString scenario = CopyTemplateTo(QStringLiteral("SCE"), dir_.path(), QStringLiteral("coast"));
+    SaveScenarioHeader(scenario, {QStringLiteral("Coast"), QString()});
+    SaveScenarioSpecies(scenario, {{QStringLiteral("Sardine"), sardine_}});
+    SaveScenarioFleets(scenario, {{QStringLiteral("Trawl"), fleets_[0]}, {QStringLiteral("Gillnet"), fleets_[1]}});
+    const std::vector<CatchRecord> catches(6, CatchRecord{0, 1});
+    SaveScenarioPair(scenario, QStringLiteral("Trawl"), QStringLiteral("Sardine"), {15, 20, kNegligibleR75, kNegligibleR50},
+                     catches);
+    SaveScenarioPair(scenario, QStringLiteral("Gillnet"), QStringLiteral("Sardine"), {12, 16, 30, 40}, catches);
+    auto openScenario = [&] {
+        auto* w = dynamic_cast<frmScenario*>(openFile(scenario));
+        EXPECT_NE(w, nullptr);
+        return w;
+    };
+    frmScenario* w = openScenario();
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->lstSCE[1]->count(), 2);
+
+    // Clear, then Close: asked; Cancel keeps the window and the file as they were.
+    click(w->cmdSCE[3]);
+    EXPECT_EQ(w->lstSCE[1]->count(), 0);
+    EXPECT_EQ(count(scenario, "Fleet"), 2) << "Clear alone writes nothing";
+    (*messages_)->clear();
+    (*messages_)->queueAnswer(MsgResult::Cancel);
+    main().action(QStringLiteral("mnuFileClose"))->trigger();
+    settle();
+    ASSERT_EQ((*messages_)->messages().size(), 1u);
+    EXPECT_EQ((*messages_)->lastText(), QStringLiteral("Do you want to save changes you made to ") + scenario);
+    EXPECT_EQ((*messages_)->messages()[0].buttons, MsgButtons::YesNoCancel);
+    ASSERT_EQ(main().activeEditor(), w) << "Cancel closed the window";
+
+    // No: the window goes, the file keeps its fleets and their pairs.
+    (*messages_)->queueAnswer(MsgResult::No);
+    main().action(QStringLiteral("mnuFileClose"))->trigger();
+    settle();
+    EXPECT_EQ(main().mdiArea()->subWindowList().size(), 0);
+    EXPECT_EQ(count(scenario, "Fleet"), 2);
+    EXPECT_EQ(count(scenario, "Catches"), 12);
+
+    // Clear, then Add another fleet: the list is that one fleet, and the
+    // fleets that went take their selection and catch records with them.
+    w = openScenario();
+    ASSERT_NE(w, nullptr);
+    click(w->cmdSCE[3]);
+    addFile(w->cmdSCE[2], fleets_[2]);
+    ASSERT_EQ(ReadScenario(scenario).fleets.size(), 1u);
+    EXPECT_EQ(ReadScenario(scenario).fleets[0].name, "Seine");
+    EXPECT_EQ(count(scenario, "Catches"), 0);
+    EXPECT_EQ(count(scenario, "Selection"), 0);
+
+    // Clear the species, Close and Yes: saved, with nothing left of the pairs.
+    click(w->cmdSCE[1]);
+    (*messages_)->clear();
+    (*messages_)->queueAnswer(MsgResult::Yes);
+    main().action(QStringLiteral("mnuFileClose"))->trigger();
+    settle();
+    EXPECT_EQ((*messages_)->messages().size(), 1u);
+    EXPECT_EQ(main().mdiArea()->subWindowList().size(), 0);
+    EXPECT_TRUE(ReadScenario(scenario).species.empty());
+    EXPECT_EQ(ReadScenario(scenario).fleets.size(), 1u);
+}
+
+} // namespace
