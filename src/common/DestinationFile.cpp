@@ -1,7 +1,6 @@
 #include "common/DestinationFile.h"
 
 #include "core/FileDialogService.h"
-#include "core/MessageService.h"
 #include "core/ProgramFolder.h"
 #include "datafiles/FileHelpers.h"
 
@@ -28,6 +27,5 @@ bool MayReplaceFile(const QString& path, const QString& chosenInDialog)
     if (!chosenInDialog.isEmpty() &&
         QDir::cleanPath(QFileInfo(chosenInDialog).absoluteFilePath()) == QDir::cleanPath(QFileInfo(path).absoluteFilePath()))
         return true;
-    return ShowMessage(QStringLiteral("The file %1 already exists. Do you want to replace it?").arg(path),
-                       MsgButtons::YesNo, MsgIcon::Question, QStringLiteral("File Exists")) == MsgResult::Yes;
+    return ConfirmReplaceFile(path);
 }

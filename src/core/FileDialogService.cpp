@@ -1,5 +1,6 @@
 #include "core/FileDialogService.h"
 
+#include "core/MessageService.h"
 #include "core/ProgramFolder.h"
 #include "core/SettingsStore.h"
 
@@ -47,11 +48,19 @@ QString ask(FileDialogRequest::Kind kind, const QString& title, const QString& f
     if (kind == FileDialogRequest::Save && QFileInfo(chosen).suffix().isEmpty() && !chosen.endsWith(QLatin1Char('.'))) {
         const QString extension = DefaultExtension(picked);
         chosen += extension.isEmpty() ? DefaultExtension(filter) : extension;
+        if (QFileInfo::exists(chosen) && !ConfirmReplaceFile(chosen))
+            return QString();
     }
     SaveSetting(kRunTimeApp, kRunTimeSection, kLastFolderKey, QFileInfo(chosen).absolutePath());
     return chosen;
 }
 } // namespace
+
+bool ConfirmReplaceFile(const QString& path)
+{
+    return ShowMessage(QStringLiteral("The file %1 already exists. Do you want to replace it?").arg(path),
+                       MsgButtons::YesNo, MsgIcon::Question, QStringLiteral("File Exists")) == MsgResult::Yes;
+}
 
 QString DialogStartingFolder(const QString& proposed)
 {

@@ -35,8 +35,13 @@ QString DialogStartingFolder(const QString& proposed = QString());
 QString GetOpenFileName(const QString& title, const QString& filter, const QString& initialPath = QString());
 // A name chosen without an extension gets the extension of the filter the
 // user picked ("data" with "Grouped (*.lfq)" is "data.lfq"), or of the first
-// filter when the picked one names none ("All Files (*.*)").
+// filter when the picked one names none ("All Files (*.*)"). The dialog only
+// asked about replacing the name as typed: when the name with its extension
+// is an existing file, the user is asked (ConfirmReplaceFile) and No is a
+// cancelled dialog.
 QString GetSaveFileName(const QString& title, const QString& filter, const QString& initialPath = QString());
+// "The file ... already exists. Do you want to replace it?" (Yes/No): true on Yes.
+bool ConfirmReplaceFile(const QString& path);
 // ".lfq" for "Grouped (*.lfq);;All Files (*.*)"; empty when no pattern names one.
 QString DefaultExtension(const QString& filter);
 

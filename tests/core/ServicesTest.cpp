@@ -2,6 +2,9 @@
 #include "core/MessageService.h"
 #include "core/SettingsStore.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 TEST(MessageService, ScriptedResponderRecordsAndAnswersInOrderThenDefaults)
@@ -58,4 +61,34 @@ TEST(FileDialogService, ScriptedAnswersAndCancelWithoutProvider)
     EXPECT_TRUE(GetOpenFileName("Open", "*.lfq").isEmpty());
     ASSERT_EQ(dialog->requests().size(), 2u);
     EXPECT_EQ(dialog->requests()[0].kind, FileDialogRequest::Save);
+}
+
+TEST(FileDialogService, ANameGivenItsExtensionAfterTheDialogIsAskedAboutWhenThatFileExists)
+{
+    // The dialog asked only about "data"; "data.lfq" is another file, which
+    // must not be replaced without a question.
+    QTemporaryDir dir;
+    const QString existing = dir.filePath("data.lfq");
+    QFile(existing).open(QIODevice::WriteOnly);
+    struct Case {
+        QString typed;
+        MsgResult answer;
+        QString expected;
+        bool asked;
+    };
+    const Case cases[] = {
+        {dir.filePath("data"), MsgResult::No, QString(), true},
+        {dir.filePath("data"), MsgResult::Yes, existing, true},
+        {dir.filePath("fresh"), MsgResult::No, dir.filePath("fresh.lfq"), false},
+        {existing, MsgResult::No, existing, false}, // chosen whole: the dialog asked
+    };
+    for (const Case& c : cases) {
+        ScopedScriptedFileDialog dialog;
+        ScopedScriptedResponder responder;
+        responder->queueAnswer(c.answer);
+        dialog->queuePath(c.typed, "Grouped (*.lfq)");
+        EXPECT_EQ(GetSaveFileName("Save", "Grouped (*.lfq);;All Files (*.*)"), c.expected) << c.typed.toStdString();
+        EXPECT_EQ(responder->saw("data.lfq already exists. Do you want to replace it?"), c.asked)
+            << c.typed.toStdString();
+    }
 }

@@ -174,7 +174,8 @@ TEST_F(LinkingWindowTest, SaveLinksWritesBothFilesWithTheirFinalNames)
     QTest::mouseClick(w->cmdLinking[frmLinking::kSaveLinks], Qt::LeftButton);
     EXPECT_TRUE(messages->saw("already exists"));
     EXPECT_TRUE(messages->saw("The growth increment file " + gin + " was successfully created."));
-    EXPECT_TRUE(messages->saw("The length-at-(relative)age file " + path("ages.LAA") + " was successfully created."));
+    EXPECT_TRUE(messages->saw("The length-at-(relative)age file " + path("ages.laa") + " was successfully created."));
+    EXPECT_FALSE(QFileInfo::exists(path("ages.LAA"))) << "one file, with the extension as the dialog gave it";
     ASSERT_EQ(files->requests().size(), 2u);
     EXPECT_EQ(files->requests()[0].initialPath, path("cohorts.GIN"));
     EXPECT_FALSE(QFileInfo::exists(path("links.txt")));
@@ -191,7 +192,7 @@ TEST_F(LinkingWindowTest, SaveLinksWritesBothFilesWithTheirFinalNames)
     EXPECT_FLOAT_EQ(GINTable(4, 3), 25);
     EXPECT_FLOAT_EQ(GINTable(8, 3), 27);
 
-    Database db(path("ages.LAA"), Database::Mode::ReadOnly);
+    Database db(path("ages.laa"), Database::Mode::ReadOnly);
     const auto rows = db.rows(QStringLiteral("SELECT Age, Length, WF FROM LAA_Measures ORDER BY rowid"));
     ASSERT_EQ(rows.size(), 5u);
     const double age1 = -std::log(1 - 10 / growth.Loo) / growth.K;
@@ -230,20 +231,20 @@ TEST_F(LinkingWindowTest, RefusalsWarningsAndFailedSavesSaySo)
     files->queuePath(path("one.gin"));
     answer({MsgResult::Yes, MsgResult::Yes, MsgResult::OK, MsgResult::Yes, MsgResult::OK});
     QTest::mouseClick(w->cmdLinking[frmLinking::kSaveLinks], Qt::LeftButton);
-    EXPECT_TRUE(messages->saw(path("one.GIN") + " was successfully created."));
+    EXPECT_TRUE(messages->saw(path("one.gin") + " was successfully created."));
     EXPECT_TRUE(messages->saw("no length-at-(relative)age file was written"));
     EXPECT_EQ(files->requests().size(), 1u);
 
     // A save that cannot be written says so and keeps the earlier file.
-    const QByteArray before = Bytes(path("one.GIN"));
+    const QByteArray before = Bytes(path("one.gin"));
     SetProgramFolder(path("no-templates"));
     messages->clear();
-    files->queuePath(path("one.GIN"));
+    files->queuePath(path("one.gin"));
     answer({MsgResult::Yes, MsgResult::Yes, MsgResult::OK});
     QTest::mouseClick(w->cmdLinking[frmLinking::kSaveLinks], Qt::LeftButton);
     EXPECT_TRUE(messages->saw("could not be written"));
     EXPECT_FALSE(messages->saw("successfully"));
-    EXPECT_EQ(Bytes(path("one.GIN")), before);
+    EXPECT_EQ(Bytes(path("one.gin")), before);
     // A cancelled dialog stays silent and skips the second question.
     SetProgramFolder(programFolder_);
     messages->clear();
@@ -313,7 +314,7 @@ TEST_F(LinkingWindowTest, MeansWithoutARelativeAgeAreLeftOutAndCounted)
     QTest::mouseClick(w->cmdLinking[frmLinking::kSaveLinks], Qt::LeftButton);
     EXPECT_TRUE(messages->saw("was successfully created."));
     EXPECT_TRUE(messages->saw("2 linked mean(s) without a relative age"));
-    Database db(path("ages.LAA"), Database::Mode::ReadOnly);
+    Database db(path("ages.laa"), Database::Mode::ReadOnly);
     const auto rows = db.rows(QStringLiteral("SELECT Age, Length FROM LAA_Measures ORDER BY rowid"));
     ASSERT_EQ(rows.size(), 3u);
     for (const auto& r : rows)

@@ -1,6 +1,7 @@
 #include "analyses/mpa/frmLinking.h"
 
 #include "common/AnalysisWindowRegistry.h"
+#include "common/DestinationFile.h"
 #include "core/FileDialogService.h"
 #include "core/MessageService.h"
 #include "core/ProgramFolder.h"
@@ -269,14 +270,11 @@ QString frmLinking::askFileName(const QString& filter, const QString& extension)
         GetSaveFileName(QStringLiteral("Save As"), filter, ChangeExtension(txtLink[0]->text(), extension));
     if (chosen.isEmpty())
         return {};
-    // The name gets its final extension before anything is replaced: the
-    // dialog only asked about the name as typed.
-    const QString name = ChangeExtension(chosen, extension);
-    if (name != chosen && QFileInfo::exists(name) &&
-        ShowMessage(name + QStringLiteral(" already exists.\nDo you want to replace it?"), MsgButtons::YesNo,
-                    MsgIcon::Exclamation, QStringLiteral("Save As")) != MsgResult::Yes)
-        return {};
-    return name;
+    // The name gets the extension of its type (one typed in any case stays
+    // as typed) before anything is replaced: the dialog only asked about the
+    // name it returned.
+    const QString name = WithTypeExtension(chosen, extension);
+    return MayReplaceFile(name, chosen) ? name : QString();
 }
 
 void frmLinking::saveLinks()
