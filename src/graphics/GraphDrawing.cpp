@@ -125,9 +125,13 @@ void PrintTickLabel(DrawingSurface& surface, const QString& text, std::int16_t p
 }
 } // namespace
 
-void PrintTickLabelBelow(DrawingSurface& surface, const QString& text, std::int16_t points, float tickX, float axisY)
+void PrintTickLabelBelow(DrawingSurface& surface, const QString& text, std::int16_t points, float tickX, float axisY,
+                         int line)
 {
-    PrintTickLabel(surface, text, points, tickX, axisY, Qt::AlignHCenter | Qt::AlignTop, QPointF(0.0, kLabelGapBelow));
+    // A line is the character height and a little leading.
+    const double lineHeight = std::abs(MakeRotatedTextFont(0, points).Height) + 3.0;
+    PrintTickLabel(surface, text, points, tickX, axisY, Qt::AlignHCenter | Qt::AlignTop,
+                   QPointF(0.0, kLabelGapBelow + line * lineHeight));
 }
 
 void PrintTickLabelLeft(DrawingSurface& surface, const QString& text, std::int16_t points, float axisX, float tickY)

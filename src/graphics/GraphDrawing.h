@@ -39,8 +39,9 @@ void PrintRotatedText(DrawingSurface& target, const QString& text, std::int16_t 
 // measured size wherever they are drawn, so that each stays on its tick at any
 // size of the picture (and on a printed page). The surface's font is put back.
 // Under a tick of a horizontal axis: centred on the tick's x, its top a few
-// pixels below the axis at y.
-void PrintTickLabelBelow(DrawingSurface& surface, const QString& text, std::int16_t points, float tickX, float axisY);
+// pixels below the axis at y; line 1 is a second line under the label.
+void PrintTickLabelBelow(DrawingSurface& surface, const QString& text, std::int16_t points, float tickX, float axisY,
+                         int line = 0);
 // Beside a tick of a vertical axis: centred on the tick's y, its right edge a
 // few pixels left of the axis at x.
 void PrintTickLabelLeft(DrawingSurface& surface, const QString& text, std::int16_t points, float axisX, float tickY);
