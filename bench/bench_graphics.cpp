@@ -70,3 +70,34 @@ static void BM_PlotLnDn(benchmark::State& state)
     }
 }
 BENCHMARK(BM_PlotLnDn)->Arg(400)->Unit(benchmark::kMillisecond);
+
+// A maximised or resized window: the histogram with its components drawn
+// again at the picture's new size, alternately larger and back.
+static void BM_RedrawAtNewSize(benchmark::State& state)
+{
+    const int classes = static_cast<int>(state.range(0));
+    const SampleLF sample = LargeSample(classes);
+    PictureArea picture;
+    picture.resize(800, 600);
+    SpreadGridModel grid;
+    grid.SetMaxCols(6);
+    grid.SetMaxRows(4);
+    for (int r = 1; r <= 4; ++r) {
+        grid.SetNumber(2, r, classes * r / 5.0);
+        grid.SetNumber(3, r, 10.0);
+        grid.SetNumber(4, r, 1000.0);
+    }
+    const ClassLayout layout{0.5, 1.0, classes};
+    GraphFrame frame;
+    SetupFrequencyGraph(frame, sample);
+    FitHistogramToComponents(grid, frame, sample, 21, layout);
+    DrawHistogram(picture, frame, sample);
+    PlotComponents(picture, grid, frame, 21, true, layout);
+    bool large = false;
+    for (auto _ : state) {
+        large = !large;
+        picture.resize(large ? QSize(1600, 1000) : QSize(800, 600));
+        benchmark::DoNotOptimize(picture.image().constBits());
+    }
+}
+BENCHMARK(BM_RedrawAtNewSize)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond);

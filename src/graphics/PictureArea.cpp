@@ -120,7 +120,7 @@ void PictureArea::record(Step step)
         steps_.clear();
         steps_.push_back(std::move(whole));
     }
-    steps_.push_back(step);
+    steps_.push_back(std::move(step));
     drawStep(steps_.back());
 }
 
@@ -147,14 +147,14 @@ void PictureArea::drawStep(const Step& step)
         DrawingSurface::printTextAligned(step.text, v[0], v[1], step.alignment, step.offset);
         break;
     case Step::Kind::Picture:
-        DrawingSurface::paintPicture(step.image, v[0], v[1], v[2], v[3]);
+        DrawingSurface::paintPicture(*step.image, v[0], v[1], v[2], v[3]);
         break;
     case Step::Kind::WholePicture: {
         QPainter* painter = beginPaint();
         if (!painter)
             break;
         painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
-        painter->drawImage(QRectF(image_.rect()), step.image);
+        painter->drawImage(QRectF(image_.rect()), *step.image);
         endPaint(painter);
         break;
     }

@@ -93,7 +93,7 @@ private:
         QString text;
         Qt::Alignment alignment;
         QPointF offset;
-        QImage image;
+        std::optional<QImage> image; // only for pictures: an image is costly to make and drop
         GraphColor backColor = kColorWhite;
     };
 
