@@ -138,7 +138,9 @@ std::vector<float> RoundTicksUpTo(float maximum, int decimals, int maxIntervals)
     };
     // A step m x 10^k as a quotient of whole numbers, so that its multiples
     // come out as the nearest floats to the decimal values.
-    const auto tick = [](double i, int m, int k) { return k < 0 ? i * m / std::pow(10.0, -k) : i * m * std::pow(10.0, k); };
+    const auto tick = [](double i, int m, int k) {
+        return k < 0 ? i * m / std::pow(10.0, -k) : i * m * std::pow(10.0, k);
+    };
     for (int k = -decimals; k <= 40; ++k) {
         for (const int m : {1, 2, 5}) {
             const double step = tick(1.0, m, k);

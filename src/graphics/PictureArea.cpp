@@ -240,8 +240,7 @@ void PictureArea::printText(const QString& text)
     record(std::move(step));
 }
 
-void PictureArea::printTextAligned(const QString& text, float x, float y, Qt::Alignment alignment,
-                                   QPointF offsetPixels)
+void PictureArea::printTextAligned(const QString& text, float x, float y, Qt::Alignment alignment, QPointF offsetPixels)
 {
     syncImageSize();
     Step step;
