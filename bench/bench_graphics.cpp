@@ -23,14 +23,11 @@ SampleLF LargeSample(int classes)
     FillLFRecord(sample);
     return sample;
 }
-} // namespace
 
-static void BM_DrawHistogramWithComponents(benchmark::State& state)
+// The histogram of the sample with four fitted components and their sum.
+void DrawHistogramWithComponents(PictureArea& picture, const SampleLF& sample)
 {
-    const int classes = static_cast<int>(state.range(0));
-    const SampleLF sample = LargeSample(classes);
-    PictureArea picture;
-    picture.resize(800, 600);
+    const int classes = sample.Frequencies.size();
     SpreadGridModel grid;
     grid.SetMaxCols(6);
     grid.SetMaxRows(4);
@@ -40,12 +37,22 @@ static void BM_DrawHistogramWithComponents(benchmark::State& state)
         grid.SetNumber(4, r, 1000.0);
     }
     const ClassLayout layout{0.5, 1.0, classes};
+    GraphFrame frame;
+    SetupFrequencyGraph(frame, sample);
+    FitHistogramToComponents(grid, frame, sample, 21, layout);
+    DrawHistogram(picture, frame, sample);
+    PlotComponents(picture, grid, frame, 21, true, layout);
+}
+} // namespace
+
+static void BM_DrawHistogramWithComponents(benchmark::State& state)
+{
+    const int classes = static_cast<int>(state.range(0));
+    const SampleLF sample = LargeSample(classes);
+    PictureArea picture;
+    picture.resize(800, 600);
     for (auto _ : state) {
-        GraphFrame frame;
-        SetupFrequencyGraph(frame, sample);
-        FitHistogramToComponents(grid, frame, sample, 21, layout);
-        DrawHistogram(picture, frame, sample);
-        PlotComponents(picture, grid, frame, 21, true, layout);
+        DrawHistogramWithComponents(picture, sample);
         benchmark::DoNotOptimize(picture.image().constBits());
     }
 }
@@ -70,3 +77,21 @@ static void BM_PlotLnDn(benchmark::State& state)
     }
 }
 BENCHMARK(BM_PlotLnDn)->Arg(400)->Unit(benchmark::kMillisecond);
+
+// A maximised or resized window: the histogram with its components drawn
+// again at the picture's new size, alternately larger and back.
+static void BM_RedrawAtNewSize(benchmark::State& state)
+{
+    const int classes = static_cast<int>(state.range(0));
+    const SampleLF sample = LargeSample(classes);
+    PictureArea picture;
+    picture.resize(800, 600);
+    DrawHistogramWithComponents(picture, sample);
+    bool large = false;
+    for (auto _ : state) {
+        large = !large;
+        picture.resize(large ? QSize(1600, 1000) : QSize(800, 600));
+        benchmark::DoNotOptimize(picture.image().constBits());
+    }
+}
+BENCHMARK(BM_RedrawAtNewSize)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond);

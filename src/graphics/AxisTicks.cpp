@@ -126,6 +126,36 @@ std::int32_t CountTicks(float first, float maximum, float step)
     return static_cast<std::int32_t>(std::clamp(count, 0.0, static_cast<double>(kMaxTickCount)));
 }
 
+std::vector<float> RoundTicksUpTo(float maximum, int decimals, int maxIntervals)
+{
+    if (!(maximum > 0.0f) || !std::isfinite(maximum))
+        return {};
+    maxIntervals = std::max(1, maxIntervals);
+    // Intervals of a step up to the maximum; the tolerance keeps a maximum that
+    // is a multiple of the step in single precision (0.04f is 0.0399999991).
+    const auto intervals = [maximum](double step) {
+        return std::floor(static_cast<double>(maximum) / step * (1.0 + 1e-6));
+    };
+    // A step m x 10^k as a quotient of whole numbers, so that its multiples
+    // come out as the nearest floats to the decimal values.
+    const auto tick = [](double i, int m, int k) {
+        return k < 0 ? i * m / std::pow(10.0, -k) : i * m * std::pow(10.0, k);
+    };
+    for (int k = -decimals; k <= 40; ++k) {
+        for (const int m : {1, 2, 5}) {
+            const double step = tick(1.0, m, k);
+            const double n = intervals(step);
+            if (n > maxIntervals)
+                continue;
+            std::vector<float> ticks;
+            for (int i = 0; i <= static_cast<int>(n); ++i)
+                ticks.push_back(static_cast<float>(tick(i, m, k)));
+            return ticks;
+        }
+    }
+    return {0.0f};
+}
+
 void MakeFont(GraphLabel& label, const QString& faceName, float points, float angleDegrees, std::uint8_t italic,
               std::uint8_t underline)
 {

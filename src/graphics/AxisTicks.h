@@ -28,6 +28,15 @@ float AlignToStep(float minimum, float maximum, float start, float step);
 // The quotient is taken in double precision on the 32-bit values. Never below 0.
 std::int32_t CountTicks(float first, float maximum, float step);
 
+// Tick values 0, s, 2s, ... up to the maximum, for labels shown with the given
+// number of decimals: s is the finest step of 1, 2 or 5 times a power of ten
+// that is a whole multiple of the labels' last decimal (10^-decimals) and
+// leaves at most maxIntervals intervals up to the maximum. Every label then
+// names its tick exactly and no two labels read alike. Only 0 for a maximum
+// below one step of the last decimal; empty for a maximum that is not a
+// positive number.
+std::vector<float> RoundTicksUpTo(float maximum, int decimals, int maxIntervals);
+
 void MakeFont(GraphLabel& label, const QString& faceName, float points, float angleDegrees, std::uint8_t italic,
               std::uint8_t underline);
 void SetLabelText(GraphLabel& label, const QString& text);

@@ -206,16 +206,21 @@ QSizeF DrawingSurface::textSize(const QString& text) const
             metrics.height() / h * std::fabs(scaleHeight())};
 }
 
+QFontMetricsF DrawingSurface::prepareText(QPainter& painter) const
+{
+    const QFont f = qfont();
+    painter.setFont(f);
+    painter.setPen(ToQColor(foreColor));
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    return QFontMetricsF(f, painter.device());
+}
+
 void DrawingSurface::printText(const QString& text)
 {
     QPainter* painter = beginPaint();
     if (!painter)
         return;
-    const QFont f = qfont();
-    painter->setFont(f);
-    painter->setPen(ToQColor(foreColor));
-    painter->setRenderHint(QPainter::TextAntialiasing, true);
-    const QFontMetricsF metrics(f, painter->device());
+    const QFontMetricsF metrics = prepareText(*painter);
     painter->save();
     painter->translate(toDevice(currentX, currentY));
     painter->rotate(-font_.Escapement / 10.0);
@@ -229,6 +234,30 @@ void DrawingSurface::printText(const QString& text)
     currentY = static_cast<float>(currentY + metrics.height() / h * scaleHeight());
 }
 
+void DrawingSurface::printTextAligned(const QString& text, float x, float y, Qt::Alignment alignment,
+                                      QPointF offsetPixels)
+{
+    QPainter* painter = beginPaint();
+    if (!painter)
+        return;
+    const QFontMetricsF metrics = prepareText(*painter);
+    const double width = metrics.horizontalAdvance(text);
+    const double height = metrics.height();
+    const QPointF at = toDevice(x, y) + offsetPixels * pixelScale();
+    double left = at.x();
+    if (alignment & Qt::AlignRight)
+        left -= width;
+    else if (alignment & Qt::AlignHCenter)
+        left -= width / 2.0;
+    double top = at.y();
+    if (alignment & Qt::AlignBottom)
+        top -= height;
+    else if (alignment & Qt::AlignVCenter)
+        top -= height / 2.0;
+    painter->drawText(QPointF(left, top + metrics.ascent()), text);
+    endPaint(painter);
+}
+
 void DrawingSurface::paintPicture(const QImage& image, float x, float y, float width, float height)
 {
     QPainter* painter = beginPaint();
@@ -237,6 +266,42 @@ void DrawingSurface::paintPicture(const QImage& image, float x, float y, float w
     painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
     painter->drawImage(QRectF(toDevice(x, y), toDevice(x + width, y + height)).normalized(), image);
     endPaint(painter);
+}
+
+DrawingSurface::State DrawingSurface::state() const
+{
+    State s;
+    s.scaleLeft = scaleLeft_;
+    s.scaleTop = scaleTop_;
+    s.scaleWidth = scaleWidth_;
+    s.scaleHeight = scaleHeight_;
+    s.twipsScale = twipsScale_;
+    s.foreColor = foreColor;
+    s.fillColor = fillColor;
+    s.fillStyle = fillStyle;
+    s.drawWidth = drawWidth;
+    s.drawStyle = drawStyle;
+    s.currentX = currentX;
+    s.currentY = currentY;
+    s.font = font_;
+    return s;
+}
+
+void DrawingSurface::setState(const State& s)
+{
+    scaleLeft_ = s.scaleLeft;
+    scaleTop_ = s.scaleTop;
+    scaleWidth_ = s.scaleWidth;
+    scaleHeight_ = s.scaleHeight;
+    twipsScale_ = s.twipsScale;
+    foreColor = s.foreColor;
+    fillColor = s.fillColor;
+    fillStyle = s.fillStyle;
+    drawWidth = s.drawWidth;
+    drawStyle = s.drawStyle;
+    currentX = s.currentX;
+    currentY = s.currentY;
+    font_ = s.font;
 }
 
 void DrawingSurface::clear()

@@ -13,6 +13,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPointF>
 #include <QSizeF>
@@ -73,11 +74,39 @@ public:
     // the current position, rotated about that corner by the font's
     // escapement; then moves the current position to the next line.
     virtual void printText(const QString& text);
+    // Prints the text unrotated with the current font so that the point of its
+    // box named by the alignment (left, right or centre; top, bottom or centre)
+    // lies at (x, y), moved by the offset in screen pixels. The box is measured
+    // where the text is drawn, so the text keeps its place against (x, y) at
+    // any size of the surface, as a tick label beside its tick. The current
+    // position does not move.
+    virtual void printTextAligned(const QString& text, float x, float y, Qt::Alignment alignment,
+                                  QPointF offsetPixels = {});
     // Draws an image into the box of the given corner and size (user units).
     virtual void paintPicture(const QImage& image, float x, float y, float width, float height);
     // Erases the surface to its background and moves the current position to
     // the upper-left corner.
-    void clear();
+    virtual void clear();
+
+    // Everything that decides how the next primitive draws: the user scale,
+    // the colours, the fill and line styles, the current position and the font.
+    struct State {
+        float scaleLeft = 0.0f;
+        float scaleTop = 0.0f;
+        float scaleWidth = 1.0f;
+        float scaleHeight = 1.0f;
+        bool twipsScale = true;
+        GraphColor foreColor = kColorBlack;
+        GraphColor fillColor = kColorBlack;
+        std::int32_t fillStyle = 1;
+        std::int32_t drawWidth = 1;
+        std::int32_t drawStyle = 0;
+        float currentX = 0.0f;
+        float currentY = 0.0f;
+        GraphFont font;
+    };
+    State state() const;
+    void setState(const State& state);
 
     // Extent of a text in user units with the current font (unrotated).
     QSizeF textSize(const QString& text) const;
@@ -94,6 +123,8 @@ protected:
 
 private:
     QFont qfont() const;
+    // Sets the painter's font, text colour and antialiasing for a text; the font's metrics on that device.
+    QFontMetricsF prepareText(QPainter& painter) const;
     void applyPen(QPainter& painter, GraphColor color) const;
     float scaleLeft_ = 0.0f;
     float scaleTop_ = 0.0f;

@@ -109,3 +109,33 @@ void PrintRotatedText(DrawingSurface& target, const QString& text, std::int16_t 
     target.printText(text);
     target.setGraphFont(previous);
 }
+
+namespace {
+// Gaps between an axis and its tick labels, in screen pixels.
+constexpr double kLabelGapBelow = 4.0;
+constexpr double kLabelGapLeft = 5.0;
+
+void PrintTickLabel(DrawingSurface& surface, const QString& text, std::int16_t points, float x, float y,
+                    Qt::Alignment alignment, QPointF offset)
+{
+    const GraphFont previous = surface.graphFont();
+    surface.setGraphFont(MakeRotatedTextFont(0, points));
+    surface.printTextAligned(text, x, y, alignment, offset);
+    surface.setGraphFont(previous);
+}
+} // namespace
+
+void PrintTickLabelBelow(DrawingSurface& surface, const QString& text, std::int16_t points, float tickX, float axisY,
+                         int line)
+{
+    // A line is the character height and a little leading.
+    const double lineHeight = std::abs(MakeRotatedTextFont(0, points).Height) + 3.0;
+    PrintTickLabel(surface, text, points, tickX, axisY, Qt::AlignHCenter | Qt::AlignTop,
+                   QPointF(0.0, kLabelGapBelow + line * lineHeight));
+}
+
+void PrintTickLabelLeft(DrawingSurface& surface, const QString& text, std::int16_t points, float axisX, float tickY)
+{
+    PrintTickLabel(surface, text, points, axisX, tickY, Qt::AlignRight | Qt::AlignVCenter,
+                   QPointF(-kLabelGapLeft, 0.0));
+}

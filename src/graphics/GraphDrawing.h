@@ -34,3 +34,14 @@ GraphFont MakeRotatedTextFont(std::int16_t angleTenths, std::int16_t points);
 // in Arial, rotated counter-clockwise by the angle (tenths of a degree).
 void PrintRotatedText(DrawingSurface& target, const QString& text, std::int16_t angleTenths, std::int16_t points,
                       double x, std::int32_t y);
+
+// Tick labels in Arial of the given size (points), placed from their own
+// measured size wherever they are drawn, so that each stays on its tick at any
+// size of the picture (and on a printed page). The surface's font is put back.
+// Under a tick of a horizontal axis: centred on the tick's x, its top a few
+// pixels below the axis at y; line 1 is a second line under the label.
+void PrintTickLabelBelow(DrawingSurface& surface, const QString& text, std::int16_t points, float tickX, float axisY,
+                         int line = 0);
+// Beside a tick of a vertical axis: centred on the tick's y, its right edge a
+// few pixels left of the axis at x.
+void PrintTickLabelLeft(DrawingSurface& surface, const QString& text, std::int16_t points, float axisX, float tickY);

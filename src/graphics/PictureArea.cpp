@@ -58,6 +58,8 @@ PictureArea::PictureArea(QWidget* parent) : QWidget(parent)
     setMouseTracking(true);
 }
 
+PictureArea::~PictureArea() = default;
+
 QSize PictureArea::sizeHint() const
 {
     return image().size();
@@ -71,9 +73,27 @@ void PictureArea::setBackColor(GraphColor color)
 void PictureArea::setPicture(const QImage& image)
 {
     image_ = image.convertToFormat(QImage::Format_RGB32);
+    Step step;
+    step.kind = Step::Kind::WholePicture;
+    step.image = image_;
+    steps_.clear();
+    steps_.push_back(std::move(step));
     resize(image_.size());
     updateGeometry();
     update();
+}
+
+void PictureArea::markBase()
+{
+    syncImageSize();
+    base_ = steps_;
+}
+
+void PictureArea::restoreBase()
+{
+    syncImageSize();
+    steps_ = base_;
+    redrawAt(image_.size());
 }
 
 bool PictureArea::saveBitmap(const QString& fileName) const
@@ -83,8 +103,183 @@ bool PictureArea::saveBitmap(const QString& fileName) const
     return image().save(fileName, "BMP");
 }
 
+namespace {
+// More steps than this are not kept: the image drawn so far becomes the only
+// step (drawn scaled at a new size), so that a picture drawn over and over
+// without being cleared cannot grow without end.
+constexpr std::size_t kMaxSteps = 200000;
+} // namespace
+
+void PictureArea::record(Step step)
+{
+    step.state = state();
+    if (steps_.size() >= kMaxSteps) {
+        Step whole;
+        whole.kind = Step::Kind::WholePicture;
+        whole.image = image_.copy();
+        steps_.clear();
+        steps_.push_back(std::move(whole));
+    }
+    steps_.push_back(std::move(step));
+    drawStep(steps_.back());
+}
+
+void PictureArea::drawStep(const Step& step)
+{
+    const float* v = step.v;
+    switch (step.kind) {
+    case Step::Kind::Line:
+        DrawingSurface::drawLine(v[0], v[1], v[2], v[3], step.color);
+        break;
+    case Step::Kind::Box:
+        DrawingSurface::drawBox(v[0], v[1], v[2], v[3], step.color, step.filled);
+        break;
+    case Step::Kind::Circle:
+        DrawingSurface::drawCircle(v[0], v[1], v[2], step.color);
+        break;
+    case Step::Kind::Point:
+        DrawingSurface::drawPoint(v[0], v[1], step.color);
+        break;
+    case Step::Kind::Text:
+        DrawingSurface::printText(step.text);
+        break;
+    case Step::Kind::AlignedText:
+        DrawingSurface::printTextAligned(step.text, v[0], v[1], step.alignment, step.offset);
+        break;
+    case Step::Kind::Picture:
+        DrawingSurface::paintPicture(*step.image, v[0], v[1], v[2], v[3]);
+        break;
+    case Step::Kind::WholePicture: {
+        QPainter* painter = beginPaint();
+        if (!painter)
+            break;
+        painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
+        painter->drawImage(QRectF(image_.rect()), *step.image);
+        endPaint(painter);
+        break;
+    }
+    case Step::Kind::Clear: {
+        const GraphColor live = backColor_;
+        backColor_ = step.backColor;
+        DrawingSurface::clear();
+        backColor_ = live;
+        break;
+    }
+    }
+}
+
+void PictureArea::redrawAt(QSize size)
+{
+    image_ = QImage(size, QImage::Format_RGB32);
+    image_.fill(ToQColor(backColor_));
+    if (!steps_.empty()) {
+        const State live = state();
+        QPainter painter(&image_);
+        replayPainter_ = &painter;
+        for (const Step& step : steps_) {
+            setState(step.state);
+            drawStep(step);
+        }
+        replayPainter_ = nullptr;
+        painter.end();
+        setState(live);
+    }
+    update();
+}
+
+void PictureArea::drawLine(float x1, float y1, float x2, float y2, std::optional<GraphColor> color)
+{
+    syncImageSize();
+    Step step;
+    step.kind = Step::Kind::Line;
+    step.v[0] = x1, step.v[1] = y1, step.v[2] = x2, step.v[3] = y2;
+    step.color = color;
+    record(std::move(step));
+}
+
+void PictureArea::drawBox(float x1, float y1, float x2, float y2, std::optional<GraphColor> color, bool filled)
+{
+    syncImageSize();
+    // A filled box over the whole picture hides every step before it.
+    if (filled && QRectF(toDevice(x1, y1), toDevice(x2, y2)).normalized().contains(QRectF(image_.rect())))
+        steps_.clear();
+    Step step;
+    step.kind = Step::Kind::Box;
+    step.v[0] = x1, step.v[1] = y1, step.v[2] = x2, step.v[3] = y2;
+    step.color = color;
+    step.filled = filled;
+    record(std::move(step));
+}
+
+void PictureArea::drawCircle(float x, float y, float radius, std::optional<GraphColor> color)
+{
+    syncImageSize();
+    Step step;
+    step.kind = Step::Kind::Circle;
+    step.v[0] = x, step.v[1] = y, step.v[2] = radius;
+    step.color = color;
+    record(std::move(step));
+}
+
+void PictureArea::drawPoint(float x, float y, std::optional<GraphColor> color)
+{
+    syncImageSize();
+    Step step;
+    step.kind = Step::Kind::Point;
+    step.v[0] = x, step.v[1] = y;
+    step.color = color;
+    record(std::move(step));
+}
+
+void PictureArea::printText(const QString& text)
+{
+    syncImageSize();
+    Step step;
+    step.kind = Step::Kind::Text;
+    step.text = text;
+    record(std::move(step));
+}
+
+void PictureArea::printTextAligned(const QString& text, float x, float y, Qt::Alignment alignment, QPointF offsetPixels)
+{
+    syncImageSize();
+    Step step;
+    step.kind = Step::Kind::AlignedText;
+    step.text = text;
+    step.v[0] = x, step.v[1] = y;
+    step.alignment = alignment;
+    step.offset = offsetPixels;
+    record(std::move(step));
+}
+
+void PictureArea::paintPicture(const QImage& image, float x, float y, float width, float height)
+{
+    syncImageSize();
+    Step step;
+    step.kind = Step::Kind::Picture;
+    step.image = image;
+    step.v[0] = x, step.v[1] = y, step.v[2] = width, step.v[3] = height;
+    record(std::move(step));
+}
+
+void PictureArea::clear()
+{
+    syncImageSize();
+    // Erasing hides every step before it.
+    steps_.clear();
+    Step step;
+    step.kind = Step::Kind::Clear;
+    step.backColor = backColor_;
+    record(std::move(step));
+}
+
 QPainter* PictureArea::beginPaint()
 {
+    if (replayPainter_) {
+        // Each step starts from a fresh painter state, as it did when first drawn.
+        replayPainter_->save();
+        return replayPainter_;
+    }
     syncImageSize();
     if (image_.isNull())
         return nullptr;
@@ -93,6 +288,10 @@ QPainter* PictureArea::beginPaint()
 
 void PictureArea::endPaint(QPainter* painter)
 {
+    if (painter == replayPainter_) {
+        painter->restore();
+        return;
+    }
     delete painter;
     update();
 }
@@ -114,9 +313,13 @@ double PictureArea::deviceDpiY() const
 
 void PictureArea::paintEvent(QPaintEvent*)
 {
+    syncImageSize();
     QPainter painter(this);
     painter.fillRect(rect(), ToQColor(backColor_));
-    painter.drawImage(0, 0, image_);
+    if (image_.size() == size())
+        painter.drawImage(0, 0, image_);
+    else
+        painter.drawImage(QRectF(rect()), image_);
 }
 
 void PictureArea::resizeEvent(QResizeEvent* event)
@@ -127,16 +330,13 @@ void PictureArea::resizeEvent(QResizeEvent* event)
 
 void PictureArea::syncImageSize() const
 {
+    if (replayPainter_)
+        return;
     const QSize target = size();
     if (target == image_.size() || target.isEmpty())
         return;
-    // The drawing so far is kept; new room shows the background.
-    QImage grown(target, QImage::Format_RGB32);
-    grown.fill(ToQColor(backColor_));
-    QPainter painter(&grown);
-    painter.drawImage(0, 0, image_);
-    painter.end();
-    image_ = grown;
+    // Drawn again at the new size: the image stays whole and in its place.
+    const_cast<PictureArea*>(this)->redrawAt(target);
 }
 
 QSize PictureArea::deviceSize() const
@@ -153,8 +353,13 @@ const QImage& PictureArea::image() const
 
 void PictureArea::emitMouse(QMouseEvent* event, int kind)
 {
-    // The pixel under the pointer, in the user scale of the picture.
-    const QPointF user = toUser(event->position());
+    // The pixel under the pointer, in the user scale of the image shown there
+    // (the image is drawn over the whole widget).
+    syncImageSize();
+    QPointF device = event->position();
+    if (image_.size() != size() && !size().isEmpty())
+        device = QPointF(device.x() * image_.width() / width(), device.y() * image_.height() / height());
+    const QPointF user = toUser(device);
     const int shift = ShiftCode(event->modifiers());
     const float x = static_cast<float>(user.x());
     const float y = static_cast<float>(user.y());

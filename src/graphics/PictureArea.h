@@ -3,15 +3,24 @@
 // into it, so the graph survives repaints and can be saved or copied), with a
 // user scale, the drawing operations of DrawingSurface, mouse events in user
 // coordinates and saving as a Windows bitmap.
+//
+// The picture keeps the steps of its drawing in user coordinates and draws
+// them again whenever it takes a new size (a maximised or resized window, a
+// layout), so that the image always has the size of the widget, nothing of
+// the drawing is cut or left at its old place, and a click is mapped through
+// the same transform as the image it lands on. No window has to redraw for it.
 #include "graphics/DrawingSurface.h"
 
 #include <QImage>
 #include <QWidget>
 
+#include <vector>
+
 class PictureArea : public QWidget, public DrawingSurface {
     Q_OBJECT
 public:
     explicit PictureArea(QWidget* parent = nullptr);
+    ~PictureArea() override;
 
     QSize deviceSize() const override;
 
@@ -22,17 +31,35 @@ public:
     GraphColor backColor() const { return backColor_; }
     void setBackColor(GraphColor color);
 
-    // The persistent image (what the graph looks like now).
+    // The persistent image (what the graph looks like now, at the widget's size).
     const QImage& image() const;
     // Replaces the picture by a copy of the image, at its own size: the widget
-    // takes that size.
+    // takes that size (at another size the image is drawn scaled to it).
     void setPicture(const QImage& image);
+
+    // A base drawing and the marks drawn over it: markBase() keeps the drawing
+    // so far as the base, restoreBase() takes the picture back to it (drawn at
+    // the picture's present size), so that other marks can be drawn over it.
+    void markBase();
+    void restoreBase();
 
     // Saves the persistent image as a Windows bitmap under the name as given
     // (no extension is added). False when the file could not be written.
     bool saveBitmap(const QString& fileName) const;
 
     QSize sizeHint() const override;
+
+    // The primitives draw and are kept as steps of the drawing.
+    void drawLine(float x1, float y1, float x2, float y2, std::optional<GraphColor> color = std::nullopt) override;
+    void drawBox(float x1, float y1, float x2, float y2, std::optional<GraphColor> color = std::nullopt,
+                 bool filled = false) override;
+    void drawCircle(float x, float y, float radius, std::optional<GraphColor> color = std::nullopt) override;
+    void drawPoint(float x, float y, std::optional<GraphColor> color = std::nullopt) override;
+    void printText(const QString& text) override;
+    void printTextAligned(const QString& text, float x, float y, Qt::Alignment alignment,
+                          QPointF offsetPixels = {}) override;
+    void paintPicture(const QImage& image, float x, float y, float width, float height) override;
+    void clear() override;
 
 signals:
     // Mouse button code 1 left, 2 right, 4 middle; shift code 1 Shift, 2 Ctrl, 4 Alt;
@@ -55,11 +82,38 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    // One drawing operation with the drawing state it was given.
+    struct Step {
+        enum class Kind { Line, Box, Circle, Point, Text, AlignedText, Picture, WholePicture, Clear };
+        Kind kind = Kind::Line;
+        State state;
+        float v[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        std::optional<GraphColor> color;
+        bool filled = false;
+        QString text;
+        Qt::Alignment alignment;
+        QPointF offset;
+        std::optional<QImage> image; // only for pictures: an image is costly to make and drop
+        GraphColor backColor = kColorWhite;
+    };
+
     void emitMouse(QMouseEvent* event, int kind);
     // The image follows the widget's size, also while the widget is hidden
-    // (a hidden widget gets its resize event only when shown).
+    // (a hidden widget gets its resize event only when shown): at a new size
+    // the steps are drawn again.
     void syncImageSize() const;
+    // Keeps the step (a step that covers the whole picture replaces the
+    // steps before it) and draws it.
+    void record(Step step);
+    void drawStep(const Step& step);
+    // A fresh image of the size in the background colour, with every step drawn on it.
+    void redrawAt(QSize size);
+
     mutable QImage image_;
     GraphColor backColor_ = kColorWhite;
     bool autoRedraw_ = true;
+    std::vector<Step> steps_;
+    std::vector<Step> base_;
+    // While the steps are drawn again: the one painter they all use.
+    QPainter* replayPainter_ = nullptr;
 };

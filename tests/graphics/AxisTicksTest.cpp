@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 namespace {
 GraphLabel Label(const QString& text, float points = 8.0f, float angle = 0.0f)
 {
@@ -253,4 +256,61 @@ TEST(AxisTicks, LabelsAreCentredUnderHorizontalTicksAndRightAlignedOnTheVertical
     EXPECT_FLOAT_EQ(wide.tickLabels[4].x, 10.0f - (1.0f + 7.0f));
     ASSERT_TRUE(wide.title);
     EXPECT_FLOAT_EQ(wide.title->x, 0.25f * 2.0f);
+}
+
+TEST(AxisTicks, RoundTicksGiveLabelsThatDifferAndNameTheirTicks)
+{
+    // Y'/R axis tops as the yield-per-recruit windows compute them, with
+    // labels of two decimals and at most six intervals.
+    struct Case {
+        float maximum;
+        std::vector<const char*> labels;
+    };
+    const Case cases[] = {
+        {0.01f, {"0.00", "0.01"}},
+        {0.04f, {"0.00", "0.01", "0.02", "0.03", "0.04"}}, // a sixth of it gave 0.01, 0.01, 0.02, 0.03, 0.03
+        {0.05f, {"0.00", "0.01", "0.02", "0.03", "0.04", "0.05"}},
+        {0.07f, {"0.00", "0.02", "0.04", "0.06"}},
+        {0.13f, {"0.00", "0.02", "0.04", "0.06", "0.08", "0.10", "0.12"}},
+        {0.36f, {"0.00", "0.10", "0.20", "0.30"}},
+        {1.0f, {"0.00", "0.20", "0.40", "0.60", "0.80", "1.00"}},
+        {2.4f, {"0.00", "0.50", "1.00", "1.50", "2.00"}},
+        {45.0f, {"0.00", "10.00", "20.00", "30.00", "40.00"}},
+        {0.004f, {"0.00"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "maximum " << c.maximum);
+        const std::vector<float> ticks = RoundTicksUpTo(c.maximum, 2, 6);
+        ASSERT_EQ(ticks.size(), c.labels.size());
+        for (std::size_t i = 0; i < ticks.size(); ++i) {
+            const QString label = FormatNumber(ticks[i], QStringLiteral("0.00"));
+            EXPECT_EQ(label.toStdString(), c.labels[i]);
+            // The label names its tick exactly, and the ticks lie within the axis.
+            EXPECT_NEAR(label.toDouble(), ticks[i], 1e-6);
+            EXPECT_LE(ticks[i], c.maximum * (1 + 1e-6f));
+        }
+    }
+
+    // Over a sweep of maxima and precisions: labels pairwise different, equal
+    // steps, at most the intervals asked for, and at least two labels once the
+    // maximum reaches two steps of the last decimal.
+    for (const int decimals : {0, 1, 2, 3}) {
+        const double unit = std::pow(10.0, -decimals);
+        for (double m = 0.5 * unit; m < 2000 * unit; m *= 1.07) {
+            const std::vector<float> ticks = RoundTicksUpTo(static_cast<float>(m), decimals, 6);
+            SCOPED_TRACE(testing::Message() << "maximum " << m << " decimals " << decimals);
+            ASSERT_FALSE(ticks.empty());
+            EXPECT_LE(ticks.size(), 7u);
+            if (m >= 2 * unit)
+                EXPECT_GE(ticks.size(), 2u);
+            const QString pattern = decimals == 0 ? QStringLiteral("0") : QStringLiteral("0.") + QString(decimals, '0');
+            for (std::size_t i = 1; i < ticks.size(); ++i) {
+                EXPECT_NE(FormatNumber(ticks[i], pattern), FormatNumber(ticks[i - 1], pattern));
+                EXPECT_NEAR(ticks[i] - ticks[i - 1], ticks[1] - ticks[0], 1e-4 * ticks[1]);
+            }
+        }
+    }
+    EXPECT_TRUE(RoundTicksUpTo(0.0f, 2, 6).empty());
+    EXPECT_TRUE(RoundTicksUpTo(-1.0f, 2, 6).empty());
+    EXPECT_TRUE(RoundTicksUpTo(std::numeric_limits<float>::infinity(), 2, 6).empty());
 }

@@ -176,3 +176,187 @@ TEST(PrinterSurface, DrawsTheSameGraphOnAPdfPageOffscreen)
     EXPECT_EQ(file.read(4), QByteArray("%PDF"));
     EXPECT_GT(file.size(), 500);
 }
+
+namespace {
+// A small graph with every kind of primitive: axes, a filled box, a hatched
+// and a filled circle, a dashed wide line, point, rotated and aligned texts,
+// a picture pasted in.
+void DrawEveryPrimitive(PictureArea& p)
+{
+    p.setScale(0.0f, 0.0f, 100.0f, 100.0f);
+    p.setBackColor(kColorWhite);
+    p.clear();
+    p.drawWidth = 1;
+    p.drawStyle = 0;
+    p.drawLine(20.0f, 85.0f, 95.0f, 85.0f, kColorBlack);
+    p.drawLine(20.0f, 85.0f, 20.0f, 15.0f, kColorBlack);
+    p.drawBox(30.0f, 30.0f, 40.0f, 50.0f, kColorRed, true);
+    p.drawBox(45.0f, 30.0f, 55.0f, 50.0f, kColorBlack);
+    p.fillStyle = 0;
+    p.fillColor = kColorYellow;
+    p.drawCircle(60.0f, 40.0f, 2.0f, kColorBlack);
+    p.fillStyle = 4;
+    p.drawCircle(70.0f, 60.0f, 3.0f, kColorBlack);
+    p.fillStyle = 1;
+    p.drawWidth = 2;
+    p.drawStyle = 1;
+    p.drawLine(20.0f, 20.0f, 90.0f, 80.0f, 0x00FF00);
+    p.drawWidth = 1;
+    p.drawStyle = 0;
+    p.drawPoint(80.0f, 20.0f, kColorRed);
+    PrintRotatedText(p, QStringLiteral("Title"), 0, 10, 25, 3);
+    PrintRotatedText(p, QStringLiteral("Frequency"), 900, 8, 5, 55);
+    p.setGraphFont(MakeRotatedTextFont(0, 8));
+    p.printTextAligned(QStringLiteral("0.50"), 20.0f, 50.0f, Qt::AlignRight | Qt::AlignVCenter, QPointF(-5.0, 0.0));
+    QImage stamp(4, 4, QImage::Format_RGB32);
+    stamp.fill(Qt::blue);
+    p.paintPicture(stamp, 85.0f, 5.0f, 10.0f, 10.0f);
+}
+
+QImage DrawnAt(QSize size)
+{
+    PictureArea p;
+    p.resize(size);
+    DrawEveryPrimitive(p);
+    return p.image();
+}
+} // namespace
+
+TEST(PictureArea, ANewSizeDrawsThePictureAgainAsIfItHadBeenDrawnAtThatSize)
+{
+    const QSize small(300, 220), large(760, 590);
+    PictureArea picture;
+    picture.resize(small);
+    DrawEveryPrimitive(picture);
+    const QImage first = picture.image();
+    EXPECT_EQ(first, DrawnAt(small));
+    // The state the caller set last is its own, whatever is drawn again.
+    picture.foreColor = kColorRed;
+    picture.drawWidth = 3;
+    picture.currentX = 12.0f;
+
+    struct Case {
+        const char* what;
+        QSize size;
+    };
+    const Case cases[] = {
+        {"larger", large},
+        {"wider only", QSize(900, 220)},
+        {"smaller than drawn", QSize(180, 140)},
+        {"back at its first size", small},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        picture.resize(c.size);
+        ASSERT_EQ(picture.image().size(), c.size);
+        EXPECT_TRUE(picture.image() == DrawnAt(c.size));
+        EXPECT_EQ(picture.foreColor, kColorRed);
+        EXPECT_EQ(picture.drawWidth, 3);
+        EXPECT_FLOAT_EQ(picture.currentX, 12.0f);
+    }
+    // Back at its first size nothing is cut: the same image as first drawn.
+    EXPECT_TRUE(picture.image() == first);
+}
+
+TEST(PictureArea, AClickOnADrawnMarkAfterAResizeComesInTheMarksUserCoordinates)
+{
+    PictureArea picture;
+    picture.resize(320, 240);
+    picture.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&picture));
+    picture.setScale(0.0f, 0.0f, 100.0f, 100.0f);
+    picture.clear();
+    picture.fillStyle = 0;
+    picture.fillColor = kColorYellow;
+    picture.drawCircle(60.0f, 40.0f, 1.5f, kColorBlack);
+
+    QSignalSpy down(&picture, &PictureArea::mouseDown);
+    for (const QSize size : {QSize(960, 700), QSize(500, 900), QSize(320, 240)}) {
+        picture.resize(size);
+        QCoreApplication::processEvents();
+        // Where the mark lies in the widget, from the widget's own size.
+        const QPoint at(static_cast<int>(0.60 * picture.width()), static_cast<int>(0.40 * picture.height()));
+        EXPECT_EQ(picture.grab().toImage().pixelColor(at), QColor(Qt::yellow)) << size.width();
+        QTest::mouseClick(&picture, Qt::LeftButton, {}, at);
+        ASSERT_FALSE(down.isEmpty());
+        const QList<QVariant> args = down.takeLast();
+        EXPECT_NEAR(args[2].toFloat(), 60.0f, 100.0f / picture.width()) << size.width();
+        EXPECT_NEAR(args[3].toFloat(), 40.0f, 100.0f / picture.height()) << size.width();
+    }
+}
+
+TEST(PictureArea, RestoringTheBaseDropsTheMarksAndKeepsTheBaseAtTheNewSize)
+{
+    const auto base = [](PictureArea& p) {
+        p.setScale(0.0f, 0.0f, 100.0f, 100.0f);
+        p.clear();
+        p.drawLine(10.0f, 90.0f, 90.0f, 90.0f, kColorBlack);
+        PrintRotatedText(p, QStringLiteral("Base"), 0, 8, 40, 5);
+    };
+    const auto onlyBase = [&](QSize size) {
+        PictureArea p;
+        p.resize(size);
+        base(p);
+        return p.image();
+    };
+    PictureArea picture;
+    picture.resize(300, 200);
+    base(picture);
+    picture.markBase();
+    picture.fillStyle = 0;
+    picture.fillColor = kColorBlack;
+    picture.drawCircle(50.0f, 50.0f, 3.0f, kColorBlack);
+    ASSERT_FALSE(picture.image() == onlyBase(QSize(300, 200)));
+    picture.restoreBase();
+    EXPECT_TRUE(picture.image() == onlyBase(QSize(300, 200)));
+
+    // A mark drawn, the picture made larger, the base restored: the base at the new size.
+    picture.drawCircle(50.0f, 50.0f, 3.0f, kColorBlack);
+    picture.resize(640, 480);
+    picture.restoreBase();
+    EXPECT_TRUE(picture.image() == onlyBase(QSize(640, 480)));
+}
+
+TEST(PictureArea, AlignedTextSitsOnItsAnchorAtAnySize)
+{
+    // The inked box of a text printed at an anchor, found in the pixels.
+    const auto inkBox = [](const QImage& image) {
+        QRect box;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y) != QColor(Qt::white))
+                    box = box.united(QRect(x, y, 1, 1));
+        return box;
+    };
+    struct Case {
+        const char* what;
+        Qt::Alignment alignment;
+        QPointF offset;
+    };
+    const Case cases[] = {
+        {"left of the anchor, centred on it", Qt::AlignRight | Qt::AlignVCenter, QPointF(-5.0, 0.0)},
+        {"under the anchor, centred on it", Qt::AlignHCenter | Qt::AlignTop, QPointF(0.0, 4.0)},
+    };
+    for (const Case& c : cases) {
+        for (const QSize size : {QSize(300, 200), QSize(1500, 1000)}) {
+            SCOPED_TRACE(std::string(c.what) + " " + std::to_string(size.width()));
+            PictureArea p;
+            p.resize(size);
+            p.setScale(0.0f, 0.0f, 100.0f, 100.0f);
+            p.clear();
+            p.setGraphFont(MakeRotatedTextFont(0, 8));
+            p.printTextAligned(QStringLiteral("0.50"), 40.0f, 60.0f, c.alignment, c.offset);
+            const QRect ink = inkBox(p.image());
+            ASSERT_FALSE(ink.isEmpty());
+            const double ax = 0.40 * size.width(), ay = 0.60 * size.height();
+            if (c.alignment & Qt::AlignRight) {
+                EXPECT_NEAR(ink.right() + 1, ax - 5.0, 2.5);
+                EXPECT_NEAR((ink.top() + ink.bottom() + 1) / 2.0, ay, 2.0);
+            } else {
+                EXPECT_NEAR((ink.left() + ink.right() + 1) / 2.0, ax, 1.5);
+                EXPECT_GE(ink.top(), ay + 4.0);
+                EXPECT_LE(ink.top(), ay + 8.0);
+            }
+        }
+    }
+}

@@ -1,6 +1,7 @@
 // The Powell-Wetherall window and its pseudo-catch curve driven as a user
 // drives them: choosing samples and options, plotting, pointing at points and
 // clicking on either plot, the refusals, and printing.
+#include "LargerWindows.h"
 #include "TestEnvironment.h"
 
 #include "analyses/growth_lf/PowellWetherallPlot.h"
@@ -175,6 +176,50 @@ TEST_F(PWPlotWindowTest, PlotPointClickAndFitOnThePlot)
     pointAndClick(w->picPWPlot, pwPoint(6), pwPoint(6));
     EXPECT_EQ(w->fit().first, 6);
     EXPECT_EQ(w->txtPWPlot[5]->text(), FitPowellWetherall(p, 6).functionText);
+}
+
+TEST_F(PWPlotWindowTest, APointClickedInAMaximisedOrLargerWindowGivesTheFitOfTheWindowAsOpened)
+{
+    const auto plotShown = [&] {
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        click(frmPWPlot::kPlot);
+        ASSERT_TRUE(w->HasPlot()) << messages->lastText().toStdString();
+        SettleWindows();
+    };
+    const auto shownAt = [&](int i) {
+        return std::pair<float, float>(PWPointX(w->points(), w->scales(), i), PWPointY(w->points(), w->scales(), i));
+    };
+    const auto results = [&] {
+        QString all;
+        for (const std::size_t i : {3, 4, 5, 6, 7, 8})
+            all += w->txtPWPlot[i]->text() + QLatin1Char('|');
+        return all.toStdString();
+    };
+    // As opened: the selection from point 3, pointed at and clicked.
+    plotShown();
+    auto [x, y] = shownAt(3);
+    ClickShown(*w->picPWPlot, x, y);
+    ASSERT_EQ(w->fit().first, 3);
+    const std::string expected = results();
+    const QImage asOpened = w->picPWPlot->image();
+
+    for (const Enlargement& e : {MaximisedInTheWorkArea(), DraggedLarger()}) {
+        SCOPED_TRACE(e.what);
+        w = std::make_unique<frmPWPlot>();
+        w->show();
+        plotShown();
+        PictureArea& pic = *w->picPWPlot;
+        InLargerWindow(e, *w, pic, asOpened, [&] {
+            std::tie(x, y) = shownAt(3);
+            // The point is drawn where it is clicked: yellow, dark red once selected.
+            EXPECT_EQ(ShownColour(pic, x, y), QColor(255, 255, 0));
+            ClickShown(pic, x, y);
+            EXPECT_TRUE(messages->messages().empty()) << messages->lastText().toStdString();
+            EXPECT_EQ(ShownColour(pic, x, y), QColor(64, 0, 0));
+            EXPECT_EQ(results(), expected);
+        });
+    }
 }
 
 TEST_F(PWPlotWindowTest, PseudoCatchCurveReadsOutSelectsAndOnlyHides)

@@ -2,6 +2,7 @@
 // Assess menu on small files written here: loading, computing, clicking a
 // point to exclude and include it, fixed Loo, "..." with an unreadable file,
 // printing to PDF and bitmap, and fits that run off the user-interface thread.
+#include "LargerWindows.h"
 #include "PdfText.h"
 #include "TestEnvironment.h"
 
@@ -30,6 +31,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -251,6 +253,54 @@ TEST_F(GrowthWindowsTest, GullandWindowComputesTogglesRecordsAndPrints)
     EXPECT_EQ(w->txt[0]->text(), file);
 
     printBoth(w->button(GrowthIncrementFrame::kPrint), QStringLiteral("gulland"));
+}
+
+TEST_F(GrowthWindowsTest, ARecordClickedInTheMaximisedGullandWindowGivesTheResultOfTheWindowAsOpened)
+{
+    main->resize(1400, 1000); // a work area far larger than the window
+    SettleWindows();
+    SetActiveFilePath(WriteGIN(dir_.path(), QStringLiteral("tags"), GrowthTags()));
+    auto* w = open<frmGulland>("GINMenu(0)", "frmGulland");
+    ASSERT_NE(w, nullptr);
+    auto* frame = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+    ASSERT_NE(frame, nullptr);
+    w->vaTabPro1->setCurrentIndex(w->pickTab());
+    PictureArea& pic = *w->pickPicture();
+    const auto results = [&] {
+        QString all = w->txt[3]->text() + QLatin1Char('|') + w->txt[4]->text();
+        for (const QLineEdit* box : w->txtRegression)
+            all += QLatin1Char('|') + box->text();
+        return all.toStdString();
+    };
+    const auto clickRecord = [&](int record) { ClickShown(pic, w->pointX(record), w->pointY(record)); };
+
+    // In the window as opened record 3 is excluded, then taken in again.
+    SettleWindows();
+    const QSize normal = pic.size();
+    clickRecord(3);
+    ASSERT_FALSE(w->data().records[2].included);
+    const std::string expected = results();
+    const QImage asOpened = pic.image();
+    clickRecord(3);
+    ASSERT_TRUE(w->data().records[2].included);
+
+    frame->showMaximized();
+    SettleWindows();
+    ASSERT_GT(pic.width(), normal.width());
+    ASSERT_GT(pic.height(), normal.height());
+    // The record is drawn where it is clicked: yellow while included, black once excluded.
+    EXPECT_EQ(ShownColour(pic, w->pointX(3), w->pointY(3)), QColor(Qt::yellow));
+    messages->clear();
+    clickRecord(3);
+    EXPECT_FALSE(w->data().records[2].included);
+    EXPECT_EQ(ShownColour(pic, w->pointX(3), w->pointY(3)), QColor(Qt::black));
+    EXPECT_EQ(results(), expected);
+    EXPECT_TRUE(messages->messages().empty()) << messages->lastText().toStdString();
+
+    frame->showNormal();
+    SettleWindows();
+    ASSERT_EQ(pic.size(), normal);
+    EXPECT_TRUE(pic.image() == asOpened);
 }
 
 TEST_F(GrowthWindowsTest, GullandRefusesWhatCannotBeEstimatedAndHandsNothingOn)

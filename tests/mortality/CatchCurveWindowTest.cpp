@@ -2,6 +2,7 @@
 // Compute, Reset Selections and point picking, the mortalities dialog, the
 // probability window with its running average, saving, printing and the
 // hand-over to the logit window.
+#include "LargerWindows.h"
 #include "SteadyState.h"
 #include "TestEnvironment.h"
 
@@ -229,6 +230,62 @@ TEST_F(CatchCurveWindowTest, ZAndItsIntervalLeaveWithTheRangeTheyCameFrom)
     click(w->cmdCatchCurve[frmCatchCurve::kCompute]);
     EXPECT_TRUE(w->regression().fitted);
     EXPECT_EQ(w->txtCatchCurve[14]->text(), FormatNumber(w->regression().Z(), "0.00"));
+}
+
+TEST_F(CatchCurveWindowTest, PointsPickedInAMaximisedOrLargerWindowGiveTheZOfTheWindowAsOpened)
+{
+    // Computed, the selection reset, then classes 30 and 12 picked where they are shown.
+    const auto computeAndReset = [&] {
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        compute();
+        click(w->cmdCatchCurve[frmCatchCurve::kReset]);
+        ASSERT_TRUE(w->PickingEnabled());
+        w->vaTabPro1->setCurrentIndex(1); // the curve's page
+        SettleWindows();
+    };
+    const auto shownAt = [&](int c) {
+        const CatchCurve& curve = w->curve();
+        return std::pair<float, float>(curve.scales.X(curve.CurveAge(c)), curve.scales.Y(curve.CurveValue(c)));
+    };
+    const auto pickShown = [&](int c) {
+        const auto [x, y] = shownAt(c);
+        ClickShown(*w->picCatchCurve, x, y);
+    };
+    const auto results = [&] {
+        QString all;
+        for (std::size_t i = 8; i <= 16; ++i)
+            all += w->txtCatchCurve[i]->text() + QLatin1Char('|');
+        for (const QLineEdit* box : w->txtRegression)
+            all += box->text() + QLatin1Char('|');
+        return all.toStdString();
+    };
+    computeAndReset();
+    pickShown(30);
+    pickShown(12);
+    ASSERT_EQ(w->LastSelectedPoint(), 30);
+    const std::string expected = results();
+    const QImage asOpened = w->picCatchCurve->image();
+
+    for (const Enlargement& e : {MaximisedInTheWorkArea(), DraggedLarger()}) {
+        SCOPED_TRACE(e.what);
+        w = std::make_unique<frmCatchCurve>();
+        w->show();
+        computeAndReset();
+        PictureArea& pic = *w->picCatchCurve;
+        InLargerWindow(e, *w, pic, asOpened, [&] {
+            // A point is drawn yellow where it is clicked, black once picked first.
+            const auto [x, y] = shownAt(30);
+            EXPECT_EQ(ShownColour(pic, x, y), QColor(Qt::yellow));
+            messages->clear();
+            pickShown(30);
+            EXPECT_EQ(w->FirstSelectedPoint(), 30);
+            EXPECT_EQ(ShownColour(pic, x, y), QColor(Qt::black));
+            pickShown(12);
+            EXPECT_TRUE(messages->messages().empty()) << messages->lastText().toStdString();
+            EXPECT_EQ(results(), expected);
+        });
+    }
 }
 
 TEST_F(CatchCurveWindowTest, ACurveWithoutADescendingRangeDrawsNoLine)

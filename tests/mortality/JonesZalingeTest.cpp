@@ -1,6 +1,7 @@
 // The Jones and van Zalinge plot: pooled and cumulated catches, the points
 // and axes, picking and the regression, and the window driven as a user,
 // down to the points and Z it forgets once the choice they came from changes.
+#include "LargerWindows.h"
 #include "TestEnvironment.h"
 #include "UserGestures.h"
 
@@ -562,5 +563,59 @@ TEST_F(JonesZalingeWindowTest, AnotherChoiceForgetsThePointsAndZ)
         ASSERT_TRUE(w->plotted()) << messages->lastText().toStdString();
         pick(6);
         EXPECT_EQ(w->firstPicked(), 6);
+    }
+}
+
+TEST_F(JonesZalingeWindowTest, PointsPickedInAMaximisedOrLargerWindowGiveTheResultOfTheWindowAsOpened)
+{
+    const CatchCurveData d = SteadyJonZal(80, 2.4, 8, 10, 8, {0.4, 0.3, 0.2, 0.1});
+    const QString file = writeFile("steady", d, kFourDates);
+    const auto openAndPlot = [&] {
+        w = std::make_unique<frmJonesZalinge>();
+        w->show();
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        files->queuePath(file);
+        click(frmJonesZalinge::kOpen);
+        plot("80", "0.5");
+        ASSERT_TRUE(w->plotted());
+        w->tabs->setCurrentIndex(1);
+        SettleWindows();
+    };
+    // Class j where it is shown, and everything the picks computed.
+    const auto pickShown = [&](int j) { ClickShown(*w->picJonZal, w->points().X(j), w->points().Y(j)); };
+    const auto colourOf = [&](int j) { return ShownColour(*w->picJonZal, w->points().X(j), w->points().Y(j)); };
+    const auto results = [&] {
+        QString all;
+        for (std::size_t i = 5; i <= 13; ++i)
+            all += w->txtJonZal[i]->text() + QLatin1Char('|');
+        for (const QLineEdit* box : w->txtRegression)
+            all += box->text() + QLatin1Char('|');
+        return all.toStdString();
+    };
+
+    // The window as opened: classes 6 and 4 picked.
+    openAndPlot();
+    pickShown(6);
+    pickShown(4);
+    ASSERT_EQ(w->txtJonZal[11]->text(), "1.200");
+    const std::string expected = results();
+    const QImage asOpened = w->picJonZal->image();
+
+    for (const Enlargement& e : {MaximisedInTheWorkArea(), DraggedLarger()}) {
+        SCOPED_TRACE(e.what);
+        openAndPlot();
+        InLargerWindow(e, *w, *w->picJonZal, asOpened, [&] {
+            // The points are drawn where they are clicked: yellow, dark red once picked.
+            EXPECT_EQ(colourOf(6), QColor(Qt::yellow));
+            messages->clear();
+            pickShown(6);
+            EXPECT_EQ(w->firstPicked(), 6);
+            EXPECT_EQ(colourOf(6), ToQColor(64));
+            pickShown(4);
+            EXPECT_TRUE(messages->messages().empty()) << messages->lastText().toStdString();
+            EXPECT_EQ(w->lastPicked(), 4);
+            EXPECT_EQ(results(), expected);
+        });
     }
 }

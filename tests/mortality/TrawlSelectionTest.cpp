@@ -1,6 +1,7 @@
 // Trawl-type selection from a probabilities-of-capture file: the records as
 // classes, the running average, the label steps, and the window driven with
 // its buttons, the logit plot, the file dialog and the printer.
+#include "LargerWindows.h"
 #include "TestEnvironment.h"
 
 #include "analyses/mortality/Logits.h"
@@ -273,4 +274,60 @@ TEST_F(TrawlWindowTest, ClassesAtAProbabilityOfOneStartOutOfTheLogitFit)
     EXPECT_NEAR(w->record().L50, -a / b, 0.01);
     EXPECT_NEAR(w->record().L50, crossing, 0.5);
     EXPECT_EQ(w->txtProbability[1]->text(), FormatNumber(w->record().L50, "0.00") + " cm");
+}
+
+TEST_F(TrawlWindowTest, APointClickedInAMaximisedOrLargerLogitPlotGivesTheFitOfTheLogitPlotAsOpened)
+{
+    const QString file = writeFile("ogive.prb", 30, 2, {0.05f, 0.12f, 0.2f, 0.38f, 0.5f, 0.71f, 0.8f, 0.93f, 1.0f});
+    // The logit plot opened from a loaded file, shown and active.
+    const auto openLogits = [&]() -> frmLogits* {
+        w = std::make_unique<frmProbability2>();
+        w->show();
+        open(file);
+        click(frmProbability2::kLogits);
+        auto* logits = w->findChild<frmLogits*>();
+        if (!logits)
+            return nullptr;
+        logits->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(logits));
+        SettleWindows();
+        return logits;
+    };
+    const auto shownAt = [](frmLogits& l, int i) {
+        return std::pair<float, float>(static_cast<float>(l.plot().X(i)), static_cast<float>(l.plot().Y(i)));
+    };
+    const auto fitTexts = [](const frmLogits& l) {
+        return (l.txtLogits[0]->text() + '|' + l.txtLogits[1]->text() + '|' + l.txtLogits[2]->text()).toStdString();
+    };
+
+    // As opened: point 3 dropped from the fit by a click on it.
+    frmLogits* logits = openLogits();
+    ASSERT_NE(logits, nullptr);
+    const int dropped = 3;
+    ASSERT_TRUE(logits->isChosen(dropped));
+    const std::string opened = fitTexts(*logits);
+    auto [x, y] = shownAt(*logits, dropped);
+    ClickShown(*logits->picLogits, x, y);
+    ASSERT_FALSE(logits->isChosen(dropped));
+    const std::string expected = fitTexts(*logits);
+    ASSERT_NE(expected, opened);
+    const QImage asOpened = logits->picLogits->image();
+
+    for (const Enlargement& e : {MaximisedOnTheScreen(), DraggedLarger()}) {
+        SCOPED_TRACE(e.what);
+        logits = openLogits();
+        ASSERT_NE(logits, nullptr);
+        PictureArea& pic = *logits->picLogits;
+        InLargerWindow(e, *logits, pic, asOpened, [&] {
+            std::tie(x, y) = shownAt(*logits, dropped);
+            // A chosen point is drawn black where it is clicked, a dropped one yellow.
+            EXPECT_EQ(ShownColour(pic, x, y), QColor(Qt::black));
+            messages->clear();
+            ClickShown(pic, x, y);
+            EXPECT_TRUE(messages->messages().empty()) << messages->lastText().toStdString();
+            EXPECT_FALSE(logits->isChosen(dropped));
+            EXPECT_EQ(ShownColour(pic, x, y), QColor(Qt::yellow));
+            EXPECT_EQ(fitTexts(*logits), expected);
+        });
+    }
 }

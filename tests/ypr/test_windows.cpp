@@ -15,6 +15,7 @@
 #include "datafiles/DataReaders.h"
 #include "datafiles/Database.h"
 #include "datafiles/SharedData.h"
+#include "graphics/AxisTicks.h"
 #include "graphics/PictureArea.h"
 #include "graphics/PrintDialogService.h"
 #include "graphics/Surface3D.h"
@@ -659,8 +660,10 @@ TEST_F(YRWindowTest, KnifeCurvesInTheWorkspaceFirstPictureHasBothCurvesAndLcLooS
     const double yAt = 85.0 - 70.0 / top * yield;
     const QImage first = curves->pic2DYRKnife->image();
     EXPECT_TRUE(HasDark(first, QRectF(66.5, yAt - 1.5, 2, 3))) << "no Y'/R curve at E = 0.5";
-    // The Y'/R axis numbers: the label of the axis top (y = 15) at x = 33.
-    EXPECT_TRUE(HasDark(first, QRectF(33, 13, 6, 4))) << "no Y'/R axis numbers";
+    // The Y'/R axis numbers: the label of the highest tick, left of the axis at x = 40.
+    const float highest = RoundTicksUpTo(top, 2, 6).back();
+    const double yHighest = 85.0 - 70.0 / top * highest;
+    EXPECT_TRUE(HasDark(first, QRectF(33, yHighest - 2, 6, 4))) << "no Y'/R axis numbers";
 
     // A typed Lc/Loo, then another window and back: the box keeps it and the
     // result boxes stay those of its curves.

@@ -60,8 +60,8 @@ void DrawKScanFrame(DrawingSurface& picture, float loo)
             step = 1.0f;
     }
     for (const KScanTickLabel& label : KScanTickLabels(loo)) {
-        Text(picture, label.k, label.x - 2, 71);
-        Text(picture, label.phiPrime, label.x - 2, 86);
+        PrintTickLabelBelow(picture, label.k, kTextPoints, label.x, 70);
+        PrintTickLabelBelow(picture, label.phiPrime, kTextPoints, label.x, 85);
     }
 
     // Score ticks 0, 0.1, ..., 1.
@@ -69,7 +69,7 @@ void DrawKScanFrame(DrawingSurface& picture, float loo)
         const float y = Nearest(KScanPlotY(r));
         picture.drawLine(20, y, 22, y);
         picture.drawLine(22, y, 95, y, kLightGrey);
-        Text(picture, FormatNumber(r, QStringLiteral("0.00")), 13, y - 2);
+        PrintTickLabelLeft(picture, FormatNumber(r, QStringLiteral("0.00")), kTextPoints, 20, y);
     }
 }
 

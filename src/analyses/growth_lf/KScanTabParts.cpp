@@ -66,8 +66,6 @@ KScanPictures MakeKScanPictures(QWidget* page)
     pictures.shown = new PictureArea(page);
     pictures.shown->setMinimumSize(420, 300);
     pictures.shown->setScale(0, 0, 100, 100);
-    pictures.original = new PictureArea(page);
-    pictures.original->setVisible(false);
     return pictures;
 }
 
@@ -76,7 +74,7 @@ void ShowKScan(const KScanPictures& pictures, float loo, const Array2<float>& ta
     DrawKScanFrame(*pictures.shown, loo);
     DrawKScanCurve(*pictures.shown, table, rows);
     pictures.shown->update();
-    pictures.original->setPicture(pictures.shown->image());
+    pictures.shown->markBase();
 }
 
 void ShowKScanTrend(const KScanPictures& pictures, const KScanTrendResult& trend, const std::vector<float>& ks)
@@ -88,7 +86,7 @@ void ShowKScanTrend(const KScanPictures& pictures, const KScanTrendResult& trend
 
 void ShowBareKScan(const KScanPictures& pictures)
 {
-    pictures.shown->setPicture(pictures.original->image());
+    pictures.shown->restoreBase();
 }
 
 // ---- the trend line

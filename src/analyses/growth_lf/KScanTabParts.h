@@ -58,13 +58,12 @@ void ShowDataFileHeader(const std::array<QLineEdit*, 6>& boxes);
 // ---- the plot
 
 struct KScanPictures {
-    PictureArea* shown = nullptr;    // the plot on the tab, scaled 0..100 both ways
-    PictureArea* original = nullptr; // never shown: the last scan without its trend line
+    PictureArea* shown = nullptr; // the plot on the tab, scaled 0..100 both ways
 };
 KScanPictures MakeKScanPictures(QWidget* page);
 
-// Draws a finished scan of `rows` rows at its Loo and keeps a copy of it
-// for when the trend line goes.
+// Draws a finished scan of `rows` rows at its Loo and keeps it as the
+// picture's base for when the trend line goes.
 void ShowKScan(const KScanPictures& pictures, float loo, const Array2<float>& table, int rows);
 // Puts the bare scan back and draws the trend line over it; row i of the
 // scan has the K ks[i - 1].

@@ -20,13 +20,12 @@ void Frame(DrawingSurface& s, const PWScales& p, const QString& title, const QSt
     PrintRotatedText(s, xTitle, 0, 8, 40, 92);
     for (const float v : p.xLabels()) {
         const float x = p.X(v);
-        PrintRotatedText(s, FormatNumber(v, QStringLiteral("0.0")), 0, 8, std::floor(x) - 2, 86);
+        PrintTickLabelBelow(s, FormatNumber(v, QStringLiteral("0.0")), 8, x, 85);
         s.drawLine(x, 85, x, 83, kColorBlack);
     }
     for (const float v : p.yLabels()) {
         const float h = p.Y(v);
-        PrintRotatedText(s, FormatNumber(v, QStringLiteral("0.0")), 0, 8, 14,
-                         static_cast<std::int32_t>(std::floor(h)) - 3);
+        PrintTickLabelLeft(s, FormatNumber(v, QStringLiteral("0.0")), 8, 20, h);
         s.drawLine(20, h, 22, h, kColorBlack);
     }
 }

@@ -177,7 +177,6 @@ QWidget* frmELEFAN1::buildKScanTab()
 
     const KScanPictures pictures = MakeKScanPictures(page);
     picELEFAN1 = pictures.shown;
-    picOriginal = pictures.original;
 
     auto* maximum = new QGroupBox(QStringLiteral("Parameters at Maximum"), page);
     auto* maxGrid = new QGridLayout(maximum);
@@ -512,7 +511,6 @@ void frmELEFAN1::clearKScanPlot()
 {
     picELEFAN1->clear();
     picELEFAN1->update();
-    picOriginal->clear();
     scanPlotShown_ = false;
     updateButtons();
 }

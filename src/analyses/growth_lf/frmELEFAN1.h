@@ -85,7 +85,6 @@ public:
     QComboBox* SLength = nullptr;
     std::array<QRadioButton*, 2> optSearch{};
     PictureArea* picELEFAN1 = nullptr;
-    PictureArea* picOriginal = nullptr;
     QScrollBar* hscrELEFAN1 = nullptr;
     // The trend width chosen with hscrELEFAN1.
     QLabel* lblTrendWidth = nullptr;
@@ -147,7 +146,7 @@ private:
     template <class Result>
     void runInBackground(QProgressBar* bar, std::function<Result(const ElefanRunControl&)> work,
                          std::function<void(const Result&)> apply, const QString& completed);
-    KScanPictures pictures() const { return {picELEFAN1, picOriginal}; }
+    KScanPictures pictures() const { return {picELEFAN1}; }
     TrendLineControls trendControls() const { return {chkELEFAN1, hscrELEFAN1, lblTrendWidth}; }
 
     bool loaded_ = false;

@@ -226,9 +226,9 @@ void frmPWPlot::PWMethod()
     scales_ = ComputePWScales(points_);
     pseudoScales_ = ComputePseudoCatchScales(points_, scales_);
     DrawPWPlot(*picPWPlot, points_, scales_, data_->header.Unit);
-    picTemp = picPWPlot->image().copy();
+    picPWPlot->markBase();
     DrawPseudoCatchCurve(*pseudo_->picPCatch, points_, pseudoScales_, data_->header.Unit);
-    pseudoTemp = pseudo_->picPCatch->image().copy();
+    pseudo_->picPCatch->markBase();
     hasPlot_ = true;
 }
 
@@ -255,10 +255,8 @@ void frmPWPlot::PlotClicked()
     // Nothing to select before the pointer has rested on a point of this plot.
     if (!hasPlot_ || pointUnderCursor_ < 1 || pointUnderCursor_ > points_.P)
         return;
-    picPWPlot->clear();
-    picPWPlot->paintPicture(picTemp, 0, 0, 100, 100);
-    pseudo_->picPCatch->clear();
-    pseudo_->picPCatch->paintPicture(pseudoTemp, 0, 0, 100, 100);
+    picPWPlot->restoreBase();
+    pseudo_->picPCatch->restoreBase();
     DrawPWMarks(*picPWPlot, points_, scales_, pointUnderCursor_);
     DrawPseudoCatchMarks(*pseudo_->picPCatch, points_, pseudoScales_, pointUnderCursor_);
     if (points_.P - pointUnderCursor_ + 1 >= 3) {

@@ -6,7 +6,6 @@
 // Loo and Z/K. Works on the copy of the file taken when it was loaded.
 #include "analyses/growth_lf/PowellWetherall.h"
 
-#include <QImage>
 #include <QWidget>
 
 #include <array>
@@ -73,6 +72,5 @@ private:
     PWFit fit_;
     bool hasPlot_ = false;
     int pointUnderCursor_ = 0;
-    QImage picTemp, pseudoTemp;
     frmPseudoCatch* pseudo_ = nullptr;
 };

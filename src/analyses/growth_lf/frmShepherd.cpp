@@ -125,7 +125,6 @@ QWidget* frmShepherd::buildKScanTab()
 
     const KScanPictures pictures = MakeKScanPictures(page);
     picShepherd = pictures.shown;
-    picOriginal = pictures.original;
 
     auto* maximum = new QGroupBox(QStringLiteral("Parameters"), page);
     auto* maxGrid = new QGridLayout(maximum);
@@ -280,7 +279,6 @@ void frmShepherd::clearScan()
     scanPrintable_ = false;
     picShepherd->clear();
     picShepherd->update();
-    picOriginal->clear();
     for (int i = 6; i <= 10; ++i)
         txtShepherd[static_cast<std::size_t>(i)]->clear();
     clearTrendBoxes();

@@ -57,7 +57,6 @@ public:
     QScrollBar* hscrShepherd = nullptr;
     QLabel* lblTrendWidth = nullptr;
     PictureArea* picShepherd = nullptr;
-    PictureArea* picOriginal = nullptr;
     SpreadGrid* grdShepherd = nullptr;
     QGroupBox* Frame1 = nullptr; // the trend line's maximum, never shown
     QProgressBar* barCompute = nullptr;
@@ -91,7 +90,7 @@ private:
 
     template <class Result>
     void runInBackground(std::function<Result(const ElefanRunControl&)> work, std::function<void(const Result&)> apply);
-    KScanPictures pictures() const { return {picShepherd, picOriginal}; }
+    KScanPictures pictures() const { return {picShepherd}; }
     TrendLineControls trendControls() const { return {chkShepherd, hscrShepherd, lblTrendWidth}; }
 
     std::shared_ptr<const ShepherdData> data_;

@@ -44,10 +44,10 @@ void DrawGullandPlot(PictureArea& pic, const GinData& data, const GullandResult&
     for (int i = 0; i <= 4; ++i) {
         const float v = g.yMin + ystep * static_cast<float>(i);
         pic.drawLine(20, Y(v), 22, Y(v), kColorBlack);
-        Text(pic, FormatNumber(v, QStringLiteral("#0.000")), 0, 10, std::floor(Y(v)) - 3);
+        PrintTickLabelLeft(pic, FormatNumber(v, QStringLiteral("#0.000")), 8, 20, Y(v));
         const float u = g.xMin + xstep * static_cast<float>(i);
         pic.drawLine(X(u), 85, X(u), 83, kColorBlack);
-        Text(pic, FormatNumber(u, QStringLiteral("#0.0")), 0, std::floor(X(u)) - 3, 87);
+        PrintTickLabelBelow(pic, FormatNumber(u, QStringLiteral("#0.0")), 8, X(u), 85);
     }
     const int n = data.count();
     px.assign(static_cast<std::size_t>(n), -1000.0f);
@@ -100,11 +100,11 @@ void DrawResidualPlot(PictureArea& pic, const GinData& data, const GullandResult
     auto X = [&](double d) { return static_cast<float>(407 + std::floor(xs * d + 0.05)); };
     const float yTop = Y(rmax), y0 = Y(0);
     pic.drawLine(407, yTop, 411, yTop, kColorBlack);
-    Text(pic, QString::number(static_cast<int>(std::floor(100 * rmax))), 0, 385, yTop - 5);
+    PrintTickLabelLeft(pic, QString::number(static_cast<int>(std::floor(100 * rmax))), 8, 407, yTop);
     pic.drawLine(407, y0, 690, y0, kColorBlack);
-    Text(pic, QStringLiteral("0"), 0, 390, y0 - 5);
+    PrintTickLabelLeft(pic, QStringLiteral("0"), 8, 407, y0);
     pic.drawLine(407, 195, 410, 195, kColorBlack);
-    Text(pic, QString::number(static_cast<int>(std::floor(100 * rmin))), 0, 380, 187);
+    PrintTickLabelLeft(pic, QString::number(static_cast<int>(std::floor(100 * rmin))), 8, 407, 195);
     pic.drawLine(407, 195, 703, 195, kColorBlack);
     pic.drawLine(X(182), 195, X(182), 190, kColorBlack);
     pic.drawLine(X(91), yTop, X(91), 192, kColorBlack);
@@ -130,15 +130,11 @@ void DrawResidualPlot(PictureArea& pic, const GinData& data, const GullandResult
     pic.drawLine(X(182), Y(g.split.B), X(182), Y(g.split.A), kColorRed);
     const QString winter = QString::fromLatin1(kMonthNames[g.split.winterMonth - 1]);
     const QString opposite = QString::fromLatin1(kMonthNames[g.split.oppositeMonth - 1]);
-    if (g.split.A > 0) {
-        Text(pic, winter, 0, X(91) - 7, 197);
-        Text(pic, QStringLiteral("(Winter Point)"), 0, X(91) - 30, 210);
-        Text(pic, opposite, 0, X(273) - 7, 197);
-    } else {
-        Text(pic, opposite, 0, X(91) - 7, 197);
-        Text(pic, winter, 0, X(273) - 7, 197);
-        Text(pic, QStringLiteral("(Winter Point)"), 0, X(273) - 30, 210);
-    }
+    const float winterX = g.split.A > 0 ? X(91) : X(273);
+    const float oppositeX = g.split.A > 0 ? X(273) : X(91);
+    PrintTickLabelBelow(pic, winter, 8, winterX, 195);
+    PrintTickLabelBelow(pic, QStringLiteral("(Winter Point)"), 8, winterX, 195, 1);
+    PrintTickLabelBelow(pic, opposite, 8, oppositeX, 195);
 }
 
 RelativeAgeDrawing DrawRelativeAgePlot(PictureArea& pic, const GinData& data, float loo, float k,
@@ -175,11 +171,11 @@ RelativeAgeDrawing DrawRelativeAgePlot(PictureArea& pic, const GinData& data, fl
     for (int i = 0; i <= 4; ++i) {
         const float a = amax / 4 * static_cast<float>(i);
         pic.drawLine(X(a), 83, X(a), 85, kColorBlack);
-        Text(pic, TruncatedLabel(a, 1), 0, X(a) - 2, 86);
+        PrintTickLabelBelow(pic, TruncatedLabel(a, 1), 8, X(a), 85);
         const float l = ytop / 4 * static_cast<float>(i);
         const float yy = std::nearbyint(Y(l));
         pic.drawLine(20, yy, 22, yy, kColorBlack);
-        Text(pic, TruncatedLabel(l, 2), 0, 13, yy - 2);
+        PrintTickLabelLeft(pic, TruncatedLabel(l, 2), 8, 20, yy);
     }
     const float yL = std::nearbyint(Y(loo));
     pic.drawStyle = 2;

@@ -344,10 +344,10 @@ void frmLAAAnalysis::drawGraph(bool converted)
     auto Y = [&](double l) { return static_cast<float>(85 - (l - ymin) * sy); };
     for (int i = 0; i <= 4; ++i) {
         const float v = i == 4 ? ymax : ymin + (ymax - ymin) / 4 * static_cast<float>(i);
-        text(FormatNumber(v, QStringLiteral("#0.0")), 0, 8, std::floor(Y(v)) - 3);
+        PrintTickLabelLeft(pic, FormatNumber(v, QStringLiteral("#0.0")), 8, 14, Y(v));
         pic.drawLine(14, Y(v), 16, Y(v), kColorBlack);
         const float u = i == 4 ? xmax : xmin + (xmax - xmin) / 4 * static_cast<float>(i);
-        text(FormatNumber(u, QStringLiteral("#0.0")), 0, std::floor(X(u)) - 1, 87);
+        PrintTickLabelBelow(pic, FormatNumber(u, QStringLiteral("#0.0")), 8, X(u), 85);
         pic.drawLine(X(u), 85, X(u), 83, kColorBlack);
     }
     pic.fillStyle = 0;

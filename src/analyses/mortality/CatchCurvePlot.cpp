@@ -48,7 +48,7 @@ void DrawCatchCurveFrame(DrawingSurface& s, const CatchCurve& curve, const PlotS
         if (v > p.yMax + 1e-4f)
             break;
         const float Y = p.Y(v);
-        PrintRotatedText(s, Fixed(v, "0.0"), 0, 8, 13, static_cast<std::int32_t>(std::floor(Y)) - 3);
+        PrintTickLabelLeft(s, Fixed(v, "0.0"), 8, 20, Y);
         s.drawLine(20, Y, 22, Y, kColorBlack);
     }
     const float xStep = CurveXTickStep(p.xMax);
@@ -57,7 +57,7 @@ void DrawCatchCurveFrame(DrawingSurface& s, const CatchCurve& curve, const PlotS
         if (v > p.xMax + 1e-4f)
             break;
         const float X = 20 + p.xScale * v;
-        PrintRotatedText(s, Fixed(v, "0.0"), 0, 8, std::floor(X) - 2, 86);
+        PrintTickLabelBelow(s, Fixed(v, "0.0"), 8, X, 85);
         s.drawLine(X, 85, X, 83, kColorBlack);
     }
 }
@@ -141,14 +141,14 @@ void DrawProbabilityBase(DrawingSurface& s, const SelectionHandOver& h)
     for (const float p : {0.0f, 0.25f, 0.5f, 0.75f, 1.0f}) {
         const float y = 85 - 70 * p;
         s.drawLine(20, y, 22, y, kColorBlack);
-        PrintRotatedText(s, Fixed(p, "0.00"), 0, 8, 13, static_cast<std::int32_t>(std::floor(y)) - 3);
+        PrintTickLabelLeft(s, Fixed(p, "0.00"), 8, 20, y);
     }
     const int u = std::max(h.FirstUsableClass, 1), sel = h.FirstSelectedPoint;
     const int step = ProbabilityLabelStep(sel - u);
     for (int k = u; k <= sel + 2; k += step) {
         const float x = 20 + k * xs;
         s.drawLine(x, 85, x, 83, kColorBlack);
-        PrintRotatedText(s, Fixed(h.midLength(k - 1), "0.00"), 0, 8, std::floor(x) - 2, 86);
+        PrintTickLabelBelow(s, Fixed(h.midLength(k - 1), "0.00"), 8, x, 85);
     }
     for (int i = u; i <= sel + 2; ++i) {
         const float p = h.CaptureProbabilities.contains(i - 1) ? h.CaptureProbabilities(i - 1) : 1.0f;

@@ -20,11 +20,6 @@ void White(DrawingSurface& s)
     s.fillStyle = 1;
     s.drawBox(0, 0, 100, 100, kColorWhite, true);
 }
-
-std::int32_t Round(double v)
-{
-    return static_cast<std::int32_t>(std::lround(v));
-}
 } // namespace
 
 void DrawGillnetRegression(DrawingSurface& s, const GillnetFit& fit, double ci, const QString& unit)
@@ -51,14 +46,14 @@ void DrawGillnetRegression(DrawingSurface& s, const GillnetFit& fit, double ci, 
         const double t = l.xmin + k * xStep;
         const float X = static_cast<float>(30 + (t - l.xmin) * l.XS);
         s.drawLine(X, 85, X, 83, kColorBlack);
-        PrintRotatedText(s, FormatNumber(t, QStringLiteral("0.0")), 0, 8, X - 4, 86);
+        PrintTickLabelBelow(s, FormatNumber(t, QStringLiteral("0.0")), 8, X, 85);
     }
     const double yStep = (l.ymax - l.ymin) / 3;
     for (int k = 0; k <= 3; ++k) {
         const double t = l.ymin + k * yStep;
         const double Y = 85 - (t - l.ymin) * l.YS;
         s.drawLine(20, static_cast<float>(Y), 23, static_cast<float>(Y), kDarkTick);
-        PrintRotatedText(s, FormatNumber(t, QStringLiteral("0.0")), 0, 8, 10, Round(Y - 4));
+        PrintTickLabelLeft(s, FormatNumber(t, QStringLiteral("0.0")), 8, 20, static_cast<float>(Y));
     }
     s.drawLine(l.x1, l.y1, l.x2, l.y2, kRed);
 }
@@ -99,19 +94,20 @@ void DrawGillnetSelection(DrawingSurface& s, const GillnetFit& fit, const Array1
     for (int i = 1; i <= n; ++i)
         s.drawLine(static_cast<float>(30 + i * XS), 85, static_cast<float>(30 + i * XS), 83, kColorBlack);
     for (int i = 1; i <= n; i += GillnetLabelStep(n))
-        PrintRotatedText(s, FormatNumber(sml + (i - 1) * ci, QStringLiteral("0.00")), 0, 8, 30 + i * XS - 4, 87);
+        PrintTickLabelBelow(s, FormatNumber(sml + (i - 1) * ci, QStringLiteral("0.00")), 8,
+                            static_cast<float>(30 + i * XS), 85);
     for (int k = 0; k <= 3; ++k) {
         const double t = c.Cmax * k / 3;
         const double Y = 85 - t * YS;
         s.drawLine(11, static_cast<float>(Y), 13, static_cast<float>(Y), kColorBlack);
-        PrintRotatedText(s, FormatNumber(t, QStringLiteral("0.0")), 0, 8, 5.5, Round(Y - 3));
+        PrintTickLabelLeft(s, FormatNumber(t, QStringLiteral("0.0")), 8, 11, static_cast<float>(Y));
     }
     PrintRotatedText(s, QStringLiteral("Probability of Capture"), 900, 8, 14, 65);
     for (int k = 0; k <= 4; ++k) {
         const double t = 0.25 * k;
         const double Y = 85 - 77 * t;
         s.drawLine(25, static_cast<float>(Y), 28, static_cast<float>(Y), kColorBlack);
-        PrintRotatedText(s, FormatNumber(t, QStringLiteral("0.0")), 0, 8, 19, Round(Y - 3));
+        PrintTickLabelLeft(s, FormatNumber(t, QStringLiteral("0.0")), 8, 25, static_cast<float>(Y));
     }
     for (const bool bigger : {false, true}) {
         float px = 0, py = 0;

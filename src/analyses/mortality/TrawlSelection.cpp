@@ -87,15 +87,14 @@ void DrawSelectionBase(DrawingSurface& s, const SelectionHandOver& h)
     for (const float p : {0.0f, 0.25f, 0.5f, 0.75f, 1.0f}) {
         const float y = 85 - 70 * p;
         s.drawLine(20, y, 22, y, kColorBlack);
-        PrintRotatedText(s, FormatNumber(p, QStringLiteral("0.00")), 0, 8, 13,
-                         static_cast<std::int32_t>(std::floor(y)) - 3);
+        PrintTickLabelLeft(s, FormatNumber(p, QStringLiteral("0.00")), 8, 20, y);
     }
     const int n = h.numClasses;
     const float xs = XScale(h);
     for (int k = 1; k <= n; k += SelectionLabelStep(n)) {
         const float x = 20 + k * xs;
         s.drawLine(x, 85, x, 83, kColorBlack);
-        PrintRotatedText(s, FormatNumber(h.midLength(k - 1), QStringLiteral("0.00")), 0, 8, std::floor(x) - 2, 86);
+        PrintTickLabelBelow(s, FormatNumber(h.midLength(k - 1), QStringLiteral("0.00")), 8, x, 85);
     }
     for (int k = 1; k <= n; ++k) {
         const float x = 20 + k * xs;

@@ -394,15 +394,14 @@ void frmCatchCurve::drawCleanCurve()
 {
     DrawCatchCurveFrame(*picCatchCurve, curve_, curve_.scales, false);
     DrawCatchCurvePoints(*picCatchCurve, curve_);
-    picTemp = picCatchCurve->image().copy();
+    picCatchCurve->markBase();
 }
 
 void frmCatchCurve::DrawPointsAndCurve(int first, int last)
 {
     forgetRegression();
     regression_ = FitCatchRegression(curve_, first, last);
-    picCatchCurve->clear();
-    picCatchCurve->paintPicture(picTemp, 0, 0, 100, 100);
+    picCatchCurve->restoreBase();
     ShowPointParameters(first, last);
     for (int c = first; c <= last; ++c)
         DrawChosenPoint(*picCatchCurve, curve_, c);
@@ -447,10 +446,8 @@ void frmCatchCurve::ShowPointParameters(int first, int last)
 void frmCatchCurve::ResetSelections()
 {
     firstSelected_ = lastSelected_ = 0;
-    if (hasCurve_) {
-        picCatchCurve->clear();
-        picCatchCurve->paintPicture(picTemp, 0, 0, 100, 100);
-    }
+    if (hasCurve_)
+        picCatchCurve->restoreBase();
     for (int i = 8; i <= 13; ++i)
         txtCatchCurve[static_cast<std::size_t>(i)]->clear();
     // Z, its interval and the statistics were those of the range just cleared:

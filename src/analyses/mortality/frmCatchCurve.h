@@ -13,7 +13,6 @@
 #include "analyses/mortality/frmProbability.h"
 
 #include <QFutureWatcher>
-#include <QImage>
 #include <QPointer>
 #include <QWidget>
 
@@ -99,7 +98,6 @@ private:
     std::shared_ptr<const CatchCurveData> data_;
     CatchCurve curve_;
     CatchRegression regression_;
-    QImage picTemp;
     int firstSelected_ = 0, lastSelected_ = 0;
     bool picking_ = false;
     int pointUnderCursor_ = 0;

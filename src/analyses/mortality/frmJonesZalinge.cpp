@@ -97,6 +97,7 @@ void frmJonesZalinge::buildControls()
     picJonZal->setMouseTracking(true);
     picJonZal->setScale(0, 0, 100, 100);
     pLayout->addWidget(picJonZal, 0, 1, 3, 1);
+    pLayout->setColumnStretch(1, 1); // the plot takes the room of a larger window
     auto* pointBox = new QGroupBox(QStringLiteral("Point Parameters"), plot);
     auto* ptGrid = new QGridLayout(pointBox);
     ptGrid->addWidget(new QLabel(QStringLiteral("1st"), pointBox), 0, 1);
@@ -323,12 +324,12 @@ void frmJonesZalinge::drawGraph()
     PrintRotatedText(s, QStringLiteral("log(Loo - L)"), 0, 8, 55, 92);
     for (const float v : JonZalTicks(points_.Ymax)) {
         const float Y = 85 - points_.Yscale * v;
-        PrintRotatedText(s, FormatNumber(v, QStringLiteral("0.0")), 0, 8, 14, static_cast<std::int32_t>(std::floor(Y)) - 2);
+        PrintTickLabelLeft(s, FormatNumber(v, QStringLiteral("0.0")), 8, 20, Y);
         s.drawLine(20, Y, 22, Y, kColorBlack);
     }
     for (const float v : JonZalTicks(points_.Xmax)) {
         const float X = 20 + points_.Xscale * v;
-        PrintRotatedText(s, FormatNumber(v, QStringLiteral("0.0")), 0, 8, std::floor(X) - 2, 86);
+        PrintTickLabelBelow(s, FormatNumber(v, QStringLiteral("0.0")), 8, X, 85);
         s.drawLine(X, 85, X, 83, kColorBlack);
     }
     for (int j = 1; j <= points_.n; ++j)

@@ -133,8 +133,7 @@ void frmLogits::drawBase()
     PrintRotatedText(s, QStringLiteral("Length Classes (%1)").arg(record_.header.Unit), 0, 8, 40, 92);
     for (const float y : LogitYLabels(plot_.PlotYMin, plot_.PlotYMax)) {
         const float yy = plot_.YOf(y);
-        PrintRotatedText(s, FormatNumber(y, QStringLiteral("#0.0")), 0, 8, 12,
-                         static_cast<std::int32_t>(std::floor(yy)) - 3);
+        PrintTickLabelLeft(s, FormatNumber(y, QStringLiteral("#0.0")), 8, 20, yy);
         s.drawLine(20, yy, 22, yy, kColorBlack);
     }
     const int step = LogitXLabelStep(plot_.u, plot_.s);
@@ -142,16 +141,15 @@ void frmLogits::drawBase()
         const float x = static_cast<float>(plot_.X(i));
         s.drawLine(x, 85, x, 83, kColorBlack);
         if ((i - plot_.u) % step == 0)
-            PrintRotatedText(s, NumberToText(static_cast<float>(record_.midLength(i))), 0, 8, x - 2, 86);
+            PrintTickLabelBelow(s, NumberToText(static_cast<float>(record_.midLength(i))), 8, x, 85);
     }
-    picTemp = picLogits->image().copy();
+    picLogits->markBase();
 }
 
 void frmLogits::DrawLogitsPoints()
 {
+    picLogits->restoreBase();
     DrawingSurface& s = *picLogits;
-    s.clear();
-    s.paintPicture(picTemp, 0, 0, 100, 100);
     for (int i = plot_.u; i < plot_.s; ++i) {
         if (!plot_.usable(i))
             continue;

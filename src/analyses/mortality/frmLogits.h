@@ -6,7 +6,6 @@
 // the trawl-type selection window) through its logit request.
 #include "analyses/mortality/Logits.h"
 
-#include <QImage>
 #include <QWidget>
 
 #include <array>
@@ -52,5 +51,4 @@ private:
     LogitFit fit_;
     bool haveFit_ = false;
     int pointUnderCursor_ = 0;
-    QImage picTemp;
 };

@@ -67,7 +67,7 @@ void frmProbability::drawBase()
 {
     picProbability->setBackColor(kColorWhite);
     DrawProbabilityBase(*picProbability, record_);
-    picTemp = picProbability->image().copy();
+    picProbability->markBase();
 }
 
 void frmProbability::cmdProbability_Click(int index)
@@ -96,8 +96,7 @@ void frmProbability::cmdProbability_Click(int index)
 
 void frmProbability::DrawProbabilityCurve()
 {
-    picProbability->clear();
-    picProbability->paintPicture(picTemp, 0, 0, 100, 100);
+    picProbability->restoreBase();
     ShowSelectionLengths(record_, txtProbability);
     DrawProbabilityFit(*picProbability, record_);
 }

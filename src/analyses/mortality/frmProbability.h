@@ -49,5 +49,4 @@ private:
     void save();
 
     SelectionHandOver record_;
-    QImage picTemp;
 };

@@ -103,7 +103,7 @@ void frmProbability2::OpenInitialize()
     txtProb[2]->setText(record_.header.OtherID);
     picProbability->setBackColor(kColorWhite);
     DrawSelectionBase(*picProbability, record_);
-    picTemp = picProbability->image().copy();
+    picProbability->markBase();
 }
 
 void frmProbability2::cmdProbability_Click(int index)
@@ -135,8 +135,7 @@ void frmProbability2::cmdProbability_Click(int index)
 
 void frmProbability2::DrawSelectionLengths()
 {
-    picProbability->clear();
-    picProbability->paintPicture(picTemp, 0, 0, 100, 100);
+    picProbability->restoreBase();
     ShowSelectionLengths(record_, txtProbability);
     DrawSelectionFit(*picProbability, record_);
 }

@@ -5,7 +5,6 @@
 // was loaded.
 #include "analyses/mortality/TrawlSelection.h"
 
-#include <QImage>
 #include <QWidget>
 
 #include <array>
@@ -43,5 +42,4 @@ private:
     SelectionHandOver record_;
     bool loaded_ = false;
     int loads_ = 0; // a logit fit belongs to the file loaded when it was asked for
-    QImage picTemp;
 };

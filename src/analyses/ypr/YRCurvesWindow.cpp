@@ -4,6 +4,7 @@
 
 #include "common/NumericInput.h"
 #include "core/MessageService.h"
+#include "graphics/AxisTicks.h"
 #include "graphics/GraphDrawing.h"
 #include "graphics/PictureArea.h"
 #include "graphics/PlotOutput.h"
@@ -225,23 +226,23 @@ void YRCurvesWindow::PlotBase()
     for (float e = 0.0f; e <= 1.1f; e += 0.2f) {
         const float x = PlotX(e);
         pic.drawLine(x, 85, x, 83);
-        PrintRotatedText(pic, FormatNumber(e, QStringLiteral("0.0")), 0, 8, std::floor(x) - 2, 86);
+        PrintTickLabelBelow(pic, FormatNumber(e, QStringLiteral("0.0")), 8, x, 85);
     }
     // 5. B'/R ticks; 0.50 in red.
     for (float v = 0.0f; v <= 1.1f; v += 0.25f) {
         pic.foreColor = v == 0.5f ? kRed : kColorBlack;
         const float y = BiomassY(v);
-        PrintRotatedText(pic, FormatNumber(v, QStringLiteral("0.00")), 0, 8, 13, static_cast<std::int32_t>(std::floor(y)) - 2);
+        PrintTickLabelLeft(pic, FormatNumber(v, QStringLiteral("0.00")), 8, 20, y);
         pic.drawLine(20, y, 21, y);
     }
     pic.foreColor = kColorBlack;
-    // 6. Y'/R ticks.
+    // 6. Y'/R ticks: at most six steps of 0.01, 0.02, 0.05, 0.1, ..., so
+    // that each label of two decimals names its own tick (a sixth of the top
+    // would label 0.0067 and 0.0133 both "0.01").
     if (yieldScale) {
-        const float step = yrAxisMax_ / 6.0f;
-        for (float v = 0.0f; v <= yrAxisMax_; v += step) {
+        for (const float v : RoundTicksUpTo(yrAxisMax_, 2, 6)) {
             const float y = yieldY(v);
-            PrintRotatedText(pic, FormatNumber(v, QStringLiteral("0.00")), 0, 8, 33,
-                             static_cast<std::int32_t>(std::floor(y)) - 2);
+            PrintTickLabelLeft(pic, FormatNumber(v, QStringLiteral("0.00")), 8, 40, y);
             pic.drawLine(40, y, 41, y);
         }
     }
