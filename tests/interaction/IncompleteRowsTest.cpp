@@ -8,6 +8,7 @@
 #include "datafiles/SharedData.h"
 #include "editors/other/Regression.h"
 
+#include <QAction>
 #include <QTest>
 
 TEST_F(InteractionTest, CtrlSRefusesAPointOrAnAgeRowWithAnEmptyCellAndWritesNothing)
@@ -134,4 +135,21 @@ TEST_F(InteractionTest, CtrlSRefusesAProbabilityWithoutItsMidlengthAndLeavesOutT
     EXPECT_DOUBLE_EQ(ActiveDataHeader.ClassInterval, 2.0);
     EXPECT_FLOAT_EQ(PRBTable(2, 1), 0.1F);
     EXPECT_FLOAT_EQ(PRBTable(2, 2), 0.3F);
+
+    // A probability still being typed when the window is closed is an edit:
+    // the question is asked, and Yes saves it.
+    clickCell(grid, 2, 2);
+    type(QStringLiteral("0.35"));
+    ASSERT_TRUE(grid->IsEditing());
+    const QString caption = prb->Caption();
+    (*messages_)->clear();
+    (*messages_)->queueAnswer(MsgResult::Yes);
+    main().action(QStringLiteral("mnuFileClose"))->trigger();
+    settle();
+    ASSERT_EQ((*messages_)->messages().size(), 1u);
+    EXPECT_EQ((*messages_)->lastText(), QStringLiteral("Do you want to save changes you made to ") + caption);
+    EXPECT_EQ(main().activeEditor(), nullptr);
+    ReadPRB(file);
+    ASSERT_FALSE(ReadError);
+    EXPECT_FLOAT_EQ(PRBTable(2, 2), 0.35F);
 }

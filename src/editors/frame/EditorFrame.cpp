@@ -848,5 +848,7 @@ bool EditorFrame::mayClose()
 
 void EditorFrame::closeEvent(QCloseEvent* event)
 {
+    // A value still being typed is an edit: closing asks about it as about any other.
+    commitOpenCell();
     event->setAccepted(mayClose());
 }
