@@ -25,6 +25,14 @@
 #include <array>
 #include <cmath>
 
+namespace {
+// A value the grid does not take: said as every refusal of a cell is said.
+void showRefusal(const QString& text)
+{
+    ShowMessage(text, MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
+}
+} // namespace
+
 // Editors of the grid's cells pass every typed character through the grid's
 // KeyPress event first, so that windows can filter numeric input.
 //
@@ -59,7 +67,7 @@ public:
             // editor has gone, so that the message box cannot re-enter the commit.
             QTimer::singleShot(0, grid_, [grid = QPointer<SpreadGrid>(grid_), text = refusal_] {
                 if (grid)
-                    ShowMessage(text, MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
+                    showRefusal(text);
             });
             refusal_.clear();
         }
@@ -83,7 +91,7 @@ protected:
                 return true;
             if (!refusal.isEmpty()) {
                 // The value was not taken: the cell keeps its value and the cursor stays on it.
-                ShowMessage(refusal, MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
+                showRefusal(refusal);
                 return true;
             }
             QApplication::sendEvent(grid_, &forwarded);
@@ -422,13 +430,25 @@ void SpreadGrid::SetSelection(int col, int row, int col2, int row2)
 QString SpreadGrid::RefusalMessage(int col, int row) const
 {
     const CellFormat f = model_->Format(col, row);
-    QString column = model_->Text(col, 0);
-    column = column.isEmpty() ? QString::number(col) : QStringLiteral("'%1'").arg(column);
+    const QString title = model_->Text(col, 0);
+    // A title that another column shares ("Length" at tagging and at
+    // recapture) comes with the column's number.
+    bool shared = false;
+    for (int c = 1; c <= model_->MaxCols() && !shared; ++c)
+        shared = c != col && model_->Text(c, 0) == title;
+    const QString column = title.isEmpty() ? QString::number(col)
+                           : shared        ? QStringLiteral("%1 ('%2')").arg(QString::number(col), title)
+                                           : QStringLiteral("'%1'").arg(title);
     const auto bound = [](double x) { return FormatNumber(x, QStringLiteral("0.##########")); };
     return QStringLiteral("The input in column %1, row %2 is invalid. Please enter a number from %3 to %4.")
         .arg(column)
         .arg(row)
         .arg(bound(f.minimum), bound(f.maximum));
+}
+
+void SpreadGrid::ShowRefusal(int col, int row) const
+{
+    showRefusal(RefusalMessage(col, row));
 }
 
 QString SpreadGrid::SelectionText() const

@@ -110,6 +110,8 @@ public:
 
     // Why a text typed into a cell was refused: the cell's accepted range.
     QString RefusalMessage(int col, int row) const;
+    // Shows that message as typing shows it (exclamation icon, "Invalid Data").
+    void ShowRefusal(int col, int row) const;
     // The text shown in the top-left corner: the text of cell (0, 0).
     QString CornerText() const;
 

@@ -516,6 +516,16 @@ QVariant SpreadGridModel::data(const QModelIndex& index, int role) const
     }
 }
 
+bool SpreadGridModel::AcceptsText(int col, int row, const QString& text) const
+{
+    const CellFormat f = Format(col, row);
+    if (!isNumberType(f.type) || text.isEmpty())
+        return true;
+    bool ok = false;
+    const double number = ConvertTextToDouble(text, &ok);
+    return ok && number >= f.minimum && number <= f.maximum;
+}
+
 bool SpreadGridModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
     if (!index.isValid() || role != Qt::EditRole)
@@ -525,13 +535,8 @@ bool SpreadGridModel::setData(const QModelIndex& index, const QVariant& value, i
     if (!IsEditable(col, row))
         return false;
     const QString text = value.toString().trimmed();
-    const CellFormat f = Format(col, row);
-    if (isNumberType(f.type) && !text.isEmpty()) {
-        bool ok = false;
-        const double number = ConvertTextToDouble(text, &ok);
-        if (!ok || number < f.minimum || number > f.maximum)
-            return false;
-    }
+    if (!AcceptsText(col, row, text))
+        return false;
     SetText(col, row, text);
     emit cellChanged(col, row);
     return true;

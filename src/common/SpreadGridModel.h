@@ -75,6 +75,9 @@ public:
     void SetLockBackColor(const QColor& color);
     // True when a cell can be typed into.
     bool IsEditable(int col, int row) const;
+    // True when the cell's format takes the text as typed: a Float or Number
+    // cell takes an empty text or a number within its limits.
+    bool AcceptsText(int col, int row, const QString& text) const;
 
     // ---- structure: MaxRows and MaxCols stay as they are
     void InsertRows(int row, int count);

@@ -1,6 +1,6 @@
-// A row typed half-way in the XY and catch-at-age editors: Ctrl+S names the
-// empty cell, puts the cursor on it and writes nothing; once the value is
-// typed there, Ctrl+S saves every row as typed.
+// A row typed half-way in the XY, catch-at-age and probabilities editors:
+// Ctrl+S names the empty cell, puts the cursor on it and writes nothing; once
+// the value is typed there, Ctrl+S saves every row as typed.
 #include "InteractionFixture.h"
 
 #include "EditorTestSupport.h"
@@ -8,6 +8,7 @@
 #include "datafiles/SharedData.h"
 #include "editors/other/Regression.h"
 
+#include <QAction>
 #include <QTest>
 
 TEST_F(InteractionTest, CtrlSRefusesAPointOrAnAgeRowWithAnEmptyCellAndWritesNothing)
@@ -77,4 +78,78 @@ TEST_F(InteractionTest, CtrlSRefusesAPointOrAnAgeRowWithAnEmptyCellAndWritesNoth
     // The reader of the analyses still refuses the never-saved file: no invented zeros reached it.
     ReadCAA(path(QStringLiteral("catch.caa")));
     EXPECT_TRUE(ReadError);
+}
+
+TEST_F(InteractionTest, CtrlSRefusesAProbabilityWithoutItsMidlengthAndLeavesOutTheRowAfterTheLastClass)
+{
+    const QString file = path(QStringLiteral("capture.prb"));
+    EditorWindow* prb = newFile(QStringLiteral("capture.prb"));
+    ASSERT_NE(prb, nullptr);
+    ASSERT_TRUE(hasFocusInside(prb));
+    typeLines({QStringLiteral("Upeneus"), QStringLiteral("Trawl 1998")});
+    SpreadGrid* grid = gridOf(prb);
+    ASSERT_NE(grid, nullptr);
+    clickCell(grid, 1, 1);
+    type(QStringLiteral("10"));
+    key(Qt::Key_Tab);
+    type(QStringLiteral("0.1"));
+    key(Qt::Key_Return); // on to the midlength of row 2
+    type(QStringLiteral("12"));
+    key(Qt::Key_Tab);
+    type(QStringLiteral("0.3"));
+    key(Qt::Key_Return); // past the last class: row 3 at 14, its probability active
+    ASSERT_EQ(grid->MaxRows(), 3);
+    EXPECT_EQ(grid->Text(1, 3).toDouble(), 14.0);
+    EXPECT_EQ(grid->ActiveCol(), 2);
+    EXPECT_EQ(grid->ActiveRow(), 3);
+
+    // The midlength of row 1 deleted: Ctrl+S names it and writes nothing.
+    clickCell(grid, 1, 1);
+    key(Qt::Key_Delete);
+    const QByteArray before = FileBytes(file);
+    (*messages_)->clear();
+    key(Qt::Key_S, Qt::ControlModifier);
+    settle();
+    ASSERT_EQ((*messages_)->messages().size(), 1u);
+    EXPECT_EQ((*messages_)->lastText(), QStringLiteral("The cell in row 1, column 1 is empty. Please correct the input."));
+    EXPECT_EQ(FileBytes(file), before);
+    EXPECT_TRUE(prb->HasUnsavedChanges());
+    EXPECT_EQ(grid->ActiveCol(), 1);
+    EXPECT_EQ(grid->ActiveRow(), 1);
+
+    // Typed again where the cursor stands, Ctrl+S while the cell is still
+    // being typed into: two classes saved, the row the series added after
+    // them left out.
+    ASSERT_TRUE(hasFocusInside(grid));
+    type(QStringLiteral("10"));
+    ASSERT_TRUE(grid->IsEditing());
+    (*messages_)->clear();
+    key(Qt::Key_S, Qt::ControlModifier);
+    settle();
+    EXPECT_TRUE((*messages_)->messages().empty()) << (*messages_)->lastText().toStdString();
+    EXPECT_FALSE(prb->HasUnsavedChanges());
+    ReadPRB(file);
+    ASSERT_FALSE(ReadError);
+    EXPECT_EQ(ActiveDataHeader.NumClasses, 2);
+    EXPECT_DOUBLE_EQ(ActiveDataHeader.SmallestML, 10.0);
+    EXPECT_DOUBLE_EQ(ActiveDataHeader.ClassInterval, 2.0);
+    EXPECT_FLOAT_EQ(PRBTable(2, 1), 0.1F);
+    EXPECT_FLOAT_EQ(PRBTable(2, 2), 0.3F);
+
+    // A probability still being typed when the window is closed is an edit:
+    // the question is asked, and Yes saves it.
+    clickCell(grid, 2, 2);
+    type(QStringLiteral("0.35"));
+    ASSERT_TRUE(grid->IsEditing());
+    const QString caption = prb->Caption();
+    (*messages_)->clear();
+    (*messages_)->queueAnswer(MsgResult::Yes);
+    main().action(QStringLiteral("mnuFileClose"))->trigger();
+    settle();
+    ASSERT_EQ((*messages_)->messages().size(), 1u);
+    EXPECT_EQ((*messages_)->lastText(), QStringLiteral("Do you want to save changes you made to ") + caption);
+    EXPECT_EQ(main().activeEditor(), nullptr);
+    ReadPRB(file);
+    ASSERT_FALSE(ReadError);
+    EXPECT_FLOAT_EQ(PRBTable(2, 2), 0.35F);
 }

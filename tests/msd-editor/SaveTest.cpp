@@ -21,7 +21,7 @@ TEST_F(MsdEditorTest, SavedRowsReadBackInGridOrderForTheWindowAndByDateForTheAna
 {
     ScopedScriptedResponder responder;
     frmMSD& w = filledEditor({{"20", "5", "1999", "12.3", "1.25"},
-                              {"3", "1", "1999", "8.75", ""},
+                              {"3", "1", "1999", "8.75", "0.5"},
                               {"3", "1", "1999", "5.5", "0.00001"}});
     typeInto(w.txtMSD[1], "Station 4");
     w.cmbMSD[0]->setCurrentIndex(1);
@@ -38,10 +38,10 @@ TEST_F(MsdEditorTest, SavedRowsReadBackInGridOrderForTheWindowAndByDateForTheAna
                                             "\"Population\" FROM \"MSD_Measures\" ORDER BY rowid");
     ASSERT_EQ(measures.size(), 3u);
     EXPECT_EQ(measures[0].mid(0, 3), (QVariantList{20, 5, 1999}));
-    // Lengths and standard deviations are stored as singles; an empty s.d. as 0.
+    // Lengths and standard deviations are stored as singles.
     EXPECT_EQ(measures[0][3].toDouble(), static_cast<double>(12.3f));
     EXPECT_EQ(measures[0][4].toDouble(), 1.25);
-    EXPECT_EQ(measures[1][4].toDouble(), 0.0);
+    EXPECT_EQ(measures[1][4].toDouble(), 0.5);
     EXPECT_EQ(measures[2][4].toDouble(), static_cast<double>(0.00001f));
     EXPECT_FALSE(measures[0][5].isValid()); // Population stays unset
 
@@ -64,7 +64,7 @@ TEST_F(MsdEditorTest, SavedRowsReadBackInGridOrderForTheWindowAndByDateForTheAna
     ASSERT_EQ(again.grdData()->MaxRows(), 3);
     const QString p = QLocale().decimalPoint();
     EXPECT_EQ(rowTexts(again, 1), (QStringList{"20", "5", "1999", "12" + p + "3", "1" + p + "25"}));
-    EXPECT_EQ(rowTexts(again, 2), (QStringList{"3", "1", "1999", "8" + p + "75", "0"}));
+    EXPECT_EQ(rowTexts(again, 2), (QStringList{"3", "1", "1999", "8" + p + "75", "0" + p + "5"}));
     // Saved again unchanged, the records are the same.
     ASSERT_TRUE(again.SaveFile());
     EXPECT_EQ(rows(w.Caption(), "SELECT \"DateDay\", \"DateMonth\", \"DateYear\", \"Length\", \"SD\", \"Population\" "
@@ -84,11 +84,15 @@ TEST_F(MsdEditorTest, RowsWithoutAMeanAreLeftOutWithoutLosingTheRowsAfterThem)
     };
     const std::vector<Case> cases = {
         {"trailing rows without a mean",
-         {{"1", "1", "2000", "10"}, {"2", "1", "2000", "11"}, {}, {"4", "1", "2000"}, {}},
+         {{"1", "1", "2000", "10", "1"}, {"2", "1", "2000", "11", "1"}, {}, {"4", "1", "2000"}, {}},
          {10, 11},
          2},
         {"an empty row between components",
-         {{"1", "1", "2000", "10"}, {"2", "1", "2000", "11"}, {}, {"4", "1", "2000", "13"}, {"5", "1", "2000", "14"}},
+         {{"1", "1", "2000", "10", "1"},
+          {"2", "1", "2000", "11", "1"},
+          {},
+          {"4", "1", "2000", "13", "1"},
+          {"5", "1", "2000", "14", "1"}},
          {10, 11, 13, 14},
          4},
         {"no mean at all", {{"1", "1", "2000"}}, {}, 0},
@@ -108,7 +112,7 @@ TEST_F(MsdEditorTest, RowsWithoutAMeanAreLeftOutWithoutLosingTheRowsAfterThem)
     }
 }
 
-TEST_F(MsdEditorTest, AnImpossibleDateOrAMissingMeanStopsTheSaveBeforeAnythingIsWritten)
+TEST_F(MsdEditorTest, AnImpossibleDateOrAMissingMeanOrSdStopsTheSaveBeforeAnythingIsWritten)
 {
     const QString dateEnd = " is invalid. Data will not be saved. Please correct data before saving.";
     struct Case {
@@ -150,6 +154,22 @@ TEST_F(MsdEditorTest, AnImpossibleDateOrAMissingMeanStopsTheSaveBeforeAnythingIs
     ASSERT_EQ(responder->messages().size(), 1u);
     EXPECT_EQ(responder->messages()[0].text, "The field Species name is required. Please fill appropriate values.");
     EXPECT_EQ(bytes(w.Caption()), before);
+
+    // A mean without its s.d. is named as every editor names an empty cell;
+    // the s.d. typed there, the component is saved with it.
+    frmMSD& nosd = filledEditor({{"1", "1", "2000", "10", "1"}, {"2", "1", "2000", "11"}}, "nosd");
+    const QByteArray fresh = bytes(nosd.Caption());
+    responder->clear();
+    EXPECT_FALSE(nosd.SaveFile());
+    ASSERT_EQ(responder->messages().size(), 1u);
+    EXPECT_EQ(responder->lastText(), "The cell in row 2, column 5 is empty. Please correct the input.");
+    EXPECT_EQ(bytes(nosd.Caption()), fresh);
+    EXPECT_FALSE(nosd.IsSaved());
+    EXPECT_EQ(nosd.grdData()->MaxRows(), 2);
+    ASSERT_TRUE(typeCell(nosd, 5, 2, "0.75"));
+    ASSERT_TRUE(nosd.SaveFile());
+    EXPECT_EQ(rows(nosd.Caption(), "SELECT \"SD\" FROM \"MSD_Measures\" ORDER BY rowid"),
+              (std::vector<QVariantList>{{1.0}, {0.75}}));
 }
 
 TEST_F(MsdEditorTest, AFailedWriteLeavesThePreviousFileIntactAndTheWindowUnsaved)
@@ -192,7 +212,20 @@ TEST_F(MsdEditorTest, AFileOfComponentSeparationOpensInTableOrderAndKeepsItsNumb
     EXPECT_EQ(rowTexts(w, 4), (QStringList{"1", "3", "1998", "12" + p + "5", ""}));
     EXPECT_EQ(w.rtxtMSD->toPlainText(), "; Data computed from length frequencies");
 
-    // Saved unchanged, every record keeps its number of fish and the header its type.
+    // The component without its s.d. is named; nothing is written until it has one.
+    const QByteArray stored = bytes(file);
+    {
+        ScopedScriptedResponder responder;
+        EXPECT_FALSE(w.SaveFile());
+        ASSERT_EQ(responder->messages().size(), 1u);
+        EXPECT_EQ(responder->lastText(), "The cell in row 4, column 5 is empty. Please correct the input.");
+        EXPECT_EQ(bytes(file), stored);
+        EXPECT_EQ(w.grdData()->ActiveCol(), 5);
+        EXPECT_EQ(w.grdData()->ActiveRow(), 4);
+    }
+    ASSERT_TRUE(typeCell(w, 5, 4, "0.7"));
+
+    // Saved, every record keeps its number of fish and the header its type.
     ASSERT_TRUE(w.SaveFile());
     EXPECT_EQ(rows(file, "SELECT \"Type_Of_Measurement\" FROM \"MSD\"")[0][0].toString(), "Total length (TL)");
     const QString sql = "SELECT \"DateDay\", \"Length\", \"SD\", \"Population\" FROM \"MSD_Measures\" ORDER BY rowid";
@@ -200,7 +233,7 @@ TEST_F(MsdEditorTest, AFileOfComponentSeparationOpensInTableOrderAndKeepsItsNumb
     ASSERT_EQ(measures.size(), 4u);
     EXPECT_EQ(measures[1][0].toInt(), 15);
     EXPECT_EQ(measures[1][1].toDouble(), static_cast<double>(9.8f));
-    EXPECT_EQ(measures[3][2].toDouble(), 0.0); // an empty s.d. is written as 0
+    EXPECT_EQ(measures[3][2].toDouble(), static_cast<double>(0.7f));
     EXPECT_EQ(measures[0][3].toDouble(), 120.0);
     EXPECT_EQ(measures[2][3].toDouble(), 250.5);
     EXPECT_FALSE(measures[3][3].isValid());

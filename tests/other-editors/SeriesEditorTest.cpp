@@ -180,59 +180,71 @@ TEST_F(OtherEditorTest, AProbabilitiesFileIsTypedSavedReopenedAndReadBySelection
     EXPECT_EQ(g.ActiveRow(), 3);
     QTest::keyClick(&g, Qt::Key_Return); // row 3 left without probability
     typeActive(g, "0.8");
-    typeActive(g, "1");
-    EXPECT_EQ(g.MaxRows(), 6);
-    w.DeleteRow(); // the empty row Enter added
-    EXPECT_EQ(mids(w), (Mids{10, 12, 14, 16, 18}));
-    // A probability without a midlength is saved with length 0.
+    typeActive(g, "1"); // Enter adds row 6, its midlength given by the series
+    ASSERT_EQ(g.MaxRows(), 6);
+    EXPECT_EQ(mids(w), (Mids{10, 12, 14, 16, 18, 20}));
     g.SetActiveCell(2, 1);
     g.model()->SetText(1, 1, QString());
     w.rtxtPRB->setPlainText("From the 1998 survey");
     EXPECT_FALSE(w.IsSaved());
+
+    // The report: rows 13, 14, 16 and 17 with grid numbers, 15 and 18 blank, remarks on 20.
+    ASSERT_TRUE(w.GenerateOutput());
+    const SpreadGrid& out = *w.grdOutput();
+    EXPECT_EQ(out.MaxRows(), 20);
+    EXPECT_EQ(out.Text(1, 1), "Tanvo II: Orv-Tessik Stock Assessment Tools");
+    EXPECT_EQ(out.Text(1, 2), "Probabilites of Capture Data");
+    EXPECT_EQ(out.Text(1, 7), "Unit of lenth measurement:");
+    EXPECT_EQ(out.Text(4, 12), "Probability");
+    const int obs[] = {1, 2, 0, 4, 5, 0};
+    for (int r = 1; r <= 6; ++r)
+        EXPECT_EQ(out.Text(2, 12 + r), obs[r - 1] ? QString::number(obs[r - 1]) : QString()) << r;
+    EXPECT_EQ(out.Text(3, 13), QString()); // the empty midlength stays blank
+    EXPECT_EQ(out.Text(1, 20), "Remarks: From the 1998 survey");
+
+    // A probability without its midlength, then a midlength inside the
+    // classes without its probability, stop the save; the row the series ran
+    // on to after the last probability is left out.
+    const QByteArray before = bytes(w.Caption());
+    for (const auto& [col, row, fill] : {std::tuple{1, 1, "10"}, std::tuple{2, 3, "0.5"}}) {
+        responder->clear();
+        EXPECT_FALSE(w.SaveFile());
+        EXPECT_EQ(responder->lastText(),
+                  QStringLiteral("The cell in row %1, column %2 is empty. Please correct the input.").arg(row).arg(col));
+        EXPECT_EQ(bytes(w.Caption()), before);
+        EXPECT_FALSE(w.IsSaved());
+        ASSERT_TRUE(typeCell(w, col, row, fill));
+    }
+    responder->clear();
     ASSERT_TRUE(w.SaveFile());
     EXPECT_TRUE(responder->messages().empty()) << responder->lastText().toStdString();
     EXPECT_TRUE(w.IsSaved());
     EXPECT_EQ(rows(w.Caption(), "SELECT * FROM \"PRB\"")[0],
               (QVariantList{"Upeneus", "Trawl 1998", "cm", "From the 1998 survey"}));
     const auto measures = rows(w.Caption(), "SELECT \"Length\", \"Probability\" FROM \"PRB_Measures\" ORDER BY rowid");
-    ASSERT_EQ(measures.size(), 4u);
-    EXPECT_EQ(measures[0][0].toDouble(), 0.0);
-    EXPECT_EQ(measures[1][0].toDouble(), 12.0);
-    EXPECT_EQ(measures[2][0].toDouble(), 16.0);
-    EXPECT_FLOAT_EQ(measures[2][1].toFloat(), 0.8F);
-    EXPECT_EQ(measures[3][1].toDouble(), 1.0);
-
-    // The report: rows 13, 14, 16 and 17 with grid numbers, 15 blank, remarks on 19.
-    ASSERT_TRUE(w.GenerateOutput());
-    const SpreadGrid& out = *w.grdOutput();
-    EXPECT_EQ(out.MaxRows(), 19);
-    EXPECT_EQ(out.Text(1, 1), "Tanvo II: Orv-Tessik Stock Assessment Tools");
-    EXPECT_EQ(out.Text(1, 2), "Probabilites of Capture Data");
-    EXPECT_EQ(out.Text(1, 7), "Unit of lenth measurement:");
-    EXPECT_EQ(out.Text(4, 12), "Probability");
-    const int obs[] = {1, 2, 0, 4, 5};
-    for (int r = 1; r <= 5; ++r)
-        EXPECT_EQ(out.Text(2, 12 + r), obs[r - 1] ? QString::number(obs[r - 1]) : QString()) << r;
-    EXPECT_EQ(out.Text(3, 13), QString()); // the empty midlength stays blank
-    EXPECT_EQ(out.Text(1, 19), "Remarks: From the 1998 survey");
+    ASSERT_EQ(measures.size(), 5u);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(measures[static_cast<std::size_t>(i)][0].toDouble(), 10.0 + 2 * i) << i;
+    EXPECT_FLOAT_EQ(measures[2][1].toFloat(), 0.5F);
+    EXPECT_FLOAT_EQ(measures[3][1].toFloat(), 0.8F);
+    EXPECT_EQ(measures[4][1].toDouble(), 1.0);
 
     // Reopened exactly as saved, series rows yellow.
-    g.model()->SetText(1, 1, "10");
-    ASSERT_TRUE(w.SaveFile());
     frmPRB& back = openEditor<frmPRB>(w.Caption());
-    EXPECT_EQ(back.grdData()->MaxRows(), 4);
-    EXPECT_EQ(mids(back), (Mids{10, 12, 16, 18}));
-    EXPECT_EQ(back.grdData()->Text(2, 3), "0.8");
+    EXPECT_EQ(back.grdData()->MaxRows(), 5);
+    EXPECT_EQ(mids(back), (Mids{10, 12, 14, 16, 18}));
+    EXPECT_EQ(back.grdData()->Text(2, 4), "0.8");
     EXPECT_TRUE(yellow(*back.grdData(), 1, 3));
     EXPECT_TRUE(back.IsSaved());
 
-    // The selection analyses read the file.
+    // The selection analyses read evenly spaced classes.
     ReadPRB(w.Caption());
     ASSERT_FALSE(ReadError);
-    EXPECT_EQ(ActiveDataHeader.NumClasses, 4);
+    EXPECT_EQ(ActiveDataHeader.NumClasses, 5);
     EXPECT_DOUBLE_EQ(ActiveDataHeader.SmallestML, 10.0);
     EXPECT_DOUBLE_EQ(ActiveDataHeader.ClassInterval, 2.0);
-    EXPECT_FLOAT_EQ(PRBTable(2, 3), 0.8F);
+    EXPECT_DOUBLE_EQ(ActiveDataHeader.LargestML, 18.0);
+    EXPECT_FLOAT_EQ(PRBTable(2, 4), 0.8F);
 }
 
 TEST_F(OtherEditorTest, AGillnetCurveAboveOneAndFortyClassesOpenAndSaveUnchanged)
@@ -280,13 +292,6 @@ TEST_F(OtherEditorTest, AValueFileNeedsCurrencyAndSpeciesAndReportsEveryRow)
     typeRow(w, 3, {"", "140"});
     typeRow(w, 4, {"", "160"});
     EXPECT_EQ(mids(w), (Mids{10, 12, 14, 16}));
-    responder->clear();
-    ASSERT_TRUE(w.SaveFile());
-    EXPECT_TRUE(responder->messages().empty()) << responder->lastText().toStdString();
-    const auto measures = rows(w.Caption(), "SELECT \"Length\", \"Value\" FROM \"VAL_Measures\" ORDER BY rowid");
-    ASSERT_EQ(measures.size(), 3u);
-    EXPECT_EQ(measures[1], (QVariantList{14.0, 140.0}));
-    EXPECT_EQ(rows(w.Caption(), "SELECT * FROM \"VAL\"")[0], (QVariantList{"Lutjanus", "", "cm", "PHP", ""}));
 
     // Every row is reported; the empty value of row 2 shows blank.
     w.rtxtVAL->setPlainText("Landing prices");
@@ -302,8 +307,24 @@ TEST_F(OtherEditorTest, AValueFileNeedsCurrencyAndSpeciesAndReportsEveryRow)
     EXPECT_EQ(out.Text(4, 14), QString());
     EXPECT_EQ(out.Text(1, 18), "Remarks: Landing prices");
 
+    // The class of row 2 has no value: the save names it and writes nothing.
+    responder->clear();
+    const QByteArray unsaved = bytes(w.Caption());
+    EXPECT_FALSE(w.SaveFile());
+    EXPECT_EQ(responder->lastText(), "The cell in row 2, column 2 is empty. Please correct the input.");
+    EXPECT_EQ(bytes(w.Caption()), unsaved);
+    ASSERT_TRUE(typeCell(w, 2, 2, "120"));
+    responder->clear();
+    ASSERT_TRUE(w.SaveFile());
+    EXPECT_TRUE(responder->messages().empty()) << responder->lastText().toStdString();
+    const auto measures = rows(w.Caption(), "SELECT \"Length\", \"Value\" FROM \"VAL_Measures\" ORDER BY rowid");
+    ASSERT_EQ(measures.size(), 4u);
+    EXPECT_EQ(measures[1], (QVariantList{12.0, 120.0}));
+    EXPECT_EQ(measures[2], (QVariantList{14.0, 140.0}));
+    EXPECT_EQ(rows(w.Caption(), "SELECT * FROM \"VAL\"")[0], (QVariantList{"Lutjanus", "", "cm", "PHP", "Landing prices"}));
+
     frmVAL& back = openEditor<frmVAL>(w.Caption());
-    EXPECT_EQ(mids(back), (Mids{10, 14, 16}));
+    EXPECT_EQ(mids(back), (Mids{10, 12, 14, 16}));
     EXPECT_EQ(back.txtVAL[2]->text(), "PHP");
     EXPECT_TRUE(yellow(*back.grdData(), 1, 3));
 }

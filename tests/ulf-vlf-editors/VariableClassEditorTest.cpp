@@ -207,6 +207,22 @@ TEST_F(SampleEditorTest, ClassesWithoutAFrequencyAreNotStoredAndTheOthersReopenI
     EXPECT_EQ(g.ActiveRow(), 2);
     EXPECT_EQ(bytes(w.Caption()), saved);
     EXPECT_FALSE(again.IsSaved());
+
+    // A stored class needs both its limits: an empty one is no 0.
+    ASSERT_TRUE(typeCell(g, 2, 2, "10"));
+    ASSERT_TRUE(typeCell(g, 1, 3, ""));
+    responder->clear();
+    EXPECT_FALSE(again.SaveFile());
+    ASSERT_EQ(responder->messages().size(), 1u);
+    EXPECT_EQ(responder->lastText(), "The cell in row 3, column 1 is empty. Please correct the input.");
+    EXPECT_EQ(g.ActiveCol(), 1);
+    EXPECT_EQ(g.ActiveRow(), 3);
+    EXPECT_EQ(bytes(w.Caption()), saved);
+    EXPECT_FALSE(again.IsSaved());
+    ASSERT_TRUE(typeCell(g, 1, 3, "12.01"));
+    ASSERT_TRUE(again.SaveFile());
+    EXPECT_EQ(rows(w.Caption(), "SELECT \"Length1\", \"Length2\", \"Frequency\" FROM \"VLF_Measures\" ORDER BY rowid"),
+              classes);
 }
 
 TEST_F(SampleEditorTest, VariableClassSaveAsWritesTheNewFileAndLeavesTheOldOne)

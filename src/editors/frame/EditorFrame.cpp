@@ -668,6 +668,9 @@ bool EditorFrame::SaveFile()
 
 bool EditorFrame::saveTo(const QString& path)
 {
+    // The value still being typed into a cell is part of what the user saves
+    // (Ctrl+S reaches the window while the cell's editor is open).
+    commitOpenCell();
     // Every check first; nothing is written until all pass.
     if (!CheckRequiredFields(requiredControls_))
         return false;
@@ -788,11 +791,14 @@ int EditorFrame::lastFilledRow() const
     return 0;
 }
 
-bool EditorFrame::refuseEmptyCells(int rows, int cols, WhollyEmptyRows emptyRows, int maxMessages)
+bool EditorFrame::refuseEmptyCells(int rows, int cols, WhollyEmptyRows emptyRows, int maxMessages,
+                                   const std::function<bool(int row)>& savedRow)
 {
     const SpreadGridModel& m = *grdData_->model();
     int told = 0;
     for (int r = 1; r <= rows; ++r) {
+        if (savedRow && !savedRow(r))
+            continue;
         int firstEmpty = 0;
         bool anyFilled = false;
         for (int c = 1; c <= cols; ++c) {
@@ -816,6 +822,16 @@ bool EditorFrame::refuseEmptyCells(int rows, int cols, WhollyEmptyRows emptyRows
     return told > 0;
 }
 
+bool EditorFrame::refuseOutOfRange(int col, int row)
+{
+    const SpreadGridModel& m = *grdData_->model();
+    if (m.AcceptsText(col, row, m.Text(col, row)))
+        return false;
+    grdData_->SetActiveCell(col, row);
+    grdData_->ShowRefusal(col, row);
+    return true;
+}
+
 bool EditorFrame::PrintFile(QPrinter& printer)
 {
     if (!GenerateOutput())
@@ -837,5 +853,7 @@ bool EditorFrame::mayClose()
 
 void EditorFrame::closeEvent(QCloseEvent* event)
 {
+    // A value still being typed is an edit: closing asks about it as about any other.
+    commitOpenCell();
     event->setAccepted(mayClose());
 }

@@ -265,8 +265,14 @@ protected:
     // 1 .. rows and names the first empty cell of each incomplete row ("The
     // cell in row r, column c is empty. Please correct the input."), at most
     // maxMessages of them, the first one becoming the active cell. True when
-    // one was found: the save must stop.
-    bool refuseEmptyCells(int rows, int cols, WhollyEmptyRows emptyRows, int maxMessages = INT_MAX);
+    // one was found: the save must stop. With savedRow, only the rows it
+    // accepts are looked at (the editor does not save the others).
+    bool refuseEmptyCells(int rows, int cols, WhollyEmptyRows emptyRows, int maxMessages = INT_MAX,
+                          const std::function<bool(int row)>& savedRow = {});
+    // A filled cell whose number typing would have refused (outside its
+    // column's limits, as a value read from a file can be): the grid's
+    // refusal message, the cell made active. True when refused: the save must stop.
+    bool refuseOutOfRange(int col, int row);
 
     // ---- grid
     // Formats of the data cells of rows first .. last (the column specifications by default).

@@ -148,7 +148,7 @@ bool frmMSD::prepareSave(const QString&)
         row.year = ConvertTextToLong(m.Text(3, r));
         bool okMean = false, okSD = false;
         row.length = ConvertTextToSingle(m.Text(4, r), &okMean);
-        row.sd = ConvertTextToSingle(m.Text(5, r), &okSD); // an empty s.d. is 0
+        row.sd = ConvertTextToSingle(m.Text(5, r), &okSD);
         row.population = populationAt(r);
         if (!okMean || !okSD) {
             ShowMessage(QStringLiteral("The mean or standard deviation of observation number ") + QString::number(r) +
@@ -159,6 +159,10 @@ bool frmMSD::prepareSave(const QString&)
         }
         contents.rows.push_back(row);
     }
+    // An empty s.d. is no 0 (the column starts at 0.00001): the component
+    // needs its s.d. typed before it is saved.
+    if (refuseEmptyCells(last, 5, WhollyEmptyRows::LeftOut, 1))
+        return false;
     contents.species = txtMSD[0]->text();
     contents.otherId = txtMSD[1]->text();
     contents.unit = cmbMSD[0]->currentText();

@@ -167,16 +167,19 @@ void frmVLF::advance()
 
 bool frmVLF::prepareSave(const QString&)
 {
-    // Every class that will be stored must have its upper limit above its lower limit.
+    // Every class that will be stored (one with a frequency) must have both
+    // limits, an empty one being no 0, and its upper limit above its lower limit.
     const int rows = grdData_->DataRowCnt();
-    for (int r = 1; r <= rows; ++r) {
+    const auto stored = [this](int r) {
         bool ok = true;
         const double frequency = GetCellDouble(*grdData_, kFrequency, r, 0.0, &ok);
-        if (ok && frequency == 0.0)
-            continue;
-        if (!ValidateVLFGrid(*grdData_, r))
+        return !(ok && frequency == 0.0);
+    };
+    if (refuseEmptyCells(rows, kTo, WhollyEmptyRows::LeftOut, 1, stored))
+        return false;
+    for (int r = 1; r <= rows; ++r)
+        if (stored(r) && !ValidateVLFGrid(*grdData_, r))
             return false;
-    }
     return true;
 }
 

@@ -97,14 +97,30 @@ void MidlengthSeriesEditor::cellChanged(int col, int row)
     }
 }
 
+int MidlengthSeriesEditor::lastRowToSave() const
+{
+    const SpreadGrid& g = *grdData_;
+    for (int r = g.MaxRows(); r >= 1; --r)
+        if (!g.IsCellEmpty(2, r) || (r <= 2 && !g.IsCellEmpty(1, r)))
+            return r;
+    return 0;
+}
+
+bool MidlengthSeriesEditor::prepareSave(const QString&)
+{
+    // An empty midlength is no 0, and a class dropped for want of its value
+    // would leave a gap in classes that the readers take as evenly spaced.
+    return !refuseEmptyCells(lastRowToSave(), 2, WhollyEmptyRows::LeftOut, 1);
+}
+
 void MidlengthSeriesEditor::writeMeasures(Database& db, const QString& table, const char* valueField) const
 {
     Statement insert = db.prepare(QStringLiteral("INSERT INTO %1 (\"Length\", %2) VALUES (?, ?)")
                                       .arg(QuoteIdentifier(table), QuoteIdentifier(QLatin1String(valueField))));
     const SpreadGrid& g = *grdData_;
     for (int r = 1; r <= g.MaxRows(); ++r) {
-        if (g.Text(2, r).trimmed().isEmpty())
-            continue;
+        if (g.IsCellEmpty(2, r))
+            continue; // an empty row, or one the series ran on to
         insert.bind(1, static_cast<double>(ConvertTextToSingle(g.Text(1, r))));
         insert.bind(2, static_cast<double>(ConvertTextToSingle(g.Text(2, r))));
         insert.run();

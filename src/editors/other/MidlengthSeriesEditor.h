@@ -9,6 +9,12 @@
 // is filled from an empty cell, and a midlength the series would carry
 // outside the column's limits (a negative interval, past the maximum) is not
 // written.
+//
+// A class is saved with both its numbers: a save is refused while a row has
+// a midlength without its value or a value without its midlength. Rows never
+// filled are left out, and so are the rows after the last value whose
+// midlength only the series gave (moving on adds a row with its midlength,
+// before its value is typed).
 #include "editors/frame/EditorFrame.h"
 
 #include <optional>
@@ -29,11 +35,13 @@ protected:
     void advance() override;
     void leaveCell(int col, int row, int newCol, int newRow, bool* cancel) override;
     void cellChanged(int col, int row) override;
+    bool prepareSave(const QString& path) override;
     // The stored records shown, their midlengths from row 3 on yellow.
     void colourSeries();
 
     // One record of table (Length, valueField) per grid row whose value is
-    // filled, in grid order; an empty midlength is written as 0.
+    // filled, in grid order (prepareSave has refused such a row without its
+    // midlength).
     void writeMeasures(Database& db, const QString& table, const char* valueField) const;
     // The records of table in stored order, as shown by showMeasures.
     std::vector<std::vector<QString>> readMeasures(Database& db, const QString& table, const char* valueField) const;
@@ -55,6 +63,9 @@ protected:
     bool fillSeriesReport(SpreadGridModel& out, const SeriesReport& report);
 
 private:
+    // The last row the save takes: the last with a value, or with a midlength
+    // typed in row 1 or 2; 0 when none.
+    int lastRowToSave() const;
     // Writes value into Mid(row) when it lies within the column's limits.
     bool setMid(int row, float value);
     bool fillFirstRows_;

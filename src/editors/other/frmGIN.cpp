@@ -100,16 +100,15 @@ bool frmGIN::ValidData()
                         MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
             return false;
         }
-        bool ok1 = true, ok2 = true;
-        const double length1 = GetCellDouble(g, 4, r, 0, &ok1);
-        const double length2 = GetCellDouble(g, 8, r, 0, &ok2);
-        if (!ok1 || !ok2) {
-            ShowMessage(QStringLiteral("The cell in row %1, column %2 is not a number. Please correct the input.")
-                            .arg(r)
-                            .arg(ok1 ? 8 : 4),
-                        MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
-            return false;
-        }
+        // A value the cell refuses when typed (a length at or below 0, a year
+        // outside 1800 to 2100, a text that is no number) can still come from
+        // a file written elsewhere; the tagging analyses refuse such lengths,
+        // so the file is not written with them.
+        for (int c = 1; c <= kCols; ++c)
+            if (refuseOutOfRange(c, r))
+                return false;
+        const double length1 = GetCellDouble(g, 4, r, 0);
+        const double length2 = GetCellDouble(g, 8, r, 0);
         if (length1 >= length2)
             ShowMessage(
                 QStringLiteral("WARNING! Growth is either stunted or virtual shrinkage occurred for observation no. ") +

@@ -2,8 +2,9 @@
 // The editor of a growth-increment file: tag-and-recapture observations of
 // one species, each the date and length at tagging (columns 1 to 4, shaded
 // yellow) and at recapture (columns 5 to 8). Before a save every row must be
-// complete, both dates real calendar dates and the recapture later than the
-// tagging; a fish that did not grow draws a warning only.
+// complete, both dates real calendar dates, the recapture later than the
+// tagging and every value within its column's limits (lengths from 0.01,
+// years 1800 to 2100); a fish that did not grow draws a warning only.
 #include "editors/frame/EditorFrame.h"
 
 class QLineEdit;
