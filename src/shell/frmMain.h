@@ -83,6 +83,11 @@ private:
     static QString source(const char* handler);
     void Load();
     void Unload();
+    // Asks every editor, in the order of the Window menu, whether it may
+    // close; the first that may not ends the asking, and the answers the
+    // others gave are forgotten.
+    bool editorsAgreeToClose();
+    void forgetCloseAnswers();
     void buildMenus();
     void buildToolbar();
     void buildStatusBar();

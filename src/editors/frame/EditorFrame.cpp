@@ -38,6 +38,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace {
 // Light yellow of the header boxes.
@@ -802,7 +803,21 @@ bool EditorFrame::mayClose()
     return MayCloseEditor(Caption(), isSaved_, [this] { return SaveFile(); });
 }
 
+bool EditorFrame::QueryClose()
+{
+    closeAnswered_ = mayClose();
+    return closeAnswered_;
+}
+
+void EditorFrame::ForgetCloseAnswer()
+{
+    closeAnswered_ = false;
+}
+
 void EditorFrame::closeEvent(QCloseEvent* event)
 {
-    event->setAccepted(mayClose());
+    const bool may = std::exchange(closeAnswered_, false) || mayClose();
+    event->setAccepted(may);
+    if (may)
+        closing();
 }
