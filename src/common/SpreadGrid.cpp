@@ -367,6 +367,18 @@ void SpreadGrid::SetActiveCell(int col, int row)
     setCurrentIndex(model_->index(row - 1, col - 1));
 }
 
+SpreadGrid::EnterStep SpreadGrid::StepOnEnter(int recordEnd) const
+{
+    EnterStep step;
+    const int col = std::clamp(ActiveCol(), 1, std::max(1, MaxCols()));
+    const int row = std::max(1, ActiveRow());
+    step.nextRecord = recordEnd > 0 && col >= recordEnd;
+    step.col = step.nextRecord ? 1 : col;
+    step.row = row + 1;
+    step.belowLastRow = step.row > MaxRows();
+    return step;
+}
+
 namespace {
 struct Block {
     int col = 0, row = 0, col2 = 0, row2 = 0;
@@ -558,8 +570,16 @@ void SpreadGrid::keyPressEvent(QKeyEvent* event)
                 }
         return;
     }
-    if ((event->key() == Qt::Key_Tab || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-        ActiveCol() == MaxCols() && ActiveRow() == MaxRows()) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && enterMovesDown_ && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
+        MaxRows() > 0 && MaxCols() > 0) {
+        const EnterStep step = StepOnEnter();
+        if (!step.belowLastRow) {
+            SetActiveCell(step.col, step.row);
+            return;
+        }
+    }
+    if ((event->key() == Qt::Key_Tab || enter) && ActiveCol() == MaxCols() && ActiveRow() == MaxRows()) {
         emit Advance();
         return;
     }

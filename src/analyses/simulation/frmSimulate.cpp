@@ -154,6 +154,9 @@ frmSimulate::frmSimulate(QWidget* parent) : QWidget(parent)
         spdSimul[i] = new SpreadGrid(this);
         spdSimul[i]->setObjectName(QStringLiteral("spdSimul_%1").arg(i));
     }
+    // The input grids are typed down their columns, as every data grid.
+    for (Grid input : {kYearClassGrid, kSelectionGrid, kRecruitmentGrid, kRouteGrid})
+        spdSimul[input]->SetEnterMovesDown(true);
     for (std::size_t i = 0; i < cmbSimulate.size(); ++i) {
         cmbSimulate[i] = new QComboBox(this);
         cmbSimulate[i]->setMinimumContentsLength(12);

@@ -431,19 +431,14 @@ bool EditorFrame::gridEnter()
     // with Enter; beyond the last row a row is added.
     if (grdData_->MaxRows() < 1 || grdData_->MaxCols() < 1)
         return false;
-    const int lastCol = layout_.enterColumn > 0 ? layout_.enterColumn : grdData_->MaxCols();
-    const int col = std::clamp(grdData_->ActiveCol(), 1, grdData_->MaxCols());
-    const int row = std::max(1, grdData_->ActiveRow());
-    if (col >= lastCol) {
-        if (row < grdData_->MaxRows())
-            grdData_->SetActiveCell(1, row + 1);
-        else
-            advance();
-    } else if (row < grdData_->MaxRows()) {
-        grdData_->SetActiveCell(col, row + 1);
-    } else {
-        appendRow(col);
-    }
+    const SpreadGrid::EnterStep step =
+        grdData_->StepOnEnter(layout_.enterColumn > 0 ? layout_.enterColumn : grdData_->MaxCols());
+    if (!step.belowLastRow)
+        grdData_->SetActiveCell(step.col, step.row);
+    else if (step.nextRecord)
+        advance();
+    else
+        appendRow(step.col);
     return true;
 }
 
