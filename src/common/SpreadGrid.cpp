@@ -209,15 +209,21 @@ void SpreadGrid::fitColumns(int first, int last, int firstRow, int lastRow)
     // shown text of a number cell with decimals is made once per stored text,
     // and only the widest text of each column is laid out whole.
     TextWidths body(font());
-    TextWidths header(horizontalHeader()->font());
+    // A column title is measured as the header draws it: bold (the title of
+    // the column holding the current cell is), inside the header's margins.
+    QFont titleFont = horizontalHeader()->font();
+    titleFont.setBold(true);
+    TextWidths header(titleFont);
+    const int titleMargin =
+        2 * horizontalHeader()->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, horizontalHeader());
     std::array<QHash<QString, double>, 16> shownWidths; // number cells, by decimals
     const int margin = 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 8;
     for (int c = first; c <= last; ++c) {
-        double needed = 0;
+        int wanted = 0; // pixels
         if (firstRow == 0) {
             const QString text = model_->DisplayText(c, 0);
             if (!text.isEmpty())
-                needed = std::ceil(header.exact(text));
+                wanted = static_cast<int>(std::ceil(header.exact(text))) + titleMargin;
         }
         double widest = 0;
         int widestRow = 0;
@@ -238,10 +244,12 @@ void SpreadGrid::fitColumns(int first, int last, int firstRow, int lastRow)
                 widestRow = r;
             }
         });
-        if (widestRow > 0)
-            needed = std::max(needed, std::ceil(std::max(widest, body.exact(model_->DisplayText(c, widestRow)))));
-        if (needed > 0 && needed + margin > columnWidth(c - 1))
-            setColumnWidth(c - 1, static_cast<int>(needed) + margin);
+        if (widestRow > 0) {
+            const double text = std::max(widest, body.exact(model_->DisplayText(c, widestRow)));
+            wanted = std::max(wanted, static_cast<int>(std::ceil(text)) + margin);
+        }
+        if (wanted > columnWidth(c - 1))
+            setColumnWidth(c - 1, wanted);
     }
 }
 

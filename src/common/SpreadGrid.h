@@ -85,6 +85,10 @@ public:
     void SetColWidth(int col, double width);
     double RowHeight(int row) const;
     void SetRowHeight(int row, double height);
+    // Widens every column so that its title and its cells' texts show whole
+    // (a width set in characters may fall short); never narrows one. The grid
+    // does this by itself for the texts it is given afterwards.
+    void FitColumnsToTexts() { fitColumns(1, MaxCols(), 0, MaxRows()); }
 
     // ---- active cell and selected block
     int ActiveCol() const;

@@ -1,6 +1,7 @@
 // The simulation window driven as a user drives it: typed boxes, clicks, the
 // sample list, the file dialog and the messages answered by the scripted
 // responder, runs waited for, and the window closed while it runs.
+#include "ColumnTitles.h"
 #include "SimulationFixtures.h"
 #include "TestEnvironment.h"
 
@@ -29,6 +30,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QProgressBar>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -146,6 +148,30 @@ TEST_F(SimulationWindowTest, OpensWithItsDefaultsAndWithoutAMessageEveryTime)
         EXPECT_FALSE(w->txtMigrate[0]->isEnabled());
         EXPECT_TRUE(messages->messages().empty()) << messages->lastText().toStdString();
     }
+}
+
+TEST_F(SimulationWindowTest, EveryColumnTitleShowsWholeBeforeAndAfterARun)
+{
+    auto w = open();
+    const auto check = [&w](const char* when) {
+        for (std::size_t g = 0; g < w->spdSimul.size(); ++g) {
+            const SpreadGrid& grid = *w->spdSimul[g];
+            for (int c = 1; c <= grid.MaxCols(); ++c)
+                if (!grid.Text(c, 0).isEmpty())
+                    EXPECT_TRUE(ColumnTitleShowsWhole(grid, c))
+                        << when << ": grid " << g << ", \"" << grid.Text(c, 0).toStdString() << "\"";
+        }
+    };
+    check("opened");
+    // The route grid shows all its columns, "Duration (mo.)" among them, without scrolling.
+    SpreadGrid& route = *w->spdSimul[frmSimulate::kRouteGrid];
+    EXPECT_EQ(route.Text(3, 0), "Duration (mo.)");
+    w->tabSimul->setCurrentIndex(frmSimulate::kPopulationTab);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(route.horizontalScrollBar()->maximum(), 0);
+    start(*w);
+    ASSERT_NE(w->LastResult(), nullptr) << messages->lastText().toStdString();
+    check("after a run");
 }
 
 TEST_F(SimulationWindowTest, TheAgeGroupBoxRebuildsTheYearClassesOnEveryUsableKeystroke)

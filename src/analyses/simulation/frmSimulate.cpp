@@ -58,23 +58,18 @@ double DefaultMortality(int r)
 }
 
 // Widens the columns of a grid so that every text shows whole (the widths set
-// in characters fall short for month names and the bold headers); with
-// showAll, the grid also asks for the width that shows all its columns.
+// in characters fall short for month names and titles); with showAll, the
+// grid also asks for the width that shows all its columns.
 void FitToTexts(SpreadGrid& g, bool showAll)
 {
-    const QFontMetrics body = g.fontMetrics();
-    const QFontMetrics header = g.horizontalHeader()->fontMetrics();
-    const int margin = 14;
-    int width = g.verticalHeader()->isVisible() ? g.verticalHeader()->width() : 0;
-    for (int c = 1; c <= g.MaxCols(); ++c) {
-        int needed = g.columnWidth(c - 1);
-        for (int r = 0; r <= g.MaxRows(); ++r)
-            needed = std::max(needed, (r == 0 ? header : body).horizontalAdvance(g.model()->DisplayText(c, r)) + margin);
-        g.setColumnWidth(c - 1, needed);
-        width += needed;
-    }
-    if (showAll)
-        g.setMinimumWidth(width + 2 * g.frameWidth() + g.style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2);
+    g.FitColumnsToTexts();
+    if (!showAll)
+        return;
+    const QHeaderView* rows = g.verticalHeader();
+    int width = rows->isHidden() ? 0 : std::max(rows->minimumWidth(), rows->sizeHint().width());
+    for (int c = 1; c <= g.MaxCols(); ++c)
+        width += g.columnWidth(c - 1);
+    g.setMinimumWidth(width + 2 * g.frameWidth() + g.style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2);
 }
 
 // The inputs are kept in the settings store from one opening to the next:
@@ -280,8 +275,11 @@ QWidget* frmSimulate::buildPopulationPage()
     layout->addWidget(recruitment, 0, 1, 2, 1);
     layout->addWidget(selection, 1, 0);
     layout->addWidget(header, 2, 0, 1, 2);
-    layout->addWidget(initial, 3, 0);
-    layout->addWidget(route, 3, 1);
+    // The route grid as wide as its columns with their titles, beside the initial stage.
+    auto* migration = new QHBoxLayout;
+    migration->addWidget(initial);
+    migration->addWidget(route, 1);
+    layout->addLayout(migration, 3, 0, 1, 2);
     return page;
 }
 
@@ -492,7 +490,7 @@ void frmSimulate::setupResultGrids()
         route.SetColWidth(c, routeWidths[c]);
     }
     route.SetRowHeight(0, 14);
-    FitToTexts(route, false);
+    FitToTexts(route, true);
 
     SpreadGrid& age = *spdSimul[kAgeGrid];
     age.SetMaxCols(4);
