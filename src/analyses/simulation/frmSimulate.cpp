@@ -349,10 +349,16 @@ void frmSimulate::connectControls()
 void frmSimulate::loadDefaults()
 {
     const QDir output(DefaultOutputFolder());
-    txtFile[0]->setText(Kept(QStringLiteral("File0"),
-                             QDir::toNativeSeparators(output.filePath(QStringLiteral("Simull01.LFQ")))));
-    txtFile[1]->setText(Kept(QStringLiteral("File1"),
-                             QDir::toNativeSeparators(output.filePath(QStringLiteral("Simull02.LFQ")))));
+    const QDir data(QDir(ProgramFolder()).filePath(QStringLiteral("Data")));
+    const QString names[2] = {QStringLiteral("Simull01.LFQ"), QStringLiteral("Simull02.LFQ")};
+    for (std::size_t i = 0; i < proposedFiles_.size(); ++i) {
+        proposedFiles_[i] = QDir::toNativeSeparators(output.filePath(names[i]));
+        // A kept name that is the Data folder's default was a proposal too
+        // (kept so by earlier versions), not a name the user gave.
+        const QString kept = Kept(QStringLiteral("File%1").arg(i), QString());
+        const bool own = !kept.isEmpty() && kept != QDir::toNativeSeparators(data.filePath(names[i]));
+        txtFile[i]->setText(own ? kept : proposedFiles_[i]);
+    }
     const char* const fileDefaults[5] = {"12", "1", "50", "1", "3"};
     for (int i = 0; i < 5; ++i)
         txtFile[static_cast<std::size_t>(i + 2)]->setText(
@@ -394,7 +400,16 @@ void frmSimulate::loadDefaults()
 
 void frmSimulate::keepInputs() const
 {
-    for (std::size_t i = 0; i < txtFile.size(); ++i)
+    // An output file name is kept only when the user gave it: a name the
+    // window proposed is proposed afresh next time, where the user then works.
+    for (std::size_t i = 0; i < proposedFiles_.size(); ++i) {
+        const QString key = QStringLiteral("File%1").arg(i);
+        if (txtFile[i]->text() == proposedFiles_[i])
+            DeleteSetting(kRunTimeApp, kSettingsSection, key);
+        else
+            Keep(key, txtFile[i]->text());
+    }
+    for (std::size_t i = proposedFiles_.size(); i < txtFile.size(); ++i)
         Keep(QStringLiteral("File%1").arg(i), txtFile[i]->text());
     for (std::size_t i = 0; i < txtPop.size(); ++i)
         Keep(QStringLiteral("Pop%1").arg(i), txtPop[i]->text());
