@@ -45,6 +45,14 @@ public:
     virtual bool ReloadFile() { return OpenFile(); }
     // True while the window holds edits not yet saved to its file.
     virtual bool HasUnsavedChanges() const { return false; }
+    // Asked by the main window before it closes any window, so that Cancel
+    // anywhere leaves every window as it was: true when this window may close
+    // (nothing unsaved, the user answered No, or Yes and the save succeeded).
+    // Its closing then follows without the question a second time.
+    virtual bool QueryClose() { return true; }
+    // The closing QueryClose agreed to did not happen (another window said
+    // Cancel): a later closing asks again.
+    virtual void ForgetCloseAnswer() {}
     // Writes the window's data to the file named by the caption.
     virtual bool SaveFile() { return true; }
     // Saves under a new path, which becomes the caption.

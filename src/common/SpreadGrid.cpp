@@ -217,15 +217,21 @@ void SpreadGrid::fitColumns(int first, int last, int firstRow, int lastRow)
     // shown text of a number cell with decimals is made once per stored text,
     // and only the widest text of each column is laid out whole.
     TextWidths body(font());
-    TextWidths header(horizontalHeader()->font());
+    // A column title is measured as the header draws it: bold (the title of
+    // the column holding the current cell is), inside the header's margins.
+    QFont titleFont = horizontalHeader()->font();
+    titleFont.setBold(true);
+    TextWidths header(titleFont);
+    const int titleMargin =
+        2 * horizontalHeader()->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, horizontalHeader());
     std::array<QHash<QString, double>, 16> shownWidths; // number cells, by decimals
     const int margin = 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 8;
     for (int c = first; c <= last; ++c) {
-        double needed = 0;
+        int wanted = 0; // pixels
         if (firstRow == 0) {
             const QString text = model_->DisplayText(c, 0);
             if (!text.isEmpty())
-                needed = std::ceil(header.exact(text));
+                wanted = static_cast<int>(std::ceil(header.exact(text))) + titleMargin;
         }
         double widest = 0;
         int widestRow = 0;
@@ -246,10 +252,12 @@ void SpreadGrid::fitColumns(int first, int last, int firstRow, int lastRow)
                 widestRow = r;
             }
         });
-        if (widestRow > 0)
-            needed = std::max(needed, std::ceil(std::max(widest, body.exact(model_->DisplayText(c, widestRow)))));
-        if (needed > 0 && needed + margin > columnWidth(c - 1))
-            setColumnWidth(c - 1, static_cast<int>(needed) + margin);
+        if (widestRow > 0) {
+            const double text = std::max(widest, body.exact(model_->DisplayText(c, widestRow)));
+            wanted = std::max(wanted, static_cast<int>(std::ceil(text)) + margin);
+        }
+        if (wanted > columnWidth(c - 1))
+            setColumnWidth(c - 1, wanted);
     }
 }
 
@@ -373,6 +381,18 @@ void SpreadGrid::SetActiveCell(int col, int row)
     if (col < 1 || row < 1 || col > MaxCols() || row > MaxRows())
         return;
     setCurrentIndex(model_->index(row - 1, col - 1));
+}
+
+SpreadGrid::EnterStep SpreadGrid::StepOnEnter(int recordEnd) const
+{
+    EnterStep step;
+    const int col = std::clamp(ActiveCol(), 1, std::max(1, MaxCols()));
+    const int row = std::max(1, ActiveRow());
+    step.nextRecord = recordEnd > 0 && col >= recordEnd;
+    step.col = step.nextRecord ? 1 : col;
+    step.row = row + 1;
+    step.belowLastRow = step.row > MaxRows();
+    return step;
 }
 
 namespace {
@@ -578,8 +598,16 @@ void SpreadGrid::keyPressEvent(QKeyEvent* event)
                 }
         return;
     }
-    if ((event->key() == Qt::Key_Tab || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-        ActiveCol() == MaxCols() && ActiveRow() == MaxRows()) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && enterMovesDown_ && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
+        MaxRows() > 0 && MaxCols() > 0) {
+        const EnterStep step = StepOnEnter();
+        if (!step.belowLastRow) {
+            SetActiveCell(step.col, step.row);
+            return;
+        }
+    }
+    if ((event->key() == Qt::Key_Tab || enter) && ActiveCol() == MaxCols() && ActiveRow() == MaxRows()) {
         emit Advance();
         return;
     }

@@ -85,6 +85,10 @@ public:
     void SetColWidth(int col, double width);
     double RowHeight(int row) const;
     void SetRowHeight(int row, double height);
+    // Widens every column so that its title and its cells' texts show whole
+    // (a width set in characters may fall short); never narrows one. The grid
+    // does this by itself for the texts it is given afterwards.
+    void FitColumnsToTexts() { fitColumns(1, MaxCols(), 0, MaxRows()); }
 
     // ---- active cell and selected block
     int ActiveCol() const;
@@ -98,6 +102,20 @@ public:
     int SelBlockRow() const;
     int SelBlockRow2() const;
     void SetSelection(int col, int row, int col2, int row2);
+
+    // ---- Enter in a grid typed into value by value: the cursor goes down its
+    // column, as in a spreadsheet, so that a column is typed value, Enter, value.
+    struct EnterStep {
+        int col = 1;
+        int row = 1;
+        bool nextRecord = false;   // from the record's last column to column 1 of the next row
+        bool belowLastRow = false; // row is MaxRows() + 1: the caller adds a row there, or stays
+    };
+    // Where Enter leads from the active cell. recordEnd, when above 0, is the
+    // last column of a record: a record typed across with Tab ends with Enter.
+    EnterStep StepOnEnter(int recordEnd = 0) const;
+    // Enter moves down in a grid of fixed rows; on the last row the cursor stays.
+    void SetEnterMovesDown(bool on) { enterMovesDown_ = on; }
 
     // ---- clipboard: tab-delimited text of the selected block; pasting fills
     // from the active cell, stops at the grid's edge and skips locked cells
@@ -165,5 +183,6 @@ private:
     int col_ = 1, row_ = 1, col2_ = 1, row2_ = 1;
     bool blockMode_ = false;
     bool restoring_ = false;
+    bool enterMovesDown_ = false;
     class QAbstractButton* corner_ = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "common/WindowPlacement.h"
 
 #include <QGuiApplication>
+#include <QMargins>
 #include <QRect>
 #include <QScreen>
 #include <QWidget>
@@ -20,20 +21,49 @@ QRect MovedInside(QRect g, const QRect& area)
     return g;
 }
 
-void ShowCentredOn(QWidget& window, const QWidget& opener)
+namespace {
+// The title bar and borders the window system puts around a window: its own
+// once it has been framed, else those of the opener's window, which the same
+// window manager frames alike.
+QMargins FrameMargins(const QWidget& window, const QWidget& opener)
 {
-    const bool placed = window.property("tanvoPlaced").toBool();
-    if (!placed && window.isWindow()) {
-        if (!window.testAttribute(Qt::WA_Resized))
-            window.adjustSize();
-        const QRect anchor(opener.mapToGlobal(QPoint(0, 0)), opener.size());
+    const auto margins = [](const QWidget& w) {
+        const QRect outer = w.frameGeometry();
+        const QRect inner = w.geometry();
+        return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                        outer.bottom() - inner.bottom());
+    };
+    const QMargins own = margins(window);
+    return own.isNull() ? margins(*opener.window()) : own;
+}
+} // namespace
+
+void ShowCentredOn(QWidget& window, const QWidget& opener, ScreenFit fit)
+{
+    if (window.isWindow()) {
         QScreen* screen = opener.screen() ? opener.screen() : QGuiApplication::primaryScreen();
+        const QRect anchor(opener.mapToGlobal(QPoint(0, 0)), opener.size());
         const QRect area = screen ? screen->availableGeometry() : anchor;
-        // The window keeps its size (its drawing may be made for it); one
-        // larger than the screen keeps its top-left corner on the screen.
-        QRect g(QPoint(0, 0), window.size());
-        g.moveCenter(anchor.center());
-        window.move(MovedInside(g, area).topLeft());
+        const QMargins frame = FrameMargins(window, opener);
+        const bool placed = window.property("tanvoPlaced").toBool();
+        if (!placed && !window.testAttribute(Qt::WA_Resized))
+            window.adjustSize();
+        if (fit == ScreenFit::Shrink) {
+            const QSize room = area.size().shrunkBy(frame);
+            const QSize least = window.minimumSizeHint().expandedTo(window.minimumSize());
+            const QSize size = window.size().boundedTo(room).expandedTo(least);
+            if (size != window.size())
+                window.resize(size);
+        }
+        // Worked with the outer rectangle, which is what moving a window places.
+        QRect outer(QPoint(0, 0), window.size().grownBy(frame));
+        if (placed)
+            outer.moveTopLeft(window.frameGeometry().topLeft());
+        else
+            outer.moveCenter(anchor.center());
+        const QRect inside = MovedInside(outer, area);
+        if (!placed || inside != outer)
+            window.move(inside.topLeft());
         window.setProperty("tanvoPlaced", true);
     }
     window.show();

@@ -10,9 +10,16 @@ class QWidget;
 // as far as it fits: its top-left corner stays inside in any case.
 QRect MovedInside(QRect rect, const QRect& area);
 
+// What a window larger than the screen's available area does.
+enum class ScreenFit {
+    KeepSize, // keeps its size (its drawing may be made for it), its top-left corner on the screen
+    Shrink,   // shrinks to the area, down to the size that still shows its controls
+};
+
 // Moves a top-level window so that it is centred on the opener (its visible
 // rectangle on the screen; an MDI child counts as itself, not the main
-// window) and inside the opener's screen (a window larger than the screen
-// keeps its size and its top-left corner on the screen), then shows it and
-// brings it to the front. A window the user has already seen keeps its place.
-void ShowCentredOn(QWidget& window, const QWidget& opener);
+// window) and lies inside the available area of the opener's screen, title
+// bar and borders included; then shows it and brings it to the front. A
+// window the user has already seen keeps its place while it lies whole on
+// the screen, and is moved back onto it as little as needed when it does not.
+void ShowCentredOn(QWidget& window, const QWidget& opener, ScreenFit fit = ScreenFit::KeepSize);

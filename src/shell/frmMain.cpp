@@ -334,11 +334,37 @@ void frmMain::Unload()
     SaveMainPlacement(placement);
 }
 
+bool frmMain::editorsAgreeToClose()
+{
+    for (QMdiSubWindow* sub : mdiArea_->subWindowList()) {
+        auto* editor = dynamic_cast<EditorWindow*>(sub->widget());
+        if (editor && !editor->QueryClose()) {
+            forgetCloseAnswers();
+            return false;
+        }
+    }
+    return true;
+}
+
+void frmMain::forgetCloseAnswers()
+{
+    for (QMdiSubWindow* sub : mdiArea_->subWindowList())
+        if (auto* editor = dynamic_cast<EditorWindow*>(sub->widget()))
+            editor->ForgetCloseAnswer();
+}
+
 void frmMain::closeEvent(QCloseEvent* event)
 {
-    // Every child window closes first, each by its own handling.
+    // Every editor with unsaved changes asks before any window closes, so
+    // that Cancel in one of them leaves every window open as it was; then
+    // every child window closes, each by its own handling.
+    if (!editorsAgreeToClose()) {
+        event->ignore();
+        return;
+    }
     mdiArea_->closeAllSubWindows();
     if (!mdiArea_->subWindowList().isEmpty()) {
+        forgetCloseAnswers();
         event->ignore();
         return;
     }

@@ -83,12 +83,18 @@ private:
     static QString source(const char* handler);
     void Load();
     void Unload();
+    // Asks every editor, in the order of the Window menu, whether it may
+    // close; the first that may not ends the asking, and the answers the
+    // others gave are forgotten.
+    bool editorsAgreeToClose();
+    void forgetCloseAnswers();
     void buildMenus();
     void buildToolbar();
     void buildStatusBar();
     void rebuildWindowList();
     // The help page of a window (its own page, or the contents when it has
-    // none), centred on that window.
+    // none), centred on that window and whole on its screen: the one place
+    // every help window is shown from.
     void showHelpFor(QWidget& window);
     QAction* addItem(QMenu* menu, const QString& name, const QString& caption, const QKeySequence& shortcut = {});
     void addRouteItems(QMenu* menu, const QString& menuName, std::initializer_list<int> indexes);

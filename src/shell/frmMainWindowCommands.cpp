@@ -178,7 +178,8 @@ void frmMain::showHelpFor(QWidget& window)
         help = helpWindow_;
     }
     help->showPage(page);
-    ShowCentredOn(*help, window);
+    // Whole on the screen, however large the window it helps with and wherever that lies.
+    ShowCentredOn(*help, window, ScreenFit::Shrink);
 }
 
 void frmMain::mnuHelpWeb_Click()

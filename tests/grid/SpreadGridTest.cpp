@@ -246,7 +246,10 @@ TEST(SpreadGrid, ColumnsFitTheirWidestShownTextWithoutMeasuringEveryCell)
     m.EndUpdate();
 
     const QFontMetrics body = grid.fontMetrics();
-    const QFontMetrics header = grid.horizontalHeader()->fontMetrics();
+    // Titles as the header draws the title of the current cell's column: bold.
+    QFont bold = grid.horizontalHeader()->font();
+    bold.setBold(true);
+    const QFontMetrics header(bold);
     for (int c = 1; c <= cols; ++c) {
         // Every cell laid out on its own, here in the test.
         int widest = header.horizontalAdvance(m.DisplayText(c, 0));

@@ -2,6 +2,8 @@
 // wide enough for what they hold.
 #include "InteractionFixture.h"
 
+#include "ColumnTitles.h"
+
 #include <QAbstractButton>
 #include <QHeaderView>
 #include <QImage>
@@ -124,20 +126,28 @@ TEST_F(InteractionTest, ColumnsWidenForTheTextsTheyAreGiven)
 {
     ShownGrid shown;
     SpreadGrid& grid = shown.grid;
-    grid.SetColWidth(2, 2);
-    grid.SetColWidth(3, 2);
+    for (int c = 1; c <= 3; ++c)
+        grid.SetColWidth(c, 2);
     const struct {
         int col, row;
         QString text;
     } cases[] = {
         {2, 2, QStringLiteral("123456.75")},
         {3, 0, QStringLiteral("15/06/1998")}, // a date as a column title
+        {1, 0, QStringLiteral("Duration (mo.)")},
     };
     for (const auto& c : cases) {
         grid.SetText(c.col, c.row, c.text);
-        const QFontMetrics fm = c.row == 0 ? grid.horizontalHeader()->fontMetrics() : grid.fontMetrics();
-        EXPECT_GE(grid.columnWidth(c.col - 1), fm.horizontalAdvance(grid.model()->DisplayText(c.col, c.row)))
-            << c.text.toStdString();
+        if (c.row == 0) {
+            // The title whole, also in bold when the column holds the current cell.
+            EXPECT_TRUE(ColumnTitleShowsWhole(grid, c.col)) << c.text.toStdString();
+            clickCell(&grid, c.col, 1);
+            EXPECT_TRUE(ColumnTitleShowsWhole(grid, c.col)) << c.text.toStdString();
+        } else {
+            EXPECT_GE(grid.columnWidth(c.col - 1),
+                      grid.fontMetrics().horizontalAdvance(grid.model()->DisplayText(c.col, c.row)))
+                << c.text.toStdString();
+        }
     }
     // Never narrower than a width the window gave.
     grid.SetColWidth(1, 30);

@@ -1,6 +1,7 @@
 // The simulation window driven as a user drives it: typed boxes, clicks, the
 // sample list, the file dialog and the messages answered by the scripted
 // responder, runs waited for, and the window closed while it runs.
+#include "ColumnTitles.h"
 #include "SimulationFixtures.h"
 #include "TestEnvironment.h"
 
@@ -29,6 +30,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QProgressBar>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -146,6 +148,30 @@ TEST_F(SimulationWindowTest, OpensWithItsDefaultsAndWithoutAMessageEveryTime)
         EXPECT_FALSE(w->txtMigrate[0]->isEnabled());
         EXPECT_TRUE(messages->messages().empty()) << messages->lastText().toStdString();
     }
+}
+
+TEST_F(SimulationWindowTest, EveryColumnTitleShowsWholeBeforeAndAfterARun)
+{
+    auto w = open();
+    const auto check = [&w](const char* when) {
+        for (std::size_t g = 0; g < w->spdSimul.size(); ++g) {
+            const SpreadGrid& grid = *w->spdSimul[g];
+            for (int c = 1; c <= grid.MaxCols(); ++c)
+                if (!grid.Text(c, 0).isEmpty())
+                    EXPECT_TRUE(ColumnTitleShowsWhole(grid, c))
+                        << when << ": grid " << g << ", \"" << grid.Text(c, 0).toStdString() << "\"";
+        }
+    };
+    check("opened");
+    // The route grid shows all its columns, "Duration (mo.)" among them, without scrolling.
+    SpreadGrid& route = *w->spdSimul[frmSimulate::kRouteGrid];
+    EXPECT_EQ(route.Text(3, 0), "Duration (mo.)");
+    w->tabSimul->setCurrentIndex(frmSimulate::kPopulationTab);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(route.horizontalScrollBar()->maximum(), 0);
+    start(*w);
+    ASSERT_NE(w->LastResult(), nullptr) << messages->lastText().toStdString();
+    check("after a run");
 }
 
 TEST_F(SimulationWindowTest, TheAgeGroupBoxRebuildsTheYearClassesOnEveryUsableKeystroke)
@@ -507,9 +533,11 @@ TEST_F(SimulationWindowTest, TheSupportMenuOpensItAndClosingEverythingStopsItsRu
 
 TEST_F(SimulationWindowTest, InputsAreKeptFromOneOpeningToTheNextAndFilesGoWhereTheUserLastWorked)
 {
-    // The output files go by default to the folder the user last chose a file in.
+    // Before the user has worked anywhere, the output files are proposed in
+    // the program's Data folder; later, in the folder the user last chose a
+    // file in. A name the user gave is kept.
     QDir(dir_.path()).mkpath("work");
-    SaveSetting(kRunTimeApp, kRunTimeSection, "LastFolder", path("work"));
+    const QString data = QDir(ProgramFolder()).filePath("Data/");
     // Cell (col, row) of a grid typed into and left with Enter.
     const auto typeCell = [](SpreadGrid& grid, int col, int row, const QString& text) {
         grid.setFocus();
@@ -523,8 +551,9 @@ TEST_F(SimulationWindowTest, InputsAreKeptFromOneOpeningToTheNextAndFilesGoWhere
         auto w = open();
         w->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
-        EXPECT_EQ(QDir::fromNativeSeparators(w->txtFile[0]->text()), path("work/Simull01.LFQ"));
-        EXPECT_EQ(QDir::fromNativeSeparators(w->txtFile[1]->text()), path("work/Simull02.LFQ"));
+        EXPECT_EQ(QDir::fromNativeSeparators(w->txtFile[0]->text()), data + "Simull01.LFQ");
+        EXPECT_EQ(QDir::fromNativeSeparators(w->txtFile[1]->text()), data + "Simull02.LFQ");
+        type(w->txtFile[1], path("mine.lfq"));
         type(w->txtFile[2], "6");
         type(w->txtFile[6], "2");
         type(w->txtPop[0], "40.00");
@@ -538,12 +567,15 @@ TEST_F(SimulationWindowTest, InputsAreKeptFromOneOpeningToTheNextAndFilesGoWhere
         ASSERT_EQ(w->spdSimul[frmSimulate::kSelectionGrid]->Text(6, 1).toDouble(), 0.0);
         click(w->cmdSimulate[frmSimulate::kClose]);
     }
-    SaveSetting(kRunTimeApp, kRunTimeSection, "LastFolder", dir_.path());
+    SaveSetting(kRunTimeApp, kRunTimeSection, "LastFolder", path("work"));
+    // Earlier versions kept the Data folder's proposal as if it were the user's name.
+    SaveSetting(kRunTimeApp, "Simulation", "File0", QDir::toNativeSeparators(data + "Simull01.LFQ"));
     messages->clear();
     auto w = open();
     EXPECT_TRUE(messages->messages().empty()) << messages->lastText().toStdString();
-    // The names the window had, not the new last folder: they were the user's.
+    // The proposed name follows the user to the folder last worked in; the typed one stays.
     EXPECT_EQ(QDir::fromNativeSeparators(w->txtFile[0]->text()), path("work/Simull01.LFQ"));
+    EXPECT_EQ(QDir::fromNativeSeparators(w->txtFile[1]->text()), path("mine.lfq"));
     EXPECT_EQ(w->txtFile[2]->text(), "6");
     EXPECT_EQ(w->txtFile[6]->text(), "2");
     EXPECT_EQ(w->txtPop[0]->text(), "40.00");

@@ -85,14 +85,14 @@ TEST_F(SampleEditorTest, TheMainWindowCreatesSavesAndClosesBothEditors)
                                                 "(*.lfq);;All Files (*.*)");
     }
 
-    // Closing the main window with unsaved changes: Cancel keeps both editors.
+    // Closing the main window with unsaved changes: Cancel at the first
+    // question ends the asking and keeps both editors.
     typeCell(*vlf->grdData(), 3, 1, "5");
     typeCell(*ulf->grdData(), 1, 1, "15");
     responder->clear();
     responder->queueAnswer(MsgResult::Cancel);
-    responder->queueAnswer(MsgResult::Cancel);
     EXPECT_FALSE(main.close());
-    EXPECT_EQ(responder->messages().size(), 2u);
+    EXPECT_EQ(responder->messages().size(), 1u);
     EXPECT_EQ(main.mdiArea()->subWindowList().size(), 2);
     responder->queueAnswer(MsgResult::No);
     responder->queueAnswer(MsgResult::No);

@@ -58,23 +58,18 @@ double DefaultMortality(int r)
 }
 
 // Widens the columns of a grid so that every text shows whole (the widths set
-// in characters fall short for month names and the bold headers); with
-// showAll, the grid also asks for the width that shows all its columns.
+// in characters fall short for month names and titles); with showAll, the
+// grid also asks for the width that shows all its columns.
 void FitToTexts(SpreadGrid& g, bool showAll)
 {
-    const QFontMetrics body = g.fontMetrics();
-    const QFontMetrics header = g.horizontalHeader()->fontMetrics();
-    const int margin = 14;
-    int width = g.verticalHeader()->isVisible() ? g.verticalHeader()->width() : 0;
-    for (int c = 1; c <= g.MaxCols(); ++c) {
-        int needed = g.columnWidth(c - 1);
-        for (int r = 0; r <= g.MaxRows(); ++r)
-            needed = std::max(needed, (r == 0 ? header : body).horizontalAdvance(g.model()->DisplayText(c, r)) + margin);
-        g.setColumnWidth(c - 1, needed);
-        width += needed;
-    }
-    if (showAll)
-        g.setMinimumWidth(width + 2 * g.frameWidth() + g.style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2);
+    g.FitColumnsToTexts();
+    if (!showAll)
+        return;
+    const QHeaderView* rows = g.verticalHeader();
+    int width = rows->isHidden() ? 0 : std::max(rows->minimumWidth(), rows->sizeHint().width());
+    for (int c = 1; c <= g.MaxCols(); ++c)
+        width += g.columnWidth(c - 1);
+    g.setMinimumWidth(width + 2 * g.frameWidth() + g.style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2);
 }
 
 // The inputs are kept in the settings store from one opening to the next:
@@ -154,6 +149,9 @@ frmSimulate::frmSimulate(QWidget* parent) : QWidget(parent)
         spdSimul[i] = new SpreadGrid(this);
         spdSimul[i]->setObjectName(QStringLiteral("spdSimul_%1").arg(i));
     }
+    // The input grids are typed down their columns, as every data grid.
+    for (Grid input : {kYearClassGrid, kSelectionGrid, kRecruitmentGrid, kRouteGrid})
+        spdSimul[input]->SetEnterMovesDown(true);
     for (std::size_t i = 0; i < cmbSimulate.size(); ++i) {
         cmbSimulate[i] = new QComboBox(this);
         cmbSimulate[i]->setMinimumContentsLength(12);
@@ -277,8 +275,11 @@ QWidget* frmSimulate::buildPopulationPage()
     layout->addWidget(recruitment, 0, 1, 2, 1);
     layout->addWidget(selection, 1, 0);
     layout->addWidget(header, 2, 0, 1, 2);
-    layout->addWidget(initial, 3, 0);
-    layout->addWidget(route, 3, 1);
+    // The route grid as wide as its columns with their titles, beside the initial stage.
+    auto* migration = new QHBoxLayout;
+    migration->addWidget(initial);
+    migration->addWidget(route, 1);
+    layout->addLayout(migration, 3, 0, 1, 2);
     return page;
 }
 
@@ -348,10 +349,16 @@ void frmSimulate::connectControls()
 void frmSimulate::loadDefaults()
 {
     const QDir output(DefaultOutputFolder());
-    txtFile[0]->setText(Kept(QStringLiteral("File0"),
-                             QDir::toNativeSeparators(output.filePath(QStringLiteral("Simull01.LFQ")))));
-    txtFile[1]->setText(Kept(QStringLiteral("File1"),
-                             QDir::toNativeSeparators(output.filePath(QStringLiteral("Simull02.LFQ")))));
+    const QDir data(QDir(ProgramFolder()).filePath(QStringLiteral("Data")));
+    const QString names[2] = {QStringLiteral("Simull01.LFQ"), QStringLiteral("Simull02.LFQ")};
+    for (std::size_t i = 0; i < proposedFiles_.size(); ++i) {
+        proposedFiles_[i] = QDir::toNativeSeparators(output.filePath(names[i]));
+        // A kept name that is the Data folder's default was a proposal too
+        // (kept so by earlier versions), not a name the user gave.
+        const QString kept = Kept(QStringLiteral("File%1").arg(i), QString());
+        const bool own = !kept.isEmpty() && kept != QDir::toNativeSeparators(data.filePath(names[i]));
+        txtFile[i]->setText(own ? kept : proposedFiles_[i]);
+    }
     const char* const fileDefaults[5] = {"12", "1", "50", "1", "3"};
     for (int i = 0; i < 5; ++i)
         txtFile[static_cast<std::size_t>(i + 2)]->setText(
@@ -393,7 +400,16 @@ void frmSimulate::loadDefaults()
 
 void frmSimulate::keepInputs() const
 {
-    for (std::size_t i = 0; i < txtFile.size(); ++i)
+    // An output file name is kept only when the user gave it: a name the
+    // window proposed is proposed afresh next time, where the user then works.
+    for (std::size_t i = 0; i < proposedFiles_.size(); ++i) {
+        const QString key = QStringLiteral("File%1").arg(i);
+        if (txtFile[i]->text() == proposedFiles_[i])
+            DeleteSetting(kRunTimeApp, kSettingsSection, key);
+        else
+            Keep(key, txtFile[i]->text());
+    }
+    for (std::size_t i = proposedFiles_.size(); i < txtFile.size(); ++i)
         Keep(QStringLiteral("File%1").arg(i), txtFile[i]->text());
     for (std::size_t i = 0; i < txtPop.size(); ++i)
         Keep(QStringLiteral("Pop%1").arg(i), txtPop[i]->text());
@@ -489,7 +505,7 @@ void frmSimulate::setupResultGrids()
         route.SetColWidth(c, routeWidths[c]);
     }
     route.SetRowHeight(0, 14);
-    FitToTexts(route, false);
+    FitToTexts(route, true);
 
     SpreadGrid& age = *spdSimul[kAgeGrid];
     age.SetMaxCols(4);

@@ -107,6 +107,8 @@ private:
     // Set once the age-group box holds its default: from then on a change of
     // the box rebuilds the year-class grid.
     bool ready_ = false;
+    // The output files the window proposed at load (txtFile(0) and (1)).
+    std::array<QString, 2> proposedFiles_;
     bool running_ = false;
     std::shared_ptr<const SimulationResult> result_;
     std::shared_ptr<std::atomic<bool>> cancel_;

@@ -39,6 +39,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace {
 // Light yellow of the header boxes.
@@ -431,19 +432,14 @@ bool EditorFrame::gridEnter()
     // with Enter; beyond the last row a row is added.
     if (grdData_->MaxRows() < 1 || grdData_->MaxCols() < 1)
         return false;
-    const int lastCol = layout_.enterColumn > 0 ? layout_.enterColumn : grdData_->MaxCols();
-    const int col = std::clamp(grdData_->ActiveCol(), 1, grdData_->MaxCols());
-    const int row = std::max(1, grdData_->ActiveRow());
-    if (col >= lastCol) {
-        if (row < grdData_->MaxRows())
-            grdData_->SetActiveCell(1, row + 1);
-        else
-            advance();
-    } else if (row < grdData_->MaxRows()) {
-        grdData_->SetActiveCell(col, row + 1);
-    } else {
-        appendRow(col);
-    }
+    const SpreadGrid::EnterStep step =
+        grdData_->StepOnEnter(layout_.enterColumn > 0 ? layout_.enterColumn : grdData_->MaxCols());
+    if (!step.belowLastRow)
+        grdData_->SetActiveCell(step.col, step.row);
+    else if (step.nextRecord)
+        advance();
+    else
+        appendRow(step.col);
     return true;
 }
 
@@ -851,9 +847,27 @@ bool EditorFrame::mayClose()
     return MayCloseEditor(Caption(), isSaved_, [this] { return SaveFile(); });
 }
 
+bool EditorFrame::QueryClose()
+{
+    commitOpenCell();
+    closeAnswered_ = mayClose();
+    return closeAnswered_;
+}
+
+void EditorFrame::ForgetCloseAnswer()
+{
+    closeAnswered_ = false;
+}
+
 void EditorFrame::closeEvent(QCloseEvent* event)
 {
-    // A value still being typed is an edit: closing asks about it as about any other.
-    commitOpenCell();
-    event->setAccepted(mayClose());
+    // A value still being typed is an edit: closing asks about it as about
+    // any other (unless the main window's close has asked already).
+    const bool answered = std::exchange(closeAnswered_, false);
+    if (!answered)
+        commitOpenCell();
+    const bool may = answered || mayClose();
+    event->setAccepted(may);
+    if (may)
+        closing();
 }

@@ -165,6 +165,8 @@ public:
     void Export() override;
     bool OpenFile() override;
     bool HasUnsavedChanges() const override { return !isSaved_; }
+    bool QueryClose() override;
+    void ForgetCloseAnswer() override;
     void InsertRow() override;
     void DeleteRow() override;
     SpreadGrid* grdData() override { return grdData_; }
@@ -325,6 +327,8 @@ protected:
 
     // ---- closing: true when the window may close
     virtual bool mayClose();
+    // Runs once the window's closing is certain, after mayClose agreed.
+    virtual void closing() {}
 
     void markUnsaved()
     {
@@ -373,4 +377,6 @@ private:
     std::map<QWidget*, QWidget*> enterNext_;
     bool isSaved_ = true;
     bool loading_ = false;
+    // QueryClose agreed: the closing that follows asks nothing more.
+    bool closeAnswered_ = false;
 };

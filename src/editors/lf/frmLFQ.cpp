@@ -320,6 +320,20 @@ bool frmLFQ::mayClose()
         // A save that stops or fails keeps the window open with its changes,
         // unless the save ended by deleting the empty file.
         return SaveFile() || closingQuietly_;
-    offerDeleteEmptyFile();
+    // Not now: when the main window asks every editor before it closes them,
+    // another editor's Cancel must still find this file and window as they were.
+    offerDeleteOnClose_ = true;
     return true;
+}
+
+void frmLFQ::closing()
+{
+    if (std::exchange(offerDeleteOnClose_, false))
+        offerDeleteEmptyFile();
+}
+
+void frmLFQ::ForgetCloseAnswer()
+{
+    offerDeleteOnClose_ = false;
+    EditorFrame::ForgetCloseAnswer();
 }
