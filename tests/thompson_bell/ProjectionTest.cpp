@@ -323,6 +323,42 @@ TEST(Projection, SpeciesTablesOutsideTheEditorsRangesAreRefusedByName)
     }
 }
 
+TEST(Projection, ATableWhoseFirstGroupReachesLooIsRefusedWithItsValues)
+{
+    // Groups of 5 cm. A group is projected while its upper limit lies below
+    // Loo; the table is refused exactly when none does, and otherwise the
+    // first group holds fish at f-factor 0.
+    const struct {
+        double lowerLimit, loo;
+    } cases[] = {{10, 45}, {10, 15.5}, {10, 15}, {10, 12}, {10, 10}, {10, 5}, {39.5, 45}, {40, 45}, {0, 5}, {0, 5.25}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.lowerLimit) + " / Loo " + std::to_string(c.loo));
+        ThompsonBellInput in = OneFleet(SmallSpecies(), {});
+        SpeciesTableData& t = in.species[0];
+        t.path = QStringLiteral("/d/sardine.spc");
+        t.lowerLimit = c.lowerLimit;
+        t.Loo = c.loo;
+        bool anyBelow = false;
+        for (int g = 1; g <= t.noGroups; ++g)
+            anyBelow = anyBelow || c.lowerLimit + g * t.classSize < c.loo;
+        ThompsonBellResult r;
+        QString message, title;
+        const bool ran = ThompsonBell(in, r, &message, &title);
+        EXPECT_EQ(ran, anyBelow) << message.toStdString();
+        if (ran) {
+            EXPECT_GT(r.pairBiomass(0, 0, 0, 0), 0.f);
+            continue;
+        }
+        const auto number = [](double v) { return QString::number(v); };
+        EXPECT_EQ(message, QStringLiteral("The species table /d/sardine.spc cannot be projected. The \"Asymptotic "
+                                          "length (Loo)\", %1, must be greater than the upper limit of the first "
+                                          "length group, \"Smallest Class Lower Limit\" + \"Class size\" = %2 + 5 = "
+                                          "%3: every length group would reach Loo. Please correct the input.")
+                               .arg(number(c.loo), number(c.lowerLimit), number(c.lowerLimit + 5)));
+        EXPECT_EQ(title, "Invalid File...");
+    }
+}
+
 TEST(Projection, OneFleetWithSelectionOgiveWorkedByHand)
 {
     // Four 10 cm groups from 10 cm, Loo 60, K 0.5, M 0.5 (M/2K = 0.5), W the

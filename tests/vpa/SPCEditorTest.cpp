@@ -229,19 +229,22 @@ TEST_F(SPCEditorTest, HeaderRebuildsTheGroupsAndSavesAreChecked)
     EXPECT_TRUE(messages->lastText().contains("32767"));
 
     // An empty grid is not saved: such a file could not be opened again.
-    leave(*e, e->txtSPC[10], "0.4");
+    // (Every header number as the projection needs it, so that the grid is reached.)
+    type(e->txtSPC[3], "0.5");
+    type(e->txtSPC[4], "0.3");
+    type(e->txtSPC[5], "45");
+    type(e->txtSPC[6], "0.5");
+    type(e->txtSPC[7], "1000");
+    leave(*e, e->txtSPC[10], "0");
     messages->clear();
     EXPECT_FALSE(e->SaveFile());
-    EXPECT_EQ(messages->messages().size(), 1u);
+    ASSERT_EQ(messages->messages().size(), 1u);
+    EXPECT_TRUE(messages->lastText().startsWith("There are no length groups to save."));
     SpeciesTable t;
     ASSERT_TRUE(ReadSpeciesTable(path("new.spc"), t));
     EXPECT_FALSE(t.hasHeader);
 
     // A row with an empty cell, or a header number that is not one: refused.
-    // (M, Loo and K as the projection needs them, so that the cells are reached.)
-    type(e->txtSPC[4], "0.3");
-    type(e->txtSPC[5], "45");
-    type(e->txtSPC[6], "0.5");
     leave(*e, e->txtSPC[10], "3");
     for (int r = 1; r <= 3; ++r)
         e->grdData()->SetText(3, r, "0.2");

@@ -25,7 +25,6 @@
 #include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QKeyEvent>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -87,7 +86,10 @@ void frmNORMSEP_Simplex::buildControls()
     picNORMSEP->setScale(0, 0, 100, 100);
     plotsLayout->addWidget(picNORMSEP, 1, 0, 1, 2);
     spdNORMSEP = new SpreadGrid(plots);
-    spdNORMSEP->installEventFilter(this);
+    // Enter moves down the column, as in a spreadsheet, so that the start
+    // means are typed one under the other (a value typed into the last row
+    // has opened a further row).
+    spdNORMSEP->SetEnterMovesDown(true);
     plotsLayout->addWidget(spdNORMSEP, 2, 0, 1, 2);
     tabs->addTab(plots, QStringLiteral("P&lots"));
     tabs->setCurrentIndex(1);
@@ -130,17 +132,6 @@ bool frmNORMSEP_Simplex::eventFilter(QObject* watched, QEvent* event)
     if (watched == picNORMSEP && event->type() == QEvent::Resize) {
         // After the picture has taken its new size.
         QTimer::singleShot(0, this, [this] { redrawPlot(); });
-    } else if (watched == spdNORMSEP && event->type() == QEvent::KeyPress && !spdNORMSEP->IsEditing()) {
-        // Enter moves down the column, as in a spreadsheet, so that the start
-        // means are typed one under the other (a value typed into the last
-        // row has opened a further row).
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
-            !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-            if (spdNORMSEP->ActiveRow() < spdNORMSEP->MaxRows())
-                spdNORMSEP->SetActiveCell(spdNORMSEP->ActiveCol(), spdNORMSEP->ActiveRow() + 1);
-            return true;
-        }
     }
     return QWidget::eventFilter(watched, event);
 }

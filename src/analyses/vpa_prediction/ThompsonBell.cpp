@@ -100,6 +100,10 @@ QString CheckSpeciesTable(const SpeciesTableData& t)
     h.b = t.b;
     if (const SpeciesHeaderField* field = SpeciesHeaderOutOfRange(h))
         return QStringLiteral("The species table %1 cannot be projected. ").arg(file) + SpeciesRangeMessage(*field);
+    // Groups whose upper limit reaches Loo are not projected: with the first
+    // one there, every yield would be 0, shown as if it were a result.
+    if (const QString loo = SpeciesLooProblem(h); !loo.isEmpty())
+        return QStringLiteral("The species table %1 cannot be projected. ").arg(file) + loo;
     if (t.noGroups < 0)
         return QStringLiteral("The species table %1 cannot be projected: its field NoGroups is below 0.").arg(file);
     return {};

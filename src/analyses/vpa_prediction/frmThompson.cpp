@@ -335,7 +335,6 @@ frmThompson::frmThompson(QWidget* parent) : QWidget(parent)
         picThompson[i] = new PictureArea(graphs);
         picThompson[i]->setObjectName(QStringLiteral("picThompson%1").arg(i));
         picThompson[i]->setMinimumSize(200, i == 3 ? 300 : 90);
-        picThompson[i]->installEventFilter(this);
     }
     gg->addWidget(picThompson[0], 1, 0);
     gg->addWidget(picThompson[1], 2, 0);
@@ -407,35 +406,6 @@ frmThompson::frmThompson(QWidget* parent) : QWidget(parent)
 void frmThompson::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-}
-
-bool frmThompson::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::Resize)
-        for (int i = 0; i < 4; ++i)
-            if (watched == picThompson[std::size_t(i)])
-                redrawPlot(i);
-    return QWidget::eventFilter(watched, event);
-}
-
-void frmThompson::redrawPlot(int i)
-{
-    if (!result_) {
-        drawEmptyPlot(i);
-        return;
-    }
-    if (i == 3) {
-        PlotCummulative();
-        return;
-    }
-    const int s = cmbThompson[0]->currentIndex();
-    const int f = cmbThompson[1]->currentIndex();
-    if (s < 0 || f < 0)
-        drawEmptyPlot(i);
-    else if (result_->pairCaught(s, f))
-        PlotResults();
-    else
-        picThompson[std::size_t(i)]->drawBox(0, 0, 100, 100, kColorWhite, true);
 }
 
 bool frmThompson::Initialize(const QString& path)

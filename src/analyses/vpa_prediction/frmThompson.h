@@ -102,8 +102,6 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
-    // A plot whose picture changes size is drawn again at the new size.
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void fleetChecked(QListWidgetItem* item);
@@ -119,8 +117,6 @@ private:
     void drawGroupLegend(PictureArea& picture, int groups, int species) const;
     // The empty axes of picture i, as before a computation.
     void drawEmptyPlot(int picture);
-    // The pair plots (i 0 to 2) or the totals plot (3) as the window shows them now.
-    void redrawPlot(int picture);
     // The plots of a pair (yield, biomass, value) and of the totals as printed.
     std::vector<std::unique_ptr<PictureArea>> printedPairPlots(int species, int fleet) const;
     std::unique_ptr<PictureArea> printedTotals() const;
