@@ -1,6 +1,7 @@
 #include "graphics/ReportWindow.h"
 
 #include "common/ReportSheet.h"
+#include "common/ResultSources.h"
 #include "common/SpreadGridModel.h"
 #include "core/ReportStamp.h"
 #include "graphics/GraphDrawing.h"
@@ -159,6 +160,8 @@ void PrintTable(PrinterSurface& page, const SpreadGridModel& table, float y)
 
 bool PrintReportWithTable(const ReportWindow& report, QPagedPaintDevice& device, const SpreadGridModel& table)
 {
+    if (!report.confirmSourcesCurrent())
+        return false;
     PrinterSurface page(device);
     if (!page.isActive())
         return false;
@@ -169,6 +172,8 @@ bool PrintReportWithTable(const ReportWindow& report, QPagedPaintDevice& device,
 bool PrintReportWithSections(const ReportWindow& report, QPagedPaintDevice& device, int count,
                              const std::function<ReportSection(int)>& makeSection)
 {
+    if (!report.confirmSourcesCurrent())
+        return false;
     PrinterSurface page(device);
     if (!page.isActive())
         return false;
@@ -225,8 +230,33 @@ bool PrintReportWithSections(const ReportWindow& report, QPagedPaintDevice& devi
     return page.finish();
 }
 
+void ReportWindow::setSources(ResultSources& sources)
+{
+    sourceFiles_ = sources.stamps();
+    sources_ = &sources;
+    update_ = sources.update();
+}
+
+bool ReportWindow::sourcesCurrent() const
+{
+    return FirstChangedFile(sourceFiles_) == nullptr;
+}
+
+bool ReportWindow::confirmSourcesCurrent() const
+{
+    const FileStamp* changed = FirstChangedFile(sourceFiles_);
+    if (!changed)
+        return true;
+    if (sources_)
+        sources_->current(); // the window says so on itself
+    TellResultsNotPrinted(changed->path(), update_);
+    return false;
+}
+
 bool ReportWindow::PrintForm(QPagedPaintDevice& device) const
 {
+    if (!confirmSourcesCurrent())
+        return false;
     PrinterSurface page(device);
     if (!page.isActive())
         return false;

@@ -4,6 +4,15 @@
 // lines and one or more pictures (picOut) into which the analysis's graph is
 // copied. Analyses name their report window frmOut followed by their own name
 // (the object name) and fill it before handing it to the plot output.
+//
+// A report of results computed from data files carries the files' stamps
+// (setSources): once one of them has changed on disk, the report is never
+// printed. The plot output refuses it before any printer is asked, and the
+// print routines below refuse it all the same, each with the one message
+// that names the file and says how to compute the results again.
+#include "datafiles/FileStamp.h"
+
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -17,6 +26,7 @@ class QLabel;
 class QPagedPaintDevice;
 class QPrinter;
 class QVBoxLayout;
+class ResultSources;
 
 class ReportWindow : public QWidget {
     Q_OBJECT
@@ -44,8 +54,19 @@ public:
     int pictureCount() const { return static_cast<int>(pictures_.size()); }
     PictureArea* picOut(int index = 0) const;
 
+    // The files the report's results come from, as the window recorded them.
+    void setSources(ResultSources& sources);
+    const std::vector<FileStamp>& sourceFiles() const { return sourceFiles_; }
+    // True while every file the results come from holds what it held when
+    // it was read. Otherwise the window is told (it says so on itself), the
+    // user is told that the results are not printed, and false.
+    bool confirmSourcesCurrent() const;
+    // The same without telling anyone.
+    bool sourcesCurrent() const;
+
     // Prints the report (header lines, data lines, pictures) on the device.
-    // False when the device could not be started or the document not completed.
+    // False when the device could not be started or the document not
+    // completed, or when the results' files have changed (confirmSourcesCurrent).
     bool PrintForm(QPagedPaintDevice& device) const;
 
     // A window whose printable content is elsewhere (such as a grid of values)
@@ -60,4 +81,7 @@ private:
     std::vector<std::pair<QString, QString>> values_;
     std::vector<PictureArea*> pictures_;
     ValuesPrinter valuesPrinter_;
+    std::vector<FileStamp> sourceFiles_;
+    QPointer<ResultSources> sources_;
+    QString update_;
 };

@@ -1,0 +1,92 @@
+#pragma once
+// The data files that what a window shows was computed from.
+//
+// A window computes on the copy of a file it read. It records the file's
+// stamp (FileStamp, taken before the read) here, one stamp per file when its
+// results come from several (a scenario and its species tables). From then
+// on the files are watched, and checked again as the window is shown or
+// activated, after every write the program makes into a data file, and before
+// every print of the window's report (ReportWindow::setSources). Once a file
+// holds other bytes than it did when it was read, the results no longer
+// belong to it: a line on the window says so, naming the file and how to
+// bring the results up to date, changed() tells the window (which may empty
+// its result boxes), and its reports are refused. It stays so until the
+// window records what it reads next. Saving the same content again is not a
+// change.
+#include "datafiles/FileStamp.h"
+
+#include <QObject>
+#include <QString>
+
+#include <vector>
+
+class QFileSystemWatcher;
+class QLabel;
+class QWidget;
+
+class ResultSources : public QObject {
+    Q_OBJECT
+public:
+    // window: the window showing the results, checked as it is shown or
+    // activated; the line that says the results are out of date is put at
+    // the top of its layout, hidden. update: how the user brings them up to
+    // date, said after the file's name (see ChangedFileNotice).
+    ResultSources(QWidget* window, QString update);
+    ~ResultSources() override;
+
+    // What the window shows from now on comes from these files, as stamped
+    // before they were read. Replaces the files recorded before, hides the
+    // line, watches the files and checks them at once (a file changed while
+    // it was being read is caught here).
+    void record(std::vector<FileStamp> stamps);
+    void record(const FileStamp& stamp) { record(std::vector<FileStamp>{stamp}); }
+    // One more file the results come from (a table read during the computation).
+    void add(const FileStamp& stamp);
+    // Nothing the window shows comes from a file any longer.
+    void clear();
+
+    const std::vector<FileStamp>& stamps() const { return stamps_; }
+    const QString& update() const { return update_; }
+    QLabel* notice() const { return notice_; }
+
+    // True while every file recorded holds what it held when it was read
+    // (always when none is recorded). The first time one is found changed,
+    // the line is shown and changed() emitted; false from then on until the
+    // next record.
+    bool current();
+    // As current(), and when false the user is told that the results are not
+    // printed. For a window about to print by another way than its report.
+    bool confirmCurrent();
+    // The file found changed; empty while current.
+    const QString& changedFile() const { return changed_; }
+
+signals:
+    void changed(const QString& path);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void watch();
+
+    QWidget* window_;
+    QString update_;
+    QLabel* notice_ = nullptr;
+    QFileSystemWatcher* watcher_ = nullptr;
+    std::vector<FileStamp> stamps_;
+    QString changed_;
+};
+
+// "The file <path> has changed since the results were computed. " followed by update.
+QString ChangedFileNotice(const QString& path, const QString& update);
+
+// The one message of a refused print: "The results are not printed. " and
+// the notice (title "Results Out of Date").
+void TellResultsNotPrinted(const QString& path, const QString& update);
+
+// The first of the stamps whose file no longer holds what it held; null when all do.
+const FileStamp* FirstChangedFile(const std::vector<FileStamp>& stamps);
+
+// Every window's sources that record the file check it at once; called after
+// each write the program makes into a data file.
+void CheckResultSourcesOf(const QString& path);
