@@ -36,6 +36,12 @@ void placeNotice(QWidget& window, QLabel& notice)
 }
 } // namespace
 
+QString ReopenWithButtonUpdate()
+{
+    return QStringLiteral("The results shown belong to the file as it was. Please open it again with \"...\" and "
+                          "compute them again.");
+}
+
 QString ChangedFileNotice(const QString& path, const QString& update)
 {
     return QStringLiteral("The file %1 has changed since the results were computed. ")
@@ -69,6 +75,27 @@ void CheckResultSourcesOf(const QString& path)
                         [&path](const FileStamp& stamp) { return IsSameFile(stamp.path(), path); }))
             s->current();
     }
+}
+
+ResultOrigin::ResultOrigin(std::vector<FileStamp> stamps, ResultSources* window, QString update)
+    : stamps_(std::move(stamps)), window_(window), update_(std::move(update))
+{
+}
+
+bool ResultOrigin::isCurrent() const
+{
+    return FirstChangedFile(stamps_) == nullptr;
+}
+
+bool ResultOrigin::confirm() const
+{
+    const FileStamp* changed = FirstChangedFile(stamps_);
+    if (!changed)
+        return true;
+    if (window_)
+        window_->current(); // the window says so on itself
+    TellResultsNotPrinted(changed->path(), update_);
+    return false;
 }
 
 ResultSources::ResultSources(QWidget* window, QString update)
@@ -163,12 +190,18 @@ bool ResultSources::current()
     return false;
 }
 
+ResultOrigin ResultSources::origin()
+{
+    return ResultOrigin(stamps_, this, update_);
+}
+
 bool ResultSources::confirmCurrent()
 {
-    if (current())
-        return true;
-    TellResultsNotPrinted(changed_, update_);
-    return false;
+    if (!changed_.isEmpty()) {
+        TellResultsNotPrinted(changed_, update_);
+        return false;
+    }
+    return origin().confirm();
 }
 
 bool ResultSources::eventFilter(QObject* watched, QEvent* event)

@@ -16,6 +16,7 @@
 #include "datafiles/FileStamp.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <vector>
@@ -23,6 +24,29 @@
 class QFileSystemWatcher;
 class QLabel;
 class QWidget;
+
+class ResultSources;
+
+// Where a set of results came from, kept with the results' report or table
+// until it is printed: the files' stamps, the window that recorded them and
+// how to bring the results up to date.
+class ResultOrigin {
+public:
+    ResultOrigin() = default;
+    ResultOrigin(std::vector<FileStamp> stamps, ResultSources* window, QString update);
+
+    const std::vector<FileStamp>& stamps() const { return stamps_; }
+    // True while every file holds what it held when it was read.
+    bool isCurrent() const;
+    // As isCurrent; when false the window is told (it says so on itself) and
+    // the user is told that the results are not printed.
+    bool confirm() const;
+
+private:
+    std::vector<FileStamp> stamps_;
+    QPointer<ResultSources> window_;
+    QString update_;
+};
 
 class ResultSources : public QObject {
     Q_OBJECT
@@ -47,6 +71,8 @@ public:
 
     const std::vector<FileStamp>& stamps() const { return stamps_; }
     const QString& update() const { return update_; }
+    // The files recorded now, to go with a report or table that is printed later.
+    ResultOrigin origin();
     QLabel* notice() const { return notice_; }
 
     // True while every file recorded holds what it held when it was read
@@ -76,6 +102,10 @@ private:
     std::vector<FileStamp> stamps_;
     QString changed_;
 };
+
+// What most windows say: "The results shown belong to the file as it was.
+// Please open it again with "..." and compute them again."
+QString ReopenWithButtonUpdate();
 
 // "The file <path> has changed since the results were computed. " followed by update.
 QString ChangedFileNotice(const QString& path, const QString& update);

@@ -1,7 +1,6 @@
 #include "graphics/ReportWindow.h"
 
 #include "common/ReportSheet.h"
-#include "common/ResultSources.h"
 #include "common/SpreadGridModel.h"
 #include "core/ReportStamp.h"
 #include "graphics/GraphDrawing.h"
@@ -228,29 +227,6 @@ bool PrintReportWithSections(const ReportWindow& report, QPagedPaintDevice& devi
         }
     }
     return page.finish();
-}
-
-void ReportWindow::setSources(ResultSources& sources)
-{
-    sourceFiles_ = sources.stamps();
-    sources_ = &sources;
-    update_ = sources.update();
-}
-
-bool ReportWindow::sourcesCurrent() const
-{
-    return FirstChangedFile(sourceFiles_) == nullptr;
-}
-
-bool ReportWindow::confirmSourcesCurrent() const
-{
-    const FileStamp* changed = FirstChangedFile(sourceFiles_);
-    if (!changed)
-        return true;
-    if (sources_)
-        sources_->current(); // the window says so on itself
-    TellResultsNotPrinted(changed->path(), update_);
-    return false;
 }
 
 bool ReportWindow::PrintForm(QPagedPaintDevice& device) const

@@ -10,9 +10,8 @@
 // printed. The plot output refuses it before any printer is asked, and the
 // print routines below refuse it all the same, each with the one message
 // that names the file and says how to compute the results again.
-#include "datafiles/FileStamp.h"
+#include "common/ResultSources.h"
 
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -26,7 +25,6 @@ class QLabel;
 class QPagedPaintDevice;
 class QPrinter;
 class QVBoxLayout;
-class ResultSources;
 
 class ReportWindow : public QWidget {
     Q_OBJECT
@@ -55,14 +53,15 @@ public:
     PictureArea* picOut(int index = 0) const;
 
     // The files the report's results come from, as the window recorded them.
-    void setSources(ResultSources& sources);
-    const std::vector<FileStamp>& sourceFiles() const { return sourceFiles_; }
+    void setSources(ResultSources& sources) { origin_ = sources.origin(); }
+    void setSources(ResultOrigin origin) { origin_ = std::move(origin); }
+    const ResultOrigin& sources() const { return origin_; }
     // True while every file the results come from holds what it held when
     // it was read. Otherwise the window is told (it says so on itself), the
     // user is told that the results are not printed, and false.
-    bool confirmSourcesCurrent() const;
+    bool confirmSourcesCurrent() const { return origin_.confirm(); }
     // The same without telling anyone.
-    bool sourcesCurrent() const;
+    bool sourcesCurrent() const { return origin_.isCurrent(); }
 
     // Prints the report (header lines, data lines, pictures) on the device.
     // False when the device could not be started or the document not
@@ -81,7 +80,5 @@ private:
     std::vector<std::pair<QString, QString>> values_;
     std::vector<PictureArea*> pictures_;
     ValuesPrinter valuesPrinter_;
-    std::vector<FileStamp> sourceFiles_;
-    QPointer<ResultSources> sources_;
-    QString update_;
+    ResultOrigin origin_;
 };
