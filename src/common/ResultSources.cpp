@@ -109,7 +109,6 @@ ResultSources::ResultSources(QWidget* window, QString update)
     bold.setBold(true);
     notice_->setFont(bold);
     notice_->hide();
-    placeNotice(*window, *notice_);
 
     // A save replaces the file (its folder changes) or rewrites it in place.
     watcher_ = new QFileSystemWatcher(this);
@@ -185,6 +184,11 @@ bool ResultSources::current()
         return true;
     changed_ = changed->path();
     notice_->setText(ChangedFileNotice(changed_, update_));
+    // Placed when first needed: a window may build its layout after its sources.
+    if (!placed_) {
+        placeNotice(*window_, *notice_);
+        placed_ = true;
+    }
     notice_->show();
     emit this->changed(changed_);
     return false;

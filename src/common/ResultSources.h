@@ -52,8 +52,8 @@ class ResultSources : public QObject {
     Q_OBJECT
 public:
     // window: the window showing the results, checked as it is shown or
-    // activated; the line that says the results are out of date is put at
-    // the top of its layout, hidden. update: how the user brings them up to
+    // activated; the line that says the results are out of date goes to the
+    // top of its layout when it is first shown. update: how the user brings them up to
     // date, said after the file's name (see ChangedFileNotice).
     ResultSources(QWidget* window, QString update);
     ~ResultSources() override;
@@ -98,6 +98,7 @@ private:
     QWidget* window_;
     QString update_;
     QLabel* notice_ = nullptr;
+    bool placed_ = false;
     QFileSystemWatcher* watcher_ = nullptr;
     std::vector<FileStamp> stamps_;
     QString changed_;
