@@ -49,10 +49,10 @@ QString ChangedFileNotice(const QString& path, const QString& update)
            update;
 }
 
-void TellResultsNotPrinted(const QString& path, const QString& update)
+void TellResultsRefused(const QString& path, const QString& update, const QString& refused)
 {
-    ShowMessage(QStringLiteral("The results are not printed. ") + ChangedFileNotice(path, update), MsgButtons::OK,
-                MsgIcon::Exclamation, QStringLiteral("Results Out of Date"));
+    ShowMessage(QStringLiteral("The results are not %1. ").arg(refused) + ChangedFileNotice(path, update),
+                MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Results Out of Date"));
 }
 
 const FileStamp* FirstChangedFile(const std::vector<FileStamp>& stamps)
@@ -94,7 +94,7 @@ bool ResultOrigin::confirm() const
         return true;
     if (window_)
         window_->current(); // the window says so on itself
-    TellResultsNotPrinted(changed->path(), update_);
+    TellResultsRefused(changed->path(), update_);
     return false;
 }
 
@@ -199,13 +199,12 @@ ResultOrigin ResultSources::origin()
     return ResultOrigin(stamps_, this, update_);
 }
 
-bool ResultSources::confirmCurrent()
+bool ResultSources::confirmCurrent(const QString& refused)
 {
-    if (!changed_.isEmpty()) {
-        TellResultsNotPrinted(changed_, update_);
-        return false;
-    }
-    return origin().confirm();
+    if (current())
+        return true;
+    TellResultsRefused(changed_, update_, refused);
+    return false;
 }
 
 bool ResultSources::eventFilter(QObject* watched, QEvent* event)

@@ -81,8 +81,10 @@ public:
     // next record.
     bool current();
     // As current(), and when false the user is told that the results are not
-    // printed. For a window about to print by another way than its report.
-    bool confirmCurrent();
+    // printed (or whatever else refused says: "written"). For a window about
+    // to print by another way than its report, or to write its results into
+    // the file they came from.
+    bool confirmCurrent(const QString& refused = QStringLiteral("printed"));
     // The file found changed; empty while current.
     const QString& changedFile() const { return changed_; }
 
@@ -112,8 +114,8 @@ QString ReopenWithButtonUpdate();
 QString ChangedFileNotice(const QString& path, const QString& update);
 
 // The one message of a refused print: "The results are not printed. " and
-// the notice (title "Results Out of Date").
-void TellResultsNotPrinted(const QString& path, const QString& update);
+// the notice (title "Results Out of Date"); refused names another refusal.
+void TellResultsRefused(const QString& path, const QString& update, const QString& refused = QStringLiteral("printed"));
 
 // The first of the stamps whose file no longer holds what it held; null when all do.
 const FileStamp* FirstChangedFile(const std::vector<FileStamp>& stamps);
