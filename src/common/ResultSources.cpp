@@ -11,6 +11,7 @@
 #include <QFileSystemWatcher>
 #include <QGridLayout>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QWidget>
 
 #include <algorithm>
@@ -115,6 +116,7 @@ ResultSources::ResultSources(QWidget* window, QString update)
     connect(watcher_, &QFileSystemWatcher::fileChanged, this, [this] { current(); });
     connect(watcher_, &QFileSystemWatcher::directoryChanged, this, [this] { current(); });
     window->installEventFilter(this);
+    followFrame();
     // Writes by the program's other windows are announced through the write hooks.
     InstallOpenEditorWriteHooks();
     liveSources().push_back(this);
@@ -207,9 +209,27 @@ bool ResultSources::confirmCurrent(const QString& refused)
     return false;
 }
 
+void ResultSources::followFrame()
+{
+    // Inside the main window's workspace the window itself is not activated
+    // when the user moves from one child window to another: its frame is.
+    auto* frame = qobject_cast<QMdiSubWindow*>(window_->parentWidget());
+    if (frame == frame_)
+        return;
+    if (frame_)
+        disconnect(frame_, &QMdiSubWindow::aboutToActivate, this, nullptr);
+    frame_ = frame;
+    if (frame_)
+        connect(frame_, &QMdiSubWindow::aboutToActivate, this, [this] { current(); });
+}
+
 bool ResultSources::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == window_ && (event->type() == QEvent::Show || event->type() == QEvent::WindowActivate))
-        current();
+    if (watched == window_) {
+        if (event->type() == QEvent::Show || event->type() == QEvent::WindowActivate)
+            current();
+        else if (event->type() == QEvent::ParentChange)
+            followFrame();
+    }
     return QObject::eventFilter(watched, event);
 }

@@ -5,14 +5,14 @@
 // stamp (FileStamp, taken before the read) here, one stamp per file when its
 // results come from several (a scenario and its species tables). From then
 // on the files are watched, and checked again as the window is shown or
-// activated, after every write the program makes into a data file, and before
-// every print of the window's report (ReportWindow::setSources). Once a file
-// holds other bytes than it did when it was read, the results no longer
-// belong to it: a line on the window says so, naming the file and how to
-// bring the results up to date, changed() tells the window (which may empty
-// its result boxes), and its reports are refused. It stays so until the
-// window records what it reads next. Saving the same content again is not a
-// change.
+// activated (also as a child window of the workspace), after every write the
+// program makes into a data file, and before every print of the window's
+// report (ReportWindow::setSources). Once a file holds other bytes than it
+// did when it was read, the results no longer belong to it: a line on the
+// window says so, naming the file and how to bring the results up to date,
+// changed() tells the window (which may empty its result boxes), and its
+// reports are refused. It stays so until the window records what it reads
+// next. Saving the same content again is not a change.
 #include "datafiles/FileStamp.h"
 
 #include <QObject>
@@ -23,6 +23,7 @@
 
 class QFileSystemWatcher;
 class QLabel;
+class QMdiSubWindow;
 class QWidget;
 
 class ResultSources;
@@ -96,8 +97,10 @@ protected:
 
 private:
     void watch();
+    void followFrame();
 
     QWidget* window_;
+    QPointer<QMdiSubWindow> frame_; // the frame in the main window's workspace, if any
     QString update_;
     QLabel* notice_ = nullptr;
     bool placed_ = false;

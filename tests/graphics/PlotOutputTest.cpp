@@ -367,7 +367,8 @@ TEST_F(PlotOutputTest, AReportWhoseDataFileChangedIsRefusedBeforeAnyPrinterIsAsk
     const Case cases[] = {
         {"OutputPlot", [&](std::unique_ptr<ReportWindow> r) { OutputPlot(*picture, std::move(r)); }},
         {"OutputGraph", [&](std::unique_ptr<ReportWindow> r) { OutputGraph(*picture, std::move(r), 0); }},
-        {"SavePlotsAsBitmaps", [&](std::unique_ptr<ReportWindow> r) { SavePlotsAsBitmaps({picture.get()}, std::move(r)); }},
+        {"SavePlotsAsBitmaps",
+         [&](std::unique_ptr<ReportWindow> r) { SavePlotsAsBitmaps({picture.get()}, std::move(r)); }},
         {"PrintReport", [](std::unique_ptr<ReportWindow> r) { PrintReport(std::move(r), PrinterDialogKind::Print); }},
         {"PrintReport at once, with a values printer",
          [](std::unique_ptr<ReportWindow> r) {
@@ -411,8 +412,7 @@ TEST_F(PlotOutputTest, AReportWhoseDataFileChangedIsRefusedBeforeAnyPrinterIsAsk
         EXPECT_FALSE(QFile::exists(stale));
         ASSERT_EQ(messages_->messages().size(), 1u);
         const MessageRecord& m = messages_->messages()[0];
-        EXPECT_EQ(m.text, QStringLiteral("The results are not printed. The file ") +
-                              QDir::toNativeSeparators(data) +
+        EXPECT_EQ(m.text, QStringLiteral("The results are not printed. The file ") + QDir::toNativeSeparators(data) +
                               QStringLiteral(" has changed since the results were computed. Please open it again and "
                                              "compute again."));
         EXPECT_EQ(m.title, "Results Out of Date");

@@ -9,6 +9,8 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -64,10 +66,7 @@ TEST_F(ResultSourcesTest, TheWindowLearnsOfEveryWayItsFileChangesAndOfNoSaveOfTh
          },
          false},
         {"rewritten by another program while the window is open",
-         [&](const QString& f, QWidget&) {
-             ASSERT_TRUE(writeBytes(f, "points 9 9 9 9"));
-         },
-         true, true},
+         [&](const QString& f, QWidget&) { ASSERT_TRUE(writeBytes(f, "points 9 9 9 9")); }, true, true},
         {"rewritten while the window was hidden, seen as it is shown again",
          [&](const QString& f, QWidget& window) {
              window.hide();
@@ -144,4 +143,28 @@ TEST_F(ResultSourcesTest, OfSeveralFilesTheChangedOneIsNamedAndAFreshReadMakesTh
     sources->clear();
     EXPECT_TRUE(sources->current());
     EXPECT_TRUE(sources->notice()->isHidden());
+}
+
+TEST_F(ResultSourcesTest, AChildWindowOfTheWorkspaceChecksItsFileWhenTheUserComesBackToIt)
+{
+    const QString file = path(QStringLiteral("growth.xyf"));
+    ASSERT_TRUE(writeBytes(file, "points 1 2 3"));
+    QMdiArea area;
+    auto* results = new QWidget;
+    new QVBoxLayout(results);
+    QMdiSubWindow* resultsFrame = area.addSubWindow(results);
+    QMdiSubWindow* otherFrame = area.addSubWindow(new QWidget);
+    auto* sources = new ResultSources(results, kUpdate);
+    sources->record(FileStamp(file));
+    area.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+    area.setActiveSubWindow(otherFrame);
+    ASSERT_TRUE(sources->notice()->isHidden());
+
+    // Changed by another program while the user works in the other window;
+    // back in the results' window, with no event loop for the watcher between.
+    ASSERT_TRUE(writeBytes(file, "points 1 2 4"));
+    area.setActiveSubWindow(resultsFrame);
+    EXPECT_FALSE(sources->notice()->isHidden());
+    EXPECT_EQ(sources->changedFile(), file);
 }

@@ -99,8 +99,10 @@ QString writeCAA(const QString& file, double oldest)
     EXPECT_TRUE(WriteFileFromTemplate(
         file, QStringLiteral("CAA"),
         [oldest](Database& db) {
-            db.execute(QStringLiteral("INSERT INTO \"CAA\" VALUES ('Sardinella', 'Coast', 36000, 'number', 'year', '')"));
-            for (const auto& [age, c] : std::vector<std::pair<double, double>>{{1, 900}, {2, 500}, {3, 250}, {4, oldest}})
+            db.execute(
+                QStringLiteral("INSERT INTO \"CAA\" VALUES ('Sardinella', 'Coast', 36000, 'number', 'year', '')"));
+            for (const auto& [age, c] :
+                 std::vector<std::pair<double, double>>{{1, 900}, {2, 500}, {3, 250}, {4, oldest}})
                 db.execute(QStringLiteral("INSERT INTO \"CAA_Measures\" VALUES (?, ?, 1)"), {age, c});
         },
         &error))
@@ -131,15 +133,15 @@ QString writeScenario(const QString& folder, const QString& species)
     SaveScenarioHeader(file, {QStringLiteral("Coastal fishery"), QStringLiteral("one fleet")});
     SaveScenarioSpecies(file, {{QStringLiteral("Sardine"), species}});
     SaveScenarioFleets(file, {{QStringLiteral("Trawl"), QStringLiteral("/f/trawl.flt")}});
-    SaveScenarioPair(file, QStringLiteral("Trawl"), QStringLiteral("Sardine"),
-                     {15, 20, kNegligibleR75, kNegligibleR50},
+    SaveScenarioPair(file, QStringLiteral("Trawl"), QStringLiteral("Sardine"), {15, 20, kNegligibleR75, kNegligibleR50},
                      {{10, 100}, {15, 300}, {20, 500}, {25, 400}, {30, 200}, {35, 50}});
     return file;
 }
 
-const std::vector<GroupedSample> kSamples = {
-    {15, 1, 2001, {2, 10, 30, 25, 15, 8, 4, 1}}, {15, 4, 2001, {1, 8, 28, 22, 14, 7, 3, 0}},
-    {15, 7, 2001, {0, 5, 20, 20, 12, 6, 2, 2}}, {15, 10, 2001, {3, 9, 25, 24, 10, 5, 1, 0}}};
+const std::vector<GroupedSample> kSamples = {{15, 1, 2001, {2, 10, 30, 25, 15, 8, 4, 1}},
+                                             {15, 4, 2001, {1, 8, 28, 22, 14, 7, 3, 0}},
+                                             {15, 7, 2001, {0, 5, 20, 20, 12, 6, 2, 2}},
+                                             {15, 10, 2001, {3, 9, 25, 24, 10, 5, 1, 0}}};
 
 void typeInto(QLineEdit* box, const QString& text)
 {
@@ -154,8 +156,7 @@ void click(QAbstractButton* button)
     QTest::mouseClick(button, Qt::LeftButton);
 }
 
-template <class Window>
-Window& as(QWidget* w)
+template <class Window> Window& as(QWidget* w)
 {
     return *qobject_cast<Window*>(w);
 }
@@ -230,8 +231,12 @@ TEST_F(ResultFileChangeTest, EveryKindOfWindowMarksResultsOfAChangedFileAndRefus
          [](QWidget*) {}, [](QWidget* w) { return as<frmLmax>(w).cmdLmax[frmLmax::kPrint]; }},
         // Trawl-type selection: the running average.
         {"frmProbability2", "ProbMnu(0)",
-         [this] { return writePRB(path(QStringLiteral("ogive.prb")), {0.1f, 0.3f, 0.5f, 0.8f, 1.0f}); },
-         [this] { return writePRB(path(QStringLiteral("ogive.prb")), {0.1f, 0.2f, 0.6f, 0.9f, 1.0f}); },
+         [this] {
+             return writePRB(path(QStringLiteral("ogive.prb")), {0.1f, 0.3f, 0.5f, 0.8f, 1.0f});
+         },
+         [this] {
+             return writePRB(path(QStringLiteral("ogive.prb")), {0.1f, 0.2f, 0.6f, 0.9f, 1.0f});
+         },
          [this](QWidget* w) {
              reopen(as<frmProbability2>(w).cmdProbability[frmProbability2::kOpen], path(QStringLiteral("ogive.prb")));
          },
@@ -240,7 +245,9 @@ TEST_F(ResultFileChangeTest, EveryKindOfWindowMarksResultsOfAChangedFileAndRefus
         // Linking of means: plotted as the file is loaded.
         {"frmLinking", "MPAMenu(2)", [this] { return writeMSD(path(QStringLiteral("cohorts.msd")), 0); },
          [this] { return writeMSD(path(QStringLiteral("cohorts.msd")), 1.5f); },
-         [this](QWidget* w) { reopen(as<frmLinking>(w).cmdLinking[frmLinking::kOpen], path(QStringLiteral("cohorts.msd"))); },
+         [this](QWidget* w) {
+             reopen(as<frmLinking>(w).cmdLinking[frmLinking::kOpen], path(QStringLiteral("cohorts.msd")));
+         },
          [](QWidget*) {}, [](QWidget* w) { return as<frmLinking>(w).cmdLinking[frmLinking::kPrint]; }},
         // Gulland and Holt: computed as the file is loaded.
         {"frmGulland", "GINMenu(0)", [this] { return writeGIN(path(QStringLiteral("tags.gin")), 0); },
@@ -272,13 +279,20 @@ TEST_F(ResultFileChangeTest, EveryKindOfWindowMarksResultsOfAChangedFileAndRefus
          [](QWidget* w) { click(as<frmThompson>(w).cmdThompson[0]); },
          [](QWidget* w) { return as<frmThompson>(w).cmdThompson[3]; }},
         // Relative yield per recruit with a selection ogive: its file loaded by its own button.
-        {"frmYRSelection", "mnuYR(1)", [this] { return writePRB(path(QStringLiteral("retention.prb")), {0.1f, 0.3f, 0.6f, 0.8f, 0.9f}); },
-         [this] { return writePRB(path(QStringLiteral("retention.prb")), {0.1f, 0.4f, 0.7f, 0.8f, 0.9f}); },
+        {"frmYRSelection", "mnuYR(1)",
+         [this] {
+             return writePRB(path(QStringLiteral("retention.prb")), {0.1f, 0.3f, 0.6f, 0.8f, 0.9f});
+         },
+         [this] {
+             return writePRB(path(QStringLiteral("retention.prb")), {0.1f, 0.4f, 0.7f, 0.8f, 0.9f});
+         },
          [this](QWidget* w) { reopen(as<frmYRSelection>(w).cmdSelection, path(QStringLiteral("retention.prb"))); },
          [](QWidget*) {}, [](QWidget* w) { return as<frmYRSelection>(w).cmdYRKnife[YRSurfaceWindow::kPrint]; }},
         // Sample weight estimation: a and b typed, then Compute.
         {"frmSampleWt", "SampWtMenu", [this] { return grouped(0); }, [this] { return grouped(3); },
-         [this](QWidget* w) { reopen(as<frmSampleWt>(w).cmdSample[frmSampleWt::kOpen], path(QStringLiteral("catches.LFQ"))); },
+         [this](QWidget* w) {
+             reopen(as<frmSampleWt>(w).cmdSample[frmSampleWt::kOpen], path(QStringLiteral("catches.LFQ")));
+         },
          [](QWidget* w) {
              frmSampleWt& s = as<frmSampleWt>(w);
              typeInto(s.txtSample[6], QStringLiteral("0.01"));
@@ -324,9 +338,10 @@ TEST_F(ResultFileChangeTest, EveryKindOfWindowMarksResultsOfAChangedFileAndRefus
         EXPECT_FALSE(QFile::exists(stale));
         ASSERT_EQ((*messages_)->messages().size(), 1u);
         EXPECT_EQ((*messages_)->messages()[0].title, QStringLiteral("Results Out of Date"));
-        EXPECT_TRUE((*messages_)->lastText().startsWith(QStringLiteral("The results are not printed. The file ") +
-                                                         QDir::toNativeSeparators(changed) +
-                                                         QStringLiteral(" has changed")))
+        EXPECT_TRUE((*messages_)
+                        ->lastText()
+                        .startsWith(QStringLiteral("The results are not printed. The file ") +
+                                    QDir::toNativeSeparators(changed) + QStringLiteral(" has changed")))
             << (*messages_)->lastText().toStdString();
 
         // Read again through the window's own load path, computed again: current, and it prints.

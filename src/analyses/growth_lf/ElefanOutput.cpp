@@ -213,10 +213,9 @@ void OutputELEFANResults(const PictureArea& picture, std::unique_ptr<frmOutELEFA
                 ReportPrintFailure();
         }
     } else if (mode == kOutputSurface) {
-        OutputSurfaceTable(surface, report ? report->sources() : ResultOrigin(),
-                           [&grdOutELEFAN1](const std::vector<QStringList>& cells) {
-                               FillSurfaceReportGrid(grdOutELEFAN1, cells);
-                           });
+        OutputSurfaceTable(
+            surface, report ? report->sources() : ResultOrigin(),
+            [&grdOutELEFAN1](const std::vector<QStringList>& cells) { FillSurfaceReportGrid(grdOutELEFAN1, cells); });
     }
     if (report) {
         report->close();

@@ -165,7 +165,7 @@ private:
     SurfaceReportInput surfaceReportInput(const std::array<QString, 6>& fileValues, const QString& date) const;
     int searchRows_ = 0;
     std::array<QString, 6> searchFile_; // the file block of the file the search ran on
-    ResultOrigin searchOrigin_;          // and the file itself, as it was read
+    ResultOrigin searchOrigin_;         // and the file itself, as it was read
 
     // The file the data on show was read from.
     ResultSources* sources_ = nullptr;

@@ -1,7 +1,6 @@
 #include "analyses/growth_lf/frmPWPlot.h"
 
 #include "analyses/growth_lf/PowellWetherallPlot.h"
-#include "graphics/frmOutPWPlot.h"
 #include "analyses/growth_lf/frmPseudoCatch.h"
 #include "common/AnalysisWindowFrame.h"
 #include "common/AnalysisWindowRegistry.h"
@@ -11,6 +10,7 @@
 #include "datafiles/DataReaders.h"
 #include "graphics/PictureArea.h"
 #include "graphics/PlotOutput.h"
+#include "graphics/frmOutPWPlot.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

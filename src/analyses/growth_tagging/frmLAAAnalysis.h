@@ -5,8 +5,8 @@
 // coefficients of variation and constraint marks, and length against age with
 // the fitted curve. Once the file changes on disk the window says so and
 // Print refuses.
-#include "analyses/growth_tagging/LengthAtAgeFit.h"
 #include "analyses/growth_tagging/BackgroundFitWindow.h"
+#include "analyses/growth_tagging/LengthAtAgeFit.h"
 #include "common/ResultSources.h"
 
 #include <QImage>

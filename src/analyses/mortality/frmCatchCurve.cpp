@@ -1,6 +1,5 @@
 #include "analyses/mortality/frmCatchCurve.h"
 
-#include "common/WindowPlacement.h"
 #include "analyses/mortality/CatchCurvePlot.h"
 #include "analyses/mortality/frmProbCatchCurve.h"
 #include "analyses/mortality/frmProbability.h"
@@ -8,6 +7,7 @@
 #include "common/AnalysisWindowRegistry.h"
 #include "common/NumericInput.h"
 #include "common/ResultSources.h"
+#include "common/WindowPlacement.h"
 #include "core/MessageService.h"
 #include "datafiles/DataReaders.h"
 #include "datafiles/SharedData.h"

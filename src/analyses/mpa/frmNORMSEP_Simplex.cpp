@@ -335,10 +335,10 @@ void frmNORMSEP_Simplex::cmdNORMSEP_Click(int index)
 
 void frmNORMSEP_Simplex::printReport()
 {
-    auto report = MakeSeparationReport(
-        QStringLiteral("frmOutNORMSEP_Simplex"),
-        QStringLiteral("Separation of Normal Distributions Using NORMSEP (Simplex algorithm)"), file_, sampleNumber(),
-        *spdNORMSEP, false);
+    auto report =
+        MakeSeparationReport(QStringLiteral("frmOutNORMSEP_Simplex"),
+                             QStringLiteral("Separation of Normal Distributions Using NORMSEP (Simplex algorithm)"),
+                             file_, sampleNumber(), *spdNORMSEP, false);
     report->setSources(*sources_);
     OutputPlot(*picNORMSEP, std::move(report));
 }

@@ -1125,7 +1125,8 @@ void frmThompson::PrintFile()
         report->setValuesPrinter([this](QPrinter& printer) {
             spdThompson[1]->PrintHeader = QStringLiteral("Thompson and Bell Yield-Stock Prediction /n (") +
                                           txtThompson[1]->text() + QStringLiteral(") /n");
-            return PrintReportGrid(*spdThompson[1], printer, QStringLiteral("Thompson and Bell Yield-Stock Prediction"));
+            return PrintReportGrid(*spdThompson[1], printer,
+                                   QStringLiteral("Thompson and Bell Yield-Stock Prediction"));
         });
         PrintReport(std::move(report), PrinterDialogKind::Direct);
     }
