@@ -54,8 +54,8 @@ class ResultSources : public QObject {
 public:
     // window: the window showing the results, checked as it is shown or
     // activated; the line that says the results are out of date goes to the
-    // top of its layout when it is first shown. update: how the user brings them up to
-    // date, said after the file's name (see ChangedFileNotice).
+    // top of its layout when it is first shown. update: how the user brings
+    // them up to date, said after the file's name (see ChangedFileNotice).
     ResultSources(QWidget* window, QString update);
     ~ResultSources() override;
 

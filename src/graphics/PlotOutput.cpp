@@ -69,9 +69,8 @@ void OutputOnePicture(const PictureArea& picture, std::unique_ptr<ReportWindow>&
     if (choice == PrintChoice::Save) {
         SaveOnePicture(picture, savedText);
     } else if (choice == PrintChoice::Print && report) {
-        const bool printed = printValues && report->valuesPrinter()
-                                 ? report->confirmSourcesCurrent() && report->valuesPrinter()(printer)
-                                 : PrintReportWithPicture(picture, *report, printer);
+        const bool printed = printValues && report->valuesPrinter() ? report->PrintValues(printer)
+                                                                    : PrintReportWithPicture(picture, *report, printer);
         if (!printed)
             ReportPrintFailure(*report);
     }
@@ -133,7 +132,7 @@ void SavePlotsAsBitmaps(const std::vector<const PictureArea*>& pictures, std::un
     } else if (choice == PrintChoice::Print && report) {
         bool printed = false;
         if (report->valuesPrinter()) {
-            printed = report->confirmSourcesCurrent() && report->valuesPrinter()(printer);
+            printed = report->PrintValues(printer);
         } else {
             printed = report->pictureCount() >= n;
             for (int i = 0; i < n && printed; ++i)
@@ -159,8 +158,7 @@ bool PrintReport(std::unique_ptr<ReportWindow> report, PrinterDialogKind kind)
                                                           : ChoosePrinter(printer, kind, QStringLiteral("Print"));
     bool printed = false;
     if (chosen) {
-        printed = report->valuesPrinter() ? report->confirmSourcesCurrent() && report->valuesPrinter()(printer)
-                                          : report->PrintForm(printer);
+        printed = report->valuesPrinter() ? report->PrintValues(printer) : report->PrintForm(printer);
         if (!printed)
             ReportPrintFailure(*report);
     }

@@ -229,6 +229,11 @@ bool PrintReportWithSections(const ReportWindow& report, QPagedPaintDevice& devi
     return page.finish();
 }
 
+bool ReportWindow::PrintValues(QPrinter& printer) const
+{
+    return valuesPrinter_ && confirmSourcesCurrent() && valuesPrinter_(printer);
+}
+
 bool ReportWindow::PrintForm(QPagedPaintDevice& device) const
 {
     if (!confirmSourcesCurrent())

@@ -73,6 +73,9 @@ public:
     using ValuesPrinter = std::function<bool(QPrinter&)>;
     void setValuesPrinter(ValuesPrinter printer) { valuesPrinter_ = std::move(printer); }
     const ValuesPrinter& valuesPrinter() const { return valuesPrinter_; }
+    // Prints through the values printer; false when there is none, it
+    // fails, or the results' files have changed (confirmSourcesCurrent).
+    bool PrintValues(QPrinter& printer) const;
 
 private:
     QLabel* headers_[3] = {nullptr, nullptr, nullptr};
