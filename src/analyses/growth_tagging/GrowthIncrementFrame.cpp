@@ -207,6 +207,7 @@ void GrowthIncrementFrame::build()
     bottom->addWidget(buttons_[kClose]);
     layout->addLayout(bottom);
     buttons_[kPrint]->setEnabled(false);
+    sources_ = new ResultSources(this, ReopenWithButtonUpdate());
 
     connect(chkFixed, &QCheckBox::clicked, this, [this] { onFixedToggled(); });
     for (int i = 0; i < 2; ++i) {
@@ -241,12 +242,14 @@ void GrowthIncrementFrame::closeEvent(QCloseEvent* event)
 
 void GrowthIncrementFrame::Initialize(const QString& path)
 {
+    const FileStamp stamp(path);
     std::optional<GinData> loaded = LoadGrowthIncrements(path);
     if (!loaded) {
         txt[0]->clear(), txt[1]->clear(), txt[2]->clear();
         return;
     }
     data_ = std::move(*loaded);
+    sources_->record(stamp);
     loaded_ = true;
     txt[0]->setText(path), txt[1]->setText(data_.species), txt[2]->setText(data_.otherId);
     Recompute();
@@ -390,6 +393,7 @@ void GrowthIncrementFrame::remember(std::optional<float> loo, std::optional<floa
     printed_.loo = loo, printed_.k = k;
     printed_.note = note;
     printedPicture_ = pic[0]->image();
+    printedOrigin_ = sources_->origin();
     buttons_[kPrint]->setEnabled(true);
 }
 
@@ -549,6 +553,7 @@ void GrowthIncrementFrame::printReport()
     if (!printable_)
         return;
     auto report = MakeGullandReport(QString::fromUtf8(TextsOf(method_).report), printed_);
+    report->setSources(printedOrigin_);
     PictureArea copy;
     copy.resize(pic[0]->size());
     copy.setPicture(printedPicture_);

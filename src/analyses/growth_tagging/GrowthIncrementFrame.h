@@ -3,10 +3,12 @@
 // file header, three tabs (a point-picking graph, the other graph and the
 // regression page), the fixed-Loo option and the read-out of the point under
 // the pointer. Each window works on its own copy of the file's records, so an
-// exclusion made here stays here; every change recomputes at once.
+// exclusion made here stays here; every change recomputes at once. Once the
+// file changes on disk the window says so and Print refuses.
 #include "analyses/growth_tagging/GrowthIncrements.h"
 #include "analyses/growth_tagging/GullandHolt.h"
 #include "analyses/growth_tagging/frmOutGulland.h"
+#include "common/ResultSources.h"
 
 #include <QImage>
 #include <QWidget>
@@ -95,4 +97,6 @@ private:
     bool printable_ = false;
     GullandReportValues printed_;
     QImage printedPicture_;
+    ResultOrigin printedOrigin_; // the file printed_ was computed from
+    ResultSources* sources_ = nullptr;
 };

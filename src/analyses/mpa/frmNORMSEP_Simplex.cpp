@@ -6,6 +6,7 @@
 #include "common/AnalysisWindowRegistry.h"
 #include "common/GroupedFileButtons.h"
 #include "common/NumericInput.h"
+#include "common/ResultSources.h"
 #include "common/SpreadGrid.h"
 #include "core/MessageService.h"
 #include "core/SettingsStore.h"
@@ -108,6 +109,7 @@ void frmNORMSEP_Simplex::buildControls()
     for (int i : {kCompute, kSave, kPrint, kRedo, kClose})
         buttons->addWidget(cmdNORMSEP[static_cast<std::size_t>(i)]);
     layout->addLayout(buttons);
+    sources_ = new ResultSources(this, ReopenWithButtonUpdate());
 
     // The picture is drawn for the size it has; the first sample is drawn
     // before the window is shown at its own size.
@@ -143,10 +145,12 @@ ClassLayout frmNORMSEP_Simplex::layout() const
 
 void frmNORMSEP_Simplex::Initialize(const QString& path)
 {
+    const FileStamp stamp(path);
     ReadLFQ(path);
     if (ReadError)
         return; // the reader has said why; the window keeps what it had
     file_ = CopyActiveLFQ(path);
+    sources_->record(stamp);
     const LFQHeader& h = file_->header;
     FillGeneralBoxes(txtGeneral, path, h);
     ResetResultGrid(*spdNORMSEP, spec_);
@@ -322,7 +326,10 @@ void frmNORMSEP_Simplex::cmdNORMSEP_Click(int index)
 
 void frmNORMSEP_Simplex::printReport()
 {
-    OutputPlot(*picNORMSEP, MakeSeparationReport(QStringLiteral("frmOutNORMSEP_Simplex"),
-                                          QStringLiteral("Separation of Normal Distributions Using NORMSEP (Simplex algorithm)"),
-                                          file_, sampleNumber(), *spdNORMSEP, false));
+    auto report =
+        MakeSeparationReport(QStringLiteral("frmOutNORMSEP_Simplex"),
+                             QStringLiteral("Separation of Normal Distributions Using NORMSEP (Simplex algorithm)"),
+                             file_, sampleNumber(), *spdNORMSEP, false);
+    report->setSources(*sources_);
+    OutputPlot(*picNORMSEP, std::move(report));
 }

@@ -3,6 +3,7 @@
 #include "analyses/vpa_prediction/TBPlotScales.h"
 #include "common/AnalysisWindowRegistry.h"
 #include "common/ReportGridOutput.h"
+#include "common/ResultSources.h"
 #include "common/SpreadGrid.h"
 #include "common/SpreadGridModel.h"
 #include "common/WaitCursor.h"
@@ -374,6 +375,8 @@ frmThompson::frmThompson(QWidget* parent) : QWidget(parent)
     }
     layout->addLayout(buttons);
     cmdThompson[1]->setEnabled(false);
+    sources_ = new ResultSources(this, QStringLiteral("The results shown belong to the files as they were. Please "
+                                                      "open the scenario again with \"...\" and compute them again."));
 
     connect(cmdThompson[0], &QPushButton::clicked, this, &frmThompson::Compute);
     connect(cmdThompson[1], &QPushButton::clicked, this, &frmThompson::SimulateSelectivity);
@@ -411,6 +414,7 @@ void frmThompson::changeEvent(QEvent* event)
 bool frmThompson::Initialize(const QString& path)
 {
     ScenarioContents c;
+    const FileStamp stamp(path);
     {
         WaitCursor wait;
         try {
@@ -423,6 +427,8 @@ bool frmThompson::Initialize(const QString& path)
     // Only a complete read replaces what the window holds, path included.
     loading_ = true;
     scenarioPath_ = path;
+    scenarioStamp_ = stamp;
+    sources_->record(stamp);
     txtThompson[0]->setText(path);
     txtThompson[1]->setText(c.header.title);
     txtRemarks->setPlainText(c.header.remarks);
@@ -551,11 +557,14 @@ bool frmThompson::runProjection()
 {
     ThompsonBellInput in;
     QString failedPath, missingTable;
+    // The scenario as its lists were read and each species table as it is read now.
+    std::vector<FileStamp> stamps{scenarioStamp_};
     {
         WaitCursor wait;
         try {
             for (std::size_t s = 0; s < speciesPaths_.size(); ++s) {
                 SpeciesTable table;
+                stamps.emplace_back(speciesPaths_[s]);
                 if (!ReadSpeciesTable(speciesPaths_[s], table) || !table.hasHeader) {
                     missingTable = speciesPaths_[s];
                     throw DatabaseError(speciesPaths_[s]);
@@ -606,6 +615,7 @@ bool frmThompson::runProjection()
         return false;
     }
     result_ = std::move(result);
+    sources_->record(std::move(stamps));
     selection_.reset();
     if (cmbThompson[0]->count() > 0 && cmbThompson[1]->count() > 0) {
         cmbThompson[0]->setCurrentIndex(0);
@@ -1056,6 +1066,7 @@ void frmThompson::PrintFile()
     const int tab = tabThompson->currentIndex();
     if (tab == 0 || tab == 1) {
         auto report = std::make_unique<ReportWindow>(QStringLiteral("frmOutTB"), 4);
+        report->setSources(*sources_);
         report->setHeaderLine(2, QStringLiteral("Thompson and Bell Yield-Stock Prediction"));
         report->setHeaderLine(3, ReportGeneratedLine());
         report->addValue(QStringLiteral("Filename: "), txtThompson[0]->text());
@@ -1079,13 +1090,14 @@ void frmThompson::PrintFile()
     } else if (tab == 2) {
         // The totals table prints at once, under the method's name and the
         // scenario's title.
-        QPrinter printer;
-        if (ChooseDefaultPrinter(printer, QStringLiteral("Print"))) {
+        auto report = std::make_unique<ReportWindow>(QStringLiteral("frmOutTB"));
+        report->setSources(*sources_);
+        report->setValuesPrinter([this](QPrinter& printer) {
             spdThompson[1]->PrintHeader = QStringLiteral("Thompson and Bell Yield-Stock Prediction /n (") +
                                           txtThompson[1]->text() + QStringLiteral(") /n");
-            if (!PrintReportGrid(*spdThompson[1], printer, QStringLiteral("Thompson and Bell Yield-Stock Prediction")))
-                ShowMessage(QStringLiteral("The table could not be printed."), MsgButtons::OK, MsgIcon::Exclamation,
-                            QStringLiteral("Print Failed"));
-        }
+            return PrintReportGrid(*spdThompson[1], printer,
+                                   QStringLiteral("Thompson and Bell Yield-Stock Prediction"));
+        });
+        PrintReport(std::move(report), PrinterDialogKind::Direct);
     }
 }

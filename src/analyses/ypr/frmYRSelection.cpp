@@ -214,6 +214,7 @@ void frmYRSelection::cmdSelection_Click()
                                          QStringLiteral("Probabilities (*.prb);;All Files (*.*)"), ProgramFolder());
     if (path.isEmpty())
         return;
+    const FileStamp stamp(path);
     ReadPRB(path); // shows the corrupted-file message itself
     if (ReadError)
         return;
@@ -241,6 +242,7 @@ void frmYRSelection::cmdSelection_Click()
     }
     loadedRows_ = n;
     selectionFile_ = path;
+    sources_->record(stamp);
     const RetentionLengths r = DeriveRetentionLengths(rows);
     txtSelection[0]->setText(FormatNumber(r.l50, QStringLiteral("#0.00")));
     txtSelection[1]->setText(FormatNumber(r.l75, QStringLiteral("#0.00")));
