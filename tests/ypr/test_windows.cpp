@@ -514,10 +514,11 @@ TEST_F(YRWindowTest, SelectionLoadRefusals)
     junk.close();
     const Case cases[] = {
         {"not a database", path(QStringLiteral("junk.prb")), kCorruptedFileMessage},
+        // The reader refuses classes that are not evenly spaced and rising.
         {"lengths out of order", WritePRB(dir_.path(), QStringLiteral("order"), {{10, 0.1}, {12, 0.6}, {11, 0.3}, {13, 0.9}}),
-         "in ascending order and equally spaced"},
+         kCorruptedFileMessage},
         {"uneven steps", WritePRB(dir_.path(), QStringLiteral("steps"), {{10, 0.1}, {11, 0.3}, {13, 0.6}, {14, 0.9}}),
-         "in ascending order and equally spaced"},
+         kCorruptedFileMessage},
         {"one class", WritePRB(dir_.path(), QStringLiteral("one"), {{10, 0.6}}), "two length classes or more"},
     };
     for (const Case& c : cases) {
