@@ -44,7 +44,9 @@ TEST_F(InteractionTest, CtrlSRefusesProbabilitiesWhoseMidlengthsAreNotEvenlySpac
     ASSERT_TRUE(saveShowsNothing()) << (*messages_)->lastText().toStdString();
 
     // A row inserted at row 3 takes the midlength of the row below it when
-    // entered: 10, 12, 14, 14, 16.
+    // its midlength is entered from another cell: 10, 12, 14, 14, 16. (The
+    // insert leaves the grid without a current cell: a first click only
+    // sets one.)
     clickCell(grid, 2, 3);
     main().action(QStringLiteral("mnuInsertRow"))->trigger();
     settle();
