@@ -258,6 +258,21 @@ bool frmSPC::prepareSave(const QString&)
                 return false;
             }
         }
+    // Row g is group g. The projection takes NoGroups groups: rows past them
+    // would be left out, and groups past the rows projected with F and value
+    // 0, without a word.
+    const int groups = storedHeader().noGroups;
+    if (groups != n) {
+        ShowMessage(QStringLiteral("The \"%1\", %2, does not match the %3 rows of the grid, one per length group. "
+                                   "Please correct the input.")
+                        .arg(labelOf(10))
+                        .arg(groups)
+                        .arg(n),
+                    MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
+        // The focus stays: leaving the number box would rebuild the grid to
+        // that many rows and drop the rows past them, which is the user's call.
+        return false;
+    }
     return true;
 }
 
