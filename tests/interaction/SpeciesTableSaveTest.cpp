@@ -136,34 +136,47 @@ TEST_F(SpeciesTableSaveTest, CtrlSNamesAnEmptyBoxOrCellAndARefusedLooAndWritesNo
     EXPECT_FLOAT_EQ(float(saved.values[3].value), 4.0f);
 }
 
-TEST_F(SpeciesTableSaveTest, CtrlSRefusesANumberOfGroupsThatIsNotTheRowsOfTheGrid)
+TEST_F(SpeciesTableSaveTest, CtrlSRefusesGroupsTheGridDoesNotHoldAndKeepsPlusGroups)
 {
-    // A table that counts 3 groups beside its 4 records: the projection
-    // would leave the fourth out without a word.
+    // A table that counts 3 groups beside its 4 records, as a length-structured
+    // VPA writes one with a plus group: saved as it is, plus group included.
     const QString file = writeTable(3);
     auto* e = dynamic_cast<frmSPC*>(openFile(file));
     ASSERT_NE(e, nullptr);
     ASSERT_TRUE(hasFocusInside(e));
     ASSERT_EQ(e->grdData()->MaxRows(), 4);
-    const QString refused = QStringLiteral("The \"Number of length groups\", %1, does not match the 4 rows of the "
-                                           "grid, one per length group. Please correct the input.");
-    // The number typed again, as it stands, then 0: neither is saved.
-    for (int groups : {3, 0}) {
-        retype(e->txtSPC[10], QString::number(groups));
-        expectRefused(*e, file, refused.arg(groups));
-    }
+    const auto saveAndRead = [&] {
+        (*messages_)->clear();
+        key(Qt::Key_S, Qt::ControlModifier);
+        settle();
+        EXPECT_TRUE((*messages_)->messages().empty()) << (*messages_)->lastText().toStdString();
+        SpeciesTable saved;
+        EXPECT_TRUE(ReadSpeciesTable(file, saved));
+        return saved;
+    };
+    retype(e->txtSPC[10], QStringLiteral("3"));
+    SpeciesTable saved = saveAndRead();
+    EXPECT_EQ(saved.header.noGroups, 3);
+    ASSERT_EQ(saved.values.size(), 4u) << "the plus group stays";
+    EXPECT_FLOAT_EQ(float(saved.values[3].value), 4.0f);
+
+    // More groups than rows, or none: neither is saved (the box not left, so
+    // the grid is not rebuilt).
+    retype(e->txtSPC[10], QStringLiteral("5"));
+    expectRefused(*e, file,
+                  QStringLiteral("The \"Number of length groups\", 5, is more than the 4 rows of the grid, one per "
+                                 "length group. Please correct the input."));
+    retype(e->txtSPC[10], QStringLiteral("0"));
+    expectRefused(*e, file,
+                  QStringLiteral("The \"Number of length groups\" is 0: a species table needs at least one length "
+                                 "group. Please correct the input."));
     ASSERT_EQ(e->grdData()->MaxRows(), 4) << "0 groups rebuild nothing";
 
     // 4 typed and the box left with Tab: the groups rebuilt as they were, and saved.
     retype(e->txtSPC[10], QStringLiteral("4"));
     key(Qt::Key_Tab);
     ASSERT_EQ(e->grdData()->MaxRows(), 4);
-    (*messages_)->clear();
-    key(Qt::Key_S, Qt::ControlModifier);
-    settle();
-    EXPECT_TRUE((*messages_)->messages().empty()) << (*messages_)->lastText().toStdString();
-    SpeciesTable saved;
-    ASSERT_TRUE(ReadSpeciesTable(file, saved));
+    saved = saveAndRead();
     EXPECT_EQ(saved.header.noGroups, 4);
     ASSERT_EQ(saved.values.size(), 4u);
     EXPECT_FLOAT_EQ(float(saved.values[3].value), 4.0f);
