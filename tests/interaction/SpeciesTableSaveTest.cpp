@@ -1,7 +1,8 @@
 // The species table editor saved by Ctrl+S as a user empties a box or a cell:
 // an empty number is named and never stored as 0, a Loo that the first length
-// group reaches is refused with its values, and nothing reaches the file until
-// every value is there.
+// group reaches is refused with its values, so is a number of groups other
+// than the rows of the grid, and nothing reaches the file until every value
+// is there.
 #include "InteractionFixture.h"
 
 #include "EditorTestSupport.h"
@@ -15,12 +16,12 @@ namespace {
 
 class SpeciesTableSaveTest : public InteractionTest {
 protected:
-    // Four groups of 2 cm from 10 cm, Loo 40.
-    QString writeTable()
+    // Four groups of 2 cm from 10 cm, Loo 40; the header may count others.
+    QString writeTable(int noGroups = 4)
     {
         SpeciesTable t;
         t.hasHeader = true;
-        t.header = {QStringLiteral("Nemipterus"), QStringLiteral("r"), 10, 2, 4, 0.5, 0.3, 40, 0.6, 1000, 0.01, 3};
+        t.header = {QStringLiteral("Nemipterus"), QStringLiteral("r"), 10, 2, noGroups, 0.5, 0.3, 40, 0.6, 1000, 0.01, 3};
         for (int g = 0; g < 4; ++g) {
             t.fArray.push_back({10.0 + 2 * g, 0.1 * (g + 1)});
             t.values.push_back({10.0 + 2 * g, 1.0 + g});
@@ -132,6 +133,52 @@ TEST_F(SpeciesTableSaveTest, CtrlSNamesAnEmptyBoxOrCellAndARefusedLooAndWritesNo
     ASSERT_EQ(saved.fArray.size(), 4u);
     EXPECT_EQ(saved.fArray[0].lengthClass, 10);
     EXPECT_FLOAT_EQ(float(saved.fArray[1].value), 0.25f);
+    EXPECT_FLOAT_EQ(float(saved.values[3].value), 4.0f);
+}
+
+TEST_F(SpeciesTableSaveTest, CtrlSRefusesGroupsTheGridDoesNotHoldAndKeepsPlusGroups)
+{
+    // A table that counts 3 groups beside its 4 records, as a length-structured
+    // VPA writes one with a plus group: saved as it is, plus group included.
+    const QString file = writeTable(3);
+    auto* e = dynamic_cast<frmSPC*>(openFile(file));
+    ASSERT_NE(e, nullptr);
+    ASSERT_TRUE(hasFocusInside(e));
+    ASSERT_EQ(e->grdData()->MaxRows(), 4);
+    const auto saveAndRead = [&] {
+        (*messages_)->clear();
+        key(Qt::Key_S, Qt::ControlModifier);
+        settle();
+        EXPECT_TRUE((*messages_)->messages().empty()) << (*messages_)->lastText().toStdString();
+        SpeciesTable saved;
+        EXPECT_TRUE(ReadSpeciesTable(file, saved));
+        return saved;
+    };
+    retype(e->txtSPC[10], QStringLiteral("3"));
+    SpeciesTable saved = saveAndRead();
+    EXPECT_EQ(saved.header.noGroups, 3);
+    ASSERT_EQ(saved.values.size(), 4u) << "the plus group stays";
+    EXPECT_FLOAT_EQ(float(saved.values[3].value), 4.0f);
+
+    // More groups than rows, or none: neither is saved (the box not left, so
+    // the grid is not rebuilt).
+    retype(e->txtSPC[10], QStringLiteral("5"));
+    expectRefused(*e, file,
+                  QStringLiteral("The \"Number of length groups\", 5, is more than the 4 rows of the grid, one per "
+                                 "length group. Please correct the input."));
+    retype(e->txtSPC[10], QStringLiteral("0"));
+    expectRefused(*e, file,
+                  QStringLiteral("The \"Number of length groups\" is 0: a species table needs at least one length "
+                                 "group. Please correct the input."));
+    ASSERT_EQ(e->grdData()->MaxRows(), 4) << "0 groups rebuild nothing";
+
+    // 4 typed and the box left with Tab: the groups rebuilt as they were, and saved.
+    retype(e->txtSPC[10], QStringLiteral("4"));
+    key(Qt::Key_Tab);
+    ASSERT_EQ(e->grdData()->MaxRows(), 4);
+    saved = saveAndRead();
+    EXPECT_EQ(saved.header.noGroups, 4);
+    ASSERT_EQ(saved.values.size(), 4u);
     EXPECT_FLOAT_EQ(float(saved.values[3].value), 4.0f);
 }
 

@@ -107,10 +107,12 @@ TEST_F(SPCEditorTest, OpensAnAnalysisTableAscendingAndTellsOfUnequalArrays)
     EXPECT_EQ(cell(*e, 1, 8).toDouble(), 24);
     EXPECT_FLOAT_EQ(cell(*e, 4, 8).toFloat(), 20);
 
-    // Saved as it shows: 8 groups, F = 0 kept, ascending.
-    ASSERT_TRUE(e->SaveFile());
+    // Saved as it shows: 8 rows, F = 0 kept, ascending; NoGroups 4 beside
+    // them, the rows past the groups being the plus groups the analysis wrote.
+    ASSERT_TRUE(e->SaveFile()) << messages->lastText().toStdString();
     SpeciesTable t;
     ASSERT_TRUE(ReadSpeciesTable(file, t));
+    EXPECT_EQ(t.header.noGroups, 4);
     ASSERT_EQ(t.fArray.size(), 8u);
     EXPECT_EQ(t.fArray[0].value, 0);
     EXPECT_EQ(t.fArray[0].lengthClass, 10);

@@ -397,13 +397,24 @@ void GrowthIncrementFrame::remember(std::optional<float> loo, std::optional<floa
     buttons_[kPrint]->setEnabled(true);
 }
 
-void GrowthIncrementFrame::showNoEstimate(const QString& reason, const QString& title)
+void GrowthIncrementFrame::dropEstimate(const QString& reason)
 {
     txt[3]->clear(), txt[4]->clear();
     if (method_ != Method::Gulland) // the curve of an earlier estimate goes with it
         DrawRelativeAgePlot(*pic[0], data_, 0, 0, {});
     remember(std::nullopt, std::nullopt, reason);
+}
+
+void GrowthIncrementFrame::showNoEstimate(const QString& reason, const QString& title)
+{
+    dropEstimate(reason);
     ShowMessage(reason, MsgButtons::OK, MsgIcon::Information, title);
+}
+
+void GrowthIncrementFrame::drawPointsOnly()
+{
+    const GullandResult g = ComputeGullandHolt(data_, 0);
+    DrawGullandPlot(*pickPicture(), data_, g, false, px_, py_);
 }
 
 void GrowthIncrementFrame::showRegression(const SingleArray& stats, bool fixed)
@@ -452,9 +463,13 @@ void GrowthIncrementFrame::computeGulland()
 bool GrowthIncrementFrame::checkAndDeselect()
 {
     if (CountGrowingRecords(data_) < 3) {
-        ShowMessage(QString::fromLatin1(kTooFewSamples), MsgButtons::OK, MsgIcon::Information,
-                    QStringLiteral("Invalid Data..."));
-        return false; // the points stay where they are drawn, so records can be clicked back
+        // The points of these records are drawn without a line, so that the
+        // picture shows which are left out and records can be clicked back;
+        // the estimate of the records before goes, in the boxes and in Print.
+        drawPointsOnly();
+        clearRegression();
+        showNoEstimate(QString::fromLatin1(kTooFewSamples), QStringLiteral("Invalid Data..."));
+        return false;
     }
     QString msg;
     if (DeselectNonGrowing(data_, msg) > 0)
@@ -506,11 +521,15 @@ void GrowthIncrementFrame::computeFabens()
         bool ok = false;
         const float v = ConvertTextToSingle(text, &ok);
         if (!ok || !ValidateLoo(text)) {
+            // ValidateLoo has shown this text for a number outside its range.
+            const QString invalid =
+                QStringLiteral("The input for the asymptotic length (Loo) is invalid. Please check input.");
             if (!ok)
-                ShowMessage(QStringLiteral("The input for the asymptotic length (Loo) is invalid. Please check input."),
-                            MsgButtons::OK, MsgIcon::Exclamation);
-            const GullandResult g = ComputeGullandHolt(data_, 0);
-            DrawGullandPlot(*pic[1], data_, g, false, px_, py_);
+                ShowMessage(invalid, MsgButtons::OK, MsgIcon::Exclamation);
+            drawPointsOnly();
+            clearRegression();
+            // Nothing was computed for these records with this Loo.
+            dropEstimate(invalid);
             return;
         }
         F = v;

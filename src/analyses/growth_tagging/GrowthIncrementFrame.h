@@ -82,9 +82,13 @@ private:
     // there is none), the note that goes with it and the printed picture.
     void remember(std::optional<float> loo, std::optional<float> k, const QString& note = QString());
     // A computation that ends without an estimate: no Loo and K shown or
-    // printed, the relative-age graph reduced to its axes, and the reason as
-    // the message and in the report.
+    // printed, the relative-age graph reduced to its axes, and the reason in
+    // the report; showNoEstimate also shows it as the message.
+    void dropEstimate(const QString& reason);
     void showNoEstimate(const QString& reason, const QString& title);
+    // The records' points on the point-picking graph, without a line: what
+    // a computation that stops before its estimate leaves to click on.
+    void drawPointsOnly();
 
     Method method_;
     GinData data_;

@@ -54,5 +54,10 @@ private:
     void setUpGrid();
     int loadedRows_ = 0;
     QString selectionFile_;
+    // What the surface shown was drawn with, for its report: a file loaded
+    // or a box typed since without a new drawing does not describe it.
+    struct Drawn {
+        QString mk, loo, file;
+    } drawn_;
     float yrAxisMax_ = 0.0f;
 };

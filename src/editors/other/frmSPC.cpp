@@ -258,6 +258,26 @@ bool frmSPC::prepareSave(const QString&)
                 return false;
             }
         }
+    // Row g is group g. The projection takes NoGroups groups: a group past
+    // the rows would be projected with F and value 0, without a word. Rows
+    // past the groups are the plus groups a length-structured VPA stores
+    // after its terminal class; they are kept as they are.
+    const int groups = storedHeader().noGroups;
+    if (groups < 1 || groups > n) {
+        ShowMessage(groups < 1 ? QStringLiteral("The \"%1\" is %2: a species table needs at least one length group. "
+                                                "Please correct the input.")
+                                     .arg(labelOf(10))
+                                     .arg(groups)
+                               : QStringLiteral("The \"%1\", %2, is more than the %3 rows of the grid, one per "
+                                                "length group. Please correct the input.")
+                                     .arg(labelOf(10))
+                                     .arg(groups)
+                                     .arg(n),
+                    MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
+        // The focus stays: leaving the number box would rebuild the grid to
+        // that many rows and drop the rows past them, which is the user's call.
+        return false;
+    }
     return true;
 }
 
