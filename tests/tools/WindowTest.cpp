@@ -892,7 +892,7 @@ TEST_F(ToolWindowTest, EveryToolWritesABareNameBesideItsSourceAndAsksBeforeRepla
              type(f->txtConvert[6], d);
              click(f->cmdConvert[frmConvert::kProceed]);
          }},
-        {"frmRaise", "raised", "raised", 1,
+        {"frmRaise", "raised", "raised", 0,
          [](QWidget* w) {
              auto* f = static_cast<frmRaise*>(w);
              click(f->chkRaise);

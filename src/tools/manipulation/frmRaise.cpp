@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -173,7 +174,10 @@ void frmRaise::raise()
                     MsgIcon::None, QCoreApplication::applicationName());
         return;
     }
-    if (ShowMessage(QStringLiteral("The file ") + destination + QStringLiteral(" will be created. Proceed?"),
+    // A file that exists already is asked about once, as one to be replaced,
+    // by the write itself.
+    if (!QFileInfo::exists(destination) &&
+        ShowMessage(QStringLiteral("The file ") + destination + QStringLiteral(" will be created. Proceed?"),
                     MsgButtons::YesNo, MsgIcon::Information, QStringLiteral("Create File")) != MsgResult::Yes)
         return;
     finishWithFile(*outcome.data, false,
