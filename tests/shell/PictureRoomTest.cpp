@@ -28,11 +28,11 @@ TEST(PictureRoom, EveryAnalysisPictureGrowsWithItsWindow)
 {
     ScopedScriptedResponder messages;
     SetActiveFilePath(kNoActiveFile);
-    const char* names[] = {"frmRegress",  "frmJonesZalinge", "frmCatchCurve",  "frmProbability2", "frmGillNet",
-                           "frmLAAAnalysis", "frmFaben",     "frmGulland",     "frmAppledoorn",   "frmMunro",
-                           "frmYRKnife",  "frmYRSelection",  "frmELEFAN1",     "frmShepherd",     "frmPWPlot",
-                           "frmLmax",     "frmThompson",     "frmVPA2",        "frmVPA1",         "frmBhattacJov",
-                           "frmLinking",  "frmNORMSEP_Simplex", "frmRecruit",  "frmVBGFPlot"};
+    const char* names[] = {"frmRegress",     "frmJonesZalinge",    "frmCatchCurve", "frmProbability2", "frmGillNet",
+                           "frmLAAAnalysis", "frmFaben",           "frmGulland",    "frmAppledoorn",   "frmMunro",
+                           "frmYRKnife",     "frmYRSelection",     "frmELEFAN1",    "frmShepherd",     "frmPWPlot",
+                           "frmLmax",        "frmThompson",        "frmVPA2",       "frmVPA1",         "frmBhattacJov",
+                           "frmLinking",     "frmNORMSEP_Simplex", "frmRecruit",    "frmVBGFPlot"};
     for (const char* name : names) {
         SCOPED_TRACE(name);
         const AnalysisWindowFactory factory = FindAnalysisWindowFactory(QString::fromLatin1(name));
