@@ -1,8 +1,10 @@
 // Recruitment pattern: sample times, folding, restructuring, the monthly
-// pattern and its decomposition into one or two normal components.
+// pattern and its decomposition into one or two normal components, and where
+// the labels of its graph lie at any size.
 #include "analyses/mpa/Recruitment.h"
 
 #include "CurvePixels.h"
+#include "TickLabelInk.h"
 #include "graphics/PictureArea.h"
 
 #include <gtest/gtest.h>
@@ -341,5 +343,35 @@ TEST(DecompositionTest, TheComponentCurvesStayWithinTheAxes)
         ASSERT_GT(Y, 10.5);
         ASSERT_LT(X, 94.5);
         EXPECT_TRUE(RedWithin(picture, X - 0.8, Y - 0.8, X + 0.8, Y + 0.8)) << X << " " << Y;
+    }
+}
+
+TEST(RecruitmentPlot, MonthsAndPercentsSitOnTheirPlacesAtAnySize)
+{
+    RecruitmentPattern pattern;
+    pattern.computed = true;
+    pattern.absoluteTime = true;
+    for (int q = 1; q <= 12; ++q) {
+        pattern.monthAt[static_cast<std::size_t>(q)] = q;
+        pattern.value[static_cast<std::size_t>(q)] = q <= 6 ? 5.0 * q : 30.0 - 5.0 * (q - 6);
+    }
+    pattern.yMax = 30;
+    pattern.yScale = 75.0 / 30;
+    for (const QSize size : {QSize(640, 480), QSize(1500, 1100)}) {
+        SCOPED_TRACE(size.width());
+        PictureArea picture;
+        picture.resize(size);
+        DrawRecruitmentPattern(picture, pattern);
+        const QImage image = picture.image();
+        const double W = size.width() / 100.0, H = size.height() / 100.0;
+        // A month's initial under the middle of its bar.
+        for (int q = 1; q <= 12; ++q)
+            ExpectLabelUnderTick(image, (q * pattern.xStep + 15) * W, 85 * H);
+        // The percent ticks (0, 10, 20, 30), found beside the axis at x 15.
+        const std::vector<InkRun> ticks =
+            InkedRows(image, static_cast<int>(15 * W) + 2, static_cast<int>(17 * W) - 1);
+        ASSERT_EQ(ticks.size(), 4u);
+        for (const InkRun& tick : ticks)
+            ExpectLabelLeftOfTick(image, 15 * W, tick.centre(), 30);
     }
 }

@@ -1,8 +1,10 @@
 // The recruitment-pattern window driven as a user drives it: growth
 // parameters typed, Compute, the table and the graph, Decompose with one or
-// two starting months, refusals, the window's own copy of its file, printing,
-// and results forgotten once the file or the choice they came from changes.
+// two starting months (also in a larger window), refusals, the window's own
+// copy of its file, printing, and results forgotten once the file or the
+// choice they came from changes.
 #include "CurvePixels.h"
+#include "LargerWindows.h"
 #include "PdfText.h"
 #include "TestEnvironment.h"
 #include "UserGestures.h"
@@ -265,6 +267,61 @@ TEST_F(RecruitmentWindowTest, DecomposeShowsFittedMeansAndSdsBesideTheStartsOrRe
     QTest::keyClick(w->txtRecruit[9], Qt::Key_Return);
     EXPECT_TRUE(w->cmdRecruit[frmRecruit::kDecompose]->hasFocus());
     EXPECT_TRUE(messages->messages().empty());
+}
+
+TEST_F(RecruitmentWindowTest, DecomposingInAMaximisedOrLargerWindowDrawsOverTheBarsOfThatSize)
+{
+    // The window's pattern, and its decomposition when one is shown, drawn
+    // afresh on a picture of the size the window's picture has now.
+    const auto drawnAlone = [&](bool withCurves) {
+        PictureArea alone;
+        alone.resize(w->picRecruit->size());
+        alone.setScale(0, 0, 100, 100);
+        alone.clear();
+        DrawRecruitmentPattern(alone, w->pattern());
+        if (withCurves) {
+            std::array<double, 12> values{};
+            for (std::size_t j = 0; j < 12; ++j)
+                values[j] = ConvertTextToSingle(w->txtResult[j + 12]->text());
+            DrawRecruitmentComponents(alone, w->pattern(), values, w->decomposition());
+        }
+        return alone.image();
+    };
+    const auto computeAndDecompose = [&] {
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        w->tabs->setCurrentWidget(w->picRecruit->parentWidget());
+        compute();
+        ASSERT_TRUE(w->pattern().computed);
+        type(w->txtRecruit[8], "3");
+        type(w->txtRecruit[9], "8");
+        click(frmRecruit::kDecompose);
+        ASSERT_EQ(w->decomposition().groups.size(), 2u);
+        SettleWindows();
+    };
+    computeAndDecompose();
+    const QImage asOpened = w->picRecruit->image();
+    ASSERT_TRUE(asOpened == drawnAlone(true));
+
+    for (const Enlargement& e : {MaximisedInTheWorkArea(), DraggedLarger()}) {
+        SCOPED_TRACE(e.what);
+        w = std::make_unique<frmRecruit>();
+        w->show();
+        computeAndDecompose();
+        InLargerWindow(e, *w, *w->picRecruit, asOpened, [&] {
+            click(frmRecruit::kDecompose);
+            EXPECT_TRUE(w->picRecruit->image() == drawnAlone(true));
+            // A refused start: the bars alone, at this size.
+            type(w->txtRecruit[9], "1");
+            messages->clear();
+            click(frmRecruit::kDecompose);
+            EXPECT_EQ(messages->messages().size(), 1u);
+            EXPECT_TRUE(w->picRecruit->image() == drawnAlone(false));
+            type(w->txtRecruit[9], "8");
+            click(frmRecruit::kDecompose);
+            EXPECT_TRUE(w->picRecruit->image() == drawnAlone(true));
+        });
+    }
 }
 
 TEST_F(RecruitmentWindowTest, UnreadableFileKeepsTheWindowAndPrintingWorks)

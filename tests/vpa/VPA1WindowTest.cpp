@@ -1,9 +1,13 @@
 // The age-structured VPA window driven as a user drives it: opened from the
 // Assess menu on the active catch-at-age file, parameters typed, Proceed, the
-// legend switched on, moved and off, Print to PDF and to a bitmap, refusals.
+// legend switched on, moved and off (also in a larger window), Print to PDF
+// and to a bitmap, refusals.
+#include "LargerWindows.h"
 #include "PdfText.h"
 #include "TestEnvironment.h"
+#include "UserGestures.h"
 
+#include "analyses/vpa_prediction/VPAPlot.h"
 #include "analyses/vpa_prediction/frmVPA1.h"
 #include "common/SpreadGrid.h"
 #include "core/FileDialogService.h"
@@ -22,10 +26,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
 
 #include <cmath>
+#include <optional>
 
 namespace {
 // A catch-at-age file with its records stored youngest last, as the editor may.
@@ -42,6 +48,22 @@ QString WriteCAA(const QString& folder, const QString& name, const std::vector<s
 bool SameRegion(const QImage& a, const QImage& b, const QRect& r)
 {
     return a.copy(r) == b.copy(r);
+}
+
+// The window's graph drawn afresh on a picture of the size its picture has
+// now, from the results and the catches of its grid; with a legend at (x, y)
+// when given.
+QImage GraphDrawnAlone(const frmVPA1& w, std::optional<QPointF> legend = std::nullopt)
+{
+    PictureArea alone;
+    alone.resize(w.picVPA1->size());
+    std::vector<float> catches;
+    for (int i = 1; i <= w.spdVPA1->MaxRows(); ++i)
+        catches.push_back(w.spdVPA1->Text(2, i).toFloat());
+    DrawVPAGraph(alone, w.result().N, w.result().F, catches, AgeGraphTexts());
+    if (legend)
+        DrawVPALegend(alone, static_cast<float>(legend->x()), static_cast<float>(legend->y()), AgeGraphTexts());
+    return alone.image();
 }
 
 class VPA1WindowTest : public TempDirTest {
@@ -118,8 +140,7 @@ TEST_F(VPA1WindowTest, MenuOpensItProceedFillsTheGridAndTheGraph)
     EXPECT_TRUE(w->cmdVPA1[frmVPA1::kPrint]->isEnabled());
 
     // The legend: on at its place, moved by a click, off again.
-    const QImage plain = w->graphWithoutLegend();
-    ASSERT_FALSE(plain.isNull());
+    const QImage plain = GraphDrawnAlone(*w);
     EXPECT_EQ(w->picVPA1->image(), plain);
     QTest::mouseClick(w->chkVPA1, Qt::LeftButton);
     ASSERT_TRUE(w->chkVPA1->isChecked());
@@ -236,4 +257,44 @@ TEST_F(VPA1WindowTest, WithoutAFileNothingIsComputedAndTheLegendWaits)
     QTest::mouseClick(w.chkVPA1, Qt::LeftButton);
     QTest::mouseClick(w.picVPA1, Qt::LeftButton, {}, QPoint(50, 50));
     EXPECT_EQ(w.picVPA1->image(), before);
+}
+
+TEST_F(VPA1WindowTest, TheLegendInAMaximisedOrLargerWindowLiesOverTheGraphDrawnAtThatSize)
+{
+    const QString file = WriteCAA(dir_.path(), "cohort", {{1, 500}, {2, 300}, {3, 120}, {4, 40}});
+    SetActiveFilePath(file);
+    const auto openAndProceed = [&](std::unique_ptr<frmVPA1>& w) {
+        w = std::make_unique<frmVPA1>();
+        w->show();
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        w->vaTabPro1->setCurrentIndex(1);
+        proceed(*w, "0.2", "0.3", "1");
+        ASSERT_TRUE(w->hasResults()) << messages->lastText().toStdString();
+        QTest::mouseClick(w->chkVPA1, Qt::LeftButton); // the legend at its first place
+        ASSERT_TRUE(w->chkVPA1->isChecked());
+        SettleWindows();
+    };
+    std::unique_ptr<frmVPA1> w;
+    openAndProceed(w);
+    const QImage asOpened = w->picVPA1->image();
+    ASSERT_EQ(asOpened, GraphDrawnAlone(*w, QPointF(77, 2)));
+
+    for (const Enlargement& e : {MaximisedInTheWorkArea(), DraggedLarger()}) {
+        SCOPED_TRACE(e.what);
+        openAndProceed(w);
+        PictureArea& pic = *w->picVPA1;
+        InLargerWindow(e, *w, pic, asOpened, [&] {
+            EXPECT_TRUE(pic.image() == GraphDrawnAlone(*w, QPointF(77, 2)));
+            // Moved by a click: over the graph of this size, not a stretched copy.
+            QSignalSpy up(&pic, &PictureArea::mouseUp);
+            ClickShown(pic, 30, 40);
+            ASSERT_EQ(up.count(), 1);
+            const QPointF clicked(up[0][2].toFloat(), up[0][3].toFloat());
+            EXPECT_TRUE(pic.image() == GraphDrawnAlone(*w, clicked));
+            ClickCheckable(*w->chkVPA1); // off
+            EXPECT_TRUE(pic.image() == GraphDrawnAlone(*w));
+            ClickCheckable(*w->chkVPA1); // on again, at its first place
+        });
+    }
 }

@@ -1,9 +1,12 @@
 // The length-structured VPA window driven as a user drives it: samples,
 // parameters, Compute, the plus-group box, graph clicks in modify mode,
-// the legend, Print, and Save Results with its replace question and a failed
-// save that leaves the earlier species table.
+// the legend (also in a larger window), Print, and Save Results with its
+// replace question and a failed save that leaves the earlier species table.
+#include "LargerWindows.h"
 #include "TestEnvironment.h"
+#include "UserGestures.h"
 
+#include "analyses/vpa_prediction/VPAPlot.h"
 #include "analyses/vpa_prediction/frmVPA2.h"
 #include "common/NumericInput.h"
 #include "common/SpreadGrid.h"
@@ -24,10 +27,12 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
 
 #include <cmath>
+#include <optional>
 
 namespace {
 // 20 classes of 2 cm from mid-length 11, two samples with falling catches.
@@ -52,6 +57,19 @@ QString WriteLengths(const QString& folder)
     if (!WriteLFQFile(path, h, std::vector<SampleDate>{{2001, 3, 15}, {2001, 9, 15}}, f, &error))
         ADD_FAILURE() << error.toStdString();
     return path;
+}
+
+// The window's graph drawn afresh on a picture of the size its picture has
+// now, from its results; with a legend at (x, y) when given.
+QImage GraphDrawnAlone(const frmVPA2& w, std::optional<QPointF> legend = std::nullopt)
+{
+    PictureArea alone;
+    alone.resize(w.picVPA2->size());
+    const LengthCohortResult& r = w.result();
+    DrawLengthCohortGraph(alone, r.N, r.F, r.C, r.midLength, r.terminalClass);
+    if (legend)
+        DrawVPALegend(alone, static_cast<float>(legend->x()), static_cast<float>(legend->y()), LengthGraphTexts());
+    return alone.image();
 }
 
 QByteArray Bytes(const QString& file)
@@ -305,8 +323,9 @@ TEST_F(VPA2WindowTest, GraphClicksSetTerminalFAndPlusGroups)
     QTest::mouseClick(w->chkVPA[0], Qt::LeftButton);
     EXPECT_FALSE(w->chkVPA[1]->isChecked());
     EXPECT_EQ(messages->messages().back().text, "Click on the graphic display to reposition the legend.");
-    const QImage plain = w->graphWithoutLegend();
+    const QImage plain = GraphDrawnAlone(*w);
     EXPECT_NE(w->picVPA2->image(), plain);
+    EXPECT_EQ(w->picVPA2->image(), GraphDrawnAlone(*w, QPointF(77, 2)));
     QTest::mouseClick(w->chkVPA[0], Qt::LeftButton);
     EXPECT_EQ(w->picVPA2->image(), plain);
 }
@@ -333,4 +352,53 @@ TEST_F(VPA2WindowTest, AFileThatCannotBeReadKeepsTheLoadedOne)
     SetActiveFilePath(kNoActiveFile);
     frmVPA2 empty;
     EXPECT_FALSE(empty.cmdVPA2[frmVPA2::kCompute]->isEnabled());
+}
+
+TEST_F(VPA2WindowTest, TheLegendAndTheModifiedGraphInAMaximisedOrLargerWindowAreDrawnAtThatSize)
+{
+    const auto computeWithLegend = [&] {
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        w->vaTabPro1->setCurrentIndex(1);
+        parameters();
+        click(frmVPA2::kCompute);
+        ASSERT_TRUE(w->hasResults()) << messages->lastText().toStdString();
+        QTest::mouseClick(w->chkVPA[0], Qt::LeftButton); // the legend at its first place
+        ASSERT_TRUE(w->chkVPA[0]->isChecked());
+        messages->clear();
+        SettleWindows();
+    };
+    computeWithLegend();
+    const QImage asOpened = w->picVPA2->image();
+    ASSERT_EQ(asOpened, GraphDrawnAlone(*w, QPointF(77, 2)));
+    const LengthCohortResult first = w->result();
+
+    for (const Enlargement& e : {MaximisedInTheWorkArea(), DraggedLarger()}) {
+        SCOPED_TRACE(e.what);
+        w = std::make_unique<frmVPA2>();
+        w->show();
+        computeWithLegend();
+        PictureArea& pic = *w->picVPA2;
+        InLargerWindow(e, *w, pic, asOpened, [&] {
+            EXPECT_TRUE(pic.image() == GraphDrawnAlone(*w, QPointF(77, 2)));
+            QSignalSpy up(&pic, &PictureArea::mouseUp);
+            ClickShown(pic, 40, 50);
+            ASSERT_EQ(up.count(), 1);
+            EXPECT_TRUE(pic.image() == GraphDrawnAlone(*w, QPointF(up[0][2].toFloat(), up[0][3].toFloat())));
+
+            // Modify mode: a click sets Ft and the plus groups; the new graph
+            // is drawn at this size, and so is the graph it came back from.
+            ClickCheckable(*w->chkVPA[1]);
+            const float fTop = std::floor(*std::max_element(w->result().F.begin(), w->result().F.end())) + 1;
+            ClickShown(pic, 20 + 14.5f * 75 / 20, 85 - 0.5f * 77 / fTop);
+            EXPECT_EQ(w->terminalClass(), 15);
+            EXPECT_TRUE(pic.image() == GraphDrawnAlone(*w));
+            type(w->txtParam[4], "0.5");
+            type(w->txtParam[7], "0");
+            click(frmVPA2::kCompute);
+            EXPECT_EQ(w->result().N, first.N);
+            ClickCheckable(*w->chkVPA[0]); // the legend at its first place again
+            EXPECT_TRUE(pic.image() == GraphDrawnAlone(*w, QPointF(77, 2)));
+        });
+    }
 }

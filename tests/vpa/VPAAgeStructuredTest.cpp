@@ -1,6 +1,10 @@
 // Age-structured VPA: the worked cohort, edge cases and refusals, and the
-// scales of its graph.
+// scales of its graph and where its tick labels lie at any size.
+#include "TickLabelInk.h"
+
 #include "analyses/vpa_prediction/VPAAgeStructured.h"
+#include "analyses/vpa_prediction/VPAPlot.h"
+#include "graphics/PictureArea.h"
 
 #include <gtest/gtest.h>
 
@@ -116,4 +120,30 @@ TEST(VPAAgeStructured, GraphScales)
     const VPAAgeGraphScale length = VPAGraphScale({123456.0f}, {0.35f}, 10);
     EXPECT_EQ(length.exponent, 5);
     EXPECT_EQ(length.nTop, 2);
+}
+
+TEST(VPAAgeStructured, GraphLabelsSitOnTheirTicksAtAnySize)
+{
+    const std::vector<float> N = {1000, 700, 450, 280, 160, 80}, F = {0.3f, 0.4f, 0.5f, 0.6f, 0.5f, 0.4f},
+                             catches = {250, 220, 170, 110, 50, 25};
+    for (const QSize size : {QSize(800, 600), QSize(1500, 1100)}) {
+        SCOPED_TRACE(size.width());
+        PictureArea picture;
+        picture.resize(size);
+        const VPAAgeGraphScale scale = DrawVPAGraph(picture, N, F, catches, AgeGraphTexts());
+        const QImage image = picture.image();
+        const double W = size.width() / 100.0, H = size.height() / 100.0;
+        // Group labels under the bars' ticks.
+        for (int j = 1; j <= 6; j += scale.labelStep)
+            ExpectLabelUnderTick(image, (20 + 75.0 / 6 * j) * W, 85 * H);
+        // The ticks of the F axis (at x 9) and of the population axis (at x
+        // 20) are found in the pixels beside each axis, six each.
+        for (const double axis : {9.0, 20.0}) {
+            const std::vector<InkRun> ticks =
+                InkedRows(image, static_cast<int>(axis * W) + 2, static_cast<int>((axis + 1) * W) - 1);
+            ASSERT_EQ(ticks.size(), 6u) << axis;
+            for (const InkRun& tick : ticks)
+                ExpectLabelLeftOfTick(image, axis * W, tick.centre(), 30);
+        }
+    }
 }

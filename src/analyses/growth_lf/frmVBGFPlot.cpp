@@ -295,7 +295,7 @@ void frmVBGFPlot::PlotHisto(bool fit)
     for (int l = 0; l <= g.maxLen; l += g.tickStep) {
         const float y = g.y(static_cast<float>(l));
         pic.drawLine(9 * inView, y, 10 * inView, y, 15);
-        PrintRotatedText(pic, VBGFLengthLabel(l), 0, 8, 6 * inView, static_cast<std::int32_t>(std::floor(y)) - 2);
+        PrintTickLabelLeft(pic, VBGFLengthLabel(l), 8, 9 * inView, y);
     }
     // Time axis with months and years.
     const int firstYear = VBGFPlotFirstYear(d);

@@ -101,6 +101,7 @@ void frmGillNet::buildControls()
         picGillnet[static_cast<std::size_t>(i)]->setObjectName(QStringLiteral("picGillnet_%1").arg(i));
         picGillnet[static_cast<std::size_t>(i)]->setMinimumSize(360, 300);
         pLayout->addWidget(picGillnet[static_cast<std::size_t>(i)], 0, 1 + i, 3, 1);
+        pLayout->setColumnStretch(1 + i, 1); // the plots take the room of a larger window
     }
     tabs->addTab(plots, QStringLiteral("G&illnet Selection Plot"));
     AddButtonRow(*layout, {cmdGillnet[kCompute], cmdGillnet[kPrint], cmdGillnet[kSave], cmdGillnet[kClose]});

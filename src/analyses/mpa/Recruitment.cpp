@@ -223,8 +223,8 @@ void DrawRecruitmentPattern(DrawingSurface& surface, const RecruitmentPattern& p
         for (int q = 1; q <= 12; ++q) {
             const int month = pattern.monthAt[static_cast<std::size_t>(q)];
             if (month >= 1)
-                PrintRotatedText(surface, QString::fromLatin1(kMonthNames[month - 1]).left(1), 0, 8,
-                                 q * xs + 15 - 3, 87);
+                PrintTickLabelBelow(surface, QString::fromLatin1(kMonthNames[month - 1]).left(1), 8,
+                                    static_cast<float>(q * xs + 15), 85);
         }
     } else {
         PrintRotatedText(surface, QStringLiteral("One Year"), 0, 10, 47, 87);
@@ -236,7 +236,7 @@ void DrawRecruitmentPattern(DrawingSurface& surface, const RecruitmentPattern& p
     }
     for (int v = 0; v <= pattern.yMax + 1e-9; v += 10) {
         const auto y = static_cast<std::int32_t>(std::lround(85.0 - v * pattern.yScale));
-        PrintRotatedText(surface, QStringLiteral(" %1").arg(v), 0, 10, 8, y - 3);
+        PrintTickLabelLeft(surface, QString::number(v), 10, 15, static_cast<float>(y));
         surface.drawLine(15, static_cast<float>(y), 17, static_cast<float>(y), kColorBlack);
     }
     for (int q = 1; q <= 11; ++q) {

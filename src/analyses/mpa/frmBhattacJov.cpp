@@ -96,6 +96,9 @@ void frmBhattacJov::buildControls()
     plotsLayout->addWidget(PicBhattacLog, 0, 0);
     plotsLayout->addWidget(lblPrevious, 0, 0);
     plotsLayout->addWidget(PicBhattacHist, 0, 1);
+    // The two plots share the room of a larger window.
+    plotsLayout->setColumnStretch(0, 1);
+    plotsLayout->setColumnStretch(1, 1);
     auto* side = new QVBoxLayout;
     side->addWidget(new QLabel(QStringLiteral("Select Sample No."), plots));
     cmbBhattac = new QComboBox(plots);

@@ -179,7 +179,7 @@ void frmLinking::redraw()
         if (!tick.labelled)
             continue;
         const QString label = (v < 10 ? QStringLiteral(" ") : QString()) + QString::number(v);
-        PrintRotatedText(p, label, 0, 8, 6, static_cast<std::int32_t>(std::floor(y)) - 2);
+        PrintTickLabelLeft(p, label, 8, 9, y);
     }
     for (int k = 1; k <= plot_.years; ++k)
         for (int m = 1; m <= 12; ++m) {

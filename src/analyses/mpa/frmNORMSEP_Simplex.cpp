@@ -92,6 +92,9 @@ void frmNORMSEP_Simplex::buildControls()
     // has opened a further row).
     spdNORMSEP->SetEnterMovesDown(true);
     plotsLayout->addWidget(spdNORMSEP, 2, 0, 1, 2);
+    // A larger window gives the plot most of its height, the grid the rest.
+    plotsLayout->setRowStretch(1, 2);
+    plotsLayout->setRowStretch(2, 1);
     tabs->addTab(plots, QStringLiteral("P&lots"));
     tabs->setCurrentIndex(1);
 

@@ -197,7 +197,6 @@ void frmRecruit::forgetResults()
     ++choiceVersion_;
     pattern_ = RecruitmentPattern();
     clearDecomposition();
-    picTemp = QImage();
     for (QLineEdit* box : txtResult)
         box->clear();
     whitenGraph();
@@ -248,10 +247,9 @@ void frmRecruit::cmdRecruit_Click(int index)
         break;
     }
     case kDecompose:
-        if (!picTemp.isNull()) {
-            picRecruit->clear();
-            picRecruit->paintPicture(picTemp, 0, 0, 100, 100);
-        }
+        // The pattern without the curves of an earlier decomposition.
+        if (pattern_.computed)
+            picRecruit->restoreBase();
         DoNORMSEP();
         break;
     default:
@@ -315,7 +313,9 @@ void frmRecruit::applyPattern(const RecruitmentPattern& result, const Recruitmen
             FormatNumber(result.value[static_cast<std::size_t>(q)], QStringLiteral("0.00")));
     }
     DrawRecruitmentPattern(*picRecruit, result);
-    picTemp = picRecruit->image().copy();
+    // The bars are the base the decomposition's curves are drawn over, taken
+    // back at the picture's present size.
+    picRecruit->markBase();
 }
 
 void frmRecruit::DoNORMSEP()

@@ -10,7 +10,6 @@
 #include "analyses/mpa/Recruitment.h"
 
 #include <QFutureWatcher>
-#include <QImage>
 #include <QWidget>
 
 #include <array>
@@ -82,7 +81,6 @@ private:
     RecruitmentPattern pattern_;
     RecruitmentInput patternInput_; // the growth parameters the pattern was computed with
     RecruitmentDecomposition decomposition_;
-    QImage picTemp;
     bool computing_ = false;
     int choiceVersion_ = 0; // counts forgetResults(): a running computation's result is of its own version
     QFutureWatcher<RecruitmentPattern>* watcher_ = nullptr;

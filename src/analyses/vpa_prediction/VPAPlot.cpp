@@ -100,7 +100,7 @@ VPAAgeGraphScale drawGraph(DrawingSurface& s, const std::vector<float>& N, const
             break;
         const float y = R(85 - sF * v);
         s.drawLine(9, y, 10, y, kColorBlack);
-        text(s, FormatNumber(v, QStringLiteral("0.0")), 5, y - 3);
+        PrintTickLabelLeft(s, FormatNumber(v, QStringLiteral("0.0")), 8, 9, y);
     }
 
     const double sN = 77.0 / scale.nTop;
@@ -113,7 +113,7 @@ VPAAgeGraphScale drawGraph(DrawingSurface& s, const std::vector<float>& N, const
             break;
         const float y = R(85 - sN * v);
         s.drawLine(20, y, 21, y, kColorBlack);
-        text(s, FormatNumber(v, QStringLiteral("0.0")), 15, y - 3);
+        PrintTickLabelLeft(s, FormatNumber(v, QStringLiteral("0.0")), 8, 20, y);
     }
 
     const float h = static_cast<float>(sx / 2);
@@ -139,7 +139,7 @@ VPAAgeGraphScale drawGraph(DrawingSurface& s, const std::vector<float>& N, const
     for (int j = 1; j <= n; j += scale.labelStep) {
         const float x = static_cast<float>(20 + sx * j);
         s.drawLine(x, 85, x, 83, kColorBlack);
-        text(s, FormatNumber(labels(j), QStringLiteral("0.0")), x - 2, 86);
+        PrintTickLabelBelow(s, FormatNumber(labels(j), QStringLiteral("0.0")), 8, x, 85);
     }
     return scale;
 }

@@ -699,7 +699,7 @@ void frmThompson::drawEmptyPlot(int i)
         for (double f = 0; f <= 4.0001; f += 0.5) {
             const double x = 10 + 21.25 * Tenth(f);
             p.drawLine(float(x), 65, float(x), 70);
-            Text(p, Format1(Tenth(f)), 0, x - 2, 70);
+            PrintTickLabelBelow(p, Format1(Tenth(f)), 8, float(x), 70);
         }
         return;
     }
@@ -710,7 +710,7 @@ void frmThompson::drawEmptyPlot(int i)
     for (double f = 0; f <= 4.0001; f += 0.5) {
         const double x = 36 + 14.75 * Tenth(f);
         p.drawLine(float(x), 90, float(x), 88);
-        Text(p, Format1(Tenth(f)), 0, x - 2, 90);
+        PrintTickLabelBelow(p, Format1(Tenth(f)), 8, float(x), 90);
     }
 }
 
@@ -762,7 +762,7 @@ void frmThompson::drawPairPlots(const std::array<PictureArea*, 3>& pictures, boo
             const double unit = std::pow(10.0, axis.power);
             for (double part : {0.0, 0.5, 1.0}) {
                 const double y = 70 - 60 * part;
-                Text(p, QString::number(largest[i] * part / unit, 'g', 3), 0, kPrintLeft + 6, y - 2);
+                PrintTickLabelLeft(p, QString::number(largest[i] * part / unit, 'g', 3), 8, 5, float(y));
                 p.drawLine(5, float(y), 7, float(y));
             }
         } else {
@@ -797,7 +797,7 @@ void frmThompson::drawPairPlots(const std::array<PictureArea*, 3>& pictures, boo
         for (double ff = 0; ff <= 4.0001; ff += 0.5) {
             const double x = 10 + 21.25 * Tenth(ff);
             p.drawLine(float(x), 65, float(x), 70);
-            Text(p, Format1(Tenth(ff)), 0, x - 2, 70);
+            PrintTickLabelBelow(p, Format1(Tenth(ff)), 8, float(x), 70);
         }
         if (printed)
             drawGroupLegend(p, n, s);
@@ -880,15 +880,15 @@ void frmThompson::drawTotals(PictureArea& p, bool printed) const
         const std::vector<double>* values;
         GraphColor colour;
         float axisX;
-        double titleX, numberX;
+        double titleX;
         int circleAt;
         const char* name;
         int width; // pixels
     } curves[3] = {
-        {YieldAxis(yield), &yield, kRed, 12, 2, 6.5, FirstFall(std::vector<double>(yield.begin(), yield.begin() + kFactorSteps)), "Yield", 2},
-        {NamedAxis(QStringLiteral("Value"), valueMax), &value, kBlue, 36, 26, 30.5,
+        {YieldAxis(yield), &yield, kRed, 12, 2, FirstFall(std::vector<double>(yield.begin(), yield.begin() + kFactorSteps)), "Yield", 2},
+        {NamedAxis(QStringLiteral("Value"), valueMax), &value, kBlue, 36, 26,
          FirstFall(std::vector<double>(value.begin(), value.begin() + kFactorSteps)), "Value", 4},
-        {NamedAxis(QStringLiteral("Biomass"), biomass[0]), &biomass, kMagenta, 24, 14, 18.5,
+        {NamedAxis(QStringLiteral("Biomass"), biomass[0]), &biomass, kMagenta, 24, 14,
          FirstBelowHalfOfStep1(std::vector<double>(biomass.begin(), biomass.begin() + kFactorSteps)), "Biomass", 2},
     };
     for (const auto& c : curves) {
@@ -901,7 +901,7 @@ void frmThompson::drawTotals(PictureArea& p, bool printed) const
             p.drawLine(c.axisX, float(y), c.axisX + 1, float(y));
         }
         for (int t = 0; t <= c.axis.top; ++t)
-            Text(p, Format1(t), 0, c.numberX, c.axis.y(t * unit) - 2);
+            PrintTickLabelLeft(p, Format1(t), 8, c.axisX, float(c.axis.y(t * unit)));
     }
     for (int which : {1, 2, 0}) {
         const auto& c = curves[which];
@@ -924,7 +924,7 @@ void frmThompson::drawTotals(PictureArea& p, bool printed) const
     for (double f = 0; f <= 4.0001; f += 0.5) {
         const double x = 36 + 14.75 * Tenth(f);
         p.drawLine(float(x), 90, float(x), 88);
-        Text(p, Format1(Tenth(f)), 0, x - 2, 90);
+        PrintTickLabelBelow(p, Format1(Tenth(f)), 8, float(x), 90);
     }
     p.drawStyle = 1;
     p.drawLine(50.75f, 5, 50.75f, 90, kColorBlack);

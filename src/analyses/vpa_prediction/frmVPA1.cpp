@@ -228,21 +228,23 @@ void frmVPA1::PlotVPA1()
         catches.push_back(static_cast<float>(catches_[static_cast<std::size_t>(i - 1)]));
     }
     DrawVPAGraph(*picVPA1, result_.N, result_.F, catches, AgeGraphTexts());
-    picTemp2 = picVPA1->image().copy();
+    // The graph is the base the legend is drawn over: taken back at the
+    // picture's present size, so that a resized window shows it whole.
+    picVPA1->markBase();
+    hasGraph_ = true;
     updateButtons();
 }
 
 void frmVPA1::restoreGraph()
 {
-    if (picTemp2.isNull())
+    if (!hasGraph_)
         return; // nothing drawn yet: nothing to restore or to put a legend on
-    picVPA1->clear();
-    picVPA1->paintPicture(picTemp2, 0, 0, 100, 100);
+    picVPA1->restoreBase();
 }
 
 void frmVPA1::PutLegend(float x, float y)
 {
-    if (picTemp2.isNull())
+    if (!hasGraph_)
         return;
     DrawVPALegend(*picVPA1, x, y, AgeGraphTexts());
 }

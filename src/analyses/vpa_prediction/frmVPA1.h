@@ -7,7 +7,6 @@
 // and Print refuses.
 #include "analyses/vpa_prediction/VPAAgeStructured.h"
 
-#include <QImage>
 #include <QWidget>
 
 #include <array>
@@ -39,7 +38,6 @@ public:
 
     bool hasResults() const { return hasResults_; }
     const VPAAgeResult& result() const { return result_; }
-    const QImage& graphWithoutLegend() const { return picTemp2; }
 
     QTabWidget* vaTabPro1 = nullptr;
     std::array<QLineEdit*, 8> txtVPA1{};
@@ -69,5 +67,6 @@ private:
     VPAAgeResult result_;
     bool hasResults_ = false;
     bool resultsForLoadedFile_ = false;
-    QImage picTemp2;
+    // The graph is drawn (and marked as the picture's base).
+    bool hasGraph_ = false;
 };

@@ -220,7 +220,7 @@ void frmVPA2::Initialize(const QString& path)
     picVPA2->setScale(0, 0, 100, 100);
     picVPA2->setBackColor(kColorWhite);
     picVPA2->clear();
-    picTemp2 = QImage();
+    hasGraph_ = false;
     plotXScale_ = plotYScale_ = 0;
     const int n = data_.header.NumClasses;
     layOutGrid(n);
@@ -344,20 +344,22 @@ void frmVPA2::PlotVPA2(int terminalClass)
         DrawLengthCohortGraph(*picVPA2, result_.N, result_.F, result_.C, result_.midLength, result_.terminalClass);
     plotXScale_ = 75.0f / static_cast<float>(n);
     plotYScale_ = 77.0f / static_cast<float>(scale.fTop);
-    picTemp2 = picVPA2->image().copy();
+    // The graph is the base the legend is drawn over: taken back at the
+    // picture's present size, so that a resized window shows it whole.
+    picVPA2->markBase();
+    hasGraph_ = true;
 }
 
 void frmVPA2::restoreGraph()
 {
-    if (picTemp2.isNull())
+    if (!hasGraph_)
         return;
-    picVPA2->clear();
-    picVPA2->paintPicture(picTemp2, 0, 0, 100, 100);
+    picVPA2->restoreBase();
 }
 
 void frmVPA2::PutLegend(float x, float y)
 {
-    if (picTemp2.isNull())
+    if (!hasGraph_)
         return;
     DrawVPALegend(*picVPA2, x, y, LengthGraphTexts());
 }

@@ -10,7 +10,6 @@
 // says so and Print refuses.
 #include "analyses/vpa_prediction/LengthCohort.h"
 
-#include <QImage>
 #include <QWidget>
 
 #include <array>
@@ -44,7 +43,6 @@ public:
     QString loadedPath() const { return path_; }
     // The species table Save Results writes for a loaded file.
     static QString SpeciesTablePath(const QString& lengthFile);
-    const QImage& graphWithoutLegend() const { return picTemp2; }
 
     QTabWidget* vaTabPro1 = nullptr;
     std::array<QLineEdit*, 3> txtVPA2{};
@@ -85,5 +83,6 @@ private:
     QString resultSpecies_;
     bool hasResults_ = false;
     float plotXScale_ = 0, plotYScale_ = 0;
-    QImage picTemp2;
+    // The graph is drawn (and marked as the picture's base).
+    bool hasGraph_ = false;
 };

@@ -214,13 +214,12 @@ void frmRegress::draw(const XYPoints& points, const RegressionPlot& plot)
     PrintRotatedText(p, points.yLabel, 900, 8, 5, 55);
     PrintRotatedText(p, points.xLabel, 0, 8, plot.xLabelLeft, 92);
     for (const auto& t : plot.yTicks) {
-        PrintRotatedText(p, FormatNumber(t.value, QStringLiteral("#0.0")), 0, 8, 12,
-                         static_cast<std::int32_t>(std::floor(t.at)) - 3);
+        PrintTickLabelLeft(p, FormatNumber(t.value, QStringLiteral("#0.0")), 8, 20, static_cast<float>(t.at));
         p.drawLine(20, static_cast<float>(t.at), 22, static_cast<float>(t.at), kColorBlack);
     }
     for (const auto& t : plot.xTicks) {
         p.drawLine(static_cast<float>(t.at), 85, static_cast<float>(t.at), 83, kColorBlack);
-        PrintRotatedText(p, FormatNumber(t.value, QStringLiteral("#0.0")), 0, 8, std::floor(t.at) - 3, 87);
+        PrintTickLabelBelow(p, FormatNumber(t.value, QStringLiteral("#0.0")), 8, static_cast<float>(t.at), 85);
     }
     p.fillStyle = 0;
     p.fillColor = kColorYellow;
