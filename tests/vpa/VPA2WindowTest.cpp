@@ -2,6 +2,7 @@
 // parameters, Compute, the plus-group box, graph clicks in modify mode,
 // the legend, Print, and Save Results with its replace question and a failed
 // save that leaves the earlier species table.
+#include "ResultSaveRefusal.h"
 #include "TestEnvironment.h"
 
 #include "analyses/vpa_prediction/frmVPA2.h"
@@ -333,4 +334,19 @@ TEST_F(VPA2WindowTest, AFileThatCannotBeReadKeepsTheLoadedOne)
     SetActiveFilePath(kNoActiveFile);
     frmVPA2 empty;
     EXPECT_FALSE(empty.cmdVPA2[frmVPA2::kCompute]->isEnabled());
+}
+
+TEST_F(VPA2WindowTest, TheSpeciesTableOfAFileChangedSinceComputeIsNotSaved)
+{
+    parameters();
+    click(frmVPA2::kCompute);
+    ASSERT_TRUE(w->hasResults()) << messages->lastText().toStdString();
+
+    // Another program doubles the catch of the first class of sample 1.
+    ChangeFileWithSql(file, "UPDATE \"GLF_Measures\" SET \"Frequency\" = 2 * \"Frequency\" "
+                            "WHERE rowid = (SELECT MIN(rowid) FROM \"GLF_Measures\")");
+    messages->clear();
+    click(frmVPA2::kSave);
+    EXPECT_TRUE(OnlySaveRefusedFor(*messages, file));
+    EXPECT_FALSE(QFile::exists(frmVPA2::SpeciesTablePath(file)));
 }
