@@ -380,18 +380,21 @@ TEST_F(ResultFileChangeTest, ThompsonAndBellPrintsFromFilePrintOnlyWhileItsFiles
     ASSERT_TRUE(w->results().has_value()) << (*messages_)->lastText().toStdString();
     activate(w);
 
-    // File > Print (Ctrl+P): the printer dialog titled "Print", then the report on that printer.
-    const QString printed = path(QStringLiteral("prediction.pdf"));
-    {
+    // File > Print (Ctrl+P), the printer dialog answered with a PDF file: what was asked of the printer.
+    const auto filePrint = [this](const QString& pdf) {
         ScopedScriptedPrintDialog print;
-        print->queuePrint(printed);
+        print->queuePrint(pdf);
         (*messages_)->clear();
         QTest::keyClick(&main(), Qt::Key_P, Qt::ControlModifier);
         settle();
-        ASSERT_EQ(print->requests().size(), 1u);
-        EXPECT_EQ(print->requests()[0].kind, PrinterDialogKind::Print);
-        EXPECT_EQ(print->requests()[0].title, QStringLiteral("Print"));
-    }
+        return print->requests();
+    };
+    // The printer dialog titled "Print", then the report on that printer.
+    const QString printed = path(QStringLiteral("prediction.pdf"));
+    const std::vector<PrinterDialogRequest> asked = filePrint(printed);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].kind, PrinterDialogKind::Print);
+    EXPECT_EQ(asked[0].title, QStringLiteral("Print"));
     EXPECT_TRUE((*messages_)->messages().empty()) << (*messages_)->lastText().toStdString();
     EXPECT_GT(QFile(printed).size(), 0);
 
@@ -399,14 +402,7 @@ TEST_F(ResultFileChangeTest, ThompsonAndBellPrintsFromFilePrintOnlyWhileItsFiles
     writeSpecies(species, 1.2);
     settle();
     const QString stale = path(QStringLiteral("stale.pdf"));
-    {
-        ScopedScriptedPrintDialog print;
-        print->queuePrint(stale);
-        (*messages_)->clear();
-        QTest::keyClick(&main(), Qt::Key_P, Qt::ControlModifier);
-        settle();
-        EXPECT_TRUE(print->requests().empty());
-    }
+    EXPECT_TRUE(filePrint(stale).empty());
     EXPECT_FALSE(QFile::exists(stale));
     ASSERT_EQ((*messages_)->messages().size(), 1u);
     EXPECT_EQ((*messages_)->messages()[0].title, QStringLiteral("Results Out of Date"));
