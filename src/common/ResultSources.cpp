@@ -233,3 +233,13 @@ bool ResultSources::eventFilter(QObject* watched, QEvent* event)
     }
     return QObject::eventFilter(watched, event);
 }
+
+ResultsSave::ResultsSave(ResultSources& sources)
+    : sources_(sources), writes_([this] { return confirm(); })
+{
+}
+
+bool ResultsSave::confirm() const
+{
+    return sources_.confirmCurrent(QStringLiteral("saved"));
+}

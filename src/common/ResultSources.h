@@ -14,6 +14,7 @@
 // reports are refused. It stays so until the window records what it reads
 // next. Saving the same content again is not a change.
 #include "datafiles/FileStamp.h"
+#include "datafiles/WriteHooks.h"
 
 #include <QObject>
 #include <QPointer>
@@ -107,6 +108,30 @@ private:
     QFileSystemWatcher* watcher_ = nullptr;
     std::vector<FileStamp> stamps_;
     QString changed_;
+};
+
+// A save of a window's results into a data file (probabilities of capture,
+// means and s.d., length at age, growth increments, a species table). Results
+// computed from a file that has changed since are refused the way a print of
+// them is: the window says so on itself and the user is told "The results are
+// not saved. " and the notice, titled "Results Out of Date". Create one as the
+// save begins and ask confirm() before asking the user anything (a file name);
+// while it lives every write into a data file on this thread asks again
+// before it writes (the file may change while a dialog is open), and a
+// refused write writes nothing (its reason is DeclinedWriteReason()).
+class ResultsSave {
+public:
+    explicit ResultsSave(ResultSources& sources);
+    ResultsSave(const ResultsSave&) = delete;
+    ResultsSave& operator=(const ResultsSave&) = delete;
+
+    // True while every file the results came from holds what it held when it
+    // was read; otherwise the user is told, and false.
+    bool confirm() const;
+
+private:
+    ResultSources& sources_;
+    WritesResultsIf writes_;
 };
 
 // What most windows say: "The results shown belong to the file as it was.

@@ -8,6 +8,7 @@ DataFileWriteHooks& installed()
 }
 
 thread_local const QObject* currentWriter = nullptr;
+thread_local const WritesResultsIf* currentResults = nullptr;
 } // namespace
 
 void InstallDataFileWriteHooks(DataFileWriteHooks hooks) { installed() = std::move(hooks); }
@@ -16,8 +17,19 @@ WritesBy::WritesBy(const QObject* writer) : previous_(currentWriter) { currentWr
 
 WritesBy::~WritesBy() { currentWriter = previous_; }
 
+WritesResultsIf::WritesResultsIf(std::function<bool()> allowed)
+    : allowed_(std::move(allowed)), previous_(currentResults)
+{
+    currentResults = this;
+}
+
+WritesResultsIf::~WritesResultsIf() { currentResults = previous_; }
+
 bool MayWriteIntoDataFile(const QString& path)
 {
+    for (const WritesResultsIf* results = currentResults; results; results = results->previous_)
+        if (results->allowed_ && !results->allowed_())
+            return false;
     const DataFileWriteHooks& hooks = installed();
     return !hooks.mayWrite || hooks.mayWrite(path, currentWriter);
 }

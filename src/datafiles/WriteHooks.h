@@ -42,6 +42,25 @@ private:
     const QObject* previous_;
 };
 
+// Writes made on this thread while an object of this class lives write
+// results computed from data files (a file of probabilities of capture, of
+// means and s.d., a species table): each asks allowed() before anything else,
+// and writes nothing when it says no (it has told the user why; the save
+// routine's reason is DeclinedWriteReason()). Nested ones are all asked.
+class WritesResultsIf {
+public:
+    explicit WritesResultsIf(std::function<bool()> allowed);
+    ~WritesResultsIf();
+    WritesResultsIf(const WritesResultsIf&) = delete;
+    WritesResultsIf& operator=(const WritesResultsIf&) = delete;
+
+private:
+    std::function<bool()> allowed_;
+    const WritesResultsIf* previous_;
+
+    friend bool MayWriteIntoDataFile(const QString& path);
+};
+
 // Called by the save routines around a write into path.
 bool MayWriteIntoDataFile(const QString& path);
 void DataFileWritten(const QString& path);

@@ -4,6 +4,7 @@
 // printing to PDF and bitmap, and fits that run off the user-interface thread.
 #include "LargerWindows.h"
 #include "PdfText.h"
+#include "ResultSaveRefusal.h"
 #include "TestEnvironment.h"
 
 #include "analyses/growth_tagging/Appeldoorn.h"
@@ -27,6 +28,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -40,6 +42,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 struct Tag {
@@ -839,4 +842,60 @@ TEST_F(GrowthWindowsTest, AppeldoornWindowDefaultsFitsHandsOnAndPrints)
     EXPECT_EQ(messages->lastText(),
               "More parameters than observations. More data are required to compute for the parameters.");
     EXPECT_FALSE(w->IsComputing());
+}
+
+TEST_F(GrowthWindowsTest, AFitBelongsToTheFileItStartedOnWhateverIsReadWhileItRuns)
+{
+    // Each window: the file it fits, another file read while the fit runs
+    // (as loading does), Start, and Print.
+    struct Case {
+        const char* menu;
+        const char* window;
+        QString fitted, other;
+        const char* change; // a statement that changes the fitted file
+        std::function<void(QWidget*, const QString&)> load;
+        std::function<QPushButton*(QWidget*)> start, print;
+    };
+    const std::vector<Case> cases = {
+        {"LAAMnu", "frmLAAAnalysis", WriteLAA(dir_.path(), QStringLiteral("seven"), CurveRows(7)),
+         WriteLAA(dir_.path(), QStringLiteral("eight"), CurveRows(8, 60, 0.5)),
+         "UPDATE \"LAA_Measures\" SET \"Length\" = \"Length\" + 1 WHERE rowid = 1",
+         [](QWidget* w, const QString& file) { qobject_cast<frmLAAAnalysis*>(w)->LoadLAA(file); },
+         [](QWidget* w) { return qobject_cast<frmLAAAnalysis*>(w)->cmdLAA[1]; },
+         [](QWidget* w) { return qobject_cast<frmLAAAnalysis*>(w)->cmdLAA[2]; }},
+        {"GINMenu(3)", "frmAppledoorn", WriteGIN(dir_.path(), QStringLiteral("tags"), GrowthTags()),
+         WriteGIN(dir_.path(), QStringLiteral("later"), GrowthTags(30)),
+         "UPDATE \"GIN_Measures\" SET \"Length2\" = \"Length2\" + 1 WHERE rowid = 1",
+         [](QWidget* w, const QString& file) { qobject_cast<frmAppledoorn*>(w)->Initialize(file); },
+         [](QWidget* w) { return qobject_cast<frmAppledoorn*>(w)->cmdAppledoorn[3]; },
+         [](QWidget* w) { return qobject_cast<frmAppledoorn*>(w)->cmdAppledoorn[0]; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.window);
+        SetActiveFilePath(c.fitted);
+        auto* w = open<BackgroundFitWindow>(c.menu, c.window);
+        ASSERT_NE(w, nullptr);
+        messages->clear();
+        QTest::mouseClick(c.start(w), Qt::LeftButton);
+        ASSERT_TRUE(w->IsComputing()) << messages->lastText().toStdString();
+        c.load(w, c.other); // before the fit's end reaches the window
+        w->WaitForComputation();
+        ASSERT_TRUE(c.print(w)->isEnabled()) << messages->lastText().toStdString();
+
+        // The fitted file changes, the other does not: the results are not printed.
+        ChangeFileWithSql(c.fitted, QString::fromLatin1(c.change));
+        ScopedScriptedPrintDialog printer;
+        printer->queuePrint(path(QString::fromLatin1(c.window) + ".pdf"));
+        messages->clear();
+        QTest::mouseClick(c.print(w), Qt::LeftButton);
+        EXPECT_TRUE(printer->requests().empty());
+        EXPECT_FALSE(QFileInfo::exists(path(QString::fromLatin1(c.window) + ".pdf")));
+        ASSERT_EQ(messages->messages().size(), 1u);
+        EXPECT_EQ(messages->messages()[0].title, "Results Out of Date");
+        EXPECT_TRUE(messages->lastText().startsWith("The results are not printed. The file " +
+                                                    QDir::toNativeSeparators(c.fitted) + " has changed"))
+            << messages->lastText().toStdString();
+        main->mdiArea()->closeAllSubWindows();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }

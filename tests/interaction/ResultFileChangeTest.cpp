@@ -365,3 +365,48 @@ TEST_F(ResultFileChangeTest, EveryKindOfWindowMarksResultsOfAChangedFileAndRefus
         settle();
     }
 }
+
+TEST_F(ResultFileChangeTest, ThompsonAndBellPrintsFromFilePrintOnlyWhileItsFilesAreUnchanged)
+{
+    const QString species = writeSpecies(path(QStringLiteral("sardine.spc")), 1);
+    const QString scenario = writeScenario(path(QString()), species);
+    SetActiveFilePath(scenario);
+    main().action(QStringLiteral("TBMenu(0)"))->trigger();
+    settle();
+    auto* w = qobject_cast<frmThompson*>(main().analysisWindow(QStringLiteral("frmThompson")));
+    ASSERT_NE(w, nullptr) << (*messages_)->lastText().toStdString();
+    click(w->cmdThompson[0]);
+    settle();
+    ASSERT_TRUE(w->results().has_value()) << (*messages_)->lastText().toStdString();
+    activate(w);
+
+    // File > Print (Ctrl+P), the printer dialog answered with a PDF file: what was asked of the printer.
+    const auto filePrint = [this](const QString& pdf) {
+        ScopedScriptedPrintDialog print;
+        print->queuePrint(pdf);
+        (*messages_)->clear();
+        QTest::keyClick(&main(), Qt::Key_P, Qt::ControlModifier);
+        settle();
+        return print->requests();
+    };
+    // The printer dialog titled "Print", then the report on that printer.
+    const QString printed = path(QStringLiteral("prediction.pdf"));
+    const std::vector<PrinterDialogRequest> asked = filePrint(printed);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].kind, PrinterDialogKind::Print);
+    EXPECT_EQ(asked[0].title, QStringLiteral("Print"));
+    EXPECT_TRUE((*messages_)->messages().empty()) << (*messages_)->lastText().toStdString();
+    EXPECT_GT(QFile(printed).size(), 0);
+
+    // A species table of the scenario changes: nothing is asked of the printer, the one message.
+    writeSpecies(species, 1.2);
+    settle();
+    const QString stale = path(QStringLiteral("stale.pdf"));
+    EXPECT_TRUE(filePrint(stale).empty());
+    EXPECT_FALSE(QFile::exists(stale));
+    ASSERT_EQ((*messages_)->messages().size(), 1u);
+    EXPECT_EQ((*messages_)->messages()[0].title, QStringLiteral("Results Out of Date"));
+    EXPECT_TRUE((*messages_)->lastText().startsWith(QStringLiteral("The results are not printed. The file ") +
+                                                    QDir::toNativeSeparators(species)))
+        << (*messages_)->lastText().toStdString();
+}

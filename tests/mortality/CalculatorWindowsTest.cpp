@@ -1,5 +1,6 @@
 // The calculator windows driven as a user: typing, Enter, Compute, the
 // refusals and their messages, Pauly's report and the selection-data notice.
+#include "PdfText.h"
 #include "TestEnvironment.h"
 
 #include "analyses/mortality/frmAultErh.h"
@@ -175,6 +176,40 @@ TEST_F(CalculatorTest, PaulyMPrintButtonPrintsAtOnce)
             EXPECT_EQ(messages->messages().size(), 1u) << messages->lastText().toStdString();
         }
     }
+}
+
+TEST_F(CalculatorTest, PaulyMReportPairsTheEstimateWithTheInputsItCameFrom)
+{
+    if (!CanReadPdfText())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is needed to read the printout back";
+    frmPaulyM w;
+    w.show();
+    QApplication::setActiveWindow(&w);
+    Type(w.txtPaulyM[0], "30");
+    Type(w.txtPaulyM[1], "0.5");
+    Type(w.txtPaulyM[2], "25");
+    QTest::mouseClick(w.cmdPaulyM[frmPaulyM::kCompute], Qt::LeftButton);
+    const QString M = w.txtPaulyM[3]->text();
+    ASSERT_FALSE(M.isEmpty());
+    // Retyped after Compute, not computed again.
+    Type(w.txtPaulyM[0], "60");
+    Type(w.txtPaulyM[1], "0.9");
+    Type(w.txtPaulyM[2], "12");
+
+    ScopedScriptedPrintDialog printer;
+    const QString pdf = path("pauly.pdf");
+    printer->setDefaultPrinterOutput(pdf);
+    QTest::mouseClick(w.cmdPaulyM[frmPaulyM::kPrint], Qt::LeftButton);
+    const QString text = PdfText(pdf);
+    const auto after = [&text](const QString& caption) {
+        const QStringList lines = LinesWith(text, caption);
+        return lines.size() == 1 ? lines[0].mid(lines[0].indexOf(caption) + caption.size()).trimmed()
+                                 : QStringLiteral("(%1 lines)").arg(lines.size());
+    };
+    EXPECT_EQ(after("(Loo; in cm):"), "30");
+    EXPECT_EQ(after("(K; 1/year):"), "0.5");
+    EXPECT_EQ(after("temperature (°C):"), "25");
+    EXPECT_EQ(after("(M; 1/year):"), M);
 }
 
 TEST_F(CalculatorTest, ZFromMeanLength)

@@ -3,6 +3,7 @@
 // probability window with its running average, saving, printing and the
 // hand-over to the logit window.
 #include "LargerWindows.h"
+#include "ResultSaveRefusal.h"
 #include "SteadyState.h"
 #include "TestEnvironment.h"
 
@@ -630,4 +631,23 @@ TEST_F(CatchCurveWindowTest, LogitHandOverCarriesTheRecordsAndTheFitComesBack)
     QTest::mouseClick(w->mortalityDialog()->cmdProb[0], Qt::LeftButton);
     EXPECT_EQ(p->record().FirstSelectedPoint, 12);
     EXPECT_TRUE(p->txtProbability[1]->text().isEmpty());
+}
+
+TEST_F(CatchCurveWindowTest, ProbabilitiesOfAFileChangedSinceTheCatchCurveAreNotSaved)
+{
+    compute();
+    frmProbability* p = extrapolateWithMEqualZ();
+    ASSERT_NE(p, nullptr);
+    QApplication::setActiveWindow(p);
+
+    // Another program changes a catch of the first sample.
+    ChangeFileWithSql(file, QStringLiteral("UPDATE \"GLF_Measures\" SET \"Frequency\" = \"Frequency\" + 100 "
+                                           "WHERE rowid = (SELECT MIN(rowid) FROM \"GLF_Measures\")"));
+    ScopedScriptedFileDialog files;
+    files->queuePath(path("ogive.prb"));
+    messages->clear();
+    QTest::mouseClick(p->cmdProbability[frmProbability::kSave], Qt::LeftButton);
+    EXPECT_TRUE(OnlySaveRefusedFor(*messages, file));
+    EXPECT_TRUE(files->requests().empty());
+    EXPECT_FALSE(QFileInfo::exists(path("ogive.prb")));
 }

@@ -1,6 +1,7 @@
 // Gillnet selection: the catch-ratio fit, the curves of both models, the plot
 // layouts, and the window with its checks, plots, report and three files.
 #include "PdfText.h"
+#include "ResultSaveRefusal.h"
 #include "TestEnvironment.h"
 
 #include "analyses/mortality/Gillnet.h"
@@ -13,6 +14,7 @@
 #include "graphics/PrintDialogService.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -22,6 +24,8 @@
 #include <QTest>
 
 #include <cmath>
+#include <functional>
+#include <memory>
 
 namespace {
 // Two samples (rows 1 and 2) caught by the two nets from a population of N
@@ -391,4 +395,71 @@ TEST_F(GillnetWindowTest, ComputeChecksPlotsPrintsAndSavesThreeFiles)
     files->queuePath(file);
     click(frmGillNet::kOpen);
     EXPECT_FALSE(w->fitted());
+}
+
+namespace {
+// A save dialog during which another program changes a file.
+class ChangingSaveDialog : public FileDialogProvider {
+public:
+    ChangingSaveDialog(QString answer, std::function<void()> change)
+        : answer_(std::move(answer)), change_(std::move(change))
+    {
+    }
+    QString choose(const FileDialogRequest&, QString&) override
+    {
+        change_();
+        return answer_;
+    }
+
+private:
+    QString answer_;
+    std::function<void()> change_;
+};
+} // namespace
+
+TEST_F(GillnetWindowTest, CurvesOfAFileChangedSinceTheFitAreNotSaved)
+{
+    Array2<double> f = NetCatches(GillnetModel::Normal, 20, 25, 4, 30, 5, 1, 1000);
+    for (int s = 1; s <= 2; ++s)
+        for (int i = 1; i <= 30; ++i)
+            f(s, i) = std::round(f(s, i));
+    const QString file = writeFile("nets", f, 5, 1);
+    const auto change = [&file] {
+        ChangeFileWithSql(file, QStringLiteral("UPDATE \"GLF_Measures\" SET \"Frequency\" = \"Frequency\" + 7 "
+                                               "WHERE rowid = (SELECT MIN(rowid) FROM \"GLF_Measures\")"));
+    };
+    w = std::make_unique<frmGillNet>();
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    files->queuePath(file);
+    click(frmGillNet::kOpen);
+    inputs(1, 2, "4", "5");
+    click(frmGillNet::kCompute);
+    ASSERT_TRUE(w->fitted()) << messages->lastText().toStdString();
+
+    // Changed while the save dialog is open: the user answers both
+    // questions, and nothing is written.
+    {
+        const auto previous = InstallFileDialogProvider(std::make_shared<ChangingSaveDialog>(path("nets.prb"), change));
+        messages->clear();
+        messages->queueAnswer(MsgResult::Yes);
+        click(frmGillNet::kSave);
+        InstallFileDialogProvider(previous);
+    }
+    ASSERT_EQ(messages->messages().size(), 2u) << messages->lastText().toStdString();
+    EXPECT_EQ(messages->messages()[0].title, "Save File...");
+    EXPECT_EQ(messages->messages()[1].title, "Results Out of Date");
+    EXPECT_TRUE(messages->messages()[1].text.startsWith("The results are not saved. The file " +
+                                                        QDir::toNativeSeparators(file) + " has changed"))
+        << messages->lastText().toStdString();
+    for (const char* name : {"nets.PRB", "nets1.PRB", "nets2.PRB"})
+        EXPECT_FALSE(QFileInfo::exists(path(name))) << name;
+
+    // Changed before Save: refused before any dialog.
+    const std::size_t asked = files->requests().size();
+    messages->clear();
+    click(frmGillNet::kSave);
+    EXPECT_TRUE(OnlySaveRefusedFor(*messages, file));
+    EXPECT_EQ(files->requests().size(), asked);
 }

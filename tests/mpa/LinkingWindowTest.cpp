@@ -1,6 +1,7 @@
 // The linking-of-means window driven as a user drives it: links by clicks and
 // double clicks on the plotted means, Save Links through both questions and
 // dialogs, Redo All, a file that cannot be read, printing.
+#include "ResultSaveRefusal.h"
 #include "TestEnvironment.h"
 
 #include "analyses/mpa/frmLinking.h"
@@ -15,6 +16,7 @@
 #include "graphics/PrintDialogService.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -320,4 +322,18 @@ TEST_F(LinkingWindowTest, MeansWithoutARelativeAgeAreLeftOutAndCounted)
     for (const auto& r : rows)
         EXPECT_GT(r[0].toDouble(), 0.0);
     EXPECT_FLOAT_EQ(rows[2][1].toFloat(), 24.0f);
+}
+
+TEST_F(LinkingWindowTest, LinksOfAFileChangedSinceItWasReadAreNotSaved)
+{
+    linkTwoSeries();
+    ASSERT_TRUE(ComputeGrowthFromLinks(w->session().links()).valid());
+
+    // Another program moves the mean of 1 September 2001.
+    ChangeFileWithSql(file, QStringLiteral("UPDATE MSD_Measures SET Length = 17 WHERE DateMonth = 9"));
+    messages->clear();
+    QTest::mouseClick(w->cmdLinking[frmLinking::kSaveLinks], Qt::LeftButton);
+    EXPECT_TRUE(OnlySaveRefusedFor(*messages, file)) << "neither file is offered";
+    EXPECT_TRUE(files->requests().empty());
+    EXPECT_TRUE(QDir(dir_.path()).entryList({QStringLiteral("*.GIN"), QStringLiteral("*.LAA")}, QDir::Files).isEmpty());
 }

@@ -3,6 +3,7 @@
 // Bhattacharya's window; typed start means, Compute, Save MSD and Redo in the
 // NORMSEP window; stored groups, failed saves, unreadable files and printing.
 #include "PdfText.h"
+#include "ResultSaveRefusal.h"
 #include "SeparationSamples.h"
 #include "TestEnvironment.h"
 
@@ -297,6 +298,47 @@ TEST_F(BhattacharyaWindowTest, TheBackupIntoAFileOpenInAnEditorWithChangesAsksAn
     EXPECT_EQ(g.Text(2, 1).toInt(), 3);
 }
 
+// Another program adds fish to the first class of sample 1.
+void ChangeFirstSample(const QString& lfq)
+{
+    ChangeFileWithSql(lfq, QStringLiteral("UPDATE \"GLF_Measures\" SET \"Frequency\" = \"Frequency\" + 50 "
+                                          "WHERE rowid = (SELECT MIN(rowid) FROM \"GLF_Measures\")"));
+}
+
+TEST_F(BhattacharyaWindowTest, GroupsOfAFileChangedSinceTheyWereSeparatedAreNotSaved)
+{
+    auto w = open();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    pickAt(*w, 16);
+    pickAt(*w, 22);
+    click(w->cmdBhattac[frmBhattacJov::kSaveOrContinue]);
+    ASSERT_EQ(w->spdBhattac->DataRowCnt(), 1);
+
+    ChangeFirstSample(lfq);
+    messages->clear();
+    click(w->cmdBhattac[frmBhattacJov::kSaveOrContinue]);
+    EXPECT_TRUE(OnlySaveRefusedFor(*messages, lfq)) << "nothing asked before the refusal";
+    EXPECT_FALSE(QFileInfo::exists(msd));
+    EXPECT_EQ(w->SelectedSample(), 1);
+    EXPECT_FALSE(w->findChild<QLabel*>(QStringLiteral("lblOutOfDate"))->isHidden());
+
+    // Read again with "..." and separated again: saved.
+    ScopedScriptedFileDialog files;
+    files->queuePath(lfq);
+    click(w->cmdBhattac[frmBhattacJov::kOpen]);
+    QApplication::processEvents(); // the window lays itself out again without the line
+    pickAt(*w, 16);
+    pickAt(*w, 22);
+    click(w->cmdBhattac[frmBhattacJov::kSaveOrContinue]);
+    messages->clear();
+    messages->queueAnswer(MsgResult::Yes); // create the file
+    messages->queueAnswer(MsgResult::No);  // stay on the sample
+    click(w->cmdBhattac[frmBhattacJov::kSaveOrContinue]);
+    EXPECT_TRUE(saidSomething("Parameters for sample 1 were saved")) << messages->lastText().toStdString();
+    EXPECT_EQ(ReadStoredGroups(msd, {1990, 3, 12})->size(), 1u);
+}
+
 TEST_F(BhattacharyaWindowTest, AFailedSaveSaysSoAndLeavesTheFile)
 {
     ASSERT_TRUE(WriteMSDSample(msd, MSDHeader{}, MSDHeaderRule::Replace, {1990, 5, 12}, {{24, 2, 2500}}));
@@ -436,6 +478,23 @@ TEST_F(NormsepWindowTest, ComputeSaveRedo)
     files->queuePath(path("normsep.bmp"));
     click(*w, frmNORMSEP_Simplex::kPrint);
     EXPECT_GT(QFileInfo(path("normsep.bmp")).size(), 0);
+}
+
+TEST_F(NormsepWindowTest, ComponentsOfAFileChangedSinceTheFitAreNotSaved)
+{
+    auto w = open();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    type(*w, kApproxMeanCol, 1, "19");
+    type(*w, kApproxMeanCol, 2, "35");
+    click(*w, frmNORMSEP_Simplex::kCompute);
+    ASSERT_TRUE(w->analysis().result() && w->analysis().result()->fitted);
+
+    ChangeFirstSample(lfq);
+    messages->clear();
+    click(*w, frmNORMSEP_Simplex::kSave);
+    EXPECT_TRUE(OnlySaveRefusedFor(*messages, lfq));
+    EXPECT_FALSE(QFileInfo::exists(msd));
 }
 
 TEST_F(NormsepWindowTest, ALongFitLeavesTheWindowAnsweringKeysAndCancelDropsIt)

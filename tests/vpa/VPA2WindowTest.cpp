@@ -1,8 +1,10 @@
 // The length-structured VPA window driven as a user drives it: samples,
 // parameters, Compute, the plus-group box, graph clicks in modify mode,
 // the legend (also in a larger window), Print, and Save Results with its
-// replace question and a failed save that leaves the earlier species table.
+// replace question, a failed save that leaves the earlier species table and
+// a save refused for a file changed since Compute.
 #include "LargerWindows.h"
+#include "ResultSaveRefusal.h"
 #include "TestEnvironment.h"
 #include "UserGestures.h"
 
@@ -401,4 +403,19 @@ TEST_F(VPA2WindowTest, TheLegendAndTheModifiedGraphInAMaximisedOrLargerWindowAre
             EXPECT_TRUE(pic.image() == GraphDrawnAlone(*w, QPointF(77, 2)));
         });
     }
+}
+
+TEST_F(VPA2WindowTest, TheSpeciesTableOfAFileChangedSinceComputeIsNotSaved)
+{
+    parameters();
+    click(frmVPA2::kCompute);
+    ASSERT_TRUE(w->hasResults()) << messages->lastText().toStdString();
+
+    // Another program doubles the catch of the first class of sample 1.
+    ChangeFileWithSql(file, "UPDATE \"GLF_Measures\" SET \"Frequency\" = 2 * \"Frequency\" "
+                            "WHERE rowid = (SELECT MIN(rowid) FROM \"GLF_Measures\")");
+    messages->clear();
+    click(frmVPA2::kSave);
+    EXPECT_TRUE(OnlySaveRefusedFor(*messages, file));
+    EXPECT_FALSE(QFile::exists(frmVPA2::SpeciesTablePath(file)));
 }

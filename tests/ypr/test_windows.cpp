@@ -271,6 +271,35 @@ TEST_F(YRWindowTest, KnifePrintsOnWhiteToPdfAndSavesABitmap)
     EXPECT_TRUE(messages_->saw(QStringLiteral("The plot was saved in ") + bmp));
 }
 
+TEST_F(YRWindowTest, KnifeReportNamesTheMKTheSurfaceShownWasDrawnWith)
+{
+    if (!CanReadPdfText())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is needed to read the printout back";
+    frmYRKnife w;
+    Activate(&w);
+    int prints = 0;
+    const auto printedMK = [&] {
+        const QString pdf = path(QStringLiteral("knife%1.pdf").arg(++prints));
+        printer_->queuePrint(pdf);
+        Click(w.cmdYRKnife[YRSurfaceWindow::kPrint]);
+        const QStringList lines = LinesWith(PdfText(pdf), QStringLiteral("M/K:"));
+        return lines.size() == 1 ? lines[0].mid(lines[0].indexOf(QStringLiteral("M/K:")) + 4).trimmed()
+                                 : QStringLiteral("(%1 lines)").arg(lines.size());
+    };
+    TypeAndLeave(w.txtYRKnife[0], QStringLiteral("1.5"));
+    float e = 0.5f;
+    ASSERT_FLOAT_EQ(w.chtYRKnife->value(5, 4), RelativeYRKnife(1.5f, 0.3f, e));
+    EXPECT_EQ(printedMK(), QStringLiteral("1.5"));
+
+    // M/K that draws nothing: the surface of 1.5 stays, and so does its M/K in the report.
+    for (const char* typed : {"0", "abc"}) {
+        TypeAndLeave(w.txtYRKnife[0], QString::fromLatin1(typed));
+        float e2 = 0.5f;
+        ASSERT_FLOAT_EQ(w.chtYRKnife->value(5, 4), RelativeYRKnife(1.5f, 0.3f, e2)) << typed;
+        EXPECT_EQ(printedMK(), QStringLiteral("1.5")) << typed;
+    }
+}
+
 // ---- knife-edge curves
 
 TEST_F(YRWindowTest, KnifeCurvesFirstActivationAndTheLcLooBox)

@@ -256,19 +256,22 @@ void frmAppledoorn::compute()
     }
     for (QPushButton* c : cmdAppledoorn)
         c->setEnabled(false);
+    // The results belong to the file as it was read for this fit, whatever
+    // is read or changed while the fit runs.
     watcher_ = StartBackgroundFit<AppeldoornOutcome>(
         this, pbarAppledoorn,
         [m, b](const std::function<void(int)>& progress) { return FitAppeldoorn(m, b, progress); },
-        [this, b](QFutureWatcher<AppeldoornOutcome>* w) {
+        [this, b, data = data_, origin = sources_->origin()](QFutureWatcher<AppeldoornOutcome>* w) {
             watcher_ = nullptr;
             cmdAppledoorn[1]->setEnabled(true), cmdAppledoorn[2]->setEnabled(true);
             cmdAppledoorn[3]->setEnabled(true);
             cmdAppledoorn[0]->setEnabled(printed_.valid);
-            applyFit(w->result(), b);
+            applyFit(w->result(), b, data, origin);
         });
 }
 
-void frmAppledoorn::applyFit(const AppeldoornOutcome& o, const AppeldoornBounds& b)
+void frmAppledoorn::applyFit(const AppeldoornOutcome& o, const AppeldoornBounds& b, const GinData& data,
+                             const ResultOrigin& origin)
 {
     if (!o.ok) {
         txtRemarks->setPlainText(ReportFitFailure());
@@ -290,7 +293,7 @@ void frmAppledoorn::applyFit(const AppeldoornOutcome& o, const AppeldoornBounds&
     txtAppledoorn[28]->setText(FormatNumber(o.r2, QStringLiteral("0.0000")));
     txtAppledoorn[29]->setText(FormatNumber(o.adjustedR2, QStringLiteral("0.0000")));
     const float loo = o.estimates[0], k = o.estimates[1], c = o.estimates[2], wp = o.estimates[3];
-    const RelativeAgeDrawing d = DrawRelativeAgePlot(*picAppledoorn, data_, loo, k,
+    const RelativeAgeDrawing d = DrawRelativeAgePlot(*picAppledoorn, data, loo, k,
                                                      [&](double a) { return AppeldoornCurve(a, loo, k, c, wp); });
     if (o.converged) {
         txtRemarks->setPlainText(o.note + QString::fromLatin1(kRemarkTail));
@@ -310,13 +313,13 @@ void frmAppledoorn::applyFit(const AppeldoornOutcome& o, const AppeldoornBounds&
                         .arg(d.aboveLoo),
                     MsgButtons::OK, MsgIcon::Information);
     printed_.valid = true;
-    printed_.file = data_.path, printed_.species = data_.species, printed_.other = data_.otherId;
-    printed_.unit = data_.unit, printed_.n = data_.count();
+    printed_.file = data.path, printed_.species = data.species, printed_.other = data.otherId;
+    printed_.unit = data.unit, printed_.n = data.count();
     printed_.estimates = o.estimates;
     for (int j = 0; j < 4; ++j)
         printed_.se[static_cast<std::size_t>(j)] = txtAppledoorn[static_cast<std::size_t>(19 + j)]->text();
     printed_.picture = picAppledoorn->image();
-    printed_.origin = sources_->origin();
+    printed_.origin = origin;
     cmdAppledoorn[0]->setEnabled(true);
 }
 

@@ -42,7 +42,9 @@ protected:
 private:
     void build();
     void compute();
-    void applyFit(const AppeldoornOutcome& o, const AppeldoornBounds& b);
+    // data and origin: the file the fit ran on, as read when it started.
+    void applyFit(const AppeldoornOutcome& o, const AppeldoornBounds& b, const GinData& data,
+                  const ResultOrigin& origin);
     void printReport();
     void openFile();
 

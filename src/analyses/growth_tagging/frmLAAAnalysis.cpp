@@ -260,19 +260,22 @@ void frmLAAAnalysis::startIteration()
     for (QPushButton* c : cmdLAA)
         c->setEnabled(false);
     const LAAMatrix m = *matrix;
+    // The results belong to the file as it was read for this fit, whatever
+    // is read or changed while the fit runs.
     watcher_ = StartBackgroundFit<LAAFitOutcome>(
         this, pbarLAA, [m, b](const std::function<void(int)>& progress) { return FitLAA(m, b, progress); },
-        [this, b, converted](QFutureWatcher<LAAFitOutcome>* w) {
+        [this, b, converted, data = data_, origin = sources_->origin()](QFutureWatcher<LAAFitOutcome>* w) {
             watcher_ = nullptr;
             pbarLAA->setVisible(false);
             cmdLAA[0]->setEnabled(true), cmdLAA[3]->setEnabled(true);
             cmdLAA[1]->setEnabled(data_.rows.size() >= 7);
             cmdLAA[2]->setEnabled(printed_.valid);
-            applyFit(w->result(), b, converted);
+            applyFit(w->result(), b, converted, data, origin);
         });
 }
 
-void frmLAAAnalysis::applyFit(const LAAFitOutcome& o, const ParameterBounds& b, bool converted)
+void frmLAAAnalysis::applyFit(const LAAFitOutcome& o, const ParameterBounds& b, bool converted, const LAAFile& data,
+                              const ResultOrigin& origin)
 {
     if (!o.ok) {
         txtRemarks->setPlainText(ReportFitFailure());
@@ -294,18 +297,17 @@ void frmLAAAnalysis::applyFit(const LAAFitOutcome& o, const ParameterBounds& b, 
         txtRemarks->setPlainText(ReportIterationCap(QStringLiteral("The estimates are approximate.")) +
                                  QString::fromLatin1(kRemarkTail));
     }
-    drawGraph(converted);
+    drawGraph(converted, data);
     printed_.valid = true;
-    for (int i = 0; i < 3; ++i)
-        printed_.texts[static_cast<std::size_t>(i)] = txtLAA[static_cast<std::size_t>(i)]->text();
+    printed_.texts[0] = data.path, printed_.texts[1] = data.species, printed_.texts[2] = data.otherId;
     for (int i = 0; i < 15; ++i)
         printed_.texts[static_cast<std::size_t>(3 + i)] = txtLAA[static_cast<std::size_t>(18 + i)]->text();
     printed_.picture = picLAA->image();
-    printed_.origin = sources_->origin();
+    printed_.origin = origin;
     cmdLAA[2]->setEnabled(true);
 }
 
-void frmLAAAnalysis::drawGraph(bool converted)
+void frmLAAAnalysis::drawGraph(bool converted, const LAAFile& data)
 {
     PictureArea& pic = *picLAA;
     pic.setScale(0, 0, 100, 100);
@@ -318,10 +320,10 @@ void frmLAAAnalysis::drawGraph(bool converted)
         PrintRotatedText(pic, t, static_cast<std::int16_t>(angle), 8, x, static_cast<std::int32_t>(std::floor(y)));
     };
     auto val = [&](int i) { return txtLAA[static_cast<std::size_t>(i)]->text(); };
-    text(QStringLiteral("Length (") + data_.lengthUnit + QStringLiteral(")"), 900, 2.5, 55);
-    text(QStringLiteral("Age (") + (converted ? QStringLiteral("years") : data_.ageUnit) + QStringLiteral(")"), 0, 45,
+    text(QStringLiteral("Length (") + data.lengthUnit + QStringLiteral(")"), 900, 2.5, 55);
+    text(QStringLiteral("Age (") + (converted ? QStringLiteral("years") : data.ageUnit) + QStringLiteral(")"), 0, 45,
          92);
-    text(QStringLiteral("Species: ") + val(1) + QStringLiteral(" (") + val(2) + QStringLiteral(")"), 0, 5, 2);
+    text(QStringLiteral("Species: ") + data.species + QStringLiteral(" (") + data.otherId + QStringLiteral(")"), 0, 5, 2);
     const float loo = ConvertTextToSingle(val(18)), k = ConvertTextToSingle(val(19)), c = ConvertTextToSingle(val(20)),
                 wp = ConvertTextToSingle(val(21)), t0 = ConvertTextToSingle(val(22));
     if (c == 0)
@@ -334,8 +336,8 @@ void frmLAAAnalysis::drawGraph(bool converted)
              0, 5, 5);
     std::vector<float> ages;
     float xmin = 0, xmaxRaw = -999, ymin = 0, ymaxRaw = -999;
-    for (const auto& r : data_.rows) {
-        ages.push_back(AgeInYears(r.age, data_.ageUnit));
+    for (const auto& r : data.rows) {
+        ages.push_back(AgeInYears(r.age, data.ageUnit));
         xmin = std::min(xmin, ages.back());
         xmaxRaw = std::max(xmaxRaw, ages.back());
         ymin = std::min(ymin, r.length);
@@ -356,8 +358,8 @@ void frmLAAAnalysis::drawGraph(bool converted)
     }
     pic.fillStyle = 0;
     pic.fillColor = kColorYellow;
-    for (std::size_t i = 0; i < data_.rows.size(); ++i)
-        pic.drawCircle(X(ages[i]), Y(data_.rows[i].length), 0.8f, kColorBlack);
+    for (std::size_t i = 0; i < data.rows.size(); ++i)
+        pic.drawCircle(X(ages[i]), Y(data.rows[i].length), 0.8f, kColorBlack);
     pic.fillStyle = 1;
     const float step = (xmax - xmin) / 10;
     float px = 0, py = 0;

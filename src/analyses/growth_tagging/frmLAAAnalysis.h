@@ -45,8 +45,10 @@ protected:
 private:
     void build();
     void startIteration();
-    void applyFit(const LAAFitOutcome& o, const ParameterBounds& b, bool converted);
-    void drawGraph(bool converted);
+    // data and origin: the file the fit ran on, as read when it started.
+    void applyFit(const LAAFitOutcome& o, const ParameterBounds& b, bool converted, const LAAFile& data,
+                  const ResultOrigin& origin);
+    void drawGraph(bool converted, const LAAFile& data);
     void printReport();
     void openFile();
 

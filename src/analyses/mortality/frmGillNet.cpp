@@ -291,6 +291,9 @@ void frmGillNet::save()
                QStringLiteral("Save File..."));
         return;
     }
+    const ResultsSave results(*sources_);
+    if (!results.confirm())
+        return;
     const QString chosen =
         GetSaveFileName(QStringLiteral("Save As"), QStringLiteral("Probabilities (*.prb);;All Files (*.*)"));
     if (chosen.isEmpty())

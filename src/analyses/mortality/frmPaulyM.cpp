@@ -105,6 +105,7 @@ frmPaulyM::frmPaulyM(QWidget* parent) : QWidget(parent)
         connect(optPaulyM[static_cast<std::size_t>(i)], &QRadioButton::clicked, this, [this, i] {
             txtPaulyM[0]->clear();
             txtPaulyM[3]->clear();
+            computed_.reset();
             setMode(i == 0);
         });
     ChainEnterKeys({txtPaulyM[0], txtPaulyM[1], txtPaulyM[2], cmdPaulyM[kCompute]});
@@ -141,6 +142,7 @@ void frmPaulyM::cmdPaulyM_Click(int index)
 void frmPaulyM::compute()
 {
     txtPaulyM[3]->clear();
+    computed_.reset();
     const bool length = lengthMode();
     // K, then the temperature, then the size: the first failing check speaks.
     const std::optional<float> K = ReadNumberBox(txtPaulyM[1], QStringLiteral("K"));
@@ -170,6 +172,7 @@ void frmPaulyM::compute()
     }
     const double M = length ? PaulyMFromLength(*size, *K, *T) : PaulyMFromWeight(*size, *K, *T);
     txtPaulyM[3]->setText(FormatNumber(M, QStringLiteral("0.00000")));
+    computed_ = Computed{length, {txtPaulyM[0]->text(), txtPaulyM[1]->text(), txtPaulyM[2]->text()}};
 }
 
 bool frmPaulyM::PrintResult(QPrinter& printer)
@@ -177,12 +180,16 @@ bool frmPaulyM::PrintResult(QPrinter& printer)
     ReportWindow report(QStringLiteral("frmOutPaulyM"), 0);
     report.setHeaderLine(2, QStringLiteral("Pauly's Empirical Equation for Natural Mortality (M)"));
     report.setGeneratedToday();
-    const bool length = lengthMode();
+    // With an estimate, the inputs it was computed with; else the boxes as they are.
+    const bool length = computed_ ? computed_->length : lengthMode();
+    const std::array<QString, 3> inputs =
+        computed_ ? computed_->inputs
+                  : std::array<QString, 3>{txtPaulyM[0]->text(), txtPaulyM[1]->text(), txtPaulyM[2]->text()};
     report.addValue(length ? QStringLiteral("Asymptotic length (Loo; in cm):")
                            : QStringLiteral("Asymptotic weight (Woo; in g):"),
-                    txtPaulyM[0]->text());
-    report.addValue(QStringLiteral("VBGF growth constant (K; 1/year):"), txtPaulyM[1]->text());
-    report.addValue(QStringLiteral("Mean habitat temperature (°C):"), txtPaulyM[2]->text());
+                    inputs[0]);
+    report.addValue(QStringLiteral("VBGF growth constant (K; 1/year):"), inputs[1]);
+    report.addValue(QStringLiteral("Mean habitat temperature (°C):"), inputs[2]);
     report.addValue(QStringLiteral("Empirical equation:"), length ? kLengthEquation : kWeightEquation);
     report.addValue(QStringLiteral("Estimated natural mortality (M; 1/year):"), txtPaulyM[3]->text());
     report.addValue(QStringLiteral("Remarks:"), note_->text());

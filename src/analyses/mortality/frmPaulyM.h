@@ -3,7 +3,10 @@
 // K and the mean habitat temperature. Stays on top of the other windows.
 #include <QWidget>
 
+#include <QString>
+
 #include <array>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -36,4 +39,11 @@ private:
     QLabel* equation_ = nullptr;
     QLabel* legend_ = nullptr;
     QLabel* note_ = nullptr;
+    // The inputs the M shown was computed with, as typed then: the report
+    // prints them beside it, whatever the boxes hold now.
+    struct Computed {
+        bool length = true;
+        std::array<QString, 3> inputs; // Loo or Woo, K, temperature
+    };
+    std::optional<Computed> computed_;
 };

@@ -151,6 +151,9 @@ bool frmProbability::SavePRBFromCatchCurve(const QString& path)
 
 void frmProbability::save()
 {
+    const ResultsSave results(*sources_);
+    if (!results.confirm())
+        return;
     const QString path =
         GetSaveFileName(QStringLiteral("Save As"), QStringLiteral("Probabilities (*.prb);;All Files (*.*)"));
     if (!path.isEmpty())

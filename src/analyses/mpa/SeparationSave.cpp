@@ -1,13 +1,17 @@
 #include "analyses/mpa/SeparationSave.h"
 
+#include "common/ResultSources.h"
 #include "core/MessageService.h"
 #include "datafiles/WriteHooks.h"
 
 #include <QFileInfo>
 
-bool SaveGroupsToMSD(const QString& msdPath, const MSDHeader& header, MSDHeaderRule rule, const MSDSampleDate& date,
-                     const std::vector<MSDGroup>& groups)
+bool SaveGroupsToMSD(ResultSources& sources, const QString& msdPath, const MSDHeader& header, MSDHeaderRule rule,
+                     const MSDSampleDate& date, const std::vector<MSDGroup>& groups)
 {
+    const ResultsSave save(sources);
+    if (!save.confirm())
+        return false;
     if (!QFileInfo(msdPath).isFile() &&
         ShowMessage(QStringLiteral("The file ") + msdPath + QStringLiteral(" will be created. Proceed?"),
                     MsgButtons::YesNo, MsgIcon::Information, QStringLiteral("Create File")) != MsgResult::Yes)

@@ -393,7 +393,7 @@ void frmBhattacJov::SaveSampleToMSD()
     if (!file_)
         return;
     const int n = selectedSample_;
-    if (!SaveGroupsToMSD(file_->msdPath(), MakeMSDHeader(file_->header), MSDHeaderRule::Replace, file_->date(n),
+    if (!SaveGroupsToMSD(*sources_, file_->msdPath(), MakeMSDHeader(file_->header), MSDHeaderRule::Replace, file_->date(n),
                          ReadGroupsFromGrid(*spdBhattac, false)))
         return;
     AnnounceSavedSample(*cmbBhattac, QString::number(n), n >= file_->samples());

@@ -288,6 +288,9 @@ void frmLinking::saveLinks()
                     MsgButtons::OK, MsgIcon::Information, QStringLiteral("Data not saved"));
         return;
     }
+    const ResultsSave results(*sources_);
+    if (!results.confirm())
+        return;
     const GrowthFromLinks growth = ComputeGrowthFromLinks(session_.links());
     if (!growth.valid() &&
         ShowMessage(QStringLiteral("The links selected lead to impossible estimates of the growth parameters.\n No "

@@ -288,7 +288,7 @@ bool frmNORMSEP_Simplex::SaveMSD()
     MSDHeader header = MakeMSDHeader(file_->header);
     header.MeasurementType = QVariant();
     header.Remarks += QStringLiteral("; Data computed from length frequencies");
-    return SaveGroupsToMSD(file_->msdPath(), header, MSDHeaderRule::KeepExisting, file_->date(sampleNumber()),
+    return SaveGroupsToMSD(*sources_, file_->msdPath(), header, MSDHeaderRule::KeepExisting, file_->date(sampleNumber()),
                            ReadGroupsFromGrid(*spdNORMSEP, true));
 }
 

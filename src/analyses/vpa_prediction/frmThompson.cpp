@@ -381,7 +381,7 @@ frmThompson::frmThompson(QWidget* parent) : QWidget(parent)
     connect(cmdThompson[0], &QPushButton::clicked, this, &frmThompson::Compute);
     connect(cmdThompson[1], &QPushButton::clicked, this, &frmThompson::SimulateSelectivity);
     connect(cmdThompson[2], &QPushButton::clicked, this, &frmThompson::OpenOther);
-    connect(cmdThompson[3], &QPushButton::clicked, this, &frmThompson::PrintFile);
+    connect(cmdThompson[3], &QPushButton::clicked, this, qOverload<>(&frmThompson::PrintFile));
     connect(cmdThompson[4], &QPushButton::clicked, this, &QWidget::close);
     connect(cmdThompson[5], &QPushButton::clicked, this, [this] { ShowScenarioGuide(this); });
     connect(lstThompson[1], &QListWidget::itemChanged, this, &frmThompson::fleetChecked);
@@ -1061,9 +1061,8 @@ void frmThompson::OpenOther()
     }
 }
 
-void frmThompson::PrintFile()
+std::unique_ptr<ReportWindow> frmThompson::TabReport(int tab)
 {
-    const int tab = tabThompson->currentIndex();
     if (tab == 0 || tab == 1) {
         auto report = std::make_unique<ReportWindow>(QStringLiteral("frmOutTB"), 4);
         report->setSources(*sources_);
@@ -1073,23 +1072,16 @@ void frmThompson::PrintFile()
         report->addValue(QStringLiteral("Title:"), txtThompson[1]->text());
         report->addValue(QStringLiteral("No. of species:"), QString::number(lstThompson[0]->count()));
         report->addValue(QStringLiteral("No. of fleets:"), QString::number(lstThompson[1]->count()));
-        // Saved as bitmaps: the four plots of the pair shown. Printed: every
-        // species and fleet with its plots and table, then the totals.
-        const std::vector<std::unique_ptr<PictureArea>> printed = PrintPlots();
-        std::vector<const PictureArea*> plots;
-        for (const auto& plot : printed)
-            plots.push_back(plot.get());
-        if (plots.empty())
-            plots = {picThompson[0], picThompson[1], picThompson[2], picThompson[3]};
+        // Printed: every species and fleet with its plots and table, then the totals.
         if (result_)
             report->setValuesPrinter([this, report = report.get()](QPrinter& printer) {
                 return PrintReportWithSections(*report, printer, ReportSectionCount(),
                                                [this](int i) { return ReportSectionAt(i); });
             });
-        SavePlotsAsBitmaps(plots, std::move(report));
-    } else if (tab == 2) {
-        // The totals table prints at once, under the method's name and the
-        // scenario's title.
+        return report;
+    }
+    if (tab == 2) {
+        // The totals table, under the method's name and the scenario's title.
         auto report = std::make_unique<ReportWindow>(QStringLiteral("frmOutTB"));
         report->setSources(*sources_);
         report->setValuesPrinter([this](QPrinter& printer) {
@@ -1098,6 +1090,46 @@ void frmThompson::PrintFile()
             return PrintReportGrid(*spdThompson[1], printer,
                                    QStringLiteral("Thompson and Bell Yield-Stock Prediction"));
         });
-        PrintReport(std::move(report), PrinterDialogKind::Direct);
+        return report;
     }
+    return nullptr;
+}
+
+void frmThompson::PrintFile()
+{
+    const int tab = tabThompson->currentIndex();
+    std::unique_ptr<ReportWindow> report = TabReport(tab);
+    if (!report)
+        return;
+    if (tab == 2) {
+        // The totals table prints at once.
+        PrintReport(std::move(report), PrinterDialogKind::Direct);
+        return;
+    }
+    // Saved as bitmaps: the four plots of the pair shown.
+    const std::vector<std::unique_ptr<PictureArea>> printed = PrintPlots();
+    std::vector<const PictureArea*> plots;
+    for (const auto& plot : printed)
+        plots.push_back(plot.get());
+    if (plots.empty())
+        plots = {picThompson[0], picThompson[1], picThompson[2], picThompson[3]};
+    SavePlotsAsBitmaps(plots, std::move(report));
+}
+
+bool frmThompson::ReadyToPrint()
+{
+    return sources_->confirmCurrent();
+}
+
+bool frmThompson::PrintFile(QPrinter& printer)
+{
+    std::unique_ptr<ReportWindow> report = TabReport(tabThompson->currentIndex());
+    if (!report)
+        return false;
+    if (report->valuesPrinter())
+        return report->PrintValues(printer);
+    // Nothing computed yet: the scenario's lines and the four plots as they are.
+    for (int i = 0; i < 4; ++i)
+        report->picOut(i)->setPicture(picThompson[static_cast<std::size_t>(i)]->image());
+    return report->PrintForm(printer);
 }

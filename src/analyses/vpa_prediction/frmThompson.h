@@ -6,6 +6,7 @@
 // come from the scenario and the species tables it names, as they were read;
 // once one of them changes on disk the window says so and Print refuses.
 #include "analyses/vpa_prediction/ThompsonBell.h"
+#include "common/AnalysisWindowRegistry.h"
 #include "datafiles/FileStamp.h"
 #include "datafiles/ScenarioFile.h"
 #include "graphics/ReportWithTable.h"
@@ -60,7 +61,7 @@ public:
     void accept() override;
 };
 
-class frmThompson : public QWidget {
+class frmThompson : public QWidget, public PrintableWindow {
     Q_OBJECT
 public:
     explicit frmThompson(QWidget* parent = nullptr);
@@ -87,7 +88,13 @@ public:
     void Compute();
     void SimulateSelectivity();
     void OpenOther();
+    // The window's Print button: the report of the tab shown, printed on
+    // the printer chosen or (General and Graphical Results) the plots saved
+    // as bitmaps; the totals table at once on the default printer.
     void PrintFile();
+    // File Print: the same report on the printer chosen there.
+    bool ReadyToPrint() override;
+    bool PrintFile(QPrinter& printer) override;
     void InitializeGraph();
     void InitializeTable();
     void PlotResults();
@@ -108,6 +115,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // The report of the tab shown, with the files its results come from.
+    std::unique_ptr<ReportWindow> TabReport(int tab);
     void fleetChecked(QListWidgetItem* item);
     void comboClicked(int index);
     // Reads the species tables and catches and runs the projection; false

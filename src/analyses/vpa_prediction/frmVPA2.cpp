@@ -401,6 +401,9 @@ void frmVPA2::saveResults()
 {
     if (!hasResults_)
         return;
+    const ResultsSave results(*sources_);
+    if (!results.confirm())
+        return;
     const QString target = SpeciesTablePath(path_);
     if (!MayReplaceFile(target))
         return;

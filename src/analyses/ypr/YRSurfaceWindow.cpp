@@ -272,10 +272,10 @@ void YRSurfaceWindow::showCurves(float axisMax)
     activateCurves(curves_, axisMax);
 }
 
-std::unique_ptr<ReportWindow> YRSurfaceWindow::baseReport(const QString& title) const
+std::unique_ptr<ReportWindow> YRSurfaceWindow::baseReport(const QString& title, const QString& drawnMK) const
 {
     auto report = std::make_unique<frmOut3DYR>();
-    report->SetReport(title, txtYRKnife[0]->text());
+    report->SetReport(title, drawnMK);
     return report;
 }
 

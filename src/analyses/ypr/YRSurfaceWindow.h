@@ -89,8 +89,8 @@ protected:
     virtual QWidget* createCurvesWindow() = 0;
     virtual void activateCurves(QWidget* curves, float axisMax) = 0;
     virtual std::unique_ptr<ReportWindow> buildReport() const = 0;
-    // Report title line 2 and the M/K parameter line, shared by both windows.
-    std::unique_ptr<ReportWindow> baseReport(const QString& title) const;
+    // Report title line 2 and the M/K parameter line (the M/K the surface shown was drawn with).
+    std::unique_ptr<ReportWindow> baseReport(const QString& title, const QString& drawnMK) const;
 
     void closeEvent(QCloseEvent* event) override;
 

@@ -56,6 +56,7 @@ void frmYRKnife::PlotGraph()
     showSurface(KnifeEdgeSurface(mk, kGridSize, quantity()),
                 QStringLiteral("Relative Yield Per Recruit Analyses (Knife-edge Selection)"),
                 QStringLiteral("Relative Biomass Per Recruit Analyses (Knife-edge Selection)"), QStringLiteral("Lc/Loo"));
+    drawnMK_ = txtYRKnife[0]->text();
 }
 
 void frmYRKnife::open2D()
@@ -79,5 +80,5 @@ void frmYRKnife::activateCurves(QWidget* curves, float axisMax)
 
 std::unique_ptr<ReportWindow> frmYRKnife::buildReport() const
 {
-    return baseReport(QStringLiteral("Relative Yield/Recruit Analysis (Knife-edge Selection)"));
+    return baseReport(QStringLiteral("Relative Yield/Recruit Analysis (Knife-edge Selection)"), drawnMK_);
 }
