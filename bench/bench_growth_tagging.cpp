@@ -5,11 +5,15 @@
 // search in millimetres (2,000 records, Loo 800, K 0.5; the number of trial
 // values of Loo as a counter), Fabens' iteration (10,000 records), Appeldoorn's fit
 // (5,000 seasonal increments) and the weighted length-at-age fit (2,000
-// observations whose one-decimal weights expand to about 40,000 rows).
+// observations whose one-decimal weights expand to about 40,000 rows), and
+// the Fabens window's two graphs drawn at 32,767 and 1,000,000 records with
+// the pointer moving over its Gulland and Holt graph.
 #include "analyses/growth_tagging/Appeldoorn.h"
+#include "analyses/growth_tagging/GrowthPlots.h"
 #include "analyses/growth_tagging/GullandHolt.h"
 #include "analyses/growth_tagging/LengthAtAgeFit.h"
 #include "analyses/growth_tagging/MunroFabens.h"
+#include "graphics/PictureArea.h"
 
 #include <benchmark/benchmark.h>
 
@@ -147,3 +151,80 @@ static void BM_LAAWeightedFit(benchmark::State& state)
     state.counters["rows"] = static_cast<double>(rows);
 }
 BENCHMARK(BM_LAAWeightedFit)->Unit(benchmark::kMillisecond);
+
+namespace {
+// The records and results of the Fabens window on n records, as it holds them
+// after computing.
+struct FabensWindowResults {
+    GinData data;
+    GullandResult gulland;
+    FabenResult fabens;
+    explicit FabensWindowResults(int n)
+        : data(MakeRecords(n, 100, 0.4, 0, 0, 400, 0.02)), gulland(ComputeGullandHolt(data, 0)),
+          fabens(ComputeFabens(data, 0, gulland))
+    {
+        // Every tenth record excluded, so both marker colours are drawn.
+        for (std::size_t i = 0; i < data.records.size(); i += 10)
+            data.records[i].included = false;
+    }
+};
+
+// Both graphs drawn and their images read as the screen reads them (a
+// function of its own, so that an instruction count can be taken of it).
+[[gnu::noinline]] void DrawFabensWindowGraphs(const FabensWindowResults& w, PictureArea& gulland,
+                                              PictureArea& relativeAge, std::vector<float>& px, std::vector<float>& py)
+{
+    const FabenResult& f = w.fabens;
+    DrawGullandPlot(gulland, w.data, w.gulland, f.startAccepted, px, py);
+    DrawRelativeAgePlot(relativeAge, w.data, f.loo, f.k, [&](double a) { return f.loo * (1 - std::exp(-f.k * a)); });
+    benchmark::DoNotOptimize(gulland.image().constBits());
+    benchmark::DoNotOptimize(relativeAge.image().constBits());
+}
+} // namespace
+
+// The Fabens window's two graphs drawn on pictures of a window's size: the
+// Gulland and Holt graph (one marker per record) and the relative-age graph
+// (three strokes per record), each image then read as the screen reads it.
+static void BM_DrawFabensGraphs(benchmark::State& state)
+{
+    const FabensWindowResults w(static_cast<int>(state.range(0)));
+    PictureArea gulland, relativeAge;
+    gulland.resize(640, 420);
+    relativeAge.resize(640, 420);
+    std::vector<float> px, py;
+    for (auto _ : state)
+        DrawFabensWindowGraphs(w, gulland, relativeAge, px, py);
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
+}
+BENCHMARK(BM_DrawFabensGraphs)->Arg(32767)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// The pointer moving over the Gulland and Holt graph of the Fabens window:
+// 64 positions, half of them on a record's marker (the read-out shows its
+// growth rate and mean length) and half on empty space.
+static void BM_PointerMoveOverGullandGraph(benchmark::State& state)
+{
+    const FabensWindowResults w(static_cast<int>(state.range(0)));
+    PictureArea gulland;
+    gulland.resize(640, 420);
+    std::vector<float> px, py;
+    DrawGullandPlot(gulland, w.data, w.gulland, false, px, py);
+    std::vector<std::pair<float, float>> moves;
+    for (int i = 0; i < 32; ++i) {
+        const std::size_t r = (static_cast<std::size_t>(i) * 7919u) % px.size();
+        moves.emplace_back(px[r] + 0.5f, py[r] - 0.3f);
+        moves.emplace_back(2.0f + i * 0.5f, 95.0f); // below the axis: no marker
+    }
+    float shown = 0;
+    for (auto _ : state) {
+        for (const auto& [x, y] : moves) {
+            const int i = PickPoint(px, py, x, y);
+            if (i > 0) {
+                const GrowthPoints p = ComputeGrowthPoints(w.data);
+                shown += p.rates(i) + p.means(i);
+            }
+        }
+        benchmark::DoNotOptimize(shown);
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(moves.size()));
+}
+BENCHMARK(BM_PointerMoveOverGullandGraph)->Arg(1000000)->Unit(benchmark::kMillisecond);
