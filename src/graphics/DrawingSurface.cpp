@@ -70,8 +70,15 @@ QPointF DrawingSurface::toUser(const QPointF& device) const
 
 void DrawingSurface::applyPen(QPainter& painter, GraphColor color) const
 {
+    // The pen of the last primitive serves again when nothing of it changed
+    // (a painter takes the same pen at no cost).
+    const double width = std::max(1, drawWidth) * pixelScale();
+    if (pen_ && penColor_ == color && penWidth_ == width && penStyle_ == drawStyle) {
+        painter.setPen(*pen_);
+        return;
+    }
     QPen pen(ToQColor(color));
-    pen.setWidthF(std::max(1, drawWidth) * pixelScale());
+    pen.setWidthF(width);
     switch (drawStyle) {
     case 1:
         pen.setStyle(Qt::DashLine);
@@ -94,6 +101,7 @@ void DrawingSurface::applyPen(QPainter& painter, GraphColor color) const
     }
     pen.setCapStyle(Qt::FlatCap);
     painter.setPen(pen);
+    pen_ = pen, penColor_ = color, penWidth_ = width, penStyle_ = drawStyle;
 }
 
 void DrawingSurface::drawLine(float x1, float y1, float x2, float y2, std::optional<GraphColor> color)

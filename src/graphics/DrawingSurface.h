@@ -15,6 +15,7 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QImage>
+#include <QPen>
 #include <QPointF>
 #include <QSizeF>
 #include <QString>
@@ -126,6 +127,11 @@ private:
     // Sets the painter's font, text colour and antialiasing for a text; the font's metrics on that device.
     QFontMetricsF prepareText(QPainter& painter) const;
     void applyPen(QPainter& painter, GraphColor color) const;
+    // The pen applyPen made last and what it was made of.
+    mutable std::optional<QPen> pen_;
+    mutable GraphColor penColor_ = 0;
+    mutable double penWidth_ = 0;
+    mutable std::int32_t penStyle_ = 0;
     float scaleLeft_ = 0.0f;
     float scaleTop_ = 0.0f;
     float scaleWidth_ = 1.0f;

@@ -360,3 +360,118 @@ TEST(PictureArea, AlignedTextSitsOnItsAnchorAtAnySize)
         }
     }
 }
+
+namespace {
+// A drawing of many steps with every kind of primitive interleaved: a dense
+// cloud of markers filled solidly in two colours (the inner ones hidden by
+// later ones), hatched and open markers, filled boxes over markers, lines
+// drawn again later in other pens, points, texts, picture pastes and an erase
+// partway. After each step the
+// picture's image is read when settle is true, so that each step is drawn on
+// its own at once.
+void DrawManySteps(PictureArea& p, bool settle)
+{
+    const auto step = [&] {
+        if (settle)
+            (void)p.image();
+    };
+    std::uint32_t seed = 2024;
+    const auto next = [&seed](float lo, float hi) {
+        seed = seed * 1664525u + 1013904223u;
+        return lo + (hi - lo) * static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+    };
+    QImage stamp(6, 4, QImage::Format_RGB32);
+    stamp.fill(QColor(30, 90, 200));
+    p.setScale(0.0f, 0.0f, 100.0f, 100.0f);
+    for (int round = 0; round < 2; ++round) {
+        p.setBackColor(round == 0 ? kColorWhite : kColorYellow);
+        p.clear(), step();
+        p.drawWidth = 1, p.drawStyle = 0;
+        p.drawLine(20.0f, 85.0f, 95.0f, 85.0f, kColorBlack), step();
+        PrintRotatedText(p, QStringLiteral("Growth rate (dL/dt)"), 900, 8, 3, 65), step();
+        for (int i = 0; i < 900; ++i) {
+            const float x = next(25.0f, 60.0f), y = next(20.0f, 60.0f);
+            p.fillStyle = i % 50 == 0 ? 4 : (i % 70 == 0 ? 1 : 0);
+            p.fillColor = i % 3 == 0 ? kColorBlack : kColorYellow;
+            p.drawCircle(x, y, next(0.8f, 2.5f), kColorBlack), step();
+            if (i % 40 == 0)
+                p.drawBox(x, y, x + next(1.0f, 8.0f), y + next(1.0f, 8.0f), kColorRed, true), step();
+            if (i % 25 == 0) {
+                // Lines drawn again later: in another colour over the first,
+                // thin over wide and dashed over solid (which do not cover it).
+                const float y1 = next(60.0f, 95.0f), x2 = next(50.0f, 75.0f);
+                p.drawWidth = 2;
+                p.drawLine(22.0f, y1, x2, y1 + 3.0f, kColorRed), step();
+                p.drawWidth = 1;
+                p.drawLine(22.0f, y1, x2, y1 + 3.0f, kColorRed), step();
+                p.drawLine(25.0f, y1 + 1.0f, 72.0f, y1 - 2.0f, 0x00AA00), step();
+                p.drawStyle = 1;
+                p.drawLine(25.0f, y1 + 1.0f, 72.0f, y1 - 2.0f, 0x00AA00), step();
+                p.drawStyle = 0;
+                p.drawLine(22.0f, y1, x2, y1 + 3.0f, kColorBlack), step();
+            }
+            if (i % 150 == 0) {
+                p.drawPoint(x + 5.0f, y + 5.0f, kColorRed), step();
+                p.paintPicture(stamp, x, y, 3.0f, 2.0f), step();
+                p.setGraphFont(MakeRotatedTextFont(0, 8));
+                p.printTextAligned(QString::number(i), x, y, Qt::AlignHCenter | Qt::AlignTop, QPointF(0, 2)), step();
+            }
+        }
+        // A box over part of the cloud, markers across its edges.
+        p.drawBox(30.3f, 30.6f, 45.2f, 41.7f, 0xC0C0C0, true), step();
+        p.drawBox(40.0f, 40.0f, 50.0f, 45.0f, kColorBlack), step();
+        p.fillStyle = 1;
+    }
+}
+} // namespace
+
+TEST(PictureArea, ManyStepsDrawnTogetherGiveThePixelsOfEachDrawnOnItsOwn)
+{
+    const QSize size(640, 420), larger(1000, 700);
+    PictureArea together;
+    together.resize(size);
+    DrawManySteps(together, false);
+    const QImage drawn = together.image();
+    // The dense cloud hides markers and the lines drawn again hide their first drawing.
+    EXPECT_GT(together.stepsLeftOut(), 100u);
+
+    PictureArea alone;
+    alone.resize(size);
+    DrawManySteps(alone, true);
+    EXPECT_EQ(alone.stepsLeftOut(), 0u);
+    EXPECT_TRUE(drawn == alone.image());
+
+    // At a new size the steps are drawn again together, as each on its own at that size.
+    together.resize(larger);
+    PictureArea aloneLarger;
+    aloneLarger.resize(larger);
+    DrawManySteps(aloneLarger, true);
+    EXPECT_TRUE(together.image() == aloneLarger.image());
+
+    // The picture shown on the screen is the image.
+    together.resize(size);
+    together.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&together));
+    EXPECT_TRUE(together.grab().toImage().convertToFormat(QImage::Format_RGB32) == drawn);
+}
+
+TEST(PictureArea, PastTheKeptStepsThePictureHoldsEveryStepDrawnSoFar)
+{
+    // More steps than a picture keeps: the image drawn so far stands for the
+    // steps before, so it must hold them all.
+    const auto draw = [](PictureArea& p, bool settle) {
+        p.setScale(0.0f, 0.0f, 100.0f, 100.0f);
+        p.clear();
+        for (int i = 0; i < 200100; ++i) {
+            p.drawPoint(static_cast<float>(i % 997) / 10.0f, static_cast<float>(i % 1009) / 10.1f,
+                        i % 2 ? kColorRed : kColorBlack);
+            if (settle)
+                (void)p.image();
+        }
+    };
+    PictureArea together, alone;
+    together.resize(200, 150), alone.resize(200, 150);
+    draw(together, false);
+    draw(alone, true);
+    EXPECT_TRUE(together.image() == alone.image());
+}
