@@ -12,10 +12,10 @@
 //
 // A step is drawn on the image when the image is next needed (shown, read,
 // saved, printed or taken to a new size), together with every step recorded
-// before it, in one painter; a step whose every pixel a later step paints
-// over is left out. The image is the same, pixel for pixel, as if each step
-// had been drawn on its own at once: a graph of a million points costs the
-// drawing of what can be seen of them.
+// before it, in one painter, rather than with a painter of its own at once;
+// a step whose every pixel later steps paint over (a marker inside a cloud of
+// later markers, a line drawn again) is left out. The image is the same,
+// pixel for pixel, as if each step had been drawn on its own at once.
 #include "graphics/DrawingSurface.h"
 
 #include <QImage>

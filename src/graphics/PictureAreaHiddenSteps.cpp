@@ -79,6 +79,10 @@ std::vector<bool> PictureArea::hiddenSteps(std::size_t first, bool aliasedLines)
 {
     const std::size_t n = steps_.size() - std::min(first, steps_.size());
     std::vector<bool> hidden(n, false);
+    // A few steps (a mark drawn over a graph) cost less to draw than to sort out.
+    constexpr std::size_t kFewSteps = 16;
+    if (n < kFewSteps)
+        return hidden;
     const QSize size = image_.size();
     const QRect whole(QPoint(0, 0), size);
     CoverMask mask(size);
