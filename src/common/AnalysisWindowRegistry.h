@@ -34,6 +34,10 @@ bool IsTopMost(const QWidget* window);
 class PrintableWindow {
 public:
     virtual ~PrintableWindow() = default;
+    // Asked before the printer is chosen: false, after the window has told
+    // the user why, when it has nothing it may print (its results' file has
+    // changed since it was read).
+    virtual bool ReadyToPrint() { return true; }
     virtual bool PrintFile(QPrinter& printer) = 0;
 };
 

@@ -1,24 +1,16 @@
 #include "common/OpenEditorWrites.h"
 
 #include "common/EditorWindow.h"
+#include "common/ResultSources.h"
 #include "core/MessageService.h"
+#include "datafiles/FileHelpers.h"
 #include "datafiles/WriteHooks.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QPointer>
 #include <QThread>
 
 namespace {
-bool sameFile(const QString& a, const QString& b)
-{
-    const QFileInfo fa(a), fb(b);
-    const QString ca = fa.canonicalFilePath(), cb = fb.canonicalFilePath();
-    if (!ca.isEmpty() && !cb.isEmpty())
-        return ca == cb;
-    return fa.absoluteFilePath() == fb.absoluteFilePath();
-}
-
 // Windows exist on the user-interface thread only; a write made elsewhere
 // has no editor to ask or reload.
 bool onWindowThread()
@@ -49,11 +41,13 @@ bool mayWriteIntoOpenFile(const QString& path, const QObject* writer)
     return true;
 }
 
-// After a write: every editor open on the file but the writer shows it as it is now.
+// After a write: every editor open on the file but the writer shows it as it
+// is now, and the windows whose results came from the file know at once.
 void reloadEditorsOf(const QString& path, const QObject* writer)
 {
     if (!onWindowThread())
         return;
+    CheckResultSourcesOf(path);
     std::vector<QPointer<EditorWindow>> editors;
     for (EditorWindow* editor : EditorsOpenOn(path))
         if (editor != writer)
@@ -71,7 +65,7 @@ std::vector<EditorWindow*> EditorsOpenOn(const QString& path)
         return editors;
     for (QWidget* widget : QApplication::allWidgets()) {
         auto* editor = dynamic_cast<EditorWindow*>(widget);
-        if (editor && !editor->Caption().isEmpty() && sameFile(editor->Caption(), path))
+        if (editor && !editor->Caption().isEmpty() && IsSameFile(editor->Caption(), path))
             editors.push_back(editor);
     }
     return editors;

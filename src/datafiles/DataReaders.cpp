@@ -4,6 +4,7 @@
 #include "core/SettingsStore.h"
 #include "datafiles/Database.h"
 #include "datafiles/LFQRecords.h"
+#include "datafiles/LengthClasses.h"
 #include "datafiles/SharedData.h"
 
 #include <algorithm>
@@ -233,6 +234,16 @@ void ReadPRB(const QString& path)
         header = readHeader(db, QStringLiteral("PRB"), QStringLiteral("Unit_Of_Measurement"), QString());
         table = readRecordTable<float>(db, QStringLiteral("SELECT * FROM \"PRB_Measures\" ORDER BY rowid"),
                                        {QStringLiteral("Length"), QStringLiteral("Probability")}, 2, 2);
+        // The selection analyses take record i as the class (i - 1) intervals
+        // above the first, the interval being the step of the first two
+        // records, and the correction of samples finds a class's record by
+        // its length: a repeated, falling or unevenly spaced length would
+        // give classes the probability of another.
+        std::vector<float> lengths;
+        for (int i = 1; i <= table.colHi() - 2; ++i)
+            lengths.push_back(table(1, i));
+        if (FindUnevenLength(lengths).position != 0)
+            throw FormatError{QStringLiteral("lengths not evenly spaced")};
     });
     if (!ok)
         return;

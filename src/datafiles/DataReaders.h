@@ -15,6 +15,9 @@ void ReadLFQ(const QString& path);
 // Probabilities of capture (PRBTable), means and s.d. (MSDTable), growth
 // increments (GINTable; a successful read makes the file the active file) and
 // catch at age (CAATable, oldest age first).
+// ReadPRB refuses lengths that are not evenly spaced classes in ascending
+// order (FindUnevenLength): its readers take the classes from the first
+// length and the step of the first two.
 // Each refuses a table of more than kMaxRecordRows records, as the import of
 // old text files refuses more than a million cells.
 inline constexpr int kMaxRecordRows = 1'000'000;

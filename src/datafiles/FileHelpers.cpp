@@ -33,6 +33,15 @@ bool FolderExists(const QString& path)
     return QFileInfo::exists(path);
 }
 
+bool IsSameFile(const QString& a, const QString& b)
+{
+    const QFileInfo fa(a), fb(b);
+    const QString ca = fa.canonicalFilePath(), cb = fb.canonicalFilePath();
+    if (!ca.isEmpty() && !cb.isEmpty())
+        return ca == cb;
+    return fa.absoluteFilePath() == fb.absoluteFilePath();
+}
+
 QString ChangeExtension(const QString& fileName, const QString& extension)
 {
     QString base = fileName;

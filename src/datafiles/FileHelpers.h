@@ -20,6 +20,9 @@ QString GetFolderOfPath(const QString& path);
 bool FileExists(const QString& path);
 // True when a folder (or a file) exists at the path.
 bool FolderExists(const QString& path);
+// True when both paths name one file on disk (another spelling of the path,
+// a relative path, a link); paths of files that do not exist compare whole.
+bool IsSameFile(const QString& a, const QString& b);
 // "C:/x/Sample.LFQ" + "MSD" -> "C:/x/Sample.MSD"; "Sample" + "bmp" -> "Sample.bmp".
 QString ChangeExtension(const QString& fileName, const QString& extension);
 // A file name given the extension of a file type: one that already names

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 std::int32_t ComputeClassNumber(double x, double firstMidlength, double width)
 {
@@ -23,6 +24,31 @@ double ComputeClassMidlength(std::int32_t i, double firstMidlength, double width
 }
 
 float MoveMidpoint(float x, float oldWidth, float newWidth) { return x - oldWidth / 2 + newWidth / 2; }
+
+UnevenLength FindUnevenLength(const std::vector<float>& lengths)
+{
+    if (lengths.size() < 2)
+        return {};
+    const double first = lengths[0], second = lengths[1];
+    if (!(second > first))
+        return {2, true};
+    const double step = second - first;
+    for (std::size_t i = 2; i < lengths.size(); ++i) {
+        const double before = lengths[i - 1], here = lengths[i];
+        if (!(here > before))
+            return {static_cast<int>(i) + 1, true};
+        // Each stored length is off its decimal value by at most half a unit
+        // in the last place of a float (FLT_EPSILON / 2 relative), so two
+        // steps of one even series differ by at most the sum of the four
+        // lengths' halves; twice that allows for a writer that added the
+        // interval in single precision.
+        const double tolerance = std::numeric_limits<float>::epsilon() *
+                                 (std::fabs(here) + std::fabs(before) + std::fabs(first) + std::fabs(second));
+        if (std::fabs((here - before) - step) > tolerance)
+            return {static_cast<int>(i) + 1, false};
+    }
+    return {};
+}
 
 bool FillLFRecord(SampleLF& sample)
 {

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 // (x - f) / w + 1 rounded to the nearest integer, halves to even; 0 when
 // that is no 32-bit number (a width of 0, a length far outside).
@@ -16,6 +17,18 @@ std::int32_t ComputeClassNumber(double x, double firstMidlength, double width);
 double ComputeClassMidlength(std::int32_t i, double firstMidlength, double width);
 // Midpoint of the class with the same lower limit and the new width.
 float MoveMidpoint(float x, float oldWidth, float newWidth);
+
+// A list of class midlengths that the analyses take as evenly spaced classes
+// (the first length and the step between the first two). position (from 1)
+// is the first length that breaks that: one not above the length before it
+// (notRising), or one whose step from the length before differs from the
+// first step by more than the rounding of lengths stored as 32-bit numbers.
+// position is 0 when the lengths are evenly spaced (and for fewer than two).
+struct UnevenLength {
+    int position = 0;
+    bool notRising = false;
+};
+UnevenLength FindUnevenLength(const std::vector<float>& lengths);
 
 // One sample reduced to its classes from the first to the last with a positive frequency.
 struct SampleLF {

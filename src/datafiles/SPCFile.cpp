@@ -127,6 +127,22 @@ const SpeciesHeaderField* SpeciesHeaderOutOfRange(const SpeciesTableHeader& head
     return nullptr;
 }
 
+QString SpeciesLooProblem(const SpeciesTableHeader& h)
+{
+    // The same sum the projection forms for the upper limit of group 1.
+    const double firstUpper = h.lowerLimit + h.classSize;
+    if (firstUpper < h.loo)
+        return {};
+    const auto number = [](double v) { return QString::number(v, 'g', 7); };
+    return QStringLiteral("The \"%1\", %2, must be greater than the upper limit of the first length group, "
+                          "\"%3\" + \"%4\" = %5 + %6 = %7: every length group would reach Loo. Please correct "
+                          "the input.")
+        .arg(QLatin1String(FindSpeciesHeaderField(QStringLiteral("Loo"))->label), number(h.loo),
+             QLatin1String(FindSpeciesHeaderField(QStringLiteral("Lower Limit"))->label),
+             QLatin1String(FindSpeciesHeaderField(QStringLiteral("Class Size"))->label), number(h.lowerLimit),
+             number(h.classSize), number(firstUpper));
+}
+
 bool ReadSpeciesTable(const QString& path, SpeciesTable& table, QString* error)
 {
     SpeciesTable read;

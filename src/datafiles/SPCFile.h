@@ -72,6 +72,12 @@ bool InSpeciesRange(const SpeciesHeaderField& field, double value);
 QString SpeciesRangeMessage(const SpeciesHeaderField& field);
 // The first field whose value is outside its range; null when all are within.
 const SpeciesHeaderField* SpeciesHeaderOutOfRange(const SpeciesTableHeader& header);
+// The Thompson and Bell projection computes a length group only while its
+// upper limit lies below Loo: a table whose first group already reaches Loo
+// ("Lower Limit" + "Class Size" >= "Loo") projects nothing at all. Empty when
+// the first group lies below Loo; else the message naming the three values.
+// The editor refuses to save such a table, and the projection to run on one.
+QString SpeciesLooProblem(const SpeciesTableHeader& header);
 
 // Reads the first [Header] record (further ones are ignored) and both arrays
 // in the order they were stored. A file without a header record reads with

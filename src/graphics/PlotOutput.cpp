@@ -18,8 +18,11 @@ void ReportSaveFailure(const QString& fileName)
                 MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Data Not Saved"));
 }
 
-void ReportPrintFailure()
+// A report refused because its files changed has said so itself.
+void ReportPrintFailure(const ReportWindow& report)
 {
+    if (!report.sourcesCurrent())
+        return;
     ShowMessage(QStringLiteral("The report could not be printed. Please check the printer and try again."),
                 MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Print Failed"));
 }
@@ -59,15 +62,17 @@ void Unload(std::unique_ptr<ReportWindow>& report)
 void OutputOnePicture(const PictureArea& picture, std::unique_ptr<ReportWindow>& report, const QString& savedText,
                       bool printValues)
 {
+    if (report && !report->confirmSourcesCurrent())
+        return Unload(report);
     QPrinter printer;
     const PrintChoice choice = ShowPrinterDialog(printer, SavePlotAsBitmapQuestion());
     if (choice == PrintChoice::Save) {
         SaveOnePicture(picture, savedText);
     } else if (choice == PrintChoice::Print && report) {
-        const bool printed = printValues && report->valuesPrinter() ? report->valuesPrinter()(printer)
+        const bool printed = printValues && report->valuesPrinter() ? report->PrintValues(printer)
                                                                     : PrintReportWithPicture(picture, *report, printer);
         if (!printed)
-            ReportPrintFailure();
+            ReportPrintFailure(*report);
     }
     Unload(report);
 }
@@ -100,6 +105,8 @@ void OutputGraph(const PictureArea& picture, std::unique_ptr<ReportWindow> repor
 
 void SavePlotsAsBitmaps(const std::vector<const PictureArea*>& pictures, std::unique_ptr<ReportWindow> report)
 {
+    if (report && !report->confirmSourcesCurrent())
+        return Unload(report);
     const int n = static_cast<int>(pictures.size());
     QPrinter printer;
     const PrintChoice choice =
@@ -125,7 +132,7 @@ void SavePlotsAsBitmaps(const std::vector<const PictureArea*>& pictures, std::un
     } else if (choice == PrintChoice::Print && report) {
         bool printed = false;
         if (report->valuesPrinter()) {
-            printed = report->valuesPrinter()(printer);
+            printed = report->PrintValues(printer);
         } else {
             printed = report->pictureCount() >= n;
             for (int i = 0; i < n && printed; ++i)
@@ -133,7 +140,28 @@ void SavePlotsAsBitmaps(const std::vector<const PictureArea*>& pictures, std::un
             printed = printed && report->PrintForm(printer);
         }
         if (!printed)
-            ReportPrintFailure();
+            ReportPrintFailure(*report);
     }
     Unload(report);
+}
+
+bool PrintReport(std::unique_ptr<ReportWindow> report, PrinterDialogKind kind)
+{
+    if (!report)
+        return false;
+    if (!report->confirmSourcesCurrent()) {
+        Unload(report);
+        return false;
+    }
+    QPrinter printer;
+    const bool chosen = kind == PrinterDialogKind::Direct ? ChooseDefaultPrinter(printer, QStringLiteral("Print"))
+                                                          : ChoosePrinter(printer, kind, QStringLiteral("Print"));
+    bool printed = false;
+    if (chosen) {
+        printed = report->valuesPrinter() ? report->PrintValues(printer) : report->PrintForm(printer);
+        if (!printed)
+            ReportPrintFailure(*report);
+    }
+    Unload(report);
+    return printed;
 }

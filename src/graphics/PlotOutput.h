@@ -7,6 +7,12 @@
 // destroyed at the end, so each Print fills a fresh one. Cancelling a dialog
 // does nothing more; a file that cannot be written or a printer that fails
 // is reported in a message.
+//
+// A report whose results come from a data file that has changed on disk
+// since it was read (ReportWindow::setSources) is refused before the user is
+// asked anything, with the message that names the file; nothing is printed
+// or saved.
+#include "graphics/PrintDialogService.h"
 #include "graphics/ReportWindow.h"
 
 #include <QString>
@@ -29,6 +35,12 @@ void OutputGraph(const PictureArea& picture, std::unique_ptr<ReportWindow> repor
 // with a values printer (one that prints more than these pictures) is
 // printed through it.
 void SavePlotsAsBitmaps(const std::vector<const PictureArea*>& pictures, std::unique_ptr<ReportWindow> report);
+
+// A report printed without the question whether to save instead: on the
+// printer of the print dialog (kind Print) or on the default printer (kind
+// Direct), through the report's values printer when it has one, else its own
+// page. The report is destroyed at the end. True when it was printed.
+bool PrintReport(std::unique_ptr<ReportWindow> report, PrinterDialogKind kind);
 
 // The chosen name without a three-letter extension (plot.bmp and plot give plot).
 QString BitmapBaseName(const QString& chosenName);

@@ -159,6 +159,8 @@ void PrintTable(PrinterSurface& page, const SpreadGridModel& table, float y)
 
 bool PrintReportWithTable(const ReportWindow& report, QPagedPaintDevice& device, const SpreadGridModel& table)
 {
+    if (!report.confirmSourcesCurrent())
+        return false;
     PrinterSurface page(device);
     if (!page.isActive())
         return false;
@@ -169,6 +171,8 @@ bool PrintReportWithTable(const ReportWindow& report, QPagedPaintDevice& device,
 bool PrintReportWithSections(const ReportWindow& report, QPagedPaintDevice& device, int count,
                              const std::function<ReportSection(int)>& makeSection)
 {
+    if (!report.confirmSourcesCurrent())
+        return false;
     PrinterSurface page(device);
     if (!page.isActive())
         return false;
@@ -225,8 +229,15 @@ bool PrintReportWithSections(const ReportWindow& report, QPagedPaintDevice& devi
     return page.finish();
 }
 
+bool ReportWindow::PrintValues(QPrinter& printer) const
+{
+    return valuesPrinter_ && confirmSourcesCurrent() && valuesPrinter_(printer);
+}
+
 bool ReportWindow::PrintForm(QPagedPaintDevice& device) const
 {
+    if (!confirmSourcesCurrent())
+        return false;
     PrinterSurface page(device);
     if (!page.isActive())
         return false;

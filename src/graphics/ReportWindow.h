@@ -4,6 +4,14 @@
 // lines and one or more pictures (picOut) into which the analysis's graph is
 // copied. Analyses name their report window frmOut followed by their own name
 // (the object name) and fill it before handing it to the plot output.
+//
+// A report of results computed from data files carries the files' stamps
+// (setSources): once one of them has changed on disk, the report is never
+// printed. The plot output refuses it before any printer is asked, and the
+// print routines below refuse it all the same, each with the one message
+// that names the file and says how to compute the results again.
+#include "common/ResultSources.h"
+
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -44,8 +52,20 @@ public:
     int pictureCount() const { return static_cast<int>(pictures_.size()); }
     PictureArea* picOut(int index = 0) const;
 
+    // The files the report's results come from, as the window recorded them.
+    void setSources(ResultSources& sources) { origin_ = sources.origin(); }
+    void setSources(ResultOrigin origin) { origin_ = std::move(origin); }
+    const ResultOrigin& sources() const { return origin_; }
+    // True while every file the results come from holds what it held when
+    // it was read. Otherwise the window is told (it says so on itself), the
+    // user is told that the results are not printed, and false.
+    bool confirmSourcesCurrent() const { return origin_.confirm(); }
+    // The same without telling anyone.
+    bool sourcesCurrent() const { return origin_.isCurrent(); }
+
     // Prints the report (header lines, data lines, pictures) on the device.
-    // False when the device could not be started or the document not completed.
+    // False when the device could not be started or the document not
+    // completed, or when the results' files have changed (confirmSourcesCurrent).
     bool PrintForm(QPagedPaintDevice& device) const;
 
     // A window whose printable content is elsewhere (such as a grid of values)
@@ -53,6 +73,9 @@ public:
     using ValuesPrinter = std::function<bool(QPrinter&)>;
     void setValuesPrinter(ValuesPrinter printer) { valuesPrinter_ = std::move(printer); }
     const ValuesPrinter& valuesPrinter() const { return valuesPrinter_; }
+    // Prints through the values printer; false when there is none, it
+    // fails, or the results' files have changed (confirmSourcesCurrent).
+    bool PrintValues(QPrinter& printer) const;
 
 private:
     QLabel* headers_[3] = {nullptr, nullptr, nullptr};
@@ -60,4 +83,5 @@ private:
     std::vector<std::pair<QString, QString>> values_;
     std::vector<PictureArea*> pictures_;
     ValuesPrinter valuesPrinter_;
+    ResultOrigin origin_;
 };

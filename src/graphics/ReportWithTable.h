@@ -16,7 +16,8 @@ class QPagedPaintDevice;
 class ReportWindow;
 class SpreadGridModel;
 
-// False when the device could not be started or the document not completed.
+// False when the device could not be started or the document not completed,
+// or when the report's files have changed (ReportWindow::confirmSourcesCurrent).
 bool PrintReportWithTable(const ReportWindow& report, QPagedPaintDevice& device, const SpreadGridModel& table);
 
 // One part of a report of several: a heading, lines of text, pictures one
@@ -33,6 +34,7 @@ struct ReportSection {
 // pictures the width of the page, made smaller together when they would not
 // fit on it, and its table on as many pages as it needs. Each section is made
 // when it is printed, so that only one section's pictures are held at a time.
-// False when the device could not be started or the document not completed.
+// False when the device could not be started or the document not completed,
+// or when the report's files have changed.
 bool PrintReportWithSections(const ReportWindow& report, QPagedPaintDevice& device, int count,
                              const std::function<ReportSection(int)>& section);

@@ -5,6 +5,8 @@
 class QTextBrowser;
 
 class HelpWindow : public QWidget {
+    Q_OBJECT
+
 public:
     explicit HelpWindow(QWidget* parent = nullptr);
     // Shows a page; false (and nothing shown) when the file does not exist.

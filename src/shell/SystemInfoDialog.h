@@ -7,6 +7,8 @@ class QPlainTextEdit;
 QString SystemInformationText();
 
 class SystemInfoDialog : public QDialog {
+    Q_OBJECT
+
 public:
     explicit SystemInfoDialog(QWidget* parent = nullptr);
     QString text() const;

@@ -255,6 +255,8 @@ void frmMain::mnuFilePrint_Click()
         auto* printable = dynamic_cast<PrintableWindow*>(sub->widget());
         if (!editor && !printable)
             return; // a window without a report prints nothing
+        if (!editor && !printable->ReadyToPrint())
+            return;
         if (!ChoosePrinter(printer(), PrinterDialogKind::Print, QStringLiteral("Print")))
             return;
         try {

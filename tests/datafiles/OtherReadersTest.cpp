@@ -5,6 +5,7 @@
 #include "core/SettingsStore.h"
 #include "datafiles/DataReaders.h"
 #include "datafiles/Database.h"
+#include "datafiles/LengthClasses.h"
 #include "datafiles/SharedData.h"
 
 #include <algorithm>
@@ -209,6 +210,64 @@ TEST_F(OtherReadersTest, EmptyMeasuresOrDamagedRecordsFailWithTheMessage)
         EXPECT_TRUE(responder->saw("The file is corrupted or has the wrong data format."));
         EXPECT_EQ(PRBTable, table);
         EXPECT_EQ(ActiveDataHeader.FileName, name);
+    }
+}
+
+TEST_F(OtherReadersTest, ProbabilitiesAreReadOnlyAsEvenlySpacedRisingClasses)
+{
+    // Series the writers make: the interval added in single precision, as a
+    // float accumulation would; and a closed form (first + i x interval) in
+    // double precision with an interval no float holds, stored as 32-bit.
+    std::vector<float> added{5.05f};
+    for (int i = 1; i < 200; ++i)
+        added.push_back(added.back() + 0.1f);
+    std::vector<float> closed;
+    for (int i = 0; i < 200; ++i)
+        closed.push_back(static_cast<float>(1000.0 / 3.0 + i / 3.0));
+    struct Case {
+        const char* name;
+        std::vector<float> lengths;
+        int uneven;     // position FindUnevenLength names; 0 when read
+        bool notRising; // the length there is not above the one before
+    };
+    const Case cases[] = {
+        {"10, 12, 14", {10, 12, 14}, 0, false},
+        {"one class", {10}, 0, false},
+        {"interval added in single precision", added, 0, false},
+        {"interval of a third, closed form", closed, 0, false},
+        {"an inserted row repeats a midlength", {10, 12, 14, 14, 16}, 4, true},
+        {"a class left out", {10, 12, 14, 18, 20}, 4, false},
+        {"falling lengths", {10, 12, 11, 13}, 3, true},
+        {"the first two equal", {10, 10, 10}, 2, true},
+        {"descending classes", {20, 18, 16}, 2, true},
+        {"a step off by a hundredth", {1000.00f, 1000.01f, 1000.02f, 1000.04f}, 4, false},
+        {"the last class off", {10, 12, 14, 16, 18.5f}, 5, false},
+    };
+    ReadPRB(prb({{1, 0.1}, {2, 0.5}}));
+    ASSERT_FALSE(ReadError);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const UnevenLength found = FindUnevenLength(c.lengths);
+        EXPECT_EQ(found.position, c.uneven);
+        EXPECT_EQ(found.notRising, c.notRising);
+
+        std::vector<QVariantList> records;
+        for (float l : c.lengths)
+            records.push_back({static_cast<double>(l), 0.5});
+        const auto before = PRBTable;
+        const QString file = prb(records);
+        ScopedScriptedResponder responder;
+        ReadPRB(file);
+        EXPECT_EQ(ReadError, c.uneven != 0);
+        if (c.uneven == 0) {
+            EXPECT_TRUE(responder->messages().empty());
+            EXPECT_EQ(ActiveDataHeader.NumClasses, static_cast<int>(c.lengths.size()));
+            EXPECT_FLOAT_EQ(PRBTable(1, ActiveDataHeader.NumClasses), c.lengths.back());
+        } else {
+            ASSERT_EQ(responder->messages().size(), 1u);
+            EXPECT_EQ(responder->lastText(), kCorruptedFileMessage);
+            EXPECT_EQ(PRBTable, before);
+        }
     }
 }
 

@@ -8,11 +8,14 @@
 #include "analyses/growth_lf/frmOutELEFAN1.h"
 #include "common/NumericInput.h"
 #include "core/FileDialogService.h"
+#include "datafiles/Database.h"
+#include "datafiles/TemplateFileSave.h"
 #include "graphics/PrintDialogService.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +25,7 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QtTest/QTest>
 
 namespace {
@@ -195,4 +199,69 @@ TEST(ElefanReport, ParameterCaptionsAreSpelledCorrectly)
     EXPECT_EQ(report.lblData(21), "Amplitude of oscillation (C):");
     EXPECT_EQ(report.lblData(20), "\"Winter Point\" (WP):");
     EXPECT_EQ(report.lblData(22), "VBGF growth constant (K):");
+}
+
+TEST_F(ElefanWindowTest, ResultsOfAFileChangedOnDiskAreNotPrintedFromAnyTabUntilComputedAgain)
+{
+    auto w = openWindow(file);
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    click(*w, frmELEFAN1::kCompute); // the automatic search, on its own tab
+    w->tabELEFAN1->setCurrentIndex(frmELEFAN1::kKScanTab);
+    click(*w, frmELEFAN1::kCompute);
+    w->tabELEFAN1->setCurrentIndex(frmELEFAN1::kSurfaceTab);
+    w->txtSS2->setCurrentIndex(1);
+    w->txtSL2->setCurrentIndex(4);
+    click(*w, frmELEFAN1::kCompute);
+    auto* notice = w->findChild<QLabel*>(QStringLiteral("lblOutOfDate"));
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->isHidden());
+
+    // One frequency changed in a copy that replaces the file through the
+    // program's write routine, as a tool or an editor's save replaces it.
+    QTemporaryDir elsewhere;
+    const QString copy = WriteSmallGroupedFile(elsewhere.path());
+    Database(copy).execute(QStringLiteral("UPDATE \"GLF_Measures\" SET \"Frequency\" = 9 WHERE \"SampleNo\" = 2 AND "
+                                          "\"Midlength\" = 21"));
+    ASSERT_TRUE(CopyFileReplacing(copy, file));
+    EXPECT_FALSE(notice->isHidden());
+    EXPECT_TRUE(notice->text().contains(QDir::toNativeSeparators(file))) << notice->text().toStdString();
+
+    ScopedScriptedPrintDialog printer;
+    ScopedScriptedFileDialog files;
+    const QString refused = QStringLiteral("The results are not printed. The file ") + QDir::toNativeSeparators(file);
+    for (const int tab : {frmELEFAN1::kSearchTab, frmELEFAN1::kKScanTab, frmELEFAN1::kSurfaceTab}) {
+        SCOPED_TRACE(tab);
+        w->tabELEFAN1->setCurrentIndex(tab);
+        messages->clear();
+        QTest::mouseClick(w->cmdELEFAN1[frmELEFAN1::kPrint], Qt::LeftButton);
+        EXPECT_TRUE(printer->requests().empty());
+        ASSERT_EQ(messages->messages().size(), 1u);
+        EXPECT_TRUE(messages->lastText().startsWith(refused)) << messages->lastText().toStdString();
+    }
+    EXPECT_TRUE(files->requests().empty()); // nothing saved instead
+
+    // File Print: the window refuses before the main window asks for a printer,
+    // and prints nothing on a printer it is handed all the same.
+    messages->clear();
+    EXPECT_FALSE(w->ReadyToPrint());
+    EXPECT_EQ(messages->messages().size(), 1u);
+    QPrinter shared;
+    shared.setOutputFormat(QPrinter::PdfFormat);
+    shared.setOutputFileName(path("shared.pdf"));
+    w->tabELEFAN1->setCurrentIndex(frmELEFAN1::kKScanTab);
+    EXPECT_FALSE(w->PrintFile(shared));
+    EXPECT_FALSE(QFile::exists(path("shared.pdf")));
+
+    // Opened again with "..." and scanned again: current, and it prints.
+    files->queuePath(file);
+    QTest::mouseClick(w->cmdELEFAN1[frmELEFAN1::kOpen], Qt::LeftButton);
+    EXPECT_TRUE(notice->isHidden());
+    click(*w, frmELEFAN1::kCompute);
+    messages->clear();
+    printer->queuePrint(path("kscan.pdf"));
+    QTest::mouseClick(w->cmdELEFAN1[frmELEFAN1::kPrint], Qt::LeftButton);
+    EXPECT_TRUE(messages->messages().empty()) << messages->lastText().toStdString();
+    EXPECT_GT(QFile(path("kscan.pdf")).size(), 0);
+    EXPECT_TRUE(w->ReadyToPrint());
 }

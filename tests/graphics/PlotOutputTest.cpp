@@ -1,15 +1,23 @@
 #include "graphics/PlotOutput.h"
 
+#include "common/ResultSources.h"
+#include "common/SpreadGridModel.h"
 #include "core/FileDialogService.h"
 #include "core/MessageService.h"
 #include "graphics/PictureArea.h"
 #include "graphics/PrintDialogService.h"
+#include "graphics/ReportWithTable.h"
 
+#include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QPainter>
 #include <QPointer>
 #include <QPrinter>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -342,4 +350,94 @@ TEST_F(PlotOutputTest, APlotPrintedWithoutAPrinterEndsInAPdfFileNotInSilence)
     EXPECT_EQ(messages_->lastText(), kNoPrinter);
     EXPECT_TRUE(IsPdf(path(QStringLiteral("plot.pdf"))));
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("plot"))));
+}
+
+TEST_F(PlotOutputTest, AReportWhoseDataFileChangedIsRefusedBeforeAnyPrinterIsAsked)
+{
+    const QString data = path(QStringLiteral("catch.lfq"));
+    auto writeData = [&data](const QByteArray& bytes) {
+        QFile f(data);
+        return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+    };
+    auto picture = MakeGraph();
+    struct Case {
+        const char* name;
+        std::function<void(std::unique_ptr<ReportWindow>)> output;
+    };
+    const Case cases[] = {
+        {"OutputPlot", [&](std::unique_ptr<ReportWindow> r) { OutputPlot(*picture, std::move(r)); }},
+        {"OutputGraph", [&](std::unique_ptr<ReportWindow> r) { OutputGraph(*picture, std::move(r), 0); }},
+        {"SavePlotsAsBitmaps",
+         [&](std::unique_ptr<ReportWindow> r) { SavePlotsAsBitmaps({picture.get()}, std::move(r)); }},
+        {"PrintReport", [](std::unique_ptr<ReportWindow> r) { PrintReport(std::move(r), PrinterDialogKind::Print); }},
+        {"PrintReport at once, with a values printer",
+         [](std::unique_ptr<ReportWindow> r) {
+             ReportWindow* report = r.get();
+             r->setValuesPrinter([report](QPrinter& printer) { return report->PrintForm(printer); });
+             PrintReport(std::move(r), PrinterDialogKind::Direct);
+         }},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++n;
+        ASSERT_TRUE(writeData("samples " + QByteArray::number(n)));
+        QWidget window;
+        new QVBoxLayout(&window);
+        auto* sources = new ResultSources(&window, QStringLiteral("Please open it again and compute again."));
+        sources->record(FileStamp(data));
+
+        // While the file is as it was read, the report prints.
+        const QString current = path(QStringLiteral("current%1.pdf").arg(n));
+        printer_->setDefaultPrinterOutput(current);
+        printer_->queuePrint(current);
+        auto report = MakeReport();
+        report->setSources(*sources);
+        c.output(std::move(report));
+        EXPECT_TRUE(IsPdf(current));
+        EXPECT_TRUE(messages_->messages().empty()) << messages_->lastText().toStdString();
+
+        // Changed on disk, with no event loop in between for the watcher: the
+        // report names the file, nothing is asked of the printer or printed.
+        ASSERT_TRUE(writeData("samples changed " + QByteArray::number(n)));
+        const QString stale = path(QStringLiteral("stale%1.pdf").arg(n));
+        printer_->setDefaultPrinterOutput(stale);
+        const std::size_t asked = printer_->requests().size();
+        report = MakeReport();
+        QPointer<ReportWindow> gone(report.get());
+        report->setSources(*sources);
+        c.output(std::move(report));
+        EXPECT_TRUE(gone.isNull());
+        EXPECT_EQ(printer_->requests().size(), asked);
+        EXPECT_FALSE(QFile::exists(stale));
+        ASSERT_EQ(messages_->messages().size(), 1u);
+        const MessageRecord& m = messages_->messages()[0];
+        EXPECT_EQ(m.text, QStringLiteral("The results are not printed. The file ") + QDir::toNativeSeparators(data) +
+                              QStringLiteral(" has changed since the results were computed. Please open it again and "
+                                             "compute again."));
+        EXPECT_EQ(m.title, "Results Out of Date");
+        EXPECT_EQ(m.icon, MsgIcon::Exclamation);
+        // The window says so on itself too.
+        EXPECT_FALSE(sources->notice()->isHidden());
+        messages_->clear();
+    }
+
+    // The print routines themselves refuse such a report, whoever calls them.
+    QWidget window;
+    new QVBoxLayout(&window);
+    auto* sources = new ResultSources(&window, QStringLiteral("Compute again."));
+    ASSERT_TRUE(writeData("samples"));
+    sources->record(FileStamp(data));
+    auto report = MakeReport();
+    report->setSources(*sources);
+    ASSERT_TRUE(writeData("samples changed"));
+    QPrinter printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path(QStringLiteral("direct.pdf")));
+    EXPECT_FALSE(report->PrintForm(printer));
+    SpreadGridModel table;
+    EXPECT_FALSE(PrintReportWithTable(*report, printer, table));
+    EXPECT_FALSE(PrintReportWithSections(*report, printer, 1, [](int) { return ReportSection{}; }));
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("direct.pdf"))));
+    EXPECT_EQ(messages_->messages().size(), 3u);
 }

@@ -618,6 +618,91 @@ TEST_F(GrowthWindowsTest, NoEstimateAndAChangedLooAreSaidInTheMessageAndTheRepor
     EXPECT_TRUE(munro.contains(QRegularExpression(QStringLiteral("Note:\\s+The coefficient of variation"))));
 }
 
+TEST_F(GrowthWindowsTest, MunroAndFabensForgetTheirEstimateOnceTooFewRecordsAreLeft)
+{
+    if (!CanReadPdfText())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed: the printed report cannot be read";
+    // Two growing records: too few from the start.
+    const QString few = WriteGIN(dir_.path(), QStringLiteral("few"),
+                                 {{1, 1, 2000, 20, 1, 1, 2001, 30}, {1, 6, 2000, 35, 1, 6, 2001, 40}});
+    struct Case {
+        const char *action, *name;
+        int extraDays; // Fabens' iteration wants records at liberty for more than a year
+    } cases[] = {{"GINMenu(1)", "frmMunro", 0}, {"GINMenu(2)", "frmFaben", 365}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString good = WriteGIN(dir_.path(), QString::fromLatin1(c.name), GrowthTags(c.extraDays));
+        SetActiveFilePath(good);
+        auto* w = open<GrowthIncrementFrame>(c.action, c.name);
+        ASSERT_NE(w, nullptr);
+        const QString loo = w->txt[3]->text();
+        ASSERT_FALSE(loo.isEmpty()) << messages->lastText().toStdString();
+        ASSERT_FALSE(w->txtRegression[0]->text().isEmpty());
+        const auto expectNoEstimate = [&](const QString& file, const QString& stem) {
+            EXPECT_TRUE(w->txt[3]->text().isEmpty());
+            EXPECT_TRUE(w->txt[4]->text().isEmpty());
+            EXPECT_TRUE(w->txtRegression[0]->text().isEmpty()) << "the regression of the records before";
+            const QString text = printedText(w->button(GrowthIncrementFrame::kPrint), stem);
+            EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Estimate of Loo:\\s+no estimate"))))
+                << text.toStdString();
+            EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Estimate of K:\\s+no estimate"))));
+            EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Note:\\s+The model requires more than 2"))));
+            EXPECT_FALSE(text.contains(loo)) << text.toStdString();
+            EXPECT_TRUE(text.contains(file.section(QLatin1Char('/'), -1)));
+        };
+
+        // Records clicked out down to two: the message, and the estimate gone.
+        messages->clear();
+        for (int i = 1; i <= 6; ++i)
+            clickPoint(*w, i);
+        ASSERT_EQ(messages->messages().back().text, QString::fromLatin1(kTooFewSamples));
+        EXPECT_EQ(messages->messages().back().title, "Invalid Data...");
+        expectNoEstimate(good, QStringLiteral("clicked-%1").arg(c.name));
+        // The picture shows the clicked record as left out, and it can be clicked back.
+        clickPoint(*w, 6);
+        EXPECT_TRUE(w->data().records[5].included);
+        EXPECT_FALSE(w->txt[3]->text().isEmpty());
+
+        // A file of too few records opened with "...": its points replace those
+        // of the file before, and nothing of that file's estimate is printed.
+        const QPointF oldPoint(w->pointX(8), w->pointY(8));
+        files->queuePath(few);
+        messages->clear();
+        QTest::mouseClick(w->button(GrowthIncrementFrame::kOpen), Qt::LeftButton);
+        EXPECT_EQ(messages->lastText(), QString::fromLatin1(kTooFewSamples));
+        EXPECT_EQ(w->txt[0]->text(), few);
+        expectNoEstimate(few, QStringLiteral("few-%1").arg(c.name));
+        w->vaTabPro1->setCurrentIndex(w->pickTab());
+        const QPoint at = w->pickPicture()->toDevice(oldPoint.x(), oldPoint.y()).toPoint();
+        QTest::mouseClick(w->pickPicture(), Qt::LeftButton, {}, at);
+        EXPECT_EQ(w->PointUnderCursor(), 0) << "a point of the file before was picked";
+        clickPoint(*w, 2);
+        EXPECT_EQ(w->PointUnderCursor(), 2);
+        EXPECT_FALSE(w->data().records[1].included);
+
+        if (QLatin1String(c.name) == QLatin1String("frmFaben")) {
+            // Fabens' run also stops on a fixed Loo that is no length; a
+            // record clicked then leaves no estimate of other records behind.
+            files->queuePath(good);
+            QTest::mouseClick(w->button(GrowthIncrementFrame::kOpen), Qt::LeftButton);
+            ASSERT_FALSE(w->txt[3]->text().isEmpty());
+            tick(w->chkFixed);
+            type(w->txt[5], "-5");
+            messages->clear();
+            clickPoint(*w, 3);
+            EXPECT_EQ(messages->lastText(), "The input for the asymptotic length (Loo) is invalid. Please check input.");
+            EXPECT_FALSE(w->data().records[2].included);
+            EXPECT_TRUE(w->txt[3]->text().isEmpty());
+            EXPECT_TRUE(w->txtRegression[0]->text().isEmpty());
+            const QString text = printedText(w->button(GrowthIncrementFrame::kPrint), QStringLiteral("badloo"));
+            EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Estimate of Loo:\\s+no estimate"))))
+                << text.toStdString();
+        }
+        w->close();
+        QCoreApplication::processEvents();
+    }
+}
+
 TEST_F(GrowthWindowsTest, LengthAtAgeWindowLoadsChecksFitsAndPrints)
 {
     const QString six = WriteLAA(dir_.path(), QStringLiteral("six"), CurveRows(6));

@@ -1,8 +1,9 @@
 #include "GroupedFiles.h"
 
-#include "TestEnvironment.h"
-
 #include "datafiles/LFQWriter.h"
+#include "datafiles/TemplateFileSave.h"
+
+#include <QDir>
 
 #include <gtest/gtest.h>
 
@@ -20,9 +21,12 @@ QString WriteGroupedFile(const QString& folder, const QString& baseName, const Q
     Array2<double> freq;
     std::vector<SampleSubheader> headers;
     BuildGroupedSamples(samples, headers, freq);
-    const QString path = CopyTemplateTo(QStringLiteral("LFQ"), folder, baseName);
+    const QString path = QDir(folder).filePath(baseName + QStringLiteral(".LFQ"));
     QString error;
-    if (!WriteLFQFile(path, header, headers, freq, &error))
+    if (!SaveFileFromTemplate(
+            path, QStringLiteral("LFQ"),
+            [&](const QString& building, QString* why) { return WriteLFQFile(building, header, headers, freq, why); },
+            &error))
         ADD_FAILURE() << error.toStdString();
     return path;
 }

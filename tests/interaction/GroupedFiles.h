@@ -1,6 +1,7 @@
 #pragma once
 // Small grouped length-frequency files for the window tests, written through
-// the program's own file writer.
+// the program's own file writer and its one way into a data file (so that a
+// second write of the same name is a change every window holding it learns of).
 #include "GroupedSamples.h"
 
 #include <QString>

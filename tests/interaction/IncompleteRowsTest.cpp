@@ -86,18 +86,11 @@ TEST_F(InteractionTest, CtrlSRefusesAProbabilityWithoutItsMidlengthAndLeavesOutT
     EditorWindow* prb = newFile(QStringLiteral("capture.prb"));
     ASSERT_NE(prb, nullptr);
     ASSERT_TRUE(hasFocusInside(prb));
-    typeLines({QStringLiteral("Upeneus"), QStringLiteral("Trawl 1998")});
-    SpreadGrid* grid = gridOf(prb);
+    // Enter after the second probability goes past the last class: row 3 at
+    // 14, its probability active.
+    SpreadGrid* grid = typeProbabilities(prb, {{QStringLiteral("10"), QStringLiteral("0.1")},
+                                               {QStringLiteral("12"), QStringLiteral("0.3")}});
     ASSERT_NE(grid, nullptr);
-    clickCell(grid, 1, 1);
-    type(QStringLiteral("10"));
-    key(Qt::Key_Tab);
-    type(QStringLiteral("0.1"));
-    key(Qt::Key_Return); // on to the midlength of row 2
-    type(QStringLiteral("12"));
-    key(Qt::Key_Tab);
-    type(QStringLiteral("0.3"));
-    key(Qt::Key_Return); // past the last class: row 3 at 14, its probability active
     ASSERT_EQ(grid->MaxRows(), 3);
     EXPECT_EQ(grid->Text(1, 3).toDouble(), 14.0);
     EXPECT_EQ(grid->ActiveCol(), 2);
@@ -123,10 +116,7 @@ TEST_F(InteractionTest, CtrlSRefusesAProbabilityWithoutItsMidlengthAndLeavesOutT
     ASSERT_TRUE(hasFocusInside(grid));
     type(QStringLiteral("10"));
     ASSERT_TRUE(grid->IsEditing());
-    (*messages_)->clear();
-    key(Qt::Key_S, Qt::ControlModifier);
-    settle();
-    EXPECT_TRUE((*messages_)->messages().empty()) << (*messages_)->lastText().toStdString();
+    EXPECT_TRUE(saveShowsNothing()) << (*messages_)->lastText().toStdString();
     EXPECT_FALSE(prb->HasUnsavedChanges());
     ReadPRB(file);
     ASSERT_FALSE(ReadError);

@@ -131,6 +131,33 @@ void InteractionTest::typeLines(const QStringList& lines)
     }
 }
 
+SpreadGrid* InteractionTest::typeProbabilities(QWidget* editor,
+                                              const std::vector<std::pair<QString, QString>>& classes)
+{
+    typeLines({QStringLiteral("Upeneus"), QStringLiteral("Trawl 1998")});
+    SpreadGrid* grid = gridOf(editor);
+    if (!grid)
+        return nullptr;
+    clickCell(grid, 1, 1);
+    for (const auto& [midlength, probability] : classes) {
+        if (!midlength.isEmpty()) {
+            type(midlength);
+            key(Qt::Key_Tab);
+        }
+        type(probability);
+        key(Qt::Key_Return);
+    }
+    return grid;
+}
+
+bool InteractionTest::saveShowsNothing()
+{
+    (*messages_)->clear();
+    key(Qt::Key_S, Qt::ControlModifier);
+    settle();
+    return (*messages_)->messages().empty();
+}
+
 void InteractionTest::clickCell(SpreadGrid* grid, int col, int row, Qt::KeyboardModifiers modifiers)
 {
     const QModelIndex index = grid->model()->index(row - 1, col - 1);

@@ -14,6 +14,8 @@
 #include <QStringList>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 class QMdiSubWindow;
 
@@ -31,6 +33,16 @@ protected:
     static void type(const QString& text);
     // Each text typed, Enter after each but the last: boxes filled along a header's Enter chain.
     static void typeLines(const QStringList& lines);
+    // In a new probabilities-of-capture editor with the focus on its first
+    // box: species "Upeneus" and identifier "Trawl 1998" along the Enter
+    // chain, then each class (midlength, probability) from row 1 on, Tab
+    // between them and Enter after the probability. From row 3 on the series
+    // gives the midlength and Enter lands on the probability, so those
+    // classes give an empty midlength. Returns the grid.
+    static SpreadGrid* typeProbabilities(QWidget* editor, const std::vector<std::pair<QString, QString>>& classes);
+    // Ctrl+S to the focused window with the messages cleared first; true when
+    // the save showed no message.
+    bool saveShowsNothing();
     // A left click in the middle of a cell of a shown grid.
     static void clickCell(SpreadGrid* grid, int col, int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     static SpreadGrid* gridOf(QWidget* window);

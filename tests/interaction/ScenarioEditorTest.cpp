@@ -76,6 +76,13 @@ protected:
         click(add);
         settle();
     }
+    // Click into the box, select what it holds and erase it.
+    void erase(QLineEdit* box)
+    {
+        click(box);
+        key(Qt::Key_A, Qt::ControlModifier);
+        key(Qt::Key_Delete);
+    }
     int count(const QString& scenario, const char* table)
     {
         return Database(scenario).scalar(QStringLiteral("SELECT count(*) FROM \"%1\"").arg(QLatin1String(table))).toInt();
@@ -232,6 +239,109 @@ TEST_F(ScenarioEditorKeysTest, ClearIsSavedOrAskedAboutAndLeavesNoRecordsOfWhatW
     EXPECT_EQ(main().mdiArea()->subWindowList().size(), 0);
     EXPECT_TRUE(ReadScenario(scenario).species.empty());
     EXPECT_EQ(ReadScenario(scenario).fleets.size(), 1u);
+}
+
+TEST_F(ScenarioEditorKeysTest, AnEmptySelectionBoxOrCatchCellIsNamedAndNeverStoredAsZero)
+{
+    // Sardine caught by Trawl (selection 15, 20, 30, 40; catches 1 to 6) and Gillnet.
+    const QString scenario = CopyTemplateTo(QStringLiteral("SCE"), dir_.path(), QStringLiteral("coast"));
+    SaveScenarioHeader(scenario, {QStringLiteral("Coast"), QString()});
+    SaveScenarioSpecies(scenario, {{QStringLiteral("Sardine"), sardine_}});
+    SaveScenarioFleets(scenario, {{QStringLiteral("Trawl"), fleets_[0]}, {QStringLiteral("Gillnet"), fleets_[1]}});
+    std::vector<CatchRecord> stored;
+    for (int g = 0; g < 6; ++g)
+        stored.push_back({12.5 + 5 * g, 1.0 + g});
+    SaveScenarioPair(scenario, QStringLiteral("Trawl"), QStringLiteral("Sardine"), {15, 20, 30, 40}, stored);
+    const auto selection = [&] {
+        return ReadScenarioSelection(scenario, QStringLiteral("Trawl"), QStringLiteral("Sardine"));
+    };
+    const auto catches = [&] {
+        std::vector<double> values;
+        for (const CatchRecord& c : ReadScenarioCatches(scenario, QStringLiteral("Trawl"), QStringLiteral("Sardine")))
+            values.push_back(c.catchValue);
+        return values;
+    };
+    const std::vector<double> before = catches();
+    auto* w = dynamic_cast<frmScenario*>(openFile(scenario));
+    ASSERT_NE(w, nullptr);
+    showPage(*w, 1);
+    chooseFleet(*w, Qt::Key_Down);
+    ASSERT_EQ(w->cmbSCE[1]->currentText().left(5), "Trawl");
+    ASSERT_EQ(w->txtSCE[2]->text(), "15.00");
+
+    // L50 erased, then Save Catch Array: the L50 is named and the stored
+    // selection kept; the sound catches are saved, as with any refused selection.
+    erase(w->txtSCE[2]);
+    (*messages_)->clear();
+    click(w->cmdSave[0]);
+    settle();
+    ASSERT_EQ((*messages_)->messages().size(), 2u) << (*messages_)->lastText().toStdString();
+    EXPECT_EQ((*messages_)->messages()[0].text,
+              "The L50 input cannot be empty. Please correct entries. Data will not be recorded.");
+    EXPECT_EQ((*messages_)->lastText(), "Catches were saved successfully.");
+    ASSERT_TRUE(selection().has_value());
+    EXPECT_FLOAT_EQ(float(selection()->L50), 15.f);
+
+    // R50 erased and left with Tab: named, nothing recorded.
+    click(w->txtSCE[2]);
+    type(QStringLiteral("16"));
+    erase(w->txtSCE[5]);
+    (*messages_)->clear();
+    key(Qt::Key_Tab);
+    settle();
+    ASSERT_EQ((*messages_)->messages().size(), 1u) << (*messages_)->lastText().toStdString();
+    EXPECT_EQ((*messages_)->lastText(), "The R50 input cannot be empty. Please correct entries. Data will not be recorded.");
+    EXPECT_FLOAT_EQ(float(selection()->L50), 15.f);
+    EXPECT_FLOAT_EQ(float(selection()->R50), 40.f);
+    // Typed again and left: recorded.
+    click(w->txtSCE[5]);
+    type(QStringLiteral("45"));
+    (*messages_)->clear();
+    key(Qt::Key_Tab);
+    settle();
+    EXPECT_EQ((*messages_)->lastText(), "File saved successfully.");
+    EXPECT_FLOAT_EQ(float(selection()->L50), 16.f);
+    EXPECT_FLOAT_EQ(float(selection()->R50), 45.f);
+
+    // A catch cell cleared with Delete, a new L50 typed: Save Catch Array
+    // names the cell and writes neither the catches nor the selection.
+    SpreadGrid* grid = gridOf(w);
+    clickCell(grid, 2, 3);
+    key(Qt::Key_Delete);
+    ASSERT_TRUE(grid->Text(2, 3).isEmpty());
+    click(w->txtSCE[2]);
+    key(Qt::Key_A, Qt::ControlModifier);
+    type(QStringLiteral("17"));
+    (*messages_)->clear();
+    click(w->cmdSave[0]);
+    settle();
+    ASSERT_EQ((*messages_)->messages().size(), 1u) << (*messages_)->lastText().toStdString();
+    EXPECT_EQ((*messages_)->lastText(), "The cell in row 3, column 2 is empty. Please correct the input.");
+    EXPECT_EQ(catches(), before);
+    EXPECT_FLOAT_EQ(float(selection()->L50), 16.f);
+    EXPECT_EQ(grid->ActiveCol(), 2);
+    EXPECT_EQ(grid->ActiveRow(), 3);
+    // Save File stores the header and the selection, and refuses the catches the same way.
+    (*messages_)->clear();
+    click(w->cmdSave[1]);
+    settle();
+    ASSERT_EQ((*messages_)->messages().size(), 2u) << (*messages_)->lastText().toStdString();
+    EXPECT_EQ((*messages_)->messages()[0].text, "File saved successfully.");
+    EXPECT_EQ((*messages_)->lastText(), "The cell in row 3, column 2 is empty. Please correct the input.");
+    EXPECT_EQ(catches(), before);
+    EXPECT_FLOAT_EQ(float(selection()->L50), 17.f);
+
+    // The catch typed where the cursor stands: saved.
+    clickCell(grid, 2, 3);
+    type(QStringLiteral("8"));
+    key(Qt::Key_Return);
+    (*messages_)->clear();
+    click(w->cmdSave[0]);
+    settle();
+    EXPECT_EQ((*messages_)->lastText(), "Catches were saved successfully.");
+    std::vector<double> expected = before;
+    expected[2] = 8;
+    EXPECT_EQ(catches(), expected);
 }
 
 } // namespace

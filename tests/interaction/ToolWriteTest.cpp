@@ -117,6 +117,23 @@ TEST_F(InteractionTest, SampleWeightsWrittenWhileTheFileIsOpenInAnEditorSurviveT
                   .toDouble(),
               4.0);
 
+    // The tool still holds the frequencies as it read them: weights computed
+    // from them are not written into the file as it now is.
+    {
+        const QByteArray saved = FileBytes(file);
+        (*messages_)->clear();
+        computeAndUpdate("0.03");
+        ASSERT_EQ((*messages_)->messages().size(), 1u);
+        EXPECT_TRUE((*messages_)->lastText().startsWith(QStringLiteral("The results are not written. The file ")))
+            << (*messages_)->lastText().toStdString();
+        EXPECT_TRUE((*messages_)->lastText().contains(QStringLiteral("weights.LFQ")));
+        EXPECT_EQ(FileBytes(file), saved);
+    }
+    // Read again with "...", the file as saved.
+    (*files_)->queuePath(file);
+    QTest::mouseClick(tool->cmdSample[frmSampleWt::kOpen], Qt::LeftButton);
+    settle();
+
     // 2. The editor holds an unsaved change: the user is asked first. No
     // leaves the file and the editor as they were; Yes writes, and the
     // editor shows the file as written.

@@ -382,8 +382,10 @@ TEST_F(ShellTest, CutCopyAndPasteActOnceOnTheFocusedControl)
 TEST_F(ShellTest, PrintReachesAnAnalysisWindowWithAReportAndSkipsOneWithout)
 {
     struct ReportWindow : QWidget, PrintableWindow {
+        bool ReadyToPrint() override { return ready; }
         bool PrintFile(QPrinter&) override { return ++printed, true; }
         int printed = 0;
+        bool ready = true;
     };
     ReportWindow* report = nullptr;
     ScopedAnalysisFactory factory("frmHoenig", [&report] { return report = new ReportWindow; });
@@ -395,6 +397,13 @@ TEST_F(ShellTest, PrintReachesAnAnalysisWindowWithAReportAndSkipsOneWithout)
     EXPECT_TRUE(printer->requests().empty());
     w.RouteMenuItem("ZMenu", 3);
     ASSERT_NE(report, nullptr);
+    trigger("mnuFilePrint");
+    EXPECT_EQ(printer->requests().size(), 1u);
+    EXPECT_EQ(report->printed, 1);
+    // A window whose results may not be printed (their file changed) is asked
+    // first: no printer is chosen and nothing printed.
+    report->ready = false;
+    printer->queueAnswer(true);
     trigger("mnuFilePrint");
     EXPECT_EQ(printer->requests().size(), 1u);
     EXPECT_EQ(report->printed, 1);

@@ -9,6 +9,17 @@
 
 namespace {
 
+// SmallSpecies with a seventh group (40 to 45 cm), below its Loo of 60.
+SpeciesTableData SevenGroups(const QString& name)
+{
+    SpeciesTableData t = SmallSpecies(name);
+    t.noGroups = 7;
+    t.F.push_back(0.7);
+    t.value.push_back(3);
+    t.Loo = 60;
+    return t;
+}
+
 ThompsonBellInput OneFleet(const SpeciesTableData& t, std::vector<double> catches)
 {
     ThompsonBellInput in;
@@ -136,12 +147,19 @@ TEST(Projection, EdgeCases)
              for (int g = 3; g < 6; ++g)
                  EXPECT_EQ(r.pairBiomass(0, 0, 10, g), 0) << g;
          }},
-        {"groups beyond the Value rows have no value",
-         [](ThompsonBellInput& in) { in.species[0].value.resize(2); },
+        {"groups past a table's rows, up to another table's NoGroups, have F and value 0",
+         [](ThompsonBellInput& in) {
+             in.species[0].Loo = 60; // group 7 (40 to 45 cm) still lies below Loo
+             in.catches[0][0].push_back(1);
+             in.species.push_back(SevenGroups(QStringLiteral("Bigger")));
+             in.catches.push_back({{1, 1, 1, 1, 1, 1, 1}});
+         },
          [](const ThompsonBellResult& r) {
-             EXPECT_GT(r.pairValue(0, 0, 10, 1), 0);
-             EXPECT_GT(r.pairYield(0, 0, 10, 3), 0);
-             EXPECT_EQ(r.pairValue(0, 0, 10, 3), 0);
+             EXPECT_GT(r.pairValue(0, 0, 10, 5), 0);
+             EXPECT_GT(r.pairBiomass(0, 0, 10, 6), 0);
+             EXPECT_EQ(r.pairYield(0, 0, 10, 6), 0);
+             EXPECT_EQ(r.pairValue(0, 0, 10, 6), 0);
+             EXPECT_GT(r.pairValue(1, 0, 10, 6), 0);
          }},
         {"catches below one fish count as none, biomass remains",
          [](ThompsonBellInput& in) { in.species[0].recruit = 5; },
@@ -176,12 +194,21 @@ TEST(Projection, EdgeCases)
              for (int k = 0; k < kFactorSteps; ++k)
                  EXPECT_EQ(r.totalYield[k], 0);
          }},
+        {"records after NoGroups (a length-structured VPA's plus groups) are not projected",
+         [](ThompsonBellInput& in) {
+             in.species[0].F.insert(in.species[0].F.end(), {5, 5});
+             in.species[0].value.insert(in.species[0].value.end(), {9, 9});
+         },
+         [](const ThompsonBellResult& r) {
+             ThompsonBellResult plain;
+             ASSERT_TRUE(ThompsonBell(OneFleet(SmallSpecies(), {1, 1, 1, 1, 1, 1}), plain));
+             EXPECT_EQ(r.groupCount, 6);
+             EXPECT_EQ(r.yield, plain.yield);
+             EXPECT_EQ(r.totalValue, plain.totalValue);
+         }},
         {"the larger NoGroups sets the group count; step 41 stays empty",
          [](ThompsonBellInput& in) {
-             SpeciesTableData second = SmallSpecies(QStringLiteral("Bigger"));
-             second.noGroups = 7;
-             second.Loo = 60;
-             in.species.push_back(second);
+             in.species.push_back(SevenGroups(QStringLiteral("Bigger")));
              in.catches.push_back({{}});
          },
          [](const ThompsonBellResult& r) {
@@ -234,6 +261,26 @@ TEST(Projection, RefusalsNameTheProblemAndKeepEarlierResults)
         {"Class Size = 0", [](ThompsonBellInput& in) { in.species[0].classSize = 0; },
          QStringLiteral("The species table /d/sardine.spc cannot be projected. The \"Class size\" must be from 0.001 to 99999. "
                         "Please correct the input."),
+         QStringLiteral("Invalid File...")},
+        // NoGroups against the arrays: 0 groups, or more groups than records.
+        {"NoGroups 0", [](ThompsonBellInput& in) { in.species[0].noGroups = 0; },
+         QStringLiteral("The species table /d/sardine.spc cannot be projected: its field NoGroups is 0, so it has no "
+                        "length group."),
+         QStringLiteral("Invalid File...")},
+        {"NoGroups above the F-array", [](ThompsonBellInput& in) { in.species[0].F.pop_back(); },
+         QStringLiteral("The species table /d/sardine.spc cannot be projected: its field NoGroups is 6, but its table "
+                        "F-array holds 5 records, one per length group."),
+         QStringLiteral("Invalid File...")},
+        {"NoGroups above the values, in a second table",
+         [](ThompsonBellInput& in) {
+             SpeciesTableData s = SevenGroups(QStringLiteral("Anchovy"));
+             s.path = QStringLiteral("/d/anchovy.spc");
+             s.value.pop_back();
+             in.species.push_back(s);
+             in.catches.push_back({{}});
+         },
+         QStringLiteral("The species table /d/anchovy.spc cannot be projected: its field NoGroups is 7, but its table "
+                        "Value holds 6 records, one per length group."),
          QStringLiteral("Invalid File...")},
         {"selection L50 = 0", [](ThompsonBellInput& in) { in.selection = SelectionValues{0, 20, 30, 40}; },
          QStringLiteral("ERROR! Please correct the selection parameters encoded."), QStringLiteral("Invalid Input...")},
@@ -320,6 +367,42 @@ TEST(Projection, SpeciesTablesOutsideTheEditorsRangesAreRefusedByName)
             h.*f.member = double(float(end));
             EXPECT_EQ(SpeciesHeaderOutOfRange(h), nullptr) << f.field << " " << end;
         }
+    }
+}
+
+TEST(Projection, ATableWhoseFirstGroupReachesLooIsRefusedWithItsValues)
+{
+    // Groups of 5 cm. A group is projected while its upper limit lies below
+    // Loo; the table is refused exactly when none does, and otherwise the
+    // first group holds fish at f-factor 0.
+    const struct {
+        double lowerLimit, loo;
+    } cases[] = {{10, 45}, {10, 15.5}, {10, 15}, {10, 12}, {10, 10}, {10, 5}, {39.5, 45}, {40, 45}, {0, 5}, {0, 5.25}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.lowerLimit) + " / Loo " + std::to_string(c.loo));
+        ThompsonBellInput in = OneFleet(SmallSpecies(), {});
+        SpeciesTableData& t = in.species[0];
+        t.path = QStringLiteral("/d/sardine.spc");
+        t.lowerLimit = c.lowerLimit;
+        t.Loo = c.loo;
+        bool anyBelow = false;
+        for (int g = 1; g <= t.noGroups; ++g)
+            anyBelow = anyBelow || c.lowerLimit + g * t.classSize < c.loo;
+        ThompsonBellResult r;
+        QString message, title;
+        const bool ran = ThompsonBell(in, r, &message, &title);
+        EXPECT_EQ(ran, anyBelow) << message.toStdString();
+        if (ran) {
+            EXPECT_GT(r.pairBiomass(0, 0, 0, 0), 0.f);
+            continue;
+        }
+        const auto number = [](double v) { return QString::number(v); };
+        EXPECT_EQ(message, QStringLiteral("The species table /d/sardine.spc cannot be projected. The \"Asymptotic "
+                                          "length (Loo)\", %1, must be greater than the upper limit of the first "
+                                          "length group, \"Smallest Class Lower Limit\" + \"Class size\" = %2 + 5 = "
+                                          "%3: every length group would reach Loo. Please correct the input.")
+                               .arg(number(c.loo), number(c.lowerLimit), number(c.lowerLimit + 5)));
+        EXPECT_EQ(title, "Invalid File...");
     }
 }
 

@@ -136,12 +136,17 @@ TEST_F(ScenarioEditorTest, HeaderPairSavesAndReload)
         bool negligible;
         const char* message;
     } refusals[] = {
-        {"", "", "", "", false, "The L50 input cannot be greater than or equal to L75. Please correct entries. Data will not be recorded."},
+        // An empty box is named, never taken as length 0 (which passes the order checks).
+        {"", "20", "40", "50", false, "The L50 input cannot be empty. Please correct entries. Data will not be recorded."},
+        {"", "", "", "", false, "The L50, L75, R75 and R50 inputs cannot be empty. Please correct entries. Data will not be recorded."},
+        {"15", "20", "40", " ", false, "The R50 input cannot be empty. Please correct entries. Data will not be recorded."},
+        {"15", "", "", "", true, "The L75 input cannot be empty. Please correct entries. Data will not be recorded."},
         {"20", "20", "40", "50", false, "The L50 input cannot be greater than or equal to L75. Please correct entries. Data will not be recorded."},
         {"15", "20", "20", "50", false, "The L75 input cannot be greater than or equal to R75. Please correct entries. Data will not be recorded."},
         {"15", "20", "50", "50", false, "The R75 input cannot be greater than or equal to R50. Please correct entries. Data will not be recorded."},
     };
     for (const auto& r : refusals) {
+        w->chkSelection->setChecked(r.negligible);
         w->txtSCE[2]->setText(QString::fromLatin1(r.l50));
         w->txtSCE[3]->setText(QString::fromLatin1(r.l75));
         w->txtSCE[4]->setText(QString::fromLatin1(r.r75));

@@ -193,6 +193,28 @@ TEST_F(WindowTest, ComputeReportsFailedChecksAndMissingSelection)
         << messages->lastText().toStdString();
     EXPECT_EQ(messages->messages()[0].icon, MsgIcon::Exclamation);
     EXPECT_FALSE(w->results().has_value());
+
+    // A species table whose first group (10 to 15 cm) already reaches Loo 14:
+    // no group would be projected, and zeros would pass for results. The
+    // message names the table and its values; nothing is shown.
+    SpeciesTableData stunted = SmallSpecies();
+    stunted.Loo = 14;
+    const QString stuntedTable = WriteSpeciesTable(dir_.path(), QStringLiteral("stunted"), stunted);
+    SaveScenarioSpecies(path, {{QStringLiteral("Sardine"), stuntedTable}});
+    for (const char* fleet : {"Trawl", "Seine"})
+        SaveScenarioPair(path, QLatin1String(fleet), QStringLiteral("Sardine"), {12, 16, 30, 40},
+                         std::vector<CatchRecord>(6, CatchRecord{0, 1}));
+    ASSERT_TRUE(w->Initialize(path));
+    messages->clear();
+    click(w->cmdThompson[0]);
+    ASSERT_EQ(messages->messages().size(), 1u) << messages->lastText().toStdString();
+    EXPECT_EQ(messages->lastText(),
+              QStringLiteral("The species table ") + stuntedTable +
+                  QStringLiteral(" cannot be projected. The \"Asymptotic length (Loo)\", 14, must be greater than the "
+                                 "upper limit of the first length group, \"Smallest Class Lower Limit\" + \"Class "
+                                 "size\" = 10 + 5 = 15: every length group would reach Loo. Please correct the input."));
+    EXPECT_EQ(messages->messages()[0].title, "Invalid File...");
+    EXPECT_FALSE(w->results().has_value());
 }
 
 TEST_F(WindowTest, FullRunFixedFleetsNoteAndTables)

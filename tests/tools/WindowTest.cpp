@@ -226,6 +226,17 @@ TEST_F(ToolWindowTest, CorrectByProbabilityFile)
     click(w->cmdCorrect[frmCorrect::kProceed]);
     EXPECT_TRUE(messages->lastText().contains("midlength 14")) << messages->lastText().toStdString();
     EXPECT_FALSE(QFileInfo::exists(out));
+    // A row inserted into the series repeats the midlength 12: no class of
+    // 12 takes the inserted row's probability, the file is refused.
+    PRBFileContents repeated = prb;
+    repeated.records.insert(repeated.records.begin() + 2, {12.0, 0.9f});
+    const QString inserted = path(QStringLiteral("inserted.PRB"));
+    ASSERT_TRUE(WritePRBFile(inserted, repeated));
+    dialogs->queuePath(inserted);
+    click(w->cmdCorrect[frmCorrect::kOpenProbabilities]);
+    click(w->cmdCorrect[frmCorrect::kProceed]);
+    EXPECT_EQ(messages->lastText(), kCorruptedFileMessage);
+    EXPECT_FALSE(QFileInfo::exists(out));
     dialogs->queuePath(full);
     click(w->cmdCorrect[frmCorrect::kOpenProbabilities]);
     click(w->cmdCorrect[frmCorrect::kProceed]);

@@ -107,10 +107,12 @@ TEST_F(SPCEditorTest, OpensAnAnalysisTableAscendingAndTellsOfUnequalArrays)
     EXPECT_EQ(cell(*e, 1, 8).toDouble(), 24);
     EXPECT_FLOAT_EQ(cell(*e, 4, 8).toFloat(), 20);
 
-    // Saved as it shows: 8 groups, F = 0 kept, ascending.
-    ASSERT_TRUE(e->SaveFile());
+    // Saved as it shows: 8 rows, F = 0 kept, ascending; NoGroups 4 beside
+    // them, the rows past the groups being the plus groups the analysis wrote.
+    ASSERT_TRUE(e->SaveFile()) << messages->lastText().toStdString();
     SpeciesTable t;
     ASSERT_TRUE(ReadSpeciesTable(file, t));
+    EXPECT_EQ(t.header.noGroups, 4);
     ASSERT_EQ(t.fArray.size(), 8u);
     EXPECT_EQ(t.fArray[0].value, 0);
     EXPECT_EQ(t.fArray[0].lengthClass, 10);
@@ -229,19 +231,22 @@ TEST_F(SPCEditorTest, HeaderRebuildsTheGroupsAndSavesAreChecked)
     EXPECT_TRUE(messages->lastText().contains("32767"));
 
     // An empty grid is not saved: such a file could not be opened again.
-    leave(*e, e->txtSPC[10], "0.4");
+    // (Every header number as the projection needs it, so that the grid is reached.)
+    type(e->txtSPC[3], "0.5");
+    type(e->txtSPC[4], "0.3");
+    type(e->txtSPC[5], "45");
+    type(e->txtSPC[6], "0.5");
+    type(e->txtSPC[7], "1000");
+    leave(*e, e->txtSPC[10], "0");
     messages->clear();
     EXPECT_FALSE(e->SaveFile());
-    EXPECT_EQ(messages->messages().size(), 1u);
+    ASSERT_EQ(messages->messages().size(), 1u);
+    EXPECT_TRUE(messages->lastText().startsWith("There are no length groups to save."));
     SpeciesTable t;
     ASSERT_TRUE(ReadSpeciesTable(path("new.spc"), t));
     EXPECT_FALSE(t.hasHeader);
 
     // A row with an empty cell, or a header number that is not one: refused.
-    // (M, Loo and K as the projection needs them, so that the cells are reached.)
-    type(e->txtSPC[4], "0.3");
-    type(e->txtSPC[5], "45");
-    type(e->txtSPC[6], "0.5");
     leave(*e, e->txtSPC[10], "3");
     for (int r = 1; r <= 3; ++r)
         e->grdData()->SetText(3, r, "0.2");

@@ -514,10 +514,11 @@ TEST_F(YRWindowTest, SelectionLoadRefusals)
     junk.close();
     const Case cases[] = {
         {"not a database", path(QStringLiteral("junk.prb")), kCorruptedFileMessage},
+        // The reader refuses classes that are not evenly spaced and rising.
         {"lengths out of order", WritePRB(dir_.path(), QStringLiteral("order"), {{10, 0.1}, {12, 0.6}, {11, 0.3}, {13, 0.9}}),
-         "in ascending order and equally spaced"},
+         kCorruptedFileMessage},
         {"uneven steps", WritePRB(dir_.path(), QStringLiteral("steps"), {{10, 0.1}, {11, 0.3}, {13, 0.6}, {14, 0.9}}),
-         "in ascending order and equally spaced"},
+         kCorruptedFileMessage},
         {"one class", WritePRB(dir_.path(), QStringLiteral("one"), {{10, 0.6}}), "two length classes or more"},
     };
     for (const Case& c : cases) {
@@ -558,6 +559,55 @@ TEST_F(YRWindowTest, SelectionPrintsWithLooAndSavesABitmap)
     files_->queuePath(bmp);
     Click(w.cmdYRKnife[YRSurfaceWindow::kPrint]);
     EXPECT_TRUE(QFileInfo::exists(bmp));
+}
+
+TEST_F(YRWindowTest, SelectionSurfaceReportNamesTheFileAndInputsItWasDrawnFrom)
+{
+    if (!CanReadPdfText())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is needed to read the printout back";
+    frmYRSelection w;
+    w.resize(1000, 700);
+    Activate(&w);
+    const QString ogive = WritePRB(dir_.path(), QStringLiteral("ogive"), kOgiveRows);
+    files_->queuePath(ogive);
+    Click(w.cmdSelection);
+    ASSERT_TRUE(w.chtYRKnife->isVisible());
+    // One parameter a line: what follows its caption on the printed page.
+    int prints = 0;
+    const auto printed = [&](const QStringList& captions) {
+        const QString pdf = path(QStringLiteral("surface%1.pdf").arg(++prints));
+        printer_->queuePrint(pdf);
+        Click(w.cmdYRKnife[YRSurfaceWindow::kPrint]);
+        const QString text = PdfText(pdf);
+        QStringList values;
+        for (const QString& caption : captions) {
+            const QStringList lines = LinesWith(text, caption);
+            values << (lines.size() == 1 ? lines[0].mid(lines[0].indexOf(caption) + caption.size()).trimmed()
+                                         : QStringLiteral("(%1 lines)").arg(lines.size()));
+        }
+        return values;
+    };
+    const QStringList captions = {QStringLiteral("Selection file:"), QStringLiteral("M/K:"), QStringLiteral("Loo :")};
+    EXPECT_EQ(printed(captions), (QStringList{ogive, QStringLiteral("1.00"), QStringLiteral("14.70")}));
+
+    // Another file whose retention lengths cannot be derived: the surface of
+    // the first stays, and so does the file its report names. A Loo typed
+    // that fails its check does not reach the report either.
+    const QString other =
+        WritePRB(dir_.path(), QStringLiteral("nol50"), {{10, 0.1}, {11, 0.2}, {12, 0.3}, {13, 0.4}, {14, 0.9}});
+    files_->queuePath(other);
+    Click(w.cmdSelection);
+    ASSERT_TRUE(messages_->saw(QStringLiteral("retention probability above 0.5")));
+    w.vaTabPro1->setCurrentIndex(0);
+    TypeAndLeave(w.txtYRKnife[1], QStringLiteral("-3"));
+    EXPECT_EQ(printed(captions), (QStringList{ogive, QStringLiteral("1.00"), QStringLiteral("14.70")}));
+
+    // Retention lengths typed for it: drawn anew, and the report names it.
+    TypeAndLeave(w.txtYRKnife[1], QStringLiteral("16"));
+    w.vaTabPro1->setCurrentIndex(1);
+    TypeAndLeave(w.txtSelection[0], QStringLiteral("12.5"));
+    TypeAndLeave(w.txtSelection[1], QStringLiteral("13.5"));
+    EXPECT_EQ(printed(captions), (QStringList{other, QStringLiteral("1.00"), QStringLiteral("16")}));
 }
 
 // ---- selection-ogive curves

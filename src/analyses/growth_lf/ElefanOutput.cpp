@@ -4,6 +4,7 @@
 #include "core/FileDialogService.h"
 #include "core/MessageService.h"
 #include "graphics/PictureArea.h"
+#include "graphics/PlotOutput.h"
 
 #include <QPainter>
 #include <QPrinter>
@@ -57,13 +58,9 @@ void SaveSurfaceTable(const std::vector<QStringList>& cells)
 }
 } // namespace
 
-void OutputSearchReport(const frmOutELEFAN1& report)
+void OutputSearchReport(std::unique_ptr<frmOutELEFAN1> report)
 {
-    QPrinter printer;
-    if (!ChoosePrinter(printer, PrinterDialogKind::Print, QStringLiteral("Print")))
-        return;
-    if (!report.PrintForm(printer))
-        ReportPrintFailure();
+    PrintReport(std::move(report), PrinterDialogKind::Print);
 }
 
 PrintOrSaveQuestion KScanOutputQuestion()
@@ -182,9 +179,11 @@ void FillSurfaceReportGrid(SpreadGrid& grid, const std::vector<QStringList>& cel
     model.EndUpdate();
 }
 
-void OutputSurfaceTable(const SurfaceReportInput& surface,
+void OutputSurfaceTable(const SurfaceReportInput& surface, const ResultOrigin& origin,
                         const std::function<void(const std::vector<QStringList>&)>& beforeOutput)
 {
+    if (!origin.confirm())
+        return;
     QPrinter printer;
     const PrintChoice choice = ShowPrinterDialog(printer, SurfaceOutputQuestion());
     if (choice == PrintChoice::Cancel || !surface.surface)
@@ -194,13 +193,15 @@ void OutputSurfaceTable(const SurfaceReportInput& surface,
         beforeOutput(cells);
     if (choice == PrintChoice::Save)
         SaveSurfaceTable(cells);
-    else if (!PrintSurfaceReport(printer, cells))
+    else if (origin.confirm() && !PrintSurfaceReport(printer, cells))
         ReportPrintFailure();
 }
 
 void OutputELEFANResults(const PictureArea& picture, std::unique_ptr<frmOutELEFAN1> report, int mode,
                          SpreadGrid& grdOutELEFAN1, const SurfaceReportInput& surface)
 {
+    if (report && !report->confirmSourcesCurrent())
+        return; // refused before anything is asked; the report goes with it
     if (mode == kOutputKScan) {
         QPrinter printer;
         const PrintChoice choice = ShowPrinterDialog(printer, KScanOutputQuestion());
@@ -208,13 +209,13 @@ void OutputELEFANResults(const PictureArea& picture, std::unique_ptr<frmOutELEFA
             SaveKScanPlot(picture);
         } else if (choice == PrintChoice::Print && report) {
             report->picOut(0)->setPicture(picture.image());
-            if (!report->PrintForm(printer))
+            if (!report->PrintForm(printer) && report->sourcesCurrent())
                 ReportPrintFailure();
         }
     } else if (mode == kOutputSurface) {
-        OutputSurfaceTable(surface, [&grdOutELEFAN1](const std::vector<QStringList>& cells) {
-            FillSurfaceReportGrid(grdOutELEFAN1, cells);
-        });
+        OutputSurfaceTable(
+            surface, report ? report->sources() : ResultOrigin(),
+            [&grdOutELEFAN1](const std::vector<QStringList>& cells) { FillSurfaceReportGrid(grdOutELEFAN1, cells); });
     }
     if (report) {
         report->close();

@@ -6,9 +6,11 @@
 // saves it as tab-delimited text. The report window is destroyed at the end
 // on every path. Cancelling a dialog does nothing more; a file that cannot be
 // written or a printer that fails is reported, and the confirmation names
-// only what was written.
+// only what was written. Results whose file has changed since it was read
+// are refused before anything is asked (ResultSources.h).
 #include "analyses/growth_lf/ElefanSurfaceTable.h"
 #include "analyses/growth_lf/frmOutELEFAN1.h"
+#include "common/ResultSources.h"
 #include "graphics/PrintDialogService.h"
 
 #include <functional>
@@ -21,17 +23,19 @@ class SpreadGrid;
 inline constexpr int kOutputKScan = 1;
 inline constexpr int kOutputSurface = 2;
 
-// grdOutELEFAN1 receives the surface table (mode 2) before it is printed or saved.
+// grdOutELEFAN1 receives the surface table (mode 2) before it is printed or
+// saved. The report's sources are those of both modes' results.
 void OutputELEFANResults(const PictureArea& picture, std::unique_ptr<frmOutELEFAN1> report, int mode,
                          SpreadGrid& grdOutELEFAN1, const SurfaceReportInput& surface);
 
 // The automatic search has no plot or table to save: its report goes to the
 // printer chosen in the print dialog.
-void OutputSearchReport(const frmOutELEFAN1& report);
+void OutputSearchReport(std::unique_ptr<frmOutELEFAN1> report);
 
 // A response surface table printed or saved as tab-delimited text, as the
 // user chooses; beforeOutput sees the table's cells once the choice is made.
-void OutputSurfaceTable(const SurfaceReportInput& surface,
+// origin: the files the surface was computed from.
+void OutputSurfaceTable(const SurfaceReportInput& surface, const ResultOrigin& origin,
                         const std::function<void(const std::vector<QStringList>&)>& beforeOutput = {});
 
 // The questions asked before printing each tab.

@@ -130,6 +130,7 @@ void frmELEFAN1::buildControls()
     buttons->addStretch();
     buttons->addWidget(cmdELEFAN1[kClose]);
     layout->addLayout(buttons);
+    sources_ = new ResultSources(this, ReopenWithButtonUpdate());
 
     tabELEFAN1->setCurrentIndex(kSearchTab);
 }
@@ -392,6 +393,7 @@ void frmELEFAN1::Initialize(const QString& path)
     if (run_.running())
         return;
     txtELEFAN1[0]->setText(path);
+    const FileStamp stamp(path);
     ReadLFQ(path);
     if (ReadError) {
         clearData();
@@ -414,6 +416,7 @@ void frmELEFAN1::Initialize(const QString& path)
     data_ = std::move(data);
     restructured_ = std::move(restructured);
     loaded_ = true;
+    sources_->record(stamp);
     // The plot and the surface describe the file before; the search grid and
     // the parameters at the maximum stay for reference.
     clearKScanPlot();
@@ -755,6 +758,7 @@ void frmELEFAN1::computeSearch()
     }
     for (std::size_t i = 0; i < searchFile_.size(); ++i)
         searchFile_[i] = txtELEFAN1[i]->text();
+    searchOrigin_ = sources_->origin();
     auto data = data_;
     auto restructured = restructured_;
     runInBackground<SearchResult>(
@@ -819,7 +823,7 @@ void frmELEFAN1::printResults()
         return;
     const int tab = tabELEFAN1->currentIndex();
     if (tab == kSearchTab && spdSearch->MaxRows() >= 1) {
-        OutputSearchReport(*SearchReport());
+        OutputSearchReport(SearchReport());
         return;
     }
     const bool ready = (tab == kKScanTab && scanPlotShown_) || (tab == kSurfaceTab && surface_.has_value());
@@ -837,6 +841,7 @@ void frmELEFAN1::printResults()
         parameterValues[i] = txtELEFAN1[first + i]->text();
     const QString date = ReportDateTime(QDateTime::currentDateTime());
     report->SetReport(date, fileValues, parameterValues);
+    report->setSources(*sources_);
 
     OutputELEFANResults(*picELEFAN1, std::move(report), tab, *grdOutELEFAN1, surfaceReportInput(fileValues, date));
 }
@@ -876,7 +881,15 @@ std::unique_ptr<frmOutELEFAN1> frmELEFAN1::SearchReport() const
     }
     auto report = std::make_unique<frmOutELEFAN1>();
     report->SetSearchReport(ReportDateTime(QDateTime::currentDateTime()), searchFile_, rows);
+    report->setSources(searchOrigin_);
     return report;
+}
+
+bool frmELEFAN1::ReadyToPrint()
+{
+    if (tabELEFAN1->currentIndex() == kSearchTab && spdSearch->MaxRows() >= 1)
+        return searchOrigin_.confirm();
+    return sources_->confirmCurrent();
 }
 
 bool frmELEFAN1::PrintFile(QPrinter& printer)
@@ -895,10 +908,13 @@ bool frmELEFAN1::PrintFile(QPrinter& printer)
         for (std::size_t i = 0; i < 7; ++i)
             parameterValues[i] = txtELEFAN1[first + i]->text();
         report.SetReport(date, fileValues, parameterValues);
+        report.setSources(*sources_);
         report.picOut(0)->setPicture(picELEFAN1->image());
         return report.PrintForm(printer);
     }
     if (tab == kSurfaceTab && surface_) {
+        if (!sources_->confirmCurrent())
+            return false;
         const std::vector<QStringList> cells = BuildSurfaceReportCells(surfaceReportInput(fileValues, date));
         FillSurfaceReportGrid(*grdOutELEFAN1, cells);
         return PrintSurfaceReport(printer, cells);

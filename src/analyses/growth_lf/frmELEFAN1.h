@@ -6,6 +6,8 @@
 // search off the user-interface thread, showing their results when they
 // finish; Print outputs the K-scan or the surface, and "Plot VBGF Curve"
 // hands the chosen parameters to the growth-curve plot through the settings.
+// Results of a file that has changed on disk since it was read are marked so
+// on the window and never printed.
 #include "analyses/growth_lf/ElefanData.h"
 #include "analyses/growth_lf/ElefanRestructure.h"
 #include "analyses/growth_lf/ElefanScan.h"
@@ -13,6 +15,7 @@
 #include "analyses/growth_lf/ElefanSurfaceTable.h"
 #include "analyses/growth_lf/KScanTabParts.h"
 #include "common/AnalysisWindowRegistry.h"
+#include "common/ResultSources.h"
 
 #include <QWidget>
 
@@ -53,6 +56,7 @@ public:
     void ReadDefaultsELEFAN();
     void InitializeAutoSearch();
 
+    bool ReadyToPrint() override;
     bool PrintFile(QPrinter& printer) override;
     // The report of the automatic search on show: the file it searched and its rows.
     std::unique_ptr<frmOutELEFAN1> SearchReport() const;
@@ -161,6 +165,10 @@ private:
     SurfaceReportInput surfaceReportInput(const std::array<QString, 6>& fileValues, const QString& date) const;
     int searchRows_ = 0;
     std::array<QString, 6> searchFile_; // the file block of the file the search ran on
+    ResultOrigin searchOrigin_;         // and the file itself, as it was read
+
+    // The file the data on show was read from.
+    ResultSources* sources_ = nullptr;
 
     BackgroundRun run_{this};
     bool updatingDefaults_ = false;

@@ -5,6 +5,7 @@
 #include "common/AnalysisWindowFrame.h"
 #include "common/AnalysisWindowRegistry.h"
 #include "common/NumericInput.h"
+#include "common/ResultSources.h"
 #include "common/SpreadGrid.h"
 #include "core/MessageService.h"
 #include "datafiles/DataReaders.h"
@@ -78,6 +79,7 @@ void frmLmax::buildControls()
     AddButtonRow(*layout, {cmdLmax[kCompute], cmdLmax[kPrint], cmdLmax[kClose]});
     cmdLmax[kCompute]->setEnabled(false);
     cmdLmax[kPrint]->setEnabled(false);
+    sources_ = new ResultSources(this, ReopenWithButtonUpdate());
 }
 
 bool frmLmax::eventFilter(QObject* watched, QEvent* event)
@@ -89,10 +91,12 @@ bool frmLmax::eventFilter(QObject* watched, QEvent* event)
 
 void frmLmax::Initialize(const QString& path)
 {
+    const FileStamp stamp(path);
     ReadLFQ(path);
     if (ReadError)
         return; // the reader has said why; the window keeps what it had
     data_ = CopyActiveLFFile();
+    sources_->record(stamp);
     txtLmax[0]->setText(path);
     txtLmax[1]->setText(data_->header.SpeciesName);
     txtLmax[2]->setText(data_->header.OtherID);
@@ -186,6 +190,7 @@ void frmLmax::printReport()
     v.predicted = txtLmax[5]->text();
     v.range = txtLmax[6]->text();
     auto report = MakeOutLmax(v);
+    report->setSources(*sources_);
     // From the table's tab the printout is the report with the table in
     // place of the plot: the file, the results and every row of the table.
     report->setValuesPrinter([this, r = report.get()](QPrinter& printer) {

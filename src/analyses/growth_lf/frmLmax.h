@@ -3,7 +3,8 @@
 // length of every sample with fish, fits the extreme-value distribution and
 // shows the observed and predicted extreme lengths with one standard error
 // each side, the probability-paper plot and a grid of values. Works on the
-// copy of the file taken when it was loaded.
+// copy of the file taken when it was loaded; once the file changes on disk
+// the window says so and Print refuses.
 #include "analyses/growth_lf/ExtremeLengths.h"
 #include "analyses/growth_lf/PowellWetherall.h"
 
@@ -17,6 +18,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
+class ResultSources;
 class SpreadGrid;
 
 class frmLmax : public QWidget {
@@ -54,4 +56,5 @@ private:
 
     std::optional<LFFileCopy> data_;
     LmaxFit fit_;
+    ResultSources* sources_ = nullptr;
 };

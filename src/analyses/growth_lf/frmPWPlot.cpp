@@ -1,15 +1,16 @@
 #include "analyses/growth_lf/frmPWPlot.h"
 
 #include "analyses/growth_lf/PowellWetherallPlot.h"
-#include "graphics/frmOutPWPlot.h"
 #include "analyses/growth_lf/frmPseudoCatch.h"
 #include "common/AnalysisWindowFrame.h"
 #include "common/AnalysisWindowRegistry.h"
 #include "common/NumericInput.h"
+#include "common/ResultSources.h"
 #include "core/MessageService.h"
 #include "datafiles/DataReaders.h"
 #include "graphics/PictureArea.h"
 #include "graphics/PlotOutput.h"
+#include "graphics/frmOutPWPlot.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -121,16 +122,19 @@ void frmPWPlot::buildControls()
     vaTabPro1->addTab(graph, QStringLiteral("&Graph"));
 
     AddButtonRow(*layout, {cmdPWPlot[kPlot], cmdPWPlot[kPrint], cmdPWPlot[kClose]});
+    sources_ = new ResultSources(this, ReopenWithButtonUpdate());
 }
 
 void frmPWPlot::Initialize(const QString& path)
 {
+    const FileStamp stamp(path);
     ReadLFQ(path);
     if (ReadError) {
         invalidate(); // the reader has said why; the window keeps what it had
         return;
     }
     data_ = CopyActiveLFFile();
+    sources_->record(stamp);
     txtPWPlot[0]->setText(path);
     txtPWPlot[1]->setText(data_->header.SpeciesName);
     txtPWPlot[2]->setText(data_->header.OtherID);
@@ -296,5 +300,7 @@ void frmPWPlot::printReport()
     v.loo = txtPWPlot[3]->text();
     v.zk = txtPWPlot[4]->text();
     v.function = txtPWPlot[5]->text();
-    OutputPlot(*picPWPlot, MakeOutPWPlot(v));
+    auto report = MakeOutPWPlot(v);
+    report->setSources(*sources_);
+    OutputPlot(*picPWPlot, std::move(report));
 }

@@ -3,7 +3,8 @@
 // transformation and temporal weighting, plots the points and the pseudo-catch
 // curve, points at the first point of the straight part and clicks: the
 // points from there to the last are fitted by weighted regression, giving
-// Loo and Z/K. Works on the copy of the file taken when it was loaded.
+// Loo and Z/K. Works on the copy of the file taken when it was loaded; once
+// the file changes on disk the window says so and Print refuses.
 #include "analyses/growth_lf/PowellWetherall.h"
 
 #include <QWidget>
@@ -18,6 +19,7 @@ class QListWidget;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
+class ResultSources;
 class frmPseudoCatch;
 
 class frmPWPlot : public QWidget {
@@ -73,4 +75,5 @@ private:
     bool hasPlot_ = false;
     int pointUnderCursor_ = 0;
     frmPseudoCatch* pseudo_ = nullptr;
+    ResultSources* sources_ = nullptr;
 };

@@ -91,6 +91,7 @@ frmShepherd::frmShepherd(QWidget* parent) : QWidget(parent)
     buttons->addWidget(cmdShepherd[kPrint]);
     buttons->addWidget(cmdShepherd[kClose]);
     layout->addLayout(buttons);
+    sources_ = new ResultSources(this, ReopenWithButtonUpdate());
 
     connectControls();
     SetTopMost(this, true);
@@ -236,12 +237,14 @@ void frmShepherd::Initialize(const QString& path)
     if (run_.running())
         return;
     txtShepherd[0]->setText(path);
+    const FileStamp stamp(path);
     ReadLFQ(path);
     if (ReadError) {
         clearData();
         return;
     }
     data_ = std::make_shared<const ShepherdData>(CopyShepherdDataFromSharedModel());
+    sources_->record(stamp);
     ShowDataFileHeader(DataFileBoxes(txtShepherd));
     chkShepherd->setChecked(false);
     for (int i = 11; i <= 15; ++i)
@@ -256,6 +259,7 @@ void frmShepherd::Initialize(const QString& path)
 void frmShepherd::clearData()
 {
     data_.reset();
+    sources_->clear();
     for (int i = 1; i <= 5; ++i)
         txtShepherd[static_cast<std::size_t>(i)]->clear();
     clearScan();
@@ -467,7 +471,7 @@ void frmShepherd::outputSurface()
         input.fileTexts << txtShepherd[static_cast<std::size_t>(i)]->text();
     input.date = ReportDateTime(QDateTime::currentDateTime());
     input.surface = &*surface_;
-    OutputSurfaceTable(input);
+    OutputSurfaceTable(input, sources_->origin());
 }
 
 void frmShepherd::printReport()
@@ -485,6 +489,7 @@ void frmShepherd::printReport()
         return;
     }
     auto report = std::make_unique<ReportWindow>(QStringLiteral("frmOutShepherd"));
+    report->setSources(*sources_);
     report->setHeaderLine(2, QStringLiteral("Shepherd's Method"));
     report->setGeneratedToday();
     report->addValue(QStringLiteral("File ----------------"), QString());

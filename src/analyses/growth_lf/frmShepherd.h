@@ -5,7 +5,8 @@
 // response surface off the user-interface thread on the copy of the file
 // made when it was loaded. Print outputs the K-scan plot with its report;
 // "Plot VBGF Curve" hands the best curve to the growth-curve plot through
-// the settings.
+// the settings. Results of a file that has changed on disk since it was read
+// are marked so on the window and never printed.
 #include "analyses/growth_lf/KScanTabParts.h"
 #include "analyses/growth_lf/ShepherdScan.h"
 #include "common/AnalysisWindowRegistry.h"
@@ -26,6 +27,7 @@ class QProgressBar;
 class QPushButton;
 class QScrollBar;
 class QTabWidget;
+class ResultSources;
 class SpreadGrid;
 
 class frmShepherd : public QWidget {
@@ -101,4 +103,5 @@ private:
     std::optional<ResponseSurface> surface_;
     void outputSurface();
     BackgroundRun run_{this};
+    ResultSources* sources_ = nullptr;
 };

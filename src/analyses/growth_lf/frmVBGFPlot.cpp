@@ -2,6 +2,7 @@
 
 #include "common/GroupedFileButtons.h"
 #include "common/NumericInput.h"
+#include "common/ResultSources.h"
 #include "core/ColourDialogService.h"
 #include "core/MessageService.h"
 #include "core/SettingsStore.h"
@@ -62,6 +63,7 @@ frmVBGFPlot::frmVBGFPlot(QWidget* parent) : QWidget(parent)
     buttons->addWidget(cmdVBGFPlot[kPrint]);
     buttons->addWidget(cmdVBGFPlot[kClose]);
     layout->addLayout(buttons);
+    sources_ = new ResultSources(this, ReopenWithButtonUpdate());
 
     setParameterBoxesEnabled(false);
     showColours();
@@ -188,6 +190,7 @@ void frmVBGFPlot::showColours()
 void frmVBGFPlot::clearData()
 {
     data_.reset();
+    sources_->clear();
     points_.reset();
     histogram_ = QImage();
     for (QLineEdit* box : txtHeader)
@@ -207,6 +210,7 @@ void frmVBGFPlot::clearData()
 void frmVBGFPlot::Initialize(const QString& path)
 {
     txtHeader[0]->setText(path);
+    const FileStamp stamp(path);
     ReadLFQ(path);
     if (ReadError) {
         clearData();
@@ -220,6 +224,7 @@ void frmVBGFPlot::Initialize(const QString& path)
         return;
     }
     data_ = std::move(data);
+    sources_->record(stamp);
     const LFQHeader& h = data_->header;
     txtHeader[1]->setText(h.SpeciesName);
     txtHeader[2]->setText(h.OtherID);
@@ -397,6 +402,7 @@ void frmVBGFPlot::printReport()
     if (!data_)
         return;
     auto report = std::make_unique<ReportWindow>(QStringLiteral("frmOutVBGFPlot"));
+    report->setSources(*sources_);
     report->setHeaderLine(2, QStringLiteral("von Bertalanffy Growth Function Plot and Length Frequencies"));
     report->setGeneratedToday();
     report->addValue(QStringLiteral("File ----------------"), QString());

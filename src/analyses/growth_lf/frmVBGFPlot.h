@@ -5,6 +5,7 @@
 // restructured bars, and on request the seasonal von Bertalanffy curves of
 // the six parameters, one per year class. The parameters come from the
 // settings that ELEFAN I and Shepherd's method write before showing it.
+// Once the file changes on disk the window says so and Print refuses.
 #include "analyses/growth_lf/VBGFPlotEngine.h"
 #include "common/AnalysisWindowRegistry.h"
 
@@ -22,6 +23,7 @@ class QLineEdit;
 class QPushButton;
 class QScrollBar;
 class QTabWidget;
+class ResultSources;
 
 class frmVBGFPlot : public QWidget {
     Q_OBJECT
@@ -72,4 +74,5 @@ private:
     std::optional<VBGFCurvePoints> points_;
     std::array<std::uint32_t, 2> colours_{0x000000, 0xFF0000};
     QImage histogram_;
+    ResultSources* sources_ = nullptr;
 };

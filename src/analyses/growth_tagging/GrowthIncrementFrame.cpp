@@ -207,6 +207,7 @@ void GrowthIncrementFrame::build()
     bottom->addWidget(buttons_[kClose]);
     layout->addLayout(bottom);
     buttons_[kPrint]->setEnabled(false);
+    sources_ = new ResultSources(this, ReopenWithButtonUpdate());
 
     connect(chkFixed, &QCheckBox::clicked, this, [this] { onFixedToggled(); });
     for (int i = 0; i < 2; ++i) {
@@ -241,12 +242,14 @@ void GrowthIncrementFrame::closeEvent(QCloseEvent* event)
 
 void GrowthIncrementFrame::Initialize(const QString& path)
 {
+    const FileStamp stamp(path);
     std::optional<GinData> loaded = LoadGrowthIncrements(path);
     if (!loaded) {
         txt[0]->clear(), txt[1]->clear(), txt[2]->clear();
         return;
     }
     data_ = std::move(*loaded);
+    sources_->record(stamp);
     loaded_ = true;
     // The points drawn for the previous file are not this file's records.
     points_ = {};
@@ -391,16 +394,28 @@ void GrowthIncrementFrame::remember(std::optional<float> loo, std::optional<floa
     printed_.loo = loo, printed_.k = k;
     printed_.note = note;
     printedPicture_ = pic[0]->image();
+    printedOrigin_ = sources_->origin();
     buttons_[kPrint]->setEnabled(true);
 }
 
-void GrowthIncrementFrame::showNoEstimate(const QString& reason, const QString& title)
+void GrowthIncrementFrame::dropEstimate(const QString& reason)
 {
     txt[3]->clear(), txt[4]->clear();
     if (method_ != Method::Gulland) // the curve of an earlier estimate goes with it
         DrawRelativeAgePlot(*pic[0], data_, 0, 0, {});
     remember(std::nullopt, std::nullopt, reason);
+}
+
+void GrowthIncrementFrame::showNoEstimate(const QString& reason, const QString& title)
+{
+    dropEstimate(reason);
     ShowMessage(reason, MsgButtons::OK, MsgIcon::Information, title);
+}
+
+void GrowthIncrementFrame::drawPointsOnly()
+{
+    const GullandResult g = ComputeGullandHolt(data_, 0);
+    DrawGullandPlot(*pickPicture(), data_, g, false, points_);
 }
 
 void GrowthIncrementFrame::showRegression(const SingleArray& stats, bool fixed)
@@ -449,9 +464,13 @@ void GrowthIncrementFrame::computeGulland()
 bool GrowthIncrementFrame::checkAndDeselect()
 {
     if (CountGrowingRecords(data_) < 3) {
-        ShowMessage(QString::fromLatin1(kTooFewSamples), MsgButtons::OK, MsgIcon::Information,
-                    QStringLiteral("Invalid Data..."));
-        return false; // the points stay where they are drawn, so records can be clicked back
+        // The points of these records are drawn without a line, so that the
+        // picture shows which are left out and records can be clicked back;
+        // the estimate of the records before goes, in the boxes and in Print.
+        drawPointsOnly();
+        clearRegression();
+        showNoEstimate(QString::fromLatin1(kTooFewSamples), QStringLiteral("Invalid Data..."));
+        return false;
     }
     QString msg;
     if (DeselectNonGrowing(data_, msg) > 0)
@@ -503,11 +522,15 @@ void GrowthIncrementFrame::computeFabens()
         bool ok = false;
         const float v = ConvertTextToSingle(text, &ok);
         if (!ok || !ValidateLoo(text)) {
+            // ValidateLoo has shown this text for a number outside its range.
+            const QString invalid =
+                QStringLiteral("The input for the asymptotic length (Loo) is invalid. Please check input.");
             if (!ok)
-                ShowMessage(QStringLiteral("The input for the asymptotic length (Loo) is invalid. Please check input."),
-                            MsgButtons::OK, MsgIcon::Exclamation);
-            const GullandResult g = ComputeGullandHolt(data_, 0);
-            DrawGullandPlot(*pic[1], data_, g, false, points_);
+                ShowMessage(invalid, MsgButtons::OK, MsgIcon::Exclamation);
+            drawPointsOnly();
+            clearRegression();
+            // Nothing was computed for these records with this Loo.
+            dropEstimate(invalid);
             return;
         }
         F = v;
@@ -550,6 +573,7 @@ void GrowthIncrementFrame::printReport()
     if (!printable_)
         return;
     auto report = MakeGullandReport(QString::fromUtf8(TextsOf(method_).report), printed_);
+    report->setSources(printedOrigin_);
     PictureArea copy;
     copy.resize(pic[0]->size());
     copy.setPicture(printedPicture_);

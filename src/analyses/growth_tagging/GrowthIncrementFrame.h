@@ -3,11 +3,13 @@
 // file header, three tabs (a point-picking graph, the other graph and the
 // regression page), the fixed-Loo option and the read-out of the point under
 // the pointer. Each window works on its own copy of the file's records, so an
-// exclusion made here stays here; every change recomputes at once.
+// exclusion made here stays here; every change recomputes at once. Once the
+// file changes on disk the window says so and Print refuses.
 #include "analyses/growth_tagging/GrowthIncrements.h"
 #include "analyses/growth_tagging/GrowthPlots.h"
 #include "analyses/growth_tagging/GullandHolt.h"
 #include "analyses/growth_tagging/frmOutGulland.h"
+#include "common/ResultSources.h"
 
 #include <QImage>
 #include <QWidget>
@@ -81,9 +83,13 @@ private:
     // there is none), the note that goes with it and the printed picture.
     void remember(std::optional<float> loo, std::optional<float> k, const QString& note = QString());
     // A computation that ends without an estimate: no Loo and K shown or
-    // printed, the relative-age graph reduced to its axes, and the reason as
-    // the message and in the report.
+    // printed, the relative-age graph reduced to its axes, and the reason in
+    // the report; showNoEstimate also shows it as the message.
+    void dropEstimate(const QString& reason);
     void showNoEstimate(const QString& reason, const QString& title);
+    // The records' points on the point-picking graph, without a line: what
+    // a computation that stops before its estimate leaves to click on.
+    void drawPointsOnly();
 
     Method method_;
     GinData data_;
@@ -98,4 +104,6 @@ private:
     bool printable_ = false;
     GullandReportValues printed_;
     QImage printedPicture_;
+    ResultOrigin printedOrigin_; // the file printed_ was computed from
+    ResultSources* sources_ = nullptr;
 };

@@ -155,6 +155,7 @@ void frmAppledoorn::build()
     layout->addLayout(bottom);
     cmdAppledoorn[0]->setEnabled(false);
     cmdAppledoorn[3]->setEnabled(false);
+    sources_ = new ResultSources(this, ReopenWithButtonUpdate());
 }
 
 bool frmAppledoorn::eventFilter(QObject* watched, QEvent* event)
@@ -178,10 +179,12 @@ bool frmAppledoorn::eventFilter(QObject* watched, QEvent* event)
 
 void frmAppledoorn::Initialize(const QString& path)
 {
+    const FileStamp stamp(path);
     std::optional<GinData> loaded = LoadGrowthIncrements(path);
     if (!loaded)
         return;
     data_ = std::move(*loaded);
+    sources_->record(stamp);
     loaded_ = true;
     txtAppledoorn[0]->setText(path), txtAppledoorn[1]->setText(data_.species), txtAppledoorn[2]->setText(data_.otherId);
     const AppeldoornBounds d = DefaultsAppeldoorn(LargestRecaptureLength(data_));
@@ -313,6 +316,7 @@ void frmAppledoorn::applyFit(const AppeldoornOutcome& o, const AppeldoornBounds&
     for (int j = 0; j < 4; ++j)
         printed_.se[static_cast<std::size_t>(j)] = txtAppledoorn[static_cast<std::size_t>(19 + j)]->text();
     printed_.picture = picAppledoorn->image();
+    printed_.origin = sources_->origin();
     cmdAppledoorn[0]->setEnabled(true);
 }
 
@@ -322,6 +326,7 @@ void frmAppledoorn::printReport()
         return;
     auto report = MakeAppleReport(printed_.file, printed_.species, printed_.other, printed_.n, printed_.unit,
                                   printed_.estimates, printed_.se);
+    report->setSources(printed_.origin);
     PictureArea copy;
     copy.resize(picAppledoorn->size());
     copy.setPicture(printed_.picture);

@@ -2,9 +2,11 @@
 // Appeldoorn's method: bounds and start values of Loo, K, C and WP (a fraction
 // of a year), the seasonal growth-increment fit run off the user-interface
 // thread, the estimates with standard errors, C.V. and marks, R² and the
-// growth curve with the records drawn between their relative ages.
+// growth curve with the records drawn between their relative ages. Once the
+// file changes on disk the window says so and Print refuses.
 #include "analyses/growth_tagging/Appeldoorn.h"
 #include "analyses/growth_tagging/BackgroundFitWindow.h"
+#include "common/ResultSources.h"
 
 #include <QImage>
 
@@ -53,5 +55,7 @@ private:
         std::array<float, 4> estimates{};
         std::array<QString, 4> se;
         QImage picture;
+        ResultOrigin origin; // the file it was computed from
     } printed_;
+    ResultSources* sources_ = nullptr;
 };

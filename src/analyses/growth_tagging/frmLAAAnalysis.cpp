@@ -135,6 +135,7 @@ void frmLAAAnalysis::build()
     buttons->addStretch();
     buttons->addWidget(cmdLAA[1]), buttons->addWidget(cmdLAA[2]), buttons->addWidget(cmdLAA[3]);
     layout->addLayout(buttons);
+    sources_ = new ResultSources(this, ReopenWithButtonUpdate());
 }
 
 bool frmLAAAnalysis::eventFilter(QObject* watched, QEvent* event)
@@ -161,12 +162,14 @@ bool frmLAAAnalysis::eventFilter(QObject* watched, QEvent* event)
 bool frmLAAAnalysis::LoadLAA(const QString& path)
 {
     LAAFile file;
+    const FileStamp stamp(path);
     if (!ReadLAA(path, file)) {
         ShowMessage(QString::fromLatin1(kCorruptedFileMessage), MsgButtons::OK, MsgIcon::Exclamation,
                     QStringLiteral("Invalid Data"));
         return false;
     }
     data_ = std::move(file);
+    sources_->record(stamp);
     txtLAA[0]->setText(path), txtLAA[1]->setText(data_.species), txtLAA[2]->setText(data_.otherId);
     if (data_.rows.size() >= 7) {
         const ParameterBounds d = DefaultsLAA(data_.rows);
@@ -298,6 +301,7 @@ void frmLAAAnalysis::applyFit(const LAAFitOutcome& o, const ParameterBounds& b, 
     for (int i = 0; i < 15; ++i)
         printed_.texts[static_cast<std::size_t>(3 + i)] = txtLAA[static_cast<std::size_t>(18 + i)]->text();
     printed_.picture = picLAA->image();
+    printed_.origin = sources_->origin();
     cmdLAA[2]->setEnabled(true);
 }
 
@@ -376,6 +380,7 @@ void frmLAAAnalysis::printReport()
     if (!printed_.valid)
         return;
     auto report = MakeLAAReport(printed_.texts);
+    report->setSources(printed_.origin);
     PictureArea copy;
     copy.resize(picLAA->size());
     copy.setPicture(printed_.picture);

@@ -3,9 +3,11 @@
 // and t0, the bounded von Bertalanffy fit (seasonal when C is free) run off
 // the user-interface thread, the estimates with their standard errors,
 // coefficients of variation and constraint marks, and length against age with
-// the fitted curve.
-#include "analyses/growth_tagging/LengthAtAgeFit.h"
+// the fitted curve. Once the file changes on disk the window says so and
+// Print refuses.
 #include "analyses/growth_tagging/BackgroundFitWindow.h"
+#include "analyses/growth_tagging/LengthAtAgeFit.h"
+#include "common/ResultSources.h"
 
 #include <QImage>
 
@@ -53,5 +55,7 @@ private:
         bool valid = false;
         std::array<QString, 18> texts; // file, species, other, then values, s.e., C.V.
         QImage picture;
+        ResultOrigin origin; // the file it was computed from
     } printed_;
+    ResultSources* sources_ = nullptr;
 };

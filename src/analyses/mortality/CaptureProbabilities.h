@@ -10,6 +10,7 @@
 // The selection hand-over carries everything that the probability window and
 // the logit window read, so each window works on its own copy.
 #include "analyses/mortality/CatchCurve.h"
+#include "datafiles/FileStamp.h"
 #include "datafiles/SharedData.h"
 #include "numerics/BoundedArray.h"
 
@@ -17,6 +18,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 struct Extrapolation {
     Array1<float> CaptureProbabilities; // 0 .. classes; element 0 stays 0
@@ -45,6 +47,7 @@ TemperatureCheck CheckTemperature(float T);
 // What the catch curve hands to the probability window and the logit window.
 struct SelectionHandOver {
     QString filePath;
+    std::vector<FileStamp> sources; // the files it comes from, as they were read
     LFQHeader header; // species, other identifier, unit, numbers of samples and classes
     int numClasses = 0;
     double smallestML = 0, classInterval = 0;

@@ -1,12 +1,13 @@
 #include "analyses/mortality/frmCatchCurve.h"
 
-#include "common/WindowPlacement.h"
 #include "analyses/mortality/CatchCurvePlot.h"
 #include "analyses/mortality/frmProbCatchCurve.h"
 #include "analyses/mortality/frmProbability.h"
 #include "common/AnalysisWindowFrame.h"
 #include "common/AnalysisWindowRegistry.h"
 #include "common/NumericInput.h"
+#include "common/ResultSources.h"
+#include "common/WindowPlacement.h"
 #include "core/MessageService.h"
 #include "datafiles/DataReaders.h"
 #include "datafiles/SharedData.h"
@@ -175,6 +176,7 @@ void frmCatchCurve::buildControls()
     cmdCatchCurve[kReset]->setEnabled(false);
     txtCatchCurve[8]->setEnabled(false);
     txtCatchCurve[11]->setEnabled(false);
+    sources_ = new ResultSources(this, ReopenWithButtonUpdate());
 }
 
 void frmCatchCurve::connectControls()
@@ -249,10 +251,12 @@ void frmCatchCurve::closeEvent(QCloseEvent* event)
 
 void frmCatchCurve::Initialize(const QString& path)
 {
+    const FileStamp stamp(path);
     ReadLFQ(path);
     if (ReadError)
         return; // the reader has said why; the window keeps what it had
     data_ = std::make_shared<const CatchCurveData>(CopyActiveLFFile());
+    sources_->record(stamp);
     txtCatchCurve[0]->setText(path);
     txtCatchCurve[1]->setText(data_->header.SpeciesName);
     txtCatchCurve[2]->setText(data_->header.OtherID);
@@ -550,6 +554,7 @@ void frmCatchCurve::ExtrapolateProb(float Z, float M, float temperature)
     handOver_ = std::make_shared<SelectionHandOver>(
         MakeSelectionHandOver(curve_, *extrapolation_, txtCatchCurve[0]->text(), data_ ? data_->header : LFQHeader(),
                               first, last));
+    handOver_->sources = sources_->stamps();
     if (probability_)
         probability_->reload(handOver_);
 }
@@ -562,6 +567,7 @@ void frmCatchCurve::printReport()
 std::unique_ptr<ReportWindow> frmCatchCurve::Report() const
 {
     auto report = std::make_unique<ReportWindow>(QStringLiteral("frmOutCatchCurve"));
+    report->setSources(*sources_);
     report->setHeaderLine(2, kTitle);
     report->setGeneratedToday();
     report->addValue(QStringLiteral("Filename: "), txtCatchCurve[0]->text());

@@ -6,7 +6,8 @@
 // statistics. Reset Selections lets the user pick the first and last points
 // with the mouse. For non-seasonal growth the probabilities of capture of the
 // left limb are extrapolated through the mortalities dialog and shown in the
-// probability window.
+// probability window, which takes the file's stamp along. Once the file
+// changes on disk both windows say so and refuse to print.
 #include "analyses/mortality/CaptureProbabilities.h"
 #include "analyses/mortality/CatchCurve.h"
 #include "analyses/mortality/frmProbCatchCurve.h"
@@ -22,6 +23,7 @@
 
 class PictureArea;
 class ReportWindow;
+class ResultSources;
 class QCheckBox;
 class QLineEdit;
 class QListWidget;
@@ -108,5 +110,6 @@ private:
     QPointer<frmProbability> probability_;
     bool computing_ = false;
     int generation_ = 0;
+    ResultSources* sources_ = nullptr;
     QFutureWatcher<CatchCurveOutcome>* watcher_ = nullptr;
 };

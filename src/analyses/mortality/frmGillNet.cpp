@@ -4,6 +4,7 @@
 #include "common/AnalysisWindowFrame.h"
 #include "common/AnalysisWindowRegistry.h"
 #include "common/NumericInput.h"
+#include "common/ResultSources.h"
 #include "core/FileDialogService.h"
 #include "core/MessageService.h"
 #include "datafiles/DataReaders.h"
@@ -103,6 +104,7 @@ void frmGillNet::buildControls()
     }
     tabs->addTab(plots, QStringLiteral("G&illnet Selection Plot"));
     AddButtonRow(*layout, {cmdGillnet[kCompute], cmdGillnet[kPrint], cmdGillnet[kSave], cmdGillnet[kClose]});
+    sources_ = new ResultSources(this, ReopenWithButtonUpdate());
 
     // Choosing the other model refits at once; choosing the chosen one does nothing.
     for (int i = 0; i < 2; ++i)
@@ -123,10 +125,12 @@ void frmGillNet::whitenPlots()
 
 void frmGillNet::Initialize(const QString& path)
 {
+    const FileStamp stamp(path);
     ReadLFQ(path);
     if (ReadError)
         return; // the reader has said why; the window keeps its file
     data_ = std::make_shared<const CatchCurveData>(CopyActiveLFFile());
+    sources_->record(stamp);
     path_ = path;
     fitted_ = false;
     const LFQHeader& h = data_->header;
@@ -235,6 +239,7 @@ void frmGillNet::PlotGillnet(GillnetModel)
 void frmGillNet::printReport()
 {
     auto report = std::make_unique<ReportWindow>(QStringLiteral("frmOutCatchCurve"));
+    report->setSources(*sources_);
     report->setHeaderLine(2, QStringLiteral("Gillnet Selection"));
     report->setGeneratedToday();
     report->addValue(QStringLiteral("Filename: "), txtGillnet[0]->text());

@@ -3,7 +3,8 @@
 // nets of two mesh sizes give the modal lengths and the selection curves of
 // both nets, drawn over their catches; Save writes the summed curve and each
 // net's curve as probabilities-of-capture files. Works on the copy of the
-// file taken when it was loaded.
+// file taken when it was loaded; once the file changes on disk the window
+// says so and Print refuses.
 #include "analyses/mortality/CatchCurve.h"
 #include "analyses/mortality/Gillnet.h"
 
@@ -16,6 +17,7 @@ class PictureArea;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
+class ResultSources;
 class QRadioButton;
 class QTabWidget;
 
@@ -55,6 +57,7 @@ private:
 
     std::shared_ptr<const CatchCurveData> data_;
     QString path_;
+    ResultSources* sources_ = nullptr;
     GillnetFit fit_;
     Array1<float> GillnetSelectionA, GillnetSelectionB;
     bool fitted_ = false; // a fit of the file now loaded

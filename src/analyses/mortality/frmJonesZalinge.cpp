@@ -3,6 +3,7 @@
 #include "common/AnalysisWindowFrame.h"
 #include "common/AnalysisWindowRegistry.h"
 #include "common/NumericInput.h"
+#include "common/ResultSources.h"
 #include "core/MessageService.h"
 #include "datafiles/DataReaders.h"
 #include "datafiles/SharedData.h"
@@ -157,6 +158,7 @@ void frmJonesZalinge::buildControls()
     tabs->addTab(stats, QStringLiteral("&Regression Statistics"));
 
     AddButtonRow(*layout, {cmdJonZal[kPlot], cmdJonZal[kPrint], cmdJonZal[kClose]}, true);
+    sources_ = new ResultSources(this, ReopenWithButtonUpdate());
 
     for (int i = 0; i <= 4; ++i)
         connect(txtJonZal[static_cast<std::size_t>(i)], &QLineEdit::textChanged, this, [this] { inputsChanged(); });
@@ -175,10 +177,12 @@ void frmJonesZalinge::buildControls()
 
 void frmJonesZalinge::Initialize(const QString& path)
 {
+    const FileStamp stamp(path);
     ReadLFQ(path);
     if (ReadError)
         return; // the reader has said why; the window keeps its file
     data_ = std::make_shared<const CatchCurveData>(CopyActiveLFFile());
+    sources_->record(stamp);
     path_ = path;
     txtJonZal[0]->setText(path);
     txtJonZal[1]->setText(data_->header.SpeciesName);
@@ -443,5 +447,7 @@ void frmJonesZalinge::printReport()
     v.resultCaptions = {QStringLiteral("Estimate of Z:"), QStringLiteral("Loo (input):"), QStringLiteral("K (input):")};
     if (plotted_ && !lblRunNote->text().isEmpty())
         v.function += QStringLiteral("   ") + lblRunNote->text();
-    OutputPlot(*picJonZal, MakeOutPWPlot(v));
+    auto report = MakeOutPWPlot(v);
+    report->setSources(*sources_);
+    OutputPlot(*picJonZal, std::move(report));
 }

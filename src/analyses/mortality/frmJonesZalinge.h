@@ -3,7 +3,8 @@
 // choice of samples, transformation and weighting, Loo and K; the plot of
 // ln cumulative catch against ln(Loo - L), two picked points, and Z with its
 // interval and the regression statistics. Works on the copy of the file
-// taken when it was loaded.
+// taken when it was loaded; once the file changes on disk the window says so
+// and Print refuses.
 #include "analyses/mortality/JonesZalinge.h"
 
 #include <QWidget>
@@ -17,6 +18,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class ResultSources;
 class QRadioButton;
 class QTabWidget;
 
@@ -66,6 +68,7 @@ private:
 
     std::shared_ptr<const CatchCurveData> data_;
     QString path_;
+    ResultSources* sources_ = nullptr;
     JonZalPoints points_;
     bool plotted_ = false; // the window's plot flag: points exist and may be picked
     int first_ = 0, last_ = 0, underCursor_ = 0;

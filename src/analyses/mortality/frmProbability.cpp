@@ -5,6 +5,7 @@
 #include "common/AnalysisWindowRegistry.h"
 #include "common/HelpKey.h"
 #include "common/NumericInput.h"
+#include "common/ResultSources.h"
 #include "common/WaitCursor.h"
 #include "core/FileDialogService.h"
 #include "core/MessageService.h"
@@ -51,12 +52,15 @@ frmProbability::frmProbability(std::shared_ptr<const SelectionHandOver> record, 
     side->addStretch();
     body->addLayout(side);
     layout->addLayout(body);
+    sources_ = new ResultSources(this, QStringLiteral("The results shown belong to the file as it was. Please open it "
+                                                      "again in the catch curve window and compute them again."));
     reload(std::move(record));
 }
 
 void frmProbability::reload(std::shared_ptr<const SelectionHandOver> record)
 {
     record_ = record ? *record : SelectionHandOver();
+    sources_->record(record_.sources);
     FillLogitRecords(record_);
     for (QLineEdit* box : txtProbability)
         box->clear();
@@ -155,7 +159,8 @@ void frmProbability::save()
 
 void frmProbability::printReport()
 {
-    OutputPlot(*picProbability,
-               MakeSelectionReport(QStringLiteral("Length-Converted Catch Curve"), record_.filePath, record_,
-                                   QString::number(record_.header.NumSamples), txtProbability));
+    auto report = MakeSelectionReport(QStringLiteral("Length-Converted Catch Curve"), record_.filePath, record_,
+                                      QString::number(record_.header.NumSamples), txtProbability);
+    report->setSources(*sources_);
+    OutputPlot(*picProbability, std::move(report));
 }

@@ -3,7 +3,8 @@
 // to the first selected class, the level line of full selection after it,
 // and the ogive fitted by the running average or by the logit window with
 // L25, L50 and L75. Saves the probabilities as a .prb file and prints a
-// report. Works on its own copy of the catch curve's hand-over.
+// report. Works on its own copy of the catch curve's hand-over; once the file
+// that came from changes on disk the window says so and Print refuses.
 #include "analyses/mortality/CaptureProbabilities.h"
 
 #include <QWidget>
@@ -15,6 +16,7 @@
 class PictureArea;
 class QLineEdit;
 class QPushButton;
+class ResultSources;
 
 class frmProbability : public QWidget {
     Q_OBJECT
@@ -49,4 +51,5 @@ private:
     void save();
 
     SelectionHandOver record_;
+    ResultSources* sources_ = nullptr;
 };

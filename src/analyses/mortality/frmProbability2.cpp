@@ -3,11 +3,12 @@
 #include "analyses/mortality/SelectionWindowParts.h"
 #include "common/AnalysisWindowRegistry.h"
 #include "common/NumericInput.h"
+#include "common/ResultSources.h"
 #include "core/FileDialogService.h"
 #include "core/MessageService.h"
+#include "core/ProgramFolder.h"
 #include "core/SettingsStore.h"
 #include "datafiles/DataReaders.h"
-#include "core/ProgramFolder.h"
 #include "datafiles/SharedData.h"
 #include "graphics/PictureArea.h"
 #include "graphics/PlotOutput.h"
@@ -72,6 +73,7 @@ frmProbability2::frmProbability2(QWidget* parent) : QWidget(parent)
     side->addStretch();
     body->addLayout(side);
     layout->addLayout(body);
+    sources_ = new ResultSources(this, ReopenWithButtonUpdate());
 
     const QString path = ActiveFilePath();
     if (path.right(3).toUpper() == QLatin1String("PRB"))
@@ -80,6 +82,7 @@ frmProbability2::frmProbability2(QWidget* parent) : QWidget(parent)
 
 void frmProbability2::Initialize(const QString& path)
 {
+    const FileStamp stamp(path);
     ReadPRB(path);
     if (ReadError)
         return; // the reader has said why; the window keeps what it had
@@ -90,7 +93,9 @@ void frmProbability2::Initialize(const QString& path)
         return;
     }
     h.filePath = path;
+    h.sources = {stamp};
     record_ = std::move(h);
+    sources_->record(stamp);
     loaded_ = true;
     ++loads_;
     OpenInitialize();
@@ -167,7 +172,8 @@ void frmProbability2::chooseFile()
 
 void frmProbability2::printReport()
 {
-    OutputPlot(*picProbability,
-               MakeSelectionReport(QStringLiteral("Trawl-Type Selection Curve"), txtProb[0]->text(), record_,
-                                   loaded_ ? QString::number(record_.numClasses) : QString(), txtProbability));
+    auto report = MakeSelectionReport(QStringLiteral("Trawl-Type Selection Curve"), txtProb[0]->text(), record_,
+                                      loaded_ ? QString::number(record_.numClasses) : QString(), txtProbability);
+    report->setSources(*sources_);
+    OutputPlot(*picProbability, std::move(report));
 }

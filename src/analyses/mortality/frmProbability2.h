@@ -2,7 +2,8 @@
 // Trawl-type selection from a probabilities-of-capture file: the records as
 // hatched bars, then the ogive and L25, L50, L75 from the logit plot or the
 // running average, and a report. Works on the copy of the file taken when it
-// was loaded.
+// was loaded; once the file changes on disk the window says so and Print
+// refuses.
 #include "analyses/mortality/TrawlSelection.h"
 
 #include <QWidget>
@@ -12,6 +13,7 @@
 class PictureArea;
 class QLineEdit;
 class QPushButton;
+class ResultSources;
 
 class frmProbability2 : public QWidget {
     Q_OBJECT
@@ -42,4 +44,5 @@ private:
     SelectionHandOver record_;
     bool loaded_ = false;
     int loads_ = 0; // a logit fit belongs to the file loaded when it was asked for
+    ResultSources* sources_ = nullptr;
 };

@@ -6,6 +6,7 @@
 #include "common/AnalysisWindowRegistry.h"
 #include "common/GroupedFileButtons.h"
 #include "common/NumericInput.h"
+#include "common/ResultSources.h"
 #include "common/SpreadGrid.h"
 #include "core/FileDialogService.h"
 #include "core/MessageService.h"
@@ -132,6 +133,7 @@ void frmBhattacJov::buildControls()
     for (int i : {kSaveOrContinue, kPrint, kRedo, kClose})
         buttons->addWidget(cmdBhattac[static_cast<std::size_t>(i)]);
     layout->addLayout(buttons);
+    sources_ = new ResultSources(this, ReopenWithButtonUpdate());
 
     connect(cmbBhattac, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (index < 0)
@@ -153,10 +155,12 @@ ClassLayout frmBhattacJov::layout() const
 
 void frmBhattacJov::Initialize(const QString& path)
 {
+    const FileStamp stamp(path);
     ReadLFQ(path);
     if (ReadError)
         return; // the reader has said why; the window keeps what it had
     file_ = CopyActiveLFQ(path);
+    sources_->record(stamp);
     const LFQHeader& h = file_->header;
     FillGeneralBoxes(txtGeneral, path, h);
     ResetResultGrid(*spdBhattac, spec_);
@@ -394,7 +398,9 @@ void frmBhattacJov::SaveSampleToMSD()
 
 void frmBhattacJov::printReport()
 {
-    OutputPlot(*PicBhattacHist, MakeSeparationReport(QStringLiteral("frmOutBhattac"),
-                                          QStringLiteral("Separation of Normal Distributions Using Bhattacharya's Method"),
-                                          file_, selectedSample_, *spdBhattac, true));
+    auto report = MakeSeparationReport(QStringLiteral("frmOutBhattac"),
+                                       QStringLiteral("Separation of Normal Distributions Using Bhattacharya's Method"),
+                                       file_, selectedSample_, *spdBhattac, true);
+    report->setSources(*sources_);
+    OutputPlot(*PicBhattacHist, std::move(report));
 }

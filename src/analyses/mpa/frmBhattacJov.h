@@ -4,7 +4,8 @@
 // picks two points of a straight falling stretch of the ln-difference plot;
 // the group's mean, s.d. and separation index are shown with its curve on the
 // histogram; Continue subtracts it; Save MSD writes the sample's groups into
-// the means-and-s.d. file beside the data file.
+// the means-and-s.d. file beside the data file. Once the data file changes
+// on disk the window says so and Print refuses.
 #include "analyses/mpa/BhattacharyaAnalysis.h"
 #include "analyses/mpa/ComponentGrid.h"
 #include "graphics/GraphRecords.h"
@@ -20,6 +21,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class ResultSources;
 class QTabWidget;
 class SpreadGrid;
 
@@ -65,6 +67,7 @@ private:
     ClassLayout layout() const;
 
     std::optional<LFQFileCopy> file_;
+    ResultSources* sources_ = nullptr;
     BhattacharyaAnalysis analysis_;
     ResultGridSpec spec_;
     GraphFrame histFrame_, lnFrame_;

@@ -2,6 +2,7 @@
 
 #include "common/AnalysisWindowRegistry.h"
 #include "common/DestinationFile.h"
+#include "common/ResultSources.h"
 #include "core/FileDialogService.h"
 #include "core/MessageService.h"
 #include "core/ProgramFolder.h"
@@ -102,6 +103,7 @@ void frmLinking::buildControls()
     for (int i = kRedoAll; i <= kClose; ++i)
         buttons->addWidget(cmdLinking[static_cast<std::size_t>(i)]);
     layout->addLayout(buttons);
+    sources_ = new ResultSources(this, ReopenWithButtonUpdate());
     connect(picLinking, &PictureArea::mouseMove, this, [this](int button, int, float x, float y) {
         onMouseMove(button, x, y);
     });
@@ -137,9 +139,11 @@ bool frmLinking::eventFilter(QObject* watched, QEvent* event)
 
 void frmLinking::Initialize(const QString& path)
 {
+    const FileStamp stamp(path);
     ReadMSD(path);
     if (ReadError)
         return; // the reader has shown its message; the window keeps its file
+    sources_->record(stamp);
     header_ = ActiveDataHeader;
     means_ = CopyMSDMeans(MSDTable, ActiveDataHeader.NumSamples);
     loaded_ = !means_.empty();
@@ -387,6 +391,7 @@ void frmLinking::saveAges(const GrowthFromLinks& growth)
 void frmLinking::printReport()
 {
     auto report = std::make_unique<ReportWindow>(QStringLiteral("frmOutLinking"));
+    report->setSources(*sources_);
     report->setHeaderLine(2, QStringLiteral("Linking of Means"));
     report->setGeneratedToday();
     report->addValue(QStringLiteral("Filename: "), header_.FileName);

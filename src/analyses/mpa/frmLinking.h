@@ -4,7 +4,8 @@
 // into series with the mouse (a click on a mean, then on later means; a
 // double click closes the series). Save Links estimates Loo and K from the
 // links and writes them as a growth-increment file and the linked means with
-// their relative ages as a length-at-age file.
+// their relative ages as a length-at-age file. Once the means-and-s.d. file
+// changes on disk the window says so and Print refuses.
 #include "analyses/mpa/Linking.h"
 
 #include <QWidget>
@@ -14,6 +15,7 @@
 class PictureArea;
 class QLineEdit;
 class QPushButton;
+class ResultSources;
 
 class frmLinking : public QWidget {
     Q_OBJECT
@@ -60,4 +62,5 @@ private:
     LinkingSession session_;
     LinkPlot plot_;
     int pointUnderCursor_ = 0;
+    ResultSources* sources_ = nullptr;
 };

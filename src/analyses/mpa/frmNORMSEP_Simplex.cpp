@@ -6,6 +6,7 @@
 #include "common/AnalysisWindowRegistry.h"
 #include "common/GroupedFileButtons.h"
 #include "common/NumericInput.h"
+#include "common/ResultSources.h"
 #include "common/SpreadGrid.h"
 #include "core/MessageService.h"
 #include "core/SettingsStore.h"
@@ -25,7 +26,6 @@
 #include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QKeyEvent>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -87,7 +87,10 @@ void frmNORMSEP_Simplex::buildControls()
     picNORMSEP->setScale(0, 0, 100, 100);
     plotsLayout->addWidget(picNORMSEP, 1, 0, 1, 2);
     spdNORMSEP = new SpreadGrid(plots);
-    spdNORMSEP->installEventFilter(this);
+    // Enter moves down the column, as in a spreadsheet, so that the start
+    // means are typed one under the other (a value typed into the last row
+    // has opened a further row).
+    spdNORMSEP->SetEnterMovesDown(true);
     plotsLayout->addWidget(spdNORMSEP, 2, 0, 1, 2);
     tabs->addTab(plots, QStringLiteral("P&lots"));
     tabs->setCurrentIndex(1);
@@ -106,6 +109,7 @@ void frmNORMSEP_Simplex::buildControls()
     for (int i : {kCompute, kSave, kPrint, kRedo, kClose})
         buttons->addWidget(cmdNORMSEP[static_cast<std::size_t>(i)]);
     layout->addLayout(buttons);
+    sources_ = new ResultSources(this, ReopenWithButtonUpdate());
 
     // The picture is drawn for the size it has; the first sample is drawn
     // before the window is shown at its own size.
@@ -130,17 +134,6 @@ bool frmNORMSEP_Simplex::eventFilter(QObject* watched, QEvent* event)
     if (watched == picNORMSEP && event->type() == QEvent::Resize) {
         // After the picture has taken its new size.
         QTimer::singleShot(0, this, [this] { redrawPlot(); });
-    } else if (watched == spdNORMSEP && event->type() == QEvent::KeyPress && !spdNORMSEP->IsEditing()) {
-        // Enter moves down the column, as in a spreadsheet, so that the start
-        // means are typed one under the other (a value typed into the last
-        // row has opened a further row).
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
-            !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-            if (spdNORMSEP->ActiveRow() < spdNORMSEP->MaxRows())
-                spdNORMSEP->SetActiveCell(spdNORMSEP->ActiveCol(), spdNORMSEP->ActiveRow() + 1);
-            return true;
-        }
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -152,10 +145,12 @@ ClassLayout frmNORMSEP_Simplex::layout() const
 
 void frmNORMSEP_Simplex::Initialize(const QString& path)
 {
+    const FileStamp stamp(path);
     ReadLFQ(path);
     if (ReadError)
         return; // the reader has said why; the window keeps what it had
     file_ = CopyActiveLFQ(path);
+    sources_->record(stamp);
     const LFQHeader& h = file_->header;
     FillGeneralBoxes(txtGeneral, path, h);
     ResetResultGrid(*spdNORMSEP, spec_);
@@ -331,7 +326,10 @@ void frmNORMSEP_Simplex::cmdNORMSEP_Click(int index)
 
 void frmNORMSEP_Simplex::printReport()
 {
-    OutputPlot(*picNORMSEP, MakeSeparationReport(QStringLiteral("frmOutNORMSEP_Simplex"),
-                                          QStringLiteral("Separation of Normal Distributions Using NORMSEP (Simplex algorithm)"),
-                                          file_, sampleNumber(), *spdNORMSEP, false));
+    auto report =
+        MakeSeparationReport(QStringLiteral("frmOutNORMSEP_Simplex"),
+                             QStringLiteral("Separation of Normal Distributions Using NORMSEP (Simplex algorithm)"),
+                             file_, sampleNumber(), *spdNORMSEP, false);
+    report->setSources(*sources_);
+    OutputPlot(*picNORMSEP, std::move(report));
 }

@@ -3,7 +3,8 @@
 // numbers) of the components of one sample into the results grid; Compute
 // fits all of them at once off the user-interface thread and shows the fitted
 // components in the grid and their curves and sum on the histogram; Save MSD
-// writes them into the means-and-s.d. file beside the data file.
+// writes them into the means-and-s.d. file beside the data file. Once the
+// data file changes on disk the window says so and Print refuses.
 #include "analyses/mpa/ComponentGrid.h"
 #include "analyses/mpa/NormsepAnalysis.h"
 #include "graphics/GraphRecords.h"
@@ -23,6 +24,7 @@ class QComboBox;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
+class ResultSources;
 class QTabWidget;
 class SpreadGrid;
 
@@ -78,6 +80,7 @@ private:
     int sampleNumber() const { return cmbNORMSEP ? cmbNORMSEP->currentIndex() + 1 : 0; }
 
     std::optional<LFQFileCopy> file_;
+    ResultSources* sources_ = nullptr;
     NormsepAnalysis analysis_;
     ResultGridSpec spec_;
     GraphFrame histFrame_;

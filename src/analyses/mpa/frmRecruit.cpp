@@ -3,6 +3,7 @@
 #include "common/AnalysisWindowFrame.h"
 #include "common/AnalysisWindowRegistry.h"
 #include "common/NumericInput.h"
+#include "common/ResultSources.h"
 #include "core/MessageService.h"
 #include "datafiles/DataReaders.h"
 #include "graphics/PictureArea.h"
@@ -140,6 +141,7 @@ void frmRecruit::buildControls()
     tabs->addTab(results, QStringLiteral("&Numeric Results"));
 
     AddButtonRow(*layout, {cmdRecruit[kCompute], cmdRecruit[kPrint], cmdRecruit[kClose]});
+    sources_ = new ResultSources(this, ReopenWithButtonUpdate());
 
     for (int i = 3; i <= 9; ++i) {
         QLineEdit* box = txtRecruit[static_cast<std::size_t>(i)];
@@ -216,10 +218,12 @@ void frmRecruit::closeEvent(QCloseEvent* event)
 
 void frmRecruit::Initialize(const QString& path)
 {
+    const FileStamp stamp(path);
     ReadLFQ(path);
     if (ReadError)
         return; // the reader has said why; the window keeps what it had
     data_ = std::make_shared<const RecruitmentData>(CopyActiveRecruitmentData());
+    sources_->record(stamp);
     txtRecruit[0]->setText(path);
     txtRecruit[1]->setText(data_->header.SpeciesName);
     txtRecruit[2]->setText(data_->header.OtherID);
@@ -348,6 +352,7 @@ void frmRecruit::DoNORMSEP()
 void frmRecruit::printReport()
 {
     auto report = std::make_unique<ReportWindow>(QStringLiteral("frmOutRecruit"));
+    report->setSources(*sources_);
     report->setHeaderLine(2, QStringLiteral("Recruitment Pattern"));
     report->setGeneratedToday();
     report->addValue(QStringLiteral("Filename: "), txtRecruit[0]->text());

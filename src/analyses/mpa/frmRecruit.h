@@ -5,7 +5,8 @@
 // samples back to their times of recruitment off the user-interface thread,
 // draws the monthly pattern as a bar graph over one year and lists the twelve
 // percentages. Decompose fits one or two normal components to the pattern
-// from starting months and draws them over the bars.
+// from starting months and draws them over the bars. Once the file changes
+// on disk the window says so and Print refuses.
 #include "analyses/mpa/Recruitment.h"
 
 #include <QFutureWatcher>
@@ -21,6 +22,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class ResultSources;
 class QRadioButton;
 class QTabWidget;
 
@@ -84,4 +86,5 @@ private:
     bool computing_ = false;
     int choiceVersion_ = 0; // counts forgetResults(): a running computation's result is of its own version
     QFutureWatcher<RecruitmentPattern>* watcher_ = nullptr;
+    ResultSources* sources_ = nullptr;
 };

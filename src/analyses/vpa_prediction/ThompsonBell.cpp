@@ -100,8 +100,33 @@ QString CheckSpeciesTable(const SpeciesTableData& t)
     h.b = t.b;
     if (const SpeciesHeaderField* field = SpeciesHeaderOutOfRange(h))
         return QStringLiteral("The species table %1 cannot be projected. ").arg(file) + SpeciesRangeMessage(*field);
+    // Groups whose upper limit reaches Loo are not projected: with the first
+    // one there, every yield would be 0, shown as if it were a result.
+    if (const QString loo = SpeciesLooProblem(h); !loo.isEmpty())
+        return QStringLiteral("The species table %1 cannot be projected. ").arg(file) + loo;
     if (t.noGroups < 0)
         return QStringLiteral("The species table %1 cannot be projected: its field NoGroups is below 0.").arg(file);
+    // The run's groups are the largest NoGroups of the scenario: a table of
+    // none would be projected over the other tables' groups, or not at all.
+    if (t.noGroups == 0)
+        return QStringLiteral("The species table %1 cannot be projected: its field NoGroups is 0, so it has no "
+                              "length group.")
+            .arg(file);
+    // Group g is the g-th record of each array. More records than groups
+    // are the plus groups a length-structured VPA stores after its terminal
+    // class; fewer would leave groups of the table with F and value 0.
+    const struct {
+        const char* table;
+        std::size_t records;
+    } arrays[] = {{"F-array", t.F.size()}, {"Value", t.value.size()}};
+    for (const auto& a : arrays)
+        if (a.records < static_cast<std::size_t>(t.noGroups))
+            return QStringLiteral("The species table %1 cannot be projected: its field NoGroups is %2, but its "
+                                  "table %3 holds %4 records, one per length group.")
+                .arg(file)
+                .arg(t.noGroups)
+                .arg(QLatin1String(a.table))
+                .arg(a.records);
     return {};
 }
 

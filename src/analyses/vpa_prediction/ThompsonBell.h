@@ -83,7 +83,9 @@ double DeselectionOgive(double length, double R75, double R50);
 
 // Empty when the species table can be projected, else a message naming the
 // file and the field: every header number within the range the species table
-// editor saves (SpeciesHeaderFields), NoGroups not below 0.
+// editor saves (SpeciesHeaderFields), the first length group below Loo
+// (SpeciesLooProblem), NoGroups at least 1 and each array holding at least
+// NoGroups records.
 QString CheckSpeciesTable(const SpeciesTableData& table);
 
 // Runs the projection. False with a message (and title) when it refuses: the

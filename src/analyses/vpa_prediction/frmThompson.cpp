@@ -3,6 +3,7 @@
 #include "analyses/vpa_prediction/TBPlotScales.h"
 #include "common/AnalysisWindowRegistry.h"
 #include "common/ReportGridOutput.h"
+#include "common/ResultSources.h"
 #include "common/SpreadGrid.h"
 #include "common/SpreadGridModel.h"
 #include "common/WaitCursor.h"
@@ -335,7 +336,6 @@ frmThompson::frmThompson(QWidget* parent) : QWidget(parent)
         picThompson[i] = new PictureArea(graphs);
         picThompson[i]->setObjectName(QStringLiteral("picThompson%1").arg(i));
         picThompson[i]->setMinimumSize(200, i == 3 ? 300 : 90);
-        picThompson[i]->installEventFilter(this);
     }
     gg->addWidget(picThompson[0], 1, 0);
     gg->addWidget(picThompson[1], 2, 0);
@@ -375,6 +375,8 @@ frmThompson::frmThompson(QWidget* parent) : QWidget(parent)
     }
     layout->addLayout(buttons);
     cmdThompson[1]->setEnabled(false);
+    sources_ = new ResultSources(this, QStringLiteral("The results shown belong to the files as they were. Please "
+                                                      "open the scenario again with \"...\" and compute them again."));
 
     connect(cmdThompson[0], &QPushButton::clicked, this, &frmThompson::Compute);
     connect(cmdThompson[1], &QPushButton::clicked, this, &frmThompson::SimulateSelectivity);
@@ -409,38 +411,10 @@ void frmThompson::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
 }
 
-bool frmThompson::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::Resize)
-        for (int i = 0; i < 4; ++i)
-            if (watched == picThompson[std::size_t(i)])
-                redrawPlot(i);
-    return QWidget::eventFilter(watched, event);
-}
-
-void frmThompson::redrawPlot(int i)
-{
-    if (!result_) {
-        drawEmptyPlot(i);
-        return;
-    }
-    if (i == 3) {
-        PlotCummulative();
-        return;
-    }
-    const int s = cmbThompson[0]->currentIndex();
-    const int f = cmbThompson[1]->currentIndex();
-    if (s < 0 || f < 0)
-        drawEmptyPlot(i);
-    else if (result_->pairCaught(s, f))
-        PlotResults();
-    else
-        picThompson[std::size_t(i)]->drawBox(0, 0, 100, 100, kColorWhite, true);
-}
-
 bool frmThompson::Initialize(const QString& path)
 {
     ScenarioContents c;
+    const FileStamp stamp(path);
     {
         WaitCursor wait;
         try {
@@ -453,6 +427,8 @@ bool frmThompson::Initialize(const QString& path)
     // Only a complete read replaces what the window holds, path included.
     loading_ = true;
     scenarioPath_ = path;
+    scenarioStamp_ = stamp;
+    sources_->record(stamp);
     txtThompson[0]->setText(path);
     txtThompson[1]->setText(c.header.title);
     txtRemarks->setPlainText(c.header.remarks);
@@ -581,11 +557,14 @@ bool frmThompson::runProjection()
 {
     ThompsonBellInput in;
     QString failedPath, missingTable;
+    // The scenario as its lists were read and each species table as it is read now.
+    std::vector<FileStamp> stamps{scenarioStamp_};
     {
         WaitCursor wait;
         try {
             for (std::size_t s = 0; s < speciesPaths_.size(); ++s) {
                 SpeciesTable table;
+                stamps.emplace_back(speciesPaths_[s]);
                 if (!ReadSpeciesTable(speciesPaths_[s], table) || !table.hasHeader) {
                     missingTable = speciesPaths_[s];
                     throw DatabaseError(speciesPaths_[s]);
@@ -636,6 +615,7 @@ bool frmThompson::runProjection()
         return false;
     }
     result_ = std::move(result);
+    sources_->record(std::move(stamps));
     selection_.reset();
     if (cmbThompson[0]->count() > 0 && cmbThompson[1]->count() > 0) {
         cmbThompson[0]->setCurrentIndex(0);
@@ -1086,6 +1066,7 @@ void frmThompson::PrintFile()
     const int tab = tabThompson->currentIndex();
     if (tab == 0 || tab == 1) {
         auto report = std::make_unique<ReportWindow>(QStringLiteral("frmOutTB"), 4);
+        report->setSources(*sources_);
         report->setHeaderLine(2, QStringLiteral("Thompson and Bell Yield-Stock Prediction"));
         report->setHeaderLine(3, ReportGeneratedLine());
         report->addValue(QStringLiteral("Filename: "), txtThompson[0]->text());
@@ -1109,13 +1090,14 @@ void frmThompson::PrintFile()
     } else if (tab == 2) {
         // The totals table prints at once, under the method's name and the
         // scenario's title.
-        QPrinter printer;
-        if (ChooseDefaultPrinter(printer, QStringLiteral("Print"))) {
+        auto report = std::make_unique<ReportWindow>(QStringLiteral("frmOutTB"));
+        report->setSources(*sources_);
+        report->setValuesPrinter([this](QPrinter& printer) {
             spdThompson[1]->PrintHeader = QStringLiteral("Thompson and Bell Yield-Stock Prediction /n (") +
                                           txtThompson[1]->text() + QStringLiteral(") /n");
-            if (!PrintReportGrid(*spdThompson[1], printer, QStringLiteral("Thompson and Bell Yield-Stock Prediction")))
-                ShowMessage(QStringLiteral("The table could not be printed."), MsgButtons::OK, MsgIcon::Exclamation,
-                            QStringLiteral("Print Failed"));
-        }
+            return PrintReportGrid(*spdThompson[1], printer,
+                                   QStringLiteral("Thompson and Bell Yield-Stock Prediction"));
+        });
+        PrintReport(std::move(report), PrinterDialogKind::Direct);
     }
 }

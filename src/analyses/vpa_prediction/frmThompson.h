@@ -2,8 +2,11 @@
 // Thompson and Bell multi-species, multi-fleet yield-stock prediction: loads
 // a scenario, lets the user fix the effort of single fleets, checks the
 // scenario, projects it (ThompsonBell) and shows the pair and totals tables
-// and plots, prints the report or saves the plots as bitmaps.
+// and plots, prints the report or saves the plots as bitmaps. The results
+// come from the scenario and the species tables it names, as they were read;
+// once one of them changes on disk the window says so and Print refuses.
 #include "analyses/vpa_prediction/ThompsonBell.h"
+#include "datafiles/FileStamp.h"
 #include "datafiles/ScenarioFile.h"
 #include "graphics/ReportWithTable.h"
 
@@ -24,6 +27,7 @@ class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
 class QPushButton;
+class ResultSources;
 class QTabWidget;
 class QTextEdit;
 class SpreadGrid;
@@ -102,8 +106,6 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
-    // A plot whose picture changes size is drawn again at the new size.
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void fleetChecked(QListWidgetItem* item);
@@ -119,8 +121,6 @@ private:
     void drawGroupLegend(PictureArea& picture, int groups, int species) const;
     // The empty axes of picture i, as before a computation.
     void drawEmptyPlot(int picture);
-    // The pair plots (i 0 to 2) or the totals plot (3) as the window shows them now.
-    void redrawPlot(int picture);
     // The plots of a pair (yield, biomass, value) and of the totals as printed.
     std::vector<std::unique_ptr<PictureArea>> printedPairPlots(int species, int fleet) const;
     std::unique_ptr<PictureArea> printedTotals() const;
@@ -130,6 +130,8 @@ private:
     SpeciesRange speciesRange(int species) const;
 
     QString scenarioPath_;
+    FileStamp scenarioStamp_; // the scenario as its lists were read
+    ResultSources* sources_ = nullptr;
     std::vector<QString> speciesPaths_;
     std::vector<QString> fleetNames_;
     std::vector<FleetEffort> efforts_;

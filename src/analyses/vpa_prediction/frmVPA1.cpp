@@ -5,6 +5,7 @@
 #include "common/AnalysisWindowRegistry.h"
 #include "common/GridHelpers.h"
 #include "common/NumericInput.h"
+#include "common/ResultSources.h"
 #include "common/SpreadGrid.h"
 #include "core/FileDialogService.h"
 #include "core/MessageService.h"
@@ -118,6 +119,7 @@ void frmVPA1::buildControls()
     vaTabPro1->addTab(tablePage, QStringLiteral("&Tabular Results"));
 
     AddButtonRow(*layout, {cmdVPA1[kProceed], cmdVPA1[kPrint], cmdVPA1[kClose]});
+    sources_ = new ResultSources(this, ReopenWithButtonUpdate());
 }
 
 void frmVPA1::updateButtons()
@@ -128,9 +130,11 @@ void frmVPA1::updateButtons()
 
 void frmVPA1::Initialize(const QString& path)
 {
+    const FileStamp stamp(path);
     ReadCAA(path);
     if (ReadError)
         return; // the reader has said why; the window keeps its file
+    sources_->record(stamp);
     const int n = CAATable.colHi();
     // The file's table is ordered oldest first; the analysis wants the oldest last.
     std::vector<int> order(static_cast<std::size_t>(n));
@@ -257,6 +261,7 @@ void frmVPA1::printReport()
     if (!hasResults_ || !resultsForLoadedFile_)
         return;
     auto report = std::make_unique<ReportWindow>(QStringLiteral("frmOutVPA1"));
+    report->setSources(*sources_);
     report->setHeaderLine(2, QStringLiteral("Age-Structured VPA"));
     report->setGeneratedToday();
     report->addValue(QStringLiteral("Filename: "), path_);

@@ -3,7 +3,8 @@
 // load, ordered by ascending age), M, Ft and the interval between groups;
 // Proceed fills the result grid with N and F per group and draws the
 // stacked-bar graph with a movable legend; Print outputs the report
-// frmOutVPA1 with the graph.
+// frmOutVPA1 with the graph. Once the file changes on disk the window says so
+// and Print refuses.
 #include "analyses/vpa_prediction/VPAAgeStructured.h"
 
 #include <QImage>
@@ -16,6 +17,7 @@ class PictureArea;
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
+class ResultSources;
 class QTabWidget;
 class SpreadGrid;
 
@@ -60,6 +62,7 @@ private:
     double usedM_ = 0, usedFt_ = 0, usedDt_ = 0;
     // The loaded file, copied at load.
     QString path_;
+    ResultSources* sources_ = nullptr;
     QString species_, otherId_, catchUnit_, ageUnit_;
     std::vector<double> ages_, catches_;
     // The last computation, on the file loaded then.

@@ -5,6 +5,7 @@
 #include "common/AnalysisWindowRegistry.h"
 #include "common/DestinationFile.h"
 #include "common/NumericInput.h"
+#include "common/ResultSources.h"
 #include "common/SpreadGrid.h"
 #include "common/WaitCursor.h"
 #include "core/MessageService.h"
@@ -157,6 +158,7 @@ void frmVPA2::buildControls()
     txtParam[7]->installEventFilter(this);
 
     AddButtonRow(*layout, {cmdVPA2[kCompute], cmdVPA2[kPrint], cmdVPA2[kSave], cmdVPA2[kClose]});
+    sources_ = new ResultSources(this, ReopenWithButtonUpdate());
 }
 
 bool frmVPA2::eventFilter(QObject* watched, QEvent* event)
@@ -196,10 +198,12 @@ void frmVPA2::layOutGrid(int rows)
 
 void frmVPA2::Initialize(const QString& path)
 {
+    const FileStamp stamp(path);
     ReadLFQ(path);
     if (ReadError)
         return; // the reader has said why; the window keeps its file and data
     data_ = CopyActiveLengthCohortData();
+    sources_->record(stamp);
     path_ = path;
     loaded_ = true;
     hasResults_ = false; // results of another file are neither printed nor saved
@@ -420,6 +424,7 @@ void frmVPA2::printReport()
     if (!hasResults_)
         return;
     auto report = std::make_unique<ReportWindow>(QStringLiteral("frmOutVPA1"));
+    report->setSources(*sources_);
     report->setHeaderLine(2, QStringLiteral("Length-Structured VPA"));
     report->setGeneratedToday();
     report->addValue(QStringLiteral("Filename: "), path_);

@@ -6,7 +6,8 @@
 // mid-length, catch, N, F and biomass in the grid and as a graph; with
 // "Modify terminal F from graph" a click sets Ft and the plus groups and
 // computes again. Print and Save Results (a species table <file>.SPC) use
-// the last completed computation.
+// the last completed computation. Once the file changes on disk the window
+// says so and Print refuses.
 #include "analyses/vpa_prediction/LengthCohort.h"
 
 #include <QImage>
@@ -19,6 +20,7 @@ class QCheckBox;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class ResultSources;
 class QRadioButton;
 class QTabWidget;
 class SpreadGrid;
@@ -74,6 +76,7 @@ private:
     void updateButtons();
 
     QString path_;
+    ResultSources* sources_ = nullptr;
     LengthCohortData data_;
     bool loaded_ = false;
     // The last completed computation on the loaded file.

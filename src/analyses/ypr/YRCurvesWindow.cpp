@@ -58,6 +58,7 @@ YRCurvesWindow::YRCurvesWindow(int ratioBox, const std::vector<int>& inputBoxes,
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.2);
     lblYRKnife->setFont(titleFont);
     layout->addWidget(lblYRKnife);
+    sources_ = new ResultSources(this, ReloadSelectionUpdate());
 
     auto* frame = new QGroupBox(this);
     frame->setObjectName(QStringLiteral("fraYRKnife"));
@@ -329,6 +330,7 @@ std::unique_ptr<frmOut2DYR> YRCurvesWindow::BuildReport()
     }
     auto report = std::make_unique<frmOut2DYR>();
     report->SetReport(content);
+    report->setSources(*sources_);
     return report;
 }
 

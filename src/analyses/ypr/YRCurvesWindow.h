@@ -3,9 +3,11 @@
 // ratio E for one length ratio (Lc/Loo or L50/Loo, chosen with a slider or
 // typed), the reference points E-10, E-50 and E-max (Beverton and Holt 1966)
 // with their lines and boxes, and the report with Y'/R and B'/R at ten values
-// of E.
+// of E. Curves computed from a data file (the selection ogive's) are refused
+// for printing once that file has changed on disk, and the window says so.
 #include "analyses/ypr/YRReferencePoints.h"
 #include "analyses/ypr/frmOut2DYR.h"
+#include "common/ResultSources.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -98,6 +100,8 @@ protected:
     float yrAxisMax_ = 0.0f;
     YRTable table_;
     int ratioBox_;
+    // The files the curves on show were computed from (none for knife-edge selection).
+    ResultSources* sources_ = nullptr;
 
 private:
     int drawCount_ = 0;

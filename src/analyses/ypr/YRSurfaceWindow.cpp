@@ -27,6 +27,12 @@ const QString kInputStyle = QStringLiteral("background-color: rgb(255, 255, 192)
 const QSize kPrintSize(1480, 1038);
 } // namespace
 
+QString ReloadSelectionUpdate()
+{
+    return QStringLiteral("The results shown belong to the file as it was. Please load the selection file again and "
+                          "compute them again.");
+}
+
 void CloseWithFrame(QWidget* window)
 {
     // Inside the main window's workspace the frame closes (and closes the window).
@@ -52,6 +58,7 @@ YRSurfaceWindow::YRSurfaceWindow(int gridSize, int inputs, QWidget* parent)
     titleFont.setBold(true);
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.2);
     lblTitle->setFont(titleFont);
+    sources_ = new ResultSources(this, ReloadSelectionUpdate());
 }
 
 YRSurfaceWindow::~YRSurfaceWindow()
@@ -277,7 +284,9 @@ void YRSurfaceWindow::print()
     // The chart on white for the report, drawn straight into the picture: the
     // window's chart keeps its display colours and the clipboard is not used.
     pic3DYR->setPicture(chtYRKnife->renderImage(kPrintSize, Qt::white, Qt::black));
-    OutputPlot(*pic3DYR, buildReport());
+    auto report = buildReport();
+    report->setSources(*sources_);
+    OutputPlot(*pic3DYR, std::move(report));
 }
 
 void YRSurfaceWindow::closeEvent(QCloseEvent* event)

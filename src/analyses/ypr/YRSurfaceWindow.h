@@ -4,8 +4,11 @@
 // contours, spin), the choice between the Y'/R and the B'/R surface, the
 // readout of the grid point under the pointer, the spin timer, printing the
 // chart on white with its report, and the curves window that "&2D Analysis"
-// opens and that closes with this window.
+// opens and that closes with this window. A surface computed from a data
+// file (the selection ogive's) is refused for printing once that file has
+// changed on disk, and the window says so.
 #include "analyses/ypr/YRSurfaces.h"
+#include "common/ResultSources.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -27,6 +30,9 @@ class Surface3D;
 // Closes a window, with its frame when it sits in the main window's workspace.
 void CloseWithFrame(QWidget* window);
 
+// How the windows of the selection ogive bring results of a changed file up to date.
+QString ReloadSelectionUpdate();
+
 class YRSurfaceWindow : public QWidget {
     Q_OBJECT
 public:
@@ -47,6 +53,8 @@ public:
     QString mkText() const;
     // The curves window while it is open.
     QWidget* curvesWindow() const { return curves_; }
+    // The files the surface was computed from, as they were read (none for knife-edge selection).
+    const std::vector<FileStamp>& sourceFiles() const { return sources_->stamps(); }
 
     // Controls, named as in the window's layout.
     QLabel* lblTitle = nullptr;
@@ -85,6 +93,8 @@ protected:
     std::unique_ptr<ReportWindow> baseReport(const QString& title) const;
 
     void closeEvent(QCloseEvent* event) override;
+
+    ResultSources* sources_ = nullptr;
 
 private:
     void onPointer(const QPoint& pixel);

@@ -126,6 +126,7 @@ void frm2DYRSelection::afterDrawing(const Inputs& in)
     // The retention lengths of this drawing's L50/Loo, for the analyses that read them.
     CurrentLoo = in.loo;
     drawnFile_ = surface_ ? surface_->selectionFile() : QString();
+    sources_->record(surface_ ? surface_->sourceFiles() : std::vector<FileStamp>());
     float ratio = in.ratio, e = 0.5f;
     SelectionUsed used;
     RelativeYRSelection(in.mk, ratio, in.loo, e, data(), &used);

@@ -10,12 +10,14 @@ frmOut3DYR::frmOut3DYR(QWidget* parent) : ReportWindow(QStringLiteral("frmOut3DY
 }
 
 void frmOut3DYR::SetReport(const QString& title, const QString& mkText, const QString& secondLabel,
-                           const QString& secondValue)
+                           const QString& secondValue, const QString& selectionFile)
 {
     setHeaderLine(2, title);
     setHeaderLine(3, ReportGeneratedLine());
     clearValues();
     addValue(QStringLiteral("Parameter(s)  ---------"), QString());
+    if (!selectionFile.isEmpty())
+        addValue(QStringLiteral("Selection file:"), selectionFile);
     addValue(QStringLiteral("M/K:"), mkText);
     if (!secondLabel.isEmpty())
         addValue(secondLabel, secondValue);

@@ -1,6 +1,7 @@
 #pragma once
-// The report of both surface windows: title, date, the parameters (M/K and,
-// for the selection ogive, Loo) and the chart on white.
+// The report of both surface windows: title, date, the parameters (for the
+// selection ogive the probabilities-of-capture file, then M/K and Loo) and
+// the chart on white.
 #include "core/ReportStamp.h"
 #include "graphics/ReportWindow.h"
 
@@ -10,7 +11,8 @@ class frmOut3DYR : public ReportWindow {
     Q_OBJECT
 public:
     explicit frmOut3DYR(QWidget* parent = nullptr);
-    // secondLabel and secondValue stay empty for the knife-edge report.
+    // secondLabel, secondValue and selectionFile stay empty (and are not
+    // printed) for the knife-edge report.
     void SetReport(const QString& title, const QString& mkText, const QString& secondLabel = QString(),
-                   const QString& secondValue = QString());
+                   const QString& secondValue = QString(), const QString& selectionFile = QString());
 };

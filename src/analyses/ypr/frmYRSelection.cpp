@@ -202,6 +202,7 @@ void frmYRSelection::PlotGraph()
     if (grid.lastUsed.l75Set)
         CurrentL75 = grid.lastUsed.l75;
     showSurface(grid, kYieldTitle, kBiomassTitle, QStringLiteral("L50/Loo"));
+    drawn_ = {mkText(), looText(), selectionFile_};
     Label1->hide();
     chtYRKnife->show();
     cmdYRKnife[k2DAnalysis]->setEnabled(true);
@@ -214,6 +215,7 @@ void frmYRSelection::cmdSelection_Click()
                                          QStringLiteral("Probabilities (*.prb);;All Files (*.*)"), ProgramFolder());
     if (path.isEmpty())
         return;
+    const FileStamp stamp(path);
     ReadPRB(path); // shows the corrupted-file message itself
     if (ReadError)
         return;
@@ -241,6 +243,7 @@ void frmYRSelection::cmdSelection_Click()
     }
     loadedRows_ = n;
     selectionFile_ = path;
+    sources_->record(stamp);
     const RetentionLengths r = DeriveRetentionLengths(rows);
     txtSelection[0]->setText(FormatNumber(r.l50, QStringLiteral("#0.00")));
     txtSelection[1]->setText(FormatNumber(r.l75, QStringLiteral("#0.00")));
@@ -279,7 +282,7 @@ void frmYRSelection::activateCurves(QWidget* curves, float axisMax)
 std::unique_ptr<ReportWindow> frmYRSelection::buildReport() const
 {
     auto report = std::make_unique<frmOut3DYR>();
-    report->SetReport(QStringLiteral("Relative Yield/Recruit Analysis (Selection Ogive)"), mkText(),
-                      QStringLiteral("Loo :"), looText());
+    report->SetReport(QStringLiteral("Relative Yield/Recruit Analysis (Selection Ogive)"), drawn_.mk,
+                      QStringLiteral("Loo :"), drawn_.loo, drawn_.file);
     return report;
 }

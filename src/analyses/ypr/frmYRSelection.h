@@ -3,7 +3,8 @@
 // per recruit with a logistic selection ogive (Pauly and Soriano 1986), as a
 // surface over the exploitation ratio E and L50/Loo. The selection classes
 // come from a probabilities-of-capture file (.prb), from which the window
-// derives L-50, L-75 and a default Loo.
+// derives L-50, L-75 and a default Loo. Once that file changes on disk the
+// window says so and Print refuses.
 #include "analyses/ypr/YRSurfaceWindow.h"
 
 class QTabWidget;
@@ -53,5 +54,10 @@ private:
     void setUpGrid();
     int loadedRows_ = 0;
     QString selectionFile_;
+    // What the surface shown was drawn with, for its report: a file loaded
+    // or a box typed since without a new drawing does not describe it.
+    struct Drawn {
+        QString mk, loo, file;
+    } drawn_;
     float yrAxisMax_ = 0.0f;
 };

@@ -790,6 +790,15 @@ int EditorFrame::lastFilledRow() const
 bool EditorFrame::refuseEmptyCells(int rows, int cols, WhollyEmptyRows emptyRows, int maxMessages,
                                    const std::function<bool(int row)>& savedRow)
 {
+    std::vector<int> all;
+    for (int c = 1; c <= cols; ++c)
+        all.push_back(c);
+    return refuseEmptyCells(rows, all, emptyRows, maxMessages, savedRow);
+}
+
+bool EditorFrame::refuseEmptyCells(int rows, const std::vector<int>& cols, WhollyEmptyRows emptyRows,
+                                   int maxMessages, const std::function<bool(int row)>& savedRow)
+{
     const SpreadGridModel& m = *grdData_->model();
     int told = 0;
     for (int r = 1; r <= rows; ++r) {
@@ -797,7 +806,7 @@ bool EditorFrame::refuseEmptyCells(int rows, int cols, WhollyEmptyRows emptyRows
             continue;
         int firstEmpty = 0;
         bool anyFilled = false;
-        for (int c = 1; c <= cols; ++c) {
+        for (int c : cols) {
             if (m.IsCellEmpty(c, r)) {
                 if (firstEmpty == 0)
                     firstEmpty = c;

@@ -271,6 +271,10 @@ protected:
     // accepts are looked at (the editor does not save the others).
     bool refuseEmptyCells(int rows, int cols, WhollyEmptyRows emptyRows, int maxMessages = INT_MAX,
                           const std::function<bool(int row)>& savedRow = {});
+    // The same over the listed columns only (in rising order), for a grid
+    // that shows columns it does not save.
+    bool refuseEmptyCells(int rows, const std::vector<int>& cols, WhollyEmptyRows emptyRows,
+                          int maxMessages = INT_MAX, const std::function<bool(int row)>& savedRow = {});
     // A filled cell whose number typing would have refused (outside its
     // column's limits, as a value read from a file can be): the grid's
     // refusal message, the cell made active. True when refused: the save must stop.

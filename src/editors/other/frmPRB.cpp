@@ -1,13 +1,18 @@
 #include "editors/other/frmPRB.h"
 
+#include "common/NumericInput.h"
 #include "common/SpreadGrid.h"
+#include "core/MessageService.h"
 #include "core/ReportStamp.h"
 #include "datafiles/Database.h"
+#include "datafiles/LengthClasses.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTextEdit>
+
+#include <vector>
 
 namespace {
 FrameLayout probabilitiesLayout()
@@ -34,6 +39,55 @@ frmPRB::frmPRB(QWidget* parent) : MidlengthSeriesEditor(probabilitiesLayout(), t
     cmbPRB = {field<QComboBox>(2)};
     addEnterChain({txtPRB[0], txtPRB[1], cmbPRB[0], grdData_});
     fitGridWidth();
+}
+
+bool frmPRB::prepareSave(const QString& path)
+{
+    if (!MidlengthSeriesEditor::prepareSave(path))
+        return false;
+    // The classes as they will be stored: the rows holding a probability
+    // (the base has refused such a row without its midlength), read as the
+    // reader of the analyses reads them.
+    const SpreadGrid& g = *grdData_;
+    std::vector<int> rows;
+    std::vector<float> lengths;
+    for (int r = 1; r <= g.MaxRows(); ++r)
+        if (!g.IsCellEmpty(2, r)) {
+            rows.push_back(r);
+            lengths.push_back(ConvertTextToSingle(g.Text(1, r)));
+        }
+    const UnevenLength uneven = FindUnevenLength(lengths);
+    if (uneven.position == 0)
+        return true;
+    const auto rowAt = [&rows](int position) { return rows[static_cast<std::size_t>(position - 1)]; };
+    const auto text = [&g](int row) { return g.Text(1, row).trimmed(); };
+    const int row = rowAt(uneven.position), before = rowAt(uneven.position - 1);
+    QString message;
+    if (uneven.notRising) {
+        message = QStringLiteral("The midlength of row %1, %2, is not above the midlength of row %3, %4: the "
+                                 "classes must rise from row to row. Please correct the input.")
+                      .arg(row)
+                      .arg(text(row))
+                      .arg(before)
+                      .arg(text(before));
+    } else {
+        const double step = ConvertTextToDouble(text(rowAt(2))) - ConvertTextToDouble(text(rowAt(1)));
+        message = QStringLiteral("The midlength of row %1, %2, is not the midlength of row %3, %4, plus the class "
+                                 "interval %5 of rows %6 and %7: the classes must be evenly spaced. Please correct "
+                                 "the input.")
+                      .arg(row)
+                      .arg(text(row))
+                      .arg(before)
+                      .arg(text(before))
+                      .arg(QString::number(step, 'g', 10))
+                      .arg(rowAt(1))
+                      .arg(rowAt(2));
+    }
+    // The cursor to the row; after row 2 on its probability, since the
+    // series, not typing, sets those midlengths.
+    grdData_->SetActiveCell(row <= 2 ? 1 : 2, row);
+    ShowMessage(message, MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
+    return false;
 }
 
 void frmPRB::writeRecords(Database& db)

@@ -4,8 +4,10 @@
 // catch-curve correction, trawl-type selection and the selection-ogive yield
 // per recruit read these files in stored order, taking the class interval
 // from the first two rows; the midlength series keeps them ascending with a
-// constant step. Probabilities above 1 written by gillnet selection are shown
-// and saved unchanged: the cell limits bind typing only.
+// constant step, and a save is refused (naming the row) while an inserted
+// row or a typed midlength breaks that. Probabilities above 1 written by
+// gillnet selection are shown and saved unchanged: the cell limits bind
+// typing only.
 #include "editors/other/MidlengthSeriesEditor.h"
 
 class frmPRB : public MidlengthSeriesEditor {
@@ -20,6 +22,7 @@ public:
     QTextEdit*& rtxtPRB = rtxt;
 
 protected:
+    bool prepareSave(const QString& path) override;
     void writeRecords(Database& db) override;
     std::function<void()> readFile(Database& db) override;
     bool fillReport(SpreadGridModel& out) override;

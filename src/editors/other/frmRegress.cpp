@@ -2,6 +2,7 @@
 
 #include "common/AnalysisWindowRegistry.h"
 #include "common/NumericInput.h"
+#include "common/ResultSources.h"
 #include "core/InputBoxService.h"
 #include "core/MessageService.h"
 #include "core/SettingsStore.h"
@@ -12,10 +13,7 @@
 #include "graphics/ReportWindow.h"
 
 #include <QComboBox>
-#include <QDir>
-#include <QEvent>
 #include <QFileInfo>
-#include <QFileSystemWatcher>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -32,13 +30,6 @@ TANVO_REGISTER_ANALYSIS_WINDOW("frmRegress", frmRegress)
 namespace {
 const QString kNoXYFile = QStringLiteral("This routine requires two-column regression data file (XYF). Please load "
                                          "before proceeding.");
-
-QString outOfDateText(const QString& path)
-{
-    return QStringLiteral("The file %1 has changed since the results were computed. Please choose a function to "
-                          "compute them again.")
-        .arg(QDir::toNativeSeparators(path));
-}
 } // namespace
 
 frmRegress::frmRegress(QWidget* parent) : QWidget(parent)
@@ -97,13 +88,6 @@ frmRegress::frmRegress(QWidget* parent) : QWidget(parent)
     options->addStretch();
     middle->addWidget(Frame1);
 
-    lblOutOfDate = new QLabel(this);
-    lblOutOfDate->setObjectName(QStringLiteral("lblOutOfDate"));
-    lblOutOfDate->setWordWrap(true);
-    lblOutOfDate->setFont(bold);
-    lblOutOfDate->hide();
-    outer->addWidget(lblOutOfDate);
-
     auto* buttons = new QHBoxLayout;
     cmdRegress = {new QPushButton(QStringLiteral("&Print"), this), new QPushButton(QStringLiteral("&Close"), this)};
     buttons->addWidget(cmdRegress[0]);
@@ -115,10 +99,13 @@ frmRegress::frmRegress(QWidget* parent) : QWidget(parent)
         t->hide();
     }
 
-    // A save replaces the file (the folder changes) or rewrites it in place.
-    watcher_ = new QFileSystemWatcher(this);
-    connect(watcher_, &QFileSystemWatcher::fileChanged, this, [this] { resultsCurrent(); });
-    connect(watcher_, &QFileSystemWatcher::directoryChanged, this, [this] { resultsCurrent(); });
+    // Results of a file that has changed are dropped.
+    sources_ = new ResultSources(this, QStringLiteral("Please choose a function to compute them again."));
+    lblOutOfDate = sources_->notice();
+    connect(sources_, &ResultSources::changed, this, [this] {
+        shown_.reset();
+        clearDisplay();
+    });
     connect(cmbRegress, &QComboBox::activated, this, [this](int index) { choose(index + 1); });
     connect(cmdRegress[0], &QPushButton::clicked, this, &frmRegress::print);
     connect(cmdRegress[1], &QPushButton::clicked, this, &QWidget::close);
@@ -136,42 +123,12 @@ void frmRegress::restoreList()
         cmbRegress->setCurrentIndex(shown_->function - 1);
 }
 
-void frmRegress::watch(const QString& path)
-{
-    const QString folder = QFileInfo(path).absolutePath();
-    if (!watcher_->files().contains(path) || !watcher_->directories().contains(folder)) {
-        if (!watcher_->files().isEmpty())
-            watcher_->removePaths(watcher_->files());
-        if (!watcher_->directories().isEmpty())
-            watcher_->removePaths(watcher_->directories());
-        watcher_->addPath(folder);
-        if (QFileInfo::exists(path))
-            watcher_->addPath(path);
-    }
-}
-
 bool frmRegress::resultsCurrent()
 {
     if (!shown_)
         return false;
-    const QString path = shown_->stamp.path();
-    // A file replaced by a save is no longer watched under its name.
-    if (QFileInfo::exists(path) && !watcher_->files().contains(path))
-        watcher_->addPath(path);
-    if (shown_->stamp.isCurrent())
-        return true;
-    shown_.reset();
-    clearDisplay();
-    lblOutOfDate->setText(outOfDateText(path));
-    lblOutOfDate->show();
-    return false;
-}
-
-bool frmRegress::event(QEvent* event)
-{
-    if (event->type() == QEvent::WindowActivate || event->type() == QEvent::Show)
-        resultsCurrent();
-    return QWidget::event(event);
+    sources_->current(); // drops them when their file has changed
+    return shown_.has_value();
 }
 
 void frmRegress::choose(int function)
@@ -193,9 +150,6 @@ void frmRegress::choose(int function)
         if (!message.isEmpty())
             ShowMessage(message, MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("invalid Input"));
     };
-    // Watched before it is read: a change from now on drops these results.
-    if (!shown_)
-        watch(path);
     Results run;
     run.function = function;
     run.stamp = FileStamp(path);
@@ -216,9 +170,11 @@ void frmRegress::choose(int function)
         return refuse(*refusal);
     run.texts = RegressionResultTexts(fit);
 
+    // Stamped before it was read: a change from then on drops these results.
     shown_ = std::move(run);
-    watch(path);
-    lblOutOfDate->hide();
+    sources_->record(shown_->stamp);
+    if (!shown_)
+        return;
     display(*shown_);
     if (shown_->points.incomplete > 0)
         ShowMessage(QStringLiteral("%1 of the file's points had no X or no Y and were left out of the regression.")
@@ -279,13 +235,10 @@ void frmRegress::draw(const XYPoints& points, const RegressionPlot& plot)
 void frmRegress::print()
 {
     // Never results of a file that has changed since they were computed.
-    if (!resultsCurrent()) {
-        if (!lblOutOfDate->isHidden())
-            ShowMessage(QStringLiteral("The results are not printed. ") + lblOutOfDate->text(), MsgButtons::OK,
-                        MsgIcon::Exclamation, QStringLiteral("Results Out of Date"));
+    if (!sources_->confirmCurrent() || !shown_)
         return;
-    }
     auto report = std::make_unique<ReportWindow>(QStringLiteral("frmOutRegress"));
+    report->setSources(*sources_);
     report->setHeaderLine(1, QStringLiteral("Tanvo II: Orv-Tessik Stock Assessment Tools"));
     report->setHeaderLine(2, QStringLiteral("Regression Analysis (Function: ") +
                                  cmbRegress->itemText(shown_->function - 1) + QStringLiteral(")"));

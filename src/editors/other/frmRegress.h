@@ -7,8 +7,9 @@
 //
 // Results belong to the file as it was read: a new choice empties them, and
 // once the file has changed on disk (a save in its editor, a tool, another
-// program) they are dropped, with a line that says so, and Print refuses
-// until a function is chosen again. Print names the file they came from.
+// program) they are dropped, with a line that says so (ResultSources), and
+// Print refuses until a function is chosen again. Print names the file they
+// came from.
 #include "datafiles/FileStamp.h"
 #include "editors/other/Regression.h"
 
@@ -18,7 +19,7 @@
 #include <optional>
 
 class PictureArea;
-class QFileSystemWatcher;
+class ResultSources;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -46,9 +47,6 @@ public:
     // Shown while results were dropped because their file changed.
     QLabel* lblOutOfDate = nullptr;
 
-protected:
-    bool event(QEvent* event) override;
-
 private:
     // The results on display and what they were computed from.
     struct Results {
@@ -67,10 +65,9 @@ private:
     // True when the results on display still belong to their file as it is
     // on disk; otherwise they are dropped and the window says why.
     bool resultsCurrent();
-    void watch(const QString& path);
     void draw(const XYPoints& points, const RegressionPlot& plot);
     void print();
 
     std::optional<Results> shown_;
-    QFileSystemWatcher* watcher_ = nullptr;
+    ResultSources* sources_ = nullptr;
 };

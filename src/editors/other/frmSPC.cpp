@@ -52,6 +52,10 @@ FrameLayout speciesTableLayout()
         HeaderFieldSpec s;
         s.label = QLatin1String(FindSpeciesHeaderField(QLatin1String(b.field))->label);
         s.objectName = QStringLiteral("txtSPC%1").arg(b.index);
+        // Every number is required: an empty box is no 0 (the frame names
+        // the empty boxes and saves nothing).
+        if (b.index != 0)
+            s.requiredRank = static_cast<int>(f.fields.size());
         f.fields.push_back(s);
     }
     f.dataCaption = QStringLiteral("Arrays");
@@ -203,7 +207,7 @@ std::function<void()> frmSPC::readFile(Database& db)
 
 bool frmSPC::prepareSave(const QString&)
 {
-    commitOpenCell();
+    // Empty boxes have been refused by the frame; each box holds a number here.
     for (int i = 1; i <= 10; ++i) {
         double v = 0;
         if (!boxNumber(i, v))
@@ -224,36 +228,65 @@ bool frmSPC::prepareSave(const QString&)
             return false;
         }
     }
+    // Loo against the first group, with the numbers as they will be stored.
+    if (const QString loo = SpeciesLooProblem(storedHeader()); !loo.isEmpty()) {
+        ShowMessage(loo, MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
+        txtSPC[5]->setFocus();
+        return false;
+    }
     const int n = lastFilledRow();
     if (n == 0) {
         ShowMessage(QStringLiteral("There are no length groups to save. Please enter at least one row."),
                     MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
         return false;
     }
+    // Group g is the g-th record: a group without its lower limit, F or
+    // value can be neither stored as 0 nor left out. "To" is not stored.
+    const std::vector<int> stored = {kFrom, kF, kValue};
+    if (refuseEmptyCells(n, stored, WhollyEmptyRows::Refused, 1))
+        return false;
     for (int r = 1; r <= n; ++r)
-        for (int c : {kFrom, kF, kValue}) {
+        for (int c : stored) {
             bool ok = false;
-            const QString text = grdData_->Text(c, r);
-            ConvertTextToDouble(text, &ok);
-            if (text.trimmed().isEmpty() || !ok) {
-                ShowMessage(QStringLiteral("The cell in row %1, column %2 is empty. Please correct the input.")
+            ConvertTextToDouble(grdData_->Text(c, r), &ok);
+            if (!ok) {
+                grdData_->SetActiveCell(c, r);
+                ShowMessage(QStringLiteral("The cell in row %1, column %2 is not a number. Please correct the input.")
                                 .arg(r)
                                 .arg(c),
                             MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
                 return false;
             }
         }
+    // Row g is group g. The projection takes NoGroups groups: a group past
+    // the rows would be projected with F and value 0, without a word. Rows
+    // past the groups are the plus groups a length-structured VPA stores
+    // after its terminal class; they are kept as they are.
+    const int groups = storedHeader().noGroups;
+    if (groups < 1 || groups > n) {
+        ShowMessage(groups < 1 ? QStringLiteral("The \"%1\" is %2: a species table needs at least one length group. "
+                                                "Please correct the input.")
+                                     .arg(labelOf(10))
+                                     .arg(groups)
+                               : QStringLiteral("The \"%1\", %2, is more than the %3 rows of the grid, one per "
+                                                "length group. Please correct the input.")
+                                     .arg(labelOf(10))
+                                     .arg(groups)
+                                     .arg(n),
+                    MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
+        // The focus stays: leaving the number box would rebuild the grid to
+        // that many rows and drop the rows past them, which is the user's call.
+        return false;
+    }
     return true;
 }
 
-bool frmSPC::writeFile(const QString& path, QString* error)
+SpeciesTableHeader frmSPC::storedHeader() const
 {
-    SpeciesTable t;
-    t.hasHeader = true;
     double v[11] = {};
     for (int i = 1; i <= 10; ++i)
-        boxNumber(i, v[i]); // checked in prepareSave
-    SpeciesTableHeader& h = t.header;
+        v[i] = ConvertTextToDouble(txtSPC[static_cast<std::size_t>(i)]->text().trimmed());
+    SpeciesTableHeader h;
     h.speciesName = txtSPC[0]->text();
     h.remarks = rtxt->toPlainText();
     h.lowerLimit = single(v[1]);
@@ -266,6 +299,14 @@ bool frmSPC::writeFile(const QString& path, QString* error)
     h.recruit = single(v[7]);
     h.a = single(v[8]);
     h.b = single(v[9]);
+    return h;
+}
+
+bool frmSPC::writeFile(const QString& path, QString* error)
+{
+    SpeciesTable t;
+    t.hasHeader = true;
+    t.header = storedHeader(); // every box checked in prepareSave
     const int n = lastFilledRow();
     for (int r = 1; r <= n; ++r) {
         const double from = ConvertTextToDouble(grdData_->Text(kFrom, r));

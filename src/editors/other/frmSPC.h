@@ -5,6 +5,7 @@
 // and one row per length group in the grid with its limits, its fishing
 // mortality (F-array) and the value of a unit of its yield. Leaving one of
 // the three layout boxes rebuilds the groups' limits.
+#include "datafiles/SPCFile.h"
 #include "editors/frame/EditorFrame.h"
 
 class QLineEdit;
@@ -34,4 +35,7 @@ protected:
 private:
     // The number in box i (empty: 0); false after a message naming the box.
     bool boxNumber(int i, double& value) const;
+    // The header record as saving stores it: the boxes' numbers as 32-bit
+    // values (the boxes already checked).
+    SpeciesTableHeader storedHeader() const;
 };

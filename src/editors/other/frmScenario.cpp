@@ -579,6 +579,21 @@ std::optional<SelectionRecord> frmScenario::checkedSelection() const
         ShowMessage(QLatin1String(text), MsgButtons::OK, MsgIcon::Information, QStringLiteral("Invalid Input"));
         return std::nullopt;
     };
+    // An empty box is no length 0: it is named, and nothing is recorded.
+    QStringList empty;
+    const char* const names[4] = {"L50", "L75", "R75", "R50"};
+    for (int i = 2; i < 6; ++i)
+        if ((i < 4 || !chkSelection->isChecked()) && txtSCE[std::size_t(i)]->text().trimmed().isEmpty())
+            empty << QLatin1String(names[i - 2]);
+    if (!empty.isEmpty()) {
+        const QString which = empty.size() == 1 ? QStringLiteral("The %1 input cannot").arg(empty.first())
+                                                : QStringLiteral("The %1 and %2 inputs cannot")
+                                                      .arg(empty.mid(0, empty.size() - 1).join(QStringLiteral(", ")),
+                                                           empty.last());
+        ShowMessage(which + QStringLiteral(" be empty. Please correct entries. Data will not be recorded."),
+                    MsgButtons::OK, MsgIcon::Information, QStringLiteral("Invalid Input"));
+        return std::nullopt;
+    }
     bool ok[4] = {true, true, true, true};
     SelectionRecord r;
     r.L50 = ConvertTextToSingle(txtSCE[2]->text(), &ok[0]);
@@ -646,6 +661,9 @@ bool frmScenario::writePair(const std::optional<SelectionRecord>& selection, boo
     std::vector<CatchRecord> rows;
     if (catches) {
         commitOpenCell();
+        // Row g is length group g: an empty catch is neither 0 nor left out.
+        if (refuseEmptyCells(grdData()->MaxRows(), 2, WhollyEmptyRows::Refused, 1))
+            return false;
         const SpreadGridModel& m = *grdData()->model();
         for (int r = 1; r <= m.MaxRows(); ++r) {
             bool ok1 = false, ok2 = false;

@@ -5,7 +5,6 @@
 #include "core/SettingsStore.h"
 #include "datafiles/FileHelpers.h"
 
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -13,18 +12,6 @@
 #include <QVBoxLayout>
 
 TANVO_REGISTER_ANALYSIS_WINDOW("frmMerge", frmMerge)
-
-namespace {
-// True when both paths name one file on disk (another letter case on a
-// case-insensitive disk, a relative path, a link).
-bool SameFile(const QString& a, const QString& b)
-{
-    const QFileInfo fa(a), fb(b);
-    if (fa.exists() && fb.exists())
-        return fa.canonicalFilePath() == fb.canonicalFilePath();
-    return fa.absoluteFilePath() == fb.absoluteFilePath();
-}
-} // namespace
 
 frmMerge::frmMerge(QWidget* parent) : ToolWindow(QStringLiteral("frmMerge"), QStringLiteral("Merge Files..."), parent)
 {
@@ -85,7 +72,7 @@ void frmMerge::merge()
                     MsgIcon::Exclamation, QStringLiteral("File Not Found"));
         return;
     }
-    if (SameFile(destination, first) || SameFile(destination, second)) {
+    if (IsSameFile(destination, first) || IsSameFile(destination, second)) {
         ShowMessage(QStringLiteral("ERROR: The destination file cannot be the same as any of the source files. "
                                    "Please correct the inputs."),
                     MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Inputs"));

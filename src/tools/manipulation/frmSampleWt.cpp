@@ -2,10 +2,11 @@
 
 #include "common/AnalysisWindowRegistry.h"
 #include "common/NumericInput.h"
+#include "common/ResultSources.h"
 #include "core/MessageService.h"
 #include "core/ReportStamp.h"
 #include "datafiles/WriteHooks.h"
-#include "graphics/PrintDialogService.h"
+#include "graphics/PlotOutput.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -112,6 +113,7 @@ frmSampleWt::frmSampleWt(QWidget* parent)
     for (int i : {kCompute, kPrint, kUpdate, kClose})
         buttons->addWidget(cmdSample[static_cast<std::size_t>(i)]);
     layout->addLayout(buttons);
+    sources_ = new ResultSources(this, ReopenWithButtonUpdate());
 
     InitSpreads();
     for (int i : {kCompute, kPrint, kUpdate})
@@ -144,8 +146,10 @@ void frmSampleWt::Initialize(const QString& path)
     weights_.reset();
     for (int i = 3; i <= 5; ++i)
         txtSample[static_cast<std::size_t>(i)]->clear();
+    const FileStamp stamp(path);
     data_ = loadSource(path, txtSample[0], txtSample[1], txtSample[2]);
     if (data_) {
+        sources_->record(stamp);
         const LFQHeader& h = data_->header;
         txtSample[3]->setText(NumberToText(h.ClassInterval));
         txtSample[4]->setText(NumberToText((data_->numClasses() - 1) * h.ClassInterval + h.SmallestML));
@@ -234,6 +238,9 @@ void frmSampleWt::update()
                     MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Action"));
         return;
     }
+    // Weights of the file as it was are not written into the file as it is.
+    if (!sources_->confirmCurrent(QStringLiteral("written")))
+        return;
     // An editor open on the file would write its own sample headers back
     // over these on its next save: it reads the file again once written.
     QString error;
@@ -250,6 +257,8 @@ void frmSampleWt::update()
                     MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("File Not Saved"));
         return;
     }
+    // The file now holds what this window wrote: its results belong to it.
+    sources_->record(FileStamp(loadedPath_));
     ShowMessage(QStringLiteral("Sample weights for all samples were replaced with the computed values."),
                 MsgButtons::OK, MsgIcon::Information, QStringLiteral("Notice!"));
 }
@@ -289,9 +298,11 @@ bool frmSampleWt::PrintTables(QPrinter& printer) const
 
 void frmSampleWt::print()
 {
-    QPrinter printer;
-    if (!ChoosePrinter(printer, PrinterDialogKind::Print, QStringLiteral("Print")))
-        return;
-    Busy busy(this);
-    PrintTables(printer);
+    auto report = std::make_unique<ReportWindow>(QStringLiteral("frmOutSampleWt"));
+    report->setSources(*sources_);
+    report->setValuesPrinter([this](QPrinter& printer) {
+        Busy busy(this);
+        return PrintTables(printer);
+    });
+    PrintReport(std::move(report), PrinterDialogKind::Print);
 }

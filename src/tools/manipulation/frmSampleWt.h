@@ -2,12 +2,15 @@
 // Sample Weight Estimation: the mean weight of each length class from
 // W = a L^b, the weight and mean weight per fish of every sample, and on
 // request the sample weights and coefficients written into the file's
-// sample headers. Works on the copy of the file read by Initialize.
+// sample headers. Works on the copy of the file read by Initialize; once the
+// file changes on disk (other than by this window's own update) the window
+// says so, and Print and Update refuse.
 #include "tools/manipulation/ToolFrame.h"
 
 #include <array>
 
 class QPrinter;
+class ResultSources;
 class QTableWidget;
 class QTabWidget;
 
@@ -37,4 +40,5 @@ private:
 
     std::optional<LFQData> data_;
     std::optional<SampleWeights> weights_;
+    ResultSources* sources_ = nullptr;
 };

@@ -1,0 +1,170 @@
+// The files a window's results were computed from: the window learns that a
+// file changed however it changed (a write by the program, by another
+// program, seen as the window is shown), the line on it names that file, and
+// a save of the same bytes is no change.
+#include "TestEnvironment.h"
+
+#include "common/ResultSources.h"
+#include "datafiles/TemplateFileSave.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <functional>
+
+namespace {
+bool writeBytes(const QString& file, const QByteArray& bytes)
+{
+    QFile f(file);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+// A window with a layout, as every analysis window has.
+struct Window {
+    QWidget widget;
+    QLabel* result;
+    Window()
+    {
+        auto* layout = new QVBoxLayout(&widget);
+        result = new QLabel(QStringLiteral("b = 1.9771"), &widget);
+        layout->addWidget(result);
+    }
+};
+
+const QString kUpdate = QStringLiteral("Please read the file again.");
+} // namespace
+
+using ResultSourcesTest = TempDirTest;
+
+TEST_F(ResultSourcesTest, TheWindowLearnsOfEveryWayItsFileChangesAndOfNoSaveOfTheSameBytes)
+{
+    const QByteArray original("points 1 2 3 4");
+    struct Case {
+        const char* name;
+        // Changes the file; the window may be hidden meanwhile and shown again after.
+        std::function<void(const QString& file, QWidget& window)> change;
+        bool stale;
+        bool watched = false; // learnt through the file watcher, in the event loop; else at once
+    };
+    const Case cases[] = {
+        {"replaced through the program's write routine",
+         [&](const QString& f, QWidget&) {
+             writeBytes(f + ".new", original + " 5");
+             ASSERT_TRUE(CopyFileReplacing(f + ".new", f));
+         },
+         true},
+        {"replaced by the same bytes through the write routine",
+         [&](const QString& f, QWidget&) {
+             writeBytes(f + ".new", original);
+             ASSERT_TRUE(CopyFileReplacing(f + ".new", f));
+         },
+         false},
+        {"rewritten by another program while the window is open",
+         [&](const QString& f, QWidget&) { ASSERT_TRUE(writeBytes(f, "points 9 9 9 9")); }, true, true},
+        {"rewritten while the window was hidden, seen as it is shown again",
+         [&](const QString& f, QWidget& window) {
+             window.hide();
+             ASSERT_TRUE(writeBytes(f, "points 8 8 8 8"));
+             window.show(); // no event loop in between: the show itself checks
+         },
+         true},
+        {"removed by another program", [](const QString& f, QWidget&) { QFile::remove(f); }, true, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = path(QStringLiteral("data%1.xyf").arg(++n));
+        ASSERT_TRUE(writeBytes(file, original));
+        Window window;
+        auto* sources = new ResultSources(&window.widget, kUpdate);
+        QSignalSpy changed(sources, &ResultSources::changed);
+        window.widget.show();
+        sources->record(FileStamp(file));
+        ASSERT_TRUE(sources->current());
+        EXPECT_TRUE(sources->notice()->isHidden());
+
+        c.change(file, window.widget);
+        if (c.watched)
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !sources->notice()->isHidden(); }, 5000));
+        EXPECT_EQ(!sources->notice()->isHidden(), c.stale);
+        EXPECT_EQ(changed.count(), c.stale ? 1 : 0);
+        EXPECT_EQ(sources->current(), !c.stale);
+        if (c.stale) {
+            EXPECT_EQ(changed.at(0).at(0).toString(), file);
+            EXPECT_EQ(sources->changedFile(), file);
+            EXPECT_EQ(sources->notice()->text(), ChangedFileNotice(file, kUpdate));
+            EXPECT_TRUE(sources->notice()->text().contains(QStringLiteral("data%1.xyf").arg(n)));
+            EXPECT_TRUE(sources->notice()->text().endsWith(kUpdate));
+            // Told once, however often the window checks again.
+            sources->current();
+            EXPECT_EQ(changed.count(), 1);
+        }
+    }
+}
+
+TEST_F(ResultSourcesTest, OfSeveralFilesTheChangedOneIsNamedAndAFreshReadMakesTheWindowCurrentAgain)
+{
+    const QString scenario = path(QStringLiteral("fishery.sce"));
+    const QString species = path(QStringLiteral("hake.spc"));
+    ASSERT_TRUE(writeBytes(scenario, "scenario"));
+    ASSERT_TRUE(writeBytes(species, "species"));
+    Window window;
+    auto* sources = new ResultSources(&window.widget, kUpdate);
+    sources->record(FileStamp(scenario));
+    sources->add(FileStamp(species));
+    ASSERT_TRUE(sources->current());
+
+    writeBytes(species + ".new", "species, changed");
+    ASSERT_TRUE(CopyFileReplacing(species + ".new", species));
+    EXPECT_FALSE(sources->current());
+    EXPECT_EQ(sources->changedFile(), species);
+    EXPECT_TRUE(sources->notice()->text().contains(QStringLiteral("hake.spc")));
+    EXPECT_FALSE(sources->notice()->text().contains(QStringLiteral("fishery.sce")));
+
+    // The window reads both again: current, the line gone.
+    sources->record({FileStamp(scenario), FileStamp(species)});
+    EXPECT_TRUE(sources->current());
+    EXPECT_TRUE(sources->notice()->isHidden());
+
+    // A file changed between its stamp and the record is caught at the record.
+    const FileStamp before(scenario);
+    ASSERT_TRUE(writeBytes(scenario, "scenario, changed while it was read"));
+    sources->record(before);
+    EXPECT_FALSE(sources->current());
+    EXPECT_FALSE(sources->notice()->isHidden());
+
+    // Nothing recorded: nothing to be out of date.
+    sources->clear();
+    EXPECT_TRUE(sources->current());
+    EXPECT_TRUE(sources->notice()->isHidden());
+}
+
+TEST_F(ResultSourcesTest, AChildWindowOfTheWorkspaceChecksItsFileWhenTheUserComesBackToIt)
+{
+    const QString file = path(QStringLiteral("growth.xyf"));
+    ASSERT_TRUE(writeBytes(file, "points 1 2 3"));
+    QMdiArea area;
+    auto* results = new QWidget;
+    new QVBoxLayout(results);
+    QMdiSubWindow* resultsFrame = area.addSubWindow(results);
+    QMdiSubWindow* otherFrame = area.addSubWindow(new QWidget);
+    auto* sources = new ResultSources(results, kUpdate);
+    sources->record(FileStamp(file));
+    area.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+    area.setActiveSubWindow(otherFrame);
+    ASSERT_TRUE(sources->notice()->isHidden());
+
+    // Changed by another program while the user works in the other window;
+    // back in the results' window, with no event loop for the watcher between.
+    ASSERT_TRUE(writeBytes(file, "points 1 2 4"));
+    area.setActiveSubWindow(resultsFrame);
+    EXPECT_FALSE(sources->notice()->isHidden());
+    EXPECT_EQ(sources->changedFile(), file);
+}

@@ -1,0 +1,185 @@
+// The species table editor saved by Ctrl+S as a user empties a box or a cell:
+// an empty number is named and never stored as 0, a Loo that the first length
+// group reaches is refused with its values, so is a number of groups other
+// than the rows of the grid, and nothing reaches the file until every value
+// is there.
+#include "InteractionFixture.h"
+
+#include "EditorTestSupport.h"
+#include "datafiles/SPCFile.h"
+#include "editors/other/frmSPC.h"
+
+#include <QLineEdit>
+#include <QTest>
+
+namespace {
+
+class SpeciesTableSaveTest : public InteractionTest {
+protected:
+    // Four groups of 2 cm from 10 cm, Loo 40; the header may count others.
+    QString writeTable(int noGroups = 4)
+    {
+        SpeciesTable t;
+        t.hasHeader = true;
+        t.header = {QStringLiteral("Nemipterus"), QStringLiteral("r"), 10, 2, noGroups, 0.5, 0.3, 40, 0.6, 1000, 0.01, 3};
+        for (int g = 0; g < 4; ++g) {
+            t.fArray.push_back({10.0 + 2 * g, 0.1 * (g + 1)});
+            t.values.push_back({10.0 + 2 * g, 1.0 + g});
+        }
+        const QString file = path(QStringLiteral("threadfin.spc"));
+        EXPECT_TRUE(WriteSpeciesTable(file, t));
+        return file;
+    }
+    // Click into the box, select what it holds and type over it (nothing: erase it).
+    void retype(QLineEdit* box, const QString& text)
+    {
+        QTest::mouseClick(box, Qt::LeftButton);
+        key(Qt::Key_A, Qt::ControlModifier);
+        key(Qt::Key_Delete);
+        type(text);
+    }
+    // Ctrl+S: one message, the file as it was, the editor still unsaved.
+    void expectRefused(frmSPC& editor, const QString& file, const QString& text)
+    {
+        const QByteArray before = FileBytes(file);
+        (*messages_)->clear();
+        key(Qt::Key_S, Qt::ControlModifier);
+        settle();
+        ASSERT_EQ((*messages_)->messages().size(), 1u) << (*messages_)->lastText().toStdString();
+        EXPECT_EQ((*messages_)->lastText(), text);
+        EXPECT_EQ(FileBytes(file), before);
+        EXPECT_FALSE(editor.IsSaved());
+    }
+};
+
+TEST_F(SpeciesTableSaveTest, CtrlSNamesAnEmptyBoxOrCellAndARefusedLooAndWritesNothing)
+{
+    const QString file = writeTable();
+    auto* e = dynamic_cast<frmSPC*>(openFile(file));
+    ASSERT_NE(e, nullptr);
+    ASSERT_TRUE(hasFocusInside(e));
+
+    // Each number box emptied by the keys: named, not saved as 0.
+    const struct {
+        int box;
+        const char* text;
+        const char* label;
+    } boxes[] = {
+        {1, "10", "Smallest Class Lower Limit"},
+        {3, "0.5", "Terminal Fishing Mortality (Ft)"},
+        {7, "1000.00", "Recruitment to the Fishery"},
+        {8, "0.01", "'a' Coefficient"},
+        {10, "4", "Number of length groups"},
+    };
+    for (const auto& b : boxes) {
+        SCOPED_TRACE(b.label);
+        QLineEdit* box = e->txtSPC[std::size_t(b.box)];
+        ASSERT_EQ(box->text(), QLatin1String(b.text));
+        retype(box, QString());
+        expectRefused(*e, file,
+                      QStringLiteral("The field %1 is required. Please fill appropriate values.")
+                          .arg(QLatin1String(b.label)));
+        retype(box, QLatin1String(b.text));
+    }
+    retype(e->txtSPC[3], QString());
+    retype(e->txtSPC[9], QString());
+    expectRefused(*e, file,
+                  QStringLiteral("The fields Terminal Fishing Mortality (Ft) and 'b' Coefficient are required. "
+                                 "Please fill appropriate values."));
+    retype(e->txtSPC[3], QStringLiteral("0.5"));
+    retype(e->txtSPC[9], QStringLiteral("3"));
+    ASSERT_EQ(e->grdData()->MaxRows(), 4) << "the groups were rebuilt differently";
+
+    // An F-array cell cleared with Delete: named, and the cursor put on it.
+    SpreadGrid* grid = gridOf(e);
+    clickCell(grid, 3, 2);
+    key(Qt::Key_Delete);
+    ASSERT_TRUE(grid->Text(3, 2).isEmpty());
+    clickCell(grid, 4, 4);
+    expectRefused(*e, file, QStringLiteral("The cell in row 2, column 3 is empty. Please correct the input."));
+    EXPECT_EQ(grid->ActiveCol(), 3);
+    EXPECT_EQ(grid->ActiveRow(), 2);
+    type(QStringLiteral("0.25"));
+    key(Qt::Key_Return);
+    ASSERT_EQ(grid->Text(3, 2), QStringLiteral("0.25"));
+    // "To" is shown, not stored: an empty one stops nothing.
+    clickCell(grid, 2, 1);
+    key(Qt::Key_Delete);
+
+    // Loo at the upper limit of the first group (10 + 2): nothing would be projected.
+    retype(e->txtSPC[5], QStringLiteral("12"));
+    expectRefused(*e, file,
+                  QStringLiteral("The \"Asymptotic length (Loo)\", 12, must be greater than the upper limit of the "
+                                 "first length group, \"Smallest Class Lower Limit\" + \"Class size\" = 10 + 2 = 12: "
+                                 "every length group would reach Loo. Please correct the input."));
+
+    // Just above it: saved, every value as shown.
+    retype(e->txtSPC[5], QStringLiteral("12.5"));
+    (*messages_)->clear();
+    key(Qt::Key_S, Qt::ControlModifier);
+    settle();
+    EXPECT_TRUE((*messages_)->messages().empty()) << (*messages_)->lastText().toStdString();
+    EXPECT_TRUE(e->IsSaved());
+    SpeciesTable saved;
+    QString why;
+    ASSERT_TRUE(ReadSpeciesTable(file, saved, &why)) << why.toStdString();
+    EXPECT_EQ(saved.header.lowerLimit, 10);
+    EXPECT_EQ(saved.header.noGroups, 4);
+    EXPECT_FLOAT_EQ(float(saved.header.ft), 0.5f);
+    EXPECT_FLOAT_EQ(float(saved.header.loo), 12.5f);
+    EXPECT_FLOAT_EQ(float(saved.header.a), 0.01f);
+    EXPECT_FLOAT_EQ(float(saved.header.b), 3.0f);
+    EXPECT_FLOAT_EQ(float(saved.header.recruit), 1000.0f);
+    ASSERT_EQ(saved.fArray.size(), 4u);
+    EXPECT_EQ(saved.fArray[0].lengthClass, 10);
+    EXPECT_FLOAT_EQ(float(saved.fArray[1].value), 0.25f);
+    EXPECT_FLOAT_EQ(float(saved.values[3].value), 4.0f);
+}
+
+TEST_F(SpeciesTableSaveTest, CtrlSRefusesGroupsTheGridDoesNotHoldAndKeepsPlusGroups)
+{
+    // A table that counts 3 groups beside its 4 records, as a length-structured
+    // VPA writes one with a plus group: saved as it is, plus group included.
+    const QString file = writeTable(3);
+    auto* e = dynamic_cast<frmSPC*>(openFile(file));
+    ASSERT_NE(e, nullptr);
+    ASSERT_TRUE(hasFocusInside(e));
+    ASSERT_EQ(e->grdData()->MaxRows(), 4);
+    const auto saveAndRead = [&] {
+        (*messages_)->clear();
+        key(Qt::Key_S, Qt::ControlModifier);
+        settle();
+        EXPECT_TRUE((*messages_)->messages().empty()) << (*messages_)->lastText().toStdString();
+        SpeciesTable saved;
+        EXPECT_TRUE(ReadSpeciesTable(file, saved));
+        return saved;
+    };
+    retype(e->txtSPC[10], QStringLiteral("3"));
+    SpeciesTable saved = saveAndRead();
+    EXPECT_EQ(saved.header.noGroups, 3);
+    ASSERT_EQ(saved.values.size(), 4u) << "the plus group stays";
+    EXPECT_FLOAT_EQ(float(saved.values[3].value), 4.0f);
+
+    // More groups than rows, or none: neither is saved (the box not left, so
+    // the grid is not rebuilt).
+    retype(e->txtSPC[10], QStringLiteral("5"));
+    expectRefused(*e, file,
+                  QStringLiteral("The \"Number of length groups\", 5, is more than the 4 rows of the grid, one per "
+                                 "length group. Please correct the input."));
+    retype(e->txtSPC[10], QStringLiteral("0"));
+    expectRefused(*e, file,
+                  QStringLiteral("The \"Number of length groups\" is 0: a species table needs at least one length "
+                                 "group. Please correct the input."));
+    ASSERT_EQ(e->grdData()->MaxRows(), 4) << "0 groups rebuild nothing";
+
+    // 4 typed and the box left with Tab: the groups rebuilt as they were, and saved.
+    retype(e->txtSPC[10], QStringLiteral("4"));
+    key(Qt::Key_Tab);
+    ASSERT_EQ(e->grdData()->MaxRows(), 4);
+    saved = saveAndRead();
+    EXPECT_EQ(saved.header.noGroups, 4);
+    ASSERT_EQ(saved.values.size(), 4u);
+    EXPECT_FLOAT_EQ(float(saved.values[3].value), 4.0f);
+}
+
+} // namespace
