@@ -234,8 +234,14 @@ void DrawingSurface::printText(const QString& text)
     painter->rotate(-font_.Escapement / 10.0);
     painter->drawText(QPointF(0.0, metrics.ascent()), text);
     painter->restore();
+    const QPaintDevice* device = painter->device();
     endPaint(painter);
-    // The next line starts at the left edge, one line lower.
+    moveToNextLine(device);
+}
+
+void DrawingSurface::moveToNextLine(const QPaintDevice* device)
+{
+    const QFontMetricsF metrics(qfont(), device);
     const QSize size = deviceSize();
     const double h = size.height() == 0 ? 1.0 : size.height();
     currentX = scaleLeft();

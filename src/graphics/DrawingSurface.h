@@ -22,6 +22,7 @@
 
 #include <optional>
 
+class QPaintDevice;
 class QPainter;
 
 QColor ToQColor(GraphColor color);
@@ -121,6 +122,9 @@ protected:
     virtual double pixelScale() const { return 1.0; }
     virtual double deviceDpiX() const = 0;
     virtual double deviceDpiY() const = 0;
+    // Moves the current position where printText leaves it after a line of
+    // the current font measured on the device: the left edge, one line lower.
+    void moveToNextLine(const QPaintDevice* device);
 
 private:
     QFont qfont() const;

@@ -7,7 +7,6 @@
 #include <QPainter>
 #include <QScreen>
 
-
 namespace {
 // The screen's twips per pixel, read once from the primary screen.
 void ReadScreenMetricsOnce()
@@ -236,6 +235,8 @@ void PictureArea::drawLine(float x1, float y1, float x2, float y2, std::optional
     step.v[0] = x1, step.v[1] = y1, step.v[2] = x2, step.v[3] = y2;
     step.color = color;
     record(std::move(step));
+    // The position moves now, as the line drawn at once would move it.
+    currentX = x2, currentY = y2;
 }
 
 void PictureArea::drawBox(float x1, float y1, float x2, float y2, std::optional<GraphColor> color, bool filled)
@@ -250,6 +251,7 @@ void PictureArea::drawBox(float x1, float y1, float x2, float y2, std::optional<
     step.color = color;
     step.filled = filled;
     record(std::move(step));
+    currentX = x2, currentY = y2;
 }
 
 void PictureArea::drawCircle(float x, float y, float radius, std::optional<GraphColor> color)
@@ -260,6 +262,7 @@ void PictureArea::drawCircle(float x, float y, float radius, std::optional<Graph
     step.v[0] = x, step.v[1] = y, step.v[2] = radius;
     step.color = color;
     record(std::move(step));
+    currentX = x, currentY = y;
 }
 
 void PictureArea::drawPoint(float x, float y, std::optional<GraphColor> color)
@@ -270,6 +273,7 @@ void PictureArea::drawPoint(float x, float y, std::optional<GraphColor> color)
     step.v[0] = x, step.v[1] = y;
     step.color = color;
     record(std::move(step));
+    currentX = x, currentY = y;
 }
 
 void PictureArea::printText(const QString& text)
@@ -279,6 +283,7 @@ void PictureArea::printText(const QString& text)
     step.kind = Step::Kind::Text;
     step.text = text;
     record(std::move(step));
+    moveToNextLine(&image_);
 }
 
 void PictureArea::printTextAligned(const QString& text, float x, float y, Qt::Alignment alignment, QPointF offsetPixels)
@@ -312,6 +317,7 @@ void PictureArea::clear()
     step.kind = Step::Kind::Clear;
     step.backColor = backColor_;
     record(std::move(step));
+    currentX = scaleLeft(), currentY = scaleTop();
 }
 
 QPainter* PictureArea::beginPaint()

@@ -61,7 +61,8 @@ public:
     // because later steps paint over them.
     std::size_t stepsLeftOut() const { return stepsLeftOut_; }
 
-    // The primitives draw and are kept as steps of the drawing.
+    // The primitives are kept as steps of the drawing, to be drawn when the
+    // image is next needed; each moves the current position at once.
     void drawLine(float x1, float y1, float x2, float y2, std::optional<GraphColor> color = std::nullopt) override;
     void drawBox(float x1, float y1, float x2, float y2, std::optional<GraphColor> color = std::nullopt,
                  bool filled = false) override;

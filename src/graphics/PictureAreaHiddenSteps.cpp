@@ -33,12 +33,20 @@ std::optional<QRect> Around(QPointF a, QPointF b, double margin)
                  QPoint(static_cast<int>(std::ceil(Clamped(right))), static_cast<int>(std::ceil(Clamped(bottom)))));
 }
 
+// Beyond this many pixels from the image a painter's rounding of a box or a
+// circle is not relied on: such a step covers nothing.
+constexpr double kTrustedReach = 1 << 20;
+// A circle of a larger radius (pixels) covers nothing: the curves a painter
+// draws a circle with stray from it by up to 0.03 % of the radius (a pixel
+// and a half at 5,000 pixels), and markers are a few pixels wide.
+constexpr double kTrustedRadius = 512;
+
 // The pixels whose whole square lies within the box of corners a and b
 // narrowed by the inset (an empty rectangle when none does).
 QRect Inside(QPointF a, QPointF b, double inset)
 {
     for (double v : {a.x(), a.y(), b.x(), b.y()})
-        if (!std::isfinite(v))
+        if (!(std::fabs(v) <= kTrustedReach))
             return {};
     const double left = std::min(a.x(), b.x()) + inset, right = std::max(a.x(), b.x()) - inset;
     const double top = std::min(a.y(), b.y()) + inset, bottom = std::max(a.y(), b.y()) - inset;
@@ -138,7 +146,8 @@ std::vector<bool> PictureArea::hiddenSteps(std::size_t first, bool aliasedLines)
             const QPointF c = device(v[0], v[1]);
             const double r = v[2] / std::fabs(width) * size.width();
             touched = Around(c, c, std::fabs(r) + pen + 2);
-            if (s.fillStyle == 0 && r > 0)
+            if (s.fillStyle == 0 && r > 0 && r <= kTrustedRadius && std::fabs(c.x()) <= kTrustedReach &&
+                std::fabs(c.y()) <= kTrustedReach)
                 coverDisk.emplace(c, r - 1.5);
             break;
         }

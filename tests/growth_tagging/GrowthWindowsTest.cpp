@@ -419,8 +419,8 @@ TEST_F(GrowthWindowsTest, ThePointerReadsOutTheRecordUnderItAndNoRecordOfAFileNo
     EXPECT_EQ(m->PointUnderCursor(), 0);
     EXPECT_EQ(m->txt[6]->text(), "n.a.");
 
-    // A file too small to compute: its graph is not drawn, so the points still
-    // on the screen belong to no record of it.
+    // A file too small to compute: where the eighth point of the file before
+    // was, no record of this file is read out or clicked.
     const QPointF eighth(m->pointX(8), m->pointY(8));
     files->queuePath(WriteGIN(dir_.path(), QStringLiteral("few"),
                               {{1, 3, 2000, 20, 1, 9, 2000, 30}, {1, 3, 2000, 30, 1, 9, 2000, 36},
