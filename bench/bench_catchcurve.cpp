@@ -62,6 +62,8 @@ void RunCatchCurve(benchmark::State& state, float C, float WP)
                                out.regression.last);
         }
         benchmark::DoNotOptimize(out.regression.stats(3));
+        // The picture drawn as the screen shows it.
+        benchmark::DoNotOptimize(picture.image().constBits());
     }
 }
 } // namespace

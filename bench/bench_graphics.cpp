@@ -74,6 +74,7 @@ static void BM_PlotLnDn(benchmark::State& state)
         Array1<float> mx, my;
         PlotLnDn(picture, xs, ys, frame, mx, my);
         benchmark::DoNotOptimize(mx.data());
+        benchmark::DoNotOptimize(picture.image().constBits());
     }
 }
 BENCHMARK(BM_PlotLnDn)->Arg(400)->Unit(benchmark::kMillisecond);

@@ -5,11 +5,15 @@
 // search in millimetres (2,000 records, Loo 800, K 0.5; the number of trial
 // values of Loo as a counter), Fabens' iteration (10,000 records), Appeldoorn's fit
 // (5,000 seasonal increments) and the weighted length-at-age fit (2,000
-// observations whose one-decimal weights expand to about 40,000 rows).
+// observations whose one-decimal weights expand to about 40,000 rows), and
+// the Fabens window's two graphs drawn at 32,767 and 1,000,000 records with
+// the pointer moving over its Gulland and Holt graph.
 #include "analyses/growth_tagging/Appeldoorn.h"
+#include "analyses/growth_tagging/GrowthPlots.h"
 #include "analyses/growth_tagging/GullandHolt.h"
 #include "analyses/growth_tagging/LengthAtAgeFit.h"
 #include "analyses/growth_tagging/MunroFabens.h"
+#include "graphics/PictureArea.h"
 
 #include <benchmark/benchmark.h>
 
@@ -147,3 +151,88 @@ static void BM_LAAWeightedFit(benchmark::State& state)
     state.counters["rows"] = static_cast<double>(rows);
 }
 BENCHMARK(BM_LAAWeightedFit)->Unit(benchmark::kMillisecond);
+
+namespace {
+// The records and results of the Fabens window on n records, as it holds them
+// after computing.
+struct FabensWindowResults {
+    GinData data;
+    GullandResult gulland;
+    FabenResult fabens;
+    explicit FabensWindowResults(int n, double scatter = 0.02)
+        : data(MakeRecords(n, 100, 0.4, 0, 0, 400, scatter)), gulland(ComputeGullandHolt(data, 0)),
+          fabens(ComputeFabens(data, 0, gulland))
+    {
+        // Every tenth record excluded, so both marker colours are drawn.
+        for (std::size_t i = 0; i < data.records.size(); i += 10)
+            data.records[i].included = false;
+    }
+};
+
+// Both graphs drawn and their images read as the screen reads them (a
+// function of its own, so that an instruction count can be taken of it).
+[[gnu::noinline]] void DrawFabensWindowGraphs(const FabensWindowResults& w, PictureArea& gulland,
+                                              PictureArea& relativeAge, GullandPoints& points)
+{
+    const FabenResult& f = w.fabens;
+    DrawGullandPlot(gulland, w.data, w.gulland, f.startAccepted, points);
+    DrawRelativeAgePlot(relativeAge, w.data, f.loo, f.k, [&](double a) { return f.loo * (1 - std::exp(-f.k * a)); });
+    benchmark::DoNotOptimize(gulland.image().constBits());
+    benchmark::DoNotOptimize(relativeAge.image().constBits());
+}
+} // namespace
+
+// The Fabens window's two graphs drawn on pictures of a window's size: the
+// Gulland and Holt graph (one marker per record) and the relative-age graph
+// (three strokes per record), each image then read as the screen reads it.
+// The second argument is the scatter of the growth increments in percent: at
+// 2 the markers lie along a thin band, at 30 they form a cloud whose inner
+// markers are hidden by later ones. Counters: the steps left out of the
+// drawing because later steps paint over them, and the steps drawn.
+static void BM_DrawFabensGraphs(benchmark::State& state)
+{
+    const FabensWindowResults w(static_cast<int>(state.range(0)), static_cast<double>(state.range(1)) / 100.0);
+    PictureArea gulland, relativeAge;
+    gulland.resize(640, 420);
+    relativeAge.resize(640, 420);
+    GullandPoints points;
+    for (auto _ : state)
+        DrawFabensWindowGraphs(w, gulland, relativeAge, points);
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
+    state.counters["left_out"] = benchmark::Counter(
+        static_cast<double>(gulland.stepsLeftOut() + relativeAge.stepsLeftOut()), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_DrawFabensGraphs)
+    ->Args({32767, 2})
+    ->Args({1000000, 2})
+    ->Args({1000000, 30})
+    ->Unit(benchmark::kMillisecond);
+
+// The pointer moving over the Gulland and Holt graph of the Fabens window:
+// 64 positions, half of them on a record's marker (the read-out shows its
+// growth rate and mean length) and half on empty space.
+static void BM_PointerMoveOverGullandGraph(benchmark::State& state)
+{
+    const FabensWindowResults w(static_cast<int>(state.range(0)));
+    PictureArea gulland;
+    gulland.resize(640, 420);
+    GullandPoints points;
+    DrawGullandPlot(gulland, w.data, w.gulland, false, points);
+    std::vector<std::pair<float, float>> moves;
+    for (int i = 0; i < 32; ++i) {
+        const int r = 1 + (i * 7919) % points.picker.count();
+        moves.emplace_back(points.picker.x(r) + 0.5f, points.picker.y(r) - 0.3f);
+        moves.emplace_back(2.0f + static_cast<float>(i) * 0.5f, 95.0f); // below the axis: no marker
+    }
+    float shown = 0;
+    for (auto _ : state) {
+        for (const auto& [x, y] : moves) {
+            const int i = points.picker.find(x, y);
+            if (i > 0)
+                shown += points.rates[static_cast<std::size_t>(i - 1)] + points.means[static_cast<std::size_t>(i - 1)];
+        }
+        benchmark::DoNotOptimize(shown);
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(moves.size()));
+}
+BENCHMARK(BM_PointerMoveOverGullandGraph)->Arg(1000000)->Unit(benchmark::kMicrosecond);

@@ -70,8 +70,15 @@ QPointF DrawingSurface::toUser(const QPointF& device) const
 
 void DrawingSurface::applyPen(QPainter& painter, GraphColor color) const
 {
+    // The pen of the last primitive serves again when nothing of it changed
+    // (a painter takes the same pen at no cost).
+    const double width = std::max(1, drawWidth) * pixelScale();
+    if (pen_ && penColor_ == color && penWidth_ == width && penStyle_ == drawStyle) {
+        painter.setPen(*pen_);
+        return;
+    }
     QPen pen(ToQColor(color));
-    pen.setWidthF(std::max(1, drawWidth) * pixelScale());
+    pen.setWidthF(width);
     switch (drawStyle) {
     case 1:
         pen.setStyle(Qt::DashLine);
@@ -94,6 +101,7 @@ void DrawingSurface::applyPen(QPainter& painter, GraphColor color) const
     }
     pen.setCapStyle(Qt::FlatCap);
     painter.setPen(pen);
+    pen_ = pen, penColor_ = color, penWidth_ = width, penStyle_ = drawStyle;
 }
 
 void DrawingSurface::drawLine(float x1, float y1, float x2, float y2, std::optional<GraphColor> color)
@@ -226,8 +234,14 @@ void DrawingSurface::printText(const QString& text)
     painter->rotate(-font_.Escapement / 10.0);
     painter->drawText(QPointF(0.0, metrics.ascent()), text);
     painter->restore();
+    const QPaintDevice* device = painter->device();
     endPaint(painter);
-    // The next line starts at the left edge, one line lower.
+    moveToNextLine(device);
+}
+
+void DrawingSurface::moveToNextLine(const QPaintDevice* device)
+{
+    const QFontMetricsF metrics(qfont(), device);
     const QSize size = deviceSize();
     const double h = size.height() == 0 ? 1.0 : size.height();
     currentX = scaleLeft();

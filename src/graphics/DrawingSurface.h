@@ -15,12 +15,14 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QImage>
+#include <QPen>
 #include <QPointF>
 #include <QSizeF>
 #include <QString>
 
 #include <optional>
 
+class QPaintDevice;
 class QPainter;
 
 QColor ToQColor(GraphColor color);
@@ -120,12 +122,20 @@ protected:
     virtual double pixelScale() const { return 1.0; }
     virtual double deviceDpiX() const = 0;
     virtual double deviceDpiY() const = 0;
+    // Moves the current position where printText leaves it after a line of
+    // the current font measured on the device: the left edge, one line lower.
+    void moveToNextLine(const QPaintDevice* device);
 
 private:
     QFont qfont() const;
     // Sets the painter's font, text colour and antialiasing for a text; the font's metrics on that device.
     QFontMetricsF prepareText(QPainter& painter) const;
     void applyPen(QPainter& painter, GraphColor color) const;
+    // The pen applyPen made last and what it was made of.
+    mutable std::optional<QPen> pen_;
+    mutable GraphColor penColor_ = 0;
+    mutable double penWidth_ = 0;
+    mutable std::int32_t penStyle_ = 0;
     float scaleLeft_ = 0.0f;
     float scaleTop_ = 0.0f;
     float scaleWidth_ = 1.0f;

@@ -62,7 +62,7 @@ PictureArea::~PictureArea() = default;
 
 QSize PictureArea::sizeHint() const
 {
-    return image().size();
+    return deviceSize();
 }
 
 void PictureArea::setBackColor(GraphColor color)
@@ -78,6 +78,7 @@ void PictureArea::setPicture(const QImage& image)
     step.image = image_;
     steps_.clear();
     steps_.push_back(std::move(step));
+    drawnSteps_ = steps_.size();
     resize(image_.size());
     updateGeometry();
     update();
@@ -114,14 +115,25 @@ void PictureArea::record(Step step)
 {
     step.state = state();
     if (steps_.size() >= kMaxSteps) {
+        drawPendingSteps();
         Step whole;
         whole.kind = Step::Kind::WholePicture;
         whole.image = image_.copy();
         steps_.clear();
         steps_.push_back(std::move(whole));
+        drawnSteps_ = steps_.size();
     }
+    // The widget is told once that its image is to change; the steps are
+    // drawn when it is painted.
+    if (drawnSteps_ >= steps_.size())
+        update();
     steps_.push_back(std::move(step));
-    drawStep(steps_.back());
+}
+
+void PictureArea::forgetSteps()
+{
+    steps_.clear();
+    drawnSteps_ = 0;
 }
 
 void PictureArea::drawStep(const Step& step)
@@ -168,22 +180,50 @@ void PictureArea::drawStep(const Step& step)
     }
 }
 
+void PictureArea::drawSteps(std::size_t first)
+{
+    if (first >= steps_.size() || image_.isNull()) {
+        drawnSteps_ = steps_.size();
+        return;
+    }
+    const State live = state();
+    QPainter painter(&image_);
+    // Each step is drawn as on a painter of its own: the render hints a step
+    // sets are taken back before the next one; pen, brush and font are set by
+    // each step that uses them.
+    const QPainter::RenderHints fresh = painter.renderHints();
+    const std::vector<bool> hidden = hiddenSteps(first, !fresh.testFlag(QPainter::Antialiasing));
+    replayPainter_ = &painter;
+    for (std::size_t i = first; i < steps_.size(); ++i) {
+        if (hidden[i - first]) {
+            ++stepsLeftOut_;
+            continue;
+        }
+        const Step& step = steps_[i];
+        setState(step.state);
+        if (painter.renderHints() != fresh) {
+            painter.setRenderHints(painter.renderHints() & ~fresh, false);
+            painter.setRenderHints(fresh, true);
+        }
+        drawStep(step);
+    }
+    replayPainter_ = nullptr;
+    painter.end();
+    setState(live);
+    drawnSteps_ = steps_.size();
+}
+
+void PictureArea::drawPendingSteps() const
+{
+    if (drawnSteps_ < steps_.size())
+        const_cast<PictureArea*>(this)->drawSteps(drawnSteps_);
+}
+
 void PictureArea::redrawAt(QSize size)
 {
     image_ = QImage(size, QImage::Format_RGB32);
     image_.fill(ToQColor(backColor_));
-    if (!steps_.empty()) {
-        const State live = state();
-        QPainter painter(&image_);
-        replayPainter_ = &painter;
-        for (const Step& step : steps_) {
-            setState(step.state);
-            drawStep(step);
-        }
-        replayPainter_ = nullptr;
-        painter.end();
-        setState(live);
-    }
+    drawSteps(0);
     update();
 }
 
@@ -195,6 +235,8 @@ void PictureArea::drawLine(float x1, float y1, float x2, float y2, std::optional
     step.v[0] = x1, step.v[1] = y1, step.v[2] = x2, step.v[3] = y2;
     step.color = color;
     record(std::move(step));
+    // The position moves now, as the line drawn at once would move it.
+    currentX = x2, currentY = y2;
 }
 
 void PictureArea::drawBox(float x1, float y1, float x2, float y2, std::optional<GraphColor> color, bool filled)
@@ -202,13 +244,14 @@ void PictureArea::drawBox(float x1, float y1, float x2, float y2, std::optional<
     syncImageSize();
     // A filled box over the whole picture hides every step before it.
     if (filled && QRectF(toDevice(x1, y1), toDevice(x2, y2)).normalized().contains(QRectF(image_.rect())))
-        steps_.clear();
+        forgetSteps();
     Step step;
     step.kind = Step::Kind::Box;
     step.v[0] = x1, step.v[1] = y1, step.v[2] = x2, step.v[3] = y2;
     step.color = color;
     step.filled = filled;
     record(std::move(step));
+    currentX = x2, currentY = y2;
 }
 
 void PictureArea::drawCircle(float x, float y, float radius, std::optional<GraphColor> color)
@@ -219,6 +262,7 @@ void PictureArea::drawCircle(float x, float y, float radius, std::optional<Graph
     step.v[0] = x, step.v[1] = y, step.v[2] = radius;
     step.color = color;
     record(std::move(step));
+    currentX = x, currentY = y;
 }
 
 void PictureArea::drawPoint(float x, float y, std::optional<GraphColor> color)
@@ -229,6 +273,7 @@ void PictureArea::drawPoint(float x, float y, std::optional<GraphColor> color)
     step.v[0] = x, step.v[1] = y;
     step.color = color;
     record(std::move(step));
+    currentX = x, currentY = y;
 }
 
 void PictureArea::printText(const QString& text)
@@ -238,6 +283,7 @@ void PictureArea::printText(const QString& text)
     step.kind = Step::Kind::Text;
     step.text = text;
     record(std::move(step));
+    moveToNextLine(&image_);
 }
 
 void PictureArea::printTextAligned(const QString& text, float x, float y, Qt::Alignment alignment, QPointF offsetPixels)
@@ -266,35 +312,22 @@ void PictureArea::clear()
 {
     syncImageSize();
     // Erasing hides every step before it.
-    steps_.clear();
+    forgetSteps();
     Step step;
     step.kind = Step::Kind::Clear;
     step.backColor = backColor_;
     record(std::move(step));
+    currentX = scaleLeft(), currentY = scaleTop();
 }
 
 QPainter* PictureArea::beginPaint()
 {
-    if (replayPainter_) {
-        // Each step starts from a fresh painter state, as it did when first drawn.
-        replayPainter_->save();
-        return replayPainter_;
-    }
-    syncImageSize();
-    if (image_.isNull())
-        return nullptr;
-    return new QPainter(&image_);
+    // Every primitive is recorded as a step and drawn with the painter of the
+    // steps (drawSteps).
+    return replayPainter_;
 }
 
-void PictureArea::endPaint(QPainter* painter)
-{
-    if (painter == replayPainter_) {
-        painter->restore();
-        return;
-    }
-    delete painter;
-    update();
-}
+void PictureArea::endPaint(QPainter*) {}
 
 void PictureArea::eraseBackground(QPainter& painter)
 {
@@ -313,7 +346,7 @@ double PictureArea::deviceDpiY() const
 
 void PictureArea::paintEvent(QPaintEvent*)
 {
-    syncImageSize();
+    image();
     QPainter painter(this);
     painter.fillRect(rect(), ToQColor(backColor_));
     if (image_.size() == size())
@@ -348,6 +381,7 @@ QSize PictureArea::deviceSize() const
 const QImage& PictureArea::image() const
 {
     syncImageSize();
+    drawPendingSteps();
     return image_;
 }
 

@@ -9,6 +9,13 @@
 // layout), so that the image always has the size of the widget, nothing of
 // the drawing is cut or left at its old place, and a click is mapped through
 // the same transform as the image it lands on. No window has to redraw for it.
+//
+// A step is drawn on the image when the image is next needed (shown, read,
+// saved, printed or taken to a new size), together with every step recorded
+// before it, in one painter, rather than with a painter of its own at once;
+// a step whose every pixel later steps paint over (a marker inside a cloud of
+// later markers, a line drawn again) is left out. The image is the same,
+// pixel for pixel, as if each step had been drawn on its own at once.
 #include "graphics/DrawingSurface.h"
 
 #include <QImage>
@@ -31,7 +38,8 @@ public:
     GraphColor backColor() const { return backColor_; }
     void setBackColor(GraphColor color);
 
-    // The persistent image (what the graph looks like now, at the widget's size).
+    // The persistent image (what the graph looks like now, at the widget's
+    // size), with every step drawn on it.
     const QImage& image() const;
     // Replaces the picture by a copy of the image, at its own size: the widget
     // takes that size (at another size the image is drawn scaled to it).
@@ -49,7 +57,12 @@ public:
 
     QSize sizeHint() const override;
 
-    // The primitives draw and are kept as steps of the drawing.
+    // How many recorded steps the picture has left out of its drawing so far
+    // because later steps paint over them.
+    std::size_t stepsLeftOut() const { return stepsLeftOut_; }
+
+    // The primitives are kept as steps of the drawing, to be drawn when the
+    // image is next needed; each moves the current position at once.
     void drawLine(float x1, float y1, float x2, float y2, std::optional<GraphColor> color = std::nullopt) override;
     void drawBox(float x1, float y1, float x2, float y2, std::optional<GraphColor> color = std::nullopt,
                  bool filled = false) override;
@@ -103,9 +116,20 @@ private:
     // the steps are drawn again.
     void syncImageSize() const;
     // Keeps the step (a step that covers the whole picture replaces the
-    // steps before it) and draws it.
+    // steps before it), to be drawn when the image is next needed.
     void record(Step step);
+    // Forgets every step (a step that hides them all is recorded next).
+    void forgetSteps();
     void drawStep(const Step& step);
+    // Draws the steps from the given one to the last on the image, in one
+    // painter, leaving out those that later steps paint over.
+    void drawSteps(std::size_t first);
+    void drawPendingSteps() const;
+    // For each step from the given one to the last: whether later steps
+    // paint over every pixel it could change (lines drawn without
+    // antialiasing: whether the same line is drawn again later). In
+    // PictureAreaHiddenSteps.cpp.
+    std::vector<bool> hiddenSteps(std::size_t first, bool aliasedLines) const;
     // A fresh image of the size in the background colour, with every step drawn on it.
     void redrawAt(QSize size);
 
@@ -114,6 +138,9 @@ private:
     bool autoRedraw_ = true;
     std::vector<Step> steps_;
     std::vector<Step> base_;
-    // While the steps are drawn again: the one painter they all use.
+    // The steps steps_[0 .. drawnSteps_ - 1] are on the image.
+    std::size_t drawnSteps_ = 0;
+    std::size_t stepsLeftOut_ = 0;
+    // While steps are drawn: the one painter they all use.
     QPainter* replayPainter_ = nullptr;
 };

@@ -1,8 +1,11 @@
 #pragma once
 // Helpers of the graph tests: a picture area that records what is drawn on it,
-// and a fixed screen resolution of 15 twips per pixel (96 dots per inch).
+// a plain image drawn on step by step, and a fixed screen resolution of 15
+// twips per pixel (96 dots per inch).
 #include "graphics/GraphGeometry.h"
 #include "graphics/PictureArea.h"
+
+#include <QPainter>
 
 #include <vector>
 
@@ -71,3 +74,25 @@ inline void UseScreenOf15TwipsPerPixel()
     PictureArea first;
     SetScreenTwipsPerPixel(15.0f, 15.0f);
 }
+
+// A plain image that each primitive draws on at once with a painter of its
+// own, at the screen's resolution as a picture area: what a picture area must
+// show after the same steps, however it draws them.
+class ImageSurface : public DrawingSurface {
+public:
+    ImageSurface(QSize size, GraphColor back) : image(size, QImage::Format_RGB32), backColor(back)
+    {
+        image.fill(ToQColor(back));
+    }
+    QImage image;
+    GraphColor backColor;
+
+    QSize deviceSize() const override { return image.size(); }
+
+protected:
+    QPainter* beginPaint() override { return new QPainter(&image); }
+    void endPaint(QPainter* painter) override { delete painter; }
+    void eraseBackground(QPainter& painter) override { painter.fillRect(image.rect(), ToQColor(backColor)); }
+    double deviceDpiX() const override { return 1440.0 / ScreenTwipsPerPixel(kHorizontalAxis); }
+    double deviceDpiY() const override { return 1440.0 / ScreenTwipsPerPixel(kVerticalAxis); }
+};

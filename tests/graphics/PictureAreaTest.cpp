@@ -12,6 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
+#include <string>
+
 TEST(PictureArea, UserScaleMapsBothWaysAndMouseEventsComeInUserUnits)
 {
     PictureArea picture;
@@ -359,4 +363,375 @@ TEST(PictureArea, AlignedTextSitsOnItsAnchorAtAnySize)
             }
         }
     }
+}
+
+namespace {
+// What a scene draws on: a picture area or a plain image. settle() is where
+// a window could read or show the picture partway (the steps so far are then
+// drawn at once on a picture area; a plain image has nothing pending).
+struct Canvas {
+    DrawingSurface& s;
+    std::function<void(GraphColor)> setBackColor;
+    std::function<void()> settle;
+};
+
+// A small generator of repeatable coordinates.
+struct Draws {
+    std::uint32_t seed;
+    float next(float lo, float hi)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        return lo + (hi - lo) * static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+    }
+};
+
+// A white picture on a scale of 0 to 100 each way.
+void StartOnWhite(Canvas& c)
+{
+    c.s.setScale(0.0f, 0.0f, 100.0f, 100.0f);
+    c.setBackColor(kColorWhite);
+    c.s.clear();
+}
+
+void DenseMarkers(Canvas& c)
+{
+    DrawingSurface& s = c.s;
+    Draws d{2024};
+    StartOnWhite(c);
+    s.drawLine(20.0f, 85.0f, 95.0f, 85.0f, kColorBlack);
+    for (int i = 0; i < 1500; ++i) {
+        s.fillStyle = i % 50 == 0 ? 4 : (i % 70 == 0 ? 1 : 0);
+        s.fillColor = i % 3 == 0 ? kColorBlack : kColorYellow;
+        s.drawWidth = i % 97 == 0 ? 3 : 1;
+        s.drawStyle = i % 89 == 0 ? 5 : (i % 83 == 0 ? 1 : 0); // no outline, dashed outline
+        s.drawCircle(d.next(25.0f, 60.0f), d.next(20.0f, 60.0f), d.next(0.5f, 3.0f), kColorBlack);
+        if (i == 700)
+            c.settle();
+    }
+}
+
+void BoxesOverMarkers(Canvas& c)
+{
+    DrawingSurface& s = c.s;
+    Draws d{7};
+    StartOnWhite(c);
+    s.fillStyle = 0;
+    for (int i = 0; i < 400; ++i) {
+        const float x = d.next(10.0f, 90.0f), y = d.next(10.0f, 90.0f);
+        s.fillColor = i % 2 ? kColorYellow : kColorRed;
+        s.drawCircle(x, y, d.next(0.5f, 2.0f), kColorBlack);
+        if (i % 30 == 0)
+            s.drawBox(x, y, x + d.next(-9.0f, 9.0f), y + d.next(-9.0f, 9.0f), 0xC0C0C0, true);
+        if (i % 45 == 0)
+            s.drawBox(x, y, x + 5.5f, y + 4.3f, kColorBlack); // an outline only
+    }
+    // A box over much of the picture, markers across its edges, an outline on it.
+    s.drawBox(30.3f, 30.6f, 70.2f, 61.7f, 0xC0C0C0, true);
+    for (int i = 0; i < 40; ++i)
+        s.drawCircle(30.3f + i, 30.6f + (i % 7) * 5.0f, 1.2f, kColorBlack);
+    s.drawBox(40.0f, 40.0f, 50.0f, 45.0f, kColorBlack);
+}
+
+void LinesDrawnAgain(Canvas& c)
+{
+    DrawingSurface& s = c.s;
+    Draws d{11};
+    StartOnWhite(c);
+    for (int i = 0; i < 60; ++i) {
+        const float y = d.next(5.0f, 95.0f), x2 = d.next(50.0f, 99.0f);
+        // Drawn again in another colour, thin over wide, dashed over solid
+        // (which do not cover it), antialiased circles between them.
+        s.drawWidth = 2, s.drawStyle = 0;
+        s.drawLine(2.0f, y, x2, y + 3.0f, kColorRed);
+        s.drawWidth = 1;
+        s.drawLine(2.0f, y, x2, y + 3.0f, kColorRed);
+        s.drawLine(5.0f, y + 1.0f, 72.0f, y - 2.0f, 0x00AA00);
+        s.drawStyle = 1;
+        s.drawLine(5.0f, y + 1.0f, 72.0f, y - 2.0f, 0x00AA00);
+        s.drawStyle = 0;
+        s.fillStyle = 0, s.fillColor = kColorYellow;
+        s.drawCircle(x2 / 2.0f, y + 1.0f, 1.0f, kColorBlack);
+        s.drawLine(2.0f, y, x2, y + 3.0f, kColorBlack);
+        s.drawPoint(x2, y, kColorRed);
+        if (i % 20 == 0) {
+            // The same line in another scale: other pixels.
+            s.setScale(0.0f, 0.0f, 90.0f, 100.0f);
+            s.drawLine(2.0f, y, x2, y + 3.0f, kColorBlack);
+            s.setScale(0.0f, 0.0f, 100.0f, 100.0f);
+            c.settle();
+        }
+    }
+}
+
+void TextsAndMarkersOverlapping(Canvas& c)
+{
+    DrawingSurface& s = c.s;
+    StartOnWhite(c);
+    s.fillStyle = 0;
+    for (int i = 0; i < 30; ++i) {
+        PrintRotatedText(s, QStringLiteral("Growth rate (dL/dt)"), i % 2 ? 900 : 0, 8 + i % 5, 10 + i * 2, 20 + i);
+        s.setGraphFont(MakeRotatedTextFont(0, 9));
+        s.printTextAligned(QString::number(i * 1.5, 'f', 1), 30.0f + i, 50.0f, Qt::AlignHCenter | Qt::AlignTop,
+                           QPointF(0, 2));
+        // Markers over the texts, a filled box over some of them, texts again over those.
+        s.fillColor = i % 2 ? kColorYellow : kColorBlack;
+        for (int k = 0; k < 6; ++k)
+            s.drawCircle(30.0f + i + k * 0.4f, 52.0f, 1.5f, kColorBlack);
+        if (i % 10 == 0)
+            s.drawBox(28.0f + i, 48.0f, 40.0f + i, 56.0f, kColorRed, true);
+    }
+    for (int line = 0; line < 4; ++line) {
+        s.currentX = 60.0f, s.currentY = 10.0f + line * 1.5f; // lines over each other
+        s.printText(QStringLiteral("Line %1 of a text block").arg(line));
+    }
+}
+
+void AnEraseInAnotherColourPartway(Canvas& c)
+{
+    DenseMarkers(c);
+    c.setBackColor(kColorYellow);
+    c.s.clear();
+    LinesDrawnAgain(c);
+}
+
+void OtherScales(Canvas& c)
+{
+    DrawingSurface& s = c.s;
+    Draws d{5};
+    c.setBackColor(kColorWhite);
+    s.clear();
+    s.setScaleTwips();
+    s.fillStyle = 0, s.fillColor = kColorRed;
+    for (int i = 0; i < 200; ++i)
+        s.drawCircle(d.next(500.0f, 3000.0f), d.next(500.0f, 3000.0f), 60.0f, kColorBlack);
+    s.drawBox(1000.0f, 1000.0f, 2500.0f, 2000.0f, kColorYellow, true);
+    // Upward and leftward.
+    s.setScale(100.0f, 100.0f, 0.0f, 0.0f);
+    s.fillColor = kColorBlack;
+    for (int i = 0; i < 200; ++i)
+        s.drawCircle(d.next(10.0f, 50.0f), d.next(10.0f, 50.0f), 1.5f, kColorBlack);
+    s.drawLine(90.0f, 90.0f, 10.0f, 10.0f, kColorBlack);
+    s.drawLine(90.0f, 90.0f, 10.0f, 10.0f, kColorRed);
+}
+
+void FarOutsideAndNotANumber(Canvas& c)
+{
+    DrawingSurface& s = c.s;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    StartOnWhite(c);
+    DenseMarkers(c); // clears first: then what follows lies over it
+    s.fillStyle = 0, s.fillColor = kColorYellow;
+    s.drawLine(50.0f, 50.0f, 1.0e30f, -1.0e30f, kColorRed);
+    s.drawLine(nan, 50.0f, 60.0f, 60.0f, kColorRed);
+    s.drawCircle(40.0f, 40.0f, 1.0e6f, kColorBlack); // wholly round the picture
+    s.drawCircle(400.0f, 40.0f, 3.0e2f, kColorBlack);
+    s.drawCircle(nan, 40.0f, 2.0f, kColorBlack);
+    s.drawCircle(45.0f, 45.0f, inf, kColorBlack);
+    s.drawCircle(45.0f, 45.0f, -3.0f, kColorBlack);
+    s.drawBox(-1.0e30f, 30.0f, 1.0e30f, 35.0f, kColorRed, true);
+    s.drawBox(40.0f, nan, 45.0f, 50.0f, kColorBlack, true);
+    s.drawBox(200.0f, 200.0f, 300.0f, 300.0f, kColorBlack, true); // wholly outside
+    for (int i = 0; i < 40; ++i)
+        s.drawCircle(30.0f + i * 0.5f, 32.0f, 1.0f, kColorBlack);
+}
+
+void PicturesAndPoints(Canvas& c)
+{
+    DrawingSurface& s = c.s;
+    Draws d{3};
+    QImage stamp(6, 4, QImage::Format_RGB32);
+    stamp.fill(QColor(30, 90, 200));
+    stamp.setPixelColor(2, 1, Qt::red);
+    StartOnWhite(c);
+    s.fillStyle = 0, s.fillColor = kColorYellow;
+    for (int i = 0; i < 300; ++i) {
+        const float x = d.next(10.0f, 90.0f), y = d.next(10.0f, 90.0f);
+        s.drawWidth = 1 + i % 3;
+        s.drawPoint(x, y, i % 2 ? kColorRed : kColorBlack);
+        if (i % 10 == 0)
+            s.paintPicture(stamp, x, y, d.next(1.0f, 12.0f), d.next(1.0f, 12.0f));
+        if (i % 7 == 0)
+            s.drawCircle(x, y, 2.0f, kColorBlack);
+    }
+}
+
+// A base drawing and a mark over it: the picture area marks the base, draws
+// one mark, takes the picture back to the base and draws another; the plain
+// image only the base and the other mark.
+void Crosshair(DrawingSurface& s, float x, float y)
+{
+    s.drawWidth = 1, s.drawStyle = 2;
+    s.drawLine(x, 0.0f, x, 100.0f, kColorBlack);
+    s.drawLine(0.0f, y, 100.0f, y, kColorBlack);
+    s.drawStyle = 0, s.fillStyle = 0, s.fillColor = kColorRed;
+    s.drawCircle(x, y, 2.0f, kColorBlack);
+}
+
+// The number and the first of the pixels in which two images differ.
+std::string Differences(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return "sizes differ";
+    int count = 0;
+    QPoint first(-1, -1);
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y) && count++ == 0)
+                first = QPoint(x, y);
+    return std::to_string(count) + " pixels differ, the first at " + std::to_string(first.x()) + "," +
+           std::to_string(first.y());
+}
+
+struct Scene {
+    const char* what;
+    void (*draw)(Canvas&);
+    bool marked; // a base marked and restored, with marks over it
+};
+
+// Every scene has steps that later ones paint over wholly.
+const Scene kScenes[] = {
+    {"a dense cloud of solid, hatched and open markers", DenseMarkers, false},
+    {"filled boxes over markers and markers across their edges", BoxesOverMarkers, false},
+    {"lines drawn again in other colours, widths and styles", LinesDrawnAgain, false},
+    {"texts, markers and boxes over each other", TextsAndMarkersOverlapping, false},
+    {"an erase in another background colour partway", AnEraseInAnotherColourPartway, false},
+    {"a twips scale and a scale running backwards", OtherScales, false},
+    {"steps far outside the picture and coordinates that are no numbers", FarOutsideAndNotANumber, false},
+    {"pictures pasted among points and markers", PicturesAndPoints, false},
+    {"marks over a base of many markers", DenseMarkers, true},
+};
+
+// The scene drawn on a picture area of the size; when settle is true the
+// image is read wherever the scene allows.
+void DrawOnPicture(PictureArea& p, const Scene& scene, bool settle)
+{
+    Canvas c{p, [&p](GraphColor back) { p.setBackColor(back); }, [&p, settle] {
+                 if (settle)
+                     (void)p.image();
+             }};
+    scene.draw(c);
+    if (scene.marked) {
+        p.markBase();
+        Crosshair(p, 33.0f, 44.0f);
+        if (settle)
+            (void)p.image();
+        p.restoreBase();
+        Crosshair(p, 61.0f, 27.0f);
+    }
+}
+
+QImage DrawnStepByStep(QSize size, const Scene& scene)
+{
+    ImageSurface plain(size, kColorWhite);
+    Canvas c{plain, [&plain](GraphColor back) { plain.backColor = back; }, [] {}};
+    scene.draw(c);
+    if (scene.marked)
+        Crosshair(plain, 61.0f, 27.0f);
+    return plain.image;
+}
+} // namespace
+
+TEST(PictureArea, StepsDrawnTogetherGiveThePixelsOfEachDrawnOnItsOwnAtOnce)
+{
+    UseScreenOf15TwipsPerPixel();
+    const QSize size(640, 420), larger(1000, 700);
+    for (const Scene& scene : kScenes)
+        for (const bool settle : {false, true}) {
+            SCOPED_TRACE(std::string(scene.what) + (settle ? ", read partway" : ""));
+            const QImage expected = DrawnStepByStep(size, scene);
+            PictureArea picture;
+            picture.resize(size);
+            DrawOnPicture(picture, scene, settle);
+            EXPECT_EQ(Differences(picture.image(), expected), "0 pixels differ, the first at -1,-1");
+            // Each scene has steps that later ones cover wholly: they are left out.
+            EXPECT_GT(picture.stepsLeftOut(), 0u);
+            // At a new size the steps are drawn together again, as each on its own at that size.
+            picture.resize(larger);
+            EXPECT_EQ(Differences(picture.image(), DrawnStepByStep(larger, scene)),
+                      "0 pixels differ, the first at -1,-1");
+        }
+}
+
+TEST(PictureArea, ThePictureShownOnTheScreenIsTheImageOfItsSteps)
+{
+    UseScreenOf15TwipsPerPixel();
+    PictureArea picture;
+    picture.resize(640, 420);
+    DrawOnPicture(picture, kScenes[0], false);
+    picture.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&picture));
+    EXPECT_TRUE(picture.grab().toImage().convertToFormat(QImage::Format_RGB32) ==
+                DrawnStepByStep(QSize(640, 420), kScenes[0]));
+    // A click lands on the user coordinates of the pixel, whatever is still to be drawn.
+    picture.fillStyle = 0;
+    picture.drawCircle(25.0f, 50.0f, 2.0f, kColorBlack);
+    QSignalSpy down(&picture, &PictureArea::mouseDown);
+    QTest::mouseClick(&picture, Qt::LeftButton, {}, QPoint(160, 210));
+    ASSERT_EQ(down.count(), 1);
+    EXPECT_FLOAT_EQ(down[0][2].toFloat(), 25.0f);
+    EXPECT_FLOAT_EQ(down[0][3].toFloat(), 50.0f);
+}
+
+TEST(PictureArea, EachPrimitiveMovesTheCurrentPositionAtOnceAsOnAPlainImage)
+{
+    struct Case {
+        const char* what;
+        void (*draw)(DrawingSurface&);
+    };
+    const Case cases[] = {
+        {"line", [](DrawingSurface& s) { s.drawLine(10.0f, 20.0f, 30.0f, 45.0f); }},
+        {"box", [](DrawingSurface& s) { s.drawBox(10.0f, 20.0f, 35.0f, 40.0f, kColorRed, true); }},
+        {"circle", [](DrawingSurface& s) { s.drawCircle(61.0f, 22.0f, 3.0f); }},
+        {"point", [](DrawingSurface& s) { s.drawPoint(71.0f, 12.0f); }},
+        {"lines of text", [](DrawingSurface& s) {
+             s.currentX = 40.0f, s.currentY = 30.0f;
+             s.setGraphFont(MakeRotatedTextFont(0, 12));
+             s.printText(QStringLiteral("first"));
+             s.printText(QStringLiteral("second"));
+         }},
+        {"aligned text, then a picture", [](DrawingSurface& s) {
+             s.currentX = 40.0f, s.currentY = 30.0f;
+             s.printTextAligned(QStringLiteral("label"), 70.0f, 80.0f, Qt::AlignRight);
+             s.paintPicture(QImage(2, 2, QImage::Format_RGB32), 5.0f, 5.0f, 10.0f, 10.0f);
+         }},
+        {"erase", [](DrawingSurface& s) {
+             s.drawLine(10.0f, 20.0f, 30.0f, 45.0f);
+             s.clear();
+         }},
+    };
+    UseScreenOf15TwipsPerPixel();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ImageSurface plain(QSize(300, 200), kColorWhite);
+        PictureArea picture;
+        picture.resize(300, 200);
+        for (DrawingSurface* s : {static_cast<DrawingSurface*>(&plain), static_cast<DrawingSurface*>(&picture)}) {
+            s->setScale(5.0f, 100.0f, 105.0f, 0.0f);
+            c.draw(*s);
+        }
+        EXPECT_FLOAT_EQ(picture.currentX, plain.currentX);
+        EXPECT_FLOAT_EQ(picture.currentY, plain.currentY);
+        EXPECT_TRUE(picture.image() == plain.image);
+    }
+}
+
+TEST(PictureArea, PastTheKeptStepsThePictureHoldsEveryStepDrawnSoFar)
+{
+    // More steps than a picture keeps: the image drawn so far stands for the
+    // steps before, so it must hold them all.
+    const auto draw = [](DrawingSurface& s) {
+        s.setScale(0.0f, 0.0f, 100.0f, 100.0f);
+        s.clear();
+        for (int i = 0; i < 200100; ++i)
+            s.drawPoint(static_cast<float>(i % 997) / 10.0f, static_cast<float>(i % 1009) / 10.1f,
+                        i % 2 ? kColorRed : kColorBlack);
+    };
+    UseScreenOf15TwipsPerPixel();
+    PictureArea picture;
+    picture.resize(200, 150);
+    draw(picture);
+    ImageSurface plain(QSize(200, 150), kColorWhite);
+    draw(plain);
+    EXPECT_EQ(Differences(picture.image(), plain.image), "0 pixels differ, the first at -1,-1");
 }

@@ -398,6 +398,49 @@ TEST_F(GrowthWindowsTest, MunroAndFabensDeselectComputeAndPrint)
     printBoth(f->button(GrowthIncrementFrame::kPrint), QStringLiteral("fabens"));
 }
 
+TEST_F(GrowthWindowsTest, ThePointerReadsOutTheRecordUnderItAndNoRecordOfAFileNotDrawn)
+{
+    SetActiveFilePath(WriteGIN(dir_.path(), QStringLiteral("tags"), GrowthTags()));
+    auto* m = open<frmMunro>("GINMenu(1)", "frmMunro");
+    ASSERT_NE(m, nullptr);
+    m->vaTabPro1->setCurrentIndex(m->pickTab());
+    SettleWindows();
+    PictureArea& pic = *m->pickPicture();
+    // Over each record's point: the record's growth rate per day and mean length.
+    for (int record = 1; record <= 8; ++record) {
+        SCOPED_TRACE(record);
+        QTest::mouseMove(&pic, ShownAt(pic, m->pointX(record), m->pointY(record)));
+        const int under = m->PointUnderCursor();
+        ASSERT_GE(under, 1);
+        ASSERT_LE(under, record) << "a later record is never read out before an earlier one at its place";
+        const GinRecord& r = m->data().records[static_cast<std::size_t>(under - 1)];
+        const double rate = std::fabs(r.length2 - r.length1) / DaysAtLiberty(r);
+        EXPECT_EQ(m->txt[6]->text(), QString::number(rate, 'f', 3));
+        EXPECT_EQ(m->txt[7]->text(), QString::number((r.length1 + r.length2) / 2.0, 'f', 2));
+    }
+    QTest::mouseMove(&pic, QPoint(2, 2));
+    EXPECT_EQ(m->PointUnderCursor(), 0);
+    EXPECT_EQ(m->txt[6]->text(), "n.a.");
+
+    // A file too small to compute: where the eighth point of the file before
+    // was, no record of this file is read out or clicked.
+    const QPointF eighth(m->pointX(8), m->pointY(8));
+    files->queuePath(WriteGIN(dir_.path(), QStringLiteral("few"),
+                              {{1, 3, 2000, 20, 1, 9, 2000, 30}, {1, 3, 2000, 30, 1, 9, 2000, 36},
+                               {1, 3, 2000, 40, 1, 9, 2000, 39}}));
+    messages->clear();
+    QTest::mouseClick(m->button(GrowthIncrementFrame::kOpen), Qt::LeftButton);
+    ASSERT_TRUE(messages->saw(QString::fromLatin1(kTooFewSamples)));
+    ASSERT_EQ(m->data().count(), 3);
+    const QPoint at = ShownAt(pic, static_cast<float>(eighth.x()), static_cast<float>(eighth.y()));
+    QTest::mouseMove(&pic, at);
+    EXPECT_EQ(m->PointUnderCursor(), 0);
+    EXPECT_EQ(m->txt[6]->text(), "n.a.");
+    QTest::mouseClick(&pic, Qt::LeftButton, {}, at);
+    EXPECT_EQ(m->data().count(), 3);
+    EXPECT_TRUE(m->data().records[0].included && m->data().records[1].included);
+}
+
 TEST_F(GrowthWindowsTest, MunroWithoutAMinimumShowsNoEstimate)
 {
     // One growth rate at every length: the K agree better and better as Loo

@@ -251,6 +251,8 @@ void GrowthIncrementFrame::Initialize(const QString& path)
     data_ = std::move(*loaded);
     sources_->record(stamp);
     loaded_ = true;
+    // The points drawn for the previous file are not this file's records.
+    points_ = {};
     txt[0]->setText(path), txt[1]->setText(data_.species), txt[2]->setText(data_.otherId);
     Recompute();
     pic[0]->setEnabled(true), pic[1]->setEnabled(true);
@@ -325,7 +327,7 @@ void GrowthIncrementFrame::onPick(float x, float y)
 {
     if (!loaded_)
         return;
-    const int i = PickPoint(px_, py_, x, y);
+    const int i = points_.picker.find(x, y);
     pointUnderCursor_ = i;
     if (i > 0) {
         GinRecord& r = data_.records[static_cast<std::size_t>(i - 1)];
@@ -336,13 +338,12 @@ void GrowthIncrementFrame::onPick(float x, float y)
 
 void GrowthIncrementFrame::onMove(float x, float y)
 {
-    const int i = PickPoint(px_, py_, x, y);
+    const int i = points_.picker.find(x, y);
     pointUnderCursor_ = i;
     if (i > 0) {
         pickPicture()->setCursor(Qt::CrossCursor);
-        const GrowthPoints p = ComputeGrowthPoints(data_);
-        txt[6]->setText(FormatNumber(p.rates(i), QStringLiteral("0.000")));
-        txt[7]->setText(FormatNumber(p.means(i), QStringLiteral("0.00")));
+        txt[6]->setText(FormatNumber(points_.rates[static_cast<std::size_t>(i - 1)], QStringLiteral("0.000")));
+        txt[7]->setText(FormatNumber(points_.means[static_cast<std::size_t>(i - 1)], QStringLiteral("0.00")));
     } else {
         pickPicture()->setCursor(Qt::ArrowCursor);
         txt[6]->setText(QStringLiteral("n.a."));
@@ -414,7 +415,7 @@ void GrowthIncrementFrame::showNoEstimate(const QString& reason, const QString& 
 void GrowthIncrementFrame::drawPointsOnly()
 {
     const GullandResult g = ComputeGullandHolt(data_, 0);
-    DrawGullandPlot(*pickPicture(), data_, g, false, px_, py_);
+    DrawGullandPlot(*pickPicture(), data_, g, false, points_);
 }
 
 void GrowthIncrementFrame::showRegression(const SingleArray& stats, bool fixed)
@@ -434,7 +435,7 @@ void GrowthIncrementFrame::computeGulland()
 {
     const float F = chkFixed->isChecked() ? ConvertTextToSingle(txt[5]->text()) : 0.0f;
     const GullandResult g = ComputeGullandHolt(data_, F);
-    DrawGullandPlot(*pic[0], data_, g, g.refusal.isEmpty() && g.accepted, px_, py_);
+    DrawGullandPlot(*pic[0], data_, g, g.refusal.isEmpty() && g.accepted, points_);
     if (!g.refusal.isEmpty()) {
         clearRegression();
         DrawResidualPlot(*pic[1], data_, g);
@@ -481,7 +482,7 @@ void GrowthIncrementFrame::drawGullandEquivalent(float fixedLoo)
 {
     const GullandResult g = ComputeGullandHolt(data_, fixedLoo);
     const bool line = g.refusal.isEmpty() && g.loo <= 999.0f && g.loo <= 3.0f * g.xMax && g.r < 0;
-    DrawGullandPlot(*pic[1], data_, g, line, px_, py_);
+    DrawGullandPlot(*pic[1], data_, g, line, points_);
     if (g.refusal.isEmpty())
         showRegression(g.stats, fixedLoo > 0);
     else
@@ -536,7 +537,7 @@ void GrowthIncrementFrame::computeFabens()
     }
     const GullandResult g = ComputeGullandHolt(data_, F);
     const FabenResult f = ComputeFabens(data_, F, g);
-    DrawGullandPlot(*pic[1], data_, g, g.refusal.isEmpty() && f.startAccepted, px_, py_);
+    DrawGullandPlot(*pic[1], data_, g, g.refusal.isEmpty() && f.startAccepted, points_);
     if (g.refusal.isEmpty())
         showRegression(g.stats, F > 0);
     else

@@ -6,6 +6,7 @@
 // exclusion made here stays here; every change recomputes at once. Once the
 // file changes on disk the window says so and Print refuses.
 #include "analyses/growth_tagging/GrowthIncrements.h"
+#include "analyses/growth_tagging/GrowthPlots.h"
 #include "analyses/growth_tagging/GullandHolt.h"
 #include "analyses/growth_tagging/frmOutGulland.h"
 #include "common/ResultSources.h"
@@ -47,8 +48,8 @@ public:
     // The point-picking picture and its tab.
     PictureArea* pickPicture() const;
     int pickTab() const;
-    float pointX(int record) const { return px_[static_cast<std::size_t>(record - 1)]; }
-    float pointY(int record) const { return py_[static_cast<std::size_t>(record - 1)]; }
+    float pointX(int record) const { return points_.picker.x(record); }
+    float pointY(int record) const { return points_.picker.y(record); }
 
     QTabWidget* vaTabPro1 = nullptr;
     std::array<QLineEdit*, 8> txt{};
@@ -93,7 +94,9 @@ private:
     Method method_;
     GinData data_;
     bool loaded_ = false;
-    std::vector<float> px_, py_;
+    // The points of the records on the point-picking graph as last drawn
+    // (none until a graph of the loaded file is drawn).
+    GullandPoints points_;
     int pointUnderCursor_ = 0;
     std::array<QPushButton*, 4> buttons_{};
 

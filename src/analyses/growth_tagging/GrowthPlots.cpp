@@ -34,7 +34,7 @@ void Circle(PictureArea& pic, float x, float y, float radius, GraphColor fill)
 } // namespace
 
 void DrawGullandPlot(PictureArea& pic, const GinData& data, const GullandResult& g, bool drawLine,
-                     std::vector<float>& px, std::vector<float>& py)
+                     GullandPoints& points)
 {
     Frame(pic);
     const float xs = 65 / (g.xMax - g.xMin), ys = 70 / (g.yMax - g.yMin);
@@ -50,15 +50,19 @@ void DrawGullandPlot(PictureArea& pic, const GinData& data, const GullandResult&
         PrintTickLabelBelow(pic, FormatNumber(u, QStringLiteral("#0.0")), 8, X(u), 85);
     }
     const int n = data.count();
-    px.assign(static_cast<std::size_t>(n), -1000.0f);
-    py.assign(static_cast<std::size_t>(n), -1000.0f);
+    std::vector<float> px(static_cast<std::size_t>(n), -1000.0f), py(static_cast<std::size_t>(n), -1000.0f);
+    points.rates.assign(static_cast<std::size_t>(n), 0.0f);
+    points.means.assign(static_cast<std::size_t>(n), 0.0f);
     for (int i = 1; i <= n; ++i) {
-        if (!g.points.usable[static_cast<std::size_t>(i - 1)])
+        const auto k = static_cast<std::size_t>(i - 1);
+        points.rates[k] = g.points.rates(i), points.means[k] = g.points.means(i);
+        if (!g.points.usable[k])
             continue;
         const float x = X(g.points.means(i)), y = Y(g.points.rates(i));
-        Circle(pic, x, y, 1.1f, data.records[static_cast<std::size_t>(i - 1)].included ? kColorYellow : kColorBlack);
-        px[static_cast<std::size_t>(i - 1)] = x, py[static_cast<std::size_t>(i - 1)] = y;
+        Circle(pic, x, y, 1.1f, data.records[k].included ? kColorYellow : kColorBlack);
+        px[k] = x, py[k] = y;
     }
+    points.picker = PointPicker(std::move(px), std::move(py));
     if (drawLine) {
         // The line starts at 0.5 length units, which may lie left of the axis
         // or above its top: only the part within the frame is drawn.
@@ -202,12 +206,4 @@ RelativeAgeDrawing DrawRelativeAgePlot(PictureArea& pic, const GinData& data, fl
     }
     out.drawn = true;
     return out;
-}
-
-int PickPoint(const std::vector<float>& px, const std::vector<float>& py, float x, float y)
-{
-    for (std::size_t i = 0; i < px.size(); ++i)
-        if (std::fabs(x - px[i]) < 4 && std::fabs(y - py[i]) < 1)
-            return static_cast<int>(i) + 1;
-    return 0;
 }

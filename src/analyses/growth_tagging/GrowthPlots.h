@@ -5,6 +5,7 @@
 // Munro's, Fabens' and Appeldoorn's windows.
 #include "analyses/growth_tagging/GrowthIncrements.h"
 #include "analyses/growth_tagging/GullandHolt.h"
+#include "analyses/growth_tagging/PointPicker.h"
 
 #include "graphics/GraphRecords.h"
 
@@ -15,11 +16,18 @@
 
 class PictureArea;
 
+// The records' points on a Gulland and Holt graph as the pointer reads them:
+// where each record's point is drawn, and its growth rate per day and mean
+// length (index i - 1), taken once for the drawing.
+struct GullandPoints {
+    PointPicker picker;
+    std::vector<float> rates, means;
+};
 
-// Points of the records with an interval (px, py < 0 for the others, which are
-// neither drawn nor pickable); the fitted line when drawLine.
+// Points of the records with an interval (placed at x, y < 0 for the others,
+// which are neither drawn nor pickable); the fitted line when drawLine.
 void DrawGullandPlot(PictureArea& pic, const GinData& data, const GullandResult& g, bool drawLine,
-                     std::vector<float>& px, std::vector<float>& py);
+                     GullandPoints& points);
 void DrawResidualPlot(PictureArea& pic, const GinData& data, const GullandResult& g);
 
 struct RelativeAgeDrawing {
@@ -31,5 +39,3 @@ struct RelativeAgeDrawing {
 // with an interval from its age at tagging to its age at recapture.
 RelativeAgeDrawing DrawRelativeAgePlot(PictureArea& pic, const GinData& data, float loo, float k,
                                        const std::function<double(double)>& curve);
-// The record under (x, y): the first with |x - px| < 4 and |y - py| < 1; 0 for none.
-int PickPoint(const std::vector<float>& px, const std::vector<float>& py, float x, float y);
