@@ -251,42 +251,47 @@ AxisLabelLayout ComputeAxisLabelLayout(const GraphFrame& frame, int axis, float 
 
     if (axis == kHorizontalAxis) {
         const float off = ComputePercentOfAxis(gapPercent, kVerticalAxis, frame);
-        const float h = ConvertPointsToWorld(a.TickLabel.PointSize, kVerticalAxis, frame);
         const float y = MapWorldToDevice(frame.XAxisAt, frame, kVerticalAxis) + off * sy;
         for (int i = 0; i < count; ++i) {
-            PlacedText placed{a.TickLabel, 0.0f, y};
+            PlacedText placed{a.TickLabel, MapWorldToDevice(a.Ticks(i), frame, kHorizontalAxis), y,
+                              Qt::AlignHCenter | Qt::AlignTop, {}};
             SetLabelText(placed.label, FormatTickLabel(a, a.Ticks(i)));
-            const float w = ConvertPointsToWorld(placed.label.Width, kHorizontalAxis, frame);
-            placed.x = MapWorldToDevice(a.Ticks(i), frame, kHorizontalAxis) - (w / 2.0f) * sx;
-            layout.tickLabels.push_back(placed);
-        }
-        if (a.HasTitle)
-            layout.title = PlacedText{a.Title, frame.ScaleLeft + (frame.ScaleRight - frame.ScaleLeft) * sx / 2.0f,
-                                      y + h * sy * 1.1f};
-    } else {
-        const float off = ComputePercentOfAxis(gapPercent, kHorizontalAxis, frame);
-        const float h = ConvertPointsToWorld(a.TickLabel.PointSize, kVerticalAxis, frame);
-        const float x0 = MapWorldToDevice(frame.YAxisAt, frame, kHorizontalAxis);
-        float widest = 0.0f;
-        for (int i = 0; i < count; ++i) {
-            PlacedText placed{a.TickLabel, 0.0f, 0.0f};
-            SetLabelText(placed.label, FormatTickLabel(a, a.Ticks(i)));
-            const float w = ConvertPointsToWorld(placed.label.Width, kHorizontalAxis, frame);
-            widest = std::max(widest, w);
-            placed.x = x0 - (off + w) * sx;
-            placed.y = MapWorldToDevice(a.Ticks(i), frame, kVerticalAxis) - (h / 2.0f) * sy;
             layout.tickLabels.push_back(placed);
         }
         if (a.HasTitle) {
-            const float tw = ConvertPointsToWorld(a.Title.Width, kVerticalAxis, frame);
-            const float th = ConvertPointsToWorld(a.Title.PointSize, kHorizontalAxis, frame);
-            // Left of the widest tick label, but never beyond the picture's
-            // left edge, where the title would be cut off: wide labels ("-1.39")
-            // leave it less room than the margin holds.
-            float x = x0 - (off + widest) * sx - 1.5f * th * sx;
-            const float edge = frame.ScaleLeft + 0.25f * std::abs(th) * sx;
-            x = sx > 0 ? std::max(x, edge) : std::min(x, edge);
-            layout.title = PlacedText{a.Title, x, frame.ScaleTop + (frame.ScaleYRange / 2.0f + tw / 2.0f) * sy};
+            // One line of the labels' size, and a tenth of it, under their top.
+            const double below = 1.1 * PointsToPixels(a.TickLabel.PointSize, kVerticalAxis);
+            layout.title = PlacedText{a.Title, frame.ScaleLeft + (frame.ScaleRight - frame.ScaleLeft) * sx / 2.0f, y,
+                                      Qt::AlignLeft | Qt::AlignTop, QPointF(0.0, below)};
+        }
+    } else {
+        const float off = ComputePercentOfAxis(gapPercent, kHorizontalAxis, frame);
+        const float right = MapWorldToDevice(frame.YAxisAt, frame, kHorizontalAxis) - off * sx;
+        double widest = 0.0; // screen pixels
+        for (int i = 0; i < count; ++i) {
+            PlacedText placed{a.TickLabel, right, MapWorldToDevice(a.Ticks(i), frame, kVerticalAxis),
+                              Qt::AlignRight | Qt::AlignVCenter, {}};
+            SetLabelText(placed.label, FormatTickLabel(a, a.Ticks(i)));
+            widest = std::max(widest, static_cast<double>(PointsToPixels(placed.label.Width, kHorizontalAxis)));
+            layout.tickLabels.push_back(placed);
+        }
+        if (a.HasTitle) {
+            // The title's top (its left once turned upward) lies left of the
+            // widest label, but never beyond the picture's left edge, where
+            // it would be cut off: wide labels ("-1.39") leave it less room
+            // than the margin holds.
+            const double size = PointsToPixels(a.Title.PointSize, kHorizontalAxis);
+            const double beside = widest + 1.5 * size;
+            const double edge = 0.25 * size;
+            const double pixelsPerUnit = frame.PictureWidthTwips / ScreenTwipsPerPixel(kHorizontalAxis) /
+                                         (frame.ScaleXRange == 0.0f ? 1.0f : frame.ScaleXRange);
+            const double room = std::abs(right - frame.ScaleLeft) * pixelsPerUnit;
+            const float middle = frame.ScaleTop + frame.ScaleYRange / 2.0f * sy;
+            const Qt::Alignment centred = Qt::AlignHCenter | Qt::AlignTop;
+            if (room - beside >= edge)
+                layout.title = PlacedText{a.Title, right, middle, centred, QPointF(-beside, 0.0)};
+            else
+                layout.title = PlacedText{a.Title, frame.ScaleLeft, middle, centred, QPointF(edge, 0.0)};
         }
     }
     return layout;

@@ -5,6 +5,7 @@
 // GraphDrawing.h draws what these compute.
 #include "graphics/GraphRecords.h"
 
+#include <QPointF>
 #include <QString>
 
 #include <optional>
@@ -60,12 +61,18 @@ struct AxisLines {
 };
 AxisLines ComputeAxisLines(const GraphFrame& frame, int axis);
 
-// One text placed on the picture: its label (font, text, width) and the
-// position where printing starts.
+// One text placed on the picture: its label (font, text, width), the point
+// of the picture it is anchored on (picture units), which point of the text's
+// box lies there (in the text's own direction, before its font's angle turns
+// it about that point) and a shift of the anchor in screen pixels. Whatever
+// size the picture is drawn at, the text keeps its place against the anchor:
+// the gaps measured in points stay the same number of pixels.
 struct PlacedText {
     GraphLabel label;
     float x = 0.0f;
     float y = 0.0f;
+    Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop;
+    QPointF offsetPixels;
 };
 
 struct AxisLabelLayout {
@@ -73,5 +80,12 @@ struct AxisLabelLayout {
     std::optional<PlacedText> title;
 };
 // Positions of the tick labels and the title of one axis; gap in percent of
-// the picture's range across the axis. Valid once the picture size is measured.
+// the picture's range across the axis. A horizontal axis's labels hang
+// centred under their ticks, its title begins at the picture's middle, a
+// line of the labels' size (x 1.1) lower. A vertical axis's labels end the
+// gap left of the axis, centred on their ticks; its title (turned to run
+// upward) is centred on the picture's height, left of the widest label by
+// 1.5 times its size, or a quarter of its size in from the picture's left
+// edge where the labels leave it no room. That choice is made for the
+// picture's size when measured (ApplyPictureScale).
 AxisLabelLayout ComputeAxisLabelLayout(const GraphFrame& frame, int axis, float gapPercent);

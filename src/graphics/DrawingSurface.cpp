@@ -255,20 +255,30 @@ void DrawingSurface::printTextAligned(const QString& text, float x, float y, Qt:
     if (!painter)
         return;
     const QFontMetricsF metrics = prepareText(*painter);
+    // The corner of the text's box from the aligned point, in the text's own direction.
     const double width = metrics.horizontalAdvance(text);
     const double height = metrics.height();
-    const QPointF at = toDevice(x, y) + offsetPixels * pixelScale();
-    double left = at.x();
+    double left = 0.0;
     if (alignment & Qt::AlignRight)
-        left -= width;
+        left = -width;
     else if (alignment & Qt::AlignHCenter)
-        left -= width / 2.0;
-    double top = at.y();
+        left = -width / 2.0;
+    double top = 0.0;
     if (alignment & Qt::AlignBottom)
-        top -= height;
+        top = -height;
     else if (alignment & Qt::AlignVCenter)
-        top -= height / 2.0;
-    painter->drawText(QPointF(left, top + metrics.ascent()), text);
+        top = -height / 2.0;
+    const QPointF at = toDevice(x, y) + offsetPixels * pixelScale();
+    if (font_.Escapement == 0) {
+        painter->drawText(QPointF(at.x() + left, at.y() + top + metrics.ascent()), text);
+    } else {
+        // Turned counter-clockwise about the aligned point by the font's angle.
+        painter->save();
+        painter->translate(at);
+        painter->rotate(-font_.Escapement / 10.0);
+        painter->drawText(QPointF(left, top + metrics.ascent()), text);
+        painter->restore();
+    }
     endPaint(painter);
 }
 

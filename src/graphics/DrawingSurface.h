@@ -76,12 +76,14 @@ public:
     // the current position, rotated about that corner by the font's
     // escapement; then moves the current position to the next line.
     virtual void printText(const QString& text);
-    // Prints the text unrotated with the current font so that the point of its
-    // box named by the alignment (left, right or centre; top, bottom or centre)
-    // lies at (x, y), moved by the offset in screen pixels. The box is measured
-    // where the text is drawn, so the text keeps its place against (x, y) at
-    // any size of the surface, as a tick label beside its tick. The current
-    // position does not move.
+    // Prints the text with the current font so that the point of its box
+    // named by the alignment (left, right or centre; top, bottom or centre,
+    // taken along the text's own direction) lies at (x, y), moved by the
+    // offset in screen pixels; a font with an escapement turns the text
+    // counter-clockwise about that point. The box is measured where the text
+    // is drawn, so the text keeps its place against (x, y) at any size of the
+    // surface, as a tick label beside its tick. The current position does not
+    // move.
     virtual void printTextAligned(const QString& text, float x, float y, Qt::Alignment alignment,
                                   QPointF offsetPixels = {});
     // Draws an image into the box of the given corner and size (user units).

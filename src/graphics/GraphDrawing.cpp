@@ -57,19 +57,32 @@ void DrawAxis(DrawingSurface& surface, const GraphFrame& frame, int axis)
         surface.drawLine(mark.x1, mark.y1, mark.x2, mark.y2);
 }
 
+namespace {
+// Prints the text at its anchor in its own font; the surface's font is put back.
+void PrintPlaced(DrawingSurface& surface, const PlacedText& placed)
+{
+    const GraphFont previous = surface.graphFont();
+    surface.setGraphFont(placed.label.Font);
+    surface.printTextAligned(placed.label.Text, placed.x, placed.y, placed.alignment, placed.offsetPixels);
+    surface.setGraphFont(previous);
+}
+} // namespace
+
 void DrawTickLabels(DrawingSurface& surface, GraphFrame& frame, int axis, float gapPercent)
 {
     if (axis != kHorizontalAxis && axis != kVerticalAxis)
         return;
+    // Anchored on their ticks and axis, measured where they are drawn: a
+    // picture drawn again at another size keeps them in their places.
     const AxisLabelLayout layout = ComputeAxisLabelLayout(frame, axis, gapPercent);
     for (const PlacedText& placed : layout.tickLabels)
-        PrintWithFont(placed.label, surface, placed.x, placed.y);
+        PrintPlaced(surface, placed);
     // The tick-label record keeps the text of the last label printed.
     AxisScale& a = axis == kHorizontalAxis ? frame.XAxis : frame.YAxis;
     if (!layout.tickLabels.empty())
         a.TickLabel = layout.tickLabels.back().label;
     if (layout.title)
-        PrintWithFont(layout.title->label, surface, layout.title->x, layout.title->y);
+        PrintPlaced(surface, *layout.title);
 }
 
 void DrawAxisLabels(DrawingSurface& surface, GraphFrame& frame)

@@ -216,46 +216,58 @@ TEST(AxisTicks, AxisLinesAndTickMarksOfTheStandardFrame)
     EXPECT_TRUE(ComputeAxisLines(frame, 1).tickMarks.empty());
 }
 
-TEST(AxisTicks, LabelsAreCentredUnderHorizontalTicksAndRightAlignedOnTheVerticalAxis)
+TEST(AxisTicks, LabelsAreAnchoredOnTheirTicksWithGapsOfPointsInPixels)
 {
     UseScreenOf15TwipsPerPixel();
     GraphFrame frame;
     InitStandardFrame(frame, 0.0f, 10.0f, 0.0f, 400.0f);
-    // 400 x 200 points.
+    // 400 x 200 points: 533 x 267 pixels of 15 twips.
     SetPictureSizeTwips(frame, 8000, 4000);
     SetAxisScale(frame, 1, Label({}), Label(QStringLiteral("Length (cm)")), 1, 1, std::nullopt, false, kAutoValue, 5.0f,
                  QStringLiteral("0.0"), 0);
     SetAxisScale(frame, 2, Label({}), Label(QStringLiteral("Frequency (10^2)"), 8.0f, 90.0f), 1, 1, std::nullopt, true,
                  kAutoValue, 100.0f, QStringLiteral("0.0"), 2);
+    const double eightPoints = 8.0 * 96.0 / 72.0; // pixels at 96 dots per inch
 
     const AxisLabelLayout x = ComputeAxisLabelLayout(frame, 1, 5.0f);
     ASSERT_EQ(x.tickLabels.size(), 3u);
     EXPECT_EQ(x.tickLabels[1].label.Text, "5.0");
-    // "5.0": 3 characters of 4 points = 12 points = 3 units wide; centred on x 54.
-    EXPECT_FLOAT_EQ(x.tickLabels[1].x, 52.5f);
+    // Hung centred on the tick at x 10 + 5 / 10 of the plot's 88 units, 5 % of the picture below the axis at 80.
+    EXPECT_FLOAT_EQ(x.tickLabels[1].x, 54.0f);
     EXPECT_FLOAT_EQ(x.tickLabels[1].y, 85.0f);
+    EXPECT_EQ(x.tickLabels[1].alignment, Qt::AlignHCenter | Qt::AlignTop);
+    EXPECT_EQ(x.tickLabels[1].offsetPixels, QPointF());
     ASSERT_TRUE(x.title);
     EXPECT_FLOAT_EQ(x.title->x, 50.0f);
-    EXPECT_FLOAT_EQ(x.title->y, 85.0f + 4.0f * 1.1f);
+    EXPECT_FLOAT_EQ(x.title->y, 85.0f);
+    EXPECT_EQ(x.title->alignment, Qt::AlignLeft | Qt::AlignTop);
+    EXPECT_NEAR(x.title->offsetPixels.y(), 1.1 * eightPoints, 1e-4);
 
     const AxisLabelLayout y = ComputeAxisLabelLayout(frame, 2, 1.0f);
     ASSERT_EQ(y.tickLabels.size(), 5u);
     EXPECT_EQ(y.tickLabels[4].label.Text, "4.0");
-    EXPECT_FLOAT_EQ(y.tickLabels[4].x, 10.0f - (1.0f + 3.0f));
-    EXPECT_FLOAT_EQ(y.tickLabels[4].y, 5.0f - 2.0f);
+    // Ending 1 % of the picture left of the axis at x 10, centred on the top tick.
+    EXPECT_FLOAT_EQ(y.tickLabels[4].x, 9.0f);
+    EXPECT_FLOAT_EQ(y.tickLabels[4].y, 5.0f);
+    EXPECT_EQ(y.tickLabels[4].alignment, Qt::AlignRight | Qt::AlignVCenter);
     ASSERT_TRUE(y.title);
-    // Title of 16 characters = 64 points = 32 vertical units, centred on the picture's height.
-    EXPECT_FLOAT_EQ(y.title->y, 50.0f + 16.0f);
-    EXPECT_FLOAT_EQ(y.title->x, 10.0f - 4.0f - 1.5f * 2.0f);
+    // Centred on the picture's height; its top (turned: its left) left of the
+    // widest label (3 characters of 4 points) by 1.5 of its 8 points.
+    EXPECT_FLOAT_EQ(y.title->x, 9.0f);
+    EXPECT_FLOAT_EQ(y.title->y, 50.0f);
+    EXPECT_EQ(y.title->alignment, Qt::AlignHCenter | Qt::AlignTop);
+    EXPECT_NEAR(y.title->offsetPixels.x(), -(12.0 * 96.0 / 72.0 + 1.5 * eightPoints), 1e-4);
 
-    // Labels too wide for the margin ("4.00000", 7 units): the title stops at
-    // the picture's left edge (a quarter of its height in) instead of leaving it.
+    // Labels too wide for the margin ("4.00000", 7 characters: 37 of the 48
+    // pixels left of the axis): the title stays a quarter of its size in from
+    // the picture's left edge instead of leaving it.
     SetAxisScale(frame, 2, Label({}), Label(QStringLiteral("Frequency (10^2)"), 8.0f, 90.0f), 1, 1, std::nullopt, true,
                  kAutoValue, 100.0f, QStringLiteral("0.00000"), 2);
     const AxisLabelLayout wide = ComputeAxisLabelLayout(frame, 2, 1.0f);
-    EXPECT_FLOAT_EQ(wide.tickLabels[4].x, 10.0f - (1.0f + 7.0f));
+    EXPECT_FLOAT_EQ(wide.tickLabels[4].x, 9.0f);
     ASSERT_TRUE(wide.title);
-    EXPECT_FLOAT_EQ(wide.title->x, 0.25f * 2.0f);
+    EXPECT_FLOAT_EQ(wide.title->x, 0.0f);
+    EXPECT_NEAR(wide.title->offsetPixels.x(), 0.25 * eightPoints, 1e-4);
 }
 
 TEST(AxisTicks, RoundTicksGiveLabelsThatDifferAndNameTheirTicks)

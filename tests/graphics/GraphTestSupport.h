@@ -25,10 +25,14 @@ struct DrawnCircle {
     GraphColor fillColor;
     int fillStyle;
 };
+// A text printed at the current position, or (aligned) anchored on (x, y).
 struct DrawnText {
     QString text;
     float x, y;
     GraphFont font;
+    bool aligned;
+    Qt::Alignment alignment;
+    QPointF offset;
 };
 
 class RecordingPicture : public PictureArea {
@@ -56,8 +60,14 @@ public:
     }
     void printText(const QString& text) override
     {
-        texts.push_back({text, currentX, currentY, graphFont()});
+        texts.push_back({text, currentX, currentY, graphFont(), false, {}, {}});
         PictureArea::printText(text);
+    }
+    void printTextAligned(const QString& text, float x, float y, Qt::Alignment alignment,
+                          QPointF offsetPixels = {}) override
+    {
+        texts.push_back({text, x, y, graphFont(), true, alignment, offsetPixels});
+        PictureArea::printTextAligned(text, x, y, alignment, offsetPixels);
     }
     void forget()
     {

@@ -135,6 +135,33 @@ TEST(PictureArea, RotatedTextUsesArialAtTheAngleAndTheScreenHeight)
     EXPECT_TRUE(inked);
 }
 
+TEST(PictureArea, AnAlignedTextTurnsWithItsFontAboutItsAnchorAtAnySize)
+{
+    // A title turned to run upward, its top (now its left) at the anchor,
+    // centred along its length on the anchor's row, 6 pixels to the left.
+    for (const QSize size : {QSize(300, 200), QSize(700, 500)}) {
+        SCOPED_TRACE(size.width());
+        PictureArea picture;
+        picture.resize(size);
+        picture.setScale(0.0f, 0.0f, 100.0f, 100.0f);
+        picture.setGraphFont(MakeRotatedTextFont(900, 10));
+        picture.printTextAligned(QStringLiteral("Frequency"), 50.0f, 50.0f, Qt::AlignHCenter | Qt::AlignTop,
+                                 QPointF(-6.0, 0.0));
+        QRect ink;
+        const QImage image = picture.image();
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y) != QColor(Qt::white))
+                    ink |= QRect(x, y, 1, 1);
+        ASSERT_FALSE(ink.isEmpty());
+        const double anchorX = size.width() / 2.0 - 6.0, anchorY = size.height() / 2.0;
+        EXPECT_GT(ink.height(), 3 * ink.width());
+        EXPECT_GE(ink.left(), anchorX - 1.0);
+        EXPECT_LE(ink.right(), anchorX + 16.0); // within one line of 10 points
+        EXPECT_NEAR((ink.top() + ink.bottom() + 1) / 2.0, anchorY, 3.0);
+    }
+}
+
 TEST(PictureArea, SavedBitmapIsAWindowsBitmapOfThePictureSizeAndImagesCopyBetweenAreas)
 {
     QTemporaryDir dir;

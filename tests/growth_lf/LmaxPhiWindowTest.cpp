@@ -1,5 +1,6 @@
 // The maximum-length window and the growth performance calculator driven as
 // a user drives them.
+#include "LargerWindows.h"
 #include "PdfText.h"
 #include "TestEnvironment.h"
 
@@ -135,6 +136,41 @@ TEST_F(LmaxWindowTest, OpensComputedWithResultsPlotAndValues)
         for (int dy = -2; dy <= 2; ++dy)
             blueNear = blueNear || plot.pixelColor(ring + QPoint(dx, dy)) == QColor(0, 0, 255);
     EXPECT_TRUE(blueNear);
+}
+
+TEST_F(LmaxWindowTest, ThePlotFollowsALargerWindow)
+{
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    w->tabLmax->setCurrentIndex(frmLmax::kPlotTab);
+    SettleWindows();
+    const LmaxFit& fit = w->fit();
+    ASSERT_EQ(fit.n, 4);
+    const int top = LmaxAxisTop(fit);
+    // The largest extreme's outer ring, in blue (smoothed into the paper),
+    // where the picture shows that point.
+    const auto ringShown = [&] {
+        const QImage shown = w->picLmax->grab().toImage();
+        const QPoint ring = ShownAt(*w->picLmax, static_cast<float>(LmaxPlotX(fit.samplePosition[3]) + 3),
+                                    static_cast<float>(LmaxPlotY(46.5, top)));
+        for (int dx = -2; dx <= 2; ++dx)
+            for (int dy = -2; dy <= 2; ++dy)
+                if (const QColor c = shown.pixelColor(ring + QPoint(dx, dy));
+                    c.blue() - c.red() > 60 && c.blue() - c.green() > 60)
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(ringShown());
+    const QImage asOpened = w->picLmax->image();
+    const int redAsOpened = CountPixels(asOpened, QColor(Qt::red));
+    for (const Enlargement& e : {MaximisedOnTheScreen(), DraggedLarger()}) {
+        SCOPED_TRACE(e.what);
+        InLargerWindow(e, *w, *w->picLmax, asOpened, [&] {
+            EXPECT_TRUE(ringShown());
+            // The confidence curves drawn at the larger size: longer lines.
+            EXPECT_GT(CountPixels(w->picLmax->image(), QColor(Qt::red)), redAsOpened);
+        });
+    }
 }
 
 TEST_F(LmaxWindowTest, EachTabPrintsAPrintoutThatStandsAlone)

@@ -1,6 +1,7 @@
 // The growth-curve plot window driven as a user drives it: the six settings
 // read at load, the toggles, the scripted colour dialog, scrolling, curves on
 // and off, printing and the refusals; and ELEFAN I's hand-over to it.
+#include "LargerWindows.h"
 #include "TestEnvironment.h"
 
 #include "analyses/growth_lf/VBGFPlotEngine.h"
@@ -220,6 +221,37 @@ TEST_F(VBGFPlotWindowTest, CurvesOnAndOffAndRefusals)
         click(frmVBGFPlot::kPlotVBGF);
         EXPECT_EQ(messages->lastText(), c.message);
         EXPECT_EQ(w->picVBGFPlot2->image(), w->histogramPicture());
+    }
+}
+
+TEST_F(VBGFPlotWindowTest, TheYearsAndCurvesFollowALargerWindow)
+{
+    open();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    // The curves over the histograms, as a user asks for them.
+    w->tabVBGFPlot->setCurrentIndex(0);
+    toggle(frmVBGFPlot::kPlotCurve);
+    click(frmVBGFPlot::kPlotVBGF);
+    ASSERT_TRUE(w->points().has_value());
+    w->tabVBGFPlot->setCurrentIndex(1);
+    SettleWindows();
+    PictureArea& surface = *w->picVBGFPlot2;
+    const int years = w->geometry().nYears;
+    ASSERT_GE(years, 2);
+    const auto oneViewPerYear = [&] { return QSize(w->picVBGFPlot->width() * years, w->picVBGFPlot->height()); };
+    EXPECT_EQ(surface.size(), oneViewPerYear());
+    const QImage asOpened = surface.image();
+    for (const Enlargement& e : {MaximisedInTheWorkArea(), DraggedLarger()}) {
+        SCOPED_TRACE(e.what);
+        InLargerWindow(e, *w, surface, asOpened, [&] {
+            EXPECT_EQ(surface.size(), oneViewPerYear());
+            // What is shown is the plot drawn afresh at that size.
+            const QImage shown = surface.image();
+            w->PlotHisto(false);
+            w->PlotCurve();
+            EXPECT_TRUE(surface.image() == shown);
+        });
     }
 }
 

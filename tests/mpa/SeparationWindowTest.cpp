@@ -2,10 +2,12 @@
 // the ln-difference plot, Continue, Save MSD and the next sample in
 // Bhattacharya's window; typed start means, Compute, Save MSD and Redo in the
 // NORMSEP window; stored groups, failed saves, unreadable files and printing.
+#include "LargerWindows.h"
 #include "PdfText.h"
 #include "ResultSaveRefusal.h"
 #include "SeparationSamples.h"
 #include "TestEnvironment.h"
+#include "TickLabelInk.h"
 
 #include "analyses/mpa/ComponentGrid.h"
 #include "analyses/mpa/SeparationWindowParts.h"
@@ -90,6 +92,62 @@ QString WriteJunk(const QString& path)
     f.open(QIODevice::WriteOnly);
     f.write("not a database");
     return path;
+}
+
+// The axes of a histogram of the separation windows (user scale 0 to 100, the
+// plot from x 10 to 98 and from y 5 to 80), read from the picture's pixels:
+// every tick's label on its tick, the length title under the labels, the
+// frequency title turned upward, centred on the picture's height, left of
+// the labels. Gives the gaps in pixels between the titles and their labels
+// (x under the length labels, y left of the frequency labels), which are the
+// same at any size of the picture, give or take the pixel a text snaps to.
+QPoint ExpectHistogramAxesInPlace(const QImage& image)
+{
+    SCOPED_TRACE(testing::Message() << "picture of " << image.width() << " x " << image.height());
+    const double W = image.width() / 100.0, H = image.height() / 100.0;
+    // The length ticks hang a hundredth of the width under the axis at y 80.
+    const int belowAxis = static_cast<int>(80 * H) + 2;
+    const std::vector<InkRun> xTicks =
+        InkedColumns(image, belowAxis, std::max(belowAxis, static_cast<int>(80 * H + W) - 1), static_cast<int>(10 * W) + 2);
+    EXPECT_GE(xTicks.size(), 3u);
+    for (const InkRun& tick : xTicks)
+        ExpectLabelUnderTick(image, tick.centre(), 85 * H - 2, 12);
+    // The frequency ticks reach a hundredth of the width left of the axis at x 10.
+    const std::vector<InkRun> yTicks = InkedRows(image, static_cast<int>(9 * W) + 2, static_cast<int>(10 * W) - 2);
+    EXPECT_GE(yTicks.size(), 3u);
+    for (const InkRun& tick : yTicks)
+        ExpectLabelEndingAt(image, static_cast<int>(9 * W) - 2, 9 * W, tick.centre(), 10);
+
+    QPoint gaps;
+    // Under the axis: the rows of the labels, then those of the length title,
+    // which begins at the picture's middle.
+    const std::vector<InkRun> under = InkedRows(image, 0, image.width() - 1, static_cast<int>(85 * H));
+    EXPECT_EQ(under.size(), 2u);
+    if (under.size() >= 2) {
+        gaps.setX(under[1].first - under[0].last);
+        const QRect title = InkedBox(image, QRect(0, under[1].first, image.width(), under[1].last - under[1].first + 1));
+        EXPECT_NEAR(title.left(), 50 * W, 2.0);
+    }
+    // Left of the axis: the columns of the frequency title, then those of the labels.
+    std::vector<bool> inked(static_cast<std::size_t>(9 * W) - 1, false);
+    for (int x = 0; x < static_cast<int>(inked.size()); ++x)
+        inked[static_cast<std::size_t>(x)] = !InkedBox(image, QRect(x, 0, 1, image.height())).isEmpty();
+    const std::vector<InkRun> left = tick_label_ink::Runs(inked, 1);
+    EXPECT_GE(left.size(), 2u);
+    if (left.size() >= 2) {
+        gaps.setY(left[1].first - left[0].last);
+        const QRect title =
+            InkedBox(image, QRect(left[0].first, 0, left[0].last - left[0].first + 1, image.height()));
+        EXPECT_GT(title.height(), 2 * title.width()); // turned
+        EXPECT_NEAR(title.center().y(), 50 * H, 3.0);
+    }
+    return gaps;
+}
+
+void ExpectSameGaps(QPoint gaps, QPoint asOpened)
+{
+    EXPECT_NEAR(gaps.x(), asOpened.x(), 1) << "length title under its labels";
+    EXPECT_NEAR(gaps.y(), asOpened.y(), 1) << "frequency title left of its labels";
 }
 
 class SeparationWindowTest : public TempDirTest {
@@ -394,6 +452,23 @@ TEST_F(BhattacharyaWindowTest, PrintToPdfAndBitmap)
     EXPECT_GT(QFileInfo(path("groups.bmp")).size(), 0);
 }
 
+TEST_F(BhattacharyaWindowTest, TheHistogramsLabelsStayOnTheirTicksInALargerWindow)
+{
+    auto w = open();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    PictureArea& picture = *w->PicBhattacHist;
+    const QImage asOpened = picture.image();
+    const QPoint gaps = ExpectHistogramAxesInPlace(asOpened);
+    for (const Enlargement& e : {MaximisedInTheWorkArea(), DraggedLarger()}) {
+        SCOPED_TRACE(e.what);
+        InLargerWindow(e, *w, picture, asOpened, [&] {
+            // The titles keep their distance from the labels in pixels.
+            ExpectSameGaps(ExpectHistogramAxesInPlace(picture.image()), gaps);
+        });
+    }
+}
+
 class NormsepWindowTest : public SeparationWindowTest {
 protected:
     std::unique_ptr<frmNORMSEP_Simplex> open()
@@ -636,6 +711,37 @@ TEST_F(NormsepWindowTest, AnUnreadableFileKeepsTheWindowOnItsFile)
 }
 
 } // namespace
+
+TEST_F(NormsepWindowTest, TheHistogramAndCurvesFollowALargerWindowWithTheirLabelsOnTheirTicks)
+{
+    auto w = open();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    type(*w, kApproxMeanCol, 1, "19");
+    type(*w, kApproxMeanCol, 2, "35");
+    click(*w, frmNORMSEP_Simplex::kCompute);
+    ASSERT_TRUE(w->analysis().result() && w->analysis().result()->fitted);
+    w->tabs->setCurrentWidget(w->picNORMSEP->parentWidget());
+    SettleWindows();
+    PictureArea& picture = *w->picNORMSEP;
+    const QImage asOpened = picture.image();
+    const QPoint gaps = ExpectHistogramAxesInPlace(asOpened);
+    // The curve of the sum, in red, over the first group's mean.
+    const auto redIn = [](const QImage& image, int column) {
+        for (int y = 0; y < image.height(); ++y)
+            if (image.pixelColor(column, y) == QColor(Qt::red))
+                return true;
+        return false;
+    };
+    for (const Enlargement& e : {MaximisedInTheWorkArea(), DraggedLarger()}) {
+        SCOPED_TRACE(e.what);
+        InLargerWindow(e, *w, picture, asOpened, [&] {
+            const QImage larger = picture.image();
+            ExpectSameGaps(ExpectHistogramAxesInPlace(larger), gaps);
+            EXPECT_TRUE(redIn(larger, larger.width() / 2));
+        });
+    }
+}
 
 TEST(SeparationWindowParts, TheNoticeAfterTheListsLastSampleOffersNoNextSample)
 {

@@ -41,9 +41,9 @@ TEST(PictureRoom, EveryAnalysisPictureGrowsWithItsWindow)
         window->show();
         SettleWindows();
         for (PictureArea* picture : window->findChildren<PictureArea*>()) {
-            // A picture placed by hand keeps its size on purpose: the
-            // growth-curve plot is as wide as its years and scrolls under a
-            // view that grows.
+            // A picture placed by hand is sized by its window: the
+            // growth-curve plot's surface is one view wide per year and
+            // scrolls under its view (its own test makes that window larger).
             if (!picture->parentWidget()->layout())
                 continue;
             SCOPED_TRACE(picture->objectName().toStdString());

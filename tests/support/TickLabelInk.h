@@ -5,6 +5,7 @@
 // on the tick's pixel.
 #include <QColor>
 #include <QImage>
+#include <QRect>
 
 #include <gtest/gtest.h>
 
@@ -89,17 +90,37 @@ inline void ExpectLabelUnderTick(const QImage& image, double tickX, double axisY
     EXPECT_NEAR(run->centre(), tickX, 2.0) << "tick at x " << tickX;
 }
 
-// The label of a tick of a vertical axis: inked in the band of columns left
-// of the axis (at axisX, pixels), centred on the tick's row, its right edge a
-// few pixels from the axis.
-inline void ExpectLabelLeftOfTick(const QImage& image, double axisX, double tickY, int band = 40)
+// The label beside a tick of a vertical axis: inked in the band of columns
+// that ends at `right`, centred on the tick's row, its ink ending at `edge`
+// (pixels).
+inline void ExpectLabelEndingAt(const QImage& image, int right, double edge, double tickY, int band = 40)
 {
-    const int right = static_cast<int>(axisX) - 2;
     const std::vector<InkRun> runs = InkedRows(image, right - band, right);
     const InkRun* rows = RunAt(runs, tickY);
     ASSERT_NE(rows, nullptr) << "no label left of the tick at y " << tickY;
     EXPECT_NEAR(rows->centre(), tickY, 2.0) << "tick at y " << tickY;
     const std::vector<InkRun> columns = InkedColumns(image, rows->first, rows->last, right - band, right);
     ASSERT_FALSE(columns.empty());
-    EXPECT_NEAR(columns.back().last + 1, axisX - 5.0, 2.5) << "tick at y " << tickY;
+    EXPECT_NEAR(columns.back().last + 1, edge, 2.5) << "tick at y " << tickY;
+}
+
+// The label of a tick of a vertical axis: inked in the band of columns left
+// of the axis (at axisX, pixels), centred on the tick's row, its right edge a
+// few pixels from the axis.
+inline void ExpectLabelLeftOfTick(const QImage& image, double axisX, double tickY, int band = 40)
+{
+    ExpectLabelEndingAt(image, static_cast<int>(axisX) - 2, axisX - 5.0, tickY, band);
+}
+
+// The box of everything inked in the rectangle (pixels, inclusive); an empty
+// rectangle when nothing is.
+inline QRect InkedBox(const QImage& image, const QRect& within)
+{
+    QRect box;
+    const QRect r = within.intersected(image.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (tick_label_ink::Inked(image, x, y))
+                box |= QRect(x, y, 1, 1);
+    return box;
 }

@@ -13,7 +13,6 @@
 #include "graphics/PlotOutput.h"
 #include "graphics/ReportWithTable.h"
 
-#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -66,9 +65,6 @@ void frmLmax::buildControls()
     picLmax = new PictureArea;
     picLmax->setObjectName(QStringLiteral("picLmax"));
     picLmax->setMinimumSize(450, 280);
-    // The plot is drawn to the picture's size: drawn again when that changes
-    // (the first computation runs before the window is laid out).
-    picLmax->installEventFilter(this);
     tabLmax->addTab(picLmax, QStringLiteral("&Plot"));
     vaLmax = new SpreadGrid;
     vaLmax->setObjectName(QStringLiteral("vaLmax"));
@@ -80,13 +76,6 @@ void frmLmax::buildControls()
     cmdLmax[kCompute]->setEnabled(false);
     cmdLmax[kPrint]->setEnabled(false);
     sources_ = new ResultSources(this, ReopenWithButtonUpdate());
-}
-
-bool frmLmax::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == picLmax && event->type() == QEvent::Resize && fit_.status == LmaxFit::Status::Ok && fit_.n > 0)
-        DrawLmaxPlot(*picLmax, fit_, txtLmax[7]->text());
-    return QWidget::eventFilter(watched, event);
 }
 
 void frmLmax::Initialize(const QString& path)

@@ -45,9 +45,6 @@ public:
     PictureArea* picLmax = nullptr;
     SpreadGrid* vaLmax = nullptr;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void buildControls();
     void Compute();

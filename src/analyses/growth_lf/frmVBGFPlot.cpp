@@ -14,6 +14,7 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -24,6 +25,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 TANVO_REGISTER_ANALYSIS_WINDOW("frmVBGFPlot", frmVBGFPlot)
@@ -134,7 +136,7 @@ QWidget* frmVBGFPlot::buildDataPage()
     }
     connect(chkVBGFPlot[kPlotCurve], &QCheckBox::toggled, this, [this](bool on) {
         if (!on && !histogram_.isNull())
-            picVBGFPlot2->setPicture(histogram_);
+            picVBGFPlot2->restoreBase();
         setParameterBoxesEnabled(on);
     });
     for (const int box : {kSolid, kRestructured})
@@ -161,6 +163,8 @@ QWidget* frmVBGFPlot::buildGraphPage()
     picVBGFPlot->setMinimumSize(500, 320);
     picVBGFPlot2 = new PictureArea(picVBGFPlot);
     picVBGFPlot2->move(0, 0);
+    // The surface follows the view: a maximised window shows its years at the larger size.
+    picVBGFPlot->installEventFilter(this);
     hscrVBGFPlot = new QScrollBar(Qt::Horizontal, page);
     connect(hscrVBGFPlot, &QScrollBar::valueChanged, this, [this] { moveSurface(); });
     auto* layout = new QVBoxLayout(page);
@@ -196,6 +200,7 @@ void frmVBGFPlot::clearData()
     for (QLineEdit* box : txtHeader)
         if (box != txtHeader[0])
             box->clear();
+    views_ = 1;
     picVBGFPlot2->resize(picVBGFPlot->size());
     picVBGFPlot2->clear();
     chkVBGFPlot[kDisplayAll]->setEnabled(false);
@@ -276,6 +281,7 @@ void frmVBGFPlot::PlotHisto(bool fit)
     const VBGFPlotGeometry& g = geometry_;
     // The surface: one view per year while scrolling, one view in all.
     const int views = fit ? 1 : nYears;
+    views_ = views;
     PictureArea& pic = *picVBGFPlot2;
     pic.move(0, 0);
     {
@@ -322,6 +328,8 @@ void frmVBGFPlot::PlotHisto(bool fit)
         pic.drawBox(b.x1, b.y1, b.x2, b.y2, kColorBlack, false);
     }
     pic.update();
+    // The curves are drawn over this base, at whatever size the surface has then.
+    pic.markBase();
     histogram_ = pic.image();
 }
 
@@ -331,6 +339,21 @@ void frmVBGFPlot::moveSurface()
     picVBGFPlot2->move(static_cast<int>(std::lround(
                            VBGFSurfaceLeft(picVBGFPlot2->width(), maximum, hscrVBGFPlot->value()))),
                        0);
+}
+
+bool frmVBGFPlot::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == picVBGFPlot && event->type() == QEvent::Resize)
+        fitSurfaceToView();
+    return QWidget::eventFilter(watched, event);
+}
+
+void frmVBGFPlot::fitSurfaceToView()
+{
+    const QSize view = picVBGFPlot->size();
+    const long long wide = static_cast<long long>(view.width()) * views_;
+    picVBGFPlot2->resize(static_cast<int>(std::min<long long>(wide, kVBGFMaxSurfaceWidth)), view.height());
+    moveSurface();
 }
 
 void frmVBGFPlot::PlotCurve()
@@ -352,7 +375,7 @@ void frmVBGFPlot::PlotCurve()
     p.sl = ConvertTextToSingle(t[5]);
     VBGFCurvePoints pts = ComputePoints(d, p);
     AlignYearClasses(pts);
-    picVBGFPlot2->setPicture(histogram_);
+    picVBGFPlot2->restoreBase();
     picVBGFPlot2->setScale(0, 0, 100, 100);
     picVBGFPlot2->drawWidth = 1;
     for (const VBGFSegment& s : VBGFCurveSegments(pts, geometry_))

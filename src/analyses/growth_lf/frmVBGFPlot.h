@@ -45,7 +45,7 @@ public:
     const std::optional<VBGFCurvePoints>& points() const { return points_; }
     std::uint32_t fillColour() const { return colours_[0]; }
     std::uint32_t curveColour() const { return colours_[1]; }
-    // The histograms as last drawn, without curves.
+    // The histograms as last drawn (at the size of that drawing), without curves.
     const QImage& histogramPicture() const { return histogram_; }
 
     QTabWidget* tabVBGFPlot = nullptr;
@@ -58,6 +58,9 @@ public:
     PictureArea* picVBGFPlot2 = nullptr;  // the surface inside it
     QScrollBar* hscrVBGFPlot = nullptr;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QWidget* buildDataPage();
     QWidget* buildGraphPage();
@@ -68,11 +71,16 @@ private:
     void printReport();
     void openFile();
     void moveSurface();
+    // The surface as high as the view and one view wide per view of the
+    // plot (never wider than the largest surface); the picture draws itself
+    // again at that size.
+    void fitSurfaceToView();
 
     std::shared_ptr<const VBGFPlotData> data_;
     VBGFPlotGeometry geometry_;
     std::optional<VBGFCurvePoints> points_;
     std::array<std::uint32_t, 2> colours_{0x000000, 0xFF0000};
     QImage histogram_;
+    int views_ = 1; // views across the surface: the years, or 1 for all on one view
     ResultSources* sources_ = nullptr;
 };

@@ -115,7 +115,10 @@ void frmNORMSEP_Simplex::buildControls()
     sources_ = new ResultSources(this, ReopenWithButtonUpdate());
 
     // The picture is drawn for the size it has; the first sample is drawn
-    // before the window is shown at its own size.
+    // before the window is shown at its own size. The picture's own replay
+    // keeps labels and curves in place, but the length axis's tick marks are
+    // as long as a hundredth of the width when drawn, turned into vertical
+    // units: only a fresh drawing gives them that length at a new shape.
     picNORMSEP->installEventFilter(this);
     connect(cmbNORMSEP, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (index >= 0)
