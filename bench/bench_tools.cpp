@@ -1,10 +1,16 @@
 // The sample-manipulation computations on synthetic files, without reading
 // or writing: regrouping 500 samples by 300 classes of 1 cm into classes of
 // 0.4 cm, and merging two files of 250 samples by 300 classes whose ranges
-// are 10 classes apart and whose dates interleave.
+// are 10 classes apart and whose dates interleave; matching the classes of a
+// file to the records of a probability file.
 #include "tools/manipulation/SampleTools.h"
 
 #include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <utility>
+#include <vector>
 
 namespace {
 LFQData MakeToolBenchData(int samples, int classes, double smallestML, int firstDay)
@@ -49,3 +55,28 @@ static void BM_MergeLFQFiles(benchmark::State& state)
     }
 }
 BENCHMARK(BM_MergeLFQFiles)->Unit(benchmark::kMillisecond);
+
+// The correction by probabilities of capture read from a file: the classes of
+// a file at the editors' limit (32,767 classes of 0.1 cm from 1 cm) matched to
+// a probability file of the largest size the reader takes (1,000,000 records
+// of 0.01 cm from 1 cm), and a small pair (300 classes, 3,000 records).
+static void BM_MatchProbabilities(benchmark::State& state)
+{
+    const auto classes = static_cast<int>(state.range(0));
+    const auto records = static_cast<std::size_t>(state.range(1));
+    LFQData data;
+    data.header.SmallestML = 1.0;
+    data.header.ClassInterval = 0.1;
+    data.freq.resize(1, 1, 1, classes, 1.0);
+    std::vector<std::pair<double, double>> prb(records);
+    for (std::size_t i = 0; i < records; ++i)
+        prb[i] = {1.0 + 0.01 * static_cast<double>(i), 1.0 / (1.0 + std::exp(-(static_cast<double>(i) - 1000.0) / 300.0))};
+    for (auto _ : state) {
+        const auto p = MatchProbabilities(data, prb);
+        if (!p)
+            state.SkipWithError("a class found no record");
+        benchmark::DoNotOptimize(p->data());
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * classes);
+}
+BENCHMARK(BM_MatchProbabilities)->Args({300, 3000})->Args({32767, 1000000})->Unit(benchmark::kMillisecond);

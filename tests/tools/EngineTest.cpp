@@ -108,6 +108,80 @@ TEST(CorrectEngine, ProbabilitiesMatchedByLengthAndZeroKeepsFrequency)
     EXPECT_EQ(missing, 11);
 }
 
+// Each class takes the first record in stored order whose length is within
+// the tolerance of its midlength: the plain scan of every record, against
+// which the matching is checked on files stored in any order, with repeated
+// lengths, lengths just inside and just outside the tolerance, Not-a-Number
+// lengths and classes that find no record.
+TEST(CorrectEngine, MatchingAgreesWithScanningEveryRecord)
+{
+    const auto scan = [](const LFQData& d, const std::vector<std::pair<double, double>>& records,
+                         double& missing) -> std::optional<std::vector<double>> {
+        std::vector<double> out;
+        const double tolerance = std::abs(d.header.ClassInterval) * 1e-4 + 1e-9;
+        for (int c = 1; c <= d.numClasses(); ++c) {
+            const double m = d.header.SmallestML + (c - 1) * d.header.ClassInterval;
+            bool found = false;
+            for (const auto& [length, probability] : records)
+                if (std::abs(length - m) <= tolerance) {
+                    out.push_back(probability), found = true;
+                    break;
+                }
+            if (!found) {
+                missing = m;
+                return std::nullopt;
+            }
+        }
+        return out;
+    };
+    const double nan = std::nan("");
+    struct Case {
+        const char* name;
+        double smallestML, interval;
+        int classes;
+        std::vector<std::pair<double, double>> records;
+    };
+    const std::vector<Case> cases{
+        {"ascending, one per class", 10, 1, 3, {{10, 0.1}, {11, 0.2}, {12, 0.3}}},
+        {"descending", 10, 1, 3, {{12, 0.3}, {11, 0.2}, {10, 0.1}}},
+        {"repeated lengths: the first stored wins", 10, 1, 2, {{11, 0.9}, {10, 0.4}, {11, 0.2}, {10, 0.5}}},
+        {"within the tolerance on both sides", 10, 1, 2, {{10 + 0.9e-4, 0.3}, {11 - 0.9e-4, 0.6}}},
+        {"just outside the tolerance", 10, 1, 2, {{10, 0.3}, {11 + 1.2e-4, 0.6}}},
+        {"two records inside one tolerance", 10, 1, 1, {{10 + 0.5e-4, 0.7}, {10 - 0.5e-4, 0.8}}},
+        {"Not-a-Number lengths are skipped", 10, 1, 2, {{nan, 1}, {11, 0.6}, {nan, 1}, {10, 0.2}}},
+        {"a class in the middle has none", 10, 1, 3, {{10, 0.1}, {12, 0.3}}},
+        {"no records", 10, 1, 2, {}},
+        {"fine probability classes", 5.5, 0.5, 6, {{4, 0}, {4.25, 0}, {4.5, 0}, {4.75, 0}, {5, 0.01}, {5.25, 0.02},
+                                                   {5.5, 0.05}, {5.75, 0.1}, {6, 0.2}, {6.25, 0.3}, {6.5, 0.45},
+                                                   {6.75, 0.6}, {7, 0.7}, {7.25, 0.8}, {7.5, 0.9}, {7.75, 1}, {8, 1}}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        LFQData d = MakeData(k.smallestML, k.interval, {});
+        d.freq.resize(1, 1, 1, k.classes, 1.0);
+        double missingScan = -1, missingMatch = -1;
+        const auto expected = scan(d, k.records, missingScan);
+        const auto got = MatchProbabilities(d, k.records, &missingMatch);
+        ASSERT_EQ(got.has_value(), expected.has_value());
+        if (expected)
+            EXPECT_EQ(*got, *expected);
+        else
+            EXPECT_EQ(missingMatch, missingScan);
+    }
+    // A larger file in shuffled order, every class found among many records.
+    LFQData d = MakeData(1, 0.1, {});
+    d.freq.resize(1, 1, 1, 400, 1.0);
+    std::vector<std::pair<double, double>> records;
+    for (int i = 0; i < 5000; ++i) {
+        const int j = (i * 2749) % 5000; // 2749 is prime to 5000: every record once
+        records.emplace_back(1 + 0.01 * j, j / 5000.0);
+    }
+    double missing = -1, missingScan = -1;
+    const auto expected = scan(d, records, missingScan);
+    ASSERT_TRUE(expected);
+    EXPECT_EQ(MatchProbabilities(d, records, &missing), expected);
+}
+
 // ------------------------------------------------------------- adjustment
 
 TEST(AdjustEngine, WorkedExamplesAndExactMidlengths)

@@ -201,18 +201,43 @@ std::vector<double> OgiveProbabilities(const LFQData& data, double L50, double L
 std::optional<std::vector<double>>
 MatchProbabilities(const LFQData& data, const std::vector<std::pair<double, double>>& records, double* missing)
 {
+    // Each class takes the first record, in stored order, whose length lies
+    // within the tolerance of its midlength. A probability file may hold a
+    // million records and a length-frequency file tens of thousands of
+    // classes, so the records are sorted by length once and each class looks
+    // its matches up by bisection instead of scanning every record. The
+    // difference r - m never falls as r rises, so the records within the
+    // tolerance are one run of the sorted order; the first in stored order is
+    // the smallest index in that run (a run of more than one record needs
+    // lengths closer together than the tolerance, which no readable file has).
+    struct Keyed {
+        double length;
+        std::size_t index;
+    };
+    std::vector<Keyed> sorted;
+    sorted.reserve(records.size());
+    for (std::size_t i = 0; i < records.size(); ++i)
+        if (!std::isnan(records[i].first)) // matches nothing, and has no place in the order
+            sorted.push_back({records[i].first, i});
+    std::sort(sorted.begin(), sorted.end(), [](const Keyed& a, const Keyed& b) {
+        return a.length < b.length || (a.length == b.length && a.index < b.index);
+    });
     std::vector<double> p;
+    p.reserve(static_cast<std::size_t>(std::max(data.numClasses(), 0)));
     const double tolerance = std::abs(data.header.ClassInterval) * 1e-4 + 1e-9;
     for (int c = 1; c <= data.numClasses(); ++c) {
         const double m = data.midlength(c);
-        const auto hit = std::find_if(records.begin(), records.end(),
-                                      [&](const auto& r) { return std::abs(r.first - m) <= tolerance; });
-        if (hit == records.end()) {
+        auto at = std::partition_point(sorted.begin(), sorted.end(),
+                                       [&](const Keyed& r) { return r.length - m < -tolerance; });
+        std::size_t first = records.size();
+        for (; at != sorted.end() && std::abs(at->length - m) <= tolerance; ++at)
+            first = std::min(first, at->index);
+        if (first == records.size()) {
             if (missing)
                 *missing = m;
             return std::nullopt;
         }
-        p.push_back(hit->second);
+        p.push_back(records[first].second);
     }
     return p;
 }
