@@ -3,7 +3,8 @@
 // (32,767 and 1,000,000 records), what opening the Fabens window computes on
 // 1,000,000 records, Munro's Loo
 // search in millimetres (2,000 records, Loo 800, K 0.5; the number of trial
-// values of Loo as a counter), Fabens' iteration (10,000 records), Appeldoorn's fit
+// values of Loo as a counter) and on what the Munro window computes at 32,767
+// and 1,000,000 records, Fabens' iteration (10,000 records), Appeldoorn's fit
 // (5,000 seasonal increments) and the weighted length-at-age fit (2,000
 // observations whose one-decimal weights expand to about 40,000 rows), and
 // the Fabens window's two graphs drawn at 32,767 and 1,000,000 records with
@@ -93,9 +94,10 @@ static void BM_FabensWindowComputation(benchmark::State& state)
 }
 BENCHMARK(BM_FabensWindowComputation)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
-static void BM_MunroSearch(benchmark::State& state)
+namespace {
+// Munro's search on the records, with the number of trial values of Loo as a counter.
+void RunMunroSearch(benchmark::State& state, const GinData& d)
 {
-    const GinData d = MakeRecords(2000, 800, 0.5, 0, 0, 60, 0.0);
     std::int64_t steps = 0;
     for (auto _ : state) {
         const MunroResult m = ComputeMunro(d, false, 0);
@@ -104,7 +106,20 @@ static void BM_MunroSearch(benchmark::State& state)
     }
     state.counters["steps"] = static_cast<double>(steps);
 }
+} // namespace
+
+static void BM_MunroSearch(benchmark::State& state) { RunMunroSearch(state, MakeRecords(2000, 800, 0.5, 0, 0, 60, 0.0)); }
 BENCHMARK(BM_MunroSearch)->Unit(benchmark::kMillisecond);
+
+// What opening the Munro window computes on scattered records at the editors'
+// limit (32,767) and on the largest file the reader takes (1,000,000): the
+// search for the Loo at which the records' K agree best (the number of trial
+// values of Loo as a counter).
+static void BM_MunroWindowComputation(benchmark::State& state)
+{
+    RunMunroSearch(state, MakeRecords(static_cast<int>(state.range(0)), 100, 0.4, 0, 0, 400, 0.02));
+}
+BENCHMARK(BM_MunroWindowComputation)->Arg(32767)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 static void BM_FabensFit(benchmark::State& state)
 {

@@ -478,6 +478,60 @@ TEST(Munro, FixedLooDeselectionAndGuards)
     EXPECT_NEAR(exact.k, 0.6, 0.001);
 }
 
+// The K_i, their mean and coefficient of variation against a two-pass
+// computation from the days at liberty the records were built with, on sets
+// with excluded records, records without an interval and lengths at or above
+// the trial Loo; the search's Loo is a minimum of that coefficient of
+// variation on a grid of neighbouring values, and its K their mean there.
+TEST(Munro, KAndCoefficientOfVariationAgreeWithATwoPassComputation)
+{
+    struct Input {
+        float L1, L2, days;
+        bool included;
+    };
+    const auto direct = [](const std::vector<Input>& in, double loo, int& used) {
+        std::vector<double> k;
+        for (const Input& r : in)
+            if (r.included && r.days > 0 && r.L1 < loo && r.L2 < loo)
+                k.push_back(std::log((loo - r.L1) / (loo - r.L2)) / (r.days / 365.0));
+        used = static_cast<int>(k.size());
+        double mean = 0, ss = 0;
+        for (double v : k)
+            mean += v / static_cast<double>(k.size());
+        for (double v : k)
+            ss += (v - mean) * (v - mean);
+        return std::pair{mean, k.size() > 1 ? std::sqrt(ss / static_cast<double>(k.size() - 1)) / mean : 0.0};
+    };
+    const std::vector<std::vector<Input>> sets{
+        {{10, 20, 100, true}, {20, 27, 120, true}, {30, 36, 150, true}, {40, 44, 200, true}},
+        {{10, 20, 100, true}, {20, 27, 120, false}, {30, 36, 0, true}, {40, 44, 200, true}, {12, 19, 90, true}},
+        {{10, 21, 300, true}, {25, 31, 80, true}, {44, 49, 365, true}, {30, 35, 200, true}, {15, 18, 30, true}},
+    };
+    for (std::size_t c = 0; c < sets.size(); ++c) {
+        SCOPED_TRACE(c);
+        std::vector<GinRecord> records;
+        for (const Input& r : sets[c])
+            records.push_back(Rec(r.L1, r.L2, r.days, 1 + static_cast<float>(c), 3, r.included));
+        const GinData d = Data(records);
+        for (double loo : {45.0, 50.0, 70.0, 200.0}) { // 45: the largest record is left out
+            int used = 0;
+            const auto [mean, cv] = direct(sets[c], loo, used);
+            const MunroStep s = MunroKAt(d, loo);
+            ASSERT_EQ(s.used, used) << loo;
+            EXPECT_NEAR(s.meanK, mean, 1e-6 * mean) << loo;
+            EXPECT_NEAR(s.cv, cv, 1e-9) << loo;
+        }
+        const MunroResult m = ComputeMunro(d, false, 0);
+        ASSERT_TRUE(m.converged);
+        int used = 0;
+        const double at = direct(sets[c], m.loo, used).second;
+        EXPECT_NEAR(m.k, direct(sets[c], m.loo, used).first, 1e-5);
+        for (int j = -20; j <= 20; ++j)
+            if (j != 0 && m.loo + j * 0.01 > m.taggedLmax)
+                EXPECT_LE(at, direct(sets[c], m.loo + j * 0.01, used).second + 1e-9) << j;
+    }
+}
+
 TEST(RelativeAgeAxes, AmaxYtopAndLabels)
 {
     struct A {

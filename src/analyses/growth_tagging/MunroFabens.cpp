@@ -34,7 +34,26 @@ int DeselectNonGrowing(GinData& data, QString& message)
     return d;
 }
 
-MunroStep MunroKAt(const GinData& data, double loo)
+namespace {
+// The records Munro's K_i is computed from (included, with an interval), with
+// the lengths and the time at liberty in years worked out once: the search
+// computes the K_i of every record at each of up to thousands of trial values
+// of Loo, and the dates need not be turned into day numbers at each of them.
+struct MunroRecords {
+    std::vector<float> L1, L2;
+    std::vector<double> years;
+};
+
+MunroRecords CollectMunroRecords(const GinData& data)
+{
+    MunroRecords m;
+    for (const GinRecord& r : data.records)
+        if (r.included && HasInterval(r))
+            m.L1.push_back(r.length1), m.L2.push_back(r.length2), m.years.push_back(DaysAtLiberty(r) / 365.0);
+    return m;
+}
+
+MunroStep MunroKAt(const MunroRecords& records, double loo)
 {
     MunroStep s;
     float sum = 0; // the running sum is kept in single precision
@@ -43,10 +62,11 @@ MunroStep MunroKAt(const GinData& data, double loo)
     // precision: the coefficient of variation is searched to its minimum,
     // where the K_i nearly agree and the plain sums would cancel.
     double mean = 0, ss = 0;
-    for (const GinRecord& r : data.records) {
-        if (!r.included || !HasInterval(r) || !(r.length1 < loo) || !(r.length2 < loo))
+    for (std::size_t i = 0; i < records.years.size(); ++i) {
+        const float length1 = records.L1[i], length2 = records.L2[i];
+        if (!(length1 < loo) || !(length2 < loo))
             continue;
-        const double ki = std::log((loo - r.length1) / (loo - r.length2)) / (DaysAtLiberty(r) / 365.0);
+        const double ki = std::log((loo - length1) / (loo - length2)) / records.years[i];
         sum += static_cast<float>(ki);
         sum2 += ki * ki;
         ++s.used;
@@ -65,6 +85,9 @@ MunroStep MunroKAt(const GinData& data, double loo)
     }
     return s;
 }
+} // namespace
+
+MunroStep MunroKAt(const GinData& data, double loo) { return MunroKAt(CollectMunroRecords(data), loo); }
 
 MunroResult ComputeMunro(const GinData& data, bool fixedTicked, float fixedLoo)
 {
@@ -103,9 +126,10 @@ MunroResult ComputeMunro(const GinData& data, bool fixedTicked, float fixedLoo)
     // it until the CV rises, then narrow the bracket by golden section.
     const double lmax = m.taggedLmax;
     const double h = kMunroScanStep * lmax;
+    const MunroRecords records = CollectMunroRecords(data);
     auto cvAt = [&](double loo) {
         ++m.steps;
-        return MunroKAt(data, loo).cv;
+        return MunroKAt(records, loo).cv;
     };
     double prev = std::numeric_limits<double>::infinity();
     std::int64_t rise = 0;
@@ -139,7 +163,7 @@ MunroResult ComputeMunro(const GinData& data, bool fixedTicked, float fixedLoo)
     }
     const double loo = f1 <= f2 ? x1 : x2;
     m.loo = static_cast<float>(loo);
-    m.k = static_cast<float>(MunroKAt(data, loo).meanK);
+    m.k = static_cast<float>(MunroKAt(records, loo).meanK);
     m.converged = true;
     return m;
 }
