@@ -1,5 +1,7 @@
 #include "analyses/growth_tagging/MunroFabens.h"
 
+#include "numerics/ParallelFor.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -53,7 +55,20 @@ MunroRecords CollectMunroRecords(const GinData& data)
     return m;
 }
 
-MunroStep MunroKAt(const MunroRecords& records, double loo)
+// K_i of record i at trial value loo, or NaN when either length is not below
+// loo (the record is then left out; a record used never gives NaN: both
+// differences are above 0 and the years at liberty are).
+double MunroKi(const MunroRecords& records, std::size_t i, double loo)
+{
+    const float length1 = records.L1[i], length2 = records.L2[i];
+    if (!(length1 < loo) || !(length2 < loo))
+        return std::numeric_limits<double>::quiet_NaN();
+    return std::log((loo - length1) / (loo - length2)) / records.years[i];
+}
+
+// The sums over the K_i in record order, read from kiOf(i) (NaN: not used).
+template <class KiOf>
+MunroStep MunroSums(std::size_t n, KiOf&& kiOf)
 {
     MunroStep s;
     float sum = 0; // the running sum is kept in single precision
@@ -62,11 +77,10 @@ MunroStep MunroKAt(const MunroRecords& records, double loo)
     // precision: the coefficient of variation is searched to its minimum,
     // where the K_i nearly agree and the plain sums would cancel.
     double mean = 0, ss = 0;
-    for (std::size_t i = 0; i < records.years.size(); ++i) {
-        const float length1 = records.L1[i], length2 = records.L2[i];
-        if (!(length1 < loo) || !(length2 < loo))
+    for (std::size_t i = 0; i < n; ++i) {
+        const double ki = kiOf(i);
+        if (std::isnan(ki))
             continue;
-        const double ki = std::log((loo - length1) / (loo - length2)) / records.years[i];
         sum += static_cast<float>(ki);
         sum2 += ki * ki;
         ++s.used;
@@ -84,6 +98,68 @@ MunroStep MunroKAt(const MunroRecords& records, double loo)
             s.cv = std::sqrt(std::max(0.0, ss) / (s.used - 1)) / mean;
     }
     return s;
+}
+
+// One trial value on the calling thread.
+MunroStep MunroKAtSerial(const MunroRecords& records, double loo)
+{
+    return MunroSums(records.years.size(), [&](std::size_t i) { return MunroKi(records, i, loo); });
+}
+
+// One trial value with the K_i of a large file worked out in chunks over the
+// workers into `ki`, then summed in record order as above: the same sums.
+MunroStep MunroKAt(const MunroRecords& records, double loo, std::vector<double>& ki)
+{
+    const std::size_t n = records.years.size();
+    const int workers = ParallelRangeWorkers(n, static_cast<double>(n));
+    if (workers == 1)
+        return MunroKAtSerial(records, loo);
+    ki.resize(n);
+    ParallelForRange(n, workers, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i)
+            ki[i] = MunroKi(records, i, loo);
+    });
+    return MunroSums(n, [&](std::size_t i) { return ki[i]; });
+}
+
+MunroStep MunroKAt(const MunroRecords& records, double loo)
+{
+    std::vector<double> ki;
+    return MunroKAt(records, loo, ki);
+}
+
+// The scan upward from lmax in steps of h over trial values 1..trials: the
+// first j whose CV is above that of j - 1, or 0 when none is. Trial values
+// are computed in blocks, each spread over the workers by trial value (each
+// trial's sums serial), and walked in order, so the answer and the count of
+// trial values walked (added to steps) are those of the plain scan; the
+// blocks double in size, so a rise found early wastes little.
+std::int64_t MunroFirstRise(const MunroRecords& records, double lmax, double h, std::int64_t trials,
+                            std::int64_t& steps)
+{
+    constexpr std::int64_t kLargestBlock = 1024;
+    const std::size_t n = records.years.size();
+    std::vector<double> cvs;
+    double prev = std::numeric_limits<double>::infinity();
+    std::int64_t block = 1;
+    for (std::int64_t j = 1; j <= trials; block = std::min(2 * block, kLargestBlock)) {
+        auto size = static_cast<std::size_t>(std::min(block, trials - j + 1));
+        const int workers = ParallelRangeWorkers(size, static_cast<double>(n) * static_cast<double>(size));
+        if (workers == 1)
+            size = 1; // on one core a block would only compute trial values past the rise
+        cvs.resize(size);
+        ParallelForRange(size, workers, [&](std::size_t begin, std::size_t end) {
+            for (std::size_t t = begin; t < end; ++t)
+                cvs[t] = MunroKAtSerial(records, lmax + h * static_cast<double>(j + static_cast<std::int64_t>(t))).cv;
+        });
+        for (std::size_t t = 0; t < size; ++t, ++j) {
+            ++steps;
+            if (cvs[t] > prev)
+                return j;
+            prev = cvs[t];
+        }
+    }
+    return 0;
 }
 } // namespace
 
@@ -127,22 +203,14 @@ MunroResult ComputeMunro(const GinData& data, bool fixedTicked, float fixedLoo)
     const double lmax = m.taggedLmax;
     const double h = kMunroScanStep * lmax;
     const MunroRecords records = CollectMunroRecords(data);
+    std::vector<double> ki; // scratch of the golden section's trial values
     auto cvAt = [&](double loo) {
         ++m.steps;
-        return MunroKAt(records, loo).cv;
+        return MunroKAt(records, loo, ki).cv;
     };
-    double prev = std::numeric_limits<double>::infinity();
-    std::int64_t rise = 0;
     // The number of trial values is fixed by the two constants, whatever the lengths.
     const auto trials = static_cast<std::int64_t>(std::floor((kMunroLooBound - 1) / kMunroScanStep + 1e-9));
-    for (std::int64_t j = 1; j <= trials; ++j) {
-        const double cv = cvAt(lmax + h * static_cast<double>(j));
-        if (cv > prev) {
-            rise = j;
-            break;
-        }
-        prev = cv;
-    }
+    const std::int64_t rise = MunroFirstRise(records, lmax, h, trials, m.steps);
     if (rise == 0) {
         m.stop = QString::fromLatin1(kMunroNoMinimum);
         return m;
@@ -163,7 +231,7 @@ MunroResult ComputeMunro(const GinData& data, bool fixedTicked, float fixedLoo)
     }
     const double loo = f1 <= f2 ? x1 : x2;
     m.loo = static_cast<float>(loo);
-    m.k = static_cast<float>(MunroKAt(records, loo).meanK);
+    m.k = static_cast<float>(MunroKAt(records, loo, ki).meanK);
     m.converged = true;
     return m;
 }
@@ -181,13 +249,19 @@ FabenRecords CollectFabenRecords(const GinData& data)
 namespace {
 // expm1(-K dt) of every record at one K: 1 - e = -expm1 without the
 // cancellation of the plain difference at small K, and e = 1 + expm1, so one
-// exponential per record serves every sum at that K.
+// exponential per record serves every sum at that K. The exponentials, most
+// of the work of a pass, are spread in chunks over the workers on a large
+// file; each is the same number on any worker, and the sums over them stay
+// serial in record order.
 using FabenTerms = std::vector<double>;
 void FillTerms(const FabenRecords& r, double K, FabenTerms& em)
 {
-    em.resize(r.dt.size());
-    for (std::size_t i = 0; i < r.dt.size(); ++i)
-        em[i] = std::expm1(-K * r.dt[i]);
+    const std::size_t n = r.dt.size();
+    em.resize(n);
+    ParallelForRange(n, ParallelRangeWorkers(n, static_cast<double>(n)), [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i)
+            em[i] = std::expm1(-K * r.dt[i]);
+    });
 }
 FabenTerms TermsAt(const FabenRecords& r, double K)
 {
