@@ -1,20 +1,23 @@
 // Growth from tagging and length-at-age data on synthetic records: the Gulland
 // and Holt estimate with its seasonal split (5,000 records), the split alone
 // (32,767 and 1,000,000 records), what opening the Fabens window computes on
-// 1,000,000 records, Munro's Loo
-// search in millimetres (2,000 records, Loo 800, K 0.5; the number of trial
-// values of Loo as a counter) and on what the Munro window computes at 32,767
-// and 1,000,000 records, Fabens' iteration (10,000 records), Appeldoorn's fit
-// (5,000 seasonal increments) and the weighted length-at-age fit (2,000
-// observations whose one-decimal weights expand to about 40,000 rows), and
-// the Fabens window's two graphs drawn at 32,767 and 1,000,000 records with
-// the pointer moving over its Gulland and Holt graph.
+// 32,767 and 1,000,000 records, Munro's Loo search in millimetres (2,000
+// records, Loo 800, K 0.5; the number of trial values of Loo as a counter),
+// what the Munro window computes at 32,767 and 1,000,000 records and at
+// 32,767 records whose coefficient of variation has no minimum (the window
+// computations on one core and on as many as pay, in real time), Fabens'
+// iteration (10,000 records), Appeldoorn's fit (5,000 seasonal increments)
+// and the weighted length-at-age fit (2,000 observations whose one-decimal
+// weights expand to about 40,000 rows), and the Fabens window's two graphs
+// drawn at 32,767 and 1,000,000 records with the pointer moving over its
+// Gulland and Holt graph.
 #include "analyses/growth_tagging/Appeldoorn.h"
 #include "analyses/growth_tagging/GrowthPlots.h"
 #include "analyses/growth_tagging/GullandHolt.h"
 #include "analyses/growth_tagging/LengthAtAgeFit.h"
 #include "analyses/growth_tagging/MunroFabens.h"
 #include "graphics/PictureArea.h"
+#include "numerics/ParallelFor.h"
 
 #include <benchmark/benchmark.h>
 
@@ -48,6 +51,30 @@ GinData MakeRecords(int n, double loo, double k, double c, double wp, int minDay
     }
     return d;
 }
+
+// n records growing 0.02 length units a day whatever their length: Munro's
+// coefficient of variation of K keeps falling, so the scan tries all 9,000
+// trial values of Loo.
+GinData ConstantRateRecords(int n)
+{
+    GinData d = MakeRecords(n, 100, 0.4, 0, 0, 400, 0);
+    for (GinRecord& r : d.records)
+        r.length2 = static_cast<float>(r.length1 + 0.02 * DaysAtLiberty(r));
+    return d;
+}
+
+// The second argument of a benchmark: 1 runs on one core, 0 on as many as
+// the work pays for.
+class BenchWorkers {
+public:
+    explicit BenchWorkers(const benchmark::State& state)
+    {
+        ParallelRangeTestSeams().workers = static_cast<int>(state.range(1));
+    }
+    ~BenchWorkers() { ParallelRangeTestSeams().workers = 0; }
+    BenchWorkers(const BenchWorkers&) = delete;
+    BenchWorkers& operator=(const BenchWorkers&) = delete;
+};
 } // namespace
 
 static void BM_GullandHoltPlot(benchmark::State& state)
@@ -83,6 +110,7 @@ BENCHMARK(BM_ResidualSplit)->Arg(32767)->Arg(1000000)->Unit(benchmark::kMillisec
 static void BM_FabensWindowComputation(benchmark::State& state)
 {
     const GinData d = MakeRecords(static_cast<int>(state.range(0)), 100, 0.4, 0, 0, 400, 0.02);
+    const BenchWorkers workers(state);
     int passes = 0;
     for (auto _ : state) {
         const GullandResult g = ComputeGullandHolt(d, 0);
@@ -92,7 +120,13 @@ static void BM_FabensWindowComputation(benchmark::State& state)
     }
     state.counters["passes"] = passes;
 }
-BENCHMARK(BM_FabensWindowComputation)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FabensWindowComputation)
+    ->Args({32767, 1})
+    ->Args({32767, 0})
+    ->Args({1000000, 1})
+    ->Args({1000000, 0})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 namespace {
 // Munro's search on the records, with the number of trial values of Loo as a counter.
@@ -117,9 +151,25 @@ BENCHMARK(BM_MunroSearch)->Unit(benchmark::kMillisecond);
 // values of Loo as a counter).
 static void BM_MunroWindowComputation(benchmark::State& state)
 {
+    const BenchWorkers workers(state);
     RunMunroSearch(state, MakeRecords(static_cast<int>(state.range(0)), 100, 0.4, 0, 0, 400, 0.02));
 }
-BENCHMARK(BM_MunroWindowComputation)->Arg(32767)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MunroWindowComputation)
+    ->Args({32767, 1})
+    ->Args({32767, 0})
+    ->Args({1000000, 1})
+    ->Args({1000000, 0})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The same where the coefficient of variation has no minimum: every trial
+// value of Loo up to 10 Lmax is computed before the window says so.
+static void BM_MunroNoMinimum(benchmark::State& state)
+{
+    const BenchWorkers workers(state);
+    RunMunroSearch(state, ConstantRateRecords(static_cast<int>(state.range(0))));
+}
+BENCHMARK(BM_MunroNoMinimum)->Args({32767, 1})->Args({32767, 0})->UseRealTime()->Unit(benchmark::kMillisecond);
 
 static void BM_FabensFit(benchmark::State& state)
 {

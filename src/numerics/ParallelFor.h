@@ -39,10 +39,11 @@ bool RunParallelPieces(const ParallelPieces& run, const PieceBody& body, int* wo
 // for tests, safe from several threads).
 void RecordWidestRun(std::atomic<int>& widest, int workers);
 
-// Element evaluations (records x trial values, say) that pay for one more
-// worker: some hundreds of microseconds of arithmetic, several times what
-// waking a waiting worker costs on a busy machine.
-inline constexpr double kParallelWorkPerWorker = 20000.0;
+// Element evaluations (records x trial values, say, each a logarithm or an
+// exponential and a few products) that pay for one more worker: some 100 to
+// 200 microseconds of arithmetic, several times what waking a waiting worker
+// costs on a busy machine.
+inline constexpr double kParallelWorkPerWorker = 8192.0;
 
 // Workers for `count` contiguous chunks of `work` element evaluations in all:
 // one per kParallelWorkPerWorker, at most one per core and one per index.

@@ -133,25 +133,35 @@ MunroStep MunroKAt(const MunroRecords& records, double loo)
 // are computed in blocks, each spread over the workers by trial value (each
 // trial's sums serial), and walked in order, so the answer and the count of
 // trial values walked (added to steps) are those of the plain scan; the
-// blocks double in size, so a rise found early wastes little.
+// blocks double in size, so a rise found early wastes little. While a block
+// would get fewer workers than the records of one trial value, the trial
+// values go one at a time with their K_i spread instead.
 std::int64_t MunroFirstRise(const MunroRecords& records, double lmax, double h, std::int64_t trials,
                             std::int64_t& steps)
 {
     constexpr std::int64_t kLargestBlock = 1024;
     const std::size_t n = records.years.size();
-    std::vector<double> cvs;
+    const int recordWorkers = ParallelRangeWorkers(n, static_cast<double>(n));
+    std::vector<double> cvs, ki;
     double prev = std::numeric_limits<double>::infinity();
     std::int64_t block = 1;
     for (std::int64_t j = 1; j <= trials; block = std::min(2 * block, kLargestBlock)) {
         auto size = static_cast<std::size_t>(std::min(block, trials - j + 1));
         const int workers = ParallelRangeWorkers(size, static_cast<double>(n) * static_cast<double>(size));
-        if (workers == 1)
-            size = 1; // on one core a block would only compute trial values past the rise
-        cvs.resize(size);
-        ParallelForRange(size, workers, [&](std::size_t begin, std::size_t end) {
-            for (std::size_t t = begin; t < end; ++t)
-                cvs[t] = MunroKAtSerial(records, lmax + h * static_cast<double>(j + static_cast<std::int64_t>(t))).cv;
-        });
+        if (workers < recordWorkers || workers == 1) {
+            // The records of one trial value keep more workers busy than a
+            // block would (or there is one): trial by trial, none computed
+            // past the rise.
+            size = 1;
+            cvs.assign(1, MunroKAt(records, lmax + h * static_cast<double>(j), ki).cv);
+        } else {
+            cvs.resize(size);
+            ParallelForRange(size, workers, [&](std::size_t begin, std::size_t end) {
+                for (std::size_t t = begin; t < end; ++t)
+                    cvs[t] =
+                        MunroKAtSerial(records, lmax + h * static_cast<double>(j + static_cast<std::int64_t>(t))).cv;
+            });
+        }
         for (std::size_t t = 0; t < size; ++t, ++j) {
             ++steps;
             if (cvs[t] > prev)
