@@ -75,6 +75,14 @@ public:
     BenchWorkers(const BenchWorkers&) = delete;
     BenchWorkers& operator=(const BenchWorkers&) = delete;
 };
+
+// 32,767 and 1,000,000 records, each on one core and on as many as pay, in real time.
+void AtBothSizesOnOneCoreAndAll(benchmark::internal::Benchmark* b)
+{
+    for (const std::int64_t n : {32767, 1000000})
+        b->Args({n, 1})->Args({n, 0});
+    b->UseRealTime()->Unit(benchmark::kMillisecond);
+}
 } // namespace
 
 static void BM_GullandHoltPlot(benchmark::State& state)
@@ -120,13 +128,7 @@ static void BM_FabensWindowComputation(benchmark::State& state)
     }
     state.counters["passes"] = passes;
 }
-BENCHMARK(BM_FabensWindowComputation)
-    ->Args({32767, 1})
-    ->Args({32767, 0})
-    ->Args({1000000, 1})
-    ->Args({1000000, 0})
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FabensWindowComputation)->Apply(AtBothSizesOnOneCoreAndAll);
 
 namespace {
 // Munro's search on the records, with the number of trial values of Loo as a counter.
@@ -154,13 +156,7 @@ static void BM_MunroWindowComputation(benchmark::State& state)
     const BenchWorkers workers(state);
     RunMunroSearch(state, MakeRecords(static_cast<int>(state.range(0)), 100, 0.4, 0, 0, 400, 0.02));
 }
-BENCHMARK(BM_MunroWindowComputation)
-    ->Args({32767, 1})
-    ->Args({32767, 0})
-    ->Args({1000000, 1})
-    ->Args({1000000, 0})
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MunroWindowComputation)->Apply(AtBothSizesOnOneCoreAndAll);
 
 // The same where the coefficient of variation has no minimum: every trial
 // value of Loo up to 10 Lmax is computed before the window says so.
