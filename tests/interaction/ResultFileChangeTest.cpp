@@ -63,7 +63,7 @@ QString writeMSD(const QString& file, float shift)
     c.species = QStringLiteral("Leiognathus");
     c.otherId = QStringLiteral("Beach seine");
     c.unit = QStringLiteral("cm");
-    c.rows = {{1, 3, 2001, 10, 1}, {1, 3, 2001, 25, 2}, {1, 9, 2001, 16, 1}, {1, 3, 2002, 20 + shift, 2}};
+    c.rows = {{1, 3, 2001, 10, 1, {}}, {1, 3, 2001, 25, 2, {}}, {1, 9, 2001, 16, 1, {}}, {1, 3, 2002, 20 + shift, 2, {}}};
     QString error;
     EXPECT_TRUE(SaveMSDFileAtomically(file, c, &error)) << error.toStdString();
     return file;
