@@ -488,6 +488,16 @@ protected:
         QTest::mouseClick(w.cmdNORMSEP[static_cast<std::size_t>(command)], Qt::LeftButton);
         w.WaitForComputation();
     }
+    // The window made active, two groups started at 19 and 35 cm and fitted.
+    void activateAndFitTwoGroups(frmNORMSEP_Simplex& w)
+    {
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        type(w, kApproxMeanCol, 1, "19");
+        type(w, kApproxMeanCol, 2, "35");
+        click(w, frmNORMSEP_Simplex::kCompute);
+        ASSERT_TRUE(w.analysis().result() && w.analysis().result()->fitted);
+    }
 };
 
 TEST_F(NormsepWindowTest, ComputeSaveRedo)
@@ -558,12 +568,7 @@ TEST_F(NormsepWindowTest, ComputeSaveRedo)
 TEST_F(NormsepWindowTest, ComponentsOfAFileChangedSinceTheFitAreNotSaved)
 {
     auto w = open();
-    w->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
-    type(*w, kApproxMeanCol, 1, "19");
-    type(*w, kApproxMeanCol, 2, "35");
-    click(*w, frmNORMSEP_Simplex::kCompute);
-    ASSERT_TRUE(w->analysis().result() && w->analysis().result()->fitted);
+    ASSERT_NO_FATAL_FAILURE(activateAndFitTwoGroups(*w));
 
     ChangeFirstSample(lfq);
     messages->clear();
@@ -715,12 +720,7 @@ TEST_F(NormsepWindowTest, AnUnreadableFileKeepsTheWindowOnItsFile)
 TEST_F(NormsepWindowTest, TheHistogramAndCurvesFollowALargerWindowWithTheirLabelsOnTheirTicks)
 {
     auto w = open();
-    w->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
-    type(*w, kApproxMeanCol, 1, "19");
-    type(*w, kApproxMeanCol, 2, "35");
-    click(*w, frmNORMSEP_Simplex::kCompute);
-    ASSERT_TRUE(w->analysis().result() && w->analysis().result()->fitted);
+    ASSERT_NO_FATAL_FAILURE(activateAndFitTwoGroups(*w));
     w->tabs->setCurrentWidget(w->picNORMSEP->parentWidget());
     SettleWindows();
     PictureArea& picture = *w->picNORMSEP;

@@ -14,7 +14,7 @@
 
 namespace {
 
-class SpeciesTableSaveTest : public InteractionTest {
+class SpcEditorKeysTest : public InteractionTest {
 protected:
     // Four groups of 2 cm from 10 cm, Loo 40; the header may count others.
     QString writeTable(int noGroups = 4)
@@ -52,7 +52,7 @@ protected:
     }
 };
 
-TEST_F(SpeciesTableSaveTest, CtrlSNamesAnEmptyBoxOrCellAndARefusedLooAndWritesNothing)
+TEST_F(SpcEditorKeysTest, CtrlSNamesAnEmptyBoxOrCellAndARefusedLooAndWritesNothing)
 {
     const QString file = writeTable();
     auto* e = dynamic_cast<frmSPC*>(openFile(file));
@@ -136,7 +136,7 @@ TEST_F(SpeciesTableSaveTest, CtrlSNamesAnEmptyBoxOrCellAndARefusedLooAndWritesNo
     EXPECT_FLOAT_EQ(float(saved.values[3].value), 4.0f);
 }
 
-TEST_F(SpeciesTableSaveTest, CtrlSRefusesGroupsTheGridDoesNotHoldAndKeepsPlusGroups)
+TEST_F(SpcEditorKeysTest, CtrlSRefusesGroupsTheGridDoesNotHoldAndKeepsPlusGroups)
 {
     // A table that counts 3 groups beside its 4 records, as a length-structured
     // VPA writes one with a plus group: saved as it is, plus group included.
