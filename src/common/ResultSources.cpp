@@ -178,9 +178,7 @@ bool ResultSources::current()
     if (!changed_.isEmpty())
         return false;
     // A file replaced by a save is no longer watched under its name.
-    for (const FileStamp& stamp : stamps_)
-        if (!stamp.path().isEmpty() && QFileInfo::exists(stamp.path()) && !watcher_->files().contains(stamp.path()))
-            watcher_->addPath(stamp.path());
+    watch();
     const FileStamp* changed = FirstChangedFile(stamps_);
     if (!changed)
         return true;

@@ -37,7 +37,6 @@ public:
     ResultOrigin() = default;
     ResultOrigin(std::vector<FileStamp> stamps, ResultSources* window, QString update);
 
-    const std::vector<FileStamp>& stamps() const { return stamps_; }
     // True while every file holds what it held when it was read.
     bool isCurrent() const;
     // As isCurrent; when false the window is told (it says so on itself) and
@@ -72,7 +71,6 @@ public:
     void clear();
 
     const std::vector<FileStamp>& stamps() const { return stamps_; }
-    const QString& update() const { return update_; }
     // The files recorded now, to go with a report or table that is printed later.
     ResultOrigin origin();
     QLabel* notice() const { return notice_; }

@@ -91,9 +91,7 @@ double largestY(const XYPoints& p)
             m = y;
     return m;
 }
-} // namespace
 
-namespace {
 double smallestX(const XYPoints& p) { return *std::min_element(p.x.begin(), p.x.end()); }
 } // namespace
 
