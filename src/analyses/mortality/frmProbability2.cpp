@@ -93,7 +93,6 @@ void frmProbability2::Initialize(const QString& path)
         return;
     }
     h.filePath = path;
-    h.sources = {stamp};
     record_ = std::move(h);
     sources_->record(stamp);
     loaded_ = true;

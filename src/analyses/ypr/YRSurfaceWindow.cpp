@@ -182,6 +182,7 @@ void YRSurfaceWindow::showSurface(const YRSurfaceGrid& grid, const QString& yiel
     // Each row and column is laid out at the E and the length ratio it was computed for.
     chart.setGrid(grid.e, grid.ratio, grid.values);
     chart.endUpdate();
+    drawnMK_ = mkText();
     if (chkYRKnife[3]->isChecked())
         Timer1->start();
     else
@@ -272,10 +273,10 @@ void YRSurfaceWindow::showCurves(float axisMax)
     activateCurves(curves_, axisMax);
 }
 
-std::unique_ptr<ReportWindow> YRSurfaceWindow::baseReport(const QString& title, const QString& drawnMK) const
+std::unique_ptr<ReportWindow> YRSurfaceWindow::baseReport(const QString& title) const
 {
     auto report = std::make_unique<frmOut3DYR>();
-    report->SetReport(title, drawnMK);
+    report->SetReport(title, drawnMK_);
     return report;
 }
 

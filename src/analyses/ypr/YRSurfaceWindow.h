@@ -80,17 +80,20 @@ protected:
     void connectCommon();
 
     // Shows a computed grid with the current options and titles; the caller
-    // has computed it for the quantity chosen.
+    // has computed it for the quantity chosen from the M/K box as it is.
     void showSurface(const YRSurfaceGrid& grid, const QString& yieldTitle, const QString& biomassTitle,
                      const QString& yAxisTitle);
     SurfaceQuantity quantity() const;
+    // The M/K text the surface shown was drawn with, for the report: the box
+    // may hold another since (one that draws nothing, such as 0).
+    const QString& drawnMK() const { return drawnMK_; }
     // "&2D Analysis": the curves window, created on first use, shown and activated.
     void showCurves(float axisMax);
     virtual QWidget* createCurvesWindow() = 0;
     virtual void activateCurves(QWidget* curves, float axisMax) = 0;
     virtual std::unique_ptr<ReportWindow> buildReport() const = 0;
     // Report title line 2 and the M/K parameter line (the M/K the surface shown was drawn with).
-    std::unique_ptr<ReportWindow> baseReport(const QString& title, const QString& drawnMK) const;
+    std::unique_ptr<ReportWindow> baseReport(const QString& title) const;
 
     void closeEvent(QCloseEvent* event) override;
 
@@ -103,4 +106,5 @@ private:
     int gridSize_;
     int inputs_;
     QPointer<QWidget> curves_;
+    QString drawnMK_;
 };

@@ -56,7 +56,6 @@ void frmYRKnife::PlotGraph()
     showSurface(KnifeEdgeSurface(mk, kGridSize, quantity()),
                 QStringLiteral("Relative Yield Per Recruit Analyses (Knife-edge Selection)"),
                 QStringLiteral("Relative Biomass Per Recruit Analyses (Knife-edge Selection)"), QStringLiteral("Lc/Loo"));
-    drawnMK_ = txtYRKnife[0]->text();
 }
 
 void frmYRKnife::open2D()
@@ -80,5 +79,5 @@ void frmYRKnife::activateCurves(QWidget* curves, float axisMax)
 
 std::unique_ptr<ReportWindow> frmYRKnife::buildReport() const
 {
-    return baseReport(QStringLiteral("Relative Yield/Recruit Analysis (Knife-edge Selection)"), drawnMK_);
+    return baseReport(QStringLiteral("Relative Yield/Recruit Analysis (Knife-edge Selection)"));
 }

@@ -24,7 +24,4 @@ protected:
 private:
     void open2D();
     float yrAxisMax_ = 0.0f;
-    // The M/K text the surface shown was drawn with, for the report: the box
-    // may hold another since (one that draws nothing, such as 0).
-    QString drawnMK_;
 };

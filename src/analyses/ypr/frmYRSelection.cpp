@@ -202,7 +202,7 @@ void frmYRSelection::PlotGraph()
     if (grid.lastUsed.l75Set)
         CurrentL75 = grid.lastUsed.l75;
     showSurface(grid, kYieldTitle, kBiomassTitle, QStringLiteral("L50/Loo"));
-    drawn_ = {mkText(), looText(), selectionFile_};
+    drawn_ = {looText(), selectionFile_};
     Label1->hide();
     chtYRKnife->show();
     cmdYRKnife[k2DAnalysis]->setEnabled(true);
@@ -282,7 +282,7 @@ void frmYRSelection::activateCurves(QWidget* curves, float axisMax)
 std::unique_ptr<ReportWindow> frmYRSelection::buildReport() const
 {
     auto report = std::make_unique<frmOut3DYR>();
-    report->SetReport(QStringLiteral("Relative Yield/Recruit Analysis (Selection Ogive)"), drawn_.mk,
+    report->SetReport(QStringLiteral("Relative Yield/Recruit Analysis (Selection Ogive)"), drawnMK(),
                       QStringLiteral("Loo :"), drawn_.loo, drawn_.file);
     return report;
 }

@@ -54,10 +54,11 @@ private:
     void setUpGrid();
     int loadedRows_ = 0;
     QString selectionFile_;
-    // What the surface shown was drawn with, for its report: a file loaded
-    // or a box typed since without a new drawing does not describe it.
+    // What the surface shown was drawn with besides M/K (drawnMK), for its
+    // report: a file loaded or a box typed since without a new drawing does
+    // not describe it.
     struct Drawn {
-        QString mk, loo, file;
+        QString loo, file;
     } drawn_;
     float yrAxisMax_ = 0.0f;
 };
