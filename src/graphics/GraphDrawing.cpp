@@ -37,15 +37,17 @@ void ApplyPen(DrawingSurface& surface, const PenStyle& pen)
     surface.drawWidth = static_cast<std::int16_t>(pen.DrawWidth);
 }
 
-void PrintWithFont(const GraphLabel& label, DrawingSurface& surface, float x, float y)
+namespace {
+// Prints the text aligned at (x, y) in the given font; the surface's font is put back.
+void PrintAlignedInFont(DrawingSurface& surface, const GraphFont& font, const QString& text, float x, float y,
+                        Qt::Alignment alignment, QPointF offsetPixels)
 {
     const GraphFont previous = surface.graphFont();
-    surface.setGraphFont(label.Font);
-    surface.currentX = x;
-    surface.currentY = y;
-    surface.printText(label.Text);
+    surface.setGraphFont(font);
+    surface.printTextAligned(text, x, y, alignment, offsetPixels);
     surface.setGraphFont(previous);
 }
+} // namespace
 
 void DrawAxis(DrawingSurface& surface, const GraphFrame& frame, int axis)
 {
@@ -58,13 +60,11 @@ void DrawAxis(DrawingSurface& surface, const GraphFrame& frame, int axis)
 }
 
 namespace {
-// Prints the text at its anchor in its own font; the surface's font is put back.
+// Prints the text at its anchor in its own font.
 void PrintPlaced(DrawingSurface& surface, const PlacedText& placed)
 {
-    const GraphFont previous = surface.graphFont();
-    surface.setGraphFont(placed.label.Font);
-    surface.printTextAligned(placed.label.Text, placed.x, placed.y, placed.alignment, placed.offsetPixels);
-    surface.setGraphFont(previous);
+    PrintAlignedInFont(surface, placed.label.Font, placed.label.Text, placed.x, placed.y, placed.alignment,
+                       placed.offsetPixels);
 }
 } // namespace
 
@@ -131,10 +131,7 @@ constexpr double kLabelGapLeft = 5.0;
 void PrintTickLabel(DrawingSurface& surface, const QString& text, std::int16_t points, float x, float y,
                     Qt::Alignment alignment, QPointF offset)
 {
-    const GraphFont previous = surface.graphFont();
-    surface.setGraphFont(MakeRotatedTextFont(0, points));
-    surface.printTextAligned(text, x, y, alignment, offset);
-    surface.setGraphFont(previous);
+    PrintAlignedInFont(surface, MakeRotatedTextFont(0, points), text, x, y, alignment, offset);
 }
 } // namespace
 

@@ -18,8 +18,6 @@ void SavePen(const DrawingSurface& surface, PenStyle& pen);
 // Sets the surface's line style and width from the pen.
 void ApplyPen(DrawingSurface& surface, const PenStyle& pen);
 
-// Prints the label's text at (x, y) in its own font; the surface's font is put back.
-void PrintWithFont(const GraphLabel& label, DrawingSurface& surface, float x, float y);
 void DrawAxis(DrawingSurface& surface, const GraphFrame& frame, int axis);
 void DrawTickLabels(DrawingSurface& surface, GraphFrame& frame, int axis, float gapPercent);
 void DrawAxisLabels(DrawingSurface& surface, GraphFrame& frame);

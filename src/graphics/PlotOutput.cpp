@@ -18,15 +18,6 @@ void ReportSaveFailure(const QString& fileName)
                 MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Data Not Saved"));
 }
 
-// A report refused because its files changed has said so itself.
-void ReportPrintFailure(const ReportWindow& report)
-{
-    if (!report.sourcesCurrent())
-        return;
-    ShowMessage(QStringLiteral("The report could not be printed. Please check the printer and try again."),
-                MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Print Failed"));
-}
-
 // Saves one picture under the name as typed and confirms it with the message
 // that begins with the given text.
 void SaveOnePicture(const PictureArea& picture, const QString& savedText)
@@ -77,6 +68,18 @@ void OutputOnePicture(const PictureArea& picture, std::unique_ptr<ReportWindow>&
     Unload(report);
 }
 } // namespace
+
+void ReportPrintFailure()
+{
+    ShowMessage(QStringLiteral("The report could not be printed. Please check the printer and try again."),
+                MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Print Failed"));
+}
+
+void ReportPrintFailure(const ReportWindow& report)
+{
+    if (report.sourcesCurrent())
+        ReportPrintFailure();
+}
 
 QString BitmapBaseName(const QString& chosenName)
 {

@@ -42,6 +42,12 @@ void SavePlotsAsBitmaps(const std::vector<const PictureArea*>& pictures, std::un
 // page. The report is destroyed at the end. True when it was printed.
 bool PrintReport(std::unique_ptr<ReportWindow> report, PrinterDialogKind kind);
 
+// The message that a report could not be printed. With the report: only
+// when its files are current, since a report refused because they changed
+// has said so itself.
+void ReportPrintFailure();
+void ReportPrintFailure(const ReportWindow& report);
+
 // The chosen name without a three-letter extension (plot.bmp and plot give plot).
 QString BitmapBaseName(const QString& chosenName);
 // base_i.bmp

@@ -23,12 +23,6 @@ void ReportNotSaved(const QString& what, const QString& fileName)
                 MsgButtons::OK, MsgIcon::Exclamation, kNotSaved);
 }
 
-void ReportPrintFailure()
-{
-    ShowMessage(QStringLiteral("The report could not be printed. Please check the printer and try again."),
-                MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Print Failed"));
-}
-
 void SaveKScanPlot(const PictureArea& picture)
 {
     const QString fileName =
@@ -209,8 +203,8 @@ void OutputELEFANResults(const PictureArea& picture, std::unique_ptr<frmOutELEFA
             SaveKScanPlot(picture);
         } else if (choice == PrintChoice::Print && report) {
             report->picOut(0)->setPicture(picture.image());
-            if (!report->PrintForm(printer) && report->sourcesCurrent())
-                ReportPrintFailure();
+            if (!report->PrintForm(printer))
+                ReportPrintFailure(*report);
         }
     } else if (mode == kOutputSurface) {
         OutputSurfaceTable(

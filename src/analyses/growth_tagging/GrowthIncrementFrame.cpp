@@ -418,9 +418,13 @@ void GrowthIncrementFrame::drawPointsOnly()
     DrawGullandPlot(*pickPicture(), data_, g, false, points_);
 }
 
-void GrowthIncrementFrame::showRegression(const SingleArray& stats, bool fixed)
+void GrowthIncrementFrame::showRegression(const GullandResult& g)
 {
-    const QStringList t = RegressionPageTexts(stats, fixed);
+    if (!g.refusal.isEmpty()) {
+        clearRegression();
+        return;
+    }
+    const QStringList t = RegressionPageTexts(g.stats, g.fixedLoo);
     for (int i = 0; i < 15; ++i)
         txtRegression[static_cast<std::size_t>(i)]->setText(t.at(i));
 }
@@ -456,7 +460,7 @@ void GrowthIncrementFrame::computeGulland()
     }
     DrawResidualPlot(*pic[1], data_, g);
     lblSeasonality->setText(g.split.formed ? g.split.seasonality : QString());
-    showRegression(g.stats, g.fixedLoo);
+    showRegression(g);
     // A rejected estimate is printed as computed, as the window has always done.
     remember(g.loo, g.k);
 }
@@ -483,10 +487,7 @@ void GrowthIncrementFrame::drawGullandEquivalent(float fixedLoo)
     const GullandResult g = ComputeGullandHolt(data_, fixedLoo);
     const bool line = g.refusal.isEmpty() && g.loo <= 999.0f && g.loo <= 3.0f * g.xMax && g.r < 0;
     DrawGullandPlot(*pic[1], data_, g, line, points_);
-    if (g.refusal.isEmpty())
-        showRegression(g.stats, fixedLoo > 0);
-    else
-        clearRegression();
+    showRegression(g);
 }
 
 void GrowthIncrementFrame::computeMunro()
@@ -538,10 +539,7 @@ void GrowthIncrementFrame::computeFabens()
     const GullandResult g = ComputeGullandHolt(data_, F);
     const FabenResult f = ComputeFabens(data_, F, g);
     DrawGullandPlot(*pic[1], data_, g, g.refusal.isEmpty() && f.startAccepted, points_);
-    if (g.refusal.isEmpty())
-        showRegression(g.stats, F > 0);
-    else
-        clearRegression();
+    showRegression(g);
     if (!f.stop.isEmpty()) {
         const bool noConvergence = f.stop == QLatin1String(kFabenNoConvergence);
         // The start values stay on the Gulland and Holt page only: the boxes

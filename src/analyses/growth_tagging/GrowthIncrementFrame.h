@@ -77,7 +77,8 @@ private:
     void computeFabens();
     bool checkAndDeselect();
     void drawGullandEquivalent(float fixedLoo);
-    void showRegression(const SingleArray& stats, bool fixed);
+    // The regression page of the Gulland and Holt result; empty when it was refused.
+    void showRegression(const GullandResult& g);
     void clearRegression();
     // Keeps what Print reports of this computation: its estimate (nothing when
     // there is none), the note that goes with it and the printed picture.
