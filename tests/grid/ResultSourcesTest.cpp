@@ -90,8 +90,9 @@ TEST_F(ResultSourcesTest, TheWindowLearnsOfEveryWayItsFileChangesAndOfNoSaveOfTh
         EXPECT_TRUE(sources->notice()->isHidden());
 
         c.change(file, window.widget);
-        if (c.watched)
+        if (c.watched) {
             EXPECT_TRUE(QTest::qWaitFor([&] { return !sources->notice()->isHidden(); }, 5000));
+        }
         EXPECT_EQ(!sources->notice()->isHidden(), c.stale);
         EXPECT_EQ(changed.count(), c.stale ? 1 : 0);
         EXPECT_EQ(sources->current(), !c.stale);

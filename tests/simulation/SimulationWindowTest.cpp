@@ -157,9 +157,10 @@ TEST_F(SimulationWindowTest, EveryColumnTitleShowsWholeBeforeAndAfterARun)
         for (std::size_t g = 0; g < w->spdSimul.size(); ++g) {
             const SpreadGrid& grid = *w->spdSimul[g];
             for (int c = 1; c <= grid.MaxCols(); ++c)
-                if (!grid.Text(c, 0).isEmpty())
+                if (!grid.Text(c, 0).isEmpty()) {
                     EXPECT_TRUE(ColumnTitleShowsWhole(grid, c))
                         << when << ": grid " << g << ", \"" << grid.Text(c, 0).toStdString() << "\"";
+                }
         }
     };
     check("opened");
