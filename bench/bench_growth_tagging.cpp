@@ -1,16 +1,18 @@
 // Growth from tagging and length-at-age data on synthetic records: the Gulland
 // and Holt estimate with its seasonal split (5,000 records), the split alone
-// (32,767 and 1,000,000 records), what opening the Fabens window computes on
-// 32,767 and 1,000,000 records, Munro's Loo search in millimetres (2,000
-// records, Loo 800, K 0.5; the number of trial values of Loo as a counter),
-// what the Munro window computes at 32,767 and 1,000,000 records and at
-// 32,767 records whose coefficient of variation has no minimum (the window
-// computations on one core and on as many as pay, in real time), Fabens'
-// iteration (10,000 records), Appeldoorn's fit (5,000 seasonal increments)
-// and the weighted length-at-age fit (2,000 observations whose one-decimal
-// weights expand to about 40,000 rows), and the Fabens window's two graphs
-// drawn at 32,767 and 1,000,000 records with the pointer moving over its
-// Gulland and Holt graph.
+// (32,767 and 1,000,000 records), what opening the Gulland and Holt and the
+// Fabens windows computes on 32,767, 200,000 and 1,000,000 records, Munro's
+// Loo search in millimetres (2,000 records, Loo 800, K 0.5; the number of
+// trial values of Loo as a counter), what the Munro window computes at
+// 32,767, 200,000 and 1,000,000 records, with a minimum of the coefficient
+// of variation and without one (the window computations on one core and on
+// as many as pay, in real time; the windows run them on a worker from 2,000
+// records on), Fabens' iteration (10,000 records), Appeldoorn's fit (5,000
+// seasonal increments) and the weighted length-at-age fit (2,000
+// observations whose one-decimal weights expand to about 40,000 rows), and
+// the Fabens window's two graphs drawn at 32,767, 200,000 and 1,000,000
+// records (the drawing stays on the user-interface thread) with the pointer
+// moving over its Gulland and Holt graph.
 #include "analyses/growth_tagging/Appeldoorn.h"
 #include "analyses/growth_tagging/GrowthPlots.h"
 #include "analyses/growth_tagging/GullandHolt.h"
@@ -76,11 +78,13 @@ public:
     BenchWorkers& operator=(const BenchWorkers&) = delete;
 };
 
-// 32,767 and 1,000,000 records, each on one core and on as many as pay, in real time.
+// 32,767 and 1,000,000 records, each on one core and on as many as pay, and
+// 200,000 records on as many as pay, in real time.
 void AtBothSizesOnOneCoreAndAll(benchmark::internal::Benchmark* b)
 {
     for (const std::int64_t n : {32767, 1000000})
         b->Args({n, 1})->Args({n, 0});
+    b->Args({200000, 0});
     b->UseRealTime()->Unit(benchmark::kMillisecond);
 }
 } // namespace
@@ -111,6 +115,17 @@ static void BM_ResidualSplit(benchmark::State& state)
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
 }
 BENCHMARK(BM_ResidualSplit)->Arg(32767)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// What opening the Gulland and Holt window computes: the estimate with its
+// residual split (the drawing aside).
+static void BM_GullandWindowComputation(benchmark::State& state)
+{
+    const GinData d = MakeRecords(static_cast<int>(state.range(0)), 100, 0.4, 0, 0, 400, 0.02);
+    const BenchWorkers workers(state);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ComputeGullandHolt(d, 0).split.C);
+}
+BENCHMARK(BM_GullandWindowComputation)->Apply(AtBothSizesOnOneCoreAndAll);
 
 // What opening the Fabens window computes on a file of 1,000,000 records:
 // the Gulland and Holt estimate with its residual split, then Fabens' fit
@@ -165,7 +180,13 @@ static void BM_MunroNoMinimum(benchmark::State& state)
     const BenchWorkers workers(state);
     RunMunroSearch(state, ConstantRateRecords(static_cast<int>(state.range(0))));
 }
-BENCHMARK(BM_MunroNoMinimum)->Args({32767, 1})->Args({32767, 0})->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MunroNoMinimum)
+    ->Args({32767, 1})
+    ->Args({32767, 0})
+    ->Args({200000, 0})
+    ->Args({1000000, 0})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 static void BM_FabensFit(benchmark::State& state)
 {
@@ -265,6 +286,7 @@ static void BM_DrawFabensGraphs(benchmark::State& state)
 }
 BENCHMARK(BM_DrawFabensGraphs)
     ->Args({32767, 2})
+    ->Args({200000, 2})
     ->Args({1000000, 2})
     ->Args({1000000, 30})
     ->Unit(benchmark::kMillisecond);

@@ -208,6 +208,42 @@ TEST(GullandHolt, AcceptanceTable)
             << "b " << c.b << " Loo " << c.loo << " r " << c.r;
 }
 
+TEST(GullandHolt, ARejectedEstimateSaysWhyInTheWordsOfItsCase)
+{
+    // Three identical records, 20 to 30 cm in a year: every mean length is 25.
+    const GinData same = Data({Rec(20, 30, 365), Rec(20, 30, 365), Rec(20, 30, 365)});
+    // Growth rates rising with length: the regression slope is positive.
+    const GinData rising = Data({Rec(10, 12, 365), Rec(20, 24, 365), Rec(30, 36, 365)});
+    struct Case {
+        const char* what;
+        const GinData* data;
+        float fixedLoo;
+        QString rejection; // empty: accepted
+    } cases[] = {
+        {"fixed Loo below the mean length", &same, 22,
+         "The fixed Loo, 22.00, is below the mean length of the included records, 25.00, so the growth constant K "
+         "would be negative. Enter a Loo above the mean length."},
+        {"fixed Loo above 999", &same, 1500,
+         "The fixed Loo, 1500.00, is above 999, the largest Loo the Gulland and Holt plot accepts. Enter a smaller "
+         "Loo."},
+        {"fixed Loo above three times the largest mean length", &same, 80,
+         "The fixed Loo, 80.00, is more than three times the largest mean length, 25.00, the largest Loo the "
+         "Gulland and Holt plot accepts. Enter a smaller Loo."},
+        {"regression with a positive slope", &rising, 0, QString::fromLatin1(kGullandRejected)},
+        {"fixed Loo above the mean length", &same, 30, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const GullandResult g = ComputeGullandHolt(*c.data, c.fixedLoo);
+        ASSERT_TRUE(g.refusal.isEmpty()) << g.refusal.toStdString();
+        EXPECT_EQ(g.accepted, c.rejection.isEmpty());
+        EXPECT_EQ(g.rejection, c.rejection);
+    }
+    // The refused line below the mean: rate 10/365 cm a day at 25 cm, 0 at
+    // Loo 22, so K = -365 * (10/365) / 3 per year.
+    EXPECT_NEAR(ComputeGullandHolt(same, 22).k, -10.0 / 3.0, 1e-5);
+}
+
 TEST(GullandHolt, WinterPointAmplitudeAndSplit)
 {
     struct Day {

@@ -1,7 +1,8 @@
 // Munro's and Fabens' computations spread over workers give the numbers of
 // one worker exactly: Munro's Loo, K and count of trial values, the K_i sums
 // at a trial value, Fabens' iterates, passes and sums, also when worker
-// threads cannot be started.
+// threads cannot be started. A control that follows the progress of a run
+// leaves its result as it is, and one that cancels stops it.
 #include "analyses/growth_tagging/GullandHolt.h"
 #include "analyses/growth_tagging/MunroFabens.h"
 #include "numerics/ParallelFor.h"
@@ -9,9 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cmath>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -197,4 +201,55 @@ TEST(GrowthOnWorkers, WorkersWhoseThreadsCannotStartLeaveTheSerialResult)
         EXPECT_GT(refusedStarts.load(), 0);
     }
     ParallelRangeTestSeams().workers = 0;
+}
+
+TEST(GrowthRunControl, ProgressLeavesTheResultAndCancelStopsTheRun)
+{
+    const GinData noMinimum = Fish(60, 100, 0.4, 400, 0, 0.02); // all 9,000 trial values of Loo
+    const GinData scattered = Fish(300, 100, 0.4, 400, 0.02);
+    const GullandResult start = ComputeGullandHolt(scattered, 0);
+    struct Case {
+        const char* what;
+        std::function<std::pair<QString, std::int64_t>(const GrowthRunControl&, bool&)> run;
+    } cases[] = {
+        {"Munro without a minimum",
+         [&](const GrowthRunControl& c, bool& cancelled) {
+             const MunroResult m = ComputeMunro(noMinimum, false, 0, c);
+             cancelled = m.cancelled;
+             return std::make_pair(m.stop + QString::number(m.loo) + QString::number(m.k), m.steps);
+         }},
+        {"Fabens",
+         [&](const GrowthRunControl& c, bool& cancelled) {
+             const FabenResult f = ComputeFabens(scattered, 0, start, c);
+             cancelled = f.cancelled;
+             return std::make_pair(f.stop + QString::number(f.loo, 'g', 9) + QString::number(f.k, 'g', 9),
+                                   static_cast<std::int64_t>(f.passes));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool cancelled = false;
+        const auto plain = c.run({}, cancelled);
+        ASSERT_FALSE(cancelled);
+        ASSERT_GT(plain.second, 1) << "a run of one step cannot be stopped half way";
+
+        std::vector<int> reports;
+        GrowthRunControl follow;
+        follow.progress = [&](int permille) { reports.push_back(permille); };
+        EXPECT_EQ(c.run(follow, cancelled), plain);
+        EXPECT_FALSE(cancelled);
+        ASSERT_FALSE(reports.empty());
+        EXPECT_TRUE(std::is_sorted(reports.begin(), reports.end()));
+        EXPECT_GE(reports.front(), 0);
+        EXPECT_LE(reports.back(), 1000);
+
+        // Cancelled at the first report: the run stops short and says so.
+        std::atomic<bool> stop{false};
+        GrowthRunControl cancel;
+        cancel.cancel = &stop;
+        cancel.progress = [&](int) { stop = true; };
+        const auto stopped = c.run(cancel, cancelled);
+        EXPECT_TRUE(cancelled);
+        EXPECT_LT(stopped.second, plain.second);
+    }
 }

@@ -2,6 +2,7 @@
 // Assess menu on small files written here: loading, computing, clicking a
 // point to exclude and include it, fixed Loo, "..." with an unreadable file,
 // printing to PDF and bitmap, and fits that run off the user-interface thread.
+#include "GrowthIncrementFile.h"
 #include "LargerWindows.h"
 #include "PdfText.h"
 #include "ResultSaveRefusal.h"
@@ -31,6 +32,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -45,26 +47,11 @@
 #include <functional>
 
 namespace {
-struct Tag {
-    int d1, m1, y1;
-    double l1;
-    int d2, m2, y2;
-    double l2;
-};
+using Tag = TagRecord;
 
 QString WriteGIN(const QString& folder, const QString& name, const std::vector<Tag>& tags)
 {
-    const QString path = CopyTemplateTo(QStringLiteral("GIN"), folder, name);
-    Database db(path);
-    db.execute(QStringLiteral("INSERT INTO \"GIN\" (\"Speciesname\", \"Other_ID\", \"Unit_Of_Measurement\", "
-                              "\"Type_Of_Measurement\", \"Remarks\") VALUES (?, ?, ?, ?, ?)"),
-               {QStringLiteral("Lutjanus"), QStringLiteral("Reef"), QStringLiteral("cm"), QStringLiteral("TL"),
-                QString()});
-    for (const Tag& t : tags)
-        db.execute(QStringLiteral("INSERT INTO \"GIN_Measures\" (\"Day1\", \"Month1\", \"Year1\", \"Length1\", "
-                                  "\"Day2\", \"Month2\", \"Year2\", \"Length2\") VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-                   {t.d1, t.m1, t.y1, t.l1, t.d2, t.m2, t.y2, t.l2});
-    return path;
+    return WriteGrowthIncrementFile(folder, name, tags);
 }
 
 // Records on Loo 60, K 0.8 with a little scatter, tagged through the year.
@@ -366,7 +353,11 @@ TEST_F(GrowthWindowsTest, MunroAndFabensDeselectComputeAndPrint)
     type(m->txt[5], "50");
     messages->clear();
     QTest::mouseClick(m->button(GrowthIncrementFrame::kCompute), Qt::LeftButton);
-    EXPECT_TRUE(messages->saw(QStringLiteral("The fixed value of Loo is less than Lmax.")));
+    ASSERT_FALSE(messages->messages().empty());
+    EXPECT_EQ(messages->messages().front().text,
+              "The fixed value of Loo is less than Lmax. Munro's method does not allow the Loo estimate to be less "
+              "than Lmax. If Loo is perceived to be less than Lmax, use the method proposed by Fabens (1965). Click "
+              "OK to allow the Munro's method to estimate Loo.");
     type(m->txt[5], "75");
     QTest::mouseClick(m->button(GrowthIncrementFrame::kCompute), Qt::LeftButton);
     EXPECT_EQ(m->txt[3]->text(), "75.00");
@@ -462,6 +453,165 @@ TEST_F(GrowthWindowsTest, MunroWithoutAMinimumShowsNoEstimate)
     QTest::mouseClick(m->button(GrowthIncrementFrame::kCompute), Qt::LeftButton);
     EXPECT_EQ(m->txt[3]->text(), "80.00");
     EXPECT_FALSE(m->txt[4]->text().isEmpty());
+}
+
+TEST_F(GrowthWindowsTest, GullandPrintsNoNumberOfAnEstimateItRefuses)
+{
+    if (!CanReadPdfText())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed: the printed report cannot be read";
+    // Three identical records, 20 to 30 cm in one year (mean length 25), and
+    // records whose growth rate rises with length (largest mean length 33).
+    const QString same = WriteGIN(dir_.path(), QStringLiteral("same"),
+                                  {{1, 1, 2000, 20, 1, 1, 2001, 30},
+                                   {1, 1, 2000, 20, 1, 1, 2001, 30},
+                                   {1, 1, 2000, 20, 1, 1, 2001, 30}});
+    const QString rising = WriteGIN(dir_.path(), QStringLiteral("rising"),
+                                    {{1, 1, 2000, 10, 1, 1, 2001, 12},
+                                     {1, 3, 2000, 20, 1, 3, 2001, 24},
+                                     {1, 5, 2000, 30, 1, 5, 2001, 36}});
+    struct Case {
+        const char* what;
+        QString file;
+        const char* acceptedLoo; // a fixed Loo the window accepts, first
+        const char* refusedLoo;  // the fixed Loo refused; none: the regression, Loo unticked
+        QString message;
+        const char* refusedK;    // K of the refused line, as it would be printed
+    } cases[] = {
+        {"fixed Loo below the mean length", same, "30", "22",
+         "The fixed Loo, 22.00, is below the mean length of the included records, 25.00, so the growth constant K "
+         "would be negative. Enter a Loo above the mean length.",
+         "-3.333"},
+        {"fixed Loo above 999", same, "30", "1500",
+         "The fixed Loo, 1500.00, is above 999, the largest Loo the Gulland and Holt plot accepts. Enter a smaller "
+         "Loo.",
+         nullptr},
+        {"regression with a positive slope", rising, "90", nullptr, QString::fromLatin1(kGullandRejected), nullptr},
+    };
+    SetActiveFilePath(same);
+    auto* w = open<frmGulland>("GINMenu(0)", "frmGulland");
+    ASSERT_NE(w, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (w->chkFixed->isChecked())
+            tick(w->chkFixed);
+        files->queuePath(c.file);
+        QTest::mouseClick(w->button(GrowthIncrementFrame::kOpen), Qt::LeftButton);
+        ASSERT_EQ(w->txt[0]->text(), c.file);
+        // An accepted estimate first, so that a stale one would show.
+        tick(w->chkFixed);
+        type(w->txt[5], QString::fromLatin1(c.acceptedLoo));
+        QTest::mouseClick(w->button(GrowthIncrementFrame::kCompute), Qt::LeftButton);
+        ASSERT_EQ(w->txt[3]->text(), QString::fromLatin1(c.acceptedLoo) + ".00") << messages->lastText().toStdString();
+        const QString acceptedK = w->txt[4]->text();
+        CurrentK = 123;
+
+        messages->clear();
+        if (c.refusedLoo) {
+            type(w->txt[5], QString::fromLatin1(c.refusedLoo));
+            QTest::mouseClick(w->button(GrowthIncrementFrame::kCompute), Qt::LeftButton);
+        } else {
+            tick(w->chkFixed); // unticked: the regression
+        }
+        ASSERT_FALSE(messages->messages().empty());
+        EXPECT_EQ(messages->messages().back().title, "Unable to compute...");
+        EXPECT_EQ(messages->lastText(), c.message);
+        EXPECT_TRUE(w->txt[3]->text().isEmpty());
+        EXPECT_TRUE(w->txt[4]->text().isEmpty());
+        EXPECT_EQ(CurrentK, 123) << "a refused K is not handed on";
+
+        const QString text = printedText(w->button(GrowthIncrementFrame::kPrint), QStringLiteral("refused"));
+        EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Estimate of Loo:\\s+no estimate"))))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Estimate of K:\\s+no estimate"))));
+        EXPECT_TRUE(text.contains(QRegularExpression(
+            QStringLiteral("Note:\\s+") + QRegularExpression::escape(c.message.section(QLatin1Char(' '), 0, 3)))));
+        EXPECT_FALSE(text.contains(acceptedK)) << "the estimate before";
+        if (c.refusedK) {
+            EXPECT_FALSE(text.contains(QString::fromLatin1(c.refusedK)));
+        }
+    }
+}
+
+TEST_F(GrowthWindowsTest, AComputationOnTheWorkerShowsWhatTheWindowComputesAtOnce)
+{
+    std::vector<Tag> tags = GrowthTags(365);
+    tags.push_back({1, 3, 2000, 30, 1, 6, 2000, 30}); // no growth
+    tags.push_back({1, 3, 2000, 40, 1, 9, 2000, 38}); // shrank
+    const QString file = WriteGIN(dir_.path(), QStringLiteral("tags"), tags);
+    SetActiveFilePath(file);
+    struct Shown {
+        QStringList texts; // boxes, the regression page, the messages, the values handed on, Print
+        QImage pictures[2];
+        bool operator==(const Shown& o) const
+        {
+            return texts == o.texts && pictures[0] == o.pictures[0] && pictures[1] == o.pictures[1];
+        }
+    };
+    const struct {
+        const char *action, *name;
+    } windows[] = {{"GINMenu(0)", "frmGulland"}, {"GINMenu(1)", "frmMunro"}, {"GINMenu(2)", "frmFaben"}};
+    const int atOnce = GrowthIncrementFrame::InlineRecordLimit();
+    for (const auto& win : windows) {
+        SCOPED_TRACE(win.name);
+        auto* w = open<GrowthIncrementFrame>(win.action, win.name);
+        ASSERT_NE(w, nullptr);
+        // What the window shows after each step: the file read again, a
+        // record clicked out, a fixed Loo, the Loo free again.
+        const std::vector<std::function<void()>> steps = {
+            [&] {
+                files->queuePath(file);
+                QTest::mouseClick(w->button(GrowthIncrementFrame::kOpen), Qt::LeftButton);
+            },
+            [&] { clickPoint(*w, 3); },
+            [&] {
+                tick(w->chkFixed);
+                type(w->txt[5], QStringLiteral("75"));
+                QTest::mouseClick(w->button(GrowthIncrementFrame::kCompute), Qt::LeftButton);
+            },
+            [&] { tick(w->chkFixed); },
+        };
+        const auto runSteps = [&](bool onWorker) {
+            GrowthIncrementFrame::InlineRecordLimit() = onWorker ? 0 : atOnce;
+            // Pictures are drawn at their size on their tab, which is laid
+            // out once shown: both runs start with both picture tabs laid out, on the first.
+            w->vaTabPro1->setCurrentIndex(1);
+            QCoreApplication::processEvents();
+            w->vaTabPro1->setCurrentIndex(0);
+            std::vector<Shown> shown;
+            for (std::size_t i = 0; i < steps.size(); ++i) {
+                messages->clear();
+                CurrentLoo = 0, CurrentK = 0;
+                steps[i]();
+                if (onWorker) {
+                    EXPECT_TRUE(w->IsComputing()) << "step " << i << " ran at once";
+                }
+                w->WaitForComputation();
+                Shown s;
+                for (int b : {3, 4})
+                    s.texts << w->txt[static_cast<std::size_t>(b)]->text();
+                for (const QLineEdit* box : w->txtRegression)
+                    s.texts << box->text();
+                if (w->lblSeasonality)
+                    s.texts << w->lblSeasonality->text();
+                for (const MessageRecord& m : messages->messages())
+                    s.texts << m.title + QLatin1Char('|') + m.text;
+                s.texts << QString::number(CurrentLoo, 'g', 9) << QString::number(CurrentK, 'g', 9)
+                        << QString::number(w->button(GrowthIncrementFrame::kPrint)->isEnabled());
+                s.pictures[0] = w->pic[0]->image(), s.pictures[1] = w->pic[1]->image();
+                shown.push_back(s);
+            }
+            return shown;
+        };
+        const std::vector<Shown> atOnceShown = runSteps(false);
+        ASSERT_FALSE(atOnceShown[0].texts[0].isEmpty()) << atOnceShown[0].texts.join(QLatin1Char('\n')).toStdString();
+        const std::vector<Shown> workerShown = runSteps(true);
+        GrowthIncrementFrame::InlineRecordLimit() = atOnce;
+        ASSERT_EQ(workerShown.size(), atOnceShown.size());
+        for (std::size_t i = 0; i < atOnceShown.size(); ++i) {
+            EXPECT_EQ(workerShown[i].texts, atOnceShown[i].texts) << "step " << i;
+            EXPECT_TRUE(workerShown[i] == atOnceShown[i]) << "step " << i << ": the pictures differ";
+        }
+    }
 }
 
 TEST_F(GrowthWindowsTest, EveryTaggingWindowRefusesLengthsNotAbove0)

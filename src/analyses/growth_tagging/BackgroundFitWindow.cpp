@@ -5,6 +5,7 @@
 
 BackgroundFitWindow::~BackgroundFitWindow()
 {
+    CancelComputation();
     if (watcher_)
         watcher_->waitForFinished();
 }
@@ -16,8 +17,21 @@ void BackgroundFitWindow::WaitForComputation()
     QCoreApplication::processEvents();
 }
 
+std::shared_ptr<std::atomic<bool>> BackgroundFitWindow::NewCancelFlag()
+{
+    cancel_ = std::make_shared<std::atomic<bool>>(false);
+    return cancel_;
+}
+
+void BackgroundFitWindow::CancelComputation()
+{
+    if (watcher_ && cancel_)
+        cancel_->store(true);
+}
+
 void BackgroundFitWindow::closeEvent(QCloseEvent* event)
 {
+    CancelComputation();
     if (watcher_)
         watcher_->waitForFinished();
     setCursor(Qt::ArrowCursor);

@@ -1,8 +1,13 @@
 #pragma once
-// A window that runs one growth fit at a time off the user-interface thread
-// (through StartBackgroundFit, keeping the watcher in watcher_ until the
-// outcome is applied). The fit ends before the window closes or goes.
+// A window that runs one growth computation at a time off the user-interface
+// thread (through StartBackgroundFit, keeping the watcher in watcher_ until
+// the outcome is applied). A computation that watches cancel_ stops when the
+// window cancels it; the window discards its outcome. The computation is
+// stopped (where it can be) and waited for before the window closes or goes.
 #include <QWidget>
+
+#include <atomic>
+#include <memory>
 
 class QFutureWatcherBase;
 
@@ -18,6 +23,12 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // A fresh flag for the computation about to start.
+    std::shared_ptr<std::atomic<bool>> NewCancelFlag();
+    // Asks the running computation to stop; its outcome still reaches the
+    // window, which sees the flag set and discards it.
+    void CancelComputation();
 
     QFutureWatcherBase* watcher_ = nullptr;
+    std::shared_ptr<std::atomic<bool>> cancel_;
 };

@@ -1,5 +1,6 @@
 #include "analyses/growth_tagging/GrowthIncrementFrame.h"
 
+#include "analyses/growth_tagging/BackgroundFit.h"
 #include "analyses/growth_tagging/GrowthPlots.h"
 #include "analyses/growth_tagging/MunroFabens.h"
 #include "common/NumericInput.h"
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -67,7 +69,8 @@ const char* kRegressionLabels[15] = {"Number of observations:",
                                      "r\u00B2:"};
 } // namespace
 
-GrowthIncrementFrame::GrowthIncrementFrame(Method method, QWidget* parent) : QWidget(parent), method_(method)
+GrowthIncrementFrame::GrowthIncrementFrame(Method method, QWidget* parent)
+    : BackgroundFitWindow(parent), method_(method)
 {
     build();
     const QString path = ActiveFilePath();
@@ -202,6 +205,19 @@ void GrowthIncrementFrame::build()
     p2->addWidget(results);
     layout->addWidget(vaTabPro1, 1);
     auto* bottom = new QHBoxLayout;
+    pbarCompute = new QProgressBar(this);
+    pbarCompute->setObjectName(QStringLiteral("pbar%1").arg(name));
+    pbarCompute->setRange(0, 1000);
+    pbarCompute->setVisible(false);
+    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdCancel->setVisible(false);
+    connect(cmdCancel, &QPushButton::clicked, this, [this] {
+        CancelComputation(); // the outcome, when it comes, is dropped
+        cmdCancel->setEnabled(false);
+    });
+    bottom->addWidget(pbarCompute, 1);
+    bottom->addWidget(cmdCancel);
     bottom->addStretch();
     bottom->addWidget(buttons_[kPrint]);
     bottom->addWidget(buttons_[kClose]);
@@ -225,19 +241,14 @@ void GrowthIncrementFrame::build()
     }
     connect(vaTabPro1, &QTabWidget::currentChanged, this, [this](int index) {
         if (index < 2)
-            pic[static_cast<std::size_t>(index)]->setEnabled(loaded_);
+            pic[static_cast<std::size_t>(index)]->setEnabled(loaded_ && !IsComputing());
     });
 }
 
-void GrowthIncrementFrame::showEvent(QShowEvent* event)
+int& GrowthIncrementFrame::InlineRecordLimit()
 {
-    QWidget::showEvent(event);
-}
-
-void GrowthIncrementFrame::closeEvent(QCloseEvent* event)
-{
-    setCursor(Qt::ArrowCursor);
-    QWidget::closeEvent(event);
+    static int limit = 2000;
+    return limit;
 }
 
 void GrowthIncrementFrame::Initialize(const QString& path)
@@ -255,7 +266,7 @@ void GrowthIncrementFrame::Initialize(const QString& path)
     points_ = {};
     txt[0]->setText(path), txt[1]->setText(data_.species), txt[2]->setText(data_.otherId);
     Recompute();
-    pic[0]->setEnabled(true), pic[1]->setEnabled(true);
+    pic[0]->setEnabled(!IsComputing()), pic[1]->setEnabled(!IsComputing());
 }
 
 void GrowthIncrementFrame::cmdClick(int index)
@@ -325,7 +336,7 @@ void GrowthIncrementFrame::onComputeFixed()
 
 void GrowthIncrementFrame::onPick(float x, float y)
 {
-    if (!loaded_)
+    if (!loaded_ || IsComputing())
         return;
     const int i = points_.picker.find(x, y);
     pointUnderCursor_ = i;
@@ -373,15 +384,154 @@ void GrowthIncrementFrame::Recompute()
 {
     if (!loaded_)
         return;
+    if (IsComputing())
+        abandonRun();
+    const std::optional<GrowthRunInput> input = prepare();
+    if (!input)
+        return;
+    if (data_.count() <= InlineRecordLimit())
+        apply(RunGrowthMethod(data_, *input));
+    else
+        startRun(*input);
+}
+
+std::optional<GrowthRunInput> GrowthIncrementFrame::prepare()
+{
+    GrowthRunInput in;
+    in.method = method_;
     switch (method_) {
     case Method::Gulland:
-        computeGulland();
+        in.gullandLoo = chkFixed->isChecked() ? ConvertTextToSingle(txt[5]->text()) : 0.0f;
+        return in;
+    case Method::Munro: {
+        if (!checkAndDeselect())
+            return std::nullopt;
+        bool ok = false;
+        const float boxValue = ConvertTextToSingle(txt[5]->text(), &ok);
+        in.gullandLoo = ok && boxValue > 0 ? boxValue : 0.0f;
+        in.fixedTicked = chkFixed->isChecked();
+        in.typedLoo = ok ? boxValue : 0.0f;
+        return in;
+    }
+    case Method::Fabens:
+        return prepareFabens();
+    }
+    return std::nullopt;
+}
+
+std::optional<GrowthRunInput> GrowthIncrementFrame::prepareFabens()
+{
+    if (!checkAndDeselect())
+        return std::nullopt;
+    GrowthRunInput in;
+    in.method = method_;
+    const QString text = txt[5]->text().trimmed();
+    if (!text.isEmpty()) {
+        bool ok = false;
+        const float v = ConvertTextToSingle(text, &ok);
+        if (!ok || !ValidateLoo(text)) {
+            // ValidateLoo has shown this text for a number outside its range.
+            const QString invalid =
+                QStringLiteral("The input for the asymptotic length (Loo) is invalid. Please check input.");
+            if (!ok)
+                ShowMessage(invalid, MsgButtons::OK, MsgIcon::Exclamation);
+            drawPointsOnly();
+            clearRegression();
+            // Nothing was computed for these records with this Loo.
+            dropEstimate(invalid);
+            return std::nullopt;
+        }
+        in.gullandLoo = v;
+    }
+    return in;
+}
+
+void GrowthIncrementFrame::startRun(const GrowthRunInput& input)
+{
+    const std::shared_ptr<std::atomic<bool>> cancel = NewCancelFlag();
+    // The worker reads a copy of the records as they are now.
+    auto records = std::make_shared<const GinData>(data_);
+    // What was shown belongs to the records before this change.
+    txt[3]->clear(), txt[4]->clear();
+    clearRegression();
+    printable_ = false;
+    setComputing(true);
+    watcher_ = StartBackgroundFit<GrowthRunOutcome>(
+        this, pbarCompute,
+        [records, input, cancel](const std::function<void(int)>& progress) {
+            GrowthRunControl control;
+            control.cancel = cancel.get();
+            int shown = -1; // one queued call per step of the bar, not per report
+            control.progress = [&progress, &shown](int permille) {
+                if (permille != shown)
+                    shown = permille, progress(permille);
+            };
+            return RunGrowthMethod(*records, input, control);
+        },
+        [this, cancel](QFutureWatcher<GrowthRunOutcome>* w) {
+            if (watcher_ != w) // abandoned for a later computation
+                return;
+            watcher_ = nullptr;
+            const GrowthRunOutcome outcome = w->result();
+            setComputing(false);
+            if (cancel->load() || outcome.cancelled)
+                showCancelled();
+            else
+                apply(outcome);
+        });
+}
+
+void GrowthIncrementFrame::abandonRun()
+{
+    CancelComputation();
+    watcher_->waitForFinished();
+    watcher_ = nullptr;
+    setComputing(false);
+}
+
+void GrowthIncrementFrame::setComputing(bool computing)
+{
+    pbarCompute->setVisible(computing);
+    cmdCancel->setVisible(computing);
+    cmdCancel->setEnabled(computing);
+    chkFixed->setEnabled(!computing);
+    txt[5]->setEnabled(!computing && chkFixed->isChecked());
+    buttons_[kCompute]->setEnabled(!computing && loaded_ && chkFixed->isChecked());
+    buttons_[kOpen]->setEnabled(!computing);
+    buttons_[kPrint]->setEnabled(!computing && printable_);
+    pic[0]->setEnabled(!computing && loaded_), pic[1]->setEnabled(!computing && loaded_);
+    if (computing)
+        setCursor(Qt::BusyCursor);
+    else
+        unsetCursor();
+}
+
+void GrowthIncrementFrame::showCancelled()
+{
+    txt[3]->clear(), txt[4]->clear();
+    clearRegression();
+    drawPointsOnly();
+    if (method_ == Method::Gulland) {
+        pic[1]->clear();
+        lblSeasonality->clear();
+    } else {
+        DrawRelativeAgePlot(*pic[0], data_, 0, 0, {});
+    }
+    printable_ = false;
+    buttons_[kPrint]->setEnabled(false);
+}
+
+void GrowthIncrementFrame::apply(const GrowthRunOutcome& outcome)
+{
+    switch (method_) {
+    case Method::Gulland:
+        applyGulland(outcome.gulland);
         break;
     case Method::Munro:
-        computeMunro();
+        applyMunro(outcome);
         break;
     case Method::Fabens:
-        computeFabens();
+        applyFabens(outcome);
         break;
     }
 }
@@ -435,10 +585,8 @@ void GrowthIncrementFrame::clearRegression()
         box->clear();
 }
 
-void GrowthIncrementFrame::computeGulland()
+void GrowthIncrementFrame::applyGulland(const GullandResult& g)
 {
-    const float F = chkFixed->isChecked() ? ConvertTextToSingle(txt[5]->text()) : 0.0f;
-    const GullandResult g = ComputeGullandHolt(data_, F);
     DrawGullandPlot(*pic[0], data_, g, g.refusal.isEmpty() && g.accepted, points_);
     if (!g.refusal.isEmpty()) {
         clearRegression();
@@ -447,21 +595,21 @@ void GrowthIncrementFrame::computeGulland()
         showNoEstimate(g.refusal, QStringLiteral("Unable to compute..."));
         return;
     }
-    if (g.accepted) {
-        txt[3]->setText(FormatNumber(g.loo, QStringLiteral("0.00")));
-        txt[4]->setText(FormatNumber(g.k, QStringLiteral("0.000")));
-        CurrentK = g.k;
-        if (g.split.formed)
-            CurrentWP = static_cast<float>(g.split.winterMonth);
-    } else {
-        txt[3]->clear(), txt[4]->clear();
-        ShowMessage(QString::fromLatin1(kGullandRejected), MsgButtons::OK, MsgIcon::Exclamation,
-                    QStringLiteral("Unable to compute..."));
-    }
+    // The residuals and the regression page are those of the line, accepted or not.
     DrawResidualPlot(*pic[1], data_, g);
     lblSeasonality->setText(g.split.formed ? g.split.seasonality : QString());
     showRegression(g);
-    // A rejected estimate is printed as computed, as the window has always done.
+    if (!g.accepted) {
+        // Neither shown nor handed on nor printed: the report says why.
+        dropEstimate(g.rejection);
+        ShowMessage(g.rejection, MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Unable to compute..."));
+        return;
+    }
+    txt[3]->setText(FormatNumber(g.loo, QStringLiteral("0.00")));
+    txt[4]->setText(FormatNumber(g.k, QStringLiteral("0.000")));
+    CurrentK = g.k;
+    if (g.split.formed)
+        CurrentWP = static_cast<float>(g.split.winterMonth);
     remember(g.loo, g.k);
 }
 
@@ -482,23 +630,17 @@ bool GrowthIncrementFrame::checkAndDeselect()
     return true;
 }
 
-void GrowthIncrementFrame::drawGullandEquivalent(float fixedLoo)
+void GrowthIncrementFrame::drawGullandEquivalent(const GullandResult& g)
 {
-    const GullandResult g = ComputeGullandHolt(data_, fixedLoo);
     const bool line = g.refusal.isEmpty() && g.loo <= 999.0f && g.loo <= 3.0f * g.xMax && g.r < 0;
     DrawGullandPlot(*pic[1], data_, g, line, points_);
     showRegression(g);
 }
 
-void GrowthIncrementFrame::computeMunro()
+void GrowthIncrementFrame::applyMunro(const GrowthRunOutcome& o)
 {
-    if (!checkAndDeselect())
-        return;
-    bool ok = false;
-    const float boxValue = ConvertTextToSingle(txt[5]->text(), &ok);
-    const float F = ok && boxValue > 0 ? boxValue : 0.0f;
-    drawGullandEquivalent(F);
-    const MunroResult m = ComputeMunro(data_, chkFixed->isChecked(), ok ? boxValue : 0.0f);
+    drawGullandEquivalent(o.gulland);
+    const MunroResult& m = o.munro;
     if (!m.fixedNote.isEmpty())
         ShowMessage(m.fixedNote);
     if (!m.stop.isEmpty()) {
@@ -513,31 +655,10 @@ void GrowthIncrementFrame::computeMunro()
     remember(m.loo, m.k, m.looNote);
 }
 
-void GrowthIncrementFrame::computeFabens()
+void GrowthIncrementFrame::applyFabens(const GrowthRunOutcome& o)
 {
-    if (!checkAndDeselect())
-        return;
-    const QString text = txt[5]->text().trimmed();
-    float F = 0;
-    if (!text.isEmpty()) {
-        bool ok = false;
-        const float v = ConvertTextToSingle(text, &ok);
-        if (!ok || !ValidateLoo(text)) {
-            // ValidateLoo has shown this text for a number outside its range.
-            const QString invalid =
-                QStringLiteral("The input for the asymptotic length (Loo) is invalid. Please check input.");
-            if (!ok)
-                ShowMessage(invalid, MsgButtons::OK, MsgIcon::Exclamation);
-            drawPointsOnly();
-            clearRegression();
-            // Nothing was computed for these records with this Loo.
-            dropEstimate(invalid);
-            return;
-        }
-        F = v;
-    }
-    const GullandResult g = ComputeGullandHolt(data_, F);
-    const FabenResult f = ComputeFabens(data_, F, g);
+    const GullandResult& g = o.gulland;
+    const FabenResult& f = o.fabens;
     DrawGullandPlot(*pic[1], data_, g, g.refusal.isEmpty() && f.startAccepted, points_);
     showRegression(g);
     if (!f.stop.isEmpty()) {

@@ -3,8 +3,13 @@
 // file header, three tabs (a point-picking graph, the other graph and the
 // regression page), the fixed-Loo option and the read-out of the point under
 // the pointer. Each window works on its own copy of the file's records, so an
-// exclusion made here stays here; every change recomputes at once. Once the
-// file changes on disk the window says so and Print refuses.
+// exclusion made here stays here; every change recomputes at once. A file of
+// more records than a moment's work is computed on a worker thread, with a
+// progress bar and Cancel; the controls that would start another computation
+// or act on its results wait until it ends. Once the file changes on disk the
+// window says so and Print refuses.
+#include "analyses/growth_tagging/BackgroundFitWindow.h"
+#include "analyses/growth_tagging/GrowthIncrementRun.h"
 #include "analyses/growth_tagging/GrowthIncrements.h"
 #include "analyses/growth_tagging/GrowthPlots.h"
 #include "analyses/growth_tagging/GullandHolt.h"
@@ -12,7 +17,6 @@
 #include "common/ResultSources.h"
 
 #include <QImage>
-#include <QWidget>
 
 #include <array>
 #include <optional>
@@ -22,13 +26,14 @@ class PictureArea;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QProgressBar;
 class QPushButton;
 class QTabWidget;
 
-class GrowthIncrementFrame : public QWidget {
+class GrowthIncrementFrame : public BackgroundFitWindow {
     Q_OBJECT
 public:
-    enum class Method { Gulland, Munro, Fabens };
+    using Method = GrowthMethod;
     enum Role { kCompute, kClose, kOpen, kPrint };
 
     // Loads the active file when it is a growth-increment file.
@@ -36,8 +41,14 @@ public:
 
     // Reads the file; on success copies header and records and computes.
     void Initialize(const QString& path);
-    // The computation routine: recomputes both graphs, boxes and regression page.
+    // The computation routine: recomputes both graphs, boxes and regression
+    // page, on a worker when the file has more than InlineRecordLimit()
+    // records (a computation still running is stopped first).
     void Recompute();
+    // Records up to which a computation runs at once on the user-interface
+    // thread: even Munro's longest search over that many takes a fraction of
+    // a second. Tests lower it to run small files on the worker.
+    static int& InlineRecordLimit();
     // The button of the window's own index (the order differs by window).
     void cmdClick(int index);
     QPushButton* button(Role role) const { return buttons_[role]; }
@@ -58,10 +69,9 @@ public:
     std::array<PictureArea*, 2> pic{};
     QCheckBox* chkFixed = nullptr;
     QLabel* lblSeasonality = nullptr;
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
+    // Shown while a computation runs on the worker.
+    QProgressBar* pbarCompute = nullptr;
+    QPushButton* cmdCancel = nullptr;
 
 private:
     void build();
@@ -72,11 +82,23 @@ private:
     void onOtherPicture();
     void openFile();
     void printReport();
-    void computeGulland();
-    void computeMunro();
-    void computeFabens();
+    // The checks and inputs of a computation, read on the user-interface
+    // thread; nothing when a check ended it (having said why).
+    std::optional<GrowthRunInput> prepare();
+    std::optional<GrowthRunInput> prepareFabens();
+    // The outcome shown: graphs, boxes, messages and what Print reports.
+    void apply(const GrowthRunOutcome& outcome);
+    void applyGulland(const GullandResult& g);
+    void applyMunro(const GrowthRunOutcome& o);
+    void applyFabens(const GrowthRunOutcome& o);
+    void startRun(const GrowthRunInput& input);
+    // Stops a running computation and waits for it; its outcome is dropped.
+    void abandonRun();
+    void setComputing(bool computing);
+    // After Cancel: no estimate shown or printable, the points left to click.
+    void showCancelled();
     bool checkAndDeselect();
-    void drawGullandEquivalent(float fixedLoo);
+    void drawGullandEquivalent(const GullandResult& g);
     // The regression page of the Gulland and Holt result; empty when it was refused.
     void showRegression(const GullandResult& g);
     void clearRegression();

@@ -24,6 +24,24 @@ bool AcceptGullandEstimate(double b, float loo, float largestMean, double r)
     return b <= 0 && loo <= 999.0f && loo <= 3.0f * largestMean && r < 0;
 }
 
+QString GullandRejection(bool fixedLoo, float loo, double meanLength, float largestMean)
+{
+    if (!fixedLoo)
+        return QString::fromLatin1(kGullandRejected);
+    const QString typed = FormatNumber(loo, QStringLiteral("0.00"));
+    if (static_cast<double>(loo) < meanLength)
+        return QStringLiteral("The fixed Loo, %1, is below the mean length of the included records, %2, so the "
+                              "growth constant K would be negative. Enter a Loo above the mean length.")
+            .arg(typed, FormatNumber(meanLength, QStringLiteral("0.00")));
+    if (loo > 999.0f)
+        return QStringLiteral("The fixed Loo, %1, is above 999, the largest Loo the Gulland and Holt plot accepts. "
+                              "Enter a smaller Loo.")
+            .arg(typed);
+    return QStringLiteral("The fixed Loo, %1, is more than three times the largest mean length, %2, the largest Loo "
+                          "the Gulland and Holt plot accepts. Enter a smaller Loo.")
+        .arg(typed, FormatNumber(largestMean, QStringLiteral("0.00")));
+}
+
 int MonthOfDay(int day)
 {
     for (int m = 1; m <= 12; ++m)
@@ -185,6 +203,8 @@ GullandResult ComputeGullandHolt(const GinData& data, float fixedLoo)
         g.k = static_cast<float>(-g.b * 365.0);
     }
     g.accepted = AcceptGullandEstimate(g.b, g.loo, g.xMax, g.r);
+    if (!g.accepted)
+        g.rejection = GullandRejection(g.fixedLoo, g.loo, sx / g.included, g.xMax);
 
     // Relative residuals of the records in the estimate; a fitted rate of 0
     // leaves its record out of the residual analysis.

@@ -29,6 +29,10 @@ struct GullandResult {
     double a = 0, b = 0, r = 0;
     float loo = 0, k = 0;
     bool accepted = false;
+    // Why an estimate that was formed is not accepted, in the words of its
+    // case (empty when accepted): the estimate is then neither shown nor
+    // handed on nor printed.
+    QString rejection;
     int included = 0;       // records in the estimate
     float xMin = 0, xMax = 0, yMin = 0, yMax = 0; // graph extents (zero range widened to 1)
     std::vector<float> residuals; // index i - 1; 0 for records not in the estimate
@@ -45,6 +49,11 @@ GullandResult ComputeGullandHolt(const GinData& data, float fixedLoo);
 
 // Acceptance of an estimate: b <= 0, Loo <= 999, Loo <= 3·largest mean, r < 0.
 bool AcceptGullandEstimate(double b, float loo, float largestMean, double r);
+// Why an estimate is not accepted. A regression estimate gets the advice to
+// fix Loo; a fixed Loo is told what is wrong with it: below the mean length
+// of the included records (meanLength) K comes out negative, above 999 or
+// three times the largest mean length it is out of range.
+QString GullandRejection(bool fixedLoo, float loo, double meanLength, float largestMean);
 // Month number 1..12 in which day d (1..365) falls: 12 when no month starts after it.
 int MonthOfDay(int day);
 // The seasonality sentence for t and C.

@@ -135,9 +135,10 @@ MunroStep MunroKAt(const MunroRecords& records, double loo)
 // trial values walked (added to steps) are those of the plain scan; the
 // blocks double in size, so a rise found early wastes little. While a block
 // would get fewer workers than the records of one trial value, the trial
-// values go one at a time with their K_i spread instead.
+// values go one at a time with their K_i spread instead. The control hears
+// of each block walked and can stop the scan between trial values: -1 then.
 std::int64_t MunroFirstRise(const MunroRecords& records, double lmax, double h, std::int64_t trials,
-                            std::int64_t& steps)
+                            std::int64_t& steps, const GrowthRunControl& control)
 {
     constexpr std::int64_t kLargestBlock = 1024;
     const std::size_t n = records.years.size();
@@ -158,16 +159,22 @@ std::int64_t MunroFirstRise(const MunroRecords& records, double lmax, double h, 
             cvs.resize(size);
             ParallelForRange(size, workers, [&](std::size_t begin, std::size_t end) {
                 for (std::size_t t = begin; t < end; ++t)
-                    cvs[t] =
-                        MunroKAtSerial(records, lmax + h * static_cast<double>(j + static_cast<std::int64_t>(t))).cv;
+                    cvs[t] = control.cancelled() // the block is thrown away
+                                 ? 0.0
+                                 : MunroKAtSerial(records, lmax + h * static_cast<double>(
+                                                                          j + static_cast<std::int64_t>(t)))
+                                       .cv;
             });
         }
+        if (control.cancelled())
+            return -1;
         for (std::size_t t = 0; t < size; ++t, ++j) {
             ++steps;
             if (cvs[t] > prev)
                 return j;
             prev = cvs[t];
         }
+        control.report(static_cast<int>(1000 * (j - 1) / trials));
     }
     return 0;
 }
@@ -175,7 +182,7 @@ std::int64_t MunroFirstRise(const MunroRecords& records, double lmax, double h, 
 
 MunroStep MunroKAt(const GinData& data, double loo) { return MunroKAt(CollectMunroRecords(data), loo); }
 
-MunroResult ComputeMunro(const GinData& data, bool fixedTicked, float fixedLoo)
+MunroResult ComputeMunro(const GinData& data, bool fixedTicked, float fixedLoo, const GrowthRunControl& control)
 {
     MunroResult m;
     // The search starts from the largest tagged length and steps by a part of
@@ -220,7 +227,11 @@ MunroResult ComputeMunro(const GinData& data, bool fixedTicked, float fixedLoo)
     };
     // The number of trial values is fixed by the two constants, whatever the lengths.
     const auto trials = static_cast<std::int64_t>(std::floor((kMunroLooBound - 1) / kMunroScanStep + 1e-9));
-    const std::int64_t rise = MunroFirstRise(records, lmax, h, trials, m.steps);
+    const std::int64_t rise = MunroFirstRise(records, lmax, h, trials, m.steps, control);
+    if (rise < 0) {
+        m.cancelled = true;
+        return m;
+    }
     if (rise == 0) {
         m.stop = QString::fromLatin1(kMunroNoMinimum);
         return m;
@@ -366,10 +377,11 @@ std::optional<QString> FabensFreeLooRefusal(const GinData& data)
     return QString::fromLatin1(kFabenNoEstimate);
 }
 
-FabenResult ComputeFabens(const GinData& data, float fixedLoo, const GullandResult& start)
+FabenResult ComputeFabens(const GinData& data, float fixedLoo, const GullandResult& start,
+                          const GrowthRunControl& control)
 {
     if (start.refusal.isEmpty())
-        return ComputeFabens(data, fixedLoo, start.xMax, start.a, start.b, start.r);
+        return ComputeFabens(data, fixedLoo, start.xMax, start.a, start.b, start.r, control);
     FabenResult f;
     f.stop = start.refusal;
     if (!(fixedLoo > 0))
@@ -378,7 +390,8 @@ FabenResult ComputeFabens(const GinData& data, float fixedLoo, const GullandResu
     return f;
 }
 
-FabenResult ComputeFabens(const GinData& data, float fixedLoo, float largestMean, double a, double b, double r)
+FabenResult ComputeFabens(const GinData& data, float fixedLoo, float largestMean, double a, double b, double r,
+                          const GrowthRunControl& control)
 {
     FabenResult f;
     const bool fixed = fixedLoo > 0;
@@ -458,6 +471,11 @@ FabenResult ComputeFabens(const GinData& data, float fixedLoo, float largestMean
     };
     constexpr double kRelativeTolerance = 1e-7;
     for (int pass = 1;; ++pass) {
+        if (control.cancelled()) {
+            f.cancelled = true;
+            return f;
+        }
+        control.report(std::min(1000, 1000 * (pass - 1) / 400));
         if (pass > 400) {
             f.passes = 400;
             f.stop = QString::fromLatin1(kFabenNoConvergence);

@@ -3,6 +3,7 @@
 // use only records that are included and whose recapture comes after tagging;
 // both first leave out included records that did not grow (L2 <= L1).
 #include "analyses/growth_tagging/GrowthIncrements.h"
+#include "analyses/growth_tagging/GrowthRunControl.h"
 #include "analyses/growth_tagging/GullandHolt.h"
 
 #include <QString>
@@ -14,8 +15,7 @@
 
 inline constexpr const char* kTooFewSamples = "The model requires more than 2 samples to estimate the growth parameters.";
 inline constexpr const char* kMunroFixedBelowLmax =
-    "The fixed value of Loo is less than Lmax. Munro's method This method does not allow the Loo estimate to be less "
-    "than Lmax. If Loo is perceived to be less than Lmax, use the method proposed by Fabens (1965). Click OK to allow "
+    "The fixed value of Loo is less than Lmax. Munro's method does not allow the Loo estimate to be less than Lmax. If Loo is perceived to be less than Lmax, use the method proposed by Fabens (1965). Click OK to allow "
     "the Munro's method to estimate Loo.";
 inline constexpr const char* kMunroNoMinimum =
     "The coefficient of variation of the growth constants has no minimum for Loo up to 10 times the largest "
@@ -50,10 +50,12 @@ struct MunroResult {
     float loo = 0, k = 0;
     std::int64_t steps = 0; // trial values of Loo computed
     bool converged = false;
+    bool cancelled = false; // stopped through the control: nothing else holds
 };
 // fixedTicked and fixedLoo: the "Use fixed Loo" state and the typed value.
-// The caller has deselected non-growing records already.
-MunroResult ComputeMunro(const GinData& data, bool fixedTicked, float fixedLoo);
+// The caller has deselected non-growing records already. The control sees
+// the scan of trial values of Loo and can stop it.
+MunroResult ComputeMunro(const GinData& data, bool fixedTicked, float fixedLoo, const GrowthRunControl& control = {});
 
 // Fabens' sums, one entry per record used (L1, L2, dt in years). With
 // e = exp(-K dt), A = Loo - L1 and B = Loo - L2:
@@ -81,6 +83,7 @@ struct FabenResult {
     float loo = 0, k = 0; // Loo is Loo(K) of the final K (or the fixed Loo)
     int passes = 0;
     bool converged = false;
+    bool cancelled = false; // stopped through the control: nothing else holds
 };
 inline constexpr const char* kFabenNoConvergence =
     "Failed to converge after 400 iterations. Try another method to estimate the parameters.";
@@ -96,9 +99,12 @@ std::optional<QString> FabensFreeLooRefusal(const GinData& data);
 // with fixedLoo > 0, from the fixed Loo; at most 400 passes. A fixed Loo at or
 // below the largest mean length is replaced by twice that length (looNote
 // says so).
-FabenResult ComputeFabens(const GinData& data, float fixedLoo, float largestMean, double a, double b, double r);
+// The control sees each pass of the iteration and can stop it.
+FabenResult ComputeFabens(const GinData& data, float fixedLoo, float largestMean, double a, double b, double r,
+                          const GrowthRunControl& control = {});
 // The same from the Gulland and Holt result of the same records and fixed
 // Loo: its refusal ends the run, unless the records cannot give an estimate
 // at all, which is said first.
-FabenResult ComputeFabens(const GinData& data, float fixedLoo, const GullandResult& start);
+FabenResult ComputeFabens(const GinData& data, float fixedLoo, const GullandResult& start,
+                          const GrowthRunControl& control = {});
 FabenRecords CollectFabenRecords(const GinData& data);
