@@ -1,0 +1,93 @@
+// Munro's window on a file of 200,000 tag-and-recapture records that grow by
+// the same amount a day at every length, so that the search for Loo tries
+// every trial value before it finds no minimum: the search runs on a worker,
+// the window answers clicks meanwhile, and Cancel stops it and leaves the
+// window usable with nothing of the search shown.
+#include "InteractionFixture.h"
+
+#include "GrowthIncrementFile.h"
+#include "UserGestures.h"
+#include "analyses/growth_tagging/frmMunro.h"
+#include "core/SettingsStore.h"
+#include "datafiles/SharedData.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+
+#include <cmath>
+#include <vector>
+
+TEST_F(InteractionTest, MunroOnALargeFileAnswersClicksWhileItComputesAndCancelStopsIt)
+{
+    constexpr int kRecords = 200000;
+    std::vector<TagRecord> tags;
+    tags.reserve(kRecords);
+    for (int i = 0; i < kRecords; ++i) {
+        const double l1 = 10 + 0.8 * ((i * 37) % 101);
+        const int days = 400 + (i * 53) % 400;
+        tags.push_back(TagAfterDays(1 + i % 12, l1, days, l1 + 0.02 * days));
+    }
+    SetActiveFilePath(WriteGrowthIncrementFile(dir_.path(), QStringLiteral("large"), tags));
+    CurrentLoo = 123;
+    main().action(QStringLiteral("GINMenu(1)"))->trigger();
+    auto* w = qobject_cast<frmMunro*>(main().analysisWindow(QStringLiteral("frmMunro")));
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->IsComputing()) << (*messages_)->lastText().toStdString();
+    settle();
+    EXPECT_TRUE(w->cmdCancel->isVisible());
+    EXPECT_TRUE(w->pbarCompute->isVisible());
+    // Nothing that would start another computation or act on half results.
+    for (auto role : {GrowthIncrementFrame::kPrint, GrowthIncrementFrame::kOpen})
+        EXPECT_FALSE(w->button(role)->isEnabled()) << role;
+    EXPECT_FALSE(w->chkFixed->isEnabled());
+
+    // A click on the other tab is answered while the search goes on, and the bar moves.
+    QTabBar* tabs = w->vaTabPro1->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    EXPECT_TRUE(QTest::qWaitFor([w] { return w->vaTabPro1->currentIndex() == 1; }, 1000));
+    EXPECT_TRUE(w->IsComputing()) << "the click was answered only once the search had ended";
+    EXPECT_TRUE(QTest::qWaitFor([w] { return w->pbarCompute->value() > 0; }, 10000));
+    ASSERT_TRUE(w->IsComputing()) << "the search ended before it could be cancelled";
+
+    // Cancel: the search stops; no estimate, no message, nothing handed on.
+    (*messages_)->clear();
+    QTest::mouseClick(w->cmdCancel, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([w] { return !w->IsComputing(); }, 5000)) << "Cancel did not stop the search";
+    settle();
+    EXPECT_TRUE((*messages_)->messages().empty()) << (*messages_)->lastText().toStdString();
+    EXPECT_TRUE(w->txt[3]->text().isEmpty());
+    EXPECT_TRUE(w->txt[4]->text().isEmpty());
+    EXPECT_EQ(CurrentLoo, 123);
+    EXPECT_FALSE(w->button(GrowthIncrementFrame::kPrint)->isEnabled());
+    EXPECT_FALSE(w->cmdCancel->isVisible());
+    EXPECT_FALSE(w->pbarCompute->isVisible());
+    EXPECT_TRUE(w->button(GrowthIncrementFrame::kOpen)->isEnabled());
+
+    // The window goes on: a fixed Loo above the largest length gives the mean
+    // of the records' K = ln((Loo - L1) / (Loo - L2)) / years at liberty.
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+    settle();
+    ClickCheckable(*w->chkFixed);
+    ASSERT_TRUE(w->txt[5]->isEnabled());
+    QTest::mouseClick(w->txt[5], Qt::LeftButton);
+    type(QStringLiteral("150"));
+    QTest::mouseClick(w->button(GrowthIncrementFrame::kCompute), Qt::LeftButton);
+    w->WaitForComputation();
+    EXPECT_EQ(w->txt[3]->text(), "150.00") << (*messages_)->lastText().toStdString();
+    double sumK = 0;
+    for (const TagRecord& t : tags) {
+        const int days = (t.y2 - t.y1) * 365 + [&] {
+            static const int monthStart[13] = {0, 0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
+            return monthStart[t.m2] + t.d2 - monthStart[t.m1] - t.d1;
+        }();
+        sumK += std::log((150 - t.l1) / (150 - t.l2)) / (days / 365.0);
+    }
+    EXPECT_NEAR(w->txt[4]->text().toDouble(), sumK / kRecords, 0.0011);
+    EXPECT_TRUE(w->button(GrowthIncrementFrame::kPrint)->isEnabled());
+}
