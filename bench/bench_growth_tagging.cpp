@@ -180,9 +180,12 @@ static void BM_MunroNoMinimum(benchmark::State& state)
     const BenchWorkers workers(state);
     RunMunroSearch(state, ConstantRateRecords(static_cast<int>(state.range(0))));
 }
-BENCHMARK(BM_MunroNoMinimum)
-    ->Args({32767, 1})
-    ->Args({32767, 0})
+BENCHMARK(BM_MunroNoMinimum)->Args({32767, 1})->Args({32767, 0})->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The same at 200,000 and 1,000,000 records: most of a minute each on a busy
+// machine, so the brief run of every benchmark leaves them out.
+static void BM_MunroNoMinimumLargeFile(benchmark::State& state) { BM_MunroNoMinimum(state); }
+BENCHMARK(BM_MunroNoMinimumLargeFile)
     ->Args({200000, 0})
     ->Args({1000000, 0})
     ->UseRealTime()
