@@ -11,8 +11,9 @@
 // seasonal increments) and the weighted length-at-age fit (2,000
 // observations whose one-decimal weights expand to about 40,000 rows), and
 // the Fabens window's two graphs drawn at 32,767, 200,000 and 1,000,000
-// records (the drawing stays on the user-interface thread) with the pointer
-// moving over its Gulland and Holt graph.
+// records and the Gulland and Holt window's two graphs at 200,000 and
+// 1,000,000 (the drawing stays on the user-interface thread), with the
+// pointer moving over the Gulland and Holt graph.
 #include "analyses/growth_tagging/Appeldoorn.h"
 #include "analyses/growth_tagging/GrowthPlots.h"
 #include "analyses/growth_tagging/GullandHolt.h"
@@ -293,6 +294,27 @@ BENCHMARK(BM_DrawFabensGraphs)
     ->Args({1000000, 2})
     ->Args({1000000, 30})
     ->Unit(benchmark::kMillisecond);
+
+// The Gulland and Holt window's two graphs drawn on pictures of a window's
+// size: the Gulland and Holt graph (one marker per record) and the residual
+// plot (one marker per included record), each image then read as the screen
+// reads it. The drawing follows the computation on the user-interface thread.
+static void BM_DrawGullandGraphs(benchmark::State& state)
+{
+    const FabensWindowResults w(static_cast<int>(state.range(0)));
+    PictureArea gulland, residuals;
+    gulland.resize(640, 420);
+    residuals.resize(640, 420);
+    GullandPoints points;
+    for (auto _ : state) {
+        DrawGullandPlot(gulland, w.data, w.gulland, w.gulland.accepted, points);
+        DrawResidualPlot(residuals, w.data, w.gulland);
+        benchmark::DoNotOptimize(gulland.image().constBits());
+        benchmark::DoNotOptimize(residuals.image().constBits());
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
+}
+BENCHMARK(BM_DrawGullandGraphs)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 // The pointer moving over the Gulland and Holt graph of the Fabens window:
 // 64 positions, half of them on a record's marker (the read-out shows its
