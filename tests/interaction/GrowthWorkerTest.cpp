@@ -1,8 +1,8 @@
 // Munro's window on a file of 200,000 tag-and-recapture records that grow by
 // the same amount a day at every length, so that the search for Loo tries
 // every trial value before it finds no minimum: the search runs on a worker,
-// the window answers clicks meanwhile, and Cancel stops it and leaves the
-// window usable with nothing of the search shown.
+// the window answers clicks meanwhile, Cancel stops it and leaves the window
+// usable with nothing of the search shown, and closing the window stops it too.
 #include "InteractionFixture.h"
 
 #include "GrowthIncrementFile.h"
@@ -13,7 +13,9 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabBar>
@@ -90,4 +92,19 @@ TEST_F(InteractionTest, MunroOnALargeFileAnswersClicksWhileItComputesAndCancelSt
     }
     EXPECT_NEAR(w->txt[4]->text().toDouble(), sumK / kRecords, 0.0011);
     EXPECT_TRUE(w->button(GrowthIncrementFrame::kPrint)->isEnabled());
+
+    // Closing the window while it searches stops the search with it: the
+    // close does not wait out the search (tens of seconds here), and nothing
+    // of the search is shown afterwards.
+    ClickCheckable(*w->chkFixed); // unticked: the search again
+    ASSERT_TRUE(w->IsComputing());
+    (*messages_)->clear();
+    const QPointer<frmMunro> window = w;
+    QElapsedTimer closing;
+    closing.start();
+    QTest::mouseClick(w->button(GrowthIncrementFrame::kClose), Qt::LeftButton);
+    EXPECT_LT(closing.elapsed(), 5000) << "the window waited for the search to end";
+    settle();
+    EXPECT_TRUE(!window || !window->IsComputing());
+    EXPECT_TRUE((*messages_)->messages().empty()) << (*messages_)->lastText().toStdString();
 }
