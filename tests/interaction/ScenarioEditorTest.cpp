@@ -4,6 +4,8 @@
 // about, leaving no records of the species or fleets that went.
 #include "InteractionFixture.h"
 
+#include "EditorTestSupport.h"
+
 #include "analyses/vpa_prediction/ThompsonBell.h"
 #include "datafiles/Database.h"
 #include "datafiles/FleetFile.h"
@@ -321,15 +323,16 @@ TEST_F(ScenarioEditorKeysTest, AnEmptySelectionBoxOrCatchCellIsNamedAndNeverStor
     EXPECT_FLOAT_EQ(float(selection()->L50), 16.f);
     EXPECT_EQ(grid->ActiveCol(), 2);
     EXPECT_EQ(grid->ActiveRow(), 3);
-    // Save File stores the header and the selection, and refuses the catches the same way.
+    // Save File refuses the same way, and writes nothing at all: not the
+    // header, not the selection, not a byte of the file.
+    const QByteArray bytes = FileBytes(scenario);
     (*messages_)->clear();
     click(w->cmdSave[1]);
     settle();
-    ASSERT_EQ((*messages_)->messages().size(), 2u) << (*messages_)->lastText().toStdString();
-    EXPECT_EQ((*messages_)->messages()[0].text, "File saved successfully.");
+    ASSERT_EQ((*messages_)->messages().size(), 1u) << (*messages_)->lastText().toStdString();
     EXPECT_EQ((*messages_)->lastText(), "The cell in row 3, column 2 is empty. Please correct the input.");
-    EXPECT_EQ(catches(), before);
-    EXPECT_FLOAT_EQ(float(selection()->L50), 17.f);
+    EXPECT_EQ(FileBytes(scenario), bytes);
+    EXPECT_FLOAT_EQ(float(selection()->L50), 16.f);
 
     // The catch typed where the cursor stands: saved.
     clickCell(grid, 2, 3);
@@ -342,6 +345,7 @@ TEST_F(ScenarioEditorKeysTest, AnEmptySelectionBoxOrCatchCellIsNamedAndNeverStor
     std::vector<double> expected = before;
     expected[2] = 8;
     EXPECT_EQ(catches(), expected);
+    EXPECT_FLOAT_EQ(float(selection()->L50), 17.f) << "the typed selection goes with the catches";
 }
 
 } // namespace
