@@ -29,12 +29,22 @@ QString emptyCell(int row, int col)
 
 class RefusedSaveTest : public InteractionTest {
 protected:
-    // A row whose first cell is typed and the next left empty.
+    // A first row whose first cell is typed and the next left empty.
     void halfRow(EditorWindow* editor, int row)
     {
         clickCell(gridOf(editor), 1, row);
         type(QStringLiteral("2"));
         key(Qt::Key_Tab);
+    }
+    // A new file with its species name typed, then half a row.
+    EditorWindow* speciesThenHalfRow(const QString& file)
+    {
+        EditorWindow* editor = newFile(file);
+        if (!editor)
+            return nullptr;
+        type(QStringLiteral("Sardinella"));
+        halfRow(editor, 1);
+        return editor;
     }
 };
 
@@ -56,28 +66,13 @@ TEST_F(RefusedSaveTest, ARefusedSaveLeavesTheFileByteIdenticalInEveryEditor)
         {"means.msd", [this] { return newFile(QStringLiteral("means.msd")); },
          QStringLiteral("The field Species name is required. Please fill appropriate values.")},
         {"ages.laa",
-         [this] {
-             EditorWindow* w = newFile(QStringLiteral("ages.laa"));
-             type(QStringLiteral("Sardinella"));
-             halfRow(w, 1);
-             return w;
-         },
+         [this] { return speciesThenHalfRow(QStringLiteral("ages.laa")); },
          emptyCell(1, 2)},
         {"tags.gin",
-         [this] {
-             EditorWindow* w = newFile(QStringLiteral("tags.gin"));
-             type(QStringLiteral("Sardinella"));
-             halfRow(w, 1);
-             return w;
-         },
+         [this] { return speciesThenHalfRow(QStringLiteral("tags.gin")); },
          emptyCell(1, 2)},
         {"catch.caa",
-         [this] {
-             EditorWindow* w = newFile(QStringLiteral("catch.caa"));
-             type(QStringLiteral("Sardinella"));
-             halfRow(w, 1);
-             return w;
-         },
+         [this] { return speciesThenHalfRow(QStringLiteral("catch.caa")); },
          emptyCell(1, 2)},
         {"capture.prb", [this] { return newFile(QStringLiteral("capture.prb")); },
          QStringLiteral("The fields Species name and Other identifier are required. Please fill appropriate values.")},

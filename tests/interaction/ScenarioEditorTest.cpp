@@ -5,6 +5,7 @@
 #include "InteractionFixture.h"
 
 #include "EditorTestSupport.h"
+#include "ScenarioFiles.h"
 
 #include "analyses/vpa_prediction/ThompsonBell.h"
 #include "datafiles/Database.h"
@@ -34,16 +35,8 @@ protected:
     void SetUp() override
     {
         InteractionTest::SetUp();
-        // Sardine: 6 groups of 5 cm from 10 cm; two fleet files.
-        SpeciesTable t;
-        t.hasHeader = true;
-        t.header = {QStringLiteral("Sardine"), QStringLiteral("r"), 10, 5, 6, 0.8, 0.6, 45, 0.5, 100000, 0.01, 3};
-        for (int g = 0; g < 6; ++g) {
-            t.fArray.push_back({10.0 + 5 * g, 0.5});
-            t.values.push_back({10.0 + 5 * g, 1});
-        }
-        sardine_ = path(QStringLiteral("sardine.spc"));
-        ASSERT_TRUE(WriteSpeciesTable(sardine_, t));
+        // Sardine: 6 groups of 5 cm from 10 cm; three fleet files.
+        sardine_ = WriteSardineTable(path(QStringLiteral("sardine.spc")));
         for (const char* name : {"Trawl", "Gillnet", "Seine"}) {
             const QString file = path(QString::fromLatin1(name).toLower() + QStringLiteral(".flt"));
             ASSERT_TRUE(WriteFleetFile(file, {QString::fromLatin1(name), QStringLiteral("r")}));

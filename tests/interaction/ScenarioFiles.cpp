@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-QString WriteOnePairScenario(const QString& folder)
+QString WriteSardineTable(const QString& file)
 {
     SpeciesTable t;
     t.hasHeader = true;
@@ -19,8 +19,13 @@ QString WriteOnePairScenario(const QString& folder)
         t.fArray.push_back({10.0 + 5 * g, 0.5});
         t.values.push_back({10.0 + 5 * g, 1});
     }
-    const QString species = QDir(folder).filePath(QStringLiteral("sardine.spc"));
-    EXPECT_TRUE(WriteSpeciesTable(species, t));
+    EXPECT_TRUE(WriteSpeciesTable(file, t));
+    return file;
+}
+
+QString WriteOnePairScenario(const QString& folder)
+{
+    const QString species = WriteSardineTable(QDir(folder).filePath(QStringLiteral("sardine.spc")));
     const QString fleet = QDir(folder).filePath(QStringLiteral("trawl.flt"));
     EXPECT_TRUE(WriteFleetFile(fleet, {QStringLiteral("Trawl"), QStringLiteral("r")}));
     const QString scenario = CopyTemplateTo(QStringLiteral("SCE"), folder, QStringLiteral("coast"));

@@ -412,19 +412,32 @@ void frmThompson::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
 }
 
+bool frmThompson::readScenario(const QString& path, FileStamp& stamp, ScenarioContents& c)
+{
+    // The stamp is taken before the read: a change while reading is caught.
+    stamp = FileStamp(path);
+    WaitCursor wait;
+    try {
+        c = ReadScenario(path);
+    } catch (const DatabaseError&) {
+        showLoadError();
+        return false;
+    }
+    return true;
+}
+
 bool frmThompson::Initialize(const QString& path)
 {
     ScenarioContents c;
-    const FileStamp stamp(path);
-    {
-        WaitCursor wait;
-        try {
-            c = ReadScenario(path);
-        } catch (const DatabaseError&) {
-            showLoadError();
-            return false;
-        }
-    }
+    FileStamp stamp;
+    if (!readScenario(path, stamp, c))
+        return false;
+    showScenario(path, stamp, c);
+    return true;
+}
+
+void frmThompson::showScenario(const QString& path, const FileStamp& stamp, const ScenarioContents& c)
+{
     // Only a complete read replaces what the window holds, path included.
     loading_ = true;
     scenarioPath_ = path;
@@ -464,7 +477,6 @@ bool frmThompson::Initialize(const QString& path)
     }
     result_.reset();
     loading_ = false;
-    return true;
 }
 
 void frmThompson::showLoadError()
@@ -518,26 +530,21 @@ void frmThompson::fleetChecked(QListWidgetItem* item)
 
 bool frmThompson::readCurrentScenario()
 {
-    // The results carry the scenario's stamp as it is now, taken before it is read.
-    const FileStamp stamp(scenarioPath_);
+    // The results carry the scenario's stamp as it is now.
+    FileStamp stamp;
     ScenarioContents c;
-    {
-        WaitCursor wait;
-        try {
-            c = ReadScenario(scenarioPath_);
-        } catch (const DatabaseError&) {
-            showLoadError();
-            return false;
-        }
-    }
+    if (!readScenario(scenarioPath_, stamp, c))
+        return false;
     bool sameLists = c.species.size() == speciesPaths_.size() && c.fleets.size() == fleetNames_.size();
     for (std::size_t s = 0; sameLists && s < c.species.size(); ++s)
         sameLists = c.species[s].name == lstThompson[0]->item(int(s))->text() && c.species[s].path == speciesPaths_[s];
     for (std::size_t f = 0; sameLists && f < c.fleets.size(); ++f)
         sameLists = c.fleets[f].name == fleetNames_[f];
     // Other species or fleets: the scenario is taken as "..." takes it, every fleet varying.
-    if (!sameLists)
-        return Initialize(scenarioPath_);
+    if (!sameLists) {
+        showScenario(scenarioPath_, stamp, c);
+        return true;
+    }
     scenarioStamp_ = stamp;
     txtThompson[1]->setText(c.header.title);
     txtRemarks->setPlainText(c.header.remarks);

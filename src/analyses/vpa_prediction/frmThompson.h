@@ -126,6 +126,10 @@ private:
     // remarks, or, when its species or fleets differ, all of it as a load
     // does. False after the load's error window.
     bool readCurrentScenario();
+    // Reads the scenario at path with its stamp; false after the load's error window.
+    bool readScenario(const QString& path, FileStamp& stamp, ScenarioContents& c);
+    // Puts a scenario read whole into the window, replacing what it held.
+    void showScenario(const QString& path, const FileStamp& stamp, const ScenarioContents& c);
     void showLoadError();
     // The pair plots and the totals plot on the given pictures; printed adds
     // the y numbers, titles and legends and the room they need.
