@@ -1,7 +1,7 @@
 // The Thompson and Bell window beside the editor of its scenario: only a
 // write that changes a stored value puts its results out of date, and
-// Compute on the files as they are brings them up to date. A scenario whose
-// pair tables lack a field is named with that field.
+// Compute on the files as they are brings them up to date. A scenario or
+// species table that lacks a field is named with that field.
 #include "InteractionFixture.h"
 
 #include "EditorTestSupport.h"
@@ -115,21 +115,31 @@ TEST_F(ScenarioResultsTest, OnlyAChangedValueMakesThompsonAndBellOutOfDateAndCom
     EXPECT_NE(w->results()->yield, before) << "the new selection was not used";
 }
 
-TEST_F(ScenarioResultsTest, ComputeNamesTheScenarioAndTheFieldItsPairTablesLack)
+TEST_F(ScenarioResultsTest, ComputeNamesTheFileAndTheFieldItLacks)
 {
     struct Case {
         const char* folder;
-        const char* drop; // table, field
+        const char* file;  // in the folder: its species table; none: the scenario
+        const char* table; // the table that loses the field
         const char* field;
-        const char* table;
+        QString message; // %1: the file's path
     };
-    const Case cases[] = {{"nocatch", "ALTER TABLE \"Catches\" DROP COLUMN \"Catch\"", "Catch", "Catches"},
-                          {"nol75", "ALTER TABLE \"Selection\" DROP COLUMN \"L75\"", "L75", "Selection"}};
+    const Case cases[] = {
+        {"nocatch", nullptr, "Catches", "Catch",
+         QStringLiteral("The scenario file %1 cannot be used: its table \"Catches\" has no field \"Catch\".")},
+        {"nol75", nullptr, "Selection", "L75",
+         QStringLiteral("The scenario file %1 cannot be used: its table \"Selection\" has no field \"L75\".")},
+        {"noft", "sardine.spc", "Header", "Ft",
+         QStringLiteral("The species table %1 cannot be used: The field \"Ft\" is missing.")},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.folder);
         ASSERT_TRUE(QDir(path(QString())).mkpath(QLatin1String(c.folder)));
-        const QString scenario = WriteOnePairScenario(path(QLatin1String(c.folder)));
-        Database(scenario).execute(QLatin1String(c.drop));
+        const QString folder = path(QLatin1String(c.folder));
+        const QString scenario = WriteOnePairScenario(folder);
+        const QString damaged = c.file ? QDir(folder).filePath(QLatin1String(c.file)) : scenario;
+        Database(damaged).execute(QStringLiteral("ALTER TABLE \"%1\" DROP COLUMN \"%2\"")
+                                      .arg(QLatin1String(c.table), QLatin1String(c.field)));
         frmThompson* w = openThompson(scenario);
         ASSERT_NE(w, nullptr) << (*messages_)->lastText().toStdString();
         ASSERT_EQ(w->txtThompson[0]->text(), scenario);
@@ -138,9 +148,7 @@ TEST_F(ScenarioResultsTest, ComputeNamesTheScenarioAndTheFieldItsPairTablesLack)
         click(w->cmdThompson[0]);
         ASSERT_EQ((*messages_)->messages().size(), 1u) << (*messages_)->lastText().toStdString();
         EXPECT_EQ((*messages_)->messages()[0].title, "Invalid Data");
-        EXPECT_EQ((*messages_)->lastText(), QStringLiteral("The scenario file %1 cannot be used: its table \"%2\" has no "
-                                                           "field \"%3\".")
-                                                .arg(scenario, QLatin1String(c.table), QLatin1String(c.field)));
+        EXPECT_EQ((*messages_)->lastText(), c.message.arg(damaged));
         EXPECT_FALSE(w->results().has_value());
         delete w->parentWidget();
         settle();
