@@ -1,8 +1,9 @@
 #pragma once
 // The editor of a scenario file: title and remarks, the species tables and
 // fleet files of the fishery, and for each species-fleet pair its selection
-// lengths and catch array. The file is updated in place, one table (or one
-// pair) per save, each save all or nothing.
+// lengths and catch array. The file is updated in place, each save all or
+// nothing and checked whole before anything is written; a save of values the
+// file already holds leaves it untouched.
 #include "datafiles/ScenarioFile.h"
 #include "editors/frame/EditorFrame.h"
 
