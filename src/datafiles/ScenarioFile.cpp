@@ -38,27 +38,25 @@ std::vector<ScenarioEntry> ReadList(Database& db, const QString& table, const QS
 }
 
 // pairField: the field of the pair tables that names an entry of this list.
-void WriteList(const QString& path, const QString& table, const QString& nameField, const QString& pairField,
+void WriteList(Database& db, const QString& table, const QString& nameField, const QString& pairField,
                const std::vector<ScenarioEntry>& list)
 {
-    Update(path, [&](Database& db) {
-        db.execute(QStringLiteral("DELETE FROM %1").arg(QuoteIdentifier(table)));
-        Statement insert = db.prepare(QStringLiteral("INSERT INTO %1 (\"Filename\", %2) VALUES (?, ?)")
-                                          .arg(QuoteIdentifier(table), QuoteIdentifier(nameField)));
-        for (const ScenarioEntry& e : list) {
-            insert.bind(1, e.path);
-            insert.bind(2, e.name);
-            insert.run();
-            insert.reset();
-        }
-        // A species (fleet) that left the list takes its selection and catch
-        // records with it: nothing could show, edit or remove them any more,
-        // and a later species of the same name would inherit them.
-        for (const char* pairs : {"Selection", "Catches"})
-            db.execute(QStringLiteral("DELETE FROM %1 WHERE rtrim(%2) NOT IN (SELECT rtrim(%3) FROM %4)")
-                           .arg(QuoteIdentifier(QLatin1String(pairs)), QuoteIdentifier(pairField),
-                                QuoteIdentifier(nameField), QuoteIdentifier(table)));
-    });
+    db.execute(QStringLiteral("DELETE FROM %1").arg(QuoteIdentifier(table)));
+    Statement insert = db.prepare(QStringLiteral("INSERT INTO %1 (\"Filename\", %2) VALUES (?, ?)")
+                                      .arg(QuoteIdentifier(table), QuoteIdentifier(nameField)));
+    for (const ScenarioEntry& e : list) {
+        insert.bind(1, e.path);
+        insert.bind(2, e.name);
+        insert.run();
+        insert.reset();
+    }
+    // A species (fleet) that left the list takes its selection and catch
+    // records with it: nothing could show, edit or remove them any more,
+    // and a later species of the same name would inherit them.
+    for (const char* pairs : {"Selection", "Catches"})
+        db.execute(QStringLiteral("DELETE FROM %1 WHERE rtrim(%2) NOT IN (SELECT rtrim(%3) FROM %4)")
+                       .arg(QuoteIdentifier(QLatin1String(pairs)), QuoteIdentifier(pairField),
+                            QuoteIdentifier(nameField), QuoteIdentifier(table)));
 }
 
 const QString kPairCondition = QStringLiteral("rtrim(\"Fleet\") = ? AND rtrim(\"Species\") = ?");
@@ -115,26 +113,6 @@ ScenarioContents ReadScenario(Database& db)
     return c;
 }
 
-void SaveScenarioHeader(const QString& path, const ScenarioHeader& header)
-{
-    Update(path, [&](Database& db) {
-        db.execute(QStringLiteral("DELETE FROM \"Header\""));
-        db.execute(QStringLiteral("INSERT INTO \"Header\" (\"Title\", \"Remarks\") VALUES (?, ?)"),
-                   {Blank(header.title, QStringLiteral("<No Title>")),
-                    header.remarks.isNull() ? QStringLiteral("") : header.remarks});
-    });
-}
-
-void SaveScenarioSpecies(const QString& path, const std::vector<ScenarioEntry>& species)
-{
-    WriteList(path, QStringLiteral("Species"), QStringLiteral("Species Name"), QStringLiteral("Species"), species);
-}
-
-void SaveScenarioFleets(const QString& path, const std::vector<ScenarioEntry>& fleets)
-{
-    WriteList(path, QStringLiteral("Fleet"), QStringLiteral("Fleet Name"), QStringLiteral("Fleet"), fleets);
-}
-
 namespace {
 void WriteSelection(Database& db, const QString& f, const QString& s, const SelectionRecord& selection)
 {
@@ -163,27 +141,151 @@ void WriteCatches(Database& db, const QString& f, const QString& s, const std::v
         insert.reset();
     }
 }
+
+// The stored values compared as the write would store them: numbers as
+// numbers (a Null or a text is a difference), texts exactly.
+bool SameNumber(const Statement& st, int column, double value)
+{
+    double stored = 0;
+    return !st.isNull(column) && st.number(column, stored) && stored == value;
+}
+
+bool SameText(const Statement& st, int column, const QString& value)
+{
+    return !st.isNull(column) && st.text(column) == value;
+}
+
+bool SameHeader(Database& db, const ScenarioHeader& header)
+{
+    if (db.scalar(QStringLiteral("SELECT count(*) FROM \"Header\"")).toInt() != 1)
+        return false;
+    Statement st = db.prepare(QStringLiteral("SELECT \"Title\", \"Remarks\" FROM \"Header\""));
+    return st.step() && SameText(st, 0, header.title) && SameText(st, 1, header.remarks);
+}
+
+bool SameList(Database& db, const QString& table, const QString& nameField, const std::vector<ScenarioEntry>& list)
+{
+    Statement st = db.prepare(QStringLiteral("SELECT %1, \"Filename\" FROM %2 ORDER BY rowid")
+                                  .arg(QuoteIdentifier(nameField), QuoteIdentifier(table)));
+    for (const ScenarioEntry& e : list)
+        if (!st.step() || !SameText(st, 0, e.name) || !SameText(st, 1, e.path))
+            return false;
+    return !st.step();
+}
+
+bool SameSelection(Database& db, const QString& f, const QString& s, const SelectionRecord& selection)
+{
+    Statement st = db.prepare(QStringLiteral("SELECT \"L50\", \"L75\", \"R75\", \"R50\" FROM \"Selection\" WHERE ") +
+                              kPairCondition);
+    st.bind(1, f);
+    st.bind(2, s);
+    const bool negligible = selection.negligibleDeselection();
+    const bool same = st.step() && SameNumber(st, 0, selection.L50) && SameNumber(st, 1, selection.L75) &&
+                      SameNumber(st, 2, negligible ? 99998.0 : selection.R75) &&
+                      SameNumber(st, 3, negligible ? 99999.0 : selection.R50);
+    return same && !st.step(); // a second record would go with the write
+}
+
+bool SameCatches(Database& db, const QString& f, const QString& s, const std::vector<CatchRecord>& catches)
+{
+    Statement st = db.prepare(QStringLiteral("SELECT \"Length Group\", \"Catch\" FROM \"Catches\" WHERE ") +
+                              kPairCondition + QStringLiteral(" ORDER BY rowid"));
+    st.bind(1, f);
+    st.bind(2, s);
+    for (const CatchRecord& c : catches)
+        if (!st.step() || !SameNumber(st, 0, c.lengthGroup) || !SameNumber(st, 1, c.catchValue))
+            return false;
+    return !st.step();
+}
+
+// changes as the file stores them, less the parts it holds already.
+ScenarioChanges WhatDiffers(const QString& path, ScenarioChanges c)
+{
+    if (c.header) {
+        c.header->title = Blank(c.header->title, QStringLiteral("<No Title>"));
+        if (c.header->remarks.isNull())
+            c.header->remarks = QStringLiteral("");
+    }
+    c.fleet = c.fleet.trimmed();
+    c.pairSpecies = c.pairSpecies.trimmed();
+    Database db(path, Database::Mode::ReadOnly);
+    ReadTransaction rt(db);
+    if (c.header && SameHeader(db, *c.header))
+        c.header.reset();
+    if (c.species && SameList(db, QStringLiteral("Species"), QStringLiteral("Species Name"), *c.species))
+        c.species.reset();
+    if (c.fleets && SameList(db, QStringLiteral("Fleet"), QStringLiteral("Fleet Name"), *c.fleets))
+        c.fleets.reset();
+    if (c.selection && SameSelection(db, c.fleet, c.pairSpecies, *c.selection))
+        c.selection.reset();
+    if (c.catches && SameCatches(db, c.fleet, c.pairSpecies, *c.catches))
+        c.catches.reset();
+    return c;
+}
 } // namespace
+
+bool SaveScenarioChanges(const QString& path, const ScenarioChanges& changes)
+{
+    // Comparing first keeps a save of the same values from touching the
+    // file: a results window computed from it stays current.
+    const ScenarioChanges c = WhatDiffers(path, changes);
+    if (!c.header && !c.species && !c.fleets && !c.selection && !c.catches)
+        return false;
+    Update(path, [&c](Database& db) {
+        if (c.header) {
+            db.execute(QStringLiteral("DELETE FROM \"Header\""));
+            db.execute(QStringLiteral("INSERT INTO \"Header\" (\"Title\", \"Remarks\") VALUES (?, ?)"),
+                       {c.header->title, c.header->remarks});
+        }
+        if (c.species)
+            WriteList(db, QStringLiteral("Species"), QStringLiteral("Species Name"), QStringLiteral("Species"), *c.species);
+        if (c.fleets)
+            WriteList(db, QStringLiteral("Fleet"), QStringLiteral("Fleet Name"), QStringLiteral("Fleet"), *c.fleets);
+        if (c.selection)
+            WriteSelection(db, c.fleet, c.pairSpecies, *c.selection);
+        if (c.catches)
+            WriteCatches(db, c.fleet, c.pairSpecies, *c.catches);
+    });
+    return true;
+}
+
+void SaveScenarioHeader(const QString& path, const ScenarioHeader& header)
+{
+    ScenarioChanges c;
+    c.header = header;
+    SaveScenarioChanges(path, c);
+}
+
+void SaveScenarioSpecies(const QString& path, const std::vector<ScenarioEntry>& species)
+{
+    ScenarioChanges c;
+    c.species = species;
+    SaveScenarioChanges(path, c);
+}
+
+void SaveScenarioFleets(const QString& path, const std::vector<ScenarioEntry>& fleets)
+{
+    ScenarioChanges c;
+    c.fleets = fleets;
+    SaveScenarioChanges(path, c);
+}
 
 void SaveScenarioPair(const QString& path, const QString& fleet, const QString& species,
                       const SelectionRecord& selection, const std::vector<CatchRecord>& catches)
 {
-    Update(path, [&](Database& db) {
-        WriteSelection(db, fleet.trimmed(), species.trimmed(), selection);
-        WriteCatches(db, fleet.trimmed(), species.trimmed(), catches);
-    });
+    SaveScenarioChanges(path, {std::nullopt, std::nullopt, std::nullopt, fleet, species, selection, catches});
 }
 
 void SaveScenarioSelection(const QString& path, const QString& fleet, const QString& species,
                            const SelectionRecord& selection)
 {
-    Update(path, [&](Database& db) { WriteSelection(db, fleet.trimmed(), species.trimmed(), selection); });
+    SaveScenarioChanges(path, {std::nullopt, std::nullopt, std::nullopt, fleet, species, selection, std::nullopt});
 }
 
 void SaveScenarioCatches(const QString& path, const QString& fleet, const QString& species,
                          const std::vector<CatchRecord>& catches)
 {
-    Update(path, [&](Database& db) { WriteCatches(db, fleet.trimmed(), species.trimmed(), catches); });
+    SaveScenarioChanges(path, {std::nullopt, std::nullopt, std::nullopt, fleet, species, std::nullopt, catches});
 }
 
 std::optional<SelectionRecord> ReadScenarioSelection(const QString& path, const QString& fleet, const QString& species)

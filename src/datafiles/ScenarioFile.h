@@ -63,6 +63,25 @@ QString ScenarioListPath(const QString& listText);
 ScenarioContents ReadScenario(const QString& path);
 ScenarioContents ReadScenario(Database& db);
 
+// What one save of a scenario stores; a part left empty is not touched.
+struct ScenarioChanges {
+    std::optional<ScenarioHeader> header;
+    std::optional<std::vector<ScenarioEntry>> species;
+    std::optional<std::vector<ScenarioEntry>> fleets;
+    // The pair the selection and catches belong to.
+    QString fleet;
+    QString pairSpecies;
+    std::optional<SelectionRecord> selection;
+    std::optional<std::vector<CatchRecord>> catches;
+};
+
+// Stores the parts of changes that differ from what the file holds, all in
+// one update; a part equal to the stored one is not written, and when none
+// differs the file is not touched at all (its bytes stay, and results
+// computed from it stay current). True when something was written.
+bool SaveScenarioChanges(const QString& path, const ScenarioChanges& changes);
+
+// The single-part saves, each through SaveScenarioChanges.
 // Replaces the Header record; a blank title is stored as "<No Title>", the
 // remarks as given (empty text, never Null, when there are none).
 void SaveScenarioHeader(const QString& path, const ScenarioHeader& header);

@@ -240,14 +240,18 @@ TEST_F(TempDirTest, ScenarioSavesAreBuiltBesideAndRenamedAndAFailedOneChangesNot
 {
     const QString file = MakeScenario(dir_.path(), QStringLiteral("fishery"));
     const QStringList before = FilesIn(dir_.path());
-    // Each kind of scenario save replaces the file by a new one.
+    // Each kind of scenario save that changes a value replaces the file by a
+    // new one (the values checked below stay as they were).
+    std::vector<CatchRecord> shifted = kCatches;
+    for (CatchRecord& c : shifted)
+        c.lengthGroup += 1;
     const std::function<void()> saves[] = {
-        [&] { SaveScenarioHeader(file, {QStringLiteral("Coastal"), QStringLiteral("kept")}); },
-        [&] { SaveScenarioSpecies(file, {{QStringLiteral("Sardine"), QStringLiteral("/d/sardine.spc")}}); },
-        [&] { SaveScenarioFleets(file, {{QStringLiteral("Trawl"), QStringLiteral("/d/trawl.flt")}}); },
+        [&] { SaveScenarioHeader(file, {QStringLiteral("Coastal"), QStringLiteral("kept again")}); },
+        [&] { SaveScenarioSpecies(file, {{QStringLiteral("Sardine"), QStringLiteral("/e/sardine.spc")}}); },
+        [&] { SaveScenarioFleets(file, {{QStringLiteral("Trawl"), QStringLiteral("/e/trawl.flt")}}); },
         [&] {
             SaveScenarioPair(file, QStringLiteral("Trawl"), QStringLiteral("Sardine"),
-                             {15, 20, kNegligibleR75, kNegligibleR50}, kCatches);
+                             {16, 20, kNegligibleR75, kNegligibleR50}, shifted);
         },
         [&] {
             SaveScenarioSelection(file, QStringLiteral("Trawl"), QStringLiteral("Sardine"),
@@ -261,6 +265,16 @@ TEST_F(TempDirTest, ScenarioSavesAreBuiltBesideAndRenamedAndAFailedOneChangesNot
         EXPECT_NE(Inode(file), inode) << i;
         ExpectOriginalScenario(file);
         EXPECT_EQ(FilesIn(dir_.path()), before) << i;
+    }
+    // The values the file holds now again (all but the pair save, which the
+    // two after it overwrote): the file is not touched at all.
+    {
+        const ino_t inode = Inode(file);
+        const QByteArray same = Bytes(file);
+        for (std::size_t i : {0, 1, 2, 4, 5})
+            saves[i]();
+        EXPECT_EQ(Inode(file), inode);
+        EXPECT_EQ(Bytes(file), same);
     }
 
     // A change that fails half-way leaves the file byte for byte and no building file.

@@ -6,8 +6,10 @@
 #include "EditorTestSupport.h"
 
 #include "editors/other/Regression.h"
+#include "editors/other/frmScenario.h"
 
 #include <QAction>
+#include <QLineEdit>
 #include <QFile>
 #include <QMdiArea>
 #include <QTest>
@@ -55,6 +57,9 @@ TEST_F(InteractionTest, CtrlSSavesTheXYEditorAndMenuSaveAndCloseServeEveryFixedT
         EXPECT_TRUE(main().action(QStringLiteral("mnuFileClose"))->isEnabled());
         const QString name = path(QString::fromLatin1(file));
         for (int way = 0; way < 3; ++way) {
+            // A scenario's save stores only what differs from the file: a new title each time.
+            if (auto* scenario = dynamic_cast<frmScenario*>(editor))
+                scenario->txtSCE[0]->setText(QStringLiteral("Plan %1").arg(way));
             const QByteArray before = FileBytes(name);
             (*messages_)->clear();
             if (way == 0)

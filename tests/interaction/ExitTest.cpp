@@ -3,7 +3,13 @@
 // Cancel in any of them leaves every window as it was.
 #include "InteractionFixture.h"
 
+#include "EditorTestSupport.h"
 #include "GroupedFiles.h"
+#include "ScenarioFiles.h"
+#include "UserGestures.h"
+
+#include "editors/frame/EditorFrame.h"
+#include "editors/other/frmScenario.h"
 
 #include "analyses/growth_lf/frmPWPlot.h"
 #include "analyses/growth_lf/frmPseudoCatch.h"
@@ -11,6 +17,7 @@
 #include "datafiles/SharedData.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QMdiArea>
@@ -18,6 +25,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QWindow>
 
@@ -171,4 +180,67 @@ TEST_F(InteractionTest, AnEmptyGroupedFileAnsweredNoIsOfferedForDeletionOnlyWhen
     EXPECT_FALSE(QFile::exists(empty));
     EXPECT_TRUE(QFile::exists(path("other.caa")));
     EXPECT_FALSE(main().isVisible());
+}
+
+TEST_F(InteractionTest, AfterAnExitCancelledByAnotherEditorEveryEditorAsksAgainOnClose)
+{
+    // Each kind of editor with a change, and after it a catch-at-age editor
+    // with one: Exit, No for the first, Cancel for the second. The first
+    // keeps behaving as before the Exit: a further change and File Close ask.
+    const char* kinds[] = {"lfq", "ulf", "vlf", "msd", "laa", "gin", "caa", "prb", "xyf", "val", "spc", "flt", "sce"};
+    int n = 0;
+    for (const char* kind : kinds) {
+        SCOPED_TRACE(kind);
+        const bool scenario = QLatin1String(kind) == QLatin1String("sce");
+        // A new file with its first box typed into; the scenario, whose boxes
+        // store themselves as the focus leaves, is one with a pair whose
+        // deselection is ticked negligible.
+        const QString first = scenario ? WriteOnePairScenario(path(QString()))
+                                       : path(QStringLiteral("first.") + QLatin1String(kind));
+        auto* editor = dynamic_cast<EditorFrame*>(scenario ? openFile(first) : newFile(QFileInfo(first).fileName()));
+        ASSERT_NE(editor, nullptr);
+        QWidget* box = editor->HeaderFields().front();
+        const auto change = [&] {
+            if (auto* sce = dynamic_cast<frmScenario*>(editor)) {
+                QTabBar* bar = sce->tabSCE->tabBar();
+                QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
+                settle();
+                ClickCheckable(*sce->chkSelection);
+            } else {
+                QTest::mouseClick(box, Qt::LeftButton);
+                key(Qt::Key_End);
+                type(QStringLiteral(" sp."));
+            }
+        };
+        change();
+        ASSERT_TRUE(editor->HasUnsavedChanges());
+        EditorWindow* next = newFile(QStringLiteral("next%1.caa").arg(++n));
+        ASSERT_NE(next, nullptr);
+        type(QStringLiteral("Upeneus"));
+
+        (*messages_)->clear();
+        (*messages_)->queueAnswer(MsgResult::No);
+        (*messages_)->queueAnswer(MsgResult::Cancel);
+        exitByMenu(main());
+        settle();
+        ASSERT_EQ((*messages_)->messages().size(), 2u) << (*messages_)->lastText().toStdString();
+        ASSERT_TRUE(main().isVisible());
+        ASSERT_EQ(main().mdiArea()->subWindowList().size(), 2);
+
+        // A further change in the first editor's first box, then File Close: asked.
+        main().mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(editor->parentWidget()));
+        settle();
+        change();
+        (*messages_)->clear();
+        (*messages_)->queueAnswer(MsgResult::Cancel);
+        main().action(QStringLiteral("mnuFileClose"))->trigger();
+        settle();
+        ASSERT_EQ((*messages_)->messages().size(), 1u) << "closing asked nothing";
+        EXPECT_EQ((*messages_)->lastText(), QStringLiteral("Do you want to save changes you made to ") + first);
+        EXPECT_EQ(main().mdiArea()->subWindowList().size(), 2) << "Cancel closed the window";
+
+        for (QMdiSubWindow* sub : main().mdiArea()->subWindowList())
+            delete sub;
+        settle();
+    }
 }

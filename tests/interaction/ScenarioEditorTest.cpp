@@ -4,6 +4,9 @@
 // about, leaving no records of the species or fleets that went.
 #include "InteractionFixture.h"
 
+#include "EditorTestSupport.h"
+#include "ScenarioFiles.h"
+
 #include "analyses/vpa_prediction/ThompsonBell.h"
 #include "datafiles/Database.h"
 #include "datafiles/FleetFile.h"
@@ -32,16 +35,8 @@ protected:
     void SetUp() override
     {
         InteractionTest::SetUp();
-        // Sardine: 6 groups of 5 cm from 10 cm; two fleet files.
-        SpeciesTable t;
-        t.hasHeader = true;
-        t.header = {QStringLiteral("Sardine"), QStringLiteral("r"), 10, 5, 6, 0.8, 0.6, 45, 0.5, 100000, 0.01, 3};
-        for (int g = 0; g < 6; ++g) {
-            t.fArray.push_back({10.0 + 5 * g, 0.5});
-            t.values.push_back({10.0 + 5 * g, 1});
-        }
-        sardine_ = path(QStringLiteral("sardine.spc"));
-        ASSERT_TRUE(WriteSpeciesTable(sardine_, t));
+        // Sardine: 6 groups of 5 cm from 10 cm; three fleet files.
+        sardine_ = WriteSardineTable(path(QStringLiteral("sardine.spc")));
         for (const char* name : {"Trawl", "Gillnet", "Seine"}) {
             const QString file = path(QString::fromLatin1(name).toLower() + QStringLiteral(".flt"));
             ASSERT_TRUE(WriteFleetFile(file, {QString::fromLatin1(name), QStringLiteral("r")}));
@@ -321,15 +316,16 @@ TEST_F(ScenarioEditorKeysTest, AnEmptySelectionBoxOrCatchCellIsNamedAndNeverStor
     EXPECT_FLOAT_EQ(float(selection()->L50), 16.f);
     EXPECT_EQ(grid->ActiveCol(), 2);
     EXPECT_EQ(grid->ActiveRow(), 3);
-    // Save File stores the header and the selection, and refuses the catches the same way.
+    // Save File refuses the same way, and writes nothing at all: not the
+    // header, not the selection, not a byte of the file.
+    const QByteArray bytes = FileBytes(scenario);
     (*messages_)->clear();
     click(w->cmdSave[1]);
     settle();
-    ASSERT_EQ((*messages_)->messages().size(), 2u) << (*messages_)->lastText().toStdString();
-    EXPECT_EQ((*messages_)->messages()[0].text, "File saved successfully.");
+    ASSERT_EQ((*messages_)->messages().size(), 1u) << (*messages_)->lastText().toStdString();
     EXPECT_EQ((*messages_)->lastText(), "The cell in row 3, column 2 is empty. Please correct the input.");
-    EXPECT_EQ(catches(), before);
-    EXPECT_FLOAT_EQ(float(selection()->L50), 17.f);
+    EXPECT_EQ(FileBytes(scenario), bytes);
+    EXPECT_FLOAT_EQ(float(selection()->L50), 16.f);
 
     // The catch typed where the cursor stands: saved.
     clickCell(grid, 2, 3);
@@ -342,6 +338,7 @@ TEST_F(ScenarioEditorKeysTest, AnEmptySelectionBoxOrCatchCellIsNamedAndNeverStor
     std::vector<double> expected = before;
     expected[2] = 8;
     EXPECT_EQ(catches(), expected);
+    EXPECT_FLOAT_EQ(float(selection()->L50), 17.f) << "the typed selection goes with the catches";
 }
 
 } // namespace

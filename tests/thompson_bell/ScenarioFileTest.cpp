@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 
+#include <functional>
+
 namespace {
 
 class ScenarioFileTest : public TempDirTest {
@@ -165,3 +167,68 @@ TEST_F(ScenarioFileTest, AFieldMissingFromTheFileMakesItCorruptedNotATextOfTheFi
 }
 
 } // namespace
+
+namespace {
+
+QByteArray Bytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST_F(ScenarioFileTest, ASaveOfTheStoredValuesLeavesTheFileUntouchedAndAChangedPartIsWritten)
+{
+    const QString path = scenario();
+    const std::vector<CatchRecord> catches = {{12.5, 1}, {17.5, 2.25}, {22.5, 3}};
+    ScenarioChanges all;
+    all.header = ScenarioHeader{QStringLiteral("Coast"), QStringLiteral("")};
+    all.species = std::vector<ScenarioEntry>{{QStringLiteral("Sardine"), QStringLiteral("/d/s.spc")}};
+    all.fleets = std::vector<ScenarioEntry>{{QStringLiteral("Trawl"), QStringLiteral("/d/t.flt")}};
+    all.fleet = QStringLiteral("Trawl");
+    all.pairSpecies = QStringLiteral("Sardine");
+    all.selection = SelectionRecord{15, 20.5, kNegligibleR75, kNegligibleR50};
+    all.catches = catches;
+    ASSERT_TRUE(SaveScenarioChanges(path, all));
+
+    // Every part again as stored (pair names are matched without trailing blanks).
+    const QByteArray stored = Bytes(path);
+    ScenarioChanges same = all;
+    same.fleet = QStringLiteral("Trawl ");
+    EXPECT_FALSE(SaveScenarioChanges(path, same));
+    EXPECT_EQ(Bytes(path), stored);
+
+    // One value differing in each part: written, the other parts as they were.
+    struct Case {
+        const char* name;
+        std::function<void(ScenarioChanges&)> change;
+    };
+    const Case cases[] = {
+        {"remarks", [](ScenarioChanges& c) { c.header->remarks = QStringLiteral("one fleet"); }},
+        {"a fleet's path", [](ScenarioChanges& c) { (*c.fleets)[0].path = QStringLiteral("/e/t.flt"); }},
+        {"R50 of a deselection no longer negligible", [](ScenarioChanges& c) { *c.selection = {15, 20.5, 30, 40}; }},
+        {"the last catch", [](ScenarioChanges& c) { c.catches->back().catchValue = 3.5; }},
+        {"one catch more", [](ScenarioChanges& c) { c.catches->push_back({27.5, 1}); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScenarioChanges changed = all;
+        c.change(changed);
+        const QByteArray before = Bytes(path);
+        EXPECT_TRUE(SaveScenarioChanges(path, changed));
+        EXPECT_NE(Bytes(path), before);
+        const ScenarioContents read = ReadScenario(path);
+        EXPECT_EQ(read.header.remarks, changed.header->remarks);
+        EXPECT_EQ(read.fleets[0].path, (*changed.fleets)[0].path);
+        EXPECT_EQ(read.species[0].path, QStringLiteral("/d/s.spc"));
+        const std::optional<SelectionRecord> selection = ReadScenarioSelection(path, all.fleet, all.pairSpecies);
+        ASSERT_TRUE(selection.has_value());
+        EXPECT_EQ(selection->R50, changed.selection->negligibleDeselection() ? kNegligibleR50 : changed.selection->R50);
+        const std::vector<CatchRecord> readCatches = ReadScenarioCatches(path, all.fleet, all.pairSpecies);
+        ASSERT_EQ(readCatches.size(), changed.catches->size());
+        EXPECT_EQ(readCatches.back().catchValue, changed.catches->back().catchValue);
+        // Back to what the file held, for the next case.
+        ASSERT_TRUE(SaveScenarioChanges(path, all));
+    }
+}

@@ -1,6 +1,7 @@
 // The tool windows driven as a user drives them: opened by name as the menus
 // open them, boxes filled by typing and through the scripted "..." dialogs,
 // Proceed clicked; the file written is read back with the program's reader.
+#include "EditorTestSupport.h"
 #include "PdfText.h"
 #include "TestEnvironment.h"
 #include "ToolFixtures.h"
@@ -669,6 +670,11 @@ TEST_F(ToolWindowTest, SampleWeightsComputeUpdateAndPrint)
     EXPECT_EQ(rows[1].Wt_Sample, 0);
     EXPECT_EQ(rows[0].Area, "Area 1");
     EXPECT_THAT(Column(ReadBack(file), 1), ElementsAre(2, 2));
+    // The same weights again: the file keeps every byte (results computed from it stay current).
+    const QByteArray written = FileBytes(file);
+    click(w->cmdSample[frmSampleWt::kUpdate]);
+    EXPECT_EQ(messages->lastText(), "Sample weights for all samples were replaced with the computed values.");
+    EXPECT_EQ(FileBytes(file), written);
 
     if (!CanReadPdfText())
         GTEST_SKIP() << "pdftotext (poppler-utils) is needed to read the printout back";

@@ -360,6 +360,38 @@ bool ValidateParams(const QString& scenarioPath, const QStringList& species, con
     return ok;
 }
 
+QString ScenarioProblem(const QString& scenarioPath, const QString& reason)
+{
+    return QStringLiteral("The scenario file ") + scenarioPath + QStringLiteral(" cannot be used: ") + reason;
+}
+
+QString CheckScenarioTables(const QString& scenarioPath)
+{
+    struct Table {
+        const char* name;
+        std::vector<const char*> fields;
+    };
+    const Table tables[] = {{"Selection", {"Fleet", "Species", "L50", "L75", "R75", "R50"}},
+                            {"Catches", {"Fleet", "Species", "Length Group", "Catch"}}};
+    try {
+        Database db(scenarioPath, Database::Mode::ReadOnly);
+        ReadTransaction rt(db);
+        for (const Table& t : tables) {
+            const QString table = QLatin1String(t.name);
+            if (!db.hasTable(table))
+                return ScenarioProblem(scenarioPath, QStringLiteral("it has no table \"%1\".").arg(table));
+            const QStringList present = db.fieldNames(table);
+            for (const char* field : t.fields)
+                if (!present.contains(QLatin1String(field)))
+                    return ScenarioProblem(scenarioPath, QStringLiteral("its table \"%1\" has no field \"%2\".")
+                                                             .arg(table, QLatin1String(field)));
+        }
+    } catch (const DatabaseError& e) {
+        return ScenarioProblem(scenarioPath, e.message());
+    }
+    return {};
+}
+
 QString CheckSimulatedSelection(const QString& L50, const QString& L75, const QString& R75, const QString& R50,
                                 SelectionValues& out)
 {

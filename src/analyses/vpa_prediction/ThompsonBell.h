@@ -113,6 +113,15 @@ FactorEntry ParseFixedFactor(const QString& text, double& factor);
 bool ValidateParams(const QString& scenarioPath, const QStringList& species, const QStringList& fleetNames,
                     QString& message);
 
+// Empty when the scenario's pair tables hold every field the projection
+// reads (Selection: Fleet, Species, L50, L75, R75, R50; Catches: Fleet,
+// Species, Length Group, Catch); else a message naming the file and the
+// missing table or field, or why the file cannot be read.
+QString CheckScenarioTables(const QString& scenarioPath);
+
+// "The scenario file <path> cannot be used: " + reason.
+QString ScenarioProblem(const QString& scenarioPath, const QString& reason);
+
 // The simulated selection values of the selectivity dialog. An empty R75
 // means negligible deselection (99998, 99999). Empty when the values are
 // usable (numbers with 0 < L50 < L75 < R75 < R50), else the error message.

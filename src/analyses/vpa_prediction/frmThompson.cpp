@@ -26,6 +26,7 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QEvent>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -411,19 +412,32 @@ void frmThompson::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
 }
 
+bool frmThompson::readScenario(const QString& path, FileStamp& stamp, ScenarioContents& c)
+{
+    // The stamp is taken before the read: a change while reading is caught.
+    stamp = FileStamp(path);
+    WaitCursor wait;
+    try {
+        c = ReadScenario(path);
+    } catch (const DatabaseError&) {
+        showLoadError();
+        return false;
+    }
+    return true;
+}
+
 bool frmThompson::Initialize(const QString& path)
 {
     ScenarioContents c;
-    const FileStamp stamp(path);
-    {
-        WaitCursor wait;
-        try {
-            c = ReadScenario(path);
-        } catch (const DatabaseError&) {
-            showLoadError();
-            return false;
-        }
-    }
+    FileStamp stamp;
+    if (!readScenario(path, stamp, c))
+        return false;
+    showScenario(path, stamp, c);
+    return true;
+}
+
+void frmThompson::showScenario(const QString& path, const FileStamp& stamp, const ScenarioContents& c)
+{
     // Only a complete read replaces what the window holds, path included.
     loading_ = true;
     scenarioPath_ = path;
@@ -463,7 +477,6 @@ bool frmThompson::Initialize(const QString& path)
     }
     result_.reset();
     loading_ = false;
-    return true;
 }
 
 void frmThompson::showLoadError()
@@ -515,10 +528,42 @@ void frmThompson::fleetChecked(QListWidgetItem* item)
     }
 }
 
+bool frmThompson::readCurrentScenario()
+{
+    // The results carry the scenario's stamp as it is now.
+    FileStamp stamp;
+    ScenarioContents c;
+    if (!readScenario(scenarioPath_, stamp, c))
+        return false;
+    bool sameLists = c.species.size() == speciesPaths_.size() && c.fleets.size() == fleetNames_.size();
+    for (std::size_t s = 0; sameLists && s < c.species.size(); ++s)
+        sameLists = c.species[s].name == lstThompson[0]->item(int(s))->text() && c.species[s].path == speciesPaths_[s];
+    for (std::size_t f = 0; sameLists && f < c.fleets.size(); ++f)
+        sameLists = c.fleets[f].name == fleetNames_[f];
+    // Other species or fleets: the scenario is taken as "..." takes it, every fleet varying.
+    if (!sameLists) {
+        showScenario(scenarioPath_, stamp, c);
+        return true;
+    }
+    scenarioStamp_ = stamp;
+    txtThompson[1]->setText(c.header.title);
+    txtRemarks->setPlainText(c.header.remarks);
+    return true;
+}
+
 void frmThompson::Compute()
 {
     if (scenarioPath_.isEmpty())
         return;
+    // Computing again works on the files as they are now.
+    if (!readCurrentScenario())
+        return;
+    // A pair table without a field the projection reads is named before any check.
+    const QString tablesProblem = CheckScenarioTables(scenarioPath_);
+    if (!tablesProblem.isEmpty()) {
+        ShowMessage(tablesProblem, MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
+        return;
+    }
     QStringList species, fleets;
     for (int i = 0; i < lstThompson[0]->count(); ++i)
         species << lstThompson[0]->item(i)->text();
@@ -540,7 +585,10 @@ void frmThompson::Compute()
         std::optional<SelectionRecord> record;
         try {
             record = ReadScenarioSelection(scenarioPath_, fleets[0], species[0]);
-        } catch (const DatabaseError&) {
+        } catch (const DatabaseError& e) {
+            ShowMessage(ScenarioProblem(scenarioPath_, e.message()), MsgButtons::OK, MsgIcon::Exclamation,
+                        QStringLiteral("Invalid Data"));
+            return;
         }
         if (!record) {
             ShowMessage(QStringLiteral("No records found. Please check the species files."), MsgButtons::OK,
@@ -556,22 +604,28 @@ void frmThompson::Compute()
 bool frmThompson::runProjection()
 {
     ThompsonBellInput in;
-    QString failedPath, missingTable;
+    QString missingTable, unusable;
     // The scenario as its lists were read and each species table as it is read now.
     std::vector<FileStamp> stamps{scenarioStamp_};
     {
         WaitCursor wait;
-        try {
-            for (std::size_t s = 0; s < speciesPaths_.size(); ++s) {
-                SpeciesTable table;
-                stamps.emplace_back(speciesPaths_[s]);
-                if (!ReadSpeciesTable(speciesPaths_[s], table) || !table.hasHeader) {
-                    missingTable = speciesPaths_[s];
-                    throw DatabaseError(speciesPaths_[s]);
-                }
-                in.species.push_back(
-                    ProjectionTable(table, lstThompson[0]->item(int(s))->text(), speciesPaths_[s]));
-                std::vector<std::vector<double>> perFleet;
+        for (std::size_t s = 0; s < speciesPaths_.size() && missingTable.isEmpty() && unusable.isEmpty(); ++s) {
+            SpeciesTable table;
+            stamps.emplace_back(speciesPaths_[s]);
+            QString why;
+            if (!QFileInfo::exists(speciesPaths_[s])) {
+                missingTable = speciesPaths_[s];
+                break;
+            }
+            if (!ReadSpeciesTable(speciesPaths_[s], table, &why) || !table.hasHeader) {
+                // The file is there and is damaged: its own fault, named with the field.
+                unusable = QStringLiteral("The species table ") + speciesPaths_[s] + QStringLiteral(" cannot be used: ") +
+                           (why.isEmpty() ? QStringLiteral("it has no header record.") : why);
+                break;
+            }
+            in.species.push_back(ProjectionTable(table, lstThompson[0]->item(int(s))->text(), speciesPaths_[s]));
+            std::vector<std::vector<double>> perFleet;
+            try {
                 for (int f = 0; f < lstThompson[1]->count(); ++f) {
                     std::vector<double> rows;
                     for (const CatchRecord& c : ReadScenarioCatches(
@@ -579,23 +633,25 @@ bool frmThompson::runProjection()
                         rows.push_back(c.catchValue);
                     perFleet.push_back(std::move(rows));
                 }
-                in.catches.push_back(std::move(perFleet));
+            } catch (const DatabaseError& e) {
+                unusable = ScenarioProblem(scenarioPath_, e.message());
+                break;
             }
-        } catch (const DatabaseError&) {
-            failedPath = scenarioPath_;
+            in.catches.push_back(std::move(perFleet));
         }
     }
-    if (!failedPath.isEmpty()) {
-        // Name the species table that cannot be read, then what to do about
+    if (!unusable.isEmpty()) {
+        ShowMessage(unusable, MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
+        return false;
+    }
+    if (!missingTable.isEmpty()) {
+        // Name the species table that is not there, then what to do about
         // the scenario that points to it.
-        const QString which = missingTable.isEmpty()
-                                  ? QString()
-                                  : QStringLiteral("The species table ") + missingTable +
-                                        QStringLiteral(" is missing or cannot be read. ");
-        ShowMessage(which + kInvalidPathStart + failedPath + kInvalidPathEnd, MsgButtons::OK, MsgIcon::Exclamation,
-                    QStringLiteral("Invalid File Path"));
+        ShowMessage(QStringLiteral("The species table ") + missingTable + QStringLiteral(" is missing or cannot be read. ") +
+                        kInvalidPathStart + scenarioPath_ + kInvalidPathEnd,
+                    MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid File Path"));
         // As the message says: the scenario is read again.
-        Initialize(failedPath);
+        Initialize(scenarioPath_);
         InitializeGraph();
         InitializeTable();
         return false;

@@ -122,6 +122,14 @@ private:
     // Reads the species tables and catches and runs the projection; false
     // after its message.
     bool runProjection();
+    // Reads the scenario again before a computation: its stamp, title and
+    // remarks, or, when its species or fleets differ, all of it as a load
+    // does. False after the load's error window.
+    bool readCurrentScenario();
+    // Reads the scenario at path with its stamp; false after the load's error window.
+    bool readScenario(const QString& path, FileStamp& stamp, ScenarioContents& c);
+    // Puts a scenario read whole into the window, replacing what it held.
+    void showScenario(const QString& path, const FileStamp& stamp, const ScenarioContents& c);
     void showLoadError();
     // The pair plots and the totals plot on the given pictures; printed adds
     // the y numbers, titles and legends and the room they need.

@@ -877,6 +877,8 @@ void EditorFrame::closeEvent(QCloseEvent* event)
         commitOpenCell();
     const bool may = answered || mayClose();
     event->setAccepted(may);
-    if (may)
+    if (may) {
+        closed_ = true;
         closing();
+    }
 }

@@ -166,7 +166,9 @@ public:
     bool OpenFile() override;
     bool HasUnsavedChanges() const override { return !isSaved_; }
     bool QueryClose() override;
-    void ForgetCloseAnswer() override;
+    // The frame alone keeps what an agreed close leaves behind, so a closing
+    // that another window cancelled leaves every editor as it was before it.
+    void ForgetCloseAnswer() final;
     void InsertRow() override;
     void DeleteRow() override;
     SpreadGrid* grdData() override { return grdData_; }
@@ -330,9 +332,17 @@ protected:
     void fitGridWidth();
 
     // ---- closing: true when the window may close
+    // Asks (and saves on Yes) and changes nothing else: the main window asks
+    // every editor before any closes, and Cancel in a later one must find
+    // this one exactly as it was. What follows an agreed close belongs in closing().
     virtual bool mayClose();
     // Runs once the window's closing is certain, after mayClose agreed.
     virtual void closing() {}
+    // True from the moment the window agreed to close (its question answered,
+    // perhaps before other editors are asked) until the close is cancelled;
+    // then for good once it closes. Work the window does when a box loses the
+    // focus waits while this holds: the focus leaves as the window goes.
+    bool closeUnderway() const { return closeAnswered_ || closed_; }
 
     void markUnsaved()
     {
@@ -383,4 +393,6 @@ private:
     bool loading_ = false;
     // QueryClose agreed: the closing that follows asks nothing more.
     bool closeAnswered_ = false;
+    // The window's closing was accepted.
+    bool closed_ = false;
 };

@@ -320,20 +320,13 @@ bool frmLFQ::mayClose()
         // A save that stops or fails keeps the window open with its changes,
         // unless the save ended by deleting the empty file.
         return SaveFile() || closingQuietly_;
-    // Not now: when the main window asks every editor before it closes them,
-    // another editor's Cancel must still find this file and window as they were.
-    offerDeleteOnClose_ = true;
     return true;
 }
 
 void frmLFQ::closing()
 {
-    if (std::exchange(offerDeleteOnClose_, false))
+    // Still unsaved as it closes: the user answered No. The empty file is
+    // offered for deletion only now, when the window really goes.
+    if (!closingQuietly_ && !IsSaved())
         offerDeleteEmptyFile();
-}
-
-void frmLFQ::ForgetCloseAnswer()
-{
-    offerDeleteOnClose_ = false;
-    EditorFrame::ForgetCloseAnswer();
 }

@@ -73,7 +73,6 @@ protected:
     void headerNumberAccepted(int field, float value) override;
     bool mayClose() override;
     void closing() override;
-    void ForgetCloseAnswer() override;
 
 private:
     void setupGrid();
@@ -90,8 +89,6 @@ private:
     float smallestML_ = 0;
     float classInterval_ = 0;
     bool closingQuietly_ = false;
-    // Answered No on closing: once the closing is certain, an empty grid's file is offered for deletion.
-    bool offerDeleteOnClose_ = false;
     // What the save being made writes.
     LFQHeader pendingHeader_;
     std::vector<SampleSubheader> pendingRecords_;

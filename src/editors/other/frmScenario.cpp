@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -178,13 +179,16 @@ frmScenario::frmScenario(QWidget* parent) : EditorFrame(scenarioLayout(), parent
         if (!isLoading())
             headerChanged_ = true;
     });
-    connect(txtSCE[0], &QLineEdit::editingFinished, this, [this] {
-        if (!closing_)
+    // Leaving the title or remarks box stores the header, leaving R50 the
+    // selection (eventFilter); Enter in the title or R50 box does the same.
+    for (QWidget* box : {static_cast<QWidget*>(txtSCE[0]), static_cast<QWidget*>(rtxt), static_cast<QWidget*>(txtSCE[5])})
+        box->installEventFilter(this);
+    connect(txtSCE[0], &QLineEdit::returnPressed, this, [this] {
+        if (!closeUnderway())
             SaveHeader();
     });
-    rtxt->installEventFilter(this);
-    connect(txtSCE[5], &QLineEdit::editingFinished, this, [this] {
-        if (pairChosen() && !closing_)
+    connect(txtSCE[5], &QLineEdit::returnPressed, this, [this] {
+        if (pairChosen() && !closeUnderway())
             SaveSelection();
     });
     connect(cmdSave[0], &QPushButton::clicked, this, [this] {
@@ -193,8 +197,10 @@ frmScenario::frmScenario(QWidget* parent) : EditorFrame(scenarioLayout(), parent
                         QStringLiteral("Record Saved..."));
     });
     connect(cmdSave[1], &QPushButton::clicked, this, [this] {
+        // The page's Save File stores the catch array with the rest.
+        withCatches_ = true;
         SaveFile();
-        SaveCatches();
+        withCatches_ = false;
     });
     connect(cmdSave[2], &QPushButton::clicked, this, [this] { ShowScenarioGuide(this); });
     connect(tabSCE, &QTabWidget::currentChanged, this, [this](int page) {
@@ -214,8 +220,10 @@ frmScenario::~frmScenario()
     // Tearing down a shown window moves the focus out of its boxes; their
     // "editing finished" must not save through a window already half destroyed.
     for (QLineEdit* box : txtSCE)
-        if (box)
+        if (box) {
             box->disconnect(this);
+            box->removeEventFilter(this);
+        }
     if (rtxt)
         rtxt->removeEventFilter(this);
 }
@@ -245,17 +253,18 @@ std::function<void()> frmScenario::readFile(Database& db)
     };
 }
 
-bool frmScenario::SaveHeader(QString* error)
+ScenarioHeader frmScenario::shownHeader() const
 {
-    if (txtSCE[0]->text().isEmpty())
-        txtSCE[0]->setText(QStringLiteral("<No Title>"));
     // Remarks are optional: an empty box shows "<No Remarks>" as its
     // placeholder and stores nothing but what was typed.
+    return {txtSCE[0]->text().isEmpty() ? QStringLiteral("<No Title>") : txtSCE[0]->text(), rtxt->toPlainText()};
+}
+
+bool frmScenario::store(const ScenarioChanges& changes, QString* error)
+{
     try {
         const WritesBy own(this);
-        SaveScenarioHeader(Caption(), {txtSCE[0]->text(), rtxt->toPlainText()});
-        headerChanged_ = false;
-        return true;
+        SaveScenarioChanges(Caption(), changes);
     } catch (const DatabaseError& e) {
         if (error)
             *error = e.message();
@@ -263,21 +272,78 @@ bool frmScenario::SaveHeader(QString* error)
             showSaveFailure(e.message());
         return false;
     }
+    // What was stored is no longer pending; a box emptied shows what its field holds.
+    if (changes.header) {
+        if (txtSCE[0]->text().isEmpty())
+            txtSCE[0]->setText(changes.header->title);
+        headerChanged_ = false;
+    }
+    if (changes.species)
+        listChanged_[0] = false;
+    if (changes.fleets)
+        listChanged_[1] = false;
+    if (changes.selection)
+        selectionChanged_ = false;
+    if (changes.catches)
+        catchesChanged_ = false;
+    return true;
+}
+
+bool frmScenario::SaveHeader(QString* error)
+{
+    ScenarioChanges c;
+    c.header = shownHeader();
+    return store(c, error);
+}
+
+std::optional<ScenarioChanges> frmScenario::checkedChanges(bool selection, bool catches)
+{
+    // Every check before anything is written: a refused save leaves the file as it was.
+    ScenarioChanges c;
+    c.header = shownHeader();
+    if (listChanged_[0])
+        c.species = listEntries(0);
+    if (listChanged_[1])
+        c.fleets = listEntries(1);
+    if (!pairChosen())
+        return c;
+    c.fleet = pairFleet();
+    c.pairSpecies = pairSpecies();
+    if (selection) {
+        c.selection = checkedSelection();
+        if (!c.selection)
+            return std::nullopt;
+    }
+    if (catches) {
+        c.catches = checkedCatches();
+        if (!c.catches)
+            return std::nullopt;
+    }
+    return c;
+}
+
+bool frmScenario::prepareSave(const QString&)
+{
+    // The selection typed for the pair goes with the file; one not touched
+    // is not stored again (its boxes show it with two decimals only).
+    pending_ = checkedChanges(selectionChanged_, withCatches_);
+    return pending_.has_value();
 }
 
 bool frmScenario::writeFile(const QString&, QString* error)
 {
-    // The header, a list that was cleared, then the pair's selection; a
-    // refused selection has told the user. A table that cannot be written is
-    // told once, by the frame.
-    if (!SaveHeader(error))
-        return false;
-    for (int i = 0; i < 2; ++i)
-        if (listChanged_[std::size_t(i)] && !saveList(i, error))
-            return false;
-    if (pairChosen())
-        SaveSelection();
-    return true;
+    // A table that cannot be written is told once, by the frame.
+    return pending_ && store(*pending_, error);
+}
+
+bool frmScenario::SaveFile()
+{
+    const bool saved = EditorFrame::SaveFile();
+    pending_.reset();
+    if (saved && pairChosen())
+        ShowMessage(QStringLiteral("File saved successfully."), MsgButtons::OK, MsgIcon::Information,
+                    QStringLiteral("NOTE!"));
+    return saved;
 }
 
 bool frmScenario::SaveFileAs(const QString& path)
@@ -299,30 +365,37 @@ bool frmScenario::HasUnsavedChanges() const
 
 bool frmScenario::mayClose()
 {
-    if (closing_)
+    if (!HasUnsavedChanges())
         return true;
-    if (HasUnsavedChanges()) {
-        const MsgResult answer = AskToSaveChanges(Caption());
-        if (answer == MsgResult::Cancel)
-            return false;
-        if (answer == MsgResult::Yes) {
-            if (headerChanged_ && !SaveHeader())
-                return false;
-            for (int i = 0; i < 2; ++i)
-                if (listChanged_[std::size_t(i)] && !saveList(i))
-                    return false;
-            if (pairChanged() && !savePairChanges())
-                return false;
-        }
-    }
-    closing_ = true;
-    return true;
+    const MsgResult answer = AskToSaveChanges(Caption());
+    if (answer == MsgResult::Cancel)
+        return false;
+    if (answer == MsgResult::No)
+        return true;
+    // Yes: what is pending, every part checked before any is written. The
+    // values typed belong to the pair last shown.
+    bool saved = false;
+    withPairShown([&] {
+        const std::optional<ScenarioChanges> c = checkedChanges(selectionChanged_, catchesChanged_);
+        saved = c && store(*c);
+    });
+    return saved;
 }
 
 bool frmScenario::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == rtxt && event->type() == QEvent::FocusOut && !closing_)
-        SaveHeader();
+    // Leaving the title or remarks stores the header, leaving R50 the
+    // selection. The focus leaving with the window (another window or a
+    // message box taking it, the window closing) is no leaving of the box.
+    if (event->type() == QEvent::FocusOut && !closeUnderway()) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+            if (watched == txtSCE[0] || watched == rtxt)
+                SaveHeader();
+            else if (watched == txtSCE[5] && pairChosen())
+                SaveSelection();
+        }
+    }
     return EditorFrame::eventFilter(watched, event);
 }
 
@@ -386,32 +459,29 @@ bool frmScenario::addEntry(int list, const QString& path)
     return true;
 }
 
-bool frmScenario::saveList(int list, QString* error)
+std::vector<ScenarioEntry> frmScenario::listEntries(int list) const
 {
     std::vector<ScenarioEntry> entries;
-    for (int i = 0; i < lstSCE[list]->count(); ++i) {
-        const QString text = lstSCE[list]->item(i)->text();
+    for (int i = 0; i < lstSCE[std::size_t(list)]->count(); ++i) {
+        const QString text = lstSCE[std::size_t(list)]->item(i)->text();
         entries.push_back({ScenarioListName(text), ScenarioListPath(text).trimmed()});
     }
+    return entries;
+}
+
+bool frmScenario::saveList(int list)
+{
+    ScenarioChanges c;
+    (list == 0 ? c.species : c.fleets) = listEntries(list);
     try {
         // A scenario reopens only with its header: the first list saved brings it.
-        if (Database(Caption(), Database::Mode::ReadOnly).scalar(QStringLiteral("SELECT count(*) FROM \"Header\"")).toInt() == 0 &&
-            !SaveHeader(error))
-            return false;
-        const WritesBy own(this);
-        if (list == 0)
-            SaveScenarioSpecies(Caption(), entries);
-        else
-            SaveScenarioFleets(Caption(), entries);
-        listChanged_[std::size_t(list)] = false;
-        return true;
+        if (Database(Caption(), Database::Mode::ReadOnly).scalar(QStringLiteral("SELECT count(*) FROM \"Header\"")).toInt() == 0)
+            c.header = shownHeader();
     } catch (const DatabaseError& e) {
-        if (error)
-            *error = e.message();
-        else
-            showSaveFailure(e.message());
+        showSaveFailure(e.message());
         return false;
     }
+    return store(c);
 }
 
 void frmScenario::clearList(int list)
@@ -471,24 +541,35 @@ bool frmScenario::keepPairChanges()
     return true;
 }
 
+void frmScenario::withPairShown(const std::function<void()>& work)
+{
+    // The values still belong to the pair that was shown.
+    if (shownPair_[0] < 0 || shownPair_[1] < 0) {
+        work();
+        return;
+    }
+    const int now[2] = {cmbSCE[0]->currentIndex(), cmbSCE[1]->currentIndex()};
+    cmbSCE[0]->setCurrentIndex(shownPair_[0]);
+    cmbSCE[1]->setCurrentIndex(shownPair_[1]);
+    work();
+    cmbSCE[0]->setCurrentIndex(now[0]);
+    cmbSCE[1]->setCurrentIndex(now[1]);
+}
+
 bool frmScenario::savePairChanges()
 {
     if (shownPair_[0] < 0 || shownPair_[1] < 0)
         return true;
-    // The values still belong to the pair that was shown.
-    const int now[2] = {cmbSCE[0]->currentIndex(), cmbSCE[1]->currentIndex()};
-    cmbSCE[0]->setCurrentIndex(shownPair_[0]);
-    cmbSCE[1]->setCurrentIndex(shownPair_[1]);
     bool saved = true;
-    std::optional<SelectionRecord> selection;
-    if (selectionChanged_) {
-        selection = checkedSelection();
-        saved = selection.has_value();
-    }
-    if (saved && (selection || catchesChanged_))
-        saved = writePair(selection, catchesChanged_);
-    cmbSCE[0]->setCurrentIndex(now[0]);
-    cmbSCE[1]->setCurrentIndex(now[1]);
+    withPairShown([&] {
+        std::optional<SelectionRecord> selection;
+        if (selectionChanged_) {
+            selection = checkedSelection();
+            saved = selection.has_value();
+        }
+        if (saved && (selection || catchesChanged_))
+            saved = writePair(selection, catchesChanged_);
+    });
     return saved;
 }
 
@@ -656,45 +737,41 @@ bool frmScenario::SaveCatchArray()
     return writePair(selection, true);
 }
 
+std::optional<std::vector<CatchRecord>> frmScenario::checkedCatches()
+{
+    commitOpenCell();
+    // Row g is length group g: an empty catch is neither 0 nor left out.
+    if (refuseEmptyCells(grdData()->MaxRows(), 2, WhollyEmptyRows::Refused, 1))
+        return std::nullopt;
+    std::vector<CatchRecord> rows;
+    const SpreadGridModel& m = *grdData()->model();
+    for (int r = 1; r <= m.MaxRows(); ++r) {
+        bool ok1 = false, ok2 = false;
+        const double length = ConvertTextToDouble(m.Text(1, r), &ok1);
+        const double value = ConvertTextToDouble(m.Text(2, r), &ok2);
+        if (!ok1 || !ok2) {
+            ShowMessage(QStringLiteral("The file was not saved due to invalid or incomplete inputs. Complete or "
+                                       "correct the inputs before saving the file."),
+                        MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
+            return std::nullopt;
+        }
+        rows.push_back({length, value});
+    }
+    return rows;
+}
+
 bool frmScenario::writePair(const std::optional<SelectionRecord>& selection, bool catches)
 {
-    std::vector<CatchRecord> rows;
+    ScenarioChanges c;
+    c.fleet = pairFleet();
+    c.pairSpecies = pairSpecies();
+    c.selection = selection;
     if (catches) {
-        commitOpenCell();
-        // Row g is length group g: an empty catch is neither 0 nor left out.
-        if (refuseEmptyCells(grdData()->MaxRows(), 2, WhollyEmptyRows::Refused, 1))
+        c.catches = checkedCatches();
+        if (!c.catches)
             return false;
-        const SpreadGridModel& m = *grdData()->model();
-        for (int r = 1; r <= m.MaxRows(); ++r) {
-            bool ok1 = false, ok2 = false;
-            const double length = ConvertTextToDouble(m.Text(1, r), &ok1);
-            const double value = ConvertTextToDouble(m.Text(2, r), &ok2);
-            if (!ok1 || !ok2) {
-                ShowMessage(QStringLiteral("The file was not saved due to invalid or incomplete inputs. Complete or "
-                                           "correct the inputs before saving the file."),
-                            MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
-                return false;
-            }
-            rows.push_back({length, value});
-        }
     }
-    try {
-        const WritesBy own(this);
-        if (selection && catches)
-            SaveScenarioPair(Caption(), pairFleet(), pairSpecies(), *selection, rows);
-        else if (selection)
-            SaveScenarioSelection(Caption(), pairFleet(), pairSpecies(), *selection);
-        else if (catches)
-            SaveScenarioCatches(Caption(), pairFleet(), pairSpecies(), rows);
-    } catch (const DatabaseError& e) {
-        showSaveFailure(e.message()); // the inputs were sound: the file could not be written
-        return false;
-    }
-    if (selection)
-        selectionChanged_ = false;
-    if (catches)
-        catchesChanged_ = false;
-    return true;
+    return store(c); // the inputs were sound: a failure is the file's
 }
 
 // ------------------------------------------------------------------ report

@@ -1,8 +1,9 @@
 #pragma once
 // The editor of a scenario file: title and remarks, the species tables and
 // fleet files of the fishery, and for each species-fleet pair its selection
-// lengths and catch array. The file is updated in place, one table (or one
-// pair) per save, each save all or nothing.
+// lengths and catch array. The file is updated in place, each save all or
+// nothing and checked whole before anything is written; a save of values the
+// file already holds leaves it untouched.
 #include "datafiles/ScenarioFile.h"
 #include "editors/frame/EditorFrame.h"
 
@@ -24,6 +25,11 @@ public:
     void DeleteRow() override {}
     void Export() override {}
     bool SaveFileAs(const QString& path) override;
+    // The header, the lists changed and a typed selection of the pair shown
+    // (with "Save File" on the page, its catch array too), every part checked
+    // before any is written and all stored together: a refused save leaves
+    // the file as it was.
+    bool SaveFile() override;
 
     // Writes the title and remarks. A failure is told in one message, or,
     // when error is given, left there for the caller to tell.
@@ -52,6 +58,7 @@ public:
 
 protected:
     std::function<void()> readFile(Database& db) override;
+    bool prepareSave(const QString& path) override;
     bool writeFile(const QString& path, QString* error) override;
     bool fillReport(SpreadGridModel& out) override;
     bool mayClose() override;
@@ -60,8 +67,22 @@ protected:
 
 private:
     bool addEntry(int list, const QString& path);
-    // Rewrites the list's table from the list; a failure is told, or left in error.
-    bool saveList(int list, QString* error = nullptr);
+    std::vector<ScenarioEntry> listEntries(int list) const;
+    // Rewrites the list's table from the list; a failure is told.
+    bool saveList(int list);
+    // The title and remarks as they are stored ("<No Title>" for an empty title).
+    ScenarioHeader shownHeader() const;
+    // Writes the changes (what the file holds already is skipped) and takes
+    // what was stored off the pending edits; a failure is told, or left in error.
+    bool store(const ScenarioChanges& changes, QString* error = nullptr);
+    // The header, the lists changed and, for the pair chosen, the selection
+    // and the catch array when asked for, each checked; none (after the
+    // message) when a check refused.
+    std::optional<ScenarioChanges> checkedChanges(bool selection, bool catches);
+    // The catch array, checked; none (after the message) when refused.
+    std::optional<std::vector<CatchRecord>> checkedCatches();
+    // Runs work with the combos on the pair last shown, then puts them back.
+    void withPairShown(const std::function<void()>& work);
     // Empties a list: a change like any other, stored by the next Add or
     // save, or asked about on closing.
     void clearList(int list);
@@ -87,6 +108,8 @@ private:
     bool headerChanged_ = false;
     std::array<bool, 2> listChanged_{false, false};
     bool loadingPair_ = false;
-    // Set once the window may close: the boxes losing the focus as it goes save nothing.
-    bool closing_ = false;
+    // "Save File" of the page: the save includes the catch array.
+    bool withCatches_ = false;
+    // What the save under way writes, all checks passed.
+    std::optional<ScenarioChanges> pending_;
 };

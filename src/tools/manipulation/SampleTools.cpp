@@ -550,8 +550,50 @@ std::optional<SampleWeights> ComputeSampleWeights(const LFQData& data, float a, 
     return out;
 }
 
+namespace {
+// The weight of sample s as the table shows it, with two decimals.
+double ShownWeight(const SampleWeights& weights, std::size_t s)
+{
+    return std::round(static_cast<double>(weights.sampleWeight[s]) * 100.0) / 100.0;
+}
+
+// True when every sample's row holds these weights, a and b already: writing
+// them again would change no stored value. A file that cannot tell is
+// written (and its write says what is wrong).
+bool WeightsStored(const QString& path, const SampleWeights& weights)
+{
+    try {
+        Database db(path, Database::Mode::ReadOnly);
+        ReadTransaction rt(db);
+        Statement st = db.prepare(QStringLiteral(
+            "SELECT \"Wt_Sample\", \"LW_a\", \"LW_b\" FROM \"Sample_LF\" WHERE \"SampleNo\" = ?"));
+        const double expected[3] = {0, static_cast<double>(weights.a), static_cast<double>(weights.b)};
+        for (std::size_t s = 0; s < weights.sampleWeight.size(); ++s) {
+            st.reset();
+            st.bind(1, static_cast<int>(s + 1));
+            if (!st.step())
+                return false;
+            for (int f = 0; f < 3; ++f) {
+                double stored = 0;
+                if (st.isNull(f) || !st.number(f, stored) || stored != (f == 0 ? ShownWeight(weights, s) : expected[f]))
+                    return false;
+            }
+            if (st.step())
+                return false; // a second row of the sample: the write refuses it
+        }
+        return true;
+    } catch (const DatabaseError&) {
+        return false;
+    }
+}
+} // namespace
+
 bool UpdateSampleWeights(const QString& path, const SampleWeights& weights, QString* error)
 {
+    // The same weights again leave the file untouched, so that results
+    // computed from it stay current.
+    if (WeightsStored(path, weights))
+        return true;
     // Changed in a copy beside the file, renamed over it when complete.
     return UpdateFileBeside(
         path,
@@ -559,10 +601,8 @@ bool UpdateSampleWeights(const QString& path, const SampleWeights& weights, QStr
             Statement update = db.prepare(QStringLiteral(
                 "UPDATE \"Sample_LF\" SET \"Wt_Sample\" = ?, \"LW_a\" = ?, \"LW_b\" = ? WHERE \"SampleNo\" = ?"));
             for (std::size_t s = 0; s < weights.sampleWeight.size(); ++s) {
-                // The weight as the table shows it, with two decimals.
-                const double shown = std::round(static_cast<double>(weights.sampleWeight[s]) * 100.0) / 100.0;
                 update.reset();
-                update.bind(1, shown)
+                update.bind(1, ShownWeight(weights, s))
                     .bind(2, static_cast<double>(weights.a))
                     .bind(3, static_cast<double>(weights.b))
                     .bind(4, static_cast<int>(s + 1));

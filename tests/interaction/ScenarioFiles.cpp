@@ -1,0 +1,40 @@
+#include "ScenarioFiles.h"
+
+#include "TestEnvironment.h"
+
+#include "datafiles/FleetFile.h"
+#include "datafiles/SPCFile.h"
+#include "datafiles/ScenarioFile.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+QString WriteSardineTable(const QString& file)
+{
+    SpeciesTable t;
+    t.hasHeader = true;
+    t.header = {QStringLiteral("Sardine"), QStringLiteral("r"), 10, 5, 6, 0.8, 0.6, 45, 0.5, 100000, 0.01, 3};
+    for (int g = 0; g < 6; ++g) {
+        t.fArray.push_back({10.0 + 5 * g, 0.5});
+        t.values.push_back({10.0 + 5 * g, 1});
+    }
+    EXPECT_TRUE(WriteSpeciesTable(file, t));
+    return file;
+}
+
+QString WriteOnePairScenario(const QString& folder)
+{
+    const QString species = WriteSardineTable(QDir(folder).filePath(QStringLiteral("sardine.spc")));
+    const QString fleet = QDir(folder).filePath(QStringLiteral("trawl.flt"));
+    EXPECT_TRUE(WriteFleetFile(fleet, {QStringLiteral("Trawl"), QStringLiteral("r")}));
+    const QString scenario = CopyTemplateTo(QStringLiteral("SCE"), folder, QStringLiteral("coast"));
+    SaveScenarioHeader(scenario, {QStringLiteral("Coast"), QStringLiteral("one fleet")});
+    SaveScenarioSpecies(scenario, {{QStringLiteral("Sardine"), species}});
+    SaveScenarioFleets(scenario, {{QStringLiteral("Trawl"), fleet}});
+    std::vector<CatchRecord> catches;
+    for (int g = 0; g < 6; ++g)
+        catches.push_back({12.5 + 5 * g, 1.0 + g});
+    SaveScenarioPair(scenario, QStringLiteral("Trawl"), QStringLiteral("Sardine"), {15, 20, 30, 40}, catches);
+    return scenario;
+}
