@@ -39,6 +39,17 @@ protected:
         key(Qt::Key_Delete);
         type(text);
     }
+    // Ctrl+S that says nothing; the file read back.
+    SpeciesTable savedByCtrlS(const QString& file)
+    {
+        (*messages_)->clear();
+        key(Qt::Key_S, Qt::ControlModifier);
+        settle();
+        EXPECT_TRUE((*messages_)->messages().empty()) << (*messages_)->lastText().toStdString();
+        SpeciesTable saved;
+        EXPECT_TRUE(ReadSpeciesTable(file, saved));
+        return saved;
+    }
     // Ctrl+S: one message, the file as it was, the editor still unsaved.
     void expectRefused(frmSPC& editor, const QString& file, const QString& text)
     {
@@ -151,12 +162,7 @@ TEST_F(SpcEditorKeysTest, CtrlSKeepsARecruitmentShownRoundedAndNamesTheBCoeffici
     QTest::mouseClick(e->rtxt->viewport(), Qt::LeftButton);
     key(Qt::Key_End, Qt::ControlModifier);
     type(QStringLiteral(" and more"));
-    (*messages_)->clear();
-    key(Qt::Key_S, Qt::ControlModifier);
-    settle();
-    EXPECT_TRUE((*messages_)->messages().empty()) << (*messages_)->lastText().toStdString();
-    SpeciesTable saved;
-    ASSERT_TRUE(ReadSpeciesTable(file, saved));
+    SpeciesTable saved = savedByCtrlS(file);
     EXPECT_EQ(saved.header.remarks, QStringLiteral("r and more"));
     EXPECT_EQ(saved.header.recruit, recruit);
 
@@ -167,10 +173,7 @@ TEST_F(SpcEditorKeysTest, CtrlSKeepsARecruitmentShownRoundedAndNamesTheBCoeffici
 
     // A recruitment typed over the shown text is saved as typed.
     retype(e->txtSPC[7], QStringLiteral("0.00"));
-    key(Qt::Key_S, Qt::ControlModifier);
-    settle();
-    ASSERT_TRUE(ReadSpeciesTable(file, saved));
-    EXPECT_EQ(saved.header.recruit, 0.0);
+    EXPECT_EQ(savedByCtrlS(file).header.recruit, 0.0);
 }
 
 TEST_F(SpcEditorKeysTest, CtrlSRefusesGroupsTheGridDoesNotHoldAndKeepsPlusGroups)
@@ -182,15 +185,7 @@ TEST_F(SpcEditorKeysTest, CtrlSRefusesGroupsTheGridDoesNotHoldAndKeepsPlusGroups
     ASSERT_NE(e, nullptr);
     ASSERT_TRUE(hasFocusInside(e));
     ASSERT_EQ(e->grdData()->MaxRows(), 4);
-    const auto saveAndRead = [&] {
-        (*messages_)->clear();
-        key(Qt::Key_S, Qt::ControlModifier);
-        settle();
-        EXPECT_TRUE((*messages_)->messages().empty()) << (*messages_)->lastText().toStdString();
-        SpeciesTable saved;
-        EXPECT_TRUE(ReadSpeciesTable(file, saved));
-        return saved;
-    };
+    const auto saveAndRead = [&] { return savedByCtrlS(file); };
     retype(e->txtSPC[10], QStringLiteral("3"));
     SpeciesTable saved = saveAndRead();
     EXPECT_EQ(saved.header.noGroups, 3);
