@@ -63,6 +63,28 @@ QString invalidInput(const char* what)
 {
     return QStringLiteral("The input for %1 is invalid. Please check input.").arg(QLatin1String(what));
 }
+
+// The same message with the range the input must lie in.
+QString invalidInput(const char* what, float minimum, float maximum)
+{
+    // Plain decimals, as the user types them ("0.00001", not "1e-05").
+    const auto number = [](float v) {
+        QString text = QString::number(static_cast<double>(v), 'f', 6);
+        while (text.endsWith(QLatin1Char('0')))
+            text.chop(1);
+        if (text.endsWith(QLatin1Char('.')))
+            text.chop(1);
+        return text;
+    };
+    return QStringLiteral("The input for %1 is invalid: it must be from %2 to %3. Please check input.")
+        .arg(QLatin1String(what), number(minimum), number(maximum));
+}
+
+// A number box checked against [minimum, maximum], its message naming the range.
+bool checkRange(const QString& text, float minimum, float maximum, const char* what)
+{
+    return ValidateNumberText(text, minimum, maximum, invalidInput(what, minimum, maximum));
+}
 } // namespace
 
 // ------------------------------------------------------------- conversions
@@ -393,11 +415,11 @@ bool ValidateTmax(const QString& text)
 }
 bool ValidateM(const QString& text)
 {
-    return ValidateNumberText(text, 0.01f, 10.0f, invalidInput("the natural mortality coefficient (M)"));
+    return checkRange(text, 0.01f, 10.0f, "the natural mortality coefficient (M)");
 }
 bool ValidateFt(const QString& text)
 {
-    return ValidateNumberText(text, 1e-5f, 10.0f, invalidInput("the terminal fishing mortality coefficient (Ft)"));
+    return checkRange(text, 1e-5f, 10.0f, "the terminal fishing mortality coefficient (Ft)");
 }
 bool ValidateLoo(const QString& text)
 {

@@ -447,18 +447,23 @@ void SpreadGrid::SetSelection(int col, int row, int col2, int row2)
 
 // ---------------------------------------------------------------- clipboard
 
-QString SpreadGrid::RefusalMessage(int col, int row) const
+QString SpreadGrid::ColumnName(int col) const
 {
-    const CellFormat f = model_->Format(col, row);
     const QString title = model_->Text(col, 0);
     // A title that another column shares ("Length" at tagging and at
     // recapture) comes with the column's number.
     bool shared = false;
     for (int c = 1; c <= model_->MaxCols() && !shared; ++c)
         shared = c != col && model_->Text(c, 0) == title;
-    const QString column = title.isEmpty() ? QString::number(col)
-                           : shared        ? QStringLiteral("%1 ('%2')").arg(QString::number(col), title)
-                                           : QStringLiteral("'%1'").arg(title);
+    return title.isEmpty() ? QString::number(col)
+           : shared        ? QStringLiteral("%1 ('%2')").arg(QString::number(col), title)
+                           : QStringLiteral("'%1'").arg(title);
+}
+
+QString SpreadGrid::RefusalMessage(int col, int row) const
+{
+    const CellFormat f = model_->Format(col, row);
+    const QString column = ColumnName(col);
     const auto bound = [](double x) { return FormatNumber(x, QStringLiteral("0.##########")); };
     return QStringLiteral("The input in column %1, row %2 is invalid. Please enter a number from %3 to %4.")
         .arg(column)

@@ -126,6 +126,10 @@ public:
     // Pastes tab-delimited text at (col, row); returns the number of cells written.
     int PasteText(int col, int row, const QString& text);
 
+    // A column as messages name it: its title in quotes ('F-array'), with
+    // its number when another column has the same title (8 ('Length')), its
+    // number alone when it has none.
+    QString ColumnName(int col) const;
     // Why a text typed into a cell was refused: the cell's accepted range.
     QString RefusalMessage(int col, int row) const;
     // Shows that message as typing shows it (exclamation icon, "Invalid Data").

@@ -3,6 +3,7 @@
 #include "datafiles/Database.h"
 #include "datafiles/TemplateFileSave.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -112,11 +113,17 @@ bool InSpeciesRange(const SpeciesHeaderField& field, double value)
     return std::isfinite(value) && value >= field.minimum && value <= field.maximum;
 }
 
+QString SpeciesFieldName(const SpeciesHeaderField& field)
+{
+    const QString label = QLatin1String(field.label);
+    return label.startsWith(QLatin1Char('\'')) ? label : QLatin1Char('"') + label + QLatin1Char('"');
+}
+
 QString SpeciesRangeMessage(const SpeciesHeaderField& field)
 {
     const auto number = [](double v) { return QString::number(v, 'g', 15); };
-    return QStringLiteral("The \"%1\" must be from %2 to %3. Please correct the input.")
-        .arg(QLatin1String(field.label), number(field.minimum), number(field.maximum));
+    return QStringLiteral("The %1 must be from %2 to %3. Please correct the input.")
+        .arg(SpeciesFieldName(field), number(field.minimum), number(field.maximum));
 }
 
 const SpeciesHeaderField* SpeciesHeaderOutOfRange(const SpeciesTableHeader& header)
@@ -185,6 +192,36 @@ bool ReadSpeciesTable(const QString& path, SpeciesTable& table, QString* error)
     }
     table = std::move(read);
     return true;
+}
+
+QStringList SpeciesArrayMismatches(const SpeciesTable& table)
+{
+    const auto length = [](double v) { return QString::number(v, 'g', 7); };
+    QStringList lines;
+    const std::size_t pairs = std::min(table.fArray.size(), table.values.size());
+    for (std::size_t i = 0; i < pairs; ++i)
+        if (table.fArray[i].lengthClass != table.values[i].lengthClass)
+            lines << QStringLiteral("record %1 of [F-array] is for length %2, record %1 of [Value] for length %3")
+                         .arg(i + 1)
+                         .arg(length(table.fArray[i].lengthClass), length(table.values[i].lengthClass));
+    const bool moreF = table.fArray.size() > pairs;
+    const std::vector<SpeciesTableRecord>& longer = moreF ? table.fArray : table.values;
+    if (longer.size() > pairs) {
+        QStringList lengths;
+        for (std::size_t i = pairs; i < longer.size(); ++i)
+            lengths << length(longer[i].lengthClass);
+        const QString name = moreF ? QStringLiteral("[F-array]") : QStringLiteral("[Value]");
+        const QString other = moreF ? QStringLiteral("[Value]") : QStringLiteral("[F-array]");
+        lines << (longer.size() - pairs == 1
+                      ? QStringLiteral("record %1 of %2 (length %3) has no record in %4")
+                            .arg(pairs + 1)
+                            .arg(name, lengths.join(QString()), other)
+                      : QStringLiteral("records %1 to %2 of %3 (lengths %4) have no record in %5")
+                            .arg(pairs + 1)
+                            .arg(longer.size())
+                            .arg(name, lengths.join(QStringLiteral(", ")), other));
+    }
+    return lines;
 }
 
 bool SpeciesTableComplete(const SpeciesTable& table)

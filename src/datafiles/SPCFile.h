@@ -9,6 +9,7 @@
 // widgets: the species table editor, the length-cohort analysis and the
 // Thompson and Bell prediction share them.
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <vector>
@@ -68,6 +69,9 @@ const SpeciesHeaderField* FindSpeciesHeaderField(const QString& field);
 // True when the value is finite and within the field's range (any value
 // when the field has none).
 bool InSpeciesRange(const SpeciesHeaderField& field, double value);
+// The label as messages name it: in double quotes ("Natural Mortality (M)"),
+// or as it is when it quotes itself ('b' Coefficient).
+QString SpeciesFieldName(const SpeciesHeaderField& field);
 // 'The "<label>" must be from <minimum> to <maximum>. Please correct the input.'
 QString SpeciesRangeMessage(const SpeciesHeaderField& field);
 // The first field whose value is outside its range; null when all are within.
@@ -90,6 +94,12 @@ bool ReadSpeciesTable(const QString& path, SpeciesTable& table, QString* error =
 // True when a table read from a file can be used: it has its header record
 // and neither array is empty.
 bool SpeciesTableComplete(const SpeciesTable& table);
+
+// How the two arrays fail to pair up when record g of [F-array] is taken with
+// record g of [Value], as the projection takes them: one line per position
+// whose "Length Class" differs, then one for the records of the longer array
+// that have no partner. Empty when both list the same lengths in the same order.
+QStringList SpeciesArrayMismatches(const SpeciesTable& table);
 
 // Writes the whole file from the SPC template: the header record, then the
 // [F-array] records, then the [Value] records, each in the order given. The

@@ -91,8 +91,10 @@ TEST(NumericInput, NamedValidatorsAcceptTheirBoundsAndRejectJustOutside)
     const char* const sampleSize = "The input for the Sample Size is invalid. Please check input.";
     const char* const tc = "The input for the tc parameter is invalid. Please check input.";
     const char* const tmax = "The input for the Maximum age parameter tmax is invalid. Please check input.";
-    const char* const m = "The input for the natural mortality coefficient (M) is invalid. Please check input.";
-    const char* const ft = "The input for the terminal fishing mortality coefficient (Ft) is invalid. Please check input.";
+    const char* const m = "The input for the natural mortality coefficient (M) is invalid: it must be from 0.01 to 10. "
+                          "Please check input.";
+    const char* const ft = "The input for the terminal fishing mortality coefficient (Ft) is invalid: it must be from "
+                           "0.00001 to 10. Please check input.";
     const char* const loo = "The input for the asymptotic length (Loo) is invalid. Please check input.";
     const char* const mk = "The input for the M/K ratio is invalid. Please check input.";
     const char* const l50 = "The input for the L50 50% Retention length parameter is invalid. Please check input.";

@@ -15,14 +15,16 @@ TEST_F(InteractionTest, CtrlSRefusesAPointOrAnAgeRowWithAnEmptyCellAndWritesNoth
 {
     // Ctrl+S on the editor of the file: one message naming the empty cell,
     // which becomes the active cell, and the file as it was.
-    auto expectRefused = [this](EditorWindow* editor, const QString& file, int col, int row) {
+    auto expectRefused = [this](EditorWindow* editor, const QString& file, int col, int row, const char* title) {
         const QByteArray before = FileBytes(file);
         (*messages_)->clear();
         key(Qt::Key_S, Qt::ControlModifier);
         settle();
         ASSERT_EQ((*messages_)->messages().size(), 1u);
         EXPECT_EQ((*messages_)->lastText(),
-                  QStringLiteral("The cell in row %1, column %2 is empty. Please correct the input.").arg(row).arg(col));
+                  QStringLiteral("The cell in row %1, column '%2' is empty. Please correct the input.")
+                      .arg(row)
+                      .arg(QLatin1String(title)));
         EXPECT_EQ(FileBytes(file), before);
         EXPECT_TRUE(editor->HasUnsavedChanges());
         EXPECT_EQ(gridOf(editor)->ActiveCol(), col);
@@ -43,7 +45,7 @@ TEST_F(InteractionTest, CtrlSRefusesAPointOrAnAgeRowWithAnEmptyCellAndWritesNoth
     key(Qt::Key_Return); // on to the X of a new row
     type(QStringLiteral("3"));
     key(Qt::Key_Tab);
-    expectRefused(xy, path(QStringLiteral("points.xyf")), 2, 2);
+    expectRefused(xy, path(QStringLiteral("points.xyf")), 2, 2, "Y");
 
     // The Y typed where the cursor stands, then Ctrl+S: both points, as typed.
     ASSERT_TRUE(hasFocusInside(grid));
@@ -74,7 +76,7 @@ TEST_F(InteractionTest, CtrlSRefusesAPointOrAnAgeRowWithAnEmptyCellAndWritesNoth
     key(Qt::Key_Return); // on to the age of a new row
     type(QStringLiteral("2"));
     clickCell(grid, 1, 1);
-    expectRefused(caa, path(QStringLiteral("catch.caa")), 2, 2);
+    expectRefused(caa, path(QStringLiteral("catch.caa")), 2, 2, "Catch");
     // The reader of the analyses still refuses the never-saved file: no invented zeros reached it.
     ReadCAA(path(QStringLiteral("catch.caa")));
     EXPECT_TRUE(ReadError);
@@ -104,7 +106,7 @@ TEST_F(InteractionTest, CtrlSRefusesAProbabilityWithoutItsMidlengthAndLeavesOutT
     key(Qt::Key_S, Qt::ControlModifier);
     settle();
     ASSERT_EQ((*messages_)->messages().size(), 1u);
-    EXPECT_EQ((*messages_)->lastText(), QStringLiteral("The cell in row 1, column 1 is empty. Please correct the input."));
+    EXPECT_EQ((*messages_)->lastText(), QStringLiteral("The cell in row 1, column 'Midlength' is empty. Please correct the input."));
     EXPECT_EQ(FileBytes(file), before);
     EXPECT_TRUE(prb->HasUnsavedChanges());
     EXPECT_EQ(grid->ActiveCol(), 1);

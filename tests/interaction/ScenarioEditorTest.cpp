@@ -311,7 +311,7 @@ TEST_F(ScenarioEditorKeysTest, AnEmptySelectionBoxOrCatchCellIsNamedAndNeverStor
     click(w->cmdSave[0]);
     settle();
     ASSERT_EQ((*messages_)->messages().size(), 1u) << (*messages_)->lastText().toStdString();
-    EXPECT_EQ((*messages_)->lastText(), "The cell in row 3, column 2 is empty. Please correct the input.");
+    EXPECT_EQ((*messages_)->lastText(), "The cell in row 3, column 'Catch Index' is empty. Please correct the input.");
     EXPECT_EQ(catches(), before);
     EXPECT_FLOAT_EQ(float(selection()->L50), 16.f);
     EXPECT_EQ(grid->ActiveCol(), 2);
@@ -323,7 +323,7 @@ TEST_F(ScenarioEditorKeysTest, AnEmptySelectionBoxOrCatchCellIsNamedAndNeverStor
     click(w->cmdSave[1]);
     settle();
     ASSERT_EQ((*messages_)->messages().size(), 1u) << (*messages_)->lastText().toStdString();
-    EXPECT_EQ((*messages_)->lastText(), "The cell in row 3, column 2 is empty. Please correct the input.");
+    EXPECT_EQ((*messages_)->lastText(), "The cell in row 3, column 'Catch Index' is empty. Please correct the input.");
     EXPECT_EQ(FileBytes(scenario), bytes);
     EXPECT_FLOAT_EQ(float(selection()->L50), 16.f);
 

@@ -11,17 +11,18 @@
 
 #include <QLineEdit>
 #include <QTest>
+#include <QTextEdit>
 
 namespace {
 
 class SpcEditorKeysTest : public InteractionTest {
 protected:
     // Four groups of 2 cm from 10 cm, Loo 40; the header may count others.
-    QString writeTable(int noGroups = 4)
+    QString writeTable(int noGroups = 4, double recruit = 1000)
     {
         SpeciesTable t;
         t.hasHeader = true;
-        t.header = {QStringLiteral("Nemipterus"), QStringLiteral("r"), 10, 2, noGroups, 0.5, 0.3, 40, 0.6, 1000, 0.01, 3};
+        t.header = {QStringLiteral("Nemipterus"), QStringLiteral("r"), 10, 2, noGroups, 0.5, 0.3, 40, 0.6, recruit, 0.01, 3};
         for (int g = 0; g < 4; ++g) {
             t.fArray.push_back({10.0 + 2 * g, 0.1 * (g + 1)});
             t.values.push_back({10.0 + 2 * g, 1.0 + g});
@@ -37,6 +38,17 @@ protected:
         key(Qt::Key_A, Qt::ControlModifier);
         key(Qt::Key_Delete);
         type(text);
+    }
+    // Ctrl+S that says nothing; the file read back.
+    SpeciesTable savedByCtrlS(const QString& file)
+    {
+        (*messages_)->clear();
+        key(Qt::Key_S, Qt::ControlModifier);
+        settle();
+        EXPECT_TRUE((*messages_)->messages().empty()) << (*messages_)->lastText().toStdString();
+        SpeciesTable saved;
+        EXPECT_TRUE(ReadSpeciesTable(file, saved));
+        return saved;
     }
     // Ctrl+S: one message, the file as it was, the editor still unsaved.
     void expectRefused(frmSPC& editor, const QString& file, const QString& text)
@@ -96,7 +108,7 @@ TEST_F(SpcEditorKeysTest, CtrlSNamesAnEmptyBoxOrCellAndARefusedLooAndWritesNothi
     key(Qt::Key_Delete);
     ASSERT_TRUE(grid->Text(3, 2).isEmpty());
     clickCell(grid, 4, 4);
-    expectRefused(*e, file, QStringLiteral("The cell in row 2, column 3 is empty. Please correct the input."));
+    expectRefused(*e, file, QStringLiteral("The cell in row 2, column 'F-array' is empty. Please correct the input."));
     EXPECT_EQ(grid->ActiveCol(), 3);
     EXPECT_EQ(grid->ActiveRow(), 2);
     type(QStringLiteral("0.25"));
@@ -136,6 +148,34 @@ TEST_F(SpcEditorKeysTest, CtrlSNamesAnEmptyBoxOrCellAndARefusedLooAndWritesNothi
     EXPECT_FLOAT_EQ(float(saved.values[3].value), 4.0f);
 }
 
+TEST_F(SpcEditorKeysTest, CtrlSKeepsARecruitmentShownRoundedAndNamesTheBCoefficientInItsOwnQuotes)
+{
+    // A recruitment of 0.004 (as a 32-bit value) shows as "0.00".
+    const double recruit = static_cast<double>(0.004f);
+    const QString file = writeTable(4, recruit);
+    auto* e = dynamic_cast<frmSPC*>(openFile(file));
+    ASSERT_NE(e, nullptr);
+    ASSERT_TRUE(hasFocusInside(e));
+    ASSERT_EQ(e->txtSPC[7]->text(), QStringLiteral("0.00"));
+
+    // Only the remarks typed: the recruitment is saved as stored, not as 0.
+    QTest::mouseClick(e->rtxt->viewport(), Qt::LeftButton);
+    key(Qt::Key_End, Qt::ControlModifier);
+    type(QStringLiteral(" and more"));
+    SpeciesTable saved = savedByCtrlS(file);
+    EXPECT_EQ(saved.header.remarks, QStringLiteral("r and more"));
+    EXPECT_EQ(saved.header.recruit, recruit);
+
+    // An exponent beyond its range: the message quotes the label once.
+    retype(e->txtSPC[9], QStringLiteral("10.5"));
+    expectRefused(*e, file, QStringLiteral("The 'b' Coefficient must be from 0 to 10. Please correct the input."));
+    retype(e->txtSPC[9], QStringLiteral("3"));
+
+    // A recruitment typed over the shown text is saved as typed.
+    retype(e->txtSPC[7], QStringLiteral("0.00"));
+    EXPECT_EQ(savedByCtrlS(file).header.recruit, 0.0);
+}
+
 TEST_F(SpcEditorKeysTest, CtrlSRefusesGroupsTheGridDoesNotHoldAndKeepsPlusGroups)
 {
     // A table that counts 3 groups beside its 4 records, as a length-structured
@@ -145,15 +185,7 @@ TEST_F(SpcEditorKeysTest, CtrlSRefusesGroupsTheGridDoesNotHoldAndKeepsPlusGroups
     ASSERT_NE(e, nullptr);
     ASSERT_TRUE(hasFocusInside(e));
     ASSERT_EQ(e->grdData()->MaxRows(), 4);
-    const auto saveAndRead = [&] {
-        (*messages_)->clear();
-        key(Qt::Key_S, Qt::ControlModifier);
-        settle();
-        EXPECT_TRUE((*messages_)->messages().empty()) << (*messages_)->lastText().toStdString();
-        SpeciesTable saved;
-        EXPECT_TRUE(ReadSpeciesTable(file, saved));
-        return saved;
-    };
+    const auto saveAndRead = [&] { return savedByCtrlS(file); };
     retype(e->txtSPC[10], QStringLiteral("3"));
     SpeciesTable saved = saveAndRead();
     EXPECT_EQ(saved.header.noGroups, 3);

@@ -162,7 +162,7 @@ TEST_F(MsdEditorTest, AnImpossibleDateOrAMissingMeanOrSdStopsTheSaveBeforeAnythi
     responder->clear();
     EXPECT_FALSE(nosd.SaveFile());
     ASSERT_EQ(responder->messages().size(), 1u);
-    EXPECT_EQ(responder->lastText(), "The cell in row 2, column 5 is empty. Please correct the input.");
+    EXPECT_EQ(responder->lastText(), "The cell in row 2, column 's.d.' is empty. Please correct the input.");
     EXPECT_EQ(bytes(nosd.Caption()), fresh);
     EXPECT_FALSE(nosd.IsSaved());
     EXPECT_EQ(nosd.grdData()->MaxRows(), 2);
@@ -218,7 +218,7 @@ TEST_F(MsdEditorTest, AFileOfComponentSeparationOpensInTableOrderAndKeepsItsNumb
         ScopedScriptedResponder responder;
         EXPECT_FALSE(w.SaveFile());
         ASSERT_EQ(responder->messages().size(), 1u);
-        EXPECT_EQ(responder->lastText(), "The cell in row 4, column 5 is empty. Please correct the input.");
+        EXPECT_EQ(responder->lastText(), "The cell in row 4, column 's.d.' is empty. Please correct the input.");
         EXPECT_EQ(bytes(file), stored);
         EXPECT_EQ(w.grdData()->ActiveCol(), 5);
         EXPECT_EQ(w.grdData()->ActiveRow(), 4);

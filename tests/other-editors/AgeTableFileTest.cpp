@@ -117,7 +117,7 @@ TEST_F(OtherEditorTest, ChecksStopTheSaveBeforeAnythingIsWritten)
         {"species name of blanks", [](frmLAA& e) { typeInto(e.txtLAA[0], "   "); },
          "The field Species name is required. Please fill appropriate values."},
         {"a saved row's cell holding no number", [](frmLAA& e) { e.grdData()->SetText(2, 1, "abc"); },
-         "The cell in row 1, column 2 is not a number. Please correct the input."},
+         "The cell in row 1, column 'Length' is not a number. Please correct the input."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -141,13 +141,14 @@ TEST_F(OtherEditorTest, AnEmptyCellInARowWithValuesStopsTheSaveOfTheAgeTableAndX
         std::vector<QStringList> rows; // typed from row 1; {} leaves a row empty
         int row, col;                  // the empty cell named
         int records;                   // saved once it is filled
+        const char* column;            // its column as the message names it
     };
     const Case cases[] = {
-        {"length at age without its weighting factor", "LAA", {{"2", "14.5", "1"}, {"1", "9.25", ""}}, 2, 3, 2},
-        {"length at age without its age", "LAA", {{"", "12", "0.5"}}, 1, 1, 1},
-        {"catch at age without its catch, after an empty row", "CAA", {{"1", "10", "1"}, {}, {"4", "", "1"}}, 3, 2, 2},
-        {"a point without X", "XYF", {{"", "4"}, {"2", "5"}}, 1, 1, 2},
-        {"a point without Y, before an empty row", "XYF", {{"1", "4"}, {"3", ""}, {}}, 2, 2, 2},
+        {"length at age without its weighting factor", "LAA", {{"2", "14.5", "1"}, {"1", "9.25", ""}}, 2, 3, 2, "'W.F.'"},
+        {"length at age without its age", "LAA", {{"", "12", "0.5"}}, 1, 1, 1, "'Age'"},
+        {"catch at age without its catch, after an empty row", "CAA", {{"1", "10", "1"}, {}, {"4", "", "1"}}, 3, 2, 2, "'Catch'"},
+        {"a point without X", "XYF", {{"", "4"}, {"2", "5"}}, 1, 1, 2, "'X'"},
+        {"a point without Y, before an empty row", "XYF", {{"1", "4"}, {"3", ""}, {}}, 2, 2, 2, "'Y'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -172,7 +173,7 @@ TEST_F(OtherEditorTest, AnEmptyCellInARowWithValuesStopsTheSaveOfTheAgeTableAndX
         EXPECT_EQ(responder->lastText(), QStringLiteral("The cell in row %1, column %2 is empty. Please correct the "
                                                         "input.")
                                              .arg(c.row)
-                                             .arg(c.col));
+                                             .arg(QLatin1String(c.column)));
         EXPECT_EQ(bytes(w->Caption()), before);
         EXPECT_FALSE(w->IsSaved());
         EXPECT_EQ(w->grdData()->ActiveCol(), c.col);

@@ -14,9 +14,12 @@
 #include <QLineEdit>
 
 namespace {
-QString emptyCell(int row, int col)
+// The column as the message names it, by its title: "'Midlength'".
+QString emptyCell(int row, const char* column)
 {
-    return QStringLiteral("The cell in row %1, column %2 is empty. Please correct the input.").arg(row).arg(col);
+    return QStringLiteral("The cell in row %1, column %2 is empty. Please correct the input.")
+        .arg(row)
+        .arg(QLatin1String(column));
 }
 QString outOfRange(const char* column, int row, const char* from, const char* to)
 {
@@ -40,15 +43,15 @@ TEST_F(OtherEditorTest, AClassWithAnEmptyCellOrALengthBelowTheLimitIsNotSaved)
         std::vector<std::vector<double>> records; // the measure table once saved
     };
     const std::vector<Case> cases = {
-        {"a probability without its midlength", "PRB", {{"", "0.5"}}, nullptr, emptyCell(1, 1), 1, 1, "10",
+        {"a probability without its midlength", "PRB", {{"", "0.5"}}, nullptr, emptyCell(1, "'Midlength'"), 1, 1, "10",
          {{10, 0.5}}},
         {"a midlength inside the classes without its probability", "PRB",
-         {{"10", "0.1"}, {"12", ""}, {"", "0.4"}}, nullptr, emptyCell(2, 2), 2, 2, "0.2",
+         {{"10", "0.1"}, {"12", ""}, {"", "0.4"}}, nullptr, emptyCell(2, "'Probability'"), 2, 2, "0.2",
          {{10, 0.1}, {12, 0.2}, {14, 0.4}}},
         {"the row the series ran on to after the last probability is left out", "PRB",
          {{"10", "0.1"}, {"12", "0.2"}, {}}, nullptr, {}, 0, 0, nullptr, {{10, 0.1}, {12, 0.2}}},
-        {"a value without its midlength", "VAL", {{"", "100"}}, nullptr, emptyCell(1, 1), 1, 1, "0", {{0, 100}}},
-        {"a typed midlength without its value", "VAL", {{"10", ""}, {"12", "120"}}, nullptr, emptyCell(1, 2), 2, 1,
+        {"a value without its midlength", "VAL", {{"", "100"}}, nullptr, emptyCell(1, "'Midlength'"), 1, 1, "0", {{0, 100}}},
+        {"a typed midlength without its value", "VAL", {{"10", ""}, {"12", "120"}}, nullptr, emptyCell(1, "'Value'"), 2, 1,
          "0", {{10, 0}, {12, 120}}},
         {"a length at tagging of 0", "GIN", {}, "(1, 1, 2000, 0, 1, 6, 2000, 12)",
          outOfRange("4 ('Length')", 1, "0.01", "99999999.99"), 4, 1, "10", {{1, 1, 2000, 10, 1, 6, 2000, 12}}},

@@ -206,11 +206,13 @@ TEST_F(OtherEditorTest, AProbabilitiesFileIsTypedSavedReopenedAndReadBySelection
     // classes without its probability, stop the save; the row the series ran
     // on to after the last probability is left out.
     const QByteArray before = bytes(w.Caption());
-    for (const auto& [col, row, fill] : {std::tuple{1, 1, "10"}, std::tuple{2, 3, "0.5"}}) {
+    for (const auto& [col, row, fill, title] :
+         {std::tuple{1, 1, "10", "'Midlength'"}, std::tuple{2, 3, "0.5", "'Probability'"}}) {
         responder->clear();
         EXPECT_FALSE(w.SaveFile());
-        EXPECT_EQ(responder->lastText(),
-                  QStringLiteral("The cell in row %1, column %2 is empty. Please correct the input.").arg(row).arg(col));
+        EXPECT_EQ(responder->lastText(), QStringLiteral("The cell in row %1, column %2 is empty. Please correct the input.")
+                                             .arg(row)
+                                             .arg(QLatin1String(title)));
         EXPECT_EQ(bytes(w.Caption()), before);
         EXPECT_FALSE(w.IsSaved());
         ASSERT_TRUE(typeCell(w, col, row, fill));
@@ -311,7 +313,7 @@ TEST_F(OtherEditorTest, AValueFileNeedsCurrencyAndSpeciesAndReportsEveryRow)
     responder->clear();
     const QByteArray unsaved = bytes(w.Caption());
     EXPECT_FALSE(w.SaveFile());
-    EXPECT_EQ(responder->lastText(), "The cell in row 2, column 2 is empty. Please correct the input.");
+    EXPECT_EQ(responder->lastText(), "The cell in row 2, column 'Value' is empty. Please correct the input.");
     EXPECT_EQ(bytes(w.Caption()), unsaved);
     ASSERT_TRUE(typeCell(w, 2, 2, "120"));
     responder->clear();

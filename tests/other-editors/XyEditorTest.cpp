@@ -68,7 +68,7 @@ TEST_F(OtherEditorTest, AnXYFileNeedsItsThreeLabelsAndSavesEveryPointWithAY)
     responder->clear();
     const QByteArray unsaved = bytes(w.Caption());
     EXPECT_FALSE(w.SaveFile());
-    EXPECT_EQ(responder->lastText(), "The cell in row 2, column 2 is empty. Please correct the input.");
+    EXPECT_EQ(responder->lastText(), "The cell in row 2, column 'Y' is empty. Please correct the input.");
     EXPECT_EQ(responder->messages().size(), 1u);
     EXPECT_EQ(bytes(w.Caption()), unsaved);
     EXPECT_FALSE(w.IsSaved());
@@ -76,7 +76,7 @@ TEST_F(OtherEditorTest, AnXYFileNeedsItsThreeLabelsAndSavesEveryPointWithAY)
     EXPECT_EQ(g.ActiveRow(), 2);
     EXPECT_FALSE(w.GenerateOutput());
     EXPECT_EQ(responder->lastText(),
-              "The report cannot be made: the cell in row 2, column 2 is empty. Please correct the input.");
+              "The report cannot be made: the cell in row 2, column 'Y' is empty. Please correct the input.");
     {
         ScopedScriptedFileDialog dialog;
         dialog->queuePath(path("points.tab"));

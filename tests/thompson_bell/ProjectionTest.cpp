@@ -324,21 +324,21 @@ TEST(Projection, SpeciesTablesOutsideTheEditorsRangesAreRefusedByName)
     // does not save: each is refused, naming the file and the field, and the
     // earlier results stay.
     const struct {
-        const char* label;
+        const char* label; // as the message quotes it, never twice
         std::function<void(SpeciesTableData&)> set;
     } cases[] = {
-        {"Recruitment to the Fishery", [](SpeciesTableData& t) { t.recruit = -1e6; }},
-        {"Recruitment to the Fishery", [](SpeciesTableData& t) { t.recruit = 2e15; }},
+        {"\"Recruitment to the Fishery\"", [](SpeciesTableData& t) { t.recruit = -1e6; }},
+        {"\"Recruitment to the Fishery\"", [](SpeciesTableData& t) { t.recruit = 2e15; }},
         {"'b' Coefficient", [](SpeciesTableData& t) { t.b = -3; }},
         {"'b' Coefficient", [](SpeciesTableData& t) { t.b = 11; }},
         {"'a' Coefficient", [](SpeciesTableData& t) { t.a = -0.01; }},
-        {"Asymptotic length (Loo)", [](SpeciesTableData& t) { t.Loo = 1e38; }},
-        {"Natural Mortality (M)", [](SpeciesTableData& t) { t.M = 1e30; }},
-        {"Class size", [](SpeciesTableData& t) { t.classSize = 1e30; }},
-        {"VBGF Growth Constant (K)", [](SpeciesTableData& t) { t.K = 1e-30; }},
-        {"VBGF Growth Constant (K)", [](SpeciesTableData& t) { t.K = std::nan(""); }},
-        {"Terminal Fishing Mortality (Ft)", [](SpeciesTableData& t) { t.Ft = -0.5; }},
-        {"Smallest Class Lower Limit", [](SpeciesTableData& t) { t.lowerLimit = -5; }},
+        {"\"Asymptotic length (Loo)\"", [](SpeciesTableData& t) { t.Loo = 1e38; }},
+        {"\"Natural Mortality (M)\"", [](SpeciesTableData& t) { t.M = 1e30; }},
+        {"\"Class size\"", [](SpeciesTableData& t) { t.classSize = 1e30; }},
+        {"\"VBGF Growth Constant (K)\"", [](SpeciesTableData& t) { t.K = 1e-30; }},
+        {"\"VBGF Growth Constant (K)\"", [](SpeciesTableData& t) { t.K = std::nan(""); }},
+        {"\"Terminal Fishing Mortality (Ft)\"", [](SpeciesTableData& t) { t.Ft = -0.5; }},
+        {"\"Smallest Class Lower Limit\"", [](SpeciesTableData& t) { t.lowerLimit = -5; }},
     };
     ThompsonBellInput good = OneFleet(SmallSpecies(), {});
     good.species[0].path = QStringLiteral("/d/sardine.spc");
@@ -352,7 +352,7 @@ TEST(Projection, SpeciesTablesOutsideTheEditorsRangesAreRefusedByName)
         EXPECT_FALSE(ThompsonBell(in, r, &message, &title)) << c.label;
         EXPECT_TRUE(message.startsWith(QStringLiteral("The species table /d/sardine.spc cannot be projected. ")))
             << message.toStdString();
-        EXPECT_TRUE(message.contains(QStringLiteral("\"%1\" must be from ").arg(QLatin1String(c.label))))
+        EXPECT_TRUE(message.contains(QStringLiteral("The %1 must be from ").arg(QLatin1String(c.label))))
             << c.label << ": " << message.toStdString();
         EXPECT_EQ(title, "Invalid File...");
         EXPECT_EQ(r.totalYield, earlier.totalYield) << c.label;

@@ -214,7 +214,7 @@ TEST_F(SampleEditorTest, ClassesWithoutAFrequencyAreNotStoredAndTheOthersReopenI
     responder->clear();
     EXPECT_FALSE(again.SaveFile());
     ASSERT_EQ(responder->messages().size(), 1u);
-    EXPECT_EQ(responder->lastText(), "The cell in row 3, column 1 is empty. Please correct the input.");
+    EXPECT_EQ(responder->lastText(), "The cell in row 3, column 'From' is empty. Please correct the input.");
     EXPECT_EQ(g.ActiveCol(), 1);
     EXPECT_EQ(g.ActiveRow(), 3);
     EXPECT_EQ(bytes(w.Caption()), saved);

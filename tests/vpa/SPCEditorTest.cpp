@@ -9,6 +9,7 @@
 #include "core/SettingsStore.h"
 #include "datafiles/SharedData.h"
 #include "datafiles/SPCFile.h"
+#include "analyses/vpa_prediction/ThompsonBell.h"
 #include "editors/other/RegisterOtherEditors.h"
 #include "editors/other/frmSPC.h"
 #include "shell/frmMain.h"
@@ -82,18 +83,19 @@ protected:
 };
 } // namespace
 
-TEST_F(SPCEditorTest, OpensAnAnalysisTableAscendingAndTellsOfUnequalArrays)
+TEST_F(SPCEditorTest, OpensADescendingTableAscendingAndSaysSo)
 {
     const QString file = path("stock.SPC");
-    ASSERT_TRUE(WriteSpeciesTable(file, Stored(10, 8, true)));
+    ASSERT_TRUE(WriteSpeciesTable(file, Stored(8, 8, true)));
     frmSPC* e = open(file);
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->Caption(), file);
     EXPECT_EQ(ActiveFilePath(), file);
-    // 10 F records and 8 Value records: 8 rows, and the user is told.
+    // 8 pairs stored in descending order: 8 rows, and the user is told of the order.
     ASSERT_EQ(e->grdData()->MaxRows(), 8);
     ASSERT_EQ(messages->messages().size(), 1u);
-    EXPECT_TRUE(messages->lastText().contains("10")) << messages->lastText().toStdString();
+    EXPECT_EQ(messages->lastText(), "The records are not stored in ascending order of length: the rows show each "
+                                    "pair in ascending order, and saving stores them so.");
     EXPECT_TRUE(e->IsSaved());
     EXPECT_EQ(e->txtSPC[0]->text(), "Saurida");
     EXPECT_EQ(e->rtxt->toPlainText(), "from the analysis");
@@ -107,6 +109,13 @@ TEST_F(SPCEditorTest, OpensAnAnalysisTableAscendingAndTellsOfUnequalArrays)
     EXPECT_EQ(cell(*e, 1, 8).toDouble(), 24);
     EXPECT_FLOAT_EQ(cell(*e, 4, 8).toFloat(), 20);
 
+    // The focus passing through the layout boxes, nothing typed, rebuilds
+    // nothing: the plus groups past NoGroups stay.
+    for (int box : {1, 2, 10, 0})
+        e->txtSPC[static_cast<std::size_t>(box)]->setFocus();
+    EXPECT_EQ(e->grdData()->MaxRows(), 8);
+    EXPECT_TRUE(e->IsSaved());
+
     // Saved as it shows: 8 rows, F = 0 kept, ascending; NoGroups 4 beside
     // them, the rows past the groups being the plus groups the analysis wrote.
     ASSERT_TRUE(e->SaveFile()) << messages->lastText().toStdString();
@@ -117,7 +126,8 @@ TEST_F(SPCEditorTest, OpensAnAnalysisTableAscendingAndTellsOfUnequalArrays)
     EXPECT_EQ(t.fArray[0].value, 0);
     EXPECT_EQ(t.fArray[0].lengthClass, 10);
     EXPECT_EQ(t.values[7].value, 20);
-    EXPECT_FLOAT_EQ(static_cast<float>(t.header.recruit), 1234.57f);
+    // The recruitment shown as "1234.57" and not typed over is saved as stored.
+    EXPECT_EQ(t.header.recruit, 1234.567);
 
     // A header with empty arrays is refused and opens no window.
     const int windows = static_cast<int>(main->mdiArea()->subWindowList().size());
@@ -127,6 +137,69 @@ TEST_F(SPCEditorTest, OpensAnAnalysisTableAscendingAndTellsOfUnequalArrays)
     open(path("empty-arrays.spc"));
     EXPECT_EQ(static_cast<int>(main->mdiArea()->subWindowList().size()), windows);
     EXPECT_EQ(messages->lastText(), "The file is corrupted or has the wrong data format. Please check and try again.");
+}
+
+TEST_F(SPCEditorTest, PairsTheArraysAsTheProjectionDoesAndSaysWhatSavingKeeps)
+{
+    struct Case {
+        const char* name;
+        std::vector<SpeciesTableRecord> fArray, values;
+        QString told;
+    };
+    const QString head = "The records of [F-array] and [Value] do not pair up. Row g shows record g of each, as the "
+                         "Thompson and Bell projection takes them:\n- ";
+    const QString tail = ".\nSaving keeps only the 4 rows shown, each pair under the length of its [F-array] record.";
+    // 32-bit values, as the file type holds them.
+    const std::vector<SpeciesTableRecord> f = {{5, 0.5}, {7, 0.25}, {9, 0.125}, {11, 0.375}};
+    const Case cases[] = {
+        {"a [Value] record out of place", f, {{5, 1}, {1e9, 2}, {9, 3}, {11, 4}},
+         head + "record 2 of [F-array] is for length 7, record 2 of [Value] for length 1e+09" + tail},
+        {"one [F-array] record more", {{5, 0.5}, {7, 0.25}, {9, 0.125}, {11, 0.375}, {13, 0.0625}},
+         {{5, 1}, {7, 2}, {9, 3}, {11, 4}},
+         head + "record 5 of [F-array] (length 13) has no record in [Value]" + tail},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SpeciesTable stored = Stored(0, 0, false);
+        stored.header.lowerLimit = 5;
+        stored.header.noGroups = 4;
+        stored.fArray = c.fArray;
+        stored.values = c.values;
+        const QString file = path(QStringLiteral("pairs%1.spc").arg(++n));
+        ASSERT_TRUE(WriteSpeciesTable(file, stored));
+        messages->clear();
+        frmSPC* e = open(file);
+        ASSERT_NE(e, nullptr);
+        ASSERT_EQ(messages->messages().size(), 1u);
+        EXPECT_EQ(messages->lastText(), c.told);
+
+        // Row g holds what the projection takes as group g, and saving
+        // keeps those pairs in that order under the [F-array] lengths.
+        const SpeciesTableData projected = ProjectionTable(stored, "Saurida", file);
+        ASSERT_EQ(e->grdData()->MaxRows(), 4);
+        for (int g = 1; g <= 4; ++g) {
+            EXPECT_EQ(cell(*e, 1, g).toDouble(), c.fArray[static_cast<std::size_t>(g - 1)].lengthClass) << g;
+            EXPECT_EQ(cell(*e, 3, g).toDouble(), projected.F[static_cast<std::size_t>(g - 1)]) << g;
+            EXPECT_EQ(cell(*e, 4, g).toDouble(), projected.value[static_cast<std::size_t>(g - 1)]) << g;
+        }
+        type(e->txtSPC[0], "Saurida tumbil");
+        messages->clear();
+        ASSERT_TRUE(e->SaveFile()) << messages->lastText().toStdString();
+        SpeciesTable saved;
+        ASSERT_TRUE(ReadSpeciesTable(file, saved));
+        const SpeciesTableData reprojected = ProjectionTable(saved, "Saurida", file);
+        ASSERT_EQ(saved.fArray.size(), 4u);
+        ASSERT_EQ(saved.values.size(), 4u);
+        for (std::size_t i = 0; i < 4; ++i) {
+            EXPECT_EQ(saved.fArray[i].lengthClass, f[i].lengthClass) << i;
+            EXPECT_EQ(saved.values[i].lengthClass, f[i].lengthClass) << i;
+            EXPECT_EQ(reprojected.F[i], projected.F[i]) << i;
+            EXPECT_EQ(reprojected.value[i], projected.value[i]) << i;
+        }
+        EXPECT_TRUE(SpeciesArrayMismatches(saved).isEmpty());
+        e->close();
+    }
 }
 
 TEST_F(SPCEditorTest, RefusesHeaderValuesNoProjectionCanHold)
@@ -143,13 +216,18 @@ TEST_F(SPCEditorTest, RefusesHeaderValuesNoProjectionCanHold)
     const struct {
         int box;
         const char* text;
-        const char* label;
-    } refused[] = {{7, "1e37", "Recruitment to the Fishery"}, {7, "1000000000000001", "Recruitment to the Fishery"},
-                   {7, "-5", "Recruitment to the Fishery"},   {9, "1e308", "'b' Coefficient"},
-                   {9, "10.5", "'b' Coefficient"},            {6, "1e-30", "VBGF Growth Constant (K)"},
-                   {5, "1e38", "Asymptotic length (Loo)"},    {4, "1e30", "Natural Mortality (M)"},
-                   {8, "-0.01", "'a' Coefficient"},           {3, "-1", "Terminal Fishing Mortality (Ft)"},
-                   {1, "-5", "Smallest Class Lower Limit"}};
+        const char* name; // the label as the message quotes it, never twice
+    } refused[] = {{7, "1e37", "\"Recruitment to the Fishery\""},
+                   {7, "1000000000000001", "\"Recruitment to the Fishery\""},
+                   {7, "-5", "\"Recruitment to the Fishery\""},
+                   {9, "1e308", "'b' Coefficient"},
+                   {9, "10.5", "'b' Coefficient"},
+                   {6, "1e-30", "\"VBGF Growth Constant (K)\""},
+                   {5, "1e38", "\"Asymptotic length (Loo)\""},
+                   {4, "1e30", "\"Natural Mortality (M)\""},
+                   {8, "-0.01", "'a' Coefficient"},
+                   {3, "-1", "\"Terminal Fishing Mortality (Ft)\""},
+                   {1, "-5", "\"Smallest Class Lower Limit\""}};
     const char* const sound[10] = {"", "10", "2", "0.5", "0.3", "40", "0.6", "1234.57", "0.01", "3"};
     for (const auto& c : refused) {
         for (int box = 3; box <= 9; ++box)
@@ -159,7 +237,7 @@ TEST_F(SPCEditorTest, RefusesHeaderValuesNoProjectionCanHold)
         messages->clear();
         EXPECT_FALSE(e->SaveFile()) << c.text;
         ASSERT_EQ(messages->messages().size(), 1u) << c.text;
-        EXPECT_TRUE(messages->lastText().startsWith(QStringLiteral("The \"%1\" must be from ").arg(c.label)))
+        EXPECT_TRUE(messages->lastText().startsWith(QStringLiteral("The %1 must be from ").arg(c.name)))
             << messages->lastText().toStdString();
         EXPECT_EQ(messages->messages()[0].title, "Invalid Data");
         EXPECT_FALSE(e->IsSaved()) << c.text;
@@ -254,7 +332,7 @@ TEST_F(SPCEditorTest, HeaderRebuildsTheGroupsAndSavesAreChecked)
     e->grdData()->SetText(4, 2, "1");
     messages->clear();
     EXPECT_FALSE(e->SaveFile());
-    EXPECT_EQ(messages->lastText(), "The cell in row 3, column 4 is empty. Please correct the input.");
+    EXPECT_EQ(messages->lastText(), "The cell in row 3, column 'Value' is empty. Please correct the input.");
     e->grdData()->SetText(4, 3, "1");
     type(e->txtSPC[4], "0.3x");
     EXPECT_FALSE(e->SaveFile());

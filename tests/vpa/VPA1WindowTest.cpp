@@ -192,9 +192,12 @@ TEST_F(VPA1WindowTest, RefusalsKeepTheWindowAndItsResults)
         const char* message; // empty: accepted
     };
     const Case cases[] = {
-        {"0.005", "0.2", "1", "The input for the natural mortality coefficient (M) is invalid. Please check input."},
+        {"0.005", "0.2", "1",
+         "The input for the natural mortality coefficient (M) is invalid: it must be from 0.01 to 10. Please check "
+         "input."},
         {"0.2", "11", "1",
-         "The input for the terminal fishing mortality coefficient (Ft) is invalid. Please check input."},
+         "The input for the terminal fishing mortality coefficient (Ft) is invalid: it must be from 0.00001 to 10. "
+         "Please check input."},
         {"0.2", "0.2", "0.009", "The time interval exceeds the limits (0.01 to 1) per year. Please correct input."},
         {"0.2", "0.2", "1.01", "The time interval exceeds the limits (0.01 to 1) per year. Please correct input."},
         {"0.2", "0.2", "0.01", ""},

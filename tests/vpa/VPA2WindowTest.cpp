@@ -166,6 +166,31 @@ TEST_F(VPA2WindowTest, ComputeFillsTheGridAndSaveWritesTheSpeciesTable)
     EXPECT_FALSE(w->hasResults());
     type(w->txtParam[3], "0.3");
 
+    // M and Ft beyond their ranges: the message gives the range, so the user
+    // knows what to type.
+    const struct {
+        int box;
+        const char* text;
+        const char* message;
+    } beyond[] = {{3, "11",
+                   "The input for the natural mortality coefficient (M) is invalid: it must be from 0.01 to 10. "
+                   "Please check input."},
+                  {4, "12",
+                   "The input for the terminal fishing mortality coefficient (Ft) is invalid: it must be from "
+                   "0.00001 to 10. Please check input."}};
+    for (const auto& c : beyond) {
+        QLineEdit* box = w->txtParam[static_cast<std::size_t>(c.box)];
+        const QString kept = box->text();
+        type(box, c.text);
+        messages->clear();
+        click(frmVPA2::kCompute);
+        ASSERT_EQ(messages->messages().size(), 1u) << c.text;
+        EXPECT_EQ(messages->lastText(), c.message);
+        EXPECT_TRUE(box->hasFocus()) << c.text;
+        EXPECT_FALSE(w->hasResults());
+        type(box, kept);
+    }
+
     messages->clear();
     w->vaTabPro1->setCurrentIndex(1);
     click(frmVPA2::kCompute);

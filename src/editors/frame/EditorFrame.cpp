@@ -768,12 +768,23 @@ void EditorFrame::writeReportHeader(SpreadGridModel& out, const QString& title, 
     out.SetText(1, out.MaxRows(), QStringLiteral("Remarks: ") + rtxt->toPlainText());
 }
 
-void EditorFrame::reportBadCell(int row, int col)
+void EditorFrame::reportBadCell(int row, int col) const
 {
-    ShowMessage(QStringLiteral("The report cannot be made: the cell in row %1, column %2 is not a number. "
-                               "Please correct the input.")
-                    .arg(row)
-                    .arg(col),
+    ShowMessage(QStringLiteral("The report cannot be made: the cell in %1 is not a number. Please correct the input.")
+                    .arg(cellPlace(col, row)),
+                MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
+}
+
+QString EditorFrame::cellPlace(int col, int row) const
+{
+    // The column named as the grid's own refusals name it.
+    return QStringLiteral("row %1, column %2").arg(row).arg(grdData_->ColumnName(col));
+}
+
+void EditorFrame::refuseNotANumber(int col, int row)
+{
+    grdData_->SetActiveCell(col, row);
+    ShowMessage(QStringLiteral("The cell in %1 is not a number. Please correct the input.").arg(cellPlace(col, row)),
                 MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
 }
 
@@ -818,9 +829,8 @@ bool EditorFrame::refuseEmptyCells(int rows, const std::vector<int>& cols, Wholl
             continue;
         if (told == 0)
             grdData_->SetActiveCell(firstEmpty, r);
-        ShowMessage(QStringLiteral("The cell in row %1, column %2 is empty. Please correct the input.")
-                        .arg(r)
-                        .arg(firstEmpty));
+        ShowMessage(
+            QStringLiteral("The cell in %1 is empty. Please correct the input.").arg(cellPlace(firstEmpty, r)));
         if (++told >= maxMessages)
             break;
     }

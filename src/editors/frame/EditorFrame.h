@@ -253,8 +253,14 @@ protected:
     // in the last row. Rows 1 to the last label print as lines above the table.
     void writeReportHeader(SpreadGridModel& out, const QString& title, const std::vector<QString>& labels,
                            const std::vector<QString>& values) const;
-    // "The report cannot be made: the cell in row r, column c is not a number. ..."
-    static void reportBadCell(int row, int col);
+    // "The report cannot be made: the cell in row r, column 'Age' is not a number. ..."
+    void reportBadCell(int row, int col) const;
+    // A data cell as messages name it: "row r, column 'F-array'", the column
+    // by its title as the grid names it (SpreadGrid::ColumnName).
+    QString cellPlace(int col, int row) const;
+    // "The cell in row r, column 'Age' is not a number. Please correct
+    // the input." with the cell made active.
+    void refuseNotANumber(int col, int row);
     // The last grid row with any cell filled; 0 when none.
     int lastFilledRow() const;
 
@@ -267,8 +273,9 @@ protected:
     // An empty cell is no 0: a save that would store one, or drop the row
     // with what it holds, is refused. Looks at columns 1 .. cols of rows
     // 1 .. rows and names the first empty cell of each incomplete row ("The
-    // cell in row r, column c is empty. Please correct the input."), at most
-    // maxMessages of them, the first one becoming the active cell. True when
+    // cell in row r, column 'Age' is empty. Please correct the input."), at most
+    // maxMessages of them, the first one becoming the active cell; the
+    // column is named by its title (cellPlace). True when
     // one was found: the save must stop. With savedRow, only the rows it
     // accepts are looked at (the editor does not save the others).
     bool refuseEmptyCells(int rows, int cols, WhollyEmptyRows emptyRows, int maxMessages = INT_MAX,

@@ -140,10 +140,7 @@ bool AgeTableEditor::prepareSave(const QString&)
             bool ok = true;
             ConvertTextToSingle(g.Text(c, r), &ok);
             if (!ok) {
-                ShowMessage(QStringLiteral("The cell in row %1, column %2 is not a number. Please correct the input.")
-                                .arg(r)
-                                .arg(c),
-                            MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
+                refuseNotANumber(c, r);
                 return false;
             }
         }

@@ -2,6 +2,7 @@
 
 #include "common/NumericInput.h"
 #include "common/SpreadGrid.h"
+#include "common/StoredNumberBox.h"
 #include "core/MessageService.h"
 #include "core/ReportStamp.h"
 #include "datafiles/Database.h"
@@ -38,9 +39,10 @@ const SpeciesHeaderField& fieldOf(int index)
     return SpeciesHeaderFields().front();
 }
 
+// The box's label as messages name it.
 QString labelOf(int index)
 {
-    return QLatin1String(fieldOf(index).label);
+    return SpeciesFieldName(fieldOf(index));
 }
 
 FrameLayout speciesTableLayout()
@@ -88,22 +90,31 @@ frmSPC::frmSPC(QWidget* parent) : EditorFrame(speciesTableLayout(), parent)
     for (const Box& b : kBoxes)
         chain.push_back(txtSPC[static_cast<std::size_t>(b.index)]);
     addEnterChain(chain);
-    for (int i : {1, 2, 10})
+    for (int i : {1, 2, 10}) {
         txtSPC[static_cast<std::size_t>(i)]->installEventFilter(this);
+        connect(txtSPC[static_cast<std::size_t>(i)], &QLineEdit::textEdited, this, [this] { layoutTyped_ = true; });
+    }
     fitGridWidth();
 }
 
 bool frmSPC::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::FocusOut && !isLoading())
+    // Only a layout the user has typed rebuilds the groups: the focus merely
+    // passing through the boxes would otherwise drop the plus groups stored
+    // past "NoGroups" and recompute stored lower limits.
+    if (event->type() == QEvent::FocusOut && !isLoading() && layoutTyped_)
         for (int i : {1, 2, 10})
-            if (watched == txtSPC[static_cast<std::size_t>(i)])
-                RebuildGroups();
+            if (watched == txtSPC[static_cast<std::size_t>(i)] && RebuildGroups())
+                layoutTyped_ = false;
     return EditorFrame::eventFilter(watched, event);
 }
 
 bool frmSPC::boxNumber(int i, double& value) const
 {
+    if (const std::optional<double> kept = KeptNumber(txtSPC[static_cast<std::size_t>(i)])) {
+        value = *kept;
+        return true;
+    }
     const QString text = txtSPC[static_cast<std::size_t>(i)]->text().trimmed();
     value = 0;
     if (text.isEmpty())
@@ -112,7 +123,7 @@ bool frmSPC::boxNumber(int i, double& value) const
     value = ConvertTextToDouble(text, &ok);
     if (ok && std::isfinite(value))
         return true;
-    ShowMessage(QStringLiteral("The entry in \"%1\" is not a number. Please correct the input.").arg(labelOf(i)),
+    ShowMessage(QStringLiteral("The entry in %1 is not a number. Please correct the input.").arg(labelOf(i)),
                 MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
     return false;
 }
@@ -126,7 +137,7 @@ bool frmSPC::RebuildGroups()
         return true;
     const double rows = std::nearbyint(N);
     if (rows > kMaxGroups) {
-        ShowMessage(QStringLiteral("The \"%1\" must be at most %2. Please correct the input.")
+        ShowMessage(QStringLiteral("The %1 must be at most %2. Please correct the input.")
                         .arg(labelOf(10))
                         .arg(kMaxGroups),
                     MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
@@ -163,45 +174,63 @@ std::function<void()> frmSPC::readFile(Database& db)
     QString error;
     if (!ReadSpeciesTable(db.path(), t, &error) || !SpeciesTableComplete(t))
         throw OpenFailure{};
-    // Each array in ascending order of length (the stored order of a sound file).
-    const auto byLength = [](const SpeciesTableRecord& a, const SpeciesTableRecord& b) {
-        return a.lengthClass < b.lengthClass;
+    // Record g of [F-array] and record g of [Value] make row g, as the
+    // projection pairs them; what does not pair up is told below, and the
+    // rows are what saving keeps.
+    const QStringList mismatches = SpeciesArrayMismatches(t);
+    struct Row {
+        double from, f, value;
     };
-    std::stable_sort(t.fArray.begin(), t.fArray.end(), byLength);
-    std::stable_sort(t.values.begin(), t.values.end(), byLength);
-    return [this, t] {
+    std::vector<Row> rows;
+    for (std::size_t i = 0; i < std::min(t.fArray.size(), t.values.size()); ++i)
+        rows.push_back({t.fArray[i].lengthClass, t.fArray[i].value, t.values[i].value});
+    // The groups in ascending order of length, each pair kept together.
+    const auto byLength = [](const Row& a, const Row& b) { return a.from < b.from; };
+    const bool sorted = std::is_sorted(rows.begin(), rows.end(), byLength);
+    std::stable_sort(rows.begin(), rows.end(), byLength);
+    return [this, t, rows, mismatches, sorted] {
         const SpeciesTableHeader& h = t.header;
+        layoutTyped_ = false;
         txtSPC[0]->setText(h.speciesName);
         rtxt->setPlainText(h.remarks);
-        txtSPC[1]->setText(SingleText(h.lowerLimit));
-        txtSPC[2]->setText(SingleText(h.classSize));
+        // Each box keeps its stored number: one the user does not edit is
+        // saved as stored, whatever it shows.
+        const auto show = [this](int i, double stored) {
+            ShowStoredNumber(txtSPC[static_cast<std::size_t>(i)], stored, SingleText(stored));
+        };
+        show(1, h.lowerLimit);
+        show(2, h.classSize);
         txtSPC[10]->setText(QString::number(h.noGroups));
-        txtSPC[3]->setText(SingleText(h.ft));
-        txtSPC[4]->setText(SingleText(h.m));
-        txtSPC[5]->setText(SingleText(h.loo));
-        txtSPC[6]->setText(SingleText(h.k));
-        txtSPC[7]->setText(FormatNumber(h.recruit, QStringLiteral("0.00")));
-        txtSPC[8]->setText(SingleText(h.a));
-        txtSPC[9]->setText(SingleText(h.b));
-        // One row per [Value] record, F and limits from [F-array] row by row.
-        const int n = static_cast<int>(t.values.size());
+        show(3, h.ft);
+        show(4, h.m);
+        show(5, h.loo);
+        show(6, h.k);
+        ShowStoredNumber(txtSPC[7], h.recruit, FormatNumber(h.recruit, QStringLiteral("0.00")));
+        show(8, h.a);
+        show(9, h.b);
+        const int n = static_cast<int>(rows.size());
         setDataRows(n);
         for (int r = 1; r <= n; ++r) {
-            const auto at = static_cast<std::size_t>(r - 1);
-            if (at < t.fArray.size()) {
-                grdData_->SetText(kFrom, r, SingleText(t.fArray[at].lengthClass));
-                grdData_->SetText(kTo, r, SingleText(t.fArray[at].lengthClass + h.classSize));
-                grdData_->SetText(kF, r, SingleText(t.fArray[at].value));
-            }
-            grdData_->SetText(kValue, r, SingleText(t.values[at].value));
+            const Row& row = rows[static_cast<std::size_t>(r - 1)];
+            grdData_->SetText(kFrom, r, SingleText(row.from));
+            grdData_->SetText(kTo, r, SingleText(row.from + h.classSize));
+            grdData_->SetText(kF, r, SingleText(row.f));
+            grdData_->SetText(kValue, r, SingleText(row.value));
         }
-        if (t.fArray.size() != t.values.size())
-            ShowMessage(QStringLiteral("The file holds %1 records of fishing mortality and %2 of value; %3 length "
-                                       "groups are shown, and saving keeps only these.")
-                            .arg(t.fArray.size())
-                            .arg(t.values.size())
-                            .arg(n),
-                        MsgButtons::OK, MsgIcon::Information, QStringLiteral("Species Table"));
+        QStringList told;
+        if (!mismatches.isEmpty())
+            told << QStringLiteral("The records of [F-array] and [Value] do not pair up. Row g shows record g of "
+                                   "each, as the Thompson and Bell projection takes them:\n- ") +
+                        mismatches.join(QStringLiteral(";\n- ")) +
+                        QStringLiteral(".\nSaving keeps only the %1 rows shown, each pair under the length of its "
+                                       "[F-array] record.")
+                            .arg(n);
+        if (!sorted)
+            told << QStringLiteral("The records are not stored in ascending order of length: the rows show each pair "
+                                   "in ascending order, and saving stores them so.");
+        if (!told.isEmpty())
+            ShowMessage(told.join(QStringLiteral("\n\n")), MsgButtons::OK, MsgIcon::Information,
+                        QStringLiteral("Species Table"));
     };
 }
 
@@ -221,7 +250,7 @@ bool frmSPC::prepareSave(const QString&)
             return false;
         }
         if (i == 10 && (v < 0 || v > kMaxGroups || v != std::floor(v))) {
-            ShowMessage(QStringLiteral("The \"%1\" must be a whole number from 0 to %2. Please correct the input.")
+            ShowMessage(QStringLiteral("The %1 must be a whole number from 0 to %2. Please correct the input.")
                             .arg(labelOf(10))
                             .arg(kMaxGroups),
                         MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
@@ -250,11 +279,7 @@ bool frmSPC::prepareSave(const QString&)
             bool ok = false;
             ConvertTextToDouble(grdData_->Text(c, r), &ok);
             if (!ok) {
-                grdData_->SetActiveCell(c, r);
-                ShowMessage(QStringLiteral("The cell in row %1, column %2 is not a number. Please correct the input.")
-                                .arg(r)
-                                .arg(c),
-                            MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
+                refuseNotANumber(c, r);
                 return false;
             }
         }
@@ -264,11 +289,11 @@ bool frmSPC::prepareSave(const QString&)
     // after its terminal class; they are kept as they are.
     const int groups = storedHeader().noGroups;
     if (groups < 1 || groups > n) {
-        ShowMessage(groups < 1 ? QStringLiteral("The \"%1\" is %2: a species table needs at least one length group. "
+        ShowMessage(groups < 1 ? QStringLiteral("The %1 is %2: a species table needs at least one length group. "
                                                 "Please correct the input.")
                                      .arg(labelOf(10))
                                      .arg(groups)
-                               : QStringLiteral("The \"%1\", %2, is more than the %3 rows of the grid, one per "
+                               : QStringLiteral("The %1, %2, is more than the %3 rows of the grid, one per "
                                                 "length group. Please correct the input.")
                                      .arg(labelOf(10))
                                      .arg(groups)
@@ -283,22 +308,19 @@ bool frmSPC::prepareSave(const QString&)
 
 SpeciesTableHeader frmSPC::storedHeader() const
 {
-    double v[11] = {};
-    for (int i = 1; i <= 10; ++i)
-        v[i] = ConvertTextToDouble(txtSPC[static_cast<std::size_t>(i)]->text().trimmed());
+    // A box the user did not touch gives the number it was given, as
+    // stored; a typed number is stored as a 32-bit value.
+    const auto number = [this](int i) {
+        const QLineEdit* box = txtSPC[static_cast<std::size_t>(i)];
+        const std::optional<double> kept = KeptNumber(box);
+        return kept ? *kept : single(ConvertTextToDouble(box->text().trimmed()));
+    };
     SpeciesTableHeader h;
     h.speciesName = txtSPC[0]->text();
     h.remarks = rtxt->toPlainText();
-    h.lowerLimit = single(v[1]);
-    h.classSize = single(v[2]);
-    h.noGroups = static_cast<int>(v[10]);
-    h.ft = single(v[3]);
-    h.m = single(v[4]);
-    h.loo = single(v[5]);
-    h.k = single(v[6]);
-    h.recruit = single(v[7]);
-    h.a = single(v[8]);
-    h.b = single(v[9]);
+    for (int i = 1; i <= 9; ++i) // the boxes of the header's numbers
+        h.*fieldOf(i).member = number(i);
+    h.noGroups = static_cast<int>(number(10));
     return h;
 }
 

@@ -4,7 +4,7 @@
 // population parameters and the length-weight coefficients in the header,
 // and one row per length group in the grid with its limits, its fishing
 // mortality (F-array) and the value of a unit of its yield. Leaving one of
-// the three layout boxes rebuilds the groups' limits.
+// the three layout boxes after typing into one rebuilds the groups' limits.
 #include "datafiles/SPCFile.h"
 #include "editors/frame/EditorFrame.h"
 
@@ -38,4 +38,8 @@ private:
     // The header record as saving stores it: the boxes' numbers as 32-bit
     // values (the boxes already checked).
     SpeciesTableHeader storedHeader() const;
+
+    // A layout box (lower limit, class size, number of groups) has been
+    // typed into since the groups were last built or the file read.
+    bool layoutTyped_ = false;
 };

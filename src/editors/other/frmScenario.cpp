@@ -4,6 +4,7 @@
 #include "common/NumericInput.h"
 #include "common/SpreadGrid.h"
 #include "common/SpreadGridModel.h"
+#include "common/StoredNumberBox.h"
 #include "common/frmTip2.h"
 #include "core/FileDialogService.h"
 #include "core/MessageService.h"
@@ -607,17 +608,17 @@ void frmScenario::loadPair()
     }
     loadingPair_ = true;
     for (int i = 2; i < 6; ++i)
-        txtSCE[i]->setText(QStringLiteral("0.00"));
+        ShowStoredNumber(txtSCE[i], 0, QStringLiteral("0.00"));
     chkSelection->setChecked(false);
     setNegligible(false);
     if (record) {
-        txtSCE[2]->setText(Fixed2(record->L50));
-        txtSCE[3]->setText(Fixed2(record->L75));
+        ShowStoredNumber(txtSCE[2], record->L50, Fixed2(record->L50));
+        ShowStoredNumber(txtSCE[3], record->L75, Fixed2(record->L75));
         if (record->negligibleDeselection()) {
             chkSelection->setChecked(true);
         } else {
-            txtSCE[4]->setText(Fixed2(record->R75));
-            txtSCE[5]->setText(Fixed2(record->R50));
+            ShowStoredNumber(txtSCE[4], record->R75, Fixed2(record->R75));
+            ShowStoredNumber(txtSCE[5], record->R50, Fixed2(record->R50));
         }
     }
     // Row i is length group i, shown by its midlength (the projection takes
@@ -677,11 +678,18 @@ std::optional<SelectionRecord> frmScenario::checkedSelection() const
     }
     bool ok[4] = {true, true, true, true};
     SelectionRecord r;
-    r.L50 = ConvertTextToSingle(txtSCE[2]->text(), &ok[0]);
-    r.L75 = ConvertTextToSingle(txtSCE[3]->text(), &ok[1]);
+    // A box shows its stored length with two decimals; one not typed into
+    // gives the stored length back.
+    const auto length = [this](int i, bool* valid) {
+        const QLineEdit* box = txtSCE[std::size_t(i)];
+        const std::optional<double> kept = KeptNumber(box);
+        return kept ? *kept : static_cast<double>(ConvertTextToSingle(box->text(), valid));
+    };
+    r.L50 = length(2, &ok[0]);
+    r.L75 = length(3, &ok[1]);
     if (!chkSelection->isChecked()) {
-        r.R75 = ConvertTextToSingle(txtSCE[4]->text(), &ok[2]);
-        r.R50 = ConvertTextToSingle(txtSCE[5]->text(), &ok[3]);
+        r.R75 = length(4, &ok[2]);
+        r.R50 = length(5, &ok[3]);
     }
     if (!(ok[0] && ok[1] && ok[2] && ok[3])) {
         ShowMessage(QStringLiteral("The file was not saved due to invalid or incomplete inputs. Complete or correct "

@@ -93,10 +93,9 @@ bool frmXYF::fillReport(SpreadGridModel& out)
     for (int r = 1; r <= n; ++r)
         for (int c = 1; c <= 2; ++c)
             if (!values[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(c - 1)]) {
-                ShowMessage(QStringLiteral("The report cannot be made: the cell in row %1, column %2 is empty. "
-                                           "Please correct the input.")
-                                .arg(r)
-                                .arg(c),
+                ShowMessage(QStringLiteral("The report cannot be made: the cell in %1 is empty. Please correct the "
+                                           "input.")
+                                .arg(cellPlace(c, r)),
                             MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
                 return false;
             }
