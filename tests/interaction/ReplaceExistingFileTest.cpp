@@ -68,6 +68,22 @@ protected:
         settle();
         return (*messages_)->messages();
     }
+    // Save L/F answered No for both files: each is asked about in turn and
+    // left byte for byte as it was. The messages shown.
+    std::vector<MessageRecord> saveKeepingBoth(frmSimulate& w, const QString& catches, const QString& population)
+    {
+        const QByteArray before[2] = {FileBytes(catches), FileBytes(population)};
+        const std::vector<MessageRecord> shown = save(w, {MsgResult::No, MsgResult::No});
+        EXPECT_EQ(shown.size(), 3u) << textsOf(shown).join('|').toStdString();
+        if (shown.size() == 3) {
+            EXPECT_EQ(shown[0].text, replaceQuestion(catches));
+            EXPECT_EQ(shown[0].buttons, MsgButtons::YesNo);
+            EXPECT_EQ(shown[1].text, replaceQuestion(population));
+        }
+        EXPECT_EQ(FileBytes(catches), before[0]);
+        EXPECT_EQ(FileBytes(population), before[1]);
+        return shown;
+    }
 };
 
 TEST_F(ReplaceExistingFileTest, SimulatedSamplesTypedOverExistingFilesAreWrittenOnlyOnYesAndEveryRunAsksAgain)
@@ -83,16 +99,11 @@ TEST_F(ReplaceExistingFileTest, SimulatedSamplesTypedOverExistingFilesAreWritten
     ASSERT_NE(w->LastResult(), nullptr);
 
     // No to both: one question per file, both left as they were.
-    std::vector<MessageRecord> shown = save(*w, {MsgResult::No, MsgResult::No});
-    ASSERT_EQ(shown.size(), 3u) << textsOf(shown).join('|').toStdString();
-    EXPECT_EQ(shown[0].text, replaceQuestion(catches));
-    EXPECT_EQ(shown[0].buttons, MsgButtons::YesNo);
-    EXPECT_EQ(shown[1].text, replaceQuestion(population));
+    std::vector<MessageRecord> shown = saveKeepingBoth(*w, catches, population);
+    ASSERT_EQ(shown.size(), 3u);
     EXPECT_EQ(shown[2].text, "The simulated catches were not saved: " + QDir::toNativeSeparators(catches) +
                                  " already exists and was kept.\nThe simulated population was not saved: " +
                                  QDir::toNativeSeparators(population) + " already exists and was kept.");
-    EXPECT_EQ(FileBytes(catches), "the user's catches");
-    EXPECT_EQ(FileBytes(population), "the user's population");
 
     // No to the catches, Yes to the population: only the population is written.
     shown = save(*w, {MsgResult::No, MsgResult::Yes});
@@ -109,16 +120,10 @@ TEST_F(ReplaceExistingFileTest, SimulatedSamplesTypedOverExistingFilesAreWritten
     ASSERT_EQ(shown.size(), 3u) << textsOf(shown).join('|').toStdString();
     EXPECT_EQ(shown[1].text, replaceQuestion(population));
     EXPECT_EQ(shown[2].title, "File Saved!");
-    const QByteArray firstCatches = FileBytes(catches), firstPopulation = FileBytes(population);
     ReadLFQ(catches);
     ASSERT_FALSE(ReadError);
     run(*w);
-    shown = save(*w, {MsgResult::No, MsgResult::No});
-    ASSERT_EQ(shown.size(), 3u) << textsOf(shown).join('|').toStdString();
-    EXPECT_EQ(shown[0].text, replaceQuestion(catches));
-    EXPECT_EQ(shown[1].text, replaceQuestion(population));
-    EXPECT_EQ(FileBytes(catches), firstCatches);
-    EXPECT_EQ(FileBytes(population), firstPopulation);
+    saveKeepingBoth(*w, catches, population);
 }
 
 TEST_F(ReplaceExistingFileTest, FilesChosenWithTheDialogAreWrittenOnceWithoutAQuestionAndAskedAboutOnTheNextSave)
@@ -136,16 +141,11 @@ TEST_F(ReplaceExistingFileTest, FilesChosenWithTheDialogAreWrittenOnceWithoutAQu
     std::vector<MessageRecord> shown = save(*w, {});
     ASSERT_EQ(shown.size(), 1u) << textsOf(shown).join('|').toStdString();
     EXPECT_EQ(shown[0].title, "File Saved!");
-    const QByteArray first = FileBytes(catches);
-    EXPECT_NE(first, "chosen over");
+    EXPECT_NE(FileBytes(catches), "chosen over");
 
     // The same names again after another run: both are asked about.
     run(*w);
-    shown = save(*w, {MsgResult::No, MsgResult::No});
-    ASSERT_EQ(shown.size(), 3u) << textsOf(shown).join('|').toStdString();
-    EXPECT_EQ(shown[0].text, replaceQuestion(catches));
-    EXPECT_EQ(shown[1].text, replaceQuestion(population));
-    EXPECT_EQ(FileBytes(catches), first);
+    saveKeepingBoth(*w, catches, population);
 }
 
 TEST_F(ReplaceExistingFileTest, AnXYFileOpenInItsEditorTypedAsTheSimulationsFileIsAskedAboutAndNoKeepsIt)
