@@ -32,6 +32,8 @@ struct Consent {
     FileState state;
 };
 
+constexpr std::size_t kMostKept = 64;
+
 // One spelling per file: absolute, cleaned; the case is kept, for on a
 // case-sensitive disk "gill.PRB" is not the file "gill.prb" the user chose.
 QString keyOf(const QString& path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); }
@@ -82,6 +84,11 @@ void RecordReplaceConsent(const QString& path)
             c = std::move(consent);
             return;
         }
+    // Names chosen for exports are never written through the data-file
+    // routine and would stay for good: the oldest go (at worst the user is
+    // asked once more).
+    if (list.size() >= kMostKept)
+        list.erase(list.begin());
     list.push_back(std::move(consent));
 }
 
