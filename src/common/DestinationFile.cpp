@@ -1,7 +1,9 @@
 #include "common/DestinationFile.h"
 
 #include "core/FileDialogService.h"
+#include "core/MessageService.h"
 #include "core/ProgramFolder.h"
+#include "core/ReplaceConsent.h"
 #include "datafiles/FileHelpers.h"
 
 #include <QDir>
@@ -20,12 +22,27 @@ QString DestinationPath(const QString& typed, const QString& sourcePath, const Q
     return path;
 }
 
-bool MayReplaceFile(const QString& path, const QString& chosenInDialog)
+bool MayReplaceFile(const QString& path) { return MayReplaceFiles({path}); }
+
+bool MayReplaceFiles(const QStringList& paths)
 {
-    if (!QFileInfo::exists(path))
+    QStringList unasked;
+    for (const QString& path : paths)
+        if (QFileInfo::exists(path) && !HasReplaceConsent(path) && !unasked.contains(path))
+            unasked << path;
+    if (unasked.isEmpty())
         return true;
-    if (!chosenInDialog.isEmpty() &&
-        QDir::cleanPath(QFileInfo(chosenInDialog).absoluteFilePath()) == QDir::cleanPath(QFileInfo(path).absoluteFilePath()))
-        return true;
-    return ConfirmReplaceFile(path);
+    if (unasked.size() == 1) {
+        if (!ConfirmReplaceFile(unasked.front()))
+            return false;
+    } else {
+        const QString names = unasked.mid(0, unasked.size() - 1).join(QStringLiteral(", ")) +
+                              QStringLiteral(" and ") + unasked.back();
+        if (ShowMessage(QStringLiteral("The files %1 already exist. Do you want to replace them?").arg(names),
+                        MsgButtons::YesNo, MsgIcon::Question, QStringLiteral("File Exists")) != MsgResult::Yes)
+            return false;
+    }
+    for (const QString& path : unasked)
+        RecordReplaceConsent(path);
+    return true;
 }

@@ -2,6 +2,7 @@
 // The destination file of a window that writes a new data file, as named in
 // its box: typed, or chosen with the box's "..." save dialog.
 #include <QString>
+#include <QStringList>
 
 // The file a destination box names. A name typed without a folder (or with a
 // relative one) lies beside the source file, where the "..." dialogs propose
@@ -11,8 +12,14 @@
 // extension of that type as WithTypeExtension gives it.
 QString DestinationPath(const QString& typed, const QString& sourcePath, const QString& typeExtension = QString());
 
-// Before a new file is written over an existing one: true when no file is at
-// path, when path is the file the save dialog returned (that dialog asked
-// about replacing it), or when the user answers Yes to "The file ... already
-// exists. Do you want to replace it?".
-bool MayReplaceFile(const QString& path, const QString& chosenInDialog = QString());
+// Asks before a window does the work whose result replaces existing files
+// (the write routine would ask too, but only once the work is done): true
+// when no file is at path, when the user has agreed already (the save dialog
+// that returned path, ReplaceConsent.h), or when the user answers Yes to "The
+// file ... already exists. Do you want to replace it?". The answer is kept for
+// the write, which then does not ask again.
+bool MayReplaceFile(const QString& path);
+// The same for several files written together, in one question naming those
+// that exist and that nobody asked about: "The files ... and ... already
+// exist. Do you want to replace them?". True when none needs asking.
+bool MayReplaceFiles(const QStringList& paths);

@@ -56,6 +56,18 @@ void reloadEditorsOf(const QString& path, const QObject* writer)
         if (editor)
             editor->ReloadFile();
 }
+
+// An editor saving its own file writes back what it holds: no question of
+// replacing the file (Save As to another file is asked about as any write).
+bool writerHoldsFile(const QString& path, const QObject* writer)
+{
+    if (!writer || !onWindowThread())
+        return false;
+    for (EditorWindow* editor : EditorsOpenOn(path))
+        if (static_cast<const QObject*>(editor) == writer)
+            return true;
+    return false;
+}
 } // namespace
 
 std::vector<EditorWindow*> EditorsOpenOn(const QString& path)
@@ -74,7 +86,7 @@ std::vector<EditorWindow*> EditorsOpenOn(const QString& path)
 void InstallOpenEditorWriteHooks()
 {
     static const bool installed = [] {
-        InstallDataFileWriteHooks({mayWriteIntoOpenFile, reloadEditorsOf});
+        InstallDataFileWriteHooks({mayWriteIntoOpenFile, reloadEditorsOf, writerHoldsFile});
         return true;
     }();
     (void)installed;

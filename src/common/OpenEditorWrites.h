@@ -11,7 +11,8 @@
 // file as it now is, and the windows whose results came from the file learn
 // that they no longer belong to it (ResultSources.h). An editor's own save (declared with WritesBy) does not
 // ask that editor nor reload it, but does ask and reload any other editor
-// open on the same file.
+// open on the same file; nor is it asked about replacing an existing file,
+// the file being its own.
 #include <QString>
 
 #include <vector>

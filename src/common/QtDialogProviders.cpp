@@ -37,7 +37,12 @@ public:
         case MsgButtons::AbortRetryIgnore: buttons = QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore; break;
         }
         box.setStandardButtons(buttons);
-        switch (box.exec()) {
+        // A question asked in the middle of a busy operation (a write that
+        // asks before replacing a file) shows the ordinary pointer.
+        QApplication::setOverrideCursor(Qt::ArrowCursor);
+        const int clicked = box.exec();
+        QApplication::restoreOverrideCursor();
+        switch (clicked) {
         case QMessageBox::Ok: return MsgResult::OK;
         case QMessageBox::Yes: return MsgResult::Yes;
         case QMessageBox::No: return MsgResult::No;

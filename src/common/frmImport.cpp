@@ -111,10 +111,8 @@ void frmImport::cmdBrowse_Click(int index)
         const QString name =
             GetSaveFileName(QStringLiteral("Save As"),
                             QStringLiteral("Grouped length frequencies (*.lfq);;All Files (*.*)"), ProgramFolder());
-        if (!name.isEmpty()) {
-            destinationChoice_ = name;
+        if (!name.isEmpty())
             txtImport[1]->setText(name);
-        }
     }
 }
 
@@ -139,7 +137,7 @@ void frmImport::cmdImport_Click(int index)
         ReadData(source, grdData);
         reading = false;
         // A typed destination that names an existing file is replaced only on Yes.
-        if (DialogOK && !MayReplaceFile(destination, destinationChoice_))
+        if (DialogOK && !MayReplaceFile(destination))
             return;
         saved = DialogOK && SaveData(grdData, destination);
     } catch (...) {

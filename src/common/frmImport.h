@@ -50,5 +50,4 @@ private:
     LFQHeader header_;
     QString lastError_;
     bool sourceIsDatabase_ = false; // the last source read was a database, not old text
-    QString destinationChoice_;     // the path the destination's save dialog returned last
 };

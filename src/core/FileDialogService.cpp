@@ -2,6 +2,7 @@
 
 #include "core/MessageService.h"
 #include "core/ProgramFolder.h"
+#include "core/ReplaceConsent.h"
 #include "core/SettingsStore.h"
 
 #include <QDir>
@@ -51,6 +52,10 @@ QString ask(FileDialogRequest::Kind kind, const QString& title, const QString& f
         if (QFileInfo::exists(chosen) && !ConfirmReplaceFile(chosen))
             return QString();
     }
+    // The dialog asked before it returned an existing file (or the question
+    // above did): the first write into it does not ask again.
+    if (kind == FileDialogRequest::Save)
+        RecordReplaceConsent(chosen);
     SaveSetting(kRunTimeApp, kRunTimeSection, kLastFolderKey, QFileInfo(chosen).absolutePath());
     return chosen;
 }

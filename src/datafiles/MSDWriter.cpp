@@ -63,27 +63,23 @@ void writeDate(Database& db, const MSDSampleDate& date, const std::vector<MSDGro
 bool WriteMSDSample(const QString& msdPath, const MSDHeader& header, MSDHeaderRule rule, const MSDSampleDate& date,
                     const std::vector<MSDGroup>& groups, QString* error)
 {
-    const bool existed = QFileInfo(msdPath).isFile();
-    return SaveFileFromTemplate(
-        msdPath, QStringLiteral("MSD"),
-        [&](const QString& building, QString* writeError) {
-            // An existing file is the base, so that every other record and
-            // table of it is carried over unchanged.
-            if (existed && !CopyFileReplacing(msdPath, building, writeError))
-                return false;
-            try {
-                Database db(building);
-                Transaction transaction(db);
-                if (!existed || rule == MSDHeaderRule::Replace)
+    // An existing file is changed in place, so that every other record and
+    // table of it is carried over unchanged (it is not replaced by a new one);
+    // a new file is built from the template.
+    if (QFileInfo(msdPath).isFile())
+        return UpdateFileBeside(
+            msdPath,
+            [&](Database& db) {
+                if (rule == MSDHeaderRule::Replace)
                     writeHeader(db, header);
                 writeDate(db, date, groups);
-                transaction.commit();
-                return true;
-            } catch (const DatabaseError& e) {
-                if (writeError)
-                    *writeError = e.message();
-                return false;
-            }
+            },
+            error);
+    return WriteFileFromTemplate(
+        msdPath, QStringLiteral("MSD"),
+        [&](Database& db) {
+            writeHeader(db, header);
+            writeDate(db, date, groups);
         },
         error);
 }

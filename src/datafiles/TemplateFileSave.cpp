@@ -249,10 +249,19 @@ bool checkTarget(const QString& target, QString* error)
     return true;
 }
 
-// The one way into a data file: the windows that hold it are asked first
-// (a refusal writes nothing) and read it again once write has replaced it.
-bool writeInto(const QString& path, QString* error, const std::function<bool()>& write)
+// Whether a write puts new content in place of what the file holds, or
+// changes the file in place and keeps the rest of it.
+enum class Writes { NewContent, InPlace };
+
+// The one way into a data file: an existing file that new content would
+// replace is asked about unless the user has agreed already, the windows
+// that hold it are asked next (a refusal writes nothing), and they read it
+// again once write has replaced it.
+bool writeInto(const QString& path, QString* error, const std::function<bool()>& write,
+               Writes writes = Writes::NewContent)
 {
+    if (writes == Writes::NewContent && !MayReplaceDataFile(path, error))
+        return false;
     if (!MayWriteIntoDataFile(path))
         return fail(error, DeclinedWriteReason());
     if (!write())
@@ -342,7 +351,7 @@ bool UpdateFileBeside(const QString& path, const std::function<void(Database&)>&
             return fail(error, describeWriteFailure(e.message()));
         }
         return building.replace(target, error);
-    });
+    }, Writes::InPlace);
 }
 
 bool CopyFileReplacing(const QString& source, const QString& target, QString* error)

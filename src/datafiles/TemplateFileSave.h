@@ -16,6 +16,11 @@
 // asks the windows that hold the file before it writes and has them read it
 // again once it is replaced (WriteHooks.h); when the user keeps an editor's
 // unsaved changes, nothing is written and the reason is DeclinedWriteReason().
+// All but UpdateFileBeside put new content in place of an existing file, and
+// ask "The file ... already exists. Do you want to replace it?" first unless
+// the user agreed already (ReplaceConsent.h) or the writer is the editor of
+// that file; on No nothing is written and the reason is
+// KeptExistingFileReason().
 // A journal that an interrupted write left beside the target is rolled back
 // into the file it belongs to before the new file takes its place, or the
 // save is refused naming it: it never stays beside a file it does not belong to.

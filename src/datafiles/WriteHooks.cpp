@@ -1,5 +1,12 @@
 #include "datafiles/WriteHooks.h"
 
+#include "core/FileDialogService.h"
+#include "core/ReplaceConsent.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QThread>
+
 namespace {
 DataFileWriteHooks& installed()
 {
@@ -25,11 +32,18 @@ WritesResultsIf::WritesResultsIf(std::function<bool()> allowed)
 
 WritesResultsIf::~WritesResultsIf() { currentResults = previous_; }
 
-bool MayWriteIntoDataFile(const QString& path)
+bool WritesResultsIf::allAllow()
 {
     for (const WritesResultsIf* results = currentResults; results; results = results->previous_)
         if (results->allowed_ && !results->allowed_())
             return false;
+    return true;
+}
+
+bool MayWriteIntoDataFile(const QString& path)
+{
+    if (!WritesResultsIf::allAllow())
+        return false;
     const DataFileWriteHooks& hooks = installed();
     return !hooks.mayWrite || hooks.mayWrite(path, currentWriter);
 }
@@ -41,9 +55,47 @@ void DataFileWritten(const QString& path)
         hooks.written(path, currentWriter);
 }
 
+bool MayReplaceDataFile(const QString& path, QString* error)
+{
+    // Taken whether or not a file is there, so that a consent given for a
+    // new name does not outlive the write it was given for.
+    if (TakeReplaceConsent(path) || !QFileInfo::exists(path))
+        return true;
+    const DataFileWriteHooks& hooks = installed();
+    if (hooks.holdsFile && hooks.holdsFile(path, currentWriter))
+        return true;
+    // Questions are asked on the window thread only (without an application
+    // the message service answers on its own).
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() != app->thread()) {
+        if (error)
+            *error = QStringLiteral("The file %1 already exists.").arg(path);
+        return false;
+    }
+    // Results that may no longer be written are refused before the user is
+    // asked about a file they would not be written into.
+    if (!WritesResultsIf::allAllow()) {
+        if (error)
+            *error = DeclinedWriteReason();
+        return false;
+    }
+    if (ConfirmReplaceFile(path))
+        return true;
+    if (error)
+        *error = KeptExistingFileReason();
+    return false;
+}
+
 QString DeclinedWriteReason()
 {
     return QStringLiteral("The file is open in an editor whose unsaved changes were kept.");
 }
 
-bool IsDeclinedWrite(const QString& reason) { return reason == DeclinedWriteReason(); }
+QString KeptExistingFileReason() { return QStringLiteral("The existing file was kept."); }
+
+bool IsDeclinedWrite(const QString& reason)
+{
+    return reason == DeclinedWriteReason() || IsKeptExistingFile(reason);
+}
+
+bool IsKeptExistingFile(const QString& reason) { return reason == KeptExistingFileReason(); }

@@ -6,11 +6,20 @@
 // undone by the window's next save. The save routines of TemplateFileSave,
 // through which every write into a data file goes, therefore ask before they
 // write and announce after a complete write. The windows live in a layer
-// above this one; that layer installs the two hooks once:
+// above this one; that layer installs the hooks once:
 // - mayWrite(path, writer): false when the write must not go ahead (the user
 //   chose to keep an editor's unsaved changes of the file);
 // - written(path, writer): the file at path was replaced; every window that
-//   holds it reads it again.
+//   holds it reads it again;
+// - holdsFile(path, writer): true when writer is the window that holds the
+//   file at path (an editor saving its own file), whose save replaces no
+//   file but its own.
+//
+// A write that puts new content in place of an existing file (all but the
+// updates in place) is asked about first, "The file ... already exists. Do
+// you want to replace it?" (No writes nothing), unless the user has agreed
+// already (ReplaceConsent.h: the save dialog that returned the name, or an
+// earlier question) or the writer holds the file.
 // writer is the window on whose behalf the write is made (declared with
 // WritesBy), null for a write by anyone else. A window's own save neither
 // asks that window nor reloads it; other windows open on the same file are
@@ -24,6 +33,7 @@ class QObject;
 struct DataFileWriteHooks {
     std::function<bool(const QString& path, const QObject* writer)> mayWrite;
     std::function<void(const QString& path, const QObject* writer)> written;
+    std::function<bool(const QString& path, const QObject* writer)> holdsFile;
 };
 
 // Installs the hooks (replacing any installed before); empty members do nothing.
@@ -58,14 +68,28 @@ private:
     std::function<bool()> allowed_;
     const WritesResultsIf* previous_;
 
+    // True when every one living on this thread allows the write.
+    static bool allAllow();
+
     friend bool MayWriteIntoDataFile(const QString& path);
+    friend bool MayReplaceDataFile(const QString& path, QString* error);
 };
 
 // Called by the save routines around a write into path.
 bool MayWriteIntoDataFile(const QString& path);
 void DataFileWritten(const QString& path);
+// Called by the save routines before a write that replaces the file at path
+// (see above): true when nothing is there, when the user has agreed (the
+// consent is used up either way), when the writer holds the file, or when the
+// user answers Yes now. A write made off the window thread cannot ask: an
+// existing file nobody agreed to replace is refused, and error says so.
+bool MayReplaceDataFile(const QString& path, QString* error);
 
 // The reason a save routine gives when the write was declined by mayWrite;
 // the callers say nothing more, the user having just answered.
 QString DeclinedWriteReason();
+// The reason when the user chose to keep the existing file.
+QString KeptExistingFileReason();
+// True for both reasons above: the user declined and nothing was written.
 bool IsDeclinedWrite(const QString& reason);
+bool IsKeptExistingFile(const QString& reason);

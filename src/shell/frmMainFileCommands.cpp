@@ -11,6 +11,7 @@
 #include "core/SettingsStore.h"
 #include "datafiles/FileTemplates.h"
 #include "datafiles/SharedData.h"
+#include "datafiles/WriteHooks.h"
 #include "graphics/PrintDialogService.h"
 #include "shell/DefectReport.h"
 #include "shell/FileTypes.h"
@@ -123,8 +124,11 @@ void frmMain::mnuFileNew_Click()
         }
         QString error;
         if (!CopyTemplate(type, name, &error)) {
-            ShowMessage(error + QStringLiteral(" Please check and try again."), MsgButtons::OK, MsgIcon::Exclamation,
-                        kFileError);
+            // The user who has just kept the existing file (or an editor's
+            // changes of it) is told nothing more.
+            if (!IsDeclinedWrite(error))
+                ShowMessage(error + QStringLiteral(" Please check and try again."), MsgButtons::OK,
+                            MsgIcon::Exclamation, kFileError);
             return;
         }
         action(QStringLiteral("mnuFileSaveAs"))->setEnabled(false);

@@ -1,5 +1,6 @@
 #include "GroupedFiles.h"
 
+#include "core/ReplaceConsent.h"
 #include "datafiles/LFQWriter.h"
 #include "datafiles/TemplateFileSave.h"
 
@@ -22,6 +23,9 @@ QString WriteGroupedFile(const QString& folder, const QString& baseName, const Q
     std::vector<SampleSubheader> headers;
     BuildGroupedSamples(samples, headers, freq);
     const QString path = QDir(folder).filePath(baseName + QStringLiteral(".LFQ"));
+    // The fixture rewrites its files at will, as a user who chose the name
+    // in a save dialog: no question about replacing the file before.
+    RecordReplaceConsent(path);
     QString error;
     if (!SaveFileFromTemplate(
             path, QStringLiteral("LFQ"),

@@ -8,6 +8,7 @@
 
 #include <vector>
 
-// folder/<baseName>.LFQ with the species name given, returned as its path.
+// folder/<baseName>.LFQ with the species name given, returned as its path;
+// a file of that name is replaced without a question.
 QString WriteGroupedFile(const QString& folder, const QString& baseName, const QString& species, double smallestML,
                          double interval, const std::vector<GroupedSample>& samples);

@@ -343,12 +343,13 @@ TEST_F(GillnetWindowTest, ComputeChecksPlotsPrintsAndSavesThreeFiles)
     click(frmGillNet::kPrint);
     EXPECT_GT(QFileInfo(path("gill.bmp")).size(), 0);
 
-    // Save: No writes nothing; Yes writes B.PRB, B1.PRB and B2.PRB.
+    // Save: No writes nothing; Yes writes B.prb, B1.prb and B2.prb, the
+    // extension in the case it was chosen in.
     files->queuePath(path("trial.prb"));
     messages->clear();
     messages->queueAnswer(MsgResult::No);
     click(frmGillNet::kSave);
-    EXPECT_FALSE(QFileInfo::exists(path("trial.PRB")));
+    EXPECT_FALSE(QFileInfo::exists(path("trial.prb")));
     files->queuePath(path("trial.prb"));
     messages->clear();
     messages->queueAnswer(MsgResult::Yes);
@@ -356,7 +357,8 @@ TEST_F(GillnetWindowTest, ComputeChecksPlotsPrintsAndSavesThreeFiles)
     ASSERT_EQ(messages->messages().size(), 1u);
     EXPECT_EQ(messages->messages().front().title, "Save File...");
     std::vector<Array2<float>> tables;
-    for (const char* name : {"trial.PRB", "trial1.PRB", "trial2.PRB"}) {
+    EXPECT_EQ(QDir(path("")).entryList({"trial*"}, QDir::Files), QStringList({"trial.prb", "trial1.prb", "trial2.prb"}));
+    for (const char* name : {"trial.prb", "trial1.prb", "trial2.prb"}) {
         ReadPRB(path(name));
         ASSERT_FALSE(ReadError) << name;
         EXPECT_EQ(ActiveDataHeader.NumClasses, 30) << name;
@@ -370,12 +372,16 @@ TEST_F(GillnetWindowTest, ComputeChecksPlotsPrintsAndSavesThreeFiles)
         EXPECT_FLOAT_EQ(tables[2](2, i), w->selectionB()(i));
         EXPECT_FLOAT_EQ(tables[0](2, i), tables[1](2, i) + tables[2](2, i));
     }
-    // A name without an extension keeps its whole name.
+    // A name without an extension takes the filter's; another extension gives way to ".PRB".
     files->queuePath(path("plain"));
     messages->queueAnswer(MsgResult::Yes);
     click(frmGillNet::kSave);
-    EXPECT_TRUE(QFileInfo::exists(path("plain.PRB")));
-    EXPECT_TRUE(QFileInfo::exists(path("plain2.PRB")));
+    EXPECT_TRUE(QFileInfo::exists(path("plain.prb")));
+    EXPECT_TRUE(QFileInfo::exists(path("plain2.prb")));
+    files->queuePath(path("other.txt"));
+    messages->queueAnswer(MsgResult::Yes);
+    click(frmGillNet::kSave);
+    EXPECT_EQ(QDir(path("")).entryList({"other*"}, QDir::Files), QStringList({"other.PRB", "other1.PRB", "other2.PRB"}));
     // A folder that does not exist: the failure is reported.
     files->queuePath(path("missing/trial.prb"));
     messages->clear();

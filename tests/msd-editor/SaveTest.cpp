@@ -335,13 +335,23 @@ TEST_F(MsdEditorTest, SaveAsCopiesTheFileAsLastSavedAndKeepsTheEditsPending)
     typeCell(w, 4, 1, "25");
     ScopedScriptedResponder responder;
 
-    // Any ending gets the type's extension; an existing file is replaced.
+    // Any ending gets the type's extension. An existing file of the name so
+    // made, which no save dialog asked about, is replaced only on Yes.
     {
         QFile old(path("copy.txt.msd"));
         ASSERT_TRUE(old.open(QIODevice::WriteOnly));
         old.write("old contents");
     }
+    responder->queueAnswer(MsgResult::No);
+    EXPECT_FALSE(w.SaveFileAs(path("copy.txt")));
+    EXPECT_EQ(w.Caption(), original);
+    EXPECT_EQ(bytes(path("copy.txt.msd")), "old contents");
+    responder->queueAnswer(MsgResult::Yes);
     ASSERT_TRUE(w.SaveFileAs(path("copy.txt")));
+    ASSERT_EQ(responder->messages().size(), 2u);
+    for (const MessageRecord& m : responder->messages())
+        EXPECT_EQ(m.text, "The file " + path("copy.txt.msd") + " already exists. Do you want to replace it?");
+    responder->clear();
     EXPECT_EQ(w.Caption(), path("copy.txt.msd"));
     EXPECT_EQ(bytes(path("copy.txt.msd")), saved);
     EXPECT_FALSE(w.IsSaved());

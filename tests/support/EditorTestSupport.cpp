@@ -17,18 +17,6 @@
 
 #include <gtest/gtest.h>
 
-QByteArray FileBytes(const QString& file)
-{
-    QFile f(file);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-bool WriteFileBytes(const QString& file, const QByteArray& data)
-{
-    QFile f(file);
-    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
-}
-
 std::vector<QVariantList> FileRows(const QString& file, const QString& sql)
 {
     Database db(file, Database::Mode::ReadOnly);

@@ -2,6 +2,8 @@
 // Shared pieces of the data-file editor tests: typing into boxes and cells as
 // the user does, commands answered through the scripted file dialog, the
 // report exported and printed, and the files read back.
+#include "FileContents.h"
+
 #include <QByteArray>
 #include <QPoint>
 #include <QString>
@@ -23,10 +25,6 @@ class ScriptedMessageResponder;
 class SpreadGrid;
 
 // ---- files
-// The whole file; "<missing>" when it cannot be read.
-QByteArray FileBytes(const QString& file);
-// Writes `data` as the whole file; false when it cannot be written.
-bool WriteFileBytes(const QString& file, const QByteArray& data);
 // The rows a query returns from a data file opened read-only.
 std::vector<QVariantList> FileRows(const QString& file, const QString& sql);
 

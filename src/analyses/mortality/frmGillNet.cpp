@@ -3,6 +3,7 @@
 #include "analyses/mortality/GillnetPlot.h"
 #include "common/AnalysisWindowFrame.h"
 #include "common/AnalysisWindowRegistry.h"
+#include "common/DestinationFile.h"
 #include "common/NumericInput.h"
 #include "common/ResultSources.h"
 #include "core/FileDialogService.h"
@@ -298,17 +299,27 @@ void frmGillNet::save()
         GetSaveFileName(QStringLiteral("Save As"), QStringLiteral("Probabilities (*.prb);;All Files (*.*)"));
     if (chosen.isEmpty())
         return;
-    // Drop only a real extension of the file name.
+    // B is the name less its extension. A probabilities extension keeps the
+    // case it was chosen in, so that the first file is the one the dialog
+    // asked about; any other extension (or none) gives way to ".PRB".
     const QFileInfo info(chosen);
-    const QString B = info.suffix().isEmpty() ? chosen : chosen.left(chosen.size() - info.suffix().size() - 1);
+    const QString suffix = info.suffix();
+    const QString B = suffix.isEmpty() ? chosen : chosen.left(chosen.size() - suffix.size() - 1);
+    const QString extension =
+        QLatin1Char('.') + (suffix.compare(QLatin1String("prb"), Qt::CaseInsensitive) == 0 ? suffix
+                                                                                            : QStringLiteral("PRB"));
+    const QString files[3] = {B + extension, B + QLatin1Char('1') + extension, B + QLatin1Char('2') + extension};
     const MsgResult answer =
-        ShowMessage(QStringLiteral("The cumulative probability curve will be saved on ") + B +
-                        QStringLiteral(".PRB and the selection curve for the two gillnets will be saved on ") + B +
-                        QStringLiteral("1.PRB and ") + B +
-                        QStringLiteral("2.PRB respectively. Do you want to continue?"),
+        ShowMessage(QStringLiteral("The cumulative probability curve will be saved on ") + files[0] +
+                        QStringLiteral(" and the selection curve for the two gillnets will be saved on ") + files[1] +
+                        QStringLiteral(" and ") + files[2] + QStringLiteral(" respectively. Do you want to continue?"),
                     MsgButtons::YesNo, MsgIcon::Question, QStringLiteral("Save File..."));
     if (answer != MsgResult::Yes)
         return;
-    if (SavePRBAll(B + QStringLiteral(".PRB"), 0) && SavePRBAll(B + QStringLiteral("1.PRB"), 1))
-        SavePRBAll(B + QStringLiteral("2.PRB"), 2);
+    // Those of the three that exist are asked about in one question before
+    // any is written (the dialog asked about the one it returned).
+    if (!MayReplaceFiles({files[0], files[1], files[2]}))
+        return;
+    if (SavePRBAll(files[0], 0) && SavePRBAll(files[1], 1))
+        SavePRBAll(files[2], 2);
 }

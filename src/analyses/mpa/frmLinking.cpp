@@ -278,7 +278,7 @@ QString frmLinking::askFileName(const QString& filter, const QString& extension)
     // as typed) before anything is replaced: the dialog only asked about the
     // name it returned.
     const QString name = WithTypeExtension(chosen, extension);
-    return MayReplaceFile(name, chosen) ? name : QString();
+    return MayReplaceFile(name) ? name : QString();
 }
 
 void frmLinking::saveLinks()

@@ -1,6 +1,7 @@
 #include "analyses/simulation/frmSimulate.h"
 
 #include "analyses/simulation/SimulationSummaries.h"
+#include "common/DestinationFile.h"
 #include "common/FrequencyGrid.h"
 #include "common/NumericInput.h"
 #include "common/SpreadGrid.h"
@@ -909,16 +910,22 @@ void frmSimulate::SaveLF()
                 lines << subject + QStringLiteral(" not saved: no file name was given.");
                 continue;
             }
-            const QString file = QDir::fromNativeSeparators(out.path);
+            // A name without a folder goes where the "..." dialog opens, not
+            // into the program's working folder. An existing file is replaced
+            // only on Yes (the write asks unless the "..." dialog did).
+            const QString file = DestinationPath(QDir::fromNativeSeparators(out.path), QString());
+            const QString shown = QDir::toNativeSeparators(file);
             QString error;
             if (::SaveLF(file, *result_, now, &error, out.samples)) {
                 ++saved;
-                lines << subject + QStringLiteral(" saved to ") + out.path + QStringLiteral(".");
+                lines << subject + QStringLiteral(" saved to ") + shown + QStringLiteral(".");
+            } else if (IsKeptExistingFile(error)) {
+                lines << subject + QStringLiteral(" not saved: ") + shown + QStringLiteral(" already exists and was kept.");
             } else if (IsDeclinedWrite(error)) {
-                lines << subject + QStringLiteral(" not saved: ") + out.path + QStringLiteral(" is open in an editor with unsaved changes.");
+                lines << subject + QStringLiteral(" not saved: ") + shown + QStringLiteral(" is open in an editor with unsaved changes.");
             } else {
                 ++failed;
-                lines << subject + QStringLiteral(" not saved to ") + out.path + QStringLiteral(". ") + error;
+                lines << subject + QStringLiteral(" not saved to ") + shown + QStringLiteral(". ") + error;
             }
         }
     }

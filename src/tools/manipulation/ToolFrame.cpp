@@ -160,7 +160,6 @@ bool ToolWindow::chooseDestination()
     const QString name = GetSaveFileName(QStringLiteral("Save..."), kLFQFilter, ProgramFolder());
     if (name.isEmpty() || !destinationBox_)
         return false;
-    dialogChoice_ = name;
     destinationBox_->setText(name);
     return true;
 }
@@ -202,7 +201,7 @@ bool ToolWindow::finishWithFile(const LFQData& data, bool datesOnly, const QStri
                     MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
         return false;
     }
-    if (!MayReplaceFile(destination, dialogChoice_))
+    if (!MayReplaceFile(destination))
         return false;
     // The write asks an editor open on the destination with unsaved changes
     // first, and has every editor open on it read it again once written.

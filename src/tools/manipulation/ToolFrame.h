@@ -115,7 +115,6 @@ private:
     QLineEdit* destinationBox_ = nullptr;
     QLineEdit* sourceBox_ = nullptr;
     QString typeExtension_;
-    QString dialogChoice_; // the path the save dialog returned last
 
     QPushButton* makeButtonCalling(const QString& name, const QString& caption, const std::function<void(int)>& handler,
                                    int index);

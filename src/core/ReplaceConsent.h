@@ -1,0 +1,20 @@
+#pragma once
+// The user's word that an existing file may be replaced.
+//
+// A file is never replaced unless the user was asked about it: by the save
+// dialog that returned its name (the dialog asks before it returns an
+// existing file) or by the question "The file ... already exists. Do you want
+// to replace it?". Whoever asked records the answer here, and the one routine
+// that writes data files takes it before it replaces the file, asking itself
+// when nobody has. A consent covers the file as it was when the user was
+// asked: one write into it uses the consent up, and a file created, changed or
+// removed since then is asked about again (a second run onto the files of the
+// first, a file another program wrote meanwhile).
+#include <QString>
+
+// The user chose the file at path in a save dialog or agreed to replace it.
+void RecordReplaceConsent(const QString& path);
+// True while a consent covers the file at path as it is now.
+bool HasReplaceConsent(const QString& path);
+// The same, and uses the consent up: the next write into path asks again.
+bool TakeReplaceConsent(const QString& path);
