@@ -66,7 +66,7 @@ std::function<void()> frmMSD::readFile(Database& db)
     while (measures.step()) {
         // More records than the window holds: refused as the other editors refuse them.
         if (static_cast<int>(records.size()) >= Layout().maxRows)
-            throw OpenFailure{};
+            refuseTooLarge(measures, records.size());
         std::array<QString, 5> r;
         for (int c = 0; c < 5; ++c)
             r[static_cast<std::size_t>(c)] = cellText(measures, fields[c], c >= 3);
