@@ -509,6 +509,7 @@ bool EditorFrame::OpenFile()
     std::function<void()> show;
     bool ok = false;
     std::optional<TooLargeForEditor> tooLarge;
+    emptyCells_ = {};
     {
         WaitCursor wait;
         try {
@@ -551,7 +552,25 @@ bool EditorFrame::OpenFile()
         loading_ = false;
     }
     isSaved_ = true;
+    // The readers of the analyses refuse a record with an empty field; the
+    // window opens the file for repair and says where it starts.
+    if (emptyCells_.count > 0)
+        ShowMessage(QStringLiteral("The file holds %1 empty value(s) in its records, the first in row %2, column %3. "
+                                   "They are shown as empty cells; fill each or delete its row: a save stores no "
+                                   "empty value.")
+                        .arg(emptyCells_.count)
+                        .arg(emptyCells_.row)
+                        .arg(emptyCells_.col),
+                    MsgButtons::OK, MsgIcon::Information, QStringLiteral("Incomplete Records"));
     return true;
+}
+
+void EditorFrame::noteEmptyCell(int row, int col) const
+{
+    if (emptyCells_.count++ == 0) {
+        emptyCells_.row = row;
+        emptyCells_.col = col;
+    }
 }
 
 void EditorFrame::ShowListValue(QComboBox* list, const QString& text)
@@ -602,8 +621,10 @@ std::vector<std::vector<QString>> EditorFrame::readCellTexts(Statement& st, cons
             refuseTooLarge(st, records.size());
         std::vector<QString>& texts = records.emplace_back(columns.size());
         for (std::size_t c = 0; c < columns.size(); ++c) {
-            if (st.isNull(columns[c]))
+            if (st.isNull(columns[c])) {
+                noteEmptyCell(static_cast<int>(records.size()), static_cast<int>(c) + 1);
                 continue; // shown as an empty cell
+            }
             double value = 0;
             // The cells hold 32-bit numbers, as the readers of these files
             // do: a value beyond them (1e308, infinity) is refused rather than

@@ -363,6 +363,9 @@ protected:
     // The numbers of grid columns 1 .. cols, rows 1 .. rows, for a report: an
     // empty cell gives none; false, after its message, for a cell that is no number.
     bool reportCells(int rows, int cols, std::vector<std::vector<std::optional<float>>>& values) const;
+    // A stored record field that is Null, shown as an empty cell (grid row
+    // and column): the open tells the user, once, after the file is shown.
+    void noteEmptyCell(int row, int col) const;
     // Throws TooLargeForEditor for a query stepped past the window's
     // maxRows records, `read` of them taken: counts the rest without keeping them.
     [[noreturn]] void refuseTooLarge(Statement& st, std::size_t read) const;
@@ -392,6 +395,12 @@ private:
     std::map<QWidget*, QWidget*> enterNext_;
     bool isSaved_ = true;
     bool loading_ = false;
+    // The Null record fields met by the reading of the current open.
+    struct EmptyCells {
+        int count = 0;
+        int row = 0, col = 0; // the first
+    };
+    mutable EmptyCells emptyCells_;
     // QueryClose agreed: the closing that follows asks nothing more.
     bool closeAnswered_ = false;
 };

@@ -68,8 +68,11 @@ std::function<void()> frmMSD::readFile(Database& db)
         if (static_cast<int>(records.size()) >= Layout().maxRows)
             refuseTooLarge(measures, records.size());
         std::array<QString, 5> r;
-        for (int c = 0; c < 5; ++c)
+        for (int c = 0; c < 5; ++c) {
             r[static_cast<std::size_t>(c)] = cellText(measures, fields[c], c >= 3);
+            if (measures.isNull(fields[c]))
+                noteEmptyCell(static_cast<int>(records.size()) + 1, c + 1);
+        }
         records.push_back(r);
         double population = 0;
         if (populationField >= 0 && measures.number(populationField, population))
