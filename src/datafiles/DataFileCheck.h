@@ -1,6 +1,6 @@
 #pragma once
-// What the readers of each data-file type need of a file's structure: its
-// tables and, in each, the fields they read. A file that lacks one is
+// What the readers and the editor of each data-file type need of a file's
+// structure: its tables and, in each, the fields they read. A file that lacks one is
 // refused by every reader of its type (the analyses stop with the damaged-
 // file message), so an editor checks it before it shows anything: it never
 // opens, and later saves, a file that the analyses of its type refuse.
@@ -13,7 +13,8 @@
 
 class Database;
 
-// Empty when the file holds every table and field its type's readers read;
+// Empty when the file holds every table and field its type's readers and
+// editor read;
 // else the reason, naming the table and the field: 'The table "Catches" is
 // missing.' or 'The table "Sample_LF" has no field "Sampling_Year".'. Table
 // and field names compare without regard to case, as the database engine
