@@ -16,16 +16,26 @@
 
 namespace {
 
-// A reading that cannot go on: the file does not hold what its type promises.
+// A reading that cannot go on: the file does not hold what its type promises
+// or, with records set, holds more records than the readers take.
 struct FormatError {
     QString reason;
+    long long records = 0;
 };
 
-void reportFailure()
+void reportFailure(long long records)
 {
     ReadError = true;
-    ShowMessage(QString::fromLatin1(kCorruptedFileMessage), MsgButtons::OK, MsgIcon::Exclamation,
-                QStringLiteral("Invalid Data"));
+    // A sound file that is only too large is told so, not called corrupted.
+    if (records > 0)
+        ShowMessage(QStringLiteral("The file holds %1 records, more than the %2 the analyses read. It is too large "
+                                   "to be read.")
+                        .arg(records)
+                        .arg(kMaxRecordRows),
+                    MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("File Too Large"));
+    else
+        ShowMessage(QString::fromLatin1(kCorruptedFileMessage), MsgButtons::OK, MsgIcon::Exclamation,
+                    QStringLiteral("Invalid Data"));
 }
 
 // Runs a read into temporaries; the caller commits them only when it returns true.
@@ -33,13 +43,15 @@ template <class Read>
 bool guardedRead(Read&& read)
 {
     ReadError = false;
+    long long records = 0;
     try {
         read();
         return true;
     } catch (const DatabaseError&) {
-    } catch (const FormatError&) {
+    } catch (const FormatError& e) {
+        records = e.records;
     }
-    reportFailure();
+    reportFailure(records);
     return false;
 }
 
@@ -130,8 +142,13 @@ Array2<T> readRecordTable(Database& db, const QString& sql, const QStringList& f
     std::size_t n = 0;
     while (st.step()) {
         // A table larger than any window works on is refused before it fills the memory.
-        if (n >= static_cast<std::size_t>(kMaxRecordRows))
-            throw FormatError{QStringLiteral("too many records")};
+        if (n >= static_cast<std::size_t>(kMaxRecordRows)) {
+            // Counted to the end without being kept, for the message.
+            long long records = static_cast<long long>(n) + 1;
+            while (st.step())
+                ++records;
+            throw FormatError{QStringLiteral("too many records"), records};
+        }
         for (int c : columns) {
             const double v = requireNumber(st, c);
             // Every stored number must fit the table's element type.

@@ -19,7 +19,8 @@ void ReadLFQ(const QString& path);
 // order (FindUnevenLength): its readers take the classes from the first
 // length and the step of the first two.
 // Each refuses a table of more than kMaxRecordRows records, as the import of
-// old text files refuses more than a million cells.
+// old text files refuses more than a million cells, with a message that says
+// the file is too large (title "File Too Large") and gives both counts.
 inline constexpr int kMaxRecordRows = 1'000'000;
 void ReadPRB(const QString& path);
 void ReadMSD(const QString& path);

@@ -1,6 +1,7 @@
 #include "datafiles/OldLFText.h"
 
 #include "datafiles/FileHelpers.h"
+#include "datafiles/LengthClasses.h"
 
 #include <QFile>
 
@@ -159,6 +160,15 @@ std::optional<OldLFData> ParseOldLFText(const QString& text, QString* error)
         // Two-digit years are of the 1900s; four-digit years stay as written.
         if (year >= 0 && year < 100)
             year += 1900;
+        // A date the calendar lacks (month 13, 31 February, 0/0) would be
+        // stored as no date at all, and the grouped file could then not be
+        // saved by its editor: refused here, with its line. The test is the
+        // one the sample-header dialog and the editor apply (a four-digit year).
+        if (!IsValidDate(QString::number(day), QString::number(month), QString::number(year)))
+            return failInSample(head->line, k, QStringLiteral("the date %1/%2/%3 (day/month/year) does not exist")
+                                                   .arg(day)
+                                                   .arg(month)
+                                                   .arg(year));
         data.dates.push_back({year, month, day});
         const float startClass = (first - smallest) / interval + 1.0f;
         if (!(std::fabs(startClass) < 32767.0f))

@@ -34,7 +34,9 @@ struct OldLFData {
 };
 
 // Reads and checks the whole text. Nothing is returned unless every item is
-// in place: a missing or non-numeric number, a sample that runs outside the
+// in place: a missing or non-numeric number, a sample date the calendar
+// lacks (month 13, 31 February, day or month 0, a year not of four digits
+// once two-digit years are taken as of the 1900s), a sample that runs outside the
 // classes, fewer or more samples than announced, more than kMaxOldLFCells
 // frequencies, or a text that ends inside a sample fail with the reason (and
 // its line) in error. Memory grows with what the text holds, never with the

@@ -155,7 +155,8 @@ TEST_F(OtherReadersTest, ManyCatchAtAgeRowsAreSortedWholeAndTooManyAreRefused)
     }
     EXPECT_EQ(std::count(seen.begin() + 1, seen.end(), 1), n); // every record once
 
-    // One row beyond the bound: refused with the reader's message, the table kept.
+    // One row beyond the bound: refused as too large (a sound file is not
+    // called corrupted), the table kept.
     const QString tooMany = CopyTemplateTo("CAA", dir_.path(), "too-many");
     {
         Database db(tooMany);
@@ -172,7 +173,11 @@ TEST_F(OtherReadersTest, ManyCatchAtAgeRowsAreSortedWholeAndTooManyAreRefused)
     ReadCAA(tooMany);
     EXPECT_TRUE(ReadError);
     ASSERT_EQ(messages->messages().size(), 1u);
-    EXPECT_EQ(messages->lastText(), kCorruptedFileMessage);
+    EXPECT_EQ(messages->lastText(), QStringLiteral("The file holds %1 records, more than the %2 the analyses read. "
+                                                   "It is too large to be read.")
+                                        .arg(kMaxRecordRows + 1)
+                                        .arg(kMaxRecordRows));
+    EXPECT_EQ(messages->messages()[0].title, "File Too Large");
     EXPECT_EQ(ActiveDataHeader.NumSamples, n);
 }
 

@@ -8,10 +8,12 @@
 
 #include "TestEnvironment.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
@@ -42,6 +44,16 @@ protected:
         return file;
     }
     QStringList folderFiles() const { return QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden); }
+    // Chooses the source and the destination with the two "..." buttons, the
+    // file dialogs answering with the paths.
+    static void chooseFiles(frmImport& window, ScopedScriptedFileDialog& dialogs, const QString& source,
+                            const QString& destination)
+    {
+        dialogs->queuePath(source);
+        dialogs->queuePath(destination);
+        QTest::mouseClick(window.cmdBrowse[0], Qt::LeftButton);
+        QTest::mouseClick(window.cmdBrowse[1], Qt::LeftButton);
+    }
 };
 } // namespace
 
@@ -130,6 +142,68 @@ TEST(OldLFText, DamagedFilesFailWithTheirReason)
     EXPECT_FALSE(ReadOldLFFile("/no/such/file.lfq", &error).has_value());
 }
 
+// Each sample date must be one the calendar has, with a four-digit year once
+// two-digit years are taken as of the 1900s; the dates are checked against
+// QDate's own calendar, not the reader's rule.
+TEST(OldLFText, SampleDatesTheCalendarLacksAreRefusedByLine)
+{
+    struct Case {
+        int month, day, year; // as written in the sample line
+    } cases[] = {
+        {3, 15, 87},   {13, 15, 87}, {2, 31, 1987}, {0, 0, 87},  {2, 29, 1988}, {2, 29, 1987},
+        {2, 29, 0},    {2, 29, 1900}, {4, 31, 87},  {12, 31, 99}, {1, 1, 187},  {1, 1, -3},
+        {1, 1, 12345},
+    };
+    for (const Case& c : cases) {
+        const QString sampleLine = QString("2 10 %1 %2 %3").arg(c.month).arg(c.day).arg(c.year);
+        // The second sample (line 6) holds the date under test.
+        const QString text = "sp,id,cm\n2\n2 10 50\n1 10 1 1 90\n4\n" + sampleLine + "\n1\n2\n";
+        const int year = c.year >= 0 && c.year < 100 ? c.year + 1900 : c.year;
+        const bool exists = year >= 1000 && year <= 9999 && QDate(year, c.month, c.day).isValid();
+        QString error;
+        const auto data = ParseOldLFText(text, &error);
+        SCOPED_TRACE(sampleLine.toStdString());
+        EXPECT_EQ(data.has_value(), exists) << error.toStdString();
+        if (exists) {
+            EXPECT_EQ(data->dates[1].Year, year);
+            EXPECT_EQ(data->dates[1].Month, c.month);
+            EXPECT_EQ(data->dates[1].Day, c.day);
+        } else {
+            EXPECT_EQ(error.toStdString(),
+                      QString("Sample 2, line 6: the date %1/%2/%3 (day/month/year) does not exist")
+                          .arg(c.day)
+                          .arg(c.month)
+                          .arg(year)
+                          .toStdString());
+        }
+    }
+}
+
+TEST_F(ImportTest, ImportOfMonth13RefusedByLine)
+{
+    // The first sample is dated 15/13/1987: month 13.
+    const QString source = writeText("month13.txt", "sp,id,cm\n1\n2 10 50\n2 10 13 15 87\n1\n2\n");
+    const QString destination = path("new.lfq");
+    frmImport window;
+    window.show();
+    ScopedScriptedResponder r;
+    ScopedScriptedFileDialog dialogs;
+    chooseFiles(window, dialogs, source, destination);
+    QTest::mouseClick(window.cmdImport[0], Qt::LeftButton);
+    ASSERT_EQ(r->messages().size(), 1u);
+    EXPECT_EQ(r->messages()[0].text,
+              QString(kReadFailed) + "\n\nSample 1, line 4: the date 15/13/1987 (day/month/year) does not exist");
+    EXPECT_EQ(r->messages()[0].title, "Invalid Data");
+    EXPECT_EQ(r->messages()[0].icon, MsgIcon::Exclamation);
+    // Nothing is written and the window stays open for another try.
+    EXPECT_FALSE(QFile::exists(destination));
+    EXPECT_EQ(folderFiles(), QStringList{"month13.txt"});
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.cmdImport[1]->text(), "&Cancel");
+    EXPECT_EQ(window.grdData->MaxCols(), 0);
+    EXPECT_FALSE(DialogOK);
+}
+
 TEST_F(ImportTest, ImportWritesANewGroupedFile)
 {
     const QString source = writeText("old.lfq", kGoodFile);
@@ -138,10 +212,7 @@ TEST_F(ImportTest, ImportWritesANewGroupedFile)
     window.show();
     ScopedScriptedResponder r;
     ScopedScriptedFileDialog dialogs;
-    dialogs->queuePath(source);
-    dialogs->queuePath(destination);
-    window.cmdBrowse[0]->click();
-    window.cmdBrowse[1]->click();
+    chooseFiles(window, dialogs, source, destination);
     EXPECT_EQ(window.txtImport[0]->text(), source);
     EXPECT_EQ(window.txtImport[1]->text(), destination);
     EXPECT_FALSE(QFile::exists(destination)); // nothing is written before the import

@@ -1,11 +1,14 @@
 #include "InteractionFixture.h"
 
+#include "common/frmImport.h"
+
 #include "core/SettingsStore.h"
 #include "editors/lf/RegisterLfEditors.h"
 #include "editors/lf/frmLFQSub.h"
 #include "editors/lf/frmTip1.h"
 #include "editors/other/RegisterOtherEditors.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -104,6 +107,20 @@ EditorWindow* InteractionTest::openFile(const QString& file)
     QTest::keyClick(main_.get(), Qt::Key_O, Qt::ControlModifier);
     settle();
     return main_->activeEditor();
+}
+
+frmImport* InteractionTest::importTyping(const QString& source, const QString& destination)
+{
+    main_->action(QStringLiteral("ImportMenu"))->trigger();
+    settle();
+    auto* import = qobject_cast<frmImport*>(main_->analysisWindow(QStringLiteral("frmImport")));
+    if (!import)
+        return nullptr;
+    QTest::mouseClick(import->txtImport[0], Qt::LeftButton);
+    type(source);
+    QTest::mouseClick(import->txtImport[1], Qt::LeftButton);
+    type(destination);
+    return import;
 }
 
 void InteractionTest::key(int k, Qt::KeyboardModifiers modifiers)

@@ -18,6 +18,7 @@
 #include <vector>
 
 class QMdiSubWindow;
+class frmImport;
 
 class InteractionTest : public TempDirTest {
 protected:
@@ -40,6 +41,9 @@ protected:
     // gives the midlength and Enter lands on the probability, so those
     // classes give an empty midlength. Returns the grid.
     static SpreadGrid* typeProbabilities(QWidget* editor, const std::vector<std::pair<QString, QString>>& classes);
+    // The import window opened from its menu item, the source's and the
+    // destination's paths typed into their boxes; null when it did not open.
+    frmImport* importTyping(const QString& source, const QString& destination);
     // Ctrl+S to the focused window with the messages cleared first; true when
     // the save showed no message.
     bool saveShowsNothing();

@@ -232,14 +232,8 @@ TEST_F(InteractionTest, AnImportIntoAFileOpenInAnEditorWithChangesAsksAndReloads
     key(Qt::Key_Return);
     ASSERT_TRUE(editor->HasUnsavedChanges());
 
-    main().action(QStringLiteral("ImportMenu"))->trigger();
-    settle();
-    auto* import = qobject_cast<frmImport*>(main().analysisWindow(QStringLiteral("frmImport")));
+    frmImport* import = importTyping(source, file);
     ASSERT_NE(import, nullptr);
-    QTest::mouseClick(import->txtImport[0], Qt::LeftButton);
-    type(source);
-    QTest::mouseClick(import->txtImport[1], Qt::LeftButton);
-    type(file);
 
     // Replacing the file is agreed to, giving up the editor's change is not:
     // nothing is written, the editor keeps its change, the window stays.

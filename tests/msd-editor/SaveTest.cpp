@@ -320,7 +320,14 @@ TEST_F(MsdEditorTest, HoldsNoMoreRowsThanTheOtherEditors)
             w.InsertRow();
             EXPECT_EQ(w.grdData()->MaxRows(), 32767);
         } else {
-            ExpectDamagedFileMessage(*responder);
+            // A sound file, only too large: told so with both counts, not called corrupted.
+            ASSERT_EQ(responder->messages().size(), 1u);
+            EXPECT_EQ(responder->messages()[0].text.toStdString(),
+                      QStringLiteral("The file holds %1 records, more than the 32767 this editor can hold. It is "
+                                     "too large to be opened in the editor.")
+                          .arg(c.rows)
+                          .toStdString());
+            EXPECT_EQ(responder->messages()[0].title, "File Too Large");
             EXPECT_LE(w.grdData()->MaxRows(), 1);
         }
     }

@@ -11,6 +11,7 @@
 #include "common/WaitCursor.h"
 #include "core/MessageService.h"
 #include "core/ReportStamp.h"
+#include "datafiles/DataFileCheck.h"
 #include "datafiles/DataReaders.h"
 #include "datafiles/Database.h"
 #include "datafiles/FileTemplates.h"
@@ -507,10 +508,18 @@ bool EditorFrame::OpenFile()
 {
     std::function<void()> show;
     bool ok = false;
+    std::optional<TooLargeForEditor> tooLarge;
+    emptyCells_ = {};
     {
         WaitCursor wait;
         try {
             Database db(Caption(), Database::Mode::ReadOnly);
+            // A file lacking a table or field its type's readers read is
+            // refused here for every editor, whatever the editor itself
+            // reads: the window could only save it back as the analyses
+            // refuse it (a scenario without its catches).
+            if (!DataFileStructureProblem(db, layout_.typeCode).isEmpty())
+                throw OpenFailure{};
             // A file just made from its template is an empty file of its
             // type: the window keeps its new-window contents.
             if (!isFreshTemplate(db, layout_.typeCode))
@@ -518,7 +527,18 @@ bool EditorFrame::OpenFile()
             ok = true;
         } catch (const OpenFailure&) {
         } catch (const DatabaseError&) {
+        } catch (const TooLargeForEditor& large) {
+            tooLarge = large;
         }
+    }
+    if (tooLarge) {
+        // A sound file, only larger than the window holds: not called corrupted.
+        ShowMessage(QStringLiteral("The file holds %1 records, more than the %2 this editor can hold. It is too "
+                                   "large to be opened in the editor.")
+                        .arg(tooLarge->records)
+                        .arg(tooLarge->limit),
+                    MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("File Too Large"));
+        return false;
     }
     if (!ok) {
         // Nothing of the file was taken; the window keeps what it held.
@@ -532,7 +552,25 @@ bool EditorFrame::OpenFile()
         loading_ = false;
     }
     isSaved_ = true;
+    // The readers of the analyses refuse a record with an empty field; the
+    // window opens the file for repair and says where it starts.
+    if (emptyCells_.count > 0)
+        ShowMessage(QStringLiteral("The file holds %1 empty value(s) in its records, the first in row %2, column %3. "
+                                   "They are shown as empty cells; fill each or delete its row: a save stores no "
+                                   "empty value.")
+                        .arg(emptyCells_.count)
+                        .arg(emptyCells_.row)
+                        .arg(emptyCells_.col),
+                    MsgButtons::OK, MsgIcon::Information, QStringLiteral("Incomplete Records"));
     return true;
+}
+
+void EditorFrame::noteEmptyCell(int row, int col) const
+{
+    if (emptyCells_.count++ == 0) {
+        emptyCells_.row = row;
+        emptyCells_.col = col;
+    }
 }
 
 void EditorFrame::ShowListValue(QComboBox* list, const QString& text)
@@ -580,11 +618,13 @@ std::vector<std::vector<QString>> EditorFrame::readCellTexts(Statement& st, cons
     std::vector<std::vector<QString>> records;
     while (st.step()) {
         if (static_cast<int>(records.size()) >= layout_.maxRows)
-            throw OpenFailure{};
+            refuseTooLarge(st, records.size());
         std::vector<QString>& texts = records.emplace_back(columns.size());
         for (std::size_t c = 0; c < columns.size(); ++c) {
-            if (st.isNull(columns[c]))
+            if (st.isNull(columns[c])) {
+                noteEmptyCell(static_cast<int>(records.size()), static_cast<int>(c) + 1);
                 continue; // shown as an empty cell
+            }
             double value = 0;
             // The cells hold 32-bit numbers, as the readers of these files
             // do: a value beyond them (1e308, infinity) is refused rather than
@@ -628,6 +668,15 @@ bool EditorFrame::reportCells(int rows, int cols, std::vector<std::vector<std::o
             values[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(c - 1)] = value;
         }
     return true;
+}
+
+void EditorFrame::refuseTooLarge(Statement& st, std::size_t read) const
+{
+    // The record the statement stands on, then the rest.
+    long long records = static_cast<long long>(read) + 1;
+    while (st.step())
+        ++records;
+    throw TooLargeForEditor{records, layout_.maxRows};
 }
 
 QString EditorFrame::requireText(const Statement& row, const char* field)

@@ -102,6 +102,14 @@ inline constexpr int kMaxDataRows = 32767;
 // Thrown by an editor's reading when the file does not hold what its type promises.
 struct OpenFailure {};
 
+// Thrown by an editor's reading when the file holds more records than the
+// window holds: the file is sound, only too large for the editor, and the
+// user is told so with both numbers.
+struct TooLargeForEditor {
+    long long records = 0; // in the file
+    int limit = 0;         // the most the editor holds
+};
+
 enum class SaveAsKind {
     // The stored file is copied to the new name, which becomes the caption;
     // unsaved edits stay pending for the new file.
@@ -365,13 +373,19 @@ protected:
     static QStringList requireTexts(const Statement& row, const std::vector<const char*>& fields);
     // The stored numbers of the fields, record by record in stored order, as
     // cell texts (SingleText; Null gives an empty cell); OpenFailure on a
-    // value that is no number or beyond maxRows records.
+    // value that is no number, TooLargeForEditor beyond maxRows records.
     std::vector<std::vector<QString>> readCellTexts(Statement& st, const std::vector<const char*>& fields) const;
     // Puts records of cell texts into grid rows 1 ..; none leaves the grid's rows.
     void showCellTexts(const std::vector<std::vector<QString>>& records);
     // The numbers of grid columns 1 .. cols, rows 1 .. rows, for a report: an
     // empty cell gives none; false, after its message, for a cell that is no number.
     bool reportCells(int rows, int cols, std::vector<std::vector<std::optional<float>>>& values) const;
+    // A stored record field that is Null, shown as an empty cell (grid row
+    // and column): the open tells the user, once, after the file is shown.
+    void noteEmptyCell(int row, int col) const;
+    // Throws TooLargeForEditor for a query stepped past the window's
+    // maxRows records, `read` of them taken: counts the rest without keeping them.
+    [[noreturn]] void refuseTooLarge(Statement& st, std::size_t read) const;
     static QString requireText(const Statement& row, const char* field);
     static double requireNumber(const Statement& row, const char* field);
     static int requireColumn(const Statement& st, const char* field);
@@ -398,6 +412,12 @@ private:
     std::map<QWidget*, QWidget*> enterNext_;
     bool isSaved_ = true;
     bool loading_ = false;
+    // The Null record fields met by the reading of the current open.
+    struct EmptyCells {
+        int count = 0;
+        int row = 0, col = 0; // the first
+    };
+    mutable EmptyCells emptyCells_;
     // QueryClose agreed: the closing that follows asks nothing more.
     bool closeAnswered_ = false;
     // The window's closing was accepted.

@@ -81,6 +81,15 @@ std::function<void()> frmLFQ::readFile(Database& db)
             if (records->frequencies(s, c) > 0)
                 cells.push_back({s, c, records->frequencies(s, c)});
     const std::vector<SampleSubheader> headers = ReadSubheadersByRank(db);
+    // A sample whose stored date is empty or no date (the readers of the
+    // analyses refuse the file) is opened for repair: shown without a date,
+    // which the sample header gives it before the file can be saved.
+    QStringList undated;
+    for (const SampleSubheader& h : headers)
+        if (h.SampleNo >= 1 && h.SampleNo <= maxCols &&
+            !IsValidDate(QString::number(h.Sampling_Day), QString::number(h.Sampling_Month),
+                         QString::number(h.Sampling_Year)))
+            undated << QString::number(h.SampleNo);
 
     return [=, this] {
         txtLFQ[0]->setText(texts[0]);
@@ -120,6 +129,15 @@ std::function<void()> frmLFQ::readFile(Database& db)
         for (int c = 1; c <= maxCols; ++c)
             setSampleColWidth(c);
         updateSampleButtons();
+        if (!undated.isEmpty())
+            ShowMessage(QStringLiteral("The file holds no valid sampling date for sample No.") +
+                            undated.join(QStringLiteral(", ")) +
+                            (undated.size() > 1
+                                 ? QStringLiteral(". The samples are shown without a date; enter their dates")
+                                 : QStringLiteral(". The sample is shown without a date; enter its date")) +
+                            QStringLiteral(" with Edit > Sample header. The file is saved only when every sample "
+                                           "has its date."),
+                        MsgButtons::OK, MsgIcon::Information, QStringLiteral("Missing Sample Header"));
     };
 }
 

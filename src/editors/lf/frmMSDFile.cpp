@@ -66,10 +66,13 @@ std::function<void()> frmMSD::readFile(Database& db)
     while (measures.step()) {
         // More records than the window holds: refused as the other editors refuse them.
         if (static_cast<int>(records.size()) >= Layout().maxRows)
-            throw OpenFailure{};
+            refuseTooLarge(measures, records.size());
         std::array<QString, 5> r;
-        for (int c = 0; c < 5; ++c)
+        for (int c = 0; c < 5; ++c) {
             r[static_cast<std::size_t>(c)] = cellText(measures, fields[c], c >= 3);
+            if (measures.isNull(fields[c]))
+                noteEmptyCell(static_cast<int>(records.size()) + 1, c + 1);
+        }
         records.push_back(r);
         double population = 0;
         if (populationField >= 0 && measures.number(populationField, population))

@@ -174,6 +174,11 @@ std::function<void()> frmSPC::readFile(Database& db)
     QString error;
     if (!ReadSpeciesTable(db.path(), t, &error) || !SpeciesTableComplete(t))
         throw OpenFailure{};
+    // One grid row per length group: a table of more groups than the grid
+    // holds is refused whole rather than shown (and saved) cut short.
+    const std::size_t groups = std::max(t.fArray.size(), t.values.size());
+    if (groups > static_cast<std::size_t>(Layout().maxRows))
+        throw TooLargeForEditor{static_cast<long long>(groups), Layout().maxRows};
     // Record g of [F-array] and record g of [Value] make row g, as the
     // projection pairs them; what does not pair up is told below, and the
     // rows are what saving keeps.
