@@ -1,5 +1,6 @@
 #include "graphics/PlotOutput.h"
 
+#include "common/DestinationFile.h"
 #include "core/FileDialogService.h"
 #include "core/MessageService.h"
 #include "graphics/PictureArea.h"
@@ -119,9 +120,16 @@ void SavePlotsAsBitmaps(const std::vector<const PictureArea*>& pictures, std::un
         const QString chosen = GetSaveFileName(kSaveTitle, kBitmapFilter);
         if (!chosen.isEmpty()) {
             const QString base = BitmapBaseName(chosen);
+            QStringList fileNames;
+            for (int i = 0; i < n; ++i)
+                fileNames << NumberedBitmapName(base, i);
+            // The dialog asked about the name chosen, not about the numbered
+            // files written from it: those that exist are asked about first.
+            if (!MayReplaceFiles(fileNames))
+                return Unload(report);
             bool saved = true;
             for (int i = 0; i < n && saved; ++i) {
-                const QString fileName = NumberedBitmapName(base, i);
+                const QString& fileName = fileNames[i];
                 if (!pictures[static_cast<std::size_t>(i)]->saveBitmap(fileName)) {
                     ReportSaveFailure(fileName);
                     saved = false;

@@ -7,6 +7,7 @@
 #include "graphics/PictureArea.h"
 #include "graphics/PrintDialogService.h"
 #include "graphics/ReportWithTable.h"
+#include "FileContents.h"
 
 #include <QDir>
 #include <QFile>
@@ -215,6 +216,8 @@ TEST_F(PlotOutputTest, SeveralPlotsAreSavedAsNumberedBitmapsOrPrintedOnOneReport
         pictures.push_back(owned.back().get());
     }
     for (const char* chosen : {"plot.bmp", "plot"}) {
+        for (int i = 0; i < 4; ++i)
+            QFile::remove(path(QStringLiteral("plot_%1.bmp").arg(i)));
         messages_->clear();
         printer_->queueSaveAsBitmap();
         files_->queuePath(path(QString::fromLatin1(chosen)));
@@ -228,6 +231,32 @@ TEST_F(PlotOutputTest, SeveralPlotsAreSavedAsNumberedBitmapsOrPrintedOnOneReport
         EXPECT_EQ(messages_->messages()[0].icon, MsgIcon::Information);
     }
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("plot"))));
+
+    // The dialog asked about the name chosen, not about the numbered files
+    // written from it: those that exist are asked about in one question, and
+    // No keeps every one of them as it was.
+    auto kept = MakeGraph(7, 7);
+    const QString first = path(QStringLiteral("plot_0.bmp"));
+    ASSERT_TRUE(kept->saveBitmap(first));
+    const QByteArray firstBytes = FileBytes(first);
+    for (const MsgResult answer : {MsgResult::No, MsgResult::Yes}) {
+        messages_->clear();
+        printer_->queueSaveAsBitmap();
+        files_->queuePath(path(QStringLiteral("plot.bmp")));
+        messages_->queueAnswer(answer);
+        SavePlotsAsBitmaps(pictures, MakeReport(QStringLiteral("frmOutTB"), 4));
+        ASSERT_GE(messages_->messages().size(), 1u);
+        EXPECT_EQ(messages_->messages()[0].text, "The files " + path("plot_0.bmp") + ", " + path("plot_1.bmp") + ", " +
+                                                     path("plot_2.bmp") + " and " + path("plot_3.bmp") +
+                                                     " already exist. Do you want to replace them?");
+        if (answer == MsgResult::No) {
+            EXPECT_EQ(messages_->messages().size(), 1u);
+            EXPECT_EQ(FileBytes(first), firstBytes);
+        } else {
+            EXPECT_EQ(messages_->messages().size(), 2u);
+            EXPECT_EQ(BitmapSize(first), QSize(100, 50));
+        }
+    }
 
     messages_->clear();
     auto report = MakeReport(QStringLiteral("frmOutTB"), 4);
