@@ -21,11 +21,12 @@ struct FormatError {
     QString reason;
 };
 
-void reportFailure()
+// The file's own fault, or a journal beside it that is not its own (named,
+// so that the user knows what to move away).
+void reportFailure(const QString& message = QString::fromLatin1(kCorruptedFileMessage))
 {
     ReadError = true;
-    ShowMessage(QString::fromLatin1(kCorruptedFileMessage), MsgButtons::OK, MsgIcon::Exclamation,
-                QStringLiteral("Invalid Data"));
+    ShowMessage(message, MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
 }
 
 // Runs a read into temporaries; the caller commits them only when it returns true.
@@ -36,6 +37,9 @@ bool guardedRead(Read&& read)
     try {
         read();
         return true;
+    } catch (const ForeignJournalError& e) {
+        reportFailure(e.message());
+        return false;
     } catch (const DatabaseError&) {
     } catch (const FormatError&) {
     }
