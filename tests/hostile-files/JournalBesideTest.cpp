@@ -29,7 +29,8 @@ QByteArray Bytes(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
-// Runs SQL on a raw connection of the engine, as an outside tool would.
+// Runs SQL on a raw connection of the engine, as an outside tool would (the
+// fixtures' own connections skip the syncs to the disk, which only slow them).
 void Exec(sqlite3* db, const char* sql)
 {
     ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db) << " in " << sql;
@@ -82,7 +83,7 @@ QString OtherDatabase(const QString& folder, const char* pageSize)
     QDir().mkpath(folder);
     const QString other = folder + QStringLiteral("/other.db");
     sqlite3* db = OpenRaw(other);
-    Exec(db, (std::string("PRAGMA page_size = ") + pageSize + ";").c_str());
+    Exec(db, (std::string("PRAGMA synchronous = OFF; PRAGMA page_size = ") + pageSize + ";").c_str());
     Exec(db, "CREATE TABLE t(x TEXT); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
              "INSERT INTO t SELECT printf('%0200d', i) FROM n;");
     sqlite3_close(db);
@@ -93,7 +94,7 @@ QString OtherDatabase(const QString& folder, const char* pageSize)
 void LeaveHotJournal(const QString& source, const QString& target, const char* change)
 {
     sqlite3* db = OpenRaw(source, SQLITE_OPEN_READWRITE);
-    Exec(db, "PRAGMA cache_size = 2; BEGIN;");
+    Exec(db, "PRAGMA synchronous = OFF; PRAGMA cache_size = 2; BEGIN;");
     Exec(db, change);
     ASSERT_TRUE(QFile::copy(source + "-journal", target + "-journal"));
     Exec(db, "ROLLBACK;");
@@ -108,7 +109,7 @@ void OwnHotJournal(const QString& target, const QString& scratch)
     QDir().mkpath(scratch);
     ASSERT_TRUE(QFile::copy(target, killed));
     sqlite3* db = OpenRaw(killed, SQLITE_OPEN_READWRITE);
-    Exec(db, "PRAGMA cache_size = 2; BEGIN; UPDATE \"Grouped_LF\" SET \"Speciesname\" = 'half-written';"
+    Exec(db, "PRAGMA synchronous = OFF; PRAGMA cache_size = 2; BEGIN; UPDATE \"Grouped_LF\" SET \"Speciesname\" = 'half-written';"
              "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4000) "
              "INSERT INTO \"GLF_Measures\" SELECT 9, i, i FROM n;");
     const QByteArray whole = Bytes(target);
