@@ -236,6 +236,10 @@ std::optional<LFQHeader> LoadLFQ(const QString& path, SpreadGrid& grid)
         if (!(header.ClassInterval > 0))
             return failLoad(grid, true);
         records = ReadLFQRecords(db, header.SmallestML, header.ClassInterval);
+    } catch (const ForeignJournalError& e) {
+        // Not the file's fault: the message names what to move away.
+        ShowMessage(e.message(), MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
+        return failLoad(grid, false);
     } catch (const DatabaseError&) {
     }
     if (!records)

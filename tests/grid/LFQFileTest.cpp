@@ -227,6 +227,28 @@ TEST_F(LFQFileTest, LoadingAFileWithoutHeaderFailsAndStops)
     ASSERT_TRUE(WriteLFQFile(zero, header(10, 0), std::vector<SampleDate>{{2000, 1, 1}}, f));
     EXPECT_FALSE(LoadLFQ(zero, grid).has_value());
     EXPECT_TRUE(ReadError);
+
+    // A whole file beside which lies something named like its journal that is
+    // none: the message names that file, and neither is changed.
+    const QString beside = CopyTemplateTo("LFQ", dir_.path(), "beside");
+    ASSERT_TRUE(WriteLFQFile(beside, header(10, 2), std::vector<SampleDate>{{2000, 1, 1}}, f));
+    QFile notes(beside + "-journal");
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.write("notes");
+    notes.close();
+    QFile before(beside);
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    const QByteArray bytes = before.readAll();
+    before.close();
+    r->clear();
+    EXPECT_FALSE(LoadLFQ(beside, grid).has_value());
+    EXPECT_TRUE(ReadError);
+    ASSERT_EQ(r->messages().size(), 1u);
+    EXPECT_TRUE(r->lastText().contains(beside + "-journal")) << r->lastText().toStdString();
+    EXPECT_EQ(grid.MaxCols(), 0);
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    EXPECT_EQ(before.readAll(), bytes);
+    EXPECT_TRUE(QFile::exists(beside + "-journal"));
 }
 
 TEST_F(LFQFileTest, HeaderReaderCountsClassesFromTheLargestMidlength)
