@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <functional>
 #include <iterator>
+#include <string>
 #include <vector>
 
 using FileStampTest = TempDirTest;
@@ -115,11 +116,29 @@ TEST_F(FileStampTest, ACommitThatChangesNoStoredValueLeavesResultsCurrent)
     const auto otherSpecies = [](Database& db) {
         db.execute(QStringLiteral("UPDATE \"Grouped_LF\" SET \"Speciesname\" = 'Sardinellb'"));
     };
+    // Every record taken out and put back as it was: the pages come out the
+    // same, but the commit moves the change counters.
+    const auto sameRecords = [](Database& db) {
+        const auto records = db.rows(QStringLiteral("SELECT * FROM \"GLF_Measures\" ORDER BY rowid"));
+        db.execute(QStringLiteral("DELETE FROM \"GLF_Measures\""));
+        for (const QVariantList& r : records)
+            db.execute(QStringLiteral("INSERT INTO \"GLF_Measures\" VALUES (?1, ?2, ?3)"), r);
+    };
     const struct {
         const char* name;
         std::function<void(const QString&)> write;
         bool current;
     } cases[] = {
+        {"in-place commit of the same records",
+         [&](const QString& f) {
+             Database db(f);
+             Transaction t(db);
+             sameRecords(db);
+             t.commit();
+         },
+         true},
+        {"all-or-nothing update with the same records",
+         [&](const QString& f) { ASSERT_TRUE(UpdateFileBeside(f, sameRecords)); }, true},
         {"in-place commit of the same value",
          [&](const QString& f) {
              Database db(f);
@@ -159,6 +178,8 @@ TEST_F(FileStampTest, ACommitThatChangesNoStoredValueLeavesResultsCurrent)
             return (i >= 24 && i < 28) || (i >= 92 && i < 100);
         });
         EXPECT_EQ(onlyWriteRecord, c.current);
+        if (std::string(c.name).find("same records") != std::string::npos)
+            EXPECT_FALSE(changed.empty()); // the counters did move
         EXPECT_EQ(stamp.isCurrent(), c.current);
     }
 }
