@@ -507,6 +507,7 @@ bool EditorFrame::OpenFile()
 {
     std::function<void()> show;
     bool ok = false;
+    QString refusal = QString::fromLatin1(kCorruptedFileMessage);
     {
         WaitCursor wait;
         try {
@@ -517,13 +518,14 @@ bool EditorFrame::OpenFile()
                 show = readFile(db);
             ok = true;
         } catch (const OpenFailure&) {
+        } catch (const ForeignJournalError& e) {
+            refusal = e.message(); // names the journal to move away
         } catch (const DatabaseError&) {
         }
     }
     if (!ok) {
         // Nothing of the file was taken; the window keeps what it held.
-        ShowMessage(QString::fromLatin1(kCorruptedFileMessage), MsgButtons::OK, MsgIcon::Exclamation,
-                    QStringLiteral("Invalid Data"));
+        ShowMessage(refusal, MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
         return false;
     }
     if (show) {
