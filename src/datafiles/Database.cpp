@@ -138,7 +138,12 @@ std::multiset<QString>& openFiles()
     return files;
 }
 
-QString fileKey(const QString& path) { return QFileInfo(path).absoluteFilePath(); }
+QString fileKey(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
+}
 
 bool openInThisProcess(const QString& path)
 {
@@ -212,6 +217,12 @@ JournalBeside InspectJournalBeside(const QString& path)
         return {};
     const DatabaseHeader file = readDatabaseHeader(path);
     const bool fileIsDatabase = file.pageSize != 0;
+    // Beside a file that is there but is no database (a data file is never
+    // empty, and every commit keeps the header's magic), no journal is its
+    // own: the engine would make the file the journal's database, or delete
+    // the journal beside an empty file.
+    if (!fileIsDatabase && QFileInfo(path).isFile())
+        return {JournalBeside::State::Foreign, journalHasContent ? journal : log};
     JournalBeside pending;
 
     if (logHasContent) {

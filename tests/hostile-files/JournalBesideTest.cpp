@@ -303,4 +303,25 @@ TEST_F(TempDirTest, AFileNamedLikeAJournalButHoldingSomethingElseIsRefusedAndKep
         EXPECT_EQ(Bytes(target), before);
         EXPECT_EQ(Bytes(notes), QByteArray("my notes on the survey, kept beside the file\n"));
     }
+
+    // A real journal beside a file that is no database (or an empty one) is
+    // not its own either: the engine would turn the file into the journal's
+    // database, or delete the journal.
+    const QString other = OtherDatabase(path("other"), "4096");
+    for (const QByteArray& content : {QByteArray("plain text, no database\n"), QByteArray()}) {
+        SCOPED_TRACE(content.isEmpty() ? "empty file" : "text file");
+        const QString text = path(content.isEmpty() ? "empty.lfq" : "text.lfq");
+        QFile f(text);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+        f.close();
+        LeaveHotJournal(other, text, "UPDATE t SET x = 'changed';");
+        const QByteArray journal = Bytes(text + "-journal");
+        QString error;
+        EXPECT_FALSE(UpdateFileBeside(text, [](Database&) {}, &error));
+        EXPECT_TRUE(error.contains(text + "-journal")) << error.toStdString();
+        EXPECT_THROW(Database(text, Database::Mode::ReadOnly), ForeignJournalError);
+        EXPECT_EQ(Bytes(text), content);
+        EXPECT_EQ(Bytes(text + "-journal"), journal);
+    }
 }
