@@ -1,12 +1,15 @@
 // Reading large grouped length-frequency and catch-at-age files into the
-// shared data model.
+// shared data model, and checking whether a large file is unchanged.
 #include "core/ProgramFolder.h"
 #include "datafiles/DataReaders.h"
 #include "datafiles/Database.h"
+#include "datafiles/FileStamp.h"
 #include "datafiles/FileTemplates.h"
 #include "datafiles/SharedData.h"
 
+#include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <benchmark/benchmark.h>
 
@@ -87,3 +90,35 @@ static void BM_ReadCAALarge(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * rows);
 }
 BENCHMARK(BM_ReadCAALarge)->Unit(benchmark::kMillisecond);
+
+// Whether results computed from a 64 MB file are still current, the file
+// being unchanged: what a result window asks at every show, activation,
+// folder event and print.
+static void BM_FileStampUnchanged64MB(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("large.LFQ"));
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly)) {
+            state.SkipWithError("cannot write the file");
+            return;
+        }
+        QByteArray block(1 << 20, '\0');
+        for (int i = 0; i < block.size(); ++i)
+            block[i] = static_cast<char>((i * 131) & 0xff);
+        for (int mb = 0; mb < 64; ++mb)
+            file.write(block);
+    }
+    // A file saved a while ago, as results usually come from: its times
+    // have fallen behind the file system's clock tick.
+    QThread::msleep(2100);
+    const FileStamp stamp(path);
+    for (auto _ : state) {
+        const bool current = stamp.isCurrent();
+        if (!current)
+            state.SkipWithError("stamp not current");
+        benchmark::DoNotOptimize(current);
+    }
+}
+BENCHMARK(BM_FileStampUnchanged64MB)->Unit(benchmark::kMicrosecond);

@@ -3,9 +3,10 @@
 #include "common/GridHelpers.h"
 #include "common/NumericInput.h"
 #include "core/MessageService.h"
+#include "datafiles/TemplateFileSave.h"
+#include "datafiles/WriteHooks.h"
 
 #include <QComboBox>
-#include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
@@ -54,13 +55,12 @@ QString selectAll(const QString& table, const QStringList& sortFields = {})
     return sql + QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
 }
 
-bool saveRows(const SpreadGridModel& grid, const QString& path, const QString& table, const std::vector<int>& cols,
+bool saveRows(const SpreadGridModel& grid, Database& db, const QString& table, const std::vector<int>& cols,
               const QStringList& fields, bool clearFirst, std::optional<std::pair<int, double>> skip, QString* error)
 {
     const std::size_t pairs = std::min(cols.size(), static_cast<std::size_t>(fields.size()));
     try {
-        Database db(path);
-        Transaction transaction(db);
+        TransactionUnlessInOne transaction(db);
         if (clearFirst)
             ClearTable(db, table);
         const int rows = grid.DataRowCnt();
@@ -175,17 +175,17 @@ QVariant ReadFieldValue(const QVariant& field, const QVariant& defaultValue)
 
 // ---------------------------------------------------------- grid <-> table
 
-bool SaveGridToTable(const SpreadGridModel& grid, const QString& path, const QString& table,
+bool SaveGridToTable(const SpreadGridModel& grid, Database& db, const QString& table,
                      const std::vector<int>& cols, const QStringList& fields, bool clearFirst, QString* error)
 {
-    return saveRows(grid, path, table, cols, fields, clearFirst, std::nullopt, error);
+    return saveRows(grid, db, table, cols, fields, clearFirst, std::nullopt, error);
 }
 
-bool SaveGridToTableNumeric(const SpreadGridModel& grid, const QString& path, const QString& table,
+bool SaveGridToTableNumeric(const SpreadGridModel& grid, Database& db, const QString& table,
                             const std::vector<int>& cols, const QStringList& fields, int keyCol, bool clearFirst,
                             double skipValue, QString* error)
 {
-    return saveRows(grid, path, table, cols, fields, clearFirst, std::make_pair(keyCol, skipValue), error);
+    return saveRows(grid, db, table, cols, fields, clearFirst, std::make_pair(keyCol, skipValue), error);
 }
 
 bool LoadTableToGrid(SpreadGridModel& grid, const QString& path, const QString& table, const std::vector<int>& cols,
@@ -298,19 +298,7 @@ QVariant QueryMaxValue(const QString& path, const QString& table, const QString&
 
 void ClearTable(Database& db, const QString& table) { db.execute(QStringLiteral("DELETE FROM %1").arg(QuoteIdentifier(table))); }
 
-bool ClearTable(const QString& path, const QString& table, QString* error)
-{
-    try {
-        Database db(path);
-        ClearTable(db, table);
-        return true;
-    } catch (const DatabaseError& e) {
-        setError(error, e.message());
-        return false;
-    }
-}
-
-bool DeleteMatchingRecords(const QString& path, const QString& table, const QStringList& fields,
+bool DeleteMatchingRecords(Database& db, const QString& table, const QStringList& fields,
                            const QVariantList& values, const QStringList& operators, QString* error)
 {
     if (fields.isEmpty() || values.size() < fields.size() || operators.isEmpty()) {
@@ -327,7 +315,6 @@ bool DeleteMatchingRecords(const QString& path, const QString& table, const QStr
         terms << QStringLiteral("%1 %2 ?").arg(QuoteIdentifier(fields[i]), op);
     }
     try {
-        Database db(path);
         db.execute(QStringLiteral("DELETE FROM %1 WHERE %2").arg(QuoteIdentifier(table), terms.join(QStringLiteral(" AND "))),
                    values.mid(0, fields.size()));
         return true;
@@ -337,12 +324,11 @@ bool DeleteMatchingRecords(const QString& path, const QString& table, const QStr
     }
 }
 
-bool RenumberRecords(const QString& path, const QString& table, const QString& keyField,
+bool RenumberRecords(Database& db, const QString& table, const QString& keyField,
                      const std::vector<std::int64_t>& keys, QString* error)
 {
     try {
-        Database db(path);
-        Transaction transaction(db);
+        TransactionUnlessInOne transaction(db);
         const QString t = QuoteIdentifier(table);
         const QString k = QuoteIdentifier(keyField);
         std::vector<std::int64_t> present;
@@ -416,8 +402,17 @@ bool OfferDeleteEmptyFile(QWidget* window, const SpreadGridModel& grid)
     if (ShowMessage(QStringLiteral("The grid is empty. Do you wish to delete this file?"), MsgButtons::YesNo) ==
         MsgResult::Yes) {
         const QString path = window->windowTitle();
-        if (QFile::remove(path))
+        QString error;
+        bool deleted = false;
+        {
+            // The window's own emptied grid is not a reason to ask it again.
+            const WritesBy by(window);
+            deleted = DeleteDataFile(path, &error);
+        }
+        if (deleted)
             ShowMessage(QStringLiteral("File %1 deleted.").arg(path));
+        else if (!IsDeclinedWrite(error))
+            ShowMessage(error, MsgButtons::OK, MsgIcon::Exclamation);
         window->close();
         window->deleteLater();
     }

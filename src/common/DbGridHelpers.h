@@ -38,14 +38,18 @@ std::optional<QVariant> WriteFieldValue(const QString& declaredType, const QVari
 QVariant ReadFieldValue(const QVariant& field, const QVariant& defaultValue);
 
 // ---- grid <-> table
+// The procedures that change a file take it open: the caller opened it
+// inside one of the write routines of TemplateFileSave (on the copy they
+// build), so that no write reaches a data file around them.
+//
 // Appends one record per grid row 1 .. data row count; column cols[i] goes to
 // field fields[i]. With clearFirst the table is emptied first, also when the
 // grid holds no data.
-bool SaveGridToTable(const SpreadGridModel& grid, const QString& path, const QString& table,
+bool SaveGridToTable(const SpreadGridModel& grid, Database& db, const QString& table,
                      const std::vector<int>& cols, const QStringList& fields, bool clearFirst,
                      QString* error = nullptr);
 // As SaveGridToTable, passing over rows whose key-column number equals skipValue.
-bool SaveGridToTableNumeric(const SpreadGridModel& grid, const QString& path, const QString& table,
+bool SaveGridToTableNumeric(const SpreadGridModel& grid, Database& db, const QString& table,
                             const std::vector<int>& cols, const QStringList& fields, int keyCol, bool clearFirst,
                             double skipValue, QString* error = nullptr);
 // Records (natural order, or sorted by sortFields) into rows 1 .. n (replace)
@@ -66,15 +70,15 @@ bool LoadTableToGridFiltered(SpreadGridModel& grid, const QString& path, const Q
 // ---- table helpers
 // The largest value of a field; Null for an empty table or on failure.
 QVariant QueryMaxValue(const QString& path, const QString& table, const QString& field, QString* error = nullptr);
-bool ClearTable(const QString& path, const QString& table, QString* error = nullptr);
+// Deletes every record of the table; throws DatabaseError.
 void ClearTable(Database& db, const QString& table);
 // Deletes the records meeting every term field[i] operator[i] value[i]; one
 // operator serves all fields when only one is given. Operators: = <> < > <= >=.
-bool DeleteMatchingRecords(const QString& path, const QString& table, const QStringList& fields,
+bool DeleteMatchingRecords(Database& db, const QString& table, const QStringList& fields,
                            const QVariantList& values, const QStringList& operators, QString* error = nullptr);
 // Gives the record whose key is keys[i] the key i + 1. The list must hold
 // every key of the table exactly once; otherwise, or on any failure, nothing changes.
-bool RenumberRecords(const QString& path, const QString& table, const QString& keyField,
+bool RenumberRecords(Database& db, const QString& table, const QString& keyField,
                      const std::vector<std::int64_t>& keys, QString* error = nullptr);
 
 // ---- editor checks
@@ -84,6 +88,7 @@ QString RequiredFieldsMessage(const QStringList& names);
 // blanks; otherwise shows the message naming the fields by their tool tips.
 bool CheckRequiredFields(const std::vector<QWidget*>& fields);
 // An empty grid: asks whether to delete the window's file (its title is the
-// path); on Yes deletes it, says so and closes the window. True when the
+// path); on Yes deletes it through DeleteDataFile (as the window's own
+// write), says so (or why not) and closes the window. True when the
 // grid holds no data, whatever the answer.
 bool OfferDeleteEmptyFile(QWidget* window, const SpreadGridModel& grid);

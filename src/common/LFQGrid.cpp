@@ -72,7 +72,7 @@ std::vector<SampleDate> GridSampleDates(const SpreadGridModel& grid, bool* ok)
     return dates;
 }
 
-bool WriteLFQFrequencies(const SpreadGridModel& grid, const QString& path, double smallestML, double classInterval,
+bool WriteLFQFrequencies(const SpreadGridModel& grid, Database& db, double smallestML, double classInterval,
                          QString* error)
 {
     bool ok = true;
@@ -82,8 +82,7 @@ bool WriteLFQFrequencies(const SpreadGridModel& grid, const QString& path, doubl
         return false;
     }
     try {
-        Database db(path);
-        Transaction transaction(db);
+        TransactionUnlessInOne transaction(db);
         WriteLFQFrequencies(db, f, smallestML, classInterval);
         transaction.commit();
         return true;
@@ -93,7 +92,7 @@ bool WriteLFQFrequencies(const SpreadGridModel& grid, const QString& path, doubl
     }
 }
 
-bool WriteSampleDates(const SpreadGridModel& grid, const QString& path, QString* error)
+bool WriteSampleDates(const SpreadGridModel& grid, Database& db, QString* error)
 {
     bool ok = true;
     const std::vector<SampleDate> dates = GridSampleDates(grid, &ok);
@@ -102,23 +101,8 @@ bool WriteSampleDates(const SpreadGridModel& grid, const QString& path, QString*
         return false;
     }
     try {
-        Database db(path);
-        Transaction transaction(db);
+        TransactionUnlessInOne transaction(db);
         WriteSampleDates(db, dates);
-        transaction.commit();
-        return true;
-    } catch (const DatabaseError& e) {
-        setError(error, e.message());
-        return false;
-    }
-}
-
-bool WriteLFQHeader(const QString& path, const LFQHeader& header, QString* error)
-{
-    try {
-        Database db(path);
-        Transaction transaction(db);
-        WriteLFQHeader(db, header);
         transaction.commit();
         return true;
     } catch (const DatabaseError& e) {
@@ -252,6 +236,10 @@ std::optional<LFQHeader> LoadLFQ(const QString& path, SpreadGrid& grid)
         if (!(header.ClassInterval > 0))
             return failLoad(grid, true);
         records = ReadLFQRecords(db, header.SmallestML, header.ClassInterval);
+    } catch (const ForeignJournalError& e) {
+        // Not the file's fault: the message names what to move away.
+        ShowMessage(e.message(), MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
+        return failLoad(grid, false);
     } catch (const DatabaseError&) {
     }
     if (!records)

@@ -23,13 +23,13 @@ Array2<double> GridFrequencies(const SpreadGridModel& grid, bool* ok = nullptr);
 // a header lacks a number.
 std::vector<SampleDate> GridSampleDates(const SpreadGridModel& grid, bool* ok = nullptr);
 
-// Rewrites GLF_Measures from the grid (full matrix, sample-major).
-bool WriteLFQFrequencies(const SpreadGridModel& grid, const QString& path, double smallestML, double classInterval,
+// Rewrites GLF_Measures from the grid (full matrix, sample-major) in the
+// file open in db (by one of the write routines of TemplateFileSave), inside
+// the caller's transaction or else one of its own; a failure changes nothing.
+bool WriteLFQFrequencies(const SpreadGridModel& grid, Database& db, double smallestML, double classInterval,
                          QString* error = nullptr);
-// Rewrites Sample_LF from the grid's column-header dates.
-bool WriteSampleDates(const SpreadGridModel& grid, const QString& path, QString* error = nullptr);
-// Replaces the row of Grouped_LF.
-bool WriteLFQHeader(const QString& path, const LFQHeader& header, QString* error = nullptr);
+// Rewrites Sample_LF from the grid's column-header dates, as above.
+bool WriteSampleDates(const SpreadGridModel& grid, Database& db, QString* error = nullptr);
 
 // Header, sample headers and frequencies in one transaction. Trailing rows
 // without data are dropped from the grid first; every sample column is kept,

@@ -23,7 +23,10 @@ struct FormatError {
     long long records = 0;
 };
 
-void reportFailure(long long records)
+// The file's own fault, a sound file that is only too large (records set),
+// or a journal beside it that is not its own (named in message, so that the
+// user knows what to move away).
+void reportFailure(long long records, const QString& message = QString::fromLatin1(kCorruptedFileMessage))
 {
     ReadError = true;
     // A sound file that is only too large is told so, not called corrupted.
@@ -34,8 +37,7 @@ void reportFailure(long long records)
                         .arg(kMaxRecordRows),
                     MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("File Too Large"));
     else
-        ShowMessage(QString::fromLatin1(kCorruptedFileMessage), MsgButtons::OK, MsgIcon::Exclamation,
-                    QStringLiteral("Invalid Data"));
+        ShowMessage(message, MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
 }
 
 // Runs a read into temporaries; the caller commits them only when it returns true.
@@ -47,6 +49,9 @@ bool guardedRead(Read&& read)
     try {
         read();
         return true;
+    } catch (const ForeignJournalError& e) {
+        reportFailure(0, e.message());
+        return false;
     } catch (const DatabaseError&) {
     } catch (const FormatError& e) {
         records = e.records;

@@ -2,11 +2,22 @@
 
 #include <sqlite3.h>
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <limits>
+#include <mutex>
+#include <set>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace {
 [[noreturn]] void fail(sqlite3* db, const QString& what)
@@ -67,26 +78,211 @@ QString QuoteIdentifier(const QString& name)
 // rolls a hot journal back on the first read of a read-write connection (it
 // leaves alone a journal that a live writer still holds), and the last
 // connection to close checkpoints the log into the file and removes it.
-// Nothing happens when the file may not be written.
-bool HasJournalBeside(const QString& path)
+//
+// The engine trusts any journal it finds under the file's name: it opens a
+// log beside a file of any mode and reads its pages as the file's, and it
+// rolls back a hot journal of any page size, cutting the file to the size the
+// journal records. A journal or log that some other database left under this
+// name would make the file that database, or damage it. So before the engine
+// sees the file, its header is compared with the journal's (SQLite file
+// format: database header, rollback journal header, write-ahead log header),
+// and a journal that cannot be the file's own is refused, naming it.
+namespace {
+constexpr int kDatabaseHeaderBytes = 100;
+constexpr int kJournalHeaderBytes = 28;
+constexpr int kLogHeaderBytes = 32;
+constexpr std::uint32_t kLogMagic = 0x377f0682; // the low bit gives the checksum byte order
+const unsigned char kJournalMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+
+std::uint32_t bigEndian32(const QByteArray& bytes, int offset)
 {
-    return QFileInfo(path + QStringLiteral("-journal")).size() > 0 || QFileInfo(path + QStringLiteral("-wal")).size() > 0;
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData()) + offset;
+    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | std::uint32_t(p[3]);
+}
+
+QByteArray firstBytes(const QString& path, int count)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.read(count) : QByteArray();
+}
+
+bool validPageSize(std::uint32_t size) { return size >= 512 && size <= 65536 && (size & (size - 1)) == 0; }
+
+// What the database header of path says; pageSize 0 when it is no database.
+struct DatabaseHeader {
+    std::uint32_t pageSize = 0;
+    bool writeAheadLog = false;
+};
+
+DatabaseHeader readDatabaseHeader(const QString& path)
+{
+    DatabaseHeader header;
+    const QByteArray bytes = firstBytes(path, kDatabaseHeaderBytes);
+    if (bytes.size() < kDatabaseHeaderBytes || !bytes.startsWith(QByteArray("SQLite format 3", 16)))
+        return header;
+    // Bytes 16-17: the page size, big-endian, 1 for 65536. Bytes 18-19: the
+    // write and read versions, 2 in write-ahead-log mode.
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const std::uint32_t size = (std::uint32_t(p[16]) << 8) | p[17];
+    header.pageSize = size == 1 ? 65536 : size;
+    header.writeAheadLog = p[18] == 2 && p[19] == 2;
+    return header;
+}
+
+// The open connections of this process, by file (the engine's locks of one
+// process are its own: another process's test of them would not see them).
+std::mutex openFilesMutex;
+std::multiset<QString>& openFiles()
+{
+    static std::multiset<QString> files;
+    return files;
+}
+
+QString fileKey(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
+}
+
+bool openInThisProcess(const QString& path)
+{
+    const std::lock_guard<std::mutex> lock(openFilesMutex);
+    return openFiles().count(fileKey(path)) > 0;
+}
+
+// True when another process holds one of the engine's locks on the file
+// (the shared-lock range of the database file, or any byte of a log index).
+// Called only when no connection of this process has the file open: closing
+// the descriptor of the test would drop this process's own locks on it.
+bool lockedByAnotherProcess(const QString& file, off_t start, off_t length)
+{
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct flock probe {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = start;
+    probe.l_len = length;
+    const bool locked = ::fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+    ::close(fd);
+    return locked;
+#else
+    Q_UNUSED(file);
+    Q_UNUSED(start);
+    Q_UNUSED(length);
+    return true;
+#endif
+}
+
+// The engine's lock bytes of a database file start at 1 GB (pending, reserved, then 510 shared).
+constexpr off_t kLockBytesStart = 0x40000000;
+constexpr off_t kLockBytesLength = 512;
+
+// An empty log and the log index beside path, which read-only connections
+// of a file in write-ahead-log mode leave behind, are removed once nothing
+// uses them; beside a file in the other mode the engine would take an empty
+// log as a reason to write through it.
+void removeIdleLogFiles(const QString& path)
+{
+    const QString log = path + QStringLiteral("-wal");
+    const QString index = path + QStringLiteral("-shm");
+    const QFileInfo logInfo(log);
+    if (logInfo.exists() && logInfo.size() > 0)
+        return;
+    if (!logInfo.exists() && !QFileInfo::exists(index))
+        return;
+    if (openInThisProcess(path))
+        return;
+    if (QFileInfo(path).isFile() && lockedByAnotherProcess(path, kLockBytesStart, kLockBytesLength))
+        return;
+    if (QFileInfo::exists(index) && lockedByAnotherProcess(index, 0, 0))
+        return;
+    QFile::remove(log);
+    QFile::remove(index);
+}
+} // namespace
+
+JournalBeside InspectJournalBeside(const QString& path)
+{
+    const QString journal = path + QStringLiteral("-journal");
+    const QString log = path + QStringLiteral("-wal");
+    const QFileInfo journalInfo(journal);
+    const QFileInfo logInfo(log);
+    const bool journalHasContent = journalInfo.size() > 0;
+    const bool logHasContent = logInfo.size() > 0;
+    if (!journalHasContent && !logHasContent)
+        return {};
+    const DatabaseHeader file = readDatabaseHeader(path);
+    const bool fileIsDatabase = file.pageSize != 0;
+    // Beside a file that is there but is no database (a data file is never
+    // empty, and every commit keeps the header's magic), no journal is its
+    // own: the engine would make the file the journal's database, or delete
+    // the journal beside an empty file.
+    if (!fileIsDatabase && QFileInfo(path).isFile())
+        return {JournalBeside::State::Foreign, journalHasContent ? journal : log};
+    JournalBeside pending;
+
+    if (logHasContent) {
+        const QByteArray header = firstBytes(log, kLogHeaderBytes);
+        const bool isLog = header.size() == kLogHeaderBytes && (bigEndian32(header, 0) & ~1u) == kLogMagic &&
+                           validPageSize(bigEndian32(header, 8));
+        if (!isLog)
+            return {JournalBeside::State::Foreign, log};
+        if (fileIsDatabase && (!file.writeAheadLog || bigEndian32(header, 8) != file.pageSize))
+            return {JournalBeside::State::Foreign, log};
+        pending = {JournalBeside::State::Pending, log};
+    }
+    if (journalHasContent) {
+        const QByteArray header = firstBytes(journal, kJournalHeaderBytes);
+        // A journal whose first byte is 0 is not hot: the engine ignores it
+        // (an outside tool in PERSIST mode leaves it so after every commit).
+        if (!header.isEmpty() && header[0] != '\0') {
+            const bool isJournal = header.size() == kJournalHeaderBytes &&
+                                   std::equal(std::begin(kJournalMagic), std::end(kJournalMagic),
+                                              reinterpret_cast<const unsigned char*>(header.constData())) &&
+                                   validPageSize(bigEndian32(header, 24));
+            if (!isJournal)
+                return {JournalBeside::State::Foreign, journal};
+            if (fileIsDatabase && bigEndian32(header, 24) != file.pageSize)
+                return {JournalBeside::State::Foreign, journal};
+            pending = {JournalBeside::State::Pending, journal};
+        }
+    }
+    return pending;
+}
+
+bool HasJournalBeside(const QString& path) { return InspectJournalBeside(path).state != JournalBeside::State::None; }
+
+QString ForeignJournalMessage(const QString& path, const QString& journal, const QString& verb)
+{
+    return QStringLiteral("The file %1 cannot be %3 while %2, which does not belong to it, lies beside it. "
+                          "Please move %2 elsewhere and try again.")
+        .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(journal), verb);
 }
 
 void SettleJournal(const QString& path)
 {
-    if (!HasJournalBeside(path) || !QFileInfo(path).isFile())
+    if (!QFileInfo(path).isFile())
         return;
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) ==
-        SQLITE_OK) {
-        sqlite3_busy_timeout(db, 2000);
-        sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-        sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-        // The first read takes the shared lock, and with it the rollback.
-        sqlite3_exec(db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
+    const JournalBeside beside = InspectJournalBeside(path);
+    if (beside.state == JournalBeside::State::Foreign)
+        return;
+    if (beside.state == JournalBeside::State::Pending) {
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) ==
+            SQLITE_OK) {
+            sqlite3_busy_timeout(db, 2000);
+            sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+            sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+            // The first read takes the shared lock, and with it the rollback.
+            sqlite3_exec(db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
+        }
+        sqlite3_close(db);
     }
-    sqlite3_close(db);
+    removeIdleLogFiles(path);
 }
 
 // ---------------------------------------------------------------- Statement
@@ -302,8 +498,12 @@ void Database::open(const QString& path, Mode mode)
     close();
     if (!QFileInfo(path).isFile())
         throw DatabaseError(QStringLiteral("Could not find file '%1'.").arg(path));
-    if (mode == Mode::ReadOnly)
-        SettleJournal(path);
+    const JournalBeside beside = InspectJournalBeside(path);
+    if (beside.state == JournalBeside::State::Foreign)
+        throw ForeignJournalError(ForeignJournalMessage(path, beside.journal, QStringLiteral("read")), beside.journal);
+    // A read-write connection would roll back or check in by itself; settling
+    // first also clears an idle empty log, through which it would write.
+    SettleJournal(path);
     const int flags = mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -331,6 +531,10 @@ void Database::open(const QString& path, Mode mode)
     sqlite3_progress_handler(db, kProgressInterval, progressHandler, guard_.get());
     db_ = db;
     path_ = path;
+    {
+        const std::lock_guard<std::mutex> lock(openFilesMutex);
+        openFiles().insert(fileKey(path));
+    }
     try {
         // Reading the schema proves the file is a database. Data files hold
         // plain tables only: a view or a trigger (which would run its own
@@ -353,6 +557,16 @@ void Database::close()
     if (db_) {
         sqlite3_close_v2(db_);
         db_ = nullptr;
+        {
+            const std::lock_guard<std::mutex> lock(openFilesMutex);
+            auto& files = openFiles();
+            const auto it = files.find(fileKey(path_));
+            if (it != files.end())
+                files.erase(it);
+        }
+        // A read-only connection of a file in write-ahead-log mode may not
+        // remove the empty log and index it made.
+        removeIdleLogFiles(path_);
     }
 }
 
@@ -418,6 +632,8 @@ QString Database::fieldType(const QString& table, const QString& field)
 
 void Database::begin() { execute(QStringLiteral("BEGIN IMMEDIATE")); }
 void Database::commit() { execute(QStringLiteral("COMMIT")); }
+bool Database::inTransaction() const { return db_ && !sqlite3_get_autocommit(db_); }
+
 void Database::rollback()
 {
     if (db_ && !sqlite3_get_autocommit(db_))
@@ -438,6 +654,18 @@ void Transaction::commit()
 {
     db_.commit();
     done_ = true;
+}
+
+TransactionUnlessInOne::TransactionUnlessInOne(Database& db)
+{
+    if (!db.inTransaction())
+        own_.emplace(db);
+}
+
+void TransactionUnlessInOne::commit()
+{
+    if (own_)
+        own_->commit();
 }
 
 // ---------------------------------------------------------- ReadTransaction

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -31,14 +32,40 @@ public:
 // "Speciesname" -> "\"Speciesname\"", "F-array" -> "\"F-array\"".
 QString QuoteIdentifier(const QString& name);
 
-// True when a journal or write-ahead log with content lies beside the file
-// at path (path + "-journal", path + "-wal").
+// A journal or write-ahead log beside a data file that cannot belong to it:
+// the file is refused, never changed, and the message names the journal.
+class ForeignJournalError : public DatabaseError {
+public:
+    ForeignJournalError(const QString& message, const QString& journal) : DatabaseError(message), journal_(journal) {}
+    const QString& journal() const { return journal_; }
+
+private:
+    QString journal_;
+};
+
+// The engine's journals beside the file at path (path + "-journal", path + "-wal").
+struct JournalBeside {
+    enum class State {
+        None,    // none with anything to apply: absent, empty, or a journal that is not hot (first byte 0)
+        Pending, // a hot journal, or a log with content, that the file's engine puts back into it
+        Foreign, // one that cannot belong to the file: a log beside a file not in write-ahead-log mode,
+                 // a page size other than the file's, or no journal header at all
+    };
+    State state = State::None;
+    QString journal; // the journal or log concerned, unless State::None
+};
+JournalBeside InspectJournalBeside(const QString& path);
+
+// True when a journal or log that is not State::None lies beside path.
 bool HasJournalBeside(const QString& path);
-// Puts such a journal or log back into the file it belongs to, through a
-// short read-write connection, and removes it. Nothing happens when the file
-// is missing, may not be written or is being written by a live connection:
-// HasJournalBeside then stays true.
+// Puts a pending journal or log back into the file it belongs to, through a
+// short read-write connection, and removes it; then removes an empty log and
+// its index that no connection uses. Nothing happens to a foreign journal,
+// nor when the file is missing, may not be written or is being written by a
+// live connection: HasJournalBeside then stays true.
 void SettleJournal(const QString& path);
+// "The file F cannot be <verb> while J, which does not belong to it, lies beside it. ..."
+QString ForeignJournalMessage(const QString& path, const QString& journal, const QString& verb);
 
 class Statement {
 public:
@@ -95,8 +122,9 @@ public:
     Database& operator=(const Database&) = delete;
 
     // Opens an existing database file; never creates one. Fails on a missing
-    // file, a file that is not a database, a locked file, and a file whose
-    // schema holds views, triggers or virtual tables. The file's schema is
+    // file, a file that is not a database, a locked file, a file beside which
+    // lies a foreign journal (ForeignJournalError, before anything is read or
+    // changed), and a file whose schema holds views, triggers or virtual tables. The file's schema is
     // not trusted, texts and blobs are bounded (8 MB) and a statement that
     // runs far longer than the file's size can explain is stopped (it fails
     // like any other).
@@ -120,6 +148,8 @@ public:
     void begin();
     void commit();
     void rollback();
+    // True between begin() and commit() or rollback().
+    bool inTransaction() const;
 
     sqlite3* handle() const { return db_; }
 
@@ -141,6 +171,17 @@ public:
 private:
     Database& db_;
     bool done_ = false;
+};
+
+// Joins the transaction open on db, or begins one of its own that it rolls
+// back unless commit() was called (commit() leaves the caller's to the caller).
+class TransactionUnlessInOne {
+public:
+    explicit TransactionUnlessInOne(Database& db);
+    void commit();
+
+private:
+    std::optional<Transaction> own_;
 };
 
 // A read transaction: every query inside it sees the same state of the

@@ -1,29 +1,118 @@
 #include "datafiles/FileStamp.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 namespace {
-// The digest of the whole file; empty when it cannot be read.
-QByteArray digestOf(const QString& path, qint64* size)
+// A change within this long of a confirmation may not move the file's times
+// (file systems stamp with a coarse clock; some keep two-second times).
+constexpr std::int64_t kClockTickNs = 2'000'000'000;
+
+std::int64_t nowNs() { return QDateTime::currentMSecsSinceEpoch() * 1'000'000; }
+
+bool metadataOf(const QString& path, FileStamp::Metadata& out)
+{
+#ifdef Q_OS_UNIX
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    out.size = st.st_size;
+    out.modifiedNs = std::int64_t(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+    out.statusChangedNs = std::int64_t(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec;
+    out.device = st.st_dev;
+    out.inode = st.st_ino;
+    return true;
+#else
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return false;
+    out.size = info.size();
+    out.modifiedNs = info.lastModified().toMSecsSinceEpoch() * 1'000'000;
+    out.statusChangedNs = info.metadataChangeTime().toMSecsSinceEpoch() * 1'000'000;
+    out.device = 0;
+    out.inode = static_cast<std::uint64_t>(info.birthTime().toMSecsSinceEpoch());
+    return true;
+#endif
+}
+
+// Bytes of a database header that change with every commit whatever it
+// changes (SQLite file format): the file change counter (24-27), the change
+// counter for which the page count is valid (92-95) and the version number
+// of the engine that wrote last (96-99).
+constexpr char kDatabaseMagic[] = "SQLite format 3"; // with its terminating zero: 16 bytes
+constexpr int kHeaderBytes = 100;
+constexpr struct {
+    int from, to;
+} kWriteRecordBytes[] = {{24, 28}, {92, 100}};
+
+// The digest of the file's content, without the bytes above when it is a
+// database; empty when it cannot be read.
+QByteArray digestOf(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
     QCryptographicHash hash(QCryptographicHash::Sha1);
+    QByteArray header = file.read(kHeaderBytes);
+    if (header.size() == kHeaderBytes && header.startsWith(QByteArray(kDatabaseMagic, sizeof kDatabaseMagic)))
+        for (const auto& range : kWriteRecordBytes)
+            std::fill(header.begin() + range.from, header.begin() + range.to, '\0');
+    hash.addData(header);
     if (!hash.addData(&file))
         return {};
-    *size = file.size();
+    hash.addData(QByteArray::number(file.size()));
     return hash.result();
+}
+
+bool trustedTimes(const FileStamp::Metadata& metadata, std::int64_t checkedNs)
+{
+    return std::max(metadata.modifiedNs, metadata.statusChangedNs) + kClockTickNs < checkedNs;
 }
 } // namespace
 
-FileStamp::FileStamp(const QString& path) : path_(path) { digest_ = digestOf(path, &size_); }
+FileStamp::FileStamp(const QString& path) : path_(path) { confirm(&digest_); }
+
+bool FileStamp::confirm(QByteArray* digest) const
+{
+    const std::int64_t checked = nowNs();
+    Metadata metadata;
+    if (!metadataOf(path_, metadata))
+        return false;
+    *digest = digestOf(path_);
+    if (digest->isEmpty())
+        return false;
+    confirmed_ = metadata;
+    trusted_ = trustedTimes(metadata, checked);
+    return true;
+}
 
 bool FileStamp::isCurrent() const
 {
-    if (digest_.isEmpty() || QFile(path_).size() != size_)
+    if (digest_.isEmpty())
         return false;
-    qint64 size = -1;
-    return digestOf(path_, &size) == digest_ && size == size_;
+    Metadata metadata;
+    if (!metadataOf(path_, metadata))
+        return false;
+    if (trusted_ && metadata == confirmed_)
+        return true;
+    if (metadata.size != confirmed_.size) // the digest leaves out no byte's presence
+        return false;
+    const Metadata before = confirmed_;
+    const bool wasTrusted = trusted_;
+    QByteArray digest;
+    if (confirm(&digest) && digest == digest_)
+        return true;
+    // Stale: what was confirmed before stays, so that no later check takes the
+    // changed file's metadata for the stamp's.
+    confirmed_ = before;
+    trusted_ = wasTrusted;
+    return false;
 }

@@ -10,9 +10,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryFile>
 
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -99,19 +101,29 @@ bool isLockedByASave(const QString& file)
 #endif
 }
 
+// The names of the building files of a target and of the engine's journals
+// beside them, exactly: "." + name + ".tanvo-" + six random characters, or
+// the older "<name>.saving" and "<name>.partial", each perhaps followed by
+// "-journal", "-wal" or "-shm". The user's own files that merely start like
+// them ("fleet.flt.partial.txt", "fleet.flt.savings.xls") never match.
+QRegularExpression buildingNames(const QString& target)
+{
+    const QString name = QRegularExpression::escape(QFileInfo(target).fileName());
+    return QRegularExpression(QStringLiteral("^(?:\\.%1\\.tanvo-[A-Za-z0-9]{6}|%1\\.(?:saving|partial))"
+                                             "(?:-journal|-wal|-shm)?$")
+                                  .arg(name));
+}
+
 // Removes what killed saves, File New or imports of this target left behind.
 void removeStaleBuildings(const QString& target)
 {
     const QFileInfo info(target);
     const QDir dir = info.dir();
-    const QString prefix = buildingPrefix(target);
-    const QString legacySaving = info.fileName() + QStringLiteral(".saving");
-    const QString legacyPartial = info.fileName() + QStringLiteral(".partial");
+    const QRegularExpression building = buildingNames(target);
     const QDateTime now = QDateTime::currentDateTimeUtc();
     const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo& entry : entries) {
-        const QString name = entry.fileName();
-        if (!name.startsWith(prefix) && !name.startsWith(legacySaving) && !name.startsWith(legacyPartial))
+        if (!building.match(entry.fileName()).hasMatch())
             continue;
         if (entry.lastModified().toUTC().secsTo(now) < kStaleAfterSeconds)
             continue;
@@ -124,6 +136,23 @@ void removeStaleBuildings(const QString& target)
             continue;
         QFile::remove(entry.absoluteFilePath());
     }
+}
+
+// A journal that an interrupted write left beside path is put back into
+// the file first. One that cannot be (a foreign one, one with no file left,
+// one that a live writer holds) is named, and the file left as it is.
+bool journalAllows(const QString& path, const QString& verb, QString* error)
+{
+    SettleJournal(path);
+    const JournalBeside beside = InspectJournalBeside(path);
+    switch (beside.state) {
+    case JournalBeside::State::None: return true;
+    case JournalBeside::State::Foreign: return fail(error, ForeignJournalMessage(path, beside.journal, verb));
+    case JournalBeside::State::Pending: break;
+    }
+    return fail(error, QStringLiteral("The file %1 cannot be %3 while %2, left by an interrupted write, lies beside "
+                                      "it. Please move %2 elsewhere and try again.")
+                           .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(beside.journal), verb));
 }
 
 // A building file under a unique name, held locked while the save runs, and
@@ -209,15 +238,8 @@ public:
     // is named, and the target left as it is.
     bool replace(const QString& target, QString* error)
     {
-        SettleJournal(target);
-        if (HasJournalBeside(target)) {
-            const QString journal = QFileInfo(target + QStringLiteral("-journal")).size() > 0
-                                        ? target + QStringLiteral("-journal")
-                                        : target + QStringLiteral("-wal");
-            return fail(error, QStringLiteral("The file %1 cannot be replaced while %2, left by an interrupted "
-                                              "write, lies beside it. Please move %2 elsewhere and try again.")
-                                   .arg(QDir::toNativeSeparators(target), QDir::toNativeSeparators(journal)));
-        }
+        if (!journalAllows(target, QStringLiteral("replaced"), error))
+            return false;
         std::error_code ec;
         std::filesystem::rename(std::filesystem::path(path_.toStdU16String()),
                                 std::filesystem::path(target.toStdU16String()), ec);
@@ -332,13 +354,10 @@ bool UpdateFileBeside(const QString& path, const std::function<void(Database&)>&
         return false;
     removeStaleBuildings(target);
     return writeInto(path, error, [&] {
-        try {
-            // Opening for writing rolls back what a killed in-place write left, so
-            // that the copy starts from the file's last complete state.
-            Database(target).close();
-        } catch (const DatabaseError& e) {
-            return fail(error, describeWriteFailure(e.message()));
-        }
+        // What a killed in-place write left is rolled back first, so that the
+        // copy starts from the file's last complete state.
+        if (!journalAllows(target, QStringLiteral("changed"), error))
+            return false;
         Building building;
         if (!building.start(target, target, false, error))
             return false;
@@ -368,11 +387,8 @@ bool CopyFileReplacing(const QString& source, const QString& target, QString* er
     removeStaleBuildings(resolved);
     // A copy takes the bytes as they are: an interrupted write into the
     // source is rolled back first, or the copy would hold its half.
-    SettleJournal(source);
-    if (HasJournalBeside(source))
-        return fail(error, QStringLiteral("The file %1 cannot be copied while the journal of an interrupted write "
-                                          "lies beside it.")
-                               .arg(QDir::toNativeSeparators(source)));
+    if (!journalAllows(source, QStringLiteral("copied"), error))
+        return false;
     return writeInto(target, error, [&] {
         Building building;
         return building.start(resolved, source, true, error) && building.replace(resolved, error);
@@ -383,4 +399,25 @@ bool CreateEmptyFileFromTemplate(const QString& path, const QString& fileType, Q
 {
     return saveFromTemplate(
         path, fileType, [](const QString&, QString*) { return true; }, true, error);
+}
+
+bool DeleteDataFile(const QString& path, QString* error)
+{
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return fail(error, QStringLiteral("The file %1 cannot be found.").arg(path));
+    if (!info.isSymLink() && !info.isFile())
+        return fail(error, QStringLiteral("%1 is not a file.").arg(path));
+    return writeInto(path, error, [&] {
+        // A link goes alone: the file it points to, and its journals, stay.
+        if (!info.isSymLink() && !journalAllows(info.absoluteFilePath(), QStringLiteral("deleted"), error))
+            return false;
+        errno = 0;
+        if (::remove(QFile::encodeName(info.absoluteFilePath()).constData()) != 0) {
+            const int err = errno;
+            return fail(error, describeFailure(err, info.absoluteFilePath(),
+                                               QStringLiteral("The file %1 cannot be deleted.").arg(path)));
+        }
+        return true;
+    });
 }

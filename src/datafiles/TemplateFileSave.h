@@ -59,3 +59,12 @@ bool CopyFileReplacing(const QString& source, const QString& target, QString* er
 // The empty template of fileType at path, replacing a file there in one step
 // (a write-protected file is refused).
 bool CreateEmptyFileFromTemplate(const QString& path, const QString& fileType, QString* error = nullptr);
+
+// Deletes the data file at path (a symbolic link itself, not the file it
+// points to) through the same hooks as a write: the windows that hold the
+// file are asked first, and a refusal deletes nothing; once it is gone they
+// are told, so that results computed from it show as out of date. A journal
+// of an interrupted write is rolled back and so removed with it; a journal
+// that cannot be is named and nothing is deleted. False, with the reason,
+// when the file could not be deleted.
+bool DeleteDataFile(const QString& path, QString* error = nullptr);

@@ -318,6 +318,28 @@ TEST_F(EditorFrameTest, AFileMadeFromItsTemplateOpensAsAnEmptyWindow)
     }
 }
 
+TEST_F(EditorFrameTest, AFileWithAForeignJournalBesideItIsRefusedNamingTheJournal)
+{
+    for (const EditorCase& c : editorCases()) {
+        SCOPED_TRACE(c.type);
+        ScopedScriptedResponder responder;
+        const QString file = CopyTemplateTo(c.type, dir_.path(), "beside");
+        QFile notes(file + "-journal");
+        ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+        notes.write("not a journal of this file");
+        notes.close();
+        const QByteArray before = bytes(file);
+        bool opened = true;
+        openWindow(c, file, &opened);
+        EXPECT_FALSE(opened);
+        ASSERT_EQ(responder->messages().size(), 1u);
+        EXPECT_TRUE(responder->lastText().contains(file + "-journal")) << responder->lastText().toStdString();
+        EXPECT_EQ(bytes(file), before);
+        EXPECT_EQ(bytes(file + "-journal"), QByteArray("not a journal of this file"));
+        QFile::remove(file + "-journal");
+    }
+}
+
 TEST_F(EditorFrameTest, AStoredListValueTheListLacksIsShownAndKept)
 {
     for (const EditorCase& c : editorCases()) {

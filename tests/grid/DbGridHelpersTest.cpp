@@ -2,6 +2,7 @@
 #include "common/DbGridHelpers.h"
 #include "common/SpreadGrid.h"
 #include "core/MessageService.h"
+#include "datafiles/WriteHooks.h"
 
 #include "TestEnvironment.h"
 
@@ -37,25 +38,26 @@ void fillSpeciesGrid(SpreadGridModel& g, int rows)
 TEST_F(DbGridTest, SaveGridToTableRewritesTheTableAndBindsEveryValue)
 {
     const QString file = CopyTemplateTo("SPC", dir_.path());
+    Database db(file); // as a write routine opens it
     const QStringList fields{"Length Class", "F"};
     SpreadGridModel g;
     fillSpeciesGrid(g, 3);
-    ASSERT_TRUE(SaveGridToTable(g, file, "F-array", {1, 2}, fields, true));
-    ASSERT_TRUE(SaveGridToTable(g, file, "F-array", {1, 2}, fields, true));
+    ASSERT_TRUE(SaveGridToTable(g, db, "F-array", {1, 2}, fields, true));
+    ASSERT_TRUE(SaveGridToTable(g, db, "F-array", {1, 2}, fields, true));
     EXPECT_EQ(column(file, "SELECT \"F\" FROM \"F-array\" ORDER BY rowid"), (QVariantList{0.5, 1.0, 1.5}));
 
     // A grid without data empties the table.
     SpreadGridModel empty;
     empty.SetMaxCols(2);
     empty.SetMaxRows(5);
-    ASSERT_TRUE(SaveGridToTable(empty, file, "F-array", {1, 2}, fields, true));
+    ASSERT_TRUE(SaveGridToTable(empty, db, "F-array", {1, 2}, fields, true));
     EXPECT_TRUE(column(file, "SELECT * FROM \"F-array\"").isEmpty());
 
     // A text in a number field fails and leaves the table as it was.
-    ASSERT_TRUE(SaveGridToTable(g, file, "F-array", {1, 2}, fields, true));
+    ASSERT_TRUE(SaveGridToTable(g, db, "F-array", {1, 2}, fields, true));
     g.SetText(2, 2, "x'); DROP TABLE \"F-array\"; --");
     QString error;
-    EXPECT_FALSE(SaveGridToTable(g, file, "F-array", {1, 2}, fields, true, &error));
+    EXPECT_FALSE(SaveGridToTable(g, db, "F-array", {1, 2}, fields, true, &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(column(file, "SELECT count(*) FROM \"F-array\"").value(0).toInt(), 3);
 
@@ -64,13 +66,14 @@ TEST_F(DbGridTest, SaveGridToTableRewritesTheTableAndBindsEveryValue)
     header.SetMaxCols(1);
     header.SetMaxRows(1);
     header.SetText(1, 1, "O'Brien's \"fish\"");
-    ASSERT_TRUE(SaveGridToTable(header, file, "Header", {1}, {"Species Name"}, true));
+    ASSERT_TRUE(SaveGridToTable(header, db, "Header", {1}, {"Species Name"}, true));
     EXPECT_EQ(column(file, "SELECT \"Species Name\" FROM \"Header\"").value(0).toString(), "O'Brien's \"fish\"");
 }
 
 TEST_F(DbGridTest, NumericSaveSkipsRowsByTheKeyColumn)
 {
     const QString file = CopyTemplateTo("VLF", dir_.path());
+    Database db(file); // as a write routine opens it
     SpreadGridModel g;
     g.SetMaxCols(3);
     g.SetMaxRows(4);
@@ -78,7 +81,7 @@ TEST_F(DbGridTest, NumericSaveSkipsRowsByTheKeyColumn)
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 3; ++c)
             g.SetText(c + 1, r + 1, rows[r][c]);
-    ASSERT_TRUE(SaveGridToTableNumeric(g, file, "VLF_Measures", {1, 2, 3}, {"Length1", "Length2", "Frequency"}, 3,
+    ASSERT_TRUE(SaveGridToTableNumeric(g, db, "VLF_Measures", {1, 2, 3}, {"Length1", "Length2", "Frequency"}, 3,
                                        true, 0.0));
     EXPECT_EQ(column(file, "SELECT \"Length1\" FROM \"VLF_Measures\" ORDER BY rowid"), (QVariantList{10.0, 16.0}));
 }
@@ -86,10 +89,11 @@ TEST_F(DbGridTest, NumericSaveSkipsRowsByTheKeyColumn)
 TEST_F(DbGridTest, LoadTableToGridReplacesOrAppends)
 {
     const QString file = CopyTemplateTo("SPC", dir_.path());
+    Database db(file); // as a write routine opens it
     SpreadGridModel source;
     fillSpeciesGrid(source, 4);
     source.SetNumber(1, 1, 99); // out of order for the sort
-    ASSERT_TRUE(SaveGridToTable(source, file, "F-array", {1, 2}, {"Length Class", "F"}, true));
+    ASSERT_TRUE(SaveGridToTable(source, db, "F-array", {1, 2}, {"Length Class", "F"}, true));
 
     SpreadGridModel g;
     g.SetMaxCols(2);
@@ -120,33 +124,32 @@ TEST_F(DbGridTest, LoadTableToGridReplacesOrAppends)
 TEST_F(DbGridTest, DeleteMatchingRecordsBindsValuesAndChecksOperators)
 {
     const QString file = CopyTemplateTo("SPC", dir_.path());
+    Database db(file); // as a write routine opens it
     SpreadGridModel g;
     fillSpeciesGrid(g, 5);
-    ASSERT_TRUE(SaveGridToTable(g, file, "F-array", {1, 2}, {"Length Class", "F"}, true));
-    ASSERT_TRUE(DeleteMatchingRecords(file, "F-array", {"Length Class"}, {30}, {">"}));
+    ASSERT_TRUE(SaveGridToTable(g, db, "F-array", {1, 2}, {"Length Class", "F"}, true));
+    ASSERT_TRUE(DeleteMatchingRecords(db, "F-array", {"Length Class"}, {30}, {">"}));
     EXPECT_EQ(column(file, "SELECT \"Length Class\" FROM \"F-array\" ORDER BY rowid"),
               (QVariantList{10.0, 20.0, 30.0}));
-    ASSERT_TRUE(DeleteMatchingRecords(file, "F-array", {"Length Class", "F"}, {20, 1.0}, {"="}));
+    ASSERT_TRUE(DeleteMatchingRecords(db, "F-array", {"Length Class", "F"}, {20, 1.0}, {"="}));
     EXPECT_EQ(column(file, "SELECT count(*) FROM \"F-array\"").value(0).toInt(), 2);
     QString error;
-    EXPECT_FALSE(DeleteMatchingRecords(file, "F-array", {"F"}, {1}, {"= 1 OR 1 ="}, &error));
+    EXPECT_FALSE(DeleteMatchingRecords(db, "F-array", {"F"}, {1}, {"= 1 OR 1 ="}, &error));
     // A value is a value: this text matches no record and deletes nothing.
-    EXPECT_TRUE(DeleteMatchingRecords(file, "F-array", {"F"}, {QString("1 OR 1=1")}, {"="}));
+    EXPECT_TRUE(DeleteMatchingRecords(db, "F-array", {"F"}, {QString("1 OR 1=1")}, {"="}));
     EXPECT_EQ(column(file, "SELECT count(*) FROM \"F-array\"").value(0).toInt(), 2);
-    ASSERT_TRUE(ClearTable(file, "F-array"));
+    ClearTable(db, "F-array");
     EXPECT_EQ(column(file, "SELECT count(*) FROM \"F-array\"").value(0).toInt(), 0);
 }
 
 TEST_F(DbGridTest, RenumberRecordsIsAllOrNothing)
 {
     const QString file = CopyTemplateTo("LFQ", dir_.path());
-    {
-        Database db(file);
-        for (int k = 1; k <= 3; ++k)
-            db.execute("INSERT INTO \"Sample_LF\" (\"SampleNo\", \"Area\") VALUES (?, ?)", {k, QString("area%1").arg(k)});
-    }
+    Database db(file); // as a write routine opens it
+    for (int k = 1; k <= 3; ++k)
+        db.execute("INSERT INTO \"Sample_LF\" (\"SampleNo\", \"Area\") VALUES (?, ?)", {k, QString("area%1").arg(k)});
     const QString byArea = "SELECT \"SampleNo\" FROM \"Sample_LF\" ORDER BY \"Area\"";
-    ASSERT_TRUE(RenumberRecords(file, "Sample_LF", "SampleNo", {3, 1, 2}));
+    ASSERT_TRUE(RenumberRecords(db, "Sample_LF", "SampleNo", {3, 1, 2}));
     // Old 1 -> 2, old 2 -> 3, old 3 -> 1.
     EXPECT_EQ(column(file, byArea), (QVariantList{2LL, 3LL, 1LL}));
 
@@ -155,7 +158,7 @@ TEST_F(DbGridTest, RenumberRecordsIsAllOrNothing)
     } bad[] = {{{1, 2}}, {{1, 2, 2}}, {{1, 2, 3, 4}}, {{1, 2, 7}}};
     for (const Bad& b : bad) {
         QString error;
-        EXPECT_FALSE(RenumberRecords(file, "Sample_LF", "SampleNo", b.keys, &error));
+        EXPECT_FALSE(RenumberRecords(db, "Sample_LF", "SampleNo", b.keys, &error));
         EXPECT_FALSE(error.isEmpty());
         EXPECT_EQ(column(file, byArea), (QVariantList{2LL, 3LL, 1LL}));
     }
@@ -206,6 +209,20 @@ TEST_F(DbGridTest, OfferDeleteEmptyFile)
     const QString file = CopyTemplateTo("ULF", dir_.path());
     QWidget window;
     window.setWindowTitle(file);
+    // The deletion is the window's own write into its file: the other windows
+    // of the file are asked and told, by way of the write hooks.
+    struct Call {
+        QString path;
+        const QObject* writer;
+        bool operator==(const Call&) const = default;
+    };
+    std::vector<Call> asked, told;
+    bool allow = false;
+    InstallDataFileWriteHooks({[&](const QString& p, const QObject* w) {
+                                   asked.push_back({p, w});
+                                   return allow;
+                               },
+                               [&](const QString& p, const QObject* w) { told.push_back({p, w}); }});
     SpreadGridModel g;
     g.SetMaxCols(2);
     g.SetMaxRows(2);
@@ -213,10 +230,23 @@ TEST_F(DbGridTest, OfferDeleteEmptyFile)
     r->queueAnswer(MsgResult::No);
     EXPECT_TRUE(OfferDeleteEmptyFile(&window, g));
     EXPECT_TRUE(QFile::exists(file));
+    EXPECT_TRUE(asked.empty());
+    // Another window keeps its unsaved changes of the file: nothing is deleted,
+    // and nothing more is said.
+    r->clear();
+    r->queueAnswer(MsgResult::Yes);
+    EXPECT_TRUE(OfferDeleteEmptyFile(&window, g));
+    EXPECT_TRUE(QFile::exists(file));
+    EXPECT_EQ(r->messages().size(), 1u);
+    EXPECT_EQ(asked, (std::vector<Call>{{file, &window}}));
+    EXPECT_TRUE(told.empty());
+    allow = true;
     r->queueAnswer(MsgResult::Yes);
     EXPECT_TRUE(OfferDeleteEmptyFile(&window, g));
     EXPECT_FALSE(QFile::exists(file));
+    EXPECT_EQ(told, (std::vector<Call>{{file, &window}}));
     EXPECT_EQ(r->lastText(), QString("File %1 deleted.").arg(file));
+    InstallDataFileWriteHooks({});
     g.SetText(2, 1, "1");
     EXPECT_FALSE(OfferDeleteEmptyFile(&window, g));
 }

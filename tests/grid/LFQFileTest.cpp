@@ -118,12 +118,13 @@ TEST_F(LFQFileTest, WriteThenReadBackKeepsTheInvariants)
 TEST_F(LFQFileTest, FrequencyRecordsAreTheFullMatrix)
 {
     const QString file = CopyTemplateTo("LFQ", dir_.path());
+    Database db(file); // as a write routine opens it
     SpreadGrid grid;
     grid.SetMaxCols(2);
     grid.SetMaxRows(3);
     grid.SetNumber(2, 2, 7);
-    ASSERT_TRUE(WriteLFQFrequencies(grid, file, 10.0f, 2.0f));
-    ASSERT_TRUE(WriteLFQFrequencies(grid, file, 10.0f, 2.0f));
+    ASSERT_TRUE(WriteLFQFrequencies(grid, db, 10.0f, 2.0f));
+    ASSERT_TRUE(WriteLFQFrequencies(grid, db, 10.0f, 2.0f));
     const auto measures = rows(file, "SELECT \"SampleNo\", \"Midlength\", \"Frequency\" FROM \"GLF_Measures\" ORDER BY rowid");
     const double expected[6][3] = {{1, 10, 0}, {1, 12, 0}, {1, 14, 0}, {2, 10, 0}, {2, 12, 7}, {2, 14, 0}};
     ASSERT_EQ(measures.size(), 6u);
@@ -133,7 +134,7 @@ TEST_F(LFQFileTest, FrequencyRecordsAreTheFullMatrix)
 
     grid.SetText(1, 0, "05/11/1998");
     grid.SetText(2, 0, "5/11/98");
-    ASSERT_TRUE(WriteSampleDates(grid, file));
+    ASSERT_TRUE(WriteSampleDates(grid, db));
     const auto dates = rows(file, "SELECT \"Sampling_Day\", \"Sampling_Month\", \"Sampling_Year\" FROM \"Sample_LF\" "
                                   "ORDER BY \"SampleNo\"");
     ASSERT_EQ(dates.size(), 2u);
@@ -142,9 +143,9 @@ TEST_F(LFQFileTest, FrequencyRecordsAreTheFullMatrix)
 
     // A column header without a date and a cell without a number fail and write nothing.
     grid.SetText(2, 0, "");
-    EXPECT_FALSE(WriteSampleDates(grid, file));
+    EXPECT_FALSE(WriteSampleDates(grid, db));
     grid.SetText(1, 1, "abc");
-    EXPECT_FALSE(WriteLFQFrequencies(grid, file, 10.0f, 2.0f));
+    EXPECT_FALSE(WriteLFQFrequencies(grid, db, 10.0f, 2.0f));
     EXPECT_EQ(rows(file, "SELECT count(*) FROM \"GLF_Measures\"")[0][0].toInt(), 6);
     EXPECT_EQ(rows(file, "SELECT count(*) FROM \"Sample_LF\"")[0][0].toInt(), 2);
 }
@@ -226,6 +227,28 @@ TEST_F(LFQFileTest, LoadingAFileWithoutHeaderFailsAndStops)
     ASSERT_TRUE(WriteLFQFile(zero, header(10, 0), std::vector<SampleDate>{{2000, 1, 1}}, f));
     EXPECT_FALSE(LoadLFQ(zero, grid).has_value());
     EXPECT_TRUE(ReadError);
+
+    // A whole file beside which lies something named like its journal that is
+    // none: the message names that file, and neither is changed.
+    const QString beside = CopyTemplateTo("LFQ", dir_.path(), "beside");
+    ASSERT_TRUE(WriteLFQFile(beside, header(10, 2), std::vector<SampleDate>{{2000, 1, 1}}, f));
+    QFile notes(beside + "-journal");
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.write("notes");
+    notes.close();
+    QFile before(beside);
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    const QByteArray bytes = before.readAll();
+    before.close();
+    r->clear();
+    EXPECT_FALSE(LoadLFQ(beside, grid).has_value());
+    EXPECT_TRUE(ReadError);
+    ASSERT_EQ(r->messages().size(), 1u);
+    EXPECT_TRUE(r->lastText().contains(beside + "-journal")) << r->lastText().toStdString();
+    EXPECT_EQ(grid.MaxCols(), 0);
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    EXPECT_EQ(before.readAll(), bytes);
+    EXPECT_TRUE(QFile::exists(beside + "-journal"));
 }
 
 TEST_F(LFQFileTest, HeaderReaderCountsClassesFromTheLargestMidlength)

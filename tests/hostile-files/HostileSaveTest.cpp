@@ -103,7 +103,8 @@ TEST_F(TempDirTest, WhatKilledSavesLeftBehindGoesWithTheNextSaveOfTheSameFile)
     const QString prefix = path(".catch.lfq.tanvo-");
     // Left by killed saves, File New and imports of this file (and of older versions).
     const QStringList stale = {prefix + "a1b2c3", prefix + "a1b2c3-journal", prefix + "zzzzzz-journal",
-                               path("catch.lfq.saving"), path("catch.lfq.partial")};
+                               path("catch.lfq.saving"), path("catch.lfq.partial"),
+                               path("catch.lfq.saving-journal"), path("catch.lfq.partial-wal")};
     for (const QString& s : stale)
         Touch(s, true);
     // Still being built: too young, or locked by a running save.
@@ -115,15 +116,22 @@ TEST_F(TempDirTest, WhatKilledSavesLeftBehindGoesWithTheNextSaveOfTheSameFile)
     ASSERT_GE(lock, 0);
     ASSERT_EQ(::flock(lock, LOCK_EX), 0);
     MakeOld(running);
-    // Another file's leftovers are not this save's business.
+    // Another file's leftovers are not this save's business, nor are the
+    // user's own files that merely start like a building file's name.
     const QString other = path(".other.lfq.tanvo-a1b2c3");
     Touch(other, true);
+    const QStringList lookAlikes = {"catch.lfq.partial.txt", "catch.lfq.savings.xls", "catch.lfq.saving-journal.doc",
+                                    ".catch.lfq.tanvo-abc", ".catch.lfq.tanvo-a1b2c3.bak", ".catch.lfq.tanvo-a1b2c3d"};
+    for (const QString& name : lookAlikes)
+        Touch(path(name), true);
 
     ASSERT_TRUE(SaveLfq(file, "Second", 2, 3, &error)) << error.toStdString();
     ::close(lock);
     EXPECT_EQ(Species(file), "Second");
-    QStringList expected{".catch.lfq.tanvo-runnin", ".catch.lfq.tanvo-young1", ".other.lfq.tanvo-a1b2c3",
-                         "catch.lfq"};
+    QStringList expected = QStringList{".catch.lfq.tanvo-runnin", ".catch.lfq.tanvo-young1", ".other.lfq.tanvo-a1b2c3",
+                                       "catch.lfq"} +
+                           lookAlikes;
+    expected.sort();
     EXPECT_EQ(FilesIn(dir_.path()), expected);
 
     // File New over the file clears them as well.

@@ -510,6 +510,7 @@ bool EditorFrame::OpenFile()
     bool ok = false;
     std::optional<TooLargeForEditor> tooLarge;
     emptyCells_ = {};
+    QString refusal = QString::fromLatin1(kCorruptedFileMessage);
     {
         WaitCursor wait;
         try {
@@ -526,6 +527,8 @@ bool EditorFrame::OpenFile()
                 show = readFile(db);
             ok = true;
         } catch (const OpenFailure&) {
+        } catch (const ForeignJournalError& e) {
+            refusal = e.message(); // names the journal to move away
         } catch (const DatabaseError&) {
         } catch (const TooLargeForEditor& large) {
             tooLarge = large;
@@ -542,8 +545,7 @@ bool EditorFrame::OpenFile()
     }
     if (!ok) {
         // Nothing of the file was taken; the window keeps what it held.
-        ShowMessage(QString::fromLatin1(kCorruptedFileMessage), MsgButtons::OK, MsgIcon::Exclamation,
-                    QStringLiteral("Invalid Data"));
+        ShowMessage(refusal, MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
         return false;
     }
     if (show) {
@@ -560,7 +562,7 @@ bool EditorFrame::OpenFile()
                                    "empty value.")
                         .arg(emptyCells_.count)
                         .arg(emptyCells_.row)
-                        .arg(emptyCells_.col),
+                        .arg(grdData_->ColumnName(emptyCells_.col)),
                     MsgButtons::OK, MsgIcon::Information, QStringLiteral("Incomplete Records"));
     return true;
 }

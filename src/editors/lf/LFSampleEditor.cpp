@@ -123,16 +123,19 @@ bool LFSampleEditor::writeFile(const QString& path, QString* error)
     return SaveFileFromTemplate(
         path, sample_.typeCode,
         [this, &header](const QString& building, QString* writeError) {
+            // Header and measures in one transaction.
             try {
                 Database db(building);
                 Transaction transaction(db);
                 writeHeader(db, header);
+                if (!writeMeasures(db, writeError))
+                    return false;
                 transaction.commit();
             } catch (const DatabaseError& e) {
                 *writeError = e.message();
                 return false;
             }
-            return writeMeasures(building, writeError);
+            return true;
         },
         error);
 }

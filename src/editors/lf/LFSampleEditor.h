@@ -65,8 +65,8 @@ protected:
 
     // ---- what each file type does its own way
     virtual void writeHeader(Database& db, const ULFHeader& header) const = 0;
-    // The grid rows into the measures table of the file at path.
-    virtual bool writeMeasures(const QString& path, QString* error) const = 0;
+    // The grid rows into the measures table of the file open in db, inside its transaction.
+    virtual bool writeMeasures(Database& db, QString* error) const = 0;
     // Report row 11 (column titles) and the data rows 12 .. 11 + rows.
     virtual void fillReportData(SpreadGridModel& out, int rows) = 0;
     // After a file was loaded into the window.

@@ -49,11 +49,11 @@ void frmULF::writeHeader(Database& db, const ULFHeader& header) const
     WriteULFHeader(db, header);
 }
 
-bool frmULF::writeMeasures(const QString& path, QString* error) const
+bool frmULF::writeMeasures(Database& db, QString* error) const
 {
     // One record per measurement in grid order; an empty row between
     // measurements is no measurement and is not stored (it would read as 0).
-    return SaveGridToTableNumeric(*grdData_->model(), path, kMeasuresTable, {1}, {QStringLiteral("Measure")}, 1,
+    return SaveGridToTableNumeric(*grdData_->model(), db, kMeasuresTable, {1}, {QStringLiteral("Measure")}, 1,
                                   true, 0.0, error);
 }
 

@@ -20,7 +20,7 @@ public:
 
 protected:
     void writeHeader(Database& db, const ULFHeader& header) const override;
-    bool writeMeasures(const QString& path, QString* error) const override;
+    bool writeMeasures(Database& db, QString* error) const override;
     void fillReportData(SpreadGridModel& out, int rows) override;
     void afterOpen() override { UpdateMeasurementTitle(); }
     // A name ending in ".lfq" is refused; any other name is saved as an

@@ -188,10 +188,10 @@ void frmVLF::writeHeader(Database& db, const ULFHeader& header) const
     WriteVLFHeader(db, header);
 }
 
-bool frmVLF::writeMeasures(const QString& path, QString* error) const
+bool frmVLF::writeMeasures(Database& db, QString* error) const
 {
     // Classes without a frequency are not stored.
-    return SaveGridToTableNumeric(*grdData_->model(), path, kMeasuresTable, {kFrom, kTo, kFrequency},
+    return SaveGridToTableNumeric(*grdData_->model(), db, kMeasuresTable, {kFrom, kTo, kFrequency},
                                   {QStringLiteral("Length1"), QStringLiteral("Length2"), QStringLiteral("Frequency")},
                                   kFrequency, true, 0.0, error);
 }

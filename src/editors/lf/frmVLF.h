@@ -36,7 +36,7 @@ protected:
     void formatRows(int first, int last) override;
     bool prepareSave(const QString& path) override;
     void writeHeader(Database& db, const ULFHeader& header) const override;
-    bool writeMeasures(const QString& path, QString* error) const override;
+    bool writeMeasures(Database& db, QString* error) const override;
     void fillReportData(SpreadGridModel& out, int rows) override;
     bool gridEnter() override;
     void advance() override;
