@@ -14,6 +14,7 @@
 #include <QLocale>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -73,6 +74,24 @@ void ReportWindow::addValue(const QString& label, const QString& value)
 void ReportWindow::addRow(const QString& label, const QStringList& cells)
 {
     addValue(label, cells.join(QStringLiteral("    ")));
+}
+
+void ReportWindow::addNote(const QString& text)
+{
+    constexpr int kWidth = 48;
+    QStringList lines;
+    QString line;
+    for (const QString& word : text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
+        if (!line.isEmpty() && line.size() + 1 + word.size() > kWidth) { // a longer word stands alone
+            lines << line;
+            line.clear();
+        }
+        line += (line.isEmpty() ? QString() : QStringLiteral(" ")) + word;
+    }
+    if (!line.isEmpty())
+        lines << line;
+    for (int i = 0; i < lines.size(); ++i)
+        addValue(i == 0 ? QStringLiteral("Note:") : QString(), lines.at(i));
 }
 
 void ReportWindow::clearValues()

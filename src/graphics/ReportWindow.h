@@ -44,6 +44,9 @@ public:
     void addValue(const QString& label, const QString& value);
     // A row of a table as one data line: the cells spaced apart after the label.
     void addRow(const QString& label, const QStringList& cells);
+    // A remark as data lines labelled "Note:", its words wrapped into lines of
+    // at most 48 characters so that it stays within the value column.
+    void addNote(const QString& text);
     void clearValues();
     int valueCount() const { return static_cast<int>(values_.size()); }
     QString valueLabel(int index) const { return values_.at(static_cast<std::size_t>(index)).first; }

@@ -7,9 +7,11 @@
 
 std::unique_ptr<ReportWindow> MakeOutPWPlot(const PWReportValues& v)
 {
-    return MakeFileResultsReport(QStringLiteral("frmOutPWPlot"), v.heading,
+    auto report = MakeFileResultsReport(QStringLiteral("frmOutPWPlot"), v.heading,
                                  ReportDateTime(QDateTime::currentDateTime()),
                                  {v.fileName, v.species, v.otherId, v.numSamples, v.unit},
                                  {{{v.resultCaptions[0], v.loo}, {v.resultCaptions[1], v.zk},
                                    {v.resultCaptions[2], v.function}}});
+    report->addNote(v.note);
+    return report;
 }

@@ -17,5 +17,7 @@ struct PWReportValues {
     QString loo, zk, function;
     std::array<QString, 3> resultCaptions = {QStringLiteral("Estimate of Loo:"), QStringLiteral("Estimate of Z/K:"),
                                              QStringLiteral("Function:")};
+    // Why there is no estimate, printed after the results when not empty.
+    QString note;
 };
 std::unique_ptr<ReportWindow> MakeOutPWPlot(const PWReportValues& values);

@@ -1,10 +1,25 @@
 #include "numerics/MarquardtFit.h"
 
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <cstddef>
 #include <stdexcept>
 #include <vector>
+
+namespace {
+std::atomic<int> iterationCap{kMarquardtMaxIterations};
+} // namespace
+
+int MarquardtIterationCap()
+{
+    return iterationCap.load(std::memory_order_relaxed);
+}
+
+void SetMarquardtIterationCap(int cap)
+{
+    iterationCap.store(cap > 0 ? cap : kMarquardtMaxIterations, std::memory_order_relaxed);
+}
 
 namespace {
 
@@ -67,7 +82,7 @@ public:
                 return Ending::NoImprovement;
             if (status_ == 0)
                 return Ending::Converged;
-            if (count_ >= kMarquardtMaxIterations)
+            if (count_ >= MarquardtIterationCap())
                 return Ending::IterationCap;
         }
     }

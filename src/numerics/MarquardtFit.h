@@ -31,6 +31,12 @@ inline constexpr const char* kNoteAssumptionsNotMet = "NOTE: Assumptions not met
 
 inline constexpr int kMarquardtMaxIterations = 1000;
 
+// The iteration cap in force: kMarquardtMaxIterations unless a test has set a
+// lower one (SetMarquardtIterationCap), so that small data can reach the cap.
+// A cap of 0 or less restores kMarquardtMaxIterations.
+int MarquardtIterationCap();
+void SetMarquardtIterationCap(int cap);
+
 // Receives the iteration count (1 to 1000) after each iteration.
 using MarquardtProgress = std::function<void(int iteration)>;
 

@@ -250,6 +250,42 @@ TEST_F(LmaxWindowTest, AnotherFileComputesAndRefusalsClearTheResults)
     EXPECT_EQ(w->txtLmax[0]->text(), file);
 }
 
+TEST_F(LmaxWindowTest, ARefusedFitPrintsNoEstimateWithTheReason)
+{
+    if (!CanReadPdfText())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is needed to read the printouts back";
+    struct Case {
+        const char* name;
+        std::vector<int> largest;
+        const char* reason; // the first words of the message; none: an estimate
+    } cases[] = {
+        {"all extremes equal", {5, 5, 5}, "Calculation error. Please check data"},
+        {"a good file after a refusal", {}, nullptr},
+        {"one sample with fish", {0, 7, 0}, "At least two samples with fish"},
+    };
+    ScopedScriptedPrintDialog printer;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        files->queuePath(c.reason ? WriteExtremesFile(dir_.path(), c.name, c.largest) : file);
+        click(frmLmax::kOpen);
+        const QString pdf = path(QStringLiteral("refused.pdf"));
+        printer->queuePrint(pdf);
+        click(frmLmax::kPrint);
+        const QString text = PdfText(pdf);
+        for (const char* caption : {"Observed extreme length:", "Predicted extreme length:"}) {
+            const QRegularExpression none(QRegularExpression::escape(QLatin1String(caption)) +
+                                          QStringLiteral("\\s+no estimate"));
+            EXPECT_EQ(text.contains(none), c.reason != nullptr) << caption << "\n" << text.toStdString();
+        }
+        if (c.reason)
+            EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Note:\\s+") +
+                                                         QRegularExpression::escape(QLatin1String(c.reason)))))
+                << text.toStdString();
+        else
+            EXPECT_FALSE(text.contains(QStringLiteral("Note:")));
+    }
+}
+
 TEST_F(LmaxWindowTest, OtherActiveFileOrUnreadableFileOpensEmpty)
 {
     const QString broken = path("broken.lfq");

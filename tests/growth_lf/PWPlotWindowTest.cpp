@@ -2,6 +2,7 @@
 // drives them: choosing samples and options, plotting, pointing at points and
 // clicking on either plot, the refusals, and printing.
 #include "LargerWindows.h"
+#include "PdfText.h"
 #include "TestEnvironment.h"
 
 #include "analyses/growth_lf/PowellWetherallPlot.h"
@@ -26,6 +27,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTest>
 
@@ -447,5 +449,44 @@ TEST(PWPlotReport, CaptionsAreFixedAndTheCallerFillsTheValues)
         EXPECT_EQ(other->valueLabel(i), i >= 7 && i <= 9 ? v.resultCaptions[static_cast<std::size_t>(i - 7)]
                                                          : expected[i].first);
         EXPECT_EQ(other->valueText(i), expected[i].second);
+    }
+}
+
+TEST_F(PWPlotWindowTest, APositiveSlopePrintsNoEstimateWithTheReason)
+{
+    if (!CanReadPdfText())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed: the printed report cannot be read";
+    const QString rising = WriteGroupedFile(dir_.path(), "rising", {{1000, 0, 0, 1}}, {{2001, 5, 1}});
+    struct Case {
+        const char* what;
+        QString file;
+        int point; // the first point of the line
+        bool estimated;
+    } cases[] = {{"points that fall", file, 2, true}, {"points that rise", rising, 1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        files->queuePath(c.file);
+        click(frmPWPlot::kOpen);
+        ASSERT_EQ(w->txtPWPlot[0]->text(), c.file);
+        click(frmPWPlot::kPlot);
+        ASSERT_TRUE(w->HasPlot()) << messages->lastText().toStdString();
+        pointAndClick(w->picPWPlot, pwPoint(c.point), pwPoint(c.point));
+        ASSERT_EQ(w->txtPWPlot[3]->text().isEmpty(), !c.estimated);
+
+        ScopedScriptedPrintDialog printer;
+        const QString pdf = path(QStringLiteral("pw.pdf"));
+        printer->queuePrint(pdf);
+        click(frmPWPlot::kPrint);
+        const QString text = PdfText(pdf);
+        for (const char* caption : {"Loo", "Z/K"}) {
+            const QString line = QStringLiteral("Estimate of %1:\\s+").arg(QLatin1String(caption));
+            const QString shown = w->txtPWPlot[std::string_view(caption) == "Loo" ? 3 : 4]->text();
+            EXPECT_TRUE(text.contains(QRegularExpression(
+                line + (c.estimated ? QRegularExpression::escape(shown) : QStringLiteral("no estimate")))))
+                << caption << "\n" << text.toStdString();
+        }
+        EXPECT_EQ(text.contains(QRegularExpression(QStringLiteral("Note:\\s+ERROR! The regression slope is positive"))),
+                  !c.estimated)
+            << text.toStdString();
     }
 }

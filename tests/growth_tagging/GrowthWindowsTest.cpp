@@ -23,6 +23,7 @@
 #include "datafiles/SharedData.h"
 #include "graphics/PictureArea.h"
 #include "graphics/PrintDialogService.h"
+#include "numerics/MarquardtFit.h"
 #include "shell/frmMain.h"
 
 #include <QAction>
@@ -101,6 +102,29 @@ std::vector<std::array<double, 3>> CurveRows(int n, double loo = 80, double k = 
         rows.push_back({static_cast<double>(a), loo * (1 - std::exp(-k * a)), 1});
     return rows;
 }
+
+// Twelve records that grow exactly as Appeldoorn's seasonal curve with Loo
+// 100, K 0.5, C 0.5 and WP 0.3 says.
+std::vector<Tag> SeasonalTags()
+{
+    std::vector<Tag> tags;
+    const double l1[] = {10, 20, 30, 40, 50, 60, 15, 25, 35, 45, 55, 65};
+    for (int i = 0; i < 12; ++i) {
+        GinRecord r;
+        r.day1 = 1, r.month1 = static_cast<float>(1 + i), r.year1 = 1, r.length1 = static_cast<float>(l1[i]);
+        r.day2 = 15, r.month2 = static_cast<float>(1 + (i * 5 + 3) % 12), r.year2 = static_cast<float>(2 + i % 2);
+        const double inc = AppeldoornIncrement(TaggingDay(r) / 365.0, RecaptureDay(r) / 365.0, l1[i], 100, 0.5f,
+                                               0.5f, 0.3f);
+        tags.push_back({1, 1 + i, 1, l1[i], 15, static_cast<int>(r.month2), static_cast<int>(r.year2), l1[i] + inc});
+    }
+    return tags;
+}
+
+// Lowers the Marquardt fit's iteration cap for the life of the object.
+struct ScopedIterationCap {
+    explicit ScopedIterationCap(int cap) { SetMarquardtIterationCap(cap); }
+    ~ScopedIterationCap() { SetMarquardtIterationCap(0); }
+};
 
 class GrowthWindowsTest : public TempDirTest {
 protected:
@@ -962,16 +986,7 @@ TEST_F(GrowthWindowsTest, LengthAtAgeWeightsInMonthsAndCloseMidFit)
 
 TEST_F(GrowthWindowsTest, AppeldoornWindowDefaultsFitsHandsOnAndPrints)
 {
-    std::vector<Tag> tags;
-    const double l1[] = {10, 20, 30, 40, 50, 60, 15, 25, 35, 45, 55, 65};
-    for (int i = 0; i < 12; ++i) {
-        GinRecord r;
-        r.day1 = 1, r.month1 = static_cast<float>(1 + i), r.year1 = 1, r.length1 = static_cast<float>(l1[i]);
-        r.day2 = 15, r.month2 = static_cast<float>(1 + (i * 5 + 3) % 12), r.year2 = static_cast<float>(2 + i % 2);
-        const double inc = AppeldoornIncrement(TaggingDay(r) / 365.0, RecaptureDay(r) / 365.0, l1[i], 100, 0.5f,
-                                               0.5f, 0.3f);
-        tags.push_back({1, 1 + i, 1, l1[i], 15, static_cast<int>(r.month2), static_cast<int>(r.year2), l1[i] + inc});
-    }
+    const std::vector<Tag> tags = SeasonalTags();
     const QString file = WriteGIN(dir_.path(), QStringLiteral("seasonal"), tags);
     SetActiveFilePath(file);
     auto* w = open<frmAppledoorn>("GINMenu(3)", "frmAppledoorn");
@@ -1035,6 +1050,101 @@ TEST_F(GrowthWindowsTest, AppeldoornWindowDefaultsFitsHandsOnAndPrints)
     EXPECT_EQ(messages->lastText(),
               "More parameters than observations. More data are required to compute for the parameters.");
     EXPECT_FALSE(w->IsComputing());
+}
+
+TEST_F(GrowthWindowsTest, AppeldoornPrintsNoEstimateWithoutAPositiveKAndSaysWhenTheFitStoppedAtItsCap)
+{
+    if (!CanReadPdfText())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed: the printed report cannot be read";
+    SetActiveFilePath(WriteGIN(dir_.path(), QStringLiteral("seasonal"), SeasonalTags()));
+    auto* w = open<frmAppledoorn>("GINMenu(3)", "frmAppledoorn");
+    ASSERT_NE(w, nullptr);
+    const QString loo[3] = {w->txtParam[0]->text(), w->txtParam[4]->text(), w->txtParam[8]->text()};
+    struct Case {
+        const char* what;
+        const char* k[3]; // minimum, start, maximum of K
+        int cap;          // the iteration cap, 0 for the usual one
+        const char* message;
+        bool estimated;   // the report prints the estimates
+    } cases[] = {
+        {"K held at 0", {"0", "0", "0"}, 0, "K is 0, so relative ages are undefined and no growth curve can be drawn.",
+         false},
+        {"K held below 0", {"-0.2", "-0.2", "-0.2"}, 0,
+         "K is negative, so relative ages are undefined and no growth curve can be drawn.", false},
+        {"the fit stopped at its cap", {"0.01", "1", "10"}, 1,
+         "The fit stopped after 1000 iterations without meeting its convergence criterion. The growth parameters "
+         "were not handed on.",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // An accepted estimate first, so that a stale one would show.
+        for (int i = 0; i < 3; ++i)
+            type(w->txtParam[static_cast<std::size_t>(4 * i)], loo[i]);
+        type(w->txtParam[1], "0.01"), type(w->txtParam[5], "1"), type(w->txtParam[9], "10");
+        QTest::mouseClick(w->cmdAppledoorn[3], Qt::LeftButton);
+        w->WaitForComputation();
+        ASSERT_FALSE(w->txtAppledoorn[3]->text().isEmpty()) << messages->lastText().toStdString();
+        const QString acceptedLoo = w->txtAppledoorn[3]->text();
+        CurrentLoo = 123, CurrentK = 123;
+
+        ScopedIterationCap cap(c.cap);
+        type(w->txtParam[1], c.k[0]), type(w->txtParam[5], c.k[1]), type(w->txtParam[9], c.k[2]);
+        messages->clear();
+        QTest::mouseClick(w->cmdAppledoorn[3], Qt::LeftButton);
+        w->WaitForComputation();
+        ASSERT_TRUE(messages->saw(QString::fromLatin1(c.message))) << messages->lastText().toStdString();
+        EXPECT_FALSE(messages->saw(QStringLiteral("Convergence criteria met")));
+        EXPECT_EQ(CurrentLoo, 123) << "nothing is handed on";
+        EXPECT_EQ(CurrentK, 123);
+        EXPECT_EQ(w->txtAppledoorn[3]->text().isEmpty(), !c.estimated);
+        EXPECT_EQ(w->txtAppledoorn[15]->text().isEmpty(), !c.estimated);
+
+        const QString text = printedText(w->cmdAppledoorn[0], QStringLiteral("apple"));
+        for (const char* name : {"Loo", "K", "C", "WP"}) {
+            const QRegularExpression none(QStringLiteral("Estimate of %1:\\s+no estimate").arg(QLatin1String(name)));
+            EXPECT_EQ(text.contains(none), !c.estimated) << name << "\n" << text.toStdString();
+        }
+        if (c.estimated)
+            EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Estimate of Loo:\\s+") +
+                                                         QRegularExpression::escape(w->txtAppledoorn[3]->text()))));
+        else
+            EXPECT_FALSE(text.contains(acceptedLoo)) << "the estimate before";
+        EXPECT_TRUE(text.contains(QRegularExpression(
+            QStringLiteral("Note:\\s+") + QRegularExpression::escape(QString::fromLatin1(c.message).section(' ', 0, 4)))))
+            << text.toStdString();
+    }
+}
+
+TEST_F(GrowthWindowsTest, LengthAtAgePrintsThatEstimatesAreApproximateWhenTheFitStoppedAtItsCap)
+{
+    if (!CanReadPdfText())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed: the printed report cannot be read";
+    SetActiveFilePath(WriteLAA(dir_.path(), QStringLiteral("seven"), CurveRows(7)));
+    auto* w = open<frmLAAAnalysis>("LAAMnu", "frmLAAAnalysis");
+    ASSERT_NE(w, nullptr);
+    const QString warning = QStringLiteral("The fit stopped after 1000 iterations without meeting its convergence "
+                                           "criterion. The estimates are approximate.");
+    struct Case {
+        const char* what;
+        int cap;
+        bool approximate;
+    } cases[] = {{"the fit stopped at its cap", 1, true}, {"the fit converged", 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScopedIterationCap cap(c.cap);
+        messages->clear();
+        QTest::mouseClick(w->cmdLAA[1], Qt::LeftButton);
+        w->WaitForComputation();
+        EXPECT_EQ(messages->saw(warning), c.approximate);
+        ASSERT_FALSE(w->txtLAA[18]->text().isEmpty());
+        const QString text = printedText(w->cmdLAA[2], QStringLiteral("laa"));
+        EXPECT_TRUE(text.contains(QStringLiteral("Computed value ") + w->txtLAA[18]->text())) << text.toStdString();
+        EXPECT_EQ(text.contains(QRegularExpression(QStringLiteral("Note:\\s+The fit stopped after 1000 iterations"))),
+                  c.approximate)
+            << text.toStdString();
+        EXPECT_EQ(text.contains(QStringLiteral("approximate")), c.approximate);
+    }
 }
 
 TEST_F(GrowthWindowsTest, AFitBelongsToTheFileItStartedOnWhateverIsReadWhileItRuns)

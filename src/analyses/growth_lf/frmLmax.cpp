@@ -129,19 +129,20 @@ void frmLmax::Compute()
         ShowLmaxTable();
     }
     if (fit.status == LmaxFit::Status::TooFewSamples) {
-        ShowMessage(QStringLiteral("At least two samples with fish are needed to fit the extreme lengths. This file "
-                                   "has %1.")
-                        .arg(fit.n),
-                    MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
+        refusal_ = QStringLiteral("At least two samples with fish are needed to fit the extreme lengths. This file "
+                                  "has %1.")
+                       .arg(fit.n);
+        ShowMessage(refusal_, MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
         return;
     }
     if (fit.status == LmaxFit::Status::CalculationError) {
-        ShowMessage(QStringLiteral("Calculation error. Please check data and if problem persist, please contact the "
-                                   "authors."),
-                    MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Calculation Error"));
+        refusal_ = QStringLiteral("Calculation error. Please check data and if problem persist, please contact the "
+                                  "authors.");
+        ShowMessage(refusal_, MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Calculation Error"));
         return;
     }
     fit_ = fit;
+    refusal_.clear();
     const QString unit = QStringLiteral(" ") + txtLmax[7]->text();
     const QString pattern = QStringLiteral("#,##0.00");
     txtLmax[4]->setText(FormatNumber(fit_.observed(), pattern) + unit);
@@ -178,6 +179,10 @@ void frmLmax::printReport()
     v.observed = txtLmax[4]->text();
     v.predicted = txtLmax[5]->text();
     v.range = txtLmax[6]->text();
+    if (!refusal_.isEmpty()) {
+        v.observed = v.predicted = v.range = QStringLiteral("no estimate");
+        v.note = refusal_;
+    }
     auto report = MakeOutLmax(v);
     report->setSources(*sources_);
     // From the table's tab the printout is the report with the table in

@@ -53,5 +53,6 @@ private:
 
     std::optional<LFFileCopy> data_;
     LmaxFit fit_;
+    QString refusal_; // why the last computation gave no estimate; empty after one that did
     ResultSources* sources_ = nullptr;
 };

@@ -8,5 +8,6 @@
 struct LmaxReportValues {
     QString fileName, species, otherId, numSamples, unit;
     QString observed, predicted, range;
+    QString note; // why there is no estimate, printed after the results when not empty
 };
 std::unique_ptr<ReportWindow> MakeOutLmax(const LmaxReportValues& values);

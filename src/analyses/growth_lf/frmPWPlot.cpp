@@ -271,6 +271,10 @@ void frmPWPlot::PlotClicked()
                 QStringLiteral("Invalid Selection"));
 }
 
+namespace {
+const char* const kPositiveSlopeText = "ERROR! The regression slope is positive, please reselect points.";
+} // namespace
+
 void frmPWPlot::ComputeParameters()
 {
     fit_ = FitPowellWetherall(points_, pointUnderCursor_);
@@ -279,8 +283,8 @@ void frmPWPlot::ComputeParameters()
     txtPWPlot[3]->setText(fit_.looText);
     txtPWPlot[4]->setText(fit_.zkText);
     if (fit_.status == PWFit::Status::PositiveSlope) {
-        ShowMessage(QStringLiteral("ERROR! The regression slope is positive, please reselect points."), MsgButtons::OK,
-                    MsgIcon::Exclamation, QStringLiteral("Invalid Selection"));
+        ShowMessage(QString::fromLatin1(kPositiveSlopeText), MsgButtons::OK, MsgIcon::Exclamation,
+                    QStringLiteral("Invalid Selection"));
         return;
     }
     DrawPWLine(*picPWPlot, points_, scales_, fit_);
@@ -300,6 +304,11 @@ void frmPWPlot::printReport()
     v.loo = txtPWPlot[3]->text();
     v.zk = txtPWPlot[4]->text();
     v.function = txtPWPlot[5]->text();
+    if (fit_.status == PWFit::Status::PositiveSlope) {
+        // The line of the points chosen is shown, but it gives no Loo or Z/K.
+        v.loo = v.zk = QStringLiteral("no estimate");
+        v.note = QString::fromLatin1(kPositiveSlopeText);
+    }
     auto report = MakeOutPWPlot(v);
     report->setSources(*sources_);
     OutputPlot(*picPWPlot, std::move(report));

@@ -50,11 +50,19 @@ inline QString ReportFitFailure()
            QStringLiteral("); the results shown are those of the last successful run.");
 }
 
-// The remark and warning when the iteration cap ended the fit.
-inline QString ReportIterationCap(const QString& consequence)
+// What the window says when the iteration cap ended the fit: the remark, and
+// the warning, which the report repeats as its note.
+struct IterationCapTexts {
+    QString remark, warning;
+};
+
+// Shows the warning when the iteration cap ended the fit and returns both texts.
+inline IterationCapTexts ReportIterationCap(const QString& consequence)
 {
-    ShowMessage(QStringLiteral("The fit stopped after 1000 iterations without meeting its convergence criterion. ") +
-                    consequence,
-                MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("None Convergence..."));
-    return QStringLiteral("NOTE: The fit stopped after 1000 iterations without meeting its convergence criterion.");
+    IterationCapTexts t;
+    t.remark = QStringLiteral("NOTE: The fit stopped after 1000 iterations without meeting its convergence criterion.");
+    t.warning = QStringLiteral("The fit stopped after 1000 iterations without meeting its convergence criterion. ") +
+                consequence;
+    ShowMessage(t.warning, MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("None Convergence..."));
+    return t;
 }

@@ -295,27 +295,39 @@ void frmAppledoorn::applyFit(const AppeldoornOutcome& o, const AppeldoornBounds&
     const float loo = o.estimates[0], k = o.estimates[1], c = o.estimates[2], wp = o.estimates[3];
     const RelativeAgeDrawing d = DrawRelativeAgePlot(*picAppledoorn, data, loo, k,
                                                      [&](double a) { return AppeldoornCurve(a, loo, k, c, wp); });
+    // Without a positive K there are no relative ages and no growth: the
+    // fit's numbers are neither shown, nor handed on, nor printed.
+    const bool estimated = k > 0;
+    QString note;
     if (o.converged) {
         txtRemarks->setPlainText(o.note + QString::fromLatin1(kRemarkTail));
-        CurrentLoo = loo, CurrentK = k, CurrentC = c, CurrentWP = wp;
-        ShowMessage(QStringLiteral("Convergence criteria met and growth parameters computed.") +
-                        QStringLiteral("\n") + o.note,
-                    MsgButtons::OK, MsgIcon::Information, QStringLiteral("Successful Data Processing..."));
+        if (estimated) {
+            CurrentLoo = loo, CurrentK = k, CurrentC = c, CurrentWP = wp;
+            ShowMessage(QStringLiteral("Convergence criteria met and growth parameters computed.") +
+                            QStringLiteral("\n") + o.note,
+                        MsgButtons::OK, MsgIcon::Information, QStringLiteral("Successful Data Processing..."));
+        }
     } else {
-        txtRemarks->setPlainText(ReportIterationCap(QStringLiteral("The growth parameters were not handed on.")) +
-                                 QString::fromLatin1(kRemarkTail));
+        const IterationCapTexts cap = ReportIterationCap(QStringLiteral("The growth parameters were not handed on."));
+        txtRemarks->setPlainText(cap.remark + QString::fromLatin1(kRemarkTail));
+        note = cap.warning;
     }
-    if (!(k > 0))
-        ShowMessage(QStringLiteral("K is 0, so relative ages are undefined and no growth curve can be drawn."),
-                    MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Unable to compute..."));
-    else if (d.aboveLoo > 0)
+    if (!estimated) {
+        for (int i = 3; i <= 26; ++i)
+            txtAppledoorn[static_cast<std::size_t>(i)]->clear();
+        note = (k == 0 ? QStringLiteral("K is 0") : QStringLiteral("K is negative")) +
+               QStringLiteral(", so relative ages are undefined and no growth curve can be drawn.");
+        ShowMessage(note, MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Unable to compute..."));
+    } else if (d.aboveLoo > 0) {
         ShowMessage(QStringLiteral("%1 record(s) with a length at tagging at or above Loo are not shown in the graph.")
                         .arg(d.aboveLoo),
                     MsgButtons::OK, MsgIcon::Information);
+    }
     printed_.valid = true;
     printed_.file = data.path, printed_.species = data.species, printed_.other = data.otherId;
     printed_.unit = data.unit, printed_.n = data.count();
-    printed_.estimates = o.estimates;
+    printed_.estimates = estimated ? std::optional(o.estimates) : std::nullopt;
+    printed_.note = note;
     for (int j = 0; j < 4; ++j)
         printed_.se[static_cast<std::size_t>(j)] = txtAppledoorn[static_cast<std::size_t>(19 + j)]->text();
     printed_.picture = picAppledoorn->image();
@@ -328,7 +340,7 @@ void frmAppledoorn::printReport()
     if (!printed_.valid)
         return;
     auto report = MakeAppleReport(printed_.file, printed_.species, printed_.other, printed_.n, printed_.unit,
-                                  printed_.estimates, printed_.se);
+                                  printed_.estimates, printed_.se, printed_.note);
     report->setSources(printed_.origin);
     PictureArea copy;
     copy.resize(picAppledoorn->size());

@@ -11,6 +11,7 @@
 #include <QImage>
 
 #include <array>
+#include <optional>
 
 class PictureArea;
 class QLineEdit;
@@ -54,8 +55,9 @@ private:
         bool valid = false;
         QString file, species, other, unit;
         int n = 0;
-        std::array<float, 4> estimates{};
+        std::optional<std::array<float, 4>> estimates; // nothing: the window gave no estimate
         std::array<QString, 4> se;
+        QString note; // why there is no estimate, or that the fit stopped at its cap
         QImage picture;
         ResultOrigin origin; // the file it was computed from
     } printed_;

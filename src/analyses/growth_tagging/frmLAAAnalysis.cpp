@@ -291,14 +291,17 @@ void frmLAAAnalysis::applyFit(const LAAFitOutcome& o, const ParameterBounds& b, 
         txtLAA[static_cast<std::size_t>(28 + j)]->setText(t.cv);
         txtLAA[static_cast<std::size_t>(33 + j)]->setText(t.mark);
     }
+    QString note;
     if (o.converged) {
         txtRemarks->setPlainText(o.note + QString::fromLatin1(kRemarkTail));
     } else {
-        txtRemarks->setPlainText(ReportIterationCap(QStringLiteral("The estimates are approximate.")) +
-                                 QString::fromLatin1(kRemarkTail));
+        const IterationCapTexts cap = ReportIterationCap(QStringLiteral("The estimates are approximate."));
+        txtRemarks->setPlainText(cap.remark + QString::fromLatin1(kRemarkTail));
+        note = cap.warning;
     }
     drawGraph(converted, data);
     printed_.valid = true;
+    printed_.note = note;
     printed_.texts[0] = data.path, printed_.texts[1] = data.species, printed_.texts[2] = data.otherId;
     for (int i = 0; i < 15; ++i)
         printed_.texts[static_cast<std::size_t>(3 + i)] = txtLAA[static_cast<std::size_t>(18 + i)]->text();
@@ -381,7 +384,7 @@ void frmLAAAnalysis::printReport()
 {
     if (!printed_.valid)
         return;
-    auto report = MakeLAAReport(printed_.texts);
+    auto report = MakeLAAReport(printed_.texts, printed_.note);
     report->setSources(printed_.origin);
     PictureArea copy;
     copy.resize(picLAA->size());

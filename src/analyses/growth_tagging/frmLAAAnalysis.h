@@ -56,6 +56,7 @@ private:
     struct Printed {
         bool valid = false;
         std::array<QString, 18> texts; // file, species, other, then values, s.e., C.V.
+        QString note;                  // the warning when the iteration cap ended the fit
         QImage picture;
         ResultOrigin origin; // the file it was computed from
     } printed_;

@@ -2,10 +2,10 @@
 
 #include "common/NumericInput.h"
 
-
 std::unique_ptr<ReportWindow> MakeAppleReport(const QString& file, const QString& species, const QString& other,
-                                              int records, const QString& unit, const std::array<float, 4>& estimates,
-                                              const std::array<QString, 4>& standardErrors)
+                                              int records, const QString& unit,
+                                              const std::optional<std::array<float, 4>>& estimates,
+                                              const std::array<QString, 4>& standardErrors, const QString& note)
 {
     auto report = std::make_unique<ReportWindow>(QStringLiteral("frmOutApple"));
     report->setHeaderLine(2, QStringLiteral("Appledoorn's Method"));
@@ -19,8 +19,11 @@ std::unique_ptr<ReportWindow> MakeAppleReport(const QString& file, const QString
     const char* patterns[4] = {"0.00", "0.000", "0.00", "0.000"};
     for (int j = 0; j < 4; ++j)
         report->addValue(QString::fromLatin1(labels[j]),
-                         FormatNumber(estimates[static_cast<std::size_t>(j)], QString::fromLatin1(patterns[j])) +
-                             QStringLiteral(" (s.e. ") + standardErrors[static_cast<std::size_t>(j)] +
-                             QStringLiteral(")"));
+                         estimates ? FormatNumber((*estimates)[static_cast<std::size_t>(j)],
+                                                  QString::fromLatin1(patterns[j])) +
+                                         QStringLiteral(" (s.e. ") + standardErrors[static_cast<std::size_t>(j)] +
+                                         QStringLiteral(")")
+                                   : QStringLiteral("no estimate"));
+    report->addNote(note);
     return report;
 }

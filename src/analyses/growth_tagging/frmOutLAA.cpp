@@ -1,7 +1,6 @@
 #include "analyses/growth_tagging/frmOutLAA.h"
 
-
-std::unique_ptr<ReportWindow> MakeLAAReport(const std::array<QString, 18>& texts)
+std::unique_ptr<ReportWindow> MakeLAAReport(const std::array<QString, 18>& texts, const QString& note)
 {
     auto report = std::make_unique<ReportWindow>(QStringLiteral("frmOutLAA"));
     report->setHeaderLine(2, QStringLiteral("Length-at-Age Growth Analysis"));
@@ -15,5 +14,6 @@ std::unique_ptr<ReportWindow> MakeLAAReport(const std::array<QString, 18>& texts
                          QStringLiteral("Computed value %1; s.e. of estimate %2; C.V. of estimate %3")
                              .arg(texts[static_cast<std::size_t>(3 + r)], texts[static_cast<std::size_t>(8 + r)],
                                   texts[static_cast<std::size_t>(13 + r)]));
+    report->addNote(note);
     return report;
 }

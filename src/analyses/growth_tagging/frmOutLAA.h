@@ -6,5 +6,6 @@
 #include <memory>
 
 // texts: file, species, other identifier, then the computed values, s.e. and
-// C.V. of Loo, K, C, WP and t0.
-std::unique_ptr<ReportWindow> MakeLAAReport(const std::array<QString, 18>& texts);
+// C.V. of Loo, K, C, WP and t0. note: a remark on the estimates (that they
+// are approximate), printed after them when not empty.
+std::unique_ptr<ReportWindow> MakeLAAReport(const std::array<QString, 18>& texts, const QString& note);
