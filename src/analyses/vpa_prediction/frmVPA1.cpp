@@ -157,19 +157,23 @@ void frmVPA1::Initialize(const QString& path)
     txtVPA1[3]->setText(catchUnit_);
     txtVPA1[4]->setText(ageUnit_);
 
+    // Filled in one update: the grid and its columns' widths follow once,
+    // not cell by cell.
     SpreadGridModel& model = *spdVPA1;
-    spdVPA1->SetMaxRows(n);
+    model.BeginUpdate();
+    model.SetMaxRows(n);
     model.SetCellType(1, 1, 4, n, CellType::Float);
     model.SetDecimals(1, 1, 3, n, 2);
     model.SetDecimals(4, 1, 4, n, 3);
     model.SetAlign(1, 1, 4, n, CellAlign::Right);
     for (int i = 1; i <= n; ++i) {
-        spdVPA1->SetText(1, i, FormatNumber(ages_[static_cast<std::size_t>(i - 1)], QStringLiteral("0.00")));
-        spdVPA1->SetText(2, i, FormatNumber(catches_[static_cast<std::size_t>(i - 1)], QStringLiteral("0.00")));
+        model.SetText(1, i, FormatNumber(ages_[static_cast<std::size_t>(i - 1)], QStringLiteral("0.00")));
+        model.SetText(2, i, FormatNumber(catches_[static_cast<std::size_t>(i - 1)], QStringLiteral("0.00")));
         // Results of another file do not belong beside these records.
-        spdVPA1->SetText(3, i, QString());
-        spdVPA1->SetText(4, i, QString());
+        model.SetText(3, i, QString());
+        model.SetText(4, i, QString());
     }
+    model.EndUpdate();
     resultsForLoadedFile_ = false;
     updateButtons();
 }
