@@ -3,6 +3,7 @@
 #include "analyses/vpa_prediction/VPAPlot.h"
 #include "common/AnalysisWindowFrame.h"
 #include "common/AnalysisWindowRegistry.h"
+#include "common/BoxOnShow.h"
 #include "common/GridHelpers.h"
 #include "common/NumericInput.h"
 #include "common/ResultSources.h"
@@ -181,14 +182,22 @@ void frmVPA1::Initialize(const QString& path)
 void frmVPA1::cmdVPA1_Click(int index)
 {
     switch (index) {
-    case kProceed:
-        if (!ValidateM(txtVPA1[5]->text()) || !ValidateFt(txtVPA1[6]->text()) ||
-            !ValidateNumberText(txtVPA1[7]->text(), 0.01f, 1.0f,
-                                QStringLiteral("The time interval exceeds the limits (0.01 to 1) per year. Please "
-                                               "correct input.")))
+    case kProceed: {
+        // Each box in turn; a refused one is shown with its message, on the
+        // data tab, with the cursor in it, whatever tab is in front.
+        const auto accepted = [this](int box, const auto& check) {
+            const BoxShownOnMessage shown(*txtVPA1[static_cast<std::size_t>(box)]);
+            return check(txtVPA1[static_cast<std::size_t>(box)]->text());
+        };
+        if (!accepted(5, ValidateM) || !accepted(6, ValidateFt) || !accepted(7, [](const QString& text) {
+                return ValidateNumberText(text, 0.01f, 1.0f,
+                                          QStringLiteral("The time interval exceeds the limits (0.01 to 1) per "
+                                                         "year. Please correct input."));
+            }))
             return;
         PlotVPA1();
         break;
+    }
     case kPrint:
         printReport();
         break;
