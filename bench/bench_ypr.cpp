@@ -1,12 +1,22 @@
 // Relative yield per recruit: the surface grids of the knife-edge and
-// selection-ogive windows on grids far finer than the windows use, and the
-// drawing of a large surface with every contour projection.
+// selection-ogive windows on grids far finer than the windows use, the
+// drawing of a large surface with every contour projection, and the
+// selection-ogive window loading a probabilities file far longer than any
+// selection experiment gives.
 #include "analyses/ypr/YRSurfaces.h"
+#include "analyses/ypr/frmYRSelection.h"
+#include "core/FileDialogService.h"
+#include "datafiles/PRBWriter.h"
 #include "graphics/Surface3D.h"
+
+#include <QPushButton>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <map>
+#include <memory>
 
 static void BM_KnifeEdgeSurface(benchmark::State& state)
 {
@@ -62,3 +72,47 @@ static void BM_Surface3DRender(benchmark::State& state)
 }
 // 20 by 20 is the largest grid a surface window draws.
 BENCHMARK(BM_Surface3DRender)->Arg(200)->Arg(20)->Unit(benchmark::kMillisecond);
+
+// A probabilities file of n classes of 0.5 from 10, with a logistic ogive
+// around class n / 2; written once per size.
+static QString SelectionFile(int n)
+{
+    static QTemporaryDir folder;
+    static std::map<int, QString> written;
+    if (const auto it = written.find(n); it != written.end())
+        return it->second;
+    PRBFileContents contents;
+    contents.Speciesname = QStringLiteral("Bench");
+    contents.Unit_Of_Measurement = QStringLiteral("cm");
+    for (int i = 0; i < n; ++i)
+        contents.records.push_back(
+            {10.0 + 0.5 * i, static_cast<float>(1.0 / (1.0 + std::exp(-10.0 * (i - n / 2.0) / n)))});
+    const QString path = folder.filePath(QStringLiteral("ogive%1.prb").arg(n));
+    if (!WritePRBFile(path, contents))
+        return {};
+    return written[n] = path;
+}
+
+// "Load Selection File" of the selection-ogive surface window, shown, up to
+// the surface it draws: the read, the grid's fill and the surface.
+static void BM_LoadSelectionFile(benchmark::State& state)
+{
+    const QString file = SelectionFile(static_cast<int>(state.range(0)));
+    if (file.isEmpty()) {
+        state.SkipWithError("the file could not be written");
+        return;
+    }
+    ScopedScriptedFileDialog files;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto w = std::make_unique<frmYRSelection>();
+        w->show();
+        files->queuePath(file);
+        state.ResumeTiming();
+        w->cmdSelection->click();
+        state.PauseTiming();
+        w.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_LoadSelectionFile)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);

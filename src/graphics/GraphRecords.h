@@ -49,6 +49,7 @@ struct GraphFont {
 
     QString faceName() const;
     void setFaceName(const QString& name); // name and one NUL, cut or padded to 32 characters
+    bool operator==(const GraphFont&) const = default;
 };
 
 // One text on a graph with its font; Width is the estimated width in points

@@ -70,12 +70,38 @@ void PictureArea::setBackColor(GraphColor color)
     backColor_ = color;
 }
 
+namespace {
+// The state of steps made without a drawing state of their own (a whole picture).
+std::shared_ptr<const DrawingSurface::State> BlankState()
+{
+    static const auto blank = std::make_shared<const DrawingSurface::State>();
+    return blank;
+}
+
+bool SameStateApartFromPosition(const DrawingSurface::State& a, const DrawingSurface::State& b)
+{
+    return a.scaleLeft == b.scaleLeft && a.scaleTop == b.scaleTop && a.scaleWidth == b.scaleWidth &&
+           a.scaleHeight == b.scaleHeight && a.twipsScale == b.twipsScale && a.foreColor == b.foreColor &&
+           a.fillColor == b.fillColor && a.fillStyle == b.fillStyle && a.drawWidth == b.drawWidth &&
+           a.drawStyle == b.drawStyle && a.font == b.font;
+}
+} // namespace
+
+PictureArea::Step PictureArea::wholePictureStep(QImage image)
+{
+    Step step;
+    step.kind = Step::Kind::WholePicture;
+    step.state = BlankState();
+    auto extra = std::make_shared<StepExtra>();
+    extra->image = std::move(image);
+    step.extra = std::move(extra);
+    return step;
+}
+
 void PictureArea::setPicture(const QImage& image)
 {
     image_ = image.convertToFormat(QImage::Format_RGB32);
-    Step step;
-    step.kind = Step::Kind::WholePicture;
-    step.image = image_;
+    Step step = wholePictureStep(image_);
     steps_.clear();
     steps_.push_back(std::move(step));
     drawnSteps_ = steps_.size();
@@ -111,16 +137,19 @@ namespace {
 constexpr std::size_t kMaxSteps = 200000;
 } // namespace
 
-void PictureArea::record(Step step)
+void PictureArea::record(Step step, std::shared_ptr<const StepExtra> extra)
 {
-    step.state = state();
+    const State now = state();
+    step.currentX = now.currentX;
+    step.currentY = now.currentY;
+    if (!lastState_ || !SameStateApartFromPosition(*lastState_, now))
+        lastState_ = std::make_shared<const State>(now);
+    step.state = lastState_;
+    step.extra = std::move(extra);
     if (steps_.size() >= kMaxSteps) {
         drawPendingSteps();
-        Step whole;
-        whole.kind = Step::Kind::WholePicture;
-        whole.image = image_.copy();
         steps_.clear();
-        steps_.push_back(std::move(whole));
+        steps_.push_back(wholePictureStep(image_.copy()));
         drawnSteps_ = steps_.size();
     }
     // The widget is told once that its image is to change; the steps are
@@ -153,26 +182,26 @@ void PictureArea::drawStep(const Step& step)
         DrawingSurface::drawPoint(v[0], v[1], step.color);
         break;
     case Step::Kind::Text:
-        DrawingSurface::printText(step.text);
+        DrawingSurface::printText(step.extra->text);
         break;
     case Step::Kind::AlignedText:
-        DrawingSurface::printTextAligned(step.text, v[0], v[1], step.alignment, step.offset);
+        DrawingSurface::printTextAligned(step.extra->text, v[0], v[1], step.alignment, step.extra->offset);
         break;
     case Step::Kind::Picture:
-        DrawingSurface::paintPicture(*step.image, v[0], v[1], v[2], v[3]);
+        DrawingSurface::paintPicture(*step.extra->image, v[0], v[1], v[2], v[3]);
         break;
     case Step::Kind::WholePicture: {
         QPainter* painter = beginPaint();
         if (!painter)
             break;
         painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
-        painter->drawImage(QRectF(image_.rect()), *step.image);
+        painter->drawImage(QRectF(image_.rect()), *step.extra->image);
         endPaint(painter);
         break;
     }
     case Step::Kind::Clear: {
         const GraphColor live = backColor_;
-        backColor_ = step.backColor;
+        backColor_ = step.extra->backColor;
         DrawingSurface::clear();
         backColor_ = live;
         break;
@@ -194,13 +223,21 @@ void PictureArea::drawSteps(std::size_t first)
     const QPainter::RenderHints fresh = painter.renderHints();
     const std::vector<bool> hidden = hiddenSteps(first, !fresh.testFlag(QPainter::Antialiasing));
     replayPainter_ = &painter;
+    // The drawing operations change no state but the current position: a
+    // state shared by the steps that follow is set once.
+    const State* applied = nullptr;
     for (std::size_t i = first; i < steps_.size(); ++i) {
         if (hidden[i - first]) {
             ++stepsLeftOut_;
             continue;
         }
         const Step& step = steps_[i];
-        setState(step.state);
+        if (step.state.get() != applied) {
+            setState(*step.state);
+            applied = step.state.get();
+        }
+        currentX = step.currentX;
+        currentY = step.currentY;
         if (painter.renderHints() != fresh) {
             painter.setRenderHints(painter.renderHints() & ~fresh, false);
             painter.setRenderHints(fresh, true);
@@ -281,8 +318,9 @@ void PictureArea::printText(const QString& text)
     syncImageSize();
     Step step;
     step.kind = Step::Kind::Text;
-    step.text = text;
-    record(std::move(step));
+    auto extra = std::make_shared<StepExtra>();
+    extra->text = text;
+    record(std::move(step), std::move(extra));
     moveToNextLine(&image_);
 }
 
@@ -291,11 +329,12 @@ void PictureArea::printTextAligned(const QString& text, float x, float y, Qt::Al
     syncImageSize();
     Step step;
     step.kind = Step::Kind::AlignedText;
-    step.text = text;
     step.v[0] = x, step.v[1] = y;
     step.alignment = alignment;
-    step.offset = offsetPixels;
-    record(std::move(step));
+    auto extra = std::make_shared<StepExtra>();
+    extra->text = text;
+    extra->offset = offsetPixels;
+    record(std::move(step), std::move(extra));
 }
 
 void PictureArea::paintPicture(const QImage& image, float x, float y, float width, float height)
@@ -303,9 +342,10 @@ void PictureArea::paintPicture(const QImage& image, float x, float y, float widt
     syncImageSize();
     Step step;
     step.kind = Step::Kind::Picture;
-    step.image = image;
     step.v[0] = x, step.v[1] = y, step.v[2] = width, step.v[3] = height;
-    record(std::move(step));
+    auto extra = std::make_shared<StepExtra>();
+    extra->image = image;
+    record(std::move(step), std::move(extra));
 }
 
 void PictureArea::clear()
@@ -315,8 +355,9 @@ void PictureArea::clear()
     forgetSteps();
     Step step;
     step.kind = Step::Kind::Clear;
-    step.backColor = backColor_;
-    record(std::move(step));
+    auto extra = std::make_shared<StepExtra>();
+    extra->backColor = backColor_;
+    record(std::move(step), std::move(extra));
     currentX = scaleLeft(), currentY = scaleTop();
 }
 

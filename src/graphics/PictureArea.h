@@ -21,6 +21,8 @@
 #include <QImage>
 #include <QWidget>
 
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 class PictureArea : public QWidget, public DrawingSurface {
@@ -95,21 +97,32 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    // One drawing operation with the drawing state it was given.
-    struct Step {
-        enum class Kind { Line, Box, Circle, Point, Text, AlignedText, Picture, WholePicture, Clear };
-        Kind kind = Kind::Line;
-        State state;
-        float v[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-        std::optional<GraphColor> color;
-        bool filled = false;
+    // What only texts, pictures and erasing carry.
+    struct StepExtra {
         QString text;
-        Qt::Alignment alignment;
         QPointF offset;
         std::optional<QImage> image; // only for pictures: an image is costly to make and drop
         GraphColor backColor = kColorWhite;
     };
+    // One drawing operation with the drawing state it was given. Steps
+    // recorded one after another under the same state (a cloud of markers)
+    // share one copy of it; only the current position, which most steps
+    // move, is kept with each step. A step that carries no text, picture or
+    // colour to erase with has no extra.
+    struct Step {
+        enum class Kind : std::uint8_t { Line, Box, Circle, Point, Text, AlignedText, Picture, WholePicture, Clear };
+        Kind kind = Kind::Line;
+        bool filled = false;
+        Qt::Alignment alignment;
+        float v[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        float currentX = 0.0f, currentY = 0.0f;
+        std::optional<GraphColor> color;
+        std::shared_ptr<const State> state;
+        std::shared_ptr<const StepExtra> extra;
+    };
 
+    // A step that draws the image over the whole picture.
+    static Step wholePictureStep(QImage image);
     void emitMouse(QMouseEvent* event, int kind);
     // The image follows the widget's size, also while the widget is hidden
     // (a hidden widget gets its resize event only when shown): at a new size
@@ -117,7 +130,7 @@ private:
     void syncImageSize() const;
     // Keeps the step (a step that covers the whole picture replaces the
     // steps before it), to be drawn when the image is next needed.
-    void record(Step step);
+    void record(Step step, std::shared_ptr<const StepExtra> extra = nullptr);
     // Forgets every step (a step that hides them all is recorded next).
     void forgetSteps();
     void drawStep(const Step& step);
@@ -137,6 +150,8 @@ private:
     GraphColor backColor_ = kColorWhite;
     bool autoRedraw_ = true;
     std::vector<Step> steps_;
+    // The state of the last step recorded, for the next step recorded under it.
+    std::shared_ptr<const State> lastState_;
     std::vector<Step> base_;
     // The steps steps_[0 .. drawnSteps_ - 1] are on the image.
     std::size_t drawnSteps_ = 0;

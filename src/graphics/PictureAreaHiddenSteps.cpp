@@ -98,7 +98,7 @@ std::vector<bool> PictureArea::hiddenSteps(std::size_t first, bool aliasedLines)
     const double dpiX = deviceDpiX(), dpiY = deviceDpiY();
     for (std::size_t k = n; k-- > 0;) {
         const Step& step = steps_[first + k];
-        const State& s = step.state;
+        const State& s = *step.state;
         // The step's user scale on this image (a twips scale measured on it).
         double left = s.scaleLeft, top = s.scaleTop, width = s.scaleWidth, height = s.scaleHeight;
         if (s.twipsScale)

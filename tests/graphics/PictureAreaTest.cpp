@@ -513,6 +513,34 @@ void TextsAndMarkersOverlapping(Canvas& c)
     }
 }
 
+// Runs of steps under one unchanged state, each text printed where the step
+// before it left the current position (a marker's centre, a line's end, a
+// point), and a state changed for one marker only.
+void TextsWherePrimitivesLeaveThePosition(Canvas& c)
+{
+    DrawingSurface& s = c.s;
+    Draws d{17};
+    StartOnWhite(c);
+    s.fillStyle = 0, s.fillColor = kColorYellow;
+    s.setGraphFont(MakeRotatedTextFont(0, 8));
+    for (int i = 0; i < 40; ++i) {
+        const float x = d.next(5.0f, 80.0f), y = d.next(5.0f, 90.0f);
+        if (i % 3 == 0)
+            s.drawCircle(x, y, 1.5f, kColorBlack);
+        else if (i % 3 == 1)
+            s.drawLine(x - 4.0f, y - 2.0f, x, y, kColorRed);
+        else
+            s.drawPoint(x, y, kColorBlack);
+        s.printText(QString::number(i));
+        if (i == 20) {
+            s.fillColor = kColorRed; // this marker only
+            s.drawCircle(x + 5.0f, y, 2.0f, kColorBlack);
+            s.fillColor = kColorYellow;
+        }
+    }
+    s.drawBox(2.0f, 2.0f, 40.0f, 40.0f, 0xC0C0C0, true); // over the steps inside it
+}
+
 void AnEraseInAnotherColourPartway(Canvas& c)
 {
     DenseMarkers(c);
@@ -624,6 +652,7 @@ const Scene kScenes[] = {
     {"texts, markers and boxes over each other", TextsAndMarkersOverlapping, false},
     {"an erase in another background colour partway", AnEraseInAnotherColourPartway, false},
     {"a twips scale and a scale running backwards", OtherScales, false},
+    {"texts where the steps before them left the position", TextsWherePrimitivesLeaveThePosition, false},
     {"steps far outside the picture and coordinates that are no numbers", FarOutsideAndNotANumber, false},
     {"pictures pasted among points and markers", PicturesAndPoints, false},
     {"marks over a base of many markers", DenseMarkers, true},

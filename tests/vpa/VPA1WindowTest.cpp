@@ -190,25 +190,36 @@ TEST_F(VPA1WindowTest, RefusalsKeepTheWindowAndItsResults)
     struct Case {
         const char *M, *Ft, *dt;
         const char* message; // empty: accepted
+        int box;             // the box refused
     };
     const Case cases[] = {
         {"0.005", "0.2", "1",
          "The input for the natural mortality coefficient (M) is invalid: it must be from 0.01 to 10. Please check "
-         "input."},
+         "input.",
+         5},
         {"0.2", "11", "1",
          "The input for the terminal fishing mortality coefficient (Ft) is invalid: it must be from 0.00001 to 10. "
-         "Please check input."},
-        {"0.2", "0.2", "0.009", "The time interval exceeds the limits (0.01 to 1) per year. Please correct input."},
-        {"0.2", "0.2", "1.01", "The time interval exceeds the limits (0.01 to 1) per year. Please correct input."},
-        {"0.2", "0.2", "0.01", ""},
-        {"0.2", "0.2", "1", ""},
+         "Please check input.",
+         6},
+        {"0.2", "0.2", "0.009", "The time interval exceeds the limits (0.01 to 1) per year. Please correct input.", 7},
+        {"0.2", "0.2", "1.01", "The time interval exceeds the limits (0.01 to 1) per year. Please correct input.", 7},
+        {"0.2", "0.2", "0.01", "", -1},
+        {"0.2", "0.2", "1", "", -1},
     };
     for (const Case& c : cases) {
         messages->clear();
-        proceed(w, c.M, c.Ft, c.dt);
+        // Proceed pressed with the results in front: a refused box comes
+        // back to the front with its tab, the cursor in it.
+        type(w.txtVPA1[5], QString::fromLatin1(c.M));
+        type(w.txtVPA1[6], QString::fromLatin1(c.Ft));
+        type(w.txtVPA1[7], QString::fromLatin1(c.dt));
+        w.vaTabPro1->setCurrentIndex(2);
+        QTest::mouseClick(w.cmdVPA1[frmVPA1::kProceed], Qt::LeftButton);
         if (*c.message) {
             ASSERT_EQ(messages->messages().size(), 1u) << c.dt;
             EXPECT_EQ(messages->lastText(), c.message);
+            EXPECT_EQ(w.vaTabPro1->currentIndex(), 0) << c.dt;
+            EXPECT_TRUE(w.txtVPA1[static_cast<std::size_t>(c.box)]->hasFocus()) << c.dt;
         } else {
             EXPECT_TRUE(messages->messages().empty()) << c.dt << messages->lastText().toStdString();
         }

@@ -14,11 +14,13 @@
 #include "core/MessageService.h"
 #include "datafiles/DataReaders.h"
 #include "datafiles/Database.h"
+#include "datafiles/PRBWriter.h"
 #include "datafiles/SharedData.h"
 #include "graphics/AxisTicks.h"
 #include "graphics/PictureArea.h"
 #include "graphics/PrintDialogService.h"
 #include "graphics/Surface3D.h"
+#include "numerics/ParallelFor.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -524,6 +526,53 @@ TEST_F(YRWindowTest, SelectionLoadDerivesL50L75AndLooAndDraws)
     QTest::keyClicks(w.txtSelection[1], QStringLiteral("13"));
     QTest::keyClick(w.txtSelection[1], Qt::Key_Return);
     EXPECT_NE(w.chtYRKnife->grid().values, before);
+}
+
+TEST_F(YRWindowTest, SelectionLoadOfManyClassesShowsEachClassAndDrawsItsSurface)
+{
+    // More classes than the grid's design rows, formatted by several workers:
+    // each row shows its class as formatted on its own, and the retention
+    // lengths and the surface are those of the classes.
+    const int n = 3000;
+    PRBFileContents contents;
+    contents.Speciesname = QStringLiteral("Many classes");
+    contents.Unit_Of_Measurement = QStringLiteral("cm");
+    for (int k = 1; k <= n; ++k)
+        contents.records.push_back({10.0 + 0.5 * (k - 1), static_cast<float>(k) / n});
+    const QString file = path(QStringLiteral("many.prb"));
+    ASSERT_TRUE(WritePRBFile(file, contents));
+
+    frmYRSelection w;
+    Activate(&w);
+    files_->queuePath(file);
+    ParallelRangeTestSeams().workers = 4;
+    ParallelRangeWidestRun(true);
+    Click(w.cmdSelection);
+    ParallelRangeTestSeams().workers = 0;
+    EXPECT_GE(ParallelRangeWidestRun(), 2);
+    EXPECT_TRUE(messages_->messages().empty()) << messages_->lastText().toStdString();
+
+    ASSERT_EQ(w.spdYR->MaxRows(), n);
+    for (int k = 1; k <= n; ++k) {
+        ASSERT_EQ(w.spdYR->Text(1, k), QString::number(10.0 + 0.5 * (k - 1), 'f', 2)) << "row " << k;
+        ASSERT_EQ(w.spdYR->Text(2, k), QString::number(static_cast<double>(static_cast<float>(k) / n), 'f', 5))
+            << "row " << k;
+    }
+    EXPECT_EQ(w.lblTitle1->text(), QStringLiteral("Many classes"));
+    // The first probabilities above 0.5 and 0.75 follow 0.50000 and 0.75000
+    // exactly: L50 and L75 lie one class width below their classes.
+    EXPECT_EQ(w.txtSelection[0]->text(), QStringLiteral("759.50"));
+    EXPECT_EQ(w.txtSelection[1]->text(), QStringLiteral("1134.50"));
+    SelectionData data;
+    data.firstLength = 10.0f;
+    data.classWidth = 0.5f;
+    data.rowCount = n;
+    data.l50 = 759.5f;
+    data.l75 = 1134.5f;
+    ASSERT_TRUE(w.chtYRKnife->isVisible());
+    const YRSurfaceGrid expected =
+        SelectionSurface(1.0f, ConvertTextToSingle(w.txtYRKnife[1]->text()), data, 20, SurfaceQuantity::Yield);
+    EXPECT_EQ(w.chtYRKnife->grid().values, expected.values);
 }
 
 TEST_F(YRWindowTest, SelectionLoadRefusals)

@@ -2,6 +2,7 @@
 
 #include "common/AnalysisWindowFrame.h"
 #include "common/AnalysisWindowRegistry.h"
+#include "common/BoxOnShow.h"
 #include "common/NumericInput.h"
 #include "common/ResultSources.h"
 #include "core/MessageService.h"
@@ -27,6 +28,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <optional>
 
 TANVO_REGISTER_ANALYSIS_WINDOW("frmJonesZalinge", frmJonesZalinge)
 
@@ -231,8 +233,12 @@ void frmJonesZalinge::cmdJonZal_Click(int index)
                         MsgIcon::Exclamation, QStringLiteral("Invalid Action"));
             return;
         }
-        if (!ValidateLoo(txtJonZal[3]->text()) || !ValidateK(txtJonZal[4]->text()))
-            return;
+        // A refused box is shown with its message, on the tab that holds it.
+        for (QLineEdit* box : {txtJonZal[3], txtJonZal[4]}) {
+            const BoxShownOnMessage shown(*box);
+            if (!(box == txtJonZal[3] ? ValidateLoo(box->text()) : ValidateK(box->text())))
+                return;
+        }
         const float Loo = ConvertTextToSingle(txtJonZal[3]->text());
         const float K = ConvertTextToSingle(txtJonZal[4]->text());
         CurrentLoo = Loo;
@@ -240,6 +246,7 @@ void frmJonesZalinge::cmdJonZal_Click(int index)
         const LFQHeader& h = data_->header;
         const float sml = static_cast<float>(h.SmallestML), ci = static_cast<float>(h.ClassInterval);
         if (sml + 3 * ci > Loo) {
+            const BoxShownOnMessage shown(*txtJonZal[3]);
             ShowMessage(QStringLiteral("The Loo input is too small to generate data points of the plot. Please adjust "
                                        "input."),
                         MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Input..."));
@@ -272,8 +279,7 @@ void frmJonesZalinge::cmdJonZal_Click(int index)
                 runNote_ = ClassesWithinLooNote(run.lastClass, h.NumClasses);
             } else {
                 // Back to the inputs, as they were, to adjust them.
-                txtJonZal[3]->setFocus();
-                txtJonZal[3]->selectAll();
+                ShowBoxOnItsTab(*txtJonZal[3]);
                 return;
             }
         }
@@ -305,9 +311,11 @@ void frmJonesZalinge::JonZalMethod()
     JonZalPoints p = ComputeJonZalPoints(*data_, in);
     if (!p.error.isEmpty()) {
         whiten();
-        ShowMessage(p.error, MsgButtons::OK, MsgIcon::Exclamation, p.errorTitle);
+        // No sample chosen: the list to choose them from is shown with the message.
+        std::optional<BoxShownOnMessage> shown;
         if (p.errorTitle == QLatin1String("Invalid Action"))
-            lstJonZal->setFocus();
+            shown.emplace(*lstJonZal);
+        ShowMessage(p.error, MsgButtons::OK, MsgIcon::Exclamation, p.errorTitle);
         return;
     }
     points_ = std::move(p);

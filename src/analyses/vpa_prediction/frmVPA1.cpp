@@ -3,6 +3,7 @@
 #include "analyses/vpa_prediction/VPAPlot.h"
 #include "common/AnalysisWindowFrame.h"
 #include "common/AnalysisWindowRegistry.h"
+#include "common/BoxOnShow.h"
 #include "common/GridHelpers.h"
 #include "common/NumericInput.h"
 #include "common/ResultSources.h"
@@ -157,19 +158,23 @@ void frmVPA1::Initialize(const QString& path)
     txtVPA1[3]->setText(catchUnit_);
     txtVPA1[4]->setText(ageUnit_);
 
+    // Filled in one update: the grid and its columns' widths follow once,
+    // not cell by cell.
     SpreadGridModel& model = *spdVPA1;
-    spdVPA1->SetMaxRows(n);
+    model.BeginUpdate();
+    model.SetMaxRows(n);
     model.SetCellType(1, 1, 4, n, CellType::Float);
     model.SetDecimals(1, 1, 3, n, 2);
     model.SetDecimals(4, 1, 4, n, 3);
     model.SetAlign(1, 1, 4, n, CellAlign::Right);
     for (int i = 1; i <= n; ++i) {
-        spdVPA1->SetText(1, i, FormatNumber(ages_[static_cast<std::size_t>(i - 1)], QStringLiteral("0.00")));
-        spdVPA1->SetText(2, i, FormatNumber(catches_[static_cast<std::size_t>(i - 1)], QStringLiteral("0.00")));
+        model.SetText(1, i, FormatNumber(ages_[static_cast<std::size_t>(i - 1)], QStringLiteral("0.00")));
+        model.SetText(2, i, FormatNumber(catches_[static_cast<std::size_t>(i - 1)], QStringLiteral("0.00")));
         // Results of another file do not belong beside these records.
-        spdVPA1->SetText(3, i, QString());
-        spdVPA1->SetText(4, i, QString());
+        model.SetText(3, i, QString());
+        model.SetText(4, i, QString());
     }
+    model.EndUpdate();
     resultsForLoadedFile_ = false;
     updateButtons();
 }
@@ -177,14 +182,22 @@ void frmVPA1::Initialize(const QString& path)
 void frmVPA1::cmdVPA1_Click(int index)
 {
     switch (index) {
-    case kProceed:
-        if (!ValidateM(txtVPA1[5]->text()) || !ValidateFt(txtVPA1[6]->text()) ||
-            !ValidateNumberText(txtVPA1[7]->text(), 0.01f, 1.0f,
-                                QStringLiteral("The time interval exceeds the limits (0.01 to 1) per year. Please "
-                                               "correct input.")))
+    case kProceed: {
+        // Each box in turn; a refused one is shown with its message, on the
+        // data tab, with the cursor in it, whatever tab is in front.
+        const auto accepted = [this](int box, const auto& check) {
+            const BoxShownOnMessage shown(*txtVPA1[static_cast<std::size_t>(box)]);
+            return check(txtVPA1[static_cast<std::size_t>(box)]->text());
+        };
+        if (!accepted(5, ValidateM) || !accepted(6, ValidateFt) || !accepted(7, [](const QString& text) {
+                return ValidateNumberText(text, 0.01f, 1.0f,
+                                          QStringLiteral("The time interval exceeds the limits (0.01 to 1) per "
+                                                         "year. Please correct input."));
+            }))
             return;
         PlotVPA1();
         break;
+    }
     case kPrint:
         printReport();
         break;

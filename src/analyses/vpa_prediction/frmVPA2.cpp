@@ -3,6 +3,7 @@
 #include "analyses/vpa_prediction/VPAPlot.h"
 #include "common/AnalysisWindowFrame.h"
 #include "common/AnalysisWindowRegistry.h"
+#include "common/BoxOnShow.h"
 #include "common/DestinationFile.h"
 #include "common/NumericInput.h"
 #include "common/ResultSources.h"
@@ -247,35 +248,25 @@ void frmVPA2::cmdVPA2_Click(int index)
     }
 }
 
-void frmVPA2::showBox(QLineEdit& box)
-{
-    for (int t = 0; t < vaTabPro1->count(); ++t)
-        if (vaTabPro1->widget(t)->isAncestorOf(&box))
-            vaTabPro1->setCurrentIndex(t);
-    box.setFocus();
-    box.selectAll();
-}
-
 void frmVPA2::compute()
 {
     if (!loaded_)
         return;
-    // Each box in turn, so that the one refused is shown: its tab comes to
-    // the front and the cursor goes into it.
+    // Each box in turn, so that the one refused is shown with its message:
+    // its tab comes to the front and the cursor goes into it.
     using Check = bool (*)(const QString&);
     const Check checks[7] = {ValidateCatchRepresentation, ValidateLWa, ValidateLWb, ValidateM,
                              ValidateFt,                  ValidateLoo, ValidateK};
     for (int i = 0; i <= 7; ++i) {
+        const BoxShownOnMessage shown(*txtParam[static_cast<std::size_t>(i)]);
         const bool valid = i < 7 ? checks[i](txtParam[static_cast<std::size_t>(i)]->text())
                                  // the others passed: only the plus-group can be refused here
                                  : ValidateLengthCohortInputs(txtParam[0]->text(), txtParam[1]->text(),
                                                               txtParam[2]->text(), txtParam[3]->text(),
                                                               txtParam[4]->text(), txtParam[5]->text(),
                                                               txtParam[6]->text(), txtParam[7]->text());
-        if (!valid) {
-            showBox(*txtParam[static_cast<std::size_t>(i)]);
+        if (!valid)
             return;
-        }
     }
     const int n = data_.header.NumClasses;
     const double Loo = ConvertTextToSingle(txtParam[5]->text());

@@ -62,8 +62,6 @@ protected:
 private:
     void buildControls();
     void compute();
-    // Brings the tab holding a refused input box to the front and puts the cursor in it.
-    void showBox(QLineEdit& box);
     void PlotVPA2(int terminalClass);
     void layOutGrid(int rows);
     void restoreGraph();

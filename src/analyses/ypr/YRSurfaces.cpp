@@ -16,7 +16,7 @@ namespace {
 constexpr int kCellsPerWorker = 1000;
 
 template <class Value>
-YRSurfaceGrid BuildGrid(int size, Value&& valueAt)
+YRSurfaceGrid BuildGrid(int size, const Value& valueAt)
 {
     YRSurfaceGrid grid;
     grid.size = std::max(size, 0);
@@ -35,13 +35,23 @@ YRSurfaceGrid BuildGrid(int size, Value&& valueAt)
     grid.values.assign(n * n, 0.0);
     // Each row keeps the retention lengths of its last call; the grid's are the last row's.
     std::vector<SelectionUsed> used(n);
-    const auto fillRows = [&](std::size_t first, std::size_t last) {
-        for (std::size_t i = first; i < last; ++i)
+    // Each thread fills its rows with its own copy of the cell function, the
+    // row count and the arrays' addresses (a thread is given a copy of this
+    // function object): nothing a worker reads for every cell lies on the
+    // calling thread's stack, whose lines that thread writes for every cell
+    // (E and the ratio go to the cell function by reference) while it fills
+    // rows of its own.
+    const auto fillRows = [valueAt, n, rowE = rowE.data(), ratios = grid.ratio.data(), values = grid.values.data(),
+                           used = used.data()](std::size_t first, std::size_t last) {
+        for (std::size_t i = first; i < last; ++i) {
+            SelectionUsed rowUsed;
             for (std::size_t j = 0; j < n; ++j) {
                 float cellE = rowE[i];
-                float ratio = static_cast<float>(grid.ratio[j]);
-                grid.values[i * n + j] = valueAt(ratio, cellE, used[i]);
+                float ratio = static_cast<float>(ratios[j]);
+                values[i * n + j] = valueAt(ratio, cellE, rowUsed);
             }
+            used[i] = rowUsed;
+        }
     };
     const std::size_t workers = std::clamp<std::size_t>(
         std::min<std::size_t>(n * n / kCellsPerWorker, std::max(1u, std::thread::hardware_concurrency())), 1, n == 0 ? 1 : n);
@@ -81,7 +91,8 @@ YRSurfaceGrid KnifeEdgeSurface(float mk, int size, SurfaceQuantity quantity)
 
 YRSurfaceGrid SelectionSurface(float mk, float loo, const SelectionData& data, int size, SurfaceQuantity quantity)
 {
-    return BuildGrid(size, [&](float c, float& e, SelectionUsed& used) -> double {
+    // The cell function holds its own copy of the inputs (see BuildGrid).
+    return BuildGrid(size, [mk, loo, data, quantity](float c, float& e, SelectionUsed& used) -> double {
         return quantity == SurfaceQuantity::Yield ? RelativeYRSelection(mk, c, loo, e, data, &used)
                                                   : RelativeBRSelection(mk, c, loo, e, data, &used);
     });

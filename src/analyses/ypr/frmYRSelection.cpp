@@ -11,6 +11,7 @@
 #include "datafiles/DataReaders.h"
 #include "datafiles/SharedData.h"
 #include "graphics/Surface3D.h"
+#include "numerics/ParallelFor.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -20,6 +21,9 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <vector>
 
 TANVO_REGISTER_ANALYSIS_WINDOW("frmYRSelection", frmYRSelection)
 
@@ -219,28 +223,44 @@ void frmYRSelection::cmdSelection_Click()
     ReadPRB(path); // shows the corrupted-file message itself
     if (ReadError)
         return;
-    const int n = PRBTable.colHi() - 2;
+    const int n = std::max(PRBTable.colHi() - 2, 0);
     // The classes as the grid shows them: lengths with two decimals,
-    // probabilities with five.
+    // probabilities with five. Each class is formatted and read back on its
+    // own, so a file of many classes is shared out among workers.
     SelectionRows rows;
-    QStringList lengthTexts, probabilityTexts;
-    for (int i = 1; i <= n; ++i) {
-        lengthTexts << FormatNumber(PRBTable(1, i), QStringLiteral("0.00"));
-        probabilityTexts << FormatNumber(PRBTable(2, i), QStringLiteral("0.00000"));
-        rows.lengths.push_back(ConvertTextToSingle(lengthTexts.back()));
-        rows.probabilities.push_back(ConvertTextToSingle(probabilityTexts.back()));
-    }
+    const auto count = static_cast<std::size_t>(n);
+    std::vector<QString> lengthTexts(count), probabilityTexts(count);
+    rows.lengths.resize(count);
+    rows.probabilities.resize(count);
+    constexpr double kWorkPerClass = 32.0; // two formats and two reads, each some tens of arithmetic steps
+    ParallelForRange(count, ParallelRangeWorkers(count, kWorkPerClass * n),
+                     [&](std::size_t begin, std::size_t end) {
+                         const QString lengthPattern = QStringLiteral("0.00");
+                         const QString probabilityPattern = QStringLiteral("0.00000");
+                         for (std::size_t k = begin; k < end; ++k) {
+                             const int i = static_cast<int>(k) + 1;
+                             lengthTexts[k] = FormatNumber(PRBTable(1, i), lengthPattern);
+                             probabilityTexts[k] = FormatNumber(PRBTable(2, i), probabilityPattern);
+                             rows.lengths[k] = ConvertTextToSingle(lengthTexts[k]);
+                             rows.probabilities[k] = ConvertTextToSingle(probabilityTexts[k]);
+                         }
+                     });
     if (!LengthsRiseByOneStep(rows.lengths)) {
         Refuse(QStringLiteral("The selection file must hold two length classes or more, in ascending order and "
                               "equally spaced. Please check the file."));
         return;
     }
     lblTitle1->setText(ActiveDataHeader.SpeciesName);
-    spdYR->SetMaxRows(n);
+    // Filled in one update: the grid and its columns' widths follow once,
+    // not cell by cell.
+    SpreadGridModel& model = *spdYR;
+    model.BeginUpdate();
+    model.SetMaxRows(n);
     for (int i = 1; i <= n; ++i) {
-        spdYR->SetText(1, i, lengthTexts[i - 1]);
-        spdYR->SetText(2, i, probabilityTexts[i - 1]);
+        model.SetText(1, i, lengthTexts[static_cast<std::size_t>(i - 1)]);
+        model.SetText(2, i, probabilityTexts[static_cast<std::size_t>(i - 1)]);
     }
+    model.EndUpdate();
     loadedRows_ = n;
     selectionFile_ = path;
     sources_->record(stamp);

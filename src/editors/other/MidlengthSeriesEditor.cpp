@@ -113,16 +113,31 @@ bool MidlengthSeriesEditor::prepareSave(const QString&)
     return !refuseEmptyCells(lastRowToSave(), 2, WhollyEmptyRows::LeftOut, 1);
 }
 
-void MidlengthSeriesEditor::writeMeasures(Database& db, const QString& table, const char* valueField) const
+std::vector<MidlengthSeriesEditor::Measure> MidlengthSeriesEditor::measuresToSave() const
 {
-    Statement insert = db.prepare(QStringLiteral("INSERT INTO %1 (\"Length\", %2) VALUES (?, ?)")
-                                      .arg(QuoteIdentifier(table), QuoteIdentifier(QLatin1String(valueField))));
+    std::vector<Measure> measures;
     const SpreadGrid& g = *grdData_;
     for (int r = 1; r <= g.MaxRows(); ++r) {
         if (g.IsCellEmpty(2, r))
             continue; // an empty row, or one the series ran on to
-        insert.bind(1, static_cast<double>(ConvertTextToSingle(g.Text(1, r))));
-        insert.bind(2, static_cast<double>(ConvertTextToSingle(g.Text(2, r))));
+        measures.push_back({r, ConvertTextToSingle(g.Text(1, r)), ConvertTextToSingle(g.Text(2, r))});
+    }
+    return measures;
+}
+
+void MidlengthSeriesEditor::writeMeasures(Database& db, const QString& table, const char* valueField) const
+{
+    writeMeasures(db, table, valueField, measuresToSave());
+}
+
+void MidlengthSeriesEditor::writeMeasures(Database& db, const QString& table, const char* valueField,
+                                          const std::vector<Measure>& measures) const
+{
+    Statement insert = db.prepare(QStringLiteral("INSERT INTO %1 (\"Length\", %2) VALUES (?, ?)")
+                                      .arg(QuoteIdentifier(table), QuoteIdentifier(QLatin1String(valueField))));
+    for (const Measure& m : measures) {
+        insert.bind(1, static_cast<double>(m.length));
+        insert.bind(2, static_cast<double>(m.value));
         insert.run();
         insert.reset();
     }

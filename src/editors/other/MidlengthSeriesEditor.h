@@ -39,10 +39,20 @@ protected:
     // The stored records shown, their midlengths from row 3 on yellow.
     void colourSeries();
 
-    // One record of table (Length, valueField) per grid row whose value is
-    // filled, in grid order (prepareSave has refused such a row without its
-    // midlength).
+    // A record as a save writes it: the grid row, its midlength and its value
+    // as stored (32-bit numbers, read from the cells' texts).
+    struct Measure {
+        int row;
+        float length;
+        float value;
+    };
+    // One record per grid row whose value is filled, in grid order
+    // (prepareSave has refused such a row without its midlength).
+    std::vector<Measure> measuresToSave() const;
+    // The records into table (Length, valueField): those given, or measuresToSave().
     void writeMeasures(Database& db, const QString& table, const char* valueField) const;
+    void writeMeasures(Database& db, const QString& table, const char* valueField,
+                       const std::vector<Measure>& measures) const;
     // The records of table in stored order, as shown by showMeasures.
     std::vector<std::vector<QString>> readMeasures(Database& db, const QString& table, const char* valueField) const;
     void showMeasures(const std::vector<std::vector<QString>>& records);

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QTextEdit>
 
+#include <utility>
 #include <vector>
 
 namespace {
@@ -49,17 +50,15 @@ bool frmPRB::prepareSave(const QString& path)
     // (the base has refused such a row without its midlength), read as the
     // reader of the analyses reads them.
     const SpreadGrid& g = *grdData_;
-    std::vector<int> rows;
+    toSave_ = measuresToSave();
     std::vector<float> lengths;
-    for (int r = 1; r <= g.MaxRows(); ++r)
-        if (!g.IsCellEmpty(2, r)) {
-            rows.push_back(r);
-            lengths.push_back(ConvertTextToSingle(g.Text(1, r)));
-        }
+    lengths.reserve(toSave_.size());
+    for (const Measure& m : toSave_)
+        lengths.push_back(m.length);
     const UnevenLength uneven = FindUnevenLength(lengths);
     if (uneven.position == 0)
         return true;
-    const auto rowAt = [&rows](int position) { return rows[static_cast<std::size_t>(position - 1)]; };
+    const auto rowAt = [this](int position) { return toSave_[static_cast<std::size_t>(position - 1)].row; };
     const auto text = [&g](int row) { return g.Text(1, row).trimmed(); };
     const int row = rowAt(uneven.position), before = rowAt(uneven.position - 1);
     QString message;
@@ -95,7 +94,7 @@ void frmPRB::writeRecords(Database& db)
     db.execute(QStringLiteral("INSERT INTO \"PRB\" (\"Speciesname\", \"Other_ID\", \"Unit_Of_Measurement\", "
                               "\"Remarks\") VALUES (?, ?, ?, ?)"),
                {txtPRB[0]->text(), txtPRB[1]->text(), cmbPRB[0]->currentText(), rtxt->toPlainText()});
-    writeMeasures(db, QStringLiteral("PRB_Measures"), "Probability");
+    writeMeasures(db, QStringLiteral("PRB_Measures"), "Probability", std::exchange(toSave_, {}));
 }
 
 std::function<void()> frmPRB::readFile(Database& db)

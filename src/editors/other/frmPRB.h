@@ -26,4 +26,9 @@ protected:
     void writeRecords(Database& db) override;
     std::function<void()> readFile(Database& db) override;
     bool fillReport(SpreadGridModel& out) override;
+
+private:
+    // The records the save in progress writes, read once from the grid by
+    // prepareSave, which checks their spacing.
+    std::vector<Measure> toSave_;
 };
