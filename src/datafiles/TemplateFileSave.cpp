@@ -271,9 +271,10 @@ bool checkTarget(const QString& target, QString* error)
     return true;
 }
 
-// Whether a write puts new content in place of what the file holds, or
-// changes the file in place and keeps the rest of it.
-enum class Writes { NewContent, InPlace };
+// Whether a write puts new content in place of what the file holds, changes
+// the file in place and keeps the rest of it, or deletes it (which the user
+// has just asked for).
+enum class Writes { NewContent, InPlace, Deletion };
 
 // The one way into a data file: an existing file that new content would
 // replace is asked about unless the user has agreed already, the windows
@@ -419,5 +420,5 @@ bool DeleteDataFile(const QString& path, QString* error)
                                                QStringLiteral("The file %1 cannot be deleted.").arg(path)));
         }
         return true;
-    });
+    }, Writes::Deletion);
 }

@@ -20,9 +20,12 @@
 
 namespace {
 
-QString emptyCell(int row, int col)
+// The refusal of an empty cell, which names the column by its title.
+QString emptyCell(int row, const char* column)
 {
-    return QStringLiteral("The cell in row %1, column %2 is empty. Please correct the input.").arg(row).arg(col);
+    return QStringLiteral("The cell in row %1, column %2 is empty. Please correct the input.")
+        .arg(row)
+        .arg(QString::fromUtf8(column));
 }
 
 } // namespace
@@ -67,13 +70,13 @@ TEST_F(RefusedSaveTest, ARefusedSaveLeavesTheFileByteIdenticalInEveryEditor)
          QStringLiteral("The field Species name is required. Please fill appropriate values.")},
         {"ages.laa",
          [this] { return speciesThenHalfRow(QStringLiteral("ages.laa")); },
-         emptyCell(1, 2)},
+         emptyCell(1, "'Length'")},
         {"tags.gin",
          [this] { return speciesThenHalfRow(QStringLiteral("tags.gin")); },
-         emptyCell(1, 2)},
+         emptyCell(1, "2 ('Month')")},
         {"catch.caa",
          [this] { return speciesThenHalfRow(QStringLiteral("catch.caa")); },
-         emptyCell(1, 2)},
+         emptyCell(1, "'Catch'")},
         {"capture.prb", [this] { return newFile(QStringLiteral("capture.prb")); },
          QStringLiteral("The fields Species name and Other identifier are required. Please fill appropriate values.")},
         {"growth.xyf",
@@ -83,7 +86,7 @@ TEST_F(RefusedSaveTest, ARefusedSaveLeavesTheFileByteIdenticalInEveryEditor)
              halfRow(w, 1);
              return w;
          },
-         emptyCell(1, 2)},
+         emptyCell(1, "'Y'")},
         {"prices.val", [this] { return newFile(QStringLiteral("prices.val")); },
          QStringLiteral("The fields Currency and Species name are required. Please fill appropriate values.")},
         // A species table with its name but none of its numbers.
@@ -125,7 +128,7 @@ TEST_F(RefusedSaveTest, ARefusedSaveLeavesTheFileByteIdenticalInEveryEditor)
         key(Qt::Key_S, Qt::ControlModifier);
         settle();
         ASSERT_FALSE((*messages_)->messages().empty()) << "the save was not refused";
-        EXPECT_EQ((*messages_)->messages()[0].text, c.message);
+        EXPECT_EQ((*messages_)->messages()[0].text.toStdString(), c.message.toStdString());
         EXPECT_EQ(FileBytes(file), before) << "the refused save wrote into the file";
     }
 }
