@@ -1,13 +1,16 @@
 #include "common/NumericInput.h"
 
+#include "common/BoxOnShow.h"
 #include "core/MessageService.h"
 
+#include <QLineEdit>
 #include <QLocale>
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 
 namespace {
@@ -459,38 +462,84 @@ bool ValidateLengthCohortInputs(const QString& catchRepresentation, const QStrin
            ValidateNumberText(plusGroupClasses, 0.0f, 99.0f, invalidInput("the number of classes in the plus-group"));
 }
 
-bool ValidateGrowthInputs(const std::int32_t (&mandatory)[5], const QString& loo, const QString& k, const QString& t0,
-                          const QString& wp, const QString& c)
+namespace {
+// Loo, K, t0, WP, C in turn; a box given for a quantity is shown with its message.
+bool ValidateGrowthTexts(const std::int32_t (&mandatory)[5], const std::array<QString, 5>& texts,
+                         const std::array<QLineEdit*, 5>& boxes)
 {
     using Validator = bool (*)(const QString&);
     const Validator validators[5] = {ValidateLoo, ValidateK, ValidateT0, ValidateWP, ValidateC};
-    const QString* texts[5] = {&loo, &k, &t0, &wp, &c};
-    for (int i = 0; i < 5; ++i) {
-        const QString& text = *texts[i];
+    for (std::size_t i = 0; i < 5; ++i) {
+        const QString& text = texts[i];
         const bool run = mandatory[i] != 0 || (!text.isEmpty() && text != QLatin1String("NotSet"));
-        if (run && !validators[i](text))
+        if (!run)
+            continue;
+        std::optional<BoxShownOnMessage> shown;
+        if (boxes[i] != nullptr)
+            shown.emplace(*boxes[i]);
+        if (!validators[i](text))
             return false;
     }
     return true;
 }
+} // namespace
+
+bool ValidateGrowthInputs(const std::int32_t (&mandatory)[5], const QString& loo, const QString& k, const QString& t0,
+                          const QString& wp, const QString& c)
+{
+    return ValidateGrowthTexts(mandatory, {loo, k, t0, wp, c}, {});
+}
+
+bool ValidateGrowthInputs(const std::int32_t (&mandatory)[5], const std::array<QLineEdit*, 5>& boxes)
+{
+    std::array<QString, 5> texts;
+    for (std::size_t i = 0; i < 5; ++i)
+        texts[i] = boxes[i]->text();
+    return ValidateGrowthTexts(mandatory, texts, boxes);
+}
+
+namespace {
+bool ValidateSelectionTexts(const std::array<QString, 4>& texts, const std::array<QLineEdit*, 4>& boxes)
+{
+    const QString& loo = texts[0];
+    const QString& mk = texts[1];
+    const QString& l50 = texts[2];
+    const QString& l75 = texts[3];
+    // One check, with the box it refuses on show while its message is read.
+    const auto check = [&boxes](std::size_t box, auto&& passes) {
+        std::optional<BoxShownOnMessage> shown;
+        if (boxes[box] != nullptr)
+            shown.emplace(*boxes[box]);
+        return passes();
+    };
+    return check(0, [&] { return ValidateLoo(loo); }) && check(1, [&] { return ValidateMK(mk); }) &&
+           check(2, [&] { return ValidateL50(l50); }) &&
+           // The 75 % retention length is held to the L50 range and reported with its message.
+           check(3, [&] { return ValidateL50(l75); }) && check(3, [&] {
+               if (ConvertTextToSingle(l50) <= ConvertTextToSingle(l75))
+                   return true;
+               ShowMessage(QStringLiteral("The 75% retention length must be equal or larger than the 50% retention "
+                                          "length. Please correct input"));
+               return false;
+           }) &&
+           check(3, [&] {
+               if (ConvertTextToSingle(l75) < ConvertTextToSingle(loo))
+                   return true;
+               ShowMessage(
+                   QStringLiteral("The 75% retention length can not be larger than Loo. Please correct input"));
+               return false;
+           });
+}
+} // namespace
 
 bool ValidateSelectionInputs(const QString& loo, const QString& mk, const QString& l50, const QString& l75)
 {
-    if (!ValidateLoo(loo) || !ValidateMK(mk) || !ValidateL50(l50))
-        return false;
-    // The 75 % retention length is held to the L50 range and reported with its message.
-    if (!ValidateL50(l75))
-        return false;
-    if (!(ConvertTextToSingle(l50) <= ConvertTextToSingle(l75))) {
-        ShowMessage(QStringLiteral("The 75% retention length must be equal or larger than the 50% retention length. "
-                                   "Please correct input"));
-        return false;
-    }
-    if (!(ConvertTextToSingle(l75) < ConvertTextToSingle(loo))) {
-        ShowMessage(QStringLiteral("The 75% retention length can not be larger than Loo. Please correct input"));
-        return false;
-    }
-    return true;
+    return ValidateSelectionTexts({loo, mk, l50, l75}, {});
+}
+
+bool ValidateSelectionInputs(const std::array<QLineEdit*, 4>& boxes)
+{
+    return ValidateSelectionTexts({boxes[0]->text(), boxes[1]->text(), boxes[2]->text(), boxes[3]->text()}, boxes);
 }
 
 void WarnNonNegativeSlope()

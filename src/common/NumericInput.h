@@ -11,7 +11,10 @@
 #include <QString>
 #include <QVariant>
 
+#include <array>
 #include <cstdint>
+
+class QLineEdit;
 
 // ---- conversions
 
@@ -114,7 +117,13 @@ bool ValidateLengthCohortInputs(const QString& catchRepresentation, const QStrin
 // text is neither empty nor "NotSet".
 bool ValidateGrowthInputs(const std::int32_t (&mandatory)[5], const QString& loo, const QString& k,
                           const QString& t0, const QString& wp, const QString& c);
+// The same checks on the texts of the boxes Loo, K, t0, WP, C; the box refused
+// is brought forward on its tab and given the focus while its message is read.
+bool ValidateGrowthInputs(const std::int32_t (&mandatory)[5], const std::array<QLineEdit*, 5>& boxes);
 bool ValidateSelectionInputs(const QString& loo, const QString& mk, const QString& l50, const QString& l75);
+// The same checks on the texts of the boxes Loo, M/K, L50, L75, each refusal
+// read with its box on show (the comparisons of L75 with L50 and Loo refuse L75).
+bool ValidateSelectionInputs(const std::array<QLineEdit*, 4>& boxes);
 
 // "Slope is positive or zero. Please reselect samples." (title "Invalid Action").
 void WarnNonNegativeSlope();

@@ -8,6 +8,7 @@
 #include "InteractionFixture.h"
 
 #include "GroupedFiles.h"
+#include "ProbabilityFiles.h"
 
 #include "analyses/growth_lf/frmLmax.h"
 #include "analyses/growth_tagging/frmGulland.h"
@@ -20,7 +21,6 @@
 #include "datafiles/Database.h"
 #include "datafiles/GINWriter.h"
 #include "datafiles/MSDWriter.h"
-#include "datafiles/PRBWriter.h"
 #include "datafiles/SPCFile.h"
 #include "datafiles/ScenarioFile.h"
 #include "datafiles/TemplateFileSave.h"
@@ -42,19 +42,6 @@
 
 namespace {
 // ---- small files, written through the program's writers
-
-QString writePRB(const QString& file, const std::vector<float>& probabilities)
-{
-    PRBFileContents c;
-    c.Speciesname = QStringLiteral("Nemipterus");
-    c.Other_ID = QStringLiteral("Trawl");
-    c.Unit_Of_Measurement = QStringLiteral("cm");
-    for (std::size_t i = 0; i < probabilities.size(); ++i)
-        c.records.push_back({10.0 + static_cast<double>(i), probabilities[i]});
-    QString error;
-    EXPECT_TRUE(WritePRBFile(file, c, &error)) << error.toStdString();
-    return file;
-}
 
 // Means of two cohorts on three dates; shift moves the last mean.
 QString writeMSD(const QString& file, float shift)
@@ -232,10 +219,10 @@ TEST_F(ResultFileChangeTest, EveryKindOfWindowMarksResultsOfAChangedFileAndRefus
         // Trawl-type selection: the running average.
         {"frmProbability2", "ProbMnu(0)",
          [this] {
-             return writePRB(path(QStringLiteral("ogive.prb")), {0.1f, 0.3f, 0.5f, 0.8f, 1.0f});
+             return WriteProbabilityFile(path(QStringLiteral("ogive.prb")), {0.1f, 0.3f, 0.5f, 0.8f, 1.0f});
          },
          [this] {
-             return writePRB(path(QStringLiteral("ogive.prb")), {0.1f, 0.2f, 0.6f, 0.9f, 1.0f});
+             return WriteProbabilityFile(path(QStringLiteral("ogive.prb")), {0.1f, 0.2f, 0.6f, 0.9f, 1.0f});
          },
          [this](QWidget* w) {
              reopen(as<frmProbability2>(w).cmdProbability[frmProbability2::kOpen], path(QStringLiteral("ogive.prb")));
@@ -281,10 +268,10 @@ TEST_F(ResultFileChangeTest, EveryKindOfWindowMarksResultsOfAChangedFileAndRefus
         // Relative yield per recruit with a selection ogive: its file loaded by its own button.
         {"frmYRSelection", "mnuYR(1)",
          [this] {
-             return writePRB(path(QStringLiteral("retention.prb")), {0.1f, 0.3f, 0.6f, 0.8f, 0.9f});
+             return WriteProbabilityFile(path(QStringLiteral("retention.prb")), {0.1f, 0.3f, 0.6f, 0.8f, 0.9f});
          },
          [this] {
-             return writePRB(path(QStringLiteral("retention.prb")), {0.1f, 0.4f, 0.7f, 0.8f, 0.9f});
+             return WriteProbabilityFile(path(QStringLiteral("retention.prb")), {0.1f, 0.4f, 0.7f, 0.8f, 0.9f});
          },
          [this](QWidget* w) { reopen(as<frmYRSelection>(w).cmdSelection, path(QStringLiteral("retention.prb"))); },
          [](QWidget*) {}, [](QWidget* w) { return as<frmYRSelection>(w).cmdYRKnife[YRSurfaceWindow::kPrint]; }},

@@ -5,6 +5,7 @@
 #include "analyses/mortality/frmProbability.h"
 #include "common/AnalysisWindowFrame.h"
 #include "common/AnalysisWindowRegistry.h"
+#include "common/BoxOnShow.h"
 #include "common/NumericInput.h"
 #include "common/ResultSources.h"
 #include "common/WindowPlacement.h"
@@ -316,9 +317,8 @@ void frmCatchCurve::CatchCurveMethod()
 {
     forgetRegression(); // a new run: nothing of the last one stays on show, whatever this one's outcome
     const std::int32_t flags[5] = {1, 1, 0, 0, 0};
-    if (!ValidateGrowthInputs(flags, txtCatchCurve[3]->text(), txtCatchCurve[4]->text(), txtCatchCurve[7]->text(),
-                              txtCatchCurve[6]->text(), txtCatchCurve[5]->text())) {
-        vaTabPro1->setCurrentIndex(1);
+    if (!ValidateGrowthInputs(flags, {txtCatchCurve[3], txtCatchCurve[4], txtCatchCurve[7], txtCatchCurve[6],
+                                      txtCatchCurve[5]})) {
         cmdCatchCurve[kCompute]->setEnabled(false);
         cmdCatchCurve[kReset]->setEnabled(true);
         return;
@@ -369,9 +369,11 @@ void frmCatchCurve::applyOutcome(const CatchCurveOutcome& outcome)
         if (outcome.status != CatchCurveOutcome::Status::Ok || m.title == QLatin1String("Notice"))
             ShowMessage(m.text, m.buttons, m.icon, m.title);
     if (outcome.status != CatchCurveOutcome::Status::Ok) {
-        ShowMessage(outcome.stop.text, outcome.stop.buttons, outcome.stop.icon, outcome.stop.title);
+        // A Loo below the smallest class is read with the Loo box on show.
+        std::optional<BoxShownOnMessage> shown;
         if (outcome.status == CatchCurveOutcome::Status::LooBelowSmallest)
-            vaTabPro1->setCurrentIndex(1);
+            shown.emplace(*txtCatchCurve[3]);
+        ShowMessage(outcome.stop.text, outcome.stop.buttons, outcome.stop.icon, outcome.stop.title);
         return;
     }
     curve_ = outcome.curve;

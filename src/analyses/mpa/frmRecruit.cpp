@@ -241,8 +241,7 @@ void frmRecruit::cmdRecruit_Click(int index)
         if (computing_)
             break;
         const std::int32_t flags[5] = {1, 1, 0, 0, 0};
-        if (ValidateGrowthInputs(flags, txtRecruit[3]->text(), txtRecruit[4]->text(), txtRecruit[7]->text(),
-                                 txtRecruit[6]->text(), txtRecruit[5]->text()))
+        if (ValidateGrowthInputs(flags, {txtRecruit[3], txtRecruit[4], txtRecruit[7], txtRecruit[6], txtRecruit[5]}))
             DoRecruitment();
         break;
     }

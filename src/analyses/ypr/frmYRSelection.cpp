@@ -3,6 +3,7 @@
 #include "analyses/ypr/frm2DYRSelection.h"
 #include "analyses/ypr/frmOut3DYR.h"
 #include "common/AnalysisWindowRegistry.h"
+#include "common/BoxOnShow.h"
 #include "common/NumericInput.h"
 #include "common/SpreadGrid.h"
 #include "core/FileDialogService.h"
@@ -119,7 +120,12 @@ void frmYRSelection::setUpGrid()
 
 bool frmYRSelection::eventFilter(QObject* watched, QEvent* event)
 {
-    const bool leave = event->type() == QEvent::FocusOut;
+    // Leaving a box for another control checks it; focus taken by another
+    // window (a message about a box) leaves the box as it is, or the message
+    // would be asked again about the box it has just put the cursor in.
+    const bool leave = event->type() == QEvent::FocusOut &&
+                       static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason &&
+                       static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason;
     bool enter = false;
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
@@ -170,10 +176,12 @@ bool frmYRSelection::ValidateInputs()
 {
     if (looText().isEmpty() || mkText().isEmpty() || l50Text().isEmpty() || l75Text().isEmpty())
         return false;
-    if (!ValidateSelectionInputs(looText(), mkText(), l50Text(), l75Text()))
+    // Each refusal is read with its box on show, whichever tab the user is on.
+    if (!ValidateSelectionInputs({txtYRKnife[1], txtYRKnife[0], txtSelection[0], txtSelection[1]}))
         return false;
     // The logistic ogive needs L75 above L50 (its slope divides by the difference).
     if (ConvertTextToSingle(l75Text()) == ConvertTextToSingle(l50Text())) {
+        const BoxShownOnMessage shown(*txtSelection[1]);
         ShowMessage(QStringLiteral("The 75% retention length must be larger than the 50% retention length. "
                                    "Please correct input"),
                     MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
