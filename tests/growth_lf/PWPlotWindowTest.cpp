@@ -167,11 +167,14 @@ TEST_F(PWPlotWindowTest, PlotPointClickAndFitOnThePlot)
     EXPECT_EQ(PixelAt(pseudo, PseudoPointX(p, w->pseudoScales(), 5), PseudoPointY(p, w->pseudoScales(), 5)),
               QColor(64, 0, 0));
 
-    // The last two points: too few; the message and the marks, the fit stays as shown.
+    // The last two points: too few; the message and the new marks without a
+    // line, and the earlier fit leaves the boxes with its line.
     pointAndClick(w->picPWPlot, pwPoint(7), pwPoint(7));
     EXPECT_EQ(messages->lastText(), "ERROR! Please select 3 or more points.");
     EXPECT_EQ(messages->messages().back().title, "Invalid Selection");
     EXPECT_EQ(PixelAt(*w->picPWPlot, PWPointX(p, w->scales(), 3), PWPointY(p, w->scales(), 3)), QColor(255, 255, 0));
+    for (const int box : {3, 4, 5, 6})
+        EXPECT_TRUE(w->txtPWPlot[static_cast<std::size_t>(box)]->text().isEmpty()) << box;
 
     // The third-last point fits exactly three points.
     messages->clear();
@@ -452,7 +455,7 @@ TEST(PWPlotReport, CaptionsAreFixedAndTheCallerFillsTheValues)
     }
 }
 
-TEST_F(PWPlotWindowTest, APositiveSlopePrintsNoEstimateWithTheReason)
+TEST_F(PWPlotWindowTest, ASelectionWithoutAFitPrintsNoEstimateWithTheReason)
 {
     if (!CanReadPdfText())
         GTEST_SKIP() << "pdftotext (poppler-utils) is not installed: the printed report cannot be read";
@@ -460,9 +463,12 @@ TEST_F(PWPlotWindowTest, APositiveSlopePrintsNoEstimateWithTheReason)
     struct Case {
         const char* what;
         QString file;
-        int point; // the first point of the line
-        bool estimated;
-    } cases[] = {{"points that fall", file, 2, true}, {"points that rise", rising, 1, false}};
+        std::vector<int> points; // the first points of the lines selected in turn
+        const char* reason;      // the note printed, nullptr when Loo and Z/K are estimated
+    } cases[] = {{"points that fall", file, {2}, nullptr},
+                 {"points that rise", rising, {1}, "ERROR! The regression slope is positive"},
+                 // A fit, then two points only: the fit is not printed with marks it does not belong to.
+                 {"too few points after a fit", file, {2, 7}, "ERROR! Please select 3 or more points."}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         files->queuePath(c.file);
@@ -470,8 +476,10 @@ TEST_F(PWPlotWindowTest, APositiveSlopePrintsNoEstimateWithTheReason)
         ASSERT_EQ(w->txtPWPlot[0]->text(), c.file);
         click(frmPWPlot::kPlot);
         ASSERT_TRUE(w->HasPlot()) << messages->lastText().toStdString();
-        pointAndClick(w->picPWPlot, pwPoint(c.point), pwPoint(c.point));
-        ASSERT_EQ(w->txtPWPlot[3]->text().isEmpty(), !c.estimated);
+        for (const int point : c.points)
+            pointAndClick(w->picPWPlot, pwPoint(point), pwPoint(point));
+        const bool estimated = c.reason == nullptr;
+        ASSERT_EQ(w->txtPWPlot[3]->text().isEmpty(), !estimated);
 
         ScopedScriptedPrintDialog printer;
         const QString pdf = path(QStringLiteral("pw.pdf"));
@@ -482,11 +490,12 @@ TEST_F(PWPlotWindowTest, APositiveSlopePrintsNoEstimateWithTheReason)
             const QString line = QStringLiteral("Estimate of %1:\\s+").arg(QLatin1String(caption));
             const QString shown = w->txtPWPlot[std::string_view(caption) == "Loo" ? 3 : 4]->text();
             EXPECT_TRUE(text.contains(QRegularExpression(
-                line + (c.estimated ? QRegularExpression::escape(shown) : QStringLiteral("no estimate")))))
+                line + (estimated ? QRegularExpression::escape(shown) : QStringLiteral("no estimate")))))
                 << caption << "\n" << text.toStdString();
         }
-        EXPECT_EQ(text.contains(QRegularExpression(QStringLiteral("Note:\\s+ERROR! The regression slope is positive"))),
-                  !c.estimated)
+        EXPECT_EQ(text.contains(QRegularExpression(QStringLiteral("Note:\\s+ERROR!"))), !estimated)
             << text.toStdString();
+        if (!estimated)
+            EXPECT_TRUE(text.contains(QString::fromLatin1(c.reason))) << text.toStdString();
     }
 }

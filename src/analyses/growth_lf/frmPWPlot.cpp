@@ -175,6 +175,7 @@ void frmPWPlot::ClearGraphs()
 void frmPWPlot::clearResults()
 {
     fit_ = PWFit();
+    noEstimateReason_.clear();
     for (const int i : {3, 4, 5, 6})
         txtPWPlot[static_cast<std::size_t>(i)]->clear();
 }
@@ -254,6 +255,11 @@ void frmPWPlot::PointerMoved(float x, float y, bool pseudoCatch)
     }
 }
 
+namespace {
+const char* const kTooFewText = "ERROR! Please select 3 or more points.";
+const char* const kPositiveSlopeText = "ERROR! The regression slope is positive, please reselect points.";
+} // namespace
+
 void frmPWPlot::PlotClicked()
 {
     // Nothing to select before the pointer has rested on a point of this plot.
@@ -267,24 +273,24 @@ void frmPWPlot::PlotClicked()
         ComputeParameters();
         return;
     }
-    ShowMessage(QStringLiteral("ERROR! Please select 3 or more points."), MsgButtons::OK, MsgIcon::Exclamation,
-                QStringLiteral("Invalid Selection"));
+    // The marks now shown have no line: the fit of the earlier selection goes
+    // with its line, so that nothing shown or printed pairs it with these marks.
+    clearResults();
+    noEstimateReason_ = QString::fromLatin1(kTooFewText);
+    ShowMessage(noEstimateReason_, MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Selection"));
 }
-
-namespace {
-const char* const kPositiveSlopeText = "ERROR! The regression slope is positive, please reselect points.";
-} // namespace
 
 void frmPWPlot::ComputeParameters()
 {
     fit_ = FitPowellWetherall(points_, pointUnderCursor_);
+    noEstimateReason_.clear();
     txtPWPlot[5]->setText(fit_.functionText);
     txtPWPlot[6]->setText(fit_.rText);
     txtPWPlot[3]->setText(fit_.looText);
     txtPWPlot[4]->setText(fit_.zkText);
     if (fit_.status == PWFit::Status::PositiveSlope) {
-        ShowMessage(QString::fromLatin1(kPositiveSlopeText), MsgButtons::OK, MsgIcon::Exclamation,
-                    QStringLiteral("Invalid Selection"));
+        noEstimateReason_ = QString::fromLatin1(kPositiveSlopeText);
+        ShowMessage(noEstimateReason_, MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Selection"));
         return;
     }
     DrawPWLine(*picPWPlot, points_, scales_, fit_);
@@ -304,10 +310,10 @@ void frmPWPlot::printReport()
     v.loo = txtPWPlot[3]->text();
     v.zk = txtPWPlot[4]->text();
     v.function = txtPWPlot[5]->text();
-    if (fit_.status == PWFit::Status::PositiveSlope) {
-        // The line of the points chosen is shown, but it gives no Loo or Z/K.
+    if (!noEstimateReason_.isEmpty()) {
+        // The points chosen are marked, but they give no Loo or Z/K.
         v.loo = v.zk = QStringLiteral("no estimate");
-        v.note = QString::fromLatin1(kPositiveSlopeText);
+        v.note = noEstimateReason_;
     }
     auto report = MakeOutPWPlot(v);
     report->setSources(*sources_);

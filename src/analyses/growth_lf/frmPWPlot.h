@@ -72,6 +72,8 @@ private:
     PWPoints points_;
     PWScales scales_, pseudoScales_;
     PWFit fit_;
+    // Why the selection shown has no Loo or Z/K (empty when it has them or none was made).
+    QString noEstimateReason_;
     bool hasPlot_ = false;
     int pointUnderCursor_ = 0;
     frmPseudoCatch* pseudo_ = nullptr;
