@@ -126,9 +126,9 @@ TEST_F(ScenarioResultsTest, ComputeNamesTheFileAndTheFieldItLacks)
     };
     const Case cases[] = {
         {"nocatch", nullptr, "Catches", "Catch",
-         QStringLiteral("The scenario file %1 cannot be used: its table \"Catches\" has no field \"Catch\".")},
+         QStringLiteral("The scenario file %1 cannot be used: The table \"Catches\" has no field \"Catch\".")},
         {"nol75", nullptr, "Selection", "L75",
-         QStringLiteral("The scenario file %1 cannot be used: its table \"Selection\" has no field \"L75\".")},
+         QStringLiteral("The scenario file %1 cannot be used: The table \"Selection\" has no field \"L75\".")},
         {"noft", "sardine.spc", "Header", "Ft",
          QStringLiteral("The species table %1 cannot be used: The field \"Ft\" is missing.")},
     };

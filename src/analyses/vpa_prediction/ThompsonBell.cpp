@@ -1,6 +1,7 @@
 #include "analyses/vpa_prediction/ThompsonBell.h"
 
 #include "common/NumericInput.h"
+#include "datafiles/DataFileCheck.h"
 #include "datafiles/Database.h"
 #include "datafiles/SPCFile.h"
 #include "datafiles/ScenarioFile.h"
@@ -367,25 +368,13 @@ QString ScenarioProblem(const QString& scenarioPath, const QString& reason)
 
 QString CheckScenarioTables(const QString& scenarioPath)
 {
-    struct Table {
-        const char* name;
-        std::vector<const char*> fields;
-    };
-    const Table tables[] = {{"Selection", {"Fleet", "Species", "L50", "L75", "R75", "R50"}},
-                            {"Catches", {"Fleet", "Species", "Length Group", "Catch"}}};
     try {
         Database db(scenarioPath, Database::Mode::ReadOnly);
         ReadTransaction rt(db);
-        for (const Table& t : tables) {
-            const QString table = QLatin1String(t.name);
-            if (!db.hasTable(table))
-                return ScenarioProblem(scenarioPath, QStringLiteral("it has no table \"%1\".").arg(table));
-            const QStringList present = db.fieldNames(table);
-            for (const char* field : t.fields)
-                if (!present.contains(QLatin1String(field)))
-                    return ScenarioProblem(scenarioPath, QStringLiteral("its table \"%1\" has no field \"%2\".")
-                                                             .arg(table, QLatin1String(field)));
-        }
+        // The tables and fields every reader of a scenario needs, as its editor checks them.
+        const QString problem = DataFileStructureProblem(db, QStringLiteral("SCE"));
+        if (!problem.isEmpty())
+            return ScenarioProblem(scenarioPath, problem);
     } catch (const DatabaseError& e) {
         return ScenarioProblem(scenarioPath, e.message());
     }

@@ -113,10 +113,9 @@ FactorEntry ParseFixedFactor(const QString& text, double& factor);
 bool ValidateParams(const QString& scenarioPath, const QStringList& species, const QStringList& fleetNames,
                     QString& message);
 
-// Empty when the scenario's pair tables hold every field the projection
-// reads (Selection: Fleet, Species, L50, L75, R75, R50; Catches: Fleet,
-// Species, Length Group, Catch); else a message naming the file and the
-// missing table or field, or why the file cannot be read.
+// Empty when the scenario holds every table and field its readers read
+// (DataFileStructureProblem); else a message naming the file and the missing
+// table or field, or why the file cannot be read.
 QString CheckScenarioTables(const QString& scenarioPath);
 
 // "The scenario file <path> cannot be used: " + reason.
