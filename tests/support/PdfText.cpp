@@ -14,7 +14,18 @@ bool RunPdfToText(const QString& pdfPath, QString& text, QString& error)
         error = reader.errorString() + QLatin1Char(' ') + QString::fromUtf8(reader.readAllStandardError());
         return false;
     }
-    text = QString::fromUtf8(reader.readAllStandardOutput());
+    // Qt's PDF writer maps a ligature glyph (the "fi" of a temporary folder's
+    // name, say) to its presentation form: read it back as the letters it
+    // draws, as a viewer's search does.
+    const QString raw = QString::fromUtf8(reader.readAllStandardOutput());
+    text.clear();
+    text.reserve(raw.size());
+    for (const QChar c : raw) {
+        if (c.unicode() >= 0xFB00 && c.unicode() <= 0xFB06)
+            text += QString(c).normalized(QString::NormalizationForm_KC);
+        else
+            text += c;
+    }
     return true;
 }
 } // namespace
