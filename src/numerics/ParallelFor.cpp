@@ -16,6 +16,10 @@
 #include <utility>
 #include <vector>
 
+#ifdef __linux__
+#include <sched.h>
+#endif
+
 namespace {
 // A thread running f, or nothing when the system (or a test) refuses one:
 // the caller then does the work itself.
@@ -254,6 +258,20 @@ int ParallelRangeWidestRun(bool reset)
     return reset ? widestRange.exchange(0) : widestRange.load();
 }
 
+int UsableCores()
+{
+#ifdef __linux__
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+        const int count = CPU_COUNT(&allowed);
+        if (count > 0)
+            return count;
+    }
+#endif
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
 int ParallelRangeWorkers(std::size_t count, double work)
 {
     if (count == 0)
@@ -261,7 +279,7 @@ int ParallelRangeWorkers(std::size_t count, double work)
     const auto most = static_cast<double>(std::min<std::size_t>(count, 4096));
     if (rangeSeams.workers > 0)
         return static_cast<int>(std::min(static_cast<double>(rangeSeams.workers), most));
-    const double cores = std::max(1u, std::thread::hardware_concurrency());
+    const double cores = UsableCores();
     const double paid = std::floor(work / kParallelWorkPerWorker);
     if (!(paid >= 1.0)) // also NaN
         return 1;

@@ -39,6 +39,11 @@ bool RunParallelPieces(const ParallelPieces& run, const PieceBody& body, int* wo
 // for tests, safe from several threads).
 void RecordWidestRun(std::atomic<int>& widest, int workers);
 
+// The cores this process may run on: those of its CPU affinity where the
+// system tells them (a program pinned to two cores of eight gets 2), else
+// every core the machine has; at least 1.
+int UsableCores();
+
 // Element evaluations (records x trial values, say, each a logarithm or an
 // exponential and a few products) that pay for one more worker: some 100 to
 // 200 microseconds of arithmetic, several times what waking a waiting worker

@@ -14,6 +14,10 @@
 #include <utility>
 #include <vector>
 
+#ifdef __linux__
+#include <sched.h>
+#endif
+
 namespace {
 // Runs the split and checks it: the chunks tile 0..count-1 without gaps or
 // overlaps, there are min(workers, count) of them and their sizes differ by
@@ -68,7 +72,7 @@ TEST(ParallelForRange, ChunksTileTheRangeInOrderOnAnyNumberOfWorkers)
 
 TEST(ParallelForRange, WorkersGrowWithTheWorkUpToTheIndicesAndCores)
 {
-    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const int cores = UsableCores();
     const double unit = kParallelWorkPerWorker;
     struct Case {
         std::size_t count;
@@ -91,6 +95,30 @@ TEST(ParallelForRange, WorkersGrowWithTheWorkUpToTheIndicesAndCores)
     EXPECT_EQ(ParallelRangeWorkers(1000, 0), 8);
     EXPECT_EQ(ParallelRangeWorkers(3, 0), 3);
 }
+
+#ifdef __linux__
+// A process pinned to fewer cores than the machine has (taskset, a batch
+// system's slot) spreads its work over those cores only.
+TEST(ParallelForRange, WorkersStayWithinTheCoresTheProcessIsPinnedTo)
+{
+    cpu_set_t before;
+    ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
+    int first = 0;
+    while (first < CPU_SETSIZE && !CPU_ISSET(first, &before))
+        ++first;
+    ASSERT_LT(first, CPU_SETSIZE);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    const int pinned = UsableCores();
+    const int workers = ParallelRangeWorkers(1000, 1e12);
+    ASSERT_EQ(sched_setaffinity(0, sizeof before, &before), 0);
+    EXPECT_EQ(pinned, 1);
+    EXPECT_EQ(workers, 1);
+    EXPECT_EQ(UsableCores(), CPU_COUNT(&before));
+}
+#endif
 
 TEST(ParallelForRange, ChunksOfWorkersWhoseThreadsCannotStartRunOnTheCaller)
 {

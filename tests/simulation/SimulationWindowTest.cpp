@@ -32,8 +32,10 @@
 #include <QProgressBar>
 #include <QScrollBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTest>
+#include <QThreadPool>
 
 #include <functional>
 
@@ -458,6 +460,12 @@ TEST_F(SimulationWindowTest, AFailedSaveSaysSoAndLeavesNoFile)
 
 TEST_F(SimulationWindowTest, ClosingDuringARunCancelsItAndWaits)
 {
+    // As on a machine with one core, where Qt's own pool has one thread: the
+    // run must not hold the thread that Qt's painting waits for.
+    QThreadPool* const painting = QThreadPool::globalInstance();
+    const int threads = painting->maxThreadCount();
+    painting->setMaxThreadCount(1);
+    const auto restore = qScopeGuard([painting, threads] { painting->setMaxThreadCount(threads); });
     auto w = open();
     type(w->txtFile[2], "120");
     type(w->txtFile[4], "100000");

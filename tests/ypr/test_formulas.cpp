@@ -3,6 +3,7 @@
 #include "analyses/ypr/YRFormulas.h"
 #include "analyses/ypr/YRReferencePoints.h"
 #include "analyses/ypr/YRSurfaces.h"
+#include "numerics/ParallelFor.h"
 #include "numerics/ThreadStart.h"
 
 #include <gtest/gtest.h>
@@ -189,7 +190,7 @@ TEST(SelectionOgive, ASurfaceWhoseThreadsCannotStartIsComputedWholeOnTheCallingT
         };
         const YRSurfaceGrid grid = SelectionSurface(1.2f, 70.0f, data, n, SurfaceQuantity::Yield);
         ThreadStartTestHook() = nullptr;
-        if (std::thread::hardware_concurrency() >= 2) {
+        if (UsableCores() >= 2) {
             EXPECT_GT(threadStartsAsked.load(), allowed) << "a start was to fail with " << allowed << " allowed";
         }
         ASSERT_EQ(grid.values.size(), expected.values.size());

@@ -24,7 +24,7 @@ int ElefanWorkerCount(const ElefanRunControl& control, int count)
 {
     int workers = control.threads;
     if (workers <= 0)
-        workers = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+        workers = UsableCores();
     return std::max(1, std::min(workers, count));
 }
 

@@ -6,6 +6,7 @@
 // hand-over of growth parameters to the growth-curve plot. The scans
 // themselves are computed in ElefanScan and ShepherdScan, which know no widget.
 #include "analyses/growth_lf/ElefanRunControl.h"
+#include "core/LongTaskPool.h"
 #include "analyses/growth_lf/ElefanScan.h"
 
 #include <QFuture>
@@ -159,7 +160,7 @@ void BackgroundRun::start(QProgressBar* bar, std::function<Result(const ElefanRu
     window_->setCursor(Qt::BusyCursor);
     bar->setValue(0);
     bar->setVisible(true);
-    future_ = QtConcurrent::run([this, cancel, bar, work = std::move(work), done = std::move(done)] {
+    future_ = QtConcurrent::run(&LongTaskPool(), [this, cancel, bar, work = std::move(work), done = std::move(done)] {
         ElefanRunControl control;
         control.cancel = cancel.get();
         control.progress = [this, bar, cancel](int count, int total) {

@@ -4,6 +4,7 @@
 // and the outcome is handed to `done` on the user-interface thread. The
 // returned watcher belongs to `owner`; wait on it before the owner goes.
 #include "core/MessageService.h"
+#include "core/LongTaskPool.h"
 #include "numerics/MarquardtFit.h"
 
 #include <QFutureWatcher>
@@ -27,7 +28,7 @@ QFutureWatcher<Outcome>* StartBackgroundFit(QObject* owner, QProgressBar* bar,
         done(watcher);
         watcher->deleteLater();
     });
-    watcher->setFuture(QtConcurrent::run([fit = std::move(fit), target] {
+    watcher->setFuture(QtConcurrent::run(&LongTaskPool(), [fit = std::move(fit), target] {
         return fit([target](int iteration) {
             QMetaObject::invokeMethod(
                 target.data(),

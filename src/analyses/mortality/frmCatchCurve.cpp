@@ -1,4 +1,5 @@
 #include "analyses/mortality/frmCatchCurve.h"
+#include "core/LongTaskPool.h"
 
 #include "analyses/mortality/CatchCurvePlot.h"
 #include "analyses/mortality/frmProbCatchCurve.h"
@@ -355,7 +356,7 @@ void frmCatchCurve::CatchCurveMethod()
         if (generation == generation_)
             applyOutcome(outcome);
     });
-    watcher_->setFuture(QtConcurrent::run([data, in] { return ComputeCatchCurve(*data, in); }));
+    watcher_->setFuture(QtConcurrent::run(&LongTaskPool(), [data, in] { return ComputeCatchCurve(*data, in); }));
 }
 
 void frmCatchCurve::WaitForComputation()

@@ -1,4 +1,5 @@
 #include "analyses/mpa/frmNORMSEP_Simplex.h"
+#include "core/LongTaskPool.h"
 
 #include "analyses/mpa/SeparationReport.h"
 #include "analyses/mpa/SeparationSave.h"
@@ -237,7 +238,7 @@ void frmNORMSEP_Simplex::Compute()
     });
     const SampleLF sample = analysis_.sample();
     watcher_->setFuture(
-        QtConcurrent::run([s = *start, sample, cancel] { return RunNormsepFit(s, sample, cancel.get()); }));
+        QtConcurrent::run(&LongTaskPool(), [s = *start, sample, cancel] { return RunNormsepFit(s, sample, cancel.get()); }));
 }
 
 void frmNORMSEP_Simplex::CancelCompute()

@@ -1,4 +1,5 @@
 #include "analyses/mpa/frmRecruit.h"
+#include "core/LongTaskPool.h"
 
 #include "common/AnalysisWindowFrame.h"
 #include "common/AnalysisWindowRegistry.h"
@@ -288,7 +289,7 @@ void frmRecruit::DoRecruitment()
         if (version == choiceVersion_) // else the file or the choice changed meanwhile
             applyPattern(result, in);
     });
-    watcher_->setFuture(QtConcurrent::run([data, in] { return ComputeRecruitmentPattern(*data, in); }));
+    watcher_->setFuture(QtConcurrent::run(&LongTaskPool(), [data, in] { return ComputeRecruitmentPattern(*data, in); }));
 }
 
 void frmRecruit::WaitForComputation()

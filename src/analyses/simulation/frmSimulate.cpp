@@ -1,4 +1,5 @@
 #include "analyses/simulation/frmSimulate.h"
+#include "core/LongTaskPool.h"
 
 #include "analyses/simulation/SimulationSummaries.h"
 #include "common/DestinationFile.h"
@@ -703,7 +704,7 @@ void frmSimulate::Simulate(int area)
     cmdCancel->setVisible(true);
     cmdCancel->setFocus();
 
-    future_ = QtConcurrent::run([this, cancel, inputs] {
+    future_ = QtConcurrent::run(&LongTaskPool(), [this, cancel, inputs] {
         SimulationControl control;
         control.cancel = cancel.get();
         // The window waits for this thread before it goes, so the queued

@@ -1,5 +1,6 @@
 #include "analyses/ypr/YRSurfaces.h"
 
+#include "numerics/ParallelFor.h"
 #include "numerics/ThreadStart.h"
 
 #include <algorithm>
@@ -54,7 +55,7 @@ YRSurfaceGrid BuildGrid(int size, const Value& valueAt)
         }
     };
     const std::size_t workers = std::clamp<std::size_t>(
-        std::min<std::size_t>(n * n / kCellsPerWorker, std::max(1u, std::thread::hardware_concurrency())), 1, n == 0 ? 1 : n);
+        std::min<std::size_t>(n * n / kCellsPerWorker, static_cast<std::size_t>(UsableCores())), 1, n == 0 ? 1 : n);
     // Workers 1, 2, ... get threads of their own while the system starts
     // them; the calling thread fills worker 0's rows and those of every
     // worker whose thread could not start.
