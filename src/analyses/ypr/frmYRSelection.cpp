@@ -318,7 +318,7 @@ void frmYRSelection::CancelLoad()
 
 void frmYRSelection::WaitForLoad()
 {
-    while (IsLoading())
+    while (!loads_.empty())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
     QCoreApplication::processEvents();
 }

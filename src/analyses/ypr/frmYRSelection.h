@@ -54,7 +54,8 @@ public:
     bool ValidateInputs();
     // True while a file loads on a worker.
     bool IsLoading() const { return loadCancel_ != nullptr; }
-    // Lets events run until no load is under way (for tests and benchmarks).
+    // Lets events run until no load is under way and the workers of loads
+    // given up have stopped (for tests and benchmarks).
     void WaitForLoad();
     // Stops the load under way; the window stays as it was before it.
     void CancelLoad();
