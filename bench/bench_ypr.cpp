@@ -98,6 +98,15 @@ static QString SelectionFile(int n)
     return written[n] = path;
 }
 
+// The file of the run's number of classes; empty, with the run skipped, when it could not be written.
+static QString SelectionFileOrSkip(benchmark::State& state)
+{
+    const QString file = SelectionFile(static_cast<int>(state.range(0)));
+    if (file.isEmpty())
+        state.SkipWithError("the file could not be written");
+    return file;
+}
+
 // "Load Selection File" of the selection-ogive surface window, shown, until
 // the window has taken the file: the read, the grid's fill and the retention
 // lengths, wherever they run (a large file loads on a worker). No surface is
@@ -106,11 +115,9 @@ static QString SelectionFile(int n)
 // BM_SelectionOgiveSurface's.
 static void BM_LoadSelectionFile(benchmark::State& state)
 {
-    const QString file = SelectionFile(static_cast<int>(state.range(0)));
-    if (file.isEmpty()) {
-        state.SkipWithError("the file could not be written");
+    const QString file = SelectionFileOrSkip(state);
+    if (file.isEmpty())
         return;
-    }
     ScopedScriptedFileDialog files;
     for (auto _ : state) {
         state.PauseTiming();
@@ -136,11 +143,9 @@ BENCHMARK(BM_LoadSelectionFile)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMil
 // until the window has taken the file (a timer at 0 ms marks each pass).
 static void BM_LoadSelectionFileLongestHold(benchmark::State& state)
 {
-    const QString file = SelectionFile(static_cast<int>(state.range(0)));
-    if (file.isEmpty()) {
-        state.SkipWithError("the file could not be written");
+    const QString file = SelectionFileOrSkip(state);
+    if (file.isEmpty())
         return;
-    }
     ScopedScriptedFileDialog files;
     for (auto _ : state) {
         auto w = std::make_unique<frmYRSelection>();
