@@ -5,15 +5,19 @@
 // selection experiment gives.
 #include "analyses/ypr/YRSurfaces.h"
 #include "analyses/ypr/frmYRSelection.h"
+#include "common/SpreadGrid.h"
 #include "core/FileDialogService.h"
 #include "datafiles/PRBWriter.h"
 #include "graphics/Surface3D.h"
 
+#include <QElapsedTimer>
 #include <QPushButton>
+#include <QTimer>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -44,8 +48,9 @@ static void BM_SelectionOgiveSurface(benchmark::State& state)
         benchmark::DoNotOptimize(grid.values.data());
     }
 }
-// 20 by 20 is the grid the selection-ogive surface window computes.
-BENCHMARK(BM_SelectionOgiveSurface)->Args({100, 500})->Args({20, 500})->Unit(benchmark::kMillisecond);
+// 20 by 20 is the grid the selection-ogive surface window computes; 200,000
+// classes, a file far longer than any selection experiment gives.
+BENCHMARK(BM_SelectionOgiveSurface)->Args({100, 500})->Args({20, 500})->Args({20, 200000})->Unit(benchmark::kMillisecond);
 
 static void BM_Surface3DRender(benchmark::State& state)
 {
@@ -93,15 +98,26 @@ static QString SelectionFile(int n)
     return written[n] = path;
 }
 
-// "Load Selection File" of the selection-ogive surface window, shown, up to
-// the surface it draws: the read, the grid's fill and the surface.
-static void BM_LoadSelectionFile(benchmark::State& state)
+// The file of the run's number of classes; empty, with the run skipped, when it could not be written.
+static QString SelectionFileOrSkip(benchmark::State& state)
 {
     const QString file = SelectionFile(static_cast<int>(state.range(0)));
-    if (file.isEmpty()) {
+    if (file.isEmpty())
         state.SkipWithError("the file could not be written");
+    return file;
+}
+
+// "Load Selection File" of the selection-ogive surface window, shown, until
+// the window has taken the file: the read, the grid's fill and the retention
+// lengths, wherever they run (a large file loads on a worker). No surface is
+// drawn: the default Loo of these lengths (1.05 times the last) lies beyond
+// the Loo the window accepts. What a surface over so many classes costs is
+// BM_SelectionOgiveSurface's.
+static void BM_LoadSelectionFile(benchmark::State& state)
+{
+    const QString file = SelectionFileOrSkip(state);
+    if (file.isEmpty())
         return;
-    }
     ScopedScriptedFileDialog files;
     for (auto _ : state) {
         state.PauseTiming();
@@ -110,9 +126,56 @@ static void BM_LoadSelectionFile(benchmark::State& state)
         files->queuePath(file);
         state.ResumeTiming();
         w->cmdSelection->click();
+        w->WaitForLoad();
         state.PauseTiming();
+        if (w->spdYR->MaxRows() != state.range(0)) {
+            state.SkipWithError("the grid did not take the file's classes");
+            break;
+        }
         w.reset();
         state.ResumeTiming();
     }
 }
 BENCHMARK(BM_LoadSelectionFile)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The same load, timed as the longest stretch for which the user-interface
+// thread answers no event: the click, and every pass of its event loop
+// until the window has taken the file (a timer at 0 ms marks each pass).
+static void BM_LoadSelectionFileLongestHold(benchmark::State& state)
+{
+    const QString file = SelectionFileOrSkip(state);
+    if (file.isEmpty())
+        return;
+    ScopedScriptedFileDialog files;
+    for (auto _ : state) {
+        auto w = std::make_unique<frmYRSelection>();
+        w->show();
+        files->queuePath(file);
+        QElapsedTimer clock;
+        clock.start();
+        w->cmdSelection->click();
+        qint64 longest = clock.nsecsElapsed();
+        qint64 last = clock.nsecsElapsed();
+        QTimer pass;
+        pass.setInterval(0);
+        QObject::connect(&pass, &QTimer::timeout, [&] {
+            const qint64 now = clock.nsecsElapsed();
+            longest = std::max(longest, now - last);
+            last = now;
+        });
+        pass.start();
+        w->WaitForLoad();
+        pass.stop();
+        longest = std::max(longest, clock.nsecsElapsed() - last);
+        state.SetIterationTime(static_cast<double>(longest) * 1e-9);
+        state.counters["whole_load_ms"] = static_cast<double>(clock.nsecsElapsed()) * 1e-6;
+        if (w->spdYR->MaxRows() != state.range(0))
+            state.SkipWithError("the grid did not take the file's classes");
+    }
+}
+BENCHMARK(BM_LoadSelectionFileLongestHold)
+    ->Arg(200000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1);

@@ -54,14 +54,77 @@ void SpreadGridModel::resize(int rows, int cols)
                 next[static_cast<std::size_t>(r) * newStride + static_cast<std::size_t>(c)] = std::move(*cell(c, r));
         cells_ = std::move(next);
     }
-    if (rows < maxRows_) {
-        for (auto it = extraHeaders_.begin(); it != extraHeaders_.end();)
-            it = (it.key() & 0xffffffff) > rows ? extraHeaders_.erase(it) : std::next(it);
-    }
+    if (rows < maxRows_)
+        dropExtraHeadersBeyond(rows);
     maxRows_ = rows;
     maxCols_ = cols;
     if (!updating_)
         endResetModel();
+}
+
+void SpreadGridModel::dropExtraHeadersBeyond(int rows)
+{
+    for (auto it = extraHeaders_.begin(); it != extraHeaders_.end();)
+        it = (it.key() & 0xffffffff) > rows ? extraHeaders_.erase(it) : std::next(it);
+}
+
+SpreadGridRows SpreadGridModel::AdoptRows(SpreadGridRows&& content)
+{
+    if (content.cols_ != maxCols_) {
+        // Another column count: cell by cell, in one update.
+        BeginUpdate();
+        SetMaxRows(content.rows_);
+        for (int r = 1; r <= content.rows_; ++r)
+            for (int c = 1; c <= std::min(content.cols_, maxCols_); ++c)
+                SetText(c, r, content.Text(c, r));
+        EndUpdate();
+        return {};
+    }
+    if (!updating_)
+        beginResetModel();
+    // The rows kept keep their formats and headers; the data cells take the content's texts.
+    const std::size_t width = stride();
+    const int keep = std::min(maxRows_, content.rows_);
+    for (int r = 0; r <= keep; ++r) {
+        Cell* from = &cells_[static_cast<std::size_t>(r) * width];
+        Cell* to = &content.cells_[static_cast<std::size_t>(r) * width];
+        for (std::size_t c = 0; c < width; ++c) {
+            to[c].format = from[c].format;
+            if (r == 0 || c == 0)
+                to[c].text = std::move(from[c].text);
+        }
+    }
+    if (content.rows_ < maxRows_)
+        dropExtraHeadersBeyond(content.rows_);
+    cells_.swap(content.cells_);
+    std::swap(maxRows_, content.rows_);
+    if (!updating_)
+        endResetModel();
+    return std::move(content);
+}
+
+SpreadGridRows::SpreadGridRows(int rows, int cols)
+    : rows_(std::max(rows, 0)), cols_(std::max(cols, 0)),
+      // Sizes in std::size_t: rows + 1 of the largest int must not wrap.
+      cells_((static_cast<std::size_t>(rows_) + 1) * (static_cast<std::size_t>(cols_) + 1))
+{
+}
+
+void SpreadGridRows::SetText(int col, int row, QString text)
+{
+    if (col < 1 || row < 1 || col > cols_ || row > rows_)
+        return;
+    cells_[static_cast<std::size_t>(row) * (static_cast<std::size_t>(cols_) + 1) + static_cast<std::size_t>(col)].text =
+        std::move(text);
+}
+
+const QString& SpreadGridRows::Text(int col, int row) const
+{
+    static const QString none;
+    if (col < 1 || row < 1 || col > cols_ || row > rows_)
+        return none;
+    return cells_[static_cast<std::size_t>(row) * (static_cast<std::size_t>(cols_) + 1) + static_cast<std::size_t>(col)]
+        .text;
 }
 
 void SpreadGridModel::SetMaxRows(int rows) { resize(rows, maxCols_); }

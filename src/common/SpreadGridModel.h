@@ -34,6 +34,34 @@ struct CellFormat {
     bool hasBackColor = false;
 };
 
+// One cell of a grid: the text it holds and its format.
+struct SpreadGridCell {
+    QString text;
+    CellFormat format;
+};
+
+// The data cells of a grid of `rows` rows and `cols` columns, built where no
+// model may be touched (on a worker thread) and then moved into a model
+// whole by SpreadGridModel::AdoptRows: a million rows cost the model's thread
+// an exchange instead of a million cell writes. Cells of different rows may
+// be set from several threads at once.
+class SpreadGridRows {
+public:
+    SpreadGridRows() = default;
+    SpreadGridRows(int rows, int cols);
+    int rows() const { return rows_; }
+    int cols() const { return cols_; }
+    // A data cell (col and row from 1); outside the rows it is ignored.
+    void SetText(int col, int row, QString text);
+    const QString& Text(int col, int row) const;
+
+private:
+    friend class SpreadGridModel;
+    int rows_ = 0;
+    int cols_ = 0;
+    std::vector<SpreadGridCell> cells_; // (rows_ + 1) x (cols_ + 1), row-major, as the model's
+};
+
 class SpreadGridModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -60,6 +88,11 @@ public:
     void SetText(int col, int row, const QString& text);
     void SetNumber(int col, int row, double value);
     bool IsInside(int col, int row) const;
+    // The row count and every data cell's text from `content`, as SetMaxRows
+    // followed by SetText on each of its cells: the headers and the formats of
+    // the rows kept stay, rows added have the default format. Returns the
+    // cells it replaced, so that the caller chooses where to free them.
+    SpreadGridRows AdoptRows(SpreadGridRows&& content);
 
     // ---- format; the range follows the -1 rule
     CellFormat Format(int col, int row) const;
@@ -128,10 +161,7 @@ signals:
     void cellChanged(int col, int row);
 
 private:
-    struct Cell {
-        QString text;
-        CellFormat format;
-    };
+    using Cell = SpreadGridCell;
     std::size_t stride() const { return static_cast<std::size_t>(maxCols_) + 1; }
     Cell* cell(int col, int row);
     const Cell* cell(int col, int row) const;
@@ -139,6 +169,8 @@ private:
     // Expands -1 to the data range and clips to the grid; false when empty.
     bool normalize(int& col, int& row, int& col2, int& row2) const;
     void refresh();
+    // Drops the texts of header columns 1.. of rows beyond `rows`.
+    void dropExtraHeadersBeyond(int rows);
     // Moves the texts of header columns 1.. with rows inserted (delta > 0) or deleted at row.
     void shiftExtraHeaders(int row, int delta);
 

@@ -8,6 +8,7 @@
 #include "datafiles/SharedData.h"
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <limits>
 #include <numeric>
@@ -40,24 +41,51 @@ void reportFailure(long long records, const QString& message = QString::fromLati
         ShowMessage(message, MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
 }
 
+// Why a read stopped: records set for a sound file that is only too large,
+// message set for a journal beside the file that is not its own; neither for
+// a file that does not hold what its type promises.
+struct ReadFailure {
+    long long records = 0;
+    QString message;
+};
+
+// The caller of a read with a tick stopped it.
+struct ReadStopped {};
+
+void reportFailure(const ReadFailure& failure)
+{
+    if (failure.message.isEmpty())
+        reportFailure(failure.records);
+    else
+        reportFailure(0, failure.message);
+}
+
+// Runs a read into temporaries, showing nothing; the failure when it failed.
+template <class Read>
+std::optional<ReadFailure> tryRead(Read&& read)
+{
+    try {
+        read();
+        return std::nullopt;
+    } catch (const ForeignJournalError& e) {
+        return ReadFailure{0, e.message()};
+    } catch (const DatabaseError&) {
+        return ReadFailure{};
+    } catch (const FormatError& e) {
+        return ReadFailure{e.records, QString()};
+    }
+}
+
 // Runs a read into temporaries; the caller commits them only when it returns true.
 template <class Read>
 bool guardedRead(Read&& read)
 {
     ReadError = false;
-    long long records = 0;
-    try {
-        read();
-        return true;
-    } catch (const ForeignJournalError& e) {
-        reportFailure(0, e.message());
+    if (const std::optional<ReadFailure> failure = tryRead(std::forward<Read>(read))) {
+        reportFailure(*failure);
         return false;
-    } catch (const DatabaseError&) {
-    } catch (const FormatError& e) {
-        records = e.records;
     }
-    reportFailure(records);
-    return false;
+    return true;
 }
 
 QString requireText(const Statement& row, const QString& field)
@@ -131,10 +159,13 @@ void applyHeader(const QString& path, const HeaderTexts& h)
 
 // Reads the listed number fields of every record of a query into columns
 // 1, 2, ... of a record table with records 1..n. An empty result is a failure:
-// every consumer needs at least one record.
+// every consumer needs at least one record. A tick, when given, is called
+// every few thousand records with the count read; false stops the read (ReadStopped).
 template <class T>
-Array2<T> readRecordTable(Database& db, const QString& sql, const QStringList& fields, int lastColumn, int extraRecords)
+Array2<T> readRecordTable(Database& db, const QString& sql, const QStringList& fields, int lastColumn, int extraRecords,
+                          const std::function<bool(long long)>& tick = {})
 {
+    constexpr std::size_t kTickRecords = 4096;
     Statement st = db.prepare(sql);
     std::vector<int> columns;
     for (const QString& f : fields) {
@@ -162,6 +193,8 @@ Array2<T> readRecordTable(Database& db, const QString& sql, const QStringList& f
             values.push_back(v);
         }
         ++n;
+        if (tick && n % kTickRecords == 0 && !tick(static_cast<long long>(n)))
+            throw ReadStopped{};
     }
     if (n == 0)
         throw FormatError{QStringLiteral("no records")};
@@ -247,28 +280,72 @@ void ReadLFQ(const QString& path)
 
 // ------------------------------------------------------- the record readers
 
-void ReadPRB(const QString& path)
+PRBFileRead ReadPRBFile(const QString& path, const ReadTick& tick)
 {
+    PRBFileRead read;
     HeaderTexts header;
-    Array2<float> table;
-    const bool ok = guardedRead([&] {
-        Database db(path, Database::Mode::ReadOnly);
-        header = readHeader(db, QStringLiteral("PRB"), QStringLiteral("Unit_Of_Measurement"), QString());
-        table = readRecordTable<float>(db, QStringLiteral("SELECT * FROM \"PRB_Measures\" ORDER BY rowid"),
-                                       {QStringLiteral("Length"), QStringLiteral("Probability")}, 2, 2);
-        // The selection analyses take record i as the class (i - 1) intervals
-        // above the first, the interval being the step of the first two
-        // records, and the correction of samples finds a class's record by
-        // its length: a repeated, falling or unevenly spaced length would
-        // give classes the probability of another.
-        std::vector<float> lengths;
-        for (int i = 1; i <= table.colHi() - 2; ++i)
-            lengths.push_back(table(1, i));
-        if (FindUnevenLength(lengths).position != 0)
-            throw FormatError{QStringLiteral("lengths not evenly spaced")};
-    });
-    if (!ok)
+    std::optional<ReadFailure> failure;
+    try {
+        failure = tryRead([&] {
+            Database db(path, Database::Mode::ReadOnly);
+            ReadTransaction snapshot(db); // the count and the records of one state of the file
+            header = readHeader(db, QStringLiteral("PRB"), QStringLiteral("Unit_Of_Measurement"), QString());
+            std::function<bool(long long)> recordTick;
+            if (tick) {
+                Statement count = db.prepare(QStringLiteral("SELECT COUNT(*) FROM \"PRB_Measures\""));
+                const long long total = count.step() ? static_cast<long long>(requireNumber(count, 0)) : 0;
+                if (!tick(0, total))
+                    throw ReadStopped{};
+                recordTick = [&tick, total](long long records) { return tick(records, total); };
+            }
+            read.table = readRecordTable<float>(db, QStringLiteral("SELECT * FROM \"PRB_Measures\" ORDER BY rowid"),
+                                                {QStringLiteral("Length"), QStringLiteral("Probability")}, 2, 2,
+                                                recordTick);
+            // The selection analyses take record i as the class (i - 1) intervals
+            // above the first, the interval being the step of the first two
+            // records, and the correction of samples finds a class's record by
+            // its length: a repeated, falling or unevenly spaced length would
+            // give classes the probability of another.
+            std::vector<float> lengths;
+            lengths.reserve(static_cast<std::size_t>(std::max(read.table.colHi() - 2, 0)));
+            for (int i = 1; i <= read.table.colHi() - 2; ++i)
+                lengths.push_back(read.table(1, i));
+            if (FindUnevenLength(lengths).position != 0)
+                throw FormatError{QStringLiteral("lengths not evenly spaced")};
+        });
+    } catch (const ReadStopped&) {
+        read.outcome = PRBFileRead::Outcome::Stopped;
+        read.table = {};
+        return read;
+    }
+    if (failure) {
+        read.outcome = PRBFileRead::Outcome::Failed;
+        read.failureRecords = failure->records;
+        read.failureMessage = failure->message;
+        read.table = {};
+        return read;
+    }
+    read.outcome = PRBFileRead::Outcome::Read;
+    read.species = header.species;
+    read.otherId = header.otherId;
+    read.unit = header.unit;
+    read.remarks = header.remarks;
+    return read;
+}
+
+void CommitPRB(const QString& path, PRBFileRead&& read)
+{
+    ReadError = false;
+    if (read.outcome != PRBFileRead::Outcome::Read) {
+        reportFailure(ReadFailure{read.failureRecords, read.failureMessage});
         return;
+    }
+    HeaderTexts header;
+    header.species = read.species;
+    header.otherId = read.otherId;
+    header.unit = read.unit;
+    header.remarks = read.remarks;
+    const Array2<float>& table = read.table;
     const int n = table.colHi() - 2;
     applyHeader(path, header);
     ActiveDataHeader.SmallestML = static_cast<double>(table(1, 1));
@@ -276,7 +353,12 @@ void ReadPRB(const QString& path)
     if (n >= 2)
         ActiveDataHeader.ClassInterval = static_cast<double>(table(1, 2) - table(1, 1));
     ActiveDataHeader.NumClasses = n;
-    PRBTable = std::move(table);
+    PRBTable = std::move(read.table);
+}
+
+void ReadPRB(const QString& path)
+{
+    CommitPRB(path, ReadPRBFile(path));
 }
 
 void ReadMSD(const QString& path)

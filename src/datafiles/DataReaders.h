@@ -5,9 +5,12 @@
 // Data"), sets ReadError and returns, leaving the shared model as it was: the
 // file is read into temporaries and committed only when the whole read
 // succeeded. The caller stops its work when ReadError is set.
+#include "numerics/BoundedArray.h"
+
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 // Grouped length-frequency file: ActiveDataHeader, SampleDay/Month/Year, LFFrequencies.
 void ReadLFQ(const QString& path);
@@ -23,6 +26,28 @@ void ReadLFQ(const QString& path);
 // the file is too large (title "File Too Large") and gives both counts.
 inline constexpr int kMaxRecordRows = 1'000'000;
 void ReadPRB(const QString& path);
+
+// ReadPRB in two steps, for a window that reads a large file on a worker
+// thread: ReadPRBFile shows nothing and changes no shared data (it may run on
+// any thread); CommitPRB, on the user-interface thread, then does with its
+// outcome what ReadPRB does: it commits the records to PRBTable and the
+// header to ActiveDataHeader, or shows the failure's message and sets
+// ReadError. A read that was stopped is not committed.
+struct PRBFileRead {
+    enum class Outcome { Read, Failed, Stopped };
+    Outcome outcome = Outcome::Failed;
+    QString species, otherId, unit, remarks;
+    Array2<float> table; // as PRBTable: (1, i) length, (2, i) probability, records 1..n + 2
+    // A failure: the records of a file that is only too large, or the message
+    // of a journal that is not the file's own (else the corrupted-file message).
+    long long failureRecords = 0;
+    QString failureMessage;
+};
+// Called with the records read and the records in the file, every few
+// thousand records; false stops the read.
+using ReadTick = std::function<bool(long long records, long long total)>;
+PRBFileRead ReadPRBFile(const QString& path, const ReadTick& tick = {});
+void CommitPRB(const QString& path, PRBFileRead&& read);
 void ReadMSD(const QString& path);
 void ReadGIN(const QString& path);
 void ReadCAA(const QString& path);

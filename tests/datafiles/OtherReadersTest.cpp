@@ -8,7 +8,10 @@
 #include "datafiles/LengthClasses.h"
 #include "datafiles/SharedData.h"
 
+#include <QFile>
+
 #include <algorithm>
+#include <thread>
 #include <vector>
 
 class OtherReadersTest : public TempDirTest {
@@ -16,19 +19,19 @@ protected:
     void SetUp() override { ResetSharedData(); }
 
     QString makeFile(const QString& type, const QString& headerSql, const QString& insertSql,
-                     const std::vector<QVariantList>& records)
+                     const std::vector<QVariantList>& records, const QString& name = QString())
     {
-        const QString path = CopyTemplateTo(type, dir_.path(), type.toLower());
+        const QString path = CopyTemplateTo(type, dir_.path(), name.isEmpty() ? type.toLower() : name);
         Database db(path);
         db.execute(headerSql);
         for (const auto& r : records)
             db.execute(insertSql, r);
         return path;
     }
-    QString prb(const std::vector<QVariantList>& records)
+    QString prb(const std::vector<QVariantList>& records, const QString& name = QString())
     {
         return makeFile("PRB", "INSERT INTO \"PRB\" VALUES ('Sp', 'Id', 'cm', 'rem')",
-                        "INSERT INTO \"PRB_Measures\" VALUES (?1, ?2)", records);
+                        "INSERT INTO \"PRB_Measures\" VALUES (?1, ?2)", records, name);
     }
 };
 
@@ -273,6 +276,101 @@ TEST_F(OtherReadersTest, ProbabilitiesAreReadOnlyAsEvenlySpacedRisingClasses)
             EXPECT_EQ(responder->lastText(), kCorruptedFileMessage);
             EXPECT_EQ(PRBTable, before);
         }
+    }
+}
+
+TEST_F(OtherReadersTest, ProbabilitiesReadOnAWorkerShowNothingUntilCommittedAsReadPRBWould)
+{
+    QFile junk(path("junk.prb"));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("not a database");
+    junk.close();
+    struct Case {
+        const char* name;
+        QString file;
+        bool reads;
+    };
+    const Case cases[] = {
+        {"sound file", prb({{10, 0.1}, {12.5, 0.5}, {15, 0.9}}, "sound"), true},
+        {"uneven classes", prb({{10, 0.1}, {12, 0.5}, {15, 0.9}}, "uneven"), false},
+        {"no records", prb({}, "none"), false},
+        {"not a database", path("junk.prb"), false},
+    };
+    const QString earlier = prb({{1, 0.2}, {2, 0.7}}, "earlier");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // What ReadPRB alone leaves, from the same starting state.
+        ResetSharedData();
+        ReadPRB(earlier);
+        ScopedScriptedResponder direct;
+        ReadPRB(c.file);
+        const auto expectedTable = PRBTable;
+        const QString expectedFile = ActiveDataHeader.FileName;
+        const QString expectedSpecies = ActiveDataHeader.SpeciesName;
+        const int expectedClasses = ActiveDataHeader.NumClasses;
+        const double expectedInterval = ActiveDataHeader.ClassInterval;
+        const bool expectedError = ReadError;
+        EXPECT_EQ(expectedError, !c.reads);
+
+        ResetSharedData();
+        ReadPRB(earlier);
+        ASSERT_FALSE(ReadError);
+        const auto before = PRBTable;
+        ScopedScriptedResponder responder;
+        PRBFileRead read;
+        std::thread worker([&] { read = ReadPRBFile(c.file); });
+        worker.join();
+        // Nothing shown, nothing shared changed before the commit.
+        EXPECT_TRUE(responder->messages().empty());
+        EXPECT_EQ(PRBTable, before);
+        EXPECT_FALSE(ReadError);
+        EXPECT_EQ(read.outcome, c.reads ? PRBFileRead::Outcome::Read : PRBFileRead::Outcome::Failed);
+
+        CommitPRB(c.file, std::move(read));
+        EXPECT_EQ(ReadError, expectedError);
+        EXPECT_EQ(PRBTable, expectedTable);
+        EXPECT_EQ(ActiveDataHeader.FileName, expectedFile);
+        EXPECT_EQ(ActiveDataHeader.SpeciesName, expectedSpecies);
+        EXPECT_EQ(ActiveDataHeader.NumClasses, expectedClasses);
+        EXPECT_EQ(ActiveDataHeader.ClassInterval, expectedInterval);
+        ASSERT_EQ(responder->messages().size(), direct->messages().size());
+        if (!c.reads)
+            EXPECT_EQ(responder->lastText(), direct->lastText());
+    }
+}
+
+TEST_F(OtherReadersTest, ProbabilitiesReadTicksWithTheRecordCountAndStopsWhenTold)
+{
+    constexpr int kRecords = 10000;
+    std::vector<QVariantList> records;
+    for (int i = 0; i < kRecords; ++i)
+        records.push_back({10 + 0.5 * i, 0.5});
+    const QString file = prb(records, "long");
+
+    std::vector<std::pair<long long, long long>> ticks;
+    const PRBFileRead read = ReadPRBFile(file, [&](long long done, long long total) {
+        ticks.emplace_back(done, total);
+        return true;
+    });
+    ASSERT_EQ(read.outcome, PRBFileRead::Outcome::Read);
+    EXPECT_EQ(read.table.colHi(), kRecords + 2);
+    ASSERT_GE(ticks.size(), 2u);
+    EXPECT_EQ(ticks.front().first, 0);
+    for (std::size_t i = 0; i < ticks.size(); ++i) {
+        EXPECT_EQ(ticks[i].second, kRecords);
+        EXPECT_LE(ticks[i].first, kRecords);
+        if (i > 0)
+            EXPECT_GT(ticks[i].first, ticks[i - 1].first);
+    }
+
+    // Stopped at its first tick after the count, and at the count itself.
+    for (int stopAt : {1, 0}) {
+        SCOPED_TRACE(stopAt);
+        int calls = 0;
+        const PRBFileRead stopped = ReadPRBFile(file, [&](long long, long long) { return calls++ < stopAt; });
+        EXPECT_EQ(stopped.outcome, PRBFileRead::Outcome::Stopped);
+        EXPECT_EQ(calls, stopAt + 1);
+        EXPECT_EQ(stopped.table.colHi(), Array2<float>().colHi());
     }
 }
 

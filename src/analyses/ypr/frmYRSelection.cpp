@@ -1,5 +1,6 @@
 #include "analyses/ypr/frmYRSelection.h"
 
+#include "analyses/ypr/SelectionFileLoad.h"
 #include "analyses/ypr/frm2DYRSelection.h"
 #include "analyses/ypr/frmOut3DYR.h"
 #include "common/AnalysisWindowRegistry.h"
@@ -12,16 +13,20 @@
 #include "datafiles/DataReaders.h"
 #include "datafiles/SharedData.h"
 #include "graphics/Surface3D.h"
-#include "numerics/ParallelFor.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <vector>
@@ -75,6 +80,18 @@ frmYRSelection::frmYRSelection(QWidget* parent) : YRSurfaceWindow(kGridSize, 2, 
     cmdSelection = new QPushButton(QStringLiteral("Load Selection File"), selection);
     cmdSelection->setObjectName(QStringLiteral("cmdSelection"));
     selectionLayout->addWidget(cmdSelection, 3, 0, 1, 2);
+    pbarLoad = new QProgressBar(selection);
+    pbarLoad->setObjectName(QStringLiteral("pbarLoad"));
+    pbarLoad->setRange(0, kSelectionLoadSteps);
+    pbarLoad->setTextVisible(false);
+    pbarLoad->hide();
+    selectionLayout->addWidget(pbarLoad, 4, 0);
+    cmdCancelLoad = new QPushButton(QStringLiteral("Cancel"), selection);
+    cmdCancelLoad->setObjectName(QStringLiteral("cmdCancelLoad"));
+    cmdCancelLoad->hide();
+    selectionLayout->addWidget(cmdCancelLoad, 4, 1);
+    loadTimer_ = new QTimer(this);
+    loadTimer_->setInterval(50);
     vaTabPro1->addTab(selection, QStringLiteral("&Selection Data"));
 
     auto* layout = new QGridLayout(this);
@@ -89,6 +106,11 @@ frmYRSelection::frmYRSelection(QWidget* parent) : YRSurfaceWindow(kGridSize, 2, 
     connectCommon();
     connect(cmdYRKnife[k2DAnalysis], &QPushButton::clicked, this, &frmYRSelection::open2D);
     connect(cmdSelection, &QPushButton::clicked, this, &frmYRSelection::cmdSelection_Click);
+    connect(cmdCancelLoad, &QPushButton::clicked, this, &frmYRSelection::CancelLoad);
+    connect(loadTimer_, &QTimer::timeout, this, [this] {
+        if (loadProgress_)
+            pbarLoad->setValue(loadProgress_->load());
+    });
     for (int i = 0; i < 2; ++i) {
         txtYRKnife[static_cast<std::size_t>(i)]->installEventFilter(this);
         txtSelection[static_cast<std::size_t>(i)]->installEventFilter(this);
@@ -98,6 +120,21 @@ frmYRSelection::frmYRSelection(QWidget* parent) : YRSurfaceWindow(kGridSize, 2, 
     chtYRKnife->hide();
     cmdYRKnife[k2DAnalysis]->setEnabled(false);
     cmdYRKnife[kPrint]->setEnabled(false);
+}
+
+frmYRSelection::~frmYRSelection()
+{
+    // The workers hold nothing of the window; they are stopped and waited for
+    // so that none outlives the program's data.
+    CancelLoad();
+    for (LoadWatcher* load : loads_)
+        load->waitForFinished();
+}
+
+void frmYRSelection::closeEvent(QCloseEvent* event)
+{
+    CancelLoad();
+    YRSurfaceWindow::closeEvent(event);
 }
 
 void frmYRSelection::setUpGrid()
@@ -227,52 +264,84 @@ void frmYRSelection::cmdSelection_Click()
                                          QStringLiteral("Probabilities (*.prb);;All Files (*.*)"), ProgramFolder());
     if (path.isEmpty())
         return;
-    const FileStamp stamp(path);
-    ReadPRB(path); // shows the corrupted-file message itself
+    // The file chosen last is the one loaded.
+    CancelLoad();
+    if (QFileInfo(path).size() > kLoadHereBytes)
+        startLoad(path);
+    else
+        applyLoad(path, LoadSelectionFile(path));
+}
+
+void frmYRSelection::startLoad(const QString& path)
+{
+    auto cancel = std::make_shared<std::atomic<bool>>(false);
+    auto progress = std::make_shared<std::atomic<int>>(0);
+    loadCancel_ = cancel;
+    loadProgress_ = progress;
+    pbarLoad->setValue(0);
+    pbarLoad->show();
+    cmdCancelLoad->show();
+    loadTimer_->start();
+    auto* watcher = new LoadWatcher(this);
+    loads_.push_back(watcher);
+    connect(watcher, &LoadWatcher::finished, this, [this, watcher, cancel, path] {
+        loads_.erase(std::find(loads_.begin(), loads_.end(), watcher));
+        watcher->deleteLater();
+        // A load given up (Cancel, another load, the window closed) shows nothing.
+        if (cancel->load())
+            return;
+        loadCancel_.reset();
+        loadProgress_.reset();
+        loadTimer_->stop();
+        pbarLoad->hide();
+        cmdCancelLoad->hide();
+        applyLoad(path, watcher->future().takeResult());
+    });
+    // The worker holds the path, the flag and the progress, nothing of the window.
+    watcher->setFuture(QtConcurrent::run([path, cancel, progress] {
+        return LoadSelectionFile(
+            path, [progress](int step) { progress->store(step); }, cancel.get());
+    }));
+}
+
+void frmYRSelection::CancelLoad()
+{
+    if (!loadCancel_)
+        return;
+    loadCancel_->store(true);
+    loadCancel_.reset();
+    loadProgress_.reset();
+    loadTimer_->stop();
+    pbarLoad->hide();
+    cmdCancelLoad->hide();
+}
+
+void frmYRSelection::WaitForLoad()
+{
+    while (!loads_.empty())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    QCoreApplication::processEvents();
+}
+
+void frmYRSelection::applyLoad(const QString& path, SelectionFileLoad&& load)
+{
+    CommitPRB(path, std::move(load.read)); // shows the corrupted-file message itself
     if (ReadError)
         return;
-    const int n = std::max(PRBTable.colHi() - 2, 0);
-    // The classes as the grid shows them: lengths with two decimals,
-    // probabilities with five. Each class is formatted and read back on its
-    // own, so a file of many classes is shared out among workers.
-    SelectionRows rows;
-    const auto count = static_cast<std::size_t>(n);
-    std::vector<QString> lengthTexts(count), probabilityTexts(count);
-    rows.lengths.resize(count);
-    rows.probabilities.resize(count);
-    constexpr double kWorkPerClass = 32.0; // two formats and two reads, each some tens of arithmetic steps
-    ParallelForRange(count, ParallelRangeWorkers(count, kWorkPerClass * n),
-                     [&](std::size_t begin, std::size_t end) {
-                         const QString lengthPattern = QStringLiteral("0.00");
-                         const QString probabilityPattern = QStringLiteral("0.00000");
-                         for (std::size_t k = begin; k < end; ++k) {
-                             const int i = static_cast<int>(k) + 1;
-                             lengthTexts[k] = FormatNumber(PRBTable(1, i), lengthPattern);
-                             probabilityTexts[k] = FormatNumber(PRBTable(2, i), probabilityPattern);
-                             rows.lengths[k] = ConvertTextToSingle(lengthTexts[k]);
-                             rows.probabilities[k] = ConvertTextToSingle(probabilityTexts[k]);
-                         }
-                     });
-    if (!LengthsRiseByOneStep(rows.lengths)) {
+    if (!load.classesRise) {
         Refuse(QStringLiteral("The selection file must hold two length classes or more, in ascending order and "
                               "equally spaced. Please check the file."));
         return;
     }
     lblTitle1->setText(ActiveDataHeader.SpeciesName);
-    // Filled in one update: the grid and its columns' widths follow once,
-    // not cell by cell.
+    // The grid takes the rows whole: its views and its columns' widths follow once.
+    const int n = load.grid.rows();
     SpreadGridModel& model = *spdYR;
-    model.BeginUpdate();
-    model.SetMaxRows(n);
-    for (int i = 1; i <= n; ++i) {
-        model.SetText(1, i, lengthTexts[static_cast<std::size_t>(i - 1)]);
-        model.SetText(2, i, probabilityTexts[static_cast<std::size_t>(i - 1)]);
-    }
-    model.EndUpdate();
+    model.AdoptRows(std::move(load.grid));
     loadedRows_ = n;
     selectionFile_ = path;
-    sources_->record(stamp);
-    const RetentionLengths r = DeriveRetentionLengths(rows);
+    sources_->record(load.stamp);
+    const RetentionLengths& r = load.retention;
     txtSelection[0]->setText(FormatNumber(r.l50, QStringLiteral("#0.00")));
     txtSelection[1]->setText(FormatNumber(r.l75, QStringLiteral("#0.00")));
     if (looText().isEmpty()) {

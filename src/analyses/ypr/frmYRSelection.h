@@ -5,17 +5,34 @@
 // come from a probabilities-of-capture file (.prb), from which the window
 // derives L-50, L-75 and a default Loo. Once that file changes on disk the
 // window says so and Print refuses.
+//
+// A large file is loaded on a worker thread, with a progress bar and a Cancel
+// button: the window goes on answering meanwhile, and shows nothing of the
+// file until the whole load is done. A second load gives the first up;
+// Cancel and closing the window stop it.
 #include "analyses/ypr/YRSurfaceWindow.h"
 
+#include <QFutureWatcher>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+class QProgressBar;
 class QTabWidget;
 class SpreadGrid;
+struct SelectionFileLoad;
 
 class frmYRSelection : public YRSurfaceWindow {
     Q_OBJECT
 public:
     static constexpr int kGridSize = 20;
     static constexpr int kDesignRows = 500;
+    // Files up to this size load on the window's thread: their load takes
+    // a tenth of a second at most.
+    static constexpr qint64 kLoadHereBytes = 256 * 1024;
     explicit frmYRSelection(QWidget* parent = nullptr);
+    ~frmYRSelection() override;
 
     void PlotGraph() override;
     // "Load Selection File".
@@ -35,6 +52,13 @@ public:
     float yrAxisMax() const { return yrAxisMax_; }
     // Checks the four inputs (messages for the first failure); empty boxes fail silently.
     bool ValidateInputs();
+    // True while a file loads on a worker.
+    bool IsLoading() const { return loadCancel_ != nullptr; }
+    // Lets events run until no load is under way and the workers of loads
+    // given up have stopped (for tests and benchmarks).
+    void WaitForLoad();
+    // Stops the load under way; the window stays as it was before it.
+    void CancelLoad();
 
     QLabel* lblTitle1 = nullptr; // the species of the loaded file
     QLabel* Label1 = nullptr;    // the prompt shown while there is no surface
@@ -42,16 +66,29 @@ public:
     SpreadGrid* spdYR = nullptr;
     std::array<QLineEdit*, 2> txtSelection{};
     QPushButton* cmdSelection = nullptr;
+    QProgressBar* pbarLoad = nullptr; // shown while a file loads on a worker
+    QPushButton* cmdCancelLoad = nullptr;
 
 protected:
     QWidget* createCurvesWindow() override;
     void activateCurves(QWidget* curves, float axisMax) override;
     std::unique_ptr<ReportWindow> buildReport() const override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void open2D();
     void setUpGrid();
+    void startLoad(const QString& path);
+    // Shows a load's outcome: its message, or the classes, the retention lengths and the surface.
+    void applyLoad(const QString& path, SelectionFileLoad&& load);
+    using LoadWatcher = QFutureWatcher<SelectionFileLoad>;
+    // The loads whose workers have not finished; only the last may be current.
+    std::vector<LoadWatcher*> loads_;
+    // The current load's flag and progress (null while none is under way).
+    std::shared_ptr<std::atomic<bool>> loadCancel_;
+    std::shared_ptr<std::atomic<int>> loadProgress_;
+    QTimer* loadTimer_ = nullptr; // moves the bar
     int loadedRows_ = 0;
     QString selectionFile_;
     // What the surface shown was drawn with besides M/K (drawnMK), for its

@@ -1,0 +1,82 @@
+#include "analyses/ypr/SelectionFileLoad.h"
+
+#include "common/NumericInput.h"
+#include "numerics/ParallelFor.h"
+
+#include <QLocale>
+
+#include <algorithm>
+
+namespace {
+// The read takes this share of the steps, the classes the rest (each of
+// their passes costs about what the read of its records does).
+constexpr int kReadSteps = kSelectionLoadSteps / 4;
+// Classes formatted between two checks of the cancel flag.
+constexpr std::size_t kClassesPerBatch = 65536;
+// Two formats and two reads, each some tens of arithmetic steps.
+constexpr double kWorkPerClass = 32.0;
+
+bool Cancelled(const std::atomic<bool>* cancel) { return cancel != nullptr && cancel->load(); }
+} // namespace
+
+SelectionFileLoad LoadSelectionFile(const QString& path, const SelectionLoadProgress& progress,
+                                    const std::atomic<bool>* cancel)
+{
+    SelectionFileLoad load;
+    int shown = -1;
+    const auto report = [&](int step) {
+        if (progress && step > shown) {
+            shown = step;
+            progress(step);
+        }
+    };
+    ReadTick tick;
+    if (progress || cancel)
+        tick = [&](long long records, long long total) {
+            if (total > 0)
+                report(static_cast<int>(kReadSteps * std::min(records, total) / total));
+            return !Cancelled(cancel);
+        };
+    load.stamp = FileStamp(path);
+    load.read = ReadPRBFile(path, tick);
+    if (load.read.outcome != PRBFileRead::Outcome::Read)
+        return load;
+    const Array2<float>& table = load.read.table;
+    const int n = std::max(table.colHi() - 2, 0);
+    const auto count = static_cast<std::size_t>(n);
+
+    // The classes as the grid shows them, each formatted and read back on its
+    // own, so that a file of many classes is shared out among workers.
+    load.grid = SpreadGridRows(n, 2);
+    SelectionRows rows;
+    rows.lengths.resize(count);
+    rows.probabilities.resize(count);
+    for (std::size_t first = 0; first < count; first += kClassesPerBatch) {
+        if (Cancelled(cancel)) {
+            load = SelectionFileLoad{};
+            load.read.outcome = PRBFileRead::Outcome::Stopped;
+            return load;
+        }
+        const std::size_t batch = std::min(kClassesPerBatch, count - first);
+        ParallelForRange(batch, ParallelRangeWorkers(batch, kWorkPerClass * static_cast<double>(batch)),
+                         [&](std::size_t begin, std::size_t end) {
+                             const QLocale locale; // the user's, made once per chunk
+                             const QString lengthPattern = QStringLiteral("0.00");
+                             const QString probabilityPattern = QStringLiteral("0.00000");
+                             for (std::size_t k = first + begin; k < first + end; ++k) {
+                                 const int i = static_cast<int>(k) + 1;
+                                 QString length = FormatNumber(table(1, i), lengthPattern, locale);
+                                 QString probability = FormatNumber(table(2, i), probabilityPattern, locale);
+                                 rows.lengths[k] = ConvertTextToSingle(length);
+                                 rows.probabilities[k] = ConvertTextToSingle(probability);
+                                 load.grid.SetText(1, i, std::move(length));
+                                 load.grid.SetText(2, i, std::move(probability));
+                             }
+                         });
+        report(kReadSteps + static_cast<int>((kSelectionLoadSteps - kReadSteps) * (first + batch) / count));
+    }
+    load.classesRise = LengthsRiseByOneStep(rows.lengths);
+    if (load.classesRise)
+        load.retention = DeriveRetentionLengths(rows);
+    return load;
+}

@@ -1,0 +1,33 @@
+#pragma once
+// Loading a probabilities-of-capture file into the selection-ogive surface
+// window: the file's read, its classes as the window's grid shows them
+// (lengths with two decimals, probabilities with five), each read back as the
+// formulas take them, the check of their steps and the retention lengths
+// derived from them. It touches no shared data and no widget, so it runs on a
+// worker thread as well as on the window's; the window then commits the read
+// (CommitPRB) and takes the grid's rows whole.
+#include "analyses/ypr/YRSurfaces.h"
+#include "common/SpreadGridModel.h"
+#include "datafiles/DataReaders.h"
+#include "datafiles/FileStamp.h"
+
+#include <atomic>
+#include <functional>
+
+struct SelectionFileLoad {
+    FileStamp stamp;     // the file's, taken before the read
+    PRBFileRead read;    // Stopped when the load was cancelled
+    SpreadGridRows grid; // rows 1..n: column 1 the length, column 2 the probability, as shown
+    bool classesRise = false; // LengthsRiseByOneStep of the lengths shown
+    RetentionLengths retention;
+};
+
+// Parts of the load done, 0 to kSelectionLoadSteps, for a progress bar.
+inline constexpr int kSelectionLoadSteps = 1000;
+using SelectionLoadProgress = std::function<void(int step)>;
+
+// progress (optional) is called now and then with a growing step; a cancel
+// flag (optional) that turns true stops the load at its next check, and the
+// outcome is then Stopped with nothing else filled.
+SelectionFileLoad LoadSelectionFile(const QString& path, const SelectionLoadProgress& progress = {},
+                                    const std::atomic<bool>* cancel = nullptr);
