@@ -31,9 +31,9 @@
 class QObject;
 
 struct DataFileWriteHooks {
-    std::function<bool(const QString& path, const QObject* writer)> mayWrite;
-    std::function<void(const QString& path, const QObject* writer)> written;
-    std::function<bool(const QString& path, const QObject* writer)> holdsFile;
+    std::function<bool(const QString& path, const QObject* writer)> mayWrite{};
+    std::function<void(const QString& path, const QObject* writer)> written{};
+    std::function<bool(const QString& path, const QObject* writer)> holdsFile{};
 };
 
 // Installs the hooks (replacing any installed before); empty members do nothing.

@@ -334,8 +334,9 @@ TEST_F(OtherReadersTest, ProbabilitiesReadOnAWorkerShowNothingUntilCommittedAsRe
         EXPECT_EQ(ActiveDataHeader.NumClasses, expectedClasses);
         EXPECT_EQ(ActiveDataHeader.ClassInterval, expectedInterval);
         ASSERT_EQ(responder->messages().size(), direct->messages().size());
-        if (!c.reads)
+        if (!c.reads) {
             EXPECT_EQ(responder->lastText(), direct->lastText());
+        }
     }
 }
 
@@ -359,8 +360,9 @@ TEST_F(OtherReadersTest, ProbabilitiesReadTicksWithTheRecordCountAndStopsWhenTol
     for (std::size_t i = 0; i < ticks.size(); ++i) {
         EXPECT_EQ(ticks[i].second, kRecords);
         EXPECT_LE(ticks[i].first, kRecords);
-        if (i > 0)
+        if (i > 0) {
             EXPECT_GT(ticks[i].first, ticks[i - 1].first);
+        }
     }
 
     // Stopped at its first tick after the count, and at the count itself.

@@ -20,7 +20,8 @@ bool framed(QWidget* window)
 {
     if (!window || !QTest::qWaitForWindowExposed(window))
         return false;
-    QTest::qWaitFor([window] { return window->frameGeometry() != window->geometry(); }, 1000);
+    // Some window managers frame without a margin: the wait may end unmet.
+    (void)QTest::qWaitFor([window] { return window->frameGeometry() != window->geometry(); }, 1000);
     QTest::qWait(50); // a move the window manager makes after framing
     return true;
 }
@@ -64,7 +65,7 @@ TEST_F(InteractionTest, HelpWindowsOpenWholeOnTheScreenFromEveryPlace)
         help->move(screen.right() - help->width() / 2, screen.bottom() - help->height() / 2);
         settle();
         main().activateWindow();
-        QTest::qWaitForWindowActive(&main());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&main()));
     }
 
     // Made larger than the screen by the user, it shrinks to lie whole on it with the next F1.

@@ -8,6 +8,7 @@
 #include "common/NumericInput.h"
 #include "common/SpreadGrid.h"
 #include "core/FileDialogService.h"
+#include "core/LongTaskPool.h"
 #include "core/MessageService.h"
 #include "core/ProgramFolder.h"
 #include "datafiles/DataReaders.h"
@@ -298,7 +299,7 @@ void frmYRSelection::startLoad(const QString& path)
         applyLoad(path, watcher->future().takeResult());
     });
     // The worker holds the path, the flag and the progress, nothing of the window.
-    watcher->setFuture(QtConcurrent::run([path, cancel, progress] {
+    watcher->setFuture(QtConcurrent::run(&LongTaskPool(), [path, cancel, progress] {
         return LoadSelectionFile(
             path, [progress](int step) { progress->store(step); }, cancel.get());
     }));
