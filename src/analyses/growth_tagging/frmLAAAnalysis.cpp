@@ -2,6 +2,7 @@
 
 #include "analyses/growth_tagging/BackgroundFit.h"
 #include "analyses/growth_tagging/frmOutLAA.h"
+#include "common/ActionRefusal.h"
 #include "common/AnalysisWindowRegistry.h"
 #include "common/NumericInput.h"
 #include "core/FileDialogService.h"
@@ -382,8 +383,10 @@ void frmLAAAnalysis::drawGraph(bool converted, const LAAFile& data)
 
 void frmLAAAnalysis::printReport()
 {
-    if (!printed_.valid)
+    if (!printed_.valid) {
+        RefuseNothingToPrint();
         return;
+    }
     auto report = MakeLAAReport(printed_.texts, printed_.note);
     report->setSources(printed_.origin);
     PictureArea copy;

@@ -1,6 +1,7 @@
 #include "analyses/vpa_prediction/frmVPA2.h"
 
 #include "analyses/vpa_prediction/VPAPlot.h"
+#include "common/ActionRefusal.h"
 #include "common/AnalysisWindowFrame.h"
 #include "common/AnalysisWindowRegistry.h"
 #include "common/BoxOnShow.h"
@@ -417,8 +418,10 @@ void frmVPA2::saveResults()
 
 void frmVPA2::printReport()
 {
-    if (!hasResults_)
+    if (!hasResults_) {
+        RefuseNothingToPrint();
         return;
+    }
     auto report = std::make_unique<ReportWindow>(QStringLiteral("frmOutVPA1"));
     report->setSources(*sources_);
     report->setHeaderLine(2, QStringLiteral("Length-Structured VPA"));
