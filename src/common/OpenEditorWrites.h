@@ -7,7 +7,8 @@
 // routines of the data-file layer (TemplateFileSave), which call the hooks
 // installed here: before the write the user is asked whether an editor's
 // unsaved changes may be given up (No writes nothing); after it, every editor
-// open on the file reads it again, so that what it shows and saves is the
+// open on the file reads it again (after a deletion it is told so and keeps
+// what it shows, to be saved again), so that what it shows and saves is the
 // file as it now is, and the windows whose results came from the file learn
 // that they no longer belong to it (ResultSources.h). An editor's own save (declared with WritesBy) does not
 // ask that editor nor reload it, but does ask and reload any other editor

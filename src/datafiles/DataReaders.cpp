@@ -40,6 +40,14 @@ void reportFailure(long long records, const QString& message = QString::fromLati
         ShowMessage(message, MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
 }
 
+} // namespace
+
+void TellFileNotFound(const QString& message)
+{
+    ShowMessage(message, MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("File Not Found"));
+}
+
+namespace {
 // Runs a read into temporaries; the caller commits them only when it returns true.
 template <class Read>
 bool guardedRead(Read&& read)
@@ -51,6 +59,10 @@ bool guardedRead(Read&& read)
         return true;
     } catch (const ForeignJournalError& e) {
         reportFailure(0, e.message());
+        return false;
+    } catch (const MissingFileError& e) {
+        ReadError = true;
+        TellFileNotFound(e.message());
         return false;
     } catch (const DatabaseError&) {
     } catch (const FormatError& e) {

@@ -37,3 +37,8 @@ bool ReadFLTHeader(const QString& path, QString& fleetName, QString* error = nul
 // The message every record reader shows on failure.
 inline constexpr const char* kCorruptedFileMessage =
     "The file is corrupted or has the wrong data format. Please check and try again.";
+
+// What a reader or window says of a file that is not there (MissingFileError's
+// message), titled "File Not Found": a file deleted, moved or renamed since it
+// was named is never called corrupted.
+void TellFileNotFound(const QString& message);

@@ -10,6 +10,7 @@
 #include "core/ProgramFolder.h"
 #include "core/SettingsStore.h"
 #include "datafiles/DataReaders.h"
+#include "datafiles/Database.h"
 #include "graphics/GraphDrawing.h"
 #include "graphics/PictureArea.h"
 #include "graphics/PlotOutput.h"
@@ -17,6 +18,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -165,8 +167,11 @@ bool frmLAAAnalysis::LoadLAA(const QString& path)
     LAAFile file;
     const FileStamp stamp(path);
     if (!ReadLAA(path, file)) {
-        ShowMessage(QString::fromLatin1(kCorruptedFileMessage), MsgButtons::OK, MsgIcon::Exclamation,
-                    QStringLiteral("Invalid Data"));
+        if (!QFileInfo(path).isFile())
+            TellFileNotFound(MissingFileError(path).message());
+        else
+            ShowMessage(QString::fromLatin1(kCorruptedFileMessage), MsgButtons::OK, MsgIcon::Exclamation,
+                        QStringLiteral("Invalid Data"));
         return false;
     }
     data_ = std::move(file);
