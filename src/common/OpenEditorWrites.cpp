@@ -50,7 +50,7 @@ bool mayWriteIntoOpenFile(const QString& path, const QObject* writer)
                                             "are lost. Do you want to continue?"));
 }
 
-// The editor keeps what it shows (EditorWindow::FileDeleted), so nothing of
+// The editor keeps what it shows (EditorWindow::FileLost), so nothing of
 // its changes is lost; the user is told so before the file goes.
 bool mayDeleteOpenFile(const QString& path, const QObject* writer)
 {
@@ -85,7 +85,7 @@ void reloadEditorsOf(const QString& path, const QObject* writer)
 // After a deletion: every other editor says so and keeps what it shows.
 void tellEditorsOfDeletion(const QString& path, const QObject* writer)
 {
-    tellEditorsOf(path, writer, [](EditorWindow& editor) { editor.FileDeleted(); });
+    TellEditorsFileLost(path, writer, QStringLiteral("was deleted"));
 }
 
 // An editor saving its own file writes back what it holds: no question of
@@ -112,6 +112,11 @@ std::vector<EditorWindow*> EditorsOpenOn(const QString& path)
             editors.push_back(editor);
     }
     return editors;
+}
+
+void TellEditorsFileLost(const QString& path, const QObject* writer, const QString& happened)
+{
+    tellEditorsOf(path, writer, [&happened](EditorWindow& editor) { editor.FileLost(happened); });
 }
 
 void InstallOpenEditorWriteHooks()

@@ -19,10 +19,16 @@
 #include <vector>
 
 class EditorWindow;
+class QObject;
 
 // The editor windows whose caption names the file at path (whatever the
 // spelling of the path: the same file on disk).
 std::vector<EditorWindow*> EditorsOpenOn(const QString& path);
+
+// After the file at path was deleted or replaced with what no editor reads:
+// the windows whose results came from it know at once, and every editor open
+// on it but writer says what happened ("was deleted") and keeps what it shows.
+void TellEditorsFileLost(const QString& path, const QObject* writer, const QString& happened);
 
 // Installs the hooks into the data-file layer; every editor window calls it
 // when it is created, and installing again changes nothing.

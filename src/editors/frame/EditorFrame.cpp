@@ -744,10 +744,10 @@ bool EditorFrame::saveTo(const QString& path)
     return true;
 }
 
-void EditorFrame::FileDeleted()
+void EditorFrame::FileLost(const QString& happened)
 {
     isSaved_ = false;
-    EditorWindow::FileDeleted();
+    EditorWindow::FileLost(happened);
 }
 
 bool EditorFrame::writeFile(const QString& path, QString* error)
