@@ -178,8 +178,9 @@ TEST_F(FileStampTest, ACommitThatChangesNoStoredValueLeavesResultsCurrent)
             return (i >= 24 && i < 28) || (i >= 92 && i < 100);
         });
         EXPECT_EQ(onlyWriteRecord, c.current);
-        if (std::string(c.name).find("same records") != std::string::npos)
+        if (std::string(c.name).find("same records") != std::string::npos) {
             EXPECT_FALSE(changed.empty()); // the counters did move
+        }
         EXPECT_EQ(stamp.isCurrent(), c.current);
     }
 }

@@ -258,8 +258,9 @@ TEST_F(StoredValuesTest, EveryEditorSavesTheValuesItWasGivenAsStored)
         ASSERT_TRUE(w->SaveFile()) << messages->lastText().toStdString();
         // Nothing is said but what the editor says of every save.
         EXPECT_EQ(messages->messages().size(), c.saidOnSave ? 1u : 0u) << messages->lastText().toStdString();
-        if (c.saidOnSave)
+        if (c.saidOnSave) {
             EXPECT_EQ(messages->lastText(), QLatin1String(c.saidOnSave));
+        }
 
         EXPECT_EQ(FileContents(file, QLatin1String(c.remarksTable)), before);
         Database db(file, Database::Mode::ReadOnly);

@@ -313,8 +313,9 @@ TEST(AxisTicks, RoundTicksGiveLabelsThatDifferAndNameTheirTicks)
             SCOPED_TRACE(testing::Message() << "maximum " << m << " decimals " << decimals);
             ASSERT_FALSE(ticks.empty());
             EXPECT_LE(ticks.size(), 7u);
-            if (m >= 2 * unit)
+            if (m >= 2 * unit) {
                 EXPECT_GE(ticks.size(), 2u);
+            }
             const QString pattern = decimals == 0 ? QStringLiteral("0") : QStringLiteral("0.") + QString(decimals, '0');
             for (std::size_t i = 1; i < ticks.size(); ++i) {
                 EXPECT_NE(FormatNumber(ticks[i], pattern), FormatNumber(ticks[i - 1], pattern));

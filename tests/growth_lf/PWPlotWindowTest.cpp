@@ -495,7 +495,8 @@ TEST_F(PWPlotWindowTest, ASelectionWithoutAFitPrintsNoEstimateWithTheReason)
         }
         EXPECT_EQ(text.contains(QRegularExpression(QStringLiteral("Note:\\s+ERROR!"))), !estimated)
             << text.toStdString();
-        if (!estimated)
+        if (!estimated) {
             EXPECT_TRUE(text.contains(QString::fromLatin1(c.reason))) << text.toStdString();
+        }
     }
 }
