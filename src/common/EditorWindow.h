@@ -43,6 +43,11 @@ public:
     // Reads the file named by the caption again after another window wrote
     // into it; what the window held is replaced.
     virtual bool ReloadFile() { return OpenFile(); }
+    // Another window deleted the file named by the caption, or replaced it
+    // with what no editor reads (an export): the editor says what happened
+    // ("was deleted") and keeps what it shows, now saved in no file, so that
+    // the user may save it again (which writes the file anew) or close it.
+    virtual void FileLost(const QString& happened);
     // True while the window holds edits not yet saved to its file.
     virtual bool HasUnsavedChanges() const { return false; }
     // Asked by the main window before it closes any window, so that Cancel

@@ -7,6 +7,7 @@
 #include "common/SpreadGrid.h"
 #include "core/MessageService.h"
 #include "datafiles/DataReaders.h"
+#include "datafiles/Database.h"
 #include "datafiles/FileHelpers.h"
 #include "datafiles/LFQHeaderFile.h"
 #include "datafiles/LFQRecords.h"
@@ -239,6 +240,9 @@ std::optional<LFQHeader> LoadLFQ(const QString& path, SpreadGrid& grid)
     } catch (const ForeignJournalError& e) {
         // Not the file's fault: the message names what to move away.
         ShowMessage(e.message(), MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
+        return failLoad(grid, false);
+    } catch (const MissingFileError& e) {
+        TellFileNotFound(e.message());
         return failLoad(grid, false);
     } catch (const DatabaseError&) {
     }

@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QThread>
 
+#include <functional>
+
 namespace {
 // Windows exist on the user-interface thread only; a write made elsewhere
 // has no editor to ask or reload.
@@ -18,9 +20,10 @@ bool onWindowThread()
     return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
 }
 
-// True when the write may go ahead: no editor other than the writer holds
-// unsaved changes of the file, or the user agreed to give them up.
-bool mayWriteIntoOpenFile(const QString& path, const QObject* writer)
+// True when the change may go ahead: no editor other than the writer holds
+// unsaved changes of the file, or the user answered Yes to what the change
+// does to them (the text after the file's name).
+bool mayChangeOpenFile(const QString& path, const QObject* writer, const QString& consequence)
 {
     if (!onWindowThread())
         return true;
@@ -29,11 +32,10 @@ bool mayWriteIntoOpenFile(const QString& path, const QObject* writer)
             continue;
         // The question is asked with the ordinary pointer, whatever work is under way.
         QApplication::setOverrideCursor(Qt::ArrowCursor);
-        const MsgResult answer = ShowMessage(
-            QStringLiteral("The file ") + editor->Caption() +
-                QStringLiteral(" is open in an editor that has unsaved changes. Writing into the file reloads the "
-                               "editor from it, and those changes are lost. Do you want to continue?"),
-            MsgButtons::YesNo, MsgIcon::Question, QStringLiteral("File Open in an Editor"));
+        const MsgResult answer =
+            ShowMessage(QStringLiteral("The file ") + editor->Caption() +
+                            QStringLiteral(" is open in an editor that has unsaved changes. ") + consequence,
+                        MsgButtons::YesNo, MsgIcon::Question, QStringLiteral("File Open in an Editor"));
         QApplication::restoreOverrideCursor();
         if (answer != MsgResult::Yes)
             return false;
@@ -41,9 +43,26 @@ bool mayWriteIntoOpenFile(const QString& path, const QObject* writer)
     return true;
 }
 
-// After a write: every editor open on the file but the writer shows it as it
-// is now, and the windows whose results came from the file know at once.
-void reloadEditorsOf(const QString& path, const QObject* writer)
+bool mayWriteIntoOpenFile(const QString& path, const QObject* writer)
+{
+    return mayChangeOpenFile(path, writer,
+                             QStringLiteral("Writing into the file reloads the editor from it, and those changes "
+                                            "are lost. Do you want to continue?"));
+}
+
+// The editor keeps what it shows (EditorWindow::FileLost), so nothing of
+// its changes is lost; the user is told so before the file goes.
+bool mayDeleteOpenFile(const QString& path, const QObject* writer)
+{
+    return mayChangeOpenFile(path, writer,
+                             QStringLiteral("Deleting the file leaves that editor with what it shows, saved in no "
+                                            "file until it is saved again. Do you want to delete the file?"));
+}
+
+// After a change of the file: the windows whose results came from it know at
+// once, then every editor open on it but the writer is told (a window told
+// may close, taking others along: each is held by a guarded pointer).
+void tellEditorsOf(const QString& path, const QObject* writer, const std::function<void(EditorWindow&)>& tell)
 {
     if (!onWindowThread())
         return;
@@ -54,7 +73,19 @@ void reloadEditorsOf(const QString& path, const QObject* writer)
             editors.emplace_back(editor);
     for (const QPointer<EditorWindow>& editor : editors)
         if (editor)
-            editor->ReloadFile();
+            tell(*editor);
+}
+
+// After a write: every other editor shows the file as it is now.
+void reloadEditorsOf(const QString& path, const QObject* writer)
+{
+    tellEditorsOf(path, writer, [](EditorWindow& editor) { editor.ReloadFile(); });
+}
+
+// After a deletion: every other editor says so and keeps what it shows.
+void tellEditorsOfDeletion(const QString& path, const QObject* writer)
+{
+    TellEditorsFileLost(path, writer, QStringLiteral("was deleted"));
 }
 
 // An editor saving its own file writes back what it holds: no question of
@@ -83,10 +114,16 @@ std::vector<EditorWindow*> EditorsOpenOn(const QString& path)
     return editors;
 }
 
+void TellEditorsFileLost(const QString& path, const QObject* writer, const QString& happened)
+{
+    tellEditorsOf(path, writer, [&happened](EditorWindow& editor) { editor.FileLost(happened); });
+}
+
 void InstallOpenEditorWriteHooks()
 {
     static const bool installed = [] {
-        InstallDataFileWriteHooks({mayWriteIntoOpenFile, reloadEditorsOf, writerHoldsFile});
+        InstallDataFileWriteHooks(
+            {mayWriteIntoOpenFile, reloadEditorsOf, writerHoldsFile, mayDeleteOpenFile, tellEditorsOfDeletion});
         return true;
     }();
     (void)installed;

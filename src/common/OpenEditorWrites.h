@@ -7,7 +7,8 @@
 // routines of the data-file layer (TemplateFileSave), which call the hooks
 // installed here: before the write the user is asked whether an editor's
 // unsaved changes may be given up (No writes nothing); after it, every editor
-// open on the file reads it again, so that what it shows and saves is the
+// open on the file reads it again (after a deletion it is told so and keeps
+// what it shows, to be saved again), so that what it shows and saves is the
 // file as it now is, and the windows whose results came from the file learn
 // that they no longer belong to it (ResultSources.h). An editor's own save (declared with WritesBy) does not
 // ask that editor nor reload it, but does ask and reload any other editor
@@ -18,10 +19,16 @@
 #include <vector>
 
 class EditorWindow;
+class QObject;
 
 // The editor windows whose caption names the file at path (whatever the
 // spelling of the path: the same file on disk).
 std::vector<EditorWindow*> EditorsOpenOn(const QString& path);
+
+// After the file at path was deleted or replaced with what no editor reads:
+// the windows whose results came from it know at once, and every editor open
+// on it but writer says what happened ("was deleted") and keeps what it shows.
+void TellEditorsFileLost(const QString& path, const QObject* writer, const QString& happened);
 
 // Installs the hooks into the data-file layer; every editor window calls it
 // when it is created, and installing again changes nothing.

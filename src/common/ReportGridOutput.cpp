@@ -5,6 +5,7 @@
 #include "core/FileDialogService.h"
 #include "core/MessageService.h"
 #include "core/ProgramFolder.h"
+#include "datafiles/WriteHooks.h"
 
 #include <QFileInfo>
 #include <QPainter>
@@ -33,7 +34,8 @@ void ExportReportGrid(SpreadGrid& report, const std::function<bool()>& generate)
         name += QStringLiteral(".tab");
     if (!generate())
         return;
-    if (!report.SaveTabFile(name))
+    QString error;
+    if (!report.SaveTabFile(name, false, &error) && !IsDeclinedWrite(error))
         ShowMessage(QStringLiteral("The report could not be written to ") + name + QStringLiteral("."), MsgButtons::OK,
                     MsgIcon::Exclamation, QStringLiteral("Export Failed"));
 }

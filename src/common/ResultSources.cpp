@@ -45,8 +45,10 @@ QString ReopenWithButtonUpdate()
 
 QString ChangedFileNotice(const QString& path, const QString& update)
 {
-    return QStringLiteral("The file %1 has changed since the results were computed. ")
-               .arg(QDir::toNativeSeparators(path)) +
+    // A file no longer there is told as such: its results cannot be checked against it at all.
+    const QString what = QFileInfo::exists(path) ? QStringLiteral("has changed")
+                                                 : QStringLiteral("was deleted, moved or renamed");
+    return QStringLiteral("The file %1 %2 since the results were computed. ").arg(QDir::toNativeSeparators(path), what) +
            update;
 }
 

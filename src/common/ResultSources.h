@@ -136,7 +136,8 @@ private:
 // Please open it again with "..." and compute them again."
 QString ReopenWithButtonUpdate();
 
-// "The file <path> has changed since the results were computed. " followed by update.
+// "The file <path> has changed since the results were computed. " followed by
+// update; "was deleted, moved or renamed" when nothing is at the path now.
 QString ChangedFileNotice(const QString& path, const QString& update);
 
 // The one message of a refused print: "The results are not printed. " and

@@ -53,7 +53,10 @@ public:
         model_->Sort(col, row, col2, row2, byRows, keys, orders);
     }
     void SwapColRange(int col, int col2, int dest) { model_->SwapColRange(col, col2, dest); }
-    bool SaveTabFile(const QString& path) const { return model_->SaveTabFile(path); }
+    bool SaveTabFile(const QString& path, bool withHeaders = false, QString* error = nullptr) const
+    {
+        return model_->SaveTabFile(path, withHeaders, error);
+    }
 
     // ---- the current cell and block
     int Col() const { return col_; }

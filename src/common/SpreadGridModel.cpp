@@ -1,9 +1,9 @@
 #include "common/SpreadGridModel.h"
 
+#include "common/ExportFile.h"
 #include "common/NumericInput.h"
 
 #include <QBrush>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <numeric>
@@ -533,13 +533,9 @@ QString SpreadGridModel::TabText(bool withHeaders) const
     return out;
 }
 
-bool SpreadGridModel::SaveTabFile(const QString& path, bool withHeaders) const
+bool SpreadGridModel::SaveTabFile(const QString& path, bool withHeaders, QString* error) const
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(TabText(withHeaders).toUtf8());
-    return file.commit();
+    return WriteExportFile(path, TabText(withHeaders).toUtf8(), error);
 }
 
 // ----------------------------------------------------------------- Qt model

@@ -137,7 +137,10 @@ public:
     // row count, columns 1 .. data column count); with headers, row 0 and
     // column 0 as well.
     QString TabText(bool withHeaders = false) const;
-    bool SaveTabFile(const QString& path, bool withHeaders = false) const;
+    // Writes TabText into path through the one export routine (ExportFile.h):
+    // an existing file nobody asked about, or one open in an editor, is asked
+    // about first. false with the reason in error (IsDeclinedWrite after No).
+    bool SaveTabFile(const QString& path, bool withHeaders = false, QString* error = nullptr) const;
 
     // ---- Qt model
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;

@@ -41,12 +41,22 @@ void reportFailure(long long records, const QString& message = QString::fromLati
         ShowMessage(message, MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
 }
 
+} // namespace
+
+void TellFileNotFound(const QString& message)
+{
+    ShowMessage(message, MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("File Not Found"));
+}
+
+namespace {
 // Why a read stopped: records set for a sound file that is only too large,
-// message set for a journal beside the file that is not its own; neither for
-// a file that does not hold what its type promises.
+// message set for a journal beside the file that is not its own or (with
+// notFound) for a file that is not there; neither for a file that does not
+// hold what its type promises.
 struct ReadFailure {
     long long records = 0;
     QString message;
+    bool notFound = false;
 };
 
 // The caller of a read with a tick stopped it.
@@ -54,10 +64,14 @@ struct ReadStopped {};
 
 void reportFailure(const ReadFailure& failure)
 {
-    if (failure.message.isEmpty())
+    if (failure.notFound) {
+        ReadError = true;
+        TellFileNotFound(failure.message);
+    } else if (failure.message.isEmpty()) {
         reportFailure(failure.records);
-    else
+    } else {
         reportFailure(0, failure.message);
+    }
 }
 
 // Runs a read into temporaries, showing nothing; the failure when it failed.
@@ -69,6 +83,8 @@ std::optional<ReadFailure> tryRead(Read&& read)
         return std::nullopt;
     } catch (const ForeignJournalError& e) {
         return ReadFailure{0, e.message()};
+    } catch (const MissingFileError& e) {
+        return ReadFailure{0, e.message(), true};
     } catch (const DatabaseError&) {
         return ReadFailure{};
     } catch (const FormatError& e) {
@@ -322,6 +338,7 @@ PRBFileRead ReadPRBFile(const QString& path, const ReadTick& tick)
         read.outcome = PRBFileRead::Outcome::Failed;
         read.failureRecords = failure->records;
         read.failureMessage = failure->message;
+        read.failureNotFound = failure->notFound;
         read.table = {};
         return read;
     }
@@ -337,7 +354,7 @@ void CommitPRB(const QString& path, PRBFileRead&& read)
 {
     ReadError = false;
     if (read.outcome != PRBFileRead::Outcome::Read) {
-        reportFailure(ReadFailure{read.failureRecords, read.failureMessage});
+        reportFailure(ReadFailure{read.failureRecords, read.failureMessage, read.failureNotFound});
         return;
     }
     HeaderTexts header;

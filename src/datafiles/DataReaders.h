@@ -42,6 +42,7 @@ struct PRBFileRead {
     // of a journal that is not the file's own (else the corrupted-file message).
     long long failureRecords = 0;
     QString failureMessage;
+    bool failureNotFound = false; // the file is not there (failureMessage says so)
 };
 // Called with the records read and the records in the file, every few
 // thousand records; false stops the read.
@@ -62,3 +63,8 @@ bool ReadFLTHeader(const QString& path, QString& fleetName, QString* error = nul
 // The message every record reader shows on failure.
 inline constexpr const char* kCorruptedFileMessage =
     "The file is corrupted or has the wrong data format. Please check and try again.";
+
+// What a reader or window says of a file that is not there (MissingFileError's
+// message), titled "File Not Found": a file deleted, moved or renamed since it
+// was named is never called corrupted.
+void TellFileNotFound(const QString& message);

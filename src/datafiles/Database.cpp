@@ -493,11 +493,16 @@ Database& Database::operator=(Database&& other) noexcept
     return *this;
 }
 
+MissingFileError::MissingFileError(const QString& path)
+    : DatabaseError(QStringLiteral("The file %1 cannot be found. It may have been deleted, moved or renamed.").arg(path))
+{
+}
+
 void Database::open(const QString& path, Mode mode)
 {
     close();
     if (!QFileInfo(path).isFile())
-        throw DatabaseError(QStringLiteral("Could not find file '%1'.").arg(path));
+        throw MissingFileError(path);
     const JournalBeside beside = InspectJournalBeside(path);
     if (beside.state == JournalBeside::State::Foreign)
         throw ForeignJournalError(ForeignJournalMessage(path, beside.journal, QStringLiteral("read")), beside.journal);

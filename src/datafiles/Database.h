@@ -29,6 +29,13 @@ public:
     QString message() const { return QString::fromStdString(what()); }
 };
 
+// No file at the path opened (deleted, moved or renamed since it was named):
+// told as such, never as a damaged file.
+class MissingFileError : public DatabaseError {
+public:
+    explicit MissingFileError(const QString& path);
+};
+
 // "Speciesname" -> "\"Speciesname\"", "F-array" -> "\"F-array\"".
 QString QuoteIdentifier(const QString& name);
 

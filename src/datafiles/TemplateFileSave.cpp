@@ -283,13 +283,17 @@ enum class Writes { NewContent, InPlace, Deletion };
 bool writeInto(const QString& path, QString* error, const std::function<bool()>& write,
                Writes writes = Writes::NewContent)
 {
+    const bool deletion = writes == Writes::Deletion;
     if (writes == Writes::NewContent && !MayReplaceDataFile(path, error))
         return false;
-    if (!MayWriteIntoDataFile(path))
+    if (!(deletion ? MayDeleteDataFile(path) : MayWriteIntoDataFile(path)))
         return fail(error, DeclinedWriteReason());
     if (!write())
         return false;
-    DataFileWritten(path);
+    if (deletion)
+        DataFileDeleted(path);
+    else
+        DataFileWritten(path);
     return true;
 }
 } // namespace

@@ -55,6 +55,24 @@ void DataFileWritten(const QString& path)
         hooks.written(path, currentWriter);
 }
 
+bool MayDeleteDataFile(const QString& path)
+{
+    const DataFileWriteHooks& hooks = installed();
+    if (!hooks.mayDelete)
+        return MayWriteIntoDataFile(path);
+    return WritesResultsIf::allAllow() && hooks.mayDelete(path, currentWriter);
+}
+
+void DataFileDeleted(const QString& path)
+{
+    const DataFileWriteHooks& hooks = installed();
+    if (!hooks.deleted) {
+        DataFileWritten(path);
+        return;
+    }
+    hooks.deleted(path, currentWriter);
+}
+
 bool MayReplaceDataFile(const QString& path, QString* error)
 {
     // Taken whether or not a file is there, so that a consent given for a

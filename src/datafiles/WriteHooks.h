@@ -13,7 +13,11 @@
 //   holds it reads it again;
 // - holdsFile(path, writer): true when writer is the window that holds the
 //   file at path (an editor saving its own file), whose save replaces no
-//   file but its own.
+//   file but its own;
+// - mayDelete(path, writer) and deleted(path, writer): the same as mayWrite
+//   and written for a deletion of the file (empty: mayWrite and written are
+//   called), so that the windows holding it are asked and told of a
+//   deletion, not of a write.
 //
 // A write that puts new content in place of an existing file (all but the
 // updates in place) is asked about first, "The file ... already exists. Do
@@ -34,6 +38,8 @@ struct DataFileWriteHooks {
     std::function<bool(const QString& path, const QObject* writer)> mayWrite{};
     std::function<void(const QString& path, const QObject* writer)> written{};
     std::function<bool(const QString& path, const QObject* writer)> holdsFile{};
+    std::function<bool(const QString& path, const QObject* writer)> mayDelete{};
+    std::function<void(const QString& path, const QObject* writer)> deleted{};
 };
 
 // Installs the hooks (replacing any installed before); empty members do nothing.
@@ -72,12 +78,16 @@ private:
     static bool allAllow();
 
     friend bool MayWriteIntoDataFile(const QString& path);
+    friend bool MayDeleteDataFile(const QString& path);
     friend bool MayReplaceDataFile(const QString& path, QString* error);
 };
 
-// Called by the save routines around a write into path.
+// Called by the save routines around a write into path, and around the
+// deletion of the file at path.
 bool MayWriteIntoDataFile(const QString& path);
 void DataFileWritten(const QString& path);
+bool MayDeleteDataFile(const QString& path);
+void DataFileDeleted(const QString& path);
 // Called by the save routines before a write that replaces the file at path
 // (see above): true when nothing is there, when the user has agreed (the
 // consent is used up either way), when the writer holds the file, or when the

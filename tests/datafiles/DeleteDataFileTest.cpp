@@ -19,11 +19,13 @@ struct RecordedHooks {
     std::vector<QString> asked, told;
     RecordedHooks()
     {
-        InstallDataFileWriteHooks({[this](const QString& path, const QObject*) {
-                                       asked.push_back(path);
-                                       return allow;
-                                   },
-                                   [this](const QString& path, const QObject*) { told.push_back(path); }});
+        DataFileWriteHooks hooks;
+        hooks.mayWrite = [this](const QString& path, const QObject*) {
+            asked.push_back(path);
+            return allow;
+        };
+        hooks.written = [this](const QString& path, const QObject*) { told.push_back(path); };
+        InstallDataFileWriteHooks(std::move(hooks));
     }
     ~RecordedHooks() { InstallDataFileWriteHooks({}); }
 };
@@ -68,4 +70,40 @@ TEST_F(DeleteDataFileTest, AskFirstDeleteThenTellAndRefuseWithoutDeleting)
     EXPECT_TRUE(QFile::exists(other));
     EXPECT_TRUE(QFile::exists(other + "-journal"));
     EXPECT_TRUE(hooks.told.empty());
+}
+
+TEST_F(DeleteDataFileTest, TheDeletionHooksAreAskedAndToldInsteadOfTheWriteHooksWhenInstalled)
+{
+    std::vector<QString> calls;
+    bool allow = false;
+    const auto record = [&calls](const char* what) {
+        return [&calls, what](const QString& path, const QObject*) { calls.push_back(what + (" " + path)); };
+    };
+    DataFileWriteHooks hooks;
+    hooks.mayWrite = [&](const QString& path, const QObject*) {
+        calls.push_back("mayWrite " + path);
+        return true;
+    };
+    hooks.written = record("written");
+    hooks.mayDelete = [&](const QString& path, const QObject*) {
+        calls.push_back("mayDelete " + path);
+        return allow;
+    };
+    hooks.deleted = record("deleted");
+    InstallDataFileWriteHooks(std::move(hooks));
+    const QString file = CopyTemplateTo(QStringLiteral("LFQ"), dir_.path(), QStringLiteral("catch"));
+    QString error;
+    EXPECT_FALSE(DeleteDataFile(file, &error));
+    EXPECT_TRUE(IsDeclinedWrite(error)) << error.toStdString();
+    EXPECT_TRUE(QFile::exists(file));
+    EXPECT_EQ(calls, std::vector<QString>{"mayDelete " + file});
+    calls.clear();
+    allow = true;
+    ASSERT_TRUE(DeleteDataFile(file, &error)) << error.toStdString();
+    EXPECT_EQ(calls, (std::vector<QString>{"mayDelete " + file, "deleted " + file}));
+    // A write still goes through the write hooks.
+    calls.clear();
+    ASSERT_TRUE(CreateEmptyFileFromTemplate(file, QStringLiteral("LFQ"), &error)) << error.toStdString();
+    EXPECT_EQ(calls, (std::vector<QString>{"mayWrite " + file, "written " + file}));
+    InstallDataFileWriteHooks({});
 }

@@ -180,8 +180,8 @@ TEST_F(FileStampTest, ACommitThatChangesNoStoredValueLeavesResultsCurrent)
         EXPECT_EQ(onlyWriteRecord, c.current);
         if (std::string(c.name).find("same records") != std::string::npos) {
             EXPECT_FALSE(changed.empty()); // the counters did move
-        EXPECT_EQ(stamp.isCurrent(), c.current);
         }
+        EXPECT_EQ(stamp.isCurrent(), c.current);
     }
 }
 

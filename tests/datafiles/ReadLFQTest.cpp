@@ -6,6 +6,7 @@
 #include "datafiles/SharedData.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <functional>
 
@@ -146,8 +147,14 @@ TEST_F(ReadLFQTest, DamagedFilesAreRefusedAndLeaveTheModelAsItWas)
         EXPECT_TRUE(ReadError);
         ASSERT_EQ(responder->messages().size(), 1u);
         const MessageRecord& m = responder->messages()[0];
-        EXPECT_EQ(m.text, "The file is corrupted or has the wrong data format. Please check and try again.");
-        EXPECT_EQ(m.title, "Invalid Data");
+        // A file that is not there is told so: it is not damaged.
+        if (!QFileInfo::exists(c.path)) {
+            EXPECT_EQ(m.text, "The file " + c.path + " cannot be found. It may have been deleted, moved or renamed.");
+            EXPECT_EQ(m.title, "File Not Found");
+        } else {
+            EXPECT_EQ(m.text, "The file is corrupted or has the wrong data format. Please check and try again.");
+            EXPECT_EQ(m.title, "Invalid Data");
+        }
         EXPECT_EQ(m.icon, MsgIcon::Exclamation);
         EXPECT_EQ(m.buttons, MsgButtons::OK);
         EXPECT_EQ(ActiveDataHeader.FileName, before.FileName);

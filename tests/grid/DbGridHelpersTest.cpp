@@ -218,11 +218,13 @@ TEST_F(DbGridTest, OfferDeleteEmptyFile)
     };
     std::vector<Call> asked, told;
     bool allow = false;
-    InstallDataFileWriteHooks({[&](const QString& p, const QObject* w) {
-                                   asked.push_back({p, w});
-                                   return allow;
-                               },
-                               [&](const QString& p, const QObject* w) { told.push_back({p, w}); }});
+    DataFileWriteHooks hooks;
+    hooks.mayWrite = [&](const QString& p, const QObject* w) {
+        asked.push_back({p, w});
+        return allow;
+    };
+    hooks.written = [&](const QString& p, const QObject* w) { told.push_back({p, w}); };
+    InstallDataFileWriteHooks(std::move(hooks));
     SpreadGridModel g;
     g.SetMaxCols(2);
     g.SetMaxRows(2);

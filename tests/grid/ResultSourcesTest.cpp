@@ -100,6 +100,8 @@ TEST_F(ResultSourcesTest, TheWindowLearnsOfEveryWayItsFileChangesAndOfNoSaveOfTh
             EXPECT_EQ(changed.at(0).at(0).toString(), file);
             EXPECT_EQ(sources->changedFile(), file);
             EXPECT_EQ(sources->notice()->text(), ChangedFileNotice(file, kUpdate));
+            EXPECT_EQ(sources->notice()->text().contains(QStringLiteral(" was deleted, moved or renamed since ")),
+                      !QFileInfo::exists(file));
             EXPECT_TRUE(sources->notice()->text().contains(QStringLiteral("data%1.xyf").arg(n)));
             EXPECT_TRUE(sources->notice()->text().endsWith(kUpdate));
             // Told once, however often the window checks again.

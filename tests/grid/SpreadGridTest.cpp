@@ -3,6 +3,8 @@
 #include "common/SpreadGrid.h"
 
 #include "common/NumericInput.h"
+#include "core/MessageService.h"
+#include "datafiles/WriteHooks.h"
 
 #include "TestEnvironment.h"
 
@@ -204,6 +206,24 @@ TEST_F(SpreadGridFileTest, SavesTabDelimitedText)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(f.readAll()), "a\t\tc\r\n\tb\t\r\n");
     EXPECT_EQ(g.TabText(true), "\thead\t\t\r\n\ta\t\tc\r\n\t\tb\t\r\n");
+
+    // The file is there now and no dialog asked about it: the user is asked,
+    // and No leaves it as it was.
+    ScopedScriptedResponder messages;
+    g.SetText(1, 1, "changed");
+    messages->queueAnswer(MsgResult::No);
+    QString error;
+    EXPECT_FALSE(g.SaveTabFile(file, false, &error));
+    EXPECT_TRUE(IsDeclinedWrite(error)) << error.toStdString();
+    EXPECT_EQ(messages->lastText(), "The file " + file + " already exists. Do you want to replace it?");
+    f.close();
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(f.readAll()), "a\t\tc\r\n\tb\t\r\n");
+    messages->queueAnswer(MsgResult::Yes);
+    ASSERT_TRUE(g.SaveTabFile(file, false, &error)) << error.toStdString();
+    f.close();
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(f.readAll()), "changed\t\tc\r\n\tb\t\r\n");
 }
 
 TEST(SpreadGrid, ColumnsFitTheirWidestShownTextWithoutMeasuringEveryCell)

@@ -563,8 +563,9 @@ TEST(Munro, KAndCoefficientOfVariationAgreeWithATwoPassComputation)
         const double at = direct(sets[c], m.loo, used).second;
         EXPECT_NEAR(m.k, direct(sets[c], m.loo, used).first, 1e-5);
         for (int j = -20; j <= 20; ++j)
-            if (j != 0 && m.loo + j * 0.01 > m.taggedLmax)
+            if (j != 0 && m.loo + j * 0.01 > m.taggedLmax) {
                 EXPECT_LE(at, direct(sets[c], m.loo + j * 0.01, used).second + 1e-9) << j;
+            }
     }
 }
 

@@ -175,8 +175,9 @@ TEST_F(TempDirTest, ASaveOverAFileWithAJournalBesideItLeavesTheNewFileWhole)
             EXPECT_FALSE(QFile::exists(target + "-wal"));
             EXPECT_EQ(IntegrityCheck(target), "ok");
             try {
-                if (save.title)
+                if (save.title) {
                     EXPECT_EQ(ReadScenario(target).header.title, QString::fromLatin1(save.title));
+                }
                 EXPECT_EQ(Database(target, Database::Mode::ReadOnly)
                               .scalar(QStringLiteral("SELECT count(*) FROM \"Catches\""))
                               .toInt(),

@@ -8,6 +8,8 @@
 #include "core/FileDialogService.h"
 #include "core/MessageService.h"
 #include "core/SettingsStore.h"
+#include "datafiles/DataReaders.h"
+#include "datafiles/SharedData.h"
 #include "editors/lf/RegisterLfEditors.h"
 #include "editors/lf/frmLFQSub.h"
 #include "shell/frmMain.h"
@@ -80,6 +82,57 @@ TEST_F(LfqEditorTest, ReportHoldsTheHeaderTheDatesAndTheMatrix)
 
     // Printed to a PDF file.
     EXPECT_GT(ExpectPrintedAsPdf(w, path("report.pdf"), "Tanvo II: Grouped Length Frequencies"), 500);
+}
+
+TEST_F(LfqEditorTest, AnExportOntoAFileOpenInAnotherEditorAsksFirstAndThatEditorKeepsWhatItShows)
+{
+    const QString file = saveFile({"1/3/2001"}, {{"4", "7", "2"}}, QStringLiteral("open"));
+    delete editors_.back().data(); // the editor that wrote it
+    ScopedScriptedResponder responder;
+    frmLFQ& open = openEditor(file);
+    open.show();
+    frmLFQ& exporting = newEditor(QStringLiteral("exporting"));
+    typeLayout(exporting, "Sardinella", "10.5", "1");
+    addSample(exporting, "3/1/1999", {"3"});
+    exporting.show();
+    const QByteArray before = bytes(file);
+    const QString question = "The file " + file +
+                             " is open in an editor. The export replaces it, and the editor keeps what it shows, "
+                             "saved in no file until it is saved again. Do you want to replace the file?";
+
+    // Chosen in the export's save dialog (which asked only whether to replace
+    // a file): the editor's question comes first, and No writes nothing.
+    ScopedScriptedFileDialog dialog;
+    dialog->queuePath(file);
+    responder->clear();
+    responder->queueAnswer(MsgResult::No);
+    exporting.Export();
+    ASSERT_EQ(responder->messages().size(), 1u);
+    EXPECT_EQ(responder->lastText(), question);
+    EXPECT_EQ(bytes(file), before);
+    EXPECT_FALSE(open.HasUnsavedChanges());
+
+    // Yes: the export is written, and the editor says its file was replaced
+    // and keeps what it shows, unsaved.
+    dialog->queuePath(file);
+    responder->clear();
+    responder->queueAnswer(MsgResult::Yes);
+    exporting.Export();
+    QStringList texts;
+    for (const MessageRecord& m : responder->messages())
+        texts << m.text;
+    EXPECT_EQ(texts.join(QLatin1Char('\n')).toStdString(),
+              (question + "\nThe file " + file +
+               " was replaced by an export. This editor keeps what it shows; save it to write the file again.")
+                  .toStdString());
+    EXPECT_TRUE(bytes(file).startsWith("Tanvo II: Orv-Tessik Stock Assessment Tools\t"));
+    EXPECT_EQ(open.grdData()->Text(1, 2), "7");
+    EXPECT_TRUE(open.HasUnsavedChanges());
+    responder->clear();
+    ASSERT_TRUE(open.SaveFile()) << responder->lastText().toStdString();
+    ReadLFQ(file);
+    ASSERT_FALSE(ReadError);
+    EXPECT_EQ(LFFrequencies(1, 2), 7.0);
 }
 
 TEST_F(LfqEditorTest, ThePrintoutOfTwelveSamplesStandsAloneWithItsTableAcrossThePage)

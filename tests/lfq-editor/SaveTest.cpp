@@ -12,6 +12,7 @@
 #include "editors/lf/frmLFQSub.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -359,6 +360,87 @@ TEST_F(LfqEditorTest, SavingAnEmptyGridOffersToDeleteTheFile)
             EXPECT_EQ(responder->messages().size(), 2u);
         }
     }
+}
+
+TEST_F(LfqEditorTest, AFileDeletedByAnotherEditorIsToldAsDeletedAndItsEditorKeepsWhatItShows)
+{
+    // The other editor open on the file, with and without changes of its own.
+    for (const bool changed : {true, false}) {
+        SCOPED_TRACE(changed ? "the other editor has unsaved changes" : "the other editor has none");
+        const QString file =
+            saveFile({"1/3/2001"}, {{"4", "7", "2"}}, changed ? QStringLiteral("changed") : QStringLiteral("same"));
+        delete editors_.back().data(); // the editor that wrote it
+        ScopedScriptedResponder responder;
+        frmLFQ& other = openEditor(file);
+        frmLFQ& deleting = openEditor(file);
+        other.show();
+        deleting.show();
+        if (changed) {
+            ASSERT_TRUE(typeCell(other, 1, 2, "9"));
+        }
+        ASSERT_EQ(other.HasUnsavedChanges(), changed);
+        const QString shown = other.grdData()->Text(1, 2);
+
+        // The deleting editor's only sample goes; its save offers to delete the file.
+        responder->queueAnswer(MsgResult::Yes); // delete the sample
+        deleting.DeleteCol(1);
+        responder->clear();
+        responder->queueAnswer(MsgResult::Yes); // delete the file
+        if (changed)
+            responder->queueAnswer(MsgResult::Yes); // the other editor's question
+        EXPECT_FALSE(deleting.SaveFile());
+        EXPECT_FALSE(QFile::exists(file));
+
+        QStringList texts;
+        for (const MessageRecord& m : responder->messages())
+            texts << m.text;
+        QStringList expected{QStringLiteral("The grid is empty. Do you wish to delete this file?")};
+        if (changed) {
+            expected << "The file " + file +
+                            " is open in an editor that has unsaved changes. Deleting the file leaves that editor "
+                            "with what it shows, saved in no file until it is saved again. Do you want to delete "
+                            "the file?";
+        }
+        expected << "The file " + file +
+                        " was deleted. This editor keeps what it shows; save it to write the file again."
+                 << "File " + file + " deleted.";
+        EXPECT_EQ(texts.join(QLatin1Char('\n')).toStdString(), expected.join(QLatin1Char('\n')).toStdString());
+
+        // The other editor shows what it showed, unsaved; its save writes the
+        // file again (the deleting editor has closed and gone).
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(other.isVisible());
+        EXPECT_EQ(other.grdData()->Text(1, 2), shown);
+        EXPECT_TRUE(other.HasUnsavedChanges());
+        responder->clear();
+        ASSERT_TRUE(other.SaveFile()) << responder->lastText().toStdString();
+        for (const MessageRecord& m : responder->messages())
+            ADD_FAILURE() << m.title.toStdString() << ": " << m.text.toStdString();
+        ReadLFQ(file);
+        ASSERT_FALSE(ReadError);
+        EXPECT_EQ(LFFrequencies(1, 2), changed ? 9.0 : 7.0);
+        other.close();
+    }
+}
+
+TEST_F(LfqEditorTest, AFileGoneFromDiskIsToldAsNotFoundNeverAsCorrupted)
+{
+    // Renamed by another program while its editor was open, then opened again
+    // under its old name (a reload reads it the same way).
+    const QString file = saveFile({"1/3/2001"}, {{"4", "7", "2"}});
+    ASSERT_TRUE(QFile::rename(file, file + ".moved"));
+    ScopedScriptedResponder responder;
+    openEditor(file, false);
+    ASSERT_EQ(responder->messages().size(), 1u);
+    EXPECT_EQ(responder->lastText(),
+              "The file " + file + " cannot be found. It may have been deleted, moved or renamed.");
+    EXPECT_EQ(responder->messages()[0].title, QStringLiteral("File Not Found"));
+    // The analyses' reader says the same.
+    responder->clear();
+    ReadLFQ(file);
+    EXPECT_TRUE(ReadError);
+    EXPECT_EQ(responder->lastText(),
+              "The file " + file + " cannot be found. It may have been deleted, moved or renamed.");
 }
 
 TEST_F(LfqEditorTest, AFileOfManyClassesOpensWithAllItsRows)

@@ -703,6 +703,84 @@ TEST_F(NormsepWindowTest, ThePrintoutNamesTheSampleItsGroupsCameFrom)
     EXPECT_TRUE(text.contains(FormatNumber(firstMean, "0.00")));
 }
 
+TEST_F(NormsepWindowTest, AfterAComputeThatGivesNoFitNothingOfTheEarlierFitIsSavedOrPrinted)
+{
+    // Start values that the fit refuses (means that fall) and start values
+    // that are refused before any fit (a mean left out), each after a fit
+    // that was saved.
+    struct Case {
+        const char* what;
+        int row;
+        const char* typed;
+        const char* message;
+    } cases[] = {{"means that fall", 2, "15", kMixtureUnusableMeansMessage},
+                 {"a start mean left out", 1, "", kMissingStartMeanMessage}};
+    auto w = open();
+    ASSERT_NO_FATAL_FAILURE(activateAndFitTwoGroups(*w));
+    messages->queueAnswer(MsgResult::Yes); // create the file
+    messages->queueAnswer(MsgResult::No);  // stay on the sample
+    click(*w, frmNORMSEP_Simplex::kSave);
+    ASSERT_TRUE(QFileInfo::exists(msd)) << messages->lastText().toStdString();
+    SpreadGridModel& grid = *w->spdNORMSEP;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        click(*w, frmNORMSEP_Simplex::kRedo);
+        ASSERT_NO_FATAL_FAILURE(activateAndFitTwoGroups(*w));
+        const QString fittedMean = FormatNumber(ConvertTextToDouble(grid.Text(kMeanCol, 1)), "0.00");
+        QFile stored(msd);
+        ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+        const QByteArray before = stored.readAll();
+        stored.close();
+
+        type(*w, kApproxMeanCol, c.row, c.typed);
+        messages->clear();
+        click(*w, frmNORMSEP_Simplex::kCompute);
+        EXPECT_EQ(messages->lastText(), c.message);
+        // The earlier fit's means and indices are gone, with its curves; the
+        // start values stay for the next Compute.
+        for (int r = 1; r <= 2; ++r) {
+            EXPECT_EQ(grid.Text(kMeanCol, r), "") << r;
+            EXPECT_EQ(grid.Text(kSICol, r), "") << r;
+        }
+        EXPECT_EQ(grid.Text(kApproxMeanCol, 3 - c.row), c.row == 2 ? "19" : "35");
+
+        // Save refuses, saying why, and leaves the file as it was.
+        messages->clear();
+        click(*w, frmNORMSEP_Simplex::kSave);
+        ASSERT_EQ(messages->messages().size(), 1u);
+        EXPECT_EQ(messages->lastText(), "There are no groups of this sample to save: the last Compute gave no fit. "
+                                        "Please compute them first.");
+        ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+        EXPECT_EQ(stored.readAll(), before);
+        stored.close();
+
+        // The printout says there is no fit, and why, and gives no group.
+        if (CanReadPdfText()) {
+            ScopedScriptedPrintDialog printer;
+            const QString pdf = path("nofit.pdf");
+            printer->queuePrint(pdf);
+            click(*w, frmNORMSEP_Simplex::kPrint);
+            const QString text = ReadPdfText(pdf).simplified();
+            EXPECT_TRUE(text.contains("none: no fit")) << text.toStdString();
+            EXPECT_TRUE(text.contains("Note: " + QString::fromLatin1(c.message).simplified().left(40)))
+                << text.toStdString();
+            EXPECT_FALSE(text.contains(fittedMean)) << text.toStdString();
+        }
+
+        // A new fit is saved again.
+        type(*w, kApproxMeanCol, 1, "19");
+        type(*w, kApproxMeanCol, 2, "35");
+        click(*w, frmNORMSEP_Simplex::kCompute);
+        ASSERT_TRUE(w->analysis().result() && w->analysis().result()->fitted);
+        messages->clear();
+        messages->queueAnswer(MsgResult::No);
+        click(*w, frmNORMSEP_Simplex::kSave);
+        EXPECT_TRUE(messages->lastText().startsWith("Parameters for sample ")) << messages->lastText().toStdString();
+    }
+    if (!CanReadPdfText())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is needed to read the printout back";
+}
+
 TEST_F(NormsepWindowTest, AnUnreadableFileKeepsTheWindowOnItsFile)
 {
     auto w = open();

@@ -303,6 +303,30 @@ TEST_F(VPA2WindowTest, ComputeFillsTheGridAndSaveWritesTheSpeciesTable)
     EXPECT_EQ(Bytes(path("lca.pdf")).left(4), "%PDF");
 }
 
+TEST_F(VPA2WindowTest, AComputeThatGivesNoResultsLeavesNothingOfTheEarlierOnesToPrintOrSave)
+{
+    // Refused before the computation (an M left out) and by it (no sample).
+    const std::vector<std::pair<const char*, std::function<void()>>> failures = {
+        {"an M left out", [this] { w->txtParam[3]->clear(); }},
+        {"no sample chosen", [this] { w->lstVPA2->clearSelection(); }},
+    };
+    for (const auto& [what, fail] : failures) {
+        SCOPED_TRACE(what);
+        w->lstVPA2->selectAll();
+        parameters();
+        click(frmVPA2::kCompute);
+        ASSERT_TRUE(w->hasResults()) << messages->lastText().toStdString();
+        ASSERT_TRUE(w->cmdVPA2[frmVPA2::kPrint]->isEnabled());
+        fail();
+        messages->clear();
+        click(frmVPA2::kCompute);
+        EXPECT_EQ(messages->messages().size(), 1u);
+        EXPECT_FALSE(w->hasResults());
+        EXPECT_FALSE(w->cmdVPA2[frmVPA2::kPrint]->isEnabled());
+        EXPECT_FALSE(w->cmdVPA2[frmVPA2::kSave]->isEnabled());
+    }
+}
+
 TEST_F(VPA2WindowTest, GraphClicksSetTerminalFAndPlusGroups)
 {
     // Modify mode before any graph: the click is ignored.

@@ -357,6 +357,33 @@ TEST_F(YRWindowTest, KnifeCurvesFirstActivationAndTheLcLooBox)
     EXPECT_TRUE(guard.isNull() || !guard->isVisible());
 }
 
+TEST_F(YRWindowTest, CurvesPrintedBeforeAnyDrawingSayThereIsNothingToPrint)
+{
+    // Windows not yet activated from a surface window: nothing drawn.
+    frm2DYRKnife knife(nullptr);
+    frm2DYRSelection selection(nullptr);
+    for (YRCurvesWindow* curves : {static_cast<YRCurvesWindow*>(&knife), static_cast<YRCurvesWindow*>(&selection)}) {
+        SCOPED_TRACE(curves->objectName().toStdString());
+        // The first box holds a value that leaves the slider where it is, so
+        // that leaving it for the button draws nothing.
+        curves->txt2DYRKnife[0]->setText(QStringLiteral("0.001"));
+        Activate(curves);
+        ASSERT_EQ(curves->drawCount(), 0);
+        messages_->clear();
+        const QString pdf = path(curves->objectName() + QStringLiteral(".pdf"));
+        printer_->queuePrint(pdf);
+        Click(curves->cmd2DYRKnife[YRCurvesWindow::kPrint]);
+        EXPECT_EQ(curves->drawCount(), 0);
+        ASSERT_EQ(messages_->messages().size(), 1u);
+        const MessageRecord& m = messages_->messages().front();
+        EXPECT_EQ(m.text, QStringLiteral("There is no result to print. Please compute it first."));
+        EXPECT_EQ(m.title, QStringLiteral("Invalid Action"));
+        EXPECT_EQ(m.icon, MsgIcon::Exclamation);
+        EXPECT_FALSE(QFileInfo::exists(pdf));
+        curves->close();
+    }
+}
+
 TEST_F(YRWindowTest, Knife2DAnalysisRefusesAnMKNotAboveZero)
 {
     frmYRKnife w;

@@ -1,14 +1,15 @@
 #include "analyses/growth_lf/ElefanOutput.h"
 
+#include "common/ExportFile.h"
 #include "common/SpreadGrid.h"
 #include "core/FileDialogService.h"
 #include "core/MessageService.h"
+#include "datafiles/WriteHooks.h"
 #include "graphics/PictureArea.h"
 #include "graphics/PlotOutput.h"
 
 #include <QPainter>
 #include <QPrinter>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -43,8 +44,10 @@ void SaveSurfaceTable(const std::vector<QStringList>& cells)
         GetSaveFileName(QStringLiteral("Save table..."), QStringLiteral("Tab Delimited File (*.tab);;All files (*.*)"));
     if (fileName.isEmpty())
         return;
-    if (!WriteTextFile(fileName, SurfaceReportText(cells))) {
-        ReportNotSaved(QStringLiteral("The response surface table"), fileName);
+    QString error;
+    if (!WriteExportFile(fileName, SurfaceReportText(cells).toUtf8(), &error)) {
+        if (!IsDeclinedWrite(error))
+            ReportNotSaved(QStringLiteral("The response surface table"), fileName);
         return;
     }
     ShowMessage(QStringLiteral("The response surface table was saved in ") + fileName + QStringLiteral("."),
@@ -135,19 +138,6 @@ bool PrintSurfaceReport(QPrinter& printer, const std::vector<QStringList>& cells
         }
     }
     return painter.end();
-}
-
-bool WriteTextFile(const QString& path, const QString& text)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = text.toUtf8();
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
 }
 
 void FillSurfaceReportGrid(SpreadGrid& grid, const std::vector<QStringList>& cells)

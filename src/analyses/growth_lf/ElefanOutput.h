@@ -49,6 +49,3 @@ bool PrintSurfaceReport(QPrinter& printer, const std::vector<QStringList>& cells
 
 // Fills the report grid (22 columns by 35 rows) with the surface table.
 void FillSurfaceReportGrid(SpreadGrid& grid, const std::vector<QStringList>& cells);
-
-// Writes the text to the file whole or not at all; false when it could not be written.
-bool WriteTextFile(const QString& path, const QString& text);

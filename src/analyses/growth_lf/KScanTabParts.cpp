@@ -3,7 +3,6 @@
 #include "analyses/growth_lf/ElefanKScanPlot.h"
 #include "common/NumericInput.h"
 #include "common/SpreadGrid.h"
-#include "core/MessageService.h"
 #include "core/SettingsStore.h"
 #include "datafiles/SharedData.h"
 #include "graphics/PictureArea.h"
@@ -24,11 +23,6 @@ void AddCaptionRow(QGridLayout* grid, int row, const QString& caption, QWidget* 
 {
     grid->addWidget(new QLabel(caption), row, 0);
     grid->addWidget(field, row, 1);
-}
-
-void RefuseAction(const QString& text)
-{
-    ShowMessage(text, MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Action"));
 }
 
 // ---- the grouped file

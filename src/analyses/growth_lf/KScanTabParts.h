@@ -8,6 +8,7 @@
 #include "analyses/growth_lf/ElefanRunControl.h"
 #include "core/LongTaskPool.h"
 #include "analyses/growth_lf/ElefanScan.h"
+#include "common/ActionRefusal.h"
 
 #include <QFuture>
 #include <QMetaObject>
@@ -35,8 +36,6 @@ class SpreadGrid;
 
 // Adds a caption in column 0 and its field in column 1 of a row.
 void AddCaptionRow(QGridLayout* grid, int row, const QString& caption, QWidget* field);
-// Refuses a button press with an "Invalid Action" message.
-void RefuseAction(const QString& text);
 
 // ---- the grouped file
 

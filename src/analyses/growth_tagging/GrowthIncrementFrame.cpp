@@ -3,6 +3,7 @@
 #include "analyses/growth_tagging/BackgroundFit.h"
 #include "analyses/growth_tagging/GrowthPlots.h"
 #include "analyses/growth_tagging/MunroFabens.h"
+#include "common/ActionRefusal.h"
 #include "common/NumericInput.h"
 #include "core/FileDialogService.h"
 #include "core/MessageService.h"
@@ -689,8 +690,10 @@ void GrowthIncrementFrame::applyFabens(const GrowthRunOutcome& o)
 
 void GrowthIncrementFrame::printReport()
 {
-    if (!printable_)
+    if (!printable_) {
+        RefuseNothingToPrint();
         return;
+    }
     auto report = MakeGullandReport(QString::fromUtf8(TextsOf(method_).report), printed_);
     report->setSources(printedOrigin_);
     PictureArea copy;

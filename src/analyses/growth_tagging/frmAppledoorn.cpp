@@ -3,6 +3,7 @@
 #include "analyses/growth_tagging/BackgroundFit.h"
 #include "analyses/growth_tagging/GrowthPlots.h"
 #include "analyses/growth_tagging/frmOutApple.h"
+#include "common/ActionRefusal.h"
 #include "common/AnalysisWindowRegistry.h"
 #include "common/NumericInput.h"
 #include "core/FileDialogService.h"
@@ -337,8 +338,10 @@ void frmAppledoorn::applyFit(const AppeldoornOutcome& o, const AppeldoornBounds&
 
 void frmAppledoorn::printReport()
 {
-    if (!printed_.valid)
+    if (!printed_.valid) {
+        RefuseNothingToPrint();
         return;
+    }
     auto report = MakeAppleReport(printed_.file, printed_.species, printed_.other, printed_.n, printed_.unit,
                                   printed_.estimates, printed_.se, printed_.note);
     report->setSources(printed_.origin);

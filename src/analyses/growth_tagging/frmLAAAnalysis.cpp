@@ -2,6 +2,7 @@
 
 #include "analyses/growth_tagging/BackgroundFit.h"
 #include "analyses/growth_tagging/frmOutLAA.h"
+#include "common/ActionRefusal.h"
 #include "common/AnalysisWindowRegistry.h"
 #include "common/NumericInput.h"
 #include "core/FileDialogService.h"
@@ -9,6 +10,7 @@
 #include "core/ProgramFolder.h"
 #include "core/SettingsStore.h"
 #include "datafiles/DataReaders.h"
+#include "datafiles/Database.h"
 #include "graphics/GraphDrawing.h"
 #include "graphics/PictureArea.h"
 #include "graphics/PlotOutput.h"
@@ -16,6 +18,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -164,8 +167,11 @@ bool frmLAAAnalysis::LoadLAA(const QString& path)
     LAAFile file;
     const FileStamp stamp(path);
     if (!ReadLAA(path, file)) {
-        ShowMessage(QString::fromLatin1(kCorruptedFileMessage), MsgButtons::OK, MsgIcon::Exclamation,
-                    QStringLiteral("Invalid Data"));
+        if (!QFileInfo(path).isFile())
+            TellFileNotFound(MissingFileError(path).message());
+        else
+            ShowMessage(QString::fromLatin1(kCorruptedFileMessage), MsgButtons::OK, MsgIcon::Exclamation,
+                        QStringLiteral("Invalid Data"));
         return false;
     }
     data_ = std::move(file);
@@ -382,8 +388,10 @@ void frmLAAAnalysis::drawGraph(bool converted, const LAAFile& data)
 
 void frmLAAAnalysis::printReport()
 {
-    if (!printed_.valid)
+    if (!printed_.valid) {
+        RefuseNothingToPrint();
         return;
+    }
     auto report = MakeLAAReport(printed_.texts, printed_.note);
     report->setSources(printed_.origin);
     PictureArea copy;

@@ -27,7 +27,8 @@ void FillGeneralBoxes(const std::array<QLineEdit*, 6>& boxes, const QString& pat
 
 std::unique_ptr<ReportWindow> MakeSeparationReport(const QString& windowName, const QString& heading,
                                                    const std::optional<LFQFileCopy>& file, int sample,
-                                                   const SpreadGridModel& grid, bool positiveMeansOnly)
+                                                   const SpreadGridModel& grid, bool positiveMeansOnly,
+                                                   const QString& noFitReason)
 {
     const LFQHeader header = file ? file->header : LFQHeader();
     auto report = std::make_unique<ReportWindow>(windowName);
@@ -45,6 +46,12 @@ std::unique_ptr<ReportWindow> MakeSeparationReport(const QString& windowName, co
         sampleText = SampleListItem(sample, date.year, date.month, date.day);
     }
     report->addValue(QStringLiteral("Sample:"), sampleText);
+    if (!noFitReason.isEmpty()) {
+        // What the grid still holds are start values, not a result.
+        report->addValue(QStringLiteral("Group"), QStringLiteral("none: no fit"));
+        report->addNote(noFitReason);
+        return report;
+    }
     const int rows = grid.DataRowCnt();
     if (rows > 0)
         report->addValue(QStringLiteral("Group"), QStringLiteral("Mean\ts.d.\tPopulation\tS.I."));

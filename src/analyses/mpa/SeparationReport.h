@@ -22,6 +22,9 @@ void FillGeneralBoxes(const std::array<QLineEdit*, 6>& boxes, const QString& pat
 // names it) and one line per group of the grid (every group); with
 // positiveMeansOnly a group whose mean is not above 0 prints as an empty line,
 // else one whose mean is empty. No file: the file's lines and the sample empty.
+// With noFitReason (the last Compute of the sample gave no fit), no group is printed:
+// the groups line says there is none and the reason follows as a note.
 std::unique_ptr<ReportWindow> MakeSeparationReport(const QString& windowName, const QString& heading,
                                                    const std::optional<LFQFileCopy>& file, int sample,
-                                                   const SpreadGridModel& grid, bool positiveMeansOnly);
+                                                   const SpreadGridModel& grid, bool positiveMeansOnly,
+                                                   const QString& noFitReason = QString());

@@ -127,8 +127,11 @@ void frmNORMSEP_Simplex::buildControls()
     });
     // A value typed into the last row opens a further row, so that any number
     // of components can be given.
-    connect(spdNORMSEP->model(), &SpreadGridModel::cellChanged, this, [this](int, int row) {
+    connect(spdNORMSEP->model(), &SpreadGridModel::cellChanged, this, [this](int col, int row) {
         SpreadGridModel& grid = *spdNORMSEP;
+        // A computed mean typed in is a group the user gives, to be saved as typed.
+        if (col == kMeanCol)
+            noFitReason_.clear();
         if (row == grid.MaxRows() && grid.DataRowCnt() == row) {
             grid.SetMaxRows(row + 1);
             FormatResultGrid(*spdNORMSEP, spec_);
@@ -170,6 +173,7 @@ void frmNORMSEP_Simplex::LoadSample()
         return;
     ResetResultGrid(*spdNORMSEP, spec_);
     lastFit_.reset();
+    noFitReason_.clear();
     picNORMSEP->clear();
     const int n = sampleNumber();
     analysis_.LoadSample(file_->sample(n));
@@ -218,6 +222,11 @@ void frmNORMSEP_Simplex::Compute()
     QString message;
     const std::optional<NormsepStart> start = GatherStartEstimates(*spdNORMSEP, &message, lastFit_ ? &*lastFit_ : nullptr);
     if (!start) {
+        // Computed means of earlier start values stay no longer beside start values that give none.
+        if (spdNORMSEP->DataRowCnt() > 0) {
+            noFitReason_ = message;
+            clearEarlierFit();
+        }
         ShowMessage(message, MsgButtons::OK, MsgIcon::None, QCoreApplication::applicationName());
         return;
     }
@@ -268,14 +277,33 @@ void frmNORMSEP_Simplex::applyFit(const MixtureFitResult& result)
 {
     analysis_.SetResult(result);
     if (!result.fitted) {
+        QStringList reasons;
         for (const std::string& m : result.messages)
-            ShowMessage(QString::fromStdString(m), MsgButtons::OK, MsgIcon::Exclamation,
-                        QCoreApplication::applicationName());
+            reasons << QString::fromStdString(m);
+        // Nothing of an earlier fit stays on show, to be saved or printed as
+        // the result of the start values the grid holds now.
+        noFitReason_ = reasons.isEmpty() ? QString::fromLatin1(kMixtureFitFailedMessage) : reasons.join(QLatin1Char(' '));
+        clearEarlierFit();
+        for (const QString& m : reasons)
+            ShowMessage(m, MsgButtons::OK, MsgIcon::Exclamation, QCoreApplication::applicationName());
         return;
     }
+    noFitReason_.clear();
     WriteNORMSEPResults(*spdNORMSEP, spec_, result.components);
     lastFit_ = TraceFit(*spdNORMSEP);
     plotComponents();
+}
+
+void frmNORMSEP_Simplex::clearEarlierFit()
+{
+    SpreadGridModel& grid = *spdNORMSEP;
+    const int rows = grid.MaxRows();
+    // The start means, s.d.s and numbers stay for the next Compute.
+    for (int col : {kMeanCol, kSICol})
+        grid.ClearRange(col, 1, col, rows, true);
+    picNORMSEP->clear();
+    if (analysis_.sample().NumClasses > 0)
+        DrawHistogram(*picNORMSEP, histFrame_, analysis_.sample());
 }
 
 void frmNORMSEP_Simplex::WaitForComputation()
@@ -289,6 +317,12 @@ bool frmNORMSEP_Simplex::SaveMSD()
 {
     if (!file_)
         return false;
+    if (!noFitReason_.isEmpty()) {
+        ShowMessage(QStringLiteral("There are no groups of this sample to save: the last Compute gave no fit. "
+                                   "Please compute them first."),
+                    MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Action"));
+        return false;
+    }
     MSDHeader header = MakeMSDHeader(file_->header);
     header.MeasurementType = QVariant();
     header.Remarks += QStringLiteral("; Data computed from length frequencies");
@@ -322,6 +356,7 @@ void frmNORMSEP_Simplex::cmdNORMSEP_Click(int index)
     case kRedo:
         ResetResultGrid(*spdNORMSEP, spec_);
         lastFit_.reset();
+        noFitReason_.clear();
         picNORMSEP->clear();
         if (analysis_.sample().NumClasses > 0)
             DrawHistogram(*picNORMSEP, histFrame_, analysis_.sample());
@@ -336,7 +371,7 @@ void frmNORMSEP_Simplex::printReport()
     auto report =
         MakeSeparationReport(QStringLiteral("frmOutNORMSEP_Simplex"),
                              QStringLiteral("Separation of Normal Distributions Using NORMSEP (Simplex algorithm)"),
-                             file_, sampleNumber(), *spdNORMSEP, false);
+                             file_, sampleNumber(), *spdNORMSEP, false, noFitReason_);
     report->setSources(*sources_);
     OutputPlot(*picNORMSEP, std::move(report));
 }

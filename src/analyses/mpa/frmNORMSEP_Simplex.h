@@ -77,6 +77,15 @@ private:
     // The grid as the last fit (or the stored groups) left it; none after the
     // grid was cleared.
     std::optional<NormsepFitTrace> lastFit_;
+    // Why the last Compute of the shown sample gave no components (its fit
+    // failed, or its start values were refused); empty after a
+    // fit, a sample loaded, Redo, or a computed mean typed in. While set,
+    // the grid holds start values only: Save refuses and the report prints
+    // no group.
+    QString noFitReason_;
+    // After a failed fit: the computed means and separation indices of an
+    // earlier fit go, and the histogram is drawn without its curves.
+    void clearEarlierFit();
     int sampleNumber() const { return cmbNORMSEP ? cmbNORMSEP->currentIndex() + 1 : 0; }
 
     std::optional<LFQFileCopy> file_;

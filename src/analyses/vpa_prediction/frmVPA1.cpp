@@ -1,6 +1,7 @@
 #include "analyses/vpa_prediction/frmVPA1.h"
 
 #include "analyses/vpa_prediction/VPAPlot.h"
+#include "common/ActionRefusal.h"
 #include "common/AnalysisWindowFrame.h"
 #include "common/AnalysisWindowRegistry.h"
 #include "common/BoxOnShow.h"
@@ -273,8 +274,10 @@ void frmVPA1::openFile()
 
 void frmVPA1::printReport()
 {
-    if (!hasResults_ || !resultsForLoadedFile_)
+    if (!hasResults_ || !resultsForLoadedFile_) {
+        RefuseNothingToPrint();
         return;
+    }
     auto report = std::make_unique<ReportWindow>(QStringLiteral("frmOutVPA1"));
     report->setSources(*sources_);
     report->setHeaderLine(2, QStringLiteral("Age-Structured VPA"));

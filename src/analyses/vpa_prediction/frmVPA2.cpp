@@ -1,6 +1,7 @@
 #include "analyses/vpa_prediction/frmVPA2.h"
 
 #include "analyses/vpa_prediction/VPAPlot.h"
+#include "common/ActionRefusal.h"
 #include "common/AnalysisWindowFrame.h"
 #include "common/AnalysisWindowRegistry.h"
 #include "common/BoxOnShow.h"
@@ -175,6 +176,12 @@ bool frmVPA2::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+void frmVPA2::dropResults()
+{
+    hasResults_ = false;
+    updateButtons();
+}
+
 void frmVPA2::updateButtons()
 {
     cmdVPA2[kCompute]->setEnabled(loaded_);
@@ -252,6 +259,10 @@ void frmVPA2::compute()
 {
     if (!loaded_)
         return;
+    // Whatever this Compute gives, the results of the earlier inputs are no
+    // longer printed or saved as if they were the boxes' (the report does
+    // not list its parameters).
+    dropResults();
     // Each box in turn, so that the one refused is shown with its message:
     // its tab comes to the front and the cursor goes into it.
     using Check = bool (*)(const QString&);
@@ -295,6 +306,7 @@ void frmVPA2::PlotVPA2(int terminalClass)
     options.catchExponent = ConvertTextToSingle(txtParam[0]->text());
     const CatchInputResult catches = ComputeLengthCatches(data_, options);
     if (!catches.ok) {
+        dropResults();
         ShowMessage(catches.message, MsgButtons::OK, MsgIcon::Exclamation, catches.title);
         if (catches.title == QLatin1String("Invalid Action"))
             lstVPA2->setFocus();
@@ -313,6 +325,7 @@ void frmVPA2::PlotVPA2(int terminalClass)
     in.catches = catches.catches;
     LengthCohortResult r = ComputeLengthCohort(in);
     if (!r.ok) {
+        dropResults();
         ShowMessage(r.message, MsgButtons::OK, MsgIcon::Exclamation);
         return;
     }
@@ -374,7 +387,9 @@ void frmVPA2::legendBoxClicked(int index)
 
 void frmVPA2::graphClicked(float x, float y)
 {
-    if (plotXScale_ == 0 || plotYScale_ == 0 || !hasResults_)
+    // The graph on show is read even after a Compute that gave nothing (its
+    // results are then neither printed nor saved): a click computes anew.
+    if (plotXScale_ == 0 || plotYScale_ == 0 || result_.N.empty())
         return; // no graph yet: nothing to read a click against
     txtParam[4]->setText(FormatNumber((85 - y) / plotYScale_, QStringLiteral("0.000")));
     const int n = static_cast<int>(result_.N.size());
@@ -417,8 +432,10 @@ void frmVPA2::saveResults()
 
 void frmVPA2::printReport()
 {
-    if (!hasResults_)
+    if (!hasResults_) {
+        RefuseNothingToPrint();
         return;
+    }
     auto report = std::make_unique<ReportWindow>(QStringLiteral("frmOutVPA1"));
     report->setSources(*sources_);
     report->setHeaderLine(2, QStringLiteral("Length-Structured VPA"));

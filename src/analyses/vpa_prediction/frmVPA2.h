@@ -70,6 +70,8 @@ private:
     void saveResults();
     void printReport();
     void updateButtons();
+    // After a Compute that gives no results: nothing earlier is printed or saved.
+    void dropResults();
 
     QString path_;
     ResultSources* sources_ = nullptr;

@@ -2,14 +2,13 @@
 
 #include "analyses/ypr/YRSurfaceWindow.h"
 
+#include "common/ActionRefusal.h"
 #include "common/NumericInput.h"
-#include "core/MessageService.h"
 #include "graphics/AxisTicks.h"
 #include "graphics/GraphDrawing.h"
 #include "graphics/PictureArea.h"
 #include "graphics/PlotOutput.h"
 
-#include <QCoreApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -311,8 +310,7 @@ std::unique_ptr<frmOut2DYR> YRCurvesWindow::BuildReport()
     // reference points in the result boxes were computed for, whatever the
     // boxes hold now. Before any drawing there is nothing to report.
     if (drawCount_ == 0) {
-        ShowMessage(QStringLiteral("Invalid number"), MsgButtons::OK, MsgIcon::Exclamation,
-                    QCoreApplication::applicationName());
+        RefuseNothingToPrint();
         return nullptr;
     }
     const Inputs& in = drawnInputs_;

@@ -511,6 +511,7 @@ bool EditorFrame::OpenFile()
     std::optional<TooLargeForEditor> tooLarge;
     emptyCells_ = {};
     QString refusal = QString::fromLatin1(kCorruptedFileMessage);
+    QString missing;
     {
         WaitCursor wait;
         try {
@@ -529,6 +530,8 @@ bool EditorFrame::OpenFile()
         } catch (const OpenFailure&) {
         } catch (const ForeignJournalError& e) {
             refusal = e.message(); // names the journal to move away
+        } catch (const MissingFileError& e) {
+            missing = e.message(); // gone since it was named, not damaged
         } catch (const DatabaseError&) {
         } catch (const TooLargeForEditor& large) {
             tooLarge = large;
@@ -545,7 +548,10 @@ bool EditorFrame::OpenFile()
     }
     if (!ok) {
         // Nothing of the file was taken; the window keeps what it held.
-        ShowMessage(refusal, MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
+        if (!missing.isEmpty())
+            TellFileNotFound(missing);
+        else
+            ShowMessage(refusal, MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
         return false;
     }
     if (show) {
@@ -736,6 +742,12 @@ bool EditorFrame::saveTo(const QString& path)
     }
     isSaved_ = true;
     return true;
+}
+
+void EditorFrame::FileLost(const QString& happened)
+{
+    isSaved_ = false;
+    EditorWindow::FileLost(happened);
 }
 
 bool EditorFrame::writeFile(const QString& path, QString* error)

@@ -173,6 +173,9 @@ public:
     void Export() override;
     bool OpenFile() override;
     bool HasUnsavedChanges() const override { return !isSaved_; }
+    // What the window shows is saved in no file now: unsaved, so that closing
+    // it asks first.
+    void FileLost(const QString& happened) override;
     bool QueryClose() override;
     // The frame alone keeps what an agreed close leaves behind, so a closing
     // that another window cancelled leaves every editor as it was before it.

@@ -72,6 +72,10 @@ std::optional<LFQData> ReadToolSource(const QString& path)
     std::vector<SampleSubheader> rows;
     try {
         rows = ReadSubheaders(path);
+    } catch (const MissingFileError& e) {
+        TellFileNotFound(e.message());
+        ReadError = true;
+        return std::nullopt;
     } catch (const DatabaseError&) {
         ShowMessage(QString::fromLatin1(kCorruptedFileMessage), MsgButtons::OK, MsgIcon::Exclamation,
                     QStringLiteral("Invalid Data"));
