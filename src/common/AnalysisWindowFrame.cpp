@@ -184,8 +184,8 @@ void FillSampleList(QListWidget& list, const std::vector<QString>& dates)
 {
     const QSignalBlocker block(&list);
     list.clear();
-    for (const QString& date : dates)
-        new QListWidgetItem(date, &list);
+    // All rows in one insertion: the view lays itself out once, not per row.
+    list.addItems(QStringList(dates.begin(), dates.end()));
     list.selectAll();
 }
 
