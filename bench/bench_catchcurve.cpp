@@ -96,3 +96,27 @@ static void BM_JonesZalingePoints(benchmark::State& state)
     }
 }
 BENCHMARK(BM_JonesZalingePoints)->Unit(benchmark::kMillisecond);
+
+// The search for the default regression range alone, over a curve that falls
+// steadily, so that no start is cut short: (n - 2) starts of up to n - 1 lines
+// each. Argument: points on the curve.
+static void BM_CatchCurveDefaultRange(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    CatchCurve curve;
+    curve.numClasses = n;
+    curve.CurveValue.resize(1, n, 0.0f);
+    curve.CurveAge.resize(1, n, 0.0f);
+    curve.ClassCatch.resize(1, n, 0.0f);
+    for (int c = 1; c <= n; ++c) {
+        curve.CurveAge(c) = 0.05f * static_cast<float>(c);
+        curve.CurveValue(c) = static_cast<float>(12.0 - 0.8 * 0.05 * c + 0.05 * std::sin(c * 0.9));
+    }
+    curve.FirstUsableClass = 1;
+    curve.LastUsableClass = n;
+    for (auto _ : state) {
+        int first = 0, last = 0;
+        benchmark::DoNotOptimize(ComputeDefaultPoints(curve, first, last));
+    }
+}
+BENCHMARK(BM_CatchCurveDefaultRange)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond);

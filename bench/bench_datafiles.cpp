@@ -5,6 +5,7 @@
 #include "datafiles/Database.h"
 #include "datafiles/FileStamp.h"
 #include "datafiles/FileTemplates.h"
+#include "datafiles/SampleSubheaders.h"
 #include "datafiles/SharedData.h"
 
 #include <QFile>
@@ -122,3 +123,17 @@ static void BM_FileStampUnchanged64MB(benchmark::State& state)
     }
 }
 BENCHMARK(BM_FileStampUnchanged64MB)->Unit(benchmark::kMicrosecond);
+
+// The sample headers of a file of 50,000 samples of 2 classes, as the sample
+// tools and the sample editor read them when they open it.
+static void BM_ReadSubheadersManySamples(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString path = writeLargeLfq(dir.path(), 50000, 2);
+    for (auto _ : state) {
+        const std::vector<SampleSubheader> rows = ReadSubheaders(path);
+        benchmark::DoNotOptimize(rows.data());
+    }
+    state.SetItemsProcessed(state.iterations() * 50000);
+}
+BENCHMARK(BM_ReadSubheadersManySamples)->Unit(benchmark::kMillisecond);

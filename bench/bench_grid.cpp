@@ -1,10 +1,12 @@
 // Writing a large grouped length-frequency file from a frequency grid, and
 // loading it back into a grid.
+#include "common/AnalysisWindowFrame.h"
 #include "common/LFQGrid.h"
 #include "common/SpreadGrid.h"
 #include "datafiles/FileTemplates.h"
 #include "datafiles/LengthClasses.h"
 
+#include <QListWidget>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -80,3 +82,21 @@ static void BM_LoadLFQIntoGrid(benchmark::State& state)
     }
 }
 BENCHMARK(BM_LoadLFQIntoGrid)->Unit(benchmark::kMillisecond);
+
+// The sample list every catch-based window fills when it opens a file: one
+// row per sample date, all selected. Argument: samples.
+static void BM_FillSampleList(benchmark::State& state)
+{
+    std::vector<QString> dates;
+    for (int s = 0; s < state.range(0); ++s)
+        dates.push_back(QStringLiteral("%1/%2/%3").arg(15).arg(s % 12 + 1).arg(1950 + s / 12 % 60));
+    QListWidget list;
+    list.setSelectionMode(QAbstractItemView::MultiSelection);
+    list.resize(200, 300);
+    list.show();
+    for (auto _ : state) {
+        FillSampleList(list, dates);
+        benchmark::DoNotOptimize(list.count());
+    }
+}
+BENCHMARK(BM_FillSampleList)->Arg(1000)->Arg(50000)->Unit(benchmark::kMillisecond);

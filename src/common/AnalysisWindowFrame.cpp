@@ -5,6 +5,7 @@
 #include "datafiles/SharedData.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -184,9 +185,22 @@ void FillSampleList(QListWidget& list, const std::vector<QString>& dates)
 {
     const QSignalBlocker block(&list);
     list.clear();
-    for (const QString& date : dates)
-        new QListWidgetItem(date, &list);
+    // All rows in one insertion: the view lays itself out once, not per row.
+    list.addItems(QStringList(dates.begin(), dates.end()));
     list.selectAll();
+}
+
+void FillSampleNumbers(QComboBox& list, int count)
+{
+    const QSignalBlocker block(&list);
+    list.clear();
+    QStringList numbers;
+    numbers.reserve(std::max(count, 0));
+    for (int s = 1; s <= count; ++s)
+        numbers.append(QString::number(s));
+    // All rows in one insertion: the list lays itself out once, not per row.
+    list.addItems(numbers);
+    list.setCurrentIndex(-1);
 }
 
 std::vector<bool> ChosenSamples(const QListWidget& list)

@@ -21,6 +21,7 @@
 
 class QBoxLayout;
 class QCheckBox;
+class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -123,6 +124,9 @@ std::vector<QString> SampleDateTexts(const LFQHeader& header);
 // Fills the list with one line per sample, every sample chosen; the list
 // sends no signals meanwhile.
 void FillSampleList(QListWidget& list, const std::vector<QString>& dates);
+// Fills the drop-down list with the sample numbers 1 .. count, none chosen;
+// the list sends no signals meanwhile.
+void FillSampleNumbers(QComboBox& list, int count);
 
 // What the user chose: chosen[s - 1] tells whether sample s takes part.
 std::vector<bool> ChosenSamples(const QListWidget& list);

@@ -3,6 +3,7 @@
 #include "datafiles/Database.h"
 #include "datafiles/TemplateFileSave.h"
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <type_traits>
@@ -50,11 +51,25 @@ const QStringList& SubheaderFieldNames()
     return names;
 }
 
-SampleSubheader ReadSubheader(const Statement& row)
+namespace {
+// Where each of the 23 fields stands in a statement's columns (-1 when it
+// has none): looked up once per statement, not once per row, since every
+// lookup compares the statement's column names as texts.
+using SubheaderColumns = std::array<int, 23>;
+
+SubheaderColumns FindSubheaderColumns(const Statement& st)
+{
+    SubheaderColumns columns{};
+    const QStringList& f = SubheaderFieldNames();
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        columns[i] = st.columnIndex(f[static_cast<int>(i)]);
+    return columns;
+}
+
+SampleSubheader ReadSubheaderAt(const Statement& row, const SubheaderColumns& columns)
 {
     SampleSubheader s;
-    const QStringList& f = SubheaderFieldNames();
-    auto col = [&](int i) { return row.columnIndex(f[i]); };
+    auto col = [&](int i) { return columns[static_cast<std::size_t>(i)]; };
     s.setNull(0, !readNumberField(row, col(0), s.SampleNo));
     s.setNull(1, !readNumberField(row, col(1), s.Sampling_Day));
     s.setNull(2, !readNumberField(row, col(2), s.Sampling_Month));
@@ -80,6 +95,9 @@ SampleSubheader ReadSubheader(const Statement& row)
     s.setNull(22, !readTextField(row, col(22), s.Remarks));
     return s;
 }
+} // namespace
+
+SampleSubheader ReadSubheader(const Statement& row) { return ReadSubheaderAt(row, FindSubheaderColumns(row)); }
 
 void WriteSubheaderFields(Statement& insert, const SampleSubheader& s)
 {
@@ -117,8 +135,9 @@ std::vector<SampleSubheader> ReadSubheaders(Database& db)
 {
     std::vector<SampleSubheader> result;
     Statement st = db.prepare(QStringLiteral("SELECT * FROM \"Sample_LF\" ORDER BY \"SampleNo\", rowid"));
+    const SubheaderColumns columns = FindSubheaderColumns(st);
     while (st.step())
-        result.push_back(ReadSubheader(st));
+        result.push_back(ReadSubheaderAt(st, columns));
     return result;
 }
 

@@ -316,3 +316,18 @@ void ParallelForRange(std::size_t count, int workers,
     }
     RecordWidestRun(widestRange, ran);
 }
+
+bool RunRangePieces(ParallelPieces run, const PieceBody& body)
+{
+    run.holdHelpers = run.holdHelpers || rangeSeams.workers > 0;
+    int ran = 0;
+    bool complete = false;
+    try {
+        complete = RunParallelPieces(run, body, &ran);
+    } catch (...) {
+        RecordWidestRun(widestRange, ran);
+        throw;
+    }
+    RecordWidestRun(widestRange, ran);
+    return complete;
+}

@@ -59,6 +59,12 @@ int ParallelRangeWorkers(std::size_t count, double work);
 // the workers; returns when every chunk has run.
 void ParallelForRange(std::size_t count, int workers, const std::function<void(std::size_t begin, std::size_t end)>& body);
 
+// RunParallelPieces for pieces of uneven size whose workers came from
+// ParallelRangeWorkers: under the test seam the helpers are held, so that a
+// forced spread is really spread, and the workers that ran count for
+// ParallelRangeWidestRun. Returns false when cancelled before every piece ran.
+bool RunRangePieces(ParallelPieces run, const PieceBody& body);
+
 // Seam for the tests of computations spread over chunks, for the whole
 // program; the program itself never sets it. Set it only while no run is
 // under way.

@@ -2,6 +2,7 @@
 
 #include "analyses/growth_lf/ElefanOutput.h"
 #include "analyses/growth_lf/frmOutELEFAN1.h"
+#include "common/AnalysisWindowFrame.h"
 #include "common/GridHelpers.h"
 #include "common/GroupedFileButtons.h"
 #include "common/NumericInput.h"
@@ -422,13 +423,8 @@ void frmELEFAN1::Initialize(const QString& path)
     clearKScanPlot();
     clearSurfaceGrid();
 
-    for (QComboBox* list : {txtSS, txtSS2, SSample}) {
-        const QSignalBlocker block(list);
-        list->clear();
-        for (int s = 1; s <= data_->numSamples; ++s)
-            list->addItem(QString::number(s));
-        list->setCurrentIndex(-1);
-    }
+    for (QComboBox* list : {txtSS, txtSS2, SSample})
+        FillSampleNumbers(*list, data_->numSamples);
     for (QComboBox* list : {txtSL, txtSL2, SLength})
         list->clear();
     updateButtons();

@@ -1,21 +1,7 @@
 #pragma once
 // How a growth computation that can run long is followed and stopped from
-// the window that started it on a worker thread: progress in thousandths of
-// the work, and a flag the window sets to stop it. Neither changes a result;
-// a stopped computation says so and its result is not used.
-#include <atomic>
-#include <functional>
+// the window that started it on a worker thread: the run control every long
+// computation takes.
+#include "numerics/RunControl.h"
 
-struct GrowthRunControl {
-    // Called from the computing thread with 0 to 1000, never decreasing (optional).
-    std::function<void(int permille)> progress;
-    // Set by the window to stop early (optional).
-    const std::atomic<bool>* cancel = nullptr;
-
-    bool cancelled() const { return cancel != nullptr && cancel->load(std::memory_order_relaxed); }
-    void report(int permille) const
-    {
-        if (progress)
-            progress(permille);
-    }
-};
+using GrowthRunControl = RunControl;

@@ -1,6 +1,7 @@
 #include "analyses/mortality/CatchCurve.h"
 
 #include "common/NumericInput.h"
+#include "numerics/ParallelFor.h"
 #include "numerics/Regression.h"
 #include "numerics/StockFormulas.h"
 
@@ -277,7 +278,7 @@ double ComputeSeasonalAge(double L, double t, double Loo, double K, double C, do
     return a;
 }
 
-CatchCurveOutcome ComputeCatchCurve(const CatchCurveData& data, const CatchCurveInput& in)
+CatchCurveOutcome ComputeCatchCurve(const CatchCurveData& data, const CatchCurveInput& in, const RunControl& run)
 {
     CatchCurveOutcome outcome;
     const LFQHeader& h = data.header;
@@ -358,7 +359,11 @@ CatchCurveOutcome ComputeCatchCurve(const CatchCurveData& data, const CatchCurve
     ComputeCurveXRange(curve.CurveAge(last), curve.scales);
 
     int firstSel = in.firstSelected, lastSel = in.lastSelected;
-    outcome.defaultRange = ComputeDefaultPoints(curve, firstSel, lastSel);
+    outcome.defaultRange = ComputeDefaultPoints(curve, firstSel, lastSel, run);
+    if (run.cancelled()) {
+        outcome.status = CatchCurveOutcome::Status::Cancelled;
+        return outcome;
+    }
     if (outcome.defaultRange)
         outcome.regression = FitCatchRegression(curve, firstSel, lastSel);
     else
@@ -369,7 +374,7 @@ CatchCurveOutcome ComputeCatchCurve(const CatchCurveData& data, const CatchCurve
     return outcome;
 }
 
-bool ComputeDefaultPoints(CatchCurve& curve, int& first, int& last)
+bool ComputeDefaultPoints(CatchCurve& curve, int& first, int& last, const RunControl& run)
 {
     const int n = curve.numClasses;
     curve.RegressionX.resize(1, n, 0.0f);
@@ -387,14 +392,21 @@ bool ComputeDefaultPoints(CatchCurve& curve, int& first, int& last)
             peak = c;
         }
     }
-    SingleArray stats(1, 17, 0.0f);
-    float best = 0;
-    bool found = false;
-    for (int i = u; i <= v - 2; ++i) {
+
+    // For each start i, the largest F over its ends and the earliest end that
+    // gives it (0 when a line rises first). Starts are independent pieces.
+    const int starts = v - 2 - u + 1;
+    std::vector<float> innerOf(static_cast<std::size_t>(starts), 0.0f);
+    std::vector<int> candidateOf(static_cast<std::size_t>(starts), 0);
+    const CatchCurve& fixed = curve;
+    auto tryStart = [&](int piece, SingleArray& stats) {
+        const int i = u + piece;
         float inner = 0;
         int candidate = 0;
         for (int j = i + 2; j <= v; ++j) {
-            FitLinearRegression(curve.RegressionX, curve.RegressionY, i, j, stats);
+            if (run.cancelled())
+                return;
+            FitLinearRegression(fixed.RegressionX, fixed.RegressionY, i, j, stats);
             const float a = stats(2);
             float b = stats(3);
             float F = stats(17);
@@ -407,13 +419,13 @@ bool ComputeDefaultPoints(CatchCurve& curve, int& first, int& last)
             if (b == 0)
                 b = 0.001f;
             if (i == peak) {
-                const double k = std::nearbyint((static_cast<double>(curve.RegressionY(i)) - a) / b);
-                if (curve.RegressionX(i) < k)
+                const double k = std::nearbyint((static_cast<double>(fixed.RegressionY(i)) - a) / b);
+                if (fixed.RegressionX(i) < k)
                     F = 0;
             }
             if (j == v) {
-                const double k = std::nearbyint((static_cast<double>(curve.RegressionY(j)) - a) / b);
-                if (curve.RegressionX(j) > k)
+                const double k = std::nearbyint((static_cast<double>(fixed.RegressionY(j)) - a) / b);
+                if (fixed.RegressionX(j) > k)
                     F = 0;
             }
             // The earliest end among equal ratios.
@@ -422,10 +434,34 @@ bool ComputeDefaultPoints(CatchCurve& curve, int& first, int& last)
                 candidate = j;
             }
         }
+        innerOf[static_cast<std::size_t>(piece)] = inner;
+        candidateOf[static_cast<std::size_t>(piece)] = candidate;
+    };
+
+    // Every start fits up to (v - i) lines of up to (v - i) points each.
+    const double m = v - u + 1;
+    ParallelPieces pieces;
+    pieces.count = starts;
+    pieces.workers = ParallelRangeWorkers(static_cast<std::size_t>(starts), m * m * m / 6.0);
+    pieces.cancelled = [&run] { return run.cancelled(); };
+    if (run.progress)
+        pieces.progress = [&run](int done, int total) {
+            run.report(static_cast<int>(1000.0 * done / total));
+        };
+    std::vector<SingleArray> scratch(static_cast<std::size_t>(pieces.workers), SingleArray(1, 17, 0.0f));
+    if (!RunRangePieces(pieces, [&](int piece, int worker) {
+            tryStart(piece, scratch[static_cast<std::size_t>(worker)]);
+        }) || run.cancelled())
+        return false;
+
+    float best = 0;
+    bool found = false;
+    for (int piece = 0; piece < starts; ++piece) {
+        const float inner = innerOf[static_cast<std::size_t>(piece)];
         if (best < inner) {
             best = inner;
-            first = i;
-            last = candidate;
+            first = u + piece;
+            last = candidateOf[static_cast<std::size_t>(piece)];
             found = true;
         }
     }

@@ -13,6 +13,7 @@
 #include "datafiles/SharedData.h"
 #include "numerics/BoundedArray.h"
 #include "numerics/CatchSamples.h"
+#include "numerics/RunControl.h"
 
 #include <QString>
 
@@ -86,7 +87,8 @@ struct CatchRegression {
 };
 
 struct CatchCurveOutcome {
-    enum class Status { Ok, NothingChosen, LooBelowSmallest, NoRegressionLine, TooFewPoints };
+    // Cancelled: the run was stopped through its RunControl; nothing of it is usable.
+    enum class Status { Ok, NothingChosen, LooBelowSmallest, NoRegressionLine, TooFewPoints, Cancelled };
     Status status = Status::Ok;
     MessageRecord stop;                 // the message of a stop
     std::vector<MessageRecord> notices; // shown in order, the computation goes on
@@ -97,8 +99,11 @@ struct CatchCurveOutcome {
 
 // Builds the curve from the copied data: preparation of the samples, the
 // non-seasonal (C = 0) or seasonal route, compensation of inner zeros,
-// logarithms, plot scales, the default points and their regression.
-CatchCurveOutcome ComputeCatchCurve(const CatchCurveData& data, const CatchCurveInput& input);
+// logarithms, plot scales, the default points and their regression. The
+// search for the default points, which grows with the cube of the classes,
+// reports its progress to run and stops when run is cancelled.
+CatchCurveOutcome ComputeCatchCurve(const CatchCurveData& data, const CatchCurveInput& input,
+                                    const RunControl& run = {});
 
 // Each inner run of zero points (before the logarithms) gets a quarter of
 // each neighbour, shared among its classes; the neighbours keep three
@@ -109,7 +114,11 @@ void CompensateInnerZeros(CatchCurve& curve, std::vector<MessageRecord>& notices
 // apart, the range of the largest variance ratio F whose line descends, with
 // the peak, start and end rules. False, first and last unchanged, when no
 // range qualifies. Fills RegressionX and RegressionY over the usable range.
-bool ComputeDefaultPoints(CatchCurve& curve, int& first, int& last);
+// The starts are tried in parallel, each with its own serial arithmetic, and
+// compared in order, so the range is the serial search's on any number of
+// threads. Progress goes to run by starts done; a cancelled run returns
+// false at once (the caller checks run.cancelled()).
+bool ComputeDefaultPoints(CatchCurve& curve, int& first, int& last, const RunControl& run = {});
 
 // The least-squares line over points first .. last of RegressionX/Y.
 CatchRegression FitCatchRegression(const CatchCurve& curve, int first, int last);

@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -60,8 +61,10 @@ frmCatchCurve::frmCatchCurve(QWidget* parent) : QWidget(parent)
 
 frmCatchCurve::~frmCatchCurve()
 {
-    if (watcher_)
+    if (watcher_) {
+        CancelComputation();
         watcher_->waitForFinished();
+    }
 }
 
 void frmCatchCurve::buildControls()
@@ -173,6 +176,19 @@ void frmCatchCurve::buildControls()
     statsLayout->addStretch();
     vaTabPro1->addTab(stats, QStringLiteral("&Regression Statistics"));
 
+    auto* running = new QHBoxLayout;
+    pbarCompute = new QProgressBar(this);
+    pbarCompute->setObjectName(QStringLiteral("pbarCompute"));
+    pbarCompute->setRange(0, 1000);
+    pbarCompute->setTextVisible(false);
+    pbarCompute->setVisible(false);
+    running->addWidget(pbarCompute, 1);
+    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdCancel->setVisible(false);
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { CancelComputation(); });
+    running->addWidget(cmdCancel);
+    layout->addLayout(running);
     AddButtonRow(*layout, {cmdCatchCurve[kCompute], cmdCatchCurve[kExtrapolate], cmdCatchCurve[kPrint],
                            cmdCatchCurve[kClose]});
     cmdCatchCurve[kReset]->setEnabled(false);
@@ -245,6 +261,7 @@ void frmCatchCurve::showEvent(QShowEvent* event)
 
 void frmCatchCurve::closeEvent(QCloseEvent* event)
 {
+    CancelComputation();
     if (dialog_)
         dialog_->close();
     setCursor(Qt::ArrowCursor);
@@ -271,6 +288,7 @@ void frmCatchCurve::Initialize(const QString& path)
 void frmCatchCurve::invalidate()
 {
     ++generation_;
+    CancelComputation(); // its result would be dropped: the inputs it was started with are gone
     hasCurve_ = false;
     picking_ = false;
     pointUnderCursor_ = 0;
@@ -346,17 +364,52 @@ void frmCatchCurve::CatchCurveMethod()
     const auto data = data_ ? data_ : std::make_shared<const CatchCurveData>();
     computing_ = true;
     const int generation = generation_;
+    auto cancel = std::make_shared<std::atomic<bool>>(false);
+    cancel_ = cancel;
+    showRunning(true);
     watcher_ = new QFutureWatcher<CatchCurveOutcome>(this);
-    connect(watcher_, &QFutureWatcher<CatchCurveOutcome>::finished, this, [this, generation] {
+    connect(watcher_, &QFutureWatcher<CatchCurveOutcome>::finished, this, [this, generation, cancel] {
         auto* watcher = watcher_;
         watcher_ = nullptr;
         computing_ = false;
+        cancel_.reset();
+        showRunning(false);
         const CatchCurveOutcome outcome = watcher->result();
         watcher->deleteLater();
-        if (generation == generation_)
+        if (generation == generation_ && !cancel->load() && outcome.status != CatchCurveOutcome::Status::Cancelled)
             applyOutcome(outcome);
     });
-    watcher_->setFuture(QtConcurrent::run(&LongTaskPool(), [data, in] { return ComputeCatchCurve(*data, in); }));
+    QPointer<QProgressBar> bar = pbarCompute;
+    RunControl run;
+    run.cancel = cancel.get();
+    run.progress = [bar](int permille) {
+        QMetaObject::invokeMethod(
+            bar.data(),
+            [bar, permille] {
+                if (bar)
+                    bar->setValue(permille);
+            },
+            Qt::QueuedConnection);
+    };
+    // The flag lives as long as the worker's copy of the shared pointer.
+    watcher_->setFuture(QtConcurrent::run(&LongTaskPool(), [data, in, run, cancel] {
+        return ComputeCatchCurve(*data, in, run);
+    }));
+}
+
+void frmCatchCurve::CancelComputation()
+{
+    if (cancel_)
+        cancel_->store(true); // the search stops at its next line; finished() then restores the window
+}
+
+void frmCatchCurve::showRunning(bool running)
+{
+    pbarCompute->setValue(0);
+    pbarCompute->setVisible(running);
+    cmdCancel->setVisible(running);
+    cmdCancel->setEnabled(running);
+    cmdCatchCurve[kPrint]->setEnabled(!running);
 }
 
 void frmCatchCurve::WaitForComputation()

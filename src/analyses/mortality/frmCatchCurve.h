@@ -1,7 +1,8 @@
 #pragma once
 // The length-converted catch curve window: the user chooses samples, the
 // transformation and temporal weighting of the frequencies and the growth
-// parameters; Compute builds the curve off the user-interface thread, draws
+// parameters; Compute builds the curve off the user-interface thread (with a
+// progress bar and Cancel; closing the window or changing an input stops it), draws
 // it with the default regression range, Z with its 95 % interval and the
 // statistics. Reset Selections lets the user pick the first and last points
 // with the mouse. For non-seasonal growth the probabilities of capture of the
@@ -18,6 +19,7 @@
 #include <QWidget>
 
 #include <array>
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -27,6 +29,7 @@ class ResultSources;
 class QCheckBox;
 class QLineEdit;
 class QListWidget;
+class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
@@ -53,6 +56,8 @@ public:
 
     bool IsComputing() const { return computing_; }
     void WaitForComputation();
+    // Stops a computation under way; nothing of it is shown.
+    void CancelComputation();
 
     // What the window holds now.
     const CatchCurve& curve() const { return curve_; }
@@ -74,6 +79,9 @@ public:
     QCheckBox* chkCatchCurve = nullptr;
     QListWidget* lstCatchCurve = nullptr;
     PictureArea* picCatchCurve = nullptr;
+    // Shown while a computation runs: its progress and the button that stops it.
+    QProgressBar* pbarCompute = nullptr;
+    QPushButton* cmdCancel = nullptr;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -85,6 +93,7 @@ private:
     void connectControls();
     void invalidate();          // back to ready to compute
     void CatchCurveMethod();
+    void showRunning(bool running);
     void applyOutcome(const CatchCurveOutcome& outcome);
     void drawCleanCurve();
     void DrawPointsAndCurve(int first, int last);
@@ -112,4 +121,5 @@ private:
     int generation_ = 0;
     ResultSources* sources_ = nullptr;
     QFutureWatcher<CatchCurveOutcome>* watcher_ = nullptr;
+    std::shared_ptr<std::atomic<bool>> cancel_; // of the computation under way
 };

@@ -142,12 +142,8 @@ void frmGillNet::Initialize(const QString& path)
     txtGillnet[3]->setText(NumberToText(h.ClassInterval));
     txtGillnet[4]->setText(NumberToText(h.LargestML));
     txtGillnet[5]->setText(h.Unit);
-    for (QComboBox* list : cmbGillnet) {
-        list->clear();
-        for (int s = 1; s <= data_->frequencies.rows(); ++s)
-            list->addItem(QString::number(s));
-        list->setCurrentIndex(-1);
-    }
+    for (QComboBox* list : cmbGillnet)
+        FillSampleNumbers(*list, data_->frequencies.rows());
     whitenPlots();
 }
 

@@ -236,11 +236,15 @@ void frmVPA1::PlotVPA1()
     resultsForLoadedFile_ = true;
     const int n = static_cast<int>(ages_.size());
     std::vector<float> catches;
+    // One refresh of the views for the whole column pair, not one per cell.
+    SpreadGridModel& model = *spdVPA1;
+    model.BeginUpdate();
     for (int i = 1; i <= n; ++i) {
-        spdVPA1->SetText(3, i, FormatNumber(result_.N[static_cast<std::size_t>(i - 1)], QStringLiteral("0.00")));
-        spdVPA1->SetText(4, i, FormatNumber(result_.F[static_cast<std::size_t>(i - 1)], QStringLiteral("0.000")));
+        model.SetText(3, i, FormatNumber(result_.N[static_cast<std::size_t>(i - 1)], QStringLiteral("0.00")));
+        model.SetText(4, i, FormatNumber(result_.F[static_cast<std::size_t>(i - 1)], QStringLiteral("0.000")));
         catches.push_back(static_cast<float>(catches_[static_cast<std::size_t>(i - 1)]));
     }
+    model.EndUpdate();
     DrawVPAGraph(*picVPA1, result_.N, result_.F, catches, AgeGraphTexts());
     // The graph is the base the legend is drawn over: taken back at the
     // picture's present size, so that a resized window shows it whole.

@@ -9,6 +9,7 @@
 #include "common/NumericInput.h"
 #include "common/ResultSources.h"
 #include "common/SpreadGrid.h"
+#include "common/SpreadGridModel.h"
 #include "common/WaitCursor.h"
 #include "core/MessageService.h"
 #include "datafiles/DataReaders.h"
@@ -336,14 +337,18 @@ void frmVPA2::PlotVPA2(int terminalClass)
 
     const int n = static_cast<int>(result_.N.size());
     layOutGrid(n);
+    // One refresh of the views for the whole table, not one per cell.
+    SpreadGridModel& model = *spdVPA2;
+    model.BeginUpdate();
     for (int i = 1; i <= n; ++i) {
         const auto at = static_cast<std::size_t>(i - 1);
-        spdVPA2->SetText(1, i, FormatNumber(result_.midLength[at], QStringLiteral("#0.0")));
-        spdVPA2->SetText(2, i, FormatNumber(result_.C[at], QStringLiteral("0.00")));
-        spdVPA2->SetText(3, i, FormatNumber(result_.N[at], QStringLiteral("0.00")));
-        spdVPA2->SetText(4, i, FormatNumber(result_.F[at], QStringLiteral("0.0000")));
-        spdVPA2->SetText(5, i, FormatNumber(result_.B[at] / 1e6, QStringLiteral("0.00")));
+        model.SetText(1, i, FormatNumber(result_.midLength[at], QStringLiteral("#0.0")));
+        model.SetText(2, i, FormatNumber(result_.C[at], QStringLiteral("0.00")));
+        model.SetText(3, i, FormatNumber(result_.N[at], QStringLiteral("0.00")));
+        model.SetText(4, i, FormatNumber(result_.F[at], QStringLiteral("0.0000")));
+        model.SetText(5, i, FormatNumber(result_.B[at] / 1e6, QStringLiteral("0.00")));
     }
+    model.EndUpdate();
     const VPAAgeGraphScale scale =
         DrawLengthCohortGraph(*picVPA2, result_.N, result_.F, result_.C, result_.midLength, result_.terminalClass);
     plotXScale_ = 75.0f / static_cast<float>(n);
