@@ -158,6 +158,13 @@ void PictureArea::setSnapshot(const Snapshot& snapshot)
     update();
 }
 
+QImage PictureArea::imageOf(const Snapshot& snapshot)
+{
+    PictureArea picture;
+    picture.setSnapshot(snapshot);
+    return picture.image();
+}
+
 void PictureArea::markBase()
 {
     syncImageSize();
@@ -224,13 +231,18 @@ void PictureArea::keepImageAsOnlyStep()
     // steps not yet on it.
     dropJob();
     auto held = std::make_shared<HeldPicture>(image_, std::move(steps_), drawnSteps_, stepsLeftOut_);
+    // Drawn from now on, while more steps are recorded.
+    held->startDrawing();
     Step step;
     step.kind = Step::Kind::WholePicture;
     step.state = BlankState();
     auto extra = std::make_shared<StepExtra>();
     extra->held = std::move(held);
     step.extra = std::move(extra);
-    steps_.clear();
+    // A picture drawn past the steps it keeps goes on: room for as many
+    // again, taken once rather than grown step by step.
+    steps_ = {};
+    steps_.reserve(kMaxSteps);
     steps_.push_back(std::move(step));
     drawnSteps_ = 0;
 }

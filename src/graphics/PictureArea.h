@@ -72,6 +72,8 @@ public:
     Snapshot snapshot() const;
     // Replaces the picture by the kept one, at its own size.
     void setSnapshot(const Snapshot& snapshot);
+    // The kept picture's image, what is not yet drawn of it drawn here and now.
+    static QImage imageOf(const Snapshot& snapshot);
 
     // A base drawing and the marks drawn over it: markBase() keeps the drawing
     // so far as the base, restoreBase() takes the picture back to it (drawn at

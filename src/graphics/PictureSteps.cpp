@@ -1,8 +1,11 @@
 #include "graphics/PictureSteps.h"
 
 #include "graphics/GraphGeometry.h"
+#include "numerics/ThreadStart.h"
 
 #include <QPainter>
+
+#include <chrono>
 
 namespace {
 // Steps drawn between two looks at the cancel flag: a few milliseconds of
@@ -144,21 +147,52 @@ std::size_t StepsToDraw(const std::vector<PictureStep>& steps, std::size_t first
     return count;
 }
 
+HeldPicture::~HeldPicture()
+{
+    stop_.store(true);
+    if (thread_)
+        thread_->join();
+}
+
+void HeldPicture::startDrawing()
+{
+    thread_ = TryStartThread([this] { (void)image(&stop_); });
+}
+
 std::optional<QImage> HeldPicture::image(const DrawingCancel* cancel)
 {
-    const std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
+    // Another thread drawing it: waited for, unless this one is cancelled
+    // meanwhile.
+    while (drawing_ && !image_) {
+        changed_.wait_for(lock, std::chrono::milliseconds(5));
+        if (Cancelled(cancel))
+            return std::nullopt;
+    }
     if (image_)
         return image_;
+    drawing_ = true;
     QImage image = base_;
+    lock.unlock();
+    // Nothing else reads or writes the steps while this thread draws.
     std::size_t left = 0;
     const std::size_t first = std::min(first_, steps_.size());
-    if (!StepPainter(image).draw(steps_.data() + first, steps_.size() - first, cancel, left))
-        return std::nullopt;
-    image_ = std::move(image);
-    stepsToDraw_.store(0);
-    // Drawn once: what only this image needed goes.
-    base_ = QImage();
-    steps_ = {};
-    leftOut_->fetch_add(left);
-    return image_;
+    const bool whole = StepPainter(image).draw(steps_.data() + first, steps_.size() - first, cancel, left);
+    std::vector<PictureStep> drawn;
+    lock.lock();
+    drawing_ = false;
+    if (whole) {
+        image_ = std::move(image);
+        stepsToDraw_.store(0);
+        leftOut_->fetch_add(left);
+        // Drawn once: what only this image needed goes (outside the lock:
+        // a held picture among the steps may go with them).
+        base_ = QImage();
+        drawn.swap(steps_);
+    }
+    changed_.notify_all();
+    std::optional<QImage> result = image_;
+    lock.unlock();
+    drawn.clear();
+    return result;
 }

@@ -11,11 +11,13 @@
 #include <QString>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 class HeldPicture;
@@ -89,14 +91,22 @@ private:
 
 // The picture as it stood when a picture area had more steps than it keeps:
 // the image of steps[first..] drawn on a base image that holds the steps
-// before them, drawn once, when first needed, by whichever thread needs it
-// first (a worker, or the user-interface thread when it needs the pixels at
-// once). The steps left out of it are counted into the picture's count.
+// before them. It is drawn once: on a thread of its own from startDrawing()
+// on, or by whichever thread needs it first (a worker, or the user-interface
+// thread when it needs the pixels at once); the others wait for that one.
+// The steps left out of it are counted into the picture's count.
 class HeldPicture {
 public:
     HeldPicture(QImage base, std::vector<PictureStep> steps, std::size_t first,
                 std::shared_ptr<std::atomic<std::size_t>> leftOut);
+    // Stops the drawing of its own thread and waits for it.
+    ~HeldPicture();
+    HeldPicture(const HeldPicture&) = delete;
+    HeldPicture& operator=(const HeldPicture&) = delete;
 
+    // Starts drawing the image on a thread of its own (nothing when no
+    // thread can be started: it is drawn when needed).
+    void startDrawing();
     // The image; nothing when cancel was set before it was drawn whole (it is
     // then drawn again when next needed).
     std::optional<QImage> image(const DrawingCancel* cancel);
@@ -106,12 +116,16 @@ public:
 
 private:
     std::mutex mutex_;
+    std::condition_variable changed_;
+    bool drawing_ = false; // a thread is drawing the image now
     std::optional<QImage> image_;
     QImage base_;
     std::vector<PictureStep> steps_;
     std::size_t first_ = 0;
     std::shared_ptr<std::atomic<std::size_t>> leftOut_;
     std::atomic<std::size_t> stepsToDraw_{0};
+    DrawingCancel stop_{false};
+    std::optional<std::thread> thread_;
 };
 
 // The steps still to draw for steps[first..]: their number, and for a whole

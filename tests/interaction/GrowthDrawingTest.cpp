@@ -35,9 +35,7 @@ QImage DrawnHere(const PictureArea& picture)
     steps.image = QImage(picture.size(), QImage::Format_RGB32);
     steps.image.fill(Qt::magenta);
     steps.drawnSteps = 0;
-    PictureArea here;
-    here.setSnapshot(steps);
-    return here.image();
+    return PictureArea::imageOf(steps);
 }
 
 QImage Shown(PictureArea& picture)
