@@ -63,9 +63,11 @@ struct PictureArea::Job {
 };
 
 namespace {
-// From this many steps still to draw, a worker draws them: some 30
-// milliseconds of markers, so that a small picture is drawn at once as
-// before and a large one never holds the user-interface thread.
+// From this many steps still to draw, a worker draws them: some 35
+// milliseconds of markers (3 to 4 microseconds each, in the Gulland and Holt
+// graph's benchmark), so that a small picture is drawn at once as before and
+// a large one never holds the user-interface thread. Every graph of field
+// data has far fewer steps.
 constexpr std::size_t kWorkerSteps = 10000;
 } // namespace
 
