@@ -12,15 +12,22 @@
 // observations whose one-decimal weights expand to about 40,000 rows), and
 // the Fabens window's two graphs drawn at 32,767, 200,000 and 1,000,000
 // records and the Gulland and Holt window's two graphs at 200,000 and
-// 1,000,000 (the drawing stays on the user-interface thread), with the
-// pointer moving over the Gulland and Holt graph.
+// 1,000,000 (drawn whole, workers waited for), what handing those two
+// graphs' drawing to workers costs the user-interface thread, printing the
+// Gulland and Holt graph at 1,000,000 records, and the pointer moving over
+// the Gulland and Holt graph.
 #include "analyses/growth_tagging/Appeldoorn.h"
 #include "analyses/growth_tagging/GrowthPlots.h"
 #include "analyses/growth_tagging/GullandHolt.h"
 #include "analyses/growth_tagging/LengthAtAgeFit.h"
 #include "analyses/growth_tagging/MunroFabens.h"
 #include "graphics/PictureArea.h"
+#include "graphics/PrinterSurface.h"
 #include "numerics/ParallelFor.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QPdfWriter>
 
 #include <benchmark/benchmark.h>
 
@@ -315,6 +322,68 @@ static void BM_DrawGullandGraphs(benchmark::State& state)
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
 }
 BENCHMARK(BM_DrawGullandGraphs)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// What the user-interface thread spends on the Gulland and Holt window's two
+// graphs before it answers the user again: the steps recorded and the shown
+// pictures painted, which hands their drawing to workers (not waited for;
+// the workers are waited for outside the timing). Counter: the share of the
+// iterations in which a worker was still drawing when the thread was free.
+static void BM_HandOverGullandGraphs(benchmark::State& state)
+{
+    const FabensWindowResults w(static_cast<int>(state.range(0)));
+    PictureArea gulland, residuals;
+    for (PictureArea* p : {&gulland, &residuals}) {
+        p->resize(640, 420);
+        p->show();
+    }
+    // Shown on the screen before the first drawing, as in a window.
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+    GullandPoints points;
+    int drawing = 0;
+    for (auto _ : state) {
+        DrawGullandPlot(gulland, w.data, w.gulland, w.gulland.accepted, points);
+        DrawResidualPlot(residuals, w.data, w.gulland);
+        gulland.repaint();
+        residuals.repaint();
+        state.PauseTiming();
+        drawing += gulland.isDrawing() && residuals.isDrawing() ? 1 : 0;
+        benchmark::DoNotOptimize(gulland.image().constBits());
+        benchmark::DoNotOptimize(residuals.image().constBits());
+        state.ResumeTiming();
+    }
+    state.counters["worker_drawing"] = benchmark::Counter(drawing, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_HandOverGullandGraphs)->Arg(200000)->Arg(1000000)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// Printing the Gulland and Holt graph of a window that has shown it: the
+// picture kept when the results were computed (its steps, taken before they
+// were drawn) drawn for the page and put on a PDF page, as Print puts it on
+// a printer's. The steps are not drawn on the printer again: the page gets
+// the picture's image.
+static void BM_PrintGullandGraph(benchmark::State& state)
+{
+    const FabensWindowResults w(static_cast<int>(state.range(0)));
+    PictureArea gulland;
+    gulland.resize(640, 420);
+    GullandPoints points;
+    DrawGullandPlot(gulland, w.data, w.gulland, w.gulland.accepted, points);
+    const PictureArea::Snapshot kept = gulland.snapshot();
+    benchmark::DoNotOptimize(gulland.image().constBits()); // shown on the screen
+    QBuffer pdf;
+    for (auto _ : state) {
+        pdf.close();
+        pdf.setData(QByteArray());
+        pdf.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&pdf);
+        PrinterSurface page(writer);
+        const QImage image = PictureArea::imageOf(kept);
+        page.paintPicture(image, 1000.0f, 1000.0f, 9000.0f, 9000.0f * image.height() / image.width());
+        benchmark::DoNotOptimize(page.finish());
+    }
+    state.counters["pdf_bytes"] = static_cast<double>(pdf.size());
+}
+BENCHMARK(BM_PrintGullandGraph)->Arg(1000000)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // The pointer moving over the Gulland and Holt graph of the Fabens window:
 // 64 positions, half of them on a record's marker (the read-out shows its

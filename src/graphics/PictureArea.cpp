@@ -2,7 +2,10 @@
 
 #include "graphics/GraphGeometry.h"
 
+#include "numerics/ThreadStart.h"
+
 #include <QGuiApplication>
+#include <QMetaObject>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
@@ -48,7 +51,28 @@ int ShiftCode(Qt::KeyboardModifiers modifiers)
 }
 } // namespace
 
-PictureArea::PictureArea(QWidget* parent) : QWidget(parent)
+struct PictureArea::Job {
+    QImage image;                   // drawn on by the worker
+    std::vector<PictureStep> steps; // a copy of steps_[drawnSteps_ .. end - 1]
+    std::size_t end = 0;
+    std::uint64_t id = 0;
+    DrawingCancel cancel{false};
+    // Written by the worker, read once it has ended.
+    std::size_t leftOut = 0;
+    bool whole = false;
+};
+
+namespace {
+// From this many steps still to draw, a worker draws them: some 35
+// milliseconds of markers (3 to 4 microseconds each, in the Gulland and Holt
+// graph's benchmark), so that a small picture is drawn at once as before and
+// a large one never holds the user-interface thread. Every graph of field
+// data has far fewer steps.
+constexpr std::size_t kWorkerSteps = 10000;
+} // namespace
+
+PictureArea::PictureArea(QWidget* parent)
+    : QWidget(parent), stepsLeftOut_(std::make_shared<std::atomic<std::size_t>>(0))
 {
     ReadScreenMetricsOnce();
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -58,7 +82,12 @@ PictureArea::PictureArea(QWidget* parent) : QWidget(parent)
     setMouseTracking(true);
 }
 
-PictureArea::~PictureArea() = default;
+PictureArea::~PictureArea()
+{
+    // The worker writes only into its job, but tells this widget when it
+    // ends: it is stopped before the widget goes.
+    dropJob();
+}
 
 QSize PictureArea::sizeHint() const
 {
@@ -100,6 +129,8 @@ PictureArea::Step PictureArea::wholePictureStep(QImage image)
 
 void PictureArea::setPicture(const QImage& image)
 {
+    dropJob();
+    standIn_.reset();
     image_ = image.convertToFormat(QImage::Format_RGB32);
     Step step = wholePictureStep(image_);
     steps_.clear();
@@ -108,6 +139,32 @@ void PictureArea::setPicture(const QImage& image)
     resize(image_.size());
     updateGeometry();
     update();
+}
+
+PictureArea::Snapshot PictureArea::snapshot() const
+{
+    syncImageSize();
+    return {image_, steps_, drawnSteps_, backColor_};
+}
+
+void PictureArea::setSnapshot(const Snapshot& snapshot)
+{
+    dropJob();
+    standIn_.reset();
+    image_ = snapshot.image;
+    steps_ = snapshot.steps;
+    drawnSteps_ = std::min(snapshot.drawnSteps, steps_.size());
+    backColor_ = snapshot.backColor;
+    resize(image_.size());
+    updateGeometry();
+    update();
+}
+
+QImage PictureArea::imageOf(const Snapshot& snapshot)
+{
+    PictureArea picture;
+    picture.setSnapshot(snapshot);
+    return picture.image();
 }
 
 void PictureArea::markBase()
@@ -146,12 +203,8 @@ void PictureArea::record(Step step, std::shared_ptr<const StepExtra> extra)
         lastState_ = std::make_shared<const State>(now);
     step.state = lastState_;
     step.extra = std::move(extra);
-    if (steps_.size() >= kMaxSteps) {
-        drawPendingSteps();
-        steps_.clear();
-        steps_.push_back(wholePictureStep(image_.copy()));
-        drawnSteps_ = steps_.size();
-    }
+    if (steps_.size() >= kMaxSteps)
+        keepImageAsOnlyStep();
     // The widget is told once that its image is to change; the steps are
     // drawn when it is painted.
     if (drawnSteps_ >= steps_.size())
@@ -161,106 +214,131 @@ void PictureArea::record(Step step, std::shared_ptr<const StepExtra> extra)
 
 void PictureArea::forgetSteps()
 {
+    dropJob();
     steps_.clear();
     drawnSteps_ = 0;
 }
 
-void PictureArea::drawStep(const Step& step)
+void PictureArea::keepImageAsOnlyStep()
 {
-    const float* v = step.v;
-    switch (step.kind) {
-    case Step::Kind::Line:
-        DrawingSurface::drawLine(v[0], v[1], v[2], v[3], step.color);
-        break;
-    case Step::Kind::Box:
-        DrawingSurface::drawBox(v[0], v[1], v[2], v[3], step.color, step.filled);
-        break;
-    case Step::Kind::Circle:
-        DrawingSurface::drawCircle(v[0], v[1], v[2], step.color);
-        break;
-    case Step::Kind::Point:
-        DrawingSurface::drawPoint(v[0], v[1], step.color);
-        break;
-    case Step::Kind::Text:
-        DrawingSurface::printText(step.extra->text);
-        break;
-    case Step::Kind::AlignedText:
-        DrawingSurface::printTextAligned(step.extra->text, v[0], v[1], step.alignment, step.extra->offset);
-        break;
-    case Step::Kind::Picture:
-        DrawingSurface::paintPicture(*step.extra->image, v[0], v[1], v[2], v[3]);
-        break;
-    case Step::Kind::WholePicture: {
-        QPainter* painter = beginPaint();
-        if (!painter)
-            break;
-        painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
-        painter->drawImage(QRectF(image_.rect()), *step.extra->image);
-        endPaint(painter);
-        break;
+    if (!manyPending()) {
+        drawPendingSteps();
+        steps_.clear();
+        steps_.push_back(wholePictureStep(image_.copy()));
+        drawnSteps_ = steps_.size();
+        return;
     }
-    case Step::Kind::Clear: {
-        const GraphColor live = backColor_;
-        backColor_ = step.extra->backColor;
-        DrawingSurface::clear();
-        backColor_ = live;
-        break;
-    }
-    }
+    // Too many to draw here: the image is drawn when first needed, by a
+    // worker or by what needs its pixels, from the image so far and the
+    // steps not yet on it.
+    dropJob();
+    auto held = std::make_shared<HeldPicture>(image_, std::move(steps_), drawnSteps_, stepsLeftOut_);
+    // Drawn from now on, while more steps are recorded.
+    held->startDrawing();
+    Step step;
+    step.kind = Step::Kind::WholePicture;
+    step.state = BlankState();
+    auto extra = std::make_shared<StepExtra>();
+    extra->held = std::move(held);
+    step.extra = std::move(extra);
+    // A picture drawn past the steps it keeps goes on: room for as many
+    // again, taken once rather than grown step by step.
+    steps_ = {};
+    steps_.reserve(kMaxSteps);
+    steps_.push_back(std::move(step));
+    drawnSteps_ = 0;
 }
 
 void PictureArea::drawSteps(std::size_t first)
 {
-    if (first >= steps_.size() || image_.isNull()) {
-        drawnSteps_ = steps_.size();
-        return;
-    }
-    const State live = state();
-    QPainter painter(&image_);
-    // Each step is drawn as on a painter of its own: the render hints a step
-    // sets are taken back before the next one; pen, brush and font are set by
-    // each step that uses them.
-    const QPainter::RenderHints fresh = painter.renderHints();
-    const std::vector<bool> hidden = hiddenSteps(first, !fresh.testFlag(QPainter::Antialiasing));
-    replayPainter_ = &painter;
-    // The drawing operations change no state but the current position: a
-    // state shared by the steps that follow is set once.
-    const State* applied = nullptr;
-    for (std::size_t i = first; i < steps_.size(); ++i) {
-        if (hidden[i - first]) {
-            ++stepsLeftOut_;
-            continue;
-        }
-        const Step& step = steps_[i];
-        if (step.state.get() != applied) {
-            setState(*step.state);
-            applied = step.state.get();
-        }
-        currentX = step.currentX;
-        currentY = step.currentY;
-        if (painter.renderHints() != fresh) {
-            painter.setRenderHints(painter.renderHints() & ~fresh, false);
-            painter.setRenderHints(fresh, true);
-        }
-        drawStep(step);
-    }
-    replayPainter_ = nullptr;
-    painter.end();
-    setState(live);
+    std::size_t left = 0;
+    if (first < steps_.size())
+        StepPainter(image_).draw(steps_.data() + first, steps_.size() - first, nullptr, left);
+    stepsLeftOut_->fetch_add(left);
     drawnSteps_ = steps_.size();
+    standIn_.reset();
 }
 
 void PictureArea::drawPendingSteps() const
 {
+    auto* self = const_cast<PictureArea*>(this);
+    if (job_)
+        self->adoptJob();
     if (drawnSteps_ < steps_.size())
-        const_cast<PictureArea*>(this)->drawSteps(drawnSteps_);
+        self->drawSteps(drawnSteps_);
+}
+
+bool PictureArea::manyPending() const
+{
+    return StepsToDraw(steps_, drawnSteps_) >= kWorkerSteps;
+}
+
+void PictureArea::startJob()
+{
+    auto job = std::make_shared<Job>();
+    job->image = image_;
+    job->steps.assign(steps_.begin() + static_cast<std::ptrdiff_t>(drawnSteps_), steps_.end());
+    job->end = steps_.size();
+    job->id = ++jobsStarted_;
+    PictureArea* self = this;
+    std::optional<std::thread> thread = TryStartThread([job, self] {
+        job->whole = StepPainter(job->image).draw(job->steps.data(), job->steps.size(), &job->cancel, job->leftOut);
+        // The widget waits for this thread before it goes, so it is there to be told.
+        if (!job->cancel.load())
+            QMetaObject::invokeMethod(self, [self, id = job->id] { self->jobEnded(id); }, Qt::QueuedConnection);
+    });
+    if (!thread) {
+        drawSteps(drawnSteps_);
+        return;
+    }
+    job_ = std::move(job);
+    jobThread_ = std::move(thread);
+}
+
+void PictureArea::adoptJob()
+{
+    if (!job_)
+        return;
+    jobThread_->join();
+    jobThread_.reset();
+    const std::shared_ptr<Job> job = std::move(job_);
+    job_.reset();
+    if (!job->whole)
+        return;
+    image_ = std::move(job->image);
+    drawnSteps_ = job->end;
+    stepsLeftOut_->fetch_add(job->leftOut);
+    standIn_.reset();
+}
+
+void PictureArea::dropJob()
+{
+    if (!job_)
+        return;
+    job_->cancel.store(true);
+    jobThread_->join();
+    jobThread_.reset();
+    job_.reset();
+}
+
+void PictureArea::jobEnded(std::uint64_t id)
+{
+    if (!job_ || job_->id != id)
+        return; // stopped and dropped since, or already taken
+    adoptJob();
+    update();
 }
 
 void PictureArea::redrawAt(QSize size)
 {
+    dropJob();
+    if (!standIn_)
+        standIn_ = image_;
     image_ = QImage(size, QImage::Format_RGB32);
     image_.fill(ToQColor(backColor_));
-    drawSteps(0);
+    drawnSteps_ = 0;
+    if (!manyPending())
+        drawSteps(0);
     update();
 }
 
@@ -363,9 +441,8 @@ void PictureArea::clear()
 
 QPainter* PictureArea::beginPaint()
 {
-    // Every primitive is recorded as a step and drawn with the painter of the
-    // steps (drawSteps).
-    return replayPainter_;
+    // Every primitive is recorded as a step and drawn by a StepPainter.
+    return nullptr;
 }
 
 void PictureArea::endPaint(QPainter*) {}
@@ -387,13 +464,30 @@ double PictureArea::deviceDpiY() const
 
 void PictureArea::paintEvent(QPaintEvent*)
 {
-    image();
+    syncImageSize();
+    if (!job_ && drawnSteps_ < steps_.size()) {
+        if (manyPending())
+            startJob();
+        else
+            drawSteps(drawnSteps_);
+    }
+    const QImage& shown = standIn_ ? *standIn_ : image_;
     QPainter painter(this);
     painter.fillRect(rect(), ToQColor(backColor_));
-    if (image_.size() == size())
-        painter.drawImage(0, 0, image_);
+    if (shown.size() == size())
+        painter.drawImage(0, 0, shown);
     else
-        painter.drawImage(QRectF(rect()), image_);
+        painter.drawImage(QRectF(rect()), shown);
+    if (job_) {
+        // A note in the corner while the worker draws.
+        const QString note = QStringLiteral("Drawing\u2026");
+        QRect box = painter.fontMetrics().boundingRect(note).adjusted(-4, -2, 4, 2);
+        box.moveTopLeft(QPoint(4, 4));
+        painter.fillRect(box, QColor(255, 255, 225));
+        painter.setPen(Qt::black);
+        painter.drawRect(box.adjusted(0, 0, -1, -1));
+        painter.drawText(box, Qt::AlignCenter, note);
+    }
 }
 
 void PictureArea::resizeEvent(QResizeEvent* event)
@@ -404,8 +498,6 @@ void PictureArea::resizeEvent(QResizeEvent* event)
 
 void PictureArea::syncImageSize() const
 {
-    if (replayPainter_)
-        return;
     const QSize target = size();
     if (target == image_.size() || target.isEmpty())
         return;

@@ -16,13 +16,25 @@
 // a step whose every pixel later steps paint over (a marker inside a cloud of
 // later markers, a line drawn again) is left out. The image is the same,
 // pixel for pixel, as if each step had been drawn on its own at once.
+//
+// Many steps (a marker for each of a million records) take seconds to draw:
+// when the widget is painted with that many steps still to draw, a worker
+// thread draws a copy of them on a copy of the image, while the widget shows
+// the picture as it was with a note that it is drawing, and the window goes
+// on answering the user. A new size, an erase or anything that takes the
+// steps away stops the worker; what needs the pixels at once (image(), a
+// saved bitmap) waits for it.
 #include "graphics/DrawingSurface.h"
+#include "graphics/PictureSteps.h"
 
 #include <QImage>
 #include <QWidget>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <thread>
 #include <vector>
 
 class PictureArea : public QWidget, public DrawingSurface {
@@ -47,6 +59,22 @@ public:
     // takes that size (at another size the image is drawn scaled to it).
     void setPicture(const QImage& image);
 
+    // The picture as it stands, kept to be printed or shown later as it was
+    // then: its steps and its image so far (a copy of at most the steps a
+    // picture keeps; what is not yet drawn is drawn when the kept picture is
+    // next read).
+    struct Snapshot {
+        QImage image;
+        std::vector<PictureStep> steps;
+        std::size_t drawnSteps = 0;
+        GraphColor backColor = kColorWhite;
+    };
+    Snapshot snapshot() const;
+    // Replaces the picture by the kept one, at its own size.
+    void setSnapshot(const Snapshot& snapshot);
+    // The kept picture's image, what is not yet drawn of it drawn here and now.
+    static QImage imageOf(const Snapshot& snapshot);
+
     // A base drawing and the marks drawn over it: markBase() keeps the drawing
     // so far as the base, restoreBase() takes the picture back to it (drawn at
     // the picture's present size), so that other marks can be drawn over it.
@@ -61,7 +89,12 @@ public:
 
     // How many recorded steps the picture has left out of its drawing so far
     // because later steps paint over them.
-    std::size_t stepsLeftOut() const { return stepsLeftOut_; }
+    std::size_t stepsLeftOut() const { return stepsLeftOut_->load(); }
+
+    // Whether a worker is drawing the picture's steps now. Meanwhile the
+    // widget shows the picture as it was, with a note that it is drawing;
+    // image() and what reads it wait for the worker.
+    bool isDrawing() const { return job_ != nullptr; }
 
     // The primitives are kept as steps of the drawing, to be drawn when the
     // image is next needed; each moves the current position at once.
@@ -97,29 +130,10 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    // What only texts, pictures and erasing carry.
-    struct StepExtra {
-        QString text;
-        QPointF offset;
-        std::optional<QImage> image; // only for pictures: an image is costly to make and drop
-        GraphColor backColor = kColorWhite;
-    };
-    // One drawing operation with the drawing state it was given. Steps
-    // recorded one after another under the same state (a cloud of markers)
-    // share one copy of it; only the current position, which most steps
-    // move, is kept with each step. A step that carries no text, picture or
-    // colour to erase with has no extra.
-    struct Step {
-        enum class Kind : std::uint8_t { Line, Box, Circle, Point, Text, AlignedText, Picture, WholePicture, Clear };
-        Kind kind = Kind::Line;
-        bool filled = false;
-        Qt::Alignment alignment;
-        float v[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-        float currentX = 0.0f, currentY = 0.0f;
-        std::optional<GraphColor> color;
-        std::shared_ptr<const State> state;
-        std::shared_ptr<const StepExtra> extra;
-    };
+    using Step = PictureStep;
+    using StepExtra = PictureStepExtra;
+    // Steps handed to a worker, with the image it draws them on.
+    struct Job;
 
     // A step that draws the image over the whole picture.
     static Step wholePictureStep(QImage image);
@@ -133,29 +147,45 @@ private:
     void record(Step step, std::shared_ptr<const StepExtra> extra = nullptr);
     // Forgets every step (a step that hides them all is recorded next).
     void forgetSteps();
-    void drawStep(const Step& step);
-    // Draws the steps from the given one to the last on the image, in one
-    // painter, leaving out those that later steps paint over.
+    // Past the steps a picture keeps: the image of the steps so far becomes
+    // the only step.
+    void keepImageAsOnlyStep();
+    // Draws the steps from the given one to the last on the image, here and
+    // now, in one painter, leaving out those that later steps paint over.
     void drawSteps(std::size_t first);
+    // Brings the image up to the last step: waits for a worker drawing it,
+    // then draws what is left here.
     void drawPendingSteps() const;
-    // For each step from the given one to the last: whether later steps
-    // paint over every pixel it could change (lines drawn without
-    // antialiasing: whether the same line is drawn again later). In
-    // PictureAreaHiddenSteps.cpp.
-    std::vector<bool> hiddenSteps(std::size_t first, bool aliasedLines) const;
-    // A fresh image of the size in the background colour, with every step drawn on it.
+    // A fresh image of the size in the background colour, with every step
+    // drawn on it (by a worker when they are many).
     void redrawAt(QSize size);
+    // Whether the steps not yet on the image are many enough for a worker.
+    bool manyPending() const;
+    // Hands the steps not yet on the image to a worker (draws them here when
+    // no thread can be started).
+    void startJob();
+    // The worker's image taken as the picture's (waits for the worker to end).
+    void adoptJob();
+    // Stops the worker and drops what it drew.
+    void dropJob();
+    // Called on the user-interface thread when the worker of the job ended.
+    void jobEnded(std::uint64_t id);
 
+    // The picture at the widget's size with steps_[0 .. drawnSteps_ - 1] on it.
     mutable QImage image_;
+    // What the widget shows while a worker draws the picture at a new size:
+    // the picture as it was before.
+    std::optional<QImage> standIn_;
     GraphColor backColor_ = kColorWhite;
     bool autoRedraw_ = true;
     std::vector<Step> steps_;
     // The state of the last step recorded, for the next step recorded under it.
     std::shared_ptr<const State> lastState_;
     std::vector<Step> base_;
-    // The steps steps_[0 .. drawnSteps_ - 1] are on the image.
     std::size_t drawnSteps_ = 0;
-    std::size_t stepsLeftOut_ = 0;
-    // While steps are drawn: the one painter they all use.
-    QPainter* replayPainter_ = nullptr;
+    // Counted by whichever thread draws (a held picture is drawn where first needed).
+    std::shared_ptr<std::atomic<std::size_t>> stepsLeftOut_;
+    std::shared_ptr<Job> job_;
+    std::optional<std::thread> jobThread_;
+    std::uint64_t jobsStarted_ = 0;
 };

@@ -1,7 +1,8 @@
 // Which of the steps a picture area is about to draw together can be left
 // out: those whose every pixel later steps paint over.
 #include "graphics/CoverMask.h"
-#include "graphics/PictureArea.h"
+#include "graphics/GraphGeometry.h"
+#include "graphics/PictureSteps.h"
 
 #include <algorithm>
 #include <array>
@@ -83,21 +84,25 @@ struct LineKeyHash {
 // of its pixels to its opaque colour, so the same line drawn again later with
 // the same pen, in any colour, paints over all of it (the ends of a million
 // tagged fish at a hundred lengths are a hundred lines).
-std::vector<bool> PictureArea::hiddenSteps(std::size_t first, bool aliasedLines) const
+std::vector<bool> HiddenSteps(const PictureStep* steps, std::size_t n, QSize size, bool aliasedLines,
+                              const DrawingCancel* cancel)
 {
-    const std::size_t n = steps_.size() - std::min(first, steps_.size());
+    using Step = PictureStep;
+    using State = DrawingSurface::State;
     std::vector<bool> hidden(n, false);
     // A few steps (a mark drawn over a graph) cost less to draw than to sort out.
     constexpr std::size_t kFewSteps = 16;
     if (n < kFewSteps)
         return hidden;
-    const QSize size = image_.size();
     const QRect whole(QPoint(0, 0), size);
     CoverMask mask(size);
     std::unordered_set<LineKey, LineKeyHash> laterLines;
-    const double dpiX = deviceDpiX(), dpiY = deviceDpiY();
+    const double dpiX = 1440.0 / ScreenTwipsPerPixel(kHorizontalAxis);
+    const double dpiY = 1440.0 / ScreenTwipsPerPixel(kVerticalAxis);
     for (std::size_t k = n; k-- > 0;) {
-        const Step& step = steps_[first + k];
+        if (cancel != nullptr && k % 4096 == 0 && cancel->load(std::memory_order_relaxed))
+            break;
+        const Step& step = steps[k];
         const State& s = *step.state;
         // The step's user scale on this image (a twips scale measured on it).
         double left = s.scaleLeft, top = s.scaleTop, width = s.scaleWidth, height = s.scaleHeight;

@@ -101,6 +101,13 @@ void OutputPlot(const PictureArea& picture, std::unique_ptr<ReportWindow> report
     OutputOnePicture(picture, report, QStringLiteral("The plot was saved in "), false);
 }
 
+void OutputPlot(const PictureArea::Snapshot& kept, std::unique_ptr<ReportWindow> report)
+{
+    PictureArea copy;
+    copy.setSnapshot(kept);
+    OutputPlot(copy, std::move(report));
+}
+
 void OutputGraph(const PictureArea& picture, std::unique_ptr<ReportWindow> report, int activeTab)
 {
     const bool printValues = report && report->objectName() == QLatin1String("frmOutLmax") && activeTab != 1;

@@ -12,6 +12,7 @@
 // since it was read (ReportWindow::setSources) is refused before the user is
 // asked anything, with the message that names the file; nothing is printed
 // or saved.
+#include "graphics/PictureArea.h"
 #include "graphics/PrintDialogService.h"
 #include "graphics/ReportWindow.h"
 
@@ -20,10 +21,12 @@
 #include <memory>
 #include <vector>
 
-class PictureArea;
 
 // The graph of one picture area: message "The plot was saved in <file>.".
 void OutputPlot(const PictureArea& picture, std::unique_ptr<ReportWindow> report);
+// The same with a picture kept when its results were computed (drawn, when
+// not drawn before, once the user chose to print or save it).
+void OutputPlot(const PictureArea::Snapshot& kept, std::unique_ptr<ReportWindow> report);
 
 // As OutputPlot, with the message "The graphic output was saved in <file>.".
 // For the maximum-length report (frmOutLmax) with any tab but the Plot tab (1)

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <limits>
+#include <memory>
 #include <string>
 
 TEST(PictureArea, UserScaleMapsBothWaysAndMouseEventsComeInUserUnits)
@@ -790,4 +791,141 @@ TEST(PictureArea, PastTheKeptStepsThePictureHoldsEveryStepDrawnSoFar)
     ImageSurface plain(QSize(200, 150), kColorWhite);
     draw(plain);
     EXPECT_EQ(Differences(picture.image(), plain.image), "0 pixels differ, the first at -1,-1");
+}
+
+namespace {
+// Markers enough for a worker: a cloud of 30,000 solid, hatched and open
+// markers with the same lines drawn again and texts over them.
+void ManyMarkers(DrawingSurface& s)
+{
+    Draws d{99};
+    s.setScale(0.0f, 0.0f, 100.0f, 100.0f);
+    s.clear();
+    for (int i = 0; i < 30000; ++i) {
+        s.fillStyle = i % 50 == 0 ? 4 : (i % 70 == 0 ? 1 : 0);
+        s.fillColor = i % 3 == 0 ? kColorBlack : kColorYellow;
+        s.drawCircle(d.next(10.0f, 90.0f), d.next(10.0f, 90.0f), d.next(0.3f, 2.0f), kColorBlack);
+        if (i % 1000 == 0) {
+            s.drawLine(5.0f, 50.0f, 95.0f, 52.0f, i % 2000 ? kColorRed : kColorBlack);
+            const float x = d.next(5.0f, 90.0f), y = d.next(5.0f, 90.0f);
+            PrintRotatedText(s, QStringLiteral("Growth rate"), i % 2000 ? 900 : 0, 8, x, static_cast<int>(y));
+        }
+    }
+}
+
+// More steps than a picture keeps: the steps before stand as one image.
+void PastTheKeptSteps(DrawingSurface& s)
+{
+    s.setScale(0.0f, 0.0f, 100.0f, 100.0f);
+    s.clear();
+    for (int i = 0; i < 230000; ++i)
+        s.drawPoint(static_cast<float>(i % 997) / 10.0f, static_cast<float>(i % 1009) / 10.1f,
+                    i % 2 ? kColorRed : kColorBlack);
+}
+
+// The picture drawn here and now: a picture area never shown, read at once.
+QImage DrawnHere(QSize size, void (*scene)(DrawingSurface&), QSize drawnAt)
+{
+    PictureArea p;
+    p.resize(drawnAt);
+    scene(p);
+    (void)p.image();
+    p.resize(size);
+    return p.image();
+}
+} // namespace
+
+TEST(PictureArea, ManyStepsAreDrawnByAWorkerWhileTheWidgetAnswersIntoTheSamePixels)
+{
+    UseScreenOf15TwipsPerPixel();
+    struct Case {
+        const char* what;
+        void (*scene)(DrawingSurface&);
+    };
+    const Case cases[] = {
+        {"a cloud of markers", ManyMarkers},
+        {"more steps than a picture keeps", PastTheKeptSteps},
+    };
+    const QSize size(640, 420), larger(1000, 700);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PictureArea picture;
+        picture.resize(size);
+        picture.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&picture));
+        c.scene(picture);
+        // Painted: the steps go to a worker and the paint returns at once.
+        picture.repaint();
+        EXPECT_TRUE(picture.isDrawing());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !picture.isDrawing(); }, 60000));
+        // What the screen shows is what drawing the same steps here gives,
+        // and what each step drawn on its own gives.
+        const QImage here = DrawnHere(size, c.scene, size);
+        EXPECT_EQ(Differences(picture.grab().toImage().convertToFormat(QImage::Format_RGB32), here),
+                  "0 pixels differ, the first at -1,-1");
+        EXPECT_EQ(Differences(picture.image(), here), "0 pixels differ, the first at -1,-1");
+        if (c.scene == ManyMarkers) {
+            ImageSurface plain(size, kColorWhite);
+            c.scene(plain);
+            EXPECT_EQ(Differences(here, plain.image), "0 pixels differ, the first at -1,-1");
+        }
+        // At a new size the worker draws the steps again; meanwhile the
+        // widget shows the picture as it was.
+        picture.resize(larger);
+        picture.repaint();
+        EXPECT_TRUE(picture.isDrawing());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !picture.isDrawing(); }, 60000));
+        EXPECT_EQ(Differences(picture.grab().toImage().convertToFormat(QImage::Format_RGB32),
+                              DrawnHere(larger, c.scene, size)),
+                  "0 pixels differ, the first at -1,-1");
+    }
+}
+
+TEST(PictureArea, AWorkerIsStoppedByAnEraseAResizeAReadOrTheWidgetGoing)
+{
+    UseScreenOf15TwipsPerPixel();
+    const QSize size(640, 420);
+    const auto drawing = [&](PictureArea& p) {
+        p.resize(size);
+        p.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&p));
+        ManyMarkers(p);
+        p.repaint();
+        EXPECT_TRUE(p.isDrawing());
+    };
+    {
+        SCOPED_TRACE("a new drawing");
+        PictureArea p;
+        drawing(p);
+        p.setScale(0.0f, 0.0f, 100.0f, 100.0f);
+        p.clear();
+        EXPECT_FALSE(p.isDrawing());
+        p.drawBox(10.0f, 10.0f, 40.0f, 40.0f, kColorRed, true);
+        ImageSurface plain(size, kColorWhite);
+        plain.setScale(0.0f, 0.0f, 100.0f, 100.0f);
+        plain.drawBox(10.0f, 10.0f, 40.0f, 40.0f, kColorRed, true);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(Differences(p.grab().toImage().convertToFormat(QImage::Format_RGB32), plain.image),
+                  "0 pixels differ, the first at -1,-1");
+    }
+    {
+        SCOPED_TRACE("a read waits for the worker");
+        PictureArea p;
+        drawing(p);
+        EXPECT_EQ(Differences(p.image(), DrawnHere(size, ManyMarkers, size)), "0 pixels differ, the first at -1,-1");
+        EXPECT_FALSE(p.isDrawing());
+    }
+    {
+        SCOPED_TRACE("resized twice and gone while drawing");
+        auto p = std::make_unique<PictureArea>();
+        drawing(*p);
+        p->resize(700, 500);
+        p->repaint();
+        p->resize(800, 560);
+        p->repaint();
+        EXPECT_TRUE(p->isDrawing());
+        p.reset();
+        // Nothing of the worker arrives after the widget went.
+        QCoreApplication::processEvents();
+    }
 }

@@ -135,7 +135,7 @@ QWidget* frmVBGFPlot::buildDataPage()
         optGrid->addWidget(cmdVBGFPlot[static_cast<std::size_t>(kFillColour + i)], 3 + i, 2);
     }
     connect(chkVBGFPlot[kPlotCurve], &QCheckBox::toggled, this, [this](bool on) {
-        if (!on && !histogram_.isNull())
+        if (!on && histogram_)
             picVBGFPlot2->restoreBase();
         setParameterBoxesEnabled(on);
     });
@@ -196,7 +196,7 @@ void frmVBGFPlot::clearData()
     data_.reset();
     sources_->clear();
     points_.reset();
-    histogram_ = QImage();
+    histogram_.reset();
     for (QLineEdit* box : txtHeader)
         if (box != txtHeader[0])
             box->clear();
@@ -330,7 +330,12 @@ void frmVBGFPlot::PlotHisto(bool fit)
     pic.update();
     // The curves are drawn over this base, at whatever size the surface has then.
     pic.markBase();
-    histogram_ = pic.image();
+    histogram_ = pic.snapshot();
+}
+
+QImage frmVBGFPlot::histogramPicture() const
+{
+    return histogram_ ? PictureArea::imageOf(*histogram_) : QImage();
 }
 
 void frmVBGFPlot::moveSurface()

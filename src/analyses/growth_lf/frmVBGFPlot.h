@@ -8,6 +8,7 @@
 // Once the file changes on disk the window says so and Print refuses.
 #include "analyses/growth_lf/VBGFPlotEngine.h"
 #include "common/AnalysisWindowRegistry.h"
+#include "graphics/PictureArea.h"
 
 #include <QImage>
 #include <QWidget>
@@ -45,8 +46,9 @@ public:
     const std::optional<VBGFCurvePoints>& points() const { return points_; }
     std::uint32_t fillColour() const { return colours_[0]; }
     std::uint32_t curveColour() const { return colours_[1]; }
-    // The histograms as last drawn (at the size of that drawing), without curves.
-    const QImage& histogramPicture() const { return histogram_; }
+    // The histograms as last drawn (at the size of that drawing), without
+    // curves; a null image before any.
+    QImage histogramPicture() const;
 
     QTabWidget* tabVBGFPlot = nullptr;
     std::array<QLineEdit*, 6> txtHeader{};
@@ -80,7 +82,8 @@ private:
     VBGFPlotGeometry geometry_;
     std::optional<VBGFCurvePoints> points_;
     std::array<std::uint32_t, 2> colours_{0x000000, 0xFF0000};
-    QImage histogram_;
+    // Kept as steps: a large file's histograms take a worker to draw.
+    std::optional<PictureArea::Snapshot> histogram_;
     int views_ = 1; // views across the surface: the years, or 1 for all on one view
     ResultSources* sources_ = nullptr;
 };

@@ -544,7 +544,7 @@ void GrowthIncrementFrame::remember(std::optional<float> loo, std::optional<floa
     printed_.unit = data_.unit, printed_.records = data_.count();
     printed_.loo = loo, printed_.k = k;
     printed_.note = note;
-    printedPicture_ = pic[0]->image();
+    printedPicture_ = pic[0]->snapshot();
     printedOrigin_ = sources_->origin();
     buttons_[kPrint]->setEnabled(true);
 }
@@ -696,8 +696,5 @@ void GrowthIncrementFrame::printReport()
     }
     auto report = MakeGullandReport(QString::fromUtf8(TextsOf(method_).report), printed_);
     report->setSources(printedOrigin_);
-    PictureArea copy;
-    copy.resize(pic[0]->size());
-    copy.setPicture(printedPicture_);
-    OutputPlot(copy, std::move(report));
+    OutputPlot(printedPicture_, std::move(report));
 }

@@ -15,8 +15,8 @@
 #include "analyses/growth_tagging/GullandHolt.h"
 #include "analyses/growth_tagging/frmOutGulland.h"
 #include "common/ResultSources.h"
+#include "graphics/PictureArea.h"
 
-#include <QImage>
 
 #include <array>
 #include <optional>
@@ -126,7 +126,7 @@ private:
     // The last computation, which Print reports with its file.
     bool printable_ = false;
     GullandReportValues printed_;
-    QImage printedPicture_;
+    PictureArea::Snapshot printedPicture_;
     ResultOrigin printedOrigin_; // the file printed_ was computed from
     ResultSources* sources_ = nullptr;
 };

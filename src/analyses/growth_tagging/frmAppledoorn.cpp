@@ -331,7 +331,7 @@ void frmAppledoorn::applyFit(const AppeldoornOutcome& o, const AppeldoornBounds&
     printed_.note = note;
     for (int j = 0; j < 4; ++j)
         printed_.se[static_cast<std::size_t>(j)] = txtAppledoorn[static_cast<std::size_t>(19 + j)]->text();
-    printed_.picture = picAppledoorn->image();
+    printed_.picture = picAppledoorn->snapshot();
     printed_.origin = origin;
     cmdAppledoorn[0]->setEnabled(true);
 }
@@ -345,8 +345,5 @@ void frmAppledoorn::printReport()
     auto report = MakeAppleReport(printed_.file, printed_.species, printed_.other, printed_.n, printed_.unit,
                                   printed_.estimates, printed_.se, printed_.note);
     report->setSources(printed_.origin);
-    PictureArea copy;
-    copy.resize(picAppledoorn->size());
-    copy.setPicture(printed_.picture);
-    OutputPlot(copy, std::move(report));
+    OutputPlot(printed_.picture, std::move(report));
 }

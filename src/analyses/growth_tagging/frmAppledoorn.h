@@ -7,8 +7,8 @@
 #include "analyses/growth_tagging/Appeldoorn.h"
 #include "analyses/growth_tagging/BackgroundFitWindow.h"
 #include "common/ResultSources.h"
+#include "graphics/PictureArea.h"
 
-#include <QImage>
 
 #include <array>
 #include <optional>
@@ -58,7 +58,7 @@ private:
         std::optional<std::array<float, 4>> estimates; // nothing: the window gave no estimate
         std::array<QString, 4> se;
         QString note; // why there is no estimate, or that the fit stopped at its cap
-        QImage picture;
+        PictureArea::Snapshot picture;
         ResultOrigin origin; // the file it was computed from
     } printed_;
     ResultSources* sources_ = nullptr;

@@ -311,7 +311,7 @@ void frmLAAAnalysis::applyFit(const LAAFitOutcome& o, const ParameterBounds& b, 
     printed_.texts[0] = data.path, printed_.texts[1] = data.species, printed_.texts[2] = data.otherId;
     for (int i = 0; i < 15; ++i)
         printed_.texts[static_cast<std::size_t>(3 + i)] = txtLAA[static_cast<std::size_t>(18 + i)]->text();
-    printed_.picture = picLAA->image();
+    printed_.picture = picLAA->snapshot();
     printed_.origin = origin;
     cmdLAA[2]->setEnabled(true);
 }
@@ -394,8 +394,5 @@ void frmLAAAnalysis::printReport()
     }
     auto report = MakeLAAReport(printed_.texts, printed_.note);
     report->setSources(printed_.origin);
-    PictureArea copy;
-    copy.resize(picLAA->size());
-    copy.setPicture(printed_.picture);
-    OutputPlot(copy, std::move(report));
+    OutputPlot(printed_.picture, std::move(report));
 }

@@ -8,8 +8,8 @@
 #include "analyses/growth_tagging/BackgroundFitWindow.h"
 #include "analyses/growth_tagging/LengthAtAgeFit.h"
 #include "common/ResultSources.h"
+#include "graphics/PictureArea.h"
 
-#include <QImage>
 
 #include <array>
 
@@ -57,7 +57,7 @@ private:
         bool valid = false;
         std::array<QString, 18> texts; // file, species, other, then values, s.e., C.V.
         QString note;                  // the warning when the iteration cap ended the fit
-        QImage picture;
+        PictureArea::Snapshot picture;
         ResultOrigin origin; // the file it was computed from
     } printed_;
     ResultSources* sources_ = nullptr;
