@@ -2,7 +2,8 @@
 // load on a worker: what the grid shows and what the surface is computed
 // from are the file's classes read independently here; Cancel, a second load
 // and closing the window mid-load leave nothing of the load given up; and a
-// file the reader refuses is reported as a small one is.
+// file the reader refuses is reported as a small one is. The surface of a
+// file of many classes is computed on a worker and is the one computed here.
 #include "TestEnvironment.h"
 #include "analyses/ypr/frmYRSelection.h"
 #include "common/NumericInput.h"
@@ -22,6 +23,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -260,4 +262,96 @@ TEST_F(SelectionLoadTest, RefusedLargeFilesAreReportedAsSmallOnesAre)
             EXPECT_EQ(w.selectionFile(), sound);
         }
     }
+}
+
+TEST_F(SelectionLoadTest, ASurfaceOfManyClassesIsComputedOnAWorkerAndShownOnlyForTheInputsOfTheWindow)
+{
+    const int n = frmYRSelection::kComputeHereClasses + 5000;
+    const QString file = write(QStringLiteral("many.prb"), n, QStringLiteral("Many"));
+    frmYRSelection w;
+    Activate(&w);
+    startLoad(w, file);
+    w.WaitForLoad();
+    w.WaitForSurface();
+    EXPECT_TRUE(messages_->messages().empty()) << messages_->lastText().toStdString();
+    const SelectionData data = w.selectionData();
+    ASSERT_EQ(data.rowCount, n);
+    const auto surfaceFor = [&](const QString& loo, SurfaceQuantity q) {
+        return SelectionSurface(1.0f, ConvertTextToSingle(loo), data, frmYRSelection::kGridSize, q).values;
+    };
+    // The surface the load asked for, computed on a worker, is the one
+    // computed here on this thread.
+    ASSERT_TRUE(w.chtYRKnife->isVisible());
+    EXPECT_EQ(w.chtYRKnife->grid().values, surfaceFor(w.looText(), SurfaceQuantity::Yield));
+    EXPECT_TRUE(w.pbarSurface->isHidden());
+
+    // A drawing under way: the surface of the former inputs is gone, and
+    // nothing reads it.
+    w.PlotGraph();
+    ASSERT_TRUE(w.IsComputing());
+    EXPECT_FALSE(w.pbarSurface->isHidden());
+    EXPECT_FALSE(w.cmdCancelSurface->isHidden());
+    EXPECT_TRUE(w.chtYRKnife->isHidden());
+    EXPECT_FALSE(w.cmdYRKnife[YRSurfaceWindow::kPrint]->isEnabled());
+    EXPECT_FALSE(w.cmdYRKnife[YRSurfaceWindow::k2DAnalysis]->isEnabled());
+
+    // A newer request gives it up: only the surface of the Loo asked for last shows.
+    const QString loo = w.looText();
+    w.txtYRKnife[1]->setText(QStringLiteral("%1").arg(ConvertTextToSingle(loo) + 100.0f, 0, 'f', 2));
+    w.PlotGraph();
+    w.WaitForSurface();
+    ASSERT_TRUE(w.chtYRKnife->isVisible());
+    EXPECT_EQ(w.chtYRKnife->grid().values, surfaceFor(w.looText(), SurfaceQuantity::Yield));
+    EXPECT_NE(w.chtYRKnife->grid().values, surfaceFor(loo, SurfaceQuantity::Yield));
+    EXPECT_TRUE(w.cmdYRKnife[YRSurfaceWindow::kPrint]->isEnabled());
+    EXPECT_EQ(CurrentLoo, ConvertTextToSingle(w.looText()));
+
+    // Cancel: no surface until the next drawing.
+    w.PlotGraph();
+    ASSERT_TRUE(w.IsComputing());
+    QTest::mouseClick(w.cmdCancelSurface, Qt::LeftButton);
+    EXPECT_FALSE(w.IsComputing());
+    EXPECT_TRUE(w.pbarSurface->isHidden());
+    w.WaitForSurface();
+    EXPECT_TRUE(w.chtYRKnife->isHidden());
+    EXPECT_FALSE(w.cmdYRKnife[YRSurfaceWindow::kPrint]->isEnabled());
+
+    // A box typed in but not left changes the inputs: the surface finished
+    // for the former ones is not shown as theirs.
+    w.PlotGraph();
+    w.txtYRKnife[0]->setText(QStringLiteral("1.50"));
+    w.WaitForSurface();
+    EXPECT_FALSE(w.IsComputing());
+    EXPECT_TRUE(w.chtYRKnife->isHidden());
+    w.txtYRKnife[0]->setText(QStringLiteral("1.00"));
+
+    // Biomass, asked through its option, on a worker too.
+    w.optYRKnife[1]->click();
+    ASSERT_TRUE(w.IsComputing());
+    w.WaitForSurface();
+    ASSERT_TRUE(w.chtYRKnife->isVisible());
+    EXPECT_EQ(w.chtYRKnife->grid().values, surfaceFor(w.looText(), SurfaceQuantity::Biomass));
+
+    // Closing mid-run stops it.
+    w.PlotGraph();
+    ASSERT_TRUE(w.IsComputing());
+    w.close();
+    EXPECT_FALSE(w.IsComputing());
+    w.WaitForSurface();
+    EXPECT_TRUE(messages_->messages().empty()) << messages_->lastText().toStdString();
+}
+
+TEST_F(SelectionLoadTest, AWindowDestroyedWhileItsSurfaceIsComputedWaitsOnlyForItsWorkerToStop)
+{
+    const QString file = write(QStringLiteral("many.prb"), frmYRSelection::kComputeHereClasses + 5000, QStringLiteral("Many"));
+    auto w = std::make_unique<frmYRSelection>();
+    Activate(w.get());
+    startLoad(*w, file);
+    w->WaitForLoad();
+    w->WaitForSurface();
+    w->PlotGraph();
+    ASSERT_TRUE(w->IsComputing());
+    w.reset();
+    QApplication::processEvents();
+    EXPECT_TRUE(messages_->messages().empty()) << messages_->lastText().toStdString();
 }

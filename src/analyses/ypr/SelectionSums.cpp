@@ -83,7 +83,7 @@ public:
         std::vector<char> fullRatioDone;
     };
 
-    void fillRow(float e, double* values, Scratch& s) const
+    void fillRow(float e, double* values, Scratch& s, const SelectionRunControl& control) const
     {
         if (!anyClasses()) {
             for (std::size_t j = 0; j < columns_.size(); ++j)
@@ -110,8 +110,13 @@ public:
         s.fullRatio.assign(n, 0.0);
         s.fullRatioDone.assign(n, 0);
         const float f = static_cast<float>(static_cast<double>(mk_) * e / (1.0 - e)); // F/K
-        for (std::size_t j = 0; j < columns_.size(); ++j)
+        for (std::size_t j = 0; j < columns_.size(); ++j) {
+            if (control.cancel != nullptr && control.cancel->load(std::memory_order_relaxed))
+                return;
             values[j] = columns_[j].zero ? 0.0 : cellValue(columns_[j].retention, f, s);
+            if (control.pointsDone != nullptr)
+                control.pointsDone->fetch_add(1, std::memory_order_relaxed);
+        }
     }
 
     const std::vector<Column>& columns() const { return columns_; }
@@ -205,17 +210,18 @@ private:
 } // namespace
 
 SelectionCells SelectionSumsOver(SelectionQuantity quantity, float mk, float loo, const SelectionData& data,
-                                 const std::vector<float>& es, const std::vector<float>& ratios)
+                                 const std::vector<float>& es, const std::vector<float>& ratios,
+                                 const SelectionRunControl& control)
 {
     const Sums sums(quantity, mk, loo, data, ratios);
     SelectionCells cells;
     const std::size_t width = ratios.size();
     cells.values.assign(es.size() * width, 0.0);
-    const auto fillRows = [&sums, es = es.data(), values = cells.values.data(), width](std::size_t first,
-                                                                                        std::size_t last) {
+    const auto fillRows = [&sums, es = es.data(), values = cells.values.data(), width,
+                           control](std::size_t first, std::size_t last) {
         Sums::Scratch scratch;
         for (std::size_t i = first; i < last; ++i)
-            sums.fillRow(es[i], values + i * width, scratch);
+            sums.fillRow(es[i], values + i * width, scratch, control);
     };
     const double classes = static_cast<double>(std::max<std::size_t>(sums.classCount(), 1));
     FillRowsOnThreads(es.size(), static_cast<double>(es.size()) * static_cast<double>(width) * classes, fillRows);

@@ -7,6 +7,7 @@
 // than for every pair, and the rows of E are shared out among threads.
 #include "analyses/ypr/YRFormulas.h"
 
+#include <atomic>
 #include <vector>
 
 enum class SelectionQuantity { Yield, Biomass };
@@ -16,6 +17,14 @@ struct SelectionCells {
     SelectionUsed lastUsed;     // the retention lengths of the last pair (last E, last L50/Loo)
 };
 
+// For a run on a worker (both optional): a flag that stops it (the values
+// are then incomplete and to be thrown away), and a count of the points done.
+struct SelectionRunControl {
+    const std::atomic<bool>* cancel = nullptr;
+    std::atomic<int>* pointsDone = nullptr;
+};
+
 // E and L50/Loo are taken by value: the clamps the formulas write back stay here.
 SelectionCells SelectionSumsOver(SelectionQuantity quantity, float mk, float loo, const SelectionData& data,
-                                 const std::vector<float>& es, const std::vector<float>& ratios);
+                                 const std::vector<float>& es, const std::vector<float>& ratios,
+                                 const SelectionRunControl& control = {});

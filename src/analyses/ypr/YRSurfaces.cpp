@@ -71,12 +71,13 @@ YRSurfaceGrid KnifeEdgeSurface(float mk, int size, SurfaceQuantity quantity)
     return grid;
 }
 
-YRSurfaceGrid SelectionSurface(float mk, float loo, const SelectionData& data, int size, SurfaceQuantity quantity)
+YRSurfaceGrid SelectionSurface(float mk, float loo, const SelectionData& data, int size, SurfaceQuantity quantity,
+                               const SelectionRunControl& control)
 {
     YRSurfaceGrid grid = GridAxes(size);
     SelectionCells cells =
         SelectionSumsOver(quantity == SurfaceQuantity::Yield ? SelectionQuantity::Yield : SelectionQuantity::Biomass,
-                          mk, loo, data, AsSingles(grid.e), AsSingles(grid.ratio));
+                          mk, loo, data, AsSingles(grid.e), AsSingles(grid.ratio), control);
     grid.values = std::move(cells.values);
     if (grid.size > 0)
         grid.lastUsed = cells.lastUsed;
