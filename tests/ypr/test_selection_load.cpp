@@ -355,3 +355,53 @@ TEST_F(SelectionLoadTest, AWindowDestroyedWhileItsSurfaceIsComputedWaitsOnlyForI
     QApplication::processEvents();
     EXPECT_TRUE(messages_->messages().empty()) << messages_->lastText().toStdString();
 }
+
+TEST_F(SelectionLoadTest, ADefaultLooOutOfRangeIsReportedOnceUntilItsBoxIsChanged)
+{
+    // A small file (loaded on the window's thread) whose last length makes a
+    // default Loo beyond what the window accepts: the drawing refuses it and
+    // puts the cursor in the Loo box. Leaving the box as it is says nothing
+    // more; a new value refused is reported.
+    PRBFileContents far;
+    far.Speciesname = QStringLiteral("Far");
+    far.Unit_Of_Measurement = QStringLiteral("cm");
+    // Classes of 5,100 from 10 to 96,910 (a default Loo of 101,755.5); the
+    // ogive passes 0.5 and 0.75 early, so that L50 and L75 are in range.
+    for (int k = 1; k <= 20; ++k)
+        far.records.push_back({10.0 + 5100.0 * (k - 1), k == 1 ? 0.2f : k == 2 ? 0.6f : 0.8f + 0.01f * k});
+    const QString file = path(QStringLiteral("far.prb"));
+    ASSERT_TRUE(WritePRBFile(file, far));
+    ASSERT_LE(QFileInfo(file).size(), frmYRSelection::kLoadHereBytes);
+    frmYRSelection w;
+    Activate(&w);
+    files_->queuePath(file);
+    w.cmdSelection->click();
+    ASSERT_FALSE(w.IsLoading());
+    QApplication::processEvents();
+    const auto looMessages = [this] {
+        int count = 0;
+        for (const MessageRecord& m : messages_->messages())
+            count += m.text.contains(QStringLiteral("asymptotic length (Loo)")) ? 1 : 0;
+        return count;
+    };
+    ASSERT_EQ(messages_->messages().size(), 1u) << messages_->lastText().toStdString();
+    EXPECT_EQ(looMessages(), 1);
+    ASSERT_TRUE(w.txtYRKnife[1]->hasFocus()) << "the refusal did not put the cursor in the Loo box";
+    w.txtYRKnife[0]->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    EXPECT_EQ(messages_->messages().size(), 1u) << messages_->lastText().toStdString();
+
+    // Another value out of range, typed and left: said again.
+    w.txtYRKnife[1]->setFocus(Qt::TabFocusReason);
+    w.txtYRKnife[1]->setText(QStringLiteral("123456"));
+    w.txtYRKnife[0]->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    EXPECT_EQ(looMessages(), 2);
+    // A value in range draws the surface.
+    w.txtYRKnife[1]->setFocus(Qt::TabFocusReason);
+    w.txtYRKnife[1]->setText(QStringLiteral("99000"));
+    w.txtYRKnife[0]->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    EXPECT_EQ(looMessages(), 2);
+    EXPECT_TRUE(w.chtYRKnife->isVisible());
+}

@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QScopedValueRollback>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
@@ -188,7 +189,11 @@ bool frmYRSelection::eventFilter(QObject* watched, QEvent* event)
         const int key = static_cast<QKeyEvent*>(event)->key();
         enter = key == Qt::Key_Return || key == Qt::Key_Enter;
     }
-    if (leave || enter) {
+    // A refusal puts the cursor in the refused box, which takes it from the
+    // box just entered: that box is not being left by the user, and checking
+    // it would report the same refusal a second time.
+    if ((leave || enter) && !checkingBox_) {
+        const QScopedValueRollback<bool> checking(checkingBox_, true);
         for (int i = 0; i < 2; ++i) {
             if (watched == txtYRKnife[static_cast<std::size_t>(i)])
                 txtYRKnife_LostFocus(i);
@@ -247,14 +252,24 @@ bool frmYRSelection::ValidateInputs()
     return true;
 }
 
+QStringList frmYRSelection::inputTexts() const
+{
+    return {mkText(), looText(), l50Text(), l75Text()};
+}
+
 void frmYRSelection::txtYRKnife_LostFocus(int index)
 {
+    // Inputs a drawing has just refused, left unchanged: already reported.
+    if (!refusedByDrawing_.isEmpty() && inputTexts() == refusedByDrawing_)
+        return;
     if ((index == 0 || index == 1) && ValidateInputs() && hasSelection())
         PlotGraph();
 }
 
 void frmYRSelection::txtSelection_LostFocus(int index)
 {
+    if (!refusedByDrawing_.isEmpty() && inputTexts() == refusedByDrawing_)
+        return;
     if ((index == 0 || index == 1) && ValidateInputs() && hasSelection())
         PlotGraph();
 }
@@ -264,8 +279,13 @@ void frmYRSelection::PlotGraph()
     // Every request gives up the surface under way, also one the inputs refuse.
     CancelSurface();
     // No surface before a selection file is loaded and while the inputs fail.
-    if (!hasSelection() || !ValidateInputs())
+    if (!hasSelection())
         return;
+    refusedByDrawing_.clear();
+    if (!ValidateInputs()) {
+        refusedByDrawing_ = inputTexts();
+        return;
+    }
     const float mk = ConvertTextToSingle(mkText());
     CurrentLoo = ConvertTextToSingle(looText());
     const SelectionData data = selectionData();

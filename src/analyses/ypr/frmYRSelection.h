@@ -99,6 +99,11 @@ private:
     void startLoad(const QString& path);
     // Shows a load's outcome: its message, or the classes, the retention lengths and the surface.
     void applyLoad(const QString& path, SelectionFileLoad&& load);
+    // M/K, Loo, L-50 and L-75 as typed.
+    QStringList inputTexts() const;
+    // The inputs a drawing refused (and reported); empty after a drawing they passed.
+    QStringList refusedByDrawing_;
+    bool checkingBox_ = false; // a box left is being checked
     // What a surface is computed from, besides the check boxes.
     QStringList surfaceInputs() const;
     // The timer moves both bars: it stops once neither a load nor a surface is under way.
