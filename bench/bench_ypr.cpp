@@ -72,6 +72,19 @@ static void BM_SelectionOgiveSurfaceLooPastLastClass(benchmark::State& state)
 }
 BENCHMARK(BM_SelectionOgiveSurfaceLooPastLastClass)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
+// One Y'/R of the selection ogive over the same classes: the curves window
+// makes some 250 of them for one drawing.
+static void BM_SelectionOgiveCall(benchmark::State& state)
+{
+    const SelectionData data = BenchOgive(static_cast<int>(state.range(0)));
+    const auto loo = static_cast<float>(1.05 * (5.0 + 0.2 * (data.rowCount - 1)));
+    for (auto _ : state) {
+        float ratio = 0.3f, e = 0.5f;
+        benchmark::DoNotOptimize(RelativeYRSelection(1.0f, ratio, loo, e, data));
+    }
+}
+BENCHMARK(BM_SelectionOgiveCall)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
 static void BM_Surface3DRender(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
