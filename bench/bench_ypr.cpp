@@ -34,15 +34,22 @@ static void BM_KnifeEdgeSurface(benchmark::State& state)
 }
 BENCHMARK(BM_KnifeEdgeSurface)->Arg(1000)->Unit(benchmark::kMillisecond);
 
-static void BM_SelectionOgiveSurface(benchmark::State& state)
+// Classes of 0.2 from 5 with the logistic ogive of L50 = 30 and L75 = 35.
+static SelectionData BenchOgive(int classes)
 {
-    const int n = static_cast<int>(state.range(0));
     SelectionData data;
     data.firstLength = 5.0f;
     data.classWidth = 0.2f;
-    data.rowCount = static_cast<int>(state.range(1));
+    data.rowCount = classes;
     data.l50 = 30.0f;
     data.l75 = 35.0f;
+    return data;
+}
+
+static void BM_SelectionOgiveSurface(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const SelectionData data = BenchOgive(static_cast<int>(state.range(1)));
     for (auto _ : state) {
         const YRSurfaceGrid grid = SelectionSurface(1.0f, 110.0f, data, n, SurfaceQuantity::Yield);
         benchmark::DoNotOptimize(grid.values.data());
@@ -50,7 +57,33 @@ static void BM_SelectionOgiveSurface(benchmark::State& state)
 }
 // 20 by 20 is the grid the selection-ogive surface window computes; 200,000
 // classes, a file far longer than any selection experiment gives.
-BENCHMARK(BM_SelectionOgiveSurface)->Args({100, 500})->Args({20, 500})->Args({20, 200000})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SelectionOgiveSurface)->Args({100, 500})->Args({20, 500})->Args({20, 200000})->Args({20, 1000000})->Unit(benchmark::kMillisecond);
+
+// The same classes with the Loo the window proposes for them, 1.05 times the
+// last length: every class lies below Loo and is fished, none is passed over.
+static void BM_SelectionOgiveSurfaceLooPastLastClass(benchmark::State& state)
+{
+    const SelectionData data = BenchOgive(static_cast<int>(state.range(0)));
+    const auto loo = static_cast<float>(1.05 * (5.0 + 0.2 * (data.rowCount - 1)));
+    for (auto _ : state) {
+        const YRSurfaceGrid grid = SelectionSurface(1.0f, loo, data, 20, SurfaceQuantity::Yield);
+        benchmark::DoNotOptimize(grid.values.data());
+    }
+}
+BENCHMARK(BM_SelectionOgiveSurfaceLooPastLastClass)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// One Y'/R of the selection ogive over the same classes: the curves window
+// makes some 250 of them for one drawing.
+static void BM_SelectionOgiveCall(benchmark::State& state)
+{
+    const SelectionData data = BenchOgive(static_cast<int>(state.range(0)));
+    const auto loo = static_cast<float>(1.05 * (5.0 + 0.2 * (data.rowCount - 1)));
+    for (auto _ : state) {
+        float ratio = 0.3f, e = 0.5f;
+        benchmark::DoNotOptimize(RelativeYRSelection(1.0f, ratio, loo, e, data));
+    }
+}
+BENCHMARK(BM_SelectionOgiveCall)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 static void BM_Surface3DRender(benchmark::State& state)
 {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <thread>
@@ -197,6 +198,96 @@ TEST(SelectionOgive, ASurfaceWhoseThreadsCannotStartIsComputedWholeOnTheCallingT
         for (std::size_t k = 0; k < grid.values.size(); ++k)
             ASSERT_EQ(grid.values[k], expected.values[k]) << "cell " << k << " with " << allowed << " thread(s) started";
         EXPECT_EQ(grid.lastUsed.l50, expected.lastUsed.l50);
+    }
+}
+
+namespace {
+std::atomic<int> surfaceThreadStarts{0};
+} // namespace
+
+TEST(SelectionOgive, SurfacesAndScansHoldWhatEachPointsOwnCallGives)
+{
+    // The surface and the axis scans do once what depends only on the class,
+    // the E or the L50/Loo; every value must still be exactly what one call of
+    // the formula gives for its point. The cases reach the paths that sharing
+    // could get wrong: ogives that saturate at 1 for many classes, classes
+    // past Loo, retention given with 0 and 1 among other values, data the
+    // formulas refuse, and enough classes to spread the rows over threads.
+    std::vector<float> given(120);
+    for (std::size_t i = 0; i < given.size(); ++i)
+        given[i] = i < 20 ? 0.0f : (i % 3 == 0 ? 1.0f : static_cast<float>(i) / 120.0f);
+    struct Case {
+        const char* what;
+        SelectionData data;
+        float mk, loo;
+    };
+    const Case cases[] = {
+        {"steep ogive, most classes fully retained", Ogive(2.0f, 0.25f, 400, 8.0f, 8.5f), 1.1f, 105.0f},
+        {"classes far past Loo", Ogive(10.0f, 1.0f, 300, 25.0f, 30.0f), 0.8f, 60.0f},
+        {"retention given", Classes(5.0f, 0.5f, 120, given), 1.4f, 70.0f},
+        {"many classes, spread over threads", Ogive(5.0f, 0.02f, 3000, 30.0f, 34.0f), 1.0f, 66.0f},
+        {"no retention lengths", Ogive(10.0f, 1.0f, 40, 0.0f, 0.0f), 1.0f, 60.0f},
+        {"Loo of 0", Ogive(10.0f, 1.0f, 40, 20.0f, 24.0f), 1.0f, 0.0f},
+        {"M/K of 0", Ogive(10.0f, 1.0f, 40, 20.0f, 24.0f), 0.0f, 60.0f},
+    };
+    const int size = 20;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        for (SurfaceQuantity q : {SurfaceQuantity::Yield, SurfaceQuantity::Biomass}) {
+            surfaceThreadStarts = 0;
+            ThreadStartTestHook() = [] {
+                surfaceThreadStarts.fetch_add(1);
+                return true;
+            };
+            const YRSurfaceGrid grid = SelectionSurface(k.mk, k.loo, k.data, size, q);
+            ThreadStartTestHook() = nullptr;
+            if (k.data.rowCount >= 3000 && UsableCores() >= 2) {
+                EXPECT_GT(surfaceThreadStarts.load(), 0) << "rows of a large file run on one thread";
+            }
+            float e = 0.0f;
+            SelectionUsed used;
+            for (int i = 1; i <= size; ++i) {
+                e = e + static_cast<float>(1.0 / size);
+                for (int j = 1; j <= size; ++j) {
+                    float cellE = e;
+                    float ratio = static_cast<float>(static_cast<double>(j - 1) / size);
+                    const double expected = q == SurfaceQuantity::Yield
+                                                ? RelativeYRSelection(k.mk, ratio, k.loo, cellE, k.data, &used)
+                                                : RelativeBRSelection(k.mk, ratio, k.loo, cellE, k.data, &used);
+                    ASSERT_EQ(grid.value(i, j), expected) << i << ' ' << j;
+                }
+            }
+            EXPECT_EQ(grid.lastUsed.l50, used.l50);
+            EXPECT_EQ(grid.lastUsed.l75, used.l75);
+            EXPECT_EQ(grid.lastUsed.l75Set, used.l75Set);
+        }
+        // The window's axis maximum: the same 20 by 20 points, Y'/R only.
+        double largest = 0.0;
+        float e = 0.0f;
+        SelectionUsed scanUsed;
+        for (int i = 1; i <= 20; ++i) {
+            e = e + static_cast<float>(1.0 / 20);
+            for (int j = 1; j <= 20; ++j) {
+                float cellE = e, ratio = static_cast<float>((j - 1) / 20.0);
+                largest = std::max(largest, RelativeYRSelection(k.mk, ratio, k.loo, cellE, k.data, &scanUsed));
+            }
+        }
+        SelectionUsed axisUsed;
+        EXPECT_EQ(SelectionAxisMax(k.mk, k.loo, k.data, &axisUsed), YRAxisMaxFrom(largest));
+        EXPECT_EQ(axisUsed.l50, scanUsed.l50);
+        EXPECT_EQ(axisUsed.l75Set, scanUsed.l75Set);
+        // The curves window's scan: c = i/30 and E = j/20, not built up.
+        double best = 0.0;
+        SelectionUsed curvesUsed;
+        for (int i = 0; i < 30; ++i)
+            for (int j = 0; j < 20; ++j) {
+                float c = static_cast<float>(i / 30.0), cellE = static_cast<float>(j / 20.0);
+                best = std::max(best, RelativeYRSelection(k.mk, c, k.loo, cellE, k.data, &curvesUsed));
+            }
+        SelectionUsed maxUsed;
+        EXPECT_EQ(MaxYRSelection(k.mk, k.loo, k.data, &maxUsed), best * 1.1);
+        EXPECT_EQ(maxUsed.l50, curvesUsed.l50);
+        EXPECT_EQ(maxUsed.l75, curvesUsed.l75);
     }
 }
 

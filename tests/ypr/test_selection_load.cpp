@@ -2,7 +2,8 @@
 // load on a worker: what the grid shows and what the surface is computed
 // from are the file's classes read independently here; Cancel, a second load
 // and closing the window mid-load leave nothing of the load given up; and a
-// file the reader refuses is reported as a small one is.
+// file the reader refuses is reported as a small one is. The surface of a
+// file of many classes is computed on a worker and is the one computed here.
 #include "TestEnvironment.h"
 #include "analyses/ypr/frmYRSelection.h"
 #include "common/NumericInput.h"
@@ -22,6 +23,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -260,4 +262,146 @@ TEST_F(SelectionLoadTest, RefusedLargeFilesAreReportedAsSmallOnesAre)
             EXPECT_EQ(w.selectionFile(), sound);
         }
     }
+}
+
+TEST_F(SelectionLoadTest, ASurfaceOfManyClassesIsComputedOnAWorkerAndShownOnlyForTheInputsOfTheWindow)
+{
+    const int n = frmYRSelection::kComputeHereClasses + 5000;
+    const QString file = write(QStringLiteral("many.prb"), n, QStringLiteral("Many"));
+    frmYRSelection w;
+    Activate(&w);
+    startLoad(w, file);
+    w.WaitForLoad();
+    w.WaitForSurface();
+    EXPECT_TRUE(messages_->messages().empty()) << messages_->lastText().toStdString();
+    const SelectionData data = w.selectionData();
+    ASSERT_EQ(data.rowCount, n);
+    const auto surfaceFor = [&](const QString& loo, SurfaceQuantity q) {
+        return SelectionSurface(1.0f, ConvertTextToSingle(loo), data, frmYRSelection::kGridSize, q).values;
+    };
+    // The surface the load asked for, computed on a worker, is the one
+    // computed here on this thread.
+    ASSERT_TRUE(w.chtYRKnife->isVisible());
+    EXPECT_EQ(w.chtYRKnife->grid().values, surfaceFor(w.looText(), SurfaceQuantity::Yield));
+    EXPECT_TRUE(w.pbarSurface->isHidden());
+
+    // A drawing under way: the surface of the former inputs is gone, and
+    // nothing reads it.
+    w.PlotGraph();
+    ASSERT_TRUE(w.IsComputing());
+    EXPECT_FALSE(w.pbarSurface->isHidden());
+    EXPECT_FALSE(w.cmdCancelSurface->isHidden());
+    EXPECT_TRUE(w.chtYRKnife->isHidden());
+    EXPECT_FALSE(w.cmdYRKnife[YRSurfaceWindow::kPrint]->isEnabled());
+    EXPECT_FALSE(w.cmdYRKnife[YRSurfaceWindow::k2DAnalysis]->isEnabled());
+
+    // A newer request gives it up: only the surface of the Loo asked for last shows.
+    const QString loo = w.looText();
+    w.txtYRKnife[1]->setText(QStringLiteral("%1").arg(ConvertTextToSingle(loo) + 100.0f, 0, 'f', 2));
+    w.PlotGraph();
+    w.WaitForSurface();
+    ASSERT_TRUE(w.chtYRKnife->isVisible());
+    EXPECT_EQ(w.chtYRKnife->grid().values, surfaceFor(w.looText(), SurfaceQuantity::Yield));
+    EXPECT_NE(w.chtYRKnife->grid().values, surfaceFor(loo, SurfaceQuantity::Yield));
+    EXPECT_TRUE(w.cmdYRKnife[YRSurfaceWindow::kPrint]->isEnabled());
+    EXPECT_EQ(CurrentLoo, ConvertTextToSingle(w.looText()));
+
+    // Cancel: no surface until the next drawing.
+    w.PlotGraph();
+    ASSERT_TRUE(w.IsComputing());
+    QTest::mouseClick(w.cmdCancelSurface, Qt::LeftButton);
+    EXPECT_FALSE(w.IsComputing());
+    EXPECT_TRUE(w.pbarSurface->isHidden());
+    w.WaitForSurface();
+    EXPECT_TRUE(w.chtYRKnife->isHidden());
+    EXPECT_FALSE(w.cmdYRKnife[YRSurfaceWindow::kPrint]->isEnabled());
+
+    // A box typed in but not left changes the inputs: the surface finished
+    // for the former ones is not shown as theirs.
+    w.PlotGraph();
+    w.txtYRKnife[0]->setText(QStringLiteral("1.50"));
+    w.WaitForSurface();
+    EXPECT_FALSE(w.IsComputing());
+    EXPECT_TRUE(w.chtYRKnife->isHidden());
+    w.txtYRKnife[0]->setText(QStringLiteral("1.00"));
+
+    // Biomass, asked through its option, on a worker too.
+    w.optYRKnife[1]->click();
+    ASSERT_TRUE(w.IsComputing());
+    w.WaitForSurface();
+    ASSERT_TRUE(w.chtYRKnife->isVisible());
+    EXPECT_EQ(w.chtYRKnife->grid().values, surfaceFor(w.looText(), SurfaceQuantity::Biomass));
+
+    // Closing mid-run stops it.
+    w.PlotGraph();
+    ASSERT_TRUE(w.IsComputing());
+    w.close();
+    EXPECT_FALSE(w.IsComputing());
+    w.WaitForSurface();
+    EXPECT_TRUE(messages_->messages().empty()) << messages_->lastText().toStdString();
+}
+
+TEST_F(SelectionLoadTest, AWindowDestroyedWhileItsSurfaceIsComputedWaitsOnlyForItsWorkerToStop)
+{
+    const QString file = write(QStringLiteral("many.prb"), frmYRSelection::kComputeHereClasses + 5000, QStringLiteral("Many"));
+    auto w = std::make_unique<frmYRSelection>();
+    Activate(w.get());
+    startLoad(*w, file);
+    w->WaitForLoad();
+    w->WaitForSurface();
+    w->PlotGraph();
+    ASSERT_TRUE(w->IsComputing());
+    w.reset();
+    QApplication::processEvents();
+    EXPECT_TRUE(messages_->messages().empty()) << messages_->lastText().toStdString();
+}
+
+TEST_F(SelectionLoadTest, ADefaultLooOutOfRangeIsReportedOnceUntilItsBoxIsChanged)
+{
+    // A small file (loaded on the window's thread) whose last length makes a
+    // default Loo beyond what the window accepts: the drawing refuses it and
+    // puts the cursor in the Loo box. Leaving the box as it is says nothing
+    // more; a new value refused is reported.
+    PRBFileContents far;
+    far.Speciesname = QStringLiteral("Far");
+    far.Unit_Of_Measurement = QStringLiteral("cm");
+    // Classes of 5,100 from 10 to 96,910 (a default Loo of 101,755.5); the
+    // ogive passes 0.5 and 0.75 early, so that L50 and L75 are in range.
+    for (int k = 1; k <= 20; ++k)
+        far.records.push_back({10.0 + 5100.0 * (k - 1), k == 1 ? 0.2f : k == 2 ? 0.6f : 0.8f + 0.01f * k});
+    const QString file = path(QStringLiteral("far.prb"));
+    ASSERT_TRUE(WritePRBFile(file, far));
+    ASSERT_LE(QFileInfo(file).size(), frmYRSelection::kLoadHereBytes);
+    frmYRSelection w;
+    Activate(&w);
+    files_->queuePath(file);
+    w.cmdSelection->click();
+    ASSERT_FALSE(w.IsLoading());
+    QApplication::processEvents();
+    const auto looMessages = [this] {
+        int count = 0;
+        for (const MessageRecord& m : messages_->messages())
+            count += m.text.contains(QStringLiteral("asymptotic length (Loo)")) ? 1 : 0;
+        return count;
+    };
+    ASSERT_EQ(messages_->messages().size(), 1u) << messages_->lastText().toStdString();
+    EXPECT_EQ(looMessages(), 1);
+    ASSERT_TRUE(w.txtYRKnife[1]->hasFocus()) << "the refusal did not put the cursor in the Loo box";
+    w.txtYRKnife[0]->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    EXPECT_EQ(messages_->messages().size(), 1u) << messages_->lastText().toStdString();
+
+    // Another value out of range, typed and left: said again.
+    w.txtYRKnife[1]->setFocus(Qt::TabFocusReason);
+    w.txtYRKnife[1]->setText(QStringLiteral("123456"));
+    w.txtYRKnife[0]->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    EXPECT_EQ(looMessages(), 2);
+    // A value in range draws the surface.
+    w.txtYRKnife[1]->setFocus(Qt::TabFocusReason);
+    w.txtYRKnife[1]->setText(QStringLiteral("99000"));
+    w.txtYRKnife[0]->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    EXPECT_EQ(looMessages(), 2);
+    EXPECT_TRUE(w.chtYRKnife->isVisible());
 }

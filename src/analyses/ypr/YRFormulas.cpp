@@ -1,12 +1,11 @@
 #include "analyses/ypr/YRFormulas.h"
 
+#include "analyses/ypr/SelectionSums.h"
+#include "analyses/ypr/YRFormulaTerms.h"
+
 #include <cmath>
 
 namespace {
-constexpr float kKnifeEClamp = 0.99999f;
-constexpr float kSelectionYREClamp = 0.99f;
-constexpr float kL50LooClamp = 0.01f;
-
 // The bracket A(x) = 1 − 3U/(1 + x) + 3U²/(1 + 2x) − U³/(1 + 3x) of the
 // knife-edge formulas; 3U and the first term are single precision, and the
 // last one too when roundLast is set.
@@ -18,21 +17,6 @@ double Bracket(double u, float x, bool roundLast)
     if (roundLast)
         last = static_cast<float>(last);
     return 1.0 - first + 3.0 * u * u / (1.0 + 2.0 * x) - last;
-}
-
-// The bracket with each of its terms rounded to single precision (the class
-// values of the selection sums).
-double RoundedBracket(double u, float x)
-{
-    const float t1 = static_cast<float>(3.0 * u / (static_cast<double>(x) + 1.0));
-    const float t2 = static_cast<float>(3.0 * u * u / (2.0 * x + 1.0));
-    const float t3 = static_cast<float>(u * u * u / (3.0 * x + 1.0));
-    return 1.0 - t1 + t2 - t3;
-}
-
-float ExploitedTerm(float mk, float e)
-{
-    return static_cast<float>((1.0 - e) / mk);
 }
 
 float KnifeYR(float mk, float c, float e, bool roundLast)
@@ -207,15 +191,18 @@ float MaxYRKnife(float mk)
 
 double MaxYRSelection(float mk, float loo, const SelectionData& data, SelectionUsed* used)
 {
+    std::vector<float> ratios, es;
+    for (int i = 0; i < 30; ++i)
+        ratios.push_back(static_cast<float>(i / 30.0));
+    for (int j = 0; j < 20; ++j)
+        es.push_back(static_cast<float>(j / 20.0));
+    const SelectionCells cells = SelectionSumsOver(SelectionQuantity::Yield, mk, loo, data, es, ratios);
     double best = 0.0;
-    for (int i = 0; i < 30; ++i) {
-        float c = static_cast<float>(i / 30.0);
-        for (int j = 0; j < 20; ++j) {
-            float e = static_cast<float>(j / 20.0);
-            const double y = RelativeYRSelection(mk, c, loo, e, data, used);
-            if (y > best)
-                best = y;
-        }
-    }
+    for (double y : cells.values)
+        if (y > best)
+            best = y;
+    // The scan ends at the last L50/Loo and the last E.
+    if (used)
+        *used = cells.lastUsed;
     return best * 1.1;
 }

@@ -1,79 +1,50 @@
 #include "analyses/ypr/YRSurfaces.h"
 
-#include "numerics/ParallelFor.h"
-#include "numerics/ThreadStart.h"
+#include "analyses/ypr/RowThreads.h"
+#include "analyses/ypr/SelectionSums.h"
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
-#include <thread>
 #include <utility>
 
 namespace {
-// The cells of a surface are independent: rows are shared out among threads
-// once the grid is large enough to pay for them (the windows' grids of 10 and
-// 20 run on the calling thread). Every cell is computed exactly as in a
-// plain loop, so the values do not depend on the number of threads.
-constexpr int kCellsPerWorker = 1000;
-
-template <class Value>
-YRSurfaceGrid BuildGrid(int size, const Value& valueAt)
+// An N by N grid's axes: E built up by 1/N in single precision, row by row,
+// and the ratio of column j at (j − 1)/N; the values all 0.
+YRSurfaceGrid GridAxes(int size)
 {
     YRSurfaceGrid grid;
     grid.size = std::max(size, 0);
     const auto n = static_cast<std::size_t>(grid.size);
     for (int j = 1; j <= size; ++j)
         grid.ratio.push_back(static_cast<float>(static_cast<double>(j - 1) / size));
-    // E built up by 1/N in single precision, row by row.
-    std::vector<float> rowE(n);
     const float step = static_cast<float>(1.0 / size);
     float e = 0.0f;
     for (std::size_t i = 0; i < n; ++i) {
         e = e + step;
-        rowE[i] = e;
         grid.e.push_back(e);
     }
     grid.values.assign(n * n, 0.0);
-    // Each row keeps the retention lengths of its last call; the grid's are the last row's.
-    std::vector<SelectionUsed> used(n);
-    // Each thread fills its rows with its own copy of the cell function, the
-    // row count and the arrays' addresses (a thread is given a copy of this
-    // function object): nothing a worker reads for every cell lies on the
-    // calling thread's stack, whose lines that thread writes for every cell
-    // (E and the ratio go to the cell function by reference) while it fills
-    // rows of its own.
-    const auto fillRows = [valueAt, n, rowE = rowE.data(), ratios = grid.ratio.data(), values = grid.values.data(),
-                           used = used.data()](std::size_t first, std::size_t last) {
-        for (std::size_t i = first; i < last; ++i) {
-            SelectionUsed rowUsed;
-            for (std::size_t j = 0; j < n; ++j) {
-                float cellE = rowE[i];
-                float ratio = static_cast<float>(ratios[j]);
-                values[i * n + j] = valueAt(ratio, cellE, rowUsed);
-            }
-            used[i] = rowUsed;
-        }
-    };
-    const std::size_t workers = std::clamp<std::size_t>(
-        std::min<std::size_t>(n * n / kCellsPerWorker, static_cast<std::size_t>(UsableCores())), 1, n == 0 ? 1 : n);
-    // Workers 1, 2, ... get threads of their own while the system starts
-    // them; the calling thread fills worker 0's rows and those of every
-    // worker whose thread could not start.
-    std::vector<std::thread> threads;
-    threads.reserve(workers);
-    for (std::size_t w = 1; w < workers; ++w) {
-        std::optional<std::thread> t = TryStartThread(fillRows, n * w / workers, n * (w + 1) / workers);
-        if (!t)
-            break;
-        threads.push_back(std::move(*t));
-    }
-    fillRows(0, n / workers);
-    fillRows(n * (threads.size() + 1) / workers, n);
-    for (std::thread& t : threads)
-        t.join();
-    if (n > 0)
-        grid.lastUsed = used[n - 1];
     return grid;
+}
+
+std::vector<float> AsSingles(const std::vector<double>& values)
+{
+    std::vector<float> singles;
+    singles.reserve(values.size());
+    for (double v : values)
+        singles.push_back(static_cast<float>(v));
+    return singles;
+}
+
+// The largest Y'/R of a grid as a plain scan finds it (values that are not
+// numbers are passed over).
+double LargestValue(const std::vector<double>& values)
+{
+    double largest = 0.0;
+    for (double y : values)
+        if (y > largest)
+            largest = y;
+    return largest;
 }
 
 } // namespace
@@ -85,18 +56,32 @@ float YRAxisMaxFrom(double largest)
 
 YRSurfaceGrid KnifeEdgeSurface(float mk, int size, SurfaceQuantity quantity)
 {
-    return BuildGrid(size, [mk, quantity](float c, float& e, SelectionUsed&) -> double {
-        return quantity == SurfaceQuantity::Yield ? RelativeYRKnife(mk, c, e) : RelativeBRKnife(mk, c, e);
-    });
+    YRSurfaceGrid grid = GridAxes(size);
+    const auto n = static_cast<std::size_t>(grid.size);
+    const auto fillRows = [mk, quantity, n, rowE = grid.e.data(), ratios = grid.ratio.data(),
+                           values = grid.values.data()](std::size_t first, std::size_t last) {
+        for (std::size_t i = first; i < last; ++i)
+            for (std::size_t j = 0; j < n; ++j) {
+                float e = static_cast<float>(rowE[i]);
+                const float c = static_cast<float>(ratios[j]);
+                values[i * n + j] = quantity == SurfaceQuantity::Yield ? RelativeYRKnife(mk, c, e) : RelativeBRKnife(mk, c, e);
+            }
+    };
+    FillRowsOnThreads(n, static_cast<double>(n * n), fillRows);
+    return grid;
 }
 
-YRSurfaceGrid SelectionSurface(float mk, float loo, const SelectionData& data, int size, SurfaceQuantity quantity)
+YRSurfaceGrid SelectionSurface(float mk, float loo, const SelectionData& data, int size, SurfaceQuantity quantity,
+                               const SelectionRunControl& control)
 {
-    // The cell function holds its own copy of the inputs (see BuildGrid).
-    return BuildGrid(size, [mk, loo, data, quantity](float c, float& e, SelectionUsed& used) -> double {
-        return quantity == SurfaceQuantity::Yield ? RelativeYRSelection(mk, c, loo, e, data, &used)
-                                                  : RelativeBRSelection(mk, c, loo, e, data, &used);
-    });
+    YRSurfaceGrid grid = GridAxes(size);
+    SelectionCells cells =
+        SelectionSumsOver(quantity == SurfaceQuantity::Yield ? SelectionQuantity::Yield : SelectionQuantity::Biomass,
+                          mk, loo, data, AsSingles(grid.e), AsSingles(grid.ratio), control);
+    grid.values = std::move(cells.values);
+    if (grid.size > 0)
+        grid.lastUsed = cells.lastUsed;
+    return grid;
 }
 
 float KnifeEdgeAxisMax(float mk)
@@ -117,19 +102,11 @@ float KnifeEdgeAxisMax(float mk)
 
 float SelectionAxisMax(float mk, float loo, const SelectionData& data, SelectionUsed* used)
 {
-    double largest = 0.0;
-    float e = 0.0f;
-    for (int k = 1; k <= 20; ++k) {
-        e = e + static_cast<float>(1.0 / 20);
-        for (int j = 1; j <= 20; ++j) {
-            float rowE = e;
-            float ratio = static_cast<float>((j - 1) / 20.0);
-            const double y = RelativeYRSelection(mk, ratio, loo, rowE, data, used);
-            if (y > largest)
-                largest = y;
-        }
-    }
-    return YRAxisMaxFrom(largest);
+    // The scan's E and L50/Loo are those of the 20 by 20 surface.
+    const YRSurfaceGrid grid = SelectionSurface(mk, loo, data, 20, SurfaceQuantity::Yield);
+    if (used)
+        *used = grid.lastUsed;
+    return YRAxisMaxFrom(LargestValue(grid.values));
 }
 
 RetentionLengths DeriveRetentionLengths(const SelectionRows& rows)

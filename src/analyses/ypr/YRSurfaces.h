@@ -2,6 +2,7 @@
 // The grids of the surface windows, the Y'/R axis maximum that the surface
 // windows hand to the curves windows, the selection data taken from a
 // probabilities-of-capture file, and the rules of the pointer readout.
+#include "analyses/ypr/SelectionSums.h"
 #include "analyses/ypr/YRFormulas.h"
 
 #include <QString>
@@ -25,7 +26,9 @@ struct YRSurfaceGrid {
 enum class SurfaceQuantity { Yield, Biomass };
 
 YRSurfaceGrid KnifeEdgeSurface(float mk, int size, SurfaceQuantity quantity);
-YRSurfaceGrid SelectionSurface(float mk, float loo, const SelectionData& data, int size, SurfaceQuantity quantity);
+// `control` lets a worker stop the surface and count its points (see SelectionSums.h).
+YRSurfaceGrid SelectionSurface(float mk, float loo, const SelectionData& data, int size, SurfaceQuantity quantity,
+                               const SelectionRunControl& control = {});
 
 // 1.1 × the largest Y'/R over E = 0.05 .. 1.0 and Lc/Loo (L50/Loo) = 0 .. 0.95
 // in steps of 1/20, with every decimal after the second dropped.

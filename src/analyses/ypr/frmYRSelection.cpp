@@ -19,10 +19,12 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QScopedValueRollback>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
@@ -103,14 +105,29 @@ frmYRSelection::frmYRSelection(QWidget* parent) : YRSurfaceWindow(kGridSize, 2, 
     layout->addWidget(Label1, 2, 1);
     layout->setColumnStretch(1, 1);
     layout->setRowStretch(2, 1);
-    layout->addWidget(buildButtons(), 3, 0, 1, 2);
+    auto* computing = new QHBoxLayout;
+    pbarSurface = new QProgressBar(this);
+    pbarSurface->setObjectName(QStringLiteral("pbarSurface"));
+    pbarSurface->setRange(0, kGridSize * kGridSize);
+    pbarSurface->setTextVisible(false);
+    pbarSurface->hide();
+    computing->addWidget(pbarSurface, 1);
+    cmdCancelSurface = new QPushButton(QStringLiteral("Cancel"), this);
+    cmdCancelSurface->setObjectName(QStringLiteral("cmdCancelSurface"));
+    cmdCancelSurface->hide();
+    computing->addWidget(cmdCancelSurface);
+    layout->addLayout(computing, 3, 1);
+    layout->addWidget(buildButtons(), 4, 0, 1, 2);
     connectCommon();
     connect(cmdYRKnife[k2DAnalysis], &QPushButton::clicked, this, &frmYRSelection::open2D);
     connect(cmdSelection, &QPushButton::clicked, this, &frmYRSelection::cmdSelection_Click);
     connect(cmdCancelLoad, &QPushButton::clicked, this, &frmYRSelection::CancelLoad);
+    connect(cmdCancelSurface, &QPushButton::clicked, this, &frmYRSelection::CancelSurface);
     connect(loadTimer_, &QTimer::timeout, this, [this] {
         if (loadProgress_)
             pbarLoad->setValue(loadProgress_->load());
+        if (surfaceProgress_)
+            pbarSurface->setValue(surfaceProgress_->load());
     });
     for (int i = 0; i < 2; ++i) {
         txtYRKnife[static_cast<std::size_t>(i)]->installEventFilter(this);
@@ -128,13 +145,17 @@ frmYRSelection::~frmYRSelection()
     // The workers hold nothing of the window; they are stopped and waited for
     // so that none outlives the program's data.
     CancelLoad();
+    CancelSurface();
     for (LoadWatcher* load : loads_)
         load->waitForFinished();
+    for (SurfaceWatcher* surface : surfaces_)
+        surface->waitForFinished();
 }
 
 void frmYRSelection::closeEvent(QCloseEvent* event)
 {
     CancelLoad();
+    CancelSurface();
     YRSurfaceWindow::closeEvent(event);
 }
 
@@ -169,7 +190,11 @@ bool frmYRSelection::eventFilter(QObject* watched, QEvent* event)
         const int key = static_cast<QKeyEvent*>(event)->key();
         enter = key == Qt::Key_Return || key == Qt::Key_Enter;
     }
-    if (leave || enter) {
+    // A refusal puts the cursor in the refused box, which takes it from the
+    // box just entered: that box is not being left by the user, and checking
+    // it would report the same refusal a second time.
+    if ((leave || enter) && !checkingBox_) {
+        const QScopedValueRollback<bool> checking(checkingBox_, true);
         for (int i = 0; i < 2; ++i) {
             if (watched == txtYRKnife[static_cast<std::size_t>(i)])
                 txtYRKnife_LostFocus(i);
@@ -228,35 +253,129 @@ bool frmYRSelection::ValidateInputs()
     return true;
 }
 
+QStringList frmYRSelection::inputTexts() const
+{
+    return {mkText(), looText(), l50Text(), l75Text()};
+}
+
 void frmYRSelection::txtYRKnife_LostFocus(int index)
 {
+    // Inputs a drawing has just refused, left unchanged: already reported.
+    if (!refusedByDrawing_.isEmpty() && inputTexts() == refusedByDrawing_)
+        return;
     if ((index == 0 || index == 1) && ValidateInputs() && hasSelection())
         PlotGraph();
 }
 
 void frmYRSelection::txtSelection_LostFocus(int index)
 {
+    if (!refusedByDrawing_.isEmpty() && inputTexts() == refusedByDrawing_)
+        return;
     if ((index == 0 || index == 1) && ValidateInputs() && hasSelection())
         PlotGraph();
 }
 
 void frmYRSelection::PlotGraph()
 {
+    // Every request gives up the surface under way, also one the inputs refuse.
+    CancelSurface();
     // No surface before a selection file is loaded and while the inputs fail.
-    if (!hasSelection() || !ValidateInputs())
+    if (!hasSelection())
         return;
+    refusedByDrawing_.clear();
+    if (!ValidateInputs()) {
+        refusedByDrawing_ = inputTexts();
+        return;
+    }
     const float mk = ConvertTextToSingle(mkText());
     CurrentLoo = ConvertTextToSingle(looText());
-    const YRSurfaceGrid grid = SelectionSurface(mk, CurrentLoo, selectionData(), kGridSize, quantity());
+    const SelectionData data = selectionData();
+    if (data.rowCount > kComputeHereClasses) {
+        startSurface(mk, data, quantity());
+        return;
+    }
+    applySurface(SelectionSurface(mk, CurrentLoo, data, kGridSize, quantity()), looText(), selectionFile_);
+}
+
+QStringList frmYRSelection::surfaceInputs() const
+{
+    return {mkText(), looText(), l50Text(), l75Text(), selectionFile_, QString::number(loadedRows_),
+            QString::number(static_cast<int>(quantity()))};
+}
+
+void frmYRSelection::startSurface(float mk, const SelectionData& data, SurfaceQuantity quantity)
+{
+    auto cancel = std::make_shared<std::atomic<bool>>(false);
+    auto progress = std::make_shared<std::atomic<int>>(0);
+    surfaceCancel_ = cancel;
+    surfaceProgress_ = progress;
+    // The surface shown is no longer that of the inputs: it goes, and with it
+    // what reads it (the curves window's hand-over, the report).
+    chtYRKnife->hide();
+    Label1->show();
+    cmdYRKnife[k2DAnalysis]->setEnabled(false);
+    cmdYRKnife[kPrint]->setEnabled(false);
+    pbarSurface->setValue(0);
+    pbarSurface->show();
+    cmdCancelSurface->show();
+    loadTimer_->start();
+    auto* watcher = new SurfaceWatcher(this);
+    surfaces_.push_back(watcher);
+    const QStringList inputs = surfaceInputs();
+    const QString loo = looText();
+    const QString file = selectionFile_;
+    connect(watcher, &SurfaceWatcher::finished, this, [this, watcher, cancel, inputs, loo, file] {
+        surfaces_.erase(std::find(surfaces_.begin(), surfaces_.end(), watcher));
+        watcher->deleteLater();
+        if (cancel->load())
+            return;
+        surfaceCancel_.reset();
+        surfaceProgress_.reset();
+        stopBarTimerWhenIdle();
+        pbarSurface->hide();
+        cmdCancelSurface->hide();
+        // A box typed in and not yet left changes the inputs without a new request.
+        if (surfaceInputs() != inputs)
+            return;
+        applySurface(watcher->future().result(), loo, file);
+    });
+    // The worker holds copies of the inputs and the flags, nothing of the window.
+    const float loo32 = CurrentLoo;
+    watcher->setFuture(QtConcurrent::run(&LongTaskPool(), [mk, loo32, data, quantity, cancel, progress] {
+        return SelectionSurface(mk, loo32, data, kGridSize, quantity, SelectionRunControl{cancel.get(), progress.get()});
+    }));
+}
+
+void frmYRSelection::applySurface(const YRSurfaceGrid& grid, const QString& loo, const QString& file)
+{
     CurrentL50 = grid.lastUsed.l50;
     if (grid.lastUsed.l75Set)
         CurrentL75 = grid.lastUsed.l75;
     showSurface(grid, kYieldTitle, kBiomassTitle, QStringLiteral("L50/Loo"));
-    drawn_ = {looText(), selectionFile_};
+    drawn_ = {loo, file};
     Label1->hide();
     chtYRKnife->show();
     cmdYRKnife[k2DAnalysis]->setEnabled(true);
     cmdYRKnife[kPrint]->setEnabled(true);
+}
+
+void frmYRSelection::CancelSurface()
+{
+    if (!surfaceCancel_)
+        return;
+    surfaceCancel_->store(true);
+    surfaceCancel_.reset();
+    surfaceProgress_.reset();
+    stopBarTimerWhenIdle();
+    pbarSurface->hide();
+    cmdCancelSurface->hide();
+}
+
+void frmYRSelection::WaitForSurface()
+{
+    while (!surfaces_.empty())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    QCoreApplication::processEvents();
 }
 
 void frmYRSelection::cmdSelection_Click()
@@ -293,7 +412,7 @@ void frmYRSelection::startLoad(const QString& path)
             return;
         loadCancel_.reset();
         loadProgress_.reset();
-        loadTimer_->stop();
+        stopBarTimerWhenIdle();
         pbarLoad->hide();
         cmdCancelLoad->hide();
         applyLoad(path, watcher->future().takeResult());
@@ -312,9 +431,15 @@ void frmYRSelection::CancelLoad()
     loadCancel_->store(true);
     loadCancel_.reset();
     loadProgress_.reset();
-    loadTimer_->stop();
+    stopBarTimerWhenIdle();
     pbarLoad->hide();
     cmdCancelLoad->hide();
+}
+
+void frmYRSelection::stopBarTimerWhenIdle()
+{
+    if (!loadCancel_ && !surfaceCancel_)
+        loadTimer_->stop();
 }
 
 void frmYRSelection::WaitForLoad()
@@ -337,6 +462,8 @@ void frmYRSelection::applyLoad(const QString& path, SelectionFileLoad&& load)
     lblTitle1->setText(ActiveDataHeader.SpeciesName);
     // The grid takes the rows whole: its views and its columns' widths follow once.
     const int n = load.grid.rows();
+    // A surface of the classes being replaced is of no use any more.
+    CancelSurface();
     SpreadGridModel& model = *spdYR;
     model.AdoptRows(std::move(load.grid));
     loadedRows_ = n;

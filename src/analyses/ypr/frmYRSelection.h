@@ -10,6 +10,11 @@
 // button: the window goes on answering meanwhile, and shows nothing of the
 // file until the whole load is done. A second load gives the first up;
 // Cancel and closing the window stop it.
+//
+// The surface of a file of many classes is computed on a worker the same
+// way, with its own bar and Cancel: a newer drawing gives the one under way
+// up, and a surface is shown only when it is finished and the inputs are
+// still those it was computed for.
 #include "analyses/ypr/YRSurfaceWindow.h"
 
 #include <QFutureWatcher>
@@ -31,6 +36,9 @@ public:
     // Files up to this size load on the window's thread: their load takes
     // a tenth of a second at most.
     static constexpr qint64 kLoadHereBytes = 256 * 1024;
+    // Surfaces of up to this many classes are computed on the window's
+    // thread: some 8 million class evaluations, a tenth of a second or less.
+    static constexpr int kComputeHereClasses = 20000;
     explicit frmYRSelection(QWidget* parent = nullptr);
     ~frmYRSelection() override;
 
@@ -59,6 +67,13 @@ public:
     void WaitForLoad();
     // Stops the load under way; the window stays as it was before it.
     void CancelLoad();
+    // True while a surface is computed on a worker.
+    bool IsComputing() const { return surfaceCancel_ != nullptr; }
+    // Lets events run until no surface is computed and the workers of those
+    // given up have stopped (for tests).
+    void WaitForSurface();
+    // Stops the surface under way; no surface is shown until the next drawing.
+    void CancelSurface();
 
     QLabel* lblTitle1 = nullptr; // the species of the loaded file
     QLabel* Label1 = nullptr;    // the prompt shown while there is no surface
@@ -68,6 +83,8 @@ public:
     QPushButton* cmdSelection = nullptr;
     QProgressBar* pbarLoad = nullptr; // shown while a file loads on a worker
     QPushButton* cmdCancelLoad = nullptr;
+    QProgressBar* pbarSurface = nullptr; // shown while a surface is computed on a worker
+    QPushButton* cmdCancelSurface = nullptr;
 
 protected:
     QWidget* createCurvesWindow() override;
@@ -82,13 +99,29 @@ private:
     void startLoad(const QString& path);
     // Shows a load's outcome: its message, or the classes, the retention lengths and the surface.
     void applyLoad(const QString& path, SelectionFileLoad&& load);
+    // M/K, Loo, L-50 and L-75 as typed.
+    QStringList inputTexts() const;
+    // The inputs a drawing refused (and reported); empty after a drawing they passed.
+    QStringList refusedByDrawing_;
+    bool checkingBox_ = false; // a box left is being checked
+    // What a surface is computed from, besides the check boxes.
+    QStringList surfaceInputs() const;
+    // The timer moves both bars: it stops once neither a load nor a surface is under way.
+    void stopBarTimerWhenIdle();
+    void startSurface(float mk, const SelectionData& data, SurfaceQuantity quantity);
+    // Shows a finished surface and records what it was drawn with.
+    void applySurface(const YRSurfaceGrid& grid, const QString& loo, const QString& file);
+    using SurfaceWatcher = QFutureWatcher<YRSurfaceGrid>;
+    std::vector<SurfaceWatcher*> surfaces_;
+    std::shared_ptr<std::atomic<bool>> surfaceCancel_;
+    std::shared_ptr<std::atomic<int>> surfaceProgress_;
     using LoadWatcher = QFutureWatcher<SelectionFileLoad>;
     // The loads whose workers have not finished; only the last may be current.
     std::vector<LoadWatcher*> loads_;
     // The current load's flag and progress (null while none is under way).
     std::shared_ptr<std::atomic<bool>> loadCancel_;
     std::shared_ptr<std::atomic<int>> loadProgress_;
-    QTimer* loadTimer_ = nullptr; // moves the bar
+    QTimer* loadTimer_ = nullptr; // moves the bars
     int loadedRows_ = 0;
     QString selectionFile_;
     // What the surface shown was drawn with besides M/K (drawnMK), for its

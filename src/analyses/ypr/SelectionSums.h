@@ -1,0 +1,30 @@
+#pragma once
+// Y'/R or B'/R of the selection ogive at every pair of an E and an L50/Loo
+// from two lists, for one set of classes, M/K and Loo. Each value is what
+// RelativeYRSelection or RelativeBRSelection returns for its pair, bit for
+// bit; the work that depends only on the class (its powers and bases), only
+// on E (the class values) or only on L50/Loo (the ogive) is done once rather
+// than for every pair, and the rows of E are shared out among threads.
+#include "analyses/ypr/YRFormulas.h"
+
+#include <atomic>
+#include <vector>
+
+enum class SelectionQuantity { Yield, Biomass };
+
+struct SelectionCells {
+    std::vector<double> values; // row-major: values[row * ratios + column]
+    SelectionUsed lastUsed;     // the retention lengths of the last pair (last E, last L50/Loo)
+};
+
+// For a run on a worker (both optional): a flag that stops it (the values
+// are then incomplete and to be thrown away), and a count of the points done.
+struct SelectionRunControl {
+    const std::atomic<bool>* cancel = nullptr;
+    std::atomic<int>* pointsDone = nullptr;
+};
+
+// E and L50/Loo are taken by value: the clamps the formulas write back stay here.
+SelectionCells SelectionSumsOver(SelectionQuantity quantity, float mk, float loo, const SelectionData& data,
+                                 const std::vector<float>& es, const std::vector<float>& ratios,
+                                 const SelectionRunControl& control = {});
