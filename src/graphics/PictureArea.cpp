@@ -282,6 +282,8 @@ void PictureArea::startJob()
     job->id = ++jobsStarted_;
     PictureArea* self = this;
     std::optional<std::thread> thread = TryStartThread([job, self] {
+        if (!WaitWhileBackgroundDrawingHeld(&job->cancel))
+            return;
         job->whole = StepPainter(job->image).draw(job->steps.data(), job->steps.size(), &job->cancel, job->leftOut);
         // The widget waits for this thread before it goes, so it is there to be told.
         if (!job->cancel.load())

@@ -6,6 +6,7 @@
 #include <QPainter>
 
 #include <chrono>
+#include <thread>
 
 namespace {
 // Steps drawn between two looks at the cancel flag: a few milliseconds of
@@ -156,7 +157,29 @@ HeldPicture::~HeldPicture()
 
 void HeldPicture::startDrawing()
 {
-    thread_ = TryStartThread([this] { (void)image(&stop_); });
+    thread_ = TryStartThread([this] {
+        if (WaitWhileBackgroundDrawingHeld(&stop_))
+            (void)image(&stop_);
+    });
+}
+
+namespace {
+std::atomic<bool> backgroundDrawingHeld{false};
+}
+
+void HoldBackgroundDrawing(bool hold)
+{
+    backgroundDrawingHeld.store(hold);
+}
+
+bool WaitWhileBackgroundDrawingHeld(const DrawingCancel* cancel)
+{
+    while (backgroundDrawingHeld.load()) {
+        if (Cancelled(cancel))
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return !Cancelled(cancel);
 }
 
 std::optional<QImage> HeldPicture::image(const DrawingCancel* cancel)

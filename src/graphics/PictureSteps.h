@@ -54,6 +54,14 @@ struct PictureStep {
 // A flag set from another thread to stop a drawing partway.
 using DrawingCancel = std::atomic<bool>;
 
+// Test seam: while held, the threads that draw pictures in the background
+// wait before they start (a stop still ends them), so that a test sees a
+// drawing under way however fast the machine. The program never holds them.
+void HoldBackgroundDrawing(bool hold);
+// Where a background drawing thread waits while they are held: false when
+// stopped meanwhile.
+bool WaitWhileBackgroundDrawingHeld(const DrawingCancel* cancel);
+
 // For each of the n steps: whether later steps of them paint over every pixel
 // it could change on an image of the size (lines drawn without antialiasing:
 // whether the same line is drawn again later). Stops early, with a partial

@@ -10,6 +10,7 @@
 #include "analyses/growth_tagging/frmFaben.h"
 #include "core/SettingsStore.h"
 #include "graphics/PictureArea.h"
+#include "graphics/PictureSteps.h"
 
 #include <QAction>
 #include <QElapsedTimer>
@@ -17,6 +18,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -62,6 +64,10 @@ TEST_F(InteractionTest, FabensOnALargeFileDrawsItsPicturesOnAWorkerAndAnswersMea
         tags.push_back(TagAfterDays(1 + i % 12, l1, days, l1 + (l2 - l1) * (1 + 0.05 * std::sin(i * 1.7))));
     }
     SetActiveFilePath(WriteGrowthIncrementFile(dir_.path(), QStringLiteral("large"), tags));
+    // The drawing threads wait until let go, so that the drawing is still
+    // under way when the test clicks, however fast the machine.
+    HoldBackgroundDrawing(true);
+    const auto letGo = qScopeGuard([] { HoldBackgroundDrawing(false); });
     main().action(QStringLiteral("GINMenu(2)"))->trigger();
     auto* w = qobject_cast<frmFaben*>(main().analysisWindow(QStringLiteral("frmFaben")));
     ASSERT_NE(w, nullptr);
@@ -99,6 +105,7 @@ TEST_F(InteractionTest, FabensOnALargeFileDrawsItsPicturesOnAWorkerAndAnswersMea
         EXPECT_LT(busy.elapsed(), 1000) << "the resize held the user-interface thread";
         EXPECT_TRUE(w->pic[1]->isDrawing());
     }
+    HoldBackgroundDrawing(false);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !AnyDrawing(*w); }, 60000));
     ASSERT_NE(w->pic[1]->size(), before);
 
@@ -113,6 +120,7 @@ TEST_F(InteractionTest, FabensOnALargeFileDrawsItsPicturesOnAWorkerAndAnswersMea
     // Closed while the worker draws the graphs of a new computation: the
     // window goes at once, and nothing of the worker arrives after it.
     QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    HoldBackgroundDrawing(true);
     w->Recompute();
     w->WaitForComputation();
     ASSERT_TRUE(QTest::qWaitFor([w] { return w->pic[1]->isDrawing(); }, 2000));
