@@ -5,6 +5,7 @@
 // computation gives directly, and closing the window mid-search does not wait
 // for the search to end.
 #include "InteractionFixture.h"
+#include "WorkerProbes.h"
 
 #include "analyses/mortality/frmCatchCurve.h"
 #include "core/SettingsStore.h"
@@ -75,17 +76,13 @@ TEST_F(InteractionTest, CatchCurveOnAVeryLongFileAnswersClicksWhileItSearchesAnd
     EXPECT_TRUE(w->pbarCompute->isVisible());
 
     // A click on another tab is answered while the search goes on, and the bar moves.
+    const auto searching = [w] { return w->IsComputing(); };
+    ASSERT_NO_FATAL_FAILURE(ExpectAnsweredWhileWorking(w->vaTabPro1, 2, searching, w->pbarCompute, 20000));
     QTabBar* tabs = w->vaTabPro1->tabBar();
-    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(2).center());
-    EXPECT_TRUE(QTest::qWaitFor([w] { return w->vaTabPro1->currentIndex() == 2; }, 1000));
-    EXPECT_TRUE(w->IsComputing()) << "the click was answered only once the search had ended";
-    EXPECT_TRUE(QTest::qWaitFor([w] { return w->pbarCompute->value() > 0; }, 20000));
-    ASSERT_TRUE(w->IsComputing()) << "the search ended before it could be cancelled";
 
     // Cancel: the search stops; no curve, no Z, no message.
     (*messages_)->clear();
-    QTest::mouseClick(w->cmdCancel, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([w] { return !w->IsComputing(); }, 5000)) << "Cancel did not stop the search";
+    ASSERT_NO_FATAL_FAILURE(ExpectCancelStops(w->cmdCancel, searching));
     settle();
     EXPECT_TRUE((*messages_)->messages().empty()) << (*messages_)->lastText().toStdString();
     EXPECT_TRUE(w->txtCatchCurve[14]->text().isEmpty());

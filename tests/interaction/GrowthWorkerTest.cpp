@@ -4,6 +4,7 @@
 // the window answers clicks meanwhile, Cancel stops it and leaves the window
 // usable with nothing of the search shown, and closing the window stops it too.
 #include "InteractionFixture.h"
+#include "WorkerProbes.h"
 
 #include "GrowthIncrementFile.h"
 #include "UserGestures.h"
@@ -50,17 +51,13 @@ TEST_F(InteractionTest, MunroOnALargeFileAnswersClicksWhileItComputesAndCancelSt
     EXPECT_FALSE(w->chkFixed->isEnabled());
 
     // A click on the other tab is answered while the search goes on, and the bar moves.
+    const auto searching = [w] { return w->IsComputing(); };
+    ASSERT_NO_FATAL_FAILURE(ExpectAnsweredWhileWorking(w->vaTabPro1, 1, searching, w->pbarCompute, 10000));
     QTabBar* tabs = w->vaTabPro1->tabBar();
-    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
-    EXPECT_TRUE(QTest::qWaitFor([w] { return w->vaTabPro1->currentIndex() == 1; }, 1000));
-    EXPECT_TRUE(w->IsComputing()) << "the click was answered only once the search had ended";
-    EXPECT_TRUE(QTest::qWaitFor([w] { return w->pbarCompute->value() > 0; }, 10000));
-    ASSERT_TRUE(w->IsComputing()) << "the search ended before it could be cancelled";
 
     // Cancel: the search stops; no estimate, no message, nothing handed on.
     (*messages_)->clear();
-    QTest::mouseClick(w->cmdCancel, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([w] { return !w->IsComputing(); }, 5000)) << "Cancel did not stop the search";
+    ASSERT_NO_FATAL_FAILURE(ExpectCancelStops(w->cmdCancel, searching));
     settle();
     EXPECT_TRUE((*messages_)->messages().empty()) << (*messages_)->lastText().toStdString();
     EXPECT_TRUE(w->txt[3]->text().isEmpty());

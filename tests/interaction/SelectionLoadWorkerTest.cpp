@@ -4,6 +4,7 @@
 // the load goes on (the progress bar moves), and closing the window mid-load
 // stops the load without waiting it out.
 #include "InteractionFixture.h"
+#include "WorkerProbes.h"
 
 #include "analyses/ypr/frmYRSelection.h"
 #include "datafiles/PRBWriter.h"
@@ -16,9 +17,6 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
-#include <QTimer>
-
-#include <algorithm>
 
 TEST_F(InteractionTest, SelectionOgiveWindowAnswersClicksWhileAMillionClassFileLoadsAndClosesMidLoad)
 {
@@ -60,25 +58,15 @@ TEST_F(InteractionTest, SelectionOgiveWindowAnswersClicksWhileAMillionClassFileL
     // Every pass of the window's event loop, until the file is shown: none
     // waits a second, the bar moves, and a click on the other tab is answered
     // while the load goes on.
-    qint64 last = clock.elapsed(), longest = last;
-    bool barMoved = false;
-    QTimer pass;
-    pass.setInterval(0);
-    QObject::connect(&pass, &QTimer::timeout, [&] {
-        longest = std::max(longest, clock.elapsed() - last);
-        last = clock.elapsed();
-        barMoved = barMoved || (w->IsLoading() && w->pbarLoad->value() > 0);
-    });
-    pass.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return barMoved || !w->IsLoading(); }, 60000));
+    EventLoopWatch watch(clock, [w] { return w->IsLoading() && w->pbarLoad->value() > 0; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watch.moved() || !w->IsLoading(); }, 60000));
     QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
     EXPECT_EQ(w->vaTabPro1->currentIndex(), 0);
     EXPECT_TRUE(w->IsLoading()) << "the click was answered only once the load had ended";
     ASSERT_TRUE(QTest::qWaitFor([&] { return !w->IsLoading(); }, 120000)) << "the load did not end";
-    pass.stop();
-    longest = std::max(longest, clock.elapsed() - last);
-    EXPECT_TRUE(barMoved);
-    EXPECT_LT(longest, 1000) << "the window's event loop waited " << longest << " ms";
+    watch.stop();
+    EXPECT_TRUE(watch.moved());
+    EXPECT_LT(watch.longest(), 1000) << "the window's event loop waited " << watch.longest() << " ms";
     EXPECT_EQ(w->spdYR->MaxRows(), kClasses);
     EXPECT_EQ(w->spdYR->Text(1, kClasses), QStringLiteral("500009.50"));
     // The file's default Loo, 1.05 times its last length, is beyond the Loo

@@ -4,6 +4,7 @@
 // while it is computed (the bar moves), the surface shown is the one computed
 // here, and closing the window mid-run stops it without waiting it out.
 #include "InteractionFixture.h"
+#include "WorkerProbes.h"
 
 #include "analyses/ypr/frmYRSelection.h"
 #include "common/NumericInput.h"
@@ -19,9 +20,6 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
-#include <QTimer>
-
-#include <algorithm>
 
 namespace {
 // A radio button answers a click on its circle or its text, not on the
@@ -76,25 +74,15 @@ TEST_F(InteractionTest, SelectionOgiveWindowAnswersClicksWhileTheSurfaceOfALarge
     // Every pass of the window's event loop until the surface shows: none
     // waits a second, the bar moves, and a click on the other tab is answered
     // while the surface is computed.
-    qint64 last = clock.elapsed(), longest = last;
-    bool barMoved = false;
-    QTimer pass;
-    pass.setInterval(0);
-    QObject::connect(&pass, &QTimer::timeout, [&] {
-        longest = std::max(longest, clock.elapsed() - last);
-        last = clock.elapsed();
-        barMoved = barMoved || (w->IsComputing() && w->pbarSurface->value() > 0);
-    });
-    pass.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return barMoved || !w->IsComputing(); }, 60000));
+    EventLoopWatch watch(clock, [w] { return w->IsComputing() && w->pbarSurface->value() > 0; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watch.moved() || !w->IsComputing(); }, 60000));
     QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
     EXPECT_EQ(w->vaTabPro1->currentIndex(), 1);
     EXPECT_TRUE(w->IsComputing()) << "the click was answered only once the surface was done";
     ASSERT_TRUE(QTest::qWaitFor([&] { return !w->IsComputing(); }, 120000)) << "the surface did not end";
-    pass.stop();
-    longest = std::max(longest, clock.elapsed() - last);
-    EXPECT_TRUE(barMoved);
-    EXPECT_LT(longest, 1000) << "the window's event loop waited " << longest << " ms";
+    watch.stop();
+    EXPECT_TRUE(watch.moved());
+    EXPECT_LT(watch.longest(), 1000) << "the window's event loop waited " << watch.longest() << " ms";
     ASSERT_TRUE(w->chtYRKnife->isVisible());
     EXPECT_EQ(w->chtYRKnife->grid().values,
               SelectionSurface(ConvertTextToSingle(w->mkText()), ConvertTextToSingle(w->looText()), w->selectionData(),
