@@ -6,9 +6,9 @@
 // hand-over of growth parameters to the growth-curve plot. The scans
 // themselves are computed in ElefanScan and ShepherdScan, which know no widget.
 #include "analyses/growth_lf/ElefanRunControl.h"
-#include "core/LongTaskPool.h"
 #include "analyses/growth_lf/ElefanScan.h"
 #include "common/ActionRefusal.h"
+#include "core/LongTaskPool.h"
 
 #include <QFuture>
 #include <QMetaObject>

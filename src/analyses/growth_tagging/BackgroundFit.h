@@ -3,8 +3,8 @@
 // iteration count moves the progress bar (0 to 1000) through queued calls,
 // and the outcome is handed to `done` on the user-interface thread. The
 // returned watcher belongs to `owner`; wait on it before the owner goes.
-#include "core/MessageService.h"
 #include "core/LongTaskPool.h"
+#include "core/MessageService.h"
 #include "numerics/MarquardtFit.h"
 
 #include <QFutureWatcher>

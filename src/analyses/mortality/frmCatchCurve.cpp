@@ -1,5 +1,4 @@
 #include "analyses/mortality/frmCatchCurve.h"
-#include "core/LongTaskPool.h"
 
 #include "analyses/mortality/CatchCurvePlot.h"
 #include "analyses/mortality/frmProbCatchCurve.h"
@@ -10,6 +9,7 @@
 #include "common/NumericInput.h"
 #include "common/ResultSources.h"
 #include "common/WindowPlacement.h"
+#include "core/LongTaskPool.h"
 #include "core/MessageService.h"
 #include "datafiles/DataReaders.h"
 #include "datafiles/SharedData.h"

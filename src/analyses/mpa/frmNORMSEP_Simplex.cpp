@@ -1,14 +1,15 @@
 #include "analyses/mpa/frmNORMSEP_Simplex.h"
-#include "core/LongTaskPool.h"
 
 #include "analyses/mpa/SeparationReport.h"
 #include "analyses/mpa/SeparationSave.h"
 #include "analyses/mpa/SeparationWindowParts.h"
+#include "common/ActionRefusal.h"
 #include "common/AnalysisWindowRegistry.h"
 #include "common/GroupedFileButtons.h"
 #include "common/NumericInput.h"
 #include "common/ResultSources.h"
 #include "common/SpreadGrid.h"
+#include "core/LongTaskPool.h"
 #include "core/MessageService.h"
 #include "core/SettingsStore.h"
 #include "datafiles/DataReaders.h"
@@ -318,9 +319,8 @@ bool frmNORMSEP_Simplex::SaveMSD()
     if (!file_)
         return false;
     if (!noFitReason_.isEmpty()) {
-        ShowMessage(QStringLiteral("There are no groups of this sample to save: the last Compute gave no fit. "
-                                   "Please compute them first."),
-                    MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Action"));
+        RefuseAction(QStringLiteral("There are no groups of this sample to save: the last Compute gave no fit. "
+                                    "Please compute them first."));
         return false;
     }
     MSDHeader header = MakeMSDHeader(file_->header);

@@ -1,10 +1,10 @@
 #include "analyses/mpa/frmRecruit.h"
-#include "core/LongTaskPool.h"
 
 #include "common/AnalysisWindowFrame.h"
 #include "common/AnalysisWindowRegistry.h"
 #include "common/NumericInput.h"
 #include "common/ResultSources.h"
+#include "core/LongTaskPool.h"
 #include "core/MessageService.h"
 #include "datafiles/DataReaders.h"
 #include "graphics/PictureArea.h"

@@ -1,5 +1,4 @@
 #include "analyses/simulation/frmSimulate.h"
-#include "core/LongTaskPool.h"
 
 #include "analyses/simulation/SimulationSummaries.h"
 #include "common/DestinationFile.h"
@@ -8,6 +7,7 @@
 #include "common/SpreadGrid.h"
 #include "common/WaitCursor.h"
 #include "core/FileDialogService.h"
+#include "core/LongTaskPool.h"
 #include "core/MessageService.h"
 #include "core/ProgramFolder.h"
 #include "core/SettingsStore.h"
