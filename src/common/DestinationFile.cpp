@@ -1,5 +1,6 @@
 #include "common/DestinationFile.h"
 
+#include "common/OpenEditorWrites.h"
 #include "core/FileDialogService.h"
 #include "core/MessageService.h"
 #include "core/ProgramFolder.h"
@@ -26,10 +27,25 @@ bool MayReplaceFile(const QString& path) { return MayReplaceFiles({path}); }
 
 bool MayReplaceFiles(const QStringList& paths)
 {
+    // A file open in an editor is asked about by name even when the save
+    // dialog asked about it: the dialog could not say that an editor shows it.
+    QStringList asked;
+    for (const QString& path : paths) {
+        if (asked.contains(path) || !QFileInfo::exists(path) || EditorsOpenOn(path).empty())
+            continue;
+        if (ShowMessage(QStringLiteral("The file %1 is open in an editor. It will be replaced, and the editor will "
+                                       "show the new file. Do you want to replace it?")
+                            .arg(path),
+                        MsgButtons::YesNo, MsgIcon::Question, QStringLiteral("File Open in an Editor")) != MsgResult::Yes)
+            return false;
+        asked << path;
+    }
     QStringList unasked;
     for (const QString& path : paths)
-        if (QFileInfo::exists(path) && !HasReplaceConsent(path) && !unasked.contains(path))
+        if (QFileInfo::exists(path) && !HasReplaceConsent(path) && !unasked.contains(path) && !asked.contains(path))
             unasked << path;
+    for (const QString& path : asked)
+        RecordReplaceConsent(path);
     if (unasked.isEmpty())
         return true;
     if (unasked.size() == 1) {

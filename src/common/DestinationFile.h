@@ -21,5 +21,8 @@ QString DestinationPath(const QString& typed, const QString& sourcePath, const Q
 bool MayReplaceFile(const QString& path);
 // The same for several files written together, in one question naming those
 // that exist and that nobody asked about: "The files ... and ... already
-// exist. Do you want to replace them?". True when none needs asking.
+// exist. Do you want to replace them?". True when none needs asking. A file
+// open in an editor is asked about first, by name, whoever asked before:
+// "The file ... is open in an editor. It will be replaced, and the editor
+// will show the new file. Do you want to replace it?".
 bool MayReplaceFiles(const QStringList& paths);

@@ -33,14 +33,14 @@ bool parseDate(const QString& text, SampleDate& date)
     return okD && okM && okY;
 }
 
-std::optional<LFQHeader> failLoad(SpreadGrid& grid, bool showCorrupted)
+// An editor loading its file (again, after another window wrote it) names it.
+std::optional<LFQHeader> failLoad(SpreadGrid& grid, bool showCorrupted, const QString& path)
 {
     SpreadGridModel& m = grid;
     m.SetMaxCols(0);
     m.SetMaxRows(0);
     if (showCorrupted)
-        ShowMessage(QString::fromLatin1(kCorruptedFileMessage), MsgButtons::OK, MsgIcon::Exclamation,
-                    QStringLiteral("Invalid Data"));
+        ShowMessage(CorruptedFileMessage(path), MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
     ReadError = true;
     return std::nullopt;
 }
@@ -232,22 +232,22 @@ std::optional<LFQHeader> LoadLFQ(const QString& path, SpreadGrid& grid)
         Database db(path, Database::Mode::ReadOnly);
         if (ReadLFQHeaderRow(db, header) == LFQHeaderStatus::Empty) {
             ShowMessage(QStringLiteral("File empty or corrupted. Please check your input"));
-            return failLoad(grid, false);
+            return failLoad(grid, false, path);
         }
         if (!(header.ClassInterval > 0))
-            return failLoad(grid, true);
+            return failLoad(grid, true, path);
         records = ReadLFQRecords(db, header.SmallestML, header.ClassInterval);
     } catch (const ForeignJournalError& e) {
         // Not the file's fault: the message names what to move away.
         ShowMessage(e.message(), MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
-        return failLoad(grid, false);
+        return failLoad(grid, false, path);
     } catch (const MissingFileError& e) {
         TellFileNotFound(e.message());
-        return failLoad(grid, false);
+        return failLoad(grid, false, path);
     } catch (const DatabaseError&) {
     }
     if (!records)
-        return failLoad(grid, true);
+        return failLoad(grid, true, path);
     header.FileName = path;
     header.NumSamples = records->numSamples();
     header.NumClasses = records->numClasses();
@@ -277,6 +277,6 @@ std::optional<LFQHeader> LoadLFQ(const QString& path, SpreadGrid& grid)
         LabelClassRows(grid, static_cast<float>(header.SmallestML), static_cast<float>(header.ClassInterval));
     m.EndUpdate();
     if (!dated)
-        return failLoad(grid, true);
+        return failLoad(grid, true, path);
     return header;
 }

@@ -1,5 +1,6 @@
 #include "common/OpenEditorWrites.h"
 
+#include "common/ActingWindow.h"
 #include "common/EditorWindow.h"
 #include "common/ResultSources.h"
 #include "core/MessageService.h"
@@ -127,4 +128,6 @@ void InstallOpenEditorWriteHooks()
         return true;
     }();
     (void)installed;
+    // A consent to replace a file serves the window it was given in.
+    TrackActingWindow();
 }

@@ -1,5 +1,7 @@
 #include "common/QtDialogProviders.h"
 
+#include "common/ActingWindow.h"
+
 #include "core/ColourDialogService.h"
 #include "core/FileDialogService.h"
 #include "core/InputBoxService.h"
@@ -99,4 +101,5 @@ void InstallQtDialogProviders()
     InstallFileDialogProvider(std::make_shared<QtFileDialogProvider>());
     InstallInputBoxProvider(std::make_shared<QtInputBoxProvider>());
     InstallColourDialogProvider(std::make_shared<QtColourDialogProvider>());
+    TrackActingWindow();
 }

@@ -4,7 +4,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMutex>
+#include <QObject>
 
+#include <algorithm>
+#include <set>
 #include <vector>
 
 namespace {
@@ -30,6 +33,7 @@ struct FileState {
 struct Consent {
     QString key;
     FileState state;
+    const QObject* owner = nullptr; // the window whose action was asked
 };
 
 constexpr std::size_t kMostKept = 64;
@@ -50,6 +54,51 @@ std::vector<Consent>& consents()
     return list;
 }
 
+std::function<const QObject*()>& actingSource()
+{
+    static std::function<const QObject*()> source;
+    return source;
+}
+
+const QObject* actingWindow()
+{
+    const auto& source = actingSource();
+    return source ? source() : nullptr;
+}
+
+// Windows whose consents end with their next action (they have written),
+// and windows whose destruction is watched (their consents go with them).
+std::set<const QObject*>& actedWindows()
+{
+    static std::set<const QObject*> set;
+    return set;
+}
+std::set<const QObject*>& watchedWindows()
+{
+    static std::set<const QObject*> set;
+    return set;
+}
+
+void dropConsentsOf(const QObject* window)
+{
+    auto& list = consents();
+    list.erase(std::remove_if(list.begin(), list.end(), [window](const Consent& c) { return c.owner == window; }),
+               list.end());
+}
+
+// Called with the guard held.
+void watch(const QObject* window)
+{
+    if (!window || !watchedWindows().insert(window).second)
+        return;
+    QObject::connect(window, &QObject::destroyed, [window] {
+        const QMutexLocker lock(&guard());
+        dropConsentsOf(window);
+        actedWindows().erase(window);
+        watchedWindows().erase(window);
+    });
+}
+
 // The consent of path that still covers the file; consents that no longer
 // do are dropped on the way.
 bool lookUp(const QString& path, bool take)
@@ -58,10 +107,13 @@ bool lookUp(const QString& path, bool take)
         return false;
     const QString key = keyOf(path);
     const FileState now(path);
+    const QObject* acting = actingWindow();
     const QMutexLocker lock(&guard());
+    if (take && acting)
+        actedWindows().insert(acting);
     auto& list = consents();
     for (auto it = list.begin(); it != list.end(); ++it) {
-        if (it->key != key)
+        if (it->key != key || it->owner != acting)
             continue;
         const bool covers = it->state == now;
         if (take || !covers)
@@ -76,11 +128,12 @@ void RecordReplaceConsent(const QString& path)
 {
     if (path.trimmed().isEmpty())
         return;
-    Consent consent{keyOf(path), FileState(path)};
+    Consent consent{keyOf(path), FileState(path), actingWindow()};
     const QMutexLocker lock(&guard());
+    watch(consent.owner);
     auto& list = consents();
     for (Consent& c : list)
-        if (c.key == consent.key) {
+        if (c.key == consent.key && c.owner == consent.owner) {
             c = std::move(consent);
             return;
         }
@@ -95,3 +148,17 @@ void RecordReplaceConsent(const QString& path)
 bool HasReplaceConsent(const QString& path) { return lookUp(path, false); }
 
 bool TakeReplaceConsent(const QString& path) { return lookUp(path, true); }
+
+void InstallActingWindowSource(std::function<const QObject*()> source)
+{
+    actingSource() = std::move(source);
+}
+
+void BeginActionOf(const QObject* window)
+{
+    if (!window)
+        return;
+    const QMutexLocker lock(&guard());
+    if (actedWindows().erase(window) > 0)
+        dropConsentsOf(window);
+}

@@ -10,7 +10,19 @@
 // asked: one write into it uses the consent up, and a file created, changed or
 // removed since then is asked about again (a second run onto the files of the
 // first, a file another program wrote meanwhile).
+//
+// A consent serves only the window in whose action the user was asked (a
+// destination chosen in one window and never written there does not let
+// another window replace the file unasked), and ends with that window's
+// write: once the window has written, its next action asks again. The
+// windows' layer says which window acts (InstallActingWindowSource) and
+// when a window begins an action (BeginActionOf); without it every consent
+// belongs to nobody and serves any write, as before windows exist.
 #include <QString>
+
+#include <functional>
+
+class QObject;
 
 // The user chose the file at path in a save dialog or agreed to replace it.
 void RecordReplaceConsent(const QString& path);
@@ -18,3 +30,9 @@ void RecordReplaceConsent(const QString& path);
 bool HasReplaceConsent(const QString& path);
 // The same, and uses the consent up: the next write into path asks again.
 bool TakeReplaceConsent(const QString& path);
+
+// The window on whose behalf the user acts now (null: none known).
+void InstallActingWindowSource(std::function<const QObject*()> source);
+// The user begins a new action in window: when its last action wrote a
+// file, the consents left from that action end.
+void BeginActionOf(const QObject* window);

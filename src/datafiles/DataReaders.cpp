@@ -7,6 +7,8 @@
 #include "datafiles/LengthClasses.h"
 #include "datafiles/SharedData.h"
 
+#include <QDir>
+
 #include <algorithm>
 #include <functional>
 #include <cmath>
@@ -42,6 +44,12 @@ void reportFailure(long long records, const QString& message = QString::fromLati
 }
 
 } // namespace
+
+QString CorruptedFileMessage(const QString& path)
+{
+    return QStringLiteral("The file %1 is corrupted or has the wrong data format. Please check and try again.")
+        .arg(QDir::toNativeSeparators(path));
+}
 
 void TellFileNotFound(const QString& message)
 {

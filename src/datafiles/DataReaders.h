@@ -64,6 +64,12 @@ bool ReadFLTHeader(const QString& path, QString& fleetName, QString* error = nul
 inline constexpr const char* kCorruptedFileMessage =
     "The file is corrupted or has the wrong data format. Please check and try again.";
 
+// The same naming the file, for a window that opens a file the user may not
+// have just chosen (an editor reading its file again after a write):
+// "The file <path> is corrupted or has the wrong data format. Please check
+// and try again."
+QString CorruptedFileMessage(const QString& path);
+
 // What a reader or window says of a file that is not there (MissingFileError's
 // message), titled "File Not Found": a file deleted, moved or renamed since it
 // was named is never called corrupted.

@@ -1,5 +1,7 @@
 #include "datafiles/Database.h"
 
+#include "datafiles/TemplateFileSave.h"
+
 #include <sqlite3.h>
 
 #include <QDir>
@@ -501,6 +503,9 @@ MissingFileError::MissingFileError(const QString& path)
 void Database::open(const QString& path, Mode mode)
 {
     close();
+    // A save of several files killed half-way is finished (or undone) first,
+    // so that the file read belongs with the others of its set.
+    SettleInterruptedSaves(path);
     if (!QFileInfo(path).isFile())
         throw MissingFileError(path);
     const JournalBeside beside = InspectJournalBeside(path);

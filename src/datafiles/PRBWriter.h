@@ -22,3 +22,13 @@ struct PRBFileContents {
 
 // False, with the reason in error, when the file could not be written.
 bool WritePRBFile(const QString& path, const PRBFileContents& contents, QString* error = nullptr);
+
+// Several probability files that belong together (the gillnet selection's
+// sum and its two nets), written as one save (SaveFilesFromTemplate): all
+// of them or none. False, with the reason in error, when none was written;
+// a No of the user to any of them writes none (IsDeclinedWrite(error)).
+struct PRBFileToWrite {
+    QString path;
+    PRBFileContents contents;
+};
+bool WritePRBFiles(const std::vector<PRBFileToWrite>& files, QString* error = nullptr);

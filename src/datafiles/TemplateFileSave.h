@@ -27,6 +27,8 @@
 #include <QString>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 class Database;
 
@@ -43,6 +45,60 @@ bool SaveFileFromTemplate(const QString& path, const QString& fileType, const Te
 // ("LAA", "CAA", ...).
 bool WriteFileFromTemplate(const QString& path, const QString& fileType, const std::function<void(Database&)>& write,
                            QString* error = nullptr);
+// The writer of the above: write inside one transaction of the fresh copy.
+TemplateFileWriter WriterInOneTransaction(std::function<void(Database&)> write);
+
+// One file of a save of several files that belong together (the three
+// probability files of the gillnet selection, the simulated catches and
+// population).
+struct TemplateFilePart {
+    TemplateFilePart(QString path_, QString fileType_, TemplateFileWriter write_)
+        : path(std::move(path_)), fileType(std::move(fileType_)), write(std::move(write_))
+    {
+    }
+    QString path;
+    QString fileType;
+    TemplateFileWriter write;
+    // After the save: whether the file was written, else why not (a reason
+    // for which IsDeclinedWrite holds when the user kept the file).
+    bool written = false;
+    QString error;
+};
+// What a save of several files does when the user keeps one of them (No to
+// the replace question, or an editor's unsaved changes kept): write none of
+// them, or the others.
+enum class WhenOneIsKept { WriteNone, WriteOthers };
+// Saves several files as one. Every file is asked about first (as a save of
+// one file is, each in turn), then every file is built beside its target,
+// and only once all are complete are they put in place, one right after the
+// other. A save killed on the way leaves either all the old files or all
+// the new ones: once every new file is complete, a record of the set is left
+// beside each target, and the next save or read of any of them finishes the
+// replacement (or, when the record is incomplete, removes the new files). A
+// failure of any file writes none of them. False, with the reason of the
+// first failure in error, when a file could not be written; each part says
+// what became of its file.
+bool SaveFilesFromTemplate(std::vector<TemplateFilePart>& parts, WhenOneIsKept whenKept, QString* error = nullptr);
+
+// Finishes or undoes what a save of several files killed half-way left
+// beside path (above), and removes the building files of path that a killed
+// save left. The readers call it before they open a file; a save does.
+void SettleInterruptedSaves(const QString& path);
+
+// Puts a file that is no data file (an export: a bitmap, a PDF file, a
+// table) in place of path all or nothing: fill writes the whole new file at
+// buildingPath (beside the target, under a building name) and returns false
+// with its reason when it cannot; only a complete file replaces the target.
+// It asks nobody: the export routine (WriteExportFile) asks the user first.
+using WholeFileWriter = std::function<bool(const QString& buildingPath, QString* error)>;
+bool ReplaceFileWhole(const QString& path, const WholeFileWriter& fill, QString* error = nullptr);
+
+// For tests of saves interrupted at a chosen moment: observer is called at
+// each step of every save (a building file begun beside its target, a new
+// file complete there, the record of a set written, a target replaced, a
+// record removed), on the saving thread; empty: none.
+enum class SaveStep { Begun, Built, Recorded, Replaced, Settled };
+void ObserveSaveSteps(std::function<void(SaveStep step, const QString& target)> observer);
 
 // Changes an existing file all or nothing: its present content is copied
 // beside it (a journal that a killed write left is rolled back first),

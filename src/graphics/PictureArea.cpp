@@ -1,5 +1,6 @@
 #include "graphics/PictureArea.h"
 
+#include "common/ExportFile.h"
 #include "graphics/GraphGeometry.h"
 
 #include "numerics/ThreadStart.h"
@@ -180,11 +181,21 @@ void PictureArea::restoreBase()
     redrawAt(image_.size());
 }
 
-bool PictureArea::saveBitmap(const QString& fileName) const
+bool PictureArea::saveBitmap(const QString& fileName, QString* error) const
 {
     if (fileName.isEmpty())
         return false;
-    return image().save(fileName, "BMP");
+    const QImage picture = image();
+    return WriteExportFile(
+        fileName,
+        [&picture](const QString& building, QString* writeError) {
+            if (picture.save(building, "BMP"))
+                return true;
+            if (writeError)
+                *writeError = QStringLiteral("The bitmap could not be written.");
+            return false;
+        },
+        error);
 }
 
 namespace {

@@ -82,8 +82,11 @@ public:
     void restoreBase();
 
     // Saves the persistent image as a Windows bitmap under the name as given
-    // (no extension is added). False when the file could not be written.
-    bool saveBitmap(const QString& fileName) const;
+    // (no extension is added), through the export routine (WriteExportFile:
+    // an editor open on the file is asked about, the file is replaced whole
+    // or not at all). False when it was not written; error says why, or is
+    // the kept-file reason when the user said No (IsDeclinedWrite).
+    bool saveBitmap(const QString& fileName, QString* error = nullptr) const;
 
     QSize sizeHint() const override;
 

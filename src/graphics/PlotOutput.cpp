@@ -1,8 +1,10 @@
 #include "graphics/PlotOutput.h"
 
 #include "common/DestinationFile.h"
+#include "common/OpenEditorWrites.h"
 #include "core/FileDialogService.h"
 #include "core/MessageService.h"
+#include "datafiles/WriteHooks.h"
 #include "graphics/PictureArea.h"
 #include "graphics/PrintDialogService.h"
 
@@ -26,8 +28,10 @@ void SaveOnePicture(const PictureArea& picture, const QString& savedText)
     const QString fileName = GetSaveFileName(kSaveTitle, kBitmapFilter);
     if (fileName.isEmpty())
         return; // cancelled
-    if (!picture.saveBitmap(fileName)) {
-        ReportSaveFailure(fileName);
+    QString error;
+    if (!picture.saveBitmap(fileName, &error)) {
+        if (!IsDeclinedWrite(error))
+            ReportSaveFailure(fileName);
         return;
     }
     ShowMessage(savedText + fileName + QStringLiteral("."), MsgButtons::OK, MsgIcon::Information,
@@ -41,6 +45,17 @@ bool PrintReportWithPicture(const PictureArea& picture, ReportWindow& report, QP
         return false;
     target->setPicture(picture.image());
     return report.PrintForm(printer);
+}
+
+// Prints onto the printer or PDF file chosen; a failure is said unless the
+// user kept the existing PDF file.
+bool PrintOrSayWhyNot(QPrinter& printer, const ReportWindow& report, const std::function<bool(QPrinter&)>& print)
+{
+    QString error;
+    const bool printed = PrintOntoOutput(printer, print, &error);
+    if (!printed && !IsDeclinedWrite(error))
+        ReportPrintFailure(report);
+    return printed;
 }
 
 void Unload(std::unique_ptr<ReportWindow>& report)
@@ -61,10 +76,10 @@ void OutputOnePicture(const PictureArea& picture, std::unique_ptr<ReportWindow>&
     if (choice == PrintChoice::Save) {
         SaveOnePicture(picture, savedText);
     } else if (choice == PrintChoice::Print && report) {
-        const bool printed = printValues && report->valuesPrinter() ? report->PrintValues(printer)
-                                                                    : PrintReportWithPicture(picture, *report, printer);
-        if (!printed)
-            ReportPrintFailure(*report);
+        PrintOrSayWhyNot(printer, *report, [&](QPrinter& onto) {
+            return printValues && report->valuesPrinter() ? report->PrintValues(onto)
+                                                          : PrintReportWithPicture(picture, *report, onto);
+        });
     }
     Unload(report);
 }
@@ -131,14 +146,21 @@ void SavePlotsAsBitmaps(const std::vector<const PictureArea*>& pictures, std::un
             for (int i = 0; i < n; ++i)
                 fileNames << NumberedBitmapName(base, i);
             // The dialog asked about the name chosen, not about the numbered
-            // files written from it: those that exist are asked about first.
-            if (!MayReplaceFiles(fileNames))
+            // files written from it: those that exist are asked about first
+            // (one open in an editor is asked about as it is written).
+            QStringList unasked;
+            for (const QString& fileName : fileNames)
+                if (EditorsOpenOn(fileName).empty())
+                    unasked << fileName;
+            if (!MayReplaceFiles(unasked))
                 return Unload(report);
             bool saved = true;
             for (int i = 0; i < n && saved; ++i) {
                 const QString& fileName = fileNames[i];
-                if (!pictures[static_cast<std::size_t>(i)]->saveBitmap(fileName)) {
-                    ReportSaveFailure(fileName);
+                QString error;
+                if (!pictures[static_cast<std::size_t>(i)]->saveBitmap(fileName, &error)) {
+                    if (!IsDeclinedWrite(error))
+                        ReportSaveFailure(fileName);
                     saved = false;
                 }
             }
@@ -148,17 +170,15 @@ void SavePlotsAsBitmaps(const std::vector<const PictureArea*>& pictures, std::un
                             MsgButtons::OK, MsgIcon::Information, QStringLiteral("Plots Saved"));
         }
     } else if (choice == PrintChoice::Print && report) {
-        bool printed = false;
-        if (report->valuesPrinter()) {
-            printed = report->PrintValues(printer);
-        } else {
-            printed = report->pictureCount() >= n;
-            for (int i = 0; i < n && printed; ++i)
+        PrintOrSayWhyNot(printer, *report, [&](QPrinter& onto) {
+            if (report->valuesPrinter())
+                return report->PrintValues(onto);
+            if (report->pictureCount() < n)
+                return false;
+            for (int i = 0; i < n; ++i)
                 report->picOut(i)->setPicture(pictures[static_cast<std::size_t>(i)]->image());
-            printed = printed && report->PrintForm(printer);
-        }
-        if (!printed)
-            ReportPrintFailure(*report);
+            return report->PrintForm(onto);
+        });
     }
     Unload(report);
 }
@@ -175,11 +195,10 @@ bool PrintReport(std::unique_ptr<ReportWindow> report, PrinterDialogKind kind)
     const bool chosen = kind == PrinterDialogKind::Direct ? ChooseDefaultPrinter(printer, QStringLiteral("Print"))
                                                           : ChoosePrinter(printer, kind, QStringLiteral("Print"));
     bool printed = false;
-    if (chosen) {
-        printed = report->valuesPrinter() ? report->PrintValues(printer) : report->PrintForm(printer);
-        if (!printed)
-            ReportPrintFailure(*report);
-    }
+    if (chosen)
+        printed = PrintOrSayWhyNot(printer, *report, [&](QPrinter& onto) {
+            return report->valuesPrinter() ? report->PrintValues(onto) : report->PrintForm(onto);
+        });
     Unload(report);
     return printed;
 }

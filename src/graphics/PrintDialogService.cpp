@@ -1,7 +1,9 @@
 #include "graphics/PrintDialogService.h"
 
+#include "common/ExportFile.h"
 #include "core/FileDialogService.h"
 #include "core/MessageService.h"
+#include "core/ReplaceConsent.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -20,6 +22,19 @@ std::shared_ptr<PrintDialogProvider>& Provider()
 {
     static std::shared_ptr<PrintDialogProvider> provider;
     return provider;
+}
+
+// The file a printer prints into, when it prints into a PDF file.
+QString PdfOutputOf(const QPrinter& printer)
+{
+    return printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName() : QString();
+}
+
+void RecordPdfConsent(const QPrinter& printer)
+{
+    const QString pdf = PdfOutputOf(printer);
+    if (!pdf.isEmpty() && QFileInfo::exists(pdf))
+        RecordReplaceConsent(pdf);
 }
 
 class QtPrintDialogProvider : public PrintDialogProvider {
@@ -66,7 +81,11 @@ public:
         dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
         dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
         dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
-        return dialog.exec() == QDialog::Accepted;
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        // The dialog asked before it accepted an existing file to print into.
+        RecordPdfConsent(printer);
+        return true;
     }
 
     void useDefaultPrinter(QPrinter& printer, const QString&) override
@@ -142,6 +161,31 @@ bool ChooseDefaultPrinter(QPrinter& printer, const QString& title)
     return true;
 }
 
+bool PrintOntoOutput(QPrinter& printer, const std::function<bool(QPrinter&)>& print, QString* error)
+{
+    const QString pdf = PdfOutputOf(printer);
+    if (pdf.isEmpty())
+        return print(printer);
+    // The printer keeps the name the user chose (the main window's printer
+    // serves the next Print too), whatever happens.
+    struct Restore {
+        QPrinter& printer;
+        QString name;
+        ~Restore() { printer.setOutputFileName(name); }
+    } restore{printer, pdf};
+    return WriteExportFile(
+        pdf,
+        [&](const QString& building, QString* writeError) {
+            printer.setOutputFileName(building);
+            const bool printed = print(printer);
+            printer.setOutputFileName(pdf);
+            if (!printed && writeError)
+                *writeError = QStringLiteral("The report could not be printed into %1.").arg(pdf);
+            return printed;
+        },
+        error);
+}
+
 std::shared_ptr<PrintDialogProvider> InstallPrintDialogProvider(std::shared_ptr<PrintDialogProvider> provider)
 {
     auto previous = Provider();
@@ -179,6 +223,7 @@ bool ScriptedPrintDialog::showPrinterDialog(QPrinter& printer, PrinterDialogKind
     if (!answer.pdfPath.isEmpty()) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(answer.pdfPath);
+        RecordPdfConsent(printer); // as the platform's dialog asks
     }
     return true;
 }
@@ -189,6 +234,7 @@ void ScriptedPrintDialog::useDefaultPrinter(QPrinter& printer, const QString& ti
     if (!defaultPrinterPdf_.isEmpty()) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(defaultPrinterPdf_);
+        RecordPdfConsent(printer); // it stands for a printer, which asks nothing
     }
 }
 

@@ -16,6 +16,7 @@
 #include <QString>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -64,6 +65,14 @@ PrintChoice ShowPrinterDialog(QPrinter& printer);
 // for a PDF file name instead. False when the user cancelled that (or no
 // provider is installed).
 bool ChooseDefaultPrinter(QPrinter& printer, const QString& title);
+
+// Prints with print onto the printer as the user set it up. When its output
+// goes into a PDF file, that file is written through the export routine
+// (WriteExportFile): an editor open on it is asked about, the report is
+// printed into a file beside it, and only a complete PDF file replaces it.
+// True when printed; when false, error says why, or is the kept-file reason
+// when the user said No (IsDeclinedWrite: nothing more to say).
+bool PrintOntoOutput(QPrinter& printer, const std::function<bool(QPrinter&)>& print, QString* error = nullptr);
 
 std::shared_ptr<PrintDialogProvider> InstallPrintDialogProvider(std::shared_ptr<PrintDialogProvider> provider);
 // The real dialogs: a small question box and the platform's print dialogs.

@@ -1,5 +1,6 @@
 #include "shell/frmMain.h"
 
+#include "common/ActingWindow.h"
 #include "common/AnalysisWindowRegistry.h"
 #include "common/EditorRegistry.h"
 #include "common/EditorWindow.h"
@@ -39,6 +40,8 @@ QString frmMain::source(const char* handler)
 frmMain::frmMain(QWidget* parent) : QMainWindow(parent), mdiArea_(new QMdiArea(this))
 {
     setObjectName(QStringLiteral("frmMain"));
+    // A consent to replace a file serves the window it was given in.
+    TrackActingWindow();
     mdiArea_->setObjectName(QStringLiteral("mdiArea"));
     mdiArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mdiArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

@@ -264,10 +264,12 @@ void frmMain::mnuFilePrint_Click()
         if (!ChoosePrinter(printer(), PrinterDialogKind::Print, QStringLiteral("Print")))
             return;
         try {
-            if (editor)
-                editor->PrintFile(printer());
-            else
-                printable->PrintFile(printer());
+            // Into a PDF file: through the export routine, whole or not at
+            // all (a failed print replaces nothing). A failure is said by the
+            // window that prints.
+            PrintOntoOutput(printer(), [&](QPrinter& onto) {
+                return editor ? editor->PrintFile(onto) : printable->PrintFile(onto);
+            });
         } catch (...) {
             ShowMessage(QStringLiteral("The report could not be printed. ") + DescribeCurrentException(),
                         MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Print Failed"));

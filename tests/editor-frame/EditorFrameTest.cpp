@@ -7,6 +7,7 @@
 #include "common/SpreadGrid.h"
 #include "core/MessageService.h"
 #include "core/ProgramFolder.h"
+#include "datafiles/DataReaders.h"
 #include "datafiles/Database.h"
 #include "editors/lf/frmLFQ.h"
 #include "editors/lf/frmMSD.h"
@@ -314,7 +315,7 @@ TEST_F(EditorFrameTest, AFileMadeFromItsTemplateOpensAsAnEmptyWindow)
         QFile::rename(path(QStringLiteral("other.%1").arg(c.type)), notTemplate);
         openWindow(c, notTemplate, &opened);
         EXPECT_FALSE(opened);
-        EXPECT_EQ(responder->lastText(), "The file is corrupted or has the wrong data format. Please check and try again.");
+        EXPECT_EQ(responder->lastText(), CorruptedFileMessage(notTemplate));
     }
 }
 

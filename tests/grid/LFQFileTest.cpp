@@ -218,7 +218,7 @@ TEST_F(LFQFileTest, LoadingAFileWithoutHeaderFailsAndStops)
     j.write("this is no database, just text\n");
     j.close();
     EXPECT_FALSE(LoadLFQ(junk, grid).has_value());
-    EXPECT_EQ(r->lastText(), kCorruptedFileMessage);
+    EXPECT_EQ(r->lastText(), CorruptedFileMessage(junk));
     EXPECT_EQ(r->messages().back().title, "Invalid Data");
 
     // A header whose class interval is 0.

@@ -76,10 +76,11 @@ protected:
     }
 };
 
-void ExpectOnlyTheCorruptedMessage(ScopedScriptedResponder& responder)
+// An editor, or a grid loading the file for one, names the file.
+void ExpectOnlyTheCorruptedMessage(ScopedScriptedResponder& responder, const QString& text = kCorruptedMessage)
 {
     ASSERT_EQ(responder->messages().size(), 1u);
-    EXPECT_EQ(responder->messages()[0].text, kCorruptedMessage);
+    EXPECT_EQ(responder->messages()[0].text, text);
     EXPECT_EQ(responder->messages()[0].title, "Invalid Data");
 }
 } // namespace
@@ -109,7 +110,7 @@ TEST_F(HostileFilesTest, EveryDamagedGroupedFileIsRefusedByEveryOneWhoOpensIt)
             w->SetCaption(file);
             w->show();
             EXPECT_FALSE(w->OpenFile());
-            ExpectOnlyTheCorruptedMessage(responder);
+            ExpectOnlyTheCorruptedMessage(responder, CorruptedFileMessage(file));
             EXPECT_LE(w->grdData()->MaxCols(), 3);
             EXPECT_LE(w->grdData()->MaxRows(), 10);
             EXPECT_LT(watch.largestRequest(), AllocationWatch::kDefaultLimit);
@@ -121,7 +122,7 @@ TEST_F(HostileFilesTest, EveryDamagedGroupedFileIsRefusedByEveryOneWhoOpensIt)
             SpreadGrid grid;
             EXPECT_FALSE(LoadLFQ(file, grid).has_value());
             EXPECT_TRUE(ReadError);
-            ExpectOnlyTheCorruptedMessage(responder);
+            ExpectOnlyTheCorruptedMessage(responder, CorruptedFileMessage(file));
             EXPECT_EQ(grid.MaxCols(), 0);
             EXPECT_LT(watch.largestRequest(), AllocationWatch::kDefaultLimit);
         }

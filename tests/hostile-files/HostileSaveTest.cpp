@@ -107,8 +107,9 @@ TEST_F(TempDirTest, WhatKilledSavesLeftBehindGoesWithTheNextSaveOfTheSameFile)
                                path("catch.lfq.saving-journal"), path("catch.lfq.partial-wal")};
     for (const QString& s : stale)
         Touch(s, true);
-    // Still being built: too young, or locked by a running save.
-    const QString young = prefix + "young1";
+    // Still being built: locked by a running save, or just created under
+    // the name it has before its save locks it.
+    const QString young = path(".catch.lfq.tanvo~young1");
     const QString running = prefix + "runnin";
     Touch(young, false);
     Touch(running, true);
@@ -126,13 +127,16 @@ TEST_F(TempDirTest, WhatKilledSavesLeftBehindGoesWithTheNextSaveOfTheSameFile)
         Touch(path(name), true);
 
     ASSERT_TRUE(SaveLfq(file, "Second", 2, 3, &error)) << error.toStdString();
-    ::close(lock);
     EXPECT_EQ(Species(file), "Second");
-    QStringList expected = QStringList{".catch.lfq.tanvo-runnin", ".catch.lfq.tanvo-young1", ".other.lfq.tanvo-a1b2c3",
+    QStringList expected = QStringList{".catch.lfq.tanvo-runnin", ".catch.lfq.tanvo~young1", ".other.lfq.tanvo-a1b2c3",
                                        "catch.lfq"} +
                            lookAlikes;
     expected.sort();
     EXPECT_EQ(FilesIn(dir_.path()), expected);
+    // Once its save has ended (its lock gone), the next read removes it.
+    ::close(lock);
+    EXPECT_EQ(Species(file), "Second");
+    EXPECT_FALSE(QFile::exists(running));
 
     // File New over the file clears them as well.
     MakeOld(young);

@@ -7,9 +7,11 @@
 
 #include "EditorTestSupport.h"
 #include "GroupedFiles.h"
+#include "UserGestures.h"
 
 #include "analyses/mortality/frmGillNet.h"
 #include "analyses/simulation/frmSimulate.h"
+#include "tools/manipulation/frmPool.h"
 #include "datafiles/DataReaders.h"
 #include "datafiles/SharedData.h"
 
@@ -104,6 +106,9 @@ TEST_F(ReplaceExistingFileTest, SimulatedSamplesTypedOverExistingFilesAreWritten
     EXPECT_EQ(shown[2].text, "The simulated catches were not saved: " + QDir::toNativeSeparators(catches) +
                                  " already exists and was kept.\nThe simulated population was not saved: " +
                                  QDir::toNativeSeparators(population) + " already exists and was kept.");
+    // Files the user kept are no failure: said as such, without a warning.
+    EXPECT_EQ(shown[2].title, "File Kept");
+    EXPECT_EQ(shown[2].icon, MsgIcon::Information);
 
     // No to the catches, Yes to the population: only the population is written.
     shown = save(*w, {MsgResult::No, MsgResult::Yes});
@@ -148,6 +153,49 @@ TEST_F(ReplaceExistingFileTest, FilesChosenWithTheDialogAreWrittenOnceWithoutAQu
     saveKeepingBoth(*w, catches, population);
 }
 
+TEST_F(ReplaceExistingFileTest, AFileChosenInOneWindowsDialogIsAskedAboutWhenAnotherWindowWritesIt)
+{
+    // The simulation's "..." dialog chooses an existing file (the dialog asks
+    // whether to replace it), and the simulation writes nothing yet.
+    frmSimulate* simulation = openSimulation();
+    ASSERT_NE(simulation, nullptr);
+    const QString stock = path(QStringLiteral("stock.lfq"));
+    ASSERT_TRUE(WriteFileBytes(stock, "the user's stock"));
+    (*files_)->queuePath(stock);
+    QTest::mouseClick(simulation->cmdSimulate[frmSimulate::kBrowsePopulation], Qt::LeftButton);
+    ASSERT_EQ(simulation->txtFile[1]->text(), QDir::toNativeSeparators(stock));
+
+    // The pooling tool, another window, with the same name typed: the
+    // simulation's dialog does not answer for it.
+    const QString source = WriteGroupedFile(path(QString()), QStringLiteral("catch"), QStringLiteral("Sardinella"), 10, 1,
+                                            {{10, 1, 1999, {1, 2}}, {20, 3, 1999, {3, 4}}});
+    ASSERT_NE(openFile(source), nullptr);
+    main().action(QStringLiteral("SMMenu(4)"))->trigger();
+    settle();
+    auto* pool = qobject_cast<frmPool*>(main().analysisWindow(QStringLiteral("frmPool")));
+    ASSERT_NE(pool, nullptr) << (*messages_)->lastText().toStdString();
+    ClickListRow(*pool->lstPool, 0);
+    ClickListRow(*pool->lstPool, 1);
+    QTest::mouseClick(pool->cmdPool[frmPool::kPool], Qt::LeftButton);
+    TypeInto(pool->txtPool[3], stock);
+    (*messages_)->clear();
+    (*messages_)->queueAnswer(MsgResult::No);
+    QTest::mouseClick(pool->cmdPool[frmPool::kSaveAndExit], Qt::LeftButton);
+    settle();
+    ASSERT_EQ((*messages_)->messages().size(), 1u) << textsOf((*messages_)->messages()).join('|').toStdString();
+    EXPECT_EQ((*messages_)->messages()[0].text, replaceQuestion(stock));
+    EXPECT_EQ(FileBytes(stock), "the user's stock");
+
+    // The simulation's own save is what its dialog answered for: no question.
+    run(*simulation);
+    TypeInto(simulation->txtFile[0], QString());
+    const std::vector<MessageRecord> shown = save(*simulation, {});
+    ASSERT_EQ(shown.size(), 1u) << textsOf(shown).join('|').toStdString();
+    EXPECT_EQ(shown[0].title, "File Saved!");
+    ReadLFQ(stock);
+    EXPECT_FALSE(ReadError);
+}
+
 TEST_F(ReplaceExistingFileTest, AnXYFileOpenInItsEditorTypedAsTheSimulationsFileIsAskedAboutAndNoKeepsIt)
 {
     const QString xy = path(QStringLiteral("growth.xyf"));
@@ -177,6 +225,12 @@ TEST_F(ReplaceExistingFileTest, AnXYFileOpenInItsEditorTypedAsTheSimulationsFile
     // The editor still shows its point and holds nothing unsaved.
     EXPECT_EQ(gridOf(editor)->Text(2, 1).toDouble(), 14.5);
     EXPECT_FALSE(editor->HasUnsavedChanges());
+
+    // Yes: the file now holds simulated samples, which the XY editor cannot
+    // read again; it says so naming the file.
+    const std::vector<MessageRecord> replaced = save(*w, {MsgResult::Yes});
+    QStringList texts = textsOf(replaced);
+    EXPECT_TRUE(texts.contains(CorruptedFileMessage(xy))) << texts.join('|').toStdString();
 }
 
 TEST_F(ReplaceExistingFileTest, ANameTypedWithoutAFolderIsSavedWhereTheDialogOpens)

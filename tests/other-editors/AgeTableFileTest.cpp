@@ -300,7 +300,7 @@ TEST_F(OtherEditorTest, FilesTheEditorCannotShowAreReportedAsCorrupted)
             continue;
         }
         ASSERT_EQ(responder->messages().size(), before + 1);
-        EXPECT_EQ(responder->lastText(), "The file is corrupted or has the wrong data format. Please check and try again.");
+        EXPECT_EQ(responder->lastText(), CorruptedFileMessage(file));
         EXPECT_EQ(responder->messages().back().title, "Invalid Data");
     }
     // Not a database at all.

@@ -5,6 +5,7 @@
 #include "common/EditorRegistry.h"
 #include "core/FileDialogService.h"
 #include "core/MessageService.h"
+#include "datafiles/DataReaders.h"
 #include "core/SettingsStore.h"
 #include "datafiles/Database.h"
 #include "editors/other/RegisterOtherEditors.h"
@@ -174,8 +175,7 @@ TEST_F(OtherEditorTest, TheMainWindowCreatesOpensAndRoutesToTheEditors)
         Database(path("damaged.laa")).execute("DELETE FROM \"LAA\"");
         TriggerChoosing(main.action("mnuFileOpen"), path("damaged.laa"));
         EXPECT_EQ(main.mdiArea()->subWindowList().size(), 4);
-        EXPECT_EQ(responder->lastText(),
-                  "The file is corrupted or has the wrong data format. Please check and try again.");
+        EXPECT_EQ(responder->lastText(), CorruptedFileMessage(path("damaged.laa")));
 
         // Closing with unsaved changes: Cancel keeps the unsaved window open.
         responder->queueAnswer(MsgResult::Cancel);

@@ -2,6 +2,7 @@
 // Analysis with an XY file active, each function chosen in the list, the
 // constant prompts answered, refused and cancelled, printing to PDF and
 // saving the plot as a bitmap.
+#include "FileContents.h"
 #include "OtherEditorFixture.h"
 
 #include "common/EditorRegistry.h"
@@ -10,6 +11,7 @@
 #include "core/MessageService.h"
 #include "core/SettingsStore.h"
 #include "datafiles/Database.h"
+#include "editors/frame/EditorFrame.h"
 #include "editors/other/RegisterOtherEditors.h"
 #include "editors/other/frmRegress.h"
 #include "graphics/PictureArea.h"
@@ -18,7 +20,10 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -170,4 +175,68 @@ TEST_F(OtherEditorTest, TheRegressionWindowSaysHowManyIncompletePointsItLeftOut)
     // Each function chosen says it again.
     choose(*w, 3);
     EXPECT_EQ(responder->messages().size(), 2u);
+}
+
+// The regression's plot saved as a bitmap over its own XY file, open in the
+// XY editor: the editor is asked about first (No writes nothing); on Yes the
+// bitmap replaces the file whole, the editor says so and keeps its rows,
+// unsaved, and the window's results are no longer those of the file.
+TEST_F(OtherEditorTest, ThePlotSavedAsABitmapOverTheXYFileOpenInItsEditorAsksThatEditorAndTellsIt)
+{
+    ScopedEditorFactories editors({"XYF"}, RegisterOtherEditors);
+    const QString file = makeXY(path("xy1.xyf"), "(1, 2), (4, 16), (9, 54)");
+    ScopedScriptedResponder responder;
+    frmMain main;
+    main.show();
+    TriggerChoosing(main.action("mnuFileOpen"), file);
+    auto* editor = dynamic_cast<EditorFrame*>(main.activeEditor());
+    ASSERT_NE(editor, nullptr);
+    main.action("RegressMenu")->trigger();
+    auto* w = main.findChild<frmRegress*>("frmRegress");
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(box(*w, 0), "3");
+    const QByteArray before = FileBytes(file);
+    const QString question = "The file " + file +
+                             " is open in an editor. The export replaces it, and the editor keeps what it shows, "
+                             "saved in no file until it is saved again. Do you want to replace the file?";
+    const auto saveAsBitmap = [&](MsgResult answer) {
+        ScopedScriptedPrintDialog print;
+        ScopedScriptedFileDialog dialog;
+        print->queueSaveAsBitmap();
+        dialog->queuePath(file);
+        responder->clear();
+        responder->queueAnswer(answer);
+        QTest::mouseClick(w->cmdRegress[0], Qt::LeftButton);
+    };
+
+    saveAsBitmap(MsgResult::No);
+    ASSERT_EQ(responder->messages().size(), 1u) << responder->lastText().toStdString();
+    EXPECT_EQ(responder->messages()[0].text, question);
+    EXPECT_EQ(responder->messages()[0].title, "File Open in an Editor");
+    EXPECT_EQ(FileBytes(file), before);
+    EXPECT_FALSE(editor->HasUnsavedChanges());
+    EXPECT_TRUE(w->lblOutOfDate->isHidden());
+
+    saveAsBitmap(MsgResult::Yes);
+    QStringList texts;
+    for (const MessageRecord& m : responder->messages())
+        texts << m.text;
+    ASSERT_GE(texts.size(), 3) << texts.join('|').toStdString();
+    EXPECT_EQ(texts[0], question);
+    EXPECT_TRUE(texts.contains("The file " + file +
+                               " was replaced by an export. This editor keeps what it shows; save it to write the "
+                               "file again."))
+        << texts.join('|').toStdString();
+    EXPECT_EQ(texts.back(), "The plot was saved in " + file + ".");
+    QImage saved;
+    EXPECT_TRUE(saved.load(file, "BMP"));
+    EXPECT_EQ(saved.size(), w->picRegress->image().size());
+    // The editor keeps its three points, to be saved again.
+    EXPECT_EQ(editor->grdData()->MaxRows(), 3);
+    EXPECT_EQ(editor->grdData()->Text(2, 3).toDouble(), 54.0);
+    EXPECT_TRUE(editor->HasUnsavedChanges());
+    EXPECT_FALSE(w->lblOutOfDate->isHidden());
+    // No building file is left beside it.
+    for (const QString& name : QDir(QFileInfo(file).absolutePath()).entryList(QDir::Files | QDir::Hidden))
+        EXPECT_FALSE(name.contains(".tanvo-")) << name.toStdString();
 }

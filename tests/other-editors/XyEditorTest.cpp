@@ -5,6 +5,7 @@
 #include "common/EditorRegistry.h"
 #include "common/NumericInput.h"
 #include "core/FileDialogService.h"
+#include "datafiles/DataReaders.h"
 #include "core/MessageService.h"
 #include "core/ProgramFolder.h"
 #include "datafiles/Database.h"
@@ -258,8 +259,7 @@ TEST_F(OtherEditorTest, TheMainWindowMakesOpensSavesPrintsAndExportsTheThreeEdit
         QFile::copy(path("new.prb"), path("damaged.prb"));
         Database(path("damaged.prb")).execute("DROP TABLE \"PRB_Measures\"");
         TriggerChoosing(main.action("mnuFileOpen"), path("damaged.prb"));
-        EXPECT_EQ(responder->lastText(),
-                  "The file is corrupted or has the wrong data format. Please check and try again.");
+        EXPECT_EQ(responder->lastText(), CorruptedFileMessage(path("damaged.prb")));
         EXPECT_TRUE(main.mdiArea()->subWindowList().isEmpty());
     }
 }

@@ -1,6 +1,7 @@
 // The summaries of a run and the grouped length-frequency file saved from it.
 #include "SimulationFixtures.h"
 #include "TestEnvironment.h"
+#include "WriteSteps.h"
 
 #include "analyses/growth_lf/ElefanData.h"
 #include "analyses/growth_lf/ElefanRestructure.h"
@@ -294,4 +295,49 @@ TEST_F(SimulationSaveTest, AFailedSaveLeavesTheOldFileAsItWas)
     unfinished.status = SimulationResult::Status::Cancelled;
     EXPECT_FALSE(SaveLF(path("unfinished.lfq"), unfinished, kNow));
     EXPECT_FALSE(QFile::exists(path("unfinished.lfq")));
+}
+
+// The catches and the population saved together, killed at every step of
+// the write (KilledSave.h): both old or both new once the next read has
+// settled them, never the catches of one run with the population of another.
+TEST_F(SimulationSaveTest, TheCatchesAndThePopulationAreBothOldOrBothNewAtEveryKill)
+{
+    ScopedScriptedResponder messages; // the replace questions, answered Yes
+    const SimulationResult first = run(DefaultSimulationInputs());
+    SimulationInputs other = DefaultSimulationInputs();
+    other.seed = 7;
+    other.samples = 5;
+    const SimulationResult second = run(other);
+    const QStringList names = {QStringLiteral("catches.lfq"), QStringLiteral("population.lfq")};
+    const auto save = [&](const QString& folder, const SimulationResult& r) {
+        std::vector<SimulatedFileToSave> files(2);
+        files[0].path = QDir(folder).filePath(names[0]);
+        files[1].path = QDir(folder).filePath(names[1]);
+        files[1].samples = SimulatedSamples::Population;
+        EXPECT_TRUE(SaveLFFiles(files, r, kNow));
+        EXPECT_TRUE(files[0].written && files[1].written) << files[0].error.toStdString() << files[1].error.toStdString();
+    };
+    KilledSaveCase c;
+    c.name = "simulated catches and population";
+    c.targets = names;
+    c.old = [&](const QString& folder) { save(folder, first); };
+    c.save = [&](const QString& folder, const std::function<void()>&) { save(folder, second); };
+    c.held = [&](const QString& file, const QByteArray& old) {
+        if (fileBytes(file) == old)
+            return Held::Old;
+        // Read through a copy, so that the read settles nothing.
+        const QString copy = file + QStringLiteral(".look.lfq");
+        QFile::remove(copy);
+        QFile::copy(file, copy);
+        ScopedScriptedResponder quiet;
+        ReadLFQ(copy);
+        QFile::remove(copy);
+        return !ReadError && ActiveDataHeader.NumSamples == 5 ? Held::New : Held::Other;
+    };
+    c.read = [](const QString& file) {
+        ScopedScriptedResponder quiet;
+        ReadLFQ(file);
+    };
+    c.observeSteps = ObserveWriteSteps;
+    KillAtEveryStep(c, dir_.path());
 }

@@ -7,6 +7,7 @@
 #include "core/MessageService.h"
 #include "datafiles/Database.h"
 
+#include <QRegularExpression>
 #include <QAction>
 #include <QApplication>
 #include <QFile>
@@ -81,8 +82,12 @@ ScopedEditorFactories::~ScopedEditorFactories()
 void ExpectDamagedFileMessage(const ScriptedMessageResponder& responder)
 {
     ASSERT_EQ(responder.messages().size(), 1u);
-    EXPECT_EQ(responder.messages()[0].text,
-              "The file is corrupted or has the wrong data format. Please check and try again.");
+    // The editor names the file it refuses.
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^The file \\S.* is corrupted or has the wrong data format\\. Please "
+                                                  "check and try again\\.$"))
+                    .match(responder.messages()[0].text)
+                    .hasMatch())
+        << responder.messages()[0].text.toStdString();
     EXPECT_EQ(responder.messages()[0].title, "Invalid Data");
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }

@@ -8,6 +8,7 @@
 #include "core/FileDialogService.h"
 #include "core/MessageService.h"
 #include "core/SettingsStore.h"
+#include "datafiles/DataReaders.h"
 #include "editors/lf/RegisterLfEditors.h"
 #include "shell/frmMain.h"
 
@@ -115,8 +116,7 @@ TEST_F(SampleEditorTest, AVariableClassFileWithABadClassIsRefused)
         bool opened = true;
         frmVLF& w = openEditor<frmVLF>(file, &opened);
         EXPECT_FALSE(opened);
-        EXPECT_EQ(responder->lastText(),
-                  "The file is corrupted or has the wrong data format. Please check and try again.");
+        EXPECT_EQ(responder->lastText(), CorruptedFileMessage(file));
         EXPECT_EQ(w.grdData()->DataRowCnt(), 0);
     }
 }

@@ -187,8 +187,7 @@ TEST_F(SampleEditorTest, AFileTheEditorCannotReadIsRefusedAndTheWindowKeepsWhatI
             continue;
         }
         ASSERT_EQ(responder->messages().size(), 1u);
-        EXPECT_EQ(responder->lastText(),
-                  "The file is corrupted or has the wrong data format. Please check and try again.");
+        EXPECT_EQ(responder->lastText(), CorruptedFileMessage(file));
         EXPECT_EQ(responder->messages()[0].title, "Invalid Data");
         EXPECT_EQ(responder->messages()[0].icon, MsgIcon::Exclamation);
         EXPECT_EQ(w.txtULF[0]->text(), "");

@@ -6,6 +6,7 @@
 #include "common/SpreadGrid.h"
 #include "core/FileDialogService.h"
 #include "core/MessageService.h"
+#include "datafiles/DataReaders.h"
 #include "core/SettingsStore.h"
 #include "datafiles/SharedData.h"
 #include "datafiles/SPCFile.h"
@@ -136,7 +137,7 @@ TEST_F(SPCEditorTest, OpensADescendingTableAscendingAndSaysSo)
     messages->clear();
     open(path("empty-arrays.spc"));
     EXPECT_EQ(static_cast<int>(main->mdiArea()->subWindowList().size()), windows);
-    EXPECT_EQ(messages->lastText(), "The file is corrupted or has the wrong data format. Please check and try again.");
+    EXPECT_EQ(messages->lastText(), CorruptedFileMessage(path("empty-arrays.spc")));
 }
 
 TEST_F(SPCEditorTest, PairsTheArraysAsTheProjectionDoesAndSaysWhatSavingKeeps)

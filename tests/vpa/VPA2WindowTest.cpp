@@ -296,6 +296,24 @@ TEST_F(VPA2WindowTest, ComputeFillsTheGridAndSaveWritesTheSpeciesTable)
     ASSERT_TRUE(ReadSpeciesTable(spc, t));
     EXPECT_FLOAT_EQ(static_cast<float>(t.header.ft), 0.7f);
 
+    // With the table open in its editor, the question names the editor; No
+    // keeps the file.
+    {
+        frmSPC editor;
+        editor.SetCaption(spc);
+        ASSERT_TRUE(editor.OpenFile());
+        const QByteArray saved = Bytes(spc);
+        messages->clear();
+        messages->queueAnswer(MsgResult::No);
+        click(frmVPA2::kSave);
+        ASSERT_EQ(messages->messages().size(), 1u);
+        EXPECT_EQ(messages->messages()[0].title, "File Open in an Editor");
+        EXPECT_EQ(messages->lastText(), QString("The file %1 is open in an editor. It will be replaced, and the editor "
+                                                "will show the new file. Do you want to replace it?")
+                                            .arg(spc));
+        EXPECT_EQ(Bytes(spc), saved);
+    }
+
     // Print to a PDF file.
     ScopedScriptedPrintDialog printer;
     printer->queuePrint(path("lca.pdf"));

@@ -7,6 +7,7 @@
 #include "datafiles/WriteHooks.h"
 #include "graphics/PictureArea.h"
 #include "graphics/PlotOutput.h"
+#include "graphics/PrintDialogService.h"
 
 #include <QPainter>
 #include <QPrinter>
@@ -30,8 +31,10 @@ void SaveKScanPlot(const PictureArea& picture)
         GetSaveFileName(QStringLiteral("Save image..."), QStringLiteral("Windows Bitmap (*.bmp);;All files (*.*)"));
     if (fileName.isEmpty())
         return;
-    if (!picture.saveBitmap(fileName)) {
-        ReportNotSaved(QStringLiteral("The K-scan plot"), fileName);
+    QString error;
+    if (!picture.saveBitmap(fileName, &error)) {
+        if (!IsDeclinedWrite(error))
+            ReportNotSaved(QStringLiteral("The K-scan plot"), fileName);
         return;
     }
     ShowMessage(QStringLiteral("The K-scan plot was saved in ") + fileName + QStringLiteral("."), MsgButtons::OK,
@@ -177,8 +180,12 @@ void OutputSurfaceTable(const SurfaceReportInput& surface, const ResultOrigin& o
         beforeOutput(cells);
     if (choice == PrintChoice::Save)
         SaveSurfaceTable(cells);
-    else if (origin.confirm() && !PrintSurfaceReport(printer, cells))
-        ReportPrintFailure();
+    else if (origin.confirm()) {
+        QString error;
+        if (!PrintOntoOutput(printer, [&](QPrinter& onto) { return PrintSurfaceReport(onto, cells); }, &error) &&
+            !IsDeclinedWrite(error))
+            ReportPrintFailure();
+    }
 }
 
 void OutputELEFANResults(const PictureArea& picture, std::unique_ptr<frmOutELEFAN1> report, int mode,
@@ -193,7 +200,9 @@ void OutputELEFANResults(const PictureArea& picture, std::unique_ptr<frmOutELEFA
             SaveKScanPlot(picture);
         } else if (choice == PrintChoice::Print && report) {
             report->picOut(0)->setPicture(picture.image());
-            if (!report->PrintForm(printer))
+            QString error;
+            if (!PrintOntoOutput(printer, [&](QPrinter& onto) { return report->PrintForm(onto); }, &error) &&
+                !IsDeclinedWrite(error))
                 ReportPrintFailure(*report);
         }
     } else if (mode == kOutputSurface) {

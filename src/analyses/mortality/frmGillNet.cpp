@@ -259,7 +259,7 @@ void frmGillNet::printReport()
     OutputPlot(*picGillnet[1], std::move(report));
 }
 
-bool frmGillNet::SavePRBAll(const QString& fileName, int which)
+PRBFileContents frmGillNet::PRBContents(int which) const
 {
     PRBFileContents contents;
     contents.Speciesname = data_->header.SpeciesName;
@@ -272,13 +272,7 @@ bool frmGillNet::SavePRBAll(const QString& fileName, int which)
                                      : GillnetSelectionB(i);
         contents.records.push_back({data_->header.SmallestML + (i - 1) * data_->header.ClassInterval, p});
     }
-    QString error;
-    if (WritePRBFile(fileName, contents, &error))
-        return true;
-    if (!IsDeclinedWrite(error))
-        ShowMessage(QStringLiteral("The probabilities could not be saved in %1: %2").arg(fileName, error),
-                    MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Save Failed"));
-    return false;
+    return contents;
 }
 
 void frmGillNet::save()
@@ -316,6 +310,13 @@ void frmGillNet::save()
     // any is written (the dialog asked about the one it returned).
     if (!MayReplaceFiles({files[0], files[1], files[2]}))
         return;
-    if (SavePRBAll(files[0], 0) && SavePRBAll(files[1], 1))
-        SavePRBAll(files[2], 2);
+    // The three are one save: all are built before any is replaced, so that
+    // the sum never goes with the curves of another save.
+    QString error;
+    if (WritePRBFiles({{files[0], PRBContents(0)}, {files[1], PRBContents(1)}, {files[2], PRBContents(2)}}, &error) ||
+        IsDeclinedWrite(error))
+        return;
+    ShowMessage(QStringLiteral("The probabilities could not be saved in %1, %2 and %3: %4")
+                    .arg(files[0], files[1], files[2], error),
+                MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Save Failed"));
 }

@@ -8,6 +8,8 @@
 #include "analyses/mortality/CatchCurve.h"
 #include "analyses/mortality/Gillnet.h"
 
+#include "datafiles/PRBWriter.h"
+
 #include <QWidget>
 
 #include <array>
@@ -31,9 +33,9 @@ public:
     // Reads the file; an unreadable one leaves the window as it was.
     void Initialize(const QString& path);
     void cmdGillnet_Click(int index);
-    // Writes one file: which 0 the summed curve, 1 the smaller mesh's, 2 the
-    // bigger mesh's. False after a message when it could not be written.
-    bool SavePRBAll(const QString& fileName, int which);
+    // The contents of one probability file: which 0 the summed curve, 1 the
+    // smaller mesh's, 2 the bigger mesh's.
+    PRBFileContents PRBContents(int which) const;
 
     bool fitted() const { return fitted_; }
     const GillnetFit& fit() const { return fit_; }

@@ -5,6 +5,7 @@
 #include "common/AnalysisWindowRegistry.h"
 #include "common/NumericInput.h"
 #include "core/MessageService.h"
+#include "datafiles/WriteHooks.h"
 #include "graphics/PrintDialogService.h"
 #include "graphics/ReportWindow.h"
 
@@ -201,7 +202,9 @@ void frmPaulyM::PrintResult()
     QPrinter printer(QPrinter::HighResolution);
     if (!ChooseDefaultPrinter(printer, QStringLiteral("Print")))
         return;
-    if (!PrintResult(printer))
+    QString error;
+    if (!PrintOntoOutput(printer, [this](QPrinter& onto) { return PrintResult(onto); }, &error) &&
+        !IsDeclinedWrite(error))
         ShowMessage(QStringLiteral("The report could not be printed. Please check the printer."), MsgButtons::OK,
                     MsgIcon::Exclamation, QStringLiteral("Print"));
 }

@@ -146,3 +146,32 @@ bool SaveLF(const QString& path, const SimulationResult& r, const QDateTime& now
         },
         error);
 }
+
+bool SaveLFFiles(std::vector<SimulatedFileToSave>& files, const SimulationResult& r, const QDateTime& now)
+{
+    std::vector<SimulatedLFQ> contents;
+    contents.reserve(files.size());
+    std::vector<TemplateFilePart> parts;
+    for (SimulatedFileToSave& f : files) {
+        f.written = false;
+        f.error.clear();
+        if (!r.completed())
+            f.error = QStringLiteral("There is no finished simulation to save.");
+        else if (f.path.trimmed().isEmpty())
+            f.error = QStringLiteral("No file name was given.");
+        else if (contents.push_back(SimulatedLFQContent(r, now, f.samples)); contents.back().header.NumClasses < 1)
+            f.error = QStringLiteral("The simulated samples hold no fish.");
+        if (!f.error.isEmpty())
+            return false;
+        const SimulatedLFQ& file = contents.back();
+        parts.emplace_back(f.path, QStringLiteral("LFQ"), [&file](const QString& building, QString* writeError) {
+            return WriteLFQFile(building, file.header, file.dates, file.frequencies, writeError);
+        });
+    }
+    const bool saved = SaveFilesFromTemplate(parts, WhenOneIsKept::WriteOthers);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        files[i].written = parts[i].written;
+        files[i].error = parts[i].error;
+    }
+    return saved;
+}

@@ -61,3 +61,17 @@ SimulatedLFQ SimulatedLFQContent(const SimulationResult& result, const QDateTime
 // of that name is left as it was and error says why.
 bool SaveLF(const QString& path, const SimulationResult& result, const QDateTime& now, QString* error = nullptr,
             SimulatedSamples which = SimulatedSamples::LastPass);
+
+// The catches and the population saved together: each file is asked about
+// in turn (a file the user keeps is left out), and those the user agreed to
+// are written as one save (SaveFilesFromTemplate), all or none of them.
+// Each says what became of it: written, or why not (IsKeptExistingFile,
+// IsDeclinedWrite when the user kept it). False when a file could not be
+// written (then none was).
+struct SimulatedFileToSave {
+    QString path;
+    SimulatedSamples samples = SimulatedSamples::LastPass;
+    bool written = false;
+    QString error;
+};
+bool SaveLFFiles(std::vector<SimulatedFileToSave>& files, const SimulationResult& result, const QDateTime& now);

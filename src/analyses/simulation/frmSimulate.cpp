@@ -886,8 +886,9 @@ void frmSimulate::SaveLF()
     if (!result_ || running_)
         return;
     // Both files: the catches (the last pass) and the population (the stock
-    // pass). Each is written whole or not at all; the message tells for each
-    // where it went, or why it was not written.
+    // pass), saved as one: each is asked about, and those the user agreed to
+    // are all replaced or none; the message tells for each where it went, or
+    // why it was not written.
     struct Output {
         QString subject;
         QString path;
@@ -896,42 +897,64 @@ void frmSimulate::SaveLF()
     const Output outputs[2] = {
         {QStringLiteral("The simulated catches were"), txtFile[0]->text().trimmed(), SimulatedSamples::LastPass},
         {QStringLiteral("The simulated population was"), txtFile[1]->text().trimmed(), SimulatedSamples::Population}};
-    QStringList lines;
-    int saved = 0, failed = 0;
-    const QDateTime now = QDateTime::currentDateTime();
-    {
-        WaitCursor wait;
-        for (const Output& out : outputs) {
-            const QString& subject = out.subject;
-            if (out.samples == SimulatedSamples::LastPass && !result_->catchPass) {
-                lines << subject + QStringLiteral(" not saved: F(max) is 0, so no catch was simulated.");
-                continue;
-            }
-            if (out.path.isEmpty()) {
-                lines << subject + QStringLiteral(" not saved: no file name was given.");
-                continue;
-            }
+    QStringList lines(2);
+    std::vector<SimulatedFileToSave> files;
+    std::vector<int> of; // the output of each file to save
+    for (int i = 0; i < 2; ++i) {
+        const Output& out = outputs[i];
+        if (out.samples == SimulatedSamples::LastPass && !result_->catchPass)
+            lines[i] = out.subject + QStringLiteral(" not saved: F(max) is 0, so no catch was simulated.");
+        else if (out.path.isEmpty())
+            lines[i] = out.subject + QStringLiteral(" not saved: no file name was given.");
+        else {
             // A name without a folder goes where the "..." dialog opens, not
             // into the program's working folder. An existing file is replaced
             // only on Yes (the write asks unless the "..." dialog did).
-            const QString file = DestinationPath(QDir::fromNativeSeparators(out.path), QString());
-            const QString shown = QDir::toNativeSeparators(file);
-            QString error;
-            if (::SaveLF(file, *result_, now, &error, out.samples)) {
-                ++saved;
-                lines << subject + QStringLiteral(" saved to ") + shown + QStringLiteral(".");
-            } else if (IsKeptExistingFile(error)) {
-                lines << subject + QStringLiteral(" not saved: ") + shown + QStringLiteral(" already exists and was kept.");
-            } else if (IsDeclinedWrite(error)) {
-                lines << subject + QStringLiteral(" not saved: ") + shown + QStringLiteral(" is open in an editor with unsaved changes.");
-            } else {
-                ++failed;
-                lines << subject + QStringLiteral(" not saved to ") + shown + QStringLiteral(". ") + error;
-            }
+            SimulatedFileToSave file;
+            file.path = DestinationPath(QDir::fromNativeSeparators(out.path), QString());
+            file.samples = out.samples;
+            files.push_back(file);
+            of.push_back(i);
         }
     }
+    int saved = 0, failed = 0, kept = 0;
+    if (!files.empty()) {
+        WaitCursor wait;
+        // Both files are one save: neither is replaced unless both are written.
+        SaveLFFiles(files, *result_, QDateTime::currentDateTime());
+    }
+    const bool anyFailed = std::any_of(files.begin(), files.end(), [](const SimulatedFileToSave& f) {
+        return !f.written && !f.error.isEmpty() && !IsDeclinedWrite(f.error);
+    });
+    for (std::size_t k = 0; k < files.size(); ++k) {
+        const SimulatedFileToSave& f = files[k];
+        const QString& subject = outputs[of[k]].subject;
+        const QString shown = QDir::toNativeSeparators(f.path);
+        QString& line = lines[of[k]];
+        if (f.written) {
+            ++saved;
+            line = subject + QStringLiteral(" saved to ") + shown + QStringLiteral(".");
+        } else if (IsKeptExistingFile(f.error)) {
+            ++kept;
+            line = subject + QStringLiteral(" not saved: ") + shown + QStringLiteral(" already exists and was kept.");
+        } else if (IsDeclinedWrite(f.error)) {
+            ++kept;
+            line = subject + QStringLiteral(" not saved: ") + shown +
+                   QStringLiteral(" is open in an editor with unsaved changes.");
+        } else if (!f.error.isEmpty()) {
+            ++failed;
+            line = subject + QStringLiteral(" not saved to ") + shown + QStringLiteral(". ") + f.error;
+        } else if (anyFailed) {
+            line = subject + QStringLiteral(" not saved to ") + shown +
+                   QStringLiteral(", for the two files are saved together or not at all.");
+        }
+    }
+    lines.removeAll(QString());
+    // A file the user chose to keep is no failure: saying so is enough.
     if (failed == 0 && saved > 0)
         ShowMessage(lines.join(QLatin1Char('\n')), MsgButtons::OK, MsgIcon::Information, QStringLiteral("File Saved!"));
+    else if (failed == 0 && kept > 0)
+        ShowMessage(lines.join(QLatin1Char('\n')), MsgButtons::OK, MsgIcon::Information, QStringLiteral("File Kept"));
     else
         ShowMessage(lines.join(QLatin1Char('\n')), MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Save Failed"));
 }

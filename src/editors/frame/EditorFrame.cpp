@@ -510,7 +510,9 @@ bool EditorFrame::OpenFile()
     bool ok = false;
     std::optional<TooLargeForEditor> tooLarge;
     emptyCells_ = {};
-    QString refusal = QString::fromLatin1(kCorruptedFileMessage);
+    // Named: an editor reads its file again after another window wrote it,
+    // when the user did not just choose it.
+    QString refusal = CorruptedFileMessage(Caption());
     QString missing;
     {
         WaitCursor wait;

@@ -1,0 +1,192 @@
+// Saves killed at every step of the write: a bitmap saved over a large
+// bitmap and over a data file, a report printed into a PDF file over an
+// older one, and the three probability files of the gillnet selection. The
+// save runs in a child process that ends (as a kill) at the n-th step of the
+// write routine, for every n until a save goes through (KilledSave.h).
+#include "HostileFilesFixture.h"
+#include "WriteSteps.h"
+
+#include "core/MessageService.h"
+#include "datafiles/Database.h"
+#include "datafiles/PRBWriter.h"
+#include "graphics/PictureArea.h"
+#include "graphics/PrintDialogService.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <QPrinter>
+
+namespace {
+
+QByteArray Bytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+class KilledSavesTest : public TempDirTest {
+protected:
+    void killAtEveryStep(KilledSaveCase& c)
+    {
+        c.observeSteps = ObserveWriteSteps;
+        if (!c.read)
+            c.read = [](const QString&) {};
+        KillAtEveryStep(c, dir_.path());
+    }
+};
+
+// A picture of w x h pixels, in a pattern of its own (seed).
+QImage Pattern(int w, int h, int seed)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.setPixel(x, y, qRgb((x * seed) & 255, (y + seed) & 255, (x ^ y) & 255));
+    return image;
+}
+
+TEST_F(KilledSavesTest, ABitmapSavedOverABitmapOrADataFileIsWholeOldOrNewAtEveryKill)
+{
+    ScopedScriptedResponder messages; // the replace question, answered Yes (the default)
+    PictureArea picture;
+    picture.setPicture(Pattern(900, 700, 3));
+    const QImage newImage = picture.image().convertToFormat(QImage::Format_RGB32);
+    for (const bool overDataFile : {false, true}) {
+        const QString name = overDataFile ? QStringLiteral("catch.lfq") : QStringLiteral("plot.bmp");
+        KilledSaveCase c;
+        c.name = overDataFile ? "bitmap over a grouped file" : "bitmap over a large bitmap";
+        c.targets = {name};
+        c.old = [&](const QString& folder) {
+            if (overDataFile)
+                ASSERT_TRUE(QFile::copy(WriteLfq(folder, QStringLiteral("source")), QDir(folder).filePath(name)));
+            else
+                ASSERT_TRUE(Pattern(1600, 1200, 7).save(QDir(folder).filePath(name), "BMP"));
+        };
+        c.save = [&](const QString& folder, const std::function<void()>&) {
+            QString error;
+            EXPECT_TRUE(picture.saveBitmap(QDir(folder).filePath(name), &error)) << error.toStdString();
+        };
+        c.held = [&](const QString& file, const QByteArray& old) {
+            const QByteArray now = Bytes(file);
+            if (now == old)
+                return Held::Old;
+            QImage read;
+            return read.loadFromData(now, "BMP") && read.convertToFormat(QImage::Format_RGB32) == newImage
+                       ? Held::New
+                       : Held::Other;
+        };
+        killAtEveryStep(c);
+    }
+}
+
+TEST_F(KilledSavesTest, AReportPrintedIntoAPdfFileIsWholeOldOrNewAtEveryKill)
+{
+    ScopedScriptedResponder messages; // answered Yes
+    KilledSaveCase c;
+    c.name = "PDF over an older PDF";
+    c.targets = {QStringLiteral("report.pdf")};
+    c.old = [](const QString& folder) {
+        QPrinter printer;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QDir(folder).filePath(QStringLiteral("report.pdf")));
+        QPainter painter(&printer);
+        painter.drawText(100, 100, QStringLiteral("last year's report"));
+    };
+    c.save = [](const QString& folder, const std::function<void()>& midWrite) {
+        QPrinter printer;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QDir(folder).filePath(QStringLiteral("report.pdf")));
+        QString error;
+        EXPECT_TRUE(PrintOntoOutput(
+            printer,
+            [&](QPrinter& onto) {
+                QPainter painter(&onto);
+                for (int page = 0; page < 3; ++page) {
+                    if (page > 0)
+                        onto.newPage();
+                    painter.drawText(100, 100, QStringLiteral("this year's report, page %1").arg(page + 1));
+                    if (page == 1)
+                        midWrite(); // two pages written, the third not yet
+                }
+                return painter.end();
+            },
+            &error))
+            << error.toStdString();
+        // The printer keeps the name the user chose.
+        EXPECT_EQ(printer.outputFileName(), QDir(folder).filePath(QStringLiteral("report.pdf")));
+    };
+    c.held = [](const QString& file, const QByteArray& old) {
+        const QByteArray now = Bytes(file);
+        if (now == old)
+            return Held::Old;
+        // A complete PDF file: its end-of-file mark is written last.
+        return now.startsWith("%PDF-") && now.trimmed().endsWith("%%EOF") ? Held::New : Held::Other;
+    };
+    killAtEveryStep(c);
+}
+
+PRBFileContents Probabilities(float scale)
+{
+    PRBFileContents c;
+    c.Speciesname = QStringLiteral("Oreochromis");
+    c.Unit_Of_Measurement = QStringLiteral("cm");
+    c.Remarks = QStringLiteral("Estimated from multiple gillnet survey.");
+    for (int i = 0; i < 30; ++i)
+        c.records.push_back({5.0 + i, scale * static_cast<float>(i) / 30.0f});
+    return c;
+}
+
+TEST_F(KilledSavesTest, TheThreeGillnetFilesAreAllOldOrAllNewAtEveryKill)
+{
+    ScopedScriptedResponder messages; // answered Yes
+    const QStringList names = {QStringLiteral("gill.prb"), QStringLiteral("gill1.prb"), QStringLiteral("gill2.prb")};
+    constexpr float kOld = 0.1f, kNew = 0.2f;
+    const auto files = [&](const QString& folder, float scale) {
+        std::vector<PRBFileToWrite> set;
+        for (int k = 0; k < 3; ++k)
+            set.push_back({QDir(folder).filePath(names[k]), Probabilities(scale * static_cast<float>(k + 1))});
+        return set;
+    };
+    KilledSaveCase c;
+    c.name = "gillnet's three probability files";
+    c.targets = names;
+    c.old = [&](const QString& folder) { ASSERT_TRUE(WritePRBFiles(files(folder, kOld))); };
+    c.save = [&](const QString& folder, const std::function<void()>&) {
+        QString error;
+        EXPECT_TRUE(WritePRBFiles(files(folder, kNew), &error)) << error.toStdString();
+    };
+    c.held = [&](const QString& file, const QByteArray& old) {
+        if (Bytes(file) == old)
+            return Held::Old;
+        // The file as it lies, read through a copy so that nothing is settled.
+        const int k = names.indexOf(QFileInfo(file).fileName());
+        const QString copy = file + QStringLiteral(".look");
+        QFile::remove(copy);
+        QFile::copy(file, copy);
+        Held held = Held::Other;
+        try {
+            Database db(copy, Database::Mode::ReadOnly);
+            Statement check = db.prepare(QStringLiteral("PRAGMA integrity_check"));
+            const bool whole = check.step() && check.value(0).toString() == QLatin1String("ok");
+            Statement st = db.prepare(QStringLiteral("SELECT \"Probability\" FROM \"PRB_Measures\" ORDER BY rowid"));
+            std::vector<double> p;
+            while (st.step())
+                p.push_back(st.value(0).toDouble());
+            const PRBFileContents expected = Probabilities(kNew * static_cast<float>(k + 1));
+            if (whole && p.size() == expected.records.size() &&
+                p.back() == static_cast<double>(expected.records.back().Probability))
+                held = Held::New;
+        } catch (const DatabaseError&) {
+        }
+        QFile::remove(copy);
+        return held;
+    };
+    // A window's read of one of the three.
+    c.read = [](const QString& file) { Database db(file, Database::Mode::ReadOnly); };
+    killAtEveryStep(c);
+}
+
+} // namespace

@@ -1,0 +1,42 @@
+#pragma once
+// Saves interrupted at a chosen moment, without timing: the save runs in a
+// child process (fork), and the child ends at once (_exit, as a kill does:
+// no destructor, no clean-up) at the n-th call of tick, which the test places
+// at the steps of the write it wants to interrupt.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+enum class ChildEnd { DiedAtTick, Finished, Crashed };
+
+// Runs save(tick) in a child; the n-th call of tick (n from 1) ends it.
+ChildEnd RunDyingAtTick(int n, const std::function<void(const std::function<void()>& tick)>& save);
+
+// What a target holds after a killed save: its old content, the new, or
+// anything else (damage).
+enum class Held { Old, New, Other };
+
+// One kind of save, killed at each of its steps in turn.
+struct KilledSaveCase {
+    const char* name = "";
+    QStringList targets;                            // file names in the folder
+    std::function<void(const QString& folder)> old; // puts the old files in place
+    // The save; midWrite is a step of its own in the middle of writing a file.
+    std::function<void(const QString& folder, const std::function<void()>& midWrite)> save;
+    std::function<Held(const QString& file, const QByteArray& oldBytes)> held;
+    // A read of a target as a window reads it (which settles a killed set).
+    std::function<void(const QString& file)> read;
+    // Calls onStep(name of the step) at every step of every save from now
+    // on; with an empty function, stops.
+    std::function<void(std::function<void(const QString& step)> onStep)> observeSteps;
+};
+
+// For n = 1, 2, ... until a save goes through: puts the old files in a fresh
+// folder under work, runs the save in a child killed at its n-th step,
+// checks that every target is whole (old or new) at the kill, that after
+// the next read the targets of a save of several files are all old or all
+// new, and that the next save leaves no building file (no ".tanvo-" name);
+// prints one line per kill.
+void KillAtEveryStep(const KilledSaveCase& c, const QString& work);
