@@ -1,5 +1,6 @@
 #include "common/DestinationFile.h"
 
+#include "common/EditorWindow.h"
 #include "common/OpenEditorWrites.h"
 #include "core/FileDialogService.h"
 #include "core/MessageService.h"
@@ -9,6 +10,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <algorithm>
 
 QString DestinationPath(const QString& typed, const QString& sourcePath, const QString& typeExtension)
 {
@@ -29,9 +32,15 @@ bool MayReplaceFiles(const QStringList& paths)
 {
     // A file open in an editor is asked about by name even when the save
     // dialog asked about it: the dialog could not say that an editor shows it.
+    // (An editor with unsaved changes is asked by the write itself whether
+    // they may be given up.)
     QStringList asked;
     for (const QString& path : paths) {
-        if (asked.contains(path) || !QFileInfo::exists(path) || EditorsOpenOn(path).empty())
+        if (asked.contains(path) || !QFileInfo::exists(path))
+            continue;
+        const std::vector<EditorWindow*> editors = EditorsOpenOn(path);
+        if (editors.empty() || std::any_of(editors.begin(), editors.end(),
+                                           [](const EditorWindow* e) { return e->HasUnsavedChanges(); }))
             continue;
         if (ShowMessage(QStringLiteral("The file %1 is open in an editor. It will be replaced, and the editor will "
                                        "show the new file. Do you want to replace it?")

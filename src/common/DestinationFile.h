@@ -22,7 +22,8 @@ bool MayReplaceFile(const QString& path);
 // The same for several files written together, in one question naming those
 // that exist and that nobody asked about: "The files ... and ... already
 // exist. Do you want to replace them?". True when none needs asking. A file
-// open in an editor is asked about first, by name, whoever asked before:
+// open in an editor (with no unsaved changes: those are asked about by the
+// write) is asked about first, by name, whoever asked before:
 // "The file ... is open in an editor. It will be replaced, and the editor
 // will show the new file. Do you want to replace it?".
 bool MayReplaceFiles(const QStringList& paths);

@@ -155,6 +155,8 @@ TEST_F(ReplaceExistingFileTest, FilesChosenWithTheDialogAreWrittenOnceWithoutAQu
 
 TEST_F(ReplaceExistingFileTest, AFileChosenInOneWindowsDialogIsAskedAboutWhenAnotherWindowWritesIt)
 {
+    const QString source = WriteGroupedFile(path(QString()), QStringLiteral("catch"), QStringLiteral("Sardinella"), 10, 1,
+                                            {{10, 1, 1999, {1, 2}}, {20, 3, 1999, {3, 4}}});
     // The simulation's "..." dialog chooses an existing file (the dialog asks
     // whether to replace it), and the simulation writes nothing yet.
     frmSimulate* simulation = openSimulation();
@@ -167,8 +169,6 @@ TEST_F(ReplaceExistingFileTest, AFileChosenInOneWindowsDialogIsAskedAboutWhenAno
 
     // The pooling tool, another window, with the same name typed: the
     // simulation's dialog does not answer for it.
-    const QString source = WriteGroupedFile(path(QString()), QStringLiteral("catch"), QStringLiteral("Sardinella"), 10, 1,
-                                            {{10, 1, 1999, {1, 2}}, {20, 3, 1999, {3, 4}}});
     ASSERT_NE(openFile(source), nullptr);
     main().action(QStringLiteral("SMMenu(4)"))->trigger();
     settle();

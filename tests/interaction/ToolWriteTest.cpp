@@ -190,8 +190,11 @@ TEST_F(InteractionTest, APooledFileTypedOverTheFileOfAnOpenEditorAsksAndIsThenSh
     QTest::mouseClick(pool->cmdPool[frmPool::kSaveAndExit], Qt::LeftButton);
     settle();
     ASSERT_EQ((*messages_)->messages().size(), 1u);
+    // The question names the editor that shows the file.
     EXPECT_EQ((*messages_)->messages()[0].text,
-              QStringLiteral("The file ") + file + QStringLiteral(" already exists. Do you want to replace it?"));
+              QStringLiteral("The file ") + file +
+                  QStringLiteral(" is open in an editor. It will be replaced, and the editor will show the new file. "
+                                 "Do you want to replace it?"));
     EXPECT_EQ((*messages_)->messages()[0].buttons, MsgButtons::YesNo);
     EXPECT_EQ(FileBytes(file), before);
     EXPECT_EQ(main().analysisWindow(QStringLiteral("frmPool")), pool);

@@ -448,9 +448,11 @@ TEST_F(SimulationWindowTest, AFailedSaveSaysSoAndLeavesNoFile)
     const QStringList lines = messages->lastText().split('\n');
     ASSERT_EQ(lines.size(), 2);
     EXPECT_TRUE(lines[0].startsWith("The simulated catches were not saved to " + QDir::toNativeSeparators(file)));
-    EXPECT_EQ(lines[1], "The simulated population was saved to " + QDir::toNativeSeparators(population) + ".");
+    // The two files are one save: the population is not written without the catches.
+    EXPECT_EQ(lines[1], "The simulated population was not saved to " + QDir::toNativeSeparators(population) +
+                            ", for the two files are saved together or not at all.");
     EXPECT_FALSE(QFile::exists(file));
-    EXPECT_TRUE(QFile::exists(population));
+    EXPECT_FALSE(QFile::exists(population));
     // Cancel in the dialog leaves the box as it was.
     const QString before = w->txtFile[0]->text();
     dialogs->queuePath(QString());
