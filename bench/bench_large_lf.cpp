@@ -47,6 +47,14 @@ QString makeGroupedFile(const QString& folder, int samples, int classes)
     return path;
 }
 
+// Bytes the allocator has handed out, small blocks and mapped ones (large
+// arrays are mapped pages, not counted among the small blocks).
+std::size_t heapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
 QTemporaryDir& folder()
 {
     static QTemporaryDir dir;
@@ -183,7 +191,7 @@ static void BM_GridBytesPerCell_LargeFile(benchmark::State& state)
     const int classes = static_cast<int>(state.range(1));
     double perCell = 0;
     for (auto _ : state) {
-        const std::size_t before = mallinfo2().uordblks;
+        const std::size_t before = heapInUse();
         auto* m = new SpreadGridModel;
         m->BeginUpdate();
         m->SetMaxRows(classes);
@@ -194,7 +202,7 @@ static void BM_GridBytesPerCell_LargeFile(benchmark::State& state)
             for (int c = 1; c <= classes; ++c)
                 m->SetNumber(s, c, (s * 7 + c * 13) % 50 + 1);
         m->EndUpdate();
-        perCell = static_cast<double>(mallinfo2().uordblks - before) / (static_cast<double>(samples) * classes);
+        perCell = static_cast<double>(heapInUse() - before) / (static_cast<double>(samples) * classes);
         delete m;
     }
     setSize(state);
