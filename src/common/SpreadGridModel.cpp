@@ -16,20 +16,124 @@ bool isHeaderAddress(int col) { return col >= kHeaderBase && col < kHeaderBase +
 bool isNumberType(CellType type) { return type == CellType::Float || type == CellType::Number; }
 } // namespace
 
-SpreadGridModel::SpreadGridModel(QObject* parent) : QAbstractTableModel(parent) { cells_.resize(1); }
+// ---------------------------------------------------------------- cell texts
+
+std::uint64_t CellText::hold(const QString& text)
+{
+    return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(new QString(text)));
+}
+
+void CellText::assign(const QString& text)
+{
+    release();
+    if (text.isNull())
+        return;
+    const qsizetype n = text.size();
+    if (n <= 7) {
+        std::uint64_t bits = (static_cast<std::uint64_t>(n) << 1) | 1;
+        bool ascii = true;
+        for (qsizetype i = 0; i < n && ascii; ++i) {
+            const char16_t ch = text.at(i).unicode();
+            ascii = ch > 0 && ch < 0x80;
+            bits |= static_cast<std::uint64_t>(ch) << (8 * (i + 1));
+        }
+        if (ascii) {
+            bits_ = bits;
+            return;
+        }
+    }
+    bits_ = hold(text);
+}
+
+QString CellText::toString() const
+{
+    if (bits_ == 0)
+        return QString();
+    if (isHeld())
+        return *held();
+    const int n = static_cast<int>((bits_ >> 1) & 7);
+    if (n == 0)
+        return QString(QLatin1String(""));
+    char chars[7];
+    for (int i = 0; i < n; ++i)
+        chars[i] = static_cast<char>((bits_ >> (8 * (i + 1))) & 0x7f);
+    return QString::fromLatin1(chars, n);
+}
+
+std::size_t CellText::heapBytes() const
+{
+    if (!isHeld())
+        return 0;
+    // The QString and its shared block: a header of three words and the characters.
+    return sizeof(QString) + 3 * sizeof(void*) + static_cast<std::size_t>(held()->capacity() + 1) * sizeof(QChar);
+}
+
+SpreadGridModel::SpreadGridModel(QObject* parent) : QAbstractTableModel(parent)
+{
+    texts_.resize(1);
+    formatOf_.resize(1, 0);
+}
 
 // ------------------------------------------------------------------ storage
 
-SpreadGridModel::Cell* SpreadGridModel::cell(int col, int row)
+std::size_t SpreadGridModel::FormatHash::operator()(const CellFormat& f) const
 {
-    if (col < 0 || row < 0 || col > maxCols_ || row > maxRows_)
-        return nullptr;
-    return &cells_[static_cast<std::size_t>(row) * stride() + col];
+    std::size_t h = std::hash<double>()(f.minimum) * 31 + std::hash<double>()(f.maximum);
+    h = h * 31 + f.backColor;
+    h = h * 31 + ((static_cast<std::size_t>(f.type) << 24) | (static_cast<std::size_t>(f.align) << 16) |
+                  (static_cast<std::size_t>(static_cast<std::uint8_t>(f.decimals)) << 8) |
+                  (static_cast<std::size_t>(f.locked) << 1) | static_cast<std::size_t>(f.hasBackColor));
+    return h;
 }
 
-const SpreadGridModel::Cell* SpreadGridModel::cell(int col, int row) const
+std::uint32_t SpreadGridModel::formatNumber(const CellFormat& format)
 {
-    return const_cast<SpreadGridModel*>(this)->cell(col, row);
+    const auto [it, added] = formatIndex_.try_emplace(format, static_cast<std::uint32_t>(formats_.size()));
+    if (added)
+        formats_.push_back(format);
+    return it->second;
+}
+
+void SpreadGridModel::dropUnusedFormats()
+{
+    if (formats_.size() <= formatsKept_)
+        return;
+    std::vector<std::uint32_t> renumbered(formats_.size(), UINT32_MAX);
+    renumbered[0] = 0; // the default stays first
+    std::vector<CellFormat> kept{formats_[0]};
+    for (std::uint32_t& number : formatOf_) {
+        if (renumbered[number] == UINT32_MAX) {
+            renumbered[number] = static_cast<std::uint32_t>(kept.size());
+            kept.push_back(formats_[number]);
+        }
+        number = renumbered[number];
+    }
+    formats_ = std::move(kept);
+    formatIndex_.clear();
+    for (std::uint32_t i = 0; i < formats_.size(); ++i)
+        formatIndex_.emplace(formats_[i], i);
+    formatsKept_ = std::max<std::size_t>(1024, 2 * formats_.size());
+}
+
+std::size_t SpreadGridModel::StoreBytes() const
+{
+    std::size_t bytes = texts_.capacity() * sizeof(CellText) + formatOf_.capacity() * sizeof(std::uint32_t) +
+                        formats_.capacity() * sizeof(CellFormat) +
+                        formatIndex_.size() * (sizeof(CellFormat) + 2 * sizeof(void*) + sizeof(std::uint32_t));
+    for (const CellText& t : texts_)
+        bytes += t.heapBytes();
+    return bytes;
+}
+
+void SpreadGridModel::moveCell(std::size_t to, std::size_t from)
+{
+    if (from == static_cast<std::size_t>(-1)) {
+        texts_[to].clear();
+        formatOf_[to] = 0;
+    } else {
+        texts_[to] = std::move(texts_[from]);
+        formatOf_[to] = formatOf_[from];
+    }
 }
 
 void SpreadGridModel::resize(int rows, int cols)
@@ -44,15 +148,21 @@ void SpreadGridModel::resize(int rows, int cols)
     const std::size_t newStride = static_cast<std::size_t>(cols) + 1;
     const std::size_t newCells = (static_cast<std::size_t>(rows) + 1) * newStride;
     if (cols == maxCols_) {
-        cells_.resize(newCells);
+        texts_.resize(newCells);
+        formatOf_.resize(newCells, 0);
     } else {
-        std::vector<Cell> next(newCells);
+        std::vector<CellText> texts(newCells);
+        std::vector<std::uint32_t> formats(newCells, 0);
         const int keepRows = std::min(rows, maxRows_);
         const int keepCols = std::min(cols, maxCols_);
         for (int r = 0; r <= keepRows; ++r)
-            for (int c = 0; c <= keepCols; ++c)
-                next[static_cast<std::size_t>(r) * newStride + static_cast<std::size_t>(c)] = std::move(*cell(c, r));
-        cells_ = std::move(next);
+            for (int c = 0; c <= keepCols; ++c) {
+                const std::size_t to = static_cast<std::size_t>(r) * newStride + static_cast<std::size_t>(c);
+                texts[to] = std::move(texts_[at(c, r)]);
+                formats[to] = formatOf_[at(c, r)];
+            }
+        texts_ = std::move(texts);
+        formatOf_ = std::move(formats);
     }
     if (rows < maxRows_)
         dropExtraHeadersBeyond(rows);
@@ -82,21 +192,18 @@ SpreadGridRows SpreadGridModel::AdoptRows(SpreadGridRows&& content)
     }
     if (!updating_)
         beginResetModel();
-    // The rows kept keep their formats and headers; the data cells take the content's texts.
+    // The rows kept keep their formats and headers; the data cells take the
+    // content's texts; rows added have the default format.
     const std::size_t width = stride();
     const int keep = std::min(maxRows_, content.rows_);
-    for (int r = 0; r <= keep; ++r) {
-        Cell* from = &cells_[static_cast<std::size_t>(r) * width];
-        Cell* to = &content.cells_[static_cast<std::size_t>(r) * width];
-        for (std::size_t c = 0; c < width; ++c) {
-            to[c].format = from[c].format;
+    for (int r = 0; r <= keep; ++r)
+        for (std::size_t c = 0; c < width; ++c)
             if (r == 0 || c == 0)
-                to[c].text = std::move(from[c].text);
-        }
-    }
+                swap(content.cells_[static_cast<std::size_t>(r) * width + c], texts_[static_cast<std::size_t>(r) * width + c]);
+    formatOf_.resize(content.cells_.size(), 0);
     if (content.rows_ < maxRows_)
         dropExtraHeadersBeyond(content.rows_);
-    cells_.swap(content.cells_);
+    texts_.swap(content.cells_);
     std::swap(maxRows_, content.rows_);
     if (!updating_)
         endResetModel();
@@ -110,21 +217,19 @@ SpreadGridRows::SpreadGridRows(int rows, int cols)
 {
 }
 
-void SpreadGridRows::SetText(int col, int row, QString text)
+void SpreadGridRows::SetText(int col, int row, const QString& text)
 {
     if (col < 1 || row < 1 || col > cols_ || row > rows_)
         return;
-    cells_[static_cast<std::size_t>(row) * (static_cast<std::size_t>(cols_) + 1) + static_cast<std::size_t>(col)].text =
-        std::move(text);
+    cells_[static_cast<std::size_t>(row) * (static_cast<std::size_t>(cols_) + 1) + static_cast<std::size_t>(col)] = text;
 }
 
-const QString& SpreadGridRows::Text(int col, int row) const
+QString SpreadGridRows::Text(int col, int row) const
 {
-    static const QString none;
     if (col < 1 || row < 1 || col > cols_ || row > rows_)
-        return none;
+        return QString();
     return cells_[static_cast<std::size_t>(row) * (static_cast<std::size_t>(cols_) + 1) + static_cast<std::size_t>(col)]
-        .text;
+        .toString();
 }
 
 void SpreadGridModel::SetMaxRows(int rows) { resize(rows, maxCols_); }
@@ -148,7 +253,7 @@ int SpreadGridModel::DataRowCnt() const
 {
     for (int r = maxRows_; r >= 1; --r)
         for (int c = 1; c <= maxCols_; ++c)
-            if (!cell(c, r)->text.isEmpty())
+            if (!texts_[at(c, r)].isEmpty())
                 return r;
     return 0;
 }
@@ -158,7 +263,7 @@ int SpreadGridModel::DataColCnt() const
     int last = 0;
     for (int r = 1; r <= maxRows_; ++r)
         for (int c = maxCols_; c > last; --c)
-            if (!cell(c, r)->text.isEmpty()) {
+            if (!texts_[at(c, r)].isEmpty()) {
                 last = c;
                 break;
             }
@@ -182,8 +287,7 @@ QString SpreadGridModel::Text(int col, int row) const
             return QString();
         return extraHeaders_.value((static_cast<qint64>(i) << 32) | row);
     }
-    const Cell* c = cell(col, row);
-    return c ? c->text : QString();
+    return holds(col, row) ? texts_[at(col, row)].toString() : QString();
 }
 
 void SpreadGridModel::SetText(int col, int row, const QString& text)
@@ -203,10 +307,9 @@ void SpreadGridModel::SetText(int col, int row, const QString& text)
         }
         return;
     }
-    Cell* c = cell(col, row);
-    if (!c)
+    if (!holds(col, row))
         return;
-    c->text = text;
+    texts_[at(col, row)] = text;
     if (updating_)
         return;
     if (row == 0 && col >= 1)
@@ -221,20 +324,24 @@ void SpreadGridModel::SetNumber(int col, int row, double value) { SetText(col, r
 
 QString SpreadGridModel::DisplayText(int col, int row) const
 {
-    const Cell* c = cell(col, row);
-    if (!c || c->text.isEmpty())
+    if (!holds(col, row))
         return QString();
-    if (isNumberType(c->format.type)) {
+    const std::size_t i = at(col, row);
+    QString text = texts_[i].toString();
+    if (text.isEmpty())
+        return QString();
+    const CellFormat& f = formats_[formatOf_[i]];
+    if (isNumberType(f.type)) {
         bool ok = false;
-        const double value = ConvertTextToDouble(c->text, &ok);
+        const double value = ConvertTextToDouble(text, &ok);
         if (ok) {
             QString pattern = QStringLiteral("0");
-            if (c->format.decimals > 0)
-                pattern += QLatin1Char('.') + QString(c->format.decimals, QLatin1Char('0'));
+            if (f.decimals > 0)
+                pattern += QLatin1Char('.') + QString(f.decimals, QLatin1Char('0'));
             return FormatNumber(value, pattern);
         }
     }
-    return c->text;
+    return text;
 }
 
 void SpreadGridModel::BeginUpdate()
@@ -288,8 +395,7 @@ bool SpreadGridModel::normalize(int& col, int& row, int& col2, int& row2) const
 
 CellFormat SpreadGridModel::Format(int col, int row) const
 {
-    const Cell* c = cell(col, row);
-    return c ? c->format : CellFormat{};
+    return holds(col, row) ? formats_[formatOf_[at(col, row)]] : CellFormat{};
 }
 
 void SpreadGridModel::SetCellType(int col, int row, int col2, int row2, CellType type)
@@ -337,8 +443,10 @@ void SpreadGridModel::SetLockBackColor(const QColor& color)
 
 bool SpreadGridModel::IsEditable(int col, int row) const
 {
-    const Cell* c = cell(col, row);
-    return c && row >= 1 && col >= 1 && !c->format.locked && c->format.type != CellType::Static;
+    if (!holds(col, row) || row < 1 || col < 1)
+        return false;
+    const CellFormat& f = formats_[formatOf_[at(col, row)]];
+    return !f.locked && f.type != CellType::Static;
 }
 
 // ---------------------------------------------------------------- structure
@@ -371,11 +479,7 @@ void SpreadGridModel::InsertRows(int row, int count)
     shiftExtraHeaders(row, count);
     for (int r = maxRows_; r >= row; --r)
         for (int c = 0; c <= maxCols_; ++c) {
-            Cell* target = cell(c, r);
-            if (r - count >= row)
-                *target = std::move(*cell(c, r - count));
-            else
-                *target = Cell{};
+            moveCell(at(c, r), r - count >= row ? at(c, r - count) : static_cast<std::size_t>(-1));
         }
     refresh();
 }
@@ -387,11 +491,7 @@ void SpreadGridModel::DeleteRows(int row, int count)
     shiftExtraHeaders(row, -count);
     for (int r = row; r <= maxRows_; ++r)
         for (int c = 0; c <= maxCols_; ++c) {
-            Cell* target = cell(c, r);
-            if (r + count <= maxRows_)
-                *target = std::move(*cell(c, r + count));
-            else
-                *target = Cell{};
+            moveCell(at(c, r), r + count <= maxRows_ ? at(c, r + count) : static_cast<std::size_t>(-1));
         }
     refresh();
 }
@@ -402,11 +502,7 @@ void SpreadGridModel::InsertCols(int col, int count)
         return;
     for (int r = 0; r <= maxRows_; ++r)
         for (int c = maxCols_; c >= col; --c) {
-            Cell* target = cell(c, r);
-            if (c - count >= col)
-                *target = std::move(*cell(c - count, r));
-            else
-                *target = Cell{};
+            moveCell(at(c, r), c - count >= col ? at(c - count, r) : static_cast<std::size_t>(-1));
         }
     refresh();
 }
@@ -417,11 +513,7 @@ void SpreadGridModel::DeleteCols(int col, int count)
         return;
     for (int r = 0; r <= maxRows_; ++r)
         for (int c = col; c <= maxCols_; ++c) {
-            Cell* target = cell(c, r);
-            if (c + count <= maxCols_)
-                *target = std::move(*cell(c + count, r));
-            else
-                *target = Cell{};
+            moveCell(at(c, r), c + count <= maxCols_ ? at(c + count, r) : static_cast<std::size_t>(-1));
         }
     refresh();
 }
@@ -432,10 +524,9 @@ void SpreadGridModel::ClearRange(int col, int row, int col2, int row2, bool data
         return;
     for (int r = row; r <= row2; ++r)
         for (int c = col; c <= col2; ++c) {
-            Cell* x = cell(c, r);
-            x->text.clear();
+            texts_[at(c, r)].clear();
             if (!dataOnly)
-                x->format = CellFormat{};
+                formatOf_[at(c, r)] = 0;
         }
     refresh();
 }
@@ -448,37 +539,54 @@ void SpreadGridModel::Sort(int col, int row, int col2, int row2, bool byRows, co
     // Lines are the rows (byRows) or columns being ordered; a key names a column (or row).
     const int first = byRows ? row : col;
     const int last = byRows ? row2 : col2;
-    auto keyCell = [&](int line, int key) -> const Cell* { return byRows ? cell(key, line) : cell(line, key); };
+    // Each line's key cells, read once: their texts, whether their format
+    // is a number's, and their values as numbers (none outside the grid).
+    struct Key {
+        QString text;
+        bool numberType = false;
+        bool isNumber = false;
+        double number = 0;
+    };
+    const std::size_t lines = static_cast<std::size_t>(last - first + 1);
+    std::vector<Key> keyCells(lines * keys.size());
+    for (std::size_t i = 0; i < lines; ++i)
+        for (std::size_t k = 0; k < keys.size(); ++k) {
+            const int line = first + static_cast<int>(i);
+            const int c = byRows ? keys[k] : line;
+            const int r = byRows ? line : keys[k];
+            if (!holds(c, r))
+                continue;
+            Key& key = keyCells[i * keys.size() + k];
+            key.text = texts_[at(c, r)].toString();
+            key.numberType = isNumberType(formats_[formatOf_[at(c, r)]].type);
+            if (!key.text.isEmpty())
+                key.number = ConvertTextToDouble(key.text, &key.isNumber);
+        }
 
-    std::vector<int> order(static_cast<std::size_t>(last - first + 1));
+    std::vector<int> order(lines);
     std::iota(order.begin(), order.end(), first);
     auto compare = [&](int a, int b) {
         for (std::size_t k = 0; k < keys.size(); ++k) {
             const SortOrder direction = k < orders.size() ? orders[k] : SortOrder::Ascending;
             if (direction == SortOrder::None)
                 continue;
-            const Cell* ca = keyCell(a, keys[k]);
-            const Cell* cb = keyCell(b, keys[k]);
-            const QString ta = ca ? ca->text : QString();
-            const QString tb = cb ? cb->text : QString();
-            if (ta.isEmpty() || tb.isEmpty()) {
-                if (ta.isEmpty() != tb.isEmpty())
-                    return tb.isEmpty(); // empty keys last in either direction
+            const Key& ka = keyCells[static_cast<std::size_t>(a - first) * keys.size() + k];
+            const Key& kb = keyCells[static_cast<std::size_t>(b - first) * keys.size() + k];
+            if (ka.text.isEmpty() || kb.text.isEmpty()) {
+                if (ka.text.isEmpty() != kb.text.isEmpty())
+                    return kb.text.isEmpty(); // empty keys last in either direction
                 continue;
             }
             int cmp = 0;
-            bool okA = false, okB = false;
-            double na = 0, nb = 0;
-            if (ca && isNumberType(ca->format.type)) {
-                na = ConvertTextToDouble(ta, &okA);
-                nb = ConvertTextToDouble(tb, &okB);
-            }
+            // The first cell's format decides whether both compare as numbers.
+            const bool okA = ka.numberType && ka.isNumber;
+            const bool okB = ka.numberType && kb.isNumber;
             if (okA && okB)
-                cmp = na < nb ? -1 : (na > nb ? 1 : 0);
+                cmp = ka.number < kb.number ? -1 : (ka.number > kb.number ? 1 : 0);
             else if (okA != okB)
                 cmp = okA ? -1 : 1; // numbers before texts
             else
-                cmp = QString::compare(ta, tb, Qt::CaseInsensitive);
+                cmp = QString::compare(ka.text, kb.text, Qt::CaseInsensitive);
             if (cmp != 0)
                 return direction == SortOrder::Ascending ? cmp < 0 : cmp > 0;
         }
@@ -488,13 +596,13 @@ void SpreadGridModel::Sort(int col, int row, int col2, int row2, bool byRows, co
 
     const int crossFirst = byRows ? col : row;
     const int crossLast = byRows ? col2 : row2;
-    std::vector<QString> moved(order.size());
+    std::vector<CellText> moved(order.size());
     for (int x = crossFirst; x <= crossLast; ++x) {
         for (std::size_t i = 0; i < order.size(); ++i)
-            moved[i] = byRows ? cell(x, order[i])->text : cell(order[i], x)->text;
+            moved[i] = std::move(texts_[byRows ? at(x, order[i]) : at(order[i], x)]);
         for (std::size_t i = 0; i < order.size(); ++i) {
             const int line = first + static_cast<int>(i);
-            (byRows ? cell(x, line) : cell(line, x))->text = std::move(moved[i]);
+            texts_[byRows ? at(x, line) : at(line, x)] = std::move(moved[i]);
         }
     }
     refresh();
@@ -509,7 +617,10 @@ void SpreadGridModel::SwapColRange(int col, int col2, int dest)
         return;
     for (int i = 0; i < width; ++i)
         for (int r = 0; r <= maxRows_; ++r)
-            std::swap(*cell(col + i, r), *cell(dest + i, r));
+        {
+            swap(texts_[at(col + i, r)], texts_[at(dest + i, r)]);
+            std::swap(formatOf_[at(col + i, r)], formatOf_[at(dest + i, r)]);
+        }
     refresh();
 }
 
@@ -550,26 +661,26 @@ QVariant SpreadGridModel::data(const QModelIndex& index, int role) const
         return {};
     const int col = index.column() + 1;
     const int row = index.row() + 1;
-    const Cell* c = cell(col, row);
-    if (!c)
+    if (!holds(col, row))
         return {};
+    const CellFormat& format = formats_[formatOf_[at(col, row)]];
     switch (role) {
     case Qt::DisplayRole: return DisplayText(col, row);
-    case Qt::EditRole: return c->text;
+    case Qt::EditRole: return texts_[at(col, row)].toString();
     case Qt::TextAlignmentRole: {
-        CellAlign align = c->format.align;
+        CellAlign align = format.align;
         if (align == CellAlign::Default)
-            align = isNumberType(c->format.type) ? CellAlign::Right : CellAlign::Left;
+            align = isNumberType(format.type) ? CellAlign::Right : CellAlign::Left;
         const Qt::Alignment h = align == CellAlign::Right    ? Qt::AlignRight
                                 : align == CellAlign::Center ? Qt::AlignHCenter
                                                              : Qt::AlignLeft;
         return QVariant::fromValue(h | Qt::AlignVCenter);
     }
     case Qt::BackgroundRole:
-        if (c->format.locked && lockBackColor_.isValid())
+        if (format.locked && lockBackColor_.isValid())
             return QBrush(lockBackColor_);
-        if (c->format.hasBackColor)
-            return QBrush(QColor::fromRgba(c->format.backColor));
+        if (format.hasBackColor)
+            return QBrush(QColor::fromRgba(format.backColor));
         return {};
     default: return {};
     }

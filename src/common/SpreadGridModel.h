@@ -16,6 +16,9 @@
 #include <QString>
 
 #include <algorithm>
+#include <cstdint>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 enum class CellType : std::uint8_t { Edit = 1, Float = 2, Static = 5, Number = 13 };
@@ -32,12 +35,64 @@ struct CellFormat {
     double maximum = 99999999.999;
     QRgb backColor = 0;             // 0: the default colour
     bool hasBackColor = false;
+    bool operator==(const CellFormat&) const = default;
 };
 
-// One cell of a grid: the text it holds and its format.
-struct SpreadGridCell {
-    QString text;
-    CellFormat format;
+// The text of one grid cell in eight bytes: Null, a text of up to seven
+// ASCII characters held in place (the frequencies, midlengths and most
+// numbers of a data file), or a longer text held whole on the heap. A grid of
+// five million cells would spend about 70 bytes a cell on QStrings alone.
+// Null and the empty text stay distinct, as they are in a QString.
+class CellText {
+public:
+    CellText() = default;
+    explicit CellText(const QString& text) { assign(text); }
+    CellText(const CellText& other) : bits_(other.isHeld() ? hold(*other.held()) : other.bits_) {}
+    CellText(CellText&& other) noexcept : bits_(std::exchange(other.bits_, 0)) {}
+    CellText& operator=(const CellText& other)
+    {
+        if (this != &other)
+            assign(other.toString());
+        return *this;
+    }
+    CellText& operator=(CellText&& other) noexcept
+    {
+        if (this != &other) {
+            release();
+            bits_ = std::exchange(other.bits_, 0);
+        }
+        return *this;
+    }
+    CellText& operator=(const QString& text)
+    {
+        assign(text);
+        return *this;
+    }
+    ~CellText() { release(); }
+    friend void swap(CellText& a, CellText& b) noexcept { std::swap(a.bits_, b.bits_); }
+
+    bool isNull() const { return bits_ == 0; }
+    bool isEmpty() const { return bits_ == 0 || bits_ == kEmpty || (isHeld() && held()->isEmpty()); }
+    void clear() { release(); }
+    QString toString() const;
+    // Bytes this text holds beyond its eight: the heap string of a long text.
+    std::size_t heapBytes() const;
+
+private:
+    static constexpr std::uint64_t kEmpty = 1; // in place, length 0
+    bool isHeld() const { return bits_ != 0 && (bits_ & 1) == 0; }
+    const QString* held() const { return reinterpret_cast<const QString*>(static_cast<std::uintptr_t>(bits_)); }
+    static std::uint64_t hold(const QString& text);
+    void assign(const QString& text);
+    void release()
+    {
+        if (isHeld())
+            delete held();
+        bits_ = 0;
+    }
+    // 0: Null. Low bit 1: in place, length in bits 1-3, characters in bytes 1-7.
+    // Otherwise: a QString* (aligned, so its low bit is 0).
+    std::uint64_t bits_ = 0;
 };
 
 // The data cells of a grid of `rows` rows and `cols` columns, built where no
@@ -52,14 +107,14 @@ public:
     int rows() const { return rows_; }
     int cols() const { return cols_; }
     // A data cell (col and row from 1); outside the rows it is ignored.
-    void SetText(int col, int row, QString text);
-    const QString& Text(int col, int row) const;
+    void SetText(int col, int row, const QString& text);
+    QString Text(int col, int row) const;
 
 private:
     friend class SpreadGridModel;
     int rows_ = 0;
     int cols_ = 0;
-    std::vector<SpreadGridCell> cells_; // (rows_ + 1) x (cols_ + 1), row-major, as the model's
+    std::vector<CellText> cells_; // (rows_ + 1) x (cols_ + 1), row-major, as the model's
 };
 
 class SpreadGridModel : public QAbstractTableModel {
@@ -159,15 +214,28 @@ public:
     template <class F>
     void ForEachText(int col, int firstRow, int lastRow, F&& f) const;
 
+    // Bytes the cells take: texts, format numbers, the distinct formats and
+    // the heap strings of long texts (the cells' own accounting, not the
+    // allocator's).
+    std::size_t StoreBytes() const;
+
 signals:
     // A cell's content was changed by typing or pasting (not by the program).
     void cellChanged(int col, int row);
 
 private:
-    using Cell = SpreadGridCell;
+    // A cell is a text and the number of its format among the distinct
+    // formats the grid holds: 12 bytes, where a text and a whole format took 64.
     std::size_t stride() const { return static_cast<std::size_t>(maxCols_) + 1; }
-    Cell* cell(int col, int row);
-    const Cell* cell(int col, int row) const;
+    std::size_t at(int col, int row) const
+    {
+        return static_cast<std::size_t>(row) * stride() + static_cast<std::size_t>(col);
+    }
+    bool holds(int col, int row) const { return col >= 0 && row >= 0 && col <= maxCols_ && row <= maxRows_; }
+    // The number of a format, added to the distinct formats when new.
+    std::uint32_t formatNumber(const CellFormat& format);
+    // Drops the distinct formats no cell uses any more, once they are many.
+    void dropUnusedFormats();
     void resize(int rows, int cols);
     // Expands -1 to the data range and clips to the grid; false when empty.
     bool normalize(int& col, int& row, int& col2, int& row2) const;
@@ -176,12 +244,23 @@ private:
     void dropExtraHeadersBeyond(int rows);
     // Moves the texts of header columns 1.. with rows inserted (delta > 0) or deleted at row.
     void shiftExtraHeaders(int row, int delta);
+    // Moves cell `from` into cell `to`, or empties `to` with the default format when from is npos.
+    void moveCell(std::size_t to, std::size_t from);
+
+    struct FormatHash {
+        std::size_t operator()(const CellFormat& f) const;
+    };
 
     int maxRows_ = 0;
     int maxCols_ = 0;
     int colHeaderRows_ = 1;
     int rowHeaderCols_ = 1;
-    std::vector<Cell> cells_; // (maxRows_ + 1) x (maxCols_ + 1), row-major, header row and column included
+    // (maxRows_ + 1) x (maxCols_ + 1), row-major, header row and column included
+    std::vector<CellText> texts_;
+    std::vector<std::uint32_t> formatOf_;
+    std::vector<CellFormat> formats_{CellFormat{}}; // the distinct formats; 0 the default
+    std::unordered_map<CellFormat, std::uint32_t, FormatHash> formatIndex_{{CellFormat{}, 0}};
+    std::size_t formatsKept_ = 1024; // distinct formats tolerated before the unused are dropped
     QHash<qint64, QString> extraHeaders_; // header columns 1.. beyond column 0: key (i << 32) | row
     QColor lockBackColor_ = QColor(0xE0, 0xE0, 0xE0);
     int updating_ = 0;
@@ -192,9 +271,22 @@ void SpreadGridModel::ChangeFormat(int col, int row, int col2, int row2, F&& cha
 {
     if (!normalize(col, row, col2, row2))
         return;
+    // A change is a function of the format alone: each distinct format is
+    // changed once, and the cells that shared it share the result.
+    std::vector<std::uint32_t> changed(formats_.size(), UINT32_MAX);
     for (int r = row; r <= row2; ++r)
-        for (int c = col; c <= col2; ++c)
-            change(cell(c, r)->format);
+        for (int c = col; c <= col2; ++c) {
+            std::uint32_t& number = formatOf_[at(c, r)];
+            if (number >= changed.size())
+                changed.resize(formats_.size(), UINT32_MAX);
+            if (changed[number] == UINT32_MAX) {
+                CellFormat f = formats_[number];
+                change(f);
+                changed[number] = formatNumber(f);
+            }
+            number = changed[number];
+        }
+    dropUnusedFormats();
     refresh();
 }
 
@@ -206,8 +298,8 @@ void SpreadGridModel::ForEachText(int col, int firstRow, int lastRow, F&& f) con
     firstRow = std::max(firstRow, 0);
     lastRow = std::min(lastRow, maxRows_);
     for (int r = firstRow; r <= lastRow; ++r) {
-        const Cell& c = cells_[static_cast<std::size_t>(r) * stride() + static_cast<std::size_t>(col)];
-        if (!c.text.isEmpty())
-            f(r, c.text, c.format);
+        const std::size_t i = at(col, r);
+        if (!texts_[i].isEmpty())
+            f(r, texts_[i].toString(), formats_[formatOf_[i]]);
     }
 }

@@ -262,9 +262,11 @@ void ReadLFQ(const QString& path)
         // The matrix: every record in its own slot, the samples those of
         // Sample_LF by rank, each with the classes of the layout.
         QString reason;
-        std::optional<LFQRecords> records = ReadLFQRecords(db, smallestML, classInterval, &reason);
+        std::int64_t tooMany = 0;
+        std::optional<LFQRecords> records =
+            ReadLFQRecords(db, smallestML, classInterval, &reason, kMaxRecordRows, &tooMany);
         if (!records)
-            throw FormatError{reason};
+            throw FormatError{reason, tooMany};
         numSamples = records->numSamples();
         numClasses = records->numClasses();
         frequencies = std::move(records->frequencies);

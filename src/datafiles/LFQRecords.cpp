@@ -15,8 +15,11 @@ std::optional<LFQRecords> refuse(QString* reason, const QString& why)
 }
 } // namespace
 
-std::optional<LFQRecords> ReadLFQRecords(Database& db, double smallestML, double classInterval, QString* reason)
+std::optional<LFQRecords> ReadLFQRecords(Database& db, double smallestML, double classInterval, QString* reason,
+                                         std::int64_t maxRecords, std::int64_t* tooMany)
 {
+    if (tooMany)
+        *tooMany = 0;
     if (!std::isfinite(smallestML) || !std::isfinite(classInterval) || !(classInterval > 0))
         return refuse(reason, QStringLiteral("The class layout is not usable."));
 
@@ -41,6 +44,11 @@ std::optional<LFQRecords> ReadLFQRecords(Database& db, double smallestML, double
     const std::int64_t count = db.scalar(QStringLiteral("SELECT count(*) FROM \"GLF_Measures\"")).toLongLong();
     if (count < 1)
         return refuse(reason, QStringLiteral("The file holds no frequency."));
+    if (count > maxRecords) {
+        if (tooMany)
+            *tooMany = count;
+        return refuse(reason, QStringLiteral("The file holds %1 frequency records, more than %2.").arg(count).arg(maxRecords));
+    }
     const auto n = static_cast<std::size_t>(count);
     std::vector<std::int64_t> samples;
     std::vector<double> midlengths, values;

@@ -27,6 +27,11 @@
 // any matrix far from overflow, also in single precision.
 inline constexpr double kMaxFrequency = 1e15;
 
+// The most frequency records (samples times classes) the analyses read from
+// a grouped file, as from the other data files (kMaxRecordRows); field data
+// hold hundreds of samples of hundreds of classes.
+inline constexpr std::int64_t kMaxLFQRecords = 1'000'000;
+
 struct LFQRecords {
     std::vector<std::int64_t> sampleNumbers; // as stored, ascending; sample k is sampleNumbers[k - 1]
     Array2<double> frequencies;              // (sample 1 .. n, class 1 .. m)
@@ -37,9 +42,12 @@ struct LFQRecords {
 // Reads and checks Sample_LF and GLF_Measures of an open file against the
 // header's layout. nullopt, with the reason in reason, when the file is not
 // whole; engine errors (a missing table, an interrupted read) throw
-// DatabaseError.
+// DatabaseError. A file of more than maxRecords records is refused before
+// any is read, with their number in *tooMany (0 otherwise): the caller tells
+// the user the file is too large rather than damaged.
 std::optional<LFQRecords> ReadLFQRecords(Database& db, double smallestML, double classInterval,
-                                         QString* reason = nullptr);
+                                         QString* reason = nullptr, std::int64_t maxRecords = kMaxLFQRecords,
+                                         std::int64_t* tooMany = nullptr);
 
 // The rows of Sample_LF in ascending SampleNo order, renumbered 1, 2, ... by
 // rank: the k-th header belongs to sample k of ReadLFQRecords.

@@ -20,9 +20,10 @@
 
 // What an old file may hold: the frequencies of samples times classes are
 // kept in memory and in the import's grid, so both are bounded (old files
-// hold a few hundred of each).
+// hold a few hundred of each). The import reads, shows and writes this many
+// cells within about a second, and the grouped editor opens as many.
 inline constexpr std::int32_t kMaxOldLFClasses = 100000;
-inline constexpr std::int64_t kMaxOldLFCells = 1'000'000;
+inline constexpr std::int64_t kMaxOldLFCells = 250'000;
 inline constexpr qint64 kMaxOldLFFileBytes = 8 << 20;
 
 struct OldLFData {

@@ -1,8 +1,10 @@
 #include "LfqFixture.h"
 #include "TestEnvironment.h"
+#include "WideGroupedFile.h"
 
 #include "core/MessageService.h"
 #include "datafiles/DataReaders.h"
+#include "datafiles/LFQRecords.h"
 #include "datafiles/SharedData.h"
 
 #include <QFile>
@@ -162,4 +164,31 @@ TEST_F(ReadLFQTest, DamagedFilesAreRefusedAndLeaveTheModelAsItWas)
         EXPECT_EQ(LFFrequencies, frequencies);
         EXPECT_EQ(SampleDay, days);
     }
+}
+
+// The analyses read at most kMaxLFQRecords frequencies: a file of that many
+// is read whole; one record more is refused as too large, with both numbers,
+// before any record is read, and the model keeps the file before.
+TEST_F(ReadLFQTest, AFileBeyondTheRecordLimitIsRefusedAsTooLarge)
+{
+    const QString atLimit =
+        WriteWideGroupedFile(dir_.path(), QStringLiteral("at-limit"), 4, static_cast<int>(kMaxLFQRecords / 4));
+    ScopedScriptedResponder responder;
+    ReadLFQ(atLimit);
+    ASSERT_FALSE(ReadError);
+    EXPECT_TRUE(responder->messages().empty());
+    EXPECT_EQ(ActiveDataHeader.NumSamples, 4);
+    EXPECT_EQ(ActiveDataHeader.NumClasses, kMaxLFQRecords / 4);
+    EXPECT_EQ(LFFrequencies(4, kMaxLFQRecords / 4), WideFrequency(4, kMaxLFQRecords / 4));
+    EXPECT_EQ(LFFrequencies(3, 17), WideFrequency(3, 17));
+
+    const QString beyond = WriteWideGroupedFile(dir_.path(), QStringLiteral("beyond"), 1, kMaxLFQRecords + 1);
+    ReadLFQ(beyond);
+    EXPECT_TRUE(ReadError);
+    ASSERT_EQ(responder->messages().size(), 1u);
+    EXPECT_EQ(responder->messages()[0].title, "File Too Large");
+    EXPECT_EQ(responder->lastText(), QStringLiteral("The file holds 1000001 records, more than the 1000000 the "
+                                                    "analyses read. It is too large to be read."));
+    EXPECT_EQ(ActiveDataHeader.FileName, atLimit);
+    EXPECT_EQ(ActiveDataHeader.NumSamples, 4);
 }

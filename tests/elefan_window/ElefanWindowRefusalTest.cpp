@@ -1,6 +1,7 @@
 // What the ELEFAN I window refuses: files it cannot read or score, work
 // before there is data or a result, and inputs the score is not defined for.
 #include "ElefanWindowFixture.h"
+#include "WideGroupedFile.h"
 
 #include "analyses/growth_lf/ElefanScan.h"
 #include "analyses/growth_lf/ElefanSearch.h"
@@ -69,6 +70,26 @@ TEST_F(ElefanWindowTest, AnUnreadableFileLeavesTheWindowOpenAndEmpty)
     // Cancel in the open dialog changes nothing.
     click(*w, frmELEFAN1::kOpen);
     EXPECT_EQ(w->txtELEFAN1[0]->text(), path("broken.lfq"));
+}
+
+// A grouped file of more frequencies than the analyses read (50,000 samples
+// of 21 classes) is refused as too large, before its records are read; the
+// window stays open, emptied as for any file it cannot read.
+TEST_F(ElefanWindowTest, AFileOfMoreRecordsThanTheAnalysesReadIsRefusedAsTooLarge)
+{
+    auto w = openWindow(file);
+    ASSERT_TRUE(w->HasData());
+    const QString large = WriteWideGroupedFile(dir_.path(), QStringLiteral("large"), 50000, 21);
+    ScopedScriptedFileDialog files;
+    files->queuePath(large);
+    messages->clear();
+    click(*w, frmELEFAN1::kOpen);
+    ASSERT_EQ(messages->messages().size(), 1u);
+    EXPECT_EQ(messages->messages()[0].title, "File Too Large");
+    EXPECT_TRUE(sawMessage(QStringLiteral("The file holds 1050000 records, more than the 1000000 the analyses read. "
+                                          "It is too large to be read.")));
+    EXPECT_FALSE(w->HasData());
+    EXPECT_EQ(w->SSample->count(), 0);
 }
 
 TEST_F(ElefanWindowTest, AFileWithoutPeaksIsRefusedWithTheEnginesMessage)

@@ -340,3 +340,55 @@ TEST_F(ImportTest, StartNeedsBothPaths)
     window.cmdBrowse[0]->click();
     EXPECT_EQ(window.txtImport[0]->text(), path("x.txt"));
 }
+
+// The import takes at most kMaxOldLFCells frequencies (samples times
+// classes): 500 samples of 500 classes are imported whole; 89 samples of
+// 2,809 classes (one frequency more) are refused with the limit named, and
+// no destination is written.
+TEST_F(ImportTest, AnOldFileAtTheCellLimitIsImportedAndOneCellMoreIsRefused)
+{
+    ASSERT_EQ(kMaxOldLFCells, 500 * 500);
+    ASSERT_EQ(89 * 2809, kMaxOldLFCells + 1);
+    auto oldFile = [](int samples, int classes) {
+        QByteArray text = "Wide,Lake,Centimetres\n" + QByteArray::number(samples) + "\n1 5 " +
+                          QByteArray::number(4 + classes) + "\n";
+        for (int s = 1; s <= samples; ++s) {
+            text += QByteArray::number(classes) + " 5 " + QByteArray::number((s - 1) % 12 + 1) + " 15 " +
+                    QByteArray::number(1950 + (s - 1) / 12) + "\n";
+            for (int c = 1; c <= classes; ++c)
+                text += QByteArray::number((s * 7 + c * 13) % 50 + 1) + (c % 20 == 0 || c == classes ? "\n" : ",");
+        }
+        return text;
+    };
+    struct Case {
+        int samples, classes;
+        bool imported;
+    } cases[] = {{500, 500, true}, {89, 2809, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.samples);
+        const QString source = writeText(QStringLiteral("old%1.txt").arg(c.samples), oldFile(c.samples, c.classes));
+        const QString destination = path(QStringLiteral("new%1.lfq").arg(c.samples));
+        frmImport window;
+        window.show();
+        ScopedScriptedResponder r;
+        ScopedScriptedFileDialog dialogs;
+        chooseFiles(window, dialogs, source, destination);
+        window.cmdImport[0]->click();
+        ASSERT_EQ(r->messages().size(), 1u);
+        if (c.imported) {
+            EXPECT_EQ(r->messages()[0].text, "Import completed successfully.");
+            ReadLFQ(destination);
+            ASSERT_FALSE(ReadError);
+            EXPECT_EQ(ActiveDataHeader.NumSamples, 500);
+            EXPECT_EQ(ActiveDataHeader.NumClasses, 500);
+            EXPECT_EQ(LFFrequencies(500, 500), (500 * 7 + 500 * 13) % 50 + 1);
+            EXPECT_EQ(LFFrequencies(37, 211), (37 * 7 + 211 * 13) % 50 + 1);
+        } else {
+            EXPECT_TRUE(r->messages()[0].text.startsWith(QString::fromLatin1(kReadFailed)));
+            EXPECT_TRUE(r->messages()[0].text.endsWith("more than 250000 frequencies (samples times classes)"))
+                << r->messages()[0].text.toStdString();
+            EXPECT_FALSE(QFile::exists(destination));
+            EXPECT_TRUE(window.isVisible());
+        }
+    }
+}

@@ -18,6 +18,12 @@ inline const QString kClassLayoutMessage =
     QStringLiteral("The input data is invalid. The smallest class midlength and class interval should be within "
                    "the range of 0.25 to 999 only. Please correct input.");
 
+// The most frequencies (samples times classes) the editor opens: a file of
+// this size opens and saves within about a second on a laptop; field data
+// hold hundreds of samples of hundreds of classes. The analyses read larger
+// files (kMaxLFQRecords).
+inline constexpr int kMaxLFQEditorCells = 250'000;
+
 // Width of a sample column, in characters.
 inline constexpr double kSampleColWidth = 11;
 

@@ -66,7 +66,11 @@ std::function<void()> frmLFQ::readFile(Database& db)
 
     // The matrix and the sample headers, checked together: samples by
     // rank of their number, classes of the header's layout.
-    const std::optional<LFQRecords> records = ReadLFQRecords(db, smallest, interval);
+    std::int64_t tooMany = 0;
+    const std::optional<LFQRecords> records =
+        ReadLFQRecords(db, smallest, interval, nullptr, kMaxLFQEditorCells, &tooMany);
+    if (tooMany > 0)
+        throw TooLargeForEditor{tooMany, kMaxLFQEditorCells};
     if (!records)
         throw OpenFailure{};
     const int maxCols = records->numSamples();
@@ -107,8 +111,9 @@ std::function<void()> frmLFQ::readFile(Database& db)
         m.SetMaxCols(0);
         m.SetMaxRows(maxRows);
         m.SetMaxCols(maxCols);
+        const NumberWriter writer; // one look at the user's number settings for the whole matrix
         for (const Cell& c : cells)
-            m.SetNumber(c.col, c.row, c.frequency);
+            m.SetText(c.col, c.row, writer.text(c.frequency));
         subheaders_.assign(static_cast<std::size_t>(maxCols), std::nullopt);
         for (const SampleSubheader& h : headers) {
             if (h.SampleNo < 1 || h.SampleNo > maxCols)
