@@ -70,6 +70,21 @@ struct ReadFailure {
 // The caller of a read with a tick stopped it.
 struct ReadStopped {};
 
+// A stored date the calendar lacks (31 February, month 13): the file is
+// refused with the sample or record named, as import refuses such a date.
+struct DateFailure {
+    QString message;
+};
+
+// which: "Sample 2", "Record 7"; when: "" or " at tagging".
+[[noreturn]] void refuseDate(const QString& path, const QString& which, const QString& when, double year,
+                             double month, double day)
+{
+    throw DateFailure{QStringLiteral("%1 of the file %2 is dated %3 (day/month/year)%4, a date the calendar lacks. "
+                                     "Please correct it in the file's editor and try again.")
+                          .arg(which, path, StoredDateText(year, month, day), when)};
+}
+
 void reportFailure(const ReadFailure& failure)
 {
     if (failure.notFound) {
@@ -97,6 +112,8 @@ std::optional<ReadFailure> tryRead(Read&& read)
         return ReadFailure{};
     } catch (const FormatError& e) {
         return ReadFailure{e.records, QString()};
+    } catch (const DateFailure& e) {
+        return ReadFailure{0, e.message};
     }
 }
 
@@ -288,6 +305,9 @@ void ReadLFQ(const QString& path)
         }
         if (i != numSamples + 1)
             throw FormatError{QStringLiteral("Sample_LF changed while it was read")};
+        for (int k = 1; k <= numSamples; ++k)
+            if (!IsCalendarDate(year(k), month(k), day(k)))
+                refuseDate(path, QStringLiteral("Sample %1").arg(k), QString(), year(k), month(k), day(k));
     });
     if (!ok)
         return;
@@ -403,6 +423,19 @@ void ReadMSD(const QString& path)
             {QStringLiteral("DateDay"), QStringLiteral("DateMonth"), QStringLiteral("DateYear"),
              QStringLiteral("Length"), QStringLiteral("SD")},
             5, 0);
+        bool allDated = true;
+        for (int i = 1; i <= table.colHi() && allDated; ++i)
+            allDated = IsCalendarDate(table(3, i), table(2, i), table(1, i));
+        if (!allDated) {
+            // Named by its place in the table, as the editor shows the records.
+            Statement st = db.prepare(QStringLiteral("SELECT \"DateDay\", \"DateMonth\", \"DateYear\" FROM "
+                                                     "\"MSD_Measures\" ORDER BY rowid"));
+            for (int record = 1; st.step(); ++record) {
+                const double d = requireNumber(st, 0), m = requireNumber(st, 1), y = requireNumber(st, 2);
+                if (!IsCalendarDate(y, m, d))
+                    refuseDate(path, QStringLiteral("Record %1").arg(record), QString(), y, m, d);
+            }
+        }
     });
     if (!ok)
         return;
@@ -430,6 +463,11 @@ void ReadGIN(const QString& path)
                                         QStringLiteral("Length1"), QStringLiteral("Day2"), QStringLiteral("Month2"),
                                         QStringLiteral("Year2"), QStringLiteral("Length2")},
                                        9, 0);
+        for (int i = 1; i <= table.colHi(); ++i)
+            for (const auto& [first, when] : {std::pair{1, "tagging"}, std::pair{5, "recapture"}})
+                if (!IsCalendarDate(table(first + 2, i), table(first + 1, i), table(first, i)))
+                    refuseDate(path, QStringLiteral("Record %1").arg(i), QStringLiteral(" at ") + QLatin1String(when),
+                               table(first + 2, i), table(first + 1, i), table(first, i));
     });
     if (!ok)
         return;

@@ -124,7 +124,41 @@ bool IsValidDate(const QString& day, const QString& month, const QString& year)
     const int d = day.trimmed().toInt(&okD);
     const int m = month.trimmed().toInt(&okM);
     const int y = year.trimmed().toInt(&okY);
-    return okD && okM && okY && QDate::isValid(y, m, d);
+    return okD && okM && okY && IsCalendarDate(y, m, d);
+}
+
+bool IsCalendarDate(double year, double month, double day)
+{
+    const auto whole = [](double v) { return std::isfinite(v) && v == std::floor(v) && std::fabs(v) < 1e6; };
+    if (!whole(year) || !whole(month) || !whole(day))
+        return false;
+    return QDate::isValid(static_cast<int>(year), static_cast<int>(month), static_cast<int>(day));
+}
+
+bool IsDateTheCalendarLacks(const QString& day, const QString& month, const QString& year)
+{
+    bool okD = false, okM = false, okY = false;
+    const double d = day.trimmed().toDouble(&okD);
+    const double m = month.trimmed().toDouble(&okM);
+    const double y = year.trimmed().toDouble(&okY);
+    return okD && okM && okY && !IsCalendarDate(y, m, d);
+}
+
+QString DatesTheCalendarLacksNote(const QStringList& records)
+{
+    if (records.isEmpty())
+        return {};
+    return (records.size() == 1 ? QStringLiteral("Record %1 holds a date the calendar lacks")
+                                : QStringLiteral("Records %1 hold dates the calendar lacks"))
+               .arg(records.join(QStringLiteral(", "))) +
+           QStringLiteral(" (such as 31 February or month 13). The analyses refuse the file until it is corrected; "
+                          "please correct the date before saving.");
+}
+
+QString StoredDateText(double year, double month, double day)
+{
+    const auto text = [](double v) { return QString::number(v, 'g', 10); };
+    return text(day) + QLatin1Char('/') + text(month) + QLatin1Char('/') + text(year);
 }
 
 std::array<std::int32_t, 3> ParseHeaderDate(const QString& text, bool* ok)

@@ -55,8 +55,22 @@ Array1<float> ComputeClassLimits(const SampleLF& sample, bool dropLast);
 // "05/03/1998": day and month with two digits, year with four.
 QString FormatDate(std::int32_t year, std::int32_t month, std::int32_t day);
 // True when the three texts are filled, the year has four characters and
-// they make a calendar date.
+// they make a calendar date (IsCalendarDate).
 bool IsValidDate(const QString& day, const QString& month, const QString& year);
+// True when day, month and year are whole numbers that make a date of the
+// calendar: not 31 February, not month 13, not day or month 0. The one test
+// of a date: the typed dates, import, the readers of stored dates and the
+// editors opening a file apply it.
+bool IsCalendarDate(double year, double month, double day);
+// A stored date as day/month/year, as stored ("31/2/2001").
+QString StoredDateText(double year, double month, double day);
+// True when the three cell texts are numbers that make no calendar date;
+// false for a date, and for an empty cell or a text that is no number,
+// which the editors tell of in their own words.
+bool IsDateTheCalendarLacks(const QString& day, const QString& month, const QString& year);
+// What an editor says on opening a file whose records (numbered from 1 as
+// the grid shows them) hold dates the calendar lacks; empty for none.
+QString DatesTheCalendarLacksNote(const QStringList& records);
 // The date dd/mm/yyyy in parentheses at the end of a text ("# 3 (21/04/1998)")
 // as year, month, day; ok false when it is not there.
 std::array<std::int32_t, 3> ParseHeaderDate(const QString& text, bool* ok = nullptr);

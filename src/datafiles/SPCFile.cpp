@@ -224,6 +224,23 @@ QStringList SpeciesArrayMismatches(const SpeciesTable& table)
     return lines;
 }
 
+std::vector<SpeciesTableGroup> SpeciesTableGroups(const SpeciesTable& table, std::size_t* firstOutOfOrder)
+{
+    std::vector<SpeciesTableGroup> groups;
+    const std::size_t pairs = std::min(table.fArray.size(), table.values.size());
+    groups.reserve(pairs);
+    for (std::size_t i = 0; i < pairs; ++i)
+        groups.push_back({table.fArray[i].lengthClass, table.fArray[i].value, table.values[i].value});
+    const auto byLength = [](const SpeciesTableGroup& a, const SpeciesTableGroup& b) {
+        return a.lengthClass < b.lengthClass;
+    };
+    const auto unsorted = std::is_sorted_until(groups.begin(), groups.end(), byLength);
+    if (firstOutOfOrder)
+        *firstOutOfOrder = unsorted == groups.end() ? 0 : static_cast<std::size_t>(unsorted - groups.begin()) + 1;
+    std::stable_sort(groups.begin(), groups.end(), byLength);
+    return groups;
+}
+
 bool SpeciesTableComplete(const SpeciesTable& table)
 {
     return table.hasHeader && !table.fArray.empty() && !table.values.empty();

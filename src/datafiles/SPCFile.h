@@ -101,6 +101,24 @@ bool SpeciesTableComplete(const SpeciesTable& table);
 // that have no partner. Empty when both list the same lengths in the same order.
 QStringList SpeciesArrayMismatches(const SpeciesTable& table);
 
+// One length group as the species table editor shows it and the Thompson
+// and Bell projection takes it: the [F-array] record's length and F with the
+// [Value] record stored at the same place.
+struct SpeciesTableGroup {
+    double lengthClass = 0;
+    double f = 0;
+    double value = 0;
+};
+
+// Record g of [F-array] paired with record g of [Value], the pairs in
+// ascending order of the [F-array] "Length Class" (equal lengths keep their
+// stored order); records of the longer array without a partner are left out.
+// The editor shows these rows and saves them; the projection takes them.
+// firstOutOfOrder, when given, is set to the number (from 1) of the first
+// [F-array] record stored below the one before it, 0 when the records are
+// stored in ascending order.
+std::vector<SpeciesTableGroup> SpeciesTableGroups(const SpeciesTable& table, std::size_t* firstOutOfOrder = nullptr);
+
 // Writes the whole file from the SPC template: the header record, then the
 // [F-array] records, then the [Value] records, each in the order given. The
 // file is replaced only when complete; a failure (template missing, folder

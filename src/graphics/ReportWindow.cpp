@@ -67,6 +67,7 @@ void ReportWindow::addValue(const QString& label, const QString& value)
 {
     const int row = static_cast<int>(values_.size());
     values_.emplace_back(label, value);
+    cells_.emplace_back();
     valueGrid_->addWidget(new QLabel(label, this), row, 0);
     valueGrid_->addWidget(new QLabel(value, this), row, 1);
 }
@@ -74,9 +75,10 @@ void ReportWindow::addValue(const QString& label, const QString& value)
 void ReportWindow::addRow(const QString& label, const QStringList& cells)
 {
     addValue(label, cells.join(QStringLiteral("    ")));
+    cells_.back() = cells;
 }
 
-void ReportWindow::addNote(const QString& text)
+void ReportWindow::addNote(const QString& text, const QString& label)
 {
     constexpr int kWidth = 48;
     QStringList lines;
@@ -91,12 +93,13 @@ void ReportWindow::addNote(const QString& text)
     if (!line.isEmpty())
         lines << line;
     for (int i = 0; i < lines.size(); ++i)
-        addValue(i == 0 ? QStringLiteral("Note:") : QString(), lines.at(i));
+        addValue(i == 0 ? label : QString(), lines.at(i));
 }
 
 void ReportWindow::clearValues()
 {
     values_.clear();
+    cells_.clear();
     while (QLayoutItem* item = valueGrid_->takeAt(0)) {
         delete item->widget();
         delete item;
@@ -152,7 +155,19 @@ float PrintReportHead(const ReportWindow& report, PrinterSurface& page)
             y = kMargin;
         }
         printLine(report.valueLabel(i), left, 10, false);
-        printLine(report.valueText(i), valueColumn, 10, false);
+        const QStringList cells = report.valueCells(i);
+        if (cells.isEmpty()) {
+            printLine(report.valueText(i), valueColumn, 10, false);
+        } else {
+            // Columns of equal width across the page: the label's, then one
+            // per cell with the cell at its right edge.
+            const float width = (right - left) / static_cast<float>(cells.size() + 1);
+            const float next = page.currentY;
+            for (int c = 0; c < cells.size(); ++c)
+                page.printTextAligned(cells[c], left + width * static_cast<float>(c + 2) - 120.0f, y,
+                                      Qt::AlignRight | Qt::AlignTop);
+            page.currentY = next;
+        }
         y = page.currentY;
     }
     return y + 240.0f;

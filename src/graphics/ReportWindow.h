@@ -42,15 +42,21 @@ public:
 
     // One labelled data line, in the order added.
     void addValue(const QString& label, const QString& value);
-    // A row of a table as one data line: the cells spaced apart after the label.
+    // A row of a table as one data line: the cells spaced apart after the
+    // label on the window; printed, the label and the cells stand in columns
+    // of equal width across the page, the cells right-aligned, so that the
+    // rows of a table line up whatever the widths of their numbers.
     void addRow(const QString& label, const QStringList& cells);
-    // A remark as data lines labelled "Note:", its words wrapped into lines of
-    // at most 48 characters so that it stays within the value column.
-    void addNote(const QString& text);
+    // A remark as data lines, the first labelled (by default "Note:"), its
+    // words wrapped into lines of at most 48 characters so that it stays
+    // within the value column.
+    void addNote(const QString& text, const QString& label = QStringLiteral("Note:"));
     void clearValues();
     int valueCount() const { return static_cast<int>(values_.size()); }
     QString valueLabel(int index) const { return values_.at(static_cast<std::size_t>(index)).first; }
     QString valueText(int index) const { return values_.at(static_cast<std::size_t>(index)).second; }
+    // The cells of a line added with addRow; empty for any other line.
+    QStringList valueCells(int index) const { return cells_.at(static_cast<std::size_t>(index)); }
 
     int pictureCount() const { return static_cast<int>(pictures_.size()); }
     PictureArea* picOut(int index = 0) const;
@@ -84,6 +90,7 @@ private:
     QLabel* headers_[3] = {nullptr, nullptr, nullptr};
     QGridLayout* valueGrid_ = nullptr;
     std::vector<std::pair<QString, QString>> values_;
+    std::vector<QStringList> cells_; // beside values_: the cells of a table row
     std::vector<PictureArea*> pictures_;
     ValuesPrinter valuesPrinter_;
     ResultOrigin origin_;

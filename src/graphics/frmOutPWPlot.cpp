@@ -12,6 +12,8 @@ std::unique_ptr<ReportWindow> MakeOutPWPlot(const PWReportValues& v)
                                  {v.fileName, v.species, v.otherId, v.numSamples, v.unit},
                                  {{{v.resultCaptions[0], v.loo}, {v.resultCaptions[1], v.zk},
                                    {v.resultCaptions[2], v.function}}});
+    if (!v.range.isEmpty())
+        report->addValue(QStringLiteral("Range of L' fitted:"), v.range);
     report->addNote(v.note);
     return report;
 }

@@ -19,5 +19,8 @@ struct PWReportValues {
                                              QStringLiteral("Function:")};
     // Why there is no estimate, printed after the results when not empty.
     QString note;
+    // The range of L' of the points fitted ("20.00 to 36.00"), printed
+    // before the note when not empty.
+    QString range;
 };
 std::unique_ptr<ReportWindow> MakeOutPWPlot(const PWReportValues& values);

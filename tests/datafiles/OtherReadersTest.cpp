@@ -11,6 +11,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -409,4 +410,79 @@ TEST_F(OtherReadersTest, SpeciesAndFleetHeaders)
     EXPECT_EQ(fleet, "Trawlers");
     EXPECT_FALSE(ReadFLTHeader(dir_.filePath("none.FLT"), fleet, &error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+TEST_F(OtherReadersTest, EveryReaderOfStoredDatesRefusesADateTheCalendarLacksNamingItsSampleOrRecord)
+{
+    ScopedScriptedResponder messages;
+    struct Date {
+        int day, month, year;
+        bool exists;
+    };
+    // Checked against the calendar here, not through the code under test.
+    const Date dates[] = {{31, 2, 2001, false}, {29, 2, 2001, false}, {1, 13, 2001, false}, {0, 5, 2001, false},
+                          {31, 4, 2001, false}, {29, 2, 2000, true},   {31, 12, 1999, true}};
+    struct Type {
+        const char* name;
+        // Writes a file whose second sample or record holds the date; the
+        // words that name it.
+        std::function<QString(const Date&, const QString&)> write;
+        std::function<void(const QString&)> read;
+        QString named, when;
+    };
+    const Type types[] = {
+        {"grouped",
+         [this](const Date& d, const QString& name) {
+             LfqFixture f = ThreeByFive();
+             f.samples[1].day = d.day, f.samples[1].month = d.month, f.samples[1].year = d.year;
+             return f.write(dir_.path(), name);
+         },
+         ReadLFQ, "Sample 2 of the file ", ""},
+        {"means",
+         [this](const Date& d, const QString& name) {
+             return makeFile("MSD", "INSERT INTO \"MSD\" VALUES ('Sp', 'Id', 'cm', 'TL', '')",
+                             "INSERT INTO \"MSD_Measures\" VALUES (?1, ?2, ?3, ?4, ?5, 100)",
+                             {{1, 1, 2001, 20.0, 1.0}, {d.day, d.month, d.year, 30.0, 2.0}, {1, 6, 2001, 25.0, 1.0}},
+                             name);
+         },
+         ReadMSD, "Record 2 of the file ", ""},
+        {"growth increments, tagged",
+         [this](const Date& d, const QString& name) {
+             return makeFile("GIN", "INSERT INTO \"GIN\" VALUES ('Sp', 'Id', 'cm', 'TL', '')",
+                             "INSERT INTO \"GIN_Measures\" VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
+                             {{1, 1, 1999, 10, 1, 6, 2002, 15}, {d.day, d.month, d.year, 11, 1, 6, 2002, 16}}, name);
+         },
+         ReadGIN, "Record 2 of the file ", " at tagging"},
+        {"growth increments, recaptured",
+         [this](const Date& d, const QString& name) {
+             return makeFile("GIN", "INSERT INTO \"GIN\" VALUES ('Sp', 'Id', 'cm', 'TL', '')",
+                             "INSERT INTO \"GIN_Measures\" VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
+                             {{1, 1, 1999, 10, 1, 6, 2002, 15}, {1, 1, 1999, 11, d.day, d.month, d.year, 16}}, name);
+         },
+         ReadGIN, "Record 2 of the file ", " at recapture"},
+    };
+    int n = 0;
+    for (const Type& t : types)
+        for (const Date& d : dates) {
+            const QString date = QStringLiteral("%1/%2/%3").arg(d.day).arg(d.month).arg(d.year);
+            SCOPED_TRACE(std::string(t.name) + " " + date.toStdString());
+            const QString file = t.write(d, QStringLiteral("dated%1").arg(++n));
+            messages->clear();
+            ResetSharedData();
+            t.read(file);
+            if (d.exists) {
+                EXPECT_FALSE(ReadError);
+                EXPECT_TRUE(messages->messages().empty()) << messages->lastText().toStdString();
+                continue;
+            }
+            EXPECT_TRUE(ReadError);
+            ASSERT_EQ(messages->messages().size(), 1u);
+            EXPECT_EQ(messages->messages()[0].title, "Invalid Data");
+            EXPECT_EQ(messages->lastText(),
+                      t.named + file + " is dated " + date + " (day/month/year)" + t.when +
+                          ", a date the calendar lacks. Please correct it in the file's editor and "
+                          "try again.");
+            // Nothing of the file was taken.
+            EXPECT_NE(ActiveDataHeader.FileName, file);
+        }
 }

@@ -3,6 +3,7 @@
 #include "TestEnvironment.h"
 #include "analyses/growth_lf/ElefanData.h"
 #include "analyses/growth_lf/ElefanRestructure.h"
+#include "core/MessageService.h"
 #include "datafiles/DataReaders.h"
 #include "datafiles/Database.h"
 #include "datafiles/SharedData.h"
@@ -79,11 +80,11 @@ TEST_F(ElefanFileTest, CopyKeepsTheFileAsReadWhateverIsReadLater)
 
 TEST_F(ElefanFileTest, FileWithAMonthOutsideTheYearIsRefused)
 {
+    // The reader refuses the stored month 14 itself, naming the sample.
     const QString path = writeLfq(dir_.path(), "month", {{15, 3, {0, 2, 6, 10, 6, 2, 0}}, {15, 14, {0, 0, 3, 8, 3, 0, 0}}});
+    ScopedScriptedResponder messages;
     ReadLFQ(path);
-    ASSERT_FALSE(ReadError);
-    const ElefanData data = CopyElefanDataFromSharedModel();
-    const ElefanCheck check = CheckElefanData(data, RestructureData(data));
-    EXPECT_FALSE(check.ok);
-    EXPECT_EQ(check.message.text, ElefanMonthMessage(2));
+    EXPECT_TRUE(ReadError);
+    EXPECT_TRUE(messages->lastText().startsWith("Sample 2 of the file " + path + " is dated 15/14/"))
+        << messages->lastText().toStdString();
 }

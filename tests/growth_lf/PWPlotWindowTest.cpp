@@ -330,14 +330,18 @@ TEST_F(PWPlotWindowTest, RefusalsLeaveNoPlotOrEarlierResults)
     for (const int box : {3, 4, 5, 6})
         EXPECT_TRUE(w->txtPWPlot[static_cast<std::size_t>(box)]->text().isEmpty()) << box;
 
-    // A month that is not 1 to 12 under temporal weighting.
+    // A stored month 0, a date the calendar lacks: the reader refuses the
+    // file, naming the sample, and the window keeps its file.
+    const QString kept = w->txtPWPlot[0]->text();
     const QString badDate = WriteGroupedFile(dir_.path(), "baddate", kStock, {{2001, 1, 15}, {2001, 0, 2}, {2001, 9, 30}});
+    messages->clear();
     files->queuePath(badDate);
     click(frmPWPlot::kOpen);
-    QTest::mouseClick(w->chkPWPlot, Qt::LeftButton);
-    messages->clear();
-    click(frmPWPlot::kPlot);
+    ASSERT_FALSE(messages->messages().empty());
     EXPECT_EQ(messages->messages().back().title, "Invalid Data");
+    EXPECT_TRUE(messages->lastText().startsWith("Sample 2 of the file " + badDate + " is dated 2/0/2001"))
+        << messages->lastText().toStdString();
+    EXPECT_EQ(w->txtPWPlot[0]->text(), kept);
     EXPECT_FALSE(w->HasPlot());
 
     // An unreadable file: the reader's message, the window keeps its file.
@@ -350,8 +354,7 @@ TEST_F(PWPlotWindowTest, RefusalsLeaveNoPlotOrEarlierResults)
     messages->clear();
     click(frmPWPlot::kOpen);
     EXPECT_EQ(messages->lastText(), kCorruptedFileMessage);
-    EXPECT_EQ(w->txtPWPlot[0]->text(), badDate);
-    EXPECT_TRUE(w->cmdPWPlot[frmPWPlot::kPlot]->isEnabled());
+    EXPECT_EQ(w->txtPWPlot[0]->text(), kept);
 }
 
 TEST_F(PWPlotWindowTest, OtherActiveFileOrUnreadableFileOpensEmpty)

@@ -381,7 +381,7 @@ TEST_F(GrowthWindowsTest, MunroAndFabensDeselectComputeAndPrint)
     EXPECT_EQ(messages->messages().front().text,
               "The fixed value of Loo is less than Lmax. Munro's method does not allow the Loo estimate to be less "
               "than Lmax. If Loo is perceived to be less than Lmax, use the method proposed by Fabens (1965). Click "
-              "OK to allow the Munro's method to estimate Loo.");
+              "OK to allow Munro's method to estimate Loo.");
     type(m->txt[5], "75");
     QTest::mouseClick(m->button(GrowthIncrementFrame::kCompute), Qt::LeftButton);
     EXPECT_EQ(m->txt[3]->text(), "75.00");
@@ -636,6 +636,52 @@ TEST_F(GrowthWindowsTest, AComputationOnTheWorkerShowsWhatTheWindowComputesAtOnc
             EXPECT_TRUE(workerShown[i] == atOnceShown[i]) << "step " << i << ": the pictures differ";
         }
     }
+}
+
+TEST_F(GrowthWindowsTest, MunroShowsNoPictureOfTheFileBeforeWhileItComputesTheNextOne)
+{
+    const QString first = WriteGIN(dir_.path(), QStringLiteral("first"), GrowthTags());
+    const QString second = WriteGIN(dir_.path(), QStringLiteral("second"), GrowthTags(365));
+    SetActiveFilePath(first);
+    auto* w = open<GrowthIncrementFrame>("GINMenu(1)", "frmMunro");
+    ASSERT_NE(w, nullptr);
+    // Both picture tabs laid out, then the first file read again and drawn at that size.
+    w->vaTabPro1->setCurrentIndex(1);
+    QCoreApplication::processEvents();
+    w->vaTabPro1->setCurrentIndex(0);
+    QCoreApplication::processEvents();
+    files->queuePath(first);
+    QTest::mouseClick(w->button(GrowthIncrementFrame::kOpen), Qt::LeftButton);
+    w->WaitForComputation();
+    ASSERT_FALSE(w->txt[3]->text().isEmpty()) << messages->lastText().toStdString();
+    const auto blank = [](const QImage& image) {
+        const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+        for (int y = 0; y < rgb.height(); ++y)
+            for (int x = 0; x < rgb.width(); ++x)
+                if (rgb.pixel(x, y) != rgb.pixel(0, 0))
+                    return false;
+        return true;
+    };
+    ASSERT_FALSE(blank(w->pic[0]->image()));
+
+    // The second file is computed on the worker: from the click that opens
+    // it, before the worker's outcome can come back, its name is shown over
+    // empty pictures, not over the first file's.
+    const int atOnce = GrowthIncrementFrame::InlineRecordLimit();
+    GrowthIncrementFrame::InlineRecordLimit() = 0;
+    files->queuePath(second);
+    QTest::mouseClick(w->button(GrowthIncrementFrame::kOpen), Qt::LeftButton);
+    const bool computing = w->IsComputing();
+    const QString shownFile = w->txt[0]->text();
+    const bool blank0 = blank(w->pic[0]->image()), blank1 = blank(w->pic[1]->image());
+    w->WaitForComputation();
+    GrowthIncrementFrame::InlineRecordLimit() = atOnce;
+    ASSERT_TRUE(computing);
+    EXPECT_EQ(shownFile, second);
+    EXPECT_TRUE(blank0);
+    EXPECT_TRUE(blank1);
+    // And its own pictures once computed.
+    EXPECT_FALSE(blank(w->pic[0]->image()));
 }
 
 TEST_F(GrowthWindowsTest, EveryTaggingWindowRefusesLengthsNotAbove0)

@@ -22,6 +22,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace {
@@ -210,6 +211,17 @@ TEST_F(CalculatorTest, PaulyMReportPairsTheEstimateWithTheInputsItCameFrom)
     EXPECT_EQ(after("(K; 1/year):"), "0.5");
     EXPECT_EQ(after("temperature (°C):"), "25");
     EXPECT_EQ(after("(M; 1/year):"), M);
+    // The remarks, wrapped, are all on the page: read back word by word,
+    // they are the note the window shows, down to its last words.
+    const int start = text.indexOf(QStringLiteral("Remarks:"));
+    ASSERT_GE(start, 0);
+    const QStringList printed = text.mid(start + 8).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    const QStringList note = QStringLiteral("NOTE: The estimate may not apply to organisms other than fish (Pisces), "
+                                            "especially not to bivalves and other sessile invertebrates. Moreover, it "
+                                            "is valid only if Loo refers to total length.")
+                                 .split(QLatin1Char(' '));
+    ASSERT_GE(printed.size(), note.size());
+    EXPECT_EQ(printed.mid(0, note.size()), note);
 }
 
 TEST_F(CalculatorTest, ZFromMeanLength)

@@ -196,10 +196,11 @@ TEST_F(CatchCurveWindowTest, ZAndItsIntervalLeaveWithTheRangeTheyCameFrom)
     ASSERT_FALSE(w->txtCatchCurve[15]->text().isEmpty());
     ASSERT_NE(printedZ(), "");
 
-    // Reset Selections: no range, so no Z, no interval, no statistics, none printed.
+    // Reset Selections: no range, so no Z, no interval, no statistics; the
+    // printout says there is no estimate.
     click(w->cmdCatchCurve[frmCatchCurve::kReset]);
     EXPECT_EQ(shown(), "");
-    EXPECT_EQ(printedZ(), "");
+    EXPECT_EQ(printedZ(), "no estimate");
     EXPECT_FALSE(w->regression().fitted);
     // One point picked is not a range yet.
     pick(30);
@@ -227,7 +228,7 @@ TEST_F(CatchCurveWindowTest, ZAndItsIntervalLeaveWithTheRangeTheyCameFrom)
     ASSERT_FALSE(w->txtCatchCurve[14]->text().isEmpty());
     type(w->txtCatchCurve[4], "0.35");
     EXPECT_EQ(shown(), "");
-    EXPECT_EQ(printedZ(), "");
+    EXPECT_EQ(printedZ(), "no estimate");
     click(w->cmdCatchCurve[frmCatchCurve::kCompute]);
     EXPECT_TRUE(w->regression().fitted);
     EXPECT_EQ(w->txtCatchCurve[14]->text(), FormatNumber(w->regression().Z(), "0.00"));
@@ -650,4 +651,72 @@ TEST_F(CatchCurveWindowTest, ProbabilitiesOfAFileChangedSinceTheCatchCurveAreNot
     EXPECT_TRUE(OnlySaveRefusedFor(*messages, file));
     EXPECT_TRUE(files->requests().empty());
     EXPECT_FALSE(QFileInfo::exists(path("ogive.prb")));
+}
+
+TEST_F(CatchCurveWindowTest, AfterCancelOnAnotherFileNothingOfTheFileBeforeIsShownOrPrinted)
+{
+    compute();
+    ASSERT_EQ(w->txtCatchCurve[14]->text(), "1.00");
+    ASSERT_FALSE(w->txtCatchCurve[8]->text().isEmpty());
+
+    // Another file, with other classes (4 cm from 7 cm), opened with "...".
+    SteadyStateStock other;
+    other.smallestML = 7;
+    other.classInterval = 4;
+    other.classes = 20;
+    other.fullClass = 5;
+    CatchCurveData d = MakeSteadyStateData(other, 2);
+    d.header.SpeciesName = QStringLiteral("Lutjanus");
+    const QString second = CopyTemplateTo(QStringLiteral("LFQ"), dir_.path(), QStringLiteral("second"));
+    QString error;
+    const std::vector<SampleDate> dates{{d.year(1), d.month(1), d.day(1)}, {d.year(2), d.month(2), d.day(2)}};
+    ASSERT_TRUE(WriteLFQFile(second, d.header, dates, d.frequencies, &error)) << error.toStdString();
+    ScopedScriptedFileDialog files;
+    files->queuePath(second);
+    QTest::mouseClick(w->cmdCatchCurve[frmCatchCurve::kOpen], Qt::LeftButton);
+    ASSERT_EQ(w->txtCatchCurve[0]->text(), second);
+
+    // Compute, and Cancel before the window hears of the search's end:
+    // whether the worker has finished or not, its outcome is dropped.
+    type(w->txtCatchCurve[3], "100");
+    type(w->txtCatchCurve[4], "0.3");
+    QTest::mouseClick(w->cmdCatchCurve[frmCatchCurve::kCompute], Qt::LeftButton);
+    ASSERT_TRUE(w->IsComputing());
+    ASSERT_TRUE(w->cmdCancel->isVisible());
+    messages->clear();
+    QTest::mouseClick(w->cmdCancel, Qt::LeftButton);
+    w->WaitForComputation();
+    EXPECT_TRUE(messages->messages().empty()) << messages->lastText().toStdString();
+
+    // Nothing of the first file: no point parameters, no Z, no statistics.
+    for (int i = 8; i <= 16; ++i)
+        EXPECT_TRUE(w->txtCatchCurve[static_cast<std::size_t>(i)]->text().isEmpty()) << i;
+    for (QLineEdit* box : w->txtRegression)
+        EXPECT_TRUE(box->text().isEmpty());
+    EXPECT_EQ(w->FirstSelectedPoint(), 0);
+    EXPECT_EQ(w->LastSelectedPoint(), 0);
+    // The printout is the second file's and says there is no estimate.
+    const std::unique_ptr<ReportWindow> report = w->Report();
+    EXPECT_EQ(report->valueText(0), second);
+    EXPECT_EQ(report->valueText(1), "Lutjanus");
+    bool saidNoEstimate = false;
+    for (int i = 0; i < report->valueCount(); ++i)
+        if (report->valueLabel(i) == "Estimate of Z (/yr.):")
+            saidNoEstimate = report->valueText(i) == "no estimate";
+    EXPECT_TRUE(saidNoEstimate);
+
+    // Compute can be pressed again, with no input edited, and gives the
+    // second file's curve: its first class is the second file's.
+    ASSERT_TRUE(w->cmdCatchCurve[frmCatchCurve::kCompute]->isEnabled());
+    click(w->cmdCatchCurve[frmCatchCurve::kCompute]);
+    ASSERT_TRUE(w->regression().fitted) << messages->lastText().toStdString();
+    CatchCurveInput in;
+    in.chosen = {true, true};
+    in.Loo = 100;
+    in.K = 0.3f;
+    const CatchCurveOutcome direct = ComputeCatchCurve(d, in);
+    ASSERT_EQ(direct.status, CatchCurveOutcome::Status::Ok);
+    EXPECT_EQ(w->FirstSelectedPoint(), direct.regression.first);
+    EXPECT_EQ(w->LastSelectedPoint(), direct.regression.last);
+    EXPECT_EQ(w->regression().Z(), direct.regression.Z());
 }

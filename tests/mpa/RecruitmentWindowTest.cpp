@@ -476,3 +476,16 @@ TEST_F(RecruitmentWindowTest, TheDecompositionCurveEndsWithTheYear)
     ASSERT_LT(Y, 84); // visibly above the axis
     EXPECT_TRUE(RedWithin(picture, X - 0.8, Y - 0.8, X + 0.8, Y + 0.8)) << X << " " << Y;
 }
+
+TEST_F(RecruitmentWindowTest, BeforeAFileIsReadPrintIsRefused)
+{
+    SetActiveFilePath(kNoActiveFile);
+    frmRecruit empty;
+    empty.show();
+    QApplication::setActiveWindow(&empty);
+    ScopedScriptedPrintDialog printer;
+    QTest::mouseClick(empty.cmdRecruit[frmRecruit::kPrint], Qt::LeftButton);
+    ASSERT_EQ(messages->messages().size(), 1u) << messages->lastText().toStdString();
+    EXPECT_EQ(messages->lastText(), "There is no result to print. Please compute it first.");
+    EXPECT_TRUE(printer->requests().empty());
+}

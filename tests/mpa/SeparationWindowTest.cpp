@@ -839,3 +839,22 @@ TEST(SeparationWindowParts, TheNoticeAfterTheListsLastSampleOffersNoNextSample)
     AnnounceSavedSample(samples, QStringLiteral("1"), false);
     EXPECT_EQ(samples.currentIndex(), 1);
 }
+
+TEST_F(BhattacharyaWindowTest, BeforeAFileIsReadPrintAndSaveAreRefused)
+{
+    SetActiveFilePath(kNoActiveFile);
+    auto w = open();
+    QApplication::setActiveWindow(w.get());
+    ScopedScriptedPrintDialog printer;
+    ScopedScriptedFileDialog files;
+    w->tabs->setCurrentIndex(0);
+    click(w->cmdBhattac[frmBhattacJov::kPrint]);
+    ASSERT_EQ(messages->messages().size(), 1u);
+    EXPECT_EQ(messages->lastText(), "There is no result to print. Please compute it first.");
+    EXPECT_TRUE(printer->requests().empty());
+    messages->clear();
+    click(w->cmdBhattac[frmBhattacJov::kSaveOrContinue]);
+    ASSERT_EQ(messages->messages().size(), 1u);
+    EXPECT_TRUE(messages->lastText().startsWith("There are no groups to save.")) << messages->lastText().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(msd));
+}

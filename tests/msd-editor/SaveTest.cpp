@@ -383,3 +383,32 @@ TEST_F(MsdEditorTest, SaveAsCopiesTheFileAsLastSavedAndKeepsTheEditsPending)
     EXPECT_TRUE(same.SaveFileAs(original));
     EXPECT_EQ(bytes(original), saved);
 }
+
+TEST_F(MsdEditorTest, AFileDatedOnADayTheCalendarLacksOpensForRepairNamingTheRecord)
+{
+    const QString file = CopyTemplateTo("MSD", dir_.path(), "dated");
+    {
+        Database db(file);
+        db.execute("INSERT INTO \"MSD\" VALUES ('Sp', '', 'cm', NULL, '')");
+        for (const QVariantList& r : std::vector<QVariantList>{{15, 1, 2001, 20.0, 1.0},
+                                                               {31, 2, 2001, 25.0, 1.5},
+                                                               {1, 13, 2001, 30.0, 2.0}})
+            db.execute("INSERT INTO \"MSD_Measures\" (\"DateDay\", \"DateMonth\", \"DateYear\", \"Length\", \"SD\") "
+                       "VALUES (?, ?, ?, ?, ?)",
+                       r);
+    }
+    ScopedScriptedResponder responder;
+    frmMSD& w = openEditor(file);
+    ASSERT_EQ(responder->messages().size(), 1u);
+    EXPECT_TRUE(responder->lastText().startsWith("Records 2, 3 hold dates the calendar lacks"))
+        << responder->lastText().toStdString();
+    EXPECT_EQ(rowTexts(w, 2), (QStringList{"31", "2", "2001", "25", "1.5"}));
+
+    // Repaired in the grid, saved, and read by the analyses.
+    ASSERT_TRUE(typeCell(w, 1, 2, "28"));
+    ASSERT_TRUE(typeCell(w, 2, 3, "12"));
+    responder->clear();
+    ASSERT_TRUE(w.SaveFile()) << responder->lastText().toStdString();
+    ReadMSD(file);
+    EXPECT_FALSE(ReadError) << responder->lastText().toStdString();
+}

@@ -5,6 +5,7 @@
 #include "core/FileDialogService.h"
 #include "core/MessageService.h"
 #include "datafiles/DataReaders.h"
+#include "datafiles/Database.h"
 #include "datafiles/SharedData.h"
 #include "editors/other/frmGIN.h"
 
@@ -198,4 +199,31 @@ TEST_F(OtherEditorTest, GrowthIncrementReportPutsTheRemarksBelowTheLastObservati
     ASSERT_GE(lines.size(), 15);
     EXPECT_EQ(lines[12], "\t1\t15\t3\t1998\t12.50\t16\t3\t1998\t13.00");
     EXPECT_EQ(w.WindowTypeCode(), "GIN");
+}
+
+TEST_F(OtherEditorTest, AGrowthIncrementFileDatedOnADayTheCalendarLacksOpensForRepairNamingTheRecord)
+{
+    const QString file = CopyTemplateTo("GIN", dir_.path(), "dated");
+    {
+        Database db(file);
+        db.execute("INSERT INTO \"GIN\" VALUES ('Sp', 'Id', 'cm', 'TL', '')");
+        for (const QVariantList& r : std::vector<QVariantList>{{1, 1, 1999, 10, 1, 6, 2002, 15},
+                                                               {1, 1, 1999, 11, 31, 2, 2002, 16}})
+            db.execute("INSERT INTO \"GIN_Measures\" VALUES (?, ?, ?, ?, ?, ?, ?, ?)", r);
+    }
+    ScopedScriptedResponder responder;
+    ReadGIN(file);
+    EXPECT_TRUE(ReadError);
+    responder->clear();
+    frmGIN& w = openEditor<frmGIN>(file);
+    ASSERT_EQ(responder->messages().size(), 1u);
+    EXPECT_TRUE(responder->lastText().startsWith("Record 2 holds a date the calendar lacks"))
+        << responder->lastText().toStdString();
+    EXPECT_EQ(w.grdData()->Text(5, 2), "31");
+
+    ASSERT_TRUE(typeCell(w, 5, 2, "28"));
+    responder->clear();
+    ASSERT_TRUE(w.SaveFile()) << responder->lastText().toStdString();
+    ReadGIN(file);
+    EXPECT_FALSE(ReadError) << responder->lastText().toStdString();
 }

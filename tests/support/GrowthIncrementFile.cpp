@@ -31,8 +31,14 @@ TagRecord TagAfterDays(int month, double l1, int days, double l2)
     // Days before each month of the 365-day year.
     static const int monthStart[13] = {0, 0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
     const int recapture = 2000 * 365 + monthStart[month] + 1 + days;
-    const int year = recapture / 365;
-    const int rest = recapture - 365 * year;
+    int year = recapture / 365;
+    int rest = recapture - 365 * year;
+    // Day 0 of the year is 31 December of the year before: the same day
+    // number, as a date the calendar has.
+    if (rest == 0) {
+        --year;
+        rest = 365;
+    }
     int m = 1;
     while (m < 12 && monthStart[m + 1] < rest)
         ++m;

@@ -544,3 +544,101 @@ TEST_F(WindowTest, PrintOnEachTabAndMissingSpeciesTable)
 }
 
 } // namespace
+
+TEST_F(WindowTest, AScenarioThatCannotBeReadIsToldInTheReadersWords)
+{
+    ScopedScriptedResponder messages;
+    const QString path = twoByTwo();
+    auto w = openWindow(path);
+    QFile sound(path);
+    ASSERT_TRUE(sound.open(QIODevice::ReadOnly));
+    const QByteArray before = sound.readAll();
+    sound.close();
+
+    // A sound scenario beside something that is no journal of it: the
+    // reader's message names the journal, no window of causes tells the
+    // user to delete the file, and the file stays as it was.
+    QFile journal(path + "-journal");
+    ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+    journal.write("notes of another program");
+    journal.close();
+    messages->clear();
+    ScopedScriptedFileDialog dialogs;
+    dialogs->queuePath(path);
+    click(w->cmdThompson[2]);
+    EXPECT_EQ(w->errorWindow(), nullptr);
+    ASSERT_EQ(messages->messages().size(), 1u);
+    EXPECT_EQ(messages->messages()[0].title, "File Access Error!");
+    const QString told = messages->lastText();
+    EXPECT_TRUE(told.contains(path + "-journal")) << told.toStdString();
+    EXPECT_FALSE(told.contains("corrupted")) << told.toStdString();
+    EXPECT_FALSE(told.contains("Delete")) << told.toStdString();
+    ASSERT_TRUE(sound.open(QIODevice::ReadOnly));
+    EXPECT_EQ(sound.readAll(), before);
+    sound.close();
+    ASSERT_TRUE(QFile::remove(path + "-journal"));
+
+    // A scenario without its fleet table: the error window, with the
+    // reader's reason (the table) above the causes.
+    const QString broken = CopyTemplateTo(QStringLiteral("SCE"), dir_.path(), QStringLiteral("broken"));
+    SaveScenarioHeader(broken, {QStringLiteral("Broken"), QStringLiteral("r")});
+    {
+        Database db(broken);
+        db.execute(QStringLiteral("DROP TABLE \"Fleet\""));
+    }
+    messages->clear();
+    dialogs->queuePath(broken);
+    click(w->cmdThompson[2]);
+    ASSERT_NE(w->errorWindow(), nullptr);
+    auto* error = static_cast<frmErrorTB*>(w->errorWindow());
+    EXPECT_TRUE(error->lblReason->isVisible());
+    EXPECT_TRUE(error->lblReason->text().startsWith("The scenario file " + broken + " cannot be used: "))
+        << error->lblReason->text().toStdString();
+    EXPECT_TRUE(error->lblReason->text().contains("Fleet")) << error->lblReason->text().toStdString();
+    EXPECT_TRUE(messages->messages().empty());
+    click(error->OKButton);
+    // The window keeps the scenario it had.
+    EXPECT_EQ(w->txtThompson[0]->text(), path);
+}
+
+TEST_F(WindowTest, ASpeciesTableStoredOutOfOrderIsProjectedInOrderOfLengthAndSaidSo)
+{
+    ScopedScriptedResponder messages;
+    auto w = openWindow(twoByTwo());
+    click(w->cmdThompson[0]);
+    ASSERT_TRUE(w->results().has_value()) << messages->lastText().toStdString();
+    EXPECT_TRUE(messages->messages().empty()) << messages->lastText().toStdString();
+    const ThompsonBellResult inOrder = *w->results();
+
+    // The same records of the anchovy's table, stored longest first.
+    {
+        Database db(anchovy_);
+        for (const char* table : {"F-array", "Value"}) {
+            const QString field = QString::fromLatin1(table) == "F-array" ? "F" : "Value";
+            std::vector<QVariantList> rows;
+            Statement st = db.prepare(QStringLiteral("SELECT \"Length Class\", \"%1\" FROM \"%2\" ORDER BY rowid")
+                                          .arg(field, QLatin1String(table)));
+            while (st.step())
+                rows.push_back({st.value(0), st.value(1)});
+            db.execute(QStringLiteral("DELETE FROM \"%1\"").arg(QLatin1String(table)));
+            for (auto r = rows.rbegin(); r != rows.rend(); ++r)
+                db.execute(QStringLiteral("INSERT INTO \"%1\" (\"Length Class\", \"%2\") VALUES (?, ?)")
+                               .arg(QLatin1String(table), field),
+                           *r);
+        }
+    }
+    messages->clear();
+    click(w->cmdThompson[0]);
+    ASSERT_TRUE(w->results().has_value());
+    ASSERT_EQ(messages->messages().size(), 1u);
+    EXPECT_EQ(messages->messages()[0].title, "Species Table Order");
+    EXPECT_TRUE(messages->lastText().contains(anchovy_)) << messages->lastText().toStdString();
+    EXPECT_TRUE(messages->lastText().contains("record 2 of [F-array], length 30, follows length 35"))
+        << messages->lastText().toStdString();
+    // The answer of the table stored in order, value for value.
+    const ThompsonBellResult& r = *w->results();
+    EXPECT_EQ(r.yield, inOrder.yield);
+    EXPECT_EQ(r.biomass, inOrder.biomass);
+    EXPECT_EQ(r.value, inOrder.value);
+    EXPECT_EQ(r.totalValue, inOrder.totalValue);
+}

@@ -141,6 +141,21 @@ TEST_F(ToolWindowTest, MergeThroughTheDialogsWritesBothFilesInDateOrder)
     EXPECT_EQ(m.samples[2].Area, "Area 2");
 }
 
+TEST_F(ToolWindowTest, WithoutAnActiveFileMergeAndCorrectShowAnEmptySourceSayingSo)
+{
+    SetActiveFilePath(kNoActiveFile);
+    auto merge = open<frmMerge>("frmMerge");
+    ASSERT_TRUE(merge);
+    auto correct = open<frmCorrect>("frmCorrect");
+    ASSERT_TRUE(correct);
+    for (QLineEdit* box : {merge->txtMerge[0], correct->txtCorrect[0]}) {
+        EXPECT_TRUE(box->text().isEmpty()) << box->text().toStdString();
+        EXPECT_EQ(box->placeholderText(), "No Active File");
+    }
+    // Nor is it taken for a name to save to.
+    EXPECT_FALSE(merge->txtMerge[2]->text().contains("No Active File"));
+}
+
 TEST_F(ToolWindowTest, MergeRefusals)
 {
     const QString apart = MakeFile(dir_.path(), QStringLiteral("wide"), 10, 2, {{1, 1, 1999, {1}}});

@@ -24,6 +24,8 @@
 #include <QTest>
 #include <QTextEdit>
 
+#include <map>
+
 namespace {
 
 SpeciesTable Stored(int fRecords, int valueRecords, bool descending)
@@ -387,4 +389,104 @@ TEST_F(SPCEditorTest, HeaderRebuildsTheGroupsAndSavesAreChecked)
     for (QMdiSubWindow* sub : main->mdiArea()->subWindowList())
         open = open || sub->widget() == e;
     EXPECT_TRUE(open);
+}
+
+namespace {
+// The Thompson and Bell projection of one species table as the prediction
+// window reads it, fished by one fleet over every group.
+ThompsonBellResult Project(const QString& file)
+{
+    SpeciesTable t;
+    EXPECT_TRUE(ReadSpeciesTable(file, t));
+    ThompsonBellInput in;
+    in.species.push_back(ProjectionTable(t, "Saurida", file));
+    in.fleets.push_back(FleetEffort{});
+    in.catches = {{std::vector<double>(static_cast<std::size_t>(t.header.noGroups), 1.0)}};
+    ThompsonBellResult r;
+    QString message;
+    EXPECT_TRUE(ThompsonBell(in, r, &message)) << message.toStdString();
+    return r;
+}
+
+void ExpectSameProjection(const ThompsonBellResult& a, const ThompsonBellResult& b)
+{
+    ASSERT_EQ(a.groupCount, b.groupCount);
+    EXPECT_EQ(a.yield, b.yield);
+    EXPECT_EQ(a.biomass, b.biomass);
+    EXPECT_EQ(a.value, b.value);
+    EXPECT_EQ(a.totalValue, b.totalValue);
+}
+} // namespace
+
+TEST_F(SPCEditorTest, TablesStoredOutOfOrderProjectAsTheEditorShowsAndSavesThem)
+{
+    // Four groups of 2 cm from 5 cm; each F and value belongs to its length.
+    const std::map<double, std::pair<double, double>> group = {
+        {5, {0.125, 1}}, {7, {0.5, 4}}, {9, {1, 16}}, {11, {0.25, 64}}};
+    const auto records = [&group](std::initializer_list<double> lengths, bool values) {
+        std::vector<SpeciesTableRecord> r;
+        for (double l : lengths)
+            r.push_back({l, values ? group.at(l).second : group.at(l).first});
+        return r;
+    };
+    struct Case {
+        const char* name;
+        std::vector<double> fOrder, valueOrder;
+        std::size_t firstOutOfOrder;
+    };
+    const Case cases[] = {
+        {"stored 11, 5, 7, 9", {11, 5, 7, 9}, {11, 5, 7, 9}, 2},
+        {"stored descending", {11, 9, 7, 5}, {11, 9, 7, 5}, 2},
+        {"stored 5, 9, 7, 11", {5, 9, 7, 11}, {5, 9, 7, 11}, 3},
+    };
+    SpeciesTable sorted = Stored(0, 0, false);
+    sorted.header.lowerLimit = 5;
+    sorted.header.recruit = 100000;
+    sorted.header.noGroups = 4;
+    sorted.fArray = records({5, 7, 9, 11}, false);
+    sorted.values = records({5, 7, 9, 11}, true);
+    ASSERT_TRUE(WriteSpeciesTable(path("sorted.spc"), sorted));
+    const ThompsonBellResult reference = Project(path("sorted.spc"));
+    // The reference is not flat: group order matters to the answer.
+    ASSERT_NE(reference.totalValue[10], 0);
+
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SpeciesTable stored = sorted;
+        stored.fArray.clear();
+        stored.values.clear();
+        for (double l : c.fOrder)
+            stored.fArray.push_back({l, group.at(l).first});
+        for (double l : c.valueOrder)
+            stored.values.push_back({l, group.at(l).second});
+        const QString file = path(QStringLiteral("order%1.spc").arg(++n));
+        ASSERT_TRUE(WriteSpeciesTable(file, stored));
+
+        // The projection pairs and orders the records as the sorted table.
+        const SpeciesTableData seen = ProjectionTable(stored, "Saurida", file);
+        EXPECT_EQ(seen.firstOutOfOrder, c.firstOutOfOrder);
+        const QString note = SpeciesOrderNote(seen);
+        EXPECT_TRUE(note.contains(file)) << note.toStdString();
+        EXPECT_TRUE(note.contains(QStringLiteral("record %1 of [F-array]").arg(c.firstOutOfOrder)))
+            << note.toStdString();
+        const ThompsonBellResult before = Project(file);
+        ExpectSameProjection(before, reference);
+
+        // Opened and saved by the editor (a remark typed): the same answer.
+        messages->clear();
+        frmSPC* e = open(file);
+        ASSERT_NE(e, nullptr);
+        e->rtxt->setFocus();
+        QTest::keyClicks(e->rtxt, " checked");
+        ASSERT_TRUE(e->SaveFile()) << messages->lastText().toStdString();
+        SpeciesTable saved;
+        ASSERT_TRUE(ReadSpeciesTable(file, saved));
+        EXPECT_TRUE(SpeciesOrderNote(ProjectionTable(saved, "Saurida", file)).isEmpty());
+        ExpectSameProjection(Project(file), before);
+        e->close();
+    }
+
+    // A table stored in order is taken as stored and said nothing of.
+    EXPECT_TRUE(SpeciesOrderNote(ProjectionTable(sorted, "Saurida", path("sorted.spc"))).isEmpty());
 }

@@ -170,6 +170,30 @@ TEST_F(VPA1WindowTest, MenuOpensItProceedFillsTheGridAndTheGraph)
                                     w->spdVPA1->Text(4, i)}
                             .join("\\s+")))
             << i;
+    // The table's columns line up: every number of a column ends where the
+    // column's title ends, whatever its width (within the couple of
+    // characters by which pdftotext's grid of a proportional font may differ).
+    const QStringList titleLines = LinesWith(text, "Fishing mortality (F)");
+    ASSERT_EQ(titleLines.size(), 1) << text.toStdString();
+    const QString titleLine = titleLines[0];
+    const int titleEnds[3] = {int(titleLine.indexOf("Catch") + 5), int(titleLine.indexOf("Population (N)") + 14),
+                              int(titleLine.indexOf("Fishing mortality (F)") + 21)};
+    for (int i = 1; i <= w->spdVPA1->MaxRows(); ++i) {
+        const QRegularExpression row(QStringLiteral("^\\s*") + QRegularExpression::escape(w->spdVPA1->Text(1, i)) +
+                                     QStringLiteral("\\s+(\\S+)\\s+(\\S+)\\s+(\\S+)\\s*$"));
+        bool found = false;
+        for (const QString& line : text.split(QLatin1Char('\n'))) {
+            const QRegularExpressionMatch m = row.match(line);
+            if (!m.hasMatch() || m.captured(1) != w->spdVPA1->Text(2, i))
+                continue;
+            found = true;
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(m.capturedEnd(c + 1), titleEnds[c], 2) << "row " << i << " column " << c << ":\n"
+                                                                   << line.toStdString() << "\n"
+                                                                   << titleLine.toStdString();
+        }
+        EXPECT_TRUE(found) << i;
+    }
     printer->queueSaveAsBitmap();
     files->queuePath(path("vpa.bmp"));
     QTest::mouseClick(w->cmdVPA1[frmVPA1::kPrint], Qt::LeftButton);

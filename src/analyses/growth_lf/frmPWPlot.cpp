@@ -310,6 +310,10 @@ void frmPWPlot::printReport()
     v.loo = txtPWPlot[3]->text();
     v.zk = txtPWPlot[4]->text();
     v.function = txtPWPlot[5]->text();
+    // The points the line was fitted to, as the lower limits L' of their classes.
+    if (fit_.first >= 1 && fit_.last >= fit_.first && fit_.last <= points_.P)
+        v.range = QString::number(static_cast<double>(points_.Lcut(fit_.first)), 'f', 2) + QStringLiteral(" to ") +
+                  QString::number(static_cast<double>(points_.Lcut(fit_.last)), 'f', 2);
     if (!noEstimateReason_.isEmpty()) {
         // The points chosen are marked, but they give no Loo or Z/K.
         v.loo = v.zk = QStringLiteral("no estimate");

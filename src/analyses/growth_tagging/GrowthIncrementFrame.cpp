@@ -452,9 +452,11 @@ void GrowthIncrementFrame::startRun(const GrowthRunInput& input)
     const std::shared_ptr<std::atomic<bool>> cancel = NewCancelFlag();
     // The worker reads a copy of the records as they are now.
     auto records = std::make_shared<const GinData>(data_);
-    // What was shown belongs to the records before this change.
+    // What was shown belongs to the records before this change: the
+    // estimates and the pictures (of another file, after an open) go.
     txt[3]->clear(), txt[4]->clear();
     clearRegression();
+    pic[0]->clear(), pic[1]->clear();
     printable_ = false;
     setComputing(true);
     watcher_ = StartBackgroundFit<GrowthRunOutcome>(

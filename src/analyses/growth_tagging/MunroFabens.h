@@ -16,7 +16,7 @@
 inline constexpr const char* kTooFewSamples = "The model requires more than 2 samples to estimate the growth parameters.";
 inline constexpr const char* kMunroFixedBelowLmax =
     "The fixed value of Loo is less than Lmax. Munro's method does not allow the Loo estimate to be less than Lmax. If Loo is perceived to be less than Lmax, use the method proposed by Fabens (1965). Click OK to allow "
-    "the Munro's method to estimate Loo.";
+    "Munro's method to estimate Loo.";
 inline constexpr const char* kMunroNoMinimum =
     "The coefficient of variation of the growth constants has no minimum for Loo up to 10 times the largest "
     "tagged length, so Munro's method gives no estimate. Try fixing the Loo.";

@@ -13,7 +13,7 @@ std::unique_ptr<ReportWindow> MakeAppleReport(const QString& file, const QString
     report->addValue(QStringLiteral("Filename: "), file);
     report->addValue(QStringLiteral("Species name:"), species);
     report->addValue(QStringLiteral("Other identifier:"), other);
-    report->addValue(QStringLiteral("Number of samples:"), QString::number(records));
+    report->addValue(QStringLiteral("Number of records:"), QString::number(records));
     report->addValue(QStringLiteral("Unit of measurement:"), unit);
     const char* labels[4] = {"Estimate of Loo:", "Estimate of K:", "Estimate of C:", "Estimate of WP:"};
     const char* patterns[4] = {"0.00", "0.000", "0.00", "0.000"};

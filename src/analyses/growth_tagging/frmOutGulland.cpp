@@ -11,7 +11,7 @@ std::unique_ptr<ReportWindow> MakeGullandReport(const QString& title, const Gull
     report->addValue(QStringLiteral("Filename: "), values.file);
     report->addValue(QStringLiteral("Species name:"), values.species);
     report->addValue(QStringLiteral("Other identifier:"), values.other);
-    report->addValue(QStringLiteral("Number of samples:"), QString::number(values.records));
+    report->addValue(QStringLiteral("Number of records:"), QString::number(values.records));
     report->addValue(QStringLiteral("Unit of measurement:"), values.unit);
     const QString none = QStringLiteral("no estimate");
     report->addValue(QStringLiteral("Estimate of Loo:"),

@@ -70,8 +70,8 @@ bool OpenLogitWindow(QWidget* owner)
 }
 
 std::unique_ptr<ReportWindow> MakeSelectionReport(const QString& heading, const QString& fileName,
-                                                  const SelectionHandOver& h, const QString& samples,
-                                                  const std::array<QLineEdit*, 3>& lengths)
+                                                  const SelectionHandOver& h, const QString& countCaption,
+                                                  const QString& count, const std::array<QLineEdit*, 3>& lengths)
 {
     auto report = std::make_unique<ReportWindow>(QStringLiteral("frmOutProbability"));
     report->setHeaderLine(2, heading);
@@ -79,7 +79,7 @@ std::unique_ptr<ReportWindow> MakeSelectionReport(const QString& heading, const 
     report->addValue(QStringLiteral("Filename: "), fileName);
     report->addValue(QStringLiteral("Species name:"), h.header.SpeciesName);
     report->addValue(QStringLiteral("Other identifier:"), h.header.OtherID);
-    report->addValue(QStringLiteral("Number of samples:"), samples);
+    report->addValue(countCaption, count);
     report->addValue(QStringLiteral("Unit of measurement:"), h.header.Unit);
     report->addValue(QStringLiteral("L-25:"), lengths[0]->text());
     report->addValue(QStringLiteral("L-50:"), lengths[1]->text());

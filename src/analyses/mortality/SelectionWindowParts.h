@@ -30,7 +30,9 @@ void TakeLogitFit(SelectionHandOver& into, const SelectionHandOver& fitted);
 bool OpenLogitWindow(QWidget* owner);
 
 // The report (frmOutProbability): heading, file, species, other identifier,
-// the given number of samples, unit and the three lengths as shown.
+// the count of what the file holds under its caption ("Number of samples:"
+// of a grouped file, "Number of classes:" of a probabilities file), unit and
+// the three lengths as shown.
 std::unique_ptr<ReportWindow> MakeSelectionReport(const QString& heading, const QString& fileName,
-                                                  const SelectionHandOver& h, const QString& samples,
-                                                  const std::array<QLineEdit*, 3>& lengths);
+                                                  const SelectionHandOver& h, const QString& countCaption,
+                                                  const QString& count, const std::array<QLineEdit*, 3>& lengths);

@@ -282,6 +282,8 @@ void frmCatchCurve::Initialize(const QString& path)
     FillSampleList(*lstCatchCurve,
                    SampleDateTexts(data_->day, data_->month, data_->year, data_->frequencies.rows()));
     picCatchCurve->setScale(0, 0, 100, 100);
+    // The points picked were classes of the file before.
+    firstSelected_ = lastSelected_ = 0;
     invalidate();
 }
 
@@ -300,7 +302,10 @@ void frmCatchCurve::invalidate()
     cmdCatchCurve[kExtrapolate]->setText(kExtrapolateCaption);
     cmdCatchCurve[kExtrapolate]->setEnabled(false);
     setWindowTitle(QStringLiteral("Length-converted Catch Curve [%1]...").arg(txtCatchCurve[0]->text()));
-    // Z and the statistics belonged to the curve just whitened.
+    // The points picked, Z and the statistics belonged to the curve just
+    // whitened.
+    for (int i = 8; i <= 13; ++i)
+        txtCatchCurve[static_cast<std::size_t>(i)]->clear();
     forgetRegression();
     extrapolation_.reset();
     if (dialog_)
@@ -376,8 +381,11 @@ void frmCatchCurve::CatchCurveMethod()
         showRunning(false);
         const CatchCurveOutcome outcome = watcher->result();
         watcher->deleteLater();
-        if (generation == generation_ && !cancel->load() && outcome.status != CatchCurveOutcome::Status::Cancelled)
+        const bool cancelled = cancel->load() || outcome.status == CatchCurveOutcome::Status::Cancelled;
+        if (generation == generation_ && !cancelled)
             applyOutcome(outcome);
+        else if (generation == generation_)
+            cmdCatchCurve[kCompute]->setEnabled(true); // the same inputs may be computed again
     });
     QPointer<QProgressBar> bar = pbarCompute;
     RunControl run;
@@ -632,7 +640,10 @@ std::unique_ptr<ReportWindow> frmCatchCurve::Report() const
     report->addValue(QStringLiteral("Number of samples:"),
                      QString::number(data_ ? data_->header.NumSamples : 0));
     report->addValue(QStringLiteral("Unit of measurement:"), data_ ? data_->header.Unit : QString());
-    report->addValue(QStringLiteral("Estimate of Z (/yr.):"), txtCatchCurve[14]->text());
+    // Without a regression (none computed, the search cancelled, no range
+    // picked) the report says so rather than leave the line blank.
+    const QString Z = txtCatchCurve[14]->text();
+    report->addValue(QStringLiteral("Estimate of Z (/yr.):"), Z.isEmpty() ? QStringLiteral("no estimate") : Z);
     // The interval on one line with its caption: "0.13 to 2.43".
     const QString low = txtCatchCurve[15]->text(), high = txtCatchCurve[16]->text();
     report->addValue(QStringLiteral("95% confidence interval of Z:"),

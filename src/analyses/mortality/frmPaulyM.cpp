@@ -193,7 +193,9 @@ bool frmPaulyM::PrintResult(QPrinter& printer)
     report.addValue(QStringLiteral("Mean habitat temperature (°C):"), inputs[2]);
     report.addValue(QStringLiteral("Empirical equation:"), length ? kLengthEquation : kWeightEquation);
     report.addValue(QStringLiteral("Estimated natural mortality (M; 1/year):"), txtPaulyM[3]->text());
-    report.addValue(QStringLiteral("Remarks:"), note_->text());
+    // The note runs far beyond the page's width on one line: wrapped, its
+    // last words (which length Loo must be) stay on the page.
+    report.addNote(note_->text(), QStringLiteral("Remarks:"));
     return report.PrintForm(printer);
 }
 

@@ -163,6 +163,7 @@ void frmProbability::save()
 void frmProbability::printReport()
 {
     auto report = MakeSelectionReport(QStringLiteral("Length-Converted Catch Curve"), record_.filePath, record_,
+                                      QStringLiteral("Number of samples:"),
                                       QString::number(record_.header.NumSamples), txtProbability);
     report->setSources(*sources_);
     OutputPlot(*picProbability, std::move(report));

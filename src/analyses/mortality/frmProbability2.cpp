@@ -102,6 +102,7 @@ void frmProbability2::Initialize(const QString& path)
 
 void frmProbability2::OpenInitialize()
 {
+    method_.clear(); // the lengths of the file before are gone
     txtProb[0]->setText(record_.filePath);
     txtProb[1]->setText(record_.header.SpeciesName);
     txtProb[2]->setText(record_.header.OtherID);
@@ -120,6 +121,7 @@ void frmProbability2::cmdProbability_Click(int index)
     case kRunningAverage:
         if (loaded_) {
             ComputeSelectionLengths(record_);
+            method_ = QStringLiteral("Running average");
             DrawSelectionLengths();
         }
         break;
@@ -155,6 +157,7 @@ void frmProbability2::ShowLogits()
         if (!self || self->loads_ != load)
             return; // another file was loaded meanwhile
         TakeLogitFit(self->record_, fitted);
+        self->method_ = QStringLiteral("Logits");
         self->DrawSelectionLengths();
     };
     PublishLogitRequest(request);
@@ -172,7 +175,11 @@ void frmProbability2::chooseFile()
 void frmProbability2::printReport()
 {
     auto report = MakeSelectionReport(QStringLiteral("Trawl-Type Selection Curve"), txtProb[0]->text(), record_,
+                                      QStringLiteral("Number of classes:"),
                                       loaded_ ? QString::number(record_.numClasses) : QString(), txtProbability);
+    // Which of the two methods gave the lengths printed.
+    if (!method_.isEmpty())
+        report->addValue(QStringLiteral("Method:"), method_);
     report->setSources(*sources_);
     OutputPlot(*picProbability, std::move(report));
 }

@@ -43,6 +43,8 @@ private:
 
     SelectionHandOver record_;
     bool loaded_ = false;
+    QString method_; // "Running average" or "Logits": how the lengths shown were found; empty before
+
     int loads_ = 0; // a logit fit belongs to the file loaded when it was asked for
     ResultSources* sources_ = nullptr;
 };

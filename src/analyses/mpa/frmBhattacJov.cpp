@@ -3,6 +3,7 @@
 #include "analyses/mpa/SeparationReport.h"
 #include "analyses/mpa/SeparationSave.h"
 #include "analyses/mpa/SeparationWindowParts.h"
+#include "common/ActionRefusal.h"
 #include "common/AnalysisWindowRegistry.h"
 #include "common/GroupedFileButtons.h"
 #include "common/NumericInput.h"
@@ -390,8 +391,11 @@ void frmBhattacJov::cmdBhattac_Click(int index)
 
 void frmBhattacJov::SaveSampleToMSD()
 {
-    if (!file_)
+    if (!file_) {
+        RefuseAction(QStringLiteral("There are no groups to save. Please open a grouped length-frequency file and "
+                                    "separate the groups of a sample first."));
         return;
+    }
     const int n = selectedSample_;
     if (!SaveGroupsToMSD(*sources_, file_->msdPath(), MakeMSDHeader(file_->header), MSDHeaderRule::Replace, file_->date(n),
                          ReadGroupsFromGrid(*spdBhattac, false)))
@@ -401,6 +405,11 @@ void frmBhattacJov::SaveSampleToMSD()
 
 void frmBhattacJov::printReport()
 {
+    // Before a file is read there is neither a sample nor a group to print.
+    if (!file_) {
+        RefuseNothingToPrint();
+        return;
+    }
     auto report = MakeSeparationReport(QStringLiteral("frmOutBhattac"),
                                        QStringLiteral("Separation of Normal Distributions Using Bhattacharya's Method"),
                                        file_, selectedSample_, *spdBhattac, true);

@@ -1,5 +1,6 @@
 #include "analyses/mpa/frmRecruit.h"
 
+#include "common/ActionRefusal.h"
 #include "common/AnalysisWindowFrame.h"
 #include "common/AnalysisWindowRegistry.h"
 #include "common/NumericInput.h"
@@ -351,6 +352,11 @@ void frmRecruit::DoNORMSEP()
 
 void frmRecruit::printReport()
 {
+    // Before a file is read the report would name no file and count nothing.
+    if (!data_) {
+        RefuseNothingToPrint();
+        return;
+    }
     auto report = std::make_unique<ReportWindow>(QStringLiteral("frmOutRecruit"));
     report->setSources(*sources_);
     report->setHeaderLine(2, QStringLiteral("Recruitment Pattern"));

@@ -76,11 +76,34 @@ SpeciesTableData ProjectionTable(const SpeciesTable& table, const QString& name,
     d.a = table.header.a;
     d.b = table.header.b;
     d.recruit = table.header.recruit;
-    for (const SpeciesTableRecord& r : table.fArray)
-        d.F.push_back(r.value);
-    for (const SpeciesTableRecord& r : table.values)
-        d.value.push_back(r.value);
+    const std::vector<SpeciesTableGroup> groups = SpeciesTableGroups(table, &d.firstOutOfOrder);
+    if (d.firstOutOfOrder > 0) {
+        d.outOfOrderLength = table.fArray[d.firstOutOfOrder - 1].lengthClass;
+        d.precedingLength = table.fArray[d.firstOutOfOrder - 2].lengthClass;
+    }
+    for (const SpeciesTableGroup& g : groups) {
+        d.F.push_back(g.f);
+        d.value.push_back(g.value);
+    }
+    for (std::size_t i = groups.size(); i < table.fArray.size(); ++i)
+        d.F.push_back(table.fArray[i].value);
+    for (std::size_t i = groups.size(); i < table.values.size(); ++i)
+        d.value.push_back(table.values[i].value);
     return d;
+}
+
+QString SpeciesOrderNote(const SpeciesTableData& t)
+{
+    if (t.firstOutOfOrder == 0)
+        return {};
+    const auto length = [](double v) { return QString::number(v, 'g', 7); };
+    return QStringLiteral("The records of the species table %1 are not stored in ascending order of length (record "
+                          "%2 of [F-array], length %3, follows length %4). The projection takes each F-array record "
+                          "with the Value record stored at its place, the pairs in ascending order of length, as the "
+                          "species table editor shows them and saves them.")
+        .arg(t.path.isEmpty() ? t.name : t.path)
+        .arg(t.firstOutOfOrder)
+        .arg(length(t.outOfOrderLength), length(t.precedingLength));
 }
 
 QString CheckSpeciesTable(const SpeciesTableData& t)

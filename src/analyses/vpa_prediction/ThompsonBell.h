@@ -27,12 +27,25 @@ struct SpeciesTableData {
     double recruit = 0;
     std::vector<double> F;     // F-array, group order
     std::vector<double> value; // value per unit of weight, group order
+    // The first [F-array] record (from 1) stored below the one before it, 0
+    // when the records are stored in ascending order of length.
+    std::size_t firstOutOfOrder = 0;
+    double outOfOrderLength = 0, precedingLength = 0; // that record's length and the one before it
 };
 
 struct SpeciesTable;
 // The projection's view of a species table read from its file: header
-// numbers, the F-array and the values in stored order.
+// numbers, the F-array and the values by length group. Group g is the g-th
+// pair of records in ascending order of length, each F with the value stored
+// at its place (SpeciesTableGroups), so that a table gives the same answer
+// before and after the species table editor has saved it; the records of the
+// longer array without a partner follow in stored order.
 SpeciesTableData ProjectionTable(const SpeciesTable& table, const QString& name, const QString& path);
+
+// "The records of the species table <path> are not stored in ascending order
+// of length (record n of [F-array], length x, follows length y). ..."; empty
+// for a table stored in order.
+QString SpeciesOrderNote(const SpeciesTableData& table);
 
 // A fleet's effort: varying with the f-factor, or fixed at one.
 struct FleetEffort {

@@ -163,6 +163,12 @@ frmErrorTB::frmErrorTB(QWidget* parent) : QDialog(parent)
         "electronic virus destroying file structure).",
     };
     auto* layout = new QVBoxLayout(this);
+    lblReason = new QLabel(this);
+    lblReason->setObjectName(QStringLiteral("lblReason"));
+    lblReason->setWordWrap(true);
+    lblReason->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    lblReason->hide();
+    layout->addWidget(lblReason);
     const int order[9] = {0, 1, 2, 3, 4, 5, 6, 8, 7};
     for (int i = 0; i < 9; ++i) {
         lblTip2[i] = new QLabel(QString::fromLatin1(texts[i]), this);
@@ -183,6 +189,12 @@ frmErrorTB::frmErrorTB(QWidget* parent) : QDialog(parent)
     connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(cmdHelp, &QPushButton::clicked, this, [this] { ShowScenarioGuide(this); });
     setFixedWidth(6210 / 15);
+}
+
+void frmErrorTB::setReason(const QString& reason)
+{
+    lblReason->setText(reason);
+    lblReason->setVisible(!reason.isEmpty());
 }
 
 // ------------------------------------------------------------------ selectivity dialog
@@ -376,8 +388,11 @@ frmThompson::frmThompson(QWidget* parent) : QWidget(parent)
     }
     layout->addLayout(buttons);
     cmdThompson[1]->setEnabled(false);
+    // Compute reads the scenario and its species tables again: it alone
+    // brings the results up to date.
     sources_ = new ResultSources(this, QStringLiteral("The results shown belong to the files as they were. Please "
-                                                      "open the scenario again with \"...\" and compute them again."));
+                                                      "press Compute to compute them again from the files as they "
+                                                      "are now."));
 
     connect(cmdThompson[0], &QPushButton::clicked, this, &frmThompson::Compute);
     connect(cmdThompson[1], &QPushButton::clicked, this, &frmThompson::SimulateSelectivity);
@@ -419,8 +434,15 @@ bool frmThompson::readScenario(const QString& path, FileStamp& stamp, ScenarioCo
     WaitCursor wait;
     try {
         c = ReadScenario(path);
-    } catch (const DatabaseError&) {
-        showLoadError();
+    } catch (const ForeignJournalError& e) {
+        showLoadError(path, e.message(), false);
+        return false;
+    } catch (const MissingFileError& e) {
+        showLoadError(path, e.message(), false);
+        return false;
+    } catch (const DatabaseError& e) {
+        // A file the program may not read is not a damaged file.
+        showLoadError(path, e.message(), QFileInfo(path).isReadable());
         return false;
     }
     return true;
@@ -479,9 +501,16 @@ void frmThompson::showScenario(const QString& path, const FileStamp& stamp, cons
     loading_ = false;
 }
 
-void frmThompson::showLoadError()
+void frmThompson::showLoadError(const QString& path, const QString& reason, bool fileAtFault)
 {
+    // The reader's message, with the file named once.
+    const QString told = reason.contains(path) ? reason : ScenarioProblem(path, reason);
+    if (!fileAtFault) {
+        ShowMessage(told, MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("File Access Error!"));
+        return;
+    }
     auto* error = new frmErrorTB(this);
+    error->setReason(told);
     error->setAttribute(Qt::WA_DeleteOnClose);
     error->setModal(true);
     errorWindow_ = error;
@@ -672,6 +701,15 @@ bool frmThompson::runProjection()
     }
     result_ = std::move(result);
     sources_->record(std::move(stamps));
+    // Tables stored out of order are projected in order of length: said, so
+    // that the user knows which files the editor would rewrite.
+    QStringList notes;
+    for (const SpeciesTableData& t : in.species)
+        if (const QString note = SpeciesOrderNote(t); !note.isEmpty())
+            notes << note;
+    if (!notes.isEmpty())
+        ShowMessage(notes.join(QStringLiteral("\n\n")), MsgButtons::OK, MsgIcon::Information,
+                    QStringLiteral("Species Table Order"));
     selection_.reset();
     if (cmbThompson[0]->count() > 0 && cmbThompson[1]->count() > 0) {
         cmbThompson[0]->setCurrentIndex(0);

@@ -289,7 +289,7 @@ void frmVPA1::printReport()
     report->addValue(QStringLiteral("Filename: "), path_);
     report->addValue(QStringLiteral("Species name:"), species_);
     report->addValue(QStringLiteral("Other identifier:"), otherId_);
-    report->addValue(QStringLiteral("Number of samples:"), QString::number(ages_.size()));
+    report->addValue(QStringLiteral("Number of ages:"), QString::number(ages_.size()));
     report->addValue(QStringLiteral("Unit of catch measurement:"), catchUnit_);
     report->addValue(QStringLiteral("Unit of age measurement:"), ageUnit_);
     // The parameters of the run, not the boxes' texts, which may have been

@@ -80,6 +80,11 @@ std::function<void()> frmMSD::readFile(Database& db)
         else
             populations.emplace_back(std::nullopt);
     }
+    // Records dated 31 February or month 13 are opened for repair, and named.
+    QStringList undated;
+    for (std::size_t r = 0; r < records.size(); ++r)
+        if (IsDateTheCalendarLacks(records[r][0], records[r][1], records[r][2]))
+            undated << QString::number(r + 1);
     return [=, this] {
         txtMSD[0]->setText(texts[0]);
         txtMSD[1]->setText(texts[1]);
@@ -97,6 +102,8 @@ std::function<void()> frmMSD::readFile(Database& db)
                 m.SetText(c, r, records[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(c - 1)]);
         m.EndUpdate();
         population_ = populations;
+        if (!undated.isEmpty())
+            ShowMessage(DatesTheCalendarLacksNote(undated), MsgButtons::OK, MsgIcon::Information, kInvalidData);
     };
 }
 

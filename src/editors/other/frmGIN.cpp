@@ -154,6 +154,12 @@ std::function<void()> frmGIN::readFile(Database& db)
         requireTexts(header, {"Speciesname", "Other_ID", "Unit_Of_Measurement", "Type_Of_Measurement", "Remarks"});
     Statement measures = db.prepare(QStringLiteral("SELECT * FROM \"GIN_Measures\" ORDER BY rowid"));
     const auto records = readCellTexts(measures, std::vector<const char*>(std::begin(kFields), std::end(kFields)));
+    // Records dated 31 February or month 13 are opened for repair, and named.
+    QStringList undated;
+    for (std::size_t r = 0; r < records.size(); ++r)
+        if (IsDateTheCalendarLacks(records[r][0], records[r][1], records[r][2]) ||
+            IsDateTheCalendarLacks(records[r][4], records[r][5], records[r][6]))
+            undated << QString::number(r + 1);
     return [=, this] {
         txtGIN[0]->setText(texts[0]);
         txtGIN[1]->setText(texts[1]);
@@ -161,6 +167,9 @@ std::function<void()> frmGIN::readFile(Database& db)
         ShowListValue(cmbGIN[1], texts[3]);
         rtxt->setPlainText(texts[4]);
         showCellTexts(records);
+        if (!undated.isEmpty())
+            ShowMessage(DatesTheCalendarLacksNote(undated), MsgButtons::OK, MsgIcon::Information,
+                        QStringLiteral("Invalid Data"));
     };
 }
 

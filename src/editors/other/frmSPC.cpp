@@ -183,16 +183,11 @@ std::function<void()> frmSPC::readFile(Database& db)
     // projection pairs them; what does not pair up is told below, and the
     // rows are what saving keeps.
     const QStringList mismatches = SpeciesArrayMismatches(t);
-    struct Row {
-        double from, f, value;
-    };
-    std::vector<Row> rows;
-    for (std::size_t i = 0; i < std::min(t.fArray.size(), t.values.size()); ++i)
-        rows.push_back({t.fArray[i].lengthClass, t.fArray[i].value, t.values[i].value});
-    // The groups in ascending order of length, each pair kept together.
-    const auto byLength = [](const Row& a, const Row& b) { return a.from < b.from; };
-    const bool sorted = std::is_sorted(rows.begin(), rows.end(), byLength);
-    std::stable_sort(rows.begin(), rows.end(), byLength);
+    // The groups in ascending order of length, each pair kept together, as
+    // the projection takes them.
+    std::size_t outOfOrder = 0;
+    const std::vector<SpeciesTableGroup> rows = SpeciesTableGroups(t, &outOfOrder);
+    const bool sorted = outOfOrder == 0;
     return [this, t, rows, mismatches, sorted] {
         const SpeciesTableHeader& h = t.header;
         layoutTyped_ = false;
@@ -216,9 +211,9 @@ std::function<void()> frmSPC::readFile(Database& db)
         const int n = static_cast<int>(rows.size());
         setDataRows(n);
         for (int r = 1; r <= n; ++r) {
-            const Row& row = rows[static_cast<std::size_t>(r - 1)];
-            grdData_->SetText(kFrom, r, SingleText(row.from));
-            grdData_->SetText(kTo, r, SingleText(row.from + h.classSize));
+            const SpeciesTableGroup& row = rows[static_cast<std::size_t>(r - 1)];
+            grdData_->SetText(kFrom, r, SingleText(row.lengthClass));
+            grdData_->SetText(kTo, r, SingleText(row.lengthClass + h.classSize));
             grdData_->SetText(kF, r, SingleText(row.f));
             grdData_->SetText(kValue, r, SingleText(row.value));
         }

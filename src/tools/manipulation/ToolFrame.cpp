@@ -48,6 +48,13 @@ QString ToolWindow::ActiveLFQPath()
     return FileTypeOfPath(path) == QLatin1String("LFQ") ? path : QString();
 }
 
+void ToolWindow::ShowActiveFilePath(QLineEdit* box)
+{
+    const QString path = ActiveFilePath();
+    box->setPlaceholderText(kNoActiveFile);
+    box->setText(path == kNoActiveFile ? QString() : path);
+}
+
 QLineEdit* ToolWindow::makeBox(const QString& name, bool readOnly)
 {
     auto* box = new QLineEdit(this);

@@ -33,6 +33,10 @@ public:
 protected:
     // The active-file path when it names a grouped length-frequency file, else empty.
     static QString ActiveLFQPath();
+    // Puts the active file's path into a source box as it is (Merge and
+    // Correct take any type); without an active file the box stays empty
+    // and says "No Active File" as its placeholder, not as a path.
+    static void ShowActiveFilePath(QLineEdit* box);
 
     QLineEdit* makeBox(const QString& name, bool readOnly = false);
     QPushButton* makeButton(const QString& name, const QString& caption);

@@ -61,7 +61,7 @@ frmCorrect::frmCorrect(QWidget* parent)
         connect(optCorrect[static_cast<std::size_t>(i)], &QRadioButton::clicked, this,
                 [this, i] { optCorrect_Click(i); });
 
-    txtCorrect[0]->setText(ActiveFilePath());
+    ShowActiveFilePath(txtCorrect[0]);
     txtCorrect[4]->setText(FormatNumber(9998, QStringLiteral("#0.00")));
     txtCorrect[5]->setText(FormatNumber(9999, QStringLiteral("#0.00")));
     optCorrect[0]->setChecked(true);

@@ -34,7 +34,7 @@ frmMerge::frmMerge(QWidget* parent) : ToolWindow(QStringLiteral("frmMerge"), QSt
     layout->addLayout(buttons);
     for (int i = 0; i < 5; ++i)
         connect(cmdMerge[static_cast<std::size_t>(i)], &QPushButton::clicked, this, [this, i] { cmdMerge_Click(i); });
-    txtMerge[0]->setText(ActiveFilePath());
+    ShowActiveFilePath(txtMerge[0]);
     setDestinationBox(txtMerge[2], txtMerge[0]);
 }
 
