@@ -1,5 +1,6 @@
 #include "numerics/MarquardtFit.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <limits>
@@ -9,6 +10,7 @@
 
 namespace {
 std::atomic<int> iterationCap{kMarquardtMaxIterations};
+std::atomic<double> dampingLimit{kMarquardtDampingLimit};
 } // namespace
 
 int MarquardtIterationCap()
@@ -19,6 +21,16 @@ int MarquardtIterationCap()
 void SetMarquardtIterationCap(int cap)
 {
     iterationCap.store(cap > 0 ? cap : kMarquardtMaxIterations, std::memory_order_relaxed);
+}
+
+double MarquardtDampingLimit()
+{
+    return dampingLimit.load(std::memory_order_relaxed);
+}
+
+void SetMarquardtDampingLimit(double limit)
+{
+    dampingLimit.store(limit > 0 ? limit : kMarquardtDampingLimit, std::memory_order_relaxed);
 }
 
 namespace {
@@ -47,7 +59,7 @@ double Divide(double numerator, double denominator, const char* what)
 
 int RequiredParameters(int model) { return model == 3 ? 4 : 5; }
 
-enum class Ending { Converged, LambdaLarge, NoImprovement, AssumptionsNotMet, IterationCap };
+enum class Ending { Converged, LambdaLarge, NoImprovement, AssumptionsNotMet, DampingLimit, IterationCap };
 
 class MarquardtEngine {
 public:
@@ -56,11 +68,15 @@ public:
         : model_(model), p_(p), n_(n), data_(data), estimates_(estimates), fitted_(fittedValues), minima_(minima),
           maxima_(maxima), pp_(static_cast<std::size_t>(p)), nn_(static_cast<std::size_t>(n)),
           b_(pp_ + 1), scale_(pp_ + 1), trialParameters_(pp_ + 1), step_(pp_ + 1), solution_(pp_ + 1),
-          gradient_(pp_ + 1), d_(pp_ + 1), a_(pp_ * pp_), work_(pp_ * (pp_ + 1)), j_(nn_ * pp_, 0.0),
-          trial_(nn_ + 1), column_(nn_ + 1), y_(nn_ + 1), residual_(nn_ + 1)
+          gradient_(pp_ + 1), d_(pp_ + 1), held_(pp_ + 1, 0), free_(pp_ + 1, 0), part_(pp_ + 1, 0),
+          index_(pp_ + 1, 0), a_(pp_ * pp_), work_(pp_ * (pp_ + 1)), j_(nn_ * pp_, 0.0), trial_(nn_ + 1), current_(nn_ + 1),
+          column_(nn_ + 1), y_(nn_ + 1), residual_(nn_ + 1)
     {
         for (int i = 1; i <= n_; ++i)
             y_[static_cast<std::size_t>(i)] = data_(i, kColumnY);
+        // Equal constraints hold a parameter: it never takes part in a solve.
+        for (int j = 1; j <= p_; ++j)
+            held_[static_cast<std::size_t>(j)] = !(minima_(j) < maxima_(j));
     }
 
     // Runs the iteration until a stop test holds or the iteration cap is reached.
@@ -76,6 +92,8 @@ public:
                 progress(count_);
             if (status_ > 5)
                 return Ending::AssumptionsNotMet;
+            if (status_ == kStatusDampingLimit)
+                return Ending::DampingLimit;
             if (status_ == -4)
                 return Ending::LambdaLarge;
             if (status_ == -1)
@@ -88,7 +106,10 @@ public:
     }
 
     // Asymptotic standard errors from the inverse of J'J at the derivatives of
-    // the last derivative pass, with MSE = SSE / (n - p).
+    // the last derivative pass, with MSE = SSE / (n - p). A held parameter has
+    // no derivative column: its row and column stay 0 through the inversion,
+    // so the errors are those of the other parameters with it held, and its
+    // own is 0.
     void StandardErrors(SingleArray& standardErrors) const
     {
         const std::size_t cols = 2 * pp_;
@@ -165,9 +186,26 @@ public:
     }
 
 private:
+    // Stopped at the damping limit while the free parameters still had somewhere to go.
+    static constexpr int kStatusDampingLimit = -5;
+    // A relative change of a parameter (|t - b| / (0.001 + |t|)) at or below
+    // this is no move, and a relative change of the sum of squares
+    // (|SS - SS_prev| / (SS + 0.001)) below kNegligibleChange is no change.
+    static constexpr double kMoveThreshold = 1e-5;
+    static constexpr double kNegligibleChange = 1e-8;
+    // The gain a full Gauss-Newton step promises, relative to SS + 0.001,
+    // below which the gradient counts as small whatever the step.
+    static constexpr double kNegligibleGain = 1e-12;
+    // Damping of the undamped step: enough to keep a singular system solvable.
+    static constexpr double kUndamped = 1e-10;
+
     double* Derivatives(int j) { return j_.data() + static_cast<std::size_t>(j - 1) * nn_; }
     const double* Derivatives(int j) const { return j_.data() + static_cast<std::size_t>(j - 1) * nn_; }
     double& A(int r, int c) { return a_[static_cast<std::size_t>(r - 1) * pp_ + static_cast<std::size_t>(c - 1)]; }
+    double A(int r, int c) const
+    {
+        return a_[static_cast<std::size_t>(r - 1) * pp_ + static_cast<std::size_t>(c - 1)];
+    }
     double& B(int r, int c)
     {
         return work_[static_cast<std::size_t>(r - 1) * (pp_ + 1) + static_cast<std::size_t>(c - 1)];
@@ -209,26 +247,33 @@ private:
         }
     }
 
-    // Model values are kept as 32-bit floats, as the fitted values are.
+    // Model values and sums of squares stay in double precision during the
+    // fit: rounded to 32-bit floats they would blur differences of the sum of
+    // squares near the optimum. The fitted values handed back are rounded, so
+    // a value beyond the range of a 32-bit float is an overflow.
     double EvaluateTrial(const std::vector<double>& b)
     {
         Evaluate(b, trial_);
         double ss = 0.0;
         for (int i = 1; i <= n_; ++i) {
             const std::size_t k = static_cast<std::size_t>(i);
-            trial_[k] = static_cast<float>(trial_[k]);
+            Checked(static_cast<float>(trial_[k]), "model value");
             const double e = trial_[k] - y_[k];
             ss += e * e;
         }
         return Checked(ss, "sum of squares");
     }
 
-    // The stop tests on a sum of squares; true when the fit has converged.
+    bool Negligible(double ss) const { return std::fabs(ss - ssPrev_) / (ss + 0.001) < kNegligibleChange; }
+
+    // The stop tests on a sum of squares; true when the fit has converged. A
+    // negligible change counts only while the gradient is small: a step that
+    // heavy damping has made tiny changes the sum of squares as little.
     bool ConvergedOn(double ss)
     {
         if (ss < 1e-10)
             return true;
-        if (std::fabs(ss - ssPrev_) / (ss + 0.001) < 1e-8) {
+        if (gradientSmall_ && Negligible(ss)) {
             ++negligibleChanges_;
             if (negligibleChanges_ >= 2)
                 return true;
@@ -240,8 +285,11 @@ private:
     {
         for (int j = 1; j <= p_; ++j)
             estimates_(j) = static_cast<float>(parameters[static_cast<std::size_t>(j)]);
-        for (int i = 1; i <= n_; ++i)
-            fitted_(i) = static_cast<float>(trial_[static_cast<std::size_t>(i)]);
+        for (int i = 1; i <= n_; ++i) {
+            const std::size_t k = static_cast<std::size_t>(i);
+            current_[k] = trial_[k];
+            fitted_(i) = static_cast<float>(trial_[k]);
+        }
         ssPrev_ = ss;
         ++count_;
     }
@@ -251,27 +299,54 @@ private:
         lambdaPrev_ = 0.01;
         for (int j = 1; j <= p_; ++j) {
             const std::size_t k = static_cast<std::size_t>(j);
-            b_[k] = estimates_(j);
-            scale_[k] = std::fabs(b_[k]) + 0.01;
+            // A start outside its constraints begins on the nearer one, so that
+            // a held parameter has its value from the first evaluation on.
+            b_[k] = Clamp(j, estimates_(j));
+            scale_[k] = std::fabs(static_cast<double>(estimates_(j))) + 0.01;
         }
         const double ss = EvaluateTrial(b_);
-        if (ConvergedOn(ss)) {
-            status_ = 0;
-        } else {
-            status_ = p_;
-        }
+        status_ = ConvergedOn(ss) ? 0 : p_;
         Accept(b_, ss);
+    }
+
+    double Clamp(int j, double t) const
+    {
+        if (t > maxima_(j))
+            t = maxima_(j);
+        if (t < minima_(j))
+            t = minima_(j);
+        return t;
     }
 
     void Iteration()
     {
         DerivativePass();
         NormalEquations();
+        if (TurnWinterPoint()) {
+            DerivativePass();
+            NormalEquations();
+        }
+        // How far the free parameters still are from the least-squares
+        // optimum, judged by the step an undamped solve asks for.
+        gradientSmall_ = UndampedStepIsNegligible();
         double lambda = lambdaPrev_ / 5.0;
         int failures = 0;
         for (;;) {
-            Solve(lambda);
-            const double gamma = TrialPoint();
+            if (!SolveWithBounds(lambda))
+                throw ComputationalError("zero pivot");
+            const int moving = TrialPoint();
+            if (moving == 0) {
+                // No parameter changes: every one is held, without a
+                // derivative or stopped by a constraint (the optimum within
+                // the constraints when the gradient is small), or the damping
+                // has shortened the step below the precision of the
+                // estimates, and the next iteration damps less.
+                status_ = gradientSmall_ ? 0 : 1;
+                lambdaPrev_ = lambda;
+                ++count_;
+                return;
+            }
+            const double gamma = Angle();
             const double ss = EvaluateTrial(trialParameters_);
             if (ConvergedOn(ss)) {
                 status_ = 0;
@@ -286,28 +361,53 @@ private:
                 int moved = 0;
                 for (int j = 1; j <= p_; ++j) {
                     const double t = trialParameters_[static_cast<std::size_t>(j)];
-                    if (std::fabs(t - estimates_(j)) / (0.001 + std::fabs(t)) > 1e-5)
+                    if (std::fabs(t - estimates_(j)) / (0.001 + std::fabs(t)) > kMoveThreshold)
                         ++moved;
                 }
+                // A tiny step is convergence only where the sum of squares has
+                // stopped falling and the gradient is small; under heavy
+                // damping it is merely short, and the iteration goes on.
+                const bool stoppedFalling = (ssPrev_ - ss) / (ss + 0.001) < kNegligibleChange;
+                const bool optimum = gradientSmall_ && stoppedFalling;
                 status_ = moved;
-                if (moved == 0 && lambda > 1.0 && gamma <= 45.0)
-                    status_ = -4;
-                if (moved > 0 && lambda > 1.0 && gamma > 90.0)
+                if (moved == 0)
+                    status_ = !optimum ? 1 : (lambda > 1.0 && gamma <= 45.0 ? -4 : 0);
+                if (moved > 0 && lambda > 1.0 && gamma > 90.0 && optimum)
                     status_ = -1;
                 Accept(trialParameters_, ss, lambda);
                 return;
             }
             ++failures;
-            if (failures == 1 || lambda < 1e10) {
+            if (failures == 1 || lambda < MarquardtDampingLimit()) {
                 lambda *= 5.0;
                 continue;
             }
             // Damping limit reached without improvement: the last accepted
-            // estimates and fitted values stand.
-            status_ = -1;
+            // estimates and fitted values stand. Only where the gradient is
+            // small is that the optimum.
+            status_ = gradientSmall_ ? -1 : kStatusDampingLimit;
             ++count_;
             return;
         }
+    }
+
+    // The seasonal models with C at 0 do not depend on WP, so WP has no
+    // derivative there, and a gradient that asks for a negative C stops C on
+    // a minimum of 0: a saddle, not the optimum. A negative C is the same
+    // curve as a positive C with WP half a year on, so WP moves by half a year
+    // (the model and its sum of squares stay the same) and C is free to grow.
+    bool TurnWinterPoint()
+    {
+        if (model_ == 1 || p_ < 4 || held_[3] || held_[4] || !free_[3])
+            return false;
+        if (!(estimates_(3) == 0.0f && minima_(3) == 0.0f && gradient_[3] < 0.0))
+            return false;
+        const double wp = estimates_(4);
+        const double turned = wp + 0.5 <= maxima_(4) ? wp + 0.5 : wp - 0.5;
+        if (turned < minima_(4))
+            return false;
+        estimates_(4) = static_cast<float>(turned);
+        return true;
     }
 
     void Accept(const std::vector<double>& parameters, double ss, double lambda)
@@ -316,34 +416,45 @@ private:
         Accept(parameters, ss);
     }
 
-    // Forward differences at the current estimates (backward where the
-    // forward step would pass the maximum constraint).
+    // Differences at the current estimates: forward, or backward where the
+    // forward step would pass the maximum constraint. The step is a millionth
+    // of the parameter's size (its start value's where that is larger): the
+    // model values are exact to double precision, so a small step keeps the
+    // derivatives free of the curvature that a larger one would mix in. A
+    // held parameter gets no derivative.
     void DerivativePass()
     {
         std::vector<double>& b = b_;
         for (int j = 1; j <= p_; ++j) {
+            double* J = Derivatives(j);
+            const std::size_t jj = static_cast<std::size_t>(j);
+            if (held_[jj]) {
+                std::fill(J, J + nn_, 0.0);
+                continue;
+            }
             for (int k = 1; k <= p_; ++k)
                 b[static_cast<std::size_t>(k)] = estimates_(k);
-            const std::size_t jj = static_cast<std::size_t>(j);
-            double h = 0.001 * (scale_[jj] > std::fabs(b[jj]) ? scale_[jj] : std::fabs(b[jj]));
+            double h = kDerivativeStep * (scale_[jj] > std::fabs(b[jj]) ? scale_[jj] : std::fabs(b[jj]));
+            const double base = b[jj];
             if (b[jj] + h <= maxima_(j)) {
                 b[jj] += h;
             } else {
                 b[jj] -= h;
-                h = -h;
             }
+            h = b[jj] - base; // the step as represented
             Evaluate(b, column_);
-            double* J = Derivatives(j);
             for (int i = 1; i <= n_; ++i)
-                J[i - 1] = Checked((column_[static_cast<std::size_t>(i)] - fitted_(i)) / h, "derivative");
+                J[i - 1] = Checked((column_[static_cast<std::size_t>(i)] - current_[static_cast<std::size_t>(i)]) / h,
+                                   "derivative");
         }
     }
 
-    // Scaled normal equations A (J'J) and gradient g (J' residuals).
+    // Scaled normal equations A (J'J) and gradient g (J' residuals). A held
+    // parameter and one whose derivative vanished take no part in the solve.
     void NormalEquations()
     {
         for (int i = 1; i <= n_; ++i)
-            residual_[static_cast<std::size_t>(i)] = static_cast<float>(y_[static_cast<std::size_t>(i)] - fitted_(i));
+            residual_[static_cast<std::size_t>(i)] = y_[static_cast<std::size_t>(i)] - current_[static_cast<std::size_t>(i)];
         for (int j = 1; j <= p_; ++j) {
             const double* Jj = Derivatives(j);
             double g = 0.0;
@@ -359,75 +470,165 @@ private:
             }
         }
         for (int j = 1; j <= p_; ++j) {
-            // A vanishing derivative column: the parameter does not move.
-            if (!(A(j, j) > 1e-20)) {
+            const std::size_t jj = static_cast<std::size_t>(j);
+            free_[jj] = !held_[jj] && A(j, j) > 1e-20;
+            if (!free_[jj]) {
                 for (int k = 1; k <= p_; ++k)
-                    A(j, k) = 0.0;
-                gradient_[static_cast<std::size_t>(j)] = 0.0;
+                    A(j, k) = A(k, j) = 0.0;
+                gradient_[jj] = 0.0;
                 A(j, j) = 1.0;
             }
         }
-        gradientSquared_ = 0.0;
-        for (int j = 1; j <= p_; ++j)
-            gradientSquared_ += gradient_[static_cast<std::size_t>(j)] * gradient_[static_cast<std::size_t>(j)];
         for (int j = 1; j <= p_; ++j)
             d_[static_cast<std::size_t>(j)] = std::sqrt(A(j, j));
         for (int j = 1; j <= p_; ++j) {
             const double dj = d_[static_cast<std::size_t>(j)];
-            gradient_[static_cast<std::size_t>(j)] /= dj;
+            gradient_[static_cast<std::size_t>(j)] = Checked(gradient_[static_cast<std::size_t>(j)] / dj, "gradient");
             for (int k = 1; k <= p_; ++k)
                 A(j, k) /= dj * d_[static_cast<std::size_t>(k)];
         }
-        Checked(gradientSquared_, "gradient");
     }
 
-    // Solves (A + λI) x = g by Gauss-Jordan elimination without pivoting.
-    void Solve(double lambda)
+    // Solves (A + λI) x = g over the parameters that take part, by
+    // Gauss-Jordan elimination without pivoting. A parameter whose step
+    // would pass a constraint is set on it and leaves the system, and the
+    // others are solved again with its step fixed, until every step keeps
+    // its parameter within the constraints; a parameter on a constraint that
+    // the step would push further out stays there. solution_ holds the scaled
+    // step of every parameter (0 for those that do not move). False on a zero
+    // or negative pivot.
+    bool SolveWithBounds(double lambda)
     {
-        const int rhs = p_ + 1;
-        for (int r = 1; r <= p_; ++r) {
-            for (int c = 1; c <= p_; ++c)
-                B(r, c) = A(r, c);
-            B(r, rhs) = gradient_[static_cast<std::size_t>(r)];
+        for (int j = 1; j <= p_; ++j) {
+            const std::size_t k = static_cast<std::size_t>(j);
+            part_[k] = free_[k];
+            solution_[k] = 0.0;
+        }
+        for (int round = 0; round <= p_; ++round) {
+            if (!SolveTakingPart(lambda))
+                return false;
+            bool clamped = false;
+            for (int j = 1; j <= p_; ++j) {
+                const std::size_t k = static_cast<std::size_t>(j);
+                if (!part_[k])
+                    continue;
+                const double t = estimates_(j) + solution_[k] / d_[k];
+                if (t > maxima_(j) || t < minima_(j)) {
+                    part_[k] = 0;
+                    solution_[k] = (Clamp(j, t) - estimates_(j)) * d_[k];
+                    clamped = true;
+                }
+            }
+            if (!clamped)
+                return true;
+        }
+        return true;
+    }
+
+    bool SolveTakingPart(double lambda)
+    {
+        // Rows of the parameters that take part, in order.
+        int m = 0;
+        for (int j = 1; j <= p_; ++j)
+            if (part_[static_cast<std::size_t>(j)])
+                index_[static_cast<std::size_t>(++m)] = j;
+        const int rhs = m + 1;
+        for (int r = 1; r <= m; ++r) {
+            const int jr = index_[static_cast<std::size_t>(r)];
+            for (int c = 1; c <= m; ++c)
+                B(r, c) = A(jr, index_[static_cast<std::size_t>(c)]);
+            double g = gradient_[static_cast<std::size_t>(jr)];
+            for (int k = 1; k <= p_; ++k)
+                if (!part_[static_cast<std::size_t>(k)])
+                    g -= A(jr, k) * solution_[static_cast<std::size_t>(k)];
+            B(r, rhs) = g;
             B(r, r) += lambda;
         }
-        for (int m = 1; m <= p_; ++m) {
-            const double pivot = B(m, m);
-            if (pivot == 0.0)
-                throw ComputationalError("zero pivot");
-            for (int k = m + 1; k <= rhs; ++k)
-                B(m, k) /= pivot;
-            for (int r = 1; r <= p_; ++r) {
-                if (r == m)
+        for (int q = 1; q <= m; ++q) {
+            const double pivot = B(q, q);
+            if (!(pivot > 0.0))
+                return false;
+            for (int k = q + 1; k <= rhs; ++k)
+                B(q, k) /= pivot;
+            for (int r = 1; r <= m; ++r) {
+                if (r == q)
                     continue;
-                const double factor = B(r, m);
-                for (int k = m + 1; k <= rhs; ++k)
-                    B(r, k) -= B(m, k) * factor;
+                const double factor = B(r, q);
+                for (int k = q + 1; k <= rhs; ++k)
+                    B(r, k) -= B(q, k) * factor;
             }
         }
-        for (int j = 1; j <= p_; ++j)
-            solution_[static_cast<std::size_t>(j)] = Checked(B(j, rhs), "step");
+        for (int r = 1; r <= m; ++r)
+            solution_[static_cast<std::size_t>(index_[static_cast<std::size_t>(r)])] = Checked(B(r, rhs), "step");
+        return true;
     }
 
-    // Builds the clamped trial point and returns the angle (degrees) between
-    // the unclamped step and the gradient.
-    double TrialPoint()
+    // True when the gradient of the free parameters is small: the undamped
+    // Gauss-Newton step of the parameters that are neither held nor pushed
+    // against a constraint they sit on moves none of them by more than the
+    // move threshold, or promises a negligible fall of the sum of squares. At
+    // the optimum within the constraints it is 0.
+    bool UndampedStepIsNegligible()
     {
-        double dot = 0.0;
-        double stepSquared = 0.0;
+        for (int j = 1; j <= p_; ++j) {
+            const std::size_t k = static_cast<std::size_t>(j);
+            const bool outward = (estimates_(j) <= minima_(j) && gradient_[k] < 0.0) ||
+                                 (estimates_(j) >= maxima_(j) && gradient_[k] > 0.0);
+            part_[k] = free_[k] && !outward;
+            solution_[k] = 0.0;
+        }
+        if (!SolveTakingPart(kUndamped))
+            return false;
+        // The fall of the sum of squares that the step would bring if the
+        // model were linear: g'x, not below 0 since A is positive definite.
+        double gain = 0.0;
+        bool moves = false;
+        for (int j = 1; j <= p_; ++j) {
+            const std::size_t k = static_cast<std::size_t>(j);
+            if (!part_[k])
+                continue;
+            gain += gradient_[k] * solution_[k];
+            const double t = static_cast<float>(estimates_(j) + solution_[k] / d_[k]);
+            if (std::fabs(t - estimates_(j)) / (0.001 + std::fabs(t)) > kMoveThreshold)
+                moves = true;
+        }
+        return !moves || gain <= kNegligibleGain * (ssPrev_ + 0.001);
+    }
+
+    // Builds the trial point from the solution (rounded to 32-bit floats, as
+    // the estimates are kept) and returns the number of parameters that
+    // change.
+    int TrialPoint()
+    {
+        int moving = 0;
         for (int j = 1; j <= p_; ++j) {
             const std::size_t k = static_cast<std::size_t>(j);
             step_[k] = solution_[k] / d_[k];
-            double t = estimates_(j) + step_[k];
-            if (t > maxima_(j))
-                t = maxima_(j);
-            if (t < minima_(j))
-                t = minima_(j);
+            const double t = static_cast<float>(Clamp(j, estimates_(j) + step_[k]));
             trialParameters_[k] = t;
-            dot += step_[k] * (gradient_[k] * d_[k]);
-            stepSquared += step_[k] * step_[k];
+            if (t != estimates_(j))
+                ++moving;
         }
-        double c = Divide(dot, std::sqrt(stepSquared * gradientSquared_), "angle");
+        return moving;
+    }
+
+    // The angle (degrees) between the step and the gradient of the
+    // parameters that take part or were set on a constraint.
+    double Angle() const
+    {
+        double dot = 0.0;
+        double stepSquared = 0.0;
+        double gradientSquared = 0.0;
+        for (int j = 1; j <= p_; ++j) {
+            const std::size_t k = static_cast<std::size_t>(j);
+            if (!free_[k] || (!part_[k] && step_[k] == 0.0))
+                continue;
+            const double g = gradient_[k] * d_[k];
+            dot += step_[k] * g;
+            stepSquared += step_[k] * step_[k];
+            gradientSquared += g * g;
+        }
+        double c = Divide(dot, std::sqrt(stepSquared * gradientSquared), "angle");
         const bool negative = c < 0.0;
         c = std::fabs(c);
         if (c > 1.0)
@@ -438,6 +639,8 @@ private:
             gamma = 180.0 - gamma;
         return gamma;
     }
+
+    static constexpr double kDerivativeStep = 1e-6;
 
     const int model_;
     const int p_;
@@ -458,20 +661,25 @@ private:
     std::vector<double> solution_;
     std::vector<double> gradient_;
     std::vector<double> d_;
+    std::vector<char> held_; // equal constraints
+    std::vector<char> free_; // neither held nor without a derivative in this iteration
+    std::vector<char> part_; // takes part in the present solve
+    std::vector<int> index_; // the parameters that take part, in order
     std::vector<double> a_;    // p × p
     std::vector<double> work_; // p × (p + 1)
     std::vector<double> j_;    // column j of the derivatives at offset (j - 1) n
     std::vector<double> trial_;
+    std::vector<double> current_; // model values at the estimates
     std::vector<double> column_;
     std::vector<double> y_;
     std::vector<double> residual_;
 
     double lambdaPrev_ = 0.01;
     double ssPrev_ = 0.0;
-    double gradientSquared_ = 0.0;
     int count_ = 0;
     int status_ = 0;
     int negligibleChanges_ = 0;
+    bool gradientSmall_ = false;
 };
 
 bool Covers(const SingleArray& a, int from, int to) { return a.contains(from) && a.contains(to); }
@@ -504,6 +712,7 @@ bool FitMarquardt(int model, std::string& note, int p, int n, const SingleMatrix
         case Ending::NoImprovement: note = kNoteNoImprovement; break;
         case Ending::LambdaLarge: note = kNoteLambdaLarge; break;
         case Ending::AssumptionsNotMet: note = kNoteAssumptionsNotMet; break;
+        case Ending::DampingLimit: note = kNoteDampingLimit; break;
         case Ending::IterationCap: break; // the note stays as passed
         }
         for (int j = 1; j <= p; ++j) {
@@ -520,4 +729,9 @@ bool FitMarquardt(int model, std::string& note, int p, int n, const SingleMatrix
         return false;
     }
     return true;
+}
+
+bool NoteSaysConverged(const std::string& note)
+{
+    return note == kNoteConvergenceMet || note == kNoteLambdaLarge || note == kNoteNoImprovement;
 }

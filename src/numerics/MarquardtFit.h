@@ -2,10 +2,16 @@
 // Bounded nonlinear least squares of von Bertalanffy growth models by
 // Marquardt's (1963) damped Gauss-Newton method: forward-difference
 // derivatives, scaled normal equations, a damping factor that shrinks after
-// every iteration and grows while a step fails, the angle between step and
-// gradient as a second stopping signal, and every trial parameter clamped into
-// its constraints. Afterwards: constraint marks, asymptotic standard errors
-// from (J'J)^-1, fitted values, R² and adjusted R².
+// every iteration and grows while a step fails, and the angle between step and
+// gradient as a second stopping signal. A parameter held by equal constraints,
+// or one whose step a constraint stops, takes no part in the solve: the
+// others are solved with it in place, so that their step is the best one
+// within the constraints. A small step counts as convergence only where the
+// sum of squares has stopped falling and the undamped step within the
+// constraints is negligible too: a step that heavy damping has shortened is
+// not the optimum. Afterwards: constraint marks, asymptotic standard errors
+// from (J'J)^-1 over the parameters not held, fitted values, R² and adjusted
+// R².
 //
 // Parameters by position: 1 Loo, 2 K, 3 C, 4 WP, 5 t0. A parameter is held
 // fixed by equal minimum and maximum constraints.
@@ -28,6 +34,12 @@ inline constexpr const char* kNoteConvergenceMet = "NOTE: Convergence criterion 
 inline constexpr const char* kNoteLambdaLarge = "NOTE: Convergence criterion met, but lambda is large.";
 inline constexpr const char* kNoteNoImprovement = "NOTE: No further improvement impossible.  Convergence assumed.";
 inline constexpr const char* kNoteAssumptionsNotMet = "NOTE: Assumptions not met";
+inline constexpr const char* kNoteDampingLimit =
+    "NOTE: The fit stopped at its damping limit without meeting its convergence criterion.";
+
+// True for the notes that say the fit reached the least-squares optimum
+// (kNoteConvergenceMet, kNoteLambdaLarge, kNoteNoImprovement).
+bool NoteSaysConverged(const std::string& note);
 
 inline constexpr int kMarquardtMaxIterations = 1000;
 
@@ -36,6 +48,14 @@ inline constexpr int kMarquardtMaxIterations = 1000;
 // A cap of 0 or less restores kMarquardtMaxIterations.
 int MarquardtIterationCap();
 void SetMarquardtIterationCap(int cap);
+
+// The damping factor at or above which a further failed trial ends the fit:
+// kMarquardtDampingLimit unless a test has set a lower one
+// (SetMarquardtDampingLimit), so that a fit can reach it; 0 or less restores
+// kMarquardtDampingLimit.
+inline constexpr double kMarquardtDampingLimit = 1e10;
+double MarquardtDampingLimit();
+void SetMarquardtDampingLimit(double limit);
 
 // Receives the iteration count (1 to 1000) after each iteration.
 using MarquardtProgress = std::function<void(int iteration)>;
@@ -52,7 +72,9 @@ enum MarquardtDataColumn {
 // Fits model 1, 2 or 3 with p parameters (5 for models 1 and 2, 4 for model
 // 3; more than five stop with kNoteAssumptionsNotMet) to n observations.
 //   note               set to one of the kNote texts; left as passed when the
-//                      iteration cap (1000 iterations) ends the fit
+//                      iteration cap (1000 iterations) ends the fit;
+//                      kNoteDampingLimit when no damping found a better point
+//                      while the free parameters still had somewhere to go
 //   marks(1..p)        "*" for an estimate on its minimum, "**" on its maximum;
 //                      other entries left as passed
 //   estimates(1..p)    start values in, estimates out

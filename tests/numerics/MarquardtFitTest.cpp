@@ -2,7 +2,14 @@
 
 #include "NumericsTestUtil.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -98,6 +105,12 @@ std::vector<double> Ages(double first, double step, int count)
         ages.push_back(first + step * i);
     return ages;
 }
+
+// Lowers the damping limit for the life of the object.
+struct ScopedDampingLimit {
+    explicit ScopedDampingLimit(double limit) { SetMarquardtDampingLimit(limit); }
+    ~ScopedDampingLimit() { SetMarquardtDampingLimit(0); }
+};
 
 FitSetup PlainCurveSetup()
 {
@@ -267,10 +280,11 @@ TEST(MarquardtFit, ConstraintsHoldAndMarkTheEstimates)
     }
 }
 
-TEST(MarquardtFit, DampingLimitKeepsTheLastAcceptedEstimates)
+TEST(MarquardtFit, DampingLimitKeepsTheLastAcceptedEstimatesAndSaysTheFitStoppedShort)
 {
-    // Plain curve with small residuals: the fit ends when no damping finds an
-    // improvement; the failed trial at the damping limit is not taken.
+    // A start far off whose first steps fail: with the damping limit lowered
+    // the fit ends at it, far from the optimum. The failed trial is not taken,
+    // and the note does not call that convergence.
     const double offsets[8] = {0.06, -0.04, 0.05, -0.07, 0.03, 0.05, -0.06, 0.02};
     FitSetup s;
     s.model = 1;
@@ -280,43 +294,43 @@ TEST(MarquardtFit, DampingLimitKeepsTheLastAcceptedEstimates)
         s.data(i, 1) = static_cast<float>(x);
         s.data(i, 2) = static_cast<float>(90 * (1 - std::exp(-0.8 * (x + 0.6))) + offsets[i % 8]);
     }
-    s.start = SingleArray(1, {150, 2, 0, 0, 0});
+    s.start = SingleArray(1, {500, 5, 0, 0, -3});
     s.minima = SingleArray(1, {1, 0.01f, 0, 0, -5});
     s.maxima = SingleArray(1, {1000, 10, 0, 0, 5});
+    const ScopedDampingLimit limit(0.01);
     const FitOutcome fit = RunFit(s);
     ASSERT_TRUE(fit.ok);
-    ASSERT_EQ(fit.note, kNoteNoImprovement);
+    ASSERT_EQ(fit.note, kNoteDampingLimit);
+    EXPECT_FALSE(NoteSaysConverged(fit.note));
     for (std::size_t k = 1; k < fit.sumsOfSquares.size(); ++k)
         EXPECT_LE(fit.sumsOfSquares[k], fit.sumsOfSquares[k - 1]) << "iteration " << k + 1;
     // The estimates and fitted values returned describe one parameter vector.
     for (int i = 1; i <= 8; ++i)
         EXPECT_NEAR(fit.fitted(i),
                     SeasonalLength(s.data(i, 1), fit.estimates(1), fit.estimates(2), 0, 0, fit.estimates(5)), 2e-4);
+    EXPECT_GT(std::fabs(fit.estimates(1) - 90), 1) << "stopped short of the optimum";
+
+    // With the usual limit the same fit reaches it.
+    SetMarquardtDampingLimit(0);
+    const FitOutcome full = RunFit(s);
+    EXPECT_EQ(full.note, kNoteConvergenceMet);
+    EXPECT_NEAR(full.estimates(1), 90, 0.5);
 }
 
 TEST(MarquardtFit, IterationCapLeavesTheNoteAsPassed)
 {
-    // A seasonal fit that creeps along its winter-point constraint for far
-    // longer than the cap allows.
-    const float points[11][2] = {{3.01789331f, 19.5766068f}, {7.12581396f, 37.872467f}, {6.96191454f, 37.4341164f},
-                                 {5.00458288f, 30.1376972f}, {6.97225332f, 37.6296883f}, {6.70379066f, 36.9283752f},
-                                 {5.80316162f, 33.4539452f}, {4.8227973f, 29.108202f},   {7.86163187f, 40.8379097f},
-                                 {4.61785269f, 28.2828159f}, {3.66296244f, 23.7914581f}};
     FitSetup s;
     s.model = 2;
-    s.data = SingleMatrix(0, 11, 0, 2, 0.0f);
-    for (int i = 1; i <= 11; ++i) {
-        s.data(i, 1) = points[i - 1][0];
-        s.data(i, 2) = points[i - 1][1];
-    }
-    s.start = SingleArray(1, {135.96582f, 0.0619256981f, 0.0328610539f, 0.296610475f, 0.316120565f});
-    s.minima = SingleArray(1, {1, 0.001f, 0, 0, -5});
-    s.maxima = SingleArray(1, {1000, 10, 1, 1, 5});
+    s.data = AgeLengthData(Ages(0.1, 0.1, 50), 60, 0.8, 0.7, 0.3, -0.2);
+    s.start = SingleArray(1, {50, 0.5f, 0.3f, 0.5f, 0});
+    s.minima = SingleArray(1, {10, 0.01f, 0, 0, -2});
+    s.maxima = SingleArray(1, {200, 3, 1, 1, 2});
+    SetMarquardtIterationCap(4);
     const FitOutcome fit = RunFit(s);
+    SetMarquardtIterationCap(0);
     ASSERT_TRUE(fit.ok);
     EXPECT_EQ(fit.note, "as passed");
-    ASSERT_EQ(fit.progress.size(), 1000u);
-    EXPECT_EQ(fit.progress.back(), 1000);
+    EXPECT_EQ(fit.progress, (std::vector<int>{1, 2, 3, 4}));
     EXPECT_TRUE(std::isfinite(fit.r2));
     EXPECT_GT(fit.r2, 0.9);
     EXPECT_TRUE(std::isfinite(fit.adjustedR2));
@@ -383,4 +397,489 @@ TEST(MarquardtFit, RefusesWhatIsNoFitAndReportsComputationalFailures)
     EXPECT_EQ(ValuesOf(fit.estimates), ValuesOf(overflow.start));
     EXPECT_STREQ(kMarquardtErrorText, "Computational error, adjust limit.");
     EXPECT_STREQ(kMarquardtErrorTitle, "Computational Error");
+}
+
+// ---------------------------------------------------------------------------
+// Every fit ends at the bounded least-squares optimum, found here without the
+// fit: the models are linear in Loo, so for given K, C, WP and t0 the best Loo
+// within its constraints is a closed form; the other free parameters are
+// searched on a grid over their constraints, and the best grid points are
+// polished by Nelder and Mead's (1965) simplex, restarted until it stops
+// improving.
+namespace {
+
+// Normal deviates by Box and Muller (1958) over a 64-bit linear congruential
+// generator: the same numbers on every platform.
+class Scatter {
+public:
+    explicit Scatter(std::uint64_t seed) : state_(seed * 7919u) {}
+    double Uniform()
+    {
+        state_ = state_ * 6364136223846793005u + 1442695040888963407u;
+        return (static_cast<double>(state_ >> 11) + 0.5) / 9007199254740992.0;
+    }
+    double Normal()
+    {
+        const double u = Uniform(), v = Uniform();
+        return std::sqrt(-2 * std::log(u)) * std::cos(6.283185307179586 * v);
+    }
+
+private:
+    std::uint64_t state_;
+};
+
+struct OptimumCase {
+    explicit OptimumCase(std::string what) : name(std::move(what)) {}
+    std::string name;
+    int model = 1;
+    SingleMatrix data;
+    std::vector<float> start, minimum, maximum; // p values: Loo, K, C, WP(, t0)
+};
+
+int ParameterCount(const OptimumCase& c) { return static_cast<int>(c.start.size()); }
+
+// Length at age with a scatter of sigma, ages and lengths as a file holds them.
+SingleMatrix ScatteredLengths(const std::vector<double>& ages, double Loo, double K, double C, double WP, double t0,
+                              double sigma, std::uint64_t seed)
+{
+    Scatter scatter(seed);
+    SingleMatrix data(0, static_cast<int>(ages.size()), 0, 2, 0.0f);
+    for (int i = 1; i <= static_cast<int>(ages.size()); ++i) {
+        data(i, 1) = static_cast<float>(ages[static_cast<std::size_t>(i - 1)]);
+        data(i, 2) = static_cast<float>(SeasonalLength(data(i, 1), Loo, K, C, WP, t0) + sigma * scatter.Normal());
+    }
+    return data;
+}
+
+// Tag and recapture records over the years from 1995: tagged at lengths from
+// 10 to 60, at liberty from two months to two years.
+SingleMatrix ScatteredIncrements(int n, double Loo, double K, double C, double WP, double sigma, std::uint64_t seed)
+{
+    Scatter scatter(seed);
+    SingleMatrix data(0, n, 0, 4, 0.0f);
+    for (int i = 1; i <= n; ++i) {
+        const double t1 = 1995 + 3 * scatter.Uniform();
+        const double t2 = t1 + 0.15 + 1.85 * scatter.Uniform();
+        data(i, kColumnX) = static_cast<float>(t1);
+        data(i, kColumnTimeRecapture) = static_cast<float>(t2);
+        data(i, kColumnLengthTagging) = static_cast<float>(10 + 50 * scatter.Uniform());
+        data(i, kColumnY) = static_cast<float>(SeasonalIncrement(data(i, kColumnX), data(i, kColumnTimeRecapture),
+                                                                 data(i, kColumnLengthTagging), Loo, K, C, WP) +
+                                               sigma * scatter.Normal());
+    }
+    return data;
+}
+
+// The length-at-age window's defaults: Loo from the smallest length to twice
+// the largest, starting at the largest; K from 0.01 to 10, starting at 1; C,
+// WP and t0 held at 0.
+void LengthAtAgeDefaults(OptimumCase& c)
+{
+    float smallest = c.data(1, 2), largest = c.data(1, 2);
+    for (int i = 1; i <= c.data.rowHi(); ++i) {
+        smallest = std::min(smallest, c.data(i, 2));
+        largest = std::max(largest, c.data(i, 2));
+    }
+    c.minimum = {smallest, 0.01f, 0, 0, 0};
+    c.start = {largest, 1, 0, 0, 0};
+    c.maximum = {2 * largest, 10, 0, 0, 0};
+}
+
+// Appeldoorn's window's defaults: Loo from the largest length at recapture to
+// twice it, starting 10 % above it; K from 0.1 to 10, starting at 1; C and WP
+// held at 0.
+void AppeldoornDefaults(OptimumCase& c)
+{
+    float largest = -99;
+    for (int i = 1; i <= c.data.rowHi(); ++i)
+        largest = std::max(largest, c.data(i, kColumnLengthTagging) + c.data(i, kColumnY));
+    c.minimum = {largest, 0.1f, 0, 0};
+    c.start = {1.1f * largest, 1, 0, 0};
+    c.maximum = {2 * largest, 10, 0, 0};
+}
+
+std::vector<double> Range(double first, double last, double step, int each = 1)
+{
+    std::vector<double> values;
+    for (double v = first; v <= last + 1e-9; v += step)
+        for (int k = 0; k < each; ++k)
+            values.push_back(v);
+    return values;
+}
+
+// The sum of squares of a case in double precision; theta by position 1..5
+// (index 0 unused).
+class LeastSquares {
+public:
+    explicit LeastSquares(const OptimumCase& c) : c_(c), n_(c.data.rowHi()) {}
+
+    double SumOfSquares(const std::array<double, 6>& theta) const
+    {
+        double ss = 0;
+        for (int i = 1; i <= n_; ++i) {
+            const double r = Model(i, theta) - c_.data(i, kColumnY);
+            ss += r * r;
+        }
+        return ss;
+    }
+
+    // For K, C, WP and t0 in theta, sets the best Loo within its constraints
+    // (or its held value) and returns the sum of squares.
+    double Profile(std::array<double, 6>& theta) const
+    {
+        const double lo = c_.minimum[0], hi = c_.maximum[0];
+        if (lo < hi) {
+            // f = Loo g - L1 g with g = 1 - e^E (L1 = 0 for length at age).
+            double gg = 0, gy = 0;
+            for (int i = 1; i <= n_; ++i) {
+                const double l1 = c_.model == 3 ? c_.data(i, kColumnLengthTagging) : 0.0;
+                const double g = Shape(i, theta);
+                gg += g * g;
+                gy += g * (c_.data(i, kColumnY) + l1 * g);
+            }
+            theta[1] = gg > 0 ? std::clamp(gy / gg, lo, hi) : lo;
+        } else {
+            theta[1] = lo;
+        }
+        return SumOfSquares(theta);
+    }
+
+    double Model(int i, const std::array<double, 6>& t) const
+    {
+        if (c_.model == 3)
+            return SeasonalIncrement(c_.data(i, kColumnX), c_.data(i, kColumnTimeRecapture),
+                                     c_.data(i, kColumnLengthTagging), t[1], t[2], t[3], t[4]);
+        return SeasonalLength(c_.data(i, kColumnX), t[1], t[2], c_.model == 2 ? t[3] : 0.0, t[4], t[5]);
+    }
+
+private:
+    // The factor 1 - e^E that multiplies Loo (Loo - L1 for increments).
+    double Shape(int i, const std::array<double, 6>& t) const
+    {
+        if (c_.model == 3)
+            return SeasonalIncrement(c_.data(i, kColumnX), c_.data(i, kColumnTimeRecapture), 0, 1, t[2], t[3], t[4]);
+        return SeasonalLength(c_.data(i, kColumnX), 1, t[2], c_.model == 2 ? t[3] : 0.0, t[4], t[5]);
+    }
+
+    const OptimumCase& c_;
+    const int n_;
+};
+
+struct Optimum {
+    std::array<double, 6> theta{};
+    double ss = 0;
+};
+
+// The bounded least-squares optimum of a case.
+Optimum BoundedOptimum(const OptimumCase& c)
+{
+    const LeastSquares ls(c);
+    const int p = ParameterCount(c);
+    // The free parameters other than Loo that the model reads.
+    std::vector<int> dims;
+    for (int j = 2; j <= p; ++j) {
+        const bool read = c.model == 2 || (c.model == 1 ? j == 2 || j == 5 : true);
+        if (read && c.minimum[static_cast<std::size_t>(j - 1)] < c.maximum[static_cast<std::size_t>(j - 1)])
+            dims.push_back(j);
+    }
+    const int d = static_cast<int>(dims.size());
+    std::array<double, 6> base{};
+    for (int j = 1; j <= p; ++j)
+        base[static_cast<std::size_t>(j)] = c.minimum[static_cast<std::size_t>(j - 1)];
+    // u in [0, 1]^d maps onto the constraints.
+    auto evaluate = [&](const std::vector<double>& u, std::array<double, 6>& theta) {
+        theta = base;
+        for (int k = 0; k < d; ++k) {
+            const std::size_t j = static_cast<std::size_t>(dims[static_cast<std::size_t>(k)]);
+            theta[j] = c.minimum[j - 1] + std::clamp(u[static_cast<std::size_t>(k)], 0.0, 1.0) *
+                                              (static_cast<double>(c.maximum[j - 1]) - c.minimum[j - 1]);
+        }
+        return ls.Profile(theta);
+    };
+    std::array<double, 6> theta{};
+    if (d == 0) {
+        Optimum o;
+        o.ss = evaluate({}, o.theta);
+        return o;
+    }
+
+    // The grid.
+    const int points = d == 1 ? 2001 : d == 2 ? 121 : d == 3 ? 25 : 13;
+    std::vector<std::pair<double, std::vector<double>>> grid;
+    std::vector<int> counter(static_cast<std::size_t>(d), 0);
+    for (;;) {
+        std::vector<double> u(static_cast<std::size_t>(d));
+        for (int k = 0; k < d; ++k)
+            u[static_cast<std::size_t>(k)] = counter[static_cast<std::size_t>(k)] / (points - 1.0);
+        grid.emplace_back(evaluate(u, theta), u);
+        int k = 0;
+        while (k < d && ++counter[static_cast<std::size_t>(k)] == points)
+            counter[static_cast<std::size_t>(k++)] = 0;
+        if (k == d)
+            break;
+    }
+    std::partial_sort(grid.begin(), grid.begin() + 3, grid.end(),
+                      [](const auto& a, const auto& b) { return a.first < b.first; });
+
+    // The simplex from each of the three best grid points.
+    auto simplex = [&](std::vector<double> start, double size) {
+        std::vector<std::vector<double>> v(static_cast<std::size_t>(d + 1), start);
+        for (int k = 0; k < d; ++k) {
+            double& x = v[static_cast<std::size_t>(k + 1)][static_cast<std::size_t>(k)];
+            x = x + size <= 1 ? x + size : x - size;
+        }
+        std::vector<double> f(v.size());
+        for (std::size_t i = 0; i < v.size(); ++i)
+            f[i] = evaluate(v[i], theta);
+        auto clampTo = [](std::vector<double> u) {
+            for (double& x : u)
+                x = std::clamp(x, 0.0, 1.0);
+            return u;
+        };
+        for (int iteration = 0; iteration < 20000; ++iteration) {
+            std::vector<std::size_t> order(v.size());
+            for (std::size_t i = 0; i < order.size(); ++i)
+                order[i] = i;
+            std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return f[a] < f[b]; });
+            const std::size_t best = order.front(), worst = order.back(), second = order[order.size() - 2];
+            double spread = 0;
+            for (const auto& x : v)
+                for (int k = 0; k < d; ++k)
+                    spread = std::max(spread, std::fabs(x[static_cast<std::size_t>(k)] - v[best][static_cast<std::size_t>(k)]));
+            if (spread < 1e-13)
+                break;
+            std::vector<double> centre(static_cast<std::size_t>(d), 0.0);
+            for (std::size_t i = 0; i < v.size(); ++i)
+                if (i != worst)
+                    for (int k = 0; k < d; ++k)
+                        centre[static_cast<std::size_t>(k)] += v[i][static_cast<std::size_t>(k)] / d;
+            auto along = [&](double t) {
+                std::vector<double> x(static_cast<std::size_t>(d));
+                for (int k = 0; k < d; ++k)
+                    x[static_cast<std::size_t>(k)] = centre[static_cast<std::size_t>(k)] +
+                                                     t * (v[worst][static_cast<std::size_t>(k)] - centre[static_cast<std::size_t>(k)]);
+                return clampTo(x);
+            };
+            const std::vector<double> reflected = along(-1);
+            const double fr = evaluate(reflected, theta);
+            if (fr < f[best]) {
+                const std::vector<double> expanded = along(-2);
+                const double fe = evaluate(expanded, theta);
+                v[worst] = fe < fr ? expanded : reflected, f[worst] = std::min(fe, fr);
+            } else if (fr < f[second]) {
+                v[worst] = reflected, f[worst] = fr;
+            } else {
+                const std::vector<double> contracted = along(fr < f[worst] ? -0.5 : 0.5);
+                const double fc = evaluate(contracted, theta);
+                if (fc < std::min(fr, f[worst])) {
+                    v[worst] = contracted, f[worst] = fc;
+                } else {
+                    for (std::size_t i = 0; i < v.size(); ++i)
+                        if (i != best) {
+                            for (int k = 0; k < d; ++k)
+                                v[i][static_cast<std::size_t>(k)] =
+                                    (v[i][static_cast<std::size_t>(k)] + v[best][static_cast<std::size_t>(k)]) / 2;
+                            f[i] = evaluate(v[i], theta);
+                        }
+                }
+            }
+        }
+        const std::size_t best = static_cast<std::size_t>(std::min_element(f.begin(), f.end()) - f.begin());
+        return std::make_pair(f[best], v[best]);
+    };
+    std::pair<double, std::vector<double>> found{std::numeric_limits<double>::infinity(), {}};
+    for (int g = 0; g < 3; ++g) {
+        std::pair<double, std::vector<double>> at = simplex(grid[static_cast<std::size_t>(g)].second, 0.5 / (points - 1));
+        // Restarts until a restart no longer improves.
+        for (int restart = 0; restart < 50; ++restart) {
+            const auto again = simplex(at.second, 1e-3);
+            const bool better = again.first < at.first * (1 - 1e-15);
+            if (again.first < at.first)
+                at = again;
+            if (!better)
+                break;
+        }
+        if (at.first < found.first)
+            found = at;
+    }
+    Optimum o;
+    o.ss = evaluate(found.second, o.theta);
+    return o;
+}
+
+std::vector<OptimumCase> OptimumCases()
+{
+    std::vector<OptimumCase> cases;
+    auto add = [&](OptimumCase c) { cases.push_back(std::move(c)); };
+    {
+        // Nine fish generated on Loo 62, K 0.173 and t0 -0.39 with a scatter
+        // of 2.9 cm, fitted with t0 held at 0: the fit used to stop at Loo
+        // 61.70, K 0.1715, its sum of squares 0.8 % above the optimum at
+        // 63.54, 0.1630, and called that convergence.
+        OptimumCase c("t0 held at 0 with the window's defaults");
+        const float rows[9][2] = {{0.955108941f, 12.6534719f}, {1.96567249f, 19.6207981f}, {2.96196842f, 23.561861f},
+                                  {4.03226089f, 28.9025078f},  {4.90449953f, 33.9362831f}, {5.99408817f, 41.1157722f},
+                                  {6.95971584f, 39.191391f},   {8.0534296f, 48.6511078f},  {8.90479469f, 49.5731201f}};
+        c.data = SingleMatrix(0, 9, 0, 2, 0.0f);
+        for (int i = 1; i <= 9; ++i)
+            c.data(i, 1) = rows[i - 1][0], c.data(i, 2) = rows[i - 1][1];
+        LengthAtAgeDefaults(c);
+        add(c);
+    }
+    {
+        OptimumCase c("t0 held at 0, three fish an age");
+        c.data = ScatteredLengths(Range(1, 12, 1, 3), 80, 0.25, 0, 0, -0.6, 2.5, 11);
+        LengthAtAgeDefaults(c);
+        add(c);
+    }
+    {
+        OptimumCase c("seven fish, the fewest the window takes");
+        c.data = ScatteredLengths(Range(1, 7, 1), 50, 0.4, 0, 0, -0.3, 1.5, 5);
+        LengthAtAgeDefaults(c);
+        add(c);
+    }
+    {
+        OptimumCase c("t0 free");
+        c.data = ScatteredLengths(Range(0.5, 10, 0.5, 2), 70, 0.3, 0, 0, -0.5, 2, 12);
+        LengthAtAgeDefaults(c);
+        c.minimum[4] = -10, c.maximum[4] = 10;
+        add(c);
+    }
+    {
+        OptimumCase c("t0 free, started far off");
+        c.data = ScatteredLengths(Range(0.5, 10, 0.5, 2), 70, 0.3, 0, 0, -0.5, 2, 13);
+        LengthAtAgeDefaults(c);
+        c.minimum[4] = -10, c.maximum[4] = 10;
+        c.start = {c.maximum[0], 6, 0, 0, 2};
+        add(c);
+    }
+    {
+        // Fish well short of Loo: Loo and K can nearly make up for each other.
+        OptimumCase c("flat: young fish only");
+        c.data = ScatteredLengths(Range(0.5, 4, 0.25), 60, 0.3, 0, 0, 0, 0.5, 14);
+        LengthAtAgeDefaults(c);
+        add(c);
+    }
+    {
+        // The same kind of fish where twice the largest length is well short of Loo.
+        OptimumCase c("Loo ends on its maximum");
+        c.data = ScatteredLengths(Range(0.5, 4, 0.25), 90, 0.12, 0, 0, 0, 0.5, 15);
+        LengthAtAgeDefaults(c);
+        add(c);
+    }
+    {
+        OptimumCase c("K ends on its minimum");
+        c.data = ScatteredLengths(Range(1, 12, 1, 2), 80, 0.25, 0, 0, 0, 2, 16);
+        LengthAtAgeDefaults(c);
+        c.minimum[1] = 0.4f, c.start[1] = 0.6f;
+        add(c);
+    }
+    {
+        OptimumCase c("t0 free, ends on its maximum");
+        c.data = ScatteredLengths(Range(1, 10, 0.5), 75, 0.3, 0, 0, 0.4, 1.5, 17);
+        LengthAtAgeDefaults(c);
+        c.minimum[4] = -5, c.start[4] = -1, c.maximum[4] = 0;
+        add(c);
+    }
+    {
+        OptimumCase c("seasonal curve, all five free");
+        c.model = 2;
+        c.data = ScatteredLengths(Range(0.1, 4, 0.1), 60, 0.8, 0.7, 0.3, -0.2, 1, 18);
+        LengthAtAgeDefaults(c);
+        c.minimum = {c.minimum[0], 0.01f, 0, 0, -2};
+        c.start = {c.start[0], 1, 0.5f, 0.5f, 0};
+        c.maximum = {c.maximum[0], 3, 1, 1, 2};
+        add(c);
+    }
+    {
+        OptimumCase c("seasonal curve, t0 held at 0");
+        c.model = 2;
+        c.data = ScatteredLengths(Range(0.1, 4, 0.1), 60, 0.8, 0.5, 0.6, -0.15, 1, 19);
+        LengthAtAgeDefaults(c);
+        c.minimum = {c.minimum[0], 0.01f, 0, 0, 0};
+        c.start = {c.start[0], 1, 0.5f, 0.5f, 0};
+        c.maximum = {c.maximum[0], 3, 1, 1, 0};
+        add(c);
+    }
+    {
+        OptimumCase c("seasonal curve, C ends on its maximum");
+        c.model = 2;
+        c.data = ScatteredLengths(Range(0.1, 4, 0.1), 60, 0.8, 1.4, 0.3, -0.2, 0.5, 20);
+        LengthAtAgeDefaults(c);
+        c.minimum = {c.minimum[0], 0.01f, 0, 0, -2};
+        c.start = {c.start[0], 1, 0.5f, 0.5f, 0};
+        c.maximum = {c.maximum[0], 3, 1, 1, 2};
+        add(c);
+    }
+    {
+        OptimumCase c("Appeldoorn, C and WP held at 0");
+        c.model = 3;
+        c.data = ScatteredIncrements(25, 70, 0.6, 0, 0, 0.8, 21);
+        AppeldoornDefaults(c);
+        add(c);
+    }
+    {
+        OptimumCase c("Appeldoorn, seasonal, all four free");
+        c.model = 3;
+        c.data = ScatteredIncrements(40, 70, 0.6, 0.6, 0.2, 0.5, 22);
+        AppeldoornDefaults(c);
+        c.start = {c.start[0], 1, 0.5f, 0.5f};
+        c.maximum = {c.maximum[0], 10, 1, 1};
+        add(c);
+    }
+    {
+        OptimumCase c("Appeldoorn, started far off");
+        c.model = 3;
+        c.data = ScatteredIncrements(25, 70, 0.6, 0, 0, 0.8, 23);
+        AppeldoornDefaults(c);
+        c.start = {c.maximum[0], 8, 0, 0};
+        add(c);
+    }
+    return cases;
+}
+
+} // namespace
+
+TEST(MarquardtFit, EveryFitEndsAtTheBoundedLeastSquaresOptimum)
+{
+    for (const OptimumCase& c : OptimumCases()) {
+        SCOPED_TRACE(c.name);
+        const int p = ParameterCount(c);
+        const int n = c.data.rowHi();
+        std::string note = "as passed";
+        StringArray marks(1, p);
+        SingleArray estimates(1, p), se(1, p), fitted(0, n), minima(1, p), maxima(1, p);
+        for (int j = 1; j <= p; ++j) {
+            const std::size_t k = static_cast<std::size_t>(j - 1);
+            estimates(j) = c.start[k], minima(j) = c.minimum[k], maxima(j) = c.maximum[k];
+        }
+        double r2 = 0, adjusted = 0;
+        ASSERT_TRUE(FitMarquardt(c.model, note, p, n, c.data, marks, estimates, se, fitted, minima, maxima, nullptr,
+                                 r2, adjusted));
+        const Optimum best = BoundedOptimum(c);
+        std::array<double, 6> theta{};
+        for (int j = 1; j <= p; ++j)
+            theta[static_cast<std::size_t>(j)] = estimates(j);
+        const double ss = LeastSquares(c).SumOfSquares(theta);
+        // The reference is the optimum: the fit cannot do better.
+        EXPECT_GE(ss, best.ss * (1 - 1e-9)) << "the reference search missed the optimum";
+        std::ostringstream report;
+        report << "note '" << note << "', SS " << ss << " against " << best.ss << "; fitted / optimum:";
+        bool within = true;
+        for (int j = 1; j <= p; ++j) {
+            const std::size_t k = static_cast<std::size_t>(j);
+            report << ' ' << estimates(j) << " / " << best.theta[k];
+            if (c.minimum[k - 1] < c.maximum[k - 1] &&
+                std::fabs(estimates(j) - best.theta[k]) > 1e-3 * std::fabs(best.theta[k]) + 1e-6)
+                within = false;
+        }
+        // Within 0.1 % of the optimum in every free parameter, and the note
+        // says so; a fit that stops short says that instead (see
+        // DampingLimitKeepsTheLastAcceptedEstimatesAndSaysTheFitStoppedShort).
+        EXPECT_TRUE(within && NoteSaysConverged(note)) << report.str();
+        // The fitted values handed back are those of the estimates.
+        const LeastSquares model(c);
+        for (int i = 1; i <= n; ++i)
+            EXPECT_NEAR(fitted(i), model.Model(i, theta), 1e-5 * (1 + std::fabs(fitted(i)))) << i;
+    }
 }

@@ -67,7 +67,7 @@ AppeldoornOutcome FitAppeldoorn(const AppeldoornMatrix& m, const AppeldoornBound
                           },
                           out.r2, out.adjustedR2);
     out.note = QString::fromStdString(note);
-    out.converged = out.ok && !out.note.isEmpty();
+    out.converged = out.ok && NoteSaysConverged(note);
     for (int j = 1; j <= 4; ++j) {
         out.estimates[static_cast<std::size_t>(j - 1)] = est(j);
         out.standardErrors[static_cast<std::size_t>(j - 1)] = se.contains(j) ? se(j) : 0.0f;

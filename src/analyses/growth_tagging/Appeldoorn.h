@@ -29,8 +29,9 @@ struct AppeldoornMatrix {
 AppeldoornMatrix BuildAppeldoornMatrix(const GinData& data);
 
 struct AppeldoornOutcome {
-    bool ok = false, converged = false;
-    QString note;
+    bool ok = false;
+    bool converged = false; // the fit reached the least-squares optimum
+    QString note;           // the fit's remark (empty after the iteration cap)
     std::array<float, 4> estimates{}, standardErrors{};
     std::array<QString, 4> marks;
     double r2 = 0, adjustedR2 = 0;

@@ -51,19 +51,24 @@ inline QString ReportFitFailure()
            QStringLiteral("); the results shown are those of the last successful run.");
 }
 
-// What the window says when the iteration cap ended the fit: the remark, and
-// the warning, which the report repeats as its note.
-struct IterationCapTexts {
+// What the window says when the fit stopped short of its convergence
+// criterion: the remark, and the warning, which the report repeats as its
+// note.
+struct StoppedShortTexts {
     QString remark, warning;
 };
 
-// Shows the warning when the iteration cap ended the fit and returns both texts.
-inline IterationCapTexts ReportIterationCap(const QString& consequence)
+// Shows the warning when the fit stopped short of its convergence criterion,
+// at the iteration cap (note left empty) or at its damping limit
+// (kNoteDampingLimit), and returns both texts.
+inline StoppedShortTexts ReportFitStoppedShort(const QString& note, const QString& consequence)
 {
-    IterationCapTexts t;
-    t.remark = QStringLiteral("NOTE: The fit stopped after 1000 iterations without meeting its convergence criterion.");
-    t.warning = QStringLiteral("The fit stopped after 1000 iterations without meeting its convergence criterion. ") +
-                consequence;
+    StoppedShortTexts t;
+    t.remark = note.isEmpty()
+                   ? QStringLiteral("NOTE: The fit stopped after 1000 iterations without meeting its convergence "
+                                    "criterion.")
+                   : note;
+    t.warning = t.remark.mid(t.remark.startsWith(QLatin1String("NOTE: ")) ? 6 : 0) + QStringLiteral(" ") + consequence;
     ShowMessage(t.warning, MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("None Convergence..."));
     return t;
 }

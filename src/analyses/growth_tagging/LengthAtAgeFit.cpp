@@ -146,7 +146,7 @@ LAAFitOutcome FitLAA(const LAAMatrix& m, const ParameterBounds& b, const std::fu
                           },
                           out.r2, out.adjustedR2);
     out.note = QString::fromStdString(note);
-    out.converged = out.ok && !out.note.isEmpty();
+    out.converged = out.ok && NoteSaysConverged(note);
     out.adjustedAvailable = !std::isnan(out.adjustedR2);
     for (int j = 1; j <= 5; ++j) {
         out.estimates[static_cast<std::size_t>(j - 1)] = est(j);

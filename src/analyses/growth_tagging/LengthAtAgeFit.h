@@ -57,7 +57,7 @@ int ChooseLAAModel(const ParameterBounds& b);
 
 struct LAAFitOutcome {
     bool ok = false;     // false: the fit failed (kMarquardtErrorText)
-    bool converged = false;
+    bool converged = false; // the fit reached the least-squares optimum
     QString note;        // the fit's remark (empty after the iteration cap)
     std::array<float, 5> estimates{}, standardErrors{};
     std::array<QString, 5> marks;

@@ -278,6 +278,9 @@ void frmAppledoorn::applyFit(const AppeldoornOutcome& o, const AppeldoornBounds&
         txtRemarks->setPlainText(ReportFitFailure());
         return;
     }
+    // The fit has ended: the bar shows it finished, whatever iteration it
+    // ended at.
+    pbarAppledoorn->setValue(pbarAppledoorn->maximum());
     const int frame[4][3] = {{3, 4, 5}, {8, 7, 6}, {12, 13, 14}, {11, 10, 9}};
     for (int j = 0; j < 4; ++j) {
         const ResultTexts t = FormatResult(o.estimates[static_cast<std::size_t>(j)],
@@ -304,14 +307,18 @@ void frmAppledoorn::applyFit(const AppeldoornOutcome& o, const AppeldoornBounds&
         txtRemarks->setPlainText(o.note + QString::fromLatin1(kRemarkTail));
         if (estimated) {
             CurrentLoo = loo, CurrentK = k, CurrentC = c, CurrentWP = wp;
-            ShowMessage(QStringLiteral("Convergence criteria met and growth parameters computed.") +
-                            QStringLiteral("\n") + o.note,
-                        MsgButtons::OK, MsgIcon::Information, QStringLiteral("Successful Data Processing..."));
+            // The message says once that the fit converged; a note that says
+            // more than that (convergence assumed) follows it.
+            QString message = QStringLiteral("Convergence criteria met and growth parameters computed.");
+            if (o.note == QLatin1String(kNoteNoImprovement))
+                message += QStringLiteral("\n") + o.note;
+            ShowMessage(message, MsgButtons::OK, MsgIcon::Information, QStringLiteral("Successful Data Processing..."));
         }
     } else {
-        const IterationCapTexts cap = ReportIterationCap(QStringLiteral("The growth parameters were not handed on."));
-        txtRemarks->setPlainText(cap.remark + QString::fromLatin1(kRemarkTail));
-        note = cap.warning;
+        const StoppedShortTexts stop =
+            ReportFitStoppedShort(o.note, QStringLiteral("The growth parameters were not handed on."));
+        txtRemarks->setPlainText(stop.remark + QString::fromLatin1(kRemarkTail));
+        note = stop.warning;
     }
     if (!estimated) {
         for (int i = 3; i <= 26; ++i)
@@ -328,6 +335,7 @@ void frmAppledoorn::applyFit(const AppeldoornOutcome& o, const AppeldoornBounds&
     printed_.file = data.path, printed_.species = data.species, printed_.other = data.otherId;
     printed_.unit = data.unit, printed_.n = data.count();
     printed_.estimates = estimated ? std::optional(o.estimates) : std::nullopt;
+    printed_.bounds = b;
     printed_.note = note;
     for (int j = 0; j < 4; ++j)
         printed_.se[static_cast<std::size_t>(j)] = txtAppledoorn[static_cast<std::size_t>(19 + j)]->text();
@@ -343,7 +351,7 @@ void frmAppledoorn::printReport()
         return;
     }
     auto report = MakeAppleReport(printed_.file, printed_.species, printed_.other, printed_.n, printed_.unit,
-                                  printed_.estimates, printed_.se, printed_.note);
+                                  printed_.bounds, printed_.estimates, printed_.se, printed_.note);
     report->setSources(printed_.origin);
     OutputPlot(printed_.picture, std::move(report));
 }

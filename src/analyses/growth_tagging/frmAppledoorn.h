@@ -55,6 +55,7 @@ private:
         bool valid = false;
         QString file, species, other, unit;
         int n = 0;
+        AppeldoornBounds bounds; // the constraints and start values of the fit
         std::optional<std::array<float, 4>> estimates; // nothing: the window gave no estimate
         std::array<QString, 4> se;
         QString note; // why there is no estimate, or that the fit stopped at its cap

@@ -301,9 +301,9 @@ void frmLAAAnalysis::applyFit(const LAAFitOutcome& o, const ParameterBounds& b, 
     if (o.converged) {
         txtRemarks->setPlainText(o.note + QString::fromLatin1(kRemarkTail));
     } else {
-        const IterationCapTexts cap = ReportIterationCap(QStringLiteral("The estimates are approximate."));
-        txtRemarks->setPlainText(cap.remark + QString::fromLatin1(kRemarkTail));
-        note = cap.warning;
+        const StoppedShortTexts stop = ReportFitStoppedShort(o.note, QStringLiteral("The estimates are approximate."));
+        txtRemarks->setPlainText(stop.remark + QString::fromLatin1(kRemarkTail));
+        note = stop.warning;
     }
     drawGraph(converted, data);
     printed_.valid = true;
