@@ -163,6 +163,10 @@ void ResultSources::watch()
         wanted << QFileInfo(stamp.path()).absolutePath();
         if (QFileInfo::exists(stamp.path()))
             wanted << stamp.path();
+        // Another program's commits into a database in write-ahead-log mode
+        // change only its log.
+        if (QFileInfo::exists(stamp.path() + QStringLiteral("-wal")))
+            wanted << stamp.path() + QStringLiteral("-wal");
     }
     wanted.removeDuplicates();
     QStringList watched = watcher_->files() + watcher_->directories();

@@ -1,5 +1,7 @@
 #include "datafiles/Database.h"
 
+#include "datafiles/DataFileCheck.h"
+#include "datafiles/FileTemplates.h"
 #include "datafiles/TemplateFileSave.h"
 
 #include <sqlite3.h>
@@ -7,9 +9,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <iterator>
 #include <limits>
@@ -114,21 +119,114 @@ bool validPageSize(std::uint32_t size) { return size >= 512 && size <= 65536 && 
 struct DatabaseHeader {
     std::uint32_t pageSize = 0;
     bool writeAheadLog = false;
+    std::uint32_t changeCounter = 0;
+    // The size in pages as the engine takes it: the header's count while it
+    // is valid (written by the commit that the change counter records), else
+    // the file's size.
+    std::uint32_t pageCount = 0;
 };
 
-DatabaseHeader readDatabaseHeader(const QString& path)
+DatabaseHeader parseDatabaseHeader(const QByteArray& bytes, qint64 fileSize)
 {
     DatabaseHeader header;
-    const QByteArray bytes = firstBytes(path, kDatabaseHeaderBytes);
     if (bytes.size() < kDatabaseHeaderBytes || !bytes.startsWith(QByteArray("SQLite format 3", 16)))
         return header;
     // Bytes 16-17: the page size, big-endian, 1 for 65536. Bytes 18-19: the
-    // write and read versions, 2 in write-ahead-log mode.
+    // write and read versions, 2 in write-ahead-log mode. Bytes 24-27: the
+    // change counter; 28-31: the size in pages, valid when bytes 92-95 hold
+    // the same change counter.
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
     const std::uint32_t size = (std::uint32_t(p[16]) << 8) | p[17];
     header.pageSize = size == 1 ? 65536 : size;
     header.writeAheadLog = p[18] == 2 && p[19] == 2;
+    header.changeCounter = bigEndian32(bytes, 24);
+    const std::uint32_t counted = bigEndian32(bytes, 28);
+    header.pageCount = counted != 0 && bigEndian32(bytes, 92) == header.changeCounter
+                           ? counted
+                           : static_cast<std::uint32_t>(fileSize / std::max<std::uint32_t>(header.pageSize, 1));
     return header;
+}
+
+DatabaseHeader readDatabaseHeader(const QString& path)
+{
+    return parseDatabaseHeader(firstBytes(path, kDatabaseHeaderBytes), QFileInfo(path).size());
+}
+
+// The first bytes of the original of page 1 that a rollback journal holds
+// (empty when it holds none). A journal is a run of segments, each a header
+// (magic, record count, checksum nonce, original page count, sector size,
+// page size) padded to the sector size, followed by its records (page
+// number, the page, a checksum); a record count of 0 or 0xffffffff means
+// "up to the end of the journal".
+QByteArray journalPageOne(const QString& journal, std::uint32_t pageSize)
+{
+    QFile file(journal);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const qint64 size = file.size();
+    const qint64 recordSize = qint64(pageSize) + 8;
+    qint64 offset = 0;
+    while (offset + kJournalHeaderBytes <= size) {
+        file.seek(offset);
+        const QByteArray header = file.read(kJournalHeaderBytes);
+        if (header.size() < kJournalHeaderBytes ||
+            !std::equal(std::begin(kJournalMagic), std::end(kJournalMagic),
+                        reinterpret_cast<const unsigned char*>(header.constData())))
+            return {};
+        const std::uint32_t sector = bigEndian32(header, 20);
+        if (sector < std::uint32_t(kJournalHeaderBytes) || sector > 65536 || bigEndian32(header, 24) != pageSize)
+            return {};
+        const std::uint32_t records = bigEndian32(header, 8);
+        const qint64 start = offset + sector;
+        const qint64 fitting = std::max<qint64>(0, (size - start) / recordSize);
+        const qint64 count = records == 0 || records == 0xffffffffu ? fitting : std::min<qint64>(records, fitting);
+        for (qint64 i = 0; i < count; ++i) {
+            file.seek(start + i * recordSize);
+            const QByteArray number = file.read(4);
+            if (number.size() == 4 && bigEndian32(number, 0) == 1)
+                return file.read(kDatabaseHeaderBytes);
+        }
+        if (count == fitting)
+            return {};
+        // The next segment starts at the next sector boundary.
+        const qint64 end = start + count * recordSize;
+        offset = (end + sector - 1) / sector * sector;
+    }
+    return {};
+}
+
+// True when a hot journal's original page count (header bytes 16-19) is the
+// file's: a write killed before its commit never writes page 1 (the engine
+// holds it to the end), so the file's header still counts the pages the
+// journal started from. A write killed during its commit has written page 1
+// already, with its change counter one up: then the journal's own copy of
+// page 1 must be the one that commit started from.
+bool journalFitsFile(const QString& journal, const QByteArray& journalHeader, const DatabaseHeader& file)
+{
+    const std::uint32_t original = bigEndian32(journalHeader, 16);
+    if (original == file.pageCount)
+        return true;
+    const QByteArray pageOne = journalPageOne(journal, file.pageSize);
+    if (pageOne.size() < kDatabaseHeaderBytes)
+        return false;
+    const DatabaseHeader before = parseDatabaseHeader(pageOne, 0);
+    return before.pageSize == file.pageSize && before.pageCount == original &&
+           before.changeCounter + 1 == file.changeCounter;
+}
+
+QString resolvedPath(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
+}
+
+// Anything but a plain file under a journal's name (a folder, a link): the
+// engine would fail on it with a bare input and output error, or follow it.
+bool isObstacle(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.isSymLink() || (info.exists() && !info.isFile());
 }
 
 // The open connections of this process, by file (the engine's locks of one
@@ -140,17 +238,10 @@ std::multiset<QString>& openFiles()
     return files;
 }
 
-QString fileKey(const QString& path)
-{
-    const QFileInfo info(path);
-    const QString canonical = info.canonicalFilePath();
-    return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
-}
-
 bool openInThisProcess(const QString& path)
 {
     const std::lock_guard<std::mutex> lock(openFilesMutex);
-    return openFiles().count(fileKey(path)) > 0;
+    return openFiles().count(resolvedPath(path)) > 0;
 }
 
 // True when another process holds one of the engine's locks on the file
@@ -209,46 +300,54 @@ void removeIdleLogFiles(const QString& path)
 
 JournalBeside InspectJournalBeside(const QString& path)
 {
-    const QString journal = path + QStringLiteral("-journal");
-    const QString log = path + QStringLiteral("-wal");
+    // The engine looks for the journal beside the file a link points to.
+    const QString file = resolvedPath(path);
+    const QString journal = file + QStringLiteral("-journal");
+    const QString log = file + QStringLiteral("-wal");
+    for (const QString& name : {journal, log})
+        if (isObstacle(name))
+            return {JournalBeside::State::Obstacle, name};
     const QFileInfo journalInfo(journal);
     const QFileInfo logInfo(log);
     const bool journalHasContent = journalInfo.size() > 0;
     const bool logHasContent = logInfo.size() > 0;
     if (!journalHasContent && !logHasContent)
         return {};
-    const DatabaseHeader file = readDatabaseHeader(path);
-    const bool fileIsDatabase = file.pageSize != 0;
+    const DatabaseHeader header = readDatabaseHeader(file);
+    const bool fileIsDatabase = header.pageSize != 0;
     // Beside a file that is there but is no database (a data file is never
     // empty, and every commit keeps the header's magic), no journal is its
     // own: the engine would make the file the journal's database, or delete
     // the journal beside an empty file.
-    if (!fileIsDatabase && QFileInfo(path).isFile())
+    if (!fileIsDatabase && QFileInfo(file).isFile())
         return {JournalBeside::State::Foreign, journalHasContent ? journal : log};
     JournalBeside pending;
 
     if (logHasContent) {
-        const QByteArray header = firstBytes(log, kLogHeaderBytes);
-        const bool isLog = header.size() == kLogHeaderBytes && (bigEndian32(header, 0) & ~1u) == kLogMagic &&
-                           validPageSize(bigEndian32(header, 8));
+        const QByteArray logHeader = firstBytes(log, kLogHeaderBytes);
+        const bool isLog = logHeader.size() == kLogHeaderBytes && (bigEndian32(logHeader, 0) & ~1u) == kLogMagic &&
+                           validPageSize(bigEndian32(logHeader, 8));
         if (!isLog)
             return {JournalBeside::State::Foreign, log};
-        if (fileIsDatabase && (!file.writeAheadLog || bigEndian32(header, 8) != file.pageSize))
+        if (fileIsDatabase && (!header.writeAheadLog || bigEndian32(logHeader, 8) != header.pageSize))
             return {JournalBeside::State::Foreign, log};
+        if (isObstacle(file + QStringLiteral("-shm")))
+            return {JournalBeside::State::Obstacle, file + QStringLiteral("-shm")};
         pending = {JournalBeside::State::Pending, log};
     }
     if (journalHasContent) {
-        const QByteArray header = firstBytes(journal, kJournalHeaderBytes);
+        const QByteArray journalHeader = firstBytes(journal, kJournalHeaderBytes);
         // A journal whose first byte is 0 is not hot: the engine ignores it
         // (an outside tool in PERSIST mode leaves it so after every commit).
-        if (!header.isEmpty() && header[0] != '\0') {
-            const bool isJournal = header.size() == kJournalHeaderBytes &&
+        if (!journalHeader.isEmpty() && journalHeader[0] != '\0') {
+            const bool isJournal = journalHeader.size() == kJournalHeaderBytes &&
                                    std::equal(std::begin(kJournalMagic), std::end(kJournalMagic),
-                                              reinterpret_cast<const unsigned char*>(header.constData())) &&
-                                   validPageSize(bigEndian32(header, 24));
+                                              reinterpret_cast<const unsigned char*>(journalHeader.constData())) &&
+                                   validPageSize(bigEndian32(journalHeader, 24));
             if (!isJournal)
                 return {JournalBeside::State::Foreign, journal};
-            if (fileIsDatabase && bigEndian32(header, 24) != file.pageSize)
+            if (fileIsDatabase && (bigEndian32(journalHeader, 24) != header.pageSize ||
+                                   !journalFitsFile(journal, journalHeader, header)))
                 return {JournalBeside::State::Foreign, journal};
             pending = {JournalBeside::State::Pending, journal};
         }
@@ -265,26 +364,191 @@ QString ForeignJournalMessage(const QString& path, const QString& journal, const
         .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(journal), verb);
 }
 
-void SettleJournal(const QString& path)
+QString JournalBesideMessage(const QString& path, const JournalBeside& beside, const QString& verb)
 {
-    if (!QFileInfo(path).isFile())
-        return;
-    const JournalBeside beside = InspectJournalBeside(path);
-    if (beside.state == JournalBeside::State::Foreign)
-        return;
-    if (beside.state == JournalBeside::State::Pending) {
-        sqlite3* db = nullptr;
-        if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) ==
-            SQLITE_OK) {
-            sqlite3_busy_timeout(db, 2000);
-            sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-            sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-            // The first read takes the shared lock, and with it the rollback.
-            sqlite3_exec(db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
-        }
-        sqlite3_close(db);
+    const QString file = QDir::toNativeSeparators(path);
+    const QString journal = QDir::toNativeSeparators(beside.journal);
+    switch (beside.state) {
+    case JournalBeside::State::None: return {};
+    case JournalBeside::State::Foreign: return ForeignJournalMessage(path, beside.journal, verb);
+    case JournalBeside::State::Obstacle:
+        return QStringLiteral("The file %1 cannot be %3 while %2, which is %4, lies beside it: the database engine "
+                              "keeps the file's journal under that name. Please rename %2 or move it elsewhere and "
+                              "try again.")
+            .arg(file, journal, verb,
+                 QFileInfo(beside.journal).isDir() && !QFileInfo(beside.journal).isSymLink()
+                     ? QStringLiteral("a folder")
+                     : QStringLiteral("not a plain file"));
+    case JournalBeside::State::Protected:
+        return QStringLiteral("The file %1 cannot be %3: %2 beside it holds a write to it that was interrupted, "
+                              "which must be undone first, and %4 is write-protected. Please allow changes to %4 "
+                              "and try again.")
+            .arg(file, journal, verb, QDir::toNativeSeparators(beside.blocker));
+    case JournalBeside::State::Busy:
+        return QStringLiteral("The file %1 cannot be %3 while another program is writing it (%2 lies beside it). "
+                              "Please close that program and try again.")
+            .arg(file, journal, verb);
+    case JournalBeside::State::Pending: break;
     }
-    removeIdleLogFiles(path);
+    return QStringLiteral("The file %1 cannot be %3 while %2, left by an interrupted write, lies beside it. "
+                          "Please move %2 elsewhere and try again.")
+        .arg(file, journal, verb);
+}
+
+namespace {
+bool writeProtected(const QString& path)
+{
+    const QFileInfo info(path);
+    return !info.isWritable() ||
+           !(info.permissions() & (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther));
+}
+
+bool copyFile(const QString& from, const QString& to)
+{
+    QFile source(from);
+    QFile target(to);
+    if (!source.open(QIODevice::ReadOnly) || !target.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    for (;;) {
+        const QByteArray chunk = source.read(1 << 20);
+        if (chunk.isEmpty())
+            break;
+        if (target.write(chunk) != chunk.size())
+            return false;
+    }
+    if (!target.flush())
+        return false;
+#ifdef Q_OS_UNIX
+    if (::fsync(target.handle()) != 0 && errno != EINVAL)
+        return false;
+#endif
+    return source.error() == QFileDevice::NoError;
+}
+
+// A copy of a data file beside it ("." + its name + ".tanvo-" and six
+// characters, the name of the saves' building files, so that the next save
+// removes one a kill left behind), removed with its journals unless kept.
+class SettlingCopy {
+public:
+    explicit SettlingCopy(const QString& file)
+    {
+        const QFileInfo info(file);
+        QTemporaryFile copy(info.dir().filePath(QLatin1Char('.') + info.fileName() + QStringLiteral(".tanvo-XXXXXX")));
+        copy.setAutoRemove(false);
+        if (copy.open())
+            path_ = copy.fileName();
+    }
+    ~SettlingCopy()
+    {
+        if (path_.isEmpty())
+            return;
+        for (const char* suffix : {"-journal", "-wal", "-shm"})
+            QFile::remove(path_ + QLatin1String(suffix));
+        if (!kept_)
+            QFile::remove(path_);
+    }
+    SettlingCopy(const SettlingCopy&) = delete;
+    SettlingCopy& operator=(const SettlingCopy&) = delete;
+    const QString& path() const { return path_; }
+    void keep() { kept_ = true; }
+
+private:
+    QString path_;
+    bool kept_ = false;
+};
+
+// The journal or log beside copy applied to it by the engine, as a
+// read-write connection does on its first read; true when nothing is left
+// to apply.
+bool applyJournal(const QString& copy, bool writeAheadLog)
+{
+    sqlite3* db = nullptr;
+    bool applied = sqlite3_open_v2(QFile::encodeName(copy).constData(), &db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK;
+    if (applied) {
+        sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+        sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+        applied = sqlite3_exec(db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr) == SQLITE_OK;
+        if (applied && writeAheadLog)
+            applied = sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    // The last connection to close checks the log in and removes it.
+    applied = sqlite3_close(db) == SQLITE_OK && applied;
+    return applied && QFileInfo(copy + QStringLiteral("-journal")).size() == 0 &&
+           QFileInfo(copy + QStringLiteral("-wal")).size() == 0;
+}
+
+// True when the copy is a sound file of its type: the engine finds it whole,
+// and it holds the tables and fields that the readers of typeCode read.
+bool soundFileOfType(const QString& copy, const QString& typeCode)
+{
+    try {
+        Database db(copy);
+        for (const QVariantList& row : db.rows(QStringLiteral("PRAGMA integrity_check")))
+            if (row.value(0).toString() != QLatin1String("ok"))
+                return false;
+        return DataFileStructureProblem(db, typeCode).isEmpty();
+    } catch (const DatabaseError&) {
+        return false;
+    }
+}
+} // namespace
+
+// A hot journal or a log with content beside a data file can only come from
+// another program: none of this program's writes changes a data file in
+// place. Whoever left it, the engine would apply it on the next read without
+// asking whose it is, and a journal of another database with the same page
+// size (every template has 4096, as has the engine's default) would make the
+// file that database. So it is applied to a copy of the file only, and the
+// copy is kept only when it proves to be the file's own state. The copy then
+// replaces the file in one rename (the file is at every instant either the
+// file with its journal or the settled file), and the journal is removed
+// only after: a kill between the two leaves the settled file with the
+// journal beside it, which puts back the same pages again. Settling for good,
+// rather than reading from a settled copy and leaving the journal, is what
+// any connection of the engine would do to the file, and keeps later
+// programs that do not check the journal from applying it on their own.
+JournalBeside SettleJournal(const QString& path)
+{
+    const QString file = resolvedPath(path);
+    const JournalBeside beside = InspectJournalBeside(file);
+    if (beside.state == JournalBeside::State::None)
+        removeIdleLogFiles(file);
+    if (beside.state != JournalBeside::State::Pending || !QFileInfo(file).isFile())
+        return beside;
+    const QString journal = file + QStringLiteral("-journal");
+    const QString log = file + QStringLiteral("-wal");
+    const QString index = file + QStringLiteral("-shm");
+    // A connection that holds the file (this process's, or another's lock) is
+    // writing it: the journal is that connection's, and not to be touched.
+    const auto busy = [&] {
+        return openInThisProcess(file) || lockedByAnotherProcess(file, kLockBytesStart, kLockBytesLength) ||
+               (QFileInfo::exists(index) && lockedByAnotherProcess(index, 0, 0));
+    };
+    if (busy())
+        return {JournalBeside::State::Busy, beside.journal};
+    for (const QString& protectedOne : {beside.journal, file, QFileInfo(file).absolutePath()})
+        if (writeProtected(protectedOne))
+            return {JournalBeside::State::Protected, beside.journal, protectedOne};
+
+    SettlingCopy copy(file);
+    if (copy.path().isEmpty() || !copyFile(file, copy.path()))
+        return beside;
+    const bool writeAheadLog = readDatabaseHeader(file).writeAheadLog;
+    for (const QString& side : {journal, log})
+        if (QFileInfo(side).size() > 0 && !copyFile(side, copy.path() + side.mid(file.size())))
+            return beside;
+    if (!applyJournal(copy.path(), writeAheadLog) || !soundFileOfType(copy.path(), FileTypeOfPath(path)))
+        return {JournalBeside::State::Foreign, beside.journal};
+    QFile::setPermissions(copy.path(), QFile::permissions(file));
+    if (busy())
+        return {JournalBeside::State::Busy, beside.journal};
+    if (::rename(QFile::encodeName(copy.path()).constData(), QFile::encodeName(file).constData()) != 0)
+        return beside;
+    copy.keep();
+    for (const QString& side : {journal, log, index})
+        QFile::remove(side);
+    return InspectJournalBeside(file);
 }
 
 // ---------------------------------------------------------------- Statement
@@ -508,12 +772,14 @@ void Database::open(const QString& path, Mode mode)
     SettleInterruptedSaves(path);
     if (!QFileInfo(path).isFile())
         throw MissingFileError(path);
-    const JournalBeside beside = InspectJournalBeside(path);
-    if (beside.state == JournalBeside::State::Foreign)
-        throw ForeignJournalError(ForeignJournalMessage(path, beside.journal, QStringLiteral("read")), beside.journal);
-    // A read-write connection would roll back or check in by itself; settling
-    // first also clears an idle empty log, through which it would write.
-    SettleJournal(path);
+    // The engine would apply what lies beside the file on its first read,
+    // whatever it is; settling first applies only the file's own, and also
+    // clears an idle empty log, through which a connection would write. A
+    // journal that a live writer holds is that writer's: the engine waits
+    // for it.
+    const JournalBeside beside = SettleJournal(path);
+    if (beside.state != JournalBeside::State::None && beside.state != JournalBeside::State::Busy)
+        throw ForeignJournalError(JournalBesideMessage(path, beside, QStringLiteral("read")), beside.journal);
     const int flags = mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -543,7 +809,7 @@ void Database::open(const QString& path, Mode mode)
     path_ = path;
     {
         const std::lock_guard<std::mutex> lock(openFilesMutex);
-        openFiles().insert(fileKey(path));
+        openFiles().insert(resolvedPath(path));
     }
     try {
         // Reading the schema proves the file is a database. Data files hold
@@ -570,7 +836,7 @@ void Database::close()
         {
             const std::lock_guard<std::mutex> lock(openFilesMutex);
             auto& files = openFiles();
-            const auto it = files.find(fileKey(path_));
+            const auto it = files.find(resolvedPath(path_));
             if (it != files.end())
                 files.erase(it);
         }

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 struct sqlite3;
@@ -39,8 +40,10 @@ public:
 // "Speciesname" -> "\"Speciesname\"", "F-array" -> "\"F-array\"".
 QString QuoteIdentifier(const QString& name);
 
-// A journal or write-ahead log beside a data file that cannot belong to it:
-// the file is refused, never changed, and the message names the journal.
+// A journal or write-ahead log beside a data file that is not applied to it
+// (one that cannot belong to it, a folder under a journal's name, one that
+// may not be undone): the file is refused, never changed, and the message
+// names the journal and says what to do.
 class ForeignJournalError : public DatabaseError {
 public:
     ForeignJournalError(const QString& message, const QString& journal) : DatabaseError(message), journal_(journal) {}
@@ -50,28 +53,48 @@ private:
     QString journal_;
 };
 
-// The engine's journals beside the file at path (path + "-journal", path + "-wal").
+// The engine's journals beside the file at path (path + "-journal", path + "-wal"),
+// path being first resolved through symbolic links as the engine resolves it.
 struct JournalBeside {
     enum class State {
         None,    // none with anything to apply: absent, empty, or a journal that is not hot (first byte 0)
-        Pending, // a hot journal, or a log with content, that the file's engine puts back into it
+        Pending, // a hot journal, or a log with content, whose header fits the file: applied only once a
+                 // copy of the file with it applied proves to be the file's own state (SettleJournal)
         Foreign, // one that cannot belong to the file: a log beside a file not in write-ahead-log mode,
-                 // a page size other than the file's, or no journal header at all
+                 // a page size or original page count other than the file's, no journal header at all,
+                 // or one whose result on a copy is no sound file of its type
+        Obstacle, // a folder (or anything but a plain file) under the name of a journal or log
+        Protected, // a hot journal of the file that cannot be undone: the journal, the file or its
+                   // folder is write-protected (named in blocker)
+        Busy,      // a journal or log that a live connection of another program is writing
     };
+    JournalBeside() = default;
+    JournalBeside(State found, QString concerned, QString protectedOne = {})
+        : state(found), journal(std::move(concerned)), blocker(std::move(protectedOne))
+    {
+    }
     State state = State::None;
     QString journal; // the journal or log concerned, unless State::None
+    QString blocker; // State::Protected: what is write-protected
 };
 JournalBeside InspectJournalBeside(const QString& path);
 
 // True when a journal or log that is not State::None lies beside path.
 bool HasJournalBeside(const QString& path);
-// Puts a pending journal or log back into the file it belongs to, through a
-// short read-write connection, and removes it; then removes an empty log and
-// its index that no connection uses. Nothing happens to a foreign journal,
-// nor when the file is missing, may not be written or is being written by a
-// live connection: HasJournalBeside then stays true.
-void SettleJournal(const QString& path);
-// "The file F cannot be <verb> while J, which does not belong to it, lies beside it. ..."
+// Puts a pending journal or log back into the file it belongs to, and
+// removes it; then removes an empty log and its index that no connection
+// uses. The journal is applied to a copy of the file only, beside it; the
+// copy replaces the file (in one step, by a rename) only when the journal's
+// original page count fits the file, the copy passes the engine's integrity
+// check and it holds the tables and fields of its type (DataFileCheck.h).
+// Else nothing changes, and what is found is returned (Foreign for a journal
+// that is not the file's own); State::None once nothing is left to apply.
+JournalBeside SettleJournal(const QString& path);
+// What the user is told when the file at path cannot be <verb> ("read",
+// "replaced", ...) because of what lies beside it; names the journal and
+// says what to do. For a foreign journal: "The file F cannot be <verb> while
+// J, which does not belong to it, lies beside it. ..."
+QString JournalBesideMessage(const QString& path, const JournalBeside& beside, const QString& verb);
 QString ForeignJournalMessage(const QString& path, const QString& journal, const QString& verb);
 
 class Statement {

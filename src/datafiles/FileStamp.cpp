@@ -18,7 +18,7 @@ constexpr std::int64_t kClockTickNs = 2'000'000'000;
 
 std::int64_t nowNs() { return QDateTime::currentMSecsSinceEpoch() * 1'000'000; }
 
-bool metadataOf(const QString& path, FileStamp::Metadata& out)
+bool timesOf(const QString& path, FileStamp::Times& out)
 {
 #ifdef Q_OS_UNIX
     struct stat st {};
@@ -41,6 +41,17 @@ bool metadataOf(const QString& path, FileStamp::Metadata& out)
     out.inode = static_cast<std::uint64_t>(info.birthTime().toMSecsSinceEpoch());
     return true;
 #endif
+}
+
+QString logOf(const QString& path) { return path + QStringLiteral("-wal"); }
+
+bool metadataOf(const QString& path, FileStamp::Metadata& out)
+{
+    if (!timesOf(path, out.file))
+        return false;
+    FileStamp::Times log;
+    out.log = timesOf(logOf(path), log) && log.size > 0 ? log : FileStamp::Times{};
+    return true;
 }
 
 // Bytes of a database header that change with every commit whatever it
@@ -69,12 +80,23 @@ QByteArray digestOf(const QString& path)
     if (!hash.addData(&file))
         return {};
     hash.addData(QByteArray::number(file.size()));
+    // The commits held in the log beside it (none when it is absent or empty).
+    QFile log(logOf(path));
+    if (log.open(QIODevice::ReadOnly) && log.size() > 0) {
+        hash.addData(QByteArrayLiteral("-wal"));
+        if (!hash.addData(&log))
+            return {};
+        hash.addData(QByteArray::number(log.size()));
+    }
     return hash.result();
 }
 
 bool trustedTimes(const FileStamp::Metadata& metadata, std::int64_t checkedNs)
 {
-    return std::max(metadata.modifiedNs, metadata.statusChangedNs) + kClockTickNs < checkedNs;
+    return std::max({metadata.file.modifiedNs, metadata.file.statusChangedNs, metadata.log.modifiedNs,
+                     metadata.log.statusChangedNs}) +
+               kClockTickNs <
+           checkedNs;
 }
 } // namespace
 
@@ -103,7 +125,8 @@ bool FileStamp::isCurrent() const
         return false;
     if (trusted_ && metadata == confirmed_)
         return true;
-    if (metadata.size != confirmed_.size) // the digest leaves out no byte's presence
+    // The digest leaves out no byte's presence.
+    if (metadata.file.size != confirmed_.file.size || metadata.log.size != confirmed_.log.size)
         return false;
     const Metadata before = confirmed_;
     const bool wasTrusted = trusted_;

@@ -12,6 +12,11 @@
 // engine's version number), so that a commit that changes no stored value
 // leaves results current. A file that cannot be read is never current.
 //
+// A database in write-ahead-log mode keeps its latest commits in its log
+// (path + "-wal") until they are checked into the file: the log's bytes are
+// part of the content, and its size and times part of the metadata (an
+// absent log and an empty one are the same).
+//
 // Reading a large file at every check would be slow, so a check first
 // compares the file's size, modification and status-change times and
 // identity (device and inode): while they are those of the last time the
@@ -36,12 +41,17 @@ public:
     bool isCurrent() const;
 
     // What the file system says of a file, compared before the content.
-    struct Metadata {
-        std::int64_t size = -1;
+    struct Times {
+        std::int64_t size = 0;
         std::int64_t modifiedNs = 0;
         std::int64_t statusChangedNs = 0;
         std::uint64_t device = 0;
         std::uint64_t inode = 0;
+        bool operator==(const Times&) const = default;
+    };
+    struct Metadata {
+        Times file;
+        Times log; // all 0 when there is no log beside the file, or it is empty
         bool operator==(const Metadata&) const = default;
     };
 

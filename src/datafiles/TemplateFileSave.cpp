@@ -269,20 +269,14 @@ void removeStaleBuildings(const QString& target)
 }
 
 // A journal that an interrupted write left beside path is put back into
-// the file first. One that cannot be (a foreign one, one with no file left,
-// one that a live writer holds) is named, and the file left as it is.
+// the file first (only when it proves to be the file's own, see
+// SettleJournal). One that cannot be (a foreign one, one with no file left,
+// one that a live writer holds, a folder under its name) is named, and the
+// file left as it is.
 bool journalAllows(const QString& path, const QString& verb, QString* error)
 {
-    SettleJournal(path);
-    const JournalBeside beside = InspectJournalBeside(path);
-    switch (beside.state) {
-    case JournalBeside::State::None: return true;
-    case JournalBeside::State::Foreign: return fail(error, ForeignJournalMessage(path, beside.journal, verb));
-    case JournalBeside::State::Pending: break;
-    }
-    return fail(error, QStringLiteral("The file %1 cannot be %3 while %2, left by an interrupted write, lies beside "
-                                      "it. Please move %2 elsewhere and try again.")
-                           .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(beside.journal), verb));
+    const JournalBeside beside = SettleJournal(path);
+    return beside.state == JournalBeside::State::None || fail(error, JournalBesideMessage(path, beside, verb));
 }
 
 // A building file under a unique name, held locked while the save runs, and

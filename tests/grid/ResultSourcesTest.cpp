@@ -7,6 +7,8 @@
 #include "common/ResultSources.h"
 #include "datafiles/TemplateFileSave.h"
 
+#include <sqlite3.h>
+
 #include <QFile>
 #include <QLabel>
 #include <QMdiArea>
@@ -109,6 +111,58 @@ TEST_F(ResultSourcesTest, TheWindowLearnsOfEveryWayItsFileChangesAndOfNoSaveOfTh
             EXPECT_EQ(changed.count(), 1);
         }
     }
+}
+
+// A database in write-ahead-log mode keeps the commits of the program that
+// has it open in its log, beside it, until that program checks them into the
+// file: the file's own bytes and times stay as they were.
+TEST_F(ResultSourcesTest, ACommitIntoTheFilesLogByAnotherProgramMakesTheResultsOutOfDate)
+{
+    const QString file = path(QStringLiteral("catches.xyf"));
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &other), SQLITE_OK);
+    auto run = [other](const char* sql) {
+        EXPECT_EQ(sqlite3_exec(other, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(other);
+    };
+    run("PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0; CREATE TABLE t(x REAL); INSERT INTO t VALUES (1);");
+    ASSERT_GT(QFileInfo(file + "-wal").size(), 0);
+
+    Window window;
+    auto* sources = new ResultSources(&window.widget, kUpdate);
+    window.widget.show();
+    sources->record(FileStamp(file));
+    ASSERT_TRUE(sources->current());
+
+    // Another program reads the file: no change.
+    sqlite3* reader = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(file).constData(), &reader, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(reader, "SELECT count(*) FROM t", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(reader);
+    EXPECT_TRUE(sources->current());
+
+    auto bytes = [&file] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    // A commit while the window is open: seen through the watch of the log.
+    QByteArray fileBefore = bytes();
+    run("UPDATE t SET x = 2;");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !sources->notice()->isHidden(); }, 60000));
+    EXPECT_EQ(bytes(), fileBefore); // the commit lies in the log only
+    EXPECT_FALSE(sources->current());
+    EXPECT_EQ(sources->changedFile(), file);
+
+    // Read again; a commit while the window is hidden is seen as it is shown.
+    sources->record(FileStamp(file));
+    ASSERT_TRUE(sources->current());
+    window.widget.hide();
+    fileBefore = bytes();
+    run("UPDATE t SET x = 3;");
+    window.widget.show(); // no event loop in between: the show itself checks
+    EXPECT_EQ(bytes(), fileBefore);
+    EXPECT_FALSE(sources->notice()->isHidden());
+    EXPECT_FALSE(sources->current());
+    sqlite3_close(other);
 }
 
 TEST_F(ResultSourcesTest, OfSeveralFilesTheChangedOneIsNamedAndAFreshReadMakesTheWindowCurrentAgain)

@@ -52,13 +52,17 @@ struct Stored {
     int measures = -1;
 };
 
-Stored StoredAlone(const QString& file, const QString& scratch)
+Stored StoredAlone(const QString& file, const QString& scratch, const char* withJournal = nullptr)
 {
     QDir(scratch).removeRecursively();
     QDir().mkpath(scratch);
     const QString alone = scratch + QStringLiteral("/alone.lfq");
     Stored stored;
     if (!QFile::copy(file, alone))
+        return stored;
+    // With the journal beside it, the state the engine makes of the pair.
+    if (withJournal && (!QFile::copy(file + withJournal, alone + withJournal) ||
+                        !QFile::setPermissions(alone + withJournal, QFile::ReadOwner | QFile::WriteOwner)))
         return stored;
     sqlite3* db = OpenRaw(alone, SQLITE_OPEN_READWRITE);
     auto text = [db](const char* sql) {
@@ -125,6 +129,109 @@ void ForeignHotJournal(const QString& target, const QString& scratch)
 {
     const QString other = OtherDatabase(scratch, "1024");
     LeaveHotJournal(other, target, "UPDATE t SET x = 'changed';");
+}
+
+void ForeignLogBesideRollbackFile(const QString& target, const QString& scratch);
+
+// Another database of the file's page size, with as many pages as the file
+// (so that its journal's original page count fits the file too).
+QString OtherDatabaseOfTheSameSize(const QString& target, const QString& folder)
+{
+    QDir().mkpath(folder);
+    sqlite3* file = OpenRaw(target, SQLITE_OPEN_READONLY);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(file, "PRAGMA page_count", -1, &st, nullptr);
+    const int pages = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : 0;
+    sqlite3_finalize(st);
+    sqlite3_close(file);
+    const QString other = folder + QStringLiteral("/other.db");
+    sqlite3* db = OpenRaw(other);
+    Exec(db, "PRAGMA page_size = 4096; CREATE TABLE t(x TEXT);");
+    for (int count = 0; count < pages;) {
+        Exec(db, "INSERT INTO t VALUES (printf('%0500d', random()));");
+        sqlite3_prepare_v2(db, "PRAGMA page_count", -1, &st, nullptr);
+        count = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : pages;
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return other;
+}
+
+void ForeignHotJournalSamePageSize(const QString& target, const QString& scratch)
+{
+    const QString other = OtherDatabase(scratch, "4096");
+    LeaveHotJournal(other, target, "UPDATE t SET x = 'changed';");
+}
+
+void ForeignHotJournalSamePageCount(const QString& target, const QString& scratch)
+{
+    const QString other = OtherDatabaseOfTheSameSize(target, scratch);
+    LeaveHotJournal(other, target, "UPDATE t SET x = 'changed';");
+}
+
+void ForeignLogBesideLogModeFile(const QString& target, const QString& scratch)
+{
+    sqlite3* file = OpenRaw(target, SQLITE_OPEN_READWRITE);
+    Exec(file, "PRAGMA journal_mode = WAL;");
+    sqlite3_close(file); // checked in: the file is in write-ahead-log mode with no log beside it
+    ASSERT_FALSE(QFile::exists(target + "-wal"));
+    ForeignLogBesideRollbackFile(target, scratch);
+}
+
+void FolderUnderTheJournalsName(const QString& target, const QString&)
+{
+    ASSERT_TRUE(QDir().mkpath(target + "-journal"));
+}
+
+void WriteProtectedOwnHotJournal(const QString& target, const QString& scratch)
+{
+    OwnHotJournal(target, scratch);
+    ASSERT_TRUE(QFile::setPermissions(target + "-journal", QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+}
+
+// A commit killed after it wrote the file, page 1 included, before it could
+// remove its journal (the engine's journal removal fails here, as a kill
+// would stop it): the file's header counts the new pages, the journal the
+// old ones, and its copy of page 1 is the file's from before the commit.
+int FailJournalDelete(sqlite3_vfs* vfs, const char* name, int syncDir)
+{
+    const std::string file(name);
+    if (file.size() > 8 && file.compare(file.size() - 8, 8, "-journal") == 0)
+        return SQLITE_IOERR_DELETE;
+    return sqlite3_vfs_find(nullptr)->xDelete(vfs, name, syncDir);
+}
+
+void OwnJournalOfACommitKilledHalfway(const QString& target, const QString& scratch)
+{
+    static sqlite3_vfs keepsJournals = [] {
+        sqlite3_vfs vfs = *sqlite3_vfs_find(nullptr);
+        vfs.zName = "keeps-journals";
+        vfs.xDelete = FailJournalDelete;
+        return vfs;
+    }();
+    if (!sqlite3_vfs_find("keeps-journals")) {
+        ASSERT_EQ(sqlite3_vfs_register(&keepsJournals, 0), SQLITE_OK);
+    }
+    QDir().mkpath(scratch);
+    const QString killed = scratch + QStringLiteral("/killed.lfq");
+    ASSERT_TRUE(QFile::copy(target, killed));
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(killed).constData(), &db, SQLITE_OPEN_READWRITE, "keeps-journals"),
+              SQLITE_OK);
+    Exec(db, "BEGIN; UPDATE \"Grouped_LF\" SET \"Speciesname\" = 'committed';"
+             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4000) "
+             "INSERT INTO \"GLF_Measures\" SELECT 9, i, i FROM n;");
+    EXPECT_NE(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    QFile::remove(target);
+    ASSERT_TRUE(QFile::copy(killed, target));
+    ASSERT_TRUE(QFile::copy(killed + "-journal", target + "-journal"));
+    sqlite3_close(db);
+    // The file holds the whole commit, and counts more pages than the journal started from.
+    EXPECT_EQ(StoredAlone(target, scratch + "/alone").species, "committed");
+    const QByteArray header = Bytes(target).left(32);
+    const QByteArray journal = Bytes(target + "-journal").left(20);
+    ASSERT_EQ(journal.size(), 20);
+    EXPECT_NE(header.mid(28, 4), journal.mid(16, 4));
 }
 
 void ForeignLogBesideRollbackFile(const QString& target, const QString& scratch)
@@ -194,14 +301,30 @@ TEST_F(TempDirTest, JournalsBesideAFileAreAppliedOnlyWhenTheyAreItsOwn)
         bool foreign;        // refused by every way into the file
         const char* species; // what the file holds once the journal is dealt with
         bool journalStays;   // a journal that is not hot stays where it is
+        const char* says = "does not belong to it"; // a refusal's words beside the journal's name
     } kinds[] = {
         {"own hot journal", OwnHotJournal, "-journal", false, "Sardinella", false},
+        {"own journal of a commit killed after it wrote the file", OwnJournalOfACommitKilledHalfway, "-journal",
+         false, "Sardinella", false},
         {"hot journal of another database, other page size", ForeignHotJournal, "-journal", true, nullptr, true},
+        {"hot journal of another database, same page size", ForeignHotJournalSamePageSize, "-journal", true, nullptr,
+         true},
+        {"hot journal of another database, same page size and count", ForeignHotJournalSamePageCount, "-journal",
+         true, nullptr, true},
         {"log of another database beside a rollback-mode file", ForeignLogBesideRollbackFile, "-wal", true, nullptr, true},
+        {"log of another database beside a write-ahead-log file", ForeignLogBesideLogModeFile, "-wal", true, nullptr,
+         true},
         {"own log of a file in write-ahead-log mode", OwnLogInLogMode, "-wal", false, "Logged", false},
         {"journal that is not hot (PERSIST)", PersistedJournal, "-journal", false, "Persisted", true},
         {"idle empty log and its index", IdleEmptyLog, "-wal", false, "Sardinella", false},
+        {"folder under the journal's name", FolderUnderTheJournalsName, "-journal", true, nullptr, true,
+         "which is a folder, lies beside it"},
+        {"write-protected own hot journal", WriteProtectedOwnHotJournal, "-journal", true, "Sardinella", true,
+         "is write-protected. Please allow changes to"},
     };
+    QDir().mkpath(path(QStringLiteral("source")));
+    const QString copySource = WriteLfq(path(QStringLiteral("source")), QStringLiteral("source"),
+                                        {QStringLiteral("UPDATE \"Grouped_LF\" SET \"Speciesname\" = 'Copied'")});
     const struct Way {
         const char* name;
         std::function<bool(const QString&, QString*)> run;
@@ -226,6 +349,9 @@ TEST_F(TempDirTest, JournalsBesideAFileAreAppliedOnlyWhenTheyAreItsOwn)
                  error);
          },
          "Updated"},
+        {"copy onto it (Save As)",
+         [&copySource](const QString& target, QString* error) { return CopyFileReplacing(copySource, target, error); },
+         "Copied"},
         {"read",
          [&messages](const QString& target, QString* error) {
              messages->clear();
@@ -251,21 +377,32 @@ TEST_F(TempDirTest, JournalsBesideAFileAreAppliedOnlyWhenTheyAreItsOwn)
             const QString journal = target + kind.suffix;
             const QByteArray fileBefore = Bytes(target);
             const QByteArray journalBefore = Bytes(journal);
+            const bool journalWasFolder = QFileInfo(journal).isDir();
 
             QString error;
             const bool done = way.run(target, &error);
             if (kind.foreign) {
                 EXPECT_FALSE(done);
                 EXPECT_TRUE(error.contains(QDir::toNativeSeparators(journal))) << error.toStdString();
+                EXPECT_TRUE(error.contains(QString::fromUtf8(kind.says))) << error.toStdString();
                 EXPECT_EQ(Bytes(target), fileBefore);
                 EXPECT_EQ(Bytes(journal), journalBefore);
-                EXPECT_EQ(StoredAlone(target, scratch + "/check").integrity, "ok");
+                EXPECT_EQ(QFileInfo(journal).isDir(), journalWasFolder);
+                // The file as the engine finds it: with its own journal, the state that journal puts back.
+                const Stored stored = StoredAlone(target, scratch + "/check", kind.species ? kind.suffix : nullptr);
+                EXPECT_EQ(stored.integrity, "ok");
+                if (kind.species) {
+                    EXPECT_EQ(stored.species, kind.species);
+                }
                 continue;
             }
             ASSERT_TRUE(done) << error.toStdString();
             const Stored stored = StoredAlone(target, scratch + "/check");
             EXPECT_EQ(stored.integrity, "ok");
             const bool replaced = std::string(way.name) == "replace";
+            // Nothing of the settling copy is left beside the file either.
+            EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).filter(".tanvo-"),
+                      QStringList());
             EXPECT_EQ(stored.species, way.species ? way.species : kind.species);
             EXPECT_EQ(stored.measures, replaced ? 0 : 15);
             // Nothing is left beside the file that the engine would apply to it,
@@ -276,6 +413,42 @@ TEST_F(TempDirTest, JournalsBesideAFileAreAppliedOnlyWhenTheyAreItsOwn)
             EXPECT_EQ(QFile::exists(target + "-journal"), kind.journalStays);
         }
     }
+}
+
+// The engine looks for a file's journal beside the file a symbolic link
+// points to, not beside the link: so does the check of whose it is.
+TEST_F(TempDirTest, TheJournalOfAFileReachedThroughALinkIsTheOneBesideTheFile)
+{
+    ScopedScriptedResponder messages;
+    QDir().mkpath(path("files"));
+    QDir().mkpath(path("links"));
+    const QString foreignTarget = WriteLfq(path("files"), QStringLiteral("foreign"));
+    ForeignHotJournalSamePageSize(foreignTarget, path("scratch1"));
+    const QString ownTarget = WriteLfq(path("files"), QStringLiteral("own"));
+    OwnHotJournal(ownTarget, path("scratch2"));
+    if (HasFatalFailure())
+        return;
+    const QString foreignLink = path("links/foreign.lfq");
+    const QString ownLink = path("links/own.lfq");
+    ASSERT_TRUE(QFile::link(foreignTarget, foreignLink));
+    ASSERT_TRUE(QFile::link(ownTarget, ownLink));
+
+    const QByteArray before = Bytes(foreignTarget);
+    ReadLFQ(foreignLink);
+    EXPECT_TRUE(ReadError);
+    EXPECT_TRUE(messages->lastText().contains(QDir::toNativeSeparators(foreignTarget + "-journal")))
+        << messages->lastText().toStdString();
+    EXPECT_EQ(Bytes(foreignTarget), before);
+
+    messages->clear();
+    ReadLFQ(ownLink);
+    EXPECT_FALSE(ReadError) << messages->lastText().toStdString();
+    EXPECT_FALSE(QFile::exists(ownTarget + "-journal"));
+    EXPECT_TRUE(QFileInfo(ownLink).isSymLink()); // the link stays a link to the settled file
+    const Stored stored = StoredAlone(ownTarget, path("check"));
+    EXPECT_EQ(stored.integrity, "ok");
+    EXPECT_EQ(stored.species, "Sardinella");
+    EXPECT_EQ(stored.measures, 15);
 }
 
 // A journal header with no journal magic, or a log without a log header, is
