@@ -479,7 +479,8 @@ void GrowthIncrementFrame::startRun(const GrowthRunInput& input)
                 showCancelled();
             else
                 apply(outcome);
-        });
+        },
+        cancel);
 }
 
 void GrowthIncrementFrame::abandonRun()
