@@ -93,7 +93,7 @@ TEST_F(ResultSourcesTest, TheWindowLearnsOfEveryWayItsFileChangesAndOfNoSaveOfTh
 
         c.change(file, window.widget);
         if (c.watched) {
-            EXPECT_TRUE(QTest::qWaitFor([&] { return !sources->notice()->isHidden(); }, 5000));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !sources->notice()->isHidden(); }, 60000));
         }
         EXPECT_EQ(!sources->notice()->isHidden(), c.stale);
         EXPECT_EQ(changed.count(), c.stale ? 1 : 0);

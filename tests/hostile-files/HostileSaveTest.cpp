@@ -16,8 +16,10 @@
 #include <QFileInfo>
 
 #include <chrono>
-#include <sys/file.h>
 #include <fcntl.h>
+#include <functional>
+#include <future>
+#include <sys/file.h>
 #include <thread>
 #include <unistd.h>
 
@@ -36,7 +38,7 @@ QString Species(const QString& file)
 
 // A whole grouped file of samples x classes for the species.
 bool SaveLfq(const QString& path, const QString& species, int samples, int classes, QString* error,
-             std::chrono::milliseconds pause = {})
+             const std::function<void()>& written = {})
 {
     LFQHeader header;
     header.SpeciesName = species;
@@ -50,7 +52,8 @@ bool SaveLfq(const QString& path, const QString& species, int samples, int class
         path, "LFQ",
         [&](const QString& building, QString* writeError) {
             const bool ok = WriteLFQFile(building, header, dates, f, writeError);
-            std::this_thread::sleep_for(pause);
+            if (written)
+                written();
             return ok;
         },
         error);
@@ -84,10 +87,19 @@ TEST_F(TempDirTest, TwoSimultaneousSavesOfOneFileBothReportWhatIsOnDisk)
     const QString file = path("shared.lfq");
     QString firstError, secondError;
     bool first = false, second = false;
-    // The slow save starts first and finishes last: it wins.
-    std::thread slow([&] { first = SaveLfq(file, "Slow", 20, 30, &firstError, std::chrono::milliseconds(400)); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // The slow save starts first and finishes last: it wins. The fast save
+    // runs whole while the slow one, its file written, waits (a minute is
+    // only a guard against a hang).
+    std::promise<void> slowWritten, fastDone;
+    std::thread slow([&] {
+        first = SaveLfq(file, "Slow", 20, 30, &firstError, [&] {
+            slowWritten.set_value();
+            (void)fastDone.get_future().wait_for(std::chrono::minutes(1));
+        });
+    });
+    EXPECT_EQ(slowWritten.get_future().wait_for(std::chrono::minutes(1)), std::future_status::ready);
     second = SaveLfq(file, "Fast", 20, 30, &secondError);
+    fastDone.set_value();
     slow.join();
     EXPECT_TRUE(first) << firstError.toStdString();
     EXPECT_TRUE(second) << secondError.toStdString();

@@ -1,9 +1,9 @@
 // The catch curve on a file of 8,000 classes, whose search for the default
 // regression range fits tens of millions of lines: the search runs on a
-// worker, the window answers clicks meanwhile and the bar moves, Cancel
-// stops it with nothing shown, a short curve computed next is the one the
-// computation gives directly, and closing the window mid-search does not wait
-// for the search to end.
+// worker (held at its latch while the window is used), the window answers
+// clicks meanwhile and the bar shows the search's progress, Cancel stops it
+// with nothing shown, a short curve computed next is the one the computation
+// gives directly, and closing the window mid-search stops the search.
 #include "InteractionFixture.h"
 #include "WorkerProbes.h"
 
@@ -13,7 +13,6 @@
 #include "datafiles/SharedData.h"
 
 #include <QAction>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
@@ -69,15 +68,17 @@ TEST_F(InteractionTest, CatchCurveOnAVeryLongFileAnswersClicksWhileItSearchesAnd
     };
     typeInto(w->txtParam[0], QStringLiteral("9000"));
     typeInto(w->txtParam[1], QStringLiteral("0.3"));
+    HeldLongTasks held;
     QTest::mouseClick(w->cmdCatchCurve[frmCatchCurve::kCompute], Qt::LeftButton);
     ASSERT_TRUE(w->IsComputing()) << (*messages_)->lastText().toStdString();
     settle();
     EXPECT_TRUE(w->cmdCancel->isVisible());
     EXPECT_TRUE(w->pbarCompute->isVisible());
 
-    // A click on another tab is answered while the search goes on, and the bar moves.
+    // While the search is held: the window answers clicks, keys and a
+    // resize, and the bar shows the search's reports.
     const auto searching = [w] { return w->IsComputing(); };
-    ASSERT_NO_FATAL_FAILURE(ExpectAnsweredWhileWorking(w->vaTabPro1, 2, searching, w->pbarCompute, 20000));
+    ASSERT_NO_FATAL_FAILURE(ExpectAnsweredWhileHeld(w, w->vaTabPro1, 2, searching, w->pbarCompute));
     QTabBar* tabs = w->vaTabPro1->tabBar();
 
     // Cancel: the search stops; no curve, no Z, no message.
@@ -96,6 +97,9 @@ TEST_F(InteractionTest, CatchCurveOnAVeryLongFileAnswersClicksWhileItSearchesAnd
     settle();
     typeInto(w->txtParam[0], QStringLiteral("70"));
     QTest::mouseClick(w->cmdCatchCurve[frmCatchCurve::kCompute], Qt::LeftButton);
+    ASSERT_TRUE(w->IsComputing());
+    ASSERT_TRUE(HeldLongTasks::waitHeld());
+    held.release();
     w->WaitForComputation();
     settle();
     CatchCurveData data;
@@ -119,19 +123,20 @@ TEST_F(InteractionTest, CatchCurveOnAVeryLongFileAnswersClicksWhileItSearchesAnd
     EXPECT_EQ(w->LastSelectedPoint(), direct.regression.last);
     EXPECT_EQ(w->regression().Z(), direct.regression.Z());
 
-    // Closing the window while it searches stops the search with it.
+    // Closing the window while it searches (held) stops the search with it:
+    // a window that waited for the search instead would wait on the latch.
     QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
     settle();
     typeInto(w->txtParam[0], QStringLiteral("9000"));
+    held.hold();
     QTest::mouseClick(w->cmdCatchCurve[frmCatchCurve::kCompute], Qt::LeftButton);
     ASSERT_TRUE(w->IsComputing());
+    ASSERT_TRUE(HeldLongTasks::waitHeld());
     (*messages_)->clear();
     const QPointer<frmCatchCurve> window = w;
-    QElapsedTimer closing;
-    closing.start();
     QTest::mouseClick(w->cmdCatchCurve[frmCatchCurve::kClose], Qt::LeftButton);
     settle();
-    EXPECT_LT(closing.elapsed(), 5000) << "the window waited for the search to end";
-    EXPECT_TRUE(!window || !window->IsComputing());
+    EXPECT_FALSE(held.guardRanOut()) << "the window waited for the held search";
+    EXPECT_TRUE(!window || (!window->isVisible() && !window->IsComputing()));
     EXPECT_TRUE((*messages_)->messages().empty()) << (*messages_)->lastText().toStdString();
 }

@@ -44,7 +44,7 @@ void exitByMenu(frmMain& main)
     auto* file = main.findChild<QMenu*>(QStringLiteral("mnuFile"));
     ASSERT_NE(file, nullptr);
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(file->menuAction()).center());
-    ASSERT_TRUE(QTest::qWaitFor([file] { return file->isVisible(); }, 2000)) << "the File menu did not open";
+    ASSERT_TRUE(QTest::qWaitFor([file] { return file->isVisible(); }, 60000)) << "the File menu did not open";
     QAction* exit = main.action(QStringLiteral("mnuFileExit"));
     QTest::mouseClick(file, Qt::LeftButton, {}, file->actionGeometry(exit).center());
 }

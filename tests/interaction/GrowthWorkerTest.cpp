@@ -1,8 +1,10 @@
 // Munro's window on a file of 200,000 tag-and-recapture records that grow by
 // the same amount a day at every length, so that the search for Loo tries
-// every trial value before it finds no minimum: the search runs on a worker,
-// the window answers clicks meanwhile, Cancel stops it and leaves the window
-// usable with nothing of the search shown, and closing the window stops it too.
+// every trial value before it finds no minimum: the search runs on a worker
+// (held at its latch while the window is used), the window answers clicks
+// meanwhile and its bar shows the search's progress, Cancel stops it and
+// leaves the window usable with nothing of the search shown, and closing the
+// window stops it too.
 #include "InteractionFixture.h"
 #include "WorkerProbes.h"
 
@@ -14,7 +16,6 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProgressBar>
@@ -38,6 +39,7 @@ TEST_F(InteractionTest, MunroOnALargeFileAnswersClicksWhileItComputesAndCancelSt
     }
     SetActiveFilePath(WriteGrowthIncrementFile(dir_.path(), QStringLiteral("large"), tags));
     CurrentLoo = 123;
+    HeldLongTasks held;
     main().action(QStringLiteral("GINMenu(1)"))->trigger();
     auto* w = qobject_cast<frmMunro*>(main().analysisWindow(QStringLiteral("frmMunro")));
     ASSERT_NE(w, nullptr);
@@ -50,9 +52,10 @@ TEST_F(InteractionTest, MunroOnALargeFileAnswersClicksWhileItComputesAndCancelSt
         EXPECT_FALSE(w->button(role)->isEnabled()) << role;
     EXPECT_FALSE(w->chkFixed->isEnabled());
 
-    // A click on the other tab is answered while the search goes on, and the bar moves.
+    // While the search is held: the window answers clicks, keys and a
+    // resize, and the bar shows the search's reports.
     const auto searching = [w] { return w->IsComputing(); };
-    ASSERT_NO_FATAL_FAILURE(ExpectAnsweredWhileWorking(w->vaTabPro1, 1, searching, w->pbarCompute, 10000));
+    ASSERT_NO_FATAL_FAILURE(ExpectAnsweredWhileHeld(w, w->vaTabPro1, 1, searching, w->pbarCompute));
     QTabBar* tabs = w->vaTabPro1->tabBar();
 
     // Cancel: the search stops; no estimate, no message, nothing handed on.
@@ -77,6 +80,9 @@ TEST_F(InteractionTest, MunroOnALargeFileAnswersClicksWhileItComputesAndCancelSt
     QTest::mouseClick(w->txt[5], Qt::LeftButton);
     type(QStringLiteral("150"));
     QTest::mouseClick(w->button(GrowthIncrementFrame::kCompute), Qt::LeftButton);
+    ASSERT_TRUE(w->IsComputing());
+    ASSERT_TRUE(HeldLongTasks::waitHeld());
+    held.release();
     w->WaitForComputation();
     EXPECT_EQ(w->txt[3]->text(), "150.00") << (*messages_)->lastText().toStdString();
     double sumK = 0;
@@ -90,17 +96,17 @@ TEST_F(InteractionTest, MunroOnALargeFileAnswersClicksWhileItComputesAndCancelSt
     EXPECT_NEAR(w->txt[4]->text().toDouble(), sumK / kRecords, 0.0011);
     EXPECT_TRUE(w->button(GrowthIncrementFrame::kPrint)->isEnabled());
 
-    // Closing the window while it searches stops the search with it: the
-    // close does not wait out the search (tens of seconds here), and nothing
-    // of the search is shown afterwards.
+    // Closing the window while it searches (held) stops the search with it:
+    // the close does not wait out the search, and nothing of the search is
+    // shown afterwards.
+    held.hold();
     ClickCheckable(*w->chkFixed); // unticked: the search again
     ASSERT_TRUE(w->IsComputing());
+    ASSERT_TRUE(HeldLongTasks::waitHeld());
     (*messages_)->clear();
     const QPointer<frmMunro> window = w;
-    QElapsedTimer closing;
-    closing.start();
     QTest::mouseClick(w->button(GrowthIncrementFrame::kClose), Qt::LeftButton);
-    EXPECT_LT(closing.elapsed(), 5000) << "the window waited for the search to end";
+    EXPECT_FALSE(held.guardRanOut()) << "the window waited for the held search";
     settle();
     EXPECT_TRUE(!window || !window->IsComputing());
     EXPECT_TRUE((*messages_)->messages().empty()) << (*messages_)->lastText().toStdString();

@@ -20,10 +20,18 @@ bool framed(QWidget* window)
 {
     if (!window || !QTest::qWaitForWindowExposed(window))
         return false;
-    // Some window managers frame without a margin: the wait may end unmet.
-    (void)QTest::qWaitFor([window] { return window->frameGeometry() != window->geometry(); }, 1000);
-    QTest::qWait(50); // a move the window manager makes after framing
+    // The tests run under openbox, which frames with a title bar; a window
+    // manager that frames without a margin would only cost the guard's minute.
+    (void)QTest::qWaitFor([window] { return window->frameGeometry() != window->geometry(); }, 60000);
     return true;
+}
+
+// Whether the window, frame and all, comes to lie whole on the screen (the
+// window manager may move it once more after framing; a minute is only a
+// guard against a hang).
+bool wholeOn(const QRect& screen, const QWidget* window)
+{
+    return QTest::qWaitFor([&] { return screen.contains(window->frameGeometry()); }, 60000);
 }
 
 QString describe(const QRect& r)
@@ -59,7 +67,7 @@ TEST_F(InteractionTest, HelpWindowsOpenWholeOnTheScreenFromEveryPlace)
         HelpWindow* help = main().helpWindow();
         ASSERT_TRUE(framed(help));
         EXPECT_EQ(help->browser()->source().fileName(), "frmELEFAN1.html");
-        EXPECT_TRUE(screen.contains(help->frameGeometry()))
+        EXPECT_TRUE(wholeOn(screen, help))
             << describe(help->frameGeometry()).toStdString() << " on " << describe(screen).toStdString();
         // Dragged by the user half off the screen, it comes back whole with the next F1.
         help->move(screen.right() - help->width() / 2, screen.bottom() - help->height() / 2);
@@ -78,8 +86,8 @@ TEST_F(InteractionTest, HelpWindowsOpenWholeOnTheScreenFromEveryPlace)
     QTest::mouseClick(elefan, Qt::LeftButton, {}, QPoint(5, 5));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
     ASSERT_TRUE(framed(help));
-    EXPECT_TRUE(screen.contains(help->frameGeometry()))
-        << describe(help->frameGeometry()).toStdString() << " on " << describe(screen).toStdString();
+    EXPECT_TRUE(wholeOn(screen, help)) << describe(help->frameGeometry()).toStdString() << " on "
+                                       << describe(screen).toStdString();
 
     // A modal dialog at the screen's bottom right corner: its help window is its own, whole on the screen too.
     QDialog dialog(&main());
@@ -97,6 +105,6 @@ TEST_F(InteractionTest, HelpWindowsOpenWholeOnTheScreenFromEveryPlace)
     QTest::keyClick(box, Qt::Key_F1);
     HelpWindow* own = dialog.findChild<HelpWindow*>();
     ASSERT_TRUE(framed(own));
-    EXPECT_TRUE(screen.contains(own->frameGeometry()))
-        << describe(own->frameGeometry()).toStdString() << " on " << describe(screen).toStdString();
+    EXPECT_TRUE(wholeOn(screen, own)) << describe(own->frameGeometry()).toStdString() << " on "
+                                      << describe(screen).toStdString();
 }

@@ -219,7 +219,7 @@ TEST_F(InteractionTest, GrowthAndSelectionRefusalsShowTheRefusedBoxOnItsTabWithT
             (*messages_)->clear();
             w.ask();
             // A refusal of the computed result comes once the computation ends.
-            (void)QTest::qWaitFor([&] { return !probe->seen.empty(); }, 5000); // counted below
+            (void)QTest::qWaitFor([&] { return !probe->seen.empty(); }, 60000); // counted below
             settle();
             InstallMessageResponder(scripted);
 

@@ -9,7 +9,6 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -81,12 +80,9 @@ TEST_F(InteractionTest, ARegressionWhoseFileWasChangedAndSavedIsNeitherShownAsCu
     ASSERT_NE(after, before);
 
     // The regression window, still open beside the editor, drops the results
-    // of the file as it was and says why.
-    QElapsedTimer waited;
-    waited.start();
-    while (!slopeBox(*w).isEmpty() && waited.elapsed() < 5000)
-        QTest::qWait(20);
-    EXPECT_EQ(slopeBox(*w), QString());
+    // of the file as it was and says why (told of the change by events: a
+    // minute is only a guard against a hang).
+    EXPECT_TRUE(QTest::qWaitFor([&] { return slopeBox(*w).isEmpty(); }, 60000)) << slopeBox(*w).toStdString();
     EXPECT_EQ(w->shownFunction(), 0);
     EXPECT_FALSE(w->lblOutOfDate->isHidden());
     EXPECT_TRUE(w->lblOutOfDate->text().contains(QStringLiteral("growth.xyf"))) << w->lblOutOfDate->text().toStdString();

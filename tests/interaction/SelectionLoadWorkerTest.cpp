@@ -1,8 +1,8 @@
 // The selection-ogive surface window loading a probabilities file of a
 // million classes: the load runs on a worker, so the click that starts it
-// returns at once, the window answers clicks and its event loop runs while
-// the load goes on (the progress bar moves), and closing the window mid-load
-// stops the load without waiting it out.
+// returns while the load is held at its latch, the window answers clicks,
+// keys and a resize meanwhile, the file shown once let go is the one written,
+// and closing the window mid-load stops the load without waiting it out.
 #include "InteractionFixture.h"
 #include "WorkerProbes.h"
 
@@ -10,7 +10,6 @@
 #include "datafiles/PRBWriter.h"
 
 #include <QAction>
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -47,26 +46,19 @@ TEST_F(InteractionTest, SelectionOgiveWindowAnswersClicksWhileAMillionClassFileL
 
     (*messages_)->clear();
     (*files_)->queuePath(file);
-    QElapsedTimer clock;
-    clock.start();
+    HeldLongTasks held;
     QTest::mouseClick(w->cmdSelection, Qt::LeftButton);
-    EXPECT_LT(clock.elapsed(), 1000) << "the click held the window";
-    ASSERT_TRUE(w->IsLoading()) << "the load ended before the window could be used";
+    ASSERT_TRUE(w->IsLoading()) << "the click returned once the load had ended";
     EXPECT_TRUE(w->pbarLoad->isVisible());
     EXPECT_TRUE(w->cmdCancelLoad->isVisible());
 
-    // Every pass of the window's event loop, until the file is shown: none
-    // waits a second, the bar moves, and a click on the other tab is answered
-    // while the load goes on.
-    EventLoopWatch watch(clock, [w] { return w->IsLoading() && w->pbarLoad->value() > 0; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return watch.moved() || !w->IsLoading(); }, 60000));
-    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
-    EXPECT_EQ(w->vaTabPro1->currentIndex(), 0);
-    EXPECT_TRUE(w->IsLoading()) << "the click was answered only once the load had ended";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->IsLoading(); }, 120000)) << "the load did not end";
-    watch.stop();
-    EXPECT_TRUE(watch.moved());
-    EXPECT_LT(watch.longest(), 1000) << "the window's event loop waited " << watch.longest() << " ms";
+    // While the load is held: the window answers a click on the other tab,
+    // keys and a resize. (The bar is fed by a count the load keeps, not by a
+    // report that passes the latch: it is only looked for.)
+    const auto loading = [w] { return w->IsLoading(); };
+    ASSERT_NO_FATAL_FAILURE(ExpectAnsweredWhileHeld(w, w->vaTabPro1, 0, loading, w->pbarLoad, false));
+    held.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->IsLoading(); }, 300000)) << "the load did not end";
     EXPECT_EQ(w->spdYR->MaxRows(), kClasses);
     EXPECT_EQ(w->spdYR->Text(1, kClasses), QStringLiteral("500009.50"));
     // The file's default Loo, 1.05 times its last length, is beyond the Loo
@@ -86,18 +78,20 @@ TEST_F(InteractionTest, SelectionOgiveWindowAnswersClicksWhileAMillionClassFileL
     settle();
     (*messages_)->clear();
     (*files_)->queuePath(file);
+    held.hold();
     QTest::mouseClick(w->cmdSelection, Qt::LeftButton);
     ASSERT_TRUE(w->IsLoading());
+    ASSERT_TRUE(HeldLongTasks::waitHeld());
     const QPointer<frmYRSelection> window = w;
-    clock.restart();
     QTest::mouseClick(w->cmdYRKnife[YRSurfaceWindow::kClose], Qt::LeftButton);
     settle();
-    EXPECT_LT(clock.elapsed(), 5000) << "the window waited for the load to end";
+    EXPECT_FALSE(held.guardRanOut()) << "the window waited for the held load";
     EXPECT_TRUE(window.isNull() || (!window->isVisible() && !window->IsLoading()));
     // Nothing of the load: the Loo box left for the Close button is all that speaks.
     EXPECT_TRUE(onlyAboutLoo()) << (*messages_)->lastText().toStdString();
 
     // The window opens again and loads the file whole.
+    held.release();
     w = open();
     ASSERT_NE(w, nullptr);
     (*files_)->queuePath(file);

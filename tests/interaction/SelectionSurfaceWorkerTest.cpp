@@ -1,8 +1,9 @@
 // The selection-ogive surface window with a probabilities file of 300,000
 // classes whose Loo the window accepts: the surface is computed on a worker,
-// so the click that asks for it returns at once, the window answers clicks
-// while it is computed (the bar moves), the surface shown is the one computed
-// here, and closing the window mid-run stops it without waiting it out.
+// so the click that asks for it returns while the surface is held at its
+// latch, the window answers clicks, keys and a resize meanwhile, the surface
+// shown once let go is the one computed here, and closing the window mid-run
+// stops it without waiting it out.
 #include "InteractionFixture.h"
 #include "WorkerProbes.h"
 
@@ -12,7 +13,6 @@
 #include "graphics/Surface3D.h"
 
 #include <QAction>
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -63,26 +63,19 @@ TEST_F(InteractionTest, SelectionOgiveWindowAnswersClicksWhileTheSurfaceOfALarge
     // Biomass asked for with a click on its option.
     QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
     settle();
-    QElapsedTimer clock;
-    clock.start();
+    HeldLongTasks held;
     QTest::mouseClick(w->optYRKnife[1], Qt::LeftButton, {}, OnIndicator(*w->optYRKnife[1]));
-    EXPECT_LT(clock.elapsed(), 1000) << "the click held the window";
-    ASSERT_TRUE(w->IsComputing()) << "the surface ended before the window could be used";
+    ASSERT_TRUE(w->IsComputing()) << "the click returned once the surface had ended";
     EXPECT_TRUE(w->pbarSurface->isVisible());
     EXPECT_TRUE(w->cmdCancelSurface->isVisible());
 
-    // Every pass of the window's event loop until the surface shows: none
-    // waits a second, the bar moves, and a click on the other tab is answered
-    // while the surface is computed.
-    EventLoopWatch watch(clock, [w] { return w->IsComputing() && w->pbarSurface->value() > 0; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return watch.moved() || !w->IsComputing(); }, 60000));
-    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
-    EXPECT_EQ(w->vaTabPro1->currentIndex(), 1);
-    EXPECT_TRUE(w->IsComputing()) << "the click was answered only once the surface was done";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->IsComputing(); }, 120000)) << "the surface did not end";
-    watch.stop();
-    EXPECT_TRUE(watch.moved());
-    EXPECT_LT(watch.longest(), 1000) << "the window's event loop waited " << watch.longest() << " ms";
+    // While the surface is held: the window answers a click on the other
+    // tab, keys and a resize. (The bar is fed by a count the computation
+    // keeps, not by a report that passes the latch: it is only looked for.)
+    const auto computing = [w] { return w->IsComputing(); };
+    ASSERT_NO_FATAL_FAILURE(ExpectAnsweredWhileHeld(w, w->vaTabPro1, 1, computing, w->pbarSurface, false));
+    held.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->IsComputing(); }, 300000)) << "the surface did not end";
     ASSERT_TRUE(w->chtYRKnife->isVisible());
     EXPECT_EQ(w->chtYRKnife->grid().values,
               SelectionSurface(ConvertTextToSingle(w->mkText()), ConvertTextToSingle(w->looText()), w->selectionData(),
@@ -92,13 +85,14 @@ TEST_F(InteractionTest, SelectionOgiveWindowAnswersClicksWhileTheSurfaceOfALarge
     // Closing mid-run: the surface stops with the window, which does not wait it out.
     QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
     settle();
+    held.hold();
     QTest::mouseClick(w->optYRKnife[0], Qt::LeftButton, {}, OnIndicator(*w->optYRKnife[0]));
     ASSERT_TRUE(w->IsComputing());
+    ASSERT_TRUE(HeldLongTasks::waitHeld());
     const QPointer<frmYRSelection> window = w;
-    clock.restart();
     QTest::mouseClick(w->cmdYRKnife[YRSurfaceWindow::kClose], Qt::LeftButton);
     settle();
-    EXPECT_LT(clock.elapsed(), 5000) << "the window waited for the surface to end";
+    EXPECT_FALSE(held.guardRanOut()) << "the window waited for the held surface";
     EXPECT_TRUE(window.isNull() || (!window->isVisible() && !window->IsComputing()));
     EXPECT_TRUE((*messages_)->messages().empty()) << (*messages_)->lastText().toStdString();
 }

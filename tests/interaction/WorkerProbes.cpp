@@ -5,43 +5,52 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <utility>
-
-EventLoopWatch::EventLoopWatch(const QElapsedTimer& clock, std::function<bool()> moved)
-    : clock_(clock), movedNow_(std::move(moved)), last_(clock.elapsed()), longest_(last_)
+void ExpectAnsweredWhileHeld(QWidget* window, QTabWidget* tabs, int tab, const std::function<bool()>& working,
+                             const QProgressBar* bar, bool barShowsReports)
 {
-    pass_.setInterval(0);
-    QObject::connect(&pass_, &QTimer::timeout, [this] {
-        longest_ = std::max(longest_, clock_.elapsed() - last_);
-        last_ = clock_.elapsed();
-        moved_ = moved_ || movedNow_();
-    });
-    pass_.start();
-}
+    ASSERT_TRUE(working()) << "the click that started the work returned once the work had ended";
+    ASSERT_TRUE(HeldLongTasks::waitHeld()) << "the work never reached its latch";
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    EXPECT_TRUE(bar->isVisible());
 
-void EventLoopWatch::stop()
-{
-    pass_.stop();
-    longest_ = std::max(longest_, clock_.elapsed() - last_);
-}
-
-void ExpectAnsweredWhileWorking(QTabWidget* tabs, int tab, const std::function<bool()>& working,
-                                const QProgressBar* bar, int barWaitMs)
-{
     QTabBar* strip = tabs->tabBar();
+    const int before = tabs->currentIndex();
+    ASSERT_NE(before, tab);
     QTest::mouseClick(strip, Qt::LeftButton, {}, strip->tabRect(tab).center());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return tabs->currentIndex() == tab; }, 1000));
-    EXPECT_TRUE(working()) << "the click was answered only once the work had ended";
-    EXPECT_TRUE(QTest::qWaitFor([bar] { return bar->value() > 0; }, barWaitMs));
-    ASSERT_TRUE(working()) << "the work ended before it could be cancelled";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tabs->currentIndex() == tab; }, HeldLongTasks::kGuardMs));
+    // A key on the tabs: to the tab shown before, then back.
+    const Qt::Key toBefore = before < tab ? Qt::Key_Left : Qt::Key_Right;
+    const Qt::Key toTab = before < tab ? Qt::Key_Right : Qt::Key_Left;
+    for (int i = tab; i != before; i += before < tab ? -1 : 1)
+        QTest::keyClick(strip, toBefore);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tabs->currentIndex() == before; }, HeldLongTasks::kGuardMs));
+    for (int i = before; i != tab; i += before < tab ? 1 : -1)
+        QTest::keyClick(strip, toTab);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tabs->currentIndex() == tab; }, HeldLongTasks::kGuardMs));
+
+    // A resize, where the window can be resized: the window manager's answer
+    // and the layout's reach the window through its event loop.
+    const QSize size = window->size();
+    const QSize larger = size.expandedTo(window->minimumSize()) + QSize(40, 30);
+    if (larger.boundedTo(window->maximumSize()) == larger) {
+        window->resize(larger);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window->size() == larger; }, HeldLongTasks::kGuardMs))
+            << "the resize was not answered";
+    }
+
+    if (barShowsReports)
+        EXPECT_TRUE(HeldLongTasks::reportUntil([bar] { return bar->value() > 0; }, working))
+            << "the bar did not show the work's progress";
+    ASSERT_TRUE(working()) << "the work ended while it was held";
 }
 
 void ExpectCancelStops(QAbstractButton* cancel, const std::function<bool()>& working)
 {
     QTest::mouseClick(cancel, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !working(); }, 5000)) << "Cancel did not stop the work";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !working(); }, HeldLongTasks::kGuardMs)) << "Cancel did not stop the work";
 }

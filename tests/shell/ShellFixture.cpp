@@ -84,7 +84,7 @@ RecordingEditor* ShellTest::openWith(const QString& file)
 bool ShellTest::activateAndWait(QWidget* window)
 {
     window->activateWindow();
-    QDeadlineTimer deadline(5000);
+    QDeadlineTimer deadline(60000); // a guard against a hang, not a limit
     while (!window->isActiveWindow() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     return window->isActiveWindow();

@@ -2,6 +2,7 @@
 // sample list, the file dialog and the messages answered by the scripted
 // responder, runs waited for, and the window closed while it runs.
 #include "ColumnTitles.h"
+#include "HeldLongTasks.h"
 #include "SimulationFixtures.h"
 #include "TestEnvironment.h"
 
@@ -25,17 +26,18 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
+#include <QFuture>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QProgressBar>
-#include <QScrollBar>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <functional>
 
@@ -472,14 +474,22 @@ TEST_F(SimulationWindowTest, ClosingDuringARunCancelsItAndWaits)
     type(w->txtFile[2], "120");
     type(w->txtFile[4], "100000");
     messages->clear();
+    // The run is held at its latch, so it is under way at every step below.
+    HeldLongTasks held;
     click(w->cmdSimulate[frmSimulate::kStart]);
     ASSERT_TRUE(w->IsRunning());
+    ASSERT_TRUE(HeldLongTasks::waitHeld());
     EXPECT_TRUE(w->pbarSimul->isVisible());
     EXPECT_FALSE(w->cmdSimulate[frmSimulate::kStart]->isEnabled());
-    QElapsedTimer timer;
-    timer.start();
+    // Qt's pool stays free: work put on it runs while the run is held.
+    QFuture<int> onQtPool = QtConcurrent::run([] { return 7; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return onQtPool.isFinished(); }, HeldLongTasks::kGuardMs))
+        << "the run holds the thread of Qt's own pool";
+    ASSERT_TRUE(w->IsRunning());
+    // Closed while held: the run stops, and the window does not wait it out.
     click(w->cmdSimulate[frmSimulate::kClose]);
-    EXPECT_LT(timer.elapsed(), 5000);
+    EXPECT_FALSE(held.guardRanOut()) << "the window waited for the held run";
+    onQtPool.waitForFinished();
     EXPECT_FALSE(w->IsRunning());
     EXPECT_FALSE(w->isVisible());
     QCoreApplication::processEvents();
@@ -500,8 +510,10 @@ TEST_F(SimulationWindowTest, CancelStopsALongRunAndKeepsTheLastFinishedOne)
     type(w->txtFile[2], "120");
     type(w->txtFile[4], "100000");
     messages->clear();
+    HeldLongTasks held; // the run is under way when the key arrives
     click(w->cmdSimulate[frmSimulate::kStart]);
     ASSERT_TRUE(w->IsRunning());
+    ASSERT_TRUE(HeldLongTasks::waitHeld());
     EXPECT_TRUE(w->cmdCancel->isVisible());
     EXPECT_TRUE(w->cmdCancel->hasFocus());
     EXPECT_FALSE(w->cmdSimulate[frmSimulate::kSave]->isEnabled());
@@ -527,12 +539,15 @@ TEST_F(SimulationWindowTest, TheSupportMenuOpensItAndClosingEverythingStopsItsRu
     auto* w = qobject_cast<frmSimulate*>(main->analysisWindow("frmSimulate"));
     ASSERT_NE(w, nullptr);
     type(w->txtFile[4], "100000");
+    HeldLongTasks held; // the run is under way when the windows close
     click(w->cmdSimulate[frmSimulate::kStart]);
     ASSERT_TRUE(w->IsRunning());
+    ASSERT_TRUE(HeldLongTasks::waitHeld());
     main->mdiArea()->closeAllSubWindows();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
     EXPECT_EQ(main->analysisWindow("frmSimulate"), nullptr);
+    EXPECT_FALSE(held.guardRanOut()) << "the window waited for the held run";
     // Opened again: a new window, with the inputs the closed one had.
     item->trigger();
     auto* again = qobject_cast<frmSimulate*>(main->analysisWindow("frmSimulate"));

@@ -159,7 +159,7 @@ void BackgroundRun::start(QProgressBar* bar, std::function<Result(const ElefanRu
     window_->setCursor(Qt::BusyCursor);
     bar->setValue(0);
     bar->setVisible(true);
-    future_ = QtConcurrent::run(&LongTaskPool(), [this, cancel, bar, work = std::move(work), done = std::move(done)] {
+    future_ = RunLongTask(cancel, [this, cancel, bar, work = std::move(work), done = std::move(done)] {
         ElefanRunControl control;
         control.cancel = cancel.get();
         control.progress = [this, bar, cancel](int count, int total) {

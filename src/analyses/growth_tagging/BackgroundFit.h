@@ -3,6 +3,7 @@
 // iteration count moves the progress bar (0 to 1000) through queued calls,
 // and the outcome is handed to `done` on the user-interface thread. The
 // returned watcher belongs to `owner`; wait on it before the owner goes.
+// `cancel` is the flag that stops the fit (null when it cannot be stopped).
 #include "core/LongTaskPool.h"
 #include "core/MessageService.h"
 #include "numerics/MarquardtFit.h"
@@ -11,15 +12,17 @@
 #include <QMetaObject>
 #include <QPointer>
 #include <QProgressBar>
-#include <QtConcurrent/QtConcurrentRun>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <utility>
 
 template <class Outcome>
 QFutureWatcher<Outcome>* StartBackgroundFit(QObject* owner, QProgressBar* bar,
                                             std::function<Outcome(const std::function<void(int)>&)> fit,
-                                            std::function<void(QFutureWatcher<Outcome>*)> done)
+                                            std::function<void(QFutureWatcher<Outcome>*)> done,
+                                            std::shared_ptr<const std::atomic<bool>> cancel = nullptr)
 {
     bar->setValue(0);
     QPointer<QProgressBar> target = bar;
@@ -28,8 +31,8 @@ QFutureWatcher<Outcome>* StartBackgroundFit(QObject* owner, QProgressBar* bar,
         done(watcher);
         watcher->deleteLater();
     });
-    watcher->setFuture(QtConcurrent::run(&LongTaskPool(), [fit = std::move(fit), target] {
-        return fit([target](int iteration) {
+    watcher->setFuture(RunLongTask(cancel, [fit = std::move(fit), target, cancel] {
+        return fit([target, &cancel](int iteration) {
             QMetaObject::invokeMethod(
                 target.data(),
                 [target, iteration] {
@@ -37,6 +40,7 @@ QFutureWatcher<Outcome>* StartBackgroundFit(QObject* owner, QProgressBar* bar,
                         target->setValue(iteration);
                 },
                 Qt::QueuedConnection);
+            WaitWhileLongTasksHeld(cancel.get());
         });
     }));
     return watcher;

@@ -481,7 +481,8 @@ void GrowthIncrementFrame::startRun(const GrowthRunInput& input)
                 showCancelled();
             else
                 apply(outcome);
-        });
+        },
+        cancel);
 }
 
 void GrowthIncrementFrame::abandonRun()

@@ -390,7 +390,7 @@ void frmCatchCurve::CatchCurveMethod()
     QPointer<QProgressBar> bar = pbarCompute;
     RunControl run;
     run.cancel = cancel.get();
-    run.progress = [bar](int permille) {
+    run.progress = [bar, flag = run.cancel](int permille) {
         QMetaObject::invokeMethod(
             bar.data(),
             [bar, permille] {
@@ -398,11 +398,10 @@ void frmCatchCurve::CatchCurveMethod()
                     bar->setValue(permille);
             },
             Qt::QueuedConnection);
+        WaitWhileLongTasksHeld(flag);
     };
     // The flag lives as long as the worker's copy of the shared pointer.
-    watcher_->setFuture(QtConcurrent::run(&LongTaskPool(), [data, in, run, cancel] {
-        return ComputeCatchCurve(*data, in, run);
-    }));
+    watcher_->setFuture(RunLongTask(cancel, [data, in, run, cancel] { return ComputeCatchCurve(*data, in, run); }));
 }
 
 void frmCatchCurve::CancelComputation()

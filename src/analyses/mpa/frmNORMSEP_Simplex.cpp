@@ -248,7 +248,7 @@ void frmNORMSEP_Simplex::Compute()
     });
     const SampleLF sample = analysis_.sample();
     watcher_->setFuture(
-        QtConcurrent::run(&LongTaskPool(), [s = *start, sample, cancel] { return RunNormsepFit(s, sample, cancel.get()); }));
+        RunLongTask(cancel, [s = *start, sample, cancel] { return RunNormsepFit(s, sample, cancel.get()); }));
 }
 
 void frmNORMSEP_Simplex::CancelCompute()

@@ -290,7 +290,7 @@ void frmRecruit::DoRecruitment()
         if (version == choiceVersion_) // else the file or the choice changed meanwhile
             applyPattern(result, in);
     });
-    watcher_->setFuture(QtConcurrent::run(&LongTaskPool(), [data, in] { return ComputeRecruitmentPattern(*data, in); }));
+    watcher_->setFuture(RunLongTask(nullptr, [data, in] { return ComputeRecruitmentPattern(*data, in); }));
 }
 
 void frmRecruit::WaitForComputation()

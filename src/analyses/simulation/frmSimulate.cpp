@@ -704,7 +704,7 @@ void frmSimulate::Simulate(int area)
     cmdCancel->setVisible(true);
     cmdCancel->setFocus();
 
-    future_ = QtConcurrent::run(&LongTaskPool(), [this, cancel, inputs] {
+    future_ = RunLongTask(cancel, [this, cancel, inputs] {
         SimulationControl control;
         control.cancel = cancel.get();
         // The window waits for this thread before it goes, so the queued

@@ -341,7 +341,7 @@ void frmYRSelection::startSurface(float mk, const SelectionData& data, SurfaceQu
     });
     // The worker holds copies of the inputs and the flags, nothing of the window.
     const float loo32 = CurrentLoo;
-    watcher->setFuture(QtConcurrent::run(&LongTaskPool(), [mk, loo32, data, quantity, cancel, progress] {
+    watcher->setFuture(RunLongTask(cancel, [mk, loo32, data, quantity, cancel, progress] {
         return SelectionSurface(mk, loo32, data, kGridSize, quantity, SelectionRunControl{cancel.get(), progress.get()});
     }));
 }
@@ -418,7 +418,7 @@ void frmYRSelection::startLoad(const QString& path)
         applyLoad(path, watcher->future().takeResult());
     });
     // The worker holds the path, the flag and the progress, nothing of the window.
-    watcher->setFuture(QtConcurrent::run(&LongTaskPool(), [path, cancel, progress] {
+    watcher->setFuture(RunLongTask(cancel, [path, cancel, progress] {
         return LoadSelectionFile(
             path, [progress](int step) { progress->store(step); }, cancel.get());
     }));
