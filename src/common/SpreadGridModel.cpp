@@ -207,6 +207,7 @@ void SpreadGridModel::SetText(int col, int row, const QString& text)
     if (!c)
         return;
     c->text = text;
+    c->stored.reset();
     if (updating_)
         return;
     if (row == 0 && col >= 1)
@@ -218,6 +219,19 @@ void SpreadGridModel::SetText(int col, int row, const QString& text)
 }
 
 void SpreadGridModel::SetNumber(int col, int row, double value) { SetText(col, row, NumberToText(value)); }
+
+void SpreadGridModel::SetStoredNumber(int col, int row, double value, const QString& text)
+{
+    SetText(col, row, text);
+    if (Cell* c = row >= 1 && col >= 1 ? cell(col, row) : nullptr)
+        c->stored = value;
+}
+
+std::optional<double> SpreadGridModel::StoredNumber(int col, int row) const
+{
+    const Cell* c = row >= 1 && col >= 1 ? cell(col, row) : nullptr;
+    return c ? c->stored : std::nullopt;
+}
 
 QString SpreadGridModel::DisplayText(int col, int row) const
 {
@@ -434,6 +448,7 @@ void SpreadGridModel::ClearRange(int col, int row, int col2, int row2, bool data
         for (int c = col; c <= col2; ++c) {
             Cell* x = cell(c, r);
             x->text.clear();
+            x->stored.reset();
             if (!dataOnly)
                 x->format = CellFormat{};
         }
@@ -488,13 +503,17 @@ void SpreadGridModel::Sort(int col, int row, int col2, int row2, bool byRows, co
 
     const int crossFirst = byRows ? col : row;
     const int crossLast = byRows ? col2 : row2;
-    std::vector<QString> moved(order.size());
+    std::vector<std::pair<QString, std::optional<double>>> moved(order.size());
     for (int x = crossFirst; x <= crossLast; ++x) {
-        for (std::size_t i = 0; i < order.size(); ++i)
-            moved[i] = byRows ? cell(x, order[i])->text : cell(order[i], x)->text;
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            Cell* from = byRows ? cell(x, order[i]) : cell(order[i], x);
+            moved[i] = {std::move(from->text), from->stored};
+        }
         for (std::size_t i = 0; i < order.size(); ++i) {
             const int line = first + static_cast<int>(i);
-            (byRows ? cell(x, line) : cell(line, x))->text = std::move(moved[i]);
+            Cell* to = byRows ? cell(x, line) : cell(line, x);
+            to->text = std::move(moved[i].first);
+            to->stored = moved[i].second;
         }
     }
     refresh();
@@ -596,7 +615,10 @@ bool SpreadGridModel::setData(const QModelIndex& index, const QVariant& value, i
     const QString text = value.toString().trimmed();
     if (!AcceptsText(col, row, text))
         return false;
-    SetText(col, row, text);
+    // The same text again (an edit undone, a value retyped) changes nothing,
+    // so a stored number stays the number stored.
+    if (text != Text(col, row))
+        SetText(col, row, text);
     emit cellChanged(col, row);
     return true;
 }

@@ -16,6 +16,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 enum class CellType : std::uint8_t { Edit = 1, Float = 2, Static = 5, Number = 13 };
@@ -34,10 +35,14 @@ struct CellFormat {
     bool hasBackColor = false;
 };
 
-// One cell of a grid: the text it holds and its format.
+// One cell of a grid: the text it holds and its format. A number read from a
+// file keeps its stored value beside the text shown for it until the text
+// changes: an editor saves such a cell as the number stored, not as its
+// text read in the precision of a typed value.
 struct SpreadGridCell {
     QString text;
     CellFormat format;
+    std::optional<double> stored;
 };
 
 // The data cells of a grid of `rows` rows and `cols` columns, built where no
@@ -87,6 +92,11 @@ public:
     bool IsCellEmpty(int col, int row) const { return Text(col, row).isEmpty(); }
     void SetText(int col, int row, const QString& text);
     void SetNumber(int col, int row, double value);
+    // A number as a file stores it, shown as `text`; the cell keeps the
+    // number until its text changes (typing the same text again keeps it).
+    void SetStoredNumber(int col, int row, double value, const QString& text);
+    // The number given to SetStoredNumber while the cell holds its text untouched.
+    std::optional<double> StoredNumber(int col, int row) const;
     bool IsInside(int col, int row) const;
     // The row count and every data cell's text from `content`, as SetMaxRows
     // followed by SetText on each of its cells: the headers and the formats of

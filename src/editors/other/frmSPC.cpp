@@ -217,10 +217,13 @@ std::function<void()> frmSPC::readFile(Database& db)
         setDataRows(n);
         for (int r = 1; r <= n; ++r) {
             const Row& row = rows[static_cast<std::size_t>(r - 1)];
-            grdData_->SetText(kFrom, r, SingleText(row.from));
+            // The stored numbers are kept beside their texts: a cell left
+            // untouched is saved as stored ("To" is only shown).
+            SpreadGridModel& m = *grdData_->model();
+            m.SetStoredNumber(kFrom, r, row.from, SingleText(row.from));
             grdData_->SetText(kTo, r, SingleText(row.from + h.classSize));
-            grdData_->SetText(kF, r, SingleText(row.f));
-            grdData_->SetText(kValue, r, SingleText(row.value));
+            m.SetStoredNumber(kF, r, row.f, SingleText(row.f));
+            m.SetStoredNumber(kValue, r, row.value, SingleText(row.value));
         }
         QStringList told;
         if (!mismatches.isEmpty())
@@ -336,9 +339,9 @@ bool frmSPC::writeFile(const QString& path, QString* error)
     t.header = storedHeader(); // every box checked in prepareSave
     const int n = lastFilledRow();
     for (int r = 1; r <= n; ++r) {
-        const double from = ConvertTextToDouble(grdData_->Text(kFrom, r));
-        t.fArray.push_back({single(from), single(ConvertTextToDouble(grdData_->Text(kF, r)))});
-        t.values.push_back({single(from), single(ConvertTextToDouble(grdData_->Text(kValue, r)))});
+        const double from = cellNumber(kFrom, r, TypedPrecision::Single);
+        t.fArray.push_back({from, cellNumber(kF, r, TypedPrecision::Single)});
+        t.values.push_back({from, cellNumber(kValue, r, TypedPrecision::Single)});
     }
     return WriteSpeciesTable(path, t, error);
 }
