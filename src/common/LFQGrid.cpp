@@ -53,6 +53,11 @@ Array2<double> GridFrequencies(const SpreadGridModel& grid, bool* ok)
     const NumberReader reader; // one lookup of the user's settings for the whole grid
     for (int s = 1; s <= grid.MaxCols(); ++s)
         grid.ForEachText(s, 1, grid.MaxRows(), [&](int c, const QString& text, const CellFormat&) {
+            // A frequency read from a file and left untouched is the number stored.
+            if (const std::optional<double> stored = grid.StoredNumber(s, c)) {
+                f(s, c) = *stored;
+                return;
+            }
             bool good = true;
             f(s, c) = reader.toSingle(text, &good);
             allOk = allOk && good;

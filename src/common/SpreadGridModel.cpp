@@ -6,6 +6,8 @@
 #include <QBrush>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <numeric>
 
 namespace {
@@ -15,6 +17,8 @@ bool isHeaderAddress(int col) { return col >= kHeaderBase && col < kHeaderBase +
 
 bool isNumberType(CellType type) { return type == CellType::Float || type == CellType::Number; }
 } // namespace
+
+const double SpreadGridModel::kNoStoredNumber = std::numeric_limits<double>::quiet_NaN();
 
 // ---------------------------------------------------------------- cell texts
 
@@ -118,6 +122,7 @@ void SpreadGridModel::dropUnusedFormats()
 std::size_t SpreadGridModel::StoreBytes() const
 {
     std::size_t bytes = texts_.capacity() * sizeof(CellText) + formatOf_.capacity() * sizeof(std::uint32_t) +
+                        stored_.capacity() * sizeof(double) +
                         formats_.capacity() * sizeof(CellFormat) +
                         formatIndex_.size() * (sizeof(CellFormat) + 2 * sizeof(void*) + sizeof(std::uint32_t));
     for (const CellText& t : texts_)
@@ -130,9 +135,13 @@ void SpreadGridModel::moveCell(std::size_t to, std::size_t from)
     if (from == static_cast<std::size_t>(-1)) {
         texts_[to].clear();
         formatOf_[to] = 0;
+        if (!stored_.empty())
+            stored_[to] = kNoStoredNumber;
     } else {
         texts_[to] = std::move(texts_[from]);
         formatOf_[to] = formatOf_[from];
+        if (!stored_.empty())
+            stored_[to] = stored_[from];
     }
 }
 
@@ -150,9 +159,12 @@ void SpreadGridModel::resize(int rows, int cols)
     if (cols == maxCols_) {
         texts_.resize(newCells);
         formatOf_.resize(newCells, 0);
+        if (!stored_.empty())
+            stored_.resize(newCells, kNoStoredNumber);
     } else {
         std::vector<CellText> texts(newCells);
         std::vector<std::uint32_t> formats(newCells, 0);
+        std::vector<double> stored(stored_.empty() ? 0 : newCells, kNoStoredNumber);
         const int keepRows = std::min(rows, maxRows_);
         const int keepCols = std::min(cols, maxCols_);
         for (int r = 0; r <= keepRows; ++r)
@@ -160,9 +172,12 @@ void SpreadGridModel::resize(int rows, int cols)
                 const std::size_t to = static_cast<std::size_t>(r) * newStride + static_cast<std::size_t>(c);
                 texts[to] = std::move(texts_[at(c, r)]);
                 formats[to] = formatOf_[at(c, r)];
+                if (!stored.empty())
+                    stored[to] = stored_[at(c, r)];
             }
         texts_ = std::move(texts);
         formatOf_ = std::move(formats);
+        stored_ = std::move(stored);
     }
     if (rows < maxRows_)
         dropExtraHeadersBeyond(rows);
@@ -201,6 +216,7 @@ SpreadGridRows SpreadGridModel::AdoptRows(SpreadGridRows&& content)
             if (r == 0 || c == 0)
                 swap(content.cells_[static_cast<std::size_t>(r) * width + c], texts_[static_cast<std::size_t>(r) * width + c]);
     formatOf_.resize(content.cells_.size(), 0);
+    stored_.clear(); // every data cell takes a new text
     if (content.rows_ < maxRows_)
         dropExtraHeadersBeyond(content.rows_);
     texts_.swap(content.cells_);
@@ -310,6 +326,8 @@ void SpreadGridModel::SetText(int col, int row, const QString& text)
     if (!holds(col, row))
         return;
     texts_[at(col, row)] = text;
+    if (!stored_.empty())
+        stored_[at(col, row)] = kNoStoredNumber;
     if (updating_)
         return;
     if (row == 0 && col >= 1)
@@ -321,6 +339,23 @@ void SpreadGridModel::SetText(int col, int row, const QString& text)
 }
 
 void SpreadGridModel::SetNumber(int col, int row, double value) { SetText(col, row, NumberToText(value)); }
+
+void SpreadGridModel::SetStoredNumber(int col, int row, double value, const QString& text)
+{
+    SetText(col, row, text);
+    if (row < 1 || col < 1 || !holds(col, row) || std::isnan(value))
+        return;
+    if (stored_.empty())
+        stored_.assign(texts_.size(), kNoStoredNumber);
+    stored_[at(col, row)] = value;
+}
+
+std::optional<double> SpreadGridModel::StoredNumber(int col, int row) const
+{
+    if (stored_.empty() || row < 1 || col < 1 || !holds(col, row) || std::isnan(stored_[at(col, row)]))
+        return std::nullopt;
+    return stored_[at(col, row)];
+}
 
 QString SpreadGridModel::DisplayText(int col, int row) const
 {
@@ -525,6 +560,8 @@ void SpreadGridModel::ClearRange(int col, int row, int col2, int row2, bool data
     for (int r = row; r <= row2; ++r)
         for (int c = col; c <= col2; ++c) {
             texts_[at(c, r)].clear();
+            if (!stored_.empty())
+                stored_[at(c, r)] = kNoStoredNumber;
             if (!dataOnly)
                 formatOf_[at(c, r)] = 0;
         }
@@ -597,12 +634,20 @@ void SpreadGridModel::Sort(int col, int row, int col2, int row2, bool byRows, co
     const int crossFirst = byRows ? col : row;
     const int crossLast = byRows ? col2 : row2;
     std::vector<CellText> moved(order.size());
+    std::vector<double> movedStored(stored_.empty() ? 0 : order.size());
     for (int x = crossFirst; x <= crossLast; ++x) {
-        for (std::size_t i = 0; i < order.size(); ++i)
-            moved[i] = std::move(texts_[byRows ? at(x, order[i]) : at(order[i], x)]);
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            const std::size_t from = byRows ? at(x, order[i]) : at(order[i], x);
+            moved[i] = std::move(texts_[from]);
+            if (!stored_.empty())
+                movedStored[i] = stored_[from];
+        }
         for (std::size_t i = 0; i < order.size(); ++i) {
             const int line = first + static_cast<int>(i);
-            texts_[byRows ? at(x, line) : at(line, x)] = std::move(moved[i]);
+            const std::size_t to = byRows ? at(x, line) : at(line, x);
+            texts_[to] = std::move(moved[i]);
+            if (!stored_.empty())
+                stored_[to] = movedStored[i];
         }
     }
     refresh();
@@ -620,6 +665,8 @@ void SpreadGridModel::SwapColRange(int col, int col2, int dest)
         {
             swap(texts_[at(col + i, r)], texts_[at(dest + i, r)]);
             std::swap(formatOf_[at(col + i, r)], formatOf_[at(dest + i, r)]);
+            if (!stored_.empty())
+                std::swap(stored_[at(col + i, r)], stored_[at(dest + i, r)]);
         }
     refresh();
 }
@@ -707,7 +754,10 @@ bool SpreadGridModel::setData(const QModelIndex& index, const QVariant& value, i
     const QString text = value.toString().trimmed();
     if (!AcceptsText(col, row, text))
         return false;
-    SetText(col, row, text);
+    // The same text again (an edit undone, a value retyped) changes nothing,
+    // so a stored number stays the number stored.
+    if (text != Text(col, row))
+        SetText(col, row, text);
     emit cellChanged(col, row);
     return true;
 }

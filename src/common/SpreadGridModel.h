@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -142,6 +143,13 @@ public:
     bool IsCellEmpty(int col, int row) const { return Text(col, row).isEmpty(); }
     void SetText(int col, int row, const QString& text);
     void SetNumber(int col, int row, double value);
+    // A number as a file stores it, shown as `text`; the cell keeps the
+    // number until its text changes (typing the same text again keeps it), so
+    // an editor saves an untouched cell as the number stored, not as its text
+    // read in the precision of a typed value.
+    void SetStoredNumber(int col, int row, double value, const QString& text);
+    // The number given to SetStoredNumber while the cell holds its text untouched.
+    std::optional<double> StoredNumber(int col, int row) const;
     bool IsInside(int col, int row) const;
     // The row count and every data cell's text from `content`, as SetMaxRows
     // followed by SetText on each of its cells: the headers and the formats of
@@ -258,6 +266,11 @@ private:
     // (maxRows_ + 1) x (maxCols_ + 1), row-major, header row and column included
     std::vector<CellText> texts_;
     std::vector<std::uint32_t> formatOf_;
+    // The numbers kept by SetStoredNumber, beside texts_ (NaN where a cell
+    // keeps none: a file cannot store a NaN); empty until the first one, so
+    // a grid no file fills spends nothing on them.
+    std::vector<double> stored_;
+    static const double kNoStoredNumber;
     std::vector<CellFormat> formats_{CellFormat{}}; // the distinct formats; 0 the default
     std::unordered_map<CellFormat, std::uint32_t, FormatHash> formatIndex_{{CellFormat{}, 0}};
     std::size_t formatsKept_ = 1024; // distinct formats tolerated before the unused are dropped

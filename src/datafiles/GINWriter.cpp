@@ -18,11 +18,11 @@ void WriteGINContents(Database& db, const GINFileContents& contents)
         insert.bind(1, static_cast<int>(r.Day1));
         insert.bind(2, static_cast<int>(r.Month1));
         insert.bind(3, static_cast<int>(r.Year1));
-        insert.bind(4, static_cast<double>(r.Length1));
+        insert.bind(4, r.Length1);
         insert.bind(5, static_cast<int>(r.Day2));
         insert.bind(6, static_cast<int>(r.Month2));
         insert.bind(7, static_cast<int>(r.Year2));
-        insert.bind(8, static_cast<double>(r.Length2));
+        insert.bind(8, r.Length2);
         insert.run();
         insert.reset();
     }

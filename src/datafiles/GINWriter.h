@@ -8,13 +8,15 @@
 #include <cstdint>
 #include <vector>
 
+// The lengths are written as given: a length read from a file comes back as
+// stored, whatever precision its writer used.
 struct GINRecord {
     std::int16_t Day1 = 0, Month1 = 0;
     std::int32_t Year1 = 0;
-    float Length1 = 0;
+    double Length1 = 0;
     std::int16_t Day2 = 0, Month2 = 0;
     std::int32_t Year2 = 0;
-    float Length2 = 0;
+    double Length2 = 0;
 };
 
 struct GINFileContents {

@@ -17,9 +17,9 @@ void WriteLAAContents(Database& db, const LAAFileContents& contents)
     Statement insert =
         db.prepare(QStringLiteral("INSERT INTO \"LAA_Measures\" (\"Age\", \"Length\", \"WF\") VALUES (?, ?, ?)"));
     for (const LAARecord& r : contents.records) {
-        insert.bind(1, static_cast<double>(r.Age));
-        insert.bind(2, static_cast<double>(r.Length));
-        insert.bind(3, static_cast<double>(r.WF));
+        insert.bind(1, r.Age);
+        insert.bind(2, r.Length);
+        insert.bind(3, r.WF);
         insert.run();
         insert.reset();
     }

@@ -8,10 +8,11 @@
 
 #include <vector>
 
+// Written as given: a value read from a file comes back as stored.
 struct LAARecord {
-    float Age = 0;
-    float Length = 0;
-    float WF = 1; // weighting factor
+    double Age = 0;
+    double Length = 0;
+    double WF = 1; // weighting factor
 };
 
 struct LAAFileContents {

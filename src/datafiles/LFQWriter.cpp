@@ -47,9 +47,13 @@ void WriteSampleDates(Database& db, const std::vector<SampleDate>& dates)
     WriteSubheaders(db, subheadersFromDates(dates));
 }
 
-void WriteLFQFrequencies(Database& db, const Array2<double>& frequencies, double smallestML, double classInterval)
+void WriteLFQFrequencies(Database& db, const Array2<double>& frequencies, double smallestML, double classInterval,
+                         FrequencyPrecision precision)
 {
     db.execute(QStringLiteral("DELETE FROM \"GLF_Measures\""));
+    const auto stored = [precision](double frequency) {
+        return precision == FrequencyPrecision::Single ? static_cast<double>(static_cast<float>(frequency)) : frequency;
+    };
     // Records go in batches of several rows per statement; the order of the
     // rows inside a statement is the order of insertion.
     constexpr int kBatch = 100;
@@ -68,9 +72,9 @@ void WriteLFQFrequencies(Database& db, const Array2<double>& frequencies, double
     for (int s = frequencies.rowLo(); s <= frequencies.rowHi(); ++s) {
         const int sampleNo = s - frequencies.rowLo() + 1;
         for (int c = 1; c <= classes; ++c) {
-            const float frequency = static_cast<float>(frequencies(s, frequencies.colLo() + c - 1));
+            const double frequency = stored(frequencies(s, frequencies.colLo() + c - 1));
             const int p = 3 * pending;
-            batch.bind(p + 1, sampleNo).bind(p + 2, midlengths[static_cast<std::size_t>(c - 1)]).bind(p + 3, static_cast<double>(frequency));
+            batch.bind(p + 1, sampleNo).bind(p + 2, midlengths[static_cast<std::size_t>(c - 1)]).bind(p + 3, frequency);
             if (++pending == kBatch) {
                 batch.run();
                 batch.reset();
@@ -86,10 +90,10 @@ void WriteLFQFrequencies(Database& db, const Array2<double>& frequencies, double
         for (int k = total - pending; k < total; ++k) {
             const int s = frequencies.rowLo() + k / classes;
             const int c = k % classes + 1;
-            const float frequency = static_cast<float>(frequencies(s, frequencies.colLo() + c - 1));
+            const double frequency = stored(frequencies(s, frequencies.colLo() + c - 1));
             last.bind(3 * index + 1, s - frequencies.rowLo() + 1)
                 .bind(3 * index + 2, midlengths[static_cast<std::size_t>(c - 1)])
-                .bind(3 * index + 3, static_cast<double>(frequency));
+                .bind(3 * index + 3, frequency);
             ++index;
         }
         last.run();
@@ -108,7 +112,7 @@ std::optional<std::pair<int, int>> FirstUnstorableFrequency(const Array2<double>
 }
 
 bool WriteLFQFile(const QString& path, const LFQHeader& header, const std::vector<SampleSubheader>& subheaders,
-                  const Array2<double>& frequencies, QString* error)
+                  const Array2<double>& frequencies, QString* error, FrequencyPrecision precision)
 {
     if (!checkShape(subheaders, frequencies, error))
         return false;
@@ -128,7 +132,7 @@ bool WriteLFQFile(const QString& path, const LFQHeader& header, const std::vecto
         Transaction transaction(db);
         WriteLFQHeader(db, header);
         WriteSubheaders(db, numbered);
-        WriteLFQFrequencies(db, frequencies, header.SmallestML, header.ClassInterval);
+        WriteLFQFrequencies(db, frequencies, header.SmallestML, header.ClassInterval, precision);
         transaction.commit();
         return true;
     } catch (const DatabaseError& e) {

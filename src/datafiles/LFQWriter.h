@@ -32,10 +32,16 @@ void WriteLFQHeader(Database& db, const LFQHeader& header);
 // Replaces the rows of Sample_LF by one row per date, sample numbers 1 .. n,
 // the other fields 0 or empty.
 void WriteSampleDates(Database& db, const std::vector<SampleDate>& dates);
+// How the frequencies given are stored: rounded to 32-bit floats, as every
+// computed or typed frequency is, or as given, for an editor whose
+// frequencies are the numbers read from the file (or typed ones it has
+// rounded itself).
+enum class FrequencyPrecision { Single, AsGiven };
+
 // Empties GLF_Measures and writes frequencies(s, c), s = 1 .. n, c = 1 .. m,
-// with the midlength (c - 1) * classInterval + smallestML. Frequencies are
-// stored in single precision.
-void WriteLFQFrequencies(Database& db, const Array2<double>& frequencies, double smallestML, double classInterval);
+// with the midlength (c - 1) * classInterval + smallestML.
+void WriteLFQFrequencies(Database& db, const Array2<double>& frequencies, double smallestML, double classInterval,
+                         FrequencyPrecision precision = FrequencyPrecision::Single);
 
 // The first frequency, as (sample, class) counted from 1, that the reader
 // would refuse once stored in single precision: negative, not a number, or
@@ -49,7 +55,8 @@ std::optional<std::pair<int, int>> FirstUnstorableFrequency(const Array2<double>
 // reason in error and the file unchanged, on any failure, a frequency the
 // reader would refuse included.
 bool WriteLFQFile(const QString& path, const LFQHeader& header, const std::vector<SampleSubheader>& subheaders,
-                  const Array2<double>& frequencies, QString* error = nullptr);
+                  const Array2<double>& frequencies, QString* error = nullptr,
+                  FrequencyPrecision precision = FrequencyPrecision::Single);
 // The same with bare sample dates as sample headers.
 bool WriteLFQFile(const QString& path, const LFQHeader& header, const std::vector<SampleDate>& dates,
                   const Array2<double>& frequencies, QString* error = nullptr);

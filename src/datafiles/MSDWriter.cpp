@@ -94,8 +94,8 @@ void WriteMSDContents(Database& db, const MSDFileContents& c)
         insert.bind(1, static_cast<std::int64_t>(r.day))
             .bind(2, static_cast<std::int64_t>(r.month))
             .bind(3, static_cast<std::int64_t>(r.year))
-            .bind(4, static_cast<double>(r.length))
-            .bind(5, static_cast<double>(r.sd));
+            .bind(4, r.length)
+            .bind(5, r.sd);
         if (r.population)
             insert.bind(6, *r.population);
         else

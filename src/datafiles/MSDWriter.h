@@ -70,8 +70,9 @@ struct MSDMeasureRow {
     std::int32_t day = 0;
     std::int32_t month = 0;
     std::int32_t year = 0;
-    float length = 0; // mean length, in the header's unit
-    float sd = 0;     // standard deviation, same unit
+    // Written as given: a value read from the file comes back as stored.
+    double length = 0; // mean length, in the header's unit
+    double sd = 0;     // standard deviation, same unit
     // Number of fish in the component, as component separation found it;
     // unset for a component typed in.
     std::optional<double> population;

@@ -1,7 +1,9 @@
 // Every data-file editor keeps the numbers it was given: a file holding
 // values with more digits than the editor shows (0.004 shown as "0.00",
-// 6205.43896 as "6205.44", 1.25e-5 as "0.00001"), opened, its remarks typed
-// over and saved, holds every other value exactly as before.
+// 6205.43896 as "6205.44", 1.25e-5 as "0.00001"), and values that a 32-bit
+// float cannot hold as other programs write them (0.1, 23.456789012345),
+// opened, its remarks typed over and saved, holds every other value exactly
+// as before.
 #include "TestEnvironment.h"
 
 #include "core/MessageService.h"
@@ -34,6 +36,12 @@ namespace {
 
 // A value as a file of 32-bit numbers holds it.
 QVariant f32(double v) { return static_cast<double>(static_cast<float>(v)); }
+
+// Values as a writer of 64-bit numbers stores them (component separation
+// writes means and s.d.s so): a float holds none of them.
+const double kTenth = 0.1;
+const double kMean = 23.456789012345;
+const double kSD = 1.23456789012;
 
 const double kLong = 6205.43896; // shown "6205.44" with two decimals
 const double kSmall = 0.004;     // "0.00"
@@ -90,11 +98,15 @@ const std::vector<StoredCase>& storedCases()
         {"LFQ", [] { return new frmLFQ; },
          [](const QString&) {
              return std::vector<TableRows>{
-                 {"Grouped_LF", {{"Sp", "id", "cm", "Total length (TL)", 10.5, 1.0, "r"}}},
-                 {"GLF_Measures", {{1, 10.5, f32(kLong)}, {1, 11.5, f32(kSmall)}, {1, 12.5, f32(kTiny)}}},
+                 // Classes from 10.1 by 1.23456789012, their midlengths as
+                 // the writers compute them.
+                 {"Grouped_LF", {{"Sp", "id", "cm", "Total length (TL)", 10.1, kSD, "r"}}},
+                 {"GLF_Measures",
+                  {{1, 10.1, f32(kLong)}, {1, kSD + 10.1, f32(kSmall)}, {1, 2 * kSD + 10.1, f32(kTiny)},
+                   {1, 3 * kSD + 10.1, kTenth}, {1, 4 * kSD + 10.1, kMean}, {1, 5 * kSD + 10.1, kSD}}},
                  {"Sample_LF",
                   {{1, 15, 6, 1998, "F", "10:00", "Bay", "12N", "120E", f32(kLong), "mud", f32(kTiny), f32(3.004),
-                    "commercial", f32(kSmall), f32(12.3456), f32(100.001), f32(kSmall), "boat", "trawl", f32(2.54),
+                    "commercial", f32(kSmall), kMean, f32(100.001), kTenth, "boat", "trawl", kSD,
                     "chars", "sample remarks"}}}};
          },
          "Grouped_LF"},
@@ -102,14 +114,17 @@ const std::vector<StoredCase>& storedCases()
          [](const QString&) {
              return std::vector<TableRows>{
                  {"Ungrouped_LF", {{"Sp", "id", 36526.0, "cm", "Total length (TL)", "r"}}},
-                 {"ULF_Measures", {{f32(kLong)}, {f32(0.0143)}, {f32(10.25)}}}};
+                 {"ULF_Measures", {{f32(kLong)}, {f32(0.0143)}, {f32(10.25)}, {kTenth}, {kMean}}}};
          },
          "Ungrouped_LF"},
         {"VLF", [] { return new frmVLF; },
          [](const QString&) {
              return std::vector<TableRows>{
                  {"Variable_LF", {{"Sp", "id", 36526.0, "cm", "Total length (TL)", "r"}}},
-                 {"VLF_Measures", {{f32(10.0143), f32(12.5), f32(kLong)}, {f32(12.51), f32(15.0043), f32(0.0143)}}}};
+                 {"VLF_Measures",
+                  {{f32(10.0143), f32(12.5), f32(kLong)},
+                   {f32(12.51), f32(15.0043), f32(0.0143)},
+                   {15.1, kMean, kSD}}}};
          },
          "Variable_LF"},
         {"MSD", [] { return new frmMSD; },
@@ -117,45 +132,53 @@ const std::vector<StoredCase>& storedCases()
              return std::vector<TableRows>{
                  {"MSD", {{"Sp", "id", "cm", "Total length (TL)", "r"}}},
                  {"MSD_Measures",
-                  {{15, 6, 1998, f32(kLong), f32(kTiny), f32(kLong)}, {16, 7, 1998, f32(10.0143), f32(kSmall), f32(kSmall)}}}};
+                  {{15, 6, 1998, f32(kLong), f32(kTiny), f32(kLong)},
+                   {16, 7, 1998, f32(10.0143), f32(kSmall), f32(kSmall)},
+                   {17, 8, 1998, kMean, kSD, kTenth},
+                   {17, 8, 1998, 30.1, kTenth, 12.5}}}};
          },
          "MSD"},
         {"LAA", [] { return new frmLAA; },
          [](const QString&) {
              return std::vector<TableRows>{
                  {"LAA", {{"Sp", "id", 36526.0, "cm", "Total length (TL)", "years", "r"}}},
-                 {"LAA_Measures", {{f32(0.0043), f32(kLong), f32(kTiny)}, {f32(1.0043), f32(10.0043), f32(kSmall)}}}};
+                 {"LAA_Measures",
+                  {{f32(0.0043), f32(kLong), f32(kTiny)}, {f32(1.0043), f32(10.0043), f32(kSmall)}, {kTenth, kMean, kSD}}}};
          },
          "LAA"},
         {"CAA", [] { return new frmCAA; },
          [](const QString&) {
              return std::vector<TableRows>{
                  {"CAA", {{"Sp", "id", 36526.0, "kg", "years", "r"}}},
-                 {"CAA_Measures", {{f32(0.0043), f32(kLong), f32(kTiny)}, {f32(1.0043), f32(10.0043), f32(kSmall)}}}};
+                 {"CAA_Measures",
+                  {{f32(0.0043), f32(kLong), f32(kTiny)}, {f32(1.0043), f32(10.0043), f32(kSmall)}, {kSD, kMean, kTenth}}}};
          },
          "CAA"},
         {"GIN", [] { return new frmGIN; },
          [](const QString&) {
              return std::vector<TableRows>{{"GIN", {{"Sp", "id", "cm", "Total length (TL)", "r"}}},
-                                           {"GIN_Measures", {{15, 6, 1998, f32(kLong), 16, 7, 1999, f32(6210.0143)}}}};
+                                           {"GIN_Measures",
+                                            {{15, 6, 1998, f32(kLong), 16, 7, 1999, f32(6210.0143)},
+                                             {17, 8, 1998, kSD, 18, 9, 1999, kMean}}}};
          },
          "GIN"},
         {"PRB", [] { return new frmPRB; },
          [](const QString&) {
              return std::vector<TableRows>{{"PRB", {{"Sp", "id", "cm", "r"}}},
-                                           {"PRB_Measures", {{f32(kLong), f32(kTiny)}, {f32(kLong + 0.5), f32(kSmall)}}}};
+                                           {"PRB_Measures", {{kMean, f32(kTiny)}, {kMean + kSD, kTenth}}}};
          },
          "PRB"},
         {"XYF", [] { return new frmXYF; },
          [](const QString&) {
              return std::vector<TableRows>{{"XYF", {{"title", "x", "y", "r"}}},
-                                           {"XYF_Measures", {{f32(kLong), f32(0.0043)}, {f32(0.0043), f32(kLong)}}}};
+                                           {"XYF_Measures",
+                                            {{f32(kLong), f32(0.0043)}, {f32(0.0043), f32(kLong)}, {kTenth, kMean}, {kSD, kTenth}}}};
          },
          "XYF"},
         {"VAL", [] { return new frmVAL; },
          [](const QString&) {
              return std::vector<TableRows>{{"VAL", {{"Sp", "id", "cm", "USD", "r"}}},
-                                           {"VAL_Measures", {{f32(kLong), f32(kTiny)}, {f32(kLong + 0.5), f32(kSmall)}}}};
+                                           {"VAL_Measures", {{f32(kLong), kMean}, {f32(kLong + 0.5), kTenth}}}};
          },
          "VAL"},
         {"SPC", [] { return new frmSPC; },
@@ -167,10 +190,9 @@ const std::vector<StoredCase>& storedCases()
                   {{"Sp", "r", f32(10.0043), 2.0, 3, f32(0.5004), f32(0.3), f32(kLong), f32(0.0043), f32(kSmall),
                     f32(kTiny), 3.0}}},
                  {"F-array",
-                  {{f32(10.0043), f32(0.00437)}, {f32(12.0043), f32(0.5)}, {f32(14.0043), f32(0.6)},
-                   {f32(16.0043), f32(0.6)}}},
+                  {{f32(10.0043), f32(0.00437)}, {f32(12.0043), 0.3}, {f32(14.0043), f32(0.6)}, {kMean, kTenth}}},
                  {"Value",
-                  {{f32(10.0043), f32(kLong)}, {f32(12.0043), f32(kSmall)}, {f32(14.0043), 1.0}, {f32(16.0043), 1.0}}}};
+                  {{f32(10.0043), f32(kLong)}, {f32(12.0043), f32(kSmall)}, {f32(14.0043), kSD}, {kMean, 1.0}}}};
          },
          "Header"},
         {"SPC", [] { return new frmSPC; },
@@ -201,8 +223,8 @@ const std::vector<StoredCase>& storedCases()
                  {"Header", {{"title", "r"}}},
                  {"Species", {{"Sp", species}}},
                  {"Fleet", {{"Trawlers", fleet}}},
-                 {"Selection", {{"Trawlers", "Sp", f32(10.0043), f32(12.0043), f32(30.0043), f32(kLong)}}},
-                 {"Catches", {{"Trawlers", "Sp", 10.0, f32(kLong)}, {"Trawlers", "Sp", 12.0, f32(kSmall)}}}};
+                 {"Selection", {{"Trawlers", "Sp", 10.0043, f32(12.0043), kMean, f32(kLong)}}},
+                 {"Catches", {{"Trawlers", "Sp", 10.0, f32(kLong)}, {"Trawlers", "Sp", 12.0, kTenth}}}};
          },
          "Header",
          [](EditorFrame& w) {

@@ -101,7 +101,9 @@ TEST_F(RefusedSaveTest, ARefusedSaveLeavesTheFileByteIdenticalInEveryEditor)
                         "Recruitment to the Fishery are required. Please fill appropriate values.")},
         {"trawl2.flt", [this] { return newFile(QStringLiteral("trawl2.flt")); },
          QStringLiteral("The fields Name of the fleet and Remarks are required. Please fill appropriate values.")},
-        // The scenario's pair with its L75 erased.
+        // The scenario's pair with its L75 erased, then its title typed over
+        // (the title box keeps the focus, so only the save would store it):
+        // a header written before the selection's check would change the file.
         {"coast.sce",
          [this] {
              auto* w = dynamic_cast<frmScenario*>(openFile(WriteOnePairScenario(path(QString()))));
@@ -113,6 +115,13 @@ TEST_F(RefusedSaveTest, ARefusedSaveLeavesTheFileByteIdenticalInEveryEditor)
              QTest::mouseClick(w->txtSCE[3], Qt::LeftButton);
              key(Qt::Key_A, Qt::ControlModifier);
              key(Qt::Key_Delete);
+             QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(0).center());
+             settle();
+             QTest::mouseClick(w->txtSCE[0], Qt::LeftButton);
+             key(Qt::Key_A, Qt::ControlModifier);
+             type(QStringLiteral("Another coast"));
+             if (w->txtSCE[0]->text() != QStringLiteral("Another coast") || !w->txtSCE[0]->hasFocus())
+                 ADD_FAILURE() << "the title was not typed into";
              return static_cast<EditorWindow*>(w);
          },
          QStringLiteral("The L75 input cannot be empty. Please correct entries. Data will not be recorded.")},

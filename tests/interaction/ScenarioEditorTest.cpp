@@ -26,6 +26,10 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "UserGestures.h"
 
 namespace {
@@ -342,3 +346,126 @@ TEST_F(ScenarioEditorKeysTest, AnEmptySelectionBoxOrCatchCellIsNamedAndNeverStor
 }
 
 } // namespace
+
+namespace {
+
+// Every Selection and Catches record of the scenario, each number written
+// with 17 digits so that any change of a stored value shows; sorted, since a
+// pair's records are replaced whole and come after the others.
+std::vector<std::string> PairRecords(const QString& scenario)
+{
+    std::vector<std::string> lines;
+    Database db(scenario, Database::Mode::ReadOnly);
+    for (const char* table : {"Selection", "Catches"})
+        for (const QVariantList& row :
+             db.rows(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(QLatin1String(table)))) {
+            QString line = QLatin1String(table) + QLatin1Char(':');
+            for (const QVariant& v : row)
+                line += QLatin1Char(' ') + (v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'g', 17)
+                                                                            : v.toString());
+            lines.push_back(line.toStdString());
+        }
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+} // namespace
+
+TEST_F(ScenarioEditorKeysTest, SaveFileRewritesTheSelectionAsTypedAndKeepsWhatWasNotTyped)
+{
+    // Sardine caught by Trawl and Gillnet, with lengths a 32-bit float cannot
+    // hold, as a writer of 64-bit numbers stores them.
+    const QString scenario = CopyTemplateTo(QStringLiteral("SCE"), dir_.path(), QStringLiteral("coast"));
+    SaveScenarioHeader(scenario, {QStringLiteral("Coast"), QString()});
+    SaveScenarioSpecies(scenario, {{QStringLiteral("Sardine"), sardine_}});
+    SaveScenarioFleets(scenario, {{QStringLiteral("Trawl"), fleets_[0]}, {QStringLiteral("Gillnet"), fleets_[1]}});
+    std::vector<CatchRecord> catches;
+    for (int g = 0; g < 6; ++g) // the groups' midlengths, as the editor shows them
+        catches.push_back({12.5 + 5 * g, 0.1 * (g + 1)});
+    const SelectionRecord trawl{10.0043, 20.004321, 30.1, 40.123456789};
+    SaveScenarioPair(scenario, QStringLiteral("Trawl"), QStringLiteral("Sardine"), trawl, catches);
+    SaveScenarioPair(scenario, QStringLiteral("Gillnet"), QStringLiteral("Sardine"), {12.1, 16.3, 30.7, 40.9}, catches);
+    const std::vector<std::string> stored = PairRecords(scenario);
+
+    auto* w = dynamic_cast<frmScenario*>(openFile(scenario));
+    ASSERT_NE(w, nullptr);
+    showPage(*w, 1);
+    chooseFleet(*w, Qt::Key_Down);
+    ASSERT_EQ(w->cmbSCE[1]->currentText().left(5), "Trawl");
+    QLineEdit* l50 = w->txtSCE[2];
+    ASSERT_EQ(l50->text(), "10.00");
+    const auto saveFile = [&] {
+        (*messages_)->clear();
+        click(w->cmdSave[1]);
+        settle();
+        ASSERT_EQ((*messages_)->messages().size(), 1u) << (*messages_)->lastText().toStdString();
+        EXPECT_EQ((*messages_)->lastText(), "File saved successfully.");
+    };
+
+    // A keystroke taken back (Backspace, Ctrl+Z) leaves "10.00" as it was
+    // shown: saved, every record keeps its stored numbers.
+    for (const Qt::Key undo : {Qt::Key_Backspace, Qt::Key_Z}) {
+        SCOPED_TRACE(undo == Qt::Key_Z ? "Ctrl+Z" : "Backspace");
+        click(l50);
+        key(Qt::Key_End);
+        type(QStringLiteral("5"));
+        key(undo, undo == Qt::Key_Z ? Qt::ControlModifier : Qt::NoModifier);
+        ASSERT_EQ(l50->text(), "10.00");
+        saveFile();
+        EXPECT_EQ(PairRecords(scenario), stored);
+    }
+
+    // L75 typed: the pair's one selection record is replaced, L75 as typed
+    // in 32 bits (as the file's selection lengths are typed), the boxes not
+    // typed into as stored, Gillnet's records untouched.
+    typeInto(w->txtSCE[3], QStringLiteral("12.3456789"));
+    saveFile();
+    Database db(scenario, Database::Mode::ReadOnly);
+    const std::vector<QVariantList> rows = db.rows(QStringLiteral(
+        "SELECT \"L50\", \"L75\", \"R75\", \"R50\" FROM \"Selection\" WHERE \"Fleet\" = 'Trawl' AND \"Species\" = 'Sardine'"));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][0].toDouble(), trawl.L50);
+    EXPECT_EQ(rows[0][1].toDouble(), static_cast<double>(12.3456789f));
+    EXPECT_EQ(rows[0][2].toDouble(), trawl.R75);
+    EXPECT_EQ(rows[0][3].toDouble(), trawl.R50);
+    std::vector<std::string> expected = stored;
+    std::vector<std::string> now = PairRecords(scenario);
+    const auto trawlSelection = [](const std::string& line) { return line.rfind("Selection: Trawl ", 0) == 0; };
+    std::erase_if(expected, trawlSelection);
+    std::erase_if(now, trawlSelection);
+    EXPECT_EQ(now, expected) << "a record other than Trawl's selection changed";
+}
+
+TEST_F(ScenarioEditorKeysTest, MaximisedTheBoxesAndButtonsOfAPageStayTogether)
+{
+    auto* w = dynamic_cast<frmScenario*>(openFile(WriteOnePairScenario(path(QString()))));
+    ASSERT_NE(w, nullptr);
+    auto* frame = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+    ASSERT_NE(frame, nullptr);
+    frame->showMaximized();
+    settle();
+    showPage(*w, 1);
+    const int room = w->tabSCE->currentWidget()->width();
+    // A number box holds a length of 16 digits at most; the room left over
+    // goes to no box.
+    for (int i = 2; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        QLineEdit* box = w->txtSCE[i];
+        EXPECT_LE(box->width(), box->fontMetrics().horizontalAdvance(QString(16, QLatin1Char('0'))));
+        EXPECT_LT(box->width(), room / 4);
+    }
+    // Neighbouring buttons stand together at their own widths.
+    const auto gapsBetween = [](const std::vector<QPushButton*>& row) {
+        for (std::size_t k = 0; k < row.size(); ++k) {
+            EXPECT_LE(row[k]->width(), 2 * row[k]->sizeHint().width()) << row[k]->text().toStdString();
+            if (k > 0)
+                EXPECT_LE(row[k]->x() - (row[k - 1]->x() + row[k - 1]->width()), 20)
+                    << row[k - 1]->text().toStdString() << " | " << row[k]->text().toStdString();
+        }
+    };
+    gapsBetween({w->cmdSave[0], w->cmdSave[1], w->cmdSave[2]});
+    showPage(*w, 0);
+    gapsBetween({w->cmdSCE[0], w->cmdSCE[1]});
+    gapsBetween({w->cmdSCE[2], w->cmdSCE[3]});
+    EXPECT_GT(w->tabSCE->currentWidget()->width(), 900) << "the window was not maximised";
+}

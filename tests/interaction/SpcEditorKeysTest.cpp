@@ -13,6 +13,8 @@
 #include <QTest>
 #include <QTextEdit>
 
+#include <functional>
+
 namespace {
 
 class SpcEditorKeysTest : public InteractionTest {
@@ -150,8 +152,8 @@ TEST_F(SpcEditorKeysTest, CtrlSNamesAnEmptyBoxOrCellAndARefusedLooAndWritesNothi
 
 TEST_F(SpcEditorKeysTest, CtrlSKeepsARecruitmentShownRoundedAndNamesTheBCoefficientInItsOwnQuotes)
 {
-    // A recruitment of 0.004 (as a 32-bit value) shows as "0.00".
-    const double recruit = static_cast<double>(0.004f);
+    // A recruitment of 0.004 shows as "0.00".
+    const double recruit = 0.004;
     const QString file = writeTable(4, recruit);
     auto* e = dynamic_cast<frmSPC*>(openFile(file));
     ASSERT_NE(e, nullptr);
@@ -171,8 +173,30 @@ TEST_F(SpcEditorKeysTest, CtrlSKeepsARecruitmentShownRoundedAndNamesTheBCoeffici
     expectRefused(*e, file, QStringLiteral("The 'b' Coefficient must be from 0 to 10. Please correct the input."));
     retype(e->txtSPC[9], QStringLiteral("3"));
 
-    // A recruitment typed over the shown text is saved as typed.
-    retype(e->txtSPC[7], QStringLiteral("0.00"));
+    // Keys that leave the box showing the text it was given change nothing:
+    // a keystroke taken back, or the shown text typed over itself, is no
+    // new value, and the stored recruitment is saved, not 0.
+    QLineEdit* box = e->txtSPC[7];
+    const struct {
+        const char* keys;
+        std::function<void()> press;
+    } undone[] = {
+        {"5 then Backspace", [] { type(QStringLiteral("5")); key(Qt::Key_Backspace); }},
+        {"5 then Ctrl+Z", [] { type(QStringLiteral("5")); key(Qt::Key_Z, Qt::ControlModifier); }},
+        {"the shown text typed over it", [&] { retype(box, QStringLiteral("0.00")); }},
+    };
+    for (const auto& u : undone) {
+        SCOPED_TRACE(u.keys);
+        QTest::mouseClick(box, Qt::LeftButton);
+        key(Qt::Key_End);
+        u.press();
+        ASSERT_EQ(box->text(), QStringLiteral("0.00"));
+        ASSERT_FALSE(e->IsSaved()) << "the keys reached another box";
+        EXPECT_EQ(savedByCtrlS(file).header.recruit, recruit);
+    }
+
+    // A different text is the user's value.
+    retype(box, QStringLiteral("0"));
     EXPECT_EQ(savedByCtrlS(file).header.recruit, 0.0);
 }
 
@@ -212,6 +236,38 @@ TEST_F(SpcEditorKeysTest, CtrlSRefusesGroupsTheGridDoesNotHoldAndKeepsPlusGroups
     EXPECT_EQ(saved.header.noGroups, 4);
     ASSERT_EQ(saved.values.size(), 4u);
     EXPECT_FLOAT_EQ(float(saved.values[3].value), 4.0f);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SpcEditorKeysTest, EveryHeaderValueIsShownWholeAtTheWindowsFirstSize)
+{
+    // A long species name and numbers with many digits, as the
+    // length-structured VPA writes them.
+    SpeciesTable t;
+    t.hasHeader = true;
+    t.header = {QStringLiteral("Nemipterus japonicus"), QStringLiteral("r"), 10.25, 2.5, 4, 0.512345, 0.3, 40.125,
+                0.6, 1234567.89, 0.000239, 3.0123};
+    for (int g = 0; g < 4; ++g) {
+        t.fArray.push_back({10.25 + 2.5 * g, 0.1});
+        t.values.push_back({10.25 + 2.5 * g, 1.0});
+    }
+    const QString file = path(QStringLiteral("threadfin.spc"));
+    ASSERT_TRUE(WriteSpeciesTable(file, t));
+    auto* e = dynamic_cast<frmSPC*>(openFile(file));
+    ASSERT_NE(e, nullptr);
+    settle();
+    for (QWidget* field : e->HeaderFields()) {
+        auto* box = qobject_cast<QLineEdit*>(field);
+        if (!box || !box->isVisible())
+            continue;
+        SCOPED_TRACE(box->objectName().toStdString() + " \"" + box->text().toStdString() + "\"");
+        ASSERT_FALSE(box->text().isEmpty());
+        // The text, and the frame and margins of a line edit (2 + 2 pixels a side).
+        EXPECT_GE(box->width(), box->fontMetrics().horizontalAdvance(box->text()) + 8);
+    }
 }
 
 } // namespace

@@ -232,7 +232,9 @@ TEST_F(MsdEditorTest, AFileOfComponentSeparationOpensInTableOrderAndKeepsItsNumb
     auto measures = rows(file, sql);
     ASSERT_EQ(measures.size(), 4u);
     EXPECT_EQ(measures[1][0].toInt(), 15);
-    EXPECT_EQ(measures[1][1].toDouble(), static_cast<double>(9.8f));
+    // A mean not typed keeps its stored 64-bit number; the s.d. typed is a
+    // 32-bit number, as the file's typed means and s.d.s are.
+    EXPECT_EQ(measures[1][1].toDouble(), 9.8);
     EXPECT_EQ(measures[3][2].toDouble(), static_cast<double>(0.7f));
     EXPECT_EQ(measures[0][3].toDouble(), 120.0);
     EXPECT_EQ(measures[2][3].toDouble(), 250.5);

@@ -146,6 +146,7 @@ void EditorFrame::buildHeader()
         switch (spec.kind) {
         case HeaderFieldSpec::Kind::Text: {
             auto* edit = new QLineEdit(fra[0]);
+            edit->setMinimumWidth(HeaderBoxWidth(*edit, QString(kHeaderBoxDigits, QLatin1Char('0'))));
             connect(edit, &QLineEdit::textEdited, this, [this] { markUnsaved(); });
             if (spec.numeric) {
                 edit->installEventFilter(this);
@@ -560,6 +561,7 @@ bool EditorFrame::OpenFile()
         loading_ = true;
         show();
         loading_ = false;
+        fitHeaderBoxes();
     }
     isSaved_ = true;
     // The readers of the analyses refuse a record with an empty field; the
@@ -573,6 +575,29 @@ bool EditorFrame::OpenFile()
                         .arg(grdData_->ColumnName(emptyCells_.col)),
                     MsgButtons::OK, MsgIcon::Information, QStringLiteral("Incomplete Records"));
     return true;
+}
+
+int EditorFrame::HeaderBoxWidth(const QLineEdit& box, const QString& text)
+{
+    // A line edit's frame and margins: what its size hint adds to the 17
+    // average characters it is sized for.
+    const QFontMetrics fm = box.fontMetrics();
+    const int chrome = box.sizeHint().width() - 17 * fm.horizontalAdvance(QLatin1Char('x'));
+    return fm.horizontalAdvance(text) + std::max(chrome, 0) + 2;
+}
+
+void EditorFrame::fitHeaderBoxes()
+{
+    // Each text box at least as wide as a number or the text it now shows,
+    // so that every value is read whole at the window's first size (a long
+    // text widens its box to three numbers' width at most).
+    for (QWidget* field : fields_) {
+        auto* box = qobject_cast<QLineEdit*>(field);
+        if (!box || box->isHidden())
+            continue;
+        const int digits = HeaderBoxWidth(*box, QString(kHeaderBoxDigits, QLatin1Char('0')));
+        box->setMinimumWidth(std::clamp(HeaderBoxWidth(*box, box->text()), digits, 3 * digits));
+    }
 }
 
 void EditorFrame::noteEmptyCell(int row, int col) const
@@ -620,16 +645,16 @@ QStringList EditorFrame::requireTexts(const Statement& row, const std::vector<co
     return texts;
 }
 
-std::vector<std::vector<QString>> EditorFrame::readCellTexts(Statement& st, const std::vector<const char*>& fields) const
+StoredRecords EditorFrame::readCellTexts(Statement& st, const std::vector<const char*>& fields) const
 {
     std::vector<int> columns;
     for (const char* field : fields)
         columns.push_back(requireColumn(st, field));
-    std::vector<std::vector<QString>> records;
+    StoredRecords records;
     while (st.step()) {
         if (static_cast<int>(records.size()) >= layout_.maxRows)
             refuseTooLarge(st, records.size());
-        std::vector<QString>& texts = records.emplace_back(columns.size());
+        std::vector<StoredCell>& texts = records.emplace_back(columns.size());
         for (std::size_t c = 0; c < columns.size(); ++c) {
             if (st.isNull(columns[c])) {
                 noteEmptyCell(static_cast<int>(records.size()), static_cast<int>(c) + 1);
@@ -642,13 +667,13 @@ std::vector<std::vector<QString>> EditorFrame::readCellTexts(Statement& st, cons
             if (!st.number(columns[c], value) || !std::isfinite(value) ||
                 std::fabs(value) > static_cast<double>(std::numeric_limits<float>::max()))
                 throw OpenFailure{};
-            texts[c] = SingleText(value);
+            texts[c] = {SingleText(value), value};
         }
     }
     return records;
 }
 
-void EditorFrame::showCellTexts(const std::vector<std::vector<QString>>& records)
+void EditorFrame::showCellTexts(const StoredRecords& records)
 {
     if (records.empty())
         return; // the grid keeps its rows
@@ -656,9 +681,28 @@ void EditorFrame::showCellTexts(const std::vector<std::vector<QString>>& records
     m.BeginUpdate();
     setDataRows(static_cast<int>(records.size()));
     for (std::size_t r = 0; r < records.size(); ++r)
-        for (std::size_t c = 0; c < records[r].size(); ++c)
-            m.SetText(static_cast<int>(c) + 1, static_cast<int>(r) + 1, records[r][c]);
+        for (std::size_t c = 0; c < records[r].size(); ++c) {
+            const StoredCell& cell = records[r][c];
+            const int col = static_cast<int>(c) + 1, row = static_cast<int>(r) + 1;
+            if (cell.value)
+                m.SetStoredNumber(col, row, *cell.value, cell.text);
+            else
+                m.SetText(col, row, cell.text);
+        }
     m.EndUpdate();
+}
+
+double EditorFrame::cellNumber(int col, int row, TypedPrecision precision, bool* ok) const
+{
+    const SpreadGridModel& m = *grdData_->model();
+    if (const std::optional<double> stored = m.StoredNumber(col, row)) {
+        if (ok)
+            *ok = true;
+        return *stored;
+    }
+    const QString text = m.Text(col, row);
+    return precision == TypedPrecision::Single ? static_cast<double>(ConvertTextToSingle(text, ok))
+                                               : ConvertTextToDouble(text, ok);
 }
 
 bool EditorFrame::reportCells(int rows, int cols, std::vector<std::vector<std::optional<float>>>& values) const

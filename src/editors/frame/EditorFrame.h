@@ -99,6 +99,20 @@ struct DataColumnSpec {
 // programs, so such a window holds at most this many.
 inline constexpr int kMaxDataRows = 32767;
 
+// A number field of a record as a grid cell shows it: the text, and the
+// number stored (none for Null, shown as an empty cell).
+struct StoredCell {
+    QString text;
+    std::optional<double> value;
+};
+using StoredRecords = std::vector<std::vector<StoredCell>>;
+
+// How a data column stores a number the user typed: as a 32-bit float where
+// the file type's writers have always written its typed values so, as typed
+// otherwise. A number read from the file and left untouched is saved as
+// stored either way.
+enum class TypedPrecision { Single, Double };
+
 // Thrown by an editor's reading when the file does not hold what its type promises.
 struct OpenFailure {};
 
@@ -209,6 +223,10 @@ public:
     static void ShowListValue(QComboBox* list, const QString& text);
     // The shown text of a stored 32-bit number: the shortest text giving the same float.
     static QString SingleText(double value);
+    // The width a line edit needs to show text whole, frame and margins included.
+    static int HeaderBoxWidth(const QLineEdit& box, const QString& text);
+    // Every header text box is at least this many digits wide.
+    static constexpr int kHeaderBoxDigits = 12;
 
 protected:
     EditorFrame(FrameLayout layout, QWidget* parent);
@@ -374,12 +392,18 @@ protected:
     // The header record: the first row of the table; OpenFailure when it has none.
     static Statement requireHeader(Database& db, const QString& table);
     static QStringList requireTexts(const Statement& row, const std::vector<const char*>& fields);
-    // The stored numbers of the fields, record by record in stored order, as
-    // cell texts (SingleText; Null gives an empty cell); OpenFailure on a
-    // value that is no number, TooLargeForEditor beyond maxRows records.
-    std::vector<std::vector<QString>> readCellTexts(Statement& st, const std::vector<const char*>& fields) const;
-    // Puts records of cell texts into grid rows 1 ..; none leaves the grid's rows.
-    void showCellTexts(const std::vector<std::vector<QString>>& records);
+    // The stored numbers of the fields, record by record in stored order,
+    // with their cell texts (SingleText; Null gives an empty cell);
+    // OpenFailure on a value that is no number, TooLargeForEditor beyond
+    // maxRows records.
+    StoredRecords readCellTexts(Statement& st, const std::vector<const char*>& fields) const;
+    // Puts the records into grid rows 1 .., each number kept as stored
+    // (SpreadGridModel::SetStoredNumber); none leaves the grid's rows.
+    void showCellTexts(const StoredRecords& records);
+    // The number a data cell saves: the stored number while the cell shows it
+    // untouched, otherwise its text read in the column's precision (an empty
+    // text is 0). ok, when given, is false for a text that is no number.
+    double cellNumber(int col, int row, TypedPrecision precision, bool* ok = nullptr) const;
     // The numbers of grid columns 1 .. cols, rows 1 .. rows, for a report: an
     // empty cell gives none; false, after its message, for a cell that is no number.
     bool reportCells(int rows, int cols, std::vector<std::vector<std::optional<float>>>& values) const;
@@ -402,6 +426,8 @@ protected:
 
 private:
     void buildHeader();
+    // Widens the header text boxes to show what they hold (HeaderBoxWidth).
+    void fitHeaderBoxes();
     void buildData();
     void shapeGrid();
     // The whole save to a path; false when it stopped or failed (the user has been told).

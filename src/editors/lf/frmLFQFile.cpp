@@ -9,6 +9,7 @@
 #include "common/LFQGrid.h"
 #include "common/NumericInput.h"
 #include "common/SpreadGrid.h"
+#include "common/StoredNumberBox.h"
 #include "common/WaitCursor.h"
 #include "core/MessageService.h"
 #include "datafiles/DataReaders.h"
@@ -100,8 +101,9 @@ std::function<void()> frmLFQ::readFile(Database& db)
         txtLFQ[1]->setText(texts[1]);
         ShowListValue(cmbLFQ[0], texts[2]);
         ShowListValue(cmbLFQ[1], texts[3]);
-        txtLFQ[2]->setText(SingleToText(static_cast<float>(smallest)));
-        txtLFQ[3]->setText(SingleToText(static_cast<float>(interval)));
+        // Shown as 32-bit numbers, saved as stored unless retyped.
+        ShowStoredNumber(txtLFQ[2], smallest, SingleToText(static_cast<float>(smallest)));
+        ShowStoredNumber(txtLFQ[3], interval, SingleToText(static_cast<float>(interval)));
         rtxtLFQ->setPlainText(texts[4]);
         smallestML_ = static_cast<float>(smallest);
         classInterval_ = static_cast<float>(interval);
@@ -113,7 +115,7 @@ std::function<void()> frmLFQ::readFile(Database& db)
         m.SetMaxCols(maxCols);
         const NumberWriter writer; // one look at the user's number settings for the whole matrix
         for (const Cell& c : cells)
-            m.SetText(c.col, c.row, writer.text(c.frequency));
+            m.SetStoredNumber(c.col, c.row, c.frequency, writer.text(c.frequency));
         subheaders_.assign(static_cast<std::size_t>(maxCols), std::nullopt);
         for (const SampleSubheader& h : headers) {
             if (h.SampleNo < 1 || h.SampleNo > maxCols)
@@ -155,7 +157,8 @@ bool frmLFQ::checkLayoutBox(int index, double& value)
         box->setFocus();
         return false;
     }
-    value = ConvertTextToDouble(box->text().trimmed());
+    const std::optional<double> kept = KeptNumber(box);
+    value = kept ? *kept : ConvertTextToDouble(box->text().trimmed());
     return true;
 }
 
@@ -259,7 +262,10 @@ bool frmLFQ::writeFile(const QString& path, QString* error)
     return SaveFileFromTemplate(
         path, QStringLiteral("LFQ"),
         [this](const QString& building, QString* writeError) {
-            return WriteLFQFile(building, pendingHeader_, pendingRecords_, pendingFrequencies_, writeError);
+            // Typed frequencies are rounded to 32-bit floats already; the
+            // others are the numbers the file held.
+            return WriteLFQFile(building, pendingHeader_, pendingRecords_, pendingFrequencies_, writeError,
+                                FrequencyPrecision::AsGiven);
         },
         error);
 }

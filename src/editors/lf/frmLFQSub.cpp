@@ -4,6 +4,7 @@
 #include "editors/frame/EditorFrame.h"
 
 #include "common/NumericInput.h"
+#include "common/StoredNumberBox.h"
 #include "core/MessageService.h"
 #include "datafiles/LengthClasses.h"
 
@@ -74,9 +75,13 @@ QString singleText(double value)
     return EditorFrame::SingleText(value);
 }
 
-float single(const QString& text)
+// A number box's value: the number stored while the box shows it as read,
+// a typed number as a 32-bit float.
+double single(const QLineEdit* box)
 {
-    return ConvertTextToSingle(text.trimmed());
+    if (const std::optional<double> kept = KeptNumber(box))
+        return *kept;
+    return static_cast<double>(ConvertTextToSingle(box->text().trimmed()));
 }
 } // namespace
 
@@ -274,9 +279,13 @@ void frmLFQSub::ReadData(int sampleNo)
     if (!hasRecord_)
         return; // a new sample: only its number
     const SampleSubheader& r = record_;
-    // A number stored empty shows an empty box, not 0.
-    auto numberText = [](const SampleSubheader& h, int field, double value) {
-        return h.isNull(field) ? QString() : singleText(value);
+    // A number stored empty shows an empty box, not 0; a number is kept as
+    // stored until the box's text changes.
+    auto showNumber = [&r](QLineEdit* box, int field, double value) {
+        if (r.isNull(field))
+            box->setText(QString());
+        else
+            ShowStoredNumber(box, value, singleText(value));
     };
     // A date the lists cannot show ends the reading; the rest stays empty.
     const int day = cmbLFQDate[0]->findText(QString::number(r.Sampling_Day));
@@ -291,18 +300,18 @@ void frmLFQSub::ReadData(int sampleNo)
     txtArea->setPlainText(r.Area);
     txtLFQ[2]->setText(r.Latitude);
     txtLFQ[3]->setText(r.Longitude);
-    txtLFQ[4]->setText(numberText(r, 9, r.Depth));
+    showNumber(txtLFQ[4], 9, r.Depth);
     cmbLFQ[1]->setEditText(r.Bottom_Type);
-    txtLFQ[5]->setText(numberText(r, 11, r.LW_a));
-    txtLFQ[6]->setText(numberText(r, 12, r.LW_b));
+    showNumber(txtLFQ[5], 11, r.LW_a);
+    showNumber(txtLFQ[6], 12, r.LW_b);
     txtLFQ[7]->setText(r.Catch_Type);
-    txtLFQ[8]->setText(numberText(r, 14, r.Wt_Sample));
-    txtLFQ[9]->setText(numberText(r, 15, r.TWt_Species));
-    txtLFQ[10]->setText(numberText(r, 16, r.TWt_Catch));
-    txtLFQ[11]->setText(numberText(r, 17, r.Effort));
+    showNumber(txtLFQ[8], 14, r.Wt_Sample);
+    showNumber(txtLFQ[9], 15, r.TWt_Species);
+    showNumber(txtLFQ[10], 16, r.TWt_Catch);
+    showNumber(txtLFQ[11], 17, r.Effort);
     txtLFQ[12]->setText(r.Vessel);
     txtLFQ[13]->setText(r.Gear_Type);
-    txtLFQ[14]->setText(numberText(r, 20, r.Mesh_Size));
+    showNumber(txtLFQ[14], 20, r.Mesh_Size);
     txtLFQ[15]->setText(r.Gear_Characteristics);
     rtxtLFQ->setPlainText(r.Remarks);
 }
@@ -322,18 +331,18 @@ void frmLFQSub::SaveData(int sampleNo)
     r.Area = txtArea->toPlainText();
     r.Latitude = txtLFQ[2]->text();
     r.Longitude = txtLFQ[3]->text();
-    r.Depth = single(txtLFQ[4]->text());
+    r.Depth = single(txtLFQ[4]);
     r.Bottom_Type = cmbLFQ[1]->currentText();
-    r.LW_a = single(txtLFQ[5]->text());
-    r.LW_b = single(txtLFQ[6]->text());
+    r.LW_a = single(txtLFQ[5]);
+    r.LW_b = single(txtLFQ[6]);
     r.Catch_Type = txtLFQ[7]->text();
-    r.Wt_Sample = single(txtLFQ[8]->text());
-    r.TWt_Species = single(txtLFQ[9]->text());
-    r.TWt_Catch = single(txtLFQ[10]->text());
-    r.Effort = single(txtLFQ[11]->text());
+    r.Wt_Sample = single(txtLFQ[8]);
+    r.TWt_Species = single(txtLFQ[9]);
+    r.TWt_Catch = single(txtLFQ[10]);
+    r.Effort = single(txtLFQ[11]);
     r.Vessel = txtLFQ[12]->text();
     r.Gear_Type = txtLFQ[13]->text();
-    r.Mesh_Size = single(txtLFQ[14]->text());
+    r.Mesh_Size = single(txtLFQ[14]);
     r.Gear_Characteristics = txtLFQ[15]->text();
     r.Remarks = rtxtLFQ->toPlainText();
     // An empty number box stores an empty field; an empty text stays empty

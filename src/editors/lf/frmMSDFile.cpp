@@ -61,19 +61,25 @@ std::function<void()> frmMSD::readFile(Database& db)
                            requireColumn(measures, "DateYear"), requireColumn(measures, "Length"),
                            requireColumn(measures, "SD")};
     const int populationField = measures.columnIndex(QStringLiteral("Population"));
+    // Means and s.d.s keep their stored numbers beside their texts.
     std::vector<std::array<QString, 5>> records;
+    std::vector<std::array<std::optional<double>, 2>> storedNumbers;
     std::vector<std::optional<double>> populations;
     while (measures.step()) {
         // More records than the window holds: refused as the other editors refuse them.
         if (static_cast<int>(records.size()) >= Layout().maxRows)
             refuseTooLarge(measures, records.size());
         std::array<QString, 5> r;
+        std::array<std::optional<double>, 2> numbers;
         for (int c = 0; c < 5; ++c) {
             r[static_cast<std::size_t>(c)] = cellText(measures, fields[c], c >= 3);
             if (measures.isNull(fields[c]))
                 noteEmptyCell(static_cast<int>(records.size()) + 1, c + 1);
+            else if (double value = 0; c >= 3 && measures.number(fields[c], value))
+                numbers[static_cast<std::size_t>(c - 3)] = value;
         }
         records.push_back(r);
+        storedNumbers.push_back(numbers);
         double population = 0;
         if (populationField >= 0 && measures.number(populationField, population))
             populations.emplace_back(population);
@@ -98,8 +104,16 @@ std::function<void()> frmMSD::readFile(Database& db)
         setDataRows(0);
         setDataRows(static_cast<int>(records.size()));
         for (int r = 1; r <= static_cast<int>(records.size()); ++r)
-            for (int c = 1; c <= 5; ++c)
-                m.SetText(c, r, records[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(c - 1)]);
+            for (int c = 1; c <= 5; ++c) {
+                const QString& text = records[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(c - 1)];
+                const std::optional<double> stored =
+                    c >= 4 ? storedNumbers[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(c - 4)]
+                           : std::nullopt;
+                if (stored)
+                    m.SetStoredNumber(c, r, *stored, text);
+                else
+                    m.SetText(c, r, text);
+            }
         m.EndUpdate();
         population_ = populations;
         if (!undated.isEmpty())
@@ -157,8 +171,8 @@ bool frmMSD::prepareSave(const QString&)
         row.month = ConvertTextToLong(m.Text(2, r));
         row.year = ConvertTextToLong(m.Text(3, r));
         bool okMean = false, okSD = false;
-        row.length = ConvertTextToSingle(m.Text(4, r), &okMean);
-        row.sd = ConvertTextToSingle(m.Text(5, r), &okSD);
+        row.length = cellNumber(4, r, TypedPrecision::Single, &okMean);
+        row.sd = cellNumber(5, r, TypedPrecision::Single, &okSD);
         row.population = populationAt(r);
         if (!okMean || !okSD) {
             ShowMessage(QStringLiteral("The mean or standard deviation of observation number ") + QString::number(r) +

@@ -176,7 +176,7 @@ void AgeTableEditor::writeRecords(Database& db)
         if (g.Text(kWeightCol, r).isEmpty())
             continue;
         for (int c = 1; c <= 3; ++c)
-            insert.bind(c, static_cast<double>(ConvertTextToSingle(g.Text(c, r))));
+            insert.bind(c, cellNumber(c, r, TypedPrecision::Single));
         insert.run();
         insert.reset();
     }

@@ -120,7 +120,7 @@ std::vector<MidlengthSeriesEditor::Measure> MidlengthSeriesEditor::measuresToSav
     for (int r = 1; r <= g.MaxRows(); ++r) {
         if (g.IsCellEmpty(2, r))
             continue; // an empty row, or one the series ran on to
-        measures.push_back({r, ConvertTextToSingle(g.Text(1, r)), ConvertTextToSingle(g.Text(2, r))});
+        measures.push_back({r, cellNumber(1, r, TypedPrecision::Single), cellNumber(2, r, TypedPrecision::Single)});
     }
     return measures;
 }
@@ -136,21 +136,21 @@ void MidlengthSeriesEditor::writeMeasures(Database& db, const QString& table, co
     Statement insert = db.prepare(QStringLiteral("INSERT INTO %1 (\"Length\", %2) VALUES (?, ?)")
                                       .arg(QuoteIdentifier(table), QuoteIdentifier(QLatin1String(valueField))));
     for (const Measure& m : measures) {
-        insert.bind(1, static_cast<double>(m.length));
-        insert.bind(2, static_cast<double>(m.value));
+        insert.bind(1, m.length);
+        insert.bind(2, m.value);
         insert.run();
         insert.reset();
     }
 }
 
-std::vector<std::vector<QString>> MidlengthSeriesEditor::readMeasures(Database& db, const QString& table,
+StoredRecords MidlengthSeriesEditor::readMeasures(Database& db, const QString& table,
                                                                       const char* valueField) const
 {
     Statement st = db.prepare(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(QuoteIdentifier(table)));
     return readCellTexts(st, {"Length", valueField});
 }
 
-void MidlengthSeriesEditor::showMeasures(const std::vector<std::vector<QString>>& records)
+void MidlengthSeriesEditor::showMeasures(const StoredRecords& records)
 {
     showCellTexts(records);
     colourSeries();

@@ -40,11 +40,11 @@ protected:
     void colourSeries();
 
     // A record as a save writes it: the grid row, its midlength and its value
-    // as stored (32-bit numbers, read from the cells' texts).
+    // (as stored, or as typed in 32-bit numbers).
     struct Measure {
         int row;
-        float length;
-        float value;
+        double length;
+        double value;
     };
     // One record per grid row whose value is filled, in grid order
     // (prepareSave has refused such a row without its midlength).
@@ -54,8 +54,8 @@ protected:
     void writeMeasures(Database& db, const QString& table, const char* valueField,
                        const std::vector<Measure>& measures) const;
     // The records of table in stored order, as shown by showMeasures.
-    std::vector<std::vector<QString>> readMeasures(Database& db, const QString& table, const char* valueField) const;
-    void showMeasures(const std::vector<std::vector<QString>>& records);
+    StoredRecords readMeasures(Database& db, const QString& table, const char* valueField) const;
+    void showMeasures(const StoredRecords& records);
 
     struct SeriesReport {
         QString title;

@@ -137,11 +137,11 @@ void frmGIN::writeRecords(Database& db)
         rec.Day1 = static_cast<std::int16_t>(whole(1, r));
         rec.Month1 = static_cast<std::int16_t>(whole(2, r));
         rec.Year1 = static_cast<std::int32_t>(whole(3, r));
-        rec.Length1 = ConvertTextToSingle(g.Text(4, r));
+        rec.Length1 = cellNumber(4, r, TypedPrecision::Single);
         rec.Day2 = static_cast<std::int16_t>(whole(5, r));
         rec.Month2 = static_cast<std::int16_t>(whole(6, r));
         rec.Year2 = static_cast<std::int32_t>(whole(7, r));
-        rec.Length2 = ConvertTextToSingle(g.Text(8, r));
+        rec.Length2 = cellNumber(8, r, TypedPrecision::Single);
         contents.records.push_back(rec);
     }
     WriteGINContents(db, contents);

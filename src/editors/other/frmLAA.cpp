@@ -45,7 +45,8 @@ void frmLAA::writeRecords(Database& db)
         if (g.Text(3, r).isEmpty())
             continue;
         contents.records.push_back(
-            {ConvertTextToSingle(g.Text(1, r)), ConvertTextToSingle(g.Text(2, r)), ConvertTextToSingle(g.Text(3, r))});
+            {cellNumber(1, r, TypedPrecision::Single), cellNumber(2, r, TypedPrecision::Single),
+             cellNumber(3, r, TypedPrecision::Single)});
     }
     WriteLAAContents(db, contents);
 }

@@ -54,7 +54,7 @@ bool frmPRB::prepareSave(const QString& path)
     std::vector<float> lengths;
     lengths.reserve(toSave_.size());
     for (const Measure& m : toSave_)
-        lengths.push_back(m.length);
+        lengths.push_back(static_cast<float>(m.length));
     const UnevenLength uneven = FindUnevenLength(lengths);
     if (uneven.position == 0)
         return true;

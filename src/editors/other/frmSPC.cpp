@@ -212,10 +212,13 @@ std::function<void()> frmSPC::readFile(Database& db)
         setDataRows(n);
         for (int r = 1; r <= n; ++r) {
             const SpeciesTableGroup& row = rows[static_cast<std::size_t>(r - 1)];
-            grdData_->SetText(kFrom, r, SingleText(row.lengthClass));
+            // The stored numbers are kept beside their texts: a cell left
+            // untouched is saved as stored ("To" is only shown).
+            SpreadGridModel& m = *grdData_->model();
+            m.SetStoredNumber(kFrom, r, row.lengthClass, SingleText(row.lengthClass));
             grdData_->SetText(kTo, r, SingleText(row.lengthClass + h.classSize));
-            grdData_->SetText(kF, r, SingleText(row.f));
-            grdData_->SetText(kValue, r, SingleText(row.value));
+            m.SetStoredNumber(kF, r, row.f, SingleText(row.f));
+            m.SetStoredNumber(kValue, r, row.value, SingleText(row.value));
         }
         QStringList told;
         if (!mismatches.isEmpty())
@@ -331,9 +334,9 @@ bool frmSPC::writeFile(const QString& path, QString* error)
     t.header = storedHeader(); // every box checked in prepareSave
     const int n = lastFilledRow();
     for (int r = 1; r <= n; ++r) {
-        const double from = ConvertTextToDouble(grdData_->Text(kFrom, r));
-        t.fArray.push_back({single(from), single(ConvertTextToDouble(grdData_->Text(kF, r)))});
-        t.values.push_back({single(from), single(ConvertTextToDouble(grdData_->Text(kValue, r)))});
+        const double from = cellNumber(kFrom, r, TypedPrecision::Single);
+        t.fArray.push_back({from, cellNumber(kF, r, TypedPrecision::Single)});
+        t.values.push_back({from, cellNumber(kValue, r, TypedPrecision::Single)});
     }
     return WriteSpeciesTable(path, t, error);
 }

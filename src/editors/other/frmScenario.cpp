@@ -93,6 +93,7 @@ frmScenario::frmScenario(QWidget* parent) : EditorFrame(scenarioLayout(), parent
         cmdSCE[2 * i + 1] = new QPushButton(QStringLiteral("&Clear"), box);
         buttons->addWidget(cmdSCE[2 * i]);
         buttons->addWidget(cmdSCE[2 * i + 1]);
+        buttons->addStretch(1);
         v->addLayout(buttons);
         g->addWidget(box, 1, i);
     }
@@ -107,6 +108,9 @@ frmScenario::frmScenario(QWidget* parent) : EditorFrame(scenarioLayout(), parent
         cl->addWidget(new QLabel(i == 0 ? QStringLiteral("Species:") : QStringLiteral("Fleet:")), i, 0);
         cl->addWidget(cmbSCE[i], i, 1);
     }
+    // A wide window gives its room to the empty column after the lists, not
+    // to the lists, the boxes or the buttons: they stay together.
+    cl->setColumnStretch(2, 1);
     p->addWidget(combination, 0, 0, 1, 2);
     auto* selection = new QGroupBox(QStringLiteral("Selection"), pairPage);
     auto* sl = new QGridLayout(selection);
@@ -123,6 +127,7 @@ frmScenario::frmScenario(QWidget* parent) : EditorFrame(scenarioLayout(), parent
         QGridLayout* into = i < 4 ? sl : dl;
         into->addWidget(new QLabel(QLatin1String(labels[i - 2])), i < 4 ? i - 2 : i - 3, 1);
         into->addWidget(txtSCE[i], i < 4 ? i - 2 : i - 3, 2);
+        txtSCE[i]->setMaximumWidth(EditorFrame::HeaderBoxWidth(*txtSCE[i], QString(kHeaderBoxDigits, QLatin1Char('0'))));
         connect(txtSCE[i], &QLineEdit::textEdited, this, [this] {
             if (cmbSCE[0]->currentText().trimmed().isEmpty() || cmbSCE[1]->currentText().trimmed().isEmpty()) {
                 ShowMessage(QStringLiteral("Please select the Species and Fleet combination before encoding the "
@@ -134,6 +139,8 @@ frmScenario::frmScenario(QWidget* parent) : EditorFrame(scenarioLayout(), parent
             selectionChanged_ = true;
         });
     }
+    sl->setColumnStretch(3, 1);
+    dl->setColumnStretch(3, 1);
     p->addWidget(selection, 1, 0);
     p->addWidget(deselection, 1, 1);
     auto* note = new QLabel(
@@ -151,6 +158,7 @@ frmScenario::frmScenario(QWidget* parent) : EditorFrame(scenarioLayout(), parent
         cmdSave[i] = new QPushButton(QLatin1String(captions[i]), pairPage);
         buttons->addWidget(cmdSave[i]);
     }
+    buttons->addStretch(1);
     p->addLayout(buttons, 3, 0, 1, 2);
     tabSCE->addTab(pairPage, QStringLiteral("&Selection Data and Catch Indices"));
 
@@ -632,7 +640,8 @@ void frmScenario::loadPair()
         setDataRows(int(catches.size()));
         for (int r = 1; r <= int(catches.size()); ++r) {
             m.SetText(1, r, midlength(r));
-            m.SetText(2, r, SingleText(catches[std::size_t(r - 1)].catchValue));
+            const double stored = catches[std::size_t(r - 1)].catchValue;
+            m.SetStoredNumber(2, r, stored, SingleText(stored));
         }
     } else {
         setDataRows(h.noGroups);
@@ -756,7 +765,8 @@ std::optional<std::vector<CatchRecord>> frmScenario::checkedCatches()
     for (int r = 1; r <= m.MaxRows(); ++r) {
         bool ok1 = false, ok2 = false;
         const double length = ConvertTextToDouble(m.Text(1, r), &ok1);
-        const double value = ConvertTextToDouble(m.Text(2, r), &ok2);
+        // A catch left untouched is saved as stored.
+        const double value = cellNumber(2, r, TypedPrecision::Double, &ok2);
         if (!ok1 || !ok2) {
             ShowMessage(QStringLiteral("The file was not saved due to invalid or incomplete inputs. Complete or "
                                        "correct the inputs before saving the file."),

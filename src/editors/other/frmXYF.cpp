@@ -62,8 +62,8 @@ void frmXYF::writeRecords(Database& db)
     for (int r = 1; r <= g.MaxRows(); ++r) {
         if (g.IsCellEmpty(1, r) && g.IsCellEmpty(2, r))
             continue; // an empty row (prepareSave refused every half-filled one)
-        insert.bind(1, static_cast<double>(ConvertTextToSingle(g.Text(1, r))));
-        insert.bind(2, static_cast<double>(ConvertTextToSingle(g.Text(2, r))));
+        insert.bind(1, cellNumber(1, r, TypedPrecision::Single));
+        insert.bind(2, cellNumber(2, r, TypedPrecision::Single));
         insert.run();
         insert.reset();
     }
