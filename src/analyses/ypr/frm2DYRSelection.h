@@ -21,7 +21,8 @@ protected:
     double biomassAt(const Inputs& in, float e) const override;
     float computeEmax(const Inputs& in) override;
     float computeE10(const Inputs& in, float emax) override;
-    void afterDrawing(const Inputs& in) override;
+    void afterDrawing(const Inputs& in, const SelectionUsed* used) override;
+    std::optional<WorkerCurves> workerCurves(const Inputs& in) const override;
     void fillReportTexts(Out2DYRContent& content) const override;
     void boxLeft(int index) override;
     void enterPressed(int index) override;
@@ -32,6 +33,10 @@ private:
     float InitialRatio() const;
     bool ValidateInputs2D();
     SelectionData data() const;
+    // The Y'/R axis maximum from the selection classes for the boxes' M/K and
+    // Loo: taken here for a few classes, by the drawing's worker for many.
+    void takeAxisFromData();
+    bool axisFromData_ = false;
     QPointer<frmYRSelection> surface_;
     QString drawnFile_; // the selection file of the last drawing
 };
