@@ -475,9 +475,9 @@ static void BM_OpenGrowthIncrementFile(benchmark::State& state)
     ScopedScriptedResponder messages;
     bool read = false;
     for (auto _ : state) {
-        const std::optional<GinData> d = LoadGrowthIncrements(file);
+        std::optional<GinData> d = LoadGrowthIncrements(file);
+        benchmark::DoNotOptimize(d);
         read = d.has_value();
-        benchmark::DoNotOptimize(read);
     }
     state.counters["read"] = read ? 1 : 0;
     if (read != (state.range(0) <= kMaxGINRecords))
