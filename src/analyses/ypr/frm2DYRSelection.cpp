@@ -1,5 +1,6 @@
 #include "analyses/ypr/frm2DYRSelection.h"
 
+#include "analyses/ypr/YRSurfaces.h"
 #include "analyses/ypr/frmYRSelection.h"
 #include "common/NumericInput.h"
 #include "core/MessageService.h"
@@ -47,6 +48,12 @@ void frm2DYRSelection::Form_Activate(float axisMax)
     // first drawing it was set before the window showed).
     if (drawn && axisMax < 0.0f)
         takeAxisFromData();
+    // Opened over many classes without an axis maximum: the surface window's
+    // scan of it is left to the first drawing's worker.
+    if (!drawn && axisMax < 0.0f && yrAxisMax_ < 0.0f) {
+        axisScan_ = AxisScan::Surface;
+        surfaceLoo_ = CurrentLoo;
+    }
     drawAtRatio(ConvertTextToSingle(txt2DYRKnife[5]->text()));
 }
 
@@ -131,10 +138,10 @@ constexpr int kWorkerClasses = 5000;
 void frm2DYRSelection::takeAxisFromData()
 {
     if (data().rowCount >= kWorkerClasses) {
-        axisFromData_ = true; // taken by the next drawing's worker
+        axisScan_ = AxisScan::Curves; // taken by the next drawing's worker
         return;
     }
-    axisFromData_ = false;
+    axisScan_ = AxisScan::None;
     yrAxisMax_ = static_cast<float>(
         MaxYRSelection(ConvertTextToSingle(txt2DYRKnife[1]->text()), ConvertTextToSingle(txt2DYRKnife[0]->text()), data()));
 }
@@ -160,9 +167,12 @@ std::optional<YRCurvesWindow::WorkerCurves> frm2DYRSelection::workerCurves(const
         RelativeYRSelection(in.mk, ratio, in.loo, e, *d, &used);
         return used;
     };
-    if (axisFromData_) {
-        const float mk = ConvertTextToSingle(txt2DYRKnife[1]->text()), loo = ConvertTextToSingle(txt2DYRKnife[0]->text());
+    const float mk = ConvertTextToSingle(txt2DYRKnife[1]->text());
+    if (axisScan_ == AxisScan::Curves) {
+        const float loo = ConvertTextToSingle(txt2DYRKnife[0]->text());
         work.axisMax = [mk, loo, d] { return static_cast<float>(MaxYRSelection(mk, loo, *d)); };
+    } else if (axisScan_ == AxisScan::Surface) {
+        work.axisMax = [mk, loo = surfaceLoo_, d] { return SelectionAxisMax(mk, loo, *d); };
     }
     return work;
 }
@@ -176,7 +186,7 @@ void frm2DYRSelection::afterDrawing(const Inputs& in, const SelectionUsed* worke
     SelectionUsed used;
     if (workerUsed) {
         used = *workerUsed;
-        axisFromData_ = false; // the worker took it
+        axisScan_ = AxisScan::None; // the worker took it
     } else {
         float ratio = in.ratio, e = 0.5f;
         RelativeYRSelection(in.mk, ratio, in.loo, e, data(), &used);

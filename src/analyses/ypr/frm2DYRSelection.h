@@ -36,7 +36,12 @@ private:
     // The Y'/R axis maximum from the selection classes for the boxes' M/K and
     // Loo: taken here for a few classes, by the drawing's worker for many.
     void takeAxisFromData();
-    bool axisFromData_ = false;
+    // The scan of the Y'/R axis maximum the next drawing's worker takes: none,
+    // the curves window's own, or the surface window's (the first drawing of
+    // a window opened over many classes, for the surface window's Loo).
+    enum class AxisScan { None, Curves, Surface };
+    AxisScan axisScan_ = AxisScan::None;
+    float surfaceLoo_ = 0.0f;
     QPointer<frmYRSelection> surface_;
     QString drawnFile_; // the selection file of the last drawing
 };
