@@ -345,7 +345,13 @@ void PictureArea::redrawAt(QSize size)
     image_ = QImage(size, QImage::Format_RGB32);
     image_.fill(ToQColor(backColor_));
     drawnSteps_ = 0;
-    if (!manyPending())
+    // Many steps (a held picture drawn again at this size among them): the
+    // worker starts now rather than at the next paint, so that the picture
+    // is drawing from the new size on and nothing that reads it meanwhile
+    // (a grab, a print) takes the old image scaled for the picture.
+    if (manyPending())
+        startJob();
+    else
         drawSteps(0);
     update();
 }

@@ -976,10 +976,12 @@ TEST(PictureArea, PastTheKeptStepsANewSizeDrawsTheStepsAgainAtThatSizeOnTheWorke
         FarPastTheKeptSteps(picture);
         if (drawnBefore)
             ASSERT_EQ(picture.image().size(), size);
-        // Held: the new size hands the drawing to the worker, which waits;
-        // the widget answers meanwhile.
+        // Held: the new size hands the drawing to the worker at once, before
+        // any paint (a grab in between would show the old image scaled),
+        // and the worker waits; the widget answers meanwhile.
         HoldBackgroundDrawing(true);
         picture.resize(maximised);
+        EXPECT_TRUE(picture.isDrawing());
         picture.repaint();
         EXPECT_TRUE(picture.isDrawing());
         QCoreApplication::processEvents();
