@@ -21,18 +21,25 @@
 #include "analyses/growth_tagging/GullandHolt.h"
 #include "analyses/growth_tagging/LengthAtAgeFit.h"
 #include "analyses/growth_tagging/MunroFabens.h"
+#include "core/MessageService.h"
+#include "datafiles/DataReaders.h"
+#include "datafiles/GINWriter.h"
 #include "graphics/PictureArea.h"
 #include "graphics/PrinterSurface.h"
 #include "numerics/ParallelFor.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QPdfWriter>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <vector>
 
 namespace {
@@ -328,31 +335,44 @@ BENCHMARK(BM_DrawGullandGraphs)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMil
 // pictures painted, which hands their drawing to workers (not waited for;
 // the workers are waited for outside the timing). Counter: the share of the
 // iterations in which a worker was still drawing when the thread was free.
-static void BM_HandOverGullandGraphs(benchmark::State& state)
+namespace {
+// Two pictures of a window's size, shown on the screen before the first
+// drawing as in a window; each iteration draws both (timed) and paints them,
+// then waits for their workers outside the timing. Counter: the share of the
+// iterations in which a worker was still drawing when the thread was free.
+template <class Draw>
+void TimeHandOver(benchmark::State& state, Draw draw)
 {
-    const FabensWindowResults w(static_cast<int>(state.range(0)));
-    PictureArea gulland, residuals;
-    for (PictureArea* p : {&gulland, &residuals}) {
+    PictureArea first, second;
+    for (PictureArea* p : {&first, &second}) {
         p->resize(640, 420);
         p->show();
     }
-    // Shown on the screen before the first drawing, as in a window.
     for (int i = 0; i < 10; ++i)
         QCoreApplication::processEvents();
-    GullandPoints points;
     int drawing = 0;
     for (auto _ : state) {
-        DrawGullandPlot(gulland, w.data, w.gulland, w.gulland.accepted, points);
-        DrawResidualPlot(residuals, w.data, w.gulland);
-        gulland.repaint();
-        residuals.repaint();
+        draw(first, second);
+        first.repaint();
+        second.repaint();
         state.PauseTiming();
-        drawing += gulland.isDrawing() && residuals.isDrawing() ? 1 : 0;
-        benchmark::DoNotOptimize(gulland.image().constBits());
-        benchmark::DoNotOptimize(residuals.image().constBits());
+        drawing += first.isDrawing() && second.isDrawing() ? 1 : 0;
+        benchmark::DoNotOptimize(first.image().constBits());
+        benchmark::DoNotOptimize(second.image().constBits());
         state.ResumeTiming();
     }
     state.counters["worker_drawing"] = benchmark::Counter(drawing, benchmark::Counter::kAvgIterations);
+}
+} // namespace
+
+static void BM_HandOverGullandGraphs(benchmark::State& state)
+{
+    const FabensWindowResults w(static_cast<int>(state.range(0)));
+    GullandPoints points;
+    TimeHandOver(state, [&](PictureArea& gulland, PictureArea& residuals) {
+        DrawGullandPlot(gulland, w.data, w.gulland, w.gulland.accepted, points);
+        DrawResidualPlot(residuals, w.data, w.gulland);
+    });
 }
 BENCHMARK(BM_HandOverGullandGraphs)->Arg(200000)->Arg(1000000)->UseRealTime()->Unit(benchmark::kMillisecond);
 
@@ -413,3 +433,100 @@ static void BM_PointerMoveOverGullandGraph(benchmark::State& state)
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(moves.size()));
 }
 BENCHMARK(BM_PointerMoveOverGullandGraph)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+
+namespace {
+// A growth-increment file of MakeRecords' n records, written once per size;
+// empty when it could not be written.
+QString GrowthIncrementFile(int n)
+{
+    static QTemporaryDir folder;
+    static std::map<int, QString> written;
+    if (const auto it = written.find(n); it != written.end())
+        return it->second;
+    const GinData d = MakeRecords(n, 100, 0.4, 0, 0, 400, 0.02);
+    GINFileContents contents;
+    contents.Speciesname = QStringLiteral("Bench");
+    contents.Unit_Of_Measurement = QStringLiteral("cm");
+    contents.Type_Of_Measurement = QStringLiteral("TL");
+    contents.records.reserve(d.records.size());
+    for (const GinRecord& r : d.records)
+        contents.records.push_back({static_cast<std::int16_t>(r.day1), static_cast<std::int16_t>(r.month1),
+                                    static_cast<std::int32_t>(r.year1), r.length1, static_cast<std::int16_t>(r.day1),
+                                    static_cast<std::int16_t>(r.month1), static_cast<std::int32_t>(r.year1) + 1,
+                                    r.length2});
+    const QString path = folder.filePath(QStringLiteral("tags%1.gin").arg(n));
+    if (!WriteGINFile(path, contents))
+        return {};
+    return written[n] = path;
+}
+} // namespace
+
+// Opening a growth window's file, all on the user-interface thread: the read,
+// the window's copy and its checks of months and lengths. 200,000 records is
+// the most the reader takes; a file of 1,000,000 is refused as too large
+// (counted to its end for the message), which is all it costs now.
+static void BM_OpenGrowthIncrementFile(benchmark::State& state)
+{
+    const QString file = GrowthIncrementFile(static_cast<int>(state.range(0)));
+    if (file.isEmpty()) {
+        state.SkipWithError("the file could not be written");
+        return;
+    }
+    ScopedScriptedResponder messages;
+    bool read = false;
+    for (auto _ : state) {
+        std::optional<GinData> d = LoadGrowthIncrements(file);
+        benchmark::DoNotOptimize(d);
+        read = d.has_value();
+    }
+    state.counters["read"] = read ? 1 : 0;
+    if (read != (state.range(0) <= kMaxGINRecords))
+        state.SkipWithError("the reader did not take or refuse the file as its bound says");
+}
+BENCHMARK(BM_OpenGrowthIncrementFile)->Arg(200000)->Arg(1000000)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// What the user-interface thread spends on the Fabens window's two graphs
+// before it answers the user again (the Gulland and Holt graph and the
+// relative-age graph): the steps recorded and the shown pictures painted,
+// which hands their drawing to workers, as BM_HandOverGullandGraphs does
+// for the Gulland and Holt window's pair.
+static void BM_HandOverFabensGraphs(benchmark::State& state)
+{
+    const FabensWindowResults w(static_cast<int>(state.range(0)));
+    const FabenResult& f = w.fabens;
+    GullandPoints points;
+    TimeHandOver(state, [&](PictureArea& gulland, PictureArea& relativeAge) {
+        DrawGullandPlot(gulland, w.data, w.gulland, f.startAccepted, points);
+        DrawRelativeAgePlot(relativeAge, w.data, f.loo, f.k,
+                            [&](double a) { return f.loo * (1 - std::exp(-f.k * a)); });
+    });
+}
+BENCHMARK(BM_HandOverFabensGraphs)->Arg(200000)->Arg(1000000)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The Fabens window's relative-age graph taken to a maximised window's size
+// after it was drawn at a window's size: past the steps a picture keeps, the
+// steps are drawn again at the new size (on the drawing worker in the
+// window; here to the end). What the user-interface thread spends on the
+// resize itself is the counter resize_ms.
+static void BM_ResizeFabensRelativeAgeGraph(benchmark::State& state)
+{
+    const FabensWindowResults w(static_cast<int>(state.range(0)));
+    const FabenResult& f = w.fabens;
+    PictureArea relativeAge;
+    relativeAge.resize(640, 420);
+    DrawRelativeAgePlot(relativeAge, w.data, f.loo, f.k, [&](double a) { return f.loo * (1 - std::exp(-f.k * a)); });
+    benchmark::DoNotOptimize(relativeAge.image().constBits());
+    bool large = false;
+    double resizeMs = 0;
+    for (auto _ : state) {
+        large = !large;
+        QElapsedTimer clock;
+        clock.start();
+        relativeAge.resize(large ? QSize(1900, 1000) : QSize(640, 420));
+        relativeAge.repaint();
+        resizeMs = std::max(resizeMs, static_cast<double>(clock.nsecsElapsed()) * 1e-6);
+        benchmark::DoNotOptimize(relativeAge.image().constBits());
+    }
+    state.counters["resize_ms"] = resizeMs;
+}
+BENCHMARK(BM_ResizeFabensRelativeAgeGraph)->Arg(200000)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -5,10 +5,15 @@
 // file to the records of a probability file.
 #include "tools/manipulation/SampleTools.h"
 
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -80,3 +85,45 @@ static void BM_MatchProbabilities(benchmark::State& state)
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * classes);
 }
 BENCHMARK(BM_MatchProbabilities)->Args({300, 3000})->Args({32767, 1000000})->Unit(benchmark::kMillisecond);
+
+// Merge's Proceed on two files of 1,000 samples by 1,000 classes (a million
+// records each; the second's classes 10 classes on, its dates between): the
+// two reads, the merge and the write of the new file, all on the
+// user-interface thread. Counters: each stage in milliseconds.
+static void BM_MergeProceedLargeFile(benchmark::State& state)
+{
+    static QTemporaryDir folder;
+    const QString a = folder.filePath(QStringLiteral("a.lfq")), b = folder.filePath(QStringLiteral("b.lfq"));
+    const QString out = folder.filePath(QStringLiteral("merged.lfq"));
+    QString error;
+    if (!QFile::exists(a) && (!WriteToolDestination(a, MakeToolBenchData(1000, 1000, 10, 0), false, &error) ||
+                              !WriteToolDestination(b, MakeToolBenchData(1000, 1000, 20, 1), false, &error))) {
+        state.SkipWithError(error.toStdString().c_str());
+        return;
+    }
+    double readMs = 0, mergeMs = 0, writeMs = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        const std::optional<LFQData> first = ReadToolSource(a), second = ReadToolSource(b);
+        readMs = static_cast<double>(clock.nsecsElapsed()) * 1e-6;
+        if (!first || !second) {
+            state.SkipWithError("a source could not be read");
+            return;
+        }
+        clock.restart();
+        const LFQData merged = MergeLFQFiles(*first, *second);
+        mergeMs = static_cast<double>(clock.nsecsElapsed()) * 1e-6;
+        clock.restart();
+        QFile::remove(out);
+        if (!WriteToolDestination(out, merged, false, &error)) {
+            state.SkipWithError(error.toStdString().c_str());
+            return;
+        }
+        writeMs = static_cast<double>(clock.nsecsElapsed()) * 1e-6;
+    }
+    state.counters["read_ms"] = readMs;
+    state.counters["merge_ms"] = mergeMs;
+    state.counters["write_ms"] = writeMs;
+}
+BENCHMARK(BM_MergeProceedLargeFile)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(3);

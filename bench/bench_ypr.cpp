@@ -3,6 +3,8 @@
 // drawing of a large surface with every contour projection, and the
 // selection-ogive window loading a probabilities file far longer than any
 // selection experiment gives.
+#include "analyses/ypr/YRCurvesWindow.h"
+#include "analyses/ypr/YRReferencePoints.h"
 #include "analyses/ypr/YRSurfaces.h"
 #include "analyses/ypr/frmYRSelection.h"
 #include "common/SpreadGrid.h"
@@ -10,7 +12,9 @@
 #include "datafiles/PRBWriter.h"
 #include "graphics/Surface3D.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QPushButton>
 #include <QTimer>
 #include <QTemporaryDir>
@@ -19,7 +23,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
+#include <utility>
 #include <memory>
 
 static void BM_KnifeEdgeSurface(benchmark::State& state)
@@ -111,24 +117,24 @@ static void BM_Surface3DRender(benchmark::State& state)
 // 20 by 20 is the largest grid a surface window draws.
 BENCHMARK(BM_Surface3DRender)->Arg(200)->Arg(20)->Unit(benchmark::kMillisecond);
 
-// A probabilities file of n classes of 0.5 from 10, with a logistic ogive
-// around class n / 2; written once per size.
-static QString SelectionFile(int n)
+// A probabilities file of n classes of the width (0.5 unless given) from
+// 10, with a logistic ogive around class n / 2; written once per size and width.
+static QString SelectionFile(int n, double width = 0.5)
 {
     static QTemporaryDir folder;
-    static std::map<int, QString> written;
-    if (const auto it = written.find(n); it != written.end())
+    static std::map<std::pair<int, double>, QString> written;
+    if (const auto it = written.find({n, width}); it != written.end())
         return it->second;
     PRBFileContents contents;
     contents.Speciesname = QStringLiteral("Bench");
     contents.Unit_Of_Measurement = QStringLiteral("cm");
     for (int i = 0; i < n; ++i)
         contents.records.push_back(
-            {10.0 + 0.5 * i, static_cast<float>(1.0 / (1.0 + std::exp(-10.0 * (i - n / 2.0) / n)))});
-    const QString path = folder.filePath(QStringLiteral("ogive%1.prb").arg(n));
+            {10.0 + width * i, static_cast<float>(1.0 / (1.0 + std::exp(-10.0 * (i - n / 2.0) / n)))});
+    const QString path = folder.filePath(QStringLiteral("ogive%1-%2.prb").arg(n).arg(width));
     if (!WritePRBFile(path, contents))
         return {};
-    return written[n] = path;
+    return written[{n, width}] = path;
 }
 
 // The file of the run's number of classes; empty, with the run skipped, when it could not be written.
@@ -171,6 +177,29 @@ static void BM_LoadSelectionFile(benchmark::State& state)
 }
 BENCHMARK(BM_LoadSelectionFile)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The longest stretch, in nanoseconds, for which the user-interface thread
+// answers no event from start() (clock starts there) until wait() returns:
+// the start, and every pass of its event loop meanwhile (a timer at 0 ms
+// marks each pass).
+static qint64 LongestHold(QElapsedTimer& clock, const std::function<void()>& start, const std::function<void()>& wait)
+{
+    clock.start();
+    start();
+    qint64 longest = clock.nsecsElapsed();
+    qint64 last = longest;
+    QTimer pass;
+    pass.setInterval(0);
+    QObject::connect(&pass, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        longest = std::max(longest, now - last);
+        last = now;
+    });
+    pass.start();
+    wait();
+    pass.stop();
+    return std::max(longest, clock.nsecsElapsed() - last);
+}
+
 // The same load, timed as the longest stretch for which the user-interface
 // thread answers no event: the click, and every pass of its event loop
 // until the window has taken the file (a timer at 0 ms marks each pass).
@@ -185,21 +214,8 @@ static void BM_LoadSelectionFileLongestHold(benchmark::State& state)
         w->show();
         files->queuePath(file);
         QElapsedTimer clock;
-        clock.start();
-        w->cmdSelection->click();
-        qint64 longest = clock.nsecsElapsed();
-        qint64 last = clock.nsecsElapsed();
-        QTimer pass;
-        pass.setInterval(0);
-        QObject::connect(&pass, &QTimer::timeout, [&] {
-            const qint64 now = clock.nsecsElapsed();
-            longest = std::max(longest, now - last);
-            last = now;
-        });
-        pass.start();
-        w->WaitForLoad();
-        pass.stop();
-        longest = std::max(longest, clock.nsecsElapsed() - last);
+        const qint64 longest = LongestHold(
+            clock, [&] { w->cmdSelection->click(); }, [&] { w->WaitForLoad(); });
         state.SetIterationTime(static_cast<double>(longest) * 1e-9);
         state.counters["whole_load_ms"] = static_cast<double>(clock.nsecsElapsed()) * 1e-6;
         if (w->spdYR->MaxRows() != state.range(0))
@@ -208,6 +224,81 @@ static void BM_LoadSelectionFileLongestHold(benchmark::State& state)
 }
 BENCHMARK(BM_LoadSelectionFileLongestHold)
     ->Arg(200000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1);
+
+// What one drawing of the selection-ogive curves window computes over a
+// selection ogive of n classes (M/K 1, Loo 110, L50/Loo 0.3): the curve
+// points, the table of the searches, E-max, E-10 and the values at them,
+// some 200 sums over every class. The window held its user-interface thread
+// for all of it until it ran on a worker from 5,000 classes on.
+static void BM_SelectionCurvesDrawing(benchmark::State& state)
+{
+    const SelectionData data = BenchOgive(static_cast<int>(state.range(0)));
+    const float mk = 1.0f, loo = 110.0f, ratio = 0.3f;
+    const auto yield = [&](float e) {
+        float l = ratio;
+        return RelativeYRSelection(mk, l, loo, e, data);
+    };
+    const auto biomass = [&](float e) {
+        float l = ratio;
+        return static_cast<double>(RelativeBRSelection(mk, l, loo, e, data));
+    };
+    for (auto _ : state) {
+        double sum = 0;
+        for (float e = 0.0f; e <= 1.04f; e += 0.1f)
+            sum += yield(e) + biomass(e);
+        YRTable t;
+        FillYRTable(t, yield, biomass);
+        const float emax = ComputeEmaxSelection(t, mk, loo, ratio, data);
+        const float e10 = ComputeE10Selection(t, emax, mk, loo, ratio, data);
+        sum += yield(e10) + yield(emax) + biomass(ComputeE50(t));
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(BM_SelectionCurvesDrawing)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
+static void BM_SelectionCurvesDrawingLargeFile(benchmark::State& state) { BM_SelectionCurvesDrawing(state); }
+BENCHMARK(BM_SelectionCurvesDrawingLargeFile)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The selection-ogive curves window opened from the surface window over a
+// file of a million classes of 0.01 cm from 10 cm (its logistic ogive about
+// 5,010 cm; the default Loo, 1.05 times the last length): the longest
+// stretch for which the user-interface thread answers no event from the
+// click on "2D Analysis" until the curves are drawn (counter: the whole
+// drawing in milliseconds).
+static void BM_SelectionCurvesWindowLongestHoldLargeFile(benchmark::State& state)
+{
+    const QString file = SelectionFile(static_cast<int>(state.range(0)), 0.01);
+    if (file.isEmpty()) {
+        state.SkipWithError("the file could not be written");
+        return;
+    }
+    ScopedScriptedFileDialog files;
+    for (auto _ : state) {
+        auto w = std::make_unique<frmYRSelection>();
+        w->show();
+        files->queuePath(file);
+        w->cmdSelection->click();
+        w->WaitForLoad();
+        w->WaitForSurface();
+        QElapsedTimer clock;
+        YRCurvesWindow* curves = nullptr;
+        const qint64 longest = LongestHold(
+            clock, [&] { w->cmdYRKnife[YRSurfaceWindow::k2DAnalysis]->click(); },
+            [&] {
+                curves = qobject_cast<YRCurvesWindow*>(w->curvesWindow());
+                while (curves && curves->drawCount() == 0 && clock.elapsed() < 600000)
+                    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            });
+        state.SetIterationTime(static_cast<double>(longest) * 1e-9);
+        state.counters["whole_drawing_ms"] = static_cast<double>(clock.nsecsElapsed()) * 1e-6;
+        if (!curves || curves->drawCount() == 0)
+            state.SkipWithError("the curves were not drawn");
+    }
+}
+BENCHMARK(BM_SelectionCurvesWindowLongestHoldLargeFile)
     ->Arg(1000000)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()

@@ -24,12 +24,14 @@ namespace {
 struct FormatError {
     QString reason;
     long long records = 0;
+    long long limit = kMaxRecordRows; // the most records the reader takes
 };
 
 // The file's own fault, a sound file that is only too large (records set),
 // or a journal beside it that is not its own (named in message, so that the
 // user knows what to move away).
-void reportFailure(long long records, const QString& message = QString::fromLatin1(kCorruptedFileMessage))
+void reportFailure(long long records, const QString& message = QString::fromLatin1(kCorruptedFileMessage),
+                   long long limit = kMaxRecordRows)
 {
     ReadError = true;
     // A sound file that is only too large is told so, not called corrupted.
@@ -37,7 +39,7 @@ void reportFailure(long long records, const QString& message = QString::fromLati
         ShowMessage(QStringLiteral("The file holds %1 records, more than the %2 the analyses read. It is too large "
                                    "to be read.")
                         .arg(records)
-                        .arg(kMaxRecordRows),
+                        .arg(limit),
                     MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("File Too Large"));
     else
         ShowMessage(message, MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
@@ -65,6 +67,7 @@ struct ReadFailure {
     long long records = 0;
     QString message;
     bool notFound = false;
+    long long limit = kMaxRecordRows;
 };
 
 // The caller of a read with a tick stopped it.
@@ -91,7 +94,7 @@ void reportFailure(const ReadFailure& failure)
         ReadError = true;
         TellFileNotFound(failure.message);
     } else if (failure.message.isEmpty()) {
-        reportFailure(failure.records);
+        reportFailure(failure.records, QString::fromLatin1(kCorruptedFileMessage), failure.limit);
     } else {
         reportFailure(0, failure.message);
     }
@@ -111,7 +114,7 @@ std::optional<ReadFailure> tryRead(Read&& read)
     } catch (const DatabaseError&) {
         return ReadFailure{};
     } catch (const FormatError& e) {
-        return ReadFailure{e.records, QString()};
+        return ReadFailure{e.records, QString(), false, e.limit};
     } catch (const DateFailure& e) {
         return ReadFailure{0, e.message};
     }
@@ -204,7 +207,7 @@ void applyHeader(const QString& path, const HeaderTexts& h)
 // every few thousand records with the count read; false stops the read (ReadStopped).
 template <class T>
 Array2<T> readRecordTable(Database& db, const QString& sql, const QStringList& fields, int lastColumn, int extraRecords,
-                          const std::function<bool(long long)>& tick = {})
+                          const std::function<bool(long long)>& tick = {}, long long maxRows = kMaxRecordRows)
 {
     constexpr std::size_t kTickRecords = 4096;
     Statement st = db.prepare(sql);
@@ -219,12 +222,12 @@ Array2<T> readRecordTable(Database& db, const QString& sql, const QStringList& f
     std::size_t n = 0;
     while (st.step()) {
         // A table larger than any window works on is refused before it fills the memory.
-        if (n >= static_cast<std::size_t>(kMaxRecordRows)) {
+        if (n >= static_cast<std::size_t>(maxRows)) {
             // Counted to the end without being kept, for the message.
             long long records = static_cast<long long>(n) + 1;
             while (st.step())
                 ++records;
-            throw FormatError{QStringLiteral("too many records"), records};
+            throw FormatError{QStringLiteral("too many records"), records, maxRows};
         }
         for (int c : columns) {
             const double v = requireNumber(st, c);
@@ -462,7 +465,7 @@ void ReadGIN(const QString& path)
                                        {QStringLiteral("Day1"), QStringLiteral("Month1"), QStringLiteral("Year1"),
                                         QStringLiteral("Length1"), QStringLiteral("Day2"), QStringLiteral("Month2"),
                                         QStringLiteral("Year2"), QStringLiteral("Length2")},
-                                       9, 0);
+                                       9, 0, {}, kMaxGINRecords);
         for (int i = 1; i <= table.colHi(); ++i)
             for (const auto& [first, when] : {std::pair{1, "tagging"}, std::pair{5, "recapture"}})
                 if (!IsCalendarDate(table(first + 2, i), table(first + 1, i), table(first, i)))

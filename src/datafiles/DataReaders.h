@@ -25,6 +25,12 @@ void ReadLFQ(const QString& path);
 // old text files refuses more than a million cells, with a message that says
 // the file is too large (title "File Too Large") and gives both counts.
 inline constexpr int kMaxRecordRows = 1'000'000;
+// Growth increments: each record is a marker of the growth windows' graphs
+// and three strokes of Fabens' relative-age graph, and is read, checked and
+// drawn while the window answers nothing; 200,000 records are read and
+// handed to the drawing within about a second. Tagging studies recapture
+// hundreds to thousands of fish.
+inline constexpr int kMaxGINRecords = 200'000;
 void ReadPRB(const QString& path);
 
 // ReadPRB in two steps, for a window that reads a large file on a worker
@@ -50,6 +56,7 @@ using ReadTick = std::function<bool(long long records, long long total)>;
 PRBFileRead ReadPRBFile(const QString& path, const ReadTick& tick = {});
 void CommitPRB(const QString& path, PRBFileRead&& read);
 void ReadMSD(const QString& path);
+// ReadGIN takes at most kMaxGINRecords records, with the same message.
 void ReadGIN(const QString& path);
 void ReadCAA(const QString& path);
 

@@ -3,6 +3,7 @@
 #include "common/ExportFile.h"
 #include "graphics/GraphGeometry.h"
 
+#include "numerics/ParallelFor.h"
 #include "numerics/ThreadStart.h"
 
 #include <QGuiApplication>
@@ -199,9 +200,10 @@ bool PictureArea::saveBitmap(const QString& fileName, QString* error) const
 }
 
 namespace {
-// More steps than this are not kept: the image drawn so far becomes the only
-// step (drawn scaled at a new size), so that a picture drawn over and over
-// without being cleared cannot grow without end.
+// More steps than this are not kept in the list: the picture drawn so far
+// becomes the only step, a held picture (its steps drawn again at a new size
+// up to HeldPicture::kMaxRedrawnSteps, its image scaled beyond), so that a
+// picture drawn over and over without being cleared cannot grow without end.
 constexpr std::size_t kMaxSteps = 200000;
 } // namespace
 
@@ -232,20 +234,23 @@ void PictureArea::forgetSteps()
 
 void PictureArea::keepImageAsOnlyStep()
 {
-    if (!manyPending()) {
-        drawPendingSteps();
-        steps_.clear();
-        steps_.push_back(wholePictureStep(image_.copy()));
-        drawnSteps_ = steps_.size();
-        return;
-    }
-    // Too many to draw here: the image is drawn when first needed, by a
-    // worker or by what needs its pixels, from the image so far and the
+    // Few steps not yet drawn: drawn here, the held picture is its image at
+    // once. Too many to draw here: the image is drawn when first needed, by
+    // a worker or by what needs its pixels, from the image so far and the
     // steps not yet on it.
-    dropJob();
-    auto held = std::make_shared<HeldPicture>(image_, std::move(steps_), drawnSteps_, stepsLeftOut_);
-    // Drawn from now on, while more steps are recorded.
-    held->startDrawing();
+    const bool many = manyPending();
+    if (many)
+        dropJob();
+    else
+        drawPendingSteps();
+    const std::size_t drawn = drawnSteps_;
+    auto held = std::make_shared<HeldPicture>(many ? image_ : image_.copy(), std::move(steps_), drawn, stepsLeftOut_,
+                                              backColor_);
+    // Drawn from now on, while more steps are recorded, where a second core
+    // can draw it: on one core its thread would only take turns with the
+    // recording (it is then drawn when first needed, as fast).
+    if (many && UsableCores() > 1)
+        held->startDrawing();
     Step step;
     step.kind = Step::Kind::WholePicture;
     step.state = BlankState();
@@ -257,7 +262,8 @@ void PictureArea::keepImageAsOnlyStep()
     steps_ = {};
     steps_.reserve(kMaxSteps);
     steps_.push_back(std::move(step));
-    drawnSteps_ = 0;
+    // The image already shows the held picture when it was drawn whole here.
+    drawnSteps_ = many ? 0 : steps_.size();
 }
 
 void PictureArea::drawSteps(std::size_t first)
@@ -281,7 +287,7 @@ void PictureArea::drawPendingSteps() const
 
 bool PictureArea::manyPending() const
 {
-    return StepsToDraw(steps_, drawnSteps_) >= kWorkerSteps;
+    return StepsToDraw(steps_, drawnSteps_, image_.size()) >= kWorkerSteps;
 }
 
 void PictureArea::startJob()
@@ -350,7 +356,13 @@ void PictureArea::redrawAt(QSize size)
     image_ = QImage(size, QImage::Format_RGB32);
     image_.fill(ToQColor(backColor_));
     drawnSteps_ = 0;
-    if (!manyPending())
+    // Many steps (a held picture drawn again at this size among them): the
+    // worker starts now rather than at the next paint, so that the picture
+    // is drawing from the new size on and nothing that reads it meanwhile
+    // (a grab, a print) takes the old image scaled for the picture.
+    if (manyPending())
+        startJob();
+    else
         drawSteps(0);
     update();
 }

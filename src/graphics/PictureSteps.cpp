@@ -62,13 +62,20 @@ bool StepPainter::drawStep(const PictureStep& step, const DrawingCancel* cancel)
         break;
     case Kind::WholePicture: {
         std::optional<QImage> held;
-        if (step.extra->held) {
-            held = step.extra->held->image(cancel);
+        if (const std::shared_ptr<HeldPicture>& picture = step.extra->held) {
+            // At another size its steps are drawn again at this one.
+            held = picture->size() != image_.size() && picture->redrawable() ? picture->imageAt(image_.size(), cancel)
+                                                                            : picture->image(cancel);
             if (!held)
                 return false;
         }
-        painter_->setRenderHint(QPainter::SmoothPixmapTransform, true);
-        painter_->drawImage(QRectF(image_.rect()), held ? *held : *step.extra->image);
+        const QImage& shown = held ? *held : *step.extra->image;
+        if (shown.size() == image_.size()) {
+            painter_->drawImage(0, 0, shown);
+        } else {
+            painter_->setRenderHint(QPainter::SmoothPixmapTransform, true);
+            painter_->drawImage(QRectF(image_.rect()), shown);
+        }
         break;
     }
     case Kind::Clear:
@@ -129,23 +136,47 @@ bool StepPainter::draw(const PictureStep* steps, std::size_t n, const DrawingCan
     return whole;
 }
 
-HeldPicture::HeldPicture(QImage base, std::vector<PictureStep> steps, std::size_t first,
-                         std::shared_ptr<std::atomic<std::size_t>> leftOut)
-    : base_(std::move(base)), steps_(std::move(steps)), first_(first), leftOut_(std::move(leftOut)),
-      stepsToDraw_(StepsToDraw(steps_, first_))
+namespace {
+// The held picture that steps[first] is, if any (a held picture stands first
+// among the steps when it stands anywhere).
+const HeldPicture* HeldAt(const std::vector<PictureStep>& steps, std::size_t first)
 {
+    if (first >= steps.size())
+        return nullptr;
+    const PictureStep& front = steps[first];
+    return front.kind == PictureStep::Kind::WholePicture && front.extra ? front.extra->held.get() : nullptr;
+}
+} // namespace
+
+HeldPicture::HeldPicture(QImage base, std::vector<PictureStep> steps, std::size_t first,
+                         std::shared_ptr<std::atomic<std::size_t>> leftOut, GraphColor backColor)
+    : base_(std::move(base)), size_(base_.size()), backColor_(backColor), steps_(std::move(steps)), first_(first),
+      leftOut_(std::move(leftOut)), stepsToDraw_(StepsToDraw(steps_, first_, size_))
+{
+    const HeldPicture* under = HeldAt(steps_, 0);
+    totalSteps_ = steps_.size() + (under ? under->totalSteps() : 0);
+    redrawable_ = totalSteps_ <= kMaxRedrawnSteps && (under == nullptr || under->redrawable());
 }
 
-std::size_t StepsToDraw(const std::vector<PictureStep>& steps, std::size_t first)
+std::size_t StepsToDraw(const std::vector<PictureStep>& steps, std::size_t first, QSize size)
 {
     if (first >= steps.size())
         return 0;
     std::size_t count = steps.size() - first;
-    // A held picture stands first among the steps when it stands anywhere.
-    const PictureStep& front = steps[first];
-    if (front.kind == PictureStep::Kind::WholePicture && front.extra->held)
-        count += front.extra->held->stepsToDraw();
+    if (const HeldPicture* held = HeldAt(steps, first))
+        count += held->size() != size && held->redrawable() ? held->totalSteps() : held->stepsToDraw();
     return count;
+}
+
+std::optional<QImage> HeldPicture::imageAt(QSize size, const DrawingCancel* cancel) const
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(ToQColor(backColor_));
+    // Counted once, when first drawn: a new size leaves out the same steps.
+    std::size_t left = 0;
+    if (!StepPainter(image).draw(steps_.data(), steps_.size(), cancel, left))
+        return std::nullopt;
+    return image;
 }
 
 HeldPicture::~HeldPicture()
@@ -209,9 +240,11 @@ std::optional<QImage> HeldPicture::image(const DrawingCancel* cancel)
         stepsToDraw_.store(0);
         leftOut_->fetch_add(left);
         // Drawn once: what only this image needed goes (outside the lock:
-        // a held picture among the steps may go with them).
+        // a held picture among the steps may go with them). Steps kept to
+        // be drawn again at another size stay.
         base_ = QImage();
-        drawn.swap(steps_);
+        if (!redrawable_)
+            drawn.swap(steps_);
     }
     changed_.notify_all();
     std::optional<QImage> result = image_;

@@ -103,10 +103,18 @@ private:
 // on, or by whichever thread needs it first (a worker, or the user-interface
 // thread when it needs the pixels at once); the others wait for that one.
 // The steps left out of it are counted into the picture's count.
+//
+// It keeps its steps (those of the held pictures it stands on with them, up
+// to kMaxRedrawnSteps in all), so that at another size the steps are drawn
+// again at that size, as if they had been drawn there, rather than the image
+// scaled; past that bound the image drawn once is scaled.
 class HeldPicture {
 public:
+    static constexpr std::size_t kMaxRedrawnSteps = 2'000'000;
+
+    // backColor: the colour the picture's image was filled with before its first step.
     HeldPicture(QImage base, std::vector<PictureStep> steps, std::size_t first,
-                std::shared_ptr<std::atomic<std::size_t>> leftOut);
+                std::shared_ptr<std::atomic<std::size_t>> leftOut, GraphColor backColor = kColorWhite);
     // Stops the drawing of its own thread and waits for it.
     ~HeldPicture();
     HeldPicture(const HeldPicture&) = delete;
@@ -118,6 +126,16 @@ public:
     // The image; nothing when cancel was set before it was drawn whole (it is
     // then drawn again when next needed).
     std::optional<QImage> image(const DrawingCancel* cancel);
+    // The size of image().
+    QSize size() const { return size_; }
+    // Whether its steps are kept to be drawn again at another size.
+    bool redrawable() const { return redrawable_; }
+    // The steps drawn again at another size (those of the held pictures it
+    // stands on included).
+    std::size_t totalSteps() const { return totalSteps_; }
+    // Its steps drawn again on a fresh image of the size (redrawable() only);
+    // nothing when cancel was set partway.
+    std::optional<QImage> imageAt(QSize size, const DrawingCancel* cancel) const;
     // The steps still to draw for the image, those of the held pictures it
     // stands on included: none once it is drawn.
     std::size_t stepsToDraw() const { return stepsToDraw_.load(); }
@@ -128,14 +146,20 @@ private:
     bool drawing_ = false; // a thread is drawing the image now
     std::optional<QImage> image_;
     QImage base_;
+    const QSize size_;
+    const GraphColor backColor_;
+    // Never changed while kept for drawing again: read by any thread.
     std::vector<PictureStep> steps_;
     std::size_t first_ = 0;
+    std::size_t totalSteps_ = 0;
+    bool redrawable_ = false;
     std::shared_ptr<std::atomic<std::size_t>> leftOut_;
     std::atomic<std::size_t> stepsToDraw_{0};
     DrawingCancel stop_{false};
     std::optional<std::thread> thread_;
 };
 
-// The steps still to draw for steps[first..]: their number, and for a whole
-// picture held among them, its own.
-std::size_t StepsToDraw(const std::vector<PictureStep>& steps, std::size_t first);
+// The steps still to draw for steps[first..] on an image of the size: their
+// number, and for a whole picture held among them, its own (all of its steps
+// when it is to be drawn again at another size).
+std::size_t StepsToDraw(const std::vector<PictureStep>& steps, std::size_t first, QSize size);

@@ -108,6 +108,41 @@ TEST_F(OtherReadersTest, GrowthIncrementsIncludeEveryRecordAndBecomeTheActiveFil
     EXPECT_EQ(ActiveFilePath(), path);
 }
 
+// Growth increments are taken up to their own, smaller bound: a file of as
+// many records is read whole; one more is refused as too large (not called
+// corrupted), the message naming both counts, and the table read before kept.
+TEST_F(OtherReadersTest, GrowthIncrementsAreReadUpToTheirBoundAndRefusedPastIt)
+{
+    const auto ginWith = [&](int records, const char* name) {
+        const QString path = CopyTemplateTo("GIN", dir_.path(), name);
+        Database db(path);
+        db.execute("INSERT INTO \"GIN\" VALUES ('Sp', 'Id', 'cm', 'TL', '')");
+        Transaction t(db);
+        db.execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                   "INSERT INTO \"GIN_Measures\" SELECT 1, 1, 2000, 10 + i % 7, 1, 6, 2001, 20 + i % 7 FROM n",
+                   {records});
+        t.commit();
+        return path;
+    };
+    ReadGIN(ginWith(kMaxGINRecords, "at-bound"));
+    ASSERT_FALSE(ReadError);
+    ASSERT_EQ(ActiveDataHeader.NumSamples, kMaxGINRecords);
+    EXPECT_FLOAT_EQ(GINTable(4, kMaxGINRecords), 10 + kMaxGINRecords % 7);
+    EXPECT_FLOAT_EQ(GINTable(8, kMaxGINRecords), 20 + kMaxGINRecords % 7);
+
+    ScopedScriptedResponder messages;
+    ReadGIN(ginWith(kMaxGINRecords + 1, "past-bound"));
+    EXPECT_TRUE(ReadError);
+    ASSERT_EQ(messages->messages().size(), 1u);
+    EXPECT_EQ(messages->lastText(), QStringLiteral("The file holds %1 records, more than the %2 the analyses read. "
+                                                   "It is too large to be read.")
+                                        .arg(kMaxGINRecords + 1)
+                                        .arg(200000));
+    EXPECT_EQ(messages->messages()[0].title, "File Too Large");
+    EXPECT_EQ(ActiveDataHeader.NumSamples, kMaxGINRecords);
+    EXPECT_EQ(GINTable.colHi(), kMaxGINRecords);
+}
+
 TEST_F(OtherReadersTest, CatchAtAgeIsSortedOldestFirstKeepingEachRow)
 {
     const QString path =

@@ -929,3 +929,72 @@ TEST(PictureArea, AWorkerIsStoppedByAnEraseAResizeAReadOrTheWidgetGoing)
         QCoreApplication::processEvents();
     }
 }
+
+namespace {
+// Far past the steps a picture keeps (two held pictures, one standing on the
+// other): points, open and solid markers, a line drawn again and texts, as a
+// growth graph of some 200,000 records draws them.
+void FarPastTheKeptSteps(DrawingSurface& s)
+{
+    Draws d{7};
+    s.setScale(0.0f, 0.0f, 100.0f, 100.0f);
+    s.clear();
+    PrintRotatedText(s, QStringLiteral("Growth rate (cm/year)"), 900, 8, 4, 70);
+    for (int i = 0; i < 430000; ++i) {
+        const float x = d.next(10.0f, 95.0f), y = d.next(5.0f, 90.0f);
+        if (i % 40 == 0) {
+            s.fillStyle = i % 80 == 0 ? 0 : 1;
+            s.fillColor = kColorYellow;
+            s.drawCircle(x, y, 0.8f, i % 3 ? kColorBlack : kColorRed);
+        } else {
+            s.drawPoint(x, y, i % 2 ? kColorRed : kColorBlack);
+        }
+        if (i % 100000 == 0) {
+            s.drawLine(10.0f, 90.0f, 95.0f, 10.0f, kColorBlack);
+            PrintRotatedText(s, QStringLiteral("Mean length (cm)"), 0, 8, 50, 95);
+        }
+    }
+}
+} // namespace
+
+// Past the steps a picture keeps, a new size (a maximised window) draws the
+// steps again at that size on the drawing worker: the picture is, pixel for
+// pixel, the same steps drawn directly at the new size, not the image of the
+// old size scaled up (blurred, its texts stretched, its markers grown).
+TEST(PictureArea, PastTheKeptStepsANewSizeDrawsTheStepsAgainAtThatSizeOnTheWorker)
+{
+    UseScreenOf15TwipsPerPixel();
+    const QSize size(640, 420), maximised(1400, 900);
+    ImageSurface direct(maximised, kColorWhite);
+    FarPastTheKeptSteps(direct);
+    for (const bool drawnBefore : {true, false}) {
+        SCOPED_TRACE(drawnBefore ? "drawn at the old size first" : "resized before it was drawn");
+        PictureArea picture;
+        picture.resize(size);
+        picture.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&picture));
+        FarPastTheKeptSteps(picture);
+        if (drawnBefore)
+            ASSERT_EQ(picture.image().size(), size);
+        // Held: the new size hands the drawing to the worker at once, before
+        // any paint (a grab in between would show the old image scaled),
+        // and the worker waits; the widget answers meanwhile.
+        HoldBackgroundDrawing(true);
+        picture.resize(maximised);
+        EXPECT_TRUE(picture.isDrawing());
+        picture.repaint();
+        EXPECT_TRUE(picture.isDrawing());
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(picture.isDrawing());
+        HoldBackgroundDrawing(false);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !picture.isDrawing(); }, 120000));
+        EXPECT_EQ(Differences(picture.image(), direct.image), "0 pixels differ, the first at -1,-1");
+        EXPECT_EQ(Differences(picture.grab().toImage().convertToFormat(QImage::Format_RGB32), direct.image),
+                  "0 pixels differ, the first at -1,-1");
+        // And back to the old size: drawn there again.
+        picture.resize(size);
+        ImageSurface small(size, kColorWhite);
+        FarPastTheKeptSteps(small);
+        EXPECT_EQ(Differences(picture.image(), small.image), "0 pixels differ, the first at -1,-1");
+    }
+}

@@ -503,3 +503,64 @@ TEST_F(PWPlotWindowTest, ASelectionWithoutAFitPrintsNoEstimateWithTheReason)
         }
     }
 }
+
+// A point is a filled square within a circle however wide the window is
+// drawn: in a wide window the square keeps equal sides in pixels and the
+// circle stays just round it (a flat box in a large ring before), and the
+// selection's marks and line are drawn again with it.
+TEST_F(PWPlotWindowTest, PointsStayCircledSquaresInAWideWindow)
+{
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    click(frmPWPlot::kPlot);
+    ASSERT_TRUE(w->HasPlot());
+    SettleWindows();
+    ClickShown(*w->picPWPlot, PWPointX(w->points(), w->scales(), 3), PWPointY(w->points(), w->scales(), 3));
+    ASSERT_EQ(w->fit().first, 3);
+    // Around a point: the box that holds its fill (the square) and the box
+    // that holds every pixel it darkens (its circle), in pixels.
+    struct Extent {
+        QRect fill, all;
+    };
+    const auto extent = [&](int i) {
+        const QImage image = w->picPWPlot->image();
+        const QPoint c = pwPoint(i);
+        const QColor fill = image.pixelColor(c);
+        const int reach = std::min(image.width(), image.height()) * 3 / 100 + 3;
+        Extent e;
+        for (int y = c.y() - reach; y <= c.y() + reach; ++y)
+            for (int x = c.x() - reach; x <= c.x() + reach; ++x) {
+                if (!image.valid(x, y))
+                    continue;
+                const QColor pixel = image.pixelColor(x, y);
+                if (pixel == fill)
+                    e.fill |= QRect(x, y, 1, 1);
+                if (pixel != QColor(Qt::white))
+                    e.all |= QRect(x, y, 1, 1);
+            }
+        return e;
+    };
+    const std::vector<QSize> sizes{w->size(), QSize(1700, 620)};
+    for (const QSize& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+        w->resize(size);
+        SettleWindows();
+        ASSERT_GT(w->picPWPlot->width(), w->picPWPlot->height());
+        for (const int i : {2, 4}) { // unmarked, marked
+            SCOPED_TRACE(i);
+            EXPECT_EQ(ShownColour(*w->picPWPlot, PWPointX(w->points(), w->scales(), i),
+                                  PWPointY(w->points(), w->scales(), i)),
+                      i < 3 ? QColor(255, 255, 0) : QColor(64, 0, 0));
+            if (i > 2)
+                continue; // the fitted line runs through the marked points
+            const Extent e = extent(i);
+            EXPECT_GE(e.fill.width(), 3);
+            EXPECT_NEAR(e.fill.width(), e.fill.height(), 1);
+            EXPECT_NEAR(e.all.width(), e.all.height(), 1);
+            // The circle lies just round the square: about 1.1 / 0.7 of its side.
+            EXPECT_GT(e.all.width(), e.fill.width() + 1);
+            EXPECT_LT(e.all.width(), 2 * e.fill.width() + 2);
+        }
+    }
+    EXPECT_EQ(w->fit().first, 3);
+}

@@ -37,6 +37,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -398,7 +399,7 @@ TEST_F(GrowthWindowsTest, MunroAndFabensDeselectComputeAndPrint)
     SetActiveFilePath(WriteGIN(dir_.path(), QStringLiteral("long"), GrowthTags(365)));
     auto* f = open<frmFaben>("GINMenu(2)", "frmFaben");
     ASSERT_NE(f, nullptr);
-    EXPECT_EQ(f->vaTabPro1->tabText(0), "&Fabens' Plot");
+    EXPECT_EQ(f->vaTabPro1->tabText(0), "Fa&bens' Plot");
     ASSERT_FALSE(f->txt[3]->text().isEmpty()) << messages->lastText().toStdString();
     EXPECT_EQ(QString::number(CurrentK, 'f', 3), f->txt[4]->text());
     // A fixed Loo of 0 is refused by the Loo check.
@@ -1247,4 +1248,77 @@ TEST_F(GrowthWindowsTest, AFitBelongsToTheFileItStartedOnWhateverIsReadWhileItRu
         main->mdiArea()->closeAllSubWindows();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+// Alt and a menu's letter opens that menu of the main window whichever
+// growth window is active: no tab or button of theirs takes the same letter
+// (Fabens' plot tab took Alt+F, the residual tab Alt+E). A tab's own letter
+// still picks it.
+TEST_F(GrowthWindowsTest, AltWithAMenuLetterOpensTheMenuAndATabLetterPicksTheTab)
+{
+    SetActiveFilePath(WriteGIN(dir_.path(), QStringLiteral("tags"), GrowthTags()));
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    const struct {
+        const char *action, *name;
+        Qt::Key ownTab; // the letter of the tab at index 1
+    } windows[] = {{"GINMenu(0)", "frmGulland", Qt::Key_I}, {"GINMenu(1)", "frmMunro", Qt::Key_G},
+                   {"GINMenu(2)", "frmFaben", Qt::Key_G}};
+    for (const auto& win : windows) {
+        SCOPED_TRACE(win.name);
+        auto* w = open<GrowthIncrementFrame>(win.action, win.name);
+        ASSERT_NE(w, nullptr);
+        w->vaTabPro1->setCurrentIndex(0);
+        w->vaTabPro1->setFocus();
+        QCoreApplication::processEvents();
+        for (QAction* menu : main->menuBar()->actions()) {
+            const QString caption = menu->text();
+            const int amp = caption.indexOf(QLatin1Char('&'));
+            if (amp < 0 || amp + 1 >= caption.size())
+                continue;
+            const auto key = static_cast<Qt::Key>(caption.at(amp + 1).toUpper().unicode());
+            QTest::keyClick(QApplication::focusWidget(), key, Qt::AltModifier);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(main->menuBar()->activeAction(), menu) << caption.toStdString();
+            EXPECT_EQ(w->vaTabPro1->currentIndex(), 0) << caption.toStdString();
+            // The menu closed again, the focus back in the window.
+            if (QWidget* popup = QApplication::activePopupWidget())
+                QTest::keyClick(popup, Qt::Key_Escape);
+            QTest::keyClick(main->menuBar(), Qt::Key_Escape);
+            QCoreApplication::processEvents();
+            w->vaTabPro1->setFocus();
+            QCoreApplication::processEvents();
+        }
+        QTest::keyClick(QApplication::focusWidget(), win.ownTab, Qt::AltModifier);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(w->vaTabPro1->currentIndex(), 1);
+    }
+}
+
+// Fabens' bar moves from the start of a computation on the worker: a busy
+// bar while the Gulland and Holt estimate it starts from is computed (which
+// reports no steps), not a bar standing at 0%; the results come as before.
+TEST_F(GrowthWindowsTest, FabensBarIsBusyUntilTheIterationReportsItsSteps)
+{
+    SetActiveFilePath(WriteGIN(dir_.path(), QStringLiteral("long"), GrowthTags(365)));
+    const int atOnce = GrowthIncrementFrame::InlineRecordLimit();
+    GrowthIncrementFrame::InlineRecordLimit() = 0;
+    auto* f = open<frmFaben>("GINMenu(2)", "frmFaben");
+    ASSERT_NE(f, nullptr);
+    f->WaitForComputation();
+    ASSERT_FALSE(f->txt[4]->text().isEmpty()) << messages->lastText().toStdString();
+    const QString freeK = f->txt[4]->text();
+    tick(f->chkFixed);
+    type(f->txt[5], QStringLiteral("75"));
+    // The click starts the worker; nothing it reports is shown before the
+    // window's event loop runs again.
+    QTest::mouseClick(f->button(GrowthIncrementFrame::kCompute), Qt::LeftButton);
+    EXPECT_TRUE(f->pbarCompute->isVisible());
+    EXPECT_EQ(f->pbarCompute->minimum(), 0);
+    EXPECT_EQ(f->pbarCompute->maximum(), 0) << "a bar of steps standing at 0%";
+    f->WaitForComputation();
+    EXPECT_FALSE(f->pbarCompute->isVisible());
+    EXPECT_FALSE(f->txt[4]->text().isEmpty());
+    EXPECT_NE(f->txt[4]->text(), freeK);
+    GrowthIncrementFrame::InlineRecordLimit() = atOnce;
 }

@@ -28,6 +28,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QProgressBar>
 #include <QTabWidget>
 #include <QLabel>
 #include <QLineEdit>
@@ -41,6 +42,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -960,4 +962,103 @@ TEST_F(YRWindowTest, SelectionCurvesInTheWorkspaceKeepTheirL50LooAndPrintIt)
     const QStringList fileLines = LinesWith(text2, QStringLiteral("Selection file:"));
     ASSERT_EQ(fileLines.size(), 1) << text2.toStdString();
     EXPECT_TRUE(fileLines[0].trimmed().endsWith(otherFile)) << fileLines[0].toStdString();
+}
+
+// A selection ogive of many classes: the curves window computes its drawing
+// on a worker, with a bar and Cancel, and answers meanwhile (the worker is
+// held at its start, so the test sees it under way whatever the machine);
+// Cancel stops it with nothing drawn; a later slider position replaces the
+// computation under way; and what is drawn is what the plain computation of
+// the shown inputs gives.
+TEST_F(YRWindowTest, SelectionCurvesOfManyClassesAreComputedOnAWorkerWithABarAndCancel)
+{
+    constexpr int kClasses = 8000;
+    const QString file = CopyTemplateTo(QStringLiteral("PRB"), dir_.path(), QStringLiteral("long"));
+    {
+        Database db(file);
+        db.execute(QStringLiteral("INSERT INTO \"PRB\" VALUES ('Lutjanus test', 'id', 'cm', '')"));
+        Transaction t(db);
+        for (int k = 0; k < kClasses; ++k)
+            db.execute(QStringLiteral("INSERT INTO \"PRB_Measures\" VALUES (?, ?)"),
+                       {10.0 + 0.01 * k, 1.0 / (1.0 + std::exp(-10.0 * (k - kClasses / 2.0) / kClasses))});
+        t.commit();
+    }
+    frmYRSelection w;
+    Activate(&w);
+    files_->queuePath(file);
+    Click(w.cmdSelection);
+    w.WaitForLoad();
+    w.WaitForSurface();
+    ASSERT_EQ(w.selectionData().rowCount, kClasses);
+    ASSERT_TRUE(messages_->messages().empty()) << messages_->lastText().toStdString();
+
+    HoldCurveComputation(true);
+    struct Release {
+        ~Release() { HoldCurveComputation(false); }
+    } release;
+    Click(w.cmdYRKnife[YRSurfaceWindow::k2DAnalysis]);
+    auto* curves = qobject_cast<frm2DYRSelection*>(w.curvesWindow());
+    ASSERT_NE(curves, nullptr);
+    Activate(curves);
+    EXPECT_TRUE(curves->isComputing());
+    EXPECT_TRUE(curves->pbar2DYR->isVisible());
+    EXPECT_TRUE(curves->cmdCancel2DYR->isVisible());
+    EXPECT_EQ(curves->drawCount(), 0);
+
+    // Cancel: stopped, the bar gone, nothing drawn.
+    Click(curves->cmdCancel2DYR);
+    EXPECT_FALSE(curves->isComputing());
+    EXPECT_FALSE(curves->pbar2DYR->isVisible());
+    EXPECT_FALSE(curves->cmdCancel2DYR->isVisible());
+    EXPECT_EQ(curves->drawCount(), 0);
+
+    // Two steps of the slider while the worker waits: each is answered at
+    // once, the second replacing the computation of the first.
+    const int start = curves->hsrl2DYRKnife->value();
+    curves->hsrl2DYRKnife->setFocus();
+    for (int step = 1; step <= 2; ++step) {
+        QTest::keyClick(curves->hsrl2DYRKnife, Qt::Key_Left);
+        QApplication::processEvents();
+        const int position = curves->hsrl2DYRKnife->value();
+        EXPECT_EQ(std::abs(position - start), 10 * step);
+        EXPECT_EQ(curves->txt2DYRKnife[5]->text(), E3(position / 1000.0f));
+        EXPECT_TRUE(curves->isComputing());
+        EXPECT_EQ(curves->drawCount(), 0);
+    }
+    HoldCurveComputation(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !curves->isComputing(); }, 120000));
+    EXPECT_EQ(curves->drawCount(), 1);
+    EXPECT_FALSE(curves->pbar2DYR->isVisible());
+
+    const SelectionData data = w.selectionData();
+    const float mk = ConvertTextToSingle(curves->txt2DYRKnife[1]->text());
+    const float loo = ConvertTextToSingle(curves->txt2DYRKnife[0]->text());
+    const float ratio = ConvertTextToSingle(curves->txt2DYRKnife[5]->text());
+    YRTable t;
+    FillYRTable(
+        t,
+        [&](float e) {
+            float l = ratio;
+            return RelativeYRSelection(mk, l, loo, e, data);
+        },
+        [&](float e) {
+            float l = ratio;
+            return static_cast<double>(RelativeBRSelection(mk, l, loo, e, data));
+        });
+    const float emax = ComputeEmaxSelection(t, mk, loo, ratio, data);
+    EXPECT_EQ(curves->txt2DYRKnife[YRCurvesWindow::kEmaxBox]->text(), E3(emax));
+    EXPECT_EQ(curves->txt2DYRKnife[YRCurvesWindow::kE50Box]->text(), E3(ComputeE50(t)));
+    EXPECT_EQ(curves->txt2DYRKnife[YRCurvesWindow::kE10Box]->text(),
+              E3(ComputeE10Selection(t, emax, mk, loo, ratio, data)));
+    float l = ratio, e = 0.5f;
+    SelectionUsed used;
+    RelativeYRSelection(mk, l, loo, e, data, &used);
+    EXPECT_FLOAT_EQ(CurrentL50, used.l50);
+
+    // Leaving the Loo box with another Loo: the worker takes the Y'/R axis
+    // for it, as the surface window's scan gives it, and draws.
+    TypeAndLeave(curves->txt2DYRKnife[0], QStringLiteral("95"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !curves->isComputing(); }, 120000));
+    EXPECT_EQ(curves->drawCount(), 2);
+    EXPECT_FLOAT_EQ(curves->yrAxisMax(), static_cast<float>(MaxYRSelection(mk, 95.0f, data)));
 }

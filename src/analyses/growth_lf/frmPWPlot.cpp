@@ -38,6 +38,8 @@ frmPWPlot::frmPWPlot(QWidget* parent) : QWidget(parent)
     setWindowTitle(kTitle);
     pseudo_ = new frmPseudoCatch(this);
     buildControls();
+    for (PictureArea* picture : {picPWPlot, pseudo_->picPCatch})
+        picture->installEventFilter(this);
     invalidate();
     if (const QString path = ActiveFileWithExtension(QStringLiteral("LFQ")); !path.isEmpty())
         Initialize(path);
@@ -162,6 +164,7 @@ void frmPWPlot::ClearGraphs()
 {
     hasPlot_ = false;
     pointUnderCursor_ = 0;
+    marked_ = 0;
     for (PictureArea* p : {picPWPlot, pseudo_->picPCatch}) {
         p->setScale(0, 0, 100, 100);
         p->setBackColor(kColorWhite);
@@ -230,11 +233,38 @@ void frmPWPlot::PWMethod()
     vaTabPro1->setCurrentIndex(1); // drawn at the size the plot is seen at
     scales_ = ComputePWScales(points_);
     pseudoScales_ = ComputePseudoCatchScales(points_, scales_);
-    DrawPWPlot(*picPWPlot, points_, scales_, data_->header.Unit);
-    picPWPlot->markBase();
-    DrawPseudoCatchCurve(*pseudo_->picPCatch, points_, pseudoScales_, data_->header.Unit);
-    pseudo_->picPCatch->markBase();
     hasPlot_ = true;
+    redrawPlot(picPWPlot);
+    redrawPlot(pseudo_->picPCatch);
+}
+
+void frmPWPlot::redrawPlot(PictureArea* picture)
+{
+    if (!hasPlot_)
+        return;
+    const bool pseudoCatch = picture != picPWPlot;
+    if (pseudoCatch)
+        DrawPseudoCatchCurve(*picture, points_, pseudoScales_, data_->header.Unit);
+    else
+        DrawPWPlot(*picture, points_, scales_, data_->header.Unit);
+    picture->markBase();
+    if (marked_ < 1)
+        return;
+    if (pseudoCatch) {
+        DrawPseudoCatchMarks(*picture, points_, pseudoScales_, marked_);
+    } else {
+        DrawPWMarks(*picture, points_, scales_, marked_);
+        DrawPWLine(*picture, points_, scales_, fit_);
+    }
+}
+
+bool frmPWPlot::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize && hasPlot_)
+        for (PictureArea* picture : {picPWPlot, pseudo_->picPCatch})
+            if (watched == picture)
+                redrawPlot(picture);
+    return QWidget::eventFilter(watched, event);
 }
 
 void frmPWPlot::PointerMoved(float x, float y, bool pseudoCatch)
@@ -267,6 +297,7 @@ void frmPWPlot::PlotClicked()
         return;
     picPWPlot->restoreBase();
     pseudo_->picPCatch->restoreBase();
+    marked_ = pointUnderCursor_;
     DrawPWMarks(*picPWPlot, points_, scales_, pointUnderCursor_);
     DrawPseudoCatchMarks(*pseudo_->picPCatch, points_, pseudoScales_, pointUnderCursor_);
     if (points_.P - pointUnderCursor_ + 1 >= 3) {

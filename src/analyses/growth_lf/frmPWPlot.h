@@ -58,6 +58,9 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // A plot taken to a new size is drawn again at that size, so that its
+    // markers stay circled squares of their size in pixels.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildControls();
@@ -67,6 +70,9 @@ private:
     void ComputeParameters();
     void clearResults();
     void printReport();
+    // One of the two plots drawn whole: frame, points, the marks of the
+    // selection and the line of its fit.
+    void redrawPlot(PictureArea* picture);
 
     std::optional<LFFileCopy> data_;
     PWPoints points_;
@@ -76,6 +82,7 @@ private:
     QString noEstimateReason_;
     bool hasPlot_ = false;
     int pointUnderCursor_ = 0;
+    int marked_ = 0; // the first point of the selection marked (0: none)
     frmPseudoCatch* pseudo_ = nullptr;
     ResultSources* sources_ = nullptr;
 };

@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
@@ -39,7 +40,7 @@ Texts TextsOf(GrowthIncrementFrame::Method m)
 {
     switch (m) {
     case GrowthIncrementFrame::Method::Gulland:
-        return {"Gulland & Holt Plot...", "Gulland and Holt Plot", "&G && H Plot", "R&esidual Plot",
+        return {"Gulland & Holt Plot...", "Gulland and Holt Plot", "&G && H Plot", "Res&idual Plot",
                 "&Regression Analysis", "Click the data point to select or de-select data.", "Gulland and Holt Plot"};
     case GrowthIncrementFrame::Method::Munro:
         return {"Munro's Method...", "Munro's Plot", "&Munro's Plot", "&Gulland && Holt Equivalent",
@@ -47,7 +48,7 @@ Texts TextsOf(GrowthIncrementFrame::Method m)
                 "Click the data point to select or de-select data. Parameters are automatically recomputed.",
                 "Munro's Plot"};
     default:
-        return {"Fabens' Method...", "Fabens' Method", "&Fabens' Plot", "&Gulland && Holt Equivalent",
+        return {"Fabens' Method...", "Fabens' Method", "Fa&bens' Plot", "&Gulland && Holt Equivalent",
                 "&Regression Results from G&&H Plot",
                 "Click the data point to select or de-select data. Parameters are automatically recomputed.",
                 "Fabens' Method"};
@@ -459,15 +460,29 @@ void GrowthIncrementFrame::startRun(const GrowthRunInput& input)
     pic[0]->clear(), pic[1]->clear();
     printable_ = false;
     setComputing(true);
+    // The Gulland and Holt estimate that every method starts from reports no
+    // steps (seconds on a large file): the bar moves as a busy bar until the
+    // method's own steps begin, rather than standing at 0%.
+    pbarCompute->setRange(0, 0);
+    QPointer<QProgressBar> bar = pbarCompute;
     watcher_ = StartBackgroundFit<GrowthRunOutcome>(
         this, pbarCompute,
-        [records, input, cancel](const std::function<void(int)>& progress) {
+        [records, input, cancel, bar](const std::function<void(int)>& progress) {
             GrowthRunControl control;
             control.cancel = cancel.get();
             int shown = -1; // one queued call per step of the bar, not per report
-            control.progress = [&progress, &shown](int permille) {
-                if (permille != shown)
-                    shown = permille, progress(permille);
+            control.progress = [&progress, &shown, bar](int permille) {
+                if (permille == shown)
+                    return;
+                if (shown <= 0 && permille > 0) // the first step: a bar of steps again, before its value
+                    QMetaObject::invokeMethod(
+                        bar.data(),
+                        [bar] {
+                            if (bar)
+                                bar->setRange(0, 1000);
+                        },
+                        Qt::QueuedConnection);
+                shown = permille, progress(permille);
             };
             return RunGrowthMethod(*records, input, control);
         },

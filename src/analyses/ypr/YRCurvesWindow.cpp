@@ -4,23 +4,29 @@
 
 #include "common/ActionRefusal.h"
 #include "common/NumericInput.h"
+#include "core/LongTaskPool.h"
 #include "graphics/AxisTicks.h"
 #include "graphics/GraphDrawing.h"
 #include "graphics/PictureArea.h"
 #include "graphics/PlotOutput.h"
 
+#include <QFutureWatcher>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 namespace {
 const QString kInputStyle = QStringLiteral("background-color: rgb(255, 255, 192);");
@@ -43,7 +49,27 @@ QString Format3(double v)
 {
     return FormatNumber(v, QStringLiteral("#0.000"));
 }
+
+// The Y'/R and B'/R values one drawing takes, about: 11 curve points of
+// each, 20 table rows of each, some 100 steps of the E-max search, some 45
+// of E-10's, 3 at the reference points. The axis maximum, one scan of the
+// surface window's 600 points, is counted as much as 60 of them.
+constexpr int kDrawingValues = 210;
+constexpr int kAxisValues = 60;
+
+std::atomic<bool> curveComputationHeld{false};
 } // namespace
+
+void HoldCurveComputation(bool hold)
+{
+    curveComputationHeld.store(hold);
+}
+
+// One computation on a worker: its stop flag and the values done so far.
+struct YRCurvesWindow::Run {
+    std::atomic<bool> cancel{false};
+    std::atomic<int> done{0};
+};
 
 YRCurvesWindow::YRCurvesWindow(int ratioBox, const std::vector<int>& inputBoxes, const QString& title,
                                QWidget* parent)
@@ -109,6 +135,22 @@ YRCurvesWindow::YRCurvesWindow(int ratioBox, const std::vector<int>& inputBoxes,
     layout->addWidget(pic2DYRKnife, 1);
 
     auto* buttons = new QHBoxLayout;
+    pbar2DYR = new QProgressBar(this);
+    pbar2DYR->setObjectName(QStringLiteral("pbar2DYR"));
+    pbar2DYR->setTextVisible(true);
+    pbar2DYR->hide();
+    buttons->addWidget(pbar2DYR, 1);
+    cmdCancel2DYR = new QPushButton(QStringLiteral("Cancel"), this);
+    cmdCancel2DYR->setObjectName(QStringLiteral("cmdCancel2DYR"));
+    cmdCancel2DYR->hide();
+    buttons->addWidget(cmdCancel2DYR);
+    connect(cmdCancel2DYR, &QPushButton::clicked, this, &YRCurvesWindow::CancelComputation);
+    runTimer_ = new QTimer(this);
+    runTimer_->setInterval(100);
+    connect(runTimer_, &QTimer::timeout, this, [this] {
+        if (run_)
+            pbar2DYR->setValue(std::min(run_->done.load(), pbar2DYR->maximum()));
+    });
     buttons->addStretch();
     const QString captions[2] = {QStringLiteral("&Print"), QStringLiteral("&Close")};
     for (int i = 0; i < 2; ++i) {
@@ -203,7 +245,42 @@ bool YRCurvesWindow::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void YRCurvesWindow::PlotBase()
+YRCurvesWindow::~YRCurvesWindow()
+{
+    CancelComputation();
+    // The worker reads nothing of the window; it is waited for so that no
+    // computation outlives the window's picture of it.
+    runFuture_.waitForFinished();
+}
+
+template <class Yield, class Biomass, class Emax, class E10>
+void YRCurvesWindow::ComputeValues(CurveValues& v, const Yield& yield, const Biomass& biomass, const Emax& emax,
+                                   const E10& e10)
+{
+    const bool yieldScale = v.axisMax > 0.0f && std::isfinite(v.axisMax);
+    // Curves at E = 0, 0.1, ..., 1.0.
+    int k = 0;
+    for (float e = 0.0f; e <= 1.04f && k < static_cast<int>(v.e.size()); e += 0.1f, ++k) {
+        const auto i = static_cast<std::size_t>(k);
+        v.e[i] = e;
+        v.biomass[i] = biomass(e);
+        if (yieldScale)
+            v.yield[i] = yield(e);
+    }
+    v.points = k;
+    // The table of the searches, then the reference points.
+    FillYRTable(v.table, yield, biomass);
+    v.e50 = ComputeE50(v.table);
+    v.emax = emax(v.table);
+    v.e10 = e10(v.table, v.emax);
+    if (yieldScale) {
+        v.yieldE10 = yield(v.e10);
+        v.yieldEmax = yield(v.emax);
+    }
+    v.biomassE50 = biomass(v.e50);
+}
+
+void YRCurvesWindow::drawFrame()
 {
     PictureArea& pic = *pic2DYRKnife;
     pic.setScale(0, 0, 100, 100);
@@ -246,39 +323,69 @@ void YRCurvesWindow::PlotBase()
             pic.drawLine(40, y, 41, y);
         }
     }
+}
+
+void YRCurvesWindow::PlotBase()
+{
     // 7. Inputs.
     Inputs in;
     if (!readInputs(in)) {
-        pic.update();
+        // Nothing to compute: a worker still busy with earlier inputs stops,
+        // and the frame is drawn without curves.
+        CancelComputation();
+        drawFrame();
+        pic2DYRKnife->update();
         return;
     }
+    if (std::optional<WorkerCurves> work = workerCurves(in)) {
+        startWorker(in, std::move(*work));
+        return;
+    }
+    CancelComputation();
+    CurveValues v;
+    v.axisMax = yrAxisMax_;
+    ComputeValues(
+        v, [&](float e) { return yieldAt(in, e); }, [&](float e) { return biomassAt(in, e); },
+        [&](const YRTable& t) {
+            table_ = t;
+            return computeEmax(in);
+        },
+        [&](YRTable& t, float emax) {
+            const float e10 = computeE10(in, emax);
+            t = table_;
+            return e10;
+        });
+    drawValues(in, v);
+}
+
+void YRCurvesWindow::drawValues(const Inputs& in, const CurveValues& v)
+{
+    yrAxisMax_ = v.axisMax;
+    drawFrame();
+    PictureArea& pic = *pic2DYRKnife;
+    const bool yieldScale = yrAxisMax_ > 0.0f && std::isfinite(yrAxisMax_);
+    const auto yieldY = [this](double y) { return static_cast<float>(85.0 - (70.0 / yrAxisMax_) * y); };
     // 8. Curves at E = 0, 0.1, ..., 1.0.
     pic.drawWidth = 2;
     float lastYx = 40, lastYy = 85, lastBx = 0, lastBy = 0;
-    bool first = true;
-    for (float e = 0.0f; e <= 1.04f; e += 0.1f) {
-        const float x = PlotX(e);
-        const float by = BiomassY(biomassAt(in, e));
+    for (int k = 0; k < v.points; ++k) {
+        const auto i = static_cast<std::size_t>(k);
+        const float x = PlotX(v.e[i]);
+        const float by = BiomassY(v.biomass[i]);
         if (yieldScale) {
-            const float yy = yieldY(yieldAt(in, e));
+            const float yy = yieldY(v.yield[i]);
             pic.drawLine(lastYx, lastYy, x, yy);
             lastYx = x;
             lastYy = yy;
         }
-        if (!first)
+        if (k > 0)
             pic.drawLine(lastBx, lastBy, x, by);
         lastBx = x;
         lastBy = by;
-        first = false;
     }
-    // 9. The table of the searches.
+    // 9. The table of the searches; 10. the reference points.
     pic.drawWidth = 1;
-    FillYRTable(
-        table_, [&](float e) { return yieldAt(in, e); }, [&](float e) { return biomassAt(in, e); });
-    // 10. Reference points.
-    const float e50 = ComputeE50(table_);
-    const float emax = computeEmax(in);
-    const float e10 = computeE10(in, emax);
+    table_ = v.table;
     // 11. Reference lines, dashed.
     pic.drawStyle = 1;
     const auto referenceLines = [&](float e, float y, GraphColor color) {
@@ -287,21 +394,98 @@ void YRCurvesWindow::PlotBase()
         pic.drawLine(x, y, x, 85, color);
     };
     if (yieldScale)
-        referenceLines(e10, yieldY(yieldAt(in, e10)), kGreen);
-    txt2DYRKnife[kE10Box]->setText(Format3(e10));
-    referenceLines(e50, BiomassY(biomassAt(in, e50)), kRed);
-    txt2DYRKnife[kE50Box]->setText(Format3(e50));
+        referenceLines(v.e10, yieldY(v.yieldE10), kGreen);
+    txt2DYRKnife[kE10Box]->setText(Format3(v.e10));
+    referenceLines(v.e50, BiomassY(v.biomassE50), kRed);
+    txt2DYRKnife[kE50Box]->setText(Format3(v.e50));
     if (yieldScale)
-        referenceLines(emax, yieldY(yieldAt(in, emax)), kYellow);
-    txt2DYRKnife[kEmaxBox]->setText(Format3(emax));
+        referenceLines(v.emax, yieldY(v.yieldEmax), kYellow);
+    txt2DYRKnife[kEmaxBox]->setText(Format3(v.emax));
     pic.drawStyle = 0;
-    afterDrawing(in);
+    afterDrawing(in, v.used ? &*v.used : nullptr);
     drawnInputs_ = in;
     for (std::size_t i = 0; i < drawnTexts_.size(); ++i)
         drawnTexts_[i] = txt2DYRKnife[i] ? txt2DYRKnife[i]->text() : QString();
     drawnSignature_ = inputSignature();
     ++drawCount_;
     pic.update();
+}
+
+void YRCurvesWindow::startWorker(const Inputs& in, WorkerCurves work)
+{
+    // The latest inputs win: a computation for earlier ones stops.
+    CancelComputation();
+    auto run = std::make_shared<Run>();
+    run_ = run;
+    pbar2DYR->setRange(0, kDrawingValues + (work.axisMax ? kAxisValues : 0));
+    pbar2DYR->setValue(0);
+    pbar2DYR->show();
+    cmdCancel2DYR->show();
+    runTimer_->start();
+    auto result = std::make_shared<std::optional<CurveValues>>();
+    auto* watcher = new QFutureWatcher<void>(this);
+    connect(watcher, &QFutureWatcher<void>::finished, this, [this, watcher, run, result, in] {
+        watcher->deleteLater();
+        if (run_ != run)
+            return; // cancelled, or replaced by a later computation
+        endRun();
+        if (*result)
+            drawValues(in, **result);
+    });
+    runFuture_ = QtConcurrent::run(&LongTaskPool(), [run, result, work = std::move(work), axisNow = yrAxisMax_] {
+        // A test may hold the worker here; Cancel still ends it.
+        while (curveComputationHeld.load() && !run->cancel.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        struct Stopped {};
+        // Each value counts on the bar; a stop is seen between two values.
+        const auto counted = [&run](const CurveFunction& f) {
+            return CurveFunction([&run, &f](float e) {
+                if (run->cancel.load(std::memory_order_relaxed))
+                    throw Stopped{};
+                const double value = f(e);
+                run->done.fetch_add(1, std::memory_order_relaxed);
+                return value;
+            });
+        };
+        try {
+            if (run->cancel.load())
+                return;
+            CurveValues v;
+            v.axisMax = axisNow;
+            if (work.axisMax) {
+                v.axisMax = work.axisMax();
+                run->done.fetch_add(kAxisValues);
+            }
+            const CurveFunction yield = counted(work.yield), biomass = counted(work.biomass);
+            // The searches of E-max and E-10 on the curve itself, as the
+            // selection-ogive searches take it.
+            ComputeValues(
+                v, yield, biomass, [&](const YRTable& t) { return ComputeEmax(t, yield); },
+                [&](YRTable& t, float emax) { return ComputeE10(t, emax, yield); });
+            if (work.used)
+                v.used = work.used();
+            if (!run->cancel.load())
+                *result = v;
+        } catch (const Stopped&) {
+        }
+    });
+    watcher->setFuture(runFuture_);
+}
+
+void YRCurvesWindow::endRun()
+{
+    run_.reset();
+    runTimer_->stop();
+    pbar2DYR->hide();
+    cmdCancel2DYR->hide();
+}
+
+void YRCurvesWindow::CancelComputation()
+{
+    if (!run_)
+        return;
+    run_->cancel.store(true);
+    endRun();
 }
 
 std::unique_ptr<frmOut2DYR> YRCurvesWindow::BuildReport()

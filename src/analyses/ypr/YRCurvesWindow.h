@@ -9,17 +9,28 @@
 #include "analyses/ypr/frmOut2DYR.h"
 #include "common/ResultSources.h"
 
+#include <QFuture>
 #include <QStringList>
 #include <QWidget>
 
 #include <array>
+#include <atomic>
+#include <functional>
 #include <memory>
+#include <optional>
 
 class PictureArea;
 class QLabel;
 class QLineEdit;
+class QProgressBar;
 class QPushButton;
 class QScrollBar;
+class QTimer;
+
+// Test seam: while held, the workers that compute the curves wait before
+// they start (Cancel still ends them), so that a test sees the computation
+// under way however fast the machine. The program never holds them.
+void HoldCurveComputation(bool hold);
 
 class YRCurvesWindow : public QWidget {
     Q_OBJECT
@@ -54,6 +65,15 @@ public:
     QScrollBar* hsrl2DYRKnife = nullptr;
     PictureArea* pic2DYRKnife = nullptr;
     std::array<QPushButton*, 2> cmd2DYRKnife{};
+    // Shown while a worker computes the curves (a large selection ogive).
+    QProgressBar* pbar2DYR = nullptr;
+    QPushButton* cmdCancel2DYR = nullptr;
+
+    ~YRCurvesWindow() override;
+    // Whether a worker is computing the curves now.
+    bool isComputing() const { return run_ != nullptr; }
+    // Stops the worker; the picture and boxes keep the last drawing.
+    void CancelComputation();
 
 protected:
     struct Inputs {
@@ -68,7 +88,19 @@ protected:
     virtual double biomassAt(const Inputs& in, float e) const = 0;
     virtual float computeEmax(const Inputs& in) = 0;
     virtual float computeE10(const Inputs& in, float emax) = 0;
-    virtual void afterDrawing(const Inputs&) {}
+    // After a drawing; used holds the retention lengths a worker found for it.
+    virtual void afterDrawing(const Inputs&, const SelectionUsed* /*used*/) {}
+    // A drawing whose computation is long (a selection ogive of many classes)
+    // is computed on a worker, with a bar and Cancel, from functions that hold
+    // copies of what they read: Y'/R and B'/R (Y'/R also for the searches of
+    // E-max and E-10), the retention lengths used, and, when set, the Y'/R
+    // axis maximum to take before drawing. None for a drawing computed here.
+    struct WorkerCurves {
+        CurveFunction yield, biomass;
+        std::function<SelectionUsed()> used;
+        std::function<float()> axisMax;
+    };
+    virtual std::optional<WorkerCurves> workerCurves(const Inputs&) const { return std::nullopt; }
     // The report's title and ratio label; the ratio, M/K and the three E
     // values of the last drawing are filled before.
     virtual void fillReportTexts(Out2DYRContent& content) const = 0;
@@ -104,6 +136,31 @@ protected:
     ResultSources* sources_ = nullptr;
 
 private:
+    // What one drawing computes: the curve points, the table of the searches,
+    // the reference points and the values at them.
+    struct CurveValues {
+        float axisMax = 0.0f;
+        int points = 0;
+        std::array<float, 11> e{};
+        std::array<double, 11> yield{}, biomass{};
+        YRTable table;
+        float e50 = 0.0f, emax = 0.0f, e10 = 0.0f;
+        double yieldE10 = 0.0, biomassE50 = 0.0, yieldEmax = 0.0;
+        std::optional<SelectionUsed> used;
+    };
+    struct Run;
+    template <class Yield, class Biomass, class Emax, class E10>
+    static void ComputeValues(CurveValues& v, const Yield& yield, const Biomass& biomass, const Emax& emax,
+                              const E10& e10);
+    // Frame, axes and titles, for the Y'/R axis maximum yrAxisMax_.
+    void drawFrame();
+    void drawValues(const Inputs& in, const CurveValues& v);
+    void startWorker(const Inputs& in, WorkerCurves work);
+    void endRun();
+
+    std::shared_ptr<Run> run_;
+    QFuture<void> runFuture_;
+    QTimer* runTimer_ = nullptr;
     int drawCount_ = 0;
     QWidget* returning_ = nullptr;
     // The inputs of the last drawing, for the report: its parameter lines

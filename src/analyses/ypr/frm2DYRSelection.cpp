@@ -1,5 +1,6 @@
 #include "analyses/ypr/frm2DYRSelection.h"
 
+#include "analyses/ypr/YRSurfaces.h"
 #include "analyses/ypr/frmYRSelection.h"
 #include "common/NumericInput.h"
 #include "core/MessageService.h"
@@ -46,8 +47,13 @@ void frm2DYRSelection::Form_Activate(float axisMax)
     // The surface window's axis maximum stands when it gave one (before the
     // first drawing it was set before the window showed).
     if (drawn && axisMax < 0.0f)
-        yrAxisMax_ = static_cast<float>(MaxYRSelection(ConvertTextToSingle(txt2DYRKnife[1]->text()),
-                                                       ConvertTextToSingle(txt2DYRKnife[0]->text()), data()));
+        takeAxisFromData();
+    // Opened over many classes without an axis maximum: the surface window's
+    // scan of it is left to the first drawing's worker.
+    if (!drawn && axisMax < 0.0f && yrAxisMax_ < 0.0f) {
+        axisScan_ = AxisScan::Surface;
+        surfaceLoo_ = CurrentLoo;
+    }
     drawAtRatio(ConvertTextToSingle(txt2DYRKnife[5]->text()));
 }
 
@@ -121,15 +127,70 @@ float frm2DYRSelection::computeE10(const Inputs& in, float emax)
     return ComputeE10Selection(table_, emax, in.mk, in.loo, in.ratio, data());
 }
 
-void frm2DYRSelection::afterDrawing(const Inputs& in)
+namespace {
+// From this many selection classes a drawing is computed on a worker: each
+// of its some 200 values of Y'/R and B'/R sums over every class, about 25
+// milliseconds a thousand classes for the whole drawing, so that fewer are
+// drawn at once as before.
+constexpr int kWorkerClasses = 5000;
+} // namespace
+
+void frm2DYRSelection::takeAxisFromData()
+{
+    if (data().rowCount >= kWorkerClasses) {
+        axisScan_ = AxisScan::Curves; // taken by the next drawing's worker
+        return;
+    }
+    axisScan_ = AxisScan::None;
+    yrAxisMax_ = static_cast<float>(
+        MaxYRSelection(ConvertTextToSingle(txt2DYRKnife[1]->text()), ConvertTextToSingle(txt2DYRKnife[0]->text()), data()));
+}
+
+std::optional<YRCurvesWindow::WorkerCurves> frm2DYRSelection::workerCurves(const Inputs& in) const
+{
+    if (!surface_ || surface_->selectionData().rowCount < kWorkerClasses)
+        return std::nullopt;
+    // The worker computes on a copy of the classes, as they are now.
+    const auto d = std::make_shared<const SelectionData>(data());
+    WorkerCurves work;
+    work.yield = [in, d](float e) {
+        float ratio = in.ratio;
+        return RelativeYRSelection(in.mk, ratio, in.loo, e, *d);
+    };
+    work.biomass = [in, d](float e) {
+        float ratio = in.ratio;
+        return static_cast<double>(RelativeBRSelection(in.mk, ratio, in.loo, e, *d));
+    };
+    work.used = [in, d] {
+        float ratio = in.ratio, e = 0.5f;
+        SelectionUsed used;
+        RelativeYRSelection(in.mk, ratio, in.loo, e, *d, &used);
+        return used;
+    };
+    const float mk = ConvertTextToSingle(txt2DYRKnife[1]->text());
+    if (axisScan_ == AxisScan::Curves) {
+        const float loo = ConvertTextToSingle(txt2DYRKnife[0]->text());
+        work.axisMax = [mk, loo, d] { return static_cast<float>(MaxYRSelection(mk, loo, *d)); };
+    } else if (axisScan_ == AxisScan::Surface) {
+        work.axisMax = [mk, loo = surfaceLoo_, d] { return SelectionAxisMax(mk, loo, *d); };
+    }
+    return work;
+}
+
+void frm2DYRSelection::afterDrawing(const Inputs& in, const SelectionUsed* workerUsed)
 {
     // The retention lengths of this drawing's L50/Loo, for the analyses that read them.
     CurrentLoo = in.loo;
     drawnFile_ = surface_ ? surface_->selectionFile() : QString();
     sources_->record(surface_ ? surface_->sourceFiles() : std::vector<FileStamp>());
-    float ratio = in.ratio, e = 0.5f;
     SelectionUsed used;
-    RelativeYRSelection(in.mk, ratio, in.loo, e, data(), &used);
+    if (workerUsed) {
+        used = *workerUsed;
+        axisScan_ = AxisScan::None; // the worker took it
+    } else {
+        float ratio = in.ratio, e = 0.5f;
+        RelativeYRSelection(in.mk, ratio, in.loo, e, data(), &used);
+    }
     CurrentL50 = used.l50;
     if (used.l75Set)
         CurrentL75 = used.l75;
@@ -167,8 +228,7 @@ void frm2DYRSelection::boxLeft(int index)
         return;
     if (!ValidateInputs2D())
         return;
-    yrAxisMax_ = static_cast<float>(
-        MaxYRSelection(ConvertTextToSingle(txt2DYRKnife[1]->text()), ConvertTextToSingle(txt2DYRKnife[0]->text()), data()));
+    takeAxisFromData();
     if (index != 5) {
         hsrl2DYRKnife_Change();
         return;

@@ -21,7 +21,8 @@ protected:
     double biomassAt(const Inputs& in, float e) const override;
     float computeEmax(const Inputs& in) override;
     float computeE10(const Inputs& in, float emax) override;
-    void afterDrawing(const Inputs& in) override;
+    void afterDrawing(const Inputs& in, const SelectionUsed* used) override;
+    std::optional<WorkerCurves> workerCurves(const Inputs& in) const override;
     void fillReportTexts(Out2DYRContent& content) const override;
     void boxLeft(int index) override;
     void enterPressed(int index) override;
@@ -32,6 +33,15 @@ private:
     float InitialRatio() const;
     bool ValidateInputs2D();
     SelectionData data() const;
+    // The Y'/R axis maximum from the selection classes for the boxes' M/K and
+    // Loo: taken here for a few classes, by the drawing's worker for many.
+    void takeAxisFromData();
+    // The scan of the Y'/R axis maximum the next drawing's worker takes: none,
+    // the curves window's own, or the surface window's (the first drawing of
+    // a window opened over many classes, for the surface window's Loo).
+    enum class AxisScan { None, Curves, Surface };
+    AxisScan axisScan_ = AxisScan::None;
+    float surfaceLoo_ = 0.0f;
     QPointer<frmYRSelection> surface_;
     QString drawnFile_; // the selection file of the last drawing
 };

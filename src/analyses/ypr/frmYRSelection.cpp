@@ -489,6 +489,12 @@ void frmYRSelection::open2D()
 {
     if (!hasSelection() || !ValidateInputs())
         return;
+    // Over many classes the scan of the axis maximum (a whole surface) is
+    // left to the worker of the curves window's first drawing.
+    if (selectionData().rowCount >= kComputeHereClasses) {
+        showCurves(-1.0f);
+        return;
+    }
     yrAxisMax_ = SelectionAxisMax(ConvertTextToSingle(mkText()), CurrentLoo, selectionData());
     showCurves(yrAxisMax_);
 }

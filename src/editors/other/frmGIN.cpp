@@ -157,8 +157,8 @@ std::function<void()> frmGIN::readFile(Database& db)
     // Records dated 31 February or month 13 are opened for repair, and named.
     QStringList undated;
     for (std::size_t r = 0; r < records.size(); ++r)
-        if (IsDateTheCalendarLacks(records[r][0], records[r][1], records[r][2]) ||
-            IsDateTheCalendarLacks(records[r][4], records[r][5], records[r][6]))
+        if (IsDateTheCalendarLacks(records[r][0].text, records[r][1].text, records[r][2].text) ||
+            IsDateTheCalendarLacks(records[r][4].text, records[r][5].text, records[r][6].text))
             undated << QString::number(r + 1);
     return [=, this] {
         txtGIN[0]->setText(texts[0]);
