@@ -974,8 +974,9 @@ TEST(PictureArea, PastTheKeptStepsANewSizeDrawsTheStepsAgainAtThatSizeOnTheWorke
         picture.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&picture));
         FarPastTheKeptSteps(picture);
-        if (drawnBefore)
+        if (drawnBefore) {
             ASSERT_EQ(picture.image().size(), size);
+        }
         // Held: the new size hands the drawing to the worker at once, before
         // any paint (a grab in between would show the old image scaled),
         // and the worker waits; the widget answers meanwhile.
