@@ -21,6 +21,7 @@
 #include "graphics/PrintDialogService.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 
 #include <cmath>
@@ -93,6 +94,29 @@ protected:
     std::unique_ptr<frmLmax> w;
 };
 } // namespace
+
+TEST_F(LmaxWindowTest, TheFileBoxShowsTheWholePath)
+{
+    QApplication::setActiveWindow(w.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    // The width the box has for its text: inside its frame and margins.
+    const auto shownWidth = [](const QLineEdit* box) {
+        const QMargins m = box->textMargins();
+        return box->contentsRect().width() - m.left() - m.right() - 4;
+    };
+    const QString deep = dir_.path() + QStringLiteral("/Sardinella landings");
+    ASSERT_TRUE(QDir().mkpath(deep));
+    for (const QString& folder : {dir_.path(), deep}) {
+        files->queuePath(WriteExtremesFile(folder, "extremes of a long name", {6, 8, 0, 7, 9}));
+        click(frmLmax::kOpen);
+        QApplication::processEvents();
+        QLineEdit* box = w->txtLmax[0];
+        ASSERT_TRUE(box->text().startsWith(folder)) << box->text().toStdString();
+        EXPECT_LE(box->fontMetrics().horizontalAdvance(box->text()), shownWidth(box)) << box->text().toStdString();
+        // The window grew with it, so the other boxes are whole as well.
+        EXPECT_LE(w->tabLmax->mapTo(w.get(), QPoint(w->tabLmax->width(), 0)).x(), w->width());
+    }
+}
 
 TEST_F(LmaxWindowTest, OpensComputedWithResultsPlotAndValues)
 {
