@@ -109,12 +109,15 @@ TEST_F(LmaxWindowTest, TheFileBoxShowsTheWholePath)
     for (const QString& folder : {dir_.path(), deep}) {
         files->queuePath(WriteExtremesFile(folder, "extremes of a long name", {6, 8, 0, 7, 9}));
         click(frmLmax::kOpen);
-        QApplication::processEvents();
+        SettleWindows();
         QLineEdit* box = w->txtLmax[0];
         ASSERT_TRUE(box->text().startsWith(folder)) << box->text().toStdString();
         EXPECT_LE(box->fontMetrics().horizontalAdvance(box->text()), shownWidth(box)) << box->text().toStdString();
-        // The window grew with it, so the other boxes are whole as well.
-        EXPECT_LE(w->tabLmax->mapTo(w.get(), QPoint(w->tabLmax->width(), 0)).x(), w->width());
+        // The window grew with it: the box ends before the "..." button, and
+        // the button within the window.
+        QPushButton* open = w->cmdLmax[frmLmax::kOpen];
+        EXPECT_LE(box->mapTo(w.get(), QPoint(box->width(), 0)).x(), open->mapTo(w.get(), QPoint(0, 0)).x());
+        EXPECT_LE(open->mapTo(w.get(), QPoint(open->width(), 0)).x(), w->width());
     }
 }
 
