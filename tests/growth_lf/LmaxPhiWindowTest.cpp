@@ -21,6 +21,7 @@
 #include "graphics/PrintDialogService.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 
 #include <cmath>
@@ -93,6 +94,32 @@ protected:
     std::unique_ptr<frmLmax> w;
 };
 } // namespace
+
+TEST_F(LmaxWindowTest, TheFileBoxShowsTheWholePath)
+{
+    QApplication::setActiveWindow(w.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    // The width the box has for its text: inside its frame and margins.
+    const auto shownWidth = [](const QLineEdit* box) {
+        const QMargins m = box->textMargins();
+        return box->contentsRect().width() - m.left() - m.right() - 4;
+    };
+    const QString deep = dir_.path() + QStringLiteral("/Sardinella landings");
+    ASSERT_TRUE(QDir().mkpath(deep));
+    for (const QString& folder : {dir_.path(), deep}) {
+        files->queuePath(WriteExtremesFile(folder, "extremes of a long name", {6, 8, 0, 7, 9}));
+        click(frmLmax::kOpen);
+        SettleWindows();
+        QLineEdit* box = w->txtLmax[0];
+        ASSERT_TRUE(box->text().startsWith(folder)) << box->text().toStdString();
+        EXPECT_LE(box->fontMetrics().horizontalAdvance(box->text()), shownWidth(box)) << box->text().toStdString();
+        // The window grew with it: the box ends before the "..." button, and
+        // the button within the window.
+        QPushButton* open = w->cmdLmax[frmLmax::kOpen];
+        EXPECT_LE(box->mapTo(w.get(), QPoint(box->width(), 0)).x(), open->mapTo(w.get(), QPoint(0, 0)).x());
+        EXPECT_LE(open->mapTo(w.get(), QPoint(open->width(), 0)).x(), w->width());
+    }
+}
 
 TEST_F(LmaxWindowTest, OpensComputedWithResultsPlotAndValues)
 {

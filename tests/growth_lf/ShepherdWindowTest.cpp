@@ -27,6 +27,7 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <QApplication>
 #include <QTest>
 
 namespace {
@@ -129,7 +130,15 @@ TEST_F(ShepherdWindowTest, DefaultsAndChecksInOrder)
     EXPECT_EQ(w->txtLoo[2]->text(), "63.00");
     EXPECT_EQ(w->txtK[0]->text(), "0.01");
     EXPECT_EQ(w->txtK[1]->text(), "10.00");
+    // The window opens on the first tab, the file's; Alt+K takes the user to the K scan.
+    EXPECT_EQ(w->tabShepherd->currentIndex(), frmShepherd::kGeneralTab);
+    EXPECT_TRUE(w->txtShepherd[0]->isVisible());
+    EXPECT_FALSE(w->txtLoo[2]->isVisible());
+    QApplication::setActiveWindow(w.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    QTest::keyClick(w.get(), Qt::Key_K, Qt::AltModifier);
     EXPECT_EQ(w->tabShepherd->currentIndex(), frmShepherd::kKScanTab);
+    EXPECT_TRUE(w->txtLoo[2]->isVisible());
     EXPECT_FALSE(w->cmdShepherd[frmShepherd::kPrint]->isEnabled());
     EXPECT_EQ(w->lblShepherd15->text(), "Maximizing Non-Parametric Scoring of VBGF Fit Using Shepherd's Method");
 
@@ -238,6 +247,7 @@ TEST_F(ShepherdWindowTest, KScanTrendAndHandOver)
 
 TEST_F(ShepherdWindowTest, NoClassBelowLooIsRefused)
 {
+    w->tabShepherd->setCurrentIndex(frmShepherd::kKScanTab);
     type(w->txtLoo[2], "13"); // L(2) = 14
     click(frmShepherd::kCompute);
     EXPECT_EQ(messages->lastText(), ShepherdNoClassBelowLooMessage());

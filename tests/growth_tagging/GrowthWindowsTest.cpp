@@ -1322,3 +1322,35 @@ TEST_F(GrowthWindowsTest, FabensBarIsBusyUntilTheIterationReportsItsSteps)
     EXPECT_NE(f->txt[4]->text(), freeK);
     GrowthIncrementFrame::InlineRecordLimit() = atOnce;
 }
+
+TEST_F(GrowthWindowsTest, LengthAtAgeKeepsItsBoxesTogetherMaximised)
+{
+    SetActiveFilePath(WriteLAA(dir_.path(), QStringLiteral("seven"), CurveRows(7)));
+    auto* w = open<frmLAAAnalysis>("LAAMnu", "frmLAAAnalysis");
+    ASSERT_NE(w, nullptr);
+    auto* frame = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+    ASSERT_NE(frame, nullptr);
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    // The file's boxes, the two frames of inputs and results, and the remarks.
+    const auto boxes = [w] {
+        return CoveredIn(*w, {w->txtLAA[0], w->txtLAA[2], w->txtLAA[3], w->txtLAA[17], w->txtLAA[18], w->txtLAA[37],
+                              w->txtRemarks});
+    };
+    const auto between = [w] {
+        return w->txtLAA[18]->mapTo(w, QPoint(0, 0)).x() -
+               w->txtLAA[17]->mapTo(w, QPoint(w->txtLAA[17]->width(), 0)).x();
+    };
+    const QRect first = boxes();
+    const int firstBetween = between();
+    main->resize(std::max(main->width(), 1600), std::max(main->height(), 1200));
+    frame->showMaximized();
+    SettleWindows();
+    ASSERT_GT(w->height(), first.bottom() + 300);
+    // Maximised, the boxes cover the height they did, and the frames of
+    // inputs and results stand as close together.
+    const QRect large = boxes();
+    EXPECT_EQ(large.top(), first.top());
+    EXPECT_EQ(large.height(), first.height());
+    EXPECT_EQ(between(), firstBetween);
+}

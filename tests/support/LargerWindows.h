@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 
 // The pixel of the picture area at which the point (x, y) of its user scale is shown.
@@ -131,4 +132,14 @@ inline void InLargerWindow(const Enlargement& enlargement, QWidget& window, Pict
     }
     ASSERT_EQ(picture.size(), before);
     EXPECT_TRUE(picture.image() == asOpened);
+}
+
+// The rectangle, in the window's coordinates, that the widgets cover together:
+// boxes kept together in a larger window cover the same height as at first.
+inline QRect CoveredIn(const QWidget& window, std::initializer_list<const QWidget*> widgets)
+{
+    QRect covered;
+    for (const QWidget* widget : widgets)
+        covered |= QRect(widget->mapTo(&window, QPoint(0, 0)), widget->size());
+    return covered;
 }

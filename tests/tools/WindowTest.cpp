@@ -2,6 +2,7 @@
 // open them, boxes filled by typing and through the scripted "..." dialogs,
 // Proceed clicked; the file written is read back with the program's reader.
 #include "EditorTestSupport.h"
+#include "LargerWindows.h"
 #include "PdfText.h"
 #include "TestEnvironment.h"
 #include "ToolFixtures.h"
@@ -26,6 +27,7 @@
 #include "tools/manipulation/frmSampleWt.h"
 #include "tools/manipulation/frmSmooth.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QDir>
@@ -312,6 +314,31 @@ TEST_F(ToolWindowTest, SmoothForcesTheExtensionAndRoundsHalfToEven)
     EXPECT_EQ(s.numSamples(), 1);              // the trailing empty sample goes with its header
     EXPECT_EQ(s.samples.size(), 1u);
     EXPECT_EQ(s.header.Remarks, "src; File smoothed by 5 classes");
+}
+
+TEST_F(ToolWindowTest, SmoothKeepsItsBoxesTogetherInALargerWindow)
+{
+    auto w = open<frmSmooth>("frmSmooth");
+    ASSERT_TRUE(w);
+    QApplication::setActiveWindow(w.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    const auto boxes = [&w] {
+        return CoveredIn(*w, {w->txtSmooth[0], w->txtSmooth[1], w->txtSmooth[2], w->optSmooth[0], w->optSmooth[1],
+                              w->txtSmooth[3]});
+    };
+    const QRect first = boxes();
+    w->resize(w->width() * 2, w->height() * 5 / 2);
+    SettleWindows();
+    // The boxes cover the height they did, from the same top; the buttons
+    // stand at the window's foot.
+    const QRect large = boxes();
+    EXPECT_EQ(large.top(), first.top());
+    EXPECT_EQ(large.height(), first.height());
+    QPushButton* proceed = w->cmdSmooth[frmSmooth::kProceed];
+    EXPECT_GT(proceed->mapTo(w.get(), QPoint(0, 0)).y(), large.bottom() + w->height() / 3);
+    // And they work there.
+    click(w->optSmooth[1]);
+    EXPECT_TRUE(w->optSmooth[1]->isChecked());
 }
 
 TEST_F(ToolWindowTest, AFailedWriteLeavesTheDestinationAndTheWindow)

@@ -1,6 +1,7 @@
 // The four yield-per-recruit windows driven as a user drives them: typing,
 // clicks, the pointer over the chart, loading selection files, printing to
 // PDF and saving bitmaps through the scripted dialogs.
+#include "LargerWindows.h"
 #include "PdfText.h"
 #include "TestEnvironment.h"
 #include "analyses/ypr/frm2DYRKnife.h"
@@ -117,6 +118,18 @@ void ClickInto(QWidget* widget)
 {
     QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(widget->width() / 2, widget->height() / 2));
     QApplication::processEvents();
+}
+
+// The surface window shown, its "2D Analysis" clicked, and the curves window
+// it opens shown and active; null when none opened.
+frm2DYRKnife* OpenKnifeCurves(frmYRKnife& surface)
+{
+    Activate(&surface);
+    Click(surface.cmdYRKnife[YRSurfaceWindow::k2DAnalysis]);
+    auto* curves = qobject_cast<frm2DYRKnife*>(surface.curvesWindow());
+    if (curves)
+        Activate(curves);
+    return curves;
 }
 
 QString E3(float e)
@@ -359,6 +372,122 @@ TEST_F(YRWindowTest, KnifeCurvesFirstActivationAndTheLcLooBox)
     EXPECT_TRUE(guard.isNull() || !guard->isVisible());
 }
 
+TEST_F(YRWindowTest, KnifeReadoutsTakeNoTypingAndTheCurvesKeepTheirOwnLcLoo)
+{
+    frmYRKnife w;
+    Activate(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    QLineEdit* mk = w.txtYRKnife[0];
+    QTest::mouseClick(mk, Qt::LeftButton);
+    ASSERT_TRUE(mk->hasFocus());
+    const QColor writable = mk->palette().color(QPalette::Base);
+    for (int i = 1; i <= 3; ++i) {
+        QLineEdit* readout = w.txtYRKnife[static_cast<std::size_t>(i)];
+        const QString shown = readout->text();
+        // A user clicks into the read-out and types there: nothing changes,
+        // neither the read-out nor the M/K box that had the focus.
+        QTest::mouseClick(readout, Qt::LeftButton);
+        QWidget* typedInto = QApplication::focusWidget();
+        ASSERT_NE(typedInto, nullptr);
+        QTest::keyClicks(typedInto, QStringLiteral("0.4"));
+        QApplication::processEvents();
+        EXPECT_TRUE(readout->isReadOnly()) << i;
+        EXPECT_EQ(readout->text(), shown) << i;
+        EXPECT_EQ(mk->text(), QStringLiteral("1.00")) << i;
+        // And it does not look like a box to write in: its inside is the
+        // window's colour, not the white of a writable box.
+        const QImage look = readout->grab().toImage();
+        const QColor inside = look.pixelColor(look.width() - 6, look.height() / 2);
+        EXPECT_NE(inside, writable) << i;
+        EXPECT_EQ(inside, readout->palette().color(QPalette::Window)) << i;
+    }
+    // The curves take the M/K typed in the surface window, untouched, and are
+    // drawn for the Lc/Loo their own box shows.
+    Click(w.cmdYRKnife[YRSurfaceWindow::k2DAnalysis]);
+    auto* curves = qobject_cast<frm2DYRKnife*>(w.curvesWindow());
+    ASSERT_NE(curves, nullptr);
+    ASSERT_GE(curves->drawCount(), 1);
+    EXPECT_EQ(curves->txt2DYRKnife[1]->text(), QStringLiteral("1.00"));
+    const float ratio = ConvertTextToSingle(curves->txt2DYRKnife[0]->text());
+    YRTable t;
+    FillYRTable(
+        t, [ratio](float e) { return static_cast<double>(RelativeYRKnife(1.0f, ratio, e)); },
+        [ratio](float e) { return static_cast<double>(RelativeBRKnife(1.0f, ratio, e)); });
+    EXPECT_EQ(curves->txt2DYRKnife[YRCurvesWindow::kEmaxBox]->text(), E3(ComputeEmaxKnife(t, 1.0f, ratio)));
+    // Its result boxes take no typing either.
+    QTest::mouseClick(curves->txt2DYRKnife[YRCurvesWindow::kEmaxBox], Qt::LeftButton);
+    const QString emax = curves->txt2DYRKnife[YRCurvesWindow::kEmaxBox]->text();
+    if (QWidget* typedInto = QApplication::focusWidget())
+        QTest::keyClicks(typedInto, QStringLiteral("0.4"));
+    QApplication::processEvents();
+    EXPECT_EQ(curves->txt2DYRKnife[YRCurvesWindow::kEmaxBox]->text(), emax);
+    EXPECT_EQ(curves->txt2DYRKnife[0]->text(), FormatNumber(ratio, QStringLiteral("#0.000")));
+    EXPECT_EQ(curves->txt2DYRKnife[1]->text(), QStringLiteral("1.00"));
+}
+
+namespace {
+// The picture columns, left of the Y'/R axis at user x = 40, in which a line
+// runs down at least nine tenths of the way from y = 20 to y = 80: the B'/R axis.
+std::vector<int> UprightLinesLeftOfYieldAxis(const QImage& image)
+{
+    std::vector<int> columns;
+    const int yieldAxis = static_cast<int>(40.0 * image.width() / 100.0);
+    const int top = image.height() * 20 / 100, bottom = image.height() * 80 / 100;
+    for (int x = 0; x < yieldAxis - 2; ++x) {
+        int dark = 0;
+        for (int y = top; y < bottom; ++y)
+            dark += image.pixelColor(x, y).lightness() < 80 ? 1 : 0;
+        if (dark * 10 >= (bottom - top) * 9)
+            columns.push_back(x);
+    }
+    return columns;
+}
+} // namespace
+
+TEST_F(YRWindowTest, KnifeCurvesBiomassAxisStaysBesideItsCurvesInALargeWindow)
+{
+    frmYRKnife w;
+    frm2DYRKnife* curves = OpenKnifeCurves(w);
+    ASSERT_NE(curves, nullptr);
+    const auto gapAt = [curves](int* pictureWidth) {
+        const QImage image = curves->pic2DYRKnife->image();
+        *pictureWidth = image.width();
+        const std::vector<int> lines = UprightLinesLeftOfYieldAxis(image);
+        EXPECT_EQ(lines.size(), 1u) << "picture " << image.width() << " wide";
+        return lines.empty() ? -1 : static_cast<int>(40.0 * image.width() / 100.0) - lines.front();
+    };
+    const QSize firstSize = curves->size();
+    int firstWidth = 0;
+    const int firstGap = gapAt(&firstWidth);
+    ASSERT_GT(firstGap, 0);
+    // At the size it opens with the axis stands 20 units left of the Y'/R axis.
+    if (firstWidth <= 600)
+        EXPECT_NEAR(firstGap, firstWidth * 0.2, 2.0);
+    // Much larger, it stays as near its curves as the room for the Y'/R
+    // numbers and title needs (20 units of a 600-pixel picture) rather than a
+    // fifth of the picture away; and a typed Lc/Loo is drawn the same way.
+    for (const QSize size : {QSize(1700, 1100), QSize(2400, 1300)}) {
+        curves->resize(size);
+        SettleWindows();
+        int width = 0;
+        ASSERT_GT(curves->pic2DYRKnife->width(), 1200);
+        const int gap = gapAt(&width);
+        EXPECT_NEAR(gap, 120, 2) << width;
+        TypeAndLeave(curves->txt2DYRKnife[0], QStringLiteral("0.3"));
+        EXPECT_NEAR(gapAt(&width), 120, 2) << "after typing, " << width;
+        // The B'/R numbers stay left of their own axis, clear of the Y'/R axis.
+        const QImage image = curves->pic2DYRKnife->image();
+        const double axisX = 40.0 * width / 100.0 - gap;
+        EXPECT_TRUE(HasDark(image, QRectF((axisX - 40) * 100.0 / width, 15, 35 * 100.0 / width, 70)));
+    }
+    // Back at its first size, the first layout.
+    curves->resize(firstSize);
+    SettleWindows();
+    int width = 0;
+    EXPECT_EQ(gapAt(&width), firstGap);
+    EXPECT_EQ(width, firstWidth);
+}
+
 TEST_F(YRWindowTest, CurvesPrintedBeforeAnyDrawingSayThereIsNothingToPrint)
 {
     // Windows not yet activated from a surface window: nothing drawn.
@@ -402,11 +531,8 @@ TEST_F(YRWindowTest, Knife2DAnalysisRefusesAnMKNotAboveZero)
 TEST_F(YRWindowTest, KnifeCurvesMKBoxAndEnterKey)
 {
     frmYRKnife w;
-    Activate(&w);
-    Click(w.cmdYRKnife[YRSurfaceWindow::k2DAnalysis]);
-    auto* curves = qobject_cast<frm2DYRKnife*>(w.curvesWindow());
+    frm2DYRKnife* curves = OpenKnifeCurves(w);
     ASSERT_NE(curves, nullptr);
-    Activate(curves);
     struct Case {
         const char* typed;
         const char* shown;

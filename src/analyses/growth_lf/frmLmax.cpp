@@ -20,8 +20,32 @@
 #include <QLineEdit>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+// Widens a box to its whole text (a file's path), up to two thirds of the
+// screen: the window grows with it rather than showing the path cut. A path
+// longer still shows its end, the file's name.
+void ShowWholeText(QLineEdit* box)
+{
+    const QFontMetrics metrics(box->font());
+    const QMargins margins = box->textMargins();
+    QStyleOptionFrame option;
+    option.initFrom(box);
+    const int textWidth = metrics.horizontalAdvance(box->text()) + margins.left() + margins.right() + 8;
+    int wanted = box->style()->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(textWidth, 1), box).width();
+    if (const QScreen* screen = box->screen())
+        wanted = std::min(wanted, screen->availableGeometry().width() * 2 / 3);
+    box->setMinimumWidth(std::max(wanted, 0));
+    box->end(false);
+}
+} // namespace
 
 TANVO_REGISTER_ANALYSIS_WINDOW("frmLmax", frmLmax)
 
@@ -87,6 +111,7 @@ void frmLmax::Initialize(const QString& path)
     data_ = CopyActiveLFFile();
     sources_->record(stamp);
     txtLmax[0]->setText(path);
+    ShowWholeText(txtLmax[0]);
     txtLmax[1]->setText(data_->header.SpeciesName);
     txtLmax[2]->setText(data_->header.OtherID);
     txtLmax[7]->setText(data_->header.Unit);

@@ -78,7 +78,8 @@ frmShepherd::frmShepherd(QWidget* parent) : QWidget(parent)
     tabShepherd->addTab(buildGeneralTab(), QStringLiteral("&General"));
     tabShepherd->addTab(buildKScanTab(), QStringLiteral("&K Scan"));
     tabShepherd->addTab(buildSurfaceTab(), QStringLiteral("Response &Surface"));
-    tabShepherd->setCurrentIndex(kKScanTab);
+    // A user starts with the file on the General tab.
+    tabShepherd->setCurrentIndex(kGeneralTab);
     layout->addWidget(tabShepherd, 1);
 
     barCompute = new QProgressBar(this);

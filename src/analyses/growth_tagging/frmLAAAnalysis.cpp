@@ -119,6 +119,7 @@ void frmLAAAnalysis::build()
     }
     row->addWidget(inputs);
     row->addWidget(results);
+    row->addStretch(1); // the two frames stay side by side in a wider window
     pl->addLayout(row);
     txtRemarks = new QPlainTextEdit(kFixNote, params);
     txtRemarks->setReadOnly(true);
@@ -128,6 +129,7 @@ void frmLAAAnalysis::build()
     pbarLAA->setRange(0, 1000);
     pbarLAA->setVisible(false);
     pl->addWidget(pbarLAA);
+    pl->addStretch(1); // and the boxes together at the top of a taller one
     vaTabPro1->addTab(params, QStringLiteral("P&arameters"));
     picLAA = new PictureArea(vaTabPro1);
     picLAA->setObjectName(QStringLiteral("picLAA"));

@@ -19,11 +19,13 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -34,6 +36,16 @@ const QString kInputStyle = QStringLiteral("background-color: rgb(255, 255, 192)
 constexpr GraphColor kRed = kColorRed;
 constexpr GraphColor kGreen = 0x00FF00;
 constexpr GraphColor kYellow = kColorYellow;
+
+// The width, in pixels, of the room between the B'/R and Y'/R axes on a
+// picture of that width or more.
+constexpr float kAxesRoomPixels = 600.0f;
+
+// The room between the two axes, in user units of a picture of that width.
+float AxesRoom(int pictureWidth)
+{
+    return 20.0f * std::min(1.0f, kAxesRoomPixels / std::max(1.0f, static_cast<float>(pictureWidth)));
+}
 
 float PlotX(double e)
 {
@@ -98,8 +110,7 @@ YRCurvesWindow::YRCurvesWindow(int ratioBox, const std::vector<int>& inputBoxes,
             box->setStyleSheet(kInputStyle);
             box->installEventFilter(this);
         } else {
-            box->setReadOnly(true);
-            box->setFocusPolicy(Qt::NoFocus);
+            MakeReadOut(box);
         }
         txt2DYRKnife[static_cast<std::size_t>(i)] = box;
         lbl2DYRKnife[static_cast<std::size_t>(i == 5 ? 6 : i)] = new QLabel(frame);
@@ -132,6 +143,7 @@ YRCurvesWindow::YRCurvesWindow(int ratioBox, const std::vector<int>& inputBoxes,
     pic2DYRKnife->setObjectName(QStringLiteral("pic2DYRKnife"));
     pic2DYRKnife->setMinimumSize(480, 360);
     pic2DYRKnife->setFocusPolicy(Qt::StrongFocus);
+    pic2DYRKnife->installEventFilter(this);
     layout->addWidget(pic2DYRKnife, 1);
 
     auto* buttons = new QHBoxLayout;
@@ -227,6 +239,14 @@ void YRCurvesWindow::moveFocus(QWidget* from, QWidget* to)
 
 bool YRCurvesWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    // A picture taken to a width that moves the B'/R axis is drawn again for
+    // the inputs it shows (its steps alone would put the axis at the old place).
+    if (watched == pic2DYRKnife && event->type() == QEvent::Resize) {
+        const auto* resize = static_cast<QResizeEvent*>(event);
+        if (showsCurrentDrawing() && AxesRoom(resize->oldSize().width()) != AxesRoom(resize->size().width()))
+            PlotBase();
+        return QWidget::eventFilter(watched, event);
+    }
     for (int i = 0; i < 6; ++i) {
         if (watched != txt2DYRKnife[static_cast<std::size_t>(i)])
             continue;
@@ -291,10 +311,17 @@ void YRCurvesWindow::drawFrame()
     pic.foreColor = kColorBlack;
     pic.drawLine(40, 85, 95, 85);
     pic.drawLine(40, 85, 40, 15);
-    pic.drawLine(20, 85, 20, 15);
-    // 2. Axis titles.
-    PrintRotatedText(pic, QStringLiteral("Relative Yield/ Recruit (Y'/ R)"), 900, 8, 25, 70);
-    PrintRotatedText(pic, QStringLiteral("Relative Biomass/ Recruit (B'/ R)"), 900, 8, 5, 75);
+    // The B'/R axis stands a fixed width left of the Y'/R axis, room for the
+    // Y'/R numbers and title: 20 units of a picture up to kAxesRoomPixels
+    // wide, those pixels on a wider one (20 units of a maximised picture left
+    // the axis some 260 pixels away from its curves).
+    const float room = AxesRoom(pic.width());
+    const float biomassAxis = 40.0f - room;
+    pic.drawLine(biomassAxis, 85, biomassAxis, 15);
+    // 2. Axis titles, each three quarters of that room left of its axis.
+    PrintRotatedText(pic, QStringLiteral("Relative Yield/ Recruit (Y'/ R)"), 900, 8, 40.0f - 0.75f * room, 70);
+    PrintRotatedText(pic, QStringLiteral("Relative Biomass/ Recruit (B'/ R)"), 900, 8, biomassAxis - 0.75f * room,
+                     75);
     PrintRotatedText(pic, QStringLiteral("Exploitation ratio (E)"), 0, 8, 55, 92);
     // 3. Mapping; a Y'/R axis maximum not above 0 gives no Y'/R scale.
     const bool yieldScale = yrAxisMax_ > 0.0f && std::isfinite(yrAxisMax_);
@@ -309,8 +336,8 @@ void YRCurvesWindow::drawFrame()
     for (float v = 0.0f; v <= 1.1f; v += 0.25f) {
         pic.foreColor = v == 0.5f ? kRed : kColorBlack;
         const float y = BiomassY(v);
-        PrintTickLabelLeft(pic, FormatNumber(v, QStringLiteral("0.00")), 8, 20, y);
-        pic.drawLine(20, y, 21, y);
+        PrintTickLabelLeft(pic, FormatNumber(v, QStringLiteral("0.00")), 8, biomassAxis, y);
+        pic.drawLine(biomassAxis, y, biomassAxis + 1, y);
     }
     pic.foreColor = kColorBlack;
     // 6. Y'/R ticks: at most six steps of 0.01, 0.02, 0.05, 0.1, ..., so

@@ -27,6 +27,13 @@ const QString kInputStyle = QStringLiteral("background-color: rgb(255, 255, 192)
 const QSize kPrintSize(1480, 1038);
 } // namespace
 
+void MakeReadOut(QLineEdit* box)
+{
+    box->setReadOnly(true);
+    box->setFocusPolicy(Qt::ClickFocus);
+    box->setStyleSheet(QStringLiteral("QLineEdit { background-color: palette(window); }"));
+}
+
 QString ReloadSelectionUpdate()
 {
     return QStringLiteral("The results shown belong to the file as it was. Please load the selection file again and "
@@ -108,8 +115,7 @@ QGroupBox* YRSurfaceWindow::buildParameterFrame(const QStringList& captions)
         if (i < inputs_) {
             box->setStyleSheet(kInputStyle);
         } else {
-            box->setReadOnly(true);
-            box->setFocusPolicy(Qt::NoFocus);
+            MakeReadOut(box);
         }
         auto* label = new QLabel(captions[i], frame);
         if (i == captions.size() - 1)

@@ -40,6 +40,8 @@ frmSmooth::frmSmooth(QWidget* parent)
     auto* destination = new QGridLayout;
     addRow(destination, 0, QStringLiteral("Destination file:"), txtSmooth[3], cmdSmooth[kSave]);
     layout->addLayout(destination);
+    // The boxes stay together at the top of a larger window, the buttons at its foot.
+    layout->addStretch(1);
     addButtonRow(layout, {cmdSmooth[kProceed], cmdSmooth[kClose]});
     const QString active = ActiveLFQPath();
     if (!active.isEmpty())
