@@ -167,6 +167,16 @@ void frmImport::cmdImport_Click(int index)
         cmdImport[1]->setText(QStringLiteral("&Cancel"));
         return;
     }
+    // A sound file that is only too large is told so, not called invalid.
+    if (!DialogOK && sourceTooLarge_) {
+        ShowMessage(source + QStringLiteral(" is too large to be imported: ") + lastError_ +
+                        QStringLiteral(". The import takes at most %1 frequencies (samples times classes).")
+                            .arg(kMaxOldLFCells),
+                    MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("File Too Large"));
+        DialogOK = false;
+        cmdImport[1]->setText(QStringLiteral("&Cancel"));
+        return;
+    }
     // Both failures say why: where reading stopped (sample and line), or why
     // the destination could not be written (a full disk, a write-protected
     // folder), so that the user can act on it.
@@ -188,12 +198,13 @@ void frmImport::ReadData(const QString& sourcePath, SpreadGrid* grid)
     m.EndUpdate();
 
     lastError_.clear();
+    sourceTooLarge_ = false;
     sourceIsDatabase_ = IsDatabaseFile(sourcePath);
     if (sourceIsDatabase_) {
         DialogOK = false;
         return;
     }
-    const std::optional<OldLFData> data = ReadOldLFFile(sourcePath, &lastError_);
+    const std::optional<OldLFData> data = ReadOldLFFile(sourcePath, &lastError_, &sourceTooLarge_);
     if (!data) {
         DialogOK = false;
         return;

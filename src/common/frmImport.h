@@ -50,4 +50,5 @@ private:
     LFQHeader header_;
     QString lastError_;
     bool sourceIsDatabase_ = false; // the last source read was a database, not old text
+    bool sourceTooLarge_ = false;   // the last source read was sound but larger than an import takes
 };

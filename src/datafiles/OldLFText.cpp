@@ -88,8 +88,10 @@ private:
 };
 } // namespace
 
-std::optional<OldLFData> ParseOldLFText(const QString& text, QString* error)
+std::optional<OldLFData> ParseOldLFText(const QString& text, QString* error, bool* tooLarge)
 {
+    if (tooLarge)
+        *tooLarge = false;
     auto fail = [error](int line, const QString& reason) -> std::optional<OldLFData> {
         if (error)
             *error = line > 0 ? QStringLiteral("Line %1: %2").arg(line).arg(reason) : reason;
@@ -145,9 +147,12 @@ std::optional<OldLFData> ParseOldLFText(const QString& text, QString* error)
         ++k;
         if (k > h.NumSamples)
             return fail(head->line, QStringLiteral("more samples than the %1 announced").arg(h.NumSamples));
-        if (static_cast<std::int64_t>(k) * h.NumClasses > kMaxOldLFCells)
+        if (static_cast<std::int64_t>(k) * h.NumClasses > kMaxOldLFCells) {
+            if (tooLarge)
+                *tooLarge = true;
             return fail(head->line, QStringLiteral("more than %1 frequencies (samples times classes)")
                                         .arg(kMaxOldLFCells));
+        }
         cells.resize(static_cast<std::size_t>(k) * static_cast<std::size_t>(h.NumClasses), 0.0);
         std::int32_t n = 0, month = 0, day = 0, year = 0;
         float first = 0;
@@ -209,8 +214,10 @@ bool IsDatabaseFile(const QString& path)
     return file.read(16) == kSQLiteHeader;
 }
 
-std::optional<OldLFData> ReadOldLFFile(const QString& path, QString* error)
+std::optional<OldLFData> ReadOldLFFile(const QString& path, QString* error, bool* tooLarge)
 {
+    if (tooLarge)
+        *tooLarge = false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         if (error)
@@ -220,10 +227,12 @@ std::optional<OldLFData> ReadOldLFFile(const QString& path, QString* error)
     // Read at most one byte beyond the limit, whatever the file claims.
     const QByteArray bytes = file.read(kMaxOldLFFileBytes + 1);
     if (bytes.size() > kMaxOldLFFileBytes) {
+        if (tooLarge)
+            *tooLarge = true;
         if (error)
             *error = QStringLiteral("%1 is larger than any old length-frequency file.").arg(path);
         return std::nullopt;
     }
     // Old files are in the DOS code page; Latin-1 keeps every byte.
-    return ParseOldLFText(QString::fromLatin1(bytes), error);
+    return ParseOldLFText(QString::fromLatin1(bytes), error, tooLarge);
 }

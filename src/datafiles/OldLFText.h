@@ -41,9 +41,11 @@ struct OldLFData {
 // classes, fewer or more samples than announced, more than kMaxOldLFCells
 // frequencies, or a text that ends inside a sample fail with the reason (and
 // its line) in error. Memory grows with what the text holds, never with the
-// counts it announces.
-std::optional<OldLFData> ParseOldLFText(const QString& text, QString* error = nullptr);
-std::optional<OldLFData> ReadOldLFFile(const QString& path, QString* error = nullptr);
+// counts it announces. tooLarge is set when the only fault is the size (more
+// frequencies or bytes than an old file holds), so that the caller can tell a
+// sound but too large file from a damaged one.
+std::optional<OldLFData> ParseOldLFText(const QString& text, QString* error = nullptr, bool* tooLarge = nullptr);
+std::optional<OldLFData> ReadOldLFFile(const QString& path, QString* error = nullptr, bool* tooLarge = nullptr);
 
 // True when the file is an SQLite database (a data file of this program)
 // rather than text.

@@ -104,7 +104,7 @@ struct Job {
         std::unique_lock lock(mutex);
         if (++claimers == 2)
             accountedFor.notify_all();
-        accountedFor.wait_for(lock, std::chrono::seconds(5), [&] { return claimers >= 2; });
+        accountedFor.wait_for(lock, std::chrono::seconds(60), [&] { return claimers >= 2; });
     }
 
     // Stops further claims and waits for the pieces claimed to be accounted for.

@@ -21,7 +21,10 @@ struct ParallelPieces {
     // and with a growing count, from whichever worker finished (optional).
     std::function<void(int done, int total)> progress;
     bool lastFirst = false;   // hand the pieces out last first
-    bool holdHelpers = false; // the first worker to claim a piece waits (a few seconds at most) for a second
+    // The first worker to claim a piece waits for a second one (a minute at
+    // most, a guard against a thread that never starts): tests use it to
+    // see a run really spread, however busy the machine.
+    bool holdHelpers = false;
     // Asked before a worker thread is started; false makes the start fail
     // (optional, besides ThreadStartTestHook).
     bool (*threadStarts)() = nullptr;

@@ -343,8 +343,8 @@ TEST_F(ImportTest, StartNeedsBothPaths)
 
 // The import takes at most kMaxOldLFCells frequencies (samples times
 // classes): 500 samples of 500 classes are imported whole; 89 samples of
-// 2,809 classes (one frequency more) are refused with the limit named, and
-// no destination is written.
+// 2,809 classes (one frequency more) are refused as too large, not as
+// invalid, with the limit named, and no destination is written.
 TEST_F(ImportTest, AnOldFileAtTheCellLimitIsImportedAndOneCellMoreIsRefused)
 {
     ASSERT_EQ(kMaxOldLFCells, 500 * 500);
@@ -384,9 +384,12 @@ TEST_F(ImportTest, AnOldFileAtTheCellLimitIsImportedAndOneCellMoreIsRefused)
             EXPECT_EQ(LFFrequencies(500, 500), (500 * 7 + 500 * 13) % 50 + 1);
             EXPECT_EQ(LFFrequencies(37, 211), (37 * 7 + 211 * 13) % 50 + 1);
         } else {
-            EXPECT_TRUE(r->messages()[0].text.startsWith(QString::fromLatin1(kReadFailed)));
-            EXPECT_TRUE(r->messages()[0].text.endsWith("more than 250000 frequencies (samples times classes)"))
-                << r->messages()[0].text.toStdString();
+            EXPECT_EQ(r->messages()[0].title, "File Too Large");
+            const QString text = r->messages()[0].text;
+            EXPECT_TRUE(text.startsWith(source + " is too large to be imported: ")) << text.toStdString();
+            EXPECT_TRUE(text.contains("more than 250000 frequencies")) << text.toStdString();
+            EXPECT_TRUE(text.endsWith("The import takes at most 250000 frequencies (samples times classes)."))
+                << text.toStdString();
             EXPECT_FALSE(QFile::exists(destination));
             EXPECT_TRUE(window.isVisible());
         }

@@ -149,7 +149,7 @@ TEST_F(ScenarioFileTest, AFieldMissingFromTheFileMakesItCorruptedNotATextOfTheFi
         w.show();
         EXPECT_FALSE(w.OpenFile());
         ASSERT_EQ(responder->messages().size(), 1u);
-        EXPECT_EQ(responder->messages()[0].text, QString::fromLatin1(kCorruptedFileMessage));
+        EXPECT_EQ(responder->messages()[0].text, CorruptedFileMessage(path));
         EXPECT_EQ(responder->messages()[0].title, "Invalid Data");
         EXPECT_TRUE(w.txtSCE[0]->text().isEmpty());
         EXPECT_EQ(w.lstSCE[1]->count(), 0);
