@@ -35,13 +35,14 @@ TEST_F(TempDirTest, OldTextFilesThatAnnounceMoreThanTheyHoldFailTheImportAndNoth
     struct Case {
         const char* name;
         QByteArray text;
+        bool tooLarge = false; // sound as far as read, only larger than an import takes
     };
     QByteArray manyEmptySamples = "Sp,Id,C,200000,1 1 99999\n";
     for (int i = 0; i < 20; ++i)
         manyEmptySamples += "0 1 1 1 90\n"; // each sample is 99,999 classes wide
     const std::vector<Case> cases = {
         {"two billion samples announced in 51 bytes", "Sardine,Bay,C,2000000000,1 10 20\n3 10 1 1 90,1,2,3\n"},
-        {"samples times classes beyond the bound", manyEmptySamples},
+        {"samples times classes beyond the bound", manyEmptySamples, true},
         {"two billion frequencies announced in a sample", "Sp,Id,C,1,2 10 50\n2000000000 10 3 15 87,1\n"},
         {"a billion classes", "Sp,Id,C,1,1 1 1000000000\n1 1 3 15 87,5\n"},
         {"a count that is no number", "Sp,Id,C,lots,2 10 50\n1 10 3 15 87,5\n"},
@@ -68,9 +69,15 @@ TEST_F(TempDirTest, OldTextFilesThatAnnounceMoreThanTheyHoldFailTheImportAndNoth
         w.txtImport[1]->setText(destination);
         QTest::mouseClick(w.cmdImport[0], Qt::LeftButton);
         ASSERT_EQ(responder->messages().size(), 1u);
-        // The message goes on with where reading stopped.
-        EXPECT_TRUE(responder->messages()[0].text.startsWith(
-            "The source file is either missing or has invalid format. Import of data failed.\n\n"));
+        // The message goes on with where reading stopped; a file past the
+        // bound is told as too large, not as invalid.
+        if (c.tooLarge) {
+            EXPECT_EQ(responder->messages()[0].title, "File Too Large");
+            EXPECT_TRUE(responder->messages()[0].text.startsWith(source + " is too large to be imported: "));
+        } else {
+            EXPECT_TRUE(responder->messages()[0].text.startsWith(
+                "The source file is either missing or has invalid format. Import of data failed.\n\n"));
+        }
         EXPECT_TRUE(w.isVisible());
         EXPECT_EQ(w.cmdImport[1]->text(), "&Cancel");
         EXPECT_EQ(ReadAll(destination), previous);
@@ -88,6 +95,8 @@ TEST_F(TempDirTest, AnOldTextFileFarLargerThanAnyOldFileIsRefusedUnread)
         ASSERT_TRUE(f.resize(kMaxOldLFFileBytes + 1)); // sparse: no disk used
     }
     QString reason;
-    EXPECT_FALSE(ReadOldLFFile(source, &reason).has_value());
+    bool tooLarge = false;
+    EXPECT_FALSE(ReadOldLFFile(source, &reason, &tooLarge).has_value());
     EXPECT_TRUE(reason.contains("larger than any"));
+    EXPECT_TRUE(tooLarge);
 }
