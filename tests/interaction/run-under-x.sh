@@ -10,10 +10,12 @@ export TANVO_TEST_PROGRAM="$1"
 shift
 exec xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   ready=$(mktemp -u)
-  # openbox runs its start-up command once it manages the display.
+  # openbox runs its start-up command once it manages the display; on a
+  # busy machine that may take a while, so wait for it (a minute at most,
+  # against a window manager that never starts) rather than a fixed time.
   openbox --startup "touch $ready" >/dev/null 2>&1 &
   wm=$!
-  for _ in $(seq 100); do [ -e "$ready" ] && break; sleep 0.05; done
+  for _ in $(seq 1200); do [ -e "$ready" ] && break; sleep 0.05; done
   rm -f "$ready"
   QT_QPA_PLATFORM=xcb "$TANVO_TEST_PROGRAM" "$@"
   status=$?
