@@ -11,8 +11,9 @@ awk '
   /^[0-9]+\/[0-9]+ Test: / { name = $3; reason = ""; want = 0; next }
   /: Skipped$/ { want = 1; next }
   want && NF { reason = $0; want = 0 }
-  /^\[  SKIPPED \] / && name != "" && !(name in seen) {
-    seen[name] = 1
-    printf "Skipped: %s%s\n", name, (reason != "" ? " (" reason ")" : "")
+  /^\[  SKIPPED \] / && name != "" && !($4 in seen) {
+    # One CTest entry may run many tests (the window tests): name each.
+    seen[$4] = 1
+    printf "Skipped: %s%s\n", $4, (reason != "" ? " (" reason ")" : "")
   }
 ' "$log"
