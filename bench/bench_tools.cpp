@@ -3,6 +3,7 @@
 // 0.4 cm, and merging two files of 250 samples by 300 classes whose ranges
 // are 10 classes apart and whose dates interleave; matching the classes of a
 // file to the records of a probability file.
+#include "datafiles/LFQRecords.h"
 #include "tools/manipulation/SampleTools.h"
 
 #include <QElapsedTimer>
@@ -86,8 +87,9 @@ static void BM_MatchProbabilities(benchmark::State& state)
 }
 BENCHMARK(BM_MatchProbabilities)->Args({300, 3000})->Args({32767, 1000000})->Unit(benchmark::kMillisecond);
 
-// Merge's Proceed on two files of 1,000 samples by 1,000 classes (a million
-// records each; the second's classes 10 classes on, its dates between): the
+// Merge's Proceed at the largest merge it takes (a merged file of 1,000,000
+// records, what a length-frequency file may hold): two files of 500 samples
+// by 990 classes, the second's classes 10 classes on, its dates between. The
 // two reads, the merge and the write of the new file, all on the
 // user-interface thread. Counters: each stage in milliseconds.
 static void BM_MergeProceedLargeFile(benchmark::State& state)
@@ -96,8 +98,8 @@ static void BM_MergeProceedLargeFile(benchmark::State& state)
     const QString a = folder.filePath(QStringLiteral("a.lfq")), b = folder.filePath(QStringLiteral("b.lfq"));
     const QString out = folder.filePath(QStringLiteral("merged.lfq"));
     QString error;
-    if (!QFile::exists(a) && (!WriteToolDestination(a, MakeToolBenchData(1000, 1000, 10, 0), false, &error) ||
-                              !WriteToolDestination(b, MakeToolBenchData(1000, 1000, 20, 1), false, &error))) {
+    if (!QFile::exists(a) && (!WriteToolDestination(a, MakeToolBenchData(500, 990, 10, 0), false, &error) ||
+                              !WriteToolDestination(b, MakeToolBenchData(500, 990, 20, 1), false, &error))) {
         state.SkipWithError(error.toStdString().c_str());
         return;
     }
@@ -112,6 +114,10 @@ static void BM_MergeProceedLargeFile(benchmark::State& state)
             return;
         }
         clock.restart();
+        if (MergedRecordCount(*first, *second) > static_cast<double>(kMaxLFQRecords)) {
+            state.SkipWithError("Proceed refuses a merge this large");
+            return;
+        }
         const LFQData merged = MergeLFQFiles(*first, *second);
         mergeMs = static_cast<double>(clock.nsecsElapsed()) * 1e-6;
         clock.restart();

@@ -80,6 +80,27 @@ TEST(MergeEngine, SelfMergeDoublesEverySampleAndDropsEmptyTopClasses)
     EXPECT_EQ(Column(m, 1), Column(m, 2));
 }
 
+TEST(MergeEngine, TheRecordCountForetoldIsTheSizeOfTheMergedFile)
+{
+    // Against the merge itself: files apart, overlapping, either first, with
+    // empty top classes and an empty file.
+    const LFQData low = MakeData(10, 1, {{1, 1, 2000, {1, 2, 0}}, {2, 1, 2000, {0, 0, 0}}});
+    const LFQData high = MakeData(15, 1, {{3, 1, 2000, {0, 4, 0, 0}}});
+    const LFQData inside = MakeData(11, 1, {{4, 1, 2000, {5}}});
+    const LFQData empty = MakeData(30, 1, {{5, 1, 2000, {0, 0}}});
+    const std::pair<const LFQData*, const LFQData*> pairs[] = {
+        {&low, &high}, {&high, &low}, {&low, &inside}, {&inside, &high}, {&low, &empty}, {&empty, &high}, {&low, &low},
+    };
+    for (const auto& [a, b] : pairs) {
+        const LFQData m = MergeLFQFiles(*a, *b);
+        EXPECT_EQ(MergedRecordCount(*a, *b), static_cast<double>(m.numSamples()) * m.numClasses())
+            << a->header.SmallestML << " with " << b->header.SmallestML;
+    }
+    // Smallest midlengths far apart: beyond any int, counted without building it.
+    const LFQData far = MakeData(1e12, 1, {{6, 1, 2000, {1}}});
+    EXPECT_DOUBLE_EQ(MergedRecordCount(low, far), 3 * (1e12 - 10 + 1));
+}
+
 // ------------------------------------------------------------- correction
 
 TEST(CorrectEngine, OgiveWorkedExample)

@@ -162,6 +162,9 @@ TEST_F(ToolWindowTest, MergeRefusals)
 {
     const QString apart = MakeFile(dir_.path(), QStringLiteral("wide"), 10, 2, {{1, 1, 1999, {1}}});
     const QString existing = MakeFile(dir_.path(), QStringLiteral("keep"), 10, 1, {{1, 1, 1999, {7}}});
+    // One class a million classes above the source's: the two samples of the
+    // source and this one would span 3 x 1,000,000 records.
+    const QString far = MakeFile(dir_.path(), QStringLiteral("far"), 10 + 999'999, 1, {{1, 1, 1999, {1}}});
     const QByteArray kept = FileBytes(existing);
     const QString relative = QDir(dir_.path()).filePath(QStringLiteral("./sub/../source.LFQ"));
     QDir(dir_.path()).mkdir(QStringLiteral("sub"));
@@ -175,6 +178,9 @@ TEST_F(ToolWindowTest, MergeRefusals)
         {path("none.LFQ"), existing, "Source file(s) cannot be located. Please check the inputs.", false, false},
         {source, relative, "ERROR: The destination file cannot be the same as any of the source files.", false, true},
         {apart, existing, "The class sizes or the base points are not the same.", true, false},
+        {far, existing,
+         "The merged file would hold 3000000 frequency records (samples times classes), more than the 1000000",
+         false, false},
     };
     for (const Case& c : cases) {
         auto w = open<frmMerge>("frmMerge");

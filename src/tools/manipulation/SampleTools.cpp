@@ -164,6 +164,32 @@ bool CheckMergeCompatible(const LFQHeader& a, const LFQHeader& b)
     return std::abs(steps - std::round(steps)) <= 1e-4;
 }
 
+namespace {
+// The last class holding a frequency greater than 0 (0 when none does).
+int lastFilledClass(const LFQData& data)
+{
+    for (int c = data.numClasses(); c >= 1; --c)
+        for (int s = 1; s <= data.numSamples(); ++s)
+            if (data.freq(s, c) > 0)
+                return c;
+    return 0;
+}
+} // namespace
+
+double MergedRecordCount(const LFQData& a, const LFQData& b)
+{
+    const bool swap = a.header.SmallestML > b.header.SmallestML;
+    const LFQData& first = swap ? b : a;
+    const LFQData& second = swap ? a : b;
+    // In doubles: smallest midlengths far apart put the second file's classes
+    // beyond any int.
+    const double offset = std::round((second.header.SmallestML - first.header.SmallestML) /
+                                     first.header.ClassInterval);
+    const int lastSecond = lastFilledClass(second);
+    const double classes = std::max<double>(lastFilledClass(first), lastSecond > 0 ? offset + lastSecond : 0.0);
+    return (static_cast<double>(first.numSamples()) + second.numSamples()) * classes;
+}
+
 LFQData MergeLFQFiles(const LFQData& a, const LFQData& b, bool* swapped)
 {
     const bool swap = a.header.SmallestML > b.header.SmallestML;

@@ -61,6 +61,11 @@ bool CheckMergeCompatible(const LFQHeader& a, const LFQHeader& b);
 // file, second file). The file with the smaller smallest midlength is the
 // first (a when equal); swapped tells whether that was b.
 LFQData MergeLFQFiles(const LFQData& a, const LFQData& b, bool* swapped = nullptr);
+// The records (samples times classes) of the file MergeLFQFiles would make of
+// a and b (CheckMergeCompatible true), counted without building it: the merge
+// spans the classes of both files, so two files within the readers' limit may
+// make one far beyond it, or beyond memory.
+double MergedRecordCount(const LFQData& a, const LFQData& b);
 
 // ---- correction by probabilities of capture
 

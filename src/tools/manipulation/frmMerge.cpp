@@ -4,6 +4,7 @@
 #include "core/MessageService.h"
 #include "core/SettingsStore.h"
 #include "datafiles/FileHelpers.h"
+#include "datafiles/LFQRecords.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -93,6 +94,16 @@ void frmMerge::merge()
                                    "sizes first before merging."),
                     MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Action"));
         closeTool();
+        return;
+    }
+    // The merge would make a file the readers refuse (and a matrix that may
+    // not fit in memory): say so before building it.
+    if (const double records = MergedRecordCount(*a, *b); records > static_cast<double>(kMaxLFQRecords)) {
+        ShowMessage(QStringLiteral("The merged file would hold %1 frequency records (samples times classes), more "
+                                   "than the %2 that a length-frequency file may hold. Nothing was written.")
+                        .arg(records, 0, 'f', 0)
+                        .arg(kMaxLFQRecords),
+                    MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("File Too Large"));
         return;
     }
     bool swapped = false;
