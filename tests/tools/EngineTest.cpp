@@ -231,6 +231,7 @@ TEST(AdjustEngine, WorkedExamplesAndExactMidlengths)
         EXPECT_THAT(Column(out, 1), Pointwise(DoubleNear(1e-9), c.out));
         EXPECT_EQ(out.numSamples(), 2); // the empty sample stays
         EXPECT_EQ(out.header.Remarks, QStringLiteral("src") + c.remark);
+        EXPECT_EQ(AdjustedRecordCount(src, c.wn), static_cast<double>(out.numSamples()) * out.numClasses());
     }
 }
 

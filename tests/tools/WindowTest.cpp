@@ -179,7 +179,7 @@ TEST_F(ToolWindowTest, MergeRefusals)
         {source, relative, "ERROR: The destination file cannot be the same as any of the source files.", false, true},
         {apart, existing, "The class sizes or the base points are not the same.", true, false},
         {far, existing,
-         "The merged file would hold 3000000 frequency records (samples times classes), more than the 1000000",
+         "The new file would hold 3000000 frequency records (samples times classes), more than the 1000000",
          false, false},
     };
     for (const Case& c : cases) {
@@ -298,6 +298,26 @@ TEST_F(ToolWindowTest, AdjustAsksThenWritesTheNewClasses)
     EXPECT_EQ(a.header.Remarks, "src; class size adjusted from 1 to 2.");
     EXPECT_THAT(Column(a, 1), ElementsAre(9, 13, 1));
     EXPECT_EQ(a.numSamples(), 2);
+}
+
+TEST_F(ToolWindowTest, AdjustRefusesClassesFinerThanAFileMayHoldBeforeMakingThem)
+{
+    // 30,000 classes of 10 cm in classes of 0.25 cm: 1,200,000 records.
+    const QString wide = MakeFile(dir_.path(), QStringLiteral("wide"), 15, 10,
+                                  {{1, 1, 1999, std::vector<double>(30'000, 1.0)}});
+    const QString out = path(QStringLiteral("adjusted.LFQ"));
+    auto w = open<frmAdjust>("frmAdjust");
+    ASSERT_TRUE(w);
+    type(w->txtAdjust[0], wide);
+    type(w->txtAdjust[5], out);
+    type(w->txtAdjust[4], "0.25");
+    messages->queueAnswer(MsgResult::Yes);
+    click(w->cmdAdjust[frmAdjust::kProceed]);
+    EXPECT_EQ(messages->lastText(), "The new file would hold 1200000 frequency records (samples times classes), more "
+                                    "than the 1000000 that a length-frequency file may hold. Nothing was written.");
+    EXPECT_EQ(messages->messages().back().title, "File Too Large");
+    EXPECT_FALSE(QFileInfo::exists(out));
+    EXPECT_TRUE(w->isVisible());
 }
 
 // --------------------------------------------------------------- Smooth

@@ -294,13 +294,27 @@ QString IntervalText(double interval)
     return QString::number(static_cast<double>(static_cast<float>(interval)), 'g', 7);
 }
 
+namespace {
+// The classes of the new interval that span the m classes of the old one.
+double adjustedClasses(int m, double wo, double wn)
+{
+    return std::max(1.0, std::ceil(m * wo / wn - kBoundaryTolerance));
+}
+} // namespace
+
+double AdjustedRecordCount(const LFQData& source, double newInterval)
+{
+    return static_cast<double>(source.numSamples()) *
+           adjustedClasses(source.numClasses(), source.header.ClassInterval, newInterval);
+}
+
 LFQData AdjustClassInterval(const LFQData& source, double newInterval)
 {
     const double wo = source.header.ClassInterval;
     const double wn = newInterval;
     const int m = source.numClasses();
     // Positions measured from the first lower limit, in units of the new interval.
-    const int classes = std::max(1, static_cast<int>(std::ceil(m * wo / wn - kBoundaryTolerance)));
+    const int classes = static_cast<int>(adjustedClasses(m, wo, wn));
     LFQData out = emptyLike(source, source.numSamples(), classes);
     out.samples = source.samples;
     for (int c = 1; c <= m; ++c) {

@@ -86,6 +86,10 @@ LFQData CorrectByProbabilities(const LFQData& source, const std::vector<double>&
 // lower limit; each frequency is shared over the new classes it overlaps in
 // proportion to the overlapped length.
 LFQData AdjustClassInterval(const LFQData& source, double newInterval);
+// The records (samples times classes) AdjustClassInterval makes of a source
+// whose top class holds a frequency (TrimTrailingClasses), counted without
+// building them.
+double AdjustedRecordCount(const LFQData& source, double newInterval);
 // "1", "0.5", "2.5": an interval as plain text of its single-precision value.
 QString IntervalText(double interval);
 

@@ -208,6 +208,8 @@ bool ToolWindow::finishWithFile(const LFQData& data, bool datesOnly, const QStri
                     MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
         return false;
     }
+    if (refuseTooManyRecords(static_cast<double>(data.numSamples()) * data.numClasses()))
+        return false;
     if (!MayReplaceFile(destination))
         return false;
     // The write asks an editor open on the destination with unsaved changes
@@ -228,6 +230,18 @@ bool ToolWindow::finishWithFile(const LFQData& data, bool datesOnly, const QStri
     }
     ShowMessage(doneText, MsgButtons::OK, MsgIcon::Information, doneTitle);
     closeTool();
+    return true;
+}
+
+bool ToolWindow::refuseTooManyRecords(double records)
+{
+    if (records <= static_cast<double>(kMaxLFQRecords))
+        return false;
+    ShowMessage(QStringLiteral("The new file would hold %1 frequency records (samples times classes), more than the "
+                               "%2 that a length-frequency file may hold. Nothing was written.")
+                    .arg(records, 0, 'f', 0)
+                    .arg(kMaxLFQRecords),
+                MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("File Too Large"));
     return true;
 }
 

@@ -99,7 +99,14 @@ protected:
     // the file it returned); on success shows the completion message and
     // closes the window, otherwise reports why (unless the user declined)
     // and leaves the window open with its inputs.
+    // A file of more records than kMaxLFQRecords (or none at all) is refused
+    // there, as are frequencies the readers do not take.
     bool finishWithFile(const LFQData& data, bool datesOnly, const QString& doneText, const QString& doneTitle);
+    // Tells the user, and returns true, when a new file of records records
+    // (samples times classes) would be larger than a length-frequency file
+    // may be. A tool whose result may outgrow its sources asks this before
+    // building the result, which could otherwise not fit in memory.
+    static bool refuseTooManyRecords(double records);
 
     // Hourglass and disabled buttons for the lifetime of the object.
     class Busy {

@@ -92,6 +92,9 @@ void frmAdjust::adjust()
     if (!data)
         return;
     TrimTrailingClasses(*data);
+    // Finer classes multiply the records: say so before building them.
+    if (refuseTooManyRecords(AdjustedRecordCount(*data, newInterval)))
+        return;
     finishWithFile(AdjustClassInterval(*data, newInterval), false,
                    QStringLiteral("The adjusted file has been saved to ") + destination + QStringLiteral("."),
                    QStringLiteral("Done!"));

@@ -4,7 +4,6 @@
 #include "core/MessageService.h"
 #include "core/SettingsStore.h"
 #include "datafiles/FileHelpers.h"
-#include "datafiles/LFQRecords.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -98,14 +97,8 @@ void frmMerge::merge()
     }
     // The merge would make a file the readers refuse (and a matrix that may
     // not fit in memory): say so before building it.
-    if (const double records = MergedRecordCount(*a, *b); records > static_cast<double>(kMaxLFQRecords)) {
-        ShowMessage(QStringLiteral("The merged file would hold %1 frequency records (samples times classes), more "
-                                   "than the %2 that a length-frequency file may hold. Nothing was written.")
-                        .arg(records, 0, 'f', 0)
-                        .arg(kMaxLFQRecords),
-                    MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("File Too Large"));
+    if (refuseTooManyRecords(MergedRecordCount(*a, *b)))
         return;
-    }
     bool swapped = false;
     const LFQData merged = MergeLFQFiles(*a, *b, &swapped);
     // A name typed without a folder stays beside the file first named.
