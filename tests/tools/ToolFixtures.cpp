@@ -23,11 +23,11 @@ LFQData MakeData(double smallestML, double interval, const std::vector<Sample>& 
     return d;
 }
 
-QString WriteData(const QString& folder, const QString& name, const LFQData& data)
+QString WriteData(const QString& folder, const QString& name, const LFQData& data, FrequencyPrecision precision)
 {
     const QString path = CopyTemplateTo(QStringLiteral("LFQ"), folder, name);
     QString error;
-    if (!WriteLFQFile(path, data.header, data.samples, data.freq, &error))
+    if (!WriteLFQFile(path, data.header, data.samples, data.freq, &error, precision))
         ADD_FAILURE() << error.toStdString();
     return path;
 }

@@ -15,7 +15,9 @@ using Sample = GroupedSample;
 LFQData MakeData(double smallestML, double interval, const std::vector<Sample>& samples,
                  const QString& remarks = QStringLiteral("src"));
 // The same written to folder/name through the file writer.
-QString WriteData(const QString& folder, const QString& name, const LFQData& data);
+// AsGiven keeps every digit of the frequencies, as a file made elsewhere may.
+QString WriteData(const QString& folder, const QString& name, const LFQData& data,
+                  FrequencyPrecision precision = FrequencyPrecision::Single);
 QString MakeFile(const QString& folder, const QString& name, double smallestML, double interval,
                  const std::vector<Sample>& samples, const QString& remarks = QStringLiteral("src"));
 // Frequencies of sample s as a list.

@@ -648,6 +648,54 @@ TEST_F(ToolWindowTest, RaiseSelectAllAndProportions)
     EXPECT_EQ(r.header.Remarks, "src; Frequencies adjusted");
 }
 
+// Frequencies a tool passes through keep every digit read (a file made
+// elsewhere may hold numbers no 32-bit float holds); those it computes are
+// stored rounded as always.
+TEST_F(ToolWindowTest, MergeAndRaiseKeepEveryDigitOfTheFrequenciesTheyDoNotCompute)
+{
+    const std::vector<double> raised{0.7, 3.3333333333, 12.345678901};
+    const std::vector<double> fine{0.1, 23.456789012345, 1.23456789012};
+    const QString precise = WriteData(dir_.path(), QStringLiteral("precise"),
+                                      MakeData(10, 1, {{1, 1, 1999, raised}, {2, 1, 1999, fine}}),
+                                      FrequencyPrecision::AsGiven);
+    ASSERT_EQ(Column(ReadBack(precise), 2), fine);
+    const auto firstThree = [](const LFQData& d, int s) {
+        const std::vector<double> all = Column(d, s);
+        return std::vector<double>(all.begin(), all.begin() + std::min<std::ptrdiff_t>(3, std::ssize(all)));
+    };
+    SetActiveFilePath(precise);
+    {
+        const QString out = path(QStringLiteral("merged.LFQ"));
+        auto w = open<frmMerge>("frmMerge");
+        ASSERT_TRUE(w);
+        type(w->txtMerge[1], source);
+        type(w->txtMerge[2], out);
+        click(w->cmdMerge[frmMerge::kProceed]);
+        ASSERT_TRUE(messages->lastText().startsWith("Merging process completed")) << messages->lastText().toStdString();
+        const LFQData m = ReadBack(out);
+        ASSERT_EQ(m.numSamples(), 4);
+        // By date: 1/1 and 2/1 of this file, then the source's 10/1 and 20/3.
+        EXPECT_EQ(firstThree(m, 1), raised);
+        EXPECT_EQ(firstThree(m, 2), fine);
+    }
+    {
+        const QString out = path(QStringLiteral("raised.LFQ"));
+        auto w = open<frmRaise>("frmRaise");
+        ASSERT_TRUE(w);
+        clickItem(w->lstRaise, 0);
+        type(w->txtRaise[3], out);
+        click(w->optRaise[2]);
+        type(w->txtRaise[4], "1.5");
+        messages->queueAnswer(MsgResult::Yes);
+        click(w->cmdRaise[frmRaise::kProceed]);
+        ASSERT_EQ(messages->lastText(), QStringLiteral("The file has been saved to ") + out + ".");
+        const LFQData r = ReadBack(out);
+        EXPECT_EQ(Column(r, 2), fine); // not selected
+        for (int c = 1; c <= 3; ++c) // raised: a computed frequency, stored in single precision
+            EXPECT_EQ(r.freq(1, c), static_cast<double>(static_cast<float>(1.5 * raised[c - 1]))) << c;
+    }
+}
+
 // A result beyond what the reader takes is refused, named, and written nowhere.
 TEST_F(ToolWindowTest, ResultsBeyondWhatTheReaderTakesAreNotWritten)
 {

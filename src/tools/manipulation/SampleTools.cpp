@@ -98,7 +98,8 @@ std::optional<LFQData> ReadToolSource(const QString& path)
     return data;
 }
 
-bool WriteToolDestination(const QString& path, const LFQData& data, bool datesOnly, QString* error)
+bool WriteToolDestination(const QString& path, const LFQData& data, bool datesOnly, QString* error,
+                          FrequencyPrecision precision)
 {
     std::vector<SampleSubheader> rows = data.samples;
     if (datesOnly) {
@@ -113,7 +114,7 @@ bool WriteToolDestination(const QString& path, const LFQData& data, bool datesOn
     return SaveFileFromTemplate(
         path, QStringLiteral("LFQ"),
         [&](const QString& building, QString* reason) {
-            return WriteLFQFile(building, data.header, rows, data.freq, reason);
+            return WriteLFQFile(building, data.header, rows, data.freq, reason, precision);
         },
         error);
 }
@@ -536,8 +537,10 @@ ToolOutcome RaiseSamples(const LFQData& source, const std::vector<bool>& selecte
             break;
         }
         }
+        // Rounded as every computed frequency is stored; the samples not
+        // raised keep the numbers read (the file is written as given).
         for (int c = 1; c <= out.numClasses(); ++c)
-            out.freq(s, c) *= factor;
+            out.freq(s, c) = static_cast<float>(out.freq(s, c) * factor);
     }
     out.header.Remarks += QStringLiteral("; Frequencies adjusted");
     return {std::move(out), QString()};

@@ -6,6 +6,7 @@
 //
 // Class c (from 1) of a file has the midlength SmallestML + (c - 1) * ClassInterval,
 // always computed from the exact header values.
+#include "datafiles/LFQWriter.h"
 #include "datafiles/SharedData.h"
 #include "numerics/BoundedArray.h"
 
@@ -37,7 +38,8 @@ std::optional<LFQData> ReadToolSource(const QString& path);
 // destination, filled in one transaction, renamed over it when complete.
 // Sample headers are numbered 1 .. n in their order. With datesOnly only the
 // sample numbers and dates are written.
-bool WriteToolDestination(const QString& path, const LFQData& data, bool datesOnly, QString* error);
+bool WriteToolDestination(const QString& path, const LFQData& data, bool datesOnly, QString* error,
+                          FrequencyPrecision precision = FrequencyPrecision::Single);
 
 // Drops the trailing classes without a positive frequency in any sample.
 void TrimTrailingClasses(LFQData& data);

@@ -187,7 +187,7 @@ std::optional<LFQData> ToolWindow::readSourceBusy(const QString& path)
 }
 
 bool ToolWindow::finishWithFile(const LFQData& data, bool datesOnly, const QString& doneText,
-                                const QString& doneTitle)
+                                const QString& doneTitle, FrequencyPrecision precision)
 {
     const QString destination = destinationPath();
     // A file without any frequency is one the readers refuse: never write it.
@@ -218,7 +218,7 @@ bool ToolWindow::finishWithFile(const LFQData& data, bool datesOnly, const QStri
     bool written = false;
     {
         Busy busy(this);
-        written = WriteToolDestination(destination, data, datesOnly, &error);
+        written = WriteToolDestination(destination, data, datesOnly, &error, precision);
     }
     if (!written) {
         if (IsDeclinedWrite(error))

@@ -101,7 +101,11 @@ protected:
     // and leaves the window open with its inputs.
     // A file of more records than kMaxLFQRecords (or none at all) is refused
     // there, as are frequencies the readers do not take.
-    bool finishWithFile(const LFQData& data, bool datesOnly, const QString& doneText, const QString& doneTitle);
+    // A tool that passes frequencies of its source through untouched writes
+    // them as given (FrequencyPrecision::AsGiven), rounding those it computes
+    // itself, so that a number read keeps every digit.
+    bool finishWithFile(const LFQData& data, bool datesOnly, const QString& doneText, const QString& doneTitle,
+                        FrequencyPrecision precision = FrequencyPrecision::Single);
     // Tells the user, and returns true, when a new file of records records
     // (samples times classes) would be larger than a length-frequency file
     // may be. A tool whose result may outgrow its sources asks this before

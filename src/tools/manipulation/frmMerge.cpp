@@ -107,8 +107,9 @@ void frmMerge::merge()
         txtMerge[0]->setText(second);
         txtMerge[1]->setText(first);
     }
+    // Every frequency is one read from a source: kept as read.
     finishWithFile(merged, false,
                    QStringLiteral("Merging process completed successfully. A new file (") + destination +
                        QStringLiteral(") was created."),
-                   QStringLiteral("Done!"));
+                   QStringLiteral("Done!"), FrequencyPrecision::AsGiven);
 }

@@ -180,7 +180,8 @@ void frmRaise::raise()
         ShowMessage(QStringLiteral("The file ") + destination + QStringLiteral(" will be created. Proceed?"),
                     MsgButtons::YesNo, MsgIcon::Information, QStringLiteral("Create File")) != MsgResult::Yes)
         return;
+    // The samples not raised keep the numbers read; the raised ones are rounded.
     finishWithFile(*outcome.data, false,
                    QStringLiteral("The file has been saved to ") + destination + QStringLiteral("."),
-                   QStringLiteral("Data Saved"));
+                   QStringLiteral("Data Saved"), FrequencyPrecision::AsGiven);
 }
