@@ -1,0 +1,49 @@
+#pragma once
+// The fixture of a test of an analysis window that works on the active file:
+// the test writes the file, the fixture makes it the active file and opens
+// the window on it, shown and active; after the test the shared data and
+// the active file are as a fresh start has them.
+// Header only: the programs that use it link the data-file library and Qt6::Test.
+#include "TestEnvironment.h"
+
+#include "core/SettingsStore.h"
+#include "datafiles/SharedData.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+
+#include <memory>
+
+template <class Window>
+class ActiveFileWindowTest : public TempDirTest {
+protected:
+    // The file the window opens on, written in the test's folder.
+    virtual QString writeFile() = 0;
+
+    void SetUp() override
+    {
+        ResetSharedData();
+        file = writeFile();
+        SetActiveFilePath(file);
+        w = std::make_unique<Window>();
+        w->show();
+        QApplication::setActiveWindow(w.get());
+    }
+    void TearDown() override
+    {
+        w.reset();
+        ResetSharedData();
+        SetActiveFilePath(kNoActiveFile);
+    }
+    // The box's text replaced by typing, as a user selects it and types over it.
+    static void type(QLineEdit* box, const QString& text)
+    {
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, text);
+    }
+
+    QString file;
+    std::unique_ptr<Window> w;
+};
