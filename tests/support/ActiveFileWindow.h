@@ -1,11 +1,12 @@
 #pragma once
 // The fixture of a test of an analysis window that works on the active file:
 // the test writes the file, the fixture makes it the active file and opens
-// the window on it, shown and active; after the test the shared data and
-// the active file are as a fresh start has them.
+// the window on it, shown and active; after the test the program folder, the
+// shared data and the active file are as a fresh start has them.
 // Header only: the programs that use it link the data-file library and Qt6::Test.
 #include "TestEnvironment.h"
 
+#include "core/ProgramFolder.h"
 #include "core/SettingsStore.h"
 #include "datafiles/SharedData.h"
 
@@ -33,6 +34,7 @@ protected:
     void TearDown() override
     {
         w.reset();
+        SetProgramFolder(programFolder_);
         ResetSharedData();
         SetActiveFilePath(kNoActiveFile);
     }
@@ -44,6 +46,7 @@ protected:
         QTest::keyClicks(box, text);
     }
 
+    const QString programFolder_ = ProgramFolder();
     QString file;
     std::unique_ptr<Window> w;
 };
