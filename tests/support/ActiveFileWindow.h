@@ -5,14 +5,13 @@
 // shared data and the active file are as a fresh start has them.
 // Header only: the programs that use it link the data-file library and Qt6::Test.
 #include "TestEnvironment.h"
+#include "UserGestures.h"
 
 #include "core/ProgramFolder.h"
 #include "core/SettingsStore.h"
 #include "datafiles/SharedData.h"
 
 #include <QApplication>
-#include <QLineEdit>
-#include <QTest>
 
 #include <memory>
 
@@ -38,13 +37,8 @@ protected:
         ResetSharedData();
         SetActiveFilePath(kNoActiveFile);
     }
-    // The box's text replaced by typing, as a user selects it and types over it.
-    static void type(QLineEdit* box, const QString& text)
-    {
-        box->setFocus();
-        box->selectAll();
-        QTest::keyClicks(box, text);
-    }
+    // The box's text replaced by typing over it.
+    static void type(QLineEdit* box, const QString& text) { TypeOver(box, text); }
 
     const QString programFolder_ = ProgramFolder();
     QString file;
