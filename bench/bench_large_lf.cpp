@@ -10,6 +10,8 @@
 #include "datafiles/FileTemplates.h"
 #include "editors/lf/frmLFQ.h"
 
+#include "WideGroupedFile.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -17,34 +19,43 @@
 
 #include <malloc.h>
 
-#include <algorithm>
-
 namespace {
-// A grouped file of samples x classes, monthly samples from 1950, built by
-// the database engine itself (five million records in seconds).
-QString makeGroupedFile(const QString& folder, int samples, int classes)
+QTemporaryDir& folder()
 {
-    const QString path = folder + QStringLiteral("/wide%1x%2.LFQ").arg(samples).arg(classes);
-    if (QFile::exists(path))
-        return path;
-    CopyTemplate(QStringLiteral("LFQ"), path);
-    Database db(path);
-    Transaction t(db);
-    db.execute(QStringLiteral("INSERT INTO \"Grouped_LF\" VALUES ('Bench', '', 'cm', 'Total length (TL)', 5, 1, '')"));
-    // In blocks: the engine stops a single statement that runs long on a small file.
-    const qint64 records = static_cast<qint64>(samples) * classes;
-    for (qint64 first = 1; first <= samples; first += 100000)
-        db.execute(QStringLiteral("WITH RECURSIVE n(s) AS (SELECT ?1 UNION ALL SELECT s + 1 FROM n WHERE s < ?2) "
-                                  "INSERT INTO \"Sample_LF\" (\"SampleNo\", \"Sampling_Day\", \"Sampling_Month\", "
-                                  "\"Sampling_Year\") SELECT s, 15, (s - 1) % 12 + 1, 1950 + (s - 1) / 12 FROM n"),
-                   {first, std::min<qint64>(first + 99999, samples)});
-    for (qint64 first = 1; first <= records; first += 100000)
-        db.execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT ?1 UNION ALL SELECT i + 1 FROM n WHERE i < ?2) "
-                                  "INSERT INTO \"GLF_Measures\" SELECT (i - 1) / ?3 + 1, 4 + (i - 1) % ?3 + 1, "
-                                  "(((i - 1) / ?3 + 1) * 7 + ((i - 1) % ?3 + 1) * 13) % 50 FROM n"),
-                   {first, std::min<qint64>(first + 99999, records), classes});
-    t.commit();
+    static QTemporaryDir dir;
+    return dir;
+}
+
+// The grouped file of the benchmark's samples x classes, built once per run
+// of the program and kept for the benchmarks that follow.
+QString groupedFile(const benchmark::State& state)
+{
+    const int samples = static_cast<int>(state.range(0));
+    const int classes = static_cast<int>(state.range(1));
+    const QString path = folder().path() + QStringLiteral("/wide%1x%2.LFQ").arg(samples).arg(classes);
+    if (!QFile::exists(path)) {
+        CopyTemplate(QStringLiteral("LFQ"), path);
+        FillWideGroupedFile(path, samples, classes);
+    }
     return path;
+}
+
+// The grouped editor's File > Open of a file.
+bool openInEditor(frmLFQ& w, const QString& path)
+{
+    w.SetCaption(path);
+    return w.OpenFile();
+}
+
+// Each size timed in milliseconds, one iteration a run, three runs.
+void timedRuns(benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3); }
+
+// The sizes the grouped editor both opens and saves: a million records in
+// one sample and in a square, and a quarter of each.
+void editorSizes(benchmark::internal::Benchmark* b)
+{
+    b->Args({1, 1000000})->Args({1000, 1000})->Args({1000, 250})->Args({1, 250000});
+    timedRuns(b);
 }
 
 // Bytes the allocator has handed out, small blocks and mapped ones (large
@@ -53,12 +64,6 @@ std::size_t heapInUse()
 {
     const struct mallinfo2 info = mallinfo2();
     return info.uordblks + info.hblkhd;
-}
-
-QTemporaryDir& folder()
-{
-    static QTemporaryDir dir;
-    return dir;
 }
 
 void setSize(benchmark::State& state)
@@ -71,37 +76,26 @@ void setSize(benchmark::State& state)
 // The editor's File > Open of the file, from the read to the grid shown.
 static void BM_OpenLFQEditor_LargeFile(benchmark::State& state)
 {
-    const QString path = makeGroupedFile(folder().path(), static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    const QString path = groupedFile(state);
     bool opened = false;
     for (auto _ : state) {
         frmLFQ w;
-        w.SetCaption(path);
-        opened = w.OpenFile();
+        opened = openInEditor(w, path);
         benchmark::DoNotOptimize(opened);
     }
     setSize(state);
     state.counters["opened"] = opened ? 1 : 0;
 }
-BENCHMARK(BM_OpenLFQEditor_LargeFile)
-    ->Args({50000, 100})
-    ->Args({1, 1000000})
-    ->Args({1000, 1000})
-    ->Args({1000, 250})
-    ->Args({1, 250000})
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(3);
+BENCHMARK(BM_OpenLFQEditor_LargeFile)->Args({50000, 100})->Apply(editorSizes);
 
 // The editor's File > Save of the opened file, every check and the write.
 static void BM_SaveLFQEditor_LargeFile(benchmark::State& state)
 {
-    const QString source = makeGroupedFile(folder().path(), static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     const QString path = folder().path() + QStringLiteral("/saved.LFQ");
     QFile::remove(path);
-    QFile::copy(source, path);
+    QFile::copy(groupedFile(state), path);
     frmLFQ w;
-    w.SetCaption(path);
-    if (!w.OpenFile()) {
+    if (!openInEditor(w, path)) {
         state.SkipWithError("the file is not opened");
         return;
     }
@@ -113,31 +107,18 @@ static void BM_SaveLFQEditor_LargeFile(benchmark::State& state)
     }
     setSize(state);
 }
-BENCHMARK(BM_SaveLFQEditor_LargeFile)
-    ->Args({1, 1000000})
-    ->Args({1000, 1000})
-    ->Args({1000, 250})
-    ->Args({1, 250000})
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(3);
+BENCHMARK(BM_SaveLFQEditor_LargeFile)->Apply(editorSizes);
 
 // ELEFAN I taking a file: the read, the checks and the sample lists.
 static void BM_OpenELEFAN1_LargeFile(benchmark::State& state)
 {
-    const QString path = makeGroupedFile(folder().path(), static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    const QString path = groupedFile(state);
     frmELEFAN1 w;
     for (auto _ : state)
         w.Initialize(path);
     setSize(state);
 }
-BENCHMARK(BM_OpenELEFAN1_LargeFile)
-    ->Args({50000, 100})
-    ->Args({50000, 20})
-    ->Args({10000, 100})
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(3);
+BENCHMARK(BM_OpenELEFAN1_LargeFile)->Args({50000, 100})->Args({50000, 20})->Args({10000, 100})->Apply(timedRuns);
 
 // Import of an old text file of samples x classes (1,000 x 1,000 of three-
 // and four-digit frequencies is 4.66 MB), read into the grid and written.
@@ -175,12 +156,7 @@ static void BM_ImportOldLFText_LargeFile(benchmark::State& state)
     setSize(state);
     state.counters["MB"] = static_cast<double>(text.size()) / 1e6;
 }
-BENCHMARK(BM_ImportOldLFText_LargeFile)
-    ->Args({1000, 1000})
-    ->Args({500, 500})
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(3);
+BENCHMARK(BM_ImportOldLFText_LargeFile)->Args({1000, 1000})->Args({500, 500})->Apply(timedRuns);
 
 // Heap bytes per cell of an editor's grid filled as the grouped editor
 // fills it (frequencies of two digits, number cells), by the allocator's

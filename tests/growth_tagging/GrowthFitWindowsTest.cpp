@@ -4,6 +4,7 @@
 // once that the fit converged, shows its bar finished, and prints its
 // constraints under its name.
 #include "GrowthIncrementFile.h"
+#include "GrowthWindowFixture.h"
 #include "PdfText.h"
 #include "TestEnvironment.h"
 
@@ -91,40 +92,19 @@ LooK LeastSquaresLooK(const std::vector<Observation>& obs, double looMin, double
 
 double BoxValue(const QLineEdit* box) { return box->text().toDouble(); }
 
-class GrowthFitWindowsTest : public TempDirTest {
+class GrowthFitWindowsTest : public GrowthWindowFixture {
 protected:
-    void SetUp() override
-    {
-        ResetSharedData();
-        main = std::make_unique<frmMain>();
-        main->ShowAsStored();
-    }
-    void TearDown() override
-    {
-        main->mdiArea()->closeAllSubWindows();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        main.reset();
-        ResetSharedData();
-        SetActiveFilePath(kNoActiveFile);
-    }
+    // Opens the window and gives it the focus, as a click on it would.
     template <class W>
     W* open(const char* action, const char* name)
     {
-        QAction* item = main->action(QString::fromLatin1(action));
-        EXPECT_NE(item, nullptr);
-        if (!item)
-            return nullptr;
-        item->trigger();
-        QCoreApplication::processEvents();
-        auto* w = qobject_cast<W*>(main->analysisWindow(QString::fromLatin1(name)));
+        W* w = GrowthWindowFixture::open<W>(action, name);
         if (w) {
             w->activateWindow();
             w->setFocus();
         }
         return w;
     }
-    ScopedScriptedResponder messages;
-    std::unique_ptr<frmMain> main;
 };
 
 } // namespace

@@ -3,6 +3,7 @@
 // point to exclude and include it, fixed Loo, "..." with an unreadable file,
 // printing to PDF and bitmap, and fits that run off the user-interface thread.
 #include "GrowthIncrementFile.h"
+#include "GrowthWindowFixture.h"
 #include "LargerWindows.h"
 #include "PdfText.h"
 #include "ResultSaveRefusal.h"
@@ -127,33 +128,8 @@ struct ScopedIterationCap {
     ~ScopedIterationCap() { SetMarquardtIterationCap(0); }
 };
 
-class GrowthWindowsTest : public TempDirTest {
+class GrowthWindowsTest : public GrowthWindowFixture {
 protected:
-    void SetUp() override
-    {
-        ResetSharedData();
-        main = std::make_unique<frmMain>();
-        main->ShowAsStored();
-    }
-    void TearDown() override
-    {
-        main->mdiArea()->closeAllSubWindows();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        main.reset();
-        ResetSharedData();
-        SetActiveFilePath(kNoActiveFile);
-    }
-    template <class W>
-    W* open(const char* action, const char* name)
-    {
-        QAction* item = main->action(QString::fromLatin1(action));
-        EXPECT_NE(item, nullptr);
-        if (!item)
-            return nullptr;
-        item->trigger();
-        QCoreApplication::processEvents();
-        return qobject_cast<W*>(main->analysisWindow(QString::fromLatin1(name)));
-    }
     static void type(QLineEdit* box, const QString& text)
     {
         box->setFocus();
@@ -189,9 +165,7 @@ protected:
         QTest::mouseClick(print, Qt::LeftButton);
         return PdfText(path(stem + ".pdf"));
     }
-    ScopedScriptedResponder messages;
     ScopedScriptedFileDialog files;
-    std::unique_ptr<frmMain> main;
 };
 } // namespace
 

@@ -19,21 +19,9 @@
 TEST_F(InteractionTest, CtrlSSavesTheXYEditorAndMenuSaveAndCloseServeEveryFixedTableEditor)
 {
     // The XY editor: header typed, one point, Ctrl+S, and the file holds them.
-    EditorWindow* xy = newFile(QStringLiteral("growth.xyf"));
+    EditorWindow* xy = newXYFileWithAPoint(QStringLiteral("growth.xyf"), QStringLiteral("Growth of Sardinella"));
     ASSERT_NE(xy, nullptr);
-    ASSERT_TRUE(hasFocusInside(xy));
-    typeLines({QStringLiteral("Growth of Sardinella"), QStringLiteral("Age"), QStringLiteral("Length")});
-    SpreadGrid* grid = gridOf(xy);
-    ASSERT_NE(grid, nullptr);
-    clickCell(grid, 1, 1);
-    type(QStringLiteral("2"));
-    key(Qt::Key_Tab);
-    type(QStringLiteral("14.5"));
-    key(Qt::Key_Return);
-    (*messages_)->clear();
-    key(Qt::Key_S, Qt::ControlModifier);
-    settle();
-    EXPECT_TRUE((*messages_)->messages().empty()) << (*messages_)->lastText().toStdString();
+    EXPECT_TRUE(saveShowsNothing()) << (*messages_)->lastText().toStdString();
     XYPoints saved;
     QString why;
     ASSERT_TRUE(ReadXYPoints(path(QStringLiteral("growth.xyf")), saved, &why)) << why.toStdString();

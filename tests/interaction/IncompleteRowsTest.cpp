@@ -32,18 +32,10 @@ TEST_F(InteractionTest, CtrlSRefusesAPointOrAnAgeRowWithAnEmptyCellAndWritesNoth
     };
 
     // XY: the header, a full point, then an X without its Y.
-    EditorWindow* xy = newFile(QStringLiteral("points.xyf"));
+    EditorWindow* xy = newXYFileWithAPoint(QStringLiteral("points.xyf"), QStringLiteral("Growth"));
     ASSERT_NE(xy, nullptr);
-    ASSERT_TRUE(hasFocusInside(xy));
-    typeLines({QStringLiteral("Growth"), QStringLiteral("Age"), QStringLiteral("Length")});
     SpreadGrid* grid = gridOf(xy);
-    ASSERT_NE(grid, nullptr);
-    clickCell(grid, 1, 1);
-    type(QStringLiteral("2"));
-    key(Qt::Key_Tab);
-    type(QStringLiteral("14.5"));
-    key(Qt::Key_Return); // on to the X of a new row
-    type(QStringLiteral("3"));
+    type(QStringLiteral("3")); // the X of the new row Enter moved on to
     key(Qt::Key_Tab);
     expectRefused(xy, path(QStringLiteral("points.xyf")), 2, 2, "Y");
 
@@ -51,10 +43,7 @@ TEST_F(InteractionTest, CtrlSRefusesAPointOrAnAgeRowWithAnEmptyCellAndWritesNoth
     ASSERT_TRUE(hasFocusInside(grid));
     type(QStringLiteral("20"));
     key(Qt::Key_Return);
-    (*messages_)->clear();
-    key(Qt::Key_S, Qt::ControlModifier);
-    settle();
-    EXPECT_TRUE((*messages_)->messages().empty()) << (*messages_)->lastText().toStdString();
+    EXPECT_TRUE(saveShowsNothing()) << (*messages_)->lastText().toStdString();
     XYPoints saved;
     QString why;
     ASSERT_TRUE(ReadXYPoints(path(QStringLiteral("points.xyf")), saved, &why)) << why.toStdString();

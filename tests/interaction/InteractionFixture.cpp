@@ -109,6 +109,31 @@ EditorWindow* InteractionTest::openFile(const QString& file)
     return main_->activeEditor();
 }
 
+EditorWindow* InteractionTest::newXYFileWithAPoint(const QString& fileName, const QString& title)
+{
+    EditorWindow* xy = newFile(fileName);
+    if (!xy) {
+        ADD_FAILURE() << "no editor of " << fileName.toStdString();
+        return nullptr;
+    }
+    if (!hasFocusInside(xy)) {
+        ADD_FAILURE() << "the new XY editor has not the focus";
+        return nullptr;
+    }
+    typeLines({title, QStringLiteral("Age"), QStringLiteral("Length")});
+    SpreadGrid* grid = gridOf(xy);
+    if (!grid) {
+        ADD_FAILURE() << "the XY editor has no grid";
+        return nullptr;
+    }
+    clickCell(grid, 1, 1);
+    type(QStringLiteral("2"));
+    key(Qt::Key_Tab);
+    type(QStringLiteral("14.5"));
+    key(Qt::Key_Return);
+    return xy;
+}
+
 frmImport* InteractionTest::importTyping(const QString& source, const QString& destination)
 {
     main_->action(QStringLiteral("ImportMenu"))->trigger();

@@ -29,6 +29,11 @@ protected:
     // The file dialog answered with path, then File New or Open by its shortcut.
     EditorWindow* newFile(const QString& fileName);
     EditorWindow* openFile(const QString& path);
+    // A new XY file by File New, its header typed along the Enter chain (the
+    // title, "Age", "Length") and the point (2, 14.5) typed into the grid's
+    // first row, Enter after it. Null, with the fault reported, when the
+    // editor, its focus or its grid is missing.
+    EditorWindow* newXYFileWithAPoint(const QString& fileName, const QString& title);
     // Keys to whichever widget has the keyboard focus, as typing does.
     static void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     static void type(const QString& text);

@@ -2,6 +2,7 @@
 // Compute, Reset Selections and point picking, the mortalities dialog, the
 // probability window with its running average, saving, printing and the
 // hand-over to the logit window.
+#include "ActiveFileWindow.h"
 #include "LargerWindows.h"
 #include "ResultSaveRefusal.h"
 #include "SteadyState.h"
@@ -51,29 +52,9 @@ QString WriteSteadyStateFile(const QString& folder, const QString& name = QStrin
     return path;
 }
 
-class CatchCurveWindowTest : public TempDirTest {
+class CatchCurveWindowTest : public ActiveFileWindowTest<frmCatchCurve> {
 protected:
-    void SetUp() override
-    {
-        ResetSharedData();
-        file = WriteSteadyStateFile(dir_.path());
-        SetActiveFilePath(file);
-        w = std::make_unique<frmCatchCurve>();
-        w->show();
-        QApplication::setActiveWindow(w.get());
-    }
-    void TearDown() override
-    {
-        w.reset();
-        ResetSharedData();
-        SetActiveFilePath(kNoActiveFile);
-    }
-    void type(QLineEdit* box, const QString& text)
-    {
-        box->setFocus();
-        box->selectAll();
-        QTest::keyClicks(box, text);
-    }
+    QString writeFile() override { return WriteSteadyStateFile(dir_.path()); }
     void click(QPushButton* button)
     {
         QTest::mouseClick(button, Qt::LeftButton);
@@ -110,8 +91,6 @@ protected:
     }
 
     ScopedScriptedResponder messages;
-    QString file;
-    std::unique_ptr<frmCatchCurve> w;
 };
 } // namespace
 

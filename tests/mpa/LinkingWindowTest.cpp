@@ -1,6 +1,7 @@
 // The linking-of-means window driven as a user drives it: links by clicks and
 // double clicks on the plotted means, Save Links through both questions and
 // dialogs, Redo All, a file that cannot be read, printing.
+#include "ActiveFileWindow.h"
 #include "ResultSaveRefusal.h"
 #include "TestEnvironment.h"
 
@@ -55,24 +56,9 @@ QByteArray Bytes(const QString& file)
 const std::vector<MSDRow> kMeans = {
     {1, 9, 2001, 16}, {1, 3, 2002, 27}, {1, 3, 2001, 25}, {1, 3, 2002, 20}, {1, 3, 2001, 10}};
 
-class LinkingWindowTest : public TempDirTest {
+class LinkingWindowTest : public ActiveFileWindowTest<frmLinking> {
 protected:
-    void SetUp() override
-    {
-        ResetSharedData();
-        file = WriteMSD(dir_.path(), QStringLiteral("cohorts"), kMeans);
-        SetActiveFilePath(file);
-        w = std::make_unique<frmLinking>();
-        w->show();
-        QApplication::setActiveWindow(w.get());
-    }
-    void TearDown() override
-    {
-        w.reset();
-        SetProgramFolder(programFolder_);
-        ResetSharedData();
-        SetActiveFilePath(kNoActiveFile);
-    }
+    QString writeFile() override { return WriteMSD(dir_.path(), QStringLiteral("cohorts"), kMeans); }
     QPoint at(int mean) const
     {
         const LinkPlot& p = w->plot();
@@ -107,11 +93,8 @@ protected:
         doubleClick(5);
     }
 
-    const QString programFolder_ = ProgramFolder();
     ScopedScriptedResponder messages;
     ScopedScriptedFileDialog files;
-    QString file;
-    std::unique_ptr<frmLinking> w;
 };
 } // namespace
 

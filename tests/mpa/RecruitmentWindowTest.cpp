@@ -3,6 +3,7 @@
 // two starting months (also in a larger window), refusals, the window's own
 // copy of its file, printing, and results forgotten once the file or the
 // choice they came from changes.
+#include "ActiveFileWindow.h"
 #include "CurvePixels.h"
 #include "LargerWindows.h"
 #include "PdfText.h"
@@ -66,29 +67,9 @@ QString WriteSamples(const QString& folder, const QString& name, int samples = 4
     return path;
 }
 
-class RecruitmentWindowTest : public TempDirTest {
+class RecruitmentWindowTest : public ActiveFileWindowTest<frmRecruit> {
 protected:
-    void SetUp() override
-    {
-        ResetSharedData();
-        file = WriteSamples(dir_.path(), QStringLiteral("mackerel"));
-        SetActiveFilePath(file);
-        w = std::make_unique<frmRecruit>();
-        w->show();
-        QApplication::setActiveWindow(w.get());
-    }
-    void TearDown() override
-    {
-        w.reset();
-        ResetSharedData();
-        SetActiveFilePath(kNoActiveFile);
-    }
-    void type(QLineEdit* box, const QString& text)
-    {
-        box->setFocus();
-        box->selectAll();
-        QTest::keyClicks(box, text);
-    }
+    QString writeFile() override { return WriteSamples(dir_.path(), QStringLiteral("mackerel")); }
     void click(int button)
     {
         QTest::mouseClick(w->cmdRecruit[static_cast<std::size_t>(button)], Qt::LeftButton);
@@ -119,8 +100,6 @@ protected:
 
     ScopedScriptedResponder messages;
     ScopedScriptedFileDialog files;
-    QString file;
-    std::unique_ptr<frmRecruit> w;
 };
 
 bool HasYellow(const QImage& image)

@@ -707,133 +707,106 @@ Optimum BoundedOptimum(const OptimumCase& c)
     return o;
 }
 
+// A case of the length-at-age window on its defaults (model 1, or 2 for
+// the seasonal curve).
+OptimumCase LengthAtAge(std::string name, SingleMatrix data, int model = 1)
+{
+    OptimumCase c(std::move(name));
+    c.model = model;
+    c.data = std::move(data);
+    LengthAtAgeDefaults(c);
+    return c;
+}
+
+// The seasonal curve with K, C and WP free from the same start, t0 within
+// [t0Min, t0Max].
+OptimumCase SeasonalLengthAtAge(std::string name, SingleMatrix data, float t0Min, float t0Max)
+{
+    OptimumCase c = LengthAtAge(std::move(name), std::move(data), 2);
+    c.minimum = {c.minimum[0], 0.01f, 0, 0, t0Min};
+    c.start = {c.start[0], 1, 0.5f, 0.5f, 0};
+    c.maximum = {c.maximum[0], 3, 1, 1, t0Max};
+    return c;
+}
+
+// A case of Appeldoorn's window on its defaults.
+OptimumCase AppeldoornCase(std::string name, SingleMatrix data)
+{
+    OptimumCase c(std::move(name));
+    c.model = 3;
+    c.data = std::move(data);
+    AppeldoornDefaults(c);
+    return c;
+}
+
 std::vector<OptimumCase> OptimumCases()
 {
     std::vector<OptimumCase> cases;
-    auto add = [&](OptimumCase c) { cases.push_back(std::move(c)); };
     {
         // Nine fish generated on Loo 62, K 0.173 and t0 -0.39 with a scatter
         // of 2.9 cm, fitted with t0 held at 0: the fit used to stop at Loo
         // 61.70, K 0.1715, its sum of squares 0.8 % above the optimum at
         // 63.54, 0.1630, and called that convergence.
-        OptimumCase c("t0 held at 0 with the window's defaults");
         const float rows[9][2] = {{0.955108941f, 12.6534719f}, {1.96567249f, 19.6207981f}, {2.96196842f, 23.561861f},
                                   {4.03226089f, 28.9025078f},  {4.90449953f, 33.9362831f}, {5.99408817f, 41.1157722f},
                                   {6.95971584f, 39.191391f},   {8.0534296f, 48.6511078f},  {8.90479469f, 49.5731201f}};
-        c.data = SingleMatrix(0, 9, 0, 2, 0.0f);
+        SingleMatrix data(0, 9, 0, 2, 0.0f);
         for (int i = 1; i <= 9; ++i)
-            c.data(i, 1) = rows[i - 1][0], c.data(i, 2) = rows[i - 1][1];
-        LengthAtAgeDefaults(c);
-        add(c);
+            data(i, 1) = rows[i - 1][0], data(i, 2) = rows[i - 1][1];
+        cases.push_back(LengthAtAge("t0 held at 0 with the window's defaults", data));
     }
+    cases.push_back(LengthAtAge("t0 held at 0, three fish an age",
+                                ScatteredLengths(Range(1, 12, 1, 3), 80, 0.25, 0, 0, -0.6, 2.5, 11)));
+    cases.push_back(LengthAtAge("seven fish, the fewest the window takes",
+                                ScatteredLengths(Range(1, 7, 1), 50, 0.4, 0, 0, -0.3, 1.5, 5)));
     {
-        OptimumCase c("t0 held at 0, three fish an age");
-        c.data = ScatteredLengths(Range(1, 12, 1, 3), 80, 0.25, 0, 0, -0.6, 2.5, 11);
-        LengthAtAgeDefaults(c);
-        add(c);
-    }
-    {
-        OptimumCase c("seven fish, the fewest the window takes");
-        c.data = ScatteredLengths(Range(1, 7, 1), 50, 0.4, 0, 0, -0.3, 1.5, 5);
-        LengthAtAgeDefaults(c);
-        add(c);
-    }
-    {
-        OptimumCase c("t0 free");
-        c.data = ScatteredLengths(Range(0.5, 10, 0.5, 2), 70, 0.3, 0, 0, -0.5, 2, 12);
-        LengthAtAgeDefaults(c);
+        OptimumCase c = LengthAtAge("t0 free", ScatteredLengths(Range(0.5, 10, 0.5, 2), 70, 0.3, 0, 0, -0.5, 2, 12));
         c.minimum[4] = -10, c.maximum[4] = 10;
-        add(c);
+        cases.push_back(c);
     }
     {
-        OptimumCase c("t0 free, started far off");
-        c.data = ScatteredLengths(Range(0.5, 10, 0.5, 2), 70, 0.3, 0, 0, -0.5, 2, 13);
-        LengthAtAgeDefaults(c);
+        OptimumCase c = LengthAtAge("t0 free, started far off",
+                                    ScatteredLengths(Range(0.5, 10, 0.5, 2), 70, 0.3, 0, 0, -0.5, 2, 13));
         c.minimum[4] = -10, c.maximum[4] = 10;
         c.start = {c.maximum[0], 6, 0, 0, 2};
-        add(c);
+        cases.push_back(c);
     }
+    // Fish well short of Loo: Loo and K can nearly make up for each other.
+    cases.push_back(
+        LengthAtAge("flat: young fish only", ScatteredLengths(Range(0.5, 4, 0.25), 60, 0.3, 0, 0, 0, 0.5, 14)));
+    // The same kind of fish where twice the largest length is well short of Loo.
+    cases.push_back(
+        LengthAtAge("Loo ends on its maximum", ScatteredLengths(Range(0.5, 4, 0.25), 90, 0.12, 0, 0, 0, 0.5, 15)));
     {
-        // Fish well short of Loo: Loo and K can nearly make up for each other.
-        OptimumCase c("flat: young fish only");
-        c.data = ScatteredLengths(Range(0.5, 4, 0.25), 60, 0.3, 0, 0, 0, 0.5, 14);
-        LengthAtAgeDefaults(c);
-        add(c);
-    }
-    {
-        // The same kind of fish where twice the largest length is well short of Loo.
-        OptimumCase c("Loo ends on its maximum");
-        c.data = ScatteredLengths(Range(0.5, 4, 0.25), 90, 0.12, 0, 0, 0, 0.5, 15);
-        LengthAtAgeDefaults(c);
-        add(c);
-    }
-    {
-        OptimumCase c("K ends on its minimum");
-        c.data = ScatteredLengths(Range(1, 12, 1, 2), 80, 0.25, 0, 0, 0, 2, 16);
-        LengthAtAgeDefaults(c);
+        OptimumCase c =
+            LengthAtAge("K ends on its minimum", ScatteredLengths(Range(1, 12, 1, 2), 80, 0.25, 0, 0, 0, 2, 16));
         c.minimum[1] = 0.4f, c.start[1] = 0.6f;
-        add(c);
+        cases.push_back(c);
     }
     {
-        OptimumCase c("t0 free, ends on its maximum");
-        c.data = ScatteredLengths(Range(1, 10, 0.5), 75, 0.3, 0, 0, 0.4, 1.5, 17);
-        LengthAtAgeDefaults(c);
+        OptimumCase c = LengthAtAge("t0 free, ends on its maximum",
+                                    ScatteredLengths(Range(1, 10, 0.5), 75, 0.3, 0, 0, 0.4, 1.5, 17));
         c.minimum[4] = -5, c.start[4] = -1, c.maximum[4] = 0;
-        add(c);
+        cases.push_back(c);
     }
+    cases.push_back(SeasonalLengthAtAge("seasonal curve, all five free",
+                                        ScatteredLengths(Range(0.1, 4, 0.1), 60, 0.8, 0.7, 0.3, -0.2, 1, 18), -2, 2));
+    cases.push_back(SeasonalLengthAtAge("seasonal curve, t0 held at 0",
+                                        ScatteredLengths(Range(0.1, 4, 0.1), 60, 0.8, 0.5, 0.6, -0.15, 1, 19), 0, 0));
+    cases.push_back(SeasonalLengthAtAge("seasonal curve, C ends on its maximum",
+                                        ScatteredLengths(Range(0.1, 4, 0.1), 60, 0.8, 1.4, 0.3, -0.2, 0.5, 20), -2, 2));
+    cases.push_back(AppeldoornCase("Appeldoorn, C and WP held at 0", ScatteredIncrements(25, 70, 0.6, 0, 0, 0.8, 21)));
     {
-        OptimumCase c("seasonal curve, all five free");
-        c.model = 2;
-        c.data = ScatteredLengths(Range(0.1, 4, 0.1), 60, 0.8, 0.7, 0.3, -0.2, 1, 18);
-        LengthAtAgeDefaults(c);
-        c.minimum = {c.minimum[0], 0.01f, 0, 0, -2};
-        c.start = {c.start[0], 1, 0.5f, 0.5f, 0};
-        c.maximum = {c.maximum[0], 3, 1, 1, 2};
-        add(c);
-    }
-    {
-        OptimumCase c("seasonal curve, t0 held at 0");
-        c.model = 2;
-        c.data = ScatteredLengths(Range(0.1, 4, 0.1), 60, 0.8, 0.5, 0.6, -0.15, 1, 19);
-        LengthAtAgeDefaults(c);
-        c.minimum = {c.minimum[0], 0.01f, 0, 0, 0};
-        c.start = {c.start[0], 1, 0.5f, 0.5f, 0};
-        c.maximum = {c.maximum[0], 3, 1, 1, 0};
-        add(c);
-    }
-    {
-        OptimumCase c("seasonal curve, C ends on its maximum");
-        c.model = 2;
-        c.data = ScatteredLengths(Range(0.1, 4, 0.1), 60, 0.8, 1.4, 0.3, -0.2, 0.5, 20);
-        LengthAtAgeDefaults(c);
-        c.minimum = {c.minimum[0], 0.01f, 0, 0, -2};
-        c.start = {c.start[0], 1, 0.5f, 0.5f, 0};
-        c.maximum = {c.maximum[0], 3, 1, 1, 2};
-        add(c);
-    }
-    {
-        OptimumCase c("Appeldoorn, C and WP held at 0");
-        c.model = 3;
-        c.data = ScatteredIncrements(25, 70, 0.6, 0, 0, 0.8, 21);
-        AppeldoornDefaults(c);
-        add(c);
-    }
-    {
-        OptimumCase c("Appeldoorn, seasonal, all four free");
-        c.model = 3;
-        c.data = ScatteredIncrements(40, 70, 0.6, 0.6, 0.2, 0.5, 22);
-        AppeldoornDefaults(c);
+        OptimumCase c =
+            AppeldoornCase("Appeldoorn, seasonal, all four free", ScatteredIncrements(40, 70, 0.6, 0.6, 0.2, 0.5, 22));
         c.start = {c.start[0], 1, 0.5f, 0.5f};
         c.maximum = {c.maximum[0], 10, 1, 1};
-        add(c);
+        cases.push_back(c);
     }
     {
-        OptimumCase c("Appeldoorn, started far off");
-        c.model = 3;
-        c.data = ScatteredIncrements(25, 70, 0.6, 0, 0, 0.8, 23);
-        AppeldoornDefaults(c);
+        OptimumCase c = AppeldoornCase("Appeldoorn, started far off", ScatteredIncrements(25, 70, 0.6, 0, 0, 0.8, 23));
         c.start = {c.maximum[0], 8, 0, 0};
-        add(c);
+        cases.push_back(c);
     }
     return cases;
 }

@@ -2,6 +2,7 @@
 // What a user does to a list and to check boxes and options, as QTest events
 // on a shown window (the test program links Qt6::Test).
 #include <QAbstractButton>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
 
@@ -25,4 +26,13 @@ inline void ToggleListRowByKeyboard(QListWidget& list, int row)
 inline void ClickCheckable(QAbstractButton& button)
 {
     QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(8, button.height() / 2));
+}
+
+// The box's text replaced by typing: the focus to the box, all of its text
+// selected, and the new text typed over it.
+inline void TypeOver(QLineEdit* box, const QString& text)
+{
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, text);
 }

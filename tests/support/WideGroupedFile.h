@@ -4,7 +4,8 @@
 // dated 15th of month (s - 1) % 12 + 1 of 1950 + (s - 1) / 12 (a year kept
 // below 10000), classes of 1 cm from 5 cm, frequency of sample s in class c
 // WideFrequency(s, c). For the tests of the readers' and windows' limits.
-// Header only: the programs that use it link the data-file library.
+// Header only: the programs that use it link the data-file library; the
+// benchmark program uses FillWideGroupedFile alone.
 #include "TestEnvironment.h"
 #include "datafiles/Database.h"
 
@@ -14,9 +15,9 @@
 
 inline int WideFrequency(int sample, int cls) { return (sample * 7 + cls * 13) % 50; }
 
-inline QString WriteWideGroupedFile(const QString& folder, const QString& baseName, int samples, int classes)
+// Fills an empty copy of the grouped template, already at its place.
+inline void FillWideGroupedFile(const QString& file, int samples, int classes)
 {
-    const QString file = CopyTemplateTo(QStringLiteral("LFQ"), folder, baseName);
     Database db(file);
     Transaction t(db);
     db.execute(QStringLiteral("INSERT INTO \"Grouped_LF\" VALUES ('Wide', '', 'cm', 'Total length (TL)', 5, 1, '')"));
@@ -33,5 +34,11 @@ inline QString WriteWideGroupedFile(const QString& folder, const QString& baseNa
                                   "(((i - 1) / ?3 + 1) * 7 + ((i - 1) % ?3 + 1) * 13) % 50 FROM n"),
                    {first, std::min<qint64>(first + 99999, records), classes});
     t.commit();
+}
+
+inline QString WriteWideGroupedFile(const QString& folder, const QString& baseName, int samples, int classes)
+{
+    const QString file = CopyTemplateTo(QStringLiteral("LFQ"), folder, baseName);
+    FillWideGroupedFile(file, samples, classes);
     return file;
 }

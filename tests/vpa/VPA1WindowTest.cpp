@@ -74,12 +74,7 @@ protected:
         ResetSharedData();
         SetActiveFilePath(kNoActiveFile);
     }
-    static void type(QLineEdit* box, const QString& text)
-    {
-        box->setFocus();
-        box->selectAll();
-        QTest::keyClicks(box, text);
-    }
+    static void type(QLineEdit* box, const QString& text) { TypeOver(box, text); }
     void proceed(frmVPA1& w, const QString& M, const QString& Ft, const QString& dt)
     {
         type(w.txtVPA1[5], M);

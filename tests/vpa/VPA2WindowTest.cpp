@@ -3,6 +3,7 @@
 // the legend (also in a larger window), Print, and Save Results with its
 // replace question, a failed save that leaves the earlier species table and
 // a save refused for a file changed since Compute.
+#include "ActiveFileWindow.h"
 #include "LargerWindows.h"
 #include "ResultSaveRefusal.h"
 #include "TestEnvironment.h"
@@ -80,30 +81,9 @@ QByteArray Bytes(const QString& file)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-class VPA2WindowTest : public TempDirTest {
+class VPA2WindowTest : public ActiveFileWindowTest<frmVPA2> {
 protected:
-    void SetUp() override
-    {
-        ResetSharedData();
-        file = WriteLengths(dir_.path());
-        SetActiveFilePath(file);
-        w = std::make_unique<frmVPA2>();
-        w->show();
-        QApplication::setActiveWindow(w.get());
-    }
-    void TearDown() override
-    {
-        w.reset();
-        SetProgramFolder(programFolder_);
-        ResetSharedData();
-        SetActiveFilePath(kNoActiveFile);
-    }
-    static void type(QLineEdit* box, const QString& text)
-    {
-        box->setFocus();
-        box->selectAll();
-        QTest::keyClicks(box, text);
-    }
+    QString writeFile() override { return WriteLengths(dir_.path()); }
     void parameters(const QString& loo = "60")
     {
         type(w->txtParam[3], "0.3");
@@ -114,10 +94,7 @@ protected:
     void click(int button) { QTest::mouseClick(w->cmdVPA2[static_cast<std::size_t>(button)], Qt::LeftButton); }
     QPoint at(float x, float y) const { return w->picVPA2->toDevice(x, y).toPoint(); }
 
-    const QString programFolder_ = ProgramFolder();
     ScopedScriptedResponder messages;
-    QString file;
-    std::unique_ptr<frmVPA2> w;
 };
 } // namespace
 
