@@ -50,11 +50,11 @@ bool openInEditor(frmLFQ& w, const QString& path)
 // Each size timed in milliseconds, one iteration a run, three runs.
 void timedRuns(benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3); }
 
-// The sizes the grouped editor both opens and saves: a million records in
-// one sample and in a square, and a quarter of each.
+// The largest files the grouped editor opens (250,000 frequencies): in one
+// sample and in a thousand.
 void editorSizes(benchmark::internal::Benchmark* b)
 {
-    b->Args({1, 1000000})->Args({1000, 1000})->Args({1000, 250})->Args({1, 250000});
+    b->Args({1000, 250})->Args({1, 250000});
     timedRuns(b);
 }
 
@@ -86,7 +86,12 @@ static void BM_OpenLFQEditor_LargeFile(benchmark::State& state)
     setSize(state);
     state.counters["opened"] = opened ? 1 : 0;
 }
-BENCHMARK(BM_OpenLFQEditor_LargeFile)->Args({50000, 100})->Apply(editorSizes);
+// Beyond the editor's limit (5,000,000 and 1,000,000 records): the refusal.
+BENCHMARK(BM_OpenLFQEditor_LargeFile)
+    ->Args({50000, 100})
+    ->Args({1, 1000000})
+    ->Args({1000, 1000})
+    ->Apply(editorSizes);
 
 // The editor's File > Save of the opened file, every check and the write.
 static void BM_SaveLFQEditor_LargeFile(benchmark::State& state)
@@ -120,8 +125,9 @@ static void BM_OpenELEFAN1_LargeFile(benchmark::State& state)
 }
 BENCHMARK(BM_OpenELEFAN1_LargeFile)->Args({50000, 100})->Args({50000, 20})->Args({10000, 100})->Apply(timedRuns);
 
-// Import of an old text file of samples x classes (1,000 x 1,000 of three-
-// and four-digit frequencies is 4.66 MB), read into the grid and written.
+// Import of an old text file of samples x classes at the import's limit of
+// 250,000 frequencies (500 x 500 of three- and four-digit frequencies), read
+// into the grid and written.
 static void BM_ImportOldLFText_LargeFile(benchmark::State& state)
 {
     const int samples = static_cast<int>(state.range(0));
@@ -156,7 +162,7 @@ static void BM_ImportOldLFText_LargeFile(benchmark::State& state)
     setSize(state);
     state.counters["MB"] = static_cast<double>(text.size()) / 1e6;
 }
-BENCHMARK(BM_ImportOldLFText_LargeFile)->Args({1000, 1000})->Args({500, 500})->Apply(timedRuns);
+BENCHMARK(BM_ImportOldLFText_LargeFile)->Args({500, 500})->Apply(timedRuns);
 
 // Heap bytes per cell of an editor's grid filled as the grouped editor
 // fills it (frequencies of two digits, number cells), by the allocator's

@@ -458,9 +458,10 @@ TEST_F(ScenarioEditorKeysTest, MaximisedTheBoxesAndButtonsOfAPageStayTogether)
     const auto gapsBetween = [](const std::vector<QPushButton*>& row) {
         for (std::size_t k = 0; k < row.size(); ++k) {
             EXPECT_LE(row[k]->width(), 2 * row[k]->sizeHint().width()) << row[k]->text().toStdString();
-            if (k > 0)
+            if (k > 0) {
                 EXPECT_LE(row[k]->x() - (row[k - 1]->x() + row[k - 1]->width()), 20)
                     << row[k - 1]->text().toStdString() << " | " << row[k]->text().toStdString();
+            }
         }
     };
     gapsBetween({w->cmdSave[0], w->cmdSave[1], w->cmdSave[2]});
