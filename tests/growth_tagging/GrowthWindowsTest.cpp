@@ -8,6 +8,7 @@
 #include "PdfText.h"
 #include "ResultSaveRefusal.h"
 #include "TestEnvironment.h"
+#include "UserGestures.h"
 
 #include "analyses/growth_tagging/Appeldoorn.h"
 #include "analyses/growth_tagging/MunroFabens.h"
@@ -130,12 +131,7 @@ struct ScopedIterationCap {
 
 class GrowthWindowsTest : public GrowthWindowFixture {
 protected:
-    static void type(QLineEdit* box, const QString& text)
-    {
-        box->setFocus();
-        box->selectAll();
-        QTest::keyClicks(box, text);
-    }
+    static void type(QLineEdit* box, const QString& text) { TypeOver(box, text); }
     // A click on the check box's indicator.
     static void tick(QCheckBox* box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2)); }
     static void clickPoint(GrowthIncrementFrame& w, int record)

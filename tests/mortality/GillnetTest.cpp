@@ -3,6 +3,7 @@
 #include "PdfText.h"
 #include "ResultSaveRefusal.h"
 #include "TestEnvironment.h"
+#include "UserGestures.h"
 
 #include "analyses/mortality/Gillnet.h"
 #include "analyses/mortality/frmGillNet.h"
@@ -239,12 +240,7 @@ protected:
         return file;
     }
     void click(int b) { QTest::mouseClick(w->cmdGillnet[static_cast<std::size_t>(b)], Qt::LeftButton); }
-    void type(QLineEdit* box, const QString& text)
-    {
-        box->setFocus();
-        box->selectAll();
-        QTest::keyClicks(box, text);
-    }
+    void type(QLineEdit* box, const QString& text) { TypeOver(box, text); }
     void inputs(int A, int B, const QString& mA, const QString& mB)
     {
         w->cmbGillnet[0]->setCurrentIndex(A - 1);

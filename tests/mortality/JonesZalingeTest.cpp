@@ -256,12 +256,7 @@ protected:
         EXPECT_TRUE(WriteLFQFile(file, h, dates, d.frequencies, &error)) << error.toStdString();
         return file;
     }
-    void type(QLineEdit* box, const QString& text)
-    {
-        box->setFocus();
-        box->selectAll();
-        QTest::keyClicks(box, text);
-    }
+    void type(QLineEdit* box, const QString& text) { TypeOver(box, text); }
     void click(int button) { QTest::mouseClick(w->cmdJonZal[static_cast<std::size_t>(button)], Qt::LeftButton); }
     void plot(const QString& loo, const QString& k)
     {

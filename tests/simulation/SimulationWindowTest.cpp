@@ -5,6 +5,7 @@
 #include "HeldLongTasks.h"
 #include "SimulationFixtures.h"
 #include "TestEnvironment.h"
+#include "UserGestures.h"
 
 #include "analyses/growth_lf/frmELEFAN1.h"
 #include "analyses/simulation/SimulationSummaries.h"
@@ -78,15 +79,7 @@ protected:
     }
 
     // Replaces the text of a box as a user does: select all, type.
-    static void type(QLineEdit* box, const QString& text)
-    {
-        box->setFocus();
-        box->selectAll();
-        if (text.isEmpty())
-            QTest::keyClick(box, Qt::Key_Delete);
-        else
-            QTest::keyClicks(box, text);
-    }
+    static void type(QLineEdit* box, const QString& text) { TypeOver(box, text); }
 
     static void click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
 

@@ -29,10 +29,13 @@ inline void ClickCheckable(QAbstractButton& button)
 }
 
 // The box's text replaced by typing: the focus to the box, all of its text
-// selected, and the new text typed over it.
+// selected, and the new text typed over it (Delete for no text).
 inline void TypeOver(QLineEdit* box, const QString& text)
 {
     box->setFocus();
     box->selectAll();
-    QTest::keyClicks(box, text);
+    if (text.isEmpty())
+        QTest::keyClick(box, Qt::Key_Delete);
+    else
+        QTest::keyClicks(box, text);
 }

@@ -2,6 +2,7 @@
 // length-structured analysis wrote), the groups rebuilt from the header,
 // Enter in the grid, checked saves, the report, Save As and closing.
 #include "TestEnvironment.h"
+#include "UserGestures.h"
 
 #include "common/SpreadGrid.h"
 #include "core/FileDialogService.h"
@@ -68,12 +69,7 @@ protected:
         main->action("mnuFileOpen")->trigger();
         return dynamic_cast<frmSPC*>(main->activeEditor());
     }
-    static void type(QLineEdit* box, const QString& text)
-    {
-        box->setFocus();
-        box->selectAll();
-        QTest::keyClicks(box, text);
-    }
+    static void type(QLineEdit* box, const QString& text) { TypeOver(box, text); }
     static void leave(frmSPC& e, QLineEdit* box, const QString& text)
     {
         type(box, text);
