@@ -138,9 +138,9 @@ static QString SelectionFile(int n, double width = 0.5)
 }
 
 // The file of the run's number of classes; empty, with the run skipped, when it could not be written.
-static QString SelectionFileOrSkip(benchmark::State& state)
+static QString SelectionFileOrSkip(benchmark::State& state, double width = 0.5)
 {
-    const QString file = SelectionFile(static_cast<int>(state.range(0)));
+    const QString file = SelectionFile(static_cast<int>(state.range(0)), width);
     if (file.isEmpty())
         state.SkipWithError("the file could not be written");
     return file;
@@ -270,11 +270,9 @@ BENCHMARK(BM_SelectionCurvesDrawingLargeFile)->Arg(1000000)->Unit(benchmark::kMi
 // drawing in milliseconds).
 static void BM_SelectionCurvesWindowLongestHoldLargeFile(benchmark::State& state)
 {
-    const QString file = SelectionFile(static_cast<int>(state.range(0)), 0.01);
-    if (file.isEmpty()) {
-        state.SkipWithError("the file could not be written");
+    const QString file = SelectionFileOrSkip(state, 0.01);
+    if (file.isEmpty())
         return;
-    }
     ScopedScriptedFileDialog files;
     for (auto _ : state) {
         auto w = std::make_unique<frmYRSelection>();

@@ -1,4 +1,5 @@
 #include "InteractionFixture.h"
+#include "UserGestures.h"
 
 #include "common/frmImport.h"
 
@@ -7,6 +8,7 @@
 #include "editors/lf/frmLFQSub.h"
 #include "editors/lf/frmTip1.h"
 #include "editors/other/RegisterOtherEditors.h"
+#include "tools/manipulation/frmPool.h"
 
 #include <QAction>
 #include <QApplication>
@@ -146,6 +148,21 @@ frmImport* InteractionTest::importTyping(const QString& source, const QString& d
     QTest::mouseClick(import->txtImport[1], Qt::LeftButton);
     type(destination);
     return import;
+}
+
+frmPool* InteractionTest::poolFirstTwoSamples()
+{
+    main_->action(QStringLiteral("SMMenu(4)"))->trigger();
+    settle();
+    auto* pool = qobject_cast<frmPool*>(main_->analysisWindow(QStringLiteral("frmPool")));
+    if (!pool) {
+        ADD_FAILURE() << "no pooling window: " << (*messages_)->lastText().toStdString();
+        return nullptr;
+    }
+    ClickListRow(*pool->lstPool, 0);
+    ClickListRow(*pool->lstPool, 1);
+    QTest::mouseClick(pool->cmdPool[frmPool::kPool], Qt::LeftButton);
+    return pool;
 }
 
 void InteractionTest::key(int k, Qt::KeyboardModifiers modifiers)

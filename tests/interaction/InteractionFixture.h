@@ -19,6 +19,7 @@
 
 class QMdiSubWindow;
 class frmImport;
+class frmPool;
 
 class InteractionTest : public TempDirTest {
 protected:
@@ -49,6 +50,10 @@ protected:
     // The import window opened from its menu item, the source's and the
     // destination's paths typed into their boxes; null when it did not open.
     frmImport* importTyping(const QString& source, const QString& destination);
+    // The pooling tool opened from its menu item on the active file, its
+    // first two samples clicked and pooled; null, with the last message
+    // reported, when it did not open.
+    frmPool* poolFirstTwoSamples();
     // Ctrl+S to the focused window with the messages cleared first; true when
     // the save showed no message.
     bool saveShowsNothing();

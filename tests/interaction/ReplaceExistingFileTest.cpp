@@ -170,13 +170,8 @@ TEST_F(ReplaceExistingFileTest, AFileChosenInOneWindowsDialogIsAskedAboutWhenAno
     // The pooling tool, another window, with the same name typed: the
     // simulation's dialog does not answer for it.
     ASSERT_NE(openFile(source), nullptr);
-    main().action(QStringLiteral("SMMenu(4)"))->trigger();
-    settle();
-    auto* pool = qobject_cast<frmPool*>(main().analysisWindow(QStringLiteral("frmPool")));
-    ASSERT_NE(pool, nullptr) << (*messages_)->lastText().toStdString();
-    ClickListRow(*pool->lstPool, 0);
-    ClickListRow(*pool->lstPool, 1);
-    QTest::mouseClick(pool->cmdPool[frmPool::kPool], Qt::LeftButton);
+    frmPool* pool = poolFirstTwoSamples();
+    ASSERT_NE(pool, nullptr);
     TypeInto(pool->txtPool[3], stock);
     (*messages_)->clear();
     (*messages_)->queueAnswer(MsgResult::No);

@@ -172,13 +172,8 @@ TEST_F(InteractionTest, APooledFileTypedOverTheFileOfAnOpenEditorAsksAndIsThenSh
     ASSERT_NE(editor, nullptr);
     ASSERT_EQ(gridOf(editor)->MaxCols(), 3);
 
-    main().action(QStringLiteral("SMMenu(4)"))->trigger();
-    settle();
-    auto* pool = qobject_cast<frmPool*>(main().analysisWindow(QStringLiteral("frmPool")));
-    ASSERT_NE(pool, nullptr) << (*messages_)->lastText().toStdString();
-    ClickListRow(*pool->lstPool, 0);
-    ClickListRow(*pool->lstPool, 1);
-    QTest::mouseClick(pool->cmdPool[frmPool::kPool], Qt::LeftButton);
+    frmPool* pool = poolFirstTwoSamples();
+    ASSERT_NE(pool, nullptr);
     QTest::mouseClick(pool->txtPool[3], Qt::LeftButton);
     type(file);
 

@@ -6,6 +6,7 @@
 #include "PdfText.h"
 #include "TestEnvironment.h"
 #include "ToolFixtures.h"
+#include "UserGestures.h"
 
 #include "common/AnalysisWindowRegistry.h"
 #include "core/FileDialogService.h"
@@ -83,12 +84,7 @@ protected:
     }
     static void type(QLineEdit* box, const QString& text)
     {
-        box->setFocus();
-        box->selectAll();
-        if (text.isEmpty())
-            QTest::keyClick(box, Qt::Key_Delete);
-        else
-            QTest::keyClicks(box, text);
+        TypeOver(box, text);
         QTest::keyClick(box, Qt::Key_Return);
     }
     static void click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
