@@ -1,6 +1,7 @@
 // The four yield-per-recruit windows driven as a user drives them: typing,
 // clicks, the pointer over the chart, loading selection files, printing to
 // PDF and saving bitmaps through the scripted dialogs.
+#include "HeldLongTasks.h"
 #include "LargerWindows.h"
 #include "PdfText.h"
 #include "TestEnvironment.h"
@@ -461,8 +462,9 @@ TEST_F(YRWindowTest, KnifeCurvesBiomassAxisStaysBesideItsCurvesInALargeWindow)
     const int firstGap = gapAt(&firstWidth);
     ASSERT_GT(firstGap, 0);
     // At the size it opens with the axis stands 20 units left of the Y'/R axis.
-    if (firstWidth <= 600)
+    if (firstWidth <= 600) {
         EXPECT_NEAR(firstGap, firstWidth * 0.2, 2.0);
+    }
     // Much larger, it stays as near its curves as the room for the Y'/R
     // numbers and title needs (20 units of a 600-pixel picture) rather than a
     // fifth of the picture away; and a typed Lc/Loo is drawn the same way.
@@ -1118,10 +1120,7 @@ TEST_F(YRWindowTest, SelectionCurvesOfManyClassesAreComputedOnAWorkerWithABarAnd
     ASSERT_EQ(w.selectionData().rowCount, kClasses);
     ASSERT_TRUE(messages_->messages().empty()) << messages_->lastText().toStdString();
 
-    HoldCurveComputation(true);
-    struct Release {
-        ~Release() { HoldCurveComputation(false); }
-    } release;
+    HeldLongTasks held;
     Click(w.cmdYRKnife[YRSurfaceWindow::k2DAnalysis]);
     auto* curves = qobject_cast<frm2DYRSelection*>(w.curvesWindow());
     ASSERT_NE(curves, nullptr);
@@ -1151,7 +1150,7 @@ TEST_F(YRWindowTest, SelectionCurvesOfManyClassesAreComputedOnAWorkerWithABarAnd
         EXPECT_TRUE(curves->isComputing());
         EXPECT_EQ(curves->drawCount(), 0);
     }
-    HoldCurveComputation(false);
+    held.release();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !curves->isComputing(); }, 120000));
     EXPECT_EQ(curves->drawCount(), 1);
     EXPECT_FALSE(curves->pbar2DYR->isVisible());

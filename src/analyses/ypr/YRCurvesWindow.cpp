@@ -23,12 +23,9 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <thread>
 
 namespace {
 const QString kInputStyle = QStringLiteral("background-color: rgb(255, 255, 192);");
@@ -68,14 +65,7 @@ QString Format3(double v)
 // surface window's 600 points, is counted as much as 60 of them.
 constexpr int kDrawingValues = 210;
 constexpr int kAxisValues = 60;
-
-std::atomic<bool> curveComputationHeld{false};
 } // namespace
-
-void HoldCurveComputation(bool hold)
-{
-    curveComputationHeld.store(hold);
-}
 
 // One computation on a worker: its stop flag and the values done so far.
 struct YRCurvesWindow::Run {
@@ -459,10 +449,9 @@ void YRCurvesWindow::startWorker(const Inputs& in, WorkerCurves work)
         if (*result)
             drawValues(in, **result);
     });
-    runFuture_ = QtConcurrent::run(&LongTaskPool(), [run, result, work = std::move(work), axisNow = yrAxisMax_] {
-        // A test may hold the worker here; Cancel still ends it.
-        while (curveComputationHeld.load() && !run->cancel.load())
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    // The run's own stop flag is the task's cancel flag (it lives as long as the run).
+    const std::shared_ptr<const std::atomic<bool>> cancel(run, &run->cancel);
+    runFuture_ = RunLongTask(cancel, [run, result, work = std::move(work), axisNow = yrAxisMax_] {
         struct Stopped {};
         // Each value counts on the bar; a stop is seen between two values.
         const auto counted = [&run](const CurveFunction& f) {

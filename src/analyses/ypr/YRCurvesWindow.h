@@ -27,11 +27,6 @@ class QPushButton;
 class QScrollBar;
 class QTimer;
 
-// Test seam: while held, the workers that compute the curves wait before
-// they start (Cancel still ends them), so that a test sees the computation
-// under way however fast the machine. The program never holds them.
-void HoldCurveComputation(bool hold);
-
 class YRCurvesWindow : public QWidget {
     Q_OBJECT
 public:
