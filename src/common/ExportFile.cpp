@@ -23,14 +23,6 @@ bool askEditorOrReplace(const QString& path)
 {
     if (EditorsOpenOn(path).empty())
         return MayReplaceFile(path);
-    return MayReplaceFileOfEditor(path);
-}
-} // namespace
-
-bool MayReplaceFileOfEditor(const QString& path)
-{
-    if (EditorsOpenOn(path).empty())
-        return true;
     return ShowMessage(QStringLiteral("The file %1 is open in an editor. The export replaces it, and the editor keeps "
                                       "what it shows, saved in no file until it is saved again. Do you want to "
                                       "replace the file?")
@@ -38,6 +30,7 @@ bool MayReplaceFileOfEditor(const QString& path)
                        MsgButtons::YesNo, MsgIcon::Question, QStringLiteral("File Open in an Editor")) ==
            MsgResult::Yes;
 }
+} // namespace
 
 bool WriteExportFile(const QString& path, const ExportWriter& write, QString* error)
 {

@@ -9,14 +9,15 @@
 // at all. After it, the windows whose results came from the file know, and
 // the editors open on it say that it was replaced and keep what they show,
 // unsaved.
+#include "datafiles/TemplateFileSave.h"
+
 #include <QByteArray>
 #include <QString>
 
-#include <functional>
 
 // Writes the whole new file at buildingPath (any way it likes: QImage::save,
 // a PDF printer); false with its reason when it could not.
-using ExportWriter = std::function<bool(const QString& buildingPath, QString* error)>;
+using ExportWriter = WholeFileWriter;
 
 // True when the file is written. When false, error holds
 // KeptExistingFileReason() after the user said No (IsDeclinedWrite: the
@@ -25,7 +26,3 @@ bool WriteExportFile(const QString& path, const ExportWriter& write, QString* er
 // The same with the bytes of the file.
 bool WriteExportFile(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 
-// The editor question alone, for a window whose own save asks about the
-// replacing of an existing file: true when no editor is open on the file at
-// path or the user answers Yes to "The file ... is open in an editor ...".
-bool MayReplaceFileOfEditor(const QString& path);

@@ -355,14 +355,14 @@ JournalBeside InspectJournalBeside(const QString& path)
     return pending;
 }
 
-bool HasJournalBeside(const QString& path) { return InspectJournalBeside(path).state != JournalBeside::State::None; }
-
-QString ForeignJournalMessage(const QString& path, const QString& journal, const QString& verb)
+namespace {
+QString foreignJournalMessage(const QString& path, const QString& journal, const QString& verb)
 {
     return QStringLiteral("The file %1 cannot be %3 while %2, which does not belong to it, lies beside it. "
                           "Please move %2 elsewhere and try again.")
         .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(journal), verb);
 }
+} // namespace
 
 QString JournalBesideMessage(const QString& path, const JournalBeside& beside, const QString& verb)
 {
@@ -370,7 +370,7 @@ QString JournalBesideMessage(const QString& path, const JournalBeside& beside, c
     const QString journal = QDir::toNativeSeparators(beside.journal);
     switch (beside.state) {
     case JournalBeside::State::None: return {};
-    case JournalBeside::State::Foreign: return ForeignJournalMessage(path, beside.journal, verb);
+    case JournalBeside::State::Foreign: return foreignJournalMessage(path, beside.journal, verb);
     case JournalBeside::State::Obstacle:
         return QStringLiteral("The file %1 cannot be %3 while %2, which is %4, lies beside it: the database engine "
                               "keeps the file's journal under that name. Please rename %2 or move it elsewhere and "

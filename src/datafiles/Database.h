@@ -79,8 +79,6 @@ struct JournalBeside {
 };
 JournalBeside InspectJournalBeside(const QString& path);
 
-// True when a journal or log that is not State::None lies beside path.
-bool HasJournalBeside(const QString& path);
 // Puts a pending journal or log back into the file it belongs to, and
 // removes it; then removes an empty log and its index that no connection
 // uses. The journal is applied to a copy of the file only, beside it; the
@@ -95,7 +93,6 @@ JournalBeside SettleJournal(const QString& path);
 // says what to do. For a foreign journal: "The file F cannot be <verb> while
 // J, which does not belong to it, lies beside it. ..."
 QString JournalBesideMessage(const QString& path, const JournalBeside& beside, const QString& verb);
-QString ForeignJournalMessage(const QString& path, const QString& journal, const QString& verb);
 
 class Statement {
 public:

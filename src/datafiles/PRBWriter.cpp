@@ -3,7 +3,6 @@
 #include "datafiles/Database.h"
 #include "datafiles/TemplateFileSave.h"
 
-#include <algorithm>
 
 namespace {
 void writePRB(Database& db, const PRBFileContents& contents)
@@ -36,6 +35,6 @@ bool WritePRBFiles(const std::vector<PRBFileToWrite>& files, QString* error)
     for (const PRBFileToWrite& f : files)
         parts.emplace_back(f.path, QStringLiteral("PRB"),
                            WriterInOneTransaction([&contents = f.contents](Database& db) { writePRB(db, contents); }));
-    return SaveFilesFromTemplate(parts, WhenOneIsKept::WriteNone, error) &&
-           std::all_of(parts.begin(), parts.end(), [](const TemplateFilePart& p) { return p.written; });
+    // Written all, or none (WriteNone: a file the user keeps stops the save).
+    return SaveFilesFromTemplate(parts, WhenOneIsKept::WriteNone, error);
 }

@@ -512,11 +512,11 @@ QStringList writeSetRecords(const std::vector<QString>& targets, const std::vect
 struct PartPlan {
     QString target;       // the file the path resolves to
     QString templatePath; // empty: built from nothing
-    bool sync = false;
 };
 
-bool savePartsFromTemplate(std::vector<TemplateFilePart>& parts, WhenOneIsKept whenKept,
-                           const std::vector<bool>& syncs, QString* error)
+// sync: every new file is flushed to the disk before it replaces its target.
+bool savePartsFromTemplate(std::vector<TemplateFilePart>& parts, WhenOneIsKept whenKept, bool sync,
+                           QString* error)
 {
     QString firstFailure;
     const auto failAt = [&](TemplateFilePart& part, const QString& reason) {
@@ -530,7 +530,6 @@ bool savePartsFromTemplate(std::vector<TemplateFilePart>& parts, WhenOneIsKept w
         part.written = false;
         part.error.clear();
         plans[i].templatePath = TemplateFilePath(part.fileType);
-        plans[i].sync = syncs[i];
         if (!QFileInfo(plans[i].templatePath).isFile()) {
             failAt(part, QStringLiteral("The template %1 cannot be found.").arg(plans[i].templatePath));
             continue;
@@ -577,7 +576,7 @@ bool savePartsFromTemplate(std::vector<TemplateFilePart>& parts, WhenOneIsKept w
         const PartPlan& plan = plans[i];
         auto building = std::make_unique<Building>();
         QString reason;
-        if (!building->start(plan.target, plan.templatePath, plan.sync, &reason)) {
+        if (!building->start(plan.target, plan.templatePath, sync, &reason)) {
             failAt(part, reason);
             return fail(error, firstFailure);
         }
@@ -623,7 +622,6 @@ bool savePartsFromTemplate(std::vector<TemplateFilePart>& parts, WhenOneIsKept w
                 // The rest stays for the next save or read to put in place.
                 for (std::size_t rest = k; rest < going.size(); ++rest)
                     buildings[rest]->keep();
-                return fail(error, firstFailure);
             }
             return fail(error, firstFailure);
         }
@@ -645,13 +643,13 @@ bool saveFromTemplate(const QString& path, const QString& fileType, const Templa
 {
     std::vector<TemplateFilePart> parts;
     parts.emplace_back(path, fileType, write);
-    return savePartsFromTemplate(parts, WhenOneIsKept::WriteNone, {sync}, error);
+    return savePartsFromTemplate(parts, WhenOneIsKept::WriteNone, sync, error);
 }
 } // namespace
 
 bool SaveFilesFromTemplate(std::vector<TemplateFilePart>& parts, WhenOneIsKept whenKept, QString* error)
 {
-    return savePartsFromTemplate(parts, whenKept, std::vector<bool>(parts.size(), false), error);
+    return savePartsFromTemplate(parts, whenKept, false, error);
 }
 
 void SettleInterruptedSaves(const QString& path)

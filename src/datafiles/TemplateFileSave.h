@@ -90,7 +90,7 @@ void SettleInterruptedSaves(const QString& path);
 // buildingPath (beside the target, under a building name) and returns false
 // with its reason when it cannot; only a complete file replaces the target.
 // It asks nobody: the export routine (WriteExportFile) asks the user first.
-using WholeFileWriter = std::function<bool(const QString& buildingPath, QString* error)>;
+using WholeFileWriter = TemplateFileWriter;
 bool ReplaceFileWhole(const QString& path, const WholeFileWriter& fill, QString* error = nullptr);
 
 // For tests of saves interrupted at a chosen moment: observer is called at
