@@ -64,8 +64,7 @@ bool StepPainter::drawStep(const PictureStep& step, const DrawingCancel* cancel)
         std::optional<QImage> held;
         if (const std::shared_ptr<HeldPicture>& picture = step.extra->held) {
             // At another size its steps are drawn again at this one.
-            held = picture->size() != image_.size() && picture->redrawable() ? picture->imageAt(image_.size(), cancel)
-                                                                            : picture->image(cancel);
+            held = picture->redrawnAt(image_.size()) ? picture->imageAt(image_.size(), cancel) : picture->image(cancel);
             if (!held)
                 return false;
         }
@@ -164,7 +163,7 @@ std::size_t StepsToDraw(const std::vector<PictureStep>& steps, std::size_t first
         return 0;
     std::size_t count = steps.size() - first;
     if (const HeldPicture* held = HeldAt(steps, first))
-        count += held->size() != size && held->redrawable() ? held->totalSteps() : held->stepsToDraw();
+        count += held->redrawnAt(size) ? held->totalSteps() : held->stepsToDraw();
     return count;
 }
 

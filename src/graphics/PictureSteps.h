@@ -130,6 +130,9 @@ public:
     QSize size() const { return size_; }
     // Whether its steps are kept to be drawn again at another size.
     bool redrawable() const { return redrawable_; }
+    // Whether a picture of this size shows it drawn again (imageAt) rather
+    // than its image scaled.
+    bool redrawnAt(QSize size) const { return redrawable_ && size_ != size; }
     // The steps drawn again at another size (those of the held pictures it
     // stands on included).
     std::size_t totalSteps() const { return totalSteps_; }

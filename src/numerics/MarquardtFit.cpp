@@ -202,10 +202,6 @@ private:
     double* Derivatives(int j) { return j_.data() + static_cast<std::size_t>(j - 1) * nn_; }
     const double* Derivatives(int j) const { return j_.data() + static_cast<std::size_t>(j - 1) * nn_; }
     double& A(int r, int c) { return a_[static_cast<std::size_t>(r - 1) * pp_ + static_cast<std::size_t>(c - 1)]; }
-    double A(int r, int c) const
-    {
-        return a_[static_cast<std::size_t>(r - 1) * pp_ + static_cast<std::size_t>(c - 1)];
-    }
     double& B(int r, int c)
     {
         return work_[static_cast<std::size_t>(r - 1) * (pp_ + 1) + static_cast<std::size_t>(c - 1)];
@@ -265,6 +261,9 @@ private:
     }
 
     bool Negligible(double ss) const { return std::fabs(ss - ssPrev_) / (ss + 0.001) < kNegligibleChange; }
+    // Whether t, a trial value of parameter j, moves it by more than a
+    // negligible part of itself.
+    bool Moves(int j, double t) const { return std::fabs(t - estimates_(j)) / (0.001 + std::fabs(t)) > kMoveThreshold; }
 
     // The stop tests on a sum of squares; true when the fit has converged. A
     // negligible change counts only while the gradient is small: a step that
@@ -361,7 +360,7 @@ private:
                 int moved = 0;
                 for (int j = 1; j <= p_; ++j) {
                     const double t = trialParameters_[static_cast<std::size_t>(j)];
-                    if (std::fabs(t - estimates_(j)) / (0.001 + std::fabs(t)) > kMoveThreshold)
+                    if (Moves(j, t))
                         ++moved;
                 }
                 // A tiny step is convergence only where the sum of squares has
@@ -589,7 +588,7 @@ private:
                 continue;
             gain += gradient_[k] * solution_[k];
             const double t = static_cast<float>(estimates_(j) + solution_[k] / d_[k]);
-            if (std::fabs(t - estimates_(j)) / (0.001 + std::fabs(t)) > kMoveThreshold)
+            if (Moves(j, t))
                 moves = true;
         }
         return !moves || gain <= kNegligibleGain * (ssPrev_ + 0.001);

@@ -123,28 +123,13 @@ SimulatedLFQ SimulatedLFQContent(const SimulationResult& r, const QDateTime& now
 bool SaveLF(const QString& path, const SimulationResult& r, const QDateTime& now, QString* error,
             SimulatedSamples which)
 {
-    if (!r.completed()) {
-        if (error)
-            *error = QStringLiteral("There is no finished simulation to save.");
-        return false;
-    }
-    if (path.trimmed().isEmpty()) {
-        if (error)
-            *error = QStringLiteral("No file name was given.");
-        return false;
-    }
-    const SimulatedLFQ file = SimulatedLFQContent(r, now, which);
-    if (file.header.NumClasses < 1) {
-        if (error)
-            *error = QStringLiteral("The simulated samples hold no fish.");
-        return false;
-    }
-    return SaveFileFromTemplate(
-        path, QStringLiteral("LFQ"),
-        [&file](const QString& building, QString* writeError) {
-            return WriteLFQFile(building, file.header, file.dates, file.frequencies, writeError);
-        },
-        error);
+    std::vector<SimulatedFileToSave> one(1);
+    one.front().path = path;
+    one.front().samples = which;
+    const bool saved = SaveLFFiles(one, r, now) && one.front().written;
+    if (error)
+        *error = saved ? QString() : one.front().error;
+    return saved;
 }
 
 bool SaveLFFiles(std::vector<SimulatedFileToSave>& files, const SimulationResult& r, const QDateTime& now)

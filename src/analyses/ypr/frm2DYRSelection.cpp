@@ -133,6 +133,15 @@ namespace {
 // milliseconds a thousand classes for the whole drawing, so that fewer are
 // drawn at once as before.
 constexpr int kWorkerClasses = 5000;
+
+// The retention lengths a drawing of these inputs reports (those at E = 0.5).
+SelectionUsed usedAtHalf(float mk, float ratio, float loo, const SelectionData& data)
+{
+    float e = 0.5f;
+    SelectionUsed used;
+    RelativeYRSelection(mk, ratio, loo, e, data, &used);
+    return used;
+}
 } // namespace
 
 void frm2DYRSelection::takeAxisFromData()
@@ -161,12 +170,7 @@ std::optional<YRCurvesWindow::WorkerCurves> frm2DYRSelection::workerCurves(const
         float ratio = in.ratio;
         return static_cast<double>(RelativeBRSelection(in.mk, ratio, in.loo, e, *d));
     };
-    work.used = [in, d] {
-        float ratio = in.ratio, e = 0.5f;
-        SelectionUsed used;
-        RelativeYRSelection(in.mk, ratio, in.loo, e, *d, &used);
-        return used;
-    };
+    work.used = [in, d] { return usedAtHalf(in.mk, in.ratio, in.loo, *d); };
     const float mk = ConvertTextToSingle(txt2DYRKnife[1]->text());
     if (axisScan_ == AxisScan::Curves) {
         const float loo = ConvertTextToSingle(txt2DYRKnife[0]->text());
@@ -183,14 +187,9 @@ void frm2DYRSelection::afterDrawing(const Inputs& in, const SelectionUsed* worke
     CurrentLoo = in.loo;
     drawnFile_ = surface_ ? surface_->selectionFile() : QString();
     sources_->record(surface_ ? surface_->sourceFiles() : std::vector<FileStamp>());
-    SelectionUsed used;
-    if (workerUsed) {
-        used = *workerUsed;
+    if (workerUsed)
         axisScan_ = AxisScan::None; // the worker took it
-    } else {
-        float ratio = in.ratio, e = 0.5f;
-        RelativeYRSelection(in.mk, ratio, in.loo, e, data(), &used);
-    }
+    const SelectionUsed used = workerUsed ? *workerUsed : usedAtHalf(in.mk, in.ratio, in.loo, data());
     CurrentL50 = used.l50;
     if (used.l75Set)
         CurrentL75 = used.l75;
