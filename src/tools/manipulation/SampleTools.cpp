@@ -22,6 +22,16 @@ constexpr double kBoundaryTolerance = 1e-7;
 // More new classes than this cannot come from a sensible conversion.
 constexpr int kMaxClasses = 100000;
 
+// The last class holding a frequency greater than 0 (0 when none does).
+int lastFilledClass(const LFQData& data)
+{
+    for (int c = data.numClasses(); c >= 1; --c)
+        for (int s = 1; s <= data.numSamples(); ++s)
+            if (data.freq(s, c) > 0)
+                return c;
+    return 0;
+}
+
 LFQData emptyLike(const LFQData& source, int samples, int classes)
 {
     LFQData out;
@@ -121,11 +131,7 @@ bool WriteToolDestination(const QString& path, const LFQData& data, bool datesOn
 
 void TrimTrailingClasses(LFQData& data)
 {
-    int last = 0;
-    for (int c = 1; c <= data.numClasses(); ++c)
-        for (int s = 1; s <= data.numSamples(); ++s)
-            if (data.freq(s, c) > 0)
-                last = c;
+    const int last = lastFilledClass(data);
     if (last == data.numClasses())
         return;
     LFQData cut = emptyLike(data, data.numSamples(), last);
@@ -166,41 +172,42 @@ bool CheckMergeCompatible(const LFQHeader& a, const LFQHeader& b)
 }
 
 namespace {
-// The last class holding a frequency greater than 0 (0 when none does).
-int lastFilledClass(const LFQData& data)
+// The two files of a merge in their order (the smaller smallest midlength
+// first, a when equal), and how many classes the second's first class lies
+// above the first's. In doubles: smallest midlengths far apart put it beyond
+// any int.
+struct MergeOrder {
+    const LFQData& first;
+    const LFQData& second;
+    bool swapped;
+    double offset;
+};
+MergeOrder mergeOrder(const LFQData& a, const LFQData& b)
 {
-    for (int c = data.numClasses(); c >= 1; --c)
-        for (int s = 1; s <= data.numSamples(); ++s)
-            if (data.freq(s, c) > 0)
-                return c;
-    return 0;
+    const bool swap = a.header.SmallestML > b.header.SmallestML;
+    const LFQData& first = swap ? b : a;
+    const LFQData& second = swap ? a : b;
+    return {first, second, swap,
+            std::round((second.header.SmallestML - first.header.SmallestML) / first.header.ClassInterval)};
 }
 } // namespace
 
 double MergedRecordCount(const LFQData& a, const LFQData& b)
 {
-    const bool swap = a.header.SmallestML > b.header.SmallestML;
-    const LFQData& first = swap ? b : a;
-    const LFQData& second = swap ? a : b;
-    // In doubles: smallest midlengths far apart put the second file's classes
-    // beyond any int.
-    const double offset = std::round((second.header.SmallestML - first.header.SmallestML) /
-                                     first.header.ClassInterval);
-    const int lastSecond = lastFilledClass(second);
-    const double classes = std::max<double>(lastFilledClass(first), lastSecond > 0 ? offset + lastSecond : 0.0);
-    return (static_cast<double>(first.numSamples()) + second.numSamples()) * classes;
+    const MergeOrder m = mergeOrder(a, b);
+    const int lastSecond = lastFilledClass(m.second);
+    const double classes = std::max<double>(lastFilledClass(m.first), lastSecond > 0 ? m.offset + lastSecond : 0.0);
+    return (static_cast<double>(m.first.numSamples()) + m.second.numSamples()) * classes;
 }
 
 LFQData MergeLFQFiles(const LFQData& a, const LFQData& b, bool* swapped)
 {
-    const bool swap = a.header.SmallestML > b.header.SmallestML;
+    const MergeOrder m = mergeOrder(a, b);
     if (swapped)
-        *swapped = swap;
-    const LFQData& first = swap ? b : a;
-    const LFQData& second = swap ? a : b;
-    const double S = first.header.SmallestML;
-    const double I = first.header.ClassInterval;
-    const int offset = static_cast<int>(std::lround((second.header.SmallestML - S) / I));
+        *swapped = m.swapped;
+    const LFQData& first = m.first;
+    const LFQData& second = m.second;
+    const int offset = static_cast<int>(m.offset);
     const int classes = std::max(first.numClasses(), offset + second.numClasses());
     const int nA = first.numSamples();
     LFQData out = emptyLike(first, nA + second.numSamples(), classes);
