@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -288,6 +289,42 @@ TEST(SelectionOgive, SurfacesAndScansHoldWhatEachPointsOwnCallGives)
         EXPECT_EQ(MaxYRSelection(k.mk, k.loo, k.data, &maxUsed), best * 1.1);
         EXPECT_EQ(maxUsed.l50, curvesUsed.l50);
         EXPECT_EQ(maxUsed.l75, curvesUsed.l75);
+    }
+}
+
+TEST(SelectionOgive, AxisScansOnAWorkerCountEachPointAndStopAtTheNextOnceCancelled)
+{
+    // Enough classes to spread the scan's rows over threads.
+    const SelectionData data = Ogive(5.0f, 0.02f, 3000, 30.0f, 34.0f);
+    struct Scan {
+        const char* name;
+        int points;
+        std::function<double(const SelectionRunControl&)> run;
+        double plain;
+    };
+    const Scan scans[] = {
+        {"the surface window's", kSelectionAxisMaxPoints,
+         [&](const SelectionRunControl& c) { return SelectionAxisMax(1.0f, 66.0f, data, nullptr, c); },
+         SelectionAxisMax(1.0f, 66.0f, data)},
+        {"the curves window's", kMaxYRSelectionPoints,
+         [&](const SelectionRunControl& c) { return MaxYRSelection(1.0f, 66.0f, data, c); },
+         MaxYRSelection(1.0f, 66.0f, data)},
+    };
+    for (const Scan& scan : scans) {
+        SCOPED_TRACE(scan.name);
+        // Followed to the end: every point counted and reported, the value unchanged.
+        std::atomic<bool> cancel{false};
+        std::atomic<int> done{0}, reports{0};
+        SelectionRunControl control{&cancel, &done, [&reports] { reports.fetch_add(1); }};
+        EXPECT_EQ(scan.run(control), scan.plain);
+        EXPECT_EQ(done.load(), scan.points);
+        EXPECT_EQ(reports.load(), scan.points);
+        // Cancelled at each thread's first point: no thread computes another.
+        done = 0;
+        SelectionRunControl stopped{&cancel, &done, [&cancel] { cancel.store(true); }};
+        scan.run(stopped);
+        EXPECT_GE(done.load(), 1);
+        EXPECT_LE(done.load(), std::min(UsableCores(), 20)) << "of " << scan.points << " points";
     }
 }
 

@@ -27,6 +27,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
@@ -96,6 +97,16 @@ const std::vector<std::pair<double, double>> kOgiveRows = {{10, 0.1}, {11, 0.3},
 class YRWindowTest : public TempDirTest {
 protected:
     void SetUp() override { ResetSharedData(); }
+    // The selection file loaded in the surface window and the curves window
+    // opened by "2D Analysis"; null when none opened.
+    frm2DYRSelection* openSelectionCurves(frmYRSelection& w, const QString& file)
+    {
+        files_->queuePath(file);
+        QTest::mouseClick(w.cmdSelection, Qt::LeftButton);
+        QTest::mouseClick(w.cmdYRKnife[YRSurfaceWindow::k2DAnalysis], Qt::LeftButton);
+        QApplication::processEvents();
+        return qobject_cast<frm2DYRSelection*>(w.curvesWindow());
+    }
     ScopedScriptedResponder messages_;
     ScopedScriptedFileDialog files_;
     ScopedScriptedPrintDialog printer_;
@@ -138,6 +149,25 @@ QString E3(float e)
     return FormatNumber(e, QStringLiteral("#0.000"));
 }
 
+// E-10, E-50 and E-max, as the result boxes show them, of one L50/Loo
+// under selection data, computed here from the formulas and searches.
+std::array<QString, 3> SelectionReferencePoints(float mk, float loo, float ratio, const SelectionData& data)
+{
+    YRTable t;
+    FillYRTable(
+        t,
+        [&](float e) {
+            float l = ratio;
+            return RelativeYRSelection(mk, l, loo, e, data);
+        },
+        [&](float e) {
+            float l = ratio;
+            return static_cast<double>(RelativeBRSelection(mk, l, loo, e, data));
+        });
+    const float emax = ComputeEmaxSelection(t, mk, loo, ratio, data);
+    return {E3(ComputeE10Selection(t, emax, mk, loo, ratio, data)), E3(ComputeE50(t)), E3(emax)};
+}
+
 // Whether some pixel within a box of the curves' 0..100 user scale passes the test.
 bool AnyPixel(const QImage& image, const QRectF& userBox, const std::function<bool(QColor)>& test)
 {
@@ -150,6 +180,20 @@ bool AnyPixel(const QImage& image, const QRectF& userBox, const std::function<bo
             if (test(image.pixelColor(x, y)))
                 return true;
     return false;
+}
+
+// A probabilities file of many classes of 0.01 from 10 under a logistic ogive.
+QString WriteLongPRB(const QString& folder, int classes)
+{
+    const QString file = CopyTemplateTo(QStringLiteral("PRB"), folder, QStringLiteral("long"));
+    Database db(file);
+    db.execute(QStringLiteral("INSERT INTO \"PRB\" VALUES ('Lutjanus test', 'id', 'cm', '')"));
+    Transaction t(db);
+    for (int k = 0; k < classes; ++k)
+        db.execute(QStringLiteral("INSERT INTO \"PRB_Measures\" VALUES (?, ?)"),
+                   {10.0 + 0.01 * k, 1.0 / (1.0 + std::exp(-10.0 * (k - classes / 2.0) / classes))});
+    t.commit();
+    return file;
 }
 
 bool HasDark(const QImage& image, const QRectF& userBox)
@@ -883,21 +927,9 @@ TEST_F(YRWindowTest, SelectionCurvesFromTheSurfaceWindow)
         EXPECT_EQ(curves->txt2DYRKnife[5]->text(), QString::fromLatin1(c.shown)) << c.typed;
     }
     TypeAndLeave(curves->txt2DYRKnife[5], QStringLiteral("0.5"));
-    const SelectionData data = w.selectionData();
-    YRTable t;
-    FillYRTable(
-        t,
-        [&](float e) {
-            float l = 0.5f;
-            return RelativeYRSelection(1.0f, l, 14.7f, e, data);
-        },
-        [&](float e) {
-            float l = 0.5f;
-            return static_cast<double>(RelativeBRSelection(1.0f, l, 14.7f, e, data));
-        });
-    EXPECT_EQ(curves->txt2DYRKnife[YRCurvesWindow::kE50Box]->text(), FormatNumber(ComputeE50(t), QStringLiteral("#0.000")));
-    const float emax = ComputeEmaxSelection(t, 1.0f, 14.7f, 0.5f, data);
-    EXPECT_EQ(curves->txt2DYRKnife[YRCurvesWindow::kEmaxBox]->text(), FormatNumber(emax, QStringLiteral("#0.000")));
+    const std::array<QString, 3> atHalf = SelectionReferencePoints(1.0f, 14.7f, 0.5f, w.selectionData());
+    EXPECT_EQ(curves->txt2DYRKnife[YRCurvesWindow::kE50Box]->text(), atHalf[1]);
+    EXPECT_EQ(curves->txt2DYRKnife[YRCurvesWindow::kEmaxBox]->text(), atHalf[2]);
     EXPECT_FLOAT_EQ(CurrentL50, 0.5f * 14.7f);
     EXPECT_FLOAT_EQ(CurrentL75, static_cast<float>(12.75 * (CurrentL50 / 11.67)));
 
@@ -985,31 +1017,14 @@ TEST_F(YRWindowTest, SelectionCurvesInTheWorkspaceKeepTheirL50LooAndPrintIt)
     auto* w = new frmYRSelection;
     Workspace space(w);
     const QString ogive = WritePRB(dir_.path(), QStringLiteral("ogive"), kOgiveRows);
-    files_->queuePath(ogive);
-    Click(w->cmdSelection);
-    Click(w->cmdYRKnife[YRSurfaceWindow::k2DAnalysis]);
-    auto* curves = qobject_cast<frm2DYRSelection*>(w->curvesWindow());
+    auto* curves = openSelectionCurves(*w, ogive);
     ASSERT_NE(curves, nullptr);
-    QApplication::processEvents();
     // The first drawing is for the value the box shows: the ogive's L50/Loo.
     EXPECT_EQ(curves->txt2DYRKnife[5]->text(), QStringLiteral("0.794"));
     EXPECT_EQ(curves->hsrl2DYRKnife->value(), 794);
     // E-10, E-50 and E-max of a ratio under the surface window's selection classes.
     const auto referencePoints = [&](float ratio, const SelectionData& data) {
-        YRTable t;
-        FillYRTable(
-            t,
-            [&](float e) {
-                float l = ratio;
-                return RelativeYRSelection(1.0f, l, 14.7f, e, data);
-            },
-            [&](float e) {
-                float l = ratio;
-                return static_cast<double>(RelativeBRSelection(1.0f, l, 14.7f, e, data));
-            });
-        const float emax = ComputeEmaxSelection(t, 1.0f, 14.7f, ratio, data);
-        return std::array<QString, 3>{E3(ComputeE10Selection(t, emax, 1.0f, 14.7f, ratio, data)), E3(ComputeE50(t)),
-                                      E3(emax)};
+        return SelectionReferencePoints(1.0f, 14.7f, ratio, data);
     };
     const auto shown = [&] {
         return std::array<QString, 3>{curves->txt2DYRKnife[YRCurvesWindow::kE10Box]->text(),
@@ -1066,23 +1081,25 @@ TEST_F(YRWindowTest, SelectionCurvesInTheWorkspaceKeepTheirL50LooAndPrintIt)
     EXPECT_EQ(printed("Selection file:").toStdString(), ogive.toStdString());
 
     // Another selection file with the same retention lengths but a further
-    // class below the others: back in the curves window they are drawn anew
-    // for it, and the report names it.
+    // class below the others: the curves are drawn anew for it as it loads,
+    // at the L50/Loo they were drawn for, and the report names it.
     std::vector<std::pair<double, double>> other = kOgiveRows;
     other.insert(other.begin(), {9, 0.02});
-    curves->txt2DYRKnife[0]->setText(QStringLiteral("14.70"));
     ClickInto(w->lblTitle);
     const QString otherFile = WritePRB(dir_.path(), QStringLiteral("other"), other);
     files_->queuePath(otherFile);
+    const int draws = curves->drawCount();
     Click(w->cmdSelection);
     ASSERT_EQ(w->txtSelection[0]->text(), "11.67");
     ASSERT_EQ(w->txtSelection[1]->text(), "12.75");
-    curves->txt2DYRKnife[5]->setText(QStringLiteral("0.500"));
-    const int draws = curves->drawCount();
-    ClickInto(curves->pic2DYRKnife);
     EXPECT_EQ(curves->drawCount(), draws + 1);
+    EXPECT_EQ(curves->txt2DYRKnife[5]->text(), QStringLiteral("0.500"));
+    EXPECT_EQ(curves->txt2DYRKnife[0]->text(), QStringLiteral("14.70"));
     EXPECT_EQ(shown(), referencePoints(0.5f, w->selectionData()));
     EXPECT_NE(shown(), atHalf); // the other class changes them
+    // Back in the curves window: nothing left to draw.
+    ClickInto(curves->pic2DYRKnife);
+    EXPECT_EQ(curves->drawCount(), draws + 1);
     const QString pdf2 = path(QStringLiteral("curves2.pdf"));
     printer_->queuePrint(pdf2);
     Click(curves->cmd2DYRKnife[YRCurvesWindow::kPrint]);
@@ -1090,6 +1107,119 @@ TEST_F(YRWindowTest, SelectionCurvesInTheWorkspaceKeepTheirL50LooAndPrintIt)
     const QStringList fileLines = LinesWith(text2, QStringLiteral("Selection file:"));
     ASSERT_EQ(fileLines.size(), 1) << text2.toStdString();
     EXPECT_TRUE(fileLines[0].trimmed().endsWith(otherFile)) << fileLines[0].toStdString();
+}
+
+// The curves window follows the surface window while the user works there:
+// a file loaded, or inputs changed, that the surface window draws are drawn
+// in the curves window too, whose file line names the file; inputs the
+// surface window refuses leave the curves as they were, with a line naming
+// the file they were drawn from. Whatever happens, the result boxes and the
+// report (its E values, its table and its file) belong to the curves shown.
+TEST_F(YRWindowTest, SelectionCurvesFollowTheFileAndInputsOfTheSurfaceWindow)
+{
+    auto* w = new frmYRSelection;
+    Workspace space(w);
+    const QString ogive = WritePRB(dir_.path(), QStringLiteral("ogive"), kOgiveRows);
+    auto* curves = openSelectionCurves(*w, ogive);
+    ASSERT_NE(curves, nullptr);
+    ClickInto(curves->pic2DYRKnife);
+    TypeAndLeave(curves->txt2DYRKnife[5], QStringLiteral("0.363"));
+    ASSERT_EQ(curves->txt2DYRKnife[5]->text(), QStringLiteral("0.363"));
+
+    // E-10, E-50, E-max and Y'/R at E = 0.5 of the curves window's boxes under selection data.
+    struct Results {
+        std::array<QString, 3> e;
+        QString yieldAtHalf;
+        bool operator==(const Results&) const = default;
+    };
+    const auto computed = [&](const SelectionData& data) {
+        const float mk = ConvertTextToSingle(curves->txt2DYRKnife[1]->text());
+        const float loo = ConvertTextToSingle(curves->txt2DYRKnife[0]->text());
+        const float ratio = ConvertTextToSingle(curves->txt2DYRKnife[5]->text());
+        float l = ratio, half = 0.5f;
+        return Results{SelectionReferencePoints(mk, loo, ratio, data),
+                       FormatNumber(RelativeYRSelection(mk, l, loo, half, data), QStringLiteral("#0.000"))};
+    };
+    const auto shown = [&] {
+        return Results{{curves->txt2DYRKnife[YRCurvesWindow::kE10Box]->text(),
+                        curves->txt2DYRKnife[YRCurvesWindow::kE50Box]->text(),
+                        curves->txt2DYRKnife[YRCurvesWindow::kEmaxBox]->text()},
+                       QString()};
+    };
+    const auto reported = [&](QString* file) {
+        std::unique_ptr<frmOut2DYR> report = curves->BuildReport();
+        if (!report)
+            return Results{};
+        const Out2DYRContent& c = report->content();
+        *file = c.selectionFile;
+        int half = 0;
+        while (half < 9 && Out2DYRRowE(half) != 0.5f)
+            ++half;
+        return Results{{c.e10Text, c.e50Text, c.emaxText}, c.yieldText[static_cast<std::size_t>(half)]};
+    };
+
+    const QString gillnet = WritePRB(dir_.path(), QStringLiteral("gillnet"),
+                                     {{8, 0.05}, {9, 0.2}, {10, 0.45}, {11, 0.7}, {12, 0.85}, {13, 0.95}});
+    const QString noL50 =
+        WritePRB(dir_.path(), QStringLiteral("nol50"), {{10, 0.1}, {11, 0.2}, {12, 0.3}, {13, 0.4}, {14, 0.9}});
+    const auto load = [&](const QString& file) {
+        return [&, file] {
+            w->vaTabPro1->setCurrentIndex(1);
+            files_->queuePath(file);
+            Click(w->cmdSelection);
+        };
+    };
+    const auto typeInSurface = [&](QLineEdit* box, const char* text) {
+        return [&, box, text] {
+            w->vaTabPro1->setCurrentIndex(box == w->txtYRKnife[0] ? 0 : 1);
+            TypeAndLeave(box, QString::fromLatin1(text));
+        };
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> inSurfaceWindow;
+        const char* refusal; // the surface window's message; null when it draws
+    };
+    const Step steps[] = {
+        {"another file", load(gillnet), nullptr},
+        {"another L-75", typeInSurface(w->txtSelection[1], "11.8"), nullptr},
+        {"another M/K", typeInSurface(w->txtYRKnife[0], "1.5"), nullptr},
+        {"an L-75 of Loo", typeInSurface(w->txtSelection[1], "14.70"), "can not be larger than Loo"},
+        {"the L-75 put right", typeInSurface(w->txtSelection[1], "12"), nullptr},
+        {"a file without an L-50", load(noL50), "retention probability above 0.5"},
+        {"the first file again", load(ogive), nullptr},
+    };
+    SelectionData drawnData = w->selectionData();
+    QString drawnFile = ogive;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        ClickInto(w->lblTitle);
+        const Results before = shown();
+        messages_->clear();
+        step.inSurfaceWindow();
+        if (step.refusal) {
+            EXPECT_TRUE(messages_->saw(QString::fromLatin1(step.refusal))) << messages_->lastText().toStdString();
+            EXPECT_EQ(messages_->messages().size(), 1u) << "the refusal was told again";
+            EXPECT_EQ(shown(), before);
+            EXPECT_TRUE(curves->lblOtherSelection->isVisible());
+            EXPECT_TRUE(curves->lblOtherSelection->text().contains(QDir::toNativeSeparators(drawnFile)))
+                << curves->lblOtherSelection->text().toStdString();
+        } else {
+            ASSERT_TRUE(messages_->messages().empty()) << messages_->lastText().toStdString();
+            EXPECT_EQ(curves->txt2DYRKnife[1]->text(), w->mkText());
+            EXPECT_EQ(curves->txt2DYRKnife[0]->text(), w->looText());
+            drawnData = w->selectionData();
+            drawnFile = w->selectionFile();
+            EXPECT_FALSE(curves->lblOtherSelection->isVisible());
+        }
+        Results expected = computed(drawnData);
+        EXPECT_EQ(shown().e, expected.e);
+        EXPECT_EQ(curves->txt2DYRKnife[5]->text(), QStringLiteral("0.363"));
+        EXPECT_EQ(curves->lblSelectionFile->text(), QStringLiteral("Selection file: ") + QDir::toNativeSeparators(drawnFile));
+        QString reportedFile;
+        EXPECT_EQ(reported(&reportedFile), expected);
+        EXPECT_EQ(reportedFile, drawnFile);
+    }
 }
 
 // A selection ogive of many classes: the curves window computes its drawing
@@ -1101,16 +1231,7 @@ TEST_F(YRWindowTest, SelectionCurvesInTheWorkspaceKeepTheirL50LooAndPrintIt)
 TEST_F(YRWindowTest, SelectionCurvesOfManyClassesAreComputedOnAWorkerWithABarAndCancel)
 {
     constexpr int kClasses = 8000;
-    const QString file = CopyTemplateTo(QStringLiteral("PRB"), dir_.path(), QStringLiteral("long"));
-    {
-        Database db(file);
-        db.execute(QStringLiteral("INSERT INTO \"PRB\" VALUES ('Lutjanus test', 'id', 'cm', '')"));
-        Transaction t(db);
-        for (int k = 0; k < kClasses; ++k)
-            db.execute(QStringLiteral("INSERT INTO \"PRB_Measures\" VALUES (?, ?)"),
-                       {10.0 + 0.01 * k, 1.0 / (1.0 + std::exp(-10.0 * (k - kClasses / 2.0) / kClasses))});
-        t.commit();
-    }
+    const QString file = WriteLongPRB(dir_.path(), kClasses);
     frmYRSelection w;
     Activate(&w);
     files_->queuePath(file);
@@ -1159,26 +1280,34 @@ TEST_F(YRWindowTest, SelectionCurvesOfManyClassesAreComputedOnAWorkerWithABarAnd
     const float mk = ConvertTextToSingle(curves->txt2DYRKnife[1]->text());
     const float loo = ConvertTextToSingle(curves->txt2DYRKnife[0]->text());
     const float ratio = ConvertTextToSingle(curves->txt2DYRKnife[5]->text());
-    YRTable t;
-    FillYRTable(
-        t,
-        [&](float e) {
-            float l = ratio;
-            return RelativeYRSelection(mk, l, loo, e, data);
-        },
-        [&](float e) {
-            float l = ratio;
-            return static_cast<double>(RelativeBRSelection(mk, l, loo, e, data));
-        });
-    const float emax = ComputeEmaxSelection(t, mk, loo, ratio, data);
-    EXPECT_EQ(curves->txt2DYRKnife[YRCurvesWindow::kEmaxBox]->text(), E3(emax));
-    EXPECT_EQ(curves->txt2DYRKnife[YRCurvesWindow::kE50Box]->text(), E3(ComputeE50(t)));
-    EXPECT_EQ(curves->txt2DYRKnife[YRCurvesWindow::kE10Box]->text(),
-              E3(ComputeE10Selection(t, emax, mk, loo, ratio, data)));
+    const std::array<QString, 3> points = SelectionReferencePoints(mk, loo, ratio, data);
+    EXPECT_EQ(curves->txt2DYRKnife[YRCurvesWindow::kE10Box]->text(), points[0]);
+    EXPECT_EQ(curves->txt2DYRKnife[YRCurvesWindow::kE50Box]->text(), points[1]);
+    EXPECT_EQ(curves->txt2DYRKnife[YRCurvesWindow::kEmaxBox]->text(), points[2]);
     float l = ratio, e = 0.5f;
     SelectionUsed used;
     RelativeYRSelection(mk, l, loo, e, data, &used);
     EXPECT_FLOAT_EQ(CurrentL50, used.l50);
+
+    // Cancel once curves are on show: the box and the slider go back to the
+    // L50/Loo of the curves and result boxes still shown.
+    const QString drawnRatio = curves->txt2DYRKnife[5]->text();
+    const int drawnPosition = curves->hsrl2DYRKnife->value();
+    const QString drawnEmax = curves->txt2DYRKnife[YRCurvesWindow::kEmaxBox]->text();
+    held.hold();
+    curves->hsrl2DYRKnife->setFocus();
+    QTest::keyClick(curves->hsrl2DYRKnife, Qt::Key_Right);
+    QApplication::processEvents();
+    ASSERT_TRUE(curves->isComputing());
+    ASSERT_NE(curves->txt2DYRKnife[5]->text(), drawnRatio);
+    Click(curves->cmdCancel2DYR);
+    EXPECT_FALSE(curves->isComputing());
+    EXPECT_EQ(curves->txt2DYRKnife[5]->text(), drawnRatio);
+    EXPECT_EQ(curves->hsrl2DYRKnife->value(), drawnPosition);
+    EXPECT_EQ(curves->txt2DYRKnife[YRCurvesWindow::kEmaxBox]->text(), drawnEmax);
+    EXPECT_EQ(curves->drawCount(), 1);
+    EXPECT_EQ(curves->BuildReport()->content().ratioText, drawnRatio);
+    held.release();
 
     // Leaving the Loo box with another Loo: the worker takes the Y'/R axis
     // for it, as the surface window's scan gives it, and draws.
@@ -1186,4 +1315,44 @@ TEST_F(YRWindowTest, SelectionCurvesOfManyClassesAreComputedOnAWorkerWithABarAnd
     ASSERT_TRUE(QTest::qWaitFor([&] { return !curves->isComputing(); }, 120000));
     EXPECT_EQ(curves->drawCount(), 2);
     EXPECT_FLOAT_EQ(curves->yrAxisMax(), static_cast<float>(MaxYRSelection(mk, 95.0f, data)));
+}
+
+// Closing the curves window while the worker of a drawing scans the Y'/R
+// axis maximum (a scan over every class, seconds for a million of them)
+// stops the scan with the window: the scan is held at its latch point by
+// point, so the window is seen to close while the scan is under way.
+TEST_F(YRWindowTest, SelectionCurvesClosedDuringTheirAxisScanStopIt)
+{
+    const QString file = WriteLongPRB(dir_.path(), 8000);
+    frmYRSelection w;
+    Activate(&w);
+    files_->queuePath(file);
+    Click(w.cmdSelection);
+    w.WaitForLoad();
+    w.WaitForSurface();
+    Click(w.cmdYRKnife[YRSurfaceWindow::k2DAnalysis]);
+    QPointer<frm2DYRSelection> curves = qobject_cast<frm2DYRSelection*>(w.curvesWindow());
+    ASSERT_NE(curves, nullptr);
+    Activate(curves);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !curves->isComputing(); }, 120000));
+    ASSERT_EQ(curves->drawCount(), 1);
+
+    // Another Loo, the box left by a click on the picture: the drawing's
+    // worker scans the axis maximum first.
+    HeldLongTasks held;
+    QLineEdit* loo = curves->txt2DYRKnife[0];
+    loo->setFocus();
+    loo->selectAll();
+    QTest::keyClicks(loo, QStringLiteral("95"));
+    ClickInto(curves->pic2DYRKnife);
+    ASSERT_TRUE(curves->isComputing());
+    ASSERT_TRUE(HeldLongTasks::waitHeld()); // at the start
+    LetLongTasksPass(1);
+    ASSERT_TRUE(HeldLongTasks::waitHeld()) << "the scan was not held point by point";
+    EXPECT_TRUE(curves->isComputing());
+
+    Click(curves->cmd2DYRKnife[YRCurvesWindow::kClose]);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return curves.isNull(); }, HeldLongTasks::kGuardMs));
+    EXPECT_FALSE(held.guardRanOut()) << "the window waited for the held scan";
+    EXPECT_TRUE(messages_->messages().empty()) << messages_->lastText().toStdString();
 }

@@ -116,6 +116,8 @@ public:
             values[j] = columns_[j].zero ? 0.0 : cellValue(columns_[j].retention, f, s);
             if (control.pointsDone != nullptr)
                 control.pointsDone->fetch_add(1, std::memory_order_relaxed);
+            if (control.afterPoint)
+                control.afterPoint();
         }
     }
 

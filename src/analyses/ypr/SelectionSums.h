@@ -8,6 +8,7 @@
 #include "analyses/ypr/YRFormulas.h"
 
 #include <atomic>
+#include <functional>
 #include <vector>
 
 enum class SelectionQuantity { Yield, Biomass };
@@ -17,11 +18,13 @@ struct SelectionCells {
     SelectionUsed lastUsed;     // the retention lengths of the last pair (last E, last L50/Loo)
 };
 
-// For a run on a worker (both optional): a flag that stops it (the values
-// are then incomplete and to be thrown away), and a count of the points done.
+// For a run on a worker (all optional): a flag that stops it (the values
+// are then incomplete and to be thrown away), a count of the points done,
+// and a call after each point (from whichever thread computed it).
 struct SelectionRunControl {
     const std::atomic<bool>* cancel = nullptr;
     std::atomic<int>* pointsDone = nullptr;
+    std::function<void()> afterPoint;
 };
 
 // E and L50/Loo are taken by value: the clamps the formulas write back stay here.

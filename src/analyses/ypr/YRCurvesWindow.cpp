@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -61,10 +62,9 @@ QString Format3(double v)
 
 // The Y'/R and B'/R values one drawing takes, about: 11 curve points of
 // each, 20 table rows of each, some 100 steps of the E-max search, some 45
-// of E-10's, 3 at the reference points. The axis maximum, one scan of the
-// surface window's 600 points, is counted as much as 60 of them.
+// of E-10's, 3 at the reference points. A scan of the axis maximum before
+// them counts its points on the same bar.
 constexpr int kDrawingValues = 210;
-constexpr int kAxisValues = 60;
 } // namespace
 
 // One computation on a worker: its stop flag and the values done so far.
@@ -146,7 +146,7 @@ YRCurvesWindow::YRCurvesWindow(int ratioBox, const std::vector<int>& inputBoxes,
     cmdCancel2DYR->setObjectName(QStringLiteral("cmdCancel2DYR"));
     cmdCancel2DYR->hide();
     buttons->addWidget(cmdCancel2DYR);
-    connect(cmdCancel2DYR, &QPushButton::clicked, this, &YRCurvesWindow::CancelComputation);
+    connect(cmdCancel2DYR, &QPushButton::clicked, this, &YRCurvesWindow::cmdCancel2DYR_Click);
     runTimer_ = new QTimer(this);
     runTimer_->setInterval(100);
     connect(runTimer_, &QTimer::timeout, this, [this] {
@@ -346,6 +346,9 @@ void YRCurvesWindow::PlotBase()
 {
     // 7. Inputs.
     Inputs in;
+    for (std::size_t i = 0; i < in.texts.size(); ++i)
+        in.texts[i] = txt2DYRKnife[i] ? txt2DYRKnife[i]->text() : QString();
+    in.signature = inputSignature();
     if (!readInputs(in)) {
         // Nothing to compute: a worker still busy with earlier inputs stops,
         // and the frame is drawn without curves.
@@ -419,12 +422,13 @@ void YRCurvesWindow::drawValues(const Inputs& in, const CurveValues& v)
         referenceLines(v.emax, yieldY(v.yieldEmax), kYellow);
     txt2DYRKnife[kEmaxBox]->setText(Format3(v.emax));
     pic.drawStyle = 0;
-    afterDrawing(in, v.used ? &*v.used : nullptr);
     drawnInputs_ = in;
-    for (std::size_t i = 0; i < drawnTexts_.size(); ++i)
-        drawnTexts_[i] = txt2DYRKnife[i] ? txt2DYRKnife[i]->text() : QString();
-    drawnSignature_ = inputSignature();
+    // The inputs as they stood when the drawing was asked for; the results as drawn.
+    drawnTexts_ = in.texts;
+    for (int box : {kE10Box, kE50Box, kEmaxBox})
+        drawnTexts_[static_cast<std::size_t>(box)] = txt2DYRKnife[static_cast<std::size_t>(box)]->text();
     ++drawCount_;
+    afterDrawing(in, v.used ? &*v.used : nullptr);
     pic.update();
 }
 
@@ -434,7 +438,7 @@ void YRCurvesWindow::startWorker(const Inputs& in, WorkerCurves work)
     CancelComputation();
     auto run = std::make_shared<Run>();
     run_ = run;
-    pbar2DYR->setRange(0, kDrawingValues + (work.axisMax ? kAxisValues : 0));
+    pbar2DYR->setRange(0, kDrawingValues + (work.axisMax ? work.axisPoints : 0));
     pbar2DYR->setValue(0);
     pbar2DYR->show();
     cmdCancel2DYR->show();
@@ -469,8 +473,16 @@ void YRCurvesWindow::startWorker(const Inputs& in, WorkerCurves work)
             CurveValues v;
             v.axisMax = axisNow;
             if (work.axisMax) {
-                v.axisMax = work.axisMax();
-                run->done.fetch_add(kAxisValues);
+                // The scan stops at its next point once the run is cancelled
+                // (Cancel, the window closed, later inputs), and is held with
+                // the other long tasks point by point.
+                SelectionRunControl control;
+                control.cancel = &run->cancel;
+                control.pointsDone = &run->done;
+                control.afterPoint = [&run] { WaitWhileLongTasksHeld(&run->cancel); };
+                v.axisMax = work.axisMax(control);
+                if (run->cancel.load())
+                    return;
             }
             const CurveFunction yield = counted(work.yield), biomass = counted(work.biomass);
             // The searches of E-max and E-10 on the curve itself, as the
@@ -502,6 +514,22 @@ void YRCurvesWindow::CancelComputation()
         return;
     run_->cancel.store(true);
     endRun();
+}
+
+void YRCurvesWindow::cmdCancel2DYR_Click()
+{
+    CancelComputation();
+    if (drawCount_ > 0) {
+        // The boxes and the slider had moved on to the inputs of the drawing
+        // given up: they go back to those of the curves still on show.
+        for (std::size_t i = 0; i < drawnTexts_.size(); ++i)
+            if (txt2DYRKnife[i] && !txt2DYRKnife[i]->isReadOnly())
+                txt2DYRKnife[i]->setText(drawnTexts_[i]);
+        const QSignalBlocker quiet(hsrl2DYRKnife);
+        hsrl2DYRKnife->setValue(std::clamp(
+            static_cast<int>(std::nearbyint(static_cast<double>(drawnInputs_.ratio) * 1000.0)), 1, 999));
+    }
+    afterCancel();
 }
 
 std::unique_ptr<frmOut2DYR> YRCurvesWindow::BuildReport()

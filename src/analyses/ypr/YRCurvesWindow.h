@@ -5,6 +5,7 @@
 // with their lines and boxes, and the report with Y'/R and B'/R at ten values
 // of E. Curves computed from a data file (the selection ogive's) are refused
 // for printing once that file has changed on disk, and the window says so.
+#include "analyses/ypr/SelectionSums.h"
 #include "analyses/ypr/YRReferencePoints.h"
 #include "analyses/ypr/frmOut2DYR.h"
 #include "common/ResultSources.h"
@@ -26,6 +27,9 @@ class QProgressBar;
 class QPushButton;
 class QScrollBar;
 class QTimer;
+// What a drawing under a selection ogive read from the surface window beyond
+// the boxes of the curves window (see frm2DYRSelection).
+struct SelectionSnapshot;
 
 class YRCurvesWindow : public QWidget {
     Q_OBJECT
@@ -67,12 +71,21 @@ public:
     ~YRCurvesWindow() override;
     // Whether a worker is computing the curves now.
     bool isComputing() const { return run_ != nullptr; }
-    // Stops the worker; the picture and boxes keep the last drawing.
+    // Stops the worker; the picture and the result boxes keep the last drawing.
     void CancelComputation();
+    // Cancel: the worker stops, and the input boxes and the slider go back
+    // to what the curves and result boxes on show were drawn for.
+    void cmdCancel2DYR_Click();
 
 protected:
     struct Inputs {
         float ratio = 0, mk = 0, loo = 0;
+        // The selection ogive the drawing is computed under (none for knife-edge selection).
+        std::shared_ptr<const SelectionSnapshot> selection;
+        // The texts of the boxes and what the drawing depends on, as they
+        // stood when it was asked for (a drawing on a worker ends later).
+        std::array<QString, 6> texts;
+        QStringList signature;
     };
     // ratioBox: the index of the length-ratio box (0 or 5); inputBoxes the input indexes in tab order.
     YRCurvesWindow(int ratioBox, const std::vector<int>& inputBoxes, const QString& title, QWidget* parent);
@@ -88,14 +101,18 @@ protected:
     // A drawing whose computation is long (a selection ogive of many classes)
     // is computed on a worker, with a bar and Cancel, from functions that hold
     // copies of what they read: Y'/R and B'/R (Y'/R also for the searches of
-    // E-max and E-10), the retention lengths used, and, when set, the Y'/R
-    // axis maximum to take before drawing. None for a drawing computed here.
+    // E-max and E-10), the retention lengths used, and, when set, the scan of
+    // the Y'/R axis maximum to take before drawing, of axisPoints points,
+    // which the control stops and follows. None for a drawing computed here.
     struct WorkerCurves {
         CurveFunction yield, biomass;
         std::function<SelectionUsed()> used;
-        std::function<float()> axisMax;
+        std::function<float(const SelectionRunControl&)> axisMax;
+        int axisPoints = 0;
     };
     virtual std::optional<WorkerCurves> workerCurves(const Inputs&) const { return std::nullopt; }
+    // After Cancel has put the boxes back.
+    virtual void afterCancel() {}
     // The report's title and ratio label; the ratio, M/K and the three E
     // values of the last drawing are filled before.
     virtual void fillReportTexts(Out2DYRContent& content) const = 0;
@@ -107,7 +124,9 @@ protected:
     virtual QStringList inputSignature() const;
     // True when the curves, the result boxes and the report belong to the
     // inputs shown now.
-    bool showsCurrentDrawing() const { return drawCount_ > 0 && inputSignature() == drawnSignature_; }
+    bool showsCurrentDrawing() const { return drawCount_ > 0 && inputSignature() == drawnInputs_.signature; }
+    // The inputs of the last drawing.
+    const Inputs& drawnInputs() const { return drawnInputs_; }
     // The length ratio of the last drawing as its box showed it ("" before the first drawing).
     QString drawnRatioText() const { return drawnTexts_[static_cast<std::size_t>(ratioBox_)]; }
     // The text an input box showed at the last drawing.
@@ -162,5 +181,4 @@ private:
     // and table always belong to the E values in the result boxes.
     Inputs drawnInputs_;
     std::array<QString, 6> drawnTexts_{};
-    QStringList drawnSignature_;
 };

@@ -191,12 +191,18 @@ float MaxYRKnife(float mk)
 
 double MaxYRSelection(float mk, float loo, const SelectionData& data, SelectionUsed* used)
 {
+    return MaxYRSelection(mk, loo, data, SelectionRunControl{}, used);
+}
+
+double MaxYRSelection(float mk, float loo, const SelectionData& data, const SelectionRunControl& control,
+                      SelectionUsed* used)
+{
     std::vector<float> ratios, es;
     for (int i = 0; i < 30; ++i)
         ratios.push_back(static_cast<float>(i / 30.0));
     for (int j = 0; j < 20; ++j)
         es.push_back(static_cast<float>(j / 20.0));
-    const SelectionCells cells = SelectionSumsOver(SelectionQuantity::Yield, mk, loo, data, es, ratios);
+    const SelectionCells cells = SelectionSumsOver(SelectionQuantity::Yield, mk, loo, data, es, ratios, control);
     double best = 0.0;
     for (double y : cells.values)
         if (y > best)

@@ -100,10 +100,11 @@ float KnifeEdgeAxisMax(float mk)
     return YRAxisMaxFrom(largest);
 }
 
-float SelectionAxisMax(float mk, float loo, const SelectionData& data, SelectionUsed* used)
+float SelectionAxisMax(float mk, float loo, const SelectionData& data, SelectionUsed* used,
+                       const SelectionRunControl& control)
 {
     // The scan's E and L50/Loo are those of the 20 by 20 surface.
-    const YRSurfaceGrid grid = SelectionSurface(mk, loo, data, 20, SurfaceQuantity::Yield);
+    const YRSurfaceGrid grid = SelectionSurface(mk, loo, data, 20, SurfaceQuantity::Yield, control);
     if (used)
         *used = grid.lastUsed;
     return YRAxisMaxFrom(LargestValue(grid.values));

@@ -35,7 +35,10 @@ YRSurfaceGrid SelectionSurface(float mk, float loo, const SelectionData& data, i
 // The rule itself: Int((largest × 1.1) × 100) / 100.
 float YRAxisMaxFrom(double largest);
 float KnifeEdgeAxisMax(float mk);
-float SelectionAxisMax(float mk, float loo, const SelectionData& data, SelectionUsed* used = nullptr);
+// The points of the scan of SelectionAxisMax.
+constexpr int kSelectionAxisMaxPoints = 20 * 20;
+float SelectionAxisMax(float mk, float loo, const SelectionData& data, SelectionUsed* used = nullptr,
+                       const SelectionRunControl& control = {});
 
 // ---- selection data from the rows of a probabilities-of-capture file
 

@@ -6,7 +6,9 @@
 #include "core/MessageService.h"
 #include "datafiles/SharedData.h"
 
+#include <QBoxLayout>
 #include <QCoreApplication>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -26,6 +28,59 @@ frm2DYRSelection::frm2DYRSelection(frmYRSelection* surface, QWidget* parent)
                                  QStringLiteral("L50/Loo: ")};
     for (int i = 0; i < 7; ++i)
         lbl2DYRKnife[static_cast<std::size_t>(i)]->setText(captions[i]);
+    lblSelectionFile = new QLabel(this);
+    lblSelectionFile->setObjectName(QStringLiteral("lblSelectionFile"));
+    lblSelectionFile->setWordWrap(true);
+    lblOtherSelection = new QLabel(this);
+    lblOtherSelection->setObjectName(QStringLiteral("lblOtherSelection"));
+    lblOtherSelection->setWordWrap(true);
+    QFont bold = lblOtherSelection->font();
+    bold.setBold(true);
+    lblOtherSelection->setFont(bold);
+    lblOtherSelection->hide();
+    // Below the title.
+    if (auto* box = qobject_cast<QBoxLayout*>(layout())) {
+        box->insertWidget(1, lblSelectionFile);
+        box->insertWidget(2, lblOtherSelection);
+    }
+}
+
+void frm2DYRSelection::FollowSurface(bool inputsPass)
+{
+    // Inputs the surface window refused are not drawn here either (nor
+    // refused a second time): the curves stay, saying what they belong to.
+    if (inputsPass)
+        Form_Activate(-1.0f);
+    showWhetherOtherSelection();
+}
+
+SelectionSnapshot frm2DYRSelection::snapshot() const
+{
+    SelectionSnapshot s;
+    if (!surface_)
+        return s;
+    s.data = surface_->selectionData();
+    s.file = surface_->selectionFile();
+    s.stamps = surface_->sourceFiles();
+    s.key = QStringList{s.file, QString::number(surface_->loadCount()), surface_->l50Text(), surface_->l75Text()};
+    return s;
+}
+
+void frm2DYRSelection::showWhetherOtherSelection()
+{
+    const SelectionSnapshot* drawn = drawnInputs().selection.get();
+    const bool other = drawCount() > 0 && !isComputing() && drawn && drawn->key != snapshot().key;
+    if (other)
+        lblOtherSelection->setText(
+            QStringLiteral("The curves and E values shown were drawn from the selection file %1 as the "
+                           "selection-ogive window held it then, not from the selection data it holds now.")
+                .arg(QDir::toNativeSeparators(drawn->file)));
+    lblOtherSelection->setVisible(other);
+}
+
+void frm2DYRSelection::afterCancel()
+{
+    showWhetherOtherSelection();
 }
 
 void frm2DYRSelection::Form_Activate(float axisMax)
@@ -70,11 +125,9 @@ float frm2DYRSelection::InitialRatio() const
 
 QStringList frm2DYRSelection::inputSignature() const
 {
-    QStringList texts = YRCurvesWindow::inputSignature();
-    // Another selection file gives other curves, whatever retention lengths it shares.
-    if (surface_)
-        texts << surface_->l50Text() << surface_->l75Text() << surface_->selectionFile();
-    return texts;
+    // Another selection file gives other curves, whatever retention lengths
+    // it shares, and so does the same file loaded again.
+    return YRCurvesWindow::inputSignature() + snapshot().key;
 }
 
 void frm2DYRSelection::enterPressed(int index)
@@ -99,7 +152,9 @@ bool frm2DYRSelection::readInputs(Inputs& in) const
     in.loo = ConvertTextToSingle(txt2DYRKnife[0]->text(), &okLoo);
     in.mk = ConvertTextToSingle(txt2DYRKnife[1]->text(), &okMK);
     in.ratio = ConvertTextToSingle(txt2DYRKnife[5]->text(), &okRatio);
-    const SelectionData d = data();
+    // The drawing, its report and any worker computing it keep the selection data as it is now.
+    in.selection = std::make_shared<const SelectionSnapshot>(snapshot());
+    const SelectionData& d = in.selection->data;
     // The formulas need classes of a constant step and an ogive that rises.
     return okLoo && okMK && okRatio && in.loo > 0.0f && in.mk > 0.0f && d.rowCount >= 2 && d.classWidth > 0.0f &&
            d.l50 > 0.0f && d.l75 > d.l50;
@@ -108,23 +163,23 @@ bool frm2DYRSelection::readInputs(Inputs& in) const
 double frm2DYRSelection::yieldAt(const Inputs& in, float e) const
 {
     float ratio = in.ratio;
-    return RelativeYRSelection(in.mk, ratio, in.loo, e, data());
+    return RelativeYRSelection(in.mk, ratio, in.loo, e, in.selection->data);
 }
 
 double frm2DYRSelection::biomassAt(const Inputs& in, float e) const
 {
     float ratio = in.ratio;
-    return RelativeBRSelection(in.mk, ratio, in.loo, e, data());
+    return RelativeBRSelection(in.mk, ratio, in.loo, e, in.selection->data);
 }
 
 float frm2DYRSelection::computeEmax(const Inputs& in)
 {
-    return ComputeEmaxSelection(table_, in.mk, in.loo, in.ratio, data());
+    return ComputeEmaxSelection(table_, in.mk, in.loo, in.ratio, in.selection->data);
 }
 
 float frm2DYRSelection::computeE10(const Inputs& in, float emax)
 {
-    return ComputeE10Selection(table_, emax, in.mk, in.loo, in.ratio, data());
+    return ComputeE10Selection(table_, emax, in.mk, in.loo, in.ratio, in.selection->data);
 }
 
 namespace {
@@ -157,10 +212,10 @@ void frm2DYRSelection::takeAxisFromData()
 
 std::optional<YRCurvesWindow::WorkerCurves> frm2DYRSelection::workerCurves(const Inputs& in) const
 {
-    if (!surface_ || surface_->selectionData().rowCount < kWorkerClasses)
+    if (in.selection->data.rowCount < kWorkerClasses)
         return std::nullopt;
-    // The worker computes on a copy of the classes, as they are now.
-    const auto d = std::make_shared<const SelectionData>(data());
+    // The worker computes on the copy of the classes the inputs hold.
+    const std::shared_ptr<const SelectionData> d(in.selection, &in.selection->data);
     WorkerCurves work;
     work.yield = [in, d](float e) {
         float ratio = in.ratio;
@@ -174,9 +229,15 @@ std::optional<YRCurvesWindow::WorkerCurves> frm2DYRSelection::workerCurves(const
     const float mk = ConvertTextToSingle(txt2DYRKnife[1]->text());
     if (axisScan_ == AxisScan::Curves) {
         const float loo = ConvertTextToSingle(txt2DYRKnife[0]->text());
-        work.axisMax = [mk, loo, d] { return static_cast<float>(MaxYRSelection(mk, loo, *d)); };
+        work.axisMax = [mk, loo, d](const SelectionRunControl& control) {
+            return static_cast<float>(MaxYRSelection(mk, loo, *d, control));
+        };
+        work.axisPoints = kMaxYRSelectionPoints;
     } else if (axisScan_ == AxisScan::Surface) {
-        work.axisMax = [mk, loo = surfaceLoo_, d] { return SelectionAxisMax(mk, loo, *d); };
+        work.axisMax = [mk, loo = surfaceLoo_, d](const SelectionRunControl& control) {
+            return SelectionAxisMax(mk, loo, *d, nullptr, control);
+        };
+        work.axisPoints = kSelectionAxisMaxPoints;
     }
     return work;
 }
@@ -185,11 +246,13 @@ void frm2DYRSelection::afterDrawing(const Inputs& in, const SelectionUsed* worke
 {
     // The retention lengths of this drawing's L50/Loo, for the analyses that read them.
     CurrentLoo = in.loo;
-    drawnFile_ = surface_ ? surface_->selectionFile() : QString();
-    sources_->record(surface_ ? surface_->sourceFiles() : std::vector<FileStamp>());
+    // The file the curves come from, as it was read.
+    sources_->record(in.selection->stamps);
+    lblSelectionFile->setText(QStringLiteral("Selection file: ") + QDir::toNativeSeparators(in.selection->file));
+    showWhetherOtherSelection();
     if (workerUsed)
         axisScan_ = AxisScan::None; // the worker took it
-    const SelectionUsed used = workerUsed ? *workerUsed : usedAtHalf(in.mk, in.ratio, in.loo, data());
+    const SelectionUsed used = workerUsed ? *workerUsed : usedAtHalf(in.mk, in.ratio, in.loo, in.selection->data);
     CurrentL50 = used.l50;
     if (used.l75Set)
         CurrentL75 = used.l75;
@@ -218,7 +281,7 @@ void frm2DYRSelection::fillReportTexts(Out2DYRContent& c) const
     c.ratioLabel = QStringLiteral("L50/Loo");
     // L50/Loo means nothing without the Loo and the ogive it was drawn with.
     c.looText = drawnText(0);
-    c.selectionFile = drawnFile_;
+    c.selectionFile = drawnInputs().selection ? drawnInputs().selection->file : QString();
 }
 
 void frm2DYRSelection::boxLeft(int index)

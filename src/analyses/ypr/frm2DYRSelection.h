@@ -3,17 +3,43 @@
 // under the selection ogive of the selection-ogive surface window, with
 // E-10, E-50 and E-max. It takes M/K and Loo from that window on every
 // activation and computes with its selection classes and retention lengths.
+// It follows that window: a file loaded there, or inputs changed there that
+// it draws, are drawn here too; inputs it refuses leave the curves here as
+// they were, and a line says that they belong to the selection data named.
 #include "analyses/ypr/YRCurvesWindow.h"
+#include "datafiles/FileStamp.h"
 
 #include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
 
 class frmYRSelection;
+
+// What a drawing read from the surface window besides the curves window's
+// boxes: its selection classes and retention lengths, the file they came
+// from (as it was read) and what tells that selection data from another.
+struct SelectionSnapshot {
+    SelectionData data;
+    QString file;
+    std::vector<FileStamp> stamps;
+    QStringList key; // file, load, L-50 and L-75 as the surface window showed them
+};
 
 class frm2DYRSelection : public YRCurvesWindow {
     Q_OBJECT
 public:
     explicit frm2DYRSelection(frmYRSelection* surface, QWidget* parent = nullptr);
     void Form_Activate(float axisMax) override;
+    // The surface window's inputs or file changed; inputsPass tells whether
+    // it drew them. Drawn here too when they pass, as on activation.
+    void FollowSurface(bool inputsPass);
+
+    // The file of the curves shown, and the line saying that the surface
+    // window holds other selection data than they were drawn from.
+    QLabel* lblSelectionFile = nullptr;
+    QLabel* lblOtherSelection = nullptr;
 
 protected:
     bool readInputs(Inputs& in) const override;
@@ -22,6 +48,7 @@ protected:
     float computeEmax(const Inputs& in) override;
     float computeE10(const Inputs& in, float emax) override;
     void afterDrawing(const Inputs& in, const SelectionUsed* used) override;
+    void afterCancel() override;
     std::optional<WorkerCurves> workerCurves(const Inputs& in) const override;
     void fillReportTexts(Out2DYRContent& content) const override;
     void boxLeft(int index) override;
@@ -33,6 +60,10 @@ private:
     float InitialRatio() const;
     bool ValidateInputs2D();
     SelectionData data() const;
+    // The surface window's selection data as it stands now.
+    SelectionSnapshot snapshot() const;
+    // Shows the line about other selection data, or hides it.
+    void showWhetherOtherSelection();
     // The Y'/R axis maximum from the selection classes for the boxes' M/K and
     // Loo: taken here for a few classes, by the drawing's worker for many.
     void takeAxisFromData();
@@ -43,5 +74,4 @@ private:
     AxisScan axisScan_ = AxisScan::None;
     float surfaceLoo_ = 0.0f;
     QPointer<frmYRSelection> surface_;
-    QString drawnFile_; // the selection file of the last drawing
 };

@@ -260,18 +260,26 @@ QStringList frmYRSelection::inputTexts() const
 
 void frmYRSelection::txtYRKnife_LostFocus(int index)
 {
-    // Inputs a drawing has just refused, left unchanged: already reported.
-    if (!refusedByDrawing_.isEmpty() && inputTexts() == refusedByDrawing_)
-        return;
-    if ((index == 0 || index == 1) && ValidateInputs() && hasSelection())
-        PlotGraph();
+    if (index == 0 || index == 1)
+        boxLeft();
 }
 
 void frmYRSelection::txtSelection_LostFocus(int index)
 {
+    if (index == 0 || index == 1)
+        boxLeft();
+}
+
+void frmYRSelection::boxLeft()
+{
+    // Inputs a drawing has just refused, left unchanged: already reported.
     if (!refusedByDrawing_.isEmpty() && inputTexts() == refusedByDrawing_)
         return;
-    if ((index == 0 || index == 1) && ValidateInputs() && hasSelection())
+    if (!ValidateInputs()) {
+        followCurves(false);
+        return;
+    }
+    if (hasSelection())
         PlotGraph();
 }
 
@@ -285,16 +293,23 @@ void frmYRSelection::PlotGraph()
     refusedByDrawing_.clear();
     if (!ValidateInputs()) {
         refusedByDrawing_ = inputTexts();
+        followCurves(false);
         return;
     }
     const float mk = ConvertTextToSingle(mkText());
     CurrentLoo = ConvertTextToSingle(looText());
     const SelectionData data = selectionData();
-    if (data.rowCount > kComputeHereClasses) {
+    if (data.rowCount > kComputeHereClasses)
         startSurface(mk, data, quantity());
-        return;
-    }
-    applySurface(SelectionSurface(mk, CurrentLoo, data, kGridSize, quantity()), looText(), selectionFile_);
+    else
+        applySurface(SelectionSurface(mk, CurrentLoo, data, kGridSize, quantity()), looText(), selectionFile_);
+    followCurves(true);
+}
+
+void frmYRSelection::followCurves(bool inputsPass)
+{
+    if (auto* curves = qobject_cast<frm2DYRSelection*>(curvesWindow()))
+        curves->FollowSurface(inputsPass);
 }
 
 QStringList frmYRSelection::surfaceInputs() const
@@ -342,7 +357,7 @@ void frmYRSelection::startSurface(float mk, const SelectionData& data, SurfaceQu
     // The worker holds copies of the inputs and the flags, nothing of the window.
     const float loo32 = CurrentLoo;
     watcher->setFuture(RunLongTask(cancel, [mk, loo32, data, quantity, cancel, progress] {
-        return SelectionSurface(mk, loo32, data, kGridSize, quantity, SelectionRunControl{cancel.get(), progress.get()});
+        return SelectionSurface(mk, loo32, data, kGridSize, quantity, SelectionRunControl{cancel.get(), progress.get(), {}});
     }));
 }
 
@@ -467,6 +482,7 @@ void frmYRSelection::applyLoad(const QString& path, SelectionFileLoad&& load)
     SpreadGridModel& model = *spdYR;
     model.AdoptRows(std::move(load.grid));
     loadedRows_ = n;
+    ++loadCount_;
     selectionFile_ = path;
     sources_->record(load.stamp);
     const RetentionLengths& r = load.retention;
@@ -480,6 +496,7 @@ void frmYRSelection::applyLoad(const QString& path, SelectionFileLoad&& load)
         Refuse(QStringLiteral("No length class of the selection file, before the last, has a retention probability "
                               "above %1. Please enter the retention lengths L-50 and L-75.")
                    .arg(r.l50 == 0.0f ? QStringLiteral("0.5") : QStringLiteral("0.75")));
+        followCurves(false);
         return;
     }
     PlotGraph();

@@ -57,6 +57,8 @@ public:
     QString l75Text() const;
     // The probabilities-of-capture file the selection classes were loaded from.
     QString selectionFile() const { return selectionFile_; }
+    // How many files were loaded: the same file loaded again is another load.
+    int loadCount() const { return loadCount_; }
     float yrAxisMax() const { return yrAxisMax_; }
     // Checks the four inputs (messages for the first failure); empty boxes fail silently.
     bool ValidateInputs();
@@ -101,6 +103,11 @@ private:
     void applyLoad(const QString& path, SelectionFileLoad&& load);
     // M/K, Loo, L-50 and L-75 as typed.
     QStringList inputTexts() const;
+    // An input box left: a drawing when the inputs pass.
+    void boxLeft();
+    // Tells the curves window, when open, that the inputs or the file changed
+    // and whether the surface is (being) drawn for them.
+    void followCurves(bool inputsPass);
     // The inputs a drawing refused (and reported); empty after a drawing they passed.
     QStringList refusedByDrawing_;
     bool checkingBox_ = false; // a box left is being checked
@@ -123,6 +130,7 @@ private:
     std::shared_ptr<std::atomic<int>> loadProgress_;
     QTimer* loadTimer_ = nullptr; // moves the bars
     int loadedRows_ = 0;
+    int loadCount_ = 0;
     QString selectionFile_;
     // What the surface shown was drawn with besides M/K (drawnMK), for its
     // report: a file loaded or a box typed since without a new drawing does
