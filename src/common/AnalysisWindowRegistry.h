@@ -30,6 +30,15 @@ AnalysisWindowFactory FindAnalysisWindowFactory(const QString& windowName);
 void SetTopMost(QWidget* window, bool onTop);
 bool IsTopMost(const QWidget* window);
 
+// An analysis window whose menu item, chosen again while the window is open,
+// does more than bring it to the front.
+class ReopenableWindow {
+public:
+    virtual ~ReopenableWindow() = default;
+    // Called once the window has come to the front.
+    virtual void OpenedAgain() = 0;
+};
+
 // An analysis window that prints its own report from File Print.
 class PrintableWindow {
 public:

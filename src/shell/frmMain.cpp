@@ -595,13 +595,16 @@ void frmMain::showAnalysisWindow(const QString& windowName, const QString& title
 {
     const auto it = analysisWindows_.find(windowName);
     if (it != analysisWindows_.end() && it->second) {
-        // Already open: to the front as it is, not loaded anew.
+        // Already open: to the front as it is, not loaded anew unless the
+        // window itself asks to be.
         QMdiSubWindow* sub = it->second;
         if (sub->isMinimized())
             sub->showNormal();
         else
             sub->show();
         activate(sub);
+        if (auto* reopenable = dynamic_cast<ReopenableWindow*>(sub->widget()))
+            reopenable->OpenedAgain();
         return;
     }
     const AnalysisWindowFactory factory = FindAnalysisWindowFactory(windowName);

@@ -3,6 +3,7 @@
 // point to exclude and include it, fixed Loo, "..." with an unreadable file,
 // printing to PDF and bitmap, and fits that run off the user-interface thread.
 #include "GrowthIncrementFile.h"
+#include "EditorTestSupport.h"
 #include "GrowthWindowFixture.h"
 #include "LargerWindows.h"
 #include "PdfText.h"
@@ -17,12 +18,17 @@
 #include "analyses/growth_tagging/frmGulland.h"
 #include "analyses/growth_tagging/frmLAAAnalysis.h"
 #include "analyses/growth_tagging/frmMunro.h"
+#include "common/NumericInput.h"
+#include "common/SpreadGrid.h"
 #include "core/FileDialogService.h"
 #include "core/MessageService.h"
 #include "core/SettingsStore.h"
 #include "datafiles/Database.h"
 #include "datafiles/DataReaders.h"
+#include "datafiles/LAAWriter.h"
 #include "datafiles/SharedData.h"
+#include "editors/frame/EditorFrame.h"
+#include "editors/other/RegisterOtherEditors.h"
 #include "graphics/PictureArea.h"
 #include "graphics/PrintDialogService.h"
 #include "numerics/MarquardtFit.h"
@@ -903,7 +909,7 @@ TEST_F(GrowthWindowsTest, LengthAtAgeWindowLoadsChecksFitsAndPrints)
     SetActiveFilePath(six);
     auto* w = open<frmLAAAnalysis>("LAAMnu", "frmLAAAnalysis");
     ASSERT_NE(w, nullptr);
-    EXPECT_TRUE(messages->saw(QStringLiteral("The algorithm employed requires more than 6 samples.")));
+    EXPECT_TRUE(messages->saw(QStringLiteral("The algorithm employed requires more than 6 records.")));
     EXPECT_FALSE(w->cmdLAA[1]->isEnabled());
     EXPECT_FALSE(w->cmdLAA[2]->isEnabled());
 
@@ -976,6 +982,81 @@ TEST_F(GrowthWindowsTest, LengthAtAgeWindowLoadsChecksFitsAndPrints)
     EXPECT_EQ(w->data().rows.size(), 7u);
 
     printBoth(w->cmdLAA[2], QStringLiteral("laa"));
+}
+
+// The user opens the analysis on a file of six records, is told it needs
+// more, adds a seventh in the file's editor, saves with Ctrl+S and chooses
+// the analysis again: the window reads the file anew, fills its boxes,
+// computes, and says nothing of a changed file (it showed no results of it).
+TEST_F(GrowthWindowsTest, LengthAtAgeOpenedAgainAfterItsFileWasMendedComputes)
+{
+    ScopedEditorFactories editors({"LAA"}, RegisterOtherEditors);
+    // A file as the program writes it, which its editor opens.
+    LAAFileContents contents;
+    contents.Speciesname = QStringLiteral("Sardinella");
+    contents.Sampling_Date = QDate(2001, 5, 1);
+    contents.Unit_Of_Length_Measurement = QStringLiteral("cm");
+    contents.Type_Of_Measurement = QStringLiteral("TL");
+    contents.Unit_Of_Age_Measurement = QStringLiteral("years");
+    for (const auto& r : CurveRows(6))
+        contents.records.push_back({r[0], r[1], r[2]});
+    const QString file = path(QStringLiteral("a1.laa"));
+    ASSERT_TRUE(WriteLAAFile(file, contents));
+    TriggerChoosing(main->action("mnuFileOpen"), file);
+    auto* editor = dynamic_cast<EditorFrame*>(main->activeEditor());
+    ASSERT_NE(editor, nullptr) << messages->lastText().toStdString();
+    QMdiSubWindow* editorFrame = main->mdiArea()->activeSubWindow();
+    ASSERT_EQ(ActiveFilePath(), file);
+
+    auto* w = open<frmLAAAnalysis>("LAAMnu", "frmLAAAnalysis");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(messages->lastText(), "The algorithm employed requires more than 6 records. Add more data points or you "
+                                    "may repeat the same data points to estimate the parameters.");
+    EXPECT_FALSE(w->cmdLAA[1]->isEnabled());
+
+    // The seventh record, typed into the editor's new row, saved with Ctrl+S.
+    main->mdiArea()->setActiveSubWindow(editorFrame);
+    SpreadGrid& grid = *editor->grdData();
+    grid.setCurrentIndex(grid.model()->index(5, 0));
+    main->action("mnuInsertRow")->trigger();
+    ASSERT_EQ(grid.MaxRows(), 7);
+    int added = 1;
+    while (added <= 7 && !grid.Text(1, added).isEmpty())
+        ++added;
+    ASSERT_LE(added, 7);
+    const QStringList seventh = {"7", QString::number(80 * (1 - std::exp(-0.35 * 7)), 'f', 2), "1"};
+    for (int c = 1; c <= 3; ++c)
+        ASSERT_TRUE(TypeCell(grid, c, added, seventh[c - 1])) << c;
+    QTest::keyClick(&grid, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(editor->IsSaved()) << messages->lastText().toStdString();
+
+    messages->clear();
+    EXPECT_EQ(open<frmLAAAnalysis>("LAAMnu", "frmLAAAnalysis"), w);
+    EXPECT_TRUE(messages->messages().empty()) << messages->lastText().toStdString();
+    EXPECT_EQ(w->data().rows.size(), 7u);
+    ASSERT_TRUE(w->cmdLAA[1]->isEnabled());
+    QTest::mouseClick(w->cmdLAA[1], Qt::LeftButton);
+    w->WaitForComputation();
+
+    // The estimates of the file as saved, fitted here within the bounds the window showed.
+    LAAFile saved;
+    ASSERT_TRUE(ReadLAA(file, saved));
+    QString why;
+    const auto matrix = BuildLAAMatrix(saved, false, why);
+    ASSERT_TRUE(matrix) << why.toStdString();
+    ParameterBounds shown;
+    for (std::size_t r = 0; r < 5; ++r) {
+        shown.minimum[r] = ConvertTextToSingle(w->txtLAA[3 + r]->text());
+        shown.start[r] = ConvertTextToSingle(w->txtLAA[8 + r]->text());
+        shown.maximum[r] = ConvertTextToSingle(w->txtLAA[13 + r]->text());
+    }
+    const LAAFitOutcome direct = FitLAA(*matrix, shown, {});
+    ASSERT_TRUE(direct.ok);
+    EXPECT_EQ(w->txtLAA[18]->text(), FormatNumber(direct.estimates[0], QStringLiteral("#0.00")));
+    EXPECT_EQ(w->txtLAA[19]->text(), FormatNumber(direct.estimates[1], QStringLiteral("#0.00")));
+    EXPECT_NEAR(direct.estimates[0], 80.0, 0.5);
+    auto* notice = w->findChild<QLabel*>(QStringLiteral("lblOutOfDate"));
+    EXPECT_TRUE(notice == nullptr || notice->isHidden()) << notice->text().toStdString();
 }
 
 TEST_F(GrowthWindowsTest, LengthAtAgeWeightsInMonthsAndCloseMidFit)

@@ -48,6 +48,15 @@ frmLAAAnalysis::frmLAAAnalysis(QWidget* parent) : BackgroundFitWindow(parent)
         LoadLAA(path);
 }
 
+void frmLAAAnalysis::OpenedAgain()
+{
+    if (!tooFewRecords_ || watcher_)
+        return;
+    const QString path = ActiveFilePath();
+    if (path.right(3).toUpper() == QLatin1String("LAA"))
+        LoadLAA(path);
+}
+
 void frmLAAAnalysis::build()
 {
     setWindowTitle(QStringLiteral("Analysis of length-at-age..."));
@@ -177,9 +186,12 @@ bool frmLAAAnalysis::LoadLAA(const QString& path)
         return false;
     }
     data_ = std::move(file);
-    sources_->record(stamp);
     txtLAA[0]->setText(path), txtLAA[1]->setText(data_.species), txtLAA[2]->setText(data_.otherId);
-    if (data_.rows.size() >= 7) {
+    tooFewRecords_ = data_.rows.size() < 7;
+    if (!tooFewRecords_) {
+        // A file refused for its count gives no results: only a file that
+        // passes is one whose later changes are news to the window.
+        sources_->record(stamp);
         const ParameterBounds d = DefaultsLAA(data_.rows);
         for (int r = 0; r < 5; ++r) {
             txtLAA[static_cast<std::size_t>(3 + r)]->setText(F2(d.minimum[static_cast<std::size_t>(r)]));
@@ -188,7 +200,7 @@ bool frmLAAAnalysis::LoadLAA(const QString& path)
         }
         cmdLAA[1]->setEnabled(!watcher_);
     } else {
-        ShowMessage(QStringLiteral("The algorithm employed requires more than 6 samples. Add more data points or you "
+        ShowMessage(QStringLiteral("The algorithm employed requires more than 6 records. Add more data points or you "
                                    "may repeat the same data points to estimate the parameters."),
                     MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Insufficient Data"));
         cmdLAA[1]->setEnabled(false);

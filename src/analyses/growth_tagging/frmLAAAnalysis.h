@@ -4,9 +4,11 @@
 // the user-interface thread, the estimates with their standard errors,
 // coefficients of variation and constraint marks, and length against age with
 // the fitted curve. Once the file changes on disk the window says so and
-// Print refuses.
+// Print refuses. A file refused for too few records is read anew when the
+// window is opened again from the menu (the user may have added records).
 #include "analyses/growth_tagging/BackgroundFitWindow.h"
 #include "analyses/growth_tagging/LengthAtAgeFit.h"
+#include "common/AnalysisWindowRegistry.h"
 #include "common/ResultSources.h"
 #include "graphics/PictureArea.h"
 
@@ -20,7 +22,7 @@ class QProgressBar;
 class QPushButton;
 class QTabWidget;
 
-class frmLAAAnalysis : public BackgroundFitWindow {
+class frmLAAAnalysis : public BackgroundFitWindow, public ReopenableWindow {
     Q_OBJECT
 public:
     explicit frmLAAAnalysis(QWidget* parent = nullptr);
@@ -29,6 +31,9 @@ public:
     // and runs the count test; otherwise shows the corrupted-file message and
     // keeps what the window had.
     bool LoadLAA(const QString& path);
+    // Opened again from the menu: a file the count test refused is read anew
+    // (the active file, as when the window opens).
+    void OpenedAgain() override;
     void cmdLAA_Click(int index);
     const LAAFile& data() const { return data_; }
 
@@ -53,6 +58,7 @@ private:
     void openFile();
 
     LAAFile data_;
+    bool tooFewRecords_ = false; // the file read last failed the count test
     struct Printed {
         bool valid = false;
         std::array<QString, 18> texts; // file, species, other, then values, s.e., C.V.
