@@ -52,9 +52,8 @@ TEST(MergeEngine, SamplesOfBothFilesOnOneRunOfClassesInDateOrder)
     const LFQData a = MakeData(10, 1, {{20, 3, 1999, {1, 2}}, {5, 1, 1999, {3, 0}}}, QStringLiteral("A"));
     const LFQData b = MakeData(13, 1, {{10, 2, 1999, {4, -1, 7}}, {20, 3, 1999, {0, 0, 0}}}, QStringLiteral("B"));
     for (bool exchanged : {false, true}) {
-        bool swapped = !exchanged;
-        const LFQData m = exchanged ? MergeLFQFiles(b, a, &swapped) : MergeLFQFiles(a, b, &swapped);
-        EXPECT_EQ(swapped, exchanged);
+        // Either order: the file of the smaller smallest midlength comes first.
+        const LFQData m = exchanged ? MergeLFQFiles(b, a) : MergeLFQFiles(a, b);
         EXPECT_EQ(m.header.SmallestML, 10);
         EXPECT_EQ(m.header.Remarks, "Merged file; A; B");
         ASSERT_EQ(m.numSamples(), 4); // the empty sample of the second file stays

@@ -127,8 +127,6 @@ TEST_F(ToolWindowTest, MergeThroughTheDialogsWritesBothFilesInDateOrder)
     EXPECT_EQ(messages->lastText(),
               QStringLiteral("Merging process completed successfully. A new file (") + out + ") was created.");
     EXPECT_FALSE(w->isVisible());
-    // The file with the smaller smallest midlength comes first, on screen as well.
-    EXPECT_EQ(w->txtMerge[0]->text(), other);
     const LFQData m = ReadBack(out);
     EXPECT_EQ(m.header.SmallestML, 8);
     EXPECT_EQ(m.header.Remarks, "Merged file; oth; src");
@@ -137,6 +135,38 @@ TEST_F(ToolWindowTest, MergeThroughTheDialogsWritesBothFilesInDateOrder)
     EXPECT_THAT(Column(m, 2), ElementsAre(1, 0, 2, 0, 0, 0, 0));
     EXPECT_THAT(Column(m, 3), ElementsAre(0, 0, 0, 0, 0, 0, 0));
     EXPECT_EQ(m.samples[2].Area, "Area 2");
+}
+
+// The file of the smaller smallest midlength comes first in the merged file
+// whichever box names it; the boxes keep what the user put there, also
+// after a Proceed that writes nothing (the destination not replaced).
+TEST_F(ToolWindowTest, MergeKeepsItsSourceBoxesAsTheUserFilledThem)
+{
+    const QString other =
+        MakeFile(dir_.path(), QStringLiteral("other"), 8, 1, {{15, 2, 1999, {1, 0, 2}}}, QStringLiteral("oth"));
+    const QString out =
+        MakeFile(dir_.path(), QStringLiteral("merged"), 10, 1, {{1, 1, 2000, {5}}}, QStringLiteral("old"));
+    const QByteArray before = FileBytes(out);
+    auto w = open<frmMerge>("frmMerge");
+    ASSERT_TRUE(w);
+    ASSERT_EQ(w->txtMerge[0]->text(), source);
+    type(w->txtMerge[1], other);
+    type(w->txtMerge[2], out);
+    for (const MsgResult answer : {MsgResult::No, MsgResult::Yes}) {
+        SCOPED_TRACE(answer == MsgResult::Yes ? "replaced" : "not replaced");
+        messages->clear();
+        messages->queueAnswer(answer);
+        click(w->cmdMerge[frmMerge::kProceed]);
+        ASSERT_TRUE(messages->saw(QStringLiteral("already exists. Do you want to replace it?")));
+        EXPECT_EQ(w->txtMerge[0]->text(), source);
+        EXPECT_EQ(w->txtMerge[1]->text(), other);
+        EXPECT_EQ(w->txtMerge[2]->text(), out);
+        EXPECT_EQ(w->isVisible(), answer == MsgResult::No);
+    }
+    ASSERT_NE(FileBytes(out), before);
+    const LFQData m = ReadBack(out);
+    EXPECT_EQ(m.header.SmallestML, 8);
+    EXPECT_EQ(m.header.Remarks, "Merged file; oth; src");
 }
 
 TEST_F(ToolWindowTest, WithoutAnActiveFileMergeAndCorrectShowAnEmptySourceSayingSo)

@@ -179,7 +179,6 @@ namespace {
 struct MergeOrder {
     const LFQData& first;
     const LFQData& second;
-    bool swapped;
     double offset;
 };
 MergeOrder mergeOrder(const LFQData& a, const LFQData& b)
@@ -187,7 +186,7 @@ MergeOrder mergeOrder(const LFQData& a, const LFQData& b)
     const bool swap = a.header.SmallestML > b.header.SmallestML;
     const LFQData& first = swap ? b : a;
     const LFQData& second = swap ? a : b;
-    return {first, second, swap,
+    return {first, second,
             std::round((second.header.SmallestML - first.header.SmallestML) / first.header.ClassInterval)};
 }
 } // namespace
@@ -200,11 +199,9 @@ double MergedRecordCount(const LFQData& a, const LFQData& b)
     return (static_cast<double>(m.first.numSamples()) + m.second.numSamples()) * classes;
 }
 
-LFQData MergeLFQFiles(const LFQData& a, const LFQData& b, bool* swapped)
+LFQData MergeLFQFiles(const LFQData& a, const LFQData& b)
 {
     const MergeOrder m = mergeOrder(a, b);
-    if (swapped)
-        *swapped = m.swapped;
     const LFQData& first = m.first;
     const LFQData& second = m.second;
     const int offset = static_cast<int>(m.offset);

@@ -61,8 +61,8 @@ bool CheckMergeCompatible(const LFQHeader& a, const LFQHeader& b);
 // Every sample of both files on the classes from the smaller smallest
 // midlength, ordered by date (samples with equal dates keep the order first
 // file, second file). The file with the smaller smallest midlength is the
-// first (a when equal); swapped tells whether that was b.
-LFQData MergeLFQFiles(const LFQData& a, const LFQData& b, bool* swapped = nullptr);
+// first (a when equal).
+LFQData MergeLFQFiles(const LFQData& a, const LFQData& b);
 // The records (samples times classes) of the file MergeLFQFiles would make of
 // a and b (CheckMergeCompatible true), counted without building it: the merge
 // spans the classes of both files, so two files within the readers' limit may

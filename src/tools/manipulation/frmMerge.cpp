@@ -99,14 +99,11 @@ void frmMerge::merge()
     // not fit in memory): say so before building it.
     if (refuseTooManyRecords(MergedRecordCount(*a, *b)))
         return;
-    bool swapped = false;
-    const LFQData merged = MergeLFQFiles(*a, *b, &swapped);
+    // The file of the smaller smallest midlength comes first in the merged
+    // file, whichever box names it: the boxes keep what the user typed.
+    const LFQData merged = MergeLFQFiles(*a, *b);
     // A name typed without a folder stays beside the file first named.
     txtMerge[2]->setText(destination);
-    if (swapped) {
-        txtMerge[0]->setText(second);
-        txtMerge[1]->setText(first);
-    }
     // Every frequency is one read from a source: kept as read.
     finishWithFile(merged, false,
                    QStringLiteral("Merging process completed successfully. A new file (") + destination +
