@@ -259,6 +259,16 @@ TEST_F(WindowTest, FullRunFixedFleetsNoteAndTables)
     EXPECT_GT(seine0, seine40);
     EXPECT_FALSE(r.pairCaught(1, 1));
 
+    // The Tabular Results page names the first pair, whose table it shows,
+    // in its Species and Fleet boxes as the plot page does.
+    QTabBar* tabs = w->tabThompson->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(2).center());
+    ASSERT_EQ(w->tabThompson->currentIndex(), 2);
+    EXPECT_EQ(w->cmbThompson[2]->currentText(), "Sardine");
+    EXPECT_EQ(w->cmbThompson[3]->currentText(), "Trawl (vary f-factor)");
+    EXPECT_EQ(w->cmbThompson[0]->currentText(), w->cmbThompson[2]->currentText());
+    EXPECT_EQ(w->cmbThompson[1]->currentText(), w->cmbThompson[3]->currentText());
+
     // Tables of the first pair and the totals.
     const SpreadGridModel& pair = *w->spdThompson[0]->model();
     const SpreadGridModel& totals = *w->spdThompson[1]->model();

@@ -712,8 +712,12 @@ bool frmThompson::runProjection()
                     QStringLiteral("Species Table Order"));
     selection_.reset();
     if (cmbThompson[0]->count() > 0 && cmbThompson[1]->count() > 0) {
-        cmbThompson[0]->setCurrentIndex(0);
-        cmbThompson[1]->setCurrentIndex(0);
+        // The first pair, named on both pages: the species and the fleet
+        // boxes of the tables follow those of the plots.
+        for (int i : {0, 1}) {
+            cmbThompson[i]->setCurrentIndex(0);
+            cmbThompson[i + 2]->setCurrentIndex(0);
+        }
         comboClicked(0);
     }
     PlotCummulative();
