@@ -50,6 +50,11 @@ QString ChangeExtension(const QString& fileName, const QString& extension)
     return base + QLatin1Char('.') + extension;
 }
 
+QString RemarksWithNote(const QString& remarks, const QString& note)
+{
+    return remarks.trimmed().isEmpty() ? note : remarks + QStringLiteral("; ") + note;
+}
+
 QString WithTypeExtension(const QString& fileName, const QString& extension)
 {
     const QString ending = QLatin1Char('.') + extension;

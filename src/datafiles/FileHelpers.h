@@ -30,6 +30,10 @@ QString ChangeExtension(const QString& fileName, const QString& extension);
 // no second file "x.LFQ" appears beside it); otherwise as ChangeExtension.
 QString WithTypeExtension(const QString& fileName, const QString& extension);
 
+// A file's remarks with a note of the program's added: "remarks; note", or
+// the note alone when the remarks are empty or blank.
+QString RemarksWithNote(const QString& remarks, const QString& note);
+
 // True when the character at position (from 1) is in the delimiter set, case ignored.
 bool IsDelimiterAt(const QString& delimiters, const QString& text, int position);
 // Token n (from 1) of a text split at any of the delimiters; runs of

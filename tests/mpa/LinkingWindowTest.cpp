@@ -32,12 +32,14 @@ struct MSDRow {
     double length;
 };
 
-QString WriteMSD(const QString& folder, const QString& name, const std::vector<MSDRow>& rows)
+QString WriteMSD(const QString& folder, const QString& name, const std::vector<MSDRow>& rows,
+                 const QString& remarks = QStringLiteral("survey"))
 {
     const QString path = CopyTemplateTo(QStringLiteral("MSD"), folder, name);
     Database db(path);
     db.execute(QStringLiteral("INSERT INTO MSD (Speciesname, Other_ID, Unit_Of_Measurement, Type_Of_Measurement, "
-                              "Remarks) VALUES ('Leiognathus', 'Bay', 'cm', 'Total length', 'survey')"));
+                              "Remarks) VALUES ('Leiognathus', 'Bay', 'cm', 'Total length', ?)"),
+               {remarks});
     for (const MSDRow& r : rows)
         db.execute(QStringLiteral("INSERT INTO MSD_Measures (DateDay, DateMonth, DateYear, Length, SD, Population) "
                                   "VALUES (?, ?, ?, ?, 1, 100)"),
@@ -191,6 +193,40 @@ TEST_F(LinkingWindowTest, SaveLinksWritesBothFilesWithTheirFinalNames)
     }
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT Unit_Of_Age_Measurement FROM LAA")).toString(), "years");
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT Type_Of_Measurement FROM LAA")).toString(), "Total length");
+}
+
+// Both files Save Links writes carry the remarks of the means file and a
+// note that they come from linking; a means file without remarks gives the
+// note alone.
+TEST_F(LinkingWindowTest, TheLinkedFilesRemarksAreTheMeansFilesFollowedByTheNote)
+{
+    struct Case {
+        const char* name;
+        const char* remarks;
+        const char* written;
+    };
+    for (const Case& c : {Case{"remarked", "survey", "survey; Generated from linking of means"},
+                          Case{"bare", "", "Generated from linking of means"}}) {
+        SCOPED_TRACE(c.name);
+        const QString means = WriteMSD(dir_.path(), QString::fromLatin1(c.name), kMeans, QString::fromLatin1(c.remarks));
+        files->queuePath(means);
+        QTest::mouseClick(w->cmdLinking[frmLinking::kOpen], Qt::LeftButton);
+        ASSERT_EQ(w->txtLink[0]->text(), means);
+        linkTwoSeries();
+        const QString gin = path(QStringLiteral("%1.gin").arg(c.name));
+        const QString laa = path(QStringLiteral("%1.laa").arg(c.name));
+        files->queuePath(gin);
+        files->queuePath(laa);
+        messages->clear();
+        answer({MsgResult::Yes, MsgResult::OK, MsgResult::Yes, MsgResult::OK});
+        QTest::mouseClick(w->cmdLinking[frmLinking::kSaveLinks], Qt::LeftButton);
+        ASSERT_TRUE(messages->saw("The length-at-(relative)age file " + laa + " was successfully created."))
+            << messages->lastText().toStdString();
+        EXPECT_EQ(Database(gin, Database::Mode::ReadOnly).scalar(QStringLiteral("SELECT Remarks FROM GIN")).toString(),
+                  c.written);
+        EXPECT_EQ(Database(laa, Database::Mode::ReadOnly).scalar(QStringLiteral("SELECT Remarks FROM LAA")).toString(),
+                  c.written);
+    }
 }
 
 TEST_F(LinkingWindowTest, RefusalsWarningsAndFailedSavesSaySo)

@@ -36,7 +36,7 @@ TANVO_REGISTER_ANALYSIS_WINDOW("frmLinking", frmLinking)
 namespace {
 constexpr GraphColor kTickColor = 15; // red 15, green 0, blue 0
 constexpr GraphColor kMeanYellow = 65535;
-const QString kRemarksSuffix = QStringLiteral("; Generated from linking of means");
+const QString kLinkingNote = QStringLiteral("Generated from linking of means");
 const char* const kMonthInitials[12] = {"J", "F", "M", "A", "M", "J", "J", "A", "S", "O", "N", "D"};
 
 // The files written from the means measure what the means measured; a file
@@ -320,7 +320,7 @@ bool frmLinking::saveIncrements(const GrowthFromLinks&)
     c.Other_ID = header_.OtherID;
     c.Unit_Of_Measurement = header_.Unit;
     c.Type_Of_Measurement = MeasurementTypeOf(header_);
-    c.Remarks = header_.Remarks + kRemarksSuffix;
+    c.Remarks = RemarksWithNote(header_.Remarks, kLinkingNote);
     for (const LinkRow& r : session_.links()) {
         if (r[1].isEmpty())
             continue;
@@ -370,7 +370,7 @@ void frmLinking::saveAges(const GrowthFromLinks& growth)
     c.Unit_Of_Length_Measurement = header_.Unit;
     c.Type_Of_Measurement = MeasurementTypeOf(header_);
     c.Unit_Of_Age_Measurement = QStringLiteral("years");
-    c.Remarks = header_.Remarks + kRemarksSuffix;
+    c.Remarks = RemarksWithNote(header_.Remarks, kLinkingNote);
     for (const AgeRecord& r : records)
         c.records.push_back({r.age, r.length, r.weight});
     QString error;

@@ -13,6 +13,7 @@
 #include "core/MessageService.h"
 #include "core/SettingsStore.h"
 #include "datafiles/DataReaders.h"
+#include "datafiles/FileHelpers.h"
 #include "graphics/LFPlots.h"
 #include "graphics/PictureArea.h"
 #include "graphics/PlotOutput.h"
@@ -325,7 +326,7 @@ bool frmNORMSEP_Simplex::SaveMSD()
     }
     MSDHeader header = MakeMSDHeader(file_->header);
     header.MeasurementType = QVariant();
-    header.Remarks += QStringLiteral("; Data computed from length frequencies");
+    header.Remarks = RemarksWithNote(header.Remarks, QStringLiteral("Data computed from length frequencies"));
     return SaveGroupsToMSD(*sources_, file_->msdPath(), header, MSDHeaderRule::KeepExisting, file_->date(sampleNumber()),
                            ReadGroupsFromGrid(*spdNORMSEP, true));
 }
