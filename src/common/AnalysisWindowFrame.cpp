@@ -1,6 +1,7 @@
 #include "common/AnalysisWindowFrame.h"
 
 #include "common/GroupedFileButtons.h"
+#include "common/ReadOut.h"
 #include "core/SettingsStore.h"
 #include "datafiles/SharedData.h"
 
@@ -85,7 +86,8 @@ std::vector<QLineEdit*> MakeTextBoxes(std::size_t count, const QString& namePref
     for (std::size_t i = 0; i < count; ++i) {
         auto* box = new QLineEdit(window);
         box->setObjectName(QStringLiteral("%1_%2").arg(namePrefix).arg(i));
-        box->setReadOnly(readOnly(i));
+        if (readOnly(i))
+            MakeReadOut(box);
         boxes.push_back(box);
     }
     return boxes;

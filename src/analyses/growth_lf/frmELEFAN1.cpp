@@ -6,6 +6,7 @@
 #include "common/GridHelpers.h"
 #include "common/GroupedFileButtons.h"
 #include "common/NumericInput.h"
+#include "common/ReadOut.h"
 #include "common/SpreadGrid.h"
 #include "core/MessageService.h"
 #include "core/ReportStamp.h"
@@ -55,9 +56,10 @@ QString Format3(double value)
 QLineEdit* MakeBox(QWidget* parent, bool readOnly = false)
 {
     auto* box = new QLineEdit(parent);
-    box->setReadOnly(readOnly);
-    if (readOnly)
+    if (readOnly) {
+        MakeReadOut(box);
         box->setAlignment(Qt::AlignRight);
+    }
     return box;
 }
 

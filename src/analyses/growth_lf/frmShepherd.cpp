@@ -3,6 +3,7 @@
 
 #include "common/GroupedFileButtons.h"
 #include "common/NumericInput.h"
+#include "common/ReadOut.h"
 #include "common/SpreadGrid.h"
 #include "core/MessageService.h"
 #include "core/ReportStamp.h"
@@ -64,7 +65,8 @@ frmShepherd::frmShepherd(QWidget* parent) : QWidget(parent)
     }
     for (std::size_t i = 0; i < txtShepherd.size(); ++i) {
         txtShepherd[i] = new QLineEdit(this);
-        txtShepherd[i]->setReadOnly(i != 0);
+        if (i != 0)
+            MakeReadOut(txtShepherd[i]);
         if (i >= 6)
             txtShepherd[i]->setAlignment(Qt::AlignRight);
     }

@@ -2,6 +2,7 @@
 
 #include "common/GroupedFileButtons.h"
 #include "common/NumericInput.h"
+#include "common/ReadOut.h"
 #include "common/ResultSources.h"
 #include "core/ColourDialogService.h"
 #include "core/MessageService.h"
@@ -86,7 +87,7 @@ QWidget* frmVBGFPlot::buildDataPage()
                                        QStringLiteral("Largest class size:"), QStringLiteral("Unit of measurement:")};
     for (int i = 0; i < 6; ++i) {
         txtHeader[static_cast<std::size_t>(i)] = new QLineEdit(data);
-        txtHeader[static_cast<std::size_t>(i)]->setReadOnly(true);
+        MakeReadOut(txtHeader[static_cast<std::size_t>(i)]);
         dataGrid->addWidget(new QLabel(headerCaptions[i]), i, 0);
         dataGrid->addWidget(txtHeader[static_cast<std::size_t>(i)], i, 1);
     }

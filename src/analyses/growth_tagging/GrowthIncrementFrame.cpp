@@ -5,6 +5,7 @@
 #include "analyses/growth_tagging/MunroFabens.h"
 #include "common/ActionRefusal.h"
 #include "common/NumericInput.h"
+#include "common/ReadOut.h"
 #include "core/FileDialogService.h"
 #include "core/MessageService.h"
 #include "core/ProgramFolder.h"
@@ -103,9 +104,11 @@ void GrowthIncrementFrame::build()
         txt[static_cast<std::size_t>(i)] = new QLineEdit(this);
         txt[static_cast<std::size_t>(i)]->setObjectName(QStringLiteral("txt%1_%2").arg(name).arg(i));
     }
-    for (int i : {0, 1, 2, 3, 4, 6, 7})
-        txt[static_cast<std::size_t>(i)]->setReadOnly(true);
-    txt[0]->setStyleSheet(QStringLiteral("background-color: rgb(255, 255, 192);"));
+    for (int i : {0, 1, 2, 6, 7})
+        MakeReadOut(txt[static_cast<std::size_t>(i)]);
+    // The parameters computed, in red.
+    for (int i : {3, 4})
+        MakeReadOut(txt[static_cast<std::size_t>(i)], Qt::red);
     const char* heads[3] = {"Filename:", "Species name:", "Other identifiers:"};
     for (int i = 0; i < 3; ++i) {
         hg->addWidget(new QLabel(QString::fromLatin1(heads[i]), header), i, 0);
@@ -143,8 +146,6 @@ void GrowthIncrementFrame::build()
     cg->addWidget(txt[3], 0, 1);
     cg->addWidget(new QLabel(QStringLiteral("K:"), computed), 1, 0);
     cg->addWidget(txt[4], 1, 1);
-    txt[3]->setStyleSheet(QStringLiteral("color: red;"));
-    txt[4]->setStyleSheet(QStringLiteral("color: red;"));
     auto* fixed = new QGroupBox(QStringLiteral("Fixed Loo"), this);
     auto* fg = new QGridLayout(fixed);
     chkFixed = new QCheckBox(QStringLiteral("Use fixed Loo"), fixed);
@@ -193,7 +194,7 @@ void GrowthIncrementFrame::build()
     auto* rg = new QGridLayout(results);
     for (int i = 0; i < 15; ++i) {
         auto* box = new QLineEdit(results);
-        box->setReadOnly(true);
+        MakeReadOut(box);
         box->setObjectName(QStringLiteral("txtRegression_%1").arg(i));
         txtRegression[static_cast<std::size_t>(i)] = box;
         rg->addWidget(new QLabel(QString::fromUtf8(kRegressionLabels[i]), results), i, 0);

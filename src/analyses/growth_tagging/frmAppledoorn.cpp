@@ -6,6 +6,7 @@
 #include "common/ActionRefusal.h"
 #include "common/AnalysisWindowRegistry.h"
 #include "common/NumericInput.h"
+#include "common/ReadOut.h"
 #include "core/FileDialogService.h"
 #include "core/MessageService.h"
 #include "core/ProgramFolder.h"
@@ -51,11 +52,10 @@ void frmAppledoorn::build()
     auto* layout = new QVBoxLayout(this);
     for (int i = 0; i < 30; ++i) {
         auto* box = new QLineEdit(this);
-        box->setReadOnly(true);
+        MakeReadOut(box);
         box->setObjectName(QStringLiteral("txtAppledoorn_%1").arg(i));
         txtAppledoorn[static_cast<std::size_t>(i)] = box;
     }
-    txtAppledoorn[0]->setStyleSheet(QStringLiteral("background-color: rgb(255, 255, 192);"));
     auto* header = new QGridLayout;
     const char* heads[3] = {"Filename:", "Species name:", "Other identifiers:"};
     for (int i = 0; i < 3; ++i) {
@@ -117,9 +117,7 @@ void frmAppledoorn::build()
         const char* labels[3] = {"Estimate:", "s.e.:", "C.V.:"};
         for (int i = 0; i < 3; ++i) {
             gl->addWidget(new QLabel(QString::fromLatin1(labels[i]), g), i, 0);
-            QLineEdit* box = txtAppledoorn[static_cast<std::size_t>(boxes[f][i])];
-            box->setStyleSheet(QStringLiteral("background-color: rgb(224, 224, 224);"));
-            gl->addWidget(box, i, 1);
+            gl->addWidget(txtAppledoorn[static_cast<std::size_t>(boxes[f][i])], i, 1);
         }
         side->addWidget(g);
     }

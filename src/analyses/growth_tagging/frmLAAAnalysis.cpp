@@ -5,6 +5,7 @@
 #include "common/ActionRefusal.h"
 #include "common/AnalysisWindowRegistry.h"
 #include "common/NumericInput.h"
+#include "common/ReadOut.h"
 #include "core/FileDialogService.h"
 #include "core/MessageService.h"
 #include "core/ProgramFolder.h"
@@ -72,16 +73,12 @@ void frmLAAAnalysis::build()
         box->installEventFilter(this);
         txtLAA[static_cast<std::size_t>(i)] = box;
         if (i < 3 || i >= 18)
-            box->setReadOnly(true);
+            MakeReadOut(box);
         if (i >= 18 && i < 33)
             box->setAlignment(Qt::AlignRight);
-        if (i >= 33) {
-            box->setFocusPolicy(Qt::ClickFocus);
-            box->setStyleSheet(QStringLiteral("background-color: rgb(192, 192, 192);"));
+        if (i >= 33)
             box->setMaximumWidth(40);
-        }
     }
-    txtLAA[0]->setStyleSheet(QStringLiteral("background-color: yellow;"));
     const char* captions[4] = {"...", "&Start Iteration", "&Print", "&Close"};
     for (int i = 0; i < 4; ++i) {
         cmdLAA[static_cast<std::size_t>(i)] = new QPushButton(QString::fromLatin1(captions[i]), this);
@@ -160,7 +157,8 @@ bool frmLAAAnalysis::eventFilter(QObject* watched, QEvent* event)
                 continue;
             if (event->type() == QEvent::FocusIn) {
                 txtRemarks->setPlainText(kFixNote);
-            } else if (i >= 3) {
+            } else if (i >= 3 && !txtLAA[static_cast<std::size_t>(i)]->isReadOnly()) {
+                // An input left shows its number with two decimals.
                 QLineEdit* box = txtLAA[static_cast<std::size_t>(i)];
                 bool ok = false;
                 const float v = ConvertTextToSingle(box->text(), &ok);

@@ -3,6 +3,7 @@
 #include "common/WindowPlacement.h"
 #include "common/AnalysisWindowRegistry.h"
 #include "common/NumericInput.h"
+#include "common/ReadOut.h"
 #include "datafiles/SharedData.h"
 #include "graphics/ReportWindow.h"
 
@@ -20,7 +21,7 @@ void AddSelectionLengthBoxes(QWidget* owner, QVBoxLayout& side, std::array<QLine
     for (int i = 0; i < 3; ++i) {
         auto*& box = boxes[static_cast<std::size_t>(i)];
         box = new QLineEdit(params);
-        box->setReadOnly(true);
+        MakeReadOut(box);
         box->setObjectName(QStringLiteral("txtProbability_%1").arg(i));
         grid->addWidget(new QLabel(QString::fromLatin1(labels[i]), params), i, 0);
         grid->addWidget(box, i, 1);

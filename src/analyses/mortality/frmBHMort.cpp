@@ -4,6 +4,7 @@
 #include "analyses/mortality/MortalityCalculators.h"
 #include "common/AnalysisWindowRegistry.h"
 #include "common/NumericInput.h"
+#include "common/ReadOut.h"
 #include "core/MessageService.h"
 
 #include <QGridLayout>
@@ -56,7 +57,7 @@ void frmBHMort::build()
         txtBHMort[static_cast<std::size_t>(i)] = new QLineEdit(params);
         txtBHMort[static_cast<std::size_t>(i)]->setObjectName(QStringLiteral("txtBHMort_%1").arg(i));
     }
-    txtBHMort[4]->setReadOnly(true);
+    MakeReadOut(txtBHMort[4]);
     std::vector<std::pair<const char*, int>> rows = {{"Asymptotic length (Loo):", 0},
                                                      {"Growth constant (K/year):", 1},
                                                      {"Mean length (Lmean):", 2},

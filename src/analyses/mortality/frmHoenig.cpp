@@ -4,6 +4,7 @@
 #include "analyses/mortality/MortalityCalculators.h"
 #include "common/AnalysisWindowRegistry.h"
 #include "common/NumericInput.h"
+#include "common/ReadOut.h"
 #include "core/MessageService.h"
 
 #include <QApplication>
@@ -70,10 +71,8 @@ frmHoenig::frmHoenig(QWidget* parent) : QWidget(parent)
     rGrid->addWidget(txtHoenig[4], 1, 3);
     rGrid->addWidget(new QLabel(QStringLiteral("s.e.(Z):"), results), 2, 2);
     rGrid->addWidget(txtHoenig[5], 2, 3);
-    for (int i = 3; i < 6; ++i) {
-        txtHoenig[static_cast<std::size_t>(i)]->setReadOnly(true);
-        txtHoenig[static_cast<std::size_t>(i)]->setStyleSheet(QStringLiteral("background-color: #C0C0C0; color: red"));
-    }
+    for (int i = 3; i < 6; ++i)
+        MakeReadOut(txtHoenig[static_cast<std::size_t>(i)], Qt::red);
     layout->addWidget(results);
     auto* buttons = new QHBoxLayout;
     const char* captions[2] = {"C&ompute", "&Close"};

@@ -4,6 +4,7 @@
 #include "common/AnalysisWindowRegistry.h"
 #include "common/BoxOnShow.h"
 #include "common/NumericInput.h"
+#include "common/ReadOut.h"
 #include "common/ResultSources.h"
 #include "core/MessageService.h"
 #include "datafiles/DataReaders.h"
@@ -120,7 +121,7 @@ void frmJonesZalinge::buildControls()
     zGrid->addWidget(txtJonZal[12], 1, 1);
     zGrid->addWidget(txtJonZal[13], 1, 2);
     for (int i = 11; i <= 13; ++i)
-        txtJonZal[static_cast<std::size_t>(i)]->setStyleSheet(QStringLiteral("color: red"));
+        MakeReadOut(txtJonZal[static_cast<std::size_t>(i)], Qt::red);
     pLayout->addWidget(zBox, 2, 0);
     tabs->addTab(plot, QStringLiteral("&Jones && van Zalinge Plot"));
 

@@ -3,6 +3,7 @@
 #include "common/AnalysisWindowRegistry.h"
 #include "common/HelpKey.h"
 #include "common/NumericInput.h"
+#include "common/ReadOut.h"
 #include "core/MessageService.h"
 #include "datafiles/SharedData.h"
 #include "graphics/GraphDrawing.h"
@@ -80,7 +81,7 @@ frmLogits::frmLogits(std::shared_ptr<LogitRequest> request, QWidget* parent)
     for (int i = 0; i < 3; ++i) {
         auto*& box = txtLogits[static_cast<std::size_t>(i)];
         box = new QLineEdit(this);
-        box->setReadOnly(true);
+        MakeReadOut(box);
         box->setObjectName(QStringLiteral("txtLogits_%1").arg(i));
         grid->addWidget(new QLabel(QString::fromLatin1(labels[i]), this), i, 0);
         grid->addWidget(box, i, 1);

@@ -4,6 +4,7 @@
 #include "analyses/mortality/MortalityCalculators.h"
 #include "common/AnalysisWindowRegistry.h"
 #include "common/NumericInput.h"
+#include "common/ReadOut.h"
 #include "core/MessageService.h"
 #include "datafiles/WriteHooks.h"
 #include "graphics/PrintDialogService.h"
@@ -79,7 +80,7 @@ frmPaulyM::frmPaulyM(QWidget* parent) : QWidget(parent)
         txtPaulyM[static_cast<std::size_t>(i)] = new QLineEdit(this);
         txtPaulyM[static_cast<std::size_t>(i)]->setObjectName(QStringLiteral("txtPaulyM_%1").arg(i));
     }
-    txtPaulyM[3]->setReadOnly(true);
+    MakeReadOut(txtPaulyM[3]);
     sizeCaption_ = new QLabel(inputs);
     iGrid->addWidget(sizeCaption_, 0, 0);
     iGrid->addWidget(txtPaulyM[0], 0, 1);

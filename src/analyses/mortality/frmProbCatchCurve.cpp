@@ -4,6 +4,7 @@
 #include "analyses/mortality/frmCatchCurve.h"
 #include "common/HelpKey.h"
 #include "common/NumericInput.h"
+#include "common/ReadOut.h"
 #include "core/MessageService.h"
 #include "datafiles/SharedData.h"
 
@@ -60,10 +61,8 @@ frmProbCatchCurve::frmProbCatchCurve(frmCatchCurve* curve, float Loo, float K, f
     layout->addLayout(grid);
     layout->addWidget(Separator());
     layout->addWidget(new QLabel(QStringLiteral("* Required to estimate M given Loo (in cm) and K (/year).")));
-    for (const int i : {0, 3}) {
-        txtProb[static_cast<std::size_t>(i)]->setReadOnly(true);
-        txtProb[static_cast<std::size_t>(i)]->setFocusPolicy(Qt::NoFocus);
-    }
+    for (const int i : {0, 3})
+        MakeReadOut(txtProb[static_cast<std::size_t>(i)]);
     for (const int i : {1, 4})
         txtProb[static_cast<std::size_t>(i)]->setStyleSheet(
             QStringLiteral("QLineEdit { background-color: rgb(255, 255, 192); }"));

@@ -3,6 +3,7 @@
 #include "analyses/mortality/SelectionWindowParts.h"
 #include "common/AnalysisWindowRegistry.h"
 #include "common/NumericInput.h"
+#include "common/ReadOut.h"
 #include "common/ResultSources.h"
 #include "core/FileDialogService.h"
 #include "core/MessageService.h"
@@ -41,7 +42,8 @@ frmProbability2::frmProbability2(QWidget* parent) : QWidget(parent)
         auto*& box = txtProb[static_cast<std::size_t>(i)];
         box = new QLineEdit(header);
         box->setObjectName(QStringLiteral("txtProb_%1").arg(i));
-        box->setReadOnly(i > 0);
+        if (i > 0)
+            MakeReadOut(box);
         hgrid->addWidget(new QLabel(QString::fromLatin1(headerLabels[i]), header), i, 0);
         hgrid->addWidget(box, i, 1);
     }

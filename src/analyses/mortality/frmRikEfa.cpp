@@ -4,6 +4,7 @@
 #include "analyses/mortality/MortalityCalculators.h"
 #include "common/AnalysisWindowRegistry.h"
 #include "common/NumericInput.h"
+#include "common/ReadOut.h"
 #include "core/MessageService.h"
 
 #include <QGridLayout>
@@ -34,7 +35,7 @@ frmRikEfa::frmRikEfa(QWidget* parent) : QWidget(parent)
         grid->addWidget(txtRikEfa[static_cast<std::size_t>(i)], i, 1);
         connect(txtRikEfa[static_cast<std::size_t>(i)], &QLineEdit::returnPressed, this, [this] { compute(); });
     }
-    txtRikEfa[1]->setReadOnly(true);
+    MakeReadOut(txtRikEfa[1]);
     layout->addWidget(params);
     auto* buttons = new QHBoxLayout;
     const char* names[2] = {"C&ompute", "&Close"};

@@ -1,4 +1,5 @@
 #include "analyses/mpa/SeparationWindowParts.h"
+#include "common/ReadOut.h"
 
 #include "core/MessageService.h"
 #include "graphics/LFPlots.h"
@@ -22,7 +23,7 @@ QWidget* BuildGeneralPage(std::array<QLineEdit*, 6>& boxes, QPushButton* open)
                              "Class size:",        "Largest class size:", "Unit of measurement:"};
     for (int i = 0; i < 6; ++i) {
         boxes[static_cast<std::size_t>(i)] = new QLineEdit(data);
-        boxes[static_cast<std::size_t>(i)]->setReadOnly(true);
+        MakeReadOut(boxes[static_cast<std::size_t>(i)]);
         dataLayout->addWidget(new QLabel(QString::fromLatin1(labels[i]), data), i, 0);
         dataLayout->addWidget(boxes[static_cast<std::size_t>(i)], i, 1);
     }

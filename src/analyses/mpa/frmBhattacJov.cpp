@@ -7,6 +7,7 @@
 #include "common/AnalysisWindowRegistry.h"
 #include "common/GroupedFileButtons.h"
 #include "common/NumericInput.h"
+#include "common/ReadOut.h"
 #include "common/ResultSources.h"
 #include "common/SpreadGrid.h"
 #include "core/FileDialogService.h"
@@ -111,7 +112,7 @@ void frmBhattacJov::buildControls()
     const char* boxLabels[6] = {"X: ", "Y: ", "Mean: ", "Standard deviation: ", "r    : ", "S.I.: "};
     for (int i = 0; i < 6; ++i) {
         auto* box = new QLineEdit(plots);
-        box->setReadOnly(true);
+        MakeReadOut(box);
         txtBhattac[static_cast<std::size_t>(i)] = box;
         QGridLayout* into = i < 2 ? pointerLayout : statsLayout;
         const int row = i < 2 ? i : i - 2;

@@ -2,6 +2,7 @@
 
 #include "common/AnalysisWindowRegistry.h"
 #include "common/DestinationFile.h"
+#include "common/ReadOut.h"
 #include "common/ResultSources.h"
 #include "core/FileDialogService.h"
 #include "core/MessageService.h"
@@ -78,10 +79,8 @@ void frmLinking::buildControls()
     }
     for (int i = 0; i < 3; ++i) {
         QLineEdit* box = new QLineEdit(header);
-        box->setReadOnly(true);
+        MakeReadOut(box);
         box->setObjectName(QStringLiteral("txtLink_%1").arg(i));
-        box->setStyleSheet(i == 0 ? QStringLiteral("background-color: #FFFFE0")
-                                  : QStringLiteral("background-color: #E0E0E0"));
         txtLink[static_cast<std::size_t>(i)] = box;
         headerLayout->addWidget(new QLabel(QString::fromLatin1(labels[i])), i, 0);
         headerLayout->addWidget(box, i, 1);

@@ -4,6 +4,7 @@
 #include "common/AnalysisWindowFrame.h"
 #include "common/AnalysisWindowRegistry.h"
 #include "common/NumericInput.h"
+#include "common/ReadOut.h"
 #include "common/ResultSources.h"
 #include "core/LongTaskPool.h"
 #include "core/MessageService.h"
@@ -52,11 +53,8 @@ void frmRecruit::buildControls()
     tabs = new QTabWidget(this);
     layout->addWidget(tabs);
     MakeTextBoxes(txtRecruit, QStringLiteral("txtRecruit"), this);
-    for (int i = 0; i <= 2; ++i) {
-        txtRecruit[static_cast<std::size_t>(i)]->setReadOnly(true);
-        if (i > 0)
-            txtRecruit[static_cast<std::size_t>(i)]->setStyleSheet(QStringLiteral("background-color: #E0E0E0"));
-    }
+    for (int i = 0; i <= 2; ++i)
+        MakeReadOut(txtRecruit[static_cast<std::size_t>(i)]);
     for (int i : {3, 4})
         txtRecruit[static_cast<std::size_t>(i)]->setStyleSheet(QStringLiteral("background-color: #FFFFE0"));
     MakeCommandButtons(cmdRecruit, {"...", "?", "&Compute", "&Print...", "&Close", "Decompose"},
@@ -107,8 +105,7 @@ void frmRecruit::buildControls()
         for (int k = 0; k < 2; ++k) {
             auto*& box = txtGroupFit[static_cast<std::size_t>(2 * g + k)];
             box = new QLineEdit(groups);
-            box->setReadOnly(true);
-            box->setFocusPolicy(Qt::NoFocus);
+            MakeReadOut(box);
             box->setObjectName(QStringLiteral("txtGroupFit_%1").arg(2 * g + k));
             groupsLayout->addWidget(box, 2 + g, 2 + k);
         }
@@ -134,7 +131,7 @@ void frmRecruit::buildControls()
     valuesLayout->addWidget(lblRecruit[1], 0, 1);
     for (int i = 0; i < 24; ++i) {
         txtResult[static_cast<std::size_t>(i)] = new QLineEdit(values);
-        txtResult[static_cast<std::size_t>(i)]->setReadOnly(true);
+        MakeReadOut(txtResult[static_cast<std::size_t>(i)]);
         txtResult[static_cast<std::size_t>(i)]->setObjectName(QStringLiteral("txtResult_%1").arg(i));
         valuesLayout->addWidget(txtResult[static_cast<std::size_t>(i)], i % 12 + 1, i / 12);
     }

@@ -2,6 +2,7 @@
 
 #include "analyses/vpa_prediction/TBPlotScales.h"
 #include "common/AnalysisWindowRegistry.h"
+#include "common/ReadOut.h"
 #include "common/ReportGridOutput.h"
 #include "common/ResultSources.h"
 #include "common/SpreadGrid.h"
@@ -211,8 +212,7 @@ frmSimSelect::frmSimSelect(const QString& species, const QString& fleet, const s
     const char* captions[2] = {"Species:", "Fleet:"};
     for (int i = 0; i < 2; ++i) {
         txtSelected[i] = new QLineEdit(names[i], this);
-        txtSelected[i]->setReadOnly(true);
-        txtSelected[i]->setStyleSheet(kYellowStyle);
+        MakeReadOut(txtSelected[i]);
         top->addWidget(new QLabel(QLatin1String(captions[i]), this), i, 0);
         top->addWidget(txtSelected[i], i, 1);
     }
@@ -225,8 +225,7 @@ frmSimSelect::frmSimSelect(const QString& species, const QString& fleet, const s
     for (int r = 0; r < 4; ++r) {
         grid->addWidget(new QLabel(QLatin1String(rows[r]), frame), r + 1, 0);
         txtSelect[r] = new QLineEdit(frame);
-        txtSelect[r]->setReadOnly(true);
-        txtSelect[r]->setStyleSheet(QStringLiteral("background-color: rgb(224, 224, 224);"));
+        MakeReadOut(txtSelect[r]);
         txtSelect[r + 4] = new QLineEdit(frame);
         txtSelect[r + 4]->setStyleSheet(kYellowStyle);
         grid->addWidget(txtSelect[r], r + 1, 1);

@@ -4,6 +4,7 @@
 
 #include "common/ActionRefusal.h"
 #include "common/NumericInput.h"
+#include "common/ReadOut.h"
 #include "core/LongTaskPool.h"
 #include "graphics/AxisTicks.h"
 #include "graphics/GraphDrawing.h"

@@ -3,6 +3,7 @@
 #include "analyses/ypr/YRCurvesWindow.h"
 #include "analyses/ypr/frmOut3DYR.h"
 #include "common/NumericInput.h"
+#include "common/ReadOut.h"
 #include "graphics/PictureArea.h"
 #include "graphics/PlotOutput.h"
 #include "graphics/Surface3D.h"
@@ -26,13 +27,6 @@ const QString kInputStyle = QStringLiteral("background-color: rgb(255, 255, 192)
 // The printed chart, in pixels.
 const QSize kPrintSize(1480, 1038);
 } // namespace
-
-void MakeReadOut(QLineEdit* box)
-{
-    box->setReadOnly(true);
-    box->setFocusPolicy(Qt::ClickFocus);
-    box->setStyleSheet(QStringLiteral("QLineEdit { background-color: palette(window); }"));
-}
 
 QString ReloadSelectionUpdate()
 {

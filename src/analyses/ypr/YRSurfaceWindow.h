@@ -30,11 +30,6 @@ class Surface3D;
 // Closes a window, with its frame when it sits in the main window's workspace.
 void CloseWithFrame(QWidget* window);
 
-// A box that shows a result the user cannot change: read-only, on the
-// window's grey rather than a writing background, and taking the focus when
-// clicked so that keys typed there reach no other box (without it, a click on
-// the box left the focus, and the typed keys, in the input box).
-void MakeReadOut(QLineEdit* box);
 
 // How the windows of the selection ogive bring results of a changed file up to date.
 QString ReloadSelectionUpdate();

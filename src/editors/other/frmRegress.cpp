@@ -2,6 +2,7 @@
 
 #include "common/AnalysisWindowRegistry.h"
 #include "common/NumericInput.h"
+#include "common/ReadOut.h"
 #include "common/ResultSources.h"
 #include "core/InputBoxService.h"
 #include "core/MessageService.h"
@@ -75,7 +76,7 @@ frmRegress::frmRegress(QWidget* parent) : QWidget(parent)
         lblRegress[static_cast<std::size_t>(i)] = new QLabel(QString::fromUtf8(labels[i]), Frame2);
     for (int i = 0; i < 13; ++i) {
         auto* box = new QLineEdit(Frame2);
-        box->setReadOnly(true);
+        MakeReadOut(box);
         box->setObjectName(QStringLiteral("txtRegress%1").arg(i));
         box->setAlignment(Qt::AlignRight);
         txtRegress[static_cast<std::size_t>(i)] = box;

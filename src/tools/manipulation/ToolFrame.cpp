@@ -2,6 +2,7 @@
 
 #include "common/DestinationFile.h"
 #include "common/NumericInput.h"
+#include "common/ReadOut.h"
 
 #include "core/FileDialogService.h"
 #include "core/MessageService.h"
@@ -59,7 +60,8 @@ QLineEdit* ToolWindow::makeBox(const QString& name, bool readOnly)
 {
     auto* box = new QLineEdit(this);
     box->setObjectName(name);
-    box->setReadOnly(readOnly);
+    if (readOnly)
+        MakeReadOut(box);
     return box;
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/AnalysisWindowRegistry.h"
 #include "common/NumericInput.h"
+#include "common/ReadOut.h"
 #include "core/MessageService.h"
 
 #include <QGridLayout>
@@ -90,9 +91,10 @@ void frmConvert::optConvert_Click(int index)
     for (int i = 3; i <= 5; ++i)
         txtConvert[static_cast<std::size_t>(i)]->clear();
     const bool power = index == 0;
-    txtConvert[5]->setReadOnly(!power);
-    txtConvert[5]->setStyleSheet(power ? QStringLiteral("background-color: #FFFFFF;")
-                                       : QStringLiteral("background-color: #C0C0C0;"));
+    // f belongs to the first model only: locked with the second.
+    SetReadOut(txtConvert[5], !power);
+    if (power)
+        txtConvert[5]->setStyleSheet(QStringLiteral("background-color: #FFFFFF;"));
 }
 
 void frmConvert::cmdConvert_Click(int index)

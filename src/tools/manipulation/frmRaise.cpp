@@ -2,6 +2,7 @@
 
 #include "common/AnalysisWindowRegistry.h"
 #include "common/NumericInput.h"
+#include "common/ReadOut.h"
 #include "core/MessageService.h"
 #include "datafiles/FileHelpers.h"
 
@@ -48,7 +49,7 @@ frmRaise::frmRaise(QWidget* parent) : ToolWindow(QStringLiteral("frmRaise"), QSt
         optRaise[static_cast<std::size_t>(i)]->setObjectName(QStringLiteral("optRaise_%1").arg(i));
         optionsLayout->addWidget(optRaise[static_cast<std::size_t>(i)]);
         connect(optRaise[static_cast<std::size_t>(i)], &QRadioButton::clicked, this,
-                [this, i] { txtRaise[4]->setReadOnly(i != 2); });
+                [this, i] { useConstantBox(i == 2); });
         if (i == 2)
             optionsLayout->addWidget(txtRaise[4]);
     }
@@ -60,7 +61,7 @@ frmRaise::frmRaise(QWidget* parent) : ToolWindow(QStringLiteral("frmRaise"), QSt
     layout->addWidget(result);
     addButtonRow(layout, {cmdRaise[kProceed], cmdRaise[kCancel]});
     optRaise[0]->setChecked(true);
-    txtRaise[4]->setReadOnly(true);
+    useConstantBox(false);
     connect(lstRaise, &QListWidget::itemSelectionChanged, this, &frmRaise::selectionChanged);
     connect(chkRaise, &QCheckBox::clicked, this, [this](bool checked) {
         if (checked)
@@ -96,6 +97,13 @@ void frmRaise::Initialize(const QString& path)
     }
     if (lstRaise->count() > 0)
         lstRaise->setCurrentRow(0, QItemSelectionModel::NoUpdate);
+}
+
+void frmRaise::useConstantBox(bool use)
+{
+    SetReadOut(txtRaise[4], !use);
+    if (use)
+        txtRaise[4]->setStyleSheet(QStringLiteral("background-color: white;"));
 }
 
 void frmRaise::selectionChanged()

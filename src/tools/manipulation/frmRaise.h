@@ -31,6 +31,8 @@ public:
 private:
     void raise();
     void selectionChanged();
+    // The constant box takes typing, on white, only while "Using a Constant" is chosen.
+    void useConstantBox(bool use);
 
     std::optional<LFQData> source_;
 };
