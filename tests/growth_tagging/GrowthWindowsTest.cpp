@@ -955,6 +955,12 @@ TEST_F(GrowthWindowsTest, LengthAtAgeWindowLoadsChecksFitsAndPrints)
     EXPECT_EQ(w->txtLAA[25]->text(), "n.a.");
     EXPECT_TRUE(w->txtRemarks->toPlainText().startsWith(QStringLiteral("NOTE: Convergence")));
     ASSERT_TRUE(w->cmdLAA[2]->isEnabled());
+    // A result clicked into and left keeps the decimals it was shown with.
+    const QString seLoo = w->txtLAA[23]->text();
+    ASSERT_EQ(seLoo.section(QLocale().decimalPoint(), 1).size(), 4) << seLoo.toStdString();
+    QTest::mouseClick(w->txtLAA[23], Qt::LeftButton);
+    QTest::mouseClick(w->txtLAA[28], Qt::LeftButton);
+    EXPECT_EQ(w->txtLAA[23]->text(), seLoo);
 
     // A fit that fails (the curve overflows with K and t0 held at 10): its message, the
     // remark says so, and the earlier results stay.
