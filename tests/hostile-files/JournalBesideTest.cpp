@@ -320,7 +320,7 @@ TEST_F(TempDirTest, JournalsBesideAFileAreAppliedOnlyWhenTheyAreItsOwn)
         {"folder under the journal's name", FolderUnderTheJournalsName, "-journal", true, nullptr, true,
          "which is a folder, lies beside it"},
         {"write-protected own hot journal", WriteProtectedOwnHotJournal, "-journal", true, "Sardinella", true,
-         "is write-protected. Please allow changes to"},
+         "is write-protected."},
     };
     QDir().mkpath(path(QStringLiteral("source")));
     const QString copySource = WriteLfq(path(QStringLiteral("source")), QStringLiteral("source"),
@@ -385,6 +385,12 @@ TEST_F(TempDirTest, JournalsBesideAFileAreAppliedOnlyWhenTheyAreItsOwn)
                 EXPECT_FALSE(done);
                 EXPECT_TRUE(error.contains(QDir::toNativeSeparators(journal))) << error.toStdString();
                 EXPECT_TRUE(error.contains(QString::fromUtf8(kind.says))) << error.toStdString();
+                // The file's own journal is never to be moved: it holds the file's last complete state.
+                if (kind.species) {
+                    EXPECT_TRUE(error.contains(QDir::toNativeSeparators(journal) + " must stay beside the file"))
+                        << error.toStdString();
+                    EXPECT_FALSE(error.contains("move")) << error.toStdString();
+                }
                 EXPECT_EQ(Bytes(target), fileBefore);
                 EXPECT_EQ(Bytes(journal), journalBefore);
                 EXPECT_EQ(QFileInfo(journal).isDir(), journalWasFolder);
