@@ -299,19 +299,18 @@ void removeIdleLogFiles(const QString& path)
 {
     const QString log = LogOf(path);
     const QString index = LogIndexOf(path);
-    const QFileInfo logInfo(log);
-    if (logInfo.exists() && logInfo.size() > 0)
-        return;
-    if (!logInfo.exists() && !QFileInfo::exists(index))
+    const FileIdentity logFound = IdentityOf(log);
+    const FileIdentity indexFound = IdentityOf(index);
+    if ((logFound.exists && logFound.size > 0) || (!logFound.exists && !indexFound.exists))
         return;
     if (openInThisProcess(path))
         return;
     if (QFileInfo(path).isFile() && lockedByAnotherProcess(path, kLockBytesStart, kLockBytesLength))
         return;
-    if (QFileInfo::exists(index) && lockedByAnotherProcess(index, 0, 0))
+    if (indexFound.exists && lockedByAnotherProcess(index, 0, 0))
         return;
-    QFile::remove(log);
-    QFile::remove(index);
+    RemoveEngineFile(log, logFound);
+    RemoveEngineFile(index, indexFound);
 }
 } // namespace
 
@@ -451,8 +450,9 @@ bool writeProtected(const QString& path)
 
 // The journal or log beside copy applied to it by the engine, as a
 // read-write connection does on its first read: 0 when nothing is left to
-// apply, the system's error number when the disk or the system stopped it,
-// -1 when it cannot be applied at all.
+// apply, -1 when the engine finds it no journal of the copy (or the copy
+// damaged by it), else the system's error number that stopped it (a full
+// disk).
 int applyJournal(const QString& copy, bool writeAheadLog)
 {
     sqlite3* db = nullptr;
@@ -472,10 +472,12 @@ int applyJournal(const QString& copy, bool writeAheadLog)
     const bool closed = sqlite3_close(db) == SQLITE_OK;
     if (rc == SQLITE_FULL)
         return ENOSPC;
-    if ((rc == SQLITE_IOERR || rc == SQLITE_CANTOPEN) && systemError != 0)
-        return systemError;
-    if (rc != SQLITE_OK || !closed)
+    if (rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB)
         return -1;
+    if (rc != SQLITE_OK)
+        return systemError != 0 ? systemError : EIO;
+    if (!closed)
+        return EIO;
     return QFileInfo(JournalOf(copy)).size() == 0 && QFileInfo(LogOf(copy)).size() == 0 ? 0 : -1;
 }
 
@@ -575,8 +577,9 @@ JournalBeside SettleJournal(const QString& path)
 
         BuildingFile copy;
         int err = 0;
-        if (!copy.create(file, &err) || (err = copy.copyFrom(file)) != 0)
+        if (!copy.create(file, &err))
             return cannotSettle(beside, err, file);
+        err = copy.copyFrom(file);
         for (const auto& [side, id] : {std::pair{journal, found.journal}, std::pair{log, found.log}})
             if (err == 0 && id.size > 0)
                 err = copy.copyBeside(side, side.mid(file.size()));
@@ -603,11 +606,10 @@ JournalBeside SettleJournal(const QString& path)
         if (!copy.renameOver(file, &err))
             return cannotSettle(beside, err, file);
         // What was applied goes, as it was found.
-        for (const auto& [side, id] : {std::pair{journal, found.journal}, std::pair{log, found.log}})
-            if (id.plain && IdentityOf(side) == id)
-                ::unlink(QFile::encodeName(side).constData());
-        if (found.log.plain && IdentityOf(index).plain)
-            ::unlink(QFile::encodeName(index).constData());
+        RemoveEngineFile(journal, found.journal);
+        RemoveEngineFile(log, found.log);
+        if (found.log.plain)
+            RemoveEngineFile(index, IdentityOf(index));
         return InspectJournalBeside(file);
     }
     // The file kept changing under the settle: someone is at work on it.

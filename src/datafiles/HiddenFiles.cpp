@@ -83,13 +83,15 @@ bool olderThanAMinute(const FileIdentity& file)
     return QDateTime::currentMSecsSinceEpoch() / 1000 - file.modifiedNs / 1'000'000'000 >= kStaleAfterSeconds;
 }
 
-// True while the work that made a hidden file holds it locked.
+// True while the work that made a hidden file holds it locked, or when that
+// cannot be told (a file that this user may not open).
 bool heldByItsWork(const QString& file)
 {
     const int fd = ::open(encoded(file).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0)
-        return false;
-    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+        return errno != ENOENT;
+    // Where the file system has no such locks, no work is proved over.
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
     ::close(fd); // also releases the lock taken just now
     return held;
 }
@@ -108,13 +110,18 @@ void removeWithJournals(const QString& building)
     removePlain(building);
 }
 
+QStringList namesIn(const QDir& folder)
+{
+    return folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
+}
+
 // The hidden files beside target whose names match kind.
 QStringList namedBeside(const QString& target, Kind kind)
 {
     const QDir folder(folderOf(target));
     const NamesOf isNamed(target);
     QStringList found;
-    for (const QString& name : folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+    for (const QString& name : namesIn(folder))
         if (isNamed(kind, name))
             found << folder.filePath(name);
     return found;
@@ -137,7 +144,7 @@ int writeAll(int fd, const char* bytes, qint64 size)
 // Copies the file at source onto the descriptor; 0, or the error number.
 int copyOnto(const QString& source, int fd)
 {
-    const int from = ::open(encoded(source).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    const int from = ::open(encoded(source).constData(), O_RDONLY | O_CLOEXEC);
     if (from < 0)
         return errno;
     static constexpr int kChunk = 1 << 16;
@@ -161,6 +168,14 @@ int copyOnto(const QString& source, int fd)
 QString JournalOf(const QString& file) { return file + QStringLiteral("-journal"); }
 QString LogOf(const QString& file) { return file + QStringLiteral("-wal"); }
 QString LogIndexOf(const QString& file) { return file + QStringLiteral("-shm"); }
+
+void RemoveEngineFile(const QString& path, const FileIdentity& found)
+{
+    const bool engineName = std::any_of(std::begin(kEngineSuffixes), std::end(kEngineSuffixes),
+                                        [&](const char* suffix) { return path.endsWith(QLatin1String(suffix)); });
+    if (engineName && found.plain && IdentityOf(path) == found)
+        ::unlink(encoded(path).constData());
+}
 
 // ------------------------------------------------------------ BuildingFile
 
@@ -444,21 +459,19 @@ void RemoveSet(const OwnSet& set, bool undo)
 void RemoveWorkLeftOver(const QString& target, const QStringList& keep)
 {
     const QDir folder(folderOf(target));
-    const QStringList names = folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     const NamesOf isNamed(target);
     QStringList going;
-    for (const QString& name : names) {
+    for (const QString& name : namesIn(folder)) {
         const QString path = folder.filePath(name);
-        const FileIdentity found = IdentityOf(path);
-        if (!found.plain)
-            continue;
         if (isNamed(Kind::PendingRecord, name)) {
-            if (olderThanAMinute(found))
+            const FileIdentity found = IdentityOf(path);
+            if (found.plain && olderThanAMinute(found))
                 going << path; // a record whose writing was killed
             continue;
         }
         if (isNamed(Kind::Unlocked, name)) {
-            if (olderThanAMinute(found) && !heldByItsWork(path))
+            const FileIdentity found = IdentityOf(path);
+            if (found.plain && olderThanAMinute(found) && !heldByItsWork(path))
                 going << path; // a save died before it locked its file
             continue;
         }
@@ -468,6 +481,9 @@ void RemoveWorkLeftOver(const QString& target, const QStringList& keep)
             if (name.endsWith(QLatin1String(suffix)) && isNamed(Kind::Building, name.chopped(int(qstrlen(suffix)))))
                 owner = path.chopped(int(qstrlen(suffix)));
         if (!isNamed(Kind::Building, nameOf(owner)) || keep.contains(owner))
+            continue;
+        const FileIdentity found = IdentityOf(path);
+        if (!found.plain)
             continue;
         const FileIdentity ownerFound = owner == path ? found : IdentityOf(owner);
         const bool over = ownerFound.exists ? ownerFound.plain && !heldByItsWork(owner) : olderThanAMinute(found);

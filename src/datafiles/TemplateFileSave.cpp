@@ -228,7 +228,9 @@ public:
             step(SaveStep::Replaced, target);
             return true;
         }
-        return fail(error, JournalBesideMessage(target, InspectJournalBeside(target), QStringLiteral("replaced")));
+        // Something came beside the file at every turn: another program is at work on it.
+        return fail(error, JournalBesideMessage(target, {JournalBeside::State::Busy, JournalOf(target)},
+                                                QStringLiteral("replaced")));
     }
 
 private:
