@@ -203,6 +203,9 @@ TEST_F(TempDirTest, ASaveOverAFileWithAJournalBesideItLeavesTheNewFileWhole)
     QString error;
     EXPECT_FALSE(CreateEmptyFileFromTemplate(orphan, QStringLiteral("SCE"), &error));
     EXPECT_TRUE(error.contains(orphan + "-journal")) << error.toStdString();
+    // It may yet be needed, once its file is back: it is never to be moved.
+    EXPECT_TRUE(error.contains(orphan + "-journal must stay where it is")) << error.toStdString();
+    EXPECT_FALSE(error.contains("move")) << error.toStdString();
     EXPECT_FALSE(QFile::exists(orphan));
     EXPECT_EQ(Bytes(orphan + "-journal"), journal);
 }
