@@ -3,6 +3,7 @@
 #include "common/OpenEditorWrites.h"
 #include "core/MessageService.h"
 #include "datafiles/FileHelpers.h"
+#include "datafiles/HiddenFiles.h"
 
 #include <QBoxLayout>
 #include <QDir>
@@ -165,8 +166,8 @@ void ResultSources::watch()
             wanted << stamp.path();
         // Another program's commits into a database in write-ahead-log mode
         // change only its log.
-        if (QFileInfo::exists(stamp.path() + QStringLiteral("-wal")))
-            wanted << stamp.path() + QStringLiteral("-wal");
+        if (QFileInfo::exists(LogOf(stamp.path())))
+            wanted << LogOf(stamp.path());
     }
     wanted.removeDuplicates();
     QStringList watched = watcher_->files() + watcher_->directories();

@@ -2,6 +2,7 @@
 
 #include "datafiles/DataFileCheck.h"
 #include "datafiles/FileTemplates.h"
+#include "datafiles/HiddenFiles.h"
 #include "datafiles/TemplateFileSave.h"
 
 #include <sqlite3.h>
@@ -9,13 +10,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <mutex>
@@ -152,8 +154,8 @@ DatabaseHeader readDatabaseHeader(const QString& path)
     return parseDatabaseHeader(firstBytes(path, kDatabaseHeaderBytes), QFileInfo(path).size());
 }
 
-// The first bytes of the original of page 1 that a rollback journal holds
-// (empty when it holds none). A journal is a run of segments, each a header
+// The original of page 1 that a rollback journal holds (empty when it holds
+// none). A journal is a run of segments, each a header
 // (magic, record count, checksum nonce, original page count, sector size,
 // page size) padded to the sector size, followed by its records (page
 // number, the page, a checksum); a record count of 0 or 0xffffffff means
@@ -183,8 +185,10 @@ QByteArray journalPageOne(const QString& journal, std::uint32_t pageSize)
         for (qint64 i = 0; i < count; ++i) {
             file.seek(start + i * recordSize);
             const QByteArray number = file.read(4);
-            if (number.size() == 4 && bigEndian32(number, 0) == 1)
-                return file.read(kDatabaseHeaderBytes);
+            if (number.size() == 4 && bigEndian32(number, 0) == 1) {
+                const QByteArray page = file.read(pageSize);
+                return page.size() == qint64(pageSize) ? page : QByteArray();
+            }
         }
         if (count == fitting)
             return {};
@@ -195,23 +199,36 @@ QByteArray journalPageOne(const QString& journal, std::uint32_t pageSize)
     return {};
 }
 
-// True when a hot journal's original page count (header bytes 16-19) is the
-// file's: a write killed before its commit never writes page 1 (the engine
-// holds it to the end), so the file's header still counts the pages the
-// journal started from. A write killed during its commit has written page 1
-// already, with its change counter one up: then the journal's own copy of
-// page 1 must be the one that commit started from.
-bool journalFitsFile(const QString& journal, const QByteArray& journalHeader, const DatabaseHeader& file)
+// True when a hot journal can be the one of this file as it is now. The
+// engine copies a page into the journal before it first changes it; page 1
+// among them once the write changes the header (the page count when the
+// file grows, and at the latest the change counter, which the engine raises
+// whenever it writes page 1 back to the file, at every commit and when it
+// spills page 1 from its cache before). So, of a write of this file that was
+// killed:
+// - with no page 1 in the journal, it never changed page 1: the file's header
+//   still counts the pages the journal started from (its header bytes 16-19);
+// - with page 1 in the journal and the file's change counter the same as
+//   that copy's, it never wrote page 1 back: the file's page 1 is that copy,
+//   byte for byte;
+// - with the file's counter one above the copy's, it wrote page 1 (killed
+//   during its commit, or after a spill).
+// A copy of page 1 that counts other than the pages the journal started
+// from, or any other change counter, makes it the journal of another file
+// or of another version of this one (a write to an earlier copy of it).
+bool journalFitsFile(const QString& journal, const QByteArray& journalHeader, const QString& file,
+                     const DatabaseHeader& header)
 {
     const std::uint32_t original = bigEndian32(journalHeader, 16);
-    if (original == file.pageCount)
-        return true;
-    const QByteArray pageOne = journalPageOne(journal, file.pageSize);
-    if (pageOne.size() < kDatabaseHeaderBytes)
-        return false;
+    const QByteArray pageOne = journalPageOne(journal, header.pageSize);
+    if (pageOne.isEmpty())
+        return original == header.pageCount;
     const DatabaseHeader before = parseDatabaseHeader(pageOne, 0);
-    return before.pageSize == file.pageSize && before.pageCount == original &&
-           before.changeCounter + 1 == file.changeCounter;
+    if (before.pageSize != header.pageSize || before.pageCount != original)
+        return false;
+    if (before.changeCounter == header.changeCounter)
+        return firstBytes(file, static_cast<int>(header.pageSize)) == pageOne;
+    return before.changeCounter + 1 == header.changeCounter;
 }
 
 QString resolvedPath(const QString& path)
@@ -280,21 +297,20 @@ constexpr off_t kLockBytesLength = 512;
 // log as a reason to write through it.
 void removeIdleLogFiles(const QString& path)
 {
-    const QString log = path + QStringLiteral("-wal");
-    const QString index = path + QStringLiteral("-shm");
-    const QFileInfo logInfo(log);
-    if (logInfo.exists() && logInfo.size() > 0)
-        return;
-    if (!logInfo.exists() && !QFileInfo::exists(index))
+    const QString log = LogOf(path);
+    const QString index = LogIndexOf(path);
+    const FileIdentity logFound = IdentityOf(log);
+    const FileIdentity indexFound = IdentityOf(index);
+    if ((logFound.exists && logFound.size > 0) || (!logFound.exists && !indexFound.exists))
         return;
     if (openInThisProcess(path))
         return;
     if (QFileInfo(path).isFile() && lockedByAnotherProcess(path, kLockBytesStart, kLockBytesLength))
         return;
-    if (QFileInfo::exists(index) && lockedByAnotherProcess(index, 0, 0))
+    if (indexFound.exists && lockedByAnotherProcess(index, 0, 0))
         return;
-    QFile::remove(log);
-    QFile::remove(index);
+    RemoveEngineFile(log, logFound);
+    RemoveEngineFile(index, indexFound);
 }
 } // namespace
 
@@ -302,8 +318,8 @@ JournalBeside InspectJournalBeside(const QString& path)
 {
     // The engine looks for the journal beside the file a link points to.
     const QString file = resolvedPath(path);
-    const QString journal = file + QStringLiteral("-journal");
-    const QString log = file + QStringLiteral("-wal");
+    const QString journal = JournalOf(file);
+    const QString log = LogOf(file);
     for (const QString& name : {journal, log})
         if (isObstacle(name))
             return {JournalBeside::State::Obstacle, name};
@@ -331,8 +347,8 @@ JournalBeside InspectJournalBeside(const QString& path)
             return {JournalBeside::State::Foreign, log};
         if (fileIsDatabase && (!header.writeAheadLog || bigEndian32(logHeader, 8) != header.pageSize))
             return {JournalBeside::State::Foreign, log};
-        if (isObstacle(file + QStringLiteral("-shm")))
-            return {JournalBeside::State::Obstacle, file + QStringLiteral("-shm")};
+        if (isObstacle(LogIndexOf(file)))
+            return {JournalBeside::State::Obstacle, LogIndexOf(file)};
         pending = {JournalBeside::State::Pending, log};
     }
     if (journalHasContent) {
@@ -347,7 +363,7 @@ JournalBeside InspectJournalBeside(const QString& path)
             if (!isJournal)
                 return {JournalBeside::State::Foreign, journal};
             if (fileIsDatabase && (bigEndian32(journalHeader, 24) != header.pageSize ||
-                                   !journalFitsFile(journal, journalHeader, header)))
+                                   !journalFitsFile(journal, journalHeader, file, header)))
                 return {JournalBeside::State::Foreign, journal};
             pending = {JournalBeside::State::Pending, journal};
         }
@@ -356,21 +372,40 @@ JournalBeside InspectJournalBeside(const QString& path)
 }
 
 namespace {
-QString foreignJournalMessage(const QString& path, const QString& journal, const QString& verb)
+QString native(const QString& path) { return QDir::toNativeSeparators(path); }
+
+// Said of every journal that may hold the file's last complete state: the
+// engine needs it to undo the interrupted write, and nothing else can.
+QString keepJournal(const QString& journal)
 {
-    return QStringLiteral("The file %1 cannot be %3 while %2, which does not belong to it, lies beside it. "
-                          "Please move %2 elsewhere and try again.")
-        .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(journal), verb);
+    return QStringLiteral(" %1 must stay beside the file: it holds the file's last complete state.").arg(native(journal));
+}
+
+bool diskFull(int err)
+{
+#ifdef EDQUOT
+    if (err == EDQUOT)
+        return true;
+#endif
+    return err == ENOSPC;
 }
 } // namespace
 
 QString JournalBesideMessage(const QString& path, const JournalBeside& beside, const QString& verb)
 {
-    const QString file = QDir::toNativeSeparators(path);
-    const QString journal = QDir::toNativeSeparators(beside.journal);
+    const QString file = native(path);
+    const QString journal = native(beside.journal);
+    const QString interrupted =
+        QStringLiteral("The file %1 cannot be %3: %2 beside it holds a write to it that was interrupted, which must be "
+                       "undone first")
+            .arg(file, journal, verb);
     switch (beside.state) {
     case JournalBeside::State::None: return {};
-    case JournalBeside::State::Foreign: return foreignJournalMessage(path, beside.journal, verb);
+    case JournalBeside::State::Foreign:
+        // Its header, or what it makes of the file, proves it another file's.
+        return QStringLiteral("The file %1 cannot be %3 while %2, which does not belong to it, lies beside it. "
+                              "Please move %2 elsewhere and try again.")
+            .arg(file, journal, verb);
     case JournalBeside::State::Obstacle:
         return QStringLiteral("The file %1 cannot be %3 while %2, which is %4, lies beside it: the database engine "
                               "keeps the file's journal under that name. Please rename %2 or move it elsewhere and "
@@ -380,18 +415,28 @@ QString JournalBesideMessage(const QString& path, const JournalBeside& beside, c
                      ? QStringLiteral("a folder")
                      : QStringLiteral("not a plain file"));
     case JournalBeside::State::Protected:
-        return QStringLiteral("The file %1 cannot be %3: %2 beside it holds a write to it that was interrupted, "
-                              "which must be undone first, and %4 is write-protected. Please allow changes to %4 "
-                              "and try again.")
-            .arg(file, journal, verb, QDir::toNativeSeparators(beside.blocker));
+        return interrupted + QStringLiteral(", and %1 is write-protected.").arg(native(beside.blocker)) +
+               keepJournal(beside.journal) +
+               QStringLiteral(" Please allow changes to %1 and try again.").arg(native(beside.blocker));
+    case JournalBeside::State::Unsettled:
+        if (diskFull(beside.error))
+            return interrupted + QStringLiteral(", and the disk is full.") + keepJournal(beside.journal) +
+                   QStringLiteral(" Please make room on the disk and try again.");
+        return interrupted +
+               QStringLiteral(", and it could not be undone (%1).").arg(QString::fromLocal8Bit(std::strerror(beside.error))) +
+               keepJournal(beside.journal) + QStringLiteral(" Please try again.");
     case JournalBeside::State::Busy:
-        return QStringLiteral("The file %1 cannot be %3 while another program is writing it (%2 lies beside it). "
-                              "Please close that program and try again.")
+        return QStringLiteral("The file %1 cannot be %3 while another program is writing it (%2 lies beside it and "
+                              "must stay there). Please close that program and try again.")
             .arg(file, journal, verb);
     case JournalBeside::State::Pending: break;
     }
-    return QStringLiteral("The file %1 cannot be %3 while %2, left by an interrupted write, lies beside it. "
-                          "Please move %2 elsewhere and try again.")
+    if (QFileInfo(path).isFile())
+        return interrupted + QLatin1Char('.') + keepJournal(beside.journal) + QStringLiteral(" Please try again.");
+    // Its file is gone: the journal may yet be needed, once the file is back.
+    return QStringLiteral("The file %1 cannot be %3: %2 beside it holds an interrupted write to a file of that name, "
+                          "which is not there to have it undone. %2 must stay where it is: it may hold that file's "
+                          "last complete state. Please choose another name, or put the file back and try again.")
         .arg(file, journal, verb);
 }
 
@@ -403,79 +448,37 @@ bool writeProtected(const QString& path)
            !(info.permissions() & (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther));
 }
 
-bool copyFile(const QString& from, const QString& to)
-{
-    QFile source(from);
-    QFile target(to);
-    if (!source.open(QIODevice::ReadOnly) || !target.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    for (;;) {
-        const QByteArray chunk = source.read(1 << 20);
-        if (chunk.isEmpty())
-            break;
-        if (target.write(chunk) != chunk.size())
-            return false;
-    }
-    if (!target.flush())
-        return false;
-#ifdef Q_OS_UNIX
-    if (::fsync(target.handle()) != 0 && errno != EINVAL)
-        return false;
-#endif
-    return source.error() == QFileDevice::NoError;
-}
-
-// A copy of a data file beside it ("." + its name + ".tanvo-" and six
-// characters, the name of the saves' building files, so that the next save
-// removes one a kill left behind), removed with its journals unless kept.
-class SettlingCopy {
-public:
-    explicit SettlingCopy(const QString& file)
-    {
-        const QFileInfo info(file);
-        QTemporaryFile copy(info.dir().filePath(QLatin1Char('.') + info.fileName() + QStringLiteral(".tanvo-XXXXXX")));
-        copy.setAutoRemove(false);
-        if (copy.open())
-            path_ = copy.fileName();
-    }
-    ~SettlingCopy()
-    {
-        if (path_.isEmpty())
-            return;
-        for (const char* suffix : {"-journal", "-wal", "-shm"})
-            QFile::remove(path_ + QLatin1String(suffix));
-        if (!kept_)
-            QFile::remove(path_);
-    }
-    SettlingCopy(const SettlingCopy&) = delete;
-    SettlingCopy& operator=(const SettlingCopy&) = delete;
-    const QString& path() const { return path_; }
-    void keep() { kept_ = true; }
-
-private:
-    QString path_;
-    bool kept_ = false;
-};
-
 // The journal or log beside copy applied to it by the engine, as a
-// read-write connection does on its first read; true when nothing is left
-// to apply.
-bool applyJournal(const QString& copy, bool writeAheadLog)
+// read-write connection does on its first read: 0 when nothing is left to
+// apply, -1 when the engine finds it no journal of the copy (or the copy
+// damaged by it), else the system's error number that stopped it (a full
+// disk).
+int applyJournal(const QString& copy, bool writeAheadLog)
 {
     sqlite3* db = nullptr;
-    bool applied = sqlite3_open_v2(QFile::encodeName(copy).constData(), &db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK;
-    if (applied) {
+    int rc = sqlite3_open_v2(QFile::encodeName(copy).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                             nullptr);
+    int systemError = 0;
+    if (rc == SQLITE_OK) {
         sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
         sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-        applied = sqlite3_exec(db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr) == SQLITE_OK;
-        if (applied && writeAheadLog)
-            applied = sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr) == SQLITE_OK;
+        rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK && writeAheadLog)
+            rc = sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
     }
+    if (rc != SQLITE_OK && db)
+        systemError = sqlite3_system_errno(db);
     // The last connection to close checks the log in and removes it.
-    applied = sqlite3_close(db) == SQLITE_OK && applied;
-    return applied && QFileInfo(copy + QStringLiteral("-journal")).size() == 0 &&
-           QFileInfo(copy + QStringLiteral("-wal")).size() == 0;
+    const bool closed = sqlite3_close(db) == SQLITE_OK;
+    if (rc == SQLITE_FULL)
+        return ENOSPC;
+    if (rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB)
+        return -1;
+    if (rc != SQLITE_OK)
+        return systemError != 0 ? systemError : EIO;
+    if (!closed)
+        return EIO;
+    return QFileInfo(JournalOf(copy)).size() == 0 && QFileInfo(LogOf(copy)).size() == 0 ? 0 : -1;
 }
 
 // True when the copy is a sound file of its type: the engine finds it whole,
@@ -492,6 +495,36 @@ bool soundFileOfType(const QString& copy, const QString& typeCode)
         return false;
     }
 }
+
+// The file and the journal and log beside it, as found.
+struct Found {
+    FileIdentity file;
+    FileIdentity journal;
+    FileIdentity log;
+    bool operator==(const Found&) const = default;
+};
+
+Found foundNow(const QString& file) { return {IdentityOf(file), IdentityOf(JournalOf(file)), IdentityOf(LogOf(file))}; }
+
+// A settle stopped by the file system: the folder's rights, a full disk.
+JournalBeside cannotSettle(const JournalBeside& beside, int err, const QString& file)
+{
+    if (err == EACCES || err == EPERM || err == EROFS)
+        return {JournalBeside::State::Protected, beside.journal, QFileInfo(file).absolutePath()};
+    JournalBeside unsettled(JournalBeside::State::Unsettled, beside.journal);
+    unsettled.error = err;
+    return unsettled;
+}
+
+std::function<void(const QString&)>& settleObserver()
+{
+    static std::function<void(const QString&)> observer;
+    return observer;
+}
+
+// How often a settle starts again when the file or its journal changed
+// under it (another program settled or replaced it) before it gives way.
+constexpr int kSettleAttempts = 5;
 } // namespace
 
 // A hot journal or a log with content beside a data file can only come from
@@ -508,47 +541,84 @@ bool soundFileOfType(const QString& copy, const QString& typeCode)
 // rather than reading from a settled copy and leaving the journal, is what
 // any connection of the engine would do to the file, and keeps later
 // programs that do not check the journal from applying it on their own.
+//
+// The copy is a building file of the file (HiddenFiles.h), locked while the
+// settle runs, so that no other process takes it for a killed save's. It
+// replaces the file only while the file and its journal are those it was
+// made from, checked under the folder's replace lock: another process may
+// have settled the file meanwhile, or put a new file in its place, which a
+// rename of the copy would undo. Then the copy goes and all starts again.
 JournalBeside SettleJournal(const QString& path)
 {
     const QString file = resolvedPath(path);
-    const JournalBeside beside = InspectJournalBeside(file);
-    if (beside.state == JournalBeside::State::None)
-        removeIdleLogFiles(file);
-    if (beside.state != JournalBeside::State::Pending || !QFileInfo(file).isFile())
-        return beside;
-    const QString journal = file + QStringLiteral("-journal");
-    const QString log = file + QStringLiteral("-wal");
-    const QString index = file + QStringLiteral("-shm");
+    const QString folder = QFileInfo(file).absolutePath();
+    const QString journal = JournalOf(file);
+    const QString log = LogOf(file);
+    const QString index = LogIndexOf(file);
     // A connection that holds the file (this process's, or another's lock) is
     // writing it: the journal is that connection's, and not to be touched.
     const auto busy = [&] {
         return openInThisProcess(file) || lockedByAnotherProcess(file, kLockBytesStart, kLockBytesLength) ||
                (QFileInfo::exists(index) && lockedByAnotherProcess(index, 0, 0));
     };
-    if (busy())
-        return {JournalBeside::State::Busy, beside.journal};
-    for (const QString& protectedOne : {beside.journal, file, QFileInfo(file).absolutePath()})
-        if (writeProtected(protectedOne))
-            return {JournalBeside::State::Protected, beside.journal, protectedOne};
-
-    SettlingCopy copy(file);
-    if (copy.path().isEmpty() || !copyFile(file, copy.path()))
-        return beside;
-    const bool writeAheadLog = readDatabaseHeader(file).writeAheadLog;
-    for (const QString& side : {journal, log})
-        if (QFileInfo(side).size() > 0 && !copyFile(side, copy.path() + side.mid(file.size())))
+    JournalBeside beside;
+    for (int attempt = 0; attempt < kSettleAttempts; ++attempt) {
+        const Found found = foundNow(file);
+        beside = InspectJournalBeside(file);
+        if (beside.state == JournalBeside::State::None)
+            removeIdleLogFiles(file);
+        if (beside.state != JournalBeside::State::Pending || !QFileInfo(file).isFile())
             return beside;
-    if (!applyJournal(copy.path(), writeAheadLog) || !soundFileOfType(copy.path(), FileTypeOfPath(path)))
-        return {JournalBeside::State::Foreign, beside.journal};
-    QFile::setPermissions(copy.path(), QFile::permissions(file));
-    if (busy())
-        return {JournalBeside::State::Busy, beside.journal};
-    if (::rename(QFile::encodeName(copy.path()).constData(), QFile::encodeName(file).constData()) != 0)
-        return beside;
-    copy.keep();
-    for (const QString& side : {journal, log, index})
-        QFile::remove(side);
-    return InspectJournalBeside(file);
+        if (busy())
+            return {JournalBeside::State::Busy, beside.journal};
+        for (const QString& protectedOne : {beside.journal, file, folder})
+            if (writeProtected(protectedOne))
+                return {JournalBeside::State::Protected, beside.journal, protectedOne};
+
+        BuildingFile copy;
+        int err = 0;
+        if (!copy.create(file, &err))
+            return cannotSettle(beside, err, file);
+        err = copy.copyFrom(file);
+        for (const auto& [side, id] : {std::pair{journal, found.journal}, std::pair{log, found.log}})
+            if (err == 0 && id.size > 0)
+                err = copy.copyBeside(side, side.mid(file.size()));
+        if (foundNow(file) != found)
+            continue; // written while it was copied
+        if (err != 0)
+            return cannotSettle(beside, err, file);
+        const int applied = applyJournal(copy.path(), readDatabaseHeader(copy.path()).writeAheadLog);
+        if (applied > 0)
+            return cannotSettle(beside, applied, file);
+        if (applied < 0 || !soundFileOfType(copy.path(), FileTypeOfPath(path)))
+            return {JournalBeside::State::Foreign, beside.journal};
+        if (::fsync(copy.handle()) != 0 && errno != EINVAL)
+            return cannotSettle(beside, errno, file);
+        QFile::setPermissions(copy.path(), QFile::permissions(file));
+        if (const auto& observer = settleObserver())
+            observer(file);
+
+        const FolderReplaceLock lock(folder);
+        if (busy())
+            return {JournalBeside::State::Busy, beside.journal};
+        if (foundNow(file) != found)
+            continue; // settled or replaced by another program meanwhile
+        if (!copy.renameOver(file, &err))
+            return cannotSettle(beside, err, file);
+        // What was applied goes, as it was found.
+        RemoveEngineFile(journal, found.journal);
+        RemoveEngineFile(log, found.log);
+        if (found.log.plain)
+            RemoveEngineFile(index, IdentityOf(index));
+        return InspectJournalBeside(file);
+    }
+    // The file kept changing under the settle: someone is at work on it.
+    return {JournalBeside::State::Busy, beside.journal};
+}
+
+void ObserveJournalSettle(std::function<void(const QString& file)> observer)
+{
+    settleObserver() = std::move(observer);
 }
 
 // ---------------------------------------------------------------- Statement

@@ -9,6 +9,7 @@
 #include <QVariant>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -61,12 +62,14 @@ struct JournalBeside {
         Pending, // a hot journal, or a log with content, whose header fits the file: applied only once a
                  // copy of the file with it applied proves to be the file's own state (SettleJournal)
         Foreign, // one that cannot belong to the file: a log beside a file not in write-ahead-log mode,
-                 // a page size or original page count other than the file's, no journal header at all,
-                 // or one whose result on a copy is no sound file of its type
+                 // a page size, original page count or change counter other than the file's (a journal of
+                 // another version of the file), no journal header at all, or one whose result on a copy is
+                 // no sound file of its type
         Obstacle, // a folder (or anything but a plain file) under the name of a journal or log
         Protected, // a hot journal of the file that cannot be undone: the journal, the file or its
                    // folder is write-protected (named in blocker)
         Busy,      // a journal or log that a live connection of another program is writing
+        Unsettled, // a hot journal of the file that could not be undone now (the disk is full: see error)
     };
     JournalBeside() = default;
     JournalBeside(State found, QString concerned, QString protectedOne = {})
@@ -76,23 +79,32 @@ struct JournalBeside {
     State state = State::None;
     QString journal; // the journal or log concerned, unless State::None
     QString blocker; // State::Protected: what is write-protected
+    int error = 0;   // State::Unsettled: the system's error number that stopped it
 };
 JournalBeside InspectJournalBeside(const QString& path);
 
 // Puts a pending journal or log back into the file it belongs to, and
 // removes it; then removes an empty log and its index that no connection
 // uses. The journal is applied to a copy of the file only, beside it; the
-// copy replaces the file (in one step, by a rename) only when the journal's
-// original page count fits the file, the copy passes the engine's integrity
-// check and it holds the tables and fields of its type (DataFileCheck.h).
-// Else nothing changes, and what is found is returned (Foreign for a journal
-// that is not the file's own); State::None once nothing is left to apply.
+// copy replaces the file (in one step, by a rename) only when the copy
+// passes the engine's integrity check, it holds the tables and fields of its
+// type (DataFileCheck.h), and the file and its journal are still those it
+// was made from. Else nothing changes, and what is found is returned
+// (Foreign for a journal that is not the file's own, Unsettled or Protected
+// when no copy could be made); State::None once nothing is left to apply,
+// also when another program settled the file meanwhile.
 JournalBeside SettleJournal(const QString& path);
 // What the user is told when the file at path cannot be <verb> ("read",
 // "replaced", ...) because of what lies beside it; names the journal and
 // says what to do. For a foreign journal: "The file F cannot be <verb> while
-// J, which does not belong to it, lies beside it. ..."
+// J, which does not belong to it, lies beside it. ..."; of a journal that may
+// be the file's own, that it must stay beside the file.
 QString JournalBesideMessage(const QString& path, const JournalBeside& beside, const QString& verb);
+// For tests of two programs at work on one file: observer is called on the
+// settling thread once the copy of a file with its journal applied is
+// complete, before it is checked against the file and renamed over it;
+// empty: none.
+void ObserveJournalSettle(std::function<void(const QString& file)> observer);
 
 class Statement {
 public:

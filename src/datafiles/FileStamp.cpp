@@ -1,15 +1,12 @@
 #include "datafiles/FileStamp.h"
 
+#include "datafiles/HiddenFiles.h"
+
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QFile>
-#include <QFileInfo>
 
 #include <algorithm>
-
-#ifdef Q_OS_UNIX
-#include <sys/stat.h>
-#endif
 
 namespace {
 // A change within this long of a confirmation may not move the file's times
@@ -18,39 +15,13 @@ constexpr std::int64_t kClockTickNs = 2'000'000'000;
 
 std::int64_t nowNs() { return QDateTime::currentMSecsSinceEpoch() * 1'000'000; }
 
-bool timesOf(const QString& path, FileStamp::Times& out)
-{
-#ifdef Q_OS_UNIX
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
-        return false;
-    out.size = st.st_size;
-    out.modifiedNs = std::int64_t(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
-    out.statusChangedNs = std::int64_t(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec;
-    out.device = st.st_dev;
-    out.inode = st.st_ino;
-    return true;
-#else
-    const QFileInfo info(path);
-    if (!info.isFile())
-        return false;
-    out.size = info.size();
-    out.modifiedNs = info.lastModified().toMSecsSinceEpoch() * 1'000'000;
-    out.statusChangedNs = info.metadataChangeTime().toMSecsSinceEpoch() * 1'000'000;
-    out.device = 0;
-    out.inode = static_cast<std::uint64_t>(info.birthTime().toMSecsSinceEpoch());
-    return true;
-#endif
-}
-
-QString logOf(const QString& path) { return path + QStringLiteral("-wal"); }
-
 bool metadataOf(const QString& path, FileStamp::Metadata& out)
 {
-    if (!timesOf(path, out.file))
+    out.file = IdentityOf(path, Links::Followed);
+    if (!out.file.plain)
         return false;
-    FileStamp::Times log;
-    out.log = timesOf(logOf(path), log) && log.size > 0 ? log : FileStamp::Times{};
+    const FileIdentity log = IdentityOf(LogOf(path), Links::Followed);
+    out.log = log.plain && log.size > 0 ? log : FileIdentity{};
     return true;
 }
 
@@ -81,7 +52,7 @@ QByteArray digestOf(const QString& path)
         return {};
     hash.addData(QByteArray::number(file.size()));
     // The commits held in the log beside it (none when it is absent or empty).
-    QFile log(logOf(path));
+    QFile log(LogOf(path));
     if (log.open(QIODevice::ReadOnly) && log.size() > 0) {
         hash.addData(QByteArrayLiteral("-wal"));
         if (!hash.addData(&log))

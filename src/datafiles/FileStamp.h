@@ -24,6 +24,8 @@
 // they lie a clock tick before that confirmation: a file written in the same
 // tick could otherwise change without moving them. One stamp serves one
 // thread at a time.
+#include "datafiles/FileIdentity.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -40,18 +42,10 @@ public:
     // True while the file holds the content it held when the stamp was taken.
     bool isCurrent() const;
 
-    // What the file system says of a file, compared before the content.
-    struct Times {
-        std::int64_t size = 0;
-        std::int64_t modifiedNs = 0;
-        std::int64_t statusChangedNs = 0;
-        std::uint64_t device = 0;
-        std::uint64_t inode = 0;
-        bool operator==(const Times&) const = default;
-    };
+    // What the file system says of the file, compared before the content.
     struct Metadata {
-        Times file;
-        Times log; // all 0 when there is no log beside the file, or it is empty
+        FileIdentity file;
+        FileIdentity log; // all 0 when there is no log beside the file, or it is empty
         bool operator==(const Metadata&) const = default;
     };
 

@@ -2,29 +2,21 @@
 
 #include "datafiles/Database.h"
 #include "datafiles/FileTemplates.h"
+#include "datafiles/HiddenFiles.h"
 #include "datafiles/WriteHooks.h"
 
 #include <sqlite3.h>
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
-#include <QTemporaryFile>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <filesystem>
+#include <cstring>
 #include <memory>
-#include <system_error>
 
-#ifdef Q_OS_UNIX
-#include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
-#endif
 
 namespace {
 bool fail(QString* error, const QString& reason)
@@ -55,6 +47,11 @@ QString describeFailure(int err, const QString& target, const QString& fallback)
     }
 }
 
+QString cannotBeWritten(int err, const QString& target)
+{
+    return describeFailure(err, target, QStringLiteral("The file %1 cannot be written.").arg(target));
+}
+
 // The writer's own reason, unless the engine said the disk was full.
 QString describeWriteFailure(const QString& reason)
 {
@@ -77,18 +74,6 @@ QString resolveTarget(const QString& path)
     return target;
 }
 
-// Building files of a target: "." + its name + ".tanvo-" + six random
-// characters, in the target's folder (so that the rename replaces the file in
-// one step), with the engine's journal beside them while they are written.
-// Older versions built "<target>.saving" and "<target>.partial".
-QString buildingPrefix(const QString& target) { return QLatin1Char('.') + QFileInfo(target).fileName() + QStringLiteral(".tanvo-"); }
-// The name a building file has for the instant before its save locks it.
-QString unlockedPrefix(const QString& target) { return QLatin1Char('.') + QFileInfo(target).fileName() + QStringLiteral(".tanvo~"); }
-
-// What may be a save's own for the instant before it locks it is left
-// alone for a minute.
-constexpr qint64 kStaleAfterSeconds = 60;
-
 std::function<void(SaveStep, const QString&)>& stepObserver()
 {
     static std::function<void(SaveStep, const QString&)> observer;
@@ -99,173 +84,6 @@ void step(SaveStep s, const QString& target)
 {
     if (const auto& observer = stepObserver())
         observer(s, target);
-}
-
-bool isLockedByASave(const QString& file)
-{
-#ifdef Q_OS_UNIX
-    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-    ::close(fd); // also releases the lock taken just now
-    return locked;
-#else
-    Q_UNUSED(file);
-    return false;
-#endif
-}
-
-// The names of the building files of a target and of the engine's journals
-// beside them, exactly: "." + name + ".tanvo-" + six random characters, or
-// the older "<name>.saving" and "<name>.partial", each perhaps followed by
-// "-journal", "-wal" or "-shm". The user's own files that merely start like
-// them ("fleet.flt.partial.txt", "fleet.flt.savings.xls") never match.
-QRegularExpression buildingNames(const QString& target)
-{
-    const QString name = QRegularExpression::escape(QFileInfo(target).fileName());
-    return QRegularExpression(QStringLiteral("^(?:\\.%1\\.tanvo-[A-Za-z0-9]{6}|%1\\.(?:saving|partial))"
-                                             "(?:-journal|-wal|-shm)?$")
-                                  .arg(name));
-}
-
-QString withoutJournalSuffix(QString path)
-{
-    for (const char* suffix : {"-journal", "-wal", "-shm"})
-        if (path.endsWith(QLatin1String(suffix)))
-            path.chop(static_cast<int>(qstrlen(suffix)));
-    return path;
-}
-
-// A building file is locked from before it takes its name until its save
-// ends: one nobody holds was left by a save that died.
-bool isStaleBuilding(const QFileInfo& file, const QDateTime& now)
-{
-    if (isLockedByASave(file.absoluteFilePath()))
-        return false;
-#ifdef Q_OS_UNIX
-    Q_UNUSED(now);
-    return true;
-#else
-    return file.lastModified().toUTC().secsTo(now) >= kStaleAfterSeconds;
-#endif
-}
-
-void removeWithJournals(const QString& building)
-{
-    for (const char* suffix : {"", "-journal", "-wal", "-shm"})
-        QFile::remove(building + QLatin1String(suffix));
-}
-
-// The record of a save of several files: "." + the name of each target +
-// ".tanvo-set-" and six random characters, beside each target, each naming
-// all the records of the set and every building file with its target. It
-// is written under a name ending in "~" and renamed, so that a record is
-// complete whenever it exists.
-const QString kSetHeader = QStringLiteral("tanvo-set 1");
-
-QRegularExpression setRecordNames(const QString& target)
-{
-    const QString name = QRegularExpression::escape(QFileInfo(target).fileName());
-    return QRegularExpression(QStringLiteral("^\\.%1\\.tanvo-set-[A-Za-z0-9]{6}(~?)$").arg(name));
-}
-
-struct SetRecord {
-    QStringList records;
-    std::vector<std::pair<QString, QString>> files; // building, target
-};
-
-bool readSetRecord(const QString& path, SetRecord& record)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    if (lines.isEmpty() || lines.front() != kSetHeader)
-        return false;
-    for (const QString& line : lines.mid(1)) {
-        const QStringList fields = line.split(QLatin1Char('\t'));
-        if (fields.size() == 2 && fields[0] == QLatin1String("record"))
-            record.records << fields[1];
-        else if (fields.size() == 3 && fields[0] == QLatin1String("file"))
-            record.files.emplace_back(fields[1], fields[2]);
-        else
-            return false;
-    }
-    return !record.records.isEmpty() && !record.files.empty();
-}
-
-// Finishes the set of the record at path when every record of the set is
-// there (the new files were all complete), else removes its new files; a
-// set whose save still runs is left to it.
-void settleSet(const QString& path, const QDateTime& now)
-{
-    SetRecord record;
-    if (!readSetRecord(path, record)) {
-        // Not one of ours, or unreadable: only one left long ago goes.
-        if (QFileInfo(path).lastModified().toUTC().secsTo(now) >= kStaleAfterSeconds)
-            QFile::remove(path);
-        return;
-    }
-    for (const auto& [building, target] : record.files)
-        if (isLockedByASave(building))
-            return;
-    const bool complete = std::all_of(record.records.begin(), record.records.end(),
-                                      [](const QString& r) { return QFileInfo::exists(r); });
-    for (const auto& [building, target] : record.files) {
-        if (!QFileInfo::exists(building))
-            continue; // put in place already
-        if (complete) {
-            std::error_code ec;
-            std::filesystem::rename(std::filesystem::path(building.toStdU16String()),
-                                    std::filesystem::path(target.toStdU16String()), ec);
-            if (ec)
-                return; // the record stays, for the next attempt
-            step(SaveStep::Replaced, target);
-        } else {
-            removeWithJournals(building);
-        }
-    }
-    for (const QString& r : record.records)
-        QFile::remove(r);
-}
-
-// Removes what killed saves, File New or imports of this target left behind,
-// after finishing or undoing the saves of several files it belongs to.
-void removeStaleBuildings(const QString& target)
-{
-    const QFileInfo info(target);
-    const QDir dir = info.dir();
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    const QRegularExpression sets = setRecordNames(target);
-    const QRegularExpression building = buildingNames(target);
-    const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QFileInfo& entry : entries) {
-        const QRegularExpressionMatch set = sets.match(entry.fileName());
-        if (!set.hasMatch())
-            continue;
-        if (set.captured(1).isEmpty())
-            settleSet(entry.absoluteFilePath(), now);
-        else if (entry.lastModified().toUTC().secsTo(now) >= kStaleAfterSeconds)
-            QFile::remove(entry.absoluteFilePath()); // a record whose writing was killed
-    }
-    const QRegularExpression unlocked(QStringLiteral("^%1[A-Za-z0-9]{6}$")
-                                          .arg(QRegularExpression::escape(unlockedPrefix(target))));
-    for (const QFileInfo& entry : entries)
-        if (unlocked.match(entry.fileName()).hasMatch() &&
-            entry.lastModified().toUTC().secsTo(now) >= kStaleAfterSeconds && !isLockedByASave(entry.absoluteFilePath()))
-            QFile::remove(entry.absoluteFilePath()); // a save died before it locked its file
-    for (const QFileInfo& entry : entries) {
-        if (!building.match(entry.fileName()).hasMatch() || !QFileInfo::exists(entry.absoluteFilePath()))
-            continue;
-        // A journal belongs to the building file whose name it extends.
-        const QFileInfo owner(withoutJournalSuffix(entry.absoluteFilePath()));
-        if (owner.exists() && !isStaleBuilding(owner, now))
-            continue;
-        if (!owner.exists() && entry.lastModified().toUTC().secsTo(now) < kStaleAfterSeconds)
-            continue;
-        QFile::remove(entry.absoluteFilePath());
-    }
 }
 
 // A journal that an interrupted write left beside path is put back into
@@ -279,25 +97,74 @@ bool journalAllows(const QString& path, const QString& verb, QString* error)
     return beside.state == JournalBeside::State::None || fail(error, JournalBesideMessage(path, beside, verb));
 }
 
-// A building file under a unique name, held locked while the save runs, and
-// removed unless it was renamed over the target.
+// Nothing lies beside target that the engine would apply to the file put in
+// its place: checked under the folder's replace lock, just before the rename.
+bool nothingToApplyBeside(const QString& target) { return InspectJournalBeside(target).state == JournalBeside::State::None; }
+
+// Finishes the set of a save of several files that was killed once its new
+// files were all complete (its record beside every target), as that save
+// would have: the editors holding unsaved changes of a target are asked, a
+// journal beside a target is settled or refuses the set, every target is
+// replaced, and the windows holding one read it again. A set whose new files
+// were not all complete is undone. False when the set is left as it is (its
+// save still runs, or a target may not be replaced now).
+bool finishSet(const OwnSet& set)
+{
+    if (set.running)
+        return false;
+    if (!set.complete) {
+        RemoveSet(set, true);
+        return true;
+    }
+    std::vector<SetFile> waiting;
+    for (const SetFile& f : set.files)
+        if (IdentityOf(f.building).exists)
+            waiting.push_back(f);
+    for (const SetFile& f : waiting)
+        if (!MayWriteIntoDataFile(f.target))
+            return false;
+    for (const SetFile& f : waiting)
+        if (!journalAllows(f.target, QStringLiteral("replaced"), nullptr))
+            return false;
+    std::vector<QString> replaced;
+    bool finished = true;
+    for (const SetFile& f : waiting) {
+        const FolderReplaceLock lock(folderOf(f.target));
+        int err = 0;
+        if (!nothingToApplyBeside(f.target) || !PlaceSetFile(f, &err)) {
+            finished = false;
+            break;
+        }
+        replaced.push_back(f.target);
+        step(SaveStep::Replaced, f.target);
+    }
+    if (finished)
+        RemoveSet(set, false);
+    for (const QString& target : replaced)
+        DataFileWritten(target);
+    return finished;
+}
+
+// What the program's work on this target left behind: the sets it belongs
+// to are finished or undone, then the building files of killed saves, File
+// New or imports are removed. Records and files that are not the program's
+// own stay as they are.
+void settleLeftBeside(const QString& target)
+{
+    QStringList keep;
+    for (const QString& record : SetRecordsBeside(target)) {
+        const std::optional<OwnSet> set = ReadOwnSet(record);
+        if (set && !finishSet(*set))
+            for (const SetFile& f : set->files)
+                keep << f.building;
+    }
+    RemoveWorkLeftOver(target, keep);
+}
+
+// A building file of the target, filled from a source and locked while the
+// save runs, and removed unless it was renamed over the target.
 class Building {
 public:
-    Building() = default;
-    ~Building()
-    {
-        if (!path_.isEmpty() && !kept_)
-            for (const QString& p : {path_, path_ + QStringLiteral("-journal"), path_ + QStringLiteral("-wal"),
-                                     path_ + QStringLiteral("-shm")})
-                QFile::remove(p);
-#ifdef Q_OS_UNIX
-        if (lock_ >= 0)
-            ::close(lock_);
-#endif
-    }
-    Building(const Building&) = delete;
-    Building& operator=(const Building&) = delete;
-
     // Creates the file beside target with the content of source (none: an
     // empty file); sync puts it on the disk before it may replace the target
     // (where no database commit will do so later).
@@ -306,117 +173,68 @@ public:
         QFile from(source);
         if (!source.isEmpty() && !from.open(QIODevice::ReadOnly))
             return fail(error, QStringLiteral("The file %1 cannot be read.").arg(source));
-        // Created under a name of its own and locked before it takes the
-        // building name, so that a building file nobody holds locked is one
-        // whose save died, whatever it holds.
-        QTemporaryFile file(QFileInfo(target).dir().filePath(unlockedPrefix(target) + QStringLiteral("XXXXXX")));
-        file.setAutoRemove(false);
-        errno = 0;
-        if (!file.open()) {
-            const int err = errno;
-            return fail(error, describeFailure(err, target, QStringLiteral("The file %1 cannot be written.").arg(target)));
-        }
-        path_ = file.fileName();
-#ifdef Q_OS_UNIX
-        lock_ = ::dup(file.handle());
-        if (lock_ >= 0)
-            ::flock(lock_, LOCK_EX | LOCK_NB);
-        const QString named = QFileInfo(target).dir().filePath(buildingPrefix(target) + path_.right(6));
-        if (::rename(QFile::encodeName(path_).constData(), QFile::encodeName(named).constData()) != 0) {
-            const int err = errno;
-            QFile::remove(path_);
-            path_.clear();
-            return fail(error, describeFailure(err, target, QStringLiteral("The file %1 cannot be written.").arg(target)));
-        }
-        path_ = named;
+        int err = 0;
+        if (!file_.create(target, &err))
+            return fail(error, cannotBeWritten(err, target));
         // The content through the descriptor, so that the cause of a failure is known.
-        while (from.isOpen()) {
-            const QByteArray chunk = from.read(1 << 20);
-            if (chunk.isEmpty())
-                break;
-            qint64 done = 0;
-            while (done < chunk.size()) {
-                const ssize_t n = ::write(file.handle(), chunk.constData() + done, static_cast<size_t>(chunk.size() - done));
-                if (n < 0 && errno == EINTR)
-                    continue;
-                if (n <= 0) {
-                    const int err = n < 0 ? errno : ENOSPC;
-                    return fail(error, describeFailure(err, target, QStringLiteral("The file %1 cannot be written.").arg(target)));
-                }
-                done += n;
-            }
-        }
-        if (sync && ::fsync(file.handle()) != 0 && errno != EINVAL) {
-            const int err = errno;
-            return fail(error, describeFailure(err, target, QStringLiteral("The file %1 cannot be written.").arg(target)));
-        }
-#else
-        if ((from.isOpen() && file.write(from.readAll()) < 0) || !file.flush())
-            return fail(error, QStringLiteral("The file %1 cannot be written.").arg(target));
-#endif
-        file.close();
+        if (from.isOpen() && (err = file_.copyFrom(source)) != 0)
+            return fail(error, cannotBeWritten(err, target));
+        if (sync && !this->sync(target, error))
+            return false;
         // The new file takes the target's permissions (made writable), or the
         // usual ones for a new file.
-        QFile::setPermissions(path_, QFile::exists(target) ? QFile::permissions(target) | QFile::WriteOwner
-                                                           : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
-                                                                 QFile::ReadOther);
+        QFile::setPermissions(file_.path(), QFile::exists(target) ? QFile::permissions(target) | QFile::WriteOwner
+                                                                  : QFile::ReadOwner | QFile::WriteOwner |
+                                                                        QFile::ReadGroup | QFile::ReadOther);
         step(SaveStep::Begun, target);
         return true;
     }
 
-    const QString& path() const { return path_; }
+    const QString& path() const { return file_.path(); }
 
-    // Puts what was written into the file by its path on the disk.
+    // Puts what was written into the file, by any path, on the disk.
     bool sync(const QString& target, QString* error) const
     {
-#ifdef Q_OS_UNIX
-        const int fd = ::open(QFile::encodeName(path_).constData(), O_RDONLY | O_CLOEXEC);
-        const bool synced = fd >= 0 && (::fsync(fd) == 0 || errno == EINVAL);
-        const int err = errno;
-        if (fd >= 0)
-            ::close(fd);
-        if (!synced)
-            return fail(error, describeFailure(err, target, QStringLiteral("The file %1 cannot be written.").arg(target)));
-#else
-        Q_UNUSED(target);
-        Q_UNUSED(error);
-#endif
+        if (::fsync(file_.handle()) != 0 && errno != EINVAL)
+            return fail(error, cannotBeWritten(errno, target));
         return true;
     }
 
     // The file stays where it is when this object goes (a save of several
     // files interrupted after its record was written: the next save or read
     // puts it in place).
-    void keep() { kept_ = true; }
+    void keep() { file_.keep(); }
 
     // Replaces target in one step; the last of two simultaneous saves wins.
     // A journal that an interrupted write left beside the target belongs to
     // the file there now: it is rolled back into that file first, for beside
     // the new file the engine would roll it back into the new one and damage
     // it. One that cannot be rolled back (no file left for it, a live writer)
-    // is named, and the target left as it is.
+    // is named, and the target left as it is. The last check and the rename
+    // are one step for every process of the program (FolderReplaceLock).
     bool replace(const QString& target, QString* error)
     {
-        if (!journalAllows(target, QStringLiteral("replaced"), error))
-            return false;
-        std::error_code ec;
-        std::filesystem::rename(std::filesystem::path(path_.toStdU16String()),
-                                std::filesystem::path(target.toStdU16String()), ec);
-        if (ec)
-            return fail(error, describeFailure(ec.value(), target,
-                                               QStringLiteral("The file %1 cannot be replaced: %2")
-                                                   .arg(target, QString::fromLocal8Bit(ec.message().c_str()))));
-        kept_ = true;
-        step(SaveStep::Replaced, target);
-        return true;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (!journalAllows(target, QStringLiteral("replaced"), error))
+                return false;
+            const FolderReplaceLock lock(folderOf(target));
+            if (!nothingToApplyBeside(target))
+                continue; // another program wrote into it meanwhile: settled again
+            int err = 0;
+            if (!file_.renameOver(target, &err))
+                return fail(error, describeFailure(err, target,
+                                                   QStringLiteral("The file %1 cannot be replaced: %2")
+                                                       .arg(target, QString::fromLocal8Bit(std::strerror(err)))));
+            step(SaveStep::Replaced, target);
+            return true;
+        }
+        // Something came beside the file at every turn: another program is at work on it.
+        return fail(error, JournalBesideMessage(target, {JournalBeside::State::Busy, JournalOf(target)},
+                                                QStringLiteral("replaced")));
     }
 
 private:
-    QString path_;
-    bool kept_ = false;
-#ifdef Q_OS_UNIX
-    int lock_ = -1;
-#endif
+    BuildingFile file_;
 };
 
 bool checkTarget(const QString& target, QString* error)
@@ -456,57 +274,6 @@ bool writeInto(const QString& path, QString* error, const std::function<bool()>&
         DataFileWritten(path);
     return true;
 }
-} // namespace
-
-namespace {
-// The record of a set (above) beside each of its targets, each written under
-// a name of its own and renamed into place. The records' names, or empty
-// when one could not be written (those written are removed again).
-QStringList writeSetRecords(const std::vector<QString>& targets, const std::vector<QString>& buildings,
-                            QString* error)
-{
-    QStringList records;
-    for (const QString& target : targets) {
-        QTemporaryFile name(QFileInfo(target).dir().filePath(QLatin1Char('.') + QFileInfo(target).fileName() +
-                                                             QStringLiteral(".tanvo-set-XXXXXX")));
-        if (!name.open()) {
-            fail(error, QStringLiteral("The file %1 cannot be written.").arg(target));
-            records.clear();
-            break;
-        }
-        records << name.fileName(); // removed when name goes; only its "~" copy is written
-    }
-    QString text = kSetHeader + QLatin1Char('\n');
-    for (const QString& r : records)
-        text += QStringLiteral("record\t") + r + QLatin1Char('\n');
-    for (std::size_t i = 0; i < targets.size(); ++i)
-        text += QStringLiteral("file\t") + buildings[i] + QLatin1Char('\t') + targets[i] + QLatin1Char('\n');
-    const QByteArray bytes = text.toUtf8();
-    QStringList written;
-    for (const QString& r : records) {
-        const QString pending = r + QLatin1Char('~');
-        QFile file(pending);
-        bool ok = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
-#ifdef Q_OS_UNIX
-        ok = ok && (::fsync(file.handle()) == 0 || errno == EINVAL);
-#endif
-        file.close();
-        std::error_code ec;
-        if (ok)
-            std::filesystem::rename(std::filesystem::path(pending.toStdU16String()),
-                                    std::filesystem::path(r.toStdU16String()), ec);
-        if (!ok || ec) {
-            QFile::remove(pending);
-            for (const QString& w : written)
-                QFile::remove(w);
-            fail(error, QStringLiteral("The file %1 cannot be written.").arg(targets[static_cast<std::size_t>(records.indexOf(r))]));
-            return {};
-        }
-        written << r;
-        step(SaveStep::Recorded, targets[static_cast<std::size_t>(records.indexOf(r))]);
-    }
-    return written;
-}
 
 // A part of a save: its target and how its new file is built.
 struct PartPlan {
@@ -542,7 +309,7 @@ bool savePartsFromTemplate(std::vector<TemplateFilePart>& parts, WhenOneIsKept w
     if (!firstFailure.isEmpty())
         return fail(error, firstFailure);
     for (const PartPlan& plan : plans)
-        removeStaleBuildings(plan.target);
+        settleLeftBeside(plan.target);
 
     // Every file is asked about before any is built: an existing file that
     // nobody agreed to replace, then the windows that hold it.
@@ -601,15 +368,15 @@ bool savePartsFromTemplate(std::vector<TemplateFilePart>& parts, WhenOneIsKept w
     // set is put in place even if this save is killed.
     QStringList records;
     if (going.size() > 1) {
-        std::vector<QString> targets, paths;
-        for (std::size_t k = 0; k < going.size(); ++k) {
-            targets.push_back(plans[going[k]].target);
-            paths.push_back(buildings[k]->path());
-        }
-        QString reason;
-        records = writeSetRecords(targets, paths, &reason);
+        std::vector<SetFile> files;
+        for (std::size_t k = 0; k < going.size(); ++k)
+            files.push_back({buildings[k]->path(), plans[going[k]].target});
+        QString failedTarget;
+        int err = 0;
+        records = WriteSetRecords(
+            files, [](const QString& target) { step(SaveStep::Recorded, target); }, &failedTarget, &err);
         if (records.isEmpty()) {
-            failAt(parts[going.front()], reason);
+            failAt(parts[going.front()], cannotBeWritten(err, failedTarget));
             return fail(error, firstFailure);
         }
     }
@@ -627,9 +394,12 @@ bool savePartsFromTemplate(std::vector<TemplateFilePart>& parts, WhenOneIsKept w
         }
         part.written = true;
     }
-    for (const QString& r : records) {
-        QFile::remove(r);
-        step(SaveStep::Settled, r);
+    if (!records.isEmpty()) {
+        OwnSet done;
+        done.records = records;
+        RemoveSet(done, false);
+        for (const QString& r : records)
+            step(SaveStep::Settled, r);
     }
     for (const std::size_t i : going)
         DataFileWritten(parts[i].path);
@@ -654,7 +424,7 @@ bool SaveFilesFromTemplate(std::vector<TemplateFilePart>& parts, WhenOneIsKept w
 
 void SettleInterruptedSaves(const QString& path)
 {
-    removeStaleBuildings(resolveTarget(path));
+    settleLeftBeside(resolveTarget(path));
 }
 
 void ObserveSaveSteps(std::function<void(SaveStep, const QString&)> observer)
@@ -667,7 +437,7 @@ bool ReplaceFileWhole(const QString& path, const WholeFileWriter& fill, QString*
     const QString target = resolveTarget(path);
     if (!checkTarget(target, error))
         return false;
-    removeStaleBuildings(target);
+    settleLeftBeside(target);
     Building building;
     if (!building.start(target, QString(), false, error))
         return false;
@@ -717,7 +487,7 @@ bool UpdateFileBeside(const QString& path, const std::function<void(Database&)>&
         return fail(error, QStringLiteral("The file %1 cannot be found.").arg(target));
     if (!checkTarget(target, error))
         return false;
-    removeStaleBuildings(target);
+    settleLeftBeside(target);
     return writeInto(path, error, [&] {
         // What a killed in-place write left is rolled back first, so that the
         // copy starts from the file's last complete state.
@@ -749,7 +519,7 @@ bool CopyFileReplacing(const QString& source, const QString& target, QString* er
         return true;
     if (!checkTarget(resolved, error))
         return false;
-    removeStaleBuildings(resolved);
+    settleLeftBeside(resolved);
     // A copy takes the bytes as they are: an interrupted write into the
     // source is rolled back first, or the copy would hold its half.
     if (!journalAllows(source, QStringLiteral("copied"), error))

@@ -1,16 +1,16 @@
 #pragma once
 // Writing a data file all or nothing. The new file is built beside the
-// target, under a name of its own ("." + the file's name + ".tanvo-" and six
-// random characters, locked while it is built), from the empty template of
-// its type, filled by the caller inside one transaction, and renamed over the
-// target only once it is complete. Whatever fails on the way (template
-// missing, folder or file write-protected, disk full, a value the file
-// refuses), the target stays exactly as it was, no half-built file is left
-// behind, and the reason says what the user can act on ("The disk is full.",
-// "The folder ... is write-protected."). Building files that a killed save
-// left behind are removed by the next save of the same file. Two saves of one
-// file at the same moment each build their own copy; the last to finish wins.
-// A path that is a symbolic link saves into the file it points to.
+// target as a building file (HiddenFiles.h: a hidden name of its own, locked
+// while it is built), from the empty template of its type, filled by the
+// caller inside one transaction, and renamed over the target only once it is
+// complete. Whatever fails on the way (template missing, folder or file
+// write-protected, disk full, a value the file refuses), the target stays
+// exactly as it was, no half-built file is left behind, and the reason says
+// what the user can act on ("The disk is full.", "The folder ... is
+// write-protected."). Building files that a killed save left behind are
+// removed by the next save or read of the same file. Two saves of one file at
+// the same moment each build their own copy; the last to finish wins. A path
+// that is a symbolic link saves into the file it points to.
 //
 // Every write into a data file goes through one of the routines below. Each
 // asks the windows that hold the file before it writes and has them read it
@@ -74,15 +74,20 @@ enum class WhenOneIsKept { WriteNone, WriteOthers };
 // other. A save killed on the way leaves either all the old files or all
 // the new ones: once every new file is complete, a record of the set is left
 // beside each target, and the next save or read of any of them finishes the
-// replacement (or, when the record is incomplete, removes the new files). A
-// failure of any file writes none of them. False, with the reason of the
-// first failure in error, when a file could not be written; each part says
-// what became of its file.
+// replacement as this save would have (asking the editors that hold unsaved
+// changes of a target, settling or refusing on a target's journal, and
+// having the windows that hold a target read it again), or, when the records
+// are not all there, removes the new files. The records name the files of
+// their own folder only: of files in several folders, each folder's are all
+// old or all new. A failure of any file writes none of them. False, with the
+// reason of the first failure in error, when a file could not be written;
+// each part says what became of its file.
 bool SaveFilesFromTemplate(std::vector<TemplateFilePart>& parts, WhenOneIsKept whenKept, QString* error = nullptr);
 
 // Finishes or undoes what a save of several files killed half-way left
 // beside path (above), and removes the building files of path that a killed
-// save left. The readers call it before they open a file; a save does.
+// save left. The readers call it before they open a file; a save does. What
+// is not the program's own (HiddenFiles.h) is left as it is.
 void SettleInterruptedSaves(const QString& path);
 
 // Puts a file that is no data file (an export: a bitmap, a PDF file, a

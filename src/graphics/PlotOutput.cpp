@@ -14,11 +14,11 @@ namespace {
 const QString kSaveTitle = QStringLiteral("Save image...");
 const QString kBitmapFilter = QStringLiteral("Windows Bitmap (*.bmp);;All files (*.*)");
 
-void ReportSaveFailure(const QString& fileName)
+// Says why, in the save routine's words ("The disk is full.").
+void ReportSaveFailure(const QString& fileName, const QString& reason)
 {
-    ShowMessage(QStringLiteral("The plot could not be saved in ") + fileName +
-                    QStringLiteral(". Please check the file name and the folder and try again."),
-                MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Data Not Saved"));
+    ShowMessage(QStringLiteral("The plot could not be saved in %1: %2").arg(fileName, reason), MsgButtons::OK,
+                MsgIcon::Exclamation, QStringLiteral("Data Not Saved"));
 }
 
 // Saves one picture under the name as typed and confirms it with the message
@@ -31,7 +31,7 @@ void SaveOnePicture(const PictureArea& picture, const QString& savedText)
     QString error;
     if (!picture.saveBitmap(fileName, &error)) {
         if (!IsDeclinedWrite(error))
-            ReportSaveFailure(fileName);
+            ReportSaveFailure(fileName, error);
         return;
     }
     ShowMessage(savedText + fileName + QStringLiteral("."), MsgButtons::OK, MsgIcon::Information,
@@ -160,7 +160,7 @@ void SavePlotsAsBitmaps(const std::vector<const PictureArea*>& pictures, std::un
                 QString error;
                 if (!pictures[static_cast<std::size_t>(i)]->saveBitmap(fileName, &error)) {
                     if (!IsDeclinedWrite(error))
-                        ReportSaveFailure(fileName);
+                        ReportSaveFailure(fileName, error);
                     saved = false;
                 }
             }

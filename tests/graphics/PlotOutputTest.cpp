@@ -149,7 +149,9 @@ TEST_F(PlotOutputTest, AFailedSaveIsReportedNotPassedOverInSilence)
     files_->queuePath(file);
     OutputPlot(*picture, MakeReport());
     ASSERT_EQ(messages_->messages().size(), 1u);
-    EXPECT_TRUE(messages_->lastText().startsWith("The plot could not be saved in " + file));
+    // With the save routine's reason.
+    EXPECT_EQ(messages_->lastText(),
+              "The plot could not be saved in " + file + ": The file " + file + " cannot be written.");
     EXPECT_EQ(messages_->messages()[0].icon, MsgIcon::Exclamation);
     EXPECT_FALSE(messages_->saw("was saved"));
 

@@ -1,8 +1,15 @@
 #include "HostileFilesFixture.h"
 
+#include "FileContents.h"
+
 #include "datafiles/Database.h"
 
+#include <sqlite3.h>
+
+#include <QDir>
 #include <QFile>
+
+#include <string>
 
 #include <sys/mount.h>
 
@@ -30,6 +37,11 @@ QString WriteLfq(const QString& folder, const QString& name, const QStringList& 
     return path;
 }
 
+QStringList HiddenFilesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).filter(".tanvo");
+}
+
 void Alter(const QString& file, const QStringList& statements)
 {
     if (statements.isEmpty())
@@ -39,6 +51,34 @@ void Alter(const QString& file, const QStringList& statements)
     Database db(file);
     for (const QString& sql : statements)
         db.execute(sql);
+}
+
+void CopyMidWrite(const QString& source, const QString& copy, const char* sql)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(source).constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    const std::string write = std::string("PRAGMA synchronous = OFF; PRAGMA cache_size = 2; BEGIN; ") + sql;
+    ASSERT_EQ(sqlite3_exec(db, write.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    for (const char* suffix : {"", "-journal"}) {
+        QFile::remove(copy + suffix);
+        ASSERT_TRUE(QFile::copy(source + suffix, copy + suffix));
+        QFile::setPermissions(copy + suffix, QFile::ReadOwner | QFile::WriteOwner);
+    }
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
+
+void LeaveOwnHotJournal(const QString& target, const QString& scratch)
+{
+    const QString killed = scratch + QStringLiteral("/killed.lfq");
+    QDir().mkpath(scratch);
+    ASSERT_TRUE(QFile::copy(target, killed));
+    const QByteArray whole = FileBytes(target);
+    CopyMidWrite(killed, target,
+                 "UPDATE \"Grouped_LF\" SET \"Speciesname\" = 'half-written';"
+                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4000) "
+                 "INSERT INTO \"GLF_Measures\" SELECT 9, i, i FROM n;");
+    ASSERT_NE(FileBytes(target), whole); // without its journal the file is half-written
 }
 
 ScopedTmpfs::ScopedTmpfs(const QString& folder, const QString& options) : folder_(folder)

@@ -15,8 +15,23 @@ inline const QString kCorruptedMessage =
 // 2), frequency 100 * sample + class, with the damage statements applied.
 QString WriteLfq(const QString& folder, const QString& name, const QStringList& damage = {});
 
+// The program's hidden files in a folder (every name with ".tanvo" in it).
+QStringList HiddenFilesIn(const QString& folder);
+
 // Runs the statements on a file.
 void Alter(const QString& file, const QStringList& statements);
+
+// What a write to source (SQL run inside a transaction, with so small a page
+// cache that changed pages reach the file) leaves if it is killed before its
+// commit: the file and its hot journal are copied to copy and copy-journal
+// (replacing what is there) while the write runs, which is then rolled back.
+void CopyMidWrite(const QString& source, const QString& copy, const char* sql);
+
+// What a write to the grouped file at target by another program leaves when
+// it is killed before its commit: the file itself half-written (the write
+// grew it, its cache spilling changed pages), the original pages, page 1
+// among them, in its journal beside it. scratch: a folder for the work.
+void LeaveOwnHotJournal(const QString& target, const QString& scratch);
 
 // Mounts a tmpfs of the given size (options such as "ro" appended) on the
 // folder; false when the system does not allow it (not root, no mount

@@ -137,11 +137,14 @@ TEST_F(TempDirTest, WhatKilledSavesLeftBehindGoesWithTheNextSaveOfTheSameFile)
                                     ".catch.lfq.tanvo-abc", ".catch.lfq.tanvo-a1b2c3.bak", ".catch.lfq.tanvo-a1b2c3d"};
     for (const QString& name : lookAlikes)
         Touch(path(name), true);
+    // Nor is a link under a building file's name: only plain files are the program's.
+    Touch(path("notes.txt"), true);
+    ASSERT_TRUE(QFile::link("notes.txt", path(".catch.lfq.tanvo-linked")));
 
     ASSERT_TRUE(SaveLfq(file, "Second", 2, 3, &error)) << error.toStdString();
     EXPECT_EQ(Species(file), "Second");
     QStringList expected = QStringList{".catch.lfq.tanvo-runnin", ".catch.lfq.tanvo~young1", ".other.lfq.tanvo-a1b2c3",
-                                       "catch.lfq"} +
+                                       ".catch.lfq.tanvo-linked", "catch.lfq", "notes.txt"} +
                            lookAlikes;
     expected.sort();
     EXPECT_EQ(FilesIn(dir_.path()), expected);

@@ -74,22 +74,11 @@ void ExpectOriginalScenario(const QString& path)
 // rolled back.
 void CopyWithHotJournal(const QString& source, const QString& copy)
 {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(source).constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db,
-                           "PRAGMA cache_size = 2; BEGIN; DELETE FROM \"Catches\";"
-                           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4000) "
-                           "INSERT INTO \"Catches\" SELECT 'Gillnet', 'Anchovy ' || i, i, i * 1.5 FROM n;"
-                           "UPDATE \"Header\" SET \"Title\" = 'half-written';",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK)
-        << sqlite3_errmsg(db);
-    ASSERT_TRUE(QFile::copy(source, copy));
-    ASSERT_TRUE(QFile::copy(source + "-journal", copy + "-journal"));
-    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(db);
-    QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
-    QFile::setPermissions(copy + "-journal", QFile::ReadOwner | QFile::WriteOwner);
+    CopyMidWrite(source, copy,
+                 "DELETE FROM \"Catches\";"
+                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4000) "
+                 "INSERT INTO \"Catches\" SELECT 'Gillnet', 'Anchovy ' || i, i, i * 1.5 FROM n;"
+                 "UPDATE \"Header\" SET \"Title\" = 'half-written';");
 }
 
 // What an outside tool leaves that switched the file to write-ahead logging:
@@ -214,6 +203,9 @@ TEST_F(TempDirTest, ASaveOverAFileWithAJournalBesideItLeavesTheNewFileWhole)
     QString error;
     EXPECT_FALSE(CreateEmptyFileFromTemplate(orphan, QStringLiteral("SCE"), &error));
     EXPECT_TRUE(error.contains(orphan + "-journal")) << error.toStdString();
+    // It may yet be needed, once its file is back: it is never to be moved.
+    EXPECT_TRUE(error.contains(orphan + "-journal must stay where it is")) << error.toStdString();
+    EXPECT_FALSE(error.contains("move")) << error.toStdString();
     EXPECT_FALSE(QFile::exists(orphan));
     EXPECT_EQ(Bytes(orphan + "-journal"), journal);
 }

@@ -106,25 +106,6 @@ void LeaveHotJournal(const QString& source, const QString& target, const char* c
 }
 
 // The kinds of journal beside the target, each made for real.
-void OwnHotJournal(const QString& target, const QString& scratch)
-{
-    // The killed write reaches the file itself; its journal holds the old pages.
-    const QString killed = scratch + QStringLiteral("/killed.lfq");
-    QDir().mkpath(scratch);
-    ASSERT_TRUE(QFile::copy(target, killed));
-    sqlite3* db = OpenRaw(killed, SQLITE_OPEN_READWRITE);
-    Exec(db, "PRAGMA synchronous = OFF; PRAGMA cache_size = 2; BEGIN; UPDATE \"Grouped_LF\" SET \"Speciesname\" = 'half-written';"
-             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4000) "
-             "INSERT INTO \"GLF_Measures\" SELECT 9, i, i FROM n;");
-    const QByteArray whole = Bytes(target);
-    QFile::remove(target);
-    ASSERT_TRUE(QFile::copy(killed, target));
-    ASSERT_TRUE(QFile::copy(killed + "-journal", target + "-journal"));
-    Exec(db, "ROLLBACK;");
-    sqlite3_close(db);
-    ASSERT_NE(Bytes(target), whole); // without its journal the file is half-written
-}
-
 void ForeignHotJournal(const QString& target, const QString& scratch)
 {
     const QString other = OtherDatabase(scratch, "1024");
@@ -169,6 +150,27 @@ void ForeignHotJournalSamePageCount(const QString& target, const QString& scratc
     LeaveHotJournal(other, target, "UPDATE t SET x = 'changed';");
 }
 
+// The journal of a write to an earlier version of the file, killed before
+// its commit (the write grew the file: the journal holds page 1), beside the
+// file as it is two commits later, with as many pages.
+void EarlierVersionsHotJournal(const QString& target, const QString& scratch)
+{
+    QDir().mkpath(scratch);
+    const QString earlier = scratch + QStringLiteral("/earlier.lfq");
+    ASSERT_TRUE(QFile::copy(target, earlier));
+    LeaveOwnHotJournal(earlier, scratch + QStringLiteral("/killed"));
+    if (::testing::Test::HasFatalFailure())
+        return;
+    const QByteArray before = Bytes(target);
+    sqlite3* db = OpenRaw(target, SQLITE_OPEN_READWRITE);
+    Exec(db, "UPDATE \"Grouped_LF\" SET \"Remarks\" = 'later'; UPDATE \"Grouped_LF\" SET \"Remarks\" = 'later still';");
+    sqlite3_close(db);
+    const QByteArray after = Bytes(target);
+    ASSERT_EQ(after.size(), before.size()); // as many pages
+    ASSERT_EQ(after.mid(28, 4), before.mid(28, 4));
+    ASSERT_TRUE(QFile::copy(earlier + "-journal", target + "-journal"));
+}
+
 void ForeignLogBesideLogModeFile(const QString& target, const QString& scratch)
 {
     sqlite3* file = OpenRaw(target, SQLITE_OPEN_READWRITE);
@@ -185,7 +187,7 @@ void FolderUnderTheJournalsName(const QString& target, const QString&)
 
 void WriteProtectedOwnHotJournal(const QString& target, const QString& scratch)
 {
-    OwnHotJournal(target, scratch);
+    LeaveOwnHotJournal(target, scratch);
     ASSERT_TRUE(QFile::setPermissions(target + "-journal", QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
 }
 
@@ -303,7 +305,7 @@ TEST_F(TempDirTest, JournalsBesideAFileAreAppliedOnlyWhenTheyAreItsOwn)
         bool journalStays;   // a journal that is not hot stays where it is
         const char* says = "does not belong to it"; // a refusal's words beside the journal's name
     } kinds[] = {
-        {"own hot journal", OwnHotJournal, "-journal", false, "Sardinella", false},
+        {"own hot journal", LeaveOwnHotJournal, "-journal", false, "Sardinella", false},
         {"own journal of a commit killed after it wrote the file", OwnJournalOfACommitKilledHalfway, "-journal",
          false, "Sardinella", false},
         {"hot journal of another database, other page size", ForeignHotJournal, "-journal", true, nullptr, true},
@@ -311,6 +313,8 @@ TEST_F(TempDirTest, JournalsBesideAFileAreAppliedOnlyWhenTheyAreItsOwn)
          true},
         {"hot journal of another database, same page size and count", ForeignHotJournalSamePageCount, "-journal",
          true, nullptr, true},
+        {"hot journal of an earlier version of the file, same page count", EarlierVersionsHotJournal, "-journal", true,
+         nullptr, true},
         {"log of another database beside a rollback-mode file", ForeignLogBesideRollbackFile, "-wal", true, nullptr, true},
         {"log of another database beside a write-ahead-log file", ForeignLogBesideLogModeFile, "-wal", true, nullptr,
          true},
@@ -320,7 +324,7 @@ TEST_F(TempDirTest, JournalsBesideAFileAreAppliedOnlyWhenTheyAreItsOwn)
         {"folder under the journal's name", FolderUnderTheJournalsName, "-journal", true, nullptr, true,
          "which is a folder, lies beside it"},
         {"write-protected own hot journal", WriteProtectedOwnHotJournal, "-journal", true, "Sardinella", true,
-         "is write-protected. Please allow changes to"},
+         "is write-protected."},
     };
     QDir().mkpath(path(QStringLiteral("source")));
     const QString copySource = WriteLfq(path(QStringLiteral("source")), QStringLiteral("source"),
@@ -385,6 +389,12 @@ TEST_F(TempDirTest, JournalsBesideAFileAreAppliedOnlyWhenTheyAreItsOwn)
                 EXPECT_FALSE(done);
                 EXPECT_TRUE(error.contains(QDir::toNativeSeparators(journal))) << error.toStdString();
                 EXPECT_TRUE(error.contains(QString::fromUtf8(kind.says))) << error.toStdString();
+                // The file's own journal is never to be moved: it holds the file's last complete state.
+                if (kind.species) {
+                    EXPECT_TRUE(error.contains(QDir::toNativeSeparators(journal) + " must stay beside the file"))
+                        << error.toStdString();
+                    EXPECT_FALSE(error.contains("move")) << error.toStdString();
+                }
                 EXPECT_EQ(Bytes(target), fileBefore);
                 EXPECT_EQ(Bytes(journal), journalBefore);
                 EXPECT_EQ(QFileInfo(journal).isDir(), journalWasFolder);
@@ -425,7 +435,7 @@ TEST_F(TempDirTest, TheJournalOfAFileReachedThroughALinkIsTheOneBesideTheFile)
     const QString foreignTarget = WriteLfq(path("files"), QStringLiteral("foreign"));
     ForeignHotJournalSamePageSize(foreignTarget, path("scratch1"));
     const QString ownTarget = WriteLfq(path("files"), QStringLiteral("own"));
-    OwnHotJournal(ownTarget, path("scratch2"));
+    LeaveOwnHotJournal(ownTarget, path("scratch2"));
     if (HasFatalFailure())
         return;
     const QString foreignLink = path("links/foreign.lfq");

@@ -18,11 +18,11 @@ namespace {
 const QString kDataSaved = QStringLiteral("Data Saved");
 const QString kNotSaved = QStringLiteral("Data Not Saved");
 
-void ReportNotSaved(const QString& what, const QString& fileName)
+// Says why, in the save routine's words ("The disk is full.").
+void ReportNotSaved(const QString& what, const QString& fileName, const QString& reason)
 {
-    ShowMessage(what + QStringLiteral(" could not be saved in ") + fileName +
-                    QStringLiteral(". Please check the file name and the folder and try again."),
-                MsgButtons::OK, MsgIcon::Exclamation, kNotSaved);
+    ShowMessage(what + QStringLiteral(" could not be saved in %1: %2").arg(fileName, reason), MsgButtons::OK,
+                MsgIcon::Exclamation, kNotSaved);
 }
 
 void SaveKScanPlot(const PictureArea& picture)
@@ -34,7 +34,7 @@ void SaveKScanPlot(const PictureArea& picture)
     QString error;
     if (!picture.saveBitmap(fileName, &error)) {
         if (!IsDeclinedWrite(error))
-            ReportNotSaved(QStringLiteral("The K-scan plot"), fileName);
+            ReportNotSaved(QStringLiteral("The K-scan plot"), fileName, error);
         return;
     }
     ShowMessage(QStringLiteral("The K-scan plot was saved in ") + fileName + QStringLiteral("."), MsgButtons::OK,
@@ -50,7 +50,7 @@ void SaveSurfaceTable(const std::vector<QStringList>& cells)
     QString error;
     if (!WriteExportFile(fileName, SurfaceReportText(cells).toUtf8(), &error)) {
         if (!IsDeclinedWrite(error))
-            ReportNotSaved(QStringLiteral("The response surface table"), fileName);
+            ReportNotSaved(QStringLiteral("The response surface table"), fileName, error);
         return;
     }
     ShowMessage(QStringLiteral("The response surface table was saved in ") + fileName + QStringLiteral("."),

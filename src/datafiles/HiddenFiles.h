@@ -1,0 +1,143 @@
+#pragma once
+// The program's own hidden files beside a data file, and the one place that
+// names, makes, locks and recognises them: is this ours, and is its work
+// over? For a file T (the target) in folder F, all of them in F:
+//
+//   .T.tanvo-XXXXXX       a building file: a new T being written by a save,
+//                         or the copy of T on which its journal is settled.
+//                         It is made as .T.tanvo~XXXXXX, locked (flock), and
+//                         only then given its name, so that a building file
+//                         nobody holds locked is one whose work died.
+//   .T.tanvo-XXXXXX-journal, -wal, -shm
+//                         the database engine's journals of a building file.
+//   T.saving, T.partial   the building files of older versions (with their
+//                         journals).
+//   .T.tanvo-set-XXXXXX   the record of a save of several files (written as
+//                         .T.tanvo-set-XXXXXX~ and renamed when complete).
+//
+// XXXXXX is six letters or digits. Nothing else beside a data file is the
+// program's: it removes or renames no other file that the user did not name,
+// and this module proves a file its own before it goes. Whatever fails a
+// check (another name, a link, a folder, a record naming other files or
+// other folders) is left as found.
+#include "datafiles/FileIdentity.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+// The database engine's rollback journal, write-ahead log and log index of
+// the database file at file.
+QString JournalOf(const QString& file);
+QString LogOf(const QString& file);
+QString LogIndexOf(const QString& file);
+
+// Removes the engine's journal, log or log index at path (a name JournalOf,
+// LogOf or LogIndexOf gives) once what it held is in its file or it is an
+// empty log nobody uses: only while it is the plain file found (as found).
+void RemoveEngineFile(const QString& path, const FileIdentity& found);
+
+// A building file of a target, locked from before it takes its name until
+// this object goes. It then goes too, with its journals, unless it was
+// renamed over its target or kept.
+class BuildingFile {
+public:
+    BuildingFile() = default;
+    ~BuildingFile();
+    BuildingFile(const BuildingFile&) = delete;
+    BuildingFile& operator=(const BuildingFile&) = delete;
+
+    // Makes an empty building file beside target (a file's absolute path);
+    // false, with the system's error number in err, when it cannot.
+    bool create(const QString& target, int* err);
+    const QString& path() const { return path_; }
+    // Open for writing while the object lives.
+    int handle() const { return fd_; }
+    // Writes the content of the file at source into it; 0, or the system's
+    // error number.
+    int copyFrom(const QString& source);
+    // Writes the content of the file at source into a new file named as it
+    // with suffix ("-journal"), removed with it; 0, or the error number.
+    int copyBeside(const QString& source, const QString& suffix);
+    // Renames it over target in one step; false, with the system's error
+    // number in err, when it cannot. The caller holds the folder's
+    // FolderReplaceLock and has made its last checks under it.
+    bool renameOver(const QString& target, int* err);
+    // The file stays when this object goes (a file of a save of several
+    // files whose record is written: the next save or read puts it in place).
+    void keep() { kept_ = true; }
+
+private:
+    QString path_;
+    int fd_ = -1;
+    bool kept_ = false;
+};
+
+// Held by every process of the program around the last check before it
+// renames a file over a data file of folder, and the rename itself (a save's
+// new file, a set's, a settled copy), so that no other process's rename
+// comes between a check and its rename. Held briefly; nested holds on one
+// thread are one.
+class FolderReplaceLock {
+public:
+    explicit FolderReplaceLock(const QString& folder);
+    ~FolderReplaceLock();
+    FolderReplaceLock(const FolderReplaceLock&) = delete;
+    FolderReplaceLock& operator=(const FolderReplaceLock&) = delete;
+
+private:
+    QString folder_;
+    int fd_ = -1;
+};
+
+// One file of a save of several files: its new file and its target, by
+// absolute path, both in one folder.
+struct SetFile {
+    QString building;
+    QString target;
+};
+
+// Writes the record of a set beside each of its targets: every record
+// names, by name only, all the records of the set in its folder and every
+// building file there with its target (the files of a set in several
+// folders make one set a folder). Each is written under its pending name and
+// renamed, so that a record is complete whenever it exists; written(target)
+// is called as each is complete. The records' paths, or empty (none of them
+// left) with the target whose record failed in failedTarget and the
+// system's error number in err.
+QStringList WriteSetRecords(const std::vector<SetFile>& files, const std::function<void(const QString& target)>& written,
+                            QString* failedTarget, int* err);
+
+// A record of a set that the program wrote for this folder and these
+// targets: its name, every name in it, the building files' names and the
+// records' are its own patterns for targets in the record's folder, and it
+// names itself; records and building files found are plain files.
+struct OwnSet {
+    QStringList records;        // absolute paths
+    std::vector<SetFile> files; // absolute paths
+    bool complete = false;      // every record of the set is there: every new file was complete
+    bool running = false;       // a live save holds one of its building files
+};
+// The set of the record at path, or nothing when the record fails a check
+// (it is then left as it is and never acted on).
+std::optional<OwnSet> ReadOwnSet(const QString& record);
+// The records of sets found beside target: the names of its own records
+// that are plain files (whether each is one of ours, ReadOwnSet says).
+QStringList SetRecordsBeside(const QString& target);
+// Puts a new file of a finished set in place of its target, when it is still
+// a plain building file of that target that no live save holds and the
+// target is absent or a plain file; true when it was put in place (or was
+// already). Called under the folder's FolderReplaceLock.
+bool PlaceSetFile(const SetFile& file, int* err);
+// Removes the records of a set (once it is finished), and with undo its
+// building files and their journals first (a set whose new files were not
+// all complete).
+void RemoveSet(const OwnSet& set, bool undo);
+
+// Removes what the program's work of target left once it ended: building
+// files nobody holds (and their journals), and records never completed. The
+// building files in keep (those of sets left in place) stay.
+void RemoveWorkLeftOver(const QString& target, const QStringList& keep = {});

@@ -1,0 +1,336 @@
+// Records of a save of several files beside a data file. Only one that the
+// program wrote for this folder and these files is acted on, and the set it
+// records is then finished as a save of it would be; whatever else lies
+// beside the file (records naming other files, other folders or links, a
+// folder copied with its records) is left byte for byte as it was, in every
+// folder, while the file is read, changed and saved.
+#include "FileContents.h"
+#include "HostileFilesFixture.h"
+#include "WriteSteps.h"
+
+#include "core/MessageService.h"
+#include "datafiles/DataReaders.h"
+#include "datafiles/Database.h"
+#include "datafiles/PRBWriter.h"
+#include "datafiles/SharedData.h"
+#include "datafiles/TemplateFileSave.h"
+#include "datafiles/WriteHooks.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+#include <map>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+// Everything in a folder and below it, by path from the folder: a file's
+// bytes, where a link leads, or that a folder is there.
+std::map<QString, QByteArray> Contents(const QString& folder)
+{
+    std::map<QString, QByteArray> all;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info(path);
+        const QString name = QDir(folder).relativeFilePath(path);
+        if (info.isSymLink())
+            all[name] = "link to " + info.symLinkTarget().toUtf8();
+        else if (info.isDir())
+            all[name] = "folder";
+        else
+            all[name] = FileBytes(path);
+    }
+    return all;
+}
+
+void Write(const QString& file, const QByteArray& bytes) { ASSERT_TRUE(WriteFileBytes(file, bytes)); }
+
+// ------------------------------------------------- a killed save of three files
+
+const QStringList kGillnet = {QStringLiteral("gill.prb"), QStringLiteral("gill1.prb"), QStringLiteral("gill2.prb")};
+constexpr float kOld = 0.1f, kNew = 0.2f;
+
+std::vector<PRBFileToWrite> GillnetFiles(const QString& folder, float scale)
+{
+    std::vector<PRBFileToWrite> files;
+    for (int k = 0; k < kGillnet.size(); ++k) {
+        PRBFileContents c;
+        c.Speciesname = QStringLiteral("Oreochromis");
+        c.Unit_Of_Measurement = QStringLiteral("cm");
+        for (int i = 0; i < 20; ++i)
+            c.records.push_back({5.0 + i, scale * static_cast<float>(k + 1) * static_cast<float>(i) / 20.0f});
+        files.push_back({QDir(folder).filePath(kGillnet[k]), c});
+    }
+    return files;
+}
+
+// The three files as saved before, and a new save of them killed at the
+// count-th step of the write named step.
+void KilledGillnetSave(const QString& folder, const QString& step, int count)
+{
+    ASSERT_TRUE(WritePRBFiles(GillnetFiles(folder, kOld)));
+    const ChildEnd end = RunDyingAtTick(1, [&](const std::function<void()>& die) {
+        int seen = 0;
+        ObserveWriteSteps([&](const QString& name) {
+            if (name == step && ++seen == count)
+                die();
+        });
+        WritePRBFiles(GillnetFiles(folder, kNew));
+    });
+    ASSERT_EQ(end, ChildEnd::DiedAtTick);
+}
+
+// Which save a gillnet file holds: kOld, kNew or -1 (neither), read from a
+// copy in scratch so that nothing beside it is settled.
+float SavedScale(const QString& file, const QString& scratch)
+{
+    QDir().mkpath(scratch);
+    const QString look = QDir(scratch).filePath(QStringLiteral("look.prb"));
+    QFile::remove(look);
+    if (!QFile::copy(file, look))
+        return -1;
+    try {
+        Database db(look, Database::Mode::ReadOnly);
+        const double last =
+            db.scalar(QStringLiteral("SELECT \"Probability\" FROM \"PRB_Measures\" ORDER BY rowid DESC LIMIT 1")).toDouble();
+        const int k = kGillnet.indexOf(QFileInfo(file).fileName());
+        for (const float scale : {kOld, kNew})
+            if (last == static_cast<double>(scale * static_cast<float>(k + 1) * 19.0f / 20.0f))
+                return scale;
+    } catch (const DatabaseError&) {
+    }
+    return -1;
+}
+
+std::vector<float> SavedScales(const QString& folder, const QString& scratch)
+{
+    std::vector<float> scales;
+    for (const QString& name : kGillnet)
+        scales.push_back(SavedScale(QDir(folder).filePath(name), scratch));
+    return scales;
+}
+
+const std::vector<float> kAllOld(3, kOld), kAllNew(3, kNew);
+
+// The write hooks as the windows install them, recording what they are
+// asked and told; allowed(path): whether an editor lets the write go ahead.
+struct RecordedHooks {
+    std::function<bool(const QString&)> allowed = [](const QString&) { return true; };
+    QStringList asked, told;
+    RecordedHooks()
+    {
+        DataFileWriteHooks hooks;
+        hooks.mayWrite = [this](const QString& path, const QObject*) {
+            asked << QFileInfo(path).fileName();
+            return allowed(path);
+        };
+        hooks.written = [this](const QString& path, const QObject*) { told << QFileInfo(path).fileName(); };
+        InstallDataFileWriteHooks(std::move(hooks));
+    }
+    ~RecordedHooks() { InstallDataFileWriteHooks({}); }
+};
+
+} // namespace
+
+using SetRecordsTest = TempDirTest;
+
+TEST_F(SetRecordsTest, AKilledSetIsFinishedByAReadAsASaveOfItWouldBe)
+{
+    const QString folder = path(QStringLiteral("gillnet"));
+    QDir().mkpath(folder);
+    // Killed once all three new files and their records were complete.
+    KilledGillnetSave(folder, QStringLiteral("record of the set written"), 3);
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(SavedScales(folder, path("look")), kAllOld);
+    RecordedHooks hooks;
+
+    // An editor of one of the files keeps its unsaved changes: none is replaced.
+    hooks.allowed = [](const QString& file) { return !file.endsWith(QLatin1String("gill2.prb")); };
+    Database(QDir(folder).filePath(kGillnet[0]), Database::Mode::ReadOnly);
+    EXPECT_EQ(SavedScales(folder, path("look")), kAllOld);
+    EXPECT_TRUE(hooks.asked.contains(QStringLiteral("gill2.prb"))) << hooks.asked.join(' ').toStdString();
+    EXPECT_TRUE(hooks.told.isEmpty());
+
+    // A journal beside one of them that is not its own: none is replaced,
+    // the journal stays, and the read of the other file goes on.
+    hooks.allowed = [](const QString&) { return true; };
+    const QString notes = QDir(folder).filePath(QStringLiteral("gill2.prb-journal"));
+    Write(notes, "notes kept under the journal's name\n");
+    Database(QDir(folder).filePath(kGillnet[0]), Database::Mode::ReadOnly);
+    EXPECT_EQ(SavedScales(folder, path("look")), kAllOld);
+    EXPECT_EQ(FileBytes(notes), QByteArray("notes kept under the journal's name\n"));
+    EXPECT_TRUE(hooks.told.isEmpty());
+
+    // Else the set is finished: each file asked about, replaced, and announced.
+    ASSERT_TRUE(QFile::remove(notes));
+    hooks.asked.clear();
+    Database(QDir(folder).filePath(kGillnet[1]), Database::Mode::ReadOnly);
+    EXPECT_EQ(SavedScales(folder, path("look")), kAllNew);
+    EXPECT_EQ(hooks.asked, kGillnet);
+    EXPECT_EQ(hooks.told, kGillnet);
+    EXPECT_EQ(HiddenFilesIn(folder), QStringList());
+}
+
+TEST_F(SetRecordsTest, ReadingACopiedFolderSettlesTheCopyAndLeavesTheOriginalAsItWas)
+{
+    // Killed once the first file was replaced: the folder holds one new file,
+    // the records and the other two new files, and is copied as it is.
+    const QString original = path(QStringLiteral("original"));
+    QDir().mkpath(original);
+    KilledGillnetSave(original, QStringLiteral("target replaced"), 1);
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(SavedScales(original, path("look")), (std::vector<float>{kNew, kOld, kOld}));
+    ASSERT_FALSE(HiddenFilesIn(original).isEmpty());
+    const QString copy = path(QStringLiteral("copy"));
+    QDir().mkpath(copy);
+    for (const QString& name : QDir(original).entryList(QDir::Files | QDir::Hidden))
+        ASSERT_TRUE(QFile::copy(QDir(original).filePath(name), QDir(copy).filePath(name)));
+    const auto before = Contents(original);
+
+    Database(QDir(copy).filePath(kGillnet[2]), Database::Mode::ReadOnly);
+    EXPECT_EQ(SavedScales(copy, path("look")), kAllNew);
+    EXPECT_EQ(HiddenFilesIn(copy), QStringList());
+    EXPECT_TRUE(Contents(original) == before) << "the original folder was changed by a read of the copy";
+
+    // The original is settled by a read of its own.
+    Database(QDir(original).filePath(kGillnet[2]), Database::Mode::ReadOnly);
+    EXPECT_EQ(SavedScales(original, path("look")), kAllNew);
+    EXPECT_EQ(HiddenFilesIn(original), QStringList());
+}
+
+TEST_F(SetRecordsTest, RecordsThatTheProgramDidNotWriteLeaveEveryFileAsItWas)
+{
+    ScopedScriptedResponder messages; // the replace question answered Yes
+    // The program's working folder is set for each case, and put back.
+    struct WorkingFolder {
+        const QString before = QDir::currentPath();
+        ~WorkingFolder() { QDir::setCurrent(before); }
+    } workingFolder;
+    // Each kind of record, written beside x.LFQ in the data folder; the
+    // other folder and the program's working folder hold files that the
+    // record names there.
+    const struct Kind {
+        const char* name;
+        // The record's text, with DATA, OTHER and WORK for the three folders.
+        const char* record;
+        // Files and links that the kind puts in the data folder beside it.
+        std::vector<std::pair<const char*, const char*>> links; // name, where it leads
+        const char* folderAs = nullptr;                         // a folder under this name
+    } kinds[] = {
+        {"a text file named as the new file of another file",
+         "tanvo-set 2\nrecord\t.x.LFQ.tanvo-set-aaaaaa\nfile\tnotes.txt\tprecious.sce\n",
+         {}},
+        {"a record that names another file as a record of the set",
+         "tanvo-set 2\nrecord\t.x.LFQ.tanvo-set-aaaaaa\nrecord\timportant.doc\n"
+         "file\t.x.LFQ.tanvo-bbbbbb\tx.LFQ\nfile\t.y.LFQ.tanvo-cccccc\ty.LFQ\n",
+         {}},
+        {"a set not all there whose new file is the user's document",
+         "tanvo-set 2\nrecord\t.x.LFQ.tanvo-set-aaaaaa\nrecord\t.y.LFQ.tanvo-set-dddddd\n"
+         "file\tthesis.docx\tx.LFQ\nfile\t.y.LFQ.tanvo-cccccc\ty.LFQ\n",
+         {}},
+        {"paths into another folder",
+         "tanvo-set 2\nrecord\tDATA/.x.LFQ.tanvo-set-aaaaaa\nrecord\tOTHER/.a.LFQ.tanvo-set-eeeeee\n"
+         "file\tOTHER/.a.LFQ.tanvo-ffffff\tOTHER/a.LFQ\nfile\tOTHER/.b.LFQ.tanvo-gggggg\tOTHER/b.LFQ\n",
+         {}},
+        {"paths of the first version of the records, into another folder",
+         "tanvo-set 1\nrecord\tDATA/.x.LFQ.tanvo-set-aaaaaa\nrecord\tOTHER/.a.LFQ.tanvo-set-eeeeee\n"
+         "file\tOTHER/.a.LFQ.tanvo-ffffff\tOTHER/a.LFQ\nfile\tDATA/.x.LFQ.tanvo-hhhhhh\tDATA/x.LFQ\n",
+         {}},
+        {"paths relative to the data folder or to the working folder",
+         "tanvo-set 2\nrecord\t./.x.LFQ.tanvo-set-aaaaaa\nrecord\t../work/.w.LFQ.tanvo-set-iiiiii\n"
+         "file\t../work/.w.LFQ.tanvo-jjjjjj\t../work/w.LFQ\nfile\t../other/.a.LFQ.tanvo-ffffff\t../other/a.LFQ\n",
+         {}},
+        {"a new file that is a link to another file",
+         "tanvo-set 2\nrecord\t.x.LFQ.tanvo-set-aaaaaa\nfile\t.x.LFQ.tanvo-kkkkkk\tx.LFQ\n",
+         {{".x.LFQ.tanvo-kkkkkk", "../other/a.LFQ"}}},
+        {"a new file that is a folder", "tanvo-set 2\nrecord\t.x.LFQ.tanvo-set-aaaaaa\nfile\t.x.LFQ.tanvo-llllll\tx.LFQ\n",
+         {}, ".x.LFQ.tanvo-llllll"},
+        {"a record that is a link to a record elsewhere", nullptr,
+         {{".x.LFQ.tanvo-set-aaaaaa", "../other/.a.LFQ.tanvo-set-eeeeee"}}},
+    };
+
+    int n = 0;
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        const QString root = path(QStringLiteral("case%1").arg(++n));
+        const QString data = root + QStringLiteral("/data");
+        const QString other = root + QStringLiteral("/other");
+        const QString work = root + QStringLiteral("/work");
+        for (const QString& f : {data, other, work})
+            QDir().mkpath(f);
+        const QString x = WriteLfq(data, QStringLiteral("x"));
+        // The user's files, some of them named like the program's own.
+        for (const char* name : {"notes.txt", "precious.sce", "important.doc", "thesis.docx", "thesis.docx-journal"}) {
+            Write(QDir(data).filePath(QString::fromLatin1(name)), QByteArray("the user's ") + name);
+            Write(QDir(work).filePath(QString::fromLatin1(name)), QByteArray("the user's ") + name + " at work");
+        }
+        WriteLfq(other, QStringLiteral("a"));
+        WriteLfq(other, QStringLiteral("b"));
+        WriteLfq(work, QStringLiteral("w"));
+        // What the records name in the other folders: records and new files of a set there.
+        const QByteArray record = "tanvo-set 2\nrecord\t.a.LFQ.tanvo-set-eeeeee\nfile\t.a.LFQ.tanvo-ffffff\ta.LFQ\n";
+        for (const char* name : {".a.LFQ.tanvo-set-eeeeee", ".b.LFQ.tanvo-set-eeeeee"})
+            Write(QDir(other).filePath(QString::fromLatin1(name)), record);
+        Write(QDir(work).filePath(QStringLiteral(".w.LFQ.tanvo-set-iiiiii")), record);
+        for (const auto& [building, from] :
+             {std::pair{".a.LFQ.tanvo-ffffff", "a.LFQ"}, std::pair{".b.LFQ.tanvo-gggggg", "b.LFQ"}})
+            ASSERT_TRUE(QFile::copy(QDir(other).filePath(QString::fromLatin1(from)),
+                                    QDir(other).filePath(QString::fromLatin1(building))));
+        ASSERT_TRUE(QFile::copy(QDir(work).filePath(QStringLiteral("w.LFQ")),
+                                QDir(work).filePath(QStringLiteral(".w.LFQ.tanvo-jjjjjj"))));
+        if (kind.record) {
+            QString text = QString::fromLatin1(kind.record);
+            text.replace(QStringLiteral("DATA"), data).replace(QStringLiteral("OTHER"), other).replace(QStringLiteral("WORK"), work);
+            Write(QDir(data).filePath(QStringLiteral(".x.LFQ.tanvo-set-aaaaaa")), text.toUtf8());
+        }
+        for (const auto& [name, to] : kind.links)
+            ASSERT_TRUE(QFile::link(QString::fromLatin1(to), QDir(data).filePath(QString::fromLatin1(name))));
+        if (kind.folderAs) {
+            ASSERT_TRUE(QDir().mkpath(QDir(data).filePath(QString::fromLatin1(kind.folderAs))));
+        }
+        ASSERT_TRUE(QDir::setCurrent(work));
+        auto before = Contents(root);
+        before.erase(QStringLiteral("data/") + QFileInfo(x).fileName());
+
+        // Read, changed in place and saved anew, as the windows do.
+        messages->clear();
+        ReadLFQ(x);
+        EXPECT_FALSE(ReadError) << messages->lastText().toStdString();
+        QString error;
+        EXPECT_TRUE(UpdateFileBeside(
+            x, [](Database& db) { db.execute(QStringLiteral("UPDATE \"Grouped_LF\" SET \"Remarks\" = 'edited'")); },
+            &error))
+            << error.toStdString();
+        EXPECT_TRUE(WriteFileFromTemplate(
+            x, QStringLiteral("LFQ"),
+            [](Database& db) {
+                db.execute(QStringLiteral("INSERT INTO \"Grouped_LF\" VALUES ('Saved', 'Manila Bay', 'cm', "
+                                          "'Total length (TL)', 10, 2, '')"));
+            },
+            &error))
+            << error.toStdString();
+        ASSERT_TRUE(QDir::setCurrent(workingFolder.before));
+
+        EXPECT_EQ(Database(x, Database::Mode::ReadOnly).scalar(QStringLiteral("SELECT \"Speciesname\" FROM \"Grouped_LF\"")),
+                  QVariant(QStringLiteral("Saved")));
+        auto after = Contents(root);
+        after.erase(QStringLiteral("data/") + QFileInfo(x).fileName());
+        for (const auto& [name, bytes] : before) {
+            const auto found = after.find(name);
+            if (found == after.end())
+                ADD_FAILURE() << name.toStdString() << " is gone";
+            else if (found->second != bytes)
+                ADD_FAILURE() << name.toStdString() << " was changed";
+        }
+        for (const auto& [name, bytes] : after)
+            if (!before.count(name))
+                ADD_FAILURE() << name.toStdString() << " was left behind";
+    }
+}
