@@ -22,8 +22,12 @@ const char* const kEngineSuffixes[] = {"-journal", "-wal", "-shm"};
 constexpr qint64 kStaleAfterSeconds = 60;
 // No record of the program's is longer.
 constexpr qint64 kMaxRecordBytes = 64 * 1024;
-// Records of the first version named files by path; they are never acted on.
+// Records name files by name, in the record's own folder. Those of the
+// first version named them by absolute path: such a record is read only
+// when every path in it lies in the record's own folder (a folder copied
+// with its records names the original's, and is never acted on).
 const QString kSetHeader = QStringLiteral("tanvo-set 2");
+const QString kFirstSetHeader = QStringLiteral("tanvo-set 1");
 
 QByteArray encoded(const QString& path) { return QFile::encodeName(path); }
 QString nameOf(const QString& path) { return QFileInfo(path).fileName(); }
@@ -368,17 +372,28 @@ std::optional<OwnSet> ReadOwnSet(const QString& record)
     if (bytes.size() > kMaxRecordBytes)
         return std::nullopt;
     const QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    if (lines.isEmpty() || lines.front() != kSetHeader)
+    if (lines.isEmpty() || (lines.front() != kSetHeader && lines.front() != kFirstSetHeader))
         return std::nullopt;
+    const bool byPath = lines.front() == kFirstSetHeader;
+    // The name a field gives, or empty when it names anything outside the record's folder.
+    const auto nameIn = [&](const QString& field) {
+        if (!byPath)
+            return isBareName(field) ? field : QString();
+        const QFileInfo named(field);
+        return named.isAbsolute() && QDir::cleanPath(named.absolutePath()) == QDir::cleanPath(folder.absolutePath()) &&
+                       isBareName(named.fileName())
+                   ? named.fileName()
+                   : QString();
+    };
     QStringList recordNames;
     std::vector<std::pair<QString, QString>> fileNames; // building, target
     for (const QString& line : lines.mid(1)) {
         const QStringList fields = line.split(QLatin1Char('\t'));
-        if (fields.size() == 2 && fields[0] == QLatin1String("record") && isBareName(fields[1]))
-            recordNames << fields[1];
-        else if (fields.size() == 3 && fields[0] == QLatin1String("file") && isBareName(fields[1]) &&
-                 isBareName(fields[2]))
-            fileNames.emplace_back(fields[1], fields[2]);
+        if (fields.size() == 2 && fields[0] == QLatin1String("record") && !nameIn(fields[1]).isEmpty())
+            recordNames << nameIn(fields[1]);
+        else if (fields.size() == 3 && fields[0] == QLatin1String("file") && !nameIn(fields[1]).isEmpty() &&
+                 !nameIn(fields[2]).isEmpty())
+            fileNames.emplace_back(nameIn(fields[1]), nameIn(fields[2]));
         else
             return std::nullopt;
     }

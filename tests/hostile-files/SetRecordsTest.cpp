@@ -177,6 +177,49 @@ TEST_F(SetRecordsTest, AKilledSetIsFinishedByAReadAsASaveOfItWouldBe)
     EXPECT_EQ(HiddenFilesIn(folder), QStringList());
 }
 
+TEST_F(SetRecordsTest, ARecordOfTheFirstVersionIsFinishedInItsOwnFolderOnly)
+{
+    // Records written by the first version named every file by its absolute
+    // path. A save killed once its first file was replaced, its records
+    // rewritten so, and the folder copied as it is.
+    const QString folder = path(QStringLiteral("first"));
+    QDir().mkpath(folder);
+    KilledGillnetSave(folder, QStringLiteral("target replaced"), 1);
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(SavedScales(folder, path("look")), (std::vector<float>{kNew, kOld, kOld}));
+    for (const QString& name : QDir(folder).entryList({QStringLiteral(".*.tanvo-set-*")}, QDir::Files | QDir::Hidden)) {
+        const QString record = QDir(folder).filePath(name);
+        QStringList lines = QString::fromUtf8(FileBytes(record)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.value(0), QStringLiteral("tanvo-set 2"));
+        lines[0] = QStringLiteral("tanvo-set 1");
+        for (int l = 1; l < lines.size(); ++l) {
+            QStringList fields = lines[l].split(QLatin1Char('\t'));
+            for (int i = 1; i < fields.size(); ++i)
+                fields[i] = QDir(folder).filePath(fields[i]);
+            lines[l] = fields.join(QLatin1Char('\t'));
+        }
+        Write(record, (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+    }
+    const QString copy = path(QStringLiteral("copy"));
+    QDir().mkpath(copy);
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+        ASSERT_TRUE(QFile::copy(QDir(folder).filePath(name), QDir(copy).filePath(name)));
+    const auto before = Contents(folder);
+
+    // The copy's records name the first folder's files: neither folder's
+    // files are replaced by a read of the copy, and its records stay.
+    Database(QDir(copy).filePath(kGillnet[2]), Database::Mode::ReadOnly);
+    EXPECT_TRUE(Contents(folder) == before) << "the first folder was changed by a read of the copy";
+    EXPECT_EQ(SavedScales(copy, path("look")), (std::vector<float>{kNew, kOld, kOld}));
+    EXPECT_EQ(QDir(copy).entryList({QStringLiteral(".*.tanvo-set-*")}, QDir::Files | QDir::Hidden).size(), 3);
+
+    // In their own folder they are the program's, and the set is finished.
+    Database(QDir(folder).filePath(kGillnet[1]), Database::Mode::ReadOnly);
+    EXPECT_EQ(SavedScales(folder, path("look")), kAllNew);
+    EXPECT_EQ(HiddenFilesIn(folder), QStringList());
+}
+
 TEST_F(SetRecordsTest, ReadingACopiedFolderSettlesTheCopyAndLeavesTheOriginalAsItWas)
 {
     // Killed once the first file was replaced: the folder holds one new file,
