@@ -311,6 +311,14 @@ DrawingSurface::State DrawingSurface::state() const
     return s;
 }
 
+bool DrawingSurface::drawsAsUnder(const State& s) const
+{
+    return s.scaleLeft == scaleLeft_ && s.scaleTop == scaleTop_ && s.scaleWidth == scaleWidth_ &&
+           s.scaleHeight == scaleHeight_ && s.twipsScale == twipsScale_ && s.foreColor == foreColor &&
+           s.fillColor == fillColor && s.fillStyle == fillStyle && s.drawWidth == drawWidth &&
+           s.drawStyle == drawStyle && s.font == font_;
+}
+
 void DrawingSurface::setState(const State& s)
 {
     scaleLeft_ = s.scaleLeft;

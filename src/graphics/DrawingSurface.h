@@ -111,6 +111,9 @@ public:
     };
     State state() const;
     void setState(const State& state);
+    // Whether the surface draws now as under state, its current position aside
+    // (what a picture records with each step is then shared, not copied).
+    bool drawsAsUnder(const State& state) const;
 
     // Extent of a text in user units with the current font (unrotated).
     QSizeF textSize(const QString& text) const;
