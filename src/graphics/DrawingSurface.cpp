@@ -135,15 +135,24 @@ void DrawingSurface::drawBox(float x1, float y1, float x2, float y2, std::option
     currentY = y2;
 }
 
+double CircleRadiusPixels(double radius, double scaleWidth, int width, double pixelScale)
+{
+    const double units = scaleWidth == 0 ? 1.0 : std::fabs(scaleWidth);
+    return radius / units * std::min(static_cast<double>(width), kMarkerPictureWidth * pixelScale);
+}
+
+double DrawingSurface::circleRadiusPixels(float radius) const
+{
+    return CircleRadiusPixels(radius, scaleWidth(), deviceSize().width(), pixelScale());
+}
+
 void DrawingSurface::drawCircle(float x, float y, float radius, std::optional<GraphColor> color)
 {
     QPainter* painter = beginPaint();
     if (!painter)
         return;
     applyPen(*painter, color.value_or(foreColor));
-    const QSize size = deviceSize();
-    const double w = scaleWidth() == 0.0f ? 1.0 : std::fabs(scaleWidth());
-    const double r = radius / w * size.width();
+    const double r = circleRadiusPixels(radius);
     switch (fillStyle) {
     case 0:
         painter->setBrush(ToQColor(fillColor));
