@@ -5,18 +5,19 @@
 // saves, so a write into a file open in an editor would be undone by the
 // editor's next save. Every write into a data file goes through the save
 // routines of the data-file layer (TemplateFileSave), which call the hooks
-// installed here: before the write the user is asked whether an editor's
-// unsaved changes may be given up (No writes nothing); after it, every editor
-// open on the file reads it again (after a deletion, or a file of another
-// type put in its place, it is told so and keeps what it shows, to be saved
-// again), so that what it shows and saves is the
-// file as it now is, and the windows whose results came from the file learn
-// that they no longer belong to it (ResultSources.h). An editor's own save (declared with WritesBy) does not
-// ask that editor nor reload it, but does ask and reload any other editor
-// open on the same file; nor is it asked about replacing an existing file,
-// the file being its own. Any other write that replaces a file an editor
-// shows names the editor in its question, whoever asked before.
-
+// installed here. A write that replaces a file an editor shows names the
+// editor in its question, whoever asked before (a save dialog cannot tell
+// that an editor shows the file): the editor will show the new file, or,
+// when the new file is of another type, keep what it shows. Before any
+// write the user is asked whether an editor's unsaved changes may be given
+// up (No writes nothing). After it, every editor open on the file reads it
+// again (after a deletion, or a file of another type put in its place, it is
+// told so and keeps what it shows, to be saved again), so that what it shows
+// and saves is the file as it now is, and the windows whose results came
+// from the file learn that they no longer belong to it (ResultSources.h). An
+// editor's own save (declared with WritesBy) does not ask that editor nor
+// reload it, but does ask and reload any other editor open on the same file;
+// nor is it asked about replacing an existing file, the file being its own.
 #include <QString>
 
 #include <vector>
