@@ -114,14 +114,19 @@ static void BM_SaveLFQEditor_LargeFile(benchmark::State& state)
 }
 BENCHMARK(BM_SaveLFQEditor_LargeFile)->Apply(editorSizes);
 
-// ELEFAN I taking a file: the read, the checks and the sample lists.
+// ELEFAN I taking a file: the read, the checks and the sample lists (a
+// large file read on a worker, waited for; BM_HoldOpenELEFAN1_LargeFile
+// gives what the user-interface thread spends of it).
 static void BM_OpenELEFAN1_LargeFile(benchmark::State& state)
 {
     const QString path = groupedFile(state);
     frmELEFAN1 w;
-    for (auto _ : state)
+    for (auto _ : state) {
         w.Initialize(path);
+        w.WaitForComputation();
+    }
     setSize(state);
+    state.counters["opened"] = w.HasData() ? 1 : 0;
 }
 BENCHMARK(BM_OpenELEFAN1_LargeFile)->Args({50000, 100})->Args({50000, 20})->Args({10000, 100})->Apply(timedRuns);
 

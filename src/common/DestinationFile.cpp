@@ -1,17 +1,16 @@
 #include "common/DestinationFile.h"
 
-#include "common/EditorWindow.h"
 #include "common/OpenEditorWrites.h"
 #include "core/FileDialogService.h"
 #include "core/MessageService.h"
 #include "core/ProgramFolder.h"
 #include "core/ReplaceConsent.h"
 #include "datafiles/FileHelpers.h"
+#include "datafiles/LFQRecords.h"
 
 #include <QDir>
 #include <QFileInfo>
 
-#include <algorithm>
 
 QString DestinationPath(const QString& typed, const QString& sourcePath, const QString& typeExtension)
 {
@@ -30,31 +29,14 @@ bool MayReplaceFile(const QString& path) { return MayReplaceFiles({path}); }
 
 bool MayReplaceFiles(const QStringList& paths)
 {
-    // A file open in an editor is asked about by name even when the save
-    // dialog asked about it: the dialog could not say that an editor shows it.
-    // (An editor with unsaved changes is asked by the write itself whether
-    // they may be given up.)
-    QStringList asked;
-    for (const QString& path : paths) {
-        if (asked.contains(path) || !QFileInfo::exists(path))
-            continue;
-        const std::vector<EditorWindow*> editors = EditorsOpenOn(path);
-        if (editors.empty() || std::any_of(editors.begin(), editors.end(),
-                                           [](const EditorWindow* e) { return e->HasUnsavedChanges(); }))
-            continue;
-        if (ShowMessage(QStringLiteral("The file %1 is open in an editor. It will be replaced, and the editor will "
-                                       "show the new file. Do you want to replace it?")
-                            .arg(path),
-                        MsgButtons::YesNo, MsgIcon::Question, QStringLiteral("File Open in an Editor")) != MsgResult::Yes)
-            return false;
-        asked << path;
-    }
+    // A file open in an editor is left to the write, which asks about it
+    // naming the editor, whoever asked before (a dialog could not say that
+    // an editor shows it).
     QStringList unasked;
     for (const QString& path : paths)
-        if (QFileInfo::exists(path) && !HasReplaceConsent(path) && !unasked.contains(path) && !asked.contains(path))
+        if (QFileInfo::exists(path) && !HasReplaceConsent(path) && !unasked.contains(path) &&
+            EditorsOpenOn(path).empty())
             unasked << path;
-    for (const QString& path : asked)
-        RecordReplaceConsent(path);
     if (unasked.isEmpty())
         return true;
     if (unasked.size() == 1) {
@@ -69,5 +51,17 @@ bool MayReplaceFiles(const QStringList& paths)
     }
     for (const QString& path : unasked)
         RecordReplaceConsent(path);
+    return true;
+}
+
+bool RefuseTooManyLFQRecords(const QString& path, double records)
+{
+    if (records <= static_cast<double>(kMaxLFQRecords))
+        return false;
+    ShowMessage(QStringLiteral("The new file %1 would hold %2 frequency records (samples times classes), more than "
+                               "the %3 that a length-frequency file may hold. Nothing was written.")
+                    .arg(QDir::toNativeSeparators(path), MessageCount(static_cast<long long>(records)),
+                         MessageCount(kMaxLFQRecords)),
+                MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("File Too Large"));
     return true;
 }

@@ -22,8 +22,14 @@ bool MayReplaceFile(const QString& path);
 // The same for several files written together, in one question naming those
 // that exist and that nobody asked about: "The files ... and ... already
 // exist. Do you want to replace them?". True when none needs asking. A file
-// open in an editor (with no unsaved changes: those are asked about by the
-// write) is asked about first, by name, whoever asked before:
-// "The file ... is open in an editor. It will be replaced, and the editor
-// will show the new file. Do you want to replace it?".
+// open in an editor is not asked about here: the write asks about it,
+// naming the editor (TemplateFileSave.h).
 bool MayReplaceFiles(const QStringList& paths);
+
+// A new grouped length-frequency file at path would hold records frequency
+// records (samples times classes): when that is more than a length-frequency
+// file may hold (kMaxLFQRecords, what the readers take), the user is told,
+// naming the file ("File Too Large"), and the result is true: the caller
+// writes nothing (and asks nothing). A caller whose result may outgrow its
+// sources asks before building it, which might not fit in memory.
+bool RefuseTooManyLFQRecords(const QString& path, double records);

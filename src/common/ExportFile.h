@@ -19,10 +19,15 @@
 // a PDF printer); false with its reason when it could not.
 using ExportWriter = WholeFileWriter;
 
+// What is written, as the question about an editor and the editor's notice
+// name it: "The bitmap replaces it", "was replaced by a bitmap". Export is a
+// table or report written as text.
+enum class ExportKind { Export, Bitmap, PdfFile };
+
 // True when the file is written. When false, error holds
 // KeptExistingFileReason() after the user said No (IsDeclinedWrite: the
 // caller says nothing more), otherwise the reason it could not be written.
-bool WriteExportFile(const QString& path, const ExportWriter& write, QString* error = nullptr);
+bool WriteExportFile(const QString& path, ExportKind kind, const ExportWriter& write, QString* error = nullptr);
 // The same with the bytes of the file.
-bool WriteExportFile(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+bool WriteExportFile(const QString& path, ExportKind kind, const QByteArray& bytes, QString* error = nullptr);
 

@@ -5,6 +5,10 @@
 #include "common/SpreadGrid.h"
 #include "core/MessageService.h"
 #include "datafiles/LengthClasses.h"
+#include "numerics/ParallelFor.h"
+
+
+#include <algorithm>
 
 void SetupFrequencyGrid(SpreadGrid& grid, std::int32_t columns, std::int32_t rows)
 {
@@ -34,8 +38,20 @@ void SetupFrequencyGrid(SpreadGrid& grid, std::int32_t columns, std::int32_t row
 
 void LabelClassRows(SpreadGridModel& grid, float first, float step, int col)
 {
-    for (int r = 1; r <= grid.MaxRows(); ++r)
-        grid.SetText(col, r, FormatNumber(step * static_cast<float>(r - 1) + first, QStringLiteral("#0.0")));
+    // An editor labels up to a quarter of a million classes at every save:
+    // the labels are formatted side by side on the cores that pay, and the
+    // views are told once for the whole column.
+    constexpr double kWorkPerLabel = 8.0;
+    const auto rows = static_cast<std::size_t>(std::max(grid.MaxRows(), 0));
+    QStringList labels(static_cast<qsizetype>(rows));
+    QString* label = labels.data();
+    ParallelForRange(rows, ParallelRangeWorkers(rows, kWorkPerLabel * static_cast<double>(rows)),
+                     [label, first, step](std::size_t begin, std::size_t end) {
+                         const NumberPattern pattern(QStringLiteral("#0.0")); // the user's separators
+                         for (std::size_t k = begin; k < end; ++k)
+                             label[k] = pattern.format(step * static_cast<float>(k) + first);
+                     });
+    grid.SetColumnTexts(col, 1, labels);
 }
 
 void SetSampleDateHeader(SpreadGridModel& grid, std::int32_t col, std::int32_t year, std::int32_t month,

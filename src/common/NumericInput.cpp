@@ -259,41 +259,39 @@ QString RoundedDigits(double value, int decimals)
 }
 } // namespace
 
-QString FormatNumber(double value, const QString& pattern, const QLocale& locale)
+NumberPattern::NumberPattern(const QString& pattern, const QLocale& locale)
 {
-    if (!std::isfinite(value))
-        return QString::number(value);
     const int point = static_cast<int>(pattern.indexOf(QLatin1Char('.')));
     const QString intPart = point < 0 ? pattern : pattern.left(point);
     const QString fracPart = point < 0 ? QString() : pattern.mid(point + 1);
     // Required integer digits: the placeholders from the first '0' onwards.
-    int placeholders = 0;
-    int required = 0;
     bool seenZero = false;
     for (QChar ch : intPart) {
-        if (ch == QLatin1Char('0') || ch == QLatin1Char('#')) {
-            ++placeholders;
-            if (ch == QLatin1Char('0'))
-                seenZero = true;
-            if (seenZero)
-                ++required;
-        }
+        if (ch == QLatin1Char('0'))
+            seenZero = true;
+        if (seenZero && (ch == QLatin1Char('0') || ch == QLatin1Char('#')))
+            ++required_;
     }
-    Q_UNUSED(placeholders);
-    int minDecimals = 0;
-    int maxDecimals = 0;
     for (QChar ch : fracPart) {
         if (ch == QLatin1Char('0')) {
-            ++maxDecimals;
-            minDecimals = maxDecimals;
+            ++maxDecimals_;
+            minDecimals_ = maxDecimals_;
         } else if (ch == QLatin1Char('#')) {
-            ++maxDecimals;
+            ++maxDecimals_;
         }
     }
-    const bool grouping = intPart.contains(QLatin1Char(','));
+    if (intPart.contains(QLatin1Char(',')))
+        group_ = locale.groupSeparator();
+    decimalPoint_ = locale.decimalPoint();
+    negativeSign_ = locale.negativeSign();
+}
 
-    // Digits in the C locale first, then the user's separators.
-    QString digits = RoundedDigits(value, maxDecimals);
+QString NumberPattern::format(double value) const
+{
+    if (!std::isfinite(value))
+        return QString::number(value);
+    // Digits in the C locale first, then the locale's separators.
+    const QString digits = RoundedDigits(value, maxDecimals_);
     QString whole = digits;
     QString fraction;
     const int dot = static_cast<int>(digits.indexOf(QLatin1Char('.')));
@@ -301,25 +299,28 @@ QString FormatNumber(double value, const QString& pattern, const QLocale& locale
         whole = digits.left(dot);
         fraction = digits.mid(dot + 1);
     }
-    while (fraction.size() > minDecimals && fraction.endsWith(QLatin1Char('0')))
+    while (fraction.size() > minDecimals_ && fraction.endsWith(QLatin1Char('0')))
         fraction.chop(1);
-    if (whole == QLatin1String("0") && required == 0)
+    if (whole == QLatin1String("0") && required_ == 0)
         whole.clear();
-    while (whole.size() < required)
+    while (whole.size() < required_)
         whole.prepend(QLatin1Char('0'));
-    if (grouping) {
-        const QString group = locale.groupSeparator();
+    if (!group_.isEmpty())
         for (int i = static_cast<int>(whole.size()) - 3; i > 0; i -= 3)
-            whole.insert(i, group);
-    }
+            whole.insert(i, group_);
     QString result = whole;
     if (!fraction.isEmpty())
-        result += locale.decimalPoint() + fraction;
+        result += decimalPoint_ + fraction;
     const bool isZero = !std::any_of(digits.begin(), digits.end(),
                                      [](QChar ch) { return ch.isDigit() && ch != QLatin1Char('0'); });
     if (value < 0 && !isZero)
-        result.prepend(locale.negativeSign());
+        result.prepend(negativeSign_);
     return result;
+}
+
+QString FormatNumber(double value, const QString& pattern, const QLocale& locale)
+{
+    return NumberPattern(pattern, locale).format(value);
 }
 
 // ------------------------------------------------------------------- tests

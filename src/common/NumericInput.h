@@ -64,6 +64,21 @@ QString SingleToText(float value);
 // user's by default, QLocale::c() for a fixed point and comma (graph labels).
 // A value that is not finite is written as QString::number writes it.
 QString FormatNumber(double value, const QString& pattern, const QLocale& locale = QLocale());
+// The same pattern for many numbers: read once, with the locale's separators
+// looked up once (the user's locale answers each look-up under a lock that
+// threads formatting side by side would take turns at).
+class NumberPattern {
+public:
+    explicit NumberPattern(const QString& pattern, const QLocale& locale = QLocale());
+    QString format(double value) const;
+
+private:
+    int required_ = 0;    // integer digits always written
+    int minDecimals_ = 0; // decimals always written
+    int maxDecimals_ = 0; // decimals at most
+    QString group_;       // the thousands separator, empty when the pattern asks for none
+    QString decimalPoint_, negativeSign_;
+};
 
 // ---- tests
 

@@ -12,6 +12,7 @@
 #include <QThread>
 
 #include <functional>
+#include <optional>
 
 namespace {
 // Windows exist on the user-interface thread only; a write made elsewhere
@@ -21,24 +22,41 @@ bool onWindowThread()
     return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
 }
 
+// Whether the editor reads the file that the write under way puts in place
+// (of a type not known: taken to be the editor's own).
+bool readsWrittenFile(const EditorWindow& editor)
+{
+    const QString type = WrittenFileType();
+    return type.isEmpty() || editor.WindowTypeCode().compare(type, Qt::CaseInsensitive) == 0;
+}
+
+// The question before a file that an editor shows is replaced; true on Yes.
+bool askAboutShownFile(const QString& text)
+{
+    // The question is asked with the ordinary pointer, whatever work is under way.
+    QApplication::setOverrideCursor(Qt::ArrowCursor);
+    const MsgResult answer =
+        ShowMessage(text, MsgButtons::YesNo, MsgIcon::Question, QStringLiteral("File Open in an Editor"));
+    QApplication::restoreOverrideCursor();
+    return answer == MsgResult::Yes;
+}
+
 // True when the change may go ahead: no editor other than the writer holds
-// unsaved changes of the file, or the user answered Yes to what the change
-// does to them (the text after the file's name).
-bool mayChangeOpenFile(const QString& path, const QObject* writer, const QString& consequence)
+// unsaved changes of the file (an editor that cannot read the new file
+// keeps them: it was asked whether the file may be replaced), or the user
+// answered Yes to what the change does to them (the text after the file's
+// name).
+bool mayChangeOpenFile(const QString& path, const QObject* writer, const QString& consequence,
+                       bool keptByOtherTypes = false)
 {
     if (!onWindowThread())
         return true;
     for (EditorWindow* editor : EditorsOpenOn(path)) {
-        if (static_cast<const QObject*>(editor) == writer || !editor->HasUnsavedChanges())
+        if (static_cast<const QObject*>(editor) == writer || !editor->HasUnsavedChanges() ||
+            (keptByOtherTypes && !readsWrittenFile(*editor)))
             continue;
-        // The question is asked with the ordinary pointer, whatever work is under way.
-        QApplication::setOverrideCursor(Qt::ArrowCursor);
-        const MsgResult answer =
-            ShowMessage(QStringLiteral("The file ") + editor->Caption() +
-                            QStringLiteral(" is open in an editor that has unsaved changes. ") + consequence,
-                        MsgButtons::YesNo, MsgIcon::Question, QStringLiteral("File Open in an Editor"));
-        QApplication::restoreOverrideCursor();
-        if (answer != MsgResult::Yes)
+        if (!askAboutShownFile(QStringLiteral("The file ") + editor->Caption() +
+                               QStringLiteral(" is open in an editor that has unsaved changes. ") + consequence))
             return false;
     }
     return true;
@@ -48,7 +66,34 @@ bool mayWriteIntoOpenFile(const QString& path, const QObject* writer)
 {
     return mayChangeOpenFile(path, writer,
                              QStringLiteral("Writing into the file reloads the editor from it, and those changes "
-                                            "are lost. Do you want to continue?"));
+                                            "are lost. Do you want to continue?"),
+                             true);
+}
+
+// Before new content replaces a file that an editor other than the writer
+// shows: the editor is named, whoever agreed to replace the file before. An
+// editor that cannot read the new file keeps what it shows, unsaved changes
+// and all; one that can shows the new file (its unsaved changes are asked
+// about by the write itself, as they are lost).
+std::optional<bool> mayReplaceShownFile(const QString& path, const QObject* writer)
+{
+    if (!onWindowThread())
+        return std::nullopt;
+    bool shown = false, otherType = false, unsaved = false;
+    for (EditorWindow* editor : EditorsOpenOn(path)) {
+        if (static_cast<const QObject*>(editor) == writer)
+            continue;
+        shown = true;
+        otherType = otherType || !readsWrittenFile(*editor);
+        unsaved = unsaved || editor->HasUnsavedChanges();
+    }
+    if (otherType)
+        return MayReplaceFileKeptInEditor(path, QStringLiteral("A file of another type"));
+    if (!shown || unsaved)
+        return std::nullopt;
+    return askAboutShownFile(QStringLiteral("The file %1 is open in an editor. It will be replaced, and the editor "
+                                            "will show the new file. Do you want to replace it?")
+                                 .arg(path));
 }
 
 // The editor keeps what it shows (EditorWindow::FileLost), so nothing of
@@ -77,10 +122,16 @@ void tellEditorsOf(const QString& path, const QObject* writer, const std::functi
             tell(*editor);
 }
 
-// After a write: every other editor shows the file as it is now.
+// After a write: every other editor shows the file as it is now, or, when
+// it cannot read the file, says so and keeps what it shows.
 void reloadEditorsOf(const QString& path, const QObject* writer)
 {
-    tellEditorsOf(path, writer, [](EditorWindow& editor) { editor.ReloadFile(); });
+    tellEditorsOf(path, writer, [](EditorWindow& editor) {
+        if (readsWrittenFile(editor))
+            editor.ReloadFile();
+        else
+            editor.FileLost(QStringLiteral("was replaced by a file of another type"));
+    });
 }
 
 // After a deletion: every other editor says so and keeps what it shows.
@@ -115,6 +166,14 @@ std::vector<EditorWindow*> EditorsOpenOn(const QString& path)
     return editors;
 }
 
+bool MayReplaceFileKeptInEditor(const QString& path, const QString& replacement)
+{
+    return askAboutShownFile(QStringLiteral("The file %1 is open in an editor. %2 replaces it, and the editor keeps "
+                                            "what it shows, saved in no file until it is saved again. Do you want to "
+                                            "replace the file?")
+                                 .arg(path, replacement));
+}
+
 void TellEditorsFileLost(const QString& path, const QObject* writer, const QString& happened)
 {
     tellEditorsOf(path, writer, [&happened](EditorWindow& editor) { editor.FileLost(happened); });
@@ -124,7 +183,8 @@ void InstallOpenEditorWriteHooks()
 {
     static const bool installed = [] {
         InstallDataFileWriteHooks(
-            {mayWriteIntoOpenFile, reloadEditorsOf, writerHoldsFile, mayDeleteOpenFile, tellEditorsOfDeletion});
+            {mayWriteIntoOpenFile, reloadEditorsOf, writerHoldsFile, mayDeleteOpenFile, tellEditorsOfDeletion,
+             mayReplaceShownFile});
         return true;
     }();
     (void)installed;

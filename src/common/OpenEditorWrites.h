@@ -5,15 +5,19 @@
 // saves, so a write into a file open in an editor would be undone by the
 // editor's next save. Every write into a data file goes through the save
 // routines of the data-file layer (TemplateFileSave), which call the hooks
-// installed here: before the write the user is asked whether an editor's
-// unsaved changes may be given up (No writes nothing); after it, every editor
-// open on the file reads it again (after a deletion it is told so and keeps
-// what it shows, to be saved again), so that what it shows and saves is the
-// file as it now is, and the windows whose results came from the file learn
-// that they no longer belong to it (ResultSources.h). An editor's own save (declared with WritesBy) does not
-// ask that editor nor reload it, but does ask and reload any other editor
-// open on the same file; nor is it asked about replacing an existing file,
-// the file being its own.
+// installed here. A write that replaces a file an editor shows names the
+// editor in its question, whoever asked before (a save dialog cannot tell
+// that an editor shows the file): the editor will show the new file, or,
+// when the new file is of another type, keep what it shows. Before any
+// write the user is asked whether an editor's unsaved changes may be given
+// up (No writes nothing). After it, every editor open on the file reads it
+// again (after a deletion, or a file of another type put in its place, it is
+// told so and keeps what it shows, to be saved again), so that what it shows
+// and saves is the file as it now is, and the windows whose results came
+// from the file learn that they no longer belong to it (ResultSources.h). An
+// editor's own save (declared with WritesBy) does not ask that editor nor
+// reload it, but does ask and reload any other editor open on the same file;
+// nor is it asked about replacing an existing file, the file being its own.
 #include <QString>
 
 #include <vector>
@@ -24,6 +28,13 @@ class QObject;
 // The editor windows whose caption names the file at path (whatever the
 // spelling of the path: the same file on disk).
 std::vector<EditorWindow*> EditorsOpenOn(const QString& path);
+
+// Before something no editor reads (replacement: "The bitmap", "A file of
+// another type") replaces the file at path that an editor shows: "The file
+// ... is open in an editor. <replacement> replaces it, and the editor keeps
+// what it shows, saved in no file until it is saved again. Do you want to
+// replace the file?"; true on Yes.
+bool MayReplaceFileKeptInEditor(const QString& path, const QString& replacement);
 
 // After the file at path was deleted or replaced with what no editor reads:
 // the windows whose results came from it know at once, and every editor open

@@ -338,6 +338,32 @@ void SpreadGridModel::SetText(int col, int row, const QString& text)
         emit dataChanged(index(row - 1, col - 1), index(row - 1, col - 1));
 }
 
+void SpreadGridModel::SetColumnTexts(int col, int first, const QStringList& texts)
+{
+    if (isHeaderAddress(col) || first < 0) {
+        for (int k = 0; k < texts.size(); ++k)
+            SetText(col, first + k, texts[k]);
+        return;
+    }
+    int last = first - 1;
+    for (int k = 0; k < texts.size() && holds(col, first + k); ++k) {
+        last = first + k;
+        texts_[at(col, last)] = texts[k];
+        if (!stored_.empty())
+            stored_[at(col, last)] = kNoStoredNumber;
+    }
+    if (updating_ || last < first)
+        return;
+    if (first == 0 && col >= 1)
+        emit headerDataChanged(Qt::Horizontal, col - 1, col - 1);
+    if (last < 1)
+        return;
+    if (col == 0)
+        emit headerDataChanged(Qt::Vertical, std::max(first, 1) - 1, last - 1);
+    else
+        emit dataChanged(index(std::max(first, 1) - 1, col - 1), index(last - 1, col - 1));
+}
+
 void SpreadGridModel::SetNumber(int col, int row, double value) { SetText(col, row, NumberToText(value)); }
 
 void SpreadGridModel::SetStoredNumber(int col, int row, double value, const QString& text)
@@ -693,7 +719,7 @@ QString SpreadGridModel::TabText(bool withHeaders) const
 
 bool SpreadGridModel::SaveTabFile(const QString& path, bool withHeaders, QString* error) const
 {
-    return WriteExportFile(path, TabText(withHeaders).toUtf8(), error);
+    return WriteExportFile(path, ExportKind::Export, TabText(withHeaders).toUtf8(), error);
 }
 
 // ----------------------------------------------------------------- Qt model

@@ -142,6 +142,11 @@ public:
     QString Text(int col, int row) const;
     bool IsCellEmpty(int col, int row) const { return Text(col, row).isEmpty(); }
     void SetText(int col, int row, const QString& text);
+    // The texts of col from row first on, one a row, each as SetText sets
+    // it (those past the last row are ignored); the views are told once, of
+    // all these rows (a column of a quarter of a million labels is not
+    // announced row by row).
+    void SetColumnTexts(int col, int first, const QStringList& texts);
     void SetNumber(int col, int row, double value);
     // A number as a file stores it, shown as `text`; the cell keeps the
     // number until its text changes (typing the same text again keeps it), so

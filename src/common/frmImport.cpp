@@ -171,7 +171,7 @@ void frmImport::cmdImport_Click(int index)
     if (!DialogOK && sourceTooLarge_) {
         ShowMessage(source + QStringLiteral(" is too large to be imported: ") + lastError_ +
                         QStringLiteral(". The import takes at most %1 frequencies (samples times classes).")
-                            .arg(kMaxOldLFCells),
+                            .arg(MessageCount(kMaxOldLFCells)),
                     MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("File Too Large"));
         DialogOK = false;
         cmdImport[1]->setText(QStringLiteral("&Cancel"));

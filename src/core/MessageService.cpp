@@ -1,5 +1,7 @@
 #include "core/MessageService.h"
 
+#include <QLocale>
+
 #include <cstdio>
 
 namespace {
@@ -9,6 +11,13 @@ std::shared_ptr<MessageResponder>& responderSlot()
     return slot;
 }
 } // namespace
+
+QString MessageCount(long long count)
+{
+    QLocale locale;
+    locale.setNumberOptions(QLocale::DefaultNumberOptions); // the C locale leaves out its separators
+    return locale.toString(count);
+}
 
 MsgResult DefaultAnswer(MsgButtons buttons)
 {

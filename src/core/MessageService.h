@@ -36,6 +36,10 @@ MsgResult ShowMessage(const QString& text, MsgButtons buttons = MsgButtons::OK,
 std::shared_ptr<MessageResponder> InstallMessageResponder(std::shared_ptr<MessageResponder> responder);
 std::shared_ptr<MessageResponder> CurrentMessageResponder();
 
+// A count as the messages print it: with the thousands separators of the
+// user's locale ("200,000" in English), which the C locale would leave out.
+QString MessageCount(long long count);
+
 // The first button of a set: what Enter chooses in a box of that set.
 MsgResult DefaultAnswer(MsgButtons buttons);
 

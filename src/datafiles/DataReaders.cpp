@@ -27,22 +27,12 @@ struct FormatError {
     long long limit = kMaxRecordRows; // the most records the reader takes
 };
 
-// The file's own fault, a sound file that is only too large (records set),
-// or a journal beside it that is not its own (named in message, so that the
-// user knows what to move away).
-void reportFailure(long long records, const QString& message = QString::fromLatin1(kCorruptedFileMessage),
-                   long long limit = kMaxRecordRows)
+// Who reads a file up to a limit, as the message of a file beyond it says.
+const QString& readersOf(long long limit)
 {
-    ReadError = true;
-    // A sound file that is only too large is told so, not called corrupted.
-    if (records > 0)
-        ShowMessage(QStringLiteral("The file holds %1 records, more than the %2 the analyses read. It is too large "
-                                   "to be read.")
-                        .arg(records)
-                        .arg(limit),
-                    MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("File Too Large"));
-    else
-        ShowMessage(message, MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
+    static const QString analyses = QStringLiteral("the analyses"),
+                         growthWindows = QStringLiteral("the growth-increment windows");
+    return limit == kMaxGINRecords ? growthWindows : analyses;
 }
 
 } // namespace
@@ -88,16 +78,25 @@ struct DateFailure {
                           .arg(which, path, StoredDateText(year, month, day), when)};
 }
 
-void reportFailure(const ReadFailure& failure)
+// The file's own fault, a sound file that is only too large (records set),
+// a file gone, or a journal beside it that is not its own (named in the
+// message, so that the user knows what to move away).
+void reportFailure(const QString& path, const ReadFailure& failure)
 {
-    if (failure.notFound) {
-        ReadError = true;
+    ReadError = true;
+    if (failure.notFound)
         TellFileNotFound(failure.message);
-    } else if (failure.message.isEmpty()) {
-        reportFailure(failure.records, QString::fromLatin1(kCorruptedFileMessage), failure.limit);
-    } else {
-        reportFailure(0, failure.message);
-    }
+    else if (!failure.message.isEmpty())
+        ShowMessage(failure.message, MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
+    else if (failure.records > 0) // a sound file that is only too large is told so, not called corrupted
+        ShowMessage(QStringLiteral("The file %1 holds %2 records, more than the %3 %4 read. It is too large to be "
+                                   "read.")
+                        .arg(QDir::toNativeSeparators(path), MessageCount(failure.records),
+                             MessageCount(failure.limit), readersOf(failure.limit)),
+                    MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("File Too Large"));
+    else
+        ShowMessage(QString::fromLatin1(kCorruptedFileMessage), MsgButtons::OK, MsgIcon::Exclamation,
+                    QStringLiteral("Invalid Data"));
 }
 
 // Runs a read into temporaries, showing nothing; the failure when it failed.
@@ -120,16 +119,61 @@ std::optional<ReadFailure> tryRead(Read&& read)
     }
 }
 
-// Runs a read into temporaries; the caller commits them only when it returns true.
+// Runs a read of the file at path into temporaries; the caller commits them
+// only when it returns true.
 template <class Read>
-bool guardedRead(Read&& read)
+bool guardedRead(const QString& path, Read&& read)
 {
     ReadError = false;
     if (const std::optional<ReadFailure> failure = tryRead(std::forward<Read>(read))) {
-        reportFailure(*failure);
+        reportFailure(path, *failure);
         return false;
     }
     return true;
+}
+
+// A read in two steps that failed, from what tryRead gave, and back.
+template <class FileRead>
+FileRead failedRead(const ReadFailure& failure)
+{
+    FileRead read;
+    read.outcome = DataFileRead::Outcome::Failed;
+    read.failureRecords = failure.records;
+    read.failureLimit = failure.limit;
+    read.failureMessage = failure.message;
+    read.failureNotFound = failure.notFound;
+    return read;
+}
+
+ReadFailure failureOf(const DataFileRead& read)
+{
+    return {read.failureRecords, read.failureMessage, read.failureNotFound, read.failureLimit};
+}
+
+// A read in two steps: fill reads the file into read inside tryRead; a read
+// that a tick stopped or that failed comes back as such, with nothing of the
+// file in it.
+template <class FileRead, class Fill>
+FileRead readInTwoSteps(Fill&& fill)
+{
+    FileRead read;
+    std::optional<ReadFailure> failure;
+    const auto stopped = [] {
+        FileRead nothing;
+        nothing.outcome = DataFileRead::Outcome::Stopped;
+        return nothing;
+    };
+    try {
+        failure = tryRead([&] { fill(read); });
+    } catch (const ReadStopped&) {
+        return stopped();
+    } catch (const LFQReadStopped&) {
+        return stopped();
+    }
+    if (failure)
+        return failedRead<FileRead>(*failure);
+    read.outcome = DataFileRead::Outcome::Read;
+    return read;
 }
 
 QString requireText(const Statement& row, const QString& field)
@@ -159,22 +203,17 @@ std::int16_t requireInt16(const Statement& row, int column)
     return static_cast<std::int16_t>(rounded);
 }
 
-// The header fields that all record files share.
-struct HeaderTexts {
-    QString species, otherId, unit, measurementType, remarks;
-    bool hasMeasurementType = false;
-};
 
 // typeField: the field of a type of measurement the file must hold; with
 // optionalType, "Type_Of_Measurement" is taken where the file has one (else
 // the type is empty, not that of the file read before).
-HeaderTexts readHeader(Database& db, const QString& table, const QString& unitField, const QString& typeField,
+RecordFileHeader readHeader(Database& db, const QString& table, const QString& unitField, const QString& typeField,
                        bool optionalType = false)
 {
     Statement st = db.prepare(QStringLiteral("SELECT * FROM %1").arg(QuoteIdentifier(table)));
     if (!st.step())
         throw FormatError{QStringLiteral("empty header")};
-    HeaderTexts h;
+    RecordFileHeader h;
     h.species = requireText(st, QStringLiteral("Speciesname"));
     h.otherId = requireText(st, QStringLiteral("Other_ID"));
     h.unit = requireText(st, unitField);
@@ -190,7 +229,7 @@ HeaderTexts readHeader(Database& db, const QString& table, const QString& unitFi
     return h;
 }
 
-void applyHeader(const QString& path, const HeaderTexts& h)
+void applyHeader(const QString& path, const RecordFileHeader& h)
 {
     ActiveDataHeader.FileName = path;
     ActiveDataHeader.SpeciesName = h.species;
@@ -254,150 +293,149 @@ Array2<T> readRecordTable(Database& db, const QString& sql, const QStringList& f
 
 // ------------------------------------------------------------------ ReadLFQ
 
-void ReadLFQ(const QString& path)
+LFQFileRead ReadLFQFile(const QString& path, const ReadTick& tick)
 {
-    HeaderTexts header;
-    double smallestML = 0, classInterval = 0;
-    Array1<std::int16_t> day, month, year;
-    Array2<double> frequencies;
-    int numSamples = 0, numClasses = 0;
-
-    const bool ok = guardedRead([&] {
+    LFQFileRead read = readInTwoSteps<LFQFileRead>([&](LFQFileRead& read) {
+        LFQHeader& h = read.header;
         Database db(path, Database::Mode::ReadOnly);
         ReadTransaction snapshot(db); // one lock and one consistent view for all queries
         {
             Statement st = db.prepare(QStringLiteral("SELECT * FROM \"Grouped_LF\""));
             if (!st.step())
                 throw FormatError{QStringLiteral("empty Grouped_LF")};
-            header.species = requireText(st, QStringLiteral("Speciesname"));
-            header.otherId = requireText(st, QStringLiteral("Other_ID"));
-            header.unit = requireText(st, QStringLiteral("Unit_Of_Measurement"));
-            header.measurementType = requireText(st, QStringLiteral("Type_Of_Measurement"));
-            header.hasMeasurementType = true;
-            smallestML = requireNumber(st, QStringLiteral("Smallest_ML"));
-            classInterval = requireNumber(st, QStringLiteral("Class_Interval"));
-            header.remarks = requireText(st, QStringLiteral("Remarks"));
+            h.SpeciesName = requireText(st, QStringLiteral("Speciesname"));
+            h.OtherID = requireText(st, QStringLiteral("Other_ID"));
+            h.Unit = requireText(st, QStringLiteral("Unit_Of_Measurement"));
+            h.MeasurementType = requireText(st, QStringLiteral("Type_Of_Measurement"));
+            h.SmallestML = requireNumber(st, QStringLiteral("Smallest_ML"));
+            h.ClassInterval = requireNumber(st, QStringLiteral("Class_Interval"));
+            h.Remarks = requireText(st, QStringLiteral("Remarks"));
         }
 
         // The matrix: every record in its own slot, the samples those of
         // Sample_LF by rank, each with the classes of the layout.
         QString reason;
         std::int64_t tooMany = 0;
+        LFQRecordTick recordTick;
+        if (tick)
+            recordTick = [&tick](std::int64_t records, std::int64_t total) { return tick(records, total); };
         std::optional<LFQRecords> records =
-            ReadLFQRecords(db, smallestML, classInterval, &reason, kMaxRecordRows, &tooMany);
+            ReadLFQRecords(db, h.SmallestML, h.ClassInterval, &reason, kMaxRecordRows, &tooMany, recordTick);
         if (!records)
             throw FormatError{reason, tooMany};
-        numSamples = records->numSamples();
-        numClasses = records->numClasses();
-        frequencies = std::move(records->frequencies);
+        h.NumSamples = records->numSamples();
+        h.NumClasses = records->numClasses();
+        read.frequencies = std::move(records->frequencies);
 
         // Sample dates by rank of the sample number; each must fit 16 bits.
-        day.resize(0, numSamples, 0);
-        month.resize(0, numSamples, 0);
-        year.resize(0, numSamples, 0);
+        const int numSamples = h.NumSamples;
+        read.day.resize(0, numSamples, 0);
+        read.month.resize(0, numSamples, 0);
+        read.year.resize(0, numSamples, 0);
         Statement st = db.prepare(QStringLiteral("SELECT \"Sampling_Day\", \"Sampling_Month\", "
                                                  "\"Sampling_Year\" FROM \"Sample_LF\" ORDER BY \"SampleNo\""));
         int i = 1;
         while (st.step()) {
             if (i > numSamples)
                 throw FormatError{QStringLiteral("extra Sample_LF rows")};
-            day(i) = requireInt16(st, 0);
-            month(i) = requireInt16(st, 1);
-            year(i) = requireInt16(st, 2);
+            read.day(i) = requireInt16(st, 0);
+            read.month(i) = requireInt16(st, 1);
+            read.year(i) = requireInt16(st, 2);
             ++i;
         }
         if (i != numSamples + 1)
             throw FormatError{QStringLiteral("Sample_LF changed while it was read")};
         for (int k = 1; k <= numSamples; ++k)
-            if (!IsCalendarDate(year(k), month(k), day(k)))
-                refuseDate(path, QStringLiteral("Sample %1").arg(k), QString(), year(k), month(k), day(k));
+            if (!IsCalendarDate(read.year(k), read.month(k), read.day(k)))
+                refuseDate(path, QStringLiteral("Sample %1").arg(k), QString(), read.year(k), read.month(k),
+                           read.day(k));
     });
-    if (!ok)
-        return;
+    if (read.outcome != LFQFileRead::Outcome::Read)
+        return read;
+    LFQHeader& h = read.header;
+    h.FileName = path;
+    h.LargestML = (h.NumClasses - 1) * h.ClassInterval + h.SmallestML;
+    return read;
+}
 
-    applyHeader(path, header);
-    ActiveDataHeader.SmallestML = smallestML;
-    ActiveDataHeader.ClassInterval = classInterval;
-    ActiveDataHeader.NumSamples = numSamples;
-    ActiveDataHeader.NumClasses = numClasses;
-    ActiveDataHeader.LargestML = (numClasses - 1) * classInterval + smallestML;
-    SampleDay = std::move(day);
-    SampleMonth = std::move(month);
-    SampleYear = std::move(year);
-    LFFrequencies = std::move(frequencies);
+void CommitLFQ(const QString& path, LFQFileRead&& read)
+{
+    ReadError = false;
+    if (read.outcome != LFQFileRead::Outcome::Read) {
+        reportFailure(path, failureOf(read));
+        return;
+    }
+    // The fields the reader sets; the others keep what they held.
+    const LFQHeader& h = read.header;
+    LFQHeader& active = ActiveDataHeader;
+    active.FileName = path;
+    active.SpeciesName = h.SpeciesName, active.OtherID = h.OtherID, active.Unit = h.Unit;
+    active.MeasurementType = h.MeasurementType, active.Remarks = h.Remarks;
+    active.SmallestML = h.SmallestML, active.ClassInterval = h.ClassInterval, active.LargestML = h.LargestML;
+    active.NumSamples = h.NumSamples, active.NumClasses = h.NumClasses;
+    SampleDay = std::move(read.day);
+    SampleMonth = std::move(read.month);
+    SampleYear = std::move(read.year);
+    LFFrequencies = std::move(read.frequencies);
+}
+
+void ReadLFQ(const QString& path)
+{
+    CommitLFQ(path, ReadLFQFile(path));
 }
 
 // ------------------------------------------------------- the record readers
 
+namespace {
+// The tick of readRecordTable for a read of table with tick (none without
+// one): told the records in the table first, then each count read. A tick
+// that says stop stops the read (ReadStopped).
+std::function<bool(long long)> recordsTick(Database& db, const QString& table, const ReadTick& tick)
+{
+    if (!tick)
+        return {};
+    Statement count = db.prepare(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QuoteIdentifier(table)));
+    const long long total = count.step() ? static_cast<long long>(requireNumber(count, 0)) : 0;
+    if (!tick(0, total))
+        throw ReadStopped{};
+    return [&tick, total](long long records) { return tick(records, total); };
+}
+} // namespace
+
 PRBFileRead ReadPRBFile(const QString& path, const ReadTick& tick)
 {
-    PRBFileRead read;
-    HeaderTexts header;
-    std::optional<ReadFailure> failure;
-    try {
-        failure = tryRead([&] {
-            Database db(path, Database::Mode::ReadOnly);
-            ReadTransaction snapshot(db); // the count and the records of one state of the file
-            header = readHeader(db, QStringLiteral("PRB"), QStringLiteral("Unit_Of_Measurement"), QString());
-            std::function<bool(long long)> recordTick;
-            if (tick) {
-                Statement count = db.prepare(QStringLiteral("SELECT COUNT(*) FROM \"PRB_Measures\""));
-                const long long total = count.step() ? static_cast<long long>(requireNumber(count, 0)) : 0;
-                if (!tick(0, total))
-                    throw ReadStopped{};
-                recordTick = [&tick, total](long long records) { return tick(records, total); };
-            }
-            read.table = readRecordTable<float>(db, QStringLiteral("SELECT * FROM \"PRB_Measures\" ORDER BY rowid"),
-                                                {QStringLiteral("Length"), QStringLiteral("Probability")}, 2, 2,
-                                                recordTick);
-            // The selection analyses take record i as the class (i - 1) intervals
-            // above the first, the interval being the step of the first two
-            // records, and the correction of samples finds a class's record by
-            // its length: a repeated, falling or unevenly spaced length would
-            // give classes the probability of another.
-            std::vector<float> lengths;
-            lengths.reserve(static_cast<std::size_t>(std::max(read.table.colHi() - 2, 0)));
-            for (int i = 1; i <= read.table.colHi() - 2; ++i)
-                lengths.push_back(read.table(1, i));
-            if (FindUnevenLength(lengths).position != 0)
-                throw FormatError{QStringLiteral("lengths not evenly spaced")};
-        });
-    } catch (const ReadStopped&) {
-        read.outcome = PRBFileRead::Outcome::Stopped;
-        read.table = {};
-        return read;
-    }
-    if (failure) {
-        read.outcome = PRBFileRead::Outcome::Failed;
-        read.failureRecords = failure->records;
-        read.failureMessage = failure->message;
-        read.failureNotFound = failure->notFound;
-        read.table = {};
-        return read;
-    }
-    read.outcome = PRBFileRead::Outcome::Read;
-    read.species = header.species;
-    read.otherId = header.otherId;
-    read.unit = header.unit;
-    read.remarks = header.remarks;
-    return read;
+    return readInTwoSteps<PRBFileRead>([&](PRBFileRead& read) {
+        Database db(path, Database::Mode::ReadOnly);
+        ReadTransaction snapshot(db); // the count and the records of one state of the file
+        read.header = readHeader(db, QStringLiteral("PRB"), QStringLiteral("Unit_Of_Measurement"), QString());
+        const std::function<bool(long long)> recordTick = recordsTick(db, QStringLiteral("PRB_Measures"), tick);
+        read.table = readRecordTable<float>(db, QStringLiteral("SELECT * FROM \"PRB_Measures\" ORDER BY rowid"),
+                                            {QStringLiteral("Length"), QStringLiteral("Probability")}, 2, 2,
+                                            recordTick);
+        // The selection analyses take record i as the class (i - 1) intervals
+        // above the first, the interval being the step of the first two
+        // records, and the correction of samples finds a class's record by
+        // its length: a repeated, falling or unevenly spaced length would
+        // give classes the probability of another.
+        std::vector<float> lengths;
+        lengths.reserve(static_cast<std::size_t>(std::max(read.table.colHi() - 2, 0)));
+        for (int i = 1; i <= read.table.colHi() - 2; ++i)
+            lengths.push_back(read.table(1, i));
+        if (FindUnevenLength(lengths).position != 0)
+            throw FormatError{QStringLiteral("lengths not evenly spaced")};
+    });
 }
 
 void CommitPRB(const QString& path, PRBFileRead&& read)
 {
     ReadError = false;
     if (read.outcome != PRBFileRead::Outcome::Read) {
-        reportFailure(ReadFailure{read.failureRecords, read.failureMessage, read.failureNotFound});
+        reportFailure(path, failureOf(read));
         return;
     }
-    HeaderTexts header;
-    header.species = read.species;
-    header.otherId = read.otherId;
-    header.unit = read.unit;
-    header.remarks = read.remarks;
     const Array2<float>& table = read.table;
     const int n = table.colHi() - 2;
-    applyHeader(path, header);
+    applyHeader(path, read.header);
     ActiveDataHeader.SmallestML = static_cast<double>(table(1, 1));
     ActiveDataHeader.LargestML = static_cast<double>(table(1, n));
     if (n >= 2)
@@ -413,9 +451,9 @@ void ReadPRB(const QString& path)
 
 void ReadMSD(const QString& path)
 {
-    HeaderTexts header;
+    RecordFileHeader header;
     Array2<double> table;
-    const bool ok = guardedRead([&] {
+    const bool ok = guardedRead(path, [&] {
         Database db(path, Database::Mode::ReadOnly);
         // The type of measurement goes on into the files derived from the means.
         header = readHeader(db, QStringLiteral("MSD"), QStringLiteral("Unit_Of_Measurement"), QString(), true);
@@ -453,41 +491,55 @@ void ReadMSD(const QString& path)
     MSDTable = std::move(table);
 }
 
-void ReadGIN(const QString& path)
+GINFileRead ReadGINFile(const QString& path, const ReadTick& tick)
 {
-    HeaderTexts header;
-    Array2<float> table;
-    const bool ok = guardedRead([&] {
+    return readInTwoSteps<GINFileRead>([&](GINFileRead& read) {
         Database db(path, Database::Mode::ReadOnly);
-        header = readHeader(db, QStringLiteral("GIN"), QStringLiteral("Unit_Of_Measurement"),
-                            QStringLiteral("Type_Of_Measurement"));
-        table = readRecordTable<float>(db, QStringLiteral("SELECT * FROM \"GIN_Measures\" ORDER BY rowid"),
-                                       {QStringLiteral("Day1"), QStringLiteral("Month1"), QStringLiteral("Year1"),
-                                        QStringLiteral("Length1"), QStringLiteral("Day2"), QStringLiteral("Month2"),
-                                        QStringLiteral("Year2"), QStringLiteral("Length2")},
-                                       9, 0, {}, kMaxGINRecords);
+        ReadTransaction snapshot(db); // the count and the records of one state of the file
+        read.header = readHeader(db, QStringLiteral("GIN"), QStringLiteral("Unit_Of_Measurement"),
+                                 QStringLiteral("Type_Of_Measurement"));
+        const std::function<bool(long long)> recordTick = recordsTick(db, QStringLiteral("GIN_Measures"), tick);
+        read.table = readRecordTable<float>(db, QStringLiteral("SELECT * FROM \"GIN_Measures\" ORDER BY rowid"),
+                                            {QStringLiteral("Day1"), QStringLiteral("Month1"),
+                                             QStringLiteral("Year1"), QStringLiteral("Length1"),
+                                             QStringLiteral("Day2"), QStringLiteral("Month2"),
+                                             QStringLiteral("Year2"), QStringLiteral("Length2")},
+                                            9, 0, recordTick, kMaxGINRecords);
+        Array2<float>& table = read.table;
         for (int i = 1; i <= table.colHi(); ++i)
             for (const auto& [first, when] : {std::pair{1, "tagging"}, std::pair{5, "recapture"}})
                 if (!IsCalendarDate(table(first + 2, i), table(first + 1, i), table(first, i)))
-                    refuseDate(path, QStringLiteral("Record %1").arg(i), QStringLiteral(" at ") + QLatin1String(when),
-                               table(first + 2, i), table(first + 1, i), table(first, i));
+                    refuseDate(path, QStringLiteral("Record %1").arg(i),
+                               QStringLiteral(" at ") + QLatin1String(when), table(first + 2, i),
+                               table(first + 1, i), table(first, i));
+        for (int i = 1; i <= table.colHi(); ++i)
+            table(9, i) = 1; // every record takes part until the user leaves it out
     });
-    if (!ok)
+}
+
+void CommitGIN(const QString& path, GINFileRead&& read)
+{
+    ReadError = false;
+    if (read.outcome != GINFileRead::Outcome::Read) {
+        reportFailure(path, failureOf(read));
         return;
-    const int n = table.colHi();
-    for (int i = 1; i <= n; ++i)
-        table(9, i) = 1; // every record takes part until the user leaves it out
-    applyHeader(path, header);
-    ActiveDataHeader.NumSamples = n;
-    GINTable = std::move(table);
+    }
+    applyHeader(path, read.header);
+    ActiveDataHeader.NumSamples = read.table.colHi();
+    GINTable = std::move(read.table);
     SetActiveFilePath(path);
+}
+
+void ReadGIN(const QString& path)
+{
+    CommitGIN(path, ReadGINFile(path));
 }
 
 void ReadCAA(const QString& path)
 {
-    HeaderTexts header;
+    RecordFileHeader header;
     Array2<float> table;
-    const bool ok = guardedRead([&] {
+    const bool ok = guardedRead(path, [&] {
         Database db(path, Database::Mode::ReadOnly);
         header = readHeader(db, QStringLiteral("CAA"), QStringLiteral("Unit_Of_Weight_Measurement"),
                             QStringLiteral("Unit_Of_Age_Measurement"));

@@ -5,6 +5,7 @@
 // Data"), sets ReadError and returns, leaving the shared model as it was: the
 // file is read into temporaries and committed only when the whole read
 // succeeded. The caller stops its work when ReadError is set.
+#include "datafiles/SharedData.h"
 #include "numerics/BoundedArray.h"
 
 #include <QString>
@@ -26,35 +27,59 @@ void ReadLFQ(const QString& path);
 // the file is too large (title "File Too Large") and gives both counts.
 inline constexpr int kMaxRecordRows = 1'000'000;
 // Growth increments: each record is a marker of the growth windows' graphs
-// and three strokes of Fabens' relative-age graph, and is read, checked and
-// drawn while the window answers nothing; 200,000 records are read and
-// handed to the drawing within about a second. Tagging studies recapture
-// hundreds to thousands of fish.
+// and three strokes of Fabens' relative-age graph, all recorded for the
+// drawing on the user-interface thread (the file is read on a worker); the
+// 200,000 records of a file at the bound are handed to the drawing within a
+// small part of a second. Tagging studies recapture hundreds to thousands of
+// fish.
 inline constexpr int kMaxGINRecords = 200'000;
 void ReadPRB(const QString& path);
 
-// ReadPRB in two steps, for a window that reads a large file on a worker
-// thread: ReadPRBFile shows nothing and changes no shared data (it may run on
-// any thread); CommitPRB, on the user-interface thread, then does with its
-// outcome what ReadPRB does: it commits the records to PRBTable and the
-// header to ActiveDataHeader, or shows the failure's message and sets
+// The readers in two steps, for a window that reads a large file on a worker
+// thread: ReadPRBFile, ReadLFQFile and ReadGINFile show nothing and change no
+// shared data (they may run on any thread); CommitPRB, CommitLFQ and
+// CommitGIN, on the user-interface thread, then do with the outcome what
+// ReadPRB, ReadLFQ and ReadGIN do: they commit the records and the header
+// to the shared data model, or show the failure's message and set
 // ReadError. A read that was stopped is not committed.
-struct PRBFileRead {
+struct DataFileRead {
     enum class Outcome { Read, Failed, Stopped };
     Outcome outcome = Outcome::Failed;
-    QString species, otherId, unit, remarks;
-    Array2<float> table; // as PRBTable: (1, i) length, (2, i) probability, records 1..n + 2
     // A failure: the records of a file that is only too large, or the message
     // of a journal that is not the file's own (else the corrupted-file message).
     long long failureRecords = 0;
+    long long failureLimit = kMaxRecordRows; // the most records the reader takes
     QString failureMessage;
     bool failureNotFound = false; // the file is not there (failureMessage says so)
+};
+// The header fields that the record files share, as read.
+struct RecordFileHeader {
+    QString species, otherId, unit, measurementType, remarks;
+    bool hasMeasurementType = false; // the file's type has one
+};
+struct PRBFileRead : DataFileRead {
+    RecordFileHeader header;
+    Array2<float> table; // as PRBTable: (1, i) length, (2, i) probability, records 1..n + 2
+};
+struct LFQFileRead : DataFileRead {
+    LFQHeader header; // as ActiveDataHeader after ReadLFQ
+    Array1<std::int16_t> day, month, year; // as SampleDay, SampleMonth, SampleYear
+    Array2<double> frequencies;            // as LFFrequencies
+};
+struct GINFileRead : DataFileRead {
+    RecordFileHeader header;
+    Array2<float> table; // as GINTable, every record taking part
 };
 // Called with the records read and the records in the file, every few
 // thousand records; false stops the read.
 using ReadTick = std::function<bool(long long records, long long total)>;
 PRBFileRead ReadPRBFile(const QString& path, const ReadTick& tick = {});
 void CommitPRB(const QString& path, PRBFileRead&& read);
+LFQFileRead ReadLFQFile(const QString& path, const ReadTick& tick = {});
+void CommitLFQ(const QString& path, LFQFileRead&& read);
+GINFileRead ReadGINFile(const QString& path, const ReadTick& tick = {});
+void CommitGIN(const QString& path, GINFileRead&& read);
+
 void ReadMSD(const QString& path);
 // ReadGIN takes at most kMaxGINRecords records, with the same message.
 void ReadGIN(const QString& path);

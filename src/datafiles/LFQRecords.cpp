@@ -16,8 +16,9 @@ std::optional<LFQRecords> refuse(QString* reason, const QString& why)
 } // namespace
 
 std::optional<LFQRecords> ReadLFQRecords(Database& db, double smallestML, double classInterval, QString* reason,
-                                         std::int64_t maxRecords, std::int64_t* tooMany)
+                                         std::int64_t maxRecords, std::int64_t* tooMany, const LFQRecordTick& tick)
 {
+    constexpr std::size_t kTickRecords = 4096;
     if (tooMany)
         *tooMany = 0;
     if (!std::isfinite(smallestML) || !std::isfinite(classInterval) || !(classInterval > 0))
@@ -50,6 +51,8 @@ std::optional<LFQRecords> ReadLFQRecords(Database& db, double smallestML, double
         return refuse(reason, QStringLiteral("The file holds %1 frequency records, more than %2.").arg(count).arg(maxRecords));
     }
     const auto n = static_cast<std::size_t>(count);
+    if (tick && !tick(0, count))
+        throw LFQReadStopped{};
     std::vector<std::int64_t> samples;
     std::vector<double> midlengths, values;
     samples.reserve(n);
@@ -70,6 +73,8 @@ std::optional<LFQRecords> ReadLFQRecords(Database& db, double smallestML, double
             samples.push_back(sampleNo);
             midlengths.push_back(midlength);
             values.push_back(frequency);
+            if (tick && samples.size() % kTickRecords == 0 && !tick(static_cast<std::int64_t>(samples.size()), count))
+                throw LFQReadStopped{};
         }
     }
     if (samples.size() != n) // the table changed between the two statements

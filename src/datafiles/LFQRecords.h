@@ -20,6 +20,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -39,6 +40,11 @@ struct LFQRecords {
     int numClasses() const { return frequencies.cols(); }
 };
 
+// Called with the frequency records read and those in the file, every few
+// thousand records; false stops the read, which then throws LFQReadStopped.
+using LFQRecordTick = std::function<bool(std::int64_t records, std::int64_t total)>;
+struct LFQReadStopped {};
+
 // Reads and checks Sample_LF and GLF_Measures of an open file against the
 // header's layout. nullopt, with the reason in reason, when the file is not
 // whole; engine errors (a missing table, an interrupted read) throw
@@ -47,7 +53,7 @@ struct LFQRecords {
 // the user the file is too large rather than damaged.
 std::optional<LFQRecords> ReadLFQRecords(Database& db, double smallestML, double classInterval,
                                          QString* reason = nullptr, std::int64_t maxRecords = kMaxLFQRecords,
-                                         std::int64_t* tooMany = nullptr);
+                                         std::int64_t* tooMany = nullptr, const LFQRecordTick& tick = {});
 
 // The rows of Sample_LF in ascending SampleNo order, renumbered 1, 2, ... by
 // rank: the k-th header belongs to sample k of ReadLFQRecords.

@@ -1,5 +1,7 @@
 #include "datafiles/OldLFText.h"
 
+#include "core/MessageService.h"
+
 #include "datafiles/FileHelpers.h"
 #include "datafiles/LengthClasses.h"
 
@@ -151,7 +153,7 @@ std::optional<OldLFData> ParseOldLFText(const QString& text, QString* error, boo
             if (tooLarge)
                 *tooLarge = true;
             return fail(head->line, QStringLiteral("more than %1 frequencies (samples times classes)")
-                                        .arg(kMaxOldLFCells));
+                                        .arg(MessageCount(kMaxOldLFCells)));
         }
         cells.resize(static_cast<std::size_t>(k) * static_cast<std::size_t>(h.NumClasses), 0.0);
         std::int32_t n = 0, month = 0, day = 0, year = 0;

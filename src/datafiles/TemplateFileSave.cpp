@@ -316,6 +316,7 @@ bool savePartsFromTemplate(std::vector<TemplateFilePart>& parts, WhenOneIsKept w
     std::vector<std::size_t> going;
     for (std::size_t i = 0; i < parts.size(); ++i) {
         TemplateFilePart& part = parts[i];
+        const WritesFileType type(part.fileType);
         QString reason;
         if (!MayReplaceDataFile(part.path, &reason))
             part.error = reason;
@@ -401,8 +402,10 @@ bool savePartsFromTemplate(std::vector<TemplateFilePart>& parts, WhenOneIsKept w
         for (const QString& r : records)
             step(SaveStep::Settled, r);
     }
-    for (const std::size_t i : going)
+    for (const std::size_t i : going) {
+        const WritesFileType type(parts[i].fileType);
         DataFileWritten(parts[i].path);
+    }
     if (error)
         error->clear();
     return true;

@@ -19,8 +19,9 @@
 // All but UpdateFileBeside put new content in place of an existing file, and
 // ask "The file ... already exists. Do you want to replace it?" first unless
 // the user agreed already (ReplaceConsent.h) or the writer is the editor of
-// that file; on No nothing is written and the reason is
-// KeptExistingFileReason().
+// that file; a file that another editor shows is asked about naming that
+// editor instead, whoever agreed before (WriteHooks.h). On No nothing is
+// written and the reason is KeptExistingFileReason().
 // A journal that an interrupted write left beside the target is rolled back
 // into the file it belongs to before the new file takes its place, or the
 // save is refused naming it: it never stays beside a file it does not belong to.

@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <utility>
+
 namespace {
 DataFileWriteHooks& installed()
 {
@@ -16,6 +18,14 @@ DataFileWriteHooks& installed()
 
 thread_local const QObject* currentWriter = nullptr;
 thread_local const WritesResultsIf* currentResults = nullptr;
+thread_local QString currentFileType;
+
+bool onWindowThread()
+{
+    // Without an application the message service answers on its own.
+    const QCoreApplication* app = QCoreApplication::instance();
+    return !app || QThread::currentThread() == app->thread();
+}
 } // namespace
 
 void InstallDataFileWriteHooks(DataFileWriteHooks hooks) { installed() = std::move(hooks); }
@@ -23,6 +33,12 @@ void InstallDataFileWriteHooks(DataFileWriteHooks hooks) { installed() = std::mo
 WritesBy::WritesBy(const QObject* writer) : previous_(currentWriter) { currentWriter = writer; }
 
 WritesBy::~WritesBy() { currentWriter = previous_; }
+
+WritesFileType::WritesFileType(QString type) : previous_(std::exchange(currentFileType, std::move(type))) {}
+
+WritesFileType::~WritesFileType() { currentFileType = std::move(previous_); }
+
+QString WrittenFileType() { return currentFileType; }
 
 WritesResultsIf::WritesResultsIf(std::function<bool()> allowed)
     : allowed_(std::move(allowed)), previous_(currentResults)
@@ -77,18 +93,17 @@ bool MayReplaceDataFile(const QString& path, QString* error)
 {
     // Taken whether or not a file is there, so that a consent given for a
     // new name does not outlive the write it was given for.
-    if (TakeReplaceConsent(path) || !QFileInfo::exists(path))
+    const bool agreed = TakeReplaceConsent(path);
+    if (!QFileInfo::exists(path))
         return true;
     const DataFileWriteHooks& hooks = installed();
     if (hooks.holdsFile && hooks.holdsFile(path, currentWriter))
         return true;
-    // Questions are asked on the window thread only (without an application
-    // the message service answers on its own).
-    const QCoreApplication* app = QCoreApplication::instance();
-    if (app && QThread::currentThread() != app->thread()) {
-        if (error)
+    // Questions are asked on the window thread only.
+    if (!onWindowThread()) {
+        if (!agreed && error)
             *error = QStringLiteral("The file %1 already exists.").arg(path);
-        return false;
+        return agreed;
     }
     // Results that may no longer be written are refused before the user is
     // asked about a file they would not be written into.
@@ -97,11 +112,15 @@ bool MayReplaceDataFile(const QString& path, QString* error)
             *error = DeclinedWriteReason();
         return false;
     }
-    if (ConfirmReplaceFile(path))
-        return true;
-    if (error)
+    // A window showing the file is named in the question, whoever asked before.
+    std::optional<bool> answer;
+    if (hooks.mayReplace)
+        answer = hooks.mayReplace(path, currentWriter);
+    if (!answer)
+        answer = agreed || ConfirmReplaceFile(path);
+    if (!*answer && error)
         *error = KeptExistingFileReason();
-    return false;
+    return *answer;
 }
 
 QString DeclinedWriteReason()

@@ -17,13 +17,22 @@
 // - mayDelete(path, writer) and deleted(path, writer): the same as mayWrite
 //   and written for a deletion of the file (empty: mayWrite and written are
 //   called), so that the windows holding it are asked and told of a
-//   deletion, not of a write.
+//   deletion, not of a write;
+// - mayReplace(path, writer): asked before new content replaces the
+//   existing file at path that writer does not hold, whatever the user
+//   agreed to before (a save dialog cannot tell that a window shows the
+//   file): nothing when no window needs to be named (the plain question
+//   below is asked then), else whether the user lets the file be replaced,
+//   having been asked in words that name the window showing it.
+// The hooks of a write that puts a file of a known type in place read that
+// type with WrittenFileType(): a window of another type cannot read the new
+// file.
 //
 // A write that puts new content in place of an existing file (all but the
 // updates in place) is asked about first, "The file ... already exists. Do
 // you want to replace it?" (No writes nothing), unless the user has agreed
 // already (ReplaceConsent.h: the save dialog that returned the name, or an
-// earlier question) or the writer holds the file.
+// earlier question), the writer holds the file, or mayReplace asked.
 // writer is the window on whose behalf the write is made (declared with
 // WritesBy), null for a write by anyone else. A window's own save neither
 // asks that window nor reloads it; other windows open on the same file are
@@ -31,6 +40,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QObject;
 
@@ -40,6 +50,7 @@ struct DataFileWriteHooks {
     std::function<bool(const QString& path, const QObject* writer)> holdsFile{};
     std::function<bool(const QString& path, const QObject* writer)> mayDelete{};
     std::function<void(const QString& path, const QObject* writer)> deleted{};
+    std::function<std::optional<bool>(const QString& path, const QObject* writer)> mayReplace{};
 };
 
 // Installs the hooks (replacing any installed before); empty members do nothing.
@@ -57,6 +68,23 @@ public:
 private:
     const QObject* previous_;
 };
+
+// Writes made on this thread while an object of this class lives put a file
+// of the type ("LFQ", "XYF", ...) in place; without one, the type is not
+// known (a copy) or a write changes a file in place.
+class WritesFileType {
+public:
+    explicit WritesFileType(QString type);
+    ~WritesFileType();
+    WritesFileType(const WritesFileType&) = delete;
+    WritesFileType& operator=(const WritesFileType&) = delete;
+
+private:
+    QString previous_;
+};
+// The type of the file the write under way on this thread puts in place;
+// empty when it is not known.
+QString WrittenFileType();
 
 // Writes made on this thread while an object of this class lives write
 // results computed from data files (a file of probabilities of capture, of

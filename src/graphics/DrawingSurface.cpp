@@ -135,15 +135,24 @@ void DrawingSurface::drawBox(float x1, float y1, float x2, float y2, std::option
     currentY = y2;
 }
 
+double CircleRadiusPixels(double radius, double scaleWidth, int width, double pixelScale)
+{
+    const double units = scaleWidth == 0 ? 1.0 : std::fabs(scaleWidth);
+    return radius / units * std::min(static_cast<double>(width), kMarkerPictureWidth * pixelScale);
+}
+
+double DrawingSurface::circleRadiusPixels(float radius) const
+{
+    return CircleRadiusPixels(radius, scaleWidth(), deviceSize().width(), pixelScale());
+}
+
 void DrawingSurface::drawCircle(float x, float y, float radius, std::optional<GraphColor> color)
 {
     QPainter* painter = beginPaint();
     if (!painter)
         return;
     applyPen(*painter, color.value_or(foreColor));
-    const QSize size = deviceSize();
-    const double w = scaleWidth() == 0.0f ? 1.0 : std::fabs(scaleWidth());
-    const double r = radius / w * size.width();
+    const double r = circleRadiusPixels(radius);
     switch (fillStyle) {
     case 0:
         painter->setBrush(ToQColor(fillColor));
@@ -309,6 +318,14 @@ DrawingSurface::State DrawingSurface::state() const
     s.currentY = currentY;
     s.font = font_;
     return s;
+}
+
+bool DrawingSurface::drawsAsUnder(const State& s) const
+{
+    return s.scaleLeft == scaleLeft_ && s.scaleTop == scaleTop_ && s.scaleWidth == scaleWidth_ &&
+           s.scaleHeight == scaleHeight_ && s.twipsScale == twipsScale_ && s.foreColor == foreColor &&
+           s.fillColor == fillColor && s.fillStyle == fillStyle && s.drawWidth == drawWidth &&
+           s.drawStyle == drawStyle && s.font == font_;
 }
 
 void DrawingSurface::setState(const State& s)

@@ -28,6 +28,17 @@ class QPainter;
 QColor ToQColor(GraphColor color);
 GraphColor FromQColor(const QColor& color);
 
+// Circles are the graphs' markers, their radii given in horizontal user
+// units of pictures of an ordinary size (the windows' pictures are some 350
+// to 550 pixels wide). A widened or maximised picture would make them discs
+// of tens of pixels: a radius is measured on the surface as it is, but on a
+// picture no wider than this, in screen pixels.
+inline constexpr double kMarkerPictureWidth = 480;
+// The radius in device pixels of a circle of `radius` user units on a
+// surface `width` device pixels wide whose user scale is `scaleWidth` units
+// wide, pixelScale device pixels to the screen pixel.
+double CircleRadiusPixels(double radius, double scaleWidth, int width, double pixelScale = 1.0);
+
 class DrawingSurface {
 public:
     virtual ~DrawingSurface() = default;
@@ -68,9 +79,12 @@ public:
     // is true, else outlined in it.
     virtual void drawBox(float x1, float y1, float x2, float y2, std::optional<GraphColor> color = std::nullopt,
                          bool filled = false);
-    // A circle of the radius (in horizontal user units) outlined in the colour
-    // and filled according to the fill style and fill colour.
+    // A circle of the radius (in horizontal user units, measured as
+    // CircleRadiusPixels measures it) outlined in the colour and filled
+    // according to the fill style and fill colour.
     virtual void drawCircle(float x, float y, float radius, std::optional<GraphColor> color = std::nullopt);
+    // The radius in device pixels that drawCircle gives a radius.
+    double circleRadiusPixels(float radius) const;
     virtual void drawPoint(float x, float y, std::optional<GraphColor> color = std::nullopt);
     // Prints the text with the current font, its cell's upper-left corner at
     // the current position, rotated about that corner by the font's
@@ -111,6 +125,9 @@ public:
     };
     State state() const;
     void setState(const State& state);
+    // Whether the surface draws now as under state, its current position aside
+    // (what a picture records with each step is then shared, not copied).
+    bool drawsAsUnder(const State& state) const;
 
     // Extent of a text in user units with the current font (unrotated).
     QSizeF textSize(const QString& text) const;

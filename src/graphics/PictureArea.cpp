@@ -108,14 +108,6 @@ std::shared_ptr<const DrawingSurface::State> BlankState()
     static const auto blank = std::make_shared<const DrawingSurface::State>();
     return blank;
 }
-
-bool SameStateApartFromPosition(const DrawingSurface::State& a, const DrawingSurface::State& b)
-{
-    return a.scaleLeft == b.scaleLeft && a.scaleTop == b.scaleTop && a.scaleWidth == b.scaleWidth &&
-           a.scaleHeight == b.scaleHeight && a.twipsScale == b.twipsScale && a.foreColor == b.foreColor &&
-           a.fillColor == b.fillColor && a.fillStyle == b.fillStyle && a.drawWidth == b.drawWidth &&
-           a.drawStyle == b.drawStyle && a.font == b.font;
-}
 } // namespace
 
 PictureArea::Step PictureArea::wholePictureStep(QImage image)
@@ -188,7 +180,7 @@ bool PictureArea::saveBitmap(const QString& fileName, QString* error) const
         return false;
     const QImage picture = image();
     return WriteExportFile(
-        fileName,
+        fileName, ExportKind::Bitmap,
         [&picture](const QString& building, QString* writeError) {
             if (picture.save(building, "BMP"))
                 return true;
@@ -209,11 +201,11 @@ constexpr std::size_t kMaxSteps = 200000;
 
 void PictureArea::record(Step step, std::shared_ptr<const StepExtra> extra)
 {
-    const State now = state();
-    step.currentX = now.currentX;
-    step.currentY = now.currentY;
-    if (!lastState_ || !SameStateApartFromPosition(*lastState_, now))
-        lastState_ = std::make_shared<const State>(now);
+    step.currentX = currentX;
+    step.currentY = currentY;
+    // Steps recorded one after another under the same state share it.
+    if (!lastState_ || !drawsAsUnder(*lastState_))
+        lastState_ = std::make_shared<const State>(state());
     step.state = lastState_;
     step.extra = std::move(extra);
     if (steps_.size() >= kMaxSteps)

@@ -149,7 +149,7 @@ std::vector<bool> HiddenSteps(const PictureStep* steps, std::size_t n, QSize siz
         }
         case Step::Kind::Circle: {
             const QPointF c = device(v[0], v[1]);
-            const double r = v[2] / std::fabs(width) * size.width();
+            const double r = CircleRadiusPixels(v[2], width, size.width());
             touched = Around(c, c, std::fabs(r) + pen + 2);
             if (s.fillStyle == 0 && r > 0 && r <= kTrustedRadius && std::fabs(c.x()) <= kTrustedReach &&
                 std::fabs(c.y()) <= kTrustedReach)

@@ -174,7 +174,7 @@ bool PrintOntoOutput(QPrinter& printer, const std::function<bool(QPrinter&)>& pr
         ~Restore() { printer.setOutputFileName(name); }
     } restore{printer, pdf};
     return WriteExportFile(
-        pdf,
+        pdf, ExportKind::PdfFile,
         [&](const QString& building, QString* writeError) {
             printer.setOutputFileName(building);
             const bool printed = print(printer);

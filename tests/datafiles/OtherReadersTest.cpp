@@ -8,6 +8,7 @@
 #include "datafiles/LengthClasses.h"
 #include "datafiles/SharedData.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <algorithm>
@@ -131,13 +132,15 @@ TEST_F(OtherReadersTest, GrowthIncrementsAreReadUpToTheirBoundAndRefusedPastIt)
     EXPECT_FLOAT_EQ(GINTable(8, kMaxGINRecords), 20 + kMaxGINRecords % 7);
 
     ScopedScriptedResponder messages;
-    ReadGIN(ginWith(kMaxGINRecords + 1, "past-bound"));
+    const QString past = ginWith(kMaxGINRecords + 1, "past-bound");
+    ReadGIN(past);
     EXPECT_TRUE(ReadError);
     ASSERT_EQ(messages->messages().size(), 1u);
-    EXPECT_EQ(messages->lastText(), QStringLiteral("The file holds %1 records, more than the %2 the analyses read. "
-                                                   "It is too large to be read.")
-                                        .arg(kMaxGINRecords + 1)
-                                        .arg(200000));
+    // The file named, the counts with their separators, the bound that of
+    // the growth-increment windows.
+    EXPECT_EQ(messages->lastText(), "The file " + QDir::toNativeSeparators(past) +
+                                        " holds 200,001 records, more than the 200,000 the growth-increment "
+                                        "windows read. It is too large to be read.");
     EXPECT_EQ(messages->messages()[0].title, "File Too Large");
     EXPECT_EQ(ActiveDataHeader.NumSamples, kMaxGINRecords);
     EXPECT_EQ(GINTable.colHi(), kMaxGINRecords);
@@ -212,10 +215,9 @@ TEST_F(OtherReadersTest, ManyCatchAtAgeRowsAreSortedWholeAndTooManyAreRefused)
     ReadCAA(tooMany);
     EXPECT_TRUE(ReadError);
     ASSERT_EQ(messages->messages().size(), 1u);
-    EXPECT_EQ(messages->lastText(), QStringLiteral("The file holds %1 records, more than the %2 the analyses read. "
-                                                   "It is too large to be read.")
-                                        .arg(kMaxRecordRows + 1)
-                                        .arg(kMaxRecordRows));
+    EXPECT_EQ(messages->lastText(), "The file " + QDir::toNativeSeparators(tooMany) +
+                                        " holds 1,000,001 records, more than the 1,000,000 the analyses read. It is "
+                                        "too large to be read.");
     EXPECT_EQ(messages->messages()[0].title, "File Too Large");
     EXPECT_EQ(ActiveDataHeader.NumSamples, n);
 }

@@ -7,6 +7,7 @@
 #include "datafiles/LFQRecords.h"
 #include "datafiles/SharedData.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -187,8 +188,9 @@ TEST_F(ReadLFQTest, AFileBeyondTheRecordLimitIsRefusedAsTooLarge)
     EXPECT_TRUE(ReadError);
     ASSERT_EQ(responder->messages().size(), 1u);
     EXPECT_EQ(responder->messages()[0].title, "File Too Large");
-    EXPECT_EQ(responder->lastText(), QStringLiteral("The file holds 1000001 records, more than the 1000000 the "
-                                                    "analyses read. It is too large to be read."));
+    EXPECT_EQ(responder->lastText(), "The file " + QDir::toNativeSeparators(beyond) +
+                                         " holds 1,000,001 records, more than the 1,000,000 the analyses read. It "
+                                         "is too large to be read.");
     EXPECT_EQ(ActiveDataHeader.FileName, atLimit);
     EXPECT_EQ(ActiveDataHeader.NumSamples, 4);
 }

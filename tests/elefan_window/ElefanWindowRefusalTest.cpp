@@ -13,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -84,10 +85,12 @@ TEST_F(ElefanWindowTest, AFileOfMoreRecordsThanTheAnalysesReadIsRefusedAsTooLarg
     files->queuePath(large);
     messages->clear();
     click(*w, frmELEFAN1::kOpen);
+    w->WaitForComputation(); // a file this size is read on a worker
     ASSERT_EQ(messages->messages().size(), 1u);
     EXPECT_EQ(messages->messages()[0].title, "File Too Large");
-    EXPECT_TRUE(sawMessage(QStringLiteral("The file holds 1050000 records, more than the 1000000 the analyses read. "
-                                          "It is too large to be read.")));
+    EXPECT_TRUE(sawMessage("The file " + QDir::toNativeSeparators(large) +
+                           " holds 1,050,000 records, more than the 1,000,000 the analyses read. It is too large to "
+                           "be read."));
     EXPECT_FALSE(w->HasData());
     EXPECT_EQ(w->SSample->count(), 0);
 }

@@ -387,8 +387,8 @@ TEST_F(ImportTest, AnOldFileAtTheCellLimitIsImportedAndOneCellMoreIsRefused)
             EXPECT_EQ(r->messages()[0].title, "File Too Large");
             const QString text = r->messages()[0].text;
             EXPECT_TRUE(text.startsWith(source + " is too large to be imported: ")) << text.toStdString();
-            EXPECT_TRUE(text.contains("more than 250000 frequencies")) << text.toStdString();
-            EXPECT_TRUE(text.endsWith("The import takes at most 250000 frequencies (samples times classes)."))
+            EXPECT_TRUE(text.contains("more than 250,000 frequencies")) << text.toStdString();
+            EXPECT_TRUE(text.endsWith("The import takes at most 250,000 frequencies (samples times classes)."))
                 << text.toStdString();
             EXPECT_FALSE(QFile::exists(destination));
             EXPECT_TRUE(window.isVisible());

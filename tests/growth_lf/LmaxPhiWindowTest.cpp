@@ -175,11 +175,14 @@ TEST_F(LmaxWindowTest, ThePlotFollowsALargerWindow)
     ASSERT_EQ(fit.n, 4);
     const int top = LmaxAxisTop(fit);
     // The largest extreme's outer ring, in blue (smoothed into the paper),
-    // where the picture shows that point.
+    // where the picture shows that point: as far from it in pixels as in the
+    // window as opened (a marker keeps its size in a larger window).
+    const auto x = static_cast<float>(LmaxPlotX(fit.samplePosition[3]));
+    const auto y = static_cast<float>(LmaxPlotY(46.5, top));
+    const QPoint reach = ShownAt(*w->picLmax, x + 3, y) - ShownAt(*w->picLmax, x, y);
     const auto ringShown = [&] {
         const QImage shown = w->picLmax->grab().toImage();
-        const QPoint ring = ShownAt(*w->picLmax, static_cast<float>(LmaxPlotX(fit.samplePosition[3]) + 3),
-                                    static_cast<float>(LmaxPlotY(46.5, top)));
+        const QPoint ring = ShownAt(*w->picLmax, x, y) + reach;
         for (int dx = -2; dx <= 2; ++dx)
             for (int dy = -2; dy <= 2; ++dy)
                 if (const QColor c = shown.pixelColor(ring + QPoint(dx, dy));

@@ -31,6 +31,8 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <optional>
+
 namespace {
 // Classes of 2 cm from midlength 11 cm; samples dated from the list.
 QString WriteGroupedFile(const QString& folder, const QString& name, const std::vector<std::vector<double>>& samples,
@@ -506,8 +508,10 @@ TEST_F(PWPlotWindowTest, ASelectionWithoutAFitPrintsNoEstimateWithTheReason)
 
 // A point is a filled square within a circle however wide the window is
 // drawn: in a wide window the square keeps equal sides in pixels and the
-// circle stays just round it (a flat box in a large ring before), and the
-// selection's marks and line are drawn again with it.
+// circle stays just round it (a flat box in a large ring before), both of
+// the size they have in the window as opened (a ring with a square inside,
+// maximised, before), and the selection's marks and line are drawn again
+// with it.
 TEST_F(PWPlotWindowTest, PointsStayCircledSquaresInAWideWindow)
 {
     w->activateWindow();
@@ -541,6 +545,7 @@ TEST_F(PWPlotWindowTest, PointsStayCircledSquaresInAWideWindow)
         return e;
     };
     const std::vector<QSize> sizes{w->size(), QSize(1700, 620)};
+    std::optional<Extent> asOpened;
     for (const QSize& size : sizes) {
         SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
         w->resize(size);
@@ -560,6 +565,10 @@ TEST_F(PWPlotWindowTest, PointsStayCircledSquaresInAWideWindow)
             // The circle lies just round the square: about 1.1 / 0.7 of its side.
             EXPECT_GT(e.all.width(), e.fill.width() + 1);
             EXPECT_LT(e.all.width(), 2 * e.fill.width() + 2);
+            if (!asOpened)
+                asOpened = e;
+            EXPECT_NEAR(e.all.width(), asOpened->all.width(), 1);
+            EXPECT_NEAR(e.fill.width(), asOpened->fill.width(), 1);
         }
     }
     EXPECT_EQ(w->fit().first, 3);

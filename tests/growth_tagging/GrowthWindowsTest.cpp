@@ -294,6 +294,47 @@ TEST_F(GrowthWindowsTest, ARecordClickedInTheMaximisedGullandWindowGivesTheResul
     EXPECT_TRUE(pic.image() == asOpened);
 }
 
+// The markers of the Gulland and Holt graph keep the size they have in the
+// window as opened when the Fabens window is maximised (they grew with the
+// picture's width, to discs of some 25 pixels): measured across a record's
+// marker, through its centre, on the screen.
+TEST_F(GrowthWindowsTest, TheFabensWindowsMarkersKeepTheirSizeMaximised)
+{
+    main->resize(1400, 1000);
+    SettleWindows();
+    SetActiveFilePath(WriteGIN(dir_.path(), QStringLiteral("tags"), GrowthTags()));
+    auto* w = open<frmFaben>("GINMenu(2)", "frmFaben");
+    ASSERT_NE(w, nullptr);
+    auto* frame = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+    ASSERT_NE(frame, nullptr);
+    w->vaTabPro1->setCurrentIndex(w->pickTab());
+    SettleWindows();
+    PictureArea& pic = *w->pickPicture();
+    // The pixels across the marker of record 1, from its centre out to the
+    // white around it.
+    const auto across = [&] {
+        const QImage shown = pic.grab().toImage();
+        const QPoint centre = ShownAt(pic, w->pointX(1), w->pointY(1));
+        int width = 1;
+        for (const int step : {-1, 1})
+            for (int x = centre.x() + step; shown.valid(x, centre.y()) && shown.pixelColor(x, centre.y()) != Qt::white;
+                 x += step)
+                ++width;
+        return width;
+    };
+    const int asOpened = across();
+    const QSize normal = pic.size();
+    frame->showMaximized();
+    SettleWindows();
+    ASSERT_GT(pic.width(), normal.width() * 3 / 2) << "the work area is not much wider than the window";
+    // As in a picture of ordinary width (some 480 pixels; the window as
+    // opened may show one a little narrower).
+    const int maximised = across();
+    EXPECT_LE(maximised, asOpened + 2);
+    EXPECT_GE(maximised, 5);
+    EXPECT_LE(maximised, 15);
+}
+
 TEST_F(GrowthWindowsTest, GullandRefusesWhatCannotBeEstimatedAndHandsNothingOn)
 {
     // A record recaptured before tagging, one on the same day, and a month outside 1..12.

@@ -20,11 +20,13 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 TEST_F(InteractionTest, MunroOnALargeFileAnswersClicksWhileItComputesAndCancelStopsIt)
@@ -38,6 +40,11 @@ TEST_F(InteractionTest, MunroOnALargeFileAnswersClicksWhileItComputesAndCancelSt
         tags.push_back(TagAfterDays(1 + i % 12, l1, days, l1 + 0.02 * days));
     }
     SetActiveFilePath(WriteGrowthIncrementFile(dir_.path(), QStringLiteral("large"), tags));
+    // The file is taken at once here: the search is what is held (the read
+    // of a large file on a worker has a test of its own).
+    const qint64 bound = GrowthIncrementFrame::InlineLoadBytes();
+    const auto restore = qScopeGuard([bound] { GrowthIncrementFrame::InlineLoadBytes() = bound; });
+    GrowthIncrementFrame::InlineLoadBytes() = std::numeric_limits<qint64>::max();
     CurrentLoo = 123;
     HeldLongTasks held;
     main().action(QStringLiteral("GINMenu(1)"))->trigger();

@@ -11,6 +11,7 @@
 
 #include "analyses/mortality/frmGillNet.h"
 #include "analyses/simulation/frmSimulate.h"
+#include "editors/lf/frmLFQ.h"
 #include "tools/manipulation/frmPool.h"
 #include "datafiles/DataReaders.h"
 #include "datafiles/SharedData.h"
@@ -191,41 +192,92 @@ TEST_F(ReplaceExistingFileTest, AFileChosenInOneWindowsDialogIsAskedAboutWhenAno
     EXPECT_FALSE(ReadError);
 }
 
-TEST_F(ReplaceExistingFileTest, AnXYFileOpenInItsEditorTypedAsTheSimulationsFileIsAskedAboutAndNoKeepsIt)
+// A file open in an editor is named in the question, whoever asked before
+// (the "..." dialog cannot tell that an editor shows it): an XY file, which
+// the XY editor keeps showing once simulated samples replace it, and a
+// grouped file, which its editor shows anew. No keeps each byte for byte.
+TEST_F(ReplaceExistingFileTest, ASimulatedFileOverAFileOpenInAnEditorNamesTheEditorAndNoKeepsIt)
 {
     const QString xy = path(QStringLiteral("growth.xyf"));
-    EditorWindow* editor = newFile(QStringLiteral("growth.xyf"));
-    ASSERT_NE(editor, nullptr);
+    EditorWindow* xyEditor = newFile(QStringLiteral("growth.xyf"));
+    ASSERT_NE(xyEditor, nullptr);
     typeLines({QStringLiteral("Growth"), QStringLiteral("Age"), QStringLiteral("Length")});
-    clickCell(gridOf(editor), 1, 1);
+    clickCell(gridOf(xyEditor), 1, 1);
     type(QStringLiteral("2"));
     key(Qt::Key_Tab);
     type(QStringLiteral("14.5"));
     key(Qt::Key_Return);
     ASSERT_TRUE(saveShowsNothing()) << (*messages_)->lastText().toStdString();
-    const QByteArray before = FileBytes(xy);
+    const QString grouped = WriteGroupedFile(path(QString()), QStringLiteral("catch"), QStringLiteral("Sardinella"),
+                                             10, 1, {{10, 1, 1999, {1, 2}}, {20, 3, 1999, {3, 4}}});
+    auto* lfqEditor = dynamic_cast<frmLFQ*>(openFile(grouped));
+    ASSERT_NE(lfqEditor, nullptr);
 
     frmSimulate* w = openSimulation();
     ASSERT_NE(w, nullptr);
-    TypeInto(w->txtFile[0], xy);
     TypeInto(w->txtFile[1], QString());
     run(*w);
-    const std::vector<MessageRecord> shown = save(*w, {MsgResult::No});
-    ASSERT_EQ(shown.size(), 2u) << textsOf(shown).join('|').toStdString();
-    EXPECT_EQ(shown[0].text, replaceQuestion(xy));
-    EXPECT_TRUE(shown[1].text.startsWith("The simulated catches were not saved: " + QDir::toNativeSeparators(xy) +
-                                         " already exists and was kept."))
-        << shown[1].text.toStdString();
-    EXPECT_EQ(FileBytes(xy), before);
-    // The editor still shows its point and holds nothing unsaved.
-    EXPECT_EQ(gridOf(editor)->Text(2, 1).toDouble(), 14.5);
-    EXPECT_FALSE(editor->HasUnsavedChanges());
+    const QString otherType = "The file " + xy +
+                              " is open in an editor. A file of another type replaces it, and the editor keeps what "
+                              "it shows, saved in no file until it is saved again. Do you want to replace the file?";
+    const QString sameType = "The file " + grouped +
+                             " is open in an editor. It will be replaced, and the editor will show the new file. Do "
+                             "you want to replace it?";
+    struct Case {
+        QString file;
+        bool chosen; // with the "..." dialog, which asks whether to replace it
+        QString question;
+    } cases[] = {{xy, false, otherType}, {grouped, true, sameType}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        const QByteArray before = FileBytes(c.file);
+        if (c.chosen) {
+            (*files_)->queuePath(c.file);
+            QTest::mouseClick(w->cmdSimulate[frmSimulate::kBrowseCatches], Qt::LeftButton);
+        } else {
+            TypeInto(w->txtFile[0], c.file);
+        }
+        const std::vector<MessageRecord> shown = save(*w, {MsgResult::No});
+        ASSERT_EQ(shown.size(), 2u) << textsOf(shown).join('|').toStdString();
+        EXPECT_EQ(shown[0].text, c.question);
+        EXPECT_EQ(shown[0].title, "File Open in an Editor");
+        EXPECT_EQ(shown[0].buttons, MsgButtons::YesNo);
+        EXPECT_TRUE(shown[1].text.startsWith("The simulated catches were not saved: " +
+                                             QDir::toNativeSeparators(c.file) + " already exists and was kept."))
+            << shown[1].text.toStdString();
+        EXPECT_EQ(FileBytes(c.file), before);
+    }
+    // Both editors show what they showed and hold nothing unsaved.
+    EXPECT_EQ(gridOf(xyEditor)->Text(2, 1).toDouble(), 14.5);
+    EXPECT_FALSE(xyEditor->HasUnsavedChanges());
+    EXPECT_EQ(lfqEditor->txtLFQ[0]->text(), "Sardinella");
+    EXPECT_FALSE(lfqEditor->HasUnsavedChanges());
 
-    // Yes: the file now holds simulated samples, which the XY editor cannot
-    // read again; it says so naming the file.
-    const std::vector<MessageRecord> replaced = save(*w, {MsgResult::Yes});
+    // Yes over the XY file: the XY editor says its file was replaced by what
+    // it cannot read and keeps its point, unsaved; the file holds the samples.
+    TypeInto(w->txtFile[0], xy);
+    std::vector<MessageRecord> replaced = save(*w, {MsgResult::Yes});
     QStringList texts = textsOf(replaced);
-    EXPECT_TRUE(texts.contains(CorruptedFileMessage(xy))) << texts.join('|').toStdString();
+    ASSERT_EQ(texts.size(), 3) << texts.join('|').toStdString();
+    EXPECT_EQ(texts[0], otherType);
+    EXPECT_EQ(texts[1], "The file " + xy +
+                            " was replaced by a file of another type. This editor keeps what it shows; save it to "
+                            "write the file again.");
+    EXPECT_EQ(replaced[2].title, "File Saved!");
+    EXPECT_EQ(gridOf(xyEditor)->Text(2, 1).toDouble(), 14.5);
+    EXPECT_TRUE(xyEditor->HasUnsavedChanges());
+    ReadLFQ(xy);
+    EXPECT_FALSE(ReadError);
+
+    // Yes over the grouped file: its editor shows the simulated samples.
+    TypeInto(w->txtFile[0], grouped);
+    replaced = save(*w, {MsgResult::Yes});
+    texts = textsOf(replaced);
+    ASSERT_EQ(texts.size(), 2) << texts.join('|').toStdString();
+    EXPECT_EQ(texts[0], sameType);
+    EXPECT_EQ(replaced[1].title, "File Saved!");
+    EXPECT_EQ(lfqEditor->txtLFQ[0]->text(), "Simulated species");
+    EXPECT_FALSE(lfqEditor->HasUnsavedChanges());
 }
 
 TEST_F(ReplaceExistingFileTest, ANameTypedWithoutAFolderIsSavedWhereTheDialogOpens)

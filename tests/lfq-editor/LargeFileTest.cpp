@@ -7,6 +7,8 @@
 #include "common/SpreadGrid.h"
 #include "core/MessageService.h"
 
+#include <QDir>
+
 #include <gtest/gtest.h>
 
 TEST_F(LfqEditorTest, AFileAtTheEditorsLimitOpensAndOneRecordMoreIsRefusedAsTooLarge)
@@ -40,8 +42,9 @@ TEST_F(LfqEditorTest, AFileAtTheEditorsLimitOpensAndOneRecordMoreIsRefusedAsTooL
     ASSERT_EQ(responder->messages().size(), 1u);
     EXPECT_EQ(responder->messages()[0].title, "File Too Large");
     EXPECT_EQ(responder->messages()[0].icon, MsgIcon::Exclamation);
-    EXPECT_EQ(responder->lastText(), QStringLiteral("The file holds 250001 records, more than the 250000 this editor "
-                                                    "can hold. It is too large to be opened in the editor."));
+    EXPECT_EQ(responder->lastText(), "The file " + QDir::toNativeSeparators(beyond) +
+                                         " holds 250,001 records, more than the 250,000 this editor can hold. It is "
+                                         "too large to be opened in the editor.");
     EXPECT_EQ(w.grdData()->DataColCnt(), 0);
     EXPECT_EQ(bytes(beyond), before);
 }

@@ -298,7 +298,8 @@ TEST_F(MsdEditorTest, HoldsNoMoreRowsThanTheOtherEditors)
     const struct {
         int rows;
         bool loads;
-    } cases[] = {{32767, true}, {32768, false}, {40000, false}};
+        const char* shown; // as a refusal prints it
+    } cases[] = {{32767, true, ""}, {32768, false, "32,768"}, {40000, false, "40,000"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.rows);
         const QString file = CopyTemplateTo("MSD", dir_.path(), QStringLiteral("rows%1").arg(c.rows));
@@ -325,9 +326,9 @@ TEST_F(MsdEditorTest, HoldsNoMoreRowsThanTheOtherEditors)
             // A sound file, only too large: told so with both counts, not called corrupted.
             ASSERT_EQ(responder->messages().size(), 1u);
             EXPECT_EQ(responder->messages()[0].text.toStdString(),
-                      QStringLiteral("The file holds %1 records, more than the 32767 this editor can hold. It is "
+                      QStringLiteral("The file %1 holds %2 records, more than the 32,767 this editor can hold. It is "
                                      "too large to be opened in the editor.")
-                          .arg(c.rows)
+                          .arg(QDir::toNativeSeparators(file), QLatin1String(c.shown))
                           .toStdString());
             EXPECT_EQ(responder->messages()[0].title, "File Too Large");
             EXPECT_LE(w.grdData()->MaxRows(), 1);

@@ -197,7 +197,7 @@ TEST_F(OtherEditorTest, ThePlotSavedAsABitmapOverTheXYFileOpenInItsEditorAsksTha
     ASSERT_EQ(box(*w, 0), "3");
     const QByteArray before = FileBytes(file);
     const QString question = "The file " + file +
-                             " is open in an editor. The export replaces it, and the editor keeps what it shows, "
+                             " is open in an editor. The bitmap replaces it, and the editor keeps what it shows, "
                              "saved in no file until it is saved again. Do you want to replace the file?";
     const auto saveAsBitmap = [&](MsgResult answer) {
         ScopedScriptedPrintDialog print;
@@ -224,7 +224,7 @@ TEST_F(OtherEditorTest, ThePlotSavedAsABitmapOverTheXYFileOpenInItsEditorAsksTha
     ASSERT_GE(texts.size(), 3) << texts.join('|').toStdString();
     EXPECT_EQ(texts[0], question);
     EXPECT_TRUE(texts.contains("The file " + file +
-                               " was replaced by an export. This editor keeps what it shows; save it to write the "
+                               " was replaced by a bitmap. This editor keeps what it shows; save it to write the "
                                "file again."))
         << texts.join('|').toStdString();
     EXPECT_EQ(texts.back(), "The plot was saved in " + file + ".");

@@ -1,4 +1,5 @@
 // The summaries of a run and the grouped length-frequency file saved from it.
+#include "FileContents.h"
 #include "SimulationFixtures.h"
 #include "TestEnvironment.h"
 #include "WriteSteps.h"
@@ -295,6 +296,49 @@ TEST_F(SimulationSaveTest, AFailedSaveLeavesTheOldFileAsItWas)
     unfinished.status = SimulationResult::Status::Cancelled;
     EXPECT_FALSE(SaveLF(path("unfinished.lfq"), unfinished, kNow));
     EXPECT_FALSE(QFile::exists(path("unfinished.lfq")));
+}
+
+// A file of more frequency records than a length-frequency file may hold
+// (the readers' bound, 1,000,000) is refused before anything is asked or
+// written: here the catches of 2 samples over 500,001 classes (fish in the
+// first and the last), saved with a population that would fit. A file at
+// the bound is written. (The window's inputs keep far below: at most 9,999
+// samples of 100 classes.)
+TEST_F(SimulationSaveTest, AFileOfMoreRecordsThanTheReadersTakeIsRefusedBeforeAnythingIsAskedOrWritten)
+{
+    const auto spread = [](int classes) {
+        SimulationResult r = emptyResult(2, classes, 0.01f);
+        r.catchPass = true;
+        r.PopulationLF.resize(0, 2, 0, classes - 1);
+        r.SimLF(1, 0) = 3;
+        r.SimLF(2, classes - 1) = 4;
+        r.PopulationLF(1, 7) = 9;
+        return r;
+    };
+    const QString catches = path("catches.lfq"), population = path("population.lfq");
+    ASSERT_TRUE(WriteFileBytes(catches, "the user's catches"));
+    ScopedScriptedResponder messages;
+    std::vector<SimulatedFileToSave> files(2);
+    files[0].path = catches;
+    files[1].path = population;
+    files[1].samples = SimulatedSamples::Population;
+    EXPECT_FALSE(SaveLFFiles(files, spread(500'001), kNow));
+    EXPECT_FALSE(files[0].written);
+    EXPECT_EQ(files[0].error, "The file would hold 1,000,002 frequency records (samples times classes), more than "
+                              "the 1,000,000 that a length-frequency file may hold.");
+    EXPECT_FALSE(files[1].written);
+    EXPECT_TRUE(messages->messages().empty()) << messages->lastText().toStdString();
+    EXPECT_EQ(fileBytes(catches), "the user's catches");
+    EXPECT_FALSE(QFile::exists(population));
+
+    // At the bound: written, and read back whole.
+    const QString atBound = path("bound.lfq");
+    ASSERT_TRUE(SaveLF(atBound, spread(500'000), kNow));
+    ReadLFQ(atBound);
+    ASSERT_FALSE(ReadError);
+    EXPECT_EQ(ActiveDataHeader.NumSamples, 2);
+    EXPECT_EQ(ActiveDataHeader.NumClasses, 500'000);
+    EXPECT_EQ(LFFrequencies(2, 500'000), 4);
 }
 
 // The catches and the population saved together, killed at every step of

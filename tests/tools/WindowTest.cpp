@@ -196,7 +196,7 @@ TEST_F(ToolWindowTest, MergeRefusals)
     QDir(dir_.path()).mkdir(QStringLiteral("sub"));
     struct Case {
         QString second, destination;
-        const char* message;
+        QString message;
         bool closes;
         bool destinationEmptied;
     } cases[] = {
@@ -205,7 +205,8 @@ TEST_F(ToolWindowTest, MergeRefusals)
         {source, relative, "ERROR: The destination file cannot be the same as any of the source files.", false, true},
         {apart, existing, "The class sizes or the base points are not the same.", true, false},
         {far, existing,
-         "The new file would hold 3000000 frequency records (samples times classes), more than the 1000000",
+         "The new file " + QDir::toNativeSeparators(existing) +
+             " would hold 3,000,000 frequency records (samples times classes), more than the 1,000,000",
          false, false},
     };
     for (const Case& c : cases) {
@@ -215,9 +216,9 @@ TEST_F(ToolWindowTest, MergeRefusals)
         type(w->txtMerge[2], c.destination);
         messages->clear();
         click(w->cmdMerge[frmMerge::kProceed]);
-        EXPECT_TRUE(messages->lastText().startsWith(QString::fromLatin1(c.message)))
+        EXPECT_TRUE(messages->lastText().startsWith(c.message))
             << messages->lastText().toStdString();
-        EXPECT_EQ(w->isVisible(), !c.closes) << c.message;
+        EXPECT_EQ(w->isVisible(), !c.closes) << c.message.toStdString();
         EXPECT_EQ(w->txtMerge[2]->text().isEmpty(), c.destinationEmptied || c.destination.isEmpty());
         EXPECT_EQ(FileBytes(existing), kept);
         EXPECT_EQ(ReadBack(source).numSamples(), 2);
@@ -339,8 +340,9 @@ TEST_F(ToolWindowTest, AdjustRefusesClassesFinerThanAFileMayHoldBeforeMakingThem
     type(w->txtAdjust[4], "0.25");
     messages->queueAnswer(MsgResult::Yes);
     click(w->cmdAdjust[frmAdjust::kProceed]);
-    EXPECT_EQ(messages->lastText(), "The new file would hold 1200000 frequency records (samples times classes), more "
-                                    "than the 1000000 that a length-frequency file may hold. Nothing was written.");
+    EXPECT_EQ(messages->lastText(), "The new file " + QDir::toNativeSeparators(out) +
+                                        " would hold 1,200,000 frequency records (samples times classes), more than "
+                                        "the 1,000,000 that a length-frequency file may hold. Nothing was written.");
     EXPECT_EQ(messages->messages().back().title, "File Too Large");
     EXPECT_FALSE(QFileInfo::exists(out));
     EXPECT_TRUE(w->isVisible());

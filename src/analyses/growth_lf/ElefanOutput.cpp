@@ -48,7 +48,7 @@ void SaveSurfaceTable(const std::vector<QStringList>& cells)
     if (fileName.isEmpty())
         return;
     QString error;
-    if (!WriteExportFile(fileName, SurfaceReportText(cells).toUtf8(), &error)) {
+    if (!WriteExportFile(fileName, ExportKind::Export, SurfaceReportText(cells).toUtf8(), &error)) {
         if (!IsDeclinedWrite(error))
             ReportNotSaved(QStringLiteral("The response surface table"), fileName, error);
         return;

@@ -31,21 +31,20 @@ void Frame(DrawingSurface& s, const PWScales& p, const QString& title, const QSt
     }
 }
 
-// A point: a filled square circled. Their sizes are hundredths of the
-// picture's shorter side (half the square's side `half`, the circle's radius
-// 1.1), the same in pixels across and down, so that the point stays a square
-// within its circle whatever the picture's proportions (a wide, maximised
-// window would otherwise flatten the square and widen the circle).
+// A point: a filled square within a circle of radius 1.1, the square's half
+// side `half`, both sized as every marker is (CircleRadiusPixels): they keep
+// the pixels they have in a picture of an ordinary size however wide the
+// picture is drawn, the square kept square in pixels whatever the picture's
+// proportions.
 void Point(DrawingSurface& s, float x, float y, float half, GraphColor fill)
 {
     const QSize size = s.deviceSize();
-    const double unit = std::min(size.width(), size.height()) / 100.0; // pixels
-    const float halfX = static_cast<float>(half * unit * s.scaleWidth() / std::max(size.width(), 1));
-    const float halfY = static_cast<float>(half * unit * s.scaleHeight() / std::max(size.height(), 1));
-    const float radius = static_cast<float>(1.1 * unit * std::fabs(s.scaleWidth()) / std::max(size.width(), 1));
+    const double pixels = s.circleRadiusPixels(half); // the half side, in pixels across and down
+    const auto halfX = static_cast<float>(pixels * std::fabs(s.scaleWidth()) / std::max(size.width(), 1));
+    const auto halfY = static_cast<float>(pixels * std::fabs(s.scaleHeight()) / std::max(size.height(), 1));
     s.fillStyle = 1;
     s.drawBox(x - halfX, y - halfY, x + halfX, y + halfY, fill, true);
-    s.drawCircle(x, y, radius, s.foreColor);
+    s.drawCircle(x, y, 1.1f, s.foreColor);
 }
 } // namespace
 

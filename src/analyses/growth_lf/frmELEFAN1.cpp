@@ -1,5 +1,7 @@
 #include "analyses/growth_lf/frmELEFAN1.h"
 
+#include "analyses/growth_lf/ElefanLoad.h"
+
 #include "analyses/growth_lf/ElefanOutput.h"
 #include "analyses/growth_lf/frmOutELEFAN1.h"
 #include "common/AnalysisWindowFrame.h"
@@ -25,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QLocale>
 #include <QPrinter>
 #include <QProgressBar>
@@ -396,30 +399,42 @@ void frmELEFAN1::Initialize(const QString& path)
     if (run_.running())
         return;
     txtELEFAN1[0]->setText(path);
-    const FileStamp stamp(path);
-    ReadLFQ(path);
+    if (QFileInfo(path).size() <= ElefanInlineLoadBytes()) {
+        applyLoad(path, LoadElefanFile(path));
+        return;
+    }
+    // A large file is read on a worker, the bar showing the records read;
+    // the window answers meanwhile and closing it stops the read.
+    run_.start<std::shared_ptr<ElefanLoad>>(
+        barCompute,
+        [path](const ElefanRunControl& control) { return std::make_shared<ElefanLoad>(LoadElefanFile(path, control)); },
+        [this, path](const std::shared_ptr<ElefanLoad>& load) {
+            barCompute->setVisible(false);
+            applyLoad(path, std::move(*load));
+            updateButtons();
+        });
+    updateButtons();
+}
+
+void frmELEFAN1::applyLoad(const QString& path, ElefanLoad&& load)
+{
+    CommitLFQ(path, std::move(load.read)); // shows why a file is not taken
     if (ReadError) {
         clearData();
         return;
     }
-    auto data = std::make_shared<ElefanData>(CopyElefanDataFromSharedModel());
     ShowDataFileHeader(DataFileBoxes(txtELEFAN1));
     chkELEFAN1->setChecked(false);
     ReadDefaultsELEFAN();
-
-    auto restructured = std::make_shared<ElefanRestructured>();
-    if (data->numSamples >= 1 && data->numClasses >= 1 && data->classInterval > 0.0f)
-        *restructured = RestructureData(*data);
-    const ElefanCheck check = CheckElefanData(*data, *restructured);
-    if (!check.ok) {
-        ShowCheck(check);
+    if (!load.check.ok) {
+        ShowCheck(load.check);
         clearData();
         return;
     }
-    data_ = std::move(data);
-    restructured_ = std::move(restructured);
+    data_ = std::move(load.data);
+    restructured_ = std::move(load.restructured);
     loaded_ = true;
-    sources_->record(stamp);
+    sources_->record(load.stamp);
     // The plot and the surface describe the file before; the search grid and
     // the parameters at the maximum stay for reference.
     clearKScanPlot();

@@ -9,6 +9,7 @@
 // Results of a file that has changed on disk since it was read are marked so
 // on the window and never printed.
 #include "analyses/growth_lf/ElefanData.h"
+#include "analyses/growth_lf/ElefanLoad.h"
 #include "analyses/growth_lf/ElefanRestructure.h"
 #include "analyses/growth_lf/ElefanScan.h"
 #include "analyses/growth_lf/ElefanSearch.h"
@@ -51,7 +52,10 @@ public:
     ~frmELEFAN1() override;
 
     // Loads a grouped length-frequency file. A file that cannot be read or
-    // scored leaves the window open without data.
+    // scored leaves the window open without data. A large file is read on a
+    // worker (ElefanLoad.h), the bar showing the records read; the window
+    // answers meanwhile, its commands waiting, and IsComputing() is true
+    // until the file is taken.
     void Initialize(const QString& path);
     void ReadDefaultsELEFAN();
     void InitializeAutoSearch();
@@ -116,6 +120,8 @@ private:
     void updateCaption();
     void updateButtons();
     void clearData();
+    // Shows the file that was read (or why it was not taken).
+    void applyLoad(const QString& path, ElefanLoad&& load);
 
     void fillStartingLengths(QComboBox* samples, QComboBox* lengths);
     void ShowKScanSelection();

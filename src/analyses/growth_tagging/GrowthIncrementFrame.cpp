@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDate>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -254,12 +255,66 @@ int& GrowthIncrementFrame::InlineRecordLimit()
     return limit;
 }
 
+qint64& GrowthIncrementFrame::InlineLoadBytes()
+{
+    static qint64 bytes = 1024 * 1024; // some tens of thousands of records
+    return bytes;
+}
+
 void GrowthIncrementFrame::Initialize(const QString& path)
 {
-    const FileStamp stamp(path);
-    std::optional<GinData> loaded = LoadGrowthIncrements(path);
+    if (IsComputing())
+        abandonRun();
+    if (QFileInfo(path).size() <= InlineLoadBytes()) {
+        const FileStamp stamp(path);
+        take(path, stamp, ReadGINFile(path));
+        return;
+    }
+    // A large file is read on a worker, the bar showing the records read;
+    // the window answers meanwhile, Cancel (or closing it) stops the read,
+    // and it keeps the file it held until the new one is taken.
+    struct Load {
+        FileStamp stamp;
+        GINFileRead read;
+    };
+    const std::shared_ptr<std::atomic<bool>> cancel = NewCancelFlag();
+    setComputing(true);
+    pbarCompute->setRange(0, 1000);
+    watcher_ = StartBackgroundFit<std::shared_ptr<Load>>(
+        this, pbarCompute,
+        [path, cancel](const std::function<void(int)>& progress) {
+            auto load = std::make_shared<Load>();
+            load->stamp = FileStamp(path);
+            int shown = -1; // one queued call per step of the bar, not per report
+            load->read = ReadGINFile(path, [&](long long records, long long total) {
+                const int permille = total > 0 ? static_cast<int>(1000 * records / total) : 0;
+                if (permille != shown)
+                    shown = permille, progress(permille);
+                return !cancel->load();
+            });
+            return load;
+        },
+        [this, path, cancel](QFutureWatcher<std::shared_ptr<Load>>* w) {
+            if (watcher_ != w) // abandoned for a later load or computation
+                return;
+            watcher_ = nullptr;
+            setComputing(false);
+            const std::shared_ptr<Load> load = w->result();
+            if (!cancel->load() && load->read.outcome != GINFileRead::Outcome::Stopped)
+                take(path, load->stamp, std::move(load->read));
+        },
+        cancel);
+}
+
+void GrowthIncrementFrame::take(const QString& path, const FileStamp& stamp, GINFileRead&& read)
+{
+    std::optional<GinData> loaded = TakeGrowthIncrements(path, std::move(read));
     if (!loaded) {
-        txt[0]->clear(), txt[1]->clear(), txt[2]->clear();
+        // A file that was not taken leaves the window on the one it holds.
+        if (loaded_)
+            txt[0]->setText(data_.path), txt[1]->setText(data_.species), txt[2]->setText(data_.otherId);
+        else
+            txt[0]->clear(), txt[1]->clear(), txt[2]->clear();
         return;
     }
     data_ = std::move(*loaded);
@@ -378,9 +433,6 @@ void GrowthIncrementFrame::openFile()
     if (name.isEmpty())
         return;
     Initialize(name);
-    // A file that was not taken leaves the window on the one it holds.
-    if (loaded_ && txt[0]->text().isEmpty())
-        txt[0]->setText(data_.path), txt[1]->setText(data_.species), txt[2]->setText(data_.otherId);
 }
 
 void GrowthIncrementFrame::Recompute()

@@ -39,7 +39,9 @@ public:
     // Loads the active file when it is a growth-increment file.
     GrowthIncrementFrame(Method method, QWidget* parent = nullptr);
 
-    // Reads the file; on success copies header and records and computes.
+    // Reads the file; on success copies header and records and computes. A
+    // file larger than InlineLoadBytes() is read on a worker with the bar
+    // and Cancel, IsComputing() true until it is taken.
     void Initialize(const QString& path);
     // The computation routine: recomputes both graphs, boxes and regression
     // page, on a worker when the file has more than InlineRecordLimit()
@@ -49,6 +51,9 @@ public:
     // thread: even Munro's longest search over that many takes a fraction of
     // a second. Tests lower it to run small files on the worker.
     static int& InlineRecordLimit();
+    // Bytes on the disk up to which a file is read at once on the
+    // user-interface thread (a small fraction of a second). Tests lower it.
+    static qint64& InlineLoadBytes();
     // The button of the window's own index (the order differs by window).
     void cmdClick(int index);
     QPushButton* button(Role role) const { return buttons_[role]; }
@@ -81,6 +86,8 @@ private:
     void onMove(float x, float y);
     void onOtherPicture();
     void openFile();
+    // Takes the file read (or says why it was not taken) and computes.
+    void take(const QString& path, const FileStamp& stamp, GINFileRead&& read);
     void printReport();
     // The checks and inputs of a computation, read on the user-interface
     // thread; nothing when a check ended it (having said why).

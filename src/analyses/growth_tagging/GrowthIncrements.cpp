@@ -74,7 +74,12 @@ std::optional<QString> CheckGINLengths(const GinData& data)
 
 std::optional<GinData> LoadGrowthIncrements(const QString& path)
 {
-    ReadGIN(path);
+    return TakeGrowthIncrements(path, ReadGINFile(path));
+}
+
+std::optional<GinData> TakeGrowthIncrements(const QString& path, GINFileRead&& read)
+{
+    CommitGIN(path, std::move(read));
     if (ReadError)
         return std::nullopt;
     GinData data = CopySharedGIN(path);

@@ -3,6 +3,7 @@
 // the file's header and records with their include flags, taken at load, so
 // that each window computes from its own data and keeps its own exclusions.
 // Dates are day numbers of a 365-day year without leap days.
+#include "datafiles/DataReaders.h"
 #include "numerics/ArrayHelpers.h"
 
 #include <QString>
@@ -53,6 +54,9 @@ std::optional<QString> CheckGINLengths(const GinData& data);
 // holds a month or a length the methods cannot use (the message naming it is
 // shown here). Every tagging window loads through this routine.
 std::optional<GinData> LoadGrowthIncrements(const QString& path);
+// The same with the file read already (ReadGINFile, on a worker thread for
+// a large file), on the user-interface thread.
+std::optional<GinData> TakeGrowthIncrements(const QString& path, GINFileRead&& read);
 // "n record(s) ... take no part" for records whose recapture is not after
 // tagging; nothing when there are none.
 std::optional<QString> DescribeRecordsWithoutInterval(const GinData& data);

@@ -180,6 +180,7 @@ void frmBhattacJov::Initialize(const QString& path)
             QStringLiteral("Save..."), QStringLiteral("Means and s.d. file (*.msd);;All Files (*.*)"), ProgramFolder());
         if (!name.isEmpty()) {
             QString error;
+            const WritesFileType type(QStringLiteral("MSD"));
             if (CopyFileReplacing(msd, name, &error))
                 ShowMessage(QStringLiteral("A duplicate data file was saved to ") + name, MsgButtons::OK,
                             MsgIcon::Information, QStringLiteral("Saved Data"));

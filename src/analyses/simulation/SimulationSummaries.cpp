@@ -1,17 +1,46 @@
 #include "analyses/simulation/SimulationSummaries.h"
 
 #include "common/NumericInput.h"
+#include "core/MessageService.h"
+#include "datafiles/LFQRecords.h"
 #include "datafiles/TemplateFileSave.h"
 
 #include <QLocale>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 bool hasSample(const SimulationResult& r, int sample)
 {
     return r.completed() && sample >= 1 && sample <= r.inputs.samples;
+}
+
+const Array2<float>& samplesOf(const SimulationResult& r, SimulatedSamples which)
+{
+    return which == SimulatedSamples::Population ? r.PopulationLF : r.SimLF;
+}
+
+// The first and last length classes (from 0) that hold fish in any sample;
+// first > last when none does.
+std::pair<int, int> classesWithFish(const SimulationResult& r, SimulatedSamples which)
+{
+    const Array2<float>& lf = samplesOf(r, which);
+    const int samples = r.inputs.samples;
+    auto rowHasFish = [&](int i) {
+        for (int s = 1; s <= samples; ++s)
+            if (lf(s, i) > 0)
+                return true;
+        return false;
+    };
+    int last = r.setup.classCount - 1;
+    while (last >= 0 && !rowHasFish(last))
+        --last;
+    int first = 0;
+    while (first <= last && !rowHasFish(first))
+        ++first;
+    return {first, last};
 }
 } // namespace
 
@@ -57,21 +86,9 @@ LengthFreqTable LengthFreq(const SimulationResult& r, int year, SimulatedSamples
     LengthFreqTable table;
     if (!r.completed())
         return table;
-    const Array2<float>& lf = which == SimulatedSamples::Population ? r.PopulationLF : r.SimLF;
+    const Array2<float>& lf = samplesOf(r, which);
     const int samples = r.inputs.samples;
-    const int n = r.setup.classCount;
-    auto rowHasFish = [&](int i) {
-        for (int s = 1; s <= samples; ++s)
-            if (lf(s, i) > 0)
-                return true;
-        return false;
-    };
-    int last = n - 1;
-    while (last >= 0 && !rowHasFish(last))
-        --last;
-    int first = 0;
-    while (first <= last && !rowHasFish(first))
-        ++first;
+    const auto [first, last] = classesWithFish(r, which);
     table.columns = samples;
     for (int k = 1; k <= samples; ++k) {
         // Months counted on from January; past December into the next year.
@@ -120,6 +137,14 @@ SimulatedLFQ SimulatedLFQContent(const SimulationResult& r, const QDateTime& now
     return file;
 }
 
+double SimulatedRecordCount(const SimulationResult& r, SimulatedSamples which)
+{
+    if (!r.completed())
+        return 0;
+    const auto [first, last] = classesWithFish(r, which);
+    return last < first ? 0.0 : static_cast<double>(r.inputs.samples) * (last - first + 1);
+}
+
 bool SaveLF(const QString& path, const SimulationResult& r, const QDateTime& now, QString* error,
             SimulatedSamples which)
 {
@@ -144,6 +169,10 @@ bool SaveLFFiles(std::vector<SimulatedFileToSave>& files, const SimulationResult
             f.error = QStringLiteral("There is no finished simulation to save.");
         else if (f.path.trimmed().isEmpty())
             f.error = QStringLiteral("No file name was given.");
+        else if (const double records = SimulatedRecordCount(r, f.samples); records > kMaxLFQRecords)
+            f.error = QStringLiteral("The file would hold %1 frequency records (samples times classes), more than "
+                                     "the %2 that a length-frequency file may hold.")
+                          .arg(MessageCount(static_cast<long long>(records)), MessageCount(kMaxLFQRecords));
         else if (contents.push_back(SimulatedLFQContent(r, now, f.samples)); contents.back().header.NumClasses < 1)
             f.error = QStringLiteral("The simulated samples hold no fish.");
         if (!f.error.isEmpty())

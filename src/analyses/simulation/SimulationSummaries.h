@@ -56,6 +56,11 @@ struct SimulatedLFQ {
 SimulatedLFQ SimulatedLFQContent(const SimulationResult& result, const QDateTime& now,
                                  SimulatedSamples which = SimulatedSamples::LastPass);
 
+// The frequency records (samples times classes) of the file of the run's
+// samples: its samples times its classes from the first to the last that
+// hold fish (0 for a run not finished).
+double SimulatedRecordCount(const SimulationResult& result, SimulatedSamples which);
+
 // Writes the file from the program's template, all or nothing: on failure
 // (template missing, file or folder not writable, no finished run) the file
 // of that name is left as it was and error says why.
@@ -67,7 +72,11 @@ bool SaveLF(const QString& path, const SimulationResult& result, const QDateTime
 // are written as one save (SaveFilesFromTemplate), all or none of them.
 // Each says what became of it: written, or why not (IsKeptExistingFile,
 // IsDeclinedWrite when the user kept it). False when a file could not be
-// written (then none was).
+// written (then none was). A file of more records than a length-frequency
+// file may hold (kMaxLFQRecords, what the readers take) is refused, with its
+// count in its error, before any file is asked about or written; the
+// window's inputs (at most 9,999 samples of at most 100 classes) keep below
+// that.
 struct SimulatedFileToSave {
     QString path;
     SimulatedSamples samples = SimulatedSamples::LastPass;

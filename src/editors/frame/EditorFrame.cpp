@@ -24,6 +24,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -542,10 +543,10 @@ bool EditorFrame::OpenFile()
     }
     if (tooLarge) {
         // A sound file, only larger than the window holds: not called corrupted.
-        ShowMessage(QStringLiteral("The file holds %1 records, more than the %2 this editor can hold. It is too "
+        ShowMessage(QStringLiteral("The file %1 holds %2 records, more than the %3 this editor can hold. It is too "
                                    "large to be opened in the editor.")
-                        .arg(tooLarge->records)
-                        .arg(tooLarge->limit),
+                        .arg(QDir::toNativeSeparators(Caption()), MessageCount(tooLarge->records),
+                             MessageCount(tooLarge->limit)),
                     MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("File Too Large"));
         return false;
     }
@@ -835,6 +836,7 @@ bool EditorFrame::SaveFileAs(const QString& path)
     {
         WaitCursor wait;
         const WritesBy own(this);
+        const WritesFileType type(layout_.typeCode); // what an editor open on the target is told it gets
         copied = CopyFileReplacing(Caption(), target, &error);
     }
     if (!copied) {

@@ -235,16 +235,9 @@ bool ToolWindow::finishWithFile(const LFQData& data, bool datesOnly, const QStri
     return true;
 }
 
-bool ToolWindow::refuseTooManyRecords(double records)
+bool ToolWindow::refuseTooManyRecords(double records) const
 {
-    if (records <= static_cast<double>(kMaxLFQRecords))
-        return false;
-    ShowMessage(QStringLiteral("The new file would hold %1 frequency records (samples times classes), more than the "
-                               "%2 that a length-frequency file may hold. Nothing was written.")
-                    .arg(records, 0, 'f', 0)
-                    .arg(kMaxLFQRecords),
-                MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("File Too Large"));
-    return true;
+    return RefuseTooManyLFQRecords(destinationPath(), records);
 }
 
 ToolWindow::Busy::Busy(QWidget* window)

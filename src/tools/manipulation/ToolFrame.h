@@ -106,11 +106,12 @@ protected:
     // itself, so that a number read keeps every digit.
     bool finishWithFile(const LFQData& data, bool datesOnly, const QString& doneText, const QString& doneTitle,
                         FrequencyPrecision precision = FrequencyPrecision::Single);
-    // Tells the user, and returns true, when a new file of records records
-    // (samples times classes) would be larger than a length-frequency file
-    // may be. A tool whose result may outgrow its sources asks this before
-    // building the result, which could otherwise not fit in memory.
-    static bool refuseTooManyRecords(double records);
+    // Tells the user, and returns true, when the new file at
+    // destinationPath() of records records (samples times classes) would be
+    // larger than a length-frequency file may be (RefuseTooManyLFQRecords).
+    // A tool whose result may outgrow its sources asks this before building
+    // the result, which could otherwise not fit in memory.
+    bool refuseTooManyRecords(double records) const;
 
     // Hourglass and disabled buttons for the lifetime of the object.
     class Busy {
