@@ -102,8 +102,8 @@ bool SpeciesTableComplete(const SpeciesTable& table);
 // own, without the other record.
 struct SpeciesTableGroup {
     double lengthClass = 0;
-    double f = 0;     // 0 without an [F-array] record
-    double value = 0; // 0 without a [Value] record
+    double f = 0;                // 0 without an [F-array] record
+    double value = 0;            // 0 without a [Value] record
     std::size_t fRecord = 0;     // the [F-array] record (from 1, in stored order); 0 for none
     std::size_t valueRecord = 0; // the [Value] record (from 1, in stored order); 0 for none
 };

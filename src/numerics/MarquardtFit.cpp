@@ -66,11 +66,11 @@ public:
     MarquardtEngine(int model, int p, int n, const SingleMatrix& data, SingleArray& estimates,
                     SingleArray& fittedValues, const SingleArray& minima, const SingleArray& maxima)
         : model_(model), p_(p), n_(n), data_(data), estimates_(estimates), fitted_(fittedValues), minima_(minima),
-          maxima_(maxima), pp_(static_cast<std::size_t>(p)), nn_(static_cast<std::size_t>(n)),
-          b_(pp_ + 1), scale_(pp_ + 1), trialParameters_(pp_ + 1), step_(pp_ + 1), taken_(pp_ + 1), solution_(pp_ + 1),
-          gradient_(pp_ + 1), d_(pp_ + 1), held_(pp_ + 1, 0), free_(pp_ + 1, 0), bound_(pp_ + 1, 0),
-          part_(pp_ + 1, 0), index_(pp_ + 1, 0), earlier_(pp_ + 1, 0.0f), a_(pp_ * pp_), work_(pp_ * (pp_ + 1)), j_(nn_ * pp_, 0.0), trial_(nn_ + 1), current_(nn_ + 1),
-          column_(nn_ + 1), y_(nn_ + 1), residual_(nn_ + 1)
+          maxima_(maxima), pp_(static_cast<std::size_t>(p)), nn_(static_cast<std::size_t>(n)), b_(pp_ + 1),
+          scale_(pp_ + 1), trialParameters_(pp_ + 1), step_(pp_ + 1), taken_(pp_ + 1), solution_(pp_ + 1),
+          gradient_(pp_ + 1), d_(pp_ + 1), held_(pp_ + 1, 0), free_(pp_ + 1, 0), bound_(pp_ + 1, 0), part_(pp_ + 1, 0),
+          index_(pp_ + 1, 0), earlier_(pp_ + 1, 0.0f), a_(pp_ * pp_), work_(pp_ * (pp_ + 1)), j_(nn_ * pp_, 0.0),
+          trial_(nn_ + 1), current_(nn_ + 1), column_(nn_ + 1), y_(nn_ + 1), residual_(nn_ + 1)
     {
         for (int i = 1; i <= n_; ++i)
             y_[static_cast<std::size_t>(i)] = data_(i, kColumnY);
@@ -637,13 +637,14 @@ private:
     }
 
     // Solves (A + λI) x = g over the parameters that take part, by
-    // Gauss-Jordan elimination without pivoting. A parameter whose step
-    // would pass a constraint is set on it and leaves the system, and the
-    // others are solved again with its step fixed, until every step keeps
-    // its parameter within the constraints; a parameter on a constraint that
-    // the step would push further out stays there. solution_ holds the scaled
-    // step of every parameter (0 for those that do not move). False on a zero
-    // or negative pivot.
+    // Gauss-Jordan elimination without pivoting. The parameters that their
+    // constraints hold for the iteration (MarkBoundParameters) stay out. A
+    // parameter whose step would pass a constraint is set on it and leaves
+    // the system, and the others are solved again with its step fixed, until
+    // every step keeps its parameter within the constraints; one already on
+    // that constraint stays there, and blocked_ says so. A phase wraps and
+    // is never stopped. solution_ holds the scaled step of every parameter
+    // (0 for those that do not move). False on a zero or negative pivot.
     bool SolveWithBounds(double lambda)
     {
         blocked_ = false;
@@ -761,8 +762,9 @@ private:
             if (!part_[k])
                 continue;
             const float b = estimates_(j);
-            const double ulp = static_cast<double>(std::nextafter(std::fabs(b), std::numeric_limits<float>::infinity())) -
-                               std::fabs(b);
+            const double ulp =
+                static_cast<double>(std::nextafter(std::fabs(b), std::numeric_limits<float>::infinity())) -
+                std::fabs(b);
             shift += ulp * d_[k];
         }
         return shift * shift;
@@ -852,10 +854,10 @@ private:
 
     double lambdaPrev_ = 0.01;
     double ssPrev_ = 0.0;
-    double ssEarlier_ = -1.0; // the sum of squares at earlier_
-    bool phaseWP_ = false;    // WP wraps around the year
+    double ssEarlier_ = -1.0;   // the sum of squares at earlier_
+    bool phaseWP_ = false;      // WP wraps around the year
     double promisedGain_ = 0.0; // the fall of the sum of squares the undamped step promises
-    bool blocked_ = false;    // the last solve stopped a parameter on the constraint it sits on
+    bool blocked_ = false;      // the last solve stopped a parameter on the constraint it sits on
     int count_ = 0;
     int status_ = 0;
     int negligibleChanges_ = 0;

@@ -572,7 +572,10 @@ struct Optimum {
 
 // The seasonal models read WP as a phase of the year, sin 2π(t - WP + 0.5):
 // constraints that take in the whole year bound no curve.
-bool WinterPointIsAPhase(const OptimumCase& c) { return c.model != 1 && c.minimum[3] <= 0 && c.maximum[3] >= 1; }
+bool WinterPointIsAPhase(const OptimumCase& c)
+{
+    return c.model != 1 && c.minimum[3] <= 0 && c.maximum[3] >= 1;
+}
 
 // How far apart two values of a parameter are: a phase the short way round the year.
 double Apart(const OptimumCase& c, int j, double a, double b)
@@ -826,8 +829,9 @@ std::vector<OptimumCase> OptimumCases()
     // WP is a phase of the year: from a start on the far side of 0 or 1
     // the fit goes round, instead of stopping on the constraint it meets.
     {
-        OptimumCase c = SeasonalLengthAtAge("seasonal curve, WP just across 0 from its start",
-                                            ScatteredLengths(Range(0.1, 4, 0.1), 60, 0.8, 0.5, 0.03, -0.2, 1.5, 1), -2, 2);
+        OptimumCase c =
+            SeasonalLengthAtAge("seasonal curve, WP just across 0 from its start",
+                                ScatteredLengths(Range(0.1, 4, 0.1), 60, 0.8, 0.5, 0.03, -0.2, 1.5, 1), -2, 2);
         c.start[3] = 0.9f;
         cases.push_back(c);
     }
@@ -854,8 +858,8 @@ std::vector<OptimumCase> OptimumCases()
     {
         // A move of t0 near 0 is measured against 0.001 + |t0|: finer than
         // the rounding of the other estimates lets the optimum be placed.
-        OptimumCase c = LengthAtAge("t0 free, near 0",
-                                    ScatteredLengths(Range(0.65, 8, 0.5), 81.5, 1.03, 0, 0, -0.008, 3.36, 638));
+        OptimumCase c =
+            LengthAtAge("t0 free, near 0", ScatteredLengths(Range(0.65, 8, 0.5), 81.5, 1.03, 0, 0, -0.008, 3.36, 638));
         c.minimum[4] = -3, c.maximum[4] = 3;
         cases.push_back(c);
     }
@@ -903,8 +907,7 @@ TEST(MarquardtFit, EveryFitEndsAtTheBoundedLeastSquaresOptimum)
             const std::size_t k = static_cast<std::size_t>(j);
             report << ' ' << estimates(j) << " / " << best.theta[k];
             // 0.1 % of the value, or of the year for a phase.
-            const double tolerance =
-                j == 4 && WinterPointIsAPhase(c) ? 1e-3 : 1e-3 * std::fabs(best.theta[k]) + 1e-6;
+            const double tolerance = j == 4 && WinterPointIsAPhase(c) ? 1e-3 : 1e-3 * std::fabs(best.theta[k]) + 1e-6;
             if (c.minimum[k - 1] < c.maximum[k - 1] && Apart(c, j, estimates(j), best.theta[k]) > tolerance)
                 within = false;
         }

@@ -377,19 +377,25 @@ TEST_F(SPCEditorTest, PairsTheArraysByLengthAsTheProjectionDoes)
         const char* name;
         std::vector<double> fLengths, valueLengths; // in stored order
         int noGroups;
-        QString told;          // the mismatch lines of the editor's message
+        QString told;              // the mismatch lines of the editor's message
         QString projectionRefusal; // empty: the projection runs
     };
     const Case cases[] = {
-        {"27 [F-array] against 26 [Value] records, both descending", descending(lengths(10, 62, 2)),
-         descending(lengths(10, 60, 2)), 26,
-         "record 1 of [F-array] (length 62) has no record of its length in [Value]", {}},
+        {"27 [F-array] against 26 [Value] records, both descending",
+         descending(lengths(10, 62, 2)),
+         descending(lengths(10, 60, 2)),
+         26,
+         "record 1 of [F-array] (length 62) has no record of its length in [Value]",
+         {}},
         {"26 [F-array] against 27 [Value] records, the smallest length missing", descending(lengths(12, 62, 2)),
          descending(lengths(10, 62, 2)), 26,
          "record 27 of [Value] (length 10) has no record of its length in [F-array]",
          "The species table %1 cannot be projected: its table F-array holds no record for length group 1 (length "
          "10), which its table Value holds."},
-        {"a length missing in the middle of [Value], a stray one in it", lengths(10, 18, 2), {10, 12, 99, 16, 18}, 4,
+        {"a length missing in the middle of [Value], a stray one in it",
+         lengths(10, 18, 2),
+         {10, 12, 99, 16, 18},
+         4,
          "record 3 of [F-array] (length 14) has no record of its length in [Value];\n- record 3 of [Value] (length "
          "99) has no record of its length in [F-array]",
          "The species table %1 cannot be projected: its table Value holds no record for length group 3 (length 14), "
@@ -430,8 +436,8 @@ TEST_F(SPCEditorTest, PairsTheArraysByLengthAsTheProjectionDoes)
             EXPECT_EQ(projected.F[g], holds(c.fLengths, all[g]) ? fOf(all[g]) : 0) << "group " << g + 1;
             EXPECT_EQ(projected.value[g], holds(c.valueLengths, all[g]) ? valueOf(all[g]) : 0) << "group " << g + 1;
         }
-        EXPECT_EQ(CheckSpeciesTable(projected), c.projectionRefusal.isEmpty() ? QString()
-                                                                                 : c.projectionRefusal.arg(file));
+        EXPECT_EQ(CheckSpeciesTable(projected),
+                  c.projectionRefusal.isEmpty() ? QString() : c.projectionRefusal.arg(file));
 
         // The editor shows the same rows, a missing record's cell empty, and says what does not pair up.
         messages->clear();
