@@ -194,51 +194,81 @@ bool ReadSpeciesTable(const QString& path, SpeciesTable& table, QString* error)
     return true;
 }
 
+std::vector<SpeciesTableGroup> SpeciesTableGroups(const SpeciesTable& table, std::size_t* firstOutOfOrder)
+{
+    // Each array's records (from 1) in ascending order of length, equal
+    // lengths in stored order.
+    const auto ascending = [](const std::vector<SpeciesTableRecord>& records) {
+        std::vector<std::size_t> order(records.size());
+        for (std::size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [&records](std::size_t a, std::size_t b) {
+            return records[a].lengthClass < records[b].lengthClass;
+        });
+        return order;
+    };
+    const std::vector<std::size_t> f = ascending(table.fArray);
+    const std::vector<std::size_t> v = ascending(table.values);
+    std::vector<SpeciesTableGroup> groups;
+    groups.reserve(std::max(f.size(), v.size()));
+    std::size_t i = 0, j = 0;
+    while (i < f.size() || j < v.size()) {
+        const SpeciesTableRecord* fr = i < f.size() ? &table.fArray[f[i]] : nullptr;
+        const SpeciesTableRecord* vr = j < v.size() ? &table.values[v[j]] : nullptr;
+        SpeciesTableGroup g;
+        const bool takeF = fr && (!vr || !(vr->lengthClass < fr->lengthClass));
+        const bool takeV = vr && (!fr || !(fr->lengthClass < vr->lengthClass));
+        if (takeF) {
+            g.lengthClass = fr->lengthClass;
+            g.f = fr->value;
+            g.fRecord = f[i++] + 1;
+        }
+        if (takeV) {
+            g.lengthClass = vr->lengthClass;
+            g.value = vr->value;
+            g.valueRecord = v[j++] + 1;
+        }
+        groups.push_back(g);
+    }
+    if (firstOutOfOrder) {
+        *firstOutOfOrder = 0;
+        for (std::size_t r = 1; r < table.fArray.size() && *firstOutOfOrder == 0; ++r)
+            if (table.fArray[r].lengthClass < table.fArray[r - 1].lengthClass)
+                *firstOutOfOrder = r + 1;
+    }
+    return groups;
+}
+
 QStringList SpeciesArrayMismatches(const SpeciesTable& table)
 {
     const auto length = [](double v) { return QString::number(v, 'g', 7); };
+    QStringList records[2], lengths[2];
+    for (const SpeciesTableGroup& g : SpeciesTableGroups(table)) {
+        const int lacking = g.fRecord == 0 ? 1 : g.valueRecord == 0 ? 0 : -1; // the array that has the record
+        if (lacking < 0)
+            continue;
+        records[lacking] << QString::number(lacking == 0 ? g.fRecord : g.valueRecord);
+        lengths[lacking] << length(g.lengthClass);
+    }
+    // A table whose arrays share no length at all would list every record.
+    const auto listed = [](const QStringList& items) {
+        constexpr int kShown = 10;
+        return items.size() <= kShown ? items.join(QStringLiteral(", "))
+                                      : items.mid(0, kShown).join(QStringLiteral(", ")) +
+                                            QStringLiteral(" and %1 more").arg(items.size() - kShown);
+    };
+    const QString names[2] = {QStringLiteral("[F-array]"), QStringLiteral("[Value]")};
     QStringList lines;
-    const std::size_t pairs = std::min(table.fArray.size(), table.values.size());
-    for (std::size_t i = 0; i < pairs; ++i)
-        if (table.fArray[i].lengthClass != table.values[i].lengthClass)
-            lines << QStringLiteral("record %1 of [F-array] is for length %2, record %1 of [Value] for length %3")
-                         .arg(i + 1)
-                         .arg(length(table.fArray[i].lengthClass), length(table.values[i].lengthClass));
-    const bool moreF = table.fArray.size() > pairs;
-    const std::vector<SpeciesTableRecord>& longer = moreF ? table.fArray : table.values;
-    if (longer.size() > pairs) {
-        QStringList lengths;
-        for (std::size_t i = pairs; i < longer.size(); ++i)
-            lengths << length(longer[i].lengthClass);
-        const QString name = moreF ? QStringLiteral("[F-array]") : QStringLiteral("[Value]");
-        const QString other = moreF ? QStringLiteral("[Value]") : QStringLiteral("[F-array]");
-        lines << (longer.size() - pairs == 1
-                      ? QStringLiteral("record %1 of %2 (length %3) has no record in %4")
-                            .arg(pairs + 1)
-                            .arg(name, lengths.join(QString()), other)
-                      : QStringLiteral("records %1 to %2 of %3 (lengths %4) have no record in %5")
-                            .arg(pairs + 1)
-                            .arg(longer.size())
-                            .arg(name, lengths.join(QStringLiteral(", ")), other));
+    for (int a = 0; a < 2; ++a) {
+        if (records[a].isEmpty())
+            continue;
+        lines << (records[a].size() == 1
+                      ? QStringLiteral("record %1 of %2 (length %3) has no record of its length in %4")
+                            .arg(records[a].front(), names[a], lengths[a].front(), names[1 - a])
+                      : QStringLiteral("records %1 of %2 (lengths %3) have no record of their length in %4")
+                            .arg(listed(records[a]), names[a], listed(lengths[a]), names[1 - a]));
     }
     return lines;
-}
-
-std::vector<SpeciesTableGroup> SpeciesTableGroups(const SpeciesTable& table, std::size_t* firstOutOfOrder)
-{
-    std::vector<SpeciesTableGroup> groups;
-    const std::size_t pairs = std::min(table.fArray.size(), table.values.size());
-    groups.reserve(pairs);
-    for (std::size_t i = 0; i < pairs; ++i)
-        groups.push_back({table.fArray[i].lengthClass, table.fArray[i].value, table.values[i].value});
-    const auto byLength = [](const SpeciesTableGroup& a, const SpeciesTableGroup& b) {
-        return a.lengthClass < b.lengthClass;
-    };
-    const auto unsorted = std::is_sorted_until(groups.begin(), groups.end(), byLength);
-    if (firstOutOfOrder)
-        *firstOutOfOrder = unsorted == groups.end() ? 0 : static_cast<std::size_t>(unsorted - groups.begin()) + 1;
-    std::stable_sort(groups.begin(), groups.end(), byLength);
-    return groups;
 }
 
 bool SpeciesTableComplete(const SpeciesTable& table)

@@ -3,7 +3,7 @@
 // population parameters, the fishing mortality at length ([F-array]) and the
 // value of a unit of yield at length ([Value]). Group g (from 1) spans
 // "Lower Limit" + (g - 1) * "Class Size" to "Lower Limit" + g * "Class Size";
-// the g-th record of each array belongs to group g.
+// the records of each array are labelled with their group's "Length Class".
 //
 // One reader of the whole file and one all-or-nothing writer, without
 // widgets: the species table editor, the length-cohort analysis and the
@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -95,29 +96,32 @@ bool ReadSpeciesTable(const QString& path, SpeciesTable& table, QString* error =
 // and neither array is empty.
 bool SpeciesTableComplete(const SpeciesTable& table);
 
-// How the two arrays fail to pair up when record g of [F-array] is taken with
-// record g of [Value], as the projection takes them: one line per position
-// whose "Length Class" differs, then one for the records of the longer array
-// that have no partner. Empty when both list the same lengths in the same order.
-QStringList SpeciesArrayMismatches(const SpeciesTable& table);
-
 // One length group as the species table editor shows it and the Thompson
-// and Bell projection takes it: the [F-array] record's length and F with the
-// [Value] record stored at the same place.
+// and Bell projection takes it: the [F-array] and [Value] records of one
+// "Length Class". A length that only one array holds makes a group of its
+// own, without the other record.
 struct SpeciesTableGroup {
     double lengthClass = 0;
-    double f = 0;
-    double value = 0;
+    double f = 0;                // 0 without an [F-array] record
+    double value = 0;            // 0 without a [Value] record
+    std::size_t fRecord = 0;     // the [F-array] record (from 1, in stored order); 0 for none
+    std::size_t valueRecord = 0; // the [Value] record (from 1, in stored order); 0 for none
 };
 
-// Record g of [F-array] paired with record g of [Value], the pairs in
-// ascending order of the [F-array] "Length Class" (equal lengths keep their
-// stored order); records of the longer array without a partner are left out.
-// The editor shows these rows and saves them; the projection takes them.
-// firstOutOfOrder, when given, is set to the number (from 1) of the first
-// [F-array] record stored below the one before it, 0 when the records are
-// stored in ascending order.
+// The groups in ascending order of length, each [F-array] record with the
+// [Value] record of the same "Length Class" (where a length occurs more
+// than once in an array, its records pair in stored order), whatever order
+// and number of records each array holds. The editor shows these rows and
+// saves them; the projection takes group g as the g-th. firstOutOfOrder,
+// when given, is set to the number (from 1) of the first [F-array] record
+// stored below the one before it, 0 when the records are stored in
+// ascending order.
 std::vector<SpeciesTableGroup> SpeciesTableGroups(const SpeciesTable& table, std::size_t* firstOutOfOrder = nullptr);
+
+// The records that SpeciesTableGroups leaves without a partner: one line
+// for each array that holds lengths the other lacks, naming the records and
+// their lengths. Empty when both arrays hold the same lengths.
+QStringList SpeciesArrayMismatches(const SpeciesTable& table);
 
 // Writes the whole file from the SPC template: the header record, then the
 // [F-array] records, then the [Value] records, each in the order given. The

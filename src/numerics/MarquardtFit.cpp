@@ -66,17 +66,22 @@ public:
     MarquardtEngine(int model, int p, int n, const SingleMatrix& data, SingleArray& estimates,
                     SingleArray& fittedValues, const SingleArray& minima, const SingleArray& maxima)
         : model_(model), p_(p), n_(n), data_(data), estimates_(estimates), fitted_(fittedValues), minima_(minima),
-          maxima_(maxima), pp_(static_cast<std::size_t>(p)), nn_(static_cast<std::size_t>(n)),
-          b_(pp_ + 1), scale_(pp_ + 1), trialParameters_(pp_ + 1), step_(pp_ + 1), solution_(pp_ + 1),
-          gradient_(pp_ + 1), d_(pp_ + 1), held_(pp_ + 1, 0), free_(pp_ + 1, 0), part_(pp_ + 1, 0),
-          index_(pp_ + 1, 0), a_(pp_ * pp_), work_(pp_ * (pp_ + 1)), j_(nn_ * pp_, 0.0), trial_(nn_ + 1), current_(nn_ + 1),
-          column_(nn_ + 1), y_(nn_ + 1), residual_(nn_ + 1)
+          maxima_(maxima), pp_(static_cast<std::size_t>(p)), nn_(static_cast<std::size_t>(n)), b_(pp_ + 1),
+          scale_(pp_ + 1), trialParameters_(pp_ + 1), step_(pp_ + 1), taken_(pp_ + 1), solution_(pp_ + 1),
+          gradient_(pp_ + 1), d_(pp_ + 1), held_(pp_ + 1, 0), free_(pp_ + 1, 0), bound_(pp_ + 1, 0), part_(pp_ + 1, 0),
+          index_(pp_ + 1, 0), earlier_(pp_ + 1, 0.0f), a_(pp_ * pp_), work_(pp_ * (pp_ + 1)), j_(nn_ * pp_, 0.0),
+          trial_(nn_ + 1), current_(nn_ + 1), column_(nn_ + 1), y_(nn_ + 1), residual_(nn_ + 1)
     {
         for (int i = 1; i <= n_; ++i)
             y_[static_cast<std::size_t>(i)] = data_(i, kColumnY);
         // Equal constraints hold a parameter: it never takes part in a solve.
         for (int j = 1; j <= p_; ++j)
             held_[static_cast<std::size_t>(j)] = !(minima_(j) < maxima_(j));
+        // The seasonal models read WP only through sin 2π(t - WP + 0.5): WP
+        // is a phase of one year. Constraints that take in the whole year
+        // bound no curve, and WP then wraps into [0, 1) instead of stopping
+        // on 0 or 1.
+        phaseWP_ = model_ != 1 && p_ >= 4 && minima_(4) <= 0.0f && maxima_(4) >= 1.0f;
     }
 
     // Runs the iteration until a stop test holds or the iteration cap is reached.
@@ -261,9 +266,19 @@ private:
     }
 
     bool Negligible(double ss) const { return std::fabs(ss - ssPrev_) / (ss + 0.001) < kNegligibleChange; }
+    bool IsPhase(int j) const { return phaseWP_ && j == 4; }
     // Whether t, a trial value of parameter j, moves it by more than a
-    // negligible part of itself.
-    bool Moves(int j, double t) const { return std::fabs(t - estimates_(j)) / (0.001 + std::fabs(t)) > kMoveThreshold; }
+    // negligible part of itself (a phase by more than a negligible part of
+    // the year, the short way round the circle).
+    bool Moves(int j, double t) const
+    {
+        const double from = estimates_(j);
+        if (IsPhase(j)) {
+            const double d = std::fabs(Wrap(t) - from);
+            return std::min(d, 1.0 - d) > kMoveThreshold;
+        }
+        return std::fabs(t - from) / (0.001 + std::fabs(t)) > kMoveThreshold;
+    }
 
     // The stop tests on a sum of squares; true when the fit has converged. A
     // negligible change counts only while the gradient is small: a step that
@@ -282,8 +297,11 @@ private:
 
     void Accept(const std::vector<double>& parameters, double ss)
     {
-        for (int j = 1; j <= p_; ++j)
+        for (int j = 1; j <= p_; ++j) {
+            earlier_[static_cast<std::size_t>(j)] = estimates_(j);
             estimates_(j) = static_cast<float>(parameters[static_cast<std::size_t>(j)]);
+        }
+        ssEarlier_ = ssPrev_;
         for (int i = 1; i <= n_; ++i) {
             const std::size_t k = static_cast<std::size_t>(i);
             current_[k] = trial_[k];
@@ -308,8 +326,19 @@ private:
         Accept(b_, ss);
     }
 
+    // A phase of one year as a 32-bit float in [0, 1).
+    static float Wrap(double t)
+    {
+        const float w = static_cast<float>(t - std::floor(t));
+        return w < 1.0f ? w : 0.0f;
+    }
+
+    // t within the constraints of parameter j: a phase wraps, any other
+    // parameter stops on the constraint it passes.
     double Clamp(int j, double t) const
     {
+        if (IsPhase(j))
+            return Wrap(t);
         if (t > maxima_(j))
             t = maxima_(j);
         if (t < minima_(j))
@@ -325,56 +354,75 @@ private:
             DerivativePass();
             NormalEquations();
         }
+        // The parameters that their constraints hold in this iteration, the
+        // same for every solve and for the convergence test.
+        MarkBoundParameters();
         // How far the free parameters still are from the least-squares
         // optimum, judged by the step an undamped solve asks for.
         gradientSmall_ = UndampedStepIsNegligible();
-        double lambda = lambdaPrev_ / 5.0;
+        // Damping shrinks by 5 an iteration, but never below kUndamped: a
+        // damping that has underflowed to 0 could no longer grow.
+        double lambda = std::max(lambdaPrev_ / 5.0, kUndamped);
         int failures = 0;
         for (;;) {
             if (!SolveWithBounds(lambda))
                 throw ComputationalError("zero pivot");
             const int moving = TrialPoint();
-            if (moving == 0) {
+            if (moving == 0 && (gradientSmall_ || !blocked_)) {
                 // No parameter changes: every one is held, without a
-                // derivative or stopped by a constraint (the optimum within
-                // the constraints when the gradient is small), or the damping
-                // has shortened the step below the precision of the
-                // estimates, and the next iteration damps less.
-                status_ = gradientSmall_ ? 0 : 1;
+                // derivative or on a constraint that holds it (the optimum
+                // within the constraints when the gradient is small), or the
+                // damping has shortened the step below the precision of the
+                // estimates. At the first trial the next iteration damps
+                // less; after a failed one no step between 32-bit estimates
+                // does better, which is the optimum where the undamped step
+                // promises a negligible fall of the sum of squares.
+                if (gradientSmall_)
+                    status_ = 0;
+                else if (failures == 0)
+                    status_ = 1;
+                else
+                    status_ = promisedGain_ <= kNegligibleChange * (ssPrev_ + 0.001) ? -1 : kStatusDampingLimit;
                 lambdaPrev_ = lambda;
                 ++count_;
                 return;
             }
-            const double gamma = Angle();
-            const double ss = EvaluateTrial(trialParameters_);
-            if (ConvergedOn(ss)) {
-                status_ = 0;
-                // A trial worse than the last accepted state is never taken.
-                if (ss <= ssPrev_)
-                    Accept(trialParameters_, ss, lambda);
-                else
-                    ++count_;
-                return;
-            }
-            if (ss <= ssPrev_) {
-                int moved = 0;
-                for (int j = 1; j <= p_; ++j) {
-                    const double t = trialParameters_[static_cast<std::size_t>(j)];
-                    if (Moves(j, t))
-                        ++moved;
+            // A trial that moves nothing because a parameter's step runs into
+            // the constraint it sits on, while the gradient is not small,
+            // fails like a worse one: more damping turns the step towards the
+            // gradient, which leads that parameter inwards.
+            const double ss = moving == 0 ? 0.0 : EvaluateTrial(trialParameters_);
+            if (moving > 0) {
+                const double gamma = Angle();
+                if (ConvergedOn(ss)) {
+                    status_ = 0;
+                    // A trial worse than the last accepted state is never taken.
+                    if (ss <= ssPrev_ && !ReturnsToEarlierPoint(ss))
+                        Accept(trialParameters_, ss, lambda);
+                    else
+                        ++count_;
+                    return;
                 }
-                // A tiny step is convergence only where the sum of squares has
-                // stopped falling and the gradient is small; under heavy
-                // damping it is merely short, and the iteration goes on.
-                const bool stoppedFalling = (ssPrev_ - ss) / (ss + 0.001) < kNegligibleChange;
-                const bool optimum = gradientSmall_ && stoppedFalling;
-                status_ = moved;
-                if (moved == 0)
-                    status_ = !optimum ? 1 : (lambda > 1.0 && gamma <= 45.0 ? -4 : 0);
-                if (moved > 0 && lambda > 1.0 && gamma > 90.0 && optimum)
-                    status_ = -1;
-                Accept(trialParameters_, ss, lambda);
-                return;
+                if (ss < ssPrev_ || (ss == ssPrev_ && !ReturnsToEarlierPoint(ss))) {
+                    int moved = 0;
+                    for (int j = 1; j <= p_; ++j) {
+                        const double t = trialParameters_[static_cast<std::size_t>(j)];
+                        if (Moves(j, t))
+                            ++moved;
+                    }
+                    // A tiny step is convergence only where the sum of squares has
+                    // stopped falling and the gradient is small; under heavy
+                    // damping it is merely short, and the iteration goes on.
+                    const bool stoppedFalling = (ssPrev_ - ss) / (ss + 0.001) < kNegligibleChange;
+                    const bool optimum = gradientSmall_ && stoppedFalling;
+                    status_ = moved;
+                    if (moved == 0)
+                        status_ = !optimum ? 1 : (lambda > 1.0 && gamma <= 45.0 ? -4 : 0);
+                    if (moved > 0 && lambda > 1.0 && gamma > 90.0 && optimum)
+                        status_ = -1;
+                    Accept(trialParameters_, ss, lambda);
+                    return;
+                }
             }
             ++failures;
             if (failures == 1 || lambda < MarquardtDampingLimit()) {
@@ -390,28 +438,128 @@ private:
         }
     }
 
+    // Equal sums of squares count as success, so that the fit can cross a
+    // flat stretch; but a trial that takes the fit back to the point it left
+    // with the last step would have it swing between two points for ever.
+    bool ReturnsToEarlierPoint(double ss) const
+    {
+        if (!(ss == ssPrev_ && ss == ssEarlier_))
+            return false;
+        for (int j = 1; j <= p_; ++j) {
+            const std::size_t k = static_cast<std::size_t>(j);
+            if (static_cast<float>(trialParameters_[k]) != earlier_[k])
+                return false;
+        }
+        return true;
+    }
+
     // The seasonal models with C at 0 do not depend on WP, so WP has no
     // derivative there, and a gradient that asks for a negative C stops C on
-    // a minimum of 0: a saddle, not the optimum. A negative C is the same
-    // curve as a positive C with WP half a year on, so WP moves by half a year
-    // (the model and its sum of squares stay the same) and C is free to grow.
+    // a minimum of 0: a saddle, not the optimum. At C = 0 the derivative of
+    // the model by C is a sinusoid in WP, so the pull of the data on C is
+    // P(WP) = R cos 2π(WP - w), with w the phase of the strongest pull: a
+    // negative C is the same curve as a positive C with WP half a year on.
+    // WP moves to w, or to the value within its constraints nearest to w
+    // around the year; the model and its sum of squares stay the same, and
+    // C is free to grow wherever the pull there is positive.
     bool TurnWinterPoint()
     {
         if (model_ == 1 || p_ < 4 || held_[3] || held_[4] || !free_[3])
             return false;
         if (!(estimates_(3) == 0.0f && minima_(3) == 0.0f && gradient_[3] < 0.0))
             return false;
-        const double wp = estimates_(4);
-        const double turned = wp + 0.5 <= maxima_(4) ? wp + 0.5 : wp - 0.5;
-        if (turned < minima_(4))
+        // P at WP and a quarter period of the model's sine later give R and w.
+        constexpr double kHalfPi = 1.5707963267948966;
+        const double from = estimates_(4);
+        const double p0 = PullOnAmplitude(from);
+        const double p1 = PullOnAmplitude(from + kHalfPi / kTwoPi);
+        const double strongest = from + std::atan2(p1, p0) / kTwoPi;
+        const auto pull = [&](double wp) { return std::cos(kTwoPi * (wp - strongest)); };
+        double to = 0.0;
+        if (IsPhase(4)) {
+            to = Wrap(strongest);
+        } else {
+            // The period of the model in WP is 2π / kTwoPi, a hair below one
+            // year; each constraint is a candidate, and so is every turn of
+            // the strongest phase that lies within them.
+            const double period = 2.0 * 3.141592653589793 / kTwoPi;
+            to = pull(minima_(4)) >= pull(maxima_(4)) ? minima_(4) : maxima_(4);
+            for (int turn = -2; turn <= 2; ++turn) {
+                const double wp = strongest + turn * period;
+                if (wp >= minima_(4) && wp <= maxima_(4))
+                    to = wp;
+            }
+            to = Clamp(4, static_cast<float>(to));
+            if (!(pull(to) > 0.0))
+                return false;
+        }
+        if (static_cast<float>(to) == estimates_(4))
             return false;
-        estimates_(4) = static_cast<float>(turned);
+        estimates_(4) = static_cast<float>(to);
         return true;
     }
 
+    // The pull of the residuals on C at C = 0 with WP at wp: the sum of the
+    // residuals times the forward difference of the model by C.
+    double PullOnAmplitude(double wp)
+    {
+        for (int k = 1; k <= p_; ++k)
+            b_[static_cast<std::size_t>(k)] = estimates_(k);
+        const double h = kDerivativeStep * scale_[3];
+        b_[3] = h;
+        b_[4] = wp;
+        Evaluate(b_, column_);
+        double pull = 0.0;
+        for (int i = 1; i <= n_; ++i) {
+            const std::size_t k = static_cast<std::size_t>(i);
+            pull += residual_[k] * (column_[k] - current_[k]);
+        }
+        return Checked(pull / h, "pull on C");
+    }
+
+    // A parameter on one of its constraints whose gradient points across it
+    // is held there for the iteration: the damped solves leave it out, and
+    // the convergence test asks only of the others that their gradient be
+    // small. Where the gradient points inwards the parameter stays free,
+    // even where the joint step would push it out; that step then stops on
+    // the constraint, and more damping turns it inwards.
+    void MarkBoundParameters()
+    {
+        for (int j = 1; j <= p_; ++j) {
+            const std::size_t k = static_cast<std::size_t>(j);
+            bound_[k] = free_[k] && !IsPhase(j) &&
+                        ((estimates_(j) <= minima_(j) && gradient_[k] < 0.0) ||
+                         (estimates_(j) >= maxima_(j) && gradient_[k] > 0.0));
+        }
+    }
+
+    // Accepts a successful trial of damping lambda. The next iteration
+    // starts with a fifth of it where the fall of the sum of squares kept at
+    // least three quarters of what the linearised model promised for the
+    // step, with the same damping where it kept a quarter to three quarters,
+    // and with twice it where it kept less (Moré 1978): a Gauss-Newton step
+    // that overshoots where the model bends (WP with a large C) would
+    // otherwise swing about the optimum, gaining little at each step.
     void Accept(const std::vector<double>& parameters, double ss, double lambda)
     {
-        lambdaPrev_ = lambda;
+        // The step as taken, between 32-bit estimates, in scaled units.
+        for (int j = 1; j <= p_; ++j) {
+            const std::size_t k = static_cast<std::size_t>(j);
+            double taken = parameters[k] - estimates_(j);
+            if (IsPhase(j))
+                taken -= std::nearbyint(taken);
+            taken_[k] = taken * d_[k];
+        }
+        double promised = 0.0;
+        for (int j = 1; j <= p_; ++j) {
+            const std::size_t k = static_cast<std::size_t>(j);
+            double ax = 0.0;
+            for (int c = 1; c <= p_; ++c)
+                ax += A(j, c) * taken_[static_cast<std::size_t>(c)];
+            promised += taken_[k] * (2.0 * gradient_[k] - ax);
+        }
+        const double kept = promised > 0.0 ? (ssPrev_ - ss) / promised : 1.0;
+        lambdaPrev_ = lambda * (kept < 0.25 ? 10.0 : kept < 0.75 ? 5.0 : 1.0);
         Accept(parameters, ss);
     }
 
@@ -489,18 +637,20 @@ private:
     }
 
     // Solves (A + λI) x = g over the parameters that take part, by
-    // Gauss-Jordan elimination without pivoting. A parameter whose step
-    // would pass a constraint is set on it and leaves the system, and the
-    // others are solved again with its step fixed, until every step keeps
-    // its parameter within the constraints; a parameter on a constraint that
-    // the step would push further out stays there. solution_ holds the scaled
-    // step of every parameter (0 for those that do not move). False on a zero
-    // or negative pivot.
+    // Gauss-Jordan elimination without pivoting. The parameters that their
+    // constraints hold for the iteration (MarkBoundParameters) stay out. A
+    // parameter whose step would pass a constraint is set on it and leaves
+    // the system, and the others are solved again with its step fixed, until
+    // every step keeps its parameter within the constraints; one already on
+    // that constraint stays there, and blocked_ says so. A phase wraps and
+    // is never stopped. solution_ holds the scaled step of every parameter
+    // (0 for those that do not move). False on a zero or negative pivot.
     bool SolveWithBounds(double lambda)
     {
+        blocked_ = false;
         for (int j = 1; j <= p_; ++j) {
             const std::size_t k = static_cast<std::size_t>(j);
-            part_[k] = free_[k];
+            part_[k] = free_[k] && !bound_[k];
             solution_[k] = 0.0;
         }
         for (int round = 0; round <= p_; ++round) {
@@ -509,12 +659,15 @@ private:
             bool clamped = false;
             for (int j = 1; j <= p_; ++j) {
                 const std::size_t k = static_cast<std::size_t>(j);
-                if (!part_[k])
+                if (!part_[k] || IsPhase(j))
                     continue;
                 const double t = estimates_(j) + solution_[k] / d_[k];
                 if (t > maxima_(j) || t < minima_(j)) {
                     part_[k] = 0;
-                    solution_[k] = (Clamp(j, t) - estimates_(j)) * d_[k];
+                    const double on = Clamp(j, t);
+                    solution_[k] = (on - estimates_(j)) * d_[k];
+                    if (on == estimates_(j))
+                        blocked_ = true;
                     clamped = true;
                 }
             }
@@ -563,17 +716,16 @@ private:
     }
 
     // True when the gradient of the free parameters is small: the undamped
-    // Gauss-Newton step of the parameters that are neither held nor pushed
-    // against a constraint they sit on moves none of them by more than the
-    // move threshold, or promises a negligible fall of the sum of squares. At
-    // the optimum within the constraints it is 0.
+    // Gauss-Newton step of the parameters that are neither held nor held by
+    // a constraint they sit on moves none of them by more than the move
+    // threshold, or promises a fall of the sum of squares that is negligible
+    // or below what the 32-bit estimates can resolve. At the optimum within
+    // the constraints it is 0.
     bool UndampedStepIsNegligible()
     {
         for (int j = 1; j <= p_; ++j) {
             const std::size_t k = static_cast<std::size_t>(j);
-            const bool outward = (estimates_(j) <= minima_(j) && gradient_[k] < 0.0) ||
-                                 (estimates_(j) >= maxima_(j) && gradient_[k] > 0.0);
-            part_[k] = free_[k] && !outward;
+            part_[k] = free_[k] && !bound_[k];
             solution_[k] = 0.0;
         }
         if (!SolveTakingPart(kUndamped))
@@ -591,7 +743,31 @@ private:
             if (Moves(j, t))
                 moves = true;
         }
-        return !moves || gain <= kNegligibleGain * (ssPrev_ + 0.001);
+        promisedGain_ = gain;
+        return !moves || gain <= std::max(kNegligibleGain * (ssPrev_ + 0.001), RoundingGain());
+    }
+
+    // The change of the sum of squares that the spacing of 32-bit floats
+    // puts beyond reach near the optimum: a step between neighbouring
+    // estimates moves the fitted values by up to a unit in the last place of
+    // each estimate times its derivative, (sum over j of ulp_j |J_j|)^2. A fall smaller than
+    // that cannot be reached by a step between 32-bit estimates: along a
+    // narrow valley (Loo and K, or K and t0, making up for each other) the
+    // rounding of one parameter spoils what the others gain.
+    double RoundingGain() const
+    {
+        double shift = 0.0;
+        for (int j = 1; j <= p_; ++j) {
+            const std::size_t k = static_cast<std::size_t>(j);
+            if (!part_[k])
+                continue;
+            const float b = estimates_(j);
+            const double ulp =
+                static_cast<double>(std::nextafter(std::fabs(b), std::numeric_limits<float>::infinity())) -
+                std::fabs(b);
+            shift += ulp * d_[k];
+        }
+        return shift * shift;
     }
 
     // Builds the trial point from the solution (rounded to 32-bit floats, as
@@ -657,13 +833,16 @@ private:
     std::vector<double> scale_;
     std::vector<double> trialParameters_;
     std::vector<double> step_;
+    std::vector<double> taken_; // the accepted step between 32-bit estimates, scaled
     std::vector<double> solution_;
     std::vector<double> gradient_;
     std::vector<double> d_;
     std::vector<char> held_; // equal constraints
     std::vector<char> free_; // neither held nor without a derivative in this iteration
+    std::vector<char> bound_; // held by a constraint it sits on for this iteration
     std::vector<char> part_; // takes part in the present solve
     std::vector<int> index_; // the parameters that take part, in order
+    std::vector<float> earlier_; // the estimates before the last accepted step
     std::vector<double> a_;    // p × p
     std::vector<double> work_; // p × (p + 1)
     std::vector<double> j_;    // column j of the derivatives at offset (j - 1) n
@@ -675,6 +854,10 @@ private:
 
     double lambdaPrev_ = 0.01;
     double ssPrev_ = 0.0;
+    double ssEarlier_ = -1.0;   // the sum of squares at earlier_
+    bool phaseWP_ = false;      // WP wraps around the year
+    double promisedGain_ = 0.0; // the fall of the sum of squares the undamped step promises
+    bool blocked_ = false;      // the last solve stopped a parameter on the constraint it sits on
     int count_ = 0;
     int status_ = 0;
     int negligibleChanges_ = 0;

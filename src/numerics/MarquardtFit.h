@@ -1,17 +1,25 @@
 #pragma once
 // Bounded nonlinear least squares of von Bertalanffy growth models by
 // Marquardt's (1963) damped Gauss-Newton method: forward-difference
-// derivatives, scaled normal equations, a damping factor that shrinks after
-// every iteration and grows while a step fails, and the angle between step and
-// gradient as a second stopping signal. A parameter held by equal constraints,
-// or one whose step a constraint stops, takes no part in the solve: the
-// others are solved with it in place, so that their step is the best one
-// within the constraints. A small step counts as convergence only where the
-// sum of squares has stopped falling and the undamped step within the
-// constraints is negligible too: a step that heavy damping has shortened is
-// not the optimum. Afterwards: constraint marks, asymptotic standard errors
-// from (J'J)^-1 over the parameters not held, fitted values, R² and adjusted
-// R².
+// derivatives, scaled normal equations, a damping factor that grows while a
+// step fails and, after a success, shrinks as far as the linearised model
+// proved right (Moré 1978), and the angle between step and gradient as a
+// second stopping signal. A parameter held by equal constraints, or one on a
+// constraint whose gradient points across it, takes no part in the solve:
+// the others are solved with it in place, and the convergence test asks
+// only of them that their gradient be small. A step that runs into a
+// constraint stops on it; where that leaves nothing to move, the damping
+// grows. A small step counts as convergence only where the sum of squares
+// has stopped falling and the undamped step within the constraints is
+// negligible too, or promises less than the 32-bit estimates can resolve: a
+// step that heavy damping has shortened is not the optimum. Afterwards:
+// constraint marks, asymptotic standard errors from (J'J)^-1 over the
+// parameters not held, fitted values, R² and adjusted R².
+//
+// The seasonal models read WP only as a phase of the year: where its
+// constraints take in the whole year (0 and 1), WP wraps into [0, 1) instead
+// of stopping on either. At C = 0 on its minimum, where the curve does not
+// depend on WP, WP turns to the phase at which the data pull C upwards most.
 //
 // Parameters by position: 1 Loo, 2 K, 3 C, 4 WP, 5 t0. A parameter is held
 // fixed by equal minimum and maximum constraints.

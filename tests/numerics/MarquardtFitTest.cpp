@@ -570,6 +570,20 @@ struct Optimum {
     double ss = 0;
 };
 
+// The seasonal models read WP as a phase of the year, sin 2π(t - WP + 0.5):
+// constraints that take in the whole year bound no curve.
+bool WinterPointIsAPhase(const OptimumCase& c)
+{
+    return c.model != 1 && c.minimum[3] <= 0 && c.maximum[3] >= 1;
+}
+
+// How far apart two values of a parameter are: a phase the short way round the year.
+double Apart(const OptimumCase& c, int j, double a, double b)
+{
+    const double d = std::fabs(a - b);
+    return j == 4 && WinterPointIsAPhase(c) ? std::min(d - std::floor(d), 1 - (d - std::floor(d))) : d;
+}
+
 // The bounded least-squares optimum of a case.
 Optimum BoundedOptimum(const OptimumCase& c)
 {
@@ -586,13 +600,16 @@ Optimum BoundedOptimum(const OptimumCase& c)
     std::array<double, 6> base{};
     for (int j = 1; j <= p; ++j)
         base[static_cast<std::size_t>(j)] = c.minimum[static_cast<std::size_t>(j - 1)];
-    // u in [0, 1]^d maps onto the constraints.
+    // u in [0, 1]^d maps onto the constraints; a phase goes round the year.
+    const auto phase = [&](int k) { return dims[static_cast<std::size_t>(k)] == 4 && WinterPointIsAPhase(c); };
     auto evaluate = [&](const std::vector<double>& u, std::array<double, 6>& theta) {
         theta = base;
         for (int k = 0; k < d; ++k) {
             const std::size_t j = static_cast<std::size_t>(dims[static_cast<std::size_t>(k)]);
-            theta[j] = c.minimum[j - 1] + std::clamp(u[static_cast<std::size_t>(k)], 0.0, 1.0) *
-                                              (static_cast<double>(c.maximum[j - 1]) - c.minimum[j - 1]);
+            const double x = u[static_cast<std::size_t>(k)];
+            theta[j] = phase(k) ? x - std::floor(x)
+                                : c.minimum[j - 1] + std::clamp(x, 0.0, 1.0) *
+                                                         (static_cast<double>(c.maximum[j - 1]) - c.minimum[j - 1]);
         }
         return ls.Profile(theta);
     };
@@ -631,9 +648,10 @@ Optimum BoundedOptimum(const OptimumCase& c)
         std::vector<double> f(v.size());
         for (std::size_t i = 0; i < v.size(); ++i)
             f[i] = evaluate(v[i], theta);
-        auto clampTo = [](std::vector<double> u) {
-            for (double& x : u)
-                x = std::clamp(x, 0.0, 1.0);
+        auto clampTo = [&](std::vector<double> u) {
+            for (int k = 0; k < d; ++k)
+                if (!phase(k))
+                    u[static_cast<std::size_t>(k)] = std::clamp(u[static_cast<std::size_t>(k)], 0.0, 1.0);
             return u;
         };
         for (int iteration = 0; iteration < 20000; ++iteration) {
@@ -808,6 +826,52 @@ std::vector<OptimumCase> OptimumCases()
         c.start = {c.maximum[0], 8, 0, 0};
         cases.push_back(c);
     }
+    // WP is a phase of the year: from a start on the far side of 0 or 1
+    // the fit goes round, instead of stopping on the constraint it meets.
+    {
+        OptimumCase c =
+            SeasonalLengthAtAge("seasonal curve, WP just across 0 from its start",
+                                ScatteredLengths(Range(0.1, 4, 0.1), 60, 0.8, 0.5, 0.03, -0.2, 1.5, 1), -2, 2);
+        c.start[3] = 0.9f;
+        cases.push_back(c);
+    }
+    {
+        OptimumCase c = AppeldoornCase("Appeldoorn, WP just across 1 from its start",
+                                       ScatteredIncrements(40, 70, 0.6, 0.4, 0.97, 0.6, 1));
+        c.start = {c.start[0], 1, 0.5f, 0.2f};
+        c.maximum = {c.maximum[0], 10, 1, 1};
+        cases.push_back(c);
+    }
+    {
+        // At C = 0 the curve does not depend on WP; the fit has to find
+        // the phase that makes C grow.
+        OptimumCase c = AppeldoornCase("Appeldoorn started at C 0 and WP 0.5, the data's WP 0.85",
+                                       ScatteredIncrements(40, 70, 0.6, 0.8, 0.85, 1.4, 115));
+        c.start = {c.start[0], 1, 0, 0.5f};
+        c.maximum = {c.maximum[0], 10, 1, 1};
+        cases.push_back(c);
+    }
+    // K and C start on their maxima; the joint step pushes K out while
+    // its own gradient leads it in.
+    cases.push_back(SeasonalLengthAtAge("seasonal curve, K on its maximum while the data pull it in",
+                                        ScatteredLengths(Range(0.1, 4, 0.1), 90, 3.4, 1.2, 0.4, 0, 6, 3), 0, 0));
+    {
+        // A move of t0 near 0 is measured against 0.001 + |t0|: finer than
+        // the rounding of the other estimates lets the optimum be placed.
+        OptimumCase c =
+            LengthAtAge("t0 free, near 0", ScatteredLengths(Range(0.65, 8, 0.5), 81.5, 1.03, 0, 0, -0.008, 3.36, 638));
+        c.minimum[4] = -3, c.maximum[4] = 3;
+        cases.push_back(c);
+    }
+    {
+        // Equal sums of squares on either side: the fit used to swing
+        // between two neighbouring values of t0 for ever.
+        OptimumCase c = SeasonalLengthAtAge(
+            "seasonal curve that swung between two points",
+            ScatteredLengths(Range(0.3431, 4.4, 0.063), 26.78, 1.232, 0.2647, 0.0695, -1.2358, 2.099, 1105), -2, 2);
+        c.start[2] = 0;
+        cases.push_back(c);
+    }
     return cases;
 }
 
@@ -842,14 +906,20 @@ TEST(MarquardtFit, EveryFitEndsAtTheBoundedLeastSquaresOptimum)
         for (int j = 1; j <= p; ++j) {
             const std::size_t k = static_cast<std::size_t>(j);
             report << ' ' << estimates(j) << " / " << best.theta[k];
-            if (c.minimum[k - 1] < c.maximum[k - 1] &&
-                std::fabs(estimates(j) - best.theta[k]) > 1e-3 * std::fabs(best.theta[k]) + 1e-6)
+            // 0.1 % of the value, or of the year for a phase.
+            const double tolerance = j == 4 && WinterPointIsAPhase(c) ? 1e-3 : 1e-3 * std::fabs(best.theta[k]) + 1e-6;
+            if (c.minimum[k - 1] < c.maximum[k - 1] && Apart(c, j, estimates(j), best.theta[k]) > tolerance)
                 within = false;
         }
         // Within 0.1 % of the optimum in every free parameter, and the note
         // says so; a fit that stops short says that instead (see
         // DampingLimitKeepsTheLastAcceptedEstimatesAndSaysTheFitStoppedShort).
         EXPECT_TRUE(within && NoteSaysConverged(note)) << report.str();
+        // A phase comes back within the year, never on its end.
+        if (WinterPointIsAPhase(c)) {
+            EXPECT_GE(estimates(4), 0.0f);
+            EXPECT_LT(estimates(4), 1.0f);
+        }
         // The fitted values handed back are those of the estimates.
         const LeastSquares model(c);
         for (int i = 1; i <= n; ++i)

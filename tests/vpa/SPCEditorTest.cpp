@@ -138,69 +138,6 @@ TEST_F(SPCEditorTest, OpensADescendingTableAscendingAndSaysSo)
     EXPECT_EQ(messages->lastText(), CorruptedFileMessage(path("empty-arrays.spc")));
 }
 
-TEST_F(SPCEditorTest, PairsTheArraysAsTheProjectionDoesAndSaysWhatSavingKeeps)
-{
-    struct Case {
-        const char* name;
-        std::vector<SpeciesTableRecord> fArray, values;
-        QString told;
-    };
-    const QString head = "The records of [F-array] and [Value] do not pair up. Row g shows record g of each, as the "
-                         "Thompson and Bell projection takes them:\n- ";
-    const QString tail = ".\nSaving keeps only the 4 rows shown, each pair under the length of its [F-array] record.";
-    // 32-bit values, as the file type holds them.
-    const std::vector<SpeciesTableRecord> f = {{5, 0.5}, {7, 0.25}, {9, 0.125}, {11, 0.375}};
-    const Case cases[] = {
-        {"a [Value] record out of place", f, {{5, 1}, {1e9, 2}, {9, 3}, {11, 4}},
-         head + "record 2 of [F-array] is for length 7, record 2 of [Value] for length 1e+09" + tail},
-        {"one [F-array] record more", {{5, 0.5}, {7, 0.25}, {9, 0.125}, {11, 0.375}, {13, 0.0625}},
-         {{5, 1}, {7, 2}, {9, 3}, {11, 4}},
-         head + "record 5 of [F-array] (length 13) has no record in [Value]" + tail},
-    };
-    int n = 0;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        SpeciesTable stored = Stored(0, 0, false);
-        stored.header.lowerLimit = 5;
-        stored.header.noGroups = 4;
-        stored.fArray = c.fArray;
-        stored.values = c.values;
-        const QString file = path(QStringLiteral("pairs%1.spc").arg(++n));
-        ASSERT_TRUE(WriteSpeciesTable(file, stored));
-        messages->clear();
-        frmSPC* e = open(file);
-        ASSERT_NE(e, nullptr);
-        ASSERT_EQ(messages->messages().size(), 1u);
-        EXPECT_EQ(messages->lastText(), c.told);
-
-        // Row g holds what the projection takes as group g, and saving
-        // keeps those pairs in that order under the [F-array] lengths.
-        const SpeciesTableData projected = ProjectionTable(stored, "Saurida", file);
-        ASSERT_EQ(e->grdData()->MaxRows(), 4);
-        for (int g = 1; g <= 4; ++g) {
-            EXPECT_EQ(cell(*e, 1, g).toDouble(), c.fArray[static_cast<std::size_t>(g - 1)].lengthClass) << g;
-            EXPECT_EQ(cell(*e, 3, g).toDouble(), projected.F[static_cast<std::size_t>(g - 1)]) << g;
-            EXPECT_EQ(cell(*e, 4, g).toDouble(), projected.value[static_cast<std::size_t>(g - 1)]) << g;
-        }
-        type(e->txtSPC[0], "Saurida tumbil");
-        messages->clear();
-        ASSERT_TRUE(e->SaveFile()) << messages->lastText().toStdString();
-        SpeciesTable saved;
-        ASSERT_TRUE(ReadSpeciesTable(file, saved));
-        const SpeciesTableData reprojected = ProjectionTable(saved, "Saurida", file);
-        ASSERT_EQ(saved.fArray.size(), 4u);
-        ASSERT_EQ(saved.values.size(), 4u);
-        for (std::size_t i = 0; i < 4; ++i) {
-            EXPECT_EQ(saved.fArray[i].lengthClass, f[i].lengthClass) << i;
-            EXPECT_EQ(saved.values[i].lengthClass, f[i].lengthClass) << i;
-            EXPECT_EQ(reprojected.F[i], projected.F[i]) << i;
-            EXPECT_EQ(reprojected.value[i], projected.value[i]) << i;
-        }
-        EXPECT_TRUE(SpeciesArrayMismatches(saved).isEmpty());
-        e->close();
-    }
-}
-
 TEST_F(SPCEditorTest, RefusesHeaderValuesNoProjectionCanHold)
 {
     const QString file = path("stock.spc");
@@ -413,6 +350,138 @@ void ExpectSameProjection(const ThompsonBellResult& a, const ThompsonBellResult&
     EXPECT_EQ(a.totalValue, b.totalValue);
 }
 } // namespace
+
+TEST_F(SPCEditorTest, PairsTheArraysByLengthAsTheProjectionDoes)
+{
+    // Each length has its own F and value (exact in 32 bits), so that a
+    // record taken with a neighbour's partner shows.
+    const auto fOf = [](double length) { return 0.125 * (length - 8); };
+    const auto valueOf = [](double length) { return 0.25 * length + 1; };
+    const auto lengths = [](double first, double last, double step) {
+        std::vector<double> l;
+        for (double x = first; x <= last; x += step)
+            l.push_back(x);
+        return l;
+    };
+    const auto records = [](const std::vector<double>& ls, auto of) {
+        std::vector<SpeciesTableRecord> r;
+        for (double l : ls)
+            r.push_back({l, of(l)});
+        return r;
+    };
+    const auto descending = [](std::vector<double> ls) {
+        std::reverse(ls.begin(), ls.end());
+        return ls;
+    };
+    struct Case {
+        const char* name;
+        std::vector<double> fLengths, valueLengths; // in stored order
+        int noGroups;
+        QString told;              // the mismatch lines of the editor's message
+        QString projectionRefusal; // empty: the projection runs
+    };
+    const Case cases[] = {
+        {"27 [F-array] against 26 [Value] records, both descending",
+         descending(lengths(10, 62, 2)),
+         descending(lengths(10, 60, 2)),
+         26,
+         "record 1 of [F-array] (length 62) has no record of its length in [Value]",
+         {}},
+        {"26 [F-array] against 27 [Value] records, the smallest length missing", descending(lengths(12, 62, 2)),
+         descending(lengths(10, 62, 2)), 26,
+         "record 27 of [Value] (length 10) has no record of its length in [F-array]",
+         "The species table %1 cannot be projected: its table F-array holds no record for length group 1 (length "
+         "10), which its table Value holds."},
+        {"a length missing in the middle of [Value], a stray one in it",
+         lengths(10, 18, 2),
+         {10, 12, 99, 16, 18},
+         4,
+         "record 3 of [F-array] (length 14) has no record of its length in [Value];\n- record 3 of [Value] (length "
+         "99) has no record of its length in [F-array]",
+         "The species table %1 cannot be projected: its table Value holds no record for length group 3 (length 14), "
+         "which its table F-array holds."},
+    };
+    const QString head = "The records of [F-array] and [Value] do not pair up. Each row shows the records of one "
+                         "length, as the Thompson and Bell projection takes them:\n- ";
+    const QString tail =
+        ".\nThe cells of the missing records are empty; the table can be saved once they are filled in or their rows "
+        "deleted.";
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SpeciesTable stored = Stored(0, 0, false);
+        stored.header.lowerLimit = 10;
+        stored.header.noGroups = c.noGroups;
+        stored.fArray = records(c.fLengths, fOf);
+        stored.values = records(c.valueLengths, valueOf);
+        const QString file = path(QStringLiteral("pairs%1.spc").arg(++n));
+        ASSERT_TRUE(WriteSpeciesTable(file, stored));
+        const ThompsonBellResult before = c.projectionRefusal.isEmpty() ? Project(file) : ThompsonBellResult{};
+
+        // The pairing by hand: every length of either array in ascending
+        // order, with the F and the value stored for it, if any.
+        std::vector<double> all = c.fLengths;
+        all.insert(all.end(), c.valueLengths.begin(), c.valueLengths.end());
+        std::sort(all.begin(), all.end());
+        all.erase(std::unique(all.begin(), all.end()), all.end());
+        const auto holds = [](const std::vector<double>& ls, double l) {
+            return std::find(ls.begin(), ls.end(), l) != ls.end();
+        };
+
+        // The projection takes group g as the g-th of these lengths.
+        const SpeciesTableData projected = ProjectionTable(stored, "Saurida", file);
+        ASSERT_EQ(projected.F.size(), all.size());
+        ASSERT_EQ(projected.value.size(), all.size());
+        for (std::size_t g = 0; g < all.size(); ++g) {
+            EXPECT_EQ(projected.F[g], holds(c.fLengths, all[g]) ? fOf(all[g]) : 0) << "group " << g + 1;
+            EXPECT_EQ(projected.value[g], holds(c.valueLengths, all[g]) ? valueOf(all[g]) : 0) << "group " << g + 1;
+        }
+        EXPECT_EQ(CheckSpeciesTable(projected),
+                  c.projectionRefusal.isEmpty() ? QString() : c.projectionRefusal.arg(file));
+
+        // The editor shows the same rows, a missing record's cell empty, and says what does not pair up.
+        messages->clear();
+        frmSPC* e = open(file);
+        ASSERT_NE(e, nullptr);
+        ASSERT_FALSE(messages->messages().empty());
+        EXPECT_TRUE(messages->messages().front().text.startsWith(head + c.told + tail))
+            << messages->messages().front().text.toStdString();
+        ASSERT_EQ(e->grdData()->MaxRows(), static_cast<int>(all.size()));
+        for (int r = 1; r <= static_cast<int>(all.size()); ++r) {
+            const double l = all[static_cast<std::size_t>(r - 1)];
+            EXPECT_EQ(cell(*e, 1, r).toDouble(), l) << r;
+            EXPECT_EQ(cell(*e, 3, r), holds(c.fLengths, l) ? QString::number(fOf(l)) : QString()) << r;
+            EXPECT_EQ(cell(*e, 4, r), holds(c.valueLengths, l) ? QString::number(valueOf(l)) : QString()) << r;
+        }
+
+        // Saving waits for the missing cells; filled in, every row is saved
+        // as one pair under its length, and the projection of the groups
+        // that ran before is unchanged.
+        messages->clear();
+        EXPECT_FALSE(e->SaveFile());
+        for (int r = 1; r <= static_cast<int>(all.size()); ++r)
+            for (int col : {3, 4})
+                if (cell(*e, col, r).isEmpty())
+                    e->grdData()->SetText(col, r, "1");
+        messages->clear();
+        ASSERT_TRUE(e->SaveFile()) << messages->lastText().toStdString();
+        SpeciesTable saved;
+        ASSERT_TRUE(ReadSpeciesTable(file, saved));
+        EXPECT_TRUE(SpeciesArrayMismatches(saved).isEmpty());
+        ASSERT_EQ(saved.fArray.size(), all.size());
+        for (std::size_t g = 0; g < all.size(); ++g) {
+            EXPECT_EQ(saved.fArray[g].lengthClass, all[g]) << g;
+            EXPECT_EQ(saved.values[g].lengthClass, all[g]) << g;
+            if (holds(c.fLengths, all[g]) && holds(c.valueLengths, all[g])) {
+                EXPECT_EQ(saved.fArray[g].value, fOf(all[g])) << g;
+                EXPECT_EQ(saved.values[g].value, valueOf(all[g])) << g;
+            }
+        }
+        if (c.projectionRefusal.isEmpty())
+            ExpectSameProjection(Project(file), before);
+        e->close();
+    }
+}
 
 TEST_F(SPCEditorTest, TablesStoredOutOfOrderProjectAsTheEditorShowsAndSavesThem)
 {

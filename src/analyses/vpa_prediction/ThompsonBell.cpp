@@ -76,19 +76,15 @@ SpeciesTableData ProjectionTable(const SpeciesTable& table, const QString& name,
     d.a = table.header.a;
     d.b = table.header.b;
     d.recruit = table.header.recruit;
-    const std::vector<SpeciesTableGroup> groups = SpeciesTableGroups(table, &d.firstOutOfOrder);
+    d.groups = SpeciesTableGroups(table, &d.firstOutOfOrder);
     if (d.firstOutOfOrder > 0) {
         d.outOfOrderLength = table.fArray[d.firstOutOfOrder - 1].lengthClass;
         d.precedingLength = table.fArray[d.firstOutOfOrder - 2].lengthClass;
     }
-    for (const SpeciesTableGroup& g : groups) {
+    for (const SpeciesTableGroup& g : d.groups) {
         d.F.push_back(g.f);
         d.value.push_back(g.value);
     }
-    for (std::size_t i = groups.size(); i < table.fArray.size(); ++i)
-        d.F.push_back(table.fArray[i].value);
-    for (std::size_t i = groups.size(); i < table.values.size(); ++i)
-        d.value.push_back(table.values[i].value);
     return d;
 }
 
@@ -99,8 +95,8 @@ QString SpeciesOrderNote(const SpeciesTableData& t)
     const auto length = [](double v) { return QString::number(v, 'g', 7); };
     return QStringLiteral("The records of the species table %1 are not stored in ascending order of length (record "
                           "%2 of [F-array], length %3, follows length %4). The projection takes each F-array record "
-                          "with the Value record stored at its place, the pairs in ascending order of length, as the "
-                          "species table editor shows them and saves them.")
+                          "with the Value record of its length, in ascending order of length, as the species table "
+                          "editor shows them and saves them.")
         .arg(t.path.isEmpty() ? t.name : t.path)
         .arg(t.firstOutOfOrder)
         .arg(length(t.outOfOrderLength), length(t.precedingLength));
@@ -136,9 +132,19 @@ QString CheckSpeciesTable(const SpeciesTableData& t)
         return QStringLiteral("The species table %1 cannot be projected: its field NoGroups is 0, so it has no "
                               "length group.")
             .arg(file);
-    // Group g is the g-th record of each array. More records than groups
+    // Group g is the g-th length of the arrays. More lengths than groups
     // are the plus groups a length-structured VPA stores after its terminal
-    // class; fewer would leave groups of the table with F and value 0.
+    // class; fewer, or a group whose length only one array holds, would
+    // leave groups of the table with F or value 0.
+    const std::size_t groups = std::min(t.groups.size(), static_cast<std::size_t>(t.noGroups));
+    for (std::size_t g = 0; g < groups; ++g)
+        if (t.groups[g].fRecord == 0 || t.groups[g].valueRecord == 0)
+            return QStringLiteral("The species table %1 cannot be projected: its table %2 holds no record for length "
+                                  "group %3 (length %4), which its table %5 holds.")
+                .arg(file, QLatin1String(t.groups[g].fRecord == 0 ? "F-array" : "Value"))
+                .arg(g + 1)
+                .arg(QString::number(t.groups[g].lengthClass, 'g', 7),
+                     QLatin1String(t.groups[g].fRecord == 0 ? "Value" : "F-array"));
     const struct {
         const char* table;
         std::size_t records;

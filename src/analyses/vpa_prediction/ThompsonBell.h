@@ -5,6 +5,8 @@
 // mortalities of the fleets that catch it; the fleets' efforts are scaled by
 // f-factors 0.0, 0.1, ..., 4.0 (varying fleets) or held at a fixed f-factor.
 // Plain functions over plain data: the window reads the files, these compute.
+#include "datafiles/SPCFile.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -31,15 +33,16 @@ struct SpeciesTableData {
     // when the records are stored in ascending order of length.
     std::size_t firstOutOfOrder = 0;
     double outOfOrderLength = 0, precedingLength = 0; // that record's length and the one before it
+    // The groups of the file (SpeciesTableGroups), from which F and value
+    // come; empty where the data were not read from a file.
+    std::vector<SpeciesTableGroup> groups{};
 };
 
-struct SpeciesTable;
 // The projection's view of a species table read from its file: header
 // numbers, the F-array and the values by length group. Group g is the g-th
-// pair of records in ascending order of length, each F with the value stored
-// at its place (SpeciesTableGroups), so that a table gives the same answer
-// before and after the species table editor has saved it; the records of the
-// longer array without a partner follow in stored order.
+// length in ascending order, with the F and the value of that length
+// (SpeciesTableGroups), so that a table gives the same answer before and
+// after the species table editor has saved it.
 SpeciesTableData ProjectionTable(const SpeciesTable& table, const QString& name, const QString& path);
 
 // "The records of the species table <path> are not stored in ascending order

@@ -174,20 +174,17 @@ std::function<void()> frmSPC::readFile(Database& db)
     QString error;
     if (!ReadSpeciesTable(db.path(), t, &error) || !SpeciesTableComplete(t))
         throw OpenFailure{};
-    // One grid row per length group: a table of more groups than the grid
-    // holds is refused whole rather than shown (and saved) cut short.
-    const std::size_t groups = std::max(t.fArray.size(), t.values.size());
-    if (groups > static_cast<std::size_t>(Layout().maxRows))
-        throw TooLargeForEditor{static_cast<long long>(groups), Layout().maxRows};
-    // Record g of [F-array] and record g of [Value] make row g, as the
-    // projection pairs them; what does not pair up is told below, and the
-    // rows are what saving keeps.
-    const QStringList mismatches = SpeciesArrayMismatches(t);
-    // The groups in ascending order of length, each pair kept together, as
-    // the projection takes them.
+    // One grid row per length group, the [F-array] and [Value] records of
+    // one length side by side, as the projection pairs them; what does not
+    // pair up is told below, and the rows are what saving keeps.
     std::size_t outOfOrder = 0;
     const std::vector<SpeciesTableGroup> rows = SpeciesTableGroups(t, &outOfOrder);
     const bool sorted = outOfOrder == 0;
+    const QStringList mismatches = SpeciesArrayMismatches(t);
+    // A table of more groups than the grid holds is refused whole rather
+    // than shown (and saved) cut short.
+    if (rows.size() > static_cast<std::size_t>(Layout().maxRows))
+        throw TooLargeForEditor{static_cast<long long>(rows.size()), Layout().maxRows};
     return [this, t, rows, mismatches, sorted] {
         const SpeciesTableHeader& h = t.header;
         layoutTyped_ = false;
@@ -217,17 +214,19 @@ std::function<void()> frmSPC::readFile(Database& db)
             SpreadGridModel& m = *grdData_->model();
             m.SetStoredNumber(kFrom, r, row.lengthClass, SingleText(row.lengthClass));
             grdData_->SetText(kTo, r, SingleText(row.lengthClass + h.classSize));
-            m.SetStoredNumber(kF, r, row.f, SingleText(row.f));
-            m.SetStoredNumber(kValue, r, row.value, SingleText(row.value));
+            // A length that one array lacks leaves that cell empty.
+            if (row.fRecord > 0)
+                m.SetStoredNumber(kF, r, row.f, SingleText(row.f));
+            if (row.valueRecord > 0)
+                m.SetStoredNumber(kValue, r, row.value, SingleText(row.value));
         }
         QStringList told;
         if (!mismatches.isEmpty())
-            told << QStringLiteral("The records of [F-array] and [Value] do not pair up. Row g shows record g of "
-                                   "each, as the Thompson and Bell projection takes them:\n- ") +
+            told << QStringLiteral("The records of [F-array] and [Value] do not pair up. Each row shows the "
+                                   "records of one length, as the Thompson and Bell projection takes them:\n- ") +
                         mismatches.join(QStringLiteral(";\n- ")) +
-                        QStringLiteral(".\nSaving keeps only the %1 rows shown, each pair under the length of its "
-                                       "[F-array] record.")
-                            .arg(n);
+                        QStringLiteral(".\nThe cells of the missing records are empty; the table can be saved once "
+                                       "they are filled in or their rows deleted.");
         if (!sorted)
             told << QStringLiteral("The records are not stored in ascending order of length: the rows show each pair "
                                    "in ascending order, and saving stores them so.");
