@@ -5,6 +5,7 @@
 #include "LargerWindows.h"
 #include "PdfText.h"
 #include "TestEnvironment.h"
+#include "WindowWaits.h"
 #include "analyses/ypr/frm2DYRKnife.h"
 #include "analyses/ypr/frm2DYRSelection.h"
 #include "analyses/ypr/frmOut2DYR.h"
@@ -377,7 +378,7 @@ TEST_F(YRWindowTest, KnifeReadoutsTakeNoTypingAndTheCurvesKeepTheirOwnLcLoo)
 {
     frmYRKnife w;
     Activate(&w);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    ASSERT_TRUE(WaitActive(&w));
     QLineEdit* mk = w.txtYRKnife[0];
     QTest::mouseClick(mk, Qt::LeftButton);
     ASSERT_TRUE(mk->hasFocus());
