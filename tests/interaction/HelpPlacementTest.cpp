@@ -77,8 +77,23 @@ TEST_F(InteractionTest, HelpWindowsOpenWholeOnTheScreenFromEveryPlace)
         ASSERT_TRUE(ActivateWindow(&main()));
     }
 
+    // Dragged half off the screen just before the next F1, the window manager
+    // carrying out the drag only after the program has taken the key (the
+    // key is handled before any report of the drag is read): it comes back
+    // whole all the same, whenever the window manager reports the drag.
+    ASSERT_NO_FATAL_FAILURE(pressF1OnElefan());
     HelpWindow* help = main().helpWindow();
-    ASSERT_NE(help, nullptr);
+    ASSERT_TRUE(Framed(help));
+    ASSERT_TRUE(wholeOnTheScreen(help));
+    ASSERT_TRUE(ActivateWindow(&main()));
+    QTest::mouseClick(elefan, Qt::LeftButton, {}, QPoint(5, 5));
+    settle();
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    ASSERT_TRUE(DragTo(*help, halfOff(screen, *help)));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+    ASSERT_TRUE(WindowManagerCaughtUp());
+    EXPECT_TRUE(wholeOnTheScreen(help));
+    ASSERT_TRUE(ActivateWindow(&main()));
 
     // Made larger than the screen by the user, it shrinks to lie whole on it with the next F1.
     help->setGeometry(QRect(screen.topLeft(), screen.size() + QSize(200, 200)));
