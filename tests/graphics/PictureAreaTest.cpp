@@ -990,7 +990,7 @@ TEST(PictureArea, PastTheKeptStepsANewSizeDrawsTheStepsAgainAtThatSizeOnTheWorke
         QCoreApplication::processEvents();
         EXPECT_TRUE(picture.isDrawing());
         held.release();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !picture.isDrawing(); }, 120000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !picture.isDrawing(); }, kWorkGuardMs));
         EXPECT_EQ(Differences(picture.image(), direct.image), "0 pixels differ, the first at -1,-1");
         EXPECT_EQ(Differences(picture.grab().toImage().convertToFormat(QImage::Format_RGB32), direct.image),
                   "0 pixels differ, the first at -1,-1");

@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-void ExpectAnsweredWhileHeld(QWidget* window, QTabWidget* tabs, int tab, const std::function<bool()>& working,
-                             const QProgressBar* bar, bool barShowsReports)
+void ExpectAnsweredWhileHeld(HeldLongTasks& held, QWidget* window, QTabWidget* tabs, int tab,
+                             const std::function<bool()>& working, const QProgressBar* bar, bool barShowsReports)
 {
     ASSERT_TRUE(working()) << "the click that started the work returned once the work had ended";
     ASSERT_TRUE(HeldLongTasks::waitHeld()) << "the work never reached its latch";
@@ -44,7 +44,7 @@ void ExpectAnsweredWhileHeld(QWidget* window, QTabWidget* tabs, int tab, const s
     }
 
     if (barShowsReports) {
-        EXPECT_TRUE(HeldLongTasks::reportUntil([bar] { return bar->value() > 0; }, working))
+        EXPECT_TRUE(held.reportUntil([bar] { return bar->value() > 0; }, working))
             << "the bar did not show the work's progress";
     }
     ASSERT_TRUE(working()) << "the work ended while it was held";

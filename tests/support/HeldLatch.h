@@ -2,9 +2,11 @@
 // A test's hold of one of the program's latches (HoldLongTasks,
 // HoldBackgroundDrawing), which keep work waiting before it starts so that a
 // test sees it under way however fast the machine. A watchdog opens the
-// latch once it has been held two minutes, so that a window that waits for
-// held work without stopping it fails the test instead of hanging it; that
-// guard is never what a test measures.
+// latch once it has been held a while without the test letting any work on,
+// so that a window that waits for held work without stopping it fails the
+// test instead of hanging it; that guard is never what a test measures.
+#include "WaitGuard.h"
+
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -13,11 +15,12 @@
 #include <thread>
 #include <utility>
 
-// Counts only while the latch is held: a release stops it, and the next hold
-// counts from zero again.
+// Counts only while the latch is held: a release stops it, and the next hold,
+// or work let on through the latch, counts from zero again.
 class LatchWatchdog {
 public:
-    static constexpr std::chrono::minutes kLimit{2};
+    // Longer than any step of work a test lets on and waits for.
+    static constexpr std::chrono::milliseconds kLimit{kWorkGuardMs + 60000};
 
     // open: what opens the latch; called on the watchdog's thread.
     explicit LatchWatchdog(std::function<void()> open) : open_(std::move(open)), thread_([this] { watch(); }) {}
@@ -41,6 +44,15 @@ public:
             const std::lock_guard lock(mutex_);
             armed_ = true;
             ranOut_ = false;
+            ++generation_;
+        }
+        changed_.notify_all();
+    }
+    // Work let on through the held latch: counts from zero again.
+    void letOn()
+    {
+        {
+            const std::lock_guard lock(mutex_);
             ++generation_;
         }
         changed_.notify_all();
@@ -117,6 +129,10 @@ public:
     // Whether the watchdog had to open the latch during the present hold (or
     // the last one): a window waited for held work.
     bool guardRanOut() const { return watchdog_.ranOut(); }
+
+protected:
+    // Work is let on through the held latch: the watchdog counts from zero.
+    void lettingOn() { watchdog_.letOn(); }
 
 private:
     void (*const latch_)(bool);

@@ -26,17 +26,18 @@ public:
 
     // Lets the held computation go on from one report of its progress to the
     // next, each report delivered to the window before the next is allowed,
-    // until `shown` holds. False when the computation ended first, or the
-    // guard ran out.
-    static bool reportUntil(const std::function<bool()>& shown, const std::function<bool()>& working)
+    // until `shown` holds. False when the computation ended first, or a step
+    // from one report to the next outlasted the guard.
+    bool reportUntil(const std::function<bool()>& shown, const std::function<bool()>& working)
     {
         for (;;) {
-            if (!QTest::qWaitFor([&] { return LongTasksWaiting() > 0 || !working(); }, kWaitGuardMs) || !working())
+            if (!QTest::qWaitFor([&] { return LongTasksWaiting() > 0 || !working(); }, kWorkGuardMs) || !working())
                 return false;
             // The report was posted before its thread came to the latch.
             QCoreApplication::sendPostedEvents();
             if (shown())
                 return true;
+            lettingOn();
             LetLongTasksPass(1);
         }
     }

@@ -1152,7 +1152,7 @@ TEST_F(YRWindowTest, SelectionCurvesOfManyClassesAreComputedOnAWorkerWithABarAnd
         EXPECT_EQ(curves->drawCount(), 0);
     }
     held.release();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !curves->isComputing(); }, 120000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !curves->isComputing(); }, kWorkGuardMs));
     EXPECT_EQ(curves->drawCount(), 1);
     EXPECT_FALSE(curves->pbar2DYR->isVisible());
 
@@ -1184,7 +1184,7 @@ TEST_F(YRWindowTest, SelectionCurvesOfManyClassesAreComputedOnAWorkerWithABarAnd
     // Leaving the Loo box with another Loo: the worker takes the Y'/R axis
     // for it, as the surface window's scan gives it, and draws.
     TypeAndLeave(curves->txt2DYRKnife[0], QStringLiteral("95"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !curves->isComputing(); }, 120000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !curves->isComputing(); }, kWorkGuardMs));
     EXPECT_EQ(curves->drawCount(), 2);
     EXPECT_FLOAT_EQ(curves->yrAxisMax(), static_cast<float>(MaxYRSelection(mk, 95.0f, data)));
 }
