@@ -6,7 +6,7 @@
 # here; scripts/check-packages.sh fails the tests when one is not.
 set -euo pipefail
 packages=(cmake g++ make ninja-build ccache libgtest-dev libgmock-dev libbenchmark-dev
-          qt6-base-dev libqt6sql6-sqlite libsqlite3-dev xvfb xauth openbox fonts-dejavu-core
+          qt6-base-dev libqt6sql6-sqlite libsqlite3-dev libxcb1-dev xvfb xauth openbox fonts-dejavu-core
           poppler-utils)
 if [ "${1:-}" = "--list" ]; then
   printf '%s\n' "${packages[@]}"

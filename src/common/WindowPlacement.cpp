@@ -5,6 +5,7 @@
 #include <QRect>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -64,6 +65,14 @@ void ShowCentredOn(QWidget& window, const QWidget& opener, ScreenFit fit)
         const QRect inside = MovedInside(outer, area);
         if (!placed || inside != outer)
             window.move(inside.topLeft());
+        // The place known here is the last one the window manager reported,
+        // or one asked for since. A move it has still to carry out (a drag
+        // not reported yet, an earlier request) would come after this
+        // placement and undo it: the place is asked for once more, after
+        // that move, even when the window seems to be there already.
+        if (placed && window.isVisible())
+            if (QWindow* handle = window.windowHandle())
+                handle->resize(handle->size());
         window.setProperty("tanvoPlaced", true);
     }
     window.show();

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <mutex>
 #include <stdexcept>
@@ -80,6 +81,7 @@ TEST(ElefanParallelFor, AFailingPieceReachesTheCallerOnceEveryPieceUnderWayEnded
 {
     std::atomic<int> underWay{0}, started{0};
     bool caught = false;
+    int startedWhenCaught = -1;
     try {
         ElefanParallelFor(400, 8, {}, [&](int index, int) {
             underWay.fetch_add(1);
@@ -93,26 +95,39 @@ TEST(ElefanParallelFor, AFailingPieceReachesTheCallerOnceEveryPieceUnderWayEnded
         caught = true;
         EXPECT_STREQ(e.what(), "piece 30");
         EXPECT_EQ(underWay.load(), 0);
+        startedWhenCaught = started.load();
     }
     EXPECT_TRUE(caught);
-    EXPECT_LT(started.load(), 400); // no piece starts after the failure is seen
-    // The workers serve the next run.
+    // The workers serve the next run, and none of them starts a piece of the
+    // failed run once the caller has its failure.
     expectEveryPieceOnce(100, 8);
+    EXPECT_EQ(started.load(), startedWhenCaught);
 }
 
 TEST(ElefanParallelFor, CancelEndsTheRunEarly)
 {
+    // The piece that asks for the cancel is the 21st handed out, and every
+    // piece handed out after it waits until the cancel is asked for (a minute
+    // at most, a guard against a hang). Each other worker then runs at most
+    // one piece after the 21st before it sees the cancel, however the threads
+    // are scheduled: at most 21 + 3 pieces run.
+    constexpr int kWorkers = 4, kAsking = 20;
     std::atomic<bool> cancel{false};
     std::atomic<int> ran{0};
     ElefanRunControl control;
     control.cancel = &cancel;
-    const bool complete = ElefanParallelFor(10000, 4, control, [&](int index, int) {
+    const bool complete = ElefanParallelFor(10000, kWorkers, control, [&](int index, int) {
         ran.fetch_add(1);
-        if (index == 20)
+        if (index == kAsking) {
             cancel = true;
+        } else if (index > kAsking) {
+            const auto guard = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+            while (!cancel.load() && std::chrono::steady_clock::now() < guard)
+                std::this_thread::yield();
+        }
     });
     EXPECT_FALSE(complete);
-    EXPECT_LT(ran.load(), 10000);
+    EXPECT_LE(ran.load(), kAsking + kWorkers);
     cancel = true;
     EXPECT_FALSE(ElefanParallelFor(0, 4, control, [](int, int) {}));
 }

@@ -2,6 +2,7 @@
 // the question before each tab's output, the surface printed whole.
 #include "ElefanWindowFixture.h"
 #include "PdfText.h"
+#include "WindowWaits.h"
 
 #include "analyses/growth_lf/ElefanKScanPlot.h"
 #include "analyses/growth_lf/ElefanOutput.h"
@@ -85,7 +86,7 @@ TEST_F(ElefanWindowTest, PrintAsksInTheWordsOfWhatEachTabSavesAndPrintsTheSurfac
 {
     auto w = openWindow(file);
     w->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    ASSERT_TRUE(WaitExposed(w.get()));
     w->tabELEFAN1->setCurrentIndex(frmELEFAN1::kKScanTab);
     QTest::mouseClick(w->cmdELEFAN1[frmELEFAN1::kCompute], Qt::LeftButton);
     w->WaitForComputation();
@@ -155,7 +156,7 @@ TEST_F(ElefanWindowTest, TrendLineResultsLookEnabledShowTheirWidthAndFitTheOpene
     const QSize opened = w->sizeHint().expandedTo(w->minimumSizeHint());
     w->resize(opened);
     w->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    ASSERT_TRUE(WaitExposed(w.get()));
     w->tabELEFAN1->setCurrentIndex(frmELEFAN1::kKScanTab);
     QTest::mouseClick(w->cmdELEFAN1[frmELEFAN1::kCompute], Qt::LeftButton);
     w->WaitForComputation();
@@ -205,7 +206,7 @@ TEST_F(ElefanWindowTest, ResultsOfAFileChangedOnDiskAreNotPrintedFromAnyTabUntil
 {
     auto w = openWindow(file);
     w->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    ASSERT_TRUE(WaitExposed(w.get()));
     click(*w, frmELEFAN1::kCompute); // the automatic search, on its own tab
     w->tabELEFAN1->setCurrentIndex(frmELEFAN1::kKScanTab);
     click(*w, frmELEFAN1::kCompute);

@@ -1,4 +1,6 @@
 #include "GraphTestSupport.h"
+#include "HeldBackgroundDrawing.h"
+#include "WindowWaits.h"
 
 #include "graphics/AxisTicks.h"
 #include "graphics/GraphDrawing.h"
@@ -295,7 +297,7 @@ TEST(PictureArea, AClickOnADrawnMarkAfterAResizeComesInTheMarksUserCoordinates)
     PictureArea picture;
     picture.resize(320, 240);
     picture.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&picture));
+    ASSERT_TRUE(WaitExposed(&picture));
     picture.setScale(0.0f, 0.0f, 100.0f, 100.0f);
     picture.clear();
     picture.fillStyle = 0;
@@ -717,7 +719,7 @@ TEST(PictureArea, ThePictureShownOnTheScreenIsTheImageOfItsSteps)
     picture.resize(640, 420);
     DrawOnPicture(picture, kScenes[0], false);
     picture.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&picture));
+    ASSERT_TRUE(WaitExposed(&picture));
     EXPECT_TRUE(picture.grab().toImage().convertToFormat(QImage::Format_RGB32) ==
                 DrawnStepByStep(QSize(640, 420), kScenes[0]));
     // A click lands on the user coordinates of the pixel, whatever is still to be drawn.
@@ -852,12 +854,12 @@ TEST(PictureArea, ManyStepsAreDrawnByAWorkerWhileTheWidgetAnswersIntoTheSamePixe
         PictureArea picture;
         picture.resize(size);
         picture.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&picture));
+        ASSERT_TRUE(WaitExposed(&picture));
         c.scene(picture);
         // Painted: the steps go to a worker and the paint returns at once.
         picture.repaint();
         EXPECT_TRUE(picture.isDrawing());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !picture.isDrawing(); }, 60000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !picture.isDrawing(); }, kWaitGuardMs));
         // What the screen shows is what drawing the same steps here gives,
         // and what each step drawn on its own gives.
         const QImage here = DrawnHere(size, c.scene, size);
@@ -874,7 +876,7 @@ TEST(PictureArea, ManyStepsAreDrawnByAWorkerWhileTheWidgetAnswersIntoTheSamePixe
         picture.resize(larger);
         picture.repaint();
         EXPECT_TRUE(picture.isDrawing());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !picture.isDrawing(); }, 60000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !picture.isDrawing(); }, kWaitGuardMs));
         EXPECT_EQ(Differences(picture.grab().toImage().convertToFormat(QImage::Format_RGB32),
                               DrawnHere(larger, c.scene, size)),
                   "0 pixels differ, the first at -1,-1");
@@ -888,7 +890,7 @@ TEST(PictureArea, AWorkerIsStoppedByAnEraseAResizeAReadOrTheWidgetGoing)
     const auto drawing = [&](PictureArea& p) {
         p.resize(size);
         p.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&p));
+        EXPECT_TRUE(WaitExposed(&p));
         ManyMarkers(p);
         p.repaint();
         EXPECT_TRUE(p.isDrawing());
@@ -972,7 +974,7 @@ TEST(PictureArea, PastTheKeptStepsANewSizeDrawsTheStepsAgainAtThatSizeOnTheWorke
         PictureArea picture;
         picture.resize(size);
         picture.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&picture));
+        ASSERT_TRUE(WaitExposed(&picture));
         FarPastTheKeptSteps(picture);
         if (drawnBefore) {
             ASSERT_EQ(picture.image().size(), size);
@@ -980,15 +982,15 @@ TEST(PictureArea, PastTheKeptStepsANewSizeDrawsTheStepsAgainAtThatSizeOnTheWorke
         // Held: the new size hands the drawing to the worker at once, before
         // any paint (a grab in between would show the old image scaled),
         // and the worker waits; the widget answers meanwhile.
-        HoldBackgroundDrawing(true);
+        HeldBackgroundDrawing held;
         picture.resize(maximised);
         EXPECT_TRUE(picture.isDrawing());
         picture.repaint();
         EXPECT_TRUE(picture.isDrawing());
         QCoreApplication::processEvents();
         EXPECT_TRUE(picture.isDrawing());
-        HoldBackgroundDrawing(false);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !picture.isDrawing(); }, 120000));
+        held.release();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !picture.isDrawing(); }, kWorkGuardMs));
         EXPECT_EQ(Differences(picture.image(), direct.image), "0 pixels differ, the first at -1,-1");
         EXPECT_EQ(Differences(picture.grab().toImage().convertToFormat(QImage::Format_RGB32), direct.image),
                   "0 pixels differ, the first at -1,-1");

@@ -3,6 +3,7 @@
 // program, seen as the window is shown), the line on it names that file, and
 // a save of the same bytes is no change.
 #include "TestEnvironment.h"
+#include "WindowWaits.h"
 
 #include "common/ResultSources.h"
 #include "datafiles/TemplateFileSave.h"
@@ -93,7 +94,7 @@ TEST_F(ResultSourcesTest, TheWindowLearnsOfEveryWayItsFileChangesAndOfNoSaveOfTh
 
         c.change(file, window.widget);
         if (c.watched) {
-            EXPECT_TRUE(QTest::qWaitFor([&] { return !sources->notice()->isHidden(); }, 60000));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !sources->notice()->isHidden(); }, kWaitGuardMs));
         }
         EXPECT_EQ(!sources->notice()->isHidden(), c.stale);
         EXPECT_EQ(changed.count(), c.stale ? 1 : 0);
@@ -147,7 +148,7 @@ TEST_F(ResultSourcesTest, ACommitIntoTheFilesLogByAnotherProgramMakesTheResultsO
     // A commit while the window is open: seen through the watch of the log.
     QByteArray fileBefore = bytes();
     run("UPDATE t SET x = 2;");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !sources->notice()->isHidden(); }, 60000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !sources->notice()->isHidden(); }, kWaitGuardMs));
     EXPECT_EQ(bytes(), fileBefore); // the commit lies in the log only
     EXPECT_FALSE(sources->current());
     EXPECT_EQ(sources->changedFile(), file);
@@ -214,7 +215,7 @@ TEST_F(ResultSourcesTest, AChildWindowOfTheWorkspaceChecksItsFileWhenTheUserCome
     auto* sources = new ResultSources(results, kUpdate);
     sources->record(FileStamp(file));
     area.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+    ASSERT_TRUE(WaitExposed(&area));
     area.setActiveSubWindow(otherFrame);
     ASSERT_TRUE(sources->notice()->isHidden());
 

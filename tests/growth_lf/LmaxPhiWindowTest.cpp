@@ -3,6 +3,7 @@
 #include "LargerWindows.h"
 #include "PdfText.h"
 #include "TestEnvironment.h"
+#include "WindowWaits.h"
 
 #include "analyses/growth_lf/ExtremeLengthsPlot.h"
 #include "analyses/growth_lf/GrowthIndices.h"
@@ -98,7 +99,7 @@ protected:
 TEST_F(LmaxWindowTest, TheFileBoxShowsTheWholePath)
 {
     QApplication::setActiveWindow(w.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    ASSERT_TRUE(WaitActive(w.get()));
     // The width the box has for its text: inside its frame and margins.
     const auto shownWidth = [](const QLineEdit* box) {
         const QMargins m = box->textMargins();
@@ -167,8 +168,7 @@ TEST_F(LmaxWindowTest, OpensComputedWithResultsPlotAndValues)
 
 TEST_F(LmaxWindowTest, ThePlotFollowsALargerWindow)
 {
-    w->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    ASSERT_TRUE(ActivateWindow(w.get()));
     w->tabLmax->setCurrentIndex(frmLmax::kPlotTab);
     SettleWindows();
     const LmaxFit& fit = w->fit();

@@ -4,6 +4,7 @@
 #include "LargerWindows.h"
 #include "PdfText.h"
 #include "TestEnvironment.h"
+#include "WindowWaits.h"
 
 #include "analyses/growth_lf/PowellWetherallPlot.h"
 #include "graphics/frmOutPWPlot.h"
@@ -188,8 +189,7 @@ TEST_F(PWPlotWindowTest, PlotPointClickAndFitOnThePlot)
 TEST_F(PWPlotWindowTest, APointClickedInAMaximisedOrLargerWindowGivesTheFitOfTheWindowAsOpened)
 {
     const auto plotShown = [&] {
-        w->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        ASSERT_TRUE(ActivateWindow(w.get()));
         click(frmPWPlot::kPlot);
         ASSERT_TRUE(w->HasPlot()) << messages->lastText().toStdString();
         SettleWindows();
@@ -514,8 +514,7 @@ TEST_F(PWPlotWindowTest, ASelectionWithoutAFitPrintsNoEstimateWithTheReason)
 // with it.
 TEST_F(PWPlotWindowTest, PointsStayCircledSquaresInAWideWindow)
 {
-    w->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    ASSERT_TRUE(ActivateWindow(w.get()));
     click(frmPWPlot::kPlot);
     ASSERT_TRUE(w->HasPlot());
     SettleWindows();

@@ -3,6 +3,7 @@
 // and bitmap, the hand-over to the growth-curve plot and the refusals.
 #include "PdfText.h"
 #include "TestEnvironment.h"
+#include "WindowWaits.h"
 
 #include "analyses/growth_lf/ShepherdScan.h"
 #include "analyses/growth_lf/frmShepherd.h"
@@ -135,7 +136,7 @@ TEST_F(ShepherdWindowTest, DefaultsAndChecksInOrder)
     EXPECT_TRUE(w->txtShepherd[0]->isVisible());
     EXPECT_FALSE(w->txtLoo[2]->isVisible());
     QApplication::setActiveWindow(w.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    ASSERT_TRUE(WaitActive(w.get()));
     QTest::keyClick(w.get(), Qt::Key_K, Qt::AltModifier);
     EXPECT_EQ(w->tabShepherd->currentIndex(), frmShepherd::kKScanTab);
     EXPECT_TRUE(w->txtLoo[2]->isVisible());

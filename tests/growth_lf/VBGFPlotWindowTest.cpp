@@ -3,6 +3,7 @@
 // and off, printing and the refusals; and ELEFAN I's hand-over to it.
 #include "LargerWindows.h"
 #include "TestEnvironment.h"
+#include "WindowWaits.h"
 
 #include "analyses/growth_lf/VBGFPlotEngine.h"
 #include "analyses/growth_lf/frmELEFAN1.h"
@@ -227,8 +228,7 @@ TEST_F(VBGFPlotWindowTest, CurvesOnAndOffAndRefusals)
 TEST_F(VBGFPlotWindowTest, TheYearsAndCurvesFollowALargerWindow)
 {
     open();
-    w->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    ASSERT_TRUE(ActivateWindow(w.get()));
     // The curves over the histograms, as a user asks for them.
     w->tabVBGFPlot->setCurrentIndex(0);
     toggle(frmVBGFPlot::kPlotCurve);

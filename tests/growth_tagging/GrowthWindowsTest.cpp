@@ -10,6 +10,7 @@
 #include "ResultSaveRefusal.h"
 #include "TestEnvironment.h"
 #include "UserGestures.h"
+#include "WindowWaits.h"
 
 #include "analyses/growth_tagging/Appeldoorn.h"
 #include "analyses/growth_tagging/MunroFabens.h"
@@ -1355,8 +1356,7 @@ TEST_F(GrowthWindowsTest, AFitBelongsToTheFileItStartedOnWhateverIsReadWhileItRu
 TEST_F(GrowthWindowsTest, AltWithAMenuLetterOpensTheMenuAndATabLetterPicksTheTab)
 {
     SetActiveFilePath(WriteGIN(dir_.path(), QStringLiteral("tags"), GrowthTags()));
-    main->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    ASSERT_TRUE(ActivateWindow(main.get()));
     const struct {
         const char *action, *name;
         Qt::Key ownTab; // the letter of the tab at index 1
@@ -1428,8 +1428,7 @@ TEST_F(GrowthWindowsTest, LengthAtAgeKeepsItsBoxesTogetherMaximised)
     ASSERT_NE(w, nullptr);
     auto* frame = qobject_cast<QMdiSubWindow*>(w->parentWidget());
     ASSERT_NE(frame, nullptr);
-    main->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    ASSERT_TRUE(ActivateWindow(main.get()));
     // The file's boxes, the two frames of inputs and results, and the remarks.
     const auto boxes = [w] {
         return CoveredIn(*w, {w->txtLAA[0], w->txtLAA[2], w->txtLAA[3], w->txtLAA[17], w->txtLAA[18], w->txtLAA[37],

@@ -2,6 +2,7 @@
 // every editor with unsaved changes asks before any window closes, so that
 // Cancel in any of them leaves every window as it was.
 #include "InteractionFixture.h"
+#include "WindowWaits.h"
 
 #include "EditorTestSupport.h"
 #include "GroupedFiles.h"
@@ -44,7 +45,7 @@ void exitByMenu(frmMain& main)
     auto* file = main.findChild<QMenu*>(QStringLiteral("mnuFile"));
     ASSERT_NE(file, nullptr);
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(file->menuAction()).center());
-    ASSERT_TRUE(QTest::qWaitFor([file] { return file->isVisible(); }, 60000)) << "the File menu did not open";
+    ASSERT_TRUE(QTest::qWaitFor([file] { return file->isVisible(); }, kWaitGuardMs)) << "the File menu did not open";
     QAction* exit = main.action(QStringLiteral("mnuFileExit"));
     QTest::mouseClick(file, Qt::LeftButton, {}, file->actionGeometry(exit).center());
 }
@@ -83,6 +84,10 @@ TEST_F(InteractionTest, ExitAndTheCloseButtonAskEveryUnsavedEditorBeforeAnyWindo
     QTest::mouseClick(plot->cmdPWPlot[frmPWPlot::kOpenPseudo], Qt::LeftButton);
     settle();
     ASSERT_TRUE(plot->HasPlot()) << (*messages_)->lastText().toStdString();
+    // The pseudo-catch curve is a window of its own: shown and placed by the
+    // window manager before the user goes back to the main window's menu.
+    ASSERT_TRUE(Framed(plot->pseudoCatch()));
+    ASSERT_TRUE(ActivateWindow(&main()));
     const auto windows = main().mdiArea()->subWindowList();
     ASSERT_EQ(windows.size(), 4);
 

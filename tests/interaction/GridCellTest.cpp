@@ -1,6 +1,7 @@
 // A grid typed into directly: refused numbers, the corner label and columns
 // wide enough for what they hold.
 #include "InteractionFixture.h"
+#include "WindowWaits.h"
 
 #include "ColumnTitles.h"
 
@@ -10,7 +11,7 @@
 #include <QTest>
 
 namespace {
-// A shown, active grid of three number columns with headers.
+// A shown grid of three number columns with headers (ActivateWindow makes it the active window).
 struct ShownGrid {
     ShownGrid()
     {
@@ -33,7 +34,6 @@ struct ShownGrid {
         grid.SetText(2, 1, QStringLiteral("1.5"));
         grid.resize(500, 300);
         grid.show();
-        grid.activateWindow();
     }
     SpreadGrid grid;
 };
@@ -59,7 +59,7 @@ TEST_F(InteractionTest, BadNumbersTypedIntoCellsAreRefusedWithAMessageAndThePrev
     };
     ShownGrid shown;
     SpreadGrid& grid = shown.grid;
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&grid));
+    ASSERT_TRUE(ActivateWindow(&grid));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         grid.SetText(1, 1, QStringLiteral("7"));
@@ -99,7 +99,7 @@ TEST_F(InteractionTest, TheCornerShowsTheTextOfCellZeroZero)
 {
     ShownGrid shown;
     SpreadGrid& grid = shown.grid;
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    ASSERT_TRUE(WaitExposed(&grid));
     auto* corner = grid.findChild<QAbstractButton*>();
     ASSERT_NE(corner, nullptr);
     ASSERT_TRUE(corner->isVisible());
@@ -126,6 +126,7 @@ TEST_F(InteractionTest, ColumnsWidenForTheTextsTheyAreGiven)
 {
     ShownGrid shown;
     SpreadGrid& grid = shown.grid;
+    ASSERT_TRUE(ActivateWindow(&grid));
     for (int c = 1; c <= 3; ++c)
         grid.SetColWidth(c, 2);
     const struct {

@@ -7,17 +7,18 @@
 #include "InteractionFixture.h"
 
 #include "GrowthIncrementFile.h"
+#include "HeldBackgroundDrawing.h"
+#include "WaitGuard.h"
+
 #include "analyses/growth_tagging/frmFaben.h"
 #include "core/SettingsStore.h"
 #include "graphics/PictureArea.h"
-#include "graphics/PictureSteps.h"
 
 #include <QAction>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -65,8 +66,7 @@ TEST_F(InteractionTest, FabensOnALargeFileDrawsItsPicturesOnAWorkerAndAnswersMea
     SetActiveFilePath(WriteGrowthIncrementFile(dir_.path(), QStringLiteral("large"), tags));
     // The drawing threads wait until let go, so that the drawing is still
     // under way when the test clicks, however fast the machine.
-    HoldBackgroundDrawing(true);
-    const auto letGo = qScopeGuard([] { HoldBackgroundDrawing(false); });
+    HeldBackgroundDrawing held;
     main().action(QStringLiteral("GINMenu(2)"))->trigger();
     auto* w = qobject_cast<frmFaben*>(main().analysisWindow(QStringLiteral("frmFaben")));
     ASSERT_NE(w, nullptr);
@@ -79,11 +79,11 @@ TEST_F(InteractionTest, FabensOnALargeFileDrawsItsPicturesOnAWorkerAndAnswersMea
     ASSERT_EQ(w->vaTabPro1->currentIndex(), 0);
     QTabBar* tabs = w->vaTabPro1->tabBar();
     QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
-    ASSERT_TRUE(QTest::qWaitFor([w] { return w->pic[1]->isDrawing(); }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([w] { return w->pic[1]->isDrawing(); }, kWaitGuardMs));
 
     // A click on the other tab is answered while the worker's drawing is held.
     QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w->vaTabPro1->currentIndex() == 0; }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->vaTabPro1->currentIndex() == 0; }, kWaitGuardMs));
     EXPECT_TRUE(w->pic[1]->isDrawing()) << "the click was answered only once the drawing had ended";
 
     // Resized while the worker draws: the worker starts again at the new
@@ -97,17 +97,17 @@ TEST_F(InteractionTest, FabensOnALargeFileDrawsItsPicturesOnAWorkerAndAnswersMea
         const QSize target = frame->size() + step;
         frame->resize(target);
         // The drawing starts again at the new size, and stays held.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return frame->size() == target && w->pic[1]->isDrawing(); }, 60000))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return frame->size() == target && w->pic[1]->isDrawing(); }, kWaitGuardMs))
             << "the resize was not answered";
     }
-    HoldBackgroundDrawing(false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !AnyDrawing(*w); }, 60000));
+    held.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !AnyDrawing(*w); }, kWaitGuardMs));
     ASSERT_NE(w->pic[1]->size(), before);
 
     // Each picture, once drawn, is what its steps give drawn at once.
     for (int i : {1, 0}) {
         QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(i).center());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !AnyDrawing(*w); }, 60000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !AnyDrawing(*w); }, kWaitGuardMs));
         PictureArea& p = *w->pic[static_cast<std::size_t>(i)];
         EXPECT_TRUE(Shown(p) == DrawnHere(p)) << i;
     }
@@ -115,14 +115,15 @@ TEST_F(InteractionTest, FabensOnALargeFileDrawsItsPicturesOnAWorkerAndAnswersMea
     // Closed while the worker draws the graphs of a new computation: the
     // window goes at once, and nothing of the worker arrives after it.
     QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
-    HoldBackgroundDrawing(true);
+    held.hold();
     w->Recompute();
     w->WaitForComputation();
-    ASSERT_TRUE(QTest::qWaitFor([w] { return w->pic[1]->isDrawing(); }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([w] { return w->pic[1]->isDrawing(); }, kWaitGuardMs));
     // A window that waited for the held drawing instead of stopping it would
     // not come back from the click.
     const QPointer<frmFaben> window = w;
     QTest::mouseClick(w->button(GrowthIncrementFrame::kClose), Qt::LeftButton);
+    EXPECT_FALSE(held.guardRanOut()) << "the window waited for the held drawing";
     settle();
     EXPECT_TRUE(window.isNull() || !window->isVisible());
 }

@@ -62,7 +62,7 @@ TEST_F(InteractionTest, MunroOnALargeFileAnswersClicksWhileItComputesAndCancelSt
     // While the search is held: the window answers clicks, keys and a
     // resize, and the bar shows the search's reports.
     const auto searching = [w] { return w->IsComputing(); };
-    ASSERT_NO_FATAL_FAILURE(ExpectAnsweredWhileHeld(w, w->vaTabPro1, 1, searching, w->pbarCompute));
+    ASSERT_NO_FATAL_FAILURE(ExpectAnsweredWhileHeld(held, w, w->vaTabPro1, 1, searching, w->pbarCompute));
     QTabBar* tabs = w->vaTabPro1->tabBar();
 
     // Cancel: the search stops; no estimate, no message, nothing handed on.

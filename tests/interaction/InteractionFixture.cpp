@@ -1,5 +1,6 @@
 #include "InteractionFixture.h"
 #include "UserGestures.h"
+#include "WindowWaits.h"
 
 #include "common/frmImport.h"
 
@@ -70,15 +71,11 @@ void InteractionTest::SetUp()
     });
     main_ = std::make_unique<frmMain>();
     main_->ShowAsStored();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(main_.get()));
-    // A window manager just started may let the first request pass: asked again.
-    for (int attempt = 0; attempt < 5 && !main_->isActiveWindow(); ++attempt) {
-        main_->raise();
-        main_->activateWindow();
-        if (QTest::qWaitForWindowActive(main_.get(), 1000))
-            break;
-    }
-    ASSERT_TRUE(main_->isActiveWindow());
+    ASSERT_TRUE(WaitExposed(main_.get()));
+    ASSERT_TRUE(ActivateWindow(main_.get()));
+    // Placed and framed as the window manager has it: a late answer of the
+    // window manager moves nothing under a test.
+    ASSERT_TRUE(WindowManagerCaughtUp());
 }
 
 void InteractionTest::TearDown()
@@ -237,11 +234,12 @@ bool InteractionTest::hasFocusInside(QWidget* window)
 
 void InteractionTest::settle()
 {
-    for (int i = 0; i < 3; ++i) {
+    // A number of passes, not a time: a slow pass on a busy machine does the
+    // same work as a quick one.
+    for (int pass = 0; pass < 10; ++pass) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::processEvents();
     }
-    QTest::qWait(20);
 }
 
 QStringList InteractionTest::warningsContaining(const QString& fragment) const

@@ -2,6 +2,7 @@
 // tab holding the box is at the front and the cursor is in the box while the
 // message is read, whatever tab the user was on when asking for the run.
 #include "InteractionFixture.h"
+#include "WaitGuard.h"
 
 #include "GroupedFiles.h"
 #include "ProbabilityFiles.h"
@@ -219,7 +220,7 @@ TEST_F(InteractionTest, GrowthAndSelectionRefusalsShowTheRefusedBoxOnItsTabWithT
             (*messages_)->clear();
             w.ask();
             // A refusal of the computed result comes once the computation ends.
-            (void)QTest::qWaitFor([&] { return !probe->seen.empty(); }, 60000); // counted below
+            (void)QTest::qWaitFor([&] { return !probe->seen.empty(); }, kWaitGuardMs); // counted below
             settle();
             InstallMessageResponder(scripted);
 

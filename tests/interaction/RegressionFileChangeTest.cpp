@@ -2,6 +2,7 @@
 // saved in the editor takes the results off the regression window, Print
 // refuses them, and the next choice of a function fits the file as saved.
 #include "InteractionFixture.h"
+#include "WaitGuard.h"
 
 #include "PdfText.h"
 #include "editors/other/frmRegress.h"
@@ -82,7 +83,7 @@ TEST_F(InteractionTest, ARegressionWhoseFileWasChangedAndSavedIsNeitherShownAsCu
     // The regression window, still open beside the editor, drops the results
     // of the file as it was and says why (told of the change by events: a
     // minute is only a guard against a hang).
-    EXPECT_TRUE(QTest::qWaitFor([&] { return slopeBox(*w).isEmpty(); }, 60000)) << slopeBox(*w).toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return slopeBox(*w).isEmpty(); }, kWaitGuardMs)) << slopeBox(*w).toStdString();
     EXPECT_EQ(w->shownFunction(), 0);
     EXPECT_FALSE(w->lblOutOfDate->isHidden());
     EXPECT_TRUE(w->lblOutOfDate->text().contains(QStringLiteral("growth.xyf"))) << w->lblOutOfDate->text().toStdString();

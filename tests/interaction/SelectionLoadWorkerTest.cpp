@@ -56,9 +56,9 @@ TEST_F(InteractionTest, SelectionOgiveWindowAnswersClicksWhileAMillionClassFileL
     // keys and a resize. (The bar is fed by a count the load keeps, not by a
     // report that passes the latch: it is only looked for.)
     const auto loading = [w] { return w->IsLoading(); };
-    ASSERT_NO_FATAL_FAILURE(ExpectAnsweredWhileHeld(w, w->vaTabPro1, 0, loading, w->pbarLoad, false));
+    ASSERT_NO_FATAL_FAILURE(ExpectAnsweredWhileHeld(held, w, w->vaTabPro1, 0, loading, w->pbarLoad, false));
     held.release();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->IsLoading(); }, 300000)) << "the load did not end";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->IsLoading(); }, kWorkGuardMs)) << "the load did not end";
     EXPECT_EQ(w->spdYR->MaxRows(), kClasses);
     EXPECT_EQ(w->spdYR->Text(1, kClasses), QStringLiteral("500009.50"));
     // The file's default Loo, 1.05 times its last length, is beyond the Loo

@@ -73,9 +73,9 @@ TEST_F(InteractionTest, SelectionOgiveWindowAnswersClicksWhileTheSurfaceOfALarge
     // tab, keys and a resize. (The bar is fed by a count the computation
     // keeps, not by a report that passes the latch: it is only looked for.)
     const auto computing = [w] { return w->IsComputing(); };
-    ASSERT_NO_FATAL_FAILURE(ExpectAnsweredWhileHeld(w, w->vaTabPro1, 1, computing, w->pbarSurface, false));
+    ASSERT_NO_FATAL_FAILURE(ExpectAnsweredWhileHeld(held, w, w->vaTabPro1, 1, computing, w->pbarSurface, false));
     held.release();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->IsComputing(); }, 300000)) << "the surface did not end";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->IsComputing(); }, kWorkGuardMs)) << "the surface did not end";
     ASSERT_TRUE(w->chtYRKnife->isVisible());
     EXPECT_EQ(w->chtYRKnife->grid().values,
               SelectionSurface(ConvertTextToSingle(w->mkText()), ConvertTextToSingle(w->looText()), w->selectionData(),

@@ -1,5 +1,6 @@
 // Opening, activating and closing child windows with the keyboard and mouse.
 #include "InteractionFixture.h"
+#include "WindowWaits.h"
 
 #include "core/SettingsStore.h"
 
@@ -121,7 +122,8 @@ TEST_F(InteractionTest, TheMainWindowFirstOpensOverMostOfTheScreenWithTheProgram
 TEST_F(InteractionTest, AnalysisWindowsOpenInsideASmallWorkArea)
 {
     main().resize(640, 480);
-    settle();
+    ASSERT_TRUE(WindowManagerCaughtUp());
+    ASSERT_EQ(main().size(), QSize(640, 480)) << "the window manager kept another size";
     SetActiveFilePath(path("sample.lfq"));
     triggerItem(main(), QStringLiteral("LFMenu(0)"));
     settle();

@@ -12,13 +12,14 @@ class QProgressBar;
 class QTabWidget;
 class QWidget;
 
-// With the computation started and held: the shown, active `window` answers
-// a click on tab `tab` of `tabs`, a key that moves along the tabs and a
-// resize; the bar is shown and, the computation let on from report to
-// report, shows its progress; the work is still under way after all that
+// With the computation started and held by `held`: the shown, active
+// `window` answers a click on tab `tab` of `tabs`, a key that moves along the
+// tabs and a resize; the bar is shown and, the computation let on from report
+// to report, shows its progress; the work is still under way after all that
 // (fatal failures: wrap in ASSERT_NO_FATAL_FAILURE). barShowsReports false,
 // for a bar fed by no report that passes the latch: the bar is only looked for.
-void ExpectAnsweredWhileHeld(QWidget* window, QTabWidget* tabs, int tab, const std::function<bool()>& working,
-                             const QProgressBar* bar, bool barShowsReports = true);
+void ExpectAnsweredWhileHeld(HeldLongTasks& held, QWidget* window, QTabWidget* tabs, int tab,
+                             const std::function<bool()>& working, const QProgressBar* bar,
+                             bool barShowsReports = true);
 // Cancel clicked while the work is held: the work stops (fatal otherwise).
 void ExpectCancelStops(QAbstractButton* cancel, const std::function<bool()>& working);

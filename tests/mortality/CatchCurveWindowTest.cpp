@@ -7,6 +7,7 @@
 #include "ResultSaveRefusal.h"
 #include "SteadyState.h"
 #include "TestEnvironment.h"
+#include "WindowWaits.h"
 
 #include "analyses/mortality/frmCatchCurve.h"
 #include "analyses/mortality/frmProbCatchCurve.h"
@@ -217,8 +218,7 @@ TEST_F(CatchCurveWindowTest, PointsPickedInAMaximisedOrLargerWindowGiveTheZOfThe
 {
     // Computed, the selection reset, then classes 30 and 12 picked where they are shown.
     const auto computeAndReset = [&] {
-        w->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        ASSERT_TRUE(ActivateWindow(w.get()));
         compute();
         click(w->cmdCatchCurve[frmCatchCurve::kReset]);
         ASSERT_TRUE(w->PickingEnabled());

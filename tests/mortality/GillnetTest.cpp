@@ -4,6 +4,7 @@
 #include "ResultSaveRefusal.h"
 #include "TestEnvironment.h"
 #include "UserGestures.h"
+#include "WindowWaits.h"
 
 #include "analyses/mortality/Gillnet.h"
 #include "analyses/mortality/frmGillNet.h"
@@ -432,8 +433,7 @@ TEST_F(GillnetWindowTest, CurvesOfAFileChangedSinceTheFitAreNotSaved)
     };
     w = std::make_unique<frmGillNet>();
     w->show();
-    w->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    ASSERT_TRUE(ActivateWindow(w.get()));
     files->queuePath(file);
     click(frmGillNet::kOpen);
     inputs(1, 2, "4", "5");

@@ -4,6 +4,7 @@
 #include "LargerWindows.h"
 #include "TestEnvironment.h"
 #include "UserGestures.h"
+#include "WindowWaits.h"
 
 #include "analyses/mortality/JonesZalinge.h"
 #include "analyses/mortality/frmJonesZalinge.h"
@@ -438,8 +439,7 @@ TEST_F(JonesZalingeWindowTest, LooBelowTheLargestClassRunsEitherWayAndCancelKeep
     const QString file = writeFile("own", d, {{2000, 5, 1}});
     w = std::make_unique<frmJonesZalinge>();
     w->show();
-    w->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    ASSERT_TRUE(ActivateWindow(w.get()));
     w->Initialize(file);
     w->tabs->setCurrentIndex(1);
 
@@ -568,8 +568,7 @@ TEST_F(JonesZalingeWindowTest, PointsPickedInAMaximisedOrLargerWindowGiveTheResu
     const auto openAndPlot = [&] {
         w = std::make_unique<frmJonesZalinge>();
         w->show();
-        w->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        ASSERT_TRUE(ActivateWindow(w.get()));
         files->queuePath(file);
         click(frmJonesZalinge::kOpen);
         plot("80", "0.5");

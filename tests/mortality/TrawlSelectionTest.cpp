@@ -3,6 +3,7 @@
 // its buttons, the logit plot, the file dialog and the printer.
 #include "LargerWindows.h"
 #include "TestEnvironment.h"
+#include "WindowWaits.h"
 
 #include "analyses/mortality/Logits.h"
 #include "analyses/mortality/TrawlSelection.h"
@@ -288,8 +289,7 @@ TEST_F(TrawlWindowTest, APointClickedInAMaximisedOrLargerLogitPlotGivesTheFitOfT
         auto* logits = w->findChild<frmLogits*>();
         if (!logits)
             return nullptr;
-        logits->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(logits));
+        EXPECT_TRUE(ActivateWindow(logits));
         SettleWindows();
         return logits;
     };

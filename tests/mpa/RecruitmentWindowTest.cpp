@@ -9,6 +9,7 @@
 #include "PdfText.h"
 #include "TestEnvironment.h"
 #include "UserGestures.h"
+#include "WindowWaits.h"
 
 #include "analyses/mpa/frmRecruit.h"
 #include "common/NumericInput.h"
@@ -267,8 +268,7 @@ TEST_F(RecruitmentWindowTest, DecomposingInAMaximisedOrLargerWindowDrawsOverTheB
         return alone.image();
     };
     const auto computeAndDecompose = [&] {
-        w->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        ASSERT_TRUE(ActivateWindow(w.get()));
         w->tabs->setCurrentWidget(w->picRecruit->parentWidget());
         compute();
         ASSERT_TRUE(w->pattern().computed);

@@ -8,6 +8,7 @@
 #include "SeparationSamples.h"
 #include "TestEnvironment.h"
 #include "TickLabelInk.h"
+#include "WindowWaits.h"
 
 #include "analyses/mpa/ComponentGrid.h"
 #include "analyses/mpa/SeparationWindowParts.h"
@@ -366,8 +367,7 @@ void ChangeFirstSample(const QString& lfq)
 TEST_F(BhattacharyaWindowTest, GroupsOfAFileChangedSinceTheyWereSeparatedAreNotSaved)
 {
     auto w = open();
-    w->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    ASSERT_TRUE(ActivateWindow(w.get()));
     pickAt(*w, 16);
     pickAt(*w, 22);
     click(w->cmdBhattac[frmBhattacJov::kSaveOrContinue]);
@@ -455,8 +455,7 @@ TEST_F(BhattacharyaWindowTest, PrintToPdfAndBitmap)
 TEST_F(BhattacharyaWindowTest, TheHistogramsLabelsStayOnTheirTicksInALargerWindow)
 {
     auto w = open();
-    w->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    ASSERT_TRUE(ActivateWindow(w.get()));
     PictureArea& picture = *w->PicBhattacHist;
     const QImage asOpened = picture.image();
     const QPoint gaps = ExpectHistogramAxesInPlace(asOpened);
@@ -491,8 +490,7 @@ protected:
     // The window made active, two groups started at 19 and 35 cm and fitted.
     void activateAndFitTwoGroups(frmNORMSEP_Simplex& w)
     {
-        w.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        ASSERT_TRUE(ActivateWindow(&w));
         type(w, kApproxMeanCol, 1, "19");
         type(w, kApproxMeanCol, 2, "35");
         click(w, frmNORMSEP_Simplex::kCompute);
@@ -595,8 +593,7 @@ TEST_F(NormsepWindowTest, ALongFitLeavesTheWindowAnsweringKeysAndCancelDropsIt)
     SetActiveFilePath(file);
 
     auto w = open();
-    w->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    ASSERT_TRUE(ActivateWindow(w.get()));
     ASSERT_EQ(w->cmbNORMSEP->count(), 1) << messages->lastText().toStdString();
     for (int j = 0; j < 6; ++j)
         type(*w, kApproxMeanCol, j + 1, QString::number(six[static_cast<std::size_t>(j)].mean + 1));

@@ -6,6 +6,7 @@
 #include "SimulationFixtures.h"
 #include "TestEnvironment.h"
 #include "UserGestures.h"
+#include "WindowWaits.h"
 
 #include "analyses/growth_lf/frmELEFAN1.h"
 #include "analyses/simulation/SimulationSummaries.h"
@@ -74,7 +75,7 @@ protected:
     {
         auto w = std::make_unique<frmSimulate>();
         w->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+        EXPECT_TRUE(WaitExposed(w.get()));
         return w;
     }
 
@@ -476,7 +477,7 @@ TEST_F(SimulationWindowTest, ClosingDuringARunCancelsItAndWaits)
     EXPECT_FALSE(w->cmdSimulate[frmSimulate::kStart]->isEnabled());
     // Qt's pool stays free: work put on it runs while the run is held.
     QFuture<int> onQtPool = QtConcurrent::run([] { return 7; });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return onQtPool.isFinished(); }, HeldLongTasks::kGuardMs))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return onQtPool.isFinished(); }, kWaitGuardMs))
         << "the run holds the thread of Qt's own pool";
     ASSERT_TRUE(w->IsRunning());
     // Closed while held: the run stops, and the window does not wait it out.
@@ -493,8 +494,7 @@ TEST_F(SimulationWindowTest, ClosingDuringARunCancelsItAndWaits)
 TEST_F(SimulationWindowTest, CancelStopsALongRunAndKeepsTheLastFinishedOne)
 {
     auto w = open();
-    w->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    ASSERT_TRUE(ActivateWindow(w.get()));
     start(*w);
     const SimulationResult* finished = w->LastResult();
     ASSERT_NE(finished, nullptr);
@@ -568,8 +568,7 @@ TEST_F(SimulationWindowTest, InputsAreKeptFromOneOpeningToTheNextAndFilesGoWhere
     };
     {
         auto w = open();
-        w->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        ASSERT_TRUE(ActivateWindow(w.get()));
         EXPECT_EQ(QDir::fromNativeSeparators(w->txtFile[0]->text()), data + "Simull01.LFQ");
         EXPECT_EQ(QDir::fromNativeSeparators(w->txtFile[1]->text()), data + "Simull02.LFQ");
         type(w->txtFile[1], path("mine.lfq"));

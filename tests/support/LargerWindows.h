@@ -4,6 +4,8 @@
 // where a point is shown. The pixel of a point is found from the size the
 // picture area has on the screen, not from the picture's own mapping, so a
 // picture that draws at one size and maps clicks at another is caught.
+#include "WindowWaits.h"
+
 #include "graphics/PictureArea.h"
 
 #include <QApplication>
@@ -81,8 +83,7 @@ inline Enlargement MaximisedInTheWorkArea()
                 QPointer<QMdiSubWindow> frame = area->addSubWindow(&window);
                 frame->show();
                 frame->showMaximized();
-                area->activateWindow();
-                (void)QTest::qWaitForWindowActive(area.get());
+                EXPECT_TRUE(ActivateWindow(area.get()));
                 SettleWindows();
                 return [area, frame, first, &window] {
                     if (frame)
@@ -90,8 +91,7 @@ inline Enlargement MaximisedInTheWorkArea()
                     window.setParent(nullptr);
                     window.resize(first);
                     window.show();
-                    window.activateWindow();
-                    (void)QTest::qWaitForWindowActive(&window);
+                    EXPECT_TRUE(ActivateWindow(&window));
                     SettleWindows();
                 };
             }};

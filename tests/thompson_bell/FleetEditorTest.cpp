@@ -1,6 +1,7 @@
 // The fleet editor used as a user uses it: typing, saving, refusals,
 // closing with unsaved changes, Save As, print and export.
 #include "TBFixtures.h"
+#include "WindowWaits.h"
 
 #include "core/FileDialogService.h"
 #include "core/MessageService.h"
@@ -24,7 +25,7 @@ protected:
         auto w = std::make_unique<frmFLT>();
         w->SetCaption(file);
         w->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+        EXPECT_TRUE(WaitExposed(w.get()));
         return w;
     }
     static void type(frmFLT& w, const QString& name, const QString& remarks)

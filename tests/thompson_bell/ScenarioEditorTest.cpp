@@ -1,6 +1,7 @@
 // The scenario editor as a user works it: Add, duplicate and refused names,
 // Clear, the header, pairs, the save buttons, Save As and a failed save.
 #include "TBFixtures.h"
+#include "WindowWaits.h"
 
 #include "analyses/vpa_prediction/frmThompson.h"
 #include "common/SpreadGrid.h"
@@ -37,7 +38,7 @@ protected:
         auto w = std::make_unique<frmScenario>();
         w->SetCaption(scenario_);
         w->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+        EXPECT_TRUE(WaitExposed(w.get()));
         if (open) {
             EXPECT_TRUE(w->OpenFile());
         }
@@ -295,7 +296,7 @@ TEST_F(ScenarioEditorTest, NewTwoFleetScenarioWithUntouchedCatchGridProjectsAYie
     SetActiveFilePath(scenario_);
     frmThompson tb;
     tb.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tb));
+    ASSERT_TRUE(WaitExposed(&tb));
     ASSERT_EQ(tb.lstThompson[1]->count(), 2);
     messages->clear();
     QTest::mouseClick(tb.cmdThompson[0], Qt::LeftButton);

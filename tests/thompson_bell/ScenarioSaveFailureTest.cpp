@@ -2,6 +2,7 @@
 // says so once, in the words of the other editors, and leaves the file and
 // the window's unsaved state as they were.
 #include "TBFixtures.h"
+#include "WindowWaits.h"
 
 #include "core/MessageService.h"
 #include "editors/other/frmScenario.h"
@@ -34,7 +35,7 @@ TEST_F(ScenarioSaveFailureTest, AFullDiskIsToldOnceAndTheFileStays)
     frmScenario w;
     w.SetCaption(scenario);
     w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ASSERT_TRUE(WaitExposed(&w));
     QApplication::setActiveWindow(&w);
     ASSERT_TRUE(w.OpenFile());
     w.txtSCE[0]->setFocus();

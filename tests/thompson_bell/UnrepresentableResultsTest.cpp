@@ -4,6 +4,7 @@
 // once and keeps no results, and the scales of the tables and plots come out
 // whole for any finite value.
 #include "TBFixtures.h"
+#include "WindowWaits.h"
 
 #include "analyses/vpa_prediction/TBPlotScales.h"
 #include "analyses/vpa_prediction/frmThompson.h"
@@ -120,7 +121,7 @@ TEST_F(UnrepresentableWindow, ComputeShowsOneMessageAndKeepsNoResults)
         SetActiveFilePath(scenario);
         frmThompson w;
         w.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        ASSERT_TRUE(WaitExposed(&w));
         QApplication::setActiveWindow(&w);
         messages->clear();
         QTest::mouseClick(w.cmdThompson[0], Qt::LeftButton);

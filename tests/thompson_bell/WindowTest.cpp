@@ -3,6 +3,7 @@
 // not-caught note, the selectivity dialog, printing, and a missing table.
 #include "PdfText.h"
 #include "TBFixtures.h"
+#include "WindowWaits.h"
 
 #include "analyses/vpa_prediction/TBPlotScales.h"
 #include "analyses/vpa_prediction/frmThompson.h"
@@ -83,7 +84,7 @@ protected:
         SetActiveFilePath(active);
         auto w = std::make_unique<frmThompson>();
         w->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+        EXPECT_TRUE(WaitExposed(w.get()));
         return w;
     }
     QString anchovy_;

@@ -7,6 +7,7 @@
 #include "TestEnvironment.h"
 #include "ToolFixtures.h"
 #include "UserGestures.h"
+#include "WindowWaits.h"
 
 #include "common/AnalysisWindowRegistry.h"
 #include "core/FileDialogService.h"
@@ -375,7 +376,7 @@ TEST_F(ToolWindowTest, SmoothKeepsItsBoxesTogetherInALargerWindow)
     auto w = open<frmSmooth>("frmSmooth");
     ASSERT_TRUE(w);
     QApplication::setActiveWindow(w.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    ASSERT_TRUE(WaitActive(w.get()));
     const auto boxes = [&w] {
         return CoveredIn(*w, {w->txtSmooth[0], w->txtSmooth[1], w->txtSmooth[2], w->optSmooth[0], w->optSmooth[1],
                               w->txtSmooth[3]});
@@ -459,8 +460,7 @@ TEST_F(ToolWindowTest, PoolAsksBeforeAPooledSampleSharesADateAndShiftClickSelect
     SetActiveFilePath(file);
     auto w = open<frmPool>("frmPool");
     ASSERT_TRUE(w);
-    w->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    ASSERT_TRUE(ActivateWindow(w.get()));
     auto selectedRows = [&] {
         std::vector<int> rows;
         for (int i = 0; i < w->lstPool->count(); ++i)

@@ -6,6 +6,7 @@
 #include "PdfText.h"
 #include "TestEnvironment.h"
 #include "UserGestures.h"
+#include "WindowWaits.h"
 
 #include "analyses/vpa_prediction/VPAPlot.h"
 #include "analyses/vpa_prediction/frmVPA1.h"
@@ -299,8 +300,7 @@ TEST_F(VPA1WindowTest, TheLegendInAMaximisedOrLargerWindowLiesOverTheGraphDrawnA
     const auto openAndProceed = [&](std::unique_ptr<frmVPA1>& w) {
         w = std::make_unique<frmVPA1>();
         w->show();
-        w->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        ASSERT_TRUE(ActivateWindow(w.get()));
         w->vaTabPro1->setCurrentIndex(1);
         proceed(*w, "0.2", "0.3", "1");
         ASSERT_TRUE(w->hasResults()) << messages->lastText().toStdString();

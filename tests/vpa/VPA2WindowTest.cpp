@@ -8,6 +8,7 @@
 #include "ResultSaveRefusal.h"
 #include "TestEnvironment.h"
 #include "UserGestures.h"
+#include "WindowWaits.h"
 
 #include "analyses/vpa_prediction/VPAPlot.h"
 #include "analyses/vpa_prediction/frmVPA2.h"
@@ -403,8 +404,7 @@ TEST_F(VPA2WindowTest, AFileThatCannotBeReadKeepsTheLoadedOne)
 TEST_F(VPA2WindowTest, TheLegendAndTheModifiedGraphInAMaximisedOrLargerWindowAreDrawnAtThatSize)
 {
     const auto computeWithLegend = [&] {
-        w->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        ASSERT_TRUE(ActivateWindow(w.get()));
         w->vaTabPro1->setCurrentIndex(1);
         parameters();
         click(frmVPA2::kCompute);

@@ -5,6 +5,7 @@
 #include "LargerWindows.h"
 #include "PdfText.h"
 #include "TestEnvironment.h"
+#include "WindowWaits.h"
 #include "analyses/ypr/frm2DYRKnife.h"
 #include "analyses/ypr/frm2DYRSelection.h"
 #include "analyses/ypr/frmOut2DYR.h"
@@ -421,7 +422,7 @@ TEST_F(YRWindowTest, KnifeReadoutsTakeNoTypingAndTheCurvesKeepTheirOwnLcLoo)
 {
     frmYRKnife w;
     Activate(&w);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    ASSERT_TRUE(WaitActive(&w));
     QLineEdit* mk = w.txtYRKnife[0];
     QTest::mouseClick(mk, Qt::LeftButton);
     ASSERT_TRUE(mk->hasFocus());
@@ -1272,7 +1273,7 @@ TEST_F(YRWindowTest, SelectionCurvesOfManyClassesAreComputedOnAWorkerWithABarAnd
         EXPECT_EQ(curves->drawCount(), 0);
     }
     held.release();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !curves->isComputing(); }, 120000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !curves->isComputing(); }, kWorkGuardMs));
     EXPECT_EQ(curves->drawCount(), 1);
     EXPECT_FALSE(curves->pbar2DYR->isVisible());
 
@@ -1312,7 +1313,7 @@ TEST_F(YRWindowTest, SelectionCurvesOfManyClassesAreComputedOnAWorkerWithABarAnd
     // Leaving the Loo box with another Loo: the worker takes the Y'/R axis
     // for it, as the surface window's scan gives it, and draws.
     TypeAndLeave(curves->txt2DYRKnife[0], QStringLiteral("95"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !curves->isComputing(); }, 120000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !curves->isComputing(); }, kWorkGuardMs));
     EXPECT_EQ(curves->drawCount(), 2);
     EXPECT_FLOAT_EQ(curves->yrAxisMax(), static_cast<float>(MaxYRSelection(mk, 95.0f, data)));
 }
