@@ -9,6 +9,7 @@
 
 #include "GroupedFiles.h"
 #include "GrowthIncrementFile.h"
+#include "WaitGuard.h"
 #include "analyses/growth_lf/ElefanLoad.h"
 #include "analyses/growth_lf/frmELEFAN1.h"
 #include "analyses/growth_tagging/frmFaben.h"
@@ -103,7 +104,7 @@ TEST_F(InteractionTest, ElefanTakesALargeFileOnAWorkerAndClosingStopsTheRead)
     ASSERT_NE(frame, nullptr);
     const QSize larger = frame->size() + QSize(40, 30);
     frame->resize(larger);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return frame->size() == larger; }, HeldLongTasks::kGuardMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frame->size() == larger; }, kWaitGuardMs));
     EXPECT_TRUE(w->IsComputing());
 
     // Closing the window stops the held read: the close does not wait it out.
@@ -169,7 +170,7 @@ TEST_F(InteractionTest, FabensTakesALargeFileOnAWorkerAndCancelKeepsWhatItHeld)
         EXPECT_FALSE(w->button(role)->isEnabled()) << role;
     // The window answers clicks, keys and a resize while the read is held
     // (so small a file reports no step of its read to the bar).
-    ASSERT_NO_FATAL_FAILURE(ExpectAnsweredWhileHeld(w, w->vaTabPro1, 2, reading, w->pbarCompute, false));
+    ASSERT_NO_FATAL_FAILURE(ExpectAnsweredWhileHeld(held, w, w->vaTabPro1, 2, reading, w->pbarCompute, false));
 
     // Cancel: the read stops; nothing of the file is taken, and nothing said.
     ASSERT_NO_FATAL_FAILURE(ExpectCancelStops(w->cmdCancel, reading));

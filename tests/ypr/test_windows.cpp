@@ -1335,7 +1335,7 @@ TEST_F(YRWindowTest, SelectionCurvesClosedDuringTheirAxisScanStopIt)
     QPointer<frm2DYRSelection> curves = qobject_cast<frm2DYRSelection*>(w.curvesWindow());
     ASSERT_NE(curves, nullptr);
     Activate(curves);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !curves->isComputing(); }, 120000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !curves->isComputing(); }, kWorkGuardMs));
     ASSERT_EQ(curves->drawCount(), 1);
 
     // Another Loo, the box left by a click on the picture: the drawing's
@@ -1353,7 +1353,7 @@ TEST_F(YRWindowTest, SelectionCurvesClosedDuringTheirAxisScanStopIt)
     EXPECT_TRUE(curves->isComputing());
 
     Click(curves->cmd2DYRKnife[YRCurvesWindow::kClose]);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return curves.isNull(); }, HeldLongTasks::kGuardMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return curves.isNull(); }, kWaitGuardMs));
     EXPECT_FALSE(held.guardRanOut()) << "the window waited for the held scan";
     EXPECT_TRUE(messages_->messages().empty()) << messages_->lastText().toStdString();
 }
