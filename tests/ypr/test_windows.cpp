@@ -1202,16 +1202,16 @@ TEST_F(YRWindowTest, SelectionCurvesFollowTheFileAndInputsOfTheSurfaceWindow)
             EXPECT_TRUE(messages_->saw(QString::fromLatin1(step.refusal))) << messages_->lastText().toStdString();
             EXPECT_EQ(messages_->messages().size(), 1u) << "the refusal was told again";
             EXPECT_EQ(shown(), before);
-            EXPECT_TRUE(curves->lblOtherSelection->isVisible());
-            EXPECT_TRUE(curves->lblOtherSelection->text().contains(QDir::toNativeSeparators(drawnFile)))
-                << curves->lblOtherSelection->text().toStdString();
+            EXPECT_TRUE(curves->lblNotCurrent->isVisible());
+            EXPECT_TRUE(curves->lblNotCurrent->text().contains(QDir::toNativeSeparators(drawnFile)))
+                << curves->lblNotCurrent->text().toStdString();
         } else {
             ASSERT_TRUE(messages_->messages().empty()) << messages_->lastText().toStdString();
             EXPECT_EQ(curves->txt2DYRKnife[1]->text(), w->mkText());
             EXPECT_EQ(curves->txt2DYRKnife[0]->text(), w->looText());
             drawnData = w->selectionData();
             drawnFile = w->selectionFile();
-            EXPECT_FALSE(curves->lblOtherSelection->isVisible());
+            EXPECT_FALSE(curves->lblNotCurrent->isVisible());
         }
         Results expected = computed(drawnData);
         EXPECT_EQ(shown().e, expected.e);
@@ -1229,6 +1229,84 @@ TEST_F(YRWindowTest, SelectionCurvesFollowTheFileAndInputsOfTheSurfaceWindow)
 // Cancel stops it with nothing drawn; a later slider position replaces the
 // computation under way; and what is drawn is what the plain computation of
 // the shown inputs gives.
+TEST_F(YRWindowTest, CurvesKeptForInputsThatCannotBeDrawnSaySoAndTheirReportAgrees)
+{
+    // The E read-outs of a window.
+    const auto shownE = [](YRCurvesWindow* c) {
+        return std::array<QString, 3>{c->txt2DYRKnife[YRCurvesWindow::kE10Box]->text(),
+                                      c->txt2DYRKnife[YRCurvesWindow::kE50Box]->text(),
+                                      c->txt2DYRKnife[YRCurvesWindow::kEmaxBox]->text()};
+    };
+    // The report's E values and the ratio it names.
+    const auto reportedE = [](YRCurvesWindow* c, QString* ratio) {
+        std::unique_ptr<frmOut2DYR> report = c->BuildReport();
+        if (!report)
+            return std::array<QString, 3>{};
+        *ratio = report->content().ratioText;
+        return std::array<QString, 3>{report->content().e10Text, report->content().e50Text, report->content().emaxText};
+    };
+
+    // Selection ogive: a Loo that is no number is refused; the slider then
+    // moved finds nothing it can draw.
+    auto* w = new frmYRSelection;
+    Workspace space(w);
+    auto* curves = openSelectionCurves(*w, WritePRB(dir_.path(), QStringLiteral("ogive"), kOgiveRows));
+    ASSERT_NE(curves, nullptr);
+    ClickInto(curves->pic2DYRKnife);
+    TypeAndLeave(curves->txt2DYRKnife[5], QStringLiteral("0.363"));
+    const QString loo = curves->txt2DYRKnife[0]->text(), mk = curves->txt2DYRKnife[1]->text();
+    const std::array<QString, 3> drawn = shownE(curves);
+    ASSERT_EQ(drawn,
+              SelectionReferencePoints(ConvertTextToSingle(mk), ConvertTextToSingle(loo), 0.363f, w->selectionData()));
+    EXPECT_FALSE(curves->lblNotCurrent->isVisible());
+
+    messages_->clear();
+    TypeAndLeave(curves->txt2DYRKnife[0], QStringLiteral("abc"));
+    EXPECT_FALSE(messages_->messages().empty()) << "the Loo was not refused";
+    curves->hsrl2DYRKnife->setFocus();
+    QTest::keyClick(curves->hsrl2DYRKnife, Qt::Key_Right);
+    QApplication::processEvents();
+    ASSERT_NE(curves->txt2DYRKnife[5]->text(), QStringLiteral("0.363")) << "the slider did not move";
+    // The drawing on show stays whole and is named: its curves, its E values, its report.
+    EXPECT_EQ(shownE(curves), drawn);
+    QString ratio;
+    EXPECT_EQ(reportedE(curves, &ratio), drawn);
+    EXPECT_EQ(ratio, QStringLiteral("0.363"));
+    EXPECT_TRUE(HasDark(curves->pic2DYRKnife->grab().toImage(), QRectF(45, 20, 45, 60))) << "the curves were wiped";
+    EXPECT_TRUE(curves->lblNotCurrent->isVisible());
+    EXPECT_EQ(curves->lblNotCurrent->text(),
+              QStringLiteral("The curves and E values shown were drawn for Loo %1, M/K %2 and L50/Loo 0.363, not for "
+                             "the values in the boxes now.")
+                  .arg(loo, mk));
+
+    // A Loo that can be drawn: the curves are of the boxes again, and the notice goes.
+    TypeAndLeave(curves->txt2DYRKnife[0], loo);
+    const float now = ConvertTextToSingle(curves->txt2DYRKnife[5]->text());
+    EXPECT_EQ(shownE(curves),
+              SelectionReferencePoints(ConvertTextToSingle(mk), ConvertTextToSingle(loo), now, w->selectionData()));
+    EXPECT_FALSE(curves->lblNotCurrent->isVisible());
+
+    // Knife-edge selection: an M/K that is no number is refused, the box
+    // keeps the focus, and the window says what its curves belong to.
+    frmYRKnife knife;
+    frm2DYRKnife* kc = OpenKnifeCurves(knife);
+    ASSERT_NE(kc, nullptr);
+    const QString lc = kc->txt2DYRKnife[0]->text(), kmk = kc->txt2DYRKnife[1]->text();
+    const std::array<QString, 3> kdrawn = shownE(kc);
+    messages_->clear();
+    TypeAndLeave(kc->txt2DYRKnife[1], QStringLiteral("abc"));
+    EXPECT_FALSE(messages_->messages().empty()) << "the M/K was not refused";
+    EXPECT_EQ(shownE(kc), kdrawn);
+    EXPECT_TRUE(kc->lblNotCurrent->isVisible());
+    EXPECT_EQ(kc->lblNotCurrent->text(),
+              QStringLiteral("The curves and E values shown were drawn for Lc/Loo %1 and M/K %2, not for the values in "
+                             "the boxes now.")
+                  .arg(lc, kmk));
+    TypeAndLeave(kc->txt2DYRKnife[1], QStringLiteral("2"));
+    EXPECT_EQ(kc->txt2DYRKnife[1]->text(), QStringLiteral("2.000"));
+    EXPECT_FALSE(kc->lblNotCurrent->isVisible());
+}
+
 TEST_F(YRWindowTest, SelectionCurvesOfManyClassesAreComputedOnAWorkerWithABarAndCancel)
 {
     constexpr int kClasses = 8000;

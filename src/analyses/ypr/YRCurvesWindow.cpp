@@ -74,9 +74,8 @@ struct YRCurvesWindow::Run {
     std::atomic<int> done{0};
 };
 
-YRCurvesWindow::YRCurvesWindow(int ratioBox, const std::vector<int>& inputBoxes, const QString& title,
-                               QWidget* parent)
-    : QWidget(parent), ratioBox_(ratioBox)
+YRCurvesWindow::YRCurvesWindow(int ratioBox, const std::vector<int>& inputBoxes, const QString& title, QWidget* parent)
+    : QWidget(parent), ratioBox_(ratioBox), inputBoxes_(inputBoxes)
 {
     setWindowTitle(QStringLiteral("2D Y/R and B/R Plot..."));
     auto* layout = new QVBoxLayout(this);
@@ -86,6 +85,14 @@ YRCurvesWindow::YRCurvesWindow(int ratioBox, const std::vector<int>& inputBoxes,
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.2);
     lblYRKnife->setFont(titleFont);
     layout->addWidget(lblYRKnife);
+    lblNotCurrent = new QLabel(this);
+    lblNotCurrent->setObjectName(QStringLiteral("lblNotCurrent"));
+    lblNotCurrent->setWordWrap(true);
+    QFont noticeFont = lblNotCurrent->font();
+    noticeFont.setBold(true);
+    lblNotCurrent->setFont(noticeFont);
+    lblNotCurrent->hide();
+    layout->addWidget(lblNotCurrent);
     sources_ = new ResultSources(this, ReloadSelectionUpdate());
 
     auto* frame = new QGroupBox(this);
@@ -223,8 +230,10 @@ void YRCurvesWindow::moveFocus(QWidget* from, QWidget* to)
     to->setFocus(Qt::OtherFocusReason);
     if (from && !delivered) {
         for (int i = 0; i < 6; ++i)
-            if (txt2DYRKnife[static_cast<std::size_t>(i)] == from)
+            if (txt2DYRKnife[static_cast<std::size_t>(i)] == from) {
                 boxLeft(i);
+                showWhetherCurrent();
+            }
     }
 }
 
@@ -242,8 +251,10 @@ bool YRCurvesWindow::eventFilter(QObject* watched, QEvent* event)
         if (watched != txt2DYRKnife[static_cast<std::size_t>(i)])
             continue;
         if (event->type() == QEvent::FocusOut) {
-            if (!returning_ || watched == returning_)
+            if (!returning_ || watched == returning_) {
                 boxLeft(i);
+                showWhetherCurrent();
+            }
         } else if (event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent*>(event)->key();
             if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -351,11 +362,16 @@ void YRCurvesWindow::PlotBase()
         in.texts[i] = txt2DYRKnife[i] ? txt2DYRKnife[i]->text() : QString();
     in.signature = inputSignature();
     if (!readInputs(in)) {
-        // Nothing to compute: a worker still busy with earlier inputs stops,
-        // and the frame is drawn without curves.
+        // Nothing to compute: a worker still busy with earlier inputs stops.
+        // The last drawing stays whole (curves, result boxes, report), and
+        // the window says which inputs it belongs to; before the first
+        // drawing the frame is drawn without curves.
         CancelComputation();
-        drawFrame();
-        pic2DYRKnife->update();
+        if (drawCount_ == 0) {
+            drawFrame();
+            pic2DYRKnife->update();
+        }
+        showWhetherCurrent();
         return;
     }
     if (std::optional<WorkerCurves> work = workerCurves(in)) {
@@ -430,7 +446,31 @@ void YRCurvesWindow::drawValues(const Inputs& in, const CurveValues& v)
         drawnTexts_[static_cast<std::size_t>(box)] = txt2DYRKnife[static_cast<std::size_t>(box)]->text();
     ++drawCount_;
     afterDrawing(in, v.used ? &*v.used : nullptr);
+    showWhetherCurrent();
     pic.update();
+}
+
+void YRCurvesWindow::showWhetherCurrent()
+{
+    const bool other = drawCount_ > 0 && !isComputing() && !showsCurrentDrawing();
+    if (other)
+        lblNotCurrent->setText(notCurrentText());
+    lblNotCurrent->setVisible(other);
+}
+
+QString YRCurvesWindow::notCurrentText() const
+{
+    QStringList inputs;
+    for (int i : inputBoxes_) {
+        QString caption = lbl2DYRKnife[static_cast<std::size_t>(i == 5 ? 6 : i)]->text().trimmed();
+        if (caption.endsWith(QLatin1Char(':')))
+            caption.chop(1);
+        inputs << caption + QLatin1Char(' ') + drawnTexts_[static_cast<std::size_t>(i)];
+    }
+    const QString last = inputs.takeLast();
+    const QString named = inputs.isEmpty() ? last : inputs.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
+    return QStringLiteral("The curves and E values shown were drawn for %1, not for the values in the boxes now.")
+        .arg(named);
 }
 
 void YRCurvesWindow::startWorker(const Inputs& in, WorkerCurves work)
@@ -444,6 +484,7 @@ void YRCurvesWindow::startWorker(const Inputs& in, WorkerCurves work)
     pbar2DYR->show();
     cmdCancel2DYR->show();
     runTimer_->start();
+    showWhetherCurrent(); // the bar says what is on the way
     auto result = std::make_shared<std::optional<CurveValues>>();
     auto* watcher = new QFutureWatcher<void>(this);
     connect(watcher, &QFutureWatcher<void>::finished, this, [this, watcher, run, result, in] {
@@ -530,7 +571,7 @@ void YRCurvesWindow::cmdCancel2DYR_Click()
         hsrl2DYRKnife->setValue(std::clamp(
             static_cast<int>(std::nearbyint(static_cast<double>(drawnInputs_.ratio) * 1000.0)), 1, 999));
     }
-    afterCancel();
+    showWhetherCurrent();
 }
 
 std::unique_ptr<frmOut2DYR> YRCurvesWindow::BuildReport()

@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class PictureArea;
 class QLabel;
@@ -64,6 +65,10 @@ public:
     QScrollBar* hsrl2DYRKnife = nullptr;
     PictureArea* pic2DYRKnife = nullptr;
     std::array<QPushButton*, 2> cmd2DYRKnife{};
+    // Shown when the curves, the result boxes and the report belong to other
+    // inputs than the boxes hold now (a box left with a value that cannot be
+    // drawn, or data changed elsewhere); it names what they were drawn for.
+    QLabel* lblNotCurrent = nullptr;
     // Shown while a worker computes the curves (a large selection ogive).
     QProgressBar* pbar2DYR = nullptr;
     QPushButton* cmdCancel2DYR = nullptr;
@@ -111,8 +116,6 @@ protected:
         int axisPoints = 0;
     };
     virtual std::optional<WorkerCurves> workerCurves(const Inputs&) const { return std::nullopt; }
-    // After Cancel has put the boxes back.
-    virtual void afterCancel() {}
     // The report's title and ratio label; the ratio, M/K and the three E
     // values of the last drawing are filled before.
     virtual void fillReportTexts(Out2DYRContent& content) const = 0;
@@ -135,6 +138,12 @@ protected:
     // (which draws), or the curves are drawn at the unchanged position.
     void drawAtRatio(float value);
 
+    // Shows lblNotCurrent, with notCurrentText(), when a drawing is on show
+    // that is not of the inputs shown now and none is being computed.
+    void showWhetherCurrent();
+    // What lblNotCurrent says: the inputs the drawing on show was made for.
+    virtual QString notCurrentText() const;
+
     // Moves the focus; the box that held it is left even while the window is inactive.
     void moveFocus(QWidget* from, QWidget* to);
     // Sets the slider to the nearest position of a value (halves to even), within 1..999.
@@ -146,6 +155,8 @@ protected:
     float yrAxisMax_ = 0.0f;
     YRTable table_;
     int ratioBox_;
+    // The input boxes in tab order.
+    std::vector<int> inputBoxes_;
     // The files the curves on show were computed from (none for knife-edge selection).
     ResultSources* sources_ = nullptr;
 

@@ -31,18 +31,9 @@ frm2DYRSelection::frm2DYRSelection(frmYRSelection* surface, QWidget* parent)
     lblSelectionFile = new QLabel(this);
     lblSelectionFile->setObjectName(QStringLiteral("lblSelectionFile"));
     lblSelectionFile->setWordWrap(true);
-    lblOtherSelection = new QLabel(this);
-    lblOtherSelection->setObjectName(QStringLiteral("lblOtherSelection"));
-    lblOtherSelection->setWordWrap(true);
-    QFont bold = lblOtherSelection->font();
-    bold.setBold(true);
-    lblOtherSelection->setFont(bold);
-    lblOtherSelection->hide();
-    // Below the title.
-    if (auto* box = qobject_cast<QBoxLayout*>(layout())) {
+    // Below the title, above the notice line.
+    if (auto* box = qobject_cast<QBoxLayout*>(layout()))
         box->insertWidget(1, lblSelectionFile);
-        box->insertWidget(2, lblOtherSelection);
-    }
 }
 
 void frm2DYRSelection::FollowSurface(bool inputsPass)
@@ -51,7 +42,7 @@ void frm2DYRSelection::FollowSurface(bool inputsPass)
     // refused a second time): the curves stay, saying what they belong to.
     if (inputsPass)
         Form_Activate(-1.0f);
-    showWhetherOtherSelection();
+    showWhetherCurrent();
 }
 
 SelectionSnapshot frm2DYRSelection::snapshot() const
@@ -66,21 +57,14 @@ SelectionSnapshot frm2DYRSelection::snapshot() const
     return s;
 }
 
-void frm2DYRSelection::showWhetherOtherSelection()
+QString frm2DYRSelection::notCurrentText() const
 {
     const SelectionSnapshot* drawn = drawnInputs().selection.get();
-    const bool other = drawCount() > 0 && !isComputing() && drawn && drawn->key != snapshot().key;
-    if (other)
-        lblOtherSelection->setText(
-            QStringLiteral("The curves and E values shown were drawn from the selection file %1 as the "
-                           "selection-ogive window held it then, not from the selection data it holds now.")
-                .arg(QDir::toNativeSeparators(drawn->file)));
-    lblOtherSelection->setVisible(other);
-}
-
-void frm2DYRSelection::afterCancel()
-{
-    showWhetherOtherSelection();
+    if (!drawn || drawn->key == snapshot().key)
+        return YRCurvesWindow::notCurrentText();
+    return QStringLiteral("The curves and E values shown were drawn from the selection file %1 as the "
+                          "selection-ogive window held it then, not from the selection data it holds now.")
+        .arg(QDir::toNativeSeparators(drawn->file));
 }
 
 void frm2DYRSelection::Form_Activate(float axisMax)
@@ -249,7 +233,6 @@ void frm2DYRSelection::afterDrawing(const Inputs& in, const SelectionUsed* worke
     // The file the curves come from, as it was read.
     sources_->record(in.selection->stamps);
     lblSelectionFile->setText(QStringLiteral("Selection file: ") + QDir::toNativeSeparators(in.selection->file));
-    showWhetherOtherSelection();
     if (workerUsed)
         axisScan_ = AxisScan::None; // the worker took it
     const SelectionUsed used = workerUsed ? *workerUsed : usedAtHalf(in.mk, in.ratio, in.loo, in.selection->data);

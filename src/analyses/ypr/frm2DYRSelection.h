@@ -5,7 +5,8 @@
 // activation and computes with its selection classes and retention lengths.
 // It follows that window: a file loaded there, or inputs changed there that
 // it draws, are drawn here too; inputs it refuses leave the curves here as
-// they were, and a line says that they belong to the selection data named.
+// they were, and the notice line says that they belong to the selection data
+// named.
 #include "analyses/ypr/YRCurvesWindow.h"
 #include "datafiles/FileStamp.h"
 
@@ -36,10 +37,8 @@ public:
     // it drew them. Drawn here too when they pass, as on activation.
     void FollowSurface(bool inputsPass);
 
-    // The file of the curves shown, and the line saying that the surface
-    // window holds other selection data than they were drawn from.
+    // The file of the curves shown.
     QLabel* lblSelectionFile = nullptr;
-    QLabel* lblOtherSelection = nullptr;
 
 protected:
     bool readInputs(Inputs& in) const override;
@@ -48,12 +47,14 @@ protected:
     float computeEmax(const Inputs& in) override;
     float computeE10(const Inputs& in, float emax) override;
     void afterDrawing(const Inputs& in, const SelectionUsed* used) override;
-    void afterCancel() override;
     std::optional<WorkerCurves> workerCurves(const Inputs& in) const override;
     void fillReportTexts(Out2DYRContent& content) const override;
     void boxLeft(int index) override;
     void enterPressed(int index) override;
     QStringList inputSignature() const override;
+    // Names the selection file the curves were drawn from when the surface
+    // window holds other selection data now.
+    QString notCurrentText() const override;
 
 private:
     // L50/Loo of the surface window's retention length and Loo; 0.05 when it has none.
@@ -62,8 +63,6 @@ private:
     SelectionData data() const;
     // The surface window's selection data as it stands now.
     SelectionSnapshot snapshot() const;
-    // Shows the line about other selection data, or hides it.
-    void showWhetherOtherSelection();
     // The Y'/R axis maximum from the selection classes for the boxes' M/K and
     // Loo: taken here for a few classes, by the drawing's worker for many.
     void takeAxisFromData();
