@@ -2,19 +2,29 @@
 
 #include "datafiles/Database.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <utility>
 
 void SortLAAByLength(std::vector<LAAObservation>& rows)
 {
-    const std::size_t n = rows.size();
-    for (std::size_t i = 0; i + 1 < n; ++i)
-        for (std::size_t j = i + 1; j < n; ++j)
-            if (rows[i].length > rows[j].length)
-                std::swap(rows[i], rows[j]);
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const LAAObservation& a, const LAAObservation& b) { return a.length < b.length; });
 }
 
-bool ReadLAA(const QString& path, LAAFile& out, QString* error)
+namespace {
+struct TooLarge {
+    long long observations = 0;
+};
+} // namespace
+
+bool ReadLAA(const QString& path, LAAFile& out, LAAReadFailure* failure)
 {
+    const auto fail = [failure](LAAReadFailure::Kind kind, const QString& message = {}, long long observations = 0) {
+        if (failure)
+            *failure = {kind, message, observations};
+        return false;
+    };
     try {
         Database db(path, Database::Mode::ReadOnly);
         LAAFile file;
@@ -30,21 +40,31 @@ bool ReadLAA(const QString& path, LAAFile& out, QString* error)
             file.lengthUnit = field("Unit_Of_Length_Measurement");
             file.ageUnit = field("Unit_Of_Age_Measurement");
         }
+        // A file too large is refused before its rows are read.
+        Statement count = db.prepare(QStringLiteral("SELECT COUNT(*) FROM \"LAA_Measures\""));
+        std::int64_t rows = 0;
+        if (count.step() && count.integer(0, rows) && rows > kMaxLAAObservations)
+            throw TooLarge{rows};
+        file.rows.reserve(static_cast<std::size_t>(std::max<std::int64_t>(0, rows)));
         Statement s = db.prepare(QStringLiteral("SELECT \"Age\", \"Length\", \"WF\" FROM \"LAA_Measures\" ORDER BY rowid"));
         while (s.step()) {
             double age = 0, length = 0, weight = 0;
             if (!s.number(0, age) || !s.number(1, length) || !s.number(2, weight))
                 throw DatabaseError(QStringLiteral("A row of the measures table holds no number."));
             file.rows.push_back({static_cast<float>(age), static_cast<float>(length), static_cast<float>(weight)});
-            if (file.rows.size() > 32767)
-                throw DatabaseError(QStringLiteral("The file holds more than 32767 observations."));
+            if (file.rows.size() > static_cast<std::size_t>(kMaxLAAObservations)) // rows written while counted
+                throw TooLarge{static_cast<long long>(file.rows.size())};
         }
         SortLAAByLength(file.rows);
         out = std::move(file);
         return true;
+    } catch (const TooLarge& large) {
+        return fail(LAAReadFailure::Kind::TooLarge, {}, large.observations);
+    } catch (const MissingFileError& e) {
+        return fail(LAAReadFailure::Kind::NotFound, e.message());
+    } catch (const ForeignJournalError& e) {
+        return fail(LAAReadFailure::Kind::Journal, e.message());
     } catch (const DatabaseError& e) {
-        if (error)
-            *error = e.message();
-        return false;
+        return fail(LAAReadFailure::Kind::Damaged, e.message());
     }
 }

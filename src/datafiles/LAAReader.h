@@ -15,9 +15,25 @@ struct LAAFile {
     std::vector<LAAObservation> rows; // ascending by length after ReadLAA
 };
 
-// False (reason in error) when the file cannot be read whole. The rows come
-// out sorted by length with the exchange sort of the original program, each
-// age and weight kept with its length.
-bool ReadLAA(const QString& path, LAAFile& out, QString* error = nullptr);
-// The exchange sort: for i < j, rows i and j swap when length(i) > length(j).
+// The most observations the reader takes: as many rows as the length-at-age
+// fit takes after its weighting factors have expanded them.
+inline constexpr long long kMaxLAAObservations = 1'000'000;
+
+// Why a read failed, for the caller's message.
+struct LAAReadFailure {
+    enum class Kind {
+        Damaged,  // not a length-at-age file, or a value that is no number
+        NotFound, // gone since it was named (message says so)
+        Journal,  // a journal beside it that is not applied (message names it)
+        TooLarge, // a sound file of more than kMaxLAAObservations observations
+    };
+    Kind kind = Kind::Damaged;
+    QString message;
+    long long observations = 0; // TooLarge: the observations the file holds
+};
+
+// False (the reason in failure) when the file cannot be read whole. The rows
+// come out sorted by length, each age and weight kept with its length, rows
+// of equal length in stored order.
+bool ReadLAA(const QString& path, LAAFile& out, LAAReadFailure* failure = nullptr);
 void SortLAAByLength(std::vector<LAAObservation>& rows);

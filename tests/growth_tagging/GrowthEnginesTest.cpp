@@ -816,6 +816,8 @@ TEST(LengthAtAge, SortDefaultsAndChecks)
     EXPECT_EQ(rows[0].weight, 1);
     EXPECT_EQ(rows[3].age, 3) << "age and weight travel with their length";
     EXPECT_EQ(rows[3].weight, 2);
+    EXPECT_EQ(rows[1].age, 2) << "equal lengths keep their stored order";
+    EXPECT_EQ(rows[2].age, 4);
 
     const ParameterBounds d = DefaultsLAA(rows);
     EXPECT_EQ(d.minimum[0], 20);

@@ -2,8 +2,9 @@
 // Assess menu on small files written here: loading, computing, clicking a
 // point to exclude and include it, fixed Loo, "..." with an unreadable file,
 // printing to PDF and bitmap, and fits that run off the user-interface thread.
-#include "GrowthIncrementFile.h"
 #include "EditorTestSupport.h"
+#include "FileContents.h"
+#include "GrowthIncrementFile.h"
 #include "GrowthWindowFixture.h"
 #include "LargerWindows.h"
 #include "PdfText.h"
@@ -942,6 +943,73 @@ TEST_F(GrowthWindowsTest, MunroAndFabensForgetTheirEstimateOnceTooFewRecordsAreL
         }
         w->close();
         QCoreApplication::processEvents();
+    }
+}
+
+TEST_F(GrowthWindowsTest, LengthAtAgeWindowTakesLargeFilesAndSaysWhyAFileIsNotRead)
+{
+    // A file of n observations: ages 1 to 10, length 10 + age, written by the engine itself.
+    const auto many = [&](const char* name, int n) {
+        const QString path = WriteLAA(dir_.path(), QString::fromLatin1(name), {});
+        Database db(path);
+        Transaction t(db);
+        // In blocks: the engine stops a single statement that runs long on a small file.
+        for (int first = 0; first < n; first += 100'000)
+            db.execute(QStringLiteral("WITH RECURSIVE c(x) AS (SELECT ?1 UNION ALL SELECT x + 1 FROM c WHERE x < ?2) "
+                                      "INSERT INTO \"LAA_Measures\" (\"Age\", \"Length\", \"WF\") "
+                                      "SELECT 10 - x % 10, 20 - x % 10, 1 FROM c"),
+                       {first, std::min(first + 99'999, n - 1)});
+        t.commit();
+        return path;
+    };
+    const QString seven = WriteLAA(dir_.path(), QStringLiteral("seven"), CurveRows(7));
+    SetActiveFilePath(seven);
+    auto* w = open<frmLAAAnalysis>("LAAMnu", "frmLAAAnalysis");
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->cmdLAA[1]->isEnabled());
+
+    const QString beyond = many("beyond", 1'000'001);
+    const QString journalled = WriteLAA(dir_.path(), QStringLiteral("journalled"), CurveRows(9));
+    {
+        QFile notes(journalled + QStringLiteral("-journal"));
+        ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+        notes.write("notes kept beside the file\n");
+    }
+    struct Case {
+        QString file;
+        QString title; // of the one message; empty when the file is taken
+        QStringList says;
+    };
+    const Case cases[] = {
+        // More observations than the editor holds: the analysis takes them.
+        {many("large", 40'000), {}, {}},
+        {beyond,
+         QStringLiteral("File Too Large"),
+         {QDir::toNativeSeparators(beyond), QStringLiteral("1,000,001 observations"), QStringLiteral("1,000,000")}},
+        {journalled,
+         QStringLiteral("Invalid Data"),
+         {QDir::toNativeSeparators(journalled + QStringLiteral("-journal"))}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        const QByteArray before = FileBytes(c.file);
+        messages->clear();
+        files->queuePath(c.file);
+        QTest::mouseClick(w->cmdLAA[0], Qt::LeftButton);
+        EXPECT_EQ(FileBytes(c.file), before);
+        if (c.title.isEmpty()) {
+            EXPECT_TRUE(messages->messages().empty()) << messages->lastText().toStdString();
+            EXPECT_EQ(w->txtLAA[0]->text(), c.file);
+            EXPECT_TRUE(w->cmdLAA[1]->isEnabled());
+            EXPECT_EQ(w->txtLAA[3]->text(), QStringLiteral("11.00")) << "the smallest length";
+            continue;
+        }
+        ASSERT_EQ(messages->messages().size(), 1u);
+        EXPECT_EQ(messages->messages().front().title, c.title);
+        EXPECT_FALSE(messages->saw(QStringLiteral("corrupted"))) << messages->lastText().toStdString();
+        for (const QString& part : c.says)
+            EXPECT_TRUE(messages->lastText().contains(part)) << messages->lastText().toStdString();
+        EXPECT_NE(w->txtLAA[0]->text(), c.file) << "the window took the file";
     }
 }
 

@@ -1,10 +1,14 @@
 // The regression engine of the XY files, without widgets: the nine
 // transformations on points of known lines, the constants' defaults and
 // checks, the data each function refuses, and the plot as numbers.
+#include "FileContents.h"
 #include "TestEnvironment.h"
 
 #include "datafiles/Database.h"
 #include "editors/other/Regression.h"
+
+#include <QDir>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -297,6 +301,18 @@ TEST_F(RegressionFileTest, PointsAreReadInStoredOrderAndAFileWithoutHeaderIsRefu
     EXPECT_FALSE(ReadXYPoints(file, p, &message));
     EXPECT_TRUE(message.contains("no graph title")) << message.toStdString();
     EXPECT_FALSE(ReadXYPoints(dir_.path() + "/missing.xyf", p, &message));
+    EXPECT_FALSE(message.contains("corrupted")) << "a file gone is not a damaged file: " << message.toStdString();
+    // A journal beside it that is not its own: named, and the file left as it is.
+    Database(file).execute("INSERT INTO \"XYF\" VALUES ('Growth', 'Age', 'Length', '')");
+    {
+        QFile notes(file + "-journal");
+        ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+        notes.write("notes kept beside the file\n");
+    }
+    const QByteArray before = FileBytes(file);
+    EXPECT_FALSE(ReadXYPoints(file, p, &message));
+    EXPECT_TRUE(message.contains(QDir::toNativeSeparators(file + "-journal"))) << message.toStdString();
+    EXPECT_EQ(FileBytes(file), before);
 }
 
 TEST_F(RegressionFileTest, PointsWithAnEmptyCellAreLeftOutAndCounted)

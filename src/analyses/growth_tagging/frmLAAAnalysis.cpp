@@ -19,6 +19,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -175,9 +176,19 @@ bool frmLAAAnalysis::LoadLAA(const QString& path)
 {
     LAAFile file;
     const FileStamp stamp(path);
-    if (!ReadLAA(path, file)) {
-        if (!QFileInfo(path).isFile())
-            TellFileNotFound(MissingFileError(path).message());
+    LAAReadFailure failure;
+    if (!ReadLAA(path, file, &failure)) {
+        using Kind = LAAReadFailure::Kind;
+        if (failure.kind == Kind::NotFound || !QFileInfo(path).isFile())
+            TellFileNotFound(failure.kind == Kind::NotFound ? failure.message : MissingFileError(path).message());
+        else if (failure.kind == Kind::Journal) // names the journal and what to do
+            ShowMessage(failure.message, MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
+        else if (failure.kind == Kind::TooLarge) // a sound file, only too large: not called corrupted
+            ShowMessage(QStringLiteral("The file %1 holds %2 observations, more than the %3 the length-at-age "
+                                       "analysis reads. It is too large to be read.")
+                            .arg(QDir::toNativeSeparators(path), MessageCount(failure.observations),
+                                 MessageCount(kMaxLAAObservations)),
+                        MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("File Too Large"));
         else
             ShowMessage(QString::fromLatin1(kCorruptedFileMessage), MsgButtons::OK, MsgIcon::Exclamation,
                         QStringLiteral("Invalid Data"));

@@ -56,6 +56,12 @@ bool ReadXYPoints(const QString& path, XYPoints& points, QString* message)
             read.x.push_back(static_cast<float>(x));
             read.y.push_back(static_cast<float>(y));
         }
+    } catch (const ForeignJournalError& e) {
+        *message = e.message(); // names the journal and what to do
+        return false;
+    } catch (const MissingFileError& e) {
+        *message = e.message(); // gone, not damaged
+        return false;
     } catch (const DatabaseError&) {
         *message = kCorrupt;
         return false;

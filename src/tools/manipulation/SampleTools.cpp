@@ -86,6 +86,11 @@ std::optional<LFQData> ReadToolSource(const QString& path)
         TellFileNotFound(e.message());
         ReadError = true;
         return std::nullopt;
+    } catch (const ForeignJournalError& e) {
+        // A journal beside it since the first read: named, never called damage.
+        ShowMessage(e.message(), MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
+        ReadError = true;
+        return std::nullopt;
     } catch (const DatabaseError&) {
         ShowMessage(QString::fromLatin1(kCorruptedFileMessage), MsgButtons::OK, MsgIcon::Exclamation,
                     QStringLiteral("Invalid Data"));
