@@ -1,7 +1,9 @@
 #include "common/WindowPlacement.h"
 
 #include <QGuiApplication>
+#include <QLayout>
 #include <QMargins>
+#include <QMdiSubWindow>
 #include <QRect>
 #include <QScreen>
 #include <QWidget>
@@ -78,4 +80,27 @@ void ShowCentredOn(QWidget& window, const QWidget& opener, ScreenFit fit)
     window.show();
     window.raise();
     window.activateWindow();
+}
+
+void GrowToShowControls(QWidget& window)
+{
+    // The layouts measure anew what they hold (a child just shown counts).
+    QLayout* layout = window.layout();
+    if (layout)
+        layout->activate();
+    auto* sub = qobject_cast<QMdiSubWindow*>(window.parentWidget());
+    QWidget& frame = sub ? static_cast<QWidget&>(*sub) : window;
+    if (frame.isMaximized() || frame.isMinimized())
+        return;
+    QSize least = frame.minimumSizeHint().expandedTo(frame.minimumSize());
+    // Lines that wrap need their height at the window's width, which the
+    // minimum size (taken at the narrowest) does not count.
+    if (layout && layout->hasHeightForWidth()) {
+        const int missing = layout->totalMinimumHeightForWidth(window.width()) - window.height();
+        if (missing > 0)
+            least.setHeight(std::max(least.height(), frame.height() + missing));
+    }
+    const QSize size = frame.size().expandedTo(least);
+    if (size != frame.size())
+        frame.resize(size);
 }

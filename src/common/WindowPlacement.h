@@ -23,3 +23,9 @@ enum class ScreenFit {
 // window the user has already seen keeps its place while it lies whole on
 // the screen, and is moved back onto it as little as needed when it does not.
 void ShowCentredOn(QWidget& window, const QWidget& opener, ScreenFit fit = ScreenFit::KeepSize);
+
+// A window whose controls came to need more room (a line of notice shown):
+// its frame (the workspace frame of a window in the main window, else the
+// window itself) grows to the size that shows them all, where it is smaller.
+// A maximised or minimised frame is left as it is.
+void GrowToShowControls(QWidget& window);

@@ -1274,6 +1274,8 @@ TEST_F(YRWindowTest, CurvesKeptForInputsThatCannotBeDrawnSaySoAndTheirReportAgre
     EXPECT_EQ(ratio, QStringLiteral("0.363"));
     EXPECT_TRUE(HasDark(curves->pic2DYRKnife->grab().toImage(), QRectF(45, 20, 45, 60))) << "the curves were wiped";
     EXPECT_TRUE(curves->lblNotCurrent->isVisible());
+    EXPECT_LT(curves->pic2DYRKnife->geometry().bottom(), curves->cmd2DYRKnife[0]->geometry().top())
+        << "the notice took its room from the picture, under the buttons";
     EXPECT_EQ(curves->lblNotCurrent->text(),
               QStringLiteral("The curves and E values shown were drawn for Loo %1, M/K %2 and L50/Loo 0.363, not for "
                              "the values in the boxes now.")

@@ -5,6 +5,7 @@
 #include "common/ActionRefusal.h"
 #include "common/NumericInput.h"
 #include "common/ReadOut.h"
+#include "common/WindowPlacement.h"
 #include "core/LongTaskPool.h"
 #include "graphics/AxisTicks.h"
 #include "graphics/GraphDrawing.h"
@@ -456,6 +457,10 @@ void YRCurvesWindow::showWhetherCurrent()
     if (other)
         lblNotCurrent->setText(notCurrentText());
     lblNotCurrent->setVisible(other);
+    // The notice takes its room from the window, not from the picture's
+    // axis titles under the buttons.
+    if (other && isVisible())
+        GrowToShowControls(*this);
 }
 
 QString YRCurvesWindow::notCurrentText() const
