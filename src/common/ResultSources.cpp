@@ -1,5 +1,6 @@
 #include "common/ResultSources.h"
 
+#include "common/NoticeLine.h"
 #include "common/OpenEditorWrites.h"
 #include "core/MessageService.h"
 #include "datafiles/FileHelpers.h"
@@ -106,13 +107,7 @@ ResultSources::ResultSources(QWidget* window, QString update)
     : QObject(window), window_(window), update_(std::move(update))
 {
     setObjectName(QStringLiteral("resultSources"));
-    notice_ = new QLabel(window);
-    notice_->setObjectName(QStringLiteral("lblOutOfDate"));
-    notice_->setWordWrap(true);
-    QFont bold = notice_->font();
-    bold.setBold(true);
-    notice_->setFont(bold);
-    notice_->hide();
+    notice_ = MakeNoticeLine(window, QStringLiteral("lblOutOfDate"));
 
     // A save replaces the file (its folder changes) or rewrites it in place.
     watcher_ = new QFileSystemWatcher(this);
@@ -190,13 +185,12 @@ bool ResultSources::current()
     if (!changed)
         return true;
     changed_ = changed->path();
-    notice_->setText(ChangedFileNotice(changed_, update_));
     // Placed when first needed: a window may build its layout after its sources.
     if (!placed_) {
         placeNotice(*window_, *notice_);
         placed_ = true;
     }
-    notice_->show();
+    ShowNoticeLine(*notice_, ChangedFileNotice(changed_, update_));
     emit this->changed(changed_);
     return false;
 }

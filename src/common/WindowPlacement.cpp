@@ -88,7 +88,11 @@ void GrowToShowControls(QWidget& window)
     QLayout* layout = window.layout();
     if (layout)
         layout->activate();
+    // Only a window or a workspace frame is resized: a widget inside a
+    // layout has its size from the layout.
     auto* sub = qobject_cast<QMdiSubWindow*>(window.parentWidget());
+    if (!sub && !window.isWindow())
+        return;
     QWidget& frame = sub ? static_cast<QWidget&>(*sub) : window;
     if (frame.isMaximized() || frame.isMinimized())
         return;

@@ -10,10 +10,12 @@
 
 #include <sqlite3.h>
 
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -225,4 +227,36 @@ TEST_F(ResultSourcesTest, AChildWindowOfTheWorkspaceChecksItsFileWhenTheUserCome
     area.setActiveSubWindow(resultsFrame);
     EXPECT_FALSE(sources->notice()->isHidden());
     EXPECT_EQ(sources->changedFile(), file);
+}
+
+TEST_F(ResultSourcesTest, TheLineTakesItsRoomFromTheWindowNotFromItsControls)
+{
+    const QString file = path(QStringLiteral("growth.xyf"));
+    ASSERT_TRUE(writeBytes(file, "points 1 2 3"));
+    QMdiArea area;
+    area.resize(1000, 800);
+    // A picture that needs its room, and the buttons under it.
+    auto* results = new QWidget;
+    auto* layout = new QVBoxLayout(results);
+    auto* picture = new QWidget(results);
+    picture->setMinimumSize(300, 200);
+    layout->addWidget(picture, 1);
+    auto* button = new QPushButton(QStringLiteral("Close"), results);
+    layout->addWidget(button);
+    QMdiSubWindow* frame = area.addSubWindow(results);
+    auto* sources = new ResultSources(results, kUpdate);
+    sources->record(FileStamp(file));
+    area.show();
+    ASSERT_TRUE(WaitExposed(&area));
+    frame->resize(frame->minimumSizeHint());
+    QApplication::processEvents();
+    ASSERT_LT(picture->geometry().bottom(), button->geometry().top());
+
+    // The line of several rows at that width appears above them.
+    ASSERT_TRUE(writeBytes(file, "points 1 2 4"));
+    ASSERT_FALSE(sources->current());
+    ASSERT_FALSE(sources->notice()->isHidden());
+    EXPECT_LT(sources->notice()->geometry().bottom(), picture->geometry().top());
+    EXPECT_LT(picture->geometry().bottom(), button->geometry().top()) << "the buttons lie over the picture";
+    EXPECT_GE(picture->height(), 200);
 }

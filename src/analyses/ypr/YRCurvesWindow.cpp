@@ -3,9 +3,9 @@
 #include "analyses/ypr/YRSurfaceWindow.h"
 
 #include "common/ActionRefusal.h"
+#include "common/NoticeLine.h"
 #include "common/NumericInput.h"
 #include "common/ReadOut.h"
-#include "common/WindowPlacement.h"
 #include "core/LongTaskPool.h"
 #include "graphics/AxisTicks.h"
 #include "graphics/GraphDrawing.h"
@@ -86,13 +86,7 @@ YRCurvesWindow::YRCurvesWindow(int ratioBox, const std::vector<int>& inputBoxes,
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.2);
     lblYRKnife->setFont(titleFont);
     layout->addWidget(lblYRKnife);
-    lblNotCurrent = new QLabel(this);
-    lblNotCurrent->setObjectName(QStringLiteral("lblNotCurrent"));
-    lblNotCurrent->setWordWrap(true);
-    QFont noticeFont = lblNotCurrent->font();
-    noticeFont.setBold(true);
-    lblNotCurrent->setFont(noticeFont);
-    lblNotCurrent->hide();
+    lblNotCurrent = MakeNoticeLine(this, QStringLiteral("lblNotCurrent"));
     layout->addWidget(lblNotCurrent);
     sources_ = new ResultSources(this, ReloadSelectionUpdate());
 
@@ -225,16 +219,21 @@ void YRCurvesWindow::refocusLater(QWidget* box)
     });
 }
 
+void YRCurvesWindow::leaveBox(int index)
+{
+    boxLeft(index);
+    // A box left without a drawing (a value refused) leaves the curves of other inputs.
+    showWhetherCurrent();
+}
+
 void YRCurvesWindow::moveFocus(QWidget* from, QWidget* to)
 {
     const bool delivered = from && from->hasFocus();
     to->setFocus(Qt::OtherFocusReason);
     if (from && !delivered) {
         for (int i = 0; i < 6; ++i)
-            if (txt2DYRKnife[static_cast<std::size_t>(i)] == from) {
-                boxLeft(i);
-                showWhetherCurrent();
-            }
+            if (txt2DYRKnife[static_cast<std::size_t>(i)] == from)
+                leaveBox(i);
     }
 }
 
@@ -252,10 +251,8 @@ bool YRCurvesWindow::eventFilter(QObject* watched, QEvent* event)
         if (watched != txt2DYRKnife[static_cast<std::size_t>(i)])
             continue;
         if (event->type() == QEvent::FocusOut) {
-            if (!returning_ || watched == returning_) {
-                boxLeft(i);
-                showWhetherCurrent();
-            }
+            if (!returning_ || watched == returning_)
+                leaveBox(i);
         } else if (event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent*>(event)->key();
             if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -453,14 +450,10 @@ void YRCurvesWindow::drawValues(const Inputs& in, const CurveValues& v)
 
 void YRCurvesWindow::showWhetherCurrent()
 {
-    const bool other = drawCount_ > 0 && !isComputing() && !showsCurrentDrawing();
-    if (other)
-        lblNotCurrent->setText(notCurrentText());
-    lblNotCurrent->setVisible(other);
-    // The notice takes its room from the window, not from the picture's
-    // axis titles under the buttons.
-    if (other && isVisible())
-        GrowToShowControls(*this);
+    if (drawCount_ > 0 && !isComputing() && !showsCurrentDrawing())
+        ShowNoticeLine(*lblNotCurrent, notCurrentText());
+    else
+        lblNotCurrent->hide();
 }
 
 QString YRCurvesWindow::notCurrentText() const

@@ -144,6 +144,8 @@ protected:
     // What lblNotCurrent says: the inputs the drawing on show was made for.
     virtual QString notCurrentText() const;
 
+    // A box left: boxLeft, then the notice as the drawing on show now stands.
+    void leaveBox(int index);
     // Moves the focus; the box that held it is left even while the window is inactive.
     void moveFocus(QWidget* from, QWidget* to);
     // Sets the slider to the nearest position of a value (halves to even), within 1..999.

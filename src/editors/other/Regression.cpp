@@ -1,6 +1,7 @@
 #include "editors/other/Regression.h"
 
 #include "common/NumericInput.h"
+#include "datafiles/DataReaders.h"
 #include "datafiles/Database.h"
 #include "numerics/Regression.h"
 
@@ -8,9 +9,6 @@
 #include <cmath>
 
 namespace {
-const QString kCorrupt =
-    QStringLiteral("The file is corrupted or has the wrong data format. Please check and try again.");
-
 QString F(double v, const char* pattern) { return FormatNumber(v, QString::fromLatin1(pattern)); }
 
 bool allFinite(const std::vector<double>& v)
@@ -50,7 +48,7 @@ bool ReadXYPoints(const QString& path, XYPoints& points, QString* message)
             const double x = vx.toDouble(&okX);
             const double y = vy.toDouble(&okY);
             if (!okX || !okY) {
-                *message = kCorrupt;
+                *message = QString::fromLatin1(kCorruptedFileMessage);
                 return false;
             }
             read.x.push_back(static_cast<float>(x));
@@ -63,7 +61,7 @@ bool ReadXYPoints(const QString& path, XYPoints& points, QString* message)
         *message = e.message(); // gone, not damaged
         return false;
     } catch (const DatabaseError&) {
-        *message = kCorrupt;
+        *message = QString::fromLatin1(kCorruptedFileMessage);
         return false;
     }
     points = std::move(read);
