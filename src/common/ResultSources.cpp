@@ -128,6 +128,8 @@ ResultSources::~ResultSources()
 
 void ResultSources::record(std::vector<FileStamp> stamps)
 {
+    if (dropResults_)
+        dropResults_();
     stamps_ = std::move(stamps);
     changed_.clear();
     notice_->hide();
@@ -144,6 +146,8 @@ void ResultSources::add(const FileStamp& stamp)
 
 void ResultSources::clear()
 {
+    if (dropResults_)
+        dropResults_();
     stamps_.clear();
     changed_.clear();
     notice_->hide();

@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 class QFileSystemWatcher;
@@ -60,15 +61,23 @@ public:
     ~ResultSources() override;
 
     // What the window shows from now on comes from these files, as stamped
-    // before they were read. Replaces the files recorded before, hides the
-    // line, watches the files and checks them at once (a file changed while
-    // it was being read is caught here).
+    // before they were read. Drops the results of the files recorded before
+    // (see setDropResults), replaces those files, hides the line, watches the
+    // files and checks them at once (a file changed while it was being read
+    // is caught here).
     void record(std::vector<FileStamp> stamps);
     void record(const FileStamp& stamp) { record(std::vector<FileStamp>{stamp}); }
     // One more file the results come from (a table read during the computation).
     void add(const FileStamp& stamp);
-    // Nothing the window shows comes from a file any longer.
+    // Nothing the window shows comes from a file any longer: its results are dropped too.
     void clear();
+    // How the window takes away what it computed from the files it records
+    // (estimates, marks, remarks, graphs, what Print would print), so that
+    // none of it stays on show under the name of the next file it reads, nor
+    // of the same file read again: record() and clear() call it before they
+    // replace the files. For a window that records its files as it reads
+    // them; one that records them as it computes sets none.
+    void setDropResults(std::function<void()> drop) { dropResults_ = std::move(drop); }
 
     const std::vector<FileStamp>& stamps() const { return stamps_; }
     // The files recorded now, to go with a report or table that is printed later.
@@ -106,6 +115,7 @@ private:
     QFileSystemWatcher* watcher_ = nullptr;
     std::vector<FileStamp> stamps_;
     QString changed_;
+    std::function<void()> dropResults_;
 };
 
 // A save of a window's results into a data file (probabilities of capture,

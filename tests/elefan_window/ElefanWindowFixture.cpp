@@ -8,7 +8,7 @@
 #include <cmath>
 #include <vector>
 
-QString WriteSmallGroupedFile(const QString& folder, const QString& name)
+QString WriteSmallGroupedFile(const QString& folder, const QString& name, const QString& species)
 {
     const int classes = 20;
     // Peak classes of the two cohorts in each sample.
@@ -20,7 +20,7 @@ QString WriteSmallGroupedFile(const QString& folder, const QString& name)
             for (int d = -2; d <= 2; ++d)
                 f(s, peak + d) += shape[d + 2] * (peak > 10 ? 0.5 : 1.0);
     LFQHeader header;
-    header.SpeciesName = QStringLiteral("Lutjanus");
+    header.SpeciesName = species;
     header.OtherID = QStringLiteral("Reef");
     header.Unit = QStringLiteral("cm");
     header.MeasurementType = QStringLiteral("FL");

@@ -13,7 +13,8 @@
 
 // Four samples (15 January, March, May and July) of 20 classes of 2 cm from
 // 5 cm, two cohorts growing through them. Largest midlength 43.
-QString WriteSmallGroupedFile(const QString& folder, const QString& name = QStringLiteral("stock"));
+QString WriteSmallGroupedFile(const QString& folder, const QString& name = QStringLiteral("stock"),
+                              const QString& species = QStringLiteral("Lutjanus"));
 
 // Monthly samples of a stock growing to about 100 cm, classes of 1 cm from
 // 1 cm: large enough that a K-scan with a free starting point takes a while.

@@ -2,7 +2,10 @@
 // loading, K-scan with its trend line, response surface, automatic search,
 // the hand-over to the growth-curve plot and the printed and saved output.
 #include "ElefanWindowFixture.h"
+#include "HeldLongTasks.h"
+#include "TickLabelInk.h"
 
+#include "analyses/growth_lf/ElefanLoad.h"
 #include "analyses/growth_lf/ElefanScan.h"
 #include "analyses/growth_lf/ElefanSearch.h"
 #include "analyses/growth_lf/ElefanSurfaceTable.h"
@@ -16,6 +19,7 @@
 #include "graphics/PictureArea.h"
 #include "graphics/PrintDialogService.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -26,8 +30,10 @@
 #include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <QTest>
 
 namespace {
 QString Setting(const QString& key)
@@ -390,4 +396,72 @@ TEST_F(ElefanWindowTest, ClosingDuringARunCancelsIt)
     second.reset();
     QCoreApplication::processEvents();
     EXPECT_FALSE(sawMessage("Search completed."));
+}
+
+// Another file chosen with "..." and read on a worker: while it is read the
+// window shows the file it holds whole (name, header and results alike), and
+// once the other is taken nothing computed from the first is left on any tab,
+// to hand on or to print.
+TEST_F(ElefanWindowTest, WhileAnotherFileIsReadTheWindowShowsItsFileWholeAndOnceTakenNoResultOfIt)
+{
+    auto w = openWindow(file);
+    w->show();
+    QApplication::setActiveWindow(w.get());
+    ASSERT_TRUE(w->HasData());
+    const auto press = [&w](int button) {
+        QTest::mouseClick(w->cmdELEFAN1[static_cast<std::size_t>(button)], Qt::LeftButton);
+        w->WaitForComputation();
+    };
+    // The K-scan with its trend line, the response surface and the search of the first file.
+    w->tabELEFAN1->setCurrentIndex(frmELEFAN1::kKScanTab);
+    press(frmELEFAN1::kCompute);
+    QTest::mouseClick(w->chkELEFAN1, Qt::LeftButton, {}, QPoint(6, w->chkELEFAN1->height() / 2));
+    ASSERT_TRUE(w->chkELEFAN1->isChecked());
+    w->tabELEFAN1->setCurrentIndex(frmELEFAN1::kSurfaceTab);
+    w->txtSS2->setCurrentIndex(1);
+    w->txtSL2->setCurrentIndex(4);
+    press(frmELEFAN1::kCompute);
+    w->tabELEFAN1->setCurrentIndex(frmELEFAN1::kSearchTab);
+    press(frmELEFAN1::kCompute);
+    for (int i = 6; i <= 19; ++i)
+        ASSERT_FALSE(w->txtELEFAN1[static_cast<std::size_t>(i)]->text().isEmpty()) << i;
+    ASSERT_GE(w->grdELEFAN1->MaxRows(), 1);
+    ASSERT_GE(w->spdSearch->MaxRows(), 1);
+    QStringList shown;
+    for (const QLineEdit* box : w->txtELEFAN1)
+        shown << box->text();
+
+    const QString second = WriteSmallGroupedFile(dir_.path(), QStringLiteral("second"), QStringLiteral("Upeneus"));
+    const qint64 bound = ElefanInlineLoadBytes();
+    const auto restore = qScopeGuard([bound] { ElefanInlineLoadBytes() = bound; });
+    ElefanInlineLoadBytes() = 0; // read on a worker, however small
+    HeldLongTasks held;
+    ScopedScriptedFileDialog files;
+    files->queuePath(second);
+    w->tabELEFAN1->setCurrentIndex(frmELEFAN1::kGeneralTab);
+    QTest::mouseClick(w->cmdELEFAN1[frmELEFAN1::kOpen], Qt::LeftButton);
+    ASSERT_TRUE(w->IsComputing());
+    ASSERT_TRUE(HeldLongTasks::waitHeld());
+    QCoreApplication::processEvents();
+    for (std::size_t i = 0; i < w->txtELEFAN1.size(); ++i)
+        EXPECT_EQ(w->txtELEFAN1[i]->text(), shown[static_cast<int>(i)]) << i;
+
+    held.release();
+    w->WaitForComputation();
+    ASSERT_TRUE(w->HasData()) << messages->lastText().toStdString();
+    EXPECT_EQ(w->txtELEFAN1[0]->text(), second);
+    EXPECT_EQ(w->txtELEFAN1[1]->text(), "Upeneus");
+    for (int i = 6; i <= 19; ++i)
+        EXPECT_TRUE(w->txtELEFAN1[static_cast<std::size_t>(i)]->text().isEmpty()) << i;
+    EXPECT_EQ(w->grdELEFAN1->MaxRows(), 0);
+    EXPECT_EQ(w->spdSearch->MaxRows(), 0);
+    const QImage scan = w->picELEFAN1->image();
+    EXPECT_TRUE(InkedBox(scan, scan.rect()).isEmpty()) << "the K-scan of the first file is left";
+    for (int tab : {frmELEFAN1::kKScanTab, frmELEFAN1::kSurfaceTab, frmELEFAN1::kSearchTab}) {
+        w->tabELEFAN1->setCurrentIndex(tab);
+        EXPECT_FALSE(w->cmdELEFAN1[frmELEFAN1::kPrint]->isEnabled()) << tab;
+        EXPECT_FALSE(w->ReadyToPrint() && w->PrintFile(*std::make_unique<QPrinter>())) << tab;
+        if (tab != frmELEFAN1::kSurfaceTab) // the surface hands on only what the user types
+            EXPECT_FALSE(w->cmdELEFAN1[frmELEFAN1::kPlotVBGF]->isEnabled()) << tab;
+    }
 }

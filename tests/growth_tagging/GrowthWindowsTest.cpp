@@ -8,8 +8,10 @@
 #include "GrowthWindowFixture.h"
 #include "LargerWindows.h"
 #include "PdfText.h"
+#include "PrintedText.h"
 #include "ResultSaveRefusal.h"
 #include "TestEnvironment.h"
+#include "TickLabelInk.h"
 #include "UserGestures.h"
 #include "WindowWaits.h"
 
@@ -162,13 +164,7 @@ protected:
         EXPECT_GT(QFileInfo(path(stem + ".bmp")).size(), 0);
     }
     // Prints to PDF with the window's Print button and returns the text of the page.
-    QString printedText(QPushButton* print, const QString& stem)
-    {
-        ScopedScriptedPrintDialog printer;
-        printer->queuePrint(path(stem + ".pdf"));
-        QTest::mouseClick(print, Qt::LeftButton);
-        return PdfText(path(stem + ".pdf"));
-    }
+    QString printedText(QPushButton* print, const QString& stem) { return PrintedText(print, path(stem + ".pdf")); }
     ScopedScriptedFileDialog files;
 };
 } // namespace
@@ -1361,57 +1357,95 @@ TEST_F(GrowthWindowsTest, LengthAtAgePrintsThatEstimatesAreApproximateWhenTheFit
     }
 }
 
-TEST_F(GrowthWindowsTest, AFitBelongsToTheFileItStartedOnWhateverIsReadWhileItRuns)
+// A window that fitted one file and is given another, with "..." once the
+// fit is shown or by a read while the fit still runs, shows nothing of that
+// fit under the other's name: no estimate, s.e., C.V., mark, remark or curve,
+// and Print has nothing to print until the file it names is fitted.
+TEST_F(GrowthWindowsTest, AFitOfOneFileIsNeitherShownNorPrintedUnderTheNameOfAnotherReadAfterOrWhileItRuns)
 {
-    // Each window: the file it fits, another file read while the fit runs
-    // (as loading does), Start, and Print.
-    struct Case {
-        const char* menu;
-        const char* window;
-        QString fitted, other;
-        const char* change; // a statement that changes the fitted file
-        std::function<void(QWidget*, const QString&)> load;
-        std::function<QPushButton*(QWidget*)> start, print;
+    struct Controls {
+        QLineEdit* name;
+        QPushButton *open, *start, *print;
+        std::vector<QLineEdit*> results; // estimate of Loo first
+        QPlainTextEdit* remark;
+        PictureArea* picture;
     };
-    const std::vector<Case> cases = {
-        {"LAAMnu", "frmLAAAnalysis", WriteLAA(dir_.path(), QStringLiteral("seven"), CurveRows(7)),
-         WriteLAA(dir_.path(), QStringLiteral("eight"), CurveRows(8, 60, 0.5)),
-         "UPDATE \"LAA_Measures\" SET \"Length\" = \"Length\" + 1 WHERE rowid = 1",
-         [](QWidget* w, const QString& file) { qobject_cast<frmLAAAnalysis*>(w)->LoadLAA(file); },
-         [](QWidget* w) { return qobject_cast<frmLAAAnalysis*>(w)->cmdLAA[1]; },
-         [](QWidget* w) { return qobject_cast<frmLAAAnalysis*>(w)->cmdLAA[2]; }},
-        {"GINMenu(3)", "frmAppledoorn", WriteGIN(dir_.path(), QStringLiteral("tags"), GrowthTags()),
-         WriteGIN(dir_.path(), QStringLiteral("later"), GrowthTags(30)),
-         "UPDATE \"GIN_Measures\" SET \"Length2\" = \"Length2\" + 1 WHERE rowid = 1",
-         [](QWidget* w, const QString& file) { qobject_cast<frmAppledoorn*>(w)->Initialize(file); },
-         [](QWidget* w) { return qobject_cast<frmAppledoorn*>(w)->cmdAppledoorn[3]; },
-         [](QWidget* w) { return qobject_cast<frmAppledoorn*>(w)->cmdAppledoorn[0]; }},
+    const auto laa = [](QWidget* window) {
+        auto* w = qobject_cast<frmLAAAnalysis*>(window);
+        return Controls{w->txtLAA[0],
+                        w->cmdLAA[0],
+                        w->cmdLAA[1],
+                        w->cmdLAA[2],
+                        std::vector<QLineEdit*>(w->txtLAA.begin() + 18, w->txtLAA.end()),
+                        w->txtRemarks,
+                        w->picLAA};
+    };
+    const auto apple = [](QWidget* window) {
+        auto* w = qobject_cast<frmAppledoorn*>(window);
+        return Controls{w->txtAppledoorn[0],
+                        w->cmdAppledoorn[2],
+                        w->cmdAppledoorn[3],
+                        w->cmdAppledoorn[0],
+                        std::vector<QLineEdit*>(w->txtAppledoorn.begin() + 3, w->txtAppledoorn.end()),
+                        w->txtRemarks,
+                        w->picAppledoorn};
+    };
+    const auto readLAA = [](QWidget* w, const QString& file) { qobject_cast<frmLAAAnalysis*>(w)->LoadLAA(file); };
+    const auto readGIN = [](QWidget* w, const QString& file) { qobject_cast<frmAppledoorn*>(w)->Initialize(file); };
+    const QString seven = WriteLAA(dir_.path(), QStringLiteral("seven"), CurveRows(7));
+    const QString eight = WriteLAA(dir_.path(), QStringLiteral("eight"), CurveRows(8, 60, 0.5));
+    const QString six = WriteLAA(dir_.path(), QStringLiteral("six"), CurveRows(6));
+    const QString tags = WriteGIN(dir_.path(), QStringLiteral("tags"), GrowthTags());
+    const QString later = WriteGIN(dir_.path(), QStringLiteral("later"), GrowthTags(30));
+    struct Case {
+        const char *menu, *window;
+        QString fitted, other;
+        bool whileRunning; // read while the fit runs ("..." waits for the fit, so the window reads it itself)
+        std::function<Controls(QWidget*)> controls;
+        std::function<void(QWidget*, const QString&)> read;
+    };
+    const Case cases[] = {
+        {"LAAMnu", "frmLAAAnalysis", seven, eight, false, laa, readLAA},
+        {"LAAMnu", "frmLAAAnalysis", seven, six, false, laa, readLAA}, // a file too short to fit
+        {"LAAMnu", "frmLAAAnalysis", seven, eight, true, laa, readLAA},
+        {"GINMenu(3)", "frmAppledoorn", tags, later, false, apple, readGIN},
+        {"GINMenu(3)", "frmAppledoorn", tags, later, true, apple, readGIN},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.window);
+        SCOPED_TRACE(QStringLiteral("%1 then %2%3")
+                         .arg(c.window, QFileInfo(c.other).fileName(), c.whileRunning ? " while it runs" : "")
+                         .toStdString());
         SetActiveFilePath(c.fitted);
         auto* w = open<BackgroundFitWindow>(c.menu, c.window);
         ASSERT_NE(w, nullptr);
+        const Controls k = c.controls(w);
         messages->clear();
-        QTest::mouseClick(c.start(w), Qt::LeftButton);
+        QTest::mouseClick(k.start, Qt::LeftButton);
         ASSERT_TRUE(w->IsComputing()) << messages->lastText().toStdString();
-        c.load(w, c.other); // before the fit's end reaches the window
-        w->WaitForComputation();
-        ASSERT_TRUE(c.print(w)->isEnabled()) << messages->lastText().toStdString();
+        if (c.whileRunning) {
+            c.read(w, c.other); // before the fit's end reaches the window
+            w->WaitForComputation();
+        } else {
+            w->WaitForComputation();
+            ASSERT_FALSE(k.results[0]->text().isEmpty()) << messages->lastText().toStdString();
+            ASSERT_FALSE(InkedBox(k.picture->image(), k.picture->image().rect()).isEmpty());
+            ASSERT_TRUE(k.print->isEnabled());
+            files->queuePath(c.other);
+            QTest::mouseClick(k.open, Qt::LeftButton);
+        }
 
-        // The fitted file changes, the other does not: the results are not printed.
-        ChangeFileWithSql(c.fitted, QString::fromLatin1(c.change));
+        EXPECT_EQ(k.name->text(), c.other);
+        for (const QLineEdit* box : k.results)
+            EXPECT_TRUE(box->text().isEmpty()) << box->objectName().toStdString() << ": " << box->text().toStdString();
+        EXPECT_FALSE(k.remark->toPlainText().contains(QStringLiteral("onvergence")))
+            << k.remark->toPlainText().toStdString();
+        EXPECT_TRUE(InkedBox(k.picture->image(), k.picture->image().rect()).isEmpty()) << "a curve is left";
+        EXPECT_FALSE(k.print->isEnabled());
         ScopedScriptedPrintDialog printer;
         printer->queuePrint(path(QString::fromLatin1(c.window) + ".pdf"));
-        messages->clear();
-        QTest::mouseClick(c.print(w), Qt::LeftButton);
+        QTest::mouseClick(k.print, Qt::LeftButton);
         EXPECT_TRUE(printer->requests().empty());
         EXPECT_FALSE(QFileInfo::exists(path(QString::fromLatin1(c.window) + ".pdf")));
-        ASSERT_EQ(messages->messages().size(), 1u);
-        EXPECT_EQ(messages->messages()[0].title, "Results Out of Date");
-        EXPECT_TRUE(messages->lastText().startsWith("The results are not printed. The file " +
-                                                    QDir::toNativeSeparators(c.fitted) + " has changed"))
-            << messages->lastText().toStdString();
         main->mdiArea()->closeAllSubWindows();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

@@ -1,5 +1,6 @@
 // Gillnet selection: the catch-ratio fit, the curves of both models, the plot
 // layouts, and the window with its checks, plots, report and three files.
+#include "CatchFiles.h"
 #include "PdfText.h"
 #include "ResultSaveRefusal.h"
 #include "TestEnvironment.h"
@@ -30,24 +31,6 @@
 #include <memory>
 
 namespace {
-// Two samples (rows 1 and 2) caught by the two nets from a population of N
-// fish per class, each net with its own curve: class i at sml + (i - 1)·ci.
-Array2<double> NetCatches(GillnetModel model, double LmA, double LmB, double s, int classes, double sml, double ci,
-                          double N = 1e6)
-{
-    Array2<double> f(1, 2, 1, classes, 0.0);
-    for (int i = 1; i <= classes; ++i) {
-        const double L = sml + (i - 1) * ci;
-        const auto curve = [&](double Lm) {
-            const double d = model == GillnetModel::Normal ? L - Lm : std::log(L) - std::log(Lm);
-            return std::exp(-d * d / (2 * s * s));
-        };
-        f(1, i) = N * curve(LmA);
-        f(2, i) = N * curve(LmB);
-    }
-    return f;
-}
-
 Array2<double> Sparse(const std::vector<std::array<double, 2>>& classes)
 {
     Array2<double> f(1, 2, 1, static_cast<int>(classes.size()), 0.0);
@@ -223,22 +206,7 @@ protected:
     }
     QString writeFile(const QString& name, const Array2<double>& f, double sml, double ci)
     {
-        LFQHeader h;
-        h.SpeciesName = QStringLiteral("Oreochromis");
-        h.OtherID = QStringLiteral("Lake");
-        h.Unit = QStringLiteral("cm");
-        h.SmallestML = sml;
-        h.ClassInterval = ci;
-        h.NumClasses = f.cols();
-        h.NumSamples = f.rows();
-        h.LargestML = sml + (f.cols() - 1) * ci;
-        std::vector<SampleDate> dates;
-        for (int s = 1; s <= f.rows(); ++s)
-            dates.push_back({2000, s, 1});
-        const QString file = CopyTemplateTo(QStringLiteral("LFQ"), dir_.path(), name);
-        QString error;
-        EXPECT_TRUE(WriteLFQFile(file, h, dates, f, &error)) << error.toStdString();
-        return file;
+        return WriteCatchFile(dir_.path(), name, QStringLiteral("Oreochromis"), QStringLiteral("Lake"), sml, ci, f);
     }
     void click(int b) { QTest::mouseClick(w->cmdGillnet[static_cast<std::size_t>(b)], Qt::LeftButton); }
     void type(QLineEdit* box, const QString& text) { TypeOver(box, text); }

@@ -347,8 +347,9 @@ TEST_F(JonesZalingeWindowTest, PlotPickAndReadZ)
     click(frmJonesZalinge::kPrint);
     EXPECT_GT(QFileInfo(path("jz.bmp")).size(), 0);
 
-    // Editing the species box whitens the graph and empties the Z boxes and the statistics.
-    type(w->txtJonZal[1], "Other");
+    // Editing the K box, even back to the value plotted, whitens the graph and
+    // empties the Z boxes and the statistics.
+    type(w->txtJonZal[4], "0.5");
     EXPECT_TRUE(w->txtJonZal[11]->text().isEmpty());
     EXPECT_TRUE(w->txtRegression[5]->text().isEmpty());
     EXPECT_EQ(w->cmdJonZal[frmJonesZalinge::kPlot]->text(), "P&lot Data");

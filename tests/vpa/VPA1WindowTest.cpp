@@ -5,6 +5,7 @@
 #include "LargerWindows.h"
 #include "PdfText.h"
 #include "TestEnvironment.h"
+#include "TickLabelInk.h"
 #include "UserGestures.h"
 #include "WindowWaits.h"
 
@@ -264,11 +265,19 @@ TEST_F(VPA1WindowTest, RefusalsKeepTheWindowAndItsResults)
     EXPECT_EQ(w.txtVPA1[0]->text(), file);
     EXPECT_TRUE(w.cmdVPA1[frmVPA1::kPrint]->isEnabled());
 
-    // A zero catch in the oldest group: refused with a message, results kept.
+    // Another file through "...": nothing of the results of the file before
+    // is shown beside its records, in the grid or the graph, or printed with
+    // its header. A zero catch in its oldest group is refused with a message.
+    ASSERT_FALSE(InkedBox(w.picVPA1->image(), w.picVPA1->image().rect()).isEmpty());
     const QString zero = WriteCAA(dir_.path(), "zero", {{1, 500}, {2, 0}});
-    w.Initialize(zero);
+    {
+        ScopedScriptedFileDialog files;
+        files->queuePath(zero);
+        QTest::mouseClick(w.cmdVPA1[frmVPA1::kOpen], Qt::LeftButton);
+    }
     EXPECT_EQ(w.txtVPA1[0]->text(), zero);
-    // Another file's results are not printed with this file's header.
+    EXPECT_TRUE(w.spdVPA1->Text(3, 1).isEmpty());
+    EXPECT_TRUE(InkedBox(w.picVPA1->image(), w.picVPA1->image().rect()).isEmpty()) << "the graph of the file before";
     EXPECT_FALSE(w.cmdVPA1[frmVPA1::kPrint]->isEnabled());
     messages->clear();
     proceed(w, "0.2", "0.2", "1");

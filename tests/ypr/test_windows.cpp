@@ -871,16 +871,19 @@ TEST_F(YRWindowTest, SelectionSurfaceReportNamesTheFileAndInputsItWasDrawnFrom)
     EXPECT_EQ(printed(captions), (QStringList{ogive, QStringLiteral("1.00"), QStringLiteral("14.70")}));
 
     // Another file whose retention lengths cannot be derived: the surface of
-    // the first stays, and so does the file its report names. A Loo typed
-    // that fails its check does not reach the report either.
+    // the first goes with its classes, and there is nothing to print until
+    // one is drawn for this file. A Loo typed that fails its check draws none.
     const QString other =
         WritePRB(dir_.path(), QStringLiteral("nol50"), {{10, 0.1}, {11, 0.2}, {12, 0.3}, {13, 0.4}, {14, 0.9}});
     files_->queuePath(other);
     Click(w.cmdSelection);
     ASSERT_TRUE(messages_->saw(QStringLiteral("retention probability above 0.5")));
+    EXPECT_FALSE(w.chtYRKnife->isVisible());
+    EXPECT_FALSE(w.cmdYRKnife[YRSurfaceWindow::kPrint]->isEnabled());
     w.vaTabPro1->setCurrentIndex(0);
     TypeAndLeave(w.txtYRKnife[1], QStringLiteral("-3"));
-    EXPECT_EQ(printed(captions), (QStringList{ogive, QStringLiteral("1.00"), QStringLiteral("14.70")}));
+    EXPECT_FALSE(w.chtYRKnife->isVisible());
+    EXPECT_FALSE(w.cmdYRKnife[YRSurfaceWindow::kPrint]->isEnabled());
 
     // Retention lengths typed for it: drawn anew, and the report names it.
     TypeAndLeave(w.txtYRKnife[1], QStringLiteral("16"));
@@ -888,6 +891,67 @@ TEST_F(YRWindowTest, SelectionSurfaceReportNamesTheFileAndInputsItWasDrawnFrom)
     TypeAndLeave(w.txtSelection[0], QStringLiteral("12.5"));
     TypeAndLeave(w.txtSelection[1], QStringLiteral("13.5"));
     EXPECT_EQ(printed(captions), (QStringList{other, QStringLiteral("1.00"), QStringLiteral("16")}));
+}
+
+// A selection file loaded leaves no surface of the file before under its
+// species and classes: one whose drawing the inputs refuse ("The 75%
+// retention length can not be larger than Loo") shows no surface and has
+// none to print until one is drawn for it; a file the window cannot read
+// leaves the window on its file, classes and surface.
+TEST_F(YRWindowTest, ASelectionFileLoadedLeavesNoSurfaceOfTheFileBeforeUnderItsSpeciesAndClasses)
+{
+    frmYRSelection w;
+    w.resize(1000, 700);
+    Activate(&w);
+    const QString ogive = WritePRB(dir_.path(), QStringLiteral("ogive"), kOgiveRows, QStringLiteral("Lutjanus"));
+    files_->queuePath(ogive);
+    Click(w.cmdSelection);
+    ASSERT_TRUE(w.chtYRKnife->isVisible());
+    ASSERT_EQ(w.looText(), QStringLiteral("14.70"));
+    const auto surfaceShown = [&w] {
+        return w.chtYRKnife->isVisible() && !w.Label1->isVisible() &&
+               w.cmdYRKnife[YRSurfaceWindow::kPrint]->isEnabled() &&
+               w.cmdYRKnife[YRSurfaceWindow::k2DAnalysis]->isEnabled();
+    };
+    const auto noSurface = [&w] {
+        return !w.chtYRKnife->isVisible() && w.Label1->isVisible() &&
+               !w.cmdYRKnife[YRSurfaceWindow::kPrint]->isEnabled() &&
+               !w.cmdYRKnife[YRSurfaceWindow::k2DAnalysis]->isEnabled();
+    };
+    ASSERT_TRUE(surfaceShown());
+
+    QFile junk(path(QStringLiteral("junk.prb")));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("not a database");
+    junk.close();
+    files_->queuePath(junk.fileName());
+    messages_->clear();
+    Click(w.cmdSelection);
+    EXPECT_EQ(messages_->lastText(), QString::fromLatin1(kCorruptedFileMessage));
+    EXPECT_EQ(w.lblTitle1->text(), QStringLiteral("Lutjanus"));
+    EXPECT_EQ(w.spdYR->Text(1, 1), QStringLiteral("10.00"));
+    EXPECT_EQ(w.selectionFile(), ogive);
+    EXPECT_TRUE(surfaceShown());
+
+    const QString beyond =
+        WritePRB(dir_.path(), QStringLiteral("beyond"),
+                 {{12, 0.1}, {13, 0.3}, {14, 0.5}, {15, 0.7}, {16, 0.8}, {17, 0.9}}, QStringLiteral("Upeneus"));
+    files_->queuePath(beyond);
+    messages_->clear();
+    Click(w.cmdSelection);
+    ASSERT_EQ(messages_->messages().size(), 1u);
+    EXPECT_EQ(messages_->lastText(), "The 75% retention length can not be larger than Loo. Please correct input");
+    EXPECT_EQ(w.lblTitle1->text(), QStringLiteral("Upeneus"));
+    EXPECT_EQ(w.spdYR->Text(1, 1), QStringLiteral("12.00"));
+    EXPECT_TRUE(noSurface());
+    printer_->queuePrint(path(QStringLiteral("refused.pdf")));
+    Click(w.cmdYRKnife[YRSurfaceWindow::kPrint]);
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("refused.pdf"))));
+
+    // A Loo that takes the file's classes: the surface of this file.
+    w.vaTabPro1->setCurrentIndex(0);
+    TypeAndLeave(w.txtYRKnife[1], QStringLiteral("20"));
+    EXPECT_TRUE(surfaceShown());
 }
 
 // ---- selection-ogive curves

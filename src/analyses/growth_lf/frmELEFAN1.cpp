@@ -137,6 +137,7 @@ void frmELEFAN1::buildControls()
     buttons->addWidget(cmdELEFAN1[kClose]);
     layout->addLayout(buttons);
     sources_ = new ResultSources(this, ReopenWithButtonUpdate());
+    sources_->setDropResults([this] { dropResults(); });
 
     tabELEFAN1->setCurrentIndex(kSearchTab);
 }
@@ -398,7 +399,8 @@ void frmELEFAN1::Initialize(const QString& path)
 {
     if (run_.running())
         return;
-    txtELEFAN1[0]->setText(path);
+    // Until the file is taken the window shows the one it holds, name and
+    // all; the read's outcome replaces the lot (applyLoad).
     if (QFileInfo(path).size() <= ElefanInlineLoadBytes()) {
         applyLoad(path, LoadElefanFile(path));
         return;
@@ -418,6 +420,7 @@ void frmELEFAN1::Initialize(const QString& path)
 
 void frmELEFAN1::applyLoad(const QString& path, ElefanLoad&& load)
 {
+    txtELEFAN1[0]->setText(path);
     CommitLFQ(path, std::move(load.read)); // shows why a file is not taken
     if (ReadError) {
         clearData();
@@ -434,11 +437,7 @@ void frmELEFAN1::applyLoad(const QString& path, ElefanLoad&& load)
     data_ = std::move(load.data);
     restructured_ = std::move(load.restructured);
     loaded_ = true;
-    sources_->record(load.stamp);
-    // The plot and the surface describe the file before; the search grid and
-    // the parameters at the maximum stay for reference.
-    clearKScanPlot();
-    clearSurfaceGrid();
+    sources_->record(load.stamp); // drops every result of the file before
 
     for (QComboBox* list : {txtSS, txtSS2, SSample})
         FillSampleNumbers(*list, data_->numSamples);
@@ -449,6 +448,7 @@ void frmELEFAN1::applyLoad(const QString& path, ElefanLoad&& load)
 
 void frmELEFAN1::clearData()
 {
+    sources_->clear(); // and with it every result shown
     loaded_ = false;
     data_.reset();
     restructured_.reset();
@@ -460,6 +460,20 @@ void frmELEFAN1::clearData()
         const QSignalBlocker block(list);
         list->clear();
     }
+    updateButtons();
+}
+
+void frmELEFAN1::dropResults()
+{
+    scan_.reset();
+    clearKScanPlot();
+    for (int i = 6; i <= 19; ++i)
+        txtELEFAN1[static_cast<std::size_t>(i)]->clear();
+    chkELEFAN1->setChecked(false);
+    clearSurfaceGrid();
+    InitializeAutoSearch();
+    searchFile_ = {};
+    searchOrigin_ = ResultOrigin();
     updateButtons();
 }
 
@@ -985,6 +999,5 @@ void frmELEFAN1::openFile()
     const QString name = AskGroupedFileName();
     if (name.isEmpty())
         return;
-    txtELEFAN1[0]->setText(name);
     Initialize(name);
 }

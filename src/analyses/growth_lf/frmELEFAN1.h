@@ -120,6 +120,9 @@ private:
     void updateCaption();
     void updateButtons();
     void clearData();
+    // Takes away everything computed from the file read before: the K-scan
+    // with its maximum and trend line, the surface and the search.
+    void dropResults();
     // Shows the file that was read (or why it was not taken).
     void applyLoad(const QString& path, ElefanLoad&& load);
 

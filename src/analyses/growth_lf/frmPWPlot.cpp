@@ -131,10 +131,8 @@ void frmPWPlot::Initialize(const QString& path)
 {
     const FileStamp stamp(path);
     ReadLFQ(path);
-    if (ReadError) {
-        invalidate(); // the reader has said why; the window keeps what it had
-        return;
-    }
+    if (ReadError)
+        return; // the reader has said why; the window keeps what it had, results included
     data_ = CopyActiveLFFile();
     sources_->record(stamp);
     txtPWPlot[0]->setText(path);
@@ -333,9 +331,10 @@ void frmPWPlot::printReport()
         return;
     PWReportValues v;
     v.heading = QStringLiteral("Powell - Wetherall's Plot");
+    // The file's own name and identifiers, as read.
     v.fileName = txtPWPlot[0]->text();
-    v.species = txtPWPlot[1]->text();
-    v.otherId = txtPWPlot[2]->text();
+    v.species = data_->header.SpeciesName;
+    v.otherId = data_->header.OtherID;
     v.numSamples = QString::number(data_->header.NumSamples);
     v.unit = data_->header.Unit;
     v.loo = txtPWPlot[3]->text();

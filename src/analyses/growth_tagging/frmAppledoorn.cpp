@@ -155,6 +155,19 @@ void frmAppledoorn::build()
     cmdAppledoorn[0]->setEnabled(false);
     cmdAppledoorn[3]->setEnabled(false);
     sources_ = new ResultSources(this, ReopenWithButtonUpdate());
+    sources_->setDropResults([this] { dropResults(); });
+}
+
+void frmAppledoorn::dropResults()
+{
+    ++reads_; // a fit still running belongs to the file read before
+    for (std::size_t i = 3; i < txtAppledoorn.size(); ++i)
+        txtAppledoorn[i]->clear();
+    txtRemarks->clear();
+    pbarAppledoorn->setValue(0);
+    picAppledoorn->clear();
+    printed_ = Printed();
+    cmdAppledoorn[0]->setEnabled(false);
 }
 
 bool frmAppledoorn::eventFilter(QObject* watched, QEvent* event)
@@ -260,12 +273,14 @@ void frmAppledoorn::compute()
     watcher_ = StartBackgroundFit<AppeldoornOutcome>(
         this, pbarAppledoorn,
         [m, b](const std::function<void(int)>& progress) { return FitAppeldoorn(m, b, progress); },
-        [this, b, data = data_, origin = sources_->origin()](QFutureWatcher<AppeldoornOutcome>* w) {
+        [this, b, data = data_, origin = sources_->origin(), read = reads_](QFutureWatcher<AppeldoornOutcome>* w) {
             watcher_ = nullptr;
             cmdAppledoorn[1]->setEnabled(true), cmdAppledoorn[2]->setEnabled(true);
             cmdAppledoorn[3]->setEnabled(true);
             cmdAppledoorn[0]->setEnabled(printed_.valid);
-            applyFit(w->result(), b, data, origin);
+            // A fit of the file before the one the window has read since is not shown under its name.
+            if (read == reads_)
+                applyFit(w->result(), b, data, origin);
         });
 }
 

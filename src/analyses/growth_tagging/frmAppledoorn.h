@@ -48,8 +48,11 @@ private:
                   const ResultOrigin& origin);
     void printReport();
     void openFile();
+    // Takes away the estimates, remark, graph and report of the file read before.
+    void dropResults();
 
     GinData data_;
+    int reads_ = 0; // files read (and results dropped) so far
     bool loaded_ = false;
     struct Printed {
         bool valid = false;

@@ -148,6 +148,18 @@ void frmLAAAnalysis::build()
     buttons->addWidget(cmdLAA[1]), buttons->addWidget(cmdLAA[2]), buttons->addWidget(cmdLAA[3]);
     layout->addLayout(buttons);
     sources_ = new ResultSources(this, ReopenWithButtonUpdate());
+    sources_->setDropResults([this] { dropResults(); });
+}
+
+void frmLAAAnalysis::dropResults()
+{
+    ++reads_; // a fit still running belongs to the file read before
+    for (std::size_t i = 18; i < txtLAA.size(); ++i)
+        txtLAA[i]->clear();
+    txtRemarks->setPlainText(kFixNote);
+    picLAA->clear();
+    printed_ = Printed();
+    cmdLAA[2]->setEnabled(false);
 }
 
 bool frmLAAAnalysis::eventFilter(QObject* watched, QEvent* event)
@@ -209,6 +221,9 @@ bool frmLAAAnalysis::LoadLAA(const QString& path)
         }
         cmdLAA[1]->setEnabled(!watcher_);
     } else {
+        // The window names a file it computes nothing from: the results of
+        // the file before go, and this one is not watched.
+        sources_->clear();
         ShowMessage(QStringLiteral("The algorithm employed requires more than 6 records. Add more data points or you "
                                    "may repeat the same data points to estimate the parameters."),
                     MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Insufficient Data"));
@@ -293,13 +308,16 @@ void frmLAAAnalysis::startIteration()
     // is read or changed while the fit runs.
     watcher_ = StartBackgroundFit<LAAFitOutcome>(
         this, pbarLAA, [m, b](const std::function<void(int)>& progress) { return FitLAA(m, b, progress); },
-        [this, b, converted, data = data_, origin = sources_->origin()](QFutureWatcher<LAAFitOutcome>* w) {
+        [this, b, converted, data = data_, origin = sources_->origin(),
+         read = reads_](QFutureWatcher<LAAFitOutcome>* w) {
             watcher_ = nullptr;
             pbarLAA->setVisible(false);
             cmdLAA[0]->setEnabled(true), cmdLAA[3]->setEnabled(true);
             cmdLAA[1]->setEnabled(data_.rows.size() >= 7);
             cmdLAA[2]->setEnabled(printed_.valid);
-            applyFit(w->result(), b, converted, data, origin);
+            // A fit of the file before the one the window has read since is not shown under its name.
+            if (read == reads_)
+                applyFit(w->result(), b, converted, data, origin);
         });
 }
 

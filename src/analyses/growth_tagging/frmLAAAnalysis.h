@@ -56,8 +56,11 @@ private:
     void drawGraph(bool converted, const LAAFile& data);
     void printReport();
     void openFile();
+    // Takes away the estimates, marks, remark, graph and report of the file read before.
+    void dropResults();
 
     LAAFile data_;
+    int reads_ = 0;              // files read (and results dropped) so far
     bool tooFewRecords_ = false; // the file read last failed the count test
     struct Printed {
         bool valid = false;

@@ -633,9 +633,10 @@ std::unique_ptr<ReportWindow> frmCatchCurve::Report() const
     report->setSources(*sources_);
     report->setHeaderLine(2, kTitle);
     report->setGeneratedToday();
+    // The file's own name and identifiers, as read.
     report->addValue(QStringLiteral("Filename: "), txtCatchCurve[0]->text());
-    report->addValue(QStringLiteral("Species name:"), txtCatchCurve[1]->text());
-    report->addValue(QStringLiteral("Other identifier:"), txtCatchCurve[2]->text());
+    report->addValue(QStringLiteral("Species name:"), data_ ? data_->header.SpeciesName : QString());
+    report->addValue(QStringLiteral("Other identifier:"), data_ ? data_->header.OtherID : QString());
     report->addValue(QStringLiteral("Number of samples:"),
                      QString::number(data_ ? data_->header.NumSamples : 0));
     report->addValue(QStringLiteral("Unit of measurement:"), data_ ? data_->header.Unit : QString());

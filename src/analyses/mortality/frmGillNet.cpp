@@ -107,6 +107,7 @@ void frmGillNet::buildControls()
     tabs->addTab(plots, QStringLiteral("G&illnet Selection Plot"));
     AddButtonRow(*layout, {cmdGillnet[kCompute], cmdGillnet[kPrint], cmdGillnet[kSave], cmdGillnet[kClose]});
     sources_ = new ResultSources(this, ReopenWithButtonUpdate());
+    sources_->setDropResults([this] { dropResults(); });
 
     // Choosing the other model refits at once; choosing the chosen one does nothing.
     for (int i = 0; i < 2; ++i)
@@ -125,6 +126,14 @@ void frmGillNet::whitenPlots()
     }
 }
 
+void frmGillNet::dropResults()
+{
+    fitted_ = false;
+    for (std::size_t i = 8; i < txtGillnet.size(); ++i)
+        txtGillnet[i]->clear();
+    whitenPlots();
+}
+
 void frmGillNet::Initialize(const QString& path)
 {
     const FileStamp stamp(path);
@@ -132,9 +141,8 @@ void frmGillNet::Initialize(const QString& path)
     if (ReadError)
         return; // the reader has said why; the window keeps its file
     data_ = std::make_shared<const CatchCurveData>(CopyActiveLFFile());
-    sources_->record(stamp);
+    sources_->record(stamp); // drops the fit of the file before
     path_ = path;
-    fitted_ = false;
     const LFQHeader& h = data_->header;
     txtGillnet[0]->setText(path);
     txtGillnet[1]->setText(h.SpeciesName);
@@ -144,7 +152,6 @@ void frmGillNet::Initialize(const QString& path)
     txtGillnet[5]->setText(h.Unit);
     for (QComboBox* list : cmbGillnet)
         FillSampleNumbers(*list, data_->frequencies.rows());
-    whitenPlots();
 }
 
 void frmGillNet::cmdGillnet_Click(int index)
@@ -240,9 +247,10 @@ void frmGillNet::printReport()
     report->setSources(*sources_);
     report->setHeaderLine(2, QStringLiteral("Gillnet Selection"));
     report->setGeneratedToday();
-    report->addValue(QStringLiteral("Filename: "), txtGillnet[0]->text());
-    report->addValue(QStringLiteral("Species name:"), txtGillnet[1]->text());
-    report->addValue(QStringLiteral("Other identifier:"), txtGillnet[2]->text());
+    // The file's own name and identifiers, as read.
+    report->addValue(QStringLiteral("Filename: "), path_);
+    report->addValue(QStringLiteral("Species name:"), data_ ? data_->header.SpeciesName : QString());
+    report->addValue(QStringLiteral("Other identifier:"), data_ ? data_->header.OtherID : QString());
     if (fitted_) {
         // The run's own inputs and results, not the boxes, which the user may
         // have edited since Compute.

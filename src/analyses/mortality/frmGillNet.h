@@ -54,6 +54,8 @@ private:
     bool computeChecked(GillnetModel model);
     void PlotGillnet(GillnetModel model);
     void whitenPlots();
+    // Takes away the fit, its lengths and plots, of the file read before.
+    void dropResults();
     void printReport();
     void save();
 

@@ -191,8 +191,7 @@ void frmJonesZalinge::Initialize(const QString& path)
     txtJonZal[1]->setText(data_->header.SpeciesName);
     txtJonZal[2]->setText(data_->header.OtherID);
     FillSampleList(*lstJonZal, SampleDateTexts(data_->day, data_->month, data_->year, data_->frequencies.rows()));
-    whiten();
-    forgetPoints(); // also when the same file is read again and no box changed
+    inputsChanged(); // also when the same file is read again and no box changed
 }
 
 void frmJonesZalinge::whiten()
@@ -441,9 +440,10 @@ void frmJonesZalinge::printReport()
 {
     PWReportValues v;
     v.heading = QStringLiteral("Jones and van Zalinge Plot");
-    v.fileName = txtJonZal[0]->text();
-    v.species = txtJonZal[1]->text();
-    v.otherId = txtJonZal[2]->text();
+    // The file's own name and identifiers, as read.
+    v.fileName = path_;
+    v.species = data_ ? data_->header.SpeciesName : QString();
+    v.otherId = data_ ? data_->header.OtherID : QString();
     v.numSamples = data_ ? QString::number(data_->header.NumSamples) : QString();
     v.unit = data_ ? data_->header.Unit : QString();
     // The results of this plot: Z with its interval, and the Loo and K given.

@@ -42,8 +42,7 @@ frmProbability2::frmProbability2(QWidget* parent) : QWidget(parent)
         auto*& box = txtProb[static_cast<std::size_t>(i)];
         box = new QLineEdit(header);
         box->setObjectName(QStringLiteral("txtProb_%1").arg(i));
-        if (i > 0)
-            MakeReadOut(box);
+        MakeReadOut(box); // the file's own, which typing cannot change
         hgrid->addWidget(new QLabel(QString::fromLatin1(headerLabels[i]), header), i, 0);
         hgrid->addWidget(box, i, 1);
     }
@@ -76,6 +75,14 @@ frmProbability2::frmProbability2(QWidget* parent) : QWidget(parent)
     body->addLayout(side);
     layout->addLayout(body);
     sources_ = new ResultSources(this, ReopenWithButtonUpdate());
+    sources_->setDropResults([this] {
+        // The lengths shown, how they were found and a logit fit asked for
+        // belong to the file before.
+        ++loads_;
+        method_.clear();
+        for (QLineEdit* box : txtProbability)
+            box->clear();
+    });
 
     const QString path = ActiveFilePath();
     if (path.right(3).toUpper() == QLatin1String("PRB"))
@@ -98,13 +105,11 @@ void frmProbability2::Initialize(const QString& path)
     record_ = std::move(h);
     sources_->record(stamp);
     loaded_ = true;
-    ++loads_;
     OpenInitialize();
 }
 
 void frmProbability2::OpenInitialize()
 {
-    method_.clear(); // the lengths of the file before are gone
     txtProb[0]->setText(record_.filePath);
     txtProb[1]->setText(record_.header.SpeciesName);
     txtProb[2]->setText(record_.header.OtherID);
@@ -176,7 +181,7 @@ void frmProbability2::chooseFile()
 
 void frmProbability2::printReport()
 {
-    auto report = MakeSelectionReport(QStringLiteral("Trawl-Type Selection Curve"), txtProb[0]->text(), record_,
+    auto report = MakeSelectionReport(QStringLiteral("Trawl-Type Selection Curve"), record_.filePath, record_,
                                       QStringLiteral("Number of classes:"),
                                       loaded_ ? QString::number(record_.numClasses) : QString(), txtProbability);
     // Which of the two methods gave the lengths printed.

@@ -122,6 +122,13 @@ void frmVPA1::buildControls()
 
     AddButtonRow(*layout, {cmdVPA1[kProceed], cmdVPA1[kPrint], cmdVPA1[kClose]});
     sources_ = new ResultSources(this, ReopenWithButtonUpdate());
+    sources_->setDropResults([this] {
+        // The N and F of the file before, in the grid, the graph and the report, go.
+        hasResults_ = resultsForLoadedFile_ = false;
+        hasGraph_ = false;
+        picVPA1->clear();
+        updateButtons();
+    });
 }
 
 void frmVPA1::updateButtons()
@@ -171,12 +178,11 @@ void frmVPA1::Initialize(const QString& path)
     for (int i = 1; i <= n; ++i) {
         model.SetText(1, i, FormatNumber(ages_[static_cast<std::size_t>(i - 1)], QStringLiteral("0.00")));
         model.SetText(2, i, FormatNumber(catches_[static_cast<std::size_t>(i - 1)], QStringLiteral("0.00")));
-        // Results of another file do not belong beside these records.
+        // The records only: results come with Proceed.
         model.SetText(3, i, QString());
         model.SetText(4, i, QString());
     }
     model.EndUpdate();
-    resultsForLoadedFile_ = false;
     updateButtons();
 }
 

@@ -135,9 +135,22 @@ frmYRSelection::frmYRSelection(QWidget* parent) : YRSurfaceWindow(kGridSize, 2, 
     }
 
     txtYRKnife[0]->setText(FormatNumber(1.0, QStringLiteral("0.00")));
+    // A surface belongs to the classes it was drawn from: a file loaded takes
+    // it away (and a drawing under way) before the file's own is drawn, so
+    // that a drawing the new inputs refuse leaves no surface of the file
+    // before under this file's species and classes.
+    sources_->setDropResults([this] { dropSurface(); });
+    dropSurface();
+}
+
+void frmYRSelection::dropSurface()
+{
+    CancelSurface();
     chtYRKnife->hide();
+    Label1->show();
     cmdYRKnife[k2DAnalysis]->setEnabled(false);
     cmdYRKnife[kPrint]->setEnabled(false);
+    drawn_ = Drawn();
 }
 
 frmYRSelection::~frmYRSelection()
@@ -477,14 +490,12 @@ void frmYRSelection::applyLoad(const QString& path, SelectionFileLoad&& load)
     lblTitle1->setText(ActiveDataHeader.SpeciesName);
     // The grid takes the rows whole: its views and its columns' widths follow once.
     const int n = load.grid.rows();
-    // A surface of the classes being replaced is of no use any more.
-    CancelSurface();
     SpreadGridModel& model = *spdYR;
     model.AdoptRows(std::move(load.grid));
     loadedRows_ = n;
     ++loadCount_;
     selectionFile_ = path;
-    sources_->record(load.stamp);
+    sources_->record(load.stamp); // drops the surface of the classes replaced
     const RetentionLengths& r = load.retention;
     txtSelection[0]->setText(FormatNumber(r.l50, QStringLiteral("#0.00")));
     txtSelection[1]->setText(FormatNumber(r.l75, QStringLiteral("#0.00")));

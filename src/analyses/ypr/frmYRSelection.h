@@ -98,6 +98,8 @@ protected:
 private:
     void open2D();
     void setUpGrid();
+    // No surface on show (nor under way), and nothing to print or hand on.
+    void dropSurface();
     void startLoad(const QString& path);
     // Shows a load's outcome: its message, or the classes, the retention lengths and the surface.
     void applyLoad(const QString& path, SelectionFileLoad&& load);
