@@ -95,6 +95,8 @@ std::vector<QLineEdit*> MakeTextBoxes(std::size_t count, const QString& namePref
 
 std::vector<std::pair<QString, QLineEdit*>> FileHeaderRows(QLineEdit* fileName, QLineEdit* species, QLineEdit* otherId)
 {
+    for (QLineEdit* box : {fileName, species, otherId})
+        MakeReadOut(box);
     return {{QStringLiteral("Filename:"), fileName},
             {QStringLiteral("Species name:"), species},
             {QStringLiteral("Other identifiers:"), otherId}};

@@ -81,7 +81,9 @@ void MakeTextBoxes(
         boxes[i] = made[i];
 }
 
-// The rows "Filename:", "Species name:", "Other identifiers:" of a grouped file.
+// The rows "Filename:", "Species name:", "Other identifiers:" of a grouped
+// file. The three boxes become read-outs: they show the file's own, which
+// typing cannot change (nor what a report prints of the file).
 std::vector<std::pair<QString, QLineEdit*>> FileHeaderRows(QLineEdit* fileName, QLineEdit* species, QLineEdit* otherId);
 
 // Captions of boxes first .. first + captions.size() - 1 of an array.

@@ -1,6 +1,8 @@
 // The windows on a grouped length-frequency or a probabilities file that open
 // another with "...", driven as a user drives them: what a window computed
-// from one file goes, on the window and on paper, once it holds another.
+// from one file goes, on the window and on paper, once it holds another; and
+// the file's name and identifiers are read-outs, so that the printout holds
+// the file's own whatever is typed at them.
 #include "CatchFiles.h"
 #include "PdfText.h"
 #include "PrintedText.h"
@@ -9,8 +11,12 @@
 #include "TickLabelInk.h"
 #include "UserGestures.h"
 
+#include "analyses/growth_lf/frmELEFAN1.h"
+#include "analyses/growth_lf/frmPWPlot.h"
+#include "analyses/growth_lf/frmShepherd.h"
 #include "analyses/mortality/frmCatchCurve.h"
 #include "analyses/mortality/frmGillNet.h"
+#include "analyses/mortality/frmJonesZalinge.h"
 #include "analyses/mortality/frmProbability2.h"
 #include "core/FileDialogService.h"
 #include "core/MessageService.h"
@@ -195,5 +201,92 @@ TEST_F(AnotherFileWindowsTest, ResultsOfTheFileBeforeAreNeitherShownNorPrintedUn
             << after.toStdString();
         EXPECT_FALSE(after.contains(QStringLiteral("Nemipterus"))) << after.toStdString();
         EXPECT_FALSE(after.contains(resultPrinted)) << after.toStdString();
+    }
+}
+
+// The name, species and other identifiers of the file are read-outs in the
+// windows on a grouped file: keys typed at them change nothing, and the
+// printout gives the file's own.
+TEST_F(AnotherFileWindowsTest, TheFilesNameAndIdentifiersTakeNoTypingAndPrintAsTheFileHoldsThem)
+{
+    if (!CanReadPdfText())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed: the printouts cannot be read";
+    struct Case {
+        const char* window;
+        std::function<std::unique_ptr<QWidget>()> make;
+        std::function<std::array<QLineEdit*, 3>(QWidget*)> header;
+        std::function<QPushButton*(QWidget*, bool print)> button; // "..." or Print
+        bool printsWithoutResults = true;
+    };
+    const Case cases[] = {
+        {"ELEFAN I", [] { return std::make_unique<frmELEFAN1>(); },
+         [](QWidget* window) {
+             auto* w = qobject_cast<frmELEFAN1*>(window);
+             return std::array<QLineEdit*, 3>{w->txtELEFAN1[0], w->txtELEFAN1[1], w->txtELEFAN1[2]};
+         },
+         [](QWidget* w, bool print) {
+             return qobject_cast<frmELEFAN1*>(w)->cmdELEFAN1[print ? frmELEFAN1::kPrint : frmELEFAN1::kOpen];
+         },
+         false},
+        {"Shepherd", [] { return std::make_unique<frmShepherd>(); },
+         [](QWidget* window) {
+             auto* w = qobject_cast<frmShepherd*>(window);
+             return std::array<QLineEdit*, 3>{w->txtShepherd[0], w->txtShepherd[1], w->txtShepherd[2]};
+         },
+         [](QWidget* w, bool print) {
+             return qobject_cast<frmShepherd*>(w)->cmdShepherd[print ? frmShepherd::kPrint : frmShepherd::kOpen];
+         },
+         false},
+        {"catch curve", [] { return std::make_unique<frmCatchCurve>(); },
+         [](QWidget* window) {
+             auto* w = qobject_cast<frmCatchCurve*>(window);
+             return std::array<QLineEdit*, 3>{w->txtCatchCurve[0], w->txtCatchCurve[1], w->txtCatchCurve[2]};
+         },
+         [](QWidget* w, bool print) {
+             return qobject_cast<frmCatchCurve*>(w)
+                 ->cmdCatchCurve[print ? frmCatchCurve::kPrint : frmCatchCurve::kOpen];
+         }},
+        {"Jones and van Zalinge", [] { return std::make_unique<frmJonesZalinge>(); },
+         [](QWidget* window) {
+             auto* w = qobject_cast<frmJonesZalinge*>(window);
+             return std::array<QLineEdit*, 3>{w->txtJonZal[0], w->txtJonZal[1], w->txtJonZal[2]};
+         },
+         [](QWidget* w, bool print) {
+             return qobject_cast<frmJonesZalinge*>(w)
+                 ->cmdJonZal[print ? frmJonesZalinge::kPrint : frmJonesZalinge::kOpen];
+         }},
+        {"Powell-Wetherall", [] { return std::make_unique<frmPWPlot>(); },
+         [](QWidget* window) {
+             auto* w = qobject_cast<frmPWPlot*>(window);
+             return std::array<QLineEdit*, 3>{w->txtPWPlot[0], w->txtPWPlot[1], w->txtPWPlot[2]};
+         },
+         [](QWidget* w, bool print) {
+             return qobject_cast<frmPWPlot*>(w)->cmdPWPlot[print ? frmPWPlot::kPrint : frmPWPlot::kOpen];
+         }},
+    };
+    const QString file = WriteSteadyCatch(dir_.path(), "stock", "Nemipterus");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.window);
+        const std::unique_ptr<QWidget> w = c.make();
+        show(*w);
+        open(c.button(w.get(), false), file);
+        const std::array<QLineEdit*, 3> header = c.header(w.get());
+        const QString shown[3] = {file, QStringLiteral("Nemipterus"), QStringLiteral("Trawl")};
+        for (std::size_t i = 0; i < 3; ++i) {
+            ASSERT_EQ(header[i]->text(), shown[i]);
+            QTest::mouseClick(header[i], Qt::LeftButton);
+            QTest::keyClick(header[i], Qt::Key_End);
+            QTest::keyClicks(header[i], QStringLiteral("Typed"));
+            QTest::keyClick(header[i], Qt::Key_Backspace);
+            EXPECT_EQ(header[i]->text(), shown[i]) << i;
+        }
+        if (!c.printsWithoutResults)
+            continue;
+        const QString text = printed(c.button(w.get(), true), QString::fromLatin1(c.window));
+        EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Species name:\\s+Nemipterus\\s"))))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Other identifier:\\s+Trawl\\s"))))
+            << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("Typed"))) << text.toStdString();
     }
 }

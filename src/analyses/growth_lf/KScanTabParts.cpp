@@ -2,6 +2,7 @@
 
 #include "analyses/growth_lf/ElefanKScanPlot.h"
 #include "common/NumericInput.h"
+#include "common/ReadOut.h"
 #include "common/SpreadGrid.h"
 #include "core/SettingsStore.h"
 #include "datafiles/SharedData.h"
@@ -34,8 +35,10 @@ void LayOutDataFileTab(QWidget* page, const std::array<QLineEdit*, 6>& boxes, QP
     const QString captions[6] = {QStringLiteral("Filename:"),           QStringLiteral("Species name:"),
                                  QStringLiteral("Other identifiers:"),  QStringLiteral("Class size:"),
                                  QStringLiteral("Largest class size:"), QStringLiteral("Unit of measurement:")};
-    for (std::size_t i = 0; i < boxes.size(); ++i)
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        MakeReadOut(boxes[i]); // the file's own, which typing cannot change
         AddCaptionRow(grid, static_cast<int>(i), captions[i], boxes[i]);
+    }
     grid->addWidget(open, 0, 2);
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(frame);

@@ -49,8 +49,8 @@ std::array<QLineEdit*, 6> DataFileBoxes(const std::array<QLineEdit*, N>& boxes)
     std::copy_n(boxes.begin(), 6, first.begin());
     return first;
 }
-// Lays out the General tab: the six boxes in a "Data" frame, with the button
-// that opens another file beside the name.
+// Lays out the General tab: the six boxes in a "Data" frame, as read-outs,
+// with the button that opens another file beside the name.
 void LayOutDataFileTab(QWidget* page, const std::array<QLineEdit*, 6>& boxes, QPushButton* open);
 // Fills boxes 1 to 5 from the header of the file just read.
 void ShowDataFileHeader(const std::array<QLineEdit*, 6>& boxes);

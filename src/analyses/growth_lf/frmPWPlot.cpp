@@ -51,8 +51,8 @@ void frmPWPlot::buildControls()
     AddHeading(*layout, QStringLiteral("Powell - Wetherall Plot for the Estimation of Loo and Z/K"), this);
     vaTabPro1 = new QTabWidget(this);
     layout->addWidget(vaTabPro1);
-    // The file box shows the loaded file ("..." chooses another); results are read-only.
-    MakeTextBoxes(txtPWPlot, QStringLiteral("txtPWPlot"), this, [](std::size_t i) { return i == 0 || i >= 3; });
+    // The header shows the loaded file ("..." chooses another); results are read-only.
+    MakeTextBoxes(txtPWPlot, QStringLiteral("txtPWPlot"), this, [](std::size_t i) { return i >= 3; });
     MakeCommandButtons(cmdPWPlot, {"&Print...", "&Close", "...", "?", "P&lot Graph", "&Open Pseudo-catch curve"},
                        QStringLiteral("cmdPWPlot"), this, [this](int i) { cmdPWPlot_Click(i); });
 

@@ -309,9 +309,11 @@ frmThompson::frmThompson(QWidget* parent) : QWidget(parent)
     auto* g = new QGridLayout(general);
     fraThompson[3] = new QGroupBox(QStringLiteral("Scenario"), general);
     auto* sc = new QGridLayout(fraThompson[3]);
+    // The scenario's name and title as read, which typing cannot change (nor what is printed under them).
     txtThompson[0] = new QLineEdit(fraThompson[3]);
-    txtThompson[0]->setStyleSheet(kYellowStyle);
+    MakeReadOut(txtThompson[0]);
     txtThompson[1] = new QLineEdit(fraThompson[3]);
+    MakeReadOut(txtThompson[1]);
     txtRemarks = new QTextEdit(fraThompson[3]);
     txtRemarks->setAcceptRichText(false);
     cmdThompson[2] = new QPushButton(QStringLiteral("..."), fraThompson[3]);
