@@ -457,11 +457,17 @@ TEST_F(ElefanWindowTest, WhileAnotherFileIsReadTheWindowShowsItsFileWholeAndOnce
     EXPECT_EQ(w->spdSearch->MaxRows(), 0);
     const QImage scan = w->picELEFAN1->image();
     EXPECT_TRUE(InkedBox(scan, scan.rect()).isEmpty()) << "the K-scan of the first file is left";
+    // Nothing to print from any tab, by its button or by the main window's
+    // print of the active window, and no growth parameters to hand on.
+    QPrinter pdf;
+    pdf.setOutputFormat(QPrinter::PdfFormat);
+    pdf.setOutputFileName(path("tab.pdf"));
     for (int tab : {frmELEFAN1::kKScanTab, frmELEFAN1::kSurfaceTab, frmELEFAN1::kSearchTab}) {
         w->tabELEFAN1->setCurrentIndex(tab);
         EXPECT_FALSE(w->cmdELEFAN1[frmELEFAN1::kPrint]->isEnabled()) << tab;
-        EXPECT_FALSE(w->ReadyToPrint() && w->PrintFile(*std::make_unique<QPrinter>())) << tab;
-        if (tab != frmELEFAN1::kSurfaceTab) // the surface hands on only what the user types
+        EXPECT_FALSE(w->PrintFile(pdf)) << tab;
+        if (tab != frmELEFAN1::kSurfaceTab) { // the surface hands on only what the user types
             EXPECT_FALSE(w->cmdELEFAN1[frmELEFAN1::kPlotVBGF]->isEnabled()) << tab;
+        }
     }
 }
