@@ -653,3 +653,33 @@ TEST_F(WindowTest, ASpeciesTableStoredOutOfOrderIsProjectedInOrderOfLengthAndSai
     EXPECT_EQ(r.value, inOrder.value);
     EXPECT_EQ(r.totalValue, inOrder.totalValue);
 }
+
+TEST_F(WindowTest, ComputeRefusesASpeciesTableWhoseGroupLacksItsRecordsNamingTheGroup)
+{
+    ScopedScriptedResponder messages;
+    auto w = openWindow(twoByTwo());
+    click(w->cmdThompson[0]);
+    ASSERT_TRUE(w->results().has_value()) << messages->lastText().toStdString();
+    const ThompsonBellResult earlier = *w->results();
+
+    // The anchovy's records of 20 cm taken out of both arrays: its third
+    // group (20 to 25) has none, and the later records are no reason to
+    // shift every later group down by one.
+    {
+        Database db(anchovy_);
+        for (const char* table : {"F-array", "Value"})
+            db.execute(QStringLiteral("DELETE FROM \"%1\" WHERE \"Length Class\" = 20").arg(QLatin1String(table)));
+    }
+    messages->clear();
+    click(w->cmdThompson[0]);
+    ASSERT_EQ(messages->messages().size(), 1u);
+    EXPECT_EQ(messages->lastText(), "The species table " + anchovy_ +
+                                        " cannot be projected: each length group takes the [F-array] and [Value] "
+                                        "records whose length is its lower limit, but length group 3 (20 to 25) has "
+                                        "no record of length 20.");
+    EXPECT_EQ(messages->messages()[0].title, "Invalid File...");
+    // The earlier results stay as they were.
+    ASSERT_TRUE(w->results().has_value());
+    EXPECT_EQ(w->results()->yield, earlier.yield);
+    EXPECT_EQ(w->results()->totalValue, earlier.totalValue);
+}

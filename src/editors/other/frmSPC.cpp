@@ -174,18 +174,19 @@ std::function<void()> frmSPC::readFile(Database& db)
     QString error;
     if (!ReadSpeciesTable(db.path(), t, &error) || !SpeciesTableComplete(t))
         throw OpenFailure{};
-    // One grid row per length group, the [F-array] and [Value] records of
-    // one length side by side, as the projection pairs them; what does not
-    // pair up is told below, and the rows are what saving keeps.
+    // One grid row per length, the [F-array] and [Value] records of one
+    // length side by side; what keeps a length group from one record of each
+    // (as the projection takes them) is told below, and the rows are what
+    // saving keeps.
     std::size_t outOfOrder = 0;
     const std::vector<SpeciesTableGroup> rows = SpeciesTableGroups(t, &outOfOrder);
     const bool sorted = outOfOrder == 0;
-    const QStringList mismatches = SpeciesArrayMismatches(t);
+    const QStringList problems = SpeciesArraysByGroup(t).problems;
     // A table of more groups than the grid holds is refused whole rather
     // than shown (and saved) cut short.
     if (rows.size() > static_cast<std::size_t>(Layout().maxRows))
         throw TooLargeForEditor{static_cast<long long>(rows.size()), Layout().maxRows};
-    return [this, t, rows, mismatches, sorted] {
+    return [this, t, rows, problems, sorted] {
         const SpeciesTableHeader& h = t.header;
         layoutTyped_ = false;
         txtSPC[0]->setText(h.speciesName);
@@ -221,12 +222,13 @@ std::function<void()> frmSPC::readFile(Database& db)
                 m.SetStoredNumber(kValue, r, row.value, SingleText(row.value));
         }
         QStringList told;
-        if (!mismatches.isEmpty())
-            told << QStringLiteral("The records of [F-array] and [Value] do not pair up. Each row shows the "
-                                   "records of one length, as the Thompson and Bell projection takes them:\n- ") +
-                        mismatches.join(QStringLiteral(";\n- ")) +
-                        QStringLiteral(".\nThe cells of the missing records are empty; the table can be saved once "
-                                       "they are filled in or their rows deleted.");
+        if (!problems.isEmpty())
+            told << QStringLiteral("Each length group takes the [F-array] and [Value] records whose length is its "
+                                   "lower limit, as the Thompson and Bell projection takes them, but:\n- ") +
+                        SpeciesProblemList(problems, QStringLiteral(";\n- ")) +
+                        QStringLiteral(".\nEach row shows the records of one length, the cells of a missing record "
+                                       "empty. The table can be saved once each length group has one row, at its "
+                                       "lower limit, with both cells filled in.");
         if (!sorted)
             told << QStringLiteral("The records are not stored in ascending order of length: the rows show each pair "
                                    "in ascending order, and saving stores them so.");
@@ -305,6 +307,18 @@ bool frmSPC::prepareSave(const QString&)
         // that many rows and drop the rows past them, which is the user's call.
         return false;
     }
+    // Each row is saved as one record of each array; the projection takes
+    // for each length group the records of its lower limit.
+    const QStringList problems = SpeciesArraysByGroup(tableToSave()).problems;
+    if (!problems.isEmpty()) {
+        ShowMessage(QStringLiteral("Each length group takes the [F-array] and [Value] records whose length is its "
+                                   "lower limit, and each row is saved as one record of each, but ") +
+                        SpeciesProblemList(problems, QStringLiteral("; ")) +
+                        QStringLiteral(". Please correct the \"From\" column or the %1, %2 and %3.")
+                            .arg(labelOf(1), labelOf(2), labelOf(10)),
+                    MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
+        return false;
+    }
     return true;
 }
 
@@ -326,18 +340,23 @@ SpeciesTableHeader frmSPC::storedHeader() const
     return h;
 }
 
-bool frmSPC::writeFile(const QString& path, QString* error)
+SpeciesTable frmSPC::tableToSave() const
 {
     SpeciesTable t;
     t.hasHeader = true;
-    t.header = storedHeader(); // every box checked in prepareSave
+    t.header = storedHeader();
     const int n = lastFilledRow();
     for (int r = 1; r <= n; ++r) {
         const double from = cellNumber(kFrom, r, TypedPrecision::Single);
         t.fArray.push_back({from, cellNumber(kF, r, TypedPrecision::Single)});
         t.values.push_back({from, cellNumber(kValue, r, TypedPrecision::Single)});
     }
-    return WriteSpeciesTable(path, t, error);
+    return t;
+}
+
+bool frmSPC::writeFile(const QString& path, QString* error)
+{
+    return WriteSpeciesTable(path, tableToSave(), error); // every box and cell checked in prepareSave
 }
 
 bool frmSPC::fillReport(SpreadGridModel& out)

@@ -38,6 +38,9 @@ private:
     // The header record as saving stores it: the boxes' numbers as 32-bit
     // values (the boxes already checked).
     SpeciesTableHeader storedHeader() const;
+    // The table as saving writes it: the stored header, and one [F-array]
+    // and one [Value] record per row, in grid order, labelled by "From".
+    SpeciesTable tableToSave() const;
 
     // A layout box (lower limit, class size, number of groups) has been
     // typed into since the groups were last built or the file read.
