@@ -1,5 +1,6 @@
 #include "editors/other/frmSPC.h"
 
+#include "common/BoxOnShow.h"
 #include "common/NumericInput.h"
 #include "common/SpreadGrid.h"
 #include "common/StoredNumberBox.h"
@@ -9,9 +10,13 @@
 #include "datafiles/SPCFile.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
+#include <QScopedValueRollback>
 #include <QTextEdit>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -101,11 +106,18 @@ bool frmSPC::eventFilter(QObject* watched, QEvent* event)
 {
     // Only a layout the user has typed rebuilds the groups: the focus merely
     // passing through the boxes would otherwise drop the plus groups stored
-    // past "NoGroups" and recompute stored lower limits.
-    if (event->type() == QEvent::FocusOut && !isLoading() && layoutTyped_)
+    // past "NoGroups" and recompute stored lower limits. And only the cursor
+    // leaving the box rebuilds them: a message box, a menu or another window
+    // taking the keyboard leaves it where it is (the rebuild's own message
+    // box would otherwise start a second rebuild, and a second message).
+    if (event->type() == QEvent::FocusOut && !isLoading() && layoutTyped_ && !rebuilding_) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        const bool cursorLeft =
+            reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && reason != Qt::MenuBarFocusReason;
         for (int i : {1, 2, 10})
-            if (watched == txtSPC[static_cast<std::size_t>(i)] && RebuildGroups())
+            if (cursorLeft && watched == txtSPC[static_cast<std::size_t>(i)] && RebuildGroups())
                 layoutTyped_ = false;
+    }
     return EditorFrame::eventFilter(watched, event);
 }
 
@@ -130,9 +142,13 @@ bool frmSPC::boxNumber(int i, double& value) const
 
 bool frmSPC::RebuildGroups()
 {
+    const QScopedValueRollback<bool> once(rebuilding_, true);
     double L = 0, CS = 0, N = 0;
-    if (!boxNumber(1, L) || !boxNumber(2, CS) || !boxNumber(10, N))
-        return false;
+    for (const auto& [box, value] : {std::pair{1, &L}, std::pair{2, &CS}, std::pair{10, &N}})
+        if (!boxNumber(box, *value)) {
+            returnCursorTo(box);
+            return false;
+        }
     if (!(L > 0 && CS > 0 && N > 0))
         return true;
     const double rows = std::nearbyint(N);
@@ -141,6 +157,7 @@ bool frmSPC::RebuildGroups()
                         .arg(labelOf(10))
                         .arg(kMaxGroups),
                     MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
+        returnCursorTo(10);
         return false;
     }
     const int n = static_cast<int>(rows);
@@ -155,6 +172,19 @@ bool frmSPC::RebuildGroups()
         grdData_->SetText(kTo, i, NumberToText(from + CS));
     }
     return true;
+}
+
+void frmSPC::returnCursorTo(int box)
+{
+    // Once the focus has gone where the key or click that left the box sent
+    // it (the rebuild runs as the box loses the focus), so that the box
+    // keeps it; the box it leaves on the way rebuilds nothing.
+    QPointer<QLineEdit> refused = txtSPC[static_cast<std::size_t>(box)];
+    QTimer::singleShot(0, this, [this, refused] {
+        const QScopedValueRollback<bool> quiet(rebuilding_, true);
+        if (refused)
+            ShowBoxOnItsTab(*refused);
+    });
 }
 
 bool frmSPC::gridEnter()
