@@ -370,12 +370,12 @@ SpeciesGroupArrays SpeciesArraysByGroup(const SpeciesTable& table)
     for (int a = 0; a < (alike ? 1 : 2); ++a) {
         if (strayRecords[a].isEmpty())
             continue;
-        const QString arrays = alike ? QStringLiteral("[F-array] and of [Value]") : QLatin1String(kArrayNames[a]);
+        const QString where = alike ? QStringLiteral("[F-array] and of [Value]") : QLatin1String(kArrayNames[a]);
         out.problems << (strayRecords[a].size() == 1
                              ? QStringLiteral("record %1 of %2 (length %3) is no length group's lower limit")
-                                   .arg(strayRecords[a].front(), arrays, strayLengths[a].front())
+                                   .arg(strayRecords[a].front(), where, strayLengths[a].front())
                              : QStringLiteral("records %1 of %2 (lengths %3) are no length group's lower limits")
-                                   .arg(listed(strayRecords[a]), arrays, listed(strayLengths[a])));
+                                   .arg(listed(strayRecords[a]), where, listed(strayLengths[a])));
     }
     return out;
 }
