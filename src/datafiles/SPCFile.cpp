@@ -194,6 +194,26 @@ bool ReadSpeciesTable(const QString& path, SpeciesTable& table, QString* error)
     return true;
 }
 
+bool SameSpeciesLength(double a, double b, double classSize)
+{
+    if (!(classSize > 0) || !std::isfinite(classSize))
+        return a == b;
+    return std::abs(a - b) <= classSize / 100;
+}
+
+long long SpeciesLengthGroup(const SpeciesTableHeader& h, double length)
+{
+    if (!(h.classSize > 0) || !std::isfinite(h.classSize) || !std::isfinite(h.lowerLimit) || !std::isfinite(length))
+        return 0;
+    const double steps = std::nearbyint((length - h.lowerLimit) / h.classSize);
+    // Far beyond any table's groups (and beyond what a whole number holds).
+    if (!(steps >= 0) || steps > 1e15)
+        return 0;
+    if (!SameSpeciesLength(length, h.lowerLimit + steps * h.classSize, h.classSize))
+        return 0;
+    return static_cast<long long>(steps) + 1;
+}
+
 std::vector<SpeciesTableGroup> SpeciesTableGroups(const SpeciesTable& table, std::size_t* firstOutOfOrder)
 {
     // Each array's records (from 1) in ascending order of length, equal
@@ -207,6 +227,7 @@ std::vector<SpeciesTableGroup> SpeciesTableGroups(const SpeciesTable& table, std
         });
         return order;
     };
+    const double classSize = table.header.classSize;
     const std::vector<std::size_t> f = ascending(table.fArray);
     const std::vector<std::size_t> v = ascending(table.values);
     std::vector<SpeciesTableGroup> groups;
@@ -215,60 +236,157 @@ std::vector<SpeciesTableGroup> SpeciesTableGroups(const SpeciesTable& table, std
     while (i < f.size() || j < v.size()) {
         const SpeciesTableRecord* fr = i < f.size() ? &table.fArray[f[i]] : nullptr;
         const SpeciesTableRecord* vr = j < v.size() ? &table.values[v[j]] : nullptr;
+        const bool same = fr && vr && SameSpeciesLength(fr->lengthClass, vr->lengthClass, classSize);
+        const bool takeF = fr && (!vr || same || fr->lengthClass < vr->lengthClass);
+        const bool takeV = vr && (!fr || same || vr->lengthClass < fr->lengthClass);
         SpeciesTableGroup g;
-        const bool takeF = fr && (!vr || !(vr->lengthClass < fr->lengthClass));
-        const bool takeV = vr && (!fr || !(fr->lengthClass < vr->lengthClass));
-        if (takeF) {
-            g.lengthClass = fr->lengthClass;
-            g.f = fr->value;
-            g.fRecord = f[i++] + 1;
-        }
         if (takeV) {
             g.lengthClass = vr->lengthClass;
             g.value = vr->value;
             g.valueRecord = v[j++] + 1;
         }
+        if (takeF) { // the row shows the [F-array] record's length
+            g.lengthClass = fr->lengthClass;
+            g.f = fr->value;
+            g.fRecord = f[i++] + 1;
+        }
         groups.push_back(g);
     }
-    if (firstOutOfOrder) {
-        *firstOutOfOrder = 0;
-        for (std::size_t r = 1; r < table.fArray.size() && *firstOutOfOrder == 0; ++r)
-            if (table.fArray[r].lengthClass < table.fArray[r - 1].lengthClass)
-                *firstOutOfOrder = r + 1;
-    }
+    if (firstOutOfOrder)
+        *firstOutOfOrder = SpeciesFirstOutOfOrder(table);
     return groups;
 }
 
-QStringList SpeciesArrayMismatches(const SpeciesTable& table)
+std::size_t SpeciesFirstOutOfOrder(const SpeciesTable& table)
 {
-    const auto length = [](double v) { return QString::number(v, 'g', 7); };
-    QStringList records[2], lengths[2];
-    for (const SpeciesTableGroup& g : SpeciesTableGroups(table)) {
-        const int lacking = g.fRecord == 0 ? 1 : g.valueRecord == 0 ? 0 : -1; // the array that has the record
-        if (lacking < 0)
-            continue;
-        records[lacking] << QString::number(lacking == 0 ? g.fRecord : g.valueRecord);
-        lengths[lacking] << length(g.lengthClass);
-    }
-    // A table whose arrays share no length at all would list every record.
-    const auto listed = [](const QStringList& items) {
-        constexpr int kShown = 10;
-        return items.size() <= kShown ? items.join(QStringLiteral(", "))
-                                      : items.mid(0, kShown).join(QStringLiteral(", ")) +
-                                            QStringLiteral(" and %1 more").arg(items.size() - kShown);
+    for (std::size_t r = 1; r < table.fArray.size(); ++r)
+        if (table.fArray[r].lengthClass < table.fArray[r - 1].lengthClass)
+            return r + 1;
+    return 0;
+}
+
+namespace {
+
+QString lengthText(double v)
+{
+    return QString::number(v, 'g', 7);
+}
+
+// At most ten items, "and n more" after them.
+QString listed(const QStringList& items)
+{
+    constexpr int kShown = 10;
+    return items.size() <= kShown ? items.join(QStringLiteral(", "))
+                                  : items.mid(0, kShown).join(QStringLiteral(", ")) +
+                                        QStringLiteral(" and %1 more").arg(items.size() - kShown);
+}
+
+const char* const kArrayNames[2] = {"[F-array]", "[Value]"};
+
+// "length group 3 (27 to 29) has no record of length 27", naming the arrays
+// where they differ.
+QString groupProblem(const SpeciesTableHeader& h, long long group, const int count[2])
+{
+    const double lower = h.lowerLimit + static_cast<double>(group - 1) * h.classSize;
+    const QString head = QStringLiteral("length group %1 (%2 to %3) has ")
+                             .arg(group)
+                             .arg(lengthText(lower), lengthText(lower + h.classSize));
+    const QString length = lengthText(lower);
+    const auto records = [&length](int n) {
+        return n == 0 ? QStringLiteral("no record of length %1").arg(length)
+                      : QStringLiteral("%1 records of length %2").arg(n).arg(length);
     };
-    const QString names[2] = {QStringLiteral("[F-array]"), QStringLiteral("[Value]")};
-    QStringList lines;
-    for (int a = 0; a < 2; ++a) {
-        if (records[a].isEmpty())
+    if (count[0] == count[1])
+        return head + records(count[0]);
+    for (int a = 0; a < 2; ++a)
+        if (count[1 - a] == 1) // only this array is at fault
+            return head + records(count[a]) + QStringLiteral(" in ") + QLatin1String(kArrayNames[a]);
+    return head + QStringLiteral("%1 records of length %2 in [F-array] and %3 in [Value]")
+                      .arg(count[0])
+                      .arg(length)
+                      .arg(count[1]);
+}
+
+} // namespace
+
+SpeciesGroupArrays SpeciesArraysByGroup(const SpeciesTable& table)
+{
+    const SpeciesTableHeader& h = table.header;
+    SpeciesGroupArrays out;
+    if (!(h.classSize > 0) || !std::isfinite(h.classSize) || !std::isfinite(h.lowerLimit))
+        return out;
+    const std::vector<SpeciesTableRecord>* arrays[2] = {&table.fArray, &table.values};
+    // Every record that is a group's: its group, array and record (from 0).
+    struct Held {
+        long long group;
+        int array;
+        std::size_t record;
+    };
+    std::vector<Held> held;
+    held.reserve(table.fArray.size() + table.values.size());
+    QStringList strayRecords[2], strayLengths[2];
+    for (int a = 0; a < 2; ++a)
+        for (std::size_t r = 0; r < arrays[a]->size(); ++r) {
+            const double length = (*arrays[a])[r].lengthClass;
+            if (const long long g = SpeciesLengthGroup(h, length); g > 0) {
+                held.push_back({g, a, r});
+            } else {
+                strayRecords[a] << QString::number(r + 1);
+                strayLengths[a] << lengthText(length);
+            }
+        }
+    std::sort(held.begin(), held.end(), [](const Held& x, const Held& y) {
+        return x.group != y.group ? x.group < y.group : x.array != y.array ? x.array < y.array : x.record < y.record;
+    });
+    constexpr long long kMostGroups = std::numeric_limits<std::int16_t>::max();
+    const long long lastHeld = held.empty() ? 0 : held.back().group;
+    const std::size_t groups =
+        static_cast<std::size_t>(std::min(std::max<long long>(h.noGroups, lastHeld), kMostGroups));
+    out.f.assign(groups, 0.0);
+    out.value.assign(groups, 0.0);
+    // Walk the groups up to "NoGroups" and every later group holding a record.
+    std::size_t k = 0;
+    for (long long g = 1; g <= h.noGroups || k < held.size();) {
+        const long long next = k < held.size() ? held[k].group : std::numeric_limits<long long>::max();
+        int count[2] = {0, 0};
+        if (g <= h.noGroups && g < next) {
+            out.problems << groupProblem(h, g, count);
+            ++g;
             continue;
-        lines << (records[a].size() == 1
-                      ? QStringLiteral("record %1 of %2 (length %3) has no record of its length in %4")
-                            .arg(records[a].front(), names[a], lengths[a].front(), names[1 - a])
-                      : QStringLiteral("records %1 of %2 (lengths %3) have no record of their length in %4")
-                            .arg(listed(records[a]), names[a], listed(lengths[a]), names[1 - a]));
+        }
+        const long long group = next;
+        for (; k < held.size() && held[k].group == group; ++k) {
+            const Held& r = held[k];
+            if (count[r.array]++ == 0 && group <= static_cast<long long>(groups))
+                (r.array == 0 ? out.f : out.value)[static_cast<std::size_t>(group - 1)] =
+                    (*arrays[r.array])[r.record].value;
+        }
+        if (count[0] != 1 || count[1] != 1)
+            out.problems << groupProblem(h, group, count);
+        g = group + 1;
     }
-    return lines;
+    // Rows of the editor stray alike in both arrays: named once.
+    const bool alike = strayRecords[0] == strayRecords[1] && strayLengths[0] == strayLengths[1];
+    for (int a = 0; a < (alike ? 1 : 2); ++a) {
+        if (strayRecords[a].isEmpty())
+            continue;
+        const QString where = alike ? QStringLiteral("[F-array] and of [Value]") : QLatin1String(kArrayNames[a]);
+        out.problems << (strayRecords[a].size() == 1
+                             ? QStringLiteral("record %1 of %2 (length %3) is no length group's lower limit")
+                                   .arg(strayRecords[a].front(), where, strayLengths[a].front())
+                             : QStringLiteral("records %1 of %2 (lengths %3) are no length group's lower limits")
+                                   .arg(listed(strayRecords[a]), where, listed(strayLengths[a])));
+    }
+    return out;
+}
+
+QString SpeciesProblemList(const QStringList& problems, const QString& separator)
+{
+    constexpr int kShown = 10;
+    if (problems.size() <= kShown)
+        return problems.join(separator);
+    return problems.mid(0, kShown).join(separator) + separator +
+           QStringLiteral("%1 more like these").arg(problems.size() - kShown);
 }
 
 bool SpeciesTableComplete(const SpeciesTable& table)

@@ -96,10 +96,21 @@ bool ReadSpeciesTable(const QString& path, SpeciesTable& table, QString* error =
 // and neither array is empty.
 bool SpeciesTableComplete(const SpeciesTable& table);
 
-// One length group as the species table editor shows it and the Thompson
-// and Bell projection takes it: the [F-array] and [Value] records of one
-// "Length Class". A length that only one array holds makes a group of its
-// own, without the other record.
+// Length group g (from 1) spans "Lower Limit" + (g - 1) * "Class Size" to
+// "Lower Limit" + g * "Class Size"; its [F-array] and [Value] records are
+// those whose "Length Class" is its lower limit. Two lengths are one when
+// they differ by at most a hundredth of the class size, so that a length
+// stored as a 64-bit number and the same length stored as a 32-bit number
+// (22.3 beside 22.3f) are one length. Without a usable class size (not
+// above 0) only equal lengths are one.
+bool SameSpeciesLength(double a, double b, double classSize);
+// The group (from 1) whose lower limit the length is; 0 for none (below the
+// smallest group, or between two lower limits).
+long long SpeciesLengthGroup(const SpeciesTableHeader& header, double length);
+
+// One row as the species table editor shows it: the [F-array] and [Value]
+// records of one "Length Class". A length that only one array holds makes
+// a row of its own, without the other record.
 struct SpeciesTableGroup {
     double lengthClass = 0;
     double f = 0;                // 0 without an [F-array] record
@@ -108,20 +119,37 @@ struct SpeciesTableGroup {
     std::size_t valueRecord = 0; // the [Value] record (from 1, in stored order); 0 for none
 };
 
-// The groups in ascending order of length, each [F-array] record with the
-// [Value] record of the same "Length Class" (where a length occurs more
-// than once in an array, its records pair in stored order), whatever order
-// and number of records each array holds. The editor shows these rows and
-// saves them; the projection takes group g as the g-th. firstOutOfOrder,
-// when given, is set to the number (from 1) of the first [F-array] record
-// stored below the one before it, 0 when the records are stored in
-// ascending order.
+// The rows in ascending order of length, each [F-array] record with the
+// [Value] record of the same "Length Class" (SameSpeciesLength; where a
+// length occurs more than once in an array, its records pair in stored
+// order), whatever order and number of records each array holds. The
+// editor shows these rows and saves them. firstOutOfOrder, when given, is
+// set to SpeciesFirstOutOfOrder.
 std::vector<SpeciesTableGroup> SpeciesTableGroups(const SpeciesTable& table, std::size_t* firstOutOfOrder = nullptr);
+// The number (from 1) of the first [F-array] record stored below the one
+// before it; 0 when the records are stored in ascending order of length.
+std::size_t SpeciesFirstOutOfOrder(const SpeciesTable& table);
 
-// The records that SpeciesTableGroups leaves without a partner: one line
-// for each array that holds lengths the other lacks, naming the records and
-// their lengths. Empty when both arrays hold the same lengths.
-QStringList SpeciesArrayMismatches(const SpeciesTable& table);
+// Each length group's F and value, as the Thompson and Bell projection
+// takes them: those of the group's records (SpeciesLengthGroup), whatever
+// order the records are stored in.
+struct SpeciesGroupArrays {
+    // [g - 1]: the F and the value of group g's records, 0 where an array
+    // holds none; groups 1 up to the larger of "NoGroups" and the last group
+    // holding a record (at most 32767, the most groups a projection takes).
+    std::vector<double> f, value;
+    // What keeps a group from having one record in each array, one line
+    // each: a group up to "NoGroups" that an array holds no record for, a
+    // group that an array holds two or more records for, or that one array
+    // holds a record for and the other none, and the records whose length is
+    // no group's lower limit. Each names the group with its limits and the
+    // length, or the records with their lengths. Empty when the table has no
+    // usable layout ("Class Size" not above 0), which is refused on its own.
+    QStringList problems;
+};
+SpeciesGroupArrays SpeciesArraysByGroup(const SpeciesTable& table);
+// The first ten problems joined with the separator, then "n more like these".
+QString SpeciesProblemList(const QStringList& problems, const QString& separator);
 
 // Writes the whole file from the SPC template: the header record, then the
 // [F-array] records, then the [Value] records, each in the order given. The

@@ -6,10 +6,15 @@
 #include "InteractionFixture.h"
 
 #include "EditorTestSupport.h"
+#include "MessageBoxWindows.h"
+#include "WaitGuard.h"
 #include "datafiles/SPCFile.h"
 #include "editors/other/frmSPC.h"
 
+#include <QAction>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTest>
 #include <QTextEdit>
 
@@ -236,6 +241,82 @@ TEST_F(SpcEditorKeysTest, CtrlSRefusesGroupsTheGridDoesNotHoldAndKeepsPlusGroups
     EXPECT_EQ(saved.header.noGroups, 4);
     ASSERT_EQ(saved.values.size(), 4u);
     EXPECT_FLOAT_EQ(float(saved.values[3].value), 4.0f);
+}
+
+TEST_F(SpcEditorKeysTest, ALayoutBoxThatHoldsNoNumberIsRefusedOnceAndGetsTheCursorBack)
+{
+    const QString file = writeTable();
+    const QByteArray stored = FileBytes(file);
+    auto* e = dynamic_cast<frmSPC*>(openFile(file));
+    ASSERT_NE(e, nullptr);
+    ASSERT_TRUE(hasFocusInside(e));
+    // Each message read in a window of its own, which takes the keyboard
+    // from the editor as a message box does.
+    const ScopedMessageBoxWindows boxes;
+    const auto onlyMessage = [this](const QString& text) {
+        ASSERT_EQ((*messages_)->messages().size(), 1u) << (*messages_)->lastText().toStdString();
+        EXPECT_EQ((*messages_)->lastText(), text);
+        EXPECT_EQ((*messages_)->messages()[0].title, QStringLiteral("Invalid Data"));
+    };
+
+    // A layout box typed into and left with Tab: one message, the cursor
+    // back in the box with its text selected, the groups as they were.
+    const struct {
+        int box;
+        const char* typed;
+        const char* message;
+    } refused[] = {
+        {2, "two", "The entry in \"Class size\" is not a number. Please correct the input."},
+        {1, "ten", "The entry in \"Smallest Class Lower Limit\" is not a number. Please correct the input."},
+        {10, "40000", "The \"Number of length groups\" must be at most 32767. Please correct the input."},
+    };
+    const char* const sound[11] = {"", "10", "2", "", "", "", "", "", "", "", "4"};
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.typed);
+        QLineEdit* box = e->txtSPC[std::size_t(r.box)];
+        retype(box, QLatin1String(r.typed));
+        (*messages_)->clear();
+        key(Qt::Key_Tab);
+        settle();
+        onlyMessage(QLatin1String(r.message));
+        EXPECT_TRUE(box->hasFocus());
+        EXPECT_EQ(box->selectedText(), QLatin1String(r.typed));
+        EXPECT_EQ(e->grdData()->MaxRows(), 4);
+        EXPECT_EQ(gridOf(e)->Text(1, 2).toDouble(), 12);
+        // Typed over with a number and left: rebuilt, nothing said.
+        type(QLatin1String(sound[r.box]));
+        (*messages_)->clear();
+        key(Qt::Key_Tab);
+        settle();
+        EXPECT_TRUE((*messages_)->messages().empty()) << (*messages_)->lastText().toStdString();
+        EXPECT_EQ(e->grdData()->MaxRows(), 4);
+    }
+
+    // Saved with the cursor still in a class size that is no number, by
+    // Ctrl+S and by File > Save: one message each, the file as it was.
+    QLineEdit* classSize = e->txtSPC[2];
+    retype(classSize, QStringLiteral("two"));
+    (*messages_)->clear();
+    key(Qt::Key_S, Qt::ControlModifier);
+    settle();
+    onlyMessage(QStringLiteral("The entry in \"Class size\" is not a number. Please correct the input."));
+    ASSERT_TRUE(classSize->hasFocus());
+
+    QMenuBar* bar = main().menuBar();
+    auto* fileMenu = main().findChild<QMenu*>(QStringLiteral("mnuFile"));
+    ASSERT_NE(fileMenu, nullptr);
+    (*messages_)->clear();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(fileMenu->menuAction()).center());
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return fileMenu->isVisible() || !(*messages_)->messages().empty(); }, kWaitGuardMs))
+        << "the File menu did not open";
+    ASSERT_TRUE((*messages_)->messages().empty())
+        << "a message as the menu opened: " << (*messages_)->lastText().toStdString();
+    QTest::mouseClick(fileMenu, Qt::LeftButton, {},
+                      fileMenu->actionGeometry(main().action(QStringLiteral("mnuFileSave"))).center());
+    settle();
+    onlyMessage(QStringLiteral("The entry in \"Class size\" is not a number. Please correct the input."));
+    EXPECT_EQ(FileBytes(file), stored);
 }
 
 } // namespace

@@ -653,3 +653,101 @@ TEST_F(WindowTest, ASpeciesTableStoredOutOfOrderIsProjectedInOrderOfLengthAndSai
     EXPECT_EQ(r.value, inOrder.value);
     EXPECT_EQ(r.totalValue, inOrder.totalValue);
 }
+
+TEST_F(WindowTest, ComputeRefusesASpeciesTableWhoseGroupLacksItsRecordsNamingTheGroup)
+{
+    ScopedScriptedResponder messages;
+    auto w = openWindow(twoByTwo());
+    click(w->cmdThompson[0]);
+    ASSERT_TRUE(w->results().has_value()) << messages->lastText().toStdString();
+    const ThompsonBellResult earlier = *w->results();
+
+    // The anchovy's records of 20 cm taken out of both arrays: its third
+    // group (20 to 25) has none, and the later records are no reason to
+    // shift every later group down by one.
+    {
+        Database db(anchovy_);
+        for (const char* table : {"F-array", "Value"})
+            db.execute(QStringLiteral("DELETE FROM \"%1\" WHERE \"Length Class\" = 20").arg(QLatin1String(table)));
+    }
+    messages->clear();
+    click(w->cmdThompson[0]);
+    ASSERT_EQ(messages->messages().size(), 1u);
+    EXPECT_EQ(messages->lastText(), "The species table " + anchovy_ +
+                                        " cannot be projected: each length group takes the [F-array] and [Value] "
+                                        "records whose length is its lower limit, but length group 3 (20 to 25) has "
+                                        "no record of length 20.");
+    EXPECT_EQ(messages->messages()[0].title, "Invalid File...");
+    // The earlier results stay as they were.
+    ASSERT_TRUE(w->results().has_value());
+    EXPECT_EQ(w->results()->yield, earlier.yield);
+    EXPECT_EQ(w->results()->totalValue, earlier.totalValue);
+}
+
+TEST_F(WindowTest, TheNoteOfAPairNotCaughtIsShownOncePerChoice)
+{
+    // Seine, the first fleet, catches only Anchovy: the first pair the
+    // projection shows, Sardine with Seine, is not caught.
+    const QString sardine = WriteSpeciesTable(dir_.path(), QStringLiteral("sardine"), SmallSpecies());
+    const QString anchovy = WriteSpeciesTable(dir_.path(), QStringLiteral("anchovy"), SmallSpecies("Anchovy"));
+    const QString scenario = CopyTemplateTo(QStringLiteral("SCE"), dir_.path(), QStringLiteral("fishery"));
+    SaveScenarioHeader(scenario, {QStringLiteral("Coastal fishery"), QStringLiteral("two fleets")});
+    SaveScenarioSpecies(scenario, {{QStringLiteral("Sardine"), sardine}, {QStringLiteral("Anchovy"), anchovy}});
+    SaveScenarioFleets(scenario, {{QStringLiteral("Seine"), QStringLiteral("/f/seine.flt")},
+                                  {QStringLiteral("Trawl"), QStringLiteral("/f/trawl.flt")}});
+    const std::vector<CatchRecord> catches = {{10, 100}, {15, 300}, {20, 500}, {25, 400}, {30, 200}, {35, 50}};
+    const SelectionRecord ogive{15, 20, kNegligibleR75, kNegligibleR50};
+    SaveScenarioPair(scenario, QStringLiteral("Seine"), QStringLiteral("Anchovy"), ogive, catches);
+    SaveScenarioPair(scenario, QStringLiteral("Trawl"), QStringLiteral("Sardine"), ogive, catches);
+    SaveScenarioPair(scenario, QStringLiteral("Trawl"), QStringLiteral("Anchovy"), ogive, catches);
+    ScopedScriptedResponder messages;
+    auto w = openWindow(scenario);
+    ASSERT_TRUE(ActivateWindow(w.get()));
+    const QString sardineNotCaught = "The species 'Sardine' is not caught by the fleet 'Seine '.";
+
+    click(w->cmdThompson[0]);
+    ASSERT_TRUE(w->results().has_value());
+    ASSERT_EQ(messages->messages().size(), 1u);
+    EXPECT_EQ(messages->lastText(), sardineNotCaught);
+
+    // Simulate Selectivity projects again and shows the first pair: its note once.
+    messages->clear();
+    click(w->cmdThompson[1]);
+    frmSimSelect* d = w->selectivityDialog();
+    ASSERT_NE(d, nullptr);
+    d->txtSelect[4]->setText(QStringLiteral("18"));
+    d->txtSelect[5]->setText(QStringLiteral("22"));
+    QTest::mouseClick(d->chkSelection, Qt::LeftButton);
+    click(d->OKButton);
+    ASSERT_EQ(w->selectivityDialog(), nullptr);
+    ASSERT_EQ(messages->messages().size(), 1u) << messages->lastText().toStdString();
+    EXPECT_EQ(messages->lastText(), sardineNotCaught);
+
+    // A species chosen by typing its name, then Enter: the note once.
+    QComboBox* species = w->cmbThompson[0];
+    QTest::mouseClick(w->tabThompson->tabBar(), Qt::LeftButton, {}, w->tabThompson->tabBar()->tabRect(1).center());
+    ASSERT_EQ(w->tabThompson->currentWidget(), species->parentWidget());
+    messages->clear();
+    species->lineEdit()->setFocus();
+    species->lineEdit()->selectAll();
+    QTest::keyClicks(species->lineEdit(), QStringLiteral("Anchovy"));
+    EXPECT_TRUE(messages->messages().empty()) << "Anchovy is caught by Seine";
+    messages->clear();
+    species->lineEdit()->selectAll();
+    QTest::keyClicks(species->lineEdit(), QStringLiteral("Sardine"));
+    QTest::keyClick(species->lineEdit(), Qt::Key_Return);
+    ASSERT_EQ(messages->messages().size(), 1u) << messages->lastText().toStdString();
+    EXPECT_EQ(messages->lastText(), sardineNotCaught);
+    EXPECT_EQ(species->currentIndex(), 0);
+
+    // A name that is no species of the scenario, then Enter: no species is
+    // added to the choice, and the pair shown stays.
+    messages->clear();
+    species->lineEdit()->selectAll();
+    QTest::keyClicks(species->lineEdit(), QStringLiteral("Cod"));
+    QTest::keyClick(species->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(species->count(), 2);
+    EXPECT_EQ(w->cmbThompson[2]->count(), 2);
+    EXPECT_EQ(species->currentIndex(), 0);
+    EXPECT_TRUE(messages->messages().empty()) << messages->lastText().toStdString();
+}

@@ -351,136 +351,157 @@ void ExpectSameProjection(const ThompsonBellResult& a, const ThompsonBellResult&
 }
 } // namespace
 
-TEST_F(SPCEditorTest, PairsTheArraysByLengthAsTheProjectionDoes)
+TEST_F(SPCEditorTest, TellsAndRefusesAGroupWithoutItsRecordsAsTheProjectionDoes)
 {
-    // Each length has its own F and value (exact in 32 bits), so that a
-    // record taken with a neighbour's partner shows.
+    // Four groups of 2 from 10: 10-12, 12-14, 14-16, 16-18. Each length has
+    // its own F and value (exact in 32 bits), so that a record shown beside
+    // another length's partner shows.
     const auto fOf = [](double length) { return 0.125 * (length - 8); };
     const auto valueOf = [](double length) { return 0.25 * length + 1; };
-    const auto lengths = [](double first, double last, double step) {
-        std::vector<double> l;
-        for (double x = first; x <= last; x += step)
-            l.push_back(x);
-        return l;
-    };
     const auto records = [](const std::vector<double>& ls, auto of) {
         std::vector<SpeciesTableRecord> r;
         for (double l : ls)
             r.push_back({l, of(l)});
         return r;
     };
-    const auto descending = [](std::vector<double> ls) {
-        std::reverse(ls.begin(), ls.end());
-        return ls;
-    };
     struct Case {
         const char* name;
         std::vector<double> fLengths, valueLengths; // in stored order
-        int noGroups;
-        QString told;              // the mismatch lines of the editor's message
-        QString projectionRefusal; // empty: the projection runs
+        QString problem;                            // as the editor and the projection name it
+        bool savedOnceFilled;                       // filling the empty cells is the whole cure
     };
     const Case cases[] = {
-        {"27 [F-array] against 26 [Value] records, both descending",
-         descending(lengths(10, 62, 2)),
-         descending(lengths(10, 60, 2)),
-         26,
-         "record 1 of [F-array] (length 62) has no record of its length in [Value]",
-         {}},
-        {"26 [F-array] against 27 [Value] records, the smallest length missing", descending(lengths(12, 62, 2)),
-         descending(lengths(10, 62, 2)), 26,
-         "record 27 of [Value] (length 10) has no record of its length in [F-array]",
-         "The species table %1 cannot be projected: its table F-array holds no record for length group 1 (length "
-         "10), which its table Value holds."},
-        {"a length missing in the middle of [Value], a stray one in it",
-         lengths(10, 18, 2),
-         {10, 12, 99, 16, 18},
-         4,
-         "record 3 of [F-array] (length 14) has no record of its length in [Value];\n- record 3 of [Value] (length "
-         "99) has no record of its length in [F-array]",
-         "The species table %1 cannot be projected: its table Value holds no record for length group 3 (length 14), "
-         "which its table F-array holds."},
+        {"both arrays lack 14",
+         {10, 12, 16, 18},
+         {10, 12, 16, 18},
+         "length group 3 (14 to 16) has no record of length 14",
+         false},
+        {"both arrays repeat 12",
+         {10, 12, 12, 14, 16},
+         {12, 10, 12, 16, 14},
+         "length group 2 (12 to 14) has 2 records of length 12",
+         false},
+        {"[Value] lacks 14",
+         {16, 14, 12, 10},
+         {10, 12, 16},
+         "length group 3 (14 to 16) has no record of length 14 in [Value]",
+         true},
     };
-    const QString head = "The records of [F-array] and [Value] do not pair up. Each row shows the records of one "
-                         "length, as the Thompson and Bell projection takes them:\n- ";
-    const QString tail =
-        ".\nThe cells of the missing records are empty; the table can be saved once they are filled in or their rows "
-        "deleted.";
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SpeciesTable stored = Stored(0, 0, false);
-        stored.header.lowerLimit = 10;
-        stored.header.noGroups = c.noGroups;
         stored.fArray = records(c.fLengths, fOf);
         stored.values = records(c.valueLengths, valueOf);
-        const QString file = path(QStringLiteral("pairs%1.spc").arg(++n));
+        const QString file = path(QStringLiteral("groups%1.spc").arg(++n));
         ASSERT_TRUE(WriteSpeciesTable(file, stored));
-        const ThompsonBellResult before = c.projectionRefusal.isEmpty() ? Project(file) : ThompsonBellResult{};
 
-        // The pairing by hand: every length of either array in ascending
-        // order, with the F and the value stored for it, if any.
-        std::vector<double> all = c.fLengths;
-        all.insert(all.end(), c.valueLengths.begin(), c.valueLengths.end());
-        std::sort(all.begin(), all.end());
-        all.erase(std::unique(all.begin(), all.end()), all.end());
-        const auto holds = [](const std::vector<double>& ls, double l) {
-            return std::find(ls.begin(), ls.end(), l) != ls.end();
-        };
+        // The projection refuses it, naming the group and its length.
+        SpeciesTable read;
+        ASSERT_TRUE(ReadSpeciesTable(file, read));
+        ThompsonBellInput in;
+        in.species.push_back(ProjectionTable(read, "Saurida", file));
+        in.fleets.push_back(FleetEffort{});
+        in.catches = {{std::vector<double>(4, 1.0)}};
+        ThompsonBellResult r;
+        QString refusal;
+        EXPECT_FALSE(ThompsonBell(in, r, &refusal));
+        EXPECT_TRUE(refusal.endsWith(", but " + c.problem + ".")) << refusal.toStdString();
 
-        // The projection takes group g as the g-th of these lengths.
-        const SpeciesTableData projected = ProjectionTable(stored, "Saurida", file);
-        ASSERT_EQ(projected.F.size(), all.size());
-        ASSERT_EQ(projected.value.size(), all.size());
-        for (std::size_t g = 0; g < all.size(); ++g) {
-            EXPECT_EQ(projected.F[g], holds(c.fLengths, all[g]) ? fOf(all[g]) : 0) << "group " << g + 1;
-            EXPECT_EQ(projected.value[g], holds(c.valueLengths, all[g]) ? valueOf(all[g]) : 0) << "group " << g + 1;
-        }
-        EXPECT_EQ(CheckSpeciesTable(projected),
-                  c.projectionRefusal.isEmpty() ? QString() : c.projectionRefusal.arg(file));
-
-        // The editor shows the same rows, a missing record's cell empty, and says what does not pair up.
+        // The editor tells the same on opening, one row per length as stored,
+        // the cell of a missing record empty.
         messages->clear();
         frmSPC* e = open(file);
         ASSERT_NE(e, nullptr);
         ASSERT_FALSE(messages->messages().empty());
-        EXPECT_TRUE(messages->messages().front().text.startsWith(head + c.told + tail))
+        EXPECT_TRUE(messages->messages().front().text.startsWith(
+            "Each length group takes the [F-array] and [Value] records whose length is its lower limit, as the "
+            "Thompson and Bell projection takes them, but:\n- " +
+            c.problem + ".\n"))
             << messages->messages().front().text.toStdString();
-        ASSERT_EQ(e->grdData()->MaxRows(), static_cast<int>(all.size()));
-        for (int r = 1; r <= static_cast<int>(all.size()); ++r) {
-            const double l = all[static_cast<std::size_t>(r - 1)];
-            EXPECT_EQ(cell(*e, 1, r).toDouble(), l) << r;
-            EXPECT_EQ(cell(*e, 3, r), holds(c.fLengths, l) ? QString::number(fOf(l)) : QString()) << r;
-            EXPECT_EQ(cell(*e, 4, r), holds(c.valueLengths, l) ? QString::number(valueOf(l)) : QString()) << r;
+        std::vector<double> all = c.fLengths;
+        all.insert(all.end(), c.valueLengths.begin(), c.valueLengths.end());
+        std::sort(all.begin(), all.end());
+        all.erase(std::unique(all.begin(), all.end()), all.end());
+        const int rows = static_cast<int>(std::max(c.fLengths.size(), c.valueLengths.size()));
+        ASSERT_EQ(e->grdData()->MaxRows(), rows);
+        for (int row = 1; row <= rows; ++row) {
+            const double l = cell(*e, 1, row).toDouble();
+            EXPECT_TRUE(cell(*e, 3, row).isEmpty() || cell(*e, 3, row).toDouble() == fOf(l)) << row;
+            EXPECT_TRUE(cell(*e, 4, row).isEmpty() || cell(*e, 4, row).toDouble() == valueOf(l)) << row;
         }
 
-        // Saving waits for the missing cells; filled in, every row is saved
-        // as one pair under its length, and the projection of the groups
-        // that ran before is unchanged.
-        messages->clear();
-        EXPECT_FALSE(e->SaveFile());
-        for (int r = 1; r <= static_cast<int>(all.size()); ++r)
+        // Saving, the empty cells filled in: refused with the same words
+        // while a group still lacks its row or has two, the file unchanged.
+        for (int row = 1; row <= rows; ++row)
             for (int col : {3, 4})
-                if (cell(*e, col, r).isEmpty())
-                    e->grdData()->SetText(col, r, "1");
+                if (cell(*e, col, row).isEmpty())
+                    e->grdData()->SetText(col, row, "1");
+        const QByteArray before = [&file] {
+            QFile f(file);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
         messages->clear();
-        ASSERT_TRUE(e->SaveFile()) << messages->lastText().toStdString();
-        SpeciesTable saved;
-        ASSERT_TRUE(ReadSpeciesTable(file, saved));
-        EXPECT_TRUE(SpeciesArrayMismatches(saved).isEmpty());
-        ASSERT_EQ(saved.fArray.size(), all.size());
-        for (std::size_t g = 0; g < all.size(); ++g) {
-            EXPECT_EQ(saved.fArray[g].lengthClass, all[g]) << g;
-            EXPECT_EQ(saved.values[g].lengthClass, all[g]) << g;
-            if (holds(c.fLengths, all[g]) && holds(c.valueLengths, all[g])) {
-                EXPECT_EQ(saved.fArray[g].value, fOf(all[g])) << g;
-                EXPECT_EQ(saved.values[g].value, valueOf(all[g])) << g;
-            }
+        if (c.savedOnceFilled) {
+            ASSERT_TRUE(e->SaveFile()) << messages->lastText().toStdString();
+            ASSERT_TRUE(ReadSpeciesTable(file, read));
+            EXPECT_TRUE(SpeciesArraysByGroup(read).problems.isEmpty());
+        } else {
+            EXPECT_FALSE(e->SaveFile());
+            ASSERT_EQ(messages->messages().size(), 1u);
+            EXPECT_EQ(messages->lastText(),
+                      "Each length group takes the [F-array] and [Value] records whose length is its lower limit, and "
+                      "each row is saved as one record of each, but " +
+                          c.problem +
+                          ". Please correct the \"From\" column or the \"Smallest Class Lower Limit\", \"Class size\" "
+                          "and \"Number of length groups\".");
+            QFile after(file);
+            ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+            EXPECT_EQ(after.readAll(), before);
         }
-        if (c.projectionRefusal.isEmpty())
-            ExpectSameProjection(Project(file), before);
         e->close();
     }
+}
+
+TEST_F(SPCEditorTest, OneLengthStoredIn64AndIn32BitsIsOneRowAndOneGroup)
+{
+    // The lower limit 22.3 and the [F-array] lengths as 64-bit numbers, the
+    // [Value] lengths as 32-bit ones, as a table saved by two programs holds
+    // them: they show alike and are one length.
+    SpeciesTable stored = Stored(0, 0, false);
+    stored.header.lowerLimit = 22.3;
+    stored.header.loo = 45;
+    for (int g = 0; g < 4; ++g) {
+        const double length = 22.3 + 2 * g;
+        stored.fArray.push_back({length, 0.25 * (g + 1)});
+        stored.values.push_back({double(float(length)), 2.0 + g});
+    }
+    ASSERT_NE(stored.fArray[0].lengthClass, stored.values[0].lengthClass);
+    const QString file = path("mixed.spc");
+    ASSERT_TRUE(WriteSpeciesTable(file, stored));
+    const ThompsonBellResult before = Project(file);
+
+    messages->clear();
+    frmSPC* e = open(file);
+    ASSERT_NE(e, nullptr);
+    EXPECT_TRUE(messages->messages().empty()) << messages->lastText().toStdString();
+    ASSERT_EQ(e->grdData()->MaxRows(), 4);
+    for (int r = 1; r <= 4; ++r) {
+        EXPECT_EQ(cell(*e, 1, r), QString::number(22.3 + 2 * (r - 1))) << r;
+        EXPECT_EQ(cell(*e, 3, r).toDouble(), 0.25 * r) << r;
+        EXPECT_EQ(cell(*e, 4, r).toDouble(), 1.0 + r) << r;
+    }
+    // Saved as shown, a remark typed: one record of each length in each
+    // array, and the projection unchanged.
+    e->rtxt->setFocus();
+    QTest::keyClicks(e->rtxt, " checked");
+    ASSERT_TRUE(e->SaveFile()) << messages->lastText().toStdString();
+    SpeciesTable saved;
+    ASSERT_TRUE(ReadSpeciesTable(file, saved));
+    ASSERT_EQ(saved.fArray.size(), 4u);
+    ASSERT_EQ(saved.values.size(), 4u);
+    EXPECT_TRUE(SpeciesArraysByGroup(saved).problems.isEmpty());
+    ExpectSameProjection(Project(file), before);
 }
 
 TEST_F(SPCEditorTest, TablesStoredOutOfOrderProjectAsTheEditorShowsAndSavesThem)

@@ -76,15 +76,15 @@ SpeciesTableData ProjectionTable(const SpeciesTable& table, const QString& name,
     d.a = table.header.a;
     d.b = table.header.b;
     d.recruit = table.header.recruit;
-    d.groups = SpeciesTableGroups(table, &d.firstOutOfOrder);
+    d.firstOutOfOrder = SpeciesFirstOutOfOrder(table);
     if (d.firstOutOfOrder > 0) {
         d.outOfOrderLength = table.fArray[d.firstOutOfOrder - 1].lengthClass;
         d.precedingLength = table.fArray[d.firstOutOfOrder - 2].lengthClass;
     }
-    for (const SpeciesTableGroup& g : d.groups) {
-        d.F.push_back(g.f);
-        d.value.push_back(g.value);
-    }
+    SpeciesGroupArrays byGroup = SpeciesArraysByGroup(table);
+    d.F = std::move(byGroup.f);
+    d.value = std::move(byGroup.value);
+    d.groupProblems = std::move(byGroup.problems);
     return d;
 }
 
@@ -94,9 +94,9 @@ QString SpeciesOrderNote(const SpeciesTableData& t)
         return {};
     const auto length = [](double v) { return QString::number(v, 'g', 7); };
     return QStringLiteral("The records of the species table %1 are not stored in ascending order of length (record "
-                          "%2 of [F-array], length %3, follows length %4). The projection takes each F-array record "
-                          "with the Value record of its length, in ascending order of length, as the species table "
-                          "editor shows them and saves them.")
+                          "%2 of [F-array], length %3, follows length %4). The projection takes for each length group "
+                          "the F-array and Value records whose length is its lower limit, as the species table editor "
+                          "shows them and saves them in ascending order.")
         .arg(t.path.isEmpty() ? t.name : t.path)
         .arg(t.firstOutOfOrder)
         .arg(length(t.outOfOrderLength), length(t.precedingLength));
@@ -132,19 +132,17 @@ QString CheckSpeciesTable(const SpeciesTableData& t)
         return QStringLiteral("The species table %1 cannot be projected: its field NoGroups is 0, so it has no "
                               "length group.")
             .arg(file);
-    // Group g is the g-th length of the arrays. More lengths than groups
-    // are the plus groups a length-structured VPA stores after its terminal
-    // class; fewer, or a group whose length only one array holds, would
-    // leave groups of the table with F or value 0.
-    const std::size_t groups = std::min(t.groups.size(), static_cast<std::size_t>(t.noGroups));
-    for (std::size_t g = 0; g < groups; ++g)
-        if (t.groups[g].fRecord == 0 || t.groups[g].valueRecord == 0)
-            return QStringLiteral("The species table %1 cannot be projected: its table %2 holds no record for length "
-                                  "group %3 (length %4), which its table %5 holds.")
-                .arg(file, QLatin1String(t.groups[g].fRecord == 0 ? "F-array" : "Value"))
-                .arg(g + 1)
-                .arg(QString::number(t.groups[g].lengthClass, 'g', 7),
-                     QLatin1String(t.groups[g].fRecord == 0 ? "Value" : "F-array"));
+    // Group g takes the records of its lower limit: a group without one, or
+    // with two, would be projected with F or value 0, or with another
+    // group's record.
+    if (!t.groupProblems.isEmpty())
+        return QStringLiteral("The species table %1 cannot be projected: each length group takes the [F-array] and "
+                              "[Value] records whose length is its lower limit, but ")
+                   .arg(file) +
+               SpeciesProblemList(t.groupProblems, QStringLiteral("; ")) + QLatin1Char('.');
+    // Data given group by group: more records than groups are the plus
+    // groups a length-structured VPA stores after its terminal class; fewer
+    // would leave groups of the table with F or value 0.
     const struct {
         const char* table;
         std::size_t records;

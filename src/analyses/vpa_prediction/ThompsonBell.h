@@ -33,16 +33,16 @@ struct SpeciesTableData {
     // when the records are stored in ascending order of length.
     std::size_t firstOutOfOrder = 0;
     double outOfOrderLength = 0, precedingLength = 0; // that record's length and the one before it
-    // The groups of the file (SpeciesTableGroups), from which F and value
-    // come; empty where the data were not read from a file.
-    std::vector<SpeciesTableGroup> groups{};
+    // What keeps a group of the file from one record in each array
+    // (SpeciesArraysByGroup); empty where the data were not read from a file.
+    QStringList groupProblems{};
 };
 
 // The projection's view of a species table read from its file: header
-// numbers, the F-array and the values by length group. Group g is the g-th
-// length in ascending order, with the F and the value of that length
-// (SpeciesTableGroups), so that a table gives the same answer before and
-// after the species table editor has saved it.
+// numbers, the F-array and the values by length group. Group g takes the F
+// and the value of the records whose length is its lower limit
+// (SpeciesArraysByGroup), whatever order they are stored in, as the species
+// table editor shows and saves them.
 SpeciesTableData ProjectionTable(const SpeciesTable& table, const QString& name, const QString& path);
 
 // "The records of the species table <path> are not stored in ascending order
@@ -100,8 +100,9 @@ double DeselectionOgive(double length, double R75, double R50);
 // Empty when the species table can be projected, else a message naming the
 // file and the field: every header number within the range the species table
 // editor saves (SpeciesHeaderFields), the first length group below Loo
-// (SpeciesLooProblem), NoGroups at least 1 and each array holding at least
-// NoGroups records.
+// (SpeciesLooProblem), NoGroups at least 1, each length group holding one
+// record of its lower limit in each array (the groups past NoGroups none or
+// one), and each array holding at least NoGroups records.
 QString CheckSpeciesTable(const SpeciesTableData& table);
 
 // Runs the projection. False with a message (and title) when it refuses: the

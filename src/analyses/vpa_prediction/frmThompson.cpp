@@ -403,6 +403,12 @@ frmThompson::frmThompson(QWidget* parent) : QWidget(parent)
     connect(cmdThompson[5], &QPushButton::clicked, this, [this] { ShowScenarioGuide(this); });
     connect(lstThompson[1], &QListWidget::itemChanged, this, &frmThompson::fleetChecked);
     for (int i = 0; i < 4; ++i) {
+        // The selectors choose among the scenario's species and fleets: a
+        // name typed that is none of them is not added to the choice (whose
+        // index would be no species or fleet of the results), and Enter
+        // after a name typed, which has chosen its pair, chooses it no
+        // second time.
+        cmbThompson[i]->setInsertPolicy(QComboBox::NoInsert);
         connect(cmbThompson[i], &QComboBox::activated, this, [this, i] { comboClicked(i); });
         connect(cmbThompson[i]->lineEdit(), &QLineEdit::textEdited, this, [this, i](const QString& text) {
             const int at = cmbThompson[i]->findText(text);
@@ -1141,8 +1147,9 @@ void frmThompson::SimulateSelectivity()
         SaveSetting(kRunTimeApp, kRunTimeSection, QStringLiteral("TBR75"), fmt(v.R75));
         SaveSetting(kRunTimeApp, kRunTimeSection, QStringLiteral("TBR50"), fmt(v.R50));
         selection_ = v;
-        if (runProjection())
-            comboClicked(1);
+        // The projection shows the first pair as it ends (with its note when
+        // the fleet does not catch the species): shown once.
+        runProjection();
     });
     dialog->show();
 }

@@ -1,5 +1,6 @@
 #include "editors/other/frmSPC.h"
 
+#include "common/BoxOnShow.h"
 #include "common/NumericInput.h"
 #include "common/SpreadGrid.h"
 #include "common/StoredNumberBox.h"
@@ -9,9 +10,13 @@
 #include "datafiles/SPCFile.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
+#include <QScopedValueRollback>
 #include <QTextEdit>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -101,11 +106,18 @@ bool frmSPC::eventFilter(QObject* watched, QEvent* event)
 {
     // Only a layout the user has typed rebuilds the groups: the focus merely
     // passing through the boxes would otherwise drop the plus groups stored
-    // past "NoGroups" and recompute stored lower limits.
-    if (event->type() == QEvent::FocusOut && !isLoading() && layoutTyped_)
+    // past "NoGroups" and recompute stored lower limits. And only the cursor
+    // leaving the box rebuilds them: a message box, a menu or another window
+    // taking the keyboard leaves it where it is (the rebuild's own message
+    // box would otherwise start a second rebuild, and a second message).
+    if (event->type() == QEvent::FocusOut && !isLoading() && layoutTyped_ && !rebuilding_) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        const bool cursorLeft =
+            reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && reason != Qt::MenuBarFocusReason;
         for (int i : {1, 2, 10})
-            if (watched == txtSPC[static_cast<std::size_t>(i)] && RebuildGroups())
+            if (cursorLeft && watched == txtSPC[static_cast<std::size_t>(i)] && RebuildGroups())
                 layoutTyped_ = false;
+    }
     return EditorFrame::eventFilter(watched, event);
 }
 
@@ -130,9 +142,13 @@ bool frmSPC::boxNumber(int i, double& value) const
 
 bool frmSPC::RebuildGroups()
 {
+    const QScopedValueRollback<bool> once(rebuilding_, true);
     double L = 0, CS = 0, N = 0;
-    if (!boxNumber(1, L) || !boxNumber(2, CS) || !boxNumber(10, N))
-        return false;
+    for (const auto& [box, value] : {std::pair{1, &L}, std::pair{2, &CS}, std::pair{10, &N}})
+        if (!boxNumber(box, *value)) {
+            returnCursorTo(box);
+            return false;
+        }
     if (!(L > 0 && CS > 0 && N > 0))
         return true;
     const double rows = std::nearbyint(N);
@@ -141,6 +157,7 @@ bool frmSPC::RebuildGroups()
                         .arg(labelOf(10))
                         .arg(kMaxGroups),
                     MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
+        returnCursorTo(10);
         return false;
     }
     const int n = static_cast<int>(rows);
@@ -155,6 +172,19 @@ bool frmSPC::RebuildGroups()
         grdData_->SetText(kTo, i, NumberToText(from + CS));
     }
     return true;
+}
+
+void frmSPC::returnCursorTo(int box)
+{
+    // Once the focus has gone where the key or click that left the box sent
+    // it (the rebuild runs as the box loses the focus), so that the box
+    // keeps it; the box it leaves on the way rebuilds nothing.
+    QPointer<QLineEdit> refused = txtSPC[static_cast<std::size_t>(box)];
+    QTimer::singleShot(0, this, [this, refused] {
+        const QScopedValueRollback<bool> quiet(rebuilding_, true);
+        if (refused)
+            ShowBoxOnItsTab(*refused);
+    });
 }
 
 bool frmSPC::gridEnter()
@@ -174,18 +204,19 @@ std::function<void()> frmSPC::readFile(Database& db)
     QString error;
     if (!ReadSpeciesTable(db.path(), t, &error) || !SpeciesTableComplete(t))
         throw OpenFailure{};
-    // One grid row per length group, the [F-array] and [Value] records of
-    // one length side by side, as the projection pairs them; what does not
-    // pair up is told below, and the rows are what saving keeps.
+    // One grid row per length, the [F-array] and [Value] records of one
+    // length side by side; what keeps a length group from one record of each
+    // (as the projection takes them) is told below, and the rows are what
+    // saving keeps.
     std::size_t outOfOrder = 0;
     const std::vector<SpeciesTableGroup> rows = SpeciesTableGroups(t, &outOfOrder);
     const bool sorted = outOfOrder == 0;
-    const QStringList mismatches = SpeciesArrayMismatches(t);
+    const QStringList problems = SpeciesArraysByGroup(t).problems;
     // A table of more groups than the grid holds is refused whole rather
     // than shown (and saved) cut short.
     if (rows.size() > static_cast<std::size_t>(Layout().maxRows))
         throw TooLargeForEditor{static_cast<long long>(rows.size()), Layout().maxRows};
-    return [this, t, rows, mismatches, sorted] {
+    return [this, t, rows, problems, sorted] {
         const SpeciesTableHeader& h = t.header;
         layoutTyped_ = false;
         txtSPC[0]->setText(h.speciesName);
@@ -221,12 +252,13 @@ std::function<void()> frmSPC::readFile(Database& db)
                 m.SetStoredNumber(kValue, r, row.value, SingleText(row.value));
         }
         QStringList told;
-        if (!mismatches.isEmpty())
-            told << QStringLiteral("The records of [F-array] and [Value] do not pair up. Each row shows the "
-                                   "records of one length, as the Thompson and Bell projection takes them:\n- ") +
-                        mismatches.join(QStringLiteral(";\n- ")) +
-                        QStringLiteral(".\nThe cells of the missing records are empty; the table can be saved once "
-                                       "they are filled in or their rows deleted.");
+        if (!problems.isEmpty())
+            told << QStringLiteral("Each length group takes the [F-array] and [Value] records whose length is its "
+                                   "lower limit, as the Thompson and Bell projection takes them, but:\n- ") +
+                        SpeciesProblemList(problems, QStringLiteral(";\n- ")) +
+                        QStringLiteral(".\nEach row shows the records of one length, the cells of a missing record "
+                                       "empty. The table can be saved once each length group has one row, at its "
+                                       "lower limit, with both cells filled in.");
         if (!sorted)
             told << QStringLiteral("The records are not stored in ascending order of length: the rows show each pair "
                                    "in ascending order, and saving stores them so.");
@@ -305,6 +337,18 @@ bool frmSPC::prepareSave(const QString&)
         // that many rows and drop the rows past them, which is the user's call.
         return false;
     }
+    // Each row is saved as one record of each array; the projection takes
+    // for each length group the records of its lower limit.
+    const QStringList problems = SpeciesArraysByGroup(tableToSave()).problems;
+    if (!problems.isEmpty()) {
+        ShowMessage(QStringLiteral("Each length group takes the [F-array] and [Value] records whose length is its "
+                                   "lower limit, and each row is saved as one record of each, but ") +
+                        SpeciesProblemList(problems, QStringLiteral("; ")) +
+                        QStringLiteral(". Please correct the \"From\" column or the %1, %2 and %3.")
+                            .arg(labelOf(1), labelOf(2), labelOf(10)),
+                    MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
+        return false;
+    }
     return true;
 }
 
@@ -326,18 +370,23 @@ SpeciesTableHeader frmSPC::storedHeader() const
     return h;
 }
 
-bool frmSPC::writeFile(const QString& path, QString* error)
+SpeciesTable frmSPC::tableToSave() const
 {
     SpeciesTable t;
     t.hasHeader = true;
-    t.header = storedHeader(); // every box checked in prepareSave
+    t.header = storedHeader();
     const int n = lastFilledRow();
     for (int r = 1; r <= n; ++r) {
         const double from = cellNumber(kFrom, r, TypedPrecision::Single);
         t.fArray.push_back({from, cellNumber(kF, r, TypedPrecision::Single)});
         t.values.push_back({from, cellNumber(kValue, r, TypedPrecision::Single)});
     }
-    return WriteSpeciesTable(path, t, error);
+    return t;
+}
+
+bool frmSPC::writeFile(const QString& path, QString* error)
+{
+    return WriteSpeciesTable(path, tableToSave(), error); // every box and cell checked in prepareSave
 }
 
 bool frmSPC::fillReport(SpreadGridModel& out)

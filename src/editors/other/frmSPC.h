@@ -16,8 +16,9 @@ public:
     explicit frmSPC(QWidget* parent = nullptr);
 
     // Rebuilds the rows from the lower limit, class size and number of
-    // groups; false (after a message naming the box) when one is not a
-    // number, and nothing when one is empty, 0 or negative.
+    // groups; false (after a message naming the box, the cursor put back in
+    // it) when one is not a number, and nothing when one is empty, 0 or
+    // negative.
     bool RebuildGroups();
 
     // 0 species, 1 lower limit, 2 class size, 3 Ft, 4 M, 5 Loo, 6 K,
@@ -38,8 +39,17 @@ private:
     // The header record as saving stores it: the boxes' numbers as 32-bit
     // values (the boxes already checked).
     SpeciesTableHeader storedHeader() const;
+    // Puts the cursor back in a box whose rebuild was refused (after the
+    // message), its text selected, once the focus change under way is done.
+    void returnCursorTo(int box);
+    // The table as saving writes it: the stored header, and one [F-array]
+    // and one [Value] record per row, in grid order, labelled by "From".
+    SpeciesTable tableToSave() const;
 
     // A layout box (lower limit, class size, number of groups) has been
     // typed into since the groups were last built or the file read.
     bool layoutTyped_ = false;
+    // A rebuild of the groups is running (its message box takes the focus),
+    // or the cursor is going back to a refused box: no box left rebuilds.
+    bool rebuilding_ = false;
 };
