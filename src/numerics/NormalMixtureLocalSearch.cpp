@@ -252,8 +252,7 @@ public:
             result.negLogLikelihood = ComputeMixtureNegLogLikelihood(result.parameters, sample_, model_);
             return result;
         }
-        if (model_ == kNormalMixtureModel)
-            result.emSteps = StepByEm(cancel);
+        result.emSteps = StepByEm(cancel);
         if (!Cancelled(cancel)) {
             HoldWhatTheStartLiesOn();
             Differentiate();
@@ -325,12 +324,24 @@ private:
         return cancel != nullptr && cancel->load(std::memory_order_relaxed);
     }
 
+    // The value at x and the EM step's proposal from it. For truncated
+    // components the proposal is that of untruncated ones, and the value the
+    // model's own, so that a step is taken only where it pays for the model.
+    double ValueAndProposal(const std::vector<double>& x, Array1<double>& proposal)
+    {
+        const double untruncated = ComputeMixtureEmStep(Full(x), sample_, proposal);
+        ++evaluations_;
+        if (model_ == kNormalMixtureModel)
+            return untruncated;
+        ++evaluations_;
+        return ComputeMixtureNegLogLikelihood(Full(x), sample_, model_);
+    }
+
     // EM steps from x_ while they pay; returns how many were taken.
     int StepByEm(const std::atomic<bool>* cancel)
     {
         Array1<double> proposal, nextProposal;
-        double value = ComputeMixtureEmStep(Full(x_), sample_, proposal);
-        ++evaluations_;
+        double value = ValueAndProposal(x_, proposal);
         int steps = 0;
         std::vector<double> target(x_.size()), trial(x_.size());
         while (steps < kEmStepCap && !Cancelled(cancel)) {
@@ -350,8 +361,7 @@ private:
             }
             if (halvings > 30)
                 break;
-            const double next = ComputeMixtureEmStep(Full(trial), sample_, nextProposal);
-            ++evaluations_;
+            const double next = ValueAndProposal(trial, nextProposal);
             if (!(next < value))
                 break;
             const double gain = (value - next) / std::fabs(value);

@@ -3,14 +3,16 @@
 // likelihood (NormalMixture.h), in the fit's own parameters, bounds and
 // constraints:
 //
-// 1. For normal components (model 1), up to 20 steps of the EM algorithm
-//    (ComputeMixtureEmStep, Hasselblad 1966; Dempster, Laird and Rubin 1977),
-//    fewer once a step gains less than 1e-6 of the value. Each step shares
-//    the fish of every class among the components and can only raise the
-//    likelihood; from rough start values it leads each component to the
-//    fish nearest it, where Newton's method on its own may jump to another
-//    maximum (Redner and Walker 1984). A step is shortened along its line
-//    until it meets the bounds and constraints.
+// 1. Up to 20 steps of the EM algorithm (ComputeMixtureEmStep, Hasselblad
+//    1966; Dempster, Laird and Rubin 1977), fewer once a step gains less than
+//    1e-6 of the value. Each step shares the fish of every class among the
+//    components and raises the likelihood of normal components (model 1);
+//    from rough start values it leads each component to the fish nearest
+//    it, where Newton's method on its own may jump to another maximum
+//    (Redner and Walker 1984). A step is shortened along its line until it
+//    meets the bounds and constraints, and taken only while it raises the
+//    model's own likelihood (for truncated components, model 2, the step is
+//    that of untruncated ones).
 // 2. Newton's method on the negative log-likelihood with exact derivatives,
 //    damped as Levenberg (1944) and Marquardt (1963) proposed, the damping
 //    updated as Nielsen (1999) does, to the maximum itself.
@@ -39,7 +41,7 @@ struct MixtureLocalResult {
     bool cancelled = false;
     int emSteps = 0;
     int newtonIterations = 0;
-    long evaluations = 0; // of the likelihood; an EM step, or one with its derivatives, counts once
+    long evaluations = 0; // of the likelihood; an EM step (model 1), or one with its derivatives, counts once
 };
 
 // From a start that lies within bounds (one row per parameter from 0, columns

@@ -177,43 +177,32 @@ TEST(NormalMixtureLocalSearch, EndsOnTheConstraintThatBinds)
     }
 }
 
-TEST(NormalMixtureLocalSearch, LetsGoOfAConstraintItStartsOnWhenTheMaximumLiesInside)
+TEST(NormalMixtureLocalSearch, LetsGoOfABoundThatDoesNotBindAndKeepsOneThatDoes)
 {
-    struct Case {
-        const char* name;
-        std::vector<SyntheticComponent> truth;
-        Array1<double> start;
-        Array2<double> bounds;
-    };
-    const Array1<double> twoMeans = Values({20, 20 * 1.01 / 0.99});
-    const MixtureStartVector separated =
-        StartAndBounds(twoMeans, Values({2, 3}), Values({0.5}), Array1<double>(0, 59, 1.0), 0.0, 1.0);
-    Array2<double> meanOnBound(0, 1, 0, 1);
-    meanOnBound(0, 0) = 25;
-    meanOnBound(0, 1) = 45;
-    meanOnBound(1, 0) = 0.5;
-    meanOnBound(1, 1) = 10;
-    const Case cases[] = {
-        {"a mean on its lower bound", {{30, 3, 1000}}, Values({25, 3}), meanOnBound},
-        // The start means are 1 % of their sum apart, the least allowed.
-        {"two means at their least separation", {{20, 2, 800}, {30, 3, 600}}, separated.parameters,
-         separated.bounds},
-    };
-    // Model 2 takes no EM steps: Newton's method alone must let go.
+    // A cohort at 15, and a narrow and a wide one about 35. The start holds
+    // the first mean on a lower bound of 13, below the maximum, and the other
+    // two means at their least separation, which binds at the maximum. The
+    // EM step would bring those two closer still, so it cannot be taken at
+    // all: Newton's method starts with both constraints held, and must let go
+    // of the bound and keep the separation.
+    const std::vector<SyntheticComponent> truth{{15, 2, 800}, {35, 1.5, 1000}, {35, 4, 1000}};
+    const Array1<double> f = MakeGroupedSample(truth, 0.0, 1.0, 60);
+    const MixtureSample sample{f, 0.0, 1.0};
+    const double m2 = 34.7;
+    const Array1<double> means = Values({13, m2, m2 * 1.01 / 0.99});
+    MixtureStartVector start = StartAndBounds(means, Values({2, 1.5, 4}), Values({0.27, 0.36}), f, 0.0, 1.0);
+    start.bounds(0, 0) = 13;
     for (const int model : {kNormalMixtureModel, kTruncatedMixtureModel}) {
-        for (const Case& c : cases) {
-            SCOPED_TRACE(c.name);
-            SCOPED_TRACE(model);
-            const Array1<double> f = MakeGroupedSample(c.truth, 0.0, 1.0, 60);
-            const MixtureSample sample{f, 0.0, 1.0};
-            ASSERT_TRUE(CheckModelConstraints(c.start, sample, model));
-            const MixtureLocalResult r = MinimiseMixtureLocally(c.start, c.bounds, sample, model);
-            ASSERT_TRUE(r.converged);
-            for (std::size_t j = 0; j < c.truth.size(); ++j)
-                EXPECT_NEAR(r.parameters(static_cast<int>(3 * j)), c.truth[j].mean, 0.1) << j;
-            const CompassResult polish = CompassSearch(r.parameters, c.bounds, sample, model, 1e-3, 1e-9);
-            EXPECT_GE(polish.value, r.negLogLikelihood - 1e-10 * std::fabs(r.negLogLikelihood));
-        }
+        SCOPED_TRACE(model);
+        ASSERT_TRUE(CheckModelConstraints(start.parameters, sample, model));
+        const MixtureLocalResult r = MinimiseMixtureLocally(start.parameters, start.bounds, sample, model);
+        ASSERT_TRUE(r.converged);
+        EXPECT_EQ(r.emSteps, 0);
+        EXPECT_NEAR(r.parameters(0), 15, 0.2);
+        const double a = r.parameters(3), b = r.parameters(6);
+        EXPECT_NEAR((b - a) / (a + b), 0.01, 1e-9);
+        const CompassResult polish = CompassSearch(r.parameters, start.bounds, sample, model, 1e-3, 1e-9);
+        EXPECT_GE(polish.value, r.negLogLikelihood - 1e-10 * std::fabs(r.negLogLikelihood));
     }
 }
 
