@@ -277,6 +277,8 @@ public:
                 // quadratic model decides. The next undamped step is then
                 // negligible, or the search is at working precision.
                 if (++trusted > kTrustedStepCap) {
+                    if (LetGo())
+                        continue;
                     converged_ = true;
                     break;
                 }
