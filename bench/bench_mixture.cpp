@@ -36,6 +36,7 @@ void BM_FitNormalMixture(benchmark::State& state)
     const Array1<double> frequencies = MakeFourComponentSample();
     const Array1<double> means(0, {27.0, 74.0, 105.0, 166.0});
     int restarts = 0;
+    long evaluations = 0;
     for (auto _ : state) {
         Array1<double> sds(0, {0.0, 0.0, 0.0, 0.0});
         Array1<double> proportions(0, {0.0, 0.0, 0.0});
@@ -46,9 +47,11 @@ void BM_FitNormalMixture(benchmark::State& state)
             break;
         }
         restarts = r.restarts;
+        evaluations = r.evaluations;
         benchmark::DoNotOptimize(r.components.data());
     }
     state.counters["restarts"] = restarts;
+    state.counters["evaluations"] = static_cast<double>(evaluations);
 }
 
 } // namespace

@@ -33,6 +33,9 @@ static void BM_NormsepSample(benchmark::State& state)
     }
     FillLFRecord(sample);
     const ResultGridSpec spec = BuildResultGridSpec(true);
+    // The path of the fit: a change in either shows that it went another way.
+    long evaluations = 0;
+    int restarts = 0;
     for (auto _ : state) {
         SpreadGrid grid;
         ResetResultGrid(grid, spec);
@@ -43,9 +46,13 @@ static void BM_NormsepSample(benchmark::State& state)
         const MixtureFitResult r = RunNormsepFit(*start, sample);
         if (!r.fitted)
             state.SkipWithError("the fit failed");
+        evaluations = r.evaluations;
+        restarts = r.restarts;
         WriteNORMSEPResults(grid, spec, r.components);
         benchmark::DoNotOptimize(grid.model()->Text(kMeanCol, 6));
     }
+    state.counters["evaluations"] = static_cast<double>(evaluations);
+    state.counters["restarts"] = restarts;
 }
 BENCHMARK(BM_NormsepSample)->Unit(benchmark::kMillisecond);
 

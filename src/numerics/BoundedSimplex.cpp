@@ -319,36 +319,66 @@ SimplexResult MinimiseBySimplex(const Array1<double>& start, const Array1<int>& 
     const double restartMargin = 100.0 * tolerance;
     const std::span<const double> stepSpan(steps.data(), static_cast<std::size_t>(steps.size()));
 
+    // The model's local search from a point of the simplex; the point and
+    // value become its minimum.
+    long localEvaluations = 0;
+    auto searchLocally = [&](std::vector<double>& point, double& value) {
+        const Array1<double> full = simplex.Expand(point);
+        SimplexLocalResult local = model.localSearch(full);
+        localEvaluations += local.evaluations;
+        point = simplex.ListFree(local.point);
+        value = local.value;
+        return local.converged;
+    };
+
     int restarts = 0;
     int status = kSimplexConverged;
-    for (;;) {
+    std::vector<double> bestPoint;
+    double bestValue = 0.0;
+    if (model.localSearch && !searchLocally(free, fPrevious)) {
+        status = kSimplexLocalSearchFailed;
+        bestPoint = free;
+        bestValue = fPrevious;
+    }
+    while (status == kSimplexConverged) {
         simplex.BuildInitialSimplex(free, stepSpan);
         const int runStatus = simplex.IterateSimplex(options);
+        const auto best = simplex.vertex(0);
+        bestPoint.assign(best.begin(), best.end());
+        bestValue = simplex.value(0);
         if (runStatus == kSimplexCapReached) {
             status = kSimplexCapReached;
             break;
         }
+        if (model.localSearch && !searchLocally(bestPoint, bestValue)) {
+            status = kSimplexLocalSearchFailed;
+            break;
+        }
         // Each run starts at the previous best point, so the improvement is
         // never negative.
-        const double f0 = simplex.value(0);
-        const double improvement = RelativeDifference(fPrevious, f0);
+        const double improvement = RelativeDifference(fPrevious, bestValue);
         if (improvement > restartMargin) {
             ++restarts;
-            fPrevious = f0;
-            const auto best = simplex.vertex(0);
-            free.assign(best.begin(), best.end());
+            fPrevious = bestValue;
+            free = bestPoint;
             continue;
         }
-        status = kSimplexConverged;
+        if (model.localSearch) {
+            // No lower minimum around the one this run began from: that one
+            // is the answer, whatever the run's own path.
+            bestPoint = free;
+            bestValue = fPrevious;
+        }
         break;
     }
 
-    const Array1<double>& full = simplex.Expand(simplex.vertex(0));
+    const Array1<double>& full = simplex.Expand(bestPoint);
     result.status = status;
     result.best = Array1<double>(0, full.size() - 1);
     std::copy(full.begin(), full.end(), result.best.begin());
-    result.bestValue = simplex.value(0);
+    result.bestValue = bestValue;
     result.restarts = restarts;
     result.objectiveCalls = simplex.objectiveCalls();
+    result.localEvaluations = localEvaluations;
     return result;
 }

@@ -11,7 +11,14 @@
 //     infeasible scores a fixed penalty instead of being evaluated;
 //   - after a run has converged the search starts again from the best point for
 //     as long as a restart lowers the value by more than 100 x tolerance
-//     (relative).
+//     (relative);
+//   - a model may add a local search (for example Newton's method on its
+//     likelihood) that takes the start and the best point of every run to the
+//     nearest minimum. The simplex runs then serve to look for a lower
+//     minimum around the one found: each begins at a minimum, a restart is
+//     made while the minimum after a run lies lower by more than the margin,
+//     and the call returns the minimum the last run began from. The answer
+//     is then a minimum whatever path a run took.
 // Everything is computed in double precision. No state survives a call of
 // MinimiseBySimplex.
 #include "numerics/BoundedArray.h"
@@ -21,10 +28,11 @@
 #include <vector>
 
 // Status codes.
-inline constexpr int kSimplexConverged = 1;        // MinimiseBySimplex: converged, no restart pays any more
-inline constexpr int kSimplexSpreadConverged = 0;  // IterateSimplex: relative spread below the tolerance
-inline constexpr int kSimplexCapReached = -1;      // the evaluation cap of one run was reached
-inline constexpr int kSimplexInfeasibleStart = -5; // the start point is outside the bounds or constraints
+inline constexpr int kSimplexConverged = 1;          // MinimiseBySimplex: converged, no restart pays any more
+inline constexpr int kSimplexSpreadConverged = 0;    // IterateSimplex: relative spread below the tolerance
+inline constexpr int kSimplexCapReached = -1;        // the evaluation cap of one run was reached
+inline constexpr int kSimplexLocalSearchFailed = -2; // the model's local search could not confirm a minimum
+inline constexpr int kSimplexInfeasibleStart = -5;   // the start point is outside the bounds or constraints
 
 // What the calling window shows for kSimplexInfeasibleStart.
 inline constexpr const char* kSimplexInfeasibleStartMessage =
@@ -39,9 +47,20 @@ inline constexpr double kSimplexPullBack = 0.999999999999; // 1 - 1e-12: lands s
 using SimplexObjective = std::function<double(const Array1<double>& parameters)>;
 using SimplexConstraint = std::function<bool(const Array1<double>& parameters)>;
 
+// What a local search returns: a full vector (bounds as the start's) that
+// meets the bounds and constraints, no worse than the point it was given.
+struct SimplexLocalResult {
+    Array1<double> point;
+    double value = 0.0;
+    bool converged = false; // point is a local minimum
+    long evaluations = 0;
+};
+using SimplexLocalSearch = std::function<SimplexLocalResult(const Array1<double>& parameters)>;
+
 struct SimplexModel {
     SimplexObjective objective;
     SimplexConstraint constraints;
+    SimplexLocalSearch localSearch; // optional
 };
 
 struct SimplexOptions {
@@ -140,11 +159,13 @@ private:
 };
 
 struct SimplexResult {
-    int status = kSimplexInfeasibleStart; // kSimplexConverged, kSimplexCapReached or kSimplexInfeasibleStart
+    int status = kSimplexInfeasibleStart; // kSimplexConverged, kSimplexCapReached, kSimplexLocalSearchFailed
+                                          // or kSimplexInfeasibleStart
     Array1<double> best;                  // the full vector at the best point, indexed from 0; empty on -5
     double bestValue = 0.0;
     int restarts = 0;
-    long objectiveCalls = 0;
+    long objectiveCalls = 0;   // by the simplex
+    long localEvaluations = 0; // by the model's local search
 };
 
 // Minimises model.objective from start. freeFlags: 1 a free, 0 a fixed
@@ -153,6 +174,8 @@ struct SimplexResult {
 // evaluation cap applies to each run separately. On kSimplexInfeasibleStart
 // (also for arrays whose sizes disagree, or with no free parameter) nothing but
 // the status is written; the caller shows kSimplexInfeasibleStartMessage.
+// With a local search, kSimplexLocalSearchFailed comes with the point it
+// stopped at.
 SimplexResult MinimiseBySimplex(const Array1<double>& start, const Array1<int>& freeFlags, const Array2<double>& bounds,
                                 const Array1<double>& steps, const SimplexModel& model, double tolerance,
                                 int evaluationCap);

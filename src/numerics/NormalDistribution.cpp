@@ -66,6 +66,31 @@ double ComputeStandardNormalCdf(double z)
     return h + 0.5;
 }
 
+CdfWithSlopes ComputeStandardNormalCdfSlopes(double z)
+{
+    // With u = |z|, t = 1 / (1 + c u) (c = kP kInvSqrt2), E = exp(-u^2/2) 2/sqrt(pi)
+    // and the polynomial P(t) above, G(u) = P(t) E; Phi is 1 - G(u)/2 for z >= 0
+    // and G(u)/2 below 0. Hence Phi' = -G'(u)/2 and Phi'' = -sign(z) G''(u)/2,
+    // where G' = E (-c t^2 P' - u P) and
+    //       G'' = E ((u^2 - 1) P + 2 c u t^2 P' + 2 c^2 t^3 P' + c^2 t^4 P'').
+    const double c = kP * kInvSqrt2;
+    const double u = std::fabs(z);
+    const double t = 1.0 / (1.0 + c * u);
+    const double e = std::exp(-(u * u) / 2.0) * kTwoOverSqrtPi;
+    const double poly = t * (kA1 + t * (kA2 + t * (kA3 + t * (kA4 + t * kA5))));
+    const double dPoly = kA1 + t * (2.0 * kA2 + t * (3.0 * kA3 + t * (4.0 * kA4 + t * 5.0 * kA5)));
+    const double d2Poly = 2.0 * kA2 + t * (6.0 * kA3 + t * (12.0 * kA4 + t * 20.0 * kA5));
+    const double t2 = t * t;
+    const double g1 = e * (-c * t2 * dPoly - u * poly);
+    const double g2 =
+        e * ((u * u - 1.0) * poly + 2.0 * c * u * t2 * dPoly + 2.0 * c * c * t2 * t * dPoly + c * c * t2 * t2 * d2Poly);
+    CdfWithSlopes r;
+    r.value = ComputeStandardNormalCdf(z);
+    r.slope = -0.5 * g1;
+    r.curvature = z < 0.0 ? 0.5 * g2 : -0.5 * g2;
+    return r;
+}
+
 float ComputeStandardNormalCdfSingle(float z)
 {
     // Every constant held as a float, every stage stored as a float.

@@ -29,6 +29,16 @@ float ComputeNormalPdfSingle(float x, float m, float s);
 double ComputeStandardNormalCdf(double z);
 float ComputeStandardNormalCdfSingle(float z);
 
+// Phi(z) as ComputeStandardNormalCdf gives it, with the first and second
+// derivatives of that approximation (not of the exact Phi), so that a
+// likelihood built from it can be differentiated exactly.
+struct CdfWithSlopes {
+    double value = 0.0;
+    double slope = 0.0;     // dPhi/dz
+    double curvature = 0.0; // d2Phi/dz2
+};
+CdfWithSlopes ComputeStandardNormalCdfSlopes(double z);
+
 // Phi((x - m) / s); the 32-bit form rounds the standardised value to a float first.
 double ComputeNormalCdf(double x, double m, double s);
 float ComputeNormalCdfSingle(float x, float m, float s);

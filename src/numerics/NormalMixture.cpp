@@ -3,6 +3,7 @@
 #include "numerics/ArrayHelpers.h"
 #include "numerics/BoundedSimplex.h"
 #include "numerics/NormalDistribution.h"
+#include "numerics/NormalMixtureLocalSearch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -66,16 +67,53 @@ void CollectTerms(const Array1<double>& parameters, const MixtureSample& sample,
     }
 }
 
-double ComponentDensity(const ComponentTerm& t, double x, int model)
+// The component's density at x without its proportion: phi (model 1) or
+// phi / (Phi(U) - Phi(L0)) (model 2).
+double ComponentShape(const ComponentTerm& t, double x, int model)
 {
     if (model == kNormalMixtureModel)
-        return t.proportion * ComputeNormalPdf(x, t.mean, t.sd);
+        return ComputeNormalPdf(x, t.mean, t.sd);
     if (model == kTruncatedMixtureModel) {
         if (!(t.truncatedMass > 0.0))
             return 0.0;
-        return t.proportion * (ComputeNormalPdf(x, t.mean, t.sd) / t.truncatedMass);
+        return ComputeNormalPdf(x, t.mean, t.sd) / t.truncatedMass;
     }
     return 0.0;
+}
+
+double ComponentDensity(const ComponentTerm& t, double x, int model)
+{
+    return t.proportion * ComponentShape(t, x, model);
+}
+
+// Walks the classes with fish: at each midpoint x the shape of every
+// component (ComponentShape) and the mixture density; where that density is
+// positive, calls visit(f, x, density, shapes). Returns -sum f ln(density)
+// over those classes: the negative log-likelihood, summed the same way for
+// every caller, so that their values agree to the last bit.
+template <class Visit>
+double WalkClasses(const std::vector<ComponentTerm>& terms, const MixtureSample& sample, int model,
+                   std::vector<double>& shapes, Visit&& visit)
+{
+    shapes.resize(terms.size());
+    const int nc = sample.frequencies.size();
+    double logLikelihood = 0.0;
+    for (int i = 0; i < nc; ++i) {
+        const double f = At(sample.frequencies, i);
+        if (!(f > 0.0))
+            continue;
+        const double x = Midpoint(sample, i);
+        double density = 0.0;
+        for (std::size_t j = 0; j < terms.size(); ++j) {
+            shapes[j] = ComponentShape(terms[j], x, model);
+            density += terms[j].proportion * shapes[j];
+        }
+        if (!(density > 0.0))
+            continue;
+        logLikelihood += f * std::log(density);
+        visit(f, x, density, shapes);
+    }
+    return -logLikelihood;
 }
 
 } // namespace
@@ -315,23 +353,178 @@ double ComputeMixtureNegLogLikelihood(const Array1<double>& parameters, const Mi
 {
     // Called for every simplex evaluation: the same sums as
     // ComputeMixtureClassProbabilities, without building the matrix. The
-    // per-thread buffer grows once and is reused.
+    // per-thread buffers grow once and are reused.
+    thread_local std::vector<ComponentTerm> terms;
+    thread_local std::vector<double> shapes;
+    CollectTerms(parameters, sample, model, terms);
+    return WalkClasses(terms, sample, model, shapes, [](double, double, double, const std::vector<double>&) {});
+}
+
+namespace {
+
+// The part of the derivatives of ln(phi / M) that comes from the truncated
+// mass M = Phi((U - m)/s) - Phi((L0 - m)/s) of model 2 (zeros for model 1):
+// -dlnM/dm, -dlnM/ds and the second derivatives of -ln M.
+struct MassTerms {
+    double m = 0.0, s = 0.0, mm = 0.0, ms = 0.0, ss = 0.0;
+};
+
+MassTerms ComputeMassTerms(const ComponentTerm& t, const MixtureSample& sample, int model)
+{
+    MassTerms r;
+    if (model != kTruncatedMixtureModel || !(t.truncatedMass > 0.0) || !(t.sd > 0.0))
+        return r;
+    // For a limit B, u = (B - m)/s: du/dm = -1/s, du/ds = -u/s, d2u/dmds = 1/s^2,
+    // d2u/ds2 = 2u/s^2.
+    double mm = 0.0, ms = 0.0, ss = 0.0, m = 0.0, sd = 0.0;
+    const double limits[2] = {UpperEnd(sample), sample.lowerLimit};
+    for (int b = 0; b < 2; ++b) {
+        const double sign = b == 0 ? 1.0 : -1.0;
+        const double u = (limits[b] - t.mean) / t.sd;
+        const CdfWithSlopes phi = ComputeStandardNormalCdfSlopes(u);
+        m += sign * (-phi.slope / t.sd);
+        sd += sign * (-phi.slope * u / t.sd);
+        mm += sign * (phi.curvature / (t.sd * t.sd));
+        ms += sign * ((phi.curvature * u + phi.slope) / (t.sd * t.sd));
+        ss += sign * ((phi.curvature * u * u + 2.0 * phi.slope * u) / (t.sd * t.sd));
+    }
+    const double M = t.truncatedMass;
+    r.m = -m / M;
+    r.s = -sd / M;
+    r.mm = -(mm / M - (m / M) * (m / M));
+    r.ms = -(ms / M - (m / M) * (sd / M));
+    r.ss = -(ss / M - (sd / M) * (sd / M));
+    return r;
+}
+
+} // namespace
+
+double ComputeMixtureNegLogLikelihoodDerivatives(const Array1<double>& parameters, const MixtureSample& sample,
+                                                 int model, std::vector<double>& gradient, std::vector<double>& hessian)
+{
+    const int n = parameters.size();
+    gradient.assign(static_cast<std::size_t>(n), 0.0);
+    hessian.assign(static_cast<std::size_t>(n) * static_cast<std::size_t>(n), 0.0);
+    if (model != kNormalMixtureModel && model != kTruncatedMixtureModel)
+        return 0.0;
+
     thread_local std::vector<ComponentTerm> terms;
     CollectTerms(parameters, sample, model, terms);
-    const int nc = sample.frequencies.size();
-    double logLikelihood = 0.0;
-    for (int i = 0; i < nc; ++i) {
-        const double f = At(sample.frequencies, i);
-        if (!(f > 0.0))
+    const int k = static_cast<int>(terms.size());
+    std::vector<MassTerms> mass(static_cast<std::size_t>(k));
+    for (int j = 0; j < k; ++j)
+        mass[static_cast<std::size_t>(j)] = ComputeMassTerms(terms[static_cast<std::size_t>(j)], sample, model);
+
+    // Per class: the first and second derivatives of ln b_j, b_j the shape
+    // of component j, by its mean and s.d.
+    std::vector<double> lm(static_cast<std::size_t>(k)), ls(lm.size()), lmm(lm.size()), lms(lm.size()), lss(lm.size());
+    std::vector<double> dP(static_cast<std::size_t>(n));
+    auto H = [&hessian, n](int r, int c) -> double& {
+        return hessian[static_cast<std::size_t>(r) * static_cast<std::size_t>(n) + static_cast<std::size_t>(c)];
+    };
+    const int last = k - 1;
+    thread_local std::vector<double> shapes;
+    auto addClass = [&](double f, double x, double density, const std::vector<double>& b) {
+        for (int j = 0; j < k; ++j) {
+            const ComponentTerm& t = terms[static_cast<std::size_t>(j)];
+            const std::size_t q = static_cast<std::size_t>(j);
+            const double z = t.sd > 0.0 ? (x - t.mean) / t.sd : 0.0;
+            const double s2 = t.sd * t.sd;
+            const MassTerms& mt = mass[q];
+            lm[q] = z / t.sd + mt.m;
+            ls[q] = (z * z - 1.0) / t.sd + mt.s;
+            lmm[q] = -1.0 / s2 + mt.mm;
+            lms[q] = -2.0 * z / s2 + mt.ms;
+            lss[q] = (1.0 - 3.0 * z * z) / s2 + mt.ss;
+        }
+        // Gradient of the density.
+        std::fill(dP.begin(), dP.end(), 0.0);
+        for (int j = 0; j < k; ++j) {
+            const std::size_t q = static_cast<std::size_t>(j);
+            const double a = terms[q].proportion * b[q];
+            dP[static_cast<std::size_t>(3 * j)] = a * lm[q];
+            dP[static_cast<std::size_t>(3 * j + 1)] = a * ls[q];
+            if (j < last)
+                dP[static_cast<std::size_t>(3 * j + 2)] = b[q] - b[static_cast<std::size_t>(last)];
+        }
+        // -f ln P: gradient -f dP/P, Hessian f (dP dP'/P^2 - d2P/P).
+        const double g = f / density;
+        const double outer = g / density;
+        for (int r = 0; r < n; ++r) {
+            const double vr = dP[static_cast<std::size_t>(r)];
+            if (vr == 0.0)
+                continue;
+            gradient[static_cast<std::size_t>(r)] -= g * vr;
+            const double scaled = outer * vr;
+            double* row = &H(r, 0);
+            for (int c = r; c < n; ++c)
+                row[c] += scaled * dP[static_cast<std::size_t>(c)];
+        }
+        for (int j = 0; j < k; ++j) {
+            const std::size_t q = static_cast<std::size_t>(j);
+            const double a = terms[q].proportion * b[q];
+            const int im = 3 * j, is = 3 * j + 1;
+            H(im, im) -= g * a * (lm[q] * lm[q] + lmm[q]);
+            H(im, is) -= g * a * (lm[q] * ls[q] + lms[q]);
+            H(is, is) -= g * a * (ls[q] * ls[q] + lss[q]);
+            if (j < last) {
+                // d2P/dp_j dm_j = b_j lm_j; the last proportion is 1 minus the
+                // others, so d2P/dp_j dm_last = -b_last lm_last.
+                const int ip = 3 * j + 2;
+                const std::size_t z = static_cast<std::size_t>(last);
+                H(im, ip) -= g * b[q] * lm[q];
+                H(is, ip) -= g * b[q] * ls[q];
+                H(ip, 3 * last) += g * b[z] * lm[z];
+                H(ip, 3 * last + 1) += g * b[z] * ls[z];
+            }
+        }
+    };
+    const double value = WalkClasses(terms, sample, model, shapes, addClass);
+    // The upper triangle was filled (row <= column): mirror it.
+    for (int r = 0; r < n; ++r)
+        for (int c = 0; c < r; ++c)
+            H(r, c) = H(c, r);
+    return value;
+}
+
+double ComputeMixtureEmStep(const Array1<double>& parameters, const MixtureSample& sample, Array1<double>& proposal)
+{
+    // parameters and proposal may be the same array.
+    Array1<double> next(parameters.lo(), parameters.hi());
+    std::copy(parameters.begin(), parameters.end(), next.begin());
+    thread_local std::vector<ComponentTerm> terms;
+    CollectTerms(parameters, sample, kNormalMixtureModel, terms);
+    const std::size_t k = terms.size();
+    // Per component: its share of the fish, and the first two moments of
+    // their lengths about the component's present mean.
+    std::vector<double> share(k, 0.0), first(k, 0.0), second(k, 0.0);
+    double fish = 0.0;
+    thread_local std::vector<double> shapes;
+    auto shareClass = [&](double f, double x, double density, const std::vector<double>& b) {
+        fish += f;
+        for (std::size_t j = 0; j < k; ++j) {
+            const double r = f * terms[j].proportion * b[j] / density;
+            const double d = x - terms[j].mean;
+            share[j] += r;
+            first[j] += r * d;
+            second[j] += r * d * d;
+        }
+    };
+    const double value = WalkClasses(terms, sample, kNormalMixtureModel, shapes, shareClass);
+    for (std::size_t j = 0; j < k; ++j) {
+        if (!(share[j] > 0.0))
             continue;
-        const double x = Midpoint(sample, i);
-        double density = 0.0;
-        for (const ComponentTerm& t : terms)
-            density += ComponentDensity(t, x, model);
-        if (density > 0.0)
-            logLikelihood += f * std::log(density);
+        const double shift = first[j] / share[j];
+        const double variance = second[j] / share[j] - shift * shift;
+        const int m = static_cast<int>(3 * j);
+        At(next, m) = terms[j].mean + shift;
+        if (variance > 0.0)
+            At(next, m + 1) = std::sqrt(variance);
+        if (j + 1 < k)
+            At(next, m + 2) = share[j] / fish;
     }
-    return -logLikelihood;
+    proposal = std::move(next);
+    return value;
 }
 
 Array2<double> UnpackMixtureParams(const Array1<double>& parameters, double totalFrequency)
@@ -401,6 +594,20 @@ MixtureFitResult FitNormalMixture(const Array1<double>& means, Array1<double>& s
     simplexModel.constraints = [&sample, model](const Array1<double>& p) {
         return CheckModelConstraints(p, sample, model);
     };
+    // The local search takes the start and the end of every simplex run to
+    // the nearest maximum of the likelihood; the simplex runs look for a
+    // higher one around it.
+    simplexModel.localSearch = [&sample, &start, model, cancel](const Array1<double>& p) {
+        MixtureLocalResult found = MinimiseMixtureLocally(p, start.bounds, sample, model, cancel);
+        if (found.cancelled)
+            throw Cancelled{};
+        SimplexLocalResult local;
+        local.point = std::move(found.parameters);
+        local.value = found.negLogLikelihood;
+        local.converged = found.converged;
+        local.evaluations = found.evaluations;
+        return local;
+    };
     const int n = start.parameters.size();
     const Array1<int> freeFlags(0, n - 1, 1);
     const Array1<double> steps(0, n - 1, controls.step);
@@ -422,5 +629,6 @@ MixtureFitResult FitNormalMixture(const Array1<double>& means, Array1<double>& s
     result.components = UnpackMixtureParams(fit.best, SumDouble(frequencies));
     result.negLogLikelihood = fit.bestValue;
     result.restarts = fit.restarts;
+    result.evaluations = fit.objectiveCalls + fit.localEvaluations;
     return result;
 }

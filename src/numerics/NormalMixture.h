@@ -6,8 +6,11 @@
 // standard deviations and proportions are found that minimise the negative
 // log-likelihood of the class frequencies, within bounds derived from the
 // start estimates and with a least separation of neighbouring means. The
-// minimiser is the bounded simplex (BoundedSimplex.h). Double precision
-// throughout.
+// minimiser is the bounded simplex (BoundedSimplex.h) with a local search
+// (NormalMixtureLocalSearch.h: EM steps, then Newton's method) that takes
+// the start to the nearest maximum; the simplex runs look around it for a
+// higher one, and the fit ends at a maximum that they no longer improve on.
+// Double precision throughout.
 //
 // Parameter vector (indexed from its lower bound, normally 0), length 3k - 1
 // for k components: component j (from 1) has its mean at offset 3(j - 1), its
@@ -95,6 +98,23 @@ bool CheckMixtureConstraints(const Array1<double>& parameters, int model);
 
 // -sum f_i ln P_i over the classes with f_i > 0 and mixture density P_i > 0.
 double ComputeMixtureNegLogLikelihood(const Array1<double>& parameters, const MixtureSample& sample, int model);
+// The same value, with its gradient (n values) and Hessian (n x n, row by
+// row) with respect to the n parameters, for models 1 and 2 (other models:
+// 0 and zeros). The value equals ComputeMixtureNegLogLikelihood's to the last
+// bit; the derivatives are those of the same densities (for model 2, of the
+// approximate distribution function that truncates them).
+double ComputeMixtureNegLogLikelihoodDerivatives(const Array1<double>& parameters, const MixtureSample& sample,
+                                                 int model, std::vector<double>& gradient,
+                                                 std::vector<double>& hessian);
+// One step of the EM algorithm (Dempster, Laird and Rubin 1977) for model 1,
+// the iteration of Hasselblad (1966): the class frequencies taken as weighted
+// observations at the class midpoints, each shared among the components in
+// proportion to their densities there. Returns the value at parameters (as
+// ComputeMixtureNegLogLikelihood) and writes into proposal (resized like
+// parameters) the means, s.d.s and proportions of those shares, which lower
+// the value unless parameters is a stationary point. A component with no
+// share keeps its values; proposal may lie outside the fit's bounds.
+double ComputeMixtureEmStep(const Array1<double>& parameters, const MixtureSample& sample, Array1<double>& proposal);
 // The mixture density at each class midpoint (array from 0).
 Array1<double> ComputeMixtureClassProbabilities(const Array1<double>& parameters, const MixtureSample& sample,
                                                 int model);
@@ -119,7 +139,7 @@ enum class MixtureFitFailure {
     BadClassWidth,      // class width not positive
     UnknownModel,       // model number other than 1 and 2
     InfeasibleStart,    // start values outside their bounds or constraints
-    NotConverged,       // a simplex run reached its evaluation cap
+    NotConverged,       // a simplex run reached its evaluation cap, or no maximum could be confirmed
     Cancelled,          // the caller asked the fit to stop
 };
 
@@ -145,6 +165,7 @@ struct MixtureFitResult {
     Array2<double> components;
     double negLogLikelihood = 0.0;
     int restarts = 0;
+    long evaluations = 0; // of the likelihood, by the simplex and by the local search
 };
 
 // Fits k = means.size() components to the class frequencies. sds and

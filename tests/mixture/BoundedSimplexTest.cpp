@@ -177,6 +177,75 @@ TEST(BoundedSimplex, RestartNeedsAnImprovementAboveTheMargin)
     }
 }
 
+// Two basins: 1 + (x - 1)^2 + (y - 1)^2, lowest (1) at (1, 1), and
+// 1.5 + (x + 2)^2 + (y - 1)^2, lowest (1.5) at (-2, 1); the objective is the
+// lower of the two. Its local search goes to (-2, 1) in the far basin, and in
+// the near one 99 % of the way to (1, 1): a point that depends on where it
+// began, and that a later run can still improve on by far less than the
+// restart margin.
+struct TwoBasins {
+    std::vector<std::vector<double>> given, found; // the local search's points in and out
+    bool converges = true;
+
+    static double Near(double x, double y) { return 1.0 + (x - 1) * (x - 1) + (y - 1) * (y - 1); }
+    static double Far(double x, double y) { return 1.5 + (x + 2) * (x + 2) + (y - 1) * (y - 1); }
+
+    SimplexModel Model()
+    {
+        SimplexModel m;
+        m.objective = [](const Array1<double>& p) { return std::min(Near(p(0), p(1)), Far(p(0), p(1))); };
+        m.localSearch = [this](const Array1<double>& p) {
+            given.push_back({p(0), p(1)});
+            SimplexLocalResult r;
+            if (Near(p(0), p(1)) <= Far(p(0), p(1))) {
+                const double x = 1.0 + 0.01 * (p(0) - 1.0), y = 1.0 + 0.01 * (p(1) - 1.0);
+                r.point = Array1<double>(0, {x, y});
+                r.value = Near(x, y);
+            } else {
+                r.point = Array1<double>(0, {-2.0, 1.0});
+                r.value = 1.5;
+            }
+            found.push_back({r.point(0), r.point(1)});
+            r.converged = converges;
+            r.evaluations = 3;
+            return r;
+        };
+        return m;
+    }
+};
+
+TEST(BoundedSimplex, ALocalSearchEndsEveryRunAndTheAnswerIsAPointItFound)
+{
+    // From the far basin; the first x step (-2 x -1.4 = 2.8) reaches the near one.
+    TwoBasins basins;
+    const SimplexResult r =
+        MinimiseBySimplex(Array1<double>(0, {-1.9, 1.1}), AllFree(0, 2), MakeBounds(0, {{-10, 10}, {-10, 10}}),
+                          Array1<double>(0, {-1.4, 0.4}), basins.Model(), 1e-8, 100000);
+    EXPECT_EQ(r.status, kSimplexConverged);
+    // Start, after the run into the near basin, after the run that gained
+    // less than the margin: one restart.
+    EXPECT_EQ(r.restarts, 1);
+    ASSERT_EQ(basins.given.size(), 3u);
+    EXPECT_EQ(basins.given[0], (std::vector<double>{-1.9, 1.1}));
+    EXPECT_EQ(r.localEvaluations, 9);
+    // The answer is the point the last run began from, not where that run
+    // and the search after it went.
+    EXPECT_EQ((std::vector<double>{r.best(0), r.best(1)}), basins.found[1]);
+    EXPECT_EQ(r.bestValue, TwoBasins::Near(r.best(0), r.best(1)));
+    EXPECT_NE(basins.found[2], basins.found[1]);
+
+    // A local search that cannot confirm its minimum ends the call with the
+    // point it reached.
+    TwoBasins unsure;
+    unsure.converges = false;
+    const SimplexResult failed =
+        MinimiseBySimplex(Array1<double>(0, {-1.9, 1.1}), AllFree(0, 2), MakeBounds(0, {{-10, 10}, {-10, 10}}),
+                          Array1<double>(0, {-1.4, 0.4}), unsure.Model(), 1e-8, 100000);
+    EXPECT_EQ(failed.status, kSimplexLocalSearchFailed);
+    EXPECT_EQ(failed.best(0), -2.0);
+    EXPECT_EQ(failed.bestValue, 1.5);
+}
+
 TEST(BoundedSimplex, FlatZeroObjectiveCountsAsConverged)
 {
     // Both relative measures are 0/0 here: treated as no spread and no
