@@ -404,8 +404,10 @@ TEST(ExtremeValues, RefusedFits)
     } cases[] = {
         {"none", {}, LmaxFit::Status::TooFewSamples},
         {"one", {40}, LmaxFit::Status::TooFewSamples},
-        {"all equal", {40, 40, 40}, LmaxFit::Status::CalculationError},
+        {"all equal", {40, 40, 40}, LmaxFit::Status::NoSpread},
         {"two equal, one apart", {40, 40, 42}, LmaxFit::Status::Ok},
+        // Apart, but their squares beyond the range of single precision.
+        {"too large for the sums", {1e20f, 2e20f, 3e20f}, LmaxFit::Status::CalculationError},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
