@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <optional>
+
 namespace {
 // Sets the user's locale for one test.
 class ScopedLocale {
@@ -51,6 +54,30 @@ TEST(NumericInput, ConversionsReportFailureInsteadOfThrowing)
     EXPECT_EQ(ConvertVariantToSingle(QVariant()), 0.0f);
     EXPECT_EQ(ConvertVariantToSingle(QVariant(QString())), 0.0f);
     EXPECT_EQ(ConvertVariantToSingle(QVariant(7.25)), 7.25f);
+}
+
+TEST(NumericInput, NumbersBeyondSinglePrecisionAreToldFromTextsThatAreNoNumber)
+{
+    const float infinity = std::numeric_limits<float>::infinity();
+    struct Case {
+        const QLocale& locale;
+        const char* text;
+        std::optional<float> beyond;
+    } cases[] = {
+        {kEnglish, "1e308", infinity},                                  // a double, beyond single
+        {kEnglish, "-3.5E39", -infinity},                               // just beyond single
+        {kEnglish, "1e400", infinity},                                  // beyond double too
+        {kEnglish, "-1e400", -infinity},    {kEnglish, "1e-400", 0.0f}, // below double
+        {kGerman, "1,5e308", infinity},                                 // the user's decimal separator
+        {kEnglish, "3.4e38", std::nullopt},                             // a single: converted, nothing beyond
+        {kEnglish, "abc", std::nullopt},    {kEnglish, "1e", std::nullopt}, {kEnglish, "1-2", std::nullopt},
+        {kGerman, "1.5e308", std::nullopt}, // not a number where the separator is a comma
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ScopedLocale locale(c.locale);
+        EXPECT_EQ(SingleBeyondRange(QString::fromLatin1(c.text)), c.beyond);
+    }
 }
 
 TEST(NumericInput, CharacterTestAndLocaleSeparator)

@@ -393,12 +393,20 @@ TEST_F(PhiPrimeWindowTest, ComputesHighlightsAndEditingClears)
 
 TEST_F(PhiPrimeWindowTest, TextThatIsNotANumberIsNamedAndNothingIsComputed)
 {
-    type(kPhiLoo, "50");
-    type(kPhiK, "half");
-    compute();
-    EXPECT_EQ(messages->messages().back().title, "Invalid Input");
-    EXPECT_TRUE(messages->lastText().contains("Curvature parameter (K)"));
-    EXPECT_TRUE(text(kPhiPrimeBox).isEmpty());
-    for (int b = 0; b < 5; ++b)
-        EXPECT_FALSE(w.IsHighlighted(b));
+    // A text that is no number, and a number beyond single precision.
+    const std::pair<const char*, const char*> cases[] = {{"half", "is not a number"}, {"1e308", "is out of range"}};
+    for (const auto& [typed, why] : cases) {
+        SCOPED_TRACE(typed);
+        messages->clear();
+        type(kPhiLoo, "50");
+        type(kPhiK, typed);
+        compute();
+        ASSERT_EQ(messages->messages().size(), 1u);
+        EXPECT_EQ(messages->messages().back().title, "Invalid Input");
+        EXPECT_EQ(messages->lastText(),
+                  QStringLiteral("The value of Curvature parameter (K) %1. Please check.").arg(why));
+        EXPECT_TRUE(text(kPhiPrimeBox).isEmpty());
+        for (int b = 0; b < 5; ++b)
+            EXPECT_FALSE(w.IsHighlighted(b));
+    }
 }

@@ -229,6 +229,9 @@ TEST_F(GrowthWindowsTest, GullandWindowComputesTogglesRecordsAndPrints)
         QTest::mouseClick(w->button(GrowthIncrementFrame::kCompute), Qt::LeftButton);
         EXPECT_EQ(messages->lastText(), "The fixed value of Loo must be above 0. Please check the input.") << bad;
     }
+    type(w->txt[5], "1e308");
+    QTest::mouseClick(w->button(GrowthIncrementFrame::kCompute), Qt::LeftButton);
+    EXPECT_EQ(messages->lastText(), "The fixed value of Loo \"1e308\" is out of range. Please check the input.");
     type(w->txt[5], "70");
     QTest::mouseClick(w->button(GrowthIncrementFrame::kCompute), Qt::LeftButton);
     EXPECT_EQ(w->txt[3]->text(), "70.00");

@@ -151,25 +151,25 @@ void frmPaulyM::compute()
     if (!K)
         return;
     if (*K < 0.01f || *K > 10) {
-        Invalid(QStringLiteral("The K input exceeds limit (10 to 0.01). Please correct input."));
+        Invalid(QStringLiteral("The K input exceeds limit (0.01 to 10). Please correct input."));
         return;
     }
     const std::optional<float> T = ReadNumberBox(txtPaulyM[2], QStringLiteral("the temperature"));
     if (!T)
         return;
     if (txtPaulyM[2]->text().trimmed().isEmpty() || *T < -2 || *T > 31) {
-        Invalid(QStringLiteral("The mean habitat temperature input exceeds limit (31 to -2). Please correct input."));
+        Invalid(QStringLiteral("The mean habitat temperature input exceeds limit (-2 to 31). Please correct input."));
         return;
     }
     const std::optional<float> size = ReadNumberBox(txtPaulyM[0], length ? QStringLiteral("Loo") : QStringLiteral("Woo"));
     if (!size)
         return;
     if (length && (*size < 0.5f || *size > 999999)) {
-        Invalid(QStringLiteral("The Loo input exceeds limit (999,999 to 0.5 cm). Please correct input."));
+        Invalid(QStringLiteral("The Loo input exceeds limit (0.5 to 999,999 cm). Please correct input."));
         return;
     }
     if (!length && (*size < 1e-4f || *size > 999999999)) {
-        Invalid(QStringLiteral("The Woo input exceeds limit (1E+9 to 1E-4 g). Please correct input."));
+        Invalid(QStringLiteral("The Woo input exceeds limit (1E-4 to 1E+9 g). Please correct input."));
         return;
     }
     const double M = length ? PaulyMFromLength(*size, *K, *T) : PaulyMFromWeight(*size, *K, *T);
