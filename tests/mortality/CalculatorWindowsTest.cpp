@@ -18,12 +18,16 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTest>
+
+#include <cmath>
+#include <cstdlib>
 
 namespace {
 void Type(QLineEdit* box, const QString& text)
@@ -130,6 +134,61 @@ TEST_F(CalculatorTest, PaulyM)
     printer.setOutputFileName(path("pauly.pdf"));
     EXPECT_TRUE(w.PrintResult(printer));
     EXPECT_GT(QFileInfo(path("pauly.pdf")).size(), 0);
+}
+
+// The equation the window shows, read as a reader reads it and evaluated
+// here, gives the M it shows (to its five decimals), for both forms; the
+// report prints the same equation.
+TEST_F(CalculatorTest, PaulyMShowsAndPrintsTheEquationItComputes)
+{
+    frmPaulyM w;
+    w.show();
+    QApplication::setActiveWindow(&w);
+    // "ln(M) = a - b ln(Loo) + c ln(K) + d ln(T)", each sign written as an operator.
+    const QRegularExpression form(QStringLiteral(
+        "^(ln|log)\\(M\\) = (-?[0-9.]+) ([-+]) ([0-9.]+) \\1\\((Loo|Woo)\\) ([-+]) ([0-9.]+) \\1\\(K\\) ([-+]) "
+        "([0-9.]+) \\1\\(T\\)$"));
+    struct Case {
+        bool weight;
+        const char *size, *K, *T;
+    } cases[] = {{false, "40", "0.8", "25"}, {false, "12", "1.7", "4"}, {true, "500", "0.5", "25"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.size) + " " + c.K + " " + c.T);
+        ClickOption(w.optPaulyM[c.weight ? 1 : 0]);
+        Type(w.txtPaulyM[0], c.size);
+        Type(w.txtPaulyM[1], c.K);
+        Type(w.txtPaulyM[2], c.T);
+        messages->clear();
+        QTest::mouseClick(w.cmdPaulyM[frmPaulyM::kCompute], Qt::LeftButton);
+        ASSERT_TRUE(messages->messages().empty()) << messages->lastText().toStdString();
+
+        QString equation;
+        for (const QLabel* label : w.findChildren<QLabel*>())
+            if (label->isVisible() && label->text().contains(QStringLiteral("(M) = ")))
+                equation = label->text();
+        const QRegularExpressionMatch m = form.match(equation);
+        ASSERT_TRUE(m.hasMatch()) << equation.toStdString();
+        EXPECT_EQ(m.captured(5), c.weight ? QStringLiteral("Woo") : QStringLiteral("Loo"));
+        const bool natural = m.captured(1) == QStringLiteral("ln");
+        const auto log = [natural](double x) { return natural ? std::log(x) : std::log10(x); };
+        const auto signedAt = [&m](int sign, int value) {
+            return (m.captured(sign) == QStringLiteral("-") ? -1.0 : 1.0) * m.captured(value).toDouble();
+        };
+        const double logM = m.captured(2).toDouble() + signedAt(3, 4) * log(std::atof(c.size)) +
+                            signedAt(6, 7) * log(std::atof(c.K)) + signedAt(8, 9) * log(std::atof(c.T));
+        const double M = natural ? std::exp(logM) : std::pow(10.0, logM);
+        EXPECT_NEAR(w.txtPaulyM[3]->text().toDouble(), M, 0.5e-5 + 1e-9) << equation.toStdString();
+
+        if (CanReadPdfText()) {
+            QPrinter printer;
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(path("equation.pdf"));
+            ASSERT_TRUE(w.PrintResult(printer));
+            const QStringList printed = LinesWith(PdfText(path("equation.pdf")), QStringLiteral("Empirical equation:"));
+            ASSERT_EQ(printed.size(), 1);
+            EXPECT_TRUE(printed[0].simplified().endsWith(equation)) << printed[0].toStdString();
+        }
+    }
 }
 
 // The Print button prints at once: no question, no printer dialog; the
