@@ -28,14 +28,18 @@ bool LeaveAfterPress::deferred(const QFocusEvent& event, std::function<void()> c
     QWidget* to = QApplication::focusWidget();
     if (!to || !window_->isAncestorOf(to))
         return false;
-    runWaiting(); // a check of an earlier press not yet done goes first
-    check_ = std::move(check);
+    // A check of an earlier press not done yet (its release not yet handled
+    // by the event loop) goes first, once this press is done too: nothing is
+    // checked while a button is down.
+    stopWatching();
+    ++press_;
+    checks_.push_back(std::move(check));
     pressed_ = to;
     to->installEventFilter(this);
     auto* button = qobject_cast<QAbstractButton*>(to);
     if (button && std::find(discarding_.begin(), discarding_.end(), button) == discarding_.end()) {
         // Released comes before clicked: the box is checked before the click is handled.
-        connect(button, &QAbstractButton::released, this, &LeaveAfterPress::runWaiting, Qt::SingleShotConnection);
+        connect(button, &QAbstractButton::released, this, &LeaveAfterPress::checkBeforeClick, Qt::SingleShotConnection);
     }
     return true;
 }
@@ -44,24 +48,39 @@ bool LeaveAfterPress::eventFilter(QObject* watched, QEvent* event)
 {
     // Once the control has handled the release (or was hidden before it,
     // which it then never gets), whatever its click did not take is done.
+    // A later press before then takes the checks over.
     if (watched == pressed_ && (event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::Hide))
-        QTimer::singleShot(0, this, &LeaveAfterPress::runWaiting);
+        QTimer::singleShot(0, this, [this, press = press_] {
+            if (press == press_)
+                runWaiting();
+        });
     return QObject::eventFilter(watched, event);
+}
+
+void LeaveAfterPress::checkBeforeClick()
+{
+    const QPointer<QAbstractButton> button = qobject_cast<QAbstractButton*>(pressed_.data());
+    runWaiting();
+    // A button that the check disabled (it started a computation that the
+    // button waits for) does not act: its click, which follows, is held back.
+    if (button && !button->isEnabled()) {
+        button->blockSignals(true);
+        QTimer::singleShot(0, button, [button] { button->blockSignals(false); });
+    }
 }
 
 void LeaveAfterPress::runWaiting()
 {
-    if (!check_)
-        return;
-    const std::function<void()> check = std::move(check_);
-    check_ = nullptr;
     stopWatching();
-    check();
+    const std::vector<std::function<void()>> checks = std::move(checks_);
+    checks_.clear();
+    for (const std::function<void()>& check : checks)
+        check();
 }
 
 void LeaveAfterPress::drop()
 {
-    check_ = nullptr;
+    checks_.clear();
     stopWatching();
 }
 
@@ -70,7 +89,7 @@ void LeaveAfterPress::stopWatching()
     if (pressed_) {
         pressed_->removeEventFilter(this);
         if (auto* button = qobject_cast<QAbstractButton*>(pressed_.data()))
-            disconnect(button, &QAbstractButton::released, this, &LeaveAfterPress::runWaiting);
+            disconnect(button, &QAbstractButton::released, this, &LeaveAfterPress::checkBeforeClick);
     }
     pressed_ = nullptr;
 }

@@ -12,10 +12,11 @@
 // the release with it.
 //
 // So the check waits: for a button, until it is released (before its click
-// is handled, unless its click gives up what the boxes hold, as Cancel and
-// Close do: the check is then forgotten); for any other control (a slider, a
-// picture, another box), until the release has been handled. A box left any
-// other way (Tab, Enter, a click elsewhere) is checked at once, as before.
+// is handled, which a button the check disabled does not get; a button whose
+// click gives up what the boxes hold, as Cancel and Close do, forgets the
+// check instead); for any other control (a slider, a picture, another box),
+// until the release has been handled. A box left any other way (Tab, Enter)
+// is checked at once.
 #include <QObject>
 #include <QPointer>
 
@@ -42,19 +43,21 @@ public:
     // checks the box at once.
     bool deferred(const QFocusEvent& event, std::function<void()> check);
 
-    // Runs the check waiting, if any, now.
-    void runWaiting();
-    bool waiting() const { return static_cast<bool>(check_); }
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // A button released: the check, before its click.
+    void checkBeforeClick();
+    // Runs the checks waiting, if any, now.
+    void runWaiting();
     void drop();
     void stopWatching();
 
     QWidget* window_;
     std::vector<const QAbstractButton*> discarding_;
     QPointer<QWidget> pressed_;
-    std::function<void()> check_;
+    int press_ = 0; // counts the presses that deferred a check
+    // The checks waiting for the press on pressed_, in the order the boxes were left.
+    std::vector<std::function<void()>> checks_;
 };

@@ -293,6 +293,25 @@ TEST_F(CurvesWindowClicksTest, SurfaceCancelStopsTheSurfaceOnItsFirstClickWithTh
               SelectionSurface(1.5f, ConvertTextToSingle(w->looText()), w->selectionData(), frmYRSelection::kGridSize,
                                SurfaceQuantity::Biomass)
                   .values);
+
+    // Print clicked from a box with another M/K: that M/K is drawn first, on
+    // a worker (held), and Print, which waits for its surface, prints nothing
+    // of the surface before.
+    QTest::mouseClick(w->txtYRKnife[0], Qt::LeftButton); // the Loo box left: drawn again
+    settle();
+    w->WaitForSurface();
+    ASSERT_TRUE(w->cmdYRKnife[YRSurfaceWindow::kPrint]->isEnabled());
+    held.hold();
+    ScopedScriptedPrintDialog print;
+    QTest::keyClick(w->txtYRKnife[0], Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(w->txtYRKnife[0], QStringLiteral("2"));
+    QTest::mouseClick(w->cmdYRKnife[YRSurfaceWindow::kPrint], Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(w->IsComputing());
+    EXPECT_TRUE(print->requests().empty()) << "the surface of the M/K before was printed";
+    held.release();
+    w->WaitForSurface();
+    EXPECT_TRUE(w->cmdYRKnife[YRSurfaceWindow::kPrint]->isEnabled());
 }
 
 TEST_F(CurvesWindowClicksTest, OnePressOnTheSliderTrackWithARefusedBoxMovesOneStepAndTellsTheRefusalOnceAfterThePress)
