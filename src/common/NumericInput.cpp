@@ -5,6 +5,7 @@
 
 #include <QLineEdit>
 #include <QLocale>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <charconv>
@@ -167,6 +168,45 @@ float ConvertTextToSingle(const QString& text, bool* ok) { return NumberReader()
 std::int16_t ConvertTextToInteger(const QString& text, bool* ok) { return convertRounded<std::int16_t>(text, ok); }
 
 std::int32_t ConvertTextToLong(const QString& text, bool* ok) { return convertRounded<std::int32_t>(text, ok); }
+
+std::optional<float> SingleBeyondRange(const QString& text)
+{
+    bool ok = false;
+    ConvertTextToSingle(text, &ok);
+    if (ok)
+        return std::nullopt;
+    // A number in the user's format: digits with one decimal separator and an
+    // optional exponent (group separators are not written in such numbers).
+    const QLocale locale;
+    const QString point = QRegularExpression::escape(locale.decimalPoint());
+    static const QString kPattern = QStringLiteral("^[+-]?(\\d+(%1\\d*)?|%1\\d+)([eE][+-]?\\d+)?$");
+    const QString trimmed = text.trimmed();
+    if (!QRegularExpression(kPattern.arg(point)).match(trimmed).hasMatch())
+        return std::nullopt;
+    const bool negative = trimmed.startsWith(QLatin1Char('-'));
+    const double value = locale.toDouble(trimmed, &ok);
+    // The locale's reader gives +/-infinity beyond double and 0 below it;
+    // a value it reads is beyond single precision, since that refused it.
+    if (!ok && value == 0)
+        return 0.0f;
+    const float infinity = std::numeric_limits<float>::infinity();
+    return negative ? -infinity : infinity;
+}
+
+TypedSingle ReadTypedSingle(const QString& text, float& value)
+{
+    bool ok = false;
+    value = ConvertTextToSingle(text, &ok);
+    if (ok)
+        return TypedSingle::Number;
+    const std::optional<float> beyond = SingleBeyondRange(text);
+    if (!beyond)
+        return TypedSingle::NotNumber;
+    if (!std::isfinite(*beyond))
+        return TypedSingle::OutOfRange;
+    value = *beyond;
+    return TypedSingle::Number;
+}
 
 float ConvertVariantToSingle(const QVariant& value, bool* ok)
 {

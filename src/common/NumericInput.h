@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 class QLineEdit;
 
@@ -46,6 +47,19 @@ private:
     QLocale locale_;
     bool plainDigits_ = true;
 };
+
+// A text that ConvertTextToSingle refuses although it is a number, one beyond
+// the range of single precision: +/-infinity for a number too large ("1e308",
+// "-1e400"), 0 for one too small ("1e-400"); no value for a text that is not
+// a number ("abc", "1-2") or that converts. A box given such a number is told
+// that it is out of range, not that it is no number.
+std::optional<float> SingleBeyondRange(const QString& text);
+
+// A typed number for a computation in single precision, for the message of a
+// box that refuses it: Number (value set, 0 for a number below the range of
+// single precision), NotNumber, or OutOfRange (a number beyond that range).
+enum class TypedSingle { Number, NotNumber, OutOfRange };
+TypedSingle ReadTypedSingle(const QString& text, float& value);
 
 // 0 for an invalid (Null) value or one whose text is empty; numbers pass unchanged.
 float ConvertVariantToSingle(const QVariant& value, bool* ok = nullptr);

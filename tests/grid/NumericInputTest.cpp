@@ -1,6 +1,7 @@
 // Conversion of typed text and the validators with their messages.
 #include "common/InputControls.h"
 #include "common/NumericInput.h"
+#include "common/SignificantDigits.h"
 #include "core/MessageService.h"
 
 #include <QLineEdit>
@@ -8,6 +9,9 @@
 #include <QRadioButton>
 
 #include <gtest/gtest.h>
+
+#include <limits>
+#include <optional>
 
 namespace {
 // Sets the user's locale for one test.
@@ -51,6 +55,63 @@ TEST(NumericInput, ConversionsReportFailureInsteadOfThrowing)
     EXPECT_EQ(ConvertVariantToSingle(QVariant()), 0.0f);
     EXPECT_EQ(ConvertVariantToSingle(QVariant(QString())), 0.0f);
     EXPECT_EQ(ConvertVariantToSingle(QVariant(7.25)), 7.25f);
+}
+
+TEST(NumericInput, NumbersBeyondSinglePrecisionAreToldFromTextsThatAreNoNumber)
+{
+    const float infinity = std::numeric_limits<float>::infinity();
+    struct Case {
+        const QLocale& locale;
+        const char* text;
+        std::optional<float> beyond;
+    } cases[] = {
+        // clang-format off
+        {kEnglish, "1e308", infinity},      // a double, beyond single
+        {kEnglish, "-3.5E39", -infinity},   // just beyond single
+        {kEnglish, "1e400", infinity},      // beyond double too
+        {kEnglish, "-1e400", -infinity},
+        {kEnglish, "1e-400", 0.0f},         // below double
+        {kGerman, "1,5e308", infinity},     // the user's decimal separator
+        {kEnglish, "3.4e38", std::nullopt}, // a single: converted, nothing beyond
+        {kEnglish, "abc", std::nullopt},
+        {kEnglish, "1e", std::nullopt},
+        {kEnglish, "1-2", std::nullopt},
+        {kGerman, "1.5e308", std::nullopt}, // not a number where the separator is a comma
+        // clang-format on
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ScopedLocale locale(c.locale);
+        EXPECT_EQ(SingleBeyondRange(QString::fromLatin1(c.text)), c.beyond);
+    }
+}
+
+TEST(NumericInput, ResultsKeepFourSignificantFigures)
+{
+    struct Case {
+        const QLocale& locale;
+        double value;
+        int decimals;
+        const char* text;
+    } cases[] = {
+        // clang-format off
+        {kEnglish, -0.0023451, 3, "-0.002345"}, // a slope in cm per day
+        {kEnglish, 0.0000870, 3, "0.00008700"}, // its standard deviation
+        {kEnglish, 12.3456, 3, "12.346"},       // enough figures: the pattern's decimals
+        {kEnglish, 123456.7, 3, "123456.700"},
+        {kEnglish, 0.5, 2, "0.5000"},
+        {kEnglish, -9.99996, 2, "-10.00"},      // rounding carries into the next figure
+        {kEnglish, 0.099996, 3, "0.1000"},
+        {kEnglish, 0.0, 3, "0.000"},
+        {kEnglish, 1.2345e-12, 3, "1.235E-12"}, // a row of zeros would hide it
+        {kGerman, -0.0023451, 3, "-0,002345"},  // the user's separator
+        // clang-format on
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        ScopedLocale locale(c.locale);
+        EXPECT_EQ(FormatSignificant(c.value, c.decimals), c.text);
+    }
 }
 
 TEST(NumericInput, CharacterTestAndLocaleSeparator)

@@ -201,16 +201,20 @@ TEST(PowellWetherallFit, ResultsAndTextsOfEachKindOfLine)
         PWFit::Status status;
         QString function, r, loo, zk;
     } cases[] = {
+        // clang-format off
         {"slope -1", {20, 18, 16}, {3, 2, 1}, 1, PWFit::Status::Ok, "Y =30.00 + (-1.000 )* X", "-1.000", "30.00",
          "0.000"},
-        {"slope -0.5", {15, 14, 13, 12}, {4, 3, 2, 1}, 1, PWFit::Status::Ok, "Y =20.00 + (-0.500 )* X", "-1.000",
+        // Each coefficient with four significant figures at least.
+        {"slope -0.5", {15, 14, 13, 12}, {4, 3, 2, 1}, 1, PWFit::Status::Ok, "Y =20.00 + (-0.5000 )* X", "-1.000",
          "40.00", "1.000"},
         // The first point lies off the line; the three from P - 2 fit it exactly.
-        {"three last points", {40, 15, 14, 13}, {4, 3, 2, 1}, 2, PWFit::Status::Ok, "Y =21.00 + (-0.500 )* X",
+        {"three last points", {40, 15, 14, 13}, {4, 3, 2, 1}, 2, PWFit::Status::Ok, "Y =21.00 + (-0.5000 )* X",
          "-1.000", "42.00", "1.000"},
-        {"rising", {1, 2, 3}, {3, 2, 1}, 1, PWFit::Status::PositiveSlope, "Y =-4.00 + (0.500 )* X", "1.000", "", ""},
-        {"flat", {5, 5, 5}, {3, 2, 1}, 1, PWFit::Status::Undefined, "Y =5.00 + (0.000 )* X", kUndefinedText,
+        {"rising", {1, 2, 3}, {3, 2, 1}, 1, PWFit::Status::PositiveSlope, "Y =-4.000 + (0.5000 )* X", "1.000", "",
+         ""},
+        {"flat", {5, 5, 5}, {3, 2, 1}, 1, PWFit::Status::Undefined, "Y =5.000 + (0.000 )* X", kUndefinedText,
          kUndefinedText, "Z/K is undefined"},
+        // clang-format on
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -404,8 +408,10 @@ TEST(ExtremeValues, RefusedFits)
     } cases[] = {
         {"none", {}, LmaxFit::Status::TooFewSamples},
         {"one", {40}, LmaxFit::Status::TooFewSamples},
-        {"all equal", {40, 40, 40}, LmaxFit::Status::CalculationError},
+        {"all equal", {40, 40, 40}, LmaxFit::Status::NoSpread},
         {"two equal, one apart", {40, 40, 42}, LmaxFit::Status::Ok},
+        // Apart, but their squares beyond the range of single precision.
+        {"too large for the sums", {1e20f, 2e20f, 3e20f}, LmaxFit::Status::CalculationError},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

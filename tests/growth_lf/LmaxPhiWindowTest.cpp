@@ -245,27 +245,34 @@ TEST_F(LmaxWindowTest, ThePlotIsSavedAsABitmap)
 
 TEST_F(LmaxWindowTest, AnotherFileComputesAndRefusalsClearTheResults)
 {
+    // Each refusal names its case: the samples with fish, and for samples
+    // that all end in one class that class (the fifth, from 30.5 mm by 2 mm).
+    const QString sameClass =
+        QStringLiteral("The largest fish of all 3 samples with fish fall in the same length class "
+                       "(midlength %1 mm)")
+            .arg(FormatNumber(30.5 + 4 * 2.0, QStringLiteral("#,##0.00")));
     struct Case {
         const char* name;
         std::vector<int> largest;
         QString title;
+        QString message; // its start
     } cases[] = {
-        {"all extremes equal", {5, 5, 5}, "Calculation Error"},
-        {"one sample with fish", {0, 7, 0}, "Invalid Data"},
+        {"all extremes equal", {5, 5, 5}, "Invalid Data", sameClass},
+        {"one sample with fish", {0, 7, 0}, "Invalid Data", "At least two samples with fish are needed"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         files->queuePath(WriteExtremesFile(dir_.path(), c.name, c.largest));
         messages->clear();
         click(frmLmax::kOpen);
-        ASSERT_FALSE(messages->messages().empty());
+        ASSERT_EQ(messages->messages().size(), 1u);
         EXPECT_EQ(messages->messages().back().title, c.title);
+        EXPECT_TRUE(messages->lastText().startsWith(c.message)) << messages->lastText().toStdString();
         for (const int box : {4, 5, 6})
             EXPECT_TRUE(w->txtLmax[static_cast<std::size_t>(box)]->text().isEmpty()) << box;
         EXPECT_EQ(w->fit().n, 0);
         EXPECT_EQ(w->vaLmax->Text(1, 2), "");
     }
-    EXPECT_EQ(messages->lastText().left(40), "At least two samples with fish are neede");
 
     // Back to a good file: computed again.
     files->queuePath(file);
@@ -289,7 +296,7 @@ TEST_F(LmaxWindowTest, ARefusedFitPrintsNoEstimateWithTheReason)
         std::vector<int> largest;
         const char* reason; // the first words of the message; none: an estimate
     } cases[] = {
-        {"all extremes equal", {5, 5, 5}, "Calculation error. Please check data"},
+        {"all extremes equal", {5, 5, 5}, "The largest fish of all 3 samples"},
         {"a good file after a refusal", {}, nullptr},
         {"one sample with fish", {0, 7, 0}, "At least two samples with fish"},
     };
@@ -386,12 +393,20 @@ TEST_F(PhiPrimeWindowTest, ComputesHighlightsAndEditingClears)
 
 TEST_F(PhiPrimeWindowTest, TextThatIsNotANumberIsNamedAndNothingIsComputed)
 {
-    type(kPhiLoo, "50");
-    type(kPhiK, "half");
-    compute();
-    EXPECT_EQ(messages->messages().back().title, "Invalid Input");
-    EXPECT_TRUE(messages->lastText().contains("Curvature parameter (K)"));
-    EXPECT_TRUE(text(kPhiPrimeBox).isEmpty());
-    for (int b = 0; b < 5; ++b)
-        EXPECT_FALSE(w.IsHighlighted(b));
+    // A text that is no number, and a number beyond single precision.
+    const std::pair<const char*, const char*> cases[] = {{"half", "is not a number"}, {"1e308", "is out of range"}};
+    for (const auto& [typed, why] : cases) {
+        SCOPED_TRACE(typed);
+        messages->clear();
+        type(kPhiLoo, "50");
+        type(kPhiK, typed);
+        compute();
+        ASSERT_EQ(messages->messages().size(), 1u);
+        EXPECT_EQ(messages->messages().back().title, "Invalid Input");
+        EXPECT_EQ(messages->lastText(),
+                  QStringLiteral("The value of Curvature parameter (K) %1. Please check.").arg(why));
+        EXPECT_TRUE(text(kPhiPrimeBox).isEmpty());
+        for (int b = 0; b < 5; ++b)
+            EXPECT_FALSE(w.IsHighlighted(b));
+    }
 }

@@ -385,8 +385,9 @@ TEST(GullandHolt, RegressionPageMapping)
     stats(1) = 12;
     const QStringList t = RegressionPageTexts(stats, false);
     ASSERT_EQ(t.size(), 15);
-    const QStringList want = {"12",    "0.020", "0.040", "0.060", "0.070", "0.030", "0.050", "0.080",
-                              "0.090", "0.100", "0.120", "0.110", "0.130", "0.1400", "0.0196"};
+    // Three decimals (r and r² four), and four significant figures at least.
+    const QStringList want = {"12",      "0.02000", "0.04000", "0.06000", "0.07000", "0.03000", "0.05000", "0.08000",
+                              "0.09000", "0.1000",  "0.1200",  "0.1100",  "0.1300",  "0.1400",  "0.01960"};
     EXPECT_EQ(t, want);
 }
 

@@ -225,6 +225,9 @@ TEST_F(GrowthWindowsTest, GullandWindowComputesTogglesRecordsAndPrints)
         QTest::mouseClick(w->button(GrowthIncrementFrame::kCompute), Qt::LeftButton);
         EXPECT_EQ(messages->lastText(), "The fixed value of Loo must be above 0. Please check the input.") << bad;
     }
+    type(w->txt[5], "1e308");
+    QTest::mouseClick(w->button(GrowthIncrementFrame::kCompute), Qt::LeftButton);
+    EXPECT_EQ(messages->lastText(), "The fixed value of Loo \"1e308\" is out of range. Please check the input.");
     type(w->txt[5], "70");
     QTest::mouseClick(w->button(GrowthIncrementFrame::kCompute), Qt::LeftButton);
     EXPECT_EQ(w->txt[3]->text(), "70.00");
@@ -427,6 +430,63 @@ TEST_F(GrowthWindowsTest, MunroAndFabensDeselectComputeAndPrint)
     QTest::mouseClick(f->button(GrowthIncrementFrame::kCompute), Qt::LeftButton);
     EXPECT_EQ(f->txtRegression[0]->text(), "n.a");
     printBoth(f->button(GrowthIncrementFrame::kPrint), QStringLiteral("fabens"));
+}
+
+// The regression page of every growth-increment window shows its results,
+// the slope of growth in cm per day among them, to four significant figures
+// at least: each agrees with the least squares of the growth rates on the
+// mean lengths, computed here, to its last figure.
+TEST_F(GrowthWindowsTest, TheRegressionPageShowsFourSignificantFiguresOfASlopeInCmPerDay)
+{
+    // Loo 60, K 0.8 per year: a slope of some -0.0022 cm per day.
+    std::vector<Tag> tags;
+    std::vector<double> x, y;
+    const double l1[] = {12, 20, 25, 33, 40, 44, 50, 18};
+    const int days[] = {565, 515, 665, 485, 615, 545, 455, 765};
+    const double wobble[] = {0.3, -0.2, 0.1, 0.25, -0.15, 0.05, 0.1, -0.1};
+    for (int i = 0; i < 8; ++i) {
+        const double l2 = 60 - (60 - l1[i]) * std::exp(-0.8 * days[i] / 365.0) + wobble[i];
+        tags.push_back(TagAfterDays(1 + i, l1[i], days[i], l2));
+        x.push_back((l1[i] + l2) / 2);
+        y.push_back((l2 - l1[i]) / days[i]);
+    }
+    const double n = static_cast<double>(x.size());
+    double sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        sx += x[i], sy += y[i], sxx += x[i] * x[i], syy += y[i] * y[i], sxy += x[i] * y[i];
+    }
+    const double ssx = sxx - sx * sx / n, ssy = syy - sy * sy / n, spxy = sxy - sx * sy / n;
+    const double b = spxy / ssx, a = (sy - b * sx) / n;
+    const double sb = std::sqrt((ssy - b * spxy) / (n - 2) / ssx);
+    const double r = spxy / std::sqrt(ssx * ssy);
+    ASSERT_LT(std::abs(b), 0.01); // thousandths would show one figure or none
+    ASSERT_LT(sb, 0.001);
+
+    SetActiveFilePath(WriteGIN(dir_.path(), QStringLiteral("tags"), tags));
+    const std::pair<const char*, const char*> windows[] = {
+        {"GINMenu(0)", "frmGulland"}, {"GINMenu(1)", "frmMunro"}, {"GINMenu(2)", "frmFaben"}};
+    for (const auto& [action, name] : windows) {
+        SCOPED_TRACE(name);
+        auto* w = open<GrowthIncrementFrame>(action, name);
+        ASSERT_NE(w, nullptr);
+        ASSERT_EQ(w->txtRegression[0]->text(), "8") << messages->lastText().toStdString();
+        struct Shown {
+            const char* what;
+            int box;
+            double computed;
+        } shown[] = {{"intercept", 1, a}, {"slope", 5, b}, {"s.d. of the slope", 6, sb}, {"r", 13, r}};
+        for (const Shown& s : shown) {
+            const QString text = w->txtRegression[static_cast<std::size_t>(s.box)]->text();
+            // Four significant figures written, each right: the window's single
+            // precision may round the fourth the other way, no more.
+            const int first = static_cast<int>(std::floor(std::log10(std::abs(s.computed))));
+            const double unit = std::pow(10.0, first - 3);
+            EXPECT_GE(text.size() - text.indexOf(QLatin1Char('.')) - 1, 3 - first)
+                << s.what << ": " << text.toStdString();
+            EXPECT_NEAR(text.toDouble(), s.computed, unit) << s.what << ": " << text.toStdString();
+        }
+        main->mdiArea()->closeAllSubWindows();
+    }
 }
 
 TEST_F(GrowthWindowsTest, ThePointerReadsOutTheRecordUnderItAndNoRecordOfAFileNotDrawn)

@@ -108,13 +108,16 @@ TEST_F(ReplaceExistingFileTest, SimulatedSamplesTypedOverExistingFilesAreWritten
                                  " already exists and was kept.\nThe simulated population was not saved: " +
                                  QDir::toNativeSeparators(population) + " already exists and was kept.");
     // Files the user kept are no failure: said as such, without a warning.
-    EXPECT_EQ(shown[2].title, "File Kept");
+    EXPECT_EQ(shown[2].title, "Files Not Saved");
     EXPECT_EQ(shown[2].icon, MsgIcon::Information);
 
     // No to the catches, Yes to the population: only the population is written.
     shown = save(*w, {MsgResult::No, MsgResult::Yes});
     ASSERT_EQ(shown.size(), 3u) << textsOf(shown).join('|').toStdString();
     EXPECT_EQ(FileBytes(catches), "the user's catches");
+    // The title says what was not saved, not that a file was.
+    EXPECT_EQ(shown[2].title, "Catches Not Saved");
+    EXPECT_EQ(shown[2].icon, MsgIcon::Information);
     ReadLFQ(population);
     ASSERT_FALSE(ReadError);
     EXPECT_EQ(ActiveDataHeader.SpeciesName, "Simulated species");
@@ -245,6 +248,7 @@ TEST_F(ReplaceExistingFileTest, ASimulatedFileOverAFileOpenInAnEditorNamesTheEdi
         EXPECT_TRUE(shown[1].text.startsWith("The simulated catches were not saved: " +
                                              QDir::toNativeSeparators(c.file) + " already exists and was kept."))
             << shown[1].text.toStdString();
+        EXPECT_EQ(shown[1].title, "Catches Not Saved");
         EXPECT_EQ(FileBytes(c.file), before);
     }
     // Both editors show what they showed and hold nothing unsaved.

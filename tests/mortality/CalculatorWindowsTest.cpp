@@ -18,12 +18,16 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTest>
+
+#include <cmath>
+#include <cstdlib>
 
 namespace {
 void Type(QLineEdit* box, const QString& text)
@@ -64,14 +68,23 @@ TEST_F(CalculatorTest, PaulyM)
         {false, "0.5", "0.01", "3.5", nullptr, nullptr},
         {false, "999999", "10", "3.6", nullptr, nullptr},
         {true, "0.0001", "0.5", "10", nullptr, nullptr},
-        {false, "30", "0.5", "31.01", "", "The mean habitat temperature input exceeds limit (31 to -2). Please correct input."},
-        {false, "30", "0.5", "-2.01", "", "The mean habitat temperature input exceeds limit (31 to -2). Please correct input."},
-        {false, "30", "0.5", "", "", "The mean habitat temperature input exceeds limit (31 to -2). Please correct input."},
-        {false, "30", "", "25", "", "The K input exceeds limit (10 to 0.01). Please correct input."},
-        {false, "30", "0", "99", "", "The K input exceeds limit (10 to 0.01). Please correct input."},
-        {false, "0.49", "0.5", "25", "", "The Loo input exceeds limit (999,999 to 0.5 cm). Please correct input."},
+        {false, "30", "0.5", "31.01", "",
+         "The mean habitat temperature input exceeds limit (-2 to 31). Please correct input."},
+        {false, "30", "0.5", "-2.01", "",
+         "The mean habitat temperature input exceeds limit (-2 to 31). Please correct input."},
+        {false, "30", "0.5", "", "",
+         "The mean habitat temperature input exceeds limit (-2 to 31). Please correct input."},
+        {false, "30", "", "25", "", "The K input exceeds limit (0.01 to 10). Please correct input."},
+        {false, "30", "0", "99", "", "The K input exceeds limit (0.01 to 10). Please correct input."},
+        {false, "0.49", "0.5", "25", "", "The Loo input exceeds limit (0.5 to 999,999 cm). Please correct input."},
         {true, "0.00009", "0.5", "25", "", nullptr},
-        {false, "3O", "0.5", "25", "", nullptr},
+        {false, "3O", "0.5", "25", "", "The input for Loo (\"3O\") is not a number. Please check input."},
+        // Numbers beyond single precision are out of the range, not "not a number".
+        {false, "30", "1e308", "25", "", "The K input exceeds limit (0.01 to 10). Please correct input."},
+        {false, "30", "0.5", "-1e308", "",
+         "The mean habitat temperature input exceeds limit (-2 to 31). Please correct input."},
+        {false, "1e400", "0.5", "25", "", "The Loo input exceeds limit (0.5 to 999,999 cm). Please correct input."},
+        {true, "1e39", "0.5", "25", "", "The Woo input exceeds limit (1E-4 to 1E+9 g). Please correct input."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.size) + " " + c.K + " " + c.T);
@@ -121,6 +134,61 @@ TEST_F(CalculatorTest, PaulyM)
     printer.setOutputFileName(path("pauly.pdf"));
     EXPECT_TRUE(w.PrintResult(printer));
     EXPECT_GT(QFileInfo(path("pauly.pdf")).size(), 0);
+}
+
+// The equation the window shows, read as a reader reads it and evaluated
+// here, gives the M it shows (to its five decimals), for both forms; the
+// report prints the same equation.
+TEST_F(CalculatorTest, PaulyMShowsAndPrintsTheEquationItComputes)
+{
+    frmPaulyM w;
+    w.show();
+    QApplication::setActiveWindow(&w);
+    // "ln(M) = a - b ln(Loo) + c ln(K) + d ln(T)", each sign written as an operator.
+    const QRegularExpression form(QStringLiteral(
+        "^(ln|log)\\(M\\) = (-?[0-9.]+) ([-+]) ([0-9.]+) \\1\\((Loo|Woo)\\) ([-+]) ([0-9.]+) \\1\\(K\\) ([-+]) "
+        "([0-9.]+) \\1\\(T\\)$"));
+    struct Case {
+        bool weight;
+        const char *size, *K, *T;
+    } cases[] = {{false, "40", "0.8", "25"}, {false, "12", "1.7", "4"}, {true, "500", "0.5", "25"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.size) + " " + c.K + " " + c.T);
+        ClickOption(w.optPaulyM[c.weight ? 1 : 0]);
+        Type(w.txtPaulyM[0], c.size);
+        Type(w.txtPaulyM[1], c.K);
+        Type(w.txtPaulyM[2], c.T);
+        messages->clear();
+        QTest::mouseClick(w.cmdPaulyM[frmPaulyM::kCompute], Qt::LeftButton);
+        ASSERT_TRUE(messages->messages().empty()) << messages->lastText().toStdString();
+
+        QString equation;
+        for (const QLabel* label : w.findChildren<QLabel*>())
+            if (label->isVisible() && label->text().contains(QStringLiteral("(M) = ")))
+                equation = label->text();
+        const QRegularExpressionMatch m = form.match(equation);
+        ASSERT_TRUE(m.hasMatch()) << equation.toStdString();
+        EXPECT_EQ(m.captured(5), c.weight ? QStringLiteral("Woo") : QStringLiteral("Loo"));
+        const bool natural = m.captured(1) == QStringLiteral("ln");
+        const auto log = [natural](double x) { return natural ? std::log(x) : std::log10(x); };
+        const auto signedAt = [&m](int sign, int value) {
+            return (m.captured(sign) == QStringLiteral("-") ? -1.0 : 1.0) * m.captured(value).toDouble();
+        };
+        const double logM = m.captured(2).toDouble() + signedAt(3, 4) * log(std::atof(c.size)) +
+                            signedAt(6, 7) * log(std::atof(c.K)) + signedAt(8, 9) * log(std::atof(c.T));
+        const double M = natural ? std::exp(logM) : std::pow(10.0, logM);
+        EXPECT_NEAR(w.txtPaulyM[3]->text().toDouble(), M, 0.5e-5 + 1e-9) << equation.toStdString();
+
+        if (CanReadPdfText()) {
+            QPrinter printer;
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(path("equation.pdf"));
+            ASSERT_TRUE(w.PrintResult(printer));
+            const QStringList printed = LinesWith(PdfText(path("equation.pdf")), QStringLiteral("Empirical equation:"));
+            ASSERT_EQ(printed.size(), 1);
+            EXPECT_TRUE(printed[0].simplified().endsWith(equation)) << printed[0].toStdString();
+        }
+    }
 }
 
 // The Print button prints at once: no question, no printer dialog; the
@@ -239,12 +307,18 @@ TEST_F(CalculatorTest, ZFromMeanLength)
         {false, "9999", "10", "50", "30", "", "", nullptr},
         {false, "100", "0.5", "100", "30", "", nullptr, lmeanMsg},
         {false, "100", "0.5", "50", "50", "", nullptr, lcMsg},
-        {false, "0.2", "0.5", "50", "30", "", nullptr, "Entry for Loo exceeds limits (0.25 to 9999). Please check entry."},
+        {false, "0.2", "0.5", "50", "30", "", nullptr,
+         "Entry for Loo exceeds limits (0.25 to 9999). Please check entry."},
         {false, "100", "11", "50", "30", "", nullptr, "Entry for K exceeds limits (0.01 to 10). Please check entry."},
         {true, "100", "0.5", "50", "30", "101", nullptr,
          "Entry for Lmax exceeds limits (0.25 to 9999) or greater than Loo. Please check entry."},
-        {true, "100", "0.5", "50", "30", "50", nullptr, "Entry for Lmax is not greater than Lmean. Please check entry."},
-        {false, "1OO", "0.5", "50", "30", "", nullptr, nullptr},
+        {true, "100", "0.5", "50", "30", "50", nullptr,
+         "Entry for Lmax is not greater than Lmean. Please check entry."},
+        {false, "1OO", "0.5", "50", "30", "", nullptr,
+         "The input for Loo (\"1OO\") is not a number. Please check input."},
+        // A number beyond single precision is out of the range.
+        {true, "100", "0.5", "50", "30", "1e308", nullptr,
+         "Entry for Lmax exceeds limits (0.25 to 9999) or greater than Loo. Please check entry."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.Loo) + " " + c.Lm + " " + c.Lc + " " + c.Lmax);
@@ -298,10 +372,23 @@ TEST_F(CalculatorTest, RikhterEfanovAndTheSelectionDataNotice)
     frmRikEfa w;
     w.show();
     QApplication::setActiveWindow(&w);
-    const std::pair<const char*, const char*> cases[] = {{"0.1", "7.817"}, {"1", "1.360"}, {"2", "0.763"},
-                                                         {"22", "0.004"}, {"0.09", nullptr}, {"22.01", nullptr},
-                                                         {"", nullptr},   {"two", nullptr}};
-    for (const auto& [tm, M] : cases) {
+    const char* const outOfRange = "Input exceeds limit (0.10 - 22 years) only. Please check entry.";
+    const struct {
+        const char* tm;
+        const char* M;       // none: refused
+        const char* refusal; // the message, where it matters
+    } cases[] = {{"0.1", "7.817", nullptr},
+                 {"1", "1.360", nullptr},
+                 {"2", "0.763", nullptr},
+                 {"22", "0.004", nullptr},
+                 {"0.09", nullptr, outOfRange},
+                 {"22.01", nullptr, outOfRange},
+                 {"", nullptr, outOfRange},
+                 // Beyond single precision: out of the range, not "not a number".
+                 {"1e308", nullptr, outOfRange},
+                 {"-1e400", nullptr, outOfRange},
+                 {"two", nullptr, "The input for t(mass.) (\"two\") is not a number. Please check input."}};
+    for (const auto& [tm, M, refusal] : cases) {
         w.txtRikEfa[1]->setText("earlier");
         messages->clear();
         Type(w.txtRikEfa[0], tm);
@@ -310,6 +397,7 @@ TEST_F(CalculatorTest, RikhterEfanovAndTheSelectionDataNotice)
             EXPECT_EQ(w.txtRikEfa[1]->text(), M) << tm;
         } else {
             ASSERT_EQ(messages->messages().size(), 1u) << tm;
+            EXPECT_EQ(messages->lastText(), refusal) << tm;
             EXPECT_TRUE(w.txtRikEfa[1]->text().isEmpty()) << tm; // no earlier M beside refused input
         }
     }

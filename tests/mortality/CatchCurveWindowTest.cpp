@@ -408,6 +408,7 @@ TEST_F(CatchCurveWindowTest, DialogGivesMAndExtrapolationGivesBackTheOgive)
         {"31.001", "31.001", "0.842", "The temperature is too warm. Please check input."},
         {"-2.001", "-2.001", "0.842", "The temperature is too cold. Please check input."},
         {"abc", "abc", "0.842", "The text \"abc\" is not a number. Please check input."},
+        {"1e308", "1e308", "0.842", "The text \"1e308\" is a number out of range. Please check input."},
         {"3.5", "4.048", "0.402", nullptr},
         {"31", "31.000", "1.032", nullptr},
         {"-2", "21.570", "0.872", nullptr},

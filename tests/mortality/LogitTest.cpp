@@ -229,14 +229,14 @@ TEST_F(LogitWindowTest, ClicksChooseThePointsAndProceedHandsBackTheOgive)
     EXPECT_TRUE(messages->messages().empty());
     EXPECT_TRUE(w->cmdLogits[frmLogits::kProceed]->isEnabled());
     const QString firstSlope = w->txtLogits[1]->text();
-    EXPECT_NE(firstSlope, "0.50");
+    EXPECT_NE(firstSlope, "0.5000");
 
     // Dropping the outlier gives back the line exactly.
     clickPoint(3);
     EXPECT_FALSE(w->isChosen(3));
     EXPECT_EQ(w->txtLogits[0]->text(), "-10.00");
-    EXPECT_EQ(w->txtLogits[1]->text(), "0.50");
-    EXPECT_EQ(w->txtLogits[2]->text(), "1.00");
+    EXPECT_EQ(w->txtLogits[1]->text(), "0.5000");
+    EXPECT_EQ(w->txtLogits[2]->text(), "1.000");
     // Clicking it again takes it back.
     clickPoint(3);
     EXPECT_TRUE(w->isChosen(3));
@@ -255,7 +255,7 @@ TEST_F(LogitWindowTest, ClicksChooseThePointsAndProceedHandsBackTheOgive)
     for (int i = 1; i <= 8; ++i)
         chosen += w->isChosen(i) ? 1 : 0;
     EXPECT_EQ(chosen, 3);
-    EXPECT_EQ(w->txtLogits[1]->text(), "0.50");
+    EXPECT_EQ(w->txtLogits[1]->text(), "0.5000");
 
     QTest::mouseClick(w->cmdLogits[frmLogits::kProceed], Qt::LeftButton);
     ASSERT_EQ(proceeded, 1);

@@ -255,7 +255,7 @@ TEST_F(TrawlWindowTest, ClassesAtAProbabilityOfOneStartOutOfTheLogitFit)
     // measured logit: they are plotted and start unchosen.
     for (int i = 1; i < logits->plot().s; ++i)
         EXPECT_EQ(logits->isChosen(i), i <= 10) << i;
-    EXPECT_EQ(logits->txtLogits[1]->text(), "0.28");
+    EXPECT_EQ(logits->txtLogits[1]->text(), "0.2800");
 
     // The user can still take them in: the line then tilts towards them.
     const auto pointOf = [&](int i) {

@@ -47,6 +47,10 @@ LmaxFit FitExtremeValues(const ExtremeLengths& extremes)
         fit.status = LmaxFit::Status::TooFewSamples;
         return fit;
     }
+    if (fit.extremes.front() == fit.extremes.back()) {
+        fit.status = LmaxFit::Status::NoSpread;
+        return fit;
+    }
     float sy = 0, syy = 0;
     for (int i = 1; i <= n; ++i) {
         const float p = static_cast<float>(i) / static_cast<float>(n + 1);
@@ -69,7 +73,6 @@ LmaxFit FitExtremeValues(const ExtremeLengths& extremes)
     fit.scale = sdX / sdY;
     fit.location = meanX - fit.scale * meanY;
     if (!(fit.scale > 0) || !std::isfinite(fit.scale)) {
-        // All extremes equal: no spread to fit.
         fit.status = LmaxFit::Status::CalculationError;
         return fit;
     }

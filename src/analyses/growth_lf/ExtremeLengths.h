@@ -36,7 +36,7 @@ struct LmaxCurvePoint {
 };
 
 struct LmaxFit {
-    enum class Status { Ok, TooFewSamples, CalculationError };
+    enum class Status { Ok, TooFewSamples, NoSpread, CalculationError };
     Status status = Status::Ok;
     int n = 0;
     std::vector<float> extremes;        // ascending
@@ -48,9 +48,12 @@ struct LmaxFit {
     float predictedLmax = 0, lowerRange = 0, upperRange = 0;
     float observed() const { return extremes.empty() ? 0.0f : extremes.back(); }
 };
-// Fewer than two samples with fish: TooFewSamples; all extremes equal (no
-// spread): CalculationError. The curve runs in steps of 0.5 from the smallest
-// extreme until its reduced variate passes 6.9.
+// Fewer than two samples with fish: TooFewSamples; every sample's largest
+// length in the same class: NoSpread (no distribution fits lengths that do not
+// vary); a scale that is not a positive finite number for extremes that do
+// differ (a spread lost in single precision, sums beyond its range):
+// CalculationError. The curve runs in steps of 0.5 from the smallest extreme
+// until its reduced variate passes 6.9.
 LmaxFit FitExtremeValues(const ExtremeLengths& extremes);
 
 // Top of the length axis: the last upper limit's whole part, raised to the

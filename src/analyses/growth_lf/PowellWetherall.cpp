@@ -1,6 +1,7 @@
 #include "analyses/growth_lf/PowellWetherall.h"
 
 #include "common/NumericInput.h"
+#include "common/SignificantDigits.h"
 
 #include <cmath>
 
@@ -129,8 +130,8 @@ PWFit FitPowellWetherall(const PWPoints& pts, int first)
     const float SPxy = Sxy - Sx * Sy / W;
     fit.b = SPxy / SSx;
     fit.a = Sy / W - fit.b * Sx / W;
-    fit.functionText = QStringLiteral("Y =") + FormatNumber(fit.a, QStringLiteral("0.00")) + QStringLiteral(" + (") +
-                       FormatNumber(fit.b, QStringLiteral("0.000")) + QStringLiteral(" )* X");
+    fit.functionText = QStringLiteral("Y =") + FormatSignificant(fit.a, 2) + QStringLiteral(" + (") +
+                       FormatSignificant(fit.b, 3) + QStringLiteral(" )* X");
     const bool rDefined = SSx > 0 && SSy > 0 && std::isfinite(fit.b);
     if (!rDefined || fit.b == 0.0f) {
         // Equal Y or a flat line: neither r nor Loo exists.
@@ -142,7 +143,7 @@ PWFit FitPowellWetherall(const PWPoints& pts, int first)
         return fit;
     }
     fit.r = SPxy / std::sqrt(SSx * SSy);
-    fit.rText = FormatNumber(fit.r, QStringLiteral("0.000"));
+    fit.rText = FormatSignificant(fit.r, 3);
     if (fit.r > 0) {
         fit.status = PWFit::Status::PositiveSlope;
         return fit;

@@ -160,16 +160,28 @@ void frmLmax::Compute()
         ShowMessage(refusal_, MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
         return;
     }
+    const QString unit = QStringLiteral(" ") + txtLmax[7]->text();
+    const QString pattern = QStringLiteral("#,##0.00");
+    if (fit.status == LmaxFit::Status::NoSpread) {
+        refusal_ = QStringLiteral("The largest fish of all %1 samples with fish fall in the same length class "
+                                  "(midlength %2): the extreme lengths do not vary, so no distribution of extreme "
+                                  "values can be fitted to them. At least two samples must reach different classes.")
+                       .arg(fit.n)
+                       .arg(FormatNumber(fit.observed(), pattern) + unit);
+        ShowMessage(refusal_, MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
+        return;
+    }
     if (fit.status == LmaxFit::Status::CalculationError) {
-        refusal_ = QStringLiteral("Calculation error. Please check data and if problem persist, please contact the "
-                                  "authors.");
+        refusal_ = QStringLiteral("The extreme lengths, from %1 to %2, could not be fitted: they are too large, or "
+                                  "too close together for their size, for the precision of the computation. Please "
+                                  "check the smallest midlength and the class interval of the file.")
+                       .arg(FormatNumber(fit.extremes.front(), pattern) + unit,
+                            FormatNumber(fit.extremes.back(), pattern) + unit);
         ShowMessage(refusal_, MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Calculation Error"));
         return;
     }
     fit_ = fit;
     refusal_.clear();
-    const QString unit = QStringLiteral(" ") + txtLmax[7]->text();
-    const QString pattern = QStringLiteral("#,##0.00");
     txtLmax[4]->setText(FormatNumber(fit_.observed(), pattern) + unit);
     txtLmax[5]->setText(FormatNumber(fit_.predictedLmax, pattern) + unit);
     txtLmax[6]->setText(FormatNumber(fit_.lowerRange, pattern) + QStringLiteral(" - ") +

@@ -109,11 +109,14 @@ void frmPhiPrime::ComputeParameters()
         setHighlight(b, false);
     std::array<double, 5> values{};
     for (int b = 0; b < 5; ++b) {
-        bool ok = true;
-        values[static_cast<std::size_t>(b)] = ConvertTextToSingle(txtPhiPrime[static_cast<std::size_t>(b)]->text(), &ok);
-        if (!ok) {
-            ShowMessage(QStringLiteral("The value of %1 is not a number. Please check.")
-                            .arg(QString::fromUtf8(kBoxNames[b])),
+        float value = 0;
+        const TypedSingle typed = ReadTypedSingle(txtPhiPrime[static_cast<std::size_t>(b)]->text(), value);
+        values[static_cast<std::size_t>(b)] = value;
+        if (typed != TypedSingle::Number) {
+            ShowMessage(QStringLiteral("The value of %1 is %2. Please check.")
+                            .arg(QString::fromUtf8(kBoxNames[b]), typed == TypedSingle::OutOfRange
+                                                                      ? QStringLiteral("out of range")
+                                                                      : QStringLiteral("not a number")),
                         MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Input"));
             txtPhiPrime[static_cast<std::size_t>(b)]->setFocus();
             return;

@@ -371,16 +371,20 @@ void GrowthIncrementFrame::onComputeFixed()
 {
     if (!loaded_)
         return;
-    bool ok = false;
-    const float v = ConvertTextToSingle(txt[5]->text(), &ok);
+    float v = 0;
+    const TypedSingle read = ReadTypedSingle(txt[5]->text(), v);
+    const bool ok = read == TypedSingle::Number;
     if (method_ == Method::Gulland && (!ok || !(v > 0))) {
         // An empty box and a value that cannot be a length are told apart.
         const QString typed = txt[5]->text().trimmed();
-        ShowMessage(typed.isEmpty() ? QStringLiteral("No fixed value was encoded. Please check the input.")
-                    : !ok ? QStringLiteral("The fixed value of Loo \"%1\" is not a number. Please check the input.")
-                                .arg(typed)
-                          : QStringLiteral("The fixed value of Loo must be above 0. Please check the input."),
-                    MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Action..."));
+        QString why = QStringLiteral("The fixed value of Loo must be above 0. Please check the input.");
+        if (typed.isEmpty())
+            why = QStringLiteral("No fixed value was encoded. Please check the input.");
+        else if (!ok)
+            why = QStringLiteral("The fixed value of Loo \"%1\" is %2. Please check the input.")
+                      .arg(typed, read == TypedSingle::OutOfRange ? QStringLiteral("out of range")
+                                                                  : QStringLiteral("not a number"));
+        ShowMessage(why, MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Action..."));
         txt[5]->setFocus();
         return;
     }

@@ -1,6 +1,7 @@
 #include "analyses/growth_tagging/GullandHolt.h"
 
 #include "common/NumericInput.h"
+#include "common/RegressionPage.h"
 #include "numerics/Regression.h"
 
 #include <array>
@@ -231,10 +232,5 @@ QStringList RegressionPageTexts(const SingleArray& stats, bool fixedLoo)
             out << QStringLiteral("n.a");
         return out;
     }
-    out << QString::number(static_cast<int>(stats(1)));
-    for (int e : {2, 4, 6, 7, 3, 5, 8, 9, 10, 12, 11, 13})
-        out << FormatNumber(stats(e), QStringLiteral("0.000"));
-    out << FormatNumber(stats(14), QStringLiteral("0.0000"));
-    out << FormatNumber(static_cast<double>(stats(14)) * stats(14), QStringLiteral("0.0000"));
-    return out;
+    return FormatRegressionPage(stats);
 }

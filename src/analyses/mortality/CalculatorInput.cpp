@@ -16,6 +16,10 @@ std::optional<float> ReadNumberBox(const QLineEdit* box, const QString& what)
     if (box->text().trimmed().isEmpty())
         return 0.0f;
     if (!ok || !std::isfinite(value)) {
+        // A number beyond single precision lies beyond every limit the
+        // calculators check: their range check refuses it as out of range.
+        if (const std::optional<float> beyond = SingleBeyondRange(box->text().trimmed()))
+            return *beyond;
         ShowMessage(QStringLiteral("The input for %1 (\"%2\") is not a number. Please check input.")
                         .arg(what, box->text()),
                     MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Input"));

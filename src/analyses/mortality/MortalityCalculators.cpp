@@ -11,15 +11,30 @@ double PaulyEffectiveTemperature(double T)
 double PaulyMFromLength(double Loo, double K, double T)
 {
     const double t = PaulyEffectiveTemperature(T);
-    return std::exp(-0.0152 - 0.279 * std::log(Loo) + 0.6543 * std::log(K) + 0.463 * std::log(t));
+    const PaulyCoefficients& c = kPaulyLength;
+    return std::exp(c.a + c.size * std::log(Loo) + c.k * std::log(K) + c.t * std::log(t));
 }
 
 double PaulyMFromWeight(double Woo, double K, double T)
 {
     const double t = PaulyEffectiveTemperature(T);
     const double ln10 = std::log(10.0);
-    return std::pow(10.0, -0.2107 - 0.0824 * std::log(Woo) / ln10 + 0.6757 * std::log(K) / ln10 +
-                              0.4687 * std::log(t) / ln10);
+    const PaulyCoefficients& c = kPaulyWeight;
+    return std::pow(10.0, c.a + c.size * std::log(Woo) / ln10 + c.k * std::log(K) / ln10 + c.t * std::log(t) / ln10);
+}
+
+QString PaulyEquationText(bool length)
+{
+    const PaulyCoefficients& c = length ? kPaulyLength : kPaulyWeight;
+    const QString log = c.natural ? QStringLiteral("ln") : QStringLiteral("log");
+    // The shortest text of each coefficient, its sign written as an operator.
+    const auto term = [&log](double coefficient, const char* of) {
+        return QStringLiteral(" %1 %2 %3(%4)")
+            .arg(coefficient < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+            .arg(QString::number(std::abs(coefficient)), log, QLatin1String(of));
+    };
+    return QStringLiteral("%1(M) = %2").arg(log, QString::number(c.a)) + term(c.size, length ? "Loo" : "Woo") +
+           term(c.k, "K") + term(c.t, "T");
 }
 
 double BevertonHoltZ(double Loo, double K, double Lmean, double Lcut)

@@ -10,10 +10,22 @@
 
 // Temperatures at or below 3.5 °C are used as exp(2.4629 - 0.3042 T).
 double PaulyEffectiveTemperature(double T);
+// The coefficients of Pauly's equation: log M = a + size log(Loo or Woo) +
+// k log K + t log T, in natural logarithms for the length form, in base-10
+// logarithms for the weight form.
+struct PaulyCoefficients {
+    double a, size, k, t;
+    bool natural; // ln, else log10
+};
+inline constexpr PaulyCoefficients kPaulyLength{-0.0152, -0.279, 0.6543, 0.463, true};
+inline constexpr PaulyCoefficients kPaulyWeight{-0.2107, -0.0824, 0.6757, 0.4687, false};
 // M (1/year) from Loo in cm, K per year and T in °C.
 double PaulyMFromLength(double Loo, double K, double T);
 // M (1/year) from Woo in g.
 double PaulyMFromWeight(double Woo, double K, double T);
+// The equation the form computes with, as the window shows and prints it:
+// "ln(M) = -0.0152 - 0.279 ln(Loo) + 0.6543 ln(K) + 0.463 ln(T)".
+QString PaulyEquationText(bool length);
 
 // Z = K(Loo - Lmean)/(Lmean - L').
 double BevertonHoltZ(double Loo, double K, double Lmean, double Lcut);

@@ -7,6 +7,7 @@
 #include "common/AnalysisWindowRegistry.h"
 #include "common/BoxOnShow.h"
 #include "common/NumericInput.h"
+#include "common/RegressionPage.h"
 #include "common/ResultSources.h"
 #include "common/WindowPlacement.h"
 #include "core/LongTaskPool.h"
@@ -479,12 +480,9 @@ void frmCatchCurve::DrawPointsAndCurve(int first, int last)
     txtCatchCurve[14]->setText(F(regression_.Z(), "0.00"));
     txtCatchCurve[15]->setText(F(regression_.ZLower(), "0.00"));
     txtCatchCurve[16]->setText(F(regression_.ZUpper(), "0.00"));
-    txtRegression[0]->setText(QString::number(static_cast<int>(st(1))));
-    const int fields[12] = {2, 4, 6, 7, 3, 5, 8, 9, 10, 12, 11, 13};
-    for (int i = 0; i < 12; ++i)
-        txtRegression[static_cast<std::size_t>(i + 1)]->setText(F(st(fields[i]), "0.000"));
-    txtRegression[13]->setText(F(st(14), "0.0000"));
-    txtRegression[14]->setText(F(static_cast<double>(st(14)) * st(14), "0.0000"));
+    const QStringList page = FormatRegressionPage(st);
+    for (int i = 0; i < 15; ++i)
+        txtRegression[static_cast<std::size_t>(i)]->setText(page.at(i));
     cmdCatchCurve[kExtrapolate]->setEnabled(true);
 }
 

@@ -5,6 +5,7 @@
 #include "common/BoxOnShow.h"
 #include "common/NumericInput.h"
 #include "common/ReadOut.h"
+#include "common/RegressionPage.h"
 #include "common/ResultSources.h"
 #include "core/MessageService.h"
 #include "datafiles/DataReaders.h"
@@ -415,13 +416,9 @@ void frmJonesZalinge::regress()
 {
     const JonZalFit f = FitJonZal(points_, first_, last_, K_);
     const auto R = [&](int k) { return f.stats(k); };
-    txtRegression[0]->setText(QString::number(static_cast<int>(std::lround(R(1)))));
-    const std::pair<int, int> three[] = {{1, 2}, {2, 4}, {3, 6}, {4, 7}, {5, 3}, {6, 5},
-                                         {7, 8}, {8, 9}, {9, 10}, {10, 12}, {11, 11}, {12, 13}};
-    for (const auto& [box, k] : three)
-        txtRegression[static_cast<std::size_t>(box)]->setText(FormatNumber(R(k), QStringLiteral("0.000")));
-    txtRegression[13]->setText(FormatNumber(R(14), QStringLiteral("0.0000")));
-    txtRegression[14]->setText(FormatNumber(static_cast<double>(R(14)) * R(14), QStringLiteral("0.0000")));
+    const QStringList page = FormatRegressionPage(f.stats);
+    for (int i = 0; i < 15; ++i)
+        txtRegression[static_cast<std::size_t>(i)]->setText(page.at(i));
     txtJonZal[11]->setText(FormatNumber(f.Z, QStringLiteral("0.000")));
     txtJonZal[12]->setText(FormatNumber(f.ZLow, QStringLiteral("0.000")));
     txtJonZal[13]->setText(FormatNumber(f.ZHigh, QStringLiteral("0.000")));

@@ -4,6 +4,7 @@
 #include "common/HelpKey.h"
 #include "common/NumericInput.h"
 #include "common/ReadOut.h"
+#include "common/SignificantDigits.h"
 #include "core/MessageService.h"
 #include "datafiles/SharedData.h"
 #include "graphics/GraphDrawing.h"
@@ -181,9 +182,9 @@ void frmLogits::Regress1()
     DrawLogitsPoints();
     picLogits->drawWidth = 1;
     picLogits->drawLine(e.xs, e.ys, e.xe, e.ye, kColorBlack);
-    txtLogits[0]->setText(FormatNumber(fit.a, QStringLiteral("0.00")));
-    txtLogits[1]->setText(FormatNumber(fit.b, QStringLiteral("0.00")));
-    txtLogits[2]->setText(FormatNumber(fit.r, QStringLiteral("0.00")));
+    txtLogits[0]->setText(FormatSignificant(fit.a, 2));
+    txtLogits[1]->setText(FormatSignificant(fit.b, 2));
+    txtLogits[2]->setText(FormatSignificant(fit.r, 2));
     cmdLogits[kProceed]->setEnabled(true);
 }
 

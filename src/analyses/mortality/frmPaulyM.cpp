@@ -22,10 +22,6 @@
 TANVO_REGISTER_ANALYSIS_WINDOW("frmPaulyM", frmPaulyM)
 
 namespace {
-const QString kLengthEquation =
-    QStringLiteral("log(M) = -0.0066 - 0.279 log(Loo) + 0.6543 log(K) + 0.4634 log(T)");
-const QString kWeightEquation =
-    QStringLiteral("log(M) = -0.2107 - 0.0824 log(Woo) + 0.6757 log(K) + 0.4687 log(T)");
 const QString kNoteStart = QStringLiteral("NOTE: The estimate may not apply to organisms other than fish (Pisces), "
                                           "especially not to bivalves and other sessile invertebrates. Moreover, it "
                                           "is valid only if ");
@@ -124,7 +120,7 @@ void frmPaulyM::setMode(bool length)
 {
     sizeCaption_->setText(length ? QStringLiteral("Asymptotic length, Loo (cm):")
                                  : QStringLiteral("Asymptotic weight, Woo (g):"));
-    equation_->setText(length ? kLengthEquation : kWeightEquation);
+    equation_->setText(PaulyEquationText(length));
     legend_->setText(length ? QStringLiteral("Loo is the asymptotic length (cm),")
                             : QStringLiteral("Woo is the asymptotic weight (g),"));
     note_->setText(kNoteStart + (length ? QStringLiteral("Loo refers to total length.")
@@ -151,25 +147,25 @@ void frmPaulyM::compute()
     if (!K)
         return;
     if (*K < 0.01f || *K > 10) {
-        Invalid(QStringLiteral("The K input exceeds limit (10 to 0.01). Please correct input."));
+        Invalid(QStringLiteral("The K input exceeds limit (0.01 to 10). Please correct input."));
         return;
     }
     const std::optional<float> T = ReadNumberBox(txtPaulyM[2], QStringLiteral("the temperature"));
     if (!T)
         return;
     if (txtPaulyM[2]->text().trimmed().isEmpty() || *T < -2 || *T > 31) {
-        Invalid(QStringLiteral("The mean habitat temperature input exceeds limit (31 to -2). Please correct input."));
+        Invalid(QStringLiteral("The mean habitat temperature input exceeds limit (-2 to 31). Please correct input."));
         return;
     }
     const std::optional<float> size = ReadNumberBox(txtPaulyM[0], length ? QStringLiteral("Loo") : QStringLiteral("Woo"));
     if (!size)
         return;
     if (length && (*size < 0.5f || *size > 999999)) {
-        Invalid(QStringLiteral("The Loo input exceeds limit (999,999 to 0.5 cm). Please correct input."));
+        Invalid(QStringLiteral("The Loo input exceeds limit (0.5 to 999,999 cm). Please correct input."));
         return;
     }
     if (!length && (*size < 1e-4f || *size > 999999999)) {
-        Invalid(QStringLiteral("The Woo input exceeds limit (1E+9 to 1E-4 g). Please correct input."));
+        Invalid(QStringLiteral("The Woo input exceeds limit (1E-4 to 1E+9 g). Please correct input."));
         return;
     }
     const double M = length ? PaulyMFromLength(*size, *K, *T) : PaulyMFromWeight(*size, *K, *T);
@@ -192,7 +188,7 @@ bool frmPaulyM::PrintResult(QPrinter& printer)
                     inputs[0]);
     report.addValue(QStringLiteral("VBGF growth constant (K; 1/year):"), inputs[1]);
     report.addValue(QStringLiteral("Mean habitat temperature (°C):"), inputs[2]);
-    report.addValue(QStringLiteral("Empirical equation:"), length ? kLengthEquation : kWeightEquation);
+    report.addValue(QStringLiteral("Empirical equation:"), PaulyEquationText(length));
     report.addValue(QStringLiteral("Estimated natural mortality (M; 1/year):"), txtPaulyM[3]->text());
     // The note runs far beyond the page's width on one line: wrapped, its
     // last words (which length Loo must be) stay on the page.

@@ -98,12 +98,13 @@ bool frmProbCatchCurve::eventFilter(QObject* watched, QEvent* event)
 
 bool frmProbCatchCurve::readBox(int index, float& value) const
 {
-    bool ok = true;
-    value = ConvertTextToSingle(txtProb[static_cast<std::size_t>(index)]->text(), &ok);
-    if (ok)
+    const QString text = txtProb[static_cast<std::size_t>(index)]->text();
+    const TypedSingle typed = ReadTypedSingle(text, value);
+    if (typed == TypedSingle::Number)
         return true;
-    ShowMessage(QStringLiteral("The text \"%1\" is not a number. Please check input.")
-                    .arg(txtProb[static_cast<std::size_t>(index)]->text()),
+    ShowMessage(QStringLiteral("The text \"%1\" is %2. Please check input.")
+                    .arg(text, typed == TypedSingle::OutOfRange ? QStringLiteral("a number out of range")
+                                                                : QStringLiteral("not a number")),
                 MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
     return false;
 }

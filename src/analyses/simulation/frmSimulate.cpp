@@ -891,12 +891,14 @@ void frmSimulate::SaveLF()
     // why it was not written.
     struct Output {
         QString subject;
+        QString title; // what a title names
         QString path;
         SimulatedSamples samples;
     };
-    const Output outputs[2] = {
-        {QStringLiteral("The simulated catches were"), txtFile[0]->text().trimmed(), SimulatedSamples::LastPass},
-        {QStringLiteral("The simulated population was"), txtFile[1]->text().trimmed(), SimulatedSamples::Population}};
+    const Output outputs[2] = {{QStringLiteral("The simulated catches were"), QStringLiteral("Catches"),
+                                txtFile[0]->text().trimmed(), SimulatedSamples::LastPass},
+                               {QStringLiteral("The simulated population was"), QStringLiteral("Population"),
+                                txtFile[1]->text().trimmed(), SimulatedSamples::Population}};
     QStringList lines(2);
     std::vector<SimulatedFileToSave> files;
     std::vector<int> of; // the output of each file to save
@@ -918,6 +920,8 @@ void frmSimulate::SaveLF()
         }
     }
     int saved = 0, failed = 0, kept = 0;
+    // What the user chose not to replace: named in the title.
+    QStringList notSaved;
     if (!files.empty()) {
         WaitCursor wait;
         // Both files are one save: neither is replaced unless both are written.
@@ -936,9 +940,11 @@ void frmSimulate::SaveLF()
             line = subject + QStringLiteral(" saved to ") + shown + QStringLiteral(".");
         } else if (IsKeptExistingFile(f.error)) {
             ++kept;
+            notSaved << outputs[of[k]].title;
             line = subject + QStringLiteral(" not saved: ") + shown + QStringLiteral(" already exists and was kept.");
         } else if (IsDeclinedWrite(f.error)) {
             ++kept;
+            notSaved << outputs[of[k]].title;
             line = subject + QStringLiteral(" not saved: ") + shown +
                    QStringLiteral(" is open in an editor with unsaved changes.");
         } else if (!f.error.isEmpty()) {
@@ -950,11 +956,14 @@ void frmSimulate::SaveLF()
         }
     }
     lines.removeAll(QString());
-    // A file the user chose to keep is no failure: saying so is enough.
-    if (failed == 0 && saved > 0)
+    // A file the user chose to keep is no failure: saying so is enough, and
+    // the title says which was not saved, also beside one that was.
+    if (failed == 0 && kept > 0)
+        ShowMessage(lines.join(QLatin1Char('\n')), MsgButtons::OK, MsgIcon::Information,
+                    notSaved.size() == 2 ? QStringLiteral("Files Not Saved")
+                                         : notSaved.front() + QStringLiteral(" Not Saved"));
+    else if (failed == 0 && saved > 0)
         ShowMessage(lines.join(QLatin1Char('\n')), MsgButtons::OK, MsgIcon::Information, QStringLiteral("File Saved!"));
-    else if (failed == 0 && kept > 0)
-        ShowMessage(lines.join(QLatin1Char('\n')), MsgButtons::OK, MsgIcon::Information, QStringLiteral("File Kept"));
     else
         ShowMessage(lines.join(QLatin1Char('\n')), MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Save Failed"));
 }

@@ -3,6 +3,7 @@
 #include "analyses/ypr/YRSurfaceWindow.h"
 
 #include "common/ActionRefusal.h"
+#include "common/LeaveAfterPress.h"
 #include "common/NoticeLine.h"
 #include "common/NumericInput.h"
 #include "common/ReadOut.h"
@@ -22,6 +23,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTimer>
@@ -165,6 +167,11 @@ YRCurvesWindow::YRCurvesWindow(int ratioBox, const std::vector<int>& inputBoxes,
         connect(cmd2DYRKnife[static_cast<std::size_t>(i)], &QPushButton::clicked, this, [this, i] { cmd2DYRKnife_Click(i); });
     }
     layout->addLayout(buttons);
+    // Cancel and Close give up what a box being left holds: a click on them
+    // neither checks it nor starts a drawing for it.
+    leaveAfterPress_ = new LeaveAfterPress(this);
+    leaveAfterPress_->discardOnClick(cmdCancel2DYR);
+    leaveAfterPress_->discardOnClick(cmd2DYRKnife[kClose]);
     // The slider's value changes by the user and by code alike draw the curves.
     connect(hsrl2DYRKnife, &QScrollBar::valueChanged, this, &YRCurvesWindow::hsrl2DYRKnife_Change);
     // Tab order: the inputs, then the slider.
@@ -221,6 +228,11 @@ void YRCurvesWindow::refocusLater(QWidget* box)
 
 void YRCurvesWindow::leaveBox(int index)
 {
+    // A box left while the check of another shows its message: the message
+    // took the focus, the user left nothing.
+    if (leaving_)
+        return;
+    const QScopedValueRollback<bool> leaving(leaving_, true);
     boxLeft(index);
     // A box left without a drawing (a value refused) leaves the curves of other inputs.
     showWhetherCurrent();
@@ -251,7 +263,12 @@ bool YRCurvesWindow::eventFilter(QObject* watched, QEvent* event)
         if (watched != txt2DYRKnife[static_cast<std::size_t>(i)])
             continue;
         if (event->type() == QEvent::FocusOut) {
-            if (!returning_ || watched == returning_)
+            const auto& focus = *static_cast<QFocusEvent*>(event);
+            // A menu opened over the box leaves it where it is. A box left by
+            // a press on another control of the window is checked once the
+            // press is done, so that the press does what its control says.
+            if (focus.reason() != Qt::PopupFocusReason && (!returning_ || watched == returning_) &&
+                !leaveAfterPress_->deferred(focus, [this, i] { leaveBox(i); }))
                 leaveBox(i);
         } else if (event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent*>(event)->key();

@@ -21,6 +21,7 @@
 #include <optional>
 #include <vector>
 
+class LeaveAfterPress;
 class PictureArea;
 class QLabel;
 class QLineEdit;
@@ -190,6 +191,9 @@ private:
     QTimer* runTimer_ = nullptr;
     int drawCount_ = 0;
     QWidget* returning_ = nullptr;
+    // A box's leave is being handled (its message may be on show).
+    bool leaving_ = false;
+    LeaveAfterPress* leaveAfterPress_ = nullptr;
     // The inputs of the last drawing, for the report: its parameter lines
     // and table always belong to the E values in the result boxes.
     Inputs drawnInputs_;

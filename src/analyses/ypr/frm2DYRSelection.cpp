@@ -271,8 +271,16 @@ void frm2DYRSelection::boxLeft(int index)
 {
     if (index != 0 && index != 1 && index != 5)
         return;
-    if (!ValidateInputs2D())
+    // Inputs refused a moment ago and left unchanged (the user going to the
+    // box to correct it): their message has been read.
+    const QStringList inputs = inputSignature();
+    if (!refusedInputs_.isEmpty() && inputs == refusedInputs_)
         return;
+    if (!ValidateInputs2D()) {
+        refusedInputs_ = inputs;
+        return;
+    }
+    refusedInputs_.clear();
     takeAxisFromData();
     if (index != 5) {
         hsrl2DYRKnife_Change();

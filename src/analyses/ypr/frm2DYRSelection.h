@@ -72,5 +72,7 @@ private:
     enum class AxisScan { None, Curves, Surface };
     AxisScan axisScan_ = AxisScan::None;
     float surfaceLoo_ = 0.0f;
+    // The inputs (inputSignature) a box left last refused; empty when it drew.
+    QStringList refusedInputs_;
     QPointer<frmYRSelection> surface_;
 };

@@ -5,6 +5,7 @@
 #include "analyses/ypr/frmOut3DYR.h"
 #include "common/AnalysisWindowRegistry.h"
 #include "common/BoxOnShow.h"
+#include "common/LeaveAfterPress.h"
 #include "common/NumericInput.h"
 #include "common/SpreadGrid.h"
 #include "core/FileDialogService.h"
@@ -123,6 +124,11 @@ frmYRSelection::frmYRSelection(QWidget* parent) : YRSurfaceWindow(kGridSize, 2, 
     connect(cmdSelection, &QPushButton::clicked, this, &frmYRSelection::cmdSelection_Click);
     connect(cmdCancelLoad, &QPushButton::clicked, this, &frmYRSelection::CancelLoad);
     connect(cmdCancelSurface, &QPushButton::clicked, this, &frmYRSelection::CancelSurface);
+    // Cancel and Close give up what a box being left holds: a click on them
+    // neither checks it nor starts a surface for it.
+    leaveAfterPress_ = new LeaveAfterPress(this);
+    leaveAfterPress_->discardOnClick(cmdCancelSurface);
+    leaveAfterPress_->discardOnClick(cmdYRKnife[kClose]);
     connect(loadTimer_, &QTimer::timeout, this, [this] {
         if (loadProgress_)
             pbarLoad->setValue(loadProgress_->load());
@@ -207,17 +213,28 @@ bool frmYRSelection::eventFilter(QObject* watched, QEvent* event)
     // box just entered: that box is not being left by the user, and checking
     // it would report the same refusal a second time.
     if ((leave || enter) && !checkingBox_) {
-        const QScopedValueRollback<bool> checking(checkingBox_, true);
-        for (int i = 0; i < 2; ++i) {
-            if (watched == txtYRKnife[static_cast<std::size_t>(i)])
-                txtYRKnife_LostFocus(i);
-            else if (watched == txtSelection[static_cast<std::size_t>(i)])
-                txtSelection_LostFocus(i);
-        }
+        // Left by a press on another control of the window: checked once the press is done.
+        if (leave &&
+            leaveAfterPress_->deferred(*static_cast<QFocusEvent*>(event), [this, watched] { checkBoxLeft(watched); }))
+            return YRSurfaceWindow::eventFilter(watched, event);
+        checkBoxLeft(watched);
         if (enter)
             return true;
     }
     return YRSurfaceWindow::eventFilter(watched, event);
+}
+
+void frmYRSelection::checkBoxLeft(QObject* box)
+{
+    if (checkingBox_)
+        return;
+    const QScopedValueRollback<bool> checking(checkingBox_, true);
+    for (int i = 0; i < 2; ++i) {
+        if (box == txtYRKnife[static_cast<std::size_t>(i)])
+            txtYRKnife_LostFocus(i);
+        else if (box == txtSelection[static_cast<std::size_t>(i)])
+            txtSelection_LostFocus(i);
+    }
 }
 
 QString frmYRSelection::looText() const

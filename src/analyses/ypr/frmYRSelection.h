@@ -23,6 +23,7 @@
 #include <memory>
 #include <vector>
 
+class LeaveAfterPress;
 class QProgressBar;
 class QTabWidget;
 class SpreadGrid;
@@ -113,6 +114,9 @@ private:
     // The inputs a drawing refused (and reported); empty after a drawing they passed.
     QStringList refusedByDrawing_;
     bool checkingBox_ = false; // a box left is being checked
+    // The check of a box left by a press on another control of the window.
+    void checkBoxLeft(QObject* box);
+    LeaveAfterPress* leaveAfterPress_ = nullptr;
     // What a surface is computed from, besides the check boxes.
     QStringList surfaceInputs() const;
     // The timer moves both bars: it stops once neither a load nor a surface is under way.

@@ -1,6 +1,7 @@
 #include "editors/other/Regression.h"
 
 #include "common/NumericInput.h"
+#include "common/SignificantDigits.h"
 #include "datafiles/DataReaders.h"
 #include "datafiles/Database.h"
 #include "numerics/Regression.h"
@@ -193,9 +194,10 @@ std::array<QString, 13> RegressionResultTexts(const RegressionFit& fit)
 {
     const auto& s = fit.stats;
     const double r = s[14];
-    return {F(s[1], "#0"),     F(s[2], "#0.0000"),  F(s[4], "#0.0000"),  F(s[6], "#0.0000"), F(s[7], "#0.0000"),
-            F(s[3], "#0.0000"), F(s[5], "#0.0000"), F(s[8], "#0.0000"),  F(s[9], "#0.0000"), F(r, "#0.0000"),
-            F(r * r, "#0.0000"), F(s[15], "#0.0000"), F(s[16], "#0.0000")};
+    // Four decimals, more where a small result needs them for four significant figures.
+    const auto R = [](double v) { return FormatSignificant(v, 4); };
+    return {F(s[1], "#0"), R(s[2]), R(s[4]), R(s[6]),  R(s[7]),  R(s[3]), R(s[5]),
+            R(s[8]),       R(s[9]), R(r),    R(r * r), R(s[15]), R(s[16])};
 }
 
 std::optional<double> RegressionCurve(const RegressionFit& fit, double x)
