@@ -1,6 +1,7 @@
 #include "datafiles/TemplateFileSave.h"
 
 #include "datafiles/Database.h"
+#include "datafiles/FileLocks.h"
 #include "datafiles/FileTemplates.h"
 #include "datafiles/HiddenFiles.h"
 #include "datafiles/WriteHooks.h"
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <memory>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -45,6 +47,19 @@ QString describeFailure(int err, const QString& target, const QString& fallback)
         return QStringLiteral("The folder %1 is write-protected.").arg(QDir::toNativeSeparators(folderOf(target)));
     default: return fallback;
     }
+}
+
+// A replace that cannot take the folder's replace lock renames nothing.
+QString cannotLock(const FolderReplaceLock& lock, const QString& target)
+{
+    if (lock.error() == ENXIO)
+        return JournalBesideMessage(target, {JournalBeside::State::Obstacle, lock.lockFile()},
+                                    QStringLiteral("replaced"));
+    return describeFailure(lock.error(), target,
+                           QStringLiteral("The file %1 cannot be replaced: the folder %2 takes no lock that keeps two "
+                                          "programs from replacing it at once (%3).")
+                               .arg(target, QDir::toNativeSeparators(folderOf(target)),
+                                    QString::fromLocal8Bit(std::strerror(lock.error()))));
 }
 
 QString cannotBeWritten(int err, const QString& target)
@@ -107,7 +122,9 @@ bool nothingToApplyBeside(const QString& target) { return InspectJournalBeside(t
 // journal beside a target is settled or refuses the set, every target is
 // replaced, and the windows holding one read it again. A set whose new files
 // were not all complete is undone. False when the set is left as it is (its
-// save still runs, or a target may not be replaced now).
+// save still runs, or a target may not be replaced now). The editors are
+// asked, and the windows told, on the window thread only: a read on another
+// thread leaves the set for the next read there.
 bool finishSet(const OwnSet& set)
 {
     if (set.running)
@@ -120,6 +137,8 @@ bool finishSet(const OwnSet& set)
     for (const SetFile& f : set.files)
         if (IdentityOf(f.building).exists)
             waiting.push_back(f);
+    if (!waiting.empty() && !OnWindowThread())
+        return false;
     for (const SetFile& f : waiting)
         if (!MayWriteIntoDataFile(f.target))
             return false;
@@ -131,7 +150,7 @@ bool finishSet(const OwnSet& set)
     for (const SetFile& f : waiting) {
         const FolderReplaceLock lock(folderOf(f.target));
         int err = 0;
-        if (!nothingToApplyBeside(f.target) || !PlaceSetFile(f, &err)) {
+        if (!lock.held() || !nothingToApplyBeside(f.target) || !PlaceSetFile(f, &err)) {
             finished = false;
             break;
         }
@@ -170,14 +189,17 @@ public:
     // (where no database commit will do so later).
     bool start(const QString& target, const QString& source, bool sync, QString* error)
     {
-        QFile from(source);
-        if (!source.isEmpty() && !from.open(QIODevice::ReadOnly))
-            return fail(error, QStringLiteral("The file %1 cannot be read.").arg(source));
+        if (!source.isEmpty()) {
+            const int from = OpenPlainFile(source, O_RDONLY, Links::Followed);
+            if (from < 0)
+                return fail(error, QStringLiteral("The file %1 cannot be read.").arg(source));
+            ::close(from);
+        }
         int err = 0;
         if (!file_.create(target, &err))
             return fail(error, cannotBeWritten(err, target));
         // The content through the descriptor, so that the cause of a failure is known.
-        if (from.isOpen() && (err = file_.copyFrom(source)) != 0)
+        if (!source.isEmpty() && (err = file_.copyFrom(source)) != 0)
             return fail(error, cannotBeWritten(err, target));
         if (sync && !this->sync(target, error))
             return false;
@@ -218,6 +240,8 @@ public:
             if (!journalAllows(target, QStringLiteral("replaced"), error))
                 return false;
             const FolderReplaceLock lock(folderOf(target));
+            if (!lock.held())
+                return fail(error, cannotLock(lock, target));
             if (!nothingToApplyBeside(target))
                 continue; // another program wrote into it meanwhile: settled again
             int err = 0;
@@ -336,6 +360,20 @@ bool savePartsFromTemplate(std::vector<TemplateFilePart>& parts, WhenOneIsKept w
             return false;
         }
     }
+
+    // A save of several files killed half-way is finished by the next read
+    // from the records it leaves, found by listing the folder: in a folder
+    // that may not be listed it would stay half done.
+    if (going.size() > 1)
+        for (const std::size_t i : going)
+            if (!FolderCanBeListed(folderOf(plans[i].target))) {
+                failAt(parts[i], QStringLiteral("The files cannot be saved together in the folder %1: it may not be "
+                                                "listed, and a save of several files interrupted there could not be "
+                                                "finished. Please allow the folder to be read, or choose another "
+                                                "folder.")
+                                     .arg(QDir::toNativeSeparators(folderOf(plans[i].target))));
+                return fail(error, firstFailure);
+            }
 
     // Every new file is built; a failure of any leaves every target as it was.
     std::vector<std::unique_ptr<Building>> buildings;

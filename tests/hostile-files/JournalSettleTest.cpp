@@ -90,7 +90,9 @@ TEST_F(JournalSettleTest, ASettleHeldBetweenItsCopyAndItsRenameLosesNoSaveOfAnot
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            ObserveJournalSettle([&](const QString&) {
+            ObserveJournalSettle([&](SettleStep step, const QString&) {
+                if (step != SettleStep::CopyReady)
+                    return;
                 const char held = 'H';
                 char letGo = 0;
                 if (::write(atSeam[1], &held, 1) != 1 || ::read(go[0], &letGo, 1) != 1)

@@ -180,10 +180,13 @@ TEST_F(SetRecordsTest, AKilledSetIsFinishedByAReadAsASaveOfItWouldBe)
 TEST_F(SetRecordsTest, ARecordOfTheFirstVersionIsFinishedInItsOwnFolderOnly)
 {
     // Records written by the first version named every file by its absolute
-    // path. A save killed once its first file was replaced, its records
-    // rewritten so, and the folder copied as it is.
+    // path, here reached through a link to the folder. A save killed once
+    // its first file was replaced, its records rewritten so, and the folder
+    // copied as it is.
     const QString folder = path(QStringLiteral("first"));
     QDir().mkpath(folder);
+    const QString throughLink = path(QStringLiteral("link-to-first"));
+    ASSERT_TRUE(QFile::link(folder, throughLink));
     KilledGillnetSave(folder, QStringLiteral("target replaced"), 1);
     if (HasFatalFailure())
         return;
@@ -191,12 +194,12 @@ TEST_F(SetRecordsTest, ARecordOfTheFirstVersionIsFinishedInItsOwnFolderOnly)
     for (const QString& name : QDir(folder).entryList({QStringLiteral(".*.tanvo-set-*")}, QDir::Files | QDir::Hidden)) {
         const QString record = QDir(folder).filePath(name);
         QStringList lines = QString::fromUtf8(FileBytes(record)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        ASSERT_EQ(lines.value(0), QStringLiteral("tanvo-set 2"));
+        ASSERT_EQ(lines.value(0), QStringLiteral("tanvo-set 3"));
         lines[0] = QStringLiteral("tanvo-set 1");
         for (int l = 1; l < lines.size(); ++l) {
             QStringList fields = lines[l].split(QLatin1Char('\t'));
             for (int i = 1; i < fields.size(); ++i)
-                fields[i] = QDir(folder).filePath(fields[i]);
+                fields[i] = QDir(throughLink).filePath(QString::fromUtf8(QByteArray::fromPercentEncoding(fields[i].toUtf8())));
             lines[l] = fields.join(QLatin1Char('\t'));
         }
         Write(record, (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
