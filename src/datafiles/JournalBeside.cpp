@@ -567,11 +567,22 @@ void observe(SettleStep step, const QString& file)
 constexpr int kSettleAttempts = 5;
 
 // The file and its journal or log as they were found, kept beside the file
-// under names that no file has.
+// under names that no file had.
 struct Kept {
     QString file;
     QString journal;
+    FileIdentity fileMade;
+    FileIdentity journalMade;
 };
+
+// The copies a settle that did not go through had kept, while they are still
+// the files it made.
+void discardKept(const Kept& kept)
+{
+    for (const auto& [name, made] : {std::pair{kept.journal, kept.journalMade}, std::pair{kept.file, kept.fileMade}})
+        if (!name.isEmpty() && made.plain && IdentityOf(name) == made)
+            ::unlink(QFile::encodeName(name).constData());
+}
 
 // Copies the file and the journal beside it (the file's as found) to names
 // of their own: "T.before-recovery" and "T.before-recovery.journal" (or
@@ -608,9 +619,14 @@ int keepAsFound(const QString& file, const QString& journal, const Found& found,
                 continue;
             return err;
         }
-        if (!copies[1].renameToNewName(name + extension, &err))
-            return err; // the file's copy stays, complete, under its name
-        *kept = {name, name + extension};
+        Kept made{name, QString(), IdentityOf(name), {}};
+        if (!copies[1].renameToNewName(name + extension, &err)) {
+            discardKept(made);
+            return err;
+        }
+        made.journal = name + extension;
+        made.journalMade = IdentityOf(made.journal);
+        *kept = made;
         return 0;
     }
     return EEXIST;
@@ -688,6 +704,10 @@ JournalBeside SettleJournal(const QString& path)
         };
         if (beside.state == JournalBeside::State::None)
             removeIdleLogFiles(file);
+        // A journal that a live connection is writing is that connection's,
+        // whatever it looks like half-written: not to be touched, nor moved.
+        if (beside.state == JournalBeside::State::Foreign && engineAtWork(file))
+            beside = {JournalBeside::State::Busy, beside.journal};
         if (beside.state != JournalBeside::State::Pending || !found.file.plain) {
             const JournalBeside outcome = said(beside);
             if (outcome.state == beside.state)
@@ -750,11 +770,17 @@ JournalBeside SettleJournal(const QString& path)
             return cannotSettle(beside, err, file);
         observe(SettleStep::Checked, file);
         if (found.file.links > 1) {
+            // The copy proved the result sound: what the engine leaves now
+            // was left by a connection that came between.
             const int inPlace = applyJournalInPlace(file, writeAheadLog);
-            if (inPlace != 0)
+            if (inPlace != 0) {
+                if (foundNow(file) == found)
+                    discardKept(kept); // nothing was applied
                 return inPlace > 0 ? cannotSettle(beside, inPlace, file)
-                                   : JournalBeside(JournalBeside::State::Foreign, beside.journal);
+                                   : JournalBeside(JournalBeside::State::Busy, beside.journal);
+            }
         } else if (!copy.renameOver(file, &err)) {
+            discardKept(kept);
             return cannotSettle(beside, err, file);
         }
         // What was applied goes, as it was found.

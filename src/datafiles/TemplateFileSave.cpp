@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -186,8 +187,13 @@ class Building {
 public:
     // Creates the file beside target with the content of source (none: an
     // empty file); sync puts it on the disk before it may replace the target
-    // (where no database commit will do so later).
-    bool start(const QString& target, const QString& source, bool sync, QString* error)
+    // (where no database commit will do so later). A data file given a verb
+    // ("copied", "changed") is copied under a read lock of the engine, so
+    // that no write of another program comes into the copy half-way: one
+    // under way is waited for as the engine waits, and beyond that the copy
+    // is refused, saying so with the verb.
+    bool start(const QString& target, const QString& source, bool sync, QString* error,
+               const QString& busyVerb = QString())
     {
         if (!source.isEmpty()) {
             const int from = OpenPlainFile(source, O_RDONLY, Links::Followed);
@@ -195,12 +201,29 @@ public:
                 return fail(error, QStringLiteral("The file %1 cannot be read.").arg(source));
             ::close(from);
         }
+        std::optional<Database> reading;
+        std::optional<ReadTransaction> readLock;
+        if (!busyVerb.isEmpty()) {
+            try {
+                reading.emplace(source, Database::Mode::ReadOnly);
+                readLock.emplace(*reading);
+                reading->scalar(QStringLiteral("SELECT count(*) FROM sqlite_schema"));
+            } catch (const FileBusyError& e) {
+                return fail(error, JournalBesideMessage(source, {JournalBeside::State::Busy, e.journal()}, busyVerb));
+            } catch (const DatabaseError&) {
+                // Not a file the engine reads: copied as it is.
+                readLock.reset();
+                reading.reset();
+            }
+        }
         int err = 0;
         if (!file_.create(target, &err))
             return fail(error, cannotBeWritten(err, target));
         // The content through the descriptor, so that the cause of a failure is known.
         if (!source.isEmpty() && (err = file_.copyFrom(source)) != 0)
             return fail(error, cannotBeWritten(err, target));
+        readLock.reset();
+        reading.reset();
         if (sync && !this->sync(target, error))
             return false;
         // The new file takes the target's permissions (made writable), or the
@@ -535,7 +558,7 @@ bool UpdateFileBeside(const QString& path, const std::function<void(Database&)>&
         if (!journalAllows(target, QStringLiteral("changed"), error))
             return false;
         Building building;
-        if (!building.start(target, target, false, error))
+        if (!building.start(target, target, false, error, QStringLiteral("changed")))
             return false;
         try {
             Database db(building.path());
@@ -567,7 +590,8 @@ bool CopyFileReplacing(const QString& source, const QString& target, QString* er
         return false;
     return writeInto(target, error, [&] {
         Building building;
-        return building.start(resolved, source, true, error) && building.replace(resolved, error);
+        return building.start(resolved, source, true, error, QStringLiteral("copied")) &&
+               building.replace(resolved, error);
     });
 }
 

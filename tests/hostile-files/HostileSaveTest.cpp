@@ -182,6 +182,9 @@ TEST_F(TempDirTest, WhatKilledSavesLeftBehindGoesWithTheNextSaveOfTheSameFile)
     ASSERT_TRUE(CopyTemplate("LFQ", file, &error)) << error.toStdString();
     EXPECT_FALSE(QFile::exists(young));
     EXPECT_EQ(ReadAll(file), ReadAll(TemplatePath("LFQ")));
+    // Through all the saves and reads, what is not the program's stayed.
+    for (const QString& name : lookAlikes)
+        EXPECT_TRUE(QFile::exists(path(name))) << name.toStdString();
 }
 
 TEST_F(TempDirTest, ASaveThroughASymbolicLinkReplacesTheLinkedFileAndKeepsTheLink)
