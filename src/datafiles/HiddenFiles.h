@@ -134,10 +134,10 @@ struct SetFile {
 
 // Writes the record of a set beside each of its targets: every record
 // names, by name only (any name the system allows), all the records of the
-// set in its folder and every building file there with its target (the files of a set in several
-// folders make one set a folder). Each is written under its pending name and
-// renamed, so that a record is complete whenever it exists; written(target)
-// is called as each is complete. The records' paths, or empty (none of them
+// set in its folder and every building file there with its target (the
+// files of a set in several folders make one set a folder). Each is written
+// under its pending name and renamed, so that a record is complete whenever
+// it exists; written(target) is called as each is complete. The records' paths, or empty (none of them
 // left) with the target whose record failed in failedTarget and the
 // system's error number in err.
 QStringList WriteSetRecords(const std::vector<SetFile>& files, const std::function<void(const QString& target)>& written,
