@@ -3,7 +3,11 @@
 // statements are prepared with bound values (values never enter SQL text) and
 // identifiers come only from the fixed schema, quoted with QuoteIdentifier.
 // Null is an invalid QVariant and stays distinct from an empty text.
-// Every failure throws DatabaseError with SQLite's message.
+// Every failure throws DatabaseError with SQLite's message, but for a file
+// that another program holds locked (FileBusyError) and what lies beside a
+// file (ForeignJournalError, JournalBeside.h).
+#include "datafiles/JournalBeside.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -19,10 +23,13 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
-// The engine's allowance of virtual-machine steps for one statement on a file.
+// The engine's allowance of virtual-machine steps for one statement on a
+// file, and the file (as the caller named it) that its failures name.
 struct DatabaseGuard {
     std::int64_t budget = 0;
     std::int64_t used = 0;
+    QString path;
+    bool readOnly = true;
 };
 
 class DatabaseError : public std::runtime_error {
@@ -43,8 +50,9 @@ QString QuoteIdentifier(const QString& name);
 
 // A journal or write-ahead log beside a data file that is not applied to it
 // (one that cannot belong to it, a folder under a journal's name, one that
-// may not be undone): the file is refused, never changed, and the message
-// names the journal and says what to do.
+// may not be undone), or another program at work on the file: the file is
+// refused, never changed, and the message names the journal and says what
+// to do. Every reader shows its message as it stands.
 class ForeignJournalError : public DatabaseError {
 public:
     ForeignJournalError(const QString& message, const QString& journal) : DatabaseError(message), journal_(journal) {}
@@ -54,57 +62,15 @@ private:
     QString journal_;
 };
 
-// The engine's journals beside the file at path (path + "-journal", path + "-wal"),
-// path being first resolved through symbolic links as the engine resolves it.
-struct JournalBeside {
-    enum class State {
-        None,    // none with anything to apply: absent, empty, or a journal that is not hot (first byte 0)
-        Pending, // a hot journal, or a log with content, whose header fits the file: applied only once a
-                 // copy of the file with it applied proves to be the file's own state (SettleJournal)
-        Foreign, // one that cannot belong to the file: a log beside a file not in write-ahead-log mode,
-                 // a page size, original page count or change counter other than the file's (a journal of
-                 // another version of the file), no journal header at all, or one whose result on a copy is
-                 // no sound file of its type
-        Obstacle, // a folder (or anything but a plain file) under the name of a journal or log
-        Protected, // a hot journal of the file that cannot be undone: the journal, the file or its
-                   // folder is write-protected (named in blocker)
-        Busy,      // a journal or log that a live connection of another program is writing
-        Unsettled, // a hot journal of the file that could not be undone now (the disk is full: see error)
-    };
-    JournalBeside() = default;
-    JournalBeside(State found, QString concerned, QString protectedOne = {})
-        : state(found), journal(std::move(concerned)), blocker(std::move(protectedOne))
-    {
-    }
-    State state = State::None;
-    QString journal; // the journal or log concerned, unless State::None
-    QString blocker; // State::Protected: what is write-protected
-    int error = 0;   // State::Unsettled: the system's error number that stopped it
+// The file held by a connection of another program that is writing it,
+// beyond the engine's wait: "The file F cannot be read while another program
+// is writing it ...", as a save refused for that reason says
+// (JournalBesideMessage); journal() names the journal or log beside it, if
+// any.
+class FileBusyError : public ForeignJournalError {
+public:
+    using ForeignJournalError::ForeignJournalError;
 };
-JournalBeside InspectJournalBeside(const QString& path);
-
-// Puts a pending journal or log back into the file it belongs to, and
-// removes it; then removes an empty log and its index that no connection
-// uses. The journal is applied to a copy of the file only, beside it; the
-// copy replaces the file (in one step, by a rename) only when the copy
-// passes the engine's integrity check, it holds the tables and fields of its
-// type (DataFileCheck.h), and the file and its journal are still those it
-// was made from. Else nothing changes, and what is found is returned
-// (Foreign for a journal that is not the file's own, Unsettled or Protected
-// when no copy could be made); State::None once nothing is left to apply,
-// also when another program settled the file meanwhile.
-JournalBeside SettleJournal(const QString& path);
-// What the user is told when the file at path cannot be <verb> ("read",
-// "replaced", ...) because of what lies beside it; names the journal and
-// says what to do. For a foreign journal: "The file F cannot be <verb> while
-// J, which does not belong to it, lies beside it. ..."; of a journal that may
-// be the file's own, that it must stay beside the file.
-QString JournalBesideMessage(const QString& path, const JournalBeside& beside, const QString& verb);
-// For tests of two programs at work on one file: observer is called on the
-// settling thread once the copy of a file with its journal applied is
-// complete, before it is checked against the file and renamed over it;
-// empty: none.
-void ObserveJournalSettle(std::function<void(const QString& file)> observer);
 
 class Statement {
 public:

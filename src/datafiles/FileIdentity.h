@@ -12,6 +12,7 @@ struct FileIdentity {
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
     std::int64_t size = 0;
+    std::uint64_t links = 0; // its names (hard links)
     std::int64_t modifiedNs = 0;
     std::int64_t statusChangedNs = 0;
     bool operator==(const FileIdentity&) const = default;

@@ -1,5 +1,6 @@
 #include "datafiles/FileStamp.h"
 
+#include "datafiles/FileLocks.h"
 #include "datafiles/HiddenFiles.h"
 
 #include <QCryptographicHash>
@@ -7,6 +8,9 @@
 #include <QFile>
 
 #include <algorithm>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 // A change within this long of a confirmation may not move the file's times
@@ -35,12 +39,25 @@ constexpr struct {
     int from, to;
 } kWriteRecordBytes[] = {{24, 28}, {92, 100}};
 
+// Opens a plain file for reading into file, never waiting on what lies
+// under the name.
+bool openPlain(QFile& file, const QString& path, Links links)
+{
+    const int fd = OpenPlainFile(path, O_RDONLY, links);
+    if (fd < 0)
+        return false;
+    if (file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        return true;
+    ::close(fd);
+    return false;
+}
+
 // The digest of the file's content, without the bytes above when it is a
 // database; empty when it cannot be read.
 QByteArray digestOf(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!openPlain(file, path, Links::Followed))
         return {};
     QCryptographicHash hash(QCryptographicHash::Sha1);
     QByteArray header = file.read(kHeaderBytes);
@@ -52,8 +69,8 @@ QByteArray digestOf(const QString& path)
         return {};
     hash.addData(QByteArray::number(file.size()));
     // The commits held in the log beside it (none when it is absent or empty).
-    QFile log(LogOf(path));
-    if (log.open(QIODevice::ReadOnly) && log.size() > 0) {
+    QFile log;
+    if (openPlain(log, LogOf(path), Links::Followed) && log.size() > 0) {
         hash.addData(QByteArrayLiteral("-wal"));
         if (!hash.addData(&log))
             return {};

@@ -1,5 +1,7 @@
 #include "datafiles/HiddenFiles.h"
 
+#include "datafiles/FileLocks.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -11,8 +13,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <map>
+#include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -22,12 +26,17 @@ const char* const kEngineSuffixes[] = {"-journal", "-wal", "-shm"};
 constexpr qint64 kStaleAfterSeconds = 60;
 // No record of the program's is longer.
 constexpr qint64 kMaxRecordBytes = 64 * 1024;
-// Records name files by name, in the record's own folder. Those of the
-// first version named them by absolute path: such a record is read only
-// when every path in it lies in the record's own folder (a folder copied
-// with its records names the original's, and is never acted on).
-const QString kSetHeader = QStringLiteral("tanvo-set 2");
+// Records name files by name, in the record's own folder, each name
+// percent-encoded (a name may hold a tab, a newline or a backslash). Those
+// of the second version wrote names as they are; those of the first version
+// named files by absolute path: such a record is read only when every path
+// in it lies in the record's own folder (a folder copied with its records
+// names the original's, and is never acted on).
+const QString kSetHeader = QStringLiteral("tanvo-set 3");
+const QString kPlainNamesSetHeader = QStringLiteral("tanvo-set 2");
 const QString kFirstSetHeader = QStringLiteral("tanvo-set 1");
+// The folder's replace lock.
+const QString kFolderLockName = QStringLiteral(".tanvo-replace-lock");
 
 QByteArray encoded(const QString& path) { return QFile::encodeName(path); }
 QString nameOf(const QString& path) { return QFileInfo(path).fileName(); }
@@ -43,44 +52,57 @@ QString randomSuffix()
 }
 
 // The names of a target's hidden files, exactly; the user's own files that
-// merely start like them ("fleet.flt.partial.txt") never match.
-enum class Kind { Building, NewBuilding, Unlocked, Record, PendingRecord };
+// merely start like them (".fleet.flt.tanvo-abcdef.txt") never match.
+enum class Kind { Building, Unlocked, Record, PendingRecord };
 class NamesOf {
 public:
     explicit NamesOf(const QString& target) : name_(nameOf(target))
     {
         static const char* const patterns[] = {
-            "\\.%1\\.tanvo-[A-Za-z0-9]{6}|%1\\.(?:saving|partial)", // older versions: T.saving, T.partial
             "\\.%1\\.tanvo-[A-Za-z0-9]{6}",
             "\\.%1\\.tanvo~[A-Za-z0-9]{6}",
             "\\.%1\\.tanvo-set-[A-Za-z0-9]{6}",
             "\\.%1\\.tanvo-set-[A-Za-z0-9]{6}~",
         };
         const QString escaped = QRegularExpression::escape(name_);
+        // Anchored at the very end: "$" would also match before a final
+        // newline, which a name may hold.
         for (int k = 0; k < kKinds; ++k)
             patterns_[k].setPattern(
-                QStringLiteral("^(?:%1)$").arg(QString::fromLatin1(patterns[k]).arg(escaped)));
+                QRegularExpression::anchoredPattern(QString::fromLatin1(patterns[k]).arg(escaped)));
     }
     bool operator()(Kind kind, const QString& name) const
     {
         // Most names in a folder are no hidden file of this target at all.
-        if (!name.startsWith(QLatin1Char('.') + name_) && !name.startsWith(name_))
+        if (!name.startsWith(QLatin1Char('.') + name_))
             return false;
         return patterns_[static_cast<int>(kind)].match(name).hasMatch();
     }
 
 private:
-    static constexpr int kKinds = 5;
+    static constexpr int kKinds = 4;
     QString name_;
     QRegularExpression patterns_[kKinds];
 };
 
 // A name alone: no folder in it, and not the folder itself or its parent.
-bool isBareName(const QString& name)
+// Records of the second version also never named a backslash (it separates
+// folders elsewhere), which this one's encoding carries.
+bool isBareName(const QString& name, bool backslashAllowed = true)
 {
     return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
-           !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && !name.contains(QChar());
+           !name.contains(QLatin1Char('/')) && (backslashAllowed || !name.contains(QLatin1Char('\\'))) &&
+           !name.contains(QChar());
 }
+
+// A name as a record holds it: its bytes on the disk, percent-encoded, so
+// that no tab, newline or other byte of it is taken for the record's own.
+QString recordField(const QString& name)
+{
+    return QString::fromLatin1(encoded(name).toPercentEncoding());
+}
+
+QString nameOfField(const QString& field) { return QFile::decodeName(QByteArray::fromPercentEncoding(field.toLatin1())); }
 
 bool olderThanAMinute(const FileIdentity& file)
 {
@@ -88,16 +110,23 @@ bool olderThanAMinute(const FileIdentity& file)
 }
 
 // True while the work that made a hidden file holds it locked, or when that
-// cannot be told (a file that this user may not open).
+// cannot be told (a file that this user may not open, anything but a plain
+// file, a file system without such locks). Tested, never taken.
 bool heldByItsWork(const QString& file)
 {
-    const int fd = ::open(encoded(file).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    const int fd = OpenPlainFile(file, O_RDONLY);
     if (fd < 0)
         return errno != ENOENT;
-    // Where the file system has no such locks, no work is proved over.
-    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
-    ::close(fd); // also releases the lock taken just now
-    return held;
+    const LockTest held = TestOwnLock(fd);
+    ::close(fd);
+    return held != LockTest::Free;
+}
+
+// The work on a hidden file is over: nobody holds it, and it has not changed
+// for a minute.
+bool workOver(const QString& file, const FileIdentity& found)
+{
+    return found.plain && olderThanAMinute(found) && !heldByItsWork(file);
 }
 
 // Removes a plain file; a link, a folder or anything else under the name stays.
@@ -145,10 +174,10 @@ int writeAll(int fd, const char* bytes, qint64 size)
     return 0;
 }
 
-// Copies the file at source onto the descriptor; 0, or the error number.
-int copyOnto(const QString& source, int fd)
+// Copies the plain file at source onto the descriptor; 0, or the error number.
+int copyOnto(const QString& source, int fd, Links links)
 {
-    const int from = ::open(encoded(source).constData(), O_RDONLY | O_CLOEXEC);
+    const int from = OpenPlainFile(source, O_RDONLY, links);
     if (from < 0)
         return errno;
     static constexpr int kChunk = 1 << 16;
@@ -190,7 +219,17 @@ BuildingFile::~BuildingFile()
         removeWithJournals(path_);
     if (fd_ >= 0)
         ::close(fd_);
+    if (lockFd_ >= 0)
+        ::close(lockFd_);
 }
+
+namespace {
+bool sameFile(int fd, const FileIdentity& named)
+{
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 && named.plain && named.device == st.st_dev && named.inode == st.st_ino;
+}
+} // namespace
 
 bool BuildingFile::create(const QString& target, int* err)
 {
@@ -208,29 +247,43 @@ bool BuildingFile::create(const QString& target, int* err)
             *err = errno;
             return false;
         }
-        ::flock(fd, LOCK_EX | LOCK_NB); // a file just made: nobody else holds it
+        // The lock on a descriptor of its own, which nothing writes through.
+        // A file just made: nobody else holds it. Where the file system takes
+        // no such lock, the file is still left alone for its first minute.
+        const int lockFd = OpenPlainFile(unlocked, O_RDWR);
+        if (lockFd >= 0 && !sameFile(lockFd, IdentityOf(unlocked))) {
+            ::close(lockFd);
+            ::close(fd);
+            continue;
+        }
+        int lockErr = 0;
+        if (lockFd >= 0)
+            TakeOwnLock(lockFd, false, &lockErr);
         if (::rename(encoded(unlocked).constData(), encoded(named).constData()) != 0) {
             *err = errno;
             ::unlink(encoded(unlocked).constData());
             ::close(fd);
+            if (lockFd >= 0)
+                ::close(lockFd);
             return false;
         }
         path_ = named;
         fd_ = fd;
+        lockFd_ = lockFd;
         return true;
     }
     *err = EEXIST;
     return false;
 }
 
-int BuildingFile::copyFrom(const QString& source) { return copyOnto(source, fd_); }
+int BuildingFile::copyFrom(const QString& source) { return copyOnto(source, fd_, Links::Followed); }
 
 int BuildingFile::copyBeside(const QString& source, const QString& suffix)
 {
     const int fd = ::open(encoded(path_ + suffix).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)
         return errno;
-    const int err = copyOnto(source, fd);
+    const int err = copyOnto(source, fd, Links::NotFollowed);
     return ::close(fd) != 0 && err == 0 ? errno : err;
 }
 
@@ -244,22 +297,108 @@ bool BuildingFile::renameOver(const QString& target, int* err)
     return true;
 }
 
+bool BuildingFile::renameToNewName(const QString& name, int* err)
+{
+    const QByteArray from = encoded(path_);
+    const QByteArray to = encoded(name);
+    bool done = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0;
+    // File systems that cannot rename without replacing (NFS) may make a
+    // second name instead, which fails as well when the name is taken.
+    if (!done && (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP)) {
+        done = ::link(from.constData(), to.constData()) == 0;
+        if (done)
+            ::unlink(from.constData());
+        // Neither (a file system without hard links): the name is checked
+        // free under the folder's replace lock, which every process of the
+        // program takes before it names a file there.
+        else if (errno == EPERM || errno == ENOTSUP || errno == EOPNOTSUPP || errno == ENOSYS) {
+            const FolderReplaceLock lock(folderOf(name));
+            if (!lock.held()) {
+                *err = lock.error();
+                return false;
+            }
+            if (IdentityOf(name).exists) {
+                *err = EEXIST;
+                return false;
+            }
+            done = ::rename(from.constData(), to.constData()) == 0;
+        }
+    }
+    if (!done) {
+        *err = errno;
+        return false;
+    }
+    kept_ = true;
+    return true;
+}
+
 // ------------------------------------------------------- FolderReplaceLock
 
 namespace {
 thread_local QStringList heldFolders;
+
+std::function<void(const QString&)>& lockWaitObserver()
+{
+    static std::function<void(const QString&)> observer;
+    return observer;
+}
 } // namespace
 
+void ObserveReplaceLockWait(std::function<void(const QString& folder)> observer)
+{
+    lockWaitObserver() = std::move(observer);
+}
+
+QString FolderReplaceLock::lockFile() const { return QDir(folder_).filePath(kFolderLockName); }
+
+// The lock file is opened by name (which a folder without the right to list
+// it allows), locked, and kept only while it is still the file under that
+// name: its holder removes it before letting go, and a process that was
+// waiting on it then finds the name gone or another file there, and starts
+// again with that one.
 FolderReplaceLock::FolderReplaceLock(const QString& folder) : folder_(QDir(folder).absolutePath())
 {
-    if (heldFolders.contains(folder_))
+    if (heldFolders.contains(folder_)) {
+        held_ = true;
         return;
-    fd_ = ::open(encoded(folder_).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd_ < 0)
-        return; // a folder that may not be listed is replaced in unlocked
-    while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
     }
-    heldFolders << folder_;
+    const QByteArray name = encoded(lockFile());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            error_ = errno == ELOOP ? ENXIO : errno; // a link under its name is something else
+            return;
+        }
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd);
+            error_ = ENXIO;
+            return;
+        }
+        // Every user who may rename in the folder may take it, also after a kill.
+        if (st.st_uid == ::geteuid())
+            ::fchmod(fd, 0666);
+        int err = 0;
+        bool locked = TakeOwnLock(fd, false, &err);
+        if (!locked && (err == EAGAIN || err == EACCES)) {
+            if (const auto& observer = lockWaitObserver())
+                observer(folder_);
+            locked = TakeOwnLock(fd, true, &err);
+        }
+        if (!locked) {
+            ::close(fd);
+            error_ = err;
+            return;
+        }
+        if (sameFile(fd, IdentityOf(lockFile()))) {
+            fd_ = fd;
+            held_ = true;
+            heldFolders << folder_;
+            return;
+        }
+        ::close(fd);
+    }
+    error_ = EAGAIN;
 }
 
 FolderReplaceLock::~FolderReplaceLock()
@@ -267,7 +406,20 @@ FolderReplaceLock::~FolderReplaceLock()
     if (fd_ < 0)
         return;
     heldFolders.removeOne(folder_);
+    // Still the empty file it locked: it goes while still locked.
+    const FileIdentity named = IdentityOf(lockFile());
+    if (sameFile(fd_, named) && named.size == 0)
+        ::unlink(encoded(lockFile()).constData());
     ::close(fd_);
+}
+
+bool FolderCanBeListed(const QString& folder)
+{
+    DIR* listing = ::opendir(encoded(folder).constData());
+    if (!listing)
+        return false;
+    ::closedir(listing);
+    return true;
 }
 
 // -------------------------------------------------------------- Set records
@@ -310,9 +462,10 @@ QStringList writeRecordsInFolder(const std::vector<SetFile>& files, const std::f
     }
     QString text = kSetHeader + QLatin1Char('\n');
     for (const Record& r : records)
-        text += QStringLiteral("record\t") + nameOf(r.path) + QLatin1Char('\n');
+        text += QStringLiteral("record\t") + recordField(nameOf(r.path)) + QLatin1Char('\n');
     for (const SetFile& f : files)
-        text += QStringLiteral("file\t") + nameOf(f.building) + QLatin1Char('\t') + nameOf(f.target) + QLatin1Char('\n');
+        text += QStringLiteral("file\t") + recordField(nameOf(f.building)) + QLatin1Char('\t') +
+                recordField(nameOf(f.target)) + QLatin1Char('\n');
     const QByteArray bytes = text.toUtf8();
     QStringList paths;
     for (std::size_t i = 0; i < records.size(); ++i) {
@@ -363,25 +516,37 @@ std::optional<OwnSet> ReadOwnSet(const QString& record)
 {
     const QFileInfo info(record);
     const QDir folder = info.absoluteDir();
-    if (!IdentityOf(record).plain)
+    const int fd = OpenPlainFile(record, O_RDONLY);
+    if (fd < 0)
         return std::nullopt;
-    QFile file(record);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray bytes = file.read(kMaxRecordBytes + 1);
+    const QByteArray bytes = BytesAt(fd, 0, kMaxRecordBytes + 1);
+    ::close(fd);
     if (bytes.size() > kMaxRecordBytes)
         return std::nullopt;
     const QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    if (lines.isEmpty() || (lines.front() != kSetHeader && lines.front() != kFirstSetHeader))
+    if (lines.isEmpty() ||
+        (lines.front() != kSetHeader && lines.front() != kPlainNamesSetHeader && lines.front() != kFirstSetHeader))
         return std::nullopt;
+    const bool encodedNames = lines.front() == kSetHeader;
     const bool byPath = lines.front() == kFirstSetHeader;
+    // The record's folder, by what it is on the disk: a path to it through a
+    // link is the same folder.
+    const FileIdentity folderFound = IdentityOf(folder.absolutePath(), Links::Followed);
+    const auto inRecordsFolder = [&](const QString& path) {
+        const FileIdentity named = IdentityOf(path, Links::Followed);
+        return named.exists && folderFound.exists && named.device == folderFound.device &&
+               named.inode == folderFound.inode;
+    };
     // The name a field gives, or empty when it names anything outside the record's folder.
     const auto nameIn = [&](const QString& field) {
+        if (encodedNames) {
+            const QString name = nameOfField(field);
+            return isBareName(name) ? name : QString();
+        }
         if (!byPath)
-            return isBareName(field) ? field : QString();
+            return isBareName(field, false) ? field : QString();
         const QFileInfo named(field);
-        return named.isAbsolute() && QDir::cleanPath(named.absolutePath()) == QDir::cleanPath(folder.absolutePath()) &&
-                       isBareName(named.fileName())
+        return named.isAbsolute() && isBareName(named.fileName(), false) && inRecordsFolder(named.absolutePath())
                    ? named.fileName()
                    : QString();
     };
@@ -404,7 +569,7 @@ std::optional<OwnSet> ReadOwnSet(const QString& record)
         return std::nullopt;
     QSet<QString> targets, recorded;
     for (const auto& [building, target] : fileNames) {
-        if (targets.contains(target) || !NamesOf(target)(Kind::NewBuilding, building))
+        if (targets.contains(target) || !NamesOf(target)(Kind::Building, building))
             return std::nullopt;
         targets.insert(target);
     }
@@ -452,7 +617,7 @@ bool PlaceSetFile(const SetFile& file, int* err)
         return true; // put in place already
     const FileIdentity target = IdentityOf(file.target);
     if (!building.plain || (target.exists && !target.plain) || folderOf(file.building) != folderOf(file.target) ||
-        !NamesOf(file.target)(Kind::NewBuilding, nameOf(file.building)) || heldByItsWork(file.building))
+        !NamesOf(file.target)(Kind::Building, nameOf(file.building)) || heldByItsWork(file.building))
         return false;
     if (::rename(encoded(file.building).constData(), encoded(file.target).constData()) != 0) {
         *err = errno;
@@ -465,7 +630,7 @@ void RemoveSet(const OwnSet& set, bool undo)
 {
     if (undo)
         for (const SetFile& f : set.files)
-            if (NamesOf(f.target)(Kind::NewBuilding, nameOf(f.building)) && !heldByItsWork(f.building))
+            if (NamesOf(f.target)(Kind::Building, nameOf(f.building)) && workOver(f.building, IdentityOf(f.building)))
                 removeWithJournals(f.building);
     for (const QString& record : set.records)
         removePlain(record);
@@ -485,8 +650,7 @@ void RemoveWorkLeftOver(const QString& target, const QStringList& keep)
             continue;
         }
         if (isNamed(Kind::Unlocked, name)) {
-            const FileIdentity found = IdentityOf(path);
-            if (found.plain && olderThanAMinute(found) && !heldByItsWork(path))
+            if (workOver(path, IdentityOf(path)))
                 going << path; // a save died before it locked its file
             continue;
         }
@@ -501,7 +665,7 @@ void RemoveWorkLeftOver(const QString& target, const QStringList& keep)
         if (!found.plain)
             continue;
         const FileIdentity ownerFound = owner == path ? found : IdentityOf(owner);
-        const bool over = ownerFound.exists ? ownerFound.plain && !heldByItsWork(owner) : olderThanAMinute(found);
+        const bool over = ownerFound.exists ? workOver(owner, ownerFound) : olderThanAMinute(found);
         if (over)
             going << path;
     }

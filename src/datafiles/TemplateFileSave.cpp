@@ -1,6 +1,7 @@
 #include "datafiles/TemplateFileSave.h"
 
 #include "datafiles/Database.h"
+#include "datafiles/FileLocks.h"
 #include "datafiles/FileTemplates.h"
 #include "datafiles/HiddenFiles.h"
 #include "datafiles/WriteHooks.h"
@@ -15,7 +16,9 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -45,6 +48,19 @@ QString describeFailure(int err, const QString& target, const QString& fallback)
         return QStringLiteral("The folder %1 is write-protected.").arg(QDir::toNativeSeparators(folderOf(target)));
     default: return fallback;
     }
+}
+
+// A replace that cannot take the folder's replace lock renames nothing.
+QString cannotLock(const FolderReplaceLock& lock, const QString& target)
+{
+    if (lock.error() == ENXIO)
+        return JournalBesideMessage(target, {JournalBeside::State::Obstacle, lock.lockFile()},
+                                    QStringLiteral("replaced"));
+    return describeFailure(lock.error(), target,
+                           QStringLiteral("The file %1 cannot be replaced: the folder %2 takes no lock that keeps two "
+                                          "programs from replacing it at once (%3).")
+                               .arg(target, QDir::toNativeSeparators(folderOf(target)),
+                                    QString::fromLocal8Bit(std::strerror(lock.error()))));
 }
 
 QString cannotBeWritten(int err, const QString& target)
@@ -107,7 +123,9 @@ bool nothingToApplyBeside(const QString& target) { return InspectJournalBeside(t
 // journal beside a target is settled or refuses the set, every target is
 // replaced, and the windows holding one read it again. A set whose new files
 // were not all complete is undone. False when the set is left as it is (its
-// save still runs, or a target may not be replaced now).
+// save still runs, or a target may not be replaced now). The editors are
+// asked, and the windows told, on the window thread only: a read on another
+// thread leaves the set for the next read there.
 bool finishSet(const OwnSet& set)
 {
     if (set.running)
@@ -120,6 +138,8 @@ bool finishSet(const OwnSet& set)
     for (const SetFile& f : set.files)
         if (IdentityOf(f.building).exists)
             waiting.push_back(f);
+    if (!waiting.empty() && !OnWindowThread())
+        return false;
     for (const SetFile& f : waiting)
         if (!MayWriteIntoDataFile(f.target))
             return false;
@@ -131,7 +151,7 @@ bool finishSet(const OwnSet& set)
     for (const SetFile& f : waiting) {
         const FolderReplaceLock lock(folderOf(f.target));
         int err = 0;
-        if (!nothingToApplyBeside(f.target) || !PlaceSetFile(f, &err)) {
+        if (!lock.held() || !nothingToApplyBeside(f.target) || !PlaceSetFile(f, &err)) {
             finished = false;
             break;
         }
@@ -167,18 +187,43 @@ class Building {
 public:
     // Creates the file beside target with the content of source (none: an
     // empty file); sync puts it on the disk before it may replace the target
-    // (where no database commit will do so later).
-    bool start(const QString& target, const QString& source, bool sync, QString* error)
+    // (where no database commit will do so later). A data file given a verb
+    // ("copied", "changed") is copied under a read lock of the engine, so
+    // that no write of another program comes into the copy half-way: one
+    // under way is waited for as the engine waits, and beyond that the copy
+    // is refused, saying so with the verb.
+    bool start(const QString& target, const QString& source, bool sync, QString* error,
+               const QString& busyVerb = QString())
     {
-        QFile from(source);
-        if (!source.isEmpty() && !from.open(QIODevice::ReadOnly))
-            return fail(error, QStringLiteral("The file %1 cannot be read.").arg(source));
+        if (!source.isEmpty()) {
+            const int from = OpenPlainFile(source, O_RDONLY, Links::Followed);
+            if (from < 0)
+                return fail(error, QStringLiteral("The file %1 cannot be read.").arg(source));
+            ::close(from);
+        }
+        std::optional<Database> reading;
+        std::optional<ReadTransaction> readLock;
+        if (!busyVerb.isEmpty()) {
+            try {
+                reading.emplace(source, Database::Mode::ReadOnly);
+                readLock.emplace(*reading);
+                reading->scalar(QStringLiteral("SELECT count(*) FROM sqlite_schema"));
+            } catch (const FileBusyError& e) {
+                return fail(error, JournalBesideMessage(source, {JournalBeside::State::Busy, e.journal()}, busyVerb));
+            } catch (const DatabaseError&) {
+                // Not a file the engine reads: copied as it is.
+                readLock.reset();
+                reading.reset();
+            }
+        }
         int err = 0;
         if (!file_.create(target, &err))
             return fail(error, cannotBeWritten(err, target));
         // The content through the descriptor, so that the cause of a failure is known.
-        if (from.isOpen() && (err = file_.copyFrom(source)) != 0)
+        if (!source.isEmpty() && (err = file_.copyFrom(source)) != 0)
             return fail(error, cannotBeWritten(err, target));
+        readLock.reset();
+        reading.reset();
         if (sync && !this->sync(target, error))
             return false;
         // The new file takes the target's permissions (made writable), or the
@@ -218,6 +263,8 @@ public:
             if (!journalAllows(target, QStringLiteral("replaced"), error))
                 return false;
             const FolderReplaceLock lock(folderOf(target));
+            if (!lock.held())
+                return fail(error, cannotLock(lock, target));
             if (!nothingToApplyBeside(target))
                 continue; // another program wrote into it meanwhile: settled again
             int err = 0;
@@ -336,6 +383,20 @@ bool savePartsFromTemplate(std::vector<TemplateFilePart>& parts, WhenOneIsKept w
             return false;
         }
     }
+
+    // A save of several files killed half-way is finished by the next read
+    // from the records it leaves, found by listing the folder: in a folder
+    // that may not be listed it would stay half done.
+    if (going.size() > 1)
+        for (const std::size_t i : going)
+            if (!FolderCanBeListed(folderOf(plans[i].target))) {
+                failAt(parts[i], QStringLiteral("The files cannot be saved together in the folder %1: it may not be "
+                                                "listed, and a save of several files interrupted there could not be "
+                                                "finished. Please allow the folder to be read, or choose another "
+                                                "folder.")
+                                     .arg(QDir::toNativeSeparators(folderOf(plans[i].target))));
+                return fail(error, firstFailure);
+            }
 
     // Every new file is built; a failure of any leaves every target as it was.
     std::vector<std::unique_ptr<Building>> buildings;
@@ -497,7 +558,7 @@ bool UpdateFileBeside(const QString& path, const std::function<void(Database&)>&
         if (!journalAllows(target, QStringLiteral("changed"), error))
             return false;
         Building building;
-        if (!building.start(target, target, false, error))
+        if (!building.start(target, target, false, error, QStringLiteral("changed")))
             return false;
         try {
             Database db(building.path());
@@ -529,7 +590,8 @@ bool CopyFileReplacing(const QString& source, const QString& target, QString* er
         return false;
     return writeInto(target, error, [&] {
         Building building;
-        return building.start(resolved, source, true, error) && building.replace(resolved, error);
+        return building.start(resolved, source, true, error, QStringLiteral("copied")) &&
+               building.replace(resolved, error);
     });
 }
 

@@ -23,8 +23,10 @@
 // editor instead, whoever agreed before (WriteHooks.h). On No nothing is
 // written and the reason is KeptExistingFileReason().
 // A journal that an interrupted write left beside the target is rolled back
-// into the file it belongs to before the new file takes its place, or the
-// save is refused naming it: it never stays beside a file it does not belong to.
+// into the file it belongs to before the new file takes its place (the file
+// and the journal as found are kept, and the user told: JournalBeside.h), or
+// the save is refused naming it: it never stays beside a file it does not
+// belong to.
 #include <QString>
 
 #include <functional>
@@ -80,7 +82,9 @@ enum class WhenOneIsKept { WriteNone, WriteOthers };
 // having the windows that hold a target read it again), or, when the records
 // are not all there, removes the new files. The records name the files of
 // their own folder only: of files in several folders, each folder's are all
-// old or all new. A failure of any file writes none of them. False, with the
+// old or all new. Records are found by listing the folder: a save of
+// several files into a folder that may not be listed is refused before
+// anything is written. A failure of any file writes none of them. False, with the
 // reason of the first failure in error, when a file could not be written;
 // each part says what became of its file.
 bool SaveFilesFromTemplate(std::vector<TemplateFilePart>& parts, WhenOneIsKept whenKept, QString* error = nullptr);
@@ -111,11 +115,16 @@ void ObserveSaveSteps(std::function<void(SaveStep step, const QString& target)> 
 // change runs on the copy inside one transaction and may throw DatabaseError,
 // and the copy replaces the file only once it is complete. False, with the
 // reason in the same words as the saves from the template, when the file
-// could not be changed; the file is then exactly as it was.
+// could not be changed; the file is then exactly as it was. The file is
+// copied under a read lock of the engine: one that another program is
+// writing is refused, saying so.
 bool UpdateFileBeside(const QString& path, const std::function<void(Database&)>& change, QString* error = nullptr);
 
 // Copies the file source to target, replacing a file there in one step.
-// Copying a file onto itself succeeds and changes nothing.
+// Copying a file onto itself succeeds and changes nothing. A data file is
+// read under a read lock of the engine, so that no write of another program
+// comes into the copy half-way: one that another program is writing is
+// refused, saying so.
 bool CopyFileReplacing(const QString& source, const QString& target, QString* error = nullptr);
 
 // The empty template of fileType at path, replacing a file there in one step

@@ -20,13 +20,14 @@ thread_local const QObject* currentWriter = nullptr;
 thread_local const WritesResultsIf* currentResults = nullptr;
 thread_local QString currentFileType;
 
-bool onWindowThread()
+} // namespace
+
+bool OnWindowThread()
 {
     // Without an application the message service answers on its own.
     const QCoreApplication* app = QCoreApplication::instance();
     return !app || QThread::currentThread() == app->thread();
 }
-} // namespace
 
 void InstallDataFileWriteHooks(DataFileWriteHooks hooks) { installed() = std::move(hooks); }
 
@@ -100,7 +101,7 @@ bool MayReplaceDataFile(const QString& path, QString* error)
     if (hooks.holdsFile && hooks.holdsFile(path, currentWriter))
         return true;
     // Questions are asked on the window thread only.
-    if (!onWindowThread()) {
+    if (!OnWindowThread()) {
         if (!agreed && error)
             *error = QStringLiteral("The file %1 already exists.").arg(path);
         return agreed;

@@ -123,6 +123,10 @@ void DataFileDeleted(const QString& path);
 // existing file nobody agreed to replace is refused, and error says so.
 bool MayReplaceDataFile(const QString& path, QString* error);
 
+// True on the thread of the windows (or where there is no application): only
+// there may the user be asked, and the windows told of a write.
+bool OnWindowThread();
+
 // The reason a save routine gives when the write was declined by mayWrite;
 // the callers say nothing more, the user having just answered.
 QString DeclinedWriteReason();

@@ -27,6 +27,7 @@
 
 #include <sqlite3.h>
 
+#include <QDir>
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
@@ -150,7 +151,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         out.close();
         journal.close();
         readEveryWay(file);
-        QFile::remove(file + QStringLiteral("-journal"));
     } else {
         QFile out(file);
         if (!out.open(QIODevice::WriteOnly))
@@ -160,5 +160,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         readEveryWay(file);
     }
     env.messages->clear();
+    // What a read left beside the input (a settled journal's kept copies)
+    // goes with it, so that every input starts in an empty folder.
+    for (const QString& name : QDir(env.dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot))
+        QFile::remove(env.dir.filePath(name));
     return 0;
 }

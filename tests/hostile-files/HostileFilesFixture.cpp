@@ -1,6 +1,7 @@
 #include "HostileFilesFixture.h"
 
 #include "FileContents.h"
+#include "WaitGuard.h"
 
 #include "datafiles/Database.h"
 
@@ -9,9 +10,16 @@
 #include <QDir>
 #include <QFile>
 
+#include <QFileInfo>
+
+#include <csignal>
+#include <cstdio>
 #include <string>
 
+#include <poll.h>
 #include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 QString WriteLfq(const QString& folder, const QString& name, const QStringList& damage)
 {
@@ -79,6 +87,121 @@ void LeaveOwnHotJournal(const QString& target, const QString& scratch)
                  "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4000) "
                  "INSERT INTO \"GLF_Measures\" SELECT 9, i, i FROM n;");
     ASSERT_NE(FileBytes(target), whole); // without its journal the file is half-written
+}
+
+void KillMidWrite(const QString& file, const char* sql)
+{
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        sqlite3* db = nullptr;
+        const std::string write = std::string("PRAGMA cache_size = 2; BEGIN; ") + sql;
+        const char done = 'W';
+        if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
+            sqlite3_exec(db, write.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK || ::write(ready[1], &done, 1) != 1)
+            ::_exit(2);
+        for (;;)
+            ::pause();
+    }
+    char written = 0;
+    const bool wrote = ::read(ready[0], &written, 1) == 1;
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    ASSERT_TRUE(wrote) << "the write failed before it could be killed";
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_GT(QFileInfo(file + "-journal").size(), 0);
+}
+
+bool JournalHoldsPageOne(const QString& journal, int pageSize)
+{
+    const QByteArray bytes = FileBytes(journal);
+    const auto number = [&](qint64 at) {
+        const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData()) + at;
+        return (quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) | quint32(p[3]);
+    };
+    for (qint64 header = 0; header + 28 <= bytes.size();) {
+        const qint64 sector = number(header + 20);
+        if (sector < 28)
+            return false;
+        qint64 at = header + sector;
+        const quint32 records = number(header + 8);
+        const bool toTheEnd = records == 0 || records == 0xffffffffu; // "up to the end of the journal"
+        qint64 read = 0;
+        for (; at + pageSize + 8 <= bytes.size() && (toTheEnd || read < records); at += pageSize + 8, ++read)
+            if (number(at) == 1)
+                return true;
+        if (toTheEnd || read < records)
+            return false;
+        header = (at + sector - 1) / sector * sector;
+    }
+    return false;
+}
+
+ForkedWorker::ForkedWorker(const std::function<QString(const std::function<void(char)>&)>& work, bool asNobody)
+{
+    if (::pipe(events_) != 0)
+        return;
+    std::fflush(nullptr);
+    pid_ = ::fork();
+    if (pid_ != 0) {
+        ::close(events_[1]);
+        return;
+    }
+    ::close(events_[0]);
+    if (asNobody && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+        ::_exit(3);
+    const auto report = [this](char event) {
+        if (::write(events_[1], &event, 1) != 1)
+            ::_exit(2);
+    };
+    const QByteArray said = work(report).toUtf8();
+    report('E');
+    if (::write(events_[1], said.constData(), said.size()) != said.size())
+        ::_exit(2);
+    ::_exit(0);
+}
+
+char ForkedWorker::next()
+{
+    pollfd waiting{events_[0], POLLIN, 0};
+    char event = 0;
+    if (::poll(&waiting, 1, kWaitGuardMs) <= 0 || ::read(events_[0], &event, 1) != 1)
+        return 0;
+    return event;
+}
+
+QString ForkedWorker::ended(bool* well)
+{
+    QByteArray said;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(events_[0], buffer, sizeof buffer)) > 0;)
+        said.append(buffer, got);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+    *well = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return QString::fromUtf8(said);
+}
+
+ForkedWorker::~ForkedWorker()
+{
+    if (pid_ > 0) {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    ::close(events_[0]);
+}
+
+void GiveToNobody(const QString& path)
+{
+    if (::geteuid() == 0)
+        ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
 }
 
 ScopedTmpfs::ScopedTmpfs(const QString& folder, const QString& options) : folder_(folder)

@@ -7,6 +7,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
+#include <sys/types.h>
+
 inline const QString kCorruptedMessage =
     QStringLiteral("The file is corrupted or has the wrong data format. Please check and try again.");
 
@@ -32,6 +36,41 @@ void CopyMidWrite(const QString& source, const QString& copy, const char* sql);
 // grew it, its cache spilling changed pages), the original pages, page 1
 // among them, in its journal beside it. scratch: a folder for the work.
 void LeaveOwnHotJournal(const QString& target, const QString& scratch);
+
+// A write by the engine (sql, run inside one transaction with so small a page
+// cache that changed pages reach the file) in a child process, killed
+// (SIGKILL) once the statements have run, before its commit: the file and
+// its hot journal are left as a real kill leaves them.
+void KillMidWrite(const QString& file, const char* sql);
+
+// Whether the rollback journal at path holds an original of page 1 (read
+// from its records: page number, page, checksum, after each header padded to
+// its sector size).
+bool JournalHoldsPageOne(const QString& journal, int pageSize);
+
+// A process of the program, forked, that reports to the test through a pipe:
+// one letter for each event, then 'E' and what it said. With asNobody, the
+// work runs as the user nobody when the test runs as root (whose rights
+// would list and write any folder).
+class ForkedWorker {
+public:
+    ForkedWorker(const std::function<QString(const std::function<void(char event)>& report)>& work, bool asNobody);
+    ~ForkedWorker();
+    ForkedWorker(const ForkedWorker&) = delete;
+    ForkedWorker& operator=(const ForkedWorker&) = delete;
+    // The next event; 0 when the worker ended without one, or none came
+    // within the guard (a hang).
+    char next();
+    // What it said once it ended ('E' read), and whether it ended well.
+    QString ended(bool* well);
+
+private:
+    pid_t pid_ = -1;
+    int events_[2] = {-1, -1};
+};
+
+// Gives the file or folder to the user nobody, when the test runs as root.
+void GiveToNobody(const QString& path);
 
 // Mounts a tmpfs of the given size (options such as "ro" appended) on the
 // folder; false when the system does not allow it (not root, no mount

@@ -7,6 +7,7 @@
 #include "core/MessageService.h"
 #include "datafiles/Database.h"
 #include "datafiles/FileTemplates.h"
+#include "datafiles/HiddenFiles.h"
 #include "datafiles/LFQWriter.h"
 #include "datafiles/TemplateFileSave.h"
 
@@ -19,7 +20,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <future>
-#include <sys/file.h>
+#include <memory>
 #include <thread>
 #include <unistd.h>
 
@@ -113,28 +114,40 @@ TEST_F(TempDirTest, WhatKilledSavesLeftBehindGoesWithTheNextSaveOfTheSameFile)
     QString error;
     ASSERT_TRUE(SaveLfq(file, "First", 2, 3, &error));
     const QString prefix = path(".catch.lfq.tanvo-");
-    // Left by killed saves, File New and imports of this file (and of older versions).
-    const QStringList stale = {prefix + "a1b2c3", prefix + "a1b2c3-journal", prefix + "zzzzzz-journal",
-                               path("catch.lfq.saving"), path("catch.lfq.partial"),
-                               path("catch.lfq.saving-journal"), path("catch.lfq.partial-wal")};
+    // Left by killed saves, File New and imports of this file, a minute ago and more.
+    const QStringList stale = {prefix + "a1b2c3", prefix + "a1b2c3-journal", prefix + "zzzzzz-journal"};
     for (const QString& s : stale)
         Touch(s, true);
-    // Still being built: locked by a running save, or just created under
-    // the name it has before its save locks it.
+    // Still being built: locked by a running save (here this process's, the
+    // program's own way), just created under the name it has before its
+    // save locks it, or made a moment ago by a process whose lock this file
+    // system might not show.
     const QString young = path(".catch.lfq.tanvo~young1");
-    const QString running = prefix + "runnin";
+    const QString fresh = prefix + "fresh1";
     Touch(young, false);
-    Touch(running, true);
-    const int lock = ::open(QFile::encodeName(running).constData(), O_RDONLY);
-    ASSERT_GE(lock, 0);
-    ASSERT_EQ(::flock(lock, LOCK_EX), 0);
-    MakeOld(running);
+    Touch(fresh, false);
+    auto running = std::make_unique<BuildingFile>();
+    int err = 0;
+    ASSERT_TRUE(running->create(file, &err)) << err;
+    MakeOld(running->path());
+    const QString runningName = QFileInfo(running->path()).fileName();
     // Another file's leftovers are not this save's business, nor are the
-    // user's own files that merely start like a building file's name.
+    // user's own files that merely start like a building file's name, nor
+    // what download tools and versions never released call T.partial and
+    // T.saving.
     const QString other = path(".other.lfq.tanvo-a1b2c3");
     Touch(other, true);
-    const QStringList lookAlikes = {"catch.lfq.partial.txt", "catch.lfq.savings.xls", "catch.lfq.saving-journal.doc",
-                                    ".catch.lfq.tanvo-abc", ".catch.lfq.tanvo-a1b2c3.bak", ".catch.lfq.tanvo-a1b2c3d"};
+    const QStringList lookAlikes = {"catch.lfq.partial",
+                                    "catch.lfq.saving",
+                                    "catch.lfq.saving-journal",
+                                    "catch.lfq.partial-wal",
+                                    "catch.lfq.partial.txt",
+                                    "catch.lfq.savings.xls",
+                                    "catch.lfq.saving-journal.doc",
+                                    ".catch.lfq.tanvo-abc",
+                                    ".catch.lfq.tanvo-a1b2c3.bak",
+                                    ".catch.lfq.tanvo-a1b2c3d",
+                                    ".catch.lfq.tanvo-a1b2c3\n"};
     for (const QString& name : lookAlikes)
         Touch(path(name), true);
     // Nor is a link under a building file's name: only plain files are the program's.
@@ -143,21 +156,35 @@ TEST_F(TempDirTest, WhatKilledSavesLeftBehindGoesWithTheNextSaveOfTheSameFile)
 
     ASSERT_TRUE(SaveLfq(file, "Second", 2, 3, &error)) << error.toStdString();
     EXPECT_EQ(Species(file), "Second");
-    QStringList expected = QStringList{".catch.lfq.tanvo-runnin", ".catch.lfq.tanvo~young1", ".other.lfq.tanvo-a1b2c3",
-                                       ".catch.lfq.tanvo-linked", "catch.lfq", "notes.txt"} +
+    QStringList expected = QStringList{runningName,
+                                       ".catch.lfq.tanvo~young1",
+                                       ".catch.lfq.tanvo-fresh1",
+                                       ".other.lfq.tanvo-a1b2c3",
+                                       ".catch.lfq.tanvo-linked",
+                                       "catch.lfq",
+                                       "notes.txt"} +
                            lookAlikes;
     expected.sort();
     EXPECT_EQ(FilesIn(dir_.path()), expected);
-    // Once its save has ended (its lock gone), the next read removes it.
-    ::close(lock);
+    // Once its save has ended (its lock gone), the next read removes it;
+    // the fresh one goes once its minute is over.
+    running->keep();
+    running.reset();
     EXPECT_EQ(Species(file), "Second");
-    EXPECT_FALSE(QFile::exists(running));
+    EXPECT_FALSE(QFile::exists(path(runningName)));
+    EXPECT_TRUE(QFile::exists(fresh));
+    MakeOld(fresh);
+    EXPECT_EQ(Species(file), "Second");
+    EXPECT_FALSE(QFile::exists(fresh));
 
     // File New over the file clears them as well.
     MakeOld(young);
     ASSERT_TRUE(CopyTemplate("LFQ", file, &error)) << error.toStdString();
     EXPECT_FALSE(QFile::exists(young));
     EXPECT_EQ(ReadAll(file), ReadAll(TemplatePath("LFQ")));
+    // Through all the saves and reads, what is not the program's stayed.
+    for (const QString& name : lookAlikes)
+        EXPECT_TRUE(QFile::exists(path(name))) << name.toStdString();
 }
 
 TEST_F(TempDirTest, ASaveThroughASymbolicLinkReplacesTheLinkedFileAndKeepsTheLink)

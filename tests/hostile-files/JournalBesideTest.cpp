@@ -303,11 +303,12 @@ TEST_F(TempDirTest, JournalsBesideAFileAreAppliedOnlyWhenTheyAreItsOwn)
         bool foreign;        // refused by every way into the file
         const char* species; // what the file holds once the journal is dealt with
         bool journalStays;   // a journal that is not hot stays where it is
+        bool settled = false; // applied: the file and journal as found are kept, and the user is told
         const char* says = "does not belong to it"; // a refusal's words beside the journal's name
     } kinds[] = {
-        {"own hot journal", LeaveOwnHotJournal, "-journal", false, "Sardinella", false},
+        {"own hot journal", LeaveOwnHotJournal, "-journal", false, "Sardinella", false, true},
         {"own journal of a commit killed after it wrote the file", OwnJournalOfACommitKilledHalfway, "-journal",
-         false, "Sardinella", false},
+         false, "Sardinella", false, true},
         {"hot journal of another database, other page size", ForeignHotJournal, "-journal", true, nullptr, true},
         {"hot journal of another database, same page size", ForeignHotJournalSamePageSize, "-journal", true, nullptr,
          true},
@@ -318,12 +319,12 @@ TEST_F(TempDirTest, JournalsBesideAFileAreAppliedOnlyWhenTheyAreItsOwn)
         {"log of another database beside a rollback-mode file", ForeignLogBesideRollbackFile, "-wal", true, nullptr, true},
         {"log of another database beside a write-ahead-log file", ForeignLogBesideLogModeFile, "-wal", true, nullptr,
          true},
-        {"own log of a file in write-ahead-log mode", OwnLogInLogMode, "-wal", false, "Logged", false},
+        {"own log of a file in write-ahead-log mode", OwnLogInLogMode, "-wal", false, "Logged", false, true},
         {"journal that is not hot (PERSIST)", PersistedJournal, "-journal", false, "Persisted", true},
         {"idle empty log and its index", IdleEmptyLog, "-wal", false, "Sardinella", false},
-        {"folder under the journal's name", FolderUnderTheJournalsName, "-journal", true, nullptr, true,
+        {"folder under the journal's name", FolderUnderTheJournalsName, "-journal", true, nullptr, true, false,
          "which is a folder, lies beside it"},
-        {"write-protected own hot journal", WriteProtectedOwnHotJournal, "-journal", true, "Sardinella", true,
+        {"write-protected own hot journal", WriteProtectedOwnHotJournal, "-journal", true, "Sardinella", true, false,
          "is write-protected."},
     };
     QDir().mkpath(path(QStringLiteral("source")));
@@ -358,10 +359,9 @@ TEST_F(TempDirTest, JournalsBesideAFileAreAppliedOnlyWhenTheyAreItsOwn)
          "Copied"},
         {"read",
          [&messages](const QString& target, QString* error) {
-             messages->clear();
              ReadLFQ(target);
              *error = messages->lastText();
-             return !ReadError && messages->messages().empty();
+             return !ReadError;
          },
          nullptr},
     };
@@ -384,6 +384,7 @@ TEST_F(TempDirTest, JournalsBesideAFileAreAppliedOnlyWhenTheyAreItsOwn)
             const bool journalWasFolder = QFileInfo(journal).isDir();
 
             QString error;
+            messages->clear();
             const bool done = way.run(target, &error);
             if (kind.foreign) {
                 EXPECT_FALSE(done);
@@ -421,6 +422,25 @@ TEST_F(TempDirTest, JournalsBesideAFileAreAppliedOnlyWhenTheyAreItsOwn)
             EXPECT_FALSE(QFile::exists(target + "-wal"));
             EXPECT_FALSE(QFile::exists(target + "-shm"));
             EXPECT_EQ(QFile::exists(target + "-journal"), kind.journalStays);
+            // A journal applied is never the only copy of what was there:
+            // the file and the journal as found are kept under names of
+            // their own, and the user is told once, naming them.
+            const QString kept = target + ".before-recovery";
+            const QString keptJournal = kept + (std::string(kind.suffix) == "-wal" ? ".wal" : ".journal");
+            QStringList told;
+            for (const MessageRecord& m : messages->messages())
+                if (m.title == "Interrupted Write Finished")
+                    told << m.text;
+            EXPECT_EQ(QFile::exists(kept), kind.settled);
+            if (kind.settled) {
+                EXPECT_EQ(Bytes(kept), fileBefore);
+                EXPECT_EQ(Bytes(keptJournal), journalBefore);
+                ASSERT_EQ(told.size(), 1) << told.join('\n').toStdString();
+                for (const QString& named : {journal, kept, keptJournal})
+                    EXPECT_TRUE(told.front().contains(QDir::toNativeSeparators(named))) << told.front().toStdString();
+            } else {
+                EXPECT_EQ(told, QStringList());
+            }
         }
     }
 }

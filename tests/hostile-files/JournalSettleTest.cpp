@@ -7,6 +7,7 @@
 #include "core/MessageService.h"
 #include "datafiles/DataReaders.h"
 #include "datafiles/Database.h"
+#include "datafiles/HiddenFiles.h"
 #include "datafiles/SharedData.h"
 #include "datafiles/TemplateFileSave.h"
 
@@ -14,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <functional>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -50,6 +52,16 @@ QString Save(const QString& file, const QString& species)
 
 void WriteByte(int fd, char c) { ASSERT_EQ(::write(fd, &c, 1), 1); }
 
+// The n-th case's folder, holding a grouped file with its own hot journal.
+QString SharedFileWithItsJournal(const QString& root, int n)
+{
+    const QString folder = QDir(root).filePath(QStringLiteral("case%1").arg(n));
+    QDir().mkpath(folder);
+    const QString file = WriteLfq(folder, QStringLiteral("shared"));
+    LeaveOwnHotJournal(file, QDir(root).filePath(QStringLiteral("scratch%1").arg(n)));
+    return file;
+}
+
 } // namespace
 
 using JournalSettleTest = TempDirTest;
@@ -74,12 +86,10 @@ TEST_F(JournalSettleTest, ASettleHeldBetweenItsCopyAndItsRenameLosesNoSaveOfAnot
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString folder = path(QStringLiteral("case%1").arg(++n));
-        QDir().mkpath(folder);
-        const QString file = WriteLfq(folder, QStringLiteral("shared"));
-        LeaveOwnHotJournal(file, path(QStringLiteral("scratch%1").arg(n)));
+        const QString file = SharedFileWithItsJournal(dir_.path(), ++n);
         if (HasFatalFailure())
             return;
+        const QString folder = QFileInfo(file).absolutePath();
         const QString journal = file + QStringLiteral("-journal");
 
         int atSeam[2], go[2], outcome[2];
@@ -90,7 +100,9 @@ TEST_F(JournalSettleTest, ASettleHeldBetweenItsCopyAndItsRenameLosesNoSaveOfAnot
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            ObserveJournalSettle([&](const QString&) {
+            ObserveJournalSettle([&](SettleStep step, const QString&) {
+                if (step != SettleStep::CopyReady)
+                    return;
                 const char held = 'H';
                 char letGo = 0;
                 if (::write(atSeam[1], &held, 1) != 1 || ::read(go[0], &letGo, 1) != 1)
@@ -189,4 +201,81 @@ TEST_F(JournalSettleTest, ASettleOnAFullDiskSaysSoAndKeepsTheJournalBesideTheFil
     EXPECT_FALSE(ReadError) << messages->lastText().toStdString();
     EXPECT_EQ(Species(file).toStdString(), "Sardinella");
     EXPECT_FALSE(QFile::exists(journal));
+}
+
+// One process settles the file's journal and is held at the seam after its
+// last check under the folder's replace lock, just before it replaces the
+// file; another saves the file meanwhile. The lock holds the save back until
+// the settle is done, so the save is the last word: in a folder anyone may
+// list, and in one whose owner may write to it but not list it.
+TEST_F(JournalSettleTest, ASaveWaitsForASettleThatCheckedTheFileAndNoSaveIsLost)
+{
+    const struct Case {
+        const char* name;
+        QFile::Permissions mode;
+    } cases[] = {
+        {"a folder that may be listed (0755)", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                                    QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther},
+        {"a folder that may be written but not listed (0300)", QFile::WriteOwner | QFile::ExeOwner},
+    };
+    // The workers run as nobody when the test runs as root: the temporary folder lets them through.
+    ASSERT_TRUE(QFile::setPermissions(dir_.path(), QFile::permissions(dir_.path()) | QFile::ExeGroup | QFile::ExeOther));
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = SharedFileWithItsJournal(dir_.path(), ++n);
+        if (HasFatalFailure())
+            return;
+        const QString folder = QFileInfo(file).absolutePath();
+        for (const QString& owned : {folder, file, file + "-journal"})
+            GiveToNobody(owned);
+        ASSERT_TRUE(QFile::setPermissions(folder, c.mode));
+
+        int go[2];
+        ASSERT_EQ(::pipe(go), 0);
+        ForkedWorker settling(
+            [&](const std::function<void(char)>& report) {
+                ObserveJournalSettle([&](SettleStep step, const QString&) {
+                    char letGo = 0;
+                    if (step == SettleStep::Checked) {
+                        report('H');
+                        if (::read(go[0], &letGo, 1) != 1)
+                            ::_exit(2);
+                    }
+                });
+                ScopedScriptedResponder messages;
+                return Species(file);
+            },
+            true);
+        ASSERT_EQ(settling.next(), 'H') << "the settle was not held at its last check";
+        ForkedWorker saving(
+            [&](const std::function<void(char)>& report) {
+                ObserveReplaceLockWait([&](const QString&) { report('W'); });
+                ScopedScriptedResponder messages; // the replace question answered Yes
+                return Save(file, QStringLiteral("Other save"));
+            },
+            true);
+        // The save must wait for the lock; without it, it would end now.
+        EXPECT_EQ(saving.next(), 'W') << "the save did not wait for the settle's lock";
+        WriteByte(go[1], 'g');
+        bool settledWell = false, savedWell = false;
+        EXPECT_EQ(settling.next(), 'E');
+        const QString read = settling.ended(&settledWell);
+        char event = 0;
+        while ((event = saving.next()) == 'W') {
+        }
+        EXPECT_EQ(event, 'E');
+        const QString saveError = saving.ended(&savedWell);
+        ::close(go[0]);
+        ::close(go[1]);
+        EXPECT_TRUE(settledWell && savedWell);
+
+        ASSERT_TRUE(QFile::setPermissions(folder, QFile::permissions(folder) | QFile::ReadOwner));
+        EXPECT_EQ(saveError.toStdString(), "");
+        EXPECT_TRUE(read == "Sardinella" || read == "Other save") << read.toStdString();
+        EXPECT_EQ(Species(file).toStdString(), "Other save");
+        EXPECT_TRUE(QFile::exists(file + ".before-recovery"));
+        EXPECT_FALSE(QFile::exists(file + "-journal"));
+        EXPECT_EQ(HiddenFilesIn(folder), QStringList());
+    }
 }

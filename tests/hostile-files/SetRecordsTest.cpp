@@ -23,6 +23,7 @@
 
 #include <map>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -55,39 +56,39 @@ void Write(const QString& file, const QByteArray& bytes) { ASSERT_TRUE(WriteFile
 const QStringList kGillnet = {QStringLiteral("gill.prb"), QStringLiteral("gill1.prb"), QStringLiteral("gill2.prb")};
 constexpr float kOld = 0.1f, kNew = 0.2f;
 
-std::vector<PRBFileToWrite> GillnetFiles(const QString& folder, float scale)
+std::vector<PRBFileToWrite> GillnetFiles(const QString& folder, float scale, const QStringList& names = kGillnet)
 {
     std::vector<PRBFileToWrite> files;
-    for (int k = 0; k < kGillnet.size(); ++k) {
+    for (int k = 0; k < names.size(); ++k) {
         PRBFileContents c;
         c.Speciesname = QStringLiteral("Oreochromis");
         c.Unit_Of_Measurement = QStringLiteral("cm");
         for (int i = 0; i < 20; ++i)
             c.records.push_back({5.0 + i, scale * static_cast<float>(k + 1) * static_cast<float>(i) / 20.0f});
-        files.push_back({QDir(folder).filePath(kGillnet[k]), c});
+        files.push_back({QDir(folder).filePath(names[k]), c});
     }
     return files;
 }
 
 // The three files as saved before, and a new save of them killed at the
 // count-th step of the write named step.
-void KilledGillnetSave(const QString& folder, const QString& step, int count)
+void KilledGillnetSave(const QString& folder, const QString& step, int count, const QStringList& names = kGillnet)
 {
-    ASSERT_TRUE(WritePRBFiles(GillnetFiles(folder, kOld)));
+    ASSERT_TRUE(WritePRBFiles(GillnetFiles(folder, kOld, names)));
     const ChildEnd end = RunDyingAtTick(1, [&](const std::function<void()>& die) {
         int seen = 0;
         ObserveWriteSteps([&](const QString& name) {
             if (name == step && ++seen == count)
                 die();
         });
-        WritePRBFiles(GillnetFiles(folder, kNew));
+        WritePRBFiles(GillnetFiles(folder, kNew, names));
     });
     ASSERT_EQ(end, ChildEnd::DiedAtTick);
 }
 
-// Which save a gillnet file holds: kOld, kNew or -1 (neither), read from a
-// copy in scratch so that nothing beside it is settled.
-float SavedScale(const QString& file, const QString& scratch)
+// Which save the k-th gillnet file holds: kOld, kNew or -1 (neither), read
+// from a copy in scratch so that nothing beside it is settled.
+float SavedScale(const QString& file, int k, const QString& scratch)
 {
     QDir().mkpath(scratch);
     const QString look = QDir(scratch).filePath(QStringLiteral("look.prb"));
@@ -98,7 +99,6 @@ float SavedScale(const QString& file, const QString& scratch)
         Database db(look, Database::Mode::ReadOnly);
         const double last =
             db.scalar(QStringLiteral("SELECT \"Probability\" FROM \"PRB_Measures\" ORDER BY rowid DESC LIMIT 1")).toDouble();
-        const int k = kGillnet.indexOf(QFileInfo(file).fileName());
         for (const float scale : {kOld, kNew})
             if (last == static_cast<double>(scale * static_cast<float>(k + 1) * 19.0f / 20.0f))
                 return scale;
@@ -107,11 +107,11 @@ float SavedScale(const QString& file, const QString& scratch)
     return -1;
 }
 
-std::vector<float> SavedScales(const QString& folder, const QString& scratch)
+std::vector<float> SavedScales(const QString& folder, const QString& scratch, const QStringList& names = kGillnet)
 {
     std::vector<float> scales;
-    for (const QString& name : kGillnet)
-        scales.push_back(SavedScale(QDir(folder).filePath(name), scratch));
+    for (int k = 0; k < names.size(); ++k)
+        scales.push_back(SavedScale(QDir(folder).filePath(names[k]), k, scratch));
     return scales;
 }
 
@@ -180,10 +180,13 @@ TEST_F(SetRecordsTest, AKilledSetIsFinishedByAReadAsASaveOfItWouldBe)
 TEST_F(SetRecordsTest, ARecordOfTheFirstVersionIsFinishedInItsOwnFolderOnly)
 {
     // Records written by the first version named every file by its absolute
-    // path. A save killed once its first file was replaced, its records
-    // rewritten so, and the folder copied as it is.
+    // path, here reached through a link to the folder. A save killed once
+    // its first file was replaced, its records rewritten so, and the folder
+    // copied as it is.
     const QString folder = path(QStringLiteral("first"));
     QDir().mkpath(folder);
+    const QString throughLink = path(QStringLiteral("link-to-first"));
+    ASSERT_TRUE(QFile::link(folder, throughLink));
     KilledGillnetSave(folder, QStringLiteral("target replaced"), 1);
     if (HasFatalFailure())
         return;
@@ -191,12 +194,12 @@ TEST_F(SetRecordsTest, ARecordOfTheFirstVersionIsFinishedInItsOwnFolderOnly)
     for (const QString& name : QDir(folder).entryList({QStringLiteral(".*.tanvo-set-*")}, QDir::Files | QDir::Hidden)) {
         const QString record = QDir(folder).filePath(name);
         QStringList lines = QString::fromUtf8(FileBytes(record)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        ASSERT_EQ(lines.value(0), QStringLiteral("tanvo-set 2"));
+        ASSERT_EQ(lines.value(0), QStringLiteral("tanvo-set 3"));
         lines[0] = QStringLiteral("tanvo-set 1");
         for (int l = 1; l < lines.size(); ++l) {
             QStringList fields = lines[l].split(QLatin1Char('\t'));
             for (int i = 1; i < fields.size(); ++i)
-                fields[i] = QDir(folder).filePath(fields[i]);
+                fields[i] = QDir(throughLink).filePath(QString::fromUtf8(QByteArray::fromPercentEncoding(fields[i].toUtf8())));
             lines[l] = fields.join(QLatin1Char('\t'));
         }
         Write(record, (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
@@ -376,4 +379,80 @@ TEST_F(SetRecordsTest, RecordsThatTheProgramDidNotWriteLeaveEveryFileAsItWas)
             if (!before.count(name))
                 ADD_FAILURE() << name.toStdString() << " was left behind";
     }
+}
+
+// The editors are asked about a set only on the window thread: a read on
+// another thread leaves a killed set as it is, for the next read there.
+TEST_F(SetRecordsTest, ASetIsFinishedOnlyByAReadOnTheWindowThread)
+{
+    const QString folder = path(QStringLiteral("gillnet"));
+    QDir().mkpath(folder);
+    KilledGillnetSave(folder, QStringLiteral("record of the set written"), 3);
+    if (HasFatalFailure())
+        return;
+    RecordedHooks hooks;
+
+    std::thread worker([&] { Database(QDir(folder).filePath(kGillnet[0]), Database::Mode::ReadOnly); });
+    worker.join();
+    EXPECT_EQ(SavedScales(folder, path("look")), kAllOld);
+    EXPECT_TRUE(hooks.asked.isEmpty()) << hooks.asked.join(' ').toStdString();
+    EXPECT_TRUE(hooks.told.isEmpty());
+
+    Database(QDir(folder).filePath(kGillnet[0]), Database::Mode::ReadOnly);
+    EXPECT_EQ(SavedScales(folder, path("look")), kAllNew);
+    EXPECT_EQ(hooks.asked, kGillnet);
+    EXPECT_EQ(hooks.told, kGillnet);
+    EXPECT_EQ(HiddenFilesIn(folder), QStringList());
+}
+
+// Names may hold any byte but "/" and the null byte: the records carry them.
+TEST_F(SetRecordsTest, ASetOfFilesWhoseNamesHoldTabsNewlinesOrBackslashesIsFinished)
+{
+    const QStringList names = {QStringLiteral("gill\\net.prb"), QStringLiteral("gill\tone%09.prb"),
+                               QStringLiteral("gill\ntwo.prb\n")};
+    const QString folder = path(QStringLiteral("gillnet"));
+    QDir().mkpath(folder);
+    // Killed once its first file was replaced: one new file, two old.
+    KilledGillnetSave(folder, QStringLiteral("target replaced"), 1, names);
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(SavedScales(folder, path("look"), names), (std::vector<float>{kNew, kOld, kOld}));
+
+    Database(QDir(folder).filePath(names[2]), Database::Mode::ReadOnly);
+    EXPECT_EQ(SavedScales(folder, path("look"), names), kAllNew);
+    EXPECT_EQ(HiddenFilesIn(folder), QStringList());
+}
+
+// A save of several files killed half-way is finished from records found
+// by listing the folder: into a folder that may be written but not listed,
+// it is refused before anything is written.
+TEST_F(SetRecordsTest, ASaveOfSeveralFilesIntoAFolderThatCannotBeListedIsRefused)
+{
+    ASSERT_TRUE(QFile::setPermissions(dir_.path(), QFile::permissions(dir_.path()) | QFile::ExeGroup | QFile::ExeOther));
+    const QString folder = path(QStringLiteral("drop-box"));
+    QDir().mkpath(folder);
+    ASSERT_TRUE(WritePRBFiles(GillnetFiles(folder, kOld)));
+    GiveToNobody(folder);
+    for (const QString& name : kGillnet)
+        GiveToNobody(QDir(folder).filePath(name));
+    const auto before = Contents(folder);
+    ASSERT_TRUE(QFile::setPermissions(folder, QFile::WriteOwner | QFile::ExeOwner));
+
+    ForkedWorker saving(
+        [&](const std::function<void(char)>&) {
+            ScopedScriptedResponder messages; // the replace questions answered Yes
+            QString error;
+            return WritePRBFiles(GillnetFiles(folder, kNew), &error) ? QStringLiteral("saved") : error;
+        },
+        true);
+    EXPECT_EQ(saving.next(), 'E');
+    bool well = false;
+    const QString said = saving.ended(&well);
+    EXPECT_TRUE(well);
+    ASSERT_TRUE(QFile::setPermissions(folder, QFile::permissions(folder) | QFile::ReadOwner));
+    EXPECT_TRUE(said.startsWith(QStringLiteral("The files cannot be saved together in the folder %1: it may not be "
+                                               "listed")
+                                    .arg(QDir::toNativeSeparators(folder))))
+        << said.toStdString();
+    EXPECT_TRUE(Contents(folder) == before) << "the folder was changed";
 }

@@ -2,7 +2,9 @@
 
 #include "FileContents.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -57,6 +59,19 @@ QStringList LeftBuildings(const QString& folder)
     return left;
 }
 
+// What the folder holds a minute later: every hidden file of the program
+// older than the minute in which a file nobody holds is still left alone.
+void AgeHiddenFiles(const QString& folder)
+{
+    const QDateTime hourAgo = QDateTime::currentDateTime().addSecs(-3600);
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (name.contains(QStringLiteral(".tanvo"))) {
+            QFile file(QDir(folder).filePath(name));
+            if (file.open(QIODevice::ReadWrite))
+                file.setFileTime(hourAgo, QFileDevice::FileModificationTime);
+        }
+}
+
 const char* HeldName(Held h)
 {
     return h == Held::Old ? "old" : h == Held::New ? "new" : "DAMAGED";
@@ -104,6 +119,7 @@ void KillAtEveryStep(const KilledSaveCase& c, const QString& work)
         const int buildingsLeft = static_cast<int>(LeftBuildings(folder).size());
         c.read(QDir(folder).filePath(c.targets.back()));
         const std::vector<Held> after = heldNow(settled);
+        AgeHiddenFiles(folder);
         c.save(folder, [] {});
         const QStringList leftAfterSave = LeftBuildings(folder);
 

@@ -37,6 +37,6 @@ struct KilledSaveCase {
 // folder under work, runs the save in a child killed at its n-th step,
 // checks that every target is whole (old or new) at the kill, that after
 // the next read the targets of a save of several files are all old or all
-// new, and that the next save leaves no building file (no ".tanvo-" name);
-// prints one line per kill.
+// new, and that the next save, a minute later, leaves no building file (no
+// ".tanvo-" name); prints one line per kill.
 void KillAtEveryStep(const KilledSaveCase& c, const QString& work);

@@ -1,0 +1,801 @@
+#include "datafiles/JournalBeside.h"
+
+#include "core/MessageService.h"
+#include "datafiles/DataFileCheck.h"
+#include "datafiles/Database.h"
+#include "datafiles/FileLocks.h"
+#include "datafiles/FileTemplates.h"
+#include "datafiles/HiddenFiles.h"
+#include "datafiles/WriteHooks.h"
+
+#include <sqlite3.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <iterator>
+#include <mutex>
+#include <set>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+// The engine trusts any journal it finds under the file's name: it opens a
+// log beside a file of any mode and reads its pages as the file's, and it
+// rolls back a hot journal of any page size, cutting the file to the size the
+// journal records. A journal or log that some other database left under this
+// name would make the file that database, or damage it. So before the engine
+// sees the file, its header is compared with the journal's (SQLite file
+// format: database header, rollback journal header, write-ahead log header),
+// and a journal that cannot be the file's own is refused, naming it.
+namespace {
+constexpr int kDatabaseHeaderBytes = 100;
+constexpr int kJournalHeaderBytes = 28;
+constexpr int kLogHeaderBytes = 32;
+constexpr std::uint32_t kLogMagic = 0x377f0682; // the low bit gives the checksum byte order
+const unsigned char kJournalMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+
+std::uint32_t bigEndian32(const QByteArray& bytes, int offset)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData()) + offset;
+    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | std::uint32_t(p[3]);
+}
+
+bool validPageSize(std::uint32_t size)
+{
+    return size >= 512 && size <= 65536 && (size & (size - 1)) == 0;
+}
+
+// What the database header of path says; pageSize 0 when it is no database.
+struct DatabaseHeader {
+    std::uint32_t pageSize = 0;
+    bool writeAheadLog = false;
+    std::uint32_t changeCounter = 0;
+    // The size in pages as the engine takes it: the header's count while it
+    // is valid (written by the commit that the change counter records), else
+    // the file's size.
+    std::uint32_t pageCount = 0;
+    // The pages the file holds, by its size.
+    qint64 pagesOnDisk = 0;
+};
+
+DatabaseHeader parseDatabaseHeader(const QByteArray& bytes, qint64 fileSize)
+{
+    DatabaseHeader header;
+    if (bytes.size() < kDatabaseHeaderBytes || !bytes.startsWith(QByteArray("SQLite format 3", 16)))
+        return header;
+    // Bytes 16-17: the page size, big-endian, 1 for 65536. Bytes 18-19: the
+    // write and read versions, 2 in write-ahead-log mode. Bytes 24-27: the
+    // change counter; 28-31: the size in pages, valid when bytes 92-95 hold
+    // the same change counter.
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const std::uint32_t size = (std::uint32_t(p[16]) << 8) | p[17];
+    header.pageSize = size == 1 ? 65536 : size;
+    header.writeAheadLog = p[18] == 2 && p[19] == 2;
+    header.changeCounter = bigEndian32(bytes, 24);
+    header.pagesOnDisk = fileSize / std::max<std::uint32_t>(header.pageSize, 1);
+    const std::uint32_t counted = bigEndian32(bytes, 28);
+    header.pageCount = counted != 0 && bigEndian32(bytes, 92) == header.changeCounter
+                           ? counted
+                           : static_cast<std::uint32_t>(header.pagesOnDisk);
+    return header;
+}
+
+DatabaseHeader readDatabaseHeader(const QString& path)
+{
+    return parseDatabaseHeader(FirstBytesOf(path, kDatabaseHeaderBytes, Links::Followed),
+                               IdentityOf(path, Links::Followed).size);
+}
+
+// What a rollback journal holds: the number of every page it has an
+// original of, and the original of page 1 (empty when it holds none). A
+// journal is a run of segments, each a header (magic, record count, checksum
+// nonce, original page count, sector size, page size) padded to the sector
+// size, followed by its records (page number, the page, a checksum); a
+// record count of 0 or 0xffffffff means "up to the end of the journal".
+struct JournalPages {
+    std::vector<std::uint32_t> numbers;
+    QByteArray pageOne;
+};
+
+JournalPages journalPages(const QString& journal, std::uint32_t pageSize)
+{
+    JournalPages found;
+    const int fd = OpenPlainFile(journal, O_RDONLY);
+    if (fd < 0)
+        return found;
+    const qint64 size = IdentityOf(journal).size;
+    const qint64 recordSize = qint64(pageSize) + 8;
+    qint64 offset = 0;
+    while (offset + kJournalHeaderBytes <= size) {
+        const QByteArray header = BytesAt(fd, offset, kJournalHeaderBytes);
+        if (header.size() < kJournalHeaderBytes ||
+            !std::equal(std::begin(kJournalMagic), std::end(kJournalMagic),
+                        reinterpret_cast<const unsigned char*>(header.constData())))
+            break;
+        const std::uint32_t sector = bigEndian32(header, 20);
+        if (sector < std::uint32_t(kJournalHeaderBytes) || sector > 65536 || bigEndian32(header, 24) != pageSize)
+            break;
+        const std::uint32_t records = bigEndian32(header, 8);
+        const qint64 start = offset + sector;
+        const qint64 fitting = std::max<qint64>(0, (size - start) / recordSize);
+        const qint64 count = records == 0 || records == 0xffffffffu ? fitting : std::min<qint64>(records, fitting);
+        for (qint64 i = 0; i < count; ++i) {
+            const qint64 at = start + i * recordSize;
+            const QByteArray number = BytesAt(fd, at, 4);
+            if (number.size() < 4)
+                break;
+            found.numbers.push_back(bigEndian32(number, 0));
+            if (found.numbers.back() == 1 && found.pageOne.isEmpty())
+                found.pageOne = BytesAt(fd, at + 4, pageSize);
+        }
+        if (count == fitting)
+            break;
+        // The next segment starts at the next sector boundary.
+        const qint64 end = start + count * recordSize;
+        offset = (end + sector - 1) / sector * sector;
+    }
+    ::close(fd);
+    if (found.pageOne.size() != qint64(pageSize))
+        found.pageOne.clear();
+    return found;
+}
+
+// Whether a hot journal can be the one of this file as it is now. The
+// engine copies a page into the journal before it first changes it, and only
+// pages within the file's size when the write began (the journal's original
+// page count): page 1 among them once the write changes the header (the page
+// count or the free-page list when the file grows or shrinks, and at the
+// latest the change counter, which the engine raises whenever it writes page
+// 1 back to the file, at every commit and when it spills page 1 from its
+// cache before). So, of a write of this file that was killed:
+// - every page of the journal lies within the original page count;
+// - with no page 1 in the journal, it never changed page 1: the file's header
+//   still counts the pages the journal started from (its header bytes 16-19),
+//   and the file was never cut below them;
+// - with page 1 in the journal and the file's change counter the same as
+//   that copy's, it never wrote page 1 back: the file's page 1 is that copy,
+//   byte for byte;
+// - with the file's counter one above the copy's, it wrote page 1 (killed
+//   during its commit, or after a spill).
+// Anything else makes it the journal of another file or of another version
+// of this one (a write to an earlier copy of it). What passes is not proved
+// the file's own: two copies of one file edited alike have the same first
+// page, and a write that changed values in place leaves no first page at all.
+enum class Fit { No, PageCounts, FirstPage };
+
+Fit journalFitsFile(const QString& journal, const QByteArray& journalHeader, const QString& file,
+                    const DatabaseHeader& header)
+{
+    const std::uint32_t original = bigEndian32(journalHeader, 16);
+    const JournalPages pages = journalPages(journal, header.pageSize);
+    for (const std::uint32_t number : pages.numbers)
+        if (number == 0 || number > original)
+            return Fit::No;
+    if (pages.pageOne.isEmpty())
+        return original == header.pageCount && header.pagesOnDisk >= original ? Fit::PageCounts : Fit::No;
+    const DatabaseHeader before = parseDatabaseHeader(pages.pageOne, 0);
+    if (before.pageSize != header.pageSize || before.pageCount != original)
+        return Fit::No;
+    if (before.changeCounter == header.changeCounter)
+        return FirstBytesOf(file, header.pageSize, Links::Followed) == pages.pageOne ? Fit::FirstPage : Fit::No;
+    return before.changeCounter + 1 == header.changeCounter ? Fit::FirstPage : Fit::No;
+}
+
+QString resolvedPath(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
+}
+
+// Anything but a plain file under a journal's name (a folder, a link, a
+// FIFO): the engine would fail on it with a bare input and output error,
+// follow it, or wait on it for ever.
+bool isObstacle(const QString& path)
+{
+    const FileIdentity found = IdentityOf(path);
+    return found.exists && !found.plain;
+}
+
+// ------------------------------------------------ the engine's connections
+
+// The open connections of this process, by file (the engine's locks of one
+// process are its own: closing any descriptor of the file in this process
+// drops them, so a test of them runs only while none is open, and under this
+// mutex, which every connection's opening takes before its first lock).
+std::mutex openFilesMutex;
+std::multiset<QString>& openFiles()
+{
+    static std::multiset<QString> files;
+    return files;
+}
+
+// The engine's lock bytes of a database file start at 1 GB (pending, reserved, then 510 shared).
+constexpr off_t kLockBytesStart = 0x40000000;
+constexpr off_t kLockBytesLength = 512;
+
+// Whether anyone holds a lock on length bytes from start of the plain file
+// at path (nobody, when it is gone); tested, never taken. Called with
+// openFilesMutex held, and only while no connection of this process has the
+// file open.
+LockTest lockOn(const QString& path, off_t start, off_t length)
+{
+    const int fd = OpenPlainFile(path, O_RDONLY);
+    if (fd < 0)
+        return errno == ENOENT ? LockTest::Free : LockTest::Unknown;
+    const LockTest test = TestWriteLock(fd, start, length);
+    ::close(fd);
+    return test;
+}
+
+// At work: a connection holds the shared-lock range of the database file or
+// any byte of its log index.
+bool engineAtWork(const QString& file)
+{
+    const std::lock_guard<std::mutex> lock(openFilesMutex);
+    if (openFiles().count(file) > 0)
+        return true;
+    if (lockOn(file, kLockBytesStart, kLockBytesLength) == LockTest::Held)
+        return true;
+    const QString index = LogIndexOf(file);
+    return IdentityOf(index).exists && lockOn(index, 0, 0) == LockTest::Held;
+}
+
+// An empty log and the log index beside path, which read-only connections
+// of a file in write-ahead-log mode leave behind, are removed once nothing
+// uses them; beside a file in the other mode the engine would take an empty
+// log as a reason to write through it.
+void removeIdleLogFiles(const QString& file)
+{
+    const QString log = LogOf(file);
+    const QString index = LogIndexOf(file);
+    const FileIdentity logFound = IdentityOf(log);
+    const FileIdentity indexFound = IdentityOf(index);
+    if ((logFound.exists && logFound.size > 0) || (!logFound.exists && !indexFound.exists))
+        return;
+    if ((logFound.exists && !logFound.plain) || (indexFound.exists && !indexFound.plain))
+        return;
+    if (engineAtWork(file))
+        return;
+    RemoveEngineFile(log, logFound);
+    RemoveEngineFile(index, indexFound);
+}
+} // namespace
+
+void NoteConnectionOpened(const QString& path)
+{
+    const std::lock_guard<std::mutex> lock(openFilesMutex);
+    openFiles().insert(resolvedPath(path));
+}
+
+void NoteConnectionClosed(const QString& path)
+{
+    const QString file = resolvedPath(path);
+    {
+        const std::lock_guard<std::mutex> lock(openFilesMutex);
+        auto& files = openFiles();
+        const auto it = files.find(file);
+        if (it != files.end())
+            files.erase(it);
+    }
+    // A read-only connection of a file in write-ahead-log mode may not
+    // remove the empty log and index it made.
+    removeIdleLogFiles(file);
+}
+
+bool EngineAtWorkOn(const QString& path)
+{
+    return engineAtWork(resolvedPath(path));
+}
+
+// ------------------------------------------------------------ inspection
+
+JournalBeside InspectJournalBeside(const QString& path)
+{
+    // The engine looks for the journal beside the file a link points to.
+    const QString file = resolvedPath(path);
+    const QString journal = JournalOf(file);
+    const QString log = LogOf(file);
+    // The engine opens all three names: none may be anything but a plain file.
+    for (const QString& name : {journal, log, LogIndexOf(file)})
+        if (isObstacle(name))
+            return {JournalBeside::State::Obstacle, name};
+    const bool journalHasContent = IdentityOf(journal).size > 0;
+    const bool logHasContent = IdentityOf(log).size > 0;
+    if (!journalHasContent && !logHasContent)
+        return {};
+    const DatabaseHeader header = readDatabaseHeader(file);
+    const bool fileIsDatabase = header.pageSize != 0;
+    // Beside a file that is there but is no database (a data file is never
+    // empty, and every commit keeps the header's magic), no journal is its
+    // own: the engine would make the file the journal's database, or delete
+    // the journal beside an empty file.
+    if (!fileIsDatabase && IdentityOf(file).plain)
+        return {JournalBeside::State::Foreign, journalHasContent ? journal : log};
+    JournalBeside pending;
+
+    if (logHasContent) {
+        const QByteArray logHeader = FirstBytesOf(log, kLogHeaderBytes);
+        const bool isLog = logHeader.size() == kLogHeaderBytes && (bigEndian32(logHeader, 0) & ~1u) == kLogMagic &&
+                           validPageSize(bigEndian32(logHeader, 8));
+        if (!isLog)
+            return {JournalBeside::State::Foreign, log};
+        if (fileIsDatabase && (!header.writeAheadLog || bigEndian32(logHeader, 8) != header.pageSize))
+            return {JournalBeside::State::Foreign, log};
+        pending = {JournalBeside::State::Pending, log};
+    }
+    if (journalHasContent) {
+        const QByteArray journalHeader = FirstBytesOf(journal, kJournalHeaderBytes);
+        // A journal whose first byte is 0 is not hot: the engine ignores it
+        // (an outside tool in PERSIST mode leaves it so after every commit).
+        if (!journalHeader.isEmpty() && journalHeader[0] != '\0') {
+            const bool isJournal = journalHeader.size() == kJournalHeaderBytes &&
+                                   std::equal(std::begin(kJournalMagic), std::end(kJournalMagic),
+                                              reinterpret_cast<const unsigned char*>(journalHeader.constData())) &&
+                                   validPageSize(bigEndian32(journalHeader, 24));
+            if (!isJournal)
+                return {JournalBeside::State::Foreign, journal};
+            Fit fit = Fit::PageCounts;
+            if (fileIsDatabase && (bigEndian32(journalHeader, 24) != header.pageSize ||
+                                   (fit = journalFitsFile(journal, journalHeader, file, header)) == Fit::No))
+                return {JournalBeside::State::Foreign, journal};
+            pending = {JournalBeside::State::Pending, journal};
+            pending.firstPageFits = fit == Fit::FirstPage;
+        }
+    }
+    return pending;
+}
+
+// ------------------------------------------------------------- messages
+
+namespace {
+QString native(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+// Said of every journal that may hold the file's last complete state: the
+// engine needs it to undo the interrupted write, and nothing else can.
+QString keepJournal(const QString& journal)
+{
+    return QStringLiteral(" %1 must stay beside the file: it holds the file's last complete state.")
+        .arg(native(journal));
+}
+
+bool diskFull(int err)
+{
+#ifdef EDQUOT
+    if (err == EDQUOT)
+        return true;
+#endif
+    return err == ENOSPC;
+}
+
+// What lies under a name that must be a plain file.
+QString obstacleKind(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.isDir() && !info.isSymLink() ? QStringLiteral("a folder") : QStringLiteral("not a plain file");
+}
+} // namespace
+
+QString JournalBesideMessage(const QString& path, const JournalBeside& beside, const QString& verb)
+{
+    const QString file = native(path);
+    const QString journal = native(beside.journal);
+    const QString interrupted =
+        QStringLiteral("The file %1 cannot be %3: %2 beside it holds a write to it that was interrupted, which must be "
+                       "undone first")
+            .arg(file, journal, verb);
+    switch (beside.state) {
+    case JournalBeside::State::None:
+        return {};
+    case JournalBeside::State::Foreign:
+        // Its header, or what it makes of the file, proves it another file's.
+        return QStringLiteral("The file %1 cannot be %3 while %2, which does not belong to it, lies beside it. "
+                              "Please move %2 elsewhere and try again.")
+            .arg(file, journal, verb);
+    case JournalBeside::State::Obstacle: {
+        // The engine's names end so; any other is the program's lock.
+        const bool engines = beside.journal.endsWith(QLatin1String("-journal")) ||
+                             beside.journal.endsWith(QLatin1String("-wal")) ||
+                             beside.journal.endsWith(QLatin1String("-shm"));
+        return QStringLiteral("The file %1 cannot be %3 while %2, which is %4, lies beside it: %5 under that name. "
+                              "Please rename %2 or move it elsewhere and try again.")
+            .arg(file, journal, verb, obstacleKind(beside.journal),
+                 engines ? QStringLiteral("the database engine keeps the file's journal")
+                         : QStringLiteral("the program keeps the lock of the folder"));
+    }
+    case JournalBeside::State::Protected:
+        return interrupted + QStringLiteral(", and %1 is write-protected.").arg(native(beside.blocker)) +
+               keepJournal(beside.journal) +
+               QStringLiteral(" Please allow changes to %1 and try again.").arg(native(beside.blocker));
+    case JournalBeside::State::Unsettled:
+        if (diskFull(beside.error))
+            return interrupted + QStringLiteral(", and the disk is full.") + keepJournal(beside.journal) +
+                   QStringLiteral(" Please make room on the disk and try again.");
+        return interrupted +
+               QStringLiteral(", and it could not be undone (%1).")
+                   .arg(QString::fromLocal8Bit(std::strerror(beside.error))) +
+               keepJournal(beside.journal) + QStringLiteral(" Please try again.");
+    case JournalBeside::State::Busy:
+        if (beside.journal.isEmpty())
+            return QStringLiteral("The file %1 cannot be %2 while another program is writing it. Please close that "
+                                  "program and try again.")
+                .arg(file, verb);
+        return QStringLiteral("The file %1 cannot be %3 while another program is writing it (%2 lies beside it and "
+                              "must stay there). Please close that program and try again.")
+            .arg(file, journal, verb);
+    case JournalBeside::State::Pending:
+        break;
+    }
+    if (QFileInfo(path).isFile())
+        return interrupted + QLatin1Char('.') + keepJournal(beside.journal) + QStringLiteral(" Please try again.");
+    // Its file is gone: the journal may yet be needed, once the file is back.
+    return QStringLiteral("The file %1 cannot be %3: %2 beside it holds an interrupted write to a file of that name, "
+                          "which is not there to have it undone. %2 must stay where it is: it may hold that file's "
+                          "last complete state. Please choose another name, or put the file back and try again.")
+        .arg(file, journal, verb);
+}
+
+// --------------------------------------------------------------- settle
+
+namespace {
+bool writeProtected(const QString& path)
+{
+    const QFileInfo info(path);
+    return !info.isWritable() ||
+           !(info.permissions() & (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther));
+}
+
+// The journal or log beside a database file applied to it by the engine, as
+// a read-write connection does on its first read: 0 when nothing is left to
+// apply, -1 when the engine finds it no journal of the file (or the file
+// damaged by it), EBUSY when another connection holds the file, else the
+// system's error number that stopped it (a full disk).
+int applyJournal(const QString& file, bool writeAheadLog)
+{
+    sqlite3* db = nullptr;
+    int rc =
+        sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    int systemError = 0;
+    if (rc == SQLITE_OK) {
+        sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+        sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+        rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK && writeAheadLog)
+            rc = sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+    }
+    if (rc != SQLITE_OK && db)
+        systemError = sqlite3_system_errno(db);
+    // The last connection to close checks the log in and removes it.
+    const bool closed = sqlite3_close(db) == SQLITE_OK;
+    if ((rc & 0xff) == SQLITE_BUSY)
+        return EBUSY;
+    if (rc == SQLITE_FULL)
+        return ENOSPC;
+    if (rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB)
+        return -1;
+    if (rc != SQLITE_OK)
+        return systemError != 0 ? systemError : EIO;
+    if (!closed)
+        return EIO;
+    return IdentityOf(JournalOf(file)).size == 0 && IdentityOf(LogOf(file)).size == 0 ? 0 : -1;
+}
+
+// The same on the file itself, as one of this process's connections.
+int applyJournalInPlace(const QString& file, bool writeAheadLog)
+{
+    NoteConnectionOpened(file);
+    const int applied = applyJournal(file, writeAheadLog);
+    const std::lock_guard<std::mutex> lock(openFilesMutex);
+    auto& files = openFiles();
+    files.erase(files.find(file));
+    return applied;
+}
+
+// True when the copy is a sound file of its type: the engine finds it whole,
+// and it holds the tables and fields that the readers of typeCode read.
+bool soundFileOfType(const QString& copy, const QString& typeCode)
+{
+    try {
+        Database db(copy);
+        for (const QVariantList& row : db.rows(QStringLiteral("PRAGMA integrity_check")))
+            if (row.value(0).toString() != QLatin1String("ok"))
+                return false;
+        return DataFileStructureProblem(db, typeCode).isEmpty();
+    } catch (const DatabaseError&) {
+        return false;
+    }
+}
+
+// The file and the journal and log beside it, as found.
+struct Found {
+    FileIdentity file;
+    FileIdentity journal;
+    FileIdentity log;
+    bool operator==(const Found&) const = default;
+};
+
+Found foundNow(const QString& file)
+{
+    return {IdentityOf(file), IdentityOf(JournalOf(file)), IdentityOf(LogOf(file))};
+}
+
+// A settle stopped by the file system: the folder's rights, a full disk, a
+// connection of another program that holds the file.
+JournalBeside cannotSettle(const JournalBeside& beside, int err, const QString& file)
+{
+    if (err == EACCES || err == EPERM || err == EROFS)
+        return {JournalBeside::State::Protected, beside.journal, QFileInfo(file).absolutePath()};
+    if (err == EBUSY)
+        return {JournalBeside::State::Busy, beside.journal};
+    JournalBeside unsettled(JournalBeside::State::Unsettled, beside.journal);
+    unsettled.error = err;
+    return unsettled;
+}
+
+// A settle held up by the folder's replace lock.
+JournalBeside cannotLock(const JournalBeside& beside, const FolderReplaceLock& lock, const QString& file)
+{
+    if (lock.error() == ENXIO)
+        return {JournalBeside::State::Obstacle, lock.lockFile()};
+    return cannotSettle(beside, lock.error(), file);
+}
+
+std::function<void(SettleStep, const QString&)>& settleObserver()
+{
+    static std::function<void(SettleStep, const QString&)> observer;
+    return observer;
+}
+
+void observe(SettleStep step, const QString& file)
+{
+    if (const auto& observer = settleObserver())
+        observer(step, file);
+}
+
+// How often a settle starts again when the file or its journal changed
+// under it (another program settled or replaced it) before it gives way.
+constexpr int kSettleAttempts = 5;
+
+// The file and its journal or log as they were found, kept beside the file
+// under names that no file had.
+struct Kept {
+    QString file;
+    QString journal;
+    FileIdentity fileMade;
+    FileIdentity journalMade;
+};
+
+// The copies a settle that did not go through had kept, while they are still
+// the files it made.
+void discardKept(const Kept& kept)
+{
+    for (const auto& [name, made] : {std::pair{kept.journal, kept.journalMade}, std::pair{kept.file, kept.fileMade}})
+        if (!name.isEmpty() && made.plain && IdentityOf(name) == made)
+            ::unlink(QFile::encodeName(name).constData());
+}
+
+// Copies the file and the journal beside it (the file's as found) to names
+// of their own: "T.before-recovery" and "T.before-recovery.journal" (or
+// ".wal"), numbered from 2 when taken. Each copy is complete and on the disk
+// before it takes its name, which it takes only while no file has it. 0, -1
+// when the file or the journal changed meanwhile, or the system's error
+// number.
+int keepAsFound(const QString& file, const QString& journal, const Found& found, Kept* kept)
+{
+    BuildingFile copies[2];
+    const QString sources[2] = {file, journal};
+    for (int k = 0; k < 2; ++k) {
+        int err = 0;
+        if (!copies[k].create(file, &err))
+            return err;
+        if ((err = copies[k].copyFrom(sources[k])) != 0)
+            return err;
+        if (::fsync(copies[k].handle()) != 0 && errno != EINVAL)
+            return errno;
+        QFile::setPermissions(copies[k].path(), QFile::permissions(sources[k]));
+    }
+    if (foundNow(file) != found)
+        return -1;
+    const QString extension =
+        journal.endsWith(QLatin1String("-wal")) ? QStringLiteral(".wal") : QStringLiteral(".journal");
+    for (int n = 1; n <= 1000; ++n) {
+        const QString name =
+            file + QStringLiteral(".before-recovery") + (n > 1 ? QStringLiteral("-%1").arg(n) : QString());
+        if (IdentityOf(name).exists || IdentityOf(name + extension).exists)
+            continue;
+        int err = 0;
+        if (!copies[0].renameToNewName(name, &err)) {
+            if (err == EEXIST)
+                continue;
+            return err;
+        }
+        Kept made{name, QString(), IdentityOf(name), {}};
+        if (!copies[1].renameToNewName(name + extension, &err)) {
+            discardKept(made);
+            return err;
+        }
+        made.journal = name + extension;
+        made.journalMade = IdentityOf(made.journal);
+        *kept = made;
+        return 0;
+    }
+    return EEXIST;
+}
+
+// Says once what a settle did, and how to go back; on the window thread.
+void tellSettled(const QString& file, const JournalBeside& settled, const Kept& kept)
+{
+    const bool log = settled.journal.endsWith(QLatin1String("-wal"));
+    QString text = log ? QStringLiteral("The file %1 was found with %2 beside it, holding changes that another program "
+                                        "made to it and had not yet written into it. They were written into the file, "
+                                        "as the database engine would have done.")
+                       : QStringLiteral("The file %1 was found with %2 beside it: another program's write to it had "
+                                        "been interrupted. The write was undone with %2, as the database engine "
+                                        "would have done.");
+    text = text.arg(native(file), native(settled.journal));
+    text += settled.firstPageFits
+                ? QStringLiteral(" %1 fits the file in every check the files allow.").arg(native(settled.journal))
+                : QStringLiteral(" Whether %1 was this file's own cannot be told from the files.")
+                      .arg(native(settled.journal));
+    text += QStringLiteral(" The file and %1 as they were found are kept as %2 and %3. If %4 does not hold what you "
+                           "expect, close it and put %2 in its place.")
+                .arg(native(settled.journal), native(kept.file), native(kept.journal), native(file));
+    const auto show = [text] {
+        ShowMessage(text, MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Interrupted Write Finished"));
+    };
+    if (OnWindowThread())
+        show();
+    else
+        QMetaObject::invokeMethod(QCoreApplication::instance(), show, Qt::QueuedConnection);
+}
+} // namespace
+
+// A hot journal or a log with content beside a data file can only come from
+// another program: none of this program's writes changes a data file in
+// place. Whoever left it, the engine would apply it on the next read without
+// asking whose it is, and a journal of another database with the same page
+// size (every template has 4096, as has the engine's default) would make the
+// file that database; one of another copy of the same file would mix the two
+// without a trace. So it is applied to a copy of the file only, and the copy
+// is used only when it proves to be a sound file of its type; the file and
+// the journal as they were are kept first, and the user is told. The copy
+// then replaces the file in one rename (the file is at every instant either
+// the file with its journal or the settled file), and the journal is removed
+// only after: a kill between the two leaves the settled file with the
+// journal beside it, which puts back the same pages again. Settling for good,
+// rather than reading from a settled copy and leaving the journal, is what
+// any connection of the engine would do to the file, and keeps later
+// programs that do not check the journal from applying it on their own.
+//
+// The copy is a building file of the file (HiddenFiles.h), locked while the
+// settle runs, so that no other process takes it for a killed save's. It
+// replaces the file only while the file and its journal are those it was
+// made from, checked under the folder's replace lock: another process may
+// have settled the file meanwhile, or put a new file in its place, which a
+// rename of the copy would undo. Then the copy goes and all starts again. A
+// file with several names is settled in place by the engine (under its own
+// locks), after the copy proved the result sound, so that its other names
+// do not keep the interrupted write for good.
+JournalBeside SettleJournal(const QString& path)
+{
+    const QString file = resolvedPath(path);
+    const QString folder = QFileInfo(file).absolutePath();
+    const QString journal = JournalOf(file);
+    const QString log = LogOf(file);
+    const QString index = LogIndexOf(file);
+    JournalBeside beside;
+    for (int attempt = 0; attempt < kSettleAttempts; ++attempt) {
+        const Found found = foundNow(file);
+        beside = InspectJournalBeside(file);
+        // What was found is said only of the file and journal it was found
+        // of: another process may have settled or replaced them meanwhile.
+        const auto said = [&](const JournalBeside& outcome) {
+            return foundNow(file) == found ? outcome : JournalBeside();
+        };
+        if (beside.state == JournalBeside::State::None)
+            removeIdleLogFiles(file);
+        // A journal that a live connection is writing is that connection's,
+        // whatever it looks like half-written: not to be touched, nor moved.
+        if (beside.state == JournalBeside::State::Foreign && engineAtWork(file))
+            beside = {JournalBeside::State::Busy, beside.journal};
+        if (beside.state != JournalBeside::State::Pending || !found.file.plain) {
+            const JournalBeside outcome = said(beside);
+            if (outcome.state == beside.state)
+                return beside;
+            continue;
+        }
+        // A connection that holds the file (this process's, or another's
+        // lock) is writing it: the journal is that connection's, and not to
+        // be touched.
+        if (engineAtWork(file)) {
+            if (said(beside).state == JournalBeside::State::None)
+                continue;
+            return {JournalBeside::State::Busy, beside.journal};
+        }
+        JournalBeside blocked;
+        for (const QString& protectedOne : {beside.journal, file, folder})
+            if (blocked.state == JournalBeside::State::None && writeProtected(protectedOne))
+                blocked = {JournalBeside::State::Protected, beside.journal, protectedOne};
+        if (blocked.state != JournalBeside::State::None) {
+            if (said(blocked).state == JournalBeside::State::None)
+                continue;
+            return blocked;
+        }
+
+        BuildingFile copy;
+        int err = 0;
+        if (!copy.create(file, &err))
+            return cannotSettle(beside, err, file);
+        err = copy.copyFrom(file);
+        for (const auto& [side, id] : {std::pair{journal, found.journal}, std::pair{log, found.log}})
+            if (err == 0 && id.size > 0)
+                err = copy.copyBeside(side, side.mid(file.size()));
+        if (foundNow(file) != found)
+            continue; // written while it was copied
+        if (err != 0)
+            return cannotSettle(beside, err, file);
+        const bool writeAheadLog = readDatabaseHeader(copy.path()).writeAheadLog;
+        const int applied = applyJournal(copy.path(), writeAheadLog);
+        if (applied > 0)
+            return cannotSettle(beside, applied, file);
+        if (applied < 0 || !soundFileOfType(copy.path(), FileTypeOfPath(path)))
+            return {JournalBeside::State::Foreign, beside.journal};
+        if (::fsync(copy.handle()) != 0 && errno != EINVAL)
+            return cannotSettle(beside, errno, file);
+        QFile::setPermissions(copy.path(), QFile::permissions(file));
+        observe(SettleStep::CopyReady, file);
+
+        const FolderReplaceLock lock(folder);
+        if (!lock.held())
+            return cannotLock(beside, lock, file);
+        if (foundNow(file) != found)
+            continue; // settled or replaced by another program meanwhile
+        if (engineAtWork(file))
+            return {JournalBeside::State::Busy, beside.journal};
+        Kept kept;
+        err = keepAsFound(file, beside.journal, found, &kept);
+        if (err < 0)
+            continue;
+        if (err > 0)
+            return cannotSettle(beside, err, file);
+        observe(SettleStep::Checked, file);
+        if (found.file.links > 1) {
+            // The copy proved the result sound: what the engine leaves now
+            // was left by a connection that came between.
+            const int inPlace = applyJournalInPlace(file, writeAheadLog);
+            if (inPlace != 0) {
+                if (foundNow(file) == found)
+                    discardKept(kept); // nothing was applied
+                return inPlace > 0 ? cannotSettle(beside, inPlace, file)
+                                   : JournalBeside(JournalBeside::State::Busy, beside.journal);
+            }
+        } else if (!copy.renameOver(file, &err)) {
+            discardKept(kept);
+            return cannotSettle(beside, err, file);
+        }
+        // What was applied goes, as it was found.
+        RemoveEngineFile(journal, found.journal);
+        RemoveEngineFile(log, found.log);
+        if (found.log.plain)
+            RemoveEngineFile(index, IdentityOf(index));
+        tellSettled(file, beside, kept);
+        return InspectJournalBeside(file);
+    }
+    // The file kept changing under the settle: someone is at work on it.
+    return {JournalBeside::State::Busy, beside.journal};
+}
+
+void ObserveJournalSettle(std::function<void(SettleStep, const QString&)> observer)
+{
+    settleObserver() = std::move(observer);
+}
