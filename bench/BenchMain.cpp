@@ -3,6 +3,7 @@
 #include "core/MessageService.h"
 #include "core/ProgramFolder.h"
 #include "core/SettingsStore.h"
+#include "numerics/VectorState.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -18,6 +19,10 @@ int main(int argc, char** argv)
     QTemporaryDir settings;
     SetSettingsFolder(settings.path());
     InstallMessageResponder(std::make_shared<ScriptedMessageResponder>());
+    // The computations measured here run on the program's workers, which
+    // start with the upper halves clear; the application's start leaves them
+    // in use on this thread.
+    ClearUpperVectorState();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -3,6 +3,7 @@
 // or proportions, as a user would type them.
 #include "numerics/NormalDistribution.h"
 #include "numerics/NormalMixture.h"
+#include "numerics/VectorState.h"
 
 #include <benchmark/benchmark.h>
 
@@ -37,6 +38,9 @@ void BM_FitNormalMixture(benchmark::State& state)
     const Array1<double> means(0, {27.0, 74.0, 105.0, 166.0});
     int restarts = 0;
     long evaluations = 0;
+    // As on the window's worker, which starts with the vector registers' upper
+    // halves clear, whatever the benchmarks before left on this thread.
+    ClearUpperVectorState();
     for (auto _ : state) {
         Array1<double> sds(0, {0.0, 0.0, 0.0, 0.0});
         Array1<double> proportions(0, {0.0, 0.0, 0.0});

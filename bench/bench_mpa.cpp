@@ -8,6 +8,7 @@
 #include "datafiles/Database.h"
 #include "datafiles/MSDWriter.h"
 #include "numerics/NormalDistribution.h"
+#include "numerics/VectorState.h"
 
 #include <QTemporaryDir>
 
@@ -43,6 +44,9 @@ static void BM_NormsepSample(benchmark::State& state)
             grid.model()->SetNumber(kApproxMeanCol, j + 1, means[j] + 1);
         QString message;
         const auto start = GatherStartEstimates(grid, &message);
+        // The window fits on a worker, which starts with the vector registers'
+        // upper halves clear; the grid's widget left them in use here.
+        ClearUpperVectorState();
         const MixtureFitResult r = RunNormsepFit(*start, sample);
         if (!r.fitted)
             state.SkipWithError("the fit failed");

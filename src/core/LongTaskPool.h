@@ -6,6 +6,8 @@
 // spreads large fills over the global pool and waits for them, so a long
 // computation holding a global-pool thread (all of them, on a machine with
 // one core) would hold every repaint of the program until it ended.
+#include "numerics/VectorState.h"
+
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -37,6 +39,7 @@ template <class Work> auto RunLongTask(std::shared_ptr<const std::atomic<bool>> 
 {
     return QtConcurrent::run(&LongTaskPool(), [cancel = std::move(cancel), work = std::move(work)]() mutable {
         WaitWhileLongTasksHeld(cancel.get());
+        ClearUpperVectorState(); // the pool's threads start as the window's thread left them
         return work();
     });
 }
