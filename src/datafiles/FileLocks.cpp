@@ -2,7 +2,10 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -76,13 +79,32 @@ bool TakeOwnLock(int fd, bool wait, int* err)
     lock.l_whence = SEEK_SET;
     lock.l_start = kOwnLockOffset;
     lock.l_len = 1;
-    while (::fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &lock) != 0) {
+    // Asked again and again rather than waited for in the system, so that
+    // the wait ends: a process stopped while it holds the lock, or anyone
+    // else who may open the lock file, must not hold the program for ever.
+    const auto giveUp = std::chrono::steady_clock::now() + OwnLockPatience();
+    auto pause = std::chrono::milliseconds(1);
+    while (::fcntl(fd, F_OFD_SETLK, &lock) != 0) {
         if (errno == EINTR)
             continue;
-        *err = errno;
-        return false;
+        if (!wait || (errno != EAGAIN && errno != EACCES)) {
+            *err = errno;
+            return false;
+        }
+        if (std::chrono::steady_clock::now() >= giveUp) {
+            *err = ETIMEDOUT;
+            return false;
+        }
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::milliseconds(50));
     }
     return true;
+}
+
+std::chrono::milliseconds& OwnLockPatience()
+{
+    static std::chrono::milliseconds patience{60'000};
+    return patience;
 }
 
 LockTest TestOwnLock(int fd)

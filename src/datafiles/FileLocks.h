@@ -24,6 +24,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <chrono>
+
 #include <sys/types.h>
 
 // Opens path (flags of open(2); O_NONBLOCK, O_CLOEXEC and, unless links are
@@ -50,8 +52,14 @@ LockTest TestWriteLock(int fd, off_t start, off_t length);
 
 // The program's own lock: a write lock on the bytes the program keeps for
 // it, on fd (opened for reading and writing). Without wait, false at once
-// when another holds it; with it, waits for it. False, with the system's
-// error number in err, when it is not taken.
+// when another holds it; with it, waits for it, but never longer than
+// OwnLockPatience() (a process of the program holds it for a rename; one
+// that holds it longer is stopped, or no process of the program), and then
+// gives ETIMEDOUT. False, with the system's error number in err, when it is
+// not taken.
 bool TakeOwnLock(int fd, bool wait, int* err);
+// The longest wait for the program's lock: a minute. Tests of a holder that
+// never lets go shorten it.
+std::chrono::milliseconds& OwnLockPatience();
 // Whether anyone holds the program's own lock on the file of fd.
 LockTest TestOwnLock(int fd);

@@ -94,10 +94,11 @@ private:
 // comes between a check and its rename. It is the program's own lock on a
 // lock file in the folder (.tanvo-replace-lock), made when needed and
 // removed by its holder, so that a folder that may not be listed is locked
-// too. It waits while another process holds it. Where it cannot be taken (a
-// write-protected folder, a file system without such locks, something else
-// under the lock file's name), held() is false and error() says why: the
-// caller renames nothing. Nested holds on one thread are one.
+// too. It waits while another process holds it, for a minute at most. Where
+// it cannot be taken (a write-protected folder, a file system without such
+// locks, something else under the lock file's name, a holder that does not
+// let go: ETIMEDOUT), held() is false and error() says why: the caller
+// renames nothing. Nested holds on one thread are one.
 class FolderReplaceLock {
 public:
     explicit FolderReplaceLock(const QString& folder);

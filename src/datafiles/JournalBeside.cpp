@@ -418,6 +418,11 @@ QString JournalBesideMessage(const QString& path, const JournalBeside& beside, c
                keepJournal(beside.journal) +
                QStringLiteral(" Please allow changes to %1 and try again.").arg(native(beside.blocker));
     case JournalBeside::State::Unsettled:
+        if (beside.error == ETIMEDOUT)
+            return interrupted +
+                   QStringLiteral(", and another program has held the lock of the folder (%1) for a minute.")
+                       .arg(native(beside.blocker)) +
+                   keepJournal(beside.journal) + QStringLiteral(" Please close that program and try again.");
         if (diskFull(beside.error))
             return interrupted + QStringLiteral(", and the disk is full.") + keepJournal(beside.journal) +
                    QStringLiteral(" Please make room on the disk and try again.");
@@ -547,6 +552,13 @@ JournalBeside cannotLock(const JournalBeside& beside, const FolderReplaceLock& l
 {
     if (lock.error() == ENXIO)
         return {JournalBeside::State::Obstacle, lock.lockFile()};
+    // Another holder of the folder's lock has not let go for the longest
+    // wait: the journal stays, and the engine must not be let at it either.
+    if (lock.error() == ETIMEDOUT) {
+        JournalBeside held(JournalBeside::State::Unsettled, beside.journal, lock.lockFile());
+        held.error = ETIMEDOUT;
+        return held;
+    }
     return cannotSettle(beside, lock.error(), file);
 }
 

@@ -33,7 +33,8 @@ struct JournalBeside {
         Protected, // a hot journal of the file that cannot be undone: the journal, the file or its
                    // folder is write-protected (named in blocker)
         Busy,      // a journal or log that a live connection of another program is writing
-        Unsettled, // a hot journal of the file that could not be undone now (the disk is full: see error)
+        Unsettled, // a hot journal of the file that could not be undone now (the disk is full: see error;
+                   // ETIMEDOUT: another holds the folder's lock, named in blocker)
     };
     JournalBeside() = default;
     JournalBeside(State found, QString concerned, QString protectedOne = {})
@@ -42,7 +43,7 @@ struct JournalBeside {
     }
     State state = State::None;
     QString journal; // the journal or log concerned, unless State::None
-    QString blocker; // State::Protected: what is write-protected
+    QString blocker; // State::Protected: what is write-protected; Unsettled by ETIMEDOUT: the lock file
     int error = 0;   // State::Unsettled: the system's error number that stopped it
     // State::Pending: the journal holds the file's first page as the
     // interrupted write found it, and the file's header fits it. Without it

@@ -56,6 +56,10 @@ QString cannotLock(const FolderReplaceLock& lock, const QString& target)
     if (lock.error() == ENXIO)
         return JournalBesideMessage(target, {JournalBeside::State::Obstacle, lock.lockFile()},
                                     QStringLiteral("replaced"));
+    if (lock.error() == ETIMEDOUT)
+        return QStringLiteral("The file %1 cannot be replaced now: another program has held the lock of the folder "
+                              "(%2) for a minute. Please close that program and try again.")
+            .arg(target, QDir::toNativeSeparators(lock.lockFile()));
     return describeFailure(lock.error(), target,
                            QStringLiteral("The file %1 cannot be replaced: the folder %2 takes no lock that keeps two "
                                           "programs from replacing it at once (%3).")

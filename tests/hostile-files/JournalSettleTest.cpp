@@ -7,6 +7,7 @@
 #include "core/MessageService.h"
 #include "datafiles/DataReaders.h"
 #include "datafiles/Database.h"
+#include "datafiles/FileLocks.h"
 #include "datafiles/HiddenFiles.h"
 #include "datafiles/SharedData.h"
 #include "datafiles/TemplateFileSave.h"
@@ -15,6 +16,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <chrono>
+#include <fcntl.h>
 #include <functional>
 #include <string>
 #include <sys/wait.h>
@@ -278,4 +281,54 @@ TEST_F(JournalSettleTest, ASaveWaitsForASettleThatCheckedTheFileAndNoSaveIsLost)
         EXPECT_FALSE(QFile::exists(file + "-journal"));
         EXPECT_EQ(HiddenFilesIn(folder), QStringList());
     }
+}
+
+// Another holder of the folder's replace lock that never lets go (a process
+// stopped while it held it, or anyone who may open the lock file): a read
+// that must settle the file's journal and a save in the folder give up after
+// the longest wait, say so, and leave the file, its journal and the folder
+// as they were.
+TEST_F(JournalSettleTest, AFolderLockThatIsNeverLetGoStopsASaveAndASettleWithAMessage)
+{
+    const QString file = SharedFileWithItsJournal(dir_.path(), 1);
+    if (HasFatalFailure())
+        return;
+    const QString folder = QFileInfo(file).absolutePath();
+    const QString lockFile = QDir(folder).filePath(QStringLiteral(".tanvo-replace-lock"));
+    // Held on a description of its own: it excludes this process's lock too.
+    const int holder = ::open(QFile::encodeName(lockFile).constData(), O_RDWR | O_CREAT, 0666);
+    ASSERT_GE(holder, 0);
+    int err = 0;
+    ASSERT_TRUE(TakeOwnLock(holder, false, &err)) << err;
+    const std::chrono::milliseconds patience = OwnLockPatience();
+    OwnLockPatience() = std::chrono::milliseconds(50);
+    const QByteArray fileBefore = FileBytes(file);
+    const QByteArray journalBefore = FileBytes(file + "-journal");
+    const auto everyName = [&] {
+        return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    };
+    const QStringList namesBefore = everyName();
+
+    ScopedScriptedResponder messages;
+    ReadLFQ(file);
+    EXPECT_TRUE(ReadError);
+    const QString heldFor = QStringLiteral("another program has held the lock of the folder (%1) for a minute")
+                                .arg(QDir::toNativeSeparators(lockFile));
+    EXPECT_TRUE(messages->lastText().contains(heldFor)) << messages->lastText().toStdString();
+    EXPECT_TRUE(messages->lastText().contains("must stay beside the file")) << messages->lastText().toStdString();
+    const QString refused = Save(file, QStringLiteral("Rastrelliger"));
+    EXPECT_TRUE(refused.contains(heldFor)) << refused.toStdString();
+
+    EXPECT_EQ(FileBytes(file), fileBefore);
+    EXPECT_EQ(FileBytes(file + "-journal"), journalBefore);
+    EXPECT_EQ(everyName(), namesBefore);
+
+    // Once it is let go, the file's journal is put back and the save goes through.
+    ::close(holder);
+    OwnLockPatience() = patience;
+    messages->clear();
+    ReadLFQ(file);
+    EXPECT_FALSE(ReadError) << messages->lastText().toStdString();
+    EXPECT_EQ(Save(file, QStringLiteral("Rastrelliger")), QString());
+    EXPECT_EQ(Species(file).toStdString(), "Rastrelliger");
 }
