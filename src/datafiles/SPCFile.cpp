@@ -201,17 +201,76 @@ bool SameSpeciesLength(double a, double b, double classSize)
     return std::abs(a - b) <= classSize / 100;
 }
 
-long long SpeciesLengthGroup(const SpeciesTableHeader& h, double length)
+long long SpeciesLengthGroup(const SpeciesTableHeader& h, double length, GroupLength by)
 {
     if (!(h.classSize > 0) || !std::isfinite(h.classSize) || !std::isfinite(h.lowerLimit) || !std::isfinite(length))
         return 0;
-    const double steps = std::nearbyint((length - h.lowerLimit) / h.classSize);
-    // Far beyond any table's groups (and beyond what a whole number holds).
-    if (!(steps >= 0) || steps > 1e15)
-        return 0;
-    if (!SameSpeciesLength(length, h.lowerLimit + steps * h.classSize, h.classSize))
-        return 0;
-    return static_cast<long long>(steps) + 1;
+    // The group whose lower limit the length is.
+    const auto lowerLimitOf = [&h](double l) -> long long {
+        const double steps = std::nearbyint((l - h.lowerLimit) / h.classSize);
+        // Far beyond any table's groups (and beyond what a whole number holds).
+        if (!(steps >= 0) || steps > 1e15)
+            return 0;
+        if (!SameSpeciesLength(l, h.lowerLimit + steps * h.classSize, h.classSize))
+            return 0;
+        return static_cast<long long>(steps) + 1;
+    };
+    const long long group = lowerLimitOf(length);
+    if (group > 0 || by == GroupLength::LowerLimit)
+        return group;
+    return lowerLimitOf(length - h.classSize / 2);
+}
+
+QString SpeciesNumberText(double value)
+{
+    return QString::number(value, 'g', 7);
+}
+
+QString SpeciesGroupName(const SpeciesTableHeader& h, long long group)
+{
+    const double lower = h.lowerLimit + static_cast<double>(group - 1) * h.classSize;
+    return QStringLiteral("length group %1 (%2 to %3)")
+        .arg(group)
+        .arg(SpeciesNumberText(lower), SpeciesNumberText(lower + h.classSize));
+}
+
+LengthGroupSort SortIntoLengthGroups(const SpeciesTableHeader& h, const std::vector<std::vector<double>>& lengths,
+                                     GroupLength by)
+{
+    LengthGroupSort sorted;
+    sorted.stray.resize(lengths.size());
+    for (std::size_t a = 0; a < lengths.size(); ++a)
+        for (std::size_t r = 0; r < lengths[a].size(); ++r) {
+            if (const long long g = SpeciesLengthGroup(h, lengths[a][r], by); g > 0)
+                sorted.held.push_back({g, static_cast<int>(a), r});
+            else
+                sorted.stray[a].push_back(r);
+        }
+    std::sort(sorted.held.begin(), sorted.held.end(), [](const LengthGroupRecord& x, const LengthGroupRecord& y) {
+        return x.group != y.group ? x.group < y.group : x.array != y.array ? x.array < y.array : x.record < y.record;
+    });
+    return sorted;
+}
+
+void ForEachLengthGroup(const LengthGroupSort& sorted, long long required,
+                        const std::function<void(long long, std::span<const LengthGroupRecord>)>& visit)
+{
+    const std::vector<LengthGroupRecord>& held = sorted.held;
+    std::size_t k = 0;
+    for (long long g = 1; g <= required || k < held.size();) {
+        const long long next = k < held.size() ? held[k].group : std::numeric_limits<long long>::max();
+        if (g <= required && g < next) {
+            visit(g, {});
+            ++g;
+            continue;
+        }
+        std::size_t end = k;
+        while (end < held.size() && held[end].group == next)
+            ++end;
+        visit(next, std::span<const LengthGroupRecord>(held.data() + k, end - k));
+        k = end;
+        g = next + 1;
+    }
 }
 
 std::vector<SpeciesTableGroup> SpeciesTableGroups(const SpeciesTable& table, std::size_t* firstOutOfOrder)
@@ -267,11 +326,6 @@ std::size_t SpeciesFirstOutOfOrder(const SpeciesTable& table)
 
 namespace {
 
-QString lengthText(double v)
-{
-    return QString::number(v, 'g', 7);
-}
-
 // At most ten items, "and n more" after them.
 QString listed(const QStringList& items)
 {
@@ -287,11 +341,8 @@ const char* const kArrayNames[2] = {"[F-array]", "[Value]"};
 // where they differ.
 QString groupProblem(const SpeciesTableHeader& h, long long group, const int count[2])
 {
-    const double lower = h.lowerLimit + static_cast<double>(group - 1) * h.classSize;
-    const QString head = QStringLiteral("length group %1 (%2 to %3) has ")
-                             .arg(group)
-                             .arg(lengthText(lower), lengthText(lower + h.classSize));
-    const QString length = lengthText(lower);
+    const QString head = SpeciesGroupName(h, group) + QStringLiteral(" has ");
+    const QString length = SpeciesNumberText(h.lowerLimit + static_cast<double>(group - 1) * h.classSize);
     const auto records = [&length](int n) {
         return n == 0 ? QStringLiteral("no record of length %1").arg(length)
                       : QStringLiteral("%1 records of length %2").arg(n).arg(length);
@@ -316,55 +367,32 @@ SpeciesGroupArrays SpeciesArraysByGroup(const SpeciesTable& table)
     if (!(h.classSize > 0) || !std::isfinite(h.classSize) || !std::isfinite(h.lowerLimit))
         return out;
     const std::vector<SpeciesTableRecord>* arrays[2] = {&table.fArray, &table.values};
-    // Every record that is a group's: its group, array and record (from 0).
-    struct Held {
-        long long group;
-        int array;
-        std::size_t record;
-    };
-    std::vector<Held> held;
-    held.reserve(table.fArray.size() + table.values.size());
-    QStringList strayRecords[2], strayLengths[2];
+    std::vector<std::vector<double>> lengths(2);
     for (int a = 0; a < 2; ++a)
-        for (std::size_t r = 0; r < arrays[a]->size(); ++r) {
-            const double length = (*arrays[a])[r].lengthClass;
-            if (const long long g = SpeciesLengthGroup(h, length); g > 0) {
-                held.push_back({g, a, r});
-            } else {
-                strayRecords[a] << QString::number(r + 1);
-                strayLengths[a] << lengthText(length);
-            }
-        }
-    std::sort(held.begin(), held.end(), [](const Held& x, const Held& y) {
-        return x.group != y.group ? x.group < y.group : x.array != y.array ? x.array < y.array : x.record < y.record;
-    });
+        for (const SpeciesTableRecord& r : *arrays[a])
+            lengths[static_cast<std::size_t>(a)].push_back(r.lengthClass);
+    const LengthGroupSort sorted = SortIntoLengthGroups(h, lengths);
     constexpr long long kMostGroups = std::numeric_limits<std::int16_t>::max();
-    const long long lastHeld = held.empty() ? 0 : held.back().group;
-    const std::size_t groups =
-        static_cast<std::size_t>(std::min(std::max<long long>(h.noGroups, lastHeld), kMostGroups));
-    out.f.assign(groups, 0.0);
-    out.value.assign(groups, 0.0);
-    // Walk the groups up to "NoGroups" and every later group holding a record.
-    std::size_t k = 0;
-    for (long long g = 1; g <= h.noGroups || k < held.size();) {
-        const long long next = k < held.size() ? held[k].group : std::numeric_limits<long long>::max();
+    const long long lastHeld = sorted.held.empty() ? 0 : sorted.held.back().group;
+    const long long groups = std::min(std::max<long long>(h.noGroups, lastHeld), kMostGroups);
+    out.f.assign(static_cast<std::size_t>(groups), 0.0);
+    out.value.assign(static_cast<std::size_t>(groups), 0.0);
+    // The groups up to "NoGroups" and every later group holding a record.
+    ForEachLengthGroup(sorted, h.noGroups, [&](long long group, std::span<const LengthGroupRecord> records) {
         int count[2] = {0, 0};
-        if (g <= h.noGroups && g < next) {
-            out.problems << groupProblem(h, g, count);
-            ++g;
-            continue;
-        }
-        const long long group = next;
-        for (; k < held.size() && held[k].group == group; ++k) {
-            const Held& r = held[k];
-            if (count[r.array]++ == 0 && group <= static_cast<long long>(groups))
+        for (const LengthGroupRecord& r : records)
+            if (count[r.array]++ == 0 && group <= groups)
                 (r.array == 0 ? out.f : out.value)[static_cast<std::size_t>(group - 1)] =
                     (*arrays[r.array])[r.record].value;
-        }
         if (count[0] != 1 || count[1] != 1)
             out.problems << groupProblem(h, group, count);
-        g = group + 1;
-    }
+    });
+    QStringList strayRecords[2], strayLengths[2];
+    for (int a = 0; a < 2; ++a)
+        for (const std::size_t r : sorted.stray[static_cast<std::size_t>(a)]) {
+            strayRecords[a] << QString::number(r + 1);
+            strayLengths[a] << SpeciesNumberText((*arrays[a])[r].lengthClass);
+        }
     // Rows of the editor stray alike in both arrays: named once.
     const bool alike = strayRecords[0] == strayRecords[1] && strayLengths[0] == strayLengths[1];
     for (int a = 0; a < (alike ? 1 : 2); ++a) {

@@ -13,6 +13,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <vector>
 
 // The [Header] record. Numbers are kept as stored; a writer that stores
@@ -104,9 +106,39 @@ bool SpeciesTableComplete(const SpeciesTable& table);
 // (22.3 beside 22.3f) are one length. Without a usable class size (not
 // above 0) only equal lengths are one.
 bool SameSpeciesLength(double a, double b, double classSize);
-// The group (from 1) whose lower limit the length is; 0 for none (below the
-// smallest group, or between two lower limits).
-long long SpeciesLengthGroup(const SpeciesTableHeader& header, double length);
+// What a length names its group by: the records of a species table by the
+// group's lower limit; the catch rows of a scenario by its lower limit or
+// by its midlength, lower limit + "Class Size" / 2 (the two lie half a class
+// apart, so a length is never both).
+enum class GroupLength { LowerLimit, LowerLimitOrMidlength };
+// The group (from 1) the length names (SameSpeciesLength); 0 for none
+// (below the smallest group, or between two of the lengths that name groups).
+long long SpeciesLengthGroup(const SpeciesTableHeader& header, double length, GroupLength by = GroupLength::LowerLimit);
+// "length group 3 (27 to 29)": a group with its limits, as messages name it.
+QString SpeciesGroupName(const SpeciesTableHeader& header, long long group);
+// A length (or another number of a table) as messages show it.
+QString SpeciesNumberText(double value);
+
+// The records of one or more arrays, each array given by its records'
+// lengths, sorted into the length groups the lengths name.
+struct LengthGroupRecord {
+    long long group;    // from 1
+    int array;          // the array's place in the lengths given
+    std::size_t record; // from 0, in stored order
+};
+struct LengthGroupSort {
+    // The records that name a group, by group, then array, then record.
+    std::vector<LengthGroupRecord> held;
+    // [array]: the records (from 0) whose length names no group.
+    std::vector<std::vector<std::size_t>> stray;
+};
+LengthGroupSort SortIntoLengthGroups(const SpeciesTableHeader& header, const std::vector<std::vector<double>>& lengths,
+                                     GroupLength by = GroupLength::LowerLimit);
+// Calls visit(group, records) for each group from 1 up to `required` and
+// each later group holding records, in ascending order, with the records of
+// sorted.held that the group holds (none for a required group that holds none).
+void ForEachLengthGroup(const LengthGroupSort& sorted, long long required,
+                        const std::function<void(long long, std::span<const LengthGroupRecord>)>& visit);
 
 // One row as the species table editor shows it: the [F-array] and [Value]
 // records of one "Length Class". A length that only one array holds makes

@@ -3,6 +3,11 @@
 #include "datafiles/Database.h"
 #include "datafiles/TemplateFileSave.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
 namespace {
 
 // Every change of a scenario is built in a copy beside it and renamed over
@@ -315,12 +320,98 @@ std::vector<CatchRecord> ReadScenarioCatches(const QString& path, const QString&
     std::vector<CatchRecord> rows;
     while (st.step()) {
         CatchRecord c;
-        if (!st.isNull(0))
-            c.lengthGroup = Number(st, 0, QStringLiteral("Length Group"));
+        // An empty length is no length: not 0, which may be a group's lower limit.
+        c.lengthGroup =
+            st.isNull(0) ? std::numeric_limits<double>::quiet_NaN() : Number(st, 0, QStringLiteral("Length Group"));
         c.catchValue = Number(st, 1, QStringLiteral("Catch"));
         rows.push_back(c);
     }
     return rows;
+}
+
+namespace {
+
+// "a, b and c"
+QString AndList(const QStringList& items)
+{
+    return items.size() <= 1
+               ? items.join(QString())
+               : items.mid(0, items.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + items.back();
+}
+
+} // namespace
+
+QString CatchGroupRule()
+{
+    return QStringLiteral("each length group takes the catch of the row whose \"Length Group\" is its lower limit or "
+                          "its midlength");
+}
+
+PairCatchGroups SortCatchesIntoGroups(const SpeciesTableHeader& h, const std::vector<CatchRecord>& rows)
+{
+    PairCatchGroups out;
+    if (!(h.classSize > 0) || !std::isfinite(h.classSize) || !std::isfinite(h.lowerLimit)) {
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            out.catches.push_back(rows[r].catchValue);
+            out.rows.push_back(r + 1);
+        }
+        return out;
+    }
+    std::vector<std::vector<double>> lengths(1);
+    for (const CatchRecord& c : rows)
+        lengths[0].push_back(c.lengthGroup);
+    LengthGroupSort sorted = SortIntoLengthGroups(h, lengths, GroupLength::LowerLimitOrMidlength);
+    // No species table holds more groups: a row past them names none.
+    constexpr long long kMostGroups = std::numeric_limits<std::int16_t>::max();
+    std::vector<std::size_t>& stray = sorted.stray[0];
+    while (!sorted.held.empty() && sorted.held.back().group > kMostGroups) {
+        stray.push_back(sorted.held.back().record);
+        sorted.held.pop_back();
+    }
+    std::sort(stray.begin(), stray.end());
+    const long long last = sorted.held.empty() ? 0 : sorted.held.back().group;
+    out.catches.assign(static_cast<std::size_t>(last), 0.0);
+    out.rows.assign(static_cast<std::size_t>(last), 0);
+    const auto number = [](double v) { return SpeciesNumberText(v); };
+    // Every group up to the last one with a row has one row; the groups
+    // after it have none (the pair has fewer rows than the table has groups).
+    ForEachLengthGroup(sorted, last, [&](long long group, std::span<const LengthGroupRecord> held) {
+        const std::size_t at = static_cast<std::size_t>(group - 1);
+        if (held.size() == 1) {
+            out.catches[at] = rows[held.front().record].catchValue;
+            out.rows[at] = held.front().record + 1;
+            return;
+        }
+        const double lower = h.lowerLimit + static_cast<double>(group - 1) * h.classSize;
+        if (held.empty()) {
+            out.problems << SpeciesGroupName(h, group) + QStringLiteral(" has no row of length %1 or %2")
+                                                             .arg(number(lower), number(lower + h.classSize / 2));
+            return;
+        }
+        QStringList each;
+        for (const LengthGroupRecord& r : held)
+            each << QStringLiteral("length %1 with catch %2")
+                        .arg(number(rows[r.record].lengthGroup), number(rows[r.record].catchValue));
+        out.problems << SpeciesGroupName(h, group) +
+                            QStringLiteral(" has %1 rows (%2)").arg(held.size()).arg(AndList(each));
+    });
+    for (const std::size_t r : stray)
+        out.problems << (std::isnan(rows[r].lengthGroup)
+                             ? QStringLiteral("a row with catch %1 has no length").arg(number(rows[r].catchValue))
+                             : QStringLiteral("the row of length %1 (catch %2) is no length group's lower limit or "
+                                              "midlength")
+                                   .arg(number(rows[r].lengthGroup), number(rows[r].catchValue)));
+    std::vector<long long> groupOf(rows.size(), 0);
+    for (const LengthGroupRecord& r : sorted.held)
+        groupOf[r.record] = r.group;
+    long long previous = 0;
+    for (const long long g : groupOf) {
+        if (g == 0)
+            continue;
+        out.inOrder = out.inOrder && g >= previous;
+        previous = g;
+    }
+    return out;
 }
 
 ScenarioPairFacts ReadScenarioPairFacts(const QString& path, const QStringList& species, const QStringList& fleets)

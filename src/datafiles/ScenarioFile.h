@@ -9,13 +9,15 @@
 // renames it over the file when complete: it changes the file completely or
 // not at all, even when the program is killed on the way. Failures throw
 // DatabaseError, a failed save with the save layer's reason.
+#include "datafiles/SPCFile.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <optional>
+#include <vector>
 
 class Database;
-#include <vector>
 
 // R75 and R50 of a pair whose deselection is negligible.
 inline constexpr double kNegligibleR75 = 99998.0;
@@ -46,9 +48,37 @@ struct SelectionRecord {
 };
 
 struct CatchRecord {
-    double lengthGroup = 0;
+    double lengthGroup = 0; // NaN when the field is empty
     double catchValue = 0;
 };
+
+// A pair's catch rows sorted into the length groups of its species table: a
+// row belongs to the group whose lower limit or midlength its "Length Group"
+// is (SpeciesLengthGroup; the editor stores midlengths, files written before
+// it showed them the lower limits), whatever order the rows are stored in.
+struct PairCatchGroups {
+    // [g - 1]: the catch of group g's row, for the groups from 1 to the last
+    // one a row belongs to; 0 for a group with no row or with more than one.
+    std::vector<double> catches;
+    // [g - 1]: the row (from 1, in stored order) of group g; 0 for none or
+    // more than one.
+    std::vector<std::size_t> rows;
+    // What keeps the rows from one row per group, one line each: a group
+    // below the last one with a row that has no row, a group with two rows
+    // or more, a row whose length names no group (or a group past the 32767
+    // a species table holds) or that has none. Each names the group with
+    // its limits, or the row, with the lengths and catches. Empty when the
+    // table has no usable layout ("Class Size" not above 0), which is refused
+    // on its own: the catches are then taken in stored order.
+    QStringList problems;
+    // The rows that belong to a group are stored in the order of their groups.
+    bool inOrder = true;
+};
+PairCatchGroups SortCatchesIntoGroups(const SpeciesTableHeader& header, const std::vector<CatchRecord>& rows);
+// 'each length group takes the catch of the row whose "Length Group" is its
+// lower limit or its midlength': the rule messages about a pair's catch rows
+// give before what breaks it.
+QString CatchGroupRule();
 
 // A list text: name + " (" + path + ")".
 QString ScenarioListText(const ScenarioEntry& entry);

@@ -345,6 +345,100 @@ TEST_F(ScenarioEditorKeysTest, AnEmptySelectionBoxOrCatchCellIsNamedAndNeverStor
     EXPECT_FLOAT_EQ(float(selection()->L50), 17.f) << "the typed selection goes with the catches";
 }
 
+TEST_F(ScenarioEditorKeysTest, APairWhoseRowsDoNotGiveOneRowPerGroupIsToldAndItsCatchesWaitForWhatIsMissing)
+{
+    // Sardine (6 groups of 5 cm from 10 cm) caught by Trawl, whose rows are
+    // shuffled, name group 3 (20 to 25) twice, leave out group 5 (30 to 35)
+    // and hold a length of no group; and by Gillnet, whose rows are only
+    // shuffled.
+    const QString scenario = CopyTemplateTo(QStringLiteral("SCE"), dir_.path(), QStringLiteral("coast"));
+    SaveScenarioHeader(scenario, {QStringLiteral("Coast"), QString()});
+    SaveScenarioSpecies(scenario, {{QStringLiteral("Sardine"), sardine_}});
+    SaveScenarioFleets(scenario, {{QStringLiteral("Trawl"), fleets_[0]}, {QStringLiteral("Gillnet"), fleets_[1]}});
+    SaveScenarioPair(scenario, QStringLiteral("Trawl"), QStringLiteral("Sardine"), {15, 20, 30, 40},
+                     {{25, 4}, {10, 1}, {20, 3}, {22.5, 30}, {15, 2}, {35, 6}, {41, 9}});
+    SaveScenarioPair(scenario, QStringLiteral("Gillnet"), QStringLiteral("Sardine"), {12, 16, 30, 40},
+                     {{27.5, 40}, {12.5, 10}, {37.5, 60}, {17.5, 20}, {32.5, 50}, {22.5, 30}});
+    const auto catches = [&](const char* fleet) {
+        std::vector<double> values;
+        for (const CatchRecord& c : ReadScenarioCatches(scenario, QLatin1String(fleet), QStringLiteral("Sardine")))
+            values.push_back(c.catchValue);
+        return values;
+    };
+    auto* w = dynamic_cast<frmScenario*>(openFile(scenario));
+    ASSERT_NE(w, nullptr);
+    showPage(*w, 1);
+    SpreadGrid* grid = gridOf(w);
+    const auto shown = [&] {
+        std::vector<QString> cells;
+        for (int r = 1; r <= grid->model()->MaxRows(); ++r)
+            cells.push_back(grid->Text(1, r) + QLatin1Char(':') + grid->Text(2, r));
+        return cells;
+    };
+
+    // Trawl: told once, each row the catch of its group, the groups without
+    // one row of their own empty.
+    (*messages_)->clear();
+    chooseFleet(*w, Qt::Key_Down);
+    ASSERT_EQ(w->cmbSCE[1]->currentText().left(5), "Trawl");
+    ASSERT_EQ((*messages_)->messages().size(), 1u);
+    EXPECT_EQ((*messages_)->messages()[0].title, "Catch Array");
+    EXPECT_EQ((*messages_)->lastText(),
+              "The catches of the species 'Sardine' by the fleet 'Trawl' do not give one row per length group: each "
+              "length group takes the catch of the row whose \"Length Group\" is its lower limit or its midlength, "
+              "as the Thompson and Bell projection takes them, but:\n"
+              "- length group 3 (20 to 25) has 2 rows (length 20 with catch 3 and length 22.5 with catch 30);\n"
+              "- length group 5 (30 to 35) has no row of length 30 or 32.5;\n"
+              "- the row of length 41 (catch 9) is no length group's lower limit or midlength.\n"
+              "Each row shows the catch of one length group, the catch of a group without one row of its own empty; "
+              "the rows of no length group are not shown. The catches can be saved once each catch is filled in: "
+              "saving stores one row per length group in place of the rows of the file.");
+    EXPECT_EQ(shown(), (std::vector<QString>{"12.5:1", "17.5:2", "22.5:", "27.5:4", "32.5:", "37.5:6"}));
+
+    // Save File and Save Catch Array refuse the empty catch, and leave every
+    // byte of the file as it was.
+    const QByteArray bytes = FileBytes(scenario);
+    for (QPushButton* save : {w->cmdSave[1], w->cmdSave[0]}) {
+        SCOPED_TRACE(save->text().toStdString());
+        (*messages_)->clear();
+        click(save);
+        settle();
+        ASSERT_EQ((*messages_)->messages().size(), 1u) << (*messages_)->lastText().toStdString();
+        EXPECT_EQ((*messages_)->lastText(),
+                  "The cell in row 3, column 'Catch Index' is empty. Please correct the input.");
+        EXPECT_EQ(FileBytes(scenario), bytes);
+    }
+
+    // The two catches typed: saved, one row per group in group order, each
+    // by its midlength; the projection takes them as they were shown.
+    for (const int row : {3, 5}) {
+        clickCell(grid, 2, row);
+        type(row == 3 ? QStringLiteral("3") : QStringLiteral("5"));
+        key(Qt::Key_Return);
+    }
+    (*messages_)->clear();
+    click(w->cmdSave[0]);
+    settle();
+    EXPECT_EQ((*messages_)->lastText(), "Catches were saved successfully.");
+    EXPECT_EQ(catches("Trawl"), (std::vector<double>{1, 2, 3, 4, 5, 6}));
+    SpeciesTable table;
+    ASSERT_TRUE(ReadSpeciesTable(sardine_, table));
+    const PairCatchGroups stored = SortCatchesIntoGroups(
+        table.header, ReadScenarioCatches(scenario, QStringLiteral("Trawl"), QStringLiteral("Sardine")));
+    EXPECT_TRUE(stored.problems.isEmpty()) << stored.problems.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(stored.catches, (std::vector<double>{1, 2, 3, 4, 5, 6}));
+
+    // Gillnet: told that its rows show in group order.
+    (*messages_)->clear();
+    chooseFleet(*w, Qt::Key_Down);
+    ASSERT_EQ(w->cmbSCE[1]->currentText().left(7), "Gillnet");
+    ASSERT_EQ((*messages_)->messages().size(), 1u);
+    EXPECT_EQ((*messages_)->lastText(), "The catches of the species 'Sardine' by the fleet 'Gillnet' are not stored in "
+                                        "the order of their length groups: the rows show them in group order, and "
+                                        "saving the catches stores them so.");
+    EXPECT_EQ(shown(), (std::vector<QString>{"12.5:10", "17.5:20", "22.5:30", "27.5:40", "32.5:50", "37.5:60"}));
+}
+
 } // namespace
 
 namespace {

@@ -233,8 +233,8 @@ TEST_F(ScenarioEditorTest, OlderFileWithThePlaceholderAsRemarksShowsItEmpty)
 TEST_F(ScenarioEditorTest, StoredCatchesOfAnOlderFileShowTheMidlengthsOfTheirGroups)
 {
     // Catch records whose "Length Group" holds the groups' lower limits, as
-    // files saved before the grid showed midlengths do: row i is group i,
-    // shown by its midlength whatever the record names.
+    // files saved before the grid showed midlengths do: each in the row of
+    // the group it names, shown by the group's midlength.
     ScopedScriptedResponder messages;
     SaveScenarioHeader(scenario_, {QStringLiteral("Old"), QString()});
     SaveScenarioSpecies(scenario_, {{QStringLiteral("Sardine"), sardine_}});

@@ -46,3 +46,13 @@ inline SpeciesTableData SmallSpecies(const QString& name = QStringLiteral("Sardi
     t.value = {1, 1.5, 2, 2.5, 3, 3};
     return t;
 }
+
+// A pair's catch rows: one per value, group by group, each labelled with its
+// group's lower limit.
+inline std::vector<CatchRecord> GroupCatches(const SpeciesTableData& t, const std::vector<double>& catches)
+{
+    std::vector<CatchRecord> rows;
+    for (std::size_t g = 0; g < catches.size(); ++g)
+        rows.push_back({t.lowerLimit + double(g) * t.classSize, catches[g]});
+    return rows;
+}

@@ -183,9 +183,9 @@ TEST_F(WindowTest, ComputeReportsFailedChecksAndMissingSelection)
     // species and nothing is projected.
     SaveScenarioFleets(path, {{QStringLiteral("Trawl"), QStringLiteral("/t.flt")}, {QStringLiteral("Seine"), QStringLiteral("/s.flt")}});
     SaveScenarioPair(path, QStringLiteral("Trawl"), QStringLiteral("Sardine"), {15, 20, kNegligibleR75, kNegligibleR50},
-                     std::vector<CatchRecord>(6, CatchRecord{0, 0}));
+                     GroupCatches(SmallSpecies(), std::vector<double>(6, 0.0)));
     SaveScenarioPair(path, QStringLiteral("Seine"), QStringLiteral("Sardine"), {12, 16, 30, 40},
-                     std::vector<CatchRecord>(6, CatchRecord{0, 0}));
+                     GroupCatches(SmallSpecies(), std::vector<double>(6, 0.0)));
     ASSERT_TRUE(w->Initialize(path));
     messages->clear();
     click(w->cmdThompson[0]);
@@ -204,7 +204,7 @@ TEST_F(WindowTest, ComputeReportsFailedChecksAndMissingSelection)
     SaveScenarioSpecies(path, {{QStringLiteral("Sardine"), stuntedTable}});
     for (const char* fleet : {"Trawl", "Seine"})
         SaveScenarioPair(path, QLatin1String(fleet), QStringLiteral("Sardine"), {12, 16, 30, 40},
-                         std::vector<CatchRecord>(6, CatchRecord{0, 1}));
+                         GroupCatches(stunted, std::vector<double>(6, 1.0)));
     ASSERT_TRUE(w->Initialize(path));
     messages->clear();
     click(w->cmdThompson[0]);
@@ -436,8 +436,8 @@ TEST_F(WindowTest, PlotsAreDrawnAtTheSizeTheyShowAndTheYieldCurveShowsOverTheVal
     SaveScenarioHeader(scenario, {QStringLiteral("Unit value"), QString()});
     SaveScenarioSpecies(scenario, {{QStringLiteral("Sardine"), species}});
     SaveScenarioFleets(scenario, {{QStringLiteral("Trawl"), QStringLiteral("/f/trawl.flt")}});
-    SaveScenarioPair(scenario, QStringLiteral("Trawl"), QStringLiteral("Sardine"), {15, 20, kNegligibleR75, kNegligibleR50},
-                     std::vector<CatchRecord>(6, CatchRecord{0, 1}));
+    SaveScenarioPair(scenario, QStringLiteral("Trawl"), QStringLiteral("Sardine"),
+                     {15, 20, kNegligibleR75, kNegligibleR50}, GroupCatches(t, std::vector<double>(6, 1.0)));
     ScopedScriptedResponder messages;
     auto w = openWindow(scenario);
     w->activateWindow();

@@ -88,6 +88,19 @@ SpeciesTableData ProjectionTable(const SpeciesTable& table, const QString& name,
     return d;
 }
 
+std::vector<double> ProjectionCatches(const SpeciesTableData& t, const QString& fleet,
+                                      const std::vector<CatchRecord>& rows, std::vector<PairCatchProblem>& problems)
+{
+    SpeciesTableHeader h;
+    h.lowerLimit = t.lowerLimit;
+    h.classSize = t.classSize;
+    h.noGroups = t.noGroups;
+    PairCatchGroups sorted = SortCatchesIntoGroups(h, rows);
+    if (!sorted.problems.isEmpty())
+        problems.push_back({t.name, fleet.trimmed(), std::move(sorted.problems)});
+    return std::move(sorted.catches);
+}
+
 QString SpeciesOrderNote(const SpeciesTableData& t)
 {
     if (t.firstOutOfOrder == 0)
@@ -174,6 +187,20 @@ bool ThompsonBell(const ThompsonBellInput& in, ThompsonBellResult& result, QStri
         if (!problem.isEmpty())
             return Fail(message, title, problem, QStringLiteral("Invalid File...")), false;
         G = std::max(G, t.noGroups);
+    }
+    // Group g takes the catch of the row that names it: rows that do not pair
+    // with the groups would give a group another group's catch, or none.
+    if (!in.catchProblems.empty()) {
+        const PairCatchProblem& p = in.catchProblems.front();
+        const QString where =
+            in.scenarioPath.isEmpty() ? QString() : QStringLiteral(" in the scenario ") + in.scenarioPath;
+        return Fail(message, title,
+                    QStringLiteral("The catches of the species '%1' by the fleet '%2'%3 cannot be projected: ")
+                            .arg(p.species, p.fleet, where) +
+                        CatchGroupRule() + QStringLiteral(", but ") +
+                        SpeciesProblemList(p.problems, QStringLiteral("; ")) + QLatin1Char('.'),
+                    QStringLiteral("Invalid File...")),
+               false;
     }
     // Catch indices only share a group's fishing mortality among the fleets:
     // a species whose every catch is 0 would get F = 0 and yield nothing at

@@ -6,6 +6,7 @@
 // f-factors 0.0, 0.1, ..., 4.0 (varying fleets) or held at a fixed f-factor.
 // Plain functions over plain data: the window reads the files, these compute.
 #include "datafiles/SPCFile.h"
+#include "datafiles/ScenarioFile.h"
 
 #include <QString>
 #include <QStringList>
@@ -61,16 +62,36 @@ struct SelectionValues {
     double L50 = 0, L75 = 0, R75 = 99998, R50 = 99999;
 };
 
+// A species-fleet pair whose catch rows do not give one row per length
+// group (SortCatchesIntoGroups), with what is wrong.
+struct PairCatchProblem {
+    QString species, fleet;
+    QStringList problems;
+};
+
 struct ThompsonBellInput {
     std::vector<SpeciesTableData> species;
     std::vector<FleetEffort> fleets;
-    // catches[s][f]: the pair's catch records in stored order; empty when the
-    // pair has none.
+    // catches[s][f]: the pair's catch of each length group, [g - 1] for group
+    // g (0 for a group without a row), as ProjectionCatches takes them from
+    // the pair's rows; empty when the pair has no rows.
     std::vector<std::vector<std::vector<double>>> catches;
     // When set, fishing mortality at length is the catch share times Ft times
     // the selection and deselection ogives instead of the F-array.
     std::optional<SelectionValues> selection;
+    // The pairs whose rows ProjectionCatches could not sort into length
+    // groups; empty where the catches were not read from a scenario.
+    std::vector<PairCatchProblem> catchProblems{};
+    QString scenarioPath{}; // for messages
 };
+
+// The catch of each length group of the species taken from the pair's rows
+// (SortCatchesIntoGroups): group g's catch is that of the row whose "Length
+// Group" is the group's lower limit or midlength, whatever order the rows are
+// stored in; a group without a row after the last one with a row has 0.
+// A pair whose rows do not give one row per group is added to problems.
+std::vector<double> ProjectionCatches(const SpeciesTableData& species, const QString& fleet,
+                                      const std::vector<CatchRecord>& rows, std::vector<PairCatchProblem>& problems);
 
 inline constexpr int kFactorSteps = 41; // f-factor k/10, k = 0..40
 
@@ -106,8 +127,9 @@ double DeselectionOgive(double length, double R75, double R50);
 QString CheckSpeciesTable(const SpeciesTableData& table);
 
 // Runs the projection. False with a message (and title) when it refuses: the
-// class sizes differ, a species table fails CheckSpeciesTable, the selection
-// values cannot be used; result is then left as it was.
+// class sizes differ, a species table fails CheckSpeciesTable, a pair's catch
+// rows do not give one row per length group (catchProblems, the first pair
+// named), the selection values cannot be used; result is then left as it was.
 bool ThompsonBell(const ThompsonBellInput& input, ThompsonBellResult& result, QString* message = nullptr,
                   QString* title = nullptr);
 

@@ -663,11 +663,10 @@ bool frmThompson::runProjection()
             std::vector<std::vector<double>> perFleet;
             try {
                 for (int f = 0; f < lstThompson[1]->count(); ++f) {
-                    std::vector<double> rows;
-                    for (const CatchRecord& c : ReadScenarioCatches(
-                             scenarioPath_, FleetItemName(lstThompson[1]->item(f)->text()), in.species.back().name))
-                        rows.push_back(c.catchValue);
-                    perFleet.push_back(std::move(rows));
+                    const QString fleet = FleetItemName(lstThompson[1]->item(f)->text());
+                    perFleet.push_back(ProjectionCatches(
+                        in.species.back(), fleet, ReadScenarioCatches(scenarioPath_, fleet, in.species.back().name),
+                        in.catchProblems));
                 }
             } catch (const DatabaseError& e) {
                 unusable = ScenarioProblem(scenarioPath_, e.message());
@@ -694,6 +693,7 @@ bool frmThompson::runProjection()
     }
     in.fleets = efforts_;
     in.selection = selection_;
+    in.scenarioPath = scenarioPath_;
     ThompsonBellResult result;
     QString message, title;
     bool ok = false;

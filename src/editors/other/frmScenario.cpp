@@ -629,19 +629,30 @@ void frmScenario::loadPair()
             ShowStoredNumber(txtSCE[5], record->R50, Fixed2(record->R50));
         }
     }
-    // Row i is length group i, shown by its midlength (the projection takes
-    // the g-th catch record as group g, whatever length it names).
+    // Row g is length group g, shown by its midlength (and saved so); its
+    // catch is that of the row whose "Length Group" names the group, as the
+    // projection takes it, whatever order the rows are stored in.
     const SpeciesTableHeader& h = table.header;
     const auto midlength = [&h](int row) {
         return SingleText(float(h.lowerLimit + (row - 1) * h.classSize + h.classSize / 2));
     };
     SpreadGridModel& m = *grdData()->model();
+    PairCatchGroups sorted;
     if (record && !catches.empty()) {
-        setDataRows(int(catches.size()));
-        for (int r = 1; r <= int(catches.size()); ++r) {
+        sorted = SortCatchesIntoGroups(h, catches);
+        // Rows that name no group at all: the table's groups, to be filled in.
+        const int n = sorted.catches.empty() ? h.noGroups : int(sorted.catches.size());
+        setDataRows(n);
+        for (int r = 1; r <= n; ++r) {
             m.SetText(1, r, midlength(r));
-            const double stored = catches[std::size_t(r - 1)].catchValue;
-            m.SetStoredNumber(2, r, stored, SingleText(stored));
+            // A group without one row of its own shows an empty catch, which
+            // is not saved until the user fills it in.
+            if (r <= int(sorted.rows.size()) && sorted.rows[std::size_t(r - 1)] > 0) {
+                const double stored = sorted.catches[std::size_t(r - 1)];
+                m.SetStoredNumber(2, r, stored, SingleText(stored));
+            } else {
+                m.SetText(2, r, QString());
+            }
         }
     } else {
         setDataRows(h.noGroups);
@@ -656,6 +667,24 @@ void frmScenario::loadPair()
     shownPair_ = {cmbSCE[0]->currentIndex(), cmbSCE[1]->currentIndex()};
     selectionChanged_ = catchesChanged_ = false;
     loadingPair_ = false;
+    QString note;
+    if (!sorted.problems.isEmpty())
+        note = QStringLiteral("The catches of the species '%1' by the fleet '%2' do not give one row per length "
+                              "group: ")
+                   .arg(pairSpecies(), pairFleet()) +
+               CatchGroupRule() + QStringLiteral(", as the Thompson and Bell projection takes them, but:\n- ") +
+               SpeciesProblemList(sorted.problems, QStringLiteral(";\n- ")) +
+               QStringLiteral(".\nEach row shows the catch of one length group, the catch of a group without "
+                              "one row of its own empty; the rows of no length group are not shown. The catches "
+                              "can be saved once each catch is filled in: saving stores one row per length "
+                              "group in place of the rows of the file.");
+    else if (!sorted.inOrder)
+        note = QStringLiteral("The catches of the species '%1' by the fleet '%2' are not stored in the order of their "
+                              "length groups: the rows show them in group order, and saving the catches stores them "
+                              "so.")
+                   .arg(pairSpecies(), pairFleet());
+    if (!note.isEmpty())
+        ShowMessage(note, MsgButtons::OK, MsgIcon::Information, QStringLiteral("Catch Array"));
 }
 
 void frmScenario::cellChanged(int, int)
