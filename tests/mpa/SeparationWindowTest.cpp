@@ -2,6 +2,7 @@
 // the ln-difference plot, Continue, Save MSD and the next sample in
 // Bhattacharya's window; typed start means, Compute, Save MSD and Redo in the
 // NORMSEP window; stored groups, failed saves, unreadable files and printing.
+#include "HeldLongTasks.h"
 #include "LargerWindows.h"
 #include "PdfText.h"
 #include "ResultSaveRefusal.h"
@@ -577,8 +578,8 @@ TEST_F(NormsepWindowTest, ComponentsOfAFileChangedSinceTheFitAreNotSaved)
 
 TEST_F(NormsepWindowTest, ALongFitLeavesTheWindowAnsweringKeysAndCancelDropsIt)
 {
-    // One sample of 1,000 classes of 0.1 cm holding six components: a fit
-    // that takes a good part of a second.
+    // One sample of 1,000 classes of 0.1 cm holding six components, fitted
+    // on a worker that the latch holds while the keys are pressed.
     const std::vector<KnownComponent> six{{20, 2, 4000},  {35, 3, 3000},  {50, 3.5, 2000},
                                           {65, 4, 1500}, {80, 4.5, 1000}, {95, 5, 600}};
     const SampleLF big = MakeMixtureSample(six, 10, 0.1f, 1000);
@@ -602,8 +603,10 @@ TEST_F(NormsepWindowTest, ALongFitLeavesTheWindowAnsweringKeysAndCancelDropsIt)
     for (const bool cancel : {true, false}) {
         SCOPED_TRACE(cancel ? "cancelled" : "run to its end");
         messages->clear();
+        HeldLongTasks held;
         QTest::mouseClick(w->cmdNORMSEP[frmNORMSEP_Simplex::kCompute], Qt::LeftButton);
         ASSERT_TRUE(w->IsComputing());
+        ASSERT_TRUE(HeldLongTasks::waitHeld()) << "the fit runs on a worker";
         EXPECT_TRUE(w->barNORMSEP->isVisible());
         EXPECT_TRUE(w->cmdCancel->isVisible());
         EXPECT_FALSE(w->cmdNORMSEP[frmNORMSEP_Simplex::kCompute]->isEnabled());
@@ -611,10 +614,12 @@ TEST_F(NormsepWindowTest, ALongFitLeavesTheWindowAnsweringKeysAndCancelDropsIt)
         if (cancel) {
             // A key pressed while the fit runs reaches the window: Space on Cancel.
             QTest::keyClick(w->cmdCancel, Qt::Key_Space);
+            held.release();
             w->WaitForComputation();
             EXPECT_EQ(grid.Text(kMeanCol, 1), "") << "a cancelled fit shows nothing";
             EXPECT_FALSE(w->analysis().result().has_value() && w->analysis().result()->fitted);
         } else {
+            held.release();
             w->WaitForComputation();
             ASSERT_TRUE(w->analysis().result() && w->analysis().result()->fitted);
             // The window shows what the fit of its sample gives when called directly.
