@@ -3,14 +3,15 @@
 #include "FileContents.h"
 #include "WaitGuard.h"
 
+#include "core/ProgramFolder.h"
 #include "datafiles/Database.h"
 
 #include <sqlite3.h>
 
 #include <QDir>
 #include <QFile>
-
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <csignal>
 #include <cstdio>
@@ -143,8 +144,33 @@ bool JournalHoldsPageOne(const QString& journal, int pageSize)
     return false;
 }
 
+namespace {
+// The program's templates where the user nobody can read them: the build
+// they come from may lie in a folder only its owner may enter (a checkout
+// in a folder made by mktemp). Made once, in the test's own process.
+QString ProgramFolderForNobody()
+{
+    static const QTemporaryDir copy;
+    static const bool made = [] {
+        const QString templates = QDir(copy.path()).filePath(QStringLiteral("Templates"));
+        if (!copy.isValid() || !QDir().mkpath(templates))
+            return false;
+        const QDir from(QDir(ProgramFolder()).filePath(QStringLiteral("Templates")));
+        for (const QString& name : from.entryList(QDir::Files))
+            if (!QFile::copy(from.filePath(name), QDir(templates).filePath(name)))
+                return false;
+        const auto everyoneReads = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                   QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+        return QFile::setPermissions(copy.path(), everyoneReads) && QFile::setPermissions(templates, everyoneReads);
+    }();
+    return made ? copy.path() : ProgramFolder();
+}
+} // namespace
+
 ForkedWorker::ForkedWorker(const std::function<QString(const std::function<void(char)>&)>& work, bool asNobody)
 {
+    const bool dropRights = asNobody && ::geteuid() == 0;
+    const QString programFolder = dropRights ? ProgramFolderForNobody() : QString();
     if (::pipe(events_) != 0)
         return;
     std::fflush(nullptr);
@@ -154,8 +180,11 @@ ForkedWorker::ForkedWorker(const std::function<QString(const std::function<void(
         return;
     }
     ::close(events_[0]);
-    if (asNobody && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
-        ::_exit(3);
+    if (dropRights) {
+        SetProgramFolder(programFolder);
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(3);
+    }
     const auto report = [this](char event) {
         if (::write(events_[1], &event, 1) != 1)
             ::_exit(2);
@@ -200,8 +229,9 @@ ForkedWorker::~ForkedWorker()
 
 void GiveToNobody(const QString& path)
 {
-    if (::geteuid() == 0)
+    if (::geteuid() == 0) {
         ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+    }
 }
 
 ScopedTmpfs::ScopedTmpfs(const QString& folder, const QString& options) : folder_(folder)
