@@ -171,9 +171,9 @@ struct MixtureFitResult {
 // Fits k = means.size() components to the class frequencies. sds and
 // proportions are completed (ValidateMixtureStart) and written back even when
 // the fit fails. The caller passes 0.15 as default c.v. and 1e-8 as tolerance.
-// cancel, when given, is polled at every evaluation of the likelihood (from
-// any thread); once it is set the fit stops and fails with Cancelled, without
-// messages.
+// cancel, when given, is polled at every evaluation of the simplex and every
+// step of the local search (from any thread); once it is set the fit stops
+// and fails with Cancelled, without messages.
 MixtureFitResult FitNormalMixture(const Array1<double>& means, Array1<double>& sds, Array1<double>& proportions,
                                   const Array1<double>& frequencies, double defaultCv, double lowerLimit,
                                   double classWidth, double tolerance, int model,

@@ -347,8 +347,8 @@ private:
         int steps = 0;
         std::vector<double> target(x_.size()), trial(x_.size());
         while (steps < kEmStepCap && !Cancelled(cancel)) {
-            // The proposal within the bounds, then the longest part of the
-            // step towards it that meets the constraints.
+            // The proposal moved onto the bounds it oversteps, then the
+            // step towards it halved until it meets the constraints.
             for (int i = 0; i < n_; ++i) {
                 const std::size_t q = static_cast<std::size_t>(i);
                 target[q] = std::clamp(proposal(proposal.lo() + i), lower_[q], upper_[q]);

@@ -9,10 +9,11 @@
 //    components and raises the likelihood of normal components (model 1);
 //    from rough start values it leads each component to the fish nearest
 //    it, where Newton's method on its own may jump to another maximum
-//    (Redner and Walker 1984). A step is shortened along its line until it
-//    meets the bounds and constraints, and taken only while it raises the
-//    model's own likelihood (for truncated components, model 2, the step is
-//    that of untruncated ones).
+//    (Redner and Walker 1984). The step's target is the proposal moved onto
+//    the bounds where it lies beyond them; the step towards it is halved
+//    until it meets the other constraints, and taken only while it raises
+//    the model's own likelihood (for truncated components, model 2, the
+//    proposal is that of untruncated ones).
 // 2. Newton's method on the negative log-likelihood with exact derivatives,
 //    damped as Levenberg (1944) and Marquardt (1963) proposed, the damping
 //    updated as Nielsen (1999) does, to the maximum itself.
@@ -26,10 +27,12 @@
 // bounds and CheckModelConstraints) before it is evaluated.
 //
 // The search stops where the undamped Newton step within the held
-// constraints is negligible (1e-10 of every parameter's scale) and no held
-// constraint pulls inward: a local maximum to working precision. Newton's
-// method converges quadratically there, so starts that differ in their last
-// digits end at the same point to far more digits than any result shows.
+// constraints is negligible (1e-10 of every parameter's scale), or where
+// five such steps in a row have promised gains below what the value resolves
+// (1e-13 of it), and no held constraint pulls inward: a local maximum to
+// working precision. Newton's method converges quadratically there, so starts
+// that differ in their last digits end at the same point to far more digits
+// than any result shows.
 #include "numerics/NormalMixture.h"
 
 #include <atomic>
