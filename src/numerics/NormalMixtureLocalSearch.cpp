@@ -260,8 +260,8 @@ public:
         double damping = kInitialDamping;
         double growth = 2.0;
         int trusted = 0;
+        bool converged = false;
         for (int iteration = 0; iteration < kIterationCap && !Cancelled(cancel); ++iteration) {
-            result.newtonIterations = iteration + 1;
             Reduce();
             // The undamped step within the held constraints.
             Move undamped;
@@ -269,7 +269,7 @@ public:
             if (definite && Negligible(undamped.d)) {
                 if (LetGo())
                     continue; // a held constraint pulls inward: search again without it
-                converged_ = true;
+                converged = true;
                 break;
             }
             if (definite && undamped.Gain(1.0) <= Resolution()) {
@@ -279,7 +279,7 @@ public:
                 if (++trusted > kTrustedStepCap) {
                     if (LetGo())
                         continue;
-                    converged_ = true;
+                    converged = true;
                     break;
                 }
                 if (TakeWholeStep(undamped.d))
@@ -315,7 +315,7 @@ public:
         result.parameters = Full(x_);
         result.negLogLikelihood = value_;
         result.cancelled = Cancelled(cancel);
-        result.converged = converged_ && !result.cancelled;
+        result.converged = converged && !result.cancelled;
         result.evaluations = evaluations_;
         return result;
     }
@@ -750,7 +750,6 @@ private:
     double value_ = 0.0;
     std::vector<double> gradient_, hessian_;
     long evaluations_ = 0;
-    bool converged_ = false;
 
     std::vector<int> free_;
     Orthogonaliser orthogonaliser_{0};

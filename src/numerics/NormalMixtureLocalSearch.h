@@ -43,7 +43,6 @@ struct MixtureLocalResult {
     bool converged = false; // the end point is a local maximum of the likelihood within the constraints
     bool cancelled = false;
     int emSteps = 0;
-    int newtonIterations = 0;
     long evaluations = 0; // of the likelihood; an EM step (model 1), or one with its derivatives, counts once
 };
 
