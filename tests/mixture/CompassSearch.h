@@ -12,6 +12,16 @@
 #include <cmath>
 #include <cstddef>
 
+// The start vector and bounds as the fit builds them from the start values
+// (default c.v. 0.15): the region a compass search from a fit's end keeps to.
+inline MixtureStartVector StartAndBounds(const Array1<double>& means, Array1<double> sds, Array1<double> proportions,
+                                         const Array1<double>& f, double lowerLimit, double width)
+{
+    ValidateMixtureStart(means, sds, proportions, lowerLimit, width, 0.15);
+    return ExpandBoundsForModel(means, sds, proportions,
+                                BuildMixtureStart(means, sds, proportions, lowerLimit, width, f));
+}
+
 struct CompassResult {
     Array1<double> point;
     double value = 0.0;

@@ -102,15 +102,6 @@ TEST(NormalMixtureLocalSearch, EmStepRaisesTheLikelihoodAndRestsAtItsMaximum)
         EXPECT_NEAR(proposal(i), end(i), 1e-8 * std::fabs(end(i))) << i;
 }
 
-// Bounds as the fit builds them from the start values.
-MixtureStartVector StartAndBounds(const Array1<double>& means, Array1<double> sds, Array1<double> proportions,
-                                  const Array1<double>& f, double lowerLimit, double width)
-{
-    ValidateMixtureStart(means, sds, proportions, lowerLimit, width, 0.15);
-    return ExpandBoundsForModel(means, sds, proportions,
-                                BuildMixtureStart(means, sds, proportions, lowerLimit, width, f));
-}
-
 TEST(NormalMixtureLocalSearch, EndsOnTheConstraintThatBinds)
 {
     struct Case {

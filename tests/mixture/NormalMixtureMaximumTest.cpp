@@ -69,16 +69,6 @@ Array1<double> FittedParameters(const Array2<double>& components)
     return p;
 }
 
-// The fit's bounds, built from the same start values as the fit builds them.
-Array2<double> FitBounds(const Array1<double>& means, Array1<double> sds, const Array1<double>& frequencies,
-                         double lowerLimit, double width)
-{
-    Array1<double> proportions(0, std::max(0, means.size() - 2), 0.0);
-    ValidateMixtureStart(means, sds, proportions, lowerLimit, width, 0.15);
-    const MixtureStartBounds b = BuildMixtureStart(means, sds, proportions, lowerLimit, width, frequencies);
-    return ExpandBoundsForModel(means, sds, proportions, b).bounds;
-}
-
 // The components as the results grid shows them: mean with 2 decimals, s.d.
 // with 3, number with 2.
 std::string AsShown(const Array2<double>& components)
@@ -167,8 +157,9 @@ TEST(NormalMixtureMaximum, SamplesOfTwoToSevenCohortsEndAtTheMaximum)
         EXPECT_LE(r.negLogLikelihood, atTruth);
 
         // No point around the end is lower, by more than rounding.
-        const CompassResult polish = CompassSearch(fitted, FitBounds(means, sds, f, c.lowerLimit, c.width), sample,
-                                                   kNormalMixtureModel, 1e-4, 1e-9);
+        const Array2<double> bounds =
+            StartAndBounds(means, sds, Array1<double>(0, std::max(0, k - 2), 0.0), f, c.lowerLimit, c.width).bounds;
+        const CompassResult polish = CompassSearch(fitted, bounds, sample, kNormalMixtureModel, 1e-4, 1e-9);
         EXPECT_GE(polish.value, r.negLogLikelihood - 1e-10 * std::fabs(r.negLogLikelihood));
 
         for (int j = 0; j < k; ++j) {
