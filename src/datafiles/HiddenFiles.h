@@ -90,7 +90,7 @@ private:
 
 // Held by every process of the program around the last check before it
 // renames a file over a data file of folder, and the rename itself (a save's
-// new file, a set's, a settled copy), so that no other process's rename
+// new file, a set's), so that no other process's rename
 // comes between a check and its rename. It is the program's own lock on a
 // lock file in the folder (.tanvo-replace-lock), made when needed and
 // removed by its holder, so that a folder that may not be listed is locked

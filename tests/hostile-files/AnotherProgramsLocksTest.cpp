@@ -9,6 +9,8 @@
 #include "OtherProgram.h"
 #include "WaitGuard.h"
 
+#include "common/LFQGrid.h"
+#include "common/SpreadGrid.h"
 #include "core/MessageService.h"
 #include "datafiles/DataReaders.h"
 #include "datafiles/Database.h"
@@ -344,6 +346,11 @@ TEST_F(AnotherProgramsLocksTest, AFileThatAnotherProgramReadsWithItsHotJournalBe
              return ReadError ? messages->lastText() : QString();
          }},
         {"a connection of the program", [&] { return QString::fromStdString(Held(file)); }},
+        {"the grouped editor's grid",
+         [&] {
+             SpreadGrid grid;
+             return LoadLFQ(file, grid) ? QString() : messages->lastText();
+         }},
         {"a copy", [&] {
              QString error;
              return CopyFileReplacing(file, path("copy.lfq"), &error) ? QString() : error;
