@@ -496,6 +496,11 @@ TEST_F(CalculatorTest, Hoenig)
         }
         if (c.message) {
             EXPECT_TRUE(w.txtHoenig[4]->text().isEmpty());
+            // Every refusal, the shared input checks' too, under the window's name.
+            for (const MessageRecord& m : messages->messages()) {
+                EXPECT_EQ(m.title, "Hoenig Model") << m.text.toStdString();
+                EXPECT_TRUE(m.text.endsWith(QLatin1Char('.'))) << m.text.toStdString();
+            }
         }
         if (!c.message && c.model2) {
             EXPECT_FALSE(w.txtHoenig[4]->text().isEmpty());
