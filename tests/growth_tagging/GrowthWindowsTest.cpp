@@ -1156,6 +1156,26 @@ TEST_F(GrowthWindowsTest, LengthAtAgeWindowLoadsChecksFitsAndPrints)
     printBoth(w->cmdLAA[2], QStringLiteral("laa"));
 }
 
+// Seven records whose weights leave five rows: the fit is refused with the
+// number of observations it needs and the number the weights give.
+TEST_F(GrowthWindowsTest, LengthAtAgeWeightedToFewerThanSixObservationsSaysHowManyItNeeds)
+{
+    std::vector<std::array<double, 3>> rows = CurveRows(7);
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        rows[i][2] = i < 3 ? 0 : (i == 3 ? 2 : 1);
+    SetActiveFilePath(WriteLAA(dir_.path(), QStringLiteral("weighted"), rows));
+    auto* w = open<frmLAAAnalysis>("LAAMnu", "frmLAAAnalysis");
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->cmdLAA[1]->isEnabled());
+    messages->clear();
+    messages->queueAnswer(MsgResult::Yes); // use the weights
+    QTest::mouseClick(w->cmdLAA[1], Qt::LeftButton);
+    EXPECT_FALSE(w->IsComputing());
+    EXPECT_EQ(messages->lastText(), "The fit needs at least 6 observations (records repeated by their weights); the "
+                                    "file gives 5. More data are required to compute for the parameters.");
+    EXPECT_EQ(messages->messages().back().title, "Invalid Data");
+}
+
 // The user opens the analysis on a file of six records, is told it needs
 // more, adds a seventh in the file's editor, saves with Ctrl+S and chooses
 // the analysis again: the window reads the file anew, fills its boxes,
@@ -1317,8 +1337,8 @@ TEST_F(GrowthWindowsTest, AppeldoornWindowDefaultsFitsHandsOnAndPrints)
     QTest::mouseClick(w->cmdAppledoorn[2], Qt::LeftButton);
     messages->clear();
     QTest::mouseClick(w->cmdAppledoorn[3], Qt::LeftButton);
-    EXPECT_EQ(messages->lastText(),
-              "More parameters than observations. More data are required to compute for the parameters.");
+    EXPECT_EQ(messages->lastText(), "Appeldoorn's method needs at least 6 records with days at liberty; the file "
+                                    "has 5. More data are required to compute for the parameters.");
     EXPECT_FALSE(w->IsComputing());
 }
 

@@ -46,6 +46,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -1500,4 +1501,37 @@ TEST_F(YRWindowTest, SelectionCurvesClosedDuringTheirAxisScanStopIt)
     ASSERT_TRUE(QTest::qWaitFor([&] { return curves.isNull(); }, kWaitGuardMs));
     EXPECT_FALSE(held.guardRanOut()) << "the window waited for the held scan";
     EXPECT_TRUE(messages_->messages().empty()) << messages_->lastText().toStdString();
+}
+
+// The knife-edge curves stay under their Y'/R axis top, whether the top came
+// from the surface window's "2D Analysis" or from an M/K typed into the
+// curves window, at M/K values where the top was once rounded below the
+// curves' peak (0.03 under 0.0346 at 2, 0.02 under 0.0218 at 2.5): every
+// Y'/R of the window's table (E = 0.05 .. 0.95 and 0.99) at Lc/Loo values
+// around the peak.
+TEST_F(YRWindowTest, KnifeCurvesStayUnderTheirYieldAxisTop)
+{
+    const auto largestDrawn = [](frm2DYRKnife& curves) {
+        float largest = 0;
+        for (const char* ratio : {"0.05", "0.15", "0.25", "0.3", "0.35", "0.45", "0.6"}) {
+            TypeAndLeave(curves.txt2DYRKnife[0], QString::fromLatin1(ratio));
+            for (int i = 1; i <= 20; ++i)
+                largest = std::max(largest, curves.table()(i, 1));
+        }
+        return largest;
+    };
+    for (const char* mk : {"2", "2.5"}) {
+        SCOPED_TRACE(mk);
+        frmYRKnife surface;
+        Activate(&surface);
+        TypeAndLeave(surface.txtYRKnife[0], QString::fromLatin1(mk));
+        frm2DYRKnife* curves = OpenKnifeCurves(surface);
+        ASSERT_NE(curves, nullptr);
+        ASSERT_EQ(curves->txt2DYRKnife[1]->text().toDouble(), QString::fromLatin1(mk).toDouble());
+        EXPECT_GE(curves->yrAxisMax(), largestDrawn(*curves)); // the top the surface window handed over
+        TypeAndLeave(curves->txt2DYRKnife[1], QString::fromLatin1(mk));
+        EXPECT_GE(curves->yrAxisMax(), largestDrawn(*curves)); // the top of the M/K typed here
+        EXPECT_TRUE(messages_->messages().empty()) << messages_->lastText().toStdString();
+        curves->close();
+    }
 }

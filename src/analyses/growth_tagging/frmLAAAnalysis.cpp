@@ -293,8 +293,10 @@ void frmLAAAnalysis::startIteration()
         return;
     }
     if (matrix->n <= 5) {
-        ShowMessage(QStringLiteral("More parameters than observations. More data are required to compute for the "
-                                   "parameters."),
+        ShowMessage(QStringLiteral("The fit needs at least 6 observations%1; the file gives %2. More data are "
+                                   "required to compute for the parameters.")
+                        .arg(weighted ? QStringLiteral(" (records repeated by their weights)") : QString())
+                        .arg(matrix->n),
                     MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
         return;
     }

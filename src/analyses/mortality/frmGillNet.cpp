@@ -324,7 +324,7 @@ void frmGillNet::save()
     if (WritePRBFiles({{files[0], PRBContents(0)}, {files[1], PRBContents(1)}, {files[2], PRBContents(2)}}, &error) ||
         IsDeclinedWrite(error))
         return;
-    ShowMessage(QStringLiteral("The probabilities could not be saved in %1, %2 and %3: %4")
-                    .arg(files[0], files[1], files[2], error),
+    ShowMessage(WithFinalPeriod(QStringLiteral("The probabilities could not be saved in %1, %2 and %3: %4")
+                                    .arg(files[0], files[1], files[2], error)),
                 MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Save Failed"));
 }

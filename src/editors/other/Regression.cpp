@@ -136,16 +136,16 @@ std::optional<QString> FitRegressionFunction(int function, const XYPoints& point
     // Points each function cannot take; the point is named only when refused.
     for (std::size_t i = 0; i < n; ++i) {
         const double x = points.x[i], y = points.y[i];
-        const auto at = [&] { return QStringLiteral(" (point %1: X = %2, Y = %3)").arg(i + 1).arg(x).arg(y); };
+        const auto at = [&] { return QStringLiteral(" (point %1: X = %2, Y = %3).").arg(i + 1).arg(x).arg(y); };
         if ((function == 3 || function == 5) && x <= 0)
-            return QStringLiteral("The logarithm of X needs every X above 0.") + at();
+            return QStringLiteral("The logarithm of X needs every X above 0") + at();
         if ((function == 3 || function == 4) && y <= 0)
-            return QStringLiteral("The logarithm of Y needs every Y above 0.") + at();
+            return QStringLiteral("The logarithm of Y needs every Y above 0") + at();
         if (function == 6 && x == 0)
-            return QStringLiteral("Y/X needs every X other than 0.") + at();
+            return QStringLiteral("Y/X needs every X other than 0") + at();
         // A negative number has no real power of a fraction.
         if (function == 9 && x < 0 && c != std::trunc(c))
-            return QStringLiteral("X^C needs every X to be positive when C is not a whole number.") + at();
+            return QStringLiteral("X^C needs every X to be positive when C is not a whole number") + at();
     }
 
     std::vector<double> xt(n), yt(n);

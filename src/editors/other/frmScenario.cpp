@@ -610,7 +610,7 @@ void frmScenario::loadPair()
         if (record)
             catches = ReadScenarioCatches(Caption(), pairFleet(), pairSpecies());
     } catch (const DatabaseError& e) {
-        ShowMessage(QStringLiteral("The scenario cannot be read: ") + e.message(), MsgButtons::OK,
+        ShowMessage(WithFinalPeriod(QStringLiteral("The scenario cannot be read: ") + e.message()), MsgButtons::OK,
                     MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
         return;
     }
