@@ -11,9 +11,11 @@ std::shared_ptr<MessageResponder>& responderSlot()
     return slot;
 }
 
+// Of the thread that opened the scope: a message shown on another thread
+// meanwhile keeps its own title.
 QString& refusalTitle()
 {
-    static QString title;
+    thread_local QString title;
     return title;
 }
 } // namespace

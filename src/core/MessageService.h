@@ -35,7 +35,7 @@ MsgResult ShowMessage(const QString& text, MsgButtons buttons = MsgButtons::OK,
 // The name of the window whose handler runs, for its refusals: a warning or
 // critical message shown without a title while the scope lives (the shared
 // input checks show theirs so) is titled with it instead of the program's
-// name. Scopes nest; the innermost names. User-interface thread only.
+// name. Scopes nest; the innermost names. Each thread has its own.
 class ScopedRefusalTitle {
 public:
     explicit ScopedRefusalTitle(const QString& windowName);
