@@ -287,7 +287,8 @@ TEST_F(ToolWindowTest, CorrectByProbabilityFile)
     dialogs->queuePath(inserted);
     click(w->cmdCorrect[frmCorrect::kOpenProbabilities]);
     click(w->cmdCorrect[frmCorrect::kProceed]);
-    EXPECT_EQ(messages->lastText(), kCorruptedFileMessage);
+    EXPECT_EQ(messages->lastText(),
+              "The file " + inserted + " cannot be read: the lengths are not ascending (record 4 is 12, after 12).");
     EXPECT_FALSE(QFileInfo::exists(out));
     dialogs->queuePath(full);
     click(w->cmdCorrect[frmCorrect::kOpenProbabilities]);
@@ -537,7 +538,7 @@ TEST_F(ToolWindowTest, AnUnreadableSourceLeavesToolsEmpty)
     SetActiveFilePath(broken);
     auto pool = open<frmPool>("frmPool");
     ASSERT_TRUE(pool);
-    EXPECT_TRUE(messages->saw(QString::fromLatin1(kCorruptedFileMessage)));
+    EXPECT_TRUE(messages->saw(CorruptedFileMessage(broken)));
     EXPECT_TRUE(pool->isVisible());
     EXPECT_EQ(pool->lstPool->count(), 0);
     EXPECT_FALSE(pool->cmdPool[frmPool::kSaveAndExit]->isEnabled());
