@@ -600,21 +600,13 @@ namespace {
 template <class Read>
 bool headerRead(const QString& path, const QString& typeCode, Read&& read, QString* error)
 {
-    QString message;
     try {
         read();
         return true;
-    } catch (const ForeignJournalError& e) {
-        message = e.message();
-    } catch (const MissingFileError& e) {
-        message = e.message();
-    } catch (const FileFault& e) {
-        message = FileRefusalMessage(path, e.cause());
-    } catch (const DatabaseError&) {
-        message = DamagedFileMessage(path, typeCode);
+    } catch (const DatabaseError& e) {
+        if (error)
+            *error = RefusalOfRead(path, typeCode, e);
     }
-    if (error)
-        *error = message;
     return false;
 }
 } // namespace

@@ -30,6 +30,15 @@ QString DamagedFileMessage(const QString& path, const QString& typeCode)
     return fault.isEmpty() ? CorruptedFileMessage(path) : FileRefusalMessage(path, fault);
 }
 
+QString RefusalOfRead(const QString& path, const QString& typeCode, const DatabaseError& error)
+{
+    if (dynamic_cast<const MissingFileError*>(&error) || dynamic_cast<const ForeignJournalError*>(&error))
+        return error.message();
+    if (const auto* fault = dynamic_cast<const FileFault*>(&error))
+        return FileRefusalMessage(path, fault->cause());
+    return DamagedFileMessage(path, typeCode);
+}
+
 QString FaultSentence(const QString& clause)
 {
     if (clause.isEmpty())

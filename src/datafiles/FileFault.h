@@ -22,6 +22,12 @@ QString CorruptedFileMessage(const QString& path);
 // one, else the corrupted-file message.
 QString DamagedFileMessage(const QString& path, const QString& typeCode);
 
+class FileFault;
+// The message for a read of the file at path, of the type typeCode, that
+// failed with error: a file gone or a journal beside it (the error's own
+// message), the file's fault (FileRefusalMessage), else DamagedFileMessage.
+QString RefusalOfRead(const QString& path, const QString& typeCode, const DatabaseError& error);
+
 // A fault a reader found in a file, thrown where a DatabaseError is caught:
 // a catch that knows the file shows FileRefusalMessage(path, cause()); one
 // that does not still has message(), the cause as a sentence.

@@ -7,7 +7,9 @@
 
 #include "core/MessageService.h"
 #include "datafiles/DataReaders.h"
+#include "datafiles/FleetFile.h"
 #include "datafiles/LAAReader.h"
+#include "datafiles/SPCFile.h"
 #include "datafiles/SharedData.h"
 #include "editors/other/Regression.h"
 
@@ -63,6 +65,22 @@ Said ShownByReadSPCHeader(const QString& file)
     float lower = 0, size = 0;
     std::int16_t groups = 0;
     const bool read = ReadSPCHeader(file, name, lower, size, groups, &error);
+    return {error, !read};
+}
+
+Said ShownByReadSpeciesTable(const QString& file)
+{
+    SpeciesTable table;
+    QString error;
+    const bool read = ReadSpeciesTable(file, table, &error);
+    return {error, !read};
+}
+
+Said ShownByReadFleetFile(const QString& file)
+{
+    FleetHeader header;
+    QString error;
+    const bool read = ReadFleetFile(file, header, &error);
     return {error, !read};
 }
 
@@ -198,6 +216,22 @@ const std::vector<Case>& Cases()
           "VALUES ('Sp', 10, 2, 40000)"},
          ShownByReadSPCHeader, "in the header the field NoGroups holds 40000, outside the range -32768 to 32767"},
         {"a fleet file never saved", "FLT", {}, ShownByReadFLTHeader, "it has no header record"},
+
+        // The readers of species tables and fleet files of the scenarios.
+        {"a species table without its Ft", "SPC",
+         {"INSERT INTO \"Header\" VALUES ('Sp', '', 10, 5, 6, NULL, 0.6, 45, 0.5, 1000, 0.01, 3)"},
+         ShownByReadSpeciesTable, "in the header the field Ft holds no number"},
+        {"an F-array record without its F", "SPC",
+         {"INSERT INTO \"Header\" VALUES ('Sp', '', 10, 5, 6, 0.8, 0.6, 45, 0.5, 1000, 0.01, 3)",
+          "INSERT INTO \"F-array\" VALUES (10, 0.5), (15, NULL)"},
+         ShownByReadSpeciesTable, "in record 2 of \"F-array\" the field F holds no number"},
+        {"a species table of 40,000 groups", "SPC",
+         {"INSERT INTO \"Header\" VALUES ('Sp', '', 10, 5, 40000, 0.8, 0.6, 45, 0.5, 1000, 0.01, 3)"},
+         ShownByReadSpeciesTable, "in the header the field NoGroups holds 40000, outside the range 0 to 32767"},
+        {"a fleet without remarks", "FLT", {"INSERT INTO \"Header\" VALUES ('Trawl', NULL)"}, ShownByReadFleetFile,
+         "in the header the field Remarks holds no value"},
+        {"a fleet file a species table", "SPC", {}, ShownByReadFleetFile,
+         "the table \"Header\" has no field \"Fleet Name\""},
     };
     return cases;
 }

@@ -806,8 +806,9 @@ TEST_F(YRWindowTest, SelectionLoadRefusals)
         files_->queuePath(c.file);
         Click(w.cmdSelection);
         EXPECT_TRUE(messages_->saw(c.message)) << c.name << ": " << messages_->lastText().toStdString();
-        if (c.message.contains(QStringLiteral("cannot be read")))
+        if (c.message.contains(QStringLiteral("cannot be read"))) {
             EXPECT_EQ(messages_->lastText(), "The file " + c.file + ' ' + c.message) << c.name;
+        }
         EXPECT_EQ(w.spdYR->MaxRows(), 500) << c.name;
         EXPECT_FALSE(w.chtYRKnife->isVisible()) << c.name;
     }

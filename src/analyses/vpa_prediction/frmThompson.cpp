@@ -17,6 +17,7 @@
 #include "core/ReportStamp.h"
 #include "core/SettingsStore.h"
 #include "datafiles/Database.h"
+#include "datafiles/FileFault.h"
 #include "datafiles/SPCFile.h"
 #include "graphics/GraphDrawing.h"
 #include "graphics/PictureArea.h"
@@ -654,9 +655,8 @@ bool frmThompson::runProjection()
                 break;
             }
             if (!ReadSpeciesTable(speciesPaths_[s], table, &why) || !table.hasHeader) {
-                // The file is there and is damaged: its own fault, named with the field.
-                unusable = QStringLiteral("The species table ") + speciesPaths_[s] + QStringLiteral(" cannot be used: ") +
-                           (why.isEmpty() ? QStringLiteral("it has no header record.") : why);
+                // The file is there and is damaged: its own fault, named with the file and the field.
+                unusable = why.isEmpty() ? FileRefusalMessage(speciesPaths_[s], NoHeaderRecordFault()) : why;
                 break;
             }
             in.species.push_back(ProjectionTable(table, lstThompson[0]->item(int(s))->text(), speciesPaths_[s]));

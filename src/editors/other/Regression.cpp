@@ -51,22 +51,14 @@ bool ReadXYPoints(const QString& path, XYPoints& points, QString* message)
             }
             const double x = vx.toDouble(&okX);
             const double y = vy.toDouble(&okY);
-            if (!okX || !okY) {
-                *message = FileRefusalMessage(path, NoNumberFault(RecordPlace(record), okX ? QStringLiteral("Y")
-                                                                                            : QStringLiteral("X")));
-                return false;
-            }
+            if (!okX || !okY)
+                throw FileFault(NoNumberFault(RecordPlace(record), okX ? QStringLiteral("Y") : QStringLiteral("X")));
             read.x.push_back(static_cast<float>(x));
             read.y.push_back(static_cast<float>(y));
         }
-    } catch (const ForeignJournalError& e) {
-        *message = e.message(); // names the journal and what to do
-        return false;
-    } catch (const MissingFileError& e) {
-        *message = e.message(); // gone, not damaged
-        return false;
-    } catch (const DatabaseError&) {
-        *message = DamagedFileMessage(path, QStringLiteral("XYF"));
+    } catch (const DatabaseError& e) {
+        // A journal beside it or a file gone is told in its own words, not called damaged.
+        *message = RefusalOfRead(path, QStringLiteral("XYF"), e);
         return false;
     }
     points = std::move(read);
