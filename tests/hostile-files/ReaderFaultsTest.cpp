@@ -5,6 +5,7 @@
 // or another program would leave them.
 #include "HostileFilesFixture.h"
 
+#include "analyses/mpa/ComponentGrid.h"
 #include "core/MessageService.h"
 #include "datafiles/DataReaders.h"
 #include "datafiles/FleetFile.h"
@@ -84,6 +85,13 @@ Said ShownByReadFleetFile(const QString& file)
     return {error, !read};
 }
 
+Said ShownByReadStoredGroups(const QString& file)
+{
+    QString error;
+    const bool read = ReadStoredGroups(file, {2001, 6, 1}, &error).has_value();
+    return {error, !read};
+}
+
 Said ShownByReadFLTHeader(const QString& file)
 {
     QString name, error;
@@ -151,6 +159,8 @@ const std::vector<Case>& Cases()
          reader(ReadMSD), "in record 3 the field Length holds infinity, outside the range -1.797693e+308 to "
                           "1.797693e+308"},
         {"no means", "MSD", {msd}, reader(ReadMSD), "it holds no records"},
+        {"the means missing, as the separation windows read them", "MSD", {msd, "DROP TABLE \"MSD_Measures\""},
+         ShownByReadStoredGroups, "the table \"MSD_Measures\" is missing"},
         {"a Null remark", "MSD",
          {"INSERT INTO \"MSD\" VALUES ('Sp', '', 'cm', 'TL', NULL)",
           "INSERT INTO \"MSD_Measures\" VALUES (1, 6, 2001, 20, 1, 10)"},
