@@ -43,60 +43,71 @@ Said ShownBy(void (*read)(const QString&), const QString& file)
     return said;
 }
 
+// A reader that returns false with the message to show in message.
+Said Returned(const std::function<bool(QString& message)>& read)
+{
+    QString message;
+    const bool accepted = read(message);
+    return {message, !accepted};
+}
+
 Said ShownByReadLAA(const QString& file)
 {
-    LAAFile out;
-    LAAReadFailure failure;
-    const bool read = ReadLAA(file, out, &failure);
-    EXPECT_TRUE(read || failure.kind == LAAReadFailure::Kind::Damaged);
-    return {failure.message, !read};
+    return Returned([&](QString& message) {
+        LAAFile out;
+        LAAReadFailure failure;
+        const bool read = ReadLAA(file, out, &failure);
+        EXPECT_TRUE(read || failure.kind == LAAReadFailure::Kind::Damaged);
+        message = failure.message;
+        return read;
+    });
 }
 
 Said ShownByReadXYPoints(const QString& file)
 {
-    XYPoints points;
-    QString message;
-    const bool read = ReadXYPoints(file, points, &message);
-    return {message, !read};
-}
-
-Said ShownByReadSPCHeader(const QString& file)
-{
-    QString name, error;
-    float lower = 0, size = 0;
-    std::int16_t groups = 0;
-    const bool read = ReadSPCHeader(file, name, lower, size, groups, &error);
-    return {error, !read};
-}
-
-Said ShownByReadSpeciesTable(const QString& file)
-{
-    SpeciesTable table;
-    QString error;
-    const bool read = ReadSpeciesTable(file, table, &error);
-    return {error, !read};
-}
-
-Said ShownByReadFleetFile(const QString& file)
-{
-    FleetHeader header;
-    QString error;
-    const bool read = ReadFleetFile(file, header, &error);
-    return {error, !read};
+    return Returned([&](QString& message) {
+        XYPoints points;
+        return ReadXYPoints(file, points, &message);
+    });
 }
 
 Said ShownByReadStoredGroups(const QString& file)
 {
-    QString error;
-    const bool read = ReadStoredGroups(file, {2001, 6, 1}, &error).has_value();
-    return {error, !read};
+    return Returned([&](QString& message) { return ReadStoredGroups(file, {2001, 6, 1}, &message).has_value(); });
+}
+
+Said ShownByReadSPCHeader(const QString& file)
+{
+    return Returned([&](QString& message) {
+        QString name;
+        float lower = 0, size = 0;
+        std::int16_t groups = 0;
+        return ReadSPCHeader(file, name, lower, size, groups, &message);
+    });
+}
+
+Said ShownByReadSpeciesTable(const QString& file)
+{
+    return Returned([&](QString& message) {
+        SpeciesTable table;
+        return ReadSpeciesTable(file, table, &message);
+    });
+}
+
+Said ShownByReadFleetFile(const QString& file)
+{
+    return Returned([&](QString& message) {
+        FleetHeader header;
+        return ReadFleetFile(file, header, &message);
+    });
 }
 
 Said ShownByReadFLTHeader(const QString& file)
 {
-    QString name, error;
-    const bool read = ReadFLTHeader(file, name, &error);
-    return {error, !read};
+    return Returned([&](QString& message) {
+        QString name;
+        return ReadFLTHeader(file, name, &message);
+    });
 }
 
 struct Case {

@@ -281,53 +281,39 @@ TEST_F(ToolWindowTest, ToolsReadingTwoFilesNameTheOneTheyRefuse)
     const QString other =
         MakeFile(dir_.path(), QStringLiteral("other"), 8, 1, {{15, 2, 1999, {1, 0, 2}}}, QStringLiteral("oth"));
 
+    // Each window with its two files typed into their boxes, the destination, Proceed.
+    const auto correct = [&](const QString& source, const QString& probabilities, const QString& out) {
+        auto w = open<frmCorrect>("frmCorrect");
+        type(w->txtCorrect[0], source);
+        type(w->txtCorrect[1], probabilities);
+        type(w->txtCorrect[6], out);
+        click(w->cmdCorrect[frmCorrect::kProceed]);
+    };
+    const auto merge = [&](const QString& first, const QString& second, const QString& out) {
+        auto w = open<frmMerge>("frmMerge");
+        type(w->txtMerge[0], first);
+        type(w->txtMerge[1], second);
+        type(w->txtMerge[2], out);
+        click(w->cmdMerge[frmMerge::kProceed]);
+    };
     struct Case {
         const char* name;
-        std::function<void(const QString& out)> run; // fills the window's boxes and proceeds
+        std::function<void(const QString&, const QString&, const QString&)> run;
+        QString first, second;
         QString message;
     };
     const Case cases[] = {
-        {"Correct, the source refused",
-         [&](const QString& out) {
-             auto w = open<frmCorrect>("frmCorrect");
-             type(w->txtCorrect[0], huge);
-             type(w->txtCorrect[1], good);
-             type(w->txtCorrect[6], out);
-             click(w->cmdCorrect[frmCorrect::kProceed]);
-         },
-         hugeFault},
-        {"Correct, the probabilities refused",
-         [&](const QString& out) {
-             auto w = open<frmCorrect>("frmCorrect");
-             type(w->txtCorrect[1], falling);
-             type(w->txtCorrect[6], out);
-             click(w->cmdCorrect[frmCorrect::kProceed]);
-         },
-         fallingFault},
-        {"Merge, the first refused",
-         [&](const QString& out) {
-             auto w = open<frmMerge>("frmMerge");
-             type(w->txtMerge[0], huge);
-             type(w->txtMerge[1], other);
-             type(w->txtMerge[2], out);
-             click(w->cmdMerge[frmMerge::kProceed]);
-         },
-         hugeFault},
-        {"Merge, the second refused",
-         [&](const QString& out) {
-             auto w = open<frmMerge>("frmMerge");
-             type(w->txtMerge[1], huge);
-             type(w->txtMerge[2], out);
-             click(w->cmdMerge[frmMerge::kProceed]);
-         },
-         hugeFault},
+        {"Correct, the source refused", correct, huge, good, hugeFault},
+        {"Correct, the probabilities refused", correct, source, falling, fallingFault},
+        {"Merge, the first refused", merge, huge, other, hugeFault},
+        {"Merge, the second refused", merge, source, huge, hugeFault},
     };
     int k = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString out = path(QStringLiteral("out%1.LFQ").arg(++k));
         messages->clear();
-        c.run(out);
+        c.run(c.first, c.second, out);
         ASSERT_EQ(messages->messages().size(), 1u) << messages->lastText().toStdString();
         EXPECT_EQ(messages->lastText(), c.message);
         EXPECT_EQ(messages->messages()[0].title, "Invalid Data");
