@@ -11,9 +11,6 @@
 
 #include <sys/types.h>
 
-inline const QString kCorruptedMessage =
-    QStringLiteral("The file is corrupted or has the wrong data format. Please check and try again.");
-
 // A grouped length-frequency file of 3 samples (numbers 1, 2, 3, dated
 // 15/1, 14/2 and 16/3/1990) by 5 classes (smallest midlength 10, interval
 // 2), frequency 100 * sample + class, with the damage statements applied.

@@ -787,26 +787,29 @@ TEST_F(YRWindowTest, SelectionLoadRefusals)
     struct Case {
         const char* name;
         QString file;
-        const char* message;
+        QString message;
     };
     QFile junk(path(QStringLiteral("junk.prb")));
     ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
     junk.write("not a database at all");
     junk.close();
     const Case cases[] = {
-        {"not a database", path(QStringLiteral("junk.prb")), kCorruptedFileMessage},
+        {"not a database", path(QStringLiteral("junk.prb")), CorruptedFileMessage(path(QStringLiteral("junk.prb")))},
         // The reader refuses classes that are not evenly spaced and rising.
         {"lengths out of order", WritePRB(dir_.path(), QStringLiteral("order"), {{10, 0.1}, {12, 0.6}, {11, 0.3}, {13, 0.9}}),
-         kCorruptedFileMessage},
+         "cannot be read: the lengths are not ascending (record 3 is 11, after 12)."},
         {"uneven steps", WritePRB(dir_.path(), QStringLiteral("steps"), {{10, 0.1}, {11, 0.3}, {13, 0.6}, {14, 0.9}}),
-         kCorruptedFileMessage},
+         "cannot be read: the lengths are not evenly spaced (record 3 is 13, expected 12)."},
         {"one class", WritePRB(dir_.path(), QStringLiteral("one"), {{10, 0.6}}), "two length classes or more"},
     };
     for (const Case& c : cases) {
         messages_->clear();
         files_->queuePath(c.file);
         Click(w.cmdSelection);
-        EXPECT_TRUE(messages_->saw(QString::fromLatin1(c.message))) << c.name << ": " << messages_->lastText().toStdString();
+        EXPECT_TRUE(messages_->saw(c.message)) << c.name << ": " << messages_->lastText().toStdString();
+        if (c.message.contains(QStringLiteral("cannot be read"))) {
+            EXPECT_EQ(messages_->lastText(), "The file " + c.file + ' ' + c.message) << c.name;
+        }
         EXPECT_EQ(w.spdYR->MaxRows(), 500) << c.name;
         EXPECT_FALSE(w.chtYRKnife->isVisible()) << c.name;
     }
@@ -928,7 +931,7 @@ TEST_F(YRWindowTest, ASelectionFileLoadedLeavesNoSurfaceOfTheFileBeforeUnderItsS
     files_->queuePath(junk.fileName());
     messages_->clear();
     Click(w.cmdSelection);
-    EXPECT_EQ(messages_->lastText(), QString::fromLatin1(kCorruptedFileMessage));
+    EXPECT_EQ(messages_->lastText(), CorruptedFileMessage(junk.fileName()));
     EXPECT_EQ(w.lblTitle1->text(), QStringLiteral("Lutjanus"));
     EXPECT_EQ(w.spdYR->Text(1, 1), QStringLiteral("10.00"));
     EXPECT_EQ(w.selectionFile(), ogive);

@@ -201,9 +201,8 @@ bool frmLAAAnalysis::LoadLAA(const QString& path)
                             .arg(QDir::toNativeSeparators(path), MessageCount(failure.observations),
                                  MessageCount(kMaxLAAObservations)),
                         MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("File Too Large"));
-        else
-            ShowMessage(QString::fromLatin1(kCorruptedFileMessage), MsgButtons::OK, MsgIcon::Exclamation,
-                        QStringLiteral("Invalid Data"));
+        else // the file's own fault, named with the file
+            ShowMessage(failure.message, MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
         return false;
     }
     data_ = std::move(file);

@@ -217,9 +217,7 @@ void frmBhattacJov::LoadSample()
     QString error;
     const auto stored = ReadStoredGroups(file_->msdPath(), file_->date(selectedSample_), &error);
     if (!stored)
-        ShowMessage(WithFinalPeriod(QStringLiteral("The groups stored in ") + file_->msdPath() +
-                                    QStringLiteral(" cannot be read: ") + error),
-                    MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
+        ShowMessage(error, MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
     if (stored && LoadStoredGroups(*spdBhattac, *stored)) {
         fromFile_ = true;
         analysis_.SetStoredGroups(*stored);

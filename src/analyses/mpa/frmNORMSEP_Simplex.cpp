@@ -185,9 +185,7 @@ void frmNORMSEP_Simplex::LoadSample()
     QString error;
     const auto stored = ReadStoredGroups(file_->msdPath(), file_->date(n), &error);
     if (!stored) {
-        ShowMessage(WithFinalPeriod(QStringLiteral("The groups stored in ") + file_->msdPath() +
-                                    QStringLiteral(" cannot be read: ") + error),
-                    MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
+        ShowMessage(error, MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
         return;
     }
     if (LoadStoredGroups(*spdNORMSEP, *stored)) {
