@@ -20,6 +20,7 @@ public:
         setObjectName(QStringLiteral("lockWaitDialog"));
         setWindowTitle(QStringLiteral("Waiting for Another Program"));
         setWindowModality(Qt::ApplicationModal);
+        setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
         auto* text = new QLabel(QStringLiteral("Waiting for %1.").arg(what), this);
         text->setObjectName(QStringLiteral("lblWaitingFor"));
         text->setWordWrap(true);
