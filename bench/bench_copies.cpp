@@ -1,6 +1,8 @@
 // Copying a small data file onto another (Save As by copy) and changing one
 // in place, alone in its folder and among 2,000 other files: each action
 // lists the folder for the program's hidden files, and should do so once.
+// A fixed number of actions each, so that the whole program's time compares
+// too.
 #include "datafiles/Database.h"
 #include "datafiles/FileTemplates.h"
 #include "datafiles/TemplateFileSave.h"
@@ -62,8 +64,8 @@ void changeInPlace(benchmark::State& state)
 
 // Save As by copy of a small file, alone in its folder and among 2,000 files.
 static void BM_CopySmallFile(benchmark::State& state) { copyFile(state); }
-BENCHMARK(BM_CopySmallFile)->Arg(0)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopySmallFile)->Arg(0)->Arg(2000)->Iterations(200)->Unit(benchmark::kMillisecond);
 
 // A change in place of a small file, alone in its folder and among 2,000 files.
 static void BM_ChangeSmallFileInPlace(benchmark::State& state) { changeInPlace(state); }
-BENCHMARK(BM_ChangeSmallFileInPlace)->Arg(0)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChangeSmallFileInPlace)->Arg(0)->Arg(2000)->Iterations(200)->Unit(benchmark::kMillisecond);
