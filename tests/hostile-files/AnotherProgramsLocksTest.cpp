@@ -165,6 +165,8 @@ TEST_F(AnotherProgramsLocksTest, NoCommitOfAnotherProgramGoesIntoAReplacedFileAn
          "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4000) "
          "INSERT INTO \"GLF_Measures\" SELECT 9, i, i FROM n;",
          "COMMIT;", "another program is writing it", true},
+        {"a connection to a file with a write-ahead log that reads nothing yet", true, "",
+         "UPDATE \"Grouped_LF\" SET \"Remarks\" = 'other';", "", false},
         {"a reader of a file with a write-ahead log", true, "BEGIN; SELECT count(*) FROM \"GLF_Measures\";",
          "UPDATE \"Grouped_LF\" SET \"Remarks\" = 'other'; COMMIT;", "another program has it open", false},
         {"a writer of a file with a write-ahead log", true,
@@ -216,6 +218,7 @@ TEST_F(AnotherProgramsLocksTest, NoCommitOfAnotherProgramGoesIntoAReplacedFileAn
     for (int k = 1; k <= n; ++k) {
         const QString folder = path(QStringLiteral("case%1").arg(k));
         EXPECT_EQ(HiddenFilesIn(folder), QStringList()) << folder.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("catch.lfq-shm")))) << folder.toStdString();
         for (const char* suffix : {"-journal", "-wal"})
             EXPECT_LE(QFileInfo(QDir(folder).filePath(QStringLiteral("catch.lfq") + suffix)).size(), 0)
                 << folder.toStdString() << suffix;
