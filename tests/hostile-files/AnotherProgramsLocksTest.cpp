@@ -263,7 +263,8 @@ TEST_F(AnotherProgramsLocksTest, AWriterKilledAfterItsCacheSpilledLeavesTheSaveI
         EXPECT_GT(journalSize, 0) << "the other program's cache did not spill";
         EXPECT_EQ(refused.toStdString(), "");
         EXPECT_EQ(Held(file), "Ours / ours");
-        EXPECT_FALSE(QFile::exists(file + "-journal"));
+        // Nothing lies beside the new file that the engine would apply to it.
+        EXPECT_EQ(InspectJournalBeside(file).state, JournalBeside::State::None);
     }
     {
         SCOPED_TRACE("begun after the save");
