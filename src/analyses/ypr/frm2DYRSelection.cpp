@@ -267,24 +267,24 @@ void frm2DYRSelection::fillReportTexts(Out2DYRContent& c) const
     c.selectionFile = drawnInputs().selection ? drawnInputs().selection->file : QString();
 }
 
-void frm2DYRSelection::boxLeft(int index)
+bool frm2DYRSelection::boxLeft(int index)
 {
     if (index != 0 && index != 1 && index != 5)
-        return;
+        return true;
     // Inputs refused a moment ago and left unchanged (the user going to the
     // box to correct it): their message has been read.
     const QStringList inputs = inputSignature();
     if (!refusedInputs_.isEmpty() && inputs == refusedInputs_)
-        return;
+        return false;
     if (!ValidateInputs2D()) {
         refusedInputs_ = inputs;
-        return;
+        return false;
     }
     refusedInputs_.clear();
     takeAxisFromData();
     if (index != 5) {
         hsrl2DYRKnife_Change();
-        return;
+        return true;
     }
     // The slider holds 1 to 999 (L50/Loo 0.001 to 0.999).
     bool ok = false;
@@ -292,7 +292,8 @@ void frm2DYRSelection::boxLeft(int index)
     if (!ok) {
         ShowMessage(QStringLiteral("Invalid number"), MsgButtons::OK, MsgIcon::Exclamation,
                     QCoreApplication::applicationName());
-        return;
+        return false;
     }
     setSliderFromValue(std::clamp(value, 0.001f, 0.999f));
+    return true;
 }
