@@ -1,6 +1,9 @@
 // The yield-per-recruit windows clicked as a user clicks them with the cursor
 // in an input box: Cancel stops the computation under way on its first click
-// (leaving the box for it starts none), one press on the slider's track
+// (leaving the box for it starts none), "2D Analysis" and Print act on their
+// first click also over many classes (a box left as it was draws nothing
+// again; a drawing the box starts keeps them), a press on the window beside
+// its buttons leaves the box where it is, one press on the slider's track
 // moves the slider one step and the box's refusal comes once, after the
 // press, and a refusal is told once although its message box takes the
 // activation from the window.
@@ -295,9 +298,9 @@ TEST_F(CurvesWindowClicksTest, SurfaceCancelStopsTheSurfaceOnItsFirstClickWithTh
                   .values);
 
     // Print clicked from a box with another M/K: that M/K is drawn first, on
-    // a worker (held), and Print, which waits for its surface, prints nothing
-    // of the surface before.
-    QTest::mouseClick(w->txtYRKnife[0], Qt::LeftButton); // the Loo box left: drawn again
+    // a worker (held), and Print waits for its surface: it prints nothing of
+    // the surface before, and prints the new one once it is shown.
+    QTest::mouseClick(w->txtYRKnife[0], Qt::LeftButton);
     settle();
     w->WaitForSurface();
     ASSERT_TRUE(w->cmdYRKnife[YRSurfaceWindow::kPrint]->isEnabled());
@@ -311,7 +314,109 @@ TEST_F(CurvesWindowClicksTest, SurfaceCancelStopsTheSurfaceOnItsFirstClickWithTh
     EXPECT_TRUE(print->requests().empty()) << "the surface of the M/K before was printed";
     held.release();
     w->WaitForSurface();
+    EXPECT_EQ(w->chtYRKnife->grid().values,
+              SelectionSurface(2.0f, ConvertTextToSingle(w->looText()), w->selectionData(), frmYRSelection::kGridSize,
+                               SurfaceQuantity::Biomass)
+                  .values);
+    EXPECT_EQ(print->requests().size(), 1u) << "the click on Print was lost";
     EXPECT_TRUE(w->cmdYRKnife[YRSurfaceWindow::kPrint]->isEnabled());
+}
+
+TEST_F(CurvesWindowClicksTest, TwoDAnalysisOpensOnItsFirstClickFromABoxOverManyClasses)
+{
+    // Classes enough for the surface (and the curves) to be computed on a worker.
+    frmYRSelection* w = openSelection(WriteOgive(path(QStringLiteral("ogive.prb")), 25000));
+    ASSERT_NE(w, nullptr) << (*messages_)->lastText().toStdString();
+    ASSERT_TRUE(w->chtYRKnife->isVisible()) << (*messages_)->lastText().toStdString();
+    QTabBar* tabs = w->vaTabPro1->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+    settle();
+    QPushButton* twoD = w->cmdYRKnife[YRSurfaceWindow::k2DAnalysis];
+
+    struct Case {
+        const char* what;
+        const char* mk; // typed into M/K; none: the cursor only passes through Loo
+    };
+    for (const Case& c : {Case{"a box left as it was", nullptr}, Case{"a new M/K typed", "1.5"}}) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(toFront(w));
+        ASSERT_EQ(w->curvesWindow(), nullptr);
+        (*messages_)->clear();
+        QLineEdit* box = c.mk ? w->txtYRKnife[0] : w->txtYRKnife[1];
+        if (c.mk)
+            ClickAndType(box, QString::fromLatin1(c.mk));
+        else
+            QTest::mouseClick(box, Qt::LeftButton);
+        // The work the click starts waits at the latch while the click is done.
+        HeldLongTasks held;
+        QTest::mouseClick(twoD, Qt::LeftButton);
+        settle();
+        auto* curves = qobject_cast<YRCurvesWindow*>(w->curvesWindow());
+        ASSERT_NE(curves, nullptr) << "the first click on 2D Analysis did nothing";
+        EXPECT_TRUE(curves->isVisible());
+        EXPECT_NE(QApplication::focusWidget(), w->cmdYRKnife[YRSurfaceWindow::kClose]);
+        // A box left as it was draws nothing again; a new M/K is drawn.
+        EXPECT_EQ(w->IsComputing(), c.mk != nullptr);
+        EXPECT_TRUE(twoD->isEnabled());
+        held.release();
+        w->WaitForSurface();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !curves->isComputing() && curves->drawCount() > 0; }, kWorkGuardMs));
+        EXPECT_EQ(curves->txt2DYRKnife[1]->text(), w->mkText());
+        ASSERT_TRUE(w->chtYRKnife->isVisible());
+        EXPECT_EQ(w->chtYRKnife->grid().values,
+                  SelectionSurface(ConvertTextToSingle(w->mkText()), ConvertTextToSingle(w->looText()),
+                                   w->selectionData(), frmYRSelection::kGridSize, SurfaceQuantity::Yield)
+                      .values);
+        EXPECT_TRUE((*messages_)->messages().empty()) << (*messages_)->lastText().toStdString();
+        CloseWithFrame(curves);
+        settle();
+    }
+}
+
+TEST_F(CurvesWindowClicksTest, CancelStopsADrawingABoxLeftByTabStartedAndAPressBesideItDrawsNothing)
+{
+    // Classes enough for the curves to be computed on a worker.
+    frmYRSelection* w = openSelection(WriteOgive(path(QStringLiteral("ogive.prb")), 8000));
+    ASSERT_NE(w, nullptr) << (*messages_)->lastText().toStdString();
+    YRCurvesWindow* curves = openCurves(w);
+    ASSERT_NE(curves, nullptr) << (*messages_)->lastText().toStdString();
+    QLineEdit* loo = curves->txt2DYRKnife[0];
+    QLineEdit* mk = curves->txt2DYRKnife[1];
+    const QString drawnLoo = loo->text();
+    (*messages_)->clear();
+
+    // A new Loo, Tab to M/K: its drawing held at the latch; one click on Cancel.
+    HeldLongTasks held;
+    ClickAndType(loo, QStringLiteral("95"));
+    QTest::keyClick(loo, Qt::Key_Tab);
+    settle();
+    ASSERT_TRUE(curves->isComputing());
+    ASSERT_TRUE(mk->hasFocus());
+    const QPoint cancelAt = curves->cmdCancel2DYR->geometry().center();
+    QTest::mouseClick(curves->cmdCancel2DYR, Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(curves->isComputing()) << "the first click on Cancel did not stop the drawing";
+    EXPECT_EQ(loo->text().toStdString(), drawnLoo.toStdString());
+    EXPECT_EQ(curves->drawCount(), 1);
+    held.release();
+
+    // The new Loo again, drawn to the end; then a press where Cancel was, on
+    // the window's background, with the cursor in M/K: the box is not left,
+    // and nothing is drawn again (any drawing would wait at the latch).
+    ClickAndType(loo, QStringLiteral("95"));
+    QTest::keyClick(loo, Qt::Key_Tab);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !curves->isComputing() && curves->drawCount() == 2; }, kWorkGuardMs));
+    ASSERT_TRUE(mk->hasFocus());
+    held.hold();
+    QTest::mouseClick(curves, Qt::LeftButton, {}, cancelAt);
+    settle();
+    EXPECT_FALSE(curves->isComputing()) << "a press beside the buttons started a drawing";
+    EXPECT_TRUE(mk->hasFocus());
+    held.release();
+    settle();
+    EXPECT_EQ(curves->drawCount(), 2);
+    EXPECT_EQ(curves->BuildReport()->content().looText, QStringLiteral("95"));
+    EXPECT_TRUE((*messages_)->messages().empty()) << (*messages_)->lastText().toStdString();
 }
 
 TEST_F(CurvesWindowClicksTest, OnePressOnTheSliderTrackWithARefusedBoxMovesOneStepAndTellsTheRefusalOnceAfterThePress)
