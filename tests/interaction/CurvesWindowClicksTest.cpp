@@ -14,6 +14,7 @@
 #define QTEST_QPA_MOUSE_HANDLING
 #include "HeldLongTasks.h"
 #include "InteractionFixture.h"
+#include "MouseAtMessages.h"
 #include "PdfText.h"
 #include "ProbabilityFiles.h"
 #include "WaitGuard.h"
@@ -92,24 +93,6 @@ QPoint RightOfHandle(QScrollBar* bar)
     option.pageStep = bar->pageStep();
     return bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarAddPage, bar).center();
 }
-
-// Records, for each message, whether a mouse button was held down when it was
-// shown: a message box opened under a pressed control takes its release (a
-// button's click is lost, a slider's track repeats its step until the box is
-// closed). Each message then goes on to the scripted responder.
-class ButtonsAtMessage : public MessageResponder {
-public:
-    explicit ButtonsAtMessage(std::shared_ptr<MessageResponder> next) : next_(std::move(next)) {}
-    MsgResult respond(const MessageRecord& message) override
-    {
-        heldDown.push_back(QGuiApplication::mouseButtons() != Qt::NoButton);
-        return next_->respond(message);
-    }
-    std::vector<bool> heldDown;
-
-private:
-    std::shared_ptr<MessageResponder> next_;
-};
 
 // Shows each message as a message box shows it: a window of its own that is
 // activated, so that the window behind loses the keyboard focus while the
@@ -436,15 +419,15 @@ TEST_F(CurvesWindowClicksTest, OnePressOnTheSliderTrackWithARefusedBoxMovesOneSt
         const int before = slider->value();
         ClickAndType(c.curves->txt2DYRKnife[static_cast<std::size_t>(c.box)], QString::fromLatin1(c.text));
         (*messages_)->clear();
-        InFront<ButtonsAtMessage> probe;
+        MouseAtMessages probe;
         QTest::mouseClick(slider, Qt::LeftButton, {}, RightOfHandle(slider));
         settle();
 
         ASSERT_EQ((*messages_)->messages().size(), 1u);
         EXPECT_TRUE((*messages_)->lastText().contains(QString::fromLatin1(c.refusal)))
             << (*messages_)->lastText().toStdString();
-        ASSERT_EQ(probe.responder->heldDown.size(), 1u);
-        EXPECT_FALSE(probe.responder->heldDown[0]) << "the refusal was shown while the track was pressed";
+        ASSERT_EQ(probe.heldDown.size(), 1u);
+        EXPECT_FALSE(probe.heldDown[0]) << "the refusal was shown while the track was pressed";
         EXPECT_EQ(slider->value(), before + slider->pageStep());
     }
 }
