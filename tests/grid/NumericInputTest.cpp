@@ -284,13 +284,20 @@ TEST(NumericInput, TextBoxHelpers)
     ScopedScriptedResponder r;
     QLineEdit box;
     box.setText("150");
-    EXPECT_TRUE(ClampTextBoxNumber(&box, 0.0001f, 99, "0.000"));
+    EXPECT_TRUE(ClampTextBoxNumber(&box, 0.0001f, 99, "0.000", "Plot"));
     EXPECT_EQ(box.text(), "99.000");
     EXPECT_TRUE(r->messages().empty());
-    box.setText("abc");
-    EXPECT_FALSE(ClampTextBoxNumber(&box, 0.0001f, 99, "0.000"));
-    EXPECT_EQ(box.text(), "abc");
-    EXPECT_EQ(r->lastText(), "Invalid number");
+    // Letters, and a lone sign that passes the character test: one refusal
+    // each, titled as the caller asks.
+    for (const char* text : {"abc", "-"}) {
+        r->clear();
+        box.setText(text);
+        EXPECT_FALSE(ClampTextBoxNumber(&box, 0.0001f, 99, "0.000", "Plot"));
+        EXPECT_EQ(box.text(), text);
+        ASSERT_EQ(r->messages().size(), 1u) << text;
+        EXPECT_EQ(r->lastText(), "Invalid number.");
+        EXPECT_EQ(r->messages()[0].title, "Plot");
+    }
     box.setText("x");
     EXPECT_FALSE(IsTextBoxNumeric(&box, 0, "silent"));
     EXPECT_EQ(r->messages().size(), 1u);

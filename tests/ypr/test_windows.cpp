@@ -404,7 +404,8 @@ TEST_F(YRWindowTest, KnifeCurvesFirstActivationAndTheLcLooBox)
     QApplication::processEvents();
     const int drawsBefore = curves->drawCount();
     TypeAndLeave(curves->txt2DYRKnife[0], QStringLiteral("abc"));
-    EXPECT_EQ(messages_->lastText(), QStringLiteral("Invalid number"));
+    EXPECT_EQ(messages_->lastText(), QStringLiteral("Invalid number."));
+    EXPECT_EQ(messages_->messages().back().title, QStringLiteral("2D Y/R and B/R Plot"));
     EXPECT_EQ(curves->drawCount(), drawsBefore);
     QApplication::processEvents();
     EXPECT_TRUE(curves->txt2DYRKnife[0]->hasFocus());
@@ -991,6 +992,14 @@ TEST_F(YRWindowTest, SelectionCurvesFromTheSurfaceWindow)
         EXPECT_EQ(curves->hsrl2DYRKnife->value(), c.position) << c.typed;
         EXPECT_EQ(curves->txt2DYRKnife[5]->text(), QString::fromLatin1(c.shown)) << c.typed;
     }
+    // An L50/Loo that is no number: refused once, under the window's name; the slider stays.
+    const int position = curves->hsrl2DYRKnife->value();
+    messages_->clear();
+    TypeAndLeave(curves->txt2DYRKnife[5], QStringLiteral("1-2"));
+    ASSERT_EQ(messages_->messages().size(), 1u);
+    EXPECT_EQ(messages_->messages()[0].text, QStringLiteral("Invalid number."));
+    EXPECT_EQ(messages_->messages()[0].title, QStringLiteral("2D Y/R and B/R Plot"));
+    EXPECT_EQ(curves->hsrl2DYRKnife->value(), position);
     TypeAndLeave(curves->txt2DYRKnife[5], QStringLiteral("0.5"));
     const std::array<QString, 3> atHalf = SelectionReferencePoints(1.0f, 14.7f, 0.5f, w.selectionData());
     EXPECT_EQ(curves->txt2DYRKnife[YRCurvesWindow::kE50Box]->text(), atHalf[1]);

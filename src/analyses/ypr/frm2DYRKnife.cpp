@@ -85,13 +85,13 @@ void frm2DYRKnife::fillReportTexts(Out2DYRContent& c) const
 bool frm2DYRKnife::boxLeft(int index)
 {
     if (index == 0) {
-        if (!ClampTextBoxNumber(txt2DYRKnife[0], 0.001f, 0.999f, QStringLiteral("0.000"))) {
+        if (!ClampTextBoxNumber(txt2DYRKnife[0], 0.001f, 0.999f, QStringLiteral("0.000"), refusalTitle())) {
             refocusLater(txt2DYRKnife[0]);
             return false;
         }
         setSliderFromValue(ConvertTextToSingle(txt2DYRKnife[0]->text()));
     } else if (index == 1) {
-        if (!ClampTextBoxNumber(txt2DYRKnife[1], kSmallestMK, 99.0f, QStringLiteral("0.000"))) {
+        if (!ClampTextBoxNumber(txt2DYRKnife[1], kSmallestMK, 99.0f, QStringLiteral("0.000"), refusalTitle())) {
             refocusLater(txt2DYRKnife[1]);
             return false;
         }

@@ -7,7 +7,6 @@
 #include "datafiles/SharedData.h"
 
 #include <QBoxLayout>
-#include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -251,7 +250,7 @@ bool frm2DYRSelection::ValidateInputs2D()
         return false;
     if (ConvertTextToSingle(surface_->l75Text()) == ConvertTextToSingle(surface_->l50Text())) {
         ShowMessage(QStringLiteral("The 75% retention length must be larger than the 50% retention length. "
-                                   "Please correct input"),
+                                   "Please correct input."),
                     MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
         return false;
     }
@@ -290,8 +289,7 @@ bool frm2DYRSelection::boxLeft(int index)
     bool ok = false;
     const float value = ConvertTextToSingle(txt2DYRKnife[5]->text(), &ok);
     if (!ok) {
-        ShowMessage(QStringLiteral("Invalid number"), MsgButtons::OK, MsgIcon::Exclamation,
-                    QCoreApplication::applicationName());
+        ShowMessage(QStringLiteral("Invalid number."), MsgButtons::OK, MsgIcon::Exclamation, refusalTitle());
         return false;
     }
     setSliderFromValue(std::clamp(value, 0.001f, 0.999f));

@@ -287,7 +287,7 @@ bool frmYRSelection::ValidateInputs()
     if (ConvertTextToSingle(l75Text()) == ConvertTextToSingle(l50Text())) {
         const BoxShownOnMessage shown(*txtSelection[1]);
         ShowMessage(QStringLiteral("The 75% retention length must be larger than the 50% retention length. "
-                                   "Please correct input"),
+                                   "Please correct input."),
                     MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
         return false;
     }
