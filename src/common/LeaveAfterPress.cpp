@@ -24,22 +24,37 @@ void LeaveAfterPress::discardOnClick(QAbstractButton* button)
 
 void LeaveAfterPress::leave(QWidget& box, const QFocusEvent& event, std::function<bool()> check)
 {
-    // The focus has already moved on when the box is told it lost it.
+    if (event.reason() == Qt::MouseFocusReason && pressUnderWay())
+        wait({true, &box, std::move(check)});
+    else
+        check();
+}
+
+bool LeaveAfterPress::afterPress(std::function<bool()> check)
+{
+    if (!pressUnderWay())
+        return false;
+    wait({false, nullptr, std::move(check)});
+    return true;
+}
+
+bool LeaveAfterPress::pressUnderWay() const
+{
+    // The focus has already moved on when a box is told it lost it.
     QWidget* to = QApplication::focusWidget();
     QWidget* top = window_->window();
-    const bool byPress = event.reason() == Qt::MouseFocusReason &&
-                         QGuiApplication::mouseButtons() != Qt::NoButton && to != nullptr &&
-                         (to == top || top->isAncestorOf(to));
-    if (!byPress) {
-        check();
-        return;
-    }
+    return QGuiApplication::mouseButtons() != Qt::NoButton && to != nullptr && (to == top || top->isAncestorOf(to));
+}
+
+void LeaveAfterPress::wait(Waiting waiting)
+{
     // A check of an earlier press not done yet (its release not yet handled
     // by the event loop) goes first, once this press is done too: nothing is
     // checked while a button is down.
     stopWatching();
     ++press_;
-    waiting_.push_back({&box, std::move(check)});
+    waiting_.push_back(std::move(waiting));
+    QWidget* to = QApplication::focusWidget();
     pressed_ = to;
     // The release may reach another control than the one given the focus
     // (the window's background hands the press on to its frame), or none
@@ -94,7 +109,7 @@ bool LeaveAfterPress::runWaiting()
     for (const Waiting& w : waiting) {
         // The focus came back to the box (a press on the window's frame or
         // background gives it back): the box was not left.
-        if (!w.box || w.box->hasFocus())
+        if (w.forBox && (!w.box || w.box->hasFocus()))
             continue;
         bool told = false;
         const MessageTap tap([&told](const MessageRecord&) { told = true; });

@@ -51,15 +51,25 @@ public:
     // another control on a mouse press, once that press is done. check
     // returns false when it refused the box (silently or with a message).
     void leave(QWidget& box, const QFocusEvent& event, std::function<bool()> check);
+    // For a check a box's leaving has already come to (a grid cell's editor
+    // that refused its value as it lost the focus): kept for when the mouse
+    // press under way on a control of the window is done (true), or not kept
+    // (false) when no such press is under way.
+    bool afterPress(std::function<bool()> check);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct Waiting {
+        bool forBox = false; // the check of a box left (else of a leaving done already)
         QPointer<QWidget> box;
         std::function<bool()> check;
     };
+    // Whether a mouse press has just given the focus to a control of the window.
+    bool pressUnderWay() const;
+    // Keeps the check until the press is done.
+    void wait(Waiting waiting);
     // A button released: the checks, before its click.
     void checkBeforeClick();
     // Runs the checks waiting, if any, now; true when one refused its box with a message.

@@ -2,8 +2,8 @@
 // menu: the check comes once the mouse button is up, a refusal is told once
 // and holds the click back (the click does not act on what was refused, nor
 // refuse it a second time), and a box that passes lets the click act at once
-// on what the check computed. The grouped editor's header boxes, and the
-// temperature of the catch curve's mortalities dialog.
+// on what the check computed. The grouped editor's header boxes and grid
+// cells, and the temperature of the catch curve's mortalities dialog.
 #define QTEST_QPA_MOUSE_HANDLING
 #include "InteractionFixture.h"
 #include "MouseAtMessages.h"
@@ -81,26 +81,37 @@ void ClickMenuItem(QMenuBar& bar, QMenu& menu, QAction& item)
     ASSERT_TRUE(WaitExposed(&menu));
     QTest::mouseClick(&menu, Qt::LeftButton, {}, menu.actionGeometry(&item).center());
 }
+class BoxLeftByAClickTest : public InteractionTest {
+protected:
+    // A new grouped file whose header the save takes but for the smallest
+    // midlength, with one sample and a frequency typed; null when it did not open.
+    frmLFQ* newGroupedFile(const QString& fileName)
+    {
+        auto* editor = qobject_cast<frmLFQ*>(newFile(fileName));
+        if (!editor)
+            return nullptr;
+        QTest::mouseClick(editor->txtLFQ[0], Qt::LeftButton);
+        type(QStringLiteral("Upeneus"));
+        QTest::mouseClick(editor->txtLFQ[3], Qt::LeftButton);
+        type(QStringLiteral("2"));
+        QTest::mouseClick(editor->cmdLFQ[1], Qt::LeftButton);
+        settle();
+        if (editor->grdData()->MaxCols() != 1)
+            return nullptr;
+        clickCell(editor->grdData(), 1, 1);
+        type(QStringLiteral("12"));
+        key(Qt::Key_Return);
+        return editor;
+    }
+};
 } // namespace
 
-TEST_F(InteractionTest, AnEditorsHeaderBoxLeftByAClickIsRefusedOnceAfterTheReleaseAndHoldsTheClickBack)
+TEST_F(BoxLeftByAClickTest, AnEditorsHeaderBoxLeftByAClickIsRefusedOnceAfterTheReleaseAndHoldsTheClickBack)
 {
     const QString file = path(QStringLiteral("grouped.lfq"));
-    auto* editor = qobject_cast<frmLFQ*>(newFile(QStringLiteral("grouped.lfq")));
-    ASSERT_NE(editor, nullptr);
-    // A header the save takes but for the smallest midlength, and a sample
-    // with a frequency typed.
+    frmLFQ* editor = newGroupedFile(QStringLiteral("grouped.lfq"));
+    ASSERT_NE(editor, nullptr) << (*messages_)->lastText().toStdString();
     QLineEdit* smallest = editor->txtLFQ[2];
-    QTest::mouseClick(editor->txtLFQ[0], Qt::LeftButton);
-    type(QStringLiteral("Upeneus"));
-    QTest::mouseClick(editor->txtLFQ[3], Qt::LeftButton);
-    type(QStringLiteral("2"));
-    QTest::mouseClick(editor->cmdLFQ[1], Qt::LeftButton);
-    settle();
-    ASSERT_EQ(editor->grdData()->MaxCols(), 1) << (*messages_)->lastText().toStdString();
-    clickCell(editor->grdData(), 1, 1);
-    type(QStringLiteral("12"));
-    key(Qt::Key_Return);
 
     QMenuBar& bar = *main().menuBar();
     QMenu* fileMenu = main().findChild<QMenu*>(QStringLiteral("mnuFile"));
@@ -154,7 +165,32 @@ TEST_F(InteractionTest, AnEditorsHeaderBoxLeftByAClickIsRefusedOnceAfterTheRelea
     }
 }
 
-TEST_F(InteractionTest, TheCatchCurvesTemperatureLeftForProceedGivesMOrIsRefusedOnceAndProceedWaits)
+TEST_F(BoxLeftByAClickTest, AGridCellLeftByAClickOnAButtonIsRefusedOnceAfterTheReleaseAndHoldsTheClickBack)
+{
+    frmLFQ* editor = newGroupedFile(QStringLiteral("grouped.lfq"));
+    ASSERT_NE(editor, nullptr) << (*messages_)->lastText().toStdString();
+    SpreadGrid* grid = editor->grdData();
+    const QString kept = grid->Text(1, 1);
+    // A frequency below 0, then a click on "Add Sample", the window going on
+    // while the mouse button is down, as between a user's press and release.
+    clickCell(grid, 1, 1);
+    type(QStringLiteral("-5"));
+    ASSERT_TRUE(grid->IsEditing());
+    (*messages_)->clear();
+    MouseAtMessages probe;
+    QTest::mousePress(editor->cmdLFQ[1], Qt::LeftButton);
+    settle();
+    QTest::mouseRelease(editor->cmdLFQ[1], Qt::LeftButton);
+    settle();
+    ASSERT_EQ((*messages_)->messages().size(), 1u) << (*messages_)->lastText().toStdString();
+    EXPECT_EQ((*messages_)->messages()[0].title, QStringLiteral("Invalid Data"));
+    ASSERT_EQ(probe.heldDown.size(), 1u);
+    EXPECT_FALSE(probe.heldDown[0]) << "the refusal was shown while the mouse button was down";
+    EXPECT_EQ(grid->Text(1, 1), kept);
+    EXPECT_EQ(grid->MaxCols(), 1) << "the click added a sample after a refused cell";
+}
+
+TEST_F(BoxLeftByAClickTest, TheCatchCurvesTemperatureLeftForProceedGivesMOrIsRefusedOnceAndProceedWaits)
 {
     SetActiveFilePath(WriteSteadyStateCatch(dir_.path()));
     main().action(QStringLiteral("ZMenu(0)"))->trigger();
