@@ -5,6 +5,7 @@
 // on what the check computed. The grouped editor's header boxes and grid
 // cells, and the temperature of the catch curve's mortalities dialog.
 #define QTEST_QPA_MOUSE_HANDLING
+#include "GroupedFiles.h"
 #include "InteractionFixture.h"
 #include "MouseAtMessages.h"
 #include "WindowWaits.h"
@@ -12,7 +13,6 @@
 #include "analyses/mortality/frmCatchCurve.h"
 #include "analyses/mortality/frmProbCatchCurve.h"
 #include "core/SettingsStore.h"
-#include "datafiles/LFQWriter.h"
 #include "datafiles/SharedData.h"
 #include "editors/lf/frmLFQ.h"
 
@@ -50,27 +50,15 @@ int Told(const ScriptedMessageResponder& messages, const QString& text)
 // the mortalities dialog extrapolates to.
 QString WriteSteadyStateCatch(const QString& folder)
 {
-    const QString file = CopyTemplateTo(QStringLiteral("LFQ"), folder, QStringLiteral("steady"));
-    LFQHeader h;
-    h.SpeciesName = QStringLiteral("Nemipterus");
-    h.OtherID = QStringLiteral("Trawl");
-    h.Unit = QStringLiteral("cm");
-    h.MeasurementType = QStringLiteral("TL");
-    h.SmallestML = 5;
-    h.ClassInterval = 2;
-    constexpr int kClasses = 45;
-    Array2<double> freq;
-    freq.resize(1, 1, 1, kClasses, 0.0);
-    for (int c = 1; c <= kClasses; ++c) {
+    GroupedSample sample{15, 3, 2001, {}};
+    for (int c = 1; c <= 45; ++c) {
         const double lower = 4.0 + 2.0 * (c - 1), upper = lower + 2.0;
         const auto age = [](double l) { return -std::log(1.0 - l / 100.0) / 0.3; };
         const double survivors = std::exp(-age(lower)) - std::exp(-age(upper));
         const double retained = 1.0 / (1.0 + std::exp(-(lower + 1.0 - 20.0) / 3.0));
-        freq(1, c) = std::floor(1e6 * survivors * retained) + 1;
+        sample.freq.push_back(std::floor(1e6 * survivors * retained) + 1);
     }
-    QString error;
-    EXPECT_TRUE(WriteLFQFile(file, h, std::vector<SampleDate>{{2001, 3, 15}}, freq, &error)) << error.toStdString();
-    return file;
+    return WriteGroupedFile(folder, QStringLiteral("steady"), QStringLiteral("Nemipterus"), 5, 2, {sample});
 }
 
 // Clicks a menu of the menu bar, then its item, as a user does.

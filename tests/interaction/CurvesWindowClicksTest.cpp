@@ -185,6 +185,14 @@ protected:
             return nullptr;
         return curves;
     }
+    // The curves window of the selection ogive over classes enough for its
+    // drawings to be computed on a worker, its first drawing done; null when
+    // it did not open.
+    YRCurvesWindow* openWorkerCurves()
+    {
+        frmYRSelection* w = openSelection(WriteOgive(path(QStringLiteral("ogive.prb")), 8000));
+        return w ? openCurves(w) : nullptr;
+    }
     // The curves windows of both surface windows, the selection ogive's over
     // five classes of 1 cm from 10 cm; null for one that did not open.
     std::pair<YRCurvesWindow*, YRCurvesWindow*> openBothCurves()
@@ -202,10 +210,7 @@ protected:
 
 TEST_F(CurvesWindowClicksTest, CancelStopsTheComputationOnItsFirstClickWithTheCursorInABox)
 {
-    // Classes enough for the curves to be computed on a worker.
-    frmYRSelection* w = openSelection(WriteOgive(path(QStringLiteral("ogive.prb")), 8000));
-    ASSERT_NE(w, nullptr) << (*messages_)->lastText().toStdString();
-    YRCurvesWindow* curves = openCurves(w);
+    YRCurvesWindow* curves = openWorkerCurves();
     ASSERT_NE(curves, nullptr) << (*messages_)->lastText().toStdString();
     QLineEdit* loo = curves->txt2DYRKnife[0];
     const QString drawnLoo = loo->text();
@@ -358,10 +363,7 @@ TEST_F(CurvesWindowClicksTest, TwoDAnalysisOpensOnItsFirstClickFromABoxOverManyC
 
 TEST_F(CurvesWindowClicksTest, CancelStopsADrawingABoxLeftByTabStartedAndAPressBesideItDrawsNothing)
 {
-    // Classes enough for the curves to be computed on a worker.
-    frmYRSelection* w = openSelection(WriteOgive(path(QStringLiteral("ogive.prb")), 8000));
-    ASSERT_NE(w, nullptr) << (*messages_)->lastText().toStdString();
-    YRCurvesWindow* curves = openCurves(w);
+    YRCurvesWindow* curves = openWorkerCurves();
     ASSERT_NE(curves, nullptr) << (*messages_)->lastText().toStdString();
     QLineEdit* loo = curves->txt2DYRKnife[0];
     QLineEdit* mk = curves->txt2DYRKnife[1];
