@@ -1,4 +1,5 @@
 // Tanvo II: stock-assessment tools for exploited fish and invertebrates.
+#include "common/LockWaitDialog.h"
 #include "common/QtDialogProviders.h"
 #include "editors/lf/RegisterLfEditors.h"
 #include "editors/other/RegisterOtherEditors.h"
@@ -30,6 +31,7 @@ int main(int argc, char** argv)
     app.installEventFilter(&vectorState);
     InstallQtDialogProviders();
     InstallQtPrintDialogProvider(); // printer choice of every window
+    InstallLockWaitDialog();        // a wait for another program's lock, with Cancel
     RegisterLfEditors();
     RegisterOtherEditors();
     // The start window opens the main window when its timer fires.

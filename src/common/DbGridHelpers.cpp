@@ -7,6 +7,7 @@
 #include "datafiles/WriteHooks.h"
 
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
@@ -412,7 +413,7 @@ bool OfferDeleteEmptyFile(QWidget* window, const SpreadGridModel& grid)
         if (deleted)
             ShowMessage(QStringLiteral("File %1 deleted.").arg(path));
         else if (!IsDeclinedWrite(error))
-            ShowMessage(error, MsgButtons::OK, MsgIcon::Exclamation);
+            ShowMessage(WithFinalPeriod(error), MsgButtons::OK, MsgIcon::Exclamation, QFileInfo(path).fileName());
         window->close();
         window->deleteLater();
     }

@@ -8,6 +8,7 @@
 #include "core/MessageService.h"
 #include "datafiles/DataReaders.h"
 #include "datafiles/Database.h"
+#include "datafiles/FileFault.h"
 #include "datafiles/FileHelpers.h"
 #include "datafiles/LFQHeaderFile.h"
 #include "datafiles/LFQRecords.h"
@@ -15,6 +16,8 @@
 #include "datafiles/SampleSubheaders.h"
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 namespace {
 void setError(QString* error, const QString& text)
@@ -33,14 +36,15 @@ bool parseDate(const QString& text, SampleDate& date)
     return okD && okM && okY;
 }
 
-// An editor loading its file (again, after another window wrote it) names it.
-std::optional<LFQHeader> failLoad(SpreadGrid& grid, bool showCorrupted, const QString& path)
+// A load that failed: the grid emptied, the message (when not shown already)
+// naming the file.
+std::optional<LFQHeader> failLoad(SpreadGrid& grid, const QString& message = {})
 {
     SpreadGridModel& m = grid;
     m.SetMaxCols(0);
     m.SetMaxRows(0);
-    if (showCorrupted)
-        ShowMessage(CorruptedFileMessage(path), MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
+    if (!message.isEmpty())
+        ShowMessage(message, MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
     ReadError = true;
     return std::nullopt;
 }
@@ -200,27 +204,35 @@ bool LoadFrequenciesIntoGrid(SpreadGridModel& grid, const QString& path, double 
     return true;
 }
 
-bool LoadSampleDatesIntoGrid(SpreadGridModel& grid, const QString& path, QString* error)
+bool LoadSampleDatesIntoGrid(SpreadGridModel& grid, const QString& path, QString* fault)
 {
+    setError(fault, QString());
     try {
         Database db(path, Database::Mode::ReadOnly);
         // Sample k is the k-th row in the order of the sample numbers.
         Statement st = db.prepare(QStringLiteral("SELECT \"Sampling_Day\", \"Sampling_Month\", \"Sampling_Year\" "
                                                  "FROM \"Sample_LF\" ORDER BY \"SampleNo\", rowid"));
         const QString pattern = QStringLiteral("0#");
+        // A part of a date the readers take as a 16-bit number.
+        constexpr double kLowest = std::numeric_limits<std::int16_t>::min();
+        constexpr double kLargest = std::numeric_limits<std::int16_t>::max();
         for (int col = 1; st.step() && col <= grid.MaxCols(); ++col) {
             double date[3] = {0, 0, 0};
-            for (int i = 0; i < 3; ++i)
-                if (!st.number(i, date[i]) || !(std::fabs(date[i]) < 1e6)) {
-                    setError(error, QStringLiteral("A sample has no date."));
+            for (int i = 0; i < 3; ++i) {
+                if (!st.number(i, date[i])) {
+                    setError(fault, NoNumberFault(SamplePlace(col), st.columnName(i)));
                     return false;
                 }
+                if (!(date[i] >= kLowest && date[i] <= kLargest)) {
+                    setError(fault, OutOfRangeFault(SamplePlace(col), st.columnName(i), date[i], kLowest, kLargest));
+                    return false;
+                }
+            }
             grid.SetText(col, 0, FormatNumber(date[0], pattern) + QLatin1Char('/') + FormatNumber(date[1], pattern) +
                                      QLatin1Char('/') + FormatNumber(date[2], pattern));
         }
         return true;
-    } catch (const DatabaseError& e) {
-        setError(error, e.message());
+    } catch (const DatabaseError&) {
         return false;
     }
 }
@@ -233,26 +245,27 @@ std::optional<LFQHeader> LoadLFQ(const QString& path, SpreadGrid& grid)
     // numbers they announce (a largest midlength far away, a sample number
     // with gaps before it): of the header only its row is read.
     std::optional<LFQRecords> records;
+    QString fault;
     try {
         Database db(path, Database::Mode::ReadOnly);
         if (ReadLFQHeaderRow(db, header) == LFQHeaderStatus::Empty) {
-            ShowMessage(QStringLiteral("File empty or corrupted. Please check your input"));
-            return failLoad(grid, false, path);
+            ShowMessage(FileRefusalMessage(path, NoHeaderRecordFault()));
+            return failLoad(grid);
         }
-        if (!(header.ClassInterval > 0))
-            return failLoad(grid, true, path);
-        records = ReadLFQRecords(db, header.SmallestML, header.ClassInterval);
+        records = ReadLFQRecords(db, header.SmallestML, header.ClassInterval, &fault);
     } catch (const ForeignJournalError& e) {
         // Not the file's fault: the message names what to move away.
-        ShowMessage(e.message(), MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
-        return failLoad(grid, false, path);
+        return failLoad(grid, e.message());
     } catch (const MissingFileError& e) {
         TellFileNotFound(e.message());
-        return failLoad(grid, false, path);
+        return failLoad(grid);
+    } catch (const FileFault& e) {
+        return failLoad(grid, FileRefusalMessage(path, e.cause()));
     } catch (const DatabaseError&) {
+        return failLoad(grid, DamagedFileMessage(path, QStringLiteral("LFQ")));
     }
     if (!records)
-        return failLoad(grid, true, path);
+        return failLoad(grid, FileRefusalMessage(path, fault));
     header.FileName = path;
     header.NumSamples = records->numSamples();
     header.NumClasses = records->numClasses();
@@ -277,11 +290,13 @@ std::optional<LFQHeader> LoadLFQ(const QString& path, SpreadGrid& grid)
         for (int c = 1; c <= rows; ++c)
             if (records->frequencies(s, c) > 0)
                 m.SetText(s, c, writer.text(records->frequencies(s, c)));
-    const bool dated = LoadSampleDatesIntoGrid(grid, path);
+    QString undated;
+    const bool dated = LoadSampleDatesIntoGrid(grid, path, &undated);
     if (dated)
         LabelClassRows(grid, static_cast<float>(header.SmallestML), static_cast<float>(header.ClassInterval));
     m.EndUpdate();
     if (!dated)
-        return failLoad(grid, true, path);
+        return failLoad(grid, undated.isEmpty() ? DamagedFileMessage(path, QStringLiteral("LFQ"))
+                                                : FileRefusalMessage(path, undated));
     return header;
 }

@@ -45,12 +45,14 @@ bool WriteLFQFromImport(const SpreadGridModel& grid, const QString& path, const 
 // records outside the grid are passed over.
 bool LoadFrequenciesIntoGrid(SpreadGridModel& grid, const QString& path, double smallestML, double classInterval,
                              QString* error = nullptr);
-// "dd/mm/yyyy" of every sample into its column header.
-bool LoadSampleDatesIntoGrid(SpreadGridModel& grid, const QString& path, QString* error = nullptr);
+// "dd/mm/yyyy" of every sample into its column header. False when a sample
+// has no date, with that fault as a clause of FileRefusalMessage in fault,
+// or when the engine refused the read (fault empty).
+bool LoadSampleDatesIntoGrid(SpreadGridModel& grid, const QString& path, QString* fault = nullptr);
 // A whole file into a frequency grid; trailing classes without any positive
 // frequency drop out, every sample keeps its column. The header returned
 // counts the file's samples and classes. On failure the message has been
-// shown ("File empty or corrupted. Please check your input" for a file
-// without header, the corrupted-file message otherwise), ReadError is set,
-// the grid is left empty and the caller stops.
+// shown (the file's first fault, "it has no header record" for a file
+// without header, or the corrupted-file message, naming the file), ReadError is
+// set, the grid is left empty and the caller stops.
 std::optional<LFQHeader> LoadLFQ(const QString& path, SpreadGrid& grid);

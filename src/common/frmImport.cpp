@@ -182,7 +182,7 @@ void frmImport::cmdImport_Click(int index)
     // folder), so that the user can act on it.
     QString text = QString::fromLatin1(DialogOK ? kWriteFailed : kReadFailed);
     if (!lastError_.isEmpty())
-        text += QStringLiteral("\n\n") + lastError_;
+        text += QStringLiteral("\n\n") + WithFinalPeriod(lastError_);
     ShowMessage(text, MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
     DialogOK = false;
     cmdImport[1]->setText(QStringLiteral("&Cancel"));

@@ -11,7 +11,22 @@ std::shared_ptr<MessageResponder>& responderSlot()
     static std::shared_ptr<MessageResponder> slot;
     return slot;
 }
+
+// Of the thread that opened the scope: a message shown on another thread
+// meanwhile keeps its own title.
+QString& refusalTitle()
+{
+    thread_local QString title;
+    return title;
+}
 } // namespace
+
+ScopedRefusalTitle::ScopedRefusalTitle(const QString& windowName) : previous_(refusalTitle())
+{
+    refusalTitle() = windowName;
+}
+
+ScopedRefusalTitle::~ScopedRefusalTitle() { refusalTitle() = previous_; }
 
 QString MessageCount(long long count)
 {
@@ -33,12 +48,22 @@ MsgResult DefaultAnswer(MsgButtons buttons)
     return MsgResult::OK;
 }
 
+QString WithFinalPeriod(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty() || trimmed.endsWith(QLatin1Char('.')) || trimmed.endsWith(QLatin1Char('!')) ||
+        trimmed.endsWith(QLatin1Char('?')))
+        return trimmed;
+    return trimmed + QLatin1Char('.');
+}
+
 MsgResult ShowMessage(const QString& text, MsgButtons buttons, MsgIcon icon, const QString& title)
 {
-    const MessageRecord message{icon, title, text, buttons};
+    const bool warning = icon == MsgIcon::Exclamation || icon == MsgIcon::Critical;
+    const MessageRecord message{icon, title.isEmpty() && warning ? refusalTitle() : title, text, buttons};
     if (auto responder = responderSlot())
         return responder->respond(message);
-    std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(text));
+    std::fprintf(stderr, "%s: %s\n", qPrintable(message.title), qPrintable(text));
     return DefaultAnswer(buttons);
 }
 

@@ -33,6 +33,25 @@ public:
 MsgResult ShowMessage(const QString& text, MsgButtons buttons = MsgButtons::OK,
                       MsgIcon icon = MsgIcon::None, const QString& title = QString());
 
+// The name of the window whose handler runs, for its refusals: a warning or
+// critical message shown without a title while the scope lives (the shared
+// input checks show theirs so) is titled with it instead of the program's
+// name. Scopes nest; the innermost names. Each thread has its own.
+class ScopedRefusalTitle {
+public:
+    explicit ScopedRefusalTitle(const QString& windowName);
+    ~ScopedRefusalTitle();
+    ScopedRefusalTitle(const ScopedRefusalTitle&) = delete;
+    ScopedRefusalTitle& operator=(const ScopedRefusalTitle&) = delete;
+
+private:
+    QString previous_;
+};
+
+// The text as a sentence, with a full stop added unless it ends with one, "!"
+// or "?": for a message that ends with a reason handed up from elsewhere.
+QString WithFinalPeriod(const QString& text);
+
 // Installs a responder; the previous one is returned so that it can be put back.
 std::shared_ptr<MessageResponder> InstallMessageResponder(std::shared_ptr<MessageResponder> responder);
 std::shared_ptr<MessageResponder> CurrentMessageResponder();

@@ -1,6 +1,7 @@
 #include "datafiles/DataFileCheck.h"
 
 #include "datafiles/Database.h"
+#include "datafiles/FileFault.h"
 
 #include <QStringList>
 
@@ -76,7 +77,7 @@ const std::map<QString, std::vector<RequiredTable>>& requiredStructure()
 
 } // namespace
 
-QString DataFileStructureProblem(Database& db, const QString& typeCode)
+QString DataFileStructureFault(Database& db, const QString& typeCode)
 {
     const auto type = requiredStructure().find(typeCode.toUpper());
     if (type == requiredStructure().end())
@@ -86,10 +87,15 @@ QString DataFileStructureProblem(Database& db, const QString& typeCode)
         // A table the file lacks has no fields either.
         const QStringList fields = db.fieldNames(table);
         if (fields.isEmpty())
-            return QStringLiteral("The table \"%1\" is missing.").arg(table);
+            return QStringLiteral("the table \"%1\" is missing").arg(table);
         for (const char* field : required.fields)
             if (!fields.contains(QString::fromLatin1(field), Qt::CaseInsensitive))
-                return QStringLiteral("The table \"%1\" has no field \"%2\".").arg(table, QString::fromLatin1(field));
+                return QStringLiteral("the table \"%1\" has no field \"%2\"").arg(table, QString::fromLatin1(field));
     }
     return {};
+}
+
+QString DataFileStructureProblem(Database& db, const QString& typeCode)
+{
+    return FaultSentence(DataFileStructureFault(db, typeCode));
 }

@@ -21,3 +21,6 @@ class Database;
 // finds them. A type of no list (an unknown code) passes. Throws DatabaseError
 // when the file is not a database.
 QString DataFileStructureProblem(Database& db, const QString& typeCode);
+// The same reason as a clause of a reader's refusal (FileFault.h): 'the
+// table "Catches" is missing'.
+QString DataFileStructureFault(Database& db, const QString& typeCode);

@@ -3,6 +3,7 @@
 #include "core/MessageService.h"
 #include "core/SettingsStore.h"
 #include "datafiles/Database.h"
+#include "datafiles/FileFault.h"
 #include "datafiles/LFQRecords.h"
 #include "datafiles/LengthClasses.h"
 #include "datafiles/SharedData.h"
@@ -19,10 +20,9 @@
 
 namespace {
 
-// A reading that cannot go on: the file does not hold what its type promises
-// or, with records set, holds more records than the readers take.
-struct FormatError {
-    QString reason;
+// A sound file that holds more records than the readers take: told so, never
+// called damaged.
+struct TooManyRecords {
     long long records = 0;
     long long limit = kMaxRecordRows; // the most records the reader takes
 };
@@ -37,12 +37,6 @@ const QString& readersOf(long long limit)
 
 } // namespace
 
-QString CorruptedFileMessage(const QString& path)
-{
-    return QStringLiteral("The file %1 is corrupted or has the wrong data format. Please check and try again.")
-        .arg(QDir::toNativeSeparators(path));
-}
-
 void TellFileNotFound(const QString& message)
 {
     ShowMessage(message, MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("File Not Found"));
@@ -50,9 +44,8 @@ void TellFileNotFound(const QString& message)
 
 namespace {
 // Why a read stopped: records set for a sound file that is only too large,
-// message set for a journal beside the file that is not its own or (with
-// notFound) for a file that is not there; neither for a file that does not
-// hold what its type promises.
+// notFound for a file that is not there; message otherwise says what was
+// found (the file's first fault, a journal beside it that is not its own).
 struct ReadFailure {
     long long records = 0;
     QString message;
@@ -63,31 +56,14 @@ struct ReadFailure {
 // The caller of a read with a tick stopped it.
 struct ReadStopped {};
 
-// A stored date the calendar lacks (31 February, month 13): the file is
-// refused with the sample or record named, as import refuses such a date.
-struct DateFailure {
-    QString message;
-};
-
-// which: "Sample 2", "Record 7"; when: "" or " at tagging".
-[[noreturn]] void refuseDate(const QString& path, const QString& which, const QString& when, double year,
-                             double month, double day)
-{
-    throw DateFailure{QStringLiteral("%1 of the file %2 is dated %3 (day/month/year)%4, a date the calendar lacks. "
-                                     "Please correct it in the file's editor and try again.")
-                          .arg(which, path, StoredDateText(year, month, day), when)};
-}
-
-// The file's own fault, a sound file that is only too large (records set),
-// a file gone, or a journal beside it that is not its own (named in the
-// message, so that the user knows what to move away).
+// The file's own fault (named with the file), a sound file that is only too
+// large (records set), a file gone, or a journal beside it that is not its
+// own (named in the message, so that the user knows what to move away).
 void reportFailure(const QString& path, const ReadFailure& failure)
 {
     ReadError = true;
     if (failure.notFound)
         TellFileNotFound(failure.message);
-    else if (!failure.message.isEmpty())
-        ShowMessage(failure.message, MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
     else if (failure.records > 0) // a sound file that is only too large is told so, not called corrupted
         ShowMessage(QStringLiteral("The file %1 holds %2 records, more than the %3 %4 read. It is too large to be "
                                    "read.")
@@ -95,13 +71,14 @@ void reportFailure(const QString& path, const ReadFailure& failure)
                              MessageCount(failure.limit), readersOf(failure.limit)),
                     MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("File Too Large"));
     else
-        ShowMessage(QString::fromLatin1(kCorruptedFileMessage), MsgButtons::OK, MsgIcon::Exclamation,
-                    QStringLiteral("Invalid Data"));
+        ShowMessage(failure.message.isEmpty() ? CorruptedFileMessage(path) : failure.message, MsgButtons::OK,
+                    MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
 }
 
-// Runs a read into temporaries, showing nothing; the failure when it failed.
+// Runs a read of the file at path, of the type typeCode, into temporaries,
+// showing nothing; the failure when it failed.
 template <class Read>
-std::optional<ReadFailure> tryRead(Read&& read)
+std::optional<ReadFailure> tryRead(const QString& path, const QString& typeCode, Read&& read)
 {
     try {
         read();
@@ -110,22 +87,23 @@ std::optional<ReadFailure> tryRead(Read&& read)
         return ReadFailure{0, e.message()};
     } catch (const MissingFileError& e) {
         return ReadFailure{0, e.message(), true};
+    } catch (const FileFault& e) {
+        return ReadFailure{0, FileRefusalMessage(path, e.cause())};
     } catch (const DatabaseError&) {
-        return ReadFailure{};
-    } catch (const FormatError& e) {
+        // What the engine refused: a table or field the file lacks, or nothing more known.
+        return ReadFailure{0, DamagedFileMessage(path, typeCode)};
+    } catch (const TooManyRecords& e) {
         return ReadFailure{e.records, QString(), false, e.limit};
-    } catch (const DateFailure& e) {
-        return ReadFailure{0, e.message};
     }
 }
 
 // Runs a read of the file at path into temporaries; the caller commits them
 // only when it returns true.
 template <class Read>
-bool guardedRead(const QString& path, Read&& read)
+bool guardedRead(const QString& path, const QString& typeCode, Read&& read)
 {
     ReadError = false;
-    if (const std::optional<ReadFailure> failure = tryRead(std::forward<Read>(read))) {
+    if (const std::optional<ReadFailure> failure = tryRead(path, typeCode, std::forward<Read>(read))) {
         reportFailure(path, *failure);
         return false;
     }
@@ -154,7 +132,7 @@ ReadFailure failureOf(const DataFileRead& read)
 // that a tick stopped or that failed comes back as such, with nothing of the
 // file in it.
 template <class FileRead, class Fill>
-FileRead readInTwoSteps(Fill&& fill)
+FileRead readInTwoSteps(const QString& path, const QString& typeCode, Fill&& fill)
 {
     FileRead read;
     std::optional<ReadFailure> failure;
@@ -164,7 +142,7 @@ FileRead readInTwoSteps(Fill&& fill)
         return nothing;
     };
     try {
-        failure = tryRead([&] { fill(read); });
+        failure = tryRead(path, typeCode, [&] { fill(read); });
     } catch (const ReadStopped&) {
         return stopped();
     } catch (const LFQReadStopped&) {
@@ -176,30 +154,45 @@ FileRead readInTwoSteps(Fill&& fill)
     return read;
 }
 
-QString requireText(const Statement& row, const QString& field)
+// A field the query lacks is the file's structure, which the message of the
+// failed read names (DamagedFileMessage).
+int requireColumn(const Statement& row, const QString& field)
 {
     const int column = row.columnIndex(field);
-    if (column < 0 || row.isNull(column))
-        throw FormatError{field};
+    if (column < 0)
+        throw DatabaseError(QStringLiteral("no field %1").arg(field));
+    return column;
+}
+
+// place: where the row lies in the file (RecordPlace, HeaderPlace ...).
+QString requireText(const Statement& row, const QString& field, const QString& place)
+{
+    const int column = requireColumn(row, field);
+    if (row.isNull(column))
+        throw FileFault(NoValueFault(place, field));
     return row.text(column);
 }
 
-double requireNumber(const Statement& row, int column)
+double requireNumber(const Statement& row, int column, const QString& place)
 {
     double value = 0;
-    if (column < 0 || !row.number(column, value))
-        throw FormatError{column < 0 ? QStringLiteral("missing field") : row.columnName(column)};
+    if (!row.number(column, value))
+        throw FileFault(NoNumberFault(place, row.columnName(column)));
     return value;
 }
 
-double requireNumber(const Statement& row, const QString& field) { return requireNumber(row, row.columnIndex(field)); }
-
-std::int16_t requireInt16(const Statement& row, int column)
+double requireNumber(const Statement& row, const QString& field, const QString& place)
 {
-    const double value = requireNumber(row, column);
+    return requireNumber(row, requireColumn(row, field), place);
+}
+
+std::int16_t requireInt16(const Statement& row, int column, const QString& place)
+{
+    constexpr double low = std::numeric_limits<std::int16_t>::min(), high = std::numeric_limits<std::int16_t>::max();
+    const double value = requireNumber(row, column, place);
     const double rounded = std::nearbyint(value);
-    if (rounded < std::numeric_limits<std::int16_t>::min() || rounded > std::numeric_limits<std::int16_t>::max())
-        throw FormatError{QStringLiteral("value out of range")};
+    if (!(rounded >= low && rounded <= high))
+        throw FileFault(OutOfRangeFault(place, row.columnName(column), value, low, high));
     return static_cast<std::int16_t>(rounded);
 }
 
@@ -212,20 +205,21 @@ RecordFileHeader readHeader(Database& db, const QString& table, const QString& u
 {
     Statement st = db.prepare(QStringLiteral("SELECT * FROM %1").arg(QuoteIdentifier(table)));
     if (!st.step())
-        throw FormatError{QStringLiteral("empty header")};
+        throw FileFault(NoHeaderRecordFault());
+    const QString place = HeaderPlace();
     RecordFileHeader h;
-    h.species = requireText(st, QStringLiteral("Speciesname"));
-    h.otherId = requireText(st, QStringLiteral("Other_ID"));
-    h.unit = requireText(st, unitField);
+    h.species = requireText(st, QStringLiteral("Speciesname"), place);
+    h.otherId = requireText(st, QStringLiteral("Other_ID"), place);
+    h.unit = requireText(st, unitField, place);
     if (!typeField.isEmpty()) {
-        h.measurementType = requireText(st, typeField);
+        h.measurementType = requireText(st, typeField, place);
         h.hasMeasurementType = true;
     } else if (optionalType) {
         const int column = st.columnIndex(QStringLiteral("Type_Of_Measurement"));
         h.measurementType = column >= 0 && !st.isNull(column) ? st.text(column) : QString();
         h.hasMeasurementType = true;
     }
-    h.remarks = requireText(st, QStringLiteral("Remarks"));
+    h.remarks = requireText(st, QStringLiteral("Remarks"), place);
     return h;
 }
 
@@ -240,22 +234,41 @@ void applyHeader(const QString& path, const RecordFileHeader& h)
     ActiveDataHeader.Remarks = h.remarks;
 }
 
-// Reads the listed number fields of every record of a query into columns
-// 1, 2, ... of a record table with records 1..n. An empty result is a failure:
-// every consumer needs at least one record. A tick, when given, is called
-// every few thousand records with the count read; false stops the read (ReadStopped).
+// The place of the row with the given rowid among the records of table:
+// "record k" as the file's editor shows them, in stored order.
+QString recordPlaceOf(Database& db, const QString& table, std::int64_t rowid)
+{
+    Statement rank =
+        db.prepare(QStringLiteral("SELECT count(*) FROM %1 WHERE rowid <= ?").arg(QuoteIdentifier(table)));
+    rank.bind(1, rowid);
+    std::int64_t k = 0;
+    return RecordPlace(rank.step() && rank.integer(0, k) ? k : 0);
+}
+
+// Reads the listed number fields of every record of table, in the order
+// orderBy, into columns 1, 2, ... of a record table with records 1..n. An
+// empty table is a failure: every consumer needs at least one record. A
+// fault names the record by its place in stored order. A tick, when given,
+// is called every few thousand records with the count read; false stops the
+// read (ReadStopped).
 template <class T>
-Array2<T> readRecordTable(Database& db, const QString& sql, const QStringList& fields, int lastColumn, int extraRecords,
-                          const std::function<bool(long long)>& tick = {}, long long maxRows = kMaxRecordRows)
+Array2<T> readRecordTable(Database& db, const QString& table, const QString& orderBy, const QStringList& fields,
+                          int lastColumn, int extraRecords, const std::function<bool(long long)>& tick = {},
+                          long long maxRows = kMaxRecordRows)
 {
     constexpr std::size_t kTickRecords = 4096;
-    Statement st = db.prepare(sql);
+    constexpr double kLowest = std::numeric_limits<T>::lowest(), kHighest = std::numeric_limits<T>::max();
+    // The rowid last, to name a faulty record by its place.
+    Statement st = db.prepare(
+        QStringLiteral("SELECT *, rowid FROM %1 ORDER BY %2").arg(QuoteIdentifier(table), orderBy));
+    const int rowidColumn = st.columnCount() - 1;
     std::vector<int> columns;
-    for (const QString& f : fields) {
-        columns.push_back(st.columnIndex(f));
-        if (columns.back() < 0)
-            throw FormatError{f};
-    }
+    for (const QString& f : fields)
+        columns.push_back(requireColumn(st, f));
+    const auto place = [&] {
+        std::int64_t rowid = 0;
+        return st.integer(rowidColumn, rowid) ? recordPlaceOf(db, table, rowid) : RecordPlace(0);
+    };
     // The records one after the other, columns.size() values each.
     std::vector<double> values;
     std::size_t n = 0;
@@ -266,13 +279,15 @@ Array2<T> readRecordTable(Database& db, const QString& sql, const QStringList& f
             long long records = static_cast<long long>(n) + 1;
             while (st.step())
                 ++records;
-            throw FormatError{QStringLiteral("too many records"), records, maxRows};
+            throw TooManyRecords{records, maxRows};
         }
         for (int c : columns) {
-            const double v = requireNumber(st, c);
+            double v = 0;
+            if (!st.number(c, v))
+                throw FileFault(NoNumberFault(place(), st.columnName(c)));
             // Every stored number must fit the table's element type.
-            if (!std::isfinite(v) || std::fabs(v) > static_cast<double>(std::numeric_limits<T>::max()))
-                throw FormatError{QStringLiteral("value out of range")};
+            if (!(v >= kLowest && v <= kHighest))
+                throw FileFault(OutOfRangeFault(place(), st.columnName(c), v, kLowest, kHighest));
             values.push_back(v);
         }
         ++n;
@@ -280,13 +295,13 @@ Array2<T> readRecordTable(Database& db, const QString& sql, const QStringList& f
             throw ReadStopped{};
     }
     if (n == 0)
-        throw FormatError{QStringLiteral("no records")};
+        throw FileFault(NoRecordsFault());
     const std::size_t width = columns.size();
-    Array2<T> table(0, lastColumn, 0, static_cast<int>(n) + extraRecords, T(0));
+    Array2<T> records(0, lastColumn, 0, static_cast<int>(n) + extraRecords, T(0));
     for (std::size_t i = 0; i < n; ++i)
         for (std::size_t c = 0; c < width; ++c)
-            table(static_cast<int>(c) + 1, static_cast<int>(i) + 1) = static_cast<T>(values[i * width + c]);
-    return table;
+            records(static_cast<int>(c) + 1, static_cast<int>(i) + 1) = static_cast<T>(values[i * width + c]);
+    return records;
 }
 
 } // namespace
@@ -295,34 +310,37 @@ Array2<T> readRecordTable(Database& db, const QString& sql, const QStringList& f
 
 LFQFileRead ReadLFQFile(const QString& path, const ReadTick& tick)
 {
-    LFQFileRead read = readInTwoSteps<LFQFileRead>([&](LFQFileRead& read) {
+    LFQFileRead read = readInTwoSteps<LFQFileRead>(path, QStringLiteral("LFQ"), [&](LFQFileRead& read) {
         LFQHeader& h = read.header;
         Database db(path, Database::Mode::ReadOnly);
         ReadTransaction snapshot(db); // one lock and one consistent view for all queries
         {
             Statement st = db.prepare(QStringLiteral("SELECT * FROM \"Grouped_LF\""));
             if (!st.step())
-                throw FormatError{QStringLiteral("empty Grouped_LF")};
-            h.SpeciesName = requireText(st, QStringLiteral("Speciesname"));
-            h.OtherID = requireText(st, QStringLiteral("Other_ID"));
-            h.Unit = requireText(st, QStringLiteral("Unit_Of_Measurement"));
-            h.MeasurementType = requireText(st, QStringLiteral("Type_Of_Measurement"));
-            h.SmallestML = requireNumber(st, QStringLiteral("Smallest_ML"));
-            h.ClassInterval = requireNumber(st, QStringLiteral("Class_Interval"));
-            h.Remarks = requireText(st, QStringLiteral("Remarks"));
+                throw FileFault(NoHeaderRecordFault());
+            const QString place = HeaderPlace();
+            h.SpeciesName = requireText(st, QStringLiteral("Speciesname"), place);
+            h.OtherID = requireText(st, QStringLiteral("Other_ID"), place);
+            h.Unit = requireText(st, QStringLiteral("Unit_Of_Measurement"), place);
+            h.MeasurementType = requireText(st, QStringLiteral("Type_Of_Measurement"), place);
+            h.SmallestML = requireNumber(st, QStringLiteral("Smallest_ML"), place);
+            h.ClassInterval = requireNumber(st, QStringLiteral("Class_Interval"), place);
+            h.Remarks = requireText(st, QStringLiteral("Remarks"), place);
         }
 
         // The matrix: every record in its own slot, the samples those of
         // Sample_LF by rank, each with the classes of the layout.
-        QString reason;
+        QString fault;
         std::int64_t tooMany = 0;
         LFQRecordTick recordTick;
         if (tick)
             recordTick = [&tick](std::int64_t records, std::int64_t total) { return tick(records, total); };
         std::optional<LFQRecords> records =
-            ReadLFQRecords(db, h.SmallestML, h.ClassInterval, &reason, kMaxRecordRows, &tooMany, recordTick);
+            ReadLFQRecords(db, h.SmallestML, h.ClassInterval, &fault, kMaxRecordRows, &tooMany, recordTick);
+        if (!records && tooMany > 0)
+            throw TooManyRecords{tooMany, kMaxRecordRows};
         if (!records)
-            throw FormatError{reason, tooMany};
+            throw FileFault(fault);
         h.NumSamples = records->numSamples();
         h.NumClasses = records->numClasses();
         read.frequencies = std::move(records->frequencies);
@@ -336,19 +354,19 @@ LFQFileRead ReadLFQFile(const QString& path, const ReadTick& tick)
                                                  "\"Sampling_Year\" FROM \"Sample_LF\" ORDER BY \"SampleNo\""));
         int i = 1;
         while (st.step()) {
-            if (i > numSamples)
-                throw FormatError{QStringLiteral("extra Sample_LF rows")};
-            read.day(i) = requireInt16(st, 0);
-            read.month(i) = requireInt16(st, 1);
-            read.year(i) = requireInt16(st, 2);
+            if (i > numSamples) // inside one read transaction: only a file that is not what it claims
+                throw DatabaseError(QStringLiteral("more sample rows than samples"));
+            const QString place = SamplePlace(i);
+            read.day(i) = requireInt16(st, 0, place);
+            read.month(i) = requireInt16(st, 1, place);
+            read.year(i) = requireInt16(st, 2, place);
             ++i;
         }
         if (i != numSamples + 1)
-            throw FormatError{QStringLiteral("Sample_LF changed while it was read")};
+            throw DatabaseError(QStringLiteral("fewer sample rows than samples"));
         for (int k = 1; k <= numSamples; ++k)
             if (!IsCalendarDate(read.year(k), read.month(k), read.day(k)))
-                refuseDate(path, QStringLiteral("Sample %1").arg(k), QString(), read.year(k), read.month(k),
-                           read.day(k));
+                throw FileFault(DateLacksFault(SamplePlace(k), read.year(k), read.month(k), read.day(k)));
     });
     if (read.outcome != LFQFileRead::Outcome::Read)
         return read;
@@ -395,7 +413,9 @@ std::function<bool(long long)> recordsTick(Database& db, const QString& table, c
     if (!tick)
         return {};
     Statement count = db.prepare(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QuoteIdentifier(table)));
-    const long long total = count.step() ? static_cast<long long>(requireNumber(count, 0)) : 0;
+    std::int64_t total = 0;
+    if (!count.step() || !count.integer(0, total))
+        total = 0;
     if (!tick(0, total))
         throw ReadStopped{};
     return [&tick, total](long long records) { return tick(records, total); };
@@ -404,12 +424,12 @@ std::function<bool(long long)> recordsTick(Database& db, const QString& table, c
 
 PRBFileRead ReadPRBFile(const QString& path, const ReadTick& tick)
 {
-    return readInTwoSteps<PRBFileRead>([&](PRBFileRead& read) {
+    return readInTwoSteps<PRBFileRead>(path, QStringLiteral("PRB"), [&](PRBFileRead& read) {
         Database db(path, Database::Mode::ReadOnly);
         ReadTransaction snapshot(db); // the count and the records of one state of the file
         read.header = readHeader(db, QStringLiteral("PRB"), QStringLiteral("Unit_Of_Measurement"), QString());
         const std::function<bool(long long)> recordTick = recordsTick(db, QStringLiteral("PRB_Measures"), tick);
-        read.table = readRecordTable<float>(db, QStringLiteral("SELECT * FROM \"PRB_Measures\" ORDER BY rowid"),
+        read.table = readRecordTable<float>(db, QStringLiteral("PRB_Measures"), QStringLiteral("rowid"),
                                             {QStringLiteral("Length"), QStringLiteral("Probability")}, 2, 2,
                                             recordTick);
         // The selection analyses take record i as the class (i - 1) intervals
@@ -421,8 +441,16 @@ PRBFileRead ReadPRBFile(const QString& path, const ReadTick& tick)
         lengths.reserve(static_cast<std::size_t>(std::max(read.table.colHi() - 2, 0)));
         for (int i = 1; i <= read.table.colHi() - 2; ++i)
             lengths.push_back(read.table(1, i));
-        if (FindUnevenLength(lengths).position != 0)
-            throw FormatError{QStringLiteral("lengths not evenly spaced")};
+        if (const UnevenLength uneven = FindUnevenLength(lengths); uneven.position != 0) {
+            const auto length = [&lengths](int record) {
+                return static_cast<double>(lengths[static_cast<std::size_t>(record - 1)]);
+            };
+            const int at = uneven.position;
+            const QString item = RecordPlace(at);
+            throw FileFault(uneven.notRising
+                                ? LengthsNotAscendingFault(QString(), item, length(at), length(at - 1))
+                                : LengthsUnevenFault(QString(), item, length(at), length(at - 1) + (length(2) - length(1))));
+        }
     });
 }
 
@@ -453,14 +481,13 @@ void ReadMSD(const QString& path)
 {
     RecordFileHeader header;
     Array2<double> table;
-    const bool ok = guardedRead(path, [&] {
+    const bool ok = guardedRead(path, QStringLiteral("MSD"), [&] {
         Database db(path, Database::Mode::ReadOnly);
         // The type of measurement goes on into the files derived from the means.
         header = readHeader(db, QStringLiteral("MSD"), QStringLiteral("Unit_Of_Measurement"), QString(), true);
         table = readRecordTable<double>(
-            db,
-            QStringLiteral("SELECT * FROM \"MSD_Measures\" ORDER BY \"DateYear\", \"DateMonth\", \"DateDay\", "
-                           "\"Length\", rowid"),
+            db, QStringLiteral("MSD_Measures"),
+            QStringLiteral("\"DateYear\", \"DateMonth\", \"DateDay\", \"Length\", rowid"),
             {QStringLiteral("DateDay"), QStringLiteral("DateMonth"), QStringLiteral("DateYear"),
              QStringLiteral("Length"), QStringLiteral("SD")},
             5, 0);
@@ -472,9 +499,11 @@ void ReadMSD(const QString& path)
             Statement st = db.prepare(QStringLiteral("SELECT \"DateDay\", \"DateMonth\", \"DateYear\" FROM "
                                                      "\"MSD_Measures\" ORDER BY rowid"));
             for (int record = 1; st.step(); ++record) {
-                const double d = requireNumber(st, 0), m = requireNumber(st, 1), y = requireNumber(st, 2);
+                const QString place = RecordPlace(record);
+                const double d = requireNumber(st, 0, place), m = requireNumber(st, 1, place),
+                             y = requireNumber(st, 2, place);
                 if (!IsCalendarDate(y, m, d))
-                    refuseDate(path, QStringLiteral("Record %1").arg(record), QString(), y, m, d);
+                    throw FileFault(DateLacksFault(place, y, m, d));
             }
         }
     });
@@ -493,13 +522,13 @@ void ReadMSD(const QString& path)
 
 GINFileRead ReadGINFile(const QString& path, const ReadTick& tick)
 {
-    return readInTwoSteps<GINFileRead>([&](GINFileRead& read) {
+    return readInTwoSteps<GINFileRead>(path, QStringLiteral("GIN"), [&](GINFileRead& read) {
         Database db(path, Database::Mode::ReadOnly);
         ReadTransaction snapshot(db); // the count and the records of one state of the file
         read.header = readHeader(db, QStringLiteral("GIN"), QStringLiteral("Unit_Of_Measurement"),
                                  QStringLiteral("Type_Of_Measurement"));
         const std::function<bool(long long)> recordTick = recordsTick(db, QStringLiteral("GIN_Measures"), tick);
-        read.table = readRecordTable<float>(db, QStringLiteral("SELECT * FROM \"GIN_Measures\" ORDER BY rowid"),
+        read.table = readRecordTable<float>(db, QStringLiteral("GIN_Measures"), QStringLiteral("rowid"),
                                             {QStringLiteral("Day1"), QStringLiteral("Month1"),
                                              QStringLiteral("Year1"), QStringLiteral("Length1"),
                                              QStringLiteral("Day2"), QStringLiteral("Month2"),
@@ -509,9 +538,8 @@ GINFileRead ReadGINFile(const QString& path, const ReadTick& tick)
         for (int i = 1; i <= table.colHi(); ++i)
             for (const auto& [first, when] : {std::pair{1, "tagging"}, std::pair{5, "recapture"}})
                 if (!IsCalendarDate(table(first + 2, i), table(first + 1, i), table(first, i)))
-                    refuseDate(path, QStringLiteral("Record %1").arg(i),
-                               QStringLiteral(" at ") + QLatin1String(when), table(first + 2, i),
-                               table(first + 1, i), table(first, i));
+                    throw FileFault(DateLacksFault(RecordPlace(i), table(first + 2, i), table(first + 1, i),
+                                                   table(first, i), QStringLiteral(" at ") + QLatin1String(when)));
         for (int i = 1; i <= table.colHi(); ++i)
             table(9, i) = 1; // every record takes part until the user leaves it out
     });
@@ -539,11 +567,11 @@ void ReadCAA(const QString& path)
 {
     RecordFileHeader header;
     Array2<float> table;
-    const bool ok = guardedRead(path, [&] {
+    const bool ok = guardedRead(path, QStringLiteral("CAA"), [&] {
         Database db(path, Database::Mode::ReadOnly);
         header = readHeader(db, QStringLiteral("CAA"), QStringLiteral("Unit_Of_Weight_Measurement"),
                             QStringLiteral("Unit_Of_Age_Measurement"));
-        table = readRecordTable<float>(db, QStringLiteral("SELECT * FROM \"CAA_Measures\" ORDER BY rowid"),
+        table = readRecordTable<float>(db, QStringLiteral("CAA_Measures"), QStringLiteral("rowid"),
                                        {QStringLiteral("Age"), QStringLiteral("Catch"), QStringLiteral("WF")}, 3, 0);
     });
     if (!ok)
@@ -567,19 +595,17 @@ void ReadCAA(const QString& path)
 // ------------------------------------------------------ header-only readers
 
 namespace {
-// Runs a header read; false with the reason when the file cannot be read.
+// Runs a header read of the file at path, of the type typeCode; false, with
+// the message to show in error, when the file cannot be read.
 template <class Read>
-bool headerRead(Read&& read, QString* error)
+bool headerRead(const QString& path, const QString& typeCode, Read&& read, QString* error)
 {
     try {
         read();
         return true;
     } catch (const DatabaseError& e) {
         if (error)
-            *error = e.message();
-    } catch (const FormatError& e) {
-        if (error)
-            *error = QStringLiteral("Invalid value in %1").arg(e.reason);
+            *error = RefusalOfRead(path, typeCode, e);
     }
     return false;
 }
@@ -589,15 +615,17 @@ bool ReadSPCHeader(const QString& path, QString& speciesName, float& lowerLimit,
                    std::int16_t& groupCount, QString* error)
 {
     return headerRead(
+        path, QStringLiteral("SPC"),
         [&] {
             Database db(path, Database::Mode::ReadOnly);
             Statement st = db.prepare(QStringLiteral("SELECT * FROM \"Header\""));
             if (!st.step())
                 return; // an empty header leaves the values as they came in
-            const QString name = requireText(st, QStringLiteral("Species Name"));
-            const auto lower = static_cast<float>(requireNumber(st, QStringLiteral("Lower Limit")));
-            const auto size = static_cast<float>(requireNumber(st, QStringLiteral("Class Size")));
-            const std::int16_t groups = requireInt16(st, st.columnIndex(QStringLiteral("NoGroups")));
+            const QString place = HeaderPlace();
+            const QString name = requireText(st, QStringLiteral("Species Name"), place);
+            const auto lower = static_cast<float>(requireNumber(st, QStringLiteral("Lower Limit"), place));
+            const auto size = static_cast<float>(requireNumber(st, QStringLiteral("Class Size"), place));
+            const std::int16_t groups = requireInt16(st, requireColumn(st, QStringLiteral("NoGroups")), place);
             speciesName = name;
             lowerLimit = lower;
             classSize = size;
@@ -609,12 +637,13 @@ bool ReadSPCHeader(const QString& path, QString& speciesName, float& lowerLimit,
 bool ReadFLTHeader(const QString& path, QString& fleetName, QString* error)
 {
     return headerRead(
+        path, QStringLiteral("FLT"),
         [&] {
             Database db(path, Database::Mode::ReadOnly);
             Statement st = db.prepare(QStringLiteral("SELECT * FROM \"Header\""));
             if (!st.step())
-                throw FormatError{QStringLiteral("empty Header")};
-            fleetName = requireText(st, QStringLiteral("Fleet Name"));
+                throw FileFault(NoHeaderRecordFault());
+            fleetName = requireText(st, QStringLiteral("Fleet Name"), HeaderPlace());
         },
         error);
 }

@@ -1,10 +1,13 @@
 #pragma once
 // Readers of the data files into the shared data model. Each record reader
-// clears ReadError on entry; on failure it shows "The file is corrupted or
-// has the wrong data format. Please check and try again." (title "Invalid
-// Data"), sets ReadError and returns, leaving the shared model as it was: the
-// file is read into temporaries and committed only when the whole read
-// succeeded. The caller stops its work when ReadError is set.
+// clears ReadError on entry; on failure it shows a message that names the
+// file and the first fault it found in it ("The file F cannot be read: in
+// record 3 the field Length holds no number.", FileFault.h), or calls it
+// corrupted where nothing more is known (title "Invalid Data"), sets
+// ReadError and returns, leaving the shared model as it was: the file is
+// read into temporaries and committed only when the whole read succeeded.
+// The caller stops its work when ReadError is set.
+#include "datafiles/FileFault.h"
 #include "datafiles/SharedData.h"
 #include "numerics/BoundedArray.h"
 
@@ -46,7 +49,7 @@ struct DataFileRead {
     enum class Outcome { Read, Failed, Stopped };
     Outcome outcome = Outcome::Failed;
     // A failure: the records of a file that is only too large, or the message
-    // of a journal that is not the file's own (else the corrupted-file message).
+    // to show (the file's first fault, a journal that is not the file's own).
     long long failureRecords = 0;
     long long failureLimit = kMaxRecordRows; // the most records the reader takes
     QString failureMessage;
@@ -86,21 +89,12 @@ void ReadGIN(const QString& path);
 void ReadCAA(const QString& path);
 
 // Header rows of a species table and of a fleet file. They report nothing
-// themselves: false (with the reason in error) when the file cannot be read;
-// an empty header table leaves the out-parameters unchanged and succeeds.
+// themselves: false (with the message naming the file and its fault in
+// error) when the file cannot be read; an empty header table of a species
+// table leaves the out-parameters unchanged and succeeds.
 bool ReadSPCHeader(const QString& path, QString& speciesName, float& lowerLimit, float& classSize,
                    std::int16_t& groupCount, QString* error = nullptr);
 bool ReadFLTHeader(const QString& path, QString& fleetName, QString* error = nullptr);
-
-// The message every record reader shows on failure.
-inline constexpr const char* kCorruptedFileMessage =
-    "The file is corrupted or has the wrong data format. Please check and try again.";
-
-// The same naming the file, for a window that opens a file the user may not
-// have just chosen (an editor reading its file again after a write):
-// "The file <path> is corrupted or has the wrong data format. Please check
-// and try again."
-QString CorruptedFileMessage(const QString& path);
 
 // What a reader or window says of a file that is not there (MissingFileError's
 // message), titled "File Not Found": a file deleted, moved or renamed since it

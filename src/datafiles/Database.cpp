@@ -1,5 +1,6 @@
 #include "datafiles/Database.h"
 
+#include "datafiles/EngineConnections.h"
 #include "datafiles/FileIdentity.h"
 #include "datafiles/HiddenFiles.h"
 #include "datafiles/TemplateFileSave.h"
@@ -26,14 +27,19 @@ QString journalOfWriter(const QString& path)
 
 // A failure of the engine on the file of guard. The file locked by a
 // connection of another program past the wait is said so, in the words a
-// save refused for that reason uses, never in the engine's.
+// save refused for that reason uses, never in the engine's; so is a hot
+// journal that the engine may not undo for a read-only connection, while
+// another program reads the file or since it came after the settle.
 [[noreturn]] void fail(sqlite3* db, const DatabaseGuard* guard, const QString& what)
 {
+    const QString verb = guard && guard->readOnly ? QStringLiteral("read") : QStringLiteral("written");
     if (db && guard && (sqlite3_errcode(db) & 0xff) == SQLITE_BUSY) {
         const JournalBeside busy(JournalBeside::State::Busy, journalOfWriter(guard->path));
-        throw FileBusyError(
-            JournalBesideMessage(guard->path, busy, guard->readOnly ? QStringLiteral("read") : QStringLiteral("written")),
-            busy.journal);
+        throw FileBusyError(JournalBesideMessage(guard->path, busy, verb), busy.journal);
+    }
+    if (db && guard && sqlite3_extended_errcode(db) == SQLITE_READONLY_ROLLBACK) {
+        const JournalBeside held(JournalBeside::State::Busy, JournalOf(QFileInfo(guard->path).canonicalFilePath()));
+        throw FileBusyError(JournalBesideMessage(guard->path, held, verb), held.journal);
     }
     QString message = what;
     if (db)
@@ -274,7 +280,8 @@ bool Statement::integer(int column, std::int64_t& out) const
 Database::~Database() { close(); }
 
 Database::Database(Database&& other) noexcept
-    : db_(other.db_), path_(std::move(other.path_)), guard_(std::move(other.guard_))
+    : connection_(std::move(other.connection_)), db_(other.db_), path_(std::move(other.path_)),
+      guard_(std::move(other.guard_))
 {
     other.db_ = nullptr;
 }
@@ -283,6 +290,7 @@ Database& Database::operator=(Database&& other) noexcept
 {
     if (this != &other) {
         close();
+        connection_ = std::move(other.connection_);
         db_ = other.db_;
         path_ = std::move(other.path_);
         guard_ = std::move(other.guard_);
@@ -296,12 +304,54 @@ MissingFileError::MissingFileError(const QString& path)
 {
 }
 
-void Database::open(const QString& path, Mode mode)
+void Database::open(const QString& path, Mode mode, Settling settling)
 {
     close();
-    // A save of several files killed half-way is finished (or undone) first,
-    // so that the file read belongs with the others of its set.
-    SettleInterruptedSaves(path);
+    // A hot journal that the engine may not undo for a read-only connection
+    // is another program's to undo while it reads the file; one that came
+    // beside the file between the settle and the engine's first read (a
+    // write of another program killed meanwhile) is settled once more.
+    for (int attempt = 0;; ++attempt) {
+        openOnce(path, mode, attempt == 0 ? settling : Settling::First);
+        try {
+            // Reading the schema proves the file is a database. Data files
+            // hold plain tables only: a view or a trigger (which would run
+            // its own code on every read or write) or a virtual table makes
+            // the file foreign, whatever its name.
+            const QVariant foreign = scalar(QStringLiteral(
+                "SELECT count(*) FROM sqlite_schema WHERE type IN ('view', 'trigger') "
+                "OR (type = 'table' AND upper(substr(ltrim(sql), 1, 14)) = 'CREATE VIRTUAL')"));
+            if (foreign.toLongLong() != 0)
+                throw DatabaseError(QStringLiteral("'%1' holds views, triggers or virtual tables; no data file does.")
+                                        .arg(path));
+            return;
+        } catch (const FileBusyError&) {
+            const bool hotJournal = sqlite3_extended_errcode(db_) == SQLITE_READONLY_ROLLBACK;
+            close();
+            if (!hotJournal)
+                throw;
+            const EngineUse use = EngineUseOf(path);
+            if (use == EngineUse::Reading) {
+                const JournalBeside reading(JournalBeside::State::Reading,
+                                            JournalOf(QFileInfo(path).canonicalFilePath()));
+                throw FileBusyError(JournalBesideMessage(path, reading, QStringLiteral("read")), reading.journal);
+            }
+            if (attempt > 0 || use != EngineUse::None)
+                throw;
+        } catch (...) {
+            close();
+            throw;
+        }
+    }
+}
+
+void Database::openOnce(const QString& path, Mode mode, Settling settling)
+{
+    if (settling == Settling::First) {
+        // A save of several files killed half-way is finished (or undone)
+        // first, so that the file read belongs with the others of its set.
+        SettleInterruptedSaves(path);
+    }
     if (!QFileInfo(path).isFile())
         throw MissingFileError(path);
     // The engine would apply what lies beside the file on its first read,
@@ -309,19 +359,21 @@ void Database::open(const QString& path, Mode mode)
     // clears an idle empty log, through which a connection would write. A
     // journal that a live writer holds is that writer's: the engine waits
     // for it.
-    const JournalBeside beside = SettleJournal(path);
+    const JournalBeside beside = settling == Settling::First ? SettleJournal(path) : InspectJournalBeside(path);
+    if (beside.state == JournalBeside::State::Reading)
+        throw FileBusyError(JournalBesideMessage(path, beside, QStringLiteral("read")), beside.journal);
     if (beside.state != JournalBeside::State::None && beside.state != JournalBeside::State::Busy)
         throw ForeignJournalError(JournalBesideMessage(path, beside, QStringLiteral("read")), beside.journal);
     const int flags = mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
-    sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int rc = connection_.open(path, flags | SQLITE_OPEN_NOMUTEX);
     if (rc != SQLITE_OK) {
-        const QString message = QStringLiteral("Cannot open '%1': %2")
-                                    .arg(path, QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
-        sqlite3_close(db);
-        throw DatabaseError(message);
+        if (!QFileInfo(path).isFile())
+            throw MissingFileError(path);
+        throw DatabaseError(QStringLiteral("Cannot open '%1': %2").arg(path, QString::fromUtf8(sqlite3_errstr(rc))));
     }
-    sqlite3_busy_timeout(db, 2000);
+    sqlite3* db = connection_.handle();
+    // A lock that another program holds is waited for as the engine waits.
+    connection_.waitAsTheEngineWaits();
     // Nothing stored in the file runs with more rights than plain data: no
     // function with side effects from a view or trigger, no schema writes.
     sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
@@ -341,30 +393,16 @@ void Database::open(const QString& path, Mode mode)
     sqlite3_progress_handler(db, kProgressInterval, progressHandler, guard_.get());
     db_ = db;
     path_ = path;
-    NoteConnectionOpened(path);
-    try {
-        // Reading the schema proves the file is a database. Data files hold
-        // plain tables only: a view or a trigger (which would run its own
-        // code on every read or write) or a virtual table makes the file
-        // foreign, whatever its name.
-        const QVariant foreign = scalar(QStringLiteral(
-            "SELECT count(*) FROM sqlite_schema WHERE type IN ('view', 'trigger') "
-            "OR (type = 'table' AND upper(substr(ltrim(sql), 1, 14)) = 'CREATE VIRTUAL')"));
-        if (foreign.toLongLong() != 0)
-            throw DatabaseError(QStringLiteral("'%1' holds views, triggers or virtual tables; no data file does.")
-                                    .arg(path));
-    } catch (...) {
-        close();
-        throw;
-    }
 }
 
 void Database::close()
 {
     if (db_) {
-        sqlite3_close_v2(db_);
         db_ = nullptr;
-        NoteConnectionClosed(path_);
+        connection_.close();
+        // A read-only connection of a file in write-ahead-log mode leaves an
+        // empty log and its index that it may not remove itself.
+        RemoveIdleLogFiles(path_);
     }
 }
 

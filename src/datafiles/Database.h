@@ -6,6 +6,7 @@
 // Every failure throws DatabaseError with SQLite's message, but for a file
 // that another program holds locked (FileBusyError) and what lies beside a
 // file (ForeignJournalError, JournalBeside.h).
+#include "datafiles/EngineConnections.h"
 #include "datafiles/JournalBeside.h"
 
 #include <QString>
@@ -118,8 +119,18 @@ class Database {
 public:
     enum class Mode { ReadWrite, ReadOnly };
 
+    // What lies beside the file when it is opened: First, it is settled
+    // (a save of several files killed half-way finished, the building files
+    // of killed saves removed, a journal settled: SettleInterruptedSaves,
+    // SettleJournal); Done, the caller has just settled it, and the open
+    // only refuses what came beside it since.
+    enum class Settling { First, Done };
+
     Database() = default;
-    explicit Database(const QString& path, Mode mode = Mode::ReadWrite) { open(path, mode); }
+    explicit Database(const QString& path, Mode mode = Mode::ReadWrite, Settling settling = Settling::First)
+    {
+        open(path, mode, settling);
+    }
     ~Database();
     Database(Database&& other) noexcept;
     Database& operator=(Database&& other) noexcept;
@@ -133,7 +144,7 @@ public:
     // not trusted, texts and blobs are bounded (8 MB) and a statement that
     // runs far longer than the file's size can explain is stopped (it fails
     // like any other).
-    void open(const QString& path, Mode mode = Mode::ReadWrite);
+    void open(const QString& path, Mode mode = Mode::ReadWrite, Settling settling = Settling::First);
     void close();
     bool isOpen() const { return db_ != nullptr; }
     const QString& path() const { return path_; }
@@ -159,7 +170,10 @@ public:
     sqlite3* handle() const { return db_; }
 
 private:
-    sqlite3* db_ = nullptr;
+    void openOnce(const QString& path, Mode mode, Settling settling);
+
+    EngineConnection connection_;
+    sqlite3* db_ = nullptr; // connection_'s while the file is open
     QString path_;
     std::unique_ptr<DatabaseGuard> guard_;
 };

@@ -17,6 +17,7 @@ FileIdentity IdentityOf(const QString& path, Links links)
     id.inode = st.st_ino;
     id.size = st.st_size;
     id.links = st.st_nlink;
+    id.owner = st.st_uid;
     id.modifiedNs = std::int64_t(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
     id.statusChangedNs = std::int64_t(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec;
     return id;

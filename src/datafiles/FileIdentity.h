@@ -13,6 +13,7 @@ struct FileIdentity {
     std::uint64_t inode = 0;
     std::int64_t size = 0;
     std::uint64_t links = 0; // its names (hard links)
+    std::uint32_t owner = 0; // the user who owns it
     std::int64_t modifiedNs = 0;
     std::int64_t statusChangedNs = 0;
     bool operator==(const FileIdentity&) const = default;

@@ -1,11 +1,13 @@
 #include "datafiles/FileLocks.h"
 
+#include "datafiles/EngineConnections.h"
+#include "datafiles/LockWait.h"
+
 #include <QFile>
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
-#include <thread>
+#include <optional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -52,15 +54,10 @@ QByteArray BytesAt(int fd, qint64 offset, qint64 count)
 
 QByteArray FirstBytesOf(const QString& path, qint64 count, Links links)
 {
-    const int fd = OpenPlainFile(path, O_RDONLY, links);
-    if (fd < 0)
-        return {};
-    QByteArray bytes = BytesAt(fd, 0, count);
-    ::close(fd);
-    return bytes;
+    return PlainFile(path, O_RDONLY, links).bytesAt(0, count);
 }
 
-LockTest TestWriteLock(int fd, off_t start, off_t length)
+int ConflictingLock(int fd, off_t start, off_t length)
 {
     struct flock probe {};
     probe.l_type = F_WRLCK;
@@ -68,11 +65,17 @@ LockTest TestWriteLock(int fd, off_t start, off_t length)
     probe.l_start = start;
     probe.l_len = length;
     if (::fcntl(fd, F_OFD_GETLK, &probe) != 0)
-        return LockTest::Unknown;
-    return probe.l_type == F_UNLCK ? LockTest::Free : LockTest::Held;
+        return -1;
+    return probe.l_type;
 }
 
-bool TakeOwnLock(int fd, bool wait, int* err)
+LockTest TestWriteLock(int fd, off_t start, off_t length)
+{
+    const int type = ConflictingLock(fd, start, length);
+    return type < 0 ? LockTest::Unknown : type == F_UNLCK ? LockTest::Free : LockTest::Held;
+}
+
+bool TakeOwnLock(int fd, bool wait, int* err, const QString& waitingFor)
 {
     struct flock lock {};
     lock.l_type = F_WRLCK;
@@ -81,9 +84,9 @@ bool TakeOwnLock(int fd, bool wait, int* err)
     lock.l_len = 1;
     // Asked again and again rather than waited for in the system, so that
     // the wait ends: a process stopped while it holds the lock, or anyone
-    // else who may open the lock file, must not hold the program for ever.
-    const auto giveUp = std::chrono::steady_clock::now() + OwnLockPatience();
-    auto pause = std::chrono::milliseconds(1);
+    // else who may open the lock file, must not hold the program for ever;
+    // and so that a wait on the window thread shows what it waits for.
+    std::optional<LockWait> waiting;
     while (::fcntl(fd, F_OFD_SETLK, &lock) != 0) {
         if (errno == EINTR)
             continue;
@@ -91,12 +94,12 @@ bool TakeOwnLock(int fd, bool wait, int* err)
             *err = errno;
             return false;
         }
-        if (std::chrono::steady_clock::now() >= giveUp) {
-            *err = ETIMEDOUT;
+        if (!waiting)
+            waiting.emplace(waitingFor, OwnLockPatience());
+        if (!waiting->pause()) {
+            *err = waiting->cancelled() ? ECANCELED : ETIMEDOUT;
             return false;
         }
-        std::this_thread::sleep_for(pause);
-        pause = std::min(pause * 2, std::chrono::milliseconds(50));
     }
     return true;
 }

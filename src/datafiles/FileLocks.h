@@ -35,7 +35,8 @@
 int OpenPlainFile(const QString& path, int flags, Links links = Links::NotFollowed);
 
 // The first count bytes of the plain file at path (fewer when it is
-// shorter); empty when it is no plain file or cannot be read.
+// shorter); empty when it is no plain file or cannot be read. Its descriptor
+// goes as PlainFile's (EngineConnections.h).
 QByteArray FirstBytesOf(const QString& path, qint64 count, Links links = Links::NotFollowed);
 
 // Reads up to count bytes at offset of the descriptor; fewer at its end.
@@ -49,15 +50,20 @@ enum class LockTest {
 // Whether a write lock on length bytes from start could be placed on the
 // file of fd (length 0: to the end and beyond); nothing is taken.
 LockTest TestWriteLock(int fd, off_t start, off_t length);
+// The type of a lock that conflicts with such a write lock (F_RDLCK or
+// F_WRLCK; F_UNLCK: none), or -1 when the file system cannot tell.
+int ConflictingLock(int fd, off_t start, off_t length);
 
 // The program's own lock: a write lock on the bytes the program keeps for
 // it, on fd (opened for reading and writing). Without wait, false at once
-// when another holds it; with it, waits for it, but never longer than
-// OwnLockPatience() (a process of the program holds it for a rename; one
-// that holds it longer is stopped, or no process of the program), and then
-// gives ETIMEDOUT. False, with the system's error number in err, when it is
-// not taken.
-bool TakeOwnLock(int fd, bool wait, int* err);
+// when another holds it; with it, waits for it (LockWait.h: on the window
+// thread, showing after half a second that it waits for waitingFor, with
+// Cancel), but never longer than OwnLockPatience() (a process of the program
+// holds it for a rename; one that holds it longer is stopped, or no process
+// of the program), and then gives ETIMEDOUT; ECANCELED when the user
+// cancelled the wait. False, with the system's error number in err, when it
+// is not taken.
+bool TakeOwnLock(int fd, bool wait, int* err, const QString& waitingFor = QString());
 // The longest wait for the program's lock: a minute. Tests of a holder that
 // never lets go shorten it.
 std::chrono::milliseconds& OwnLockPatience();

@@ -1,6 +1,6 @@
 #include "datafiles/FileStamp.h"
 
-#include "datafiles/FileLocks.h"
+#include "datafiles/EngineConnections.h"
 #include "datafiles/HiddenFiles.h"
 
 #include <QCryptographicHash>
@@ -10,7 +10,6 @@
 #include <algorithm>
 
 #include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 // A change within this long of a confirmation may not move the file's times
@@ -39,25 +38,21 @@ constexpr struct {
     int from, to;
 } kWriteRecordBytes[] = {{24, 28}, {92, 100}};
 
-// Opens a plain file for reading into file, never waiting on what lies
-// under the name.
-bool openPlain(QFile& file, const QString& path, Links links)
+// Reads the plain file held open into file, which never closes it: the
+// descriptor goes as PlainFile's (EngineConnections.h), so that reading a
+// file that a connection of this process holds drops none of its locks.
+bool readThrough(QFile& file, const PlainFile& held)
 {
-    const int fd = OpenPlainFile(path, O_RDONLY, links);
-    if (fd < 0)
-        return false;
-    if (file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
-        return true;
-    ::close(fd);
-    return false;
+    return held.isOpen() && file.open(held.fd(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle);
 }
 
 // The digest of the file's content, without the bytes above when it is a
 // database; empty when it cannot be read.
 QByteArray digestOf(const QString& path)
 {
+    const PlainFile held(path, O_RDONLY, Links::Followed);
     QFile file;
-    if (!openPlain(file, path, Links::Followed))
+    if (!readThrough(file, held))
         return {};
     QCryptographicHash hash(QCryptographicHash::Sha1);
     QByteArray header = file.read(kHeaderBytes);
@@ -69,8 +64,9 @@ QByteArray digestOf(const QString& path)
         return {};
     hash.addData(QByteArray::number(file.size()));
     // The commits held in the log beside it (none when it is absent or empty).
+    const PlainFile heldLog(LogOf(path), O_RDONLY, Links::Followed);
     QFile log;
-    if (openPlain(log, LogOf(path), Links::Followed) && log.size() > 0) {
+    if (readThrough(log, heldLog) && log.size() > 0) {
         hash.addData(QByteArrayLiteral("-wal"));
         if (!hash.addData(&log))
             return {};

@@ -1,6 +1,7 @@
 #include "datafiles/FleetFile.h"
 
 #include "datafiles/Database.h"
+#include "datafiles/FileFault.h"
 #include "datafiles/TemplateFileSave.h"
 
 bool ReadFleetFile(const QString& path, FleetHeader& header, QString* error)
@@ -9,15 +10,16 @@ bool ReadFleetFile(const QString& path, FleetHeader& header, QString* error)
         Database db(path, Database::Mode::ReadOnly);
         Statement st = db.prepare(QStringLiteral("SELECT \"Fleet Name\", \"Remarks\" FROM \"Header\" ORDER BY rowid LIMIT 1"));
         if (!st.step())
-            throw DatabaseError(QStringLiteral("The fleet file has no header."));
-        if (st.isNull(0) || st.isNull(1))
-            throw DatabaseError(QStringLiteral("The fleet file's header is incomplete."));
+            throw FileFault(NoHeaderRecordFault());
+        for (int column = 0; column < 2; ++column)
+            if (st.isNull(column))
+                throw FileFault(NoValueFault(HeaderPlace(), st.columnName(column)));
         header.fleetName = st.text(0);
         header.remarks = st.text(1);
         return true;
     } catch (const DatabaseError& e) {
         if (error)
-            *error = e.message();
+            *error = RefusalOfRead(path, QStringLiteral("FLT"), e);
         return false;
     }
 }

@@ -8,8 +8,9 @@ struct FleetHeader {
     QString remarks;
 };
 
-// The first Header record. False, with the reason, when the file cannot be
-// read, has no record or a null field.
+// The first Header record. False, with the message to show (naming the file
+// and its fault, RefusalOfRead), when the file cannot be read, has no record
+// or a null field.
 bool ReadFleetFile(const QString& path, FleetHeader& header, QString* error = nullptr);
 
 // Rewrites the file from its template with exactly one Header record, all or

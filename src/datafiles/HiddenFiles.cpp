@@ -1,5 +1,6 @@
 #include "datafiles/HiddenFiles.h"
 
+#include "datafiles/EngineConnections.h"
 #include "datafiles/FileLocks.h"
 
 #include <QDateTime>
@@ -114,12 +115,10 @@ bool olderThanAMinute(const FileIdentity& file)
 // file, a file system without such locks). Tested, never taken.
 bool heldByItsWork(const QString& file)
 {
-    const int fd = OpenPlainFile(file, O_RDONLY);
-    if (fd < 0)
-        return errno != ENOENT;
-    const LockTest held = TestOwnLock(fd);
-    ::close(fd);
-    return held != LockTest::Free;
+    const PlainFile opened(file, O_RDONLY);
+    if (!opened.isOpen())
+        return opened.error() != ENOENT;
+    return TestOwnLock(opened.fd()) != LockTest::Free;
 }
 
 // The work on a hidden file is over: nobody holds it, and it has not changed
@@ -148,13 +147,13 @@ QStringList namesIn(const QDir& folder)
     return folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
 }
 
-// The hidden files beside target whose names match kind.
-QStringList namedBeside(const QString& target, Kind kind)
+// The hidden files beside target, of those named, whose names match kind.
+QStringList namedBeside(const QString& target, const QStringList& names, Kind kind)
 {
     const QDir folder(folderOf(target));
     const NamesOf isNamed(target);
     QStringList found;
-    for (const QString& name : namesIn(folder))
+    for (const QString& name : names)
         if (isNamed(kind, name))
             found << folder.filePath(name);
     return found;
@@ -177,14 +176,14 @@ int writeAll(int fd, const char* bytes, qint64 size)
 // Copies the plain file at source onto the descriptor; 0, or the error number.
 int copyOnto(const QString& source, int fd, Links links)
 {
-    const int from = OpenPlainFile(source, O_RDONLY, links);
-    if (from < 0)
-        return errno;
+    const PlainFile opened(source, O_RDONLY, links);
+    if (!opened.isOpen())
+        return opened.error();
     static constexpr int kChunk = 1 << 16;
     std::vector<char> buffer(kChunk);
     int err = 0;
     while (err == 0) {
-        const ssize_t n = ::read(from, buffer.data(), kChunk);
+        const ssize_t n = ::read(opened.fd(), buffer.data(), kChunk);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
@@ -193,7 +192,6 @@ int copyOnto(const QString& source, int fd, Links links)
         }
         err = writeAll(fd, buffer.data(), n);
     }
-    ::close(from);
     return err;
 }
 } // namespace
@@ -217,10 +215,9 @@ BuildingFile::~BuildingFile()
     // Removed while still locked, so that nobody finds it unheld in between.
     if (!path_.isEmpty() && !kept_)
         removeWithJournals(path_);
-    if (fd_ >= 0)
-        ::close(fd_);
-    if (lockFd_ >= 0)
-        ::close(lockFd_);
+    for (const int fd : {fd_, lockFd_})
+        if (fd >= 0)
+            ReleaseDescriptor(fd);
 }
 
 namespace {
@@ -228,6 +225,39 @@ bool sameFile(int fd, const FileIdentity& named)
 {
     struct stat st {};
     return ::fstat(fd, &st) == 0 && named.plain && named.device == st.st_dev && named.inode == st.st_ino;
+}
+
+// Renames from to to only while no file has the name to: false, with EEXIST
+// or the system's error number in err, when it cannot.
+bool renameWithoutReplacing(const QByteArray& from, const QByteArray& to, int* err)
+{
+    bool done = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0;
+    // File systems that cannot rename without replacing (NFS) may make a
+    // second name instead, which fails as well when the name is taken.
+    if (!done && (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP)) {
+        done = ::link(from.constData(), to.constData()) == 0;
+        if (done)
+            ::unlink(from.constData());
+        // Neither (a file system without hard links): the name is checked
+        // free under the folder's replace lock, which every process of the
+        // program takes before it names a file there.
+        else if (errno == EPERM || errno == ENOTSUP || errno == EOPNOTSUPP || errno == ENOSYS) {
+            const QString name = QFile::decodeName(to);
+            const FolderReplaceLock lock(folderOf(name));
+            if (!lock.held()) {
+                *err = lock.error();
+                return false;
+            }
+            if (IdentityOf(name).exists) {
+                *err = EEXIST;
+                return false;
+            }
+            done = ::rename(from.constData(), to.constData()) == 0;
+        }
+    }
+    if (!done)
+        *err = errno;
+    return done;
 }
 } // namespace
 
@@ -248,23 +278,30 @@ bool BuildingFile::create(const QString& target, int* err)
             return false;
         }
         // The lock on a descriptor of its own, which nothing writes through.
-        // A file just made: nobody else holds it. Where the file system takes
-        // no such lock, the file is still left alone for its first minute.
+        // A file just made is held by nobody: one that another holds already
+        // is another's under the same name, and is left to it. Where the file
+        // system takes no such lock, the file is still left alone for its
+        // first minute.
         const int lockFd = OpenPlainFile(unlocked, O_RDWR);
-        if (lockFd >= 0 && !sameFile(lockFd, IdentityOf(unlocked))) {
-            ::close(lockFd);
+        int lockErr = 0;
+        const bool ours = lockFd >= 0 && sameFile(lockFd, IdentityOf(unlocked));
+        const bool locked = ours && TakeOwnLock(lockFd, false, &lockErr);
+        if (!ours || (!locked && (lockErr == EAGAIN || lockErr == EACCES))) {
+            if (lockFd >= 0)
+                ::close(lockFd);
             ::close(fd);
             continue;
         }
-        int lockErr = 0;
-        if (lockFd >= 0)
-            TakeOwnLock(lockFd, false, &lockErr);
-        if (::rename(encoded(unlocked).constData(), encoded(named).constData()) != 0) {
-            *err = errno;
+        // Its name only while no file has it: two processes that drew the
+        // same letters never take each other's.
+        int renameErr = 0;
+        if (!renameWithoutReplacing(encoded(unlocked), encoded(named), &renameErr)) {
             ::unlink(encoded(unlocked).constData());
             ::close(fd);
-            if (lockFd >= 0)
-                ::close(lockFd);
+            ::close(lockFd);
+            if (renameErr == EEXIST)
+                continue;
+            *err = renameErr;
             return false;
         }
         path_ = named;
@@ -299,35 +336,8 @@ bool BuildingFile::renameOver(const QString& target, int* err)
 
 bool BuildingFile::renameToNewName(const QString& name, int* err)
 {
-    const QByteArray from = encoded(path_);
-    const QByteArray to = encoded(name);
-    bool done = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0;
-    // File systems that cannot rename without replacing (NFS) may make a
-    // second name instead, which fails as well when the name is taken.
-    if (!done && (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP)) {
-        done = ::link(from.constData(), to.constData()) == 0;
-        if (done)
-            ::unlink(from.constData());
-        // Neither (a file system without hard links): the name is checked
-        // free under the folder's replace lock, which every process of the
-        // program takes before it names a file there.
-        else if (errno == EPERM || errno == ENOTSUP || errno == EOPNOTSUPP || errno == ENOSYS) {
-            const FolderReplaceLock lock(folderOf(name));
-            if (!lock.held()) {
-                *err = lock.error();
-                return false;
-            }
-            if (IdentityOf(name).exists) {
-                *err = EEXIST;
-                return false;
-            }
-            done = ::rename(from.constData(), to.constData()) == 0;
-        }
-    }
-    if (!done) {
-        *err = errno;
+    if (!renameWithoutReplacing(encoded(path_), encoded(name), err))
         return false;
-    }
     kept_ = true;
     return true;
 }
@@ -366,7 +376,14 @@ FolderReplaceLock::FolderReplaceLock(const QString& folder) : folder_(QDir(folde
     for (int attempt = 0; attempt < 100; ++attempt) {
         const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
         if (fd < 0) {
-            error_ = errno == ELOOP ? ENXIO : errno; // a link under its name is something else
+            // A link or a folder under its name is something else.
+            const int openErr = errno;
+            error_ = openErr == ELOOP || openErr == EISDIR ? ENXIO : openErr;
+            // A lock file that another user made, and lets nobody else open
+            // for writing, in a folder this user may write to.
+            const FileIdentity there = IdentityOf(lockFile());
+            othersLockFile_ = openErr == EACCES && there.plain && there.owner != ::geteuid() &&
+                              ::access(encoded(folder_).constData(), W_OK | X_OK) == 0;
             return;
         }
         struct stat st {};
@@ -383,7 +400,9 @@ FolderReplaceLock::FolderReplaceLock(const QString& folder) : folder_(QDir(folde
         if (!locked && (err == EAGAIN || err == EACCES)) {
             if (const auto& observer = lockWaitObserver())
                 observer(folder_);
-            locked = TakeOwnLock(fd, true, &err);
+            locked = TakeOwnLock(fd, true, &err,
+                                 QStringLiteral("another program to let go of the lock of the folder %1 (%2)")
+                                     .arg(QDir::toNativeSeparators(folder_), QDir::toNativeSeparators(lockFile())));
         }
         if (!locked) {
             ::close(fd);
@@ -516,11 +535,10 @@ std::optional<OwnSet> ReadOwnSet(const QString& record)
 {
     const QFileInfo info(record);
     const QDir folder = info.absoluteDir();
-    const int fd = OpenPlainFile(record, O_RDONLY);
-    if (fd < 0)
+    const PlainFile opened(record, O_RDONLY);
+    if (!opened.isOpen())
         return std::nullopt;
-    const QByteArray bytes = BytesAt(fd, 0, kMaxRecordBytes + 1);
-    ::close(fd);
+    const QByteArray bytes = opened.bytesAt(0, kMaxRecordBytes + 1);
     if (bytes.size() > kMaxRecordBytes)
         return std::nullopt;
     const QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -600,10 +618,12 @@ std::optional<OwnSet> ReadOwnSet(const QString& record)
     return set;
 }
 
-QStringList SetRecordsBeside(const QString& target)
+QStringList NamesBeside(const QString& target) { return namesIn(QDir(folderOf(target))); }
+
+QStringList SetRecordsBeside(const QString& target, const QStringList& names)
 {
     QStringList records;
-    for (const QString& record : namedBeside(target, Kind::Record))
+    for (const QString& record : namedBeside(target, names, Kind::Record))
         if (IdentityOf(record).plain)
             records << record;
     return records;
@@ -636,12 +656,12 @@ void RemoveSet(const OwnSet& set, bool undo)
         removePlain(record);
 }
 
-void RemoveWorkLeftOver(const QString& target, const QStringList& keep)
+void RemoveWorkLeftOver(const QString& target, const QStringList& names, const QStringList& keep)
 {
     const QDir folder(folderOf(target));
     const NamesOf isNamed(target);
     QStringList going;
-    for (const QString& name : namesIn(folder)) {
+    for (const QString& name : names) {
         const QString path = folder.filePath(name);
         if (isNamed(Kind::PendingRecord, name)) {
             const FileIdentity found = IdentityOf(path);

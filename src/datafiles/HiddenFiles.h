@@ -90,7 +90,7 @@ private:
 
 // Held by every process of the program around the last check before it
 // renames a file over a data file of folder, and the rename itself (a save's
-// new file, a set's, a settled copy), so that no other process's rename
+// new file, a set's), so that no other process's rename
 // comes between a check and its rename. It is the program's own lock on a
 // lock file in the folder (.tanvo-replace-lock), made when needed and
 // removed by its holder, so that a folder that may not be listed is locked
@@ -107,8 +107,13 @@ public:
     FolderReplaceLock& operator=(const FolderReplaceLock&) = delete;
     bool held() const { return held_; }
     // The system's error number when it is not held; ENXIO when something
-    // that is not a plain file lies under the lock file's name (lockFile()).
+    // that is not a plain file lies under the lock file's name (lockFile());
+    // ETIMEDOUT when another held it for the longest wait; ECANCELED when
+    // the user cancelled the wait.
     int error() const { return error_; }
+    // Not held because the lock file is another user's, who lets nobody else
+    // open it, in a folder this user may write to.
+    bool lockFileOfAnotherUser() const { return othersLockFile_; }
     QString lockFile() const;
 
 private:
@@ -116,6 +121,7 @@ private:
     int fd_ = -1;
     bool held_ = false;
     int error_ = 0;
+    bool othersLockFile_ = false;
 };
 // For tests of two programs at work in one folder: observer is called when a
 // FolderReplaceLock must wait for another holder, before it waits; empty:
@@ -157,9 +163,12 @@ struct OwnSet {
 // The set of the record at path, or nothing when the record fails a check
 // (it is then left as it is and never acted on).
 std::optional<OwnSet> ReadOwnSet(const QString& record);
-// The records of sets found beside target: the names of its own records
-// that are plain files (whether each is one of ours, ReadOwnSet says).
-QStringList SetRecordsBeside(const QString& target);
+// The names in target's folder (one listing of it), for the two below.
+QStringList NamesBeside(const QString& target);
+// The records of sets found beside target, of the names in its folder: the
+// names of its own records that are plain files (whether each is one of
+// ours, ReadOwnSet says).
+QStringList SetRecordsBeside(const QString& target, const QStringList& names);
 // Puts a new file of a finished set in place of its target, when it is still
 // a plain building file of that target that no live save holds and the
 // target is absent or a plain file; true when it was put in place (or was
@@ -171,8 +180,9 @@ bool PlaceSetFile(const SetFile& file, int* err);
 // go with a later sweep).
 void RemoveSet(const OwnSet& set, bool undo);
 
-// Removes what the program's work of target left once it ended: building
-// files nobody holds (and their journals) and records never completed, a
-// minute after their last change. The building files in keep (those of sets
-// left in place) stay.
-void RemoveWorkLeftOver(const QString& target, const QStringList& keep = {});
+// Removes what the program's work of target left once it ended, of the
+// names in its folder: building files nobody holds (and their journals) and
+// records never completed, a minute after their last change (each checked
+// again as it goes). The building files in keep (those of sets left in
+// place) stay.
+void RemoveWorkLeftOver(const QString& target, const QStringList& names, const QStringList& keep = {});

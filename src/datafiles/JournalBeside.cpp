@@ -3,6 +3,7 @@
 #include "core/MessageService.h"
 #include "datafiles/DataFileCheck.h"
 #include "datafiles/Database.h"
+#include "datafiles/EngineConnections.h"
 #include "datafiles/FileLocks.h"
 #include "datafiles/FileTemplates.h"
 #include "datafiles/HiddenFiles.h"
@@ -11,6 +12,7 @@
 #include <sqlite3.h>
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -19,8 +21,6 @@
 #include <cerrno>
 #include <cstring>
 #include <iterator>
-#include <mutex>
-#include <set>
 #include <vector>
 
 #include <fcntl.h>
@@ -107,9 +107,10 @@ struct JournalPages {
 JournalPages journalPages(const QString& journal, std::uint32_t pageSize)
 {
     JournalPages found;
-    const int fd = OpenPlainFile(journal, O_RDONLY);
-    if (fd < 0)
+    const PlainFile read(journal, O_RDONLY);
+    if (!read.isOpen())
         return found;
+    const int fd = read.fd();
     const qint64 size = IdentityOf(journal).size;
     const qint64 recordSize = qint64(pageSize) + 8;
     qint64 offset = 0;
@@ -141,7 +142,6 @@ JournalPages journalPages(const QString& journal, std::uint32_t pageSize)
         const qint64 end = start + count * recordSize;
         offset = (end + sector - 1) / sector * sector;
     }
-    ::close(fd);
     if (found.pageOne.size() != qint64(pageSize))
         found.pageOne.clear();
     return found;
@@ -206,54 +206,17 @@ bool isObstacle(const QString& path)
 
 // ------------------------------------------------ the engine's connections
 
-// The open connections of this process, by file (the engine's locks of one
-// process are its own: closing any descriptor of the file in this process
-// drops them, so a test of them runs only while none is open, and under this
-// mutex, which every connection's opening takes before its first lock).
-std::mutex openFilesMutex;
-std::multiset<QString>& openFiles()
-{
-    static std::multiset<QString> files;
-    return files;
-}
-
-// The engine's lock bytes of a database file start at 1 GB (pending, reserved, then 510 shared).
-constexpr off_t kLockBytesStart = 0x40000000;
-constexpr off_t kLockBytesLength = 512;
-
-// Whether anyone holds a lock on length bytes from start of the plain file
-// at path (nobody, when it is gone); tested, never taken. Called with
-// openFilesMutex held, and only while no connection of this process has the
-// file open.
-LockTest lockOn(const QString& path, off_t start, off_t length)
-{
-    const int fd = OpenPlainFile(path, O_RDONLY);
-    if (fd < 0)
-        return errno == ENOENT ? LockTest::Free : LockTest::Unknown;
-    const LockTest test = TestWriteLock(fd, start, length);
-    ::close(fd);
-    return test;
-}
-
-// At work: a connection holds the shared-lock range of the database file or
-// any byte of its log index.
+// At work: a connection of this process or another holds the file, or its
+// log index.
 bool engineAtWork(const QString& file)
 {
-    const std::lock_guard<std::mutex> lock(openFilesMutex);
-    if (openFiles().count(file) > 0)
-        return true;
-    if (lockOn(file, kLockBytesStart, kLockBytesLength) == LockTest::Held)
-        return true;
-    const QString index = LogIndexOf(file);
-    return IdentityOf(index).exists && lockOn(index, 0, 0) == LockTest::Held;
+    return EngineUseOf(file) != EngineUse::None;
 }
+} // namespace
 
-// An empty log and the log index beside path, which read-only connections
-// of a file in write-ahead-log mode leave behind, are removed once nothing
-// uses them; beside a file in the other mode the engine would take an empty
-// log as a reason to write through it.
-void removeIdleLogFiles(const QString& file)
+void RemoveIdleLogFiles(const QString& path)
 {
+    const QString file = resolvedPath(path);
     const QString log = LogOf(file);
     const QString index = LogIndexOf(file);
     const FileIdentity logFound = IdentityOf(log);
@@ -266,28 +229,6 @@ void removeIdleLogFiles(const QString& file)
         return;
     RemoveEngineFile(log, logFound);
     RemoveEngineFile(index, indexFound);
-}
-} // namespace
-
-void NoteConnectionOpened(const QString& path)
-{
-    const std::lock_guard<std::mutex> lock(openFilesMutex);
-    openFiles().insert(resolvedPath(path));
-}
-
-void NoteConnectionClosed(const QString& path)
-{
-    const QString file = resolvedPath(path);
-    {
-        const std::lock_guard<std::mutex> lock(openFilesMutex);
-        auto& files = openFiles();
-        const auto it = files.find(file);
-        if (it != files.end())
-            files.erase(it);
-    }
-    // A read-only connection of a file in write-ahead-log mode may not
-    // remove the empty log and index it made.
-    removeIdleLogFiles(file);
 }
 
 bool EngineAtWorkOn(const QString& path)
@@ -369,6 +310,10 @@ QString keepJournal(const QString& journal)
         .arg(native(journal));
 }
 
+// The names tried for the copies a settle keeps: "T.before-recovery", then
+// "T.before-recovery-2" up to this number.
+constexpr int kKeptNames = 1000;
+
 bool diskFull(int err)
 {
 #ifdef EDQUOT
@@ -418,11 +363,12 @@ QString JournalBesideMessage(const QString& path, const JournalBeside& beside, c
                keepJournal(beside.journal) +
                QStringLiteral(" Please allow changes to %1 and try again.").arg(native(beside.blocker));
     case JournalBeside::State::Unsettled:
-        if (beside.error == ETIMEDOUT)
+        if (beside.error == EEXIST)
             return interrupted +
-                   QStringLiteral(", and another program has held the lock of the folder (%1) for a minute.")
-                       .arg(native(beside.blocker)) +
-                   keepJournal(beside.journal) + QStringLiteral(" Please close that program and try again.");
+                   QStringLiteral(", and the file and %1 must first be kept as they are, but no name is free for the "
+                                  "copies: %2 and every name numbered after it up to %3 are taken.")
+                       .arg(journal, native(beside.blocker), native(beside.blocker + QStringLiteral("-%1").arg(kKeptNames))) +
+                   keepJournal(beside.journal) + QStringLiteral(" Please move some of them elsewhere and try again.");
         if (diskFull(beside.error))
             return interrupted + QStringLiteral(", and the disk is full.") + keepJournal(beside.journal) +
                    QStringLiteral(" Please make room on the disk and try again.");
@@ -430,13 +376,19 @@ QString JournalBesideMessage(const QString& path, const JournalBeside& beside, c
                QStringLiteral(", and it could not be undone (%1).")
                    .arg(QString::fromLocal8Bit(std::strerror(beside.error))) +
                keepJournal(beside.journal) + QStringLiteral(" Please try again.");
-    case JournalBeside::State::Busy:
+    case JournalBeside::State::Busy: {
+        const QString doing = beside.readersOnly ? QStringLiteral("has it open") : QStringLiteral("is writing it");
         if (beside.journal.isEmpty())
-            return QStringLiteral("The file %1 cannot be %2 while another program is writing it. Please close that "
-                                  "program and try again.")
-                .arg(file, verb);
-        return QStringLiteral("The file %1 cannot be %3 while another program is writing it (%2 lies beside it and "
-                              "must stay there). Please close that program and try again.")
+            return QStringLiteral("The file %1 cannot be %2 while another program %3. Please close that program and "
+                                  "try again.")
+                .arg(file, verb, doing);
+        return QStringLiteral("The file %1 cannot be %3 while another program %4 (%2 lies beside it and must stay "
+                              "there). Please close that program and try again.")
+            .arg(file, journal, verb, doing);
+    }
+    case JournalBeside::State::Reading:
+        return QStringLiteral("The file %1 cannot be %3 now: another program is reading it (%2 lies beside it). Close "
+                              "the other program or try again.")
             .arg(file, journal, verb);
     case JournalBeside::State::Pending:
         break;
@@ -460,20 +412,31 @@ bool writeProtected(const QString& path)
            !(info.permissions() & (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther));
 }
 
+// applyJournal: the engine found what lay beside the file no journal of it.
+constexpr int kNotItsJournal = -1;
+// applyJournal: the file at the name is no longer the one found.
+constexpr int kFileReplaced = -2;
+
 // The journal or log beside a database file applied to it by the engine, as
-// a read-write connection does on its first read: 0 when nothing is left to
-// apply, -1 when the engine finds it no journal of the file (or the file
-// damaged by it), EBUSY when another connection holds the file, else the
-// system's error number that stopped it (a full disk).
-int applyJournal(const QString& file, bool writeAheadLog)
+// a read-write connection does on its first read (with writeAheadLog, the log
+// checked into the file): 0 when nothing is left to apply, kNotItsJournal
+// when the engine finds it no journal of the file (or the file damaged by
+// it), EBUSY when another connection holds the file beyond the engine's
+// wait, else the system's error number that stopped it (a full disk). With
+// found, only while the name still leads to that file (kFileReplaced).
+int applyJournal(const QString& file, bool writeAheadLog, const FileIdentity* found = nullptr)
 {
-    sqlite3* db = nullptr;
-    int rc =
-        sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    EngineConnection connection;
+    int rc = connection.open(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
+    if (rc == SQLITE_OK && found &&
+        (connection.file().device != found->device || connection.file().inode != found->inode))
+        return kFileReplaced;
+    sqlite3* db = connection.handle();
     int systemError = 0;
     if (rc == SQLITE_OK) {
         sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
         sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+        connection.waitAsTheEngineWaits();
         rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
         if (rc == SQLITE_OK && writeAheadLog)
             rc = sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
@@ -481,29 +444,18 @@ int applyJournal(const QString& file, bool writeAheadLog)
     if (rc != SQLITE_OK && db)
         systemError = sqlite3_system_errno(db);
     // The last connection to close checks the log in and removes it.
-    const bool closed = sqlite3_close(db) == SQLITE_OK;
+    const bool closed = connection.close();
     if ((rc & 0xff) == SQLITE_BUSY)
         return EBUSY;
     if (rc == SQLITE_FULL)
         return ENOSPC;
     if (rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB)
-        return -1;
+        return kNotItsJournal;
     if (rc != SQLITE_OK)
         return systemError != 0 ? systemError : EIO;
     if (!closed)
         return EIO;
-    return IdentityOf(JournalOf(file)).size == 0 && IdentityOf(LogOf(file)).size == 0 ? 0 : -1;
-}
-
-// The same on the file itself, as one of this process's connections.
-int applyJournalInPlace(const QString& file, bool writeAheadLog)
-{
-    NoteConnectionOpened(file);
-    const int applied = applyJournal(file, writeAheadLog);
-    const std::lock_guard<std::mutex> lock(openFilesMutex);
-    auto& files = openFiles();
-    files.erase(files.find(file));
-    return applied;
+    return IdentityOf(JournalOf(file)).size == 0 && IdentityOf(LogOf(file)).size == 0 ? 0 : kNotItsJournal;
 }
 
 // True when the copy is a sound file of its type: the engine finds it whole,
@@ -519,6 +471,23 @@ bool soundFileOfType(const QString& copy, const QString& typeCode)
     } catch (const DatabaseError&) {
         return false;
     }
+}
+
+// The digest of every byte of a file; empty when it cannot be read.
+QByteArray contentDigest(const QString& path)
+{
+    const PlainFile read(path, O_RDONLY);
+    if (!read.isOpen())
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    constexpr qint64 kChunk = 1 << 20;
+    for (qint64 at = 0;; at += kChunk) {
+        const QByteArray bytes = read.bytesAt(at, kChunk);
+        hash.addData(bytes);
+        if (bytes.size() < kChunk)
+            break;
+    }
+    return hash.result();
 }
 
 // The file and the journal and log beside it, as found.
@@ -544,22 +513,21 @@ JournalBeside cannotSettle(const JournalBeside& beside, int err, const QString& 
         return {JournalBeside::State::Busy, beside.journal};
     JournalBeside unsettled(JournalBeside::State::Unsettled, beside.journal);
     unsettled.error = err;
+    if (err == EEXIST)
+        unsettled.blocker = file + QStringLiteral(".before-recovery");
     return unsettled;
 }
 
-// A settle held up by the folder's replace lock.
-JournalBeside cannotLock(const JournalBeside& beside, const FolderReplaceLock& lock, const QString& file)
+// A pending journal that another program's connection holds back: a reader
+// of the file, whose read lock keeps the engine from undoing a hot journal,
+// or a writer, whose journal or log it is.
+JournalBeside heldBack(const JournalBeside& beside, EngineUse use, const QString& file)
 {
-    if (lock.error() == ENXIO)
-        return {JournalBeside::State::Obstacle, lock.lockFile()};
-    // Another holder of the folder's lock has not let go for the longest
-    // wait: the journal stays, and the engine must not be let at it either.
-    if (lock.error() == ETIMEDOUT) {
-        JournalBeside held(JournalBeside::State::Unsettled, beside.journal, lock.lockFile());
-        held.error = ETIMEDOUT;
-        return held;
-    }
-    return cannotSettle(beside, lock.error(), file);
+    if (use == EngineUse::Reading && beside.journal == JournalOf(file))
+        return {JournalBeside::State::Reading, beside.journal};
+    JournalBeside busy(JournalBeside::State::Busy, beside.journal);
+    busy.readersOnly = use == EngineUse::Reading;
+    return busy;
 }
 
 std::function<void(SettleStep, const QString&)>& settleObserver()
@@ -578,90 +546,152 @@ void observe(SettleStep step, const QString& file)
 // under it (another program settled or replaced it) before it gives way.
 constexpr int kSettleAttempts = 5;
 
-// The file and its journal or log as they were found, kept beside the file
-// under names that no file had.
+// The file and its journal and log as they were found, kept beside the file
+// under names that no file had (empty: not kept).
 struct Kept {
     QString file;
     QString journal;
+    QString log;
     FileIdentity fileMade;
     FileIdentity journalMade;
+    FileIdentity logMade;
 };
 
 // The copies a settle that did not go through had kept, while they are still
 // the files it made.
 void discardKept(const Kept& kept)
 {
-    for (const auto& [name, made] : {std::pair{kept.journal, kept.journalMade}, std::pair{kept.file, kept.fileMade}})
+    for (const auto& [name, made] : {std::pair{kept.journal, kept.journalMade}, std::pair{kept.log, kept.logMade},
+                                     std::pair{kept.file, kept.fileMade}})
         if (!name.isEmpty() && made.plain && IdentityOf(name) == made)
             ::unlink(QFile::encodeName(name).constData());
 }
 
-// Copies the file and the journal beside it (the file's as found) to names
-// of their own: "T.before-recovery" and "T.before-recovery.journal" (or
-// ".wal"), numbered from 2 when taken. Each copy is complete and on the disk
-// before it takes its name, which it takes only while no file has it. 0, -1
-// when the file or the journal changed meanwhile, or the system's error
-// number.
-int keepAsFound(const QString& file, const QString& journal, const Found& found, Kept* kept)
+// Copies the file and the journal and the log beside it that are applied
+// (the file's as found) to names of their own: "T.before-recovery" with
+// "T.before-recovery.journal" and "T.before-recovery.wal", numbered from 2
+// when any of them is taken. Each copy is complete and on the disk before it
+// takes its name, which it takes only while no file has it. 0, -1 when the
+// file or a journal changed meanwhile, or the system's error number (EEXIST:
+// every name is taken).
+int keepAsFound(const QString& file, bool journalApplied, bool logApplied, const Found& found, Kept* kept)
 {
-    BuildingFile copies[2];
-    const QString sources[2] = {file, journal};
-    for (int k = 0; k < 2; ++k) {
+    const QString sources[3] = {file, journalApplied ? JournalOf(file) : QString(), logApplied ? LogOf(file) : QString()};
+    const QString extensions[3] = {QString(), QStringLiteral(".journal"), QStringLiteral(".wal")};
+    BuildingFile copies[3];
+    for (int k = 0; k < 3; ++k) {
+        if (sources[k].isEmpty())
+            continue;
         int err = 0;
         if (!copies[k].create(file, &err))
             return err;
-        if ((err = copies[k].copyFrom(sources[k])) != 0)
-            return err;
-        if (::fsync(copies[k].handle()) != 0 && errno != EINVAL)
-            return errno;
+        if ((err = copies[k].copyFrom(sources[k])) == 0 && ::fsync(copies[k].handle()) != 0 && errno != EINVAL)
+            err = errno;
+        if (err != 0)
+            return foundNow(file) == found ? err : -1; // gone or changed meanwhile: settled by another
         QFile::setPermissions(copies[k].path(), QFile::permissions(sources[k]));
     }
     if (foundNow(file) != found)
         return -1;
-    const QString extension =
-        journal.endsWith(QLatin1String("-wal")) ? QStringLiteral(".wal") : QStringLiteral(".journal");
-    for (int n = 1; n <= 1000; ++n) {
+    for (int n = 1; n <= kKeptNames; ++n) {
         const QString name =
             file + QStringLiteral(".before-recovery") + (n > 1 ? QStringLiteral("-%1").arg(n) : QString());
-        if (IdentityOf(name).exists || IdentityOf(name + extension).exists)
+        bool taken = false;
+        for (int k = 0; k < 3; ++k)
+            taken = taken || (!sources[k].isEmpty() && IdentityOf(name + extensions[k]).exists);
+        if (taken)
             continue;
+        Kept made;
+        QString* names[3] = {&made.file, &made.journal, &made.log};
+        FileIdentity* identities[3] = {&made.fileMade, &made.journalMade, &made.logMade};
         int err = 0;
-        if (!copies[0].renameToNewName(name, &err)) {
-            if (err == EEXIST)
+        for (int k = 0; k < 3 && err == 0; ++k) {
+            if (sources[k].isEmpty())
                 continue;
-            return err;
+            if (!copies[k].renameToNewName(name + extensions[k], &err))
+                break;
+            *names[k] = name + extensions[k];
+            *identities[k] = IdentityOf(*names[k]);
         }
-        Kept made{name, QString(), IdentityOf(name), {}};
-        if (!copies[1].renameToNewName(name + extension, &err)) {
-            discardKept(made);
-            return err;
+        if (err == 0) {
+            *kept = made;
+            return 0;
         }
-        made.journal = name + extension;
-        made.journalMade = IdentityOf(made.journal);
-        *kept = made;
-        return 0;
+        discardKept(made);
+        if (err != EEXIST)
+            return err;
     }
     return EEXIST;
 }
 
-// Says once what a settle did, and how to go back; on the window thread.
-void tellSettled(const QString& file, const JournalBeside& settled, const Kept& kept)
+// What a settle found the journal and the log to have changed in the file,
+// and what it kept.
+struct Settled {
+    QString journal; // the journal applied (empty: none)
+    QString log;     // the log applied (empty: none)
+    bool journalChanged = false;
+    bool logChanged = false;
+    bool firstPageFits = false;
+};
+
+// What the user is told once a settle is done: what lay beside the file,
+// what was done with it, what was kept, and which copy to go back to in
+// which case.
+QString settledMessage(const QString& file, const Settled& settled, const Kept& kept)
 {
-    const bool log = settled.journal.endsWith(QLatin1String("-wal"));
-    QString text = log ? QStringLiteral("The file %1 was found with %2 beside it, holding changes that another program "
-                                        "made to it and had not yet written into it. They were written into the file, "
-                                        "as the database engine would have done.")
-                       : QStringLiteral("The file %1 was found with %2 beside it: another program's write to it had "
-                                        "been interrupted. The write was undone with %2, as the database engine "
-                                        "would have done.");
-    text = text.arg(native(file), native(settled.journal));
-    text += settled.firstPageFits
-                ? QStringLiteral(" %1 fits the file in every check the files allow.").arg(native(settled.journal))
-                : QStringLiteral(" Whether %1 was this file's own cannot be told from the files.")
-                      .arg(native(settled.journal));
-    text += QStringLiteral(" The file and %1 as they were found are kept as %2 and %3. If %4 does not hold what you "
-                           "expect, close it and put %2 in its place.")
-                .arg(native(settled.journal), native(kept.file), native(kept.journal), native(file));
+    const QString F = native(file), J = native(settled.journal), L = native(settled.log), K = native(kept.file);
+    const bool journal = !settled.journal.isEmpty(), log = !settled.log.isEmpty();
+    QString text = journal && log ? QStringLiteral("The file %1 was found with %2 and %3 beside it.").arg(F, J, L)
+                                  : QStringLiteral("The file %1 was found with %2 beside it.").arg(F, journal ? J : L);
+    if (journal)
+        text += settled.journalChanged
+                    ? QStringLiteral(" Another program's write to it had been interrupted; the write was undone with "
+                                     "%1, as the database engine would have done.")
+                          .arg(J)
+                    : QStringLiteral(" Another program's write to it had been interrupted before it changed the "
+                                     "file; %1 was removed, as the database engine would have done.")
+                          .arg(J);
+    if (log)
+        text += settled.logChanged
+                    ? QStringLiteral(" %1 held changes that another program had committed to the file and not yet "
+                                     "written into it; they were written into the file, as the database engine would "
+                                     "have done.")
+                          .arg(L)
+                    : QStringLiteral(" %1 held no committed change; nothing of it was written into the file, and it "
+                                     "was removed.")
+                          .arg(L);
+    QStringList keptNames = {QStringLiteral("the file as it was found as %1").arg(K)};
+    if (journal)
+        keptNames << QStringLiteral("%1 as %2").arg(J, native(kept.journal));
+    if (log)
+        keptNames << QStringLiteral("%1 as %2").arg(L, native(kept.log));
+    const QString lastKept = keptNames.takeLast();
+    text += QStringLiteral(" Kept beside it are ") +
+            (keptNames.isEmpty() ? lastKept : keptNames.join(QStringLiteral(", ")) + QStringLiteral(" and ") + lastKept) +
+            QLatin1Char('.');
+    if (!settled.journalChanged && !settled.logChanged)
+        return text + QStringLiteral(" %1 holds the same as %2.").arg(F, K);
+    if (settled.journalChanged) {
+        if (settled.firstPageFits)
+            return text + QStringLiteral(" %1 fits the file in every check the files allow: it was the file's own, so "
+                                         "%2 now holds its last complete state, and %3, the file half written, is not "
+                                         "a file to go back to.")
+                              .arg(J, F, K);
+        return text + QStringLiteral(" Whether %1 was this file's own cannot be told from the files. If it was, %2 now "
+                                     "holds its last complete state, and %3 is the file half written. If %2 does not "
+                                     "hold what you expect, %1 was not its own: close %2 and put %3 in its place, "
+                                     "without %4.")
+                          .arg(J, F, K, native(kept.journal));
+    }
+    return text + QStringLiteral(" Whether %1 was this file's own cannot be told from the files. If %2 does not hold "
+                                 "what you expect, close it and put %3 in its place, without %4: %3 is the file "
+                                 "without the changes %1 held.")
+                      .arg(L, F, K, native(kept.log));
+}
+
+// Says once what a settle did; on the window thread.
+void tellSettled(const QString& text)
+{
     const auto show = [text] {
         ShowMessage(text, MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Interrupted Write Finished"));
     };
@@ -669,6 +699,32 @@ void tellSettled(const QString& file, const JournalBeside& settled, const Kept& 
         show();
     else
         QMetaObject::invokeMethod(QCoreApplication::instance(), show, Qt::QueuedConnection);
+}
+
+// Applies the journal (copied beside the copy) and then the log found
+// beside file to its copy, saying what each changed; 0, or applyJournal's
+// failure, or the system's error number of the log's copy.
+int applyToCopy(BuildingFile& copy, const QString& file, bool journal, bool log, Settled* settled)
+{
+    QByteArray digest = contentDigest(copy.path());
+    if (journal) {
+        const int applied = applyJournal(copy.path(), false);
+        if (applied != 0)
+            return applied;
+        const QByteArray after = contentDigest(copy.path());
+        settled->journalChanged = after != digest;
+        digest = after;
+    }
+    if (log) {
+        // The engine applies the journal first and the log after: so does the copy.
+        if (const int err = copy.copyBeside(LogOf(file), QStringLiteral("-wal")); err != 0)
+            return err;
+        const int applied = applyJournal(copy.path(), true);
+        if (applied != 0)
+            return applied;
+        settled->logChanged = contentDigest(copy.path()) != digest;
+    }
+    return 0;
 }
 } // namespace
 
@@ -678,33 +734,30 @@ void tellSettled(const QString& file, const JournalBeside& settled, const Kept& 
 // asking whose it is, and a journal of another database with the same page
 // size (every template has 4096, as has the engine's default) would make the
 // file that database; one of another copy of the same file would mix the two
-// without a trace. So it is applied to a copy of the file only, and the copy
-// is used only when it proves to be a sound file of its type; the file and
-// the journal as they were are kept first, and the user is told. The copy
-// then replaces the file in one rename (the file is at every instant either
-// the file with its journal or the settled file), and the journal is removed
-// only after: a kill between the two leaves the settled file with the
-// journal beside it, which puts back the same pages again. Settling for good,
-// rather than reading from a settled copy and leaving the journal, is what
-// any connection of the engine would do to the file, and keeps later
-// programs that do not check the journal from applying it on their own.
+// without a trace. So it is applied to a copy of the file first, and only
+// when the copy proves to be a sound file of its type does the engine apply
+// it to the file itself; the file and the journal as they were are kept
+// first, and the user is told.
+//
+// The file itself is settled by the engine, in place, as any program of the
+// engine would on its next read: under the engine's own locks (its exclusive
+// lock while it undoes a journal), so that no other program's connection
+// reads or writes the file half settled, and every name of the file holds
+// the same. The engine undoes a journal all or nothing: a kill half-way
+// leaves the journal beside the file to be undone again.
 //
 // The copy is a building file of the file (HiddenFiles.h), locked while the
-// settle runs, so that no other process takes it for a killed save's. It
-// replaces the file only while the file and its journal are those it was
-// made from, checked under the folder's replace lock: another process may
-// have settled the file meanwhile, or put a new file in its place, which a
-// rename of the copy would undo. Then the copy goes and all starts again. A
-// file with several names is settled in place by the engine (under its own
-// locks), after the copy proved the result sound, so that its other names
-// do not keep the interrupted write for good.
+// settle runs, so that no other process takes it for a killed save's. The
+// journal is applied to the file only while the file and its journals are
+// those the copy was made from, and nobody holds the file: another process
+// may have settled the file meanwhile, or put a new file in its place. Then
+// the copies kept go and all starts again.
 JournalBeside SettleJournal(const QString& path)
 {
     const QString file = resolvedPath(path);
     const QString folder = QFileInfo(file).absolutePath();
     const QString journal = JournalOf(file);
     const QString log = LogOf(file);
-    const QString index = LogIndexOf(file);
     JournalBeside beside;
     for (int attempt = 0; attempt < kSettleAttempts; ++attempt) {
         const Found found = foundNow(file);
@@ -715,10 +768,13 @@ JournalBeside SettleJournal(const QString& path)
             return foundNow(file) == found ? outcome : JournalBeside();
         };
         if (beside.state == JournalBeside::State::None)
-            removeIdleLogFiles(file);
+            RemoveIdleLogFiles(file);
+        const bool applicable =
+            beside.state == JournalBeside::State::Pending || beside.state == JournalBeside::State::Foreign;
+        const EngineUse use = applicable ? EngineUseOf(file) : EngineUse::None;
         // A journal that a live connection is writing is that connection's,
         // whatever it looks like half-written: not to be touched, nor moved.
-        if (beside.state == JournalBeside::State::Foreign && engineAtWork(file))
+        if (beside.state == JournalBeside::State::Foreign && (use == EngineUse::Writing || use == EngineUse::Ours))
             beside = {JournalBeside::State::Busy, beside.journal};
         if (beside.state != JournalBeside::State::Pending || !found.file.plain) {
             const JournalBeside outcome = said(beside);
@@ -726,13 +782,12 @@ JournalBeside SettleJournal(const QString& path)
                 return beside;
             continue;
         }
-        // A connection that holds the file (this process's, or another's
-        // lock) is writing it: the journal is that connection's, and not to
-        // be touched.
-        if (engineAtWork(file)) {
+        // A connection that holds the file is at work on it: the journal is
+        // that connection's, or it holds the engine back from undoing it.
+        if (use != EngineUse::None) {
             if (said(beside).state == JournalBeside::State::None)
                 continue;
-            return {JournalBeside::State::Busy, beside.journal};
+            return heldBack(beside, use, file);
         }
         JournalBeside blocked;
         for (const QString& protectedOne : {beside.journal, file, folder})
@@ -744,63 +799,60 @@ JournalBeside SettleJournal(const QString& path)
             return blocked;
         }
 
+        // What is applied: a hot journal (first byte not 0) and a log with content.
+        const bool journalApplied = found.journal.size > 0 && FirstBytesOf(journal, 1) != QByteArray(1, '\0');
+        const bool logApplied = found.log.size > 0;
         BuildingFile copy;
         int err = 0;
         if (!copy.create(file, &err))
             return cannotSettle(beside, err, file);
         err = copy.copyFrom(file);
-        for (const auto& [side, id] : {std::pair{journal, found.journal}, std::pair{log, found.log}})
-            if (err == 0 && id.size > 0)
-                err = copy.copyBeside(side, side.mid(file.size()));
+        if (err == 0 && journalApplied)
+            err = copy.copyBeside(journal, QStringLiteral("-journal"));
+        Settled settled;
+        settled.journal = journalApplied ? journal : QString();
+        settled.log = logApplied ? log : QString();
+        settled.firstPageFits = beside.firstPageFits;
+        const int applied = err != 0 ? err : applyToCopy(copy, file, journalApplied, logApplied, &settled);
         if (foundNow(file) != found)
             continue; // written while it was copied
-        if (err != 0)
-            return cannotSettle(beside, err, file);
-        const bool writeAheadLog = readDatabaseHeader(copy.path()).writeAheadLog;
-        const int applied = applyJournal(copy.path(), writeAheadLog);
         if (applied > 0)
             return cannotSettle(beside, applied, file);
         if (applied < 0 || !soundFileOfType(copy.path(), FileTypeOfPath(path)))
             return {JournalBeside::State::Foreign, beside.journal};
-        if (::fsync(copy.handle()) != 0 && errno != EINVAL)
-            return cannotSettle(beside, errno, file);
-        QFile::setPermissions(copy.path(), QFile::permissions(file));
         observe(SettleStep::CopyReady, file);
 
-        const FolderReplaceLock lock(folder);
-        if (!lock.held())
-            return cannotLock(beside, lock, file);
-        if (foundNow(file) != found)
-            continue; // settled or replaced by another program meanwhile
-        if (engineAtWork(file))
-            return {JournalBeside::State::Busy, beside.journal};
         Kept kept;
-        err = keepAsFound(file, beside.journal, found, &kept);
+        err = keepAsFound(file, journalApplied, logApplied, found, &kept);
         if (err < 0)
             continue;
         if (err > 0)
             return cannotSettle(beside, err, file);
-        observe(SettleStep::Checked, file);
-        if (found.file.links > 1) {
-            // The copy proved the result sound: what the engine leaves now
-            // was left by a connection that came between.
-            const int inPlace = applyJournalInPlace(file, writeAheadLog);
-            if (inPlace != 0) {
-                if (foundNow(file) == found)
-                    discardKept(kept); // nothing was applied
-                return inPlace > 0 ? cannotSettle(beside, inPlace, file)
-                                   : JournalBeside(JournalBeside::State::Busy, beside.journal);
-            }
-        } else if (!copy.renameOver(file, &err)) {
+        // The last check: the files are still as found, and nobody holds them.
+        if (foundNow(file) != found) {
             discardKept(kept);
-            return cannotSettle(beside, err, file);
+            continue;
         }
-        // What was applied goes, as it was found.
-        RemoveEngineFile(journal, found.journal);
-        RemoveEngineFile(log, found.log);
-        if (found.log.plain)
-            RemoveEngineFile(index, IdentityOf(index));
-        tellSettled(file, beside, kept);
+        if (const EngineUse now = EngineUseOf(file); now != EngineUse::None) {
+            discardKept(kept);
+            return heldBack(beside, now, file);
+        }
+        observe(SettleStep::Checked, file);
+        const int inPlace = applyJournal(file, logApplied || readDatabaseHeader(file).writeAheadLog, &found.file);
+        if (inPlace != 0) {
+            // Replaced by another program meanwhile, or held: nothing applied.
+            const bool unchanged = foundNow(file) == found;
+            if (inPlace == kFileReplaced || unchanged)
+                discardKept(kept);
+            if (inPlace == kFileReplaced || !unchanged)
+                continue;
+            if (inPlace == EBUSY || inPlace == kNotItsJournal)
+                return heldBack(beside, EngineUseOf(file) == EngineUse::Reading ? EngineUse::Reading : EngineUse::Writing,
+                                file);
+            return cannotSettle(beside, inPlace, file);
+        }
+        RemoveIdleLogFiles(file);
+        tellSettled(settledMessage(file, settled, kept));
         return InspectJournalBeside(file);
     }
     // The file kept changing under the settle: someone is at work on it.

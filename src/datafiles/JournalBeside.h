@@ -33,8 +33,10 @@ struct JournalBeside {
         Protected, // a hot journal of the file that cannot be undone: the journal, the file or its
                    // folder is write-protected (named in blocker)
         Busy,      // a journal or log that a live connection of another program is writing
+        Reading,   // a hot journal of the file that cannot be undone while another program reads the file (its
+                   // read lock stops the engine's undo)
         Unsettled, // a hot journal of the file that could not be undone now (the disk is full: see error;
-                   // ETIMEDOUT: another holds the folder's lock, named in blocker)
+                   // EEXIST: every name for the copies to keep is taken, the first of them in blocker)
     };
     JournalBeside() = default;
     JournalBeside(State found, QString concerned, QString protectedOne = {})
@@ -43,13 +45,16 @@ struct JournalBeside {
     }
     State state = State::None;
     QString journal; // the journal or log concerned, unless State::None
-    QString blocker; // State::Protected: what is write-protected; Unsettled by ETIMEDOUT: the lock file
+    QString blocker; // State::Protected: what is write-protected; Unsettled by EEXIST: the first name taken
     int error = 0;   // State::Unsettled: the system's error number that stopped it
     // State::Pending: the journal holds the file's first page as the
     // interrupted write found it, and the file's header fits it. Without it
     // (a write that changed values in place, or a log) nothing in the files
     // tells whose the journal is: only that nothing in it contradicts the file.
     bool firstPageFits = false;
+    // State::Busy: the connections of other programs that hold the file only
+    // read it (a file in write-ahead-log mode that they have open).
+    bool readersOnly = false;
 };
 JournalBeside InspectJournalBeside(const QString& path);
 
@@ -58,18 +63,20 @@ JournalBeside InspectJournalBeside(const QString& path);
 // uses. The journal is applied to a copy of the file beside it first; the
 // file changes only when the copy passes the engine's integrity check, it
 // holds the tables and fields of its type (DataFileCheck.h), and the file and
-// its journal are still those it was made from. Before it changes, the file
-// and the journal as they were found are kept beside it under names that no
-// file had ("T.before-recovery" and "T.before-recovery.journal", or
-// "T.before-recovery.wal"; "T.before-recovery-2" ... when taken), and the
-// user is told once what was done, what was kept and how to go back (on the
-// window thread; from another thread, as soon as the window thread is free).
-// The copy replaces the file in one step (a rename); a file with other names
-// (hard links) is settled in place by the engine instead, so that every name
-// holds the same. Else nothing changes, and what is found is returned
-// (Foreign for a journal that is not the file's own, Unsettled or Protected
-// when no copy could be made or kept); State::None once nothing is left to
-// apply, also when another program settled the file meanwhile.
+// its journals are still those it was made from. Before it changes, the file
+// and the journal and log as they were found are kept beside it under names
+// that no file had ("T.before-recovery", with "T.before-recovery.journal"
+// and "T.before-recovery.wal"; "T.before-recovery-2" ... when taken), and the
+// user is told once what was done, what was kept and which copy to go back
+// to in which case (on the window thread; from another thread, as soon as
+// the window thread is free). The engine itself then applies the journal to
+// the file in place, under its own locks, as any program of the engine
+// would on its next read, so that every name of the file holds the same and
+// no write of another program comes between. Else nothing changes, and what
+// is found is returned (Foreign for a journal that is not the file's own,
+// Reading while another program reads the file, Unsettled or Protected when
+// no copy could be made or kept); State::None once nothing is left to
+// apply, also when another program settled or replaced the file meanwhile.
 JournalBeside SettleJournal(const QString& path);
 // What the user is told when the file at path cannot be <verb> ("read",
 // "replaced", ...) because of what lies beside it; names the journal and
@@ -77,25 +84,24 @@ JournalBeside SettleJournal(const QString& path);
 // J, which does not belong to it, lies beside it. ..."; of a journal that may
 // be the file's own, that it must stay beside the file; of a file another
 // program is writing (Busy, the journal empty when none lies beside it):
-// "The file F cannot be <verb> while another program is writing it ...".
+// "The file F cannot be <verb> while another program is writing it ...";
+// of one another program reads (Reading): "The file F cannot be <verb> now:
+// another program is reading it (J lies beside it). ...".
 QString JournalBesideMessage(const QString& path, const JournalBeside& beside, const QString& verb);
 
 // For tests of two programs at work on one file: observer is called on the
 // settling thread at each step of a settle: once the copy of the file with
-// its journal applied is complete (before the folder's replace lock is
-// taken), and once the last check under that lock is made (before the file
-// is replaced); empty: none.
+// its journal applied is complete (before anything is kept), and once the
+// copies are kept and the last check is made (before the engine applies the
+// journal to the file); empty: none.
 enum class SettleStep { CopyReady, Checked };
 void ObserveJournalSettle(std::function<void(SettleStep step, const QString& file)> observer);
 
-// The engine's connections of this process, by file (Database opens and
-// closes them): a file one of them holds is at work, and is never tested
-// from this process (closing the test's descriptor would drop the
-// connection's locks). Once the last one closes, an idle empty log and its
-// index are removed (a read-only connection of a file in write-ahead-log
-// mode leaves them).
-void NoteConnectionOpened(const QString& path);
-void NoteConnectionClosed(const QString& path);
+// Removes an empty log and its index beside the file at path that no
+// connection uses (a read-only connection of a file in write-ahead-log mode
+// leaves them; beside a file in the other mode the engine would write
+// through them). Database calls it as it closes.
+void RemoveIdleLogFiles(const QString& path);
 // True when a connection of the engine (of this process or another) holds a
 // lock on the file at path or on its log index: another program may be
 // writing it.

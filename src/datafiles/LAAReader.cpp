@@ -1,6 +1,7 @@
 #include "datafiles/LAAReader.h"
 
 #include "datafiles/Database.h"
+#include "datafiles/FileFault.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -48,10 +49,13 @@ bool ReadLAA(const QString& path, LAAFile& out, LAAReadFailure* failure)
         file.rows.reserve(static_cast<std::size_t>(std::max<std::int64_t>(0, rows)));
         Statement s = db.prepare(QStringLiteral("SELECT \"Age\", \"Length\", \"WF\" FROM \"LAA_Measures\" ORDER BY rowid"));
         while (s.step()) {
-            double age = 0, length = 0, weight = 0;
-            if (!s.number(0, age) || !s.number(1, length) || !s.number(2, weight))
-                throw DatabaseError(QStringLiteral("A row of the measures table holds no number."));
-            file.rows.push_back({static_cast<float>(age), static_cast<float>(length), static_cast<float>(weight)});
+            double values[3] = {0, 0, 0};
+            for (int c = 0; c < 3; ++c)
+                if (!s.number(c, values[c]))
+                    throw FileFault(NoNumberFault(RecordPlace(static_cast<long long>(file.rows.size()) + 1),
+                                                  s.columnName(c)));
+            file.rows.push_back(
+                {static_cast<float>(values[0]), static_cast<float>(values[1]), static_cast<float>(values[2])});
             if (file.rows.size() > static_cast<std::size_t>(kMaxLAAObservations)) // rows written while counted
                 throw TooLarge{static_cast<long long>(file.rows.size())};
         }
@@ -64,7 +68,9 @@ bool ReadLAA(const QString& path, LAAFile& out, LAAReadFailure* failure)
         return fail(LAAReadFailure::Kind::NotFound, e.message());
     } catch (const ForeignJournalError& e) {
         return fail(LAAReadFailure::Kind::Journal, e.message());
-    } catch (const DatabaseError& e) {
-        return fail(LAAReadFailure::Kind::Damaged, e.message());
+    } catch (const FileFault& e) {
+        return fail(LAAReadFailure::Kind::Damaged, FileRefusalMessage(path, e.cause()));
+    } catch (const DatabaseError&) {
+        return fail(LAAReadFailure::Kind::Damaged, DamagedFileMessage(path, QStringLiteral("LAA")));
     }
 }

@@ -2,6 +2,7 @@
 
 #include "core/MessageService.h"
 #include "datafiles/Database.h"
+#include "datafiles/FileFault.h"
 
 #include <cmath>
 
@@ -50,7 +51,7 @@ LFQHeaderStatus ReadLFQHeader(const QString& path, LFQHeader& header, QString* e
         Database db(path, Database::Mode::ReadOnly);
         if (ReadLFQHeaderRow(db, h) == LFQHeaderStatus::Empty) {
             header = LFQHeader{};
-            ShowMessage(QStringLiteral("File empty or corrupted. Please check your input"));
+            ShowMessage(FileRefusalMessage(path, NoHeaderRecordFault()));
             return LFQHeaderStatus::Empty;
         }
         h.NumSamples = db.scalar(QStringLiteral("SELECT count(DISTINCT \"SampleNo\") FROM \"Sample_LF\" "

@@ -11,8 +11,8 @@ enum class LFQHeaderStatus { Ok, Empty, Failed };
 // Reads Grouped_LF, counts the samples of Sample_LF (distinct numbers above 0)
 // and derives the classes from the largest midlength of GLF_Measures:
 // round((largest - smallest) / interval) + 1, or 0 without any record.
-// Empty: Grouped_LF has no row; "File empty or corrupted. Please check your
-// input" has been shown and the header is blank. Failed: the file could not
+// Empty: Grouped_LF has no row; "The file F cannot be read: it has no header
+// record." has been shown and the header is blank. Failed: the file could not
 // be read (reason in error; nothing shown).
 LFQHeaderStatus ReadLFQHeader(const QString& path, LFQHeader& header, QString* error = nullptr);
 

@@ -1,5 +1,7 @@
 #include "datafiles/LFQRecords.h"
 
+#include "datafiles/FileFault.h"
+#include "datafiles/LengthClasses.h"
 #include "datafiles/SampleSubheaders.h"
 
 #include <algorithm>
@@ -7,48 +9,63 @@
 #include <numeric>
 
 namespace {
-std::optional<LFQRecords> refuse(QString* reason, const QString& why)
+std::optional<LFQRecords> refuse(QString* fault, const QString& why)
 {
-    if (reason)
-        *reason = why;
+    if (fault)
+        *fault = why;
     return std::nullopt;
 }
 } // namespace
 
-std::optional<LFQRecords> ReadLFQRecords(Database& db, double smallestML, double classInterval, QString* reason,
+std::optional<LFQRecords> ReadLFQRecords(Database& db, double smallestML, double classInterval, QString* fault,
                                          std::int64_t maxRecords, std::int64_t* tooMany, const LFQRecordTick& tick)
 {
     constexpr std::size_t kTickRecords = 4096;
     if (tooMany)
         *tooMany = 0;
-    if (!std::isfinite(smallestML) || !std::isfinite(classInterval) || !(classInterval > 0))
-        return refuse(reason, QStringLiteral("The class layout is not usable."));
+    const QString header = HeaderPlace();
+    if (!std::isfinite(smallestML))
+        return refuse(fault, FieldValueFault(header, QStringLiteral("Smallest_ML"), smallestML,
+                                             QStringLiteral("not a length")));
+    if (!std::isfinite(classInterval) || !(classInterval > 0))
+        return refuse(fault, FieldValueFault(header, QStringLiteral("Class_Interval"), classInterval,
+                                             QStringLiteral("not above 0")));
 
     LFQRecords result;
     {
         // One row per sample, each with its own positive number.
+        const QString rows = QStringLiteral("the sample headers"), field = QStringLiteral("SampleNo");
         Statement st = db.prepare(QStringLiteral("SELECT \"SampleNo\" FROM \"Sample_LF\" ORDER BY \"SampleNo\""));
         while (st.step()) {
             std::int64_t sampleNo = 0;
+            double stored = 0;
+            if (!st.number(0, stored))
+                return refuse(fault, NoNumberFault(rows, field));
             if (!st.integer(0, sampleNo) || sampleNo < 1)
-                return refuse(reason, QStringLiteral("A sample row has no positive sample number."));
+                return refuse(fault, FieldValueFault(rows, field, stored, QStringLiteral("not a whole number above 0")));
             if (!result.sampleNumbers.empty() && sampleNo == result.sampleNumbers.back())
-                return refuse(reason, QStringLiteral("Sample %1 has more than one row.").arg(sampleNo));
+                return refuse(fault, QStringLiteral("%1 has more than one sample header")
+                                         .arg(SamplePlace(static_cast<long long>(result.sampleNumbers.size()))));
             result.sampleNumbers.push_back(sampleNo);
         }
     }
     if (result.sampleNumbers.empty())
-        return refuse(reason, QStringLiteral("The file holds no sample."));
+        return refuse(fault, QStringLiteral("it holds no samples"));
+    // Sample k is the k-th sample number in ascending order; 0 for a number no sample header has.
+    const auto rankOf = [&result](std::int64_t sampleNo) -> long long {
+        const auto at = std::lower_bound(result.sampleNumbers.begin(), result.sampleNumbers.end(), sampleNo);
+        return at != result.sampleNumbers.end() && *at == sampleNo ? at - result.sampleNumbers.begin() + 1 : 0;
+    };
 
     // The records, in the order stored; the writers store them sample by
     // sample and class by class, so the sort below rarely has work to do.
     const std::int64_t count = db.scalar(QStringLiteral("SELECT count(*) FROM \"GLF_Measures\"")).toLongLong();
     if (count < 1)
-        return refuse(reason, QStringLiteral("The file holds no frequency."));
+        return refuse(fault, NoRecordsFault());
     if (count > maxRecords) {
         if (tooMany)
             *tooMany = count;
-        return refuse(reason, QStringLiteral("The file holds %1 frequency records, more than %2.").arg(count).arg(maxRecords));
+        return refuse(fault, QStringLiteral("it holds %1 frequency records, more than %2").arg(count).arg(maxRecords));
     }
     const auto n = static_cast<std::size_t>(count);
     if (tick && !tick(0, count))
@@ -64,10 +81,26 @@ std::optional<LFQRecords> ReadLFQRecords(Database& db, double smallestML, double
         while (st.step()) {
             std::int64_t sampleNo = 0;
             double midlength = 0, frequency = 0;
-            if (!st.integer(0, sampleNo) || !st.number(1, midlength) || !st.number(2, frequency))
-                return refuse(reason, QStringLiteral("A frequency record has an empty or non-numeric field."));
+            const bool hasSample = st.integer(0, sampleNo), hasMidlength = st.number(1, midlength);
+            // A record is named by its sample and midlength where it has them,
+            // else by its place among the frequency records.
+            const auto place = [&] {
+                const long long rank = hasSample ? rankOf(sampleNo) : 0;
+                return rank > 0 && hasMidlength
+                           ? QStringLiteral("%1 at midlength %2").arg(SamplePlace(rank), FaultNumber(midlength))
+                           : QStringLiteral("frequency record %1").arg(samples.size() + 1);
+            };
+            if (!hasSample)
+                return refuse(fault, NoNumberFault(place(), QStringLiteral("SampleNo")));
+            if (!hasMidlength)
+                return refuse(fault, NoNumberFault(place(), QStringLiteral("Midlength")));
+            if (!st.number(2, frequency))
+                return refuse(fault, NoNumberFault(place(), QStringLiteral("Frequency")));
             if (!(frequency >= 0 && frequency <= kMaxFrequency))
-                return refuse(reason, QStringLiteral("A frequency is negative or out of range."));
+                return refuse(fault, OutOfRangeFault(place(), QStringLiteral("Frequency"), frequency, 0, kMaxFrequency));
+            if (rankOf(sampleNo) == 0)
+                return refuse(fault, QStringLiteral("the records of sample number %1 belong to no sample header")
+                                         .arg(sampleNo));
             if (!samples.empty() && (sampleNo < samples.back() || (sampleNo == samples.back() && midlength <= midlengths.back())))
                 ordered = false;
             samples.push_back(sampleNo);
@@ -78,7 +111,7 @@ std::optional<LFQRecords> ReadLFQRecords(Database& db, double smallestML, double
         }
     }
     if (samples.size() != n) // the table changed between the two statements
-        return refuse(reason, QStringLiteral("The frequency records changed while they were read."));
+        return refuse(fault, QStringLiteral("its frequency records changed while they were read"));
 
     std::vector<std::size_t> order;
     if (!ordered) {
@@ -92,29 +125,38 @@ std::optional<LFQRecords> ReadLFQRecords(Database& db, double smallestML, double
 
     // Sample by sample: the numbers of Sample_LF, each with the classes
     // 1, 2, ... of the layout, and all with as many classes as the first.
+    // Every record belongs to one of them, so that none is left over.
     const std::size_t numSamples = result.sampleNumbers.size();
     std::size_t k = 0;
     std::size_t numClasses = 0;
     for (std::size_t s = 0; s < numSamples; ++s) {
+        const QString sample = SamplePlace(static_cast<long long>(s) + 1);
         std::size_t c = 0;
         while (k < n && samples[at(k)] == result.sampleNumbers[s]) {
             ++c;
-            const double slot = (midlengths[at(k)] - smallestML) / classInterval + 1.0;
-            if (!(std::fabs(slot - static_cast<double>(c)) < 0.5))
-                return refuse(reason, QStringLiteral("Sample %1 has a record outside its classes.")
-                                          .arg(result.sampleNumbers[s]));
+            const double midlength = midlengths[at(k)];
+            const double slot = (midlength - smallestML) / classInterval + 1.0;
+            if (!(std::fabs(slot - static_cast<double>(c)) < 0.5)) {
+                if (c > 1 && midlength == midlengths[at(k - 1)])
+                    return refuse(fault, QStringLiteral("in %1 the length %2 has more than one record")
+                                             .arg(sample, FaultNumber(midlength)));
+                return refuse(fault, LengthsUnevenFault(sample, QStringLiteral("class %1").arg(c), midlength,
+                                                        ComputeClassMidlength(static_cast<std::int32_t>(c), smallestML,
+                                                                              classInterval)));
+            }
             ++k;
         }
         if (c == 0)
-            return refuse(reason,
-                          QStringLiteral("Sample %1 has no frequency records.").arg(result.sampleNumbers[s]));
+            return refuse(fault, QStringLiteral("%1 holds no records").arg(sample));
         if (s == 0)
             numClasses = c;
         else if (c != numClasses)
-            return refuse(reason, QStringLiteral("The samples do not all have the same classes."));
+            return refuse(fault, QStringLiteral("%1 has %2 classes, %3 has %4")
+                                     .arg(sample)
+                                     .arg(c)
+                                     .arg(SamplePlace(1))
+                                     .arg(numClasses));
     }
-    if (k != n)
-        return refuse(reason, QStringLiteral("A frequency record belongs to no sample."));
 
     // numSamples * numClasses == n here: the matrix is what the records fill.
     result.frequencies.resize(1, static_cast<int>(numSamples), 1, static_cast<int>(numClasses));

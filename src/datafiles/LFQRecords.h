@@ -46,13 +46,13 @@ using LFQRecordTick = std::function<bool(std::int64_t records, std::int64_t tota
 struct LFQReadStopped {};
 
 // Reads and checks Sample_LF and GLF_Measures of an open file against the
-// header's layout. nullopt, with the reason in reason, when the file is not
-// whole; engine errors (a missing table, an interrupted read) throw
+// header's layout. nullopt, with the first fault found in fault (a clause of
+// FileRefusalMessage, FileFault.h), when the file is not whole; engine errors (a missing table, an interrupted read) throw
 // DatabaseError. A file of more than maxRecords records is refused before
 // any is read, with their number in *tooMany (0 otherwise): the caller tells
 // the user the file is too large rather than damaged.
 std::optional<LFQRecords> ReadLFQRecords(Database& db, double smallestML, double classInterval,
-                                         QString* reason = nullptr, std::int64_t maxRecords = kMaxLFQRecords,
+                                         QString* fault = nullptr, std::int64_t maxRecords = kMaxLFQRecords,
                                          std::int64_t* tooMany = nullptr, const LFQRecordTick& tick = {});
 
 // The rows of Sample_LF in ascending SampleNo order, renumbered 1, 2, ... by

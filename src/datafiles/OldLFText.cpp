@@ -2,13 +2,16 @@
 
 #include "core/MessageService.h"
 
+#include "datafiles/EngineConnections.h"
 #include "datafiles/FileHelpers.h"
+#include "datafiles/FileLocks.h"
 #include "datafiles/LengthClasses.h"
 
-#include <QFile>
 
 #include <cmath>
 #include <limits>
+
+#include <fcntl.h>
 
 namespace {
 struct Item {
@@ -208,26 +211,25 @@ std::optional<OldLFData> ParseOldLFText(const QString& text, QString* error, boo
 
 bool IsDatabaseFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    // Every SQLite 3 database starts with this 16-byte header string.
+    // Every SQLite 3 database starts with this 16-byte header string. Read
+    // as every data file is read, never waiting on what lies under the name
+    // and dropping no lock of a connection to it.
     static const QByteArray kSQLiteHeader("SQLite format 3\0", 16);
-    return file.read(16) == kSQLiteHeader;
+    return FirstBytesOf(path, 16, Links::Followed) == kSQLiteHeader;
 }
 
 std::optional<OldLFData> ReadOldLFFile(const QString& path, QString* error, bool* tooLarge)
 {
     if (tooLarge)
         *tooLarge = false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    const PlainFile file(path, O_RDONLY, Links::Followed);
+    if (!file.isOpen()) {
         if (error)
             *error = QStringLiteral("Cannot read %1").arg(path);
         return std::nullopt;
     }
     // Read at most one byte beyond the limit, whatever the file claims.
-    const QByteArray bytes = file.read(kMaxOldLFFileBytes + 1);
+    const QByteArray bytes = file.bytesAt(0, kMaxOldLFFileBytes + 1);
     if (bytes.size() > kMaxOldLFFileBytes) {
         if (tooLarge)
             *tooLarge = true;

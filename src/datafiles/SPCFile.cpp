@@ -1,6 +1,7 @@
 #include "datafiles/SPCFile.h"
 
 #include "datafiles/Database.h"
+#include "datafiles/FileFault.h"
 #include "datafiles/TemplateFileSave.h"
 
 #include <algorithm>
@@ -9,28 +10,38 @@
 
 namespace {
 
-struct SpeciesTableFormatError {
-    QString reason;
-};
-
 constexpr int kMaxGroups = std::numeric_limits<std::int16_t>::max();
+
+// A field the table lacks is the file's structure, which the message of the
+// failed read names (DamagedFileMessage).
+int requireColumn(const Statement& row, const QString& field)
+{
+    const int column = row.columnIndex(field);
+    if (column < 0)
+        throw DatabaseError(QStringLiteral("no field %1").arg(field));
+    return column;
+}
+
+// A finite number in the field of the row at place.
+double numberAt(const Statement& row, int column, const QString& place)
+{
+    double value = 0;
+    if (!row.number(column, value))
+        throw FileFault(NoNumberFault(place, row.columnName(column)));
+    if (!std::isfinite(value))
+        throw FileFault(OutOfRangeFault(place, row.columnName(column), value, std::numeric_limits<double>::lowest(),
+                                        std::numeric_limits<double>::max()));
+    return value;
+}
 
 double numberField(const Statement& row, const QString& field)
 {
-    const int column = row.columnIndex(field);
-    double value = 0;
-    if (column < 0)
-        throw SpeciesTableFormatError{QStringLiteral("The field \"%1\" is missing.").arg(field)};
-    if (!row.number(column, value) || !std::isfinite(value))
-        throw SpeciesTableFormatError{QStringLiteral("The field \"%1\" does not hold a number.").arg(field)};
-    return value;
+    return numberAt(row, requireColumn(row, field), HeaderPlace());
 }
 
 QString textField(const Statement& row, const QString& field)
 {
-    const int column = row.columnIndex(field);
-    if (column < 0)
-        throw SpeciesTableFormatError{QStringLiteral("The field \"%1\" is missing.").arg(field)};
+    const int column = requireColumn(row, field);
     return row.isNull(column) ? QString() : row.text(column);
 }
 
@@ -42,11 +53,10 @@ std::vector<SpeciesTableRecord> readArray(Database& db, const QString& table, co
                                        QuoteIdentifier(table)));
     std::vector<SpeciesTableRecord> records;
     while (st.step()) {
+        const QString place = QStringLiteral("%1 of \"%2\"").arg(RecordPlace(static_cast<long long>(records.size()) + 1), table);
         SpeciesTableRecord r;
-        if (!st.number(0, r.lengthClass) || !st.number(1, r.value) || !std::isfinite(r.lengthClass) ||
-            !std::isfinite(r.value))
-            throw SpeciesTableFormatError{
-                QStringLiteral("Record %1 of [%2] does not hold numbers.").arg(records.size() + 1).arg(table)};
+        r.lengthClass = numberAt(st, 0, place);
+        r.value = numberAt(st, 1, place);
         records.push_back(r);
     }
     return records;
@@ -164,10 +174,10 @@ bool ReadSpeciesTable(const QString& path, SpeciesTable& table, QString* error)
                 h.remarks = textField(st, QStringLiteral("Remarks"));
                 h.lowerLimit = numberField(st, QStringLiteral("Lower Limit"));
                 h.classSize = numberField(st, QStringLiteral("Class Size"));
-                const double groups = std::nearbyint(numberField(st, QStringLiteral("NoGroups")));
+                const double stored = numberField(st, QStringLiteral("NoGroups"));
+                const double groups = std::nearbyint(stored);
                 if (groups < 0 || groups > kMaxGroups)
-                    throw SpeciesTableFormatError{
-                        QStringLiteral("\"NoGroups\" must lie between 0 and %1.").arg(kMaxGroups)};
+                    throw FileFault(OutOfRangeFault(HeaderPlace(), QStringLiteral("NoGroups"), stored, 0, kMaxGroups));
                 h.noGroups = static_cast<int>(groups);
                 h.ft = numberField(st, QStringLiteral("Ft"));
                 h.m = numberField(st, QStringLiteral("M"));
@@ -183,11 +193,7 @@ bool ReadSpeciesTable(const QString& path, SpeciesTable& table, QString* error)
         read.values = readArray(db, QStringLiteral("Value"), QStringLiteral("Value"));
     } catch (const DatabaseError& e) {
         if (error)
-            *error = e.message();
-        return false;
-    } catch (const SpeciesTableFormatError& e) {
-        if (error)
-            *error = e.reason;
+            *error = RefusalOfRead(path, QStringLiteral("SPC"), e);
         return false;
     }
     table = std::move(read);

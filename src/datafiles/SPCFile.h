@@ -88,9 +88,10 @@ QString SpeciesLooProblem(const SpeciesTableHeader& header);
 
 // Reads the first [Header] record (further ones are ignored) and both arrays
 // in the order they were stored. A file without a header record reads with
-// hasHeader false; empty arrays read as empty. False, with the reason in
-// error and table untouched, when the file cannot be read or lacks a table
-// or field, holds a number field that is empty or not a number, or a
+// hasHeader false; empty arrays read as empty. False, with the message to
+// show in error (naming the file and its first fault, RefusalOfRead) and
+// table untouched, when the file cannot be read or lacks a table or field,
+// holds a number field that is empty or not a finite number, or a
 // "NoGroups" outside 0..32767. Shows no message.
 bool ReadSpeciesTable(const QString& path, SpeciesTable& table, QString* error = nullptr);
 

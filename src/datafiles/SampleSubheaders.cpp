@@ -1,6 +1,7 @@
 #include "datafiles/SampleSubheaders.h"
 
 #include "datafiles/Database.h"
+#include "datafiles/FileFault.h"
 #include "datafiles/TemplateFileSave.h"
 
 #include <array>
@@ -11,22 +12,25 @@
 namespace {
 // Reads a field into target unless it is Null or absent. A value that the
 // record's field cannot hold (a year of 10^10 in a 32-bit integer, an
-// infinite weight) is refused before any conversion.
+// infinite weight) is refused before any conversion, as a fault of the row
+// at place.
 template <class T>
-bool readNumberField(const Statement& row, int column, T& target)
+bool readNumberField(const Statement& row, int column, T& target, const QString& place)
 {
     if (column < 0 || row.isNull(column))
         return false;
     double value = 0;
     if (!row.number(column, value))
-        throw DatabaseError(QStringLiteral("Type mismatch in field %1").arg(row.columnName(column)));
+        throw FileFault(NoNumberFault(place, row.columnName(column)));
     if constexpr (std::is_integral_v<T>) {
-        value = std::nearbyint(value);
-        if (!(value >= static_cast<double>(std::numeric_limits<T>::min()) &&
-              value <= static_cast<double>(std::numeric_limits<T>::max())))
-            throw DatabaseError(QStringLiteral("Value out of range in field %1").arg(row.columnName(column)));
+        constexpr double low = std::numeric_limits<T>::min(), high = std::numeric_limits<T>::max();
+        const double whole = std::nearbyint(value);
+        if (!(whole >= low && whole <= high))
+            throw FileFault(OutOfRangeFault(place, row.columnName(column), value, low, high));
+        value = whole;
     } else if (!std::isfinite(value)) {
-        throw DatabaseError(QStringLiteral("Value out of range in field %1").arg(row.columnName(column)));
+        throw FileFault(OutOfRangeFault(place, row.columnName(column), value, std::numeric_limits<double>::lowest(),
+                                        std::numeric_limits<double>::max()));
     }
     target = static_cast<T>(value);
     return true;
@@ -66,38 +70,41 @@ SubheaderColumns FindSubheaderColumns(const Statement& st)
     return columns;
 }
 
-SampleSubheader ReadSubheaderAt(const Statement& row, const SubheaderColumns& columns)
+SampleSubheader ReadSubheaderAt(const Statement& row, const SubheaderColumns& columns, const QString& place)
 {
     SampleSubheader s;
     auto col = [&](int i) { return columns[static_cast<std::size_t>(i)]; };
-    s.setNull(0, !readNumberField(row, col(0), s.SampleNo));
-    s.setNull(1, !readNumberField(row, col(1), s.Sampling_Day));
-    s.setNull(2, !readNumberField(row, col(2), s.Sampling_Month));
-    s.setNull(3, !readNumberField(row, col(3), s.Sampling_Year));
+    s.setNull(0, !readNumberField(row, col(0), s.SampleNo, place));
+    s.setNull(1, !readNumberField(row, col(1), s.Sampling_Day, place));
+    s.setNull(2, !readNumberField(row, col(2), s.Sampling_Month, place));
+    s.setNull(3, !readNumberField(row, col(3), s.Sampling_Year, place));
     s.setNull(4, !readTextField(row, col(4), s.Sex));
     s.setNull(5, !readTextField(row, col(5), s.Sampling_Time));
     s.setNull(6, !readTextField(row, col(6), s.Area));
     s.setNull(7, !readTextField(row, col(7), s.Latitude));
     s.setNull(8, !readTextField(row, col(8), s.Longitude));
-    s.setNull(9, !readNumberField(row, col(9), s.Depth));
+    s.setNull(9, !readNumberField(row, col(9), s.Depth, place));
     s.setNull(10, !readTextField(row, col(10), s.Bottom_Type));
-    s.setNull(11, !readNumberField(row, col(11), s.LW_a));
-    s.setNull(12, !readNumberField(row, col(12), s.LW_b));
+    s.setNull(11, !readNumberField(row, col(11), s.LW_a, place));
+    s.setNull(12, !readNumberField(row, col(12), s.LW_b, place));
     s.setNull(13, !readTextField(row, col(13), s.Catch_Type));
-    s.setNull(14, !readNumberField(row, col(14), s.Wt_Sample));
-    s.setNull(15, !readNumberField(row, col(15), s.TWt_Species));
-    s.setNull(16, !readNumberField(row, col(16), s.TWt_Catch));
-    s.setNull(17, !readNumberField(row, col(17), s.Effort));
+    s.setNull(14, !readNumberField(row, col(14), s.Wt_Sample, place));
+    s.setNull(15, !readNumberField(row, col(15), s.TWt_Species, place));
+    s.setNull(16, !readNumberField(row, col(16), s.TWt_Catch, place));
+    s.setNull(17, !readNumberField(row, col(17), s.Effort, place));
     s.setNull(18, !readTextField(row, col(18), s.Vessel));
     s.setNull(19, !readTextField(row, col(19), s.Gear_Type));
-    s.setNull(20, !readNumberField(row, col(20), s.Mesh_Size));
+    s.setNull(20, !readNumberField(row, col(20), s.Mesh_Size, place));
     s.setNull(21, !readTextField(row, col(21), s.Gear_Characteristics));
     s.setNull(22, !readTextField(row, col(22), s.Remarks));
     return s;
 }
 } // namespace
 
-SampleSubheader ReadSubheader(const Statement& row) { return ReadSubheaderAt(row, FindSubheaderColumns(row)); }
+SampleSubheader ReadSubheader(const Statement& row)
+{
+    return ReadSubheaderAt(row, FindSubheaderColumns(row), QStringLiteral("the sample header"));
+}
 
 void WriteSubheaderFields(Statement& insert, const SampleSubheader& s)
 {
@@ -137,7 +144,7 @@ std::vector<SampleSubheader> ReadSubheaders(Database& db)
     Statement st = db.prepare(QStringLiteral("SELECT * FROM \"Sample_LF\" ORDER BY \"SampleNo\", rowid"));
     const SubheaderColumns columns = FindSubheaderColumns(st);
     while (st.step())
-        result.push_back(ReadSubheaderAt(st, columns));
+        result.push_back(ReadSubheaderAt(st, columns, SamplePlace(static_cast<long long>(result.size()) + 1)));
     return result;
 }
 

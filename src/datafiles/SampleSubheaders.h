@@ -1,6 +1,8 @@
 #pragma once
 // Moving sample headers (rows of Sample_LF) between a grouped length-frequency
-// file and SampleSubheader records. Failures throw DatabaseError.
+// file and SampleSubheader records. Failures throw DatabaseError; a stored
+// value a record cannot hold throws FileFault, naming the sample (by its
+// rank) and the field.
 #include "datafiles/Database.h"
 #include "datafiles/SharedData.h"
 

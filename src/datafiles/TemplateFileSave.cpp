@@ -1,6 +1,8 @@
 #include "datafiles/TemplateFileSave.h"
 
 #include "datafiles/Database.h"
+#include "datafiles/EngineConnections.h"
+#include "datafiles/EngineWriteLock.h"
 #include "datafiles/FileLocks.h"
 #include "datafiles/FileTemplates.h"
 #include "datafiles/HiddenFiles.h"
@@ -11,7 +13,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -53,13 +57,23 @@ QString describeFailure(int err, const QString& target, const QString& fallback)
 // A replace that cannot take the folder's replace lock renames nothing.
 QString cannotLock(const FolderReplaceLock& lock, const QString& target)
 {
+    const QString lockFile = QDir::toNativeSeparators(lock.lockFile());
     if (lock.error() == ENXIO)
         return JournalBesideMessage(target, {JournalBeside::State::Obstacle, lock.lockFile()},
                                     QStringLiteral("replaced"));
     if (lock.error() == ETIMEDOUT)
         return QStringLiteral("The file %1 cannot be replaced now: another program has held the lock of the folder "
                               "(%2) for a minute. Please close that program and try again.")
-            .arg(target, QDir::toNativeSeparators(lock.lockFile()));
+            .arg(target, lockFile);
+    if (lock.error() == ECANCELED)
+        return QStringLiteral("The file %1 was not replaced: the wait for the lock of the folder (%2), which another "
+                              "program holds, was cancelled.")
+            .arg(target, lockFile);
+    if (lock.lockFileOfAnotherUser())
+        return QStringLiteral("The file %1 cannot be replaced: the lock of the folder, %2, belongs to another user, "
+                              "who lets nobody else use it. If no program of that user is at work in the folder, "
+                              "please have %2 removed and try again.")
+            .arg(target, lockFile);
     return describeFailure(lock.error(), target,
                            QStringLiteral("The file %1 cannot be replaced: the folder %2 takes no lock that keeps two "
                                           "programs from replacing it at once (%3).")
@@ -118,8 +132,51 @@ bool journalAllows(const QString& path, const QString& verb, QString* error)
 }
 
 // Nothing lies beside target that the engine would apply to the file put in
-// its place: checked under the folder's replace lock, just before the rename.
+// its place: checked under the locks, just before the rename.
 bool nothingToApplyBeside(const QString& target) { return InspectJournalBeside(target).state == JournalBeside::State::None; }
+
+// What a step taken under the locks came to.
+enum class UnderLocks {
+    Done,
+    Refused, // the reason in error
+    Recheck, // something came beside the file that must be settled first
+};
+
+// The one way a file takes a data file's place, or a data file goes: under
+// the engine's write lock on the file there (EngineWriteLock.h: no other
+// program is writing it, and none will until the step is done), then, for a
+// rename, the folder's replace lock (no other process of the program renames
+// there between the last check and the rename), then the last check that
+// nothing lies beside the file that the engine would apply to the new one.
+// act renames or removes; it returns 0, -1 when it declined (error left as
+// it is), or the system's error number.
+UnderLocks underLocks(const QString& target, bool rename, const QString& verb, const std::function<int()>& act,
+                      QString* error)
+{
+    const EngineWriteLock engine(target);
+    if (!engine.held()) {
+        fail(error, JournalBesideMessage(target, engine.refusal(), verb));
+        return UnderLocks::Refused;
+    }
+    std::optional<FolderReplaceLock> folder;
+    if (rename) {
+        folder.emplace(folderOf(target));
+        if (!folder->held()) {
+            fail(error, cannotLock(*folder, target));
+            return UnderLocks::Refused;
+        }
+    }
+    if (!nothingToApplyBeside(target))
+        return UnderLocks::Recheck;
+    if (const int err = act(); err != 0) {
+        if (err > 0)
+            fail(error, describeFailure(err, target,
+                                        QStringLiteral("The file %1 cannot be %2: %3")
+                                            .arg(target, verb, QString::fromLocal8Bit(std::strerror(err)))));
+        return UnderLocks::Refused;
+    }
+    return UnderLocks::Done;
+}
 
 // Finishes the set of a save of several files that was killed once its new
 // files were all complete (its record beside every target), as that save
@@ -153,9 +210,11 @@ bool finishSet(const OwnSet& set)
     std::vector<QString> replaced;
     bool finished = true;
     for (const SetFile& f : waiting) {
-        const FolderReplaceLock lock(folderOf(f.target));
-        int err = 0;
-        if (!lock.held() || !nothingToApplyBeside(f.target) || !PlaceSetFile(f, &err)) {
+        const auto place = [&f] {
+            int err = 0;
+            return PlaceSetFile(f, &err) ? 0 : -1;
+        };
+        if (underLocks(f.target, true, QStringLiteral("replaced"), place, nullptr) != UnderLocks::Done) {
             finished = false;
             break;
         }
@@ -169,21 +228,31 @@ bool finishSet(const OwnSet& set)
     return finished;
 }
 
-// What the program's work on this target left behind: the sets it belongs
-// to are finished or undone, then the building files of killed saves, File
-// New or imports are removed. Records and files that are not the program's
-// own stay as they are.
-void settleLeftBeside(const QString& target)
+// What the program's work on these targets left behind: the sets each
+// belongs to are finished or undone, then the building files of killed
+// saves, File New or imports are removed. Records and files that are not the
+// program's own stay as they are. Each folder is listed once: a file that
+// goes meanwhile is found gone as it is checked.
+void settleLeftBeside(const QStringList& targets)
 {
-    QStringList keep;
-    for (const QString& record : SetRecordsBeside(target)) {
-        const std::optional<OwnSet> set = ReadOwnSet(record);
-        if (set && !finishSet(*set))
-            for (const SetFile& f : set->files)
-                keep << f.building;
+    QMap<QString, QStringList> listings;
+    for (const QString& target : targets) {
+        const QString folder = folderOf(target);
+        if (!listings.contains(folder))
+            listings.insert(folder, NamesBeside(target));
+        const QStringList& names = listings[folder];
+        QStringList keep;
+        for (const QString& record : SetRecordsBeside(target, names)) {
+            const std::optional<OwnSet> set = ReadOwnSet(record);
+            if (set && !finishSet(*set))
+                for (const SetFile& f : set->files)
+                    keep << f.building;
+        }
+        RemoveWorkLeftOver(target, names, keep);
     }
-    RemoveWorkLeftOver(target, keep);
 }
+
+void settleLeftBeside(const QString& target) { settleLeftBeside(QStringList{target}); }
 
 // A building file of the target, filled from a source and locked while the
 // save runs, and removed unless it was renamed over the target.
@@ -199,17 +268,14 @@ public:
     bool start(const QString& target, const QString& source, bool sync, QString* error,
                const QString& busyVerb = QString())
     {
-        if (!source.isEmpty()) {
-            const int from = OpenPlainFile(source, O_RDONLY, Links::Followed);
-            if (from < 0)
-                return fail(error, QStringLiteral("The file %1 cannot be read.").arg(source));
-            ::close(from);
-        }
+        if (!source.isEmpty() && !PlainFile(source, O_RDONLY, Links::Followed).isOpen())
+            return fail(error, QStringLiteral("The file %1 cannot be read.").arg(source));
         std::optional<Database> reading;
         std::optional<ReadTransaction> readLock;
         if (!busyVerb.isEmpty()) {
             try {
-                reading.emplace(source, Database::Mode::ReadOnly);
+                // The caller has settled what lay beside the source.
+                reading.emplace(source, Database::Mode::ReadOnly, Database::Settling::Done);
                 readLock.emplace(*reading);
                 reading->scalar(QStringLiteral("SELECT count(*) FROM sqlite_schema"));
             } catch (const FileBusyError& e) {
@@ -263,21 +329,18 @@ public:
     // are one step for every process of the program (FolderReplaceLock).
     bool replace(const QString& target, QString* error)
     {
+        const auto rename = [&] {
+            int err = 0;
+            return file_.renameOver(target, &err) ? 0 : err;
+        };
         for (int attempt = 0; attempt < 3; ++attempt) {
             if (!journalAllows(target, QStringLiteral("replaced"), error))
                 return false;
-            const FolderReplaceLock lock(folderOf(target));
-            if (!lock.held())
-                return fail(error, cannotLock(lock, target));
-            if (!nothingToApplyBeside(target))
-                continue; // another program wrote into it meanwhile: settled again
-            int err = 0;
-            if (!file_.renameOver(target, &err))
-                return fail(error, describeFailure(err, target,
-                                                   QStringLiteral("The file %1 cannot be replaced: %2")
-                                                       .arg(target, QString::fromLocal8Bit(std::strerror(err)))));
-            step(SaveStep::Replaced, target);
-            return true;
+            switch (underLocks(target, true, QStringLiteral("replaced"), rename, error)) {
+            case UnderLocks::Done: step(SaveStep::Replaced, target); return true;
+            case UnderLocks::Refused: return false;
+            case UnderLocks::Recheck: break; // another program wrote into it meanwhile: settled again
+            }
         }
         // Something came beside the file at every turn: another program is at work on it.
         return fail(error, JournalBesideMessage(target, {JournalBeside::State::Busy, JournalOf(target)},
@@ -359,8 +422,10 @@ bool savePartsFromTemplate(std::vector<TemplateFilePart>& parts, WhenOneIsKept w
     }
     if (!firstFailure.isEmpty())
         return fail(error, firstFailure);
+    QStringList targets;
     for (const PartPlan& plan : plans)
-        settleLeftBeside(plan.target);
+        targets << plan.target;
+    settleLeftBeside(targets);
 
     // Every file is asked about before any is built: an existing file that
     // nobody agreed to replace, then the windows that hold it.
@@ -427,6 +492,26 @@ bool savePartsFromTemplate(std::vector<TemplateFilePart>& parts, WhenOneIsKept w
         if (!journalAllows(plans[i].target, QStringLiteral("replaced"), &reason)) {
             failAt(parts[i], reason);
             return fail(error, firstFailure);
+        }
+    }
+
+    // Every target is taken from other programs before the record makes the
+    // set one that must be finished: a target that another program is
+    // writing refuses the set now, while nothing is in its place, never
+    // later over that program's commit. Taken in the order of their names,
+    // as every save of several files takes them.
+    std::vector<std::unique_ptr<EngineWriteLock>> engineLocks;
+    if (going.size() > 1) {
+        std::vector<std::size_t> order = going;
+        std::sort(order.begin(), order.end(),
+                  [&](std::size_t a, std::size_t b) { return plans[a].target < plans[b].target; });
+        for (const std::size_t i : order) {
+            engineLocks.push_back(std::make_unique<EngineWriteLock>(plans[i].target));
+            if (!engineLocks.back()->held()) {
+                failAt(parts[i],
+                       JournalBesideMessage(plans[i].target, engineLocks.back()->refusal(), QStringLiteral("replaced")));
+                return fail(error, firstFailure);
+            }
         }
     }
 
@@ -587,9 +672,11 @@ bool CopyFileReplacing(const QString& source, const QString& target, QString* er
         return true;
     if (!checkTarget(resolved, error))
         return false;
-    settleLeftBeside(resolved);
-    // A copy takes the bytes as they are: an interrupted write into the
-    // source is rolled back first, or the copy would hold its half.
+    // The source is read as its readers read it: what a save killed there
+    // left is settled first, with the target's (a folder of both listed
+    // once), and an interrupted write into it is rolled back, or the copy
+    // would hold its half.
+    settleLeftBeside({resolved, resolveTarget(source)});
     if (!journalAllows(source, QStringLiteral("copied"), error))
         return false;
     return writeInto(target, error, [&] {
@@ -613,15 +700,28 @@ bool DeleteDataFile(const QString& path, QString* error)
     if (!info.isSymLink() && !info.isFile())
         return fail(error, QStringLiteral("%1 is not a file.").arg(path));
     return writeInto(path, error, [&] {
-        // A link goes alone: the file it points to, and its journals, stay.
-        if (!info.isSymLink() && !journalAllows(info.absoluteFilePath(), QStringLiteral("deleted"), error))
-            return false;
-        errno = 0;
-        if (::remove(QFile::encodeName(info.absoluteFilePath()).constData()) != 0) {
+        const QString name = info.absoluteFilePath();
+        const auto remove = [&] {
+            if (::remove(QFile::encodeName(name).constData()) == 0)
+                return 0;
             const int err = errno;
-            return fail(error, describeFailure(err, info.absoluteFilePath(),
-                                               QStringLiteral("The file %1 cannot be deleted.").arg(path)));
+            fail(error, describeFailure(err, name, QStringLiteral("The file %1 cannot be deleted.").arg(path)));
+            return -1;
+        };
+        // A link goes alone: the file it points to, and its journals, stay.
+        if (info.isSymLink())
+            return remove() == 0;
+        // A file that another program is writing is not deleted under it.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (!journalAllows(name, QStringLiteral("deleted"), error))
+                return false;
+            switch (underLocks(name, false, QStringLiteral("deleted"), remove, error)) {
+            case UnderLocks::Done: return true;
+            case UnderLocks::Refused: return false;
+            case UnderLocks::Recheck: break;
+            }
         }
-        return true;
+        return fail(error, JournalBesideMessage(name, {JournalBeside::State::Busy, JournalOf(name)},
+                                                QStringLiteral("deleted")));
     }, Writes::Deletion);
 }

@@ -27,6 +27,12 @@
 // and the journal as found are kept, and the user told: JournalBeside.h), or
 // the save is refused naming it: it never stays beside a file it does not
 // belong to.
+// A file is replaced or deleted only under the database engine's own write
+// lock on it (EngineWriteLock.h), so that no other program's commit goes
+// into a file no longer named: a file that another program is writing, or
+// has open in write-ahead-log mode, is refused saying so ("... while another
+// program is writing it", "... has it open"), nothing written. A save of
+// several files takes every target's lock before its record is written.
 #include <QString>
 
 #include <functional>

@@ -162,12 +162,22 @@ bool FitHistogramToComponents(const SpreadGridModel& grid, GraphFrame& frame, co
     return true;
 }
 
+namespace {
+// The top of the ln(Dn) axis: a tenth of the largest value's size above it,
+// which is 1.1 times it for a value at or above 0 and stays above a value
+// below 0 (1.1 times -1 would be -1.1, under the point).
+double LnDnAxisTop(float largest)
+{
+    return static_cast<double>(largest) + 0.1 * std::abs(static_cast<double>(largest));
+}
+} // namespace
+
 void SetupLnDnGraph(GraphFrame& frame, const Array1<float>& xs, const Array1<float>& ys)
 {
     float lo = 0.0f, hi = 0.0f;
     if (!ys.empty()) {
         lo = *std::min_element(ys.begin(), ys.end());
-        hi = static_cast<float>(1.1 * static_cast<double>(*std::max_element(ys.begin(), ys.end())));
+        hi = static_cast<float>(LnDnAxisTop(*std::max_element(ys.begin(), ys.end())));
     }
     if (lo == 0.0f && hi == 0.0f) {
         lo = -0.5f;
@@ -189,7 +199,7 @@ void DrawLnDnAxes(GraphFrame& frame, const Array1<float>& /*xs*/, const Array1<f
 
     const float minY = ys.empty() ? 0.0f : *std::min_element(ys.begin(), ys.end());
     const float maxY = ys.empty() ? 0.0f : *std::max_element(ys.begin(), ys.end());
-    double a = minY, b = 1.1 * static_cast<double>(maxY);
+    double a = minY, b = LnDnAxisTop(maxY);
     if (minY == maxY) {
         a = static_cast<double>(minY) - 0.5;
         b = static_cast<double>(maxY) + 0.5;

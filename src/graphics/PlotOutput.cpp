@@ -17,8 +17,8 @@ const QString kBitmapFilter = QStringLiteral("Windows Bitmap (*.bmp);;All files 
 // Says why, in the save routine's words ("The disk is full.").
 void ReportSaveFailure(const QString& fileName, const QString& reason)
 {
-    ShowMessage(QStringLiteral("The plot could not be saved in %1: %2").arg(fileName, reason), MsgButtons::OK,
-                MsgIcon::Exclamation, QStringLiteral("Data Not Saved"));
+    ShowMessage(WithFinalPeriod(QStringLiteral("The plot could not be saved in %1: %2").arg(fileName, reason)),
+                MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Data Not Saved"));
 }
 
 // Saves one picture under the name as typed and confirms it with the message

@@ -25,9 +25,9 @@ QString DescribeCurrentException()
     try {
         throw;
     } catch (const std::exception& e) {
-        return QString::fromLocal8Bit(e.what());
+        return WithFinalPeriod(QString::fromLocal8Bit(e.what()));
     } catch (...) {
-        return QStringLiteral("Unknown error");
+        return QStringLiteral("Unknown error.");
     }
 }
 

@@ -11,7 +11,8 @@ inline const QString kSupportAddress = QStringLiteral("tanvo-support@example.org
 
 QString DefectReportText(const QString& description, const QString& source, long number);
 void ReportProgrammingDefect(const QString& description, const QString& source, long number);
-// The description of the exception in flight; call only inside a catch block.
+// The description of the exception in flight, as the closing sentence of a
+// message; call only inside a catch block.
 QString DescribeCurrentException();
 // Reports the exception in flight; call only inside a catch block.
 void ReportCurrentException(const QString& source) noexcept;

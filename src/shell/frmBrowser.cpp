@@ -1,5 +1,6 @@
 #include "shell/frmBrowser.h"
 
+#include "common/TypedLists.h"
 #include "core/ProgramFolder.h"
 #include "shell/Artwork.h"
 #include "shell/DefectReport.h"
@@ -46,8 +47,7 @@ frmBrowser::frmBrowser(QWidget* parent)
     picAddress->setObjectName(QStringLiteral("picAddress"));
     lblAddress->setObjectName(QStringLiteral("lblAddress"));
     cboAddress->setObjectName(QStringLiteral("cboAddress"));
-    cboAddress->setEditable(true);
-    cboAddress->setInsertPolicy(QComboBox::NoInsert);
+    TakeTypedText(*cboAddress); // an address typed is gone to, not added to the history
     cboAddress->setEditText(QStringLiteral("Combo1"));
     lblAddress->setBuddy(cboAddress);
     auto* addressRow = new QHBoxLayout(picAddress);

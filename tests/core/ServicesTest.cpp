@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 TEST(MessageService, ScriptedResponderRecordsAndAnswersInOrderThenDefaults)
 {
     ScopedScriptedResponder responder;
@@ -19,6 +22,38 @@ TEST(MessageService, ScriptedResponderRecordsAndAnswersInOrderThenDefaults)
     EXPECT_EQ(responder->messages()[0].icon, MsgIcon::Question);
     EXPECT_TRUE(responder->saw("second"));
     EXPECT_FALSE(responder->saw("fourth"));
+}
+
+// A window's handler names its refusals: warnings and critical messages
+// shown without a title take the innermost name; titled messages, other
+// icons and messages after the handler keep theirs.
+TEST(MessageService, UntitledRefusalsTakeTheNameOfTheWindowWhoseHandlerRuns)
+{
+    ScopedScriptedResponder responder;
+    {
+        const ScopedRefusalTitle outer(QStringLiteral("Hoenig Model"));
+        ShowMessage(QStringLiteral("a."), MsgButtons::OK, MsgIcon::Exclamation);
+        {
+            const ScopedRefusalTitle inner(QStringLiteral("Raise Samples"));
+            ShowMessage(QStringLiteral("b."), MsgButtons::OK, MsgIcon::Critical);
+        }
+        ShowMessage(QStringLiteral("c."), MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
+        ShowMessage(QStringLiteral("d."), MsgButtons::OK, MsgIcon::Information);
+        ShowMessage(QStringLiteral("e."), MsgButtons::OK, MsgIcon::Exclamation);
+    }
+    ShowMessage(QStringLiteral("f."), MsgButtons::OK, MsgIcon::Exclamation);
+    const std::vector<QString> titles = {"Hoenig Model", "Raise Samples", "Invalid Data", "", "Hoenig Model", ""};
+    ASSERT_EQ(responder->messages().size(), titles.size());
+    for (std::size_t i = 0; i < titles.size(); ++i)
+        EXPECT_EQ(responder->messages()[i].title, titles[i]) << i;
+
+    for (const auto& [text, sentence] : std::vector<std::pair<QString, QString>>{
+             {"The disk is full", "The disk is full."},
+             {"The disk is full.", "The disk is full."},
+             {"Please correct! ", "Please correct!"},
+             {"Save it?", "Save it?"},
+             {"", ""}})
+        EXPECT_EQ(WithFinalPeriod(text), sentence) << text.toStdString();
 }
 
 TEST(MessageService, ScopedResponderRestoresThePreviousOne)

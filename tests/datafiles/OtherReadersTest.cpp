@@ -222,7 +222,7 @@ TEST_F(OtherReadersTest, ManyCatchAtAgeRowsAreSortedWholeAndTooManyAreRefused)
     EXPECT_EQ(ActiveDataHeader.NumSamples, n);
 }
 
-TEST_F(OtherReadersTest, EmptyMeasuresOrDamagedRecordsFailWithTheMessage)
+TEST_F(OtherReadersTest, EmptyMeasuresOrDamagedRecordsFailNamingTheFileAndTheFault)
 {
     ReadPRB(prb({{10, 0.1}, {12, 0.5}}));
     ASSERT_FALSE(ReadError);
@@ -231,29 +231,48 @@ TEST_F(OtherReadersTest, EmptyMeasuresOrDamagedRecordsFailWithTheMessage)
 
     struct Case {
         const char* name;
-        std::function<void()> read;
+        std::function<QString()> read; // the file it read
+        const char* fault;
     };
     const std::vector<Case> cases = {
-        {"empty PRB measures", [&] { ReadPRB(prb({})); }},
-        {"null probability", [&] { ReadPRB(prb({{10, QVariant()}})); }},
+        {"empty PRB measures", [&] { const QString f = prb({}, "empty"); ReadPRB(f); return f; },
+         "it holds no records"},
+        {"null probability", [&] { const QString f = prb({{10, QVariant()}}, "null"); ReadPRB(f); return f; },
+         "in record 1 the field Probability holds no number"},
         {"empty CAA measures",
          [&] {
-             ReadCAA(makeFile("CAA", "INSERT INTO \"CAA\" VALUES ('Sp', 'Id', NULL, 'kg', 'year', '')",
-                              "INSERT INTO \"CAA_Measures\" VALUES (?1, ?2, ?3)", {}));
-         }},
+             const QString f = makeFile("CAA", "INSERT INTO \"CAA\" VALUES ('Sp', 'Id', NULL, 'kg', 'year', '')",
+                                        "INSERT INTO \"CAA_Measures\" VALUES (?1, ?2, ?3)", {});
+             ReadCAA(f);
+             return f;
+         },
+         "it holds no records"},
         {"null header text",
          [&] {
-             ReadMSD(makeFile("MSD", "INSERT INTO \"MSD\" VALUES (NULL, 'Id', 'cm', 'TL', '')",
-                              "INSERT INTO \"MSD_Measures\" VALUES (?1, ?2, ?3, ?4, ?5, 1)", {{1, 1, 2000, 10, 1}}));
-         }},
-        {"wrong file type", [&] { ReadGIN(ThreeByFive().write(dir_.path(), "notgin")); }},
+             const QString f = makeFile("MSD", "INSERT INTO \"MSD\" VALUES (NULL, 'Id', 'cm', 'TL', '')",
+                                        "INSERT INTO \"MSD_Measures\" VALUES (?1, ?2, ?3, ?4, ?5, 1)",
+                                        {{1, 1, 2000, 10, 1}});
+             ReadMSD(f);
+             return f;
+         },
+         "in the header the field Speciesname holds no value"},
+        {"wrong file type",
+         [&] {
+             const QString f = ThreeByFive().write(dir_.path(), "notgin");
+             ReadGIN(f);
+             return f;
+         },
+         "the table \"GIN\" is missing"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ScopedScriptedResponder responder;
-        c.read();
+        const QString file = c.read();
         EXPECT_TRUE(ReadError);
-        EXPECT_TRUE(responder->saw("The file is corrupted or has the wrong data format."));
+        ASSERT_EQ(responder->messages().size(), 1u);
+        EXPECT_EQ(responder->lastText(), QStringLiteral("The file %1 cannot be read: %2.")
+                                             .arg(QDir::toNativeSeparators(file), QLatin1String(c.fault)));
+        EXPECT_EQ(responder->messages()[0].title, "Invalid Data");
         EXPECT_EQ(PRBTable, table);
         EXPECT_EQ(ActiveDataHeader.FileName, name);
     }
@@ -275,19 +294,24 @@ TEST_F(OtherReadersTest, ProbabilitiesAreReadOnlyAsEvenlySpacedRisingClasses)
         std::vector<float> lengths;
         int uneven;     // position FindUnevenLength names; 0 when read
         bool notRising; // the length there is not above the one before
+        const char* fault = ""; // what the reader's refusal says of the lengths
     };
     const Case cases[] = {
         {"10, 12, 14", {10, 12, 14}, 0, false},
         {"one class", {10}, 0, false},
         {"interval added in single precision", added, 0, false},
         {"interval of a third, closed form", closed, 0, false},
-        {"an inserted row repeats a midlength", {10, 12, 14, 14, 16}, 4, true},
-        {"a class left out", {10, 12, 14, 18, 20}, 4, false},
-        {"falling lengths", {10, 12, 11, 13}, 3, true},
-        {"the first two equal", {10, 10, 10}, 2, true},
-        {"descending classes", {20, 18, 16}, 2, true},
-        {"a step off by a hundredth", {1000.00f, 1000.01f, 1000.02f, 1000.04f}, 4, false},
-        {"the last class off", {10, 12, 14, 16, 18.5f}, 5, false},
+        {"an inserted row repeats a midlength", {10, 12, 14, 14, 16}, 4, true,
+         "the lengths are not ascending (record 4 is 14, after 14)"},
+        {"a class left out", {10, 12, 14, 18, 20}, 4, false,
+         "the lengths are not evenly spaced (record 4 is 18, expected 16)"},
+        {"falling lengths", {10, 12, 11, 13}, 3, true, "the lengths are not ascending (record 3 is 11, after 12)"},
+        {"the first two equal", {10, 10, 10}, 2, true, "the lengths are not ascending (record 2 is 10, after 10)"},
+        {"descending classes", {20, 18, 16}, 2, true, "the lengths are not ascending (record 2 is 18, after 20)"},
+        {"a step off by a hundredth", {1000.00f, 1000.01f, 1000.02f, 1000.04f}, 4, false,
+         "the lengths are not evenly spaced (record 4 is 1000.04, expected 1000.03)"},
+        {"the last class off", {10, 12, 14, 16, 18.5f}, 5, false,
+         "the lengths are not evenly spaced (record 5 is 18.5, expected 18)"},
     };
     ReadPRB(prb({{1, 0.1}, {2, 0.5}}));
     ASSERT_FALSE(ReadError);
@@ -311,7 +335,8 @@ TEST_F(OtherReadersTest, ProbabilitiesAreReadOnlyAsEvenlySpacedRisingClasses)
             EXPECT_FLOAT_EQ(PRBTable(1, ActiveDataHeader.NumClasses), c.lengths.back());
         } else {
             ASSERT_EQ(responder->messages().size(), 1u);
-            EXPECT_EQ(responder->lastText(), kCorruptedFileMessage);
+            EXPECT_EQ(responder->lastText(), QStringLiteral("The file %1 cannot be read: %2.")
+                                                 .arg(QDir::toNativeSeparators(file), QLatin1String(c.fault)));
             EXPECT_EQ(PRBTable, before);
         }
     }
@@ -474,7 +499,7 @@ TEST_F(OtherReadersTest, EveryReaderOfStoredDatesRefusesADateTheCalendarLacksNam
              f.samples[1].day = d.day, f.samples[1].month = d.month, f.samples[1].year = d.year;
              return f.write(dir_.path(), name);
          },
-         ReadLFQ, "Sample 2 of the file ", ""},
+         ReadLFQ, "sample 2", ""},
         {"means",
          [this](const Date& d, const QString& name) {
              return makeFile("MSD", "INSERT INTO \"MSD\" VALUES ('Sp', 'Id', 'cm', 'TL', '')",
@@ -482,21 +507,21 @@ TEST_F(OtherReadersTest, EveryReaderOfStoredDatesRefusesADateTheCalendarLacksNam
                              {{1, 1, 2001, 20.0, 1.0}, {d.day, d.month, d.year, 30.0, 2.0}, {1, 6, 2001, 25.0, 1.0}},
                              name);
          },
-         ReadMSD, "Record 2 of the file ", ""},
+         ReadMSD, "record 2", ""},
         {"growth increments, tagged",
          [this](const Date& d, const QString& name) {
              return makeFile("GIN", "INSERT INTO \"GIN\" VALUES ('Sp', 'Id', 'cm', 'TL', '')",
                              "INSERT INTO \"GIN_Measures\" VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
                              {{1, 1, 1999, 10, 1, 6, 2002, 15}, {d.day, d.month, d.year, 11, 1, 6, 2002, 16}}, name);
          },
-         ReadGIN, "Record 2 of the file ", " at tagging"},
+         ReadGIN, "record 2", " at tagging"},
         {"growth increments, recaptured",
          [this](const Date& d, const QString& name) {
              return makeFile("GIN", "INSERT INTO \"GIN\" VALUES ('Sp', 'Id', 'cm', 'TL', '')",
                              "INSERT INTO \"GIN_Measures\" VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
                              {{1, 1, 1999, 10, 1, 6, 2002, 15}, {1, 1, 1999, 11, d.day, d.month, d.year, 16}}, name);
          },
-         ReadGIN, "Record 2 of the file ", " at recapture"},
+         ReadGIN, "record 2", " at recapture"},
     };
     int n = 0;
     for (const Type& t : types)
@@ -515,10 +540,9 @@ TEST_F(OtherReadersTest, EveryReaderOfStoredDatesRefusesADateTheCalendarLacksNam
             EXPECT_TRUE(ReadError);
             ASSERT_EQ(messages->messages().size(), 1u);
             EXPECT_EQ(messages->messages()[0].title, "Invalid Data");
-            EXPECT_EQ(messages->lastText(),
-                      t.named + file + " is dated " + date + " (day/month/year)" + t.when +
-                          ", a date the calendar lacks. Please correct it in the file's editor and "
-                          "try again.");
+            EXPECT_EQ(messages->lastText(), "The file " + QDir::toNativeSeparators(file) + " cannot be read: " + t.named +
+                                                " is dated " + date + " (day/month/year)" + t.when +
+                                                ", a date the calendar lacks.");
             // Nothing of the file was taken.
             EXPECT_NE(ActiveDataHeader.FileName, file);
         }

@@ -83,9 +83,10 @@ TEST_F(ReadLFQTest, RecordsOutOfTableOrderLandInTheirSlots)
     EXPECT_DOUBLE_EQ(LFFrequencies(2, 2), 22);
 }
 
-// Each damaged file gives the corrupted-file message, sets ReadError and
+// Each damaged file is refused with a message naming it and its first
+// fault (corrupted only where nothing more is known), sets ReadError and
 // leaves the model of the previous good read untouched.
-TEST_F(ReadLFQTest, DamagedFilesAreRefusedAndLeaveTheModelAsItWas)
+TEST_F(ReadLFQTest, DamagedFilesAreRefusedNamingTheirFaultAndLeaveTheModelAsItWas)
 {
     const QString good = ThreeByFive().write(dir_.path(), "good");
     auto damage = [&](const QString& name, const std::function<void(Database&)>& change) {
@@ -97,6 +98,7 @@ TEST_F(ReadLFQTest, DamagedFilesAreRefusedAndLeaveTheModelAsItWas)
     struct Case {
         const char* name;
         QString path;
+        const char* fault = ""; // the clause naming it; "" for a file called corrupted
     };
     QFile junk(dir_.filePath("junk.LFQ"));
     ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
@@ -106,36 +108,48 @@ TEST_F(ReadLFQTest, DamagedFilesAreRefusedAndLeaveTheModelAsItWas)
     const std::vector<Case> cases = {
         {"missing file", dir_.filePath("nowhere.LFQ")},
         {"not a database", junk.fileName()},
-        {"missing table", damage("notable", [](Database& db) { db.execute("DROP TABLE \"GLF_Measures\""); })},
-        {"empty header", damage("nohead", [](Database& db) { db.execute("DELETE FROM \"Grouped_LF\""); })},
+        {"missing table", damage("notable", [](Database& db) { db.execute("DROP TABLE \"GLF_Measures\""); }),
+         "the table \"GLF_Measures\" is missing"},
+        {"empty header", damage("nohead", [](Database& db) { db.execute("DELETE FROM \"Grouped_LF\""); }),
+         "it has no header record"},
         {"null header field",
-         damage("nullhead", [](Database& db) { db.execute("UPDATE \"Grouped_LF\" SET \"Speciesname\" = NULL"); })},
+         damage("nullhead", [](Database& db) { db.execute("UPDATE \"Grouped_LF\" SET \"Speciesname\" = NULL"); }),
+         "in the header the field Speciesname holds no value"},
         {"null class interval",
-         damage("nullci", [](Database& db) { db.execute("UPDATE \"Grouped_LF\" SET \"Class_Interval\" = NULL"); })},
-        {"empty matrix", damage("nomatrix", [](Database& db) { db.execute("DELETE FROM \"GLF_Measures\""); })},
+         damage("nullci", [](Database& db) { db.execute("UPDATE \"Grouped_LF\" SET \"Class_Interval\" = NULL"); }),
+         "in the header the field Class_Interval holds no number"},
+        {"empty matrix", damage("nomatrix", [](Database& db) { db.execute("DELETE FROM \"GLF_Measures\""); }),
+         "it holds no records"},
         {"ragged matrix",
-         damage("ragged", [](Database& db) { db.execute("INSERT INTO \"GLF_Measures\" VALUES (2, 20, 7)"); })},
+         damage("ragged", [](Database& db) { db.execute("INSERT INTO \"GLF_Measures\" VALUES (2, 20, 7)"); }),
+         "sample 2 has 6 classes, sample 1 has 5"},
         {"missing record",
          damage("missing", [](Database& db) {
              db.execute("DELETE FROM \"GLF_Measures\" WHERE \"SampleNo\" = 3 AND \"Midlength\" = 14");
-         })},
+         }),
+         "in sample 3 the lengths are not evenly spaced (class 3 is 16, expected 14)"},
         {"misplaced class",
          damage("misplaced", [](Database& db) {
              db.execute("UPDATE \"GLF_Measures\" SET \"Midlength\" = 15 WHERE \"SampleNo\" = 1 AND \"Midlength\" = 14");
-         })},
+         }),
+         "in sample 1 the lengths are not evenly spaced (class 3 is 15, expected 14)"},
         {"extra sample in matrix",
          damage("extra", [](Database& db) {
              for (int c = 0; c < 5; ++c)
                  db.execute("INSERT INTO \"GLF_Measures\" VALUES (4, ?1, 1)", {10.0 + 2 * c});
-         })},
+         }),
+         "the records of sample number 4 belong to no sample header"},
         {"sample number 0",
          damage("zero", [](Database& db) {
              db.execute("INSERT INTO \"Sample_LF\" (\"SampleNo\", \"Sampling_Day\", \"Sampling_Month\", "
                         "\"Sampling_Year\") VALUES (0, 1, 1, 1990)");
-         })},
-        {"no samples", damage("nosamples", [](Database& db) { db.execute("DELETE FROM \"Sample_LF\""); })},
+         }),
+         "in the sample headers the field SampleNo holds 0, not a whole number above 0"},
+        {"no samples", damage("nosamples", [](Database& db) { db.execute("DELETE FROM \"Sample_LF\""); }),
+         "it holds no samples"},
         {"null date",
-         damage("nulldate", [](Database& db) { db.execute("UPDATE \"Sample_LF\" SET \"Sampling_Day\" = NULL"); })},
+         damage("nulldate", [](Database& db) { db.execute("UPDATE \"Sample_LF\" SET \"Sampling_Day\" = NULL"); }),
+         "in sample 1 the field Sampling_Day holds no number"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -154,8 +168,12 @@ TEST_F(ReadLFQTest, DamagedFilesAreRefusedAndLeaveTheModelAsItWas)
         if (!QFileInfo::exists(c.path)) {
             EXPECT_EQ(m.text, "The file " + c.path + " cannot be found. It may have been deleted, moved or renamed.");
             EXPECT_EQ(m.title, "File Not Found");
+        } else if (*c.fault == '\0') {
+            EXPECT_EQ(m.text, "The file " + c.path +
+                                  " is corrupted or has the wrong data format. Please check and try again.");
+            EXPECT_EQ(m.title, "Invalid Data");
         } else {
-            EXPECT_EQ(m.text, "The file is corrupted or has the wrong data format. Please check and try again.");
+            EXPECT_EQ(m.text, "The file " + c.path + " cannot be read: " + c.fault + '.');
             EXPECT_EQ(m.title, "Invalid Data");
         }
         EXPECT_EQ(m.icon, MsgIcon::Exclamation);

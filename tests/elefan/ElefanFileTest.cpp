@@ -85,6 +85,6 @@ TEST_F(ElefanFileTest, FileWithAMonthOutsideTheYearIsRefused)
     ScopedScriptedResponder messages;
     ReadLFQ(path);
     EXPECT_TRUE(ReadError);
-    EXPECT_TRUE(messages->lastText().startsWith("Sample 2 of the file " + path + " is dated 15/14/"))
+    EXPECT_TRUE(messages->lastText().startsWith("The file " + path + " cannot be read: sample 2 is dated 15/14/"))
         << messages->lastText().toStdString();
 }

@@ -8,6 +8,7 @@
 #include "common/SpreadGrid.h"
 #include "core/FileDialogService.h"
 #include "core/SettingsStore.h"
+#include "datafiles/FileFault.h"
 #include "datafiles/LFQWriter.h"
 #include "graphics/PrintDialogService.h"
 
@@ -21,9 +22,6 @@
 #include <QTabWidget>
 
 namespace {
-const QString kCorrupt =
-    QStringLiteral("The file is corrupted or has the wrong data format. Please check and try again.");
-
 QString WriteGarbage(const QString& path)
 {
     QFile f(path);
@@ -44,7 +42,7 @@ bool AnySettingWritten()
 TEST_F(ElefanWindowTest, AnUnreadableFileLeavesTheWindowOpenAndEmpty)
 {
     auto w = openWindow(WriteGarbage(path("broken.lfq")));
-    EXPECT_TRUE(sawMessage(kCorrupt));
+    EXPECT_TRUE(sawMessage(CorruptedFileMessage(path("broken.lfq"))));
     EXPECT_FALSE(w->HasData());
     for (int i = 1; i <= 5; ++i)
         EXPECT_TRUE(w->txtELEFAN1[static_cast<std::size_t>(i)]->text().isEmpty()) << i;
@@ -63,7 +61,7 @@ TEST_F(ElefanWindowTest, AnUnreadableFileLeavesTheWindowOpenAndEmpty)
     files->queuePath(path("broken.lfq"));
     messages->clear();
     click(*w, frmELEFAN1::kOpen);
-    EXPECT_TRUE(sawMessage(kCorrupt));
+    EXPECT_TRUE(sawMessage(CorruptedFileMessage(path("broken.lfq"))));
     EXPECT_FALSE(w->HasData());
     EXPECT_TRUE(w->txtELEFAN1[1]->text().isEmpty());
     EXPECT_EQ(w->txtSS->count(), 0);

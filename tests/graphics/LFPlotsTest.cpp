@@ -199,6 +199,12 @@ TEST(LFPlots, LnDnFrameAndAxes)
     EXPECT_FLOAT_EQ(frame.DataYMax, 2.2f);
     EXPECT_FLOAT_EQ(frame.YAxis.Ticks(0), -1.0f);
     EXPECT_FLOAT_EQ(frame.YAxis.Ticks(2), 2.2f);
+    // Every difference below 0: the top stays above the largest (-1), a tenth
+    // of its size higher, where 1.1 times it (-1.1) lay under the point.
+    SetupLnDnGraph(frame, Array1<float>(1, {10.0f, 12.0f, 14.0f}), Array1<float>(1, {-2.0f, -1.5f, -1.0f}));
+    EXPECT_FLOAT_EQ(frame.DataYMin, -2.0f);
+    EXPECT_FLOAT_EQ(frame.DataYMax, -0.9f);
+    EXPECT_FLOAT_EQ(frame.YAxis.Ticks(2), -0.9f);
 
     // No points: an empty frame, finite everywhere.
     SetupLnDnGraph(frame, Array1<float>(1, 0), Array1<float>(1, 0));

@@ -192,7 +192,7 @@ TEST_F(ImportTest, ImportOfMonth13RefusedByLine)
     QTest::mouseClick(window.cmdImport[0], Qt::LeftButton);
     ASSERT_EQ(r->messages().size(), 1u);
     EXPECT_EQ(r->messages()[0].text,
-              QString(kReadFailed) + "\n\nSample 1, line 4: the date 15/13/1987 (day/month/year) does not exist");
+              QString(kReadFailed) + "\n\nSample 1, line 4: the date 15/13/1987 (day/month/year) does not exist.");
     EXPECT_EQ(r->messages()[0].title, "Invalid Data");
     EXPECT_EQ(r->messages()[0].icon, MsgIcon::Exclamation);
     // Nothing is written and the window stays open for another try.
@@ -280,7 +280,7 @@ TEST_F(ImportTest, AFailedImportLeavesTheDestinationAsItWas)
     // The message says where reading stopped: sample 1, in the frequencies
     // that the last line (6) leaves short.
     EXPECT_EQ(r->messages()[0].text, QString(kReadFailed) + "\n\nSample 1, line 6: the file ends inside the sample, "
-                                                          "after 2 of its 3 frequencies");
+                                                          "after 2 of its 3 frequencies.");
     EXPECT_EQ(r->messages()[0].title, "Invalid Data");
     EXPECT_EQ(r->messages()[0].icon, MsgIcon::Exclamation);
     EXPECT_FALSE(r->saw("successfully"));
@@ -294,7 +294,7 @@ TEST_F(ImportTest, AFailedImportLeavesTheDestinationAsItWas)
     // A missing source gives the same message, naming the file.
     window.txtImport[0]->setText(path("missing.txt"));
     window.cmdImport[0]->click();
-    EXPECT_EQ(r->lastText(), QString(kReadFailed) + "\n\nCannot read " + path("missing.txt"));
+    EXPECT_EQ(r->lastText(), QString(kReadFailed) + "\n\nCannot read " + path("missing.txt") + ".");
 
     // A grouped file of this version picked as the source is refused with its
     // own message, and nothing is written.

@@ -208,7 +208,7 @@ TEST_F(LFQFileTest, LoadingAFileWithoutHeaderFailsAndStops)
     EXPECT_FALSE(LoadLFQ(file, grid).has_value());
     EXPECT_TRUE(ReadError);
     ASSERT_EQ(r->messages().size(), 1u);
-    EXPECT_EQ(r->messages()[0].text, "File empty or corrupted. Please check your input");
+    EXPECT_EQ(r->messages()[0].text, "The file " + file + " cannot be read: it has no header record.");
     EXPECT_EQ(grid.MaxCols(), 0);
 
     // Not a database at all: the corrupted-file message.

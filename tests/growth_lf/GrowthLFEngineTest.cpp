@@ -468,6 +468,11 @@ TEST(ExtremeValues, AxisTopAndTableRows)
     EXPECT_EQ(LmaxAxisLabels(48), (std::vector<int>{0, 12, 24, 36, 48}));
     fit.curve.back().upper = 49.2;
     EXPECT_EQ(LmaxAxisTop(fit), 52);
+    // An upper limit just above a multiple of 4 is not cut off by it.
+    fit.curve.back().upper = 48.3;
+    EXPECT_EQ(LmaxAxisTop(fit), 52);
+    fit.curve.back().upper = 48;
+    EXPECT_EQ(LmaxAxisTop(fit), 48);
 
     const std::vector<LmaxRow> rows = LmaxTableRows(fit);
     ASSERT_EQ(rows.size(), 1u + 2 + 1 + 1 + 1 + 6); // points 3 to 8

@@ -335,7 +335,7 @@ TEST_F(LmaxWindowTest, OtherActiveFileOrUnreadableFileOpensEmpty)
         SetActiveFilePath(active);
         messages->clear();
         frmLmax empty;
-        EXPECT_EQ(messages->lastText(), active == broken ? QString::fromLatin1(kCorruptedFileMessage) : QString());
+        EXPECT_EQ(messages->lastText(), active == broken ? CorruptedFileMessage(broken) : QString());
         EXPECT_FALSE(empty.HasFile());
         EXPECT_TRUE(empty.txtLmax[0]->text().isEmpty());
         EXPECT_FALSE(empty.cmdLmax[frmLmax::kCompute]->isEnabled());

@@ -341,7 +341,7 @@ TEST_F(PWPlotWindowTest, RefusalsLeaveNoPlotOrEarlierResults)
     click(frmPWPlot::kOpen);
     ASSERT_FALSE(messages->messages().empty());
     EXPECT_EQ(messages->messages().back().title, "Invalid Data");
-    EXPECT_TRUE(messages->lastText().startsWith("Sample 2 of the file " + badDate + " is dated 2/0/2001"))
+    EXPECT_TRUE(messages->lastText().startsWith("The file " + badDate + " cannot be read: sample 2 is dated 2/0/2001"))
         << messages->lastText().toStdString();
     EXPECT_EQ(w->txtPWPlot[0]->text(), kept);
     EXPECT_FALSE(w->HasPlot());
@@ -355,7 +355,7 @@ TEST_F(PWPlotWindowTest, RefusalsLeaveNoPlotOrEarlierResults)
     files->queuePath(bad);
     messages->clear();
     click(frmPWPlot::kOpen);
-    EXPECT_EQ(messages->lastText(), kCorruptedFileMessage);
+    EXPECT_EQ(messages->lastText(), CorruptedFileMessage(bad));
     EXPECT_EQ(w->txtPWPlot[0]->text(), kept);
 }
 
@@ -367,7 +367,7 @@ TEST_F(PWPlotWindowTest, OtherActiveFileOrUnreadableFileOpensEmpty)
         QString message;
     } cases[] = {
         {"another type", QStringLiteral("catch.lfo"), QString()},
-        {"unreadable", QString(), QString::fromLatin1(kCorruptedFileMessage)},
+        {"unreadable", QString(), CorruptedFileMessage(path("broken.lfq"))},
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);

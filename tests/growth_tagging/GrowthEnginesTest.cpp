@@ -93,26 +93,30 @@ TEST(GrowthIncrements, LengthsNotAbove0AreRefusedNamingTheRecord)
     struct Case {
         const char* what;
         std::vector<GinRecord> recs;
-        const char* start; // of the message; nullptr: accepted
+        const char* fault; // of the message; nullptr: accepted
     } cases[] = {
         {"all lengths positive", {Rec(10, 20, 100), Rec(0.01f, 0.02f, 100)}, nullptr},
-        {"0 at tagging", {Rec(10, 20, 100), Rec(0, 20, 100)}, "Record 2 holds the length 0 at tagging"},
+        {"0 at tagging", {Rec(10, 20, 100), Rec(0, 20, 100)}, "in record 2 the field Length1 holds 0, not above 0"},
         {"negative at recapture", {Rec(10, 20, 100), Rec(5, 8, 90), Rec(3, -1, 80)},
-         "Record 3 holds the length -1 at recapture"},
+         "in record 3 the field Length2 holds -1, not above 0"},
         {"every length negative: the first record is named", {Rec(-30, -20, 100), Rec(-25, -5, 200)},
-         "Record 1 holds the length -30 at tagging"},
+         "in record 1 the field Length1 holds -30, not above 0"},
         {"an excluded record counts too", {Rec(10, 20, 100), Rec(-4, 20, 100, 1, 1, false)},
-         "Record 2 holds the length -4"},
-        {"a record without interval counts too", {Rec(10, 20, 100), Rec(0, 0, 0)}, "Record 2 holds the length 0"},
+         "in record 2 the field Length1 holds -4, not above 0"},
+        {"a record without interval counts too", {Rec(10, 20, 100), Rec(0, 0, 0)},
+         "in record 2 the field Length1 holds 0, not above 0"},
     };
     for (const Case& c : cases) {
-        const auto message = CheckGINLengths(Data(c.recs));
-        if (!c.start) {
+        GinData data = Data(c.recs);
+        data.path = QStringLiteral("/data/tags.gin");
+        const auto message = CheckGINLengths(data);
+        if (!c.fault) {
             EXPECT_FALSE(message.has_value()) << c.what;
             continue;
         }
         ASSERT_TRUE(message.has_value()) << c.what;
-        EXPECT_TRUE(message->startsWith(QLatin1String(c.start))) << c.what << ": " << message->toStdString();
+        EXPECT_EQ(*message, QStringLiteral("The file /data/tags.gin cannot be read: %1.").arg(QLatin1String(c.fault)))
+            << c.what;
     }
 
     // Munro's search steps by a part of the largest tagged length: with every
@@ -122,7 +126,8 @@ TEST(GrowthIncrements, LengthsNotAbove0AreRefusedNamingTheRecord)
     for (float l1 : {-40.0f, -30.0f, -20.0f, -10.0f})
         negative.push_back(Rec(l1, l1 + 5, 200));
     const MunroResult m = ComputeMunro(Data(negative), false, 0);
-    EXPECT_TRUE(m.stop.startsWith(QStringLiteral("Record 1 holds the length -40 at tagging"))) << m.stop.toStdString();
+    EXPECT_TRUE(m.stop.endsWith(QStringLiteral("in record 1 the field Length1 holds -40, not above 0.")))
+        << m.stop.toStdString();
     EXPECT_EQ(m.steps, 0);
     EXPECT_FALSE(m.converged);
 }

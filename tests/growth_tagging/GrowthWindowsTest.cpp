@@ -241,7 +241,7 @@ TEST_F(GrowthWindowsTest, GullandWindowComputesTogglesRecordsAndPrints)
     files->queuePath(path("junk.gin"));
     messages->clear();
     QTest::mouseClick(w->button(GrowthIncrementFrame::kOpen), Qt::LeftButton);
-    EXPECT_EQ(messages->lastText(), QString::fromLatin1(kCorruptedFileMessage));
+    EXPECT_EQ(messages->lastText(), CorruptedFileMessage(path("junk.gin")));
     EXPECT_EQ(w->txt[0]->text(), file);
 
     printBoth(w->button(GrowthIncrementFrame::kPrint), QStringLiteral("gulland"));
@@ -352,10 +352,12 @@ TEST_F(GrowthWindowsTest, GullandRefusesWhatCannotBeEstimatedAndHandsNothingOn)
 
     std::vector<Tag> bad = GrowthTags();
     bad[4].m2 = 14;
-    files->queuePath(WriteGIN(dir_.path(), QStringLiteral("badmonth"), bad));
+    const QString badMonth = WriteGIN(dir_.path(), QStringLiteral("badmonth"), bad);
+    files->queuePath(badMonth);
     messages->clear();
     QTest::mouseClick(w->button(GrowthIncrementFrame::kOpen), Qt::LeftButton);
-    EXPECT_TRUE(messages->saw(QStringLiteral("Record 5 ")));
+    EXPECT_TRUE(messages->lastText().startsWith("The file " + badMonth + " cannot be read: record 5 is dated "))
+        << messages->lastText().toStdString();
 
     // Exclude every record: no estimate, nothing handed on, and the points can be clicked back.
     messages->clear();
@@ -768,7 +770,7 @@ TEST_F(GrowthWindowsTest, EveryTaggingWindowRefusesLengthsNotAbove0)
     for (double l1 : {-40.0, -30.0, -20.0, -10.0})
         negative.push_back({1, 1, 2000, l1, 1, 7, 2000, l1 + 5});
     const QString bad = WriteGIN(dir_.path(), QStringLiteral("negative"), negative);
-    const QString want = QStringLiteral("Record 1 holds the length -40 at tagging");
+    const QString want = "The file " + bad + " cannot be read: in record 1 the field Length1 holds -40, not above 0.";
     struct Window {
         const char *action, *name;
     } windows[] = {{"GINMenu(0)", "frmGulland"},
@@ -782,7 +784,7 @@ TEST_F(GrowthWindowsTest, EveryTaggingWindowRefusesLengthsNotAbove0)
         auto* w = open<QWidget>(win.action, win.name);
         ASSERT_NE(w, nullptr);
         ASSERT_EQ(messages->messages().size(), 1u);
-        EXPECT_TRUE(messages->lastText().startsWith(want)) << messages->lastText().toStdString();
+        EXPECT_EQ(messages->lastText(), want);
         EXPECT_EQ(messages->messages().back().title, "Invalid Data");
         if (auto* frame = qobject_cast<GrowthIncrementFrame*>(w)) {
             EXPECT_FALSE(frame->loaded());
@@ -1149,11 +1151,31 @@ TEST_F(GrowthWindowsTest, LengthAtAgeWindowLoadsChecksFitsAndPrints)
     files->queuePath(path("junk.laa"));
     messages->clear();
     QTest::mouseClick(w->cmdLAA[0], Qt::LeftButton);
-    EXPECT_EQ(messages->lastText(), QString::fromLatin1(kCorruptedFileMessage));
+    EXPECT_EQ(messages->lastText(), CorruptedFileMessage(path("junk.laa")));
     EXPECT_EQ(w->txtLAA[0]->text(), seven);
     EXPECT_EQ(w->data().rows.size(), 7u);
 
     printBoth(w->cmdLAA[2], QStringLiteral("laa"));
+}
+
+// Seven records whose weights leave five rows: the fit is refused with the
+// number of observations it needs and the number the weights give.
+TEST_F(GrowthWindowsTest, LengthAtAgeWeightedToFewerThanSixObservationsSaysHowManyItNeeds)
+{
+    std::vector<std::array<double, 3>> rows = CurveRows(7);
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        rows[i][2] = i < 3 ? 0 : (i == 3 ? 2 : 1);
+    SetActiveFilePath(WriteLAA(dir_.path(), QStringLiteral("weighted"), rows));
+    auto* w = open<frmLAAAnalysis>("LAAMnu", "frmLAAAnalysis");
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->cmdLAA[1]->isEnabled());
+    messages->clear();
+    messages->queueAnswer(MsgResult::Yes); // use the weights
+    QTest::mouseClick(w->cmdLAA[1], Qt::LeftButton);
+    EXPECT_FALSE(w->IsComputing());
+    EXPECT_EQ(messages->lastText(), "The fit needs at least 6 observations (records repeated by their weights); the "
+                                    "file gives 5. More data are required to compute for the parameters.");
+    EXPECT_EQ(messages->messages().back().title, "Invalid Data");
 }
 
 // The user opens the analysis on a file of six records, is told it needs
@@ -1317,8 +1339,8 @@ TEST_F(GrowthWindowsTest, AppeldoornWindowDefaultsFitsHandsOnAndPrints)
     QTest::mouseClick(w->cmdAppledoorn[2], Qt::LeftButton);
     messages->clear();
     QTest::mouseClick(w->cmdAppledoorn[3], Qt::LeftButton);
-    EXPECT_EQ(messages->lastText(),
-              "More parameters than observations. More data are required to compute for the parameters.");
+    EXPECT_EQ(messages->lastText(), "Appeldoorn's method needs at least 6 records with days at liberty; the file "
+                                    "has 5. More data are required to compute for the parameters.");
     EXPECT_FALSE(w->IsComputing());
 }
 

@@ -1,7 +1,8 @@
-// Damaged and hostile data files: each gives its type's corrupted-file
-// message through the reader, the grouped editor, the loading into a grid and
-// ELEFAN I, leaves the window open and the shared data as it was, and asks
-// for no more memory than the records fill.
+// Damaged and hostile data files: each is refused through the reader, the
+// grouped editor, the loading into a grid and ELEFAN I with a message naming
+// the file and its first fault (corrupted only where nothing more is known),
+// leaves the window open and the shared data as it was, and asks for no more
+// memory than the records fill.
 #include "AllocationWatch.h"
 #include "HostileFilesFixture.h"
 
@@ -28,26 +29,36 @@ namespace {
 struct Damage {
     const char* name;
     QStringList sql;
+    const char* fault = ""; // what the readers name; "" for a file called corrupted
 };
 
 const std::vector<Damage>& LfqDamages()
 {
     static const std::vector<Damage> damages = {
         {"a sample number far beyond the sample rows",
-         {"UPDATE \"GLF_Measures\" SET \"SampleNo\" = 1000000 WHERE \"SampleNo\" = 3"}},
-        {"frequency records of a sample that has no row", {"DELETE FROM \"Sample_LF\" WHERE \"SampleNo\" = 2"}},
+         {"UPDATE \"GLF_Measures\" SET \"SampleNo\" = 1000000 WHERE \"SampleNo\" = 3"},
+         "the records of sample number 1000000 belong to no sample header"},
+        {"frequency records of a sample that has no row", {"DELETE FROM \"Sample_LF\" WHERE \"SampleNo\" = 2"},
+         "the records of sample number 2 belong to no sample header"},
         {"a sample row numbered 0",
          {"INSERT INTO \"Sample_LF\" (\"SampleNo\", \"Sampling_Day\", \"Sampling_Month\", \"Sampling_Year\") "
-          "VALUES (0, 1, 1, 1990)"}},
+          "VALUES (0, 1, 1, 1990)"},
+         "in the sample headers the field SampleNo holds 0, not a whole number above 0"},
         {"a midlength 5 x 10^8 classes away",
-         {"UPDATE \"GLF_Measures\" SET \"Midlength\" = 1e9 WHERE \"SampleNo\" = 3 AND \"Midlength\" = 18"}},
+         {"UPDATE \"GLF_Measures\" SET \"Midlength\" = 1e9 WHERE \"SampleNo\" = 3 AND \"Midlength\" = 18"},
+         "in sample 3 the lengths are not evenly spaced (class 5 is 1e+09, expected 18)"},
         {"a midlength between two classes",
-         {"UPDATE \"GLF_Measures\" SET \"Midlength\" = 13 WHERE \"SampleNo\" = 1 AND \"Midlength\" = 12"}},
-        {"a frequency of +infinity", {"UPDATE \"GLF_Measures\" SET \"Frequency\" = 1e999 WHERE rowid = 2"}},
-        {"a frequency of 10^300", {"UPDATE \"GLF_Measures\" SET \"Frequency\" = 1e300 WHERE rowid = 2"}},
-        {"a negative frequency", {"UPDATE \"GLF_Measures\" SET \"Frequency\" = -5 WHERE rowid = 2"}},
+         {"UPDATE \"GLF_Measures\" SET \"Midlength\" = 13 WHERE \"SampleNo\" = 1 AND \"Midlength\" = 12"},
+         "in sample 1 the lengths are not evenly spaced (class 2 is 13, expected 12)"},
+        {"a frequency of +infinity", {"UPDATE \"GLF_Measures\" SET \"Frequency\" = 1e999 WHERE rowid = 2"},
+         "in sample 1 at midlength 12 the field Frequency holds infinity, outside the range 0 to 1e+15"},
+        {"a frequency of 10^300", {"UPDATE \"GLF_Measures\" SET \"Frequency\" = 1e300 WHERE rowid = 2"},
+         "in sample 1 at midlength 12 the field Frequency holds 1e+300, outside the range 0 to 1e+15"},
+        {"a negative frequency", {"UPDATE \"GLF_Measures\" SET \"Frequency\" = -5 WHERE rowid = 2"},
+         "in sample 1 at midlength 12 the field Frequency holds -5, outside the range 0 to 1e+15"},
         {"a sampling year of 10^10",
-         {"UPDATE \"Sample_LF\" SET \"Sampling_Year\" = 10000000000 WHERE \"SampleNo\" = 1"}},
+         {"UPDATE \"Sample_LF\" SET \"Sampling_Year\" = 10000000000 WHERE \"SampleNo\" = 1"},
+         "in sample 1 the field Sampling_Year holds 1e+10, outside the range -32768 to 32767"},
         {"a recursive view instead of the frequency table",
          {"DROP TABLE \"GLF_Measures\"",
           "CREATE VIEW \"GLF_Measures\" AS WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) "
@@ -76,8 +87,8 @@ protected:
     }
 };
 
-// An editor, or a grid loading the file for one, names the file.
-void ExpectOnlyTheCorruptedMessage(ScopedScriptedResponder& responder, const QString& text = kCorruptedMessage)
+// The one message of a refusal, titled as every reader titles it.
+void ExpectOnlyTheMessage(ScopedScriptedResponder& responder, const QString& text)
 {
     ASSERT_EQ(responder->messages().size(), 1u);
     EXPECT_EQ(responder->messages()[0].text, text);
@@ -90,13 +101,16 @@ TEST_F(HostileFilesTest, EveryDamagedGroupedFileIsRefusedByEveryOneWhoOpensIt)
     for (const Damage& d : LfqDamages()) {
         SCOPED_TRACE(d.name);
         const QString file = WriteLfq(dir_.path(), QString::fromLatin1(d.name).left(20), d.sql);
+        // The readers name the fault; the editor, which opens the file for repair, calls it corrupted.
+        const QString refusal =
+            *d.fault == '\0' ? CorruptedFileMessage(file) : FileRefusalMessage(file, QString::fromLatin1(d.fault));
 
         {   // The reader of the analyses: message, ReadError, the earlier data intact.
             ScopedScriptedResponder responder;
             AllocationWatch watch;
             ReadLFQ(file);
             EXPECT_TRUE(ReadError);
-            ExpectOnlyTheCorruptedMessage(responder);
+            ExpectOnlyTheMessage(responder, refusal);
             EXPECT_LT(watch.largestRequest(), AllocationWatch::kDefaultLimit);
             EXPECT_LT(watch.engineHighWater(), AllocationWatch::kDefaultLimit);
             EXPECT_EQ(ActiveDataHeader.NumSamples, 3);
@@ -110,7 +124,7 @@ TEST_F(HostileFilesTest, EveryDamagedGroupedFileIsRefusedByEveryOneWhoOpensIt)
             w->SetCaption(file);
             w->show();
             EXPECT_FALSE(w->OpenFile());
-            ExpectOnlyTheCorruptedMessage(responder, CorruptedFileMessage(file));
+            ExpectOnlyTheMessage(responder, CorruptedFileMessage(file));
             EXPECT_LE(w->grdData()->MaxCols(), 3);
             EXPECT_LE(w->grdData()->MaxRows(), 10);
             EXPECT_LT(watch.largestRequest(), AllocationWatch::kDefaultLimit);
@@ -122,7 +136,7 @@ TEST_F(HostileFilesTest, EveryDamagedGroupedFileIsRefusedByEveryOneWhoOpensIt)
             SpreadGrid grid;
             EXPECT_FALSE(LoadLFQ(file, grid).has_value());
             EXPECT_TRUE(ReadError);
-            ExpectOnlyTheCorruptedMessage(responder, CorruptedFileMessage(file));
+            ExpectOnlyTheMessage(responder, refusal);
             EXPECT_EQ(grid.MaxCols(), 0);
             EXPECT_LT(watch.largestRequest(), AllocationWatch::kDefaultLimit);
         }
@@ -131,7 +145,7 @@ TEST_F(HostileFilesTest, EveryDamagedGroupedFileIsRefusedByEveryOneWhoOpensIt)
             SetActiveFilePath(file);
             auto w = std::make_unique<frmELEFAN1>();
             w->show();
-            ExpectOnlyTheCorruptedMessage(responder);
+            ExpectOnlyTheMessage(responder, refusal);
             EXPECT_FALSE(w->HasData());
             EXPECT_TRUE(w->isVisible());
         }
@@ -233,13 +247,17 @@ TEST(HostileEngineTest, TheOtherReadersRefuseValuesTheirTablesCannotHold)
         const char* type;
         void (*read)(const QString&);
         QStringList sql;
+        const char* fault = ""; // "" for a file called corrupted
     };
     const QString prb = "INSERT INTO \"PRB\" VALUES ('Sp', '', 'cm', '')";
     const QString caa = "INSERT INTO \"CAA\" VALUES ('Sp', '', 35000, 'kg', 'year', '')";
     const std::vector<Case> cases = {
-        {"PRB", ReadPRB, {prb, "INSERT INTO \"PRB_Measures\" VALUES (10, 0.5), (12, 1e300)"}},
-        {"PRB", ReadPRB, {prb, "INSERT INTO \"PRB_Measures\" VALUES (10, 0.5), (1e999, 1)"}},
-        {"CAA", ReadCAA, {caa, "INSERT INTO \"CAA_Measures\" VALUES (1, 1e200, 1)"}},
+        {"PRB", ReadPRB, {prb, "INSERT INTO \"PRB_Measures\" VALUES (10, 0.5), (12, 1e300)"},
+         "in record 2 the field Probability holds 1e+300, outside the range -3.402823e+38 to 3.402823e+38"},
+        {"PRB", ReadPRB, {prb, "INSERT INTO \"PRB_Measures\" VALUES (10, 0.5), (1e999, 1)"},
+         "in record 2 the field Length holds infinity, outside the range -3.402823e+38 to 3.402823e+38"},
+        {"CAA", ReadCAA, {caa, "INSERT INTO \"CAA_Measures\" VALUES (1, 1e200, 1)"},
+         "in record 1 the field Catch holds 1e+200, outside the range -3.402823e+38 to 3.402823e+38"},
         {"CAA", ReadCAA,
          {caa, "INSERT INTO \"CAA_Measures\" VALUES (1, 10, 1)", "DROP TABLE \"CAA\"",
           "CREATE VIEW \"CAA\" AS SELECT 'Sp' AS \"Speciesname\", '' AS \"Other_ID\", 'kg' AS "
@@ -252,7 +270,8 @@ TEST(HostileEngineTest, TheOtherReadersRefuseValuesTheirTablesCannotHold)
         ScopedScriptedResponder responder;
         c.read(file);
         EXPECT_TRUE(ReadError);
-        ExpectOnlyTheCorruptedMessage(responder);
+        ExpectOnlyTheMessage(responder, *c.fault == '\0' ? CorruptedFileMessage(file)
+                                                          : FileRefusalMessage(file, QString::fromLatin1(c.fault)));
         QFile::remove(file);
     }
 }

@@ -46,6 +46,15 @@ QString WriteLfq(const QString& folder, const QString& name, const QStringList& 
     return path;
 }
 
+QString WriteLargeLfq(const QString& folder, const QString& name)
+{
+    return WriteLfq(folder, name,
+                    {QStringLiteral("DELETE FROM \"GLF_Measures\""),
+                     QStringLiteral("WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 1500) "
+                                    "INSERT INTO \"GLF_Measures\" SELECT s.\"SampleNo\", 10 + 2 * (i - 1), "
+                                    "100 * s.\"SampleNo\" + i + 0.25 FROM \"Sample_LF\" s, c")});
+}
+
 QStringList HiddenFilesIn(const QString& folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).filter(".tanvo");

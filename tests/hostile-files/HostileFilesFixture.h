@@ -11,13 +11,15 @@
 
 #include <sys/types.h>
 
-inline const QString kCorruptedMessage =
-    QStringLiteral("The file is corrupted or has the wrong data format. Please check and try again.");
-
 // A grouped length-frequency file of 3 samples (numbers 1, 2, 3, dated
 // 15/1, 14/2 and 16/3/1990) by 5 classes (smallest midlength 10, interval
 // 2), frequency 100 * sample + class, with the damage statements applied.
 QString WriteLfq(const QString& folder, const QString& name, const QStringList& damage = {});
+
+// A grouped file of 3 samples by 1,500 classes, every frequency with a
+// fraction (so that a change of one is made in place, the record keeping its
+// size), filling many pages.
+QString WriteLargeLfq(const QString& folder, const QString& name);
 
 // The program's hidden files in a folder (every name with ".tanvo" in it).
 QStringList HiddenFilesIn(const QString& folder);

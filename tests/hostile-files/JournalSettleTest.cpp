@@ -1,6 +1,6 @@
 // The settle of a file's own journal (the journal applied to a copy of the
-// file beside it, the copy renamed over the file) while another program
-// works on the same file, and on a disk too full for the copy.
+// file beside it, then by the engine to the file itself) while another
+// program works on the same file, and on a disk too full for the copy.
 #include "FileContents.h"
 #include "HostileFilesFixture.h"
 
@@ -69,10 +69,11 @@ QString SharedFileWithItsJournal(const QString& root, int n)
 
 using JournalSettleTest = TempDirTest;
 
-// One program's settle is held once its copy is ready, before its check and
-// its rename (the settle's seam), while another program saves or reads the
-// file; then it goes on. The held program reads or saves the file.
-TEST_F(JournalSettleTest, ASettleHeldBetweenItsCopyAndItsRenameLosesNoSaveOfAnotherProgram)
+// One program's settle is held once its copy is ready, before it keeps
+// anything and applies the journal (the settle's seam), while another
+// program saves or reads the file; then it goes on. The held program reads
+// or saves the file.
+TEST_F(JournalSettleTest, ASettleHeldOnceItsCopyIsReadyLosesNoSaveOfAnotherProgram)
 {
     ScopedScriptedResponder messages; // the replace question answered Yes
     enum class Work { Read, Save };
@@ -207,11 +208,12 @@ TEST_F(JournalSettleTest, ASettleOnAFullDiskSaysSoAndKeepsTheJournalBesideTheFil
 }
 
 // One process settles the file's journal and is held at the seam after its
-// last check under the folder's replace lock, just before it replaces the
-// file; another saves the file meanwhile. The lock holds the save back until
-// the settle is done, so the save is the last word: in a folder anyone may
-// list, and in one whose owner may write to it but not list it.
-TEST_F(JournalSettleTest, ASaveWaitsForASettleThatCheckedTheFileAndNoSaveIsLost)
+// last check, just before the engine applies the journal to the file; another
+// saves the file meanwhile, settling it first itself. The held settle finds
+// the file replaced and applies nothing to the new one: the save is the last
+// word, and only one set of copies is kept. In a folder anyone may list, and
+// in one whose owner may write to it but not list it.
+TEST_F(JournalSettleTest, ASaveWhileASettleIsAboutToApplyTheJournalIsNotUndone)
 {
     const struct Case {
         const char* name;
@@ -252,43 +254,40 @@ TEST_F(JournalSettleTest, ASaveWaitsForASettleThatCheckedTheFileAndNoSaveIsLost)
             true);
         ASSERT_EQ(settling.next(), 'H') << "the settle was not held at its last check";
         ForkedWorker saving(
-            [&](const std::function<void(char)>& report) {
-                ObserveReplaceLockWait([&](const QString&) { report('W'); });
+            [&](const std::function<void(char)>&) {
                 ScopedScriptedResponder messages; // the replace question answered Yes
                 return Save(file, QStringLiteral("Other save"));
             },
             true);
-        // The save must wait for the lock; without it, it would end now.
-        EXPECT_EQ(saving.next(), 'W') << "the save did not wait for the settle's lock";
+        // Nothing holds the save back: the held settle holds no lock yet.
+        bool savedWell = false, settledWell = false;
+        EXPECT_EQ(saving.next(), 'E');
+        const QString saveError = saving.ended(&savedWell);
         WriteByte(go[1], 'g');
-        bool settledWell = false, savedWell = false;
         EXPECT_EQ(settling.next(), 'E');
         const QString read = settling.ended(&settledWell);
-        char event = 0;
-        while ((event = saving.next()) == 'W') {
-        }
-        EXPECT_EQ(event, 'E');
-        const QString saveError = saving.ended(&savedWell);
         ::close(go[0]);
         ::close(go[1]);
         EXPECT_TRUE(settledWell && savedWell);
 
         ASSERT_TRUE(QFile::setPermissions(folder, QFile::permissions(folder) | QFile::ReadOwner));
         EXPECT_EQ(saveError.toStdString(), "");
-        EXPECT_TRUE(read == "Sardinella" || read == "Other save") << read.toStdString();
+        EXPECT_EQ(read.toStdString(), "Other save");
         EXPECT_EQ(Species(file).toStdString(), "Other save");
-        EXPECT_TRUE(QFile::exists(file + ".before-recovery"));
+        // The copies the save's own settle kept, and no second set.
+        const QStringList kept = QDir(folder).entryList({QStringLiteral("*.before-recovery*")}, QDir::Files);
+        EXPECT_EQ(kept.size(), 2) << kept.join(' ').toStdString();
         EXPECT_FALSE(QFile::exists(file + "-journal"));
         EXPECT_EQ(HiddenFilesIn(folder), QStringList());
     }
 }
 
 // Another holder of the folder's replace lock that never lets go (a process
-// stopped while it held it, or anyone who may open the lock file): a read
-// that must settle the file's journal and a save in the folder give up after
-// the longest wait, say so, and leave the file, its journal and the folder
-// as they were.
-TEST_F(JournalSettleTest, AFolderLockThatIsNeverLetGoStopsASaveAndASettleWithAMessage)
+// stopped while it held it, or anyone who may open the lock file): a save in
+// the folder gives up after the longest wait, says so, and leaves the file
+// and the folder as they were. A read that settles the file's journal needs
+// no such lock: the engine's own locks guard the file while it is settled.
+TEST_F(JournalSettleTest, AFolderLockThatIsNeverLetGoStopsASaveWithAMessageButNoSettle)
 {
     const QString file = SharedFileWithItsJournal(dir_.path(), 1);
     if (HasFatalFailure())
@@ -302,33 +301,28 @@ TEST_F(JournalSettleTest, AFolderLockThatIsNeverLetGoStopsASaveAndASettleWithAMe
     ASSERT_TRUE(TakeOwnLock(holder, false, &err)) << err;
     const std::chrono::milliseconds patience = OwnLockPatience();
     OwnLockPatience() = std::chrono::milliseconds(50);
-    const QByteArray fileBefore = FileBytes(file);
-    const QByteArray journalBefore = FileBytes(file + "-journal");
     const auto everyName = [&] {
         return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     };
-    const QStringList namesBefore = everyName();
 
     ScopedScriptedResponder messages;
     ReadLFQ(file);
-    EXPECT_TRUE(ReadError);
+    EXPECT_FALSE(ReadError) << messages->lastText().toStdString();
+    EXPECT_EQ(Species(file).toStdString(), "Sardinella");
+    EXPECT_FALSE(QFile::exists(file + "-journal"));
+    const QByteArray fileBefore = FileBytes(file);
+    const QStringList namesBefore = everyName();
+
     const QString heldFor = QStringLiteral("another program has held the lock of the folder (%1) for a minute")
                                 .arg(QDir::toNativeSeparators(lockFile));
-    EXPECT_TRUE(messages->lastText().contains(heldFor)) << messages->lastText().toStdString();
-    EXPECT_TRUE(messages->lastText().contains("must stay beside the file")) << messages->lastText().toStdString();
     const QString refused = Save(file, QStringLiteral("Rastrelliger"));
     EXPECT_TRUE(refused.contains(heldFor)) << refused.toStdString();
-
     EXPECT_EQ(FileBytes(file), fileBefore);
-    EXPECT_EQ(FileBytes(file + "-journal"), journalBefore);
     EXPECT_EQ(everyName(), namesBefore);
 
-    // Once it is let go, the file's journal is put back and the save goes through.
+    // Once it is let go, the save goes through.
     ::close(holder);
     OwnLockPatience() = patience;
-    messages->clear();
-    ReadLFQ(file);
-    EXPECT_FALSE(ReadError) << messages->lastText().toStdString();
     EXPECT_EQ(Save(file, QStringLiteral("Rastrelliger")), QString());
     EXPECT_EQ(Species(file).toStdString(), "Rastrelliger");
 }

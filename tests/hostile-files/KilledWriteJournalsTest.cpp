@@ -22,18 +22,6 @@
 
 namespace {
 
-// A grouped file of 3 samples by 1,500 classes, every frequency with a
-// fraction (so that a change of one is made in place, the record keeping its
-// size), filling many pages.
-QString WriteLargeLfq(const QString& folder, const QString& name)
-{
-    return WriteLfq(folder, name,
-                    {QStringLiteral("DELETE FROM \"GLF_Measures\""),
-                     QStringLiteral("WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 1500) "
-                                    "INSERT INTO \"GLF_Measures\" SELECT s.\"SampleNo\", 10 + 2 * (i - 1), "
-                                    "100 * s.\"SampleNo\" + i + 0.25 FROM \"Sample_LF\" s, c")});
-}
-
 // Values changed in place: no page is added or freed, page 1 untouched.
 const char* const kChangeInPlace = "UPDATE \"GLF_Measures\" SET \"Frequency\" = \"Frequency\" + 1;";
 // A write that grows the file (page 1 counts the pages).

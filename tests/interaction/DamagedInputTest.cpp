@@ -31,7 +31,7 @@ TEST_F(InteractionTest, ImportOfMonth13RefusedByLine)
     ASSERT_EQ((*messages_)->messages().size(), 1u);
     EXPECT_EQ((*messages_)->messages()[0].text,
               QStringLiteral("The source file is either missing or has invalid format. Import of data failed.\n\n"
-                             "Sample 2, line 8: the date 1/13/1987 (day/month/year) does not exist"));
+                             "Sample 2, line 8: the date 1/13/1987 (day/month/year) does not exist."));
     EXPECT_EQ((*messages_)->messages()[0].title, "Invalid Data");
     // Nothing written; the window stays for another try.
     EXPECT_FALSE(QFile::exists(destination));

@@ -1,7 +1,9 @@
 #include "InteractionFixture.h"
+#include "GroupedFiles.h"
 #include "UserGestures.h"
 #include "WindowWaits.h"
 
+#include "analyses/mortality/frmGillNet.h"
 #include "common/frmImport.h"
 
 #include "core/SettingsStore.h"
@@ -21,6 +23,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <cmath>
 #include <mutex>
 
 namespace {
@@ -145,6 +148,28 @@ frmImport* InteractionTest::importTyping(const QString& source, const QString& d
     QTest::mouseClick(import->txtImport[1], Qt::LeftButton);
     type(destination);
     return import;
+}
+
+frmGillNet* InteractionTest::openGillnetOnTwoNets()
+{
+    std::vector<double> netA, netB;
+    for (int i = 0; i < 30; ++i) {
+        const double L = 5 + i;
+        netA.push_back(std::round(1000 * std::exp(-(L - 20) * (L - 20) / 32) * 10) / 10);
+        netB.push_back(std::round(1000 * std::exp(-(L - 25) * (L - 25) / 32) * 10) / 10);
+    }
+    const QString lfq = WriteGroupedFile(path(QString()), QStringLiteral("nets"), QStringLiteral("Oreochromis"), 5, 1,
+                                         {{1, 1, 2000, netA}, {1, 2, 2000, netB}});
+    if (!openFile(lfq)) {
+        ADD_FAILURE() << "the file did not open: " << (*messages_)->lastText().toStdString();
+        return nullptr;
+    }
+    main_->action(QStringLiteral("ProbMnu(1)"))->trigger();
+    settle();
+    auto* w = qobject_cast<frmGillNet*>(main_->analysisWindow(QStringLiteral("frmGillNet")));
+    if (!w)
+        ADD_FAILURE() << "the gillnet window did not open: " << (*messages_)->lastText().toStdString();
+    return w;
 }
 
 frmPool* InteractionTest::poolFirstTwoSamples()

@@ -18,6 +18,7 @@
 #include <vector>
 
 class QMdiSubWindow;
+class frmGillNet;
 class frmImport;
 class frmPool;
 
@@ -54,6 +55,11 @@ protected:
     // first two samples clicked and pooled; null, with the last message
     // reported, when it did not open.
     frmPool* poolFirstTwoSamples();
+    // folder/nets.LFQ opened, then the gillnet selection window on it: samples
+    // 1 and 2 caught by nets of mesh 4 and 5 (normal curves, modal lengths 20
+    // and 25 cm, spread 4 cm) from 1000 fish per 1-cm class from 5 cm. Null,
+    // with the fault reported, when the file or the window did not open.
+    frmGillNet* openGillnetOnTwoNets();
     // Ctrl+S to the focused window with the messages cleared first; true when
     // the save showed no message.
     bool saveShowsNothing();

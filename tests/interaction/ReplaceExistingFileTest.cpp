@@ -23,7 +23,6 @@
 #include <QPushButton>
 #include <QTest>
 
-#include <cmath>
 #include <map>
 
 namespace {
@@ -308,21 +307,8 @@ TEST_F(ReplaceExistingFileTest, ANameTypedWithoutAFolderIsSavedWhereTheDialogOpe
 
 TEST_F(ReplaceExistingFileTest, GillnetSaveNamesTheExistingFilesInOneQuestionAndKeepsTheChosenExtension)
 {
-    // Samples 1 and 2 caught by nets of mesh 4 and 5 (normal curves, modal
-    // lengths 20 and 25 cm, spread 4 cm) from 1000 fish per 1-cm class from 5 cm.
-    std::vector<double> netA, netB;
-    for (int i = 0; i < 30; ++i) {
-        const double L = 5 + i;
-        netA.push_back(std::round(1000 * std::exp(-(L - 20) * (L - 20) / 32) * 10) / 10);
-        netB.push_back(std::round(1000 * std::exp(-(L - 25) * (L - 25) / 32) * 10) / 10);
-    }
-    const QString lfq = WriteGroupedFile(path(QString()), QStringLiteral("nets"), QStringLiteral("Oreochromis"), 5, 1,
-                                         {{1, 1, 2000, netA}, {1, 2, 2000, netB}});
-    ASSERT_NE(openFile(lfq), nullptr);
-    main().action(QStringLiteral("ProbMnu(1)"))->trigger();
-    settle();
-    auto* w = qobject_cast<frmGillNet*>(main().analysisWindow(QStringLiteral("frmGillNet")));
-    ASSERT_NE(w, nullptr) << (*messages_)->lastText().toStdString();
+    frmGillNet* w = openGillnetOnTwoNets();
+    ASSERT_NE(w, nullptr);
     w->cmbGillnet[0]->setCurrentIndex(0);
     w->cmbGillnet[1]->setCurrentIndex(1);
     TypeInto(w->txtGillnet[6], QStringLiteral("4"));

@@ -9,3 +9,8 @@ QString WriteSardineTable(const QString& file);
 // caught by Trawl (folder/trawl.flt), with the pair's selection 15, 20, 30,
 // 40 and catches 1 to 6. Returns the scenario's path.
 QString WriteOnePairScenario(const QString& folder);
+
+// folder/two.sce: Sardine (as above) and Anchovy (Loo 50, other catches),
+// both caught by Trawl with the selection 15, 20, 30, 40. Returns the
+// scenario's path.
+QString WriteTwoSpeciesScenario(const QString& folder);

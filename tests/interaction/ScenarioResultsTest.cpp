@@ -130,7 +130,7 @@ TEST_F(ScenarioResultsTest, ComputeNamesTheFileAndTheFieldItLacks)
         {"nol75", nullptr, "Selection", "L75",
          QStringLiteral("The scenario file %1 cannot be used: The table \"Selection\" has no field \"L75\".")},
         {"noft", "sardine.spc", "Header", "Ft",
-         QStringLiteral("The species table %1 cannot be used: The field \"Ft\" is missing.")},
+         QStringLiteral("The file %1 cannot be read: the table \"Header\" has no field \"Ft\".")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.folder);

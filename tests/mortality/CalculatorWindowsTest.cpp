@@ -1,5 +1,6 @@
 // The calculator windows driven as a user: typing, Enter, Compute, the
 // refusals and their messages, Pauly's report and the selection-data notice.
+#include "MeanLengthRoot.h"
 #include "PdfText.h"
 #include "TestEnvironment.h"
 
@@ -10,6 +11,7 @@
 #include "analyses/mortality/frmPaulyM.h"
 #include "analyses/mortality/frmRikEfa.h"
 #include "common/AnalysisWindowRegistry.h"
+#include "common/NumericInput.h"
 #include "core/FileDialogService.h"
 #include "core/MessageService.h"
 #include "graphics/PrintDialogService.h"
@@ -28,6 +30,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 void Type(QLineEdit* box, const QString& text)
@@ -302,7 +305,7 @@ TEST_F(CalculatorTest, ZFromMeanLength)
     const char* lcMsg = "Entry for L' exceeds limits (0.25 to 9999) or greater than Lmean. Please check entry.";
     const Case cases[] = {
         {false, "100", "0.5", "50", "30", "", "1.250/year", nullptr},
-        {true, "100", "0.5", "50", "30", "90", "1.230/year", nullptr},
+        {true, "100", "0.5", "50", "30", "90", "1.218/year", nullptr},
         {true, "100", "0.5", "50", "30", "100", "", nullptr}, // Lmax = Loo is accepted
         {false, "9999", "10", "50", "30", "", "", nullptr},
         {false, "100", "0.5", "100", "30", "", nullptr, lmeanMsg},
@@ -351,18 +354,46 @@ TEST_F(CalculatorTest, ZFromMeanLength)
             EXPECT_TRUE(w->txtBHMort[4]->text().isEmpty()); // no earlier Z beside refused input
         }
     }
-    // A walk without a solution says so and shows no Z.
+    // Ault and Ehrhardt's Z as shown is the root solved here from the entries
+    // as the window reads them (single precision); where no positive Z solves
+    // the equation the window says so under its name and shows no number.
     frmAultErh ault;
     ault.show();
-    ault.txtBHMort[4]->setText("earlier");
-    const char* inputs[6] = {"100", "0.01", "20", "1", "", "90"};
-    for (int i : {0, 1, 2, 3, 5})
-        Type(ault.txtBHMort[static_cast<std::size_t>(i)], inputs[i]);
-    messages->clear();
-    QTest::mouseClick(ault.cmdBHMort[frmBHMort::kCompute], Qt::LeftButton);
-    ASSERT_EQ(messages->messages().size(), 1u);
-    EXPECT_EQ(messages->messages().back().title, "No Solution");
-    EXPECT_TRUE(ault.txtBHMort[4]->text().isEmpty());
+    QApplication::setActiveWindow(&ault);
+    const struct {
+        const char* entries[6]; // Loo, K, Lmean, L', -, Lmax
+        bool root;
+        const char* refusal;
+    } aultCases[] = {
+        {{"100", "0.5", "50", "49", "", "51"}, true, nullptr},
+        {{"100", "0.01", "50", "20", "", "90"}, true, nullptr}, // Beverton and Holt 0.0167
+        {{"100", "0.5", "50", "30", "", "60"}, false, "No Z above 0 solves the equation for these entries: Lmean (50.00) must be below 46.39"},
+        {{"100", "0.01", "68.8", "30", "", "90"}, false, "The root of the equation lies below 0.001/year"},
+    };
+    for (const auto& c : aultCases) {
+        SCOPED_TRACE(std::string(c.entries[2]) + " " + c.entries[3] + " " + c.entries[5]);
+        ault.txtBHMort[4]->setText("earlier");
+        for (int i : {0, 1, 2, 3, 5})
+            Type(ault.txtBHMort[static_cast<std::size_t>(i)], c.entries[i]);
+        messages->clear();
+        QTest::mouseClick(ault.cmdBHMort[frmBHMort::kCompute], Qt::LeftButton);
+        const auto read = [&c](int i) { return static_cast<double>(QString::fromLatin1(c.entries[i]).toFloat()); };
+        const std::vector<double> roots = MeanLengthRoots({read(0), read(1), read(2), read(3), read(5)});
+        if (c.root) {
+            EXPECT_TRUE(messages->messages().empty()) << messages->lastText().toStdString();
+            ASSERT_FALSE(roots.empty());
+            EXPECT_EQ(ault.txtBHMort[4]->text(), FormatNumber(roots.back(), "#0.000") + QStringLiteral("/year"));
+        } else {
+            EXPECT_TRUE(roots.empty() || roots.back() < 0.0005);
+            ASSERT_EQ(messages->messages().size(), 1u);
+            const MessageRecord& m = messages->messages().back();
+            EXPECT_EQ(m.title, "Ault & Ehrhardt");
+            EXPECT_EQ(m.icon, MsgIcon::Exclamation);
+            EXPECT_TRUE(m.text.startsWith(QString::fromLatin1(c.refusal))) << m.text.toStdString();
+            EXPECT_TRUE(m.text.endsWith(QLatin1Char('.'))) << m.text.toStdString();
+            EXPECT_TRUE(ault.txtBHMort[4]->text().isEmpty());
+        }
+    }
     std::unique_ptr<QWidget> registered(FindAnalysisWindowFactory("frmAultErh")());
     EXPECT_EQ(registered->windowTitle(), "Ault & Ehrhardt...");
 }
@@ -465,6 +496,11 @@ TEST_F(CalculatorTest, Hoenig)
         }
         if (c.message) {
             EXPECT_TRUE(w.txtHoenig[4]->text().isEmpty());
+            // Every refusal, the shared input checks' too, under the window's name.
+            for (const MessageRecord& m : messages->messages()) {
+                EXPECT_EQ(m.title, "Hoenig Model") << m.text.toStdString();
+                EXPECT_TRUE(m.text.endsWith(QLatin1Char('.'))) << m.text.toStdString();
+            }
         }
         if (!c.message && c.model2) {
             EXPECT_FALSE(w.txtHoenig[4]->text().isEmpty());

@@ -360,7 +360,7 @@ TEST_F(CatchCurveWindowTest, InputRefusalsAndGrowthBoxes)
     files->queuePath(bad);
     messages->clear();
     click(w->cmdCatchCurve[frmCatchCurve::kOpen]);
-    EXPECT_EQ(messages->lastText(), kCorruptedFileMessage);
+    EXPECT_EQ(messages->lastText(), CorruptedFileMessage(bad));
     EXPECT_EQ(w->txtCatchCurve[0]->text(), file);
     EXPECT_EQ(w->lstCatchCurve->count(), 3);
     // The copy taken at load still computes.

@@ -274,6 +274,7 @@ TEST_F(LogitWindowTest, ANonPositiveSlopeDisablesProceedAndCancelLeavesTheCaller
     ASSERT_FALSE(messages->messages().empty());
     EXPECT_EQ(messages->lastText(),
               "ERROR! Redo point selection to get a positive slope or use moving average for this data.");
+    EXPECT_EQ(messages->messages().back().title, "Logits Plot");
     EXPECT_FALSE(w->cmdLogits[frmLogits::kProceed]->isEnabled());
     EXPECT_TRUE(w->txtLogits[1]->text().isEmpty());
     // Dropping the first point gives a rising line: Proceed comes back.

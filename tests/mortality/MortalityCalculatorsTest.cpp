@@ -2,9 +2,13 @@
 #include "analyses/mortality/MortalityCalculators.h"
 #include "common/NumericInput.h"
 
+#include "MeanLengthRoot.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 TEST(MortalityCalculators, PaulyEquation)
 {
@@ -17,35 +21,124 @@ TEST(MortalityCalculators, PaulyEquation)
     EXPECT_GT(PaulyEffectiveTemperature(-2), 0);
 }
 
-TEST(MortalityCalculators, ZFromMeanLength)
+TEST(MortalityCalculators, BevertonHoltZ)
 {
     EXPECT_EQ(FormatNumber(BevertonHoltZ(100, 0.5, 50, 30), "#0.000"), "1.250");
+}
+
+// Ault and Ehrhardt's Z is the root of its equation nearest the Beverton and
+// Holt value, as solved here on a grid, to 1e-6; the shown digits hold it.
+TEST(MortalityCalculators, AultEhrhardtZIsTheRootOfItsEquation)
+{
     struct Case {
-        double Loo, K, Lm, Lc, Lmax;
-        const char* Z;
+        MeanLengthEntries e;
+        const char* Z; // as shown; none: no root of at least 0.001
     };
     const Case cases[] = {
-        {100, 0.5, 50, 30, 90, "1.230"},
-        // A Beverton and Holt value of about 0.02: that value itself.
-        {100, 0.01, 50, 25, 90, "0.020"},
-        // Lmax = Loo (R = 0) is a valid input.
-        {100, 0.5, 50, 30, 100, nullptr},
+        {{100, 0.5, 50, 30, 90}, "1.218"},
+        // A flat stretch near the Beverton and Holt value (25): Lmean halfway
+        // between L' and Lmax makes Z = K a root.
+        {{100, 0.5, 50, 49, 51}, "0.500"},
+        // A Beverton and Holt value below 0.02 (0.0167).
+        {{100, 0.01, 50, 20, 90}, "0.015"},
+        {{100, 0.01, 20, 1, 90}, "0.042"},
+        {{100, 0.5, 50, 45, 56}, "1.735"},
+        // Beverton and Holt 250: a root 0.04 below it, next to the right
+        // side's pole.
+        {{100, 1, 50, 49.8, 52}, "249.962"},
+        // Beverton and Holt 1000, the root (Z = K, Lmean halfway) 990 below
+        // it: beyond the walk's steps, in its last step down.
+        {{100, 10, 50, 49.5, 50.5}, "10.000"},
+        // Lmean above the mean length at Z near 0 (46.39): no positive root.
+        {{100, 0.5, 50, 30, 60}, nullptr},
+        // The only positive root lies below 0.001 (at 0.0004).
+        {{100, 0.01, 68.8, 30, 90}, nullptr},
     };
     for (const Case& c : cases) {
-        const std::optional<double> Z = AultEhrhardtZ(c.Loo, c.K, c.Lm, c.Lc, c.Lmax);
-        ASSERT_TRUE(Z.has_value()) << c.Lmax;
-        if (c.Z) {
-            EXPECT_EQ(FormatNumber(*Z, "#0.000"), c.Z);
+        const MeanLengthEntries& e = c.e;
+        SCOPED_TRACE(testing::Message() << e.Loo << " " << e.K << " " << e.Lm << " " << e.Lc << " " << e.Lmax);
+        const std::vector<double> roots = MeanLengthRoots(e);
+        const std::optional<double> Z = AultEhrhardtZ(e.Loo, e.K, e.Lm, e.Lc, e.Lmax);
+        if (!c.Z) {
+            EXPECT_FALSE(Z.has_value()) << *Z;
+            EXPECT_TRUE(roots.empty() || roots.back() < kAultEhrhardtMinZ);
+            continue;
         }
-        EXPECT_GT(*Z, 0);
+        ASSERT_TRUE(Z.has_value());
+        ASSERT_FALSE(roots.empty());
+        EXPECT_NEAR(*Z, roots.back(), 1e-6);
+        // The shown digits are those of the root: of the three-decimal values
+        // the sides come closest at the shown one.
+        EXPECT_EQ(FormatNumber(*Z, "#0.000"), c.Z);
+        EXPECT_EQ(FormatNumber(roots.back(), "#0.000"), c.Z);
+        const double shown = QString::fromLatin1(c.Z).toDouble();
+        for (const double next : {shown - 0.001, shown + 0.001})
+            if (next > 0 && next < MeanLengthPole(e)) {
+                EXPECT_LT(std::abs(MeanLengthSidesApart(e, shown)), std::abs(MeanLengthSidesApart(e, next))) << next;
+            }
     }
-    // The found Z solves the equation within the walk's tolerance.
-    const double Z = *AultEhrhardtZ(100, 0.5, 50, 30, 90);
-    const double lhs = std::pow(10.0 / 70.0, Z / 0.5);
-    const double rhs = (Z * (30 - 50) + 0.5 * 50) / (Z * (90 - 50) + 0.5 * 50);
-    EXPECT_LT(std::abs(lhs - rhs), 0.005);
-    // A walk that meets no difference below the tolerance ends at the step limit.
-    EXPECT_FALSE(AultEhrhardtZ(100, 0.01, 20, 1, 90).has_value());
+    // Lmax = Loo: the left side is infinite for Z > 0, the reciprocal form's 0
+    // where the right side's denominator vanishes, at the Beverton and Holt value.
+    for (const MeanLengthEntries& e : {MeanLengthEntries{100, 0.5, 50, 30, 100}, MeanLengthEntries{80, 0.01, 40, 39.5, 80},
+                                       MeanLengthEntries{9999, 10, 20, 0.25, 9999}}) {
+        const std::optional<double> Z = AultEhrhardtZ(e.Loo, e.K, e.Lm, e.Lc, e.Lmax);
+        ASSERT_TRUE(Z.has_value()) << e.Loo;
+        const std::vector<double> roots = MeanLengthRoots(e);
+        ASSERT_EQ(roots.size(), 1u) << e.Loo;
+        EXPECT_NEAR(*Z, roots.back(), 1e-6) << e.Loo;
+        EXPECT_EQ(roots.back(), e.K * (e.Loo - e.Lm) / (e.Lm - e.Lc)) << e.Loo;
+    }
+    // Generated entries: a root exactly when Lmean lies below the mean length
+    // at Z near 0, and the one found is the grid's largest whenever that is at
+    // least 0.001.
+    std::uint32_t seed = 12345;
+    const auto uniform = [&seed](double lo, double hi) {
+        seed = seed * 1664525u + 1013904223u;
+        return lo + (hi - lo) * (seed >> 8) / 16777216.0;
+    };
+    int found = 0, none = 0;
+    for (int i = 0; i < 300; ++i) {
+        MeanLengthEntries e{};
+        e.Loo = uniform(5, 500);
+        e.K = std::exp(uniform(std::log(0.01), std::log(10.0)));
+        e.Lc = uniform(0.25, 0.9 * e.Loo);
+        e.Lm = uniform(e.Lc + 0.001 * e.Loo, 0.999 * e.Loo);
+        e.Lmax = uniform(e.Lm + 0.0005 * e.Loo, e.Loo);
+        SCOPED_TRACE(testing::Message() << e.Loo << " " << e.K << " " << e.Lm << " " << e.Lc << " " << e.Lmax);
+        const std::vector<double> roots = MeanLengthRoots(e);
+        EXPECT_EQ(!roots.empty(), e.Lm < AultEhrhardtMeanAtZeroZ(e.Loo, e.Lc, e.Lmax));
+        const bool reachable = !roots.empty() && roots.back() >= kAultEhrhardtMinZ;
+        const std::optional<double> Z = AultEhrhardtZ(e.Loo, e.K, e.Lm, e.Lc, e.Lmax);
+        ASSERT_EQ(Z.has_value(), reachable);
+        if (Z) {
+            EXPECT_NEAR(*Z, roots.back(), 1e-6);
+            ++found;
+        } else {
+            ++none;
+        }
+    }
+    // Both outcomes were met.
+    EXPECT_GT(found, 50);
+    EXPECT_GT(none, 50);
+}
+
+// Why no root was found, in the words the window shows.
+TEST(MortalityCalculators, AultEhrhardtNoRootMessages)
+{
+    const struct {
+        MeanLengthEntries e;
+        const char* start;
+    } cases[] = {
+        {{100, 0.5, 50, 30, 60}, "No Z above 0 solves the equation for these entries: Lmean (50.00) must be below 46.39"},
+        {{100, 0.01, 68.8, 30, 90}, "The root of the equation lies below 0.001/year: Lmean (68.80) is too close to 69.17"},
+    };
+    for (const auto& c : cases) {
+        const MeanLengthEntries& e = c.e;
+        EXPECT_FALSE(AultEhrhardtZ(e.Loo, e.K, e.Lm, e.Lc, e.Lmax).has_value()) << c.start;
+        const QString text = AultEhrhardtNoRootMessage(e.Loo, e.Lm, e.Lc, e.Lmax);
+        EXPECT_TRUE(text.startsWith(QString::fromLatin1(c.start))) << text.toStdString();
+        EXPECT_TRUE(text.endsWith(QStringLiteral("Please check the entries."))) << text.toStdString();
+    }
 }
 
 TEST(MortalityCalculators, RikhterEfanovAndHoenig)

@@ -282,7 +282,7 @@ TEST_F(LinkingWindowTest, RefusalsWarningsAndFailedSavesSaySo)
     messages->clear();
     files->queuePath(broken);
     QTest::mouseClick(w->cmdLinking[frmLinking::kOpen], Qt::LeftButton);
-    EXPECT_TRUE(messages->saw(kCorruptedFileMessage));
+    EXPECT_EQ(messages->lastText(), CorruptedFileMessage(broken));
     EXPECT_EQ(w->txtLink[0]->text(), file);
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->session().links().size(), 1u);

@@ -312,7 +312,7 @@ TEST_F(RecruitmentWindowTest, UnreadableFileKeepsTheWindowAndPrintingWorks)
     f.close();
     files->queuePath(broken);
     click(frmRecruit::kOpen);
-    EXPECT_TRUE(messages->saw(kCorruptedFileMessage));
+    EXPECT_EQ(messages->lastText(), CorruptedFileMessage(broken));
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->txtRecruit[0]->text(), file);
 

@@ -426,7 +426,7 @@ TEST_F(BhattacharyaWindowTest, AnUnreadableFileKeepsTheWindowOnItsFile)
     files->queuePath(WriteJunk(path("bad.lfq")));
     messages->clear();
     click(w->cmdBhattac[frmBhattacJov::kOpen]);
-    EXPECT_EQ(messages->lastText(), kCorruptedFileMessage);
+    EXPECT_EQ(messages->lastText(), CorruptedFileMessage(path("bad.lfq")));
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->txtGeneral[0]->text(), lfq);
     EXPECT_EQ(w->cmbBhattac->count(), 3);
@@ -790,7 +790,7 @@ TEST_F(NormsepWindowTest, AnUnreadableFileKeepsTheWindowOnItsFile)
     files->queuePath(WriteJunk(path("bad.lfq")));
     messages->clear();
     click(*w, frmNORMSEP_Simplex::kOpen);
-    EXPECT_EQ(messages->lastText(), kCorruptedFileMessage);
+    EXPECT_EQ(messages->lastText(), CorruptedFileMessage(path("bad.lfq")));
     EXPECT_EQ(w->txtGeneral[0]->text(), lfq);
     EXPECT_EQ(w->cmbNORMSEP->count(), 3);
 }

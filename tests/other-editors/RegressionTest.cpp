@@ -169,7 +169,7 @@ TEST(RegressionEngine, DataAFunctionCannotTakeIsRefusedBeforeFitting)
     RegressionFit fit;
     const auto negative = FitRegressionFunction(9, pts({1, -2, 3}, {1, 2, 3}), "0.5", fit);
     ASSERT_TRUE(negative.has_value());
-    EXPECT_EQ(*negative, "X^C needs every X to be positive when C is not a whole number. (point 2: X = -2, Y = 2)");
+    EXPECT_EQ(*negative, "X^C needs every X to be positive when C is not a whole number (point 2: X = -2, Y = 2).");
     EXPECT_FALSE(FitRegressionFunction(9, pts({1, -2, 3}, {1, 2, 3}), "2", fit).has_value());
 }
 

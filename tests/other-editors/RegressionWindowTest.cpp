@@ -148,6 +148,7 @@ TEST_F(OtherEditorTest, TheRegressionWindowFitsTheActiveXYFileUnderEachFunction)
         choose(*w, 1);
         EXPECT_EQ(responder->lastText(),
                   "This routine requires two-column regression data file (XYF). Please load before proceeding.");
+        EXPECT_EQ(responder->messages().back().title, "Regression Analysis"); // the window's name, not the program's
         QTest::mouseClick(w->cmdRegress[1], Qt::LeftButton);
     }
 }

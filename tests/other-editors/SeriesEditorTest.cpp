@@ -335,11 +335,16 @@ TEST_F(OtherEditorTest, NumbersBeyondSinglePrecisionAreRefusedAsTheReaderRefuses
 {
     struct Case {
         const char* type;
-        const char* rows; // VALUES of the measures table
+        const char* rows;            // VALUES of the measures table
+        const char* readerFault = ""; // what the reader of the analyses names (PRB)
     };
     const Case cases[] = {
-        {"PRB", "(10, 0.5), (12, 1e999)"},  {"PRB", "(10, 0.5), (-1e999, 1)"}, {"PRB", "(10, 0.5), (12, 1e308)"},
-        {"VAL", "(10, 2.5), (12, 1e999)"},  {"VAL", "(1e308, 2.5)"},          {"VAL", "(10, -1e39)"},
+        {"PRB", "(10, 0.5), (12, 1e999)", "in record 2 the field Probability holds infinity"},
+        {"PRB", "(10, 0.5), (-1e999, 1)", "in record 2 the field Length holds -infinity"},
+        {"PRB", "(10, 0.5), (12, 1e308)", "in record 2 the field Probability holds 1e+308"},
+        {"VAL", "(10, 2.5), (12, 1e999)"},
+        {"VAL", "(1e308, 2.5)"},
+        {"VAL", "(10, -1e39)"},
     };
     int k = 0;
     for (const Case& c : cases) {
@@ -364,9 +369,11 @@ TEST_F(OtherEditorTest, NumbersBeyondSinglePrecisionAreRefusedAsTheReaderRefuses
         }
         if (QString(c.type) == "PRB") {
             ScopedScriptedResponder responder;
-            ReadPRB(file); // the reader of the analyses says the same
-            ExpectDamagedFileMessage(*responder);
+            ReadPRB(file); // the reader of the analyses names the record, the field and the range
             EXPECT_TRUE(ReadError);
+            ASSERT_EQ(responder->messages().size(), 1u);
+            EXPECT_EQ(responder->lastText(), "The file " + file + " cannot be read: " + c.readerFault +
+                                                 ", outside the range -3.402823e+38 to 3.402823e+38.");
         }
         EXPECT_EQ(FileBytes(file), before);
     }

@@ -167,7 +167,7 @@ TEST_F(ShellTest, NewWithAFailingEditorReportsItAndLeavesNoFile)
     ScopedScriptedFileDialog dialog;
     dialog->queuePath(path("catch.caa"));
     trigger("mnuFileNew");
-    EXPECT_EQ(responder->lastText(), "The file " + path("catch.caa") + " could not be created. no grid");
+    EXPECT_EQ(responder->lastText(), "The file " + path("catch.caa") + " could not be created. no grid.");
     EXPECT_FALSE(QFile::exists(path("catch.caa")));
     EXPECT_TRUE(w.mdiArea()->subWindowList().isEmpty());
 }
@@ -213,7 +213,7 @@ TEST_F(ShellTest, OpenThatFailsLeavesNoHalfMadeEditor)
     ScopedEditorFactory throwing("PRB", []() -> EditorWindow* { throw std::runtime_error("disk error"); });
     touch(path("p.prb"));
     openWith(path("p.prb"));
-    EXPECT_EQ(responder->lastText(), "The file " + path("p.prb") + " could not be opened. disk error");
+    EXPECT_EQ(responder->lastText(), "The file " + path("p.prb") + " could not be opened. disk error.");
     EXPECT_TRUE(w.mdiArea()->subWindowList().isEmpty());
 
     // A file that is not there.
@@ -253,11 +253,11 @@ TEST_F(ShellTest, SaveSaveAsAndPrintReachTheEditorAndReportRealFailures)
 
     editor->failure = "disk full";
     trigger("mnuFileSave");
-    EXPECT_EQ(responder->lastText(), "The file " + path("w.lfq") + " could not be saved. disk full");
+    EXPECT_EQ(responder->lastText(), "The file " + path("w.lfq") + " could not be saved. disk full.");
     EXPECT_EQ(responder->messages().back().title, "Save Failed");
     printer->queueAnswer(true);
     w.toolbarButton("Print")->trigger();
-    EXPECT_EQ(responder->lastText(), "The report could not be printed. disk full");
+    EXPECT_EQ(responder->lastText(), "The report could not be printed. disk full.");
     EXPECT_EQ(responder->messages().size(), 2u);
 
     trigger("mnuFilePrintSetup");

@@ -15,6 +15,7 @@
 #include "core/ProgramFolder.h"
 #include "core/SettingsStore.h"
 #include "datafiles/DataReaders.h"
+#include "datafiles/Database.h"
 #include "datafiles/PRBWriter.h"
 #include "datafiles/SampleSubheaders.h"
 #include "datafiles/SharedData.h"
@@ -253,6 +254,73 @@ TEST_F(ToolWindowTest, CorrectByOgiveOntoItsOwnSource)
     EXPECT_EQ(c.header.Remarks, "r; File corrected for probabilities");
 }
 
+TEST_F(ToolWindowTest, ToolsReadingTwoFilesNameTheOneTheyRefuse)
+{
+    // The source's frequencies 10^30 times too large, and a probability file
+    // whose lengths are stored falling: each names itself, whichever box
+    // holds it, and nothing is written.
+    const QString huge = MakeFile(dir_.path(), QStringLiteral("huge"), 10, 1, {{10, 1, 1999, {3, 6, 9, 4, 1}}});
+    {
+        Database db(huge);
+        db.execute("UPDATE \"GLF_Measures\" SET \"Frequency\" = \"Frequency\" * 1e30");
+    }
+    const QString hugeFault = "The file " + huge +
+                              " cannot be read: in sample 1 at midlength 10 the field Frequency holds 3e+30, outside "
+                              "the range 0 to 1e+15.";
+    PRBFileContents ogive;
+    ogive.Speciesname = QStringLiteral("Sardinella");
+    for (double L : {10.0, 11.0, 12.0, 13.0, 14.0})
+        ogive.records.push_back({L, 0.5f});
+    const QString good = path(QStringLiteral("good.PRB"));
+    ASSERT_TRUE(WritePRBFile(good, ogive));
+    std::reverse(ogive.records.begin(), ogive.records.end());
+    const QString falling = path(QStringLiteral("falling.PRB"));
+    ASSERT_TRUE(WritePRBFile(falling, ogive));
+    const QString fallingFault =
+        "The file " + falling + " cannot be read: the lengths are not ascending (record 2 is 13, after 14).";
+    const QString other =
+        MakeFile(dir_.path(), QStringLiteral("other"), 8, 1, {{15, 2, 1999, {1, 0, 2}}}, QStringLiteral("oth"));
+
+    // Each window with its two files typed into their boxes, the destination, Proceed.
+    const auto correct = [&](const QString& source, const QString& probabilities, const QString& out) {
+        auto w = open<frmCorrect>("frmCorrect");
+        type(w->txtCorrect[0], source);
+        type(w->txtCorrect[1], probabilities);
+        type(w->txtCorrect[6], out);
+        click(w->cmdCorrect[frmCorrect::kProceed]);
+    };
+    const auto merge = [&](const QString& first, const QString& second, const QString& out) {
+        auto w = open<frmMerge>("frmMerge");
+        type(w->txtMerge[0], first);
+        type(w->txtMerge[1], second);
+        type(w->txtMerge[2], out);
+        click(w->cmdMerge[frmMerge::kProceed]);
+    };
+    struct Case {
+        const char* name;
+        std::function<void(const QString&, const QString&, const QString&)> run;
+        QString first, second;
+        QString message;
+    };
+    const Case cases[] = {
+        {"Correct, the source refused", correct, huge, good, hugeFault},
+        {"Correct, the probabilities refused", correct, source, falling, fallingFault},
+        {"Merge, the first refused", merge, huge, other, hugeFault},
+        {"Merge, the second refused", merge, source, huge, hugeFault},
+    };
+    int k = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString out = path(QStringLiteral("out%1.LFQ").arg(++k));
+        messages->clear();
+        c.run(c.first, c.second, out);
+        ASSERT_EQ(messages->messages().size(), 1u) << messages->lastText().toStdString();
+        EXPECT_EQ(messages->lastText(), c.message);
+        EXPECT_EQ(messages->messages()[0].title, "Invalid Data");
+        EXPECT_FALSE(QFileInfo::exists(out));
+    }
+}
+
 TEST_F(ToolWindowTest, CorrectByProbabilityFile)
 {
     PRBFileContents prb;
@@ -287,7 +355,8 @@ TEST_F(ToolWindowTest, CorrectByProbabilityFile)
     dialogs->queuePath(inserted);
     click(w->cmdCorrect[frmCorrect::kOpenProbabilities]);
     click(w->cmdCorrect[frmCorrect::kProceed]);
-    EXPECT_EQ(messages->lastText(), kCorruptedFileMessage);
+    EXPECT_EQ(messages->lastText(),
+              "The file " + inserted + " cannot be read: the lengths are not ascending (record 4 is 12, after 12).");
     EXPECT_FALSE(QFileInfo::exists(out));
     dialogs->queuePath(full);
     click(w->cmdCorrect[frmCorrect::kOpenProbabilities]);
@@ -537,7 +606,7 @@ TEST_F(ToolWindowTest, AnUnreadableSourceLeavesToolsEmpty)
     SetActiveFilePath(broken);
     auto pool = open<frmPool>("frmPool");
     ASSERT_TRUE(pool);
-    EXPECT_TRUE(messages->saw(QString::fromLatin1(kCorruptedFileMessage)));
+    EXPECT_TRUE(messages->saw(CorruptedFileMessage(broken)));
     EXPECT_TRUE(pool->isVisible());
     EXPECT_EQ(pool->lstPool->count(), 0);
     EXPECT_FALSE(pool->cmdPool[frmPool::kSaveAndExit]->isEnabled());

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cmath>
 #include <functional>
 #include <thread>
@@ -93,6 +94,46 @@ TEST(KnifeEdge, AxisMaximumHasTwoDecimalsAboveTheScan)
                 best = std::max(best, TextbookYR(mk, i / 30.0, j / 20.0));
         EXPECT_NEAR(top, 1.1 * best, 0.0051) << mk;
     }
+}
+
+// The Y'/R axis tops of both scans (the surface window's, which drops the
+// decimals after the second, and the curves window's, which rounds to the
+// nearest) hold every curve the curves window can draw: Lc/Loo 0.001 to 0.999
+// on its slider, E from 0 to 1. Among these M/K values the old tops fell below
+// the curves' peak: at 2 by 0.004 (0.03 under a peak of 0.0339), at 1.21 by
+// 0.00004 (0.08 under 0.08004, the peak between the scan's points).
+TEST(Surfaces, YRAxisTopsHoldEveryCurveTheCurvesWindowDraws)
+{
+    for (const float mk : {0.3f, 1.0f, 1.115f, 1.21f, 1.32f, 2.0f, 2.155f, 2.5f, 2.655f, 3.695f, 6.0f, 40.0f}) {
+        double peak = 0;
+        for (int k = 1; k <= 999; ++k)
+            for (int j = 0; j <= 100; ++j)
+                peak = std::max(peak, TextbookYR(mk, k / 1000.0, std::min(j / 100.0, 0.99999)));
+        for (const float top : {KnifeEdgeAxisMax(mk), MaxYRKnife(mk)}) {
+            EXPECT_GE(top, peak) << mk;
+            EXPECT_NEAR(top * 100.0, std::nearbyint(top * 100.0), 1e-4) << mk;
+            // Not more than the next two-decimal value above 1.1 times the peak.
+            EXPECT_LE(top, std::ceil(1.1 * peak * 100.0) / 100.0 + 1e-6) << mk;
+        }
+    }
+    // Generated maxima whose 1.1 times, with the decimals dropped, falls
+    // below them: the top is the next two-decimal value at or above 1.1 times
+    // the maximum.
+    std::uint32_t seed = 7;
+    int truncating = 0;
+    for (int i = 0; i < 2000; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        const double largest = 0.0005 + 0.2 * (seed >> 8) / 16777216.0;
+        const float top = YRAxisMaxFrom(largest);
+        EXPECT_GE(top, largest) << largest;
+        EXPECT_NEAR(top * 100.0, std::nearbyint(top * 100.0), 1e-4) << largest;
+        if (std::floor(1.1 * largest * 100.0) / 100.0 < largest) {
+            ++truncating;
+            EXPECT_GE(top, 1.1 * largest - 1e-7) << largest;
+            EXPECT_LT(top, 1.1 * largest + 0.01) << largest;
+        }
+    }
+    EXPECT_GT(truncating, 100);
 }
 
 TEST(SelectionOgive, FullRetentionEqualsKnifeEdgeAtTheFirstLength)

@@ -231,12 +231,16 @@ TEST_F(SelectionLoadTest, RefusedLargeFilesAreReportedAsSmallOnesAre)
     struct Case {
         const char* name;
         QString file;
-        const char* message;
+        QString message;
         bool replacesGrid; // as a small file of the same fault does
     };
     const Case cases[] = {
-        {"not a database", path(QStringLiteral("junk.prb")), kCorruptedFileMessage, false},
-        {"a class left out", path(QStringLiteral("gap.prb")), kCorruptedFileMessage, false},
+        {"not a database", path(QStringLiteral("junk.prb")), CorruptedFileMessage(path(QStringLiteral("junk.prb"))),
+         false},
+        {"a class left out", path(QStringLiteral("gap.prb")),
+         "The file " + path(QStringLiteral("gap.prb")) +
+             " cannot be read: the lengths are not evenly spaced (record 6000 is 760.125, expected 760).",
+         false},
         {"no class above 0.5", path(QStringLiteral("low.prb")), "retention probability above 0.5", true},
     };
     for (const Case& c : cases) {
@@ -252,7 +256,7 @@ TEST_F(SelectionLoadTest, RefusedLargeFilesAreReportedAsSmallOnesAre)
         ASSERT_TRUE(w.IsLoading());
         w.WaitForLoad();
         ASSERT_EQ(messages_->messages().size(), 1u);
-        EXPECT_TRUE(messages_->saw(QString::fromLatin1(c.message))) << messages_->lastText().toStdString();
+        EXPECT_TRUE(messages_->saw(c.message)) << messages_->lastText().toStdString();
         EXPECT_FALSE(w.IsLoading());
         if (c.replacesGrid) {
             EXPECT_EQ(w.spdYR->MaxRows(), 12000);

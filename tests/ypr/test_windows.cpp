@@ -46,6 +46,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -787,26 +788,29 @@ TEST_F(YRWindowTest, SelectionLoadRefusals)
     struct Case {
         const char* name;
         QString file;
-        const char* message;
+        QString message;
     };
     QFile junk(path(QStringLiteral("junk.prb")));
     ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
     junk.write("not a database at all");
     junk.close();
     const Case cases[] = {
-        {"not a database", path(QStringLiteral("junk.prb")), kCorruptedFileMessage},
+        {"not a database", path(QStringLiteral("junk.prb")), CorruptedFileMessage(path(QStringLiteral("junk.prb")))},
         // The reader refuses classes that are not evenly spaced and rising.
         {"lengths out of order", WritePRB(dir_.path(), QStringLiteral("order"), {{10, 0.1}, {12, 0.6}, {11, 0.3}, {13, 0.9}}),
-         kCorruptedFileMessage},
+         "cannot be read: the lengths are not ascending (record 3 is 11, after 12)."},
         {"uneven steps", WritePRB(dir_.path(), QStringLiteral("steps"), {{10, 0.1}, {11, 0.3}, {13, 0.6}, {14, 0.9}}),
-         kCorruptedFileMessage},
+         "cannot be read: the lengths are not evenly spaced (record 3 is 13, expected 12)."},
         {"one class", WritePRB(dir_.path(), QStringLiteral("one"), {{10, 0.6}}), "two length classes or more"},
     };
     for (const Case& c : cases) {
         messages_->clear();
         files_->queuePath(c.file);
         Click(w.cmdSelection);
-        EXPECT_TRUE(messages_->saw(QString::fromLatin1(c.message))) << c.name << ": " << messages_->lastText().toStdString();
+        EXPECT_TRUE(messages_->saw(c.message)) << c.name << ": " << messages_->lastText().toStdString();
+        if (c.message.contains(QStringLiteral("cannot be read"))) {
+            EXPECT_EQ(messages_->lastText(), "The file " + c.file + ' ' + c.message) << c.name;
+        }
         EXPECT_EQ(w.spdYR->MaxRows(), 500) << c.name;
         EXPECT_FALSE(w.chtYRKnife->isVisible()) << c.name;
     }
@@ -928,7 +932,7 @@ TEST_F(YRWindowTest, ASelectionFileLoadedLeavesNoSurfaceOfTheFileBeforeUnderItsS
     files_->queuePath(junk.fileName());
     messages_->clear();
     Click(w.cmdSelection);
-    EXPECT_EQ(messages_->lastText(), QString::fromLatin1(kCorruptedFileMessage));
+    EXPECT_EQ(messages_->lastText(), CorruptedFileMessage(junk.fileName()));
     EXPECT_EQ(w.lblTitle1->text(), QStringLiteral("Lutjanus"));
     EXPECT_EQ(w.spdYR->Text(1, 1), QStringLiteral("10.00"));
     EXPECT_EQ(w.selectionFile(), ogive);
@@ -1509,4 +1513,37 @@ TEST_F(YRWindowTest, SelectionCurvesClosedDuringTheirAxisScanStopIt)
     ASSERT_TRUE(QTest::qWaitFor([&] { return curves.isNull(); }, kWaitGuardMs));
     EXPECT_FALSE(held.guardRanOut()) << "the window waited for the held scan";
     EXPECT_TRUE(messages_->messages().empty()) << messages_->lastText().toStdString();
+}
+
+// The knife-edge curves stay under their Y'/R axis top, whether the top came
+// from the surface window's "2D Analysis" or from an M/K typed into the
+// curves window, at M/K values where the top was once rounded below the
+// curves' peak (0.03 under 0.0346 at 2, 0.02 under 0.0218 at 2.5): every
+// Y'/R of the window's table (E = 0.05 .. 0.95 and 0.99) at Lc/Loo values
+// around the peak.
+TEST_F(YRWindowTest, KnifeCurvesStayUnderTheirYieldAxisTop)
+{
+    const auto largestDrawn = [](frm2DYRKnife& curves) {
+        float largest = 0;
+        for (const char* ratio : {"0.05", "0.15", "0.25", "0.3", "0.35", "0.45", "0.6"}) {
+            TypeAndLeave(curves.txt2DYRKnife[0], QString::fromLatin1(ratio));
+            for (int i = 1; i <= 20; ++i)
+                largest = std::max(largest, curves.table()(i, 1));
+        }
+        return largest;
+    };
+    for (const char* mk : {"2", "2.5"}) {
+        SCOPED_TRACE(mk);
+        frmYRKnife surface;
+        Activate(&surface);
+        TypeAndLeave(surface.txtYRKnife[0], QString::fromLatin1(mk));
+        frm2DYRKnife* curves = OpenKnifeCurves(surface);
+        ASSERT_NE(curves, nullptr);
+        ASSERT_EQ(curves->txt2DYRKnife[1]->text().toDouble(), QString::fromLatin1(mk).toDouble());
+        EXPECT_GE(curves->yrAxisMax(), largestDrawn(*curves)); // the top the surface window handed over
+        TypeAndLeave(curves->txt2DYRKnife[1], QString::fromLatin1(mk));
+        EXPECT_GE(curves->yrAxisMax(), largestDrawn(*curves)); // the top of the M/K typed here
+        EXPECT_TRUE(messages_->messages().empty()) << messages_->lastText().toStdString();
+        curves->close();
+    }
 }

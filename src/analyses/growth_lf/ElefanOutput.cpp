@@ -21,8 +21,8 @@ const QString kNotSaved = QStringLiteral("Data Not Saved");
 // Says why, in the save routine's words ("The disk is full.").
 void ReportNotSaved(const QString& what, const QString& fileName, const QString& reason)
 {
-    ShowMessage(what + QStringLiteral(" could not be saved in %1: %2").arg(fileName, reason), MsgButtons::OK,
-                MsgIcon::Exclamation, kNotSaved);
+    ShowMessage(WithFinalPeriod(what + QStringLiteral(" could not be saved in %1: %2").arg(fileName, reason)),
+                MsgButtons::OK, MsgIcon::Exclamation, kNotSaved);
 }
 
 void SaveKScanPlot(const PictureArea& picture)

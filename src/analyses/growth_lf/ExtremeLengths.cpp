@@ -107,8 +107,10 @@ LmaxFit FitExtremeValues(const ExtremeLengths& extremes)
 int LmaxAxisTop(const LmaxFit& fit)
 {
     double top = 0;
+    // The last upper limit rounded up: its whole part alone could leave the
+    // axis under it (48.3 under a top of 48).
     if (!fit.curve.empty() && std::isfinite(fit.curve.back().upper))
-        top = std::floor(fit.curve.back().upper);
+        top = std::ceil(fit.curve.back().upper);
     top = std::max(top, static_cast<double>(fit.observed()));
     const int whole = static_cast<int>(std::ceil(top));
     return (whole + 3) / 4 * 4;

@@ -56,8 +56,8 @@ struct LmaxFit {
 // until its reduced variate passes 6.9.
 LmaxFit FitExtremeValues(const ExtremeLengths& extremes);
 
-// Top of the length axis: the last upper limit's whole part, raised to the
-// largest extreme, then to a multiple of 4.
+// Top of the length axis: the last upper limit rounded up to a whole length,
+// raised to the largest extreme, then to a multiple of 4.
 int LmaxAxisTop(const LmaxFit& fit);
 // The labelled lengths: 0, top / 4, top / 2, 3 top / 4 and top.
 std::vector<int> LmaxAxisLabels(int top);

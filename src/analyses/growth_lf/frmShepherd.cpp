@@ -1,6 +1,7 @@
 #include "analyses/growth_lf/frmShepherd.h"
 #include "analyses/growth_lf/ElefanOutput.h"
 
+#include "common/ActionRefusal.h"
 #include "common/GroupedFileButtons.h"
 #include "common/NumericInput.h"
 #include "common/ReadOut.h"
@@ -373,6 +374,7 @@ void frmShepherd::cmdShepherd_Click(int index)
 
 void frmShepherd::computeKScan()
 {
+    const ScopedRefusalTitle named(WindowNameOf(this));
     if (!ValidateLoo(txtLoo[2]->text()))
         return;
     const float loo = ConvertTextToSingle(txtLoo[2]->text());
@@ -410,6 +412,7 @@ void frmShepherd::applyKScan(const ShepherdKScanResult& scan)
 
 void frmShepherd::computeSurface()
 {
+    const ScopedRefusalTitle named(WindowNameOf(this));
     if (!ValidateShepherdInputs(txtLoo[0]->text(), txtLoo[1]->text(), txtK[0]->text(), txtK[1]->text()))
         return;
     const float l1 = ConvertTextToSingle(txtLoo[0]->text());

@@ -1,5 +1,6 @@
 #include "analyses/growth_lf/frmVBGFPlot.h"
 
+#include "common/ActionRefusal.h"
 #include "common/GroupedFileButtons.h"
 #include "common/NumericInput.h"
 #include "common/ReadOut.h"
@@ -370,6 +371,7 @@ void frmVBGFPlot::PlotCurve()
     QString t[6];
     for (int i = 0; i < 6; ++i)
         t[i] = txtVBGFPlot[static_cast<std::size_t>(i)]->text();
+    const ScopedRefusalTitle named(WindowNameOf(this));
     if (!CheckVBGFCurveInputs(d, t[0], t[1], t[2], t[3], t[4], t[5]))
         return;
     VBGFCurveParams p;

@@ -390,7 +390,7 @@ void GrowthIncrementFrame::onComputeFixed()
     }
     if (method_ == Method::Munro && !txt[5]->text().trimmed().isEmpty() && !ok) {
         ShowMessage(QStringLiteral("The input for the asymptotic length (Loo) is invalid. Please check input."),
-                    MsgButtons::OK, MsgIcon::Exclamation);
+                    MsgButtons::OK, MsgIcon::Exclamation, WindowNameOf(this));
         return;
     }
     Recompute();
@@ -480,6 +480,7 @@ std::optional<GrowthRunInput> GrowthIncrementFrame::prepare()
 
 std::optional<GrowthRunInput> GrowthIncrementFrame::prepareFabens()
 {
+    const ScopedRefusalTitle named(WindowNameOf(this));
     if (!checkAndDeselect())
         return std::nullopt;
     GrowthRunInput in;
@@ -493,7 +494,7 @@ std::optional<GrowthRunInput> GrowthIncrementFrame::prepareFabens()
             const QString invalid =
                 QStringLiteral("The input for the asymptotic length (Loo) is invalid. Please check input.");
             if (!ok)
-                ShowMessage(invalid, MsgButtons::OK, MsgIcon::Exclamation);
+                ShowMessage(invalid, MsgButtons::OK, MsgIcon::Exclamation, WindowNameOf(this));
             drawPointsOnly();
             clearRegression();
             // Nothing was computed for these records with this Loo.
@@ -754,13 +755,14 @@ void GrowthIncrementFrame::applyFabens(const GrowthRunOutcome& o)
         DrawRelativeAgePlot(*pic[0], data_, f.loo, f.k, [&](double a) { return f.loo * (1 - std::exp(-f.k * a)); });
     remember(f.loo, f.k, f.looNote);
     if (!d.drawn) {
-        ShowMessage(QStringLiteral("All samples are estimated to be above Loo. Please try another method."));
+        ShowMessage(QStringLiteral("All samples are estimated to be above Loo. Please try another method."),
+                    MsgButtons::OK, MsgIcon::None, WindowNameOf(this));
         return;
     }
     if (d.aboveLoo >= 1)
         ShowMessage(QString::number(d.aboveLoo) +
-                        QStringLiteral(" samples were above the calculated Loo and are not shown in Fabens plot"),
-                    MsgButtons::OK, MsgIcon::Exclamation);
+                        QStringLiteral(" samples were above the calculated Loo and are not shown in Fabens plot."),
+                    MsgButtons::OK, MsgIcon::Exclamation, WindowNameOf(this));
 }
 
 void GrowthIncrementFrame::printReport()

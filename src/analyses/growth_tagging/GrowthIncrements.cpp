@@ -2,6 +2,7 @@
 
 #include "core/MessageService.h"
 #include "datafiles/DataReaders.h"
+#include "datafiles/FileFault.h"
 #include "datafiles/SharedData.h"
 
 #include <cmath>
@@ -61,13 +62,10 @@ std::optional<QString> CheckGINLengths(const GinData& data)
 {
     for (int i = 0; i < data.count(); ++i) {
         const GinRecord& r = data.records[static_cast<std::size_t>(i)];
-        for (const auto& [length, when] : {std::pair{r.length1, "tagging"}, std::pair{r.length2, "recapture"}})
+        for (const auto& [length, field] : {std::pair{r.length1, "Length1"}, std::pair{r.length2, "Length2"}})
             if (!(std::isfinite(length) && length > 0))
-                return QStringLiteral("Record %1 holds the length %2 at %3; a length must be above 0. Please "
-                                      "correct the file and try again.")
-                    .arg(i + 1)
-                    .arg(static_cast<double>(length))
-                    .arg(QLatin1String(when));
+                return FileRefusalMessage(data.path, FieldValueFault(RecordPlace(i + 1), QLatin1String(field),
+                                                                     length, QStringLiteral("not above 0")));
     }
     return std::nullopt;
 }

@@ -47,7 +47,8 @@ GinData CopySharedGIN(const QString& path);
 // such record; nothing when every month is in range.
 std::optional<QString> CheckGINMonths(const GinData& data);
 // The message refusing a file with a length that is not above 0 (a fish
-// cannot be grown from it), naming the first such record and length.
+// cannot be grown from it), naming the file, the first such record, its
+// field and length.
 std::optional<QString> CheckGINLengths(const GinData& data);
 // Reads a growth-increment file for a tagging window and copies its records:
 // nothing when the reader failed (it has shown its message) or when a record

@@ -260,9 +260,11 @@ void frmAppledoorn::compute()
         return;
     }
     const AppeldoornMatrix m = BuildAppeldoornMatrix(data_);
+    // Four parameters, and the adjusted R-squared divides by N - 5.
     if (m.n <= 5) {
-        ShowMessage(QStringLiteral("More parameters than observations. More data are required to compute for the "
-                                   "parameters."),
+        ShowMessage(QStringLiteral("Appeldoorn's method needs at least 6 records with days at liberty; the file has "
+                                   "%1. More data are required to compute for the parameters.")
+                        .arg(m.n),
                     MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
         return;
     }

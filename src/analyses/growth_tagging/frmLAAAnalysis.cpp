@@ -201,9 +201,8 @@ bool frmLAAAnalysis::LoadLAA(const QString& path)
                             .arg(QDir::toNativeSeparators(path), MessageCount(failure.observations),
                                  MessageCount(kMaxLAAObservations)),
                         MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("File Too Large"));
-        else
-            ShowMessage(QString::fromLatin1(kCorruptedFileMessage), MsgButtons::OK, MsgIcon::Exclamation,
-                        QStringLiteral("Invalid Data"));
+        else // the file's own fault, named with the file
+            ShowMessage(failure.message, MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
         return false;
     }
     data_ = std::move(file);
@@ -293,8 +292,10 @@ void frmLAAAnalysis::startIteration()
         return;
     }
     if (matrix->n <= 5) {
-        ShowMessage(QStringLiteral("More parameters than observations. More data are required to compute for the "
-                                   "parameters."),
+        ShowMessage(QStringLiteral("The fit needs at least 6 observations%1; the file gives %2. More data are "
+                                   "required to compute for the parameters.")
+                        .arg(weighted ? QStringLiteral(" (records repeated by their weights)") : QString())
+                        .arg(matrix->n),
                     MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
         return;
     }

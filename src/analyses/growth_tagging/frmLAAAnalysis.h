@@ -28,8 +28,8 @@ public:
     explicit frmLAAAnalysis(QWidget* parent = nullptr);
 
     // Reads the file; on success replaces the data and the three file boxes
-    // and runs the count test; otherwise shows the corrupted-file message and
-    // keeps what the window had.
+    // and runs the count test; otherwise shows why the file was refused (its
+    // first fault, named with the file) and keeps what the window had.
     bool LoadLAA(const QString& path);
     // Opened again from the menu: a file the count test refused is read anew
     // (the active file, as when the window opens).

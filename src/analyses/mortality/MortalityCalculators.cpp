@@ -1,5 +1,8 @@
 #include "analyses/mortality/MortalityCalculators.h"
 
+#include "common/NumericInput.h"
+
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -42,51 +45,94 @@ double BevertonHoltZ(double Loo, double K, double Lmean, double Lcut)
     return static_cast<float>(((Loo - Lmean) * K) / (Lmean - Lcut));
 }
 
+namespace {
+// The signed difference of the two sides of Ault and Ehrhardt's equation in
+// its reciprocal form; R = 0 (Lmax = Loo) makes the left side 0 for Z > 0.
+double AultEhrhardtDifference(double Loo, double K, double Lm, double Lc, double Lmax, double Z)
+{
+    const double R = (Loo - Lmax) / (Loo - Lc);
+    return std::pow(R, Z / K) - (Z * (Lc - Lm) + K * (Loo - Lm)) / (Z * (Lmax - Lm) + K * (Loo - Lm));
+}
+} // namespace
+
 std::optional<double> AultEhrhardtZ(double Loo, double K, double Lm, double Lc, double Lmax)
 {
-    const double Z0 = static_cast<float>(BevertonHoltZ(Loo, K, Lm, Lc));
-    const double R = (Loo - Lmax) / (Loo - Lc);
-    const auto f = [&](double Z) {
-        return static_cast<float>(
-            std::abs(std::pow(R, Z / K) - (Z * (Lc - Lm) + K * (Loo - Lm)) / (Z * (Lmax - Lm) + K * (Loo - Lm))));
-    };
-    enum { Undecided, Down, Up } direction = Undecided;
-    const double h = 0.01;
-    double e = 0.005, d = 0, dDown = 0, dUp = 0;
-    int i = 1;
-    for (int pass = 0; pass < kAultEhrhardtMaxSteps; ++pass) {
-        double Z = Z0;
-        bool restarted = false;
-        if (direction != Up) {
-            Z = Z0 - i * h;
-            if (Z <= 0.01) {
-                e *= 10;
-                Z = Z0;
-                i = 1;
-                restarted = true;
+    // Below Lmean the reciprocal form's right side has a pole, across which
+    // the difference changes sign without a root.
+    if (!(Lmax > Lm))
+        return std::nullopt;
+    const double start = BevertonHoltZ(Loo, K, Lm, Lc);
+    const auto difference = [&](double Z) { return AultEhrhardtDifference(Loo, K, Lm, Lc, Lmax, Z); };
+    const auto changesSign = [](double a, double b) { return (a <= 0 && b >= 0) || (a >= 0 && b <= 0); };
+    // Bisection inside a step whose ends differ in sign (or one is 0).
+    const auto refine = [&](double lo, double dLo, double hi, double dHi) {
+        if (dLo == 0)
+            return lo;
+        if (dHi == 0)
+            return hi;
+        while (hi - lo > kAultEhrhardtTolerance) {
+            const double mid = 0.5 * (lo + hi);
+            const double dMid = difference(mid);
+            if (dMid == 0)
+                return mid;
+            if (changesSign(dLo, dMid)) {
+                hi = mid;
             } else {
-                d = f(Z);
-                if (d < e)
-                    return Z;
-                if (direction == Undecided)
-                    dDown = d;
+                lo = mid;
+                dLo = dMid;
             }
         }
-        if (!restarted) {
-            if (direction != Down) {
-                Z = Z0 + i * h;
-                d = f(Z);
-                if (direction == Undecided)
-                    dUp = d;
-            }
-            if (direction == Undecided)
-                direction = dUp <= dDown ? Up : Down;
-        }
-        ++i;
-        if (d < e)
-            return restarted ? Z0 : Z;
+        return 0.5 * (lo + hi);
+    };
+    // Above the Beverton and Holt value the right side is negative and the
+    // left positive, so no root lies higher; the root lies at that value itself
+    // when the left side is 0 (Lmax = Loo) or below the smallest double. One
+    // step up finds it there, wherever the value's single precision left it.
+    const double top = std::max(start, kAultEhrhardtMinZ);
+    const double dTop = difference(top);
+    const double above = top + kAultEhrhardtStep;
+    const double dAbove = difference(above);
+    if (changesSign(dTop, dAbove))
+        return refine(top, dTop, above, dAbove);
+    // The walk down from that value: the first step that changes sign holds
+    // the root nearest it.
+    double downTop = top, dDownTop = dTop;
+    for (int i = 1; downTop > kAultEhrhardtMinZ; ++i) {
+        // Beyond the walk's steps the rest of the way down is one last step.
+        double Z = i > kAultEhrhardtMaxSteps ? kAultEhrhardtMinZ : start - i * kAultEhrhardtStep;
+        Z = std::max(Z, kAultEhrhardtMinZ);
+        const double d = difference(Z);
+        if (changesSign(d, dDownTop))
+            return refine(Z, d, downTop, dDownTop);
+        downTop = Z;
+        dDownTop = d;
     }
     return std::nullopt;
+}
+
+double AultEhrhardtMeanAtZeroZ(double Loo, double Lc, double Lmax)
+{
+    if (!(Loo > Lmax))
+        return Loo;
+    return Loo - (Lmax - Lc) / std::log((Loo - Lc) / (Loo - Lmax));
+}
+
+QString AultEhrhardtNoRootMessage(double Loo, double Lm, double Lc, double Lmax)
+{
+    const double meanAtZero = AultEhrhardtMeanAtZeroZ(Loo, Lc, Lmax);
+    const QString length = QStringLiteral("0.00");
+    if (Lm >= meanAtZero)
+        return QStringLiteral("No Z above 0 solves the equation for these entries: Lmean (%1) must be below %2, the "
+                              "mean length between L' (%3) and Lmax (%4) as Z approaches 0. Please check the entries.")
+            .arg(FormatNumber(Lm, length), FormatNumber(meanAtZero, length), FormatNumber(Lc, length),
+                 FormatNumber(Lmax, length));
+    // Lmean below that mean: the difference is negative just above 0 and
+    // positive at the Beverton and Holt value, so the root lies below the
+    // smallest Z the walk tries.
+    return QStringLiteral("The root of the equation lies below %1/year: Lmean (%2) is too close to %3, the mean "
+                          "length between L' (%4) and Lmax (%5) as Z approaches 0. Please check the entries.")
+        .arg(FormatNumber(kAultEhrhardtMinZ, QStringLiteral("0.000")), FormatNumber(Lm, length),
+             FormatNumber(meanAtZero, length), FormatNumber(Lc, length), FormatNumber(Lmax, length));
 }
 
 double RikhterEfanovM(double tm)

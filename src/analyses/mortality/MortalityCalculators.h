@@ -29,11 +29,35 @@ QString PaulyEquationText(bool length);
 
 // Z = K(Loo - Lmean)/(Lmean - L').
 double BevertonHoltZ(double Loo, double K, double Lmean, double Lcut);
-// The root of ((Loo - L')/(Loo - Lmax))^(Z/K) = (Z(Lmax - Lmean) + K(Loo - Lmean)) /
-// (Z(L' - Lmean) + K(Loo - Lmean)), searched in steps of 0.01 from the Beverton
-// and Holt value. No value when 32,767 steps find none.
+// Z from mean length by Ault and Ehrhardt (1991): the root of
+//   ((Loo - L')/(Loo - Lmax))^(Z/K) = (Z(Lmax - Lmean) + K(Loo - Lmean)) / (Z(L' - Lmean) + K(Loo - Lmean)),
+// solved in its reciprocal form, whose sides stay finite for every Z >= 0
+// when Lmax > Lmean (Lmax = Loo included). Z = 0 always solves it; the root
+// wanted is the one nearest the Beverton and Holt value, at or below it (above
+// it the reciprocal form's right side is negative, its left side positive).
+// One step of 0.01 up from that value finds a root at the value itself
+// (Lmax = Loo); then the walk goes down in steps of 0.01 to kAultEhrhardtMinZ,
+// after kAultEhrhardtMaxSteps steps in one last step. The first step over
+// which the signed difference of the two sides changes sign holds the root,
+// which bisection narrows to within kAultEhrhardtTolerance. No value when no
+// step changes sign, or when Lmax <= Lmean.
+inline constexpr double kAultEhrhardtStep = 0.01;
 inline constexpr int kAultEhrhardtMaxSteps = 32767;
+// The smallest Z the result shows as other than 0.000/year: the walk's floor,
+// which keeps it away from the trivial root at 0.
+inline constexpr double kAultEhrhardtMinZ = 0.001;
+inline constexpr double kAultEhrhardtTolerance = 1e-6;
 std::optional<double> AultEhrhardtZ(double Loo, double K, double Lmean, double Lcut, double Lmax);
+// The mean length of the fish between L' and Lmax as Z approaches 0 (ages
+// evenly spread between those lengths): Loo - (Lmax - L') / ln((Loo - L')/(Loo - Lmax)),
+// Loo when Lmax = Loo. A mean length at or above it has no positive Z: the
+// two sides of the equation part from the trivial root at 0 in the wrong
+// order for another crossing.
+double AultEhrhardtMeanAtZeroZ(double Loo, double Lcut, double Lmax);
+// Why AultEhrhardtZ found no root for these entries (Lmax > Lmean), as the
+// window says it: Lmean not below AultEhrhardtMeanAtZeroZ, or else a root
+// below the smallest Z shown.
+QString AultEhrhardtNoRootMessage(double Loo, double Lmean, double Lcut, double Lmax);
 
 // M = 1.52/tm^0.72 - 0.16.
 double RikhterEfanovM(double tm);

@@ -131,10 +131,8 @@ void frmBHMort::compute()
             return invalid("Entry for Lmax is not greater than Lmean. Please check entry.");
         const std::optional<double> found = AultEhrhardtZ(Loo, K, Lm, Lc, Lmax);
         if (!found) {
-            ShowMessage(QStringLiteral("No solution was found for Z within %1 steps of 0.01 from the Beverton and Holt "
-                                       "value. Please check the entries.")
-                            .arg(kAultEhrhardtMaxSteps),
-                        MsgButtons::OK, MsgIcon::Information, QStringLiteral("No Solution"));
+            ShowMessage(AultEhrhardtNoRootMessage(Loo, Lm, Lc, Lmax), MsgButtons::OK, MsgIcon::Exclamation,
+                        QStringLiteral("Ault & Ehrhardt"));
             return;
         }
         Z = *found;

@@ -3,6 +3,7 @@
 #include "analyses/mortality/CatchCurvePlot.h"
 #include "analyses/mortality/frmProbCatchCurve.h"
 #include "analyses/mortality/frmProbability.h"
+#include "common/ActionRefusal.h"
 #include "common/AnalysisWindowFrame.h"
 #include "common/AnalysisWindowRegistry.h"
 #include "common/BoxOnShow.h"
@@ -342,6 +343,7 @@ void frmCatchCurve::CatchCurveMethod()
 {
     forgetRegression(); // a new run: nothing of the last one stays on show, whatever this one's outcome
     const std::int32_t flags[5] = {1, 1, 0, 0, 0};
+    const ScopedRefusalTitle named(WindowNameOf(this));
     if (!ValidateGrowthInputs(flags, {txtCatchCurve[3], txtCatchCurve[4], txtCatchCurve[7], txtCatchCurve[6],
                                       txtCatchCurve[5]})) {
         cmdCatchCurve[kCompute]->setEnabled(false);

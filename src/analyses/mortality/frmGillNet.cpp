@@ -173,45 +173,39 @@ void frmGillNet::cmdGillnet_Click(int index)
 
 bool frmGillNet::computeChecked(GillnetModel model)
 {
-    if (!data_ || cmbGillnet[0]->currentIndex() < 0 || cmbGillnet[1]->currentIndex() < 0 ||
-        txtGillnet[6]->text().isEmpty() || txtGillnet[7]->text().isEmpty()) {
-        Refuse(QStringLiteral("ERROR! Please complete the inputs for the sample and mesh sizes."), kInputs);
+    // A refused compute leaves no results on show: the boxes are no longer
+    // the inputs they were computed from.
+    const auto refuse = [this](const QString& text, const QString& title) {
+        dropResults();
+        Refuse(text, title);
         return false;
-    }
+    };
+    if (!data_ || cmbGillnet[0]->currentIndex() < 0 || cmbGillnet[1]->currentIndex() < 0 ||
+        txtGillnet[6]->text().isEmpty() || txtGillnet[7]->text().isEmpty())
+        return refuse(QStringLiteral("ERROR! Please complete the inputs for the sample and mesh sizes."), kInputs);
     bool okA = false, okB = false;
     const float mA = ConvertTextToSingle(txtGillnet[6]->text(), &okA);
     const float mB = ConvertTextToSingle(txtGillnet[7]->text(), &okB);
-    if (!okA || !okB) {
-        Refuse(QStringLiteral("The mesh sizes must be numbers. Please check input."), QStringLiteral("Invalid Input"));
-        return false;
-    }
-    if (!(mA > 0) || !(mB > 0)) {
-        Refuse(QStringLiteral("ERROR! The mesh sizes must be greater than 0."), kInputs);
-        return false;
-    }
-    if (!(mB > mA)) {
-        Refuse(QStringLiteral("ERROR! Please check the inputs for the mesh sizes."), kInputs);
-        return false;
-    }
+    if (!okA || !okB)
+        return refuse(QStringLiteral("The mesh sizes must be numbers. Please check input."),
+                      QStringLiteral("Invalid Input"));
+    if (!(mA > 0) || !(mB > 0))
+        return refuse(QStringLiteral("ERROR! The mesh sizes must be greater than 0."), kInputs);
+    if (!(mB > mA))
+        return refuse(QStringLiteral("ERROR! Please check the inputs for the mesh sizes."), kInputs);
     const int A = cmbGillnet[0]->currentText().toInt(), B = cmbGillnet[1]->currentText().toInt();
-    if (A == B) {
-        Refuse(QStringLiteral("ERROR! The two gillnets need two different samples."), kInputs);
-        return false;
-    }
-    if (CountGillnetOverlap(data_->frequencies, A, B) < 3) {
-        Refuse(QStringLiteral("ERROR! Insufficient overlap of classes to compute with confidence the selection "
-                              "parameters."),
-               QStringLiteral("Invalid File..."));
-        return false;
-    }
+    if (A == B)
+        return refuse(QStringLiteral("ERROR! The two gillnets need two different samples."), kInputs);
+    if (CountGillnetOverlap(data_->frequencies, A, B) < 3)
+        return refuse(QStringLiteral("ERROR! Insufficient overlap of classes to compute with confidence the "
+                                     "selection parameters."),
+                      QStringLiteral("Invalid File..."));
     GillnetFit fit;
     Array1<float> selA, selB;
     QString error;
     if (!FitGillnetSelection(data_->frequencies, A, B, data_->header.SmallestML, data_->header.ClassInterval, mA, mB,
-                             model, fit, selA, selB, error)) {
-        Refuse(error, QStringLiteral("Invalid File..."));
-        return false;
-    }
+                             model, fit, selA, selB, error))
+        return refuse(error, QStringLiteral("Invalid File..."));
     fit_ = std::move(fit);
     GillnetSelectionA = std::move(selA);
     GillnetSelectionB = std::move(selB);
@@ -324,7 +318,7 @@ void frmGillNet::save()
     if (WritePRBFiles({{files[0], PRBContents(0)}, {files[1], PRBContents(1)}, {files[2], PRBContents(2)}}, &error) ||
         IsDeclinedWrite(error))
         return;
-    ShowMessage(QStringLiteral("The probabilities could not be saved in %1, %2 and %3: %4")
-                    .arg(files[0], files[1], files[2], error),
+    ShowMessage(WithFinalPeriod(QStringLiteral("The probabilities could not be saved in %1, %2 and %3: %4")
+                                    .arg(files[0], files[1], files[2], error)),
                 MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Save Failed"));
 }

@@ -4,7 +4,8 @@
 // both nets, drawn over their catches; Save writes the summed curve and each
 // net's curve as probabilities-of-capture files. Works on the copy of the
 // file taken when it was loaded; once the file changes on disk the window
-// says so and Print refuses.
+// says so and Print refuses. A Compute refused for its inputs takes the
+// results of the inputs before away.
 #include "analyses/mortality/CatchCurve.h"
 #include "analyses/mortality/Gillnet.h"
 
@@ -54,7 +55,8 @@ private:
     bool computeChecked(GillnetModel model);
     void PlotGillnet(GillnetModel model);
     void whitenPlots();
-    // Takes away the fit, its lengths and plots, of the file read before.
+    // Takes away the fit, its lengths and plots: those of the file read
+    // before, or of the inputs before a Compute that was refused.
     void dropResults();
     void printReport();
     void save();

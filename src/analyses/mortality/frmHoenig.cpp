@@ -2,12 +2,12 @@
 
 #include "analyses/mortality/CalculatorInput.h"
 #include "analyses/mortality/MortalityCalculators.h"
+#include "common/ActionRefusal.h"
 #include "common/AnalysisWindowRegistry.h"
 #include "common/NumericInput.h"
 #include "common/ReadOut.h"
 #include "core/MessageService.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -123,6 +123,7 @@ void frmHoenig::cmdHoenig_Click(int index)
 
 void frmHoenig::compute()
 {
+    const ScopedRefusalTitle named(WindowNameOf(this));
     for (int i = 3; i < 6; ++i)
         txtHoenig[static_cast<std::size_t>(i)]->clear();
     if (!ValidateTmax(txtHoenig[0]->text()))
@@ -138,7 +139,7 @@ void frmHoenig::compute()
     const std::int64_t N = static_cast<std::int64_t>(std::nearbyint(ConvertTextToDouble(txtHoenig[1]->text())));
     if (N < 5) {
         ShowMessage(QStringLiteral("Model 2 needs a sample of at least 5 animals (N from 5 up). Please check input."),
-                    MsgButtons::OK, MsgIcon::Exclamation, QApplication::applicationName());
+                    MsgButtons::OK, MsgIcon::Exclamation, WindowNameOf(this));
         return;
     }
     if (!ValidateTc(txtHoenig[2]->text()))
@@ -146,7 +147,7 @@ void frmHoenig::compute()
     const float tc = ConvertTextToSingle(txtHoenig[2]->text());
     if (!(tc < tmax)) {
         ShowMessage(QStringLiteral("tc must be smaller than tmax. Please adjust the values and try again."),
-                    MsgButtons::OK, MsgIcon::None, QApplication::applicationName());
+                    MsgButtons::OK, MsgIcon::None, WindowNameOf(this));
         return;
     }
     const HoenigModel2Result r = HoenigModel2(tmax, tc, N);

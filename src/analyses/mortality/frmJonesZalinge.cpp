@@ -1,5 +1,6 @@
 #include "analyses/mortality/frmJonesZalinge.h"
 
+#include "common/ActionRefusal.h"
 #include "common/AnalysisWindowFrame.h"
 #include "common/AnalysisWindowRegistry.h"
 #include "common/BoxOnShow.h"
@@ -235,6 +236,7 @@ void frmJonesZalinge::cmdJonZal_Click(int index)
             return;
         }
         // A refused box is shown with its message, on the tab that holds it.
+        const ScopedRefusalTitle named(WindowNameOf(this));
         for (QLineEdit* box : {txtJonZal[3], txtJonZal[4]}) {
             const BoxShownOnMessage shown(*box);
             if (!(box == txtJonZal[3] ? ValidateLoo(box->text()) : ValidateK(box->text())))

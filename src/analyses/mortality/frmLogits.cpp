@@ -1,5 +1,6 @@
 #include "analyses/mortality/frmLogits.h"
 
+#include "common/ActionRefusal.h"
 #include "common/AnalysisWindowRegistry.h"
 #include "common/HelpKey.h"
 #include "common/NumericInput.h"
@@ -10,7 +11,6 @@
 #include "graphics/GraphDrawing.h"
 #include "graphics/PictureArea.h"
 
-#include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -173,7 +173,7 @@ void frmLogits::Regress1()
         haveFit_ = false;
         ShowMessage(QStringLiteral("ERROR! Redo point selection to get a positive slope or use moving average for "
                                    "this data."),
-                    MsgButtons::OK, MsgIcon::None, QApplication::applicationName());
+                    MsgButtons::OK, MsgIcon::None, WindowNameOf(this));
         return;
     }
     fit_ = fit;

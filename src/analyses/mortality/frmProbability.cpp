@@ -144,7 +144,8 @@ bool frmProbability::SavePRBFromCatchCurve(const QString& path)
     if (WritePRBFile(path, contents, &error))
         return true;
     if (!IsDeclinedWrite(error))
-        ShowMessage(QStringLiteral("The probabilities could not be saved in %1: %2").arg(path, error), MsgButtons::OK,
+        ShowMessage(WithFinalPeriod(QStringLiteral("The probabilities could not be saved in %1: %2").arg(path, error)),
+                    MsgButtons::OK,
                     MsgIcon::Exclamation, QStringLiteral("Save Failed"));
     return false;
 }

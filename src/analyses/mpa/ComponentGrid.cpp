@@ -4,6 +4,7 @@
 #include "common/SpreadGrid.h"
 #include "common/SpreadGridModel.h"
 #include "datafiles/Database.h"
+#include "datafiles/FileFault.h"
 #include "datafiles/LFQHeaderFile.h"
 
 #include <QColor>
@@ -99,7 +100,7 @@ std::optional<std::vector<MSDGroup>> ReadStoredGroups(const QString& msdPath, co
         }
     } catch (const DatabaseError& e) {
         if (error)
-            *error = e.message();
+            *error = RefusalOfRead(msdPath, QStringLiteral("MSD"), e);
         return std::nullopt;
     }
     return groups;

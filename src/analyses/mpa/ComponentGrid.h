@@ -39,7 +39,8 @@ void ResetResultGrid(SpreadGrid& grid, const ResultGridSpec& spec);
 void FillSeparationIndices(SpreadGridModel& grid);
 
 // Every group stored for the date, in the file's record order. Empty when the
-// file holds none; nullopt, with the reason, when the file cannot be read.
+// file holds none; nullopt, with the message to show (naming the file and
+// why, RefusalOfRead), when the file cannot be read.
 std::optional<std::vector<MSDGroup>> ReadStoredGroups(const QString& msdPath, const MSDSampleDate& date,
                                                       QString* error = nullptr);
 // Puts the groups into rows 1, 2, ... (the grid grows when they are more than

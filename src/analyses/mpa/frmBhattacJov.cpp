@@ -185,8 +185,8 @@ void frmBhattacJov::Initialize(const QString& path)
                 ShowMessage(QStringLiteral("A duplicate data file was saved to ") + name, MsgButtons::OK,
                             MsgIcon::Information, QStringLiteral("Saved Data"));
             else if (!IsDeclinedWrite(error))
-                ShowMessage(QStringLiteral("The duplicate could not be saved: ") + error, MsgButtons::OK,
-                            MsgIcon::Exclamation, QStringLiteral("Save Failed"));
+                ShowMessage(WithFinalPeriod(QStringLiteral("The duplicate could not be saved: ") + error),
+                            MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Save Failed"));
         }
     }
 
@@ -217,9 +217,7 @@ void frmBhattacJov::LoadSample()
     QString error;
     const auto stored = ReadStoredGroups(file_->msdPath(), file_->date(selectedSample_), &error);
     if (!stored)
-        ShowMessage(QStringLiteral("The groups stored in ") + file_->msdPath() +
-                        QStringLiteral(" cannot be read: ") + error,
-                    MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
+        ShowMessage(error, MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
     if (stored && LoadStoredGroups(*spdBhattac, *stored)) {
         fromFile_ = true;
         analysis_.SetStoredGroups(*stored);

@@ -185,9 +185,7 @@ void frmNORMSEP_Simplex::LoadSample()
     QString error;
     const auto stored = ReadStoredGroups(file_->msdPath(), file_->date(n), &error);
     if (!stored) {
-        ShowMessage(QStringLiteral("The groups stored in ") + file_->msdPath() +
-                        QStringLiteral(" cannot be read: ") + error,
-                    MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
+        ShowMessage(error, MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
         return;
     }
     if (LoadStoredGroups(*spdNORMSEP, *stored)) {
@@ -229,7 +227,7 @@ void frmNORMSEP_Simplex::Compute()
             noFitReason_ = message;
             clearEarlierFit();
         }
-        ShowMessage(message, MsgButtons::OK, MsgIcon::None, QCoreApplication::applicationName());
+        ShowMessage(message, MsgButtons::OK, MsgIcon::None, WindowNameOf(this));
         return;
     }
     // The fit runs on a worker thread; the window stays responsive and
@@ -287,7 +285,7 @@ void frmNORMSEP_Simplex::applyFit(const MixtureFitResult& result)
         noFitReason_ = reasons.isEmpty() ? QString::fromLatin1(kMixtureFitFailedMessage) : reasons.join(QLatin1Char(' '));
         clearEarlierFit();
         for (const QString& m : reasons)
-            ShowMessage(m, MsgButtons::OK, MsgIcon::Exclamation, QCoreApplication::applicationName());
+            ShowMessage(m, MsgButtons::OK, MsgIcon::Exclamation, WindowNameOf(this));
         return;
     }
     noFitReason_.clear();

@@ -240,6 +240,7 @@ void frmRecruit::cmdRecruit_Click(int index)
         if (computing_)
             break;
         const std::int32_t flags[5] = {1, 1, 0, 0, 0};
+        const ScopedRefusalTitle named(WindowNameOf(this));
         if (ValidateGrowthInputs(flags, {txtRecruit[3], txtRecruit[4], txtRecruit[7], txtRecruit[6], txtRecruit[5]}))
             DoRecruitment();
         break;

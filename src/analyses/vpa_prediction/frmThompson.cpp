@@ -7,6 +7,7 @@
 #include "common/ResultSources.h"
 #include "common/SpreadGrid.h"
 #include "common/SpreadGridModel.h"
+#include "common/TypedLists.h"
 #include "common/WaitCursor.h"
 #include "common/frmTip2.h"
 #include "core/FileDialogService.h"
@@ -16,6 +17,7 @@
 #include "core/ReportStamp.h"
 #include "core/SettingsStore.h"
 #include "datafiles/Database.h"
+#include "datafiles/FileFault.h"
 #include "datafiles/SPCFile.h"
 #include "graphics/GraphDrawing.h"
 #include "graphics/PictureArea.h"
@@ -341,7 +343,7 @@ frmThompson::frmThompson(QWidget* parent) : QWidget(parent)
     auto* selectors = new QHBoxLayout;
     for (int i = 0; i < 2; ++i) {
         cmbThompson[i] = new QComboBox(graphs);
-        cmbThompson[i]->setEditable(true);
+        ChooseTypedEntry(*cmbThompson[i]);
         selectors->addWidget(new QLabel(i == 0 ? QStringLiteral("Species:") : QStringLiteral("Fleet:")));
         selectors->addWidget(cmbThompson[i], 1);
     }
@@ -364,7 +366,7 @@ frmThompson::frmThompson(QWidget* parent) : QWidget(parent)
     auto* sel = new QGridLayout(fraThompson[1]);
     for (int i = 2; i < 4; ++i) {
         cmbThompson[i] = new QComboBox(fraThompson[1]);
-        cmbThompson[i]->setEditable(true);
+        ChooseTypedEntry(*cmbThompson[i]);
         sel->addWidget(new QLabel(i == 2 ? QStringLiteral("Species:") : QStringLiteral("Fleet:")), i - 2, 0);
         sel->addWidget(cmbThompson[i], i - 2, 1);
     }
@@ -403,12 +405,11 @@ frmThompson::frmThompson(QWidget* parent) : QWidget(parent)
     connect(cmdThompson[5], &QPushButton::clicked, this, [this] { ShowScenarioGuide(this); });
     connect(lstThompson[1], &QListWidget::itemChanged, this, &frmThompson::fleetChecked);
     for (int i = 0; i < 4; ++i) {
-        // The selectors choose among the scenario's species and fleets: a
-        // name typed that is none of them is not added to the choice (whose
-        // index would be no species or fleet of the results), and Enter
-        // after a name typed, which has chosen its pair, chooses it no
-        // second time.
-        cmbThompson[i]->setInsertPolicy(QComboBox::NoInsert);
+        // The selectors choose among the scenario's species and fleets
+        // (ChooseTypedEntry): a name typed that is none of them is not added
+        // to the choice (whose index would be no species or fleet of the
+        // results) and gives way to the pair shown; a name of one chooses it
+        // as it is typed, and Enter after it chooses it no second time.
         connect(cmbThompson[i], &QComboBox::activated, this, [this, i] { comboClicked(i); });
         connect(cmbThompson[i]->lineEdit(), &QLineEdit::textEdited, this, [this, i](const QString& text) {
             const int at = cmbThompson[i]->findText(text);
@@ -654,9 +655,8 @@ bool frmThompson::runProjection()
                 break;
             }
             if (!ReadSpeciesTable(speciesPaths_[s], table, &why) || !table.hasHeader) {
-                // The file is there and is damaged: its own fault, named with the field.
-                unusable = QStringLiteral("The species table ") + speciesPaths_[s] + QStringLiteral(" cannot be used: ") +
-                           (why.isEmpty() ? QStringLiteral("it has no header record.") : why);
+                // The file is there and is damaged: its own fault, named with the file and the field.
+                unusable = why.isEmpty() ? FileRefusalMessage(speciesPaths_[s], NoHeaderRecordFault()) : why;
                 break;
             }
             in.species.push_back(ProjectionTable(table, lstThompson[0]->item(int(s))->text(), speciesPaths_[s]));
@@ -1120,8 +1120,9 @@ void frmThompson::SimulateSelectivity()
 {
     const int s = cmbThompson[0]->currentIndex();
     const int f = cmbThompson[1]->currentIndex();
-    const QString species = cmbThompson[0]->currentText();
-    const QString fleet = FleetItemName(cmbThompson[1]->currentText());
+    // The pair chosen, not a name being typed in a selector.
+    const QString species = ChosenEntryText(*cmbThompson[0]);
+    const QString fleet = FleetItemName(ChosenEntryText(*cmbThompson[1]));
     std::optional<SelectionRecord> onFile;
     if (s >= 0 && f >= 0) {
         try {

@@ -190,6 +190,7 @@ void frmVPA1::cmdVPA1_Click(int index)
 {
     switch (index) {
     case kProceed: {
+        const ScopedRefusalTitle named(WindowNameOf(this));
         // Each box in turn; a refused one is shown with its message, on the
         // data tab, with the cursor in it, whatever tab is in front.
         const auto accepted = [this](int box, const auto& check) {
@@ -223,7 +224,7 @@ void frmVPA1::PlotVPA1()
 {
     if (ages_.empty()) {
         ShowMessage(QStringLiteral("There are no catch records to analyse. Please load a catch-at-age file first."),
-                    MsgButtons::OK, MsgIcon::Exclamation);
+                    MsgButtons::OK, MsgIcon::Exclamation, WindowNameOf(this));
         return;
     }
     const double M = ConvertTextToSingle(txtVPA1[5]->text());
@@ -231,7 +232,7 @@ void frmVPA1::PlotVPA1()
     const double dt = ConvertTextToSingle(txtVPA1[7]->text());
     VPAAgeResult r = ComputeAgeStructuredVPA(catches_, M, Ft, dt);
     if (!r.ok) {
-        ShowMessage(r.message, MsgButtons::OK, MsgIcon::Exclamation);
+        ShowMessage(r.message, MsgButtons::OK, MsgIcon::Exclamation, WindowNameOf(this));
         return; // earlier results stay
     }
     result_ = std::move(r);

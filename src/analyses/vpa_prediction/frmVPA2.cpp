@@ -266,6 +266,7 @@ void frmVPA2::compute()
     dropResults();
     // Each box in turn, so that the one refused is shown with its message:
     // its tab comes to the front and the cursor goes into it.
+    const ScopedRefusalTitle named(WindowNameOf(this));
     using Check = bool (*)(const QString&);
     const Check checks[7] = {ValidateCatchRepresentation, ValidateLWa, ValidateLWb, ValidateM,
                              ValidateFt,                  ValidateLoo, ValidateK};
@@ -327,7 +328,7 @@ void frmVPA2::PlotVPA2(int terminalClass)
     LengthCohortResult r = ComputeLengthCohort(in);
     if (!r.ok) {
         dropResults();
-        ShowMessage(r.message, MsgButtons::OK, MsgIcon::Exclamation);
+        ShowMessage(r.message, MsgButtons::OK, MsgIcon::Exclamation, WindowNameOf(this));
         return;
     }
     input_ = std::move(in);
@@ -427,8 +428,8 @@ void frmVPA2::saveResults()
     if (!saved) {
         if (IsDeclinedWrite(error))
             return;
-        ShowMessage(QStringLiteral("The SPECIES table, %1, could not be saved. %2").arg(target, error), MsgButtons::OK,
-                    MsgIcon::Exclamation, QStringLiteral("File Not Saved"));
+        ShowMessage(WithFinalPeriod(QStringLiteral("The SPECIES table, %1, could not be saved. %2").arg(target, error)),
+                    MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("File Not Saved"));
         return;
     }
     ShowMessage(QStringLiteral("The SPECIES table, %1, was successfully created.").arg(target), MsgButtons::OK,

@@ -186,7 +186,15 @@ float MaxYRKnife(float mk)
                 best = y;
         }
     }
-    return static_cast<float>(std::nearbyint(static_cast<double>(best) * 1.1 * 100.0) / 100.0);
+    const double target = static_cast<double>(best) * 1.1;
+    return YRAxisTopHolding(best, target, std::nearbyint(target * 100.0) / 100.0);
+}
+
+float YRAxisTopHolding(double largest, double target, double rounded)
+{
+    if (rounded >= largest * kYRScanPeakAllowance)
+        return static_cast<float>(rounded);
+    return static_cast<float>(std::ceil(target * 100.0) / 100.0);
 }
 
 double MaxYRSelection(float mk, float loo, const SelectionData& data, SelectionUsed* used)

@@ -64,8 +64,20 @@ float RelativeBRSelection(float mk, float& l50Loo, float loo, float& e, const Se
 
 // ---- axis maxima of the curves windows
 
+// The top of a Y'/R axis of two decimals from the largest value of a scan
+// and the target above it (1.1 × the largest): `rounded`, the caller's
+// rounding of the target, where that still holds the curves; else the target
+// rounded up. Small maxima can round below themselves (1.1 × 0.022 is 0.0242,
+// whose two decimals 0.02 would cut the curves' tops off). The curves windows
+// draw at any length ratio and E between the scan's points (1/20 or 1/30
+// apart), where the smooth Y'/R surface can rise a little above the scan's
+// largest value (0.08004 against 0.07992 at M/K 1.21): the rounding is kept
+// where it holds 1 % more than that value.
+inline constexpr double kYRScanPeakAllowance = 1.01;
+float YRAxisTopHolding(double largest, double target, double rounded);
 // 1.1 × the largest knife-edge Y'/R over c = i/30 (i < 30) and E = j/20
-// (j < 20), rounded to two decimals (halves to even).
+// (j < 20), rounded to two decimals (halves to even), or up where that
+// rounding falls below the largest value.
 float MaxYRKnife(float mk);
 // The same scan with the selection formula (c = 0 taken as 0.01), not rounded.
 constexpr int kMaxYRSelectionPoints = 30 * 20;

@@ -51,7 +51,8 @@ double LargestValue(const std::vector<double>& values)
 
 float YRAxisMaxFrom(double largest)
 {
-    return static_cast<float>(std::floor((largest * 0.1 + largest) * 100.0) / 100.0);
+    const double target = largest * 0.1 + largest;
+    return YRAxisTopHolding(largest, target, std::floor(target * 100.0) / 100.0);
 }
 
 YRSurfaceGrid KnifeEdgeSurface(float mk, int size, SurfaceQuantity quantity)

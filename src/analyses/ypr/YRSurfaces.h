@@ -31,8 +31,9 @@ YRSurfaceGrid SelectionSurface(float mk, float loo, const SelectionData& data, i
                                const SelectionRunControl& control = {});
 
 // 1.1 × the largest Y'/R over E = 0.05 .. 1.0 and Lc/Loo (L50/Loo) = 0 .. 0.95
-// in steps of 1/20, with every decimal after the second dropped.
-// The rule itself: Int((largest × 1.1) × 100) / 100.
+// in steps of 1/20, with every decimal after the second dropped, or rounded
+// up where dropping them falls below the largest value.
+// The rule itself: YRAxisTopHolding with Int((largest × 1.1) × 100) / 100.
 float YRAxisMaxFrom(double largest);
 float KnifeEdgeAxisMax(float mk);
 // The points of the scan of SelectionAxisMax.

@@ -1,8 +1,10 @@
 #include "analyses/ypr/frmYRKnife.h"
 
 #include "analyses/ypr/frm2DYRKnife.h"
+#include "common/ActionRefusal.h"
 #include "common/AnalysisWindowRegistry.h"
 #include "common/NumericInput.h"
+#include "core/MessageService.h"
 #include "graphics/ReportWindow.h"
 #include "graphics/Surface3D.h"
 
@@ -60,7 +62,7 @@ void frmYRKnife::PlotGraph()
 
 void frmYRKnife::open2D()
 {
-    if (!ValidateMK(txtYRKnife[0]->text()))
+    if (const ScopedRefusalTitle named(WindowNameOf(this)); !ValidateMK(txtYRKnife[0]->text()))
         return;
     yrAxisMax_ = KnifeEdgeAxisMax(ConvertTextToSingle(txtYRKnife[0]->text()));
     showCurves(yrAxisMax_);

@@ -5,6 +5,7 @@
 
 #include "common/NumericInput.h"
 #include "common/StoredNumberBox.h"
+#include "common/TypedLists.h"
 #include "core/MessageService.h"
 #include "datafiles/LengthClasses.h"
 
@@ -150,10 +151,11 @@ void frmLFQSub::buildControls()
                             fraSubHeader);
     note->setWordWrap(true);
 
+    // Sex and bottom type are stored as typed; the entries are ready texts.
     cmbLFQ[0] = new QComboBox(fraSubHeader);
-    cmbLFQ[0]->setEditable(true);
+    TakeTypedText(*cmbLFQ[0]);
     cmbLFQ[1] = new QComboBox(fraSubHeader);
-    cmbLFQ[1]->setEditable(true);
+    TakeTypedText(*cmbLFQ[1]);
     txtArea = new QPlainTextEdit(fraSubHeader);
     txtArea->setTabChangesFocus(true);
     txtArea->setMaximumHeight(60);

@@ -2,9 +2,11 @@
 
 #include "common/NumericInput.h"
 #include "common/SignificantDigits.h"
-#include "datafiles/DataReaders.h"
 #include "datafiles/Database.h"
+#include "datafiles/FileFault.h"
 #include "numerics/Regression.h"
+
+#include <QDir>
 
 #include <algorithm>
 #include <cmath>
@@ -26,8 +28,9 @@ bool ReadXYPoints(const QString& path, XYPoints& points, QString* message)
         Statement header = db.prepare(QStringLiteral("SELECT \"Graph_Title\", \"X_axis\", \"Y_axis\" FROM \"XYF\" "
                                                      "ORDER BY rowid"));
         if (!header.step()) {
-            *message = QStringLiteral("The XY file has no graph title and axis labels. Please fill them in the "
-                                      "file's editor and save it.");
+            *message = QStringLiteral("The XY file %1 has no graph title and axis labels. Please fill them in the "
+                                      "file's editor and save it.")
+                           .arg(QDir::toNativeSeparators(path));
             return false;
         }
         read.title = header.value(0).toString();
@@ -39,7 +42,7 @@ bool ReadXYPoints(const QString& path, XYPoints& points, QString* message)
         const auto empty = [](const QVariant& v) {
             return v.isNull() || (v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty());
         };
-        while (st.step()) {
+        for (long long record = 1; st.step(); ++record) {
             bool okX = true, okY = true;
             const QVariant vx = st.value(0), vy = st.value(1);
             if (empty(vx) || empty(vy)) {
@@ -48,21 +51,14 @@ bool ReadXYPoints(const QString& path, XYPoints& points, QString* message)
             }
             const double x = vx.toDouble(&okX);
             const double y = vy.toDouble(&okY);
-            if (!okX || !okY) {
-                *message = QString::fromLatin1(kCorruptedFileMessage);
-                return false;
-            }
+            if (!okX || !okY)
+                throw FileFault(NoNumberFault(RecordPlace(record), okX ? QStringLiteral("Y") : QStringLiteral("X")));
             read.x.push_back(static_cast<float>(x));
             read.y.push_back(static_cast<float>(y));
         }
-    } catch (const ForeignJournalError& e) {
-        *message = e.message(); // names the journal and what to do
-        return false;
-    } catch (const MissingFileError& e) {
-        *message = e.message(); // gone, not damaged
-        return false;
-    } catch (const DatabaseError&) {
-        *message = QString::fromLatin1(kCorruptedFileMessage);
+    } catch (const DatabaseError& e) {
+        // A journal beside it or a file gone is told in its own words, not called damaged.
+        *message = RefusalOfRead(path, QStringLiteral("XYF"), e);
         return false;
     }
     points = std::move(read);
@@ -136,16 +132,16 @@ std::optional<QString> FitRegressionFunction(int function, const XYPoints& point
     // Points each function cannot take; the point is named only when refused.
     for (std::size_t i = 0; i < n; ++i) {
         const double x = points.x[i], y = points.y[i];
-        const auto at = [&] { return QStringLiteral(" (point %1: X = %2, Y = %3)").arg(i + 1).arg(x).arg(y); };
+        const auto at = [&] { return QStringLiteral(" (point %1: X = %2, Y = %3).").arg(i + 1).arg(x).arg(y); };
         if ((function == 3 || function == 5) && x <= 0)
-            return QStringLiteral("The logarithm of X needs every X above 0.") + at();
+            return QStringLiteral("The logarithm of X needs every X above 0") + at();
         if ((function == 3 || function == 4) && y <= 0)
-            return QStringLiteral("The logarithm of Y needs every Y above 0.") + at();
+            return QStringLiteral("The logarithm of Y needs every Y above 0") + at();
         if (function == 6 && x == 0)
-            return QStringLiteral("Y/X needs every X other than 0.") + at();
+            return QStringLiteral("Y/X needs every X other than 0") + at();
         // A negative number has no real power of a fraction.
         if (function == 9 && x < 0 && c != std::trunc(c))
-            return QStringLiteral("X^C needs every X to be positive when C is not a whole number.") + at();
+            return QStringLiteral("X^C needs every X to be positive when C is not a whole number") + at();
     }
 
     std::vector<double> xt(n), yt(n);

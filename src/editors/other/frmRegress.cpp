@@ -1,5 +1,6 @@
 #include "editors/other/frmRegress.h"
 
+#include "common/ActionRefusal.h"
 #include "common/AnalysisWindowRegistry.h"
 #include "common/NumericInput.h"
 #include "common/ReadOut.h"
@@ -136,7 +137,7 @@ void frmRegress::choose(int function)
 {
     const QString path = ActiveFilePath();
     if (QFileInfo(path).suffix().compare(QLatin1String("XYF"), Qt::CaseInsensitive) != 0) {
-        ShowMessage(kNoXYFile, MsgButtons::OK, MsgIcon::Exclamation);
+        ShowMessage(kNoXYFile, MsgButtons::OK, MsgIcon::Exclamation, WindowNameOf(this));
         restoreList();
         return;
     }

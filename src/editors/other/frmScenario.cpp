@@ -11,6 +11,7 @@
 #include "core/ProgramFolder.h"
 #include "core/ReportStamp.h"
 #include "datafiles/Database.h"
+#include "datafiles/FileFault.h"
 #include "datafiles/FleetFile.h"
 #include "datafiles/SPCFile.h"
 #include "datafiles/ScenarioFile.h"
@@ -421,18 +422,16 @@ bool frmScenario::addEntry(int list, const QString& path)
     if (list == 0) {
         SpeciesTable table;
         if (!ReadSpeciesTable(path, table, &error) || !table.hasHeader) {
-            ShowMessage(QStringLiteral("The species table ") + path +
-                            QStringLiteral(" cannot be added: it cannot be read or has no header."),
-                        MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Action"));
+            // The file and why it cannot be read; a table never saved has no header.
+            ShowMessage(error.isEmpty() ? FileRefusalMessage(path, NoHeaderRecordFault()) : error, MsgButtons::OK,
+                        MsgIcon::Exclamation, QStringLiteral("Invalid Action"));
             return false;
         }
         name = table.header.speciesName;
     } else {
         FleetHeader header;
         if (!ReadFleetFile(path, header, &error)) {
-            ShowMessage(QStringLiteral("The fleet file ") + path +
-                            QStringLiteral(" cannot be added: it cannot be read or has no header."),
-                        MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Action"));
+            ShowMessage(error, MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Action"));
             return false;
         }
         name = header.fleetName;
@@ -593,8 +592,9 @@ void frmScenario::loadPair()
         return;
     SpeciesTable table;
     const QString speciesPath = ScenarioListPath(cmbSCE[0]->currentText());
-    if (!ReadSpeciesTable(speciesPath, table) || !table.hasHeader) {
-        ShowMessage(QStringLiteral("The species table ") + speciesPath + QStringLiteral(" cannot be read."),
+    QString unread;
+    if (!ReadSpeciesTable(speciesPath, table, &unread) || !table.hasHeader) {
+        ShowMessage(unread.isEmpty() ? FileRefusalMessage(speciesPath, NoHeaderRecordFault()) : unread,
                     MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
         return;
     }
@@ -605,7 +605,7 @@ void frmScenario::loadPair()
         if (record)
             catches = ReadScenarioCatches(Caption(), pairFleet(), pairSpecies());
     } catch (const DatabaseError& e) {
-        ShowMessage(QStringLiteral("The scenario cannot be read: ") + e.message(), MsgButtons::OK,
+        ShowMessage(WithFinalPeriod(QStringLiteral("The scenario cannot be read: ") + e.message()), MsgButtons::OK,
                     MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
         return;
     }

@@ -91,8 +91,13 @@ std::optional<LFQData> ReadToolSource(const QString& path)
         ShowMessage(e.message(), MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
         ReadError = true;
         return std::nullopt;
+    } catch (const FileFault& e) {
+        ShowMessage(FileRefusalMessage(path, e.cause()), MsgButtons::OK, MsgIcon::Exclamation,
+                    QStringLiteral("Invalid Data"));
+        ReadError = true;
+        return std::nullopt;
     } catch (const DatabaseError&) {
-        ShowMessage(QString::fromLatin1(kCorruptedFileMessage), MsgButtons::OK, MsgIcon::Exclamation,
+        ShowMessage(DamagedFileMessage(path, QStringLiteral("LFQ")), MsgButtons::OK, MsgIcon::Exclamation,
                     QStringLiteral("Invalid Data"));
         ReadError = true;
         return std::nullopt;

@@ -1,5 +1,6 @@
 #include "tools/manipulation/frmAdjust.h"
 
+#include "common/ActionRefusal.h"
 #include "common/AnalysisWindowRegistry.h"
 #include "common/NumericInput.h"
 #include "core/MessageService.h"
@@ -82,7 +83,7 @@ void frmAdjust::adjust()
     }
     if (!checkSourceExists(source))
         return;
-    if (!ValidateClassSize(txtAdjust[4]->text()))
+    if (const ScopedRefusalTitle named(WindowNameOf(this)); !ValidateClassSize(txtAdjust[4]->text()))
         return;
     const double newInterval = ConvertTextToSingle(txtAdjust[4]->text());
     if (ShowMessage(QStringLiteral("Depending on the speed of the computer, this may take awhile. Proceed?"),

@@ -149,15 +149,11 @@ void frmCorrect::correct()
             ReadPRB(txtCorrect[1]->text());
             if (ReadError)
                 return;
+            // The reader has refused a file without records, naming it.
             const int n = ActiveDataHeader.NumClasses;
             std::vector<std::pair<double, double>> records;
             for (int i = 1; i <= n; ++i)
                 records.emplace_back(PRBTable(1, i), PRBTable(2, i));
-            if (records.empty()) {
-                ShowMessage(QStringLiteral("The probability file does not contain valid data. Please check."),
-                            MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
-                return;
-            }
             double missing = 0;
             const auto matched = MatchProbabilities(*data, records, &missing);
             if (!matched) {

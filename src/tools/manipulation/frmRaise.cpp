@@ -1,5 +1,6 @@
 #include "tools/manipulation/frmRaise.h"
 
+#include "common/ActionRefusal.h"
 #include "common/AnalysisWindowRegistry.h"
 #include "common/NumericInput.h"
 #include "common/ReadOut.h"
@@ -7,7 +8,6 @@
 #include "datafiles/FileHelpers.h"
 
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -156,6 +156,7 @@ void frmRaise::raise()
     double constant = 0;
     if (method == 3) {
         // A text that is no number ("1-2" included) gets the constant's message.
+        const ScopedRefusalTitle named(WindowNameOf(this));
         if (!ValidateNumberText(txtRaise[4]->text(), 0.0f, 1e10f,
                                 QStringLiteral("The constant supplied is invalid. Please correct!")))
             return;
@@ -179,7 +180,7 @@ void frmRaise::raise()
     // destination and replaces it only when complete.
     if (!FolderExists(GetFolderOfPath(destination))) {
         ShowMessage(QStringLiteral("The path supplied does not exist. Please correct and try again."), MsgButtons::OK,
-                    MsgIcon::None, QCoreApplication::applicationName());
+                    MsgIcon::None, WindowNameOf(this));
         return;
     }
     // A file that exists already is asked about once, as one to be replaced,

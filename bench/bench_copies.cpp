@@ -1,0 +1,69 @@
+// Copying a small data file onto another (Save As by copy) and changing one
+// in place, alone in its folder and among 2,000 other files: each action
+// lists the folder for the program's hidden files, and should do so once.
+#include "datafiles/Database.h"
+#include "datafiles/FileTemplates.h"
+#include "datafiles/TemplateFileSave.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+// A small grouped file in a folder with `others` other files beside it.
+QString smallFileAmong(const QString& folder, int others)
+{
+    const QString path = QDir(folder).filePath(QStringLiteral("catch.LFQ"));
+    CopyTemplate(QStringLiteral("LFQ"), path);
+    {
+        Database db(path);
+        db.execute(QStringLiteral("INSERT INTO \"Grouped_LF\" VALUES ('Bench', '', 'cm', 'TL', 5, 1, '')"));
+    }
+    for (int k = 0; k < others; ++k) {
+        QFile other(QDir(folder).filePath(QStringLiteral("other%1.txt").arg(k)));
+        other.open(QIODevice::WriteOnly);
+    }
+    return path;
+}
+
+void copyFile(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString source = smallFileAmong(dir.path(), static_cast<int>(state.range(0)));
+    const QString target = QDir(dir.path()).filePath(QStringLiteral("copy.LFQ"));
+    QFile::remove(target);
+    for (auto _ : state) {
+        QString error;
+        // The first copy makes the target; later ones replace it (agreed once).
+        if (!CopyFileReplacing(source, target, &error) || !QFile::remove(target))
+            state.SkipWithError("the copy failed");
+    }
+}
+
+void changeInPlace(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString file = smallFileAmong(dir.path(), static_cast<int>(state.range(0)));
+    int n = 0;
+    for (auto _ : state) {
+        QString error;
+        if (!UpdateFileBeside(
+                file,
+                [&](Database& db) {
+                    db.execute(QStringLiteral("UPDATE \"Grouped_LF\" SET \"Remarks\" = ?1"), {QString::number(++n)});
+                },
+                &error))
+            state.SkipWithError("the change failed");
+    }
+}
+} // namespace
+
+// Save As by copy of a small file, alone in its folder and among 2,000 files.
+static void BM_CopySmallFile(benchmark::State& state) { copyFile(state); }
+BENCHMARK(BM_CopySmallFile)->Arg(0)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+// A change in place of a small file, alone in its folder and among 2,000 files.
+static void BM_ChangeSmallFileInPlace(benchmark::State& state) { changeInPlace(state); }
+BENCHMARK(BM_ChangeSmallFileInPlace)->Arg(0)->Arg(2000)->Unit(benchmark::kMillisecond);

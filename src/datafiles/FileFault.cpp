@@ -1,0 +1,115 @@
+#include "datafiles/FileFault.h"
+
+#include "datafiles/DataFileCheck.h"
+#include "datafiles/LengthClasses.h"
+
+#include <QDir>
+
+#include <cmath>
+
+QString FileRefusalMessage(const QString& path, const QString& cause)
+{
+    return QStringLiteral("The file %1 cannot be read: %2.").arg(QDir::toNativeSeparators(path), cause);
+}
+
+QString CorruptedFileMessage(const QString& path)
+{
+    return QStringLiteral("The file %1 is corrupted or has the wrong data format. Please check and try again.")
+        .arg(QDir::toNativeSeparators(path));
+}
+
+QString DamagedFileMessage(const QString& path, const QString& typeCode)
+{
+    QString fault;
+    try {
+        Database db(path, Database::Mode::ReadOnly);
+        fault = DataFileStructureFault(db, typeCode);
+    } catch (const DatabaseError&) {
+        // Not a database, or a schema the engine refuses: nothing more is known.
+    }
+    return fault.isEmpty() ? CorruptedFileMessage(path) : FileRefusalMessage(path, fault);
+}
+
+QString RefusalOfRead(const QString& path, const QString& typeCode, const DatabaseError& error)
+{
+    if (dynamic_cast<const MissingFileError*>(&error) || dynamic_cast<const ForeignJournalError*>(&error))
+        return error.message();
+    if (const auto* fault = dynamic_cast<const FileFault*>(&error))
+        return FileRefusalMessage(path, fault->cause());
+    return DamagedFileMessage(path, typeCode);
+}
+
+QString FaultSentence(const QString& clause)
+{
+    if (clause.isEmpty())
+        return clause;
+    QString sentence = clause;
+    sentence[0] = sentence[0].toUpper();
+    return sentence + QLatin1Char('.');
+}
+
+FileFault::FileFault(const QString& cause) : DatabaseError(FaultSentence(cause)), cause_(cause) {}
+
+QString FaultNumber(double value)
+{
+    if (std::isinf(value))
+        return value > 0 ? QStringLiteral("infinity") : QStringLiteral("-infinity");
+    if (std::isnan(value))
+        return QStringLiteral("no number");
+    return QString::number(value, 'g', 7);
+}
+
+QString RecordPlace(long long record) { return QStringLiteral("record %1").arg(record); }
+QString SamplePlace(long long sample) { return QStringLiteral("sample %1").arg(sample); }
+QString HeaderPlace() { return QStringLiteral("the header"); }
+
+QString NoRecordsFault() { return QStringLiteral("it holds no records"); }
+QString NoHeaderRecordFault() { return QStringLiteral("it has no header record"); }
+
+QString NoValueFault(const QString& place, const QString& field)
+{
+    return QStringLiteral("in %1 the field %2 holds no value").arg(place, field);
+}
+
+QString NoNumberFault(const QString& place, const QString& field)
+{
+    return QStringLiteral("in %1 the field %2 holds no number").arg(place, field);
+}
+
+QString FieldValueFault(const QString& place, const QString& field, double value, const QString& rule)
+{
+    return QStringLiteral("in %1 the field %2 holds %3, %4").arg(place, field, FaultNumber(value), rule);
+}
+
+QString OutOfRangeFault(const QString& place, const QString& field, double value, double low, double high)
+{
+    return FieldValueFault(place, field, value,
+                           QStringLiteral("outside the range %1 to %2").arg(FaultNumber(low), FaultNumber(high)));
+}
+
+namespace {
+QString lengthsFault(const QString& scope, const QString& what, const QString& detail)
+{
+    const QString lengths = QStringLiteral("the lengths are ") + what + QStringLiteral(" (") + detail +
+                            QLatin1Char(')');
+    return scope.isEmpty() ? lengths : QStringLiteral("in ") + scope + QLatin1Char(' ') + lengths;
+}
+} // namespace
+
+QString LengthsNotAscendingFault(const QString& scope, const QString& item, double value, double before)
+{
+    return lengthsFault(scope, QStringLiteral("not ascending"),
+                        QStringLiteral("%1 is %2, after %3").arg(item, FaultNumber(value), FaultNumber(before)));
+}
+
+QString LengthsUnevenFault(const QString& scope, const QString& item, double value, double expected)
+{
+    return lengthsFault(scope, QStringLiteral("not evenly spaced"),
+                        QStringLiteral("%1 is %2, expected %3").arg(item, FaultNumber(value), FaultNumber(expected)));
+}
+
+QString DateLacksFault(const QString& place, double year, double month, double day, const QString& when)
+{
+    return QStringLiteral("%1 is dated %2 (day/month/year)%3, a date the calendar lacks")
+        .arg(place, StoredDateText(year, month, day), when);
+}

@@ -1,0 +1,79 @@
+#pragma once
+// What a reader says of a data file it refuses. A reader names the first
+// fault it finds as a clause ("in record 3 the field Length holds no
+// number"), and FileRefusalMessage puts the file before it: "The file F
+// cannot be read: in record 3 the field Length holds no number." Every reader
+// builds its clauses here, so that a fault reads alike whichever window read
+// the file. Only a file of which nothing more is known (no database, a
+// schema the engine cannot read) is called corrupted.
+#include "datafiles/Database.h"
+
+#include <QString>
+
+// "The file F cannot be read: <cause>."
+QString FileRefusalMessage(const QString& path, const QString& cause);
+
+// "The file F is corrupted or has the wrong data format. Please check and
+// try again."
+QString CorruptedFileMessage(const QString& path);
+
+// The message for a file of the type typeCode whose read the engine
+// refused: the table or field it lacks (DataFileStructureFault) when it lacks
+// one, else the corrupted-file message.
+QString DamagedFileMessage(const QString& path, const QString& typeCode);
+
+class FileFault;
+// The message for a read of the file at path, of the type typeCode, that
+// failed with error: a file gone or a journal beside it (the error's own
+// message), the file's fault (FileRefusalMessage), else DamagedFileMessage.
+QString RefusalOfRead(const QString& path, const QString& typeCode, const DatabaseError& error);
+
+// A fault a reader found in a file, thrown where a DatabaseError is caught:
+// a catch that knows the file shows FileRefusalMessage(path, cause()); one
+// that does not still has message(), the cause as a sentence.
+class FileFault : public DatabaseError {
+public:
+    explicit FileFault(const QString& cause);
+    const QString& cause() const { return cause_; }
+
+private:
+    QString cause_;
+};
+
+// A clause as a sentence of its own: "In record 3 the field Length holds no
+// number." (empty stays empty).
+QString FaultSentence(const QString& clause);
+
+// A stored number as a fault names it: seven significant digits, "infinity".
+QString FaultNumber(double value);
+
+// Places in a file: "record 3" (in the order the file's editor shows the
+// records), "sample 2" (by its sample number), "the header".
+QString RecordPlace(long long record);
+QString SamplePlace(long long sample);
+QString HeaderPlace();
+
+// The clauses.
+// "it holds no records"
+QString NoRecordsFault();
+// "it has no header record"
+QString NoHeaderRecordFault();
+// "in the header the field Remarks holds no value"
+QString NoValueFault(const QString& place, const QString& field);
+// "in record 3 the field Length holds no number" (Null or a text)
+QString NoNumberFault(const QString& place, const QString& field);
+// "in record 2 the field Catch holds 1e+200, outside the range -3.402823e+38
+// to 3.402823e+38"
+QString OutOfRangeFault(const QString& place, const QString& field, double value, double low, double high);
+// "in record 4 the field Length1 holds -2, <rule>" with rule "not above 0" and the like.
+QString FieldValueFault(const QString& place, const QString& field, double value, const QString& rule);
+// Lengths of classes, in a sample (scope "sample 3") or the whole file
+// (scope empty); item names the one that breaks the series ("class 4",
+// "record 4"):
+// "in sample 3 the lengths are not ascending (class 4 is 10, after 12)"
+QString LengthsNotAscendingFault(const QString& scope, const QString& item, double value, double before);
+// "in sample 3 the lengths are not evenly spaced (class 4 is 12.5, expected 12)"
+QString LengthsUnevenFault(const QString& scope, const QString& item, double value, double expected);
+// "sample 2 is dated 31/2/2001 (day/month/year), a date the calendar lacks";
+// when: "" or " at tagging".
+QString DateLacksFault(const QString& place, double year, double month, double day, const QString& when = {});

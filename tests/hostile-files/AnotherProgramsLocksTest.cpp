@@ -1,0 +1,379 @@
+// Another program that uses a data file through the database engine while
+// the program reads, saves, copies or changes it: whatever lock the other
+// program holds, its commit never goes into a file the program has already
+// replaced, and the program's save is never undone by what the other leaves
+// beside the file. The program's own descriptors never drop the engine's
+// locks that a connection of the program holds.
+#include "FileContents.h"
+#include "HostileFilesFixture.h"
+#include "OtherProgram.h"
+#include "WaitGuard.h"
+
+#include "common/LFQGrid.h"
+#include "common/SpreadGrid.h"
+#include "core/MessageService.h"
+#include "datafiles/DataReaders.h"
+#include "datafiles/Database.h"
+#include "datafiles/EngineConnections.h"
+#include "datafiles/FileLocks.h"
+#include "datafiles/FileStamp.h"
+#include "datafiles/JournalBeside.h"
+#include "datafiles/LockWait.h"
+#include "datafiles/SharedData.h"
+#include "datafiles/TemplateFileSave.h"
+
+#include <sqlite3.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <atomic>
+#include <functional>
+#include <string>
+#include <thread>
+
+namespace {
+
+// The species the file holds and its remarks, or the reason it could not be read.
+std::string Held(const QString& file)
+{
+    try {
+        Database db(file, Database::Mode::ReadOnly);
+        const std::vector<QVariantList> rows =
+            db.rows(QStringLiteral("SELECT \"Speciesname\", \"Remarks\" FROM \"Grouped_LF\""));
+        return rows.empty() ? "<none>"
+                            : (rows[0].value(0).toString() + QStringLiteral(" / ") + rows[0].value(1).toString())
+                                  .toStdString();
+    } catch (const DatabaseError& e) {
+        return e.message().toStdString();
+    }
+}
+
+void FillAsOurs(Database& db)
+{
+    db.execute(QStringLiteral("INSERT INTO \"Grouped_LF\" VALUES ('Ours', 'Manila Bay', 'cm', 'Total length (TL)', 10, "
+                              "2, 'ours')"));
+}
+
+// The program's ways of putting new content in a file's place: empty, or the
+// reason it refused.
+struct Write {
+    const char* name;
+    std::function<QString(const QString& file, const QString& folder)> write;
+};
+
+const Write kWrites[] = {
+    {"the editor's save",
+     [](const QString& file, const QString&) {
+         QString error;
+         return WriteFileFromTemplate(file, QStringLiteral("LFQ"), FillAsOurs, &error) ? QString() : error;
+     }},
+    {"Save As by copy",
+     [](const QString& file, const QString& folder) {
+         const QString ours = QDir(folder).filePath(QStringLiteral("ours.lfq"));
+         QString error;
+         if (!WriteFileFromTemplate(ours, QStringLiteral("LFQ"), FillAsOurs, &error))
+             return error;
+         return CopyFileReplacing(ours, file, &error) ? QString() : error;
+     }},
+    {"a save of several files",
+     [](const QString& file, const QString& folder) {
+         std::vector<TemplateFilePart> parts;
+         for (const QString& path : {file, QDir(folder).filePath(QStringLiteral("second.lfq"))})
+             parts.emplace_back(path, QStringLiteral("LFQ"), WriterInOneTransaction(FillAsOurs));
+         QString error;
+         return SaveFilesFromTemplate(parts, WhenOneIsKept::WriteNone, &error) ? QString() : error;
+     }},
+    {"a change in place",
+     [](const QString& file, const QString&) {
+         QString error;
+         return UpdateFileBeside(
+                    file,
+                    [](Database& db) {
+                        db.execute(QStringLiteral(
+                            "UPDATE \"Grouped_LF\" SET \"Speciesname\" = 'Ours', \"Remarks\" = 'ours'"));
+                    },
+                    &error)
+                    ? QString()
+                    : error;
+     }},
+};
+
+// Makes the file's database use a write-ahead log.
+void UseLog(const QString& file)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+}
+
+const char* const kOtherChange = "UPDATE \"Grouped_LF\" SET \"Remarks\" = 'other';";
+// So many records that a cache of two pages spills them into the file.
+const char* const kLargeChange = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4000) "
+                                 "INSERT INTO \"GLF_Measures\" SELECT 9, i, i FROM n;";
+
+class AnotherProgramsLocksTest : public TempDirTest {
+protected:
+    void SetUp() override
+    {
+        TempDirTest::SetUp();
+        // A hold that is never let go is waited for this long, not two seconds.
+        patience_ = EnginePatience();
+        EnginePatience() = std::chrono::milliseconds(200);
+    }
+    void TearDown() override
+    {
+        EnginePatience() = patience_;
+        ObserveLockWaits({});
+        TempDirTest::TearDown();
+    }
+
+private:
+    std::chrono::milliseconds patience_{};
+};
+
+} // namespace
+
+// Every hold another program can take on the file, against every way the
+// program puts new content in its place: the program either replaces the
+// file (then the other program's next write is refused by the engine, and
+// the file keeps the program's content), or refuses, naming the other
+// program, and leaves the file to the other's commit.
+TEST_F(AnotherProgramsLocksTest, NoCommitOfAnotherProgramGoesIntoAReplacedFileAndNoSaveIsUndone)
+{
+    ScopedScriptedResponder messages; // every question answered Yes
+    const struct Hold {
+        const char* name;
+        bool log;          // the file uses a write-ahead log
+        const char* hold;  // what the other program runs and holds
+        const char* after; // what it runs once the program is done
+        const char* refusal; // empty: the program replaces the file; else what its refusal says
+        bool readRefused;  // a read of the file is refused while it holds
+    } holds[] = {
+        {"a read transaction", false, "BEGIN; SELECT count(*) FROM \"GLF_Measures\";",
+         "UPDATE \"Grouped_LF\" SET \"Remarks\" = 'other'; COMMIT;", "", false},
+        {"BEGIN IMMEDIATE, nothing changed yet", false, "BEGIN IMMEDIATE;",
+         "UPDATE \"Grouped_LF\" SET \"Remarks\" = 'other'; COMMIT;", "another program is writing it", false},
+        {"BEGIN IMMEDIATE with a change", false, "BEGIN IMMEDIATE; UPDATE \"Grouped_LF\" SET \"Remarks\" = 'other';",
+         "COMMIT;", "another program is writing it", false},
+        {"BEGIN EXCLUSIVE before a spill", false, "BEGIN EXCLUSIVE; UPDATE \"Grouped_LF\" SET \"Remarks\" = 'other';",
+         "COMMIT;", "another program is writing it", true},
+        {"BEGIN EXCLUSIVE after a spill", false,
+         "PRAGMA cache_size = 2; BEGIN EXCLUSIVE; UPDATE \"Grouped_LF\" SET \"Remarks\" = 'other';"
+         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4000) "
+         "INSERT INTO \"GLF_Measures\" SELECT 9, i, i FROM n;",
+         "COMMIT;", "another program is writing it", true},
+        {"a reader of a file with a write-ahead log", true, "BEGIN; SELECT count(*) FROM \"GLF_Measures\";",
+         "UPDATE \"Grouped_LF\" SET \"Remarks\" = 'other'; COMMIT;", "another program has it open", false},
+        {"a writer of a file with a write-ahead log", true,
+         "BEGIN IMMEDIATE; UPDATE \"Grouped_LF\" SET \"Remarks\" = 'other';", "COMMIT;",
+         "another program is writing it", false},
+    };
+    int n = 0;
+    for (const Hold& h : holds) {
+        for (const Write& w : kWrites) {
+            SCOPED_TRACE(std::string(h.name) + ", " + w.name);
+            const QString folder = path(QStringLiteral("case%1").arg(++n));
+            QDir().mkpath(folder);
+            const QString file = WriteLfq(folder, QStringLiteral("catch"));
+            if (h.log)
+                UseLog(file);
+            if (HasFatalFailure())
+                return;
+            const QByteArray before = FileBytes(file);
+            OtherProgram other(file);
+            ASSERT_EQ(other.run(h.hold), SQLITE_OK);
+
+            messages->clear();
+            ReadLFQ(file);
+            EXPECT_EQ(bool(ReadError), h.readRefused) << messages->lastText().toStdString();
+            if (h.readRefused)
+                EXPECT_TRUE(messages->lastText().contains("another program is writing it"))
+                    << messages->lastText().toStdString();
+
+            const QString refused = w.write(file, folder);
+            const bool replaced = refused.isEmpty();
+            EXPECT_EQ(replaced, std::string(h.refusal).empty()) << refused.toStdString();
+            if (!replaced) {
+                EXPECT_TRUE(refused.contains(QString::fromLatin1(h.refusal))) << refused.toStdString();
+                EXPECT_TRUE(refused.contains(QDir::toNativeSeparators(file))) << refused.toStdString();
+            }
+            const int committed = other.run(h.after);
+            if (replaced) {
+                // The other program's write is refused by the engine: its file was moved.
+                EXPECT_NE(committed, SQLITE_OK);
+                EXPECT_EQ(Held(file), "Ours / ours");
+            } else {
+                EXPECT_EQ(committed, SQLITE_OK);
+                EXPECT_EQ(Held(file), "Sardinella / other");
+            }
+            other.run("ROLLBACK;");
+        }
+    }
+    // Nothing of the other program's, nor of the program's work, is left beside any file.
+    for (int k = 1; k <= n; ++k) {
+        const QString folder = path(QStringLiteral("case%1").arg(k));
+        EXPECT_EQ(HiddenFilesIn(folder), QStringList()) << folder.toStdString();
+        for (const char* suffix : {"-journal", "-wal"})
+            EXPECT_LE(QFileInfo(QDir(folder).filePath(QStringLiteral("catch.lfq") + suffix)).size(), 0)
+                << folder.toStdString() << suffix;
+    }
+}
+
+// A writer that began before the save and is killed once its cache spilled
+// into the file, while the save waits for its lock: the save then replaces
+// the file (the engine undoes the dead writer's pages first), and the next
+// read leaves the save in place. A writer that begins after the save was
+// refused its first write, and its kill leaves nothing beside the new file.
+TEST_F(AnotherProgramsLocksTest, AWriterKilledAfterItsCacheSpilledLeavesTheSaveInPlace)
+{
+    ScopedScriptedResponder messages;
+    EnginePatience() = std::chrono::milliseconds(kWaitGuardMs);
+    {
+        SCOPED_TRACE("killed while the save waits");
+        QDir().mkpath(path("waiting"));
+        const QString file = WriteLfq(path("waiting"), QStringLiteral("catch"));
+        OtherProgram other(file);
+        ASSERT_EQ(other.run("PRAGMA cache_size = 2; BEGIN IMMEDIATE;"), SQLITE_OK);
+        // Once the save waits for its lock, the other program writes until
+        // its cache spills into the file, and is killed.
+        std::atomic<bool> waiting{false}, saved{false};
+        ObserveLockWaits([&](const QString&) { waiting = true; });
+        int changed = -1;
+        qint64 journalSize = 0;
+        std::thread writer([&] {
+            while (!waiting && !saved)
+                std::this_thread::yield();
+            if (saved)
+                return;
+            changed = other.run(std::string(kOtherChange) + kLargeChange);
+            journalSize = QFileInfo(file + "-journal").size();
+            other.kill();
+        });
+        const QString refused = kWrites[0].write(file, path("waiting"));
+        saved = true;
+        writer.join();
+        EXPECT_TRUE(waiting) << "the save did not wait";
+        EXPECT_EQ(changed, SQLITE_OK);
+        EXPECT_GT(journalSize, 0) << "the other program's cache did not spill";
+        EXPECT_EQ(refused.toStdString(), "");
+        EXPECT_EQ(Held(file), "Ours / ours");
+        EXPECT_FALSE(QFile::exists(file + "-journal"));
+    }
+    {
+        SCOPED_TRACE("begun after the save");
+        QDir().mkpath(path("after"));
+        const QString file = WriteLfq(path("after"), QStringLiteral("catch"));
+        OtherProgram other(file);
+        ASSERT_EQ(other.value("SELECT \"Speciesname\" FROM \"Grouped_LF\""), "Sardinella");
+        EXPECT_EQ(kWrites[0].write(file, path("after")).toStdString(), "");
+        EXPECT_NE(other.run(std::string("PRAGMA cache_size = 2; BEGIN; ") + kOtherChange + kLargeChange), SQLITE_OK);
+        other.kill();
+        EXPECT_EQ(Held(file), "Ours / ours");
+        EXPECT_LE(QFileInfo(file + "-journal").size(), 0);
+    }
+}
+
+// The program's own reads of a file (a stamp, an inspection of what lies
+// beside it, a copy) while a connection of the program holds a read
+// transaction on it: another program still cannot commit until it ends.
+TEST_F(AnotherProgramsLocksTest, TheProgramsOwnReadsOfAFileDropNoLockOfItsConnection)
+{
+    ScopedScriptedResponder messages;
+    const QString file = WriteLfq(dir_.path(), QStringLiteral("catch"));
+    OtherProgram other(file);
+    {
+        Database db(file, Database::Mode::ReadOnly);
+        ReadTransaction reading(db);
+        EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM \"GLF_Measures\"")).toInt(), 15);
+        EXPECT_EQ(EngineUseOf(file), EngineUse::Ours);
+        const struct Read {
+            const char* name;
+            std::function<void()> read;
+        } reads[] = {
+            {"a stamp taken and checked",
+             [&] {
+                 const FileStamp stamp(file);
+                 EXPECT_TRUE(stamp.isCurrent());
+             }},
+            {"what lies beside it", [&] { EXPECT_EQ(InspectJournalBeside(file).state, JournalBeside::State::None); }},
+            {"its first bytes", [&] { EXPECT_EQ(FirstBytesOf(file, 16).size(), 16); }},
+            {"a copy", [&] { EXPECT_TRUE(CopyFileReplacing(file, path("copy.lfq"))); }},
+            {"a read of it through another connection", [&] { EXPECT_EQ(Held(file), "Sardinella / "); }},
+        };
+        for (const Read& r : reads) {
+            SCOPED_TRACE(r.name);
+            r.read();
+            EXPECT_EQ(other.run(kOtherChange), SQLITE_BUSY);
+        }
+    }
+    EXPECT_EQ(other.run(kOtherChange), SQLITE_OK);
+    EXPECT_EQ(Held(file), "Sardinella / other");
+}
+
+// The file's own hot journal beside it while another program reads the file
+// (the reader's lock keeps the engine from undoing the journal; two readers
+// that meet a hot journal at once each hold the file so for an instant):
+// every reader says so and changes nothing; once the reader lets go, the
+// next read settles the file.
+TEST_F(AnotherProgramsLocksTest, AFileThatAnotherProgramReadsWithItsHotJournalBesideItIsNotCalledDamaged)
+{
+    ScopedScriptedResponder messages;
+    const QString file = WriteLfq(dir_.path(), QStringLiteral("catch"));
+    const QString journal = file + "-journal";
+    LeaveOwnHotJournal(file, path("scratch"));
+    if (HasFatalFailure())
+        return;
+    // The reader takes its lock while the journal is away, and holds it as the journal comes back.
+    ASSERT_TRUE(QFile::rename(journal, path("journal.aside")));
+    OtherProgram reader(file);
+    ASSERT_EQ(reader.run("BEGIN; SELECT count(*) FROM \"GLF_Measures\";"), SQLITE_OK);
+    ASSERT_TRUE(QFile::rename(path("journal.aside"), journal));
+    const QByteArray fileBefore = FileBytes(file);
+    const QByteArray journalBefore = FileBytes(journal);
+    const QString said = QStringLiteral("The file %1 cannot be read now: another program is reading it (%2 lies beside "
+                                        "it). Close the other program or try again.")
+                             .arg(QDir::toNativeSeparators(file), QDir::toNativeSeparators(journal));
+    const struct Reader {
+        const char* name;
+        std::function<QString()> read;
+    } readers[] = {
+        {"the record readers",
+         [&] {
+             ReadLFQ(file);
+             return ReadError ? messages->lastText() : QString();
+         }},
+        {"a connection of the program", [&] { return QString::fromStdString(Held(file)); }},
+        {"the grouped editor's grid",
+         [&] {
+             SpreadGrid grid;
+             return LoadLFQ(file, grid) ? QString() : messages->lastText();
+         }},
+        {"a copy", [&] {
+             QString error;
+             return CopyFileReplacing(file, path("copy.lfq"), &error) ? QString() : error;
+         }},
+    };
+    for (const Reader& r : readers) {
+        SCOPED_TRACE(r.name);
+        messages->clear();
+        QString expected = said;
+        if (std::string(r.name) == "a copy")
+            expected.replace(QStringLiteral("cannot be read now"), QStringLiteral("cannot be copied now"));
+        EXPECT_EQ(r.read().toStdString(), expected.toStdString());
+        EXPECT_EQ(FileBytes(file), fileBefore);
+        EXPECT_EQ(FileBytes(journal), journalBefore);
+    }
+    reader.run("COMMIT;");
+    messages->clear();
+    ReadLFQ(file);
+    EXPECT_FALSE(ReadError) << messages->lastText().toStdString();
+    EXPECT_EQ(Held(file), "Sardinella / ");
+    EXPECT_FALSE(QFile::exists(journal));
+    ASSERT_EQ(messages->messages().size(), 1u);
+    EXPECT_EQ(messages->messages().front().title, "Interrupted Write Finished");
+    EXPECT_EQ(FileBytes(file + ".before-recovery"), fileBefore);
+    EXPECT_EQ(FileBytes(file + ".before-recovery.journal"), journalBefore);
+}

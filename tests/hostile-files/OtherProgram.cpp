@@ -1,0 +1,129 @@
+#include "OtherProgram.h"
+
+#include "WaitGuard.h"
+
+#include <sqlite3.h>
+
+#include <QFile>
+
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+bool readAll(int fd, void* bytes, std::size_t size)
+{
+    auto* p = static_cast<char*>(bytes);
+    for (std::size_t done = 0; done < size;) {
+        const ssize_t n = ::read(fd, p + done, size - done);
+        if (n <= 0)
+            return false;
+        done += std::size_t(n);
+    }
+    return true;
+}
+
+bool writeAll(int fd, const void* bytes, std::size_t size)
+{
+    return ::write(fd, bytes, size) == ssize_t(size);
+}
+
+bool sendText(int fd, const std::string& text)
+{
+    const std::uint32_t size = std::uint32_t(text.size());
+    return writeAll(fd, &size, sizeof size) && writeAll(fd, text.data(), text.size());
+}
+
+bool receiveText(int fd, std::string* text)
+{
+    std::uint32_t size = 0;
+    if (!readAll(fd, &size, sizeof size))
+        return false;
+    text->assign(size, '\0');
+    return readAll(fd, text->data(), size);
+}
+
+// The child: runs what it is sent ('r': statements, answering with the
+// result code; 'v': a query, answering with its first value) until the test
+// closes the pipe.
+[[noreturn]] void serve(const QString& file, int in, int out)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        ::_exit(2);
+    for (;;) {
+        char kind = 0;
+        std::string sql;
+        if (!readAll(in, &kind, 1) || !receiveText(in, &sql))
+            break;
+        std::string answer;
+        if (kind == 'r') {
+            answer = std::to_string(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr));
+        } else {
+            sqlite3_stmt* st = nullptr;
+            if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW &&
+                sqlite3_column_text(st, 0))
+                answer = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+            sqlite3_finalize(st);
+        }
+        if (!sendText(out, answer))
+            break;
+    }
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    ::_exit(0);
+}
+} // namespace
+
+OtherProgram::OtherProgram(const QString& file)
+{
+    int down[2], up[2];
+    if (::pipe(down) != 0 || ::pipe(up) != 0)
+        return;
+    std::fflush(nullptr);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+        ::close(down[1]);
+        ::close(up[0]);
+        serve(file, down[0], up[1]);
+    }
+    ::close(down[0]);
+    ::close(up[1]);
+    toChild_ = down[1];
+    fromChild_ = up[0];
+}
+
+std::string OtherProgram::ask(char kind, const std::string& sql)
+{
+    std::string answer;
+    pollfd waiting{fromChild_, POLLIN, 0};
+    if (pid_ <= 0 || !writeAll(toChild_, &kind, 1) || !sendText(toChild_, sql) ||
+        ::poll(&waiting, 1, kWorkGuardMs) <= 0 || !receiveText(fromChild_, &answer))
+        return "-1";
+    return answer;
+}
+
+int OtherProgram::run(const std::string& sql) { return std::stoi(ask('r', sql)); }
+
+std::string OtherProgram::value(const std::string& sql) { return ask('v', sql); }
+
+void OtherProgram::kill()
+{
+    if (pid_ > 0) {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+}
+
+OtherProgram::~OtherProgram()
+{
+    ::close(toChild_);
+    if (pid_ > 0)
+        ::waitpid(pid_, nullptr, 0);
+    ::close(fromChild_);
+}

@@ -1,0 +1,38 @@
+#pragma once
+// Another program that uses a data file through the database engine at the
+// same time as the program: a child process with a connection of the engine
+// to the file, driven by the test statement by statement, so that it holds
+// whatever lock the test puts it in for as long as the test wants, and is
+// never paced by time.
+#include <QString>
+
+#include <string>
+
+#include <sys/types.h>
+
+class OtherProgram {
+public:
+    // Opens a connection to file (read and write) in a child process.
+    explicit OtherProgram(const QString& file);
+    // Rolls back what it holds, closes its connection and ends, unless it
+    // was killed.
+    ~OtherProgram();
+    OtherProgram(const OtherProgram&) = delete;
+    OtherProgram& operator=(const OtherProgram&) = delete;
+
+    // Runs sql (one or more statements) on its connection; the engine's
+    // result code, or -1 when the child is gone.
+    int run(const std::string& sql);
+    // The first column of the first row of a query; empty when none.
+    std::string value(const std::string& sql);
+    // Ends it at once, as a crash or a kill would (SIGKILL): what it held
+    // is left as it was.
+    void kill();
+
+private:
+    std::string ask(char kind, const std::string& sql);
+
+    pid_t pid_ = -1;
+    int toChild_ = -1;
+    int fromChild_ = -1;
+};
