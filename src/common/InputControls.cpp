@@ -20,7 +20,7 @@ bool IsTextBoxNumeric(const QLineEdit* box, int showMessage, const QString& mess
     return ok;
 }
 
-bool ClampTextBoxNumber(QLineEdit* box, float minimum, float maximum, const QString& pattern, const QString& title)
+bool ClampTextBoxNumber(QLineEdit* box, float minimum, float maximum, const QString& pattern)
 {
     bool ok = IsTextBoxNumeric(box, 0, QString());
     float value = 0;
@@ -28,7 +28,7 @@ bool ClampTextBoxNumber(QLineEdit* box, float minimum, float maximum, const QStr
     if (ok)
         value = ConvertTextToSingle(box->text(), &ok);
     if (!ok) {
-        ShowMessage(QStringLiteral("Invalid number."), MsgButtons::OK, MsgIcon::Exclamation, title);
+        ShowMessage(QStringLiteral("Invalid number."), MsgButtons::OK, MsgIcon::Exclamation);
         return false;
     }
     box->setText(FormatNumber(ClampSingle(value, minimum, maximum), pattern));

@@ -16,8 +16,8 @@ bool ValidateTextBoxNumber(const QLineEdit* box, float minimum, float maximum, c
 bool IsTextBoxNumeric(const QLineEdit* box, int showMessage, const QString& message);
 // A numeric text is clamped to [minimum, maximum] and written back with the
 // pattern (e.g. "0.000"), silently; a non-numeric text shows "Invalid
-// number." titled with title (the window's name), stays as it is and gives false.
-bool ClampTextBoxNumber(QLineEdit* box, float minimum, float maximum, const QString& pattern, const QString& title);
+// number.", stays as it is and gives false.
+bool ClampTextBoxNumber(QLineEdit* box, float minimum, float maximum, const QString& pattern);
 
 void SelectAllListItems(QListWidget* list, bool selected);
 // Index of the first checked option; 0 when none is checked.

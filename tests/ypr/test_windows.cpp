@@ -945,7 +945,8 @@ TEST_F(YRWindowTest, ASelectionFileLoadedLeavesNoSurfaceOfTheFileBeforeUnderItsS
     messages_->clear();
     Click(w.cmdSelection);
     ASSERT_EQ(messages_->messages().size(), 1u);
-    EXPECT_EQ(messages_->lastText(), "The 75% retention length can not be larger than Loo. Please correct input");
+    EXPECT_EQ(messages_->lastText(), "The 75% retention length can not be larger than Loo. Please correct input.");
+    EXPECT_EQ(messages_->messages().back().title, QStringLiteral("Yield per Recruit Analyses using Selection Ogive"));
     EXPECT_EQ(w.lblTitle1->text(), QStringLiteral("Upeneus"));
     EXPECT_EQ(w.spdYR->Text(1, 1), QStringLiteral("12.00"));
     EXPECT_TRUE(noSurface());
@@ -1339,7 +1340,8 @@ TEST_F(YRWindowTest, CurvesKeptForInputsThatCannotBeDrawnSaySoAndTheirReportAgre
 
     messages_->clear();
     TypeAndLeave(curves->txt2DYRKnife[0], QStringLiteral("abc"));
-    EXPECT_FALSE(messages_->messages().empty()) << "the Loo was not refused";
+    ASSERT_FALSE(messages_->messages().empty()) << "the Loo was not refused";
+    EXPECT_EQ(messages_->messages().back().title, QStringLiteral("2D Y/R and B/R Plot"));
     curves->hsrl2DYRKnife->setFocus();
     QTest::keyClick(curves->hsrl2DYRKnife, Qt::Key_Right);
     QApplication::processEvents();

@@ -226,15 +226,6 @@ void YRCurvesWindow::refocusLater(QWidget* box)
     });
 }
 
-QString YRCurvesWindow::refusalTitle() const
-{
-    // The window's title without the ellipsis of its caption ("2D Y/R and B/R Plot...").
-    QString name = windowTitle();
-    while (name.endsWith(QLatin1Char('.')))
-        name.chop(1);
-    return name;
-}
-
 bool YRCurvesWindow::leaveBox(int index)
 {
     // A box left while the check of another shows its message: the message

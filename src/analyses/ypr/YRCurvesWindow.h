@@ -145,8 +145,6 @@ protected:
     // What lblNotCurrent says: the inputs the drawing on show was made for.
     virtual QString notCurrentText() const;
 
-    // The title of the window's refusals: the window's name.
-    QString refusalTitle() const;
     // A box left: boxLeft, then the notice as the drawing on show now stands;
     // false when the box was refused.
     bool leaveBox(int index);

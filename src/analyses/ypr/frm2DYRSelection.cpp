@@ -2,6 +2,7 @@
 
 #include "analyses/ypr/YRSurfaces.h"
 #include "analyses/ypr/frmYRSelection.h"
+#include "common/ActionRefusal.h"
 #include "common/NumericInput.h"
 #include "core/MessageService.h"
 #include "datafiles/SharedData.h"
@@ -242,11 +243,13 @@ void frm2DYRSelection::afterDrawing(const Inputs& in, const SelectionUsed* worke
 
 bool frm2DYRSelection::ValidateInputs2D()
 {
+    // The shared checks of the inputs refuse under the window's name.
+    const ScopedRefusalTitle named(WindowNameOf(this));
     if (txt2DYRKnife[0]->text().isEmpty() || txt2DYRKnife[1]->text().isEmpty() || txt2DYRKnife[5]->text().isEmpty() ||
         !surface_ || surface_->l50Text().isEmpty() || surface_->l75Text().isEmpty())
         return false;
     if (!ValidateSelectionInputs(txt2DYRKnife[0]->text(), txt2DYRKnife[1]->text(), surface_->l50Text(),
-                                 surface_->l75Text()))
+                                 surface_->l75Text(), WindowNameOf(this)))
         return false;
     if (ConvertTextToSingle(surface_->l75Text()) == ConvertTextToSingle(surface_->l50Text())) {
         ShowMessage(QStringLiteral("The 75% retention length must be larger than the 50% retention length. "
@@ -289,7 +292,7 @@ bool frm2DYRSelection::boxLeft(int index)
     bool ok = false;
     const float value = ConvertTextToSingle(txt2DYRKnife[5]->text(), &ok);
     if (!ok) {
-        ShowMessage(QStringLiteral("Invalid number."), MsgButtons::OK, MsgIcon::Exclamation, refusalTitle());
+        ShowMessage(QStringLiteral("Invalid number."), MsgButtons::OK, MsgIcon::Exclamation, WindowNameOf(this));
         return false;
     }
     setSliderFromValue(std::clamp(value, 0.001f, 0.999f));

@@ -3,6 +3,7 @@
 #include "analyses/ypr/SelectionFileLoad.h"
 #include "analyses/ypr/frm2DYRSelection.h"
 #include "analyses/ypr/frmOut3DYR.h"
+#include "common/ActionRefusal.h"
 #include "common/AnalysisWindowRegistry.h"
 #include "common/BoxOnShow.h"
 #include "common/LeaveAfterPress.h"
@@ -278,10 +279,12 @@ SelectionData frmYRSelection::selectionData() const
 
 bool frmYRSelection::ValidateInputs()
 {
+    // The shared checks of the inputs refuse under the window's name.
+    const ScopedRefusalTitle named(WindowNameOf(this));
     if (looText().isEmpty() || mkText().isEmpty() || l50Text().isEmpty() || l75Text().isEmpty())
         return false;
     // Each refusal is read with its box on show, whichever tab the user is on.
-    if (!ValidateSelectionInputs({txtYRKnife[1], txtYRKnife[0], txtSelection[0], txtSelection[1]}))
+    if (!ValidateSelectionInputs({txtYRKnife[1], txtYRKnife[0], txtSelection[0], txtSelection[1]}, WindowNameOf(this)))
         return false;
     // The logistic ogive needs L75 above L50 (its slope divides by the difference).
     if (ConvertTextToSingle(l75Text()) == ConvertTextToSingle(l50Text())) {
