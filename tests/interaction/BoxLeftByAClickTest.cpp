@@ -4,10 +4,10 @@
 // refuse it a second time), and a box that passes lets the click act at once
 // on what the check computed. The grouped editor's header boxes and grid
 // cells, and the temperature of the catch curve's mortalities dialog.
-#define QTEST_QPA_MOUSE_HANDLING
 #include "GroupedFiles.h"
 #include "InteractionFixture.h"
 #include "MouseAtMessages.h"
+#include "PointerEvents.h"
 #include "WindowWaits.h"
 
 #include "analyses/mortality/frmCatchCurve.h"
@@ -64,10 +64,10 @@ QString WriteSteadyStateCatch(const QString& folder)
 // Clicks a menu of the menu bar, then its item, as a user does.
 void ClickMenuItem(QMenuBar& bar, QMenu& menu, QAction& item)
 {
-    QTest::mouseClick(&bar, Qt::LeftButton, {}, bar.actionGeometry(menu.menuAction()).center());
+    PointerClick(&bar, Qt::LeftButton, {}, bar.actionGeometry(menu.menuAction()).center());
     ASSERT_TRUE(QTest::qWaitFor([&] { return menu.isVisible(); }, kWaitGuardMs)) << "the menu did not open";
     ASSERT_TRUE(WaitExposed(&menu));
-    QTest::mouseClick(&menu, Qt::LeftButton, {}, menu.actionGeometry(&item).center());
+    PointerClick(&menu, Qt::LeftButton, {}, menu.actionGeometry(&item).center());
 }
 class BoxLeftByAClickTest : public InteractionTest {
 protected:
@@ -78,11 +78,11 @@ protected:
         auto* editor = qobject_cast<frmLFQ*>(newFile(fileName));
         if (!editor)
             return nullptr;
-        QTest::mouseClick(editor->txtLFQ[0], Qt::LeftButton);
+        PointerClick(editor->txtLFQ[0], Qt::LeftButton);
         type(QStringLiteral("Upeneus"));
-        QTest::mouseClick(editor->txtLFQ[3], Qt::LeftButton);
+        PointerClick(editor->txtLFQ[3], Qt::LeftButton);
         type(QStringLiteral("2"));
-        QTest::mouseClick(editor->cmdLFQ[1], Qt::LeftButton);
+        PointerClick(editor->cmdLFQ[1], Qt::LeftButton);
         settle();
         if (editor->grdData()->MaxCols() != 1)
             return nullptr;
@@ -115,9 +115,9 @@ TEST_F(BoxLeftByAClickTest, AnEditorsHeaderBoxLeftByAClickIsRefusedOnceAfterTheR
         std::function<bool()> acted;
     };
     const Case cases[] = {
-        {"Add Sample, the box refused", "0.1", true, [&] { QTest::mouseClick(editor->cmdLFQ[1], Qt::LeftButton); },
+        {"Add Sample, the box refused", "0.1", true, [&] { PointerClick(editor->cmdLFQ[1], Qt::LeftButton); },
          [&] { return editor->grdData()->MaxCols() == samples + 1; }},
-        {"Add Sample, the box taken", "5", false, [&] { QTest::mouseClick(editor->cmdLFQ[1], Qt::LeftButton); },
+        {"Add Sample, the box taken", "5", false, [&] { PointerClick(editor->cmdLFQ[1], Qt::LeftButton); },
          [&] { return editor->grdData()->MaxCols() == samples + 1; }},
         {"File Save, the box refused", "1000", true,
          [&] { ClickMenuItem(bar, *fileMenu, *main().action(QStringLiteral("mnuFileSave"))); },
@@ -135,7 +135,7 @@ TEST_F(BoxLeftByAClickTest, AnEditorsHeaderBoxLeftByAClickIsRefusedOnceAfterTheR
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(ActivateWindow(editor));
-        QTest::mouseClick(smallest, Qt::LeftButton);
+        PointerClick(smallest, Qt::LeftButton);
         smallest->selectAll();
         type(QString::fromLatin1(c.typed));
         samples = editor->grdData()->MaxCols();
@@ -166,9 +166,9 @@ TEST_F(BoxLeftByAClickTest, AGridCellLeftByAClickOnAButtonIsRefusedOnceAfterTheR
     ASSERT_TRUE(grid->IsEditing());
     (*messages_)->clear();
     MouseAtMessages probe;
-    QTest::mousePress(editor->cmdLFQ[1], Qt::LeftButton);
+    PointerPress(editor->cmdLFQ[1], Qt::LeftButton);
     settle();
-    QTest::mouseRelease(editor->cmdLFQ[1], Qt::LeftButton);
+    PointerRelease(editor->cmdLFQ[1], Qt::LeftButton);
     settle();
     ASSERT_EQ((*messages_)->messages().size(), 1u) << (*messages_)->lastText().toStdString();
     EXPECT_EQ((*messages_)->messages()[0].title, QStringLiteral("Invalid Data"));
@@ -186,13 +186,13 @@ TEST_F(BoxLeftByAClickTest, TheCatchCurvesTemperatureLeftForProceedGivesMOrIsRef
     auto* w = qobject_cast<frmCatchCurve*>(main().analysisWindow(QStringLiteral("frmCatchCurve")));
     ASSERT_NE(w, nullptr) << (*messages_)->lastText().toStdString();
     const auto typeInto = [this](QLineEdit* box, const QString& text) {
-        QTest::mouseClick(box, Qt::LeftButton);
+        PointerClick(box, Qt::LeftButton);
         box->selectAll();
         type(text);
     };
     typeInto(w->txtParam[0], QStringLiteral("100"));
     typeInto(w->txtParam[1], QStringLiteral("0.3"));
-    QTest::mouseClick(w->cmdCatchCurve[frmCatchCurve::kCompute], Qt::LeftButton);
+    PointerClick(w->cmdCatchCurve[frmCatchCurve::kCompute], Qt::LeftButton);
     w->WaitForComputation();
     settle();
     ASSERT_TRUE(w->cmdCatchCurve[frmCatchCurve::kExtrapolate]->isEnabled()) << (*messages_)->lastText().toStdString();
@@ -211,7 +211,7 @@ TEST_F(BoxLeftByAClickTest, TheCatchCurvesTemperatureLeftForProceedGivesMOrIsRef
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.typed) + (c.button == 0 ? ", Proceed" : ", Cancel"));
         if (!w->mortalityDialog())
-            QTest::mouseClick(w->cmdCatchCurve[frmCatchCurve::kExtrapolate], Qt::LeftButton);
+            PointerClick(w->cmdCatchCurve[frmCatchCurve::kExtrapolate], Qt::LeftButton);
         const QPointer<frmProbCatchCurve> dialog = w->mortalityDialog();
         ASSERT_NE(dialog, nullptr);
         ASSERT_TRUE(ActivateWindow(dialog));
@@ -219,7 +219,7 @@ TEST_F(BoxLeftByAClickTest, TheCatchCurvesTemperatureLeftForProceedGivesMOrIsRef
         typeInto(dialog->txtProb[2], QString::fromLatin1(c.typed));
         (*messages_)->clear();
         MouseAtMessages probe;
-        QTest::mouseClick(dialog->cmdProb[static_cast<std::size_t>(c.button)], Qt::LeftButton);
+        PointerClick(dialog->cmdProb[static_cast<std::size_t>(c.button)], Qt::LeftButton);
         settle();
         for (const bool held : probe.heldDown)
             EXPECT_FALSE(held) << "a message was shown while the mouse button was down";

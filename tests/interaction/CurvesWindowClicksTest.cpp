@@ -8,14 +8,14 @@
 // press, and a refusal is told once although its message box takes the
 // activation from the window.
 //
-// The mouse goes through the window as the pointer's events do (QTest's
-// widget clicks would reach the control straight, past the routing that a
-// control hidden and shown again under the pressed button loses).
-#define QTEST_QPA_MOUSE_HANDLING
+// The mouse goes through the window as the pointer's events do
+// (PointerEvents.h): a control hidden and shown again under the pressed
+// button loses that routing.
 #include "HeldLongTasks.h"
 #include "InteractionFixture.h"
 #include "MouseAtMessages.h"
 #include "PdfText.h"
+#include "PointerEvents.h"
 #include "ProbabilityFiles.h"
 #include "WaitGuard.h"
 #include "WindowWaits.h"
@@ -72,7 +72,7 @@ QString WriteOgive(const QString& file, int classes)
 // A left click into a box, then its text replaced by typing; the cursor stays in the box.
 void ClickAndType(QLineEdit* box, const QString& text)
 {
-    QTest::mouseClick(box, Qt::LeftButton);
+    PointerClick(box, Qt::LeftButton);
     QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(box, text);
 }
@@ -166,10 +166,10 @@ protected:
         if (!w)
             return nullptr;
         QTabBar* tabs = w->vaTabPro1->tabBar();
-        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+        PointerClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
         settle();
         (*files_)->queuePath(file);
-        QTest::mouseClick(w->cmdSelection, Qt::LeftButton);
+        PointerClick(w->cmdSelection, Qt::LeftButton);
         w->WaitForLoad();
         w->WaitForSurface();
         return w;
@@ -177,7 +177,7 @@ protected:
     // The curves window opened by "2D Analysis", active, its first drawing done.
     static YRCurvesWindow* openCurves(YRSurfaceWindow* surface)
     {
-        QTest::mouseClick(surface->cmdYRKnife[YRSurfaceWindow::k2DAnalysis], Qt::LeftButton);
+        PointerClick(surface->cmdYRKnife[YRSurfaceWindow::k2DAnalysis], Qt::LeftButton);
         settle();
         auto* curves = qobject_cast<YRCurvesWindow*>(surface->curvesWindow());
         if (!curves || !ActivateWindow(curves) ||
@@ -226,7 +226,7 @@ TEST_F(CurvesWindowClicksTest, CancelStopsTheComputationOnItsFirstClickWithTheCu
     ASSERT_TRUE(curves->isComputing());
     ASSERT_TRUE(curves->cmdCancel2DYR->isVisible());
     ClickAndType(loo, QStringLiteral("95"));
-    QTest::mouseClick(curves->cmdCancel2DYR, Qt::LeftButton);
+    PointerClick(curves->cmdCancel2DYR, Qt::LeftButton);
     settle();
     EXPECT_FALSE(curves->isComputing()) << "the click left the box and started a computation, which it did not cancel";
     EXPECT_FALSE(curves->cmdCancel2DYR->isVisible());
@@ -242,7 +242,7 @@ TEST_F(CurvesWindowClicksTest, CancelStopsTheComputationOnItsFirstClickWithTheCu
 
     // Without a computation under way, a box left for the picture is drawn.
     ClickAndType(loo, QStringLiteral("95"));
-    QTest::mouseClick(curves->pic2DYRKnife, Qt::LeftButton);
+    PointerClick(curves->pic2DYRKnife, Qt::LeftButton);
     settle();
     ASSERT_TRUE(QTest::qWaitFor([&] { return curves->drawCount() == 2; }, kWorkGuardMs));
     EXPECT_EQ(curves->BuildReport()->content().looText, QStringLiteral("95"));
@@ -255,17 +255,17 @@ TEST_F(CurvesWindowClicksTest, SurfaceCancelStopsTheSurfaceOnItsFirstClickWithTh
     ASSERT_NE(w, nullptr) << (*messages_)->lastText().toStdString();
     ASSERT_TRUE((*messages_)->messages().empty()) << (*messages_)->lastText().toStdString();
     QTabBar* tabs = w->vaTabPro1->tabBar();
-    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+    PointerClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
     settle();
 
     // Biomass asked for, held at the latch; then a new M/K typed and one click on Cancel.
     HeldLongTasks held;
     QRadioButton* biomass = w->optYRKnife[1];
-    QTest::mouseClick(biomass, Qt::LeftButton, {}, QPoint(8, biomass->height() / 2));
+    PointerClick(biomass, Qt::LeftButton, {}, QPoint(8, biomass->height() / 2));
     settle();
     ASSERT_TRUE(w->IsComputing());
     ClickAndType(w->txtYRKnife[0], QStringLiteral("1.5"));
-    QTest::mouseClick(w->cmdCancelSurface, Qt::LeftButton);
+    PointerClick(w->cmdCancelSurface, Qt::LeftButton);
     settle();
     EXPECT_FALSE(w->IsComputing()) << "the click left the box and started a surface, which it did not cancel";
     EXPECT_FALSE(w->cmdCancelSurface->isVisible());
@@ -275,8 +275,8 @@ TEST_F(CurvesWindowClicksTest, SurfaceCancelStopsTheSurfaceOnItsFirstClickWithTh
     EXPECT_FALSE(w->IsComputing());
 
     // The M/K typed is drawn once its box is left for another control.
-    QTest::mouseClick(w->txtYRKnife[0], Qt::LeftButton);
-    QTest::mouseClick(w->txtYRKnife[1], Qt::LeftButton);
+    PointerClick(w->txtYRKnife[0], Qt::LeftButton);
+    PointerClick(w->txtYRKnife[1], Qt::LeftButton);
     settle();
     w->WaitForSurface();
     ASSERT_TRUE(w->chtYRKnife->isVisible());
@@ -288,7 +288,7 @@ TEST_F(CurvesWindowClicksTest, SurfaceCancelStopsTheSurfaceOnItsFirstClickWithTh
     // Print clicked from a box with another M/K: that M/K is drawn first, on
     // a worker (held), and Print waits for its surface: it prints nothing of
     // the surface before, and prints the new one once it is shown.
-    QTest::mouseClick(w->txtYRKnife[0], Qt::LeftButton);
+    PointerClick(w->txtYRKnife[0], Qt::LeftButton);
     settle();
     w->WaitForSurface();
     ASSERT_TRUE(w->cmdYRKnife[YRSurfaceWindow::kPrint]->isEnabled());
@@ -296,7 +296,7 @@ TEST_F(CurvesWindowClicksTest, SurfaceCancelStopsTheSurfaceOnItsFirstClickWithTh
     ScopedScriptedPrintDialog print;
     QTest::keyClick(w->txtYRKnife[0], Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(w->txtYRKnife[0], QStringLiteral("2"));
-    QTest::mouseClick(w->cmdYRKnife[YRSurfaceWindow::kPrint], Qt::LeftButton);
+    PointerClick(w->cmdYRKnife[YRSurfaceWindow::kPrint], Qt::LeftButton);
     settle();
     EXPECT_TRUE(w->IsComputing());
     EXPECT_TRUE(print->requests().empty()) << "the surface of the M/K before was printed";
@@ -317,7 +317,7 @@ TEST_F(CurvesWindowClicksTest, TwoDAnalysisOpensOnItsFirstClickFromABoxOverManyC
     ASSERT_NE(w, nullptr) << (*messages_)->lastText().toStdString();
     ASSERT_TRUE(w->chtYRKnife->isVisible()) << (*messages_)->lastText().toStdString();
     QTabBar* tabs = w->vaTabPro1->tabBar();
-    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+    PointerClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
     settle();
     QPushButton* twoD = w->cmdYRKnife[YRSurfaceWindow::k2DAnalysis];
 
@@ -334,10 +334,10 @@ TEST_F(CurvesWindowClicksTest, TwoDAnalysisOpensOnItsFirstClickFromABoxOverManyC
         if (c.mk)
             ClickAndType(box, QString::fromLatin1(c.mk));
         else
-            QTest::mouseClick(box, Qt::LeftButton);
+            PointerClick(box, Qt::LeftButton);
         // The work the click starts waits at the latch while the click is done.
         HeldLongTasks held;
-        QTest::mouseClick(twoD, Qt::LeftButton);
+        PointerClick(twoD, Qt::LeftButton);
         settle();
         auto* curves = qobject_cast<YRCurvesWindow*>(w->curvesWindow());
         ASSERT_NE(curves, nullptr) << "the first click on 2D Analysis did nothing";
@@ -378,7 +378,7 @@ TEST_F(CurvesWindowClicksTest, CancelStopsADrawingABoxLeftByTabStartedAndAPressB
     ASSERT_TRUE(curves->isComputing());
     ASSERT_TRUE(mk->hasFocus());
     const QPoint cancelAt = curves->cmdCancel2DYR->geometry().center();
-    QTest::mouseClick(curves->cmdCancel2DYR, Qt::LeftButton);
+    PointerClick(curves->cmdCancel2DYR, Qt::LeftButton);
     settle();
     EXPECT_FALSE(curves->isComputing()) << "the first click on Cancel did not stop the drawing";
     EXPECT_EQ(loo->text().toStdString(), drawnLoo.toStdString());
@@ -393,7 +393,7 @@ TEST_F(CurvesWindowClicksTest, CancelStopsADrawingABoxLeftByTabStartedAndAPressB
     ASSERT_TRUE(QTest::qWaitFor([&] { return !curves->isComputing() && curves->drawCount() == 2; }, kWorkGuardMs));
     ASSERT_TRUE(mk->hasFocus());
     held.hold();
-    QTest::mouseClick(curves, Qt::LeftButton, {}, cancelAt);
+    PointerClick(curves, Qt::LeftButton, {}, cancelAt);
     settle();
     EXPECT_FALSE(curves->isComputing()) << "a press beside the buttons started a drawing";
     EXPECT_TRUE(mk->hasFocus());
@@ -422,7 +422,7 @@ TEST_F(CurvesWindowClicksTest, OnePressOnTheSliderTrackWithARefusedBoxMovesOneSt
         ClickAndType(c.curves->txt2DYRKnife[static_cast<std::size_t>(c.box)], QString::fromLatin1(c.text));
         (*messages_)->clear();
         MouseAtMessages probe;
-        QTest::mouseClick(slider, Qt::LeftButton, {}, RightOfHandle(slider));
+        PointerClick(slider, Qt::LeftButton, {}, RightOfHandle(slider));
         settle();
 
         ASSERT_EQ((*messages_)->messages().size(), 1u);
@@ -460,7 +460,7 @@ TEST_F(CurvesWindowClicksTest, ARefusalIsToldOnceWhileItsMessageTakesTheActivati
         EXPECT_TRUE((*messages_)->lastText().contains(QString::fromLatin1(c.refusal)))
             << (*messages_)->lastText().toStdString();
         // The user goes back to the refused box to correct it: nothing new to tell.
-        QTest::mouseClick(c.curves->txt2DYRKnife[static_cast<std::size_t>(c.box)], Qt::LeftButton);
+        PointerClick(c.curves->txt2DYRKnife[static_cast<std::size_t>(c.box)], Qt::LeftButton);
         settle();
         EXPECT_EQ((*messages_)->messages().size(), 1u) << (*messages_)->lastText().toStdString();
     }
@@ -482,7 +482,7 @@ TEST_F(CurvesWindowClicksTest, PrintClickedFromABoxPrintsTheCurvesOfWhatWasTyped
     const QString pdf = path(QStringLiteral("curves.pdf"));
     ScopedScriptedPrintDialog print;
     print->queuePrint(pdf);
-    QTest::mouseClick(curves->cmd2DYRKnife[YRCurvesWindow::kPrint], Qt::LeftButton);
+    PointerClick(curves->cmd2DYRKnife[YRCurvesWindow::kPrint], Qt::LeftButton);
     settle();
     EXPECT_TRUE((*messages_)->messages().empty()) << (*messages_)->lastText().toStdString();
     EXPECT_EQ(curves->drawCount(), 2);
