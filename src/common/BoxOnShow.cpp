@@ -21,44 +21,12 @@ void ShowBoxOnItsTab(QWidget& box)
         edit->selectAll();
 }
 
-namespace {
-class ShowingResponder : public MessageResponder {
-public:
-    ShowingResponder(QWidget& box, std::shared_ptr<MessageResponder> previous)
-        : box_(&box), previous_(std::move(previous))
-    {
-    }
-
-    MsgResult respond(const MessageRecord& message) override
-    {
-        if (box_ && !shown_) {
-            shown_ = true;
-            ShowBoxOnItsTab(*box_);
-        }
-        // The message goes on as it would have gone without this responder
-        // (with none installed, to the service's own fallback).
-        const std::shared_ptr<MessageResponder> self = InstallMessageResponder(previous_);
-        const MsgResult answer = ShowMessage(message.text, message.buttons, message.icon, message.title);
-        InstallMessageResponder(self);
-        return answer;
-    }
-
-private:
-    QPointer<QWidget> box_;
-    std::shared_ptr<MessageResponder> previous_;
-    bool shown_ = false;
-};
-} // namespace
-
 BoxShownOnMessage::BoxShownOnMessage(QWidget& box)
-    : showing_(std::make_shared<ShowingResponder>(box, CurrentMessageResponder()))
+    : tap_([box = QPointer<QWidget>(&box), shown = false](const MessageRecord&) mutable {
+          if (box && !shown) {
+              shown = true;
+              ShowBoxOnItsTab(*box);
+          }
+      })
 {
-    previous_ = InstallMessageResponder(showing_);
-}
-
-BoxShownOnMessage::~BoxShownOnMessage()
-{
-    // Put back only what this object replaced.
-    if (CurrentMessageResponder() == showing_)
-        InstallMessageResponder(previous_);
 }

@@ -3,10 +3,9 @@
 // of tab widgets brings the page holding the refused box to the front and
 // puts the cursor in it, so that the user reads the message with the box in
 // view and can correct it at once, whatever page was showing.
-#include <memory>
+#include "core/MessageService.h"
 
 class QWidget;
-class MessageResponder;
 
 // Makes current the page of every tab widget that holds the box (nested tab
 // widgets too), then gives the box the focus and, for a line edit, selects its text.
@@ -19,11 +18,7 @@ void ShowBoxOnItsTab(QWidget& box);
 class BoxShownOnMessage {
 public:
     explicit BoxShownOnMessage(QWidget& box);
-    ~BoxShownOnMessage();
-    BoxShownOnMessage(const BoxShownOnMessage&) = delete;
-    BoxShownOnMessage& operator=(const BoxShownOnMessage&) = delete;
 
 private:
-    std::shared_ptr<MessageResponder> showing_;
-    std::shared_ptr<MessageResponder> previous_;
+    MessageTap tap_;
 };

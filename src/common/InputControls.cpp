@@ -22,13 +22,13 @@ bool IsTextBoxNumeric(const QLineEdit* box, int showMessage, const QString& mess
 
 bool ClampTextBoxNumber(QLineEdit* box, float minimum, float maximum, const QString& pattern)
 {
-    if (!IsTextBoxNumeric(box, 1, QStringLiteral("Invalid number")))
-        return false;
-    bool ok = false;
-    const float value = ConvertTextToSingle(box->text(), &ok);
+    bool ok = IsTextBoxNumeric(box, 0, QString());
+    float value = 0;
+    // A text that passes the character test may still be no number (a lone sign, "1-2").
+    if (ok)
+        value = ConvertTextToSingle(box->text(), &ok);
     if (!ok) {
-        // Passes the character test but is no number (a lone sign, "1-2").
-        ShowMessage(QStringLiteral("Invalid number"), MsgButtons::OK, MsgIcon::Exclamation);
+        ShowMessage(QStringLiteral("Invalid number."), MsgButtons::OK, MsgIcon::Exclamation);
         return false;
     }
     box->setText(FormatNumber(ClampSingle(value, minimum, maximum), pattern));

@@ -15,8 +15,8 @@ bool ValidateTextBoxNumber(const QLineEdit* box, float minimum, float maximum, c
 // fails and showMessage equals 1.
 bool IsTextBoxNumeric(const QLineEdit* box, int showMessage, const QString& message);
 // A numeric text is clamped to [minimum, maximum] and written back with the
-// pattern (e.g. "0.000"), silently; a non-numeric text shows "Invalid number",
-// stays as it is and gives false.
+// pattern (e.g. "0.000"), silently; a non-numeric text shows "Invalid
+// number.", stays as it is and gives false.
 bool ClampTextBoxNumber(QLineEdit* box, float minimum, float maximum, const QString& pattern);
 
 void SelectAllListItems(QListWidget* list, bool selected);

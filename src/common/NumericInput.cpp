@@ -540,7 +540,8 @@ bool ValidateGrowthInputs(const std::int32_t (&mandatory)[5], const std::array<Q
 }
 
 namespace {
-bool ValidateSelectionTexts(const std::array<QString, 4>& texts, const std::array<QLineEdit*, 4>& boxes)
+bool ValidateSelectionTexts(const std::array<QString, 4>& texts, const std::array<QLineEdit*, 4>& boxes,
+                            const QString& window)
 {
     const QString& loo = texts[0];
     const QString& mk = texts[1];
@@ -560,27 +561,30 @@ bool ValidateSelectionTexts(const std::array<QString, 4>& texts, const std::arra
                if (ConvertTextToSingle(l50) <= ConvertTextToSingle(l75))
                    return true;
                ShowMessage(QStringLiteral("The 75% retention length must be equal or larger than the 50% retention "
-                                          "length. Please correct input"));
+                                          "length. Please correct input."),
+                           MsgButtons::OK, MsgIcon::None, window);
                return false;
            }) &&
            check(3, [&] {
                if (ConvertTextToSingle(l75) < ConvertTextToSingle(loo))
                    return true;
-               ShowMessage(
-                   QStringLiteral("The 75% retention length can not be larger than Loo. Please correct input"));
+               ShowMessage(QStringLiteral("The 75% retention length can not be larger than Loo. Please correct input."),
+                           MsgButtons::OK, MsgIcon::None, window);
                return false;
            });
 }
 } // namespace
 
-bool ValidateSelectionInputs(const QString& loo, const QString& mk, const QString& l50, const QString& l75)
+bool ValidateSelectionInputs(const QString& loo, const QString& mk, const QString& l50, const QString& l75,
+                             const QString& window)
 {
-    return ValidateSelectionTexts({loo, mk, l50, l75}, {});
+    return ValidateSelectionTexts({loo, mk, l50, l75}, {}, window);
 }
 
-bool ValidateSelectionInputs(const std::array<QLineEdit*, 4>& boxes)
+bool ValidateSelectionInputs(const std::array<QLineEdit*, 4>& boxes, const QString& window)
 {
-    return ValidateSelectionTexts({boxes[0]->text(), boxes[1]->text(), boxes[2]->text(), boxes[3]->text()}, boxes);
+    return ValidateSelectionTexts({boxes[0]->text(), boxes[1]->text(), boxes[2]->text(), boxes[3]->text()}, boxes,
+                                  window);
 }
 
 void WarnNonNegativeSlope()

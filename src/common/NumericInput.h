@@ -149,10 +149,13 @@ bool ValidateGrowthInputs(const std::int32_t (&mandatory)[5], const QString& loo
 // The same checks on the texts of the boxes Loo, K, t0, WP, C; the box refused
 // is brought forward on its tab and given the focus while its message is read.
 bool ValidateGrowthInputs(const std::int32_t (&mandatory)[5], const std::array<QLineEdit*, 5>& boxes);
-bool ValidateSelectionInputs(const QString& loo, const QString& mk, const QString& l50, const QString& l75);
+// window: the name of the window that checks, which titles the plain
+// refusals of L75 against L50 and Loo.
+bool ValidateSelectionInputs(const QString& loo, const QString& mk, const QString& l50, const QString& l75,
+                             const QString& window);
 // The same checks on the texts of the boxes Loo, M/K, L50, L75, each refusal
 // read with its box on show (the comparisons of L75 with L50 and Loo refuse L75).
-bool ValidateSelectionInputs(const std::array<QLineEdit*, 4>& boxes);
+bool ValidateSelectionInputs(const std::array<QLineEdit*, 4>& boxes, const QString& window);
 
 // "Slope is positive or zero. Please reselect samples." (title "Invalid Action").
 void WarnNonNegativeSlope();

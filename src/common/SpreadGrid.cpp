@@ -17,6 +17,7 @@
 
 #include "common/NumericInput.h"
 #include "common/TextWidths.h"
+#include "common/LeaveAfterPress.h"
 #include "core/MessageService.h"
 
 #include <utility>
@@ -44,7 +45,10 @@ void showRefusal(const QString& text)
 // cell had not been typed into.
 class SpreadGridDelegate : public QStyledItemDelegate {
 public:
-    explicit SpreadGridDelegate(SpreadGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
+    explicit SpreadGridDelegate(SpreadGrid* grid)
+        : QStyledItemDelegate(grid), grid_(grid), leaveAfterPress_(new LeaveAfterPress(grid))
+    {
+    }
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
@@ -64,11 +68,16 @@ public:
         refusal_ = grid_->RefusalMessage(index.column() + 1, index.row() + 1);
         if (!committingKey_) {
             // Not from a key of ours (the focus left the cell): said once the
-            // editor has gone, so that the message box cannot re-enter the commit.
-            QTimer::singleShot(0, grid_, [grid = QPointer<SpreadGrid>(grid_), text = refusal_] {
+            // editor has gone, so that the message box cannot re-enter the
+            // commit, and, when a mouse press took the focus, once that press
+            // is done (the refusal then holds a button's click back).
+            const auto tell = [grid = QPointer<SpreadGrid>(grid_), text = refusal_] {
                 if (grid)
                     showRefusal(text);
-            });
+                return false;
+            };
+            if (!leaveAfterPress_->afterPress(tell))
+                QTimer::singleShot(0, grid_, tell);
             refusal_.clear();
         }
     }
@@ -119,6 +128,7 @@ private:
     }
 
     SpreadGrid* grid_;
+    LeaveAfterPress* leaveAfterPress_;
     mutable QString refusal_;
     bool committingKey_ = false;
 };

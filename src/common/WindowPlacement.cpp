@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QLayout>
 #include <QMargins>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QRect>
 #include <QScreen>
@@ -38,6 +39,31 @@ QMargins FrameMargins(const QWidget& window, const QWidget& opener)
     };
     const QMargins own = margins(window);
     return own.isNull() ? margins(*opener.window()) : own;
+}
+
+// A frame that grew past the area it is seen in is moved back inside, as
+// little as needed (as far as it fits, its top-left corner first): a
+// workspace frame inside the workspace's visible part, a window inside its
+// screen's available area, title bar and borders included.
+void KeepInsideItsArea(QWidget& frame)
+{
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(&frame)) {
+        // The frames of a workspace lie on its viewport.
+        if (QMdiArea* area = sub->mdiArea()) {
+            const QRect inside = MovedInside(sub->geometry(), area->viewport()->rect());
+            if (inside != sub->geometry())
+                sub->move(inside.topLeft());
+        }
+        return;
+    }
+    QScreen* screen = frame.screen();
+    if (!screen)
+        return;
+    // Worked with the outer rectangle, which is what moving a window places.
+    const QRect outer = frame.frameGeometry();
+    const QRect inside = MovedInside(outer, screen->availableGeometry());
+    if (inside != outer)
+        frame.move(inside.topLeft());
 }
 } // namespace
 
@@ -105,6 +131,10 @@ void GrowToShowControls(QWidget& window)
             least.setHeight(std::max(least.height(), frame.height() + missing));
     }
     const QSize size = frame.size().expandedTo(least);
-    if (size != frame.size())
-        frame.resize(size);
+    if (size == frame.size())
+        return;
+    frame.resize(size);
+    // Grown downwards and to the right: what it grew by may lie past the
+    // edge of what can be seen, the buttons along its bottom with it.
+    KeepInsideItsArea(frame);
 }

@@ -26,7 +26,9 @@ void ShowCentredOn(QWidget& window, const QWidget& opener, ScreenFit fit = Scree
 
 // A window whose controls came to need more room (a line of notice shown):
 // its frame (the workspace frame of a window in the main window, else the
-// window itself) grows to the size that shows them all, where it is smaller.
-// A maximised or minimised frame is left as it is, and so is a widget that
-// is neither a window nor a workspace frame's.
+// window itself) grows to the size that shows them all, where it is smaller,
+// and moves back inside what can be seen of its workspace, or of its screen,
+// where the growth took it past the edge. A maximised or minimised frame is
+// left as it is, and so is a widget that is neither a window nor a workspace
+// frame's.
 void GrowToShowControls(QWidget& window);

@@ -3,6 +3,7 @@
 #include <QLocale>
 
 #include <cstdio>
+#include <utility>
 
 namespace {
 std::shared_ptr<MessageResponder>& responderSlot()
@@ -74,6 +75,41 @@ std::shared_ptr<MessageResponder> InstallMessageResponder(std::shared_ptr<Messag
 }
 
 std::shared_ptr<MessageResponder> CurrentMessageResponder() { return responderSlot(); }
+
+namespace {
+class TapResponder : public MessageResponder {
+public:
+    TapResponder(std::function<void(const MessageRecord&)> seen, std::shared_ptr<MessageResponder> next)
+        : seen_(std::move(seen)), next_(std::move(next))
+    {
+    }
+
+    MsgResult respond(const MessageRecord& message) override
+    {
+        seen_(message);
+        const std::shared_ptr<MessageResponder> self = InstallMessageResponder(next_);
+        const MsgResult answer = ShowMessage(message.text, message.buttons, message.icon, message.title);
+        InstallMessageResponder(self);
+        return answer;
+    }
+
+private:
+    std::function<void(const MessageRecord&)> seen_;
+    std::shared_ptr<MessageResponder> next_;
+};
+} // namespace
+
+MessageTap::MessageTap(std::function<void(const MessageRecord&)> seen)
+    : tap_(std::make_shared<TapResponder>(std::move(seen), CurrentMessageResponder()))
+{
+    previous_ = InstallMessageResponder(tap_);
+}
+
+MessageTap::~MessageTap()
+{
+    if (CurrentMessageResponder() == tap_)
+        InstallMessageResponder(previous_);
+}
 
 MsgResult ScriptedMessageResponder::respond(const MessageRecord& message)
 {

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -58,6 +59,22 @@ std::shared_ptr<MessageResponder> CurrentMessageResponder();
 // A count as the messages print it: with the thousands separators of the
 // user's locale ("200,000" in English), which the C locale would leave out.
 QString MessageCount(long long count);
+
+// While it lives, every message shown first goes to `seen`, then on to the
+// responder that was installed before, as it would have gone without the
+// tap (with none installed, to the service's own fallback). Taps nest: each
+// removes itself only while it is the one installed.
+class MessageTap {
+public:
+    explicit MessageTap(std::function<void(const MessageRecord&)> seen);
+    ~MessageTap();
+    MessageTap(const MessageTap&) = delete;
+    MessageTap& operator=(const MessageTap&) = delete;
+
+private:
+    std::shared_ptr<MessageResponder> tap_;
+    std::shared_ptr<MessageResponder> previous_;
+};
 
 // The first button of a set: what Enter chooses in a box of that set.
 MsgResult DefaultAnswer(MsgButtons buttons);

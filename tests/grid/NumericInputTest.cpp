@@ -259,14 +259,16 @@ TEST(NumericInput, GroupedValidatorsStopAtTheFirstFailure)
     }
     {
         ScopedScriptedResponder r;
-        EXPECT_TRUE(ValidateSelectionInputs("100", "1.5", "30", "30"));
-        EXPECT_FALSE(ValidateSelectionInputs("100", "1.5", "40", "30"));
+        EXPECT_TRUE(ValidateSelectionInputs("100", "1.5", "30", "30", "Curves"));
+        EXPECT_FALSE(ValidateSelectionInputs("100", "1.5", "40", "30", "Curves"));
         EXPECT_EQ(r->lastText(), "The 75% retention length must be equal or larger than the 50% retention length. "
-                                 "Please correct input");
-        EXPECT_FALSE(ValidateSelectionInputs("100", "1.5", "30", "100"));
-        EXPECT_EQ(r->lastText(), "The 75% retention length can not be larger than Loo. Please correct input");
+                                 "Please correct input.");
+        EXPECT_EQ(r->messages().back().title, "Curves");
+        EXPECT_FALSE(ValidateSelectionInputs("100", "1.5", "30", "100", "Curves"));
+        EXPECT_EQ(r->lastText(), "The 75% retention length can not be larger than Loo. Please correct input.");
         EXPECT_EQ(r->messages().back().icon, MsgIcon::None);
-        EXPECT_FALSE(ValidateSelectionInputs("100", "1.5", "30", "10000"));
+        EXPECT_EQ(r->messages().back().title, "Curves");
+        EXPECT_FALSE(ValidateSelectionInputs("100", "1.5", "30", "10000", "Curves"));
         EXPECT_TRUE(r->lastText().contains("L50 50% Retention"));
     }
     {
@@ -287,10 +289,18 @@ TEST(NumericInput, TextBoxHelpers)
     EXPECT_TRUE(ClampTextBoxNumber(&box, 0.0001f, 99, "0.000"));
     EXPECT_EQ(box.text(), "99.000");
     EXPECT_TRUE(r->messages().empty());
-    box.setText("abc");
-    EXPECT_FALSE(ClampTextBoxNumber(&box, 0.0001f, 99, "0.000"));
-    EXPECT_EQ(box.text(), "abc");
-    EXPECT_EQ(r->lastText(), "Invalid number");
+    // Letters, and a lone sign that passes the character test: one refusal
+    // each, titled with the window whose handler asks.
+    const ScopedRefusalTitle named(QStringLiteral("Plot"));
+    for (const char* text : {"abc", "-"}) {
+        r->clear();
+        box.setText(text);
+        EXPECT_FALSE(ClampTextBoxNumber(&box, 0.0001f, 99, "0.000"));
+        EXPECT_EQ(box.text(), text);
+        ASSERT_EQ(r->messages().size(), 1u) << text;
+        EXPECT_EQ(r->lastText(), "Invalid number.");
+        EXPECT_EQ(r->messages()[0].title, "Plot");
+    }
     box.setText("x");
     EXPECT_FALSE(IsTextBoxNumeric(&box, 0, "silent"));
     EXPECT_EQ(r->messages().size(), 1u);

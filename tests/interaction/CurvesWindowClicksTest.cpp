@@ -1,17 +1,21 @@
 // The yield-per-recruit windows clicked as a user clicks them with the cursor
 // in an input box: Cancel stops the computation under way on its first click
-// (leaving the box for it starts none), one press on the slider's track
+// (leaving the box for it starts none), "2D Analysis" and Print act on their
+// first click also over many classes (a box left as it was draws nothing
+// again; a drawing the box starts keeps them), a press on the window beside
+// its buttons leaves the box where it is, one press on the slider's track
 // moves the slider one step and the box's refusal comes once, after the
 // press, and a refusal is told once although its message box takes the
 // activation from the window.
 //
-// The mouse goes through the window as the pointer's events do (QTest's
-// widget clicks would reach the control straight, past the routing that a
-// control hidden and shown again under the pressed button loses).
-#define QTEST_QPA_MOUSE_HANDLING
+// The mouse goes through the window as the pointer's events do
+// (PointerEvents.h): a control hidden and shown again under the pressed
+// button loses that routing.
 #include "HeldLongTasks.h"
 #include "InteractionFixture.h"
+#include "MouseAtMessages.h"
 #include "PdfText.h"
+#include "PointerEvents.h"
 #include "ProbabilityFiles.h"
 #include "WaitGuard.h"
 #include "WindowWaits.h"
@@ -68,7 +72,7 @@ QString WriteOgive(const QString& file, int classes)
 // A left click into a box, then its text replaced by typing; the cursor stays in the box.
 void ClickAndType(QLineEdit* box, const QString& text)
 {
-    QTest::mouseClick(box, Qt::LeftButton);
+    PointerClick(box, Qt::LeftButton);
     QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(box, text);
 }
@@ -89,24 +93,6 @@ QPoint RightOfHandle(QScrollBar* bar)
     option.pageStep = bar->pageStep();
     return bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarAddPage, bar).center();
 }
-
-// Records, for each message, whether a mouse button was held down when it was
-// shown: a message box opened under a pressed control takes its release (a
-// button's click is lost, a slider's track repeats its step until the box is
-// closed). Each message then goes on to the scripted responder.
-class ButtonsAtMessage : public MessageResponder {
-public:
-    explicit ButtonsAtMessage(std::shared_ptr<MessageResponder> next) : next_(std::move(next)) {}
-    MsgResult respond(const MessageRecord& message) override
-    {
-        heldDown.push_back(QGuiApplication::mouseButtons() != Qt::NoButton);
-        return next_->respond(message);
-    }
-    std::vector<bool> heldDown;
-
-private:
-    std::shared_ptr<MessageResponder> next_;
-};
 
 // Shows each message as a message box shows it: a window of its own that is
 // activated, so that the window behind loses the keyboard focus while the
@@ -180,10 +166,10 @@ protected:
         if (!w)
             return nullptr;
         QTabBar* tabs = w->vaTabPro1->tabBar();
-        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+        PointerClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
         settle();
         (*files_)->queuePath(file);
-        QTest::mouseClick(w->cmdSelection, Qt::LeftButton);
+        PointerClick(w->cmdSelection, Qt::LeftButton);
         w->WaitForLoad();
         w->WaitForSurface();
         return w;
@@ -191,13 +177,21 @@ protected:
     // The curves window opened by "2D Analysis", active, its first drawing done.
     static YRCurvesWindow* openCurves(YRSurfaceWindow* surface)
     {
-        QTest::mouseClick(surface->cmdYRKnife[YRSurfaceWindow::k2DAnalysis], Qt::LeftButton);
+        PointerClick(surface->cmdYRKnife[YRSurfaceWindow::k2DAnalysis], Qt::LeftButton);
         settle();
         auto* curves = qobject_cast<YRCurvesWindow*>(surface->curvesWindow());
         if (!curves || !ActivateWindow(curves) ||
             !QTest::qWaitFor([&] { return !curves->isComputing() && curves->drawCount() > 0; }, kWorkGuardMs))
             return nullptr;
         return curves;
+    }
+    // The curves window of the selection ogive over classes enough for its
+    // drawings to be computed on a worker, its first drawing done; null when
+    // it did not open.
+    YRCurvesWindow* openWorkerCurves()
+    {
+        frmYRSelection* w = openSelection(WriteOgive(path(QStringLiteral("ogive.prb")), 8000));
+        return w ? openCurves(w) : nullptr;
     }
     // The curves windows of both surface windows, the selection ogive's over
     // five classes of 1 cm from 10 cm; null for one that did not open.
@@ -216,10 +210,7 @@ protected:
 
 TEST_F(CurvesWindowClicksTest, CancelStopsTheComputationOnItsFirstClickWithTheCursorInABox)
 {
-    // Classes enough for the curves to be computed on a worker.
-    frmYRSelection* w = openSelection(WriteOgive(path(QStringLiteral("ogive.prb")), 8000));
-    ASSERT_NE(w, nullptr) << (*messages_)->lastText().toStdString();
-    YRCurvesWindow* curves = openCurves(w);
+    YRCurvesWindow* curves = openWorkerCurves();
     ASSERT_NE(curves, nullptr) << (*messages_)->lastText().toStdString();
     QLineEdit* loo = curves->txt2DYRKnife[0];
     const QString drawnLoo = loo->text();
@@ -235,7 +226,7 @@ TEST_F(CurvesWindowClicksTest, CancelStopsTheComputationOnItsFirstClickWithTheCu
     ASSERT_TRUE(curves->isComputing());
     ASSERT_TRUE(curves->cmdCancel2DYR->isVisible());
     ClickAndType(loo, QStringLiteral("95"));
-    QTest::mouseClick(curves->cmdCancel2DYR, Qt::LeftButton);
+    PointerClick(curves->cmdCancel2DYR, Qt::LeftButton);
     settle();
     EXPECT_FALSE(curves->isComputing()) << "the click left the box and started a computation, which it did not cancel";
     EXPECT_FALSE(curves->cmdCancel2DYR->isVisible());
@@ -251,7 +242,7 @@ TEST_F(CurvesWindowClicksTest, CancelStopsTheComputationOnItsFirstClickWithTheCu
 
     // Without a computation under way, a box left for the picture is drawn.
     ClickAndType(loo, QStringLiteral("95"));
-    QTest::mouseClick(curves->pic2DYRKnife, Qt::LeftButton);
+    PointerClick(curves->pic2DYRKnife, Qt::LeftButton);
     settle();
     ASSERT_TRUE(QTest::qWaitFor([&] { return curves->drawCount() == 2; }, kWorkGuardMs));
     EXPECT_EQ(curves->BuildReport()->content().looText, QStringLiteral("95"));
@@ -264,17 +255,17 @@ TEST_F(CurvesWindowClicksTest, SurfaceCancelStopsTheSurfaceOnItsFirstClickWithTh
     ASSERT_NE(w, nullptr) << (*messages_)->lastText().toStdString();
     ASSERT_TRUE((*messages_)->messages().empty()) << (*messages_)->lastText().toStdString();
     QTabBar* tabs = w->vaTabPro1->tabBar();
-    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+    PointerClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
     settle();
 
     // Biomass asked for, held at the latch; then a new M/K typed and one click on Cancel.
     HeldLongTasks held;
     QRadioButton* biomass = w->optYRKnife[1];
-    QTest::mouseClick(biomass, Qt::LeftButton, {}, QPoint(8, biomass->height() / 2));
+    PointerClick(biomass, Qt::LeftButton, {}, QPoint(8, biomass->height() / 2));
     settle();
     ASSERT_TRUE(w->IsComputing());
     ClickAndType(w->txtYRKnife[0], QStringLiteral("1.5"));
-    QTest::mouseClick(w->cmdCancelSurface, Qt::LeftButton);
+    PointerClick(w->cmdCancelSurface, Qt::LeftButton);
     settle();
     EXPECT_FALSE(w->IsComputing()) << "the click left the box and started a surface, which it did not cancel";
     EXPECT_FALSE(w->cmdCancelSurface->isVisible());
@@ -284,8 +275,8 @@ TEST_F(CurvesWindowClicksTest, SurfaceCancelStopsTheSurfaceOnItsFirstClickWithTh
     EXPECT_FALSE(w->IsComputing());
 
     // The M/K typed is drawn once its box is left for another control.
-    QTest::mouseClick(w->txtYRKnife[0], Qt::LeftButton);
-    QTest::mouseClick(w->txtYRKnife[1], Qt::LeftButton);
+    PointerClick(w->txtYRKnife[0], Qt::LeftButton);
+    PointerClick(w->txtYRKnife[1], Qt::LeftButton);
     settle();
     w->WaitForSurface();
     ASSERT_TRUE(w->chtYRKnife->isVisible());
@@ -295,9 +286,9 @@ TEST_F(CurvesWindowClicksTest, SurfaceCancelStopsTheSurfaceOnItsFirstClickWithTh
                   .values);
 
     // Print clicked from a box with another M/K: that M/K is drawn first, on
-    // a worker (held), and Print, which waits for its surface, prints nothing
-    // of the surface before.
-    QTest::mouseClick(w->txtYRKnife[0], Qt::LeftButton); // the Loo box left: drawn again
+    // a worker (held), and Print waits for its surface: it prints nothing of
+    // the surface before, and prints the new one once it is shown.
+    PointerClick(w->txtYRKnife[0], Qt::LeftButton);
     settle();
     w->WaitForSurface();
     ASSERT_TRUE(w->cmdYRKnife[YRSurfaceWindow::kPrint]->isEnabled());
@@ -305,13 +296,112 @@ TEST_F(CurvesWindowClicksTest, SurfaceCancelStopsTheSurfaceOnItsFirstClickWithTh
     ScopedScriptedPrintDialog print;
     QTest::keyClick(w->txtYRKnife[0], Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(w->txtYRKnife[0], QStringLiteral("2"));
-    QTest::mouseClick(w->cmdYRKnife[YRSurfaceWindow::kPrint], Qt::LeftButton);
+    PointerClick(w->cmdYRKnife[YRSurfaceWindow::kPrint], Qt::LeftButton);
     settle();
     EXPECT_TRUE(w->IsComputing());
     EXPECT_TRUE(print->requests().empty()) << "the surface of the M/K before was printed";
     held.release();
     w->WaitForSurface();
+    EXPECT_EQ(w->chtYRKnife->grid().values,
+              SelectionSurface(2.0f, ConvertTextToSingle(w->looText()), w->selectionData(), frmYRSelection::kGridSize,
+                               SurfaceQuantity::Biomass)
+                  .values);
+    EXPECT_EQ(print->requests().size(), 1u) << "the click on Print was lost";
     EXPECT_TRUE(w->cmdYRKnife[YRSurfaceWindow::kPrint]->isEnabled());
+}
+
+TEST_F(CurvesWindowClicksTest, TwoDAnalysisOpensOnItsFirstClickFromABoxOverManyClasses)
+{
+    // Classes enough for the surface (and the curves) to be computed on a worker.
+    frmYRSelection* w = openSelection(WriteOgive(path(QStringLiteral("ogive.prb")), 25000));
+    ASSERT_NE(w, nullptr) << (*messages_)->lastText().toStdString();
+    ASSERT_TRUE(w->chtYRKnife->isVisible()) << (*messages_)->lastText().toStdString();
+    QTabBar* tabs = w->vaTabPro1->tabBar();
+    PointerClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+    settle();
+    QPushButton* twoD = w->cmdYRKnife[YRSurfaceWindow::k2DAnalysis];
+
+    struct Case {
+        const char* what;
+        const char* mk; // typed into M/K; none: the cursor only passes through Loo
+    };
+    for (const Case& c : {Case{"a box left as it was", nullptr}, Case{"a new M/K typed", "1.5"}}) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(toFront(w));
+        ASSERT_EQ(w->curvesWindow(), nullptr);
+        (*messages_)->clear();
+        QLineEdit* box = c.mk ? w->txtYRKnife[0] : w->txtYRKnife[1];
+        if (c.mk)
+            ClickAndType(box, QString::fromLatin1(c.mk));
+        else
+            PointerClick(box, Qt::LeftButton);
+        // The work the click starts waits at the latch while the click is done.
+        HeldLongTasks held;
+        PointerClick(twoD, Qt::LeftButton);
+        settle();
+        auto* curves = qobject_cast<YRCurvesWindow*>(w->curvesWindow());
+        ASSERT_NE(curves, nullptr) << "the first click on 2D Analysis did nothing";
+        EXPECT_TRUE(curves->isVisible());
+        EXPECT_NE(QApplication::focusWidget(), w->cmdYRKnife[YRSurfaceWindow::kClose]);
+        // A box left as it was draws nothing again; a new M/K is drawn.
+        EXPECT_EQ(w->IsComputing(), c.mk != nullptr);
+        EXPECT_TRUE(twoD->isEnabled());
+        held.release();
+        w->WaitForSurface();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !curves->isComputing() && curves->drawCount() > 0; }, kWorkGuardMs));
+        EXPECT_EQ(curves->txt2DYRKnife[1]->text(), w->mkText());
+        ASSERT_TRUE(w->chtYRKnife->isVisible());
+        EXPECT_EQ(w->chtYRKnife->grid().values,
+                  SelectionSurface(ConvertTextToSingle(w->mkText()), ConvertTextToSingle(w->looText()),
+                                   w->selectionData(), frmYRSelection::kGridSize, SurfaceQuantity::Yield)
+                      .values);
+        EXPECT_TRUE((*messages_)->messages().empty()) << (*messages_)->lastText().toStdString();
+        CloseWithFrame(curves);
+        settle();
+    }
+}
+
+TEST_F(CurvesWindowClicksTest, CancelStopsADrawingABoxLeftByTabStartedAndAPressBesideItDrawsNothing)
+{
+    YRCurvesWindow* curves = openWorkerCurves();
+    ASSERT_NE(curves, nullptr) << (*messages_)->lastText().toStdString();
+    QLineEdit* loo = curves->txt2DYRKnife[0];
+    QLineEdit* mk = curves->txt2DYRKnife[1];
+    const QString drawnLoo = loo->text();
+    (*messages_)->clear();
+
+    // A new Loo, Tab to M/K: its drawing held at the latch; one click on Cancel.
+    HeldLongTasks held;
+    ClickAndType(loo, QStringLiteral("95"));
+    QTest::keyClick(loo, Qt::Key_Tab);
+    settle();
+    ASSERT_TRUE(curves->isComputing());
+    ASSERT_TRUE(mk->hasFocus());
+    const QPoint cancelAt = curves->cmdCancel2DYR->geometry().center();
+    PointerClick(curves->cmdCancel2DYR, Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(curves->isComputing()) << "the first click on Cancel did not stop the drawing";
+    EXPECT_EQ(loo->text().toStdString(), drawnLoo.toStdString());
+    EXPECT_EQ(curves->drawCount(), 1);
+    held.release();
+
+    // The new Loo again, drawn to the end; then a press where Cancel was, on
+    // the window's background, with the cursor in M/K: the box is not left,
+    // and nothing is drawn again (any drawing would wait at the latch).
+    ClickAndType(loo, QStringLiteral("95"));
+    QTest::keyClick(loo, Qt::Key_Tab);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !curves->isComputing() && curves->drawCount() == 2; }, kWorkGuardMs));
+    ASSERT_TRUE(mk->hasFocus());
+    held.hold();
+    PointerClick(curves, Qt::LeftButton, {}, cancelAt);
+    settle();
+    EXPECT_FALSE(curves->isComputing()) << "a press beside the buttons started a drawing";
+    EXPECT_TRUE(mk->hasFocus());
+    held.release();
+    settle();
+    EXPECT_EQ(curves->drawCount(), 2);
+    EXPECT_EQ(curves->BuildReport()->content().looText, QStringLiteral("95"));
+    EXPECT_TRUE((*messages_)->messages().empty()) << (*messages_)->lastText().toStdString();
 }
 
 TEST_F(CurvesWindowClicksTest, OnePressOnTheSliderTrackWithARefusedBoxMovesOneStepAndTellsTheRefusalOnceAfterThePress)
@@ -331,15 +421,15 @@ TEST_F(CurvesWindowClicksTest, OnePressOnTheSliderTrackWithARefusedBoxMovesOneSt
         const int before = slider->value();
         ClickAndType(c.curves->txt2DYRKnife[static_cast<std::size_t>(c.box)], QString::fromLatin1(c.text));
         (*messages_)->clear();
-        InFront<ButtonsAtMessage> probe;
-        QTest::mouseClick(slider, Qt::LeftButton, {}, RightOfHandle(slider));
+        MouseAtMessages probe;
+        PointerClick(slider, Qt::LeftButton, {}, RightOfHandle(slider));
         settle();
 
         ASSERT_EQ((*messages_)->messages().size(), 1u);
         EXPECT_TRUE((*messages_)->lastText().contains(QString::fromLatin1(c.refusal)))
             << (*messages_)->lastText().toStdString();
-        ASSERT_EQ(probe.responder->heldDown.size(), 1u);
-        EXPECT_FALSE(probe.responder->heldDown[0]) << "the refusal was shown while the track was pressed";
+        ASSERT_EQ(probe.heldDown.size(), 1u);
+        EXPECT_FALSE(probe.heldDown[0]) << "the refusal was shown while the track was pressed";
         EXPECT_EQ(slider->value(), before + slider->pageStep());
     }
 }
@@ -370,7 +460,7 @@ TEST_F(CurvesWindowClicksTest, ARefusalIsToldOnceWhileItsMessageTakesTheActivati
         EXPECT_TRUE((*messages_)->lastText().contains(QString::fromLatin1(c.refusal)))
             << (*messages_)->lastText().toStdString();
         // The user goes back to the refused box to correct it: nothing new to tell.
-        QTest::mouseClick(c.curves->txt2DYRKnife[static_cast<std::size_t>(c.box)], Qt::LeftButton);
+        PointerClick(c.curves->txt2DYRKnife[static_cast<std::size_t>(c.box)], Qt::LeftButton);
         settle();
         EXPECT_EQ((*messages_)->messages().size(), 1u) << (*messages_)->lastText().toStdString();
     }
@@ -392,7 +482,7 @@ TEST_F(CurvesWindowClicksTest, PrintClickedFromABoxPrintsTheCurvesOfWhatWasTyped
     const QString pdf = path(QStringLiteral("curves.pdf"));
     ScopedScriptedPrintDialog print;
     print->queuePrint(pdf);
-    QTest::mouseClick(curves->cmd2DYRKnife[YRCurvesWindow::kPrint], Qt::LeftButton);
+    PointerClick(curves->cmd2DYRKnife[YRCurvesWindow::kPrint], Qt::LeftButton);
     settle();
     EXPECT_TRUE((*messages_)->messages().empty()) << (*messages_)->lastText().toStdString();
     EXPECT_EQ(curves->drawCount(), 2);

@@ -8,16 +8,10 @@
 // that its own message box causes, as it does for a user; no dialog waits.
 #include "core/MessageService.h"
 
-#include <memory>
-
 class ScopedMessageBoxWindows {
 public:
     ScopedMessageBoxWindows();
-    ~ScopedMessageBoxWindows();
-    ScopedMessageBoxWindows(const ScopedMessageBoxWindows&) = delete;
-    ScopedMessageBoxWindows& operator=(const ScopedMessageBoxWindows&) = delete;
 
 private:
-    std::shared_ptr<MessageResponder> windows_;
-    std::shared_ptr<MessageResponder> previous_;
+    MessageTap tap_;
 };

@@ -289,15 +289,16 @@ TEST_F(SelectionLoadTest, ASurfaceOfManyClassesIsComputedOnAWorkerAndShownOnlyFo
     EXPECT_EQ(w.chtYRKnife->grid().values, surfaceFor(w.looText(), SurfaceQuantity::Yield));
     EXPECT_TRUE(w.pbarSurface->isHidden());
 
-    // A drawing under way: the surface of the former inputs is gone, and
-    // nothing reads it.
+    // A drawing under way: the surface of the former inputs is gone. "2D
+    // Analysis" (which reads the boxes) and Print (which waits for the
+    // surface under way) can still be clicked.
     w.PlotGraph();
     ASSERT_TRUE(w.IsComputing());
     EXPECT_FALSE(w.pbarSurface->isHidden());
     EXPECT_FALSE(w.cmdCancelSurface->isHidden());
     EXPECT_TRUE(w.chtYRKnife->isHidden());
-    EXPECT_FALSE(w.cmdYRKnife[YRSurfaceWindow::kPrint]->isEnabled());
-    EXPECT_FALSE(w.cmdYRKnife[YRSurfaceWindow::k2DAnalysis]->isEnabled());
+    EXPECT_TRUE(w.cmdYRKnife[YRSurfaceWindow::kPrint]->isEnabled());
+    EXPECT_TRUE(w.cmdYRKnife[YRSurfaceWindow::k2DAnalysis]->isEnabled());
 
     // A newer request gives it up: only the surface of the Loo asked for last shows.
     const QString loo = w.looText();
@@ -327,6 +328,7 @@ TEST_F(SelectionLoadTest, ASurfaceOfManyClassesIsComputedOnAWorkerAndShownOnlyFo
     w.WaitForSurface();
     EXPECT_FALSE(w.IsComputing());
     EXPECT_TRUE(w.chtYRKnife->isHidden());
+    EXPECT_FALSE(w.cmdYRKnife[YRSurfaceWindow::kPrint]->isEnabled()) << "Print offered with no surface to print";
     w.txtYRKnife[0]->setText(QStringLiteral("1.00"));
 
     // Biomass, asked through its option, on a worker too.

@@ -405,7 +405,8 @@ TEST_F(YRWindowTest, KnifeCurvesFirstActivationAndTheLcLooBox)
     QApplication::processEvents();
     const int drawsBefore = curves->drawCount();
     TypeAndLeave(curves->txt2DYRKnife[0], QStringLiteral("abc"));
-    EXPECT_EQ(messages_->lastText(), QStringLiteral("Invalid number"));
+    EXPECT_EQ(messages_->lastText(), QStringLiteral("Invalid number."));
+    EXPECT_EQ(messages_->messages().back().title, QStringLiteral("2D Y/R and B/R Plot"));
     EXPECT_EQ(curves->drawCount(), drawsBefore);
     QApplication::processEvents();
     EXPECT_TRUE(curves->txt2DYRKnife[0]->hasFocus());
@@ -944,7 +945,8 @@ TEST_F(YRWindowTest, ASelectionFileLoadedLeavesNoSurfaceOfTheFileBeforeUnderItsS
     messages_->clear();
     Click(w.cmdSelection);
     ASSERT_EQ(messages_->messages().size(), 1u);
-    EXPECT_EQ(messages_->lastText(), "The 75% retention length can not be larger than Loo. Please correct input");
+    EXPECT_EQ(messages_->lastText(), "The 75% retention length can not be larger than Loo. Please correct input.");
+    EXPECT_EQ(messages_->messages().back().title, QStringLiteral("Yield per Recruit Analyses using Selection Ogive"));
     EXPECT_EQ(w.lblTitle1->text(), QStringLiteral("Upeneus"));
     EXPECT_EQ(w.spdYR->Text(1, 1), QStringLiteral("12.00"));
     EXPECT_TRUE(noSurface());
@@ -995,6 +997,14 @@ TEST_F(YRWindowTest, SelectionCurvesFromTheSurfaceWindow)
         EXPECT_EQ(curves->hsrl2DYRKnife->value(), c.position) << c.typed;
         EXPECT_EQ(curves->txt2DYRKnife[5]->text(), QString::fromLatin1(c.shown)) << c.typed;
     }
+    // An L50/Loo that is no number: refused once, under the window's name; the slider stays.
+    const int position = curves->hsrl2DYRKnife->value();
+    messages_->clear();
+    TypeAndLeave(curves->txt2DYRKnife[5], QStringLiteral("1-2"));
+    ASSERT_EQ(messages_->messages().size(), 1u);
+    EXPECT_EQ(messages_->messages()[0].text, QStringLiteral("Invalid number."));
+    EXPECT_EQ(messages_->messages()[0].title, QStringLiteral("2D Y/R and B/R Plot"));
+    EXPECT_EQ(curves->hsrl2DYRKnife->value(), position);
     TypeAndLeave(curves->txt2DYRKnife[5], QStringLiteral("0.5"));
     const std::array<QString, 3> atHalf = SelectionReferencePoints(1.0f, 14.7f, 0.5f, w.selectionData());
     EXPECT_EQ(curves->txt2DYRKnife[YRCurvesWindow::kE50Box]->text(), atHalf[1]);
@@ -1330,7 +1340,8 @@ TEST_F(YRWindowTest, CurvesKeptForInputsThatCannotBeDrawnSaySoAndTheirReportAgre
 
     messages_->clear();
     TypeAndLeave(curves->txt2DYRKnife[0], QStringLiteral("abc"));
-    EXPECT_FALSE(messages_->messages().empty()) << "the Loo was not refused";
+    ASSERT_FALSE(messages_->messages().empty()) << "the Loo was not refused";
+    EXPECT_EQ(messages_->messages().back().title, QStringLiteral("2D Y/R and B/R Plot"));
     curves->hsrl2DYRKnife->setFocus();
     QTest::keyClick(curves->hsrl2DYRKnife, Qt::Key_Right);
     QApplication::processEvents();

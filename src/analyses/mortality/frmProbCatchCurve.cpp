@@ -3,6 +3,7 @@
 #include "analyses/mortality/CaptureProbabilities.h"
 #include "analyses/mortality/frmCatchCurve.h"
 #include "common/HelpKey.h"
+#include "common/LeaveAfterPress.h"
 #include "common/NumericInput.h"
 #include "common/ReadOut.h"
 #include "core/MessageService.h"
@@ -10,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -87,12 +89,20 @@ frmProbCatchCurve::frmProbCatchCurve(frmCatchCurve* curve, float Loo, float K, f
     connect(txtProb[1], &QLineEdit::returnPressed, this, [this] { txtProb[2]->setFocus(); });
     connect(txtProb[2], &QLineEdit::returnPressed, this, [this] { txtProb[4]->setFocus(); });
     connect(txtProb[4], &QLineEdit::returnPressed, this, [this] { cmdProb[0]->setFocus(); });
+    // The temperature box left by a click on Proceed computes M before
+    // Proceed reads it; Cancel gives the box up.
+    leaveAfterPress_ = new LeaveAfterPress(this);
+    leaveAfterPress_->discardOnClick(cmdProb[1]);
 }
 
 bool frmProbCatchCurve::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == txtProb[2] && event->type() == QEvent::FocusOut)
-        temperatureLeft();
+    // A menu or another window taking the keyboard leaves the cursor in the box.
+    if (watched == txtProb[2] && event->type() == QEvent::FocusOut) {
+        const auto& focus = *static_cast<QFocusEvent*>(event);
+        if (focus.reason() != Qt::ActiveWindowFocusReason && focus.reason() != Qt::PopupFocusReason)
+            leaveAfterPress_->leave(*txtProb[2], focus, [this] { return temperatureLeft(); });
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -109,22 +119,22 @@ bool frmProbCatchCurve::readBox(int index, float& value) const
     return false;
 }
 
-void frmProbCatchCurve::temperatureLeft()
+bool frmProbCatchCurve::temperatureLeft()
 {
     if (txtProb[2]->text().isEmpty())
-        return; // nothing typed yet
+        return true; // nothing typed yet
     float T = 0;
     if (!readBox(2, T))
-        return;
+        return false;
     switch (CheckTemperature(T)) {
     case TemperatureCheck::TooCold:
         ShowMessage(QStringLiteral("The temperature is too cold. Please check input."), MsgButtons::OK,
                     MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
-        return;
+        return false;
     case TemperatureCheck::TooWarm:
         ShowMessage(QStringLiteral("The temperature is too warm. Please check input."), MsgButtons::OK,
                     MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
-        return;
+        return false;
     case TemperatureCheck::Ok:
         break;
     }
@@ -133,6 +143,7 @@ void frmProbCatchCurve::temperatureLeft()
     txtProb[2]->setText(F3(used));
     txtProb[3]->setText(F3(M));
     txtProb[4]->setText(F3(M));
+    return true;
 }
 
 void frmProbCatchCurve::cmdProb_Click(int index)

@@ -9,6 +9,7 @@
 
 #include <array>
 
+class LeaveAfterPress;
 class QLineEdit;
 class QPushButton;
 class frmCatchCurve;
@@ -22,8 +23,8 @@ public:
     std::array<QPushButton*, 2> cmdProb{};
 
     void cmdProb_Click(int index);
-    // Computes M when the temperature box is left.
-    void temperatureLeft();
+    // Computes M when the temperature box is left; false when the temperature was refused.
+    bool temperatureLeft();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -32,4 +33,5 @@ private:
     bool readBox(int index, float& value) const;
     frmCatchCurve* curve_;
     float Loo_, K_;
+    LeaveAfterPress* leaveAfterPress_ = nullptr;
 };

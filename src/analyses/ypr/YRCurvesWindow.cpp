@@ -226,16 +226,17 @@ void YRCurvesWindow::refocusLater(QWidget* box)
     });
 }
 
-void YRCurvesWindow::leaveBox(int index)
+bool YRCurvesWindow::leaveBox(int index)
 {
     // A box left while the check of another shows its message: the message
     // took the focus, the user left nothing.
     if (leaving_)
-        return;
+        return true;
     const QScopedValueRollback<bool> leaving(leaving_, true);
-    boxLeft(index);
+    const bool passed = boxLeft(index);
     // A box left without a drawing (a value refused) leaves the curves of other inputs.
     showWhetherCurrent();
+    return passed;
 }
 
 void YRCurvesWindow::moveFocus(QWidget* from, QWidget* to)
@@ -267,9 +268,8 @@ bool YRCurvesWindow::eventFilter(QObject* watched, QEvent* event)
             // A menu opened over the box leaves it where it is. A box left by
             // a press on another control of the window is checked once the
             // press is done, so that the press does what its control says.
-            if (focus.reason() != Qt::PopupFocusReason && (!returning_ || watched == returning_) &&
-                !leaveAfterPress_->deferred(focus, [this, i] { leaveBox(i); }))
-                leaveBox(i);
+            if (focus.reason() != Qt::PopupFocusReason && (!returning_ || watched == returning_))
+                leaveAfterPress_->leave(*txt2DYRKnife[static_cast<std::size_t>(i)], focus, [this, i] { return leaveBox(i); });
         } else if (event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent*>(event)->key();
             if (key == Qt::Key_Return || key == Qt::Key_Enter) {

@@ -120,8 +120,8 @@ protected:
     // The report's title and ratio label; the ratio, M/K and the three E
     // values of the last drawing are filled before.
     virtual void fillReportTexts(Out2DYRContent& content) const = 0;
-    // A box was left (its index).
-    virtual void boxLeft(int index) = 0;
+    // A box was left (its index); false when its value was refused.
+    virtual bool boxLeft(int index) = 0;
     virtual void enterPressed(int) {}
     // What a drawing depends on beyond the formulas: the texts of the input
     // boxes (and of the surface window's boxes the formulas read).
@@ -145,8 +145,9 @@ protected:
     // What lblNotCurrent says: the inputs the drawing on show was made for.
     virtual QString notCurrentText() const;
 
-    // A box left: boxLeft, then the notice as the drawing on show now stands.
-    void leaveBox(int index);
+    // A box left: boxLeft, then the notice as the drawing on show now stands;
+    // false when the box was refused.
+    bool leaveBox(int index);
     // Moves the focus; the box that held it is left even while the window is inactive.
     void moveFocus(QWidget* from, QWidget* to);
     // Sets the slider to the nearest position of a value (halves to even), within 1..999.

@@ -233,7 +233,10 @@ void YRSurfaceWindow::cmdYRKnife_Click(int index)
     case k2DAnalysis:
         break; // each window computes its axis maximum and calls showCurves
     case kPrint:
-        print();
+        if (surfaceUnderWay())
+            printWhenDrawn_ = true;
+        else
+            print();
         break;
     case kClose:
         CloseWithFrame(this);
@@ -278,6 +281,14 @@ std::unique_ptr<ReportWindow> YRSurfaceWindow::baseReport(const QString& title) 
     auto report = std::make_unique<frmOut3DYR>();
     report->SetReport(title, drawnMK_);
     return report;
+}
+
+void YRSurfaceWindow::printWhenDrawn()
+{
+    if (!printWhenDrawn_)
+        return;
+    printWhenDrawn_ = false;
+    print();
 }
 
 void YRSurfaceWindow::print()

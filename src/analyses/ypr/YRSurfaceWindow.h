@@ -88,6 +88,12 @@ protected:
     // The M/K text the surface shown was drawn with, for the report: the box
     // may hold another since (one that draws nothing, such as 0).
     const QString& drawnMK() const { return drawnMK_; }
+    // True while the surface of the inputs shown is computed on a worker:
+    // Print then prints it once it is shown (printWhenDrawn), unless it is
+    // given up (forgetPrintWhenDrawn).
+    virtual bool surfaceUnderWay() const { return false; }
+    void printWhenDrawn();
+    void forgetPrintWhenDrawn() { printWhenDrawn_ = false; }
     // "&2D Analysis": the curves window, created on first use, shown and activated.
     void showCurves(float axisMax);
     virtual QWidget* createCurvesWindow() = 0;
@@ -108,4 +114,5 @@ private:
     int inputs_;
     QPointer<QWidget> curves_;
     QString drawnMK_;
+    bool printWhenDrawn_ = false; // Print was clicked while the surface was under way
 };

@@ -1,8 +1,10 @@
 #include "analyses/ypr/frm2DYRKnife.h"
 
 #include "analyses/ypr/frmYRKnife.h"
+#include "common/ActionRefusal.h"
 #include "common/InputControls.h"
 #include "common/NumericInput.h"
+#include "core/MessageService.h"
 #include "graphics/PictureArea.h"
 
 #include <QLabel>
@@ -82,22 +84,25 @@ void frm2DYRKnife::fillReportTexts(Out2DYRContent& c) const
     c.title = QStringLiteral("Relative Yield/Recruit Analysis (Knife-edge)");
 }
 
-void frm2DYRKnife::boxLeft(int index)
+bool frm2DYRKnife::boxLeft(int index)
 {
+    // The shared checks of the boxes refuse under the window's name.
+    const ScopedRefusalTitle named(WindowNameOf(this));
     if (index == 0) {
         if (!ClampTextBoxNumber(txt2DYRKnife[0], 0.001f, 0.999f, QStringLiteral("0.000"))) {
             refocusLater(txt2DYRKnife[0]);
-            return;
+            return false;
         }
         setSliderFromValue(ConvertTextToSingle(txt2DYRKnife[0]->text()));
     } else if (index == 1) {
         if (!ClampTextBoxNumber(txt2DYRKnife[1], kSmallestMK, 99.0f, QStringLiteral("0.000"))) {
             refocusLater(txt2DYRKnife[1]);
-            return;
+            return false;
         }
         yrAxisMax_ = MaxYRKnife(ConvertTextToSingle(txt2DYRKnife[1]->text()));
         hsrl2DYRKnife_Change();
     }
+    return true;
 }
 
 void frm2DYRKnife::enterPressed(int index)

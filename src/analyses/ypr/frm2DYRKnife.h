@@ -21,7 +21,7 @@ protected:
     float computeEmax(const Inputs& in) override;
     float computeE10(const Inputs& in, float emax) override;
     void fillReportTexts(Out2DYRContent& content) const override;
-    void boxLeft(int index) override;
+    bool boxLeft(int index) override;
     void enterPressed(int index) override;
 
 private:

@@ -2,12 +2,12 @@
 
 #include "analyses/ypr/YRSurfaces.h"
 #include "analyses/ypr/frmYRSelection.h"
+#include "common/ActionRefusal.h"
 #include "common/NumericInput.h"
 #include "core/MessageService.h"
 #include "datafiles/SharedData.h"
 
 #include <QBoxLayout>
-#include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -243,15 +243,17 @@ void frm2DYRSelection::afterDrawing(const Inputs& in, const SelectionUsed* worke
 
 bool frm2DYRSelection::ValidateInputs2D()
 {
+    // The shared checks of the inputs refuse under the window's name.
+    const ScopedRefusalTitle named(WindowNameOf(this));
     if (txt2DYRKnife[0]->text().isEmpty() || txt2DYRKnife[1]->text().isEmpty() || txt2DYRKnife[5]->text().isEmpty() ||
         !surface_ || surface_->l50Text().isEmpty() || surface_->l75Text().isEmpty())
         return false;
     if (!ValidateSelectionInputs(txt2DYRKnife[0]->text(), txt2DYRKnife[1]->text(), surface_->l50Text(),
-                                 surface_->l75Text()))
+                                 surface_->l75Text(), WindowNameOf(this)))
         return false;
     if (ConvertTextToSingle(surface_->l75Text()) == ConvertTextToSingle(surface_->l50Text())) {
         ShowMessage(QStringLiteral("The 75% retention length must be larger than the 50% retention length. "
-                                   "Please correct input"),
+                                   "Please correct input."),
                     MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
         return false;
     }
@@ -267,32 +269,32 @@ void frm2DYRSelection::fillReportTexts(Out2DYRContent& c) const
     c.selectionFile = drawnInputs().selection ? drawnInputs().selection->file : QString();
 }
 
-void frm2DYRSelection::boxLeft(int index)
+bool frm2DYRSelection::boxLeft(int index)
 {
     if (index != 0 && index != 1 && index != 5)
-        return;
+        return true;
     // Inputs refused a moment ago and left unchanged (the user going to the
     // box to correct it): their message has been read.
     const QStringList inputs = inputSignature();
     if (!refusedInputs_.isEmpty() && inputs == refusedInputs_)
-        return;
+        return false;
     if (!ValidateInputs2D()) {
         refusedInputs_ = inputs;
-        return;
+        return false;
     }
     refusedInputs_.clear();
     takeAxisFromData();
     if (index != 5) {
         hsrl2DYRKnife_Change();
-        return;
+        return true;
     }
     // The slider holds 1 to 999 (L50/Loo 0.001 to 0.999).
     bool ok = false;
     const float value = ConvertTextToSingle(txt2DYRKnife[5]->text(), &ok);
     if (!ok) {
-        ShowMessage(QStringLiteral("Invalid number"), MsgButtons::OK, MsgIcon::Exclamation,
-                    QCoreApplication::applicationName());
-        return;
+        ShowMessage(QStringLiteral("Invalid number."), MsgButtons::OK, MsgIcon::Exclamation, WindowNameOf(this));
+        return false;
     }
     setSliderFromValue(std::clamp(value, 0.001f, 0.999f));
+    return true;
 }

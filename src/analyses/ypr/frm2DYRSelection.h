@@ -49,7 +49,7 @@ protected:
     void afterDrawing(const Inputs& in, const SelectionUsed* used) override;
     std::optional<WorkerCurves> workerCurves(const Inputs& in) const override;
     void fillReportTexts(Out2DYRContent& content) const override;
-    void boxLeft(int index) override;
+    bool boxLeft(int index) override;
     void enterPressed(int index) override;
     QStringList inputSignature() const override;
     // Names the selection file the curves were drawn from when the surface

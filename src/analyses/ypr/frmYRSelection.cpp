@@ -3,6 +3,7 @@
 #include "analyses/ypr/SelectionFileLoad.h"
 #include "analyses/ypr/frm2DYRSelection.h"
 #include "analyses/ypr/frmOut3DYR.h"
+#include "common/ActionRefusal.h"
 #include "common/AnalysisWindowRegistry.h"
 #include "common/BoxOnShow.h"
 #include "common/LeaveAfterPress.h"
@@ -123,7 +124,10 @@ frmYRSelection::frmYRSelection(QWidget* parent) : YRSurfaceWindow(kGridSize, 2, 
     connect(cmdYRKnife[k2DAnalysis], &QPushButton::clicked, this, &frmYRSelection::open2D);
     connect(cmdSelection, &QPushButton::clicked, this, &frmYRSelection::cmdSelection_Click);
     connect(cmdCancelLoad, &QPushButton::clicked, this, &frmYRSelection::CancelLoad);
-    connect(cmdCancelSurface, &QPushButton::clicked, this, &frmYRSelection::CancelSurface);
+    connect(cmdCancelSurface, &QPushButton::clicked, this, [this] {
+        CancelSurface();
+        enableCommands(); // no surface until the next drawing
+    });
     // Cancel and Close give up what a box being left holds: a click on them
     // neither checks it nor starts a surface for it.
     leaveAfterPress_ = new LeaveAfterPress(this);
@@ -154,9 +158,15 @@ void frmYRSelection::dropSurface()
     CancelSurface();
     chtYRKnife->hide();
     Label1->show();
-    cmdYRKnife[k2DAnalysis]->setEnabled(false);
-    cmdYRKnife[kPrint]->setEnabled(false);
+    enableCommands();
     drawn_ = Drawn();
+}
+
+void frmYRSelection::enableCommands()
+{
+    const bool surface = !chtYRKnife->isHidden() || IsComputing();
+    cmdYRKnife[k2DAnalysis]->setEnabled(surface);
+    cmdYRKnife[kPrint]->setEnabled(surface);
 }
 
 frmYRSelection::~frmYRSelection()
@@ -213,28 +223,30 @@ bool frmYRSelection::eventFilter(QObject* watched, QEvent* event)
     // box just entered: that box is not being left by the user, and checking
     // it would report the same refusal a second time.
     if ((leave || enter) && !checkingBox_) {
-        // Left by a press on another control of the window: checked once the press is done.
-        if (leave &&
-            leaveAfterPress_->deferred(*static_cast<QFocusEvent*>(event), [this, watched] { checkBoxLeft(watched); }))
+        // Left for another control: checked now, or once the press that took the focus is done.
+        if (leave) {
+            leaveAfterPress_->leave(*static_cast<QWidget*>(watched), *static_cast<QFocusEvent*>(event),
+                                    [this, watched] { return checkBoxLeft(watched); });
             return YRSurfaceWindow::eventFilter(watched, event);
+        }
         checkBoxLeft(watched);
-        if (enter)
-            return true;
+        return true;
     }
     return YRSurfaceWindow::eventFilter(watched, event);
 }
 
-void frmYRSelection::checkBoxLeft(QObject* box)
+bool frmYRSelection::checkBoxLeft(QObject* box)
 {
     if (checkingBox_)
-        return;
+        return true;
     const QScopedValueRollback<bool> checking(checkingBox_, true);
     for (int i = 0; i < 2; ++i) {
         if (box == txtYRKnife[static_cast<std::size_t>(i)])
-            txtYRKnife_LostFocus(i);
-        else if (box == txtSelection[static_cast<std::size_t>(i)])
-            txtSelection_LostFocus(i);
+            return txtYRKnife_LostFocus(i);
+        if (box == txtSelection[static_cast<std::size_t>(i)])
+            return txtSelection_LostFocus(i);
     }
+    return true;
 }
 
 QString frmYRSelection::looText() const
@@ -267,16 +279,18 @@ SelectionData frmYRSelection::selectionData() const
 
 bool frmYRSelection::ValidateInputs()
 {
+    // The shared checks of the inputs refuse under the window's name.
+    const ScopedRefusalTitle named(WindowNameOf(this));
     if (looText().isEmpty() || mkText().isEmpty() || l50Text().isEmpty() || l75Text().isEmpty())
         return false;
     // Each refusal is read with its box on show, whichever tab the user is on.
-    if (!ValidateSelectionInputs({txtYRKnife[1], txtYRKnife[0], txtSelection[0], txtSelection[1]}))
+    if (!ValidateSelectionInputs({txtYRKnife[1], txtYRKnife[0], txtSelection[0], txtSelection[1]}, WindowNameOf(this)))
         return false;
     // The logistic ogive needs L75 above L50 (its slope divides by the difference).
     if (ConvertTextToSingle(l75Text()) == ConvertTextToSingle(l50Text())) {
         const BoxShownOnMessage shown(*txtSelection[1]);
         ShowMessage(QStringLiteral("The 75% retention length must be larger than the 50% retention length. "
-                                   "Please correct input"),
+                                   "Please correct input."),
                     MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
         return false;
     }
@@ -288,29 +302,33 @@ QStringList frmYRSelection::inputTexts() const
     return {mkText(), looText(), l50Text(), l75Text()};
 }
 
-void frmYRSelection::txtYRKnife_LostFocus(int index)
+bool frmYRSelection::txtYRKnife_LostFocus(int index)
 {
-    if (index == 0 || index == 1)
-        boxLeft();
+    return index != 0 && index != 1 ? true : boxLeft();
 }
 
-void frmYRSelection::txtSelection_LostFocus(int index)
+bool frmYRSelection::txtSelection_LostFocus(int index)
 {
-    if (index == 0 || index == 1)
-        boxLeft();
+    return index != 0 && index != 1 ? true : boxLeft();
 }
 
-void frmYRSelection::boxLeft()
+bool frmYRSelection::boxLeft()
 {
     // Inputs a drawing has just refused, left unchanged: already reported.
     if (!refusedByDrawing_.isEmpty() && inputTexts() == refusedByDrawing_)
-        return;
+        return false;
+    // The inputs of the surface on show, or of the one under way: a box the
+    // cursor only passed through draws nothing again (over many classes that
+    // would take the surface away for a whole run of a worker).
+    if (surfaceInputs() == (IsComputing() ? computingInputs_ : drawn_.inputs))
+        return true;
     if (!ValidateInputs()) {
         followCurves(false);
-        return;
+        return false;
     }
     if (hasSelection())
         PlotGraph();
+    return true;
 }
 
 void frmYRSelection::PlotGraph()
@@ -354,12 +372,10 @@ void frmYRSelection::startSurface(float mk, const SelectionData& data, SurfaceQu
     auto progress = std::make_shared<std::atomic<int>>(0);
     surfaceCancel_ = cancel;
     surfaceProgress_ = progress;
-    // The surface shown is no longer that of the inputs: it goes, and with it
-    // what reads it (the curves window's hand-over, the report).
+    // The surface shown is no longer that of the inputs: it goes.
     chtYRKnife->hide();
     Label1->show();
-    cmdYRKnife[k2DAnalysis]->setEnabled(false);
-    cmdYRKnife[kPrint]->setEnabled(false);
+    enableCommands();
     pbarSurface->setValue(0);
     pbarSurface->show();
     cmdCancelSurface->show();
@@ -367,6 +383,7 @@ void frmYRSelection::startSurface(float mk, const SelectionData& data, SurfaceQu
     auto* watcher = new SurfaceWatcher(this);
     surfaces_.push_back(watcher);
     const QStringList inputs = surfaceInputs();
+    computingInputs_ = inputs;
     const QString loo = looText();
     const QString file = selectionFile_;
     connect(watcher, &SurfaceWatcher::finished, this, [this, watcher, cancel, inputs, loo, file] {
@@ -376,12 +393,15 @@ void frmYRSelection::startSurface(float mk, const SelectionData& data, SurfaceQu
             return;
         surfaceCancel_.reset();
         surfaceProgress_.reset();
+        computingInputs_.clear();
         stopBarTimerWhenIdle();
         pbarSurface->hide();
         cmdCancelSurface->hide();
         // A box typed in and not yet left changes the inputs without a new request.
-        if (surfaceInputs() != inputs)
+        if (surfaceInputs() != inputs) {
+            enableCommands();
             return;
+        }
         applySurface(watcher->future().result(), loo, file);
     });
     // The worker holds copies of the inputs and the flags, nothing of the window.
@@ -397,11 +417,11 @@ void frmYRSelection::applySurface(const YRSurfaceGrid& grid, const QString& loo,
     if (grid.lastUsed.l75Set)
         CurrentL75 = grid.lastUsed.l75;
     showSurface(grid, kYieldTitle, kBiomassTitle, QStringLiteral("L50/Loo"));
-    drawn_ = {loo, file};
+    drawn_ = {loo, file, surfaceInputs()};
     Label1->hide();
     chtYRKnife->show();
-    cmdYRKnife[k2DAnalysis]->setEnabled(true);
-    cmdYRKnife[kPrint]->setEnabled(true);
+    enableCommands();
+    printWhenDrawn();
 }
 
 void frmYRSelection::CancelSurface()
@@ -411,6 +431,8 @@ void frmYRSelection::CancelSurface()
     surfaceCancel_->store(true);
     surfaceCancel_.reset();
     surfaceProgress_.reset();
+    computingInputs_.clear();
+    forgetPrintWhenDrawn();
     stopBarTimerWhenIdle();
     pbarSurface->hide();
     cmdCancelSurface->hide();

@@ -46,9 +46,10 @@ public:
     void PlotGraph() override;
     // "Load Selection File".
     void cmdSelection_Click();
-    // Leaving (or Enter in) an input box: a drawing when the inputs pass.
-    void txtYRKnife_LostFocus(int index);
-    void txtSelection_LostFocus(int index);
+    // Leaving (or Enter in) an input box: a drawing when the inputs pass;
+    // false when they were refused.
+    bool txtYRKnife_LostFocus(int index);
+    bool txtSelection_LostFocus(int index);
 
     // The selection classes loaded and the retention lengths typed.
     SelectionData selectionData() const;
@@ -90,6 +91,7 @@ public:
     QPushButton* cmdCancelSurface = nullptr;
 
 protected:
+    bool surfaceUnderWay() const override { return IsComputing(); }
     QWidget* createCurvesWindow() override;
     void activateCurves(QWidget* curves, float axisMax) override;
     std::unique_ptr<ReportWindow> buildReport() const override;
@@ -101,21 +103,26 @@ private:
     void setUpGrid();
     // No surface on show (nor under way), and nothing to print or hand on.
     void dropSurface();
+    // "2D Analysis" and Print while a surface is on show or under way: the
+    // curves window reads the boxes, not the surface, and Print waits for the
+    // surface under way. So a drawing that a box left by a click on either
+    // starts takes nothing from the click.
+    void enableCommands();
     void startLoad(const QString& path);
     // Shows a load's outcome: its message, or the classes, the retention lengths and the surface.
     void applyLoad(const QString& path, SelectionFileLoad&& load);
     // M/K, Loo, L-50 and L-75 as typed.
     QStringList inputTexts() const;
-    // An input box left: a drawing when the inputs pass.
-    void boxLeft();
+    // An input box left: a drawing when the inputs pass; false when they were refused.
+    bool boxLeft();
     // Tells the curves window, when open, that the inputs or the file changed
     // and whether the surface is (being) drawn for them.
     void followCurves(bool inputsPass);
     // The inputs a drawing refused (and reported); empty after a drawing they passed.
     QStringList refusedByDrawing_;
     bool checkingBox_ = false; // a box left is being checked
-    // The check of a box left by a press on another control of the window.
-    void checkBoxLeft(QObject* box);
+    // The check of a box left; false when it was refused.
+    bool checkBoxLeft(QObject* box);
     LeaveAfterPress* leaveAfterPress_ = nullptr;
     // What a surface is computed from, besides the check boxes.
     QStringList surfaceInputs() const;
@@ -140,9 +147,12 @@ private:
     QString selectionFile_;
     // What the surface shown was drawn with besides M/K (drawnMK), for its
     // report: a file loaded or a box typed since without a new drawing does
-    // not describe it.
+    // not describe it. inputs: surfaceInputs() as they were.
     struct Drawn {
         QString loo, file;
+        QStringList inputs;
     } drawn_;
+    // surfaceInputs() of the surface under way (empty while none is).
+    QStringList computingInputs_;
     float yrAxisMax_ = 0.0f;
 };

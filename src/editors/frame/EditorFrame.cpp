@@ -5,6 +5,7 @@
 #include "common/EditorRegistry.h"
 #include "common/GridLayout.h"
 #include "common/InputControls.h"
+#include "common/LeaveAfterPress.h"
 #include "common/NumericInput.h"
 #include "common/ReportGridOutput.h"
 #include "common/SpreadGrid.h"
@@ -26,6 +27,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -120,7 +122,8 @@ QStringList MeasurementTypes(const QString& last)
             QStringLiteral("Mantle length (ML)"), last};
 }
 
-EditorFrame::EditorFrame(FrameLayout layout, QWidget* parent) : EditorWindow(parent), layout_(std::move(layout))
+EditorFrame::EditorFrame(FrameLayout layout, QWidget* parent)
+    : EditorWindow(parent), layout_(std::move(layout)), leaveAfterPress_(new LeaveAfterPress(this))
 {
     setObjectName(layout_.windowName);
     buildHeader();
@@ -456,15 +459,8 @@ bool EditorFrame::eventFilter(QObject* watched, QEvent* event)
     }
     if (event->type() == QEvent::FocusOut) {
         for (std::size_t i = 0; i < fields_.size(); ++i)
-            if (fields_[i] == watched && layout_.fields[i].numeric) {
-                const HeaderFieldSpec& spec = layout_.fields[i];
-                auto* box = static_cast<QLineEdit*>(fields_[i]);
-                if (!ValidateTextBoxNumber(box, spec.minimum, spec.maximum, spec.rangeMessage))
-                    box->clear();
-                else
-                    headerNumberAccepted(static_cast<int>(i),
-                                         static_cast<float>(ConvertTextToDouble(box->text().trimmed())));
-            }
+            if (fields_[i] == watched && layout_.fields[i].numeric)
+                checkWhenLeft(*fields_[i], *event, [this, i] { return checkHeaderNumber(i); });
     } else if (event->type() == QEvent::KeyPress && isEnterKey(static_cast<QKeyEvent*>(event)->key())) {
         const auto next = enterNext_.find(qobject_cast<QWidget*>(watched));
         if (next != enterNext_.end()) {
@@ -473,6 +469,31 @@ bool EditorFrame::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return EditorWindow::eventFilter(watched, event);
+}
+
+void EditorFrame::checkWhenLeft(QWidget& box, const QEvent& event, std::function<bool()> check)
+{
+    if (event.type() != QEvent::FocusOut || closeUnderway())
+        return;
+    // A menu, the menu bar or another window taking the keyboard leaves the
+    // cursor where it is: the box is not left.
+    const auto& focus = static_cast<const QFocusEvent&>(event);
+    const Qt::FocusReason reason = focus.reason();
+    if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason || reason == Qt::MenuBarFocusReason)
+        return;
+    leaveAfterPress_->leave(box, focus, [this, check = std::move(check)] { return closeUnderway() || check(); });
+}
+
+bool EditorFrame::checkHeaderNumber(std::size_t field)
+{
+    const HeaderFieldSpec& spec = layout_.fields[field];
+    auto* box = static_cast<QLineEdit*>(fields_[field]);
+    if (!ValidateTextBoxNumber(box, spec.minimum, spec.maximum, spec.rangeMessage)) {
+        box->clear();
+        return false;
+    }
+    headerNumberAccepted(static_cast<int>(field), static_cast<float>(ConvertTextToDouble(box->text().trimmed())));
+    return true;
 }
 
 void EditorFrame::InsertRow()

@@ -30,6 +30,7 @@
 #include <vector>
 
 class Database;
+class LeaveAfterPress;
 class QComboBox;
 class QDateEdit;
 class QGridLayout;
@@ -419,6 +420,13 @@ protected:
 
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // A box whose leaving checks, stores or computes: for its FocusOut
+    // event, check runs when the cursor left the box (not when a menu, the
+    // menu bar or another window took the keyboard, nor as the window
+    // closes): at once, or, when a mouse press took the focus, once that
+    // press is done (LeaveAfterPress: a refusal then holds the click back).
+    // check returns false when it refused the box.
+    void checkWhenLeft(QWidget& box, const QEvent& event, std::function<bool()> check);
 
     // "File Save Error. File not saved!" with the reason: what every save
     // that could not write its file says.
@@ -432,8 +440,12 @@ private:
     void shapeGrid();
     // The whole save to a path; false when it stopped or failed (the user has been told).
     bool saveTo(const QString& path);
+    // A numeric header box left: a number outside its field's range is
+    // refused with the field's message and cleared (false).
+    bool checkHeaderNumber(std::size_t field);
 
     FrameLayout layout_;
+    LeaveAfterPress* leaveAfterPress_;
     QGridLayout* headerLayout_ = nullptr;
     std::vector<QWidget*> fields_;
     std::vector<QLabel*> labels_;

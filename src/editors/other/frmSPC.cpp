@@ -110,14 +110,16 @@ bool frmSPC::eventFilter(QObject* watched, QEvent* event)
     // leaving the box rebuilds them: a message box, a menu or another window
     // taking the keyboard leaves it where it is (the rebuild's own message
     // box would otherwise start a second rebuild, and a second message).
-    if (event->type() == QEvent::FocusOut && !isLoading() && layoutTyped_ && !rebuilding_) {
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        const bool cursorLeft =
-            reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && reason != Qt::MenuBarFocusReason;
-        for (int i : {1, 2, 10})
-            if (cursorLeft && watched == txtSPC[static_cast<std::size_t>(i)] && RebuildGroups())
+    for (int i : {1, 2, 10})
+        if (watched == txtSPC[static_cast<std::size_t>(i)])
+            checkWhenLeft(*txtSPC[static_cast<std::size_t>(i)], *event, [this] {
+                if (isLoading() || !layoutTyped_ || rebuilding_)
+                    return true;
+                if (!RebuildGroups())
+                    return false;
                 layoutTyped_ = false;
-    }
+                return true;
+            });
     return EditorFrame::eventFilter(watched, event);
 }
 

@@ -397,15 +397,10 @@ bool frmScenario::eventFilter(QObject* watched, QEvent* event)
     // Leaving the title or remarks stores the header, leaving R50 the
     // selection. The focus leaving with the window (another window or a
     // message box taking it, the window closing) is no leaving of the box.
-    if (event->type() == QEvent::FocusOut && !closeUnderway()) {
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
-            if (watched == txtSCE[0] || watched == rtxt)
-                SaveHeader();
-            else if (watched == txtSCE[5] && pairChosen())
-                SaveSelection();
-        }
-    }
+    if (watched == txtSCE[0] || watched == rtxt)
+        checkWhenLeft(*static_cast<QWidget*>(watched), *event, [this] { return SaveHeader(); });
+    else if (watched == txtSCE[5])
+        checkWhenLeft(*txtSCE[5], *event, [this] { return !pairChosen() || SaveSelection(); });
     return EditorFrame::eventFilter(watched, event);
 }
 
