@@ -1,6 +1,8 @@
 #include "datafiles/ScenarioFile.h"
 
 #include "datafiles/Database.h"
+#include "datafiles/FileFault.h"
+#include "datafiles/RequiredFields.h"
 #include "datafiles/TemplateFileSave.h"
 
 #include <algorithm>
@@ -25,20 +27,15 @@ QString Blank(const QString& text, const QString& replacement)
     return text.trimmed().isEmpty() ? replacement : text;
 }
 
-QString RequiredText(const QVariant& value, const QString& what)
-{
-    if (!value.isValid() || value.isNull())
-        throw DatabaseError(QStringLiteral("The scenario holds no %1.").arg(what));
-    return value.toString();
-}
-
 std::vector<ScenarioEntry> ReadList(Database& db, const QString& table, const QString& nameField)
 {
     std::vector<ScenarioEntry> list;
     Statement st = db.prepare(QStringLiteral("SELECT %1, \"Filename\" FROM %2 ORDER BY rowid")
                                   .arg(QuoteIdentifier(nameField), QuoteIdentifier(table)));
-    while (st.step())
-        list.push_back({RequiredText(st.value(0), nameField), RequiredText(st.value(1), QStringLiteral("Filename"))});
+    while (st.step()) {
+        const QString place = RecordPlace(static_cast<long long>(list.size()) + 1, table);
+        list.push_back({RequireText(st, nameField, place), RequireText(st, QStringLiteral("Filename"), place)});
+    }
     return list;
 }
 
@@ -110,9 +107,9 @@ ScenarioContents ReadScenario(Database& db)
     ScenarioContents c;
     Statement header = db.prepare(QStringLiteral("SELECT \"Title\", \"Remarks\" FROM \"Header\" ORDER BY rowid LIMIT 1"));
     if (!header.step())
-        throw DatabaseError(QStringLiteral("The scenario has no header."));
-    c.header.title = RequiredText(header.value(0), QStringLiteral("Title"));
-    c.header.remarks = RequiredText(header.value(1), QStringLiteral("Remarks"));
+        throw FileFault(NoHeaderRecordFault());
+    c.header.title = RequireText(header, QStringLiteral("Title"), HeaderPlace());
+    c.header.remarks = RequireText(header, QStringLiteral("Remarks"), HeaderPlace());
     c.species = ReadList(db, QStringLiteral("Species"), QStringLiteral("Species Name"));
     c.fleets = ReadList(db, QStringLiteral("Fleet"), QStringLiteral("Fleet Name"));
     return c;

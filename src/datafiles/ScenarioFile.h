@@ -88,8 +88,8 @@ QString ScenarioListName(const QString& listText);
 QString ScenarioListPath(const QString& listText);
 
 // Reads header, species and fleets. A scenario without a Header record is
-// refused (DatabaseError "The scenario has no header."), as are null names
-// or paths.
+// refused (FileFault, "it has no header record"), as are a Null title or
+// remarks and Null names or paths (naming the record and the field).
 ScenarioContents ReadScenario(const QString& path);
 ScenarioContents ReadScenario(Database& db);
 
