@@ -202,17 +202,6 @@ void applyHeader(const QString& path, const RecordFileHeader& h)
     ActiveDataHeader.Remarks = h.remarks;
 }
 
-// The place of the row with the given rowid among the records of table:
-// "record k" as the file's editor shows them, in stored order.
-QString recordPlaceOf(Database& db, const QString& table, std::int64_t rowid)
-{
-    Statement rank =
-        db.prepare(QStringLiteral("SELECT count(*) FROM %1 WHERE rowid <= ?").arg(QuoteIdentifier(table)));
-    rank.bind(1, rowid);
-    std::int64_t k = 0;
-    return RecordPlace(rank.step() && rank.integer(0, k) ? k : 0);
-}
-
 // Reads the listed number fields of every record of table, in the order
 // orderBy, into columns 1, 2, ... of a record table with records 1..n. An
 // empty table is a failure: every consumer needs at least one record. A
@@ -235,7 +224,7 @@ Array2<T> readRecordTable(Database& db, const QString& table, const QString& ord
         columns.push_back(RequireColumn(st, f));
     const auto place = [&] {
         std::int64_t rowid = 0;
-        return st.integer(rowidColumn, rowid) ? recordPlaceOf(db, table, rowid) : RecordPlace(0);
+        return st.integer(rowidColumn, rowid) ? RecordPlace(StoredRecordRank(db, table, rowid)) : RecordPlace(0);
     };
     // The records one after the other, columns.size() values each.
     std::vector<double> values;

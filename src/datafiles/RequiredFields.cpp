@@ -46,3 +46,12 @@ QDate RequireDate(const Statement& row, const QString& field, const QString& pla
     }
     return date;
 }
+
+long long StoredRecordRank(Database& db, const QString& table, std::int64_t rowid)
+{
+    Statement rank =
+        db.prepare(QStringLiteral("SELECT count(*) FROM %1 WHERE rowid <= ?").arg(QuoteIdentifier(table)));
+    rank.bind(1, rowid);
+    std::int64_t k = 0;
+    return rank.step() && rank.integer(0, k) ? k : 0;
+}

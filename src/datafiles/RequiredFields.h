@@ -9,6 +9,8 @@
 #include <QDate>
 #include <QString>
 
+#include <cstdint>
+
 // The column of the field in the row.
 int RequireColumn(const Statement& row, const QString& field);
 // The text of the field; Null is no value.
@@ -20,3 +22,7 @@ double RequireNumber(const Statement& row, const QString& field, const QString& 
 // last; a number that is no such date is refused, naming both.
 QDate RequireDate(const Statement& row, const QString& field, const QString& place, const QDate& first,
                   const QDate& last);
+
+// The place of the row with the given rowid among the records of table in
+// stored order, as the file's editor shows them (from 1; 0 when it has none).
+long long StoredRecordRank(Database& db, const QString& table, std::int64_t rowid);
