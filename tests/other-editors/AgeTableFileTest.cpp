@@ -265,7 +265,7 @@ TEST_F(OtherEditorTest, SaveAsCopiesTheStoredFileAndKeepsTheEditsPending)
     EXPECT_EQ(bytes(path("copy.LAA")), bytes(first));
 }
 
-TEST_F(OtherEditorTest, FilesTheEditorCannotShowAreReportedAsCorrupted)
+TEST_F(OtherEditorTest, FilesTheEditorCannotShowAreRefusedNamingTheirFault)
 {
     ScopedScriptedResponder responder;
     frmLAA& good = filledAgeTable<frmLAA>("LAA", "Nemipterus", {{"1", "10", "1"}}, "good");
