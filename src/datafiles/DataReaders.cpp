@@ -6,6 +6,7 @@
 #include "datafiles/FileFault.h"
 #include "datafiles/LFQRecords.h"
 #include "datafiles/LengthClasses.h"
+#include "datafiles/RequiredFields.h"
 #include "datafiles/SharedData.h"
 
 #include <QDir>
@@ -154,48 +155,15 @@ FileRead readInTwoSteps(const QString& path, const QString& typeCode, Fill&& fil
     return read;
 }
 
-// A field the query lacks is the file's structure, which the message of the
-// failed read names (DamagedFileMessage).
-int requireColumn(const Statement& row, const QString& field)
-{
-    const int column = row.columnIndex(field);
-    if (column < 0)
-        throw DatabaseError(QStringLiteral("no field %1").arg(field));
-    return column;
-}
-
-// place: where the row lies in the file (RecordPlace, HeaderPlace ...).
-QString requireText(const Statement& row, const QString& field, const QString& place)
-{
-    const int column = requireColumn(row, field);
-    if (row.isNull(column))
-        throw FileFault(NoValueFault(place, field));
-    return row.text(column);
-}
-
-double requireNumber(const Statement& row, int column, const QString& place)
-{
-    double value = 0;
-    if (!row.number(column, value))
-        throw FileFault(NoNumberFault(place, row.columnName(column)));
-    return value;
-}
-
-double requireNumber(const Statement& row, const QString& field, const QString& place)
-{
-    return requireNumber(row, requireColumn(row, field), place);
-}
-
 std::int16_t requireInt16(const Statement& row, int column, const QString& place)
 {
     constexpr double low = std::numeric_limits<std::int16_t>::min(), high = std::numeric_limits<std::int16_t>::max();
-    const double value = requireNumber(row, column, place);
+    const double value = RequireNumber(row, column, place);
     const double rounded = std::nearbyint(value);
     if (!(rounded >= low && rounded <= high))
         throw FileFault(OutOfRangeFault(place, row.columnName(column), value, low, high));
     return static_cast<std::int16_t>(rounded);
 }
-
 
 // typeField: the field of a type of measurement the file must hold; with
 // optionalType, "Type_Of_Measurement" is taken where the file has one (else
@@ -208,18 +176,18 @@ RecordFileHeader readHeader(Database& db, const QString& table, const QString& u
         throw FileFault(NoHeaderRecordFault());
     const QString place = HeaderPlace();
     RecordFileHeader h;
-    h.species = requireText(st, QStringLiteral("Speciesname"), place);
-    h.otherId = requireText(st, QStringLiteral("Other_ID"), place);
-    h.unit = requireText(st, unitField, place);
+    h.species = RequireText(st, QStringLiteral("Speciesname"), place);
+    h.otherId = RequireText(st, QStringLiteral("Other_ID"), place);
+    h.unit = RequireText(st, unitField, place);
     if (!typeField.isEmpty()) {
-        h.measurementType = requireText(st, typeField, place);
+        h.measurementType = RequireText(st, typeField, place);
         h.hasMeasurementType = true;
     } else if (optionalType) {
         const int column = st.columnIndex(QStringLiteral("Type_Of_Measurement"));
         h.measurementType = column >= 0 && !st.isNull(column) ? st.text(column) : QString();
         h.hasMeasurementType = true;
     }
-    h.remarks = requireText(st, QStringLiteral("Remarks"), place);
+    h.remarks = RequireText(st, QStringLiteral("Remarks"), place);
     return h;
 }
 
@@ -232,17 +200,6 @@ void applyHeader(const QString& path, const RecordFileHeader& h)
     if (h.hasMeasurementType)
         ActiveDataHeader.MeasurementType = h.measurementType;
     ActiveDataHeader.Remarks = h.remarks;
-}
-
-// The place of the row with the given rowid among the records of table:
-// "record k" as the file's editor shows them, in stored order.
-QString recordPlaceOf(Database& db, const QString& table, std::int64_t rowid)
-{
-    Statement rank =
-        db.prepare(QStringLiteral("SELECT count(*) FROM %1 WHERE rowid <= ?").arg(QuoteIdentifier(table)));
-    rank.bind(1, rowid);
-    std::int64_t k = 0;
-    return RecordPlace(rank.step() && rank.integer(0, k) ? k : 0);
 }
 
 // Reads the listed number fields of every record of table, in the order
@@ -264,10 +221,10 @@ Array2<T> readRecordTable(Database& db, const QString& table, const QString& ord
     const int rowidColumn = st.columnCount() - 1;
     std::vector<int> columns;
     for (const QString& f : fields)
-        columns.push_back(requireColumn(st, f));
+        columns.push_back(RequireColumn(st, f));
     const auto place = [&] {
         std::int64_t rowid = 0;
-        return st.integer(rowidColumn, rowid) ? recordPlaceOf(db, table, rowid) : RecordPlace(0);
+        return st.integer(rowidColumn, rowid) ? RecordPlace(StoredRecordRank(db, table, rowid)) : RecordPlace(0);
     };
     // The records one after the other, columns.size() values each.
     std::vector<double> values;
@@ -319,13 +276,13 @@ LFQFileRead ReadLFQFile(const QString& path, const ReadTick& tick)
             if (!st.step())
                 throw FileFault(NoHeaderRecordFault());
             const QString place = HeaderPlace();
-            h.SpeciesName = requireText(st, QStringLiteral("Speciesname"), place);
-            h.OtherID = requireText(st, QStringLiteral("Other_ID"), place);
-            h.Unit = requireText(st, QStringLiteral("Unit_Of_Measurement"), place);
-            h.MeasurementType = requireText(st, QStringLiteral("Type_Of_Measurement"), place);
-            h.SmallestML = requireNumber(st, QStringLiteral("Smallest_ML"), place);
-            h.ClassInterval = requireNumber(st, QStringLiteral("Class_Interval"), place);
-            h.Remarks = requireText(st, QStringLiteral("Remarks"), place);
+            h.SpeciesName = RequireText(st, QStringLiteral("Speciesname"), place);
+            h.OtherID = RequireText(st, QStringLiteral("Other_ID"), place);
+            h.Unit = RequireText(st, QStringLiteral("Unit_Of_Measurement"), place);
+            h.MeasurementType = RequireText(st, QStringLiteral("Type_Of_Measurement"), place);
+            h.SmallestML = RequireNumber(st, QStringLiteral("Smallest_ML"), place);
+            h.ClassInterval = RequireNumber(st, QStringLiteral("Class_Interval"), place);
+            h.Remarks = RequireText(st, QStringLiteral("Remarks"), place);
         }
 
         // The matrix: every record in its own slot, the samples those of
@@ -500,8 +457,8 @@ void ReadMSD(const QString& path)
                                                      "\"MSD_Measures\" ORDER BY rowid"));
             for (int record = 1; st.step(); ++record) {
                 const QString place = RecordPlace(record);
-                const double d = requireNumber(st, 0, place), m = requireNumber(st, 1, place),
-                             y = requireNumber(st, 2, place);
+                const double d = RequireNumber(st, 0, place), m = RequireNumber(st, 1, place),
+                             y = RequireNumber(st, 2, place);
                 if (!IsCalendarDate(y, m, d))
                     throw FileFault(DateLacksFault(place, y, m, d));
             }
@@ -622,10 +579,10 @@ bool ReadSPCHeader(const QString& path, QString& speciesName, float& lowerLimit,
             if (!st.step())
                 return; // an empty header leaves the values as they came in
             const QString place = HeaderPlace();
-            const QString name = requireText(st, QStringLiteral("Species Name"), place);
-            const auto lower = static_cast<float>(requireNumber(st, QStringLiteral("Lower Limit"), place));
-            const auto size = static_cast<float>(requireNumber(st, QStringLiteral("Class Size"), place));
-            const std::int16_t groups = requireInt16(st, requireColumn(st, QStringLiteral("NoGroups")), place);
+            const QString name = RequireText(st, QStringLiteral("Species Name"), place);
+            const auto lower = static_cast<float>(RequireNumber(st, QStringLiteral("Lower Limit"), place));
+            const auto size = static_cast<float>(RequireNumber(st, QStringLiteral("Class Size"), place));
+            const std::int16_t groups = requireInt16(st, RequireColumn(st, QStringLiteral("NoGroups")), place);
             speciesName = name;
             lowerLimit = lower;
             classSize = size;
@@ -643,7 +600,7 @@ bool ReadFLTHeader(const QString& path, QString& fleetName, QString* error)
             Statement st = db.prepare(QStringLiteral("SELECT * FROM \"Header\""));
             if (!st.step())
                 throw FileFault(NoHeaderRecordFault());
-            fleetName = requireText(st, QStringLiteral("Fleet Name"), HeaderPlace());
+            fleetName = RequireText(st, QStringLiteral("Fleet Name"), HeaderPlace());
         },
         error);
 }

@@ -60,10 +60,18 @@ QString FaultNumber(double value)
 }
 
 QString RecordPlace(long long record) { return QStringLiteral("record %1").arg(record); }
+QString RecordPlace(long long record, const QString& table)
+{
+    return QStringLiteral("%1 of \"%2\"").arg(RecordPlace(record), table);
+}
 QString SamplePlace(long long sample) { return QStringLiteral("sample %1").arg(sample); }
 QString HeaderPlace() { return QStringLiteral("the header"); }
 
-QString NoRecordsFault() { return QStringLiteral("it holds no records"); }
+QString NoRecordsFault(const QString& table)
+{
+    return table.isEmpty() ? QStringLiteral("it holds no records")
+                           : QStringLiteral("the table \"%1\" holds no records").arg(table);
+}
 QString NoHeaderRecordFault() { return QStringLiteral("it has no header record"); }
 
 QString NoValueFault(const QString& place, const QString& field)

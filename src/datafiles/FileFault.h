@@ -50,12 +50,15 @@ QString FaultNumber(double value);
 // Places in a file: "record 3" (in the order the file's editor shows the
 // records), "sample 2" (by its sample number), "the header".
 QString RecordPlace(long long record);
+// 'record 3 of "F-array"': of one table of a file of several record tables.
+QString RecordPlace(long long record, const QString& table);
 QString SamplePlace(long long sample);
 QString HeaderPlace();
 
 // The clauses.
-// "it holds no records"
-QString NoRecordsFault();
+// "it holds no records"; of one table of the file: 'the table "F-array"
+// holds no records'.
+QString NoRecordsFault(const QString& table = {});
 // "it has no header record"
 QString NoHeaderRecordFault();
 // "in the header the field Remarks holds no value"

@@ -2,6 +2,7 @@
 
 #include "datafiles/Database.h"
 #include "datafiles/FileFault.h"
+#include "datafiles/RequiredFields.h"
 #include "datafiles/TemplateFileSave.h"
 
 #include <algorithm>
@@ -12,22 +13,10 @@ namespace {
 
 constexpr int kMaxGroups = std::numeric_limits<std::int16_t>::max();
 
-// A field the table lacks is the file's structure, which the message of the
-// failed read names (DamagedFileMessage).
-int requireColumn(const Statement& row, const QString& field)
-{
-    const int column = row.columnIndex(field);
-    if (column < 0)
-        throw DatabaseError(QStringLiteral("no field %1").arg(field));
-    return column;
-}
-
 // A finite number in the field of the row at place.
 double numberAt(const Statement& row, int column, const QString& place)
 {
-    double value = 0;
-    if (!row.number(column, value))
-        throw FileFault(NoNumberFault(place, row.columnName(column)));
+    const double value = RequireNumber(row, column, place);
     if (!std::isfinite(value))
         throw FileFault(OutOfRangeFault(place, row.columnName(column), value, std::numeric_limits<double>::lowest(),
                                         std::numeric_limits<double>::max()));
@@ -36,12 +25,12 @@ double numberAt(const Statement& row, int column, const QString& place)
 
 double numberField(const Statement& row, const QString& field)
 {
-    return numberAt(row, requireColumn(row, field), HeaderPlace());
+    return numberAt(row, RequireColumn(row, field), HeaderPlace());
 }
 
 QString textField(const Statement& row, const QString& field)
 {
-    const int column = requireColumn(row, field);
+    const int column = RequireColumn(row, field);
     return row.isNull(column) ? QString() : row.text(column);
 }
 
@@ -53,7 +42,7 @@ std::vector<SpeciesTableRecord> readArray(Database& db, const QString& table, co
                                        QuoteIdentifier(table)));
     std::vector<SpeciesTableRecord> records;
     while (st.step()) {
-        const QString place = QStringLiteral("%1 of \"%2\"").arg(RecordPlace(static_cast<long long>(records.size()) + 1), table);
+        const QString place = RecordPlace(static_cast<long long>(records.size()) + 1, table);
         SpeciesTableRecord r;
         r.lengthClass = numberAt(st, 0, place);
         r.value = numberAt(st, 1, place);
@@ -160,43 +149,48 @@ QString SpeciesLooProblem(const SpeciesTableHeader& h)
              number(h.classSize), number(firstUpper));
 }
 
-bool ReadSpeciesTable(const QString& path, SpeciesTable& table, QString* error)
+SpeciesTable ReadSpeciesTable(Database& db)
 {
     SpeciesTable read;
+    ReadTransaction snapshot(db);
+    {
+        Statement st = db.prepare(QStringLiteral("SELECT * FROM \"Header\" ORDER BY rowid LIMIT 1"));
+        if (st.step()) {
+            SpeciesTableHeader& h = read.header;
+            h.speciesName = textField(st, QStringLiteral("Species Name"));
+            h.remarks = textField(st, QStringLiteral("Remarks"));
+            h.lowerLimit = numberField(st, QStringLiteral("Lower Limit"));
+            h.classSize = numberField(st, QStringLiteral("Class Size"));
+            const double stored = numberField(st, QStringLiteral("NoGroups"));
+            const double groups = std::nearbyint(stored);
+            if (groups < 0 || groups > kMaxGroups)
+                throw FileFault(OutOfRangeFault(HeaderPlace(), QStringLiteral("NoGroups"), stored, 0, kMaxGroups));
+            h.noGroups = static_cast<int>(groups);
+            h.ft = numberField(st, QStringLiteral("Ft"));
+            h.m = numberField(st, QStringLiteral("M"));
+            h.loo = numberField(st, QStringLiteral("Loo"));
+            h.k = numberField(st, QStringLiteral("K"));
+            h.recruit = numberField(st, QStringLiteral("Recruit"));
+            h.a = numberField(st, QStringLiteral("a"));
+            h.b = numberField(st, QStringLiteral("b"));
+            read.hasHeader = true;
+        }
+    }
+    read.fArray = readArray(db, QStringLiteral("F-array"), QStringLiteral("F"));
+    read.values = readArray(db, QStringLiteral("Value"), QStringLiteral("Value"));
+    return read;
+}
+
+bool ReadSpeciesTable(const QString& path, SpeciesTable& table, QString* error)
+{
     try {
         Database db(path, Database::Mode::ReadOnly);
-        ReadTransaction snapshot(db);
-        {
-            Statement st = db.prepare(QStringLiteral("SELECT * FROM \"Header\" ORDER BY rowid LIMIT 1"));
-            if (st.step()) {
-                SpeciesTableHeader& h = read.header;
-                h.speciesName = textField(st, QStringLiteral("Species Name"));
-                h.remarks = textField(st, QStringLiteral("Remarks"));
-                h.lowerLimit = numberField(st, QStringLiteral("Lower Limit"));
-                h.classSize = numberField(st, QStringLiteral("Class Size"));
-                const double stored = numberField(st, QStringLiteral("NoGroups"));
-                const double groups = std::nearbyint(stored);
-                if (groups < 0 || groups > kMaxGroups)
-                    throw FileFault(OutOfRangeFault(HeaderPlace(), QStringLiteral("NoGroups"), stored, 0, kMaxGroups));
-                h.noGroups = static_cast<int>(groups);
-                h.ft = numberField(st, QStringLiteral("Ft"));
-                h.m = numberField(st, QStringLiteral("M"));
-                h.loo = numberField(st, QStringLiteral("Loo"));
-                h.k = numberField(st, QStringLiteral("K"));
-                h.recruit = numberField(st, QStringLiteral("Recruit"));
-                h.a = numberField(st, QStringLiteral("a"));
-                h.b = numberField(st, QStringLiteral("b"));
-                read.hasHeader = true;
-            }
-        }
-        read.fArray = readArray(db, QStringLiteral("F-array"), QStringLiteral("F"));
-        read.values = readArray(db, QStringLiteral("Value"), QStringLiteral("Value"));
+        table = ReadSpeciesTable(db);
     } catch (const DatabaseError& e) {
         if (error)
             *error = RefusalOfRead(path, QStringLiteral("SPC"), e);
         return false;
     }
-    table = std::move(read);
     return true;
 }
 
@@ -423,9 +417,20 @@ QString SpeciesProblemList(const QStringList& problems, const QString& separator
            QStringLiteral("%1 more like these").arg(problems.size() - kShown);
 }
 
+QString SpeciesTableGap(const SpeciesTable& table)
+{
+    if (!table.hasHeader)
+        return NoHeaderRecordFault();
+    if (table.fArray.empty())
+        return NoRecordsFault(QStringLiteral("F-array"));
+    if (table.values.empty())
+        return NoRecordsFault(QStringLiteral("Value"));
+    return {};
+}
+
 bool SpeciesTableComplete(const SpeciesTable& table)
 {
-    return table.hasHeader && !table.fArray.empty() && !table.values.empty();
+    return SpeciesTableGap(table).isEmpty();
 }
 
 bool WriteSpeciesTable(const QString& path, const SpeciesTable& table, QString* error)

@@ -17,6 +17,8 @@
 #include <span>
 #include <vector>
 
+class Database;
+
 // The [Header] record. Numbers are kept as stored; a writer that stores
 // single precision rounds before it fills this in.
 struct SpeciesTableHeader {
@@ -94,9 +96,15 @@ QString SpeciesLooProblem(const SpeciesTableHeader& header);
 // holds a number field that is empty or not a finite number, or a
 // "NoGroups" outside 0..32767. Shows no message.
 bool ReadSpeciesTable(const QString& path, SpeciesTable& table, QString* error = nullptr);
+// The same read of an open file; throws FileFault naming its first fault, or
+// DatabaseError.
+SpeciesTable ReadSpeciesTable(Database& db);
 
-// True when a table read from a file can be used: it has its header record
-// and neither array is empty.
+// What a table read from a file lacks to be used, as a clause of a refusal
+// (FileFault.h): its header record, or the records of an array. Empty when
+// it has them all.
+QString SpeciesTableGap(const SpeciesTable& table);
+// True when a table read from a file can be used (no SpeciesTableGap).
 bool SpeciesTableComplete(const SpeciesTable& table);
 
 // Length group g (from 1) spans "Lower Limit" + (g - 1) * "Class Size" to

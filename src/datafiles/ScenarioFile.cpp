@@ -1,6 +1,8 @@
 #include "datafiles/ScenarioFile.h"
 
 #include "datafiles/Database.h"
+#include "datafiles/FileFault.h"
+#include "datafiles/RequiredFields.h"
 #include "datafiles/TemplateFileSave.h"
 
 #include <algorithm>
@@ -25,20 +27,15 @@ QString Blank(const QString& text, const QString& replacement)
     return text.trimmed().isEmpty() ? replacement : text;
 }
 
-QString RequiredText(const QVariant& value, const QString& what)
-{
-    if (!value.isValid() || value.isNull())
-        throw DatabaseError(QStringLiteral("The scenario holds no %1.").arg(what));
-    return value.toString();
-}
-
 std::vector<ScenarioEntry> ReadList(Database& db, const QString& table, const QString& nameField)
 {
     std::vector<ScenarioEntry> list;
     Statement st = db.prepare(QStringLiteral("SELECT %1, \"Filename\" FROM %2 ORDER BY rowid")
                                   .arg(QuoteIdentifier(nameField), QuoteIdentifier(table)));
-    while (st.step())
-        list.push_back({RequiredText(st.value(0), nameField), RequiredText(st.value(1), QStringLiteral("Filename"))});
+    while (st.step()) {
+        const QString place = RecordPlace(static_cast<long long>(list.size()) + 1, table);
+        list.push_back({RequireText(st, nameField, place), RequireText(st, QStringLiteral("Filename"), place)});
+    }
     return list;
 }
 
@@ -66,11 +63,16 @@ void WriteList(Database& db, const QString& table, const QString& nameField, con
 
 const QString kPairCondition = QStringLiteral("rtrim(\"Fleet\") = ? AND rtrim(\"Species\") = ?");
 
-double Number(const Statement& st, int column, const QString& field)
+// A number field of a record of the pair table `table`; the statement's last
+// column holds the record's rowid, which names the record of a fault.
+double Number(Database& db, const Statement& st, int column, const QString& table)
 {
     double v = 0;
-    if (!st.number(column, v))
-        throw DatabaseError(QStringLiteral("The field %1 of the scenario is not a number.").arg(field));
+    if (!st.number(column, v)) {
+        std::int64_t rowid = 0;
+        const long long record = st.integer(st.columnCount() - 1, rowid) ? StoredRecordRank(db, table, rowid) : 0;
+        throw FileFault(NoNumberFault(RecordPlace(record, table), st.columnName(column)));
+    }
     return v;
 }
 
@@ -110,9 +112,9 @@ ScenarioContents ReadScenario(Database& db)
     ScenarioContents c;
     Statement header = db.prepare(QStringLiteral("SELECT \"Title\", \"Remarks\" FROM \"Header\" ORDER BY rowid LIMIT 1"));
     if (!header.step())
-        throw DatabaseError(QStringLiteral("The scenario has no header."));
-    c.header.title = RequiredText(header.value(0), QStringLiteral("Title"));
-    c.header.remarks = RequiredText(header.value(1), QStringLiteral("Remarks"));
+        throw FileFault(NoHeaderRecordFault());
+    c.header.title = RequireText(header, QStringLiteral("Title"), HeaderPlace());
+    c.header.remarks = RequireText(header, QStringLiteral("Remarks"), HeaderPlace());
     c.species = ReadList(db, QStringLiteral("Species"), QStringLiteral("Species Name"));
     c.fleets = ReadList(db, QStringLiteral("Fleet"), QStringLiteral("Fleet Name"));
     return c;
@@ -180,7 +182,7 @@ bool SameList(Database& db, const QString& table, const QString& nameField, cons
 
 bool SameSelection(Database& db, const QString& f, const QString& s, const SelectionRecord& selection)
 {
-    Statement st = db.prepare(QStringLiteral("SELECT \"L50\", \"L75\", \"R75\", \"R50\" FROM \"Selection\" WHERE ") +
+    Statement st = db.prepare(QStringLiteral("SELECT \"L50\", \"L75\", \"R75\", \"R50\", rowid FROM \"Selection\" WHERE ") +
                               kPairCondition);
     st.bind(1, f);
     st.bind(2, s);
@@ -193,7 +195,7 @@ bool SameSelection(Database& db, const QString& f, const QString& s, const Selec
 
 bool SameCatches(Database& db, const QString& f, const QString& s, const std::vector<CatchRecord>& catches)
 {
-    Statement st = db.prepare(QStringLiteral("SELECT \"Length Group\", \"Catch\" FROM \"Catches\" WHERE ") +
+    Statement st = db.prepare(QStringLiteral("SELECT \"Length Group\", \"Catch\", rowid FROM \"Catches\" WHERE ") +
                               kPairCondition + QStringLiteral(" ORDER BY rowid"));
     st.bind(1, f);
     st.bind(2, s);
@@ -296,34 +298,35 @@ void SaveScenarioCatches(const QString& path, const QString& fleet, const QStrin
 std::optional<SelectionRecord> ReadScenarioSelection(const QString& path, const QString& fleet, const QString& species)
 {
     Database db(path, Database::Mode::ReadOnly);
-    Statement st = db.prepare(QStringLiteral("SELECT \"L50\", \"L75\", \"R75\", \"R50\" FROM \"Selection\" WHERE ") +
+    Statement st = db.prepare(QStringLiteral("SELECT \"L50\", \"L75\", \"R75\", \"R50\", rowid FROM \"Selection\" WHERE ") +
                               kPairCondition + QStringLiteral(" ORDER BY rowid LIMIT 1"));
     st.bind(1, fleet.trimmed());
     st.bind(2, species.trimmed());
     if (!st.step())
         return std::nullopt;
     SelectionRecord r;
-    r.L50 = Number(st, 0, QStringLiteral("L50"));
-    r.L75 = Number(st, 1, QStringLiteral("L75"));
-    r.R75 = Number(st, 2, QStringLiteral("R75"));
-    r.R50 = Number(st, 3, QStringLiteral("R50"));
+    const QString table = QStringLiteral("Selection");
+    r.L50 = Number(db, st, 0, table);
+    r.L75 = Number(db, st, 1, table);
+    r.R75 = Number(db, st, 2, table);
+    r.R50 = Number(db, st, 3, table);
     return r;
 }
 
 std::vector<CatchRecord> ReadScenarioCatches(const QString& path, const QString& fleet, const QString& species)
 {
     Database db(path, Database::Mode::ReadOnly);
-    Statement st = db.prepare(QStringLiteral("SELECT \"Length Group\", \"Catch\" FROM \"Catches\" WHERE ") +
+    Statement st = db.prepare(QStringLiteral("SELECT \"Length Group\", \"Catch\", rowid FROM \"Catches\" WHERE ") +
                               kPairCondition + QStringLiteral(" ORDER BY rowid"));
     st.bind(1, fleet.trimmed());
     st.bind(2, species.trimmed());
+    const QString table = QStringLiteral("Catches");
     std::vector<CatchRecord> rows;
     while (st.step()) {
         CatchRecord c;
         // An empty length is no length: not 0, which may be a group's lower limit.
-        c.lengthGroup =
-            st.isNull(0) ? std::numeric_limits<double>::quiet_NaN() : Number(st, 0, QStringLiteral("Length Group"));
-        c.catchValue = Number(st, 1, QStringLiteral("Catch"));
+        c.lengthGroup = st.isNull(0) ? std::numeric_limits<double>::quiet_NaN() : Number(db, st, 0, table);
+        c.catchValue = Number(db, st, 1, table);
         rows.push_back(c);
     }
     return rows;

@@ -88,8 +88,8 @@ QString ScenarioListName(const QString& listText);
 QString ScenarioListPath(const QString& listText);
 
 // Reads header, species and fleets. A scenario without a Header record is
-// refused (DatabaseError "The scenario has no header."), as are null names
-// or paths.
+// refused (FileFault, "it has no header record"), as are a Null title or
+// remarks and Null names or paths (naming the record and the field).
 ScenarioContents ReadScenario(const QString& path);
 ScenarioContents ReadScenario(Database& db);
 
@@ -129,10 +129,11 @@ void SaveScenarioSelection(const QString& path, const QString& fleet, const QStr
 void SaveScenarioCatches(const QString& path, const QString& fleet, const QString& species,
                          const std::vector<CatchRecord>& catches);
 
-// The pair's selection record, none when it has none.
+// The pair's selection record, none when it has none. A field that holds no
+// number throws FileFault, naming the record of its table and the field.
 std::optional<SelectionRecord> ReadScenarioSelection(const QString& path, const QString& fleet,
                                                      const QString& species);
-// The pair's catches in stored order.
+// The pair's catches in stored order; refused as the selection is.
 std::vector<CatchRecord> ReadScenarioCatches(const QString& path, const QString& fleet, const QString& species);
 
 // Which species and fleets have any catch records, and which pairs have a

@@ -315,7 +315,8 @@ TEST_F(EditorFrameTest, AFileMadeFromItsTemplateOpensAsAnEmptyWindow)
         QFile::rename(path(QStringLiteral("other.%1").arg(c.type)), notTemplate);
         openWindow(c, notTemplate, &opened);
         EXPECT_FALSE(opened);
-        EXPECT_EQ(responder->lastText(), CorruptedFileMessage(notTemplate));
+        EXPECT_EQ(responder->lastText(),
+                  FileRefusalMessage(notTemplate, QStringLiteral("the table \"%1\" is missing").arg(c.headerTable)));
     }
 }
 

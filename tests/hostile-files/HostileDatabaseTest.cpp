@@ -30,6 +30,9 @@ struct Damage {
     const char* name;
     QStringList sql;
     const char* fault = ""; // what the readers name; "" for a file called corrupted
+    // What the grouped editor names where it differs: it opens a sample
+    // header for repair whatever its record's 32-bit fields hold.
+    const char* editorFault = nullptr;
 };
 
 const std::vector<Damage>& LfqDamages()
@@ -58,7 +61,8 @@ const std::vector<Damage>& LfqDamages()
          "in sample 1 at midlength 12 the field Frequency holds -5, outside the range 0 to 1e+15"},
         {"a sampling year of 10^10",
          {"UPDATE \"Sample_LF\" SET \"Sampling_Year\" = 10000000000 WHERE \"SampleNo\" = 1"},
-         "in sample 1 the field Sampling_Year holds 1e+10, outside the range -32768 to 32767"},
+         "in sample 1 the field Sampling_Year holds 1e+10, outside the range -32768 to 32767",
+         "in sample 1 the field Sampling_Year holds 1e+10, outside the range -2.147484e+09 to 2.147484e+09"},
         {"a recursive view instead of the frequency table",
          {"DROP TABLE \"GLF_Measures\"",
           "CREATE VIEW \"GLF_Measures\" AS WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) "
@@ -91,7 +95,7 @@ protected:
 void ExpectOnlyTheMessage(ScopedScriptedResponder& responder, const QString& text)
 {
     ASSERT_EQ(responder->messages().size(), 1u);
-    EXPECT_EQ(responder->messages()[0].text, text);
+    EXPECT_EQ(responder->messages()[0].text, text) << responder->messages()[0].text.toStdString();
     EXPECT_EQ(responder->messages()[0].title, "Invalid Data");
 }
 } // namespace
@@ -101,7 +105,7 @@ TEST_F(HostileFilesTest, EveryDamagedGroupedFileIsRefusedByEveryOneWhoOpensIt)
     for (const Damage& d : LfqDamages()) {
         SCOPED_TRACE(d.name);
         const QString file = WriteLfq(dir_.path(), QString::fromLatin1(d.name).left(20), d.sql);
-        // The readers name the fault; the editor, which opens the file for repair, calls it corrupted.
+        // The readers and the editor name the same fault.
         const QString refusal =
             *d.fault == '\0' ? CorruptedFileMessage(file) : FileRefusalMessage(file, QString::fromLatin1(d.fault));
 
@@ -124,7 +128,8 @@ TEST_F(HostileFilesTest, EveryDamagedGroupedFileIsRefusedByEveryOneWhoOpensIt)
             w->SetCaption(file);
             w->show();
             EXPECT_FALSE(w->OpenFile());
-            ExpectOnlyTheMessage(responder, CorruptedFileMessage(file));
+            ExpectOnlyTheMessage(responder, d.editorFault ? FileRefusalMessage(file, QString::fromLatin1(d.editorFault))
+                                                          : refusal);
             EXPECT_LE(w->grdData()->MaxCols(), 3);
             EXPECT_LE(w->grdData()->MaxRows(), 10);
             EXPECT_LT(watch.largestRequest(), AllocationWatch::kDefaultLimit);

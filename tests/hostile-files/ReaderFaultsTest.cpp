@@ -118,13 +118,6 @@ struct Case {
     const char* fault; // the clause after "The file F cannot be read: "; "" for a file called corrupted
 };
 
-// A table of the type that stores text in its number fields, as a program
-// other than ours may make it (the templates' tables refuse that).
-QString Loose(const char* table, const char* fields)
-{
-    return QStringLiteral("DROP TABLE \"%1\"; CREATE TABLE \"%1\" (%2)").arg(QLatin1String(table), QLatin1String(fields));
-}
-
 const std::vector<Case>& Cases()
 {
     const auto reader = [](void (*read)(const QString&)) {
@@ -150,7 +143,7 @@ const std::vector<Case>& Cases()
         {"a Null length", "PRB", {prb, "INSERT INTO \"PRB_Measures\" VALUES (10, 0.1), (NULL, 0.5)"},
          reader(ReadPRB), "in record 2 the field Length holds no number"},
         {"a text for a probability", "PRB",
-         {prb, Loose("PRB_Measures", "\"Length\", \"Probability\""),
+         {prb, LooseTable("PRB_Measures", "\"Length\", \"Probability\""),
           "INSERT INTO \"PRB_Measures\" VALUES (10, 0.1), (12, 'half')"},
          reader(ReadPRB), "in record 2 the field Probability holds no number"},
         {"a grouped file read as probabilities", "LFQ", {}, reader(ReadPRB), "the table \"PRB\" is missing"},
@@ -224,7 +217,7 @@ const std::vector<Case>& Cases()
 
         // XY pairs of the regression window.
         {"a text for an X", "XYF",
-         {xyf, Loose("XYF_Measures", "\"X\", \"Y\""), "INSERT INTO \"XYF_Measures\" VALUES (1, 2), ('ten', 3)"},
+         {xyf, LooseTable("XYF_Measures", "\"X\", \"Y\""), "INSERT INTO \"XYF_Measures\" VALUES (1, 2), ('ten', 3)"},
          ShownByReadXYPoints, "in record 2 the field X holds no number"},
 
         // The header readers of species tables and fleet files.

@@ -54,7 +54,7 @@ TEST_F(InteractionTest, AScenarioWithoutItsCatchesIsRefusedAtOpen)
     (*messages_)->clear();
     EXPECT_EQ(openFile(file), nullptr);
     ASSERT_EQ((*messages_)->messages().size(), 1u);
-    EXPECT_EQ((*messages_)->messages()[0].text, CorruptedFileMessage(file));
+    EXPECT_EQ((*messages_)->messages()[0].text, FileRefusalMessage(file, "the table \"Catches\" is missing"));
     EXPECT_TRUE(main().mdiArea()->subWindowList().isEmpty());
     EXPECT_EQ(FileBytes(file), before);
 }

@@ -6,6 +6,7 @@
 #include "core/MessageService.h"
 #include "core/SettingsStore.h"
 #include "datafiles/Database.h"
+#include "datafiles/FileFault.h"
 #include "editors/lf/frmLFQSub.h"
 #include "editors/lf/frmTip1.h"
 
@@ -347,12 +348,15 @@ TEST_F(LfqEditorTest, OpeningADamagedFileSaysSo)
     struct Case {
         const char* name;
         const char* sql;
+        const char* fault; // named after "The file F cannot be read: "
     };
     const std::vector<Case> cases = {
-        {"Null species", "INSERT INTO \"Grouped_LF\" VALUES (NULL, '', 'cm', 'Others', 1, 1, '')"},
-        {"frequencies without a header", "INSERT INTO \"GLF_Measures\" VALUES (1, 1, 5)"},
-        {"missing table", "DROP TABLE \"GLF_Measures\""},
-        {"sample number beyond the matrix", "INSERT INTO \"Grouped_LF\" VALUES ('Sp', '', 'cm', 'Others', 1, 1, '')"},
+        {"Null species", "INSERT INTO \"Grouped_LF\" VALUES (NULL, '', 'cm', 'Others', 1, 1, '')",
+         "in the header the field Speciesname holds no value"},
+        {"frequencies without a header", "INSERT INTO \"GLF_Measures\" VALUES (1, 1, 5)", "it has no header record"},
+        {"missing table", "DROP TABLE \"GLF_Measures\"", "the table \"GLF_Measures\" is missing"},
+        {"sample number beyond the matrix", "INSERT INTO \"Grouped_LF\" VALUES ('Sp', '', 'cm', 'Others', 1, 1, '')",
+         "it holds no samples"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -366,13 +370,13 @@ TEST_F(LfqEditorTest, OpeningADamagedFileSaysSo)
         }
         ScopedScriptedResponder responder;
         openEditor(file, false);
-        ExpectDamagedFileMessage(*responder);
+        ExpectDamagedFileMessage(*responder, FileRefusalMessage(file, c.fault));
     }
-    // Not a database at all.
+    // Not a database at all: nothing more is known.
     ASSERT_TRUE(WriteFileBytes(path("notes.lfq"), "just some text, not a database"));
     ScopedScriptedResponder responder;
     openEditor(path("notes.lfq"), false);
-    EXPECT_EQ(responder->messages().size(), 1u);
+    ExpectDamagedFileMessage(*responder, CorruptedFileMessage(path("notes.lfq")));
 }
 
 TEST_F(LfqEditorTest, GridKeysAndMouseReachTheirCommands)

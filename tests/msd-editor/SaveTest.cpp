@@ -8,6 +8,7 @@
 #include "core/ProgramFolder.h"
 #include "datafiles/DataReaders.h"
 #include "datafiles/Database.h"
+#include "datafiles/FileFault.h"
 #include "datafiles/SharedData.h"
 
 #include <QApplication>
@@ -265,13 +266,17 @@ TEST_F(MsdEditorTest, OpeningADamagedFileSaysSo)
     struct Case {
         const char* name;
         const char* sql;
+        const char* fault; // named after "The file F cannot be read: "
     };
     const std::vector<Case> cases = {
-        {"Null species", "INSERT INTO \"MSD\" VALUES (NULL, '', 'cm', NULL, '')"},
-        {"Null remarks", "INSERT INTO \"MSD\" VALUES ('Sp', '', 'cm', NULL, NULL)"},
+        {"Null species", "INSERT INTO \"MSD\" VALUES (NULL, '', 'cm', NULL, '')",
+         "in the header the field Speciesname holds no value"},
+        {"Null remarks", "INSERT INTO \"MSD\" VALUES ('Sp', '', 'cm', NULL, NULL)",
+         "in the header the field Remarks holds no value"},
         {"components without a header", "INSERT INTO \"MSD_Measures\" (\"DateDay\", \"DateMonth\", \"DateYear\", "
-                                        "\"Length\", \"SD\") VALUES (1, 2, 1999, 10, 1)"},
-        {"missing table", "DROP TABLE \"MSD_Measures\""},
+                                        "\"Length\", \"SD\") VALUES (1, 2, 1999, 10, 1)",
+         "it has no header record"},
+        {"missing table", "DROP TABLE \"MSD_Measures\"", "the table \"MSD_Measures\" is missing"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -285,12 +290,13 @@ TEST_F(MsdEditorTest, OpeningADamagedFileSaysSo)
         }
         ScopedScriptedResponder responder;
         openEditor(file, false);
-        ExpectDamagedFileMessage(*responder);
+        ExpectDamagedFileMessage(*responder, FileRefusalMessage(file, c.fault));
     }
+    // Not a database at all: nothing more is known.
     ASSERT_TRUE(WriteFileBytes(path("notes.msd"), "just some text, not a database"));
     ScopedScriptedResponder responder;
     openEditor(path("notes.msd"), false);
-    EXPECT_EQ(responder->messages().size(), 1u);
+    ExpectDamagedFileMessage(*responder, CorruptedFileMessage(path("notes.msd")));
 }
 
 TEST_F(MsdEditorTest, HoldsNoMoreRowsThanTheOtherEditors)

@@ -265,7 +265,7 @@ TEST_F(OtherEditorTest, SaveAsCopiesTheStoredFileAndKeepsTheEditsPending)
     EXPECT_EQ(bytes(path("copy.LAA")), bytes(first));
 }
 
-TEST_F(OtherEditorTest, FilesTheEditorCannotShowAreReportedAsCorrupted)
+TEST_F(OtherEditorTest, FilesTheEditorCannotShowAreRefusedNamingTheirFault)
 {
     ScopedScriptedResponder responder;
     frmLAA& good = filledAgeTable<frmLAA>("LAA", "Nemipterus", {{"1", "10", "1"}}, "good");
@@ -273,13 +273,15 @@ TEST_F(OtherEditorTest, FilesTheEditorCannotShowAreReportedAsCorrupted)
 
     struct Case {
         const char* name;
-        const char* sql; // applied to a copy of the good file
+        const char* sql;   // applied to a copy of the good file
+        const char* fault; // named after "The file F cannot be read: "; none for a file that opens
     };
     const Case cases[] = {
-        {"a header removed from a file with records", "DELETE FROM \"LAA\""},
-        {"a header field without a value", "UPDATE \"LAA\" SET \"Sampling_Date\" = NULL"},
-        {"a measure that is no number", "UPDATE \"LAA_Measures\" SET \"Length\" = NULL, \"Age\" = NULL"},
-        {"a missing table", "DROP TABLE \"LAA_Measures\""},
+        {"a header removed from a file with records", "DELETE FROM \"LAA\"", "it has no header record"},
+        {"a header field without a value", "UPDATE \"LAA\" SET \"Sampling_Date\" = NULL",
+         "in the header the field Sampling_Date holds no number"},
+        {"a measure that is no number", "UPDATE \"LAA_Measures\" SET \"Length\" = NULL, \"Age\" = NULL", nullptr},
+        {"a missing table", "DROP TABLE \"LAA_Measures\"", "the table \"LAA_Measures\" is missing"},
     };
     int copy = 0;
     for (const Case& c : cases) {
@@ -291,7 +293,7 @@ TEST_F(OtherEditorTest, FilesTheEditorCannotShowAreReportedAsCorrupted)
             db.execute(c.sql);
         }
         const size_t before = responder->messages().size();
-        const bool nullMeasures = QString(c.name).contains("measure");
+        const bool nullMeasures = !c.fault;
         frmLAA& w = openEditor<frmLAA>(file, nullMeasures);
         if (nullMeasures) {
             // Empty measure fields are shown as empty cells, not refused.
@@ -300,14 +302,15 @@ TEST_F(OtherEditorTest, FilesTheEditorCannotShowAreReportedAsCorrupted)
             continue;
         }
         ASSERT_EQ(responder->messages().size(), before + 1);
-        EXPECT_EQ(responder->lastText(), CorruptedFileMessage(file));
+        EXPECT_EQ(responder->lastText(), FileRefusalMessage(file, c.fault));
         EXPECT_EQ(responder->messages().back().title, "Invalid Data");
     }
-    // Not a database at all.
+    // Not a database at all: nothing more is known.
     QFile text(path("notes.laa"));
     ASSERT_TRUE(text.open(QIODevice::WriteOnly));
     text.write("plain text, not a database");
     text.close();
     openEditor<frmCAA>(path("notes.laa"), false);
+    EXPECT_EQ(responder->lastText(), CorruptedFileMessage(path("notes.laa")));
     EXPECT_EQ(responder->messages().back().title, "Invalid Data");
 }

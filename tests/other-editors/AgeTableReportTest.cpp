@@ -175,7 +175,7 @@ TEST_F(OtherEditorTest, TheMainWindowCreatesOpensAndRoutesToTheEditors)
         Database(path("damaged.laa")).execute("DELETE FROM \"LAA\"");
         TriggerChoosing(main.action("mnuFileOpen"), path("damaged.laa"));
         EXPECT_EQ(main.mdiArea()->subWindowList().size(), 4);
-        EXPECT_EQ(responder->lastText(), CorruptedFileMessage(path("damaged.laa")));
+        EXPECT_EQ(responder->lastText(), FileRefusalMessage(path("damaged.laa"), NoHeaderRecordFault()));
 
         // Closing with unsaved changes: Cancel keeps the unsaved window open.
         responder->queueAnswer(MsgResult::Cancel);

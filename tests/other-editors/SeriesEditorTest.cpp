@@ -335,16 +335,16 @@ TEST_F(OtherEditorTest, NumbersBeyondSinglePrecisionAreRefusedAsTheReaderRefuses
 {
     struct Case {
         const char* type;
-        const char* rows;            // VALUES of the measures table
-        const char* readerFault = ""; // what the reader of the analyses names (PRB)
+        const char* rows;  // VALUES of the measures table
+        const char* fault; // what the editor names, as the reader of the analyses (PRB) names it
     };
     const Case cases[] = {
         {"PRB", "(10, 0.5), (12, 1e999)", "in record 2 the field Probability holds infinity"},
         {"PRB", "(10, 0.5), (-1e999, 1)", "in record 2 the field Length holds -infinity"},
         {"PRB", "(10, 0.5), (12, 1e308)", "in record 2 the field Probability holds 1e+308"},
-        {"VAL", "(10, 2.5), (12, 1e999)"},
-        {"VAL", "(1e308, 2.5)"},
-        {"VAL", "(10, -1e39)"},
+        {"VAL", "(10, 2.5), (12, 1e999)", "in record 2 the field Value holds infinity"},
+        {"VAL", "(1e308, 2.5)", "in record 1 the field Length holds 1e+308"},
+        {"VAL", "(10, -1e39)", "in record 1 the field Value holds -1e+39"},
     };
     int k = 0;
     for (const Case& c : cases) {
@@ -359,21 +359,22 @@ TEST_F(OtherEditorTest, NumbersBeyondSinglePrecisionAreRefusedAsTheReaderRefuses
             db.execute(QStringLiteral("INSERT INTO \"%1_Measures\" VALUES %2").arg(c.type, c.rows));
         }
         const QByteArray before = FileBytes(file);
+        const QString refusal = "The file " + file + " cannot be read: " + c.fault +
+                                ", outside the range -3.402823e+38 to 3.402823e+38.";
         {
             ScopedScriptedResponder responder;
             if (QString(c.type) == "PRB")
                 openEditor<frmPRB>(file, false);
             else
                 openEditor<frmVAL>(file, false);
-            ExpectDamagedFileMessage(*responder);
+            ExpectDamagedFileMessage(*responder, refusal);
         }
         if (QString(c.type) == "PRB") {
             ScopedScriptedResponder responder;
-            ReadPRB(file); // the reader of the analyses names the record, the field and the range
+            ReadPRB(file); // the reader of the analyses names the record, the field and the range alike
             EXPECT_TRUE(ReadError);
             ASSERT_EQ(responder->messages().size(), 1u);
-            EXPECT_EQ(responder->lastText(), "The file " + file + " cannot be read: " + c.readerFault +
-                                                 ", outside the range -3.402823e+38 to 3.402823e+38.");
+            EXPECT_EQ(responder->lastText(), refusal);
         }
         EXPECT_EQ(FileBytes(file), before);
     }

@@ -259,7 +259,7 @@ TEST_F(OtherEditorTest, TheMainWindowMakesOpensSavesPrintsAndExportsTheThreeEdit
         QFile::copy(path("new.prb"), path("damaged.prb"));
         Database(path("damaged.prb")).execute("DROP TABLE \"PRB_Measures\"");
         TriggerChoosing(main.action("mnuFileOpen"), path("damaged.prb"));
-        EXPECT_EQ(responder->lastText(), CorruptedFileMessage(path("damaged.prb")));
+        EXPECT_EQ(responder->lastText(), FileRefusalMessage(path("damaged.prb"), "the table \"PRB_Measures\" is missing"));
         EXPECT_TRUE(main.mdiArea()->subWindowList().isEmpty());
     }
 }

@@ -7,7 +7,6 @@
 #include "core/MessageService.h"
 #include "datafiles/Database.h"
 
-#include <QRegularExpression>
 #include <QAction>
 #include <QApplication>
 #include <QFile>
@@ -79,17 +78,12 @@ ScopedEditorFactories::~ScopedEditorFactories()
         RegisterEditor(type, factory);
 }
 
-void ExpectDamagedFileMessage(const ScriptedMessageResponder& responder)
+void ExpectDamagedFileMessage(const ScriptedMessageResponder& responder, const QString& text)
 {
-    ASSERT_EQ(responder.messages().size(), 1u);
-    // The editor names the file it refuses (a value its reader refuses is
-    // still reported by the reader, without the name).
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^The file (\\S.* )?is corrupted or has the wrong data format\\. "
-                                                  "Please check and try again\\.$"))
-                    .match(responder.messages()[0].text)
-                    .hasMatch())
-        << responder.messages()[0].text.toStdString();
+    ASSERT_EQ(responder.messages().size(), 1u) << responder.lastText().toStdString();
+    EXPECT_EQ(responder.messages()[0].text, text) << responder.messages()[0].text.toStdString();
     EXPECT_EQ(responder.messages()[0].title, "Invalid Data");
+    EXPECT_EQ(responder.messages()[0].icon, MsgIcon::Exclamation);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 

@@ -71,9 +71,10 @@ private:
 };
 
 // ---- messages
-// Exactly one message was shown, the one for a damaged file, and no busy
+// Exactly one message was shown, `text`, as a refused file's message is
+// shown (titled "Invalid Data", with the exclamation icon), and no busy
 // cursor is left behind.
-void ExpectDamagedFileMessage(const ScriptedMessageResponder& responder);
+void ExpectDamagedFileMessage(const ScriptedMessageResponder& responder, const QString& text);
 
 // ---- the report
 // Exports the window's report, the file dialog answered with `answer`, and

@@ -23,6 +23,11 @@ QString CopyTemplateTo(const QString& type, const QString& folder, const QString
     return target;
 }
 
+QString LooseTable(const char* table, const char* fields)
+{
+    return QStringLiteral("DROP TABLE \"%1\"; CREATE TABLE \"%1\" (%2)").arg(QLatin1String(table), QLatin1String(fields));
+}
+
 ScopedFileSizeLimit::ScopedFileSizeLimit(long long bytes)
 {
     previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);

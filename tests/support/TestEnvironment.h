@@ -13,6 +13,12 @@ QString TemplatePath(const QString& type);
 // Copies the template of a type to a new file in the folder and returns its path.
 QString CopyTemplateTo(const QString& type, const QString& folder, const QString& baseName = QStringLiteral("test"));
 
+// SQL that replaces a table of such a copy by one of the same name and
+// fields without their types, which stores a text in a number field as a
+// program other than ours may make it (the templates' tables refuse that):
+// two statements, separated by "; ". fields: '"Length", "Probability"'.
+QString LooseTable(const char* table, const char* fields);
+
 class TempDirTest : public ::testing::Test {
 protected:
     QString path(const QString& name) const { return dir_.filePath(name); }

@@ -1,5 +1,6 @@
 // The scenario editor as a user works it: Add, duplicate and refused names,
 // Clear, the header, pairs, the save buttons, Save As and a failed save.
+#include "FileContents.h"
 #include "TBFixtures.h"
 #include "WindowWaits.h"
 
@@ -9,6 +10,8 @@
 #include "core/FileDialogService.h"
 #include "core/MessageService.h"
 #include "core/SettingsStore.h"
+#include "datafiles/Database.h"
+#include "datafiles/FileFault.h"
 #include "datafiles/FleetFile.h"
 #include "editors/other/frmScenario.h"
 
@@ -248,6 +251,45 @@ TEST_F(ScenarioEditorTest, StoredCatchesOfAnOlderFileShowTheMidlengthsOfTheirGro
     for (int r = 1; r <= 3; ++r) {
         EXPECT_DOUBLE_EQ(grid.Text(1, r).toDouble(), 12.5 + 5 * (r - 1)) << r;
         EXPECT_DOUBLE_EQ(grid.Text(2, r).toDouble(), 3.0 + r) << r;
+    }
+}
+
+TEST_F(ScenarioEditorTest, APairRecordWithoutItsNumberIsRefusedNamingTheFileTheRecordAndTheField)
+{
+    // A catch record of a pair that left the lists comes first in "Catches":
+    // a record is named by its place among all the table's records, as
+    // stored.
+    const struct {
+        const char* damage;
+        const char* fault;
+    } cases[] = {
+        {"UPDATE \"Selection\" SET \"L75\" = NULL", "in record 1 of \"Selection\" the field L75 holds no number"},
+        {"UPDATE \"Catches\" SET \"Catch\" = NULL WHERE \"Fleet\" = 'Trawl' AND \"Length Group\" = 15",
+         "in record 3 of \"Catches\" the field Catch holds no number"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.damage);
+        scenario_ = CopyTemplateTo(QStringLiteral("SCE"), dir_.path(), QStringLiteral("fishery"));
+        SaveScenarioHeader(scenario_, {QStringLiteral("Gulf"), QString()});
+        SaveScenarioSpecies(scenario_, {{QStringLiteral("Sardine"), sardine_}});
+        SaveScenarioFleets(scenario_, {{QStringLiteral("Trawl"), trawl_}});
+        {
+            Database db(scenario_);
+            db.execute("INSERT INTO \"Catches\" VALUES ('Gillnet', 'Sardine', 10, 1)");
+        }
+        SaveScenarioPair(scenario_, QStringLiteral("Trawl"), QStringLiteral("Sardine"),
+                         {15, 20, kNegligibleR75, kNegligibleR50}, {{10, 4}, {15, 5}, {20, 6}});
+        Database(scenario_).execute(QString::fromLatin1(c.damage));
+        const QByteArray before = FileBytes(scenario_);
+        ScopedScriptedResponder messages;
+        auto w = openEditor(true);
+        EXPECT_TRUE(messages->messages().empty()) << messages->lastText().toStdString();
+        w->tabSCE->setCurrentIndex(1); // shows the one pair
+        ASSERT_EQ(messages->messages().size(), 1u);
+        EXPECT_EQ(messages->messages()[0].text, FileRefusalMessage(scenario_, QString::fromLatin1(c.fault)));
+        EXPECT_EQ(messages->messages()[0].title, "Invalid Data");
+        EXPECT_EQ(w->txtSCE[2]->text(), ""); // nothing of the pair shown
+        EXPECT_EQ(FileBytes(scenario_), before);
     }
 }
 

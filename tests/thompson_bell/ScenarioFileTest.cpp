@@ -124,7 +124,7 @@ TEST_F(ScenarioFileTest, FleetFileRoundTripAndFailedWriteKeepsOldFile)
     EXPECT_EQ(h.fleetName, " Trawl ");
 }
 
-TEST_F(ScenarioFileTest, AFieldMissingFromTheFileMakesItCorruptedNotATextOfTheFieldsName)
+TEST_F(ScenarioFileTest, AFieldMissingFromTheFileIsNamedNotReadAsATextOfTheFieldsName)
 {
     // A scenario lacking a field its reader names: read, the name would be the
     // value (a scenario titled "Title", a fleet named "Fleet Name").
@@ -149,7 +149,9 @@ TEST_F(ScenarioFileTest, AFieldMissingFromTheFileMakesItCorruptedNotATextOfTheFi
         w.show();
         EXPECT_FALSE(w.OpenFile());
         ASSERT_EQ(responder->messages().size(), 1u);
-        EXPECT_EQ(responder->messages()[0].text, CorruptedFileMessage(path));
+        EXPECT_EQ(responder->messages()[0].text,
+                  FileRefusalMessage(path, QStringLiteral("the table \"%1\" has no field \"%2\"")
+                                               .arg(QLatin1String(m.table), QLatin1String(m.field))));
         EXPECT_EQ(responder->messages()[0].title, "Invalid Data");
         EXPECT_TRUE(w.txtSCE[0]->text().isEmpty());
         EXPECT_EQ(w.lstSCE[1]->count(), 0);

@@ -116,7 +116,8 @@ TEST_F(SampleEditorTest, AVariableClassFileWithABadClassIsRefused)
         bool opened = true;
         frmVLF& w = openEditor<frmVLF>(file, &opened);
         EXPECT_FALSE(opened);
-        EXPECT_EQ(responder->lastText(), CorruptedFileMessage(file));
+        EXPECT_EQ(responder->lastText(),
+                  FileRefusalMessage(file, QStringLiteral("in record 1 the field %1 holds no number").arg(field)));
         EXPECT_EQ(w.grdData()->DataRowCnt(), 0);
     }
 }

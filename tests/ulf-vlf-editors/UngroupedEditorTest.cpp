@@ -146,22 +146,30 @@ TEST_F(SampleEditorTest, AFileTheEditorCannotReadIsRefusedAndTheWindowKeepsWhatI
     const QString good = CopyTemplateTo("ULF", dir_.path(), "good");
     execute(good, "INSERT INTO \"Ungrouped_LF\" VALUES ('Sp', 'id', 36717, 'cm', 'Others', 'r')");
     execute(good, "INSERT INTO \"ULF_Measures\" VALUES (5)");
+    const QString dates = QStringLiteral(", no date from 1/1/100 to 31/12/9999 (day/month/year)");
     struct Case {
         const char* name;
-        QString sql; // applied to a copy of the good file; empty: the file is no database
+        QString sql;   // applied to a copy of the good file; empty: the file is no database
+        QString fault; // named after "The file F cannot be read: "; empty: corrupted
         bool opens;
     };
     const std::vector<Case> cases = {
-        {"a Null species name", "UPDATE \"Ungrouped_LF\" SET \"Speciesname\" = NULL", false},
-        {"a Null sampling date", "UPDATE \"Ungrouped_LF\" SET \"Sampling_Date\" = NULL", false},
-        {"a date beyond the calendar", "UPDATE \"Ungrouped_LF\" SET \"Sampling_Date\" = 1e300", false},
-        {"a date before the year 100", "UPDATE \"Ungrouped_LF\" SET \"Sampling_Date\" = -700000", false},
-        {"no header row", "DELETE FROM \"Ungrouped_LF\"", false},
-        {"a Null measure", "INSERT INTO \"ULF_Measures\" VALUES (NULL)", false},
-        {"no measures table", "DROP TABLE \"ULF_Measures\"", false},
-        {"no database", QString(), false},
+        {"a Null species name", "UPDATE \"Ungrouped_LF\" SET \"Speciesname\" = NULL",
+         "in the header the field Speciesname holds no value", false},
+        {"a Null sampling date", "UPDATE \"Ungrouped_LF\" SET \"Sampling_Date\" = NULL",
+         "in the header the field Sampling_Date holds no number", false},
+        {"a date beyond the calendar", "UPDATE \"Ungrouped_LF\" SET \"Sampling_Date\" = 1e300",
+         "in the header the field Sampling_Date holds 1e+300" + dates, false},
+        {"a date before the year 100", "UPDATE \"Ungrouped_LF\" SET \"Sampling_Date\" = -700000",
+         "in the header the field Sampling_Date holds -700000" + dates, false},
+        {"no header row", "DELETE FROM \"Ungrouped_LF\"", "it has no header record", false},
+        {"a Null measure", "INSERT INTO \"ULF_Measures\" VALUES (NULL)", "in record 2 the field Measure holds no number",
+         false},
+        {"no measures table", "DROP TABLE \"ULF_Measures\"", "the table \"ULF_Measures\" is missing", false},
+        {"no database", QString(), QString(), false},
         {"Null other identifier and remarks, a date of 1700",
-         "UPDATE \"Ungrouped_LF\" SET \"Other_ID\" = NULL, \"Remarks\" = NULL, \"Sampling_Date\" = -72682", true},
+         "UPDATE \"Ungrouped_LF\" SET \"Other_ID\" = NULL, \"Remarks\" = NULL, \"Sampling_Date\" = -72682", QString(),
+         true},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -187,7 +195,7 @@ TEST_F(SampleEditorTest, AFileTheEditorCannotReadIsRefusedAndTheWindowKeepsWhatI
             continue;
         }
         ASSERT_EQ(responder->messages().size(), 1u);
-        EXPECT_EQ(responder->lastText(), CorruptedFileMessage(file));
+        EXPECT_EQ(responder->lastText(), c.fault.isEmpty() ? CorruptedFileMessage(file) : FileRefusalMessage(file, c.fault));
         EXPECT_EQ(responder->messages()[0].title, "Invalid Data");
         EXPECT_EQ(responder->messages()[0].icon, MsgIcon::Exclamation);
         EXPECT_EQ(w.txtULF[0]->text(), "");

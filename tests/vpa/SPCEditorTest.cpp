@@ -135,7 +135,7 @@ TEST_F(SPCEditorTest, OpensADescendingTableAscendingAndSaysSo)
     messages->clear();
     open(path("empty-arrays.spc"));
     EXPECT_EQ(static_cast<int>(main->mdiArea()->subWindowList().size()), windows);
-    EXPECT_EQ(messages->lastText(), CorruptedFileMessage(path("empty-arrays.spc")));
+    EXPECT_EQ(messages->lastText(), FileRefusalMessage(path("empty-arrays.spc"), "the table \"F-array\" holds no records"));
 }
 
 TEST_F(SPCEditorTest, RefusesHeaderValuesNoProjectionCanHold)

@@ -15,7 +15,9 @@
 #include "datafiles/DataFileCheck.h"
 #include "datafiles/DataReaders.h"
 #include "datafiles/Database.h"
+#include "datafiles/FileFault.h"
 #include "datafiles/FileTemplates.h"
+#include "datafiles/RequiredFields.h"
 #include "datafiles/TemplateFileSave.h"
 #include "datafiles/WriteHooks.h"
 
@@ -533,9 +535,10 @@ bool EditorFrame::OpenFile()
     bool ok = false;
     std::optional<TooLargeForEditor> tooLarge;
     emptyCells_ = {};
-    // Named: an editor reads its file again after another window wrote it,
-    // when the user did not just choose it.
-    QString refusal = CorruptedFileMessage(Caption());
+    // The refusal names the file and its first fault, as the readers of the
+    // analyses name them: an editor reads its file again after another
+    // window wrote it, when the user did not just choose it.
+    QString refusal;
     QString missing;
     {
         WaitCursor wait;
@@ -545,19 +548,19 @@ bool EditorFrame::OpenFile()
             // refused here for every editor, whatever the editor itself
             // reads: the window could only save it back as the analyses
             // refuse it (a scenario without its catches).
-            if (!DataFileStructureProblem(db, layout_.typeCode).isEmpty())
-                throw OpenFailure{};
+            if (const QString fault = DataFileStructureFault(db, layout_.typeCode); !fault.isEmpty())
+                throw FileFault(fault);
             // A file just made from its template is an empty file of its
             // type: the window keeps its new-window contents.
             if (!isFreshTemplate(db, layout_.typeCode))
                 show = readFile(db);
             ok = true;
-        } catch (const OpenFailure&) {
-        } catch (const ForeignJournalError& e) {
-            refusal = e.message(); // names the journal to move away
         } catch (const MissingFileError& e) {
             missing = e.message(); // gone since it was named, not damaged
-        } catch (const DatabaseError&) {
+        } catch (const DatabaseError& e) {
+            // The file's fault, a journal beside it (named, to move away), or
+            // corrupted when nothing more is known.
+            refusal = RefusalOfRead(Caption(), layout_.typeCode, e);
         } catch (const TooLargeForEditor& large) {
             tooLarge = large;
         }
@@ -655,7 +658,7 @@ Statement EditorFrame::requireHeader(Database& db, const QString& table)
 {
     Statement header = db.prepare(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(QuoteIdentifier(table)));
     if (!header.step())
-        throw OpenFailure{}; // a file with records and no header
+        throw FileFault(NoHeaderRecordFault()); // a file with records and no header
     return header;
 }
 
@@ -669,6 +672,10 @@ QStringList EditorFrame::requireTexts(const Statement& row, const std::vector<co
 
 StoredRecords EditorFrame::readCellTexts(Statement& st, const std::vector<const char*>& fields) const
 {
+    // The cells hold 32-bit numbers, as the readers of these files do: a
+    // value beyond them (1e308, infinity) is refused rather than shown as
+    // something else and saved as 0.
+    constexpr double kLargest = std::numeric_limits<float>::max();
     std::vector<int> columns;
     for (const char* field : fields)
         columns.push_back(requireColumn(st, field));
@@ -677,18 +684,20 @@ StoredRecords EditorFrame::readCellTexts(Statement& st, const std::vector<const 
         if (static_cast<int>(records.size()) >= layout_.maxRows)
             refuseTooLarge(st, records.size());
         std::vector<StoredCell>& texts = records.emplace_back(columns.size());
+        // The record as the grid's row shows it, in stored order.
+        const long long record = static_cast<long long>(records.size());
         for (std::size_t c = 0; c < columns.size(); ++c) {
             if (st.isNull(columns[c])) {
-                noteEmptyCell(static_cast<int>(records.size()), static_cast<int>(c) + 1);
+                noteEmptyCell(static_cast<int>(record), static_cast<int>(c) + 1);
                 continue; // shown as an empty cell
             }
+            // The place is named only for a fault: no text is built per value.
             double value = 0;
-            // The cells hold 32-bit numbers, as the readers of these files
-            // do: a value beyond them (1e308, infinity) is refused rather than
-            // shown as something else and saved as 0.
-            if (!st.number(columns[c], value) || !std::isfinite(value) ||
-                std::fabs(value) > static_cast<double>(std::numeric_limits<float>::max()))
-                throw OpenFailure{};
+            if (!st.number(columns[c], value))
+                throw FileFault(NoNumberFault(RecordPlace(record), st.columnName(columns[c])));
+            if (!(std::fabs(value) <= kLargest))
+                throw FileFault(
+                    OutOfRangeFault(RecordPlace(record), st.columnName(columns[c]), value, -kLargest, kLargest));
             texts[c] = {SingleText(value), value};
         }
     }
@@ -757,27 +766,17 @@ void EditorFrame::refuseTooLarge(Statement& st, std::size_t read) const
 
 QString EditorFrame::requireText(const Statement& row, const char* field)
 {
-    const int column = row.columnIndex(QLatin1String(field));
-    if (column < 0 || row.isNull(column))
-        throw OpenFailure{};
-    return row.text(column);
+    return RequireText(row, QLatin1String(field), HeaderPlace());
 }
 
 double EditorFrame::requireNumber(const Statement& row, const char* field)
 {
-    const int column = row.columnIndex(QLatin1String(field));
-    double value = 0;
-    if (column < 0 || !row.number(column, value))
-        throw OpenFailure{};
-    return value;
+    return RequireNumber(row, QLatin1String(field), HeaderPlace());
 }
 
 int EditorFrame::requireColumn(const Statement& st, const char* field)
 {
-    const int column = st.columnIndex(QLatin1String(field));
-    if (column < 0)
-        throw OpenFailure{};
-    return column;
+    return RequireColumn(st, QLatin1String(field));
 }
 
 // ------------------------------------------------------------------ save

@@ -114,9 +114,6 @@ using StoredRecords = std::vector<std::vector<StoredCell>>;
 // stored either way.
 enum class TypedPrecision { Single, Double };
 
-// Thrown by an editor's reading when the file does not hold what its type promises.
-struct OpenFailure {};
-
 // Thrown by an editor's reading when the file holds more records than the
 // window holds: the file is sound, only too large for the editor, and the
 // user is told so with both numbers.
@@ -251,8 +248,10 @@ protected:
     void setRequiredControls(std::vector<QWidget*> controls) { requiredControls_ = std::move(controls); }
 
     // ---- the editor's file
-    // Reads the whole file and returns what puts it into the window; throws
-    // OpenFailure or DatabaseError. Nothing of the window changes here.
+    // Reads the whole file and returns what puts it into the window. Throws
+    // FileFault (FileFault.h) naming the first fault of a file that does not
+    // hold what its type promises, DatabaseError when the engine cannot read
+    // it, TooLargeForEditor. Nothing of the window changes here.
     virtual std::function<void()> readFile(Database& db) = 0;
     // Checks and preparations before anything is written to path; false
     // stops the save (the editor has told the user).
@@ -389,14 +388,17 @@ protected:
     void markSaved() { isSaved_ = true; }
     bool isLoading() const { return loading_; }
 
-    // ---- reading helpers; OpenFailure when the field is missing or Null
-    // The header record: the first row of the table; OpenFailure when it has none.
+    // ---- reading helpers (RequiredFields.h): a field the file lacks throws
+    // DatabaseError, a value the field cannot hold FileFault naming the
+    // record (or the header) and the field.
+    // The header record: the first row of the table; FileFault when it has none.
     static Statement requireHeader(Database& db, const QString& table);
+    // The texts of the header's fields; Null is refused.
     static QStringList requireTexts(const Statement& row, const std::vector<const char*>& fields);
     // The stored numbers of the fields, record by record in stored order,
-    // with their cell texts (SingleText; Null gives an empty cell);
-    // OpenFailure on a value that is no number, TooLargeForEditor beyond
-    // maxRows records.
+    // with their cell texts (SingleText; Null gives an empty cell); FileFault
+    // on a value that is no number or beyond the 32-bit range,
+    // TooLargeForEditor beyond maxRows records.
     StoredRecords readCellTexts(Statement& st, const std::vector<const char*>& fields) const;
     // Puts the records into grid rows 1 .., each number kept as stored
     // (SpreadGridModel::SetStoredNumber); none leaves the grid's rows.
@@ -414,6 +416,7 @@ protected:
     // Throws TooLargeForEditor for a query stepped past the window's
     // maxRows records, `read` of them taken: counts the rest without keeping them.
     [[noreturn]] void refuseTooLarge(Statement& st, std::size_t read) const;
+    // A field of the header record.
     static QString requireText(const Statement& row, const char* field);
     static double requireNumber(const Statement& row, const char* field);
     static int requireColumn(const Statement& st, const char* field);

@@ -3,6 +3,8 @@
 #include "common/NumericInput.h"
 #include "common/SpreadGrid.h"
 #include "datafiles/Database.h"
+#include "datafiles/FileFault.h"
+#include "datafiles/RequiredFields.h"
 #include "datafiles/TemplateFileSave.h"
 
 #include <QComboBox>
@@ -78,20 +80,19 @@ ULFHeader LFSampleEditor::HeaderFromWindow() const
 
 std::function<void()> LFSampleEditor::readFile(Database& db)
 {
-    ULFHeader header;
-    if (!ReadULFHeaderTable(db, sample_.headerTable, header))
-        throw OpenFailure{};
+    const ULFHeader header = ReadULFHeaderTable(db, sample_.headerTable);
     Statement st =
         db.prepare(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(QuoteIdentifier(sample_.measuresTable)));
     std::vector<int> columns;
     for (const QString& field : sample_.measureFields)
-        columns.push_back(requireColumn(st, field.toLatin1().constData()));
+        columns.push_back(RequireColumn(st, field));
     std::vector<std::vector<double>> records;
     while (st.step()) {
         std::vector<double>& record = records.emplace_back(columns.size());
         for (std::size_t i = 0; i < columns.size(); ++i)
             if (!st.number(columns[i], record[i]))
-                throw OpenFailure{};
+                throw FileFault(NoNumberFault(RecordPlace(static_cast<long long>(records.size())),
+                                              st.columnName(columns[i])));
     }
     return [this, header, records = std::move(records)] {
         txt[0]->setText(header.SpeciesName);

@@ -1,9 +1,9 @@
 #include "editors/lf/ULFHeader.h"
 
 #include "common/DbGridHelpers.h"
+#include "datafiles/FileFault.h"
 #include "datafiles/FileHelpers.h"
-
-#include <cmath>
+#include "datafiles/RequiredFields.h"
 
 namespace {
 void writeHeaderRow(Database& db, const QString& table, const ULFHeader& header)
@@ -25,18 +25,11 @@ void writeHeaderRow(Database& db, const QString& table, const ULFHeader& header)
     insert.run();
 }
 
-// A text field; Null is refused unless it may read as empty.
-bool readText(const Statement& row, const char* field, bool nullIsEmpty, QString& out)
+// A text field that may be Null, read as an empty text.
+QString optionalText(const Statement& row, const char* field)
 {
-    const int column = row.columnIndex(QLatin1String(field));
-    if (column < 0)
-        return false;
-    if (row.isNull(column)) {
-        out.clear();
-        return nullIsEmpty;
-    }
-    out = row.text(column);
-    return true;
+    const int column = RequireColumn(row, QLatin1String(field));
+    return row.isNull(column) ? QString() : row.text(column);
 }
 } // namespace
 
@@ -50,26 +43,20 @@ void WriteVLFHeader(Database& db, const ULFHeader& header)
     writeHeaderRow(db, kVariableHeaderTable, header);
 }
 
-bool ReadULFHeaderTable(Database& db, const QString& table, ULFHeader& header)
+ULFHeader ReadULFHeaderTable(Database& db, const QString& table)
 {
     Statement row = db.prepare(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(QuoteIdentifier(table)));
     if (!row.step())
-        return false;
+        throw FileFault(NoHeaderRecordFault());
+    const QString place = HeaderPlace();
     ULFHeader h;
     h.FileName = db.path();
-    if (!readText(row, "Speciesname", false, h.SpeciesName) || !readText(row, "Other_ID", true, h.OtherID) ||
-        !readText(row, "Unit_Of_Measurement", false, h.Unit) ||
-        !readText(row, "Type_Of_Measurement", false, h.MeasurementType) ||
-        !readText(row, "Remarks", true, h.Remarks))
-        return false;
-    const int dateColumn = row.columnIndex(QStringLiteral("Sampling_Date"));
-    double serial = 0;
-    // Days since 30 December 1899; beyond about the year 9999 it is no date.
-    if (dateColumn < 0 || !row.number(dateColumn, serial) || !(std::fabs(serial) < 3.0e6))
-        return false;
-    h.SamplingDate = SerialToDate(serial);
-    if (!h.SamplingDate.isValid() || h.SamplingDate < kFirstSamplingDate || h.SamplingDate > kLastSamplingDate)
-        return false;
-    header = h;
-    return true;
+    h.SpeciesName = RequireText(row, QStringLiteral("Speciesname"), place);
+    h.OtherID = optionalText(row, "Other_ID");
+    h.Unit = RequireText(row, QStringLiteral("Unit_Of_Measurement"), place);
+    h.MeasurementType = RequireText(row, QStringLiteral("Type_Of_Measurement"), place);
+    h.Remarks = optionalText(row, "Remarks");
+    h.SamplingDate =
+        RequireDate(row, QStringLiteral("Sampling_Date"), place, kFirstSamplingDate, kLastSamplingDate);
+    return h;
 }

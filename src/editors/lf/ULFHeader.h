@@ -30,7 +30,9 @@ inline const QString kVariableHeaderTable = QStringLiteral("Variable_LF");
 void WriteULFHeader(Database& db, const ULFHeader& header);
 void WriteVLFHeader(Database& db, const ULFHeader& header);
 
-// The first row of a header table. False when the table has no row or a
-// field is missing, of the wrong kind, or Null where a value is needed (the
-// other identifier and the remarks may be Null: they read as empty texts).
-bool ReadULFHeaderTable(Database& db, const QString& table, ULFHeader& header);
+// The first row of a header table. Throws FileFault (FileFault.h) when the
+// table has no row, a field is Null where a value is needed (the other
+// identifier and the remarks may be Null: they read as empty texts) or the
+// sampling date is none from kFirstSamplingDate to kLastSamplingDate;
+// DatabaseError when a field is missing.
+ULFHeader ReadULFHeaderTable(Database& db, const QString& table);

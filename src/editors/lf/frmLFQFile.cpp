@@ -14,6 +14,7 @@
 #include "core/MessageService.h"
 #include "datafiles/DataReaders.h"
 #include "datafiles/Database.h"
+#include "datafiles/FileFault.h"
 #include "datafiles/FileHelpers.h"
 #include "datafiles/LFQRecords.h"
 #include "datafiles/LengthClasses.h"
@@ -62,18 +63,17 @@ std::function<void()> frmLFQ::readFile(Database& db)
         requireTexts(header, {"Speciesname", "Other_ID", "Unit_Of_Measurement", "Type_Of_Measurement", "Remarks"});
     const double smallest = requireNumber(header, "Smallest_ML");
     const double interval = requireNumber(header, "Class_Interval");
-    if (!(interval > 0))
-        throw OpenFailure{};
 
-    // The matrix and the sample headers, checked together: samples by
-    // rank of their number, classes of the header's layout.
+    // The matrix and the sample headers, checked together with the class
+    // layout: samples by rank of their number, classes of the header's layout.
     std::int64_t tooMany = 0;
+    QString fault;
     const std::optional<LFQRecords> records =
-        ReadLFQRecords(db, smallest, interval, nullptr, kMaxLFQEditorCells, &tooMany);
+        ReadLFQRecords(db, smallest, interval, &fault, kMaxLFQEditorCells, &tooMany);
     if (tooMany > 0)
         throw TooLargeForEditor{tooMany, kMaxLFQEditorCells};
     if (!records)
-        throw OpenFailure{};
+        throw FileFault(fault);
     const int maxCols = records->numSamples();
     const int maxRows = std::max(10, records->numClasses()); // a new window's rows at least
     struct Cell {

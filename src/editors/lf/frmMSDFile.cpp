@@ -8,6 +8,7 @@
 #include "core/MessageService.h"
 #include "datafiles/DataReaders.h"
 #include "datafiles/Database.h"
+#include "datafiles/FileFault.h"
 #include "datafiles/LengthClasses.h"
 #include "datafiles/MSDWriter.h"
 #include "datafiles/TemplateFileSave.h"
@@ -23,16 +24,16 @@
 
 namespace {
 
-// The cell text of a stored number; empty for Null. Lengths and standard
-// deviations are single precision: they show as the shortest text of the
-// single (12.3, not 12.300000190734863).
-QString cellText(const Statement& row, int column, bool single)
+// The cell text of a stored number of the record (counted from 1); empty
+// for Null. Lengths and standard deviations are single precision: they show
+// as the shortest text of the single (12.3, not 12.300000190734863).
+QString cellText(const Statement& row, int column, long long record, bool single)
 {
     if (row.isNull(column))
         return QString();
     double value = 0;
     if (!row.number(column, value))
-        throw OpenFailure{};
+        throw FileFault(NoNumberFault(RecordPlace(record), row.columnName(column)));
     if (single) {
         // Both conversions ignore the C locale's decimal point.
         char buffer[32];
@@ -72,7 +73,8 @@ std::function<void()> frmMSD::readFile(Database& db)
         std::array<QString, 5> r;
         std::array<std::optional<double>, 2> numbers;
         for (int c = 0; c < 5; ++c) {
-            r[static_cast<std::size_t>(c)] = cellText(measures, fields[c], c >= 3);
+            r[static_cast<std::size_t>(c)] =
+                cellText(measures, fields[c], static_cast<long long>(records.size()) + 1, c >= 3);
             if (measures.isNull(fields[c]))
                 noteEmptyCell(static_cast<int>(records.size()) + 1, c + 1);
             else if (double value = 0; c >= 3 && measures.number(fields[c], value))

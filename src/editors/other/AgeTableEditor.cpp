@@ -6,7 +6,9 @@
 #include "core/MessageService.h"
 #include "core/ReportStamp.h"
 #include "datafiles/Database.h"
+#include "datafiles/FileFault.h"
 #include "datafiles/FileHelpers.h"
+#include "datafiles/RequiredFields.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -103,9 +105,8 @@ std::function<void()> AgeTableEditor::readFile(Database& db)
 {
     const Statement header = requireHeader(db, format_.typeCode);
     const QStringList texts = requireTexts(header, {"Speciesname", "Other_ID", "Remarks"});
-    const QDate date = SerialToDate(requireNumber(header, "Sampling_Date"));
-    if (!date.isValid())
-        throw OpenFailure{};
+    const QDate date = RequireDate(header, QStringLiteral("Sampling_Date"), HeaderPlace(), QDate(1, 1, 1),
+                                   QDate(9999, 12, 31));
     QStringList listTexts;
     for (std::size_t i = 0; i < cmb.size(); ++i)
         listTexts << requireText(header, format_.lists[i].field.toLatin1().constData());

@@ -7,6 +7,7 @@
 #include "core/MessageService.h"
 #include "core/ReportStamp.h"
 #include "datafiles/Database.h"
+#include "datafiles/FileFault.h"
 #include "datafiles/SPCFile.h"
 
 #include <QEvent>
@@ -202,10 +203,9 @@ bool frmSPC::gridEnter()
 
 std::function<void()> frmSPC::readFile(Database& db)
 {
-    SpeciesTable t;
-    QString error;
-    if (!ReadSpeciesTable(db.path(), t, &error) || !SpeciesTableComplete(t))
-        throw OpenFailure{};
+    const SpeciesTable t = ReadSpeciesTable(db);
+    if (const QString gap = SpeciesTableGap(t); !gap.isEmpty())
+        throw FileFault(gap);
     // One grid row per length, the [F-array] and [Value] records of one
     // length side by side; what keeps a length group from one record of each
     // (as the projection takes them) is told below, and the rows are what

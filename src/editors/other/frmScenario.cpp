@@ -605,8 +605,8 @@ void frmScenario::loadPair()
         if (record)
             catches = ReadScenarioCatches(Caption(), pairFleet(), pairSpecies());
     } catch (const DatabaseError& e) {
-        ShowMessage(WithFinalPeriod(QStringLiteral("The scenario cannot be read: ") + e.message()), MsgButtons::OK,
-                    MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
+        ShowMessage(RefusalOfRead(Caption(), QStringLiteral("SCE"), e), MsgButtons::OK, MsgIcon::Exclamation,
+                    QStringLiteral("Invalid Data"));
         return;
     }
     loadingPair_ = true;
