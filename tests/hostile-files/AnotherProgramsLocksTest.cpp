@@ -191,9 +191,10 @@ TEST_F(AnotherProgramsLocksTest, NoCommitOfAnotherProgramGoesIntoAReplacedFileAn
             messages->clear();
             ReadLFQ(file);
             EXPECT_EQ(bool(ReadError), h.readRefused) << messages->lastText().toStdString();
-            if (h.readRefused)
+            if (h.readRefused) {
                 EXPECT_TRUE(messages->lastText().contains("another program is writing it"))
                     << messages->lastText().toStdString();
+            }
 
             const QString refused = w.write(file, folder);
             const bool replaced = refused.isEmpty();
