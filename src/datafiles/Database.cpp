@@ -347,6 +347,9 @@ void Database::open(const QString& path, Mode mode, Settling settling)
 
 void Database::openOnce(const QString& path, Mode mode, Settling settling)
 {
+    // A save's own new file: the save settled its folder before it made it.
+    if (settling == Settling::First && IsBuildingFileOfThisProcess(path))
+        settling = Settling::Done;
     if (settling == Settling::First) {
         // A save of several files killed half-way is finished (or undone)
         // first, so that the file read belongs with the others of its set.

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <map>
+#include <mutex>
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
@@ -210,8 +211,44 @@ void RemoveEngineFile(const QString& path, const FileIdentity& found)
 
 // ------------------------------------------------------------ BuildingFile
 
+namespace {
+// The building files the BuildingFile objects of this process hold, by
+// absolute path.
+struct LiveBuildingFiles {
+    std::mutex mutex;
+    QSet<QString> paths;
+};
+
+LiveBuildingFiles& liveBuildingFiles()
+{
+    static LiveBuildingFiles live;
+    return live;
+}
+
+void noteBuildingFile(const QString& path, bool held)
+{
+    LiveBuildingFiles& live = liveBuildingFiles();
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    const std::lock_guard<std::mutex> guard(live.mutex);
+    if (held)
+        live.paths.insert(absolute);
+    else
+        live.paths.remove(absolute);
+}
+} // namespace
+
+bool IsBuildingFileOfThisProcess(const QString& path)
+{
+    LiveBuildingFiles& live = liveBuildingFiles();
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    const std::lock_guard<std::mutex> guard(live.mutex);
+    return live.paths.contains(absolute);
+}
+
 BuildingFile::~BuildingFile()
 {
+    if (!path_.isEmpty())
+        noteBuildingFile(path_, false);
     // Removed while still locked, so that nobody finds it unheld in between.
     if (!path_.isEmpty() && !kept_)
         removeWithJournals(path_);
@@ -307,6 +344,7 @@ bool BuildingFile::create(const QString& target, int* err)
         path_ = named;
         fd_ = fd;
         lockFd_ = lockFd;
+        noteBuildingFile(path_, true);
         return true;
     }
     *err = EEXIST;
@@ -331,6 +369,7 @@ bool BuildingFile::renameOver(const QString& target, int* err)
         return false;
     }
     kept_ = true; // it is the target now
+    noteBuildingFile(path_, false);
     return true;
 }
 
@@ -339,6 +378,7 @@ bool BuildingFile::renameToNewName(const QString& name, int* err)
     if (!renameWithoutReplacing(encoded(path_), encoded(name), err))
         return false;
     kept_ = true;
+    noteBuildingFile(path_, false);
     return true;
 }
 

@@ -88,6 +88,11 @@ private:
     bool kept_ = false;
 };
 
+// Whether path names a building file that a BuildingFile of this process
+// holds: its folder was settled by the save that made it, and it has
+// nothing of its own beside it to settle.
+bool IsBuildingFileOfThisProcess(const QString& path);
+
 // Held by every process of the program around the last check before it
 // renames a file over a data file of folder, and the rename itself (a save's
 // new file, a set's), so that no other process's rename
