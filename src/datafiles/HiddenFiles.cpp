@@ -16,6 +16,7 @@
 #include <map>
 #include <mutex>
 #include <cstdio>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -58,7 +59,7 @@ QString randomSuffix()
 enum class Kind { Building, Unlocked, Record, PendingRecord };
 class NamesOf {
 public:
-    explicit NamesOf(const QString& target) : name_(nameOf(target))
+    explicit NamesOf(const QString& target) : name_(nameOf(target)), prefix_(QLatin1Char('.') + name_)
     {
         static const char* const patterns[] = {
             "\\.%1\\.tanvo-[A-Za-z0-9]{6}",
@@ -75,15 +76,16 @@ public:
     }
     bool operator()(Kind kind, const QString& name) const
     {
-        // Most names in a folder are no hidden file of this target at all.
-        if (!name.startsWith(QLatin1Char('.') + name_))
-            return false;
-        return patterns_[static_cast<int>(kind)].match(name).hasMatch();
+        return mayBeOne(name) && patterns_[static_cast<int>(kind)].match(name).hasMatch();
     }
+    // False for a name that is no hidden file of the target nor an engine
+    // file of one: most names in a folder, told apart without a copy.
+    bool mayBeOne(const QString& name) const { return name.startsWith(prefix_); }
 
 private:
     static constexpr int kKinds = 4;
     QString name_;
+    QString prefix_;
     QRegularExpression patterns_[kKinds];
 };
 
@@ -143,9 +145,21 @@ void removeWithJournals(const QString& building)
     removePlain(building);
 }
 
+// Every name in the folder but "." and "..", as the system lists it: no
+// file is looked at (a folder of thousands of files is read in a few calls).
+// Empty when the folder cannot be listed.
 QStringList namesIn(const QDir& folder)
 {
-    return folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
+    QStringList names;
+    DIR* listing = ::opendir(encoded(folder.path()).constData());
+    if (listing == nullptr)
+        return names;
+    while (const dirent* entry = ::readdir(listing)) {
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+            names << QFile::decodeName(entry->d_name);
+    }
+    ::closedir(listing);
+    return names;
 }
 
 // The hidden files beside target, of those named, whose names match kind.
@@ -702,6 +716,8 @@ void RemoveWorkLeftOver(const QString& target, const QStringList& names, const Q
     const NamesOf isNamed(target);
     QStringList going;
     for (const QString& name : names) {
+        if (!isNamed.mayBeOne(name))
+            continue;
         const QString path = folder.filePath(name);
         if (isNamed(Kind::PendingRecord, name)) {
             const FileIdentity found = IdentityOf(path);
