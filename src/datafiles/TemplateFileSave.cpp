@@ -178,6 +178,24 @@ UnderLocks underLocks(const QString& target, bool rename, const QString& verb, c
     return UnderLocks::Done;
 }
 
+// act under the locks, once what lies beside target is settled (or refuses
+// it): a journal that comes beside the file meanwhile is settled and the
+// step tried again, a few times; then another program is at work on it.
+bool settledThenUnderLocks(const QString& target, bool rename, const QString& verb, const std::function<int()>& act,
+                           QString* error)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (!journalAllows(target, verb, error))
+            return false;
+        switch (underLocks(target, rename, verb, act, error)) {
+        case UnderLocks::Done: return true;
+        case UnderLocks::Refused: return false;
+        case UnderLocks::Recheck: break; // another program wrote into it meanwhile: settled again
+        }
+    }
+    return fail(error, JournalBesideMessage(target, {JournalBeside::State::Busy, JournalOf(target)}, verb));
+}
+
 // Finishes the set of a save of several files that was killed once its new
 // files were all complete (its record beside every target), as that save
 // would have: the editors holding unsaved changes of a target are asked, a
@@ -333,18 +351,10 @@ public:
             int err = 0;
             return file_.renameOver(target, &err) ? 0 : err;
         };
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            if (!journalAllows(target, QStringLiteral("replaced"), error))
-                return false;
-            switch (underLocks(target, true, QStringLiteral("replaced"), rename, error)) {
-            case UnderLocks::Done: step(SaveStep::Replaced, target); return true;
-            case UnderLocks::Refused: return false;
-            case UnderLocks::Recheck: break; // another program wrote into it meanwhile: settled again
-            }
-        }
-        // Something came beside the file at every turn: another program is at work on it.
-        return fail(error, JournalBesideMessage(target, {JournalBeside::State::Busy, JournalOf(target)},
-                                                QStringLiteral("replaced")));
+        if (!settledThenUnderLocks(target, true, QStringLiteral("replaced"), rename, error))
+            return false;
+        step(SaveStep::Replaced, target);
+        return true;
     }
 
 private:
@@ -712,16 +722,6 @@ bool DeleteDataFile(const QString& path, QString* error)
         if (info.isSymLink())
             return remove() == 0;
         // A file that another program is writing is not deleted under it.
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            if (!journalAllows(name, QStringLiteral("deleted"), error))
-                return false;
-            switch (underLocks(name, false, QStringLiteral("deleted"), remove, error)) {
-            case UnderLocks::Done: return true;
-            case UnderLocks::Refused: return false;
-            case UnderLocks::Recheck: break;
-            }
-        }
-        return fail(error, JournalBesideMessage(name, {JournalBeside::State::Busy, JournalOf(name)},
-                                                QStringLiteral("deleted")));
+        return settledThenUnderLocks(name, false, QStringLiteral("deleted"), remove, error);
     }, Writes::Deletion);
 }
