@@ -280,10 +280,8 @@ bool Statement::integer(int column, std::int64_t& out) const
 Database::~Database() { close(); }
 
 Database::Database(Database&& other) noexcept
-    : connection_(std::move(other.connection_)), db_(other.db_), path_(std::move(other.path_)),
-      guard_(std::move(other.guard_))
+    : connection_(std::move(other.connection_)), path_(std::move(other.path_)), guard_(std::move(other.guard_))
 {
-    other.db_ = nullptr;
 }
 
 Database& Database::operator=(Database&& other) noexcept
@@ -291,10 +289,8 @@ Database& Database::operator=(Database&& other) noexcept
     if (this != &other) {
         close();
         connection_ = std::move(other.connection_);
-        db_ = other.db_;
         path_ = std::move(other.path_);
         guard_ = std::move(other.guard_);
-        other.db_ = nullptr;
     }
     return *this;
 }
@@ -326,7 +322,7 @@ void Database::open(const QString& path, Mode mode, Settling settling)
                                         .arg(path));
             return;
         } catch (const FileBusyError&) {
-            const bool hotJournal = sqlite3_extended_errcode(db_) == SQLITE_READONLY_ROLLBACK;
+            const bool hotJournal = sqlite3_extended_errcode(handle()) == SQLITE_READONLY_ROLLBACK;
             close();
             if (!hotJournal)
                 throw;
@@ -394,14 +390,12 @@ void Database::openOnce(const QString& path, Mode mode, Settling settling)
                      std::min<std::int64_t>(size, std::numeric_limits<std::int64_t>::max() / (4 * kStepsPerFileByte)) *
                          kStepsPerFileByte;
     sqlite3_progress_handler(db, kProgressInterval, progressHandler, guard_.get());
-    db_ = db;
     path_ = path;
 }
 
 void Database::close()
 {
-    if (db_) {
-        db_ = nullptr;
+    if (connection_.isOpen()) {
         connection_.close();
         // A read-only connection of a file in write-ahead-log mode leaves an
         // empty log and its index that it may not remove itself.
@@ -411,9 +405,9 @@ void Database::close()
 
 Statement Database::prepare(const QString& sql)
 {
-    if (!db_)
+    if (!isOpen())
         throw DatabaseError(QStringLiteral("Database is not open"));
-    return Statement(db_, sql, guard_.get());
+    return Statement(handle(), sql, guard_.get());
 }
 
 void Database::execute(const QString& sql, const QVariantList& values)
@@ -471,12 +465,12 @@ QString Database::fieldType(const QString& table, const QString& field)
 
 void Database::begin() { execute(QStringLiteral("BEGIN IMMEDIATE")); }
 void Database::commit() { execute(QStringLiteral("COMMIT")); }
-bool Database::inTransaction() const { return db_ && !sqlite3_get_autocommit(db_); }
+bool Database::inTransaction() const { return isOpen() && !sqlite3_get_autocommit(handle()); }
 
 void Database::rollback()
 {
-    if (db_ && !sqlite3_get_autocommit(db_))
-        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (inTransaction())
+        sqlite3_exec(handle(), "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 // -------------------------------------------------------------- Transaction

@@ -146,7 +146,7 @@ public:
     // like any other).
     void open(const QString& path, Mode mode = Mode::ReadWrite, Settling settling = Settling::First);
     void close();
-    bool isOpen() const { return db_ != nullptr; }
+    bool isOpen() const { return connection_.isOpen(); }
     const QString& path() const { return path_; }
 
     Statement prepare(const QString& sql);
@@ -167,13 +167,12 @@ public:
     // True between begin() and commit() or rollback().
     bool inTransaction() const;
 
-    sqlite3* handle() const { return db_; }
+    sqlite3* handle() const { return connection_.handle(); }
 
 private:
     void openOnce(const QString& path, Mode mode, Settling settling);
 
     EngineConnection connection_;
-    sqlite3* db_ = nullptr; // connection_'s while the file is open
     QString path_;
     std::unique_ptr<DatabaseGuard> guard_;
 };
