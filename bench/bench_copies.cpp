@@ -51,7 +51,7 @@ void changeInPlace(benchmark::State& state)
     int n = 0;
     for (auto _ : state) {
         QString error;
-        if (!UpdateFileBeside(
+        if (!ChangeFileInPlace(
                 file,
                 [&](Database& db) {
                     db.execute(QStringLiteral("UPDATE \"Grouped_LF\" SET \"Remarks\" = ?1"), {QString::number(++n)});

@@ -1,5 +1,6 @@
 #include "core/MessageService.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 
 #include <cstdio>
@@ -19,7 +20,37 @@ QString& refusalTitle()
     thread_local QString title;
     return title;
 }
+// The holds of informing messages on this thread, and what they hold.
+struct HeldMessages {
+    int depth = 0;
+    std::vector<MessageRecord> held;
+};
+
+HeldMessages& heldMessages()
+{
+    thread_local HeldMessages messages;
+    return messages;
+}
 } // namespace
+
+InformingMessagesHeld::InformingMessagesHeld() { ++heldMessages().depth; }
+
+InformingMessagesHeld::~InformingMessagesHeld()
+{
+    HeldMessages& messages = heldMessages();
+    if (--messages.depth > 0 || messages.held.empty())
+        return;
+    std::vector<MessageRecord> held;
+    held.swap(messages.held);
+    const auto show = [held] {
+        for (const MessageRecord& m : held)
+            ShowMessage(m.text, m.buttons, m.icon, m.title);
+    };
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, show, Qt::QueuedConnection);
+    else
+        show();
+}
 
 ScopedRefusalTitle::ScopedRefusalTitle(const QString& windowName) : previous_(refusalTitle())
 {
@@ -61,6 +92,10 @@ MsgResult ShowMessage(const QString& text, MsgButtons buttons, MsgIcon icon, con
 {
     const bool warning = icon == MsgIcon::Exclamation || icon == MsgIcon::Critical;
     const MessageRecord message{icon, title.isEmpty() && warning ? refusalTitle() : title, text, buttons};
+    if (HeldMessages& messages = heldMessages(); messages.depth > 0 && buttons == MsgButtons::OK) {
+        messages.held.push_back(message);
+        return MsgResult::OK;
+    }
     if (auto responder = responderSlot())
         return responder->respond(message);
     std::fprintf(stderr, "%s: %s\n", qPrintable(message.title), qPrintable(text));

@@ -33,6 +33,21 @@ public:
 MsgResult ShowMessage(const QString& text, MsgButtons buttons = MsgButtons::OK,
                       MsgIcon icon = MsgIcon::None, const QString& title = QString());
 
+// While one lives on a thread (the window thread, while the window of a
+// wait for a lock is up and lets the windows work: LockWait.h), a message
+// of that thread that only informs (OK alone) is not shown in the middle of
+// the wait, where its box would hold the wait and every lock taken so far:
+// ShowMessage answers OK at once, and the message is shown, in its turn,
+// from the event loop once the last hold has ended. A message that asks is
+// shown at once: its caller needs the answer. Holds nest.
+class InformingMessagesHeld {
+public:
+    InformingMessagesHeld();
+    ~InformingMessagesHeld();
+    InformingMessagesHeld(const InformingMessagesHeld&) = delete;
+    InformingMessagesHeld& operator=(const InformingMessagesHeld&) = delete;
+};
+
 // The name of the window whose handler runs, for its refusals: a warning or
 // critical message shown without a title while the scope lives (the shared
 // input checks show theirs so) is titled with it instead of the program's

@@ -32,9 +32,18 @@ QString journalOfWriter(const QString& path)
 // another program reads the file or since it came after the settle.
 [[noreturn]] void fail(sqlite3* db, const DatabaseGuard* guard, const QString& what)
 {
-    const QString verb = guard && guard->readOnly ? QStringLiteral("read") : QStringLiteral("written");
+    const QString verb = guard ? guard->verb : QString();
     if (db && guard && (sqlite3_errcode(db) & 0xff) == SQLITE_BUSY) {
-        const JournalBeside busy(JournalBeside::State::Busy, journalOfWriter(guard->path));
+        // A write transaction of this connection that cannot commit waits on
+        // readers (the engine's write lock is ours, and its journal); else on
+        // another writer.
+        const bool committing = sqlite3_txn_state(db, "main") == SQLITE_TXN_WRITE;
+        JournalBeside busy = committing ? JournalBeside(JournalBeside::State::Reading, QString())
+                                        : JournalBeside(JournalBeside::State::Busy, journalOfWriter(guard->path));
+        if (guard->connection) {
+            busy.cancelled = guard->connection->waitCancelled();
+            busy.ours = guard->connection->fileSharedInProcess();
+        }
         throw FileBusyError(JournalBesideMessage(guard->path, busy, verb), busy.journal);
     }
     if (db && guard && sqlite3_extended_errcode(db) == SQLITE_READONLY_ROLLBACK) {
@@ -282,6 +291,8 @@ Database::~Database() { close(); }
 Database::Database(Database&& other) noexcept
     : connection_(std::move(other.connection_)), path_(std::move(other.path_)), guard_(std::move(other.guard_))
 {
+    if (guard_)
+        guard_->connection = &connection_;
 }
 
 Database& Database::operator=(Database&& other) noexcept
@@ -291,6 +302,8 @@ Database& Database::operator=(Database&& other) noexcept
         connection_ = std::move(other.connection_);
         path_ = std::move(other.path_);
         guard_ = std::move(other.guard_);
+        if (guard_)
+            guard_->connection = &connection_;
     }
     return *this;
 }
@@ -300,15 +313,17 @@ MissingFileError::MissingFileError(const QString& path)
 {
 }
 
-void Database::open(const QString& path, Mode mode, Settling settling)
+void Database::open(const QString& path, Mode mode, Settling settling, const QString& verb)
 {
     close();
+    const QString action =
+        !verb.isEmpty() ? verb : mode == Mode::ReadOnly ? QStringLiteral("read") : QStringLiteral("written");
     // A hot journal that the engine may not undo for a read-only connection
     // is another program's to undo while it reads the file; one that came
     // beside the file between the settle and the engine's first read (a
     // write of another program killed meanwhile) is settled once more.
     for (int attempt = 0;; ++attempt) {
-        openOnce(path, mode, attempt == 0 ? settling : Settling::First);
+        openOnce(path, mode, attempt == 0 ? settling : Settling::First, action);
         try {
             // Reading the schema proves the file is a database. Data files
             // hold plain tables only: a view or a trigger (which would run
@@ -330,7 +345,7 @@ void Database::open(const QString& path, Mode mode, Settling settling)
             if (use == EngineUse::Reading) {
                 const JournalBeside reading(JournalBeside::State::Reading,
                                             JournalOf(QFileInfo(path).canonicalFilePath()));
-                throw FileBusyError(JournalBesideMessage(path, reading, QStringLiteral("read")), reading.journal);
+                throw FileBusyError(JournalBesideMessage(path, reading, action), reading.journal);
             }
             if (attempt > 0 || use != EngineUse::None)
                 throw;
@@ -341,10 +356,10 @@ void Database::open(const QString& path, Mode mode, Settling settling)
     }
 }
 
-void Database::openOnce(const QString& path, Mode mode, Settling settling)
+void Database::openOnce(const QString& path, Mode mode, Settling settling, const QString& verb)
 {
     // A save's own new file: the save settled its folder before it made it.
-    if (settling == Settling::First && IsBuildingFileOfThisProcess(path))
+    if (settling != Settling::Done && IsBuildingFileOfThisProcess(path))
         settling = Settling::Done;
     if (settling == Settling::First) {
         // A save of several files killed half-way is finished (or undone)
@@ -354,17 +369,35 @@ void Database::openOnce(const QString& path, Mode mode, Settling settling)
     if (!QFileInfo(path).isFile())
         throw MissingFileError(path);
     // The engine would apply what lies beside the file on its first read,
-    // whatever it is; settling first applies only the file's own, and also
-    // clears an idle empty log, through which a connection would write. A
-    // journal that a live writer holds is that writer's: the engine waits
-    // for it.
-    const JournalBeside beside = settling == Settling::First ? SettleJournal(path) : InspectJournalBeside(path);
-    if (beside.state == JournalBeside::State::Reading)
-        throw FileBusyError(JournalBesideMessage(path, beside, QStringLiteral("read")), beside.journal);
+    // whatever it is; settling first applies only the file's own. A journal
+    // that a live writer holds is that writer's: the engine waits for it.
+    JournalBeside beside;
+    if (settling != Settling::Done) {
+        beside = SettleJournalWaiting(path, true);
+    } else {
+        // What came beside the file since it was settled belongs to a
+        // connection at work on it: a live writer's journal, whose lock the
+        // engine waits for, or the log of a file in write-ahead-log mode that
+        // another program has open, which the engine reads as the file's. A
+        // hot journal that a reader holds back is refused as the settle would.
+        beside = InspectJournalBeside(path);
+        if (beside.state == JournalBeside::State::Pending || beside.state == JournalBeside::State::Foreign) {
+            const EngineUse use = EngineUseOf(path);
+            const bool log = beside.journal.endsWith(QLatin1String("-wal"));
+            if (use == EngineUse::Writing || (use == EngineUse::Reading && log))
+                beside = {JournalBeside::State::Busy, beside.journal};
+            else if (use == EngineUse::Reading && beside.state == JournalBeside::State::Pending)
+                beside.state = JournalBeside::State::Reading;
+        }
+    }
+    if (beside.state == JournalBeside::State::Reading || (beside.state == JournalBeside::State::Busy && beside.cancelled))
+        throw FileBusyError(JournalBesideMessage(path, beside, verb), beside.journal);
     if (beside.state != JournalBeside::State::None && beside.state != JournalBeside::State::Busy)
-        throw ForeignJournalError(JournalBesideMessage(path, beside, QStringLiteral("read")), beside.journal);
+        throw ForeignJournalError(JournalBesideMessage(path, beside, verb), beside.journal);
     const int flags = mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
-    const int rc = connection_.open(path, flags | SQLITE_OPEN_NOMUTEX);
+    // Nothing stored in the file runs with more rights than plain data: no
+    // function with side effects from a view or trigger, no schema writes.
+    const int rc = connection_.openUntrusted(path, flags | SQLITE_OPEN_NOMUTEX);
     if (rc != SQLITE_OK) {
         if (!QFileInfo(path).isFile())
             throw MissingFileError(path);
@@ -373,10 +406,6 @@ void Database::openOnce(const QString& path, Mode mode, Settling settling)
     sqlite3* db = connection_.handle();
     // A lock that another program holds is waited for as the engine waits.
     connection_.waitAsTheEngineWaits();
-    // Nothing stored in the file runs with more rights than plain data: no
-    // function with side effects from a view or trigger, no schema writes.
-    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     // A double-quoted name is a name, never a text: without this, selecting
     // a field a damaged file lacks ("Title") would read the text "Title".
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
@@ -385,6 +414,8 @@ void Database::openOnce(const QString& path, Mode mode, Settling settling)
     guard_ = std::make_unique<DatabaseGuard>();
     guard_->path = path;
     guard_->readOnly = mode == Mode::ReadOnly;
+    guard_->verb = verb;
+    guard_->connection = &connection_;
     const qint64 size = QFileInfo(path).size();
     guard_->budget = kBaseStatementSteps +
                      std::min<std::int64_t>(size, std::numeric_limits<std::int64_t>::max() / (4 * kStepsPerFileByte)) *
@@ -398,8 +429,9 @@ void Database::close()
     if (connection_.isOpen()) {
         connection_.close();
         // A read-only connection of a file in write-ahead-log mode leaves an
-        // empty log and its index that it may not remove itself.
-        RemoveIdleLogFiles(path_);
+        // empty log and its index that it may not remove: the engine does.
+        if (guard_ && guard_->readOnly)
+            ReleaseIdleLog(path_);
     }
 }
 

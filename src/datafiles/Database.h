@@ -26,11 +26,16 @@ struct sqlite3_stmt;
 
 // The engine's allowance of virtual-machine steps for one statement on a
 // file, and the file (as the caller named it) that its failures name.
+class EngineConnection;
 struct DatabaseGuard {
     std::int64_t budget = 0;
     std::int64_t used = 0;
     QString path;
     bool readOnly = true;
+    // What a refusal says cannot be done with the file ("read", "written", "changed").
+    QString verb;
+    // The connection, for whose wait and company a refusal asks.
+    const EngineConnection* connection = nullptr;
 };
 
 class DatabaseError : public std::runtime_error {
@@ -122,14 +127,19 @@ public:
     // What lies beside the file when it is opened: First, it is settled
     // (a save of several files killed half-way finished, the building files
     // of killed saves removed, a journal settled: SettleInterruptedSaves,
-    // SettleJournal); Done, the caller has just settled it, and the open
-    // only refuses what came beside it since.
-    enum class Settling { First, Done };
+    // SettleJournalWaiting); Journal, the caller has settled the saves, and
+    // the open settles the journal; Done, the caller has just settled it,
+    // and the open only refuses what came beside it since (but a live
+    // writer's journal, whose lock the engine waits for).
+    enum class Settling { First, Journal, Done };
 
     Database() = default;
-    explicit Database(const QString& path, Mode mode = Mode::ReadWrite, Settling settling = Settling::First)
+    // verb: what a refusal says cannot be done with the file; empty: "read"
+    // or "written", by the mode.
+    explicit Database(const QString& path, Mode mode = Mode::ReadWrite, Settling settling = Settling::First,
+                      const QString& verb = QString())
     {
-        open(path, mode, settling);
+        open(path, mode, settling, verb);
     }
     ~Database();
     Database(Database&& other) noexcept;
@@ -144,7 +154,8 @@ public:
     // not trusted, texts and blobs are bounded (8 MB) and a statement that
     // runs far longer than the file's size can explain is stopped (it fails
     // like any other).
-    void open(const QString& path, Mode mode = Mode::ReadWrite, Settling settling = Settling::First);
+    void open(const QString& path, Mode mode = Mode::ReadWrite, Settling settling = Settling::First,
+              const QString& verb = QString());
     void close();
     bool isOpen() const { return connection_.isOpen(); }
     const QString& path() const { return path_; }
@@ -170,7 +181,7 @@ public:
     sqlite3* handle() const { return connection_.handle(); }
 
 private:
-    void openOnce(const QString& path, Mode mode, Settling settling);
+    void openOnce(const QString& path, Mode mode, Settling settling, const QString& verb);
 
     EngineConnection connection_;
     QString path_;

@@ -61,8 +61,43 @@ void releaseLocked(int fd)
 
 // ---------------------------------------------------------------- PlainFile
 
-PlainFile::PlainFile(const QString& path, int flags, Links links) : fd_(OpenPlainFile(path, flags, links))
+namespace {
+// A descriptor kept for the file at path while a connection of this process
+// holds it, opened for reading or for reading and writing as flags say,
+// taken out of the kept ones for the caller's use (-1: none to reuse). The
+// engine's Unix layer reuses its kept descriptors so; without it, every
+// read of a held file would keep one more until the last connection closed.
+// Read from its start, as a new one would be.
+int takeKept(const QString& path, int flags, Links links)
 {
+    if (flags != O_RDONLY && flags != O_RDWR)
+        return -1;
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if ((links == Links::Followed ? ::stat(name.constData(), &st) : ::lstat(name.constData(), &st)) != 0 ||
+        !S_ISREG(st.st_mode))
+        return -1;
+    const FileKey key{st.st_dev, st.st_ino};
+    const std::lock_guard<std::mutex> lock(registryMutex);
+    if (connections().count(key) == 0)
+        return -1;
+    const auto [from, to] = kept().equal_range(key);
+    for (auto k = from; k != to; ++k) {
+        const int fd = k->second;
+        const int mode = ::fcntl(fd, F_GETFL);
+        if (mode >= 0 && (mode & O_ACCMODE) == flags && ::lseek(fd, 0, SEEK_SET) == 0) {
+            kept().erase(k);
+            return fd;
+        }
+    }
+    return -1;
+}
+} // namespace
+
+PlainFile::PlainFile(const QString& path, int flags, Links links) : fd_(takeKept(path, flags, links))
+{
+    if (fd_ < 0)
+        fd_ = OpenPlainFile(path, flags, links);
     if (fd_ < 0)
         error_ = errno;
 }
@@ -194,6 +229,16 @@ int EngineConnection::open(const QString& path, int flags)
     return SQLITE_BUSY; // the name was replaced at every turn
 }
 
+int EngineConnection::openUntrusted(const QString& path, int flags)
+{
+    const int rc = open(path, flags);
+    if (rc == SQLITE_OK) {
+        sqlite3_db_config(db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+        sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    }
+    return rc;
+}
+
 bool EngineConnection::close()
 {
     if (!db_)
@@ -218,6 +263,15 @@ bool EngineConnection::close()
     for (const int fd : going)
         ::close(fd);
     return closed;
+}
+
+bool EngineConnection::fileSharedInProcess() const
+{
+    if (!db_)
+        return false;
+    const std::lock_guard<std::mutex> lock(registryMutex);
+    const auto it = connections().find(file_);
+    return it != connections().end() && it->second > 1;
 }
 
 bool ConnectionOfThisProcessOn(const QString& path)

@@ -40,7 +40,10 @@ struct FileKey {
 
 // A descriptor of a plain file (OpenPlainFile, FileLocks.h: never waits on
 // what lies under the name), closed only when no connection of the engine
-// in this process holds its file.
+// in this process holds its file. While one does, a descriptor kept for the
+// file (opened plainly for reading, or for reading and writing, as flags
+// ask) is reused before another is opened, so that the descriptors kept for
+// a file are never more than were in use at once.
 class PlainFile {
 public:
     PlainFile() = default;
@@ -85,6 +88,10 @@ public:
     // file noted is the one the connection opened: a name replaced during
     // the open is opened again.
     int open(const QString& path, int flags);
+    // open, then the connection made safe for a file from anyone: the file's
+    // schema is not trusted (nothing stored in it runs with more rights than
+    // plain data) and the engine's defensive mode is on (no schema writes).
+    int openUntrusted(const QString& path, int flags);
     sqlite3* handle() const { return db_; }
     bool isOpen() const { return db_ != nullptr; }
     // Closes the connection (its statements must be finalized); the
@@ -92,6 +99,8 @@ public:
     // the engine could not close it.
     bool close();
     const FileKey& file() const { return file_; }
+    // True while another connection of this process holds its file too.
+    bool fileSharedInProcess() const;
 
     // A lock that another connection holds is waited for as the engine
     // waits by itself (its busy timeout), for EnginePatience() at most, and

@@ -5,11 +5,11 @@
 
 #include <sqlite3.h>
 
-#include <QFileInfo>
+#include <map>
 
 namespace {
-// The files whose lock this thread holds.
-thread_local QStringList heldFiles;
+// The holds this thread took first, by file.
+thread_local std::map<QString, EngineWriteLock*> heldFiles;
 
 // The journal or log that another program's connection keeps beside the
 // file, as the refusal names it (empty when none has content).
@@ -41,18 +41,15 @@ QString single(sqlite3* db, const char* sql, int* rc)
     sqlite3_finalize(st);
     return value;
 }
-} // namespace
 
-EngineWriteLock::~EngineWriteLock()
-{
-    if (connection_.isOpen())
-        heldFiles.removeOne(file_);
-}
+bool isWriteAheadLog(const QString& mode) { return mode.compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0; }
+} // namespace
 
 EngineWriteLock::EngineWriteLock(const QString& file) : file_(file)
 {
-    if (heldFiles.contains(file)) {
-        held_ = nested_ = true;
+    if (const auto it = heldFiles.find(file); it != heldFiles.end()) {
+        outer_ = it->second;
+        held_ = true;
         return;
     }
     // An empty file holds no database yet: nothing of another program's to lose
@@ -62,40 +59,100 @@ EngineWriteLock::EngineWriteLock(const QString& file) : file_(file)
         held_ = true;
         return;
     }
-    int rc = connection_.open(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
+    held_ = take();
+    if (held_ && connection_.isOpen()) {
+        heldFiles[file_] = this;
+        registered_ = true;
+    }
+}
+
+EngineWriteLock::~EngineWriteLock()
+{
+    if (connection_.isOpen())
+        sqlite3_exec(connection_.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+    connection_.close();
+    if (registered_)
+        heldFiles.erase(file_);
+}
+
+// A connection that may write the file and waits as the engine waits.
+int EngineWriteLock::openConnection()
+{
+    const int rc = connection_.openUntrusted(file_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
+    connection_.waitAsTheEngineWaits();
+    return rc;
+}
+
+// Opens the connection and takes the engine's write lock, in the engine's
+// exclusive locking mode (above). True when held, or when the
+// file is no database of the engine; else refusal_ says why.
+bool EngineWriteLock::take()
+{
+    int rc = openConnection();
     if (rc == SQLITE_OK) {
         sqlite3* db = connection_.handle();
-        sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-        sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-        connection_.waitAsTheEngineWaits();
-        // Out of write-ahead-log mode: the engine checks the log in and
-        // removes it and its index, or says BUSY while another connection has
-        // the file open. A file in the other mode stays as it is.
-        const QString mode = single(db, "PRAGMA journal_mode", &rc);
-        if (rc == SQLITE_OK && mode.compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0 &&
-            single(db, "PRAGMA journal_mode = DELETE", &rc).compare(QLatin1String("delete"), Qt::CaseInsensitive) != 0 &&
-            rc == SQLITE_OK)
+        rc = sqlite3_exec(db, "PRAGMA locking_mode = EXCLUSIVE", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK)
+            writeAheadLog_ = isWriteAheadLog(single(db, "PRAGMA journal_mode", &rc));
+    }
+    // A file the engine does not take for a database holds nothing of
+    // another program's: there is no lock of the engine to take.
+    if (rc == SQLITE_OK || (rc & 0xff) == SQLITE_NOTADB) {
+        if (rc != SQLITE_OK)
+            connection_.close();
+        return true;
+    }
+    refuse(rc);
+    return false;
+}
+
+void EngineWriteLock::refuse(int rc)
+{
+    const bool cancelled = connection_.waitCancelled();
+    connection_.close();
+    const int primary = rc & 0xff;
+    if (primary == SQLITE_READONLY || primary == SQLITE_PERM || primary == SQLITE_AUTH) {
+        refusal_ = {JournalBeside::State::Protected, QString(), file_};
+        return;
+    }
+    refusal_ = {JournalBeside::State::Busy, journalOfOther(file_)};
+    const EngineUse use = EngineUseOf(file_);
+    refusal_.readersOnly = primary == SQLITE_BUSY && use == EngineUse::Reading;
+    refusal_.ours = use == EngineUse::Ours;
+    refusal_.cancelled = cancelled;
+}
+
+bool EngineWriteLock::readyForReplace()
+{
+    if (outer_)
+        return outer_->readyForReplace();
+    if (!held_ || !connection_.isOpen() || !writeAheadLog_)
+        return held_;
+    // The exclusive hold ends for the engine to change the mode in its usual
+    // locking mode, so that it removes the log and its index as it checks
+    // the log in (in exclusive mode it would keep a journal beside the file
+    // until the connection closed, beside the new file by then). A connection
+    // that came in between makes the change fail with nothing changed.
+    sqlite3_exec(connection_.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+    connection_.close();
+    writeAheadLog_ = false;
+    int rc = openConnection();
+    if (rc == SQLITE_OK) {
+        sqlite3* db = connection_.handle();
+        const QString mode = single(db, "PRAGMA journal_mode = DELETE", &rc);
+        if (rc == SQLITE_OK && isWriteAheadLog(mode))
             rc = SQLITE_BUSY; // the mode kept: another connection has the file open
         if (rc == SQLITE_OK)
             rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        cancelled_ = connection_.waitCancelled();
+        // Another program may have put it back into that mode meanwhile.
+        if (rc == SQLITE_OK && isWriteAheadLog(single(db, "PRAGMA journal_mode", &rc)) && rc == SQLITE_OK)
+            rc = SQLITE_BUSY;
     }
-    const int primary = rc & 0xff;
-    // A file the engine does not take for a database holds nothing of
-    // another program's: there is no lock of the engine to take.
-    if (rc == SQLITE_OK || primary == SQLITE_NOTADB) {
-        held_ = true;
-        if (rc != SQLITE_OK)
-            connection_.close();
-        else
-            heldFiles << file_;
-        return;
-    }
-    connection_.close();
-    if (primary == SQLITE_READONLY || primary == SQLITE_PERM || primary == SQLITE_AUTH) {
-        refusal_ = {JournalBeside::State::Protected, QString(), file};
-        return;
-    }
-    refusal_ = {JournalBeside::State::Busy, journalOfOther(file)};
-    refusal_.readersOnly = primary == SQLITE_BUSY && EngineUseOf(file) == EngineUse::Reading;
+    if (rc == SQLITE_OK)
+        return true;
+    refuse(rc);
+    held_ = false;
+    return false;
 }

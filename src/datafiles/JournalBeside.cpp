@@ -7,6 +7,7 @@
 #include "datafiles/FileLocks.h"
 #include "datafiles/FileTemplates.h"
 #include "datafiles/HiddenFiles.h"
+#include "datafiles/LockWait.h"
 #include "datafiles/WriteHooks.h"
 
 #include <sqlite3.h>
@@ -21,6 +22,7 @@
 #include <cerrno>
 #include <cstring>
 #include <iterator>
+#include <optional>
 #include <vector>
 
 #include <fcntl.h>
@@ -206,37 +208,50 @@ bool isObstacle(const QString& path)
 
 // ------------------------------------------------ the engine's connections
 
-// At work: a connection of this process or another holds the file, or its
-// log index.
-bool engineAtWork(const QString& file)
+// Opens a connection of the engine that may write the file and reads its
+// first page, so that the engine looks at what lies beside it; nothing is
+// written. Closed with the object.
+struct ReadingWriter {
+    explicit ReadingWriter(const QString& file)
+    {
+        if (connection.openUntrusted(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX) != SQLITE_OK)
+            return;
+        read = sqlite3_exec(connection.handle(), "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr) ==
+               SQLITE_OK;
+    }
+    EngineConnection connection;
+    bool read = false;
+};
+
+// An empty log, or the index of a file in write-ahead-log mode without its
+// log, beside file (resolved), which nothing else lies beside: a read-only
+// connection of such a file leaves them, and may not remove them. The
+// engine opens the file through its log and, as the last connection of it,
+// removes both on its close; while any other connection has it open, it
+// leaves them to that one. The program never removes them itself: a
+// connection that opened the file meanwhile would commit into a log no
+// longer named.
+void releaseIdleLogOf(const QString& file)
 {
-    return EngineUseOf(file) != EngineUse::None;
+    const FileIdentity log = IdentityOf(LogOf(file));
+    const FileIdentity index = IdentityOf(LogIndexOf(file));
+    const bool idle = log.exists ? log.plain && log.size == 0
+                                 : index.plain && readDatabaseHeader(file).writeAheadLog;
+    if (!idle || !IdentityOf(file).plain || EngineUseOf(file) != EngineUse::None)
+        return;
+    const ReadingWriter last(file);
 }
 } // namespace
 
-void RemoveIdleLogFiles(const QString& path)
+void ReleaseIdleLog(const QString& path)
 {
     const QString file = resolvedPath(path);
-    const QString log = LogOf(file);
-    const QString index = LogIndexOf(file);
-    const FileIdentity logFound = IdentityOf(log);
-    const FileIdentity indexFound = IdentityOf(index);
-    if ((logFound.exists && logFound.size > 0) || (!logFound.exists && !indexFound.exists))
-        return;
-    if ((logFound.exists && !logFound.plain) || (indexFound.exists && !indexFound.plain))
-        return;
-    if (engineAtWork(file))
-        return;
-    RemoveEngineFile(log, logFound);
-    RemoveEngineFile(index, indexFound);
+    if ((IdentityOf(LogOf(file)).exists || IdentityOf(LogIndexOf(file)).exists) &&
+        InspectJournalBeside(file).state == JournalBeside::State::None)
+        releaseIdleLogOf(file);
 }
 
-bool EngineAtWorkOn(const QString& path)
-{
-    return engineAtWork(resolvedPath(path));
-}
-
-// ------------------------------------------------------------ inspection
+// ------------------------------------------------------------ inspection// ------------------------------------------------------------ inspection
 
 JournalBeside InspectJournalBeside(const QString& path)
 {
@@ -339,6 +354,17 @@ QString JournalBesideMessage(const QString& path, const JournalBeside& beside, c
         QStringLiteral("The file %1 cannot be %3: %2 beside it holds a write to it that was interrupted, which must be "
                        "undone first")
             .arg(file, journal, verb);
+    // A wait the user cancelled, and a wait for the program's own work, say so
+    // whatever was waited for.
+    const bool waited = beside.state == JournalBeside::State::Busy || beside.state == JournalBeside::State::Reading;
+    if (waited && beside.cancelled)
+        return QStringLiteral("The file %1 was not %2: the wait for %3 to let go of it was cancelled.")
+            .arg(file, verb,
+                 beside.ours ? QStringLiteral("this program's own work on it") : QStringLiteral("another program"));
+    if (waited && beside.ours)
+        return QStringLiteral("The file %1 cannot be %2 now: this program is still at work on it (a window reads it "
+                              "or computes from it). Please try again once that work is done.")
+            .arg(file, verb);
     switch (beside.state) {
     case JournalBeside::State::None:
         return {};
@@ -387,6 +413,10 @@ QString JournalBesideMessage(const QString& path, const JournalBeside& beside, c
             .arg(file, journal, verb, doing);
     }
     case JournalBeside::State::Reading:
+        if (beside.journal.isEmpty())
+            return QStringLiteral("The file %1 cannot be %2 now: another program is reading it. Close the other "
+                                  "program or try again.")
+                .arg(file, verb);
         return QStringLiteral("The file %1 cannot be %3 now: another program is reading it (%2 lies beside it). Close "
                               "the other program or try again.")
             .arg(file, journal, verb);
@@ -427,15 +457,13 @@ constexpr int kFileReplaced = -2;
 int applyJournal(const QString& file, bool writeAheadLog, const FileIdentity* found = nullptr)
 {
     EngineConnection connection;
-    int rc = connection.open(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
+    int rc = connection.openUntrusted(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
     if (rc == SQLITE_OK && found &&
         (connection.file().device != found->device || connection.file().inode != found->inode))
         return kFileReplaced;
     sqlite3* db = connection.handle();
     int systemError = 0;
     if (rc == SQLITE_OK) {
-        sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-        sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
         connection.waitAsTheEngineWaits();
         rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
         if (rc == SQLITE_OK && writeAheadLog)
@@ -527,6 +555,7 @@ JournalBeside heldBack(const JournalBeside& beside, EngineUse use, const QString
         return {JournalBeside::State::Reading, beside.journal};
     JournalBeside busy(JournalBeside::State::Busy, beside.journal);
     busy.readersOnly = use == EngineUse::Reading;
+    busy.ours = use == EngineUse::Ours;
     return busy;
 }
 
@@ -645,11 +674,11 @@ QString settledMessage(const QString& file, const Settled& settled, const Kept& 
                                   : QStringLiteral("The file %1 was found with %2 beside it.").arg(F, journal ? J : L);
     if (journal)
         text += settled.journalChanged
-                    ? QStringLiteral(" Another program's write to it had been interrupted; the write was undone with "
-                                     "%1, as the database engine would have done.")
+                    ? QStringLiteral(" A write to it had been interrupted; the write was undone with %1, as the "
+                                     "database engine would have done.")
                           .arg(J)
-                    : QStringLiteral(" Another program's write to it had been interrupted before it changed the "
-                                     "file; %1 was removed, as the database engine would have done.")
+                    : QStringLiteral(" A write to it had been interrupted before it changed the file; %1 was "
+                                     "removed, as the database engine would have done.")
                           .arg(J);
     if (log)
         text += settled.logChanged
@@ -728,10 +757,10 @@ int applyToCopy(BuildingFile& copy, const QString& file, bool journal, bool log,
 }
 } // namespace
 
-// A hot journal or a log with content beside a data file can only come from
-// another program: none of this program's writes changes a data file in
-// place. Whoever left it, the engine would apply it on the next read without
-// asking whose it is, and a journal of another database with the same page
+// A hot journal or a log with content beside a data file comes from a write
+// that was killed (another program's, or a change in place of this one), or
+// was put there by someone. Whoever left it, the engine would apply it on
+// the next read without asking whose it is, and a journal of another database with the same page
 // size (every template has 4096, as has the engine's default) would make the
 // file that database; one of another copy of the same file would mix the two
 // without a trace. So it is applied to a copy of the file first, and only
@@ -768,14 +797,16 @@ JournalBeside SettleJournal(const QString& path)
             return foundNow(file) == found ? outcome : JournalBeside();
         };
         if (beside.state == JournalBeside::State::None)
-            RemoveIdleLogFiles(file);
+            releaseIdleLogOf(file);
         const bool applicable =
             beside.state == JournalBeside::State::Pending || beside.state == JournalBeside::State::Foreign;
         const EngineUse use = applicable ? EngineUseOf(file) : EngineUse::None;
         // A journal that a live connection is writing is that connection's,
         // whatever it looks like half-written: not to be touched, nor moved.
-        if (beside.state == JournalBeside::State::Foreign && (use == EngineUse::Writing || use == EngineUse::Ours))
+        if (beside.state == JournalBeside::State::Foreign && (use == EngineUse::Writing || use == EngineUse::Ours)) {
             beside = {JournalBeside::State::Busy, beside.journal};
+            beside.ours = use == EngineUse::Ours;
+        }
         if (beside.state != JournalBeside::State::Pending || !found.file.plain) {
             const JournalBeside outcome = said(beside);
             if (outcome.state == beside.state)
@@ -851,12 +882,31 @@ JournalBeside SettleJournal(const QString& path)
                                 file);
             return cannotSettle(beside, inPlace, file);
         }
-        RemoveIdleLogFiles(file);
         tellSettled(settledMessage(file, settled, kept));
         return InspectJournalBeside(file);
     }
     // The file kept changing under the settle: someone is at work on it.
     return {JournalBeside::State::Busy, beside.journal};
+}
+
+JournalBeside SettleJournalWaiting(const QString& path, bool writerAtWork)
+{
+    std::optional<LockWait> wait;
+    for (;;) {
+        JournalBeside beside = SettleJournal(path);
+        const bool heldBack = beside.state == JournalBeside::State::Reading ||
+                              (beside.state == JournalBeside::State::Busy && (!writerAtWork || beside.ours));
+        if (!heldBack)
+            return beside;
+        if (!wait)
+            wait.emplace(beside.ours ? QStringLiteral("this program's own work on the file %1 to end").arg(native(path))
+                                     : QStringLiteral("another program to let go of the file %1").arg(native(path)),
+                         EnginePatience());
+        if (!wait->pause()) {
+            beside.cancelled = wait->cancelled();
+            return beside;
+        }
+    }
 }
 
 void ObserveJournalSettle(std::function<void(SettleStep, const QString&)> observer)

@@ -34,7 +34,8 @@ struct JournalBeside {
                    // folder is write-protected (named in blocker)
         Busy,      // a journal or log that a live connection of another program is writing
         Reading,   // a hot journal of the file that cannot be undone while another program reads the file (its
-                   // read lock stops the engine's undo)
+                   // read lock stops the engine's undo); with no journal named, a change in place that cannot
+                   // commit while another program reads the file
         Unsettled, // a hot journal of the file that could not be undone now (the disk is full: see error;
                    // EEXIST: every name for the copies to keep is taken, the first of them in blocker)
     };
@@ -55,6 +56,11 @@ struct JournalBeside {
     // State::Busy: the connections of other programs that hold the file only
     // read it (a file in write-ahead-log mode that they have open).
     bool readersOnly = false;
+    // State::Busy: the connection in the way is one of this program's own
+    // (a window's work reading the file), not another program's.
+    bool ours = false;
+    // State::Busy or Reading: the user cancelled the wait for it.
+    bool cancelled = false;
 };
 JournalBeside InspectJournalBeside(const QString& path);
 
@@ -78,6 +84,15 @@ JournalBeside InspectJournalBeside(const QString& path);
 // no copy could be made or kept); State::None once nothing is left to
 // apply, also when another program settled or replaced the file meanwhile.
 JournalBeside SettleJournal(const QString& path);
+// SettleJournal, waiting while a connection holds the journal back (Busy:
+// a writer at work, whose journal it is; Reading: a reader that keeps the
+// engine from undoing it), as the engine waits for a lock (LockWait.h: the
+// same patience, and on the window thread the same window with Cancel),
+// settling again at every turn. With writerAtWork, a writer's journal is no
+// reason to wait: the caller's connection waits for the writer's lock
+// itself, and the engine then finds no journal or one it may undo.
+// cancelled says that the user cancelled the wait.
+JournalBeside SettleJournalWaiting(const QString& path, bool writerAtWork = false);
 // What the user is told when the file at path cannot be <verb> ("read",
 // "replaced", ...) because of what lies beside it; names the journal and
 // says what to do. For a foreign journal: "The file F cannot be <verb> while
@@ -97,12 +112,10 @@ QString JournalBesideMessage(const QString& path, const JournalBeside& beside, c
 enum class SettleStep { CopyReady, Checked };
 void ObserveJournalSettle(std::function<void(SettleStep step, const QString& file)> observer);
 
-// Removes an empty log and its index beside the file at path that no
-// connection uses (a read-only connection of a file in write-ahead-log mode
-// leaves them; beside a file in the other mode the engine would write
-// through them). Database calls it as it closes.
-void RemoveIdleLogFiles(const QString& path);
-// True when a connection of the engine (of this process or another) holds a
-// lock on the file at path or on its log index: another program may be
-// writing it.
-bool EngineAtWorkOn(const QString& path);
+// Lets the engine remove an idle log and its index beside the file at path
+// (a read-only connection of a file in write-ahead-log mode leaves them and
+// may not remove them): a connection that may write opens it, and the
+// engine removes them as its last connection closes; while another
+// connection of any program has it open, they stay. Database calls it as it
+// closes a read-only connection. Nothing else removes them.
+void ReleaseIdleLog(const QString& path);

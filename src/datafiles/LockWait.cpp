@@ -53,8 +53,10 @@ bool LockWait::pause()
     if (pauses_++ == 0)
         if (const auto& observer = waitObserver())
             observer(what_);
-    if (!view_ && waited >= kLockWaitUnseen && viewMaker() && OnWindowThread())
+    if (!view_ && waited >= kLockWaitUnseen && viewMaker() && OnWindowThread()) {
+        messagesHeld_.emplace();
         view_ = viewMaker()(what_);
+    }
     if (!view_) {
         std::this_thread::sleep_for(pause);
         return true;

@@ -5,11 +5,17 @@
 // patience. On the window thread, a wait that has lasted half a second shows
 // what it waits for, with Cancel, through the view the window layer
 // installs, and the windows repaint meanwhile; elsewhere it waits unseen.
+// While the view shows, a message that only informs (a computation's "...
+// completed") waits until the wait is over (InformingMessagesHeld): nothing
+// modal holds the wait beyond its patience, nor the locks taken so far.
+#include "core/MessageService.h"
+
 #include <QString>
 
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class LockWaitView {
 public:
@@ -40,7 +46,8 @@ private:
     std::chrono::steady_clock::time_point start_;
     int pauses_ = 0;
     bool cancelled_ = false;
-    std::unique_ptr<LockWaitView> view_;
+    std::optional<InformingMessagesHeld> messagesHeld_;
+    std::unique_ptr<LockWaitView> view_; // goes before the messages are let go
 };
 
 // For tests of two programs at work on one file: observer is called on the

@@ -67,7 +67,7 @@ bool WriteMSDSample(const QString& msdPath, const MSDHeader& header, MSDHeaderRu
     // table of it is carried over unchanged (it is not replaced by a new one);
     // a new file is built from the template.
     if (QFileInfo(msdPath).isFile())
-        return UpdateFileBeside(
+        return ChangeFileInPlace(
             msdPath,
             [&](Database& db) {
                 if (rule == MSDHeaderRule::Replace)

@@ -1,12 +1,11 @@
 #pragma once
 // Writing the components that a component-separation window found in one
 // sample into the means-and-s.d. file of its length-frequency file, all or
-// nothing: the new file is built beside the old one (from a copy of it, or
-// from the empty template when there is none), the records of the sample's
-// date are replaced and the header record is written inside one transaction,
-// and it replaces the old file only once it is complete. Whatever fails (the
-// template missing, the file or folder write-protected, a value refused), the
-// old file stays exactly as it was. The contents follow the records of the
+// nothing: the records of the sample's date are replaced and the header
+// record is written inside one transaction of the engine in the file (a new
+// file is built from the empty template beside its name and put in place
+// once complete). Whatever fails (the template missing, the file or folder
+// write-protected, a value refused), the old file stays exactly as it was. The contents follow the records of the
 // means-and-s.d. editor: header table MSD, component table MSD_Measures.
 #include "datafiles/SharedData.h"
 

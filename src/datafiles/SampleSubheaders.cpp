@@ -174,8 +174,8 @@ void WriteSubheaders(Database& db, const std::vector<SampleSubheader>& subheader
 
 void WriteSubheaders(const QString& path, const std::vector<SampleSubheader>& subheaders)
 {
-    // Changed in a copy beside the file, renamed over it when complete.
+    // One write transaction of the engine in the file itself.
     QString error;
-    if (!UpdateFileBeside(path, [&subheaders](Database& db) { WriteSubheaders(db, subheaders); }, &error))
+    if (!ChangeFileInPlace(path, [&subheaders](Database& db) { WriteSubheaders(db, subheaders); }, &error))
         throw DatabaseError(error);
 }

@@ -12,13 +12,15 @@
 
 namespace {
 
-// Every change of a scenario is built in a copy beside it and renamed over
-// it when complete, so that a save killed on the way leaves the file as it
-// was. The reason of a failure is the save layer's ("The disk is full.").
-void Update(const QString& path, const std::function<void(Database&)>& change)
+// Every change of a scenario is one write transaction of the engine in the
+// file, so that a save killed on the way leaves the file as it was and no
+// other program's commit is undone. The reason of a failure is the save
+// layer's ("The disk is full."); verb names the change in it.
+void Update(const QString& path, const std::function<void(Database&)>& change,
+            const QString& verb = QStringLiteral("changed"))
 {
     QString error;
-    if (!UpdateFileBeside(path, change, &error))
+    if (!ChangeFileInPlace(path, change, &error, verb))
         throw DatabaseError(error);
 }
 
@@ -252,7 +254,7 @@ bool SaveScenarioChanges(const QString& path, const ScenarioChanges& changes)
             WriteSelection(db, c.fleet, c.pairSpecies, *c.selection);
         if (c.catches)
             WriteCatches(db, c.fleet, c.pairSpecies, *c.catches);
-    });
+    }, QStringLiteral("saved"));
     return true;
 }
 

@@ -35,6 +35,14 @@ bool fail(QString* error, const QString& reason)
 
 QString folderOf(const QString& target) { return QFileInfo(target).absolutePath(); }
 
+// The program may open no more files (its own limit, or the system's).
+QString noDescriptorLeft(const QString& file, int err)
+{
+    return QStringLiteral("The file %1 cannot be used now: no more files can be opened (%2). Please close some "
+                          "windows or other programs and try again.")
+        .arg(QDir::toNativeSeparators(file), QString::fromLocal8Bit(std::strerror(err)));
+}
+
 // What the user can act on, from the system's error number: a full disk, a
 // folder the program may not write to, or else the plain fallback (which
 // names the target, never the building file).
@@ -50,6 +58,8 @@ QString describeFailure(int err, const QString& target, const QString& fallback)
     case EPERM:
     case EROFS:
         return QStringLiteral("The folder %1 is write-protected.").arg(QDir::toNativeSeparators(folderOf(target)));
+    case EMFILE:
+    case ENFILE: return noDescriptorLeft(target, err);
     default: return fallback;
     }
 }
@@ -127,7 +137,7 @@ void step(SaveStep s, const QString& target)
 // file left as it is.
 bool journalAllows(const QString& path, const QString& verb, QString* error)
 {
-    const JournalBeside beside = SettleJournal(path);
+    const JournalBeside beside = SettleJournalWaiting(path);
     return beside.state == JournalBeside::State::None || fail(error, JournalBesideMessage(path, beside, verb));
 }
 
@@ -153,7 +163,7 @@ enum class UnderLocks {
 UnderLocks underLocks(const QString& target, bool rename, const QString& verb, const std::function<int()>& act,
                       QString* error)
 {
-    const EngineWriteLock engine(target);
+    EngineWriteLock engine(target);
     if (!engine.held()) {
         fail(error, JournalBesideMessage(target, engine.refusal(), verb));
         return UnderLocks::Refused;
@@ -168,6 +178,11 @@ UnderLocks underLocks(const QString& target, bool rename, const QString& verb, c
     }
     if (!nothingToApplyBeside(target))
         return UnderLocks::Recheck;
+    // Certain now: a file in write-ahead-log mode leaves it (EngineWriteLock.h).
+    if (!engine.readyForReplace()) {
+        fail(error, JournalBesideMessage(target, engine.refusal(), verb));
+        return UnderLocks::Refused;
+    }
     if (const int err = act(); err != 0) {
         if (err > 0)
             fail(error, describeFailure(err, target,
@@ -279,25 +294,37 @@ public:
     // Creates the file beside target with the content of source (none: an
     // empty file); sync puts it on the disk before it may replace the target
     // (where no database commit will do so later). A data file given a verb
-    // ("copied", "changed") is copied under a read lock of the engine, so
-    // that no write of another program comes into the copy half-way: one
-    // under way is waited for as the engine waits, and beyond that the copy
-    // is refused, saying so with the verb.
+    // ("copied") is copied as the engine says it is committed, inside one
+    // read transaction of the engine (a write under way is waited for as the
+    // engine waits, and beyond that the copy is refused, saying so with the
+    // verb): of a file in rollback mode its bytes, which no other program
+    // may write while the read lasts; of one in write-ahead-log mode, whose
+    // latest commits may lie in its log, every page through the engine's
+    // backup.
     bool start(const QString& target, const QString& source, bool sync, QString* error,
                const QString& busyVerb = QString())
     {
-        if (!source.isEmpty() && !PlainFile(source, O_RDONLY, Links::Followed).isOpen())
-            return fail(error, QStringLiteral("The file %1 cannot be read.").arg(source));
+        if (!source.isEmpty()) {
+            const PlainFile readable(source, O_RDONLY, Links::Followed);
+            if (!readable.isOpen())
+                return fail(error, readable.error() == EMFILE || readable.error() == ENFILE
+                                       ? noDescriptorLeft(source, readable.error())
+                                       : QStringLiteral("The file %1 cannot be read.").arg(source));
+        }
         std::optional<Database> reading;
         std::optional<ReadTransaction> readLock;
+        bool throughEngine = false;
         if (!busyVerb.isEmpty()) {
             try {
                 // The caller has settled what lay beside the source.
-                reading.emplace(source, Database::Mode::ReadOnly, Database::Settling::Done);
+                reading.emplace(source, Database::Mode::ReadOnly, Database::Settling::Done, busyVerb);
                 readLock.emplace(*reading);
                 reading->scalar(QStringLiteral("SELECT count(*) FROM sqlite_schema"));
-            } catch (const FileBusyError& e) {
-                return fail(error, JournalBesideMessage(source, {JournalBeside::State::Busy, e.journal()}, busyVerb));
+                throughEngine = reading->scalar(QStringLiteral("PRAGMA journal_mode"))
+                                    .toString()
+                                    .compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
+            } catch (const ForeignJournalError& e) {
+                return fail(error, e.message());
             } catch (const DatabaseError&) {
                 // Not a file the engine reads: copied as it is.
                 readLock.reset();
@@ -308,8 +335,12 @@ public:
         if (!file_.create(target, &err))
             return fail(error, cannotBeWritten(err, target));
         // The content through the descriptor, so that the cause of a failure is known.
-        if (!source.isEmpty() && (err = file_.copyFrom(source)) != 0)
+        if (throughEngine) {
+            if (!backUp(*reading, error, target))
+                return false;
+        } else if (!source.isEmpty() && (err = file_.copyFrom(source)) != 0) {
             return fail(error, cannotBeWritten(err, target));
+        }
         readLock.reset();
         reading.reset();
         if (sync && !this->sync(target, error))
@@ -358,6 +389,29 @@ public:
     }
 
 private:
+    // Every page of the database open in source, as its read transaction
+    // sees it, into the building file through the engine's backup.
+    bool backUp(Database& source, QString* error, const QString& target)
+    {
+        EngineConnection copy;
+        int rc = copy.open(file_.path(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
+        if (rc == SQLITE_OK) {
+            sqlite3_backup* backup = sqlite3_backup_init(copy.handle(), "main", source.handle(), "main");
+            rc = backup ? sqlite3_backup_step(backup, -1) : sqlite3_errcode(copy.handle());
+            const int finished = sqlite3_backup_finish(backup);
+            if (rc == SQLITE_DONE)
+                rc = finished;
+        }
+        const int systemError = copy.isOpen() ? sqlite3_system_errno(copy.handle()) : 0;
+        if (!copy.close() && rc == SQLITE_OK)
+            rc = SQLITE_IOERR;
+        if (rc == SQLITE_OK)
+            return true;
+        if ((rc & 0xff) == SQLITE_FULL)
+            return fail(error, QStringLiteral("The disk is full."));
+        return fail(error, cannotBeWritten(systemError, target));
+    }
+
     BuildingFile file_;
 };
 
@@ -397,6 +451,23 @@ bool writeInto(const QString& path, QString* error, const std::function<bool()>&
     else
         DataFileWritten(path);
     return true;
+}
+
+// Why a change in place failed, from what the engine says of it: the
+// system's trouble (a full disk, a folder where the engine may make no
+// journal, a file that may grow no further) in the words of the saves from
+// the template, else the change's own reason (a value the file refuses).
+QString changeFailure(const Database& db, const DatabaseError& e, const QString& target)
+{
+    const int code = db.isOpen() ? sqlite3_extended_errcode(db.handle()) & 0xff : 0;
+    const int systemError = db.isOpen() ? sqlite3_system_errno(db.handle()) : 0;
+    if (code == SQLITE_FULL)
+        return QStringLiteral("The disk is full.");
+    if ((code == SQLITE_IOERR || code == SQLITE_CANTOPEN) && systemError != 0)
+        return cannotBeWritten(systemError, target);
+    if (code == SQLITE_IOERR || code == SQLITE_CANTOPEN)
+        return QStringLiteral("The file %1 cannot be written.").arg(target);
+    return describeWriteFailure(e.message());
 }
 
 // A part of a save: its target and how its new file is built.
@@ -643,7 +714,8 @@ bool WriteFileFromTemplate(const QString& path, const QString& fileType, const s
     return SaveFileFromTemplate(path, fileType, WriterInOneTransaction(write), error);
 }
 
-bool UpdateFileBeside(const QString& path, const std::function<void(Database&)>& change, QString* error)
+bool ChangeFileInPlace(const QString& path, const std::function<void(Database&)>& change, QString* error,
+                       const QString& verb)
 {
     const QString target = resolveTarget(path);
     if (!QFileInfo(target).isFile())
@@ -652,22 +724,31 @@ bool UpdateFileBeside(const QString& path, const std::function<void(Database&)>&
         return false;
     settleLeftBeside(target);
     return writeInto(path, error, [&] {
-        // What a killed in-place write left is rolled back first, so that the
-        // copy starts from the file's last complete state.
-        if (!journalAllows(target, QStringLiteral("changed"), error))
-            return false;
-        Building building;
-        if (!building.start(target, target, false, error, QStringLiteral("changed")))
-            return false;
+        Database db;
+        QString failure;
         try {
-            Database db(building.path());
+            // What a killed write left is settled first (the engine's own
+            // journal of a change killed half-way among it); a writer at work
+            // is waited for by the transaction, as the engine waits.
+            db.open(target, Database::Mode::ReadWrite, Database::Settling::Journal, verb);
             Transaction transaction(db);
-            change(db);
-            transaction.commit();
+            try {
+                change(db);
+                transaction.commit();
+                return true;
+            } catch (const ForeignJournalError&) {
+                throw;
+            } catch (const DatabaseError& e) {
+                // Told before the transaction is rolled back, while the
+                // engine still says what stopped it.
+                failure = changeFailure(db, e, target);
+            }
+        } catch (const ForeignJournalError& e) {
+            return fail(error, e.message());
         } catch (const DatabaseError& e) {
-            return fail(error, describeWriteFailure(e.message()));
+            return fail(error, changeFailure(db, e, target));
         }
-        return building.replace(target, error);
+        return fail(error, failure);
     }, Writes::InPlace);
 }
 

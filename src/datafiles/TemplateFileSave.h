@@ -16,7 +16,7 @@
 // asks the windows that hold the file before it writes and has them read it
 // again once it is replaced (WriteHooks.h); when the user keeps an editor's
 // unsaved changes, nothing is written and the reason is DeclinedWriteReason().
-// All but UpdateFileBeside put new content in place of an existing file, and
+// All but ChangeFileInPlace put new content in place of an existing file, and
 // ask "The file ... already exists. Do you want to replace it?" first unless
 // the user agreed already (ReplaceConsent.h) or the writer is the editor of
 // that file; a file that another editor shows is asked about naming that
@@ -30,9 +30,13 @@
 // A file is replaced or deleted only under the database engine's own write
 // lock on it (EngineWriteLock.h), so that no other program's commit goes
 // into a file no longer named: a file that another program is writing, or
-// has open in write-ahead-log mode, is refused saying so ("... while another
-// program is writing it", "... has it open"), nothing written. A save of
-// several files takes every target's lock before its record is written.
+// has open in write-ahead-log mode, is waited for as the engine waits (a
+// live writer's journal beside it too), and then refused saying so ("...
+// while another program is writing it", "... has it open"; a wait the user
+// cancelled, or this program's own work on the file, is named as such),
+// nothing written. A save of several files takes every target's lock before
+// its record is written. A refused replace leaves the file byte for byte as
+// it was.
 #include <QString>
 
 #include <functional>
@@ -116,21 +120,28 @@ bool ReplaceFileWhole(const QString& path, const WholeFileWriter& fill, QString*
 enum class SaveStep { Begun, Built, Recorded, Replaced, Settled };
 void ObserveSaveSteps(std::function<void(SaveStep step, const QString& target)> observer);
 
-// Changes an existing file all or nothing: its present content is copied
-// beside it (a journal that a killed write left is rolled back first),
-// change runs on the copy inside one transaction and may throw DatabaseError,
-// and the copy replaces the file only once it is complete. False, with the
-// reason in the same words as the saves from the template, when the file
-// could not be changed; the file is then exactly as it was. The file is
-// copied under a read lock of the engine: one that another program is
-// writing is refused, saying so.
-bool UpdateFileBeside(const QString& path, const std::function<void(Database&)>& change, QString* error = nullptr);
+// Changes an existing file in place, all or nothing, as any program of the
+// database engine changes it: one write transaction of the engine in the
+// file itself (its journal makes it all or nothing against a kill, its lock
+// puts another program's commit wholly before or wholly after it; a writer
+// at work is waited for as the engine waits, with the window of the wait on
+// the window thread). What a killed write left beside the file is settled
+// first (JournalBeside.h). change runs inside the transaction and may throw
+// DatabaseError. False, with the reason in the same words as the saves from
+// the template, when the file could not be changed; the file is then
+// exactly as it was. verb names the change in a refusal ("The file F cannot
+// be <verb> while another program is writing it ...": "changed", or "saved"
+// for an editor's Save).
+bool ChangeFileInPlace(const QString& path, const std::function<void(Database&)>& change, QString* error = nullptr,
+                       const QString& verb = QStringLiteral("changed"));
 
 // Copies the file source to target, replacing a file there in one step.
 // Copying a file onto itself succeeds and changes nothing. A data file is
-// read under a read lock of the engine, so that no write of another program
-// comes into the copy half-way: one that another program is writing is
-// refused, saying so.
+// copied as the engine says it is committed, inside one read transaction of
+// the engine, once every question has been answered: no write of another
+// program comes into the copy half-way, and the commits still in its log
+// are in it; one that another program is writing is waited for as the
+// engine waits, and beyond that refused, saying so.
 bool CopyFileReplacing(const QString& source, const QString& target, QString* error = nullptr);
 
 // The empty template of fileType at path, replacing a file there in one step

@@ -138,7 +138,7 @@ TEST_F(FileStampTest, ACommitThatChangesNoStoredValueLeavesResultsCurrent)
          },
          true},
         {"all-or-nothing update with the same records",
-         [&](const QString& f) { ASSERT_TRUE(UpdateFileBeside(f, sameRecords)); }, true},
+         [&](const QString& f) { ASSERT_TRUE(ChangeFileInPlace(f, sameRecords)); }, true},
         {"in-place commit of the same value",
          [&](const QString& f) {
              Database db(f);
@@ -147,10 +147,10 @@ TEST_F(FileStampTest, ACommitThatChangesNoStoredValueLeavesResultsCurrent)
              t.commit();
          },
          true},
-        {"all-or-nothing update with the same value", [&](const QString& f) { ASSERT_TRUE(UpdateFileBeside(f, sameSpecies)); },
+        {"all-or-nothing update with the same value", [&](const QString& f) { ASSERT_TRUE(ChangeFileInPlace(f, sameSpecies)); },
          true},
         {"all-or-nothing update that changes nothing",
-         [](const QString& f) { ASSERT_TRUE(UpdateFileBeside(f, [](Database&) {})); }, true},
+         [](const QString& f) { ASSERT_TRUE(ChangeFileInPlace(f, [](Database&) {})); }, true},
         {"in-place commit of a value of the same length",
          [&](const QString& f) {
              Database db(f);
@@ -160,7 +160,7 @@ TEST_F(FileStampTest, ACommitThatChangesNoStoredValueLeavesResultsCurrent)
          },
          false},
         {"all-or-nothing update of a value of the same length",
-         [&](const QString& f) { ASSERT_TRUE(UpdateFileBeside(f, otherSpecies)); }, false},
+         [&](const QString& f) { ASSERT_TRUE(ChangeFileInPlace(f, otherSpecies)); }, false},
     };
     int n = 0;
     for (const auto& c : cases) {

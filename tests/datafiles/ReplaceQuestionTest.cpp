@@ -90,7 +90,7 @@ TEST_F(ReplaceQuestionTest, EveryRoutineThatReplacesAFileAsksAndNoLeavesItByteId
 
     // A change in place keeps the file and asks nothing.
     messages->clear();
-    EXPECT_TRUE(UpdateFileBeside(
+    EXPECT_TRUE(ChangeFileInPlace(
         source, [](Database& db) { db.execute("UPDATE \"Grouped_LF\" SET \"Speciesname\" = 'Changed'"); }, &error));
     EXPECT_TRUE(messages->messages().empty()) << messages->lastText().toStdString();
     EXPECT_EQ(speciesOf(source), "Changed");

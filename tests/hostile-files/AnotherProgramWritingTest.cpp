@@ -145,7 +145,7 @@ TEST_F(AnotherProgramWritingTest, EveryReaderSaysAnotherProgramIsWritingTheFile)
         {"a change in place", lfq,
          [](const QString& file) {
              QString error;
-             return UpdateFileBeside(
+             return ChangeFileInPlace(
                         file,
                         [](Database& db) { db.execute(QStringLiteral("UPDATE \"Grouped_LF\" SET \"Remarks\" = ''")); },
                         &error)

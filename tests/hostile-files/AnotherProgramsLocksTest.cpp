@@ -61,6 +61,7 @@ void FillAsOurs(Database& db)
 struct Write {
     const char* name;
     std::function<QString(const QString& file, const QString& folder)> write;
+    bool inPlace = false; // a change in the file itself, not a new file in its place
 };
 
 const Write kWrites[] = {
@@ -88,7 +89,7 @@ const Write kWrites[] = {
     {"a change in place",
      [](const QString& file, const QString&) {
          QString error;
-         return UpdateFileBeside(
+         return ChangeFileInPlace(
                     file,
                     [](Database& db) {
                         db.execute(QStringLiteral(
@@ -97,7 +98,8 @@ const Write kWrites[] = {
                     &error)
                     ? QString()
                     : error;
-     }},
+     },
+     true},
 };
 
 // Makes the file's database use a write-ahead log.
@@ -114,25 +116,7 @@ const char* const kOtherChange = "UPDATE \"Grouped_LF\" SET \"Remarks\" = 'other
 const char* const kLargeChange = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4000) "
                                  "INSERT INTO \"GLF_Measures\" SELECT 9, i, i FROM n;";
 
-class AnotherProgramsLocksTest : public TempDirTest {
-protected:
-    void SetUp() override
-    {
-        TempDirTest::SetUp();
-        // A hold that is never let go is waited for this long, not two seconds.
-        patience_ = EnginePatience();
-        EnginePatience() = std::chrono::milliseconds(200);
-    }
-    void TearDown() override
-    {
-        EnginePatience() = patience_;
-        ObserveLockWaits({});
-        TempDirTest::TearDown();
-    }
-
-private:
-    std::chrono::milliseconds patience_{};
-};
+using AnotherProgramsLocksTest = AnotherProgramTest;
 
 } // namespace
 
@@ -140,7 +124,10 @@ private:
 // program puts new content in its place: the program either replaces the
 // file (then the other program's next write is refused by the engine, and
 // the file keeps the program's content), or refuses, naming the other
-// program, and leaves the file to the other's commit.
+// program, and leaves the file to the other's commit. A change in place is
+// a transaction of the engine in the file: it either commits, and then
+// every later commit the engine allows the other program comes after it, or
+// it is refused, naming what the other program does, and changes nothing.
 TEST_F(AnotherProgramsLocksTest, NoCommitOfAnotherProgramGoesIntoAReplacedFileAndNoSaveIsUndone)
 {
     ScopedScriptedResponder messages; // every question answered Yes
@@ -151,27 +138,29 @@ TEST_F(AnotherProgramsLocksTest, NoCommitOfAnotherProgramGoesIntoAReplacedFileAn
         const char* after; // what it runs once the program is done
         const char* refusal; // empty: the program replaces the file; else what its refusal says
         bool readRefused;  // a read of the file is refused while it holds
+        const char* inPlaceRefusal; // the same of a change in place
     } holds[] = {
         {"a read transaction", false, "BEGIN; SELECT count(*) FROM \"GLF_Measures\";",
-         "UPDATE \"Grouped_LF\" SET \"Remarks\" = 'other'; COMMIT;", "", false},
+         "UPDATE \"Grouped_LF\" SET \"Remarks\" = 'other'; COMMIT;", "", false, "another program is reading it"},
         {"BEGIN IMMEDIATE, nothing changed yet", false, "BEGIN IMMEDIATE;",
-         "UPDATE \"Grouped_LF\" SET \"Remarks\" = 'other'; COMMIT;", "another program is writing it", false},
+         "UPDATE \"Grouped_LF\" SET \"Remarks\" = 'other'; COMMIT;", "another program is writing it", false,
+         "another program is writing it"},
         {"BEGIN IMMEDIATE with a change", false, "BEGIN IMMEDIATE; UPDATE \"Grouped_LF\" SET \"Remarks\" = 'other';",
-         "COMMIT;", "another program is writing it", false},
+         "COMMIT;", "another program is writing it", false, "another program is writing it"},
         {"BEGIN EXCLUSIVE before a spill", false, "BEGIN EXCLUSIVE; UPDATE \"Grouped_LF\" SET \"Remarks\" = 'other';",
-         "COMMIT;", "another program is writing it", true},
+         "COMMIT;", "another program is writing it", true, "another program is writing it"},
         {"BEGIN EXCLUSIVE after a spill", false,
          "PRAGMA cache_size = 2; BEGIN EXCLUSIVE; UPDATE \"Grouped_LF\" SET \"Remarks\" = 'other';"
          "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4000) "
          "INSERT INTO \"GLF_Measures\" SELECT 9, i, i FROM n;",
-         "COMMIT;", "another program is writing it", true},
+         "COMMIT;", "another program is writing it", true, "another program is writing it"},
         {"a connection to a file with a write-ahead log that reads nothing yet", true, "",
-         "UPDATE \"Grouped_LF\" SET \"Remarks\" = 'other';", "", false},
+         "UPDATE \"Grouped_LF\" SET \"Remarks\" = 'other';", "", false, ""},
         {"a reader of a file with a write-ahead log", true, "BEGIN; SELECT count(*) FROM \"GLF_Measures\";",
-         "UPDATE \"Grouped_LF\" SET \"Remarks\" = 'other'; COMMIT;", "another program has it open", false},
+         "UPDATE \"Grouped_LF\" SET \"Remarks\" = 'other'; COMMIT;", "another program has it open", false, ""},
         {"a writer of a file with a write-ahead log", true,
          "BEGIN IMMEDIATE; UPDATE \"Grouped_LF\" SET \"Remarks\" = 'other';", "COMMIT;",
-         "another program is writing it", false},
+         "another program is writing it", false, "another program is writing it"},
     };
     int n = 0;
     for (const Hold& h : holds) {
@@ -198,13 +187,22 @@ TEST_F(AnotherProgramsLocksTest, NoCommitOfAnotherProgramGoesIntoAReplacedFileAn
 
             const QString refused = w.write(file, folder);
             const bool replaced = refused.isEmpty();
-            EXPECT_EQ(replaced, std::string(h.refusal).empty()) << refused.toStdString();
+            const std::string refusal = w.inPlace ? h.inPlaceRefusal : h.refusal;
+            EXPECT_EQ(replaced, refusal.empty()) << refused.toStdString();
             if (!replaced) {
-                EXPECT_TRUE(refused.contains(QString::fromLatin1(h.refusal))) << refused.toStdString();
+                EXPECT_TRUE(refused.contains(QString::fromStdString(refusal))) << refused.toStdString();
                 EXPECT_TRUE(refused.contains(QDir::toNativeSeparators(file))) << refused.toStdString();
+                // Never the journal of the program's own transaction, as if another's.
+                EXPECT_FALSE(w.inPlace && refusal == "another program is reading it" && refused.contains("-journal"))
+                    << refused.toStdString();
             }
             const int committed = other.run(h.after);
-            if (replaced) {
+            if (replaced && w.inPlace) {
+                // Changed in the file: whatever the engine then lets the
+                // other program commit comes after the change, and nothing
+                // else of it is lost (a reader's old snapshot cannot write).
+                EXPECT_EQ(Held(file), committed == SQLITE_OK ? "Ours / other" : "Ours / ours");
+            } else if (replaced) {
                 // The other program's write is refused by the engine: its file was moved.
                 EXPECT_NE(committed, SQLITE_OK);
                 EXPECT_EQ(Held(file), "Ours / ours");

@@ -1,10 +1,11 @@
 // Saves that change part of a file (a scenario's header, lists and pairs,
-// the sample weights of a grouped file): built beside the file and renamed
-// over it, so that a save killed half-way or refused leaves the file whole;
+// the sample weights of a grouped file): one transaction of the engine in
+// the file, so that a save killed half-way or refused leaves the file whole;
 // and a file that an older in-place write left with a hot journal is rolled
 // back by its readers instead of being refused.
 #include "HostileFilesFixture.h"
 
+#include "core/MessageService.h"
 #include "datafiles/Database.h"
 #include "datafiles/ScenarioFile.h"
 #include "datafiles/TemplateFileSave.h"
@@ -229,12 +230,13 @@ TEST_F(TempDirTest, AScenarioWithAHotJournalOpensWithItsData)
     EXPECT_EQ(ReadScenario(killedAgain).header.remarks, "saved after the crash");
 }
 
-TEST_F(TempDirTest, ScenarioSavesAreBuiltBesideAndRenamedAndAFailedOneChangesNothing)
+TEST_F(TempDirTest, ScenarioSavesChangeTheFileInPlaceAndAFailedOneChangesNothing)
 {
     const QString file = MakeScenario(dir_.path(), QStringLiteral("fishery"));
     const QStringList before = FilesIn(dir_.path());
-    // Each kind of scenario save that changes a value replaces the file by a
-    // new one (the values checked below stay as they were).
+    // Each kind of scenario save that changes a value changes the file
+    // itself, in one transaction of the engine, and leaves nothing beside it
+    // (the values checked below stay as they were).
     std::vector<CatchRecord> shifted = kCatches;
     for (CatchRecord& c : shifted)
         c.lengthGroup += 1;
@@ -254,8 +256,10 @@ TEST_F(TempDirTest, ScenarioSavesAreBuiltBesideAndRenamedAndAFailedOneChangesNot
     };
     for (std::size_t i = 0; i < std::size(saves); ++i) {
         const ino_t inode = Inode(file);
+        const QByteArray was = Bytes(file);
         saves[i]();
-        EXPECT_NE(Inode(file), inode) << i;
+        EXPECT_EQ(Inode(file), inode) << i;
+        EXPECT_NE(Bytes(file), was) << i;
         ExpectOriginalScenario(file);
         EXPECT_EQ(FilesIn(dir_.path()), before) << i;
     }
@@ -273,7 +277,7 @@ TEST_F(TempDirTest, ScenarioSavesAreBuiltBesideAndRenamedAndAFailedOneChangesNot
     // A change that fails half-way leaves the file byte for byte and no building file.
     const QByteArray bytes = Bytes(file);
     QString error;
-    EXPECT_FALSE(UpdateFileBeside(
+    EXPECT_FALSE(ChangeFileInPlace(
         file,
         [](Database& db) {
             db.execute(QStringLiteral("DELETE FROM \"Catches\""));
@@ -300,35 +304,68 @@ TEST_F(TempDirTest, ScenarioSavesAreBuiltBesideAndRenamedAndAFailedOneChangesNot
 
 TEST_F(TempDirTest, AScenarioSaveKilledHalfWayLeavesTheFileAsItWas)
 {
-    const QString file = MakeScenario(dir_.path(), QStringLiteral("fishery"));
-    const QByteArray bytes = Bytes(file);
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        // The save has rewritten the catches in its building copy and waits to be killed.
-        UpdateFileBeside(file, [&](Database& db) {
-            db.execute(QStringLiteral("DELETE FROM \"Catches\""));
-            const char go = 1;
-            [[maybe_unused]] const auto written = ::write(ready[1], &go, 1);
-            ::pause();
-        });
-        ::_exit(0);
-    }
-    char go = 0;
-    ASSERT_EQ(::read(ready[0], &go, 1), 1);
-    ::kill(child, SIGKILL);
-    ::waitpid(child, nullptr, 0);
-    ::close(ready[0]);
-    ::close(ready[1]);
+    // Killed while its change lay in the engine's cache only, and once the
+    // cache had spilled into the file (the engine's journal then holds the
+    // pages it changed).
+    const struct Kill {
+        const char* name;
+        const char* change;
+        bool spilled;
+    } kills[] = {
+        {"before the file was touched", "DELETE FROM \"Catches\"", false},
+        {"after the change spilled into the file",
+         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4000) "
+         "INSERT INTO \"Catches\" SELECT 'Trawl', 'Sardine', i, i FROM n",
+         true},
+    };
+    for (const Kill& k : kills) {
+        SCOPED_TRACE(k.name);
+        const QString folder = path(QString::fromLatin1(k.name).left(5));
+        QDir().mkpath(folder);
+        const QString file = MakeScenario(folder, QStringLiteral("fishery"));
+        const QByteArray bytes = Bytes(file);
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // The change is made in its transaction, which waits to be killed.
+            ChangeFileInPlace(file, [&](Database& db) {
+                db.execute(QStringLiteral("PRAGMA cache_size = 2"));
+                db.execute(QString::fromLatin1(k.change));
+                const char go = 1;
+                [[maybe_unused]] const auto written = ::write(ready[1], &go, 1);
+                ::pause();
+            });
+            ::_exit(0);
+        }
+        char go = 0;
+        ASSERT_EQ(::read(ready[0], &go, 1), 1);
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        ::close(ready[0]);
+        ::close(ready[1]);
 
-    EXPECT_EQ(Bytes(file), bytes);
-    EXPECT_FALSE(QFile::exists(file + "-journal"));
-    ExpectOriginalScenario(file);
-    // The next save goes through, the killed save's copy aside.
-    SaveScenarioCatches(file, QStringLiteral("Trawl"), QStringLiteral("Sardine"), {{10, 7}});
-    EXPECT_EQ(ReadScenarioCatches(file, QStringLiteral("Trawl"), QStringLiteral("Sardine")).size(), 1u);
+        // The engine's journal of the killed change lies beside the file. Of
+        // a change that reached the file, the next read settles it and says
+        // so; either way the file holds what it held before the change.
+        EXPECT_TRUE(QFile::exists(file + "-journal"));
+        EXPECT_EQ(Bytes(file) != bytes, k.spilled);
+        {
+            ScopedScriptedResponder messages;
+            ExpectOriginalScenario(file);
+            ASSERT_EQ(messages->messages().size(), k.spilled ? 1u : 0u);
+            if (k.spilled) {
+                EXPECT_EQ(messages->messages().front().title, "Interrupted Write Finished");
+                EXPECT_TRUE(messages->lastText().contains(QDir::toNativeSeparators(file + "-journal")))
+                    << messages->lastText().toStdString();
+                EXPECT_FALSE(QFile::exists(file + "-journal"));
+            }
+        }
+        // The next save goes through.
+        SaveScenarioCatches(file, QStringLiteral("Trawl"), QStringLiteral("Sardine"), {{10, 7}});
+        EXPECT_EQ(ReadScenarioCatches(file, QStringLiteral("Trawl"), QStringLiteral("Sardine")).size(), 1u);
+    }
 }
 
 } // namespace

@@ -275,7 +275,7 @@ void IdleEmptyLog(const QString& target, const QString& scratch)
 {
     // A read-only connection of a file in write-ahead-log mode makes an empty
     // log and its index and cannot remove them; here they lie beside a file
-    // in rollback mode, through whose log the engine would then write.
+    // in rollback mode, which the engine reads and writes without them.
     QDir().mkpath(scratch);
     const QString logged = scratch + QStringLiteral("/logged.lfq");
     ASSERT_TRUE(QFile::copy(target, logged));
@@ -305,6 +305,10 @@ TEST_F(TempDirTest, JournalsBesideAFileAreAppliedOnlyWhenTheyAreItsOwn)
         bool journalStays;   // a journal that is not hot stays where it is
         bool settled = false; // applied: the file and journal as found are kept, and the user is told
         const char* says = "does not belong to it"; // a refusal's words beside the journal's name
+        // An empty log and its index beside a file in rollback mode: the
+        // engine leaves them there, and the program removes no file of the
+        // engine's.
+        bool idleLogStays = false;
     } kinds[] = {
         {"own hot journal", LeaveOwnHotJournal, "-journal", false, "Sardinella", false, true},
         {"own journal of a commit killed after it wrote the file", OwnJournalOfACommitKilledHalfway, "-journal",
@@ -321,7 +325,8 @@ TEST_F(TempDirTest, JournalsBesideAFileAreAppliedOnlyWhenTheyAreItsOwn)
          true},
         {"own log of a file in write-ahead-log mode", OwnLogInLogMode, "-wal", false, "Logged", false, true},
         {"journal that is not hot (PERSIST)", PersistedJournal, "-journal", false, "Persisted", true},
-        {"idle empty log and its index", IdleEmptyLog, "-wal", false, "Sardinella", false},
+        {"idle empty log and its index", IdleEmptyLog, "-wal", false, "Sardinella", false, false,
+         "does not belong to it", true},
         {"folder under the journal's name", FolderUnderTheJournalsName, "-journal", true, nullptr, true, false,
          "which is a folder, lies beside it"},
         {"write-protected own hot journal", WriteProtectedOwnHotJournal, "-journal", true, "Sardinella", true, false,
@@ -348,7 +353,7 @@ TEST_F(TempDirTest, JournalsBesideAFileAreAppliedOnlyWhenTheyAreItsOwn)
          "Replaced"},
         {"in-place update",
          [](const QString& target, QString* error) {
-             return UpdateFileBeside(
+             return ChangeFileInPlace(
                  target,
                  [](Database& db) { db.execute(QStringLiteral("UPDATE \"Grouped_LF\" SET \"Speciesname\" = 'Updated'")); },
                  error);
@@ -419,9 +424,14 @@ TEST_F(TempDirTest, JournalsBesideAFileAreAppliedOnlyWhenTheyAreItsOwn)
             // Nothing is left beside the file that the engine would apply to it,
             // nor a log through which it would write.
             EXPECT_EQ(InspectJournalBeside(target).state, JournalBeside::State::None);
-            EXPECT_FALSE(QFile::exists(target + "-wal"));
-            EXPECT_FALSE(QFile::exists(target + "-shm"));
-            EXPECT_EQ(QFile::exists(target + "-journal"), kind.journalStays);
+            EXPECT_EQ(QFile::exists(target + "-wal"), kind.idleLogStays);
+            EXPECT_EQ(QFile::exists(target + "-shm"), kind.idleLogStays);
+            EXPECT_LE(QFileInfo(target + "-wal").size(), 0);
+            // A journal that is not hot stays, but where the program changes
+            // the file in place: the engine's commit removes it, as every
+            // commit of the engine in rollback mode does.
+            const bool inPlace = std::string(way.name) == "in-place update";
+            EXPECT_EQ(QFile::exists(target + "-journal"), kind.journalStays && !inPlace);
             // A journal applied is never the only copy of what was there:
             // the file and the journal as found are kept under names of
             // their own, and the user is told once, naming them.
@@ -521,7 +531,7 @@ TEST_F(TempDirTest, AFileNamedLikeAJournalButHoldingSomethingElseIsRefusedAndKep
         LeaveHotJournal(other, text, "UPDATE t SET x = 'changed';");
         const QByteArray journal = Bytes(text + "-journal");
         QString error;
-        EXPECT_FALSE(UpdateFileBeside(text, [](Database&) {}, &error));
+        EXPECT_FALSE(ChangeFileInPlace(text, [](Database&) {}, &error));
         EXPECT_TRUE(error.contains(text + "-journal")) << error.toStdString();
         EXPECT_THROW(Database(text, Database::Mode::ReadOnly), ForeignJournalError);
         EXPECT_EQ(Bytes(text), content);

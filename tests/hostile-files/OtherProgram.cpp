@@ -2,6 +2,9 @@
 
 #include "WaitGuard.h"
 
+#include "datafiles/EngineConnections.h"
+#include "datafiles/LockWait.h"
+
 #include <sqlite3.h>
 
 #include <QFile>
@@ -126,4 +129,72 @@ OtherProgram::~OtherProgram()
     if (pid_ > 0)
         ::waitpid(pid_, nullptr, 0);
     ::close(fromChild_);
+}
+
+CommittingLoop::CommittingLoop(const QString& file, const std::string& sql)
+{
+    int stop[2], told[2];
+    if (::pipe(stop) != 0 || ::pipe(told) != 0)
+        return;
+    std::fflush(nullptr);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+        ::close(stop[1]);
+        ::close(told[0]);
+        const std::size_t mark = sql.find("%1");
+        for (int i = 1;; ++i) {
+            pollfd ended{stop[0], POLLIN, 0};
+            if (::poll(&ended, 1, 0) > 0)
+                break;
+            std::string statement = sql;
+            if (mark != std::string::npos)
+                statement.replace(mark, 2, std::to_string(i));
+            sqlite3* db = nullptr;
+            sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+            sqlite3_busy_timeout(db, kWorkGuardMs);
+            const bool committed = sqlite3_exec(db, statement.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+            // Told once the engine has closed the connection as well.
+            if (sqlite3_close(db) == SQLITE_OK && committed && !writeAll(told[1], &i, sizeof i))
+                break;
+        }
+        ::_exit(0);
+    }
+    ::close(stop[0]);
+    ::close(told[1]);
+    stop_ = stop[1];
+    told_ = told[0];
+}
+
+std::set<int> CommittingLoop::stop()
+{
+    std::set<int> committed;
+    if (stop_ >= 0)
+        ::close(stop_);
+    stop_ = -1;
+    for (int i = 0; told_ >= 0 && readAll(told_, &i, sizeof i);)
+        committed.insert(i);
+    if (told_ >= 0)
+        ::close(told_);
+    told_ = -1;
+    if (pid_ > 0)
+        ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+    return committed;
+}
+
+CommittingLoop::~CommittingLoop() { stop(); }
+
+void AnotherProgramTest::SetUp()
+{
+    TempDirTest::SetUp();
+    patience_ = EnginePatience();
+    EnginePatience() = std::chrono::milliseconds(200);
+}
+
+void AnotherProgramTest::TearDown()
+{
+    EnginePatience() = patience_;
+    ObserveLockWaits({});
+    InstallLockWaitView({});
+    TempDirTest::TearDown();
 }

@@ -4,8 +4,12 @@
 // to the file, driven by the test statement by statement, so that it holds
 // whatever lock the test puts it in for as long as the test wants, and is
 // never paced by time.
+#include "TestEnvironment.h"
+
 #include <QString>
 
+#include <chrono>
+#include <set>
 #include <string>
 
 #include <sys/types.h>
@@ -35,4 +39,34 @@ private:
     pid_t pid_ = -1;
     int toChild_ = -1;
     int fromChild_ = -1;
+};
+
+// Another program that commits into file in a loop, nothing paced, each
+// commit through a connection of its own (opened, written, closed), in a
+// child process: sql with its "%1" replaced by the commit's number.
+class CommittingLoop {
+public:
+    CommittingLoop(const QString& file, const std::string& sql);
+    ~CommittingLoop();
+    CommittingLoop(const CommittingLoop&) = delete;
+    CommittingLoop& operator=(const CommittingLoop&) = delete;
+    // Stops it: the numbers of the commits the engine told it went through.
+    std::set<int> stop();
+
+private:
+    pid_t pid_ = -1;
+    int stop_ = -1;
+    int told_ = -1;
+};
+
+// A test of another program at work on the program's files: a wait for a
+// lock it never lets go ends after a fifth of a second, and no observer of
+// the waits, nor a view of them, outlives the test.
+class AnotherProgramTest : public TempDirTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+private:
+    std::chrono::milliseconds patience_{};
 };

@@ -350,7 +350,7 @@ TEST_F(SetRecordsTest, RecordsThatTheProgramDidNotWriteLeaveEveryFileAsItWas)
         ReadLFQ(x);
         EXPECT_FALSE(ReadError) << messages->lastText().toStdString();
         QString error;
-        EXPECT_TRUE(UpdateFileBeside(
+        EXPECT_TRUE(ChangeFileInPlace(
             x, [](Database& db) { db.execute(QStringLiteral("UPDATE \"Grouped_LF\" SET \"Remarks\" = 'edited'")); },
             &error))
             << error.toStdString();

@@ -655,8 +655,8 @@ bool UpdateSampleWeights(const QString& path, const SampleWeights& weights, QStr
     // computed from it stay current.
     if (WeightsStored(path, weights))
         return true;
-    // Changed in a copy beside the file, renamed over it when complete.
-    return UpdateFileBeside(
+    // One write transaction of the engine in the file itself.
+    return ChangeFileInPlace(
         path,
         [&weights](Database& db) {
             Statement update = db.prepare(QStringLiteral(

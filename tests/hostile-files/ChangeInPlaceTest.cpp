@@ -1,0 +1,405 @@
+// A change in place is one transaction of the database engine in the file
+// itself: another program's commit comes wholly before or wholly after it
+// and is never undone, whatever writes the change (the sample weights, the
+// sample headers, the means and s.d., a scenario's header and catches). A
+// refused change changes nothing and names what is really in the way.
+#include "FileContents.h"
+#include "HostileFilesFixture.h"
+#include "OtherProgram.h"
+#include "WaitGuard.h"
+
+#include "core/MessageService.h"
+#include "datafiles/Database.h"
+#include "datafiles/EngineConnections.h"
+#include "datafiles/FileLocks.h"
+#include "datafiles/LockWait.h"
+#include "datafiles/MSDWriter.h"
+#include "datafiles/SampleSubheaders.h"
+#include "datafiles/ScenarioFile.h"
+#include "datafiles/TemplateFileSave.h"
+#include "tools/manipulation/SampleTools.h"
+
+#include <sqlite3.h>
+
+#include <QDir>
+#include <QFile>
+
+#include <functional>
+#include <set>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// The first column of the first row of a query, read through a connection
+// of the engine of its own (nothing settled); empty when there is none.
+std::string Value(const QString& file, const char* sql)
+{
+    sqlite3* db = nullptr;
+    std::string value = "<unread>";
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(db, kWorkGuardMs);
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK) {
+            const int rc = sqlite3_step(st);
+            value = rc == SQLITE_ROW && sqlite3_column_text(st, 0)
+                        ? reinterpret_cast<const char*>(sqlite3_column_text(st, 0))
+                        : rc == SQLITE_ROW || rc == SQLITE_DONE ? "" : "<failed>";
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return value;
+}
+
+// A scenario of one species and one fleet with one catch record.
+QString MakeScenario(const QString& folder)
+{
+    const QString path = CopyTemplateTo(QStringLiteral("SCE"), folder, QStringLiteral("fishery"));
+    SaveScenarioHeader(path, {QStringLiteral("Coastal"), QStringLiteral("kept")});
+    SaveScenarioSpecies(path, {{QStringLiteral("Sardine"), QStringLiteral("/d/sardine.spc")}});
+    SaveScenarioFleets(path, {{QStringLiteral("Trawl"), QStringLiteral("/d/trawl.flt")}});
+    SaveScenarioPair(path, QStringLiteral("Trawl"), QStringLiteral("Sardine"), {15, 20, kNegligibleR75, kNegligibleR50},
+                     {{10, 100}});
+    return path;
+}
+
+MSDHeader Header()
+{
+    MSDHeader h;
+    h.FileName = QStringLiteral("catch.MSD");
+    h.SpeciesName = QStringLiteral("Sardinella");
+    h.Unit = QStringLiteral("cm");
+    h.Remarks = QStringLiteral("kept");
+    return h;
+}
+
+// Runs a write that throws DatabaseError when refused: empty, or its reason.
+QString Refusal(const std::function<void()>& write)
+{
+    try {
+        write();
+        return {};
+    } catch (const DatabaseError& e) {
+        return e.message();
+    }
+}
+
+// Every writer that changes part of a file in place, with a change of
+// another program that touches another part of the same file.
+struct Writer {
+    const char* name;
+    std::function<QString(const QString& folder)> make;
+    const char* otherChange; // run by the other program inside its write transaction
+    const char* otherShows;  // a query whose value shows the other program's commit: "other"
+    std::function<QString(const QString& file)> write; // empty, or the reason of a refusal
+    const char* oursShows;   // a query whose value shows the program's change
+    const char* ours;        // that value
+    const char* verb;        // what a refusal says cannot be done
+};
+
+const Writer kWriters[] = {
+    {"the sample weights (the sample-weight tool)",
+     [](const QString& folder) { return WriteLfq(folder, QStringLiteral("catch")); },
+     "UPDATE \"Grouped_LF\" SET \"Remarks\" = 'other';", "SELECT \"Remarks\" FROM \"Grouped_LF\"",
+     [](const QString& file) {
+         SampleWeights w;
+         w.sampleWeight = {1.25f, 2.5f, 3.75f};
+         w.a = 0.01f;
+         w.b = 3.0f;
+         QString error;
+         return UpdateSampleWeights(file, w, &error) ? QString() : error;
+     },
+     "SELECT group_concat(\"Wt_Sample\") FROM (SELECT \"Wt_Sample\" FROM \"Sample_LF\" ORDER BY \"SampleNo\")",
+     "1.25,2.5,3.75", "changed"},
+    {"the sample headers",
+     [](const QString& folder) { return WriteLfq(folder, QStringLiteral("catch")); },
+     "UPDATE \"Grouped_LF\" SET \"Remarks\" = 'other';", "SELECT \"Remarks\" FROM \"Grouped_LF\"",
+     [](const QString& file) {
+         std::vector<SampleSubheader> headers = ReadSubheaders(file);
+         const int gear = static_cast<int>(SubheaderFieldNames().indexOf(QStringLiteral("Gear_Type")));
+         for (SampleSubheader& h : headers) {
+             h.Gear_Type = QStringLiteral("Ours");
+             h.setNull(gear, false);
+         }
+         return Refusal([&] { WriteSubheaders(file, headers); });
+     },
+     "SELECT group_concat(\"Gear_Type\") FROM \"Sample_LF\"", "Ours,Ours,Ours", "changed"},
+    {"the means and s.d. of a sample",
+     [](const QString& folder) {
+         const QString file = QDir(folder).filePath(QStringLiteral("catch.MSD"));
+         EXPECT_TRUE(WriteMSDSample(file, Header(), MSDHeaderRule::Replace, {1990, 1, 15}, {{20, 2, 100}}));
+         return file;
+     },
+     "UPDATE \"MSD\" SET \"Remarks\" = 'other';", "SELECT \"Remarks\" FROM \"MSD\"",
+     [](const QString& file) {
+         QString error;
+         return WriteMSDSample(file, Header(), MSDHeaderRule::KeepExisting, {1990, 2, 14}, {{25, 2.5, 50}}, &error)
+                    ? QString()
+                    : error;
+     },
+     "SELECT group_concat(\"Length\") FROM \"MSD_Measures\"", "20.0,25.0", "changed"},
+    {"a scenario's header", MakeScenario, "UPDATE \"Catches\" SET \"Catch\" = 7;",
+     "SELECT CASE WHEN \"Catch\" = 7 THEN 'other' END FROM \"Catches\"",
+     [](const QString& file) {
+         return Refusal([&] { SaveScenarioHeader(file, {QStringLiteral("Ours"), QStringLiteral("ours")}); });
+     },
+     "SELECT \"Title\" FROM \"Header\"", "Ours", "saved"},
+    {"a scenario's catches", MakeScenario, "UPDATE \"Header\" SET \"Remarks\" = 'other';",
+     "SELECT \"Remarks\" FROM \"Header\"",
+     [](const QString& file) {
+         return Refusal([&] {
+             SaveScenarioCatches(file, QStringLiteral("Trawl"), QStringLiteral("Sardine"), {{10, 100}, {12, 40}});
+         });
+     },
+     "SELECT count(*) FROM \"Catches\"", "2", "saved"},
+};
+
+class ChangeInPlaceTest : public AnotherProgramTest {
+protected:
+    QString folder(const QString& name)
+    {
+        const QString f = path(name);
+        QDir().mkpath(f);
+        return f;
+    }
+};
+
+} // namespace
+
+// Another program has a write transaction open on the file when the change
+// starts. When it commits while the change waits for it, both its commit
+// and the change are in the file; when it holds on, the change is refused,
+// naming it, and its commit is in the file alone.
+TEST_F(ChangeInPlaceTest, AnotherProgramsCommitMadeWhileAChangeWaitsIsKept)
+{
+    ScopedScriptedResponder messages;
+    int n = 0;
+    for (const Writer& w : kWriters) {
+        for (const bool commitsMeanwhile : {true, false}) {
+            SCOPED_TRACE(std::string(w.name) + (commitsMeanwhile ? ", committed meanwhile" : ", held on"));
+            const QString file = w.make(folder(QStringLiteral("case%1").arg(++n)));
+            if (HasFatalFailure())
+                return;
+            const std::string oursBefore = Value(file, w.oursShows);
+            OtherProgram other(file);
+            ASSERT_EQ(other.run(std::string("BEGIN IMMEDIATE;") + w.otherChange), SQLITE_OK);
+            bool waited = false;
+            ObserveLockWaits([&](const QString&) {
+                waited = true;
+                if (commitsMeanwhile) {
+                    EXPECT_EQ(other.run("COMMIT;"), SQLITE_OK);
+                }
+            });
+            const QString refused = w.write(file);
+            ObserveLockWaits({});
+            EXPECT_TRUE(waited);
+            if (commitsMeanwhile) {
+                EXPECT_EQ(refused, QString());
+                EXPECT_EQ(Value(file, w.oursShows), w.ours);
+            } else {
+                EXPECT_TRUE(refused.contains(QStringLiteral("The file %1 cannot be %2 while another program is writing it")
+                                                 .arg(QDir::toNativeSeparators(file), QString::fromLatin1(w.verb))))
+                    << refused.toStdString();
+                EXPECT_EQ(other.run("COMMIT;"), SQLITE_OK);
+                EXPECT_EQ(Value(file, w.oursShows), oursBefore);
+            }
+            EXPECT_EQ(Value(file, w.otherShows), "other");
+            EXPECT_EQ(HiddenFilesIn(QFileInfo(file).absolutePath()), QStringList());
+        }
+    }
+}
+
+// Changes in place while another program commits small changes in a loop,
+// one connection each, nothing paced: every commit the other program was
+// told went through is in the file, and so is every change the program
+// called done.
+TEST_F(ChangeInPlaceTest, ARaceOfCommitsLosesNone)
+{
+    EnginePatience() = std::chrono::milliseconds(2000);
+    const QString file = WriteLfq(folder(QStringLiteral("race")), QStringLiteral("catch"));
+    CommittingLoop other(file, "INSERT INTO \"GLF_Measures\" VALUES (8, %1, 1);");
+    std::set<int> done;
+    QStringList refusals;
+    for (int k = 1; k <= 200; ++k) {
+        QString error;
+        if (ChangeFileInPlace(
+                file,
+                [k](Database& db) {
+                    db.execute(QStringLiteral("INSERT INTO \"GLF_Measures\" VALUES (7, ?1, 1)"), {k});
+                },
+                &error))
+            done.insert(k);
+        else
+            refusals << error;
+    }
+    const std::set<int> committed = other.stop();
+
+    const auto stored = [&](int sample) {
+        std::set<int> found;
+        Database db(file, Database::Mode::ReadOnly);
+        Statement st = db.prepare(QStringLiteral("SELECT \"Midlength\" FROM \"GLF_Measures\" WHERE \"SampleNo\" = ?1"));
+        st.bind(1, sample);
+        while (st.step())
+            found.insert(st.value(0).toInt());
+        return found;
+    };
+    EXPECT_EQ(stored(8), committed);
+    EXPECT_EQ(stored(7), done);
+    EXPECT_FALSE(done.empty());
+    EXPECT_FALSE(committed.empty());
+    for (const QString& r : refusals)
+        EXPECT_TRUE(r.contains("another program is writing it") || r.contains("another program is reading it"))
+            << r.toStdString();
+    std::printf("%zu of 200 changes done, %zu refused; %zu commits of the other program\n", done.size(),
+                std::size_t(refusals.size()), committed.size());
+}
+
+// A file in write-ahead-log mode, read again and again while another
+// program opens it, commits and closes it in a loop: no commit is lost
+// (the program never removes the engine's log, which a connection that
+// opened the file meanwhile would commit into), and no read fails.
+TEST_F(ChangeInPlaceTest, ReadsOfAFileInWriteAheadLogModeLoseNoCommitOfAnotherProgram)
+{
+    const QString file = WriteLfq(folder(QStringLiteral("wal")), QStringLiteral("catch"));
+    Alter(file, {QStringLiteral("PRAGMA journal_mode = WAL")});
+    CommittingLoop other(file, "INSERT INTO \"GLF_Measures\" VALUES (8, %1, 1);");
+    QStringList failures;
+    for (int k = 0; k < 2000; ++k) {
+        try {
+            Database db(file, Database::Mode::ReadOnly);
+            db.scalar(QStringLiteral("SELECT count(*) FROM \"GLF_Measures\""));
+        } catch (const DatabaseError& e) {
+            failures << e.message();
+        }
+    }
+    const std::set<int> committed = other.stop();
+
+    std::set<int> stored;
+    {
+        Database db(file, Database::Mode::ReadOnly);
+        Statement st = db.prepare(QStringLiteral("SELECT \"Midlength\" FROM \"GLF_Measures\" WHERE \"SampleNo\" = 8"));
+        while (st.step())
+            stored.insert(st.value(0).toInt());
+    }
+    EXPECT_EQ(stored, committed);
+    EXPECT_FALSE(committed.empty());
+    EXPECT_EQ(failures, QStringList());
+    EXPECT_EQ(Value(file, "PRAGMA integrity_check"), "ok");
+}
+
+// Save As by copy of a file in write-ahead-log mode: a commit that another
+// program makes into the source's log while the replace question is open is
+// in the copy.
+TEST_F(ChangeInPlaceTest, ACopyHoldsWhatAnotherProgramCommittedWhileTheQuestionWasOpen)
+{
+    ScopedScriptedResponder messages; // Yes to the replace question
+    const QString dir = folder(QStringLiteral("copy"));
+    const QString source = WriteLfq(dir, QStringLiteral("source"));
+    const QString target = WriteLfq(dir, QStringLiteral("target"));
+    Alter(source, {QStringLiteral("PRAGMA journal_mode = WAL")});
+    // The other program keeps the source open: its commits stay in the log.
+    OtherProgram other(source);
+    ASSERT_EQ(other.run("SELECT count(*) FROM \"GLF_Measures\";"), SQLITE_OK);
+    bool asked = false;
+    const MessageTap tap([&](const MessageRecord& m) {
+        if (!m.text.contains("already exists"))
+            return;
+        asked = true;
+        EXPECT_EQ(other.run("UPDATE \"Grouped_LF\" SET \"Remarks\" = 'committed meanwhile';"), SQLITE_OK);
+    });
+    QString error;
+    ASSERT_TRUE(CopyFileReplacing(source, target, &error)) << error.toStdString();
+    EXPECT_TRUE(asked);
+    EXPECT_GT(QFileInfo(source + "-wal").size(), 0); // the commit still lies in the log
+    EXPECT_EQ(Value(target, "SELECT \"Remarks\" FROM \"Grouped_LF\""), "committed meanwhile");
+    EXPECT_EQ(Value(target, "PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(Value(target, "SELECT sum(\"Frequency\") FROM \"GLF_Measures\""),
+              Value(source, "SELECT sum(\"Frequency\") FROM \"GLF_Measures\""));
+}
+
+// A replace of a file in write-ahead-log mode that is refused after its
+// engine lock was taken (something under the folder lock's name, a wait for
+// the folder lock that the user cancels, a second target of a save of
+// several files held by another program) leaves the file byte for byte, its
+// time and everything beside it as they were.
+TEST_F(ChangeInPlaceTest, ARefusedReplaceOfAFileInWriteAheadLogModeLeavesItByteForByte)
+{
+    ScopedScriptedResponder messages;
+    EnginePatience() = std::chrono::milliseconds(2000);
+    // The wait's window, once shown, is cancelled at once.
+    InstallLockWaitView([](const QString&) -> std::unique_ptr<LockWaitView> {
+        struct Cancel : LockWaitView {
+            bool keepWaiting() override { return false; }
+        };
+        return std::make_unique<Cancel>();
+    });
+    const auto save = [](const QString& file) {
+        QString error;
+        EXPECT_FALSE(WriteFileFromTemplate(
+            file, QStringLiteral("LFQ"),
+            [](Database& db) { db.execute(QStringLiteral("INSERT INTO \"Grouped_LF\" (\"Speciesname\") VALUES ('New')")); },
+            &error));
+        return error;
+    };
+    const struct Obstacle {
+        const char* name;
+        std::function<QString(const QString& dir, const QString& file)> refuse; // the refusal
+        const char* says;
+    } obstacles[] = {
+        {"a folder under the lock file's name",
+         [&](const QString& dir, const QString& file) {
+             QDir(dir).mkdir(QStringLiteral(".tanvo-replace-lock"));
+             return save(file);
+         },
+         "which is a folder"},
+        {"a cancelled wait for the folder's lock",
+         [&](const QString& dir, const QString& file) {
+             const QString lockFile = QDir(dir).filePath(QStringLiteral(".tanvo-replace-lock"));
+             const int holder = ::open(QFile::encodeName(lockFile).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+             int err = 0;
+             EXPECT_TRUE(holder >= 0 && TakeOwnLock(holder, false, &err)) << err;
+             const QString refused = save(file);
+             ::close(holder);
+             return refused;
+         },
+         "was cancelled"},
+        {"a second target of a set held by another program",
+         [&](const QString& dir, const QString& file) {
+             const QString second = WriteLfq(dir, QStringLiteral("second"));
+             Alter(second, {QStringLiteral("PRAGMA journal_mode = WAL")});
+             OtherProgram other(second);
+             EXPECT_EQ(other.run("BEGIN; SELECT count(*) FROM \"GLF_Measures\";"), SQLITE_OK);
+             std::vector<TemplateFilePart> parts;
+             for (const QString& target : {file, second})
+                 parts.emplace_back(target, QStringLiteral("LFQ"), WriterInOneTransaction([](Database& db) {
+                                        db.execute(QStringLiteral("INSERT INTO \"Grouped_LF\" (\"Speciesname\") VALUES ('New')"));
+                                    }));
+             QString error;
+             EXPECT_FALSE(SaveFilesFromTemplate(parts, WhenOneIsKept::WriteNone, &error));
+             return error;
+         },
+         "second.LFQ"},
+    };
+    int n = 0;
+    for (const Obstacle& o : obstacles) {
+        SCOPED_TRACE(o.name);
+        const QString dir = folder(QStringLiteral("refused%1").arg(++n));
+        // "a" sorts before "second": the set takes its lock first.
+        const QString file = WriteLfq(dir, QStringLiteral("a"));
+        Alter(file, {QStringLiteral("PRAGMA journal_mode = WAL")});
+        const QByteArray before = FileBytes(file);
+        ASSERT_EQ(before.at(18), 2); // write-ahead-log mode
+        const FileIdentity was = IdentityOf(file);
+        const QString refused = o.refuse(dir, file);
+        EXPECT_TRUE(refused.contains(QString::fromLatin1(o.says))) << refused.toStdString();
+        EXPECT_EQ(FileBytes(file), before);
+        EXPECT_EQ(IdentityOf(file), was); // the same file, its time unchanged
+        EXPECT_FALSE(QFile::exists(file + "-wal"));
+        EXPECT_FALSE(QFile::exists(file + "-journal"));
+        EXPECT_EQ(HiddenFilesIn(dir).filter(QStringLiteral(".LFQ.tanvo")), QStringList());
+    }
+}
