@@ -48,18 +48,13 @@ float StandardDeviation(float sumOfSquares, int n)
     return n > 1 ? Stored(std::sqrt(static_cast<double>(sumOfSquares) / (n - 1))) : 0.0f;
 }
 
-// Least-squares slope Σ(x - x̄)·y / Σ(x - x̄)², from a second pass.
-template <class XAt, class YAt>
-float LeastSquaresSlope(const Moments& m, XAt xAt, YAt yAt)
+// Least-squares slope Σ(x - x̄)(y - ȳ) / Σ(x - x̄)². Σ(x - x̄)·y, the same
+// sum in exact arithmetic, also holds ȳ·Σ(x - x̄), which the single-precision
+// mean leaves far from 0 where x lies far from 0 with a narrow spread (years
+// with a fraction: a few percent of the slope).
+float LeastSquaresSlope(const Moments& m)
 {
-    float numerator = 0.0f;
-    float denominator = 0.0f;
-    for (int k = 0; k < m.n; ++k) {
-        const double dx = static_cast<double>(xAt(k)) - m.meanX;
-        numerator = Stored(numerator + dx * yAt(k));
-        denominator = Stored(denominator + dx * dx);
-    }
-    return Stored(static_cast<double>(numerator) / denominator);
+    return Stored(static_cast<double>(m.sxy) / m.sxx);
 }
 
 bool RoundsToUnity(float r)
@@ -167,7 +162,7 @@ void FitLinearRegression(const SingleArray& x, const SingleArray& y, std::int32_
         a = m.meanY;
     } else {
         r = Stored(m.sxy / std::sqrt(static_cast<double>(m.sxx) * m.syy));
-        b = LeastSquaresSlope(m, xAt, yAt);
+        b = LeastSquaresSlope(m);
         a = Stored((static_cast<double>(m.sumY) - static_cast<double>(b) * m.sumX) / n);
         if (n >= 3) {
             float ssr = 0.0f;
@@ -263,7 +258,7 @@ SingleArray FitSimpleRegression(const SingleArray& x, const SingleArray& y, std:
         return result;
     }
     const float r = Stored(m.sxy / std::sqrt(static_cast<double>(m.syy) * m.sxx));
-    const float b = LeastSquaresSlope(m, xAt, yAt);
+    const float b = LeastSquaresSlope(m);
     result(1) = Stored((static_cast<double>(m.sumY) - static_cast<double>(m.sumX) * b) / n);
     result(2) = b;
     result(5) = r;

@@ -1,5 +1,6 @@
 // The calculator windows driven as a user: typing, Enter, Compute, the
 // refusals and their messages, Pauly's report and the selection-data notice.
+#include "HeldLatch.h"
 #include "MeanLengthRoot.h"
 #include "PdfText.h"
 #include "TestEnvironment.h"
@@ -367,6 +368,9 @@ TEST_F(CalculatorTest, ZFromMeanLength)
     } aultCases[] = {
         {{"100", "0.5", "50", "49", "", "51"}, true, nullptr},
         {{"100", "0.01", "50", "20", "", "90"}, true, nullptr}, // Beverton and Holt 0.0167
+        // Beverton and Holt values of 1.4 million and 11 billion.
+        {{"823.3266", "0.18289", "226.76004", "226.75996", "", "823.3266"}, true, nullptr},
+        {{"9999", "10", "0.39305639", "0.39304748", "", "9999"}, true, nullptr},
         {{"100", "0.5", "50", "30", "", "60"}, false, "No Z above 0 solves the equation for these entries: Lmean (50.00) must be below 46.39"},
         {{"100", "0.01", "68.8", "30", "", "90"}, false, "The root of the equation lies below 0.001/year"},
     };
@@ -376,7 +380,10 @@ TEST_F(CalculatorTest, ZFromMeanLength)
         for (int i : {0, 1, 2, 3, 5})
             Type(ault.txtBHMort[static_cast<std::size_t>(i)], c.entries[i]);
         messages->clear();
-        QTest::mouseClick(ault.cmdBHMort[frmBHMort::kCompute], Qt::LeftButton);
+        {
+            const HangGuard guard("Compute in the Ault and Ehrhardt window");
+            QTest::mouseClick(ault.cmdBHMort[frmBHMort::kCompute], Qt::LeftButton);
+        }
         const auto read = [&c](int i) { return static_cast<double>(QString::fromLatin1(c.entries[i]).toFloat()); };
         const std::vector<double> roots = MeanLengthRoots({read(0), read(1), read(2), read(3), read(5)});
         if (c.root) {

@@ -26,9 +26,11 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <array>
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 Array2<double> Sparse(const std::vector<std::array<double, 2>>& classes)
@@ -49,13 +51,12 @@ TEST(GillnetEngine, NoiseFreeCatchesGiveBackTheModalLengthsAndSpread)
         double LmA, LmB, s;
         float mA, mB;
     };
-    // Normal model: Lm proportional to the mesh size; log-normal: ln Lm
-    // proportional to ln of the mesh size (16 = 4², 25 = 5²).
+    // In both models Lm is proportional to the mesh size.
     const Case cases[] = {
         {GillnetModel::Normal, 26.6667, 33.3333, 8.16497, 4, 5},
         {GillnetModel::Normal, 20, 30, 4, 6, 9},
-        {GillnetModel::LogNormal, 16, 25, 0.2, 4, 5},
-        {GillnetModel::LogNormal, std::exp(1.5 * std::log(3.0)), std::exp(1.5 * std::log(7.0)), 0.3, 3, 7},
+        {GillnetModel::LogNormal, 16, 20, 0.2, 4, 5},
+        {GillnetModel::LogNormal, 12, 28, 0.3, 3, 7},
     };
     for (const Case& c : cases) {
         const Array2<double> f = NetCatches(c.model, c.LmA, c.LmB, c.s, 40, 5, 1);
@@ -74,6 +75,40 @@ TEST(GillnetEngine, NoiseFreeCatchesGiveBackTheModalLengthsAndSpread)
             EXPECT_NEAR(B(i), f(2, i) / 1e6, 2e-3) << i;
         }
         EXPECT_EQ(A(0), 0.0f);
+    }
+}
+
+// The same catches with the mesh sizes in four units (cm, mm, dm, and one in
+// which their product is 1, 2/√5 and √5/2): the regression never sees the meshes, and the modal
+// lengths and spread depend on their ratio alone, so every unit gives the
+// generating modes and spread. Log-normal (modes 24 and 30, σ² 0.15) and normal.
+TEST(GillnetEngine, ModesAndSpreadDoNotDependOnTheMeshUnit)
+{
+    const std::array<std::array<float, 2>, 4> units = {{{4, 5}, {40, 50}, {0.4f, 0.5f}, {0.894427191f, 1.118033989f}}};
+    const struct {
+        GillnetModel model;
+        double s; // spread: in ln length (log-normal) or length (normal)
+    } models[] = {{GillnetModel::LogNormal, std::sqrt(0.15)}, {GillnetModel::Normal, 4}};
+    for (const auto& m : models) {
+        const Array2<double> f = NetCatches(m.model, 24, 30, m.s, 40, 5, 1);
+        std::vector<GillnetFit> fits;
+        for (const auto& [mA, mB] : units) {
+            SCOPED_TRACE(testing::Message() << (m.model == GillnetModel::Normal ? "normal " : "log-normal ") << mA
+                                            << " and " << mB);
+            GillnetFit fit;
+            Array1<float> A, B;
+            QString error;
+            ASSERT_TRUE(FitGillnetSelection(f, 1, 2, 5, 1, mA, mB, m.model, fit, A, B, error)) << error.toStdString();
+            EXPECT_NEAR(fit.LmA, 24, 1e-3 * 24);
+            EXPECT_NEAR(fit.LmB, 30, 1e-3 * 30);
+            EXPECT_NEAR(fit.s * fit.s, m.s * m.s, 1e-3 * m.s * m.s);
+            if (!fits.empty()) { // and the same, to a float's rounding of the meshes, in every unit
+                EXPECT_NEAR(fit.LmA, fits.front().LmA, 1e-6 * fit.LmA);
+                EXPECT_NEAR(fit.LmB, fits.front().LmB, 1e-6 * fit.LmB);
+                EXPECT_NEAR(fit.s, fits.front().s, 1e-6 * fit.s);
+            }
+            fits.push_back(std::move(fit));
+        }
     }
 }
 
@@ -132,7 +167,6 @@ TEST(GillnetEngine, InputsWithoutSelectionCurvesAreRefused)
         {"mesh 0", &good, 1, 2, 0, 5, GillnetModel::Normal},
         {"negative mesh", &good, 1, 2, -4, 5, GillnetModel::LogNormal},
         {"equal meshes", &good, 1, 2, 5, 5, GillnetModel::Normal},
-        {"ln mA + ln mB = 0", &good, 1, 2, 0.5f, 2, GillnetModel::LogNormal},
         {"falling ratio", &falling, 1, 2, 4, 5, GillnetModel::Normal},
         {"no spread", &noSpread, 1, 2, 4, 5, GillnetModel::Normal},
         {"two common classes", &twoCommon, 1, 2, 4, 5, GillnetModel::Normal},

@@ -2,13 +2,31 @@
 #include "analyses/mortality/MortalityCalculators.h"
 #include "common/NumericInput.h"
 
+#include "HeldLatch.h"
 #include "MeanLengthRoot.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
+#include <iomanip>
 #include <vector>
+
+namespace {
+// Numbers evenly spread between lo and hi, the same on every run.
+class Uniform {
+public:
+    explicit Uniform(std::uint32_t seed) : seed_(seed) {}
+    double operator()(double lo, double hi)
+    {
+        seed_ = seed_ * 1664525u + 1013904223u;
+        return lo + (hi - lo) * (seed_ >> 8) / 16777216.0;
+    }
+
+private:
+    std::uint32_t seed_;
+};
+} // namespace
 
 TEST(MortalityCalculators, PaulyEquation)
 {
@@ -91,11 +109,7 @@ TEST(MortalityCalculators, AultEhrhardtZIsTheRootOfItsEquation)
     // Generated entries: a root exactly when Lmean lies below the mean length
     // at Z near 0, and the one found is the grid's largest whenever that is at
     // least 0.001.
-    std::uint32_t seed = 12345;
-    const auto uniform = [&seed](double lo, double hi) {
-        seed = seed * 1664525u + 1013904223u;
-        return lo + (hi - lo) * (seed >> 8) / 16777216.0;
-    };
+    Uniform uniform(12345);
     int found = 0, none = 0;
     for (int i = 0; i < 300; ++i) {
         MeanLengthEntries e{};
@@ -120,6 +134,81 @@ TEST(MortalityCalculators, AultEhrhardtZIsTheRootOfItsEquation)
     // Both outcomes were met.
     EXPECT_GT(found, 50);
     EXPECT_GT(none, 50);
+}
+
+// Entries as the window reads them (single precision) whose Beverton and
+// Holt value lies far above 1, up to billions: Lmean a few floats above L'.
+// The walk ends (where a bisection to 1e-6 would never end above 2^33) and
+// finds the root, or says truly that none lies at or above 0.001.
+TEST(MortalityCalculators, AultEhrhardtEndsWithTheRootFarAboveOne)
+{
+    const auto single = [](double v) { return static_cast<double>(static_cast<float>(v)); };
+    const auto entries = [&single](double Loo, double K, double Lm, double Lc, double Lmax) {
+        return MeanLengthEntries{single(Loo), single(K), single(Lm), single(Lc), single(Lmax)};
+    };
+    const auto near = [](double found, double root) { return std::abs(found - root) <= std::max(1e-6, 1e-9 * root); };
+    const struct {
+        MeanLengthEntries e;
+        double Z; // the root, to the digits given
+    } typed[] = {
+        // Lmax = Loo: the root is the Beverton and Holt value.
+        {entries(9999, 2.4086103, 0.2500028, 0.25, 9999), 8.5967e9},
+        {entries(9999, 10, 0.39305639, 0.39304748, 9999), 1.12207e10},
+        // A float Beverton and Holt value more than 0.01 off the root.
+        {entries(823.3266, 0.18289, 226.76004, 226.75996, 823.3266), 1430074.9},
+    };
+    for (const auto& c : typed) {
+        const MeanLengthEntries& e = c.e;
+        SCOPED_TRACE(testing::Message() << e.Loo << " " << e.K << " " << e.Lm << " " << e.Lc << " " << e.Lmax);
+        std::optional<double> Z;
+        {
+            const HangGuard guard("Ault and Ehrhardt's root of a Beverton and Holt value above 2^33");
+            Z = AultEhrhardtZ(e.Loo, e.K, e.Lm, e.Lc, e.Lmax);
+        }
+        const std::vector<double> roots = MeanLengthRoots(e);
+        ASSERT_EQ(roots.size(), 1u);
+        EXPECT_NEAR(roots.back(), c.Z, 1e-5 * c.Z);
+        ASSERT_TRUE(Z.has_value());
+        EXPECT_TRUE(near(*Z, roots.back())) << std::setprecision(17) << *Z << " " << roots.back();
+    }
+    // Generated entries: Lmean 1 to 64 floats above L', Lmax = Loo or between
+    // Lmean and Loo. A root found is the one solved here; none found means none
+    // at or above 0.001, and the message says which.
+    Uniform uniform(271828);
+    int found = 0, aboveFloatSpacing = 0;
+    for (int i = 0; i < 200; ++i) {
+        const double Loo = single(uniform(1, 9999));
+        const double K = single(std::exp(uniform(std::log(0.01), std::log(10.0))));
+        float Lc = static_cast<float>(uniform(0.25, 0.9 * Loo));
+        float Lm = Lc;
+        for (int k = static_cast<int>(uniform(1, 65)); k > 0; --k)
+            Lm = std::nextafter(Lm, 1e30f);
+        const double Lmax = i % 2 ? Loo : single(uniform(Lm, Loo));
+        const MeanLengthEntries e{Loo, K, Lm, Lc, Lmax};
+        if (!(e.Lmax > e.Lm))
+            continue;
+        SCOPED_TRACE(testing::Message() << std::setprecision(9) << e.Loo << " " << e.K << " " << e.Lm << " " << e.Lc
+                                        << " " << e.Lmax);
+        std::optional<double> Z;
+        {
+            const HangGuard guard("Ault and Ehrhardt's root of generated entries");
+            Z = AultEhrhardtZ(e.Loo, e.K, e.Lm, e.Lc, e.Lmax);
+        }
+        const std::vector<double> roots = MeanLengthRoots(e);
+        const bool reachable = !roots.empty() && roots.back() >= kAultEhrhardtMinZ;
+        ASSERT_EQ(Z.has_value(), reachable) << (roots.empty() ? -1.0 : roots.back());
+        if (Z) {
+            EXPECT_TRUE(near(*Z, roots.back())) << std::setprecision(17) << *Z << " " << roots.back();
+            ++found;
+            aboveFloatSpacing += roots.back() > 262144 ? 1 : 0;
+        } else {
+            EXPECT_EQ(AultEhrhardtNoRootMessage(e.Loo, e.Lm, e.Lc, e.Lmax).startsWith(QStringLiteral("The root")),
+                      !roots.empty());
+        }
+    }
+    // Roots above 2^18, where a float's spacing exceeds the old steps of 0.01.
+    EXPECT_GT(aboveFloatSpacing, 50);
+    EXPECT_GT(found, 150);
 }
 
 // Why no root was found, in the words the window shows.

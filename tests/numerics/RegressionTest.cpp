@@ -46,6 +46,42 @@ TEST(LinearRegression, WorkedThreePoints)
         EXPECT_NEAR(simple(k + 1), expected[k], 5e-5) << "element " << k + 1;
 }
 
+// x near 1,000 with a narrow spread of non-integer steps (years with a
+// fraction): the slope of both least-squares procedures is the closed form
+// Σ(x - x̄)(y - ȳ) / Σ(x - x̄)² of the same single-precision points, computed
+// here in long double, to a few parts in ten million.
+TEST(LinearRegression, SlopeHoldsForXFarFromZeroWithANarrowSpread)
+{
+    const struct {
+        double x0, step, y0;
+    } cases[] = {{1003.37, 0.05, 40}, {1000.13, 0.037, 40}, {998.91, 0.1, 400}, {999.7, 0.037, 400}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x0 << " + " << c.step << " k");
+        SingleArray x(1, 12), y(1, 12);
+        for (int k = 1; k <= 12; ++k) {
+            x(k) = static_cast<float>(c.x0 + c.step * (k - 1));
+            y(k) = static_cast<float>(c.y0 + 3 * c.step * (k - 1) + 0.02 * std::sin(k));
+        }
+        long double meanX = 0, meanY = 0;
+        for (int k = 1; k <= 12; ++k) {
+            meanX += x(k);
+            meanY += y(k);
+        }
+        meanX /= 12;
+        meanY /= 12;
+        long double sxy = 0, sxx = 0;
+        for (int k = 1; k <= 12; ++k) {
+            sxy += (x(k) - meanX) * (y(k) - meanY);
+            sxx += (x(k) - meanX) * (x(k) - meanX);
+        }
+        const double slope = static_cast<double>(sxy / sxx);
+        SingleArray st = MarkedStats();
+        FitLinearRegression(x, y, 1, 12, st);
+        EXPECT_NEAR(st(3), slope, 1e-6 * slope);
+        EXPECT_NEAR(FitSimpleRegression(x, y)(2), slope, 1e-6 * slope);
+    }
+}
+
 TEST(LinearRegression, GeometricMeanWorkedThreePoints)
 {
     SingleArray st = MarkedStats();

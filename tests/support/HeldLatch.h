@@ -5,11 +5,14 @@
 // latch once it has been held a while without the test letting any work on,
 // so that a window that waits for held work without stopping it fails the
 // test instead of hanging it; that guard is never what a test measures.
+// HangGuard is the same watchdog over work that must end by itself.
 #include "WaitGuard.h"
 
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -136,5 +139,30 @@ protected:
 
 private:
     void (*const latch_)(bool);
+    LatchWatchdog watchdog_;
+};
+
+// Work that must end, guarded while it runs on the test's thread: should it
+// hang (a loop that never ends), the watchdog says what hung and ends the
+// test program, which no other thread could stop. Only a guard; nothing
+// measures it.
+class HangGuard {
+public:
+    // what: the work guarded, as the failure names it.
+    explicit HangGuard(const char* what)
+        : watchdog_([what] {
+              std::fprintf(stderr, "Failure: %s did not end within %lld s; the test program ends here.\n", what,
+                           static_cast<long long>(LatchWatchdog::kLimit.count() / 1000));
+              std::fflush(stderr);
+              std::_Exit(EXIT_FAILURE);
+          })
+    {
+        watchdog_.held();
+    }
+    ~HangGuard() { watchdog_.released(); }
+    HangGuard(const HangGuard&) = delete;
+    HangGuard& operator=(const HangGuard&) = delete;
+
+private:
     LatchWatchdog watchdog_;
 };

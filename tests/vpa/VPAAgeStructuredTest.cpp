@@ -17,6 +17,39 @@ double CatchFrom(double N, double F, double M, double dt)
     const double Z = (F + M) * dt;
     return F * dt / Z * N * (1 - std::exp(-Z));
 }
+
+struct Cohort {
+    std::vector<long double> N, F; // per group, F per year
+};
+
+// The cohort worked back here without Newton's method: each younger group's F
+// by bisection on the catch equation C = (f/Z) N' (e^Z - 1), in long double,
+// from the oldest group's N for F = Ft.
+Cohort SolveCohort(const std::vector<double>& catches, double M, double Ft, double dt)
+{
+    const std::size_t n = catches.size();
+    Cohort c{std::vector<long double>(n), std::vector<long double>(n)};
+    const long double m = static_cast<long double>(M) * dt, fOldest = static_cast<long double>(Ft) * dt;
+    long double next = catches[n - 1] * (m + fOldest) / (fOldest * -std::expm1(-(m + fOldest)));
+    c.N[n - 1] = next;
+    c.F[n - 1] = Ft;
+    for (std::size_t i = n - 1; i-- > 0;) {
+        const long double C = catches[i];
+        const auto caught = [&](long double f) { return f / (m + f) * next * std::expm1(m + f); };
+        long double lo = 0, hi = 1;
+        while (caught(hi) < C)
+            hi *= 2;
+        for (int k = 0; k < 200; ++k) {
+            const long double mid = (lo + hi) / 2;
+            (caught(mid) < C ? lo : hi) = mid;
+        }
+        const long double f = (lo + hi) / 2;
+        next *= std::exp(m + f);
+        c.N[i] = next;
+        c.F[i] = f / dt;
+    }
+    return c;
+}
 } // namespace
 
 TEST(VPAAgeStructured, WorkedCohortOfTwoGroups)
@@ -68,6 +101,40 @@ TEST(VPAAgeStructured, EdgeCasesKeepTheCatchEquation)
     // One record: N straight from the catch equation, Z = 0.4.
     const VPAAgeResult one = ComputeAgeStructuredVPA({100}, 0.2, 0.2, 1);
     EXPECT_NEAR(one.N[0], 100 * 0.4 / (0.2 * (1 - std::exp(-0.4))), 1e-3);
+}
+
+// Where Z·dt is large the catch equation scaled by e^-Z is small for any f
+// near the answer: Newton's iteration runs until the catch itself comes back
+// to 1e-6, and every group, the younger ones the error would carry into
+// included, matches the cohort solved here.
+TEST(VPAAgeStructured, LargeZStillSolvesTheCatchEquation)
+{
+    struct Case {
+        const char* name;
+        std::vector<double> catches;
+        double M, Ft, dt;
+    };
+    // Seven groups from 1,263,660 down to 143,717 evenly on a log scale, then
+    // an oldest group of 1 fish: the sixth group's Z is above 11.
+    std::vector<double> seven;
+    for (int i = 0; i < 6; ++i)
+        seven.push_back(std::round(1263660 * std::pow(143717.0 / 1263660, i / 5.0)));
+    seven.push_back(1);
+    const Case cases[] = {
+        {"20,000 before 1", {20000, 1}, 0.2, 0.3, 1},
+        {"seven groups, the oldest of 1 fish", seven, 0.17, 0.95, 1},
+        {"the worked cohort", {500, 100}, 0.2, 0.2, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const VPAAgeResult r = ComputeAgeStructuredVPA(c.catches, c.M, c.Ft, c.dt);
+        ASSERT_TRUE(r.ok) << r.message.toStdString();
+        const Cohort solved = SolveCohort(c.catches, c.M, c.Ft, c.dt);
+        for (std::size_t i = 0; i < c.catches.size(); ++i) {
+            EXPECT_NEAR(r.N[i], solved.N[i], 1e-4 * solved.N[i]) << "group " << i + 1;
+            EXPECT_NEAR(r.F[i], solved.F[i], 1e-4 * solved.F[i]) << "group " << i + 1;
+        }
+    }
 }
 
 TEST(VPAAgeStructured, DataItCannotProcessIsRefused)

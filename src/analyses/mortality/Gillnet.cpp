@@ -39,9 +39,6 @@ bool FitGillnetSelection(const Array2<double>& f, int A, int B, double sml, doub
         return refuse(QStringLiteral("ERROR! The mesh sizes must be greater than 0."));
     if (!(mB > mA))
         return refuse(QStringLiteral("ERROR! Please check the inputs for the mesh sizes."));
-    const double lnA = std::log(static_cast<double>(mA)), lnB = std::log(static_cast<double>(mB));
-    if (model == GillnetModel::LogNormal && lnA + lnB == 0)
-        return refuse(QStringLiteral("ERROR! The log-normal model cannot use mesh sizes whose product is 1."));
     if (CountGillnetOverlap(f, A, B) < 3)
         return refuse(QStringLiteral("ERROR! Insufficient overlap of classes to compute with confidence the "
                                      "selection parameters."));
@@ -82,9 +79,12 @@ bool FitGillnetSelection(const Array2<double>& f, int A, int B, double sml, doub
         fit.LmB = static_cast<float>(SF * mB);
         s2 = SF * (static_cast<double>(mB) - mA) / b;
     } else {
-        fit.LmA = std::exp(-2 * a * lnA / (b * (lnA + lnB)));
-        fit.LmB = std::exp(-2 * a * lnB / (b * (lnA + lnB)));
-        s2 = (std::log(fit.LmB) - std::log(fit.LmA)) / b;
+        // ln LmA + ln LmB = -2a/b and ln LmB - ln LmA = ln(mB/mA): the modes
+        // depend on the meshes' ratio alone, not on their unit.
+        const double lnRatio = std::log(static_cast<double>(mB) / mA);
+        fit.LmA = std::exp(-a / b - lnRatio / 2);
+        fit.LmB = std::exp(-a / b + lnRatio / 2);
+        s2 = lnRatio / b;
     }
     if (!(s2 > 0) || !std::isfinite(s2))
         return refuse(QStringLiteral("ERROR! The fitted selection curves have no spread (its square is %1). Please "

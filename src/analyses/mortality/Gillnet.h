@@ -6,8 +6,11 @@
 // spread is s² = SF·(mB - mA)/b = (LmB - LmA)/b; each net's curve is
 // exp(-(L - Lm)²/(2s²)).
 //
-// The log-normal model regresses on ln L; ln Lm = -2a·ln m/(b(ln mA + ln mB)),
-// σ² = (ln LmB - ln LmA)/b and the curves are exp(-(ln L - ln Lm)²/(2σ²)).
+// The log-normal model regresses on ln L. With the mode again in proportion
+// to the mesh size, ln LmA + ln LmB = -2a/b and ln LmB - ln LmA = ln(mB/mA),
+// so ln LmA = -a/b - ln(mB/mA)/2, ln LmB = -a/b + ln(mB/mA)/2 (whatever the
+// unit of the mesh sizes), σ² = ln(mB/mA)/b, and the curves are
+// exp(-(ln L - ln Lm)²/(2σ²)).
 #include "numerics/ArrayHelpers.h"
 #include "numerics/BoundedArray.h"
 
@@ -36,8 +39,8 @@ int CountGillnetOverlap(const Array2<double>& frequencies, int sampleA, int samp
 // The fit, and the curves of both nets at every class (1 .. classes; element
 // 0 stays 0). False, with the message in error, when the inputs give no
 // selection curve: the same sample twice, fewer than three common classes,
-// a mesh size not above 0, mB not above mA, ln mA + ln mB = 0 (log-normal),
-// a slope not above 0 or a spread whose square is not above 0.
+// a mesh size not above 0, mB not above mA, a slope not above 0 or a spread
+// whose square is not above 0.
 bool FitGillnetSelection(const Array2<double>& frequencies, int sampleA, int sampleB, double sml, double ci,
                          float mA, float mB, GillnetModel model, GillnetFit& fit, Array1<float>& GillnetSelectionA,
                          Array1<float>& GillnetSelectionB, QString& error);

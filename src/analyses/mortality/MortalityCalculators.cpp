@@ -46,6 +46,13 @@ double BevertonHoltZ(double Loo, double K, double Lmean, double Lcut)
 }
 
 namespace {
+// The walk's step below Z: 0.01 up to Z = 1, a hundredth of Z above it, so
+// that a walk down from a value of billions ends within a few thousand steps.
+double AultEhrhardtStepAt(double Z)
+{
+    return kAultEhrhardtStep * std::max(1.0, Z);
+}
+
 // The signed difference of the two sides of Ault and Ehrhardt's equation in
 // its reciprocal form; R = 0 (Lmax = Loo) makes the left side 0 for Z > 0.
 double AultEhrhardtDifference(double Loo, double K, double Lm, double Lc, double Lmax, double Z)
@@ -61,10 +68,15 @@ std::optional<double> AultEhrhardtZ(double Loo, double K, double Lm, double Lc, 
     // the difference changes sign without a root.
     if (!(Lmax > Lm))
         return std::nullopt;
-    const double start = BevertonHoltZ(Loo, K, Lm, Lc);
+    // The Beverton and Holt value, where the right side's numerator vanishes;
+    // in double, since its single-precision value can lie many steps below a
+    // root next to it (a step of 0.01 is under a float's spacing above 2^17).
+    const double start = K * (Loo - Lm) / (Lm - Lc);
     const auto difference = [&](double Z) { return AultEhrhardtDifference(Loo, K, Lm, Lc, Lmax, Z); };
     const auto changesSign = [](double a, double b) { return (a <= 0 && b >= 0) || (a >= 0 && b <= 0); };
-    // Bisection inside a step whose ends differ in sign (or one is 0).
+    // Bisection inside a step whose ends differ in sign (or one is 0), until
+    // the step is narrower than the tolerance or no double lies inside it
+    // (above 2^33 neighbouring doubles lie farther apart than the tolerance).
     const auto refine = [&](double lo, double dLo, double hi, double dHi) {
         if (dLo == 0)
             return lo;
@@ -72,6 +84,8 @@ std::optional<double> AultEhrhardtZ(double Loo, double K, double Lm, double Lc, 
             return hi;
         while (hi - lo > kAultEhrhardtTolerance) {
             const double mid = 0.5 * (lo + hi);
+            if (!(mid > lo && mid < hi))
+                break;
             const double dMid = difference(mid);
             if (dMid == 0)
                 return mid;
@@ -87,20 +101,18 @@ std::optional<double> AultEhrhardtZ(double Loo, double K, double Lm, double Lc, 
     // Above the Beverton and Holt value the right side is negative and the
     // left positive, so no root lies higher; the root lies at that value itself
     // when the left side is 0 (Lmax = Loo) or below the smallest double. One
-    // step up finds it there, wherever the value's single precision left it.
+    // step up finds it there, wherever rounding left the value.
     const double top = std::max(start, kAultEhrhardtMinZ);
     const double dTop = difference(top);
-    const double above = top + kAultEhrhardtStep;
+    const double above = top + AultEhrhardtStepAt(top);
     const double dAbove = difference(above);
     if (changesSign(dTop, dAbove))
         return refine(top, dTop, above, dAbove);
     // The walk down from that value: the first step that changes sign holds
-    // the root nearest it.
+    // the root.
     double downTop = top, dDownTop = dTop;
-    for (int i = 1; downTop > kAultEhrhardtMinZ; ++i) {
-        // Beyond the walk's steps the rest of the way down is one last step.
-        double Z = i > kAultEhrhardtMaxSteps ? kAultEhrhardtMinZ : start - i * kAultEhrhardtStep;
-        Z = std::max(Z, kAultEhrhardtMinZ);
+    while (downTop > kAultEhrhardtMinZ) {
+        const double Z = std::max(downTop - AultEhrhardtStepAt(downTop), kAultEhrhardtMinZ);
         const double d = difference(Z);
         if (changesSign(d, dDownTop))
             return refine(Z, d, downTop, dDownTop);

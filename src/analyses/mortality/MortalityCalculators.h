@@ -32,17 +32,17 @@ double BevertonHoltZ(double Loo, double K, double Lmean, double Lcut);
 // Z from mean length by Ault and Ehrhardt (1991): the root of
 //   ((Loo - L')/(Loo - Lmax))^(Z/K) = (Z(Lmax - Lmean) + K(Loo - Lmean)) / (Z(L' - Lmean) + K(Loo - Lmean)),
 // solved in its reciprocal form, whose sides stay finite for every Z >= 0
-// when Lmax > Lmean (Lmax = Loo included). Z = 0 always solves it; the root
-// wanted is the one nearest the Beverton and Holt value, at or below it (above
-// it the reciprocal form's right side is negative, its left side positive).
-// One step of 0.01 up from that value finds a root at the value itself
-// (Lmax = Loo); then the walk goes down in steps of 0.01 to kAultEhrhardtMinZ,
-// after kAultEhrhardtMaxSteps steps in one last step. The first step over
-// which the signed difference of the two sides changes sign holds the root,
-// which bisection narrows to within kAultEhrhardtTolerance. No value when no
-// step changes sign, or when Lmax <= Lmean.
+// when Lmax > Lmean (Lmax = Loo included). Z = 0 always solves it; another
+// root, when there is one, lies at or below the Beverton and Holt value
+// (above it the reciprocal form's right side is negative, its left side
+// positive). One step up from that value (computed in double) finds a root at
+// the value itself (Lmax = Loo); then the walk goes down to kAultEhrhardtMinZ
+// in steps of 0.01 up to Z = 1 and of a hundredth of Z above it. The first
+// step over which the signed difference of the two sides changes sign holds
+// the root, which bisection narrows to within kAultEhrhardtTolerance, or to
+// neighbouring doubles where those lie farther apart. No value when no step
+// changes sign, or when Lmax <= Lmean.
 inline constexpr double kAultEhrhardtStep = 0.01;
-inline constexpr int kAultEhrhardtMaxSteps = 32767;
 // The smallest Z the result shows as other than 0.000/year: the walk's floor,
 // which keeps it away from the trivial root at 0.
 inline constexpr double kAultEhrhardtMinZ = 0.001;

@@ -59,6 +59,10 @@ VPAAgeResult ComputeAgeStructuredVPA(const std::vector<double>& catches, double 
             r.popeF[i] = f;
             // Newton's method on r(f) = (f/Z) N' (1 - e^-Z) - C e^-Z, the catch
             // equation C = (f/Z) N (1 - e^-Z) with N = N' e^Z multiplied by e^-Z.
+            // It ends when the catch equation itself holds, the catch
+            // reproduced to 1e-6 of itself (|r| e^Z < 1e-6 C: r alone, scaled
+            // by e^-Z, would pass catches off by percents where Z is large),
+            // or when f no longer moves.
             int passes = 0;
             for (;;) {
                 if (passes == kVPAMaxNewtonPasses)
@@ -76,7 +80,7 @@ VPAAgeResult ComputeAgeStructuredVPA(const std::vector<double>& catches, double 
                     return refuse(QStringLiteral("The fishing mortality of age group %1 cannot be computed. "
                                                  "Please check the data.")
                                       .arg(i + 1));
-                if (std::fabs(residual) < C * 1e-6 || std::fabs(f - next) <= 1e-6)
+                if (std::fabs(residual) < C * eZ * 1e-6 || std::fabs(f - next) <= 1e-6)
                     break; // f is the value whose residual was evaluated last
                 f = next;
             }
