@@ -1,6 +1,8 @@
 // Copying a small data file onto another (Save As by copy) and changing one
 // in place, alone in its folder and among 2,000 other files: each action
 // lists the folder for the program's hidden files, and should do so once.
+// And a change in place of a file of a million records, which should cost
+// what the change costs, not what the file weighs.
 // A fixed number of actions each, so that the whole program's time compares
 // too.
 #include "datafiles/Database.h"
@@ -44,10 +46,22 @@ void copyFile(benchmark::State& state)
     }
 }
 
-void changeInPlace(benchmark::State& state)
+// The small file grown to `records` frequency records (1,000 samples of
+// records / 1,000 classes each).
+QString largeFile(const QString& folder, int records)
 {
-    QTemporaryDir dir;
-    const QString file = smallFileAmong(dir.path(), static_cast<int>(state.range(0)));
+    const QString path = smallFileAmong(folder, 0);
+    Database db(path);
+    Transaction transaction(db);
+    db.execute(QStringLiteral("WITH RECURSIVE r(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM r WHERE i + 1 < ?1) "
+                              "INSERT INTO \"GLF_Measures\" SELECT 1 + i / 1000, 5 + i % 1000, i % 97 FROM r"),
+               {records});
+    transaction.commit();
+    return path;
+}
+
+void changeInPlace(benchmark::State& state, const QString& file)
+{
     int n = 0;
     for (auto _ : state) {
         QString error;
@@ -67,5 +81,17 @@ static void BM_CopySmallFile(benchmark::State& state) { copyFile(state); }
 BENCHMARK(BM_CopySmallFile)->Arg(0)->Arg(2000)->Iterations(200)->Unit(benchmark::kMillisecond);
 
 // A change in place of a small file, alone in its folder and among 2,000 files.
-static void BM_ChangeSmallFileInPlace(benchmark::State& state) { changeInPlace(state); }
+static void BM_ChangeSmallFileInPlace(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    changeInPlace(state, smallFileAmong(dir.path(), static_cast<int>(state.range(0))));
+}
 BENCHMARK(BM_ChangeSmallFileInPlace)->Arg(0)->Arg(2000)->Iterations(200)->Unit(benchmark::kMillisecond);
+
+// A change of the header in place of a file of 1,000,000 records.
+static void BM_ChangeLargeFileInPlace(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    changeInPlace(state, largeFile(dir.path(), static_cast<int>(state.range(0))));
+}
+BENCHMARK(BM_ChangeLargeFileInPlace)->Arg(1000000)->Iterations(20)->Unit(benchmark::kMillisecond);

@@ -215,14 +215,6 @@ QString JournalOf(const QString& file) { return file + QStringLiteral("-journal"
 QString LogOf(const QString& file) { return file + QStringLiteral("-wal"); }
 QString LogIndexOf(const QString& file) { return file + QStringLiteral("-shm"); }
 
-void RemoveEngineFile(const QString& path, const FileIdentity& found)
-{
-    const bool engineName = std::any_of(std::begin(kEngineSuffixes), std::end(kEngineSuffixes),
-                                        [&](const char* suffix) { return path.endsWith(QLatin1String(suffix)); });
-    if (engineName && found.plain && IdentityOf(path) == found)
-        ::unlink(encoded(path).constData());
-}
-
 // ------------------------------------------------------------ BuildingFile
 
 namespace {

@@ -42,11 +42,6 @@ QString JournalOf(const QString& file);
 QString LogOf(const QString& file);
 QString LogIndexOf(const QString& file);
 
-// Removes the engine's journal, log or log index at path (a name JournalOf,
-// LogOf or LogIndexOf gives) once what it held is in its file or it is an
-// empty log nobody uses: only while it is the plain file found (as found).
-void RemoveEngineFile(const QString& path, const FileIdentity& found);
-
 // A building file of a target, locked from before it takes its name until
 // this object goes. It then goes too, with its journals, unless it was
 // renamed over its target or kept.
