@@ -162,7 +162,7 @@ void EngineConnection::waitAsTheEngineWaits()
 
 bool EngineConnection::waitCancelled() const { return waiting_ && waiting_->cancelled; }
 
-int EngineConnection::open(const QString& path, int flags)
+int EngineConnection::open(const QString& path, int flags, OpenFailure* failure)
 {
     close();
     const QByteArray name = QFile::encodeName(path);
@@ -176,6 +176,8 @@ int EngineConnection::open(const QString& path, int flags)
         sqlite3* db = nullptr;
         rc = sqlite3_open_v2(name.constData(), &db, flags, nullptr);
         if (rc != SQLITE_OK) {
+            if (failure) // no handle at all when the engine ran out of memory
+                *failure = {db ? sqlite3_extended_errcode(db) : rc, db ? sqlite3_system_errno(db) : 0};
             sqlite3_close(db);
             return rc;
         }
@@ -188,9 +190,14 @@ int EngineConnection::open(const QString& path, int flags)
             return SQLITE_OK;
         }
         sqlite3_close(db);
-        if (!named)
+        if (!named) {
+            if (failure)
+                *failure = {SQLITE_CANTOPEN, 0};
             return SQLITE_CANTOPEN;
+        }
     }
+    if (failure)
+        *failure = {SQLITE_BUSY, 0};
     return SQLITE_BUSY; // the name was replaced at every turn
 }
 
