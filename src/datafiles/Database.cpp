@@ -79,8 +79,7 @@ DatabaseError::Kind kindOfEngineFailure(int code, int systemErrno)
     case SQLITE_PERM: return Kind::NotReadable;
     case SQLITE_NOTADB: return Kind::NotADatabase;
     case SQLITE_CORRUPT: return Kind::Damaged;
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED: return Kind::Busy;
+    case SQLITE_BUSY: return Kind::Busy;
     case SQLITE_ERROR: return Kind::Refused;
     default: return Kind::Other;
     }

@@ -57,6 +57,11 @@ QString ClosedFolderOnPath(const QString& path)
     return {};
 }
 
+bool FileExistsOrOutOfReach(const QString& path)
+{
+    return FileExists(path) || !ClosedFolderOnPath(path).isEmpty();
+}
+
 bool IsSameFile(const QString& a, const QString& b)
 {
     const QFileInfo fa(a), fb(b);

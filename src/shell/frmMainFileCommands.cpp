@@ -153,7 +153,7 @@ void frmMain::mnuFileOpen_Click()
         }
         // A file behind a folder that may not be opened is not missing: the
         // editor's read says what keeps it out of reach.
-        if (!QFileInfo(name).isFile() && ClosedFolderOnPath(name).isEmpty()) {
+        if (!FileExistsOrOutOfReach(name)) {
             ShowMessage(QStringLiteral("The file ") + name +
                             QStringLiteral(" cannot be found. Please check and try again."),
                         MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("File Not Found!"));

@@ -3,9 +3,9 @@
 // folder on its path that the user may not enter, the system out of
 // descriptors; only a file in which the database engine finds no database or
 // a damaged one is called corrupted. The same causes through the grouped
-// reader of the analyses, the grouped editor's File Open and the Thompson and
-// Bell window's load of a scenario. The reads run as the user nobody when the
-// tests run as root, whose rights would read any file.
+// reader of the analyses, the grouped editor's File Open, the Merge tool and
+// the Thompson and Bell window's load of a scenario. The reads run as the
+// user nobody when the tests run as root, whose rights would read any file.
 #include "EditorTestSupport.h"
 #include "HostileFilesFixture.h"
 #include "WindowWaits.h"
@@ -20,6 +20,7 @@
 #include "datafiles/SharedData.h"
 #include "editors/lf/RegisterLfEditors.h"
 #include "shell/frmMain.h"
+#include "tools/manipulation/frmMerge.h"
 
 #include <QAction>
 #include <QDir>
@@ -32,6 +33,7 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include <sys/resource.h>
@@ -91,6 +93,22 @@ Said GroupedEditorSays(const QString& lfq)
     return said;
 }
 
+// The Merge tool with the grouped file as both its sources, chosen through
+// its "..." dialogs, and Proceed.
+Said MergeToolSays(const QString& lfq, const QString& destination)
+{
+    SetActiveFilePath(QString());
+    frmMerge window;
+    window.show();
+    ScopedScriptedFileDialog dialogs;
+    for (const auto& [command, chosen] : {std::pair{frmMerge::kOpenFirst, lfq}, std::pair{frmMerge::kOpenSecond, lfq},
+                                          std::pair{frmMerge::kSave, destination}}) {
+        dialogs->queuePath(chosen);
+        QTest::mouseClick(window.cmdMerge[command], Qt::LeftButton);
+    }
+    return OneMessage([&] { QTest::mouseClick(window.cmdMerge[frmMerge::kProceed], Qt::LeftButton); });
+}
+
 // The Thompson and Bell window's "..." onto the scenario: a message box, or
 // its window of the causes of damage with the reason above them.
 Said ThompsonWindowSays(const QString& sce)
@@ -119,9 +137,9 @@ QString WriteScenario(const QString& folder)
     SaveScenarioHeader(sce, {QStringLiteral("Coastal fishery"), QStringLiteral("many species")});
     std::vector<ScenarioEntry> species;
     for (int i = 1; i <= 400; ++i)
-        species.push_back({QStringLiteral("Species %1").arg(i),
-                           QStringLiteral("/data/tables/species-%1-of-the-coastal-fishery-sampled-in-the-bay.spc")
-                               .arg(i)});
+        species.push_back(
+            {QStringLiteral("Species %1").arg(i),
+             QStringLiteral("/data/tables/species-%1-of-the-coastal-fishery-sampled-in-the-bay.spc").arg(i)});
     SaveScenarioSpecies(sce, species);
     SaveScenarioFleets(sce, {{QStringLiteral("Trawl"), QStringLiteral("/data/trawl.flt")}});
     return sce;
@@ -157,8 +175,8 @@ protected:
     void SetUp() override
     {
         // The workers run as nobody: the temporary folder lets them through.
-        ASSERT_TRUE(QFile::setPermissions(dir_.path(), QFile::permissions(dir_.path()) | QFile::ExeGroup |
-                                                           QFile::ExeOther));
+        ASSERT_TRUE(
+            QFile::setPermissions(dir_.path(), QFile::permissions(dir_.path()) | QFile::ExeGroup | QFile::ExeOther));
     }
 };
 
@@ -178,16 +196,13 @@ TEST_F(ReadFailuresTest, EachCauseIsNamedWithTheFileByTheReaderTheEditorAndTheAn
         // folder); empty: the corrupted-file message.
         std::function<QString(const QString& file)> clause;
     } causes[] = {
-        {"no permission at all (mode 0000)",
-         [](const QString& file) { ASSERT_TRUE(QFile::setPermissions(file, {})); },
+        {"no permission at all (mode 0000)", [](const QString& file) { ASSERT_TRUE(QFile::setPermissions(file, {})); },
          [](const QString&) { return QStringLiteral("you are not allowed to read it"); }},
         {"the owner's writing alone (mode 0200)",
          [](const QString& file) { ASSERT_TRUE(QFile::setPermissions(file, QFile::WriteOwner)); },
          [](const QString&) { return QStringLiteral("you are not allowed to read it"); }},
         {"a folder that may not be entered (read, not searched)",
-         [](const QString& file) {
-             ASSERT_TRUE(QFile::setPermissions(QFileInfo(file).path(), kEveryoneReads));
-         },
+         [](const QString& file) { ASSERT_TRUE(QFile::setPermissions(QFileInfo(file).path(), kEveryoneReads)); },
          [](const QString& file) {
              return QStringLiteral("the folder %1 may not be opened")
                  .arg(QDir::toNativeSeparators(QFileInfo(file).path()));
@@ -201,20 +216,20 @@ TEST_F(ReadFailuresTest, EachCauseIsNamedWithTheFileByTheReaderTheEditorAndTheAn
                                           : QStringLiteral("Species"));
          },
          [](const QString&) { return QString(); }},
-        {"a truncated file",
-         [](const QString& file) { ASSERT_TRUE(QFile::resize(file, QFileInfo(file).size() / 2)); },
+        {"a truncated file", [](const QString& file) { ASSERT_TRUE(QFile::resize(file, QFileInfo(file).size() / 2)); },
          [](const QString&) { return QString(); }},
     };
     int n = 0;
     for (const Cause& cause : causes) {
         SCOPED_TRACE(cause.name);
-        const QString lfqFolder = path(QStringLiteral("lfq%1").arg(++n)), sceFolder = path(QStringLiteral("sce%1").arg(n));
+        const QString lfqFolder = path(QStringLiteral("lfq%1").arg(++n)),
+                      sceFolder = path(QStringLiteral("sce%1").arg(n));
         ASSERT_TRUE(QDir().mkpath(lfqFolder) && QDir().mkpath(sceFolder));
         const QString lfq = WriteLargeLfq(lfqFolder, QStringLiteral("catch"));
         const QString sce = WriteScenario(sceFolder);
         for (const QString& file : {lfq, sce})
             ASSERT_TRUE(QFile::setPermissions(file, kEveryoneReads));
-        EXPECT_EQ(GroupedReaderSays(lfq).title, "(read)") << "the sound file";
+        EXPECT_EQ(GroupedReaderSays(lfq).title.toStdString(), "(read)") << "the sound file";
         for (const QString& file : {lfq, sce}) {
             cause.apply(file);
             if (HasFatalFailure())
@@ -225,6 +240,7 @@ TEST_F(ReadFailuresTest, EachCauseIsNamedWithTheFileByTheReaderTheEditorAndTheAn
         ForkedWorker reading(
             [&](const std::function<void(char)>&) {
                 return QStringList{Line(GroupedReaderSays(lfq)), Line(GroupedEditorSays(lfq)),
+                                   Line(MergeToolSays(lfq, path(QStringLiteral("merged.lfq")))),
                                    Line(ThompsonWindowSays(sce))}
                     .join(QLatin1Char('\n'));
             },
@@ -233,22 +249,24 @@ TEST_F(ReadFailuresTest, EachCauseIsNamedWithTheFileByTheReaderTheEditorAndTheAn
         bool well = false;
         const QStringList lines = reading.ended(&well).split(QLatin1Char('\n'));
         EXPECT_TRUE(well);
-        ASSERT_EQ(lines.size(), 3);
+        ASSERT_EQ(lines.size(), 4);
 
         const auto expected = [&](const QString& file) {
             const QString clause = cause.clause(file);
-            return clause.isEmpty() ? CorruptedFileMessage(file) : FileRefusalMessage(file, clause);
+            return (clause.isEmpty() ? CorruptedFileMessage(file) : FileRefusalMessage(file, clause)).toStdString();
         };
         const bool damaged = cause.clause(lfq).isEmpty();
-        const Said reader = FromLine(lines[0]), editor = FromLine(lines[1]), analysis = FromLine(lines[2]);
-        EXPECT_EQ(reader.text, expected(lfq));
-        EXPECT_EQ(reader.title, "Invalid Data");
-        EXPECT_EQ(editor.text, expected(lfq));
-        EXPECT_EQ(editor.title, "Invalid Data");
-        EXPECT_EQ(analysis.text, expected(sce));
+        const char* const windows[] = {"the grouped reader", "the grouped editor", "the Merge tool"};
+        for (int w = 0; w < 3; ++w) {
+            const Said said = FromLine(lines[w]);
+            EXPECT_EQ(said.text.toStdString(), expected(lfq)) << windows[w];
+            EXPECT_EQ(said.title.toStdString(), "Invalid Data") << windows[w];
+        }
+        const Said analysis = FromLine(lines[3]);
+        EXPECT_EQ(analysis.text.toStdString(), expected(sce));
         // The causes of damage are listed for a damaged scenario alone: they
         // would have the user delete a sound one.
-        EXPECT_EQ(analysis.title, damaged ? "frmErrorTB" : "File Access Error!");
+        EXPECT_EQ(analysis.title.toStdString(), damaged ? "frmErrorTB" : "File Access Error!");
 
         // Given back as they were: the folder entered again, the file read.
         ASSERT_TRUE(QFile::setPermissions(lfqFolder, kFolderEveryoneEnters));
@@ -282,6 +300,7 @@ TEST_F(ReadFailuresTest, AReadWithoutDescriptorsLeftSaysSoInTheSystemsWords)
     bool well = false;
     const Said said = FromLine(reading.ended(&well));
     EXPECT_TRUE(well);
-    EXPECT_EQ(said.text, FileRefusalMessage(lfq, QString::fromLocal8Bit(std::strerror(EMFILE))));
-    EXPECT_EQ(said.title, "Invalid Data");
+    EXPECT_EQ(said.text.toStdString(),
+              FileRefusalMessage(lfq, QString::fromLocal8Bit(std::strerror(EMFILE))).toStdString());
+    EXPECT_EQ(said.title.toStdString(), "Invalid Data");
 }
