@@ -283,8 +283,17 @@ TEST_F(ReadFailuresTest, EachCauseIsNamedWithTheFileByTheReaderTheEditorAndTheAn
 TEST_F(ReadFailuresTest, AReadWithoutDescriptorsLeftSaysSoInTheSystemsWords)
 {
     const QString lfq = WriteLfq(dir_.path(), QStringLiteral("catch"));
+    const QString text = path(QStringLiteral("notes.lfq"));
+    ASSERT_TRUE(WriteFileBytes(text, "Species;Length\n"));
     ForkedWorker reading(
         [&](const std::function<void(char)>&) {
+            // The same ways through the reader once with descriptors to
+            // spare (a sound file, a refused one): the sanitizers' checks of
+            // its objects, which need a descriptor of their own, are then
+            // made and kept.
+            if (GroupedReaderSays(lfq).title != QLatin1String("(read)") ||
+                GroupedReaderSays(text).text != CorruptedFileMessage(text))
+                return QStringLiteral("(not read as sound and refused before)");
             // Every descriptor below a small limit taken.
             const rlimit few{64, 64};
             if (::setrlimit(RLIMIT_NOFILE, &few) != 0)
