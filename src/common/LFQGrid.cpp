@@ -176,8 +176,9 @@ bool LoadFrequenciesIntoGrid(SpreadGridModel& grid, const QString& path, double 
         double frequency;
     };
     std::vector<Record> records;
+    Database db; // outside the try: a statement the engine refused is named on the same connection
     try {
-        Database db(path, Database::Mode::ReadOnly);
+        db.open(path, Database::Mode::ReadOnly);
         // Each record names its own cell, so the stored order serves.
         Statement st = db.prepare(QStringLiteral("SELECT \"SampleNo\", \"Midlength\", \"Frequency\" FROM "
                                                  "\"GLF_Measures\" ORDER BY rowid"));
@@ -192,7 +193,7 @@ bool LoadFrequenciesIntoGrid(SpreadGridModel& grid, const QString& path, double 
                 records.push_back({static_cast<int>(sampleNo), row, frequency});
         }
     } catch (const DatabaseError& e) {
-        setError(error, e.message());
+        setError(error, RefusalOfRead(path, QStringLiteral("LFQ"), e, db));
         return false;
     }
     const NumberWriter writer;
@@ -204,11 +205,13 @@ bool LoadFrequenciesIntoGrid(SpreadGridModel& grid, const QString& path, double 
     return true;
 }
 
-bool LoadSampleDatesIntoGrid(SpreadGridModel& grid, const QString& path, QString* fault)
+bool LoadSampleDatesIntoGrid(SpreadGridModel& grid, const QString& path, QString* fault, QString* refusal)
 {
     setError(fault, QString());
+    setError(refusal, QString());
+    Database db; // outside the try: a statement the engine refused is named on the same connection
     try {
-        Database db(path, Database::Mode::ReadOnly);
+        db.open(path, Database::Mode::ReadOnly);
         // Sample k is the k-th row in the order of the sample numbers.
         Statement st = db.prepare(QStringLiteral("SELECT \"Sampling_Day\", \"Sampling_Month\", \"Sampling_Year\" "
                                                  "FROM \"Sample_LF\" ORDER BY \"SampleNo\", rowid"));
@@ -232,7 +235,8 @@ bool LoadSampleDatesIntoGrid(SpreadGridModel& grid, const QString& path, QString
                                      QLatin1Char('/') + FormatNumber(date[2], pattern));
         }
         return true;
-    } catch (const DatabaseError&) {
+    } catch (const DatabaseError& e) {
+        setError(refusal, RefusalOfRead(path, QStringLiteral("LFQ"), e, db));
         return false;
     }
 }
@@ -246,24 +250,21 @@ std::optional<LFQHeader> LoadLFQ(const QString& path, SpreadGrid& grid)
     // with gaps before it): of the header only its row is read.
     std::optional<LFQRecords> records;
     QString fault;
+    Database db; // outside the try: a statement the engine refused is named on the same connection
     try {
-        Database db(path, Database::Mode::ReadOnly);
+        db.open(path, Database::Mode::ReadOnly);
         if (ReadLFQHeaderRow(db, header) == LFQHeaderStatus::Empty) {
             ShowMessage(FileRefusalMessage(path, NoHeaderRecordFault()));
             return failLoad(grid);
         }
         records = ReadLFQRecords(db, header.SmallestML, header.ClassInterval, &fault);
-    } catch (const ForeignJournalError& e) {
-        // Not the file's fault: the message names what to move away.
-        return failLoad(grid, e.message());
     } catch (const MissingFileError& e) {
         TellFileNotFound(e.message());
         return failLoad(grid);
-    } catch (const FileFault& e) {
-        return failLoad(grid, FileRefusalMessage(path, e.cause()));
-    } catch (const DatabaseError&) {
-        return failLoad(grid, DamagedFileMessage(path, QStringLiteral("LFQ")));
+    } catch (const DatabaseError& e) {
+        return failLoad(grid, RefusalOfRead(path, QStringLiteral("LFQ"), e, db));
     }
+    db.close();
     if (!records)
         return failLoad(grid, FileRefusalMessage(path, fault));
     header.FileName = path;
@@ -290,13 +291,12 @@ std::optional<LFQHeader> LoadLFQ(const QString& path, SpreadGrid& grid)
         for (int c = 1; c <= rows; ++c)
             if (records->frequencies(s, c) > 0)
                 m.SetText(s, c, writer.text(records->frequencies(s, c)));
-    QString undated;
-    const bool dated = LoadSampleDatesIntoGrid(grid, path, &undated);
+    QString undated, refusal;
+    const bool dated = LoadSampleDatesIntoGrid(grid, path, &undated, &refusal);
     if (dated)
         LabelClassRows(grid, static_cast<float>(header.SmallestML), static_cast<float>(header.ClassInterval));
     m.EndUpdate();
     if (!dated)
-        return failLoad(grid, undated.isEmpty() ? DamagedFileMessage(path, QStringLiteral("LFQ"))
-                                                : FileRefusalMessage(path, undated));
+        return failLoad(grid, undated.isEmpty() ? refusal : FileRefusalMessage(path, undated));
     return header;
 }

@@ -47,12 +47,15 @@ bool LoadFrequenciesIntoGrid(SpreadGridModel& grid, const QString& path, double 
                              QString* error = nullptr);
 // "dd/mm/yyyy" of every sample into its column header. False when a sample
 // has no date, with that fault as a clause of FileRefusalMessage in fault,
-// or when the engine refused the read (fault empty).
-bool LoadSampleDatesIntoGrid(SpreadGridModel& grid, const QString& path, QString* fault = nullptr);
+// or when the file could not be read (fault empty, the message to show in
+// refusal: RefusalOfRead).
+bool LoadSampleDatesIntoGrid(SpreadGridModel& grid, const QString& path, QString* fault = nullptr,
+                             QString* refusal = nullptr);
 // A whole file into a frequency grid; trailing classes without any positive
 // frequency drop out, every sample keeps its column. The header returned
 // counts the file's samples and classes. On failure the message has been
 // shown (the file's first fault, "it has no header record" for a file
-// without header, or the corrupted-file message, naming the file), ReadError is
-// set, the grid is left empty and the caller stops.
+// without header, what keeps it from being read, or the corrupted-file
+// message, naming the file: RefusalOfRead), ReadError is set, the grid is
+// left empty and the caller stops.
 std::optional<LFQHeader> LoadLFQ(const QString& path, SpreadGrid& grid);

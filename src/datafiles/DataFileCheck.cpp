@@ -99,3 +99,14 @@ QString DataFileStructureProblem(Database& db, const QString& typeCode)
 {
     return FaultSentence(DataFileStructureFault(db, typeCode));
 }
+
+QString MissingStructureFault(Database& db, const QString& typeCode, const DatabaseError& error)
+{
+    if (error.kind() != DatabaseError::Kind::Refused || !db.isOpen())
+        return {};
+    try {
+        return DataFileStructureFault(db, typeCode);
+    } catch (const DatabaseError&) {
+        return {}; // the schema itself cannot be read: nothing more is known
+    }
+}

@@ -9,9 +9,10 @@
 // measurement of a means file, the population of its records, the optional
 // sample-header fields of a grouped file) are not listed: a file without
 // them is read, and an editor's save writes them from the template.
-#include <QString>
+#include "datafiles/Database.h"
+#include "datafiles/FileFault.h"
 
-class Database;
+#include <QString>
 
 // Empty when the file holds every table and field its type's readers and
 // editor read;
@@ -24,3 +25,28 @@ QString DataFileStructureProblem(Database& db, const QString& typeCode);
 // The same reason as a clause of a reader's refusal (FileFault.h): 'the
 // table "Catches" is missing'.
 QString DataFileStructureFault(Database& db, const QString& typeCode);
+
+// The clause naming the first table or field of the type typeCode that the
+// file open on db lacks, when error is a statement the engine refused there
+// (DatabaseError::Kind::Refused); empty for any other failure, or when the
+// file lacks nothing its type needs. Looked up on the connection that
+// failed: the file is not opened again.
+QString MissingStructureFault(Database& db, const QString& typeCode, const DatabaseError& error);
+
+// Opens the file at path read-only and returns read(db), for a reader of
+// the type typeCode: a statement of it that the engine refused for a table
+// or field the file lacks becomes the file's fault naming them (a FileFault,
+// MissingStructureFault); every other failure goes on as it came.
+template <class Read>
+auto ReadDataFile(const QString& path, const QString& typeCode, Read&& read)
+{
+    Database db;
+    try {
+        db.open(path, Database::Mode::ReadOnly);
+        return read(db);
+    } catch (const DatabaseError& e) {
+        if (const QString missing = MissingStructureFault(db, typeCode, e); !missing.isEmpty())
+            throw FileFault(missing);
+        throw;
+    }
+}

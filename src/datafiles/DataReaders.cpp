@@ -77,22 +77,21 @@ void reportFailure(const QString& path, const ReadFailure& failure)
 }
 
 // Runs a read of the file at path, of the type typeCode, into temporaries,
-// showing nothing; the failure when it failed.
+// showing nothing: read(db) on the file opened read-only. The failure when
+// it failed.
 template <class Read>
 std::optional<ReadFailure> tryRead(const QString& path, const QString& typeCode, Read&& read)
 {
+    // Outside the try: a statement the engine refused is named on the same connection.
+    Database db;
     try {
-        read();
+        db.open(path, Database::Mode::ReadOnly);
+        read(db);
         return std::nullopt;
-    } catch (const ForeignJournalError& e) {
-        return ReadFailure{0, e.message()};
     } catch (const MissingFileError& e) {
         return ReadFailure{0, e.message(), true};
-    } catch (const FileFault& e) {
-        return ReadFailure{0, FileRefusalMessage(path, e.cause())};
-    } catch (const DatabaseError&) {
-        // What the engine refused: a table or field the file lacks, or nothing more known.
-        return ReadFailure{0, DamagedFileMessage(path, typeCode)};
+    } catch (const DatabaseError& e) {
+        return ReadFailure{0, RefusalOfRead(path, typeCode, e, db)};
     } catch (const TooManyRecords& e) {
         return ReadFailure{e.records, QString(), false, e.limit};
     }
@@ -143,7 +142,7 @@ FileRead readInTwoSteps(const QString& path, const QString& typeCode, Fill&& fil
         return nothing;
     };
     try {
-        failure = tryRead(path, typeCode, [&] { fill(read); });
+        failure = tryRead(path, typeCode, [&](Database& db) { fill(db, read); });
     } catch (const ReadStopped&) {
         return stopped();
     } catch (const LFQReadStopped&) {
@@ -267,9 +266,8 @@ Array2<T> readRecordTable(Database& db, const QString& table, const QString& ord
 
 LFQFileRead ReadLFQFile(const QString& path, const ReadTick& tick)
 {
-    LFQFileRead read = readInTwoSteps<LFQFileRead>(path, QStringLiteral("LFQ"), [&](LFQFileRead& read) {
+    LFQFileRead read = readInTwoSteps<LFQFileRead>(path, QStringLiteral("LFQ"), [&](Database& db, LFQFileRead& read) {
         LFQHeader& h = read.header;
-        Database db(path, Database::Mode::ReadOnly);
         ReadTransaction snapshot(db); // one lock and one consistent view for all queries
         {
             Statement st = db.prepare(QStringLiteral("SELECT * FROM \"Grouped_LF\""));
@@ -381,8 +379,7 @@ std::function<bool(long long)> recordsTick(Database& db, const QString& table, c
 
 PRBFileRead ReadPRBFile(const QString& path, const ReadTick& tick)
 {
-    return readInTwoSteps<PRBFileRead>(path, QStringLiteral("PRB"), [&](PRBFileRead& read) {
-        Database db(path, Database::Mode::ReadOnly);
+    return readInTwoSteps<PRBFileRead>(path, QStringLiteral("PRB"), [&](Database& db, PRBFileRead& read) {
         ReadTransaction snapshot(db); // the count and the records of one state of the file
         read.header = readHeader(db, QStringLiteral("PRB"), QStringLiteral("Unit_Of_Measurement"), QString());
         const std::function<bool(long long)> recordTick = recordsTick(db, QStringLiteral("PRB_Measures"), tick);
@@ -438,8 +435,7 @@ void ReadMSD(const QString& path)
 {
     RecordFileHeader header;
     Array2<double> table;
-    const bool ok = guardedRead(path, QStringLiteral("MSD"), [&] {
-        Database db(path, Database::Mode::ReadOnly);
+    const bool ok = guardedRead(path, QStringLiteral("MSD"), [&](Database& db) {
         // The type of measurement goes on into the files derived from the means.
         header = readHeader(db, QStringLiteral("MSD"), QStringLiteral("Unit_Of_Measurement"), QString(), true);
         table = readRecordTable<double>(
@@ -479,8 +475,7 @@ void ReadMSD(const QString& path)
 
 GINFileRead ReadGINFile(const QString& path, const ReadTick& tick)
 {
-    return readInTwoSteps<GINFileRead>(path, QStringLiteral("GIN"), [&](GINFileRead& read) {
-        Database db(path, Database::Mode::ReadOnly);
+    return readInTwoSteps<GINFileRead>(path, QStringLiteral("GIN"), [&](Database& db, GINFileRead& read) {
         ReadTransaction snapshot(db); // the count and the records of one state of the file
         read.header = readHeader(db, QStringLiteral("GIN"), QStringLiteral("Unit_Of_Measurement"),
                                  QStringLiteral("Type_Of_Measurement"));
@@ -524,8 +519,7 @@ void ReadCAA(const QString& path)
 {
     RecordFileHeader header;
     Array2<float> table;
-    const bool ok = guardedRead(path, QStringLiteral("CAA"), [&] {
-        Database db(path, Database::Mode::ReadOnly);
+    const bool ok = guardedRead(path, QStringLiteral("CAA"), [&](Database& db) {
         header = readHeader(db, QStringLiteral("CAA"), QStringLiteral("Unit_Of_Weight_Measurement"),
                             QStringLiteral("Unit_Of_Age_Measurement"));
         table = readRecordTable<float>(db, QStringLiteral("CAA_Measures"), QStringLiteral("rowid"),
@@ -552,17 +546,20 @@ void ReadCAA(const QString& path)
 // ------------------------------------------------------ header-only readers
 
 namespace {
-// Runs a header read of the file at path, of the type typeCode; false, with
-// the message to show in error, when the file cannot be read.
+// Runs a header read of the file at path, of the type typeCode: read(db) on
+// the file opened read-only; false, with the message to show in error, when
+// the file cannot be read.
 template <class Read>
 bool headerRead(const QString& path, const QString& typeCode, Read&& read, QString* error)
 {
+    Database db; // outside the try: a statement the engine refused is named on the same connection
     try {
-        read();
+        db.open(path, Database::Mode::ReadOnly);
+        read(db);
         return true;
     } catch (const DatabaseError& e) {
         if (error)
-            *error = RefusalOfRead(path, typeCode, e);
+            *error = RefusalOfRead(path, typeCode, e, db);
     }
     return false;
 }
@@ -573,8 +570,7 @@ bool ReadSPCHeader(const QString& path, QString& speciesName, float& lowerLimit,
 {
     return headerRead(
         path, QStringLiteral("SPC"),
-        [&] {
-            Database db(path, Database::Mode::ReadOnly);
+        [&](Database& db) {
             Statement st = db.prepare(QStringLiteral("SELECT * FROM \"Header\""));
             if (!st.step())
                 return; // an empty header leaves the values as they came in
@@ -595,8 +591,7 @@ bool ReadFLTHeader(const QString& path, QString& fleetName, QString* error)
 {
     return headerRead(
         path, QStringLiteral("FLT"),
-        [&] {
-            Database db(path, Database::Mode::ReadOnly);
+        [&](Database& db) {
             Statement st = db.prepare(QStringLiteral("SELECT * FROM \"Header\""));
             if (!st.step())
                 throw FileFault(NoHeaderRecordFault());

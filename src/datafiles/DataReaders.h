@@ -2,10 +2,12 @@
 // Readers of the data files into the shared data model. Each record reader
 // clears ReadError on entry; on failure it shows a message that names the
 // file and the first fault it found in it ("The file F cannot be read: in
-// record 3 the field Length holds no number.", FileFault.h), or calls it
-// corrupted where nothing more is known (title "Invalid Data"), sets
-// ReadError and returns, leaving the shared model as it was: the file is
-// read into temporaries and committed only when the whole read succeeded.
+// record 3 the field Length holds no number.", FileFault.h) or what keeps it
+// from being read, and calls it corrupted only where the engine finds no
+// database or a damaged one, or nothing more is known (RefusalOfRead; title
+// "Invalid Data"); it sets ReadError and returns, leaving the shared model
+// as it was: the file is read into temporaries and committed only when the
+// whole read succeeded.
 // The caller stops its work when ReadError is set.
 #include "datafiles/FileFault.h"
 #include "datafiles/SharedData.h"

@@ -1,6 +1,7 @@
 #include "datafiles/Database.h"
 
 #include "datafiles/EngineConnections.h"
+#include "datafiles/FileHelpers.h"
 #include "datafiles/FileIdentity.h"
 #include "datafiles/HiddenFiles.h"
 #include "datafiles/TemplateFileSave.h"
@@ -10,6 +11,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <limits>
 
@@ -51,9 +53,45 @@ QString journalOfWriter(const QString& path)
         throw FileBusyError(JournalBesideMessage(guard->path, held, verb), held.journal);
     }
     QString message = what;
-    if (db)
-        message += QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(db));
-    throw DatabaseError(message);
+    if (!db)
+        throw DatabaseError(message);
+    message += QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(db));
+    throw DatabaseError(message, sqlite3_extended_errcode(db), sqlite3_system_errno(db));
+}
+
+// No plain file to open at path: gone, or behind a folder the program may
+// not enter (the lookup refused, not the file missing).
+[[noreturn]] void failNoFile(const QString& path)
+{
+    if (const QString folder = ClosedFolderOnPath(path); !folder.isEmpty())
+        throw ClosedFolderError(path, folder);
+    throw MissingFileError(path);
+}
+
+DatabaseError::Kind kindOfEngineFailure(int code, int systemErrno)
+{
+    using Kind = DatabaseError::Kind;
+    const int primary = code & 0xff;
+    if (primary == SQLITE_CANTOPEN || primary == SQLITE_IOERR) {
+        // A call of the system failed: its reason first.
+        switch (systemErrno) {
+        case EACCES:
+        case EPERM: return Kind::NotReadable;
+        case EMFILE:
+        case ENFILE: return Kind::NoDescriptors;
+        case ENOMEM: return Kind::NoMemory;
+        default: return code == SQLITE_IOERR_NOMEM ? Kind::NoMemory : Kind::InputOutput;
+        }
+    }
+    switch (primary) {
+    case SQLITE_NOMEM: return Kind::NoMemory;
+    case SQLITE_PERM: return Kind::NotReadable;
+    case SQLITE_NOTADB: return Kind::NotADatabase;
+    case SQLITE_CORRUPT: return Kind::Damaged;
+    case SQLITE_BUSY: return Kind::Busy;
+    case SQLITE_ERROR: return Kind::Refused;
+    default: return Kind::Other;
+    }
 }
 
 // Strict conversion of a text to a number: the whole text, blanks around it
@@ -90,6 +128,16 @@ int progressHandler(void* context)
     return guard->used > guard->budget ? 1 : 0; // non-zero interrupts the statement
 }
 } // namespace
+
+DatabaseError::DatabaseError(const QString& message, int engineCode, int systemErrno)
+    : std::runtime_error(message.toStdString()), engineCode_(engineCode)
+{
+    // The engine keeps the system's error number of its last failed call of
+    // the system: it belongs to a failure to open or read, to no other.
+    const int primary = engineCode & 0xff;
+    systemErrno_ = primary == SQLITE_CANTOPEN || primary == SQLITE_IOERR ? systemErrno : 0;
+    kind_ = kindOfEngineFailure(engineCode, systemErrno_);
+}
 
 QString QuoteIdentifier(const QString& name)
 {
@@ -247,7 +295,8 @@ QVariant Statement::value(const QString& name) const
 {
     const int column = columnIndex(name);
     if (column < 0)
-        throw DatabaseError(QStringLiteral("Item not found in this collection: %1").arg(name));
+        throw DatabaseError(QStringLiteral("Item not found in this collection: %1").arg(name),
+                            DatabaseError::Kind::Refused);
     return value(column);
 }
 
@@ -309,7 +358,15 @@ Database& Database::operator=(Database&& other) noexcept
 }
 
 MissingFileError::MissingFileError(const QString& path)
-    : DatabaseError(QStringLiteral("The file %1 cannot be found. It may have been deleted, moved or renamed.").arg(path))
+    : DatabaseError(QStringLiteral("The file %1 cannot be found. It may have been deleted, moved or renamed.").arg(path),
+                    Kind::Missing)
+{
+}
+
+ClosedFolderError::ClosedFolderError(const QString& path, const QString& folder)
+    : DatabaseError(QStringLiteral("Cannot open '%1': the folder '%2' may not be entered").arg(path, folder),
+                    Kind::ClosedFolder),
+      folder_(folder)
 {
 }
 
@@ -334,7 +391,8 @@ void Database::open(const QString& path, Mode mode, Settling settling, const QSt
                 "OR (type = 'table' AND upper(substr(ltrim(sql), 1, 14)) = 'CREATE VIRTUAL')"));
             if (foreign.toLongLong() != 0)
                 throw DatabaseError(QStringLiteral("'%1' holds views, triggers or virtual tables; no data file does.")
-                                        .arg(path));
+                                        .arg(path),
+                                    DatabaseError::Kind::NotADatabase);
             return;
         } catch (const FileBusyError&) {
             const bool hotJournal = sqlite3_extended_errcode(handle()) == SQLITE_READONLY_ROLLBACK;
@@ -367,7 +425,7 @@ void Database::openOnce(const QString& path, Mode mode, Settling settling, const
         SettleInterruptedSaves(path);
     }
     if (!QFileInfo(path).isFile())
-        throw MissingFileError(path);
+        failNoFile(path);
     // The engine would apply what lies beside the file on its first read,
     // whatever it is; settling first applies only the file's own. A journal
     // that a live writer holds is that writer's: the engine waits for it.
@@ -397,11 +455,13 @@ void Database::openOnce(const QString& path, Mode mode, Settling settling, const
     const int flags = mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
     // Nothing stored in the file runs with more rights than plain data: no
     // function with side effects from a view or trigger, no schema writes.
-    const int rc = connection_.openUntrusted(path, flags | SQLITE_OPEN_NOMUTEX);
+    EngineConnection::OpenFailure failure;
+    const int rc = connection_.openUntrusted(path, flags | SQLITE_OPEN_NOMUTEX, &failure);
     if (rc != SQLITE_OK) {
         if (!QFileInfo(path).isFile())
-            throw MissingFileError(path);
-        throw DatabaseError(QStringLiteral("Cannot open '%1': %2").arg(path, QString::fromUtf8(sqlite3_errstr(rc))));
+            failNoFile(path);
+        throw DatabaseError(QStringLiteral("Cannot open '%1': %2").arg(path, QString::fromUtf8(sqlite3_errstr(rc))),
+                            failure.engineCode, failure.systemErrno);
     }
     sqlite3* db = connection_.handle();
     // A lock that another program holds is waited for as the engine waits.

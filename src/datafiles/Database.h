@@ -3,9 +3,9 @@
 // statements are prepared with bound values (values never enter SQL text) and
 // identifiers come only from the fixed schema, quoted with QuoteIdentifier.
 // Null is an invalid QVariant and stays distinct from an empty text.
-// Every failure throws DatabaseError with SQLite's message, but for a file
-// that another program holds locked (FileBusyError) and what lies beside a
-// file (ForeignJournalError, JournalBeside.h).
+// Every failure throws DatabaseError with SQLite's message and codes, but for
+// a file that another program holds locked (FileBusyError) and what lies
+// beside a file (ForeignJournalError, JournalBeside.h).
 #include "datafiles/EngineConnections.h"
 #include "datafiles/JournalBeside.h"
 
@@ -40,8 +40,37 @@ struct DatabaseGuard {
 
 class DatabaseError : public std::runtime_error {
 public:
-    explicit DatabaseError(const QString& message) : std::runtime_error(message.toStdString()) {}
+    // What stopped the read or write, as the engine's codes (or the system's
+    // answer when the file's name was looked up) tell it.
+    enum class Kind {
+        Other,         // nothing the codes tell: a check of the program's own, a statement stopped
+        Missing,       // no file under the name (MissingFileError)
+        ClosedFolder,  // a folder on the path that may not be entered (ClosedFolderError)
+        NotReadable,   // the file's permissions keep the program from it
+        InputOutput,   // the system could not read or open it (systemErrno() says why, where it gave a reason)
+        NoMemory,      // out of memory
+        NoDescriptors, // out of file descriptors, in the program or in the system
+        NotADatabase,  // the engine finds no database in the file, or the file holds what no data file holds
+        Damaged,       // the engine finds the database damaged
+        Busy,          // held by another connection past the wait
+        Refused,       // a statement the engine refused: a table or field the file lacks
+    };
+    explicit DatabaseError(const QString& message, Kind kind = Kind::Other)
+        : std::runtime_error(message.toStdString()), kind_(kind)
+    {
+    }
+    // A failure of the engine: its extended result code and the system's
+    // error number it saw (0 when it gave none), the kind derived from both.
+    DatabaseError(const QString& message, int engineCode, int systemErrno);
     QString message() const { return QString::fromStdString(what()); }
+    Kind kind() const { return kind_; }
+    int engineCode() const { return engineCode_; }
+    int systemErrno() const { return systemErrno_; }
+
+private:
+    Kind kind_ = Kind::Other;
+    int engineCode_ = 0;
+    int systemErrno_ = 0;
 };
 
 // No file at the path opened (deleted, moved or renamed since it was named):
@@ -49,6 +78,17 @@ public:
 class MissingFileError : public DatabaseError {
 public:
     explicit MissingFileError(const QString& path);
+};
+
+// A folder on the path of the file that the program may not enter: the file
+// is neither missing nor damaged, it cannot be reached.
+class ClosedFolderError : public DatabaseError {
+public:
+    ClosedFolderError(const QString& path, const QString& folder);
+    const QString& folder() const { return folder_; }
+
+private:
+    QString folder_;
 };
 
 // "Speciesname" -> "\"Speciesname\"", "F-array" -> "\"F-array\"".

@@ -197,7 +197,7 @@ void EngineConnection::waitAsTheEngineWaits()
 
 bool EngineConnection::waitCancelled() const { return waiting_ && waiting_->cancelled; }
 
-int EngineConnection::open(const QString& path, int flags)
+int EngineConnection::open(const QString& path, int flags, OpenFailure* failure)
 {
     close();
     const QByteArray name = QFile::encodeName(path);
@@ -211,6 +211,8 @@ int EngineConnection::open(const QString& path, int flags)
         sqlite3* db = nullptr;
         rc = sqlite3_open_v2(name.constData(), &db, flags, nullptr);
         if (rc != SQLITE_OK) {
+            if (failure) // no handle at all when the engine ran out of memory
+                *failure = {db ? sqlite3_extended_errcode(db) : rc, db ? sqlite3_system_errno(db) : 0};
             sqlite3_close(db);
             return rc;
         }
@@ -223,15 +225,20 @@ int EngineConnection::open(const QString& path, int flags)
             return SQLITE_OK;
         }
         sqlite3_close(db);
-        if (!named)
+        if (!named) {
+            if (failure)
+                *failure = {SQLITE_CANTOPEN, 0};
             return SQLITE_CANTOPEN;
+        }
     }
+    if (failure)
+        *failure = {SQLITE_BUSY, 0};
     return SQLITE_BUSY; // the name was replaced at every turn
 }
 
-int EngineConnection::openUntrusted(const QString& path, int flags)
+int EngineConnection::openUntrusted(const QString& path, int flags, OpenFailure* failure)
 {
-    const int rc = open(path, flags);
+    const int rc = open(path, flags, failure);
     if (rc == SQLITE_OK) {
         sqlite3_db_config(db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
         sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);

@@ -84,14 +84,20 @@ public:
     EngineConnection(const EngineConnection&) = delete;
     EngineConnection& operator=(const EngineConnection&) = delete;
 
+    // What the engine said of an open that failed, before its handle closed:
+    // its extended result code and the system's error number (0 when none).
+    struct OpenFailure {
+        int engineCode = 0;
+        int systemErrno = 0;
+    };
     // sqlite3_open_v2 of path with flags; the engine's result code. The
     // file noted is the one the connection opened: a name replaced during
-    // the open is opened again.
-    int open(const QString& path, int flags);
+    // the open is opened again. A failed open is told in failure, if given.
+    int open(const QString& path, int flags, OpenFailure* failure = nullptr);
     // open, then the connection made safe for a file from anyone: the file's
     // schema is not trusted (nothing stored in it runs with more rights than
     // plain data) and the engine's defensive mode is on (no schema writes).
-    int openUntrusted(const QString& path, int flags);
+    int openUntrusted(const QString& path, int flags, OpenFailure* failure = nullptr);
     sqlite3* handle() const { return db_; }
     bool isOpen() const { return db_ != nullptr; }
     // Closes the connection (its statements must be finalized); the

@@ -3,9 +3,14 @@
 #include "datafiles/DataFileCheck.h"
 #include "datafiles/LengthClasses.h"
 
-#include <QDir>
+#include <sqlite3.h>
 
+#include <QDir>
+#include <QFileInfo>
+
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 
 QString FileRefusalMessage(const QString& path, const QString& cause)
 {
@@ -18,25 +23,68 @@ QString CorruptedFileMessage(const QString& path)
         .arg(QDir::toNativeSeparators(path));
 }
 
-QString DamagedFileMessage(const QString& path, const QString& typeCode)
+namespace {
+// The system's own words for its error number ("Input/output error").
+QString systemWords(int error)
 {
-    QString fault;
-    try {
-        Database db(path, Database::Mode::ReadOnly);
-        fault = DataFileStructureFault(db, typeCode);
-    } catch (const DatabaseError&) {
-        // Not a database, or a schema the engine refuses: nothing more is known.
-    }
-    return fault.isEmpty() ? CorruptedFileMessage(path) : FileRefusalMessage(path, fault);
+    char buffer[256] = {};
+    return QString::fromLocal8Bit(strerror_r(error, buffer, sizeof buffer));
 }
+} // namespace
 
-QString RefusalOfRead(const QString& path, const QString& typeCode, const DatabaseError& error)
+QString RefusalOfRead(const QString& path, const DatabaseError& error)
 {
-    if (dynamic_cast<const MissingFileError*>(&error) || dynamic_cast<const ForeignJournalError*>(&error))
-        return error.message();
+    using Kind = DatabaseError::Kind;
     if (const auto* fault = dynamic_cast<const FileFault*>(&error))
         return FileRefusalMessage(path, fault->cause());
-    return DamagedFileMessage(path, typeCode);
+    // A journal beside the file or another program writing it: the message
+    // names it and what to do.
+    if (dynamic_cast<const ForeignJournalError*>(&error))
+        return error.message();
+    switch (error.kind()) {
+    case Kind::Missing: return error.message();
+    case Kind::ClosedFolder: {
+        const auto* closed = dynamic_cast<const ClosedFolderError*>(&error);
+        return FileRefusalMessage(path, ClosedFolderFault(closed ? closed->folder() : QFileInfo(path).path()));
+    }
+    case Kind::NotReadable: return FileRefusalMessage(path, NotAllowedFault());
+    case Kind::InputOutput:
+        // The engine's words where the system gave no reason.
+        return FileRefusalMessage(path, error.systemErrno() != 0
+                                            ? systemWords(error.systemErrno())
+                                            : QString::fromUtf8(sqlite3_errstr(error.engineCode())));
+    case Kind::NoMemory: return FileRefusalMessage(path, systemWords(ENOMEM));
+    case Kind::NoDescriptors: return FileRefusalMessage(path, systemWords(error.systemErrno()));
+    case Kind::Busy:
+        return JournalBesideMessage(path, JournalBeside(JournalBeside::State::Busy, QString()), QStringLiteral("read"));
+    case Kind::NotADatabase:
+    case Kind::Damaged:
+    case Kind::Refused:
+    case Kind::Other: break;
+    }
+    return CorruptedFileMessage(path);
+}
+
+QString RefusalOfRead(const QString& path, const QString& typeCode, const DatabaseError& error, Database& db)
+{
+    const QString missing = MissingStructureFault(db, typeCode, error);
+    return missing.isEmpty() ? RefusalOfRead(path, error) : FileRefusalMessage(path, missing);
+}
+
+bool FileAtFault(const DatabaseError& error)
+{
+    using Kind = DatabaseError::Kind;
+    if (dynamic_cast<const FileFault*>(&error))
+        return true;
+    if (dynamic_cast<const ForeignJournalError*>(&error))
+        return false;
+    switch (error.kind()) {
+    case Kind::NotADatabase:
+    case Kind::Damaged:
+    case Kind::Refused:
+    case Kind::Other: return true;
+    default: return false;
+    }
 }
 
 QString FaultSentence(const QString& clause)
@@ -73,6 +121,11 @@ QString NoRecordsFault(const QString& table)
                            : QStringLiteral("the table \"%1\" holds no records").arg(table);
 }
 QString NoHeaderRecordFault() { return QStringLiteral("it has no header record"); }
+QString NotAllowedFault() { return QStringLiteral("you are not allowed to read it"); }
+QString ClosedFolderFault(const QString& folder)
+{
+    return QStringLiteral("the folder %1 may not be opened").arg(QDir::toNativeSeparators(folder));
+}
 
 QString NoValueFault(const QString& place, const QString& field)
 {

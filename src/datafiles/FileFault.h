@@ -4,8 +4,10 @@
 // number"), and FileRefusalMessage puts the file before it: "The file F
 // cannot be read: in record 3 the field Length holds no number." Every reader
 // builds its clauses here, so that a fault reads alike whichever window read
-// the file. Only a file of which nothing more is known (no database, a
-// schema the engine cannot read) is called corrupted.
+// the file, and turns a failure of the engine into its message through
+// RefusalOfRead alone. Only a file that the engine finds no database or a
+// damaged one in, or of which nothing more is known, is called corrupted; a
+// file the program may not read or the system fails to read is said so.
 #include "datafiles/Database.h"
 
 #include <QString>
@@ -17,16 +19,29 @@ QString FileRefusalMessage(const QString& path, const QString& cause);
 // try again."
 QString CorruptedFileMessage(const QString& path);
 
-// The message for a file of the type typeCode whose read the engine
-// refused: the table or field it lacks (DataFileStructureFault) when it lacks
-// one, else the corrupted-file message.
-QString DamagedFileMessage(const QString& path, const QString& typeCode);
-
-class FileFault;
-// The message for a read of the file at path, of the type typeCode, that
-// failed with error: a file gone or a journal beside it (the error's own
-// message), the file's fault (FileRefusalMessage), else DamagedFileMessage.
-QString RefusalOfRead(const QString& path, const QString& typeCode, const DatabaseError& error);
+// The message for a read of the file at path that failed with error,
+// decided from the error alone (the file is not looked at again):
+// - a file gone, a journal beside it, another program writing it: the
+//   error's own message;
+// - a fault a reader found in it (FileFault): FileRefusalMessage with it;
+// - a file the program may not read: "The file F cannot be read: you are
+//   not allowed to read it."; one behind a folder it may not enter: "The
+//   file F cannot be read: the folder D may not be opened.";
+// - a failure of the system (input/output, no memory, no descriptors): the
+//   system's own words, "The file F cannot be read: Input/output error.";
+// - a file the engine finds no database or a damaged one in, a statement it
+//   refused or stopped: CorruptedFileMessage.
+QString RefusalOfRead(const QString& path, const DatabaseError& error);
+// The same for a reader of a file of the type typeCode that still holds it
+// open on db: a statement the engine refused names the first table or field
+// of the type that the file lacks, looked up on db
+// (DataFileStructureFault), where it lacks one.
+QString RefusalOfRead(const QString& path, const QString& typeCode, const DatabaseError& error, Database& db);
+// Whether the refusal of error blames the file's contents (a fault found in
+// it, no database or a damaged one), not what keeps the program from
+// reading it (a folder, its permissions, the system, a journal beside it,
+// another program).
+bool FileAtFault(const DatabaseError& error);
 
 // A fault a reader found in a file, thrown where a DatabaseError is caught:
 // a catch that knows the file shows FileRefusalMessage(path, cause()); one
@@ -61,6 +76,10 @@ QString HeaderPlace();
 QString NoRecordsFault(const QString& table = {});
 // "it has no header record"
 QString NoHeaderRecordFault();
+// "you are not allowed to read it"
+QString NotAllowedFault();
+// "the folder D may not be opened"
+QString ClosedFolderFault(const QString& folder);
 // "in the header the field Remarks holds no value"
 QString NoValueFault(const QString& place, const QString& field);
 // "in record 3 the field Length holds no number" (Null or a text)

@@ -1,8 +1,15 @@
 #include "datafiles/FileHelpers.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <cmath>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 bool IsInList(const QString& value, const QStringList& list) { return list.contains(value, Qt::CaseSensitive); }
 
@@ -31,6 +38,28 @@ bool FolderExists(const QString& path)
     if (path.isEmpty())
         return false;
     return QFileInfo::exists(path);
+}
+
+QString ClosedFolderOnPath(const QString& path)
+{
+    struct stat st {};
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) == 0 || errno != EACCES)
+        return {};
+    // From the root down: the first folder whose search permission the
+    // program lacks (its effective user's, as the lookup checks it).
+    const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    for (qsizetype end = absolute.indexOf(QLatin1Char('/'), 1); end > 0;
+         end = absolute.indexOf(QLatin1Char('/'), end + 1)) {
+        const QString folder = absolute.left(end);
+        if (::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), X_OK, AT_EACCESS) != 0 && errno == EACCES)
+            return folder;
+    }
+    return {};
+}
+
+bool FileExistsOrOutOfReach(const QString& path)
+{
+    return FileExists(path) || !ClosedFolderOnPath(path).isEmpty();
 }
 
 bool IsSameFile(const QString& a, const QString& b)

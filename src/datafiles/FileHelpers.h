@@ -20,6 +20,13 @@ QString GetFolderOfPath(const QString& path);
 bool FileExists(const QString& path);
 // True when a folder (or a file) exists at the path.
 bool FolderExists(const QString& path);
+// The outermost folder on the path that the program may not enter (no
+// search permission), when the system refuses to look the path up for that
+// reason; empty otherwise (the name found, or missing).
+QString ClosedFolderOnPath(const QString& path);
+// True when a normal file exists at the path, or when a folder on it may not
+// be entered: the read of such a file says so, it is not missing.
+bool FileExistsOrOutOfReach(const QString& path);
 // True when both paths name one file on disk (another spelling of the path,
 // a relative path, a link); paths of files that do not exist compare whole.
 bool IsSameFile(const QString& a, const QString& b);

@@ -6,8 +6,9 @@
 
 bool ReadFleetFile(const QString& path, FleetHeader& header, QString* error)
 {
+    Database db; // outside the try: a statement the engine refused is named on the same connection
     try {
-        Database db(path, Database::Mode::ReadOnly);
+        db.open(path, Database::Mode::ReadOnly);
         Statement st = db.prepare(QStringLiteral("SELECT \"Fleet Name\", \"Remarks\" FROM \"Header\" ORDER BY rowid LIMIT 1"));
         if (!st.step())
             throw FileFault(NoHeaderRecordFault());
@@ -19,7 +20,7 @@ bool ReadFleetFile(const QString& path, FleetHeader& header, QString* error)
         return true;
     } catch (const DatabaseError& e) {
         if (error)
-            *error = RefusalOfRead(path, QStringLiteral("FLT"), e);
+            *error = RefusalOfRead(path, QStringLiteral("FLT"), e, db);
         return false;
     }
 }

@@ -26,8 +26,9 @@ bool ReadLAA(const QString& path, LAAFile& out, LAAReadFailure* failure)
             *failure = {kind, message, observations};
         return false;
     };
+    Database db; // outside the try: a statement the engine refused is named on the same connection
     try {
-        Database db(path, Database::Mode::ReadOnly);
+        db.open(path, Database::Mode::ReadOnly);
         LAAFile file;
         file.path = path;
         Statement h = db.prepare(QStringLiteral("SELECT * FROM \"LAA\" LIMIT 1"));
@@ -68,9 +69,7 @@ bool ReadLAA(const QString& path, LAAFile& out, LAAReadFailure* failure)
         return fail(LAAReadFailure::Kind::NotFound, e.message());
     } catch (const ForeignJournalError& e) {
         return fail(LAAReadFailure::Kind::Journal, e.message());
-    } catch (const FileFault& e) {
-        return fail(LAAReadFailure::Kind::Damaged, FileRefusalMessage(path, e.cause()));
-    } catch (const DatabaseError&) {
-        return fail(LAAReadFailure::Kind::Damaged, DamagedFileMessage(path, QStringLiteral("LAA")));
+    } catch (const DatabaseError& e) {
+        return fail(LAAReadFailure::Kind::Damaged, RefusalOfRead(path, QStringLiteral("LAA"), e, db));
     }
 }

@@ -22,7 +22,7 @@ inline constexpr long long kMaxLAAObservations = 1'000'000;
 // Why a read failed, for the caller's message.
 struct LAAReadFailure {
     enum class Kind {
-        Damaged,  // not a length-at-age file, or a value that is no number (message names the file and fault)
+        Damaged,  // refused: a fault in it, not a length-at-age file, or not readable (message names file and why)
         NotFound, // gone since it was named (message says so)
         Journal,  // a journal beside it that is not applied (message names it)
         TooLarge, // a sound file of more than kMaxLAAObservations observations

@@ -11,7 +11,8 @@ QString textField(const Statement& st, const char* name)
 {
     const int i = st.columnIndex(QLatin1String(name));
     if (i < 0)
-        throw DatabaseError(QStringLiteral("Item not found in this collection: %1").arg(QLatin1String(name)));
+        throw DatabaseError(QStringLiteral("Item not found in this collection: %1").arg(QLatin1String(name)),
+                            DatabaseError::Kind::Refused);
     return st.isNull(i) ? QString() : st.text(i);
 }
 
@@ -19,7 +20,8 @@ double numberField(const Statement& st, const char* name)
 {
     const int i = st.columnIndex(QLatin1String(name));
     if (i < 0)
-        throw DatabaseError(QStringLiteral("Item not found in this collection: %1").arg(QLatin1String(name)));
+        throw DatabaseError(QStringLiteral("Item not found in this collection: %1").arg(QLatin1String(name)),
+                            DatabaseError::Kind::Refused);
     if (st.isNull(i))
         return 0;
     double value = 0;
@@ -47,8 +49,9 @@ LFQHeaderStatus ReadLFQHeaderRow(Database& db, LFQHeader& header)
 LFQHeaderStatus ReadLFQHeader(const QString& path, LFQHeader& header, QString* error)
 {
     LFQHeader h;
+    Database db; // outside the try: a statement the engine refused is named on the same connection
     try {
-        Database db(path, Database::Mode::ReadOnly);
+        db.open(path, Database::Mode::ReadOnly);
         if (ReadLFQHeaderRow(db, h) == LFQHeaderStatus::Empty) {
             header = LFQHeader{};
             ShowMessage(FileRefusalMessage(path, NoHeaderRecordFault()));
@@ -69,12 +72,12 @@ LFQHeaderStatus ReadLFQHeader(const QString& path, LFQHeader& header, QString* e
             const qlonglong records =
                 db.scalar(QStringLiteral("SELECT count(*) FROM \"GLF_Measures\"")).toLongLong();
             if (!std::isfinite(steps) || steps < 0 || h.NumClasses > records)
-                throw DatabaseError(QStringLiteral("The largest midlength lies beyond the classes of the records."));
+                throw FileFault(QStringLiteral("the largest midlength lies beyond the classes of the records"));
         }
         h.FileName = path;
     } catch (const DatabaseError& e) {
         if (error)
-            *error = e.message();
+            *error = RefusalOfRead(path, QStringLiteral("LFQ"), e, db);
         return LFQHeaderStatus::Failed;
     }
     header = h;

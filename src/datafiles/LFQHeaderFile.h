@@ -13,7 +13,8 @@ enum class LFQHeaderStatus { Ok, Empty, Failed };
 // round((largest - smallest) / interval) + 1, or 0 without any record.
 // Empty: Grouped_LF has no row; "The file F cannot be read: it has no header
 // record." has been shown and the header is blank. Failed: the file could not
-// be read (reason in error; nothing shown).
+// be read (the message naming the file and why in error, RefusalOfRead;
+// nothing shown).
 LFQHeaderStatus ReadLFQHeader(const QString& path, LFQHeader& header, QString* error = nullptr);
 
 class Database;

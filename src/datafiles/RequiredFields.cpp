@@ -8,7 +8,7 @@ int RequireColumn(const Statement& row, const QString& field)
 {
     const int column = row.columnIndex(field);
     if (column < 0)
-        throw DatabaseError(QStringLiteral("no field %1").arg(field));
+        throw DatabaseError(QStringLiteral("no field %1").arg(field), DatabaseError::Kind::Refused);
     return column;
 }
 

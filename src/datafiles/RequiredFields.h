@@ -1,7 +1,8 @@
 #pragma once
 // The fields of a data file's rows as its readers and editors require them.
-// A field the row lacks is the file's structure: a DatabaseError, whose
-// refusal names the table and the field (DamagedFileMessage). A value the
+// A field the row lacks is the file's structure: a DatabaseError the engine
+// would have refused a statement with (Kind::Refused), whose refusal names
+// the table and the field (RefusalOfRead, MissingStructureFault). A value the
 // field cannot hold is the file's fault: a FileFault naming the row's place
 // (RecordPlace, HeaderPlace ...) and the field.
 #include "datafiles/Database.h"

@@ -183,12 +183,13 @@ SpeciesTable ReadSpeciesTable(Database& db)
 
 bool ReadSpeciesTable(const QString& path, SpeciesTable& table, QString* error)
 {
+    Database db; // outside the try: a statement the engine refused is named on the same connection
     try {
-        Database db(path, Database::Mode::ReadOnly);
+        db.open(path, Database::Mode::ReadOnly);
         table = ReadSpeciesTable(db);
     } catch (const DatabaseError& e) {
         if (error)
-            *error = RefusalOfRead(path, QStringLiteral("SPC"), e);
+            *error = RefusalOfRead(path, QStringLiteral("SPC"), e, db);
         return false;
     }
     return true;

@@ -1,5 +1,6 @@
 #include "datafiles/SampleSubheaders.h"
 
+#include "datafiles/DataFileCheck.h"
 #include "datafiles/Database.h"
 #include "datafiles/FileFault.h"
 #include "datafiles/TemplateFileSave.h"
@@ -150,8 +151,7 @@ std::vector<SampleSubheader> ReadSubheaders(Database& db)
 
 std::vector<SampleSubheader> ReadSubheaders(const QString& path)
 {
-    Database db(path, Database::Mode::ReadOnly);
-    return ReadSubheaders(db);
+    return ReadDataFile(path, QStringLiteral("LFQ"), [](Database& db) { return ReadSubheaders(db); });
 }
 
 void WriteSubheaders(Database& db, const std::vector<SampleSubheader>& subheaders)

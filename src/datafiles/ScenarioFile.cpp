@@ -1,5 +1,6 @@
 #include "datafiles/ScenarioFile.h"
 
+#include "datafiles/DataFileCheck.h"
 #include "datafiles/Database.h"
 #include "datafiles/FileFault.h"
 #include "datafiles/RequiredFields.h"
@@ -104,8 +105,7 @@ QString ScenarioListPath(const QString& listText)
 
 ScenarioContents ReadScenario(const QString& path)
 {
-    Database db(path, Database::Mode::ReadOnly);
-    return ReadScenario(db);
+    return ReadDataFile(path, QStringLiteral("SCE"), [](Database& db) { return ReadScenario(db); });
 }
 
 ScenarioContents ReadScenario(Database& db)

@@ -89,7 +89,8 @@ QString ScenarioListPath(const QString& listText);
 
 // Reads header, species and fleets. A scenario without a Header record is
 // refused (FileFault, "it has no header record"), as are a Null title or
-// remarks and Null names or paths (naming the record and the field).
+// remarks, Null names or paths (naming the record and the field) and, read
+// by its path, a table or field the scenario lacks (naming them).
 ScenarioContents ReadScenario(const QString& path);
 ScenarioContents ReadScenario(Database& db);
 

@@ -9,6 +9,7 @@
 #include "core/MessageService.h"
 #include "core/ProgramFolder.h"
 #include "core/SettingsStore.h"
+#include "datafiles/FileHelpers.h"
 #include "datafiles/FileTemplates.h"
 #include "datafiles/SharedData.h"
 #include "datafiles/WriteHooks.h"
@@ -150,7 +151,9 @@ void frmMain::mnuFileOpen_Click()
             refuseFileName(name);
             return;
         }
-        if (!QFileInfo(name).isFile()) {
+        // A file behind a folder that may not be opened is not missing: the
+        // editor's read says what keeps it out of reach.
+        if (!FileExistsOrOutOfReach(name)) {
             ShowMessage(QStringLiteral("The file ") + name +
                             QStringLiteral(" cannot be found. Please check and try again."),
                         MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("File Not Found!"));

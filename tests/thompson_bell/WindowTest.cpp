@@ -603,9 +603,7 @@ TEST_F(WindowTest, AScenarioThatCannotBeReadIsToldInTheReadersWords)
     ASSERT_NE(w->errorWindow(), nullptr);
     auto* error = static_cast<frmErrorTB*>(w->errorWindow());
     EXPECT_TRUE(error->lblReason->isVisible());
-    EXPECT_TRUE(error->lblReason->text().startsWith("The scenario file " + broken + " cannot be used: "))
-        << error->lblReason->text().toStdString();
-    EXPECT_TRUE(error->lblReason->text().contains("Fleet")) << error->lblReason->text().toStdString();
+    EXPECT_EQ(error->lblReason->text(), "The file " + broken + " cannot be read: the table \"Fleet\" is missing.");
     EXPECT_TRUE(messages->messages().empty());
     click(error->OKButton);
     // The window keeps the scenario it had.

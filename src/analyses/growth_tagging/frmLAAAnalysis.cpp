@@ -20,7 +20,6 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -191,8 +190,8 @@ bool frmLAAAnalysis::LoadLAA(const QString& path)
     LAAReadFailure failure;
     if (!ReadLAA(path, file, &failure)) {
         using Kind = LAAReadFailure::Kind;
-        if (failure.kind == Kind::NotFound || !QFileInfo(path).isFile())
-            TellFileNotFound(failure.kind == Kind::NotFound ? failure.message : MissingFileError(path).message());
+        if (failure.kind == Kind::NotFound) // not one behind a folder that may not be opened: the reader tells
+            TellFileNotFound(failure.message);
         else if (failure.kind == Kind::Journal) // names the journal and what to do
             ShowMessage(failure.message, MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
         else if (failure.kind == Kind::TooLarge) // a sound file, only too large: not called corrupted

@@ -84,8 +84,9 @@ std::optional<std::vector<MSDGroup>> ReadStoredGroups(const QString& msdPath, co
     std::vector<MSDGroup> groups;
     if (!QFileInfo(msdPath).isFile())
         return groups;
+    Database db; // outside the try: a statement the engine refused is named on the same connection
     try {
-        Database db(msdPath, Database::Mode::ReadOnly);
+        db.open(msdPath, Database::Mode::ReadOnly);
         Statement q = db.prepare(QStringLiteral("SELECT \"Length\", \"SD\", \"Population\" FROM \"MSD_Measures\" "
                                                 "WHERE \"DateYear\" = ? AND \"DateMonth\" = ? AND \"DateDay\" = ? "
                                                 "ORDER BY rowid"));
@@ -100,7 +101,7 @@ std::optional<std::vector<MSDGroup>> ReadStoredGroups(const QString& msdPath, co
         }
     } catch (const DatabaseError& e) {
         if (error)
-            *error = RefusalOfRead(msdPath, QStringLiteral("MSD"), e);
+            *error = RefusalOfRead(msdPath, QStringLiteral("MSD"), e, db);
         return std::nullopt;
     }
     return groups;

@@ -3,6 +3,7 @@
 #include "common/NumericInput.h"
 #include "datafiles/DataFileCheck.h"
 #include "datafiles/Database.h"
+#include "datafiles/FileFault.h"
 #include "datafiles/SPCFile.h"
 #include "datafiles/ScenarioFile.h"
 
@@ -430,7 +431,7 @@ QString CheckScenarioTables(const QString& scenarioPath)
         if (!problem.isEmpty())
             return ScenarioProblem(scenarioPath, problem);
     } catch (const DatabaseError& e) {
-        return ScenarioProblem(scenarioPath, e.message());
+        return RefusalOfRead(scenarioPath, e);
     }
     return {};
 }

@@ -442,15 +442,11 @@ bool frmThompson::readScenario(const QString& path, FileStamp& stamp, ScenarioCo
     WaitCursor wait;
     try {
         c = ReadScenario(path);
-    } catch (const ForeignJournalError& e) {
-        showLoadError(path, e.message(), false);
-        return false;
-    } catch (const MissingFileError& e) {
-        showLoadError(path, e.message(), false);
-        return false;
     } catch (const DatabaseError& e) {
-        // A file the program may not read is not a damaged file.
-        showLoadError(path, e.message(), QFileInfo(path).isReadable());
+        // A file gone, a journal beside it, a file the program may not read
+        // or one the system fails to read is not a damaged file: only a
+        // damaged one gets the window of its causes.
+        showLoadError(RefusalOfRead(path, e), FileAtFault(e));
         return false;
     }
     return true;
@@ -509,16 +505,14 @@ void frmThompson::showScenario(const QString& path, const FileStamp& stamp, cons
     loading_ = false;
 }
 
-void frmThompson::showLoadError(const QString& path, const QString& reason, bool fileAtFault)
+void frmThompson::showLoadError(const QString& reason, bool fileAtFault)
 {
-    // The reader's message, with the file named once.
-    const QString told = reason.contains(path) ? reason : ScenarioProblem(path, reason);
     if (!fileAtFault) {
-        ShowMessage(told, MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("File Access Error!"));
+        ShowMessage(reason, MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("File Access Error!"));
         return;
     }
     auto* error = new frmErrorTB(this);
-    error->setReason(told);
+    error->setReason(reason);
     error->setAttribute(Qt::WA_DeleteOnClose);
     error->setModal(true);
     errorWindow_ = error;
@@ -623,7 +617,7 @@ void frmThompson::Compute()
         try {
             record = ReadScenarioSelection(scenarioPath_, fleets[0], species[0]);
         } catch (const DatabaseError& e) {
-            ShowMessage(ScenarioProblem(scenarioPath_, e.message()), MsgButtons::OK, MsgIcon::Exclamation,
+            ShowMessage(RefusalOfRead(scenarioPath_, e), MsgButtons::OK, MsgIcon::Exclamation,
                         QStringLiteral("Invalid Data"));
             return;
         }
@@ -669,7 +663,7 @@ bool frmThompson::runProjection()
                         in.catchProblems));
                 }
             } catch (const DatabaseError& e) {
-                unusable = ScenarioProblem(scenarioPath_, e.message());
+                unusable = RefusalOfRead(scenarioPath_, e);
                 break;
             }
             in.catches.push_back(std::move(perFleet));

@@ -133,12 +133,13 @@ private:
     bool readScenario(const QString& path, FileStamp& stamp, ScenarioContents& c);
     // Puts a scenario read whole into the window, replacing what it held.
     void showScenario(const QString& path, const FileStamp& stamp, const ScenarioContents& c);
-    // Why the scenario at path could not be read, in the reader's words. A
-    // file that is itself damaged or of another kind also gets the error
-    // window with its causes; one that is only missing, out of reach or
-    // beside a journal not its own gets the reason alone, since the causes
-    // would have the user delete a sound file.
-    void showLoadError(const QString& path, const QString& reason, bool fileAtFault);
+    // Why a scenario could not be read, in the reader's words (naming the
+    // file, RefusalOfRead). A file that is itself damaged or of another kind
+    // also gets the error window with its causes; one that is only missing,
+    // out of reach, unreadable to the program or beside a journal not its own
+    // gets the reason alone, since the causes would have the user delete a
+    // sound file.
+    void showLoadError(const QString& reason, bool fileAtFault);
     // The pair plots and the totals plot on the given pictures; printed adds
     // the y numbers, titles and legends and the room they need.
     void drawPairPlots(const std::array<PictureArea*, 3>& pictures, bool printed, int species, int fleet) const;

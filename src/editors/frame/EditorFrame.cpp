@@ -558,9 +558,10 @@ bool EditorFrame::OpenFile()
         } catch (const MissingFileError& e) {
             missing = e.message(); // gone since it was named, not damaged
         } catch (const DatabaseError& e) {
-            // The file's fault, a journal beside it (named, to move away), or
-            // corrupted when nothing more is known.
-            refusal = RefusalOfRead(Caption(), layout_.typeCode, e);
+            // The file's fault (its structure was checked above), a journal
+            // beside it (named, to move away), what keeps the program from
+            // reading it, or corrupted when nothing more is known.
+            refusal = RefusalOfRead(Caption(), e);
         } catch (const TooLargeForEditor& large) {
             tooLarge = large;
         }

@@ -23,8 +23,9 @@ bool allFinite(const std::vector<double>& v)
 bool ReadXYPoints(const QString& path, XYPoints& points, QString* message)
 {
     XYPoints read;
+    Database db; // outside the try: a statement the engine refused is named on the same connection
     try {
-        Database db(path, Database::Mode::ReadOnly);
+        db.open(path, Database::Mode::ReadOnly);
         Statement header = db.prepare(QStringLiteral("SELECT \"Graph_Title\", \"X_axis\", \"Y_axis\" FROM \"XYF\" "
                                                      "ORDER BY rowid"));
         if (!header.step()) {
@@ -58,7 +59,7 @@ bool ReadXYPoints(const QString& path, XYPoints& points, QString* message)
         }
     } catch (const DatabaseError& e) {
         // A journal beside it or a file gone is told in its own words, not called damaged.
-        *message = RefusalOfRead(path, QStringLiteral("XYF"), e);
+        *message = RefusalOfRead(path, QStringLiteral("XYF"), e, db);
         return false;
     }
     points = std::move(read);

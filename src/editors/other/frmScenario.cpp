@@ -605,7 +605,7 @@ void frmScenario::loadPair()
         if (record)
             catches = ReadScenarioCatches(Caption(), pairFleet(), pairSpecies());
     } catch (const DatabaseError& e) {
-        ShowMessage(RefusalOfRead(Caption(), QStringLiteral("SCE"), e), MsgButtons::OK, MsgIcon::Exclamation,
+        ShowMessage(RefusalOfRead(Caption(), e), MsgButtons::OK, MsgIcon::Exclamation,
                     QStringLiteral("Invalid Data"));
         return;
     }

@@ -86,19 +86,9 @@ std::optional<LFQData> ReadToolSource(const QString& path)
         TellFileNotFound(e.message());
         ReadError = true;
         return std::nullopt;
-    } catch (const ForeignJournalError& e) {
-        // A journal beside it since the first read: named, never called damage.
-        ShowMessage(e.message(), MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
-        ReadError = true;
-        return std::nullopt;
-    } catch (const FileFault& e) {
-        ShowMessage(FileRefusalMessage(path, e.cause()), MsgButtons::OK, MsgIcon::Exclamation,
-                    QStringLiteral("Invalid Data"));
-        ReadError = true;
-        return std::nullopt;
-    } catch (const DatabaseError&) {
-        ShowMessage(DamagedFileMessage(path, QStringLiteral("LFQ")), MsgButtons::OK, MsgIcon::Exclamation,
-                    QStringLiteral("Invalid Data"));
+    } catch (const DatabaseError& e) {
+        // Changed since the first read: a journal beside it, a fault, or no longer readable.
+        ShowMessage(RefusalOfRead(path, e), MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
         ReadError = true;
         return std::nullopt;
     }

@@ -175,7 +175,7 @@ bool ToolWindow::chooseDestination()
 
 bool ToolWindow::checkSourceExists(const QString& path)
 {
-    if (FileExists(path))
+    if (FileExistsOrOutOfReach(path))
         return true;
     ShowMessage(QStringLiteral("Source file cannot be located. Please check the input."), MsgButtons::OK,
                 MsgIcon::Exclamation, QStringLiteral("File Not Found"));

@@ -88,7 +88,9 @@ protected:
     // text. False when cancelled.
     bool chooseDestination();
 
-    // "Source file cannot be located. Please check the input." when no file is there.
+    // "Source file cannot be located. Please check the input." when no file
+    // is there; one behind a folder that may not be entered is left to the
+    // read, which says so.
     static bool checkSourceExists(const QString& path);
     // Reads the source while the window is busy; empty after the reader's
     // message when it cannot be read.

@@ -127,7 +127,7 @@ void frmCorrect::correct()
     }
     if (!checkSourceExists(source))
         return;
-    if (fileMode && !txtCorrect[1]->text().isEmpty() && !FileExists(txtCorrect[1]->text())) {
+    if (fileMode && !txtCorrect[1]->text().isEmpty() && !FileExistsOrOutOfReach(txtCorrect[1]->text())) {
         ShowMessage(QStringLiteral("The probability file cannot be located. Please check the input."), MsgButtons::OK,
                     MsgIcon::Exclamation, QStringLiteral("File Not Found"));
         return;

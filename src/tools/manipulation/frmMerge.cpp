@@ -67,7 +67,7 @@ void frmMerge::merge()
                     MsgIcon::Exclamation, QStringLiteral("Invalid Action"));
         return;
     }
-    if (!FileExists(first) || !FileExists(second)) {
+    if (!FileExistsOrOutOfReach(first) || !FileExistsOrOutOfReach(second)) {
         ShowMessage(QStringLiteral("Source file(s) cannot be located. Please check the inputs."), MsgButtons::OK,
                     MsgIcon::Exclamation, QStringLiteral("File Not Found"));
         return;
