@@ -15,6 +15,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+
 namespace {
 // A small grouped file in a folder with `others` other files beside it.
 QString smallFileAmong(const QString& folder, int others)
@@ -53,9 +55,13 @@ QString largeFile(const QString& folder, int records)
     const QString path = smallFileAmong(folder, 0);
     Database db(path);
     Transaction transaction(db);
-    db.execute(QStringLiteral("WITH RECURSIVE r(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM r WHERE i + 1 < ?1) "
-                              "INSERT INTO \"GLF_Measures\" SELECT 1 + i / 1000, 5 + i % 1000, i % 97 FROM r"),
-               {records});
+    // In statements of 100,000 records, each well inside the steps the
+    // engine allows one statement.
+    constexpr int kChunk = 100000;
+    for (int from = 0; from < records; from += kChunk)
+        db.execute(QStringLiteral("WITH RECURSIVE r(i) AS (SELECT ?1 UNION ALL SELECT i + 1 FROM r WHERE i + 1 < ?2) "
+                                  "INSERT INTO \"GLF_Measures\" SELECT 1 + i / 1000, 5 + i % 1000, i % 97 FROM r"),
+                   {from, std::min(from + kChunk, records)});
     transaction.commit();
     return path;
 }
