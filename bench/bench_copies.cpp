@@ -5,9 +5,9 @@
 // what the change costs, not what the file weighs.
 // A fixed number of actions each, so that the whole program's time compares
 // too.
-#include "datafiles/Database.h"
 #include "datafiles/FileTemplates.h"
-#include "datafiles/TemplateFileSave.h"
+#include "storage/Database.h"
+#include "storage/TemplateFileSave.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,11 +2,11 @@
 // shared data model, and checking whether a large file is unchanged.
 #include "core/ProgramFolder.h"
 #include "datafiles/DataReaders.h"
-#include "datafiles/Database.h"
-#include "datafiles/FileStamp.h"
 #include "datafiles/FileTemplates.h"
 #include "datafiles/SampleSubheaders.h"
 #include "datafiles/SharedData.h"
+#include "storage/Database.h"
+#include "storage/FileStamp.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -6,9 +6,9 @@
 #include "analyses/growth_lf/frmELEFAN1.h"
 #include "common/SpreadGrid.h"
 #include "common/frmImport.h"
-#include "datafiles/Database.h"
 #include "datafiles/FileTemplates.h"
 #include "editors/lf/frmLFQ.h"
+#include "storage/Database.h"
 
 #include "WideGroupedFile.h"
 

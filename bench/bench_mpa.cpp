@@ -5,10 +5,10 @@
 #include "analyses/mpa/NormsepAnalysis.h"
 #include "common/SpreadGrid.h"
 #include "common/SpreadGridModel.h"
-#include "datafiles/Database.h"
 #include "datafiles/MSDWriter.h"
 #include "numerics/NormalDistribution.h"
 #include "numerics/VectorState.h"
+#include "storage/Database.h"
 
 #include <QTemporaryDir>
 

@@ -3,10 +3,10 @@
 // grid's row limit.
 #include "common/SpreadGrid.h"
 #include "core/MessageService.h"
-#include "datafiles/Database.h"
 #include "datafiles/FileTemplates.h"
 #include "editors/other/Regression.h"
 #include "editors/other/frmPRB.h"
+#include "storage/Database.h"
 
 #include <QLineEdit>
 #include <QTemporaryDir>

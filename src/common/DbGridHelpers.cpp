@@ -3,8 +3,8 @@
 #include "common/GridHelpers.h"
 #include "common/NumericInput.h"
 #include "core/MessageService.h"
-#include "datafiles/TemplateFileSave.h"
-#include "datafiles/WriteHooks.h"
+#include "storage/TemplateFileSave.h"
+#include "storage/WriteHooks.h"
 
 #include <QComboBox>
 #include <QFileInfo>

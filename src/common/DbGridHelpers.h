@@ -7,7 +7,7 @@
 // changes a file does so in one transaction and leaves the file as it was
 // when it fails; it then returns false with the reason in *error.
 #include "common/SpreadGridModel.h"
-#include "datafiles/Database.h"
+#include "storage/Database.h"
 
 #include <QString>
 #include <QStringList>

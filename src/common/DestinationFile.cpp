@@ -5,8 +5,8 @@
 #include "core/MessageService.h"
 #include "core/ProgramFolder.h"
 #include "core/ReplaceConsent.h"
-#include "datafiles/FileHelpers.h"
 #include "datafiles/LFQRecords.h"
+#include "storage/FilePaths.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -3,8 +3,8 @@
 #include "common/DestinationFile.h"
 #include "common/OpenEditorWrites.h"
 #include "core/ReplaceConsent.h"
-#include "datafiles/TemplateFileSave.h"
-#include "datafiles/WriteHooks.h"
+#include "storage/TemplateFileSave.h"
+#include "storage/WriteHooks.h"
 
 #include <QFile>
 

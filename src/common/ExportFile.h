@@ -9,7 +9,7 @@
 // at all. After it, the windows whose results came from the file know, and
 // the editors open on it say that it was replaced and keep what they show,
 // unsaved.
-#include "datafiles/TemplateFileSave.h"
+#include "storage/TemplateFileSave.h"
 
 #include <QByteArray>
 #include <QString>

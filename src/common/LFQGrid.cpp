@@ -7,13 +7,13 @@
 #include "common/SpreadGrid.h"
 #include "core/MessageService.h"
 #include "datafiles/DataReaders.h"
-#include "datafiles/Database.h"
 #include "datafiles/FileFault.h"
 #include "datafiles/FileHelpers.h"
 #include "datafiles/LFQHeaderFile.h"
 #include "datafiles/LFQRecords.h"
 #include "datafiles/LengthClasses.h"
 #include "datafiles/SampleSubheaders.h"
+#include "storage/Database.h"
 
 #include <cmath>
 #include <cstdint>

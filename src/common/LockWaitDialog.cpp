@@ -1,6 +1,6 @@
 #include "common/LockWaitDialog.h"
 
-#include "datafiles/LockWait.h"
+#include "storage/LockWait.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,6 +1,6 @@
 #pragma once
 // The window the user sees while the window thread waits for a lock that
-// another program holds (datafiles/LockWait.h): what it waits for, and
+// another program holds (storage/LockWait.h): what it waits for, and
 // Cancel. It shows once the wait has lasted half a second, keeps the other
 // windows from the user's input while it shows, and lets them repaint.
 class QString;

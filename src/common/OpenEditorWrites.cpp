@@ -4,8 +4,8 @@
 #include "common/EditorWindow.h"
 #include "common/ResultSources.h"
 #include "core/MessageService.h"
-#include "datafiles/FileHelpers.h"
-#include "datafiles/WriteHooks.h"
+#include "storage/FilePaths.h"
+#include "storage/WriteHooks.h"
 
 #include <QApplication>
 #include <QPointer>

@@ -5,7 +5,7 @@
 #include "core/FileDialogService.h"
 #include "core/MessageService.h"
 #include "core/ProgramFolder.h"
-#include "datafiles/WriteHooks.h"
+#include "storage/WriteHooks.h"
 
 #include <QFileInfo>
 #include <QPainter>

@@ -3,8 +3,8 @@
 #include "common/NoticeLine.h"
 #include "common/OpenEditorWrites.h"
 #include "core/MessageService.h"
-#include "datafiles/FileHelpers.h"
-#include "datafiles/HiddenFiles.h"
+#include "storage/FilePaths.h"
+#include "storage/HiddenFiles.h"
 
 #include <QBoxLayout>
 #include <QDir>

@@ -13,8 +13,8 @@
 // changed() tells the window (which may empty its result boxes), and its
 // reports are refused. It stays so until the window records what it reads
 // next. Saving the same content again is not a change.
-#include "datafiles/FileStamp.h"
-#include "datafiles/WriteHooks.h"
+#include "storage/FileStamp.h"
+#include "storage/WriteHooks.h"
 
 #include <QObject>
 #include <QPointer>

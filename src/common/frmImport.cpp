@@ -12,8 +12,8 @@
 #include "datafiles/FileTemplates.h"
 #include "datafiles/LengthClasses.h"
 #include "datafiles/OldLFText.h"
-#include "datafiles/TemplateFileSave.h"
-#include "datafiles/WriteHooks.h"
+#include "storage/TemplateFileSave.h"
+#include "storage/WriteHooks.h"
 
 #include <QApplication>
 #include <QDir>

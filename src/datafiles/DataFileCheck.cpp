@@ -1,7 +1,8 @@
 #include "datafiles/DataFileCheck.h"
 
-#include "datafiles/Database.h"
 #include "datafiles/FileFault.h"
+#include "datafiles/FileTemplates.h"
+#include "storage/JournalSettle.h"
 
 #include <QStringList>
 
@@ -75,9 +76,16 @@ const std::map<QString, std::vector<RequiredTable>>& requiredStructure()
     return types;
 }
 
+// A copy of a data file with its journal applied is put in the file's place
+// only when it holds what the readers of the file's type read.
+[[maybe_unused]] const bool structureCheckInstalled =
+    (InstallStructureCheck([](SettledDatabase& copy, const QString& dataFile) {
+         return DataFileStructureProblem(copy, FileTypeOfPath(dataFile));
+     }),
+     true);
 } // namespace
 
-QString DataFileStructureFault(Database& db, const QString& typeCode)
+QString DataFileStructureFault(SettledDatabase& db, const QString& typeCode)
 {
     const auto type = requiredStructure().find(typeCode.toUpper());
     if (type == requiredStructure().end())
@@ -95,12 +103,12 @@ QString DataFileStructureFault(Database& db, const QString& typeCode)
     return {};
 }
 
-QString DataFileStructureProblem(Database& db, const QString& typeCode)
+QString DataFileStructureProblem(SettledDatabase& db, const QString& typeCode)
 {
     return FaultSentence(DataFileStructureFault(db, typeCode));
 }
 
-QString MissingStructureFault(Database& db, const QString& typeCode, const DatabaseError& error)
+QString MissingStructureFault(SettledDatabase& db, const QString& typeCode, const DatabaseError& error)
 {
     if (error.kind() != DatabaseError::Kind::Refused || !db.isOpen())
         return {};

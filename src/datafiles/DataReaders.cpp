@@ -2,12 +2,12 @@
 
 #include "core/MessageService.h"
 #include "core/SettingsStore.h"
-#include "datafiles/Database.h"
 #include "datafiles/FileFault.h"
 #include "datafiles/LFQRecords.h"
 #include "datafiles/LengthClasses.h"
 #include "datafiles/RequiredFields.h"
 #include "datafiles/SharedData.h"
+#include "storage/Database.h"
 
 #include <QDir>
 

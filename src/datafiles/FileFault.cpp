@@ -2,6 +2,7 @@
 
 #include "datafiles/DataFileCheck.h"
 #include "datafiles/LengthClasses.h"
+#include "storage/StorageMessages.h"
 
 #include <sqlite3.h>
 

@@ -8,7 +8,7 @@
 // RefusalOfRead alone. Only a file that the engine finds no database or a
 // damaged one in, or of which nothing more is known, is called corrupted; a
 // file the program may not read or the system fails to read is said so.
-#include "datafiles/Database.h"
+#include "storage/Database.h"
 
 #include <QString>
 

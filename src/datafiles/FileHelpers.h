@@ -1,6 +1,7 @@
 #pragma once
-// Small search, file and text helpers shared by the readers, writers,
-// template copying, grid ordering and point selection.
+// Small search, text, date and point helpers shared by the readers, writers,
+// template copying, grid ordering and point selection (the helpers of paths
+// and file names: storage/FilePaths.h).
 #include "numerics/BoundedArray.h"
 
 #include <QDate>
@@ -12,30 +13,6 @@
 // True when the value equals an element of the list (letter case included).
 bool IsInList(const QString& value, const QStringList& list);
 bool IsInList(double value, const std::vector<double>& list);
-
-// The text before the last path separator ("/" or "\"), without it; empty
-// when the path has none.
-QString GetFolderOfPath(const QString& path);
-// True when a normal file exists at the path.
-bool FileExists(const QString& path);
-// True when a folder (or a file) exists at the path.
-bool FolderExists(const QString& path);
-// The outermost folder on the path that the program may not enter (no
-// search permission), when the system refuses to look the path up for that
-// reason; empty otherwise (the name found, or missing).
-QString ClosedFolderOnPath(const QString& path);
-// True when a normal file exists at the path, or when a folder on it may not
-// be entered: the read of such a file says so, it is not missing.
-bool FileExistsOrOutOfReach(const QString& path);
-// True when both paths name one file on disk (another spelling of the path,
-// a relative path, a link); paths of files that do not exist compare whole.
-bool IsSameFile(const QString& a, const QString& b);
-// "C:/x/Sample.LFQ" + "MSD" -> "C:/x/Sample.MSD"; "Sample" + "bmp" -> "Sample.bmp".
-QString ChangeExtension(const QString& fileName, const QString& extension);
-// A file name given the extension of a file type: one that already names
-// the type, in any case, stays as typed ("x.lfq" + "LFQ" -> "x.lfq", so that
-// no second file "x.LFQ" appears beside it); otherwise as ChangeExtension.
-QString WithTypeExtension(const QString& fileName, const QString& extension);
 
 // A file's remarks with a note of the program's added: "remarks; note", or
 // the note alone when the remarks are empty or blank.

@@ -1,12 +1,11 @@
 #include "datafiles/FileTemplates.h"
 
 #include "core/MessageService.h"
-#include "core/ProgramFolder.h"
 #include "datafiles/FileHelpers.h"
-#include "datafiles/TemplateFileSave.h"
+#include "storage/FilePaths.h"
+#include "storage/TemplateFileSave.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 
 const QStringList& TemplateTypes()
@@ -14,11 +13,6 @@ const QStringList& TemplateTypes()
     static const QStringList types{"CAA", "FLT", "GIN", "LAA", "LFQ", "MSD", "PRB",
                                    "SCE", "SPC", "ULF", "VAL", "VLF", "XYF", "bmp"};
     return types;
-}
-
-QString TemplateFilePath(const QString& fileType)
-{
-    return QDir(ProgramFolder()).filePath(QStringLiteral("Templates/Template.") + fileType);
 }
 
 QString FileTypeOfPath(const QString& path) { return path.right(3).toUpper(); }

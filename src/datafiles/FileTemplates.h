@@ -1,13 +1,13 @@
 #pragma once
-// New data files are copies of the empty template database of their type,
-// kept in the program folder under Templates/Template.<TYPE>.
+// The types that have templates, and a new data file made from the template
+// of its type (whose path TemplatePath.h gives).
+#include "storage/TemplatePath.h"
+
 #include <QString>
 #include <QStringList>
 
 // The type codes that have templates ("bmp" is accepted as well).
 const QStringList& TemplateTypes();
-// Program folder + "/Templates/Template." + type.
-QString TemplateFilePath(const QString& fileType);
 // The upper-cased last three characters of a path: the file's type.
 QString FileTypeOfPath(const QString& path);
 

@@ -1,8 +1,8 @@
 #include "datafiles/FleetFile.h"
 
-#include "datafiles/Database.h"
 #include "datafiles/FileFault.h"
-#include "datafiles/TemplateFileSave.h"
+#include "storage/Database.h"
+#include "storage/TemplateFileSave.h"
 
 bool ReadFleetFile(const QString& path, FleetHeader& header, QString* error)
 {

@@ -1,7 +1,7 @@
 #include "datafiles/GINWriter.h"
 
-#include "datafiles/Database.h"
-#include "datafiles/TemplateFileSave.h"
+#include "storage/Database.h"
+#include "storage/TemplateFileSave.h"
 
 void WriteGINContents(Database& db, const GINFileContents& contents)
 {

@@ -1,7 +1,7 @@
 #include "datafiles/LAAReader.h"
 
-#include "datafiles/Database.h"
 #include "datafiles/FileFault.h"
+#include "storage/Database.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,8 +1,8 @@
 #include "datafiles/LAAWriter.h"
 
-#include "datafiles/Database.h"
 #include "datafiles/FileHelpers.h"
-#include "datafiles/TemplateFileSave.h"
+#include "storage/Database.h"
+#include "storage/TemplateFileSave.h"
 
 void WriteLAAContents(Database& db, const LAAFileContents& contents)
 {

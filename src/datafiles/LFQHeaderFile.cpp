@@ -1,8 +1,8 @@
 #include "datafiles/LFQHeaderFile.h"
 
 #include "core/MessageService.h"
-#include "datafiles/Database.h"
 #include "datafiles/FileFault.h"
+#include "storage/Database.h"
 
 #include <cmath>
 

@@ -13,9 +13,9 @@
 //    (the records may be stored in any order);
 //  - every frequency is a number from 0 to kMaxFrequency.
 // Nothing is allocated beyond what the records of the file fill.
-#include "datafiles/Database.h"
 #include "datafiles/SharedData.h"
 #include "numerics/BoundedArray.h"
+#include "storage/Database.h"
 
 #include <QString>
 

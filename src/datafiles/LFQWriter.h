@@ -8,9 +8,9 @@
 // Each table is emptied before it is written, so a file can be rewritten any
 // number of times. The whole-file writers run in one transaction: a failure
 // leaves the file as it was.
-#include "datafiles/Database.h"
 #include "datafiles/SharedData.h"
 #include "numerics/BoundedArray.h"
+#include "storage/Database.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
 #include "datafiles/MSDWriter.h"
 
-#include "datafiles/Database.h"
-#include "datafiles/FileHelpers.h"
-#include "datafiles/TemplateFileSave.h"
+#include "storage/Database.h"
+#include "storage/FilePaths.h"
+#include "storage/TemplateFileSave.h"
 
 #include <QFileInfo>
 

@@ -2,10 +2,10 @@
 
 #include "core/MessageService.h"
 
-#include "datafiles/EngineConnections.h"
 #include "datafiles/FileHelpers.h"
-#include "datafiles/FileLocks.h"
 #include "datafiles/LengthClasses.h"
+#include "storage/EngineConnections.h"
+#include "storage/FileLocks.h"
 
 
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "datafiles/PRBWriter.h"
 
-#include "datafiles/Database.h"
-#include "datafiles/TemplateFileSave.h"
+#include "storage/Database.h"
+#include "storage/TemplateFileSave.h"
 
 
 namespace {

@@ -5,7 +5,7 @@
 // the table and the field (RefusalOfRead, MissingStructureFault). A value the
 // field cannot hold is the file's fault: a FileFault naming the row's place
 // (RecordPlace, HeaderPlace ...) and the field.
-#include "datafiles/Database.h"
+#include "storage/Database.h"
 
 #include <QDate>
 #include <QString>

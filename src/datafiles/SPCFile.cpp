@@ -1,9 +1,9 @@
 #include "datafiles/SPCFile.h"
 
-#include "datafiles/Database.h"
 #include "datafiles/FileFault.h"
 #include "datafiles/RequiredFields.h"
-#include "datafiles/TemplateFileSave.h"
+#include "storage/Database.h"
+#include "storage/TemplateFileSave.h"
 
 #include <algorithm>
 #include <cmath>

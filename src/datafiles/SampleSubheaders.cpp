@@ -1,9 +1,9 @@
 #include "datafiles/SampleSubheaders.h"
 
 #include "datafiles/DataFileCheck.h"
-#include "datafiles/Database.h"
 #include "datafiles/FileFault.h"
-#include "datafiles/TemplateFileSave.h"
+#include "storage/Database.h"
+#include "storage/TemplateFileSave.h"
 
 #include <array>
 #include <cmath>

@@ -3,8 +3,8 @@
 // file and SampleSubheader records. Failures throw DatabaseError; a stored
 // value a record cannot hold throws FileFault, naming the sample (by its
 // rank) and the field.
-#include "datafiles/Database.h"
 #include "datafiles/SharedData.h"
+#include "storage/Database.h"
 
 #include <vector>
 

@@ -1,10 +1,10 @@
 #include "datafiles/ScenarioFile.h"
 
 #include "datafiles/DataFileCheck.h"
-#include "datafiles/Database.h"
 #include "datafiles/FileFault.h"
 #include "datafiles/RequiredFields.h"
-#include "datafiles/TemplateFileSave.h"
+#include "storage/Database.h"
+#include "storage/TemplateFileSave.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,9 +4,9 @@
 #include "common/OpenEditorWrites.h"
 #include "core/FileDialogService.h"
 #include "core/MessageService.h"
-#include "datafiles/WriteHooks.h"
 #include "graphics/PictureArea.h"
 #include "graphics/PrintDialogService.h"
+#include "storage/WriteHooks.h"
 
 #include <QPrinter>
 

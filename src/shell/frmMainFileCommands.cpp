@@ -9,15 +9,15 @@
 #include "core/MessageService.h"
 #include "core/ProgramFolder.h"
 #include "core/SettingsStore.h"
-#include "datafiles/FileHelpers.h"
 #include "datafiles/FileTemplates.h"
 #include "datafiles/SharedData.h"
-#include "datafiles/WriteHooks.h"
 #include "graphics/PrintDialogService.h"
 #include "shell/DefectReport.h"
 #include "shell/FileTypes.h"
 #include "shell/MenuState.h"
 #include "shell/PlaceholderWindows.h"
+#include "storage/FilePaths.h"
+#include "storage/WriteHooks.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>

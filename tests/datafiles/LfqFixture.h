@@ -2,7 +2,7 @@
 // Builds small grouped length-frequency files straight through the database
 // layer, so that the reader is tested against files of known content,
 // including damaged ones.
-#include "datafiles/Database.h"
+#include "storage/Database.h"
 
 #include <QString>
 

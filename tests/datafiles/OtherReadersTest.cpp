@@ -4,9 +4,9 @@
 #include "core/MessageService.h"
 #include "core/SettingsStore.h"
 #include "datafiles/DataReaders.h"
-#include "datafiles/Database.h"
 #include "datafiles/LengthClasses.h"
 #include "datafiles/SharedData.h"
+#include "storage/Database.h"
 
 #include <QDir>
 #include <QFile>

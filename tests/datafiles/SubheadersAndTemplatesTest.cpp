@@ -2,9 +2,9 @@
 #include "TestEnvironment.h"
 
 #include "core/MessageService.h"
-#include "datafiles/Database.h"
 #include "datafiles/FileTemplates.h"
 #include "datafiles/SampleSubheaders.h"
+#include "storage/Database.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -8,7 +8,6 @@
 #include "core/MessageService.h"
 #include "core/ProgramFolder.h"
 #include "datafiles/DataReaders.h"
-#include "datafiles/Database.h"
 #include "editors/lf/frmLFQ.h"
 #include "editors/lf/frmMSD.h"
 #include "editors/lf/frmULF.h"
@@ -16,6 +15,7 @@
 #include "editors/other/frmCAA.h"
 #include "editors/other/frmGIN.h"
 #include "editors/other/frmLAA.h"
+#include "storage/Database.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

@@ -7,7 +7,6 @@
 #include "TestEnvironment.h"
 
 #include "core/MessageService.h"
-#include "datafiles/Database.h"
 #include "editors/lf/frmLFQ.h"
 #include "editors/lf/frmMSD.h"
 #include "editors/lf/frmULF.h"
@@ -21,6 +20,7 @@
 #include "editors/other/frmScenario.h"
 #include "editors/other/frmVAL.h"
 #include "editors/other/frmXYF.h"
+#include "storage/Database.h"
 
 #include <QDir>
 #include <QLineEdit>

@@ -5,8 +5,8 @@
 #include "analyses/growth_lf/ElefanRestructure.h"
 #include "core/MessageService.h"
 #include "datafiles/DataReaders.h"
-#include "datafiles/Database.h"
 #include "datafiles/SharedData.h"
+#include "storage/Database.h"
 
 #include <gtest/gtest.h>
 

@@ -9,9 +9,9 @@
 #include "analyses/growth_lf/frmOutELEFAN1.h"
 #include "common/NumericInput.h"
 #include "core/FileDialogService.h"
-#include "datafiles/Database.h"
-#include "datafiles/TemplateFileSave.h"
 #include "graphics/PrintDialogService.h"
+#include "storage/Database.h"
+#include "storage/TemplateFileSave.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -2,7 +2,7 @@
 #include "common/DbGridHelpers.h"
 #include "common/SpreadGrid.h"
 #include "core/MessageService.h"
-#include "datafiles/WriteHooks.h"
+#include "storage/WriteHooks.h"
 
 #include "TestEnvironment.h"
 

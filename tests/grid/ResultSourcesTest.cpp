@@ -6,7 +6,7 @@
 #include "WindowWaits.h"
 
 #include "common/ResultSources.h"
-#include "datafiles/TemplateFileSave.h"
+#include "storage/TemplateFileSave.h"
 
 #include <sqlite3.h>
 

@@ -4,7 +4,7 @@
 
 #include "common/NumericInput.h"
 #include "core/MessageService.h"
-#include "datafiles/WriteHooks.h"
+#include "storage/WriteHooks.h"
 
 #include "TestEnvironment.h"
 

@@ -27,7 +27,6 @@
 #include "core/FileDialogService.h"
 #include "core/MessageService.h"
 #include "core/SettingsStore.h"
-#include "datafiles/Database.h"
 #include "datafiles/DataReaders.h"
 #include "datafiles/LAAWriter.h"
 #include "datafiles/SharedData.h"
@@ -37,6 +36,7 @@
 #include "graphics/PrintDialogService.h"
 #include "numerics/MarquardtFit.h"
 #include "shell/frmMain.h"
+#include "storage/Database.h"
 
 #include <QAction>
 #include <QApplication>

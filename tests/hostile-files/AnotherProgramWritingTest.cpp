@@ -15,8 +15,8 @@
 #include "datafiles/SPCFile.h"
 #include "datafiles/ScenarioFile.h"
 #include "datafiles/SharedData.h"
-#include "datafiles/TemplateFileSave.h"
 #include "editors/other/Regression.h"
+#include "storage/TemplateFileSave.h"
 
 #include <sqlite3.h>
 

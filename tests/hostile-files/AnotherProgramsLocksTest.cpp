@@ -13,14 +13,14 @@
 #include "common/SpreadGrid.h"
 #include "core/MessageService.h"
 #include "datafiles/DataReaders.h"
-#include "datafiles/Database.h"
-#include "datafiles/EngineConnections.h"
-#include "datafiles/FileLocks.h"
-#include "datafiles/FileStamp.h"
-#include "datafiles/JournalBeside.h"
-#include "datafiles/LockWait.h"
 #include "datafiles/SharedData.h"
-#include "datafiles/TemplateFileSave.h"
+#include "storage/Database.h"
+#include "storage/EngineConnections.h"
+#include "storage/FileLocks.h"
+#include "storage/FileStamp.h"
+#include "storage/JournalBeside.h"
+#include "storage/LockWait.h"
+#include "storage/TemplateFileSave.h"
 
 #include <sqlite3.h>
 

@@ -9,14 +9,14 @@
 #include "WaitGuard.h"
 
 #include "core/MessageService.h"
-#include "datafiles/Database.h"
-#include "datafiles/EngineConnections.h"
-#include "datafiles/FileLocks.h"
-#include "datafiles/LockWait.h"
 #include "datafiles/MSDWriter.h"
 #include "datafiles/SampleSubheaders.h"
 #include "datafiles/ScenarioFile.h"
-#include "datafiles/TemplateFileSave.h"
+#include "storage/Database.h"
+#include "storage/EngineConnections.h"
+#include "storage/FileLocks.h"
+#include "storage/LockWait.h"
+#include "storage/TemplateFileSave.h"
 #include "tools/manipulation/SampleTools.h"
 
 #include <sqlite3.h>

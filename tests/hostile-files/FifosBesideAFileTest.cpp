@@ -9,10 +9,10 @@
 
 #include "core/MessageService.h"
 #include "datafiles/DataReaders.h"
-#include "datafiles/Database.h"
-#include "datafiles/FileStamp.h"
 #include "datafiles/SharedData.h"
-#include "datafiles/TemplateFileSave.h"
+#include "storage/Database.h"
+#include "storage/FileStamp.h"
+#include "storage/TemplateFileSave.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -6,8 +6,8 @@
 #include "HostileFilesFixture.h"
 
 #include "core/MessageService.h"
-#include "datafiles/Database.h"
-#include "datafiles/TemplateFileSave.h"
+#include "storage/Database.h"
+#include "storage/TemplateFileSave.h"
 
 #include <QDir>
 #include <QFile>

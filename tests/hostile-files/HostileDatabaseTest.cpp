@@ -12,12 +12,12 @@
 #include "core/MessageService.h"
 #include "core/SettingsStore.h"
 #include "datafiles/DataReaders.h"
-#include "datafiles/Database.h"
 #include "datafiles/FileHelpers.h"
 #include "datafiles/LFQHeaderFile.h"
 #include "datafiles/SampleSubheaders.h"
 #include "datafiles/SharedData.h"
 #include "editors/lf/frmLFQ.h"
+#include "storage/Database.h"
 
 #include <QFile>
 

@@ -4,7 +4,7 @@
 #include "WaitGuard.h"
 
 #include "core/ProgramFolder.h"
-#include "datafiles/Database.h"
+#include "storage/Database.h"
 
 #include <sqlite3.h>
 

@@ -5,11 +5,11 @@
 #include "HostileFilesFixture.h"
 
 #include "core/MessageService.h"
-#include "datafiles/Database.h"
 #include "datafiles/FileTemplates.h"
-#include "datafiles/HiddenFiles.h"
 #include "datafiles/LFQWriter.h"
-#include "datafiles/TemplateFileSave.h"
+#include "storage/Database.h"
+#include "storage/HiddenFiles.h"
+#include "storage/TemplateFileSave.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -6,9 +6,9 @@
 #include "HostileFilesFixture.h"
 
 #include "core/MessageService.h"
-#include "datafiles/Database.h"
 #include "datafiles/ScenarioFile.h"
-#include "datafiles/TemplateFileSave.h"
+#include "storage/Database.h"
+#include "storage/TemplateFileSave.h"
 
 #include <sqlite3.h>
 

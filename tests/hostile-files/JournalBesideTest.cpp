@@ -8,9 +8,9 @@
 
 #include "core/MessageService.h"
 #include "datafiles/DataReaders.h"
-#include "datafiles/Database.h"
 #include "datafiles/SharedData.h"
-#include "datafiles/TemplateFileSave.h"
+#include "storage/Database.h"
+#include "storage/TemplateFileSave.h"
 
 #include <sqlite3.h>
 

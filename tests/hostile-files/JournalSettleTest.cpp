@@ -6,11 +6,12 @@
 
 #include "core/MessageService.h"
 #include "datafiles/DataReaders.h"
-#include "datafiles/Database.h"
-#include "datafiles/FileLocks.h"
-#include "datafiles/HiddenFiles.h"
 #include "datafiles/SharedData.h"
-#include "datafiles/TemplateFileSave.h"
+#include "storage/Database.h"
+#include "storage/FileLocks.h"
+#include "storage/HiddenFiles.h"
+#include "storage/JournalSettle.h"
+#include "storage/TemplateFileSave.h"
 
 #include <QDir>
 #include <QFile>

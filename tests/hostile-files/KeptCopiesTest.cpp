@@ -8,8 +8,8 @@
 
 #include "core/MessageService.h"
 #include "datafiles/DataReaders.h"
-#include "datafiles/Database.h"
 #include "datafiles/SharedData.h"
+#include "storage/Database.h"
 
 #include <sqlite3.h>
 

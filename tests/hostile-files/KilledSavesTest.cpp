@@ -7,10 +7,10 @@
 #include "WriteSteps.h"
 
 #include "core/MessageService.h"
-#include "datafiles/Database.h"
 #include "datafiles/PRBWriter.h"
 #include "graphics/PictureArea.h"
 #include "graphics/PrintDialogService.h"
+#include "storage/Database.h"
 
 #include <QDir>
 #include <QFile>

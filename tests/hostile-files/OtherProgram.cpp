@@ -2,8 +2,8 @@
 
 #include "WaitGuard.h"
 
-#include "datafiles/EngineConnections.h"
-#include "datafiles/LockWait.h"
+#include "storage/EngineConnections.h"
+#include "storage/LockWait.h"
 
 #include <sqlite3.h>
 

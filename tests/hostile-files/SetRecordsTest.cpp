@@ -10,11 +10,11 @@
 
 #include "core/MessageService.h"
 #include "datafiles/DataReaders.h"
-#include "datafiles/Database.h"
 #include "datafiles/PRBWriter.h"
 #include "datafiles/SharedData.h"
-#include "datafiles/TemplateFileSave.h"
-#include "datafiles/WriteHooks.h"
+#include "storage/Database.h"
+#include "storage/TemplateFileSave.h"
+#include "storage/WriteHooks.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -9,11 +9,11 @@
 #include "WaitGuard.h"
 
 #include "core/MessageService.h"
-#include "datafiles/Database.h"
-#include "datafiles/EngineConnections.h"
-#include "datafiles/FileStamp.h"
-#include "datafiles/LockWait.h"
-#include "datafiles/TemplateFileSave.h"
+#include "storage/Database.h"
+#include "storage/EngineConnections.h"
+#include "storage/FileStamp.h"
+#include "storage/LockWait.h"
+#include "storage/TemplateFileSave.h"
 
 #include <sqlite3.h>
 

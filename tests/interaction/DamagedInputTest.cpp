@@ -7,7 +7,7 @@
 
 #include "common/frmImport.h"
 #include "datafiles/DataReaders.h"
-#include "datafiles/Database.h"
+#include "storage/Database.h"
 
 #include <QAction>
 #include <QDir>

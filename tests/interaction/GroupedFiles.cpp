@@ -2,7 +2,7 @@
 
 #include "core/ReplaceConsent.h"
 #include "datafiles/LFQWriter.h"
-#include "datafiles/TemplateFileSave.h"
+#include "storage/TemplateFileSave.h"
 
 #include <QDir>
 

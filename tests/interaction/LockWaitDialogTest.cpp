@@ -7,8 +7,8 @@
 #include "WindowWaits.h"
 
 #include "common/LockWaitDialog.h"
-#include "datafiles/FileLocks.h"
-#include "datafiles/LockWait.h"
+#include "storage/FileLocks.h"
+#include "storage/LockWait.h"
 
 #include <QAbstractButton>
 #include <QApplication>

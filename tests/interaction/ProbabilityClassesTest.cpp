@@ -6,8 +6,8 @@
 
 #include "EditorTestSupport.h"
 #include "datafiles/DataReaders.h"
-#include "datafiles/Database.h"
 #include "datafiles/SharedData.h"
+#include "storage/Database.h"
 
 #include <QAction>
 #include <QTest>

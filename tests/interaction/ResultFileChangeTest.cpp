@@ -18,13 +18,13 @@
 #include "analyses/vpa_prediction/frmVPA1.h"
 #include "analyses/ypr/frmYRSelection.h"
 #include "core/SettingsStore.h"
-#include "datafiles/Database.h"
 #include "datafiles/GINWriter.h"
 #include "datafiles/MSDWriter.h"
 #include "datafiles/SPCFile.h"
 #include "datafiles/ScenarioFile.h"
-#include "datafiles/TemplateFileSave.h"
 #include "graphics/PrintDialogService.h"
+#include "storage/Database.h"
+#include "storage/TemplateFileSave.h"
 #include "tools/manipulation/frmSampleWt.h"
 
 #include <QAction>

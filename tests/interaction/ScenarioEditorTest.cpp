@@ -8,11 +8,11 @@
 #include "ScenarioFiles.h"
 
 #include "analyses/vpa_prediction/ThompsonBell.h"
-#include "datafiles/Database.h"
 #include "datafiles/FleetFile.h"
 #include "datafiles/SPCFile.h"
 #include "datafiles/ScenarioFile.h"
 #include "editors/other/frmScenario.h"
+#include "storage/Database.h"
 
 #include <QAction>
 #include <QCheckBox>

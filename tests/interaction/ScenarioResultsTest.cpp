@@ -9,8 +9,8 @@
 
 #include "analyses/vpa_prediction/frmThompson.h"
 #include "core/SettingsStore.h"
-#include "datafiles/Database.h"
 #include "editors/other/frmScenario.h"
+#include "storage/Database.h"
 
 #include <QAction>
 #include <QDir>

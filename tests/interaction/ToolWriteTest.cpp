@@ -10,7 +10,7 @@
 #include "UserGestures.h"
 
 #include "common/frmImport.h"
-#include "datafiles/Database.h"
+#include "storage/Database.h"
 #include "tools/manipulation/frmPool.h"
 #include "tools/manipulation/frmSampleWt.h"
 

@@ -4,12 +4,12 @@
 #include "LfqEditorFixture.h"
 
 #include "common/SpreadGrid.h"
-#include "datafiles/Database.h"
 #include "core/MessageService.h"
 #include "core/ProgramFolder.h"
 #include "datafiles/DataReaders.h"
 #include "datafiles/LFQHeaderFile.h"
 #include "editors/lf/frmLFQSub.h"
+#include "storage/Database.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

@@ -5,10 +5,10 @@
 #include "common/SpreadGrid.h"
 #include "core/MessageService.h"
 #include "core/SettingsStore.h"
-#include "datafiles/Database.h"
 #include "datafiles/FileFault.h"
 #include "editors/lf/frmLFQSub.h"
 #include "editors/lf/frmTip1.h"
+#include "storage/Database.h"
 
 #include <QApplication>
 #include <QCheckBox>

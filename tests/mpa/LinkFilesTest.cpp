@@ -6,11 +6,11 @@
 #include "core/ProgramFolder.h"
 #include "core/SettingsStore.h"
 #include "datafiles/DataReaders.h"
-#include "datafiles/Database.h"
 #include "datafiles/FileHelpers.h"
 #include "datafiles/GINWriter.h"
 #include "datafiles/LAAWriter.h"
 #include "datafiles/SharedData.h"
+#include "storage/Database.h"
 
 #include <QFile>
 

@@ -11,10 +11,10 @@
 #include "core/ProgramFolder.h"
 #include "core/SettingsStore.h"
 #include "datafiles/DataReaders.h"
-#include "datafiles/Database.h"
 #include "datafiles/SharedData.h"
 #include "graphics/PictureArea.h"
 #include "graphics/PrintDialogService.h"
+#include "storage/Database.h"
 
 #include <QApplication>
 #include <QDir>

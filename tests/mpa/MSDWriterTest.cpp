@@ -5,9 +5,9 @@
 
 #include "analyses/mpa/ComponentGrid.h"
 #include "datafiles/DataReaders.h"
-#include "datafiles/Database.h"
 #include "datafiles/MSDWriter.h"
 #include "datafiles/SharedData.h"
+#include "storage/Database.h"
 
 #include <QDir>
 #include <QFile>

@@ -7,9 +7,9 @@
 #include "core/MessageService.h"
 #include "core/ProgramFolder.h"
 #include "datafiles/DataReaders.h"
-#include "datafiles/Database.h"
 #include "datafiles/FileFault.h"
 #include "datafiles/SharedData.h"
+#include "storage/Database.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -6,9 +6,9 @@
 #include "core/MessageService.h"
 #include "core/ProgramFolder.h"
 #include "datafiles/DataReaders.h"
-#include "datafiles/Database.h"
 #include "datafiles/SharedData.h"
 #include "editors/other/frmXYF.h"
+#include "storage/Database.h"
 
 #include <QComboBox>
 #include <QDateEdit>

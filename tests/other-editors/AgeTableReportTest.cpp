@@ -5,12 +5,12 @@
 #include "common/EditorRegistry.h"
 #include "core/FileDialogService.h"
 #include "core/MessageService.h"
-#include "datafiles/DataReaders.h"
 #include "core/SettingsStore.h"
-#include "datafiles/Database.h"
+#include "datafiles/DataReaders.h"
 #include "editors/other/RegisterOtherEditors.h"
 #include "editors/other/frmGIN.h"
 #include "shell/frmMain.h"
+#include "storage/Database.h"
 
 #include <QAction>
 #include <QComboBox>

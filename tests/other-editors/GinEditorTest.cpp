@@ -5,9 +5,9 @@
 #include "core/FileDialogService.h"
 #include "core/MessageService.h"
 #include "datafiles/DataReaders.h"
-#include "datafiles/Database.h"
 #include "datafiles/SharedData.h"
 #include "editors/other/frmGIN.h"
+#include "storage/Database.h"
 
 #include <QComboBox>
 #include <QFile>

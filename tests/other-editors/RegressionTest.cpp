@@ -4,8 +4,8 @@
 #include "FileContents.h"
 #include "TestEnvironment.h"
 
-#include "datafiles/Database.h"
 #include "editors/other/Regression.h"
+#include "storage/Database.h"
 
 #include <QDir>
 #include <QFile>

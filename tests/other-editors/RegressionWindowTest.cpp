@@ -10,13 +10,13 @@
 #include "core/InputBoxService.h"
 #include "core/MessageService.h"
 #include "core/SettingsStore.h"
-#include "datafiles/Database.h"
 #include "editors/frame/EditorFrame.h"
 #include "editors/other/RegisterOtherEditors.h"
 #include "editors/other/frmRegress.h"
 #include "graphics/PictureArea.h"
 #include "graphics/PrintDialogService.h"
 #include "shell/frmMain.h"
+#include "storage/Database.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -6,10 +6,10 @@
 #include "OtherEditorFixture.h"
 
 #include "core/MessageService.h"
-#include "datafiles/Database.h"
 #include "editors/other/frmGIN.h"
 #include "editors/other/frmPRB.h"
 #include "editors/other/frmVAL.h"
+#include "storage/Database.h"
 
 #include <QLineEdit>
 

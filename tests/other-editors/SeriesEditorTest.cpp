@@ -6,11 +6,11 @@
 #include "core/FileDialogService.h"
 #include "core/MessageService.h"
 #include "datafiles/DataReaders.h"
-#include "datafiles/Database.h"
 #include "datafiles/PRBWriter.h"
 #include "datafiles/SharedData.h"
 #include "editors/other/frmPRB.h"
 #include "editors/other/frmVAL.h"
+#include "storage/Database.h"
 
 #include <QApplication>
 #include <QComboBox>

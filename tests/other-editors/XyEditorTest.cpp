@@ -5,16 +5,16 @@
 #include "common/EditorRegistry.h"
 #include "common/NumericInput.h"
 #include "core/FileDialogService.h"
-#include "datafiles/DataReaders.h"
 #include "core/MessageService.h"
 #include "core/ProgramFolder.h"
-#include "datafiles/Database.h"
+#include "datafiles/DataReaders.h"
 #include "editors/other/RegisterOtherEditors.h"
 #include "editors/other/frmPRB.h"
 #include "editors/other/frmVAL.h"
 #include "editors/other/frmXYF.h"
 #include "graphics/PrintDialogService.h"
 #include "shell/frmMain.h"
+#include "storage/Database.h"
 
 #include <QAction>
 #include <QFile>

@@ -5,7 +5,7 @@
 #include "common/SpreadGrid.h"
 #include "core/FileDialogService.h"
 #include "core/MessageService.h"
-#include "datafiles/Database.h"
+#include "storage/Database.h"
 
 #include <QAction>
 #include <QApplication>

@@ -2,7 +2,7 @@
 
 #include "TestEnvironment.h"
 
-#include "datafiles/Database.h"
+#include "storage/Database.h"
 
 QString WriteGrowthIncrementFile(const QString& folder, const QString& name, const std::vector<TagRecord>& tags)
 {

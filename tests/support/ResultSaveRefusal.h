@@ -3,7 +3,7 @@
 // a change of the file the results were computed from, made behind the
 // window's back, and the one message of a save refused because of it.
 #include "core/MessageService.h"
-#include "datafiles/Database.h"
+#include "storage/Database.h"
 
 #include <QDir>
 #include <QString>

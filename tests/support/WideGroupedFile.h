@@ -7,7 +7,7 @@
 // Header only: the programs that use it link the data-file library; the
 // benchmark program uses FillWideGroupedFile alone.
 #include "TestEnvironment.h"
-#include "datafiles/Database.h"
+#include "storage/Database.h"
 
 #include <QString>
 

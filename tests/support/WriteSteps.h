@@ -1,9 +1,9 @@
 #pragma once
 // The steps of the write routine, named, for the killed-save tables
-// (KilledSave.h). Header only: for test programs that link the data files.
+// (KilledSave.h). Header only: for test programs that link the storage layer.
 #include "KilledSave.h"
 
-#include "datafiles/TemplateFileSave.h"
+#include "storage/SaveSteps.h"
 
 inline void ObserveWriteSteps(std::function<void(const QString& step)> onStep)
 {

@@ -10,10 +10,10 @@
 #include "core/FileDialogService.h"
 #include "core/MessageService.h"
 #include "core/SettingsStore.h"
-#include "datafiles/Database.h"
 #include "datafiles/FileFault.h"
 #include "datafiles/FleetFile.h"
 #include "editors/other/frmScenario.h"
+#include "storage/Database.h"
 
 #include <QCheckBox>
 #include <QComboBox>

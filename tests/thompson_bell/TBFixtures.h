@@ -1,8 +1,8 @@
 #pragma once
 // Small scenario, fleet and species-table files built in code from the templates.
 #include "analyses/vpa_prediction/ThompsonBell.h"
-#include "datafiles/Database.h"
 #include "datafiles/ScenarioFile.h"
+#include "storage/Database.h"
 
 #include "TestEnvironment.h"
 

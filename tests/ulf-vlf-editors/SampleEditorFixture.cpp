@@ -1,7 +1,7 @@
 #include "SampleEditorFixture.h"
 
 #include "common/SpreadGrid.h"
-#include "datafiles/Database.h"
+#include "storage/Database.h"
 
 void SampleEditorTest::TearDown()
 {

@@ -8,7 +8,7 @@
 #include "core/MessageService.h"
 #include "core/ProgramFolder.h"
 #include "datafiles/DataReaders.h"
-#include "datafiles/Database.h"
+#include "storage/Database.h"
 
 #include <QApplication>
 #include <QComboBox>

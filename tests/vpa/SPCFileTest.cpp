@@ -5,8 +5,8 @@
 
 #include "core/ProgramFolder.h"
 #include "datafiles/DataReaders.h"
-#include "datafiles/Database.h"
 #include "datafiles/SPCFile.h"
+#include "storage/Database.h"
 
 #include <QFile>
 

@@ -15,11 +15,11 @@
 #include "core/FileDialogService.h"
 #include "core/MessageService.h"
 #include "core/SettingsStore.h"
-#include "datafiles/Database.h"
 #include "datafiles/SharedData.h"
 #include "graphics/PictureArea.h"
 #include "graphics/PrintDialogService.h"
 #include "shell/frmMain.h"
+#include "storage/Database.h"
 
 #include <QAction>
 #include <QApplication>

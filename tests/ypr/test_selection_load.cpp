@@ -11,10 +11,10 @@
 #include "core/FileDialogService.h"
 #include "core/MessageService.h"
 #include "datafiles/DataReaders.h"
-#include "datafiles/Database.h"
 #include "datafiles/PRBWriter.h"
 #include "datafiles/SharedData.h"
 #include "graphics/Surface3D.h"
+#include "storage/Database.h"
 
 #include <QApplication>
 #include <QFile>

@@ -16,7 +16,6 @@
 #include "core/FileDialogService.h"
 #include "core/MessageService.h"
 #include "datafiles/DataReaders.h"
-#include "datafiles/Database.h"
 #include "datafiles/PRBWriter.h"
 #include "datafiles/SharedData.h"
 #include "graphics/AxisTicks.h"
@@ -24,6 +23,7 @@
 #include "graphics/PrintDialogService.h"
 #include "graphics/Surface3D.h"
 #include "numerics/ParallelFor.h"
+#include "storage/Database.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -8,7 +8,7 @@
 #include "analyses/growth_lf/ElefanRestructure.h"
 #include "analyses/growth_lf/ElefanRunControl.h"
 #include "datafiles/DataReaders.h"
-#include "datafiles/FileStamp.h"
+#include "storage/FileStamp.h"
 
 #include <QString>
 

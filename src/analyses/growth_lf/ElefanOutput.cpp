@@ -4,10 +4,10 @@
 #include "common/SpreadGrid.h"
 #include "core/FileDialogService.h"
 #include "core/MessageService.h"
-#include "datafiles/WriteHooks.h"
 #include "graphics/PictureArea.h"
 #include "graphics/PlotOutput.h"
 #include "graphics/PrintDialogService.h"
+#include "storage/WriteHooks.h"
 
 #include <QPainter>
 #include <QPrinter>

@@ -11,11 +11,11 @@
 #include "core/ProgramFolder.h"
 #include "core/SettingsStore.h"
 #include "datafiles/DataReaders.h"
-#include "datafiles/Database.h"
 #include "graphics/GraphDrawing.h"
 #include "graphics/PictureArea.h"
 #include "graphics/PlotOutput.h"
 #include "numerics/MarquardtFit.h"
+#include "storage/Database.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

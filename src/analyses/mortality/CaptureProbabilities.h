@@ -10,9 +10,9 @@
 // The selection hand-over carries everything that the probability window and
 // the logit window read, so each window works on its own copy.
 #include "analyses/mortality/CatchCurve.h"
-#include "datafiles/FileStamp.h"
 #include "datafiles/SharedData.h"
 #include "numerics/BoundedArray.h"
+#include "storage/FileStamp.h"
 
 #include <QString>
 

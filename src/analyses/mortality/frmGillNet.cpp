@@ -11,10 +11,10 @@
 #include "datafiles/DataReaders.h"
 #include "datafiles/PRBWriter.h"
 #include "datafiles/SharedData.h"
-#include "datafiles/WriteHooks.h"
 #include "graphics/PictureArea.h"
 #include "graphics/PlotOutput.h"
 #include "graphics/ReportWindow.h"
+#include "storage/WriteHooks.h"
 
 #include <QComboBox>
 #include <QFileInfo>

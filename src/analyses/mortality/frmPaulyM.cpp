@@ -6,9 +6,9 @@
 #include "common/NumericInput.h"
 #include "common/ReadOut.h"
 #include "core/MessageService.h"
-#include "datafiles/WriteHooks.h"
 #include "graphics/PrintDialogService.h"
 #include "graphics/ReportWindow.h"
+#include "storage/WriteHooks.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

@@ -3,9 +3,9 @@
 #include "common/NumericInput.h"
 #include "common/SpreadGrid.h"
 #include "common/SpreadGridModel.h"
-#include "datafiles/Database.h"
 #include "datafiles/FileFault.h"
 #include "datafiles/LFQHeaderFile.h"
+#include "storage/Database.h"
 
 #include <QColor>
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 
 #include "common/ResultSources.h"
 #include "core/MessageService.h"
-#include "datafiles/WriteHooks.h"
+#include "storage/WriteHooks.h"
 
 #include <QFileInfo>
 

@@ -16,14 +16,15 @@
 #include "core/SettingsStore.h"
 #include "datafiles/DataReaders.h"
 #include "datafiles/FileHelpers.h"
-#include "datafiles/TemplateFileSave.h"
-#include "datafiles/WriteHooks.h"
 #include "graphics/LFPlots.h"
 #include "graphics/PictureArea.h"
 #include "graphics/PlotOutput.h"
 #include "graphics/PlotPrimitives.h"
 #include "graphics/ReportWindow.h"
 #include "numerics/Bhattacharya.h"
+#include "storage/FilePaths.h"
+#include "storage/TemplateFileSave.h"
+#include "storage/WriteHooks.h"
 
 #include <QComboBox>
 #include <QDate>

@@ -12,11 +12,12 @@
 #include "datafiles/FileHelpers.h"
 #include "datafiles/GINWriter.h"
 #include "datafiles/LAAWriter.h"
-#include "datafiles/WriteHooks.h"
 #include "graphics/GraphDrawing.h"
 #include "graphics/PictureArea.h"
 #include "graphics/PlotOutput.h"
 #include "graphics/ReportWindow.h"
+#include "storage/FilePaths.h"
+#include "storage/WriteHooks.h"
 
 #include <QCloseEvent>
 #include <QDate>

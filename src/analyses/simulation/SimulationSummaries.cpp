@@ -3,7 +3,7 @@
 #include "common/NumericInput.h"
 #include "core/MessageService.h"
 #include "datafiles/LFQRecords.h"
-#include "datafiles/TemplateFileSave.h"
+#include "storage/TemplateFileSave.h"
 
 #include <QLocale>
 

@@ -12,7 +12,7 @@
 #include "core/ProgramFolder.h"
 #include "core/SettingsStore.h"
 #include "datafiles/SharedData.h"
-#include "datafiles/WriteHooks.h"
+#include "storage/WriteHooks.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

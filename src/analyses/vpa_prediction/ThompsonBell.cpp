@@ -2,10 +2,10 @@
 
 #include "common/NumericInput.h"
 #include "datafiles/DataFileCheck.h"
-#include "datafiles/Database.h"
 #include "datafiles/FileFault.h"
 #include "datafiles/SPCFile.h"
 #include "datafiles/ScenarioFile.h"
+#include "storage/Database.h"
 
 #include <cmath>
 

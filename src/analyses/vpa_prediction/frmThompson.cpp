@@ -16,7 +16,6 @@
 #include "core/ProgramFolder.h"
 #include "core/ReportStamp.h"
 #include "core/SettingsStore.h"
-#include "datafiles/Database.h"
 #include "datafiles/FileFault.h"
 #include "datafiles/SPCFile.h"
 #include "graphics/GraphDrawing.h"
@@ -24,6 +23,7 @@
 #include "graphics/PlotOutput.h"
 #include "graphics/PrintDialogService.h"
 #include "graphics/ReportWindow.h"
+#include "storage/Database.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -7,9 +7,9 @@
 // once one of them changes on disk the window says so and Print refuses.
 #include "analyses/vpa_prediction/ThompsonBell.h"
 #include "common/AnalysisWindowRegistry.h"
-#include "datafiles/FileStamp.h"
 #include "datafiles/ScenarioFile.h"
 #include "graphics/ReportWithTable.h"
+#include "storage/FileStamp.h"
 
 #include <QDialog>
 #include <QPointer>

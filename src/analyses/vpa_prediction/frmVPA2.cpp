@@ -14,10 +14,10 @@
 #include "core/MessageService.h"
 #include "datafiles/DataReaders.h"
 #include "datafiles/SPCFile.h"
-#include "datafiles/WriteHooks.h"
 #include "graphics/PictureArea.h"
 #include "graphics/PlotOutput.h"
 #include "graphics/ReportWindow.h"
+#include "storage/WriteHooks.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

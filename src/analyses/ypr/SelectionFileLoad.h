@@ -9,7 +9,7 @@
 #include "analyses/ypr/YRSurfaces.h"
 #include "common/SpreadGridModel.h"
 #include "datafiles/DataReaders.h"
-#include "datafiles/FileStamp.h"
+#include "storage/FileStamp.h"
 
 #include <atomic>
 #include <functional>

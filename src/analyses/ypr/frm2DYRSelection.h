@@ -8,7 +8,7 @@
 // they were, and the notice line says that they belong to the selection data
 // named.
 #include "analyses/ypr/YRCurvesWindow.h"
-#include "datafiles/FileStamp.h"
+#include "storage/FileStamp.h"
 
 #include <QPointer>
 #include <QString>

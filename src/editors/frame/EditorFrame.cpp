@@ -14,12 +14,12 @@
 #include "core/ReportStamp.h"
 #include "datafiles/DataFileCheck.h"
 #include "datafiles/DataReaders.h"
-#include "datafiles/Database.h"
 #include "datafiles/FileFault.h"
-#include "datafiles/FileTemplates.h"
 #include "datafiles/RequiredFields.h"
-#include "datafiles/TemplateFileSave.h"
-#include "datafiles/WriteHooks.h"
+#include "storage/Database.h"
+#include "storage/TemplateFileSave.h"
+#include "storage/TemplatePath.h"
+#include "storage/WriteHooks.h"
 
 #include <QAbstractItemDelegate>
 #include <QApplication>

@@ -2,10 +2,10 @@
 
 #include "common/NumericInput.h"
 #include "common/SpreadGrid.h"
-#include "datafiles/Database.h"
 #include "datafiles/FileFault.h"
 #include "datafiles/RequiredFields.h"
-#include "datafiles/TemplateFileSave.h"
+#include "storage/Database.h"
+#include "storage/TemplateFileSave.h"
 
 #include <QComboBox>
 #include <QDateEdit>

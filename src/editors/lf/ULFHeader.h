@@ -2,7 +2,7 @@
 // The header of the one-sample length-frequency files. Ungrouped files keep
 // it in table Ungrouped_LF, variable-class files in table Variable_LF; both
 // tables have the same six fields and one row.
-#include "datafiles/Database.h"
+#include "storage/Database.h"
 
 #include <QDate>
 #include <QString>

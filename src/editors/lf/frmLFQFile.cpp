@@ -13,14 +13,14 @@
 #include "common/WaitCursor.h"
 #include "core/MessageService.h"
 #include "datafiles/DataReaders.h"
-#include "datafiles/Database.h"
 #include "datafiles/FileFault.h"
 #include "datafiles/FileHelpers.h"
 #include "datafiles/LFQRecords.h"
+#include "datafiles/LFQWriter.h"
 #include "datafiles/LengthClasses.h"
 #include "datafiles/SampleSubheaders.h"
-#include "datafiles/LFQWriter.h"
-#include "datafiles/TemplateFileSave.h"
+#include "storage/Database.h"
+#include "storage/TemplateFileSave.h"
 
 #include <QApplication>
 #include <QComboBox>

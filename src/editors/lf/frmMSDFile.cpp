@@ -7,11 +7,11 @@
 #include "common/WaitCursor.h"
 #include "core/MessageService.h"
 #include "datafiles/DataReaders.h"
-#include "datafiles/Database.h"
 #include "datafiles/FileFault.h"
 #include "datafiles/LengthClasses.h"
 #include "datafiles/MSDWriter.h"
-#include "datafiles/TemplateFileSave.h"
+#include "storage/Database.h"
+#include "storage/TemplateFileSave.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -5,10 +5,10 @@
 #include "common/SpreadGrid.h"
 #include "core/MessageService.h"
 #include "core/ReportStamp.h"
-#include "datafiles/Database.h"
 #include "datafiles/FileFault.h"
 #include "datafiles/FileHelpers.h"
 #include "datafiles/RequiredFields.h"
+#include "storage/Database.h"
 
 #include <QComboBox>
 #include <QDateEdit>

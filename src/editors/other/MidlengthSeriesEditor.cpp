@@ -2,7 +2,7 @@
 
 #include "common/NumericInput.h"
 #include "common/SpreadGrid.h"
-#include "datafiles/Database.h"
+#include "storage/Database.h"
 
 #include <algorithm>
 #include <cmath>

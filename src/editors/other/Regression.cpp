@@ -2,9 +2,9 @@
 
 #include "common/NumericInput.h"
 #include "common/SignificantDigits.h"
-#include "datafiles/Database.h"
 #include "datafiles/FileFault.h"
 #include "numerics/Regression.h"
+#include "storage/Database.h"
 
 #include <QDir>
 

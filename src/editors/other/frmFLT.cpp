@@ -3,7 +3,7 @@
 #include "common/SpreadGrid.h"
 #include "common/SpreadGridModel.h"
 #include "core/ReportStamp.h"
-#include "datafiles/Database.h"
+#include "storage/Database.h"
 
 #include <QBoxLayout>
 #include <QDateTime>

@@ -6,9 +6,9 @@
 #include "common/SpreadGrid.h"
 #include "core/MessageService.h"
 #include "core/ReportStamp.h"
-#include "datafiles/Database.h"
 #include "datafiles/GINWriter.h"
 #include "datafiles/LengthClasses.h"
+#include "storage/Database.h"
 
 #include <QComboBox>
 #include <QDate>

@@ -4,8 +4,8 @@
 #include "common/SpreadGrid.h"
 #include "core/MessageService.h"
 #include "core/ReportStamp.h"
-#include "datafiles/Database.h"
 #include "datafiles/LengthClasses.h"
+#include "storage/Database.h"
 
 #include <QComboBox>
 #include <QLabel>

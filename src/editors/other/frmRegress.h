@@ -10,8 +10,8 @@
 // program) they are dropped, with a line that says so (ResultSources), and
 // Print refuses until a function is chosen again. Print names the file they
 // came from.
-#include "datafiles/FileStamp.h"
 #include "editors/other/Regression.h"
+#include "storage/FileStamp.h"
 
 #include <QWidget>
 

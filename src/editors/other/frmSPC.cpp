@@ -6,9 +6,9 @@
 #include "common/StoredNumberBox.h"
 #include "core/MessageService.h"
 #include "core/ReportStamp.h"
-#include "datafiles/Database.h"
 #include "datafiles/FileFault.h"
 #include "datafiles/SPCFile.h"
+#include "storage/Database.h"
 
 #include <QEvent>
 #include <QFocusEvent>

@@ -10,12 +10,12 @@
 #include "core/MessageService.h"
 #include "core/ProgramFolder.h"
 #include "core/ReportStamp.h"
-#include "datafiles/Database.h"
 #include "datafiles/FileFault.h"
 #include "datafiles/FleetFile.h"
 #include "datafiles/SPCFile.h"
 #include "datafiles/ScenarioFile.h"
-#include "datafiles/WriteHooks.h"
+#include "storage/Database.h"
+#include "storage/WriteHooks.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -2,7 +2,7 @@
 
 #include "common/SpreadGrid.h"
 #include "core/ReportStamp.h"
-#include "datafiles/Database.h"
+#include "storage/Database.h"
 
 #include <QComboBox>
 #include <QLabel>

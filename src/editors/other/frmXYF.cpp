@@ -4,7 +4,7 @@
 #include "common/SpreadGrid.h"
 #include "core/MessageService.h"
 #include "core/ReportStamp.h"
-#include "datafiles/Database.h"
+#include "storage/Database.h"
 
 #include <QLabel>
 #include <QLineEdit>

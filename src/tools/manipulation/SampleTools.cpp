@@ -2,13 +2,13 @@
 
 #include "core/MessageService.h"
 #include "datafiles/DataReaders.h"
-#include "datafiles/Database.h"
 #include "datafiles/FileHelpers.h"
 #include "datafiles/LFQWriter.h"
 #include "datafiles/SampleSubheaders.h"
-#include "datafiles/TemplateFileSave.h"
 #include "numerics/ArrayHelpers.h"
 #include "numerics/StockFormulas.h"
+#include "storage/Database.h"
+#include "storage/TemplateFileSave.h"
 
 #include <sqlite3.h>
 

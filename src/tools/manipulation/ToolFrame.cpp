@@ -8,11 +8,11 @@
 #include "core/MessageService.h"
 #include "core/ProgramFolder.h"
 #include "core/SettingsStore.h"
-#include "datafiles/FileHelpers.h"
 #include "datafiles/FileTemplates.h"
 #include "datafiles/LFQRecords.h"
 #include "datafiles/LFQWriter.h"
-#include "datafiles/WriteHooks.h"
+#include "storage/FilePaths.h"
+#include "storage/WriteHooks.h"
 
 #include <QApplication>
 #include <QGridLayout>

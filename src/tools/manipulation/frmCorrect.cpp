@@ -5,8 +5,8 @@
 #include "core/MessageService.h"
 #include "core/SettingsStore.h"
 #include "datafiles/DataReaders.h"
-#include "datafiles/FileHelpers.h"
 #include "datafiles/SharedData.h"
+#include "storage/FilePaths.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

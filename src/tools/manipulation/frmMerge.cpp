@@ -3,7 +3,7 @@
 #include "common/AnalysisWindowRegistry.h"
 #include "core/MessageService.h"
 #include "core/SettingsStore.h"
-#include "datafiles/FileHelpers.h"
+#include "storage/FilePaths.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -5,7 +5,7 @@
 #include "common/NumericInput.h"
 #include "common/ReadOut.h"
 #include "core/MessageService.h"
-#include "datafiles/FileHelpers.h"
+#include "storage/FilePaths.h"
 
 #include <QCheckBox>
 #include <QFileInfo>

@@ -5,8 +5,8 @@
 #include "common/ResultSources.h"
 #include "core/MessageService.h"
 #include "core/ReportStamp.h"
-#include "datafiles/WriteHooks.h"
 #include "graphics/PlotOutput.h"
+#include "storage/WriteHooks.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

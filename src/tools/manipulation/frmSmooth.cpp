@@ -2,7 +2,7 @@
 
 #include "common/AnalysisWindowRegistry.h"
 #include "core/MessageService.h"
-#include "datafiles/FileHelpers.h"
+#include "storage/FilePaths.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

@@ -1,0 +1,148 @@
+#include "storage/EngineHeaders.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace {
+constexpr std::uint32_t kLogMagic = 0x377f0682; // the low bit gives the checksum byte order
+const unsigned char kJournalMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+
+std::uint32_t bigEndian32(const QByteArray& bytes, int offset)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData()) + offset;
+    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | std::uint32_t(p[3]);
+}
+
+bool validPageSize(std::uint32_t size)
+{
+    return size >= 512 && size <= 65536 && (size & (size - 1)) == 0;
+}
+
+bool startsWithJournalMagic(const QByteArray& bytes)
+{
+    return bytes.size() >= qsizetype(std::size(kJournalMagic)) &&
+           std::equal(std::begin(kJournalMagic), std::end(kJournalMagic),
+                      reinterpret_cast<const unsigned char*>(bytes.constData()));
+}
+} // namespace
+
+DatabaseHeader ParseDatabaseHeader(const QByteArray& bytes, qint64 fileSize)
+{
+    DatabaseHeader header;
+    if (bytes.size() < kDatabaseHeaderBytes || !bytes.startsWith(QByteArray("SQLite format 3", 16)))
+        return header;
+    // Bytes 16-17: the page size, big-endian, 1 for 65536. Bytes 18-19: the
+    // write and read versions, 2 in write-ahead-log mode. Bytes 24-27: the
+    // change counter; 28-31: the size in pages, valid when bytes 92-95 hold
+    // the same change counter.
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const std::uint32_t size = (std::uint32_t(p[16]) << 8) | p[17];
+    header.pageSize = size == 1 ? 65536 : size;
+    header.writeAheadLog = p[18] == 2 && p[19] == 2;
+    header.changeCounter = bigEndian32(bytes, 24);
+    header.pagesOnDisk = fileSize / std::max<std::uint32_t>(header.pageSize, 1);
+    const std::uint32_t counted = bigEndian32(bytes, 28);
+    header.pageCount = counted != 0 && bigEndian32(bytes, 92) == header.changeCounter
+                           ? counted
+                           : static_cast<std::uint32_t>(header.pagesOnDisk);
+    return header;
+}
+
+// A journal's header: the magic, the record count, the checksum nonce, the
+// original page count, the sector size and the page size, each 4 bytes
+// big-endian after the 8 of the magic.
+bool IsJournalHeader(const QByteArray& header)
+{
+    return header.size() == kJournalHeaderBytes && startsWithJournalMagic(header) &&
+           validPageSize(JournalPageSize(header));
+}
+
+bool IsHotJournal(const QByteArray& header) { return !header.isEmpty() && header[0] != '\0'; }
+
+std::uint32_t JournalPageSize(const QByteArray& header) { return bigEndian32(header, 24); }
+
+std::uint32_t JournalOriginalPageCount(const QByteArray& header) { return bigEndian32(header, 16); }
+
+bool IsLogHeader(const QByteArray& header)
+{
+    return header.size() == kLogHeaderBytes && (bigEndian32(header, 0) & ~1u) == kLogMagic &&
+           validPageSize(LogPageSize(header));
+}
+
+std::uint32_t LogPageSize(const QByteArray& header) { return bigEndian32(header, 8); }
+
+// A journal is a run of segments, each a header padded to the sector size,
+// followed by its records (page number, the page, a checksum); a record
+// count of 0 or 0xffffffff means "up to the end of the journal".
+JournalPages ReadJournalPages(const JournalBytes& bytesAt, qint64 journalSize, std::uint32_t pageSize)
+{
+    JournalPages found;
+    const qint64 recordSize = qint64(pageSize) + 8;
+    qint64 offset = 0;
+    while (offset + kJournalHeaderBytes <= journalSize) {
+        const QByteArray header = bytesAt(offset, kJournalHeaderBytes);
+        if (header.size() < kJournalHeaderBytes || !startsWithJournalMagic(header))
+            break;
+        const std::uint32_t sector = bigEndian32(header, 20);
+        if (sector < std::uint32_t(kJournalHeaderBytes) || sector > 65536 || JournalPageSize(header) != pageSize)
+            break;
+        const std::uint32_t records = bigEndian32(header, 8);
+        const qint64 start = offset + sector;
+        const qint64 fitting = std::max<qint64>(0, (journalSize - start) / recordSize);
+        const qint64 count = records == 0 || records == 0xffffffffu ? fitting : std::min<qint64>(records, fitting);
+        for (qint64 i = 0; i < count; ++i) {
+            const qint64 at = start + i * recordSize;
+            const QByteArray number = bytesAt(at, 4);
+            if (number.size() < 4)
+                break;
+            found.numbers.push_back(bigEndian32(number, 0));
+            if (found.numbers.back() == 1 && found.pageOne.isEmpty())
+                found.pageOne = bytesAt(at + 4, pageSize);
+        }
+        if (count == fitting)
+            break;
+        // The next segment starts at the next sector boundary.
+        const qint64 end = start + count * recordSize;
+        offset = (end + sector - 1) / sector * sector;
+    }
+    if (found.pageOne.size() != qint64(pageSize))
+        found.pageOne.clear();
+    return found;
+}
+
+// The engine copies a page into the journal before it first changes it, and
+// only pages within the file's size when the write began (the journal's
+// original page count): page 1 among them once the write changes the header
+// (the page count or the free-page list when the file grows or shrinks, and
+// at the latest the change counter, which the engine raises whenever it
+// writes page 1 back to the file, at every commit and when it spills page 1
+// from its cache before). So, of a write of this file that was killed:
+// - every page of the journal lies within the original page count;
+// - with no page 1 in the journal, it never changed page 1: the file's header
+//   still counts the pages the journal started from (its header bytes 16-19),
+//   and the file was never cut below them;
+// - with page 1 in the journal and the file's change counter the same as
+//   that copy's, it never wrote page 1 back: the file's page 1 is that copy,
+//   byte for byte;
+// - with the file's counter one above the copy's, it wrote page 1 (killed
+//   during its commit, or after a spill).
+// Anything else makes it the journal of another file or of another version
+// of this one (a write to an earlier copy of it). What passes is not proved
+// the file's own: two copies of one file edited alike have the same first
+// page, and a write that changed values in place leaves no first page at all.
+JournalFit FitOfJournal(const QByteArray& journalHeader, const JournalPages& pages, const DatabaseHeader& file,
+                        const std::function<QByteArray()>& filePageOne)
+{
+    const std::uint32_t original = JournalOriginalPageCount(journalHeader);
+    for (const std::uint32_t number : pages.numbers)
+        if (number == 0 || number > original)
+            return JournalFit::No;
+    if (pages.pageOne.isEmpty())
+        return original == file.pageCount && file.pagesOnDisk >= original ? JournalFit::PageCounts : JournalFit::No;
+    const DatabaseHeader before = ParseDatabaseHeader(pages.pageOne, 0);
+    if (before.pageSize != file.pageSize || before.pageCount != original)
+        return JournalFit::No;
+    if (before.changeCounter == file.changeCounter)
+        return filePageOne() == pages.pageOne ? JournalFit::FirstPage : JournalFit::No;
+    return before.changeCounter + 1 == file.changeCounter ? JournalFit::FirstPage : JournalFit::No;
+}

@@ -1,0 +1,66 @@
+#pragma once
+// The database engine's headers and journal pages, read from their bytes
+// (SQLite file format: the database header, the rollback journal, the
+// write-ahead log header). Plain functions of byte arrays: nothing here
+// opens a file.
+#include <QByteArray>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+// The sizes of the headers: a database file's first bytes, a rollback
+// journal's and a write-ahead log's.
+constexpr int kDatabaseHeaderBytes = 100;
+constexpr int kJournalHeaderBytes = 28;
+constexpr int kLogHeaderBytes = 32;
+
+// What a database header says; pageSize 0 when it is no database.
+struct DatabaseHeader {
+    std::uint32_t pageSize = 0;
+    bool writeAheadLog = false;
+    std::uint32_t changeCounter = 0;
+    // The size in pages as the engine takes it: the header's count while it
+    // is valid (written by the commit that the change counter records), else
+    // the file's size.
+    std::uint32_t pageCount = 0;
+    // The pages the file holds, by its size.
+    qint64 pagesOnDisk = 0;
+};
+// The header at the start of bytes (the first bytes of a file of fileSize
+// bytes, or a copy of its first page).
+DatabaseHeader ParseDatabaseHeader(const QByteArray& bytes, qint64 fileSize);
+
+// A rollback journal's header: its magic and a valid page size.
+bool IsJournalHeader(const QByteArray& header);
+// A journal whose first byte is 0 is not hot: the engine ignores it (an
+// outside tool in PERSIST mode leaves it so after every commit).
+bool IsHotJournal(const QByteArray& header);
+// The page size a journal's header records, and the file's size in pages
+// when the interrupted write began.
+std::uint32_t JournalPageSize(const QByteArray& header);
+std::uint32_t JournalOriginalPageCount(const QByteArray& header);
+
+// A write-ahead log's header: its magic (either checksum byte order) and a
+// valid page size; and that page size.
+bool IsLogHeader(const QByteArray& header);
+std::uint32_t LogPageSize(const QByteArray& header);
+
+// What a rollback journal holds: the number of every page it has an
+// original of, and the original of page 1 (empty when it holds none).
+struct JournalPages {
+    std::vector<std::uint32_t> numbers;
+    QByteArray pageOne;
+};
+// The bytes of a journal from offset, count of them (fewer at its end).
+using JournalBytes = std::function<QByteArray(qint64 offset, qint64 count)>;
+// The pages of a journal of journalSize bytes whose pages are pageSize bytes.
+JournalPages ReadJournalPages(const JournalBytes& bytesAt, qint64 journalSize, std::uint32_t pageSize);
+
+// Whether a hot journal can be the one of a database file as it is now: No,
+// or yes by the page counts alone, or by its copy of the first page too.
+enum class JournalFit { No, PageCounts, FirstPage };
+// journalHeader and pages are the journal's, file the file's header;
+// filePageOne gives the file's first page, read only when it is needed.
+JournalFit FitOfJournal(const QByteArray& journalHeader, const JournalPages& pages, const DatabaseHeader& file,
+                        const std::function<QByteArray()>& filePageOne);

@@ -1,0 +1,69 @@
+#pragma once
+// The database engine's own write lock on a data file, taken through a
+// connection of the engine as any program of the engine takes it to write
+// the file, and held across the last check and the rename (or removal) that
+// puts another file in the file's place.
+//
+// A rename over a file that another program is writing would lose that
+// program's commit: it would commit into the file no longer named, and a
+// journal it left beside the name would later be applied to the new file.
+// Under the engine's write lock no other connection writes the file: one
+// that holds it is waited for as the engine waits, and beyond that the
+// replace is refused. The lock is taken in the engine's exclusive locking
+// mode: of a file in rollback mode it is the engine's write lock (readers
+// read on); of a file in write-ahead-log mode, which keeps committed pages in
+// its log and has every connection of it hold it open, it is the file's
+// exclusive lock, had only while no other connection has the file open and
+// keeping every other connection out. Nothing of the file changes while it
+// is held: a replace refused afterwards leaves it byte for byte as it was.
+// Only once the replace is certain (ReadyForReplace) is a file in
+// write-ahead-log mode taken out of that mode, its log checked into it and
+// removed with its index by the engine, so that nothing of the old file lies
+// beside the new one. A connection of another program left open on the old
+// file reads the old file as it was until it reopens it; the engine refuses
+// its next write ("attempt to write a readonly database": the file was moved).
+#include "storage/EngineConnections.h"
+#include "storage/JournalBeside.h"
+
+#include <QString>
+
+class EngineWriteLock {
+public:
+    // file: an absolute path, links resolved. Nothing to lock (held) when no
+    // plain file is there, when it is empty, or when it is no database of
+    // the engine. Nested holds of one file on one thread are one (a save of
+    // several files holds every target's from before its record until its
+    // renames).
+    explicit EngineWriteLock(const QString& file);
+    ~EngineWriteLock();
+    EngineWriteLock(const EngineWriteLock&) = delete;
+    EngineWriteLock& operator=(const EngineWriteLock&) = delete;
+
+    bool held() const { return held_; }
+    // Why it is not held, as JournalBesideMessage tells it: Busy (another
+    // program writes the file, or has it open in write-ahead-log mode:
+    // readersOnly; this program's own work holds it: ours; the user
+    // cancelled the wait: cancelled), or Protected (the file may not be
+    // written).
+    const JournalBeside& refusal() const { return refusal_; }
+
+    // Called once the replace is certain, just before the rename or removal:
+    // a file in write-ahead-log mode is taken out of that mode, still under
+    // the lock. False, with refusal(), in the instant's chance that another
+    // connection opened the file as the mode changed hands; the file is then
+    // as it was.
+    bool readyForReplace();
+
+private:
+    int openConnection();
+    bool take();
+    void refuse(int rc);
+
+    QString file_;
+    EngineWriteLock* outer_ = nullptr; // the hold of this file this thread took first
+    bool registered_ = false;
+    EngineConnection connection_;
+    bool writeAheadLog_ = false;
+    bool held_ = false;
+    JournalBeside refusal_;
+};

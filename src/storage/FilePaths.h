@@ -1,0 +1,33 @@
+#pragma once
+// Paths and file names: the folder of a path, whether a file or folder is
+// there or out of reach, whether two paths name one file, and a name's
+// extension.
+#include <QString>
+
+// The text before the last path separator ("/" or "\"), without it; empty
+// when the path has none.
+QString GetFolderOfPath(const QString& path);
+// True when a normal file exists at the path.
+bool FileExists(const QString& path);
+// True when a folder (or a file) exists at the path.
+bool FolderExists(const QString& path);
+// The outermost folder on the path that the program may not enter (no
+// search permission), when the system refuses to look the path up for that
+// reason; empty otherwise (the name found, or missing).
+QString ClosedFolderOnPath(const QString& path);
+// True when a normal file exists at the path, or when a folder on it may not
+// be entered: the read of such a file says so, it is not missing.
+bool FileExistsOrOutOfReach(const QString& path);
+// True when both paths name one file on disk (another spelling of the path,
+// a relative path, a link); paths of files that do not exist compare whole.
+bool IsSameFile(const QString& a, const QString& b);
+// The absolute path of the file that path leads to through symbolic links
+// (a save through a link replaces the file it points to and keeps the link);
+// path itself, made absolute, when it is no link.
+QString FileBehindLinks(const QString& path);
+// "C:/x/Sample.LFQ" + "MSD" -> "C:/x/Sample.MSD"; "Sample" + "bmp" -> "Sample.bmp".
+QString ChangeExtension(const QString& fileName, const QString& extension);
+// A file name given the extension of a file type: one that already names
+// the type, in any case, stays as typed ("x.lfq" + "LFQ" -> "x.lfq", so that
+// no second file "x.LFQ" appears beside it); otherwise as ChangeExtension.
+QString WithTypeExtension(const QString& fileName, const QString& extension);

@@ -1,0 +1,743 @@
+#include "storage/HiddenFiles.h"
+
+#include "storage/EngineConnections.h"
+#include "storage/FileLocks.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <algorithm>
+#include <cerrno>
+#include <map>
+#include <mutex>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+const char* const kEngineSuffixes[] = {"-journal", "-wal", "-shm"};
+// A hidden file made for the instant before its work locks it, or a record
+// for the instant before it is complete, is left alone for a minute.
+constexpr qint64 kStaleAfterSeconds = 60;
+// No record of the program's is longer.
+constexpr qint64 kMaxRecordBytes = 64 * 1024;
+// Records name files by name, in the record's own folder, each name
+// percent-encoded (a name may hold a tab, a newline or a backslash). Those
+// of the second version wrote names as they are; those of the first version
+// named files by absolute path: such a record is read only when every path
+// in it lies in the record's own folder (a folder copied with its records
+// names the original's, and is never acted on).
+const QString kSetHeader = QStringLiteral("tanvo-set 3");
+const QString kPlainNamesSetHeader = QStringLiteral("tanvo-set 2");
+const QString kFirstSetHeader = QStringLiteral("tanvo-set 1");
+// The folder's replace lock.
+const QString kFolderLockName = QStringLiteral(".tanvo-replace-lock");
+
+QByteArray encoded(const QString& path) { return QFile::encodeName(path); }
+QString nameOf(const QString& path) { return QFileInfo(path).fileName(); }
+QString folderOf(const QString& path) { return QFileInfo(path).absolutePath(); }
+
+QString randomSuffix()
+{
+    static const char kCharacters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QString suffix;
+    for (int i = 0; i < 6; ++i)
+        suffix += QLatin1Char(kCharacters[QRandomGenerator::global()->bounded(62)]);
+    return suffix;
+}
+
+// The names of a target's hidden files, exactly; the user's own files that
+// merely start like them (".fleet.flt.tanvo-abcdef.txt") never match.
+enum class Kind { Building, Unlocked, Record, PendingRecord };
+class NamesOf {
+public:
+    explicit NamesOf(const QString& target) : name_(nameOf(target)), prefix_(QLatin1Char('.') + name_)
+    {
+        static const char* const patterns[] = {
+            "\\.%1\\.tanvo-[A-Za-z0-9]{6}",
+            "\\.%1\\.tanvo~[A-Za-z0-9]{6}",
+            "\\.%1\\.tanvo-set-[A-Za-z0-9]{6}",
+            "\\.%1\\.tanvo-set-[A-Za-z0-9]{6}~",
+        };
+        const QString escaped = QRegularExpression::escape(name_);
+        // Anchored at the very end: "$" would also match before a final
+        // newline, which a name may hold.
+        for (int k = 0; k < kKinds; ++k)
+            patterns_[k].setPattern(
+                QRegularExpression::anchoredPattern(QString::fromLatin1(patterns[k]).arg(escaped)));
+    }
+    bool operator()(Kind kind, const QString& name) const
+    {
+        return mayBeOne(name) && patterns_[static_cast<int>(kind)].match(name).hasMatch();
+    }
+    // False for a name that is no hidden file of the target nor an engine
+    // file of one: most names in a folder, told apart without a copy.
+    bool mayBeOne(const QString& name) const { return name.startsWith(prefix_); }
+
+private:
+    static constexpr int kKinds = 4;
+    QString name_;
+    QString prefix_;
+    QRegularExpression patterns_[kKinds];
+};
+
+// A name alone: no folder in it, and not the folder itself or its parent.
+// Records of the second version also never named a backslash (it separates
+// folders elsewhere), which this one's encoding carries.
+bool isBareName(const QString& name, bool backslashAllowed = true)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
+           !name.contains(QLatin1Char('/')) && (backslashAllowed || !name.contains(QLatin1Char('\\'))) &&
+           !name.contains(QChar());
+}
+
+// A name as a record holds it: its bytes on the disk, percent-encoded, so
+// that no tab, newline or other byte of it is taken for the record's own.
+QString recordField(const QString& name)
+{
+    return QString::fromLatin1(encoded(name).toPercentEncoding());
+}
+
+QString nameOfField(const QString& field) { return QFile::decodeName(QByteArray::fromPercentEncoding(field.toLatin1())); }
+
+bool olderThanAMinute(const FileIdentity& file)
+{
+    return QDateTime::currentMSecsSinceEpoch() / 1000 - file.modifiedNs / 1'000'000'000 >= kStaleAfterSeconds;
+}
+
+// True while the work that made a hidden file holds it locked, or when that
+// cannot be told (a file that this user may not open, anything but a plain
+// file, a file system without such locks). Tested, never taken.
+bool heldByItsWork(const QString& file)
+{
+    const PlainFile opened(file, O_RDONLY);
+    if (!opened.isOpen())
+        return opened.error() != ENOENT;
+    return TestOwnLock(opened.fd()) != LockTest::Free;
+}
+
+// The work on a hidden file is over: nobody holds it, and it has not changed
+// for a minute.
+bool workOver(const QString& file, const FileIdentity& found)
+{
+    return found.plain && olderThanAMinute(found) && !heldByItsWork(file);
+}
+
+// Removes a plain file; a link, a folder or anything else under the name stays.
+void removePlain(const QString& path)
+{
+    if (IdentityOf(path).plain)
+        ::unlink(encoded(path).constData());
+}
+
+void removeWithJournals(const QString& building)
+{
+    for (const char* suffix : kEngineSuffixes)
+        removePlain(building + QLatin1String(suffix));
+    removePlain(building);
+}
+
+// Every name in the folder but "." and "..", as the system lists it: no
+// file is looked at (a folder of thousands of files is read in a few calls).
+// Empty when the folder cannot be listed.
+QStringList namesIn(const QDir& folder)
+{
+    QStringList names;
+    DIR* listing = ::opendir(encoded(folder.path()).constData());
+    if (listing == nullptr)
+        return names;
+    while (const dirent* entry = ::readdir(listing)) {
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+            names << QFile::decodeName(entry->d_name);
+    }
+    ::closedir(listing);
+    return names;
+}
+
+// The hidden files beside target, of those named, whose names match kind.
+QStringList namedBeside(const QString& target, const QStringList& names, Kind kind)
+{
+    const QDir folder(folderOf(target));
+    const NamesOf isNamed(target);
+    QStringList found;
+    for (const QString& name : names)
+        if (isNamed(kind, name))
+            found << folder.filePath(name);
+    return found;
+}
+
+// Writes all of size bytes; 0, or the system's error number.
+int writeAll(int fd, const char* bytes, qint64 size)
+{
+    for (qint64 done = 0; done < size;) {
+        const ssize_t n = ::write(fd, bytes + done, static_cast<size_t>(size - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 ? errno : ENOSPC;
+        done += n;
+    }
+    return 0;
+}
+
+// Copies the plain file at source onto the descriptor; 0, or the error number.
+int copyOnto(const QString& source, int fd, Links links)
+{
+    const PlainFile opened(source, O_RDONLY, links);
+    if (!opened.isOpen())
+        return opened.error();
+    static constexpr int kChunk = 1 << 16;
+    std::vector<char> buffer(kChunk);
+    int err = 0;
+    while (err == 0) {
+        const ssize_t n = ::read(opened.fd(), buffer.data(), kChunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            err = n < 0 ? errno : 0;
+            break;
+        }
+        err = writeAll(fd, buffer.data(), n);
+    }
+    return err;
+}
+} // namespace
+
+// ------------------------------------------------------------ BuildingFile
+
+namespace {
+// The building files the BuildingFile objects of this process hold, by
+// absolute path.
+struct LiveBuildingFiles {
+    std::mutex mutex;
+    QSet<QString> paths;
+};
+
+LiveBuildingFiles& liveBuildingFiles()
+{
+    static LiveBuildingFiles live;
+    return live;
+}
+
+void noteBuildingFile(const QString& path, bool held)
+{
+    LiveBuildingFiles& live = liveBuildingFiles();
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    const std::lock_guard<std::mutex> guard(live.mutex);
+    if (held)
+        live.paths.insert(absolute);
+    else
+        live.paths.remove(absolute);
+}
+} // namespace
+
+bool IsBuildingFileOfThisProcess(const QString& path)
+{
+    LiveBuildingFiles& live = liveBuildingFiles();
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    const std::lock_guard<std::mutex> guard(live.mutex);
+    return live.paths.contains(absolute);
+}
+
+BuildingFile::~BuildingFile()
+{
+    if (!path_.isEmpty())
+        noteBuildingFile(path_, false);
+    // Removed while still locked, so that nobody finds it unheld in between.
+    if (!path_.isEmpty() && !kept_)
+        removeWithJournals(path_);
+    for (const int fd : {fd_, lockFd_})
+        if (fd >= 0)
+            ReleaseDescriptor(fd);
+}
+
+namespace {
+bool sameFile(int fd, const FileIdentity& named)
+{
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 && named.plain && named.device == st.st_dev && named.inode == st.st_ino;
+}
+
+// Renames from to to only while no file has the name to: false, with EEXIST
+// or the system's error number in err, when it cannot.
+bool renameWithoutReplacing(const QByteArray& from, const QByteArray& to, int* err)
+{
+    bool done = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0;
+    // File systems that cannot rename without replacing (NFS) may make a
+    // second name instead, which fails as well when the name is taken.
+    if (!done && (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP)) {
+        done = ::link(from.constData(), to.constData()) == 0;
+        if (done)
+            ::unlink(from.constData());
+        // Neither (a file system without hard links): the name is checked
+        // free under the folder's replace lock, which every process of the
+        // program takes before it names a file there.
+        else if (errno == EPERM || errno == ENOTSUP || errno == EOPNOTSUPP || errno == ENOSYS) {
+            const QString name = QFile::decodeName(to);
+            const FolderReplaceLock lock(folderOf(name));
+            if (!lock.held()) {
+                *err = lock.error();
+                return false;
+            }
+            if (IdentityOf(name).exists) {
+                *err = EEXIST;
+                return false;
+            }
+            done = ::rename(from.constData(), to.constData()) == 0;
+        }
+    }
+    if (!done)
+        *err = errno;
+    return done;
+}
+} // namespace
+
+bool BuildingFile::create(const QString& target, int* err)
+{
+    const QString prefix = QDir(folderOf(target)).filePath(QLatin1Char('.') + nameOf(target) + QStringLiteral(".tanvo"));
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString suffix = randomSuffix();
+        const QString named = prefix + QLatin1Char('-') + suffix;
+        const QString unlocked = prefix + QLatin1Char('~') + suffix;
+        if (IdentityOf(named).exists)
+            continue;
+        const int fd = ::open(encoded(unlocked).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0 && errno == EEXIST)
+            continue;
+        if (fd < 0) {
+            *err = errno;
+            return false;
+        }
+        // The lock on a descriptor of its own, which nothing writes through.
+        // A file just made is held by nobody: one that another holds already
+        // is another's under the same name, and is left to it. Where the file
+        // system takes no such lock, the file is still left alone for its
+        // first minute.
+        const int lockFd = OpenPlainFile(unlocked, O_RDWR);
+        int lockErr = 0;
+        const bool ours = lockFd >= 0 && sameFile(lockFd, IdentityOf(unlocked));
+        const bool locked = ours && TakeOwnLock(lockFd, false, &lockErr);
+        if (!ours || (!locked && (lockErr == EAGAIN || lockErr == EACCES))) {
+            if (lockFd >= 0)
+                ::close(lockFd);
+            ::close(fd);
+            continue;
+        }
+        // Its name only while no file has it: two processes that drew the
+        // same letters never take each other's.
+        int renameErr = 0;
+        if (!renameWithoutReplacing(encoded(unlocked), encoded(named), &renameErr)) {
+            ::unlink(encoded(unlocked).constData());
+            ::close(fd);
+            ::close(lockFd);
+            if (renameErr == EEXIST)
+                continue;
+            *err = renameErr;
+            return false;
+        }
+        path_ = named;
+        fd_ = fd;
+        lockFd_ = lockFd;
+        noteBuildingFile(path_, true);
+        return true;
+    }
+    *err = EEXIST;
+    return false;
+}
+
+int BuildingFile::copyFrom(const QString& source) { return copyOnto(source, fd_, Links::Followed); }
+
+int BuildingFile::copyBeside(const QString& source, const QString& suffix)
+{
+    const int fd = ::open(encoded(path_ + suffix).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return errno;
+    const int err = copyOnto(source, fd, Links::NotFollowed);
+    return ::close(fd) != 0 && err == 0 ? errno : err;
+}
+
+bool BuildingFile::renameOver(const QString& target, int* err)
+{
+    if (::rename(encoded(path_).constData(), encoded(target).constData()) != 0) {
+        *err = errno;
+        return false;
+    }
+    kept_ = true; // it is the target now
+    noteBuildingFile(path_, false);
+    return true;
+}
+
+bool BuildingFile::renameToNewName(const QString& name, int* err)
+{
+    if (!renameWithoutReplacing(encoded(path_), encoded(name), err))
+        return false;
+    kept_ = true;
+    noteBuildingFile(path_, false);
+    return true;
+}
+
+// ------------------------------------------------------- FolderReplaceLock
+
+namespace {
+thread_local QStringList heldFolders;
+
+std::function<void(const QString&)>& lockWaitObserver()
+{
+    static std::function<void(const QString&)> observer;
+    return observer;
+}
+} // namespace
+
+void ObserveReplaceLockWait(std::function<void(const QString& folder)> observer)
+{
+    lockWaitObserver() = std::move(observer);
+}
+
+QString FolderReplaceLock::lockFile() const { return QDir(folder_).filePath(kFolderLockName); }
+
+// The lock file is opened by name (which a folder without the right to list
+// it allows), locked, and kept only while it is still the file under that
+// name: its holder removes it before letting go, and a process that was
+// waiting on it then finds the name gone or another file there, and starts
+// again with that one.
+FolderReplaceLock::FolderReplaceLock(const QString& folder) : folder_(QDir(folder).absolutePath())
+{
+    if (heldFolders.contains(folder_)) {
+        held_ = true;
+        return;
+    }
+    const QByteArray name = encoded(lockFile());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            // A link or a folder under its name is something else.
+            const int openErr = errno;
+            error_ = openErr == ELOOP || openErr == EISDIR ? ENXIO : openErr;
+            // A lock file that another user made, and lets nobody else open
+            // for writing, in a folder this user may write to.
+            const FileIdentity there = IdentityOf(lockFile());
+            othersLockFile_ = openErr == EACCES && there.plain && there.owner != ::geteuid() &&
+                              ::access(encoded(folder_).constData(), W_OK | X_OK) == 0;
+            return;
+        }
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd);
+            error_ = ENXIO;
+            return;
+        }
+        // Every user who may rename in the folder may take it, also after a kill.
+        if (st.st_uid == ::geteuid())
+            ::fchmod(fd, 0666);
+        int err = 0;
+        bool locked = TakeOwnLock(fd, false, &err);
+        if (!locked && (err == EAGAIN || err == EACCES)) {
+            if (const auto& observer = lockWaitObserver())
+                observer(folder_);
+            locked = TakeOwnLock(fd, true, &err,
+                                 QStringLiteral("another program to let go of the lock of the folder %1 (%2)")
+                                     .arg(QDir::toNativeSeparators(folder_), QDir::toNativeSeparators(lockFile())));
+        }
+        if (!locked) {
+            ::close(fd);
+            error_ = err;
+            return;
+        }
+        if (sameFile(fd, IdentityOf(lockFile()))) {
+            fd_ = fd;
+            held_ = true;
+            heldFolders << folder_;
+            return;
+        }
+        ::close(fd);
+    }
+    error_ = EAGAIN;
+}
+
+FolderReplaceLock::~FolderReplaceLock()
+{
+    if (fd_ < 0)
+        return;
+    heldFolders.removeOne(folder_);
+    // Still the empty file it locked: it goes while still locked.
+    const FileIdentity named = IdentityOf(lockFile());
+    if (sameFile(fd_, named) && named.size == 0)
+        ::unlink(encoded(lockFile()).constData());
+    ::close(fd_);
+}
+
+bool FolderCanBeListed(const QString& folder)
+{
+    DIR* listing = ::opendir(encoded(folder).constData());
+    if (!listing)
+        return false;
+    ::closedir(listing);
+    return true;
+}
+
+// -------------------------------------------------------------- Set records
+
+namespace {
+// The records of the files of one folder; see WriteSetRecords.
+QStringList writeRecordsInFolder(const std::vector<SetFile>& files, const std::function<void(const QString&)>& written,
+                                 QString* failedTarget, int* err)
+{
+    struct Record {
+        QString path;
+        bool pending = false;  // its pending file is made
+        bool complete = false; // renamed to its name
+    };
+    std::vector<Record> records;
+    const auto failAt = [&](std::size_t i, int error) {
+        *err = error;
+        *failedTarget = files[i].target;
+        for (const Record& r : records) {
+            if (r.complete)
+                ::unlink(encoded(r.path).constData());
+            else if (r.pending)
+                ::unlink(encoded(r.path + QLatin1Char('~')).constData());
+        }
+        return QStringList();
+    };
+    // Names that no file has; each is taken by its pending file as that is written.
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const QString prefix = QDir(folderOf(files[i].target))
+                                   .filePath(QLatin1Char('.') + nameOf(files[i].target) + QStringLiteral(".tanvo-set-"));
+        Record record;
+        for (int attempt = 0; attempt < 100 && record.path.isEmpty(); ++attempt) {
+            const QString path = prefix + randomSuffix();
+            if (!IdentityOf(path).exists && !IdentityOf(path + QLatin1Char('~')).exists)
+                record.path = path;
+        }
+        if (record.path.isEmpty())
+            return failAt(i, EEXIST);
+        records.push_back(record);
+    }
+    QString text = kSetHeader + QLatin1Char('\n');
+    for (const Record& r : records)
+        text += QStringLiteral("record\t") + recordField(nameOf(r.path)) + QLatin1Char('\n');
+    for (const SetFile& f : files)
+        text += QStringLiteral("file\t") + recordField(nameOf(f.building)) + QLatin1Char('\t') +
+                recordField(nameOf(f.target)) + QLatin1Char('\n');
+    const QByteArray bytes = text.toUtf8();
+    QStringList paths;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        Record& r = records[i];
+        const QByteArray pending = encoded(r.path + QLatin1Char('~'));
+        const int fd = ::open(pending.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+        if (fd < 0)
+            return failAt(i, errno);
+        r.pending = true;
+        int error = writeAll(fd, bytes.constData(), bytes.size());
+        if (error == 0 && ::fsync(fd) != 0 && errno != EINVAL)
+            error = errno;
+        if (::close(fd) != 0 && error == 0)
+            error = errno;
+        if (error == 0 && ::rename(pending.constData(), encoded(r.path).constData()) != 0)
+            error = errno;
+        if (error != 0)
+            return failAt(i, error);
+        r.complete = true;
+        paths << r.path;
+        if (written)
+            written(files[i].target);
+    }
+    return paths;
+}
+} // namespace
+
+QStringList WriteSetRecords(const std::vector<SetFile>& files, const std::function<void(const QString&)>& written,
+                            QString* failedTarget, int* err)
+{
+    std::map<QString, std::vector<SetFile>> byFolder;
+    for (const SetFile& f : files)
+        byFolder[folderOf(f.target)].push_back(f);
+    QStringList records;
+    for (const auto& [folder, inFolder] : byFolder) {
+        const QStringList written_ = writeRecordsInFolder(inFolder, written, failedTarget, err);
+        if (written_.isEmpty()) {
+            for (const QString& r : records)
+                ::unlink(encoded(r).constData());
+            return {};
+        }
+        records += written_;
+    }
+    return records;
+}
+
+std::optional<OwnSet> ReadOwnSet(const QString& record)
+{
+    const QFileInfo info(record);
+    const QDir folder = info.absoluteDir();
+    const PlainFile opened(record, O_RDONLY);
+    if (!opened.isOpen())
+        return std::nullopt;
+    const QByteArray bytes = opened.bytesAt(0, kMaxRecordBytes + 1);
+    if (bytes.size() > kMaxRecordBytes)
+        return std::nullopt;
+    const QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (lines.isEmpty() ||
+        (lines.front() != kSetHeader && lines.front() != kPlainNamesSetHeader && lines.front() != kFirstSetHeader))
+        return std::nullopt;
+    const bool encodedNames = lines.front() == kSetHeader;
+    const bool byPath = lines.front() == kFirstSetHeader;
+    // The record's folder, by what it is on the disk: a path to it through a
+    // link is the same folder.
+    const FileIdentity folderFound = IdentityOf(folder.absolutePath(), Links::Followed);
+    const auto inRecordsFolder = [&](const QString& path) {
+        const FileIdentity named = IdentityOf(path, Links::Followed);
+        return named.exists && folderFound.exists && named.device == folderFound.device &&
+               named.inode == folderFound.inode;
+    };
+    // The name a field gives, or empty when it names anything outside the record's folder.
+    const auto nameIn = [&](const QString& field) {
+        if (encodedNames) {
+            const QString name = nameOfField(field);
+            return isBareName(name) ? name : QString();
+        }
+        if (!byPath)
+            return isBareName(field, false) ? field : QString();
+        const QFileInfo named(field);
+        return named.isAbsolute() && isBareName(named.fileName(), false) && inRecordsFolder(named.absolutePath())
+                   ? named.fileName()
+                   : QString();
+    };
+    QStringList recordNames;
+    std::vector<std::pair<QString, QString>> fileNames; // building, target
+    for (const QString& line : lines.mid(1)) {
+        const QStringList fields = line.split(QLatin1Char('\t'));
+        if (fields.size() == 2 && fields[0] == QLatin1String("record") && !nameIn(fields[1]).isEmpty())
+            recordNames << nameIn(fields[1]);
+        else if (fields.size() == 3 && fields[0] == QLatin1String("file") && !nameIn(fields[1]).isEmpty() &&
+                 !nameIn(fields[2]).isEmpty())
+            fileNames.emplace_back(nameIn(fields[1]), nameIn(fields[2]));
+        else
+            return std::nullopt;
+    }
+    // One building file and one record a target, each of the target's own
+    // name, and this record among them.
+    if (fileNames.empty() || static_cast<std::size_t>(recordNames.size()) != fileNames.size() ||
+        !recordNames.contains(info.fileName()))
+        return std::nullopt;
+    QSet<QString> targets, recorded;
+    for (const auto& [building, target] : fileNames) {
+        if (targets.contains(target) || !NamesOf(target)(Kind::Building, building))
+            return std::nullopt;
+        targets.insert(target);
+    }
+    for (const QString& name : recordNames) {
+        const auto of = std::find_if(targets.begin(), targets.end(),
+                                     [&](const QString& target) { return NamesOf(target)(Kind::Record, name); });
+        if (of == targets.end() || recorded.contains(*of))
+            return std::nullopt;
+        recorded.insert(*of);
+    }
+
+    OwnSet set;
+    set.complete = true;
+    for (const QString& name : recordNames) {
+        set.records << folder.filePath(name);
+        set.complete = set.complete && IdentityOf(set.records.back()).plain;
+    }
+    for (const auto& [buildingName, targetName] : fileNames) {
+        const SetFile f{folder.filePath(buildingName), folder.filePath(targetName)};
+        const FileIdentity building = IdentityOf(f.building);
+        const FileIdentity target = IdentityOf(f.target);
+        // A link, a folder or anything but a plain file is never put in place, nor replaced.
+        if ((building.exists && !building.plain) || (target.exists && !target.plain))
+            return std::nullopt;
+        set.running = set.running || (building.exists && heldByItsWork(f.building));
+        set.files.push_back(f);
+    }
+    return set;
+}
+
+QStringList NamesBeside(const QString& target) { return namesIn(QDir(folderOf(target))); }
+
+QStringList SetRecordsBeside(const QString& target, const QStringList& names)
+{
+    QStringList records;
+    for (const QString& record : namedBeside(target, names, Kind::Record))
+        if (IdentityOf(record).plain)
+            records << record;
+    return records;
+}
+
+bool PlaceSetFile(const SetFile& file, int* err)
+{
+    *err = 0;
+    const FileIdentity building = IdentityOf(file.building);
+    if (!building.exists)
+        return true; // put in place already
+    const FileIdentity target = IdentityOf(file.target);
+    if (!building.plain || (target.exists && !target.plain) || folderOf(file.building) != folderOf(file.target) ||
+        !NamesOf(file.target)(Kind::Building, nameOf(file.building)) || heldByItsWork(file.building))
+        return false;
+    if (::rename(encoded(file.building).constData(), encoded(file.target).constData()) != 0) {
+        *err = errno;
+        return false;
+    }
+    return true;
+}
+
+void RemoveSet(const OwnSet& set, bool undo)
+{
+    if (undo)
+        for (const SetFile& f : set.files)
+            if (NamesOf(f.target)(Kind::Building, nameOf(f.building)) && workOver(f.building, IdentityOf(f.building)))
+                removeWithJournals(f.building);
+    for (const QString& record : set.records)
+        removePlain(record);
+}
+
+void RemoveWorkLeftOver(const QString& target, const QStringList& names, const QStringList& keep)
+{
+    const QDir folder(folderOf(target));
+    const NamesOf isNamed(target);
+    QStringList going;
+    for (const QString& name : names) {
+        if (!isNamed.mayBeOne(name))
+            continue;
+        const QString path = folder.filePath(name);
+        if (isNamed(Kind::PendingRecord, name)) {
+            const FileIdentity found = IdentityOf(path);
+            if (found.plain && olderThanAMinute(found))
+                going << path; // a record whose writing was killed
+            continue;
+        }
+        if (isNamed(Kind::Unlocked, name)) {
+            if (workOver(path, IdentityOf(path)))
+                going << path; // a save died before it locked its file
+            continue;
+        }
+        // A journal belongs to the building file whose name it extends.
+        QString owner = path;
+        for (const char* suffix : kEngineSuffixes)
+            if (name.endsWith(QLatin1String(suffix)) && isNamed(Kind::Building, name.chopped(int(qstrlen(suffix)))))
+                owner = path.chopped(int(qstrlen(suffix)));
+        if (!isNamed(Kind::Building, nameOf(owner)) || keep.contains(owner))
+            continue;
+        const FileIdentity found = IdentityOf(path);
+        if (!found.plain)
+            continue;
+        const FileIdentity ownerFound = owner == path ? found : IdentityOf(owner);
+        const bool over = ownerFound.exists ? workOver(owner, ownerFound) : olderThanAMinute(found);
+        if (over)
+            going << path;
+    }
+    // Journals before the files they belong to.
+    std::stable_partition(going.begin(), going.end(), [](const QString& path) {
+        return path.endsWith(QLatin1String("-journal")) || path.endsWith(QLatin1String("-wal")) ||
+               path.endsWith(QLatin1String("-shm"));
+    });
+    for (const QString& path : going)
+        removePlain(path);
+}

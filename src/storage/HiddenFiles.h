@@ -1,0 +1,182 @@
+#pragma once
+// The program's own hidden files beside a data file, and the one place that
+// names, makes, locks and recognises them: is this ours, and is its work
+// over? For a file T (the target) in folder F, all of them in F:
+//
+//   .T.tanvo-XXXXXX       a building file: a new T being written by a save,
+//                         the copy of T on which its journal is settled, or
+//                         a copy of T being kept. It is made as
+//                         .T.tanvo~XXXXXX, locked (FileLocks.h: the
+//                         program's own lock, on a descriptor of its own),
+//                         and only then given its name, so that a building
+//                         file nobody holds locked is one whose work died.
+//   .T.tanvo-XXXXXX-journal, -wal, -shm
+//                         the database engine's journals of a building file.
+//   .T.tanvo-set-XXXXXX   the record of a save of several files (written as
+//                         .T.tanvo-set-XXXXXX~ and renamed when complete).
+//   .tanvo-replace-lock   the folder's replace lock (FolderReplaceLock),
+//                         there only while a process holds it or was killed
+//                         holding it.
+//
+// XXXXXX is six letters or digits. Nothing else beside a data file is the
+// program's (T.saving and T.partial, the building files of versions never
+// released, are the names download tools give unfinished files): it removes
+// or renames no other file that the user did not name, and this module
+// proves a file its own before it goes. A hidden file that nobody holds is
+// left for a minute after its last change all the same, for a process that
+// has just made it, or whose lock this file system does not show. Whatever
+// fails a check (another name, a link, a folder, a FIFO, a record naming
+// other files or other folders) is left as found.
+#include "storage/FileIdentity.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+// A building file of a target, locked from before it takes its name until
+// this object goes. It then goes too, with its journals, unless it was
+// renamed over its target or kept.
+class BuildingFile {
+public:
+    BuildingFile() = default;
+    ~BuildingFile();
+    BuildingFile(const BuildingFile&) = delete;
+    BuildingFile& operator=(const BuildingFile&) = delete;
+
+    // Makes an empty building file beside target (a file's absolute path);
+    // false, with the system's error number in err, when it cannot.
+    bool create(const QString& target, int* err);
+    const QString& path() const { return path_; }
+    // Open for writing while the object lives.
+    int handle() const { return fd_; }
+    // Writes the content of the plain file at source (a link followed) into
+    // it; 0, or the system's error number.
+    int copyFrom(const QString& source);
+    // Writes the content of the plain file at source into a new file named
+    // as it with suffix ("-journal"), removed with it; 0, or the error number.
+    int copyBeside(const QString& source, const QString& suffix);
+    // Renames it over target in one step; false, with the system's error
+    // number in err, when it cannot. The caller holds the folder's
+    // FolderReplaceLock and has made its last checks under it.
+    bool renameOver(const QString& target, int* err);
+    // Gives it the name, a file's absolute path in its folder, only while no
+    // file has that name (it never replaces one); false, with EEXIST or the
+    // system's error number in err, when it cannot.
+    bool renameToNewName(const QString& name, int* err);
+    // The file stays when this object goes (a file of a save of several
+    // files whose record is written: the next save or read puts it in place).
+    void keep() { kept_ = true; }
+
+private:
+    QString path_;
+    int fd_ = -1;     // written through
+    int lockFd_ = -1; // holds the program's lock, never written through
+    bool kept_ = false;
+};
+
+// Whether path names a building file that a BuildingFile of this process
+// holds: its folder was settled by the save that made it, and it has
+// nothing of its own beside it to settle.
+bool IsBuildingFileOfThisProcess(const QString& path);
+
+// Held by every process of the program around the last check before it
+// renames a file over a data file of folder, and the rename itself (a save's
+// new file, a set's), so that no other process's rename
+// comes between a check and its rename. It is the program's own lock on a
+// lock file in the folder (.tanvo-replace-lock), made when needed and
+// removed by its holder, so that a folder that may not be listed is locked
+// too. It waits while another process holds it, for a minute at most. Where
+// it cannot be taken (a write-protected folder, a file system without such
+// locks, something else under the lock file's name, a holder that does not
+// let go: ETIMEDOUT), held() is false and error() says why: the caller
+// renames nothing. Nested holds on one thread are one.
+class FolderReplaceLock {
+public:
+    explicit FolderReplaceLock(const QString& folder);
+    ~FolderReplaceLock();
+    FolderReplaceLock(const FolderReplaceLock&) = delete;
+    FolderReplaceLock& operator=(const FolderReplaceLock&) = delete;
+    bool held() const { return held_; }
+    // The system's error number when it is not held; ENXIO when something
+    // that is not a plain file lies under the lock file's name (lockFile());
+    // ETIMEDOUT when another held it for the longest wait; ECANCELED when
+    // the user cancelled the wait.
+    int error() const { return error_; }
+    // Not held because the lock file is another user's, who lets nobody else
+    // open it, in a folder this user may write to.
+    bool lockFileOfAnotherUser() const { return othersLockFile_; }
+    QString lockFile() const;
+
+private:
+    QString folder_;
+    int fd_ = -1;
+    bool held_ = false;
+    int error_ = 0;
+    bool othersLockFile_ = false;
+};
+// For tests of two programs at work in one folder: observer is called when a
+// FolderReplaceLock must wait for another holder, before it waits; empty:
+// none.
+void ObserveReplaceLockWait(std::function<void(const QString& folder)> observer);
+
+// True when the names in folder can be listed (the records of a save of
+// several files are found only so).
+bool FolderCanBeListed(const QString& folder);
+
+// One file of a save of several files: its new file and its target, by
+// absolute path, both in one folder.
+struct SetFile {
+    QString building;
+    QString target;
+};
+
+// Writes the record of a set beside each of its targets: every record
+// names, by name only (any name the system allows), all the records of the
+// set in its folder and every building file there with its target (the
+// files of a set in several folders make one set a folder). Each is written
+// under its pending name and renamed, so that a record is complete whenever
+// it exists; written(target) is called as each is complete. The records' paths, or empty (none of them
+// left) with the target whose record failed in failedTarget and the
+// system's error number in err.
+QStringList WriteSetRecords(const std::vector<SetFile>& files, const std::function<void(const QString& target)>& written,
+                            QString* failedTarget, int* err);
+
+// A record of a set that the program wrote for this folder and these
+// targets: its name, every name in it, the building files' names and the
+// records' are its own patterns for targets in the record's folder, and it
+// names itself; records and building files found are plain files.
+struct OwnSet {
+    QStringList records;        // absolute paths
+    std::vector<SetFile> files; // absolute paths
+    bool complete = false;      // every record of the set is there: every new file was complete
+    bool running = false;       // a live save holds one of its building files, or that cannot be told
+};
+// The set of the record at path, or nothing when the record fails a check
+// (it is then left as it is and never acted on).
+std::optional<OwnSet> ReadOwnSet(const QString& record);
+// The names in target's folder (one listing of it), for the two below.
+QStringList NamesBeside(const QString& target);
+// The records of sets found beside target, of the names in its folder: the
+// names of its own records that are plain files (whether each is one of
+// ours, ReadOwnSet says).
+QStringList SetRecordsBeside(const QString& target, const QStringList& names);
+// Puts a new file of a finished set in place of its target, when it is still
+// a plain building file of that target that no live save holds and the
+// target is absent or a plain file; true when it was put in place (or was
+// already). Called under the folder's FolderReplaceLock.
+bool PlaceSetFile(const SetFile& file, int* err);
+// Removes the records of a set (once it is finished), and with undo its
+// building files and their journals first (a set whose new files were not
+// all complete): those nobody holds and whose minute is over (younger ones
+// go with a later sweep).
+void RemoveSet(const OwnSet& set, bool undo);
+
+// Removes what the program's work of target left once it ended, of the
+// names in its folder: building files nobody holds (and their journals) and
+// records never completed, a minute after their last change (each checked
+// again as it goes). The building files in keep (those of sets left in
+// place) stay.
+void RemoveWorkLeftOver(const QString& target, const QStringList& names, const QStringList& keep = {});

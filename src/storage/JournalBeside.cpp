@@ -1,0 +1,162 @@
+#include "storage/JournalBeside.h"
+
+#include "storage/EngineConnections.h"
+#include "storage/EngineHeaders.h"
+#include "storage/FileIdentity.h"
+
+#include <sqlite3.h>
+
+#include <QFileInfo>
+
+#include <fcntl.h>
+
+// The engine trusts any journal it finds under the file's name: it opens a
+// log beside a file of any mode and reads its pages as the file's, and it
+// rolls back a hot journal of any page size, cutting the file to the size the
+// journal records. A journal or log that some other database left under this
+// name would make the file that database, or damage it. So before the engine
+// sees the file, its header is compared with the journal's (EngineHeaders.h),
+// and a journal that cannot be the file's own is refused, naming it.
+namespace {
+DatabaseHeader readDatabaseHeader(const QString& path)
+{
+    return ParseDatabaseHeader(FirstBytesOf(path, kDatabaseHeaderBytes, Links::Followed),
+                               IdentityOf(path, Links::Followed).size);
+}
+
+// Whether the hot journal whose header is journalHeader can be the one of
+// file as it is now, whose header is header (FitOfJournal).
+JournalFit journalFitsFile(const QString& journal, const QByteArray& journalHeader, const QString& file,
+                           const DatabaseHeader& header)
+{
+    JournalPages pages;
+    const PlainFile read(journal, O_RDONLY);
+    if (read.isOpen())
+        pages = ReadJournalPages([&read](qint64 offset, qint64 count) { return read.bytesAt(offset, count); },
+                                 IdentityOf(journal).size, header.pageSize);
+    return FitOfJournal(journalHeader, pages, header,
+                        [&] { return FirstBytesOf(file, header.pageSize, Links::Followed); });
+}
+
+// Anything but a plain file under a journal's name (a folder, a link, a
+// FIFO): the engine would fail on it with a bare input and output error,
+// follow it, or wait on it for ever.
+bool isObstacle(const QString& path)
+{
+    const FileIdentity found = IdentityOf(path);
+    return found.exists && !found.plain;
+}
+
+// Opens a connection of the engine that may write the file and reads its
+// first page, so that the engine looks at what lies beside it; nothing is
+// written. Closed with the object.
+struct ReadingWriter {
+    explicit ReadingWriter(const QString& file)
+    {
+        if (connection.openUntrusted(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX) != SQLITE_OK)
+            return;
+        read = sqlite3_exec(connection.handle(), "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr) ==
+               SQLITE_OK;
+    }
+    EngineConnection connection;
+    bool read = false;
+};
+} // namespace
+
+bool InWriteAheadLogMode(const QString& file) { return readDatabaseHeader(file).writeAheadLog; }
+
+QString EngineFileOf(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
+}
+
+// An empty log, or the index of a file in write-ahead-log mode without its
+// log, beside file (resolved), which nothing else lies beside: a read-only
+// connection of such a file leaves them, and may not remove them. The
+// engine opens the file through its log and, as the last connection of it,
+// removes both on its close; while any other connection has it open, it
+// leaves them to that one. The program never removes them itself: a
+// connection that opened the file meanwhile would commit into a log no
+// longer named.
+void ReleaseIdleLogOf(const QString& file)
+{
+    const FileIdentity log = IdentityOf(LogOf(file));
+    const FileIdentity index = IdentityOf(LogIndexOf(file));
+    const bool idle = log.exists ? log.plain && log.size == 0
+                                 : index.plain && InWriteAheadLogMode(file);
+    if (!idle || !IdentityOf(file).plain || EngineUseOf(file) != EngineUse::None)
+        return;
+    const ReadingWriter last(file);
+}
+
+void ReleaseIdleLog(const QString& path)
+{
+    const QString file = EngineFileOf(path);
+    if ((IdentityOf(LogOf(file)).exists || IdentityOf(LogIndexOf(file)).exists) &&
+        InspectJournalBeside(file).state == JournalBeside::State::None)
+        ReleaseIdleLogOf(file);
+}
+
+JournalBeside InspectJournalBeside(const QString& path)
+{
+    // The engine looks for the journal beside the file a link points to.
+    const QString file = EngineFileOf(path);
+    const QString journal = JournalOf(file);
+    const QString log = LogOf(file);
+    // The engine opens all three names: none may be anything but a plain file.
+    for (const QString& name : {journal, log, LogIndexOf(file)})
+        if (isObstacle(name))
+            return {JournalBeside::State::Obstacle, name};
+    const bool journalHasContent = IdentityOf(journal).size > 0;
+    const bool logHasContent = IdentityOf(log).size > 0;
+    if (!journalHasContent && !logHasContent)
+        return {};
+    const DatabaseHeader header = readDatabaseHeader(file);
+    const bool fileIsDatabase = header.pageSize != 0;
+    // Beside a file that is there but is no database (a data file is never
+    // empty, and every commit keeps the header's magic), no journal is its
+    // own: the engine would make the file the journal's database, or delete
+    // the journal beside an empty file.
+    if (!fileIsDatabase && IdentityOf(file).plain)
+        return {JournalBeside::State::Foreign, journalHasContent ? journal : log};
+    JournalBeside pending;
+
+    if (logHasContent) {
+        const QByteArray logHeader = FirstBytesOf(log, kLogHeaderBytes);
+        if (!IsLogHeader(logHeader))
+            return {JournalBeside::State::Foreign, log};
+        if (fileIsDatabase && (!header.writeAheadLog || LogPageSize(logHeader) != header.pageSize))
+            return {JournalBeside::State::Foreign, log};
+        pending = {JournalBeside::State::Pending, log};
+    }
+    if (journalHasContent) {
+        const QByteArray journalHeader = FirstBytesOf(journal, kJournalHeaderBytes);
+        if (IsHotJournal(journalHeader)) {
+            if (!IsJournalHeader(journalHeader))
+                return {JournalBeside::State::Foreign, journal};
+            JournalFit fit = JournalFit::PageCounts;
+            if (fileIsDatabase && (JournalPageSize(journalHeader) != header.pageSize ||
+                                   (fit = journalFitsFile(journal, journalHeader, file, header)) == JournalFit::No))
+                return {JournalBeside::State::Foreign, journal};
+            pending = {JournalBeside::State::Pending, journal};
+            pending.firstPageFits = fit == JournalFit::FirstPage;
+        }
+    }
+    return pending;
+}
+
+JournalBeside InspectBesideSettledFile(const QString& path)
+{
+    JournalBeside beside = InspectJournalBeside(path);
+    if (beside.state == JournalBeside::State::Pending || beside.state == JournalBeside::State::Foreign) {
+        const EngineUse use = EngineUseOf(path);
+        const bool log = beside.journal.endsWith(QLatin1String("-wal"));
+        if (use == EngineUse::Writing || (use == EngineUse::Reading && log))
+            beside = {JournalBeside::State::Busy, beside.journal};
+        else if (use == EngineUse::Reading && beside.state == JournalBeside::State::Pending)
+            beside.state = JournalBeside::State::Reading;
+    }
+    return beside;
+}

@@ -1,0 +1,96 @@
+#pragma once
+// The database engine's journals found beside a data file, whose they can
+// be, and the locks of the engine's connections that show another program at
+// work on the file. Putting a journal back into its file is the settle's
+// (JournalSettle.h); what the user is told of it, StorageMessages.h.
+//
+// A write killed before its commit leaves a hot journal beside the file: the
+// file's pages are partly new, and the journal holds the old ones. A file
+// left in write-ahead-log mode by an outside tool may likewise have committed
+// pages in its log only. The engine applies either on the next read of any
+// connection that may write, without asking whose it is; what it applies
+// cannot be taken back. So the program decides first, and whatever it
+// applies, it applies to a copy, keeps the file and the journal as they were
+// found under names of their own, and says so.
+#include <QString>
+
+#include <utility>
+
+// The engine's journals beside the file at path (path + "-journal", path + "-wal"),
+// path being first resolved through symbolic links as the engine resolves it.
+struct JournalBeside {
+    enum class State {
+        None,      // none with anything to apply: absent, empty, or a journal that is not hot (first byte 0)
+        Pending,   // a hot journal, or a log with content, whose header fits the file: applied only once a
+                   // copy of the file with it applied proves to be a sound file of its type (SettleJournal)
+        Foreign,   // one that cannot belong to the file: a log beside a file not in write-ahead-log mode,
+                   // a page size, original page count, change counter or page number that the file's
+                   // history cannot have made (a journal of another file or of another version of this one),
+                   // no journal header at all, or one whose result on a copy is no sound file of its type
+        Obstacle,  // a folder, a FIFO or anything but a plain file under the name of a journal, a log, the
+                   // log's index, or the program's lock of the folder
+        Protected, // a hot journal of the file that cannot be undone: the journal, the file or its
+                   // folder is write-protected (named in blocker)
+        Busy,      // a journal or log that a live connection of another program is writing
+        Reading,   // a hot journal of the file that cannot be undone while another program reads the file (its
+                   // read lock stops the engine's undo); with no journal named, a change in place that cannot
+                   // commit while another program reads the file
+        Unsettled, // a hot journal of the file that could not be undone now (the disk is full: see error;
+                   // EEXIST: every name for the copies to keep is taken, the first of them in blocker)
+    };
+    JournalBeside() = default;
+    JournalBeside(State found, QString concerned, QString protectedOne = {})
+        : state(found), journal(std::move(concerned)), blocker(std::move(protectedOne))
+    {
+    }
+    State state = State::None;
+    QString journal; // the journal or log concerned, unless State::None
+    QString blocker; // State::Protected: what is write-protected; Unsettled by EEXIST: the first name taken
+    int error = 0;   // State::Unsettled: the system's error number that stopped it
+    // State::Pending: the journal holds the file's first page as the
+    // interrupted write found it, and the file's header fits it. Without it
+    // (a write that changed values in place, or a log) nothing in the files
+    // tells whose the journal is: only that nothing in it contradicts the file.
+    bool firstPageFits = false;
+    // State::Busy: the connections of other programs that hold the file only
+    // read it (a file in write-ahead-log mode that they have open).
+    bool readersOnly = false;
+    // State::Busy: the connection in the way is one of this program's own
+    // (a window's work reading the file), not another program's.
+    bool ours = false;
+    // State::Busy or Reading: the user cancelled the wait for it.
+    bool cancelled = false;
+};
+JournalBeside InspectJournalBeside(const QString& path);
+
+// The names tried for the copies a settle keeps: "T.before-recovery", then
+// "T.before-recovery-2" up to this number.
+constexpr int kKeptNames = 1000;
+
+// What came beside a file since it was settled (or since the save that made
+// it settled its folder) belongs to a connection at work on it: a live
+// writer's journal, whose lock the engine waits for (Busy), or the log of a
+// file in write-ahead-log mode that another program has open, which the
+// engine reads as the file's (Busy). A hot journal that a reader holds back
+// is Reading, as the settle would find it; anything else as
+// InspectJournalBeside finds it.
+JournalBeside InspectBesideSettledFile(const QString& path);
+
+// True when the header of the database file at file (a link followed) says
+// it is in write-ahead-log mode.
+bool InWriteAheadLogMode(const QString& file);
+
+// The path of the file the engine opens for path: links resolved as the
+// engine resolves them (the absolute path when no file is there).
+QString EngineFileOf(const QString& path);
+
+// Lets the engine remove an idle log and its index beside the file at path
+// (a read-only connection of a file in write-ahead-log mode leaves them and
+// may not remove them): a connection that may write opens it, and the
+// engine removes them as its last connection closes; while another
+// connection of any program has it open, they stay. A database calls it as
+// it closes a read-only connection. Nothing else removes them.
+void ReleaseIdleLog(const QString& path);
+// The same once InspectJournalBeside has found nothing to apply beside file
+// (a path EngineFileOf gives).
+void ReleaseIdleLogOf(const QString& file);

@@ -1,0 +1,528 @@
+#include "storage/JournalSettle.h"
+
+#include "core/MessageService.h"
+#include "core/WindowThread.h"
+#include "storage/EngineConnections.h"
+#include "storage/FileIdentity.h"
+#include "storage/HiddenFiles.h"
+#include "storage/LockWait.h"
+#include "storage/SettledDatabase.h"
+#include "storage/StorageMessages.h"
+
+#include <sqlite3.h>
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <optional>
+#include <utility>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+bool writeProtected(const QString& path)
+{
+    const QFileInfo info(path);
+    return !info.isWritable() ||
+           !(info.permissions() & (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther));
+}
+
+// applyJournal: the engine found what lay beside the file no journal of it.
+constexpr int kNotItsJournal = -1;
+// applyJournal: the file at the name is no longer the one found.
+constexpr int kFileReplaced = -2;
+
+// The journal or log beside a database file applied to it by the engine, as
+// a read-write connection does on its first read (with writeAheadLog, the log
+// checked into the file): 0 when nothing is left to apply, kNotItsJournal
+// when the engine finds it no journal of the file (or the file damaged by
+// it), EBUSY when another connection holds the file beyond the engine's
+// wait, else the system's error number that stopped it (a full disk). With
+// found, only while the name still leads to that file (kFileReplaced).
+int applyJournal(const QString& file, bool writeAheadLog, const FileIdentity* found = nullptr)
+{
+    EngineConnection connection;
+    int rc = connection.openUntrusted(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
+    if (rc == SQLITE_OK && found &&
+        (connection.file().device != found->device || connection.file().inode != found->inode))
+        return kFileReplaced;
+    sqlite3* db = connection.handle();
+    int systemError = 0;
+    if (rc == SQLITE_OK) {
+        connection.waitAsTheEngineWaits();
+        rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK && writeAheadLog)
+            rc = sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+    }
+    if (rc != SQLITE_OK && db)
+        systemError = sqlite3_system_errno(db);
+    // The last connection to close checks the log in and removes it.
+    const bool closed = connection.close();
+    if ((rc & 0xff) == SQLITE_BUSY)
+        return EBUSY;
+    if (rc == SQLITE_FULL)
+        return ENOSPC;
+    if (rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB)
+        return kNotItsJournal;
+    if (rc != SQLITE_OK)
+        return systemError != 0 ? systemError : EIO;
+    if (!closed)
+        return EIO;
+    return IdentityOf(JournalOf(file)).size == 0 && IdentityOf(LogOf(file)).size == 0 ? 0 : kNotItsJournal;
+}
+
+StructureCheck& structureCheck()
+{
+    static StructureCheck check;
+    return check;
+}
+
+// True when the copy is a sound file of its type: the engine finds it whole,
+// and it holds the tables and fields that the readers of the type of
+// dataFile read (the check the formats installed).
+bool soundFileOfType(const QString& copy, const QString& dataFile)
+{
+    try {
+        SettledDatabase db;
+        db.open(copy);
+        for (const QVariantList& row : db.rows(QStringLiteral("PRAGMA integrity_check")))
+            if (row.value(0).toString() != QLatin1String("ok"))
+                return false;
+        const StructureCheck& check = structureCheck();
+        return !check || check(db, dataFile).isEmpty();
+    } catch (const DatabaseError&) {
+        return false;
+    }
+}
+
+// The digest of every byte of a file; empty when it cannot be read.
+QByteArray contentDigest(const QString& path)
+{
+    const PlainFile read(path, O_RDONLY);
+    if (!read.isOpen())
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    constexpr qint64 kChunk = 1 << 20;
+    for (qint64 at = 0;; at += kChunk) {
+        const QByteArray bytes = read.bytesAt(at, kChunk);
+        hash.addData(bytes);
+        if (bytes.size() < kChunk)
+            break;
+    }
+    return hash.result();
+}
+
+// The file and the journal and log beside it, as found.
+struct Found {
+    FileIdentity file;
+    FileIdentity journal;
+    FileIdentity log;
+    bool operator==(const Found&) const = default;
+};
+
+Found foundNow(const QString& file)
+{
+    return {IdentityOf(file), IdentityOf(JournalOf(file)), IdentityOf(LogOf(file))};
+}
+
+// A settle stopped by the file system: the folder's rights, a full disk, a
+// connection of another program that holds the file.
+JournalBeside cannotSettle(const JournalBeside& beside, int err, const QString& file)
+{
+    if (err == EACCES || err == EPERM || err == EROFS)
+        return {JournalBeside::State::Protected, beside.journal, QFileInfo(file).absolutePath()};
+    if (err == EBUSY)
+        return {JournalBeside::State::Busy, beside.journal};
+    JournalBeside unsettled(JournalBeside::State::Unsettled, beside.journal);
+    unsettled.error = err;
+    if (err == EEXIST)
+        unsettled.blocker = file + QStringLiteral(".before-recovery");
+    return unsettled;
+}
+
+// A pending journal that another program's connection holds back: a reader
+// of the file, whose read lock keeps the engine from undoing a hot journal,
+// or a writer, whose journal or log it is.
+JournalBeside heldBack(const JournalBeside& beside, EngineUse use, const QString& file)
+{
+    if (use == EngineUse::Reading && beside.journal == JournalOf(file))
+        return {JournalBeside::State::Reading, beside.journal};
+    JournalBeside busy(JournalBeside::State::Busy, beside.journal);
+    busy.readersOnly = use == EngineUse::Reading;
+    busy.ours = use == EngineUse::Ours;
+    return busy;
+}
+
+std::function<void(SettleStep, const QString&)>& settleObserver()
+{
+    static std::function<void(SettleStep, const QString&)> observer;
+    return observer;
+}
+
+void observe(SettleStep step, const QString& file)
+{
+    if (const auto& observer = settleObserver())
+        observer(step, file);
+}
+
+// How often a settle starts again when the file or its journal changed
+// under it (another program settled or replaced it) before it gives way.
+constexpr int kSettleAttempts = 5;
+
+// The file and its journal and log as they were found, kept beside the file
+// under names that no file had (empty: not kept).
+struct Kept {
+    QString file;
+    QString journal;
+    QString log;
+    FileIdentity fileMade;
+    FileIdentity journalMade;
+    FileIdentity logMade;
+};
+
+// The copies a settle that did not go through had kept, while they are still
+// the files it made.
+void discardKept(const Kept& kept)
+{
+    for (const auto& [name, made] : {std::pair{kept.journal, kept.journalMade}, std::pair{kept.log, kept.logMade},
+                                     std::pair{kept.file, kept.fileMade}})
+        if (!name.isEmpty() && made.plain && IdentityOf(name) == made)
+            ::unlink(QFile::encodeName(name).constData());
+}
+
+// Copies the file and the journal and the log beside it that are applied
+// (the file's as found) to names of their own: "T.before-recovery" with
+// "T.before-recovery.journal" and "T.before-recovery.wal", numbered from 2
+// when any of them is taken. Each copy is complete and on the disk before it
+// takes its name, which it takes only while no file has it. 0, -1 when the
+// file or a journal changed meanwhile, or the system's error number (EEXIST:
+// every name is taken).
+int keepAsFound(const QString& file, bool journalApplied, bool logApplied, const Found& found, Kept* kept)
+{
+    const QString sources[3] = {file, journalApplied ? JournalOf(file) : QString(), logApplied ? LogOf(file) : QString()};
+    const QString extensions[3] = {QString(), QStringLiteral(".journal"), QStringLiteral(".wal")};
+    BuildingFile copies[3];
+    for (int k = 0; k < 3; ++k) {
+        if (sources[k].isEmpty())
+            continue;
+        int err = 0;
+        if (!copies[k].create(file, &err))
+            return err;
+        if ((err = copies[k].copyFrom(sources[k])) == 0 && ::fsync(copies[k].handle()) != 0 && errno != EINVAL)
+            err = errno;
+        if (err != 0)
+            return foundNow(file) == found ? err : -1; // gone or changed meanwhile: settled by another
+        QFile::setPermissions(copies[k].path(), QFile::permissions(sources[k]));
+    }
+    if (foundNow(file) != found)
+        return -1;
+    for (int n = 1; n <= kKeptNames; ++n) {
+        const QString name =
+            file + QStringLiteral(".before-recovery") + (n > 1 ? QStringLiteral("-%1").arg(n) : QString());
+        bool taken = false;
+        for (int k = 0; k < 3; ++k)
+            taken = taken || (!sources[k].isEmpty() && IdentityOf(name + extensions[k]).exists);
+        if (taken)
+            continue;
+        Kept made;
+        QString* names[3] = {&made.file, &made.journal, &made.log};
+        FileIdentity* identities[3] = {&made.fileMade, &made.journalMade, &made.logMade};
+        int err = 0;
+        for (int k = 0; k < 3 && err == 0; ++k) {
+            if (sources[k].isEmpty())
+                continue;
+            if (!copies[k].renameToNewName(name + extensions[k], &err))
+                break;
+            *names[k] = name + extensions[k];
+            *identities[k] = IdentityOf(*names[k]);
+        }
+        if (err == 0) {
+            *kept = made;
+            return 0;
+        }
+        discardKept(made);
+        if (err != EEXIST)
+            return err;
+    }
+    return EEXIST;
+}
+
+// Says once what a settle did; on the window thread.
+void tellSettled(const QString& text)
+{
+    const auto show = [text] { ShowMessage(text, MsgButtons::OK, MsgIcon::Exclamation, SettledMessageTitle()); };
+    if (OnWindowThread())
+        show();
+    else
+        QMetaObject::invokeMethod(QCoreApplication::instance(), show, Qt::QueuedConnection);
+}
+
+// Applies the journal (copied beside the copy) and then the log found
+// beside file to its copy, saying what each changed; 0, or applyJournal's
+// failure, or the system's error number of the log's copy.
+int applyToCopy(BuildingFile& copy, const QString& file, bool journal, bool log, SettleReport* settled)
+{
+    QByteArray digest = contentDigest(copy.path());
+    if (journal) {
+        const int applied = applyJournal(copy.path(), false);
+        if (applied != 0)
+            return applied;
+        const QByteArray after = contentDigest(copy.path());
+        settled->journalChanged = after != digest;
+        digest = after;
+    }
+    if (log) {
+        // The engine applies the journal first and the log after: so does the copy.
+        if (const int err = copy.copyBeside(LogOf(file), QStringLiteral("-wal")); err != 0)
+            return err;
+        const int applied = applyJournal(copy.path(), true);
+        if (applied != 0)
+            return applied;
+        settled->logChanged = contentDigest(copy.path()) != digest;
+    }
+    return 0;
+}
+
+// How a step of a settle ends: the next step follows, the settle starts
+// again from its first step (the file or its journals changed under it:
+// another process settled or replaced them meanwhile), or the settle ends
+// with its outcome.
+struct StepEnd {
+    enum class Then { Next, Again, End };
+    Then then = Then::Next;
+    JournalBeside outcome;
+
+    static StepEnd next() { return {}; }
+    static StepEnd again() { return {Then::Again, {}}; }
+    static StepEnd end(JournalBeside outcome) { return {Then::End, std::move(outcome)}; }
+};
+
+// One attempt of the settle of what lies beside file (resolved; path as the
+// caller named it), in its steps. The copy on which the journal is applied
+// lives as long as the attempt: a building file of the file (HiddenFiles.h),
+// locked, so that no other process takes it for a killed save's.
+class SettleAttempt {
+public:
+    SettleAttempt(const QString& file, const QString& path)
+        : file_(file), path_(path), journal_(JournalOf(file)), log_(LogOf(file))
+    {
+    }
+
+    // The steps in their order, until one ends the attempt.
+    StepEnd run()
+    {
+        for (StepEnd (SettleAttempt::*step)() : {&SettleAttempt::inspect, &SettleAttempt::copyAndCheck,
+                                                  &SettleAttempt::keep, &SettleAttempt::lastCheck,
+                                                  &SettleAttempt::applyInPlace}) {
+            StepEnd end = (this->*step)();
+            if (end.then != StepEnd::Then::Next)
+                return end;
+        }
+        return StepEnd::end(beside_); // the last step always ends it
+    }
+
+    // What was found beside the file (a journal that a live connection is
+    // writing being Busy).
+    const JournalBeside& beside() const { return beside_; }
+
+private:
+    // What was found is said only of the file and journal it was found of:
+    // another process may have settled or replaced them meanwhile.
+    StepEnd endUnlessChanged(const JournalBeside& outcome) const
+    {
+        if (outcome.state != JournalBeside::State::None && foundNow(file_) != found_)
+            return StepEnd::again();
+        return StepEnd::end(outcome);
+    }
+
+    // 1. What lies beside the file, and whether it may be settled now: only a
+    // pending journal beside a plain file that no connection holds, and
+    // nothing write-protected in the way.
+    StepEnd inspect()
+    {
+        found_ = foundNow(file_);
+        beside_ = InspectJournalBeside(file_);
+        if (beside_.state == JournalBeside::State::None)
+            ReleaseIdleLogOf(file_);
+        const bool applicable =
+            beside_.state == JournalBeside::State::Pending || beside_.state == JournalBeside::State::Foreign;
+        const EngineUse use = applicable ? EngineUseOf(file_) : EngineUse::None;
+        // A journal that a live connection is writing is that connection's,
+        // whatever it looks like half-written: not to be touched, nor moved.
+        if (beside_.state == JournalBeside::State::Foreign && (use == EngineUse::Writing || use == EngineUse::Ours)) {
+            beside_ = {JournalBeside::State::Busy, beside_.journal};
+            beside_.ours = use == EngineUse::Ours;
+        }
+        if (beside_.state != JournalBeside::State::Pending || !found_.file.plain)
+            return endUnlessChanged(beside_);
+        // A connection that holds the file is at work on it: the journal is
+        // that connection's, or it holds the engine back from undoing it.
+        if (use != EngineUse::None)
+            return endUnlessChanged(heldBack(beside_, use, file_));
+        for (const QString& protectedOne : {beside_.journal, file_, QFileInfo(file_).absolutePath()})
+            if (writeProtected(protectedOne))
+                return endUnlessChanged({JournalBeside::State::Protected, beside_.journal, protectedOne});
+        return StepEnd::next();
+    }
+
+    // 2. The journal and the log applied to a copy of the file, which must
+    // prove to be a sound file of its type.
+    StepEnd copyAndCheck()
+    {
+        // What is applied: a hot journal (first byte not 0) and a log with content.
+        journalApplied_ = found_.journal.size > 0 && FirstBytesOf(journal_, 1) != QByteArray(1, '\0');
+        logApplied_ = found_.log.size > 0;
+        int err = 0;
+        if (!copy_.create(file_, &err))
+            return StepEnd::end(cannotSettle(beside_, err, file_));
+        err = copy_.copyFrom(file_);
+        if (err == 0 && journalApplied_)
+            err = copy_.copyBeside(journal_, QStringLiteral("-journal"));
+        report_.journal = journalApplied_ ? journal_ : QString();
+        report_.log = logApplied_ ? log_ : QString();
+        report_.firstPageFits = beside_.firstPageFits;
+        const int applied = err != 0 ? err : applyToCopy(copy_, file_, journalApplied_, logApplied_, &report_);
+        if (foundNow(file_) != found_)
+            return StepEnd::again(); // written while it was copied
+        if (applied > 0)
+            return StepEnd::end(cannotSettle(beside_, applied, file_));
+        if (applied < 0 || !soundFileOfType(copy_.path(), path_))
+            return StepEnd::end({JournalBeside::State::Foreign, beside_.journal});
+        observe(SettleStep::CopyReady, file_);
+        return StepEnd::next();
+    }
+
+    // 3. The file and its journals as they were found, kept beside it.
+    StepEnd keep()
+    {
+        const int err = keepAsFound(file_, journalApplied_, logApplied_, found_, &kept_);
+        if (err < 0)
+            return StepEnd::again();
+        if (err > 0)
+            return StepEnd::end(cannotSettle(beside_, err, file_));
+        report_.keptFile = kept_.file;
+        report_.keptJournal = kept_.journal;
+        report_.keptLog = kept_.log;
+        return StepEnd::next();
+    }
+
+    // 4. The last check: the files are still as found, and nobody holds them.
+    StepEnd lastCheck()
+    {
+        if (foundNow(file_) != found_) {
+            discardKept(kept_);
+            return StepEnd::again();
+        }
+        if (const EngineUse now = EngineUseOf(file_); now != EngineUse::None) {
+            discardKept(kept_);
+            return StepEnd::end(heldBack(beside_, now, file_));
+        }
+        observe(SettleStep::Checked, file_);
+        return StepEnd::next();
+    }
+
+    // 5. The engine applies the journal to the file itself, and the user is
+    // told what was done and kept.
+    StepEnd applyInPlace()
+    {
+        const int inPlace = applyJournal(file_, logApplied_ || InWriteAheadLogMode(file_), &found_.file);
+        if (inPlace != 0) {
+            // Replaced by another program meanwhile, or held: nothing applied.
+            const bool unchanged = foundNow(file_) == found_;
+            if (inPlace == kFileReplaced || unchanged)
+                discardKept(kept_);
+            if (inPlace == kFileReplaced || !unchanged)
+                return StepEnd::again();
+            if (inPlace == EBUSY || inPlace == kNotItsJournal)
+                return StepEnd::end(heldBack(
+                    beside_, EngineUseOf(file_) == EngineUse::Reading ? EngineUse::Reading : EngineUse::Writing, file_));
+            return StepEnd::end(cannotSettle(beside_, inPlace, file_));
+        }
+        tellSettled(SettledMessage(file_, report_));
+        return StepEnd::end(InspectJournalBeside(file_));
+    }
+
+    const QString file_;
+    const QString path_;
+    const QString journal_;
+    const QString log_;
+    Found found_;
+    JournalBeside beside_;
+    bool journalApplied_ = false;
+    bool logApplied_ = false;
+    BuildingFile copy_;
+    Kept kept_;
+    SettleReport report_;
+};
+} // namespace
+
+// A hot journal or a log with content beside a data file comes from a write
+// that was killed (another program's, or a change in place of this one), or
+// was put there by someone. Whoever left it, the engine would apply it on
+// the next read without asking whose it is, and a journal of another database with the same page
+// size (every template has 4096, as has the engine's default) would make the
+// file that database; one of another copy of the same file would mix the two
+// without a trace. So it is applied to a copy of the file first, and only
+// when the copy proves to be a sound file of its type does the engine apply
+// it to the file itself; the file and the journal as they were are kept
+// first, and the user is told.
+//
+// The file itself is settled by the engine, in place, as any program of the
+// engine would on its next read: under the engine's own locks (its exclusive
+// lock while it undoes a journal), so that no other program's connection
+// reads or writes the file half settled, and every name of the file holds
+// the same. The engine undoes a journal all or nothing: a kill half-way
+// leaves the journal beside the file to be undone again.
+//
+// The copy is a building file of the file (HiddenFiles.h), locked while the
+// settle runs, so that no other process takes it for a killed save's. The
+// journal is applied to the file only while the file and its journals are
+// those the copy was made from, and nobody holds the file: another process
+// may have settled the file meanwhile, or put a new file in its place. Then
+// the copies kept go and all starts again.
+JournalBeside SettleJournal(const QString& path)
+{
+    const QString file = EngineFileOf(path);
+    JournalBeside beside;
+    for (int attempt = 0; attempt < kSettleAttempts; ++attempt) {
+        SettleAttempt settle(file, path);
+        const StepEnd end = settle.run();
+        if (end.then == StepEnd::Then::End)
+            return end.outcome;
+        beside = settle.beside();
+    }
+    // The file kept changing under the settle: someone is at work on it.
+    return {JournalBeside::State::Busy, beside.journal};
+}
+
+JournalBeside SettleJournalWaiting(const QString& path, bool writerAtWork)
+{
+    std::optional<LockWait> wait;
+    for (;;) {
+        JournalBeside beside = SettleJournal(path);
+        const bool heldBack = beside.state == JournalBeside::State::Reading ||
+                              (beside.state == JournalBeside::State::Busy && (!writerAtWork || beside.ours));
+        if (!heldBack)
+            return beside;
+        if (!wait)
+            wait.emplace(beside.ours ? QStringLiteral("this program's own work on the file %1 to end").arg(QDir::toNativeSeparators(path))
+                                     : QStringLiteral("another program to let go of the file %1").arg(QDir::toNativeSeparators(path)),
+                         EnginePatience());
+        if (!wait->pause()) {
+            beside.cancelled = wait->cancelled();
+            return beside;
+        }
+    }
+}
+
+void ObserveJournalSettle(std::function<void(SettleStep, const QString&)> observer)
+{
+    settleObserver() = std::move(observer);
+}
+
+void InstallStructureCheck(StructureCheck check) { structureCheck() = std::move(check); }

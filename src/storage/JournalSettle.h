@@ -1,0 +1,59 @@
+#pragma once
+// Putting a journal found beside a data file back into the file it belongs
+// to (the settle), once a copy of the file with it applied proves to be a
+// sound file of its type.
+#include "storage/JournalBeside.h"
+
+#include <QString>
+
+#include <functional>
+
+class SettledDatabase;
+
+// Puts a pending journal or log back into the file it belongs to, and
+// removes it; then removes an empty log and its index that no connection
+// uses. The journal is applied to a copy of the file beside it first; the
+// file changes only when the copy passes the engine's integrity check, it
+// holds the tables and fields of its type (the check the file formats
+// install, InstallStructureCheck), and the file and its journals are still
+// those it was made from. Before it changes, the file and the journal and
+// log as they were found are kept beside it under names that no file had
+// ("T.before-recovery", with "T.before-recovery.journal" and
+// "T.before-recovery.wal"; "T.before-recovery-2" ... when taken), and the
+// user is told once what was done, what was kept and which copy to go back
+// to in which case (on the window thread; from another thread, as soon as
+// the window thread is free). The engine itself then applies the journal to
+// the file in place, under its own locks, as any program of the engine
+// would on its next read, so that every name of the file holds the same and
+// no write of another program comes between. Else nothing changes, and what
+// is found is returned (Foreign for a journal that is not the file's own,
+// Reading while another program reads the file, Unsettled or Protected when
+// no copy could be made or kept); State::None once nothing is left to
+// apply, also when another program settled or replaced the file meanwhile.
+JournalBeside SettleJournal(const QString& path);
+// SettleJournal, waiting while a connection holds the journal back (Busy:
+// a writer at work, whose journal it is; Reading: a reader that keeps the
+// engine from undoing it), as the engine waits for a lock (LockWait.h: the
+// same patience, and on the window thread the same window with Cancel),
+// settling again at every turn. With writerAtWork, a writer's journal is no
+// reason to wait: the caller's connection waits for the writer's lock
+// itself, and the engine then finds no journal or one it may undo.
+// cancelled says that the user cancelled the wait.
+JournalBeside SettleJournalWaiting(const QString& path, bool writerAtWork = false);
+
+// What a copy of a data file with its journal applied lacks as a file of
+// the type of dataFile (the file as its caller named it); empty when it
+// holds every table and field that type's readers read. May throw
+// DatabaseError (the copy is then no sound file either).
+using StructureCheck = std::function<QString(SettledDatabase& copy, const QString& dataFile)>;
+// Installed once by the file formats, which alone know the tables of each
+// type; without one, a copy the engine finds whole is sound.
+void InstallStructureCheck(StructureCheck check);
+
+// For tests of two programs at work on one file: observer is called on the
+// settling thread at each step of a settle: once the copy of the file with
+// its journal applied is complete (before anything is kept), and once the
+// copies are kept and the last check is made (before the engine applies the
+// journal to the file); empty: none.
+enum class SettleStep { CopyReady, Checked };
+void ObserveJournalSettle(std::function<void(SettleStep step, const QString& file)> observer);

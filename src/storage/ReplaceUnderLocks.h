@@ -1,0 +1,37 @@
+#pragma once
+// The one way a file takes a data file's place, or a data file goes: under
+// the engine's write lock on the file there (EngineWriteLock.h: no other
+// program is writing it, and none will until the step is done), then, for a
+// rename, the folder's replace lock (FolderReplaceLock, HiddenFiles.h: no
+// other process of the program renames there between the last check and the
+// rename), then the last check that nothing lies beside the file that the
+// engine would apply to the new one. What lies beside the file is settled
+// first (JournalSettle.h), or the step is refused naming it.
+#include <QString>
+
+#include <functional>
+
+// A journal that an interrupted write left beside path is put back into
+// the file first (only when it proves to be the file's own, see
+// SettleJournal). One that cannot be (a foreign one, one with no file left,
+// one that a live writer holds, a folder under its name) is named in error,
+// and the file left as it is.
+bool JournalAllows(const QString& path, const QString& verb, QString* error);
+
+// What a step taken under the locks came to.
+enum class UnderLocks {
+    Done,
+    Refused, // the reason in error
+    Recheck, // something came beside the file that must be settled first
+};
+// act under the locks on target (rename: it puts a file in target's place;
+// else it removes target). act renames or removes; it returns 0, -1 when it
+// declined (error left as it is), or the system's error number. verb names
+// the step in a refusal ("replaced", "deleted").
+UnderLocks ActUnderLocks(const QString& target, bool rename, const QString& verb, const std::function<int()>& act,
+                         QString* error);
+// act under the locks, once what lies beside target is settled (or refuses
+// it): a journal that comes beside the file meanwhile is settled and the
+// step tried again, a few times; then another program is at work on it.
+bool SettledThenUnderLocks(const QString& target, bool rename, const QString& verb, const std::function<int()>& act,
+                           QString* error);

@@ -1,0 +1,212 @@
+#include "storage/StorageMessages.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+QString native(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+// Said of every journal that may hold the file's last complete state: the
+// engine needs it to undo the interrupted write, and nothing else can.
+QString keepJournal(const QString& journal)
+{
+    return QStringLiteral(" %1 must stay beside the file: it holds the file's last complete state.")
+        .arg(native(journal));
+}
+
+bool diskFull(int err)
+{
+#ifdef EDQUOT
+    if (err == EDQUOT)
+        return true;
+#endif
+    return err == ENOSPC;
+}
+
+// What lies under a name that must be a plain file.
+QString obstacleKind(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.isDir() && !info.isSymLink() ? QStringLiteral("a folder") : QStringLiteral("not a plain file");
+}
+} // namespace
+
+QString JournalBesideMessage(const QString& path, const JournalBeside& beside, const QString& verb)
+{
+    const QString file = native(path);
+    const QString journal = native(beside.journal);
+    const QString interrupted =
+        QStringLiteral("The file %1 cannot be %3: %2 beside it holds a write to it that was interrupted, which must be "
+                       "undone first")
+            .arg(file, journal, verb);
+    // A wait the user cancelled, and a wait for the program's own work, say so
+    // whatever was waited for.
+    const bool waited = beside.state == JournalBeside::State::Busy || beside.state == JournalBeside::State::Reading;
+    if (waited && beside.cancelled)
+        return QStringLiteral("The file %1 was not %2: the wait for %3 to let go of it was cancelled.")
+            .arg(file, verb,
+                 beside.ours ? QStringLiteral("this program's own work on it") : QStringLiteral("another program"));
+    if (waited && beside.ours)
+        return QStringLiteral("The file %1 cannot be %2 now: this program is still at work on it (a window reads it "
+                              "or computes from it). Please try again once that work is done.")
+            .arg(file, verb);
+    switch (beside.state) {
+    case JournalBeside::State::None:
+        return {};
+    case JournalBeside::State::Foreign:
+        // Its header, or what it makes of the file, proves it another file's.
+        return QStringLiteral("The file %1 cannot be %3 while %2, which does not belong to it, lies beside it. "
+                              "Please move %2 elsewhere and try again.")
+            .arg(file, journal, verb);
+    case JournalBeside::State::Obstacle: {
+        // The engine's names end so; any other is the program's lock.
+        const bool engines = beside.journal.endsWith(QLatin1String("-journal")) ||
+                             beside.journal.endsWith(QLatin1String("-wal")) ||
+                             beside.journal.endsWith(QLatin1String("-shm"));
+        return QStringLiteral("The file %1 cannot be %3 while %2, which is %4, lies beside it: %5 under that name. "
+                              "Please rename %2 or move it elsewhere and try again.")
+            .arg(file, journal, verb, obstacleKind(beside.journal),
+                 engines ? QStringLiteral("the database engine keeps the file's journal")
+                         : QStringLiteral("the program keeps the lock of the folder"));
+    }
+    case JournalBeside::State::Protected:
+        return interrupted + QStringLiteral(", and %1 is write-protected.").arg(native(beside.blocker)) +
+               keepJournal(beside.journal) +
+               QStringLiteral(" Please allow changes to %1 and try again.").arg(native(beside.blocker));
+    case JournalBeside::State::Unsettled:
+        if (beside.error == EEXIST)
+            return interrupted +
+                   QStringLiteral(", and the file and %1 must first be kept as they are, but no name is free for the "
+                                  "copies: %2 and every name numbered after it up to %3 are taken.")
+                       .arg(journal, native(beside.blocker), native(beside.blocker + QStringLiteral("-%1").arg(kKeptNames))) +
+                   keepJournal(beside.journal) + QStringLiteral(" Please move some of them elsewhere and try again.");
+        if (diskFull(beside.error))
+            return interrupted + QStringLiteral(", and the disk is full.") + keepJournal(beside.journal) +
+                   QStringLiteral(" Please make room on the disk and try again.");
+        return interrupted +
+               QStringLiteral(", and it could not be undone (%1).")
+                   .arg(QString::fromLocal8Bit(std::strerror(beside.error))) +
+               keepJournal(beside.journal) + QStringLiteral(" Please try again.");
+    case JournalBeside::State::Busy: {
+        const QString doing = beside.readersOnly ? QStringLiteral("has it open") : QStringLiteral("is writing it");
+        if (beside.journal.isEmpty())
+            return QStringLiteral("The file %1 cannot be %2 while another program %3. Please close that program and "
+                                  "try again.")
+                .arg(file, verb, doing);
+        return QStringLiteral("The file %1 cannot be %3 while another program %4 (%2 lies beside it and must stay "
+                              "there). Please close that program and try again.")
+            .arg(file, journal, verb, doing);
+    }
+    case JournalBeside::State::Reading:
+        if (beside.journal.isEmpty())
+            return QStringLiteral("The file %1 cannot be %2 now: another program is reading it. Close the other "
+                                  "program or try again.")
+                .arg(file, verb);
+        return QStringLiteral("The file %1 cannot be %3 now: another program is reading it (%2 lies beside it). Close "
+                              "the other program or try again.")
+            .arg(file, journal, verb);
+    case JournalBeside::State::Pending:
+        break;
+    }
+    if (QFileInfo(path).isFile())
+        return interrupted + QLatin1Char('.') + keepJournal(beside.journal) + QStringLiteral(" Please try again.");
+    // Its file is gone: the journal may yet be needed, once the file is back.
+    return QStringLiteral("The file %1 cannot be %3: %2 beside it holds an interrupted write to a file of that name, "
+                          "which is not there to have it undone. %2 must stay where it is: it may hold that file's "
+                          "last complete state. Please choose another name, or put the file back and try again.")
+        .arg(file, journal, verb);
+}
+
+QString SettledMessage(const QString& file, const SettleReport& settled)
+{
+    const QString F = native(file), J = native(settled.journal), L = native(settled.log), K = native(settled.keptFile);
+    const bool journal = !settled.journal.isEmpty(), log = !settled.log.isEmpty();
+    QString text = journal && log ? QStringLiteral("The file %1 was found with %2 and %3 beside it.").arg(F, J, L)
+                                  : QStringLiteral("The file %1 was found with %2 beside it.").arg(F, journal ? J : L);
+    if (journal)
+        text += settled.journalChanged
+                    ? QStringLiteral(" A write to it had been interrupted; the write was undone with %1, as the "
+                                     "database engine would have done.")
+                          .arg(J)
+                    : QStringLiteral(" A write to it had been interrupted before it changed the file; %1 was "
+                                     "removed, as the database engine would have done.")
+                          .arg(J);
+    if (log)
+        text += settled.logChanged
+                    ? QStringLiteral(" %1 held changes that another program had committed to the file and not yet "
+                                     "written into it; they were written into the file, as the database engine would "
+                                     "have done.")
+                          .arg(L)
+                    : QStringLiteral(" %1 held no committed change; nothing of it was written into the file, and it "
+                                     "was removed.")
+                          .arg(L);
+    QStringList keptNames = {QStringLiteral("the file as it was found as %1").arg(K)};
+    if (journal)
+        keptNames << QStringLiteral("%1 as %2").arg(J, native(settled.keptJournal));
+    if (log)
+        keptNames << QStringLiteral("%1 as %2").arg(L, native(settled.keptLog));
+    const QString lastKept = keptNames.takeLast();
+    text += QStringLiteral(" Kept beside it are ") +
+            (keptNames.isEmpty() ? lastKept : keptNames.join(QStringLiteral(", ")) + QStringLiteral(" and ") + lastKept) +
+            QLatin1Char('.');
+    if (!settled.journalChanged && !settled.logChanged)
+        return text + QStringLiteral(" %1 holds the same as %2.").arg(F, K);
+    if (settled.journalChanged) {
+        if (settled.firstPageFits)
+            return text + QStringLiteral(" %1 fits the file in every check the files allow: it was the file's own, so "
+                                         "%2 now holds its last complete state, and %3, the file half written, is not "
+                                         "a file to go back to.")
+                              .arg(J, F, K);
+        return text + QStringLiteral(" Whether %1 was this file's own cannot be told from the files. If it was, %2 now "
+                                     "holds its last complete state, and %3 is the file half written. If %2 does not "
+                                     "hold what you expect, %1 was not its own: close %2 and put %3 in its place, "
+                                     "without %4.")
+                          .arg(J, F, K, native(settled.keptJournal));
+    }
+    return text + QStringLiteral(" Whether %1 was this file's own cannot be told from the files. If %2 does not hold "
+                                 "what you expect, close it and put %3 in its place, without %4: %3 is the file "
+                                 "without the changes %1 held.")
+                      .arg(L, F, K, native(settled.keptLog));
+}
+
+QString SettledMessageTitle() { return QStringLiteral("Interrupted Write Finished"); }
+
+QString NoDescriptorLeftReason(const QString& file, int err)
+{
+    return QStringLiteral("The file %1 cannot be used now: no more files can be opened (%2). Please close some "
+                          "windows or other programs and try again.")
+        .arg(QDir::toNativeSeparators(file), QString::fromLocal8Bit(std::strerror(err)));
+}
+
+QString WriteFailureReason(int err, const QString& target, const QString& fallback)
+{
+    switch (err) {
+    case ENOSPC:
+#ifdef EDQUOT
+    case EDQUOT:
+#endif
+        return QStringLiteral("The disk is full.");
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return QStringLiteral("The folder %1 is write-protected.")
+            .arg(QDir::toNativeSeparators(QFileInfo(target).absolutePath()));
+    case EMFILE:
+    case ENFILE: return NoDescriptorLeftReason(target, err);
+    default: return fallback;
+    }
+}
+
+bool FailWith(QString* error, const QString& reason)
+{
+    if (error)
+        *error = reason;
+    return false;
+}

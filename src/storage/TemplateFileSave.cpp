@@ -1,0 +1,556 @@
+#include "storage/TemplateFileSave.h"
+
+#include "storage/Database.h"
+#include "storage/EngineConnections.h"
+#include "storage/EngineWriteLock.h"
+#include "storage/FilePaths.h"
+#include "storage/HiddenFiles.h"
+#include "storage/InterruptedSaves.h"
+#include "storage/ReplaceUnderLocks.h"
+#include "storage/SaveSteps.h"
+#include "storage/StorageMessages.h"
+#include "storage/TemplatePath.h"
+#include "storage/WriteHooks.h"
+
+#include <sqlite3.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <optional>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+QString folderOf(const QString& target) { return QFileInfo(target).absolutePath(); }
+
+QString cannotBeWritten(int err, const QString& target)
+{
+    return WriteFailureReason(err, target, QStringLiteral("The file %1 cannot be written.").arg(target));
+}
+
+// The writer's own reason, unless the engine said the disk was full.
+QString describeWriteFailure(const QString& reason)
+{
+    if (reason.contains(QString::fromUtf8(sqlite3_errstr(SQLITE_FULL)), Qt::CaseInsensitive))
+        return QStringLiteral("The disk is full.");
+    return reason;
+}
+
+// A building file of the target, filled from a source and locked while the
+// save runs, and removed unless it was renamed over the target.
+class Building {
+public:
+    // Creates the file beside target with the content of source (none: an
+    // empty file); sync puts it on the disk before it may replace the target
+    // (where no database commit will do so later). A data file given a verb
+    // ("copied") is copied as the engine says it is committed, inside one
+    // read transaction of the engine (a write under way is waited for as the
+    // engine waits, and beyond that the copy is refused, saying so with the
+    // verb): of a file in rollback mode its bytes, which no other program
+    // may write while the read lasts; of one in write-ahead-log mode, whose
+    // latest commits may lie in its log, every page through the engine's
+    // backup.
+    bool start(const QString& target, const QString& source, bool sync, QString* error,
+               const QString& busyVerb = QString())
+    {
+        if (!source.isEmpty()) {
+            const PlainFile readable(source, O_RDONLY, Links::Followed);
+            if (!readable.isOpen())
+                return FailWith(error, readable.error() == EMFILE || readable.error() == ENFILE
+                                       ? NoDescriptorLeftReason(source, readable.error())
+                                       : QStringLiteral("The file %1 cannot be read.").arg(source));
+        }
+        std::optional<Database> reading;
+        std::optional<ReadTransaction> readLock;
+        bool throughEngine = false;
+        if (!busyVerb.isEmpty()) {
+            try {
+                // The caller has settled what lay beside the source.
+                reading.emplace(source, Database::Mode::ReadOnly, Database::Settling::Done, busyVerb);
+                readLock.emplace(*reading);
+                reading->scalar(QStringLiteral("SELECT count(*) FROM sqlite_schema"));
+                throughEngine = reading->scalar(QStringLiteral("PRAGMA journal_mode"))
+                                    .toString()
+                                    .compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
+            } catch (const ForeignJournalError& e) {
+                return FailWith(error, e.message());
+            } catch (const DatabaseError&) {
+                // Not a file the engine reads: copied as it is.
+                readLock.reset();
+                reading.reset();
+            }
+        }
+        int err = 0;
+        if (!file_.create(target, &err))
+            return FailWith(error, cannotBeWritten(err, target));
+        // The content through the descriptor, so that the cause of a failure is known.
+        if (throughEngine) {
+            if (!backUp(*reading, error, target))
+                return false;
+        } else if (!source.isEmpty() && (err = file_.copyFrom(source)) != 0) {
+            return FailWith(error, cannotBeWritten(err, target));
+        }
+        readLock.reset();
+        reading.reset();
+        if (sync && !this->sync(target, error))
+            return false;
+        // The new file takes the target's permissions (made writable), or the
+        // usual ones for a new file.
+        QFile::setPermissions(file_.path(), QFile::exists(target) ? QFile::permissions(target) | QFile::WriteOwner
+                                                                  : QFile::ReadOwner | QFile::WriteOwner |
+                                                                        QFile::ReadGroup | QFile::ReadOther);
+        NoteSaveStep(SaveStep::Begun, target);
+        return true;
+    }
+
+    const QString& path() const { return file_.path(); }
+
+    // Puts what was written into the file, by any path, on the disk.
+    bool sync(const QString& target, QString* error) const
+    {
+        if (::fsync(file_.handle()) != 0 && errno != EINVAL)
+            return FailWith(error, cannotBeWritten(errno, target));
+        return true;
+    }
+
+    // The file stays where it is when this object goes (a save of several
+    // files interrupted after its record was written: the next save or read
+    // puts it in place).
+    void keep() { file_.keep(); }
+
+    // Replaces target in one step; the last of two simultaneous saves wins.
+    // A journal that an interrupted write left beside the target belongs to
+    // the file there now: it is rolled back into that file first, for beside
+    // the new file the engine would roll it back into the new one and damage
+    // it. One that cannot be rolled back (no file left for it, a live writer)
+    // is named, and the target left as it is. The last check and the rename
+    // are one step for every process of the program (FolderReplaceLock).
+    bool replace(const QString& target, QString* error)
+    {
+        const auto rename = [&] {
+            int err = 0;
+            return file_.renameOver(target, &err) ? 0 : err;
+        };
+        if (!SettledThenUnderLocks(target, true, QStringLiteral("replaced"), rename, error))
+            return false;
+        NoteSaveStep(SaveStep::Replaced, target);
+        return true;
+    }
+
+private:
+    // Every page of the database open in source, as its read transaction
+    // sees it, into the building file through the engine's backup.
+    bool backUp(Database& source, QString* error, const QString& target)
+    {
+        EngineConnection copy;
+        int rc = copy.open(file_.path(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
+        if (rc == SQLITE_OK) {
+            sqlite3_backup* backup = sqlite3_backup_init(copy.handle(), "main", source.handle(), "main");
+            rc = backup ? sqlite3_backup_step(backup, -1) : sqlite3_errcode(copy.handle());
+            const int finished = sqlite3_backup_finish(backup);
+            if (rc == SQLITE_DONE)
+                rc = finished;
+        }
+        const int systemError = copy.isOpen() ? sqlite3_system_errno(copy.handle()) : 0;
+        if (!copy.close() && rc == SQLITE_OK)
+            rc = SQLITE_IOERR;
+        if (rc == SQLITE_OK)
+            return true;
+        if ((rc & 0xff) == SQLITE_FULL)
+            return FailWith(error, QStringLiteral("The disk is full."));
+        return FailWith(error, cannotBeWritten(systemError, target));
+    }
+
+    BuildingFile file_;
+};
+
+bool checkTarget(const QString& target, QString* error)
+{
+    const QFileInfo info(target);
+    if (!info.dir().exists())
+        return FailWith(error, QStringLiteral("The file %1 cannot be written.").arg(target));
+    if (info.exists() && !info.isFile())
+        return FailWith(error, QStringLiteral("%1 is not a file.").arg(target));
+    if (info.exists() && !info.isWritable())
+        return FailWith(error, QStringLiteral("The file %1 is write-protected.").arg(target));
+    return true;
+}
+
+// Whether a write puts new content in place of what the file holds, changes
+// the file in place and keeps the rest of it, or deletes it (which the user
+// has just asked for).
+enum class Writes { NewContent, InPlace, Deletion };
+
+// The one way into a data file: an existing file that new content would
+// replace is asked about unless the user has agreed already, the windows
+// that hold it are asked next (a refusal writes nothing), and they read it
+// again once write has replaced it.
+bool writeInto(const QString& path, QString* error, const std::function<bool()>& write,
+               Writes writes = Writes::NewContent)
+{
+    const bool deletion = writes == Writes::Deletion;
+    if (writes == Writes::NewContent && !MayReplaceDataFile(path, error))
+        return false;
+    if (!(deletion ? MayDeleteDataFile(path) : MayWriteIntoDataFile(path)))
+        return FailWith(error, DeclinedWriteReason());
+    if (!write())
+        return false;
+    if (deletion)
+        DataFileDeleted(path);
+    else
+        DataFileWritten(path);
+    return true;
+}
+
+// Why a change in place failed, from what the engine says of it: the
+// system's trouble (a full disk, a folder where the engine may make no
+// journal, a file that may grow no further) in the words of the saves from
+// the template, else the change's own reason (a value the file refuses).
+QString changeFailure(const Database& db, const DatabaseError& e, const QString& target)
+{
+    const int code = db.isOpen() ? sqlite3_extended_errcode(db.handle()) & 0xff : 0;
+    const int systemError = db.isOpen() ? sqlite3_system_errno(db.handle()) : 0;
+    if (code == SQLITE_FULL)
+        return QStringLiteral("The disk is full.");
+    if ((code == SQLITE_IOERR || code == SQLITE_CANTOPEN) && systemError != 0)
+        return cannotBeWritten(systemError, target);
+    if (code == SQLITE_IOERR || code == SQLITE_CANTOPEN)
+        return QStringLiteral("The file %1 cannot be written.").arg(target);
+    return describeWriteFailure(e.message());
+}
+
+// A part of a save: its target and how its new file is built.
+struct PartPlan {
+    QString target;       // the file the path resolves to
+    QString templatePath; // empty: built from nothing
+};
+
+// sync: every new file is flushed to the disk before it replaces its target.
+bool savePartsFromTemplate(std::vector<TemplateFilePart>& parts, WhenOneIsKept whenKept, bool sync,
+                           QString* error)
+{
+    QString firstFailure;
+    const auto failAt = [&](TemplateFilePart& part, const QString& reason) {
+        part.error = reason;
+        if (firstFailure.isEmpty())
+            firstFailure = reason;
+    };
+    std::vector<PartPlan> plans(parts.size());
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        TemplateFilePart& part = parts[i];
+        part.written = false;
+        part.error.clear();
+        plans[i].templatePath = TemplateFilePath(part.fileType);
+        if (!QFileInfo(plans[i].templatePath).isFile()) {
+            failAt(part, QStringLiteral("The template %1 cannot be found.").arg(plans[i].templatePath));
+            continue;
+        }
+        plans[i].target = FileBehindLinks(part.path);
+        QString reason;
+        if (!checkTarget(plans[i].target, &reason))
+            failAt(part, reason);
+    }
+    if (!firstFailure.isEmpty())
+        return FailWith(error, firstFailure);
+    QStringList targets;
+    for (const PartPlan& plan : plans)
+        targets << plan.target;
+    SettleLeftBeside(targets);
+
+    // Every file is asked about before any is built: an existing file that
+    // nobody agreed to replace, then the windows that hold it.
+    std::vector<std::size_t> going;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        TemplateFilePart& part = parts[i];
+        const WritesFileType type(part.fileType);
+        QString reason;
+        if (!MayReplaceDataFile(part.path, &reason))
+            part.error = reason;
+        else if (!MayWriteIntoDataFile(part.path))
+            part.error = DeclinedWriteReason();
+        else {
+            going.push_back(i);
+            continue;
+        }
+        if (!IsDeclinedWrite(part.error)) {
+            failAt(part, part.error);
+            return FailWith(error, firstFailure);
+        }
+        if (whenKept == WhenOneIsKept::WriteNone) {
+            if (error)
+                *error = part.error;
+            return false;
+        }
+    }
+
+    // A save of several files killed half-way is finished by the next read
+    // from the records it leaves, found by listing the folder: in a folder
+    // that may not be listed it would stay half done.
+    if (going.size() > 1)
+        for (const std::size_t i : going)
+            if (!FolderCanBeListed(folderOf(plans[i].target))) {
+                failAt(parts[i], QStringLiteral("The files cannot be saved together in the folder %1: it may not be "
+                                                "listed, and a save of several files interrupted there could not be "
+                                                "finished. Please allow the folder to be read, or choose another "
+                                                "folder.")
+                                     .arg(QDir::toNativeSeparators(folderOf(plans[i].target))));
+                return FailWith(error, firstFailure);
+            }
+
+    // Every new file is built; a failure of any leaves every target as it was.
+    std::vector<std::unique_ptr<Building>> buildings;
+    for (const std::size_t i : going) {
+        TemplateFilePart& part = parts[i];
+        const PartPlan& plan = plans[i];
+        auto building = std::make_unique<Building>();
+        QString reason;
+        if (!building->start(plan.target, plan.templatePath, sync, &reason)) {
+            failAt(part, reason);
+            return FailWith(error, firstFailure);
+        }
+        QString writeError;
+        if (part.write && !part.write(building->path(), &writeError)) { // an exception leaves no copy behind either
+            failAt(part, describeWriteFailure(writeError));
+            return FailWith(error, firstFailure);
+        }
+        NoteSaveStep(SaveStep::Built, plan.target);
+        buildings.push_back(std::move(building));
+    }
+    // A journal beside a target is settled or refused before any is replaced.
+    for (const std::size_t i : going) {
+        QString reason;
+        if (!JournalAllows(plans[i].target, QStringLiteral("replaced"), &reason)) {
+            failAt(parts[i], reason);
+            return FailWith(error, firstFailure);
+        }
+    }
+
+    // Every target is taken from other programs before the record makes the
+    // set one that must be finished: a target that another program is
+    // writing refuses the set now, while nothing is in its place, never
+    // later over that program's commit. Taken in the order of their names,
+    // as every save of several files takes them.
+    std::vector<std::unique_ptr<EngineWriteLock>> engineLocks;
+    if (going.size() > 1) {
+        std::vector<std::size_t> order = going;
+        std::sort(order.begin(), order.end(),
+                  [&](std::size_t a, std::size_t b) { return plans[a].target < plans[b].target; });
+        for (const std::size_t i : order) {
+            engineLocks.push_back(std::make_unique<EngineWriteLock>(plans[i].target));
+            if (!engineLocks.back()->held()) {
+                failAt(parts[i],
+                       JournalBesideMessage(plans[i].target, engineLocks.back()->refusal(), QStringLiteral("replaced")));
+                return FailWith(error, firstFailure);
+            }
+        }
+    }
+
+    // All complete: once the record of the set is beside every target, the
+    // set is put in place even if this save is killed.
+    QStringList records;
+    if (going.size() > 1) {
+        std::vector<SetFile> files;
+        for (std::size_t k = 0; k < going.size(); ++k)
+            files.push_back({buildings[k]->path(), plans[going[k]].target});
+        QString failedTarget;
+        int err = 0;
+        records = WriteSetRecords(
+            files, [](const QString& target) { NoteSaveStep(SaveStep::Recorded, target); }, &failedTarget, &err);
+        if (records.isEmpty()) {
+            failAt(parts[going.front()], cannotBeWritten(err, failedTarget));
+            return FailWith(error, firstFailure);
+        }
+    }
+    for (std::size_t k = 0; k < going.size(); ++k) {
+        TemplateFilePart& part = parts[going[k]];
+        QString reason;
+        if (!buildings[k]->replace(plans[going[k]].target, &reason)) {
+            failAt(part, reason);
+            if (!records.isEmpty()) {
+                // The rest stays for the next save or read to put in place.
+                for (std::size_t rest = k; rest < going.size(); ++rest)
+                    buildings[rest]->keep();
+            }
+            return FailWith(error, firstFailure);
+        }
+        part.written = true;
+    }
+    if (!records.isEmpty()) {
+        OwnSet done;
+        done.records = records;
+        RemoveSet(done, false);
+        for (const QString& r : records)
+            NoteSaveStep(SaveStep::Settled, r);
+    }
+    for (const std::size_t i : going) {
+        const WritesFileType type(parts[i].fileType);
+        DataFileWritten(parts[i].path);
+    }
+    if (error)
+        error->clear();
+    return true;
+}
+
+bool saveFromTemplate(const QString& path, const QString& fileType, const TemplateFileWriter& write, bool sync,
+                      QString* error)
+{
+    std::vector<TemplateFilePart> parts;
+    parts.emplace_back(path, fileType, write);
+    return savePartsFromTemplate(parts, WhenOneIsKept::WriteNone, sync, error);
+}
+} // namespace
+
+bool SaveFilesFromTemplate(std::vector<TemplateFilePart>& parts, WhenOneIsKept whenKept, QString* error)
+{
+    return savePartsFromTemplate(parts, whenKept, false, error);
+}
+
+bool ReplaceFileWhole(const QString& path, const WholeFileWriter& fill, QString* error)
+{
+    const QString target = FileBehindLinks(path);
+    if (!checkTarget(target, error))
+        return false;
+    SettleLeftBeside({target});
+    Building building;
+    if (!building.start(target, QString(), false, error))
+        return false;
+    QString reason;
+    if (!fill(building.path(), &reason))
+        return FailWith(error, reason.isEmpty() ? QStringLiteral("The file %1 cannot be written.").arg(path) : reason);
+    if (!building.sync(target, error))
+        return false;
+    NoteSaveStep(SaveStep::Built, target);
+    return building.replace(target, error);
+}
+
+bool SaveFileFromTemplate(const QString& path, const QString& fileType, const TemplateFileWriter& write,
+                          QString* error)
+{
+    // The writer's database commit puts the file on the disk.
+    return saveFromTemplate(path, fileType, write, false, error);
+}
+
+TemplateFileWriter WriterInOneTransaction(std::function<void(Database&)> write)
+{
+    return [write = std::move(write)](const QString& building, QString* writeError) {
+        try {
+            Database db(building);
+            Transaction transaction(db);
+            write(db);
+            transaction.commit();
+            return true;
+        } catch (const DatabaseError& e) {
+            if (writeError)
+                *writeError = e.message();
+            return false;
+        }
+    };
+}
+
+bool WriteFileFromTemplate(const QString& path, const QString& fileType, const std::function<void(Database&)>& write,
+                           QString* error)
+{
+    return SaveFileFromTemplate(path, fileType, WriterInOneTransaction(write), error);
+}
+
+bool ChangeFileInPlace(const QString& path, const std::function<void(Database&)>& change, QString* error,
+                       const QString& verb)
+{
+    const QString target = FileBehindLinks(path);
+    if (!QFileInfo(target).isFile())
+        return FailWith(error, QStringLiteral("The file %1 cannot be found.").arg(target));
+    if (!checkTarget(target, error))
+        return false;
+    SettleLeftBeside({target});
+    return writeInto(path, error, [&] {
+        Database db;
+        QString failure;
+        try {
+            // What a killed write left is settled first (the engine's own
+            // journal of a change killed half-way among it); a writer at work
+            // is waited for by the transaction, as the engine waits.
+            db.open(target, Database::Mode::ReadWrite, Database::Settling::Journal, verb);
+            Transaction transaction(db);
+            try {
+                change(db);
+                transaction.commit();
+                return true;
+            } catch (const ForeignJournalError&) {
+                throw;
+            } catch (const DatabaseError& e) {
+                // Told before the transaction is rolled back, while the
+                // engine still says what stopped it.
+                failure = changeFailure(db, e, target);
+            }
+        } catch (const ForeignJournalError& e) {
+            return FailWith(error, e.message());
+        } catch (const DatabaseError& e) {
+            return FailWith(error, changeFailure(db, e, target));
+        }
+        return FailWith(error, failure);
+    }, Writes::InPlace);
+}
+
+bool CopyFileReplacing(const QString& source, const QString& target, QString* error)
+{
+    const QFileInfo from(source);
+    if (!from.isFile())
+        return FailWith(error, QStringLiteral("The file %1 cannot be found.").arg(source));
+    const QString resolved = FileBehindLinks(target);
+    const QFileInfo to(resolved);
+    if (to.exists() && from.canonicalFilePath() == to.canonicalFilePath())
+        return true;
+    if (!checkTarget(resolved, error))
+        return false;
+    // The source is read as its readers read it: what a save killed there
+    // left is settled first, with the target's (a folder of both listed
+    // once), and an interrupted write into it is rolled back, or the copy
+    // would hold its half.
+    SettleLeftBeside({resolved, FileBehindLinks(source)});
+    if (!JournalAllows(source, QStringLiteral("copied"), error))
+        return false;
+    return writeInto(target, error, [&] {
+        Building building;
+        return building.start(resolved, source, true, error, QStringLiteral("copied")) &&
+               building.replace(resolved, error);
+    });
+}
+
+bool CreateEmptyFileFromTemplate(const QString& path, const QString& fileType, QString* error)
+{
+    return saveFromTemplate(
+        path, fileType, [](const QString&, QString*) { return true; }, true, error);
+}
+
+bool DeleteDataFile(const QString& path, QString* error)
+{
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return FailWith(error, QStringLiteral("The file %1 cannot be found.").arg(path));
+    if (!info.isSymLink() && !info.isFile())
+        return FailWith(error, QStringLiteral("%1 is not a file.").arg(path));
+    return writeInto(path, error, [&] {
+        const QString name = info.absoluteFilePath();
+        const auto remove = [&] {
+            if (::remove(QFile::encodeName(name).constData()) == 0)
+                return 0;
+            const int err = errno;
+            FailWith(error, WriteFailureReason(err, name, QStringLiteral("The file %1 cannot be deleted.").arg(path)));
+            return -1;
+        };
+        // A link goes alone: the file it points to, and its journals, stay.
+        if (info.isSymLink())
+            return remove() == 0;
+        // A file that another program is writing is not deleted under it.
+        return SettledThenUnderLocks(name, false, QStringLiteral("deleted"), remove, error);
+    }, Writes::Deletion);
+}

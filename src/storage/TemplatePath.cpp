@@ -1,0 +1,10 @@
+#include "storage/TemplatePath.h"
+
+#include "core/ProgramFolder.h"
+
+#include <QDir>
+
+QString TemplateFilePath(const QString& fileType)
+{
+    return QDir(ProgramFolder()).filePath(QStringLiteral("Templates/Template.") + fileType);
+}

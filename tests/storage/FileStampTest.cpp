@@ -1,0 +1,245 @@
+// The stamp a window keeps of the file its results came from: stale after
+// any change of the stored bytes, also one that keeps the size and the
+// modification time, and current after a save of the same content or a
+// commit that changes no stored value.
+#include "TestEnvironment.h"
+
+#include "storage/Database.h"
+#include "storage/FileStamp.h"
+#include "storage/TemplateFileSave.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QThread>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+using FileStampTest = TempDirTest;
+
+namespace {
+bool write(const QString& file, const QByteArray& bytes)
+{
+    QFile f(file);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+} // namespace
+
+TEST_F(FileStampTest, AStampIsCurrentExactlyWhileTheFileHoldsTheSameBytes)
+{
+    const QByteArray original("points 1 2 3 4");
+    struct Case {
+        const char* name;
+        std::function<void(const QString&)> change;
+        bool current;
+    };
+    const Case cases[] = {
+        {"untouched", [](const QString&) {}, true},
+        {"rewritten with the same bytes", [&](const QString& f) { write(f, original); }, true},
+        {"replaced by a copy of the same bytes",
+         [&](const QString& f) {
+             write(f + ".new", original);
+             CopyFileReplacing(f + ".new", f);
+         },
+         true},
+        {"one byte changed, same size and modification time",
+         [](const QString& f) {
+             QFile file(f);
+             const QDateTime modified = QFileInfo(f).lastModified();
+             ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+             file.seek(7);
+             file.write("9");
+             file.setFileTime(modified, QFileDevice::FileModificationTime);
+         },
+         false},
+        {"grown", [&](const QString& f) { write(f, original + " 5"); }, false},
+        {"emptied", [](const QString& f) { write(f, QByteArray()); }, false},
+        {"removed", [](const QString& f) { QFile::remove(f); }, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = path(QStringLiteral("data%1.xyf").arg(++n));
+        ASSERT_TRUE(write(file, original));
+        const FileStamp stamp(file);
+        EXPECT_EQ(stamp.path(), file);
+        ASSERT_TRUE(stamp.isCurrent());
+        c.change(file);
+        EXPECT_EQ(stamp.isCurrent(), c.current);
+    }
+
+    // A file that could not be read, and no file at all, are never current.
+    EXPECT_FALSE(FileStamp(path(QStringLiteral("missing.xyf"))).isCurrent());
+    EXPECT_FALSE(FileStamp().isCurrent());
+}
+
+namespace {
+QByteArray bytesOf(const QString& file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A grouped length-frequency file with a header and a few frequencies.
+QString filledLfq(const QString& folder, const QString& name)
+{
+    const QString file = CopyTemplateTo(QStringLiteral("LFQ"), folder, name);
+    Database db(file);
+    Transaction t(db);
+    db.execute(QStringLiteral("INSERT INTO \"Grouped_LF\" VALUES ('Sardinella', '', 'cm', 'Total length (TL)', 10, 2, '')"));
+    for (int c = 1; c <= 20; ++c)
+        db.execute(QStringLiteral("INSERT INTO \"GLF_Measures\" VALUES (1, ?1, ?2)"), {10.0 + 2 * c, 3.0 * c});
+    t.commit();
+    return file;
+}
+
+// The offsets at which two files of one size differ.
+std::vector<int> differingOffsets(const QByteArray& a, const QByteArray& b)
+{
+    std::vector<int> offsets;
+    for (int i = 0; i < std::min(a.size(), b.size()); ++i)
+        if (a[i] != b[i])
+            offsets.push_back(i);
+    return offsets;
+}
+} // namespace
+
+TEST_F(FileStampTest, ACommitThatChangesNoStoredValueLeavesResultsCurrent)
+{
+    const auto sameSpecies = [](Database& db) {
+        db.execute(QStringLiteral("UPDATE \"Grouped_LF\" SET \"Speciesname\" = 'Sardinella'"));
+    };
+    const auto otherSpecies = [](Database& db) {
+        db.execute(QStringLiteral("UPDATE \"Grouped_LF\" SET \"Speciesname\" = 'Sardinellb'"));
+    };
+    // Every record taken out and put back as it was: the pages come out the
+    // same, but the commit moves the change counters.
+    const auto sameRecords = [](Database& db) {
+        const auto records = db.rows(QStringLiteral("SELECT * FROM \"GLF_Measures\" ORDER BY rowid"));
+        db.execute(QStringLiteral("DELETE FROM \"GLF_Measures\""));
+        for (const QVariantList& r : records)
+            db.execute(QStringLiteral("INSERT INTO \"GLF_Measures\" VALUES (?1, ?2, ?3)"), r);
+    };
+    const struct {
+        const char* name;
+        std::function<void(const QString&)> write;
+        bool current;
+    } cases[] = {
+        {"in-place commit of the same records",
+         [&](const QString& f) {
+             Database db(f);
+             Transaction t(db);
+             sameRecords(db);
+             t.commit();
+         },
+         true},
+        {"all-or-nothing update with the same records",
+         [&](const QString& f) { ASSERT_TRUE(ChangeFileInPlace(f, sameRecords)); }, true},
+        {"in-place commit of the same value",
+         [&](const QString& f) {
+             Database db(f);
+             Transaction t(db);
+             sameSpecies(db);
+             t.commit();
+         },
+         true},
+        {"all-or-nothing update with the same value", [&](const QString& f) { ASSERT_TRUE(ChangeFileInPlace(f, sameSpecies)); },
+         true},
+        {"all-or-nothing update that changes nothing",
+         [](const QString& f) { ASSERT_TRUE(ChangeFileInPlace(f, [](Database&) {})); }, true},
+        {"in-place commit of a value of the same length",
+         [&](const QString& f) {
+             Database db(f);
+             Transaction t(db);
+             otherSpecies(db);
+             t.commit();
+         },
+         false},
+        {"all-or-nothing update of a value of the same length",
+         [&](const QString& f) { ASSERT_TRUE(ChangeFileInPlace(f, otherSpecies)); }, false},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = filledLfq(dir_.path(), QStringLiteral("catch%1").arg(++n));
+        const QByteArray before = bytesOf(file);
+        const FileStamp stamp(file);
+        c.write(file);
+        const QByteArray after = bytesOf(file);
+        ASSERT_EQ(after.size(), before.size());
+        const std::vector<int> changed = differingOffsets(before, after);
+        // Only the bytes that record a write (change counters, engine version)
+        // differ where no value changed; the stamp leaves out those alone.
+        const bool onlyWriteRecord = std::all_of(changed.begin(), changed.end(), [](int i) {
+            return (i >= 24 && i < 28) || (i >= 92 && i < 100);
+        });
+        EXPECT_EQ(onlyWriteRecord, c.current);
+        if (std::string(c.name).find("same records") != std::string::npos) {
+            EXPECT_FALSE(changed.empty()); // the counters did move
+        }
+        EXPECT_EQ(stamp.isCurrent(), c.current);
+    }
+}
+
+// Once the file's times lie a clock tick in the past, a check compares them
+// and the file's identity before reading it: a file swapped for another of
+// the same size and times, or changed in place with its time put back, is
+// still found out.
+TEST_F(FileStampTest, AFileChangedBehindUnchangedSizeAndTimeIsFoundOut)
+{
+    const QByteArray original("points 1 2 3 4");
+    const QByteArray other("points 4 3 2 1");
+    const QDateTime old = QDateTime::currentDateTime().addSecs(-3600);
+    const auto keepTime = [&](const QString& f) {
+        QFile file(f);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(old, QFileDevice::FileModificationTime));
+    };
+    const auto renameOver = [&](const QString& f, const QByteArray& bytes) {
+        ASSERT_TRUE(write(f + ".new", bytes));
+        keepTime(f + ".new");
+        ASSERT_EQ(::rename(QFile::encodeName(f + ".new").constData(), QFile::encodeName(f).constData()), 0);
+    };
+    const struct {
+        const char* name;
+        std::function<void(const QString&)> change;
+        bool current;
+    } cases[] = {
+        {"untouched", [](const QString&) {}, true},
+        {"renamed over by other bytes of the same size and time", [&](const QString& f) { renameOver(f, other); }, false},
+        {"renamed over by the same bytes", [&](const QString& f) { renameOver(f, original); }, true},
+        {"changed in place, time put back",
+         [&](const QString& f) {
+             QFile file(f);
+             ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+             file.seek(7);
+             file.write("9");
+             file.close();
+             keepTime(f);
+         },
+         false},
+    };
+    std::vector<QString> files;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        files.push_back(path(QStringLiteral("old%1.xyf").arg(i)));
+        ASSERT_TRUE(write(files.back(), original));
+        keepTime(files.back());
+    }
+    // Let the status-change times of the files fall a clock tick behind.
+    QThread::msleep(2100);
+    std::vector<FileStamp> stamps;
+    for (const QString& f : files) {
+        stamps.emplace_back(f);
+        ASSERT_TRUE(stamps.back().isCurrent());
+    }
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        cases[i].change(files[i]);
+        EXPECT_EQ(stamps[i].isCurrent(), cases[i].current);
+        EXPECT_EQ(stamps[i].isCurrent(), cases[i].current); // and so it stays
+    }
+}
