@@ -6,14 +6,16 @@
 #include "datafiles/FileFault.h"
 #include "datafiles/LFQRecords.h"
 #include "datafiles/LengthClasses.h"
+#include "datafiles/RecordRanges.h"
 #include "datafiles/RequiredFields.h"
 #include "datafiles/SharedData.h"
 
 #include <QDir>
 
 #include <algorithm>
-#include <functional>
 #include <cmath>
+#include <functional>
+#include <initializer_list>
 #include <limits>
 #include <numeric>
 #include <optional>
@@ -261,6 +263,23 @@ Array2<T> readRecordTable(Database& db, const QString& table, const QString& ord
     return records;
 }
 
+// A field of a record table whose values must lie in a range.
+struct RangedColumn {
+    int column;
+    const char* field;
+    RecordRange range;
+};
+
+// Every value of the listed columns of records 1..n within its field's
+// range; the first that is not, in stored order, is the file's fault.
+void requireRanges(const Array2<float>& table, int n, std::initializer_list<RangedColumn> columns)
+{
+    for (int i = 1; i <= n; ++i)
+        for (const RangedColumn& c : columns)
+            if (!c.range.holds(table(c.column, i)))
+                throw FileFault(RecordRangeFault(i, QLatin1String(c.field), table(c.column, i), c.range));
+}
+
 } // namespace
 
 // ------------------------------------------------------------------ ReadLFQ
@@ -389,14 +408,16 @@ PRBFileRead ReadPRBFile(const QString& path, const ReadTick& tick)
         read.table = readRecordTable<float>(db, QStringLiteral("PRB_Measures"), QStringLiteral("rowid"),
                                             {QStringLiteral("Length"), QStringLiteral("Probability")}, 2, 2,
                                             recordTick);
+        const int n = read.table.colHi() - 2;
+        requireRanges(read.table, n, {{1, "Length", kRecordLengthRange}, {2, "Probability", kProbabilityRange}});
         // The selection analyses take record i as the class (i - 1) intervals
         // above the first, the interval being the step of the first two
         // records, and the correction of samples finds a class's record by
         // its length: a repeated, falling or unevenly spaced length would
         // give classes the probability of another.
         std::vector<float> lengths;
-        lengths.reserve(static_cast<std::size_t>(std::max(read.table.colHi() - 2, 0)));
-        for (int i = 1; i <= read.table.colHi() - 2; ++i)
+        lengths.reserve(static_cast<std::size_t>(std::max(n, 0)));
+        for (int i = 1; i <= n; ++i)
             lengths.push_back(read.table(1, i));
         if (const UnevenLength uneven = FindUnevenLength(lengths); uneven.position != 0) {
             const auto length = [&lengths](int record) {
@@ -492,6 +513,7 @@ GINFileRead ReadGINFile(const QString& path, const ReadTick& tick)
                                              QStringLiteral("Year2"), QStringLiteral("Length2")},
                                             9, 0, recordTick, kMaxGINRecords);
         Array2<float>& table = read.table;
+        requireRanges(table, table.colHi(), {{4, "Length1", kRecordLengthRange}, {8, "Length2", kRecordLengthRange}});
         for (int i = 1; i <= table.colHi(); ++i)
             for (const auto& [first, when] : {std::pair{1, "tagging"}, std::pair{5, "recapture"}})
                 if (!IsCalendarDate(table(first + 2, i), table(first + 1, i), table(first, i)))

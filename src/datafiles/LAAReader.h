@@ -1,6 +1,8 @@
 #pragma once
 // Reader of a length-at-age file: the [LAA] header's first record and the
-// [LAA_Measures] rows (Age, Length, WF) in stored order. Nothing is shown and
+// [LAA_Measures] rows (Age, Length, WF) in stored order. A file without its
+// header record, or with a value outside the range the program writes
+// (RecordRanges.h), is refused as its editor refuses it. Nothing is shown and
 // nothing shared is changed: the caller commits the result on success.
 #include <QString>
 
@@ -22,7 +24,7 @@ inline constexpr long long kMaxLAAObservations = 1'000'000;
 // Why a read failed, for the caller's message.
 struct LAAReadFailure {
     enum class Kind {
-        Damaged,  // not a length-at-age file, or a value that is no number (message names the file and fault)
+        Damaged,  // not a length-at-age file, or a value it may not hold (message names the file and fault)
         NotFound, // gone since it was named (message says so)
         Journal,  // a journal beside it that is not applied (message names it)
         TooLarge, // a sound file of more than kMaxLAAObservations observations

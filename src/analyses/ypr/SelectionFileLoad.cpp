@@ -45,8 +45,9 @@ SelectionFileLoad LoadSelectionFile(const QString& path, const SelectionLoadProg
     const int n = std::max(table.colHi() - 2, 0);
     const auto count = static_cast<std::size_t>(n);
 
-    // The classes as the grid shows them, each formatted and read back on its
-    // own, so that a file of many classes is shared out among workers.
+    // The classes as the grid shows them, each formatted (and its
+    // probability read back as shown) on its own, so that a file of many
+    // classes is shared out among workers.
     load.grid = SpreadGridRows(n, 2);
     SelectionRows rows;
     rows.lengths.resize(count);
@@ -67,13 +68,17 @@ SelectionFileLoad LoadSelectionFile(const QString& path, const SelectionLoadProg
                                  const int i = static_cast<int>(k) + 1;
                                  QString length = FormatNumber(table(1, i), lengthPattern, locale);
                                  QString probability = FormatNumber(table(2, i), probabilityPattern, locale);
-                                 rows.lengths[k] = ConvertTextToSingle(length);
+                                 rows.lengths[k] = table(1, i);
                                  rows.probabilities[k] = ConvertTextToSingle(probability);
                                  load.grid.SetText(1, i, std::move(length));
                                  load.grid.SetText(2, i, std::move(probability));
                              }
                          });
         report(kReadSteps + static_cast<int>((kSelectionLoadSteps - kReadSteps) * (first + batch) / count));
+    }
+    if (n >= 2) {
+        load.firstLength = table(1, 1);
+        load.secondLength = table(1, 2);
     }
     load.classesRise = LengthsRiseByOneStep(rows.lengths);
     if (load.classesRise)
