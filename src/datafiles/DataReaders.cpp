@@ -209,11 +209,12 @@ void applyHeader(const QString& path, const RecordFileHeader& h)
 // empty table is a failure: every consumer needs at least one record. A
 // fault names the record by its place in stored order. A tick, when given,
 // is called every few thousand records with the count read; false stops the
-// read (ReadStopped).
+// read (ReadStopped). expectedRows, when known, is the table's count of
+// records: room for them is made at once.
 template <class T>
 Array2<T> readRecordTable(Database& db, const QString& table, const QString& orderBy, const QStringList& fields,
                           int lastColumn, int extraRecords, const std::function<bool(long long)>& tick = {},
-                          long long maxRows = kMaxRecordRows)
+                          long long maxRows = kMaxRecordRows, long long expectedRows = 0)
 {
     constexpr std::size_t kTickRecords = 4096;
     constexpr double kLowest = std::numeric_limits<T>::lowest(), kHighest = std::numeric_limits<T>::max();
@@ -230,6 +231,7 @@ Array2<T> readRecordTable(Database& db, const QString& table, const QString& ord
     };
     // The records one after the other, columns.size() values each.
     std::vector<double> values;
+    values.reserve(static_cast<std::size_t>(std::clamp(expectedRows, 0LL, maxRows)) * columns.size());
     std::size_t n = 0;
     while (st.step()) {
         // A table larger than any window works on is refused before it fills the memory.
@@ -383,15 +385,18 @@ void ReadLFQ(const QString& path)
 namespace {
 // The tick of readRecordTable for a read of table with tick (none without
 // one): told the records in the table first, then each count read. A tick
-// that says stop stops the read (ReadStopped).
-std::function<bool(long long)> recordsTick(Database& db, const QString& table, const ReadTick& tick)
+// that says stop stops the read (ReadStopped). The records counted go to
+// *counted (0 without a tick).
+std::function<bool(long long)> recordsTick(Database& db, const QString& table, const ReadTick& tick, long long* counted)
 {
+    *counted = 0;
     if (!tick)
         return {};
     Statement count = db.prepare(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QuoteIdentifier(table)));
     std::int64_t total = 0;
     if (!count.step() || !count.integer(0, total))
         total = 0;
+    *counted = total;
     if (!tick(0, total))
         throw ReadStopped{};
     return [&tick, total](long long records) { return tick(records, total); };
@@ -404,10 +409,12 @@ PRBFileRead ReadPRBFile(const QString& path, const ReadTick& tick)
         Database db(path, Database::Mode::ReadOnly);
         ReadTransaction snapshot(db); // the count and the records of one state of the file
         read.header = readHeader(db, QStringLiteral("PRB"), QStringLiteral("Unit_Of_Measurement"), QString());
-        const std::function<bool(long long)> recordTick = recordsTick(db, QStringLiteral("PRB_Measures"), tick);
+        long long counted = 0;
+        const std::function<bool(long long)> recordTick =
+            recordsTick(db, QStringLiteral("PRB_Measures"), tick, &counted);
         read.table = readRecordTable<float>(db, QStringLiteral("PRB_Measures"), QStringLiteral("rowid"),
-                                            {QStringLiteral("Length"), QStringLiteral("Probability")}, 2, 2,
-                                            recordTick);
+                                            {QStringLiteral("Length"), QStringLiteral("Probability")}, 2, 2, recordTick,
+                                            kMaxRecordRows, counted);
         const int n = read.table.colHi() - 2;
         requireRanges(read.table, n, {{1, "Length", kRecordLengthRange}, {2, "Probability", kProbabilityRange}});
         // The selection analyses take record i as the class (i - 1) intervals
@@ -505,13 +512,14 @@ GINFileRead ReadGINFile(const QString& path, const ReadTick& tick)
         ReadTransaction snapshot(db); // the count and the records of one state of the file
         read.header = readHeader(db, QStringLiteral("GIN"), QStringLiteral("Unit_Of_Measurement"),
                                  QStringLiteral("Type_Of_Measurement"));
-        const std::function<bool(long long)> recordTick = recordsTick(db, QStringLiteral("GIN_Measures"), tick);
-        read.table = readRecordTable<float>(db, QStringLiteral("GIN_Measures"), QStringLiteral("rowid"),
-                                            {QStringLiteral("Day1"), QStringLiteral("Month1"),
-                                             QStringLiteral("Year1"), QStringLiteral("Length1"),
-                                             QStringLiteral("Day2"), QStringLiteral("Month2"),
-                                             QStringLiteral("Year2"), QStringLiteral("Length2")},
-                                            9, 0, recordTick, kMaxGINRecords);
+        long long counted = 0;
+        const std::function<bool(long long)> recordTick =
+            recordsTick(db, QStringLiteral("GIN_Measures"), tick, &counted);
+        read.table = readRecordTable<float>(
+            db, QStringLiteral("GIN_Measures"), QStringLiteral("rowid"),
+            {QStringLiteral("Day1"), QStringLiteral("Month1"), QStringLiteral("Year1"), QStringLiteral("Length1"),
+             QStringLiteral("Day2"), QStringLiteral("Month2"), QStringLiteral("Year2"), QStringLiteral("Length2")},
+            9, 0, recordTick, kMaxGINRecords, counted);
         Array2<float>& table = read.table;
         requireRanges(table, table.colHi(), {{4, "Length1", kRecordLengthRange}, {8, "Length2", kRecordLengthRange}});
         for (int i = 1; i <= table.colHi(); ++i)

@@ -448,8 +448,10 @@ void frmYRSelection::CancelSurface()
 
 void frmYRSelection::WaitForSurface()
 {
+    // Sleeps until an event comes (a worker's end is one), as the window's
+    // own loop does: a wait that polls would take the core from the worker.
     while (!surfaces_.empty())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     QCoreApplication::processEvents();
 }
 
@@ -519,8 +521,10 @@ void frmYRSelection::stopBarTimerWhenIdle()
 
 void frmYRSelection::WaitForLoad()
 {
+    // Sleeps until an event comes (a worker's end is one), as the window's
+    // own loop does: a wait that polls would take the core from the worker.
     while (!loads_.empty())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     QCoreApplication::processEvents();
 }
 
