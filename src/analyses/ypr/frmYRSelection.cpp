@@ -535,9 +535,11 @@ void frmYRSelection::applyLoad(const QString& path, SelectionFileLoad&& load)
         return;
     const QString file = QDir::toNativeSeparators(path);
     if (!load.classesRise) {
+        // The reader has refused lengths that do not rise by one step: one class is left.
         Refuse(QStringLiteral("The selection file %1 must hold two length classes or more, in ascending order and "
-                              "equally spaced. Please check the file.")
-                   .arg(file));
+                              "equally spaced: %2. Please check the file.")
+                   .arg(file, load.grid.rows() < 2 ? QStringLiteral("it holds one")
+                                                   : QStringLiteral("its lengths do not rise by one step")));
         return;
     }
     lblTitle1->setText(ActiveDataHeader.SpeciesName);
