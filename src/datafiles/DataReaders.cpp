@@ -5,6 +5,7 @@
 #include "datafiles/FileFault.h"
 #include "datafiles/LFQRecords.h"
 #include "datafiles/LengthClasses.h"
+#include "datafiles/RecordRanges.h"
 #include "datafiles/RequiredFields.h"
 #include "datafiles/SharedData.h"
 #include "storage/Database.h"
@@ -12,8 +13,9 @@
 #include <QDir>
 
 #include <algorithm>
-#include <functional>
 #include <cmath>
+#include <functional>
+#include <initializer_list>
 #include <limits>
 #include <numeric>
 #include <optional>
@@ -206,11 +208,12 @@ void applyHeader(const QString& path, const RecordFileHeader& h)
 // empty table is a failure: every consumer needs at least one record. A
 // fault names the record by its place in stored order. A tick, when given,
 // is called every few thousand records with the count read; false stops the
-// read (ReadStopped).
+// read (ReadStopped). expectedRows, when known, is the table's count of
+// records: room for them is made at once.
 template <class T>
 Array2<T> readRecordTable(Database& db, const QString& table, const QString& orderBy, const QStringList& fields,
                           int lastColumn, int extraRecords, const std::function<bool(long long)>& tick = {},
-                          long long maxRows = kMaxRecordRows)
+                          long long maxRows = kMaxRecordRows, long long expectedRows = 0)
 {
     constexpr std::size_t kTickRecords = 4096;
     constexpr double kLowest = std::numeric_limits<T>::lowest(), kHighest = std::numeric_limits<T>::max();
@@ -227,6 +230,7 @@ Array2<T> readRecordTable(Database& db, const QString& table, const QString& ord
     };
     // The records one after the other, columns.size() values each.
     std::vector<double> values;
+    values.reserve(static_cast<std::size_t>(std::clamp(expectedRows, 0LL, maxRows)) * columns.size());
     std::size_t n = 0;
     while (st.step()) {
         // A table larger than any window works on is refused before it fills the memory.
@@ -258,6 +262,23 @@ Array2<T> readRecordTable(Database& db, const QString& table, const QString& ord
         for (std::size_t c = 0; c < width; ++c)
             records(static_cast<int>(c) + 1, static_cast<int>(i) + 1) = static_cast<T>(values[i * width + c]);
     return records;
+}
+
+// A field of a record table whose values must lie in a range.
+struct RangedColumn {
+    int column;
+    const char* field;
+    RecordRange range;
+};
+
+// Every value of the listed columns of records 1..n within its field's
+// range; the first that is not, in stored order, is the file's fault.
+void requireRanges(const Array2<float>& table, int n, std::initializer_list<RangedColumn> columns)
+{
+    for (int i = 1; i <= n; ++i)
+        for (const RangedColumn& c : columns)
+            if (!c.range.holds(table(c.column, i)))
+                throw FileFault(RecordRangeFault(i, QLatin1String(c.field), table(c.column, i), c.range));
 }
 
 } // namespace
@@ -362,15 +383,18 @@ void ReadLFQ(const QString& path)
 namespace {
 // The tick of readRecordTable for a read of table with tick (none without
 // one): told the records in the table first, then each count read. A tick
-// that says stop stops the read (ReadStopped).
-std::function<bool(long long)> recordsTick(Database& db, const QString& table, const ReadTick& tick)
+// that says stop stops the read (ReadStopped). The records counted go to
+// *counted (0 without a tick).
+std::function<bool(long long)> recordsTick(Database& db, const QString& table, const ReadTick& tick, long long* counted)
 {
+    *counted = 0;
     if (!tick)
         return {};
     Statement count = db.prepare(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QuoteIdentifier(table)));
     std::int64_t total = 0;
     if (!count.step() || !count.integer(0, total))
         total = 0;
+    *counted = total;
     if (!tick(0, total))
         throw ReadStopped{};
     return [&tick, total](long long records) { return tick(records, total); };
@@ -382,18 +406,22 @@ PRBFileRead ReadPRBFile(const QString& path, const ReadTick& tick)
     return readInTwoSteps<PRBFileRead>(path, QStringLiteral("PRB"), [&](Database& db, PRBFileRead& read) {
         ReadTransaction snapshot(db); // the count and the records of one state of the file
         read.header = readHeader(db, QStringLiteral("PRB"), QStringLiteral("Unit_Of_Measurement"), QString());
-        const std::function<bool(long long)> recordTick = recordsTick(db, QStringLiteral("PRB_Measures"), tick);
+        long long counted = 0;
+        const std::function<bool(long long)> recordTick =
+            recordsTick(db, QStringLiteral("PRB_Measures"), tick, &counted);
         read.table = readRecordTable<float>(db, QStringLiteral("PRB_Measures"), QStringLiteral("rowid"),
-                                            {QStringLiteral("Length"), QStringLiteral("Probability")}, 2, 2,
-                                            recordTick);
+                                            {QStringLiteral("Length"), QStringLiteral("Probability")}, 2, 2, recordTick,
+                                            kMaxRecordRows, counted);
+        const int n = read.table.colHi() - 2;
+        requireRanges(read.table, n, {{1, "Length", kRecordLengthRange}, {2, "Probability", kProbabilityRange}});
         // The selection analyses take record i as the class (i - 1) intervals
         // above the first, the interval being the step of the first two
         // records, and the correction of samples finds a class's record by
         // its length: a repeated, falling or unevenly spaced length would
         // give classes the probability of another.
         std::vector<float> lengths;
-        lengths.reserve(static_cast<std::size_t>(std::max(read.table.colHi() - 2, 0)));
-        for (int i = 1; i <= read.table.colHi() - 2; ++i)
+        lengths.reserve(static_cast<std::size_t>(std::max(n, 0)));
+        for (int i = 1; i <= n; ++i)
             lengths.push_back(read.table(1, i));
         if (const UnevenLength uneven = FindUnevenLength(lengths); uneven.position != 0) {
             const auto length = [&lengths](int record) {
@@ -479,14 +507,16 @@ GINFileRead ReadGINFile(const QString& path, const ReadTick& tick)
         ReadTransaction snapshot(db); // the count and the records of one state of the file
         read.header = readHeader(db, QStringLiteral("GIN"), QStringLiteral("Unit_Of_Measurement"),
                                  QStringLiteral("Type_Of_Measurement"));
-        const std::function<bool(long long)> recordTick = recordsTick(db, QStringLiteral("GIN_Measures"), tick);
-        read.table = readRecordTable<float>(db, QStringLiteral("GIN_Measures"), QStringLiteral("rowid"),
-                                            {QStringLiteral("Day1"), QStringLiteral("Month1"),
-                                             QStringLiteral("Year1"), QStringLiteral("Length1"),
-                                             QStringLiteral("Day2"), QStringLiteral("Month2"),
-                                             QStringLiteral("Year2"), QStringLiteral("Length2")},
-                                            9, 0, recordTick, kMaxGINRecords);
+        long long counted = 0;
+        const std::function<bool(long long)> recordTick =
+            recordsTick(db, QStringLiteral("GIN_Measures"), tick, &counted);
+        read.table = readRecordTable<float>(
+            db, QStringLiteral("GIN_Measures"), QStringLiteral("rowid"),
+            {QStringLiteral("Day1"), QStringLiteral("Month1"), QStringLiteral("Year1"), QStringLiteral("Length1"),
+             QStringLiteral("Day2"), QStringLiteral("Month2"), QStringLiteral("Year2"), QStringLiteral("Length2")},
+            9, 0, recordTick, kMaxGINRecords, counted);
         Array2<float>& table = read.table;
+        requireRanges(table, table.colHi(), {{4, "Length1", kRecordLengthRange}, {8, "Length2", kRecordLengthRange}});
         for (int i = 1; i <= table.colHi(); ++i)
             for (const auto& [first, when] : {std::pair{1, "tagging"}, std::pair{5, "recapture"}})
                 if (!IsCalendarDate(table(first + 2, i), table(first + 1, i), table(first, i)))

@@ -26,7 +26,8 @@ void ReadLFQ(const QString& path);
 // catch at age (CAATable, oldest age first).
 // ReadPRB refuses lengths that are not evenly spaced classes in ascending
 // order (FindUnevenLength): its readers take the classes from the first
-// length and the step of the first two.
+// length and the step of the first two. ReadPRB and ReadGIN refuse a length
+// or a probability outside the range the program writes (RecordRanges.h).
 // Each refuses a table of more than kMaxRecordRows records, as the import of
 // old text files refuses more than a million cells, with a message that says
 // the file is too large (title "File Too Large") and gives both counts.

@@ -1,7 +1,10 @@
 #include "datafiles/GINWriter.h"
 
+#include "datafiles/RecordRanges.h"
 #include "storage/Database.h"
 #include "storage/TemplateFileSave.h"
+
+#include <array>
 
 void WriteGINContents(Database& db, const GINFileContents& contents)
 {
@@ -30,6 +33,13 @@ void WriteGINContents(Database& db, const GINFileContents& contents)
 
 bool WriteGINFile(const QString& path, const GINFileContents& contents, QString* error)
 {
+    // A record whose length the reader would refuse (a linked mean below 0) is not written.
+    const QString unwritable = FirstUnwritableValue(contents.records, [](const GINRecord& r) {
+        return std::array<RecordValue, 2>{{{"Length1", static_cast<float>(r.Length1), kRecordLengthRange},
+                                           {"Length2", static_cast<float>(r.Length2), kRecordLengthRange}}};
+    });
+    if (RefusedToWrite(unwritable, error))
+        return false;
     return WriteFileFromTemplate(
         path, QStringLiteral("GIN"), [&contents](Database& db) { WriteGINContents(db, contents); }, error);
 }

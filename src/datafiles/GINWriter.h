@@ -35,5 +35,7 @@ class Database;
 // save.
 void WriteGINContents(Database& db, const GINFileContents& contents);
 
-// False, with the reason in error, when the file could not be written.
+// False, with the reason in error, when the file could not be written; a
+// record holding a value the reader would refuse (RecordRanges.h) is not
+// written, and nothing is asked or changed.
 bool WriteGINFile(const QString& path, const GINFileContents& contents, QString* error = nullptr);

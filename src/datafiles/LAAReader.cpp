@@ -1,6 +1,7 @@
 #include "datafiles/LAAReader.h"
 
 #include "datafiles/FileFault.h"
+#include "datafiles/RecordRanges.h"
 #include "storage/Database.h"
 
 #include <algorithm>
@@ -32,31 +33,39 @@ bool ReadLAA(const QString& path, LAAFile& out, LAAReadFailure* failure)
         LAAFile file;
         file.path = path;
         Statement h = db.prepare(QStringLiteral("SELECT * FROM \"LAA\" LIMIT 1"));
-        if (h.step()) {
-            auto field = [&](const char* name) {
-                const int c = h.columnIndex(QString::fromLatin1(name));
-                return c < 0 || h.isNull(c) ? QString() : h.text(c);
-            };
-            file.species = field("Speciesname");
-            file.otherId = field("Other_ID");
-            file.lengthUnit = field("Unit_Of_Length_Measurement");
-            file.ageUnit = field("Unit_Of_Age_Measurement");
-        }
+        // The editor refuses a file without its header record, so does its reader.
+        if (!h.step())
+            throw FileFault(NoHeaderRecordFault());
+        auto field = [&](const char* name) {
+            const int c = h.columnIndex(QString::fromLatin1(name));
+            return c < 0 || h.isNull(c) ? QString() : h.text(c);
+        };
+        file.species = field("Speciesname");
+        file.otherId = field("Other_ID");
+        file.lengthUnit = field("Unit_Of_Length_Measurement");
+        file.ageUnit = field("Unit_Of_Age_Measurement");
         // A file too large is refused before its rows are read.
         Statement count = db.prepare(QStringLiteral("SELECT COUNT(*) FROM \"LAA_Measures\""));
         std::int64_t rows = 0;
         if (count.step() && count.integer(0, rows) && rows > kMaxLAAObservations)
             throw TooLarge{rows};
         file.rows.reserve(static_cast<std::size_t>(std::max<std::int64_t>(0, rows)));
-        Statement s = db.prepare(QStringLiteral("SELECT \"Age\", \"Length\", \"WF\" FROM \"LAA_Measures\" ORDER BY rowid"));
+        Statement s =
+            db.prepare(QStringLiteral("SELECT \"Age\", \"Length\", \"WF\" FROM \"LAA_Measures\" ORDER BY rowid"));
+        // Each value as the 32-bit number the analysis takes, within the range the program writes.
+        const RecordRange ranges[3] = {kRecordAgeRange, kRecordLengthRange, kWeightingFactorRange};
         while (s.step()) {
-            double values[3] = {0, 0, 0};
-            for (int c = 0; c < 3; ++c)
-                if (!s.number(c, values[c]))
-                    throw FileFault(NoNumberFault(RecordPlace(static_cast<long long>(file.rows.size()) + 1),
-                                                  s.columnName(c)));
-            file.rows.push_back(
-                {static_cast<float>(values[0]), static_cast<float>(values[1]), static_cast<float>(values[2])});
+            const long long record = static_cast<long long>(file.rows.size()) + 1;
+            float values[3] = {0, 0, 0};
+            for (int c = 0; c < 3; ++c) {
+                double stored = 0;
+                if (!s.number(c, stored))
+                    throw FileFault(NoNumberFault(RecordPlace(record), s.columnName(c)));
+                values[c] = static_cast<float>(stored);
+                if (!ranges[c].holds(values[c]))
+                    throw FileFault(RecordRangeFault(record, s.columnName(c), stored, ranges[c]));
+            }
+            file.rows.push_back({values[0], values[1], values[2]});
             if (file.rows.size() > static_cast<std::size_t>(kMaxLAAObservations)) // rows written while counted
                 throw TooLarge{static_cast<long long>(file.rows.size())};
         }

@@ -1,6 +1,8 @@
 #pragma once
 // Reader of a length-at-age file: the [LAA] header's first record and the
-// [LAA_Measures] rows (Age, Length, WF) in stored order. Nothing is shown and
+// [LAA_Measures] rows (Age, Length, WF) in stored order. A file without its
+// header record, or with a value outside the range the program writes
+// (RecordRanges.h), is refused as its editor refuses it. Nothing is shown and
 // nothing shared is changed: the caller commits the result on success.
 #include <QString>
 
@@ -22,7 +24,8 @@ inline constexpr long long kMaxLAAObservations = 1'000'000;
 // Why a read failed, for the caller's message.
 struct LAAReadFailure {
     enum class Kind {
-        Damaged,  // refused: a fault in it, not a length-at-age file, or not readable (message names file and why)
+        Damaged,  // refused: a fault in it (a value it may not hold), not a length-at-age file, or not readable
+                  // (message names the file and why)
         NotFound, // gone since it was named (message says so)
         Journal,  // a journal beside it that is not applied (message names it)
         TooLarge, // a sound file of more than kMaxLAAObservations observations

@@ -1,8 +1,11 @@
 #include "datafiles/LAAWriter.h"
 
 #include "datafiles/FileHelpers.h"
+#include "datafiles/RecordRanges.h"
 #include "storage/Database.h"
 #include "storage/TemplateFileSave.h"
+
+#include <array>
 
 void WriteLAAContents(Database& db, const LAAFileContents& contents)
 {
@@ -27,6 +30,14 @@ void WriteLAAContents(Database& db, const LAAFileContents& contents)
 
 bool WriteLAAFile(const QString& path, const LAAFileContents& contents, QString* error)
 {
+    // A record the reader would refuse (a mean below 0 linked into a negative age) is not written.
+    const QString unwritable = FirstUnwritableValue(contents.records, [](const LAARecord& r) {
+        return std::array<RecordValue, 3>{{{"Age", static_cast<float>(r.Age), kRecordAgeRange},
+                                           {"Length", static_cast<float>(r.Length), kRecordLengthRange},
+                                           {"WF", static_cast<float>(r.WF), kWeightingFactorRange}}};
+    });
+    if (RefusedToWrite(unwritable, error))
+        return false;
     return WriteFileFromTemplate(
         path, QStringLiteral("LAA"), [&contents](Database& db) { WriteLAAContents(db, contents); }, error);
 }

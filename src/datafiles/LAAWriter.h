@@ -33,5 +33,7 @@ class Database;
 // save.
 void WriteLAAContents(Database& db, const LAAFileContents& contents);
 
-// False, with the reason in error, when the file could not be written.
+// False, with the reason in error, when the file could not be written; a
+// record holding a value the reader would refuse (RecordRanges.h) is not
+// written, and nothing is asked or changed.
 bool WriteLAAFile(const QString& path, const LAAFileContents& contents, QString* error = nullptr);

@@ -1,10 +1,26 @@
 #include "datafiles/PRBWriter.h"
 
+#include "datafiles/RecordRanges.h"
 #include "storage/Database.h"
 #include "storage/TemplateFileSave.h"
 
+#include <QDir>
+
+#include <array>
 
 namespace {
+// Why the records cannot be written: a length or probability that the
+// readers would refuse (a catch curve's ratio of observed to expected catch
+// far above 1, a class of a grouped file below 0); empty when they can.
+QString unwritable(const PRBFileContents& contents)
+{
+    return FirstUnwritableValue(contents.records, [](const PRBRecord& r) {
+        // As the readers take them: 32-bit numbers.
+        return std::array<RecordValue, 2>{{{"Length", static_cast<float>(r.Length), kRecordLengthRange},
+                                           {"Probability", r.Probability, kProbabilityRange}}};
+    });
+}
+
 void writePRB(Database& db, const PRBFileContents& contents)
 {
     db.execute(QStringLiteral("DELETE FROM \"PRB\""));
@@ -25,12 +41,19 @@ void writePRB(Database& db, const PRBFileContents& contents)
 
 bool WritePRBFile(const QString& path, const PRBFileContents& contents, QString* error)
 {
+    if (RefusedToWrite(unwritable(contents), error))
+        return false;
     return WriteFileFromTemplate(
         path, QStringLiteral("PRB"), [&contents](Database& db) { writePRB(db, contents); }, error);
 }
 
 bool WritePRBFiles(const std::vector<PRBFileToWrite>& files, QString* error)
 {
+    for (const PRBFileToWrite& f : files)
+        if (const QString reason = unwritable(f.contents); !reason.isEmpty()) {
+            RefusedToWrite(QDir::toNativeSeparators(f.path) + QLatin1String(": ") + reason, error);
+            return false;
+        }
     std::vector<TemplateFilePart> parts;
     for (const PRBFileToWrite& f : files)
         parts.emplace_back(f.path, QStringLiteral("PRB"),

@@ -20,7 +20,9 @@ struct PRBFileContents {
     std::vector<PRBRecord> records;
 };
 
-// False, with the reason in error, when the file could not be written.
+// False, with the reason in error, when the file could not be written; a
+// record whose length or probability the readers would refuse
+// (RecordRanges.h) is not written, and nothing is asked or changed.
 bool WritePRBFile(const QString& path, const PRBFileContents& contents, QString* error = nullptr);
 
 // Several probability files that belong together (the gillnet selection's

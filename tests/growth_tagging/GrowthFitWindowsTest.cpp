@@ -4,7 +4,7 @@
 // once that the fit converged, shows its bar finished, and prints its
 // constraints under its name.
 #include "GrowthIncrementFile.h"
-#include "GrowthWindowFixture.h"
+#include "MainWindowFixture.h"
 #include "PdfText.h"
 #include "TestEnvironment.h"
 
@@ -92,13 +92,13 @@ LooK LeastSquaresLooK(const std::vector<Observation>& obs, double looMin, double
 
 double BoxValue(const QLineEdit* box) { return box->text().toDouble(); }
 
-class GrowthFitWindowsTest : public GrowthWindowFixture {
+class GrowthFitWindowsTest : public MainWindowFixture {
 protected:
     // Opens the window and gives it the focus, as a click on it would.
     template <class W>
     W* open(const char* action, const char* name)
     {
-        W* w = GrowthWindowFixture::open<W>(action, name);
+        W* w = MainWindowFixture::open<W>(action, name);
         if (w) {
             w->activateWindow();
             w->setFocus();

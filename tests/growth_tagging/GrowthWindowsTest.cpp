@@ -5,8 +5,8 @@
 #include "EditorTestSupport.h"
 #include "FileContents.h"
 #include "GrowthIncrementFile.h"
-#include "GrowthWindowFixture.h"
 #include "LargerWindows.h"
+#include "MainWindowFixture.h"
 #include "PdfText.h"
 #include "PrintedText.h"
 #include "ResultSaveRefusal.h"
@@ -139,7 +139,7 @@ struct ScopedIterationCap {
     ~ScopedIterationCap() { SetMarquardtIterationCap(0); }
 };
 
-class GrowthWindowsTest : public GrowthWindowFixture {
+class GrowthWindowsTest : public MainWindowFixture {
 protected:
     static void type(QLineEdit* box, const QString& text) { TypeOver(box, text); }
     // A click on the check box's indicator.
@@ -764,13 +764,14 @@ TEST_F(GrowthWindowsTest, MunroShowsNoPictureOfTheFileBeforeWhileItComputesTheNe
 
 TEST_F(GrowthWindowsTest, EveryTaggingWindowRefusesLengthsNotAbove0)
 {
-    // Lengths the growth-increment editor can save: every one at or below 0.
-    // Munro's search used to step by 0 for ever on them.
-    std::vector<Tag> negative;
-    for (double l1 : {-40.0, -30.0, -20.0, -10.0})
-        negative.push_back({1, 1, 2000, l1, 1, 7, 2000, l1 + 5});
-    const QString bad = WriteGIN(dir_.path(), QStringLiteral("negative"), negative);
-    const QString want = "The file " + bad + " cannot be read: in record 1 the field Length1 holds -40, not above 0.";
+    // Lengths at 0, which the reader takes (a length below 0 it refuses
+    // itself) and no tagging analysis can: Munro's search used to step by 0
+    // for ever on lengths at or below 0.
+    std::vector<Tag> atZero;
+    for (int month : {1, 2, 3, 4})
+        atZero.push_back({1, month, 2000, 0.0, 1, month + 6, 2000, 5.0});
+    const QString bad = WriteGIN(dir_.path(), QStringLiteral("zero"), atZero);
+    const QString want = "The file " + bad + " cannot be read: in record 1 the field Length1 holds 0, not above 0.";
     struct Window {
         const char *action, *name;
     } windows[] = {{"GINMenu(0)", "frmGulland"},

@@ -185,6 +185,8 @@ TEST_F(ChangeInPlaceTest, AnotherProgramsCommitMadeWhileAChangeWaitsIsKept)
             if (HasFatalFailure())
                 return;
             const std::string oursBefore = Value(file, w.oursShows);
+            // A holder that commits is waited for however long it takes.
+            EnginePatience() = std::chrono::milliseconds(commitsMeanwhile ? kWaitGuardMs : 200);
             OtherProgram other(file);
             ASSERT_EQ(other.run(std::string("BEGIN IMMEDIATE;") + w.otherChange), SQLITE_OK);
             bool waited = false;

@@ -103,7 +103,7 @@ using WaitingPartiesTest = AnotherProgramTest;
 // says the wait was cancelled, and does not ask to close the other program.
 TEST_F(WaitingPartiesTest, ACancelledWaitSaysItWasCancelled)
 {
-    EnginePatience() = std::chrono::milliseconds(5000);
+    EnginePatience() = std::chrono::milliseconds(kWaitGuardMs); // until the window shows and is cancelled
     InstallLockWaitView([](const QString&) -> std::unique_ptr<LockWaitView> {
         struct Cancel : LockWaitView {
             bool keepWaiting() override { return false; }
@@ -156,6 +156,9 @@ TEST_F(WaitingPartiesTest, TheProgramsOwnWorkIsWaitedForAndNamed)
             if (c.log)
                 Alter(file, {QStringLiteral("PRAGMA journal_mode = WAL")});
             const QByteArray before = FileBytes(file);
+            // Work that ends is waited for however long it takes; work that
+            // stays, for the usual fifth of a second.
+            EnginePatience() = std::chrono::milliseconds(workEnds ? kWaitGuardMs : 200);
             QString refused;
             {
                 ReadingWorker worker(file);
@@ -182,11 +185,13 @@ TEST_F(WaitingPartiesTest, TheProgramsOwnWorkIsWaitedForAndNamed)
 
 // A computation's completion message queued while the window of a wait is
 // up waits until the wait is over: it does not hold the wait or the locks,
-// and it is shown once, afterwards. A question is not held back.
+// and it is shown once, afterwards.
 TEST_F(WaitingPartiesTest, AMessageQueuedDuringAWaitIsShownAfterIt)
 {
     ASSERT_NE(QCoreApplication::instance(), nullptr);
-    EnginePatience() = std::chrono::milliseconds(1000); // the window shows after half a second
+    // The wait lasts until its window, shown after half a second, has let
+    // the windows work three times, and the user then cancels it.
+    EnginePatience() = std::chrono::milliseconds(kWaitGuardMs);
     bool viewUp = false;
     InstallLockWaitView([&viewUp](const QString&) -> std::unique_ptr<LockWaitView> {
         struct Shown : LockWaitView {
@@ -195,9 +200,10 @@ TEST_F(WaitingPartiesTest, AMessageQueuedDuringAWaitIsShownAfterIt)
             bool keepWaiting() override
             {
                 QCoreApplication::processEvents();
-                return true;
+                return ++turns_ < 3;
             }
             bool* up_;
+            int turns_ = 0;
         };
         return std::make_unique<Shown>(&viewUp);
     });
@@ -212,11 +218,17 @@ TEST_F(WaitingPartiesTest, AMessageQueuedDuringAWaitIsShownAfterIt)
     const QString file = WriteLfq(dir_.path(), QStringLiteral("catch"));
     OtherProgram other(file);
     ASSERT_EQ(other.run("BEGIN IMMEDIATE;"), SQLITE_OK);
+    bool completedDuringWait = false;
     QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [] { ShowMessage(QStringLiteral("The simulation was successfully completed.")); },
+        QCoreApplication::instance(),
+        [&] {
+            completedDuringWait = viewUp;
+            ShowMessage(QStringLiteral("The simulation was successfully completed."));
+        },
         Qt::QueuedConnection);
     const QString refused = Change(file);
-    EXPECT_TRUE(refused.contains("another program is writing it")) << refused.toStdString();
+    EXPECT_TRUE(completedDuringWait);
+    EXPECT_TRUE(refused.contains("the wait for another program to let go of it was cancelled")) << refused.toStdString();
     EXPECT_TRUE(seen.empty());
     QCoreApplication::processEvents();
     ASSERT_EQ(seen.size(), 1u);

@@ -28,3 +28,21 @@ void OtherEditorTest::typeRow(EditorFrame& w, int row, const QStringList& texts)
             EXPECT_TRUE(typeCell(w, c + 1, row, texts[c])) << texts[c].toStdString();
         }
 }
+
+MessageRecord OtherEditorTest::expectSaveRefused(EditorFrame& w, ScriptedMessageResponder& said, const QString& message,
+                                                 int col, int row, const QString& text)
+{
+    const QByteArray before = bytes(w.Caption());
+    said.clear();
+    EXPECT_FALSE(w.SaveFile());
+    EXPECT_EQ(said.messages().size(), 1u);
+    const MessageRecord refusal = said.messages().empty() ? MessageRecord{} : said.messages()[0];
+    EXPECT_EQ(refusal.text, message);
+    EXPECT_EQ(bytes(w.Caption()), before);
+    EXPECT_FALSE(w.IsSaved());
+    EXPECT_EQ(w.grdData()->ActiveCol(), col);
+    EXPECT_EQ(w.grdData()->ActiveRow(), row);
+    EXPECT_TRUE(typeCell(w, col, row, text));
+    said.clear();
+    return refusal;
+}

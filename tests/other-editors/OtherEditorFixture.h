@@ -6,6 +6,7 @@
 #include "TestEnvironment.h"
 
 #include "common/SpreadGrid.h"
+#include "core/MessageService.h"
 #include "editors/other/frmCAA.h"
 #include "editors/other/frmLAA.h"
 
@@ -66,6 +67,12 @@ protected:
     static void pressKey(QWidget* target, int key) { PressKey(target, key); }
     // A row of texts typed into columns 1.. of the row ("" leaves a cell alone).
     static void typeRow(EditorFrame& w, int row, const QStringList& texts);
+
+    // A save the editor refuses with the one message said (which it
+    // returns): the file as it was, the window unsaved, the cell named made
+    // active; then text typed into that cell and what was said forgotten.
+    static MessageRecord expectSaveRefused(EditorFrame& w, ScriptedMessageResponder& said, const QString& message,
+                                           int col, int row, const QString& text);
 
     static QByteArray bytes(const QString& file) { return FileBytes(file); }
     static std::vector<QVariantList> rows(const QString& file, const QString& sql) { return FileRows(file, sql); }

@@ -1,12 +1,17 @@
-// What the probabilities, value and growth-increment editors refuse to save:
-// a class without its midlength or its value (no empty cell becomes 0, no
-// class is dropped from the middle of the series) and a length at or below 0
-// read from a file. The save names the cell, writes nothing and leaves the
-// window unsaved; once the cell is filled, the file holds what was typed.
+// What the probabilities, value, growth-increment and length-at-age editors
+// refuse to save: a class without its midlength or its value (no empty cell
+// becomes 0, no class is dropped from the middle of the series), a length at
+// or below 0 and a value the analyses' readers refuse, read from a file. The
+// save names the cell, writes nothing and leaves the window unsaved; once the
+// cell is filled, the file holds what was typed.
 #include "OtherEditorFixture.h"
 
 #include "core/MessageService.h"
+#include "datafiles/DataReaders.h"
+#include "datafiles/LAAReader.h"
+#include "datafiles/SharedData.h"
 #include "editors/other/frmGIN.h"
+#include "editors/other/frmLAA.h"
 #include "editors/other/frmPRB.h"
 #include "editors/other/frmVAL.h"
 #include "storage/Database.h"
@@ -43,23 +48,78 @@ TEST_F(OtherEditorTest, AClassWithAnEmptyCellOrALengthBelowTheLimitIsNotSaved)
         std::vector<std::vector<double>> records; // the measure table once saved
     };
     const std::vector<Case> cases = {
-        {"a probability without its midlength", "PRB", {{"", "0.5"}}, nullptr, emptyCell(1, "'Midlength'"), 1, 1, "10",
+        {"a probability without its midlength",
+         "PRB",
+         {{"", "0.5"}},
+         nullptr,
+         emptyCell(1, "'Midlength'"),
+         1,
+         1,
+         "10",
          {{10, 0.5}}},
-        {"a midlength inside the classes without its probability", "PRB",
-         {{"10", "0.1"}, {"12", ""}, {"", "0.4"}}, nullptr, emptyCell(2, "'Probability'"), 2, 2, "0.2",
+        {"a midlength inside the classes without its probability",
+         "PRB",
+         {{"10", "0.1"}, {"12", ""}, {"", "0.4"}},
+         nullptr,
+         emptyCell(2, "'Probability'"),
+         2,
+         2,
+         "0.2",
          {{10, 0.1}, {12, 0.2}, {14, 0.4}}},
-        {"the row the series ran on to after the last probability is left out", "PRB",
-         {{"10", "0.1"}, {"12", "0.2"}, {}}, nullptr, {}, 0, 0, nullptr, {{10, 0.1}, {12, 0.2}}},
-        {"a value without its midlength", "VAL", {{"", "100"}}, nullptr, emptyCell(1, "'Midlength'"), 1, 1, "0", {{0, 100}}},
-        {"a typed midlength without its value", "VAL", {{"10", ""}, {"12", "120"}}, nullptr, emptyCell(1, "'Value'"), 2, 1,
-         "0", {{10, 0}, {12, 120}}},
-        {"a length at tagging of 0", "GIN", {}, "(1, 1, 2000, 0, 1, 6, 2000, 12)",
-         outOfRange("4 ('Length')", 1, "0.01", "99999999.99"), 4, 1, "10", {{1, 1, 2000, 10, 1, 6, 2000, 12}}},
-        {"a negative length at recapture", "GIN", {}, "(1, 1, 2000, 10, 1, 6, 2000, 12), (1, 1, 2000, 10, 1, 6, 2000, -3)",
-         outOfRange("8 ('Length')", 2, "0.01", "99999999.99"), 8, 2, "15",
+        {"the row the series ran on to after the last probability is left out",
+         "PRB",
+         {{"10", "0.1"}, {"12", "0.2"}, {}},
+         nullptr,
+         {},
+         0,
+         0,
+         nullptr,
+         {{10, 0.1}, {12, 0.2}}},
+        {"a value without its midlength",
+         "VAL",
+         {{"", "100"}},
+         nullptr,
+         emptyCell(1, "'Midlength'"),
+         1,
+         1,
+         "0",
+         {{0, 100}}},
+        {"a typed midlength without its value",
+         "VAL",
+         {{"10", ""}, {"12", "120"}},
+         nullptr,
+         emptyCell(1, "'Value'"),
+         2,
+         1,
+         "0",
+         {{10, 0}, {12, 120}}},
+        {"a length at tagging of 0",
+         "GIN",
+         {},
+         "(1, 1, 2000, 0, 1, 6, 2000, 12)",
+         outOfRange("4 ('Length')", 1, "0.01", "99999999.99"),
+         4,
+         1,
+         "10",
+         {{1, 1, 2000, 10, 1, 6, 2000, 12}}},
+        {"a negative length at recapture",
+         "GIN",
+         {},
+         "(1, 1, 2000, 10, 1, 6, 2000, 12), (1, 1, 2000, 10, 1, 6, 2000, -3)",
+         outOfRange("8 ('Length')", 2, "0.01", "99999999.99"),
+         8,
+         2,
+         "15",
          {{1, 1, 2000, 10, 1, 6, 2000, 12}, {1, 1, 2000, 10, 1, 6, 2000, 15}}},
-        {"a year before 1800", "GIN", {}, "(1, 1, 1799, 10, 1, 6, 2000, 12)",
-         outOfRange("3 ('Year')", 1, "1800", "2100"), 3, 1, "1999", {{1, 1, 1999, 10, 1, 6, 2000, 12}}},
+        {"a year before 1800",
+         "GIN",
+         {},
+         "(1, 1, 1799, 10, 1, 6, 2000, 12)",
+         outOfRange("3 ('Year')", 1, "1800", "2100"),
+         3,
+         1,
+         "1999",
+         {{1, 1, 1999, 10, 1, 6, 2000, 12}}},
     };
     int k = 0;
     for (const Case& c : cases) {
@@ -91,35 +151,102 @@ TEST_F(OtherEditorTest, AClassWithAnEmptyCellOrALengthBelowTheLimitIsNotSaved)
         for (std::size_t r = 0; r < c.typed.size(); ++r)
             typeRow(*w, static_cast<int>(r) + 1, c.typed[r]);
         ASSERT_FALSE(w->IsSaved());
-        const QByteArray before = bytes(w->Caption());
 
         ScopedScriptedResponder responder;
         if (!c.message.isEmpty()) {
-            EXPECT_FALSE(w->SaveFile());
-            ASSERT_EQ(responder->messages().size(), 1u);
-            const MessageRecord& said = responder->messages()[0];
-            EXPECT_EQ(said.text, c.message);
+            const MessageRecord said =
+                expectSaveRefused(*w, *responder, c.message, c.col, c.row, QString::fromLatin1(c.fill));
             // A value out of range is told as typing tells it.
             EXPECT_EQ(said.icon, type == "GIN" ? MsgIcon::Exclamation : MsgIcon::None);
-            EXPECT_EQ(bytes(w->Caption()), before);
-            EXPECT_FALSE(w->IsSaved());
-            EXPECT_EQ(w->grdData()->ActiveCol(), c.col);
-            EXPECT_EQ(w->grdData()->ActiveRow(), c.row);
-            ASSERT_TRUE(typeCell(*w, c.col, c.row, QString::fromLatin1(c.fill)));
-            responder->clear();
         }
         ASSERT_TRUE(w->SaveFile()) << responder->lastText().toStdString();
         EXPECT_TRUE(w->IsSaved());
         for (const MessageRecord& m : responder->messages())
             ADD_FAILURE() << m.text.toStdString();
-        const auto stored = rows(w->Caption(), QStringLiteral("SELECT * FROM \"%1_Measures\" ORDER BY rowid").arg(type));
+        const auto stored =
+            rows(w->Caption(), QStringLiteral("SELECT * FROM \"%1_Measures\" ORDER BY rowid").arg(type));
         ASSERT_EQ(stored.size(), c.records.size());
         for (std::size_t r = 0; r < stored.size(); ++r) {
             ASSERT_EQ(static_cast<std::size_t>(stored[r].size()), c.records[r].size());
             // The editors write 32-bit numbers.
             for (std::size_t f = 0; f < c.records[r].size(); ++f)
-                EXPECT_EQ(stored[r][static_cast<qsizetype>(f)].toDouble(), static_cast<double>(static_cast<float>(c.records[r][f])))
+                EXPECT_EQ(stored[r][static_cast<qsizetype>(f)].toDouble(),
+                          static_cast<double>(static_cast<float>(c.records[r][f])))
                     << "record " << r << ", field " << f;
+        }
+    }
+}
+
+TEST_F(OtherEditorTest, AValueTheAnalysesRefuseIsNotSavedAndWhatIsSavedIsRead)
+{
+    // Files written elsewhere with a value beyond what the program writes:
+    // the editors open them for repair, refuse to save the value naming its
+    // cell, and save once it is mended; the readers of the analyses then
+    // take what the editor saved. A summed gillnet probability of 1.5 is
+    // saved as it came.
+    struct Case {
+        const char* name;
+        const char* type;
+        const char* rows; // VALUES of the measures table
+        QString message;  // empty: saved at once
+        int col, row;     // the cell named, then mended
+        const char* mend;
+    };
+    const auto beyond = [](int row, const char* column, const char* value, const char* range) {
+        return QStringLiteral("The cell in row %1, column '%2' holds %3, outside the range %4 that the analyses read. "
+                              "Please correct the input.")
+            .arg(QString::number(row), QLatin1String(column), QLatin1String(value), QLatin1String(range));
+    };
+    const Case cases[] = {
+        {"a probability of 1e30", "PRB", "(10, 0.1), (12, 1e30), (14, 0.9)",
+         beyond(2, "Probability", "1e+30", "0 to 2"), 2, 2, "0.5"},
+        {"a summed gillnet probability", "PRB", "(10, 0.1), (12, 1.5), (14, 0.9)", {}, 0, 0, nullptr},
+        {"a length at age of 1e35", "LAA", "(1, 10, 1), (2, 1e35, 1), (3, 30, 1)",
+         beyond(2, "Length", "1e+35", "0 to 1e+08"), 2, 2, "20"},
+        {"a weighting factor of 5000", "LAA", "(1, 10, 1), (2, 20, 5000)", beyond(2, "W.F.", "5000", "0 to 999"), 3, 2,
+         "5"},
+    };
+    int k = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString type = QString::fromLatin1(c.type);
+        const QString file = CopyTemplateTo(type, dir_.path(), QStringLiteral("beyond%1").arg(++k));
+        {
+            Database db(file);
+            if (type == "PRB")
+                db.execute("INSERT INTO \"PRB\" VALUES ('Sardinella', 'Gillnet', 'cm', '')");
+            else
+                db.execute("INSERT INTO \"LAA\" (\"Speciesname\", \"Other_ID\", \"Sampling_Date\", "
+                           "\"Unit_Of_Length_Measurement\", \"Type_Of_Measurement\", \"Unit_Of_Age_Measurement\", "
+                           "\"Remarks\") VALUES ('Sardinella', 'Coast', 36000, 'cm', 'Others/Unknown', 'years', '')");
+            db.execute(QStringLiteral("INSERT INTO \"%1_Measures\" VALUES %2").arg(type, QLatin1String(c.rows)));
+        }
+        EditorFrame* w = nullptr;
+        if (type == "PRB") {
+            auto& prb = openEditor<frmPRB>(file);
+            typeInto(prb.txtPRB[1], "Gillnet, mended");
+            w = &prb;
+        } else {
+            auto& laa = openEditor<frmLAA>(file);
+            typeInto(laa.txtLAA[1], "Coast, mended");
+            w = &laa;
+        }
+        ScopedScriptedResponder responder;
+        if (!c.message.isEmpty()) {
+            const MessageRecord said =
+                expectSaveRefused(*w, *responder, c.message, c.col, c.row, QString::fromLatin1(c.mend));
+            EXPECT_EQ(said.title, "Invalid Data");
+        }
+        ASSERT_TRUE(w->SaveFile()) << responder->lastText().toStdString();
+        EXPECT_TRUE(responder->messages().empty()) << responder->lastText().toStdString();
+        // The reader of the analyses takes the file as saved.
+        if (type == "PRB") {
+            ReadPRB(file);
+            EXPECT_FALSE(ReadError) << responder->lastText().toStdString();
+        } else {
+            LAAFile read;
+            LAAReadFailure failure;
+            EXPECT_TRUE(ReadLAA(file, read, &failure)) << failure.message.toStdString();
         }
     }
 }

@@ -680,6 +680,9 @@ TEST(Surfaces, RetentionLengthsFromSelectionRows)
         const RetentionLengths r = DeriveRetentionLengths({lengths, c.probabilities});
         EXPECT_NEAR(r.l50, c.l50, 1e-4);
         EXPECT_NEAR(r.l75, c.l75, 1e-4);
+        // The rows they were interpolated back from: 3 and 4, or none.
+        EXPECT_EQ(r.l50Row, c.l50 == 0 ? 0 : 3);
+        EXPECT_EQ(r.l75Row, c.l75 == 0 ? 0 : 4);
         EXPECT_FLOAT_EQ(r.classWidth, 1.0f);
         EXPECT_NEAR(r.defaultLoo, 14.7, 1e-5);
     }
@@ -687,12 +690,22 @@ TEST(Surfaces, RetentionLengthsFromSelectionRows)
 
 TEST(Surfaces, LengthsMustRiseByOneStep)
 {
+    // The stored lengths, whatever their class interval: thirds and
+    // thousandths in single precision rise by one step; thirds rounded to
+    // two decimals do not (steps of 0.33 and 0.34).
+    std::vector<float> thousandths, thirds;
+    for (int k = 1; k <= 60; ++k)
+        thousandths.push_back(static_cast<float>(0.001 * k));
+    for (int k = 0; k <= 30; ++k)
+        thirds.push_back(static_cast<float>(10 + k / 3.0));
     struct Case {
         std::vector<float> lengths;
         bool ok;
     };
     const Case cases[] = {{{10, 11, 12, 13}, true},
-                          {{10.0f, 10.33f, 10.67f, 11.0f}, true},
+                          {thousandths, true},
+                          {thirds, true},
+                          {{10.0f, 10.33f, 10.67f, 11.0f}, false},
                           {{10, 12, 11, 13}, false},
                           {{10, 11, 13, 14}, false},
                           {{14, 13, 12}, false},
@@ -700,6 +713,15 @@ TEST(Surfaces, LengthsMustRiseByOneStep)
                           {{10}, false}};
     for (const Case& c : cases)
         EXPECT_EQ(LengthsRiseByOneStep(c.lengths), c.ok) << c.lengths.size() << ' ' << c.lengths[1 % c.lengths.size()];
+}
+
+TEST(Surfaces, LengthsDerivedFromClassesFinerThanAHundredthKeepATenthOfAClass)
+{
+    const std::pair<float, const char*> cases[] = {{1.0f, "#0.00"},     {0.01f, "#0.00"},    {0.0099f, "#0.0000"},
+                                                   {0.005f, "#0.0000"}, {0.001f, "#0.0000"}, {0.0005f, "#0.00000"},
+                                                   {0.0f, "#0.00"},     {-0.001f, "#0.00"}};
+    for (const auto& [width, pattern] : cases)
+        EXPECT_EQ(DerivedLengthPattern(width), QLatin1String(pattern)) << width;
 }
 
 TEST(Surfaces, PointerReadoutAndSpinRules)

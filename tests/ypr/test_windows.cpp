@@ -794,14 +794,19 @@ TEST_F(YRWindowTest, SelectionLoadRefusals)
     ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
     junk.write("not a database at all");
     junk.close();
+    const QString one = WritePRB(dir_.path(), QStringLiteral("one"), {{10, 0.6}});
     const Case cases[] = {
         {"not a database", path(QStringLiteral("junk.prb")), CorruptedFileMessage(path(QStringLiteral("junk.prb")))},
         // The reader refuses classes that are not evenly spaced and rising.
-        {"lengths out of order", WritePRB(dir_.path(), QStringLiteral("order"), {{10, 0.1}, {12, 0.6}, {11, 0.3}, {13, 0.9}}),
+        {"lengths out of order",
+         WritePRB(dir_.path(), QStringLiteral("order"), {{10, 0.1}, {12, 0.6}, {11, 0.3}, {13, 0.9}}),
          "cannot be read: the lengths are not ascending (record 3 is 11, after 12)."},
         {"uneven steps", WritePRB(dir_.path(), QStringLiteral("steps"), {{10, 0.1}, {11, 0.3}, {13, 0.6}, {14, 0.9}}),
          "cannot be read: the lengths are not evenly spaced (record 3 is 13, expected 12)."},
-        {"one class", WritePRB(dir_.path(), QStringLiteral("one"), {{10, 0.6}}), "two length classes or more"},
+        {"one class", one,
+         "The selection file " + one +
+             " must hold two length classes or more, in ascending order and equally spaced: it holds one. Please "
+             "check the file."},
     };
     for (const Case& c : cases) {
         messages_->clear();
@@ -816,11 +821,15 @@ TEST_F(YRWindowTest, SelectionLoadRefusals)
     }
     // A file without a class above 0.5 before the last: 0.00, a message, no surface.
     messages_->clear();
-    files_->queuePath(WritePRB(dir_.path(), QStringLiteral("nol50"), {{10, 0.1}, {11, 0.2}, {12, 0.3}, {13, 0.4}, {14, 0.9}}));
+    const QString noL50 =
+        WritePRB(dir_.path(), QStringLiteral("nol50"), {{10, 0.1}, {11, 0.2}, {12, 0.3}, {13, 0.4}, {14, 0.9}});
+    files_->queuePath(noL50);
     Click(w.cmdSelection);
     EXPECT_EQ(w.txtSelection[0]->text(), QStringLiteral("0.00"));
     EXPECT_EQ(w.txtSelection[1]->text(), QStringLiteral("0.00"));
-    EXPECT_TRUE(messages_->saw(QStringLiteral("retention probability above 0.5")));
+    EXPECT_EQ(messages_->lastText(), "No length class of the selection file " + noL50 +
+                                         ", before the last, has a retention probability above 0.5. Please enter "
+                                         "the retention lengths L-50 and L-75.");
     EXPECT_FALSE(w.chtYRKnife->isVisible());
     EXPECT_EQ(w.txtYRKnife[1]->text(), QStringLiteral("20"));
     // Cancelling the dialog changes nothing.

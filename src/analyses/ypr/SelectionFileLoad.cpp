@@ -45,8 +45,9 @@ SelectionFileLoad LoadSelectionFile(const QString& path, const SelectionLoadProg
     const int n = std::max(table.colHi() - 2, 0);
     const auto count = static_cast<std::size_t>(n);
 
-    // The classes as the grid shows them, each formatted and read back on its
-    // own, so that a file of many classes is shared out among workers.
+    // The classes as the grid shows them, each formatted (and its
+    // probability read back as shown) on its own, so that a file of many
+    // classes is shared out among workers.
     load.grid = SpreadGridRows(n, 2);
     SelectionRows rows;
     rows.lengths.resize(count);
@@ -60,20 +61,31 @@ SelectionFileLoad LoadSelectionFile(const QString& path, const SelectionLoadProg
         const std::size_t batch = std::min(kClassesPerBatch, count - first);
         ParallelForRange(batch, ParallelRangeWorkers(batch, kWorkPerClass * static_cast<double>(batch)),
                          [&](std::size_t begin, std::size_t end) {
-                             const QLocale locale; // the user's, made once per chunk
-                             const QString lengthPattern = QStringLiteral("0.00");
-                             const QString probabilityPattern = QStringLiteral("0.00000");
+                             // The user's locale, the two patterns and the reader of
+                             // numbers, made once per chunk.
+                             const QLocale locale;
+                             const NumberPattern lengthPattern(QStringLiteral("0.00"), locale);
+                             const NumberPattern probabilityPattern(QStringLiteral("0.00000"), locale);
+                             const NumberReader reader;
                              for (std::size_t k = first + begin; k < first + end; ++k) {
                                  const int i = static_cast<int>(k) + 1;
-                                 QString length = FormatNumber(table(1, i), lengthPattern, locale);
-                                 QString probability = FormatNumber(table(2, i), probabilityPattern, locale);
-                                 rows.lengths[k] = ConvertTextToSingle(length);
-                                 rows.probabilities[k] = ConvertTextToSingle(probability);
+                                 QString length = lengthPattern.format(table(1, i));
+                                 QString probability = probabilityPattern.format(table(2, i));
+                                 // Kept by the grid as long as it shows them: no
+                                 // room beyond their characters.
+                                 length.squeeze();
+                                 probability.squeeze();
+                                 rows.lengths[k] = table(1, i);
+                                 rows.probabilities[k] = reader.toSingle(probability);
                                  load.grid.SetText(1, i, std::move(length));
                                  load.grid.SetText(2, i, std::move(probability));
                              }
                          });
         report(kReadSteps + static_cast<int>((kSelectionLoadSteps - kReadSteps) * (first + batch) / count));
+    }
+    if (n >= 2) {
+        load.firstLength = table(1, 1);
+        load.secondLength = table(1, 2);
     }
     load.classesRise = LengthsRiseByOneStep(rows.lengths);
     if (load.classesRise)

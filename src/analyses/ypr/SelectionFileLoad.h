@@ -1,11 +1,11 @@
 #pragma once
 // Loading a probabilities-of-capture file into the selection-ogive surface
 // window: the file's read, its classes as the window's grid shows them
-// (lengths with two decimals, probabilities with five), each read back as the
-// formulas take them, the check of their steps and the retention lengths
-// derived from them. It touches no shared data and no widget, so it runs on a
-// worker thread as well as on the window's; the window then commits the read
-// (CommitPRB) and takes the grid's rows whole.
+// (lengths with two decimals, probabilities with five), the check of their
+// steps on the stored lengths and the retention lengths derived from those
+// lengths and the probabilities as shown. It touches no shared data and no
+// widget, so it runs on a worker thread as well as on the window's; the
+// window then commits the read (CommitPRB) and takes the grid's rows whole.
 #include "analyses/ypr/YRSurfaces.h"
 #include "common/SpreadGridModel.h"
 #include "datafiles/DataReaders.h"
@@ -18,7 +18,10 @@ struct SelectionFileLoad {
     FileStamp stamp;     // the file's, taken before the read
     PRBFileRead read;    // Stopped when the load was cancelled
     SpreadGridRows grid; // rows 1..n: column 1 the length, column 2 the probability, as shown
-    bool classesRise = false; // LengthsRiseByOneStep of the lengths shown
+    // The stored lengths of the first two classes, from which the formulas
+    // take the classes (the grid shows them with two decimals).
+    float firstLength = 0.0f, secondLength = 0.0f;
+    bool classesRise = false; // LengthsRiseByOneStep of the stored lengths
     RetentionLengths retention;
 };
 

@@ -2,6 +2,7 @@
 
 #include "analyses/ypr/RowThreads.h"
 #include "analyses/ypr/SelectionSums.h"
+#include "datafiles/LengthClasses.h"
 
 #include <algorithm>
 #include <cmath>
@@ -125,10 +126,14 @@ RetentionLengths DeriveRetentionLengths(const SelectionRows& rows)
         const double li = len(i);
         const double pi = prob(i);
         const double pp = prob(i - 1);
-        if (pi > 0.5 && r.l50 == 0.0f)
+        if (pi > 0.5 && r.l50Row == 0) {
             r.l50 = static_cast<float>(li - w * (pi - 0.5) / (pi - pp));
-        if (pi > 0.75 && r.l75 == 0.0f)
+            r.l50Row = i;
+        }
+        if (pi > 0.75 && r.l75Row == 0) {
             r.l75 = static_cast<float>(li - w * (pi - 0.75) / (pi - pp));
+            r.l75Row = i;
+        }
     }
     r.defaultLoo = static_cast<float>(1.05 * len(n));
     return r;
@@ -136,17 +141,16 @@ RetentionLengths DeriveRetentionLengths(const SelectionRows& rows)
 
 bool LengthsRiseByOneStep(const std::vector<float>& lengths)
 {
-    if (lengths.size() < 2)
-        return false;
-    const double step = static_cast<double>(lengths[1]) - lengths[0];
-    if (!(step > 0.0))
-        return false;
-    // Lengths shown with two decimals may each be off by half a hundredth.
-    const double tolerance = 0.0101 + 1e-6 * std::fabs(lengths.back());
-    for (std::size_t i = 1; i < lengths.size(); ++i)
-        if (std::fabs(static_cast<double>(lengths[i]) - lengths[i - 1] - step) > tolerance)
-            return false;
-    return true;
+    return lengths.size() >= 2 && FindUnevenLength(lengths).position == 0;
+}
+
+QString DerivedLengthPattern(float classWidth)
+{
+    int decimals = 2;
+    if (classWidth > 0.0f && classWidth < 0.01f)
+        while (decimals < 9 && std::pow(10.0, -decimals) > classWidth / 10.0 * (1 + 1e-6))
+            ++decimals;
+    return QStringLiteral("#0.") + QString(decimals, QLatin1Char('0'));
 }
 
 ReadoutAction DecideReadout(int row, int column, double distancePixels, bool inPlotArea)

@@ -44,7 +44,10 @@ float SelectionAxisMax(float mk, float loo, const SelectionData& data, Selection
 // ---- selection data from the rows of a probabilities-of-capture file
 
 struct SelectionRows {
-    std::vector<float> lengths;       // class lengths, as shown (two decimals)
+    // Class lengths as the file stores them (32-bit): the grid's two
+    // decimals would make classes finer than a hundredth (a file kept in
+    // metres) all alike.
+    std::vector<float> lengths;
     std::vector<float> probabilities; // retention probabilities, as shown (five decimals)
 };
 
@@ -53,14 +56,22 @@ struct RetentionLengths {
     float l50 = 0.0f; // 0 when no class above 0.5 was found
     float l75 = 0.0f; // 0 when no class above 0.75 was found
     float defaultLoo = 0.0f; // 1.05 × the last length
+    // The rows (from 1) that L50 and L75 were interpolated back from; 0 when none was found.
+    int l50Row = 0, l75Row = 0;
 };
 
 // Interpolates back from the first class (rows 2 to n − 1) whose probability
 // exceeds 0.5 (0.75), with the step between the first two lengths.
 RetentionLengths DeriveRetentionLengths(const SelectionRows& rows);
-// True when there are two rows or more and every length exceeds the one
-// before by the first step (above 0), within the rounding of two decimals.
+// True when there are two lengths or more and every one exceeds the one
+// before by the first step, as the reader of probabilities files takes them
+// (FindUnevenLength): within the rounding of the stored 32-bit lengths,
+// whatever the class interval.
 bool LengthsRiseByOneStep(const std::vector<float>& lengths);
+// The pattern of a length derived from classes of the given width: two
+// decimals ("#0.00"), or as many as show a tenth of a class narrower than a
+// hundredth ("#0.0000" for classes of 0.001).
+QString DerivedLengthPattern(float classWidth);
 
 // ---- pointer readout
 

@@ -14,10 +14,12 @@
 #include "core/MessageService.h"
 #include "core/ProgramFolder.h"
 #include "datafiles/DataReaders.h"
+#include "datafiles/FileFault.h"
 #include "datafiles/SharedData.h"
 #include "graphics/Surface3D.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -26,14 +28,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
-#include <QScopedValueRollback>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 TANVO_REGISTER_ANALYSIS_WINDOW("frmYRSelection", frmYRSelection)
@@ -269,8 +272,13 @@ SelectionData frmYRSelection::selectionData() const
     SelectionData d;
     d.rowCount = loadedRows_;
     if (loadedRows_ >= 2) {
-        d.firstLength = ConvertTextToSingle(spdYR->Text(1, 1));
-        d.classWidth = static_cast<float>(static_cast<double>(ConvertTextToSingle(spdYR->Text(1, 2))) - d.firstLength);
+        const auto length = [this](int row) {
+            const auto k = static_cast<std::size_t>(row - 1);
+            const QString text = spdYR->Text(1, row);
+            return text == loadedLengthTexts_[k] ? loadedLengths_[k] : ConvertTextToSingle(text);
+        };
+        d.firstLength = length(1);
+        d.classWidth = static_cast<float>(static_cast<double>(length(2)) - d.firstLength);
     }
     d.l50 = ConvertTextToSingle(txtSelection[0]->text());
     d.l75 = ConvertTextToSingle(txtSelection[1]->text());
@@ -440,8 +448,10 @@ void frmYRSelection::CancelSurface()
 
 void frmYRSelection::WaitForSurface()
 {
+    // Sleeps until an event comes (a worker's end is one), as the window's
+    // own loop does: a wait that polls would take the core from the worker.
     while (!surfaces_.empty())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     QCoreApplication::processEvents();
 }
 
@@ -511,19 +521,25 @@ void frmYRSelection::stopBarTimerWhenIdle()
 
 void frmYRSelection::WaitForLoad()
 {
+    // Sleeps until an event comes (a worker's end is one), as the window's
+    // own loop does: a wait that polls would take the core from the worker.
     while (!loads_.empty())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     QCoreApplication::processEvents();
 }
 
 void frmYRSelection::applyLoad(const QString& path, SelectionFileLoad&& load)
 {
-    CommitPRB(path, std::move(load.read)); // shows the corrupted-file message itself
+    CommitPRB(path, std::move(load.read)); // shows the reader's refusal, naming the file and its fault
     if (ReadError)
         return;
+    const QString file = QDir::toNativeSeparators(path);
     if (!load.classesRise) {
-        Refuse(QStringLiteral("The selection file must hold two length classes or more, in ascending order and "
-                              "equally spaced. Please check the file."));
+        // The reader has refused lengths that do not rise by one step: one class is left.
+        Refuse(QStringLiteral("The selection file %1 must hold two length classes or more, in ascending order and "
+                              "equally spaced: %2. Please check the file.")
+                   .arg(file, load.grid.rows() < 2 ? QStringLiteral("it holds one")
+                                                   : QStringLiteral("its lengths do not rise by one step")));
         return;
     }
     lblTitle1->setText(ActiveDataHeader.SpeciesName);
@@ -532,23 +548,47 @@ void frmYRSelection::applyLoad(const QString& path, SelectionFileLoad&& load)
     SpreadGridModel& model = *spdYR;
     model.AdoptRows(std::move(load.grid));
     loadedRows_ = n;
+    loadedLengths_ = {load.firstLength, load.secondLength};
+    loadedLengthTexts_ = {spdYR->Text(1, 1), spdYR->Text(1, 2)};
     ++loadCount_;
     selectionFile_ = path;
     sources_->record(load.stamp); // drops the surface of the classes replaced
+    // Lengths derived from the classes keep a tenth of a class narrower than a hundredth.
     const RetentionLengths& r = load.retention;
-    txtSelection[0]->setText(FormatNumber(r.l50, QStringLiteral("#0.00")));
-    txtSelection[1]->setText(FormatNumber(r.l75, QStringLiteral("#0.00")));
+    const QString pattern = DerivedLengthPattern(r.classWidth);
     if (looText().isEmpty()) {
         CurrentLoo = r.defaultLoo;
-        txtYRKnife[1]->setText(FormatNumber(CurrentLoo, QStringLiteral("#0.00")));
+        txtYRKnife[1]->setText(FormatNumber(CurrentLoo, pattern));
     }
-    if (r.l50 == 0.0f || r.l75 == 0.0f) {
-        Refuse(QStringLiteral("No length class of the selection file, before the last, has a retention probability "
-                              "above %1. Please enter the retention lengths L-50 and L-75.")
-                   .arg(r.l50 == 0.0f ? QStringLiteral("0.5") : QStringLiteral("0.75")));
+    const auto text = [&pattern](float length) {
+        return std::isfinite(length) ? FormatNumber(length, pattern) : FaultNumber(length);
+    };
+    const QString l50 = text(r.l50), l75 = text(r.l75);
+    if (r.l50Row == 0 || r.l75Row == 0) {
+        txtSelection[0]->setText(l50);
+        txtSelection[1]->setText(l75);
+        Refuse(QStringLiteral("No length class of the selection file %1, before the last, has a retention probability "
+                              "above %2. Please enter the retention lengths L-50 and L-75.")
+                   .arg(file, r.l50Row == 0 ? QStringLiteral("0.5") : QStringLiteral("0.75")));
         followCurves(false);
         return;
     }
+    // Interpolated back from a class whose probability does not rise from the
+    // one before (the first two classes, or a probability far above 1), the
+    // lengths are no number or not in order: the file's, not the user's, to mend.
+    if (!std::isfinite(r.l50) || !std::isfinite(r.l75) || !(ConvertTextToSingle(l75) > ConvertTextToSingle(l50))) {
+        txtSelection[0]->clear();
+        txtSelection[1]->clear();
+        Refuse(QStringLiteral("The retention lengths cannot be formed from the probabilities of the file %1: "
+                              "interpolated back from record %2, L-50 is %3, and from record %4, L-75 is %5; both "
+                              "must be numbers, L-75 larger than L-50. Please enter the retention lengths L-50 and "
+                              "L-75.")
+                   .arg(file, QString::number(r.l50Row), l50, QString::number(r.l75Row), l75));
+        followCurves(false);
+        return;
+    }
+    txtSelection[0]->setText(l50);
+    txtSelection[1]->setText(l75);
     PlotGraph();
 }
 

@@ -143,6 +143,12 @@ private:
     std::shared_ptr<std::atomic<int>> loadProgress_;
     QTimer* loadTimer_ = nullptr; // moves the bars
     int loadedRows_ = 0;
+    // The stored lengths of classes 1 and 2 of the file loaded, and the texts
+    // the grid showed for them: the formulas take the stored lengths while
+    // the grid shows those texts (two decimals make classes finer than a
+    // hundredth alike), a length typed over one as typed.
+    std::array<float, 2> loadedLengths_{};
+    std::array<QString, 2> loadedLengthTexts_;
     int loadCount_ = 0;
     QString selectionFile_;
     // What the surface shown was drawn with besides M/K (drawnMK), for its

@@ -979,6 +979,19 @@ bool EditorFrame::refuseOutOfRange(int col, int row)
     return true;
 }
 
+bool EditorFrame::refuseBeyondReaders(int col, int row, const RecordRange& range)
+{
+    const double value = cellNumber(col, row, TypedPrecision::Single);
+    if (range.holds(static_cast<float>(value)))
+        return false;
+    grdData_->SetActiveCell(col, row);
+    ShowMessage(QStringLiteral("The cell in %1 holds %2, outside the range %3 to %4 that the analyses read. Please "
+                               "correct the input.")
+                    .arg(cellPlace(col, row), FaultNumber(value), FaultNumber(range.low), FaultNumber(range.high)),
+                MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
+    return true;
+}
+
 bool EditorFrame::PrintFile(QPrinter& printer)
 {
     if (!GenerateOutput())

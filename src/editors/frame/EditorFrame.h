@@ -15,6 +15,7 @@
 // file type has of its own: its tables, its checks before saving, its
 // special cells and dialogs.
 #include "common/EditorWindow.h"
+#include "datafiles/RecordRanges.h"
 
 #include <QColor>
 #include <QDate>
@@ -317,6 +318,13 @@ protected:
     // column's limits, as a value read from a file can be): the grid's
     // refusal message, the cell made active. True when refused: the save must stop.
     bool refuseOutOfRange(int col, int row);
+    // A number the cell holds (as stored, or as typed in 32-bit numbers)
+    // outside the range the readers of the file take (RecordRanges.h), as a
+    // value read from a file written elsewhere can be: "The cell in row r,
+    // column 'Probability' holds 1e+30, outside the range 0 to 2 that the
+    // analyses read. Please correct the input.", the cell made active. True
+    // when refused: the save must stop.
+    bool refuseBeyondReaders(int col, int row, const RecordRange& range);
 
     // ---- grid
     // Formats of the data cells of rows first .. last (the column specifications by default).

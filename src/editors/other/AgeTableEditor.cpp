@@ -145,6 +145,10 @@ bool AgeTableEditor::prepareSave(const QString&)
                 return false;
             }
         }
+        if (format_.savedRanges)
+            for (int c = 1; c <= 3; ++c)
+                if (refuseBeyondReaders(c, r, (*format_.savedRanges)[static_cast<std::size_t>(c - 1)]))
+                    return false;
     }
     return true;
 }

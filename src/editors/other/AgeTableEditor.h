@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <array>
+#include <optional>
 #include <vector>
 
 class QDateEdit;
@@ -35,6 +36,9 @@ struct AgeTableFormat {
     std::vector<List> lists;
     // Enter in a header box moves to the next box, and from the last list into the grid.
     bool enterMovesOn = false;
+    // The ranges of Age, the measure and W.F. that the file's readers take
+    // (RecordRanges.h): a save refuses a value outside them. None: no check.
+    std::optional<std::array<RecordRange, 3>> savedRanges{};
 };
 
 // The controls under an editor's own names: fraLAA, lblLAA, txtLAA, dtLAA,

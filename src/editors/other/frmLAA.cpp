@@ -24,7 +24,8 @@ frmLAA::frmLAA(QWidget* parent)
                        {QStringLiteral("Unit of age measurement"),
                         QStringLiteral("Unit_Of_Age_Measurement"),
                         {QStringLiteral("years"), QStringLiteral("month")}}},
-                      false},
+                      false,
+                      std::array{kRecordAgeRange, kRecordLengthRange, kWeightingFactorRange}},
                      parent)
 {
 }

@@ -1,7 +1,7 @@
 #pragma once
-// The fixture of the growth window tests: the main window shown as stored,
-// a scripted message responder, and the growth windows opened from the main
-// window's menu actions as a user opens them.
+// The fixture of tests of analysis windows opened as a user opens them: the
+// main window shown as stored, a scripted message responder, and the windows
+// opened from the main window's menu actions.
 #include "TestEnvironment.h"
 
 #include "core/MessageService.h"
@@ -15,7 +15,7 @@
 
 #include <memory>
 
-class GrowthWindowFixture : public TempDirTest {
+class MainWindowFixture : public TempDirTest {
 protected:
     void SetUp() override
     {
