@@ -18,7 +18,8 @@ public:
     explicit LockWaitDialog(const QString& what)
     {
         setObjectName(QStringLiteral("lockWaitDialog"));
-        setWindowTitle(QStringLiteral("Waiting for Another Program"));
+        // What is waited for may be another program or the program's own work.
+        setWindowTitle(QStringLiteral("Waiting"));
         setWindowModality(Qt::ApplicationModal);
         setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
         auto* text = new QLabel(QStringLiteral("Waiting for %1.").arg(what), this);

@@ -37,6 +37,14 @@ std::multimap<FileKey, int>& kept()
     return descriptors;
 }
 
+// True while more than one connection of this process has the file open.
+bool sharedInProcess(const FileKey& file)
+{
+    const std::lock_guard<std::mutex> lock(registryMutex);
+    const auto it = connections().find(file);
+    return it != connections().end() && it->second > 1;
+}
+
 bool keyOf(const QString& path, FileKey* key)
 {
     struct stat st {};
@@ -138,7 +146,8 @@ void ReleaseDescriptor(int fd)
 // --------------------------------------------------------- EngineConnection
 
 struct EngineConnection::Waiting {
-    QString what;
+    FileKey file;
+    QString path;
     std::optional<LockWait> wait;
     bool cancelled = false;
 };
@@ -149,7 +158,10 @@ int busyHandler(void* context, int count)
 {
     auto* waiting = static_cast<EngineConnection::Waiting*>(context);
     if (count == 0) {
-        waiting->wait.emplace(waiting->what, EnginePatience());
+        // Another connection of this process on the file: the holder is the
+        // program's own work (a window's worker reading it), as a refusal
+        // after the wait says too.
+        waiting->wait.emplace(WaitForHolderOf(waiting->path, sharedInProcess(waiting->file)), EnginePatience());
         waiting->cancelled = false;
     }
     if (waiting->wait->pause())
@@ -194,8 +206,8 @@ void EngineConnection::waitAsTheEngineWaits()
         return;
     if (!waiting_)
         waiting_ = std::make_unique<Waiting>();
-    waiting_->what =
-        QStringLiteral("another program to let go of the file %1").arg(QDir::toNativeSeparators(path_));
+    waiting_->file = file_;
+    waiting_->path = path_;
     sqlite3_busy_handler(db_, busyHandler, waiting_.get());
 }
 
@@ -276,14 +288,7 @@ bool EngineConnection::close()
     return closed;
 }
 
-bool EngineConnection::fileSharedInProcess() const
-{
-    if (!db_)
-        return false;
-    const std::lock_guard<std::mutex> lock(registryMutex);
-    const auto it = connections().find(file_);
-    return it != connections().end() && it->second > 1;
-}
+bool EngineConnection::fileSharedInProcess() const { return db_ && sharedInProcess(file_); }
 
 bool ConnectionOfThisProcessOn(const QString& path)
 {

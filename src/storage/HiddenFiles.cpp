@@ -388,6 +388,19 @@ bool BuildingFile::renameToNewName(const QString& name, int* err)
 
 namespace {
 thread_local QStringList heldFolders;
+// The folders whose lock a thread of this process holds: the lock keeps
+// out the other threads of the process as it keeps out other processes.
+std::mutex heldInProcessMutex;
+QSet<QString>& heldInProcess()
+{
+    static QSet<QString> folders;
+    return folders;
+}
+bool heldInThisProcess(const QString& folder)
+{
+    const std::lock_guard<std::mutex> lock(heldInProcessMutex);
+    return heldInProcess().contains(folder);
+}
 
 std::function<void(const QString&)>& lockWaitObserver()
 {
@@ -442,9 +455,12 @@ FolderReplaceLock::FolderReplaceLock(const QString& folder) : folder_(QDir(folde
         if (!locked && (err == EAGAIN || err == EACCES)) {
             if (const auto& observer = lockWaitObserver())
                 observer(folder_);
+            waitedForOurs_ = heldInThisProcess(folder_);
             locked = TakeOwnLock(fd, true, &err,
-                                 QStringLiteral("another program to let go of the lock of the folder %1 (%2)")
-                                     .arg(QDir::toNativeSeparators(folder_), QDir::toNativeSeparators(lockFile())));
+                                 QStringLiteral("%1 to let go of the lock of the folder %2 (%3)")
+                                     .arg(waitedForOurs_ ? QStringLiteral("this program's own work")
+                                                         : QStringLiteral("another program"),
+                                          QDir::toNativeSeparators(folder_), QDir::toNativeSeparators(lockFile())));
         }
         if (!locked) {
             ::close(fd);
@@ -455,6 +471,8 @@ FolderReplaceLock::FolderReplaceLock(const QString& folder) : folder_(QDir(folde
             fd_ = fd;
             held_ = true;
             heldFolders << folder_;
+            const std::lock_guard<std::mutex> lock(heldInProcessMutex);
+            heldInProcess().insert(folder_);
             return;
         }
         ::close(fd);
@@ -467,6 +485,10 @@ FolderReplaceLock::~FolderReplaceLock()
     if (fd_ < 0)
         return;
     heldFolders.removeOne(folder_);
+    {
+        const std::lock_guard<std::mutex> lock(heldInProcessMutex);
+        heldInProcess().remove(folder_);
+    }
     // Still the empty file it locked: it goes while still locked.
     const FileIdentity named = IdentityOf(lockFile());
     if (sameFile(fd_, named) && named.size == 0)

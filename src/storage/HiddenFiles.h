@@ -108,6 +108,9 @@ public:
     // Not held because the lock file is another user's, who lets nobody else
     // open it, in a folder this user may write to.
     bool lockFileOfAnotherUser() const { return othersLockFile_; }
+    // The holder it waited for was this program's own work (another thread
+    // of this process held the lock as the wait began), not another program.
+    bool waitedForThisProgram() const { return waitedForOurs_; }
     QString lockFile() const;
 
 private:
@@ -116,6 +119,7 @@ private:
     bool held_ = false;
     int error_ = 0;
     bool othersLockFile_ = false;
+    bool waitedForOurs_ = false;
 };
 // For tests of two programs at work in one folder: observer is called when a
 // FolderReplaceLock must wait for another holder, before it waits; empty:

@@ -510,9 +510,7 @@ JournalBeside SettleJournalWaiting(const QString& path, bool writerAtWork)
         if (!heldBack)
             return beside;
         if (!wait)
-            wait.emplace(beside.ours ? QStringLiteral("this program's own work on the file %1 to end").arg(QDir::toNativeSeparators(path))
-                                     : QStringLiteral("another program to let go of the file %1").arg(QDir::toNativeSeparators(path)),
-                         EnginePatience());
+            wait.emplace(WaitForHolderOf(path, beside.ours), EnginePatience());
         if (!wait->pause()) {
             beside.cancelled = wait->cancelled();
             return beside;

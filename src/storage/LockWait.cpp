@@ -2,6 +2,8 @@
 
 #include "core/WindowThread.h"
 
+#include <QDir>
+
 #include <algorithm>
 #include <iterator>
 #include <thread>
@@ -30,6 +32,12 @@ std::function<void(const QString&)>& waitObserver()
     return observer;
 }
 } // namespace
+
+QString WaitForHolderOf(const QString& path, bool ours)
+{
+    return ours ? QStringLiteral("this program's own work on the file %1 to end").arg(QDir::toNativeSeparators(path))
+                : QStringLiteral("another program to let go of the file %1").arg(QDir::toNativeSeparators(path));
+}
 
 void InstallLockWaitView(LockWaitViewMaker make) { viewMaker() = std::move(make); }
 

@@ -55,5 +55,12 @@ private:
 // waits for; empty: none.
 void ObserveLockWaits(std::function<void(const QString& what)> observer);
 
+// What a wait for the holder of the file at path waits for, naming the
+// party in the way: with ours (another connection of this process has the
+// file open, and holds the lock or keeps the engine from its change), "this
+// program's own work on the file F to end"; else "another program to let go
+// of the file F".
+QString WaitForHolderOf(const QString& path, bool ours);
+
 // How long a wait shows nothing: half a second.
 constexpr std::chrono::milliseconds kLockWaitUnseen{500};

@@ -22,14 +22,20 @@ QString cannotLock(const FolderReplaceLock& lock, const QString& target)
     if (lock.error() == ENXIO)
         return JournalBesideMessage(target, {JournalBeside::State::Obstacle, lock.lockFile()},
                                     QStringLiteral("replaced"));
+    if (lock.error() == ETIMEDOUT && lock.waitedForThisProgram())
+        return QStringLiteral("The file %1 cannot be replaced now: this program's own work has held the lock of the "
+                              "folder (%2) for a minute. Please try again once that work is done.")
+            .arg(target, lockFile);
     if (lock.error() == ETIMEDOUT)
         return QStringLiteral("The file %1 cannot be replaced now: another program has held the lock of the folder "
                               "(%2) for a minute. Please close that program and try again.")
             .arg(target, lockFile);
     if (lock.error() == ECANCELED)
-        return QStringLiteral("The file %1 was not replaced: the wait for the lock of the folder (%2), which another "
-                              "program holds, was cancelled.")
-            .arg(target, lockFile);
+        return QStringLiteral("The file %1 was not replaced: the wait for the lock of the folder (%2), which %3 "
+                              "holds, was cancelled.")
+            .arg(target, lockFile,
+                 lock.waitedForThisProgram() ? QStringLiteral("this program's own work")
+                                             : QStringLiteral("another program"));
     if (lock.lockFileOfAnotherUser())
         return QStringLiteral("The file %1 cannot be replaced: the lock of the folder, %2, belongs to another user, "
                               "who lets nobody else use it. If no program of that user is at work in the folder, "

@@ -3,6 +3,7 @@
 #include "WaitGuard.h"
 
 #include "storage/EngineConnections.h"
+#include "storage/FileLocks.h"
 #include "storage/LockWait.h"
 
 #include <sqlite3.h>
@@ -188,12 +189,14 @@ void AnotherProgramTest::SetUp()
 {
     TempDirTest::SetUp();
     patience_ = EnginePatience();
+    ownLockPatience_ = OwnLockPatience();
     EnginePatience() = std::chrono::milliseconds(200);
 }
 
 void AnotherProgramTest::TearDown()
 {
     EnginePatience() = patience_;
+    OwnLockPatience() = ownLockPatience_;
     ObserveLockWaits({});
     InstallLockWaitView({});
     TempDirTest::TearDown();

@@ -69,4 +69,5 @@ protected:
 
 private:
     std::chrono::milliseconds patience_{};
+    std::chrono::milliseconds ownLockPatience_{};
 };

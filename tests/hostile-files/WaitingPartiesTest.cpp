@@ -11,7 +11,9 @@
 #include "core/MessageService.h"
 #include "storage/Database.h"
 #include "storage/EngineConnections.h"
+#include "storage/FileLocks.h"
 #include "storage/FileStamp.h"
+#include "storage/HiddenFiles.h"
 #include "storage/LockWait.h"
 #include "storage/TemplateFileSave.h"
 
@@ -20,10 +22,13 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QStringList>
 
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -57,25 +62,23 @@ QString Change(const QString& file)
 // The descriptors this process has open.
 int OpenDescriptors() { return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::System).size()); }
 
-// A worker thread of the program that reads the file in one read
-// transaction until it is let go.
-class ReadingWorker {
+// A worker thread of the program that takes something (a read transaction
+// of a file, the lock of a folder) and holds it until it is let go.
+class HoldingWorker {
 public:
-    explicit ReadingWorker(const QString& file)
-        : thread_([this, file] {
-              Database db(file, Database::Mode::ReadOnly);
-              ReadTransaction reading(db);
-              db.scalar(QStringLiteral("SELECT count(*) FROM \"GLF_Measures\""));
+    explicit HoldingWorker(std::function<std::shared_ptr<void>()> take)
+        : thread_([this, take] {
+              const std::shared_ptr<void> held = take();
               std::unique_lock<std::mutex> lock(mutex_);
-              reading_ = true;
+              holding_ = true;
               changed_.notify_all();
               changed_.wait(lock, [this] { return letGo_; });
           })
     {
         std::unique_lock<std::mutex> lock(mutex_);
-        changed_.wait(lock, [this] { return reading_; });
+        changed_.wait(lock, [this] { return holding_; });
     }
-    ~ReadingWorker()
+    ~HoldingWorker()
     {
         letGo();
         thread_.join();
@@ -90,10 +93,24 @@ public:
 private:
     std::mutex mutex_;
     std::condition_variable changed_;
-    bool reading_ = false;
+    bool holding_ = false;
     bool letGo_ = false;
     std::thread thread_;
 };
+
+// The worker's read of the file in one read transaction.
+std::shared_ptr<void> ReadingOf(const QString& file)
+{
+    struct Reading {
+        Database db;
+        std::optional<ReadTransaction> transaction;
+    };
+    auto reading = std::make_shared<Reading>();
+    reading->db.open(file, Database::Mode::ReadOnly);
+    reading->transaction.emplace(reading->db);
+    reading->db.scalar(QStringLiteral("SELECT count(*) FROM \"GLF_Measures\""));
+    return reading;
+}
 
 using WaitingPartiesTest = AnotherProgramTest;
 
@@ -137,7 +154,7 @@ TEST_F(WaitingPartiesTest, ACancelledWaitSaysItWasCancelled)
 // A worker of the program reads the file while the window's thread saves or
 // changes it: the save waits for the worker, as for any holder, and goes
 // through once it is done; a worker that stays beyond the wait is named as
-// the program's own work, never as another program.
+// the program's own work, never as another program, in the wait as after it.
 TEST_F(WaitingPartiesTest, TheProgramsOwnWorkIsWaitedForAndNamed)
 {
     const struct Case {
@@ -161,16 +178,20 @@ TEST_F(WaitingPartiesTest, TheProgramsOwnWorkIsWaitedForAndNamed)
             EnginePatience() = std::chrono::milliseconds(workEnds ? kWaitGuardMs : 200);
             QString refused;
             {
-                ReadingWorker worker(file);
-                bool waited = false;
-                ObserveLockWaits([&](const QString&) {
-                    waited = true;
+                HoldingWorker worker([&file] { return ReadingOf(file); });
+                QStringList waitedFor; // what the window of each wait says it waits for
+                ObserveLockWaits([&](const QString& what) {
+                    waitedFor << what;
                     if (workEnds)
                         worker.letGo();
                 });
                 refused = c.write(file);
                 ObserveLockWaits({});
-                EXPECT_TRUE(waited);
+                EXPECT_FALSE(waitedFor.isEmpty());
+                for (const QString& what : waitedFor) {
+                    EXPECT_TRUE(what.startsWith("this program's own work on the file")) << what.toStdString();
+                    EXPECT_FALSE(what.contains("another program")) << what.toStdString();
+                }
             }
             if (workEnds) {
                 EXPECT_EQ(refused, QString());
@@ -180,6 +201,56 @@ TEST_F(WaitingPartiesTest, TheProgramsOwnWorkIsWaitedForAndNamed)
             EXPECT_FALSE(refused.contains("another program")) << refused.toStdString();
             EXPECT_EQ(FileBytes(file), before);
         }
+    }
+}
+
+// A save in a folder whose lock a worker of the program holds (its own save
+// of another file there, between its last check and its rename) waits for
+// it and names it as the program's own work, in the wait and in the refusal
+// when the work stays beyond the wait.
+TEST_F(WaitingPartiesTest, TheProgramsOwnHoldOfAFoldersLockIsWaitedForAndNamed)
+{
+    const QString folder = QDir::toNativeSeparators(dir_.path());
+    const QString lockFile = QDir::toNativeSeparators(path(".tanvo-replace-lock"));
+    for (const bool workEnds : {true, false}) {
+        SCOPED_TRACE(workEnds ? "the work ends meanwhile" : "the work stays");
+        const QString file = WriteLfq(dir_.path(), workEnds ? QStringLiteral("ends") : QStringLiteral("stays"));
+        const QByteArray before = FileBytes(file);
+        // Work that ends is waited for however long it takes; work that
+        // stays, for a fifth of a second.
+        OwnLockPatience() = std::chrono::milliseconds(workEnds ? kWaitGuardMs : 200);
+        QString refused;
+        QStringList waitedFor;
+        {
+            bool held = false;
+            HoldingWorker worker([this, &held] {
+                auto lock = std::make_shared<FolderReplaceLock>(dir_.path());
+                held = lock->held();
+                return std::shared_ptr<void>(lock);
+            });
+            ASSERT_TRUE(held);
+            ObserveLockWaits([&](const QString& what) {
+                waitedFor << what;
+                if (workEnds)
+                    worker.letGo();
+            });
+            refused = Save(file);
+            ObserveLockWaits({});
+        }
+        EXPECT_EQ(waitedFor.join('\n').toStdString(),
+                  QStringLiteral("this program's own work to let go of the lock of the folder %1 (%2)")
+                      .arg(folder, lockFile)
+                      .toStdString());
+        if (workEnds) {
+            EXPECT_EQ(refused, QString());
+            EXPECT_NE(FileBytes(file), before);
+            continue;
+        }
+        EXPECT_EQ(refused, QStringLiteral("The file %1 cannot be replaced now: this program's own work has held the "
+                                          "lock of the folder (%2) for a minute. Please try again once that work is "
+                                          "done.")
+                               .arg(file, lockFile));
+        EXPECT_EQ(FileBytes(file), before);
     }
 }
 
