@@ -218,8 +218,22 @@ QString ForkedWorker::ended(bool* well)
 {
     QByteArray said;
     char buffer[4096];
-    for (ssize_t got; (got = ::read(events_[0], buffer, sizeof buffer)) > 0;)
+    for (;;) {
+        // A worker that stops talking for the whole guard has hung: it is
+        // ended, and the test fails saying so instead of hanging with it.
+        pollfd waiting{events_[0], POLLIN, 0};
+        if (::poll(&waiting, 1, kWaitGuardMs) <= 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+            pid_ = -1;
+            *well = false;
+            return QString::fromUtf8(said) + QStringLiteral(" (the worker hung and was ended)");
+        }
+        const ssize_t got = ::read(events_[0], buffer, sizeof buffer);
+        if (got <= 0)
+            break;
         said.append(buffer, got);
+    }
     int status = 0;
     ::waitpid(pid_, &status, 0);
     pid_ = -1;
