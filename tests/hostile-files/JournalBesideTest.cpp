@@ -171,6 +171,23 @@ void EarlierVersionsHotJournal(const QString& target, const QString& scratch)
     ASSERT_TRUE(QFile::copy(earlier + "-journal", target + "-journal"));
 }
 
+// The hot journal of a write killed half-way to a twin of the file that
+// lacks a table of its type: applied, it makes a whole database (the
+// engine's integrity check passes) but no file of the type.
+void HotJournalOfAFileWithoutItsTables(const QString& target, const QString& scratch)
+{
+    QDir().mkpath(scratch);
+    sqlite3* db = OpenRaw(target, SQLITE_OPEN_READWRITE);
+    Exec(db, "DROP TABLE \"GLF_Measures\";");
+    sqlite3_close(db);
+    const QString twin = scratch + QStringLiteral("/twin.lfq");
+    ASSERT_TRUE(QFile::copy(target, twin));
+    LeaveHotJournal(twin, target,
+                    "CREATE TABLE \"GLF_Measures\" (\"Length\" REAL, \"Frequency\" TEXT); "
+                    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+                    "INSERT INTO \"GLF_Measures\" SELECT i, printf('%0200d', i) FROM n;");
+}
+
 void ForeignLogBesideLogModeFile(const QString& target, const QString& scratch)
 {
     sqlite3* file = OpenRaw(target, SQLITE_OPEN_READWRITE);
@@ -320,6 +337,8 @@ TEST_F(TempDirTest, JournalsBesideAFileAreAppliedOnlyWhenTheyAreItsOwn)
          true, nullptr, true},
         {"hot journal of an earlier version of the file, same page count", EarlierVersionsHotJournal, "-journal", true,
          nullptr, true},
+        {"hot journal whose result lacks a table of the file's type", HotJournalOfAFileWithoutItsTables, "-journal",
+         true, nullptr, true},
         {"log of another database beside a rollback-mode file", ForeignLogBesideRollbackFile, "-wal", true, nullptr, true},
         {"log of another database beside a write-ahead-log file", ForeignLogBesideLogModeFile, "-wal", true, nullptr,
          true},
