@@ -2,6 +2,7 @@
 
 #include "storage/EngineConnections.h"
 #include "storage/FileLocks.h"
+#include "storage/LockWait.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -15,6 +16,8 @@
 #include <cerrno>
 #include <map>
 #include <mutex>
+#include <thread>
+#include <optional>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
@@ -387,19 +390,21 @@ bool BuildingFile::renameToNewName(const QString& name, int* err)
 // ------------------------------------------------------- FolderReplaceLock
 
 namespace {
-thread_local QStringList heldFolders;
-// The folders whose lock a thread of this process holds: the lock keeps
-// out the other threads of the process as it keeps out other processes.
-std::mutex heldInProcessMutex;
-QSet<QString>& heldInProcess()
+// The folders whose lock a thread of this process holds, with the thread:
+// the lock keeps out the other threads of the process as it keeps out other
+// processes, and a nested hold on the holding thread is the same hold.
+std::mutex heldFoldersMutex;
+std::map<QString, std::thread::id>& heldFolders()
 {
-    static QSet<QString> folders;
+    static std::map<QString, std::thread::id> folders;
     return folders;
 }
-bool heldInThisProcess(const QString& folder)
+// Whether a thread of this process holds the lock of folder, and which.
+std::optional<std::thread::id> holderOf(const QString& folder)
 {
-    const std::lock_guard<std::mutex> lock(heldInProcessMutex);
-    return heldInProcess().contains(folder);
+    const std::lock_guard<std::mutex> lock(heldFoldersMutex);
+    const auto it = heldFolders().find(folder);
+    return it == heldFolders().end() ? std::nullopt : std::optional(it->second);
 }
 
 std::function<void(const QString&)>& lockWaitObserver()
@@ -423,7 +428,7 @@ QString FolderReplaceLock::lockFile() const { return QDir(folder_).filePath(kFol
 // again with that one.
 FolderReplaceLock::FolderReplaceLock(const QString& folder) : folder_(QDir(folder).absolutePath())
 {
-    if (heldFolders.contains(folder_)) {
+    if (holderOf(folder_) == std::this_thread::get_id()) {
         held_ = true;
         return;
     }
@@ -455,11 +460,10 @@ FolderReplaceLock::FolderReplaceLock(const QString& folder) : folder_(QDir(folde
         if (!locked && (err == EAGAIN || err == EACCES)) {
             if (const auto& observer = lockWaitObserver())
                 observer(folder_);
-            waitedForOurs_ = heldInThisProcess(folder_);
+            waitedForOurs_ = holderOf(folder_).has_value();
             locked = TakeOwnLock(fd, true, &err,
                                  QStringLiteral("%1 to let go of the lock of the folder %2 (%3)")
-                                     .arg(waitedForOurs_ ? QStringLiteral("this program's own work")
-                                                         : QStringLiteral("another program"),
+                                     .arg(PartyInTheWay(waitedForOurs_),
                                           QDir::toNativeSeparators(folder_), QDir::toNativeSeparators(lockFile())));
         }
         if (!locked) {
@@ -470,9 +474,8 @@ FolderReplaceLock::FolderReplaceLock(const QString& folder) : folder_(QDir(folde
         if (sameFile(fd, IdentityOf(lockFile()))) {
             fd_ = fd;
             held_ = true;
-            heldFolders << folder_;
-            const std::lock_guard<std::mutex> lock(heldInProcessMutex);
-            heldInProcess().insert(folder_);
+            const std::lock_guard<std::mutex> lock(heldFoldersMutex);
+            heldFolders()[folder_] = std::this_thread::get_id();
             return;
         }
         ::close(fd);
@@ -484,10 +487,9 @@ FolderReplaceLock::~FolderReplaceLock()
 {
     if (fd_ < 0)
         return;
-    heldFolders.removeOne(folder_);
     {
-        const std::lock_guard<std::mutex> lock(heldInProcessMutex);
-        heldInProcess().remove(folder_);
+        const std::lock_guard<std::mutex> lock(heldFoldersMutex);
+        heldFolders().erase(folder_);
     }
     // Still the empty file it locked: it goes while still locked.
     const FileIdentity named = IdentityOf(lockFile());

@@ -39,6 +39,11 @@ QString WaitForHolderOf(const QString& path, bool ours)
                 : QStringLiteral("another program to let go of the file %1").arg(QDir::toNativeSeparators(path));
 }
 
+QString PartyInTheWay(bool ours)
+{
+    return ours ? QStringLiteral("this program's own work") : QStringLiteral("another program");
+}
+
 void InstallLockWaitView(LockWaitViewMaker make) { viewMaker() = std::move(make); }
 
 void ObserveLockWaits(std::function<void(const QString& what)> observer) { waitObserver() = std::move(observer); }

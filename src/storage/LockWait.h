@@ -61,6 +61,9 @@ void ObserveLockWaits(std::function<void(const QString& what)> observer);
 // program's own work on the file F to end"; else "another program to let go
 // of the file F".
 QString WaitForHolderOf(const QString& path, bool ours);
+// The party in the way, as a wait or its refusal names it: "this program's
+// own work" (ours) or "another program".
+QString PartyInTheWay(bool ours);
 
 // How long a wait shows nothing: half a second.
 constexpr std::chrono::milliseconds kLockWaitUnseen{500};

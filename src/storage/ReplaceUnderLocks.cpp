@@ -5,6 +5,7 @@
 #include "storage/HiddenFiles.h"
 #include "storage/JournalBeside.h"
 #include "storage/JournalSettle.h"
+#include "storage/LockWait.h"
 #include "storage/StorageMessages.h"
 
 #include <QDir>
@@ -33,9 +34,7 @@ QString cannotLock(const FolderReplaceLock& lock, const QString& target)
     if (lock.error() == ECANCELED)
         return QStringLiteral("The file %1 was not replaced: the wait for the lock of the folder (%2), which %3 "
                               "holds, was cancelled.")
-            .arg(target, lockFile,
-                 lock.waitedForThisProgram() ? QStringLiteral("this program's own work")
-                                             : QStringLiteral("another program"));
+            .arg(target, lockFile, PartyInTheWay(lock.waitedForThisProgram()));
     if (lock.lockFileOfAnotherUser())
         return QStringLiteral("The file %1 cannot be replaced: the lock of the folder, %2, belongs to another user, "
                               "who lets nobody else use it. If no program of that user is at work in the folder, "

@@ -215,10 +215,10 @@ bool writeInto(const QString& path, QString* error, const std::function<bool()>&
 // system's trouble (a full disk, a folder where the engine may make no
 // journal, a file that may grow no further) in the words of the saves from
 // the template, else the change's own reason (a value the file refuses).
-QString changeFailure(const Database& db, const DatabaseError& e, const QString& target)
+QString changeFailure(bool opened, const DatabaseError& e, const QString& target)
 {
-    const int code = db.isOpen() ? sqlite3_extended_errcode(db.handle()) & 0xff : 0;
-    const int systemError = db.isOpen() ? sqlite3_system_errno(db.handle()) : 0;
+    const int code = opened ? e.engineCode() & 0xff : 0;
+    const int systemError = opened ? e.systemErrno() : 0;
     if (code == SQLITE_FULL)
         return QStringLiteral("The disk is full.");
     if ((code == SQLITE_IOERR || code == SQLITE_CANTOPEN) && systemError != 0)
@@ -473,30 +473,22 @@ bool ChangeFileInPlace(const QString& path, const std::function<void(Database&)>
     SettleLeftBeside({target});
     return writeInto(path, error, [&] {
         Database db;
-        QString failure;
         try {
             // What a killed write left is settled first (the engine's own
             // journal of a change killed half-way among it); a writer at work
             // is waited for by the transaction, as the engine waits.
             db.open(target, Database::Mode::ReadWrite, Database::Settling::Journal, verb);
             Transaction transaction(db);
-            try {
-                change(db);
-                transaction.commit();
-                return true;
-            } catch (const ForeignJournalError&) {
-                throw;
-            } catch (const DatabaseError& e) {
-                // Told before the transaction is rolled back, while the
-                // engine still says what stopped it.
-                failure = changeFailure(db, e, target);
-            }
+            change(db);
+            transaction.commit();
+            return true;
         } catch (const ForeignJournalError& e) {
             return FailWith(error, e.message());
         } catch (const DatabaseError& e) {
-            return FailWith(error, changeFailure(db, e, target));
+            // The engine's codes, as the error carries them, once the file
+            // was open; an open that failed says why in its message.
+            return FailWith(error, changeFailure(db.isOpen(), e, target));
         }
-        return FailWith(error, failure);
     }, Writes::InPlace);
 }
 
