@@ -131,7 +131,7 @@ TEST(Bhattacharya, SeparationIndices)
     struct Case {
         double m1, s1, m2, s2, index;
     } cases[] = {
-        {10, 2, 20, 3, 4},  {20, 3, 10, 2, -4},   {20.45, 2.13, 30.31, 2.05, 9.86 / 2.09},
+        {10, 2, 20, 3, 4},           {20, 3, 10, 2, -4},           {20.45, 2.13, 30.31, 2.05, 9.86 / 2.09},
         {10, 0, 20, 0, kNoEstimate}, {10, 1, 20, -1, kNoEstimate},
     };
     for (const Case& c : cases)

@@ -581,9 +581,10 @@ TEST_F(CatchCurveWindowTest, ThePrintoutNamesWhatItsZRestsOn)
     for (const QString& expected :
          {QStringLiteral("Length-Converted Catch Curve"), QStringLiteral("Filename: ") + file,
           QStringLiteral("Samples used: 3 of 3: 15/1/2001, 15/2/2001, 15/3/2001"),
-          QStringLiteral("Transformation: Raw data (no transformation)"), QStringLiteral("Temporal weighting: not applied"),
-          QStringLiteral("Loo (cm): 100"), QStringLiteral("K (/yr.): 0.3"), QStringLiteral("C: 0"),
-          QStringLiteral("WP: 0"), QStringLiteral("t0 (yr.): 0"), QStringLiteral("Classes fitted: 12 to 30 (19 points)"),
+          QStringLiteral("Transformation: Raw data (no transformation)"),
+          QStringLiteral("Temporal weighting: not applied"), QStringLiteral("Loo (cm): 100"),
+          QStringLiteral("K (/yr.): 0.3"), QStringLiteral("C: 0"), QStringLiteral("WP: 0"),
+          QStringLiteral("t0 (yr.): 0"), QStringLiteral("Classes fitted: 12 to 30 (19 points)"),
           QStringLiteral("Midlengths fitted (cm): ") + FormatNumber(curve.midLength(12), QStringLiteral("0.00")) +
               QStringLiteral(" to ") + FormatNumber(curve.midLength(30), QStringLiteral("0.00")),
           QStringLiteral("Relative ages fitted (yr.): ") + w->txtCatchCurve[10]->text() + QStringLiteral(" to ") +

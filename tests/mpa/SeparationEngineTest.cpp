@@ -247,7 +247,9 @@ TEST(ComponentGridTest, StoredGroupsFillTheGrid)
         {"two groups", {{20, 2, 100}, {30, 3, 50}}, {"n.a.", "4"}},
         {"a mean below the row above", {{30, 3, 100}, {20, 2, 50}}, {"n.a.", "-4"}},
         // Every digit of the stored values, not of their two-decimal texts.
-        {"stored with more decimals", {{20.004, 2.004, 100}, {30.004, 3.004, 50}}, {"n.a.", NumberToText((30.004 - 20.004) / ((2.004 + 3.004) / 2))}},
+        {"stored with more decimals",
+         {{20.004, 2.004, 100}, {30.004, 3.004, 50}},
+         {"n.a.", NumberToText((30.004 - 20.004) / ((2.004 + 3.004) / 2))}},
         {"s.d.s summing to zero", {{20, 0, 100}, {30, 0, 50}}, {"n.a.", "n.a."}},
     };
     for (const Case& c : cases) {

@@ -19,17 +19,17 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QColor>
-#include <QImage>
 #include <QComboBox>
 #include <QFile>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QTabWidget>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTextEdit>
 
@@ -457,7 +457,8 @@ TEST_F(WindowTest, TheTabularPagePrintsItsTablesUnderTheScenarioAndWhatTheyRestO
           QStringLiteral("Fishing mortality: F at length = each fleet's share of the catch at length times the "
                          "F-array of the species' table."),
           QStringLiteral("Units: Yield and biomass are weights in the unit of W = aL^b"),
-          QStringLiteral("Species: Sardine Fleet: Seine"), QStringLiteral("Cumulative: totals over all species and fleets")})
+          QStringLiteral("Species: Sardine Fleet: Seine"),
+          QStringLiteral("Cumulative: totals over all species and fleets")})
         EXPECT_TRUE(flat.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
     // Both tables under their heads, a row for each f-factor from 0.0 to 4.0.
     EXPECT_EQ(LinesWith(text, QStringLiteral("Yield (10^")).size(), 2);
@@ -466,9 +467,8 @@ TEST_F(WindowTest, TheTabularPagePrintsItsTablesUnderTheScenarioAndWhatTheyRestO
             EXPECT_TRUE(line.contains(QLatin1String(head))) << line.toStdString();
     int rows = 0;
     for (const QString& line : text.split(QLatin1Char('\n')))
-        rows += QRegularExpression(QStringLiteral("^\\s*[0-4]\\.\\d(\\s+-?\\d+\\.\\d{3}){3}\\s*$"))
-                    .match(line)
-                    .hasMatch();
+        rows +=
+            QRegularExpression(QStringLiteral("^\\s*[0-4]\\.\\d(\\s+-?\\d+\\.\\d{3}){3}\\s*$")).match(line).hasMatch();
     EXPECT_EQ(rows, 2 * kFactorSteps);
 }
 

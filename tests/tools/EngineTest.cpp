@@ -404,8 +404,9 @@ TEST(ConvertEngine, SampleHeadersStayAndAAndBOnlyWhenNoLengthChanges)
                 ClearHeaderField(h, 12);
             }
         EXPECT_EQ(r.data->samples, expected);
-        EXPECT_EQ(r.notCarried, c.keepsAB ? QString() : QStringLiteral("The samples' a and b are not carried into "
-                                                                       "the new file."));
+        EXPECT_EQ(r.notCarried, c.keepsAB ? QString()
+                                          : QStringLiteral("The samples' a and b are not carried into "
+                                                           "the new file."));
     }
     // The smallest midlength as the source holds it, and as d, e and f make it.
     EXPECT_EQ(ConvertLengths(src, ConversionModel::Power, 0, 1, 1).data->header.SmallestML, 12.05);

@@ -56,14 +56,30 @@ void FillEveryHeaderField(LFQData& data)
 void ClearHeaderField(SampleSubheader& h, int position)
 {
     switch (position) {
-    case 7: h.Latitude.clear(); break;
-    case 8: h.Longitude.clear(); break;
-    case 9: h.Depth = 0; break;
-    case 11: h.LW_a = 0; break;
-    case 12: h.LW_b = 0; break;
-    case 14: h.Wt_Sample = 0; break;
-    case 18: h.Vessel.clear(); break;
-    default: ADD_FAILURE() << "no clearing of field " << position; return;
+    case 7:
+        h.Latitude.clear();
+        break;
+    case 8:
+        h.Longitude.clear();
+        break;
+    case 9:
+        h.Depth = 0;
+        break;
+    case 11:
+        h.LW_a = 0;
+        break;
+    case 12:
+        h.LW_b = 0;
+        break;
+    case 14:
+        h.Wt_Sample = 0;
+        break;
+    case 18:
+        h.Vessel.clear();
+        break;
+    default:
+        ADD_FAILURE() << "no clearing of field " << position;
+        return;
     }
     h.setNull(position, true);
 }

@@ -710,7 +710,8 @@ TEST_F(ToolWindowTest, ConvertAndPoolOntoTheirSourceKeepTheSampleHeadersTheirWor
     const std::vector<SampleSubheader> original = ReadSubheaders(file);
     ASSERT_EQ(original.size(), 3u);
     ASSERT_EQ(original[1].Vessel, "Vessel 2");
-    const QString exists = QStringLiteral("The file ") + file + QStringLiteral(" already exists. Do you want to replace it?");
+    const QString exists =
+        QStringLiteral("The file ") + file + QStringLiteral(" already exists. Do you want to replace it?");
     const QString dropsAB = exists + QStringLiteral(" The samples' a and b are not carried into the new file.");
     const auto firstMidlength = [&file] {
         Database db(file, Database::Mode::ReadOnly);
@@ -792,9 +793,11 @@ TEST_F(ToolWindowTest, ConvertAndPoolOntoTheirSourceKeepTheSampleHeadersTheirWor
     click(w->cmdPool[frmPool::kSaveAndExit]);
     ASSERT_FALSE(messages->messages().empty());
     EXPECT_EQ(messages->messages().front().text,
-              QStringLiteral("The file ") + pooledFile + " already exists. Do you want to replace it? The pooled samples' latitude, depth and vessel are not carried into the new file: the samples "
-                       "pooled differ in them. The pooled samples' sample weights are not carried into the new file: "
-                       "a pool weighs what its samples weigh together.");
+              QStringLiteral("The file ") + pooledFile +
+                  " already exists. Do you want to replace it? The pooled samples' latitude, depth and vessel are not "
+                  "carried into the new file: the samples "
+                  "pooled differ in them. The pooled samples' sample weights are not carried into the new file: "
+                  "a pool weighs what its samples weigh together.");
     EXPECT_EQ(messages->lastText(), QStringLiteral("The file has been saved to ") + pooledFile + ".");
     const std::vector<SampleSubheader> pooled = ReadSubheaders(pooledFile);
     ASSERT_EQ(pooled.size(), 2u);
@@ -1339,8 +1342,7 @@ TEST_F(ToolWindowTest, APathTypedIntoASourceBoxIsLoadedOnReturnOrWhenTheBoxIsLef
     const auto none = [](QWidget*) { return -1; };
     const Tool tools[] = {
         {"frmAdjust", [](QWidget* w, int i) { return static_cast<frmAdjust*>(w)->txtAdjust[std::size_t(i)]; }, none},
-        {"frmConvert", [](QWidget* w, int i) { return static_cast<frmConvert*>(w)->txtConvert[std::size_t(i)]; },
-         none},
+        {"frmConvert", [](QWidget* w, int i) { return static_cast<frmConvert*>(w)->txtConvert[std::size_t(i)]; }, none},
         {"frmPool", [](QWidget* w, int i) { return static_cast<frmPool*>(w)->txtPool[std::size_t(i)]; },
          [](QWidget* w) { return static_cast<frmPool*>(w)->lstPool->count(); }},
         {"frmRaise", [](QWidget* w, int i) { return static_cast<frmRaise*>(w)->txtRaise[std::size_t(i)]; },

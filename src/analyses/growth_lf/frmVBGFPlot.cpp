@@ -83,8 +83,8 @@ QWidget* frmVBGFPlot::buildDataPage()
     auto* page = new QWidget;
     auto* data = new QGroupBox(QStringLiteral("Data"), page);
     auto* dataGrid = new QGridLayout(data);
-    const QString headerCaptions[6] = {QStringLiteral("Filename:"),           QStringLiteral("Species name:"),
-                                       QStringLiteral("Other identifiers:"),  QStringLiteral("Class size:"),
+    const QString headerCaptions[6] = {QStringLiteral("Filename:"),          QStringLiteral("Species name:"),
+                                       QStringLiteral("Other identifiers:"), QStringLiteral("Class size:"),
                                        QStringLiteral("Largest midlength:"), QStringLiteral("Unit of measurement:")};
     for (int i = 0; i < 6; ++i) {
         txtHeader[static_cast<std::size_t>(i)] = new QLineEdit(data);

@@ -671,9 +671,9 @@ std::unique_ptr<ReportWindow> frmCatchCurve::Report() const
             report->addValue(QStringLiteral("Midlengths fitted (") + unit + QStringLiteral("):"),
                              F(curve_.midLength(first), "0.00") + QStringLiteral(" to ") +
                                  F(curve_.midLength(last), "0.00"));
-            report->addValue(QStringLiteral("Relative ages fitted (yr.):"),
-                             F(curve_.CurveAge(first), "0.00") + QStringLiteral(" to ") +
-                                 F(curve_.CurveAge(last), "0.00"));
+            report->addValue(QStringLiteral("Relative ages fitted (yr.):"), F(curve_.CurveAge(first), "0.00") +
+                                                                                QStringLiteral(" to ") +
+                                                                                F(curve_.CurveAge(last), "0.00"));
         } else {
             report->addValue(QStringLiteral("Classes fitted:"), QStringLiteral("none"));
         }

@@ -74,8 +74,9 @@ QString FishingMortalityUsed(const ThompsonBellInput& input, const QString& orig
     QString values = QStringLiteral("L50 = %1, L75 = %2").arg(v.L50).arg(v.L75);
     values += v.R75 == kNegligibleR75 ? QStringLiteral(", negligible deselection")
                                       : QStringLiteral(", R75 = %1, R50 = %2").arg(v.R75).arg(v.R50);
-    return QStringLiteral("F at length =") + share + QStringLiteral(" Ft of the species table times the selection ogive ") +
-           origin + QStringLiteral(" (") + values + QStringLiteral("); ") +
+    return QStringLiteral("F at length =") + share +
+           QStringLiteral(" Ft of the species table times the selection ogive ") + origin + QStringLiteral(" (") +
+           values + QStringLiteral("); ") +
            (onePair ? QStringLiteral("the species table's F-array is not used.")
                     : QStringLiteral("the species tables' F-arrays are not used."));
 }

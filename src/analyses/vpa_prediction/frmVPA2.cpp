@@ -456,8 +456,7 @@ void frmVPA2::printReport()
     int used = 0;
     for (bool chosen : options_.chosen)
         used += chosen ? 1 : 0;
-    report->addValue(QStringLiteral("Samples used:"),
-                     QStringLiteral("%1 of %2").arg(used).arg(options_.chosen.size()));
+    report->addValue(QStringLiteral("Samples used:"), QStringLiteral("%1 of %2").arg(used).arg(options_.chosen.size()));
     const int rule = static_cast<int>(options_.rule) - 1;
     report->addValue(QStringLiteral("Transformation:"),
                      rule >= 0 && rule < 3 ? optVPA2[static_cast<std::size_t>(rule)]->text() : QString());
@@ -474,10 +473,10 @@ void frmVPA2::printReport()
     report->addValue(QStringLiteral("K (/yr.):"), SingleToText(input_.K));
     const int terminal = result_.terminalClass;
     if (terminal >= 1 && terminal <= static_cast<int>(result_.midLength.size()))
-        report->addValue(QStringLiteral("Terminal class (midlength):"),
-                         FormatNumber(result_.midLength[static_cast<std::size_t>(terminal - 1)],
-                                      QStringLiteral("0.00")) +
-                             QLatin1Char(' ') + unit);
+        report->addValue(
+            QStringLiteral("Terminal class (midlength):"),
+            FormatNumber(result_.midLength[static_cast<std::size_t>(terminal - 1)], QStringLiteral("0.00")) +
+                QLatin1Char(' ') + unit);
     // The numbers of the plot, class by class, as the results table shows them.
     report->addRow(QStringLiteral("Mid-Length (") + unit + QStringLiteral(")"),
                    {QStringLiteral("Catch (numbers)"), QStringLiteral("Population (N)"), QStringLiteral("F (/yr.)"),

@@ -544,7 +544,8 @@ LFQData PoolSamples(const LFQData& source, const std::vector<SamplePool>& pools,
         if (!differing.isEmpty())
             sentences << QStringLiteral("The pooled samples' %1 %2 not carried into the new file: the samples pooled "
                                         "differ in %3.")
-                             .arg(joinWords(differing), differing.size() == 1 ? QStringLiteral("is") : QStringLiteral("are"),
+                             .arg(joinWords(differing),
+                                  differing.size() == 1 ? QStringLiteral("is") : QStringLiteral("are"),
                                   differing.size() == 1 ? QStringLiteral("it") : QStringLiteral("them"));
         if (weights)
             sentences << QStringLiteral("The pooled samples' sample weights are not carried into the new file: a pool "

@@ -79,7 +79,7 @@ frmSampleWt::frmSampleWt(QWidget* parent)
     auto* generalLayout = new QVBoxLayout(general);
     auto* data = new QGroupBox(QStringLiteral("Data"), general);
     auto* dataGrid = new QGridLayout(data);
-    const char* labels[6] = {"Filename:",   "Species name:",       "Other identifiers:",
+    const char* labels[6] = {"Filename:",   "Species name:",      "Other identifiers:",
                              "Class size:", "Largest midlength:", "Unit of measurement:"};
     for (int i = 0; i < 6; ++i)
         addRow(dataGrid, i, QString::fromLatin1(labels[i]), txtSample[static_cast<std::size_t>(i)],
