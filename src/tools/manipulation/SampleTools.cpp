@@ -564,10 +564,13 @@ double ConvertLength(ConversionModel model, double d, double e, double f, double
     return d * std::pow(x, e);
 }
 
-bool IsIdentityConversion(ConversionModel model, double d, double e, double f)
+namespace {
+// The conversion that changes no length: d + e L^f with d = 0, e = 1, f = 1.
+bool isIdentityConversion(ConversionModel model, double d, double e, double f)
 {
     return model == ConversionModel::Power && d == 0 && e == 1 && f == 1;
 }
+} // namespace
 
 ToolOutcome ConvertLengths(const LFQData& source, ConversionModel model, double d, double e, double f, double* dropped)
 {
@@ -619,7 +622,7 @@ ToolOutcome ConvertLengths(const LFQData& source, ConversionModel model, double 
     // a and b give weights from the old lengths: with new lengths they would
     // give wrong weights, so they go unless no length changes.
     QString notCarried;
-    if (!IsIdentityConversion(model, d, e, f)) {
+    if (!isIdentityConversion(model, d, e, f)) {
         bool held = false;
         for (SampleSubheader& h : out.samples)
             for (const HeaderField& field : kHeaderFields)

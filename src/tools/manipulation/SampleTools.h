@@ -129,8 +129,6 @@ LFQData PoolSamples(const LFQData& source, const std::vector<SamplePool>& pools,
 
 enum class ConversionModel { Power = 0, Weight = 1 }; // d + e L^f ; d W^e
 double ConvertLength(ConversionModel model, double d, double e, double f, double x);
-// True for the conversion that changes no length: d + e L^f with d = 0, e = 1, f = 1.
-bool IsIdentityConversion(ConversionModel model, double d, double e, double f);
 // New classes of the same interval from g(S); dropped receives the number of
 // fish whose converted length falls below the first new class. A message
 // when a converted length is not a finite number. The samples keep their
