@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace {
 // Windows exist on the user-interface thread only; a write made elsewhere
@@ -30,13 +31,21 @@ bool readsWrittenFile(const EditorWindow& editor)
     return type.isEmpty() || editor.WindowTypeCode().compare(type, Qt::CaseInsensitive) == 0;
 }
 
+// What the file put in place by the writes under way lacks (ScopedReplaceLoss).
+QString& replaceLoss()
+{
+    static QString loss;
+    return loss;
+}
+
 // The question before a file that an editor shows is replaced; true on Yes.
 bool askAboutShownFile(const QString& text)
 {
+    const QString loss = replaceLoss();
     // The question is asked with the ordinary pointer, whatever work is under way.
     QApplication::setOverrideCursor(Qt::ArrowCursor);
-    const MsgResult answer =
-        ShowMessage(text, MsgButtons::YesNo, MsgIcon::Question, QStringLiteral("File Open in an Editor"));
+    const MsgResult answer = ShowMessage(loss.isEmpty() ? text : text + QLatin1Char(' ') + loss, MsgButtons::YesNo,
+                                         MsgIcon::Question, QStringLiteral("File Open in an Editor"));
     QApplication::restoreOverrideCursor();
     return answer == MsgResult::Yes;
 }
@@ -177,6 +186,13 @@ bool MayReplaceFileKeptInEditor(const QString& path, const QString& replacement)
 void TellEditorsFileLost(const QString& path, const QObject* writer, const QString& happened)
 {
     tellEditorsOf(path, writer, [&happened](EditorWindow& editor) { editor.FileLost(happened); });
+}
+
+ScopedReplaceLoss::ScopedReplaceLoss(QString loss) : previous_(std::exchange(replaceLoss(), std::move(loss))) {}
+
+ScopedReplaceLoss::~ScopedReplaceLoss()
+{
+    replaceLoss() = previous_;
 }
 
 void InstallOpenEditorWriteHooks()

@@ -41,6 +41,22 @@ bool MayReplaceFileKeptInEditor(const QString& path, const QString& replacement)
 // on it but writer says what happened ("was deleted") and keeps what it shows.
 void TellEditorsFileLost(const QString& path, const QObject* writer, const QString& happened);
 
+// While an object of this class lives, the writes made on the window thread
+// put in place a file that lacks what the file it replaces holds, said in
+// loss ("The samples' a and b are not carried into the new file."): every
+// question about an editor that shows the file ends with it, so that the one
+// question asked before the replace says so.
+class ScopedReplaceLoss {
+public:
+    explicit ScopedReplaceLoss(QString loss);
+    ~ScopedReplaceLoss();
+    ScopedReplaceLoss(const ScopedReplaceLoss&) = delete;
+    ScopedReplaceLoss& operator=(const ScopedReplaceLoss&) = delete;
+
+private:
+    QString previous_;
+};
+
 // Installs the hooks into the data-file layer; every editor window calls it
 // when it is created, and installing again changes nothing.
 void InstallOpenEditorWriteHooks();

@@ -4,6 +4,7 @@
 // hand-over to the logit window.
 #include "ActiveFileWindow.h"
 #include "LargerWindows.h"
+#include "PrintedText.h"
 #include "ResultSaveRefusal.h"
 #include "SteadyState.h"
 #include "TestEnvironment.h"
@@ -560,6 +561,36 @@ TEST_F(CatchCurveWindowTest, ProbabilityWindowAveragesSavesAndPrints)
     EXPECT_EQ(report->valueLabel(last), "95% confidence interval of Z:");
     EXPECT_EQ(report->valueText(last), w->txtCatchCurve[15]->text() + " to " + w->txtCatchCurve[16]->text());
     EXPECT_FALSE(w->txtCatchCurve[15]->text().isEmpty());
+}
+
+// The printout of the curve can be checked from the page: the file, the
+// title, the samples, transformation and growth parameters the curve was
+// built from, the classes the line is fitted through, and Z.
+TEST_F(CatchCurveWindowTest, ThePrintoutNamesWhatItsZRestsOn)
+{
+    if (!CanReadPdfText())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed: the printed report cannot be read back";
+    compute("100", "0.3", "0");
+    ASSERT_TRUE(w->regression().fitted) << messages->lastText().toStdString();
+    click(w->cmdCatchCurve[frmCatchCurve::kReset]);
+    pick(12);
+    pick(30);
+    ASSERT_EQ(w->txtCatchCurve[14]->text(), "1.00");
+    const QString text = PrintedText(w->cmdCatchCurve[frmCatchCurve::kPrint], path("curve.pdf")).simplified();
+    const CatchCurve& curve = w->curve();
+    for (const QString& expected :
+         {QStringLiteral("Length-Converted Catch Curve"), QStringLiteral("Filename: ") + file,
+          QStringLiteral("Samples used: 3 of 3: 15/1/2001, 15/2/2001, 15/3/2001"),
+          QStringLiteral("Transformation: Raw data (no transformation)"),
+          QStringLiteral("Temporal weighting: not applied"), QStringLiteral("Loo (cm): 100"),
+          QStringLiteral("K (/yr.): 0.3"), QStringLiteral("C: 0"), QStringLiteral("WP: 0"),
+          QStringLiteral("t0 (yr.): 0"), QStringLiteral("Classes fitted: 12 to 30 (19 points)"),
+          QStringLiteral("Midlengths fitted (cm): ") + FormatNumber(curve.midLength(12), QStringLiteral("0.00")) +
+              QStringLiteral(" to ") + FormatNumber(curve.midLength(30), QStringLiteral("0.00")),
+          QStringLiteral("Relative ages fitted (yr.): ") + w->txtCatchCurve[10]->text() + QStringLiteral(" to ") +
+              w->txtCatchCurve[13]->text(),
+          QStringLiteral("Estimate of Z (/yr.): 1.00")})
+        EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
 }
 
 TEST_F(CatchCurveWindowTest, LogitHandOverCarriesTheRecordsAndTheFitComesBack)

@@ -283,7 +283,7 @@ TEST_F(BhattacharyaWindowTest, AStoredSampleOpensWithItsGroupsAndRedoStartsAgain
     EXPECT_EQ(messages->messages().front().title, "WARNING!");
     SpreadGridModel& grid = *w->spdBhattac;
     EXPECT_EQ(grid.DataRowCnt(), 2);
-    EXPECT_EQ(grid.Text(kSICol, 2), "5.60");
+    EXPECT_EQ(grid.Text(kSICol, 2), "5.6"); // (34 - 20) / ((2 + 3) / 2), every digit
     EXPECT_FALSE(w->PicBhattacLog->isVisible());
     EXPECT_TRUE(w->lblPrevious->isVisible());
 

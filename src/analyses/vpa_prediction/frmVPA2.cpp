@@ -261,8 +261,7 @@ void frmVPA2::compute()
     if (!loaded_)
         return;
     // Whatever this Compute gives, the results of the earlier inputs are no
-    // longer printed or saved as if they were the boxes' (the report does
-    // not list its parameters).
+    // longer printed or saved as if they were the boxes'.
     dropResults();
     // Each box in turn, so that the one refused is shown with its message:
     // its tab comes to the front and the cursor goes into it.
@@ -332,6 +331,7 @@ void frmVPA2::PlotVPA2(int terminalClass)
         return;
     }
     input_ = std::move(in);
+    options_ = options;
     result_ = std::move(r);
     resultSpecies_ = data_.header.SpeciesName;
     hasResults_ = true;
@@ -450,8 +450,43 @@ void frmVPA2::printReport()
     report->addValue(QStringLiteral("Species name:"), data_.header.SpeciesName);
     report->addValue(QStringLiteral("Other identifier:"), data_.header.OtherID);
     report->addValue(QStringLiteral("Number of samples:"), QString::number(data_.header.NumSamples));
-    report->addValue(QStringLiteral("Unit of catch measurement:"), data_.header.Unit);
-    report->addValue(QStringLiteral("Unit of age measurement:"), QString());
+    report->addValue(QStringLiteral("Unit of length measurement:"), data_.header.Unit);
+    // What the results rest on, as the computation took it (not the boxes,
+    // which may have been edited since).
+    int used = 0;
+    for (bool chosen : options_.chosen)
+        used += chosen ? 1 : 0;
+    report->addValue(QStringLiteral("Samples used:"), QStringLiteral("%1 of %2").arg(used).arg(options_.chosen.size()));
+    const int rule = static_cast<int>(options_.rule) - 1;
+    report->addValue(QStringLiteral("Transformation:"),
+                     rule >= 0 && rule < 3 ? optVPA2[static_cast<std::size_t>(rule)]->text() : QString());
+    report->addValue(QStringLiteral("Temporal weighting:"),
+                     options_.temporalWeighting ? QStringLiteral("applied") : QStringLiteral("not applied"));
+    report->addValue(QStringLiteral("Catches (numbers) in:"),
+                     QStringLiteral("1 x 10^") + SingleToText(static_cast<float>(options_.catchExponent)));
+    const QString unit = data_.header.Unit;
+    report->addValue(QStringLiteral("a (W = aL^b):"), SingleToText(input_.a));
+    report->addValue(QStringLiteral("b (W = aL^b):"), SingleToText(input_.b));
+    report->addValue(QStringLiteral("M (/yr.):"), SingleToText(input_.M));
+    report->addValue(QStringLiteral("Terminal F (Ft, /yr.):"), SingleToText(input_.Ft));
+    report->addValue(QStringLiteral("Loo (") + unit + QStringLiteral("):"), SingleToText(input_.Loo));
+    report->addValue(QStringLiteral("K (/yr.):"), SingleToText(input_.K));
+    const int terminal = result_.terminalClass;
+    if (terminal >= 1 && terminal <= static_cast<int>(result_.midLength.size()))
+        report->addValue(
+            QStringLiteral("Terminal class (midlength):"),
+            FormatNumber(result_.midLength[static_cast<std::size_t>(terminal - 1)], QStringLiteral("0.00")) +
+                QLatin1Char(' ') + unit);
+    // The numbers of the plot, class by class, as the results table shows them.
+    report->addRow(QStringLiteral("Mid-Length (") + unit + QStringLiteral(")"),
+                   {QStringLiteral("Catch (numbers)"), QStringLiteral("Population (N)"), QStringLiteral("F (/yr.)"),
+                    QStringLiteral("Biomass (tonnes)")});
+    for (std::size_t i = 0; i < result_.midLength.size(); ++i)
+        report->addRow(FormatNumber(result_.midLength[i], QStringLiteral("#0.0")),
+                       {FormatNumber(result_.C[i], QStringLiteral("0.00")),
+                        FormatNumber(result_.N[i], QStringLiteral("0.00")),
+                        FormatNumber(result_.F[i], QStringLiteral("0.0000")),
+                        FormatNumber(result_.B[i] / 1e6, QStringLiteral("0.00"))});
     OutputPlot(*picVPA2, std::move(report));
 }
 
