@@ -59,6 +59,11 @@ public:
         Damaged,       // the engine finds the database damaged
         Busy,          // held by another connection past the wait
         Refused,       // a statement the engine refused: a table or field the file lacks
+        WriteProtected, // a name the engine must write may not be written: the folder (for its journal, or
+                        // the log's index of a file in write-ahead-log mode), the log's index, the file itself
+        DiskFull,      // no room left on the disk for what the engine writes
+        OtherName,     // the engine finds the file damaged, and it has other names: a write through one of
+                       // them may have been interrupted, its journal beside that name (the engine's limit)
     };
     explicit DatabaseError(const QString& message, Kind kind = Kind::Other)
         : std::runtime_error(message.toStdString()), kind_(kind)
@@ -67,15 +72,29 @@ public:
     // A failure of the engine: its extended result code and the system's
     // error number it saw (0 when it gave none), the kind derived from both.
     DatabaseError(const QString& message, int engineCode, int systemErrno);
+    // A failure of the engine on the file at path, told in plain words
+    // (EngineFailures.h): the kind from the codes and from what lies at the
+    // path where the codes leave it open; the message "The file F cannot be
+    // <verb>: <cause>." (or the damaged-file message), never the engine's
+    // statement; engineText, the engine's own message, only in brackets of
+    // a statement it refused.
+    DatabaseError(int engineCode, int systemErrno, const QString& path, const QString& verb,
+                  const QString& engineText = QString());
     QString message() const { return QString::fromStdString(what()); }
     Kind kind() const { return kind_; }
     int engineCode() const { return engineCode_; }
     int systemErrno() const { return systemErrno_; }
+    // What keeps the program from the file, as a clause that names the
+    // folder or file concerned ("it is in write-ahead-log mode, and the
+    // folder D may not be written"); empty when the engine blames the file's
+    // contents or said nothing of it.
+    const QString& cause() const { return cause_; }
 
 private:
     Kind kind_ = Kind::Other;
     int engineCode_ = 0;
     int systemErrno_ = 0;
+    QString cause_;
 };
 
 // No file at the path opened (deleted, moved or renamed since it was named):
