@@ -178,16 +178,26 @@ TEST_F(EngineFailuresTest, EachFailureOfTheEngineNamesTheFileAndItsCause)
          [](const QString& folder, const QString&) {
              return QStringLiteral("the disk that holds the folder %1 is full").arg(Native(folder));
          }},
-        {"a second name in another folder, after a write through the first was killed", false,
+        // The engine reads a journal beside the name it was given only: a
+        // file it finds damaged through one name may be whole with the
+        // journal of a write through another name (a kill after a spill).
+        {"a file with a second name in another folder, damaged as the engine reads it", false,
          [](const QString& folder, const QString& file) {
              const QString first = QDir(folder).filePath(QStringLiteral("first/catch.lfq"));
              QDir().mkpath(QFileInfo(first).path());
              if (::link(QFile::encodeName(file).constData(), QFile::encodeName(first).constData()) != 0)
                  return false;
-             KillMidWrite(first, "UPDATE \"Grouped_LF\" SET \"Speciesname\" = 'half-written';"
-                                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4000) "
-                                 "INSERT INTO \"GLF_Measures\" SELECT 9, i, i FROM n;");
-             return !::testing::Test::HasFatalFailure();
+             sqlite3* db = nullptr;
+             if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+                 return false;
+             sqlite3_stmt* st = nullptr;
+             sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_schema WHERE name = 'Grouped_LF'", -1, &st, nullptr);
+             const int root = st && sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : 0;
+             sqlite3_finalize(st);
+             sqlite3_close(db);
+             QFile damaged(first);
+             return root > 1 && damaged.open(QIODevice::ReadWrite) && damaged.seek(qint64(root - 1) * 4096) &&
+                    damaged.write(QByteArray(4096, '\xff')) == 4096;
          },
          [](const QString&, const QString&) {
              return QStringLiteral("the database engine finds it damaged, and it has 2 names (hard links): if a "
