@@ -134,7 +134,7 @@ EngineFailureCause EngineFailureOn(const QString& path, int engineCode, int syst
     const QString folder = QFileInfo(file).absolutePath();
     EngineFailureCause found{KindOfEngineCodes(engineCode, systemErrno), QString()};
     if (found.kind == Kind::DiskFull) {
-        found.cause = QStringLiteral("the disk that holds the folder %1 is full").arg(native(folder));
+        found.cause = QStringLiteral("the disk that holds the folder %1 is full").arg(native(folder)); // SaysDiskFull
         return found;
     }
     // The engine may not write what it must, or could not open it for that:
@@ -169,6 +169,12 @@ EngineFailureCause EngineFailureOn(const QString& path, int engineCode, int syst
     default: break;
     }
     return found;
+}
+
+bool SaysDiskFull(const QString& reason)
+{
+    const qsizetype at = reason.indexOf(QLatin1String(": the disk that holds the folder "));
+    return at >= 0 && reason.endsWith(QLatin1String(" is full."));
 }
 
 QString CorruptedFileMessage(const QString& path)

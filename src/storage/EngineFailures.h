@@ -27,6 +27,9 @@ struct EngineFailureCause {
 };
 EngineFailureCause EngineFailureOn(const QString& path, int engineCode, int systemErrno);
 
+// Whether a reason a writer gave is the engine's full disk, as told here.
+bool SaysDiskFull(const QString& reason);
+
 // "The file F is corrupted or has the wrong data format. Please check and
 // try again.": said only of a file in which the engine finds no database or
 // a damaged one, or of which nothing more is known.

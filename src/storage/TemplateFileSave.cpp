@@ -2,6 +2,7 @@
 
 #include "storage/Database.h"
 #include "storage/EngineConnections.h"
+#include "storage/EngineFailures.h"
 #include "storage/EngineWriteLock.h"
 #include "storage/FilePaths.h"
 #include "storage/HiddenFiles.h"
@@ -42,7 +43,7 @@ QString cannotBeWritten(int err, const QString& target)
 QString describeWriteFailure(const QString& reason, const QString& building = QString(),
                              const QString& target = QString())
 {
-    if (reason.contains(QString::fromUtf8(sqlite3_errstr(SQLITE_FULL)), Qt::CaseInsensitive))
+    if (reason.contains(QString::fromUtf8(sqlite3_errstr(SQLITE_FULL)), Qt::CaseInsensitive) || SaysDiskFull(reason))
         return QStringLiteral("The disk is full.");
     QString said = reason;
     if (!building.isEmpty())

@@ -333,8 +333,9 @@ TEST_F(TempDirTest, JournalsBesideAFileAreAppliedOnlyWhenTheyAreItsOwn)
         {"hot journal of another database, other page size", ForeignHotJournal, "-journal", true, nullptr, true},
         {"hot journal of another database, same page size", ForeignHotJournalSamePageSize, "-journal", true, nullptr,
          true},
+        // Its header fits the file too: whose it is cannot be told.
         {"hot journal of another database, same page size and count", ForeignHotJournalSamePageCount, "-journal",
-         true, nullptr, true},
+         true, nullptr, true, false, "the file is half written without it"},
         {"hot journal of an earlier version of the file, same page count", EarlierVersionsHotJournal, "-journal", true,
          nullptr, true},
         // Its header fits the file: whose it is cannot be told, and the
