@@ -95,9 +95,9 @@ QString writeProtectionCause(const QString& file, int engineCode, int primary)
 }
 } // namespace
 
-DatabaseError::Kind KindOfEngineCodes(int code, int systemErrno)
+EngineFailureKind KindOfEngineCodes(int code, int systemErrno)
 {
-    using Kind = DatabaseError::Kind;
+    using Kind = EngineFailureKind;
     const int primary = code & 0xff;
     if (primary == SQLITE_FULL)
         return Kind::DiskFull;
@@ -128,7 +128,7 @@ DatabaseError::Kind KindOfEngineCodes(int code, int systemErrno)
 
 EngineFailureCause EngineFailureOn(const QString& path, int engineCode, int systemErrno)
 {
-    using Kind = DatabaseError::Kind;
+    using Kind = EngineFailureKind;
     const int primary = engineCode & 0xff;
     const QString file = EngineFileOf(path);
     const QString folder = QFileInfo(file).absolutePath();

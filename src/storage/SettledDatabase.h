@@ -12,6 +12,7 @@
 // beside the file has been settled by its caller (Database.h opens a file
 // so, once it has settled it), or the file is a save's own new one.
 #include "storage/EngineConnections.h"
+#include "storage/EngineFailures.h"
 #include "storage/JournalBeside.h"
 
 #include <QString>
@@ -45,26 +46,8 @@ struct DatabaseGuard {
 
 class DatabaseError : public std::runtime_error {
 public:
-    // What stopped the read or write, as the engine's codes (or the system's
-    // answer when the file's name was looked up) tell it.
-    enum class Kind {
-        Other,         // nothing the codes tell: a check of the program's own, a statement stopped
-        Missing,       // no file under the name (MissingFileError)
-        ClosedFolder,  // a folder on the path that may not be entered (ClosedFolderError)
-        NotReadable,   // the file's permissions keep the program from it
-        InputOutput,   // the system could not read or open it (systemErrno() says why, where it gave a reason)
-        NoMemory,      // out of memory
-        NoDescriptors, // out of file descriptors, in the program or in the system
-        NotADatabase,  // the engine finds no database in the file, or the file holds what no data file holds
-        Damaged,       // the engine finds the database damaged
-        Busy,          // held by another connection past the wait
-        Refused,       // a statement the engine refused: a table or field the file lacks
-        WriteProtected, // a name the engine must write may not be written: the folder (for its journal, or
-                        // the log's index of a file in write-ahead-log mode), the log's index, the file itself
-        DiskFull,      // no room left on the disk for what the engine writes
-        OtherName,     // the engine finds the file damaged, and it has other names: a write through one of
-                       // them may have been interrupted, its journal beside that name (the engine's limit)
-    };
+    // What stopped the read or write (EngineFailures.h).
+    using Kind = EngineFailureKind;
     explicit DatabaseError(const QString& message, Kind kind = Kind::Other)
         : std::runtime_error(message.toStdString()), kind_(kind)
     {
