@@ -356,7 +356,16 @@ bool BuildingFile::create(const QString& target, int* err)
     return false;
 }
 
-int BuildingFile::copyFrom(const QString& source) { return copyOnto(source, fd_, Links::Followed); }
+int BuildingFile::copyFrom(const QString& source)
+{
+    const int err = copyOnto(source, fd_, Links::Followed);
+    // Written through the descriptor opened before the file took its name
+    // (where the file system gave the name as a second link, a node of its
+    // own that may keep the size it had then): the name's attributes are
+    // brought up to date before the engine opens the file by it.
+    IdentityOf(path_);
+    return err;
+}
 
 int BuildingFile::copyBeside(const QString& source, const QString& suffix)
 {

@@ -23,7 +23,8 @@ struct JournalBeside {
         None,      // none with anything to apply: absent, empty, or a journal that is not hot (first byte 0)
         Pending,   // a hot journal, or a log with content, whose header fits the file: applied only once a
                    // copy of the file with it applied proves to be a sound file of its type (SettleJournal)
-        Foreign,   // one that cannot belong to the file: a log beside a file not in write-ahead-log mode,
+        Foreign,   // one that cannot belong to the file, or cannot be placed (mayBeOwn): a log beside a file
+                   // not in write-ahead-log mode,
                    // a page size, original page count, change counter or page number that the file's
                    // history cannot have made (a journal of another file or of another version of this one),
                    // no journal header at all, or one whose result on a copy is no sound file of its type
@@ -60,6 +61,10 @@ struct JournalBeside {
     bool ours = false;
     // State::Busy or Reading: the user cancelled the wait for it.
     bool cancelled = false;
+    // State::Foreign: a hot journal whose header fits the file but whose
+    // result is no sound file of its type: whose it is cannot be told. Were
+    // it the file's own, the file without it would stay half written.
+    bool mayBeOwn = false;
 };
 JournalBeside InspectJournalBeside(const QString& path);
 

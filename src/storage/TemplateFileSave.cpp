@@ -2,6 +2,7 @@
 
 #include "storage/Database.h"
 #include "storage/EngineConnections.h"
+#include "storage/EngineFailures.h"
 #include "storage/EngineWriteLock.h"
 #include "storage/FilePaths.h"
 #include "storage/HiddenFiles.h"
@@ -37,12 +38,17 @@ QString cannotBeWritten(int err, const QString& target)
     return WriteFailureReason(err, target, QStringLiteral("The file %1 cannot be written.").arg(target));
 }
 
-// The writer's own reason, unless the engine said the disk was full.
-QString describeWriteFailure(const QString& reason)
+// The writer's own reason, unless the engine said the disk was full; a
+// reason that names the building file names the target it was built for.
+QString describeWriteFailure(const QString& reason, const QString& building = QString(),
+                             const QString& target = QString())
 {
-    if (reason.contains(QString::fromUtf8(sqlite3_errstr(SQLITE_FULL)), Qt::CaseInsensitive))
+    if (reason.contains(QString::fromUtf8(sqlite3_errstr(SQLITE_FULL)), Qt::CaseInsensitive) || SaysDiskFull(reason))
         return QStringLiteral("The disk is full.");
-    return reason;
+    QString said = reason;
+    if (!building.isEmpty())
+        said.replace(QDir::toNativeSeparators(building), QDir::toNativeSeparators(target));
+    return said;
 }
 
 // A building file of the target, filled from a source and locked while the
@@ -211,23 +217,6 @@ bool writeInto(const QString& path, QString* error, const std::function<bool()>&
     return true;
 }
 
-// Why a change in place failed, from what the engine says of it: the
-// system's trouble (a full disk, a folder where the engine may make no
-// journal, a file that may grow no further) in the words of the saves from
-// the template, else the change's own reason (a value the file refuses).
-QString changeFailure(bool opened, const DatabaseError& e, const QString& target)
-{
-    const int code = opened ? e.engineCode() & 0xff : 0;
-    const int systemError = opened ? e.systemErrno() : 0;
-    if (code == SQLITE_FULL)
-        return QStringLiteral("The disk is full.");
-    if ((code == SQLITE_IOERR || code == SQLITE_CANTOPEN) && systemError != 0)
-        return cannotBeWritten(systemError, target);
-    if (code == SQLITE_IOERR || code == SQLITE_CANTOPEN)
-        return QStringLiteral("The file %1 cannot be written.").arg(target);
-    return describeWriteFailure(e.message());
-}
-
 // A part of a save: its target and how its new file is built.
 struct PartPlan {
     QString target;       // the file the path resolves to
@@ -319,7 +308,7 @@ bool savePartsFromTemplate(std::vector<TemplateFilePart>& parts, WhenOneIsKept w
         }
         QString writeError;
         if (part.write && !part.write(building->path(), &writeError)) { // an exception leaves no copy behind either
-            failAt(part, describeWriteFailure(writeError));
+            failAt(part, describeWriteFailure(writeError, building->path(), plan.target));
             return FailWith(error, firstFailure);
         }
         NoteSaveStep(SaveStep::Built, plan.target);
@@ -450,7 +439,7 @@ TemplateFileWriter WriterInOneTransaction(std::function<void(Database&)> write)
             return true;
         } catch (const DatabaseError& e) {
             if (writeError)
-                *writeError = e.message();
+                *writeError = e.kind() == DatabaseError::Kind::DiskFull ? QStringLiteral("The disk is full.") : e.message();
             return false;
         }
     };
@@ -485,9 +474,11 @@ bool ChangeFileInPlace(const QString& path, const std::function<void(Database&)>
         } catch (const ForeignJournalError& e) {
             return FailWith(error, e.message());
         } catch (const DatabaseError& e) {
-            // The engine's codes, as the error carries them, once the file
-            // was open; an open that failed says why in its message.
-            return FailWith(error, changeFailure(db.isOpen(), e, target));
+            // A failure of the engine, in the open or in the change, names
+            // the file and what is in the way (the folder, the log's index,
+            // the disk, its other names: EngineFailures.h); the change's own
+            // reason (a value the file refuses) stands as it is.
+            return FailWith(error, e.message());
         }
     }, Writes::InPlace);
 }
