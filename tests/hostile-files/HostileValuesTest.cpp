@@ -303,6 +303,9 @@ TEST_F(HostileValuesTest, ClassesFinerThanAHundredthAreTakenAsTheFileHoldsThem)
     loadSelection(*w, prb);
     EXPECT_TRUE(messages->messages().empty()) << messages->lastText().toStdString();
     ASSERT_EQ(w->spdYR->MaxRows(), kFineClasses);
+    // The grid shows each class apart from its neighbours: three decimals.
+    for (int k = 1; k <= kFineClasses; ++k)
+        EXPECT_EQ(w->spdYR->model()->DisplayText(1, k), FormatNumber(FineLength(k), QStringLiteral("0.000"))) << k;
     // Shown to a tenth of a class: four decimals.
     for (const auto& [box, level] : {std::pair{w->txtSelection[0], 0.5}, std::pair{w->txtSelection[1], 0.75}}) {
         SCOPED_TRACE(level);
