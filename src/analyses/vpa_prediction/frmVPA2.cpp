@@ -6,6 +6,7 @@
 #include "common/AnalysisWindowRegistry.h"
 #include "common/BoxOnShow.h"
 #include "common/DestinationFile.h"
+#include "common/FrequencyGrid.h"
 #include "common/NumericInput.h"
 #include "common/ResultSources.h"
 #include "common/SpreadGrid.h"
@@ -13,6 +14,7 @@
 #include "common/WaitCursor.h"
 #include "core/MessageService.h"
 #include "datafiles/DataReaders.h"
+#include "datafiles/LengthClasses.h"
 #include "datafiles/SPCFile.h"
 #include "graphics/PictureArea.h"
 #include "graphics/PlotOutput.h"
@@ -198,7 +200,8 @@ void frmVPA2::layOutGrid(int rows)
         return;
     model.ClearRange(1, 1, 5, rows, true);
     model.SetCellType(1, 1, 5, rows, CellType::Float);
-    model.SetDecimals(1, 1, 1, rows, 1);
+    // One decimal, or as many as tell the file's classes apart.
+    model.SetDecimals(1, 1, 1, rows, MidlengthDecimals(data_.header.ClassInterval, 1));
     model.SetDecimals(2, 1, 3, rows, 2);
     model.SetDecimals(4, 1, 4, rows, 4);
     model.SetDecimals(5, 1, 5, rows, 2);
@@ -235,7 +238,7 @@ void frmVPA2::Initialize(const QString& path)
     layOutGrid(n);
     for (int i = 1; i <= n; ++i)
         spdVPA2->SetText(1, i, FormatNumber(data_.header.SmallestML + (i - 1) * data_.header.ClassInterval,
-                                             QStringLiteral("0.0")));
+                                             ClassLabelPattern(static_cast<float>(data_.header.ClassInterval))));
     updateButtons();
 }
 
@@ -341,9 +344,10 @@ void frmVPA2::PlotVPA2(int terminalClass)
     // One refresh of the views for the whole table, not one per cell.
     SpreadGridModel& model = *spdVPA2;
     model.BeginUpdate();
+    const QString lengthPattern = ClassLabelPattern(static_cast<float>(data_.header.ClassInterval));
     for (int i = 1; i <= n; ++i) {
         const auto at = static_cast<std::size_t>(i - 1);
-        model.SetText(1, i, FormatNumber(result_.midLength[at], QStringLiteral("#0.0")));
+        model.SetText(1, i, FormatNumber(result_.midLength[at], lengthPattern));
         model.SetText(2, i, FormatNumber(result_.C[at], QStringLiteral("0.00")));
         model.SetText(3, i, FormatNumber(result_.N[at], QStringLiteral("0.00")));
         model.SetText(4, i, FormatNumber(result_.F[at], QStringLiteral("0.0000")));
