@@ -213,6 +213,8 @@ public:
     bool inTransaction() const;
 
     sqlite3* handle() const { return connection_.handle(); }
+    // The file the connection opened, wherever its name leads now.
+    const FileKey& file() const { return connection_.file(); }
 
 protected:
     // The steps of an open, for a caller that settles first (Database.h).

@@ -29,6 +29,7 @@
 #include <string>
 
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -321,6 +322,101 @@ TEST_F(ChangeInPlaceTest, ACopyHoldsWhatAnotherProgramCommittedWhileTheQuestionW
     EXPECT_EQ(Value(target, "PRAGMA integrity_check"), "ok");
     EXPECT_EQ(Value(target, "SELECT sum(\"Frequency\") FROM \"GLF_Measures\""),
               Value(source, "SELECT sum(\"Frequency\") FROM \"GLF_Measures\""));
+}
+
+// Save As by copy of a file in write-ahead-log mode that another program
+// has written and keeps open (its log holds its commits, which the file
+// itself does not yet): the copy is read through the engine as a read is,
+// and holds every commit, whatever the other program does meanwhile; the
+// log stays the other program's, and it writes on.
+TEST_F(ChangeInPlaceTest, ACopyOfAFileThatAnotherProgramKeepsOpenAfterItsCommitsHoldsThem)
+{
+    ScopedScriptedResponder messages; // Yes to the replace question
+    const struct Keeps {
+        const char* name;
+        const char* then; // what the other program does after its commit, until the copy is made
+    } keeps[] = {
+        {"open and idle", ""},
+        {"reading", "BEGIN; SELECT count(*) FROM \"GLF_Measures\";"},
+        {"writing a change it has not committed",
+         "BEGIN IMMEDIATE; UPDATE \"Grouped_LF\" SET \"Remarks\" = 'not yet';"},
+    };
+    int n = 0;
+    for (const Keeps& k : keeps) {
+        SCOPED_TRACE(k.name);
+        const QString dir = folder(QStringLiteral("kept%1").arg(++n));
+        const QString source = WriteLfq(dir, QStringLiteral("source"));
+        const QString target = WriteLfq(dir, QStringLiteral("target"));
+        Alter(source, {QStringLiteral("PRAGMA journal_mode = WAL")});
+        OtherProgram other(source);
+        ASSERT_EQ(other.run("UPDATE \"Grouped_LF\" SET \"Remarks\" = 'committed'; DELETE FROM \"GLF_Measures\" WHERE "
+                            "\"SampleNo\" = 3;"),
+                  SQLITE_OK);
+        ASSERT_EQ(other.run(k.then), SQLITE_OK);
+        ASSERT_GT(QFileInfo(source + "-wal").size(), 0); // the commits lie in the log only
+
+        QString error;
+        EXPECT_TRUE(CopyFileReplacing(source, target, &error)) << error.toStdString();
+        EXPECT_EQ(Value(target, "SELECT \"Remarks\" FROM \"Grouped_LF\""), "committed");
+        EXPECT_EQ(Value(target, "SELECT count(*) FROM \"GLF_Measures\""), "10");
+        EXPECT_EQ(Value(target, "PRAGMA integrity_check"), "ok");
+        EXPECT_GT(QFileInfo(source + "-wal").size(), 0);
+        // The other program goes on as if nothing happened.
+        other.run("ROLLBACK;"); // what it held, if anything
+        EXPECT_EQ(other.run("UPDATE \"Grouped_LF\" SET \"Remarks\" = 'after';"), SQLITE_OK);
+        EXPECT_EQ(Value(source, "SELECT \"Remarks\" FROM \"Grouped_LF\""), "after");
+    }
+}
+
+// A replace or deletion of a file in write-ahead-log mode that the system
+// refuses only at the rename or removal itself, for a reason the program
+// cannot know before (here the file is a mount point): the file, taken out
+// of that mode just before, is put back into it, holding what it held, and
+// nothing is left beside it.
+TEST_F(ChangeInPlaceTest, AStepRefusedOnlyByTheSystemPutsTheFileBackIntoWriteAheadLogMode)
+{
+    ScopedScriptedResponder messages; // Yes to the replace question
+    const struct Step {
+        const char* name;
+        std::function<bool(const QString& file, QString* error)> take;
+        const char* refusal; // %1 the file
+    } steps[] = {
+        {"a save",
+         [](const QString& file, QString* error) {
+             return WriteFileFromTemplate(
+                 file, QStringLiteral("LFQ"),
+                 [](Database& db) {
+                     db.execute(QStringLiteral("INSERT INTO \"Grouped_LF\" (\"Speciesname\") VALUES ('New')"));
+                 },
+                 error);
+         },
+         "The file %1 cannot be replaced: Device or resource busy"},
+        {"a deletion", [](const QString& file, QString* error) { return DeleteDataFile(file, error); },
+         "The file %1 cannot be deleted."},
+    };
+    int n = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        const QString dir = folder(QStringLiteral("mounted%1").arg(++n));
+        const QString file = WriteLfq(dir, QStringLiteral("catch"));
+        Alter(file, {QStringLiteral("UPDATE \"Grouped_LF\" SET \"Remarks\" = 'kept'"),
+                     QStringLiteral("PRAGMA journal_mode = WAL")});
+        const QByteArray name = QFile::encodeName(file);
+        if (::mount(name.constData(), name.constData(), nullptr, MS_BIND, nullptr) != 0)
+            GTEST_SKIP() << "needs root: mounts the file on itself (run the tests as root to include it)";
+        QString error;
+        const bool taken = step.take(file, &error);
+        ::umount2(name.constData(), MNT_DETACH);
+        EXPECT_FALSE(taken);
+        EXPECT_EQ(error, QString::fromLatin1(step.refusal).arg(file));
+        EXPECT_EQ(FileBytes(file).mid(18, 2), QByteArray("\x02\x02", 2)); // in write-ahead-log mode again
+        EXPECT_EQ(Value(file, "SELECT \"Remarks\" FROM \"Grouped_LF\""), "kept");
+        EXPECT_EQ(Value(file, "SELECT count(*) FROM \"GLF_Measures\""), "15");
+        EXPECT_EQ(Value(file, "PRAGMA integrity_check"), "ok");
+        EXPECT_LE(QFileInfo(file + "-wal").size(), 0);
+        EXPECT_FALSE(QFile::exists(file + "-journal"));
+        EXPECT_EQ(HiddenFilesIn(dir).filter(QStringLiteral(".LFQ.tanvo")), QStringList());
+    }
 }
 
 // A replace of a file in write-ahead-log mode that is refused after its
