@@ -15,6 +15,7 @@
 #include "storage/Database.h"
 #include "storage/EngineConnections.h"
 #include "storage/FileLocks.h"
+#include "storage/JournalBeside.h"
 #include "storage/LockWait.h"
 #include "storage/TemplateFileSave.h"
 #include "tools/manipulation/SampleTools.h"
@@ -25,6 +26,7 @@
 #include <QFile>
 
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -260,11 +262,64 @@ TEST_F(ChangeInPlaceTest, ARaceOfCommitsLosesNone)
                 std::size_t(refusals.size()), committed.size());
 }
 
-// A file in write-ahead-log mode, read again and again while another
-// program opens it, commits and closes it in a loop: no commit is lost
-// (the program never removes the engine's log, which a connection that
-// opened the file meanwhile would commit into), and no read fails.
+// A read-only connection of a file in write-ahead-log mode leaves an empty
+// log and its index, which the program lets the engine release as the read
+// closes. Another program that opens the file just after the program found
+// the log idle commits into that log: held at that moment (the seam), it
+// opens the file and commits at once, or opens it then and commits after
+// the release. Either way its commit is in the log under its name: the
+// program's next read sees it while that program still has the file open,
+// and it stays in the file after that program closed it while the read held
+// the file (a log no longer named would go with its last connection).
 TEST_F(ChangeInPlaceTest, ReadsOfAFileInWriteAheadLogModeLoseNoCommitOfAnotherProgram)
+{
+    const struct Moment {
+        const char* name;
+        bool commitsAtTheSeam; // else it only reads there, and commits after the release
+    } moments[] = {
+        {"another program opens the file and commits as the log is found idle", true},
+        {"another program opens the file as the log is found idle and commits after its release", false},
+    };
+    const char* const insert = "INSERT INTO \"GLF_Measures\" VALUES (8, 1, 1);";
+    const char* const sampleEight = "SELECT count(*) FROM \"GLF_Measures\" WHERE \"SampleNo\" = 8";
+    int n = 0;
+    for (const Moment& m : moments) {
+        SCOPED_TRACE(m.name);
+        const QString file = WriteLfq(folder(QStringLiteral("wal%1").arg(++n)), QStringLiteral("catch"));
+        Alter(file, {QStringLiteral("PRAGMA journal_mode = WAL")});
+        ASSERT_FALSE(QFile::exists(file + "-wal"));
+        std::optional<OtherProgram> other(std::in_place, file);
+        int seen = 0;
+        ObserveIdleLogRelease([&](const QString&) {
+            if (++seen == 1) {
+                EXPECT_EQ(other->run(m.commitsAtTheSeam ? insert : "SELECT count(*) FROM \"GLF_Measures\";"),
+                          SQLITE_OK);
+            }
+        });
+        {
+            Database first(file, Database::Mode::ReadOnly);
+            EXPECT_EQ(first.scalar(QStringLiteral("SELECT count(*) FROM \"GLF_Measures\"")).toInt(), 15);
+        }
+        ObserveIdleLogRelease({});
+        ASSERT_EQ(seen, 1) << "the read left no idle log to release";
+        if (!m.commitsAtTheSeam) {
+            ASSERT_EQ(other->run(insert), SQLITE_OK);
+        }
+        {
+            Database next(file, Database::Mode::ReadOnly);
+            EXPECT_EQ(next.scalar(QString::fromLatin1(sampleEight)).toInt(), 1)
+                << "the program's read does not see the other program's commit";
+            other.reset(); // it closes the file while the read holds it
+        }
+        EXPECT_EQ(Value(file, sampleEight), "1") << "the other program's commit was lost";
+        EXPECT_EQ(Value(file, "PRAGMA integrity_check"), "ok");
+    }
+}
+
+// The same reads again and again while another program opens the file,
+// commits and closes it in a loop, nothing paced: no read fails, and every
+// commit the other program was told went through is in the file.
+TEST_F(ChangeInPlaceTest, ReadsOfAFileInWriteAheadLogModeNeverFailAgainstALoopOfCommits)
 {
     const QString file = WriteLfq(folder(QStringLiteral("wal")), QStringLiteral("catch"));
     Alter(file, {QStringLiteral("PRAGMA journal_mode = WAL")});
