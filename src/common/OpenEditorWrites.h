@@ -4,7 +4,7 @@
 // An editor holds the whole of its file and writes all of it back when it
 // saves, so a write into a file open in an editor would be undone by the
 // editor's next save. Every write into a data file goes through the save
-// routines of the data-file layer (TemplateFileSave), which call the hooks
+// routines of the storage layer (TemplateFileSave), which call the hooks
 // installed here. A write that replaces a file an editor shows names the
 // editor in its question, whoever asked before (a save dialog cannot tell
 // that an editor shows the file): the editor will show the new file, or,
@@ -41,6 +41,6 @@ bool MayReplaceFileKeptInEditor(const QString& path, const QString& replacement)
 // on it but writer says what happened ("was deleted") and keeps what it shows.
 void TellEditorsFileLost(const QString& path, const QObject* writer, const QString& happened);
 
-// Installs the hooks into the data-file layer; every editor window calls it
+// Installs the hooks into the storage layer; every editor window calls it
 // when it is created, and installing again changes nothing.
 void InstallOpenEditorWriteHooks();

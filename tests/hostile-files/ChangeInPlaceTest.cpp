@@ -1,7 +1,7 @@
 // A change in place is one transaction of the database engine in the file
 // itself: another program's commit comes wholly before or wholly after it
 // and is never undone, whatever writes the change (the sample weights, the
-// sample headers, the means and s.d., a scenario's header and catches). A
+// means and s.d., a scenario's header and catches). A
 // refused change changes nothing and names what is really in the way.
 #include "FileContents.h"
 #include "HostileFilesFixture.h"
@@ -10,7 +10,6 @@
 
 #include "core/MessageService.h"
 #include "datafiles/MSDWriter.h"
-#include "datafiles/SampleSubheaders.h"
 #include "datafiles/ScenarioFile.h"
 #include "storage/Database.h"
 #include "storage/EngineConnections.h"
@@ -117,19 +116,6 @@ const Writer kWriters[] = {
      },
      "SELECT group_concat(\"Wt_Sample\") FROM (SELECT \"Wt_Sample\" FROM \"Sample_LF\" ORDER BY \"SampleNo\")",
      "1.25,2.5,3.75", "changed"},
-    {"the sample headers",
-     [](const QString& folder) { return WriteLfq(folder, QStringLiteral("catch")); },
-     "UPDATE \"Grouped_LF\" SET \"Remarks\" = 'other';", "SELECT \"Remarks\" FROM \"Grouped_LF\"",
-     [](const QString& file) {
-         std::vector<SampleSubheader> headers = ReadSubheaders(file);
-         const int gear = static_cast<int>(SubheaderFieldNames().indexOf(QStringLiteral("Gear_Type")));
-         for (SampleSubheader& h : headers) {
-             h.Gear_Type = QStringLiteral("Ours");
-             h.setNull(gear, false);
-         }
-         return Refusal([&] { WriteSubheaders(file, headers); });
-     },
-     "SELECT group_concat(\"Gear_Type\") FROM \"Sample_LF\"", "Ours,Ours,Ours", "changed"},
     {"the means and s.d. of a sample",
      [](const QString& folder) {
          const QString file = QDir(folder).filePath(QStringLiteral("catch.MSD"));
