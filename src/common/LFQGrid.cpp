@@ -4,6 +4,7 @@
 #include "common/NumericInput.h"
 #include "common/SpreadGrid.h"
 #include "core/MessageService.h"
+#include "datafiles/DataFileCheck.h"
 #include "datafiles/DataReaders.h"
 #include "datafiles/FileFault.h"
 #include "datafiles/FileHelpers.h"
