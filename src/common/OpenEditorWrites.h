@@ -22,12 +22,27 @@
 
 #include <vector>
 
-class EditorWindow;
 class QObject;
 
-// The editor windows whose caption names the file at path (whatever the
-// spelling of the path: the same file on disk).
-std::vector<EditorWindow*> EditorsOpenOn(const QString& path);
+// What a write needs of a window that holds the whole of a data file: every
+// editor window is one (EditorWindow.h, which says what each member does).
+class FileHoldingWindow {
+public:
+    // The full path of the file it holds; empty for none.
+    virtual QString heldFile() const = 0;
+    // The three-letter type of the files it reads ("LFQ", "XYF", ...).
+    virtual QString heldFileType() const = 0;
+    virtual bool HasUnsavedChanges() const = 0;
+    virtual bool ReloadFile() = 0;
+    virtual void FileLost(const QString& happened) = 0;
+
+protected:
+    ~FileHoldingWindow() = default;
+};
+
+// The editor windows that hold the file at path (whatever the spelling of
+// the path: the same file on disk).
+std::vector<FileHoldingWindow*> EditorsOpenOn(const QString& path);
 
 // Before something no editor reads (replacement: "The bitmap", "A file of
 // another type") replaces the file at path that an editor shows: "The file
@@ -42,5 +57,9 @@ bool MayReplaceFileKeptInEditor(const QString& path, const QString& replacement)
 void TellEditorsFileLost(const QString& path, const QObject* writer, const QString& happened);
 
 // Installs the hooks into the storage layer; every editor window calls it
-// when it is created, and installing again changes nothing.
-void InstallOpenEditorWriteHooks();
+// when it is created, and installing again changes nothing. checkResults,
+// when given, is kept: after every change of a file it is called first,
+// with the file's path, before any editor is told (the windows whose results
+// came from the file learn at once that they no longer belong to it;
+// ResultSources.h gives it as each window of results is made).
+void InstallOpenEditorWriteHooks(void (*checkResults)(const QString& path) = nullptr);
