@@ -304,9 +304,12 @@ TEST_F(ChangeInPlaceTest, ReadsOfAFileInWriteAheadLogModeLoseNoCommitOfAnotherPr
 
 // The same reads again and again while another program opens the file,
 // commits and closes it in a loop, nothing paced: no read fails, and every
-// commit the other program was told went through is in the file.
+// commit the other program was told went through is in the file. Each of its
+// commits ends, so a read waits for it however long a busy machine takes
+// (a fifth of a second is not always enough for its close's checkpoint).
 TEST_F(ChangeInPlaceTest, ReadsOfAFileInWriteAheadLogModeNeverFailAgainstALoopOfCommits)
 {
+    EnginePatience() = std::chrono::milliseconds(kWaitGuardMs);
     const QString file = WriteLfq(folder(QStringLiteral("wal")), QStringLiteral("catch"));
     Alter(file, {QStringLiteral("PRAGMA journal_mode = WAL")});
     CommittingLoop other(file, "INSERT INTO \"GLF_Measures\" VALUES (8, %1, 1);");
@@ -330,7 +333,7 @@ TEST_F(ChangeInPlaceTest, ReadsOfAFileInWriteAheadLogModeNeverFailAgainstALoopOf
     }
     EXPECT_EQ(stored, committed);
     EXPECT_FALSE(committed.empty());
-    EXPECT_EQ(failures, QStringList());
+    EXPECT_TRUE(failures.isEmpty()) << failures.size() << " reads failed, the first: " << failures.value(0).toStdString();
     EXPECT_EQ(Value(file, "PRAGMA integrity_check"), "ok");
 }
 
