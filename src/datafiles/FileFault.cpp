@@ -1,6 +1,5 @@
 #include "datafiles/FileFault.h"
 
-#include "datafiles/DataFileCheck.h"
 #include "datafiles/LengthClasses.h"
 #include "storage/StorageMessages.h"
 
@@ -66,12 +65,6 @@ QString RefusalOfRead(const QString& path, const DatabaseError& error)
     case Kind::Other: break;
     }
     return CorruptedFileMessage(path);
-}
-
-QString RefusalOfRead(const QString& path, const QString& typeCode, const DatabaseError& error, Database& db)
-{
-    const QString missing = MissingStructureFault(db, typeCode, error);
-    return missing.isEmpty() ? RefusalOfRead(path, error) : FileRefusalMessage(path, missing);
 }
 
 bool FileAtFault(const DatabaseError& error)

@@ -36,11 +36,8 @@ QString FileRefusalMessage(const QString& path, const QString& cause);
 // - a file the engine finds no database or a damaged one in, a statement it
 //   refused or stopped: CorruptedFileMessage.
 QString RefusalOfRead(const QString& path, const DatabaseError& error);
-// The same for a reader of a file of the type typeCode that still holds it
-// open on db: a statement the engine refused names the first table or field
-// of the type that the file lacks, looked up on db
-// (DataFileStructureFault), where it lacks one.
-QString RefusalOfRead(const QString& path, const QString& typeCode, const DatabaseError& error, Database& db);
+// The same for a reader that knows the file's type: RefusalOfRead(path,
+// typeCode, error, db) of DataFileCheck.h.
 // Whether the refusal of error blames the file's contents (a fault found in
 // it, no database or a damaged one), not what keeps the program from
 // reading it (a folder, its permissions, the system, a full disk, a journal

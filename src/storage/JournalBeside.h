@@ -14,6 +14,7 @@
 // found under names of their own, and says so.
 #include <QString>
 
+#include <functional>
 #include <utility>
 
 // The engine's journals beside the file at path (path + "-journal", path + "-wal"),
@@ -99,3 +100,8 @@ void ReleaseIdleLog(const QString& path);
 // The same once InspectJournalBeside has found nothing to apply beside file
 // (a path EngineFileOf gives).
 void ReleaseIdleLogOf(const QString& file);
+// For tests of two programs at work on one file: observer is called once an
+// idle log beside file has been found that no connection holds, before the
+// engine is let release it (another program may open the file in between);
+// empty: none.
+void ObserveIdleLogRelease(std::function<void(const QString& file)> observer);

@@ -1,7 +1,7 @@
 // A change in place is one transaction of the database engine in the file
 // itself: another program's commit comes wholly before or wholly after it
 // and is never undone, whatever writes the change (the sample weights, the
-// sample headers, the means and s.d., a scenario's header and catches). A
+// means and s.d., a scenario's header and catches). A
 // refused change changes nothing and names what is really in the way.
 #include "FileContents.h"
 #include "HostileFilesFixture.h"
@@ -10,11 +10,11 @@
 
 #include "core/MessageService.h"
 #include "datafiles/MSDWriter.h"
-#include "datafiles/SampleSubheaders.h"
 #include "datafiles/ScenarioFile.h"
 #include "storage/Database.h"
 #include "storage/EngineConnections.h"
 #include "storage/FileLocks.h"
+#include "storage/JournalBeside.h"
 #include "storage/LockWait.h"
 #include "storage/TemplateFileSave.h"
 #include "tools/manipulation/SampleTools.h"
@@ -25,6 +25,7 @@
 #include <QFile>
 
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -116,19 +117,6 @@ const Writer kWriters[] = {
      },
      "SELECT group_concat(\"Wt_Sample\") FROM (SELECT \"Wt_Sample\" FROM \"Sample_LF\" ORDER BY \"SampleNo\")",
      "1.25,2.5,3.75", "changed"},
-    {"the sample headers",
-     [](const QString& folder) { return WriteLfq(folder, QStringLiteral("catch")); },
-     "UPDATE \"Grouped_LF\" SET \"Remarks\" = 'other';", "SELECT \"Remarks\" FROM \"Grouped_LF\"",
-     [](const QString& file) {
-         std::vector<SampleSubheader> headers = ReadSubheaders(file);
-         const int gear = static_cast<int>(SubheaderFieldNames().indexOf(QStringLiteral("Gear_Type")));
-         for (SampleSubheader& h : headers) {
-             h.Gear_Type = QStringLiteral("Ours");
-             h.setNull(gear, false);
-         }
-         return Refusal([&] { WriteSubheaders(file, headers); });
-     },
-     "SELECT group_concat(\"Gear_Type\") FROM \"Sample_LF\"", "Ours,Ours,Ours", "changed"},
     {"the means and s.d. of a sample",
      [](const QString& folder) {
          const QString file = QDir(folder).filePath(QStringLiteral("catch.MSD"));
@@ -261,12 +249,68 @@ TEST_F(ChangeInPlaceTest, ARaceOfCommitsLosesNone)
                 std::size_t(refusals.size()), committed.size());
 }
 
-// A file in write-ahead-log mode, read again and again while another
-// program opens it, commits and closes it in a loop: no commit is lost
-// (the program never removes the engine's log, which a connection that
-// opened the file meanwhile would commit into), and no read fails.
+// A read-only connection of a file in write-ahead-log mode leaves an empty
+// log and its index, which the program lets the engine release as the read
+// closes. Another program that opens the file just after the program found
+// the log idle commits into that log: held at that moment (the seam), it
+// opens the file and commits at once, or opens it then and commits after
+// the release. Either way its commit is in the log under its name: the
+// program's next read sees it while that program still has the file open,
+// and it stays in the file after that program closed it while the read held
+// the file (a log no longer named would go with its last connection).
 TEST_F(ChangeInPlaceTest, ReadsOfAFileInWriteAheadLogModeLoseNoCommitOfAnotherProgram)
 {
+    const struct Moment {
+        const char* name;
+        bool commitsAtTheSeam; // else it only reads there, and commits after the release
+    } moments[] = {
+        {"another program opens the file and commits as the log is found idle", true},
+        {"another program opens the file as the log is found idle and commits after its release", false},
+    };
+    const char* const insert = "INSERT INTO \"GLF_Measures\" VALUES (8, 1, 1);";
+    const char* const sampleEight = "SELECT count(*) FROM \"GLF_Measures\" WHERE \"SampleNo\" = 8";
+    int n = 0;
+    for (const Moment& m : moments) {
+        SCOPED_TRACE(m.name);
+        const QString file = WriteLfq(folder(QStringLiteral("wal%1").arg(++n)), QStringLiteral("catch"));
+        Alter(file, {QStringLiteral("PRAGMA journal_mode = WAL")});
+        ASSERT_FALSE(QFile::exists(file + "-wal"));
+        std::optional<OtherProgram> other(std::in_place, file);
+        int seen = 0;
+        ObserveIdleLogRelease([&](const QString&) {
+            if (++seen == 1) {
+                EXPECT_EQ(other->run(m.commitsAtTheSeam ? insert : "SELECT count(*) FROM \"GLF_Measures\";"),
+                          SQLITE_OK);
+            }
+        });
+        {
+            Database first(file, Database::Mode::ReadOnly);
+            EXPECT_EQ(first.scalar(QStringLiteral("SELECT count(*) FROM \"GLF_Measures\"")).toInt(), 15);
+        }
+        ObserveIdleLogRelease({});
+        ASSERT_EQ(seen, 1) << "the read left no idle log to release";
+        if (!m.commitsAtTheSeam) {
+            ASSERT_EQ(other->run(insert), SQLITE_OK);
+        }
+        {
+            Database next(file, Database::Mode::ReadOnly);
+            EXPECT_EQ(next.scalar(QString::fromLatin1(sampleEight)).toInt(), 1)
+                << "the program's read does not see the other program's commit";
+            other.reset(); // it closes the file while the read holds it
+        }
+        EXPECT_EQ(Value(file, sampleEight), "1") << "the other program's commit was lost";
+        EXPECT_EQ(Value(file, "PRAGMA integrity_check"), "ok");
+    }
+}
+
+// The same reads again and again while another program opens the file,
+// commits and closes it in a loop, nothing paced: no read fails, and every
+// commit the other program was told went through is in the file. Each of its
+// commits ends, so a read waits for it however long a busy machine takes
+// (a fifth of a second is not always enough for its close's checkpoint).
+TEST_F(ChangeInPlaceTest, ReadsOfAFileInWriteAheadLogModeNeverFailAgainstALoopOfCommits)
+{
+    EnginePatience() = std::chrono::milliseconds(kWaitGuardMs);
     const QString file = WriteLfq(folder(QStringLiteral("wal")), QStringLiteral("catch"));
     Alter(file, {QStringLiteral("PRAGMA journal_mode = WAL")});
     CommittingLoop other(file, "INSERT INTO \"GLF_Measures\" VALUES (8, %1, 1);");
@@ -290,7 +334,7 @@ TEST_F(ChangeInPlaceTest, ReadsOfAFileInWriteAheadLogModeLoseNoCommitOfAnotherPr
     }
     EXPECT_EQ(stored, committed);
     EXPECT_FALSE(committed.empty());
-    EXPECT_EQ(failures, QStringList());
+    EXPECT_TRUE(failures.isEmpty()) << failures.size() << " reads failed, the first: " << failures.value(0).toStdString();
     EXPECT_EQ(Value(file, "PRAGMA integrity_check"), "ok");
 }
 

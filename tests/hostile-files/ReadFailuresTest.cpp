@@ -132,6 +132,18 @@ Said ThompsonWindowSays(const QString& sce)
     return said;
 }
 
+// The grouped file (args[0]) through the grouped reader, the grouped
+// editor and the Merge tool (its destination args[2]), and the scenario
+// (args[1]) through the Thompson and Bell window: one line each, in a fresh
+// process of the program, which shows the windows.
+const TestWorkerRole kReadThroughEveryWindow("read-failures: every window", [](const QStringList& args) {
+    if (args.size() != 3)
+        return QStringLiteral("(arguments: %1)").arg(args.join(QLatin1Char(' ')));
+    return QStringList{Line(GroupedReaderSays(args[0])), Line(GroupedEditorSays(args[0])),
+                       Line(MergeToolSays(args[0], args[2])), Line(ThompsonWindowSays(args[1]))}
+        .join(QLatin1Char('\n'));
+});
+
 // A scenario whose species list fills pages enough that the root of its
 // table is an interior page of the engine's b-tree.
 QString WriteScenario(const QString& folder)
@@ -258,14 +270,7 @@ TEST_F(ReadFailuresTest, EachCauseIsNamedWithTheFileByTheReaderTheEditorAndTheAn
         }
         const QByteArray lfqBefore = FileBytes(lfq), sceBefore = FileBytes(sce);
 
-        ForkedWorker reading(
-            [&](const std::function<void(char)>&) {
-                return QStringList{Line(GroupedReaderSays(lfq)), Line(GroupedEditorSays(lfq)),
-                                   Line(MergeToolSays(lfq, path(QStringLiteral("merged.lfq")))),
-                                   Line(ThompsonWindowSays(sce))}
-                    .join(QLatin1Char('\n'));
-            },
-            true);
+        FreshWorker reading(kReadThroughEveryWindow, {lfq, sce, path(QStringLiteral("merged.lfq"))}, true);
         EXPECT_EQ(reading.next(), 'E');
         bool well = false;
         const QStringList lines = reading.ended(&well).split(QLatin1Char('\n'));

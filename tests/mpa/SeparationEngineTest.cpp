@@ -13,6 +13,7 @@
 #include "common/SpreadGridModel.h"
 #include "graphics/ReportWindow.h"
 #include "numerics/Bhattacharya.h"
+#include "numerics/NormalMixtureFit.h"
 
 #include <cmath>
 

@@ -15,6 +15,7 @@
 #include "analyses/mpa/SeparationWindowParts.h"
 #include "analyses/mpa/frmBhattacJov.h"
 #include "analyses/mpa/frmNORMSEP_Simplex.h"
+#include "numerics/NormalMixtureFit.h"
 #include "common/NumericInput.h"
 #include "common/SpreadGrid.h"
 #include "common/SpreadGridModel.h"

@@ -599,7 +599,8 @@ void frmCatchCurve::extrapolate()
         return;
     }
     if (!dialog_) {
-        dialog_ = new frmProbCatchCurve(this, curve_.Loo, curve_.K, regression_.Z());
+        dialog_ = new frmProbCatchCurve(this, curve_.Loo, curve_.K, regression_.Z(),
+                                        [this](float Z, float M, float T) { ExtrapolateProb(Z, M, T); });
         dialog_->setWindowFlag(Qt::Window);
         dialog_->setAttribute(Qt::WA_DeleteOnClose);
     }

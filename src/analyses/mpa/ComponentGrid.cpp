@@ -3,6 +3,7 @@
 #include "common/NumericInput.h"
 #include "common/SpreadGrid.h"
 #include "common/SpreadGridModel.h"
+#include "datafiles/DataFileCheck.h"
 #include "datafiles/FileFault.h"
 #include "datafiles/LFQHeaderFile.h"
 #include "numerics/Bhattacharya.h"

@@ -52,7 +52,7 @@ void Refuse(const QString& text)
 }
 } // namespace
 
-frmYRSelection::frmYRSelection(QWidget* parent) : YRSurfaceWindow(kGridSize, 2, parent)
+frmYRSelection::frmYRSelection(QWidget* parent) : SelectionSurfaceWindow(kGridSize, 2, parent)
 {
     setObjectName(QStringLiteral("frmYRSelection"));
     setWindowTitle(QStringLiteral("Yield per Recruit Analyses using Selection Ogive..."));
