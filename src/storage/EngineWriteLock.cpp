@@ -1,9 +1,13 @@
 #include "storage/EngineWriteLock.h"
 
+#include "storage/EngineFailures.h"
 #include "storage/FileIdentity.h"
+#include "storage/StorageMessages.h"
 #include "storage/LockWait.h"
 
 #include <sqlite3.h>
+
+#include <QDir>
 
 #include <algorithm>
 #include <map>
@@ -86,7 +90,9 @@ void EngineWriteLock::letGo()
 // A connection that may write the file and waits as the engine waits.
 int EngineWriteLock::openConnection()
 {
-    const int rc = connection_.openUntrusted(file_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
+    EngineConnection::OpenFailure failure;
+    const int rc = connection_.openUntrusted(file_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, &failure);
+    systemErrno_ = failure.systemErrno;
     connection_.waitAsTheEngineWaits();
     return rc;
 }
@@ -165,9 +171,15 @@ int EngineWriteLock::holdExclusively(std::chrono::steady_clock::time_point began
 
 void EngineWriteLock::refuse(int rc, bool cancelled)
 {
+    if (connection_.isOpen())
+        systemErrno_ = sqlite3_system_errno(connection_.handle());
     connection_.close();
     const int primary = rc & 0xff;
-    if (primary == SQLITE_READONLY || primary == SQLITE_PERM || primary == SQLITE_AUTH) {
+    // Not another connection in the way: what kept the engine from the file
+    // (a folder or file it may not write, a full disk, a failing device) is
+    // told as every read and change tells it.
+    if (primary != SQLITE_BUSY && primary != SQLITE_LOCKED && !cancelled) {
+        failureCode_ = rc;
         refusal_ = {JournalBeside::State::Protected, QString(), file_};
         return;
     }
@@ -226,4 +238,21 @@ void EngineWriteLock::replaceFailed()
     int rc = SQLITE_OK;
     single(db, "PRAGMA journal_mode = WAL", &rc);
     letGo();
+}
+
+QString EngineWriteLock::refusalMessage(const QString& verb) const
+{
+    if (outer_)
+        return outer_->refusalMessage(verb);
+    if (failureCode_ == 0)
+        return JournalBesideMessage(file_, refusal_, verb);
+    const QString file = QDir::toNativeSeparators(file_);
+    const EngineFailureCause found = EngineFailureOn(file_, failureCode_, systemErrno_);
+    if (!found.cause.isEmpty())
+        return QStringLiteral("The file %1 cannot be %2: %3.").arg(file, verb, found.cause);
+    const int primary = failureCode_ & 0xff;
+    if (primary == SQLITE_READONLY || primary == SQLITE_PERM || primary == SQLITE_AUTH)
+        return QStringLiteral("The file %1 cannot be %2: it is write-protected.").arg(file, verb);
+    return QStringLiteral("The file %1 cannot be %2: the database engine could not take its write lock (%3).")
+        .arg(file, verb, QString::fromUtf8(sqlite3_errstr(failureCode_)));
 }

@@ -52,6 +52,12 @@ public:
     // cancelled the wait: cancelled), or Protected (the file may not be
     // written).
     const JournalBeside& refusal() const { return refusal_; }
+    // What the refusal says: a party in the way as JournalBesideMessage tells
+    // it, or, when the engine could not take the lock for another reason (a
+    // folder or file it may not write, a full disk, a failing device), that
+    // reason as every read and change tells it (EngineFailures.h). verb:
+    // "replaced", "deleted".
+    QString refusalMessage(const QString& verb) const;
 
     // Called once the replace is certain, just before the rename or removal:
     // a file in write-ahead-log mode is taken out of that mode, still under
@@ -80,4 +86,6 @@ private:
     bool leftLog_ = false; // readyForReplace took the file out of write-ahead-log mode
     bool held_ = false;
     JournalBeside refusal_;
+    int failureCode_ = 0;  // the engine's code when no party was in the way, else 0
+    int systemErrno_ = 0;  // the system's error number the engine saw last
 };

@@ -130,7 +130,7 @@ UnderLocks ActUnderLocks(const QString& target, bool rename, const QString& verb
     }
     EngineWriteLock engine(target);
     if (!engine.held()) {
-        FailWith(error, JournalBesideMessage(target, engine.refusal(), verb));
+        FailWith(error, engine.refusalMessage(verb));
         return UnderLocks::Refused;
     }
     std::optional<FolderReplaceLock> folder;
@@ -145,7 +145,7 @@ UnderLocks ActUnderLocks(const QString& target, bool rename, const QString& verb
         return UnderLocks::Recheck;
     // Certain now: a file in write-ahead-log mode leaves it (EngineWriteLock.h).
     if (!engine.readyForReplace()) {
-        FailWith(error, JournalBesideMessage(target, engine.refusal(), verb));
+        FailWith(error, engine.refusalMessage(verb));
         return UnderLocks::Refused;
     }
     if (const int err = act(); err != 0) {

@@ -461,7 +461,7 @@ bool savePartsFromTemplate(std::vector<TemplateFilePart>& parts, WhenOneIsKept w
             engineLocks.push_back(std::make_unique<EngineWriteLock>(plans[i].target));
             if (!engineLocks.back()->held()) {
                 failAt(parts[i],
-                       JournalBesideMessage(plans[i].target, engineLocks.back()->refusal(), QStringLiteral("replaced")));
+                       engineLocks.back()->refusalMessage(QStringLiteral("replaced")));
                 return FailWith(error, firstFailure);
             }
         }

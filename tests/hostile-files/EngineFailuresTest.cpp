@@ -268,3 +268,44 @@ TEST_F(EngineFailuresTest, AWriteAheadLogFileOnAReadOnlyMountIsRefusedForItsFold
     EXPECT_EQ(told.changed.toStdString(), QStringLiteral("The file %1 is write-protected.").arg(file).toStdString());
     EXPECT_EQ(FileBytes(file), before);
 }
+
+// A replace whose file the engine may not lock for writing, though its folder
+// lets the user rename over it, is refused for that cause, not for a journal
+// that is not there; the file stays as it was.
+TEST_F(EngineFailuresTest, AReplaceTheEngineCannotLockNamesTheRealCause)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root: the file must belong to another user than the one the program runs as (nobody)";
+    const QString folder = path(QStringLiteral("open"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0777), 0); // anyone renames there, no sticky bit
+    for (const bool log : {false, true}) {
+        SCOPED_TRACE(log ? "write-ahead-log mode" : "rollback mode");
+        const QString file = WriteLfq(folder, log ? QStringLiteral("logged") : QStringLiteral("plain"));
+        if (log)
+            UseLog(file);
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+        const QByteArray before = FileBytes(file);
+        ForkedWorker worker(
+            [&](const std::function<void(char)>&) {
+                QString error;
+                const bool written = WriteFileFromTemplate(
+                    file, QStringLiteral("LFQ"),
+                    [](Database& db) { db.execute(QStringLiteral("INSERT INTO \"Grouped_LF\" (\"Speciesname\") VALUES ('New')")); },
+                    &error);
+                return written ? QStringLiteral("(replaced)") : error;
+            },
+            true);
+        EXPECT_EQ(worker.next(), 'E');
+        bool well = false;
+        const QString said = worker.ended(&well);
+        EXPECT_TRUE(well);
+        EXPECT_EQ(said.toStdString(), QStringLiteral("The file %1 is write-protected.").arg(Native(file)).toStdString());
+        for (const char* wrong : {"interrupted", "journal", "another program", ".)."})
+            EXPECT_FALSE(said.contains(QLatin1String(wrong))) << wrong << "\n" << said.toStdString();
+        EXPECT_EQ(FileBytes(file), before);
+        EXPECT_TRUE(QDir(folder).entryList(QDir::Hidden | QDir::Files).filter(QStringLiteral(".tanvo")).isEmpty());
+    }
+}
