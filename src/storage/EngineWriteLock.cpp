@@ -74,6 +74,13 @@ EngineWriteLock::~EngineWriteLock()
         heldFiles.erase(file_);
 }
 
+sqlite3* EngineWriteLock::connection() const
+{
+    if (outer_)
+        return outer_->connection();
+    return held_ ? connection_.handle() : nullptr;
+}
+
 // A connection that may write the file and waits as the engine waits.
 int EngineWriteLock::openConnection()
 {

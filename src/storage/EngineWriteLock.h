@@ -46,6 +46,10 @@ public:
     // cancelled the wait: cancelled), or Protected (the file may not be
     // written).
     const JournalBeside& refusal() const { return refusal_; }
+    // The connection that holds the lock, inside its write transaction
+    // (what the file holds is read through it: no other connection may read
+    // the file while an exclusive hold lasts); null when nothing was locked.
+    sqlite3* connection() const;
 
     // Called once the replace is certain, just before the rename or removal:
     // a file in write-ahead-log mode is taken out of that mode, still under

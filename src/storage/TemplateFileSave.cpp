@@ -6,6 +6,7 @@
 #include "storage/FilePaths.h"
 #include "storage/HiddenFiles.h"
 #include "storage/InterruptedSaves.h"
+#include "storage/ReadBasis.h"
 #include "storage/ReplaceUnderLocks.h"
 #include "storage/SaveSteps.h"
 #include "storage/StorageMessages.h"
@@ -228,6 +229,22 @@ QString changeFailure(bool opened, const DatabaseError& e, const QString& target
     return describeWriteFailure(e.message());
 }
 
+// The stamp of a file in the rollback mode just committed through db: its
+// bytes, read under the read lock taken right after the commit, when no
+// other connection committed in between (the engine's data version, read
+// inside the write transaction, is the same); else of a content not known.
+FileStamp bytesAfterCommit(SettledDatabase& db, const QString& target, qint64 version)
+{
+    try {
+        const ReadTransaction read(db);
+        db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_schema"));
+        if (db.scalar(QStringLiteral("PRAGMA data_version")).toLongLong() == version)
+            return FileStamp(target);
+    } catch (const DatabaseError&) {
+    }
+    return FileStamp::OfWrittenContent(target, {});
+}
+
 // A part of a save: its target and how its new file is built.
 struct PartPlan {
     QString target;       // the file the path resolves to
@@ -308,6 +325,9 @@ bool savePartsFromTemplate(std::vector<TemplateFilePart>& parts, WhenOneIsKept w
 
     // Every new file is built; a failure of any leaves every target as it was.
     std::vector<std::unique_ptr<Building>> buildings;
+    // What each holds, for a write that rests on a read (ReadBasis.h): the
+    // next write rests on it.
+    std::vector<FileStamp> built;
     for (const std::size_t i : going) {
         TemplateFilePart& part = parts[i];
         const PartPlan& plan = plans[i];
@@ -323,6 +343,7 @@ bool savePartsFromTemplate(std::vector<TemplateFilePart>& parts, WhenOneIsKept w
             return FailWith(error, firstFailure);
         }
         NoteSaveStep(SaveStep::Built, plan.target);
+        built.push_back(WritesRestOnAnyRead() ? FileStamp::OfBuiltFile(plan.target, building->path()) : FileStamp());
         buildings.push_back(std::move(building));
     }
     // A journal beside a target is settled or refused before any is replaced.
@@ -349,6 +370,13 @@ bool savePartsFromTemplate(std::vector<TemplateFilePart>& parts, WhenOneIsKept w
             if (!engineLocks.back()->held()) {
                 failAt(parts[i],
                        JournalBesideMessage(plans[i].target, engineLocks.back()->refusal(), QStringLiteral("replaced")));
+                return FailWith(error, firstFailure);
+            }
+            // A set is not asked about half-way: a target that no longer
+            // holds what the save rests on refuses it now.
+            QString reason;
+            if (CheckReadBasis(plans[i].target, engineLocks.back()->connection(), &reason) != ReadBasisCheck::Holds) {
+                failAt(parts[i], reason.isEmpty() ? ChangedSinceReadReason(plans[i].target) : reason);
                 return FailWith(error, firstFailure);
             }
         }
@@ -383,6 +411,8 @@ bool savePartsFromTemplate(std::vector<TemplateFilePart>& parts, WhenOneIsKept w
             return FailWith(error, firstFailure);
         }
         part.written = true;
+        if (!built[k].path().isEmpty())
+            NoteWritten(built[k]);
     }
     if (!records.isEmpty()) {
         OwnSet done;
@@ -471,7 +501,8 @@ bool ChangeFileInPlace(const QString& path, const std::function<void(Database&)>
     if (!checkTarget(target, error))
         return false;
     SettleLeftBeside({target});
-    return writeInto(path, error, [&] {
+    enum class Change { Done, Failed, Changed };
+    const auto changeOnce = [&] {
         Database db;
         try {
             // What a killed write left is settled first (the engine's own
@@ -479,15 +510,51 @@ bool ChangeFileInPlace(const QString& path, const std::function<void(Database&)>
             // is waited for by the transaction, as the engine waits.
             db.open(target, Database::Mode::ReadWrite, Database::Settling::Journal, verb);
             Transaction transaction(db);
+            // Under the write lock no other program commits: the change is
+            // made only into the file it rests on (ReadBasis.h).
+            switch (CheckReadBasis(target, db.handle(), error)) {
+            case ReadBasisCheck::Holds: break;
+            case ReadBasisCheck::Refused: return Change::Failed;
+            case ReadBasisCheck::Changed: return Change::Changed; // asked once the lock is let go
+            }
             change(db);
+            if (!WritesRestOnAnyRead()) {
+                transaction.commit();
+                return Change::Done;
+            }
+            // What the change leaves the file holding, for the next write to
+            // rest on: in write-ahead-log mode the content (the log moves
+            // bytes at every close); else the bytes, read right after the
+            // commit when the engine says that no other program committed
+            // in between.
+            const bool writeAheadLog =
+                db.scalar(QStringLiteral("PRAGMA journal_mode")).toString().compare(QLatin1String("wal"),
+                                                                                   Qt::CaseInsensitive) == 0;
+            const QByteArray content = writeAheadLog ? ContentDigest(db.handle()) : QByteArray();
+            const qint64 version = db.scalar(QStringLiteral("PRAGMA data_version")).toLongLong();
             transaction.commit();
-            return true;
+            NoteWritten(writeAheadLog ? FileStamp::OfWrittenContent(target, content)
+                                      : bytesAfterCommit(db, target, version));
+            return Change::Done;
         } catch (const ForeignJournalError& e) {
-            return FailWith(error, e.message());
+            FailWith(error, e.message());
         } catch (const DatabaseError& e) {
             // The engine's codes, as the error carries them, once the file
             // was open; an open that failed says why in its message.
-            return FailWith(error, changeFailure(db.isOpen(), e, target));
+            FailWith(error, changeFailure(db.isOpen(), e, target));
+        }
+        return Change::Failed;
+    };
+    return writeInto(path, error, [&] {
+        for (;;) {
+            switch (changeOnce()) {
+            case Change::Done: return true;
+            case Change::Failed: return false;
+            case Change::Changed:
+                if (!MayWriteOverChange(target, verb, error))
+                    return false;
+                break;
+            }
         }
     }, Writes::InPlace);
 }
