@@ -273,8 +273,9 @@ FileStamp::FileStamp(const QString& path) : path_(path) { confirm(&digest_); }
 
 FileStamp::FileStamp(const QString& path, WithContent) : path_(path)
 {
-    confirm(&digest_);
-    if (inWriteAheadLogMode(path))
+    // Of a file whose bytes cannot be read (none there), what is there is
+    // known by its content alone.
+    if (!confirm(&digest_) || inWriteAheadLogMode(path))
         content_ = ContentDigestOf(path);
 }
 

@@ -62,8 +62,9 @@ public:
     FileStamp() = default;
     // Taken now.
     explicit FileStamp(const QString& path);
-    // Taken now, and of a file in write-ahead-log mode with the content as
-    // the engine reads it (ContentDigestOf) just after the bytes.
+    // Taken now, and of a file in write-ahead-log mode, or one whose bytes
+    // cannot be read (none there), with the content as the engine reads it
+    // (ContentDigestOf) just after the bytes.
     enum class WithContent { Kept };
     FileStamp(const QString& path, WithContent);
     // Of what a write put into the file at path: its content (ContentDigest)
