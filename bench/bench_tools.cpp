@@ -2,8 +2,11 @@
 // or writing: regrouping 500 samples by 300 classes of 1 cm into classes of
 // 0.4 cm, and merging two files of 250 samples by 300 classes whose ranges
 // are 10 classes apart and whose dates interleave; matching the classes of a
-// file to the records of a probability file.
+// file to the records of a probability file; the reads and writes of the
+// largest files a tool takes.
 #include "datafiles/LFQRecords.h"
+#include "storage/Database.h"
+#include "storage/FileStamp.h"
 #include "tools/manipulation/SampleTools.h"
 
 #include <QElapsedTimer>
@@ -133,3 +136,41 @@ static void BM_MergeProceedLargeFile(benchmark::State& state)
     state.counters["write_ms"] = writeMs;
 }
 BENCHMARK(BM_MergeProceedLargeFile)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// What a tool reads of its source as it loads it, at the largest file it
+// takes (1,000,000 records: 500 samples by 2,000 classes): the source
+// itself (ReadToolSource), and the stamp that a write over the source rests
+// on: its bytes, and, in write-ahead-log mode (argument 1), its content as
+// the engine reads it. Counters: each in milliseconds.
+static void BM_SourceStampLargeFile(benchmark::State& state)
+{
+    const bool writeAheadLog = state.range(0) == 1;
+    static QTemporaryDir folder;
+    const QString file = folder.filePath(writeAheadLog ? QStringLiteral("logged.lfq") : QStringLiteral("source.lfq"));
+    QString error;
+    if (!QFile::exists(file)) {
+        if (!WriteToolDestination(file, MakeToolBenchData(500, 2000, 10, 0), &error)) {
+            state.SkipWithError(error.toStdString().c_str());
+            return;
+        }
+        if (writeAheadLog)
+            Database(file).scalar(QStringLiteral("PRAGMA journal_mode = WAL"));
+    }
+    double readMs = 0, stampMs = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        const std::optional<LFQData> read = ReadToolSource(file);
+        readMs = static_cast<double>(clock.nsecsElapsed()) * 1e-6;
+        clock.restart();
+        const FileStamp stamp(file, FileStamp::WithContent::Kept);
+        stampMs = static_cast<double>(clock.nsecsElapsed()) * 1e-6;
+        if (!read || !stamp.isCurrent()) {
+            state.SkipWithError("the source could not be read");
+            return;
+        }
+    }
+    state.counters["read_ms"] = readMs;
+    state.counters["stamp_ms"] = stampMs;
+}
+BENCHMARK(BM_SourceStampLargeFile)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(3);

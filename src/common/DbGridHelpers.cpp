@@ -412,7 +412,9 @@ bool OfferDeleteEmptyFile(QWidget* window, const SpreadGridModel& grid)
         }
         if (deleted)
             ShowMessage(QStringLiteral("File %1 deleted.").arg(path));
-        else if (!IsDeclinedWrite(error))
+        else if (IsDeclinedWrite(error))
+            return true; // the user kept the file: the window stays as it was
+        else
             ShowMessage(WithFinalPeriod(error), MsgButtons::OK, MsgIcon::Exclamation, QFileInfo(path).fileName());
         window->close();
         window->deleteLater();

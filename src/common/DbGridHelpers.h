@@ -89,6 +89,7 @@ QString RequiredFieldsMessage(const QStringList& names);
 bool CheckRequiredFields(const std::vector<QWidget*>& fields);
 // An empty grid: asks whether to delete the window's file (its title is the
 // path); on Yes deletes it through DeleteDataFile (as the window's own
-// write), says so (or why not) and closes the window. True when the
-// grid holds no data, whatever the answer.
+// write), says so (or why not) and closes the window; a deletion the user
+// then declined (DeleteDataFile's questions) leaves the window as it was.
+// True when the grid holds no data, whatever the answer.
 bool OfferDeleteEmptyFile(QWidget* window, const SpreadGridModel& grid);

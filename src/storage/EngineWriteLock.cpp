@@ -87,6 +87,13 @@ void EngineWriteLock::letGo()
     connection_.close();
 }
 
+sqlite3* EngineWriteLock::connection() const
+{
+    if (outer_)
+        return outer_->connection();
+    return held_ ? connection_.handle() : nullptr;
+}
+
 // A connection that may write the file and waits as the engine waits.
 int EngineWriteLock::openConnection()
 {

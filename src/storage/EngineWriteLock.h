@@ -58,6 +58,10 @@ public:
     // reason as every read and change tells it (EngineFailures.h). verb:
     // "replaced", "deleted".
     QString refusalMessage(const QString& verb) const;
+    // The connection that holds the lock, inside its write transaction
+    // (what the file holds is read through it: no other connection may read
+    // the file while an exclusive hold lasts); null when nothing was locked.
+    sqlite3* connection() const;
 
     // Called once the replace is certain, just before the rename or removal:
     // a file in write-ahead-log mode is taken out of that mode, still under

@@ -2,11 +2,14 @@
 
 #include "storage/EngineConnections.h"
 
+#include <sqlite3.h>
+
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QFile>
 
 #include <algorithm>
+#include <cstring>
 
 #include <fcntl.h>
 
@@ -74,6 +77,117 @@ QByteArray digestOf(const QString& path)
     return hash.result();
 }
 
+// Whether the database at path is in write-ahead-log mode (its header's
+// read and write versions, SQLite file format), or a log with content lies
+// beside it.
+bool inWriteAheadLogMode(const QString& path)
+{
+    const QByteArray header = FirstBytesOf(path, 20, Links::Followed);
+    if (header.size() == 20 && header.startsWith(QByteArray(kDatabaseMagic, sizeof kDatabaseMagic)) &&
+        (header[18] == 2 || header[19] == 2))
+        return true;
+    return IdentityOf(LogOf(path), Links::Followed).size > 0;
+}
+
+bool isWriteAheadLog(const QByteArray& mode) { return mode.compare("wal", Qt::CaseInsensitive) == 0; }
+
+// The first column of the statement's only row, as text; the engine's code in rc.
+QByteArray firstValue(sqlite3* db, const char* sql, int* rc)
+{
+    sqlite3_stmt* st = nullptr;
+    QByteArray value;
+    *rc = sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+    if (*rc == SQLITE_OK) {
+        *rc = sqlite3_step(st);
+        if (*rc == SQLITE_ROW)
+            value = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        *rc = *rc == SQLITE_ROW || *rc == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db);
+    }
+    sqlite3_finalize(st);
+    return value;
+}
+
+// The content of a file that is not there: no digest looks like it.
+const QByteArray kAbsent = QByteArrayLiteral("no file");
+
+// Values handed to the hash in blocks (one call per value would cost more
+// than the hashing).
+class ContentHash {
+public:
+    void add(const void* data, qsizetype size)
+    {
+        buffer_.append(static_cast<const char*>(data), size);
+        if (buffer_.size() >= 1 << 16)
+            flush();
+    }
+    void addNumber(std::int64_t value) { add(&value, sizeof value); }
+    void addSized(const void* data, int size)
+    {
+        addNumber(size);
+        if (size > 0)
+            add(data, size);
+    }
+    QByteArray result()
+    {
+        flush();
+        return hash_.result();
+    }
+
+private:
+    void flush()
+    {
+        hash_.addData(buffer_);
+        buffer_.clear();
+    }
+    QCryptographicHash hash_{QCryptographicHash::Sha1};
+    QByteArray buffer_;
+};
+
+enum class Rows { Added, NotPrepared, Failed };
+
+// Every row of the query, each value with its type: 1 and 1.0, "1" and a
+// blob of the same bytes, Null and an empty text all differ.
+Rows addRows(sqlite3* db, const QByteArray& sql, ContentHash& hash)
+{
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        return Rows::NotPrepared;
+    }
+    const int columns = sqlite3_column_count(st);
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        hash.add("r", 1);
+        for (int c = 0; c < columns; ++c) {
+            const char type = static_cast<char>(sqlite3_column_type(st, c));
+            hash.add(&type, 1);
+            switch (type) {
+            case SQLITE_INTEGER: hash.addNumber(sqlite3_column_int64(st, c)); break;
+            case SQLITE_FLOAT: {
+                const double value = sqlite3_column_double(st, c);
+                std::int64_t bits = 0;
+                std::memcpy(&bits, &value, sizeof bits);
+                hash.addNumber(bits);
+                break;
+            }
+            case SQLITE_TEXT: {
+                const unsigned char* text = sqlite3_column_text(st, c);
+                hash.addSized(text, sqlite3_column_bytes(st, c));
+                break;
+            }
+            case SQLITE_BLOB: {
+                const void* blob = sqlite3_column_blob(st, c);
+                hash.addSized(blob, sqlite3_column_bytes(st, c));
+                break;
+            }
+            default: break; // Null
+            }
+        }
+    }
+    sqlite3_finalize(st);
+    return rc == SQLITE_DONE ? Rows::Added : Rows::Failed;
+}
+
 bool trustedTimes(const FileStamp::Metadata& metadata, std::int64_t checkedNs)
 {
     return std::max({metadata.file.modifiedNs, metadata.file.statusChangedNs, metadata.log.modifiedNs,
@@ -83,7 +197,117 @@ bool trustedTimes(const FileStamp::Metadata& metadata, std::int64_t checkedNs)
 }
 } // namespace
 
+QByteArray ContentDigest(sqlite3* db)
+{
+    if (!db)
+        return {};
+    ContentHash hash;
+    // What each table, index, view and trigger is, not where its pages lie.
+    if (addRows(db, "SELECT type, name, tbl_name, sql FROM sqlite_schema ORDER BY type, name", hash) != Rows::Added)
+        return {};
+    QList<QByteArray> tables;
+    {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT name, sql FROM sqlite_schema WHERE type = 'table' ORDER BY name", -1, &st,
+                               nullptr) != SQLITE_OK) {
+            sqlite3_finalize(st);
+            return {};
+        }
+        int rc = SQLITE_ROW;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            // A virtual table keeps its rows in tables of its own, read as any table.
+            const QByteArray sql = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+            if (!sql.trimmed().toUpper().startsWith("CREATE VIRTUAL"))
+                tables << QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        }
+        sqlite3_finalize(st);
+        if (rc != SQLITE_DONE)
+            return {};
+    }
+    for (const QByteArray& table : tables) {
+        hash.addSized(table.constData(), int(table.size()));
+        const QByteArray quoted = '"' + QByteArray(table).replace('"', "\"\"") + '"';
+        // In stored order, each row with its row number (none in a table
+        // without one, read in the order of its key).
+        Rows rows = addRows(db, "SELECT _rowid_, * FROM " + quoted + " ORDER BY _rowid_", hash);
+        if (rows == Rows::NotPrepared)
+            rows = addRows(db, "SELECT * FROM " + quoted, hash);
+        if (rows != Rows::Added)
+            return {};
+    }
+    return hash.result();
+}
+
+QByteArray ContentDigestOf(const QString& path)
+{
+    const FileIdentity there = IdentityOf(path, Links::Followed);
+    if (!there.exists)
+        return kAbsent;
+    if (!there.plain)
+        return {};
+    EngineConnection connection;
+    QByteArray digest;
+    int code = connection.openUntrusted(path, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
+    if (code == SQLITE_OK) {
+        connection.waitAsTheEngineWaits();
+        sqlite3* db = connection.handle();
+        code = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        if (code == SQLITE_OK) {
+            digest = ContentDigest(db);
+            if (digest.isEmpty())
+                code = sqlite3_extended_errcode(db);
+        }
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    connection.close();
+    // What the engine takes for no database (or will not read as one) is its bytes.
+    if (digest.isEmpty() && (code & 0xff) == SQLITE_NOTADB) {
+        const QByteArray bytes = digestOf(path);
+        if (!bytes.isEmpty())
+            digest = QByteArrayLiteral("bytes ") + bytes;
+    }
+    return digest;
+}
+
 FileStamp::FileStamp(const QString& path) : path_(path) { confirm(&digest_); }
+
+FileStamp::FileStamp(const QString& path, WithContent) : path_(path)
+{
+    // Of a file whose bytes cannot be read (none there), what is there is
+    // known by its content alone.
+    if (!confirm(&digest_) || inWriteAheadLogMode(path))
+        content_ = ContentDigestOf(path);
+}
+
+FileStamp FileStamp::OfWrittenContent(const QString& path, QByteArray content)
+{
+    FileStamp stamp;
+    stamp.path_ = path;
+    stamp.content_ = std::move(content);
+    return stamp;
+}
+
+FileStamp FileStamp::OfBuiltFile(const QString& path, const QString& built)
+{
+    return FileStamp(built, WithContent::Kept).movedTo(path);
+}
+
+FileStamp FileStamp::movedTo(const QString& path) const
+{
+    // The metadata confirmed stay (the sizes are compared first), never
+    // trusted: the copy is another file, its bytes are read.
+    FileStamp moved = *this;
+    moved.path_ = path;
+    moved.trusted_ = false;
+    return moved;
+}
+
+void FileStamp::keepContent(sqlite3* db)
+{
+    int rc = SQLITE_OK;
+    if (isWriteAheadLog(firstValue(db, "PRAGMA journal_mode", &rc)) && rc == SQLITE_OK)
+        content_ = ContentDigest(db);
+}
 
 bool FileStamp::confirm(QByteArray* digest) const
 {
@@ -99,7 +323,45 @@ bool FileStamp::confirm(QByteArray* digest) const
     return true;
 }
 
-bool FileStamp::isCurrent() const
+bool FileStamp::isCurrent() const { return bytesCurrent() || (!content_.isEmpty() && contentCurrent()); }
+
+bool FileStamp::holdsThrough(sqlite3* db, QByteArray* current) const
+{
+    if (current)
+        current->clear();
+    if (bytesCurrent())
+        return true;
+    if (content_.isEmpty() && !current)
+        return false;
+    // The connection that holds the lock reads the file; another one could
+    // not while it does (an exclusive hold).
+    const QByteArray now = db ? ContentDigest(db) : ContentDigestOf(path_);
+    if (current)
+        *current = now;
+    return !now.isEmpty() && now == content_;
+}
+
+bool FileStamp::contentCurrent() const
+{
+    const std::int64_t checked = nowNs();
+    Metadata before;
+    QByteArray bytes;
+    const bool bytesRead = metadataOf(path_, before) && !(bytes = digestOf(path_)).isEmpty();
+    const QByteArray now = ContentDigestOf(path_);
+    if (now.isEmpty() || now != content_)
+        return false;
+    // The bytes read before that content are its bytes while nothing moved
+    // in between: later checks compare them first.
+    Metadata after;
+    if (bytesRead && metadataOf(path_, after) && after == before) {
+        digest_ = bytes;
+        confirmed_ = before;
+        trusted_ = trustedTimes(before, checked);
+    }
+    return true;
+}
+
+bool FileStamp::bytesCurrent() const
 {
     if (digest_.isEmpty())
         return false;

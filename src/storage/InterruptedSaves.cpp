@@ -4,6 +4,7 @@
 #include "storage/FileIdentity.h"
 #include "storage/FilePaths.h"
 #include "storage/HiddenFiles.h"
+#include "storage/ReadBasis.h"
 #include "storage/ReplaceUnderLocks.h"
 #include "storage/SaveSteps.h"
 #include "storage/WriteHooks.h"
@@ -68,6 +69,9 @@ bool finishSet(const OwnSet& set)
 
 void SettleLeftBeside(const QStringList& targets)
 {
+    // A set of files a killed save left is put in place as that save began
+    // it, whatever the write under way here rests on.
+    const ReadBasesSuspended independent;
     QMap<QString, QStringList> listings;
     for (const QString& target : targets) {
         const QString folder = QFileInfo(target).absolutePath();

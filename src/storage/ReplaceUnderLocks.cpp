@@ -6,6 +6,7 @@
 #include "storage/JournalBeside.h"
 #include "storage/JournalSettle.h"
 #include "storage/LockWait.h"
+#include "storage/ReadBasis.h"
 #include "storage/StorageMessages.h"
 
 #include <QDir>
@@ -133,6 +134,13 @@ UnderLocks ActUnderLocks(const QString& target, bool rename, const QString& verb
         FailWith(error, engine.refusalMessage(verb));
         return UnderLocks::Refused;
     }
+    // No other program commits into the file from here on: it is checked
+    // against what the step rests on.
+    switch (CheckReadBasis(target, engine.connection(), error)) {
+    case ReadBasisCheck::Holds: break;
+    case ReadBasisCheck::Refused: return UnderLocks::Refused;
+    case ReadBasisCheck::Changed: return UnderLocks::Changed;
+    }
     std::optional<FolderReplaceLock> folder;
     if (rename) {
         folder.emplace(QFileInfo(target).absolutePath());
@@ -161,13 +169,17 @@ UnderLocks ActUnderLocks(const QString& target, bool rename, const QString& verb
 bool SettledThenUnderLocks(const QString& target, bool rename, const QString& verb, const std::function<int()>& act,
                            QString* error)
 {
-    for (int attempt = 0; attempt < 3; ++attempt) {
+    for (int attempt = 0; attempt < 3;) {
         if (!JournalAllows(target, verb, error))
             return false;
         switch (ActUnderLocks(target, rename, verb, act, error)) {
         case UnderLocks::Done: return true;
         case UnderLocks::Refused: return false;
-        case UnderLocks::Recheck: break; // another program wrote into it meanwhile: settled again
+        case UnderLocks::Recheck: ++attempt; break; // another program wrote into it meanwhile: settled again
+        case UnderLocks::Changed:
+            if (!MayWriteOverChange(target, verb, error))
+                return false;
+            break;
         }
     }
     return FailWith(error, JournalBesideMessage(target, {JournalBeside::State::Busy, JournalOf(target)}, verb));

@@ -23,15 +23,20 @@ enum class UnderLocks {
     Done,
     Refused, // the reason in error
     Recheck, // something came beside the file that must be settled first
+    Changed, // the file no longer holds what the step rests on: ask first (ReadBasis.h)
 };
 // act under the locks on target (rename: it puts a file in target's place;
 // else it removes target). act renames or removes; it returns 0, -1 when it
 // declined (error left as it is), or the system's error number. verb names
-// the step in a refusal ("replaced", "deleted").
+// the step in a refusal ("replaced", "deleted"). A step that rests on what
+// was read of target (ReadBasis.h) is taken only while target still holds
+// it, checked first under the engine's lock.
 UnderLocks ActUnderLocks(const QString& target, bool rename, const QString& verb, const std::function<int()>& act,
                          QString* error);
 // act under the locks, once what lies beside target is settled (or refuses
 // it): a journal that comes beside the file meanwhile is settled and the
-// step tried again, a few times; then another program is at work on it.
+// step tried again, a few times; then another program is at work on it. A
+// file that no longer holds what the step rests on is asked about with the
+// locks let go, and the step tried again on Yes.
 bool SettledThenUnderLocks(const QString& target, bool rename, const QString& verb, const std::function<int()>& act,
                            QString* error);

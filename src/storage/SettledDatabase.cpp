@@ -571,6 +571,16 @@ void TransactionUnlessInOne::commit()
 
 // ---------------------------------------------------------- ReadTransaction
 
-ReadTransaction::ReadTransaction(SettledDatabase& db) : db_(db) { db_.execute(QStringLiteral("BEGIN")); }
+ReadTransaction::ReadTransaction(SettledDatabase& db) : db_(db)
+{
+    if (db_.inTransaction())
+        return;
+    db_.execute(QStringLiteral("BEGIN"));
+    own_ = true;
+}
 
-ReadTransaction::~ReadTransaction() { db_.rollback(); }
+ReadTransaction::~ReadTransaction()
+{
+    if (own_)
+        db_.rollback();
+}

@@ -264,7 +264,9 @@ private:
 
 // A read transaction: every query inside it sees the same state of the
 // file, under one lock. Ends (without changes to undo) when it goes out of
-// scope; works on files opened read-only.
+// scope; works on files opened read-only. Inside a transaction already open
+// on db it joins that one (a reader called by a window that reads more of
+// the same state) and leaves it to its owner.
 class ReadTransaction {
 public:
     explicit ReadTransaction(SettledDatabase& db);
@@ -274,4 +276,5 @@ public:
 
 private:
     SettledDatabase& db_;
+    bool own_ = false;
 };

@@ -9,6 +9,7 @@
 #include "storage/InterruptedSaves.h"
 #include "storage/JournalSettle.h"
 #include "storage/LockWait.h"
+#include "storage/ReadBasis.h"
 #include "storage/ReplaceUnderLocks.h"
 #include "storage/SaveSteps.h"
 #include "storage/StorageMessages.h"
@@ -341,6 +342,22 @@ bool sourceAllowsCopy(const QString& source, QString* error)
     return FailWith(error, JournalBesideMessage(source, beside, QStringLiteral("copied")));
 }
 
+// The stamp of a file in the rollback mode just committed through db: its
+// bytes, read under the read lock taken right after the commit, when no
+// other connection committed in between (the engine's data version, read
+// inside the write transaction, is the same); else of a content not known.
+FileStamp bytesAfterCommit(SettledDatabase& db, const QString& target, qint64 version)
+{
+    try {
+        const ReadTransaction read(db);
+        db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_schema"));
+        if (db.scalar(QStringLiteral("PRAGMA data_version")).toLongLong() == version)
+            return FileStamp(target);
+    } catch (const DatabaseError&) {
+    }
+    return FileStamp::OfWrittenContent(target, {});
+}
+
 // A part of a save: its target and how its new file is built.
 struct PartPlan {
     QString target;       // the file the path resolves to
@@ -421,6 +438,9 @@ bool savePartsFromTemplate(std::vector<TemplateFilePart>& parts, WhenOneIsKept w
 
     // Every new file is built; a failure of any leaves every target as it was.
     std::vector<std::unique_ptr<Building>> buildings;
+    // What each holds, for a write that rests on a read (ReadBasis.h): the
+    // next write rests on it.
+    std::vector<FileStamp> built;
     for (const std::size_t i : going) {
         TemplateFilePart& part = parts[i];
         const PartPlan& plan = plans[i];
@@ -436,6 +456,7 @@ bool savePartsFromTemplate(std::vector<TemplateFilePart>& parts, WhenOneIsKept w
             return FailWith(error, firstFailure);
         }
         NoteSaveStep(SaveStep::Built, plan.target);
+        built.push_back(WritesRestOnAnyRead() ? FileStamp::OfBuiltFile(plan.target, building->path()) : FileStamp());
         buildings.push_back(std::move(building));
     }
     // A journal beside a target is settled or refused before any is replaced.
@@ -462,6 +483,13 @@ bool savePartsFromTemplate(std::vector<TemplateFilePart>& parts, WhenOneIsKept w
             if (!engineLocks.back()->held()) {
                 failAt(parts[i],
                        engineLocks.back()->refusalMessage(QStringLiteral("replaced")));
+                return FailWith(error, firstFailure);
+            }
+            // A set is not asked about half-way: a target that no longer
+            // holds what the save rests on refuses it now.
+            QString reason;
+            if (CheckReadBasis(plans[i].target, engineLocks.back()->connection(), &reason) != ReadBasisCheck::Holds) {
+                failAt(parts[i], reason.isEmpty() ? ChangedSinceReadReason(plans[i].target) : reason);
                 return FailWith(error, firstFailure);
             }
         }
@@ -496,6 +524,8 @@ bool savePartsFromTemplate(std::vector<TemplateFilePart>& parts, WhenOneIsKept w
             return FailWith(error, firstFailure);
         }
         part.written = true;
+        if (!built[k].path().isEmpty())
+            NoteWritten(built[k]);
     }
     if (!records.isEmpty()) {
         OwnSet done;
@@ -584,7 +614,8 @@ bool ChangeFileInPlace(const QString& path, const std::function<void(Database&)>
     if (!checkTarget(target, error))
         return false;
     SettleLeftBeside({target});
-    return writeInto(path, error, [&] {
+    enum class Change { Done, Failed, Changed };
+    const auto changeOnce = [&] {
         Database db;
         try {
             // What a killed write left is settled first (the engine's own
@@ -592,17 +623,53 @@ bool ChangeFileInPlace(const QString& path, const std::function<void(Database&)>
             // is waited for by the transaction, as the engine waits.
             db.open(target, Database::Mode::ReadWrite, Database::Settling::Journal, verb);
             Transaction transaction(db);
+            // Under the write lock no other program commits: the change is
+            // made only into the file it rests on (ReadBasis.h).
+            switch (CheckReadBasis(target, db.handle(), error)) {
+            case ReadBasisCheck::Holds: break;
+            case ReadBasisCheck::Refused: return Change::Failed;
+            case ReadBasisCheck::Changed: return Change::Changed; // asked once the lock is let go
+            }
             change(db);
+            if (!WritesRestOnAnyRead()) {
+                transaction.commit();
+                return Change::Done;
+            }
+            // What the change leaves the file holding, for the next write to
+            // rest on: in write-ahead-log mode the content (the log moves
+            // bytes at every close); else the bytes, read right after the
+            // commit when the engine says that no other program committed
+            // in between.
+            const bool writeAheadLog =
+                db.scalar(QStringLiteral("PRAGMA journal_mode")).toString().compare(QLatin1String("wal"),
+                                                                                   Qt::CaseInsensitive) == 0;
+            const QByteArray content = writeAheadLog ? ContentDigest(db.handle()) : QByteArray();
+            const qint64 version = db.scalar(QStringLiteral("PRAGMA data_version")).toLongLong();
             transaction.commit();
-            return true;
+            NoteWritten(writeAheadLog ? FileStamp::OfWrittenContent(target, content)
+                                      : bytesAfterCommit(db, target, version));
+            return Change::Done;
         } catch (const ForeignJournalError& e) {
-            return FailWith(error, e.message());
+            FailWith(error, e.message());
         } catch (const DatabaseError& e) {
             // A failure of the engine, in the open or in the change, names
             // the file and what is in the way (the folder, the log's index,
             // the disk, its other names: EngineFailures.h); the change's own
             // reason (a value the file refuses) stands as it is.
-            return FailWith(error, e.message());
+            FailWith(error, e.message());
+        }
+        return Change::Failed;
+    };
+    return writeInto(path, error, [&] {
+        for (;;) {
+            switch (changeOnce()) {
+            case Change::Done: return true;
+            case Change::Failed: return false;
+            case Change::Changed:
+                if (!MayWriteOverChange(target, verb, error))
+                    return false;
+                break;
+            }
         }
     }, Writes::InPlace);
 }

@@ -37,6 +37,12 @@
 // nothing written. A save of several files takes every target's lock before
 // its record is written. A refused replace leaves the file byte for byte as
 // it was.
+// A write that rests on what a window read of the file (ReadBasis.h: an
+// editor's save, a tool writing over its source, the sample weights) is
+// checked against that read under the engine's write lock: inside the
+// transaction of a change in place, before the rename or removal of a
+// replace. A file changed since is refused, or asked about once the locks
+// are let go; No writes nothing, the reason being KeptExistingFileReason().
 #include <QString>
 
 #include <functional>

@@ -17,10 +17,14 @@
 #include "editors/other/frmLAA.h"
 #include "storage/Database.h"
 
+#include <sqlite3.h>
+
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -123,6 +127,19 @@ protected:
     {
         Database db(file, Database::Mode::ReadOnly);
         return db.scalar(sql);
+    }
+    // Runs sql through a connection of the engine of its own, as another
+    // program would, and closes it (the last connection to close checks the
+    // log of a file in write-ahead-log mode into it, unless keepLog).
+    static void otherConnection(const QString& file, const QString& sql, bool keepLog = false)
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        if (keepLog)
+            sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        EXPECT_EQ(sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(db);
+        sqlite3_close(db);
     }
 
 private:
@@ -527,4 +544,102 @@ TEST_F(EditorFrameTest, ALaterEditorGetsTheFrameWithItsOwnSaveAsAndGridHooks)
     EXPECT_EQ(species(reopened)->text(), "Mortality");
     EXPECT_EQ(reopened.grdData()->Text(2, 1), "2.5");
     EXPECT_TRUE(responder->messages().empty()) << responder->lastText().toStdString();
+}
+
+// A save rests on the file as the window read it, last saved it or (a new
+// window) made it from its template: once another program has committed
+// into the file since, the save asks first. No leaves the file and the
+// window as they are; Yes saves; and the window's own save is never taken
+// for another program's.
+TEST_F(EditorFrameTest, ASaveOverAnotherProgramsCommitAsksFirst)
+{
+    for (const EditorCase& c : editorCases()) {
+        SCOPED_TRACE(c.type);
+        ScopedScriptedResponder responder;
+        EditorFrame& w = filledWindow(c, "asked");
+        const QString file = w.Caption();
+        const QString question = QStringLiteral("The file %1 was changed by another program since it was opened "
+                                                "here. Replace it with what this window shows?")
+                                     .arg(QDir::toNativeSeparators(file));
+        const QString theirs = QStringLiteral("INSERT INTO \"%1\" (\"%2\") VALUES ('theirs')").arg(c.headerTable, c.unitField);
+        for (const char* after : {"File New", "its own save"}) {
+            SCOPED_TRACE(after);
+            otherConnection(file, theirs);
+            const QByteArray committed = bytes(file);
+            typeInto(species(w), "Mine");
+            responder->clear();
+            responder->queueAnswer(MsgResult::No);
+            EXPECT_FALSE(w.SaveFile());
+            ASSERT_EQ(responder->messages().size(), 1u) << responder->lastText().toStdString();
+            const MessageRecord& asked = responder->messages().front();
+            EXPECT_EQ(asked.text, question);
+            EXPECT_EQ(asked.buttons, MsgButtons::YesNo);
+            EXPECT_EQ(asked.title, "File Changed");
+            EXPECT_EQ(bytes(file), committed);
+            EXPECT_FALSE(w.IsSaved());
+            EXPECT_EQ(species(w)->text(), "Mine");
+
+            responder->clear();
+            responder->queueAnswer(MsgResult::Yes);
+            EXPECT_TRUE(w.SaveFile());
+            EXPECT_EQ(responder->messages().size(), 1u);
+            EXPECT_TRUE(w.IsSaved());
+            EXPECT_EQ(species(openWindow(c, file))->text(), "Mine");
+            EXPECT_EQ(value(file, QStringLiteral("SELECT count(*) FROM \"%1\" WHERE \"%2\" = 'theirs'")
+                                      .arg(c.headerTable, c.unitField))
+                          .toInt(),
+                      0);
+
+            // What the window saved is what it rests on now.
+            typeInto(species(w), "Again");
+            responder->clear();
+            EXPECT_TRUE(w.SaveFile());
+            EXPECT_TRUE(responder->messages().empty()) << responder->lastText().toStdString();
+        }
+    }
+}
+
+// A user working alone is never asked: open, edit, save twice, Save As and
+// save, also of a file in write-ahead-log mode whose log another
+// connection's close checked into it (bytes moved, no row changed).
+TEST_F(EditorFrameTest, AWindowWorkingAloneIsNeverAskedAboutItsFile)
+{
+    int n = 0;
+    for (const EditorCase& c : editorCases()) {
+        for (const bool writeAheadLog : {false, true}) {
+            SCOPED_TRACE(std::string(c.type) + (writeAheadLog ? ", write-ahead log" : ""));
+            ScopedScriptedResponder responder;
+            EditorFrame& made = filledWindow(c, QStringLiteral("alone%1").arg(++n));
+            ASSERT_TRUE(made.SaveFile());
+            const QString file = made.Caption();
+            // In write-ahead-log mode, another program keeps the file open
+            // with its last commit in the log while the window reads it, and
+            // checks the log into the file as it closes.
+            sqlite3* keeper = nullptr;
+            if (writeAheadLog) {
+                ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(file).constData(), &keeper, SQLITE_OPEN_READWRITE, nullptr),
+                          SQLITE_OK);
+                const QByteArray commit = QStringLiteral("PRAGMA journal_mode = WAL; UPDATE \"%1\" SET \"%2\" = 'logged'")
+                                              .arg(c.headerTable, c.unitField)
+                                              .toUtf8();
+                EXPECT_EQ(sqlite3_exec(keeper, commit.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+                ASSERT_GT(QFileInfo(file + "-wal").size(), 0);
+            }
+            EditorFrame& w = openWindow(c, file);
+            if (writeAheadLog) {
+                sqlite3_close(keeper);
+                EXPECT_FALSE(QFileInfo::exists(file + "-wal"));
+            }
+            for (const char* name : {"First", "Second"}) {
+                typeInto(species(w), name);
+                EXPECT_TRUE(w.SaveFile());
+            }
+            const QString copy = path(QStringLiteral("alone_copy%1").arg(n));
+            EXPECT_TRUE(w.SaveFileAs(copy));
+            typeInto(species(w), "Third");
+            EXPECT_TRUE(w.SaveFile());
+            EXPECT_TRUE(responder->messages().empty()) << responder->lastText().toStdString();
+            EXPECT_EQ(species(openWindow(c, w.Caption()))->text(), "Third");
+        }
+    }
 }

@@ -1,6 +1,7 @@
 // Saving the grouped length-frequency editor: what reaches the file, in which
 // order, what the analyses read back, and every check that stops a save
 // before anything is written.
+#include "FileContents.h"
 #include "LfqEditorFixture.h"
 
 #include "common/SpreadGrid.h"
@@ -11,8 +12,11 @@
 #include "editors/lf/frmLFQSub.h"
 #include "storage/Database.h"
 
+#include <sqlite3.h>
+
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -360,6 +364,42 @@ TEST_F(LfqEditorTest, SavingAnEmptyGridOffersToDeleteTheFile)
             EXPECT_EQ(responder->messages().size(), 2u);
         }
     }
+}
+
+// The deletion of an emptied file rests on the file as the window read it:
+// once another program has committed into it since, the user is asked
+// first; No keeps the file, with that commit, and the window as it was.
+TEST_F(LfqEditorTest, DeletingAnEmptiedFileThatAnotherProgramChangedAsksFirst)
+{
+    const QString file = saveFile({"1/3/2001"}, {{"4", "7", "2"}}, QStringLiteral("theirs"));
+    delete editors_.back().data(); // the editor that wrote it
+    ScopedScriptedResponder responder;
+    frmLFQ& w = openEditor(file);
+    w.show();
+    responder->queueAnswer(MsgResult::Yes); // delete the sample
+    w.DeleteCol(1);
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, "UPDATE \"Grouped_LF\" SET \"Remarks\" = 'theirs'", nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    const QByteArray theirs = FileBytes(file);
+    responder->clear();
+    responder->queueAnswer(MsgResult::Yes); // delete the file
+    responder->queueAnswer(MsgResult::No);  // although it changed
+    EXPECT_FALSE(w.SaveFile());
+    QStringList texts;
+    for (const MessageRecord& m : responder->messages())
+        texts << m.text;
+    EXPECT_EQ(texts, QStringList({QStringLiteral("The grid is empty. Do you wish to delete this file?"),
+                                  QStringLiteral("The file %1 was changed by another program since it was opened "
+                                                 "here. Delete it all the same?")
+                                      .arg(QDir::toNativeSeparators(file))}));
+    EXPECT_EQ(FileBytes(file), theirs);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(w.HasUnsavedChanges());
 }
 
 TEST_F(LfqEditorTest, AFileDeletedByAnotherEditorIsToldAsDeletedAndItsEditorKeepsWhatItShows)

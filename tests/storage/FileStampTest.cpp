@@ -8,8 +8,11 @@
 #include "storage/FileStamp.h"
 #include "storage/TemplateFileSave.h"
 
+#include <sqlite3.h>
+
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 
 #include <algorithm>
@@ -242,4 +245,85 @@ TEST_F(FileStampTest, AFileChangedBehindUnchangedSizeAndTimeIsFoundOut)
         EXPECT_EQ(stamps[i].isCurrent(), cases[i].current);
         EXPECT_EQ(stamps[i].isCurrent(), cases[i].current); // and so it stays
     }
+}
+
+namespace {
+// Runs the statements through a connection of its own, as another program
+// would, and closes it; a connection closed last checks a log into the file
+// unless keepLog.
+void runOwnConnection(const QString& file, const char* sql, bool keepLog = false)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    if (keepLog)
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+} // namespace
+
+// Of a file in write-ahead-log mode a stamp keeps the content as the engine
+// reads it: it stays current where the bytes move and no row changes (the
+// log checked into the file, the pages rewritten), and goes stale at any
+// change of a row or its order; under the engine's write lock it reads the
+// content through the lock's own connection.
+TEST_F(FileStampTest, OfAFileInWriteAheadLogModeTheRowsDecideWhereTheBytesMoved)
+{
+    const struct {
+        const char* name;
+        const char* sql;
+        bool current;
+    } cases[] = {
+        {"the log checked into the file by a connection that only read it", "SELECT count(*) FROM sqlite_schema",
+         true},
+        {"every page rewritten", "VACUUM", true},
+        {"a value rewritten as it was",
+         "UPDATE \"GLF_Measures\" SET \"Frequency\" = \"Frequency\" + 0 WHERE \"Midlength\" = 14", true},
+        {"a value changed", "UPDATE \"GLF_Measures\" SET \"Frequency\" = 7 WHERE \"Midlength\" = 14", false},
+        {"two rows' values swapped",
+         "UPDATE \"GLF_Measures\" SET \"Frequency\" = CASE \"Midlength\" WHEN 12 THEN 6 ELSE 3 END "
+         "WHERE \"Midlength\" IN (12, 14)",
+         false},
+        {"a row taken out and put back last",
+         "DELETE FROM \"GLF_Measures\" WHERE \"Midlength\" = 12; INSERT INTO \"GLF_Measures\" VALUES (1, 12, 3)",
+         false},
+        {"a table added", "CREATE TABLE \"Notes\" (\"Text\")", false},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = filledLfq(dir_.path(), QStringLiteral("logged%1").arg(++n));
+        // Its last commit lies in its log.
+        runOwnConnection(file, "PRAGMA journal_mode = WAL");
+        runOwnConnection(file, "UPDATE \"Grouped_LF\" SET \"Remarks\" = 'logged'", true);
+        ASSERT_GT(QFileInfo(file + "-wal").size(), 0);
+        const FileStamp stamp(file, FileStamp::WithContent::Kept);
+        ASSERT_FALSE(stamp.content().isEmpty());
+        const FileStamp bytesOnly(file);
+        const FileStamp underLock = stamp; // checked below as a save checks it
+        runOwnConnection(file, c.sql);
+        // The log is in the file now: only the rows tell.
+        EXPECT_FALSE(QFileInfo::exists(file + "-wal"));
+        EXPECT_FALSE(bytesOnly.isCurrent());
+        EXPECT_EQ(stamp.isCurrent(), c.current);
+
+        // Under the write lock, read through its connection.
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        QByteArray found;
+        EXPECT_EQ(underLock.holdsThrough(db, &found), c.current);
+        EXPECT_FALSE(found.isEmpty());
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    // The content of a file that is not there, or that the engine does not
+    // read, is told from any database's.
+    const QString text = path(QStringLiteral("text.lfq"));
+    ASSERT_TRUE(write(text, "points 1 2 3 4"));
+    const QByteArray none = ContentDigestOf(path(QStringLiteral("missing.lfq")));
+    EXPECT_FALSE(none.isEmpty());
+    EXPECT_FALSE(ContentDigestOf(text).isEmpty());
+    EXPECT_NE(ContentDigestOf(text), none);
+    EXPECT_NE(ContentDigestOf(text), ContentDigestOf(filledLfq(dir_.path(), QStringLiteral("db"))));
 }

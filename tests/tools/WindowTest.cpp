@@ -30,6 +30,8 @@
 #include "tools/manipulation/frmSampleWt.h"
 #include "tools/manipulation/frmSmooth.h"
 
+#include <sqlite3.h>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
@@ -56,6 +58,19 @@ using ::testing::ElementsAre;
 using ::testing::Pointwise;
 
 namespace {
+// A tool that writes a file: its window, the name typed as destination, the
+// file it names beside the source, the questions of the tool's own before it
+// writes, how to fill the other inputs (the source is the active file) and
+// how to type the destination and proceed.
+struct ToolCase {
+    const char* window;
+    const char* typed;
+    const char* written;
+    int ownQuestions;
+    std::function<void(QWidget*)> fill;
+    std::function<void(QWidget*, const QString& destination)> proceed;
+};
+
 class ToolWindowTest : public TempDirTest {
 protected:
     void SetUp() override
@@ -99,6 +114,82 @@ protected:
     static void clickItem(QListWidget* list, int row)
     {
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+    }
+
+    // Every tool that writes a file, as the user drives it: second is the
+    // file Merge merges its source with.
+    static std::vector<ToolCase> everyToolWriting(const QString& second)
+    {
+        return {
+            {"frmMerge", "NaN", "NaN", 0,
+             [second](QWidget* w) { type(static_cast<frmMerge*>(w)->txtMerge[1], second); },
+             [](QWidget* w, const QString& d) {
+                 auto* f = static_cast<frmMerge*>(w);
+                 type(f->txtMerge[2], d);
+                 click(f->cmdMerge[frmMerge::kProceed]);
+             }},
+            {"frmCorrect", "corrected", "corrected", 0,
+             [](QWidget* w) {
+                 auto* f = static_cast<frmCorrect*>(w);
+                 click(f->optCorrect[1]);
+                 type(f->txtCorrect[2], "10");
+                 type(f->txtCorrect[3], "12");
+             },
+             [](QWidget* w, const QString& d) {
+                 auto* f = static_cast<frmCorrect*>(w);
+                 type(f->txtCorrect[6], d);
+                 click(f->cmdCorrect[frmCorrect::kProceed]);
+             }},
+            {"frmAdjust", "adjusted", "adjusted", 1, [](QWidget* w) { type(static_cast<frmAdjust*>(w)->txtAdjust[4], "2"); },
+             [](QWidget* w, const QString& d) {
+                 auto* f = static_cast<frmAdjust*>(w);
+                 type(f->txtAdjust[5], d);
+                 click(f->cmdAdjust[frmAdjust::kProceed]);
+             }},
+            // An extension typed in lower case names the type already: no second file "kept.LFQ".
+            {"frmSmooth", "kept.lfq", "kept.lfq", 0, [](QWidget*) {},
+             [](QWidget* w, const QString& d) {
+                 auto* f = static_cast<frmSmooth*>(w);
+                 type(f->txtSmooth[3], d);
+                 click(f->cmdSmooth[frmSmooth::kProceed]);
+             }},
+            {"frmPool", "pooled", "pooled", 0,
+             [](QWidget* w) {
+                 auto* f = static_cast<frmPool*>(w);
+                 clickItem(f->lstPool, 0);
+                 clickItem(f->lstPool, 1);
+                 click(f->cmdPool[frmPool::kPool]);
+             },
+             [](QWidget* w, const QString& d) {
+                 auto* f = static_cast<frmPool*>(w);
+                 type(f->txtPool[3], d);
+                 click(f->cmdPool[frmPool::kSaveAndExit]);
+             }},
+            {"frmConvert", "-5", "-5", 0,
+             [](QWidget* w) {
+                 auto* f = static_cast<frmConvert*>(w);
+                 type(f->txtConvert[3], "1");
+                 type(f->txtConvert[4], "2");
+                 type(f->txtConvert[5], "1");
+             },
+             [](QWidget* w, const QString& d) {
+                 auto* f = static_cast<frmConvert*>(w);
+                 type(f->txtConvert[6], d);
+                 click(f->cmdConvert[frmConvert::kProceed]);
+             }},
+            {"frmRaise", "raised", "raised", 0,
+             [](QWidget* w) {
+                 auto* f = static_cast<frmRaise*>(w);
+                 click(f->chkRaise);
+                 click(f->optRaise[2]);
+                 type(f->txtRaise[4], "2");
+             },
+             [](QWidget* w, const QString& d) {
+                 auto* f = static_cast<frmRaise*>(w);
+                 type(f->txtRaise[3], d);
+                 click(f->cmdRaise[frmRaise::kProceed]);
+             }},
+        };
     }
 
     ScopedScriptedResponder messages;
@@ -1168,88 +1259,8 @@ TEST_F(ToolWindowTest, MissingInputsAndMissingSourcesGetEachToolsMessage)
 TEST_F(ToolWindowTest, EveryToolWritesABareNameBesideItsSourceAndAsksBeforeReplacingATypedFile)
 {
     const QString second = MakeFile(dir_.path(), QStringLiteral("second"), 10, 1, {{1, 2, 2000, {1, 1, 1, 1, 1}}});
-    // Each case: the window, the name typed as destination, the file it
-    // names beside the source, the questions of the tool's own before it
-    // writes, how to fill the other inputs (the source is the active file)
-    // and how to type the destination and proceed.
-    struct Case {
-        const char* window;
-        const char* typed;
-        const char* written;
-        int ownQuestions;
-        std::function<void(QWidget*)> fill;
-        std::function<void(QWidget*, const QString& destination)> proceed;
-    } cases[] = {
-        {"frmMerge", "NaN", "NaN", 0,
-         [&](QWidget* w) { type(static_cast<frmMerge*>(w)->txtMerge[1], second); },
-         [](QWidget* w, const QString& d) {
-             auto* f = static_cast<frmMerge*>(w);
-             type(f->txtMerge[2], d);
-             click(f->cmdMerge[frmMerge::kProceed]);
-         }},
-        {"frmCorrect", "corrected", "corrected", 0,
-         [](QWidget* w) {
-             auto* f = static_cast<frmCorrect*>(w);
-             click(f->optCorrect[1]);
-             type(f->txtCorrect[2], "10");
-             type(f->txtCorrect[3], "12");
-         },
-         [](QWidget* w, const QString& d) {
-             auto* f = static_cast<frmCorrect*>(w);
-             type(f->txtCorrect[6], d);
-             click(f->cmdCorrect[frmCorrect::kProceed]);
-         }},
-        {"frmAdjust", "adjusted", "adjusted", 1, [](QWidget* w) { type(static_cast<frmAdjust*>(w)->txtAdjust[4], "2"); },
-         [](QWidget* w, const QString& d) {
-             auto* f = static_cast<frmAdjust*>(w);
-             type(f->txtAdjust[5], d);
-             click(f->cmdAdjust[frmAdjust::kProceed]);
-         }},
-        // An extension typed in lower case names the type already: no second file "kept.LFQ".
-        {"frmSmooth", "kept.lfq", "kept.lfq", 0, [](QWidget*) {},
-         [](QWidget* w, const QString& d) {
-             auto* f = static_cast<frmSmooth*>(w);
-             type(f->txtSmooth[3], d);
-             click(f->cmdSmooth[frmSmooth::kProceed]);
-         }},
-        {"frmPool", "pooled", "pooled", 0,
-         [](QWidget* w) {
-             auto* f = static_cast<frmPool*>(w);
-             clickItem(f->lstPool, 0);
-             clickItem(f->lstPool, 1);
-             click(f->cmdPool[frmPool::kPool]);
-         },
-         [](QWidget* w, const QString& d) {
-             auto* f = static_cast<frmPool*>(w);
-             type(f->txtPool[3], d);
-             click(f->cmdPool[frmPool::kSaveAndExit]);
-         }},
-        {"frmConvert", "-5", "-5", 0,
-         [](QWidget* w) {
-             auto* f = static_cast<frmConvert*>(w);
-             type(f->txtConvert[3], "1");
-             type(f->txtConvert[4], "2");
-             type(f->txtConvert[5], "1");
-         },
-         [](QWidget* w, const QString& d) {
-             auto* f = static_cast<frmConvert*>(w);
-             type(f->txtConvert[6], d);
-             click(f->cmdConvert[frmConvert::kProceed]);
-         }},
-        {"frmRaise", "raised", "raised", 0,
-         [](QWidget* w) {
-             auto* f = static_cast<frmRaise*>(w);
-             click(f->chkRaise);
-             click(f->optRaise[2]);
-             type(f->txtRaise[4], "2");
-         },
-         [](QWidget* w, const QString& d) {
-             auto* f = static_cast<frmRaise*>(w);
-             type(f->txtRaise[3], d);
-             click(f->cmdRaise[frmRaise::kProceed]);
-         }},
-    };
-    for (const Case& c : cases) {
+    const std::vector<ToolCase> cases = everyToolWriting(second);
+    for (const ToolCase& c : cases) {
         SCOPED_TRACE(c.window);
         const QString typed = QString::fromLatin1(c.typed);
         const QString written = path(QString::fromLatin1(c.written));
@@ -1291,6 +1302,67 @@ TEST_F(ToolWindowTest, EveryToolWritesABareNameBesideItsSourceAndAsksBeforeRepla
                 EXPECT_TRUE(w->isVisible());
             } else {
                 EXPECT_TRUE(messages->lastText().contains(written)) << messages->lastText().toStdString();
+                EXPECT_FALSE(w->isVisible());
+            }
+        }
+    }
+}
+
+// A tool that writes over its own source rests on what it read: a commit of
+// another program made after the read (here while the question whether to
+// replace the file is open) is kept, nothing is written and the user is told
+// so; without one, the tool writes. Merge refuses its sources as its
+// destination outright (MergeRefusals).
+TEST_F(ToolWindowTest, AToolOverItsOwnSourceKeepsACommitMadeAfterItsRead)
+{
+    int n = 0;
+    for (const ToolCase& c : everyToolWriting(QString())) {
+        if (std::string(c.window) == "frmMerge")
+            continue;
+        for (const bool committed : {true, false}) {
+            SCOPED_TRACE(std::string(c.window) + (committed ? ", committed after the read" : ", alone"));
+            const QString file = MakeFile(dir_.path(), QStringLiteral("own%1").arg(++n), 10, 1,
+                                          {{10, 1, 1999, {3, 6, 9, 4, 1}}, {20, 3, 1999, {0, 0, 0, 0, 0}}});
+            SetActiveFilePath(file);
+            auto w = open<QWidget>(c.window);
+            ASSERT_TRUE(w);
+            c.fill(w.get());
+            messages->clear();
+            for (int i = 0; i <= c.ownQuestions; ++i)
+                messages->queueAnswer(MsgResult::Yes); // the tool's own questions, then Yes to the replace
+            const QString question = QStringLiteral("The file ") + file +
+                                     QStringLiteral(" already exists. Do you want to replace it?");
+            QByteArray theirs;
+            {
+                const MessageTap anotherProgram([&](const MessageRecord& m) {
+                    // (Pool's question goes on to name what the new file lacks.)
+                    if (!m.text.startsWith(question) || !committed)
+                        return;
+                    sqlite3* db = nullptr;
+                    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE,
+                                              nullptr),
+                              SQLITE_OK);
+                    EXPECT_EQ(sqlite3_exec(db,
+                                           "UPDATE \"GLF_Measures\" SET \"Frequency\" = 60 WHERE \"SampleNo\" = 1 "
+                                           "AND \"Midlength\" = 11",
+                                           nullptr, nullptr, nullptr),
+                              SQLITE_OK);
+                    sqlite3_close(db);
+                    theirs = FileBytes(file);
+                });
+                c.proceed(w.get(), file);
+            }
+            EXPECT_TRUE(std::any_of(messages->messages().begin(), messages->messages().end(),
+                                    [&](const auto& m) { return m.text.startsWith(question); }));
+            if (committed) {
+                EXPECT_EQ(messages->lastText(), QStringLiteral("The file ") + QDir::toNativeSeparators(file) +
+                                                    QStringLiteral(" has changed since the results were computed: "
+                                                                   "nothing was written. Compute again."));
+                EXPECT_EQ(FileBytes(file), theirs);
+                EXPECT_EQ(Column(ReadBack(file), 1)[1], 60);
+                EXPECT_TRUE(w->isVisible());
+            } else {
+                EXPECT_TRUE(messages->lastText().contains(file)) << messages->lastText().toStdString();
                 EXPECT_FALSE(w->isVisible());
             }
         }

@@ -17,6 +17,8 @@
 #include "datafiles/FileFault.h"
 #include "datafiles/RequiredFields.h"
 #include "storage/Database.h"
+#include "storage/FilePaths.h"
+#include "storage/ReadBasis.h"
 #include "storage/TemplateFileSave.h"
 #include "storage/TemplatePath.h"
 #include "storage/WriteHooks.h"
@@ -37,6 +39,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -540,10 +543,17 @@ bool EditorFrame::OpenFile()
     // window wrote it, when the user did not just choose it.
     QString refusal;
     QString missing;
+    // What the window's saves rest on: the bytes once the open has settled
+    // what lay beside the file and before the read, and (in write-ahead-log
+    // mode) the content in the read's own snapshot.
+    FileStamp read;
     {
         WaitCursor wait;
         try {
             Database db(Caption(), Database::Mode::ReadOnly);
+            read = FileStamp(Caption());
+            ReadTransaction snapshot(db);
+            read.keepContent(db.handle());
             // A file lacking a table or field its type's readers read is
             // refused here for every editor, whatever the editor itself
             // reads: the window could only save it back as the analyses
@@ -590,6 +600,7 @@ bool EditorFrame::OpenFile()
         fitHeaderBoxes();
     }
     isSaved_ = true;
+    read_ = std::move(read);
     // The readers of the analyses refuse a record with an empty field; the
     // window opens the file for repair and says where it starts.
     if (emptyCells_.count > 0)
@@ -802,7 +813,7 @@ bool EditorFrame::saveTo(const QString& path)
     {
         WaitCursor wait;
         const WritesBy own(this); // other editors open on the file are asked and reloaded, not this one
-        written = writeFile(path, &error);
+        written = writeRestingOnRead([&] { return writeFile(path, &error); });
     }
     if (!written) {
         showSaveFailure(error);
@@ -812,9 +823,56 @@ bool EditorFrame::saveTo(const QString& path)
     return true;
 }
 
+bool EditorFrame::writeRestingOnRead(const std::function<bool()>& write)
+{
+    if (writingOnRead_)
+        return write();
+    writingOnRead_ = true;
+    const auto over = qScopeGuard([this] { writingOnRead_ = false; });
+    // A window that has not read its file shows what File New made of it:
+    // the empty template of its type.
+    const FileStamp restsOn =
+        !read_.path().isEmpty() || Caption().isEmpty()
+            ? read_
+            : FileStamp::OfBuiltFile(Caption(), TemplateFilePath(layout_.typeCode));
+    FileStamp now;
+    bool written = false;
+    {
+        const WritesRestOnRead basis(restsOn, [this](const QString&, const QString& verb) {
+            return mayWriteOverChange(verb);
+        });
+        written = write();
+        now = basis.written();
+    }
+    if (written && !now.path().isEmpty())
+        read_ = std::move(now);
+    return written;
+}
+
+bool EditorFrame::mayWriteOverChange(const QString& verb) const
+{
+    const QString file = QDir::toNativeSeparators(Caption());
+    const QString text =
+        verb == QLatin1String("deleted")
+            ? QStringLiteral("The file %1 was changed by another program since it was opened here. Delete it all the "
+                             "same?")
+                  .arg(file)
+            : QStringLiteral("The file %1 was changed by another program since it was opened here. Replace it with "
+                             "what this window shows?")
+                  .arg(file);
+    // Asked with the ordinary pointer, whatever work is under way.
+    QApplication::setOverrideCursor(Qt::ArrowCursor);
+    const MsgResult answer = ShowMessage(text, MsgButtons::YesNo, MsgIcon::Question, QStringLiteral("File Changed"));
+    QApplication::restoreOverrideCursor();
+    return answer == MsgResult::Yes;
+}
+
 void EditorFrame::FileLost(const QString& happened)
 {
     isSaved_ = false;
+    // What is at the name now (nothing, or what no editor reads) is what the
+    // user was just told of: a save writes over it without asking again.
+    read_ = FileStamp(Caption(), FileStamp::WithContent::Kept);
     EditorWindow::FileLost(happened);
 }
 
@@ -864,6 +922,10 @@ bool EditorFrame::SaveFileAs(const QString& path)
         showSaveFailure(error);
         return false;
     }
+    // What the window shows rests on what it read, now at the new name: a
+    // copy of a file changed since is asked about at the next save.
+    if (!read_.path().isEmpty() && !IsSameFile(read_.path(), target))
+        read_ = read_.movedTo(target);
     // The edits not yet saved stay pending, now for the new file.
     SetCaption(target);
     return layout_.saveAs == SaveAsKind::Copy || SaveFile();

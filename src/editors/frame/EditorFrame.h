@@ -16,6 +16,7 @@
 // special cells and dialogs.
 #include "common/EditorWindow.h"
 #include "datafiles/RecordRanges.h"
+#include "storage/FileStamp.h"
 
 #include <QColor>
 #include <QDate>
@@ -267,6 +268,16 @@ protected:
     virtual bool writeFile(const QString& path, QString* error);
     // The records, inside one transaction; throws DatabaseError.
     virtual void writeRecords(Database& db) { (void)db; }
+    // Runs write (a write of the window into a data file) resting on what
+    // the window read of its file, or last wrote into it (ReadBasis.h): a
+    // file that another program changed since is written only once the user
+    // agreed ("The file ... was changed by another program since it was
+    // opened here. Replace it with what this window shows?"); No writes
+    // nothing, the reason being KeptExistingFileReason(). What the write put
+    // in place is what the next one rests on. A window that has not read its
+    // file rests on the empty template of its type (File New made the file
+    // so). A write inside one already under way runs as part of it.
+    bool writeRestingOnRead(const std::function<bool()>& write);
     // A name for Save As that the editor refuses (it has told the user); the
     // name has its type's extension already when it had none.
     virtual bool refuseSaveAsName(const QString& path)
@@ -454,6 +465,9 @@ private:
     // A numeric header box left: a number outside its field's range is
     // refused with the field's message and cleared (false).
     bool checkHeaderNumber(std::size_t field);
+    // Asks whether the file, changed by another program, is to be written
+    // over all the same (verb: what the write does to it); true on Yes.
+    bool mayWriteOverChange(const QString& verb) const;
 
     FrameLayout layout_;
     LeaveAfterPress* leaveAfterPress_;
@@ -470,6 +484,11 @@ private:
         int row = 0, col = 0; // the first
     };
     mutable EmptyCells emptyCells_;
+    // What the window's content rests on: the file as the window last read
+    // it or wrote it (its bytes, and its content as the engine reads it);
+    // of no file before the window read or wrote one.
+    FileStamp read_;
+    bool writingOnRead_ = false;
     // QueryClose agreed: the closing that follows asks nothing more.
     bool closeAnswered_ = false;
     // The window's closing was accepted.

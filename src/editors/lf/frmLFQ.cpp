@@ -305,7 +305,8 @@ void frmLFQ::offerDeleteEmptyFile()
     // The window to close is the main window's frame around the editor when there is one.
     QWidget* window = qobject_cast<QMdiSubWindow*>(parentWidget()) ? parentWidget() : this;
     closingQuietly_ = true;
-    OfferDeleteEmptyFile(window, *grdData_->model());
+    // The deletion rests on the file as the window read it.
+    writeRestingOnRead([&] { return OfferDeleteEmptyFile(window, *grdData_->model()); });
     closingQuietly_ = !QFileInfo::exists(Caption());
 }
 

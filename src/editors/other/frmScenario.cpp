@@ -275,7 +275,12 @@ bool frmScenario::store(const ScenarioChanges& changes, QString* error)
 {
     try {
         const WritesBy own(this);
-        SaveScenarioChanges(Caption(), changes);
+        // Rests on the scenario as the window read it: another program's
+        // change since is asked about first.
+        writeRestingOnRead([&] {
+            SaveScenarioChanges(Caption(), changes);
+            return true;
+        });
     } catch (const DatabaseError& e) {
         if (error)
             *error = e.message();

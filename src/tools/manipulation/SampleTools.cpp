@@ -8,6 +8,7 @@
 #include "numerics/ArrayHelpers.h"
 #include "numerics/StockFormulas.h"
 #include "storage/Database.h"
+#include "storage/ReadBasis.h"
 #include "storage/TemplateFileSave.h"
 
 #include <sqlite3.h>
@@ -787,9 +788,10 @@ bool WeightsStored(const QString& path, const SampleWeights& weights)
 bool UpdateSampleWeights(const QString& path, const SampleWeights& weights, QString* error)
 {
     // The same weights again leave the file untouched, so that results
-    // computed from it stay current.
+    // computed from it stay current; they are the file's weights only while
+    // it holds what they were computed from.
     if (WeightsStored(path, weights))
-        return true;
+        return ReadBasisHolds(path, error);
     // One write transaction of the engine in the file itself.
     return ChangeFileInPlace(
         path,

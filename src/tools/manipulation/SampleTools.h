@@ -158,5 +158,7 @@ struct SampleWeights {
 // W_i = a (U^(b+1) - L^(b+1)) / ((b + 1)(U - L)) over each class. A message
 // when b = -1 or a class has a negative lower limit and b + 1 is fractional.
 std::optional<SampleWeights> ComputeSampleWeights(const LFQData& data, float a, float b, QString* message);
-// Wt_Sample, LW_a and LW_b of sample rows 1 .. n in one transaction.
+// Wt_Sample, LW_a and LW_b of sample rows 1 .. n in one transaction. A write
+// resting on what was read of the file (ReadBasis.h) is refused once the
+// file holds anything else, also where the weights are stored already.
 bool UpdateSampleWeights(const QString& path, const SampleWeights& weights, QString* error);

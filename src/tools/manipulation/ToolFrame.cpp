@@ -13,6 +13,7 @@
 #include "datafiles/LFQRecords.h"
 #include "datafiles/LFQWriter.h"
 #include "storage/FilePaths.h"
+#include "storage/ReadBasis.h"
 #include "storage/WriteHooks.h"
 
 #include <QApplication>
@@ -99,7 +100,7 @@ std::optional<LFQData> ToolWindow::loadSource(const QString& path, QLineEdit* pa
     pathBox->setText(path);
     species->clear();
     other->clear();
-    std::optional<LFQData> data = ReadToolSource(path);
+    std::optional<LFQData> data = readSource(path);
     if (!data)
         return std::nullopt;
     loadedPath_ = path;
@@ -197,7 +198,28 @@ bool ToolWindow::checkSourceExists(const QString& path)
 std::optional<LFQData> ToolWindow::readSourceBusy(const QString& path)
 {
     Busy busy(this);
-    return ReadToolSource(path);
+    return readSource(path);
+}
+
+std::optional<LFQData> ToolWindow::readSource(const QString& path)
+{
+    // Before the read: a commit between the two makes the file differ from
+    // the stamp, never the other way round.
+    FileStamp stamp(path, FileStamp::WithContent::Kept);
+    std::optional<LFQData> data = ReadToolSource(path);
+    if (!data)
+        return std::nullopt;
+    std::erase_if(sourcesRead_, [&path](const FileStamp& read) { return IsSameFile(read.path(), path); });
+    sourcesRead_.push_back(std::move(stamp));
+    return data;
+}
+
+FileStamp ToolWindow::sourceRead(const QString& path) const
+{
+    for (const FileStamp& read : sourcesRead_)
+        if (IsSameFile(read.path(), path))
+            return read;
+    return {};
 }
 
 bool ToolWindow::finishWithFile(const LFQData& data, const QString& doneText, const QString& doneTitle,
@@ -236,11 +258,19 @@ bool ToolWindow::finishWithFile(const LFQData& data, const QString& doneText, co
     {
         const ScopedReplaceLoss told(loss);
         Busy busy(this);
+        // Written over a source, the file rests on what was read of it.
+        std::optional<WritesRestOnRead> overSource;
+        if (const FileStamp read = sourceRead(destination); !read.path().isEmpty())
+            overSource.emplace(read);
         written = WriteToolDestination(destination, data, &error, precision);
     }
     if (!written) {
         if (IsDeclinedWrite(error))
             return false;
+        if (IsChangedSinceRead(error)) {
+            ShowMessage(error, MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Results Out of Date"));
+            return false;
+        }
         ShowMessage(QStringLiteral("The file ") + destination + QStringLiteral(" could not be written (") + error +
                         QStringLiteral("). Any file of that name was left as it was."),
                     MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("File Not Saved"));

@@ -4,6 +4,7 @@
 // disabled, no event pumping) and the end of a tool (the file written all or
 // nothing, the completion message, the window closed). A failed write is
 // reported and leaves the window open with its inputs.
+#include "storage/FileStamp.h"
 #include "tools/manipulation/SampleTools.h"
 
 #include <QString>
@@ -59,6 +60,14 @@ protected:
     }
     // The buttons right-aligned in a row at the foot of the layout.
     static void addButtonRow(QBoxLayout* layout, std::initializer_list<QPushButton*> buttons);
+    // Reads a source (ReadToolSource), its stamp taken first with the
+    // content: a file the tool then writes over that source rests on what
+    // was read (ReadBasis.h), and is refused once the source holds anything
+    // else. Empty after the reader's message when it cannot be read.
+    std::optional<LFQData> readSource(const QString& path);
+    // The stamp of the last read of the file at path by readSource; of no
+    // file when none was read.
+    FileStamp sourceRead(const QString& path) const;
     // Reads a source into the window: its path into pathBox, species and
     // other identifier into their boxes (cleared first). Empty after the
     // reader's message when the file cannot be read.
@@ -107,7 +116,9 @@ protected:
     // destination replaces an existing file (the save dialog has asked about
     // the file it returned); on success shows the completion message and
     // closes the window, otherwise reports why (unless the user declined)
-    // and leaves the window open with its inputs.
+    // and leaves the window open with its inputs. A destination that is a
+    // source the tool read is written only while it holds what was read:
+    // otherwise nothing is written, and the user told so.
     // A file of more records than kMaxLFQRecords (or none at all) is refused
     // there, as are frequencies the readers do not take.
     // A tool that passes frequencies of its source through untouched writes
@@ -144,6 +155,8 @@ protected:
 private:
     // The path loadSource read last, or failed to read.
     QString triedPath_;
+    // What each source read held as it was read (a write over it rests on it).
+    std::vector<FileStamp> sourcesRead_;
     QLineEdit* destinationBox_ = nullptr;
     QLineEdit* sourceBox_ = nullptr;
     QString typeExtension_;

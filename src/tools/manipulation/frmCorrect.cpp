@@ -141,7 +141,7 @@ void frmCorrect::correct()
     std::vector<double> probabilities;
     {
         Busy busy(this);
-        data = ReadToolSource(source);
+        data = readSource(source);
         if (!data)
             return;
         TrimTrailingClasses(*data);

@@ -82,9 +82,9 @@ void frmMerge::merge()
     std::optional<LFQData> a, b;
     {
         Busy busy(this);
-        a = ReadToolSource(first);
+        a = readSource(first);
         if (a)
-            b = ReadToolSource(second);
+            b = readSource(second);
     }
     if (!a || !b)
         return;

@@ -6,6 +6,7 @@
 #include "core/MessageService.h"
 #include "core/ReportStamp.h"
 #include "graphics/PlotOutput.h"
+#include "storage/ReadBasis.h"
 #include "storage/WriteHooks.h"
 
 #include <QGridLayout>
@@ -147,10 +148,9 @@ void frmSampleWt::Initialize(const QString& path)
     weights_.reset();
     for (int i = 3; i <= 5; ++i)
         txtSample[static_cast<std::size_t>(i)]->clear();
-    const FileStamp stamp(path);
     data_ = loadSource(path, txtSample[0], txtSample[1], txtSample[2]);
     if (data_) {
-        sources_->record(stamp);
+        sources_->record(sourceRead(path));
         const LFQHeader& h = data_->header;
         txtSample[3]->setText(NumberToText(h.ClassInterval));
         txtSample[4]->setText(NumberToText((data_->numClasses() - 1) * h.ClassInterval + h.SmallestML));
@@ -239,27 +239,39 @@ void frmSampleWt::update()
                     MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Action"));
         return;
     }
-    // Weights of the file as it was are not written into the file as it is.
+    // Weights of the file as it was are not written into the file as it is:
+    // refused now, or, should another program change it meanwhile, under the
+    // engine's lock (ReadBasis.h).
     if (!sources_->confirmCurrent(QStringLiteral("written")))
         return;
     // An editor open on the file would write its own sample headers back
     // over these on its next save: it reads the file again once written.
     QString error;
     bool written = false;
+    FileStamp now;
     {
         Busy busy(this);
+        const WritesRestOnRead computedFrom(sources_->stamps().empty() ? FileStamp() : sources_->stamps().front());
         written = UpdateSampleWeights(loadedPath_, *weights_, &error);
+        now = computedFrom.written();
     }
     if (!written) {
         if (IsDeclinedWrite(error))
             return;
+        if (IsChangedSinceRead(error)) {
+            sources_->current(); // the window says so on itself
+            ShowMessage(error, MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Results Out of Date"));
+            return;
+        }
         ShowMessage(QStringLiteral("The sample weights could not be written (") + error +
                         QStringLiteral("). The file was left as it was."),
                     MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("File Not Saved"));
         return;
     }
-    // The file now holds what this window wrote: its results belong to it.
-    sources_->record(FileStamp(loadedPath_));
+    // The file now holds what this window wrote (nothing, when it held these
+    // weights already): its results belong to it.
+    if (!now.path().isEmpty())
+        sources_->record(now);
     ShowMessage(QStringLiteral("Sample weights for all samples were replaced with the computed values."),
                 MsgButtons::OK, MsgIcon::Information, QStringLiteral("Notice!"));
 }

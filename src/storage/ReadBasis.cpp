@@ -1,0 +1,120 @@
+#include "storage/ReadBasis.h"
+
+#include "core/WindowThread.h"
+#include "storage/FilePaths.h"
+#include "storage/StorageMessages.h"
+#include "storage/WriteHooks.h"
+
+#include <QDir>
+
+#include <utility>
+
+namespace {
+thread_local WritesRestOnRead* current = nullptr;
+
+const QString kChangedTail =
+    QStringLiteral(" has changed since the results were computed: nothing was written. Compute again.");
+} // namespace
+
+// The members of the writes resting on reads, for the routines below.
+struct ReadBasisAccess {
+    // The innermost write resting on a read of the file at target.
+    static WritesRestOnRead* of(const QString& target)
+    {
+        for (WritesRestOnRead* basis = current; basis; basis = basis->previous_)
+            if (!basis->read_.path().isEmpty() && IsSameFile(basis->read_.path(), target))
+                return basis;
+        return nullptr;
+    }
+
+    static ReadBasisCheck check(const QString& target, sqlite3* db, QString* error)
+    {
+        WritesRestOnRead* basis = of(target);
+        if (!basis)
+            return ReadBasisCheck::Holds;
+        QByteArray found;
+        bool holds = false;
+        if (basis->hasAgreed_) {
+            // What the user let be written over; an agreement on a content
+            // the engine could not read is one on whatever is there.
+            found = db ? ContentDigest(db) : ContentDigestOf(target);
+            holds = basis->agreed_.isEmpty() || found == basis->agreed_;
+        } else {
+            // The content found is needed only for a question about it.
+            holds = basis->read_.holdsThrough(db, basis->ask_ ? &found : nullptr);
+        }
+        if (holds)
+            return ReadBasisCheck::Holds;
+        basis->found_ = found;
+        if (!basis->ask_ || !OnWindowThread()) {
+            FailWith(error, ChangedSinceReadReason(basis->read_.path()));
+            return ReadBasisCheck::Refused;
+        }
+        return ReadBasisCheck::Changed;
+    }
+
+    static bool mayWriteOver(const QString& target, const QString& verb, QString* error)
+    {
+        WritesRestOnRead* basis = of(target);
+        if (!basis || !basis->ask_)
+            return FailWith(error, ChangedSinceReadReason(basis ? basis->read_.path() : target));
+        if (!basis->ask_(target, verb))
+            return FailWith(error, KeptExistingFileReason());
+        basis->agreed_ = basis->found_;
+        basis->hasAgreed_ = true;
+        return true;
+    }
+
+    static bool holds(const QString& path, QString* error)
+    {
+        const WritesRestOnRead* basis = of(path);
+        if (!basis)
+            return true;
+        const bool held = basis->hasAgreed_ ? basis->agreed_.isEmpty() || ContentDigestOf(path) == basis->agreed_
+                                            : basis->read_.isCurrent();
+        return held || FailWith(error, ChangedSinceReadReason(basis->read_.path()));
+    }
+
+    static void written(FileStamp stamp)
+    {
+        if (current)
+            current->written_ = std::move(stamp);
+    }
+
+    static WritesRestOnRead*& innermost() { return current; }
+};
+
+WritesRestOnRead::WritesRestOnRead(FileStamp read, Ask ask)
+    : read_(std::move(read)), ask_(std::move(ask)), previous_(current)
+{
+    current = this;
+}
+
+WritesRestOnRead::~WritesRestOnRead() { current = previous_; }
+
+ReadBasisCheck CheckReadBasis(const QString& target, sqlite3* db, QString* error)
+{
+    return ReadBasisAccess::check(target, db, error);
+}
+
+bool MayWriteOverChange(const QString& target, const QString& verb, QString* error)
+{
+    return ReadBasisAccess::mayWriteOver(target, verb, error);
+}
+
+bool ReadBasisHolds(const QString& path, QString* error) { return ReadBasisAccess::holds(path, error); }
+
+bool WritesRestOnAnyRead() { return current != nullptr; }
+
+void NoteWritten(FileStamp written) { ReadBasisAccess::written(std::move(written)); }
+
+ReadBasesSuspended::ReadBasesSuspended() : suspended_(std::exchange(ReadBasisAccess::innermost(), nullptr)) {}
+
+ReadBasesSuspended::~ReadBasesSuspended() { ReadBasisAccess::innermost() = suspended_; }
+
+QString ChangedSinceReadReason(const QString& path)
+{
+    return QStringLiteral("The file ") + QDir::toNativeSeparators(path) + kChangedTail;
+}
+
+bool IsChangedSinceRead(const QString& reason) { return reason.startsWith(QStringLiteral("The file ")) && reason.endsWith(kChangedTail); }

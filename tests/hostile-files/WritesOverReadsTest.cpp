@@ -1,0 +1,148 @@
+// A write that rests on what a window read checks, under the engine's write
+// lock, that the file still holds it: another program that commits while the
+// write waits for that lock is never written over in silence. A computed
+// write is refused; an editor's save asks first.
+#include "HostileFilesFixture.h"
+#include "OtherProgram.h"
+#include "WaitGuard.h"
+
+#include "core/MessageService.h"
+#include "datafiles/ScenarioFile.h"
+#include "editors/other/frmScenario.h"
+#include "storage/Database.h"
+#include "storage/LockWait.h"
+#include "tools/manipulation/frmSampleWt.h"
+
+#include <sqlite3.h>
+
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+using WritesOverReadsTest = AnotherProgramTest;
+
+QString Value(const QString& file, const QString& sql)
+{
+    Database db(file, Database::Mode::ReadOnly);
+    return db.scalar(sql).toString();
+}
+} // namespace
+
+// Another program changes a frequency while Update Samples waits for the
+// lock: the weights, computed from the frequencies as they were, are not
+// written; the file keeps the other program's change, and the window says
+// its results are out of date instead of taking the changed file for its own.
+TEST_F(WritesOverReadsTest, SampleWeightsOfFrequenciesChangedDuringTheWaitAreRefused)
+{
+    ScopedScriptedResponder messages;
+    const QString file = WriteLfq(dir_.path(), QStringLiteral("weights"));
+    const QString weights = QStringLiteral("SELECT group_concat(ifnull(\"Wt_Sample\", '-'), ' ') FROM \"Sample_LF\"");
+    const QString frequency =
+        QStringLiteral("SELECT \"Frequency\" FROM \"GLF_Measures\" WHERE \"SampleNo\" = 1 AND \"Midlength\" = 10");
+    const QString before = Value(file, weights);
+    frmSampleWt w;
+    w.show();
+    w.Initialize(file);
+    w.txtSample[6]->setText(QStringLiteral("0.01"));
+    w.txtSample[7]->setText(QStringLiteral("3"));
+    w.cmdSample_Click(frmSampleWt::kCompute);
+    ASSERT_TRUE(w.cmdSample[frmSampleWt::kUpdate]->isEnabled()) << messages->lastText().toStdString();
+
+    OtherProgram other(file);
+    ASSERT_EQ(other.run("BEGIN IMMEDIATE; UPDATE \"GLF_Measures\" SET \"Frequency\" = 999 WHERE \"SampleNo\" = 1 AND "
+                        "\"Midlength\" = 10;"),
+              SQLITE_OK);
+    EnginePatience() = std::chrono::milliseconds(kWaitGuardMs);
+    bool waited = false;
+    ObserveLockWaits([&](const QString&) {
+        if (!waited) {
+            EXPECT_EQ(other.run("COMMIT;"), SQLITE_OK);
+        }
+        waited = true;
+    });
+    messages->clear();
+    w.cmdSample_Click(frmSampleWt::kUpdate);
+    ObserveLockWaits({});
+    EXPECT_TRUE(waited);
+    EXPECT_EQ(messages->lastText(), QStringLiteral("The file ") + QDir::toNativeSeparators(file) +
+                                        QStringLiteral(" has changed since the results were computed: nothing was "
+                                                       "written. Compute again."));
+    EXPECT_EQ(Value(file, frequency), "999");
+    EXPECT_EQ(Value(file, weights), before);
+    // The window holds the file as it was: it says so, and a second Update is refused at once.
+    const auto* notice = w.findChild<QLabel*>(QStringLiteral("lblOutOfDate"));
+    ASSERT_TRUE(notice);
+    EXPECT_TRUE(notice->isVisible());
+    messages->clear();
+    w.cmdSample_Click(frmSampleWt::kUpdate);
+    EXPECT_TRUE(messages->lastText().startsWith(QStringLiteral("The results are not written."))) << messages->lastText().toStdString();
+    EXPECT_EQ(Value(file, weights), before);
+}
+
+// The scenario editor read the file before another program began a write
+// transaction; its save, started while that transaction is open, waits, and
+// once the other program has committed asks before it writes over that
+// commit: No keeps the file and the window's unsaved changes, Yes saves.
+TEST_F(WritesOverReadsTest, AScenarioSavedWhileAnotherProgramWritesAsksOnceItCommitted)
+{
+    ScopedScriptedResponder messages;
+    const QString file = CopyTemplateTo(QStringLiteral("SCE"), dir_.path(), QStringLiteral("fishery"));
+    SaveScenarioHeader(file, {QStringLiteral("Coastal"), QStringLiteral("kept")});
+    frmScenario w;
+    w.SetCaption(file);
+    ASSERT_TRUE(w.OpenFile());
+    QTest::keyClicks(w.txtSCE[0], QStringLiteral(" bay"));
+    ASSERT_TRUE(w.HasUnsavedChanges());
+    const QString question = QStringLiteral("The file %1 was changed by another program since it was opened here. "
+                                            "Replace it with what this window shows?")
+                                 .arg(QDir::toNativeSeparators(file));
+    EnginePatience() = std::chrono::milliseconds(kWaitGuardMs);
+    for (const MsgResult answer : {MsgResult::No, MsgResult::Yes}) {
+        SCOPED_TRACE(answer == MsgResult::Yes ? "Yes" : "No");
+        const std::string remarks = answer == MsgResult::Yes ? "theirs again" : "theirs";
+        OtherProgram other(file);
+        ASSERT_EQ(other.run("BEGIN IMMEDIATE; UPDATE \"Header\" SET \"Remarks\" = '" + remarks + "';"), SQLITE_OK);
+        std::vector<std::string> events;
+        ObserveLockWaits([&](const QString&) {
+            if (events.empty()) {
+                EXPECT_EQ(other.run("COMMIT;"), SQLITE_OK);
+            }
+            events.push_back("waited");
+        });
+        const MessageTap asked([&](const MessageRecord& m) {
+            if (m.text == question)
+                events.push_back("asked");
+        });
+        messages->clear();
+        messages->queueAnswer(answer);
+        EXPECT_EQ(w.SaveFile(), answer == MsgResult::Yes);
+        ObserveLockWaits({});
+        ASSERT_FALSE(events.empty());
+        EXPECT_EQ(events.front(), "waited");
+        EXPECT_EQ(events.back(), "asked");
+        EXPECT_EQ(std::count(events.begin(), events.end(), "asked"), 1);
+        if (answer == MsgResult::No) {
+            EXPECT_EQ(Value(file, QStringLiteral("SELECT \"Title\" FROM \"Header\"")), "Coastal");
+            EXPECT_EQ(Value(file, QStringLiteral("SELECT \"Remarks\" FROM \"Header\"")), "theirs");
+            EXPECT_TRUE(w.HasUnsavedChanges());
+            EXPECT_EQ(w.txtSCE[0]->text(), "Coastal bay");
+        } else {
+            EXPECT_EQ(Value(file, QStringLiteral("SELECT \"Title\" FROM \"Header\"")), "Coastal bay");
+            EXPECT_FALSE(w.HasUnsavedChanges());
+        }
+    }
+    // Its own save is what the window rests on now.
+    QTest::keyClicks(w.txtSCE[0], QStringLiteral("s"));
+    messages->clear();
+    EXPECT_TRUE(w.SaveFile());
+    EXPECT_TRUE(messages->messages().empty()) << messages->lastText().toStdString();
+    EXPECT_EQ(Value(file, QStringLiteral("SELECT \"Title\" FROM \"Header\"")), "Coastal bays");
+}
+
