@@ -16,6 +16,7 @@
 #include "editors/other/frmGIN.h"
 #include "editors/other/frmLAA.h"
 #include "storage/Database.h"
+#include "storage/EngineConnections.h"
 
 #include <sqlite3.h>
 
@@ -642,4 +643,41 @@ TEST_F(EditorFrameTest, AWindowWorkingAloneIsNeverAskedAboutItsFile)
             EXPECT_EQ(species(openWindow(c, w.Caption()))->text(), "Third");
         }
     }
+}
+
+// A save refused because another program holds the file exclusively (its
+// engine's exclusive locking mode, as a program that keeps a file to itself
+// uses it) says so under the title of a failed save, and the file stays as
+// the other program holds it, in either journal mode.
+TEST_F(EditorFrameTest, ASaveRefusedByAnotherProgramsExclusiveHoldIsAFailedSave)
+{
+    EnginePatience() = std::chrono::milliseconds(300);
+    for (const char* mode : {"DELETE", "WAL"})
+        for (const EditorCase& c : editorCases()) {
+            SCOPED_TRACE(std::string(c.type) + ", journal mode " + mode);
+            ScopedScriptedResponder responder;
+            EditorFrame& w = filledWindow(c, QStringLiteral("held%1").arg(QLatin1String(mode)));
+            ASSERT_TRUE(w.SaveFile());
+            const QString file = w.Caption();
+            sqlite3* db = nullptr;
+            ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr),
+                      SQLITE_OK);
+            const QByteArray hold = QByteArrayLiteral("PRAGMA journal_mode = ") + mode +
+                                    "; PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT;";
+            EXPECT_EQ(sqlite3_exec(db, hold.constData(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+            const QByteArray held = bytes(file);
+            typeInto(species(w), "Mine");
+            responder->clear();
+            EXPECT_FALSE(w.SaveFile());
+            ASSERT_EQ(responder->messages().size(), 1u);
+            const MessageRecord& told = responder->messages().front();
+            EXPECT_EQ(told.title, w.Layout().plainSaveFailure ? QString() : QStringLiteral("Save Failed"));
+            EXPECT_TRUE(told.text.contains(QStringLiteral("The file %1 cannot be replaced while another program")
+                                               .arg(QDir::toNativeSeparators(file))))
+                << told.text.toStdString();
+            EXPECT_FALSE(told.text.contains(QLatin1String(".)."))) << told.text.toStdString();
+            EXPECT_FALSE(w.IsSaved());
+            sqlite3_close(db);
+            EXPECT_EQ(bytes(file), held);
+        }
 }

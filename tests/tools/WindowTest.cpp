@@ -567,7 +567,9 @@ TEST_F(ToolWindowTest, AFailedWriteLeavesTheDestinationAndTheWindow)
     SetProgramFolder(path(QStringLiteral("nowhere"))); // no template to build from
     click(w->cmdSmooth[frmSmooth::kProceed]);
     SetProgramFolder(program);
-    EXPECT_TRUE(messages->lastText().contains("could not be written")) << messages->lastText().toStdString();
+    EXPECT_TRUE(messages->lastText().startsWith(QStringLiteral("The file ") + out + " could not be written. "))
+        << messages->lastText().toStdString();
+    EXPECT_FALSE(messages->lastText().contains(QLatin1String(".)."))) << messages->lastText().toStdString();
     EXPECT_EQ(FileBytes(out), before);
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->txtSmooth[3]->text(), out);

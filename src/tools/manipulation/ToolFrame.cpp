@@ -271,8 +271,9 @@ bool ToolWindow::finishWithFile(const LFQData& data, const QString& doneText, co
             ShowMessage(error, MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Results Out of Date"));
             return false;
         }
-        ShowMessage(QStringLiteral("The file ") + destination + QStringLiteral(" could not be written (") + error +
-                        QStringLiteral("). Any file of that name was left as it was."),
+        // The reason is a sentence of its own, ended once.
+        ShowMessage(QStringLiteral("The file ") + destination + QStringLiteral(" could not be written. ") +
+                        WithFinalPeriod(error) + QStringLiteral(" Any file of that name was left as it was."),
                     MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("File Not Saved"));
         return false;
     }

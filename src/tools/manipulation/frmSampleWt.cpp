@@ -263,8 +263,8 @@ void frmSampleWt::update()
             ShowMessage(error, MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Results Out of Date"));
             return;
         }
-        ShowMessage(QStringLiteral("The sample weights could not be written (") + error +
-                        QStringLiteral("). The file was left as it was."),
+        ShowMessage(QStringLiteral("The sample weights could not be written. ") + WithFinalPeriod(error) +
+                        QStringLiteral(" The file was left as it was."),
                     MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("File Not Saved"));
         return;
     }
