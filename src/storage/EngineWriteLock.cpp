@@ -4,6 +4,7 @@
 #include "storage/FileIdentity.h"
 #include "storage/StorageMessages.h"
 #include "storage/LockWait.h"
+#include "storage/SaveSteps.h"
 
 #include <sqlite3.h>
 
@@ -211,6 +212,7 @@ bool EngineWriteLock::readyForReplace()
     sqlite3_exec(connection_.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
     connection_.close();
     writeAheadLog_ = false;
+    NoteSaveStep(SaveStep::LeavingLog, file_);
     int rc = openConnection();
     if (rc == SQLITE_OK) {
         sqlite3* db = connection_.handle();

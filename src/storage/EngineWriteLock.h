@@ -74,6 +74,9 @@ public:
     // (its content as it was; the engine's counters in its header moved on).
     // The hold ends.
     void replaceFailed();
+    // Whether readyForReplace let the hold go for the change of mode (and
+    // took it again): what the replace rests on is to be checked once more.
+    bool tookAgain() const { return outer_ ? outer_->tookAgain() : leftLog_; }
 
 private:
     int openConnection();

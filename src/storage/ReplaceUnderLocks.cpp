@@ -156,6 +156,15 @@ UnderLocks ActUnderLocks(const QString& target, bool rename, const QString& verb
         FailWith(error, engine.refusalMessage(verb));
         return UnderLocks::Refused;
     }
+    // The lock was let go for that change of mode and is held again: another
+    // program may have committed in between.
+    if (engine.tookAgain()) {
+        switch (CheckReadBasis(target, engine.connection(), error)) {
+        case ReadBasisCheck::Holds: break;
+        case ReadBasisCheck::Refused: engine.replaceFailed(); return UnderLocks::Refused;
+        case ReadBasisCheck::Changed: engine.replaceFailed(); return UnderLocks::Changed;
+        }
+    }
     if (const int err = act(); err != 0) {
         // Refused all the same, for a reason nobody could know first: the file goes back into its mode.
         engine.replaceFailed();

@@ -10,7 +10,12 @@
 #include "datafiles/ScenarioFile.h"
 #include "editors/other/frmScenario.h"
 #include "storage/Database.h"
+#include "storage/FilePaths.h"
+#include "storage/FileStamp.h"
 #include "storage/LockWait.h"
+#include "storage/ReadBasis.h"
+#include "storage/SaveSteps.h"
+#include "storage/TemplateFileSave.h"
 #include "tools/manipulation/frmSampleWt.h"
 
 #include <sqlite3.h>
@@ -146,3 +151,52 @@ TEST_F(WritesOverReadsTest, AScenarioSavedWhileAnotherProgramWritesAsksOnceItCom
     EXPECT_EQ(Value(file, QStringLiteral("SELECT \"Title\" FROM \"Header\"")), "Coastal bays");
 }
 
+
+// A replace of a file in write-ahead-log mode lets the engine's lock go for
+// the instant in which the file leaves that mode: a commit of another program
+// in that instant is found when the lock is held again. The write resting on
+// the file as read is refused, the commit is kept and the file stays in its
+// mode; without that commit the same replace goes through.
+TEST_F(WritesOverReadsTest, ACommitWhileAReplaceTakesTheFileOutOfItsLogModeIsKept)
+{
+    const QString count = QStringLiteral("SELECT count(*) FROM \"Grouped_LF\" WHERE \"Speciesname\" = 'theirs'");
+    for (const bool commits : {true, false}) {
+        SCOPED_TRACE(commits ? "another program commits" : "alone");
+        const QString file = WriteLfq(dir_.path(), commits ? QStringLiteral("logged") : QStringLiteral("alone"));
+        {
+            Database db(file);
+            db.execute(QStringLiteral("PRAGMA journal_mode = WAL"));
+        }
+        const FileStamp read(file, FileStamp::WithContent::Kept);
+        int gaps = 0;
+        ObserveSaveSteps([&](SaveStep step, const QString& target) {
+            if (step != SaveStep::LeavingLog || !commits)
+                return;
+            ++gaps;
+            EXPECT_TRUE(IsSameFile(target, file));
+            OtherProgram other(file);
+            EXPECT_EQ(other.run("INSERT INTO \"Grouped_LF\" (\"Speciesname\") VALUES ('theirs');"), SQLITE_OK);
+        });
+        QString error;
+        bool written = false;
+        {
+            const WritesRestOnRead basis(read);
+            written = WriteFileFromTemplate(
+                file, QStringLiteral("LFQ"),
+                [](Database& db) { db.execute(QStringLiteral("INSERT INTO \"Grouped_LF\" (\"Speciesname\") VALUES ('ours')")); },
+                &error);
+        }
+        ObserveSaveSteps({});
+        if (commits) {
+            EXPECT_EQ(gaps, 1);
+            EXPECT_FALSE(written);
+            EXPECT_EQ(error, ChangedSinceReadReason(file));
+            EXPECT_EQ(Value(file, count), "1");
+            EXPECT_EQ(Value(file, QStringLiteral("PRAGMA journal_mode")), "wal");
+        } else {
+            EXPECT_TRUE(written) << error.toStdString();
+            EXPECT_EQ(Value(file, QStringLiteral("SELECT count(*) FROM \"Grouped_LF\" WHERE \"Speciesname\" = 'ours'")),
+                      "1");
+        }
+    }
+}
