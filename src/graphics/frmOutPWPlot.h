@@ -23,5 +23,9 @@ struct PWReportValues {
     // rangeCaption before the note when not empty.
     QString range;
     QString rangeCaption = QStringLiteral("Range of L' fitted:");
+    // What the points rest on, printed after the range when not empty: the
+    // samples used ("2 of 3: 15/1/2001, 15/3/2001"), the transformation and
+    // the temporal weighting.
+    QString samples, transformation, weighting;
 };
 std::unique_ptr<ReportWindow> MakeOutPWPlot(const PWReportValues& values);

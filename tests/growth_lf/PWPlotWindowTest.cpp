@@ -500,6 +500,23 @@ TEST_F(PWPlotWindowTest, ASelectionWithoutAFitPrintsNoEstimateWithTheReason)
         }
         EXPECT_EQ(text.contains(QRegularExpression(QStringLiteral("Note:\\s+ERROR!"))), !estimated)
             << text.toStdString();
+        // What the points rest on: the samples, transformation and weighting plotted.
+        QStringList used;
+        for (int i = 0; i < w->lstPWPlot->count(); ++i)
+            if (w->lstPWPlot->item(i)->isSelected())
+                used << w->lstPWPlot->item(i)->text();
+        QString rule;
+        for (QRadioButton* option : w->optPWPlot)
+            if (option->isChecked())
+                rule = option->text();
+        const QString flat = text.simplified();
+        for (const QString& expected :
+             {QStringLiteral("Samples used: %1 of %2: ").arg(used.size()).arg(w->lstPWPlot->count()) +
+                  used.join(QStringLiteral(", ")),
+              QStringLiteral("Transformation: ") + rule,
+              QStringLiteral("Temporal weighting: ") +
+                  (w->chkPWPlot->isChecked() ? QStringLiteral("applied") : QStringLiteral("not applied"))})
+            EXPECT_TRUE(flat.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
         if (!estimated) {
             EXPECT_TRUE(text.contains(QString::fromLatin1(c.reason))) << text.toStdString();
         }

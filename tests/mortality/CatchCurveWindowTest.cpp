@@ -90,6 +90,15 @@ protected:
         QTest::mouseMove(w->picCatchCurve, pointOf(c));
         QTest::mouseClick(w->picCatchCurve, Qt::LeftButton, {}, pointOf(c));
     }
+    // The curve of Loo 100, K 0.3 and C 0, its line fitted through classes first .. last.
+    void computeAndPick(int first, int last)
+    {
+        compute("100", "0.3", "0");
+        ASSERT_TRUE(w->regression().fitted) << messages->lastText().toStdString();
+        click(w->cmdCatchCurve[frmCatchCurve::kReset]);
+        pick(first);
+        pick(last);
+    }
     frmProbability* extrapolateWithMEqualZ()
     {
         click(w->cmdCatchCurve[frmCatchCurve::kExtrapolate]);
@@ -580,11 +589,7 @@ TEST_F(CatchCurveWindowTest, ThePrintoutNamesWhatItsZRestsOn)
 {
     if (!CanReadPdfText())
         GTEST_SKIP() << "pdftotext (poppler-utils) is not installed: the printed report cannot be read back";
-    compute("100", "0.3", "0");
-    ASSERT_TRUE(w->regression().fitted) << messages->lastText().toStdString();
-    click(w->cmdCatchCurve[frmCatchCurve::kReset]);
-    pick(12);
-    pick(30);
+    ASSERT_NO_FATAL_FAILURE(computeAndPick(12, 30));
     ASSERT_EQ(w->txtCatchCurve[14]->text(), "1.00");
     const QString text = PrintedText(w->cmdCatchCurve[frmCatchCurve::kPrint], path("curve.pdf")).simplified();
     const CatchCurve& curve = w->curve();
@@ -601,6 +606,66 @@ TEST_F(CatchCurveWindowTest, ThePrintoutNamesWhatItsZRestsOn)
               w->txtCatchCurve[13]->text(),
           QStringLiteral("Estimate of Z (/yr.): 1.00")})
         EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
+}
+
+// The printout of the probabilities of capture can be checked from the
+// page: the window and route, the file, what the curve rests on, the Z, M
+// and temperature typed in the mortalities dialog, the method, and the
+// classes up to full selection with their probabilities under their heads.
+TEST_F(CatchCurveWindowTest, TheProbabilityPrintoutNamesWhatItsLengthsRestOn)
+{
+    if (!CanReadPdfText())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed: the printed report cannot be read back";
+    ASSERT_NO_FATAL_FAILURE(computeAndPick(12, 30));
+    click(w->cmdCatchCurve[frmCatchCurve::kExtrapolate]);
+    frmProbCatchCurve* dialog = w->mortalityDialog();
+    ASSERT_NE(dialog, nullptr);
+    type(dialog->txtProb[1], "0.9");
+    type(dialog->txtProb[2], "25");
+    dialog->txtProb[4]->setFocus(); // Pauly's M for 25 degrees, then typed over
+    type(dialog->txtProb[4], "0.35");
+    QTest::mouseClick(dialog->cmdProb[0], Qt::LeftButton);
+    click(w->cmdCatchCurve[frmCatchCurve::kExtrapolate]);
+    frmProbability* p = w->probabilityWindow();
+    ASSERT_NE(p, nullptr);
+    QTest::mouseClick(p->cmdProbability[frmProbability::kRunningAverage], Qt::LeftButton);
+    ASSERT_FALSE(p->txtProbability[1]->text().isEmpty());
+
+    const QString text = PrintedText(p->cmdProbability[frmProbability::kPrint], path("probability.pdf")).simplified();
+    const SelectionHandOver& r = p->record();
+    const int first = w->regression().first, last = w->regression().last;
+    const auto f = [](double v, const char* pattern) { return FormatNumber(v, QString::fromLatin1(pattern)); };
+    QStringList expected{
+        QStringLiteral("Probability of Capture: Length-Converted Catch Curve"),
+        QStringLiteral("Filename: ") + file,
+        QStringLiteral("Samples used: 3 of 3: 15/1/2001, 15/2/2001, 15/3/2001"),
+        QStringLiteral("Loo (cm): 100"),
+        QStringLiteral("K (/yr.): 0.3"),
+        QStringLiteral("C: 0"),
+        QStringLiteral("WP: 0"),
+        QStringLiteral("t0 (yr.): 0"),
+        QStringLiteral("Classes fitted: %1 to %2 (%3 points)").arg(first).arg(last).arg(last - first + 1),
+        QStringLiteral("Total mortality Z used (/yr.): 0.9"),
+        QStringLiteral("Natural mortality M used (/yr.): 0.35"),
+        QStringLiteral("Fishing mortality F = Z - M (/yr.): 0.550"),
+        QStringLiteral("Mean annual habitat temperature (\u00b0C): 25"),
+        QStringLiteral("Method: Running average"),
+        QStringLiteral("L-25: ") + p->txtProbability[0]->text(),
+        QStringLiteral("L-50: ") + p->txtProbability[1]->text(),
+        QStringLiteral("L-75: ") + p->txtProbability[2]->text(),
+        QStringLiteral("Mid-Length (cm) Probability of capture (0-1) Fitted ogive (0-1)"),
+    };
+    // The first class, the class below full selection and the first class
+    // at full selection, each with its probability and the running average.
+    ASSERT_EQ(r.FirstSelectedPoint, first);
+    for (int c : {std::max(r.FirstUsableClass, 1), first - 1, first})
+        expected << f(r.midLength(c), "0.00") + QLatin1Char(' ') + f(r.CaptureProbabilities(c), "0.000") +
+                        QLatin1Char(' ') + f(r.FittedProbMid(c), "0.000");
+    for (const QString& line : expected)
+        EXPECT_TRUE(text.contains(line)) << line.toStdString() << "\n" << text.toStdString();
+    // Nothing beyond the third class of full selection, where all are 1.
+    EXPECT_FALSE(text.contains(f(r.midLength(first + 3), "0.00") + QStringLiteral(" 1.000 1.000")))
+        << text.toStdString();
 }
 
 namespace {

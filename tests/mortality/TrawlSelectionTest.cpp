@@ -2,6 +2,7 @@
 // classes, the running average, the label steps, and the window driven with
 // its buttons, the logit plot, the file dialog and the printer.
 #include "LargerWindows.h"
+#include "PrintedText.h"
 #include "TestEnvironment.h"
 #include "WindowWaits.h"
 
@@ -211,6 +212,36 @@ TEST_F(TrawlWindowTest, RunningAverageLogitsPrintAndRefusedFiles)
     click(frmProbability2::kOpen);
     EXPECT_TRUE(messages->messages().empty());
     EXPECT_EQ(w->txtProb[0]->text(), good);
+}
+
+// The printout can be checked from the page: the window and route, the
+// file, the method, the lengths and each record's probability with the
+// running average at its midlength, under heads with units.
+TEST_F(TrawlWindowTest, ThePrintoutNamesTheMethodAndTheProbabilitiesItsLengthsRestOn)
+{
+    if (!CanReadPdfText())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed: the printed report cannot be read back";
+    const QString file = writeFile("ogive.prb", 10, 0.5, {0.1f, 0.3f, 0.5f, 0.8f, 0.9f});
+    w = std::make_unique<frmProbability2>();
+    w->show();
+    open(file);
+    ASSERT_TRUE(w->loaded());
+    click(frmProbability2::kRunningAverage);
+    const QString text =
+        PrintedText(w->cmdProbability[frmProbability2::kPrint], path(QStringLiteral("trawl.pdf"))).simplified();
+    const SelectionHandOver& r = w->record();
+    QStringList expected{QStringLiteral("Probability of Capture: Trawl-Type Selection Curve"),
+                         QStringLiteral("Filename: ") + file,
+                         QStringLiteral("Number of classes: 5"),
+                         QStringLiteral("Method: Running average"),
+                         QStringLiteral("L-50: ") + w->txtProbability[1]->text(),
+                         QStringLiteral("Mid-Length (cm) Probability of capture (0-1) Fitted ogive (0-1)")};
+    for (int i = 1; i <= 5; ++i)
+        expected << FormatNumber(10 + 0.5 * (i - 1), QStringLiteral("0.00")) + QLatin1Char(' ') +
+                        FormatNumber(r.CaptureProbabilities(i), QStringLiteral("0.000")) + QLatin1Char(' ') +
+                        FormatNumber(r.FittedProbMid(i), QStringLiteral("0.000"));
+    for (const QString& line : expected)
+        EXPECT_TRUE(text.contains(line)) << line.toStdString() << "\n" << text.toStdString();
 }
 
 TEST_F(TrawlWindowTest, AFitForAnEarlierFileIsNotDrawnOnTheNextOne)

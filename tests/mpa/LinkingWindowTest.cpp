@@ -2,6 +2,7 @@
 // double clicks on the plotted means, Save Links through both questions and
 // dialogs, Redo All, a file that cannot be read, printing.
 #include "ActiveFileWindow.h"
+#include "PrintedText.h"
 #include "ResultSaveRefusal.h"
 #include "TestEnvironment.h"
 
@@ -17,14 +18,17 @@
 #include "storage/Database.h"
 
 #include <QApplication>
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 struct MSDRow {
@@ -306,6 +310,73 @@ TEST_F(LinkingWindowTest, PrintsToPdfAndSavesABitmap)
     files->queuePath(path("links.bmp"));
     QTest::mouseClick(w->cmdLinking[frmLinking::kPrint], Qt::LeftButton);
     EXPECT_GT(QFileInfo(path("links.bmp")).size(), 0);
+}
+
+// The printout can be checked from the page: the file, the window's title,
+// the links drawn, each with its days and growth rate, and Loo and K of
+// Gulland and Holt's regression of rate on mean length, worked here by the
+// least-squares formulas; with one link it says there is no estimate.
+TEST_F(LinkingWindowTest, ThePrintoutNamesTheLinksAndTheGrowthTheyGive)
+{
+    if (!CanReadPdfText())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed: the printed report cannot be read back";
+    struct Link {
+        QDate from, to;
+        double L1, L2;
+    };
+    const std::vector<Link> drawn = {{QDate(2001, 3, 1), QDate(2001, 9, 1), 10, 16},
+                                     {QDate(2001, 9, 1), QDate(2002, 3, 1), 16, 20},
+                                     {QDate(2001, 3, 1), QDate(2002, 3, 1), 25, 27}};
+    struct Case {
+        const char* name;
+        std::function<void()> link;
+        std::size_t links;
+    };
+    const Case cases[] = {{"two series", [this] { linkTwoSeries(); }, 3},
+                          {"one link", [this] { click(1); doubleClick(3); }, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTest::mouseClick(w->cmdLinking[frmLinking::kRedoAll], Qt::LeftButton);
+        c.link();
+        ASSERT_EQ(w->session().links().size(), c.links);
+        const QString text = PrintedText(w->cmdLinking[frmLinking::kPrint],
+                                         path(QString::fromLatin1(c.name) + QStringLiteral(".pdf")))
+                                 .simplified();
+        QStringList expected{QStringLiteral("Linking of Means"), QStringLiteral("Filename: ") + file,
+                             QStringLiteral("Species name: Leiognathus"), QStringLiteral("Number of points: 5"),
+                             QStringLiteral("Unit of Measurement: cm"),
+                             QStringLiteral("Links: %1").arg(c.links),
+                             QStringLiteral("From (d/m/y) Length (cm) To (d/m/y) Length (cm) Days Rate (cm/yr.) "
+                                            "Mean (cm)")};
+        double sx = 0, sy = 0, sxx = 0, sxy = 0;
+        for (std::size_t i = 0; i < c.links; ++i) {
+            const Link& k = drawn[i];
+            const qint64 days = k.from.daysTo(k.to);
+            const double rate = (k.L2 - k.L1) / (days / 365.0), mean = (k.L1 + k.L2) / 2;
+            sx += mean;
+            sy += rate;
+            sxx += mean * mean;
+            sxy += mean * rate;
+            expected << k.from.toString(QStringLiteral("d/M/yyyy")) + QLatin1Char(' ') + QString::number(k.L1) +
+                            QLatin1Char(' ') + k.to.toString(QStringLiteral("d/M/yyyy")) + QLatin1Char(' ') +
+                            QString::number(k.L2) + QLatin1Char(' ') + QString::number(days) + QLatin1Char(' ') +
+                            QString::number(rate, 'f', 2) + QLatin1Char(' ') + QString::number(mean, 'f', 2);
+        }
+        for (const QString& line : expected)
+            EXPECT_TRUE(text.contains(line)) << line.toStdString() << "\n" << text.toStdString();
+        if (c.links < 2) {
+            EXPECT_TRUE(text.contains(QStringLiteral("Growth parameters: no estimate"))) << text.toStdString();
+            EXPECT_FALSE(text.contains(QStringLiteral("Loo ("))) << text.toStdString();
+            continue;
+        }
+        const double n = static_cast<double>(c.links);
+        const double b = (sxy - sx * sy / n) / (sxx - sx * sx / n), a = (sy - b * sx) / n;
+        const QRegularExpressionMatch loo = QRegularExpression(QStringLiteral("Loo \\(cm\\): (\\S+)")).match(text);
+        const QRegularExpressionMatch k = QRegularExpression(QStringLiteral("K \\(/yr\\.\\): (\\S+)")).match(text);
+        ASSERT_TRUE(loo.hasMatch() && k.hasMatch()) << text.toStdString();
+        EXPECT_NEAR(loo.captured(1).toDouble(), -a / b, 0.006);
+        EXPECT_NEAR(k.captured(1).toDouble(), -b, 0.0006);
+    }
 }
 
 TEST_F(LinkingWindowTest, MeansWithoutARelativeAgeAreLeftOutAndCounted)

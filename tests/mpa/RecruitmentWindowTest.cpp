@@ -329,9 +329,9 @@ TEST_F(RecruitmentWindowTest, UnreadableFileKeepsTheWindowAndPrintingWorks)
         return QRegularExpression(QRegularExpression::escape(label) + QStringLiteral("\\s+") +
                                   QRegularExpression::escape(value) + QStringLiteral("\\b"));
     };
-    EXPECT_TRUE(text.contains(line("Loo:", "40"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(line("K:", "0.9")));
-    EXPECT_TRUE(text.contains(line("to:", "0.5")));
+    EXPECT_TRUE(text.contains(line("Loo (cm):", "40"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(line("K (/yr.):", "0.9")));
+    EXPECT_TRUE(text.contains(line("t0 (yr.):", "0.5")));
     for (int q = 1; q <= 12; ++q) {
         ASSERT_FALSE(w->txtResult[static_cast<std::size_t>(q + 11)]->text().isEmpty());
         EXPECT_TRUE(text.contains(line(w->txtResult[static_cast<std::size_t>(q - 1)]->text(),

@@ -236,6 +236,16 @@ void frmPWPlot::PWMethod()
         return;
     }
     points_ = out.points;
+    QStringList used;
+    for (std::size_t i = 0; i < in.chosen.size(); ++i)
+        if (in.chosen[i] && static_cast<int>(i) < lstPWPlot->count())
+            used << lstPWPlot->item(static_cast<int>(i))->text();
+    plotSamples_ = QStringLiteral("%1 of %2: ").arg(used.size()).arg(in.chosen.size()) + used.join(QStringLiteral(", "));
+    const int rule = static_cast<int>(in.rule) - 1;
+    plotTransformation_ = rule >= 0 && rule < static_cast<int>(optPWPlot.size())
+                              ? optPWPlot[static_cast<std::size_t>(rule)]->text()
+                              : QString();
+    plotWeighting_ = in.temporalWeighting ? QStringLiteral("applied") : QStringLiteral("not applied");
     vaTabPro1->setCurrentIndex(1); // drawn at the size the plot is seen at
     scales_ = ComputePWScales(points_);
     pseudoScales_ = ComputePseudoCatchScales(points_, scales_);
@@ -356,6 +366,11 @@ void frmPWPlot::printReport()
         // The points chosen are marked, but they give no Loo or Z/K.
         v.loo = v.zk = QStringLiteral("no estimate");
         v.note = noEstimateReason_;
+    }
+    if (hasPlot_) {
+        v.samples = plotSamples_;
+        v.transformation = plotTransformation_;
+        v.weighting = plotWeighting_;
     }
     auto report = MakeOutPWPlot(v);
     report->setSources(*sources_);

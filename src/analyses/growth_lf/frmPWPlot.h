@@ -81,6 +81,9 @@ private:
     // Why the selection shown has no Loo or Z/K (empty when it has them or none was made).
     QString noEstimateReason_;
     bool hasPlot_ = false;
+    // What the points plotted rest on, in the words of the printout: the
+    // samples used, the transformation and the temporal weighting.
+    QString plotSamples_, plotTransformation_, plotWeighting_;
     int pointUnderCursor_ = 0;
     int marked_ = 0; // the first point of the selection marked (0: none)
     frmPseudoCatch* pseudo_ = nullptr;

@@ -44,6 +44,13 @@ float ComputeDialogM(float Loo, float K, float T, float& usedT);
 enum class TemperatureCheck { Ok, TooCold, TooWarm };
 TemperatureCheck CheckTemperature(float T);
 
+// A labelled line of a report, for what results rest on; a wrapped line is
+// a remark that may run over several lines of the page.
+struct ReportBasisLine {
+    QString label, text;
+    bool wrapped = false;
+};
+
 // What the catch curve hands to the probability window and the logit window.
 struct SelectionHandOver {
     QString filePath;
@@ -60,6 +67,10 @@ struct SelectionHandOver {
     // The records the logit window reads: (1, i) midlength and (2, i)
     // probability of class i, records 0 .. classes + 2.
     Array2<float> PRBTable;
+    // What the probabilities rest on, as the catch curve had it when it
+    // handed them over (its samples, growth parameters and classes fitted,
+    // Z, M and the temperature of M), for the report; empty for a file.
+    std::vector<ReportBasisLine> basis;
     double midLength(int k) const { return (k - 1) * classInterval + smallestML; }
 };
 SelectionHandOver MakeSelectionHandOver(const CatchCurve& curve, const Extrapolation& extrapolation,

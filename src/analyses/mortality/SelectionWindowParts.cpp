@@ -4,6 +4,7 @@
 #include "common/AnalysisWindowRegistry.h"
 #include "common/NumericInput.h"
 #include "common/ReadOut.h"
+#include "datafiles/LengthClasses.h"
 #include "datafiles/SharedData.h"
 #include "graphics/ReportWindow.h"
 
@@ -12,6 +13,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 void AddSelectionLengthBoxes(QWidget* owner, QVBoxLayout& side, std::array<QLineEdit*, 3>& boxes)
 {
@@ -70,20 +73,51 @@ bool OpenLogitWindow(QWidget* owner)
     return true;
 }
 
-std::unique_ptr<ReportWindow> MakeSelectionReport(const QString& heading, const QString& fileName,
-                                                  const SelectionHandOver& h, const QString& countCaption,
-                                                  const QString& count, const std::array<QLineEdit*, 3>& lengths)
+std::unique_ptr<ReportWindow> MakeSelectionReport(const QWidget& window, const QString& heading,
+                                                  const QString& fileName, const SelectionHandOver& h,
+                                                  const QString& countCaption, const QString& count,
+                                                  const QString& method, const std::array<QLineEdit*, 3>& lengths)
 {
     auto report = std::make_unique<ReportWindow>(QStringLiteral("frmOutProbability"));
-    report->setHeaderLine(2, heading);
+    report->setHeaderLine(2, window.windowTitle() + QStringLiteral(": ") + heading);
     report->setGeneratedToday();
     report->addValue(QStringLiteral("Filename: "), fileName);
     report->addValue(QStringLiteral("Species name:"), h.header.SpeciesName);
     report->addValue(QStringLiteral("Other identifier:"), h.header.OtherID);
     report->addValue(countCaption, count);
     report->addValue(QStringLiteral("Unit of measurement:"), h.header.Unit);
+    for (const ReportBasisLine& line : h.basis) {
+        if (line.wrapped)
+            report->addNote(line.text, line.label);
+        else
+            report->addValue(line.label, line.text);
+    }
+    // Which of the two methods gave the lengths printed.
+    if (!method.isEmpty())
+        report->addValue(QStringLiteral("Method:"), method);
     report->addValue(QStringLiteral("L-25:"), lengths[0]->text());
     report->addValue(QStringLiteral("L-50:"), lengths[1]->text());
     report->addValue(QStringLiteral("L-75:"), lengths[2]->text());
+    // The probabilities the lengths are read from, class by class up to the
+    // third class of full selection (all 1 beyond it).
+    const int first = std::max(h.FirstUsableClass, 1);
+    const int last = std::min(h.FirstSelectedPoint + 2, h.numClasses);
+    if (first > last)
+        return report;
+    const QString lengthFormat =
+        QStringLiteral("0.") + QString(MidlengthDecimals(h.classInterval), QLatin1Char('0'));
+    QStringList heads{QStringLiteral("Probability of capture (0-1)")};
+    if (h.fitted)
+        heads << QStringLiteral("Fitted ogive (0-1)");
+    report->addRow(QStringLiteral("Mid-Length (") + h.header.Unit + QStringLiteral(")"), heads);
+    const auto value = [](const Array1<float>& a, int i) {
+        return FormatNumber(a.contains(i) ? a(i) : 1.0f, QStringLiteral("0.000"));
+    };
+    for (int i = first; i <= last; ++i) {
+        QStringList cells{value(h.CaptureProbabilities, i)};
+        if (h.fitted)
+            cells << value(h.FittedProbMid, i);
+        report->addRow(FormatNumber(h.midLength(i), lengthFormat), cells);
+    }
     return report;
 }

@@ -29,10 +29,15 @@ void TakeLogitFit(SelectionHandOver& into, const SelectionHandOver& fitted);
 // window is not part of the program.
 bool OpenLogitWindow(QWidget* owner);
 
-// The report (frmOutProbability): heading, file, species, other identifier,
-// the count of what the file holds under its caption ("Number of samples:"
-// of a grouped file, "Number of classes:" of a probabilities file), unit and
-// the three lengths as shown.
-std::unique_ptr<ReportWindow> MakeSelectionReport(const QString& heading, const QString& fileName,
-                                                  const SelectionHandOver& h, const QString& countCaption,
-                                                  const QString& count, const std::array<QLineEdit*, 3>& lengths);
+// The report (frmOutProbability): the window's title and the heading of its
+// route, file, species, other identifier, the count of what the file holds
+// under its caption ("Number of samples:" of a grouped file, "Number of
+// classes:" of a probabilities file), unit, what the probabilities rest on
+// (h.basis), the method that gave the lengths ("Running average", "Logits";
+// none before), the three lengths as shown, then the classes up to full
+// selection under their heads: midlength, probability of capture and, once
+// fitted, the ogive at the midlength.
+std::unique_ptr<ReportWindow> MakeSelectionReport(const QWidget& window, const QString& heading,
+                                                  const QString& fileName, const SelectionHandOver& h,
+                                                  const QString& countCaption, const QString& count,
+                                                  const QString& method, const std::array<QLineEdit*, 3>& lengths);

@@ -620,8 +620,60 @@ void frmCatchCurve::ExtrapolateProb(float Z, float M, float temperature)
         MakeSelectionHandOver(curve_, *extrapolation_, txtCatchCurve[0]->text(), data_ ? data_->header : LFQHeader(),
                               first, last));
     handOver_->sources = sources_->stamps();
+    // The probabilities rest on the curve and on the mortalities of the
+    // dialog: Z and M as they were used, F = Z - M and the temperature
+    // (transformed at 3.5 ºC or below) at which Pauly's M was worked out.
+    handOver_->basis = CurveBasis();
+    handOver_->basis.push_back({QStringLiteral("Total mortality Z used (/yr.):"), SingleToText(Z)});
+    handOver_->basis.push_back({QStringLiteral("Natural mortality M used (/yr.):"), SingleToText(M)});
+    handOver_->basis.push_back({QStringLiteral("Fishing mortality F = Z - M (/yr.):"),
+                                F(static_cast<double>(Z) - M, "0.000")});
+    handOver_->basis.push_back({QStringLiteral("Mean annual habitat temperature (\u00b0C):"),
+                                SingleToText(temperature)});
     if (probability_)
         probability_->reload(handOver_);
+}
+
+std::vector<ReportBasisLine> frmCatchCurve::CurveBasis() const
+{
+    std::vector<ReportBasisLine> lines;
+    if (!hasCurve_)
+        return lines;
+    // What the curve rests on, as it was computed.
+    const CatchCurveInput& in = curveInput_;
+    QStringList used;
+    for (std::size_t s = 0; s < in.chosen.size(); ++s)
+        if (in.chosen[s] && static_cast<int>(s) < lstCatchCurve->count())
+            used << lstCatchCurve->item(static_cast<int>(s))->text();
+    lines.push_back({QStringLiteral("Samples used:"),
+                     QStringLiteral("%1 of %2: ").arg(used.size()).arg(in.chosen.size()) +
+                         used.join(QStringLiteral(", ")),
+                     true});
+    const int rule = static_cast<int>(in.rule) - 1;
+    lines.push_back({QStringLiteral("Transformation:"),
+                     rule >= 0 && rule < 3 ? optCatchCurve[static_cast<std::size_t>(rule)]->text() : QString()});
+    lines.push_back({QStringLiteral("Temporal weighting:"),
+                     in.temporalWeighting ? QStringLiteral("applied") : QStringLiteral("not applied")});
+    const QString unit = data_ ? data_->header.Unit : QString();
+    lines.push_back({QStringLiteral("Loo (") + unit + QStringLiteral("):"), SingleToText(in.Loo)});
+    lines.push_back({QStringLiteral("K (/yr.):"), SingleToText(in.K)});
+    lines.push_back({QStringLiteral("C:"), SingleToText(in.C)});
+    lines.push_back({QStringLiteral("WP:"), SingleToText(in.WP)});
+    lines.push_back({QStringLiteral("t0 (yr.):"), SingleToText(in.t0)});
+    // The points the line is fitted through, so that Z can be checked
+    // from the page: class numbers, midlengths and relative ages.
+    if (!regression_.fitted) {
+        lines.push_back({QStringLiteral("Classes fitted:"), QStringLiteral("none")});
+        return lines;
+    }
+    const int first = regression_.first, last = regression_.last;
+    lines.push_back({QStringLiteral("Classes fitted:"),
+                     QStringLiteral("%1 to %2 (%3 points)").arg(first).arg(last).arg(last - first + 1)});
+    lines.push_back({QStringLiteral("Midlengths fitted (") + unit + QStringLiteral("):"),
+                     F(curve_.midLength(first), "0.00") + QStringLiteral(" to ") + F(curve_.midLength(last), "0.00")});
+    lines.push_back({QStringLiteral("Relative ages fitted (yr.):"),
+                     F(curve_.CurveAge(first), "0.00") + QStringLiteral(" to ") + F(curve_.CurveAge(last), "0.00")});
+    return lines;
 }
 
 void frmCatchCurve::printReport()
@@ -642,42 +694,11 @@ std::unique_ptr<ReportWindow> frmCatchCurve::Report() const
     report->addValue(QStringLiteral("Number of samples:"),
                      QString::number(data_ ? data_->header.NumSamples : 0));
     report->addValue(QStringLiteral("Unit of measurement:"), data_ ? data_->header.Unit : QString());
-    if (hasCurve_) {
-        // What the curve rests on, as it was computed.
-        const CatchCurveInput& in = curveInput_;
-        QStringList used;
-        for (std::size_t s = 0; s < in.chosen.size(); ++s)
-            if (in.chosen[s] && static_cast<int>(s) < lstCatchCurve->count())
-                used << lstCatchCurve->item(static_cast<int>(s))->text();
-        report->addNote(QStringLiteral("%1 of %2: ").arg(used.size()).arg(in.chosen.size()) +
-                            used.join(QStringLiteral(", ")),
-                        QStringLiteral("Samples used:"));
-        const int rule = static_cast<int>(in.rule) - 1;
-        report->addValue(QStringLiteral("Transformation:"),
-                         rule >= 0 && rule < 3 ? optCatchCurve[static_cast<std::size_t>(rule)]->text() : QString());
-        report->addValue(QStringLiteral("Temporal weighting:"),
-                         in.temporalWeighting ? QStringLiteral("applied") : QStringLiteral("not applied"));
-        const QString unit = data_ ? data_->header.Unit : QString();
-        report->addValue(QStringLiteral("Loo (") + unit + QStringLiteral("):"), SingleToText(in.Loo));
-        report->addValue(QStringLiteral("K (/yr.):"), SingleToText(in.K));
-        report->addValue(QStringLiteral("C:"), SingleToText(in.C));
-        report->addValue(QStringLiteral("WP:"), SingleToText(in.WP));
-        report->addValue(QStringLiteral("t0 (yr.):"), SingleToText(in.t0));
-        // The points the line is fitted through, so that Z can be checked
-        // from the page: class numbers, midlengths and relative ages.
-        if (regression_.fitted) {
-            const int first = regression_.first, last = regression_.last;
-            report->addValue(QStringLiteral("Classes fitted:"),
-                             QStringLiteral("%1 to %2 (%3 points)").arg(first).arg(last).arg(last - first + 1));
-            report->addValue(QStringLiteral("Midlengths fitted (") + unit + QStringLiteral("):"),
-                             F(curve_.midLength(first), "0.00") + QStringLiteral(" to ") +
-                                 F(curve_.midLength(last), "0.00"));
-            report->addValue(QStringLiteral("Relative ages fitted (yr.):"), F(curve_.CurveAge(first), "0.00") +
-                                                                                QStringLiteral(" to ") +
-                                                                                F(curve_.CurveAge(last), "0.00"));
-        } else {
-            report->addValue(QStringLiteral("Classes fitted:"), QStringLiteral("none"));
-        }
+    for (const ReportBasisLine& line : CurveBasis()) {
+        if (line.wrapped)
+            report->addNote(line.text, line.label);
+        else
+            report->addValue(line.label, line.text);
     }
     // Without a regression (none computed, the search cancelled, no range
     // picked) the report says so rather than leave the line blank.

@@ -106,6 +106,10 @@ private:
     void onMouseMove(float x, float y);
     void onMouseDown(int button, float x, float y);
     void printReport();
+    // What the curve shown rests on, as the report prints it: the samples,
+    // transformation and weighting, Loo, K, C, WP and t0, and the classes
+    // fitted; empty without a curve.
+    std::vector<ReportBasisLine> CurveBasis() const;
     void extrapolate();
 
     std::shared_ptr<const CatchCurveData> data_;

@@ -64,6 +64,7 @@ void frmProbability::reload(std::shared_ptr<const SelectionHandOver> record)
     FillLogitRecords(record_);
     for (QLineEdit* box : txtProbability)
         box->clear();
+    method_.clear();
     drawBase();
 }
 
@@ -82,6 +83,7 @@ void frmProbability::cmdProbability_Click(int index)
         break;
     case kRunningAverage:
         ComputeCaptureProbabilities(record_);
+        method_ = QStringLiteral("Running average");
         DrawProbabilityCurve();
         break;
     case kSave:
@@ -115,6 +117,7 @@ void frmProbability::ShowLogits()
         if (!self)
             return;
         TakeLogitFit(self->record_, fitted);
+        self->method_ = QStringLiteral("Logits");
         self->DrawProbabilityCurve();
     };
     PublishLogitRequest(request);
@@ -163,9 +166,9 @@ void frmProbability::save()
 
 void frmProbability::printReport()
 {
-    auto report = MakeSelectionReport(QStringLiteral("Length-Converted Catch Curve"), record_.filePath, record_,
-                                      QStringLiteral("Number of samples:"),
-                                      QString::number(record_.header.NumSamples), txtProbability);
+    auto report = MakeSelectionReport(*this, QStringLiteral("Length-Converted Catch Curve"), record_.filePath,
+                                      record_, QStringLiteral("Number of samples:"),
+                                      QString::number(record_.header.NumSamples), method_, txtProbability);
     report->setSources(*sources_);
     OutputPlot(*picProbability, std::move(report));
 }

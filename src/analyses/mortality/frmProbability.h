@@ -51,5 +51,6 @@ private:
     void save();
 
     SelectionHandOver record_;
+    QString method_; // "Running average" or "Logits": how the lengths shown were found; empty before
     ResultSources* sources_ = nullptr;
 };

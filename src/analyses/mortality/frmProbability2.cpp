@@ -181,12 +181,10 @@ void frmProbability2::chooseFile()
 
 void frmProbability2::printReport()
 {
-    auto report = MakeSelectionReport(QStringLiteral("Trawl-Type Selection Curve"), record_.filePath, record_,
+    auto report = MakeSelectionReport(*this, QStringLiteral("Trawl-Type Selection Curve"), record_.filePath, record_,
                                       QStringLiteral("Number of classes:"),
-                                      loaded_ ? QString::number(record_.numClasses) : QString(), txtProbability);
-    // Which of the two methods gave the lengths printed.
-    if (!method_.isEmpty())
-        report->addValue(QStringLiteral("Method:"), method_);
+                                      loaded_ ? QString::number(record_.numClasses) : QString(), method_,
+                                      txtProbability);
     report->setSources(*sources_);
     OutputPlot(*picProbability, std::move(report));
 }

@@ -186,6 +186,23 @@ LinkingSession::Click LinkingSession::click(int mean)
     return Click::Linked;
 }
 
+LinkGrowth GrowthOfLink(const LinkRow& link)
+{
+    LinkGrowth g;
+    const float L1 = ConvertTextToSingle(link[3]);
+    const float L2 = ConvertTextToSingle(link[7]);
+    const QDate d1 = CalendarDate(CellInt(link[0]), CellInt(link[1]), CellInt(link[2]));
+    const QDate d2 = CalendarDate(CellInt(link[4]), CellInt(link[5]), CellInt(link[6]));
+    if (!d1.isValid() || !d2.isValid() || d2 <= d1)
+        return g; // a link must run forward in time
+    g.days = static_cast<int>(d1.daysTo(d2));
+    const double dt = static_cast<double>(g.days) / 365.0;
+    g.rate = static_cast<float>((L2 - L1) / dt);
+    g.meanLength = (L1 + L2) / 2.0f;
+    g.valid = true;
+    return g;
+}
+
 GrowthFromLinks ComputeGrowthFromLinks(const LinkTable& links)
 {
     GrowthFromLinks out;
@@ -195,16 +212,11 @@ GrowthFromLinks ComputeGrowthFromLinks(const LinkTable& links)
     SingleArray x(1, n, 0.0f), y(1, n, 0.0f);
     bool spread = false;
     for (int i = 1; i <= n; ++i) {
-        const LinkRow& r = links[static_cast<std::size_t>(i - 1)];
-        const float L1 = ConvertTextToSingle(r[3]);
-        const float L2 = ConvertTextToSingle(r[7]);
-        const QDate d1 = CalendarDate(CellInt(r[0]), CellInt(r[1]), CellInt(r[2]));
-        const QDate d2 = CalendarDate(CellInt(r[4]), CellInt(r[5]), CellInt(r[6]));
-        if (!d1.isValid() || !d2.isValid() || d2 <= d1)
-            return out; // a link must run forward in time
-        const double dt = static_cast<double>(d1.daysTo(d2)) / 365.0;
-        y(i) = static_cast<float>((L2 - L1) / dt);
-        x(i) = (L1 + L2) / 2.0f;
+        const LinkGrowth g = GrowthOfLink(links[static_cast<std::size_t>(i - 1)]);
+        if (!g.valid)
+            return out;
+        y(i) = g.rate;
+        x(i) = g.meanLength;
         if (x(i) != x(1))
             spread = true;
     }

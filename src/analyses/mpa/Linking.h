@@ -102,6 +102,17 @@ bool IsLaterDate(const LinkMean& a, const LinkMean& b);
 
 inline constexpr double kNoGrowthEstimate = -9999.0;
 
+// The growth along one link as the regression below takes it: the calendar
+// days between its two dates, the growth rate (length per year of 365 days)
+// and the mean of its two lengths; valid is false for a link that does not
+// run forward in time.
+struct LinkGrowth {
+    int days = 0;
+    float rate = 0, meanLength = 0;
+    bool valid = false;
+};
+LinkGrowth GrowthOfLink(const LinkRow& link);
+
 // Loo and K from the regression of the growth rate of each link on its mean
 // length (Gulland and Holt 1959): rate = a + b L, Loo = -a / b, K = -b. Both
 // are kNoGrowthEstimate when the slope is not negative, with fewer than two links,

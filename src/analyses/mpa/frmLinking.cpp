@@ -2,6 +2,7 @@
 
 #include "common/AnalysisWindowRegistry.h"
 #include "common/DestinationFile.h"
+#include "common/NumericInput.h"
 #include "common/ReadOut.h"
 #include "common/ResultSources.h"
 #include "core/FileDialogService.h"
@@ -402,5 +403,40 @@ void frmLinking::printReport()
     report->addValue(QStringLiteral("Other identifier:"), header_.OtherID);
     report->addValue(QStringLiteral("Number of points:"), QString::number(means_.size()));
     report->addValue(QStringLiteral("Unit of Measurement:"), header_.Unit);
+    // What the links drawn give: the growth parameters Save Links takes
+    // the relative ages from, and each link with its growth rate, so that
+    // the estimate can be checked from the page.
+    const LinkTable& links = session_.links();
+    report->addValue(QStringLiteral("Links:"), QString::number(links.size()));
+    const GrowthFromLinks growth = ComputeGrowthFromLinks(links);
+    const QString unit = header_.Unit;
+    if (growth.valid()) {
+        report->addNote(QStringLiteral("Loo and K of the regression of the growth rate of each link on its mean "
+                                       "length (Gulland and Holt 1959), from which Save Links gives relative ages."),
+                        QStringLiteral("Growth parameters:"));
+        report->addValue(QStringLiteral("Loo (") + unit + QStringLiteral("):"),
+                         FormatNumber(growth.Loo, QStringLiteral("0.00")));
+        report->addValue(QStringLiteral("K (/yr.):"), FormatNumber(growth.K, QStringLiteral("0.000")));
+    } else {
+        report->addNote(QStringLiteral("no estimate (fewer than two links, lengths that are all alike, or growth "
+                                       "that does not slow with length)."),
+                        QStringLiteral("Growth parameters:"));
+    }
+    if (!links.empty())
+        report->addRow(QStringLiteral("From (d/m/y)"),
+                       {QStringLiteral("Length (") + unit + QStringLiteral(")"), QStringLiteral("To (d/m/y)"),
+                        QStringLiteral("Length (") + unit + QStringLiteral(")"), QStringLiteral("Days"),
+                        QStringLiteral("Rate (") + unit + QStringLiteral("/yr.)"),
+                        QStringLiteral("Mean (") + unit + QStringLiteral(")")});
+    const auto date = [](const LinkRow& r, int at) {
+        return r[static_cast<std::size_t>(at)] + QLatin1Char('/') + r[static_cast<std::size_t>(at + 1)] +
+               QLatin1Char('/') + r[static_cast<std::size_t>(at + 2)];
+    };
+    for (const LinkRow& r : links) {
+        const LinkGrowth g = GrowthOfLink(r);
+        report->addRow(date(r, 0), {r[3], date(r, 4), r[7], QString::number(g.days),
+                                    FormatNumber(g.rate, QStringLiteral("0.00")),
+                                    FormatNumber(g.meanLength, QStringLiteral("0.00"))});
+    }
     OutputPlot(*picLinking, std::move(report));
 }

@@ -367,11 +367,12 @@ void frmRecruit::printReport()
     if (pattern_.computed) {
         // The growth parameters the pattern was computed with.
         const RecruitmentInput& in = patternInput_;
-        report->addValue(QStringLiteral("Loo:"), SingleToText(static_cast<float>(in.Loo)));
-        report->addValue(QStringLiteral("K:"), SingleToText(static_cast<float>(in.K)));
+        const QString unit = data_ ? data_->header.Unit : QString();
+        report->addValue(QStringLiteral("Loo (") + unit + QStringLiteral("):"), SingleToText(static_cast<float>(in.Loo)));
+        report->addValue(QStringLiteral("K (/yr.):"), SingleToText(static_cast<float>(in.K)));
         report->addValue(QStringLiteral("C:"), SingleToText(static_cast<float>(in.C)));
         report->addValue(QStringLiteral("WP:"), SingleToText(static_cast<float>(in.WP)));
-        report->addValue(QStringLiteral("to:"), SingleToText(static_cast<float>(in.t0)));
+        report->addValue(QStringLiteral("t0 (yr.):"), SingleToText(static_cast<float>(in.t0)));
         report->addRow(pattern_.absoluteTime ? QStringLiteral("Absolute Time") : QStringLiteral("Relative Time"),
                        {QStringLiteral("Percent Recruitment")});
         for (int q = 1; q <= 12; ++q)
