@@ -344,11 +344,12 @@ TEST_F(JonesZalingeWindowTest, PlotPickAndReadZ)
     click(frmJonesZalinge::kPrint);
     EXPECT_GT(QFileInfo(path("jz.pdf")).size(), 0);
     // The page names the points fitted, so that Z can be checked from it.
-    if (CanReadPdfText())
+    if (CanReadPdfText()) {
         EXPECT_TRUE(PdfText(path("jz.pdf"))
                         .simplified()
                         .contains("Classes fitted: 4 to 6 (3 points; midlengths 34.00 to 50.00 " + d.header.Unit + ")"))
             << PdfText(path("jz.pdf")).toStdString();
+    }
     printer->queueSaveAsBitmap();
     files->queuePath(path("jz.bmp"));
     click(frmJonesZalinge::kPrint);

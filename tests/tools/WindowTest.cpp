@@ -1441,8 +1441,9 @@ TEST_F(ToolWindowTest, APathTypedIntoASourceBoxIsLoadedOnReturnOrWhenTheBoxIsLef
         EXPECT_FALSE(box->hasFocus());
         EXPECT_EQ(w->loadedPath(), other);
         EXPECT_EQ(species->text(), "Nemipterus");
-        if (t.samples(w.get()) >= 0)
+        if (t.samples(w.get()) >= 0) {
             EXPECT_EQ(t.samples(w.get()), 3);
+        }
         // Typed and Return: loaded too; the box left afterwards loads it no second time.
         type(box, source);
         EXPECT_EQ(species->text(), "Sardinella");
@@ -1453,8 +1454,9 @@ TEST_F(ToolWindowTest, APathTypedIntoASourceBoxIsLoadedOnReturnOrWhenTheBoxIsLef
         EXPECT_TRUE(species->text().isEmpty());
         ASSERT_EQ(messages->messages().size(), 1u);
         EXPECT_TRUE(messages->lastText().contains(missing)) << messages->lastText().toStdString();
-        if (t.samples(w.get()) >= 0)
+        if (t.samples(w.get()) >= 0) {
             EXPECT_EQ(t.samples(w.get()), 0);
+        }
     }
 }
 
