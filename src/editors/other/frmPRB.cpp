@@ -55,7 +55,8 @@ bool frmPRB::prepareSave(const QString& path)
     // elsewhere) is not saved; one the gillnet selection wrote (a summed
     // probability up to 2) is saved as it came.
     for (const Measure& m : toSave_)
-        if (refuseBeyondReaders(1, m.row, kRecordLengthRange) || refuseBeyondReaders(2, m.row, kProbabilityRange))
+        if (refuseBeyondReaders(1, m.row, m.length, kRecordLengthRange) ||
+            refuseBeyondReaders(2, m.row, m.value, kProbabilityRange))
             return false;
     std::vector<float> lengths;
     lengths.reserve(toSave_.size());
