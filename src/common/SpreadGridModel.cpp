@@ -363,6 +363,13 @@ QString SpreadGridModel::Text(int col, int row) const
     return holds(col, row) ? texts_[at(col, row)].toString() : QString();
 }
 
+bool SpreadGridModel::IsCellEmpty(int col, int row) const
+{
+    if (isHeaderAddress(col))
+        return Text(col, row).isEmpty();
+    return !holds(col, row) || texts_[at(col, row)].isEmpty();
+}
+
 void SpreadGridModel::SetText(int col, int row, const QString& text)
 {
     if (isHeaderAddress(col)) {

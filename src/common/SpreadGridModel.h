@@ -191,7 +191,8 @@ public:
 
     // ---- content; a cell outside the grid reads empty and ignores writes
     QString Text(int col, int row) const;
-    bool IsCellEmpty(int col, int row) const { return Text(col, row).isEmpty(); }
+    // Without making a QString of the text (saves ask it of every row).
+    bool IsCellEmpty(int col, int row) const;
     void SetText(int col, int row, const QString& text);
     // The texts of col from row first on, one a row, each as SetText sets
     // it (those past the last row are ignored); the views are told once, of

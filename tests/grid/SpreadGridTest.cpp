@@ -54,9 +54,13 @@ TEST(SpreadGridModel, HeadersDataCountsAndResizing)
     EXPECT_EQ(g.Text(3, 0), "05/03/1998");
     EXPECT_EQ(g.Text(-1000, 7), "12.5"); // header column 0 addressed as -1000
     EXPECT_EQ(g.Text(0, 7), "12.5");
+    EXPECT_FALSE(g.IsCellEmpty(-1000, 7));
+    EXPECT_TRUE(g.IsCellEmpty(-999, 7)); // a second header column the grid lacks
     // Cells outside the grid read empty and ignore writes.
     g.SetText(6, 1, "lost");
     EXPECT_EQ(g.Text(6, 1), "");
+    EXPECT_TRUE(g.IsCellEmpty(6, 1));
+    EXPECT_TRUE(g.IsCellEmpty(4, -1));
     // Qt model coordinates are grid coordinates minus one.
     EXPECT_EQ(g.rowCount(), 10);
     EXPECT_EQ(g.columnCount(), 5);
@@ -93,6 +97,7 @@ TEST(SpreadGridModel, InsertAndDeleteKeepMaxRowsAndMaxCols)
     g.SetText(-999, 3, "second");
     g.InsertRows(1, 1);
     EXPECT_EQ(g.Text(-999, 4), "second");
+    EXPECT_FALSE(g.IsCellEmpty(-999, 4));
     g.DeleteRows(2, 2);
     EXPECT_EQ(g.Text(-999, 2), "second");
     g.DeleteRows(2, 1);
