@@ -2,7 +2,7 @@
 // 200 length classes, start means off by a few length units, no start s.d.s
 // or proportions, as a user would type them.
 #include "numerics/NormalDistribution.h"
-#include "numerics/NormalMixture.h"
+#include "numerics/NormalMixtureFit.h"
 #include "numerics/VectorState.h"
 
 #include <benchmark/benchmark.h>

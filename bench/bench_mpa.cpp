@@ -8,6 +8,7 @@
 #include "datafiles/MSDWriter.h"
 #include "numerics/NormalDistribution.h"
 #include "numerics/VectorState.h"
+#include "numerics/NormalMixtureFit.h"
 #include "storage/Database.h"
 
 #include <QTemporaryDir>

@@ -98,8 +98,8 @@ static void BM_MergeProceedLargeFile(benchmark::State& state)
     const QString a = folder.filePath(QStringLiteral("a.lfq")), b = folder.filePath(QStringLiteral("b.lfq"));
     const QString out = folder.filePath(QStringLiteral("merged.lfq"));
     QString error;
-    if (!QFile::exists(a) && (!WriteToolDestination(a, MakeToolBenchData(500, 990, 10, 0), false, &error) ||
-                              !WriteToolDestination(b, MakeToolBenchData(500, 990, 20, 1), false, &error))) {
+    if (!QFile::exists(a) && (!WriteToolDestination(a, MakeToolBenchData(500, 990, 10, 0), &error) ||
+                              !WriteToolDestination(b, MakeToolBenchData(500, 990, 20, 1), &error))) {
         state.SkipWithError(error.toStdString().c_str());
         return;
     }
@@ -122,7 +122,7 @@ static void BM_MergeProceedLargeFile(benchmark::State& state)
         mergeMs = static_cast<double>(clock.nsecsElapsed()) * 1e-6;
         clock.restart();
         QFile::remove(out);
-        if (!WriteToolDestination(out, merged, false, &error)) {
+        if (!WriteToolDestination(out, merged, &error)) {
             state.SkipWithError(error.toStdString().c_str());
             return;
         }

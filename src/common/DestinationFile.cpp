@@ -27,6 +27,19 @@ QString DestinationPath(const QString& typed, const QString& sourcePath, const Q
 
 bool MayReplaceFile(const QString& path) { return MayReplaceFiles({path}); }
 
+bool MayReplaceFileLosing(const QString& path, const QString& loss)
+{
+    if (loss.isEmpty())
+        return MayReplaceFile(path);
+    if (!QFileInfo::exists(path) || !EditorsOpenOn(path).empty())
+        return true;
+    if (ShowMessage(QStringLiteral("The file %1 already exists. Do you want to replace it? ").arg(path) + loss,
+                    MsgButtons::YesNo, MsgIcon::Question, QStringLiteral("File Exists")) != MsgResult::Yes)
+        return false;
+    RecordReplaceConsent(path);
+    return true;
+}
+
 bool MayReplaceFiles(const QStringList& paths)
 {
     // A file open in an editor is left to the write, which asks about it

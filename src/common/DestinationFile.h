@@ -19,6 +19,15 @@ QString DestinationPath(const QString& typed, const QString& sourcePath, const Q
 // file ... already exists. Do you want to replace it?". The answer is kept for
 // the write, which then does not ask again.
 bool MayReplaceFile(const QString& path);
+// The same for a new file that lacks something the file it replaces holds,
+// said in loss ("The samples' a and b are not carried into the new file."):
+// the question "The file ... already exists. Do you want to replace it? "
+// followed by loss is asked whenever a file is at path, even when the user
+// agreed before (a save dialog cannot have said what the new file lacks). A
+// file open in an editor is left to the write, whose question names the
+// editor and ends with the loss (ScopedReplaceLoss, which the caller holds
+// around the write). An empty loss asks as MayReplaceFile does.
+bool MayReplaceFileLosing(const QString& path, const QString& loss);
 // The same for several files written together, in one question naming those
 // that exist and that nobody asked about: "The files ... and ... already
 // exist. Do you want to replace them?". True when none needs asking. A file

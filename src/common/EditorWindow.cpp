@@ -1,6 +1,5 @@
 #include "common/EditorWindow.h"
 
-#include "common/OpenEditorWrites.h"
 #include "core/MessageService.h"
 
 EditorWindow::EditorWindow(QWidget* parent) : QWidget(parent)

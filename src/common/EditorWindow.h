@@ -10,6 +10,8 @@
 // bad file, a required field left empty, a disk that refuses the write) tells
 // the user itself and returns false; the main window then says nothing more.
 // An exception leaving a member is reported by the main window.
+#include "common/OpenEditorWrites.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -18,7 +20,7 @@
 class QPrinter;
 class SpreadGrid;
 
-class EditorWindow : public QWidget {
+class EditorWindow : public QWidget, public FileHoldingWindow {
 public:
     // Every write into a data file asks the editors open on it first and
     // reloads them after (OpenEditorWrites): the first editor installs that.
@@ -36,20 +38,24 @@ public:
     // The caption is the full path of the file the editor works on.
     QString Caption() const { return windowTitle(); }
     void SetCaption(const QString& path) { setWindowTitle(path); }
+    // What a write into its file sees of it (OpenEditorWrites.h): the file
+    // named by the caption, and the files it reads.
+    QString heldFile() const override { return Caption(); }
+    QString heldFileType() const override { return WindowTypeCode(); }
 
     // Loads the file named by the caption; false when it could not be loaded
     // (the editor has told the user why).
     virtual bool OpenFile() { return true; }
     // Reads the file named by the caption again after another window wrote
     // into it; what the window held is replaced.
-    virtual bool ReloadFile() { return OpenFile(); }
+    bool ReloadFile() override { return OpenFile(); }
     // Another window deleted the file named by the caption, or replaced it
     // with what no editor reads (an export): the editor says what happened
     // ("was deleted") and keeps what it shows, now saved in no file, so that
     // the user may save it again (which writes the file anew) or close it.
-    virtual void FileLost(const QString& happened);
+    void FileLost(const QString& happened) override;
     // True while the window holds edits not yet saved to its file.
-    virtual bool HasUnsavedChanges() const { return false; }
+    bool HasUnsavedChanges() const override { return false; }
     // Asked by the main window before it closes any window, so that Cancel
     // anywhere leaves every window as it was: true when this window may close
     // (nothing unsaved, the user answered No, or Yes and the save succeeded).

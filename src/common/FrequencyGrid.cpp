@@ -45,13 +45,19 @@ void LabelClassRows(SpreadGridModel& grid, float first, float step, int col)
     const auto rows = static_cast<std::size_t>(std::max(grid.MaxRows(), 0));
     QStringList labels(static_cast<qsizetype>(rows));
     QString* label = labels.data();
+    const QString format = ClassLabelPattern(step);
     ParallelForRange(rows, ParallelRangeWorkers(rows, kWorkPerLabel * static_cast<double>(rows)),
-                     [label, first, step](std::size_t begin, std::size_t end) {
-                         const NumberPattern pattern(QStringLiteral("#0.0")); // the user's separators
+                     [label, first, step, &format](std::size_t begin, std::size_t end) {
+                         const NumberPattern pattern(format); // the user's separators
                          for (std::size_t k = begin; k < end; ++k)
                              label[k] = pattern.format(step * static_cast<float>(k) + first);
                      });
     grid.SetColumnTexts(col, 1, labels);
+}
+
+QString ClassLabelPattern(float step)
+{
+    return QStringLiteral("#0.") + QString(MidlengthDecimals(step, 1), QLatin1Char('0'));
 }
 
 void SetSampleDateHeader(SpreadGridModel& grid, std::int32_t col, std::int32_t year, std::int32_t month,

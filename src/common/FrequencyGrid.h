@@ -11,8 +11,12 @@ class SpreadGrid;
 // Empties and sizes the grid and formats it: whole-number cells from 0 to
 // 100 000 000, right-aligned; column 0 right-aligned, row 0 centred.
 void SetupFrequencyGrid(SpreadGrid& grid, std::int32_t columns, std::int32_t rows);
-// Row r (1 .. MaxRows) of the column gets first + step * (r - 1) with one decimal.
+// Row r (1 .. MaxRows) of the column gets first + step * (r - 1) with one
+// decimal, or as many as tell classes of that step apart (ClassLabelPattern).
 void LabelClassRows(SpreadGridModel& grid, float first, float step, int col = 0);
+// "#0.0", or with the decimals that show classes of the step apart ("#0.000"
+// for classes of 0.001: MidlengthDecimals).
+QString ClassLabelPattern(float step);
 // Header cell (col, 0) = FormatDate(year, month, day).
 void SetSampleDateHeader(SpreadGridModel& grid, std::int32_t col, std::int32_t year, std::int32_t month,
                          std::int32_t day);

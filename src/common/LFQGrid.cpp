@@ -1,18 +1,16 @@
 #include "common/LFQGrid.h"
 
 #include "common/FrequencyGrid.h"
-#include "common/GridHelpers.h"
-#include "common/GridLayout.h"
 #include "common/NumericInput.h"
 #include "common/SpreadGrid.h"
 #include "core/MessageService.h"
+#include "datafiles/DataFileCheck.h"
 #include "datafiles/DataReaders.h"
 #include "datafiles/FileFault.h"
 #include "datafiles/FileHelpers.h"
 #include "datafiles/LFQHeaderFile.h"
 #include "datafiles/LFQRecords.h"
 #include "datafiles/LengthClasses.h"
-#include "datafiles/SampleSubheaders.h"
 #include "storage/Database.h"
 
 #include <cmath>
@@ -82,72 +80,6 @@ std::vector<SampleDate> GridSampleDates(const SpreadGridModel& grid, bool* ok)
     return dates;
 }
 
-bool WriteLFQFrequencies(const SpreadGridModel& grid, Database& db, double smallestML, double classInterval,
-                         QString* error)
-{
-    bool ok = true;
-    const Array2<double> f = GridFrequencies(grid, &ok);
-    if (!ok) {
-        setError(error, QStringLiteral("A frequency of the grid is not a number."));
-        return false;
-    }
-    try {
-        TransactionUnlessInOne transaction(db);
-        WriteLFQFrequencies(db, f, smallestML, classInterval);
-        transaction.commit();
-        return true;
-    } catch (const DatabaseError& e) {
-        setError(error, e.message());
-        return false;
-    }
-}
-
-bool WriteSampleDates(const SpreadGridModel& grid, Database& db, QString* error)
-{
-    bool ok = true;
-    const std::vector<SampleDate> dates = GridSampleDates(grid, &ok);
-    if (!ok) {
-        setError(error, QStringLiteral("A sample has no valid date in its column header."));
-        return false;
-    }
-    try {
-        TransactionUnlessInOne transaction(db);
-        WriteSampleDates(db, dates);
-        transaction.commit();
-        return true;
-    } catch (const DatabaseError& e) {
-        setError(error, e.message());
-        return false;
-    }
-}
-
-bool SaveLFQ(SpreadGridModel& grid, const QString& path, const LFQHeader& header,
-             const std::vector<SampleSubheader>& subheaders, QString* error)
-{
-    FitGridToData(grid, 1);
-    bool ok = true;
-    const Array2<double> f = GridFrequencies(grid, &ok);
-    if (!ok) {
-        setError(error, QStringLiteral("A frequency of the grid is not a number."));
-        return false;
-    }
-    // One sample header per column: extra headers go, missing ones take the column's date.
-    std::vector<SampleSubheader> headers(subheaders.begin(),
-                                         subheaders.begin() + std::min<std::size_t>(subheaders.size(),
-                                                                                    static_cast<std::size_t>(grid.MaxCols())));
-    for (int s = static_cast<int>(headers.size()) + 1; s <= grid.MaxCols(); ++s) {
-        SampleSubheader h;
-        SampleDate d;
-        if (parseDate(grid.Text(s, 0), d)) {
-            h.Sampling_Day = d.Day;
-            h.Sampling_Month = d.Month;
-            h.Sampling_Year = d.Year;
-        }
-        headers.push_back(h);
-    }
-    return WriteLFQFile(path, header, headers, f, error);
-}
-
 bool WriteLFQFromImport(const SpreadGridModel& grid, const QString& path, const LFQHeader& header, QString* error)
 {
     bool ok = true;
@@ -162,47 +94,6 @@ bool WriteLFQFromImport(const SpreadGridModel& grid, const QString& path, const 
         return false;
     }
     return WriteLFQFile(path, header, dates, f, error);
-}
-
-bool LoadFrequenciesIntoGrid(SpreadGridModel& grid, const QString& path, double smallestML, double classInterval,
-                             QString* error)
-{
-    if (!(classInterval > 0)) {
-        setError(error, QStringLiteral("The class interval must be positive."));
-        return false;
-    }
-    struct Record {
-        int col, row;
-        double frequency;
-    };
-    std::vector<Record> records;
-    Database db; // outside the try: a statement the engine refused is named on the same connection
-    try {
-        db.open(path, Database::Mode::ReadOnly);
-        // Each record names its own cell, so the stored order serves.
-        Statement st = db.prepare(QStringLiteral("SELECT \"SampleNo\", \"Midlength\", \"Frequency\" FROM "
-                                                 "\"GLF_Measures\" ORDER BY rowid"));
-        while (st.step()) {
-            std::int64_t sampleNo = 0;
-            double midlength = 0, frequency = 0;
-            // A record with a Null or non-numeric field holds no frequency.
-            if (!st.integer(0, sampleNo) || !st.number(1, midlength) || !st.number(2, frequency))
-                continue;
-            const int row = ComputeClassNumber(midlength, smallestML, classInterval);
-            if (frequency > 0 && sampleNo >= 1 && sampleNo <= grid.MaxCols() && row >= 1 && row <= grid.MaxRows())
-                records.push_back({static_cast<int>(sampleNo), row, frequency});
-        }
-    } catch (const DatabaseError& e) {
-        setError(error, RefusalOfRead(path, QStringLiteral("LFQ"), e, db));
-        return false;
-    }
-    const NumberWriter writer;
-    grid.BeginUpdate();
-    grid.ClearRange(1, 1, grid.MaxCols(), grid.MaxRows(), true);
-    for (const Record& r : records)
-        grid.SetText(r.col, r.row, writer.text(r.frequency));
-    grid.EndUpdate();
-    return true;
 }
 
 bool LoadSampleDatesIntoGrid(SpreadGridModel& grid, const QString& path, QString* fault, QString* refusal)

@@ -23,28 +23,12 @@ Array2<double> GridFrequencies(const SpreadGridModel& grid, bool* ok = nullptr);
 // a header lacks a number.
 std::vector<SampleDate> GridSampleDates(const SpreadGridModel& grid, bool* ok = nullptr);
 
-// Rewrites GLF_Measures from the grid (full matrix, sample-major) in the
-// file open in db (by one of the write routines of TemplateFileSave), inside
-// the caller's transaction or else one of its own; a failure changes nothing.
-bool WriteLFQFrequencies(const SpreadGridModel& grid, Database& db, double smallestML, double classInterval,
-                         QString* error = nullptr);
-// Rewrites Sample_LF from the grid's column-header dates, as above.
-bool WriteSampleDates(const SpreadGridModel& grid, Database& db, QString* error = nullptr);
-
-// Header, sample headers and frequencies in one transaction. Trailing rows
-// without data are dropped from the grid first; every sample column is kept,
-// so sample k of the file is column k and gets sample header k (the list is
-// cut or completed with the column's date so that both agree).
-bool SaveLFQ(SpreadGridModel& grid, const QString& path, const LFQHeader& header,
-             const std::vector<SampleSubheader>& subheaders, QString* error = nullptr);
-// Header, the column-header dates as sample headers and the frequencies in one transaction.
+// Header, the column-header dates as sample headers and the frequencies in
+// one transaction, into the new file a save builds at path (the import of
+// old text files).
 bool WriteLFQFromImport(const SpreadGridModel& grid, const QString& path, const LFQHeader& header,
                         QString* error = nullptr);
 
-// Positive frequencies of the file into the data cells (cleared first);
-// records outside the grid are passed over.
-bool LoadFrequenciesIntoGrid(SpreadGridModel& grid, const QString& path, double smallestML, double classInterval,
-                             QString* error = nullptr);
 // "dd/mm/yyyy" of every sample into its column header. False when a sample
 // has no date, with that fault as a clause of FileRefusalMessage in fault,
 // or when the file could not be read (fault empty, the message to show in

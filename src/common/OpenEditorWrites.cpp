@@ -1,8 +1,6 @@
 #include "common/OpenEditorWrites.h"
 
 #include "common/ActingWindow.h"
-#include "common/EditorWindow.h"
-#include "common/ResultSources.h"
 #include "core/MessageService.h"
 #include "storage/FilePaths.h"
 #include "storage/WriteHooks.h"
@@ -10,9 +8,11 @@
 #include <QApplication>
 #include <QPointer>
 #include <QThread>
+#include <QWidget>
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace {
 // Windows exist on the user-interface thread only; a write made elsewhere
@@ -22,21 +22,38 @@ bool onWindowThread()
     return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
 }
 
+// The check of the windows whose results came from a changed file.
+void (*resultsCheck)(const QString& path) = nullptr;
+
+// The window an editor is, for comparing with a writer and guarding.
+const QObject* windowOf(const FileHoldingWindow* editor)
+{
+    return dynamic_cast<const QObject*>(editor);
+}
+
 // Whether the editor reads the file that the write under way puts in place
 // (of a type not known: taken to be the editor's own).
-bool readsWrittenFile(const EditorWindow& editor)
+bool readsWrittenFile(const FileHoldingWindow& editor)
 {
     const QString type = WrittenFileType();
-    return type.isEmpty() || editor.WindowTypeCode().compare(type, Qt::CaseInsensitive) == 0;
+    return type.isEmpty() || editor.heldFileType().compare(type, Qt::CaseInsensitive) == 0;
+}
+
+// What the file put in place by the writes under way lacks (ScopedReplaceLoss).
+QString& replaceLoss()
+{
+    static QString loss;
+    return loss;
 }
 
 // The question before a file that an editor shows is replaced; true on Yes.
 bool askAboutShownFile(const QString& text)
 {
+    const QString loss = replaceLoss();
     // The question is asked with the ordinary pointer, whatever work is under way.
     QApplication::setOverrideCursor(Qt::ArrowCursor);
-    const MsgResult answer =
-        ShowMessage(text, MsgButtons::YesNo, MsgIcon::Question, QStringLiteral("File Open in an Editor"));
+    const MsgResult answer = ShowMessage(loss.isEmpty() ? text : text + QLatin1Char(' ') + loss, MsgButtons::YesNo,
+                                         MsgIcon::Question, QStringLiteral("File Open in an Editor"));
     QApplication::restoreOverrideCursor();
     return answer == MsgResult::Yes;
 }
@@ -51,11 +68,11 @@ bool mayChangeOpenFile(const QString& path, const QObject* writer, const QString
 {
     if (!onWindowThread())
         return true;
-    for (EditorWindow* editor : EditorsOpenOn(path)) {
-        if (static_cast<const QObject*>(editor) == writer || !editor->HasUnsavedChanges() ||
+    for (FileHoldingWindow* editor : EditorsOpenOn(path)) {
+        if (windowOf(editor) == writer || !editor->HasUnsavedChanges() ||
             (keptByOtherTypes && !readsWrittenFile(*editor)))
             continue;
-        if (!askAboutShownFile(QStringLiteral("The file ") + editor->Caption() +
+        if (!askAboutShownFile(QStringLiteral("The file ") + editor->heldFile() +
                                QStringLiteral(" is open in an editor that has unsaved changes. ") + consequence))
             return false;
     }
@@ -80,8 +97,8 @@ std::optional<bool> mayReplaceShownFile(const QString& path, const QObject* writ
     if (!onWindowThread())
         return std::nullopt;
     bool shown = false, otherType = false, unsaved = false;
-    for (EditorWindow* editor : EditorsOpenOn(path)) {
-        if (static_cast<const QObject*>(editor) == writer)
+    for (FileHoldingWindow* editor : EditorsOpenOn(path)) {
+        if (windowOf(editor) == writer)
             continue;
         shown = true;
         otherType = otherType || !readsWrittenFile(*editor);
@@ -96,7 +113,7 @@ std::optional<bool> mayReplaceShownFile(const QString& path, const QObject* writ
                                  .arg(path));
 }
 
-// The editor keeps what it shows (EditorWindow::FileLost), so nothing of
+// The editor keeps what it shows (FileHoldingWindow::FileLost), so nothing of
 // its changes is lost; the user is told so before the file goes.
 bool mayDeleteOpenFile(const QString& path, const QObject* writer)
 {
@@ -108,17 +125,18 @@ bool mayDeleteOpenFile(const QString& path, const QObject* writer)
 // After a change of the file: the windows whose results came from it know at
 // once, then every editor open on it but the writer is told (a window told
 // may close, taking others along: each is held by a guarded pointer).
-void tellEditorsOf(const QString& path, const QObject* writer, const std::function<void(EditorWindow&)>& tell)
+void tellEditorsOf(const QString& path, const QObject* writer, const std::function<void(FileHoldingWindow&)>& tell)
 {
     if (!onWindowThread())
         return;
-    CheckResultSourcesOf(path);
-    std::vector<QPointer<EditorWindow>> editors;
-    for (EditorWindow* editor : EditorsOpenOn(path))
-        if (editor != writer)
-            editors.emplace_back(editor);
-    for (const QPointer<EditorWindow>& editor : editors)
-        if (editor)
+    if (resultsCheck)
+        resultsCheck(path);
+    std::vector<std::pair<QPointer<const QObject>, FileHoldingWindow*>> editors;
+    for (FileHoldingWindow* editor : EditorsOpenOn(path))
+        if (windowOf(editor) != writer)
+            editors.emplace_back(windowOf(editor), editor);
+    for (const auto& [window, editor] : editors)
+        if (window)
             tell(*editor);
 }
 
@@ -126,7 +144,7 @@ void tellEditorsOf(const QString& path, const QObject* writer, const std::functi
 // it cannot read the file, says so and keeps what it shows.
 void reloadEditorsOf(const QString& path, const QObject* writer)
 {
-    tellEditorsOf(path, writer, [](EditorWindow& editor) {
+    tellEditorsOf(path, writer, [](FileHoldingWindow& editor) {
         if (readsWrittenFile(editor))
             editor.ReloadFile();
         else
@@ -146,21 +164,21 @@ bool writerHoldsFile(const QString& path, const QObject* writer)
 {
     if (!writer || !onWindowThread())
         return false;
-    for (EditorWindow* editor : EditorsOpenOn(path))
-        if (static_cast<const QObject*>(editor) == writer)
+    for (FileHoldingWindow* editor : EditorsOpenOn(path))
+        if (windowOf(editor) == writer)
             return true;
     return false;
 }
 } // namespace
 
-std::vector<EditorWindow*> EditorsOpenOn(const QString& path)
+std::vector<FileHoldingWindow*> EditorsOpenOn(const QString& path)
 {
-    std::vector<EditorWindow*> editors;
+    std::vector<FileHoldingWindow*> editors;
     if (path.trimmed().isEmpty())
         return editors;
     for (QWidget* widget : QApplication::allWidgets()) {
-        auto* editor = dynamic_cast<EditorWindow*>(widget);
-        if (editor && !editor->Caption().isEmpty() && IsSameFile(editor->Caption(), path))
+        auto* editor = dynamic_cast<FileHoldingWindow*>(widget);
+        if (editor && !editor->heldFile().isEmpty() && IsSameFile(editor->heldFile(), path))
             editors.push_back(editor);
     }
     return editors;
@@ -176,11 +194,20 @@ bool MayReplaceFileKeptInEditor(const QString& path, const QString& replacement)
 
 void TellEditorsFileLost(const QString& path, const QObject* writer, const QString& happened)
 {
-    tellEditorsOf(path, writer, [&happened](EditorWindow& editor) { editor.FileLost(happened); });
+    tellEditorsOf(path, writer, [&happened](FileHoldingWindow& editor) { editor.FileLost(happened); });
 }
 
-void InstallOpenEditorWriteHooks()
+ScopedReplaceLoss::ScopedReplaceLoss(QString loss) : previous_(std::exchange(replaceLoss(), std::move(loss))) {}
+
+ScopedReplaceLoss::~ScopedReplaceLoss()
 {
+    replaceLoss() = previous_;
+}
+
+void InstallOpenEditorWriteHooks(void (*checkResults)(const QString& path))
+{
+    if (checkResults)
+        resultsCheck = checkResults;
     static const bool installed = [] {
         InstallDataFileWriteHooks(
             {mayWriteIntoOpenFile, reloadEditorsOf, writerHoldsFile, mayDeleteOpenFile, tellEditorsOfDeletion,

@@ -115,8 +115,9 @@ ResultSources::ResultSources(QWidget* window, QString update)
     connect(watcher_, &QFileSystemWatcher::directoryChanged, this, [this] { current(); });
     window->installEventFilter(this);
     followFrame();
-    // Writes by the program's other windows are announced through the write hooks.
-    InstallOpenEditorWriteHooks();
+    // Writes by the program's other windows are announced through the write
+    // hooks, which check every window's sources first.
+    InstallOpenEditorWriteHooks(CheckResultSourcesOf);
     liveSources().push_back(this);
 }
 

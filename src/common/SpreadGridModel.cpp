@@ -322,6 +322,19 @@ void SpreadGridModel::SetRowHeaderCols(int n)
         emit headerDataChanged(Qt::Vertical, 0, std::max(maxRows_ - 1, 0));
 }
 
+void SpreadGridModel::refresh(int col, int row, int col2, int row2)
+{
+    if (updating_)
+        return;
+    // Header cells (row or column 0) are told through the headers.
+    col = std::max(col, 1);
+    row = std::max(row, 1);
+    if (col <= col2 && row <= row2)
+        emit dataChanged(index(row - 1, col - 1), index(row2 - 1, col2 - 1));
+    emit headerDataChanged(Qt::Horizontal, 0, std::max(maxCols_ - 1, 0));
+    emit headerDataChanged(Qt::Vertical, 0, std::max(maxRows_ - 1, 0));
+}
+
 int SpreadGridModel::DataRowCnt() const
 {
     for (int r = maxRows_; r >= 1; --r)

@@ -312,6 +312,10 @@ private:
     // Expands -1 to the data range and clips to the grid; false when empty.
     bool normalize(int& col, int& row, int& col2, int& row2) const;
     void refresh();
+    // The views told of the block col..col2, row..row2 (as normalize leaves
+    // it), and the headers: a grid refits the columns of those rows only, so
+    // that a format given to a few rows of a million is not a pass over all.
+    void refresh(int col, int row, int col2, int row2);
     // Drops the texts of header columns 1.. of rows beyond `rows`.
     void dropExtraHeadersBeyond(int rows);
     // Moves the texts of header columns 1.. with rows inserted (delta > 0) or deleted at row.
@@ -365,7 +369,7 @@ void SpreadGridModel::ChangeFormat(int col, int row, int col2, int row2, F&& cha
             number = changed[number];
         }
     dropUnusedFormats();
-    refresh();
+    refresh(col, row, col2, row2);
 }
 
 template <class F>

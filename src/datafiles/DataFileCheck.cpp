@@ -108,6 +108,12 @@ QString DataFileStructureProblem(SettledDatabase& db, const QString& typeCode)
     return FaultSentence(DataFileStructureFault(db, typeCode));
 }
 
+QString RefusalOfRead(const QString& path, const QString& typeCode, const DatabaseError& error, Database& db)
+{
+    const QString missing = MissingStructureFault(db, typeCode, error);
+    return missing.isEmpty() ? RefusalOfRead(path, error) : FileRefusalMessage(path, missing);
+}
+
 QString MissingStructureFault(SettledDatabase& db, const QString& typeCode, const DatabaseError& error)
 {
     if (error.kind() != DatabaseError::Kind::Refused || !db.isOpen())

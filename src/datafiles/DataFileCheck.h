@@ -39,6 +39,12 @@ QString DataFileStructureFault(SettledDatabase& db, const QString& typeCode);
 // failed: the file is not opened again.
 QString MissingStructureFault(SettledDatabase& db, const QString& typeCode, const DatabaseError& error);
 
+// RefusalOfRead (FileFault.h) for a reader of a file of the type typeCode
+// that still holds it open on db: a statement the engine refused names the
+// first table or field of the type that the file lacks, looked up on db
+// (DataFileStructureFault), where it lacks one.
+QString RefusalOfRead(const QString& path, const QString& typeCode, const DatabaseError& error, Database& db);
+
 // Opens the file at path read-only and returns read(db), for a reader of
 // the type typeCode: a statement of it that the engine refused for a table
 // or field the file lacks becomes the file's fault naming them (a FileFault,

@@ -2,6 +2,7 @@
 
 #include "core/MessageService.h"
 #include "core/SettingsStore.h"
+#include "datafiles/DataFileCheck.h"
 #include "datafiles/FileFault.h"
 #include "datafiles/LFQRecords.h"
 #include "datafiles/LengthClasses.h"

@@ -1,6 +1,5 @@
 #include "datafiles/FileFault.h"
 
-#include "datafiles/DataFileCheck.h"
 #include "datafiles/LengthClasses.h"
 #include "storage/StorageMessages.h"
 
@@ -16,12 +15,6 @@
 QString FileRefusalMessage(const QString& path, const QString& cause)
 {
     return QStringLiteral("The file %1 cannot be read: %2.").arg(QDir::toNativeSeparators(path), cause);
-}
-
-QString CorruptedFileMessage(const QString& path)
-{
-    return QStringLiteral("The file %1 is corrupted or has the wrong data format. Please check and try again.")
-        .arg(QDir::toNativeSeparators(path));
 }
 
 namespace {
@@ -58,18 +51,20 @@ QString RefusalOfRead(const QString& path, const DatabaseError& error)
     case Kind::NoDescriptors: return FileRefusalMessage(path, systemWords(error.systemErrno()));
     case Kind::Busy:
         return JournalBesideMessage(path, JournalBeside(JournalBeside::State::Busy, QString()), QStringLiteral("read"));
+    case Kind::WriteProtected:
+    case Kind::DiskFull:
+    case Kind::OtherName:
+        // The storage layer named the folder, the index or the names.
+        if (!error.cause().isEmpty())
+            return FileRefusalMessage(path, error.cause());
+        return error.kind() == Kind::DiskFull ? FileRefusalMessage(path, QStringLiteral("the disk is full"))
+                                              : error.message();
     case Kind::NotADatabase:
     case Kind::Damaged:
     case Kind::Refused:
     case Kind::Other: break;
     }
     return CorruptedFileMessage(path);
-}
-
-QString RefusalOfRead(const QString& path, const QString& typeCode, const DatabaseError& error, Database& db)
-{
-    const QString missing = MissingStructureFault(db, typeCode, error);
-    return missing.isEmpty() ? RefusalOfRead(path, error) : FileRefusalMessage(path, missing);
 }
 
 bool FileAtFault(const DatabaseError& error)

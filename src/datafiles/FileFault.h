@@ -9,15 +9,15 @@
 // damaged one in, or of which nothing more is known, is called corrupted; a
 // file the program may not read or the system fails to read is said so.
 #include "storage/Database.h"
+#include "storage/EngineFailures.h"
 
 #include <QString>
 
 // "The file F cannot be read: <cause>."
 QString FileRefusalMessage(const QString& path, const QString& cause);
 
-// "The file F is corrupted or has the wrong data format. Please check and
-// try again."
-QString CorruptedFileMessage(const QString& path);
+// CorruptedFileMessage: "The file F is corrupted or has the wrong data
+// format. Please check and try again." (storage/EngineFailures.h).
 
 // The message for a read of the file at path that failed with error,
 // decided from the error alone (the file is not looked at again):
@@ -29,18 +29,19 @@ QString CorruptedFileMessage(const QString& path);
 //   file F cannot be read: the folder D may not be opened.";
 // - a failure of the system (input/output, no memory, no descriptors): the
 //   system's own words, "The file F cannot be read: Input/output error.";
+// - a name the engine must write and may not, a full disk, a file damaged
+//   as read through one of several names: the cause the storage layer named
+//   (EngineFailures.h), "The file F cannot be read: it is in write-ahead-log
+//   mode, and the folder D may not be written.";
 // - a file the engine finds no database or a damaged one in, a statement it
 //   refused or stopped: CorruptedFileMessage.
 QString RefusalOfRead(const QString& path, const DatabaseError& error);
-// The same for a reader of a file of the type typeCode that still holds it
-// open on db: a statement the engine refused names the first table or field
-// of the type that the file lacks, looked up on db
-// (DataFileStructureFault), where it lacks one.
-QString RefusalOfRead(const QString& path, const QString& typeCode, const DatabaseError& error, Database& db);
+// The same for a reader that knows the file's type: RefusalOfRead(path,
+// typeCode, error, db) of DataFileCheck.h.
 // Whether the refusal of error blames the file's contents (a fault found in
 // it, no database or a damaged one), not what keeps the program from
-// reading it (a folder, its permissions, the system, a journal beside it,
-// another program).
+// reading it (a folder, its permissions, the system, a full disk, a journal
+// beside it or beside another of its names, another program).
 bool FileAtFault(const DatabaseError& error);
 
 // A fault a reader found in a file, thrown where a DatabaseError is caught:

@@ -1,5 +1,6 @@
 #include "datafiles/FleetFile.h"
 
+#include "datafiles/DataFileCheck.h"
 #include "datafiles/FileFault.h"
 #include "storage/Database.h"
 #include "storage/TemplateFileSave.h"

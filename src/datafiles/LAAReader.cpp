@@ -1,5 +1,6 @@
 #include "datafiles/LAAReader.h"
 
+#include "datafiles/DataFileCheck.h"
 #include "datafiles/FileFault.h"
 #include "datafiles/RecordRanges.h"
 #include "storage/Database.h"

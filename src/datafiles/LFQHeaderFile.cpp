@@ -1,6 +1,7 @@
 #include "datafiles/LFQHeaderFile.h"
 
 #include "core/MessageService.h"
+#include "datafiles/DataFileCheck.h"
 #include "datafiles/FileFault.h"
 #include "storage/Database.h"
 

@@ -25,6 +25,16 @@ double ComputeClassMidlength(std::int32_t i, double firstMidlength, double width
 
 float MoveMidpoint(float x, float oldWidth, float newWidth) { return x - oldWidth / 2 + newWidth / 2; }
 
+int MidlengthDecimals(double classWidth, int least)
+{
+    if (!(classWidth > 0) || !std::isfinite(classWidth))
+        return least;
+    // The decimals of the unit at or below the width, with 5 % of room for
+    // the rounding of the lengths it was taken from.
+    const double needed = std::ceil(-std::log10(classWidth) - 0.02);
+    return std::max(least, static_cast<int>(std::min(needed, 9.0)));
+}
+
 UnevenLength FindUnevenLength(const std::vector<float>& lengths)
 {
     if (lengths.size() < 2)

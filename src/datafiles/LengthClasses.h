@@ -17,6 +17,13 @@ std::int32_t ComputeClassNumber(double x, double firstMidlength, double width);
 double ComputeClassMidlength(std::int32_t i, double firstMidlength, double width);
 // Midpoint of the class with the same lower limit and the new width.
 float MoveMidpoint(float x, float oldWidth, float newWidth);
+// The decimals that show the midlengths of classes of the given width apart:
+// `least`, or as many more as a unit of the last decimal within the width
+// takes (3 for classes of 0.001 m, 4 for 0.0005). A width taken from 32-bit
+// lengths may be off by a few parts in a thousand (0.000991 for 0.001 at
+// 100): that is no narrower class. A width that is no positive number gives
+// `least`; at most 9.
+int MidlengthDecimals(double classWidth, int least = 2);
 
 // A list of class midlengths that the analyses take as evenly spaced classes
 // (the first length and the step between the first two). position (from 1)

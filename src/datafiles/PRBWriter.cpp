@@ -10,8 +10,8 @@
 
 namespace {
 // Why the records cannot be written: a length or probability that the
-// readers would refuse (a catch curve's ratio of observed to expected catch
-// far above 1, a class of a grouped file below 0); empty when they can.
+// readers would refuse (a ratio that overflowed, a class of a grouped file
+// below 0); empty when they can.
 QString unwritable(const PRBFileContents& contents)
 {
     return FirstUnwritableValue(contents.records, [](const PRBRecord& r) {

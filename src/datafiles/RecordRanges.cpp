@@ -1,6 +1,9 @@
 #include "datafiles/RecordRanges.h"
 
 #include "datafiles/FileFault.h"
+#include "datafiles/LFQRecords.h"
+
+static_assert(kProbabilityRange.high == kMaxFrequency, "a probability is bounded as a frequency is");
 
 QString RecordRangeFault(long long record, const QString& field, double value, const RecordRange& range)
 {

@@ -26,19 +26,24 @@ inline constexpr RecordRange kRecordLengthRange{0, 1e8};
 // ages that the linking of means writes start there) up to the largest the
 // editor takes typed, stored as 1e8.
 inline constexpr RecordRange kRecordAgeRange{0, 1e8};
-// A probability of capture: 0 to 1, and up to 2 where the gillnet selection
-// writes the sum of the curves of its two nets (each at most 1).
-inline constexpr RecordRange kProbabilityRange{0, 2};
+// A probability of capture as the program writes it: 0 to 1 from an ogive,
+// up to 2 where the gillnet selection writes the sum of the curves of its two
+// nets, and without a bound above where the catch curve writes its ratios of
+// observed to expected catch (1.27 on a noiseless curve, above 2 where a
+// class lies far over the line). The bound above is the one the readers put
+// on a frequency (kMaxFrequency, LFQRecords.h): it keeps the corrections
+// that divide by a probability, and the sums over classes, far from overflow.
+inline constexpr RecordRange kProbabilityRange{0, 1e15};
 // A weighting factor of a length-at-age record: what its editor takes.
 inline constexpr RecordRange kWeightingFactorRange{0, 999};
 
 // A reader's fault of a value outside its field's range: "in record 3 the
-// field Probability holds 1e+30, outside the range 0 to 2" (FileFault.h).
+// field Probability holds 1e+30, outside the range 0 to 1e+15" (FileFault.h).
 QString RecordRangeFault(long long record, const QString& field, double value, const RecordRange& range);
 
 // A writer's reason not to write a record whose value lies outside its
-// field's range: "record 3 would hold 2.5 in the field Probability, outside
-// the range 0 to 2 that the program reads".
+// field's range: "record 3 would hold -0.1 in the field Probability, outside
+// the range 0 to 1e+15 that the program reads".
 QString UnwritableRecordValue(long long record, const QString& field, double value, const RecordRange& range);
 
 // One value of a record that a writer is given, as the readers will take it.

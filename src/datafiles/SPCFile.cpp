@@ -1,5 +1,6 @@
 #include "datafiles/SPCFile.h"
 
+#include "datafiles/DataFileCheck.h"
 #include "datafiles/FileFault.h"
 #include "datafiles/RequiredFields.h"
 #include "storage/Database.h"

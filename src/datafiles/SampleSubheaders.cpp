@@ -3,7 +3,6 @@
 #include "datafiles/DataFileCheck.h"
 #include "datafiles/FileFault.h"
 #include "storage/Database.h"
-#include "storage/TemplateFileSave.h"
 
 #include <array>
 #include <cmath>
@@ -170,12 +169,4 @@ void WriteSubheaders(Database& db, const std::vector<SampleSubheader>& subheader
         insert.run();
         insert.reset();
     }
-}
-
-void WriteSubheaders(const QString& path, const std::vector<SampleSubheader>& subheaders)
-{
-    // One write transaction of the engine in the file itself.
-    QString error;
-    if (!ChangeFileInPlace(path, [&subheaders](Database& db) { WriteSubheaders(db, subheaders); }, &error))
-        throw DatabaseError(error);
 }

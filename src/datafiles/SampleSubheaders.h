@@ -20,8 +20,6 @@ void WriteSubheaderFields(Statement& insert, const SampleSubheader& subheader);
 // Every row of Sample_LF in ascending SampleNo order.
 std::vector<SampleSubheader> ReadSubheaders(const QString& path);
 std::vector<SampleSubheader> ReadSubheaders(Database& db);
-// Replaces all rows of Sample_LF by the records, all or nothing (built
-// beside the file and renamed over it); throws DatabaseError on failure.
-void WriteSubheaders(const QString& path, const std::vector<SampleSubheader>& subheaders);
-// The same inside the caller's open database and transaction.
+// Replaces all rows of Sample_LF by the records, inside the caller's open
+// database and transaction (the whole-file writer's, LFQWriter.h).
 void WriteSubheaders(Database& db, const std::vector<SampleSubheader>& subheaders);

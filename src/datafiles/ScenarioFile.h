@@ -5,10 +5,11 @@
 // per species-fleet pair, its selection lengths and its catches by length
 // group. Every read and write of the file goes through here. Names are bound,
 // never pasted into SQL, and pair records are matched on names compared
-// without trailing blanks. Each save builds the changed file beside it and
-// renames it over the file when complete: it changes the file completely or
-// not at all, even when the program is killed on the way. Failures throw
-// DatabaseError, a failed save with the save layer's reason.
+// without trailing blanks. Each save is one write transaction of the
+// database engine in the file itself (ChangeFileInPlace): it changes the
+// file completely or not at all, even when the program is killed on the way,
+// and undoes no commit of another program. Failures throw DatabaseError, a
+// failed save with the save layer's reason.
 #include "datafiles/SPCFile.h"
 
 #include <QString>

@@ -13,7 +13,7 @@ std::unique_ptr<ReportWindow> MakeOutPWPlot(const PWReportValues& v)
                                  {{{v.resultCaptions[0], v.loo}, {v.resultCaptions[1], v.zk},
                                    {v.resultCaptions[2], v.function}}});
     if (!v.range.isEmpty())
-        report->addValue(QStringLiteral("Range of L' fitted:"), v.range);
+        report->addValue(v.rangeCaption, v.range);
     report->addNote(v.note);
     return report;
 }

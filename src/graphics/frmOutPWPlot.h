@@ -19,8 +19,9 @@ struct PWReportValues {
                                              QStringLiteral("Function:")};
     // Why there is no estimate, printed after the results when not empty.
     QString note;
-    // The range of L' of the points fitted ("20.00 to 36.00"), printed
-    // before the note when not empty.
+    // The range of the points fitted ("20.00 to 36.00"), printed under
+    // rangeCaption before the note when not empty.
     QString range;
+    QString rangeCaption = QStringLiteral("Range of L' fitted:");
 };
 std::unique_ptr<ReportWindow> MakeOutPWPlot(const PWReportValues& values);

@@ -98,25 +98,21 @@ Array1<float> SubtractNormalComponent(const Array1<float>& frequencies, float lo
     return remainder;
 }
 
-float ComputeSeparationIndex(float m1, float s1, float m2, float s2)
+double SeparationIndex(double meanBefore, double sdBefore, double mean, double sd)
 {
-    const float d = ToSingle((static_cast<double>(s1) + static_cast<double>(s2)) / 2.0);
-    if (!(d > 0.0f))
+    const double d = (sdBefore + sd) / 2.0;
+    if (!(d > 0.0))
         return kNoEstimate;
-    return ToSingle(std::fabs(static_cast<double>(m1) - static_cast<double>(m2)) / static_cast<double>(d));
+    return (mean - meanBefore) / d;
 }
 
 Array1<double> ComputeSeparationIndices(const Array1<double>& means, const Array1<double>& sds)
 {
     Array1<double> indices(means.lo(), means.hi(), 0.0);
-    for (int i = means.lo() + 1; i <= means.hi(); ++i) {
-        if (!sds.contains(i) || !sds.contains(i - 1)) {
-            indices(i) = kNoEstimate;
-            continue;
-        }
-        const double d = (sds(i - 1) + sds(i)) / 2.0;
-        indices(i) = d > 0.0 ? (means(i) - means(i - 1)) / d : kNoEstimate;
-    }
+    for (int i = means.lo() + 1; i <= means.hi(); ++i)
+        indices(i) = sds.contains(i) && sds.contains(i - 1)
+                         ? SeparationIndex(means(i - 1), sds(i - 1), means(i), sds(i))
+                         : static_cast<double>(kNoEstimate);
     return indices;
 }
 

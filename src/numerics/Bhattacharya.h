@@ -45,13 +45,17 @@ Array1<float> EstimateComponentFromLine(float a, float b, float lowerLimit, floa
 Array1<float> SubtractNormalComponent(const Array1<float>& frequencies, float lowerLimit, float classWidth, float mean,
                                       float sd, float number, int first, int last);
 
-// |m1 - m2| / ((s1 + s2) / 2); kNoEstimate when (s1 + s2) / 2 <= 0.
-// Note the order of the arguments: each mean is followed by its own s.d.
-float ComputeSeparationIndex(float m1, float s1, float m2, float s2);
+// The separation index of a component against the one before it, the one
+// definition every window uses: the distance of the means over the mean of
+// the two standard deviations, (m - m_before) / ((s_before + s) / 2), in
+// double precision and signed (negative when the mean lies below the one
+// before); kNoEstimate when (s_before + s) / 2 <= 0. Each mean is followed by
+// its own s.d.
+double SeparationIndex(double meanBefore, double sdBefore, double mean, double sd);
 
-// Element i (after the first) is (m_i - m_i-1) / ((s_i-1 + s_i) / 2), signed;
-// the first element is 0; kNoEstimate where the two s.d.s sum to 0 or less (or
-// an s.d. is missing). Same bounds as the means.
+// Element i (after the first) is SeparationIndex of components i - 1 and i;
+// the first element is 0; kNoEstimate where an s.d. is missing. Same bounds
+// as the means.
 Array1<double> ComputeSeparationIndices(const Array1<double>& means, const Array1<double>& sds);
 
 // Row by row (the sum runs over the second index): mode 1 a copy, mode 2

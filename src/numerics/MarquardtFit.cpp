@@ -166,18 +166,21 @@ public:
         }
     }
 
-    // R² = 1 - SSE / Syy and its adjusted form; the sums of y are accumulated
-    // in 32-bit floats.
+    // R² = 1 - SSE / Syy and its adjusted form. Syy is summed from the
+    // deviations from the mean, in double: the sum of y² less (Σy)²/n, in
+    // single precision, loses the spread of lengths far from 0 with a narrow
+    // range (the old fish of a sample, in millimetres).
     void Statistics(double& fitStatistic, double& adjustedFitStatistic) const
     {
-        float sumY = 0.0f;
-        float sumY2 = 0.0f;
+        double sumY = 0.0;
+        for (int i = 1; i <= n_; ++i)
+            sumY += y_[static_cast<std::size_t>(i)];
+        const double meanY = sumY / n_;
+        double syy = 0.0;
         for (int i = 1; i <= n_; ++i) {
-            const double y = y_[static_cast<std::size_t>(i)];
-            sumY = static_cast<float>(sumY + y);
-            sumY2 = static_cast<float>(sumY2 + y * y);
+            const double dy = y_[static_cast<std::size_t>(i)] - meanY;
+            syy += dy * dy;
         }
-        const double syy = static_cast<double>(sumY2) - static_cast<double>(sumY) * sumY / n_;
         const double r2 = 1.0 - Divide(ssPrev_, syy, "Syy");
         fitStatistic = r2;
         // With n = p + 1 there is no degree of freedom left for the adjusted

@@ -6,55 +6,58 @@ namespace {
 
 constexpr float kHugeF = 1e22f;
 
-// Sums and sums of squares of deviations over a set of points, each running
-// sum held in a 32-bit float.
+// Sums and sums of squares of deviations over a set of points. The running
+// sums and the means are kept in double: held in 32-bit floats, a sum of x
+// near 12345.6 with a spread of 0.001 (or of decimal-year dates within a
+// week) loses the spread to rounding, and the slope goes off by percents.
 struct Moments {
     int n = 0;
-    float sumX = 0.0f;
-    float sumY = 0.0f;
-    float meanX = 0.0f;
-    float meanY = 0.0f;
-    float sxx = 0.0f;
-    float syy = 0.0f;
-    float sxy = 0.0f;
+    double sumX = 0.0;
+    double sumY = 0.0;
+    double meanX = 0.0;
+    double meanY = 0.0;
+    double sxx = 0.0;
+    double syy = 0.0;
+    double sxy = 0.0;
 };
 
 float Stored(double value) { return static_cast<float>(value); }
 
-// xAt(k) and yAt(k) give point k = 0 .. n-1.
+// xAt(k) and yAt(k) give point k = 0 .. n-1: the means first, then the sums
+// of squares and products of the deviations from them (two passes).
 template <class XAt, class YAt>
 Moments ComputeMoments(int n, XAt xAt, YAt yAt)
 {
     Moments m;
     m.n = n;
     for (int k = 0; k < n; ++k) {
-        m.sumX = Stored(static_cast<double>(m.sumX) + xAt(k));
-        m.sumY = Stored(static_cast<double>(m.sumY) + yAt(k));
+        m.sumX += xAt(k);
+        m.sumY += yAt(k);
     }
-    m.meanX = Stored(static_cast<double>(m.sumX) / n);
-    m.meanY = Stored(static_cast<double>(m.sumY) / n);
+    m.meanX = m.sumX / n;
+    m.meanY = m.sumY / n;
     for (int k = 0; k < n; ++k) {
         const double dx = static_cast<double>(xAt(k)) - m.meanX;
         const double dy = static_cast<double>(yAt(k)) - m.meanY;
-        m.sxx = Stored(m.sxx + dx * dx);
-        m.syy = Stored(m.syy + dy * dy);
-        m.sxy = Stored(m.sxy + dx * dy);
+        m.sxx += dx * dx;
+        m.syy += dy * dy;
+        m.sxy += dx * dy;
     }
     return m;
 }
 
-float StandardDeviation(float sumOfSquares, int n)
+float StandardDeviation(double sumOfSquares, int n)
 {
-    return n > 1 ? Stored(std::sqrt(static_cast<double>(sumOfSquares) / (n - 1))) : 0.0f;
+    return n > 1 ? Stored(std::sqrt(sumOfSquares / (n - 1))) : 0.0f;
 }
 
 // Least-squares slope Σ(x - x̄)(y - ȳ) / Σ(x - x̄)². Σ(x - x̄)·y, the same
-// sum in exact arithmetic, also holds ȳ·Σ(x - x̄), which the single-precision
-// mean leaves far from 0 where x lies far from 0 with a narrow spread (years
-// with a fraction: a few percent of the slope).
+// sum in exact arithmetic, also holds ȳ·Σ(x - x̄), which a mean off by its
+// rounding leaves far from 0 where x lies far from 0 with a narrow spread
+// (years with a fraction).
 float LeastSquaresSlope(const Moments& m)
 {
-    return Stored(static_cast<double>(m.sxy) / m.sxx);
+    return Stored(m.sxy / m.sxx);
 }
 
 bool RoundsToUnity(float r)
@@ -152,39 +155,38 @@ void FitLinearRegression(const SingleArray& x, const SingleArray& y, std::int32_
 
     float r = 0.0f, a = 0.0f, b = 0.0f, f = 0.0f;
     float seA = 0.0f, seB = 0.0f, t = 0.0f, rLower = 0.0f, rUpper = 0.0f;
-    if (m.syy <= 0.0f) {
+    if (m.syy <= 0.0) {
         // All y equal: the horizontal line through their mean.
         r = 1.0f;
-        a = m.meanY;
+        a = Stored(m.meanY);
         f = kHugeF;
-    } else if (m.sxx <= 0.0f) {
+    } else if (m.sxx <= 0.0) {
         // All x equal: no line can be fitted; a flat line with r = 0.
-        a = m.meanY;
+        a = Stored(m.meanY);
     } else {
-        r = Stored(m.sxy / std::sqrt(static_cast<double>(m.sxx) * m.syy));
+        r = Stored(m.sxy / std::sqrt(m.sxx * m.syy));
         b = LeastSquaresSlope(m);
-        a = Stored((static_cast<double>(m.sumY) - static_cast<double>(b) * m.sumX) / n);
+        a = Stored((m.sumY - static_cast<double>(b) * m.sumX) / n);
         if (n >= 3) {
-            float ssr = 0.0f;
-            float sse = 0.0f;
+            double ssr = 0.0;
+            double sse = 0.0;
             for (int k = 0; k < n; ++k) {
                 const double fitted = static_cast<double>(a) + static_cast<double>(b) * xAt(k);
-                ssr = Stored(ssr + (fitted - m.meanY) * (fitted - m.meanY));
-                sse = Stored(sse + (yAt(k) - fitted) * (yAt(k) - fitted));
+                ssr += (fitted - m.meanY) * (fitted - m.meanY);
+                sse += (yAt(k) - fitted) * (yAt(k) - fitted);
             }
-            const float mse = Stored(static_cast<double>(sse) / (n - 2));
-            const float msr = ssr;
+            const float mse = Stored(sse / (n - 2));
+            const float msr = Stored(ssr);
             f = mse <= 0.0f ? kHugeF : Stored(static_cast<double>(msr) / mse);
             const double rootMse = std::sqrt(static_cast<double>(mse));
-            seA = Stored(std::sqrt((1.0 + static_cast<double>(m.sumX) * m.sumX / (static_cast<double>(n) * m.sxx)) / n) *
-                         rootMse);
+            seA = Stored(std::sqrt((1.0 + m.sumX * m.sumX / (static_cast<double>(n) * m.sxx)) / n) * rootMse);
             seB = Stored(std::sqrt(1.0 / m.sxx) * rootMse);
             t = StudentT95(n - 2);
             FisherLimits(r, n, rLower, rUpper);
         }
     }
     Put(stats, 1, n);
-    PutLineStatistics(stats, {a, b, seA, seB, t, m.meanX, m.meanY, sdX, sdY, r, rLower, rUpper});
+    PutLineStatistics(stats, {a, b, seA, seB, t, Stored(m.meanX), Stored(m.meanY), sdX, sdY, r, rLower, rUpper});
     Put(stats, 17, f);
 }
 
@@ -199,16 +201,16 @@ void FitGMRegression(const SingleArray& x, const SingleArray& y, int first, int 
     auto xAt = [&](int k) { return x.at(first + k); };
     auto yAt = [&](int k) { return y.at(first + k); };
     const Moments m = ComputeMoments(n, xAt, yAt);
-    if (m.sxx == 0.0f) {
+    if (m.sxx == 0.0) {
         PutZeros(stats, 1, 13);
         return;
     }
     const float sdX = StandardDeviation(m.sxx, n);
     const float sdY = StandardDeviation(m.syy, n);
     float r = 0.0f;
-    if (sdY > 0.0f && m.sxy != 0.0f)
-        r = Stored(static_cast<double>(m.sxy) / sdX / sdY / (n - 1));
-    const float b = Stored(static_cast<double>(m.sxy) / m.sxx);
+    if (sdY > 0.0f && m.sxy != 0.0)
+        r = Stored(m.sxy / sdX / sdY / (n - 1));
+    const float b = Stored(m.sxy / m.sxx);
     // b / r equals sy / sx whatever the sign of the correlation; the
     // functional slope takes the sign of r. Without correlation (r = 0) the
     // line is the horizontal one through the mean of y.
@@ -222,14 +224,14 @@ void FitGMRegression(const SingleArray& x, const SingleArray& y, int first, int 
     float seSlope = 0.0f, seIntercept = 0.0f, t = 0.0f, rLower = 0.0f, rUpper = 0.0f;
     if (n >= 3) {
         // Sampling variance of the least-squares slope.
-        const double v = (static_cast<double>(m.syy) / m.sxx - static_cast<double>(b) * b) / (n - 2);
+        const double v = (m.syy / m.sxx - static_cast<double>(b) * b) / (n - 2);
         seSlope = Stored(std::sqrt(std::fabs(v)));
-        seIntercept = Stored(std::sqrt(std::fabs(
-            (static_cast<double>(m.meanX) * m.meanX + static_cast<double>(m.sxx) / n) * v)));
+        seIntercept = Stored(std::sqrt(std::fabs((m.meanX * m.meanX + m.sxx / n) * v)));
         t = StudentT95(n - 2, true);
         FisherLimits(r, n, rLower, rUpper);
     }
-    PutLineStatistics(stats, {intercept, slope, seIntercept, seSlope, t, m.meanX, m.meanY, sdX, sdY, r, rLower, rUpper});
+    PutLineStatistics(stats, {intercept, slope, seIntercept, seSlope, t, Stored(m.meanX), Stored(m.meanY), sdX, sdY,
+                              r, rLower, rUpper});
 }
 
 SingleArray FitSimpleRegression(const SingleArray& x, const SingleArray& y, std::int32_t first, std::int32_t last)
@@ -245,21 +247,21 @@ SingleArray FitSimpleRegression(const SingleArray& x, const SingleArray& y, std:
     auto xAt = [&](int k) { return AtPosition(x, first + k); };
     auto yAt = [&](int k) { return AtPosition(y, first + k); };
     const Moments m = ComputeMoments(n, xAt, yAt);
-    result(3) = m.meanX;
-    result(4) = m.meanY;
-    if (m.syy <= 0.0f) {
-        result(1) = m.meanY;
+    result(3) = Stored(m.meanX);
+    result(4) = Stored(m.meanY);
+    if (m.syy <= 0.0) {
+        result(1) = Stored(m.meanY);
         result(5) = 1.0f;
         result(6) = 1.0f;
         return result;
     }
-    if (m.sxx <= 0.0f) {
-        result(1) = m.meanY;
+    if (m.sxx <= 0.0) {
+        result(1) = Stored(m.meanY);
         return result;
     }
-    const float r = Stored(m.sxy / std::sqrt(static_cast<double>(m.syy) * m.sxx));
+    const float r = Stored(m.sxy / std::sqrt(m.syy * m.sxx));
     const float b = LeastSquaresSlope(m);
-    result(1) = Stored((static_cast<double>(m.sumY) - static_cast<double>(m.sumX) * b) / n);
+    result(1) = Stored((m.sumY - m.sumX * b) / n);
     result(2) = b;
     result(5) = r;
     result(6) = Stored(static_cast<double>(r) * r);

@@ -8,8 +8,8 @@
 //   limits of the intercept, 8 and 9 those of the slope, 10 and 11 the means of
 //   x and y, 12 and 13 their standard deviations (divisor n - 1), 14 r, 15 and
 //   16 the 95 % limits of r (Fisher's z), 17 F = MSR / MSE.
-// Running sums are kept in 32-bit floats; each expression is evaluated in
-// 64-bit and stored as a 32-bit float.
+// Running sums and means are kept in 64-bit (the means first, then the sums
+// of the deviations from them); each statistic is stored as a 32-bit float.
 //
 // Degenerate data never fail; callers test the statistics:
 //   - all y equal (or a single point): the horizontal line through the mean of

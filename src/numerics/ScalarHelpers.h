@@ -1,9 +1,6 @@
 #pragma once
-// Small numeric procedures (minimum, maximum, exchange, relative change,
-// logarithm, power of ten) and the index sorts with the line comparison
-// behind them. The sorts never move the data: they return the order as an
-// index list.
-#include "numerics/ArrayHelpers.h"
+// Small numeric procedures: minimum, maximum, exchange, relative change,
+// logarithm, power of ten.
 #include "numerics/Variant.h"
 
 #include <cstdint>
@@ -31,16 +28,3 @@ double ComputeLog10(double x);
 // the power of ten of a frequency axis.
 std::int32_t ComputeOrderOfMagnitude(const Variant& x);
 std::int32_t ComputeOrderOfMagnitude(double x);
-
-// Compares lines a and b (positions) of a matrix on the key positions, in
-// order: -1 when a sorts first, 1 when b does, 0 when every key is equal
-// (and for a mode other than 1 or 2).
-int CompareMatrixRows(const DoubleMatrix& matrix, int a, int b, const LongArray& keys, int mode);
-// Positions 1..n of the rows (mode 1) or columns (mode 2) in ascending key order.
-LongArray IndexSortMatrixRows(const DoubleMatrix& matrix, const LongArray& keys, int mode);
-// A new matrix holding the lines in the order of IndexSortMatrixRows.
-DoubleMatrix SortMatrixRows(const DoubleMatrix& matrix, const LongArray& keys, int mode);
-// Index list with the array's bounds holding its indices in ascending order of
-// value (equal values keep their order); with outputFlag 1 the indices are
-// turned into positions.
-LongArray IndexSortDouble(const DoubleArray& values, std::int32_t outputFlag);

@@ -1,10 +1,17 @@
 #include "storage/EngineWriteLock.h"
 
+#include "storage/EngineFailures.h"
 #include "storage/FileIdentity.h"
+#include "storage/StorageMessages.h"
+#include "storage/LockWait.h"
 
 #include <sqlite3.h>
 
+#include <QDir>
+
+#include <algorithm>
 #include <map>
+#include <optional>
 
 namespace {
 // The holds this thread took first, by file.
@@ -67,35 +74,49 @@ EngineWriteLock::EngineWriteLock(const QString& file) : file_(file)
 
 EngineWriteLock::~EngineWriteLock()
 {
+    letGo();
+    if (registered_)
+        heldFiles.erase(file_);
+}
+
+// Ends the connection's transaction and closes it: nothing of the file held.
+void EngineWriteLock::letGo()
+{
     if (connection_.isOpen())
         sqlite3_exec(connection_.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
     connection_.close();
-    if (registered_)
-        heldFiles.erase(file_);
 }
 
 // A connection that may write the file and waits as the engine waits.
 int EngineWriteLock::openConnection()
 {
-    const int rc = connection_.openUntrusted(file_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
+    EngineConnection::OpenFailure failure;
+    const int rc = connection_.openUntrusted(file_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, &failure);
+    systemErrno_ = failure.systemErrno;
     connection_.waitAsTheEngineWaits();
     return rc;
 }
 
-// Opens the connection and takes the engine's write lock, in the engine's
-// exclusive locking mode (above). True when held, or when the
-// file is no database of the engine; else refusal_ says why.
+// Opens the connection and takes the engine's write lock: BEGIN IMMEDIATE
+// in the engine's usual locking mode, in which the engine lets its read
+// lock go between its tries (in its exclusive mode it would keep it, and a
+// writer of another program could then not commit: each would wait for the
+// other). A file in write-ahead-log mode is then held exclusively
+// (holdExclusively). True when held, or when the file is no database of the
+// engine; else refusal_ says why.
 bool EngineWriteLock::take()
 {
+    const auto began = std::chrono::steady_clock::now();
     int rc = openConnection();
     if (rc == SQLITE_OK) {
         sqlite3* db = connection_.handle();
-        rc = sqlite3_exec(db, "PRAGMA locking_mode = EXCLUSIVE", nullptr, nullptr, nullptr);
-        if (rc == SQLITE_OK)
-            rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         if (rc == SQLITE_OK)
             writeAheadLog_ = isWriteAheadLog(single(db, "PRAGMA journal_mode", &rc));
     }
+    bool cancelled = rc != SQLITE_OK && connection_.waitCancelled();
+    if (rc == SQLITE_OK && writeAheadLog_)
+        rc = holdExclusively(began, &cancelled);
     // A file the engine does not take for a database holds nothing of
     // another program's: there is no lock of the engine to take.
     if (rc == SQLITE_OK || (rc & 0xff) == SQLITE_NOTADB) {
@@ -103,16 +124,62 @@ bool EngineWriteLock::take()
             connection_.close();
         return true;
     }
-    refuse(rc);
+    refuse(rc, cancelled);
     return false;
 }
 
-void EngineWriteLock::refuse(int rc)
+// The exclusive hold of a file in write-ahead-log mode, once no other
+// writer was at work on it: the file's exclusive lock, taken by a connection
+// in the engine's exclusive locking mode, which has it only while no other
+// connection has the file open. Each try is one connection that asks once
+// (no wait of the engine, which would hold the file's read lock meanwhile)
+// and is closed when refused, so that nothing is held between tries; the
+// tries are paced as the engine paces its own, within what is left of the
+// patience since the wait began. The engine's result code; cancelled says
+// that the user cancelled the wait.
+int EngineWriteLock::holdExclusively(std::chrono::steady_clock::time_point began, bool* cancelled)
 {
-    const bool cancelled = connection_.waitCancelled();
+    std::optional<LockWait> wait;
+    for (;;) {
+        letGo();
+        int rc = connection_.openUntrusted(file_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
+        if (rc == SQLITE_OK) {
+            sqlite3* db = connection_.handle();
+            rc = sqlite3_exec(db, "PRAGMA locking_mode = EXCLUSIVE", nullptr, nullptr, nullptr);
+            if (rc == SQLITE_OK)
+                rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+            // Another program may have taken it out of that mode meanwhile:
+            // then this is its write lock, and readers read on.
+            if (rc == SQLITE_OK)
+                writeAheadLog_ = isWriteAheadLog(single(db, "PRAGMA journal_mode", &rc));
+        }
+        if ((rc & 0xff) != SQLITE_BUSY)
+            return rc;
+        letGo();
+        if (!wait) {
+            const auto spent =
+                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
+            wait.emplace(WaitForHolderOf(file_, ConnectionOfThisProcessOn(file_)),
+                         std::max(EnginePatience() - spent, std::chrono::milliseconds(0)));
+        }
+        if (!wait->pause()) {
+            *cancelled = wait->cancelled();
+            return rc;
+        }
+    }
+}
+
+void EngineWriteLock::refuse(int rc, bool cancelled)
+{
+    if (connection_.isOpen())
+        systemErrno_ = sqlite3_system_errno(connection_.handle());
     connection_.close();
     const int primary = rc & 0xff;
-    if (primary == SQLITE_READONLY || primary == SQLITE_PERM || primary == SQLITE_AUTH) {
+    // Not another connection in the way: what kept the engine from the file
+    // (a folder or file it may not write, a full disk, a failing device) is
+    // told as every read and change tells it.
+    if (primary != SQLITE_BUSY && primary != SQLITE_LOCKED && !cancelled) {
+        failureCode_ = rc;
         refusal_ = {JournalBeside::State::Protected, QString(), file_};
         return;
     }
@@ -149,9 +216,43 @@ bool EngineWriteLock::readyForReplace()
         if (rc == SQLITE_OK && isWriteAheadLog(single(db, "PRAGMA journal_mode", &rc)) && rc == SQLITE_OK)
             rc = SQLITE_BUSY;
     }
-    if (rc == SQLITE_OK)
+    if (rc == SQLITE_OK) {
+        leftLog_ = true;
         return true;
-    refuse(rc);
+    }
+    refuse(rc, connection_.waitCancelled());
     held_ = false;
     return false;
+}
+
+void EngineWriteLock::replaceFailed()
+{
+    if (outer_)
+        return outer_->replaceFailed();
+    if (!leftLog_ || !connection_.isOpen())
+        return;
+    leftLog_ = false;
+    held_ = false;
+    sqlite3* db = connection_.handle();
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    int rc = SQLITE_OK;
+    single(db, "PRAGMA journal_mode = WAL", &rc);
+    letGo();
+}
+
+QString EngineWriteLock::refusalMessage(const QString& verb) const
+{
+    if (outer_)
+        return outer_->refusalMessage(verb);
+    if (failureCode_ == 0)
+        return JournalBesideMessage(file_, refusal_, verb);
+    const QString file = QDir::toNativeSeparators(file_);
+    const EngineFailureCause found = EngineFailureOn(file_, failureCode_, systemErrno_);
+    if (!found.cause.isEmpty())
+        return QStringLiteral("The file %1 cannot be %2: %3.").arg(file, verb, found.cause);
+    const int primary = failureCode_ & 0xff;
+    if (primary == SQLITE_READONLY || primary == SQLITE_PERM || primary == SQLITE_AUTH)
+        return QStringLiteral("The file %1 cannot be %2: it is write-protected.").arg(file, verb);
+    return QStringLiteral("The file %1 cannot be %2: the database engine could not take its write lock (%3).")
+        .arg(file, verb, QString::fromUtf8(sqlite3_errstr(failureCode_)));
 }

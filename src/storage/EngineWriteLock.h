@@ -9,13 +9,17 @@
 // journal it left beside the name would later be applied to the new file.
 // Under the engine's write lock no other connection writes the file: one
 // that holds it is waited for as the engine waits, and beyond that the
-// replace is refused. The lock is taken in the engine's exclusive locking
-// mode: of a file in rollback mode it is the engine's write lock (readers
-// read on); of a file in write-ahead-log mode, which keeps committed pages in
-// its log and has every connection of it hold it open, it is the file's
-// exclusive lock, had only while no other connection has the file open and
-// keeping every other connection out. Nothing of the file changes while it
-// is held: a replace refused afterwards leaves it byte for byte as it was.
+// replace is refused. The wait holds nothing that the other connection
+// needs to finish: the write lock is taken as the engine takes it in its
+// usual locking mode, letting its read lock go between tries, so that a
+// writer at work commits while the replace waits. Of a file in rollback
+// mode that write lock is the hold (readers read on); of a file in
+// write-ahead-log mode, which keeps committed pages in its log and has every
+// connection of it hold it open, the hold is then the file's exclusive lock,
+// had only while no other connection has the file open and keeping every
+// other connection out, tried for without holding anything between tries.
+// Nothing of the file changes while it is held: a replace refused
+// afterwards leaves it byte for byte as it was.
 // Only once the replace is certain (ReadyForReplace) is a file in
 // write-ahead-log mode taken out of that mode, its log checked into it and
 // removed with its index by the engine, so that nothing of the old file lies
@@ -26,6 +30,8 @@
 #include "storage/JournalBeside.h"
 
 #include <QString>
+
+#include <chrono>
 
 class EngineWriteLock {
 public:
@@ -46,6 +52,12 @@ public:
     // cancelled the wait: cancelled), or Protected (the file may not be
     // written).
     const JournalBeside& refusal() const { return refusal_; }
+    // What the refusal says: a party in the way as JournalBesideMessage tells
+    // it, or, when the engine could not take the lock for another reason (a
+    // folder or file it may not write, a full disk, a failing device), that
+    // reason as every read and change tells it (EngineFailures.h). verb:
+    // "replaced", "deleted".
+    QString refusalMessage(const QString& verb) const;
 
     // Called once the replace is certain, just before the rename or removal:
     // a file in write-ahead-log mode is taken out of that mode, still under
@@ -53,17 +65,27 @@ public:
     // connection opened the file as the mode changed hands; the file is then
     // as it was.
     bool readyForReplace();
+    // Called when the rename or removal failed after readyForReplace: a
+    // file it took out of write-ahead-log mode is put back into that mode
+    // (its content as it was; the engine's counters in its header moved on).
+    // The hold ends.
+    void replaceFailed();
 
 private:
     int openConnection();
     bool take();
-    void refuse(int rc);
+    int holdExclusively(std::chrono::steady_clock::time_point began, bool* cancelled);
+    void refuse(int rc, bool cancelled);
+    void letGo();
 
     QString file_;
     EngineWriteLock* outer_ = nullptr; // the hold of this file this thread took first
     bool registered_ = false;
     EngineConnection connection_;
     bool writeAheadLog_ = false;
+    bool leftLog_ = false; // readyForReplace took the file out of write-ahead-log mode
     bool held_ = false;
     JournalBeside refusal_;
+    int failureCode_ = 0;  // the engine's code when no party was in the way, else 0
+    int systemErrno_ = 0;  // the system's error number the engine saw last
 };

@@ -2,24 +2,34 @@
 
 #include <QFile>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
+// A file system may answer from attributes it keeps for a while (a file
+// system in user space keeps them a second by default, and for each name of
+// a file apart): a size learnt under one name then lags a write made under
+// another, or through a descriptor opened before the name was given. The
+// attributes are asked of the file system itself, which also brings those
+// it keeps for the name up to date, for every later look at them (the
+// engine's among them). Local file systems answer as they always do.
 FileIdentity IdentityOf(const QString& path, Links links)
 {
     FileIdentity id;
-    struct stat st {};
+    struct statx st {};
     const QByteArray name = QFile::encodeName(path);
-    if ((links == Links::Followed ? ::stat(name.constData(), &st) : ::lstat(name.constData(), &st)) != 0)
+    const int flags = AT_STATX_FORCE_SYNC | (links == Links::Followed ? 0 : AT_SYMLINK_NOFOLLOW);
+    if (::statx(AT_FDCWD, name.constData(), flags, STATX_BASIC_STATS, &st) != 0)
         return id;
     id.exists = true;
-    id.plain = S_ISREG(st.st_mode);
-    id.device = st.st_dev;
-    id.inode = st.st_ino;
-    id.size = st.st_size;
-    id.links = st.st_nlink;
-    id.owner = st.st_uid;
-    id.modifiedNs = std::int64_t(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
-    id.statusChangedNs = std::int64_t(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec;
+    id.plain = S_ISREG(st.stx_mode);
+    id.device = makedev(st.stx_dev_major, st.stx_dev_minor);
+    id.inode = st.stx_ino;
+    id.size = std::int64_t(st.stx_size);
+    id.links = st.stx_nlink;
+    id.owner = st.stx_uid;
+    id.modifiedNs = std::int64_t(st.stx_mtime.tv_sec) * 1'000'000'000 + st.stx_mtime.tv_nsec;
+    id.statusChangedNs = std::int64_t(st.stx_ctime.tv_sec) * 1'000'000'000 + st.stx_ctime.tv_nsec;
     return id;
 }
 

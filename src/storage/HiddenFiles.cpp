@@ -191,26 +191,34 @@ int writeAll(int fd, const char* bytes, qint64 size)
     return 0;
 }
 
-// Copies the plain file at source onto the descriptor; 0, or the error number.
-int copyOnto(const QString& source, int fd, Links links)
+// Copies what the descriptor from holds, from its start, onto the
+// descriptor to; 0, or the error number.
+int copyBetween(int from, int to)
 {
-    const PlainFile opened(source, O_RDONLY, links);
-    if (!opened.isOpen())
-        return opened.error();
     static constexpr int kChunk = 1 << 16;
     std::vector<char> buffer(kChunk);
     int err = 0;
-    while (err == 0) {
-        const ssize_t n = ::read(opened.fd(), buffer.data(), kChunk);
+    for (off_t at = 0; err == 0;) {
+        const ssize_t n = ::pread(from, buffer.data(), kChunk, at);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
             err = n < 0 ? errno : 0;
             break;
         }
-        err = writeAll(fd, buffer.data(), n);
+        at += n;
+        err = writeAll(to, buffer.data(), n);
     }
     return err;
+}
+
+// Copies the plain file at source onto the descriptor; 0, or the error number.
+int copyOnto(const QString& source, int fd, Links links)
+{
+    const PlainFile opened(source, O_RDONLY, links);
+    if (!opened.isOpen())
+        return opened.error();
+    return copyBetween(opened.fd(), fd);
 }
 } // namespace
 
@@ -356,7 +364,21 @@ bool BuildingFile::create(const QString& target, int* err)
     return false;
 }
 
-int BuildingFile::copyFrom(const QString& source) { return copyOnto(source, fd_, Links::Followed); }
+int BuildingFile::copyFrom(const QString& source)
+{
+    const int err = copyOnto(source, fd_, Links::Followed);
+    // Written through the descriptor opened before the file took its name
+    // (where the file system gave the name as a second link, a node of its
+    // own that may keep the size it had then): the name's attributes are
+    // brought up to date before the engine opens the file by it.
+    IdentityOf(path_);
+    return err;
+}
+
+int BuildingFile::copyFrom(const PlainFile& source)
+{
+    return source.isOpen() ? copyBetween(source.fd(), fd_) : source.error();
+}
 
 int BuildingFile::copyBeside(const QString& source, const QString& suffix)
 {

@@ -36,6 +36,8 @@
 #include <optional>
 #include <vector>
 
+class PlainFile;
+
 // A building file of a target, locked from before it takes its name until
 // this object goes. It then goes too, with its journals, unless it was
 // renamed over its target or kept.
@@ -55,6 +57,9 @@ public:
     // Writes the content of the plain file at source (a link followed) into
     // it; 0, or the system's error number.
     int copyFrom(const QString& source);
+    // The same from a descriptor the caller opened (the file a connection of
+    // the engine locked, whatever its name leads to now).
+    int copyFrom(const PlainFile& source);
     // Writes the content of the plain file at source into a new file named
     // as it with suffix ("-journal"), removed with it; 0, or the error number.
     int copyBeside(const QString& source, const QString& suffix);

@@ -8,6 +8,8 @@
 
 #include <QFileInfo>
 
+#include <functional>
+
 #include <fcntl.h>
 
 // The engine trusts any journal it finds under the file's name: it opens a
@@ -61,6 +63,12 @@ struct ReadingWriter {
     EngineConnection connection;
     bool read = false;
 };
+
+std::function<void(const QString&)>& idleLogObserver()
+{
+    static std::function<void(const QString&)> observer;
+    return observer;
+}
 } // namespace
 
 bool InWriteAheadLogMode(const QString& file) { return readDatabaseHeader(file).writeAheadLog; }
@@ -88,6 +96,8 @@ void ReleaseIdleLogOf(const QString& file)
                                  : index.plain && InWriteAheadLogMode(file);
     if (!idle || !IdentityOf(file).plain || EngineUseOf(file) != EngineUse::None)
         return;
+    if (const auto& observer = idleLogObserver())
+        observer(file);
     const ReadingWriter last(file);
 }
 
@@ -97,6 +107,11 @@ void ReleaseIdleLog(const QString& path)
     if ((IdentityOf(LogOf(file)).exists || IdentityOf(LogIndexOf(file)).exists) &&
         InspectJournalBeside(file).state == JournalBeside::State::None)
         ReleaseIdleLogOf(file);
+}
+
+void ObserveIdleLogRelease(std::function<void(const QString& file)> observer)
+{
+    idleLogObserver() = std::move(observer);
 }
 
 JournalBeside InspectJournalBeside(const QString& path)

@@ -14,6 +14,7 @@
 // found under names of their own, and says so.
 #include <QString>
 
+#include <functional>
 #include <utility>
 
 // The engine's journals beside the file at path (path + "-journal", path + "-wal"),
@@ -23,7 +24,8 @@ struct JournalBeside {
         None,      // none with anything to apply: absent, empty, or a journal that is not hot (first byte 0)
         Pending,   // a hot journal, or a log with content, whose header fits the file: applied only once a
                    // copy of the file with it applied proves to be a sound file of its type (SettleJournal)
-        Foreign,   // one that cannot belong to the file: a log beside a file not in write-ahead-log mode,
+        Foreign,   // one that cannot belong to the file, or cannot be placed (mayBeOwn): a log beside a file
+                   // not in write-ahead-log mode,
                    // a page size, original page count, change counter or page number that the file's
                    // history cannot have made (a journal of another file or of another version of this one),
                    // no journal header at all, or one whose result on a copy is no sound file of its type
@@ -60,6 +62,10 @@ struct JournalBeside {
     bool ours = false;
     // State::Busy or Reading: the user cancelled the wait for it.
     bool cancelled = false;
+    // State::Foreign: a hot journal whose header fits the file but whose
+    // result is no sound file of its type: whose it is cannot be told. Were
+    // it the file's own, the file without it would stay half written.
+    bool mayBeOwn = false;
 };
 JournalBeside InspectJournalBeside(const QString& path);
 
@@ -94,3 +100,8 @@ void ReleaseIdleLog(const QString& path);
 // The same once InspectJournalBeside has found nothing to apply beside file
 // (a path EngineFileOf gives).
 void ReleaseIdleLogOf(const QString& file);
+// For tests of two programs at work on one file: observer is called once an
+// idle log beside file has been found that no connection holds, before the
+// engine is let release it (another program may open the file in between);
+// empty: none.
+void ObserveIdleLogRelease(std::function<void(const QString& file)> observer);

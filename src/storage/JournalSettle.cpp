@@ -391,15 +391,29 @@ private:
             return StepEnd::again(); // written while it was copied
         if (applied > 0)
             return StepEnd::end(cannotSettle(beside_, applied, file_));
-        if (applied < 0 || !soundFileOfType(copy_.path(), path_))
-            return StepEnd::end({JournalBeside::State::Foreign, beside_.journal});
+        if (applied < 0 || !soundFileOfType(copy_.path(), path_)) {
+            // A hot journal that fits the file's header, whose result is no
+            // sound file: it may yet be the file's own (a file system that
+            // lies, a check that is wrong), so it stays where it is, and the
+            // refusal says what becomes of the file in either case.
+            JournalBeside unplaced(JournalBeside::State::Foreign, beside_.journal);
+            unplaced.mayBeOwn = journalApplied_;
+            return StepEnd::end(unplaced);
+        }
         observe(SettleStep::CopyReady, file_);
         return StepEnd::next();
     }
 
-    // 3. The file and its journals as they were found, kept beside it.
+    // 3. The file and its journals as they were found, kept beside it. A
+    // log alone, which the engine reads as the file's and whose result is
+    // sound, is the file's ordinary state in write-ahead-log mode (another
+    // program that had the file open could not check it in at its close):
+    // it is read as the engine reads it, nothing kept and nothing said, for
+    // going back to the file without it would undo that program's commits.
     StepEnd keep()
     {
+        if (!journalApplied_)
+            return StepEnd::next();
         const int err = keepAsFound(file_, journalApplied_, logApplied_, found_, &kept_);
         if (err < 0)
             return StepEnd::again();
@@ -427,7 +441,7 @@ private:
     }
 
     // 5. The engine applies the journal to the file itself, and the user is
-    // told what was done and kept.
+    // told what was done and kept (of a log alone, nothing: step 3).
     StepEnd applyInPlace()
     {
         const int inPlace = applyJournal(file_, logApplied_ || InWriteAheadLogMode(file_), &found_.file);
@@ -443,7 +457,8 @@ private:
                     beside_, EngineUseOf(file_) == EngineUse::Reading ? EngineUse::Reading : EngineUse::Writing, file_));
             return StepEnd::end(cannotSettle(beside_, inPlace, file_));
         }
-        tellSettled(SettledMessage(file_, report_));
+        if (journalApplied_)
+            tellSettled(SettledMessage(file_, report_));
         return StepEnd::end(InspectJournalBeside(file_));
     }
 

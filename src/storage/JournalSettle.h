@@ -22,11 +22,15 @@ class SettledDatabase;
 // "T.before-recovery.wal"; "T.before-recovery-2" ... when taken), and the
 // user is told once what was done, what was kept and which copy to go back
 // to in which case (on the window thread; from another thread, as soon as
-// the window thread is free). The engine itself then applies the journal to
+// the window thread is free). A log alone, without a hot journal, whose
+// result passes the same checks is the file's ordinary state in
+// write-ahead-log mode: nothing is kept and nothing said of it, as no
+// program of the engine would. The engine itself then applies the journal to
 // the file in place, under its own locks, as any program of the engine
 // would on its next read, so that every name of the file holds the same and
 // no write of another program comes between. Else nothing changes, and what
-// is found is returned (Foreign for a journal that is not the file's own,
+// is found is returned (Foreign for a journal that is not the file's own, or
+// one whose header fits but whose result is no sound file, mayBeOwn,
 // Reading while another program reads the file, Unsettled or Protected when
 // no copy could be made or kept); State::None once nothing is left to
 // apply, also when another program settled or replaced the file meanwhile.

@@ -9,11 +9,16 @@
 #include "storage/StorageMessages.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
 #include <cstring>
 #include <optional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 // A replace that cannot take the folder's replace lock renames nothing.
@@ -50,6 +55,62 @@ QString cannotLock(const FolderReplaceLock& lock, const QString& target)
 // Nothing lies beside target that the engine would apply to the file put in
 // its place: checked under the locks, just before the rename.
 bool nothingToApplyBeside(const QString& target) { return InspectJournalBeside(target).state == JournalBeside::State::None; }
+
+// True when target lies in a folder with the sticky bit (a shared folder
+// such as /tmp) and belongs to another user than this one, who does not own
+// the folder either: the system then lets only the file's owner (or the
+// folder's, or an administrator) rename another file over it or remove it.
+// An administrator counts as such a user only once the system refused
+// (administrator: the user the program runs as is root, whose rights the
+// system may still have narrowed).
+bool stickyFolderOfAnotherUser(const QString& target, bool administratorRefused = false)
+{
+    struct stat folder {}, file {};
+    if (::stat(QFile::encodeName(QFileInfo(target).absolutePath()).constData(), &folder) != 0 ||
+        ::lstat(QFile::encodeName(target).constData(), &file) != 0)
+        return false;
+    const uid_t user = ::geteuid();
+    return (folder.st_mode & S_ISVTX) != 0 && (user != 0 || administratorRefused) && user != file.st_uid &&
+           user != folder.st_uid;
+}
+
+// The refusal of a step over a file that the sticky folder keeps for its owner.
+QString onlyTheOwner(const QString& target, bool rename, const QString& verb)
+{
+    const QString file = QDir::toNativeSeparators(target);
+    return QStringLiteral("The file %1 cannot be %2: only the owner of %1 may %3 it in the folder %4.")
+        .arg(file, verb, rename ? QStringLiteral("replace") : QStringLiteral("delete"),
+             QDir::toNativeSeparators(QFileInfo(target).absolutePath()));
+}
+
+// A step the system refused, in the words of a failed write.
+QString systemRefused(int err, const QString& target, const QString& verb)
+{
+    return WriteFailureReason(err, target,
+                              QStringLiteral("The file %1 cannot be %2: %3")
+                                  .arg(target, verb, QString::fromLocal8Bit(std::strerror(err))));
+}
+
+// Why the folder would refuse the rename over target (rename) or its
+// removal, as far as the program can know before it changes anything: the
+// folder may not be written or entered, or it keeps the file for its owner.
+// Empty when nothing known stands in the way.
+QString folderRefuses(const QString& target, bool rename, const QString& verb)
+{
+    const QString folder = QFileInfo(target).absolutePath();
+    // The rights of the user the program runs as, as the rename is checked.
+    if (::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), W_OK | X_OK, AT_EACCESS) != 0)
+        return systemRefused(errno, target, verb);
+    return stickyFolderOfAnotherUser(target) ? onlyTheOwner(target, rename, verb) : QString();
+}
+
+// Why the rename or removal failed, in the words the user can act on.
+QString actFailure(int err, const QString& target, bool rename, const QString& verb)
+{
+    if ((err == EPERM || err == EACCES) && stickyFolderOfAnotherUser(target, true))
+        return onlyTheOwner(target, rename, verb);
+    return systemRefused(err, target, verb);
+}
 } // namespace
 
 bool JournalAllows(const QString& path, const QString& verb, QString* error)
@@ -61,9 +122,15 @@ bool JournalAllows(const QString& path, const QString& verb, QString* error)
 UnderLocks ActUnderLocks(const QString& target, bool rename, const QString& verb, const std::function<int()>& act,
                          QString* error)
 {
+    // A step the folder refuses for a reason known beforehand changes
+    // nothing and waits for no lock.
+    if (const QString refusal = folderRefuses(target, rename, verb); !refusal.isEmpty()) {
+        FailWith(error, refusal);
+        return UnderLocks::Refused;
+    }
     EngineWriteLock engine(target);
     if (!engine.held()) {
-        FailWith(error, JournalBesideMessage(target, engine.refusal(), verb));
+        FailWith(error, engine.refusalMessage(verb));
         return UnderLocks::Refused;
     }
     std::optional<FolderReplaceLock> folder;
@@ -78,14 +145,14 @@ UnderLocks ActUnderLocks(const QString& target, bool rename, const QString& verb
         return UnderLocks::Recheck;
     // Certain now: a file in write-ahead-log mode leaves it (EngineWriteLock.h).
     if (!engine.readyForReplace()) {
-        FailWith(error, JournalBesideMessage(target, engine.refusal(), verb));
+        FailWith(error, engine.refusalMessage(verb));
         return UnderLocks::Refused;
     }
     if (const int err = act(); err != 0) {
+        // Refused all the same, for a reason nobody could know first: the file goes back into its mode.
+        engine.replaceFailed();
         if (err > 0)
-            FailWith(error, WriteFailureReason(err, target,
-                                               QStringLiteral("The file %1 cannot be %2: %3")
-                                                   .arg(target, verb, QString::fromLocal8Bit(std::strerror(err)))));
+            FailWith(error, actFailure(err, target, rename, verb));
         return UnderLocks::Refused;
     }
     return UnderLocks::Done;

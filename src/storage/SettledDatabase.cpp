@@ -1,12 +1,14 @@
 #include "storage/SettledDatabase.h"
 
 #include "storage/EngineConnections.h"
+#include "storage/EngineFailures.h"
 #include "storage/FileIdentity.h"
 #include "storage/FilePaths.h"
 #include "storage/StorageMessages.h"
 
 #include <sqlite3.h>
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -51,11 +53,15 @@ QString journalOfWriter(const QString& path)
         const JournalBeside held(JournalBeside::State::Busy, JournalOf(QFileInfo(guard->path).canonicalFilePath()));
         throw FileBusyError(JournalBesideMessage(guard->path, held, verb), held.journal);
     }
-    QString message = what;
     if (!db)
-        throw DatabaseError(message);
-    message += QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(db));
-    throw DatabaseError(message, sqlite3_extended_errcode(db), sqlite3_system_errno(db));
+        throw DatabaseError(what);
+    // Told in plain words, naming the file and what keeps the program from
+    // it; the statement that failed is the program's own business.
+    if (guard)
+        throw DatabaseError(sqlite3_extended_errcode(db), sqlite3_system_errno(db), guard->path, verb,
+                            QString::fromUtf8(sqlite3_errmsg(db)));
+    throw DatabaseError(what + QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(db)),
+                        sqlite3_extended_errcode(db), sqlite3_system_errno(db));
 }
 
 // No plain file to open at path: gone, or behind a folder the program may
@@ -65,32 +71,6 @@ QString journalOfWriter(const QString& path)
     if (const QString folder = ClosedFolderOnPath(path); !folder.isEmpty())
         throw ClosedFolderError(path, folder);
     throw MissingFileError(path);
-}
-
-DatabaseError::Kind kindOfEngineFailure(int code, int systemErrno)
-{
-    using Kind = DatabaseError::Kind;
-    const int primary = code & 0xff;
-    if (primary == SQLITE_CANTOPEN || primary == SQLITE_IOERR) {
-        // A call of the system failed: its reason first.
-        switch (systemErrno) {
-        case EACCES:
-        case EPERM: return Kind::NotReadable;
-        case EMFILE:
-        case ENFILE: return Kind::NoDescriptors;
-        case ENOMEM: return Kind::NoMemory;
-        default: return code == SQLITE_IOERR_NOMEM ? Kind::NoMemory : Kind::InputOutput;
-        }
-    }
-    switch (primary) {
-    case SQLITE_NOMEM: return Kind::NoMemory;
-    case SQLITE_PERM: return Kind::NotReadable;
-    case SQLITE_NOTADB: return Kind::NotADatabase;
-    case SQLITE_CORRUPT: return Kind::Damaged;
-    case SQLITE_BUSY: return Kind::Busy;
-    case SQLITE_ERROR: return Kind::Refused;
-    default: return Kind::Other;
-    }
 }
 
 // Strict conversion of a text to a number: the whole text, blanks around it
@@ -135,7 +115,44 @@ DatabaseError::DatabaseError(const QString& message, int engineCode, int systemE
     // the system: it belongs to a failure to open or read, to no other.
     const int primary = engineCode & 0xff;
     systemErrno_ = primary == SQLITE_CANTOPEN || primary == SQLITE_IOERR ? systemErrno : 0;
-    kind_ = kindOfEngineFailure(engineCode, systemErrno_);
+    kind_ = KindOfEngineCodes(engineCode, systemErrno_);
+}
+
+namespace {
+// What a failure of the engine on the file at path says: the cause named,
+// or the damaged-file message, or the engine's word for a statement it
+// refused or stopped (never the statement).
+QString engineFailureMessage(const QString& path, const QString& verb, int engineCode, const QString& engineText,
+                             const EngineFailureCause& found)
+{
+    using Kind = DatabaseError::Kind;
+    const QString file = QDir::toNativeSeparators(path);
+    const QString action = verb.isEmpty() ? QStringLiteral("read") : verb;
+    if (!found.cause.isEmpty())
+        return QStringLiteral("The file %1 cannot be %2: %3.").arg(file, action, found.cause);
+    if (found.kind == Kind::NotADatabase || found.kind == Kind::Damaged)
+        return CorruptedFileMessage(path);
+    if ((engineCode & 0xff) == SQLITE_INTERRUPT)
+        return QStringLiteral("The file %1 cannot be %2: a statement on it ran far longer than the file's size can "
+                              "explain, and was stopped.")
+            .arg(file, action);
+    const QString said = engineText.isEmpty() ? QString::fromUtf8(sqlite3_errstr(engineCode)) : engineText;
+    if (found.kind == Kind::Refused)
+        return QStringLiteral("The file %1 cannot be %2: the database engine refused a statement on it (%3).")
+            .arg(file, action, said);
+    return QStringLiteral("The file %1 cannot be %2: the database engine stopped (%3).").arg(file, action, said);
+}
+} // namespace
+
+DatabaseError::DatabaseError(int engineCode, int systemErrno, const QString& path, const QString& verb,
+                             const QString& engineText)
+    : DatabaseError(QString(), engineCode, systemErrno)
+{
+    const EngineFailureCause found = EngineFailureOn(path, engineCode, systemErrno_);
+    kind_ = found.kind;
+    cause_ = found.cause;
+    static_cast<std::runtime_error&>(*this) =
+        std::runtime_error(engineFailureMessage(path, verb, engineCode, engineText, found).toStdString());
 }
 
 QString QuoteIdentifier(const QString& name)
@@ -420,8 +437,7 @@ void SettledDatabase::connect(const QString& path, Mode mode, const JournalBesid
     if (rc != SQLITE_OK) {
         if (!QFileInfo(path).isFile())
             failNoFile(path);
-        throw DatabaseError(QStringLiteral("Cannot open '%1': %2").arg(path, QString::fromUtf8(sqlite3_errstr(rc))),
-                            failure.engineCode, failure.systemErrno);
+        throw DatabaseError(failure.engineCode, failure.systemErrno, path, verb);
     }
     sqlite3* db = connection_.handle();
     // A lock that another program holds is waited for as the engine waits.

@@ -12,6 +12,7 @@
 // beside the file has been settled by its caller (Database.h opens a file
 // so, once it has settled it), or the file is a save's own new one.
 #include "storage/EngineConnections.h"
+#include "storage/EngineFailures.h"
 #include "storage/JournalBeside.h"
 
 #include <QString>
@@ -45,21 +46,8 @@ struct DatabaseGuard {
 
 class DatabaseError : public std::runtime_error {
 public:
-    // What stopped the read or write, as the engine's codes (or the system's
-    // answer when the file's name was looked up) tell it.
-    enum class Kind {
-        Other,         // nothing the codes tell: a check of the program's own, a statement stopped
-        Missing,       // no file under the name (MissingFileError)
-        ClosedFolder,  // a folder on the path that may not be entered (ClosedFolderError)
-        NotReadable,   // the file's permissions keep the program from it
-        InputOutput,   // the system could not read or open it (systemErrno() says why, where it gave a reason)
-        NoMemory,      // out of memory
-        NoDescriptors, // out of file descriptors, in the program or in the system
-        NotADatabase,  // the engine finds no database in the file, or the file holds what no data file holds
-        Damaged,       // the engine finds the database damaged
-        Busy,          // held by another connection past the wait
-        Refused,       // a statement the engine refused: a table or field the file lacks
-    };
+    // What stopped the read or write (EngineFailures.h).
+    using Kind = EngineFailureKind;
     explicit DatabaseError(const QString& message, Kind kind = Kind::Other)
         : std::runtime_error(message.toStdString()), kind_(kind)
     {
@@ -67,15 +55,29 @@ public:
     // A failure of the engine: its extended result code and the system's
     // error number it saw (0 when it gave none), the kind derived from both.
     DatabaseError(const QString& message, int engineCode, int systemErrno);
+    // A failure of the engine on the file at path, told in plain words
+    // (EngineFailures.h): the kind from the codes and from what lies at the
+    // path where the codes leave it open; the message "The file F cannot be
+    // <verb>: <cause>." (or the damaged-file message), never the engine's
+    // statement; engineText, the engine's own message, only in brackets of
+    // a statement it refused.
+    DatabaseError(int engineCode, int systemErrno, const QString& path, const QString& verb,
+                  const QString& engineText = QString());
     QString message() const { return QString::fromStdString(what()); }
     Kind kind() const { return kind_; }
     int engineCode() const { return engineCode_; }
     int systemErrno() const { return systemErrno_; }
+    // What keeps the program from the file, as a clause that names the
+    // folder or file concerned ("it is in write-ahead-log mode, and the
+    // folder D may not be written"); empty when the engine blames the file's
+    // contents or said nothing of it.
+    const QString& cause() const { return cause_; }
 
 private:
     Kind kind_ = Kind::Other;
     int engineCode_ = 0;
     int systemErrno_ = 0;
+    QString cause_;
 };
 
 // No file at the path opened (deleted, moved or renamed since it was named):
@@ -211,6 +213,8 @@ public:
     bool inTransaction() const;
 
     sqlite3* handle() const { return connection_.handle(); }
+    // The file the connection opened, wherever its name leads now.
+    const FileKey& file() const { return connection_.file(); }
 
 protected:
     // The steps of an open, for a caller that settles first (Database.h).

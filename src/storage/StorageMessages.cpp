@@ -61,6 +61,18 @@ QString JournalBesideMessage(const QString& path, const JournalBeside& beside, c
     case JournalBeside::State::None:
         return {};
     case JournalBeside::State::Foreign:
+        // A hot journal whose header fits the file, and whose result is no
+        // sound file: it is kept where it is, and both cases are said, for
+        // moving the file's own journal away would leave the file half
+        // written for good.
+        if (beside.mayBeOwn)
+            return QStringLiteral("The file %1 cannot be %3: %2 beside it holds an interrupted write that fits the "
+                                  "file, but the file with that write undone would not be a sound file of its type, "
+                                  "so whose %2 is cannot be told. %2 was left where it is. If it is the file's own, "
+                                  "the file is half written without it, and %2 must stay beside it: the write cannot "
+                                  "be undone here. If it belongs to another file of this name, move it beside that "
+                                  "file; then %1 can be %3 as it is.")
+                .arg(file, journal, verb);
         // Its header, or what it makes of the file, proves it another file's.
         return QStringLiteral("The file %1 cannot be %3 while %2, which does not belong to it, lies beside it. "
                               "Please move %2 elsewhere and try again.")
@@ -138,6 +150,9 @@ QString SettledMessage(const QString& file, const SettleReport& settled)
                     : QStringLiteral(" A write to it had been interrupted before it changed the file; %1 was "
                                      "removed, as the database engine would have done.")
                           .arg(J);
+    // The log is said only with a journal (a log alone is the file's
+    // ordinary state, of which nothing is said): what it held is in the
+    // file, and no advice undoes it.
     if (log)
         text += settled.logChanged
                     ? QStringLiteral(" %1 held changes that another program had committed to the file and not yet "
@@ -164,16 +179,19 @@ QString SettledMessage(const QString& file, const SettleReport& settled)
                                          "%2 now holds its last complete state, and %3, the file half written, is not "
                                          "a file to go back to.")
                               .arg(J, F, K);
+        // Going back keeps the commits of another program that the log held:
+        // the log kept goes beside the file again, under the log's name.
+        const QString withLog =
+            log ? QStringLiteral(" with %1 beside it as %2 (it holds the commits of another program)")
+                      .arg(native(settled.keptLog), L)
+                : QString();
         return text + QStringLiteral(" Whether %1 was this file's own cannot be told from the files. If it was, %2 now "
                                      "holds its last complete state, and %3 is the file half written. If %2 does not "
-                                     "hold what you expect, %1 was not its own: close %2 and put %3 in its place, "
+                                     "hold what you expect, %1 was not its own: close %2 and put %3 in its place%5, "
                                      "without %4.")
-                          .arg(J, F, K, native(settled.keptJournal));
+                          .arg(J, F, K, native(settled.keptJournal), withLog);
     }
-    return text + QStringLiteral(" Whether %1 was this file's own cannot be told from the files. If %2 does not hold "
-                                 "what you expect, close it and put %3 in its place, without %4: %3 is the file "
-                                 "without the changes %1 held.")
-                      .arg(L, F, K, native(settled.keptLog));
+    return text + QStringLiteral(" %1 holds the commits of another program that %2 held.").arg(F, L);
 }
 
 QString SettledMessageTitle() { return QStringLiteral("Interrupted Write Finished"); }

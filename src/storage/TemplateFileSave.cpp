@@ -2,10 +2,13 @@
 
 #include "storage/Database.h"
 #include "storage/EngineConnections.h"
+#include "storage/EngineFailures.h"
 #include "storage/EngineWriteLock.h"
 #include "storage/FilePaths.h"
 #include "storage/HiddenFiles.h"
 #include "storage/InterruptedSaves.h"
+#include "storage/JournalSettle.h"
+#include "storage/LockWait.h"
 #include "storage/ReplaceUnderLocks.h"
 #include "storage/SaveSteps.h"
 #include "storage/StorageMessages.h"
@@ -27,6 +30,7 @@
 #include <optional>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -37,13 +41,114 @@ QString cannotBeWritten(int err, const QString& target)
     return WriteFailureReason(err, target, QStringLiteral("The file %1 cannot be written.").arg(target));
 }
 
-// The writer's own reason, unless the engine said the disk was full.
-QString describeWriteFailure(const QString& reason)
+// The writer's own reason, unless the engine said the disk was full; a
+// reason that names the building file names the target it was built for.
+QString describeWriteFailure(const QString& reason, const QString& building = QString(),
+                             const QString& target = QString())
 {
-    if (reason.contains(QString::fromUtf8(sqlite3_errstr(SQLITE_FULL)), Qt::CaseInsensitive))
+    if (reason.contains(QString::fromUtf8(sqlite3_errstr(SQLITE_FULL)), Qt::CaseInsensitive) || SaysDiskFull(reason))
         return QStringLiteral("The disk is full.");
-    return reason;
+    QString said = reason;
+    if (!building.isEmpty())
+        said.replace(QDir::toNativeSeparators(building), QDir::toNativeSeparators(target));
+    return said;
 }
+
+// Why a data file to be copied could not be read through the engine, in
+// words the user can act on (never the engine's own).
+QString unreadableSource(const DatabaseError& e, const QString& source, const QString& verb)
+{
+    using Kind = DatabaseError::Kind;
+    switch (e.kind()) {
+    case Kind::Missing:
+    case Kind::ClosedFolder:
+    case Kind::NotADatabase: return e.message();
+    case Kind::NoDescriptors: return NoDescriptorLeftReason(source, e.systemErrno() != 0 ? e.systemErrno() : EMFILE);
+    case Kind::Busy: return JournalBesideMessage(source, {JournalBeside::State::Busy, QString()}, verb);
+    case Kind::Damaged:
+        return QStringLiteral("The file %1 cannot be %2: the database engine finds it damaged.").arg(source, verb);
+    case Kind::InputOutput:
+        if (e.systemErrno() != 0)
+            return QStringLiteral("The file %1 cannot be read: %2.")
+                .arg(source, QString::fromLocal8Bit(std::strerror(e.systemErrno())));
+        break;
+    default: break;
+    }
+    // A cause the engine's codes and the file's place name (a folder that may
+    // not be written, another user's log index, a full disk) is told as such.
+    if (!e.cause().isEmpty())
+        return e.message();
+    return QStringLiteral("The file %1 cannot be read.").arg(source);
+}
+
+// A data file to be copied, read as the engine says it is committed: inside
+// one read transaction of a connection of the engine, which no other
+// program may write through while it lasts, and only through that
+// connection or a descriptor of the very file it locked (another program
+// may put another file under the name meanwhile).
+class LockedSource {
+public:
+    // Takes the read lock on source (what lay beside it settled by the
+    // caller); a write under way is waited for as the engine waits, and
+    // beyond that refused, saying so with verb. True also for a file in which
+    // the engine finds no database: nothing of the engine's to lock, and
+    // isDatabase() false. Else false, with the reason in error.
+    bool take(const QString& source, const QString& verb, QString* error)
+    {
+        // A name that leads to another file each time it is read: another
+        // program is replacing it.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            try {
+                reading_.emplace(source, Database::Mode::ReadOnly, Database::Settling::Done, verb);
+                lock_.emplace(*reading_);
+                reading_->scalar(QStringLiteral("SELECT count(*) FROM sqlite_schema"));
+                log_ = reading_->scalar(QStringLiteral("PRAGMA journal_mode"))
+                           .toString()
+                           .compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
+            } catch (const ForeignJournalError& e) {
+                letGo();
+                return FailWith(error, e.message());
+            } catch (const DatabaseError& e) {
+                letGo();
+                return (e.engineCode() & 0xff) == SQLITE_NOTADB || FailWith(error, unreadableSource(e, source, verb));
+            }
+            if (log_)
+                return true;
+            bytes_ = PlainFile(source, O_RDONLY, Links::Followed);
+            if (!bytes_.isOpen()) {
+                const int err = bytes_.error();
+                letGo();
+                return FailWith(error, err == EMFILE || err == ENFILE
+                                           ? NoDescriptorLeftReason(source, err)
+                                           : QStringLiteral("The file %1 cannot be read.").arg(source));
+            }
+            struct stat st {};
+            if (::fstat(bytes_.fd(), &st) == 0 && FileKey{st.st_dev, st.st_ino} == reading_->file())
+                return true;
+            letGo();
+        }
+        return FailWith(error, JournalBesideMessage(source, {JournalBeside::State::Busy, QString()}, verb));
+    }
+
+    bool isDatabase() const { return reading_.has_value(); }
+    bool inWriteAheadLogMode() const { return log_; }
+    Database& database() { return *reading_; }
+    // A descriptor of the file the connection locked (rollback mode).
+    const PlainFile& bytes() const { return bytes_; }
+
+private:
+    void letGo()
+    {
+        bytes_.close();
+        lock_.reset();
+        reading_.reset();
+    }
+
+    std::optional<Database> reading_;
+    std::optional<ReadTransaction> lock_;
+    PlainFile bytes_; // closed with the connection's last descriptor of the file
+    bool log_ = false;
+};
 
 // A building file of the target, filled from a source and locked while the
 // save runs, and removed unless it was renamed over the target.
@@ -55,10 +160,10 @@ public:
     // ("copied") is copied as the engine says it is committed, inside one
     // read transaction of the engine (a write under way is waited for as the
     // engine waits, and beyond that the copy is refused, saying so with the
-    // verb): of a file in rollback mode its bytes, which no other program
-    // may write while the read lasts; of one in write-ahead-log mode, whose
-    // latest commits may lie in its log, every page through the engine's
-    // backup.
+    // verb): of a file in rollback mode its bytes, read through a descriptor
+    // of the file locked, which no other program may write while the read
+    // lasts; of one in write-ahead-log mode, whose latest commits may lie in
+    // its log, every page through the engine's backup (LockedSource).
     bool start(const QString& target, const QString& source, bool sync, QString* error,
                const QString& busyVerb = QString())
     {
@@ -69,38 +174,30 @@ public:
                                        ? NoDescriptorLeftReason(source, readable.error())
                                        : QStringLiteral("The file %1 cannot be read.").arg(source));
         }
-        std::optional<Database> reading;
-        std::optional<ReadTransaction> readLock;
-        bool throughEngine = false;
+        // A data file is read under the engine's read lock; one in which the
+        // engine finds no database has no lock of the engine to take.
+        std::optional<LockedSource> locked;
         if (!busyVerb.isEmpty()) {
-            try {
-                // The caller has settled what lay beside the source.
-                reading.emplace(source, Database::Mode::ReadOnly, Database::Settling::Done, busyVerb);
-                readLock.emplace(*reading);
-                reading->scalar(QStringLiteral("SELECT count(*) FROM sqlite_schema"));
-                throughEngine = reading->scalar(QStringLiteral("PRAGMA journal_mode"))
-                                    .toString()
-                                    .compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
-            } catch (const ForeignJournalError& e) {
-                return FailWith(error, e.message());
-            } catch (const DatabaseError&) {
-                // Not a file the engine reads: copied as it is.
-                readLock.reset();
-                reading.reset();
-            }
+            locked.emplace();
+            if (!locked->take(source, busyVerb, error))
+                return false;
+            if (!locked->isDatabase())
+                locked.reset();
         }
         int err = 0;
         if (!file_.create(target, &err))
             return FailWith(error, cannotBeWritten(err, target));
         // The content through the descriptor, so that the cause of a failure is known.
-        if (throughEngine) {
-            if (!backUp(*reading, error, target))
+        if (locked && locked->inWriteAheadLogMode()) {
+            if (!backUp(locked->database(), error, target, source))
                 return false;
+        } else if (locked) {
+            if ((err = file_.copyFrom(locked->bytes())) != 0)
+                return FailWith(error, cannotBeWritten(err, target));
         } else if (!source.isEmpty() && (err = file_.copyFrom(source)) != 0) {
             return FailWith(error, cannotBeWritten(err, target));
         }
-        readLock.reset();
-        reading.reset();
+        locked.reset();
         if (sync && !this->sync(target, error))
             return false;
         // The new file takes the target's permissions (made writable), or the
@@ -149,13 +246,13 @@ public:
 private:
     // Every page of the database open in source, as its read transaction
     // sees it, into the building file through the engine's backup.
-    bool backUp(Database& source, QString* error, const QString& target)
+    bool backUp(Database& source, QString* error, const QString& target, const QString& sourcePath)
     {
         EngineConnection copy;
         int rc = copy.open(file_.path(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
         if (rc == SQLITE_OK) {
             sqlite3_backup* backup = sqlite3_backup_init(copy.handle(), "main", source.handle(), "main");
-            rc = backup ? sqlite3_backup_step(backup, -1) : sqlite3_errcode(copy.handle());
+            rc = backup ? stepWhileBusy(backup, sourcePath) : sqlite3_errcode(copy.handle());
             const int finished = sqlite3_backup_finish(backup);
             if (rc == SQLITE_DONE)
                 rc = finished;
@@ -167,7 +264,26 @@ private:
             return true;
         if ((rc & 0xff) == SQLITE_FULL)
             return FailWith(error, QStringLiteral("The disk is full."));
+        if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
+            return FailWith(error, JournalBesideMessage(sourcePath, {JournalBeside::State::Busy, QString()},
+                                                        QStringLiteral("copied")));
         return FailWith(error, cannotBeWritten(systemError, target));
+    }
+
+    // Every page in one step of the backup, tried again while a lock it
+    // needs is held, as the engine waits for a lock; the engine's result.
+    static int stepWhileBusy(sqlite3_backup* backup, const QString& source)
+    {
+        std::optional<LockWait> wait;
+        for (;;) {
+            const int rc = sqlite3_backup_step(backup, -1);
+            if ((rc & 0xff) != SQLITE_BUSY && (rc & 0xff) != SQLITE_LOCKED)
+                return rc;
+            if (!wait)
+                wait.emplace(WaitForHolderOf(source, false), EnginePatience());
+            if (!wait->pause())
+                return rc;
+        }
     }
 
     BuildingFile file_;
@@ -211,21 +327,18 @@ bool writeInto(const QString& path, QString* error, const std::function<bool()>&
     return true;
 }
 
-// Why a change in place failed, from what the engine says of it: the
-// system's trouble (a full disk, a folder where the engine may make no
-// journal, a file that may grow no further) in the words of the saves from
-// the template, else the change's own reason (a value the file refuses).
-QString changeFailure(bool opened, const DatabaseError& e, const QString& target)
+// What lies beside the source of a copy is settled as a read settles it: a
+// journal or log that a live connection of another program holds is that
+// program's, which the copy's read lock waits for as the engine waits, or
+// reads as the engine does (the log of a file in write-ahead-log mode that
+// another program keeps open holds its commits). Anything else that cannot
+// be settled refuses the copy, naming it.
+bool sourceAllowsCopy(const QString& source, QString* error)
 {
-    const int code = opened ? e.engineCode() & 0xff : 0;
-    const int systemError = opened ? e.systemErrno() : 0;
-    if (code == SQLITE_FULL)
-        return QStringLiteral("The disk is full.");
-    if ((code == SQLITE_IOERR || code == SQLITE_CANTOPEN) && systemError != 0)
-        return cannotBeWritten(systemError, target);
-    if (code == SQLITE_IOERR || code == SQLITE_CANTOPEN)
-        return QStringLiteral("The file %1 cannot be written.").arg(target);
-    return describeWriteFailure(e.message());
+    const JournalBeside beside = SettleJournalWaiting(source, true);
+    if (beside.state == JournalBeside::State::None || (beside.state == JournalBeside::State::Busy && !beside.cancelled))
+        return true;
+    return FailWith(error, JournalBesideMessage(source, beside, QStringLiteral("copied")));
 }
 
 // A part of a save: its target and how its new file is built.
@@ -319,7 +432,7 @@ bool savePartsFromTemplate(std::vector<TemplateFilePart>& parts, WhenOneIsKept w
         }
         QString writeError;
         if (part.write && !part.write(building->path(), &writeError)) { // an exception leaves no copy behind either
-            failAt(part, describeWriteFailure(writeError));
+            failAt(part, describeWriteFailure(writeError, building->path(), plan.target));
             return FailWith(error, firstFailure);
         }
         NoteSaveStep(SaveStep::Built, plan.target);
@@ -348,7 +461,7 @@ bool savePartsFromTemplate(std::vector<TemplateFilePart>& parts, WhenOneIsKept w
             engineLocks.push_back(std::make_unique<EngineWriteLock>(plans[i].target));
             if (!engineLocks.back()->held()) {
                 failAt(parts[i],
-                       JournalBesideMessage(plans[i].target, engineLocks.back()->refusal(), QStringLiteral("replaced")));
+                       engineLocks.back()->refusalMessage(QStringLiteral("replaced")));
                 return FailWith(error, firstFailure);
             }
         }
@@ -450,7 +563,7 @@ TemplateFileWriter WriterInOneTransaction(std::function<void(Database&)> write)
             return true;
         } catch (const DatabaseError& e) {
             if (writeError)
-                *writeError = e.message();
+                *writeError = e.kind() == DatabaseError::Kind::DiskFull ? QStringLiteral("The disk is full.") : e.message();
             return false;
         }
     };
@@ -485,9 +598,11 @@ bool ChangeFileInPlace(const QString& path, const std::function<void(Database&)>
         } catch (const ForeignJournalError& e) {
             return FailWith(error, e.message());
         } catch (const DatabaseError& e) {
-            // The engine's codes, as the error carries them, once the file
-            // was open; an open that failed says why in its message.
-            return FailWith(error, changeFailure(db.isOpen(), e, target));
+            // A failure of the engine, in the open or in the change, names
+            // the file and what is in the way (the folder, the log's index,
+            // the disk, its other names: EngineFailures.h); the change's own
+            // reason (a value the file refuses) stands as it is.
+            return FailWith(error, e.message());
         }
     }, Writes::InPlace);
 }
@@ -508,7 +623,7 @@ bool CopyFileReplacing(const QString& source, const QString& target, QString* er
     // once), and an interrupted write into it is rolled back, or the copy
     // would hold its half.
     SettleLeftBeside({resolved, FileBehindLinks(source)});
-    if (!JournalAllows(source, QStringLiteral("copied"), error))
+    if (!sourceAllowsCopy(source, error))
         return false;
     return writeInto(target, error, [&] {
         Building building;

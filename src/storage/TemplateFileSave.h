@@ -128,8 +128,10 @@ bool ChangeFileInPlace(const QString& path, const std::function<void(Database&)>
 // copied as the engine says it is committed, inside one read transaction of
 // the engine, once every question has been answered: no write of another
 // program comes into the copy half-way, and the commits still in its log
-// are in it; one that another program is writing is waited for as the
-// engine waits, and beyond that refused, saying so.
+// are in it, also while another program keeps it open; one that another
+// program is writing is waited for as the engine waits, and beyond that
+// refused, saying so. A file in which the engine finds no database is copied
+// as it lies; one it cannot read is refused, saying why.
 bool CopyFileReplacing(const QString& source, const QString& target, QString* error = nullptr);
 
 // The empty template of fileType at path, replacing a file there in one step

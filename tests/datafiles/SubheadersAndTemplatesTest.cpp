@@ -3,6 +3,7 @@
 
 #include "core/MessageService.h"
 #include "datafiles/FileTemplates.h"
+#include "datafiles/LFQWriter.h"
 #include "datafiles/SampleSubheaders.h"
 #include "storage/Database.h"
 
@@ -17,6 +18,20 @@ QByteArray digest(const QString& path)
     QFile f(path);
     f.open(QIODevice::ReadOnly);
     return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1);
+}
+
+// The whole grouped file written with the sample headers, one class of
+// frequency 0 per sample.
+bool writeWhole(const QString& path, const std::vector<SampleSubheader>& subheaders)
+{
+    LFQHeader header;
+    header.SmallestML = 10;
+    header.ClassInterval = 2;
+    const int samples = static_cast<int>(subheaders.size());
+    QString error;
+    const bool written = WriteLFQFile(path, header, subheaders, Array2<double>(1, samples, 1, 1, 0.0), &error);
+    EXPECT_TRUE(written) << error.toStdString();
+    return written;
 }
 } // namespace
 
@@ -43,9 +58,10 @@ TEST_F(SubheadersTest, NullFieldsReadAsZeroOrEmptyAndRowsComeInSampleOrder)
     EXPECT_TRUE(rows[2].Vessel.isEmpty());
     EXPECT_EQ(rows[2].Area, "C");
 
-    // Read and written back, what was stored empty stays Null and the rest
-    // keeps its value; the date is always written.
-    WriteSubheaders(path, rows);
+    // Read and written back (the editor's save writes the whole file), what
+    // was stored empty stays Null and the rest keeps its value; the date is
+    // always written.
+    ASSERT_TRUE(writeWhole(path, rows));
     std::vector<SampleSubheader> datesWritten = rows;
     for (SampleSubheader& r : datesWritten)
         for (int field = 0; field < 4; ++field)
@@ -68,7 +84,7 @@ TEST_F(SubheadersTest, NullFieldsReadAsZeroOrEmptyAndRowsComeInSampleOrder)
         five[static_cast<std::size_t>(i)].LW_b = 3.0;
     }
     five[4].Remarks = "last";
-    WriteSubheaders(path, five);
+    ASSERT_TRUE(writeWhole(path, five));
     const auto back = ReadSubheaders(path);
     ASSERT_EQ(back.size(), 5u);
     EXPECT_EQ(back, five);

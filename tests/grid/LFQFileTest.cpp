@@ -6,7 +6,6 @@
 #include "datafiles/DataReaders.h"
 #include "datafiles/LFQHeaderFile.h"
 #include "datafiles/LFQWriter.h"
-#include "datafiles/SampleSubheaders.h"
 
 #include "TestEnvironment.h"
 
@@ -115,42 +114,57 @@ TEST_F(LFQFileTest, WriteThenReadBackKeepsTheInvariants)
     EXPECT_EQ(back.Remarks, "test");
 }
 
-TEST_F(LFQFileTest, FrequencyRecordsAreTheFullMatrix)
+// The import stores the grid's full matrix, zeros included, sample by
+// sample, and each column header's date as it was typed; a grid with a
+// column header that is no date or a cell that is no number is refused and
+// nothing is written.
+TEST_F(LFQFileTest, TheImportWritesTheFullMatrixOrNothing)
 {
     const QString file = CopyTemplateTo("LFQ", dir_.path());
-    Database db(file); // as a write routine opens it
     SpreadGrid grid;
     grid.SetMaxCols(2);
     grid.SetMaxRows(3);
     grid.SetNumber(2, 2, 7);
-    ASSERT_TRUE(WriteLFQFrequencies(grid, db, 10.0f, 2.0f));
-    ASSERT_TRUE(WriteLFQFrequencies(grid, db, 10.0f, 2.0f));
+    grid.SetText(1, 0, "05/11/1998");
+    grid.SetText(2, 0, "5/11/98");
+    QString error;
+    ASSERT_TRUE(WriteLFQFromImport(grid, file, header(10, 2), &error)) << error.toStdString();
     const auto measures = rows(file, "SELECT \"SampleNo\", \"Midlength\", \"Frequency\" FROM \"GLF_Measures\" ORDER BY rowid");
     const double expected[6][3] = {{1, 10, 0}, {1, 12, 0}, {1, 14, 0}, {2, 10, 0}, {2, 12, 7}, {2, 14, 0}};
     ASSERT_EQ(measures.size(), 6u);
     for (int i = 0; i < 6; ++i)
         for (int k = 0; k < 3; ++k)
             EXPECT_EQ(measures[static_cast<std::size_t>(i)][k].toDouble(), expected[i][k]) << i << "," << k;
-
-    grid.SetText(1, 0, "05/11/1998");
-    grid.SetText(2, 0, "5/11/98");
-    ASSERT_TRUE(WriteSampleDates(grid, db));
     const auto dates = rows(file, "SELECT \"Sampling_Day\", \"Sampling_Month\", \"Sampling_Year\" FROM \"Sample_LF\" "
                                   "ORDER BY \"SampleNo\"");
     ASSERT_EQ(dates.size(), 2u);
     EXPECT_EQ(dates[0], (QVariantList{5LL, 11LL, 1998LL}));
     EXPECT_EQ(dates[1], (QVariantList{5LL, 11LL, 98LL}));
 
-    // A column header without a date and a cell without a number fail and write nothing.
-    grid.SetText(2, 0, "");
-    EXPECT_FALSE(WriteSampleDates(grid, db));
-    grid.SetText(1, 1, "abc");
-    EXPECT_FALSE(WriteLFQFrequencies(grid, db, 10.0f, 2.0f));
-    EXPECT_EQ(rows(file, "SELECT count(*) FROM \"GLF_Measures\"")[0][0].toInt(), 6);
-    EXPECT_EQ(rows(file, "SELECT count(*) FROM \"Sample_LF\"")[0][0].toInt(), 2);
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray bytes = written.readAll();
+    written.close();
+    const struct Flaw {
+        const char* name;
+        int col, row;
+        const char* text;
+    } flaws[] = {{"a column header without a date", 2, 0, ""}, {"a cell without a number", 1, 1, "abc"}};
+    for (const Flaw& flaw : flaws) {
+        SCOPED_TRACE(flaw.name);
+        SpreadGrid flawed;
+        fillGrid(flawed, 2, 3, {"05/11/1998", "06/11/1998"});
+        flawed.SetText(flaw.col, flaw.row, flaw.text);
+        error.clear();
+        EXPECT_FALSE(WriteLFQFromImport(flawed, file, header(10, 2), &error));
+        EXPECT_FALSE(error.isEmpty());
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        EXPECT_EQ(written.readAll(), bytes);
+        written.close();
+    }
 }
 
-TEST_F(LFQFileTest, LoadingKeepsEverySampleColumnSoARewriteLosesNothing)
+TEST_F(LFQFileTest, LoadingKeepsEverySampleColumn)
 {
     const QString file = CopyTemplateTo("LFQ", dir_.path());
     // Three samples of four classes; the last class and the last sample hold only zeros.
@@ -164,7 +178,6 @@ TEST_F(LFQFileTest, LoadingKeepsEverySampleColumnSoARewriteLosesNothing)
         subs[static_cast<std::size_t>(s)].Sampling_Day = days[s];
         subs[static_cast<std::size_t>(s)].Sampling_Month = 3;
         subs[static_cast<std::size_t>(s)].Sampling_Year = 2001;
-        subs[static_cast<std::size_t>(s)].Area = QString("area %1").arg(s + 1);
     }
     ASSERT_TRUE(WriteLFQFile(file, header(10, 2), subs, f));
 
@@ -183,12 +196,6 @@ TEST_F(LFQFileTest, LoadingKeepsEverySampleColumnSoARewriteLosesNothing)
     EXPECT_EQ(grid.Text(1, 2), "6");
     EXPECT_EQ(grid.Text(2, 3), "2.5");
     EXPECT_EQ(grid.Text(2, 1), ""); // zeros stay empty
-
-    // Rewriting from the grid keeps every sample header with its column.
-    const std::vector<SampleSubheader> before = ReadSubheaders(file);
-    ASSERT_TRUE(SaveLFQ(grid, file, *loaded, before));
-    expectInvariants(file, 3, 3);
-    EXPECT_EQ(ReadSubheaders(file), before);
 }
 
 TEST_F(LFQFileTest, LoadingAFileWithoutHeaderFailsAndStops)

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 TEST(LengthClasses, ClassNumbersMidlengthsAndMidpoints)
 {
     EXPECT_EQ(ComputeClassNumber(10, 10, 2), 1);
@@ -15,6 +17,21 @@ TEST(LengthClasses, ClassNumbersMidlengthsAndMidpoints)
     EXPECT_EQ(ComputeClassMidlength(1, 10.5, 1), 10.5);
     EXPECT_EQ(ComputeClassMidlength(4, 10.5, 1), 13.5);
     EXPECT_EQ(MoveMidpoint(10, 2, 4), 11.0f);
+}
+
+TEST(LengthClasses, DecimalsThatTellMidlengthsApart)
+{
+    const struct {
+        double width;
+        int least, decimals;
+    } cases[] = {
+        {2, 2, 2},      {0.01, 2, 2},     {0.001, 2, 3}, {0.0025, 2, 3}, {0.0005, 2, 4}, {0.05, 1, 2},
+        {0.5, 1, 1},    {1e-12, 2, 9},    {0, 2, 2},     {-1, 2, 2},     {NAN, 1, 1},
+        // A width of 0.001 taken from 32-bit lengths near 100 (0.000991): no finer class.
+        {static_cast<double>(100.001f) - static_cast<double>(100.0f), 2, 3},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MidlengthDecimals(c.width, c.least), c.decimals) << c.width;
 }
 
 TEST(LengthClasses, SampleRecordKeepsItsPositiveRun)
@@ -93,6 +110,18 @@ TEST(FrequencyGrid, SetupLabelsAndDateHeaders)
     LabelClassRows(grid, 10.5f, 1.0f);
     EXPECT_EQ(grid.Text(0, 1), "10.5");
     EXPECT_EQ(grid.Text(0, 3), "12.5");
+    // Classes narrower than a tenth keep the decimals that tell them apart.
+    const struct {
+        float first, step;
+        const char* labels[3];
+    } fine[] = {{0.011f, 0.001f, {"0.011", "0.012", "0.013"}},
+                {10.05f, 0.05f, {"10.05", "10.10", "10.15"}},
+                {2.0005f, 0.0005f, {"2.0005", "2.0010", "2.0015"}}};
+    for (const auto& c : fine) {
+        LabelClassRows(grid, c.first, c.step);
+        for (int r = 1; r <= 3; ++r)
+            EXPECT_EQ(grid.Text(0, r), QString::fromLatin1(c.labels[r - 1])) << c.step;
+    }
     SetSampleDateHeader(grid, 2, 2001, 3, 7);
     EXPECT_EQ(grid.Text(2, 0), "07/03/2001");
 }

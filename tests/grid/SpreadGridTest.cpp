@@ -292,6 +292,14 @@ TEST(SpreadGrid, ColumnsFitTheirWidestShownTextWithoutMeasuringEveryCell)
     m.SetText(3, 5, accented + accented);
     EXPECT_GE(grid.columnWidth(2), body.horizontalAdvance(accented + accented));
     EXPECT_EQ(grid.columnWidth(1), second);
+
+    // A format given to a few rows widens the column as they now show it,
+    // passing over those rows only (not the other rows of every column).
+    const std::size_t passed = grid.RowsMeasuredHere();
+    m.SetDecimals(2, 10, 2, 12, 9);
+    EXPECT_EQ(m.DisplayText(2, 10), "123456.500000000");
+    EXPECT_GE(grid.columnWidth(1), body.horizontalAdvance(m.DisplayText(2, 10)));
+    EXPECT_EQ(grid.RowsMeasuredHere() - passed, 3u);
 }
 
 TEST(SpreadGrid, BlockSelectionClipboardAndBlockFormat)

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -49,18 +50,18 @@ PWInput Choose(std::vector<bool> chosen, CatchTransform rule = CatchTransform::R
 }
 
 // Points given directly: L' from 10 in steps of 2.
-PWPoints MakePoints(const std::vector<float>& Y, const std::vector<float>& C)
+PWPoints MakePoints(const std::vector<float>& Y, const std::vector<float>& C, float firstCut = 10, float interval = 2)
 {
     PWPoints p;
     p.P = static_cast<int>(Y.size());
-    p.smallestML = 11;
-    p.classInterval = 2;
+    p.smallestML = firstCut + interval / 2;
+    p.classInterval = interval;
     p.N.resize(1, p.P, 1.0f);
     p.Lcut.resize(1, p.P, 0.0f);
     p.C.resize(1, p.P, 0.0f);
     p.Y.resize(1, p.P, 0.0f);
     for (int i = 1; i <= p.P; ++i) {
-        p.Lcut(i) = 10.0f + 2.0f * (i - 1);
+        p.Lcut(i) = firstCut + interval * static_cast<float>(i - 1);
         p.Y(i) = Y[static_cast<std::size_t>(i - 1)];
         p.C(i) = C[static_cast<std::size_t>(i - 1)];
     }
@@ -239,6 +240,40 @@ TEST(PowellWetherallFit, WeightsPullTheLine)
     EXPECT_LT(FitPowellWetherall(heavy, 1).b, FitPowellWetherall(light, 1).b);
 }
 
+// Lengths far from 0 in narrow classes (4,000 mm in classes of 1 mm): the
+// weighted slope and r are those of the closed forms of the same points,
+// computed here in long double from the deviations from the weighted means.
+TEST(PowellWetherallFit, NarrowClassesFarFromZero)
+{
+    std::vector<float> Y, C;
+    for (int i = 1; i <= 12; ++i) {
+        Y.push_back(static_cast<float>(30 - 0.2 * (i - 1) + 0.05 * std::sin(i)));
+        C.push_back(static_cast<float>(std::round(50000 * std::exp(-0.3 * i))));
+    }
+    const PWPoints p = MakePoints(Y, C, 4000, 1);
+    long double W = 0, mx = 0, my = 0;
+    for (int i = 1; i <= p.P; ++i) {
+        W += p.C(i);
+        mx += static_cast<long double>(p.C(i)) * p.Lcut(i);
+        my += static_cast<long double>(p.C(i)) * p.Y(i);
+    }
+    mx /= W;
+    my /= W;
+    long double sxx = 0, syy = 0, sxy = 0;
+    for (int i = 1; i <= p.P; ++i) {
+        const long double dx = p.Lcut(i) - mx, dy = p.Y(i) - my;
+        sxx += p.C(i) * dx * dx;
+        syy += p.C(i) * dy * dy;
+        sxy += p.C(i) * dx * dy;
+    }
+    const double b = static_cast<double>(sxy / sxx), r = static_cast<double>(sxy / std::sqrt(sxx * syy));
+    const PWFit fit = FitPowellWetherall(p, 1);
+    ASSERT_EQ(fit.status, PWFit::Status::Ok);
+    EXPECT_NEAR(fit.b, b, 1e-6 * std::abs(b));
+    EXPECT_NEAR(fit.r, r, 1e-6);
+    EXPECT_NEAR(fit.a, static_cast<double>(my) - fit.b * static_cast<double>(mx), 1e-6 * std::abs(fit.a));
+}
+
 // ---- scales of both plots
 
 TEST(PowellWetherallScales, AxesOfThePlot)
@@ -390,6 +425,38 @@ TEST(ExtremeValues, WorkedExampleOfFourSamples)
     EXPECT_EQ(fit.samplePosition[0], PlotPosition(-std::log(-std::log(0.2))));
 }
 
+// Extreme lengths far from 0 with a narrow range (5,000 mm in classes of
+// 0.5 mm): scale and location are those of the moments of the same lengths,
+// computed here in long double from the deviations from the means.
+TEST(ExtremeValues, NarrowLengthsFarFromZero)
+{
+    ExtremeLengths e;
+    for (int k = 0; k < 30; ++k)
+        e.lengths.push_back(5000.0f + 0.5f * static_cast<float>((k * 7) % 11));
+    std::sort(e.lengths.begin(), e.lengths.end());
+    const int n = static_cast<int>(e.lengths.size());
+    const auto moments = [n](const std::vector<long double>& v) {
+        long double mean = 0, ss = 0;
+        for (const long double x : v)
+            mean += x / n;
+        for (const long double x : v)
+            ss += (x - mean) * (x - mean);
+        return std::pair{mean, std::sqrt(ss / n)};
+    };
+    std::vector<long double> x, y;
+    for (int i = 1; i <= n; ++i) {
+        x.push_back(e.lengths[static_cast<std::size_t>(i - 1)]);
+        y.push_back(-std::log(-std::log(static_cast<float>(i) / static_cast<float>(n + 1))));
+    }
+    const auto [meanX, sdX] = moments(x);
+    const auto [meanY, sdY] = moments(y);
+    const double a = static_cast<double>(sdX / sdY), b = static_cast<double>(meanX - sdX / sdY * meanY);
+    const LmaxFit fit = FitExtremeValues(e);
+    ASSERT_EQ(fit.status, LmaxFit::Status::Ok);
+    EXPECT_NEAR(fit.scale, a, 1e-6 * a);
+    EXPECT_NEAR(fit.location, b, 1e-3);
+}
+
 TEST(ExtremeValues, PlotPositionsOfThePaper)
 {
     struct Case {
@@ -410,8 +477,9 @@ TEST(ExtremeValues, RefusedFits)
         {"one", {40}, LmaxFit::Status::TooFewSamples},
         {"all equal", {40, 40, 40}, LmaxFit::Status::NoSpread},
         {"two equal, one apart", {40, 40, 42}, LmaxFit::Status::Ok},
-        // Apart, but their squares beyond the range of single precision.
-        {"too large for the sums", {1e20f, 2e20f, 3e20f}, LmaxFit::Status::CalculationError},
+        // Apart, but so far apart that the curve's steps of 0.5 are beyond counting.
+        {"too large for the curve", {1e20f, 2e20f, 3e20f}, LmaxFit::Status::CalculationError},
+        {"a curve of millions of points", {1e6f, 2e6f, 3e6f}, LmaxFit::Status::CalculationError},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -520,8 +520,8 @@ TEST(Munro, FixedLooDeselectionAndGuards)
     EXPECT_NEAR(exact.k, 0.6, 0.001);
 }
 
-// The K_i, their mean and coefficient of variation against a two-pass
-// computation from the days at liberty the records were built with, on sets
+// The K_i, their mean, standard error and coefficient of variation against a
+// two-pass computation from the days at liberty the records were built with, on sets
 // with excluded records, records without an interval and lengths at or above
 // the trial Loo; the search's Loo is a minimum of that coefficient of
 // variation on a grid of neighbouring values, and its K their mean there.
@@ -562,11 +562,18 @@ TEST(Munro, KAndCoefficientOfVariationAgreeWithATwoPassComputation)
             ASSERT_EQ(s.used, used) << loo;
             EXPECT_NEAR(s.meanK, mean, 1e-6 * mean) << loo;
             EXPECT_NEAR(s.cv, cv, 1e-9) << loo;
+            // The standard error of the mean, s.d. / √n, from the same deviations.
+            const double se = cv * mean / std::sqrt(static_cast<double>(used));
+            EXPECT_NEAR(s.se, se, 1e-9 * se) << loo;
         }
         const MunroResult m = ComputeMunro(d, false, 0);
         ASSERT_TRUE(m.converged);
         int used = 0;
         const double at = direct(sets[c], m.loo, used).second;
+        // At the minimum the K_i agree most: the standard error still holds its digits.
+        const MunroStep there = MunroKAt(d, m.loo);
+        const double seThere = at * direct(sets[c], m.loo, used).first / std::sqrt(static_cast<double>(used));
+        EXPECT_NEAR(there.se, seThere, 1e-9 * seThere);
         EXPECT_NEAR(m.k, direct(sets[c], m.loo, used).first, 1e-5);
         for (int j = -20; j <= 20; ++j)
             if (j != 0 && m.loo + j * 0.01 > m.taggedLmax) {

@@ -30,6 +30,7 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -111,6 +112,17 @@ void UseLog(const QString& file)
     sqlite3_close(db);
 }
 
+// The grouped file "catch" in a folder of its own, using a write-ahead log
+// when log says so.
+QString CatchFileIn(const QString& folder, bool log)
+{
+    QDir().mkpath(folder);
+    const QString file = WriteLfq(folder, QStringLiteral("catch"));
+    if (log)
+        UseLog(file);
+    return file;
+}
+
 const char* const kOtherChange = "UPDATE \"Grouped_LF\" SET \"Remarks\" = 'other';";
 // So many records that a cache of two pages spills them into the file.
 const char* const kLargeChange = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4000) "
@@ -167,10 +179,7 @@ TEST_F(AnotherProgramsLocksTest, NoCommitOfAnotherProgramGoesIntoAReplacedFileAn
         for (const Write& w : kWrites) {
             SCOPED_TRACE(std::string(h.name) + ", " + w.name);
             const QString folder = path(QStringLiteral("case%1").arg(++n));
-            QDir().mkpath(folder);
-            const QString file = WriteLfq(folder, QStringLiteral("catch"));
-            if (h.log)
-                UseLog(file);
+            const QString file = CatchFileIn(folder, h.log);
             if (HasFatalFailure())
                 return;
             const QByteArray before = FileBytes(file);
@@ -221,6 +230,100 @@ TEST_F(AnotherProgramsLocksTest, NoCommitOfAnotherProgramGoesIntoAReplacedFileAn
         for (const char* suffix : {"-journal", "-wal"})
             EXPECT_LE(QFileInfo(QDir(folder).filePath(QStringLiteral("catch.lfq") + suffix)).size(), 0)
                 << folder.toStdString() << suffix;
+    }
+}
+
+// Another program's write transaction is open as the program begins to
+// save, copy over, delete or change the file, and commits once the program
+// is seen waiting (from inside the wait): the commit goes through while the
+// program waits, for the wait holds nothing the commit needs (a read lock
+// kept between tries would make each wait for the other), and the program's
+// action goes through after it. A change in place keeps both changes; a file
+// in write-ahead-log mode is replaced once the other program, its commit
+// made, has closed it.
+TEST_F(AnotherProgramsLocksTest, AnActionStartedDuringAnotherProgramsWriteWaitsForItsCommitAndThenGoesThrough)
+{
+    ScopedScriptedResponder messages; // every question answered Yes
+    EnginePatience() = std::chrono::milliseconds(kWaitGuardMs); // nothing here rests on the machine's speed
+    const struct Hold {
+        const char* name;
+        bool log;           // the file uses a write-ahead log
+        const char* open;   // the other program's transaction, open as the action starts
+        const char* commit; // what it runs once the program waits
+        bool closes;        // and then it closes the file
+    } holds[] = {
+        {"BEGIN IMMEDIATE, the change made at the commit", false, "BEGIN IMMEDIATE;",
+         "UPDATE \"Grouped_LF\" SET \"Remarks\" = 'other'; COMMIT;", false},
+        {"BEGIN IMMEDIATE with a change", false, "BEGIN IMMEDIATE; UPDATE \"Grouped_LF\" SET \"Remarks\" = 'other';",
+         "COMMIT;", false},
+        {"a writer of a file with a write-ahead log that closes it after its commit", true,
+         "BEGIN IMMEDIATE; UPDATE \"Grouped_LF\" SET \"Remarks\" = 'other';", "COMMIT;", true},
+    };
+    enum class After { Replaced, Deleted, BothChanges };
+    const struct Action {
+        const char* name;
+        std::function<QString(const QString& file, const QString& folder)> act;
+        After after;
+    } actions[] = {
+        {kWrites[0].name, kWrites[0].write, After::Replaced},
+        {kWrites[1].name, kWrites[1].write, After::Replaced},
+        {kWrites[2].name, kWrites[2].write, After::Replaced},
+        {"a deletion",
+         [](const QString& file, const QString&) {
+             QString error;
+             return DeleteDataFile(file, &error) ? QString() : error;
+         },
+         After::Deleted},
+        {"a change in place of another field",
+         [](const QString& file, const QString&) {
+             QString error;
+             return ChangeFileInPlace(
+                        file,
+                        [](Database& db) {
+                            db.execute(QStringLiteral("UPDATE \"Grouped_LF\" SET \"Speciesname\" = 'Ours'"));
+                        },
+                        &error)
+                        ? QString()
+                        : error;
+         },
+         After::BothChanges},
+    };
+    int n = 0;
+    for (const Hold& h : holds) {
+        for (const Action& a : actions) {
+            SCOPED_TRACE(std::string(h.name) + ", " + a.name);
+            const QString folder = path(QStringLiteral("waits%1").arg(++n));
+            const QString file = CatchFileIn(folder, h.log);
+            if (HasFatalFailure())
+                return;
+            std::optional<OtherProgram> other(std::in_place, file);
+            ASSERT_EQ(other->run(h.open), SQLITE_OK);
+            int waits = 0;
+            int committed = -1;
+            ObserveLockWaits([&](const QString&) {
+                if (++waits > 1)
+                    return;
+                committed = other->run(h.commit);
+                if (committed != SQLITE_OK)
+                    other->run("ROLLBACK;"); // so that the action's wait ends all the same
+                if (h.closes)
+                    other.reset();
+            });
+            const QString refused = a.act(file, folder);
+            ObserveLockWaits({});
+            EXPECT_GE(waits, 1) << "the action did not wait";
+            EXPECT_EQ(committed, SQLITE_OK) << "the other program's commit was held up by the wait";
+            EXPECT_EQ(refused.toStdString(), "");
+            switch (a.after) {
+            case After::Replaced: EXPECT_EQ(Held(file), "Ours / ours"); break;
+            case After::Deleted: EXPECT_FALSE(QFileInfo::exists(file)); break;
+            case After::BothChanges: EXPECT_EQ(Held(file), "Ours / other"); break;
+            }
+            other.reset();
+            EXPECT_EQ(HiddenFilesIn(folder), QStringList());
+            for (const char* suffix : {"-journal", "-wal"})
+                EXPECT_LE(QFileInfo(file + suffix).size(), 0) << suffix;
+        }
     }
 }
 
@@ -275,6 +378,49 @@ TEST_F(AnotherProgramsLocksTest, AWriterKilledAfterItsCacheSpilledLeavesTheSaveI
         EXPECT_EQ(Held(file), "Ours / ours");
         EXPECT_LE(QFileInfo(file + "-journal").size(), 0);
     }
+}
+
+// A copy of a file waits for another program that holds it; meanwhile a
+// third program renames another file over its name, a file that a fourth
+// program is in the middle of writing (its cache spilled into it). The copy
+// reads only the file its read lock holds: the one now at the name is read
+// under a lock of its own, and while its writer holds it, the copy is
+// refused, saying so; it never holds that file half written.
+TEST_F(AnotherProgramsLocksTest, ACopyReadsOnlyTheFileItsReadLockHolds)
+{
+    ScopedScriptedResponder messages;
+    const QString file = WriteLfq(dir_.path(), QStringLiteral("catch"));
+    const QString replacement = WriteLfq(dir_.path(), QStringLiteral("replacement"),
+                                         {QStringLiteral("UPDATE \"Grouped_LF\" SET \"Speciesname\" = 'Replaced'")});
+    const QString copy = path(QStringLiteral("copy.lfq"));
+    OtherProgram holder(file);
+    ASSERT_EQ(holder.run("BEGIN EXCLUSIVE;"), SQLITE_OK);
+    OtherProgram writer(replacement);
+    ASSERT_EQ(writer.run(std::string("PRAGMA cache_size = 2; BEGIN; UPDATE \"Grouped_LF\" SET \"Remarks\" = 'half';") +
+                         kLargeChange),
+              SQLITE_OK);
+    bool swapped = false;
+    ObserveLockWaits([&](const QString&) {
+        if (swapped)
+            return;
+        swapped = true;
+        EXPECT_EQ(::rename(QFile::encodeName(replacement).constData(), QFile::encodeName(file).constData()), 0);
+        holder.run("ROLLBACK;");
+    });
+    QString error;
+    const bool copied = CopyFileReplacing(file, copy, &error);
+    ObserveLockWaits({});
+    EXPECT_TRUE(swapped) << "the copy did not wait";
+    EXPECT_FALSE(copied) << Held(copy);
+    EXPECT_EQ(error.toStdString(), QStringLiteral("The file %1 cannot be copied while another program is writing it. "
+                                                  "Please close that program and try again.")
+                                       .arg(QDir::toNativeSeparators(file))
+                                       .toStdString());
+    EXPECT_FALSE(QFileInfo::exists(copy));
+    // Once its writer lets go, the file at the name is copied as committed.
+    writer.run("ROLLBACK;");
+    EXPECT_TRUE(CopyFileReplacing(file, copy, &error)) << error.toStdString();
+    EXPECT_EQ(Held(copy), "Replaced / ");
 }
 
 // The program's own reads of a file (a stamp, an inspection of what lies

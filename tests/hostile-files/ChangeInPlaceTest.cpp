@@ -1,7 +1,7 @@
 // A change in place is one transaction of the database engine in the file
 // itself: another program's commit comes wholly before or wholly after it
 // and is never undone, whatever writes the change (the sample weights, the
-// sample headers, the means and s.d., a scenario's header and catches). A
+// means and s.d., a scenario's header and catches). A
 // refused change changes nothing and names what is really in the way.
 #include "FileContents.h"
 #include "HostileFilesFixture.h"
@@ -10,11 +10,11 @@
 
 #include "core/MessageService.h"
 #include "datafiles/MSDWriter.h"
-#include "datafiles/SampleSubheaders.h"
 #include "datafiles/ScenarioFile.h"
 #include "storage/Database.h"
 #include "storage/EngineConnections.h"
 #include "storage/FileLocks.h"
+#include "storage/JournalBeside.h"
 #include "storage/LockWait.h"
 #include "storage/TemplateFileSave.h"
 #include "tools/manipulation/SampleTools.h"
@@ -25,10 +25,12 @@
 #include <QFile>
 
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -115,19 +117,6 @@ const Writer kWriters[] = {
      },
      "SELECT group_concat(\"Wt_Sample\") FROM (SELECT \"Wt_Sample\" FROM \"Sample_LF\" ORDER BY \"SampleNo\")",
      "1.25,2.5,3.75", "changed"},
-    {"the sample headers",
-     [](const QString& folder) { return WriteLfq(folder, QStringLiteral("catch")); },
-     "UPDATE \"Grouped_LF\" SET \"Remarks\" = 'other';", "SELECT \"Remarks\" FROM \"Grouped_LF\"",
-     [](const QString& file) {
-         std::vector<SampleSubheader> headers = ReadSubheaders(file);
-         const int gear = static_cast<int>(SubheaderFieldNames().indexOf(QStringLiteral("Gear_Type")));
-         for (SampleSubheader& h : headers) {
-             h.Gear_Type = QStringLiteral("Ours");
-             h.setNull(gear, false);
-         }
-         return Refusal([&] { WriteSubheaders(file, headers); });
-     },
-     "SELECT group_concat(\"Gear_Type\") FROM \"Sample_LF\"", "Ours,Ours,Ours", "changed"},
     {"the means and s.d. of a sample",
      [](const QString& folder) {
          const QString file = QDir(folder).filePath(QStringLiteral("catch.MSD"));
@@ -260,12 +249,68 @@ TEST_F(ChangeInPlaceTest, ARaceOfCommitsLosesNone)
                 std::size_t(refusals.size()), committed.size());
 }
 
-// A file in write-ahead-log mode, read again and again while another
-// program opens it, commits and closes it in a loop: no commit is lost
-// (the program never removes the engine's log, which a connection that
-// opened the file meanwhile would commit into), and no read fails.
+// A read-only connection of a file in write-ahead-log mode leaves an empty
+// log and its index, which the program lets the engine release as the read
+// closes. Another program that opens the file just after the program found
+// the log idle commits into that log: held at that moment (the seam), it
+// opens the file and commits at once, or opens it then and commits after
+// the release. Either way its commit is in the log under its name: the
+// program's next read sees it while that program still has the file open,
+// and it stays in the file after that program closed it while the read held
+// the file (a log no longer named would go with its last connection).
 TEST_F(ChangeInPlaceTest, ReadsOfAFileInWriteAheadLogModeLoseNoCommitOfAnotherProgram)
 {
+    const struct Moment {
+        const char* name;
+        bool commitsAtTheSeam; // else it only reads there, and commits after the release
+    } moments[] = {
+        {"another program opens the file and commits as the log is found idle", true},
+        {"another program opens the file as the log is found idle and commits after its release", false},
+    };
+    const char* const insert = "INSERT INTO \"GLF_Measures\" VALUES (8, 1, 1);";
+    const char* const sampleEight = "SELECT count(*) FROM \"GLF_Measures\" WHERE \"SampleNo\" = 8";
+    int n = 0;
+    for (const Moment& m : moments) {
+        SCOPED_TRACE(m.name);
+        const QString file = WriteLfq(folder(QStringLiteral("wal%1").arg(++n)), QStringLiteral("catch"));
+        Alter(file, {QStringLiteral("PRAGMA journal_mode = WAL")});
+        ASSERT_FALSE(QFile::exists(file + "-wal"));
+        std::optional<OtherProgram> other(std::in_place, file);
+        int seen = 0;
+        ObserveIdleLogRelease([&](const QString&) {
+            if (++seen == 1) {
+                EXPECT_EQ(other->run(m.commitsAtTheSeam ? insert : "SELECT count(*) FROM \"GLF_Measures\";"),
+                          SQLITE_OK);
+            }
+        });
+        {
+            Database first(file, Database::Mode::ReadOnly);
+            EXPECT_EQ(first.scalar(QStringLiteral("SELECT count(*) FROM \"GLF_Measures\"")).toInt(), 15);
+        }
+        ObserveIdleLogRelease({});
+        ASSERT_EQ(seen, 1) << "the read left no idle log to release";
+        if (!m.commitsAtTheSeam) {
+            ASSERT_EQ(other->run(insert), SQLITE_OK);
+        }
+        {
+            Database next(file, Database::Mode::ReadOnly);
+            EXPECT_EQ(next.scalar(QString::fromLatin1(sampleEight)).toInt(), 1)
+                << "the program's read does not see the other program's commit";
+            other.reset(); // it closes the file while the read holds it
+        }
+        EXPECT_EQ(Value(file, sampleEight), "1") << "the other program's commit was lost";
+        EXPECT_EQ(Value(file, "PRAGMA integrity_check"), "ok");
+    }
+}
+
+// The same reads again and again while another program opens the file,
+// commits and closes it in a loop, nothing paced: no read fails, and every
+// commit the other program was told went through is in the file. Each of its
+// commits ends, so a read waits for it however long a busy machine takes
+// (a fifth of a second is not always enough for its close's checkpoint).
+TEST_F(ChangeInPlaceTest, ReadsOfAFileInWriteAheadLogModeNeverFailAgainstALoopOfCommits)
+{
+    EnginePatience() = std::chrono::milliseconds(kWaitGuardMs);
     const QString file = WriteLfq(folder(QStringLiteral("wal")), QStringLiteral("catch"));
     Alter(file, {QStringLiteral("PRAGMA journal_mode = WAL")});
     CommittingLoop other(file, "INSERT INTO \"GLF_Measures\" VALUES (8, %1, 1);");
@@ -289,7 +334,7 @@ TEST_F(ChangeInPlaceTest, ReadsOfAFileInWriteAheadLogModeLoseNoCommitOfAnotherPr
     }
     EXPECT_EQ(stored, committed);
     EXPECT_FALSE(committed.empty());
-    EXPECT_EQ(failures, QStringList());
+    EXPECT_TRUE(failures.isEmpty()) << failures.size() << " reads failed, the first: " << failures.value(0).toStdString();
     EXPECT_EQ(Value(file, "PRAGMA integrity_check"), "ok");
 }
 
@@ -321,6 +366,101 @@ TEST_F(ChangeInPlaceTest, ACopyHoldsWhatAnotherProgramCommittedWhileTheQuestionW
     EXPECT_EQ(Value(target, "PRAGMA integrity_check"), "ok");
     EXPECT_EQ(Value(target, "SELECT sum(\"Frequency\") FROM \"GLF_Measures\""),
               Value(source, "SELECT sum(\"Frequency\") FROM \"GLF_Measures\""));
+}
+
+// Save As by copy of a file in write-ahead-log mode that another program
+// has written and keeps open (its log holds its commits, which the file
+// itself does not yet): the copy is read through the engine as a read is,
+// and holds every commit, whatever the other program does meanwhile; the
+// log stays the other program's, and it writes on.
+TEST_F(ChangeInPlaceTest, ACopyOfAFileThatAnotherProgramKeepsOpenAfterItsCommitsHoldsThem)
+{
+    ScopedScriptedResponder messages; // Yes to the replace question
+    const struct Keeps {
+        const char* name;
+        const char* then; // what the other program does after its commit, until the copy is made
+    } keeps[] = {
+        {"open and idle", ""},
+        {"reading", "BEGIN; SELECT count(*) FROM \"GLF_Measures\";"},
+        {"writing a change it has not committed",
+         "BEGIN IMMEDIATE; UPDATE \"Grouped_LF\" SET \"Remarks\" = 'not yet';"},
+    };
+    int n = 0;
+    for (const Keeps& k : keeps) {
+        SCOPED_TRACE(k.name);
+        const QString dir = folder(QStringLiteral("kept%1").arg(++n));
+        const QString source = WriteLfq(dir, QStringLiteral("source"));
+        const QString target = WriteLfq(dir, QStringLiteral("target"));
+        Alter(source, {QStringLiteral("PRAGMA journal_mode = WAL")});
+        OtherProgram other(source);
+        ASSERT_EQ(other.run("UPDATE \"Grouped_LF\" SET \"Remarks\" = 'committed'; DELETE FROM \"GLF_Measures\" WHERE "
+                            "\"SampleNo\" = 3;"),
+                  SQLITE_OK);
+        ASSERT_EQ(other.run(k.then), SQLITE_OK);
+        ASSERT_GT(QFileInfo(source + "-wal").size(), 0); // the commits lie in the log only
+
+        QString error;
+        EXPECT_TRUE(CopyFileReplacing(source, target, &error)) << error.toStdString();
+        EXPECT_EQ(Value(target, "SELECT \"Remarks\" FROM \"Grouped_LF\""), "committed");
+        EXPECT_EQ(Value(target, "SELECT count(*) FROM \"GLF_Measures\""), "10");
+        EXPECT_EQ(Value(target, "PRAGMA integrity_check"), "ok");
+        EXPECT_GT(QFileInfo(source + "-wal").size(), 0);
+        // The other program goes on as if nothing happened.
+        other.run("ROLLBACK;"); // what it held, if anything
+        EXPECT_EQ(other.run("UPDATE \"Grouped_LF\" SET \"Remarks\" = 'after';"), SQLITE_OK);
+        EXPECT_EQ(Value(source, "SELECT \"Remarks\" FROM \"Grouped_LF\""), "after");
+    }
+}
+
+// A replace or deletion of a file in write-ahead-log mode that the system
+// refuses only at the rename or removal itself, for a reason the program
+// cannot know before (here the file is a mount point): the file, taken out
+// of that mode just before, is put back into it, holding what it held, and
+// nothing is left beside it.
+TEST_F(ChangeInPlaceTest, AStepRefusedOnlyByTheSystemPutsTheFileBackIntoWriteAheadLogMode)
+{
+    ScopedScriptedResponder messages; // Yes to the replace question
+    const struct Step {
+        const char* name;
+        std::function<bool(const QString& file, QString* error)> take;
+        const char* refusal; // %1 the file
+    } steps[] = {
+        {"a save",
+         [](const QString& file, QString* error) {
+             return WriteFileFromTemplate(
+                 file, QStringLiteral("LFQ"),
+                 [](Database& db) {
+                     db.execute(QStringLiteral("INSERT INTO \"Grouped_LF\" (\"Speciesname\") VALUES ('New')"));
+                 },
+                 error);
+         },
+         "The file %1 cannot be replaced: Device or resource busy"},
+        {"a deletion", [](const QString& file, QString* error) { return DeleteDataFile(file, error); },
+         "The file %1 cannot be deleted."},
+    };
+    int n = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        const QString dir = folder(QStringLiteral("mounted%1").arg(++n));
+        const QString file = WriteLfq(dir, QStringLiteral("catch"));
+        Alter(file, {QStringLiteral("UPDATE \"Grouped_LF\" SET \"Remarks\" = 'kept'"),
+                     QStringLiteral("PRAGMA journal_mode = WAL")});
+        const QByteArray name = QFile::encodeName(file);
+        if (::mount(name.constData(), name.constData(), nullptr, MS_BIND, nullptr) != 0)
+            GTEST_SKIP() << "needs root: mounts the file on itself (run the tests as root to include it)";
+        QString error;
+        const bool taken = step.take(file, &error);
+        ::umount2(name.constData(), MNT_DETACH);
+        EXPECT_FALSE(taken);
+        EXPECT_EQ(error, QString::fromLatin1(step.refusal).arg(file));
+        EXPECT_EQ(FileBytes(file).mid(18, 2), QByteArray("\x02\x02", 2)); // in write-ahead-log mode again
+        EXPECT_EQ(Value(file, "SELECT \"Remarks\" FROM \"Grouped_LF\""), "kept");
+        EXPECT_EQ(Value(file, "SELECT count(*) FROM \"GLF_Measures\""), "15");
+        EXPECT_EQ(Value(file, "PRAGMA integrity_check"), "ok");
+        EXPECT_LE(QFileInfo(file + "-wal").size(), 0);
+        EXPECT_FALSE(QFile::exists(file + "-journal"));
+        EXPECT_EQ(HiddenFilesIn(dir).filter(QStringLiteral(".LFQ.tanvo")), QStringList());
+    }
 }
 
 // A replace of a file in write-ahead-log mode that is refused after its

@@ -1,7 +1,6 @@
 #include "HostileFilesFixture.h"
 
 #include "FileContents.h"
-#include "WaitGuard.h"
 
 #include "core/ProgramFolder.h"
 #include "storage/Database.h"
@@ -11,13 +10,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 #include <csignal>
 #include <cstdio>
 #include <string>
 
-#include <poll.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -153,101 +150,35 @@ bool JournalHoldsPageOne(const QString& journal, int pageSize)
     return false;
 }
 
-namespace {
-// The program's templates where the user nobody can read them: the build
-// they come from may lie in a folder only its owner may enter (a checkout
-// in a folder made by mktemp). Made once, in the test's own process.
-QString ProgramFolderForNobody()
-{
-    static const QTemporaryDir copy;
-    static const bool made = [] {
-        const QString templates = QDir(copy.path()).filePath(QStringLiteral("Templates"));
-        if (!copy.isValid() || !QDir().mkpath(templates))
-            return false;
-        const QDir from(QDir(ProgramFolder()).filePath(QStringLiteral("Templates")));
-        for (const QString& name : from.entryList(QDir::Files))
-            if (!QFile::copy(from.filePath(name), QDir(templates).filePath(name)))
-                return false;
-        const auto everyoneReads = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
-                                   QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
-        return QFile::setPermissions(copy.path(), everyoneReads) && QFile::setPermissions(templates, everyoneReads);
-    }();
-    return made ? copy.path() : ProgramFolder();
-}
-} // namespace
-
 ForkedWorker::ForkedWorker(const std::function<QString(const std::function<void(char)>&)>& work, bool asNobody)
 {
     const bool dropRights = asNobody && ::geteuid() == 0;
-    const QString programFolder = dropRights ? ProgramFolderForNobody() : QString();
-    if (::pipe(events_) != 0)
+    const QString programFolder = dropRights ? ProgramFolderNobodyReads() : QString();
+    int events[2];
+    if (::pipe(events) != 0)
         return;
     std::fflush(nullptr);
     pid_ = ::fork();
     if (pid_ != 0) {
-        ::close(events_[1]);
+        ::close(events[1]);
+        events_ = events[0];
         return;
     }
-    ::close(events_[0]);
+    ::close(events[0]);
     if (dropRights) {
         SetProgramFolder(programFolder);
         if (::setgid(65534) != 0 || ::setuid(65534) != 0)
             ::_exit(3);
     }
-    const auto report = [this](char event) {
-        if (::write(events_[1], &event, 1) != 1)
+    const auto report = [&events](char event) {
+        if (::write(events[1], &event, 1) != 1)
             ::_exit(2);
     };
     const QByteArray said = work(report).toUtf8();
     report('E');
-    if (::write(events_[1], said.constData(), said.size()) != said.size())
+    if (::write(events[1], said.constData(), said.size()) != said.size())
         ::_exit(2);
     ::_exit(0);
-}
-
-char ForkedWorker::next()
-{
-    pollfd waiting{events_[0], POLLIN, 0};
-    char event = 0;
-    if (::poll(&waiting, 1, kWaitGuardMs) <= 0 || ::read(events_[0], &event, 1) != 1)
-        return 0;
-    return event;
-}
-
-QString ForkedWorker::ended(bool* well)
-{
-    QByteArray said;
-    char buffer[4096];
-    for (;;) {
-        // A worker that stops talking for the whole guard has hung: it is
-        // ended, and the test fails saying so instead of hanging with it.
-        pollfd waiting{events_[0], POLLIN, 0};
-        if (::poll(&waiting, 1, kWaitGuardMs) <= 0) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-            pid_ = -1;
-            *well = false;
-            return QString::fromUtf8(said) + QStringLiteral(" (the worker hung and was ended)");
-        }
-        const ssize_t got = ::read(events_[0], buffer, sizeof buffer);
-        if (got <= 0)
-            break;
-        said.append(buffer, got);
-    }
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-    pid_ = -1;
-    *well = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return QString::fromUtf8(said);
-}
-
-ForkedWorker::~ForkedWorker()
-{
-    if (pid_ > 0) {
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
-    }
-    ::close(events_[0]);
 }
 
 void GiveToNobody(const QString& path)

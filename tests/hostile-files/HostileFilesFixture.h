@@ -3,6 +3,7 @@
 // small valid content, then altered with SQL as an attacker or a damaged
 // disk would leave it.
 #include "TestEnvironment.h"
+#include "WorkerProcess.h"
 
 #include <QString>
 #include <QStringList>
@@ -50,25 +51,15 @@ void KillMidWrite(const QString& file, const char* sql);
 // its sector size).
 bool JournalHoldsPageOne(const QString& journal, int pageSize);
 
-// A process of the program, forked, that reports to the test through a pipe:
-// one letter for each event, then 'E' and what it said. With asNobody, the
-// work runs as the user nobody when the test runs as root (whose rights
-// would list and write any folder).
-class ForkedWorker {
+// A process of the program, forked, that reports to the test through a pipe
+// (WorkerProcess.h): work is given report, which sends one letter for each
+// event. With asNobody, the work runs as the user nobody when the test runs
+// as root (whose rights would list and write any folder). For work that
+// shows no window and starts no thread (the files' own routines): a window
+// needs a FreshWorker.
+class ForkedWorker : public WorkerProcess {
 public:
     ForkedWorker(const std::function<QString(const std::function<void(char event)>& report)>& work, bool asNobody);
-    ~ForkedWorker();
-    ForkedWorker(const ForkedWorker&) = delete;
-    ForkedWorker& operator=(const ForkedWorker&) = delete;
-    // The next event; 0 when the worker ended without one, or none came
-    // within the guard (a hang).
-    char next();
-    // What it said once it ended ('E' read), and whether it ended well.
-    QString ended(bool* well);
-
-private:
-    pid_t pid_ = -1;
-    int events_[2] = {-1, -1};
 };
 
 // Gives the file or folder to the user nobody, when the test runs as root.

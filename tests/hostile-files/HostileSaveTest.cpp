@@ -2,6 +2,7 @@
 // links, read-only folders and full disks. The report always matches what is
 // on disk, a failed save leaves the previous file intact, and no building
 // file stays behind.
+#include "FileContents.h"
 #include "HostileFilesFixture.h"
 
 #include "core/MessageService.h"
@@ -206,6 +207,48 @@ TEST_F(TempDirTest, ASaveThroughASymbolicLinkReplacesTheLinkedFileAndKeepsTheLin
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     EXPECT_EQ(Species(real), "Copied");
     EXPECT_EQ(FilesIn(path("real")), QStringList{"data.lfq"});
+}
+
+// Save As by copy reads a data file under the engine's read lock, so that
+// no other program writes it half-way through the copy: a source the engine
+// cannot read is refused, saying why, never copied without the lock; only a
+// file in which the engine finds no database at all, which no program of the
+// engine writes, is copied as it lies.
+TEST_F(TempDirTest, ACopyIsMadeUnderTheEnginesReadLockOrNotAtAll)
+{
+    ScopedScriptedResponder messages; // Yes to the replace question
+    const QString sound = path("sound.lfq");
+    QString error;
+    ASSERT_TRUE(SaveLfq(sound, "Sound", 2, 3, &error)) << error.toStdString();
+    QByteArray damaged = ReadAll(sound);
+    damaged[100] = '\x42'; // the first page's kind: no page of the engine's has it
+    const struct Source {
+        const char* name;
+        QByteArray bytes;
+        const char* refusal; // %1 the source; empty: copied as it lies
+    } sources[] = {
+        {"a database whose table of tables is damaged", damaged,
+         "The file %1 cannot be copied: the database engine finds it damaged."},
+        {"a file that holds no database", QByteArray("points 1 2 3 4"), ""},
+    };
+    int n = 0;
+    for (const Source& s : sources) {
+        SCOPED_TRACE(s.name);
+        const QString source = path(QStringLiteral("source%1.lfq").arg(++n));
+        const QString target = path(QStringLiteral("target%1.lfq").arg(n));
+        ASSERT_TRUE(WriteFileBytes(source, s.bytes));
+        ASSERT_TRUE(SaveLfq(target, "Kept", 2, 3, &error));
+        const QByteArray before = ReadAll(target);
+        const bool copied = CopyFileReplacing(source, target, &error);
+        if (*s.refusal == '\0') {
+            EXPECT_TRUE(copied) << error.toStdString();
+            EXPECT_EQ(ReadAll(target), s.bytes);
+            continue;
+        }
+        EXPECT_FALSE(copied);
+        EXPECT_EQ(error, QString::fromLatin1(s.refusal).arg(QDir::toNativeSeparators(source)));
+        EXPECT_EQ(ReadAll(target), before);
+    }
 }
 
 TEST_F(TempDirTest, AWriteProtectedFolderOrFileIsNamedAndLeftAsItWas)

@@ -160,12 +160,12 @@ TEST_F(HostileValuesTest, EachWindowRefusesByNameWhatTheEditorsRefuse)
                        "(16, 0.8), (18, 0.9)");
     const Case prb[] = {
         {"a probability of 1e30", Made(folder, "PRB", "huge", {kPRBHeader, probabilities}),
-         "in record 3 the field Probability holds 1e+30, outside the range 0 to 2"},
+         "in record 3 the field Probability holds 1e+30, outside the range 0 to 1e+15"},
         {"a negative probability",
          Made(folder, "PRB", "negative",
               {kPRBHeader, "INSERT INTO \"PRB_Measures\" VALUES "
                            "(10, 0.1), (12, -0.3), (14, 0.6)"}),
-         "in record 2 the field Probability holds -0.3, outside the range 0 to 2"},
+         "in record 2 the field Probability holds -0.3, outside the range 0 to 1e+15"},
         {"a length of 1e35",
          Made(folder, "PRB", "long", {kPRBHeader, "INSERT INTO \"PRB_Measures\" VALUES (1e35, 0.5)"}),
          "in record 1 the field Length holds 1e+35, outside the range 0 to 1e+08"},
@@ -303,6 +303,9 @@ TEST_F(HostileValuesTest, ClassesFinerThanAHundredthAreTakenAsTheFileHoldsThem)
     loadSelection(*w, prb);
     EXPECT_TRUE(messages->messages().empty()) << messages->lastText().toStdString();
     ASSERT_EQ(w->spdYR->MaxRows(), kFineClasses);
+    // The grid shows each class apart from its neighbours: three decimals.
+    for (int k = 1; k <= kFineClasses; ++k)
+        EXPECT_EQ(w->spdYR->model()->DisplayText(1, k), FormatNumber(FineLength(k), QStringLiteral("0.000"))) << k;
     // Shown to a tenth of a class: four decimals.
     for (const auto& [box, level] : {std::pair{w->txtSelection[0], 0.5}, std::pair{w->txtSelection[1], 0.75}}) {
         SCOPED_TRACE(level);
@@ -407,10 +410,17 @@ TEST(HostileValuesWriters, NoWriterMakesAFileItsReaderRefuses)
     ogive.Speciesname = QStringLiteral("Upeneus");
     for (int k = 0; k < 4; ++k)
         ogive.records.push_back({10.0 + k, 0.25f * static_cast<float>(k + 1)});
-    PRBFileContents ratio = ogive; // a catch curve's observed catch 2.5 times its expected catch
-    ratio.records[1].Probability = 2.5f;
+    PRBFileContents ratio = ogive; // a catch curve's observed catch 2.4 times its expected catch
+    ratio.records[1].Probability = 2.4f;
     PRBFileContents summed = ogive; // the sum of two gillnets' curves, each at most 1
     summed.records[2].Probability = 2.0f;
+    // Probabilities no writer of the program makes: each refused by record, field and value.
+    const auto with = [&ogive](float probability) {
+        PRBFileContents c = ogive;
+        c.records[1].Probability = probability;
+        return c;
+    };
+    const PRBFileContents huge = with(1e30f), negative = with(-0.1f), nan = with(std::nanf(""));
     PRBFileContents below = ogive; // a class of a grouped file whose smallest midlength lies below 0
     below.records[0].Length = -1.0;
     LAAFileContents ages;
@@ -426,8 +436,14 @@ TEST(HostileValuesWriters, NoWriterMakesAFileItsReaderRefuses)
         QString reason; // empty: written, and read back by the reader of the analyses
     };
     const Case cases[] = {
-        {"a ratio of 2.5", [&](const QString& f, QString* e) { return WritePRBFile(f, ratio, e); },
-         "record 2 would hold 2.5 in the field Probability, outside the range 0 to 2 that the program reads"},
+        {"a ratio of 2.4", [&](const QString& f, QString* e) { return WritePRBFile(f, ratio, e); }, {}},
+        {"a probability of 1e30", [&](const QString& f, QString* e) { return WritePRBFile(f, huge, e); },
+         "record 2 would hold 1e+30 in the field Probability, outside the range 0 to 1e+15 that the program reads"},
+        {"a probability of -0.1", [&](const QString& f, QString* e) { return WritePRBFile(f, negative, e); },
+         "record 2 would hold -0.1 in the field Probability, outside the range 0 to 1e+15 that the program reads"},
+        {"a probability that is no number", [&](const QString& f, QString* e) { return WritePRBFile(f, nan, e); },
+         "record 2 would hold no number in the field Probability, outside the range 0 to 1e+15 that the program "
+         "reads"},
         {"a length below 0", [&](const QString& f, QString* e) { return WritePRBFile(f, below, e); },
          "record 1 would hold -1 in the field Length, outside the range 0 to 1e+08 that the program reads"},
         {"a summed probability of 2", [&](const QString& f, QString* e) { return WritePRBFile(f, summed, e); }, {}},
@@ -455,9 +471,9 @@ TEST(HostileValuesWriters, NoWriterMakesAFileItsReaderRefuses)
     // The three files of a gillnet save: one refused, none written.
     const QStringList three = {dir.filePath("sum.prb"), dir.filePath("a.prb"), dir.filePath("b.prb")};
     QString error;
-    EXPECT_FALSE(WritePRBFiles({{three[0], summed}, {three[1], ogive}, {three[2], ratio}}, &error));
-    EXPECT_EQ(error, three[2] + ": record 2 would hold 2.5 in the field Probability, outside the range 0 to 2 that "
-                                "the program reads");
+    EXPECT_FALSE(WritePRBFiles({{three[0], summed}, {three[1], ogive}, {three[2], huge}}, &error));
+    EXPECT_EQ(error, three[2] + ": record 2 would hold 1e+30 in the field Probability, outside the range 0 to 1e+15 "
+                                "that the program reads");
     for (const QString& file : three)
         EXPECT_FALSE(QFileInfo::exists(file)) << file.toStdString();
 }

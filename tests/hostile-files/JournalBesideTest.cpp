@@ -333,16 +333,21 @@ TEST_F(TempDirTest, JournalsBesideAFileAreAppliedOnlyWhenTheyAreItsOwn)
         {"hot journal of another database, other page size", ForeignHotJournal, "-journal", true, nullptr, true},
         {"hot journal of another database, same page size", ForeignHotJournalSamePageSize, "-journal", true, nullptr,
          true},
+        // Its header fits the file too: whose it is cannot be told.
         {"hot journal of another database, same page size and count", ForeignHotJournalSamePageCount, "-journal",
-         true, nullptr, true},
+         true, nullptr, true, false, "the file is half written without it"},
         {"hot journal of an earlier version of the file, same page count", EarlierVersionsHotJournal, "-journal", true,
          nullptr, true},
+        // Its header fits the file: whose it is cannot be told, and the
+        // refusal says what becomes of the file without it.
         {"hot journal whose result lacks a table of the file's type", HotJournalOfAFileWithoutItsTables, "-journal",
-         true, nullptr, true},
+         true, nullptr, true, false, "the file is half written without it"},
         {"log of another database beside a rollback-mode file", ForeignLogBesideRollbackFile, "-wal", true, nullptr, true},
         {"log of another database beside a write-ahead-log file", ForeignLogBesideLogModeFile, "-wal", true, nullptr,
          true},
-        {"own log of a file in write-ahead-log mode", OwnLogInLogMode, "-wal", false, "Logged", false, true},
+        // The file's ordinary state in that mode: read as the engine reads
+        // it, nothing kept, nothing said.
+        {"own log of a file in write-ahead-log mode", OwnLogInLogMode, "-wal", false, "Logged", false, false},
         {"journal that is not hot (PERSIST)", PersistedJournal, "-journal", false, "Persisted", true},
         {"idle empty log and its index", IdleEmptyLog, "-wal", false, "Sardinella", false, false,
          "does not belong to it", true},

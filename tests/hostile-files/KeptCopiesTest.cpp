@@ -65,30 +65,19 @@ TEST_F(KeptCopiesTest, TheMessageAfterASettleSaysWhatWasDoneAndWhichCopyToGoBack
     ScopedScriptedResponder messages;
     const struct Case {
         const char* name;
-        bool log;
         // Leaves what lies beside the file.
         std::function<void(const QString& file)> leave;
-        bool changesTheFile; // what lay beside it changes the file when applied
         std::vector<const char*> said;
         std::vector<const char*> notSaid;
     } cases[] = {
-        {"the file's own journal, holding its first page", false,
-         [](const QString& file) { KillMidWrite(file, kGrow); }, true,
+        {"the file's own journal, holding its first page",
+         [](const QString& file) { KillMidWrite(file, kGrow); },
          {"the write was undone with", "fits the file in every check the files allow", "is not a file to go back to"},
          {"cannot be told"}},
-        {"a journal that holds no first page", false,
-         [](const QString& file) { KillMidWrite(file, kChangeInPlace); }, true,
+        {"a journal that holds no first page",
+         [](const QString& file) { KillMidWrite(file, kChangeInPlace); },
          {"the write was undone with", "cannot be told from the files", "If it was,", "in its place, without"},
          {"fits the file"}},
-        {"a log of committed changes", true,
-         [](const QString& file) { RunAndKill(file, "UPDATE \"Grouped_LF\" SET \"Remarks\" = 'committed';"); }, true,
-         {"held changes that another program had committed", "they were written into the file",
-          "cannot be told from the files", "in its place, without"},
-         {"no committed change"}},
-        {"a log of changes never committed", true,
-         [](const QString& file) { RunAndKill(file, std::string("PRAGMA cache_size = 2; BEGIN; ") + kChangeInPlace); },
-         false, {"held no committed change", "nothing of it was written into the file", "holds the same as"},
-         {"they were written into the file", "undone"}},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -96,13 +85,11 @@ TEST_F(KeptCopiesTest, TheMessageAfterASettleSaysWhatWasDoneAndWhichCopyToGoBack
         const QString folder = path(QStringLiteral("case%1").arg(++n));
         QDir().mkpath(folder);
         const QString file = WriteLargeLfq(folder, QStringLiteral("catch"));
-        if (c.log)
-            UseLog(file);
         const std::string lastComplete = Content(file);
         c.leave(file);
         if (HasFatalFailure())
             return;
-        const QString beside = file + (c.log ? "-wal" : "-journal");
+        const QString beside = file + "-journal";
         ASSERT_GT(QFileInfo(beside).size(), 0);
         const QByteArray fileFound = FileBytes(file);
         const QByteArray besideFound = FileBytes(beside);
@@ -118,17 +105,57 @@ TEST_F(KeptCopiesTest, TheMessageAfterASettleSaysWhatWasDoneAndWhichCopyToGoBack
         for (const char* words : c.notSaid)
             EXPECT_FALSE(said.contains(QString::fromLatin1(words))) << words << "\n" << said.toStdString();
         const QString kept = file + ".before-recovery";
-        const QString keptBeside = kept + (c.log ? ".wal" : ".journal");
+        const QString keptBeside = kept + ".journal";
         for (const QString& named : {file, beside, kept, keptBeside})
             EXPECT_TRUE(said.contains(QDir::toNativeSeparators(named))) << said.toStdString();
         EXPECT_EQ(FileBytes(kept), fileFound);
         EXPECT_EQ(FileBytes(keptBeside), besideFound);
         EXPECT_LE(QFileInfo(beside).size(), 0);
-        if (c.log)
-            EXPECT_EQ(Content(file) != lastComplete, c.changesTheFile) << Content(file);
-        else
-            EXPECT_EQ(Content(file), lastComplete);
-        EXPECT_EQ(FileBytes(file) != fileFound, c.changesTheFile);
+        EXPECT_EQ(Content(file), lastComplete);
+        EXPECT_NE(FileBytes(file), fileFound);
+        EXPECT_EQ(HiddenFilesIn(folder), QStringList());
+    }
+}
+
+// A log that another program left beside a file in write-ahead-log mode (it
+// could not check the log in at its close, or was killed), which the engine
+// reads as the file's and whose result is a sound file of its type, is the
+// file's ordinary state in that mode: the file is read as the engine reads
+// it, in silence, and nothing is kept (going back to the file without the
+// log would undo that program's commits).
+TEST_F(KeptCopiesTest, AnotherProgramsLogIsReadInSilenceAndNothingIsKept)
+{
+    ScopedScriptedResponder messages;
+    const struct Case {
+        const char* name;
+        std::string sql;
+        const char* remarks; // what the file's remarks are then
+    } cases[] = {
+        {"a log of committed changes", "UPDATE \"Grouped_LF\" SET \"Remarks\" = 'committed';", "committed"},
+        {"a log of changes never committed", std::string("PRAGMA cache_size = 2; BEGIN; ") + kChangeInPlace, ""},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = path(QStringLiteral("case%1").arg(++n));
+        QDir().mkpath(folder);
+        const QString file = WriteLargeLfq(folder, QStringLiteral("catch"));
+        UseLog(file);
+        const std::string lastComplete = Content(file);
+        RunAndKill(file, c.sql);
+        if (HasFatalFailure())
+            return;
+        ASSERT_GT(QFileInfo(file + "-wal").size(), 0);
+
+        messages->clear();
+        ReadLFQ(file);
+        EXPECT_FALSE(ReadError) << messages->lastText().toStdString();
+        EXPECT_EQ(messages->messages().size(), 0u) << messages->lastText().toStdString();
+        std::string expected = lastComplete;
+        expected.replace(0, expected.find(' '), c.remarks);
+        EXPECT_EQ(Content(file), expected);
+        EXPECT_EQ(QDir(folder).entryList({QStringLiteral("*.before-recovery*")}, QDir::Files | QDir::Hidden),
+                  QStringList());
         EXPECT_EQ(HiddenFilesIn(folder), QStringList());
     }
 }

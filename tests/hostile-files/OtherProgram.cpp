@@ -4,6 +4,7 @@
 
 #include "storage/EngineConnections.h"
 #include "storage/FileLocks.h"
+#include "storage/JournalBeside.h"
 #include "storage/LockWait.h"
 
 #include <sqlite3.h>
@@ -198,6 +199,7 @@ void AnotherProgramTest::TearDown()
     EnginePatience() = patience_;
     OwnLockPatience() = ownLockPatience_;
     ObserveLockWaits({});
+    ObserveIdleLogRelease({});
     InstallLockWaitView({});
     TempDirTest::TearDown();
 }

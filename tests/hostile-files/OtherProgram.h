@@ -61,7 +61,8 @@ private:
 
 // A test of another program at work on the program's files: a wait for a
 // lock it never lets go ends after a fifth of a second, and no observer of
-// the waits, nor a view of them, outlives the test.
+// the waits or of the release of idle logs, nor a view of the waits,
+// outlives the test.
 class AnotherProgramTest : public TempDirTest {
 protected:
     void SetUp() override;

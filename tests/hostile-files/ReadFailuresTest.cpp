@@ -1,7 +1,8 @@
 // A data file that cannot be read is refused with what keeps it from being
 // read, named with the file: permissions that do not let the user read it, a
-// folder on its path that the user may not enter, the system out of
-// descriptors; only a file in which the database engine finds no database or
+// folder on its path that the user may not enter, a file in write-ahead-log
+// mode in a folder where the engine may not make the log's index, the
+// system out of descriptors; only a file in which the database engine finds no database or
 // a damaged one is called corrupted. The same causes through the grouped
 // reader of the analyses, the grouped editor's File Open, the Merge tool and
 // the Thompson and Bell window's load of a scenario. The reads run as the
@@ -21,6 +22,8 @@
 #include "editors/lf/RegisterLfEditors.h"
 #include "shell/frmMain.h"
 #include "tools/manipulation/frmMerge.h"
+
+#include <sqlite3.h>
 
 #include <QAction>
 #include <QDir>
@@ -129,6 +132,18 @@ Said ThompsonWindowSays(const QString& sce)
     return said;
 }
 
+// The grouped file (args[0]) through the grouped reader, the grouped
+// editor and the Merge tool (its destination args[2]), and the scenario
+// (args[1]) through the Thompson and Bell window: one line each, in a fresh
+// process of the program, which shows the windows.
+const TestWorkerRole kReadThroughEveryWindow("read-failures: every window", [](const QStringList& args) {
+    if (args.size() != 3)
+        return QStringLiteral("(arguments: %1)").arg(args.join(QLatin1Char(' ')));
+    return QStringList{Line(GroupedReaderSays(args[0])), Line(GroupedEditorSays(args[0])),
+                       Line(MergeToolSays(args[0], args[2])), Line(ThompsonWindowSays(args[1]))}
+        .join(QLatin1Char('\n'));
+});
+
 // A scenario whose species list fills pages enough that the root of its
 // table is an interior page of the engine's b-tree.
 QString WriteScenario(const QString& folder)
@@ -182,6 +197,7 @@ protected:
 
 constexpr auto kEveryoneReads = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
 constexpr auto kFolderEveryoneEnters = kEveryoneReads | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
+constexpr auto kFolderNobodyWrites = kFolderEveryoneEnters & ~QFile::WriteOwner;
 
 } // namespace
 
@@ -205,6 +221,23 @@ TEST_F(ReadFailuresTest, EachCauseIsNamedWithTheFileByTheReaderTheEditorAndTheAn
          [](const QString& file) { ASSERT_TRUE(QFile::setPermissions(QFileInfo(file).path(), kEveryoneReads)); },
          [](const QString& file) {
              return QStringLiteral("the folder %1 may not be opened")
+                 .arg(QDir::toNativeSeparators(QFileInfo(file).path()));
+         }},
+        {"a write-ahead-log file in a folder that may not be written",
+         [](const QString& file) {
+             // The engine reads such a file through its log's index, which
+             // it makes beside the file.
+             sqlite3* db = nullptr;
+             ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr),
+                       SQLITE_OK);
+             const int rc = sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
+             sqlite3_close(db);
+             ASSERT_EQ(rc, SQLITE_OK);
+             ASSERT_FALSE(QFile::exists(file + "-shm"));
+             ASSERT_TRUE(QFile::setPermissions(QFileInfo(file).path(), kFolderNobodyWrites));
+         },
+         [](const QString& file) {
+             return QStringLiteral("it is in write-ahead-log mode, and the folder %1 may not be written")
                  .arg(QDir::toNativeSeparators(QFileInfo(file).path()));
          }},
         {"not a database", [](const QString& file) { ASSERT_TRUE(WriteFileBytes(file, "Species;Length\nSp;12\n")); },
@@ -237,14 +270,7 @@ TEST_F(ReadFailuresTest, EachCauseIsNamedWithTheFileByTheReaderTheEditorAndTheAn
         }
         const QByteArray lfqBefore = FileBytes(lfq), sceBefore = FileBytes(sce);
 
-        ForkedWorker reading(
-            [&](const std::function<void(char)>&) {
-                return QStringList{Line(GroupedReaderSays(lfq)), Line(GroupedEditorSays(lfq)),
-                                   Line(MergeToolSays(lfq, path(QStringLiteral("merged.lfq")))),
-                                   Line(ThompsonWindowSays(sce))}
-                    .join(QLatin1Char('\n'));
-            },
-            true);
+        FreshWorker reading(kReadThroughEveryWindow, {lfq, sce, path(QStringLiteral("merged.lfq"))}, true);
         EXPECT_EQ(reading.next(), 'E');
         bool well = false;
         const QStringList lines = reading.ended(&well).split(QLatin1Char('\n'));

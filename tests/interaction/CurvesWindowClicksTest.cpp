@@ -20,6 +20,7 @@
 #include "WaitGuard.h"
 #include "WindowWaits.h"
 
+#include "analyses/ypr/YRWindowParts.h"
 #include "analyses/ypr/frm2DYRKnife.h"
 #include "analyses/ypr/frm2DYRSelection.h"
 #include "analyses/ypr/frmYRKnife.h"

@@ -5,6 +5,7 @@
 #include "InteractionFixture.h"
 #include "WindowWaits.h"
 
+#include "analyses/ypr/YRWindowParts.h"
 #include "analyses/ypr/frm2DYRKnife.h"
 #include "analyses/ypr/frmYRKnife.h"
 

@@ -185,11 +185,14 @@ TEST_F(InteractionTest, APooledFileTypedOverTheFileOfAnOpenEditorAsksAndIsThenSh
     QTest::mouseClick(pool->cmdPool[frmPool::kSaveAndExit], Qt::LeftButton);
     settle();
     ASSERT_EQ((*messages_)->messages().size(), 1u);
-    // The question names the editor that shows the file.
+    // The question names the editor that shows the file, and what of the
+    // file's samples the pools leave out.
     EXPECT_EQ((*messages_)->messages()[0].text,
               QStringLiteral("The file ") + file +
                   QStringLiteral(" is open in an editor. It will be replaced, and the editor will show the new file. "
-                                 "Do you want to replace it?"));
+                                 "Do you want to replace it? The pooled samples' area is not carried into the new "
+                                 "file: the samples pooled differ in it. The pooled samples' sample weights are not "
+                                 "carried into the new file: a pool weighs what its samples weigh together."));
     EXPECT_EQ((*messages_)->messages()[0].buttons, MsgButtons::YesNo);
     EXPECT_EQ(FileBytes(file), before);
     EXPECT_EQ(main().analysisWindow(QStringLiteral("frmPool")), pool);

@@ -4,8 +4,8 @@
 //   and include none of each other; a folder listed inside another's, as
 //   src/editors/frame/ inside src/editors/, is a layer of its own);
 // - every folder of src/ is in that layout;
-// - inside src/storage no two files include each other, directly or around
-//   a circle (a header and its source count as one).
+// - inside every folder of src/ no two files include each other, directly
+//   or around a circle (a header and its source count as one).
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -162,6 +162,19 @@ QStringList circlesIn(const Sources& sources, const QString& folder)
     return circles;
 }
 
+// The circles of every folder of the sources, each as "folder: A -> B -> A".
+QStringList circlesInEveryFolder(const Sources& sources)
+{
+    std::set<QString> folders;
+    for (const auto& [path, _] : sources)
+        folders.insert(folderOf(path));
+    QStringList circles;
+    for (const QString& folder : folders)
+        for (const QString& circle : circlesIn(sources, folder))
+            circles << folder + QStringLiteral(": ") + circle;
+    return circles;
+}
+
 Sources sourcesUnder(const QString& root)
 {
     Sources sources;
@@ -196,7 +209,7 @@ TEST(Layering, TheCheckFindsAnIncludeUpwardsOrSidewaysAnUnlistedFolderAndACircle
         {"tools/manipulation/T.cpp", "#include \"storage/C.h\"\n#include \"ui_T.h\"\n"},
     };
     EXPECT_EQ(layerFaults(sound, layers), QStringList());
-    EXPECT_EQ(circlesIn(sound, QStringLiteral("storage")), QStringList());
+    EXPECT_EQ(circlesInEveryFolder(sound), QStringList());
 
     Sources faulty = sound;
     faulty["core/A.cpp"] = "#include \"core/A.h\"\n#include \"storage/C.h\"\n";
@@ -204,12 +217,22 @@ TEST(Layering, TheCheckFindsAnIncludeUpwardsOrSidewaysAnUnlistedFolderAndACircle
     faulty["tools/manipulation/T.h"] = "";
     faulty["shell/S.cpp"] = "#include \"core/A.h\"\n";
     faulty["storage/C.cpp"] = "#include \"storage/C.h\"\n#include \"storage/B.h\"\n";
+    // Around three files of a folder inside another, a header and a source
+    // each; files of the same names in two folders make no circle.
+    faulty["editors/lf/L.h"] += "#include \"editors/lf/M.h\"\n";
+    faulty["editors/lf/M.h"] = "";
+    faulty["editors/lf/M.cpp"] = "#include \"editors/lf/M.h\"\n#include \"editors/lf/N.h\"\n";
+    faulty["editors/lf/N.h"] = "#include \"editors/lf/L.h\"\n";
+    faulty["tools/manipulation/T.h"] = "#include \"tools/manipulation/U.h\"\n";
+    faulty["tools/manipulation/U.h"] = "";
+    faulty["tools/merge/U.h"] = "#include \"tools/merge/T.h\"\n";
+    faulty["tools/merge/T.h"] = "";
     EXPECT_EQ(layerFaults(faulty, layers),
               QStringList({"core/A.cpp: includes storage/C.h, of src/storage/, a folder above src/core/",
                            "editors/lf/L.h: includes tools/manipulation/T.h, of src/tools/manipulation/, a folder "
                            "beside it in the layout",
                            "src/shell/: not in the README's layout"}));
-    EXPECT_EQ(circlesIn(faulty, QStringLiteral("storage")), QStringList({"B -> C -> B"}));
+    EXPECT_EQ(circlesInEveryFolder(faulty), QStringList({"editors/lf: L -> M -> N -> L", "storage: B -> C -> B"}));
 }
 
 TEST(Layering, EveryFolderIncludesOnlyTheFoldersBelowItInTheReadmeLayout)
@@ -229,10 +252,10 @@ TEST(Layering, EveryFolderIncludesOnlyTheFoldersBelowItInTheReadmeLayout)
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
 }
 
-TEST(Layering, NoTwoFilesOfTheStorageLayerIncludeEachOtherAroundACircle)
+TEST(Layering, NoTwoFilesOfAFolderIncludeEachOtherAroundACircle)
 {
     const Sources sources = sourcesUnder(kSourceDir + QStringLiteral("/src"));
     ASSERT_GT(sources.count(QStringLiteral("storage/Database.cpp")), 0u);
-    const QStringList circles = circlesIn(sources, QStringLiteral("storage"));
+    const QStringList circles = circlesInEveryFolder(sources);
     EXPECT_TRUE(circles.isEmpty()) << circles.join(QLatin1Char('\n')).toStdString();
 }

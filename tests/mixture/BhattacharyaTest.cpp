@@ -127,9 +127,15 @@ TEST(Bhattacharya, RemovingAComponentLeavesNonNegativeRemainders)
 
 TEST(Bhattacharya, SeparationIndices)
 {
-    EXPECT_FLOAT_EQ(ComputeSeparationIndex(10.0f, 2.0f, 20.0f, 3.0f), 4.0f);
-    EXPECT_FLOAT_EQ(ComputeSeparationIndex(20.0f, 3.0f, 10.0f, 2.0f), 4.0f);
-    EXPECT_EQ(ComputeSeparationIndex(10.0f, 0.0f, 20.0f, 0.0f), kNoEstimate);
+    // (m - m_before) / ((s_before + s) / 2): signed, in double precision.
+    struct Case {
+        double m1, s1, m2, s2, index;
+    } cases[] = {
+        {10, 2, 20, 3, 4},           {20, 3, 10, 2, -4},           {20.45, 2.13, 30.31, 2.05, 9.86 / 2.09},
+        {10, 0, 20, 0, kNoEstimate}, {10, 1, 20, -1, kNoEstimate},
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(SeparationIndex(c.m1, c.s1, c.m2, c.s2), c.index) << c.m1 << " " << c.m2;
 
     const Array1<double> si =
         ComputeSeparationIndices(Array1<double>(1, {10.0, 20.0, 15.0}), Array1<double>(1, {2.0, 3.0, 2.0}));

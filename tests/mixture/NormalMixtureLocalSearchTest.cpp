@@ -3,7 +3,7 @@
 #include "CompassSearch.h"
 #include "MixtureSamples.h"
 #include "numerics/NormalDistribution.h"
-#include "numerics/NormalMixture.h"
+#include "numerics/NormalMixtureFit.h"
 #include "numerics/NormalMixtureLocalSearch.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 // results grid shows, from starts that differ in their last digits.
 #include "CompassSearch.h"
 #include "MixtureSamples.h"
-#include "numerics/NormalMixture.h"
+#include "numerics/NormalMixtureFit.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "numerics/NormalMixture.h"
+#include "numerics/NormalMixtureFit.h"
 
 #include "MixtureSamples.h"
 #include "numerics/BoundedSimplex.h"

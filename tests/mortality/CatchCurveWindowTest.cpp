@@ -4,6 +4,7 @@
 // hand-over to the logit window.
 #include "ActiveFileWindow.h"
 #include "LargerWindows.h"
+#include "PrintedText.h"
 #include "ResultSaveRefusal.h"
 #include "SteadyState.h"
 #include "TestEnvironment.h"
@@ -12,6 +13,8 @@
 #include "analyses/mortality/frmCatchCurve.h"
 #include "analyses/mortality/frmProbCatchCurve.h"
 #include "analyses/mortality/frmProbability.h"
+#include "analyses/mortality/frmProbability2.h"
+#include "analyses/ypr/SelectionFileLoad.h"
 #include "common/AnalysisWindowRegistry.h"
 #include "common/NumericInput.h"
 #include "core/FileDialogService.h"
@@ -20,6 +23,7 @@
 #include "datafiles/DataReaders.h"
 #include "datafiles/LFQWriter.h"
 #include "datafiles/SharedData.h"
+#include "editors/other/frmPRB.h"
 #include "graphics/PictureArea.h"
 #include "graphics/PrintDialogService.h"
 #include "graphics/ReportWindow.h"
@@ -34,15 +38,22 @@
 #include <QScreen>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace {
 // A steady-state file (classes of 2 cm from 5 cm, Loo 100, K 0.3, Z 1) split
-// over three monthly samples.
-QString WriteSteadyStateFile(const QString& folder, const QString& name = QStringLiteral("stock"))
+// over three monthly samples; each catch of class c is multiplied by boost(c).
+QString WriteSteadyStateFile(const QString& folder, const QString& name = QStringLiteral("stock"),
+                             const std::function<double(int c)>& boost = {})
 {
     const SteadyStateStock stock;
     CatchCurveData d = MakeSteadyStateData(stock, 3);
+    if (boost)
+        for (int s = 1; s <= 3; ++s)
+            for (int c = 1; c <= stock.classes; ++c)
+                d.frequencies(s, c) *= boost(c);
     d.header.SpeciesName = QStringLiteral("Nemipterus");
     d.header.OtherID = QStringLiteral("Trawl");
     std::vector<SampleDate> dates{{2001, 1, 15}, {2001, 2, 15}, {2001, 3, 15}};
@@ -560,6 +571,107 @@ TEST_F(CatchCurveWindowTest, ProbabilityWindowAveragesSavesAndPrints)
     EXPECT_EQ(report->valueLabel(last), "95% confidence interval of Z:");
     EXPECT_EQ(report->valueText(last), w->txtCatchCurve[15]->text() + " to " + w->txtCatchCurve[16]->text());
     EXPECT_FALSE(w->txtCatchCurve[15]->text().isEmpty());
+}
+
+// The printout of the curve can be checked from the page: the file, the
+// title, the samples, transformation and growth parameters the curve was
+// built from, the classes the line is fitted through, and Z.
+TEST_F(CatchCurveWindowTest, ThePrintoutNamesWhatItsZRestsOn)
+{
+    if (!CanReadPdfText())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed: the printed report cannot be read back";
+    compute("100", "0.3", "0");
+    ASSERT_TRUE(w->regression().fitted) << messages->lastText().toStdString();
+    click(w->cmdCatchCurve[frmCatchCurve::kReset]);
+    pick(12);
+    pick(30);
+    ASSERT_EQ(w->txtCatchCurve[14]->text(), "1.00");
+    const QString text = PrintedText(w->cmdCatchCurve[frmCatchCurve::kPrint], path("curve.pdf")).simplified();
+    const CatchCurve& curve = w->curve();
+    for (const QString& expected :
+         {QStringLiteral("Length-Converted Catch Curve"), QStringLiteral("Filename: ") + file,
+          QStringLiteral("Samples used: 3 of 3: 15/1/2001, 15/2/2001, 15/3/2001"),
+          QStringLiteral("Transformation: Raw data (no transformation)"),
+          QStringLiteral("Temporal weighting: not applied"), QStringLiteral("Loo (cm): 100"),
+          QStringLiteral("K (/yr.): 0.3"), QStringLiteral("C: 0"), QStringLiteral("WP: 0"),
+          QStringLiteral("t0 (yr.): 0"), QStringLiteral("Classes fitted: 12 to 30 (19 points)"),
+          QStringLiteral("Midlengths fitted (cm): ") + FormatNumber(curve.midLength(12), QStringLiteral("0.00")) +
+              QStringLiteral(" to ") + FormatNumber(curve.midLength(30), QStringLiteral("0.00")),
+          QStringLiteral("Relative ages fitted (yr.): ") + w->txtCatchCurve[10]->text() + QStringLiteral(" to ") +
+              w->txtCatchCurve[13]->text(),
+          QStringLiteral("Estimate of Z (/yr.): 1.00")})
+        EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
+}
+
+namespace {
+// The steady-state file with the catches of classes 5 and 6, below the
+// straight part, 6 and 4.3 times the ogive's: their probabilities of capture,
+// observed over expected catch, come out near 2.34 and 2.42.
+class CatchCurveRatiosTest : public CatchCurveWindowTest {
+protected:
+    QString writeFile() override
+    {
+        return WriteSteadyStateFile(dir_.path(), QStringLiteral("stock"),
+                                    [](int c) { return c == 5 ? 6.0 : c == 6 ? 4.3 : 1.0; });
+    }
+};
+} // namespace
+
+// Probabilities of capture above 2, as the catch curve writes its ratios, are
+// saved, and every reader of probability files takes the file back as saved:
+// the reader of the analyses (trawl-type selection, correction of samples),
+// the selection-ogive surface window's load and the probabilities editor,
+// whose save writes them again.
+TEST_F(CatchCurveRatiosTest, RatiosAboveTwoAreSavedAndReadBackByEveryReader)
+{
+    compute();
+    frmProbability* p = extrapolateWithMEqualZ();
+    ASSERT_NE(p, nullptr);
+    const SelectionHandOver& r = p->record();
+    float largest = 0;
+    for (int i = 1; i <= r.numClasses; ++i)
+        largest = std::max(largest, r.CaptureProbabilities(i));
+    ASSERT_GT(largest, 2.3f);
+    ASSERT_LT(largest, 2.5f);
+
+    ScopedScriptedFileDialog files;
+    const QString saved = path("ratios.prb");
+    files->queuePath(saved);
+    messages->clear();
+    QTest::mouseClick(p->cmdProbability[frmProbability::kSave], Qt::LeftButton);
+    ASSERT_TRUE(messages->messages().empty()) << messages->lastText().toStdString();
+    // The probabilities as the record holds them, class by class.
+    const auto expectRecordsOf = [&r](const Array2<float>& table, const char* reader) {
+        ASSERT_EQ(table.colHi() - 2, r.numClasses) << reader;
+        for (int i = 1; i <= r.numClasses; ++i)
+            EXPECT_EQ(table(2, i), r.CaptureProbabilities(i)) << reader << ", record " << i;
+    };
+
+    ReadPRB(saved);
+    ASSERT_FALSE(ReadError) << messages->lastText().toStdString();
+    expectRecordsOf(PRBTable, "ReadPRB");
+
+    SelectionFileLoad load = LoadSelectionFile(saved);
+    ASSERT_EQ(load.read.outcome, PRBFileRead::Outcome::Read) << load.read.failureMessage.toStdString();
+    expectRecordsOf(load.read.table, "selection-ogive load");
+    EXPECT_TRUE(load.classesRise);
+
+    frmProbability2 trawl;
+    trawl.Initialize(saved);
+    EXPECT_TRUE(trawl.loaded());
+    EXPECT_TRUE(messages->messages().empty()) << messages->lastText().toStdString();
+
+    // The editor opens the file and saves it again, a header field changed.
+    frmPRB editor;
+    editor.SetCaption(saved);
+    ASSERT_TRUE(editor.OpenFile()) << messages->lastText().toStdString();
+    TypeOver(editor.txtPRB[1], QStringLiteral("Trawl, again"));
+    ASSERT_TRUE(editor.SaveFile()) << messages->lastText().toStdString();
+    EXPECT_TRUE(messages->messages().empty()) << messages->lastText().toStdString();
+    ReadPRB(saved);
+    ASSERT_FALSE(ReadError) << messages->lastText().toStdString();
+    EXPECT_EQ(ActiveDataHeader.OtherID, "Trawl, again");
+    expectRecordsOf(PRBTable, "ReadPRB after the editor's save");
 }
 
 TEST_F(CatchCurveWindowTest, LogitHandOverCarriesTheRecordsAndTheFitComesBack)

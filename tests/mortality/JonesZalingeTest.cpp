@@ -2,6 +2,7 @@
 // and axes, picking and the regression, and the window driven as a user,
 // down to the points and Z it forgets once the choice they came from changes.
 #include "LargerWindows.h"
+#include "PdfText.h"
 #include "TestEnvironment.h"
 #include "UserGestures.h"
 #include "WindowWaits.h"
@@ -342,6 +343,12 @@ TEST_F(JonesZalingeWindowTest, PlotPickAndReadZ)
     printer->queuePrint(path("jz.pdf"));
     click(frmJonesZalinge::kPrint);
     EXPECT_GT(QFileInfo(path("jz.pdf")).size(), 0);
+    // The page names the points fitted, so that Z can be checked from it.
+    if (CanReadPdfText())
+        EXPECT_TRUE(PdfText(path("jz.pdf"))
+                        .simplified()
+                        .contains("Classes fitted: 4 to 6 (3 points; midlengths 34.00 to 50.00 " + d.header.Unit + ")"))
+            << PdfText(path("jz.pdf")).toStdString();
     printer->queueSaveAsBitmap();
     files->queuePath(path("jz.bmp"));
     click(frmJonesZalinge::kPrint);

@@ -1,7 +1,8 @@
 #pragma once
 // Ault and Ehrhardt's equation solved here without the program's walk: the
-// sides compared in logarithms on a fine logarithmic grid of Z, each change
-// of sign halved to the last bit.
+// sides compared in logarithms, in long double, on a fine logarithmic grid of
+// Z, each change of sign halved to the last bit.
+#include <optional>
 #include <vector>
 
 struct MeanLengthEntries {
@@ -21,3 +22,12 @@ double MeanLengthSidesApart(const MeanLengthEntries& e, double Z);
 
 // K(Loo - Lm)/(Lm - L'), where the right side's denominator vanishes.
 double MeanLengthPole(const MeanLengthEntries& e);
+
+// The model the equation stands for, solved here by another route: the mean
+// length of the fish between L' and Lmax (L' < Lmax < Loo), recruited evenly,
+// growing by von Bertalanffy's curve and dying at Z, is
+//   L' + (Loo - L') ∫ (1 - e^-Kt) e^-Zt dt / ∫ e^-Zt dt over the ages 0 to ln((Loo - L')/(Loo - Lmax))/K
+// after L', both integrals by Gauss-Legendre quadrature in long double. The
+// root is the Z at which that mean is Lm, by bisection on ln Z; none when the
+// mean at Z near 0 is not above Lm.
+std::optional<double> MeanLengthRootByAges(const MeanLengthEntries& e);

@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <iomanip>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -26,6 +28,32 @@ public:
 private:
     std::uint32_t seed_;
 };
+
+// AultEhrhardtZ of the entries (under a guard against a hang) against root,
+// the largest positive root solved here (none: no Z above 0 solves the
+// equation): a Z exactly when that root is at least 0.001, within 1e-6 of it
+// (1e-9 of it where doubles lie farther apart); without one, the message says
+// whether a root lies below 0.001 or none at all. The Z found, if any.
+std::optional<double> ExpectAultEhrhardtAt(const MeanLengthEntries& e, std::optional<double> root)
+{
+    SCOPED_TRACE(testing::Message() << std::setprecision(9) << e.Loo << " " << e.K << " " << e.Lm << " " << e.Lc << " "
+                                    << e.Lmax);
+    std::optional<double> Z;
+    {
+        const HangGuard guard("Ault and Ehrhardt's root");
+        Z = AultEhrhardtZ(e.Loo, e.K, e.Lm, e.Lc, e.Lmax);
+    }
+    const bool reachable = root && *root >= kAultEhrhardtMinZ;
+    EXPECT_EQ(Z.has_value(), reachable) << std::setprecision(17) << (Z ? *Z : -1.0) << " for " << (root ? *root : -1.0);
+    if (Z && reachable) {
+        EXPECT_LE(std::abs(*Z - *root), std::max(1e-6, 1e-9 * *root)) << std::setprecision(17) << *Z << " " << *root;
+    }
+    if (!Z) {
+        const QString text = AultEhrhardtNoRootMessage(e.Loo, e.Lm, e.Lc, e.Lmax);
+        EXPECT_EQ(text.startsWith(QStringLiteral("No Z above 0 solves")), !root) << text.toStdString();
+    }
+    return Z;
+}
 } // namespace
 
 TEST(MortalityCalculators, PaulyEquation)
@@ -65,7 +93,7 @@ TEST(MortalityCalculators, AultEhrhardtZIsTheRootOfItsEquation)
         // side's pole.
         {{100, 1, 50, 49.8, 52}, "249.962"},
         // Beverton and Holt 1000, the root (Z = K, Lmean halfway) 990 below
-        // it: beyond the walk's steps, in its last step down.
+        // it.
         {{100, 10, 50, 49.5, 50.5}, "10.000"},
         // Lmean above the mean length at Z near 0 (46.39): no positive root.
         {{100, 0.5, 50, 30, 60}, nullptr},
@@ -138,7 +166,7 @@ TEST(MortalityCalculators, AultEhrhardtZIsTheRootOfItsEquation)
 
 // Entries as the window reads them (single precision) whose Beverton and
 // Holt value lies far above 1, up to billions: Lmean a few floats above L'.
-// The walk ends (where a bisection to 1e-6 would never end above 2^33) and
+// The search ends (where a bisection to 1e-6 would never end above 2^33) and
 // finds the root, or says truly that none lies at or above 0.001.
 TEST(MortalityCalculators, AultEhrhardtEndsWithTheRootFarAboveOne)
 {
@@ -146,7 +174,6 @@ TEST(MortalityCalculators, AultEhrhardtEndsWithTheRootFarAboveOne)
     const auto entries = [&single](double Loo, double K, double Lm, double Lc, double Lmax) {
         return MeanLengthEntries{single(Loo), single(K), single(Lm), single(Lc), single(Lmax)};
     };
-    const auto near = [](double found, double root) { return std::abs(found - root) <= std::max(1e-6, 1e-9 * root); };
     const struct {
         MeanLengthEntries e;
         double Z; // the root, to the digits given
@@ -159,17 +186,10 @@ TEST(MortalityCalculators, AultEhrhardtEndsWithTheRootFarAboveOne)
     };
     for (const auto& c : typed) {
         const MeanLengthEntries& e = c.e;
-        SCOPED_TRACE(testing::Message() << e.Loo << " " << e.K << " " << e.Lm << " " << e.Lc << " " << e.Lmax);
-        std::optional<double> Z;
-        {
-            const HangGuard guard("Ault and Ehrhardt's root of a Beverton and Holt value above 2^33");
-            Z = AultEhrhardtZ(e.Loo, e.K, e.Lm, e.Lc, e.Lmax);
-        }
         const std::vector<double> roots = MeanLengthRoots(e);
-        ASSERT_EQ(roots.size(), 1u);
+        ASSERT_EQ(roots.size(), 1u) << e.Loo << " " << e.K << " " << e.Lm << " " << e.Lc << " " << e.Lmax;
         EXPECT_NEAR(roots.back(), c.Z, 1e-5 * c.Z);
-        ASSERT_TRUE(Z.has_value());
-        EXPECT_TRUE(near(*Z, roots.back())) << std::setprecision(17) << *Z << " " << roots.back();
+        EXPECT_TRUE(ExpectAultEhrhardtAt(e, roots.back()).has_value());
     }
     // Generated entries: Lmean 1 to 64 floats above L', Lmax = Loo or between
     // Lmean and Loo. A root found is the one solved here; none found means none
@@ -187,28 +207,71 @@ TEST(MortalityCalculators, AultEhrhardtEndsWithTheRootFarAboveOne)
         const MeanLengthEntries e{Loo, K, Lm, Lc, Lmax};
         if (!(e.Lmax > e.Lm))
             continue;
-        SCOPED_TRACE(testing::Message() << std::setprecision(9) << e.Loo << " " << e.K << " " << e.Lm << " " << e.Lc
-                                        << " " << e.Lmax);
-        std::optional<double> Z;
-        {
-            const HangGuard guard("Ault and Ehrhardt's root of generated entries");
-            Z = AultEhrhardtZ(e.Loo, e.K, e.Lm, e.Lc, e.Lmax);
-        }
         const std::vector<double> roots = MeanLengthRoots(e);
-        const bool reachable = !roots.empty() && roots.back() >= kAultEhrhardtMinZ;
-        ASSERT_EQ(Z.has_value(), reachable) << (roots.empty() ? -1.0 : roots.back());
-        if (Z) {
-            EXPECT_TRUE(near(*Z, roots.back())) << std::setprecision(17) << *Z << " " << roots.back();
+        if (ExpectAultEhrhardtAt(e, roots.empty() ? std::nullopt : std::optional<double>(roots.back()))) {
             ++found;
             aboveFloatSpacing += roots.back() > 262144 ? 1 : 0;
-        } else {
-            EXPECT_EQ(AultEhrhardtNoRootMessage(e.Loo, e.Lm, e.Lc, e.Lmax).startsWith(QStringLiteral("The root")),
-                      !roots.empty());
         }
     }
     // Roots above 2^18, where a float's spacing exceeds the old steps of 0.01.
     EXPECT_GT(aboveFloatSpacing, 50);
     EXPECT_GT(found, 150);
+}
+
+// Entries as the window reads them (single precision) with Lmax a few parts
+// in a million or less of Loo - L' above L': both sides of the equation are
+// 1 - O(1e-8), and the mean length moves by parts in 1e8 of Lmax - L' as Z
+// runs from 0 to the root. The answer is the root of the mean length of the
+// model worked out here by quadrature over ages in long double, or none, with
+// the message that says why.
+TEST(MortalityCalculators, AultEhrhardtHoldsItsDigitsWhereLmaxLiesCloseToLCut)
+{
+    const auto single = [](double v) { return static_cast<double>(static_cast<float>(v)); };
+    const auto check = [](const MeanLengthEntries& e) { return ExpectAultEhrhardtAt(e, MeanLengthRootByAges(e)); };
+    const struct {
+        MeanLengthEntries e;
+        const char* Z; // as shown; none: no Z above 0 solves the equation
+    } typed[] = {
+        // Lmean above the mean length between L' and Lmax at Z near 0
+        // (3040.49988): no positive root (a search of the equation's sides in
+        // double once found 0.098).
+        {{single(9999), single(10), single(3040.5), single(3040.49707), single(3040.50269)}, nullptr},
+        // The root 0.011169 (Lmean halfway between L' and Lmax: Z = K), where
+        // such a search once stopped at 90.231.
+        {{single(9999), single(0.0111686103), single(124.358719), single(124.35865), single(124.358788)}, "0.011"},
+    };
+    for (const auto& c : typed) {
+        const MeanLengthEntries& e = c.e;
+        check(e);
+        const std::optional<double> Z = AultEhrhardtZ(e.Loo, e.K, e.Lm, e.Lc, e.Lmax);
+        if (c.Z) {
+            ASSERT_TRUE(Z.has_value()) << c.Z;
+            EXPECT_EQ(FormatNumber(*Z, "#0.000"), c.Z);
+        } else {
+            EXPECT_FALSE(Z.has_value()) << *Z;
+            EXPECT_FALSE(MeanLengthRootByAges(e).has_value());
+            EXPECT_TRUE(AultEhrhardtNoRootMessage(e.Loo, e.Lm, e.Lc, e.Lmax)
+                            .startsWith(QStringLiteral("No Z above 0 solves the equation for these entries: Lmean "
+                                                       "(3040.50) must be below 3040.50")));
+        }
+    }
+    // Generated entries: Lmax from 1e-7 to 6e-5 of Loo - L' above L', Lmean
+    // between them.
+    Uniform uniform(314159);
+    int found = 0, none = 0;
+    for (int i = 0; i < 300; ++i) {
+        const double Loo = single(uniform(5, 9999));
+        const double K = single(std::exp(uniform(std::log(0.01), std::log(10.0))));
+        const double Lc = single(uniform(0.25, 0.9 * Loo));
+        const double Lmax = single(Lc + std::exp(uniform(std::log(1e-7), std::log(6e-5))) * (Loo - Lc));
+        const double Lm = single(uniform(Lc, Lmax));
+        if (!(Lc < Lm && Lm < Lmax))
+            continue; // no float between them
+        (check({Loo, K, Lm, Lc, Lmax}) ? found : none) += 1;
+    }
+    // Both outcomes were met.
+    EXPECT_GT(found, 50);
+    EXPECT_GT(none, 50);
 }
 
 // Why no root was found, in the words the window shows.

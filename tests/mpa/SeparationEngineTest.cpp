@@ -13,6 +13,7 @@
 #include "common/SpreadGridModel.h"
 #include "graphics/ReportWindow.h"
 #include "numerics/Bhattacharya.h"
+#include "numerics/NormalMixtureFit.h"
 
 #include <cmath>
 
@@ -118,8 +119,46 @@ TEST(BhattacharyaAnalysisTest, AcceptRoundsZeroesAndComparesWithThePreviousGroup
     ASSERT_EQ(a.Pick(PointAt(s, 35)), PickOutcome::Estimated);
     const BhattacharyaEstimate e2 = *a.pending();
     ASSERT_TRUE(e2.separation);
-    EXPECT_FLOAT_EQ(*e2.separation, ComputeSeparationIndex(e2.mean, e2.sd, g.mean, g.sd));
     EXPECT_NEAR(*e2.separation, 12.0 / 2.5, 0.5);
+    // The index shown before Accept is that of the group as it is kept.
+    ASSERT_TRUE(a.Accept());
+    const BhattacharyaGroup g1 = a.groups().front(), g2 = a.groups().back();
+    ASSERT_TRUE(g2.separation);
+    EXPECT_EQ(*g2.separation, *e2.separation);
+    EXPECT_DOUBLE_EQ(*g2.separation, (double(g2.mean) - g1.mean) / ((double(g1.sd) + g2.sd) / 2));
+}
+
+TEST(BhattacharyaAnalysisTest, TheSameGroupsHaveOneSeparationIndexInBothWindows)
+{
+    // Groups found by Bhattacharya's method, then read into NORMSEP's grid
+    // (from the file) and fitted there (the fit's grid): one index.
+    const SampleLF s = MakeMixtureSample({{20, 2, 3000}, {34, 3, 2000}}, 10, 1, 60);
+    BhattacharyaAnalysis a;
+    a.LoadSample(s);
+    for (const auto& [from, to] : {std::pair{16.0, 22.0}, std::pair{31.0, 38.0}}) {
+        a.Pick(PointAt(s, from));
+        ASSERT_EQ(a.Pick(PointAt(s, to)), PickOutcome::Estimated);
+        ASSERT_TRUE(a.Accept());
+    }
+    ASSERT_EQ(a.groups().size(), 2u);
+    const std::vector<MSDGroup> stored = a.groupsForFile();
+    SpreadGrid grid;
+    ResetResultGrid(grid, BuildResultGridSpec(true));
+    ASSERT_TRUE(LoadStoredGroups(grid, stored));
+    bool ok = false;
+    EXPECT_EQ(ConvertTextToDouble(grid.model()->Text(kSICol, 2), &ok), *a.groups()[1].separation);
+    EXPECT_TRUE(ok);
+    Array2<double> fitted(0, 1, 0, 3, 0.0);
+    for (int i = 0; i < 2; ++i) {
+        fitted(i, 0) = stored[std::size_t(i)].mean;
+        fitted(i, 1) = stored[std::size_t(i)].sd;
+        fitted(i, 3) = stored[std::size_t(i)].population;
+    }
+    SpreadGrid fit;
+    const ResultGridSpec spec = BuildResultGridSpec(true);
+    ResetResultGrid(fit, spec);
+    WriteNORMSEPResults(fit, spec, fitted);
+    EXPECT_EQ(ConvertTextToDouble(fit.model()->Text(kSICol, 2)), *a.groups()[1].separation);
 }
 
 TEST(BhattacharyaAnalysisTest, SeparationOfStoredGroupsAndItsSentinel)
@@ -134,8 +173,10 @@ TEST(BhattacharyaAnalysisTest, SeparationOfStoredGroupsAndItsSentinel)
     BhattacharyaEstimate sentinel;
     sentinel.separation = kNoEstimate;
     EXPECT_FALSE(sentinel.overlaps()) << "an undefined index gives no overlap warning";
-    sentinel.separation = 1.5f;
+    sentinel.separation = 1.5;
     EXPECT_TRUE(sentinel.overlaps());
+    sentinel.separation = -1.5;
+    EXPECT_TRUE(sentinel.overlaps()) << "a group left of the one before overlaps it as much";
 }
 
 TEST(BhattacharyaAnalysisTest, RecoversKnownComponentsPickedOnEachStretch)
@@ -204,8 +245,12 @@ TEST(ComponentGridTest, StoredGroupsFillTheGrid)
     };
     const Case cases[] = {
         {"one group", {{20.456, 2.5, 100}}, {"n.a."}},
-        {"two groups", {{20, 2, 100}, {30, 3, 50}}, {"n.a.", "4.00"}},
-        {"a mean below the row above", {{30, 3, 100}, {20, 2, 50}}, {"n.a.", "-4.00"}},
+        {"two groups", {{20, 2, 100}, {30, 3, 50}}, {"n.a.", "4"}},
+        {"a mean below the row above", {{30, 3, 100}, {20, 2, 50}}, {"n.a.", "-4"}},
+        // Every digit of the stored values, not of their two-decimal texts.
+        {"stored with more decimals",
+         {{20.004, 2.004, 100}, {30.004, 3.004, 50}},
+         {"n.a.", NumberToText((30.004 - 20.004) / ((2.004 + 3.004) / 2))}},
         {"s.d.s summing to zero", {{20, 0, 100}, {30, 0, 50}}, {"n.a.", "n.a."}},
     };
     for (const Case& c : cases) {

@@ -15,6 +15,7 @@
 #include "analyses/mpa/SeparationWindowParts.h"
 #include "analyses/mpa/frmBhattacJov.h"
 #include "analyses/mpa/frmNORMSEP_Simplex.h"
+#include "numerics/NormalMixtureFit.h"
 #include "common/NumericInput.h"
 #include "common/SpreadGrid.h"
 #include "common/SpreadGridModel.h"
@@ -283,7 +284,7 @@ TEST_F(BhattacharyaWindowTest, AStoredSampleOpensWithItsGroupsAndRedoStartsAgain
     EXPECT_EQ(messages->messages().front().title, "WARNING!");
     SpreadGridModel& grid = *w->spdBhattac;
     EXPECT_EQ(grid.DataRowCnt(), 2);
-    EXPECT_EQ(grid.Text(kSICol, 2), "5.60");
+    EXPECT_EQ(grid.Text(kSICol, 2), "5.6"); // (34 - 20) / ((2 + 3) / 2), every digit
     EXPECT_FALSE(w->PicBhattacLog->isVisible());
     EXPECT_TRUE(w->lblPrevious->isVisible());
 

@@ -212,6 +212,33 @@ TEST(MarquardtFit, GrowthIncrementsCarryTheirOwnLengthAtTagging)
         EXPECT_NEAR(fit.fitted(i), data(i, kColumnY), 1e-3) << i;
 }
 
+// Lengths far from 0 with a narrow spread (old fish, in millimetres): R² is
+// 1 - SSE/Syy with Syy summed here from the deviations from the mean, in long
+// double.
+TEST(MarquardtFit, FitStatisticHoldsForLengthsFarFromZero)
+{
+    FitSetup s = PlainCurveSetup();
+    s.data = AgeLengthData(Ages(30, 0.5, 21), 1000, 0.05, 0, 0, 0);
+    const int n = Observations(s.data);
+    for (int i = 1; i <= n; ++i)
+        s.data(i, 2) += static_cast<float>(8 * std::sin(3.0 * i));
+    s.start = SingleArray(1, {900, 0.1f, 0, 0, 0});
+    s.minima = SingleArray(1, {100, 0.001f, 0, 0, -3});
+    s.maxima = SingleArray(1, {5000, 3, 0, 0, 3});
+    const FitOutcome fit = RunFit(s);
+    ASSERT_TRUE(fit.ok) << fit.note;
+    long double mean = 0, syy = 0;
+    for (int i = 1; i <= n; ++i)
+        mean += s.data(i, 2);
+    mean /= n;
+    for (int i = 1; i <= n; ++i)
+        syy += (s.data(i, 2) - mean) * (s.data(i, 2) - mean);
+    const double r2 = 1 - SumOfSquares(s.data, fit.fitted) / static_cast<double>(syy);
+    ASSERT_GT(r2, 0.5);
+    ASSERT_LT(r2, 0.99);
+    EXPECT_NEAR(fit.r2, r2, 1e-6);
+}
+
 TEST(MarquardtFit, StartValuesThatFitExactlyStopAtOnce)
 {
     FitSetup s = PlainCurveSetup();

@@ -46,39 +46,54 @@ TEST(LinearRegression, WorkedThreePoints)
         EXPECT_NEAR(simple(k + 1), expected[k], 5e-5) << "element " << k + 1;
 }
 
-// x near 1,000 with a narrow spread of non-integer steps (years with a
-// fraction): the slope of both least-squares procedures is the closed form
-// Σ(x - x̄)(y - ȳ) / Σ(x - x̄)² of the same single-precision points, computed
-// here in long double, to a few parts in ten million.
+// x far from 0 with a narrow spread of non-integer steps (years with a
+// fraction; 12345.6 + 0.001 k, where a single-precision sum of x loses the
+// spread): the slope of the three procedures and r are those of the closed
+// forms of the same single-precision points, computed here in long double in
+// two passes, to a few parts in ten million.
 TEST(LinearRegression, SlopeHoldsForXFarFromZeroWithANarrowSpread)
 {
     const struct {
         double x0, step, y0;
-    } cases[] = {{1003.37, 0.05, 40}, {1000.13, 0.037, 40}, {998.91, 0.1, 400}, {999.7, 0.037, 400}};
+        int n;
+    } cases[] = {{1003.37, 0.05, 40, 12},  {1000.13, 0.037, 40, 12},   {998.91, 0.1, 400, 12},
+                 {999.7, 0.037, 400, 12},  {12345.6, 0.001, 40, 500}, {2023.5, 1.0 / 365.25, 7, 7}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.x0 << " + " << c.step << " k");
-        SingleArray x(1, 12), y(1, 12);
-        for (int k = 1; k <= 12; ++k) {
+        SCOPED_TRACE(testing::Message() << c.x0 << " + " << c.step << " k, n " << c.n);
+        const int n = c.n;
+        SingleArray x(1, n), y(1, n);
+        for (int k = 1; k <= n; ++k) {
             x(k) = static_cast<float>(c.x0 + c.step * (k - 1));
             y(k) = static_cast<float>(c.y0 + 3 * c.step * (k - 1) + 0.02 * std::sin(k));
         }
         long double meanX = 0, meanY = 0;
-        for (int k = 1; k <= 12; ++k) {
+        for (int k = 1; k <= n; ++k) {
             meanX += x(k);
             meanY += y(k);
         }
-        meanX /= 12;
-        meanY /= 12;
-        long double sxy = 0, sxx = 0;
-        for (int k = 1; k <= 12; ++k) {
+        meanX /= n;
+        meanY /= n;
+        long double sxy = 0, sxx = 0, syy = 0;
+        for (int k = 1; k <= n; ++k) {
             sxy += (x(k) - meanX) * (y(k) - meanY);
             sxx += (x(k) - meanX) * (x(k) - meanX);
+            syy += (y(k) - meanY) * (y(k) - meanY);
         }
         const double slope = static_cast<double>(sxy / sxx);
+        const double r = static_cast<double>(sxy / std::sqrt(sxx * syy));
+        const double functional = (r < 0 ? -1 : 1) * static_cast<double>(std::sqrt(syy / sxx));
         SingleArray st = MarkedStats();
-        FitLinearRegression(x, y, 1, 12, st);
-        EXPECT_NEAR(st(3), slope, 1e-6 * slope);
-        EXPECT_NEAR(FitSimpleRegression(x, y)(2), slope, 1e-6 * slope);
+        FitLinearRegression(x, y, 1, n, st);
+        EXPECT_NEAR(st(3), slope, 1e-6 * std::abs(slope));
+        EXPECT_NEAR(st(14), r, 1e-6);
+        EXPECT_NEAR(st(10), static_cast<double>(meanX), 1e-7 * std::abs(static_cast<double>(meanX)));
+        const SingleArray simple = FitSimpleRegression(x, y);
+        EXPECT_NEAR(simple(2), slope, 1e-6 * std::abs(slope));
+        EXPECT_NEAR(simple(5), r, 1e-6);
+        SingleArray gm = MarkedStats();
+        FitGMRegression(x, y, 1, n, gm);
+        EXPECT_NEAR(gm(3), functional, 1e-6 * std::abs(functional));
+        EXPECT_NEAR(gm(14), r, 1e-6);
     }
 }
 

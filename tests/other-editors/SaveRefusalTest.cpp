@@ -182,8 +182,8 @@ TEST_F(OtherEditorTest, AValueTheAnalysesRefuseIsNotSavedAndWhatIsSavedIsRead)
     // Files written elsewhere with a value beyond what the program writes:
     // the editors open them for repair, refuse to save the value naming its
     // cell, and save once it is mended; the readers of the analyses then
-    // take what the editor saved. A summed gillnet probability of 1.5 is
-    // saved as it came.
+    // take what the editor saved. A summed gillnet probability of 1.5 and a
+    // catch curve's ratio of 2.37 are saved as they came.
     struct Case {
         const char* name;
         const char* type;
@@ -199,8 +199,11 @@ TEST_F(OtherEditorTest, AValueTheAnalysesRefuseIsNotSavedAndWhatIsSavedIsRead)
     };
     const Case cases[] = {
         {"a probability of 1e30", "PRB", "(10, 0.1), (12, 1e30), (14, 0.9)",
-         beyond(2, "Probability", "1e+30", "0 to 2"), 2, 2, "0.5"},
-        {"a summed gillnet probability", "PRB", "(10, 0.1), (12, 1.5), (14, 0.9)", {}, 0, 0, nullptr},
+         beyond(2, "Probability", "1e+30", "0 to 1e+15"), 2, 2, "0.5"},
+        {"a probability of -0.1", "PRB", "(10, 0.1), (12, -0.1), (14, 0.9)",
+         beyond(2, "Probability", "-0.1", "0 to 1e+15"), 2, 2, "0.5"},
+        {"a summed gillnet probability and a catch curve's ratio", "PRB", "(10, 0.1), (12, 1.5), (14, 2.37)", {}, 0,
+         0, nullptr},
         {"a length at age of 1e35", "LAA", "(1, 10, 1), (2, 1e35, 1), (3, 30, 1)",
          beyond(2, "Length", "1e+35", "0 to 1e+08"), 2, 2, "20"},
         {"a weighting factor of 5000", "LAA", "(1, 10, 1), (2, 20, 5000)", beyond(2, "W.F.", "5000", "0 to 999"), 3, 2,

@@ -3,6 +3,7 @@
 // what the selection analyses read back, and their reports.
 #include "OtherEditorFixture.h"
 
+#include "common/NumericInput.h"
 #include "core/FileDialogService.h"
 #include "core/MessageService.h"
 #include "datafiles/DataReaders.h"
@@ -92,6 +93,12 @@ TEST_F(OtherEditorTest, TheMidlengthSeriesFollowsTheFirstTwoRowsAndWritesNothing
          {99999990, 99999999, none}, 2, 3},
         {"a filled midlength is kept when entered", "PRB", {"10", "12", "14", "30"}, 0, {}, 4, false,
          {10, 12, 14, 30}, 2, 4},
+        // Classes finer than the column's two decimals are written with the
+        // decimals that keep them.
+        {"classes of 0.001 m: 0.011 and 0.012 give 0.013", "PRB", {"0.011", "0.012"}, 0, {}, 0, true,
+         {0.011, 0.012, 0.013}, 2, 3},
+        {"row 2 changed to 0.0125 re-spaces rows 3 and 4", "VAL", {"0.011", "0.012", "", ""}, 2, "0.0125", 0, false,
+         {0.011, 0.0125, 0.014, 0.0155}, 1, 2},
     };
     for (const SeriesCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -267,6 +274,34 @@ TEST_F(OtherEditorTest, AGillnetCurveAboveOneAndFortyClassesOpenAndSaveUnchanged
     EXPECT_EQ(w.grdOutput()->Text(4, 23).toDouble(), 1.25);
     ASSERT_TRUE(w.SaveFile());
     EXPECT_EQ(rows(w.Caption(), "SELECT \"Probability\" FROM \"PRB_Measures\" ORDER BY rowid")[10][0].toDouble(), 1.25);
+    EXPECT_TRUE(responder->messages().empty()) << responder->lastText().toStdString();
+}
+
+// A file of classes of 0.001 (lengths kept in metres): the grid and the
+// report show each midlength with the digits that tell it from its
+// neighbours, and a save writes the midlengths as stored.
+TEST_F(OtherEditorTest, ClassesFinerThanAHundredthAreShownApart)
+{
+    ScopedScriptedResponder responder;
+    PRBFileContents contents{"Sardinella", "Trawl", "m", "", {}};
+    for (int i = 0; i < 12; ++i)
+        contents.records.push_back({0.011 + 0.001 * i, 0.08F * static_cast<float>(i)});
+    ASSERT_TRUE(WritePRBFile(path("metres.prb"), contents));
+    frmPRB& w = openEditor<frmPRB>(path("metres.prb"));
+    const SpreadGrid& g = *w.grdData();
+    ASSERT_EQ(g.MaxRows(), 12);
+    ASSERT_TRUE(w.GenerateOutput());
+    for (int r = 1; r <= 12; ++r) {
+        const QString shown = FormatNumber(contents.records[static_cast<std::size_t>(r - 1)].Length, "0.000");
+        EXPECT_EQ(g.model()->DisplayText(1, r), shown) << r;
+        EXPECT_EQ(w.grdOutput()->model()->DisplayText(3, 12 + r), shown) << r;
+    }
+    TypeInto(w.txtPRB[1], QStringLiteral("Trawl, again"));
+    ASSERT_TRUE(w.SaveFile()) << responder->lastText().toStdString();
+    const auto stored = rows(w.Caption(), "SELECT \"Length\" FROM \"PRB_Measures\" ORDER BY rowid");
+    ASSERT_EQ(stored.size(), 12u);
+    for (std::size_t k = 0; k < 12; ++k)
+        EXPECT_EQ(stored[k][0].toDouble(), contents.records[k].Length) << k + 1;
     EXPECT_TRUE(responder->messages().empty()) << responder->lastText().toStdString();
 }
 

@@ -1,5 +1,9 @@
 // Main of every test program: an offscreen QApplication, the build's run-time
-// folder as program folder, and a throw-away settings store.
+// folder as program folder, and a throw-away settings store. Started as a
+// test's worker (WorkerProcess.h), it runs that worker's role instead of the
+// tests.
+#include "WorkerProcess.h"
+
 #include "core/MessageService.h"
 #include "core/ProgramFolder.h"
 #include "core/SettingsStore.h"
@@ -13,12 +17,17 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    ::testing::InitGoogleTest(&argc, argv);
-    QApplication app(argc, argv);
-    SetProgramFolder(QStringLiteral(TANVO_RUNTIME_DIR));
+    const std::optional<TestWorkerCall> worker = TestWorkerCallIn(argc, argv);
+    // A worker's arguments are its role's, none of them for Qt or the tests.
+    int workerArgc = 1;
+    if (!worker)
+        ::testing::InitGoogleTest(&argc, argv);
+    QApplication app(worker ? workerArgc : argc, argv);
+    SetProgramFolder(worker && !worker->programFolder.isEmpty() ? worker->programFolder
+                                                                : QStringLiteral(TANVO_RUNTIME_DIR));
     QTemporaryDir settings;
     SetSettingsFolder(settings.path());
     // A message nobody scripted is answered by default and printed, never shown.
     InstallMessageResponder(std::make_shared<ScriptedMessageResponder>());
-    return RUN_ALL_TESTS();
+    return worker ? RunTestWorker(*worker) : RUN_ALL_TESTS();
 }

@@ -42,20 +42,21 @@ TEST_F(ScenarioSaveFailureTest, AFullDiskIsToldOnceAndTheFileStays)
     w.txtSCE[0]->selectAll();
     messages->clear();
     {
-        // No file may grow past 1 kB: the copy of the scenario cannot be built.
+        // No file may grow past 1 kB: the change cannot be written, and the
+        // system's own words say why.
         ScopedFileSizeLimit full(1024);
         QTest::keyClicks(w.txtSCE[0], QStringLiteral("Offshore"));
         QTest::keyClick(w.txtSCE[0], Qt::Key_Return); // ends the title: the header is written at once
         ASSERT_EQ(messages->messages().size(), 1u);
         const QString expected =
-            QStringLiteral("File Save Error. File not saved!\nThe file %1 cannot be written.").arg(scenario);
-        EXPECT_EQ(messages->lastText(), expected);
+            QStringLiteral("File Save Error. File not saved!\nThe file %1 cannot be saved: File too large.").arg(scenario);
+        EXPECT_EQ(messages->lastText().toStdString(), expected.toStdString());
         EXPECT_EQ(messages->messages()[0].title, "Save Failed");
 
         messages->clear();
         EXPECT_FALSE(w.SaveFile());
         ASSERT_EQ(messages->messages().size(), 1u) << messages->lastText().toStdString();
-        EXPECT_EQ(messages->lastText(), expected);
+        EXPECT_EQ(messages->lastText().toStdString(), expected.toStdString());
         EXPECT_FALSE(w.IsSaved());
     }
     EXPECT_EQ(Bytes(scenario), before);

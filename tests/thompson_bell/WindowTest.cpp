@@ -19,16 +19,17 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QColor>
-#include <QImage>
 #include <QComboBox>
 #include <QFile>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QTabWidget>
+#include <QRegularExpression>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTextEdit>
 
@@ -425,6 +426,81 @@ TEST_F(WindowTest, PrintedReportHoldsEveryPairWithItsPlotsAndTableThenTheTotals)
     }
 }
 
+// The printout of the Tabular Results page stands alone: the method, the
+// scenario's file and title, its fleets and the fishing mortality the run
+// used, then the page's two tables with their heads, the pair chosen there
+// and the totals, each at all 41 f-factors.
+TEST_F(WindowTest, TheTabularPagePrintsItsTablesUnderTheScenarioAndWhatTheyRestOn)
+{
+    if (!CanReadPdfText())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed: the printed report cannot be read back";
+    ScopedScriptedResponder messages;
+    const QString scenario = twoByTwo();
+    auto w = openWindow(scenario);
+    click(w->cmdThompson[0]);
+    ASSERT_TRUE(w->results().has_value());
+    // The second pair chosen on the page.
+    w->tabThompson->setCurrentIndex(2);
+    w->cmbThompson[2]->setCurrentIndex(0);
+    w->cmbThompson[3]->setCurrentIndex(1);
+    ScopedScriptedPrintDialog printing;
+    const QString pdf = path(QStringLiteral("tables.pdf"));
+    printing->setDefaultPrinterOutput(pdf);
+    click(w->cmdThompson[3]);
+    const QString text = PdfText(pdf);
+    ASSERT_FALSE(text.isEmpty());
+    const QString flat = text.simplified();
+    for (const QString& expected :
+         {QStringLiteral("Thompson and Bell Yield-Stock Prediction"), QStringLiteral("Filename: ") + scenario,
+          QStringLiteral("Title: Coastal fishery"), QStringLiteral("No. of species: 2"),
+          QStringLiteral("Fleet: Trawl (vary f-factor)"), QStringLiteral("Fleet: Seine (vary f-factor)"),
+          QStringLiteral("Fishing mortality: F at length = each fleet's share of the catch at length times the "
+                         "F-array of the species' table."),
+          QStringLiteral("Units: Yield and biomass are weights in the unit of W = aL^b"),
+          QStringLiteral("Species: Sardine Fleet: Seine"),
+          QStringLiteral("Cumulative: totals over all species and fleets")})
+        EXPECT_TRUE(flat.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
+    // Both tables under their heads, a row for each f-factor from 0.0 to 4.0.
+    EXPECT_EQ(LinesWith(text, QStringLiteral("Yield (10^")).size(), 2);
+    for (const QString& line : LinesWith(text, QStringLiteral("Yield (10^")))
+        for (const char* head : {"f-factor", "Biomass (10^", "Value (10^"})
+            EXPECT_TRUE(line.contains(QLatin1String(head))) << line.toStdString();
+    int rows = 0;
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        rows +=
+            QRegularExpression(QStringLiteral("^\\s*[0-4]\\.\\d(\\s+-?\\d+\\.\\d{3}){3}\\s*$")).match(line).hasMatch();
+    EXPECT_EQ(rows, 2 * kFactorSteps);
+}
+
+// The report says which fishing mortality the run used: with one species
+// and one fleet Ft times the scenario's selection ogive, not the F-array.
+TEST_F(WindowTest, TheReportSaysWhichFishingMortalityTheRunUsed)
+{
+    if (!CanReadPdfText())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed: the printed report cannot be read back";
+    const SpeciesTableData t = SmallSpecies();
+    const QString species = WriteSpeciesTable(dir_.path(), QStringLiteral("sardine"), t);
+    const QString scenario = CopyTemplateTo(QStringLiteral("SCE"), dir_.path(), QStringLiteral("one"));
+    SaveScenarioHeader(scenario, {QStringLiteral("One pair"), QString()});
+    SaveScenarioSpecies(scenario, {{QStringLiteral("Sardine"), species}});
+    SaveScenarioFleets(scenario, {{QStringLiteral("Trawl"), QStringLiteral("/f/trawl.flt")}});
+    SaveScenarioPair(scenario, QStringLiteral("Trawl"), QStringLiteral("Sardine"), {15, 20, 30, 40},
+                     GroupCatches(t, std::vector<double>(6, 1.0)));
+    ScopedScriptedResponder messages;
+    auto w = openWindow(scenario);
+    click(w->cmdThompson[0]);
+    ASSERT_TRUE(w->results().has_value()) << messages->lastText().toStdString();
+    ScopedScriptedPrintDialog printing;
+    const QString pdf = path(QStringLiteral("one.pdf"));
+    printing->queuePrint(pdf);
+    w->tabThompson->setCurrentIndex(0);
+    click(w->cmdThompson[3]);
+    EXPECT_TRUE(PdfText(pdf).simplified().contains(
+        QStringLiteral("Fishing mortality: F at length = Ft of the species table times the selection ogive of the "
+                       "scenario (L50 = 15, L75 = 20, R75 = 30, R50 = 40); the species table's F-array is not used.")))
+        << PdfText(pdf).toStdString();
+}
+
 TEST_F(WindowTest, PlotsAreDrawnAtTheSizeTheyShowAndTheYieldCurveShowsOverTheValueCurve)
 {
     // One species worth 1 a unit of weight in every group: the total value
@@ -525,8 +601,7 @@ TEST_F(WindowTest, PrintOnEachTabAndMissingSpeciesTable)
     click(w->cmdThompson[3]);
     EXPECT_GT(QFile(path(QStringLiteral("report.pdf"))).size(), 0);
 
-    // The totals table prints at once on the default printer, no dialog,
-    // under the method's name and the scenario's title.
+    // The tables print at once on the default printer, no dialog.
     w->tabThompson->setCurrentIndex(2);
     const std::size_t asked = printing->requests().size();
     printing->setDefaultPrinterOutput(path(QStringLiteral("totals.pdf")));
@@ -534,8 +609,6 @@ TEST_F(WindowTest, PrintOnEachTabAndMissingSpeciesTable)
     EXPECT_GT(QFile(path(QStringLiteral("totals.pdf"))).size(), 0);
     for (std::size_t i = asked; i < printing->requests().size(); ++i)
         EXPECT_NE(printing->requests()[i].kind, PrinterDialogKind::Print) << i;
-    EXPECT_EQ(SpreadGrid::SplitPrintHeader(w->spdThompson[1]->PrintHeader),
-              QStringList({"Thompson and Bell Yield-Stock Prediction", "(" + w->txtThompson[1]->text() + ")", ""}));
 
     // A species table that went missing: the message names that table (and
     // the scenario to rebuild), and the scenario is read again.

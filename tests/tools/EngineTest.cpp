@@ -8,6 +8,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using ::testing::DoubleNear;
@@ -284,10 +285,51 @@ TEST(PoolEngine, MeanDates)
         {{QDate(1999, 1, 10), QDate(1999, 2, 25)}, QDate(1999, 1, 17)},
         {{QDate(1999, 1, 31), QDate(1999, 3, 31)}, QDate(1999, 2, 28)}, // day 31 of February
         {{QDate(2000, 1, 30), QDate(2000, 3, 30)}, QDate(2000, 2, 29)},
+        // Across a year's end day, month and year averaged apart give a date
+        // outside the dates (15/06/2020, 20/08/2020): the mean of the days.
+        {{QDate(2020, 12, 15), QDate(2021, 1, 15)}, QDate(2020, 12, 30)},
+        {{QDate(2021, 1, 30), QDate(2020, 11, 20), QDate(2020, 12, 10)}, QDate(2020, 12, 20)},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(MeanSampleDate(c.in), c.out);
+    for (const Case& c : cases) {
+        const QDate mean = MeanSampleDate(c.in);
+        EXPECT_EQ(mean, c.out) << c.in.front().toString(Qt::ISODate).toStdString();
+        EXPECT_GE(mean, *std::min_element(c.in.begin(), c.in.end()));
+        EXPECT_LE(mean, *std::max_element(c.in.begin(), c.in.end()));
+    }
     EXPECT_FALSE(MeanSampleDate({}).isValid());
+}
+
+TEST(PoolEngine, APoolKeepsTheHeaderFieldsItsSamplesShareAndASampleLeftAloneKeepsAll)
+{
+    LFQData src = MakeData(10, 1, {{1, 1, 1999, {1, 2}}, {1, 3, 1999, {3, 4}}, {1, 2, 1999, {5, 6}}});
+    FillEveryHeaderField(src);
+    QString notCarried;
+    const LFQData out = PoolSamples(src, {{{1, 2}, QDate(1999, 2, 15)}}, &notCarried);
+    ASSERT_EQ(out.numSamples(), 2);
+    // Date order: sample 3 (1 February), whole; then the pool (15 February).
+    SampleSubheader alone = src.samples[2];
+    alone.SampleNo = out.samples[0].SampleNo;
+    EXPECT_EQ(out.samples[0], alone);
+    // The pool: what samples 1 and 2 share (the longitude both lack
+    // included), without the latitude only sample 2 holds, the depth and
+    // vessel they differ in, and any sample weight.
+    SampleSubheader pool = src.samples[0];
+    pool.SampleNo = out.samples[1].SampleNo;
+    pool.Sampling_Day = 15;
+    pool.Sampling_Month = 2;
+    for (int field : {7, 9, 14, 18})
+        ClearHeaderField(pool, field);
+    EXPECT_EQ(out.samples[1], pool);
+    EXPECT_EQ(notCarried, "The pooled samples' latitude, depth and vessel are not carried into the new file: the "
+                          "samples pooled differ in them. The pooled samples' sample weights are not carried into "
+                          "the new file: a pool weighs what its samples weigh together.");
+    // Samples that differ in nothing but their weights, which none holds: nothing to say.
+    LFQData alike = src;
+    for (SampleSubheader& h : alike.samples)
+        for (int field : {7, 9, 14, 18})
+            ClearHeaderField(h, field);
+    PoolSamples(alike, {{{1, 2, 3}, QDate(1999, 2, 1)}}, &notCarried);
+    EXPECT_EQ(notCarried, "");
 }
 
 TEST(PoolEngine, PoolsAndUnpooledSamplesInDateOrderCutToHundredths)
@@ -337,6 +379,49 @@ TEST(ConvertEngine, WorkedExamplesAndDroppedFish)
     }
 }
 
+TEST(ConvertEngine, SampleHeadersStayAndAAndBOnlyWhenNoLengthChanges)
+{
+    LFQData src = MakeData(12.05, 1, {{1, 1, 2000, {1, 3}}, {2, 2, 2000, {2, 0}}});
+    FillEveryHeaderField(src);
+    struct Case {
+        const char* name;
+        double d, e, f;
+        bool keepsAB;
+    } cases[] = {
+        {"the conversion that changes nothing", 0, 1, 1, true},
+        {"a shift", 0.5, 1, 1, false},
+        {"a slope", 0, 2, 1, false},
+        {"a power", 0, 1, 1.1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ToolOutcome r = ConvertLengths(src, ConversionModel::Power, c.d, c.e, c.f);
+        ASSERT_TRUE(r.data) << r.message.toStdString();
+        std::vector<SampleSubheader> expected = src.samples;
+        if (!c.keepsAB)
+            for (SampleSubheader& h : expected) {
+                ClearHeaderField(h, 11);
+                ClearHeaderField(h, 12);
+            }
+        EXPECT_EQ(r.data->samples, expected);
+        EXPECT_EQ(r.notCarried, c.keepsAB ? QString()
+                                          : QStringLiteral("The samples' a and b are not carried into "
+                                                           "the new file."));
+    }
+    // The smallest midlength as the source holds it, and as d, e and f make it.
+    EXPECT_EQ(ConvertLengths(src, ConversionModel::Power, 0, 1, 1).data->header.SmallestML, 12.05);
+    EXPECT_EQ(ConvertLengths(MakeData(12, 1, {{1, 1, 2000, {1}}}), ConversionModel::Power, 0.05, 1, 1)
+                  .data->header.SmallestML,
+              12.05);
+    // Without a or b in the source nothing is lost.
+    LFQData bare = src;
+    for (SampleSubheader& h : bare.samples) {
+        ClearHeaderField(h, 11);
+        ClearHeaderField(h, 12);
+    }
+    EXPECT_EQ(ConvertLengths(bare, ConversionModel::Power, 0, 2, 1).notCarried, QString());
+}
+
 TEST(ConvertEngine, ExactOldMidlengthsAndNonFiniteLengths)
 {
     // S = 10.25: the first class converts from 10.25, not 10.3.
@@ -377,15 +462,20 @@ TEST(RaiseEngine, FiveMethods)
 
 TEST(RaiseEngine, SelectedSamplesWithoutTheirValuesAreRefused)
 {
-    const LFQData src = MakeData(10, 1, {{1, 1, 2000, {2, 3}}, {2, 1, 2000, {0, 0}}});
+    // Sample 1 holds its catch, effort and weight; sample 2 none of them.
+    LFQData src = MakeData(10, 1, {{1, 1, 2000, {2, 3}}, {2, 1, 2000, {0, 0}}});
+    src.samples[0].TWt_Catch = 100;
+    src.samples[0].Effort = 4;
+    src.samples[0].Wt_Sample = 5;
     EXPECT_TRUE(RaiseSamples(src, {true, false}, RaiseMethod::Constant, 2).data);
+    EXPECT_TRUE(RaiseSamples(src, {true, false}, RaiseMethod::CatchPerEffort, 0).data);
     struct Case {
         RaiseMethod method;
         std::vector<bool> selected;
         const char* fragment;
     } cases[] = {
-        {RaiseMethod::CatchPerEffort, {true, false}, "fishing effort"},
-        {RaiseMethod::CatchPerSampleWeight, {true, false}, "weight of the sample"},
+        {RaiseMethod::CatchPerEffort, {true, true}, "fishing effort of sample 2 is set to 0"},
+        {RaiseMethod::CatchPerSampleWeight, {true, true}, "weight of sample 2 is set to 0"},
         {RaiseMethod::Proportion, {false, true}, "sample 2"},
         {RaiseMethod::SquareRoot, {true, true}, "sample 2"},
     };

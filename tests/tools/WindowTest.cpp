@@ -698,6 +698,121 @@ TEST_F(ToolWindowTest, ConvertSecondModelEmptiesTheBoxesAndLocksF)
     EXPECT_DOUBLE_EQ(ReadBack(out).header.SmallestML, 5); // d W^e
 }
 
+// Convert and Pool onto their own source, whose samples hold every header
+// field: the file keeps what the work leaves true, and a replace that drops
+// a field says so in its question, however the destination was chosen.
+TEST_F(ToolWindowTest, ConvertAndPoolOntoTheirSourceKeepTheSampleHeadersTheirWorkLeavesTrue)
+{
+    LFQData data = MakeData(12.05, 1, {{10, 1, 1999, {3, 6}}, {20, 3, 1999, {9, 4}}, {5, 2, 1999, {1, 2}}});
+    FillEveryHeaderField(data);
+    const QString file = WriteData(dir_.path(), QStringLiteral("headers"), data);
+    SetActiveFilePath(file);
+    const std::vector<SampleSubheader> original = ReadSubheaders(file);
+    ASSERT_EQ(original.size(), 3u);
+    ASSERT_EQ(original[1].Vessel, "Vessel 2");
+    const QString exists =
+        QStringLiteral("The file ") + file + QStringLiteral(" already exists. Do you want to replace it?");
+    const QString dropsAB = exists + QStringLiteral(" The samples' a and b are not carried into the new file.");
+    const auto firstMidlength = [&file] {
+        Database db(file, Database::Mode::ReadOnly);
+        Statement st = db.prepare(QStringLiteral("SELECT \"Midlength\" FROM \"GLF_Measures\" ORDER BY rowid"));
+        double v = 0;
+        return st.step() && st.number(0, v) ? v : -1.0;
+    };
+    const auto convert = [&](const char* d, const char* e) {
+        auto w = open<frmConvert>("frmConvert");
+        type(w->txtConvert[3], QString::fromLatin1(d));
+        type(w->txtConvert[4], QString::fromLatin1(e));
+        type(w->txtConvert[5], "1");
+        return w;
+    };
+
+    // The conversion that changes nothing keeps every field and the
+    // smallest midlength as stored.
+    {
+        auto w = convert("0", "1");
+        type(w->txtConvert[6], file);
+        messages->clear();
+        click(w->cmdConvert[frmConvert::kProceed]);
+        EXPECT_EQ(messages->messages().front().text, exists);
+        EXPECT_EQ(messages->lastText(), QStringLiteral("The file has been saved to ") + file + ".");
+        EXPECT_EQ(ReadSubheaders(file), original);
+        EXPECT_EQ(ReadBack(file).header.SmallestML, 12.05);
+        EXPECT_EQ(firstMidlength(), 12.05);
+    }
+    // A real conversion keeps all but a and b, and says so before it
+    // replaces the file: No leaves the file as it was; a destination chosen
+    // with "..." is asked about all the same.
+    {
+        // Another file replaced keeps nothing of its own anyway: the plain question.
+        const QString other = MakeFile(dir_.path(), QStringLiteral("other"), 10, 1, {{1, 1, 2000, {1}}});
+        auto elsewhere = convert("0.05", "1");
+        type(elsewhere->txtConvert[6], other);
+        messages->clear();
+        click(elsewhere->cmdConvert[frmConvert::kProceed]);
+        EXPECT_EQ(messages->messages().front().text,
+                  QStringLiteral("The file ") + other + QStringLiteral(" already exists. Do you want to replace it?"));
+        EXPECT_EQ(ReadSubheaders(other).size(), 3u);
+
+        const QByteArray before = FileBytes(file);
+        auto w = convert("0.05", "1");
+        type(w->txtConvert[6], file);
+        messages->clear();
+        messages->queueAnswer(MsgResult::No);
+        click(w->cmdConvert[frmConvert::kProceed]);
+        EXPECT_EQ(messages->lastText(), dropsAB);
+        EXPECT_EQ(FileBytes(file), before);
+        dialogs->queuePath(file);
+        click(w->cmdConvert[frmConvert::kSave]);
+        messages->clear();
+        click(w->cmdConvert[frmConvert::kProceed]);
+        ASSERT_FALSE(messages->messages().empty());
+        EXPECT_EQ(messages->messages().front().text, dropsAB);
+        EXPECT_EQ(messages->lastText(), QStringLiteral("The file has been saved to ") + file + ".");
+        std::vector<SampleSubheader> expected = original;
+        for (SampleSubheader& h : expected) {
+            ClearHeaderField(h, 11);
+            ClearHeaderField(h, 12);
+        }
+        EXPECT_EQ(ReadSubheaders(file), expected);
+        // d as typed, not widened from a 32-bit number (0.0500000007).
+        EXPECT_EQ(ReadBack(file).header.SmallestML, 12.05 + 0.05);
+        EXPECT_EQ(firstMidlength(), 12.05 + 0.05);
+    }
+    // Pool: samples 1 and 2 pooled keep what they share, sample 3 keeps all.
+    const QString pooledFile = WriteData(dir_.path(), QStringLiteral("pool"), data);
+    SetActiveFilePath(pooledFile);
+    auto w = open<frmPool>("frmPool");
+    ASSERT_TRUE(w);
+    clickItem(w->lstPool, 0);
+    clickItem(w->lstPool, 1);
+    w->dtpPool->setDate(QDate(1999, 2, 15));
+    click(w->cmdPool[frmPool::kPool]);
+    type(w->txtPool[3], pooledFile);
+    messages->clear();
+    click(w->cmdPool[frmPool::kSaveAndExit]);
+    ASSERT_FALSE(messages->messages().empty());
+    EXPECT_EQ(messages->messages().front().text,
+              QStringLiteral("The file ") + pooledFile +
+                  " already exists. Do you want to replace it? The pooled samples' latitude, depth and vessel are not "
+                  "carried into the new file: the samples "
+                  "pooled differ in them. The pooled samples' sample weights are not carried into the new file: "
+                  "a pool weighs what its samples weigh together.");
+    EXPECT_EQ(messages->lastText(), QStringLiteral("The file has been saved to ") + pooledFile + ".");
+    const std::vector<SampleSubheader> pooled = ReadSubheaders(pooledFile);
+    ASSERT_EQ(pooled.size(), 2u);
+    SampleSubheader alone = original[2];
+    alone.SampleNo = 1;
+    EXPECT_EQ(pooled[0], alone);
+    SampleSubheader pool = original[0];
+    pool.SampleNo = 2;
+    pool.Sampling_Day = 15;
+    pool.Sampling_Month = 2;
+    for (int field : {7, 9, 14, 18})
+        ClearHeaderField(pool, field);
+    EXPECT_EQ(pooled[1], pool);
+}
+
 // ---------------------------------------------------------------- Raise
 
 TEST_F(ToolWindowTest, RaiseSelectAllAndProportions)
@@ -722,7 +837,8 @@ TEST_F(ToolWindowTest, RaiseSelectAllAndProportions)
     }
     click(w->optRaise[0]);
     click(w->cmdRaise[frmRaise::kProceed]);
-    EXPECT_TRUE(messages->lastText().startsWith("The total weight and/or measure of fishing effort is set to 0."))
+    EXPECT_TRUE(messages->lastText().startsWith("The total weight and/or measure of fishing effort of sample 1 is "
+                                                "set to 0."))
         << messages->lastText().toStdString() << w->cmdRaise[frmRaise::kProceed]->isEnabled();
     click(w->chkRaise);
     click(w->optRaise[3]);
@@ -1032,9 +1148,18 @@ TEST_F(ToolWindowTest, MissingInputsAndMissingSourcesGetEachToolsMessage)
         c.fill(w.get(), source, QString());
         c.proceed(w.get());
         EXPECT_EQ(messages->lastText(), QString::fromLatin1(c.incomplete));
+        messages->clear();
         c.fill(w.get(), absent, out);
+        // A window that reads its source when the path is typed refuses it
+        // there, by name; Raise then has no samples to raise and Proceed is
+        // unavailable, the others refuse again when Proceed reads the source.
+        const bool readsTyped = QLatin1String(c.window) != QLatin1String("frmCorrect");
+        EXPECT_EQ(messages->saw(absent), readsTyped);
         c.proceed(w.get());
-        EXPECT_EQ(messages->lastText(), "Source file cannot be located. Please check the input.");
+        if (QLatin1String(c.window) == QLatin1String("frmRaise"))
+            EXPECT_TRUE(messages->lastText().contains(absent)) << messages->lastText().toStdString();
+        else
+            EXPECT_EQ(messages->lastText(), "Source file cannot be located. Please check the input.");
         EXPECT_TRUE(w->isVisible());
         EXPECT_FALSE(QFileInfo::exists(out));
     }
@@ -1157,8 +1282,9 @@ TEST_F(ToolWindowTest, EveryToolWritesABareNameBesideItsSourceAndAsksBeforeRepla
                 messages->queueAnswer(MsgResult::Yes);
             messages->queueAnswer(answer);
             c.proceed(w.get(), typed);
+            // (Pool's question goes on to name the area its samples differ in.)
             EXPECT_EQ(std::count_if(messages->messages().begin(), messages->messages().end(),
-                                    [&](const auto& m) { return m.text == question; }),
+                                    [&](const auto& m) { return m.text.startsWith(question); }),
                       1);
             if (answer == MsgResult::No) {
                 EXPECT_EQ(FileBytes(written), before);
@@ -1187,16 +1313,75 @@ TEST_F(ToolWindowTest, PoolAndRaiseWorkOnlyOnWhatTheyLoaded)
     ASSERT_EQ(pool->lstPool->count(), 1);
     EXPECT_FALSE(pool->lstPool->item(0)->text().startsWith('*'));
 
+    // A typed source that cannot be read leaves nothing listed: Proceed
+    // does not raise the samples of the file before.
     auto raise = open<frmRaise>("frmRaise");
     ASSERT_TRUE(raise);
     click(raise->chkRaise);
-    type(raise->txtRaise[0], other); // typed over, never loaded
+    type(raise->txtRaise[0], path(QStringLiteral("missing.LFQ")));
+    EXPECT_EQ(raise->lstRaise->count(), 0);
     type(raise->txtRaise[3], path(QStringLiteral("r.LFQ")));
     click(raise->optRaise[2]);
     type(raise->txtRaise[4], "2");
     click(raise->cmdRaise[frmRaise::kProceed]);
-    EXPECT_TRUE(messages->lastText().startsWith("The listed samples are not those of the source file."));
+    EXPECT_FALSE(raise->cmdRaise[frmRaise::kProceed]->isEnabled());
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("r.LFQ"))));
+}
+
+TEST_F(ToolWindowTest, APathTypedIntoASourceBoxIsLoadedOnReturnOrWhenTheBoxIsLeft)
+{
+    LFQData data = MakeData(10, 1, {{1, 5, 2001, {1, 2}}, {1, 6, 2001, {3}}, {1, 7, 2001, {4}}});
+    data.header.SpeciesName = QStringLiteral("Nemipterus");
+    const QString other = WriteData(dir_.path(), QStringLiteral("other"), data);
+    const QString missing = path(QStringLiteral("missing.LFQ"));
+    struct Tool {
+        const char* name;
+        std::function<QLineEdit*(QWidget*, int)> box; // the source box (0) and the species box (1)
+        std::function<int(QWidget*)> samples;         // the samples listed, where the window lists them
+    };
+    const auto none = [](QWidget*) { return -1; };
+    const Tool tools[] = {
+        {"frmAdjust", [](QWidget* w, int i) { return static_cast<frmAdjust*>(w)->txtAdjust[std::size_t(i)]; }, none},
+        {"frmConvert", [](QWidget* w, int i) { return static_cast<frmConvert*>(w)->txtConvert[std::size_t(i)]; }, none},
+        {"frmPool", [](QWidget* w, int i) { return static_cast<frmPool*>(w)->txtPool[std::size_t(i)]; },
+         [](QWidget* w) { return static_cast<frmPool*>(w)->lstPool->count(); }},
+        {"frmRaise", [](QWidget* w, int i) { return static_cast<frmRaise*>(w)->txtRaise[std::size_t(i)]; },
+         [](QWidget* w) { return static_cast<frmRaise*>(w)->lstRaise->count(); }},
+        {"frmSampleWt", [](QWidget* w, int i) { return static_cast<frmSampleWt*>(w)->txtSample[std::size_t(i)]; },
+         none},
+        {"frmSmooth", [](QWidget* w, int i) { return static_cast<frmSmooth*>(w)->txtSmooth[std::size_t(i)]; }, none},
+    };
+    for (const Tool& t : tools) {
+        SCOPED_TRACE(t.name);
+        messages->clear();
+        auto w = open<ToolWindow>(t.name);
+        ASSERT_TRUE(w);
+        ASSERT_TRUE(ActivateWindow(w.get()));
+        QLineEdit* box = t.box(w.get(), 0);
+        QLineEdit* species = t.box(w.get(), 1);
+        ASSERT_EQ(species->text(), "Sardinella");
+        // Typed, then the box left with Tab: loaded as "..." loads it.
+        box->setFocus();
+        TypeOver(box, other);
+        QTest::keyClick(box, Qt::Key_Tab);
+        EXPECT_FALSE(box->hasFocus());
+        EXPECT_EQ(w->loadedPath(), other);
+        EXPECT_EQ(species->text(), "Nemipterus");
+        if (t.samples(w.get()) >= 0)
+            EXPECT_EQ(t.samples(w.get()), 3);
+        // Typed and Return: loaded too; the box left afterwards loads it no second time.
+        type(box, source);
+        EXPECT_EQ(species->text(), "Sardinella");
+        // A path without a file: the reader refuses it by name, once.
+        type(box, missing);
+        box->clearFocus();
+        EXPECT_TRUE(w->loadedPath().isEmpty());
+        EXPECT_TRUE(species->text().isEmpty());
+        ASSERT_EQ(messages->messages().size(), 1u);
+        EXPECT_TRUE(messages->lastText().contains(missing)) << messages->lastText().toStdString();
+        if (t.samples(w.get()) >= 0)
+            EXPECT_EQ(t.samples(w.get()), 0);
+    }
 }
 
 TEST_F(ToolWindowTest, CorrectRefusesOgivesThatDoNotRiseStrictly)

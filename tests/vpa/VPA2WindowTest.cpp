@@ -5,6 +5,7 @@
 // a save refused for a file changed since Compute.
 #include "ActiveFileWindow.h"
 #include "LargerWindows.h"
+#include "PdfText.h"
 #include "ResultSaveRefusal.h"
 #include "TestEnvironment.h"
 #include "UserGestures.h"
@@ -292,11 +293,33 @@ TEST_F(VPA2WindowTest, ComputeFillsTheGridAndSaveWritesTheSpeciesTable)
         EXPECT_EQ(Bytes(spc), saved);
     }
 
-    // Print to a PDF file.
+    // Print to a PDF file: the file, what the results rest on, and the
+    // results table under its heads.
     ScopedScriptedPrintDialog printer;
     printer->queuePrint(path("lca.pdf"));
     click(frmVPA2::kPrint);
     EXPECT_EQ(Bytes(path("lca.pdf")).left(4), "%PDF");
+    if (!CanReadPdfText())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed: the printed report cannot be read back";
+    const QString text = PdfText(path("lca.pdf"));
+    const QString flat = text.simplified();
+    const int terminal = w->terminalClass();
+    for (const QString& expected :
+         {QStringLiteral("Length-Structured VPA"), QStringLiteral("Filename: ") + file,
+          QStringLiteral("Samples used: 2 of 2"), QStringLiteral("Transformation: Raw data (no transformation)"),
+          QStringLiteral("Catches (numbers) in: 1 x 10^0"), QStringLiteral("a (W = aL^b): 0.0001"),
+          QStringLiteral("M (/yr.): ") + w->txtParam[3]->text(),
+          QStringLiteral("Terminal F (Ft, /yr.): ") + w->txtParam[4]->text(),
+          QStringLiteral("Loo (cm): ") + w->txtParam[5]->text(), QStringLiteral("K (/yr.): ") + w->txtParam[6]->text(),
+          QStringLiteral("Terminal class (midlength): ") + QString::number(11 + 2 * (terminal - 1)) +
+              QStringLiteral(".00 cm"),
+          QStringLiteral("Mid-Length (cm) Catch (numbers) Population (N) F (/yr.) Biomass (tonnes)")})
+        EXPECT_TRUE(flat.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
+    for (int row : {1, terminal}) {
+        const QStringList cells = {w->spdVPA2->Text(1, row), w->spdVPA2->Text(2, row), w->spdVPA2->Text(3, row),
+                                   w->spdVPA2->Text(4, row), w->spdVPA2->Text(5, row)};
+        EXPECT_TRUE(flat.contains(cells.join(QLatin1Char(' ')))) << cells.join(QLatin1Char(' ')).toStdString();
+    }
 }
 
 TEST_F(VPA2WindowTest, AComputeThatGivesNoResultsLeavesNothingOfTheEarlierOnesToPrintOrSave)

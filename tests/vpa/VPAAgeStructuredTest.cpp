@@ -137,6 +137,35 @@ TEST(VPAAgeStructured, LargeZStillSolvesTheCatchEquation)
     }
 }
 
+// Groups fished lightly (F from 1e-6 to 1e-3 per year), where Pope's start
+// lies percents from the root and moves by less than 1e-6 in a pass: every
+// group's F and N within 1e-6 of the cohort solved here, at M·dt up to 1.5.
+TEST(VPAAgeStructured, SmallFishingMortalitiesKeepTheirDigits)
+{
+    // F per year of each group, the oldest last (its F is Ft).
+    const std::vector<double> F = {1e-6, 3.5e-6, 1e-5, 4e-5, 1e-4, 3e-4, 1e-3, 6e-4, 2e-4};
+    const struct {
+        double M, dt;
+    } rates[] = {{0.2, 1}, {1.5, 1}, {3, 0.5}, {0.75, 2}, {0.4, 0.25}};
+    for (const auto& rate : rates) {
+        SCOPED_TRACE(testing::Message() << "M " << rate.M << ", dt " << rate.dt);
+        // The catches of a cohort of 10^7 recruits under those rates.
+        std::vector<double> catches;
+        double N = 1e7;
+        for (const double f : F) {
+            catches.push_back(CatchFrom(N, f, rate.M, rate.dt));
+            N *= std::exp(-(f + rate.M) * rate.dt);
+        }
+        const VPAAgeResult r = ComputeAgeStructuredVPA(catches, rate.M, F.back(), rate.dt);
+        ASSERT_TRUE(r.ok) << r.message.toStdString();
+        const Cohort solved = SolveCohort(catches, rate.M, F.back(), rate.dt);
+        for (std::size_t i = 0; i < F.size(); ++i) {
+            EXPECT_NEAR(r.F[i], solved.F[i], 1e-6 * solved.F[i]) << "group " << i + 1;
+            EXPECT_NEAR(r.N[i], solved.N[i], 1e-6 * solved.N[i]) << "group " << i + 1;
+        }
+    }
+}
+
 TEST(VPAAgeStructured, DataItCannotProcessIsRefused)
 {
     struct Case {

@@ -83,6 +83,62 @@ TEST(KnifeEdge, EdgeValuesAndClampsWrittenBack)
     EXPECT_NEAR(RelativeYRKnifeE(1.0f, 2.0f, 0.4f), 0.36 * 0.064, 1e-6);
 }
 
+namespace {
+// The bracket of the knife-edge formulas as the integral it stands for,
+// A(x) = ∫0^1 (1 - U t^x)³ dt, with t = e^-s: ∫0^∞ (c - U expm1(-x s))³ e^-s ds
+// (every term positive), by Simpson's rule in long double.
+long double IntegralBracket(long double c, long double x)
+{
+    const long double u = 1 - c, top = 60;
+    const int n = 60000;
+    const long double h = top / n;
+    const auto f = [&](long double s) {
+        const long double v = c - u * std::expm1(-x * s);
+        return v * v * v * std::exp(-s);
+    };
+    long double sum = f(0) + f(top);
+    for (int i = 1; i < n; ++i)
+        sum += (i % 2 ? 4 : 2) * f(i * h);
+    return sum * h / 3;
+}
+} // namespace
+
+// Where the bracket is near 0 (Lc/Loo near 0 and E near 1, or an M/K so large
+// that (1 - E)/(M/K) is near 0), its terms rounded to single precision no
+// longer tell its value, nor its sign: Y'/R and B'/R still come out as the
+// integral computed here, never below 0 ("-0.000").
+TEST(KnifeEdge, ValuesNearZeroKeepTheirDigitsAndSign)
+{
+    struct Case {
+        const char* name;
+        double value, exact;
+    };
+    float e = 1.0f; // computed at 0.99999
+    const long double m1 = static_cast<float>((1.0 - 0.99999f) / 1.0f);
+    const long double mBig = static_cast<float>(0.5 / 1e10f), m0Big = static_cast<float>(1.0 / 1e10f);
+    float half = 0.5f, halfB = 0.5f;
+    const Case cases[] = {
+        {"E = 1, Lc/Loo = 0", RelativeYRKnife(1.0f, 0.0f, e),
+         static_cast<double>(0.99999f * IntegralBracket(0, m1))},
+        {"E = 1 without the clamp, Lc/Loo = 1e-5", RelativeYRKnifeE(1.0f, 2.0f, 1e-5f),
+         static_cast<double>(std::pow(1 - static_cast<long double>(1e-5f), 2) * IntegralBracket(1e-5f, 0))},
+        {"M/K 1e10, Y'/R", RelativeYRKnife(1e10f, 0.0f, half), static_cast<double>(0.5 * IntegralBracket(0, mBig))},
+        {"M/K 1e10, B'/R", RelativeBRKnife(1e10f, 0.0f, halfB),
+         static_cast<double>(0.5 * IntegralBracket(0, mBig) / IntegralBracket(0, m0Big))},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        ASSERT_GT(k.exact, 0);
+        EXPECT_NEAR(k.value, k.exact, 1e-5 * k.exact);
+    }
+    // Every value of the surfaces is 0 or above.
+    for (const float mk : {0.25f, 1.0f, 10.0f, 1e10f})
+        for (const SurfaceQuantity q : {SurfaceQuantity::Yield, SurfaceQuantity::Biomass}) {
+            const YRSurfaceGrid grid = KnifeEdgeSurface(mk, 10, q);
+            EXPECT_GE(*std::min_element(grid.values.begin(), grid.values.end()), 0.0) << mk;
+        }
+}
+
 TEST(KnifeEdge, AxisMaximumHasTwoDecimalsAboveTheScan)
 {
     for (float mk : {0.5f, 1.0f, 2.0f, 4.0f}) {

@@ -117,8 +117,11 @@ TEST_F(SelectionLoadTest, LoadOnAWorkerShowsAndComputesWithTheFileAsReadIndepend
     EXPECT_TRUE(messages_->messages().empty()) << messages_->lastText().toStdString();
     // The widths of the classes' texts were measured on the worker: the
     // window's thread passed over the block of its number cells in each
-    // column only, and a pass over every row widens no column.
-    EXPECT_LE(w.spdYR->RowsMeasuredHere() - measuredBefore, 2u * RowBlockWidths::kBlockRows);
+    // column, and the lengths of the design rows once more when they take
+    // the file's decimals, not over every row; and a pass over every row
+    // widens no column.
+    EXPECT_LE(w.spdYR->RowsMeasuredHere() - measuredBefore,
+              2u * RowBlockWidths::kBlockRows + frmYRSelection::kDesignRows);
     const int widths[] = {w.spdYR->columnWidth(0), w.spdYR->columnWidth(1)};
     w.spdYR->FitColumnsToTexts();
     EXPECT_EQ(w.spdYR->columnWidth(0), widths[0]);

@@ -5,6 +5,7 @@
 #include "LargerWindows.h"
 #include "PdfText.h"
 #include "TestEnvironment.h"
+#include "UserGestures.h"
 #include "WindowWaits.h"
 #include "analyses/ypr/frm2DYRKnife.h"
 #include "analyses/ypr/frm2DYRSelection.h"
@@ -299,6 +300,30 @@ TEST_F(YRWindowTest, KnifeReadoutUnderThePointer)
     EXPECT_EQ(w.txtYRKnife[3]->text(), QStringLiteral("?"));
 }
 
+// Values next to 0 read and coloured as what they are: Y'/R at E = 1 and
+// Lc/Loo = 0 (6e-15 for M/K 1) reads 0.000, not -0.000; with M/K 1e10 every
+// value but those at Lc/Loo = 0 is 0, and the colour scale starts at them.
+TEST_F(YRWindowTest, KnifeValuesNextToZeroReadAndColourAsTheyAre)
+{
+    frmYRKnife w;
+    w.resize(900, 600);
+    Activate(&w);
+    Surface3D* chart = w.chtYRKnife;
+    PointAt(chart, chart->gridPointPosition(10, 1).toPoint());
+    EXPECT_EQ(w.txtYRKnife[2]->text(), QStringLiteral("1.0"));
+    EXPECT_EQ(w.txtYRKnife[3]->text(), QStringLiteral("0.000"));
+
+    TypeAndLeave(w.txtYRKnife[0], QStringLiteral("1e10"));
+    // The colour scale runs from the smallest value drawn to the largest.
+    const std::vector<double>& values = chart->grid().values;
+    const auto [low, high] = std::minmax_element(values.begin(), values.end());
+    EXPECT_EQ(*low, 0.0);
+    EXPECT_GT(*high, 0.0);
+    for (int row = 1; row <= 10; ++row)
+        for (int col = 2; col <= 10; ++col)
+            EXPECT_EQ(chart->value(row, col), 0.0) << row << ", " << col;
+}
+
 TEST_F(YRWindowTest, KnifeSpinTurnsTheViewOneDegreeATick)
 {
     frmYRKnife w;
@@ -350,18 +375,45 @@ TEST_F(YRWindowTest, KnifeReportNamesTheMKTheSurfaceShownWasDrawnWith)
         return lines.size() == 1 ? lines[0].mid(lines[0].indexOf(QStringLiteral("M/K:")) + 4).trimmed()
                                  : QStringLiteral("(%1 lines)").arg(lines.size());
     };
-    TypeAndLeave(w.txtYRKnife[0], QStringLiteral("1.5"));
+    QLineEdit* box = w.txtYRKnife[0];
+    TypeAndLeave(box, QStringLiteral("1.5"));
     float e = 0.5f;
     ASSERT_FLOAT_EQ(w.chtYRKnife->value(5, 4), RelativeYRKnife(1.5f, 0.3f, e));
     EXPECT_EQ(printedMK(), QStringLiteral("1.5"));
+    const auto refusal = [](const QString& typed) {
+        return QStringLiteral("M/K must be a number above 0: \"%1\" draws no surface. The surface shown, and printed, "
+                              "is that of M/K 1.5, which the box shows again.")
+            .arg(typed);
+    };
 
-    // M/K that draws nothing: the surface of 1.5 stays, and so does its M/K in the report.
-    for (const char* typed : {"0", "abc"}) {
-        TypeAndLeave(w.txtYRKnife[0], QString::fromLatin1(typed));
+    // M/K that draws nothing, the box left with Tab: refused, the box shows
+    // the M/K of the surface again, and the printout the same.
+    for (const char* typed : {"0", "abc", "-1"}) {
+        SCOPED_TRACE(typed);
+        messages_->clear();
+        TypeAndLeave(box, QString::fromLatin1(typed));
+        ASSERT_EQ(messages_->messages().size(), 1u);
+        EXPECT_EQ(messages_->lastText(), refusal(QString::fromLatin1(typed)));
+        EXPECT_EQ(box->text(), QStringLiteral("1.5"));
         float e2 = 0.5f;
-        ASSERT_FLOAT_EQ(w.chtYRKnife->value(5, 4), RelativeYRKnife(1.5f, 0.3f, e2)) << typed;
-        EXPECT_EQ(printedMK(), QStringLiteral("1.5")) << typed;
+        ASSERT_FLOAT_EQ(w.chtYRKnife->value(5, 4), RelativeYRKnife(1.5f, 0.3f, e2));
+        EXPECT_EQ(printedMK(), box->text());
     }
+
+    // -1 typed, then Print clicked: the press leaves the box, which refuses
+    // -1 before the click, and the click prints nothing; the next click
+    // prints the M/K the box shows.
+    TypeOver(box, QStringLiteral("-1"));
+    QApplication::processEvents();
+    ASSERT_EQ(box->text(), QStringLiteral("-1"));
+    messages_->clear();
+    const std::size_t dialogs = printer_->requests().size();
+    Click(w.cmdYRKnife[YRSurfaceWindow::kPrint]);
+    ASSERT_EQ(messages_->messages().size(), 1u);
+    EXPECT_EQ(messages_->lastText(), refusal(QStringLiteral("-1")));
+    EXPECT_EQ(printer_->requests().size(), dialogs) << "the click that left the box printed";
+    EXPECT_EQ(box->text(), QStringLiteral("1.5"));
+    EXPECT_EQ(printedMK(), box->text());
 }
 
 // ---- knife-edge curves

@@ -28,8 +28,8 @@ std::vector<QStringList> BuildSurfaceReportCells(const SurfaceReportInput& in)
     set(1, 2, in.method);
     set(1, 3, QStringLiteral("Report Generated: ") + in.date);
     set(1, 5, QStringLiteral("Parameters"));
-    static const char* const kCaptions[6] = {"Filename: ",           "Species name: ",        "Other identifier: ",
-                                             "Class size: ",         "Largest class size: ", "Unit of measurement: "};
+    static const char* const kCaptions[6] = {"Filename: ",   "Species name: ",      "Other identifier: ",
+                                             "Class size: ", "Largest midlength: ", "Unit of measurement: "};
     for (int i = 0; i < 6; ++i)
         set(1, 6 + i, QString::fromLatin1(kCaptions[i]) + in.fileTexts.value(i));
     if (in.growthStart) {

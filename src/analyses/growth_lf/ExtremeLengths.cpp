@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace {
 constexpr double kLastReducedVariate = 6.9;
@@ -51,32 +53,42 @@ LmaxFit FitExtremeValues(const ExtremeLengths& extremes)
         fit.status = LmaxFit::Status::NoSpread;
         return fit;
     }
-    float sy = 0, syy = 0;
+    // Means and standard deviations (divisor n) from the deviations from the
+    // means, in double: the sum of squares less the squared sum over n, in
+    // single precision, loses the spread of extreme lengths far from 0 with
+    // a narrow range (millimetres of large fish), or makes it negative.
+    std::vector<float> reduced;
+    reduced.reserve(static_cast<std::size_t>(n));
     for (int i = 1; i <= n; ++i) {
         const float p = static_cast<float>(i) / static_cast<float>(n + 1);
-        const float y = -std::log(-std::log(p));
-        sy += y;
-        syy += y * y;
+        reduced.push_back(-std::log(-std::log(p)));
         const double pd = static_cast<double>(i) / (n + 1);
         fit.sampleCumProb.push_back(pd);
         fit.samplePosition.push_back(PlotPosition(-std::log(-std::log(pd))));
     }
-    const float meanY = sy / n;
-    const float sdY = std::sqrt((syy - sy * sy / n) / n);
-    float se = 0, see = 0;
-    for (const float e : fit.extremes) {
-        se += e;
-        see += e * e;
-    }
-    const float meanX = se / n;
-    const float sdX = std::sqrt((see - se * se / n) / n);
+    const auto moments = [n](const std::vector<float>& values) {
+        double sum = 0;
+        for (const float v : values)
+            sum += v;
+        const double mean = sum / n;
+        double squares = 0;
+        for (const float v : values)
+            squares += (v - mean) * (v - mean);
+        return std::pair{static_cast<float>(mean), static_cast<float>(std::sqrt(squares / n))};
+    };
+    const auto [meanY, sdY] = moments(reduced);
+    const auto [meanX, sdX] = moments(fit.extremes);
     fit.scale = sdX / sdY;
     fit.location = meanX - fit.scale * meanY;
-    if (!(fit.scale > 0) || !std::isfinite(fit.scale)) {
+    const double a = fit.scale, b = fit.location, rootN = std::sqrt(static_cast<double>(n));
+    // The curve runs in steps of 0.5 from the smallest extreme to the reduced
+    // variate 6.9: lengths so large that those steps would be beyond counting
+    // (or lost to rounding) cannot be fitted either.
+    const double steps = (b + kLastReducedVariate * a - fit.extremes.front()) / 0.5;
+    if (!(fit.scale > 0) || !std::isfinite(fit.scale) || !(steps < kMaxLmaxCurvePoints)) {
         fit.status = LmaxFit::Status::CalculationError;
         return fit;
     }
-    const double a = fit.scale, b = fit.location, rootN = std::sqrt(static_cast<double>(n));
     for (double L = fit.extremes.front();; L += 0.5) {
         const double y = (L - b) / a;
         const double P = std::exp(-std::exp(-y));

@@ -51,9 +51,10 @@ struct LmaxFit {
 // Fewer than two samples with fish: TooFewSamples; every sample's largest
 // length in the same class: NoSpread (no distribution fits lengths that do not
 // vary); a scale that is not a positive finite number for extremes that do
-// differ (a spread lost in single precision, sums beyond its range):
-// CalculationError. The curve runs in steps of 0.5 from the smallest extreme
-// until its reduced variate passes 6.9.
+// differ, or a curve of more than kMaxLmaxCurvePoints points: CalculationError.
+// The curve runs in steps of 0.5 from the smallest extreme until its reduced
+// variate passes 6.9.
+inline constexpr double kMaxLmaxCurvePoints = 1e6;
 LmaxFit FitExtremeValues(const ExtremeLengths& extremes);
 
 // Top of the length axis: the last upper limit rounded up to a whole length,

@@ -32,9 +32,9 @@ void LayOutDataFileTab(QWidget* page, const std::array<QLineEdit*, 6>& boxes, QP
 {
     auto* frame = new QGroupBox(QStringLiteral("Data"), page);
     auto* grid = new QGridLayout(frame);
-    const QString captions[6] = {QStringLiteral("Filename:"),           QStringLiteral("Species name:"),
-                                 QStringLiteral("Other identifiers:"),  QStringLiteral("Class size:"),
-                                 QStringLiteral("Largest class size:"), QStringLiteral("Unit of measurement:")};
+    const QString captions[6] = {QStringLiteral("Filename:"),          QStringLiteral("Species name:"),
+                                 QStringLiteral("Other identifiers:"), QStringLiteral("Class size:"),
+                                 QStringLiteral("Largest midlength:"), QStringLiteral("Unit of measurement:")};
     for (std::size_t i = 0; i < boxes.size(); ++i) {
         MakeReadOut(boxes[i]); // the file's own, which typing cannot change
         AddCaptionRow(grid, static_cast<int>(i), captions[i], boxes[i]);

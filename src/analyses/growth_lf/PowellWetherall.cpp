@@ -115,21 +115,27 @@ PWFit FitPowellWetherall(const PWPoints& pts, int first)
     PWFit fit;
     fit.first = first;
     fit.last = pts.P;
-    float W = 0, Sx = 0, Sxx = 0, Sy = 0, Syy = 0, Sxy = 0;
+    // The weighted means first, then the sums of squares and products of
+    // the deviations from them, in double: the sums of w·x² less (Σw·x)²/Σw,
+    // in single precision, lose the spread of lengths far from 0 in narrow
+    // classes (millimetres of large fish) and turn the slope by percents.
+    double W = 0, Sx = 0, Sy = 0;
     for (int i = first; i <= pts.P; ++i) {
-        const float w = pts.C(i), x = pts.Lcut(i), y = pts.Y(i);
+        const double w = pts.C(i);
         W += w;
-        Sx += w * x;
-        Sxx += w * x * x;
-        Sy += w * y;
-        Syy += w * y * y;
-        Sxy += w * x * y;
+        Sx += w * pts.Lcut(i);
+        Sy += w * pts.Y(i);
     }
-    const float SSx = Sxx - Sx * Sx / W;
-    const float SSy = Syy - Sy * Sy / W;
-    const float SPxy = Sxy - Sx * Sy / W;
-    fit.b = SPxy / SSx;
-    fit.a = Sy / W - fit.b * Sx / W;
+    const double meanX = Sx / W, meanY = Sy / W;
+    double SSx = 0, SSy = 0, SPxy = 0;
+    for (int i = first; i <= pts.P; ++i) {
+        const double w = pts.C(i), dx = pts.Lcut(i) - meanX, dy = pts.Y(i) - meanY;
+        SSx += w * dx * dx;
+        SSy += w * dy * dy;
+        SPxy += w * dx * dy;
+    }
+    fit.b = static_cast<float>(SPxy / SSx);
+    fit.a = static_cast<float>(meanY - static_cast<double>(fit.b) * meanX);
     fit.functionText = QStringLiteral("Y =") + FormatSignificant(fit.a, 2) + QStringLiteral(" + (") +
                        FormatSignificant(fit.b, 3) + QStringLiteral(" )* X");
     const bool rDefined = SSx > 0 && SSy > 0 && std::isfinite(fit.b);
@@ -142,7 +148,7 @@ PWFit FitPowellWetherall(const PWPoints& pts, int first)
         fit.zkText = QStringLiteral("Z/K is undefined");
         return fit;
     }
-    fit.r = SPxy / std::sqrt(SSx * SSy);
+    fit.r = static_cast<float>(SPxy / std::sqrt(SSx * SSy));
     fit.rText = FormatSignificant(fit.r, 3);
     if (fit.r > 0) {
         fit.status = PWFit::Status::PositiveSlope;

@@ -18,8 +18,8 @@ frmOutELEFAN1::frmOutELEFAN1(QWidget* parent) : ReportWindow(QStringLiteral("frm
     setHeaderLine(3, QStringLiteral("Header 3"));
     lblData_.fill(QStringLiteral("Data(0)"));
     const std::array<QString, 6> fileCaptions{
-        QStringLiteral("Filename: "),  QStringLiteral("Species name:"),       QStringLiteral("Other identifier:"),
-        QStringLiteral("Class size:"), QStringLiteral("Largest class size:"), QStringLiteral("Unit of measurement:")};
+        QStringLiteral("Filename: "),  QStringLiteral("Species name:"),      QStringLiteral("Other identifier:"),
+        QStringLiteral("Class size:"), QStringLiteral("Largest midlength:"), QStringLiteral("Unit of measurement:")};
     const std::array<QString, 7> parameterCaptions{QStringLiteral("Asymptotic length (Loo): "),
                                                    QStringLiteral("VBGF growth constant (K):"),
                                                    QStringLiteral("Amplitude of oscillation (C):"),

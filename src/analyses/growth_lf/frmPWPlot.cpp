@@ -37,6 +37,14 @@ frmPWPlot::frmPWPlot(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("frmPWPlot"));
     setWindowTitle(kTitle);
     pseudo_ = new frmPseudoCatch(this);
+    // Pointing at the pseudo-catch curve shows the point's values here, and
+    // a click there selects the regression points.
+    connect(pseudo_->picPCatch, &PictureArea::mouseMove, this,
+            [this](int, int, float x, float y) { PointerMoved(x, y, true); });
+    connect(pseudo_->picPCatch, &PictureArea::mouseDown, this, [this](int button, int, float, float) {
+        if (button == 1)
+            PlotClicked();
+    });
     buildControls();
     for (PictureArea* picture : {picPWPlot, pseudo_->picPCatch})
         picture->installEventFilter(this);

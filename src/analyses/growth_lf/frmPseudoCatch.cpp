@@ -1,6 +1,5 @@
 #include "analyses/growth_lf/frmPseudoCatch.h"
 
-#include "analyses/growth_lf/frmPWPlot.h"
 #include "common/HelpKey.h"
 #include "graphics/PictureArea.h"
 
@@ -9,7 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-frmPseudoCatch::frmPseudoCatch(frmPWPlot* owner) : QWidget(owner, Qt::Window)
+frmPseudoCatch::frmPseudoCatch(QWidget* owner) : QWidget(owner, Qt::Window)
 {
     setObjectName(QStringLiteral("frmPseudoCatch"));
     AddHelpKey(*this);
@@ -28,12 +27,6 @@ frmPseudoCatch::frmPseudoCatch(frmPWPlot* owner) : QWidget(owner, Qt::Window)
     cmdPseudo = new QPushButton(QStringLiteral("&Close this Window"), this);
     layout->addWidget(cmdPseudo);
     connect(cmdPseudo, &QPushButton::clicked, this, &QWidget::hide);
-    connect(picPCatch, &PictureArea::mouseMove, owner,
-            [owner](int, int, float x, float y) { owner->PointerMoved(x, y, true); });
-    connect(picPCatch, &PictureArea::mouseDown, owner, [owner](int button, int, float, float) {
-        if (button == 1)
-            owner->PlotClicked();
-    });
 }
 
 void frmPseudoCatch::closeEvent(QCloseEvent* event)

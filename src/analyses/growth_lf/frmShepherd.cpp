@@ -499,9 +499,9 @@ void frmShepherd::printReport()
     report->setHeaderLine(2, QStringLiteral("Shepherd's Method"));
     report->setGeneratedToday();
     report->addValue(QStringLiteral("File ----------------"), QString());
-    const QString fileCaptions[6] = {QStringLiteral("Filename: "),          QStringLiteral("Species name:"),
-                                     QStringLiteral("Other identifier:"),   QStringLiteral("Class size:"),
-                                     QStringLiteral("Largest class size:"), QStringLiteral("Unit of measurement:")};
+    const QString fileCaptions[6] = {QStringLiteral("Filename: "),         QStringLiteral("Species name:"),
+                                     QStringLiteral("Other identifier:"),  QStringLiteral("Class size:"),
+                                     QStringLiteral("Largest midlength:"), QStringLiteral("Unit of measurement:")};
     for (int i = 0; i < 6; ++i)
         report->addValue(fileCaptions[i], txtShepherd[static_cast<std::size_t>(i)]->text());
     const std::size_t first = chkShepherd->isChecked() ? 11 : 6;

@@ -83,9 +83,9 @@ QWidget* frmVBGFPlot::buildDataPage()
     auto* page = new QWidget;
     auto* data = new QGroupBox(QStringLiteral("Data"), page);
     auto* dataGrid = new QGridLayout(data);
-    const QString headerCaptions[6] = {QStringLiteral("Filename:"),           QStringLiteral("Species name:"),
-                                       QStringLiteral("Other identifiers:"),  QStringLiteral("Class size:"),
-                                       QStringLiteral("Largest class size:"), QStringLiteral("Unit of measurement:")};
+    const QString headerCaptions[6] = {QStringLiteral("Filename:"),          QStringLiteral("Species name:"),
+                                       QStringLiteral("Other identifiers:"), QStringLiteral("Class size:"),
+                                       QStringLiteral("Largest midlength:"), QStringLiteral("Unit of measurement:")};
     for (int i = 0; i < 6; ++i) {
         txtHeader[static_cast<std::size_t>(i)] = new QLineEdit(data);
         MakeReadOut(txtHeader[static_cast<std::size_t>(i)]);
@@ -439,7 +439,7 @@ void frmVBGFPlot::printReport()
     report->addValue(QStringLiteral("File ----------------"), QString());
     const QString fileCaptions[5] = {QStringLiteral("Filename: "), QStringLiteral("Species name:"),
                                      QStringLiteral("Other identifier:"), QStringLiteral("Class size:"),
-                                     QStringLiteral("Largest class:")};
+                                     QStringLiteral("Largest midlength:")};
     for (int i = 0; i < 5; ++i)
         report->addValue(fileCaptions[i], txtHeader[static_cast<std::size_t>(i)]->text());
     report->addValue(QStringLiteral("Parameters  ---------"), QString());

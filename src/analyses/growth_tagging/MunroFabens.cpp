@@ -72,17 +72,16 @@ MunroStep MunroSums(std::size_t n, KiOf&& kiOf)
 {
     MunroStep s;
     float sum = 0; // the running sum is kept in single precision
-    double sum2 = 0;
     // Mean and sum of squared deviations by Welford's update in double
     // precision: the coefficient of variation is searched to its minimum,
-    // where the K_i nearly agree and the plain sums would cancel.
+    // where the K_i nearly agree and the plain sums would cancel (the
+    // standard error as well as the coefficient of variation comes from them).
     double mean = 0, ss = 0;
     for (std::size_t i = 0; i < n; ++i) {
         const double ki = kiOf(i);
         if (std::isnan(ki))
             continue;
         sum += static_cast<float>(ki);
-        sum2 += ki * ki;
         ++s.used;
         const double delta = ki - mean;
         mean += delta / s.used;
@@ -92,8 +91,7 @@ MunroStep MunroSums(std::size_t n, KiOf&& kiOf)
         return s;
     s.meanK = sum / s.used;
     if (s.used > 1) {
-        const double var = std::max(0.0, (sum2 - static_cast<double>(sum) * sum / s.used));
-        s.se = std::sqrt(var / (static_cast<double>(s.used) * (s.used - 1)));
+        s.se = std::sqrt(std::max(0.0, ss) / (static_cast<double>(s.used) * (s.used - 1)));
         if (mean > 0)
             s.cv = std::sqrt(std::max(0.0, ss) / (s.used - 1)) / mean;
     }

@@ -46,101 +46,115 @@ double BevertonHoltZ(double Loo, double K, double Lmean, double Lcut)
 }
 
 namespace {
-// The walk's step below Z: 0.01 up to Z = 1, a hundredth of Z above it, so
-// that a walk down from a value of billions ends within a few thousand steps.
-double AultEhrhardtStepAt(double Z)
+// 1 - x/(e^x - 1) for x > 0 (x/2 as x approaches 0, 1 for x infinite). Below
+// 1/2 as the quotient of e^x - 1 - x, summed from its series, and e^x - 1:
+// the plain difference would keep none of the digits of a small x.
+double OneLessBernoulli(double x)
 {
-    return kAultEhrhardtStep * std::max(1.0, Z);
+    if (std::isinf(x))
+        return 1.0;
+    if (x > 0.5)
+        return 1.0 - x / std::expm1(x);
+    double term = x * x / 2, sum = term;
+    for (int k = 3; term > 1e-18 * sum; ++k) {
+        term *= x / k;
+        sum += term;
+    }
+    return sum / std::expm1(x);
 }
 
-// The signed difference of the two sides of Ault and Ehrhardt's equation in
-// its reciprocal form; R = 0 (Lmax = Loo) makes the left side 0 for Z > 0.
-double AultEhrhardtDifference(double Loo, double K, double Lm, double Lc, double Lmax, double Z)
+// 1 - a/λ with λ = -ln(1 - a), for 0 < a <= 1 (a/2 as a approaches 0, 1 at
+// a = 1). Below 1/2 as (λ - a)/λ, λ - a summed from its series a²/2 + a³/3 + ...
+double OneLessRatioToLog(double a, double lambda)
 {
-    const double R = (Loo - Lmax) / (Loo - Lc);
-    return std::pow(R, Z / K) - (Z * (Lc - Lm) + K * (Loo - Lm)) / (Z * (Lmax - Lm) + K * (Loo - Lm));
+    if (a > 0.5)
+        return 1.0 - a / lambda;
+    double power = a * a, sum = 0;
+    for (int k = 2;; ++k) {
+        const double term = power / k;
+        sum += term;
+        if (term <= 1e-18 * sum)
+            break;
+        power *= a;
+    }
+    return sum / lambda;
+}
+
+// The mean length less L' under z = Z/K (z = 0: as Z approaches 0). With
+// A = Loo - L', a = (Lmax - L')/A and λ = -ln(1 - a),
+//   A [(1 - a/λ) + (a/λ)(1 - zλ/(e^(zλ) - 1))] / (1 + z),
+// every term of the bracket positive.
+double MeanAboveCut(double Loo, double Lc, double Lmax, double z)
+{
+    const double A = Loo - Lc;
+    const double a = (Lmax - Lc) / A;
+    const double lambda = -std::log1p(-a);
+    const double ratio = a / lambda; // 0 when Lmax = Loo (λ infinite)
+    const double byZ = z > 0 ? ratio * OneLessBernoulli(z * lambda) : 0.0;
+    return A * (OneLessRatioToLog(a, lambda) + byZ) / (1.0 + z);
 }
 } // namespace
 
 std::optional<double> AultEhrhardtZ(double Loo, double K, double Lm, double Lc, double Lmax)
 {
-    // Below Lmean the reciprocal form's right side has a pole, across which
-    // the difference changes sign without a root.
-    if (!(Lmax > Lm))
+    if (!(Lmax > Lm) || !(Lm > Lc) || !(Loo >= Lmax) || !(K > 0))
         return std::nullopt;
-    // The Beverton and Holt value, where the right side's numerator vanishes;
-    // in double, since its single-precision value can lie many steps below a
-    // root next to it (a step of 0.01 is under a float's spacing above 2^17).
-    const double start = K * (Loo - Lm) / (Lm - Lc);
-    const auto difference = [&](double Z) { return AultEhrhardtDifference(Loo, K, Lm, Lc, Lmax, Z); };
-    const auto changesSign = [](double a, double b) { return (a <= 0 && b >= 0) || (a >= 0 && b <= 0); };
-    // Bisection inside a step whose ends differ in sign (or one is 0), until
-    // the step is narrower than the tolerance or no double lies inside it
-    // (above 2^33 neighbouring doubles lie farther apart than the tolerance).
-    const auto refine = [&](double lo, double dLo, double hi, double dHi) {
-        if (dLo == 0)
-            return lo;
-        if (dHi == 0)
-            return hi;
-        while (hi - lo > kAultEhrhardtTolerance) {
-            const double mid = 0.5 * (lo + hi);
-            if (!(mid > lo && mid < hi))
-                break;
-            const double dMid = difference(mid);
-            if (dMid == 0)
-                return mid;
-            if (changesSign(dLo, dMid)) {
-                hi = mid;
-            } else {
-                lo = mid;
-                dLo = dMid;
-            }
-        }
-        return 0.5 * (lo + hi);
-    };
-    // Above the Beverton and Holt value the right side is negative and the
-    // left positive, so no root lies higher; the root lies at that value itself
-    // when the left side is 0 (Lmax = Loo) or below the smallest double. One
-    // step up finds it there, wherever rounding left the value.
-    const double top = std::max(start, kAultEhrhardtMinZ);
-    const double dTop = difference(top);
-    const double above = top + AultEhrhardtStepAt(top);
-    const double dAbove = difference(above);
-    if (changesSign(dTop, dAbove))
-        return refine(top, dTop, above, dAbove);
-    // The walk down from that value: the first step that changes sign holds
-    // the root.
-    double downTop = top, dDownTop = dTop;
-    while (downTop > kAultEhrhardtMinZ) {
-        const double Z = std::max(downTop - AultEhrhardtStepAt(downTop), kAultEhrhardtMinZ);
-        const double d = difference(Z);
-        if (changesSign(d, dDownTop))
-            return refine(Z, d, downTop, dDownTop);
-        downTop = Z;
-        dDownTop = d;
+    // The mean length under Z less Lmean: it falls as Z grows, from above 0
+    // (Lmean below the mean at Z near 0) to below 0 (the mean approaches L').
+    // Differences of the entries are exact in double, so the comparison is
+    // made above L'.
+    const double target = Lm - Lc;
+    const auto above = [&](double Z) { return MeanAboveCut(Loo, Lc, Lmax, Z / K) - target; };
+    double lo = kAultEhrhardtMinZ;
+    double hLo = above(lo);
+    if (!(hLo > 0))
+        return hLo == 0 ? std::optional<double>(lo) : std::nullopt; // a root below the smallest Z, or none
+    // Every root lies at or below the Beverton and Holt value; rounding may
+    // leave it a little above.
+    double hi = std::max(K * (Loo - Lm) / (Lm - Lc), 2 * kAultEhrhardtMinZ);
+    double hHi = above(hi);
+    while (hHi > 0 && std::isfinite(hi)) {
+        lo = hi;
+        hi *= 2;
+        hHi = above(hi);
     }
-    return std::nullopt;
+    if (!(hHi <= 0))
+        return std::nullopt;
+    if (hHi == 0)
+        return hi;
+    // Bisection until the step is narrower than the tolerance or no double
+    // lies inside it (above 2^33 neighbouring doubles lie farther apart).
+    while (hi - lo > kAultEhrhardtTolerance) {
+        const double mid = 0.5 * (lo + hi);
+        if (!(mid > lo && mid < hi))
+            break;
+        const double h = above(mid);
+        if (h == 0)
+            return mid;
+        (h > 0 ? lo : hi) = mid;
+    }
+    return 0.5 * (lo + hi);
 }
 
 double AultEhrhardtMeanAtZeroZ(double Loo, double Lc, double Lmax)
 {
     if (!(Loo > Lmax))
         return Loo;
-    return Loo - (Lmax - Lc) / std::log((Loo - Lc) / (Loo - Lmax));
+    return Lc + MeanAboveCut(Loo, Lc, Lmax, 0.0);
 }
 
 QString AultEhrhardtNoRootMessage(double Loo, double Lm, double Lc, double Lmax)
 {
     const double meanAtZero = AultEhrhardtMeanAtZeroZ(Loo, Lc, Lmax);
     const QString length = QStringLiteral("0.00");
-    if (Lm >= meanAtZero)
+    // Compared above L', as AultEhrhardtZ compares.
+    if (!(Lm - Lc < MeanAboveCut(Loo, Lc, Lmax, 0.0)))
         return QStringLiteral("No Z above 0 solves the equation for these entries: Lmean (%1) must be below %2, the "
                               "mean length between L' (%3) and Lmax (%4) as Z approaches 0. Please check the entries.")
             .arg(FormatNumber(Lm, length), FormatNumber(meanAtZero, length), FormatNumber(Lc, length),
                  FormatNumber(Lmax, length));
-    // Lmean below that mean: the difference is negative just above 0 and
-    // positive at the Beverton and Holt value, so the root lies below the
-    // smallest Z the walk tries.
+    // Lmean below that mean: the mean length under the smallest Z shown is
+    // already below Lmean, so the root lies below that Z.
     return QStringLiteral("The root of the equation lies below %1/year: Lmean (%2) is too close to %3, the mean "
                           "length between L' (%4) and Lmax (%5) as Z approaches 0. Please check the entries.")
         .arg(FormatNumber(kAultEhrhardtMinZ, QStringLiteral("0.000")), FormatNumber(Lm, length),

@@ -30,29 +30,27 @@ QString PaulyEquationText(bool length);
 // Z = K(Loo - Lmean)/(Lmean - L').
 double BevertonHoltZ(double Loo, double K, double Lmean, double Lcut);
 // Z from mean length by Ault and Ehrhardt (1991): the root of
-//   ((Loo - L')/(Loo - Lmax))^(Z/K) = (Z(Lmax - Lmean) + K(Loo - Lmean)) / (Z(L' - Lmean) + K(Loo - Lmean)),
-// solved in its reciprocal form, whose sides stay finite for every Z >= 0
-// when Lmax > Lmean (Lmax = Loo included). Z = 0 always solves it; another
-// root, when there is one, lies at or below the Beverton and Holt value
-// (above it the reciprocal form's right side is negative, its left side
-// positive). One step up from that value (computed in double) finds a root at
-// the value itself (Lmax = Loo); then the walk goes down to kAultEhrhardtMinZ
-// in steps of 0.01 up to Z = 1 and of a hundredth of Z above it. The first
-// step over which the signed difference of the two sides changes sign holds
-// the root, which bisection narrows to within kAultEhrhardtTolerance, or to
-// neighbouring doubles where those lie farther apart. No value when no step
-// changes sign, or when Lmax <= Lmean.
-inline constexpr double kAultEhrhardtStep = 0.01;
-// The smallest Z the result shows as other than 0.000/year: the walk's floor,
-// which keeps it away from the trivial root at 0.
+//   ((Loo - L')/(Loo - Lmax))^(Z/K) = (Z(Lmax - Lmean) + K(Loo - Lmean)) / (Z(L' - Lmean) + K(Loo - Lmean)).
+// Solved for Lmean, the equation gives the mean length of the fish between L'
+// and Lmax under Z,
+//   L' + [K(Loo - L') - Z(Lmax - L') / (e^(Z ln((Loo - L')/(Loo - Lmax))/K) - 1)] / (Z + K),
+// computed as a sum of positive terms, which falls from
+// AultEhrhardtMeanAtZeroZ as Z approaches 0 towards L' as Z grows: Z is where
+// it equals Lmean, narrowed by bisection to within kAultEhrhardtTolerance, or
+// to neighbouring doubles where those lie farther apart (roots of billions).
+// That form has no trivial root at Z = 0 (the equation multiplied out has)
+// and keeps its digits where Lmax lies close to L' (both sides of the
+// equation are then 1 - O(1e-8), and the mean length hardly moves with Z) and
+// next to the Beverton and Holt value. No value when Lmax <= Lmean or Lmean
+// <= L', when Lmean is not below the mean length at Z near 0, or when the
+// root lies below kAultEhrhardtMinZ.
+// The smallest Z the result shows as other than 0.000/year.
 inline constexpr double kAultEhrhardtMinZ = 0.001;
 inline constexpr double kAultEhrhardtTolerance = 1e-6;
 std::optional<double> AultEhrhardtZ(double Loo, double K, double Lmean, double Lcut, double Lmax);
 // The mean length of the fish between L' and Lmax as Z approaches 0 (ages
 // evenly spread between those lengths): Loo - (Lmax - L') / ln((Loo - L')/(Loo - Lmax)),
-// Loo when Lmax = Loo. A mean length at or above it has no positive Z: the
-// two sides of the equation part from the trivial root at 0 in the wrong
-// order for another crossing.
+// Loo when Lmax = Loo. A mean length at or above it has no positive Z.
 double AultEhrhardtMeanAtZeroZ(double Loo, double Lcut, double Lmax);
 // Why AultEhrhardtZ found no root for these entries (Lmax > Lmean), as the
 // window says it: Lmean not below AultEhrhardtMeanAtZeroZ, or else a root

@@ -376,7 +376,7 @@ void frmCatchCurve::CatchCurveMethod()
     cancel_ = cancel;
     showRunning(true);
     watcher_ = new QFutureWatcher<CatchCurveOutcome>(this);
-    connect(watcher_, &QFutureWatcher<CatchCurveOutcome>::finished, this, [this, generation, cancel] {
+    connect(watcher_, &QFutureWatcher<CatchCurveOutcome>::finished, this, [this, generation, cancel, in] {
         auto* watcher = watcher_;
         watcher_ = nullptr;
         computing_ = false;
@@ -386,7 +386,7 @@ void frmCatchCurve::CatchCurveMethod()
         watcher->deleteLater();
         const bool cancelled = cancel->load() || outcome.status == CatchCurveOutcome::Status::Cancelled;
         if (generation == generation_ && !cancelled)
-            applyOutcome(outcome);
+            applyOutcome(outcome, in);
         else if (generation == generation_)
             cmdCatchCurve[kCompute]->setEnabled(true); // the same inputs may be computed again
     });
@@ -427,7 +427,7 @@ void frmCatchCurve::WaitForComputation()
     ProcessEventsWhile([this] { return computing_; });
 }
 
-void frmCatchCurve::applyOutcome(const CatchCurveOutcome& outcome)
+void frmCatchCurve::applyOutcome(const CatchCurveOutcome& outcome, const CatchCurveInput& input)
 {
     for (const MessageRecord& m : outcome.notices)
         if (outcome.status != CatchCurveOutcome::Status::Ok || m.title == QLatin1String("Notice"))
@@ -441,6 +441,7 @@ void frmCatchCurve::applyOutcome(const CatchCurveOutcome& outcome)
         return;
     }
     curve_ = outcome.curve;
+    curveInput_ = input;
     hasCurve_ = true;
     extrapolation_.reset();
     drawCleanCurve();
@@ -598,7 +599,8 @@ void frmCatchCurve::extrapolate()
         return;
     }
     if (!dialog_) {
-        dialog_ = new frmProbCatchCurve(this, curve_.Loo, curve_.K, regression_.Z());
+        dialog_ = new frmProbCatchCurve(this, curve_.Loo, curve_.K, regression_.Z(),
+                                        [this](float Z, float M, float T) { ExtrapolateProb(Z, M, T); });
         dialog_->setWindowFlag(Qt::Window);
         dialog_->setAttribute(Qt::WA_DeleteOnClose);
     }
@@ -640,6 +642,43 @@ std::unique_ptr<ReportWindow> frmCatchCurve::Report() const
     report->addValue(QStringLiteral("Number of samples:"),
                      QString::number(data_ ? data_->header.NumSamples : 0));
     report->addValue(QStringLiteral("Unit of measurement:"), data_ ? data_->header.Unit : QString());
+    if (hasCurve_) {
+        // What the curve rests on, as it was computed.
+        const CatchCurveInput& in = curveInput_;
+        QStringList used;
+        for (std::size_t s = 0; s < in.chosen.size(); ++s)
+            if (in.chosen[s] && static_cast<int>(s) < lstCatchCurve->count())
+                used << lstCatchCurve->item(static_cast<int>(s))->text();
+        report->addNote(QStringLiteral("%1 of %2: ").arg(used.size()).arg(in.chosen.size()) +
+                            used.join(QStringLiteral(", ")),
+                        QStringLiteral("Samples used:"));
+        const int rule = static_cast<int>(in.rule) - 1;
+        report->addValue(QStringLiteral("Transformation:"),
+                         rule >= 0 && rule < 3 ? optCatchCurve[static_cast<std::size_t>(rule)]->text() : QString());
+        report->addValue(QStringLiteral("Temporal weighting:"),
+                         in.temporalWeighting ? QStringLiteral("applied") : QStringLiteral("not applied"));
+        const QString unit = data_ ? data_->header.Unit : QString();
+        report->addValue(QStringLiteral("Loo (") + unit + QStringLiteral("):"), SingleToText(in.Loo));
+        report->addValue(QStringLiteral("K (/yr.):"), SingleToText(in.K));
+        report->addValue(QStringLiteral("C:"), SingleToText(in.C));
+        report->addValue(QStringLiteral("WP:"), SingleToText(in.WP));
+        report->addValue(QStringLiteral("t0 (yr.):"), SingleToText(in.t0));
+        // The points the line is fitted through, so that Z can be checked
+        // from the page: class numbers, midlengths and relative ages.
+        if (regression_.fitted) {
+            const int first = regression_.first, last = regression_.last;
+            report->addValue(QStringLiteral("Classes fitted:"),
+                             QStringLiteral("%1 to %2 (%3 points)").arg(first).arg(last).arg(last - first + 1));
+            report->addValue(QStringLiteral("Midlengths fitted (") + unit + QStringLiteral("):"),
+                             F(curve_.midLength(first), "0.00") + QStringLiteral(" to ") +
+                                 F(curve_.midLength(last), "0.00"));
+            report->addValue(QStringLiteral("Relative ages fitted (yr.):"), F(curve_.CurveAge(first), "0.00") +
+                                                                                QStringLiteral(" to ") +
+                                                                                F(curve_.CurveAge(last), "0.00"));
+        } else {
+            report->addValue(QStringLiteral("Classes fitted:"), QStringLiteral("none"));
+        }
+    }
     // Without a regression (none computed, the search cancelled, no range
     // picked) the report says so rather than leave the line blank.
     const QString Z = txtCatchCurve[14]->text();

@@ -51,7 +51,9 @@ public:
     // Called by the mortalities dialog on Proceed.
     void ExtrapolateProb(float Z, float M, float temperature);
 
-    // The report that Print prints: the file and Z with its interval.
+    // The report that Print prints: the file, what the curve rests on (the
+    // samples, the transformation and weighting, Loo, K, C, WP and t0) and,
+    // once fitted, the classes fitted and Z with its interval.
     std::unique_ptr<ReportWindow> Report() const;
 
     bool IsComputing() const { return computing_; }
@@ -94,7 +96,7 @@ private:
     void invalidate();          // back to ready to compute
     void CatchCurveMethod();
     void showRunning(bool running);
-    void applyOutcome(const CatchCurveOutcome& outcome);
+    void applyOutcome(const CatchCurveOutcome& outcome, const CatchCurveInput& input);
     void drawCleanCurve();
     void DrawPointsAndCurve(int first, int last);
     void ShowPointParameters(int first, int last);
@@ -108,6 +110,7 @@ private:
 
     std::shared_ptr<const CatchCurveData> data_;
     CatchCurve curve_;
+    CatchCurveInput curveInput_; // what the curve shown was computed from
     CatchRegression regression_;
     int firstSelected_ = 0, lastSelected_ = 0;
     bool picking_ = false;

@@ -62,7 +62,7 @@ void frmGillNet::buildControls()
     auto* gLayout = new QVBoxLayout(general);
     auto dataRows = FileHeaderRows(txtGillnet[0], txtGillnet[1], txtGillnet[2]);
     dataRows.emplace_back(QStringLiteral("Class size:"), txtGillnet[3]);
-    dataRows.emplace_back(QStringLiteral("Largest class size:"), txtGillnet[4]);
+    dataRows.emplace_back(QStringLiteral("Largest midlength:"), txtGillnet[4]);
     dataRows.emplace_back(QStringLiteral("Unit of measurement:"), txtGillnet[5]);
     gLayout->addWidget(MakeCaptionedBoxes(QStringLiteral("Data"), dataRows, cmdGillnet[kOpen], general));
     auto* meshes = new QGroupBox(QStringLiteral("Mesh Sizes"), general);

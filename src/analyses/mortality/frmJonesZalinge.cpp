@@ -30,6 +30,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -455,6 +456,20 @@ void frmJonesZalinge::printReport()
     v.resultCaptions = {QStringLiteral("Estimate of Z:"), QStringLiteral("Loo (input):"), QStringLiteral("K (input):")};
     if (plotted_ && !lblRunNote->text().isEmpty())
         v.function += QStringLiteral("   ") + lblRunNote->text();
+    // The points the line is fitted through, so that Z can be checked from the page.
+    if (data_ && first_ > 0 && last_ > 0 && !txtJonZal[11]->text().isEmpty()) {
+        const int from = std::min(first_, last_), to = std::max(first_, last_);
+        const auto mid = [this](int c) {
+            return FormatNumber(data_->header.SmallestML + (c - 1) * data_->header.ClassInterval,
+                                QStringLiteral("0.00"));
+        };
+        v.rangeCaption = QStringLiteral("Classes fitted:");
+        v.range = QStringLiteral("%1 to %2 (%3 points; midlengths %4 to %5 %6)")
+                      .arg(from)
+                      .arg(to)
+                      .arg(to - from + 1)
+                      .arg(mid(from), mid(to), data_->header.Unit);
+    }
     auto report = MakeOutPWPlot(v);
     report->setSources(*sources_);
     OutputPlot(*picJonZal, std::move(report));

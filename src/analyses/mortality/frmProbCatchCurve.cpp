@@ -1,7 +1,6 @@
 #include "analyses/mortality/frmProbCatchCurve.h"
 
 #include "analyses/mortality/CaptureProbabilities.h"
-#include "analyses/mortality/frmCatchCurve.h"
 #include "common/HelpKey.h"
 #include "common/LeaveAfterPress.h"
 #include "common/NumericInput.h"
@@ -34,8 +33,9 @@ QFrame* Separator()
 }
 } // namespace
 
-frmProbCatchCurve::frmProbCatchCurve(frmCatchCurve* curve, float Loo, float K, float Z)
-    : QWidget(curve), curve_(curve), Loo_(Loo), K_(K)
+frmProbCatchCurve::frmProbCatchCurve(QWidget* curve, float Loo, float K, float Z,
+                                     std::function<void(float, float, float)> extrapolate)
+    : QWidget(curve), extrapolate_(std::move(extrapolate)), Loo_(Loo), K_(K)
 {
     setObjectName(QStringLiteral("frmProbCatchCurve"));
     AddHelpKey(*this);
@@ -173,6 +173,6 @@ void frmProbCatchCurve::cmdProb_Click(int index)
     CurrentM = M;
     CurrentZ = Z;
     CurrentTemperature = T;
-    curve_->ExtrapolateProb(Z, M, T);
+    extrapolate_(Z, M, T);
     close();
 }

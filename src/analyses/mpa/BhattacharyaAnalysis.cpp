@@ -7,7 +7,7 @@
 
 bool BhattacharyaEstimate::overlaps() const
 {
-    return separation && *separation != kNoEstimate && *separation < 2.0f;
+    return separation && *separation != kNoEstimate && std::fabs(*separation) < 2.0;
 }
 
 float RoundToTwoDecimals(float value)
@@ -69,7 +69,7 @@ PickOutcome BhattacharyaAnalysis::Pick(int point)
     }
     if (!groups_.empty()) {
         const BhattacharyaGroup& prev = groups_.back();
-        e.separation = ComputeSeparationIndex(e.mean, e.sd, prev.mean, prev.sd);
+        e.separation = SeparationIndex(prev.mean, prev.sd, RoundToTwoDecimals(e.mean), RoundToTwoDecimals(e.sd));
     }
     pending_ = e;
     return PickOutcome::Estimated;
@@ -101,7 +101,7 @@ void BhattacharyaAnalysis::SetStoredGroups(const std::vector<MSDGroup>& groups)
     for (const MSDGroup& s : groups) {
         BhattacharyaGroup g{static_cast<float>(s.mean), static_cast<float>(s.sd), static_cast<float>(s.population), {}};
         if (!groups_.empty())
-            g.separation = ComputeSeparationIndex(g.mean, g.sd, groups_.back().mean, groups_.back().sd);
+            g.separation = SeparationIndex(groups_.back().mean, groups_.back().sd, g.mean, g.sd);
         groups_.push_back(g);
     }
 }

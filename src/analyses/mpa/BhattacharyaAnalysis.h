@@ -16,17 +16,20 @@
 struct BhattacharyaEstimate {
     float a = 0, b = 0, r2 = 0; // line ln-difference = a + b x boundary length
     float mean = 0, sd = 0, number = 0;
-    // Against the previous accepted group; unset for the first group, the
-    // sentinel -9999 when the two s.d.s sum to 0 or less.
-    std::optional<float> separation;
-    // True when the index is a number below 2 (strongly overlapping groups).
+    // SeparationIndex against the previous accepted group, of the mean and
+    // s.d. as the group is kept (to two decimals), so that the index shown
+    // before Accept is the one the group keeps and the one NORMSEP computes
+    // of the same groups; unset for the first group, the sentinel -9999
+    // when the two s.d.s sum to 0 or less.
+    std::optional<double> separation;
+    // True when the index is a number below 2 in size (strongly overlapping groups).
     bool overlaps() const;
 };
 
 // An accepted group; separation as above.
 struct BhattacharyaGroup {
     float mean = 0, sd = 0, number = 0;
-    std::optional<float> separation;
+    std::optional<double> separation;
 };
 
 enum class PickOutcome {

@@ -3,8 +3,10 @@
 #include "common/NumericInput.h"
 #include "common/SpreadGrid.h"
 #include "common/SpreadGridModel.h"
+#include "datafiles/DataFileCheck.h"
 #include "datafiles/FileFault.h"
 #include "datafiles/LFQHeaderFile.h"
+#include "numerics/Bhattacharya.h"
 #include "storage/Database.h"
 
 #include <QColor>
@@ -63,20 +65,23 @@ double cellNumber(const SpreadGridModel& grid, int col, int row)
 }
 } // namespace
 
-void FillSeparationIndices(SpreadGridModel& grid)
+namespace {
+void FillSeparationIndices(SpreadGridModel& grid, const std::vector<MSDGroup>& groups)
 {
     grid.SetText(kSICol, 1, QStringLiteral("n.a."));
-    const int last = grid.DataRowCnt();
-    for (int r = 2; r <= last; ++r) {
-        const double s = (cellNumber(grid, kSDCol, r - 1) + cellNumber(grid, kSDCol, r)) / 2.0;
-        if (s <= 0) {
-            grid.SetText(kSICol, r, QStringLiteral("n.a."));
-            continue;
-        }
-        const double si = (cellNumber(grid, kMeanCol, r) - cellNumber(grid, kMeanCol, r - 1)) / s;
-        grid.SetText(kSICol, r, FormatNumber(si, QStringLiteral("0.00")));
+    for (std::size_t k = 1; k < groups.size(); ++k) {
+        const MSDGroup& before = groups[k - 1];
+        const MSDGroup& g = groups[k];
+        const double si = SeparationIndex(before.mean, before.sd, g.mean, g.sd);
+        // The number itself, as the windows' fits put it: a report reads
+        // every digit of it, not a rounded text.
+        if (si == static_cast<double>(kNoEstimate))
+            grid.SetText(kSICol, static_cast<int>(k) + 1, QStringLiteral("n.a."));
+        else
+            grid.SetNumber(kSICol, static_cast<int>(k) + 1, si);
     }
 }
+} // namespace
 
 std::optional<std::vector<MSDGroup>> ReadStoredGroups(const QString& msdPath, const MSDSampleDate& date,
                                                       QString* error)
@@ -121,7 +126,7 @@ bool LoadStoredGroups(SpreadGridModel& grid, const std::vector<MSDGroup>& groups
         grid.SetText(kSDCol, r, FormatNumber(g.sd, pattern));
         grid.SetText(kPopulationCol, r, FormatNumber(g.population, pattern));
     }
-    FillSeparationIndices(grid);
+    FillSeparationIndices(grid, groups);
     for (int r = 1; r <= n; ++r)
         grid.SetText(kApproxMeanCol, r, grid.Text(kMeanCol, r));
     return true;

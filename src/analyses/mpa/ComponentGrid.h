@@ -34,18 +34,15 @@ void FormatResultGrid(SpreadGrid& grid, const ResultGridSpec& spec);
 // Clears the data, sizes the grid from the layout and formats it.
 void ResetResultGrid(SpreadGrid& grid, const ResultGridSpec& spec);
 
-// Column 5: "n.a." in row 1; from row 2 (m(r) - m(r-1)) / ((s(r-1) + s(r)) / 2),
-// signed, "0.00"; "n.a." where the two s.d.s sum to 0 or less.
-void FillSeparationIndices(SpreadGridModel& grid);
-
 // Every group stored for the date, in the file's record order. Empty when the
 // file holds none; nullopt, with the message to show (naming the file and
 // why, RefusalOfRead), when the file cannot be read.
 std::optional<std::vector<MSDGroup>> ReadStoredGroups(const QString& msdPath, const MSDSampleDate& date,
                                                       QString* error = nullptr);
 // Puts the groups into rows 1, 2, ... (the grid grows when they are more than
-// its rows) as "0.00" texts, fills the separation indices and copies the means
-// into column 1. False, the grid untouched, when there are none.
+// its rows) as "0.00" texts, the separation indices of the groups as stored
+// (SeparationIndex; "n.a." in row 1 and where the two s.d.s sum to 0 or
+// less) into column 5, and the means into column 1. False, the grid untouched, when there are none.
 bool LoadStoredGroups(SpreadGridModel& grid, const std::vector<MSDGroup>& groups);
 
 // The groups of the grid. Every row up to the last row holding data, empty

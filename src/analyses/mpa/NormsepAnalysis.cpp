@@ -5,6 +5,7 @@
 #include "common/SpreadGrid.h"
 #include "common/SpreadGridModel.h"
 #include "numerics/Bhattacharya.h"
+#include "numerics/NormalMixtureFit.h"
 
 namespace {
 double cellOrZero(const SpreadGridModel& grid, int col, int row)

@@ -4,7 +4,7 @@
 // once by maximum likelihood (numerics/NormalMixture.h) and the results
 // written back into the grid.
 #include "datafiles/LengthClasses.h"
-#include "numerics/NormalMixture.h"
+#include "numerics/NormalMixtureFit.h"
 
 #include <QString>
 #include <QStringList>

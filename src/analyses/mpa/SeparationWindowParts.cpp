@@ -19,8 +19,8 @@ QWidget* BuildGeneralPage(std::array<QLineEdit*, 6>& boxes, QPushButton* open)
     auto* generalLayout = new QVBoxLayout(general);
     auto* data = new QGroupBox(QStringLiteral("Data"), general);
     auto* dataLayout = new QGridLayout(data);
-    const char* labels[6] = {"Filename:",          "Species name:",       "Other identifiers:",
-                             "Class size:",        "Largest class size:", "Unit of measurement:"};
+    const char* labels[6] = {"Filename:",   "Species name:",      "Other identifiers:",
+                             "Class size:", "Largest midlength:", "Unit of measurement:"};
     for (int i = 0; i < 6; ++i) {
         boxes[static_cast<std::size_t>(i)] = new QLineEdit(data);
         MakeReadOut(boxes[static_cast<std::size_t>(i)]);

@@ -110,14 +110,14 @@ void frmBhattacJov::buildControls()
     auto* pointerLayout = new QGridLayout(pointer);
     auto* stats = new QGroupBox(QStringLiteral("Group Statistics"), plots);
     auto* statsLayout = new QGridLayout(stats);
-    const char* boxLabels[6] = {"X: ", "Y: ", "Mean: ", "Standard deviation: ", "r    : ", "S.I.: "};
+    const char* boxLabels[6] = {"X: ", "Y: ", "Mean: ", "Standard deviation: ", "r\u00b2 : ", "S.I.: "};
     for (int i = 0; i < 6; ++i) {
         auto* box = new QLineEdit(plots);
         MakeReadOut(box);
         txtBhattac[static_cast<std::size_t>(i)] = box;
         QGridLayout* into = i < 2 ? pointerLayout : statsLayout;
         const int row = i < 2 ? i : i - 2;
-        into->addWidget(new QLabel(QString::fromLatin1(boxLabels[i]), plots), row, 0);
+        into->addWidget(new QLabel(QString::fromUtf8(boxLabels[i]), plots), row, 0);
         into->addWidget(box, row, 1);
     }
     side->addWidget(pointer);

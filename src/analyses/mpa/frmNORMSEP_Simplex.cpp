@@ -3,6 +3,7 @@
 #include "analyses/mpa/SeparationReport.h"
 #include "analyses/mpa/SeparationSave.h"
 #include "analyses/mpa/SeparationWindowParts.h"
+#include "numerics/NormalMixtureFit.h"
 #include "common/ActionRefusal.h"
 #include "common/AnalysisWindowRegistry.h"
 #include "common/GroupedFileButtons.h"

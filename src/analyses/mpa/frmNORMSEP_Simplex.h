@@ -7,6 +7,7 @@
 // data file changes on disk the window says so and Print refuses.
 #include "analyses/mpa/ComponentGrid.h"
 #include "analyses/mpa/NormsepAnalysis.h"
+#include "numerics/NormalMixtureFit.h"
 #include "graphics/GraphRecords.h"
 #include "graphics/LFPlotSetup.h"
 

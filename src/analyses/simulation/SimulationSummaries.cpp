@@ -1,5 +1,6 @@
 #include "analyses/simulation/SimulationSummaries.h"
 
+#include "common/FrequencyGrid.h"
 #include "common/NumericInput.h"
 #include "core/MessageService.h"
 #include "datafiles/LFQRecords.h"
@@ -107,7 +108,7 @@ LengthFreqTable LengthFreq(const SimulationResult& r, int year, SimulatedSamples
     for (int row = 1; row <= table.rows; ++row) {
         const int i = first + row - 1;
         // The label of the class's row in the untrimmed table, as LabelClassRows writes it.
-        table.rowLabels << FormatNumber(ci * static_cast<float>(i) + ci / 2, QStringLiteral("#0.0"));
+        table.rowLabels << FormatNumber(ci * static_cast<float>(i) + ci / 2, ClassLabelPattern(ci));
         for (int s = 1; s <= samples; ++s)
             table.counts(row, s) = lf(s, i);
     }

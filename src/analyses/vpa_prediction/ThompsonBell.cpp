@@ -62,6 +62,25 @@ double DeselectionOgive(double length, double R75, double R50)
     return 1.0 / (1.0 + std::exp(t1 - t2 * length));
 }
 
+QString FishingMortalityUsed(const ThompsonBellInput& input, const QString& origin)
+{
+    const bool onePair = input.species.size() == 1 && input.fleets.size() == 1;
+    const QString share = onePair ? QString() : QStringLiteral(" each fleet's share of the catch at length times");
+    if (!input.selection)
+        return QStringLiteral("F at length =") + share +
+               (onePair ? QStringLiteral(" the F-array of the species table.")
+                        : QStringLiteral(" the F-array of the species' table."));
+    const SelectionValues& v = *input.selection;
+    QString values = QStringLiteral("L50 = %1, L75 = %2").arg(v.L50).arg(v.L75);
+    values += v.R75 == kNegligibleR75 ? QStringLiteral(", negligible deselection")
+                                      : QStringLiteral(", R75 = %1, R50 = %2").arg(v.R75).arg(v.R50);
+    return QStringLiteral("F at length =") + share +
+           QStringLiteral(" Ft of the species table times the selection ogive ") + origin + QStringLiteral(" (") +
+           values + QStringLiteral("); ") +
+           (onePair ? QStringLiteral("the species table's F-array is not used.")
+                    : QStringLiteral("the species tables' F-arrays are not used."));
+}
+
 SpeciesTableData ProjectionTable(const SpeciesTable& table, const QString& name, const QString& path)
 {
     SpeciesTableData d;

@@ -133,6 +133,14 @@ QString CheckSpeciesTable(const SpeciesTableData& table);
 bool ThompsonBell(const ThompsonBellInput& input, ThompsonBellResult& result, QString* message = nullptr,
                   QString* title = nullptr);
 
+// Which fishing mortality at length a run of the input uses, in words for
+// its report: with selection values, Ft of each species table times the
+// selection and deselection ogives of those values (origin says where they
+// come from: "of the scenario", "of Simulate Selectivity"), shared among
+// the fleets by their catches when there are several; otherwise the species
+// tables' F-arrays, so shared. It names what is not used.
+QString FishingMortalityUsed(const ThompsonBellInput& input, const QString& origin);
+
 // Fleet list items: name + " (vary f-factor)" or name + " (fixed at f-factor=" + typed + ")".
 QString FleetItemText(const QString& fleetName, const FleetEffort& effort);
 // The name part of an item, the text before its first "(" (ending in the blank).

@@ -62,7 +62,9 @@ VPAAgeResult ComputeAgeStructuredVPA(const std::vector<double>& catches, double 
             // It ends when the catch equation itself holds, the catch
             // reproduced to 1e-6 of itself (|r| e^Z < 1e-6 C: r alone, scaled
             // by e^-Z, would pass catches off by percents where Z is large),
-            // or when f no longer moves.
+            // or when f no longer moves against its own size (a step of 1e-6
+            // would stop a small f, 1e-6 per year or below 1e-3, at Pope's
+            // start, percents from the root).
             int passes = 0;
             for (;;) {
                 if (passes == kVPAMaxNewtonPasses)
@@ -80,7 +82,7 @@ VPAAgeResult ComputeAgeStructuredVPA(const std::vector<double>& catches, double 
                     return refuse(QStringLiteral("The fishing mortality of age group %1 cannot be computed. "
                                                  "Please check the data.")
                                       .arg(i + 1));
-                if (std::fabs(residual) < C * eZ * 1e-6 || std::fabs(f - next) <= 1e-6)
+                if (std::fabs(residual) < C * eZ * 1e-6 || std::fabs(f - next) <= 1e-12 * std::fabs(f))
                     break; // f is the value whose residual was evaluated last
                 f = next;
             }

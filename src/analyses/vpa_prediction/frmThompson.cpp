@@ -627,6 +627,7 @@ void frmThompson::Compute()
             return;
         }
         selection_ = SelectionValues{record->L50, record->L75, record->R75, record->R50};
+        selectionOrigin_ = QStringLiteral("of the scenario");
     }
     runProjection();
     cmdThompson[1]->setEnabled(true);
@@ -702,6 +703,10 @@ bool frmThompson::runProjection()
     }
     result_ = std::move(result);
     sources_->record(std::move(stamps));
+    runMortality_ = FishingMortalityUsed(in, selectionOrigin_);
+    runFleets_.clear();
+    for (std::size_t f = 0; f < fleetNames_.size() && f < in.fleets.size(); ++f)
+        runFleets_ << FleetItemText(fleetNames_[f], in.fleets[f]);
     // Tables stored out of order are projected in order of length: said, so
     // that the user knows which files the editor would rewrite.
     QStringList notes;
@@ -1142,6 +1147,7 @@ void frmThompson::SimulateSelectivity()
         SaveSetting(kRunTimeApp, kRunTimeSection, QStringLiteral("TBR75"), fmt(v.R75));
         SaveSetting(kRunTimeApp, kRunTimeSection, QStringLiteral("TBR50"), fmt(v.R50));
         selection_ = v;
+        selectionOrigin_ = QStringLiteral("of Simulate Selectivity");
         // The projection shows the first pair as it ends (with its note when
         // the fleet does not catch the species): shown once.
         runProjection();
@@ -1162,17 +1168,32 @@ void frmThompson::OpenOther()
     }
 }
 
+std::unique_ptr<ReportWindow> frmThompson::ReportHead(int pictureCount) const
+{
+    auto report = std::make_unique<ReportWindow>(QStringLiteral("frmOutTB"), pictureCount);
+    report->setSources(*sources_);
+    report->setHeaderLine(2, QStringLiteral("Thompson and Bell Yield-Stock Prediction"));
+    report->setHeaderLine(3, ReportGeneratedLine());
+    report->addValue(QStringLiteral("Filename: "), txtThompson[0]->text());
+    report->addValue(QStringLiteral("Title:"), txtThompson[1]->text());
+    report->addValue(QStringLiteral("No. of species:"), QString::number(lstThompson[0]->count()));
+    report->addValue(QStringLiteral("No. of fleets:"), QString::number(lstThompson[1]->count()));
+    if (!result_)
+        return report;
+    for (const QString& fleet : runFleets_)
+        report->addValue(QStringLiteral("Fleet:"), fleet);
+    report->addNote(runMortality_, QStringLiteral("Fishing mortality:"));
+    report->addNote(QStringLiteral("Yield and biomass are weights in the unit of W = aL^b of the species tables, "
+                                   "value is yield times the value of a unit of yield; each column is in units of "
+                                   "the power of ten in its head."),
+                    QStringLiteral("Units:"));
+    return report;
+}
+
 std::unique_ptr<ReportWindow> frmThompson::TabReport(int tab)
 {
     if (tab == 0 || tab == 1) {
-        auto report = std::make_unique<ReportWindow>(QStringLiteral("frmOutTB"), 4);
-        report->setSources(*sources_);
-        report->setHeaderLine(2, QStringLiteral("Thompson and Bell Yield-Stock Prediction"));
-        report->setHeaderLine(3, ReportGeneratedLine());
-        report->addValue(QStringLiteral("Filename: "), txtThompson[0]->text());
-        report->addValue(QStringLiteral("Title:"), txtThompson[1]->text());
-        report->addValue(QStringLiteral("No. of species:"), QString::number(lstThompson[0]->count()));
-        report->addValue(QStringLiteral("No. of fleets:"), QString::number(lstThompson[1]->count()));
+        auto report = ReportHead(4);
         // Printed: every species and fleet with its plots and table, then the totals.
         if (result_)
             report->setValuesPrinter([this, report = report.get()](QPrinter& printer) {
@@ -1182,14 +1203,33 @@ std::unique_ptr<ReportWindow> frmThompson::TabReport(int tab)
         return report;
     }
     if (tab == 2) {
-        // The totals table, under the method's name and the scenario's title.
-        auto report = std::make_unique<ReportWindow>(QStringLiteral("frmOutTB"));
-        report->setSources(*sources_);
-        report->setValuesPrinter([this](QPrinter& printer) {
-            spdThompson[1]->PrintHeader = QStringLiteral("Thompson and Bell Yield-Stock Prediction /n (") +
-                                          txtThompson[1]->text() + QStringLiteral(") /n");
-            return PrintReportGrid(*spdThompson[1], printer,
-                                   QStringLiteral("Thompson and Bell Yield-Stock Prediction"));
+        // The two tables of the page, the pair chosen there and the totals,
+        // under the scenario and what they rest on.
+        auto report = ReportHead(1);
+        const int sections = result_ ? 2 : 0;
+        report->setValuesPrinter([this, sections, report = report.get()](QPrinter& printer) {
+            return PrintReportWithSections(*report, printer, sections, [this](int i) {
+                const ThompsonBellResult& r = *result_;
+                ReportSection section;
+                if (i == 1) {
+                    section.heading = QStringLiteral("Cumulative: totals over all species and fleets");
+                    section.table = PrintedTable(TotalColumns(r));
+                    return section;
+                }
+                const int s = cmbThompson[2]->currentIndex(), f = cmbThompson[3]->currentIndex();
+                if (s < 0 || f < 0 || s >= r.speciesCount || f >= r.fleetCount)
+                    return section;
+                const QString species = lstThompson[0]->item(s)->text();
+                const QString& fleet = fleetNames_[std::size_t(f)];
+                section.heading = QStringLiteral("Species: ") + species + QStringLiteral("    Fleet: ") + fleet;
+                if (!r.pairCaught(s, f))
+                    section.lines << QStringLiteral("The species '") + species +
+                                         QStringLiteral("' is not caught by the fleet '") + fleet +
+                                         QStringLiteral("'.");
+                else
+                    section.table = PrintedTable(PairColumns(r, s, f));
+                return section;
+            });
         });
         return report;
     }

@@ -120,6 +120,9 @@ protected:
 private:
     // The report of the tab shown, with the files its results come from.
     std::unique_ptr<ReportWindow> TabReport(int tab);
+    // The report's head: the scenario's file and title, its species and
+    // fleets and, once computed, what the results rest on.
+    std::unique_ptr<ReportWindow> ReportHead(int pictureCount) const;
     void fleetChecked(QListWidgetItem* item);
     void comboClicked(int index);
     // Reads the species tables and catches and runs the projection; false
@@ -163,6 +166,11 @@ private:
     std::vector<FleetEffort> efforts_;
     std::optional<ThompsonBellResult> result_;
     std::optional<SelectionValues> selection_; // the selection switch and values of the next run
+    QString selectionOrigin_;                  // where selection_ came from, in words ("of the scenario")
+    // What the results shown rest on, as the run had it: the fishing
+    // mortality used (FishingMortalityUsed) and each fleet's effort.
+    QString runMortality_;
+    QStringList runFleets_;
     bool loading_ = false;
     bool syncing_ = false;
     QPointer<QDialog> errorWindow_;

@@ -6,6 +6,7 @@
 #include "common/AnalysisWindowRegistry.h"
 #include "common/BoxOnShow.h"
 #include "common/DestinationFile.h"
+#include "common/FrequencyGrid.h"
 #include "common/NumericInput.h"
 #include "common/ResultSources.h"
 #include "common/SpreadGrid.h"
@@ -13,6 +14,7 @@
 #include "common/WaitCursor.h"
 #include "core/MessageService.h"
 #include "datafiles/DataReaders.h"
+#include "datafiles/LengthClasses.h"
 #include "datafiles/SPCFile.h"
 #include "graphics/PictureArea.h"
 #include "graphics/PlotOutput.h"
@@ -198,7 +200,8 @@ void frmVPA2::layOutGrid(int rows)
         return;
     model.ClearRange(1, 1, 5, rows, true);
     model.SetCellType(1, 1, 5, rows, CellType::Float);
-    model.SetDecimals(1, 1, 1, rows, 1);
+    // One decimal, or as many as tell the file's classes apart.
+    model.SetDecimals(1, 1, 1, rows, MidlengthDecimals(data_.header.ClassInterval, 1));
     model.SetDecimals(2, 1, 3, rows, 2);
     model.SetDecimals(4, 1, 4, rows, 4);
     model.SetDecimals(5, 1, 5, rows, 2);
@@ -235,7 +238,7 @@ void frmVPA2::Initialize(const QString& path)
     layOutGrid(n);
     for (int i = 1; i <= n; ++i)
         spdVPA2->SetText(1, i, FormatNumber(data_.header.SmallestML + (i - 1) * data_.header.ClassInterval,
-                                             QStringLiteral("0.0")));
+                                             ClassLabelPattern(static_cast<float>(data_.header.ClassInterval))));
     updateButtons();
 }
 
@@ -261,8 +264,7 @@ void frmVPA2::compute()
     if (!loaded_)
         return;
     // Whatever this Compute gives, the results of the earlier inputs are no
-    // longer printed or saved as if they were the boxes' (the report does
-    // not list its parameters).
+    // longer printed or saved as if they were the boxes'.
     dropResults();
     // Each box in turn, so that the one refused is shown with its message:
     // its tab comes to the front and the cursor goes into it.
@@ -332,6 +334,7 @@ void frmVPA2::PlotVPA2(int terminalClass)
         return;
     }
     input_ = std::move(in);
+    options_ = options;
     result_ = std::move(r);
     resultSpecies_ = data_.header.SpeciesName;
     hasResults_ = true;
@@ -341,9 +344,10 @@ void frmVPA2::PlotVPA2(int terminalClass)
     // One refresh of the views for the whole table, not one per cell.
     SpreadGridModel& model = *spdVPA2;
     model.BeginUpdate();
+    const QString lengthPattern = ClassLabelPattern(static_cast<float>(data_.header.ClassInterval));
     for (int i = 1; i <= n; ++i) {
         const auto at = static_cast<std::size_t>(i - 1);
-        model.SetText(1, i, FormatNumber(result_.midLength[at], QStringLiteral("#0.0")));
+        model.SetText(1, i, FormatNumber(result_.midLength[at], lengthPattern));
         model.SetText(2, i, FormatNumber(result_.C[at], QStringLiteral("0.00")));
         model.SetText(3, i, FormatNumber(result_.N[at], QStringLiteral("0.00")));
         model.SetText(4, i, FormatNumber(result_.F[at], QStringLiteral("0.0000")));
@@ -450,8 +454,43 @@ void frmVPA2::printReport()
     report->addValue(QStringLiteral("Species name:"), data_.header.SpeciesName);
     report->addValue(QStringLiteral("Other identifier:"), data_.header.OtherID);
     report->addValue(QStringLiteral("Number of samples:"), QString::number(data_.header.NumSamples));
-    report->addValue(QStringLiteral("Unit of catch measurement:"), data_.header.Unit);
-    report->addValue(QStringLiteral("Unit of age measurement:"), QString());
+    report->addValue(QStringLiteral("Unit of length measurement:"), data_.header.Unit);
+    // What the results rest on, as the computation took it (not the boxes,
+    // which may have been edited since).
+    int used = 0;
+    for (bool chosen : options_.chosen)
+        used += chosen ? 1 : 0;
+    report->addValue(QStringLiteral("Samples used:"), QStringLiteral("%1 of %2").arg(used).arg(options_.chosen.size()));
+    const int rule = static_cast<int>(options_.rule) - 1;
+    report->addValue(QStringLiteral("Transformation:"),
+                     rule >= 0 && rule < 3 ? optVPA2[static_cast<std::size_t>(rule)]->text() : QString());
+    report->addValue(QStringLiteral("Temporal weighting:"),
+                     options_.temporalWeighting ? QStringLiteral("applied") : QStringLiteral("not applied"));
+    report->addValue(QStringLiteral("Catches (numbers) in:"),
+                     QStringLiteral("1 x 10^") + SingleToText(static_cast<float>(options_.catchExponent)));
+    const QString unit = data_.header.Unit;
+    report->addValue(QStringLiteral("a (W = aL^b):"), SingleToText(input_.a));
+    report->addValue(QStringLiteral("b (W = aL^b):"), SingleToText(input_.b));
+    report->addValue(QStringLiteral("M (/yr.):"), SingleToText(input_.M));
+    report->addValue(QStringLiteral("Terminal F (Ft, /yr.):"), SingleToText(input_.Ft));
+    report->addValue(QStringLiteral("Loo (") + unit + QStringLiteral("):"), SingleToText(input_.Loo));
+    report->addValue(QStringLiteral("K (/yr.):"), SingleToText(input_.K));
+    const int terminal = result_.terminalClass;
+    if (terminal >= 1 && terminal <= static_cast<int>(result_.midLength.size()))
+        report->addValue(
+            QStringLiteral("Terminal class (midlength):"),
+            FormatNumber(result_.midLength[static_cast<std::size_t>(terminal - 1)], QStringLiteral("0.00")) +
+                QLatin1Char(' ') + unit);
+    // The numbers of the plot, class by class, as the results table shows them.
+    report->addRow(QStringLiteral("Mid-Length (") + unit + QStringLiteral(")"),
+                   {QStringLiteral("Catch (numbers)"), QStringLiteral("Population (N)"), QStringLiteral("F (/yr.)"),
+                    QStringLiteral("Biomass (tonnes)")});
+    for (std::size_t i = 0; i < result_.midLength.size(); ++i)
+        report->addRow(FormatNumber(result_.midLength[i], QStringLiteral("#0.0")),
+                       {FormatNumber(result_.C[i], QStringLiteral("0.00")),
+                        FormatNumber(result_.N[i], QStringLiteral("0.00")),
+                        FormatNumber(result_.F[i], QStringLiteral("0.0000")),
+                        FormatNumber(result_.B[i] / 1e6, QStringLiteral("0.00"))});
     OutputPlot(*picVPA2, std::move(report));
 }
 

@@ -79,6 +79,7 @@ private:
     bool loaded_ = false;
     // The last completed computation on the loaded file.
     LengthCohortInput input_;
+    CatchInputOptions options_; // the samples and catches the computation took
     LengthCohortResult result_;
     QString resultSpecies_;
     bool hasResults_ = false;

@@ -1,6 +1,7 @@
 #include "analyses/ypr/SelectionFileLoad.h"
 
 #include "common/NumericInput.h"
+#include "datafiles/LengthClasses.h"
 #include "numerics/ParallelFor.h"
 
 #include <QLocale>
@@ -49,6 +50,10 @@ SelectionFileLoad LoadSelectionFile(const QString& path, const SelectionLoadProg
     // probability read back as shown) on its own, so that a file of many
     // classes is shared out among workers.
     load.grid = SpreadGridRows(n, 2);
+    // Two decimals, or as many as tell the classes apart (0.011, 0.012 for
+    // classes of 0.001, lengths kept in metres).
+    load.lengthDecimals = n >= 2 ? MidlengthDecimals(static_cast<double>(table(1, 2)) - table(1, 1)) : 2;
+    const QString lengthFormat = QStringLiteral("0.") + QString(load.lengthDecimals, QLatin1Char('0'));
     SelectionRows rows;
     rows.lengths.resize(count);
     rows.probabilities.resize(count);
@@ -64,7 +69,7 @@ SelectionFileLoad LoadSelectionFile(const QString& path, const SelectionLoadProg
                              // The user's locale, the two patterns and the reader of
                              // numbers, made once per chunk.
                              const QLocale locale;
-                             const NumberPattern lengthPattern(QStringLiteral("0.00"), locale);
+                             const NumberPattern lengthPattern(lengthFormat, locale);
                              const NumberPattern probabilityPattern(QStringLiteral("0.00000"), locale);
                              const NumberReader reader;
                              for (std::size_t k = first + begin; k < first + end; ++k) {

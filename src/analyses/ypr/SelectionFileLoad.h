@@ -1,7 +1,8 @@
 #pragma once
 // Loading a probabilities-of-capture file into the selection-ogive surface
 // window: the file's read, its classes as the window's grid shows them
-// (lengths with two decimals, probabilities with five), the check of their
+// (lengths with two decimals, or as many as tell the classes apart;
+// probabilities with five), the check of their
 // steps on the stored lengths and the retention lengths derived from those
 // lengths and the probabilities as shown. It touches no shared data and no
 // widget, so it runs on a worker thread as well as on the window's; the
@@ -22,6 +23,7 @@ struct SelectionFileLoad {
     FileStamp stamp;     // the file's, taken before the read
     PRBFileRead read;    // Stopped when the load was cancelled
     SpreadGridRows grid; // rows 1..n: column 1 the length, column 2 the probability, as shown
+    int lengthDecimals = 2; // of the lengths shown (MidlengthDecimals of the first step)
     // The stored lengths of the first two classes, from which the formulas
     // take the classes (the grid shows them with two decimals).
     float firstLength = 0.0f, secondLength = 0.0f;

@@ -231,3 +231,27 @@ SelectionCells SelectionSumsOver(SelectionQuantity quantity, float mk, float loo
         cells.lastUsed = sums.columns().back().used;
     return cells;
 }
+
+double MaxYRSelection(float mk, float loo, const SelectionData& data, SelectionUsed* used)
+{
+    return MaxYRSelection(mk, loo, data, SelectionRunControl{}, used);
+}
+
+double MaxYRSelection(float mk, float loo, const SelectionData& data, const SelectionRunControl& control,
+                      SelectionUsed* used)
+{
+    std::vector<float> ratios, es;
+    for (int i = 0; i < 30; ++i)
+        ratios.push_back(static_cast<float>(i / 30.0));
+    for (int j = 0; j < 20; ++j)
+        es.push_back(static_cast<float>(j / 20.0));
+    const SelectionCells cells = SelectionSumsOver(SelectionQuantity::Yield, mk, loo, data, es, ratios, control);
+    double best = 0.0;
+    for (double y : cells.values)
+        if (y > best)
+            best = y;
+    // The scan ends at the last L50/Loo and the last E.
+    if (used)
+        *used = cells.lastUsed;
+    return best * 1.1;
+}

@@ -31,3 +31,13 @@ struct SelectionRunControl {
 SelectionCells SelectionSumsOver(SelectionQuantity quantity, float mk, float loo, const SelectionData& data,
                                  const std::vector<float>& es, const std::vector<float>& ratios,
                                  const SelectionRunControl& control = {});
+
+// 1.1 × the largest Y'/R of the selection formula over L50/Loo = i/30 (i < 30,
+// 0 taken as 0.01) and E = j/20 (j < 20), not rounded: the scan of
+// MaxYRKnife (YRFormulas.h) under the selection ogive.
+constexpr int kMaxYRSelectionPoints = 30 * 20;
+double MaxYRSelection(float mk, float loo, const SelectionData& data, SelectionUsed* used = nullptr);
+// The same on a worker, which `control` stops and follows point by point; a
+// value of a stopped scan is to be thrown away.
+double MaxYRSelection(float mk, float loo, const SelectionData& data, const SelectionRunControl& control,
+                      SelectionUsed* used = nullptr);

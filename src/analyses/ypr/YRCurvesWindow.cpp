@@ -1,6 +1,6 @@
 #include "analyses/ypr/YRCurvesWindow.h"
 
-#include "analyses/ypr/YRSurfaceWindow.h"
+#include "analyses/ypr/YRWindowParts.h"
 
 #include "common/ActionRefusal.h"
 #include "common/LeaveAfterPress.h"

@@ -1,14 +1,32 @@
 #include "analyses/ypr/YRFormulas.h"
 
-#include "analyses/ypr/SelectionSums.h"
 #include "analyses/ypr/YRFormulaTerms.h"
 
 #include <cmath>
 
 namespace {
+// The single-precision rounding of 3U and of the first term (and of the last
+// when it is rounded) moves the bracket below by at most this much: 3U and
+// the first term lie below 4, the last below 1.
+constexpr double kBracketRounding = 4e-7;
+
+// The bracket with c = 1 − U, over the common denominator, with no
+// difference of nearly equal terms (Beverton and Holt 1966, expanded in x):
+//   A(x) = (c³ + 3c²(1 + c)x + c(6 + 3c + 2c²)x² + 6x³) / ((1 + x)(1 + 2x)(1 + 3x)),
+// every term of it positive for 0 <= c <= 1 and x >= 0.
+double ExactBracket(double c, double x)
+{
+    const double numerator = c * c * c + 3.0 * c * c * (1.0 + c) * x + c * (6.0 + 3.0 * c + 2.0 * c * c) * x * x +
+                             6.0 * x * x * x;
+    return numerator / ((1.0 + x) * (1.0 + 2.0 * x) * (1.0 + 3.0 * x));
+}
+
 // The bracket A(x) = 1 − 3U/(1 + x) + 3U²/(1 + 2x) − U³/(1 + 3x) of the
 // knife-edge formulas; 3U and the first term are single precision, and the
-// last one too when roundLast is set.
+// last one too when roundLast is set. Where that sum lies within its own
+// rounding of 0 (Lc/Loo near 0 and E near 1, or a large M/K, where the
+// bracket is near c³ or 6x³) it tells nothing of the value, not even its
+// sign (-1.2e-7 for 6e-15): the bracket is then taken exactly.
 double Bracket(double u, float x, bool roundLast)
 {
     const float threeU = static_cast<float>(3.0 * u);
@@ -16,7 +34,10 @@ double Bracket(double u, float x, bool roundLast)
     double last = u * u * u / (1.0 + 3.0 * x);
     if (roundLast)
         last = static_cast<float>(last);
-    return 1.0 - first + 3.0 * u * u / (1.0 + 2.0 * x) - last;
+    const double bracket = 1.0 - first + 3.0 * u * u / (1.0 + 2.0 * x) - last;
+    if (std::fabs(bracket) <= kBracketRounding && u >= 0.0 && u <= 1.0)
+        return ExactBracket(1.0 - u, x);
+    return bracket;
 }
 
 float KnifeYR(float mk, float c, float e, bool roundLast)
@@ -195,28 +216,4 @@ float YRAxisTopHolding(double largest, double target, double rounded)
     if (rounded >= largest * kYRScanPeakAllowance)
         return static_cast<float>(rounded);
     return static_cast<float>(std::ceil(target * 100.0) / 100.0);
-}
-
-double MaxYRSelection(float mk, float loo, const SelectionData& data, SelectionUsed* used)
-{
-    return MaxYRSelection(mk, loo, data, SelectionRunControl{}, used);
-}
-
-double MaxYRSelection(float mk, float loo, const SelectionData& data, const SelectionRunControl& control,
-                      SelectionUsed* used)
-{
-    std::vector<float> ratios, es;
-    for (int i = 0; i < 30; ++i)
-        ratios.push_back(static_cast<float>(i / 30.0));
-    for (int j = 0; j < 20; ++j)
-        es.push_back(static_cast<float>(j / 20.0));
-    const SelectionCells cells = SelectionSumsOver(SelectionQuantity::Yield, mk, loo, data, es, ratios, control);
-    double best = 0.0;
-    for (double y : cells.values)
-        if (y > best)
-            best = y;
-    // The scan ends at the last L50/Loo and the last E.
-    if (used)
-        *used = cells.lastUsed;
-    return best * 1.1;
 }

@@ -79,11 +79,4 @@ float YRAxisTopHolding(double largest, double target, double rounded);
 // (j < 20), rounded to two decimals (halves to even), or up where that
 // rounding falls below the largest value.
 float MaxYRKnife(float mk);
-// The same scan with the selection formula (c = 0 taken as 0.01), not rounded.
-constexpr int kMaxYRSelectionPoints = 30 * 20;
-double MaxYRSelection(float mk, float loo, const SelectionData& data, SelectionUsed* used = nullptr);
-// The same on a worker, which `control` stops and follows point by point
-// (see SelectionSums.h); a value of a stopped scan is to be thrown away.
-struct SelectionRunControl;
-double MaxYRSelection(float mk, float loo, const SelectionData& data, const SelectionRunControl& control,
-                      SelectionUsed* used = nullptr);
+// The same scan with the selection formula: MaxYRSelection (SelectionSums.h).

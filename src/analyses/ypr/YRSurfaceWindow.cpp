@@ -1,6 +1,7 @@
 #include "analyses/ypr/YRSurfaceWindow.h"
 
 #include "analyses/ypr/YRCurvesWindow.h"
+#include "analyses/ypr/YRWindowParts.h"
 #include "analyses/ypr/frmOut3DYR.h"
 #include "common/NumericInput.h"
 #include "common/ReadOut.h"
@@ -27,21 +28,6 @@ const QString kInputStyle = QStringLiteral("background-color: rgb(255, 255, 192)
 // The printed chart, in pixels.
 const QSize kPrintSize(1480, 1038);
 } // namespace
-
-QString ReloadSelectionUpdate()
-{
-    return QStringLiteral("The results shown belong to the file as it was. Please load the selection file again and "
-                          "compute them again.");
-}
-
-void CloseWithFrame(QWidget* window)
-{
-    // Inside the main window's workspace the frame closes (and closes the window).
-    if (auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget()))
-        frame->close();
-    else
-        window->close();
-}
 
 YRSurfaceWindow::YRSurfaceWindow(int gridSize, int inputs, QWidget* parent)
     : QWidget(parent), gridSize_(gridSize), inputs_(inputs)

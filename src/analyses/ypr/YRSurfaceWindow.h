@@ -27,13 +27,6 @@ class QTimer;
 class ReportWindow;
 class Surface3D;
 
-// Closes a window, with its frame when it sits in the main window's workspace.
-void CloseWithFrame(QWidget* window);
-
-
-// How the windows of the selection ogive bring results of a changed file up to date.
-QString ReloadSelectionUpdate();
-
 class YRSurfaceWindow : public QWidget {
     Q_OBJECT
 public:

@@ -1,6 +1,6 @@
 #include "analyses/ypr/frm2DYRKnife.h"
 
-#include "analyses/ypr/frmYRKnife.h"
+#include "analyses/ypr/YRSurfaceWindow.h"
 #include "common/ActionRefusal.h"
 #include "common/InputControls.h"
 #include "common/NumericInput.h"
@@ -17,7 +17,7 @@ namespace {
 constexpr float kSmallestMK = 0.001f;
 } // namespace
 
-frm2DYRKnife::frm2DYRKnife(frmYRKnife* surface, QWidget* parent)
+frm2DYRKnife::frm2DYRKnife(YRSurfaceWindow* surface, QWidget* parent)
     : YRCurvesWindow(0, {0, 1}, QStringLiteral("Relative Y/R and B/R (Knife-edge Selection)"), parent),
       surface_(surface)
 {

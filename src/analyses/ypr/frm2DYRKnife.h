@@ -6,12 +6,12 @@
 
 #include <QPointer>
 
-class frmYRKnife;
+class YRSurfaceWindow;
 
 class frm2DYRKnife : public YRCurvesWindow {
     Q_OBJECT
 public:
-    explicit frm2DYRKnife(frmYRKnife* surface, QWidget* parent = nullptr);
+    explicit frm2DYRKnife(YRSurfaceWindow* surface, QWidget* parent = nullptr);
     void Form_Activate(float axisMax) override;
 
 protected:
@@ -25,5 +25,5 @@ protected:
     void enterPressed(int index) override;
 
 private:
-    QPointer<frmYRKnife> surface_;
+    QPointer<YRSurfaceWindow> surface_;
 };

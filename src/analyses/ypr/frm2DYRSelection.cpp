@@ -1,7 +1,7 @@
 #include "analyses/ypr/frm2DYRSelection.h"
 
 #include "analyses/ypr/YRSurfaces.h"
-#include "analyses/ypr/frmYRSelection.h"
+#include "analyses/ypr/SelectionSurfaceWindow.h"
 #include "common/ActionRefusal.h"
 #include "common/NumericInput.h"
 #include "core/MessageService.h"
@@ -16,7 +16,7 @@
 #include <algorithm>
 #include <cmath>
 
-frm2DYRSelection::frm2DYRSelection(frmYRSelection* surface, QWidget* parent)
+frm2DYRSelection::frm2DYRSelection(SelectionSurfaceWindow* surface, QWidget* parent)
     : YRCurvesWindow(5, {0, 1, 5}, QStringLiteral("Relative Y/R and B/R (Selection Ogive)"), parent),
       surface_(surface)
 {

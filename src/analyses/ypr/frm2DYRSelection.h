@@ -16,7 +16,7 @@
 
 #include <vector>
 
-class frmYRSelection;
+class SelectionSurfaceWindow;
 
 // What a drawing read from the surface window besides the curves window's
 // boxes: its selection classes and retention lengths, the file they came
@@ -31,7 +31,7 @@ struct SelectionSnapshot {
 class frm2DYRSelection : public YRCurvesWindow {
     Q_OBJECT
 public:
-    explicit frm2DYRSelection(frmYRSelection* surface, QWidget* parent = nullptr);
+    explicit frm2DYRSelection(SelectionSurfaceWindow* surface, QWidget* parent = nullptr);
     void Form_Activate(float axisMax) override;
     // The surface window's inputs or file changed; inputsPass tells whether
     // it drew them. Drawn here too when they pass, as on activation.
@@ -74,5 +74,5 @@ private:
     float surfaceLoo_ = 0.0f;
     // The inputs (inputSignature) a box left last refused; empty when it drew.
     QStringList refusedInputs_;
-    QPointer<frmYRSelection> surface_;
+    QPointer<SelectionSurfaceWindow> surface_;
 };

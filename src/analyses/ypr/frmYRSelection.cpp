@@ -52,7 +52,7 @@ void Refuse(const QString& text)
 }
 } // namespace
 
-frmYRSelection::frmYRSelection(QWidget* parent) : YRSurfaceWindow(kGridSize, 2, parent)
+frmYRSelection::frmYRSelection(QWidget* parent) : SelectionSurfaceWindow(kGridSize, 2, parent)
 {
     setObjectName(QStringLiteral("frmYRSelection"));
     setWindowTitle(QStringLiteral("Yield per Recruit Analyses using Selection Ogive..."));
@@ -549,6 +549,10 @@ void frmYRSelection::applyLoad(const QString& path, SelectionFileLoad&& load)
     const int n = load.grid.rows();
     SpreadGridModel& model = *spdYR;
     model.AdoptRows(std::move(load.grid));
+    // The rows of the design keep their number format: theirs shows the
+    // lengths with the decimals they were written with (the rows added show
+    // the texts as they are).
+    model.SetDecimals(1, 1, 1, std::min(n, kDesignRows), load.lengthDecimals);
     loadedRows_ = n;
     loadedLengths_ = {load.firstLength, load.secondLength};
     loadedLengthTexts_ = {spdYR->Text(1, 1), spdYR->Text(1, 2)};

@@ -15,7 +15,7 @@
 // way, with its own bar and Cancel: a newer drawing gives the one under way
 // up, and a surface is shown only when it is finished and the inputs are
 // still those it was computed for.
-#include "analyses/ypr/YRSurfaceWindow.h"
+#include "analyses/ypr/SelectionSurfaceWindow.h"
 
 #include <QFutureWatcher>
 
@@ -29,7 +29,7 @@ class QTabWidget;
 class SpreadGrid;
 struct SelectionFileLoad;
 
-class frmYRSelection : public YRSurfaceWindow {
+class frmYRSelection : public SelectionSurfaceWindow {
     Q_OBJECT
 public:
     static constexpr int kGridSize = 20;
@@ -52,15 +52,15 @@ public:
     bool txtSelection_LostFocus(int index);
 
     // The selection classes loaded and the retention lengths typed.
-    SelectionData selectionData() const;
-    bool hasSelection() const { return loadedRows_ >= 2; }
-    QString looText() const;
-    QString l50Text() const;
-    QString l75Text() const;
+    SelectionData selectionData() const override;
+    bool hasSelection() const override { return loadedRows_ >= 2; }
+    QString looText() const override;
+    QString l50Text() const override;
+    QString l75Text() const override;
     // The probabilities-of-capture file the selection classes were loaded from.
-    QString selectionFile() const { return selectionFile_; }
+    QString selectionFile() const override { return selectionFile_; }
     // How many files were loaded: the same file loaded again is another load.
-    int loadCount() const { return loadCount_; }
+    int loadCount() const override { return loadCount_; }
     float yrAxisMax() const { return yrAxisMax_; }
     // Checks the four inputs (messages for the first failure); empty boxes fail silently.
     bool ValidateInputs();

@@ -321,7 +321,7 @@ protected:
     // A number the cell holds (as stored, or as typed in 32-bit numbers)
     // outside the range the readers of the file take (RecordRanges.h), as a
     // value read from a file written elsewhere can be: "The cell in row r,
-    // column 'Probability' holds 1e+30, outside the range 0 to 2 that the
+    // column 'Probability' holds 1e+30, outside the range 0 to 1e+15 that the
     // analyses read. Please correct the input.", the cell made active. True
     // when refused: the save must stop. value is the cell's number as the
     // save has already read it (cellNumber): the cell is not read again.

@@ -2,6 +2,7 @@
 
 #include "common/NumericInput.h"
 #include "common/SpreadGrid.h"
+#include "datafiles/LengthClasses.h"
 #include "storage/Database.h"
 
 #include <algorithm>
@@ -26,14 +27,46 @@ std::optional<float> MidlengthSeriesEditor::Mid(int row) const
     return value;
 }
 
+namespace {
+// The decimals of the shortest text of a 32-bit number (0.0125: 4), as the
+// readers of the files take it.
+int WrittenDecimals(float value)
+{
+    const QString text = SingleToText(value);
+    const QString point = GetDecimalSeparator();
+    const qsizetype at = text.indexOf(point);
+    if (at < 0)
+        return 0;
+    int decimals = 0;
+    for (qsizetype i = at + point.size(); i < text.size() && text[i].isDigit(); ++i)
+        ++decimals;
+    return decimals;
+}
+} // namespace
+
+int MidlengthSeriesEditor::midDecimals() const
+{
+    const int least = Layout().columns.front().decimals;
+    const auto first = Mid(1), second = Mid(2);
+    if (!first || !second)
+        return least;
+    // As many as tell the classes apart, and at least as many as rows 1 and
+    // 2 hold: the series writes each midlength as text, and
+    // 0.0155 of classes of 0.0015 written as 0.016 would leave them unevenly spaced.
+    const int written = std::max(WrittenDecimals(*first), WrittenDecimals(*second));
+    return std::min(std::max(MidlengthDecimals(static_cast<double>(*second) - *first, least), written), 9);
+}
+
 bool MidlengthSeriesEditor::setMid(int row, float value)
 {
     const DataColumnSpec& spec = Layout().columns.front();
-    // The limits are those of typing, with the column's rounding.
-    const double shown = QString::number(static_cast<double>(value), 'f', spec.decimals).toDouble();
+    // The limits are those of typing, with the rounding of the midlengths shown.
+    const int decimals = midDecimals();
+    const QString text = QString::number(static_cast<double>(value), 'f', decimals);
+    const double shown = text.toDouble();
     if (!std::isfinite(value) || shown < spec.minimum || shown > spec.maximum)
         return false;
-    grdData_->model()->SetText(1, row, QString::number(static_cast<double>(value), 'f', spec.decimals));
+    grdData_->model()->SetText(1, row, text);
     return true;
 }
 
@@ -41,6 +74,12 @@ void MidlengthSeriesEditor::formatRows(int first, int last)
 {
     EditorFrame::formatRows(first, last);
     last = std::min(last, grdData_->MaxRows());
+    if (last >= first && last >= 1) {
+        // Classes narrower than the column's decimals show as many as tell them apart.
+        const int decimals = midDecimals();
+        if (decimals != Layout().columns.front().decimals)
+            grdData_->model()->SetDecimals(1, std::max(first, 1), 1, last, decimals);
+    }
     if (last >= 3 && last >= first)
         grdData_->model()->SetBackColor(1, std::max(first, 3), 1, last, kSeriesYellow);
 }
@@ -82,10 +121,14 @@ void MidlengthSeriesEditor::leaveCell(int, int, int newCol, int newRow, bool*)
 
 void MidlengthSeriesEditor::cellChanged(int col, int row)
 {
-    if (col != 1 || (row != 1 && row != 2) || grdData_->MaxRows() <= 2)
+    if (col != 1 || (row != 1 && row != 2))
         return;
     const auto first = Mid(1), second = Mid(2);
     if (!first || !second)
+        return;
+    // The step sets the decimals every midlength is shown with.
+    grdData_->model()->SetDecimals(1, 1, 1, grdData_->MaxRows(), midDecimals());
+    if (grdData_->MaxRows() <= 2)
         return;
     const float step = *second - *first;
     float previous = *second;
@@ -183,7 +226,7 @@ bool MidlengthSeriesEditor::fillSeriesReport(SpreadGridModel& out, const SeriesR
             });
         };
         floatCells(2, 0, 0, 99999);
-        floatCells(3, report.lengthDecimals, 0, report.lengthMaximum);
+        floatCells(3, std::max(report.lengthDecimals, midDecimals()), 0, report.lengthMaximum);
         floatCells(4, report.valueDecimals, report.valueMinimum, report.valueMaximum);
     }
     writeReportHeader(out, report.title, report.labels, report.values);

@@ -72,6 +72,12 @@ protected:
     // An empty cell is reported blank.
     bool fillSeriesReport(SpreadGridModel& out, const SeriesReport& report);
 
+    // The decimals the midlengths are shown and filled in with: the
+    // column's, or as many as tell classes of the step between rows 1 and 2
+    // apart (0.011, 0.012 for classes of 0.001, kept in metres), or as many
+    // as rows 1 and 2 are written with (0.0125), at most 9.
+    int midDecimals() const;
+
 private:
     // The last row the save takes: the last with a value, or with a midlength
     // typed in row 1 or 2; 0 when none.

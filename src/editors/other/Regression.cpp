@@ -2,6 +2,7 @@
 
 #include "common/NumericInput.h"
 #include "common/SignificantDigits.h"
+#include "datafiles/DataFileCheck.h"
 #include "datafiles/FileFault.h"
 #include "numerics/Regression.h"
 #include "storage/Database.h"

@@ -52,8 +52,9 @@ bool frmPRB::prepareSave(const QString& path)
     const SpreadGrid& g = *grdData_;
     toSave_ = measuresToSave();
     // A value the readers refuse (a probability of 1e30 in a file written
-    // elsewhere) is not saved; one the gillnet selection wrote (a summed
-    // probability up to 2) is saved as it came.
+    // elsewhere) is not saved; one the program's analyses wrote (a summed
+    // probability of two gillnets, a catch curve's ratio above 1) is saved as
+    // it came.
     for (const Measure& m : toSave_)
         if (refuseBeyondReaders(1, m.row, m.length, kRecordLengthRange) ||
             refuseBeyondReaders(2, m.row, m.value, kProbabilityRange))

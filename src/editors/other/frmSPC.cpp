@@ -7,6 +7,7 @@
 #include "core/MessageService.h"
 #include "core/ReportStamp.h"
 #include "datafiles/FileFault.h"
+#include "datafiles/LengthClasses.h"
 #include "datafiles/SPCFile.h"
 #include "storage/Database.h"
 
@@ -268,6 +269,20 @@ std::function<void()> frmSPC::readFile(Database& db)
             ShowMessage(told.join(QStringLiteral("\n\n")), MsgButtons::OK, MsgIcon::Information,
                         QStringLiteral("Species Table"));
     };
+}
+
+void frmSPC::formatRows(int first, int last)
+{
+    EditorFrame::formatRows(first, last);
+    if (!txtSPC[2])
+        return; // the rows of the frame's own building
+    last = std::min(last, grdData_->MaxRows());
+    bool ok = false;
+    const double size = ConvertTextToDouble(txtSPC[2]->text(), &ok);
+    const int least = Layout().columns.front().decimals;
+    const int decimals = ok ? MidlengthDecimals(size, least) : least;
+    if (first >= 1 && last >= first && decimals != least)
+        grdData_->model()->SetDecimals(kFrom, first, kTo, last, decimals);
 }
 
 bool frmSPC::prepareSave(const QString&)

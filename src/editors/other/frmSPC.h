@@ -32,6 +32,9 @@ protected:
     bool fillReport(SpreadGridModel& out) override;
     bool gridEnter() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The limits of groups narrower than a hundredth show the decimals that
+    // tell them apart (those of the class size box).
+    void formatRows(int first, int last) override;
 
 private:
     // The number in box i (empty: 0); false after a message naming the box.

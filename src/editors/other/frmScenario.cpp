@@ -12,6 +12,7 @@
 #include "core/ReportStamp.h"
 #include "datafiles/FileFault.h"
 #include "datafiles/FleetFile.h"
+#include "datafiles/LengthClasses.h"
 #include "datafiles/SPCFile.h"
 #include "datafiles/ScenarioFile.h"
 #include "storage/Database.h"
@@ -658,7 +659,12 @@ void frmScenario::loadPair()
             m.SetText(2, r, QStringLiteral("1"));
         }
     }
-    m.ChangeFormat(1, 1, 1, m.MaxRows(), [](CellFormat& f) { f.locked = true; });
+    // Groups narrower than a hundredth show the decimals that tell them apart.
+    const int decimals = MidlengthDecimals(h.classSize, Layout().columns.front().decimals);
+    m.ChangeFormat(1, 1, 1, m.MaxRows(), [decimals](CellFormat& f) {
+        f.locked = true;
+        f.decimals = static_cast<std::int8_t>(decimals);
+    });
     shownPair_ = {cmbSCE[0]->currentIndex(), cmbSCE[1]->currentIndex()};
     selectionChanged_ = catchesChanged_ = false;
     loadingPair_ = false;

@@ -12,8 +12,11 @@
 
 #include <sqlite3.h>
 
+#include <QStringList>
+
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <numeric>
 
 namespace {
@@ -69,6 +72,109 @@ void sortSamplesByDate(LFQData& data)
     }
     data = std::move(sorted);
 }
+
+// The fields of a sample header after its number and date, by their
+// position in table order (SubheaderFieldNames), with the words a message
+// names them by.
+struct HeaderField {
+    int position;
+    const char* words;
+    QString SampleSubheader::*text = nullptr;
+    double SampleSubheader::*number = nullptr;
+};
+constexpr int kLWa = 11, kLWb = 12, kWtSample = 14;
+const HeaderField kHeaderFields[] = {
+    {4, "sex", &SampleSubheader::Sex},
+    {5, "sampling time", &SampleSubheader::Sampling_Time},
+    {6, "area", &SampleSubheader::Area},
+    {7, "latitude", &SampleSubheader::Latitude},
+    {8, "longitude", &SampleSubheader::Longitude},
+    {9, "depth", nullptr, &SampleSubheader::Depth},
+    {10, "bottom type", &SampleSubheader::Bottom_Type},
+    {kLWa, "a", nullptr, &SampleSubheader::LW_a},
+    {kLWb, "b", nullptr, &SampleSubheader::LW_b},
+    {13, "catch type", &SampleSubheader::Catch_Type},
+    {kWtSample, "sample weight", nullptr, &SampleSubheader::Wt_Sample},
+    {15, "total weight of the species", nullptr, &SampleSubheader::TWt_Species},
+    {16, "total weight of the catch", nullptr, &SampleSubheader::TWt_Catch},
+    {17, "effort", nullptr, &SampleSubheader::Effort},
+    {18, "vessel", &SampleSubheader::Vessel},
+    {19, "gear type", &SampleSubheader::Gear_Type},
+    {20, "mesh size", nullptr, &SampleSubheader::Mesh_Size},
+    {21, "gear characteristics", &SampleSubheader::Gear_Characteristics},
+    {22, "remarks", &SampleSubheader::Remarks},
+};
+
+// True when the header holds the field (it is not stored empty).
+bool holds(const SampleSubheader& h, const HeaderField& f)
+{
+    return !h.isNull(f.position);
+}
+
+// True when the field holds something worth saying it is lost: a text that
+// is not empty, a number other than 0 (what older files hold for nothing).
+bool tells(const SampleSubheader& h, const HeaderField& f)
+{
+    return holds(h, f) && (f.text ? !(h.*f.text).isEmpty() : h.*f.number != 0);
+}
+
+// Both empty, or both holding the same value.
+bool sameField(const SampleSubheader& x, const SampleSubheader& y, const HeaderField& f)
+{
+    if (holds(x, f) != holds(y, f))
+        return false;
+    if (!holds(x, f))
+        return true;
+    return f.text ? x.*f.text == y.*f.text : x.*f.number == y.*f.number;
+}
+
+// The field stored empty, as a header without it reads.
+void clearField(SampleSubheader& h, const HeaderField& f)
+{
+    if (f.text)
+        (h.*f.text).clear();
+    else
+        h.*f.number = 0;
+    h.setNull(f.position, true);
+}
+
+// "a", "a and b", "sex, area and effort".
+QString joinWords(const QStringList& words)
+{
+    if (words.size() <= 1)
+        return words.join(QString());
+    return words.mid(0, words.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + words.back();
+}
+
+// The header of a pool: its date, and each field all its samples hold alike.
+// lost gathers the words of the fields left empty that a sample held.
+SampleSubheader poolHeader(const LFQData& source, const SamplePool& pool, std::vector<bool>& lost)
+{
+    const SampleSubheader& first = source.samples[static_cast<std::size_t>(pool.samples.front() - 1)];
+    SampleSubheader h = first;
+    h.SampleNo = 0;
+    h.Sampling_Day = pool.date.day();
+    h.Sampling_Month = pool.date.month();
+    h.Sampling_Year = pool.date.year();
+    for (std::size_t k = 0; k < std::size(kHeaderFields); ++k) {
+        const HeaderField& f = kHeaderFields[k];
+        bool alike = true, held = false;
+        for (int s : pool.samples) {
+            const SampleSubheader& member = source.samples[static_cast<std::size_t>(s - 1)];
+            alike = alike && sameField(first, member, f);
+            held = held || tells(member, f);
+        }
+        // A pool of several samples weighs what they weigh together, never
+        // what each of them weighs.
+        if (f.position == kWtSample && pool.samples.size() > 1)
+            alike = false;
+        if (!alike) {
+            clearField(h, f);
+            lost[k] = lost[k] || held;
+        }
+    }
+    return h;
+}
 } // namespace
 
 std::optional<LFQData> ReadToolSource(const QString& path)
@@ -103,28 +209,19 @@ std::optional<LFQData> ReadToolSource(const QString& path)
         h.Sampling_Day = SampleDay(s);
         h.Sampling_Month = SampleMonth(s);
         h.Sampling_Year = SampleYear(s);
+        for (const HeaderField& f : kHeaderFields)
+            h.setNull(f.position, true); // nothing known beyond the date
         data.samples.push_back(h);
     }
     return data;
 }
 
-bool WriteToolDestination(const QString& path, const LFQData& data, bool datesOnly, QString* error,
-                          FrequencyPrecision precision)
+bool WriteToolDestination(const QString& path, const LFQData& data, QString* error, FrequencyPrecision precision)
 {
-    std::vector<SampleSubheader> rows = data.samples;
-    if (datesOnly) {
-        for (SampleSubheader& row : rows) {
-            SampleSubheader bare;
-            bare.Sampling_Day = row.Sampling_Day;
-            bare.Sampling_Month = row.Sampling_Month;
-            bare.Sampling_Year = row.Sampling_Year;
-            row = bare;
-        }
-    }
     return SaveFileFromTemplate(
         path, QStringLiteral("LFQ"),
         [&](const QString& building, QString* reason) {
-            return WriteLFQFile(building, data.header, rows, data.freq, reason, precision);
+            return WriteLFQFile(building, data.header, data.samples, data.freq, reason, precision);
         },
         error);
 }
@@ -376,20 +473,27 @@ QDate MeanSampleDate(const std::vector<QDate>& dates)
 {
     if (dates.empty())
         return {};
-    double day = 0, month = 0, year = 0;
+    double day = 0, month = 0, year = 0, julian = 0;
     for (const QDate& d : dates) {
         day += d.day();
         month += d.month();
         year += d.year();
+        julian += static_cast<double>(d.toJulianDay());
     }
-    const int n = static_cast<int>(dates.size());
+    const auto [earliest, latest] = std::minmax_element(dates.begin(), dates.end());
+    const double n = static_cast<double>(dates.size());
     const int y = static_cast<int>(year / n);
     const int m = static_cast<int>(month / n);
     const int last = QDate(y, m, 1).daysInMonth();
-    return QDate(y, m, std::min(static_cast<int>(day / n), last));
+    const QDate parts(y, m, std::min(static_cast<int>(day / n), last));
+    // Day, month and year averaged apart stray outside the dates once these
+    // cross a year's end (15/12/2020 and 15/01/2021 would give 15/06/2020).
+    if (parts >= *earliest && parts <= *latest)
+        return parts;
+    return QDate::fromJulianDay(static_cast<qint64>(std::floor(julian / n)));
 }
 
-LFQData PoolSamples(const LFQData& source, const std::vector<SamplePool>& pools)
+LFQData PoolSamples(const LFQData& source, const std::vector<SamplePool>& pools, QString* notCarried)
 {
     LFQData base = source;
     TrimTrailingClasses(base);
@@ -400,20 +504,14 @@ LFQData PoolSamples(const LFQData& source, const std::vector<SamplePool>& pools)
             pooled[static_cast<std::size_t>(s)] = true;
     std::vector<std::vector<double>> columns;
     std::vector<SampleSubheader> headers;
-    auto header = [](const QDate& d) {
-        SampleSubheader h;
-        h.Sampling_Day = d.day();
-        h.Sampling_Month = d.month();
-        h.Sampling_Year = d.year();
-        return h;
-    };
+    std::vector<bool> lost(std::size(kHeaderFields), false);
     for (const SamplePool& pool : pools) {
         std::vector<float> sum(static_cast<std::size_t>(m), 0.0f);
         for (int s : pool.samples)
             for (int c = 1; c <= m; ++c)
                 sum[static_cast<std::size_t>(c - 1)] += static_cast<float>(std::max(0.0, base.freq(s, c)));
         columns.emplace_back(sum.begin(), sum.end());
-        headers.push_back(header(pool.date));
+        headers.push_back(poolHeader(base, pool, lost));
     }
     for (int s = 1; s <= base.numSamples(); ++s) {
         if (pooled[static_cast<std::size_t>(s)])
@@ -422,7 +520,7 @@ LFQData PoolSamples(const LFQData& source, const std::vector<SamplePool>& pools)
         for (int c = 1; c <= m; ++c)
             column.push_back(std::max(0.0, base.freq(s, c)));
         columns.push_back(std::move(column));
-        headers.push_back(header(sampleDate(base.samples[static_cast<std::size_t>(s - 1)])));
+        headers.push_back(base.samples[static_cast<std::size_t>(s - 1)]);
     }
     LFQData out = emptyLike(base, static_cast<int>(columns.size()), m);
     out.samples = headers;
@@ -431,6 +529,29 @@ LFQData PoolSamples(const LFQData& source, const std::vector<SamplePool>& pools)
             out.freq(static_cast<int>(k) + 1, c) = cutToHundredths(columns[k][static_cast<std::size_t>(c - 1)]);
     sortSamplesByDate(out);
     out.header.Remarks += QStringLiteral(" Some samples were pooled.");
+    if (notCarried) {
+        QStringList differing;
+        bool weights = false;
+        for (std::size_t k = 0; k < std::size(kHeaderFields); ++k) {
+            if (!lost[k])
+                continue;
+            if (kHeaderFields[k].position == kWtSample)
+                weights = true;
+            else
+                differing << QString::fromLatin1(kHeaderFields[k].words);
+        }
+        QStringList sentences;
+        if (!differing.isEmpty())
+            sentences << QStringLiteral("The pooled samples' %1 %2 not carried into the new file: the samples pooled "
+                                        "differ in %3.")
+                             .arg(joinWords(differing),
+                                  differing.size() == 1 ? QStringLiteral("is") : QStringLiteral("are"),
+                                  differing.size() == 1 ? QStringLiteral("it") : QStringLiteral("them"));
+        if (weights)
+            sentences << QStringLiteral("The pooled samples' sample weights are not carried into the new file: a pool "
+                                        "weighs what its samples weigh together.");
+        *notCarried = sentences.join(QLatin1Char(' '));
+    }
     return out;
 }
 
@@ -442,6 +563,14 @@ double ConvertLength(ConversionModel model, double d, double e, double f, double
         return d + e * std::pow(x, f);
     return d * std::pow(x, e);
 }
+
+namespace {
+// The conversion that changes no length: d + e L^f with d = 0, e = 1, f = 1.
+bool isIdentityConversion(ConversionModel model, double d, double e, double f)
+{
+    return model == ConversionModel::Power && d == 0 && e == 1 && f == 1;
+}
+} // namespace
 
 ToolOutcome ConvertLengths(const LFQData& source, ConversionModel model, double d, double e, double f, double* dropped)
 {
@@ -490,11 +619,25 @@ ToolOutcome ConvertLengths(const LFQData& source, ConversionModel model, double 
         for (std::size_t k = 0; k < column.size(); ++k)
             out.freq(s, static_cast<int>(k) + 1) = cutToHundredths(column[k]);
     }
+    // a and b give weights from the old lengths: with new lengths they would
+    // give wrong weights, so they go unless no length changes.
+    QString notCarried;
+    if (!isIdentityConversion(model, d, e, f)) {
+        bool held = false;
+        for (SampleSubheader& h : out.samples)
+            for (const HeaderField& field : kHeaderFields)
+                if (field.position == kLWa || field.position == kLWb) {
+                    held = held || tells(h, field);
+                    clearField(h, field);
+                }
+        if (held)
+            notCarried = QStringLiteral("The samples' a and b are not carried into the new file.");
+    }
     TrimTrailingSamples(out);
     TrimTrailingClasses(out);
     out.header.SmallestML = first;
     out.header.Remarks += QStringLiteral("; lengths adjusted");
-    return {std::move(out), QString()};
+    return {std::move(out), QString(), notCarried};
 }
 
 // ------------------------------------------------------------------ raising
@@ -512,17 +655,19 @@ ToolOutcome RaiseSamples(const LFQData& source, const std::vector<bool>& selecte
         case RaiseMethod::CatchPerEffort:
             if (h.TWt_Catch == 0 || h.Effort == 0)
                 return {std::nullopt,
-                        QStringLiteral("The total weight and/or measure of fishing effort is set to 0. Please "
-                                       "correct/complete the length frequency file by opening the file and editing "
-                                       "the appropriate field in the subheader.")};
+                        QStringLiteral("The total weight and/or measure of fishing effort of sample %1 is set to 0. "
+                                       "Please correct/complete the length frequency file by opening the file and "
+                                       "editing the appropriate field in the subheader.")
+                            .arg(s)};
             factor = static_cast<double>(static_cast<float>(h.TWt_Catch)) / static_cast<float>(h.Effort);
             break;
         case RaiseMethod::CatchPerSampleWeight:
             if (h.TWt_Catch == 0 || h.Wt_Sample == 0)
                 return {std::nullopt,
-                        QStringLiteral("The total catch and/or weight of the sample is set to 0. Please "
+                        QStringLiteral("The total catch and/or weight of sample %1 is set to 0. Please "
                                        "correct/complete the length frequency file by opening the file and editing "
-                                       "the appropriate field in the subheader.")};
+                                       "the appropriate field in the subheader.")
+                            .arg(s)};
             factor = static_cast<double>(static_cast<float>(h.TWt_Catch)) / static_cast<float>(h.Wt_Sample);
             break;
         case RaiseMethod::Constant:

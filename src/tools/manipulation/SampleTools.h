@@ -36,9 +36,9 @@ std::optional<LFQData> ReadToolSource(const QString& path);
 
 // Writes the file all or nothing: built from the template beside the
 // destination, filled in one transaction, renamed over it when complete.
-// Sample headers are numbered 1 .. n in their order. With datesOnly only the
-// sample numbers and dates are written.
-bool WriteToolDestination(const QString& path, const LFQData& data, bool datesOnly, QString* error,
+// Sample headers are numbered 1 .. n in their order; every other field is
+// written as the data hold it (a field set Null stays empty).
+bool WriteToolDestination(const QString& path, const LFQData& data, QString* error,
                           FrequencyPrecision precision = FrequencyPrecision::Single);
 
 // Drops the trailing classes without a positive frequency in any sample.
@@ -50,6 +50,10 @@ void TrimTrailingSamples(LFQData& data);
 struct ToolOutcome {
     std::optional<LFQData> data;
     QString message; // set when data is empty
+    // What the source's sample headers held that the new file does not, as
+    // a sentence for the question before a file is replaced; empty when the
+    // new file keeps all of it.
+    QString notCarried;
 };
 
 // ---- merging two files
@@ -107,12 +111,19 @@ struct SamplePool {
     std::vector<int> samples; // 1-based sample numbers
     QDate date;
 };
-// Mean of days, months and years separately, whole parts; a day its month
-// lacks becomes the month's last day. Invalid with no dates.
+// The date proposed for a pool: the whole parts of the mean day, month and
+// year taken separately (a day its month lacks becomes the month's last
+// day) when that date lies between the first and the last of the dates;
+// otherwise (dates across a year's end) the whole part of the mean of the
+// dates counted in days. Invalid with no dates.
 QDate MeanSampleDate(const std::vector<QDate>& dates);
 // The pools and every sample in no pool, in date order, frequencies cut to
-// two decimals; only sample numbers and dates as sample headers.
-LFQData PoolSamples(const LFQData& source, const std::vector<SamplePool>& pools);
+// two decimals. A sample in no pool keeps its whole header. A pool has its
+// date and every header field that all its samples hold alike (the same
+// value, or all empty); the others are left empty, and so is its sample
+// weight, which a pool of several samples never shares with them.
+// notCarried names the fields of the pooled samples so left out (ToolOutcome).
+LFQData PoolSamples(const LFQData& source, const std::vector<SamplePool>& pools, QString* notCarried = nullptr);
 
 // ---- length conversion
 
@@ -120,7 +131,10 @@ enum class ConversionModel { Power = 0, Weight = 1 }; // d + e L^f ; d W^e
 double ConvertLength(ConversionModel model, double d, double e, double f, double x);
 // New classes of the same interval from g(S); dropped receives the number of
 // fish whose converted length falls below the first new class. A message
-// when a converted length is not a finite number.
+// when a converted length is not a finite number. The samples keep their
+// headers, but for a conversion that changes lengths the length-weight
+// coefficients a and b (which hold for the old lengths) are left empty, and
+// notCarried says so when a sample held one.
 ToolOutcome ConvertLengths(const LFQData& source, ConversionModel model, double d, double e, double f,
                            double* dropped = nullptr);
 

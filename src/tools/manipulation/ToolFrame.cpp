@@ -2,6 +2,7 @@
 
 #include "common/DestinationFile.h"
 #include "common/NumericInput.h"
+#include "common/OpenEditorWrites.h"
 #include "common/ReadOut.h"
 
 #include "core/FileDialogService.h"
@@ -94,6 +95,7 @@ std::optional<LFQData> ToolWindow::loadSource(const QString& path, QLineEdit* pa
                                               QLineEdit* other)
 {
     loadedPath_.clear();
+    triedPath_ = path;
     pathBox->setText(path);
     species->clear();
     other->clear();
@@ -104,6 +106,16 @@ std::optional<LFQData> ToolWindow::loadSource(const QString& path, QLineEdit* pa
     species->setText(data->header.SpeciesName);
     other->setText(data->header.OtherID);
     return data;
+}
+
+void ToolWindow::loadTypedSource(QLineEdit* box, const std::function<void(const QString&)>& load)
+{
+    connect(box, &QLineEdit::editingFinished, this, [this, box, load] {
+        const QString path = box->text();
+        if (path.isEmpty() || path == triedPath_)
+            return;
+        load(path);
+    });
 }
 
 void ToolWindow::addRow(QGridLayout* layout, int row, const QString& label, QLineEdit* box, QPushButton* button)
@@ -188,8 +200,8 @@ std::optional<LFQData> ToolWindow::readSourceBusy(const QString& path)
     return ReadToolSource(path);
 }
 
-bool ToolWindow::finishWithFile(const LFQData& data, bool datesOnly, const QString& doneText,
-                                const QString& doneTitle, FrequencyPrecision precision)
+bool ToolWindow::finishWithFile(const LFQData& data, const QString& doneText, const QString& doneTitle,
+                                FrequencyPrecision precision, const QString& notCarried)
 {
     const QString destination = destinationPath();
     // A file without any frequency is one the readers refuse: never write it.
@@ -212,15 +224,19 @@ bool ToolWindow::finishWithFile(const LFQData& data, bool datesOnly, const QStri
     }
     if (refuseTooManyRecords(static_cast<double>(data.numSamples()) * data.numClasses()))
         return false;
-    if (!MayReplaceFile(destination))
+    // What the source's samples lose matters where the source is replaced.
+    const QString source = sourceBox_ ? sourceBox_->text() : QString();
+    const QString loss = !source.isEmpty() && IsSameFile(destination, source) ? notCarried : QString();
+    if (!MayReplaceFileLosing(destination, loss))
         return false;
     // The write asks an editor open on the destination with unsaved changes
     // first, and has every editor open on it read it again once written.
     QString error;
     bool written = false;
     {
+        const ScopedReplaceLoss told(loss);
         Busy busy(this);
-        written = WriteToolDestination(destination, data, datesOnly, &error, precision);
+        written = WriteToolDestination(destination, data, &error, precision);
     }
     if (!written) {
         if (IsDeclinedWrite(error))

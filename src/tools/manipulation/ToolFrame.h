@@ -73,6 +73,13 @@ protected:
     void addSourceRows(QBoxLayout* layout, SourceRow where, QLineEdit* path, QPushButton* open, QLineEdit* species,
                        QLineEdit* other);
 
+    // A path typed into the source box is loaded as "..." loads it, by
+    // load(path), on Return or when the box is left; a path that names no
+    // readable file is refused by the reader, which names it. A text is
+    // loaded once (leaving the box after Return, or a message taking the
+    // focus, loads it no second time); an empty box loads nothing.
+    void loadTypedSource(QLineEdit* box, const std::function<void(const QString&)>& load);
+
     // The open dialog of a grouped length-frequency file; the chosen path
     // replaces the box's text. False when cancelled.
     bool chooseSource(QLineEdit* box, const QString& title = QStringLiteral("Open..."),
@@ -106,8 +113,13 @@ protected:
     // A tool that passes frequencies of its source through untouched writes
     // them as given (FrequencyPrecision::AsGiven), rounding those it computes
     // itself, so that a number read keeps every digit.
-    bool finishWithFile(const LFQData& data, bool datesOnly, const QString& doneText, const QString& doneTitle,
-                        FrequencyPrecision precision = FrequencyPrecision::Single);
+    // notCarried (ToolOutcome) is what the new file lacks of the source's
+    // sample headers: a destination that is the source itself is replaced
+    // only after a question that says so (MayReplaceFileLosing), asked
+    // whoever asked before; another file keeps nothing of its own anyway.
+    bool finishWithFile(const LFQData& data, const QString& doneText, const QString& doneTitle,
+                        FrequencyPrecision precision = FrequencyPrecision::Single,
+                        const QString& notCarried = QString());
     // Tells the user, and returns true, when the new file at
     // destinationPath() of records records (samples times classes) would be
     // larger than a length-frequency file may be (RefuseTooManyLFQRecords).
@@ -130,6 +142,8 @@ protected:
     QString loadedPath_;
 
 private:
+    // The path loadSource read last, or failed to read.
+    QString triedPath_;
     QLineEdit* destinationBox_ = nullptr;
     QLineEdit* sourceBox_ = nullptr;
     QString typeExtension_;

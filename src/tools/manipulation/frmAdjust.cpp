@@ -33,6 +33,7 @@ frmAdjust::frmAdjust(QWidget* parent)
     addRow(resultGrid, 0, QStringLiteral("Destination file:"), txtAdjust[5], cmdAdjust[kSave]);
     layout->addWidget(result);
     addButtonRow(layout, {cmdAdjust[kProceed], cmdAdjust[kClose]});
+    loadTypedSource(txtAdjust[0], [this](const QString& path) { Initialize(path); });
     const QString active = ActiveLFQPath();
     if (!active.isEmpty())
         Initialize(active);
@@ -96,7 +97,7 @@ void frmAdjust::adjust()
     // Finer classes multiply the records: say so before building them.
     if (refuseTooManyRecords(AdjustedRecordCount(*data, newInterval)))
         return;
-    finishWithFile(AdjustClassInterval(*data, newInterval), false,
+    finishWithFile(AdjustClassInterval(*data, newInterval),
                    QStringLiteral("The adjusted file has been saved to ") + destination + QStringLiteral("."),
                    QStringLiteral("Done!"));
 }

@@ -35,7 +35,7 @@ QString ShownParameter(const QString& typed)
             ++decimals;
     const QString shown =
         FormatNumber(v, QStringLiteral("0.") + QString(std::max(2, decimals), QLatin1Char('0')));
-    return ConvertTextToSingle(shown) == ConvertTextToSingle(typed) ? shown : typed;
+    return ConvertTextToDouble(shown) == ConvertTextToDouble(typed) ? shown : typed;
 }
 } // namespace
 
@@ -76,6 +76,7 @@ frmConvert::frmConvert(QWidget* parent)
         connect(box, &QLineEdit::editingFinished, this, [box] { box->setText(ShownParameter(box->text())); });
     }
     optConvert[0]->setChecked(true);
+    loadTypedSource(txtConvert[0], [this](const QString& path) { Initialize(path); });
     const QString active = ActiveLFQPath();
     if (!active.isEmpty())
         Initialize(active);
@@ -124,9 +125,11 @@ void frmConvert::convert()
     const ConversionModel model = power ? ConversionModel::Power : ConversionModel::Weight;
     const QString source = txtConvert[0]->text(), destination = destinationPath();
     bool ok[3] = {};
-    const double d = ConvertTextToSingle(txtConvert[3]->text(), &ok[0]);
-    const double e = ConvertTextToSingle(txtConvert[4]->text(), &ok[1]);
-    const double f = ConvertTextToSingle(txtConvert[5]->text(), &ok[2]);
+    // As typed, not through single precision: d = 0.05 adds 0.05 to every
+    // length, not 0.0500000007.
+    const double d = ConvertTextToDouble(txtConvert[3]->text(), &ok[0]);
+    const double e = ConvertTextToDouble(txtConvert[4]->text(), &ok[1]);
+    const double f = ConvertTextToDouble(txtConvert[5]->text(), &ok[2]);
     if (!ok[0] || !ok[1] || (power && !ok[2])) {
         ShowMessage(QStringLiteral("The conversion parameters must be numbers. Please check the input."),
                     MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
@@ -153,7 +156,6 @@ void frmConvert::convert()
                                    "the new file.")
                         .arg(NumberToText(dropped)),
                     MsgButtons::OK, MsgIcon::Information, QStringLiteral("Convert data..."));
-    finishWithFile(*outcome.data, true,
-                   QStringLiteral("The file has been saved to ") + destination + QStringLiteral("."),
-                   QStringLiteral("Data Saved"));
+    finishWithFile(*outcome.data, QStringLiteral("The file has been saved to ") + destination + QStringLiteral("."),
+                   QStringLiteral("Data Saved"), FrequencyPrecision::Single, outcome.notCarried);
 }

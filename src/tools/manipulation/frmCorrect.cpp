@@ -168,7 +168,7 @@ void frmCorrect::correct()
             probabilities = OgiveProbabilities(*data, L50, L75, R75, R50);
         }
     }
-    finishWithFile(CorrectByProbabilities(*data, probabilities), false,
+    finishWithFile(CorrectByProbabilities(*data, probabilities),
                    QStringLiteral("The corrected file has been saved to ") + destination + QStringLiteral("."),
                    QStringLiteral("Data Saved"));
 }

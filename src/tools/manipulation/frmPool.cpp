@@ -60,6 +60,7 @@ frmPool::frmPool(QWidget* parent) : ToolWindow(QStringLiteral("frmPool"), QStrin
     connect(lstPool, &QListWidget::itemSelectionChanged, this, &frmPool::lstPool_Click);
     cmdPool[kPool]->setEnabled(false);
     cmdPool[kSaveAndExit]->setEnabled(false);
+    loadTypedSource(txtPool[0], [this](const QString& path) { Initialize(path); });
     const QString active = ActiveLFQPath();
     if (!active.isEmpty())
         Initialize(active);
@@ -221,7 +222,8 @@ void frmPool::save()
     }
     if (!checkSourceExists(txtPool[0]->text()) || !source_)
         return;
-    finishWithFile(PoolSamples(*source_, pools_), true,
-                   QStringLiteral("The file has been saved to ") + destination + QStringLiteral("."),
-                   QStringLiteral("Data Saved"));
+    QString notCarried;
+    const LFQData pooled = PoolSamples(*source_, pools_, &notCarried);
+    finishWithFile(pooled, QStringLiteral("The file has been saved to ") + destination + QStringLiteral("."),
+                   QStringLiteral("Data Saved"), FrequencyPrecision::Single, notCarried);
 }

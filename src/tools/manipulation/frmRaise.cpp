@@ -70,6 +70,7 @@ frmRaise::frmRaise(QWidget* parent) : ToolWindow(QStringLiteral("frmRaise"), QSt
             lstRaise->clearSelection();
     });
     cmdRaise[kProceed]->setEnabled(false);
+    loadTypedSource(txtRaise[0], [this](const QString& path) { Initialize(path); });
     const QString active = ActiveLFQPath();
     if (!active.isEmpty())
         Initialize(active);
@@ -190,7 +191,6 @@ void frmRaise::raise()
                     MsgButtons::YesNo, MsgIcon::Information, QStringLiteral("Create File")) != MsgResult::Yes)
         return;
     // The samples not raised keep the numbers read; the raised ones are rounded.
-    finishWithFile(*outcome.data, false,
-                   QStringLiteral("The file has been saved to ") + destination + QStringLiteral("."),
+    finishWithFile(*outcome.data, QStringLiteral("The file has been saved to ") + destination + QStringLiteral("."),
                    QStringLiteral("Data Saved"), FrequencyPrecision::AsGiven);
 }

@@ -79,8 +79,8 @@ frmSampleWt::frmSampleWt(QWidget* parent)
     auto* generalLayout = new QVBoxLayout(general);
     auto* data = new QGroupBox(QStringLiteral("Data"), general);
     auto* dataGrid = new QGridLayout(data);
-    const char* labels[6] = {"Filename:",   "Species name:",       "Other identifiers:",
-                             "Class size:", "Largest class size:", "Unit of measurement:"};
+    const char* labels[6] = {"Filename:",   "Species name:",      "Other identifiers:",
+                             "Class size:", "Largest midlength:", "Unit of measurement:"};
     for (int i = 0; i < 6; ++i)
         addRow(dataGrid, i, QString::fromLatin1(labels[i]), txtSample[static_cast<std::size_t>(i)],
                i == 0 ? cmdSample[kOpen] : nullptr);
@@ -118,6 +118,7 @@ frmSampleWt::frmSampleWt(QWidget* parent)
     InitSpreads();
     for (int i : {kCompute, kPrint, kUpdate})
         cmdSample[static_cast<std::size_t>(i)]->setEnabled(false);
+    loadTypedSource(txtSample[0], [this](const QString& path) { Initialize(path); });
     const QString active = ActiveLFQPath();
     if (!active.isEmpty())
         Initialize(active);

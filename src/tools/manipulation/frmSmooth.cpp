@@ -43,6 +43,7 @@ frmSmooth::frmSmooth(QWidget* parent)
     // The boxes stay together at the top of a larger window, the buttons at its foot.
     layout->addStretch(1);
     addButtonRow(layout, {cmdSmooth[kProceed], cmdSmooth[kClose]});
+    loadTypedSource(txtSmooth[0], [this](const QString& path) { Initialize(path, 0); });
     const QString active = ActiveLFQPath();
     if (!active.isEmpty())
         Initialize(active, 0);
@@ -99,7 +100,6 @@ void frmSmooth::smooth()
         ShowMessage(outcome.message, MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
         return;
     }
-    finishWithFile(*outcome.data, false,
-                   QStringLiteral("The file has been saved to ") + destination + QStringLiteral("."),
+    finishWithFile(*outcome.data, QStringLiteral("The file has been saved to ") + destination + QStringLiteral("."),
                    QStringLiteral("Data Saved"));
 }

@@ -1,0 +1,184 @@
+#include "storage/EngineFailures.h"
+
+#include "storage/FileIdentity.h"
+#include "storage/JournalBeside.h"
+
+#include <sqlite3.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace {
+QString native(const QString& path) { return QDir::toNativeSeparators(path); }
+
+// The system's own words for its error number ("Input/output error").
+QString systemWords(int error)
+{
+    char buffer[256] = {};
+    return QString::fromLocal8Bit(strerror_r(error, buffer, sizeof buffer));
+}
+
+bool diskFull(int err)
+{
+#ifdef EDQUOT
+    if (err == EDQUOT)
+        return true;
+#endif
+    return err == ENOSPC;
+}
+
+// Whether this process may write the file or folder at path, as the system
+// judges it (a folder of a read-only mount may not be written by anyone).
+bool mayWrite(const QString& path)
+{
+    return ::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), W_OK, AT_EACCESS) == 0;
+}
+
+// The name of the user uid, or its number when the system knows no name.
+QString userName(std::uint32_t uid)
+{
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    char buffer[1024];
+    if (::getpwuid_r(uid, &entry, buffer, sizeof buffer, &found) == 0 && found && found->pw_name)
+        return QString::fromLocal8Bit(found->pw_name);
+    return QString::number(uid);
+}
+
+// A name beside the file that the engine must write and may not: its
+// owner, when another user owns it.
+QString notWritable(const QString& what, const QString& name)
+{
+    const FileIdentity id = IdentityOf(name);
+    if (id.exists && id.owner != ::geteuid())
+        return QStringLiteral("%1 %2 belongs to the user %3 and may not be written").arg(what, native(name), userName(id.owner));
+    return QStringLiteral("%1 %2 may not be written").arg(what, native(name));
+}
+
+// The engine could not write, or could not open a file it must write: the
+// name in its way, and why.
+QString writeProtectionCause(const QString& file, int engineCode, int primary)
+{
+    const QString folder = QFileInfo(file).absolutePath();
+    const bool logMode = InWriteAheadLogMode(file);
+    const QString index = LogIndexOf(file);
+    const QString log = LogOf(file);
+    // A file in write-ahead-log mode is read through its log's index, which
+    // the engine makes beside it; a file in rollback mode is written through
+    // a journal it makes there.
+    if (engineCode == SQLITE_READONLY_DIRECTORY ||
+        ((logMode || primary == SQLITE_READONLY) && !mayWrite(folder) &&
+         (!logMode || !IdentityOf(index).exists))) {
+        if (logMode)
+            return QStringLiteral("it is in write-ahead-log mode, and the folder %1 may not be written").arg(native(folder));
+        return QStringLiteral("the folder %1 may not be written, and the database engine keeps the file's journal "
+                              "there while it writes the file")
+            .arg(native(folder));
+    }
+    if (logMode && IdentityOf(index).exists && !mayWrite(index))
+        return QStringLiteral("it is in write-ahead-log mode, and ") + notWritable(QStringLiteral("its index"), index);
+    if (logMode && IdentityOf(log).exists && !mayWrite(log))
+        return QStringLiteral("it is in write-ahead-log mode, and ") + notWritable(QStringLiteral("its log"), log);
+    if (primary == SQLITE_READONLY && !mayWrite(file))
+        return QStringLiteral("it is write-protected");
+    if (primary == SQLITE_READONLY)
+        return QStringLiteral("the database engine could open it for reading only");
+    return {};
+}
+} // namespace
+
+EngineFailureKind KindOfEngineCodes(int code, int systemErrno)
+{
+    using Kind = EngineFailureKind;
+    const int primary = code & 0xff;
+    if (primary == SQLITE_FULL)
+        return Kind::DiskFull;
+    if (primary == SQLITE_CANTOPEN || primary == SQLITE_IOERR) {
+        // A call of the system failed: its reason first.
+        if (diskFull(systemErrno))
+            return Kind::DiskFull;
+        switch (systemErrno) {
+        case EACCES:
+        case EPERM: return Kind::NotReadable;
+        case EMFILE:
+        case ENFILE: return Kind::NoDescriptors;
+        case ENOMEM: return Kind::NoMemory;
+        default: return code == SQLITE_IOERR_NOMEM ? Kind::NoMemory : Kind::InputOutput;
+        }
+    }
+    switch (primary) {
+    case SQLITE_NOMEM: return Kind::NoMemory;
+    case SQLITE_PERM: return Kind::NotReadable;
+    case SQLITE_READONLY: return Kind::WriteProtected;
+    case SQLITE_NOTADB: return Kind::NotADatabase;
+    case SQLITE_CORRUPT: return Kind::Damaged;
+    case SQLITE_BUSY: return Kind::Busy;
+    case SQLITE_ERROR: return Kind::Refused;
+    default: return Kind::Other;
+    }
+}
+
+EngineFailureCause EngineFailureOn(const QString& path, int engineCode, int systemErrno)
+{
+    using Kind = EngineFailureKind;
+    const int primary = engineCode & 0xff;
+    const QString file = EngineFileOf(path);
+    const QString folder = QFileInfo(file).absolutePath();
+    EngineFailureCause found{KindOfEngineCodes(engineCode, systemErrno), QString()};
+    if (found.kind == Kind::DiskFull) {
+        found.cause = QStringLiteral("the disk that holds the folder %1 is full").arg(native(folder)); // SaysDiskFull
+        return found;
+    }
+    // The engine may not write what it must, or could not open it for that:
+    // a read of a file in write-ahead-log mode needs its log's index too.
+    if (primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN) {
+        if (const QString cause = writeProtectionCause(file, engineCode, primary); !cause.isEmpty())
+            return {Kind::WriteProtected, cause};
+    }
+    switch (found.kind) {
+    case Kind::NotReadable: found.cause = QStringLiteral("you are not allowed to open it"); break;
+    case Kind::InputOutput:
+        // The engine's words only where the system gave no reason.
+        found.cause = systemErrno != 0 ? systemWords(systemErrno) : QString::fromUtf8(sqlite3_errstr(engineCode));
+        break;
+    case Kind::NoMemory: found.cause = systemWords(ENOMEM); break;
+    case Kind::NoDescriptors: found.cause = systemWords(systemErrno); break;
+    case Kind::NotADatabase:
+    case Kind::Damaged: {
+        // The engine reads a hot journal beside the name it was given only:
+        // one beside another name of the file (a write through it killed)
+        // is not seen, and the file reads half written.
+        const FileIdentity id = IdentityOf(file);
+        if (id.plain && id.links > 1)
+            return {Kind::OtherName,
+                    QStringLiteral("the database engine finds it damaged, and it has %1 names (hard links): if a write "
+                                   "through another of them was interrupted, that write's journal lies beside that "
+                                   "name, in its folder, and holds the file's last complete state. Please open the "
+                                   "file once by that name, which undoes the write, and try again")
+                        .arg(id.links)};
+        break;
+    }
+    default: break;
+    }
+    return found;
+}
+
+bool SaysDiskFull(const QString& reason)
+{
+    const qsizetype at = reason.indexOf(QLatin1String(": the disk that holds the folder "));
+    return at >= 0 && reason.endsWith(QLatin1String(" is full."));
+}
+
+QString CorruptedFileMessage(const QString& path)
+{
+    return QStringLiteral("The file %1 is corrupted or has the wrong data format. Please check and try again.")
+        .arg(native(path));
+}

@@ -1,0 +1,221 @@
+// A file system in user space that passes every call through to a folder:
+//   tanvo_passthrough_fs FOLDER MOUNTPOINT [fuse options ...]
+// It runs in the foreground on one thread until it is unmounted. Its names
+// are the folder's, hard links included, and the kernel keeps their
+// attributes (sizes among them) for the library's default time, as the
+// pass-through file systems users mount do: each name of a file is a node of
+// its own to the kernel, so a size learnt under one name lags a write made
+// under another. The tests of files on such a file system mount it.
+#define FUSE_USE_VERSION 35
+#include <fuse3/fuse.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+namespace {
+int folder = -1; // the folder passed through
+
+// The name inside the folder of a path of the mount ("/a/b" -> "a/b", "/" -> ".").
+std::string inside(const char* path)
+{
+    while (*path == '/')
+        ++path;
+    return *path ? std::string(path) : std::string(".");
+}
+
+int result(int rc) { return rc < 0 ? -errno : rc; }
+
+int getattrOf(const char* path, struct stat* st, fuse_file_info* fi)
+{
+    if (fi)
+        return result(::fstat(int(fi->fh), st));
+    return result(::fstatat(folder, inside(path).c_str(), st, AT_SYMLINK_NOFOLLOW));
+}
+
+int accessOf(const char* path, int mask) { return result(::faccessat(folder, inside(path).c_str(), mask, 0)); }
+
+int readlinkOf(const char* path, char* buffer, size_t size)
+{
+    const ssize_t n = ::readlinkat(folder, inside(path).c_str(), buffer, size - 1);
+    if (n < 0)
+        return -errno;
+    buffer[n] = '\0';
+    return 0;
+}
+
+int readdirOf(const char* path, void* buffer, fuse_fill_dir_t fill, off_t, fuse_file_info*, fuse_readdir_flags)
+{
+    const int fd = ::openat(folder, inside(path).c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0)
+        return -errno;
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return -errno;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        struct stat st {};
+        st.st_ino = entry->d_ino;
+        st.st_mode = mode_t(entry->d_type) << 12;
+        if (fill(buffer, entry->d_name, &st, 0, fuse_fill_dir_flags(0)))
+            break;
+    }
+    ::closedir(dir);
+    return 0;
+}
+
+int mkdirOf(const char* path, mode_t mode) { return result(::mkdirat(folder, inside(path).c_str(), mode)); }
+int unlinkOf(const char* path) { return result(::unlinkat(folder, inside(path).c_str(), 0)); }
+int rmdirOf(const char* path) { return result(::unlinkat(folder, inside(path).c_str(), AT_REMOVEDIR)); }
+int symlinkOf(const char* to, const char* path) { return result(::symlinkat(to, folder, inside(path).c_str())); }
+
+int renameOf(const char* from, const char* to, unsigned int flags)
+{
+    if (flags != 0)
+        return -EINVAL;
+    return result(::renameat(folder, inside(from).c_str(), folder, inside(to).c_str()));
+}
+
+int linkOf(const char* from, const char* to)
+{
+    return result(::linkat(folder, inside(from).c_str(), folder, inside(to).c_str(), 0));
+}
+
+int chmodOf(const char* path, mode_t mode, fuse_file_info* fi)
+{
+    if (fi)
+        return result(::fchmod(int(fi->fh), mode));
+    return result(::fchmodat(folder, inside(path).c_str(), mode, 0));
+}
+
+int chownOf(const char* path, uid_t uid, gid_t gid, fuse_file_info* fi)
+{
+    if (fi)
+        return result(::fchown(int(fi->fh), uid, gid));
+    return result(::fchownat(folder, inside(path).c_str(), uid, gid, AT_SYMLINK_NOFOLLOW));
+}
+
+int truncateOf(const char* path, off_t size, fuse_file_info* fi)
+{
+    if (fi)
+        return result(::ftruncate(int(fi->fh), size));
+    const int fd = ::openat(folder, inside(path).c_str(), O_WRONLY);
+    if (fd < 0)
+        return -errno;
+    const int rc = result(::ftruncate(fd, size));
+    ::close(fd);
+    return rc;
+}
+
+int utimensOf(const char* path, const struct timespec times[2], fuse_file_info* fi)
+{
+    if (fi)
+        return result(::futimens(int(fi->fh), times));
+    return result(::utimensat(folder, inside(path).c_str(), times, AT_SYMLINK_NOFOLLOW));
+}
+
+int openOf(const char* path, fuse_file_info* fi)
+{
+    const int fd = ::openat(folder, inside(path).c_str(), fi->flags & ~O_NOFOLLOW);
+    if (fd < 0)
+        return -errno;
+    fi->fh = std::uint64_t(fd);
+    return 0;
+}
+
+int createOf(const char* path, mode_t mode, fuse_file_info* fi)
+{
+    const int fd = ::openat(folder, inside(path).c_str(), fi->flags | O_CREAT, mode);
+    if (fd < 0)
+        return -errno;
+    fi->fh = std::uint64_t(fd);
+    return 0;
+}
+
+int readOf(const char*, char* buffer, size_t size, off_t offset, fuse_file_info* fi)
+{
+    return result(int(::pread(int(fi->fh), buffer, size, offset)));
+}
+
+int writeOf(const char*, const char* buffer, size_t size, off_t offset, fuse_file_info* fi)
+{
+    return result(int(::pwrite(int(fi->fh), buffer, size, offset)));
+}
+
+int statfsOf(const char*, struct statvfs* st) { return result(::fstatvfs(folder, st)); }
+
+int releaseOf(const char*, fuse_file_info* fi)
+{
+    ::close(int(fi->fh));
+    return 0;
+}
+
+int fsyncOf(const char*, int dataOnly, fuse_file_info* fi)
+{
+    return result(dataOnly ? ::fdatasync(int(fi->fh)) : ::fsync(int(fi->fh)));
+}
+
+// The kernel's defaults are kept (attributes cached for a second), but each
+// name is a node of its own: the inode numbers of the folder are not passed
+// on, as a pass-through mounted without use_ino does.
+void* initOf(fuse_conn_info*, fuse_config* config)
+{
+    config->use_ino = 0;
+    config->hard_remove = 1; // an open file unlinked goes at once, as on the folder itself
+    return nullptr;
+}
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s FOLDER MOUNTPOINT [fuse options]\n", argv[0]);
+        return 2;
+    }
+    folder = ::open(argv[1], O_RDONLY | O_DIRECTORY);
+    if (folder < 0) {
+        std::perror(argv[1]);
+        return 2;
+    }
+    fuse_operations operations{};
+    operations.getattr = getattrOf;
+    operations.access = accessOf;
+    operations.readlink = readlinkOf;
+    operations.readdir = readdirOf;
+    operations.mkdir = mkdirOf;
+    operations.unlink = unlinkOf;
+    operations.rmdir = rmdirOf;
+    operations.symlink = symlinkOf;
+    operations.rename = renameOf;
+    operations.link = linkOf;
+    operations.chmod = chmodOf;
+    operations.chown = chownOf;
+    operations.truncate = truncateOf;
+    operations.utimens = utimensOf;
+    operations.open = openOf;
+    operations.create = createOf;
+    operations.read = readOf;
+    operations.write = writeOf;
+    operations.statfs = statfsOf;
+    operations.release = releaseOf;
+    operations.fsync = fsyncOf;
+    operations.init = initOf;
+    // The program's name, the mount point, foreground and one thread, then
+    // what the caller adds.
+    std::string name = argv[0], mountPoint = argv[2], foreground = "-f", single = "-s";
+    char* args[64] = {name.data(), mountPoint.data(), foreground.data(), single.data()};
+    int count = 4;
+    for (int i = 3; i < argc && count < 63; ++i)
+        args[count++] = argv[i];
+    return fuse_main(count, args, &operations, nullptr);
+}
