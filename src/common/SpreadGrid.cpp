@@ -236,6 +236,12 @@ void SpreadGrid::fitColumns(int first, int last, int firstRow, int lastRow)
         2 * horizontalHeader()->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, horizontalHeader());
     std::array<QHash<QString, double>, 16> shownWidths; // number cells, by decimals
     const int margin = 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 8;
+    // Rows taken whole may come with their texts' widths, measured where they
+    // were built in this grid's font: the blocks of rows without number cells
+    // are not passed over here.
+    const RowBlockWidths* measured = model_->AdoptedWidths();
+    if (measured && !(measured->font == font() && measured->rows == MaxRows() && measured->cols == MaxCols()))
+        measured = nullptr;
     for (int c = first; c <= last; ++c) {
         int wanted = 0; // pixels
         if (firstRow == 0) {
@@ -243,25 +249,50 @@ void SpreadGrid::fitColumns(int first, int last, int firstRow, int lastRow)
             if (!text.isEmpty())
                 wanted = static_cast<int>(std::ceil(header.exact(text))) + titleMargin;
         }
+        // The first row of the widest text, rows taken in order.
         double widest = 0;
         int widestRow = 0;
-        model_->ForEachText(c, std::max(firstRow, 1), lastRow, [&](int r, const QString& text, const CellFormat& f) {
-            double width = 0;
-            if ((f.type == CellType::Float || f.type == CellType::Number) && !(f.decimals == 0 && IsPlainWholeNumber(text))) {
-                QHash<QString, double>& known = shownWidths[static_cast<std::size_t>(std::clamp<int>(f.decimals, 0, 15))];
-                auto found = known.constFind(text);
-                if (found == known.cend())
-                    found = known.insert(text, body.estimate(model_->DisplayText(c, r)));
-                width = *found;
-            } else {
-                // Texts, and whole numbers shown as they are stored.
-                width = body.estimate(text);
-            }
+        const auto consider = [&widest, &widestRow](int r, double width) {
             if (width > widest) {
                 widest = width;
                 widestRow = r;
             }
-        });
+        };
+        const auto measureRows = [&](int from, int to) {
+            rowsMeasured_ += static_cast<std::size_t>(std::max(to - from + 1, 0));
+            model_->ForEachText(c, from, to, [&](int r, const QString& text, const CellFormat& f) {
+                double width = 0;
+                if ((f.type == CellType::Float || f.type == CellType::Number) &&
+                    !(f.decimals == 0 && IsPlainWholeNumber(text))) {
+                    QHash<QString, double>& known =
+                        shownWidths[static_cast<std::size_t>(std::clamp<int>(f.decimals, 0, 15))];
+                    auto found = known.constFind(text);
+                    if (found == known.cend())
+                        found = known.insert(text, body.estimate(model_->DisplayText(c, r)));
+                    width = *found;
+                } else {
+                    // Texts, and whole numbers shown as they are stored.
+                    width = body.estimate(text);
+                }
+                consider(r, width);
+            });
+        };
+        const int from = std::max(firstRow, 1);
+        if (!measured) {
+            measureRows(from, lastRow);
+        } else {
+            constexpr int kBlock = RowBlockWidths::kBlockRows;
+            for (int b = (from - 1) / kBlock; b * kBlock < lastRow; ++b) {
+                const int blockFirst = b * kBlock + 1, blockLast = std::min(blockFirst + kBlock - 1, MaxRows());
+                if (blockFirst >= from && blockLast <= lastRow && model_->TextsShownAsStored(c, blockFirst, blockLast)) {
+                    const RowBlockWidths::Widest& block = measured->of(c, b);
+                    if (block.row > 0)
+                        consider(block.row, block.width);
+                } else {
+                    measureRows(std::max(blockFirst, from), std::min(blockLast, lastRow));
+                }
+            }
+        }
         if (widestRow > 0) {
             const double text = std::max(widest, body.exact(model_->DisplayText(c, widestRow)));
             wanted = std::max(wanted, static_cast<int>(std::ceil(text)) + margin);

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QTableView>
 
+#include <cstddef>
 #include <functional>
 
 class QPrinter;
@@ -92,6 +93,11 @@ public:
     // (a width set in characters may fall short); never narrows one. The grid
     // does this by itself for the texts it is given afterwards.
     void FitColumnsToTexts() { fitColumns(1, MaxCols(), 0, MaxRows()); }
+    // How many rows of a column the grid has passed over to fit it since it
+    // was made, a column at a time (rows taken whole with their widths
+    // measured, SpreadGridRows::MeasureWidths, are not passed over): for the
+    // tests that such rows cost this thread no pass.
+    std::size_t RowsMeasuredHere() const { return rowsMeasured_; }
 
     // ---- active cell and selected block
     int ActiveCol() const;
@@ -192,4 +198,5 @@ private:
     bool restoring_ = false;
     bool enterMovesDown_ = false;
     class QAbstractButton* corner_ = nullptr;
+    std::size_t rowsMeasured_ = 0; // RowsMeasuredHere()
 };

@@ -2,6 +2,8 @@
 
 #include "common/ExportFile.h"
 #include "common/NumericInput.h"
+#include "common/TextWidths.h"
+#include "numerics/ParallelFor.h"
 
 #include <QBrush>
 
@@ -208,29 +210,84 @@ SpreadGridRows SpreadGridModel::AdoptRows(SpreadGridRows&& content)
     if (!updating_)
         beginResetModel();
     // The rows kept keep their formats and headers; the data cells take the
-    // content's texts; rows added have the default format.
+    // content's texts; rows added have the default format, whose numbers
+    // came with the content (made where it was built, not on this thread).
     const std::size_t width = stride();
     const int keep = std::min(maxRows_, content.rows_);
     for (int r = 0; r <= keep; ++r)
         for (std::size_t c = 0; c < width; ++c)
             if (r == 0 || c == 0)
                 swap(content.cells_[static_cast<std::size_t>(r) * width + c], texts_[static_cast<std::size_t>(r) * width + c]);
-    formatOf_.resize(content.cells_.size(), 0);
+    content.formatOf_.resize(content.cells_.size(), 0); // as made, unless moved from
+    std::copy_n(formatOf_.begin(), (static_cast<std::size_t>(keep) + 1) * width, content.formatOf_.begin());
+    formatOf_.swap(content.formatOf_);
     stored_.clear(); // every data cell takes a new text
     if (content.rows_ < maxRows_)
         dropExtraHeadersBeyond(content.rows_);
     texts_.swap(content.cells_);
     std::swap(maxRows_, content.rows_);
+    // Told to the views with the adoption only: any later change is measured as it comes.
+    adoptedWidths_ = std::move(content.widths_);
     if (!updating_)
         endResetModel();
+    adoptedWidths_.reset();
     return std::move(content);
+}
+
+bool SpreadGridModel::TextsShownAsStored(int col, int first, int last) const
+{
+    first = std::max(first, 0);
+    last = std::min(last, maxRows_);
+    if (col < 0 || col > maxCols_)
+        return true;
+    for (int r = first; r <= last; ++r)
+        if (isNumberType(formats_[formatOf_[at(col, r)]].type))
+            return false;
+    return true;
 }
 
 SpreadGridRows::SpreadGridRows(int rows, int cols)
     : rows_(std::max(rows, 0)), cols_(std::max(cols, 0)),
       // Sizes in std::size_t: rows + 1 of the largest int must not wrap.
-      cells_((static_cast<std::size_t>(rows_) + 1) * (static_cast<std::size_t>(cols_) + 1))
+      cells_((static_cast<std::size_t>(rows_) + 1) * (static_cast<std::size_t>(cols_) + 1)),
+      formatOf_(cells_.size(), 0)
 {
+}
+
+void SpreadGridRows::MeasureWidths(const QFont& font)
+{
+    RowBlockWidths w;
+    w.font = font;
+    w.rows = rows_;
+    w.cols = cols_;
+    const auto blocks = static_cast<std::size_t>(w.blocks());
+    w.widest.resize(static_cast<std::size_t>(cols_) * blocks);
+    const std::size_t stride = static_cast<std::size_t>(cols_) + 1;
+    // Some ten character advances a text.
+    constexpr double kWorkPerText = 10.0;
+    const double work = kWorkPerText * static_cast<double>(rows_) * cols_;
+    ParallelForRange(blocks, ParallelRangeWorkers(blocks, work), [&](std::size_t begin, std::size_t end) {
+        TextWidths widths(font); // one a thread: it keeps the advances it has measured
+        for (std::size_t b = begin; b < end; ++b) {
+            const int first = static_cast<int>(b) * RowBlockWidths::kBlockRows + 1;
+            const int last = std::min(first + RowBlockWidths::kBlockRows - 1, rows_);
+            for (int c = 1; c <= cols_; ++c) {
+                // The first of the widest, as the grid's own pass takes it.
+                RowBlockWidths::Widest& widest = w.widest[static_cast<std::size_t>(c - 1) * blocks + b];
+                for (int r = first; r <= last; ++r) {
+                    const CellText& text = cells_[static_cast<std::size_t>(r) * stride + static_cast<std::size_t>(c)];
+                    if (text.isEmpty())
+                        continue;
+                    const double width = text.withView([&widths](QStringView view) { return widths.estimate(view); });
+                    if (width > widest.width) {
+                        widest.width = width;
+                        widest.row = r;
+                    }
+                }
+            }
+        }
+    });
+    widths_ = std::make_shared<const RowBlockWidths>(std::move(w));
 }
 
 void SpreadGridRows::SetText(int col, int row, const QString& text)
@@ -263,6 +320,19 @@ void SpreadGridModel::SetRowHeaderCols(int n)
     rowHeaderCols_ = std::max(n, 0);
     if (!updating_)
         emit headerDataChanged(Qt::Vertical, 0, std::max(maxRows_ - 1, 0));
+}
+
+void SpreadGridModel::refresh(int col, int row, int col2, int row2)
+{
+    if (updating_)
+        return;
+    // Header cells (row or column 0) are told through the headers.
+    col = std::max(col, 1);
+    row = std::max(row, 1);
+    if (col <= col2 && row <= row2)
+        emit dataChanged(index(row - 1, col - 1), index(row2 - 1, col2 - 1));
+    emit headerDataChanged(Qt::Horizontal, 0, std::max(maxCols_ - 1, 0));
+    emit headerDataChanged(Qt::Vertical, 0, std::max(maxRows_ - 1, 0));
 }
 
 int SpreadGridModel::DataRowCnt() const
@@ -304,6 +374,13 @@ QString SpreadGridModel::Text(int col, int row) const
         return extraHeaders_.value((static_cast<qint64>(i) << 32) | row);
     }
     return holds(col, row) ? texts_[at(col, row)].toString() : QString();
+}
+
+bool SpreadGridModel::IsCellEmpty(int col, int row) const
+{
+    if (isHeaderAddress(col))
+        return Text(col, row).isEmpty();
+    return !holds(col, row) || texts_[at(col, row)].isEmpty();
 }
 
 void SpreadGridModel::SetText(int col, int row, const QString& text)

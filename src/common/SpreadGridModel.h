@@ -12,12 +12,16 @@
 // widget: Qt row r and column c are grid row r + 1 and column c + 1.
 #include <QAbstractTableModel>
 #include <QColor>
+#include <QFont>
 #include <QHash>
 #include <QString>
+#include <QStringView>
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -76,6 +80,18 @@ public:
     bool isEmpty() const { return bits_ == 0 || bits_ == kEmpty || (isHeld() && held()->isEmpty()); }
     void clear() { release(); }
     QString toString() const;
+    // f(QStringView of the text), without making a QString of a text held in place.
+    template <class F>
+    decltype(auto) withView(F&& f) const
+    {
+        if (isHeld())
+            return f(QStringView(*held()));
+        char16_t chars[7] = {};
+        const int n = bits_ == 0 ? 0 : static_cast<int>((bits_ >> 1) & 7);
+        for (int i = 0; i < n; ++i)
+            chars[i] = static_cast<char16_t>((bits_ >> (8 * (i + 1))) & 0x7f);
+        return f(QStringView(chars, n));
+    }
     // Bytes this text holds beyond its eight: the heap string of a long text.
     std::size_t heapBytes() const;
 
@@ -96,27 +112,62 @@ private:
     std::uint64_t bits_ = 0;
 };
 
+// How wide the texts of rows built away from a grid are, measured where they
+// were built, so that the grid adopting them need not pass over every row on
+// its own thread to fit its columns: for each column and each block of
+// kBlockRows rows, the widest text as TextWidths estimates it in one font and
+// the first row holding it. They stand for the cells that show their texts
+// as they are (no number format); the grid passes over the rows of its number
+// cells itself.
+struct RowBlockWidths {
+    static constexpr int kBlockRows = 1024;
+    struct Widest {
+        double width = 0; // pixels
+        int row = 0;      // 0: no text in the block
+    };
+    QFont font;
+    int rows = 0, cols = 0;
+    std::vector<Widest> widest; // column c (from 1), block b (from 0, rows b * kBlockRows + 1 ..): (c - 1) * blocks() + b
+    int blocks() const { return (rows + kBlockRows - 1) / kBlockRows; }
+    const Widest& of(int col, int block) const
+    {
+        return widest[static_cast<std::size_t>(col - 1) * static_cast<std::size_t>(blocks()) +
+                      static_cast<std::size_t>(block)];
+    }
+};
+
 // The data cells of a grid of `rows` rows and `cols` columns, built where no
 // model may be touched (on a worker thread) and then moved into a model
 // whole by SpreadGridModel::AdoptRows: a million rows cost the model's thread
-// an exchange instead of a million cell writes. Cells of different rows may
-// be set from several threads at once.
+// an exchange instead of a million cell writes, and the room for their
+// formats is made here too. Cells of different rows may be set from several
+// threads at once.
 class SpreadGridRows {
 public:
-    SpreadGridRows() = default;
+    SpreadGridRows() : SpreadGridRows(0, 0) {}
     SpreadGridRows(int rows, int cols);
     int rows() const { return rows_; }
     int cols() const { return cols_; }
     // A data cell (col and row from 1); outside the rows it is ignored.
     void SetText(int col, int row, const QString& text);
     QString Text(int col, int row) const;
+    // Measures how wide the texts are in a grid of `font` (RowBlockWidths),
+    // spread over workers: a grid in that font adopting the rows then fits
+    // its columns without passing over them. Call it once every text is
+    // set: a text set afterwards is not measured.
+    void MeasureWidths(const QFont& font);
 
 private:
     friend class SpreadGridModel;
     int rows_ = 0;
     int cols_ = 0;
     std::vector<CellText> cells_; // (rows_ + 1) x (cols_ + 1), row-major, as the model's
+    std::vector<std::uint32_t> formatOf_; // beside cells_: every cell the default format (0)
+    // Shared, not held: a QFont moves only by a copy that may throw, and rows
+    // that move only by copying would be copied whole out of a worker's result.
+    std::shared_ptr<const RowBlockWidths> widths_;
 };
+static_assert(std::is_nothrow_move_constructible_v<SpreadGridRows>);
 
 class SpreadGridModel : public QAbstractTableModel {
     Q_OBJECT
@@ -140,7 +191,8 @@ public:
 
     // ---- content; a cell outside the grid reads empty and ignores writes
     QString Text(int col, int row) const;
-    bool IsCellEmpty(int col, int row) const { return Text(col, row).isEmpty(); }
+    // Without making a QString of the text (saves ask it of every row).
+    bool IsCellEmpty(int col, int row) const;
     void SetText(int col, int row, const QString& text);
     // The texts of col from row first on, one a row, each as SetText sets
     // it (those past the last row are ignored); the views are told once, of
@@ -161,6 +213,13 @@ public:
     // the rows kept stay, rows added have the default format. Returns the
     // cells it replaced, so that the caller chooses where to free them.
     SpreadGridRows AdoptRows(SpreadGridRows&& content);
+    // The widths measured with the rows being adopted (SpreadGridRows::
+    // MeasureWidths), while the views are told of the adoption (modelReset);
+    // null at any other time.
+    const RowBlockWidths* AdoptedWidths() const { return adoptedWidths_.get(); }
+    // True when no cell of col in rows first..last has a number format: each
+    // shows its text as it stands.
+    bool TextsShownAsStored(int col, int first, int last) const;
 
     // ---- format; the range follows the -1 rule
     CellFormat Format(int col, int row) const;
@@ -253,6 +312,10 @@ private:
     // Expands -1 to the data range and clips to the grid; false when empty.
     bool normalize(int& col, int& row, int& col2, int& row2) const;
     void refresh();
+    // The views told of the block col..col2, row..row2 (as normalize leaves
+    // it), and the headers: a grid refits the columns of those rows only, so
+    // that a format given to a few rows of a million is not a pass over all.
+    void refresh(int col, int row, int col2, int row2);
     // Drops the texts of header columns 1.. of rows beyond `rows`.
     void dropExtraHeadersBeyond(int rows);
     // Moves the texts of header columns 1.. with rows inserted (delta > 0) or deleted at row.
@@ -282,6 +345,7 @@ private:
     QHash<qint64, QString> extraHeaders_; // header columns 1.. beyond column 0: key (i << 32) | row
     QColor lockBackColor_ = QColor(0xE0, 0xE0, 0xE0);
     int updating_ = 0;
+    std::shared_ptr<const RowBlockWidths> adoptedWidths_; // AdoptedWidths()
 };
 
 template <class F>
@@ -305,7 +369,7 @@ void SpreadGridModel::ChangeFormat(int col, int row, int col2, int row2, F&& cha
             number = changed[number];
         }
     dropUnusedFormats();
-    refresh();
+    refresh(col, row, col2, row2);
 }
 
 template <class F>

@@ -2,13 +2,13 @@
 
 TextWidths::TextWidths(const QFont& font) : metrics_(font) { ascii_.fill(-1.0); }
 
-double TextWidths::estimate(const QString& text)
+double TextWidths::estimate(QStringView text)
 {
     double sum = 0;
     for (const QChar ch : text) {
         const char16_t u = ch.unicode();
         if (u >= ascii_.size())
-            return exact(text);
+            return exact(text.toString());
         double& advance = ascii_[u];
         if (advance < 0)
             advance = metrics_.horizontalAdvance(ch);

@@ -8,6 +8,7 @@
 #include <QFontMetricsF>
 #include <QHash>
 #include <QString>
+#include <QStringView>
 
 #include <array>
 
@@ -15,7 +16,7 @@ class TextWidths {
 public:
     explicit TextWidths(const QFont& font);
 
-    double estimate(const QString& text);
+    double estimate(QStringView text);
     // The text laid out as it is drawn.
     double exact(const QString& text);
 

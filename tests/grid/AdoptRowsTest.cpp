@@ -127,3 +127,62 @@ TEST(SpreadGridModel, AdoptedRowsInsideAnUpdateWaitForItsEnd)
     EXPECT_EQ(grid.Text(0, 2), QStringLiteral("r2"));
     EXPECT_EQ(grid.Text(0, 3), QString());
 }
+
+TEST(SpreadGridModel, RowsMeasuredWhereBuiltFitTheColumnsAsAPassOverEveryRowWould)
+{
+    // Rows of several blocks, a unique widest text in a middle block, in the
+    // last (partial) block and in a row of number cells, which the grid
+    // measures itself as it shows them; column 1's many texts of one width
+    // make the first of them the one laid out whole.
+    constexpr int kRows = 3 * RowBlockWidths::kBlockRows + 100;
+    const auto text = [](int c, int r) {
+        if (c == 2 && r == 2 * RowBlockWidths::kBlockRows + 500)
+            return QStringLiteral("a text wider than the others");
+        if (c == 3 && r == kRows)
+            return QStringLiteral("the last row's wide text");
+        if (c == 1 && r == 3)
+            return QStringLiteral("1234567.8912345678");
+        return NewText(c, r);
+    };
+    struct Case {
+        const char* name;
+        int extraPoints;        // the font measured with: the grid's, or larger
+        std::size_t passedOver; // rows the adopting grid measures itself
+    };
+    const Case cases[] = {
+        // Only the block holding the number cells, in each column.
+        {"in the grid's font", 0, 3 * RowBlockWidths::kBlockRows},
+        {"in another font", 6, 3 * kRows},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SpreadGrid written, adopted;
+        SetUpGrid(written, 4);
+        SetUpGrid(adopted, 4);
+        SpreadGridModel& model = written;
+        model.BeginUpdate();
+        model.SetMaxRows(kRows);
+        for (int r = 1; r <= kRows; ++r)
+            for (int col = 1; col <= 3; ++col)
+                model.SetText(col, r, text(col, r));
+        model.EndUpdate();
+
+        SpreadGridRows rows(kRows, 3);
+        for (int r = 1; r <= kRows; ++r)
+            for (int col = 1; col <= 3; ++col)
+                rows.SetText(col, r, text(col, r));
+        QFont font = adopted.font();
+        font.setPointSizeF(font.pointSizeF() + c.extraPoints);
+        rows.MeasureWidths(font);
+        const std::size_t before = adopted.RowsMeasuredHere();
+        SpreadGridModel& target = adopted;
+        target.AdoptRows(std::move(rows));
+        EXPECT_EQ(adopted.RowsMeasuredHere() - before, c.passedOver);
+        EXPECT_EQ(target.AdoptedWidths(), nullptr) << "the widths outlive the adoption";
+        for (int col = 1; col <= 3; ++col)
+            EXPECT_EQ(adopted.columnWidth(col - 1), written.columnWidth(col - 1)) << "column " << col;
+        // The widest texts decided the widths.
+        EXPECT_GT(written.columnWidth(1), written.columnWidth(0));
+        EXPECT_GT(written.columnWidth(2), written.columnWidth(0));
+    }
+}

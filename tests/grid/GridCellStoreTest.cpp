@@ -33,6 +33,7 @@ TEST(CellText, EveryTextComesBackAsGivenAndNullStaysApartFromEmpty)
         EXPECT_EQ(cell.toString().isNull(), t.isNull());
         EXPECT_EQ(cell.isNull(), t.isNull());
         EXPECT_EQ(cell.isEmpty(), t.isEmpty());
+        EXPECT_EQ(cell.withView([](QStringView view) { return view.toString(); }), t);
         // Copies and moves keep the text; the source of a move is Null.
         CellText copy(cell);
         EXPECT_EQ(copy.toString(), t);
@@ -126,6 +127,7 @@ TEST(SpreadGridModel, CellsKeepTheirTextsAndFormatsThroughEveryChange)
             for (int x = 1; x <= cols; ++x) {
                 ASSERT_EQ(g.Text(x, y), plain[y][x].text) << "step " << step << " cell " << x << "," << y;
                 ASSERT_EQ(g.Text(x, y).isNull(), plain[y][x].text.isNull()) << "step " << step;
+                ASSERT_EQ(g.IsCellEmpty(x, y), plain[y][x].text.isEmpty()) << "step " << step;
                 ASSERT_TRUE(g.Format(x, y) == plain[y][x].format) << "step " << step << " cell " << x << "," << y;
             }
     }

@@ -54,9 +54,13 @@ TEST(SpreadGridModel, HeadersDataCountsAndResizing)
     EXPECT_EQ(g.Text(3, 0), "05/03/1998");
     EXPECT_EQ(g.Text(-1000, 7), "12.5"); // header column 0 addressed as -1000
     EXPECT_EQ(g.Text(0, 7), "12.5");
+    EXPECT_FALSE(g.IsCellEmpty(-1000, 7));
+    EXPECT_TRUE(g.IsCellEmpty(-999, 7)); // a second header column the grid lacks
     // Cells outside the grid read empty and ignore writes.
     g.SetText(6, 1, "lost");
     EXPECT_EQ(g.Text(6, 1), "");
+    EXPECT_TRUE(g.IsCellEmpty(6, 1));
+    EXPECT_TRUE(g.IsCellEmpty(4, -1));
     // Qt model coordinates are grid coordinates minus one.
     EXPECT_EQ(g.rowCount(), 10);
     EXPECT_EQ(g.columnCount(), 5);
@@ -93,6 +97,7 @@ TEST(SpreadGridModel, InsertAndDeleteKeepMaxRowsAndMaxCols)
     g.SetText(-999, 3, "second");
     g.InsertRows(1, 1);
     EXPECT_EQ(g.Text(-999, 4), "second");
+    EXPECT_FALSE(g.IsCellEmpty(-999, 4));
     g.DeleteRows(2, 2);
     EXPECT_EQ(g.Text(-999, 2), "second");
     g.DeleteRows(2, 1);
@@ -287,6 +292,14 @@ TEST(SpreadGrid, ColumnsFitTheirWidestShownTextWithoutMeasuringEveryCell)
     m.SetText(3, 5, accented + accented);
     EXPECT_GE(grid.columnWidth(2), body.horizontalAdvance(accented + accented));
     EXPECT_EQ(grid.columnWidth(1), second);
+
+    // A format given to a few rows widens the column as they now show it,
+    // passing over those rows only (not the other rows of every column).
+    const std::size_t passed = grid.RowsMeasuredHere();
+    m.SetDecimals(2, 10, 2, 12, 9);
+    EXPECT_EQ(m.DisplayText(2, 10), "123456.500000000");
+    EXPECT_GE(grid.columnWidth(1), body.horizontalAdvance(m.DisplayText(2, 10)));
+    EXPECT_EQ(grid.RowsMeasuredHere() - passed, 3u);
 }
 
 TEST(SpreadGrid, BlockSelectionClipboardAndBlockFormat)

@@ -208,6 +208,10 @@ TEST_F(OtherEditorTest, AValueTheAnalysesRefuseIsNotSavedAndWhatIsSavedIsRead)
          beyond(2, "Length", "1e+35", "0 to 1e+08"), 2, 2, "20"},
         {"a weighting factor of 5000", "LAA", "(1, 10, 1), (2, 20, 5000)", beyond(2, "W.F.", "5000", "0 to 999"), 3, 2,
          "5"},
+        // Each column checked on its own value: a midlength and an age beyond theirs.
+        {"a midlength of 1e12", "PRB", "(10, 0.1), (1e12, 0.5), (14, 0.9)",
+         beyond(2, "Midlength", "1e+12", "0 to 1e+08"), 1, 2, "12"},
+        {"an age of 1e12", "LAA", "(1, 10, 1), (1e12, 20, 1)", beyond(2, "Age", "1e+12", "0 to 1e+08"), 1, 2, "2"},
     };
     int k = 0;
     for (const Case& c : cases) {

@@ -108,12 +108,24 @@ TEST_F(SelectionLoadTest, LoadOnAWorkerShowsAndComputesWithTheFileAsReadIndepend
     const QString file = write(QStringLiteral("large.prb"), n, QStringLiteral("Large ogive"));
     frmYRSelection w;
     Activate(&w);
+    const std::size_t measuredBefore = w.spdYR->RowsMeasuredHere();
     startLoad(w, file);
     ASSERT_TRUE(w.IsLoading());
     EXPECT_FALSE(w.pbarLoad->isHidden());
     EXPECT_FALSE(w.cmdCancelLoad->isHidden());
     w.WaitForLoad();
     EXPECT_TRUE(messages_->messages().empty()) << messages_->lastText().toStdString();
+    // The widths of the classes' texts were measured on the worker: the
+    // window's thread passed over the block of its number cells in each
+    // column, and the lengths of the design rows once more when they take
+    // the file's decimals, not over every row; and a pass over every row
+    // widens no column.
+    EXPECT_LE(w.spdYR->RowsMeasuredHere() - measuredBefore,
+              2u * RowBlockWidths::kBlockRows + frmYRSelection::kDesignRows);
+    const int widths[] = {w.spdYR->columnWidth(0), w.spdYR->columnWidth(1)};
+    w.spdYR->FitColumnsToTexts();
+    EXPECT_EQ(w.spdYR->columnWidth(0), widths[0]);
+    EXPECT_EQ(w.spdYR->columnWidth(1), widths[1]);
     EXPECT_TRUE(w.pbarLoad->isHidden());
     EXPECT_TRUE(w.cmdCancelLoad->isHidden());
 

@@ -21,7 +21,7 @@ bool Cancelled(const std::atomic<bool>* cancel) { return cancel != nullptr && ca
 } // namespace
 
 SelectionFileLoad LoadSelectionFile(const QString& path, const SelectionLoadProgress& progress,
-                                    const std::atomic<bool>* cancel)
+                                    const std::atomic<bool>* cancel, const std::optional<QFont>& gridFont)
 {
     SelectionFileLoad load;
     int shown = -1;
@@ -88,6 +88,8 @@ SelectionFileLoad LoadSelectionFile(const QString& path, const SelectionLoadProg
                          });
         report(kReadSteps + static_cast<int>((kSelectionLoadSteps - kReadSteps) * (first + batch) / count));
     }
+    if (gridFont)
+        load.grid.MeasureWidths(*gridFont);
     if (n >= 2) {
         load.firstLength = table(1, 1);
         load.secondLength = table(1, 2);

@@ -12,8 +12,12 @@
 #include "datafiles/DataReaders.h"
 #include "storage/FileStamp.h"
 
+#include <QFont>
+
 #include <atomic>
 #include <functional>
+#include <optional>
+#include <type_traits>
 
 struct SelectionFileLoad {
     FileStamp stamp;     // the file's, taken before the read
@@ -26,6 +30,9 @@ struct SelectionFileLoad {
     bool classesRise = false; // LengthsRiseByOneStep of the stored lengths
     RetentionLengths retention;
 };
+// The window takes the load out of its worker's result by a move: one that
+// could throw would be a copy, a million texts copied on the window's thread.
+static_assert(std::is_nothrow_move_constructible_v<SelectionFileLoad>);
 
 // Parts of the load done, 0 to kSelectionLoadSteps, for a progress bar.
 inline constexpr int kSelectionLoadSteps = 1000;
@@ -33,6 +40,10 @@ using SelectionLoadProgress = std::function<void(int step)>;
 
 // progress (optional) is called now and then with a growing step; a cancel
 // flag (optional) that turns true stops the load at its next check, and the
-// outcome is then Stopped with nothing else filled.
+// outcome is then Stopped with nothing else filled. With the font of the grid
+// that will show the classes, the load measures how wide their texts are in
+// it (SpreadGridRows::MeasureWidths), so that the grid's thread does not
+// pass over them to fit its columns.
 SelectionFileLoad LoadSelectionFile(const QString& path, const SelectionLoadProgress& progress = {},
-                                    const std::atomic<bool>* cancel = nullptr);
+                                    const std::atomic<bool>* cancel = nullptr,
+                                    const std::optional<QFont>& gridFont = std::nullopt);

@@ -494,10 +494,11 @@ void frmYRSelection::startLoad(const QString& path)
         cmdCancelLoad->hide();
         applyLoad(path, watcher->future().takeResult());
     });
-    // The worker holds the path, the flag and the progress, nothing of the window.
-    watcher->setFuture(RunLongTask(cancel, [path, cancel, progress] {
+    // The worker holds the path, the flag, the progress and a copy of the
+    // grid's font, nothing of the window.
+    watcher->setFuture(RunLongTask(cancel, [path, cancel, progress, font = spdYR->font()] {
         return LoadSelectionFile(
-            path, [progress](int step) { progress->store(step); }, cancel.get());
+            path, [progress](int step) { progress->store(step); }, cancel.get(), font);
     }));
 }
 
@@ -543,7 +544,8 @@ void frmYRSelection::applyLoad(const QString& path, SelectionFileLoad&& load)
         return;
     }
     lblTitle1->setText(ActiveDataHeader.SpeciesName);
-    // The grid takes the rows whole: its views and its columns' widths follow once.
+    // The grid takes the rows whole: its views follow once, and its columns'
+    // widths follow those measured with the rows on the worker.
     const int n = load.grid.rows();
     SpreadGridModel& model = *spdYR;
     model.AdoptRows(std::move(load.grid));

@@ -1041,9 +1041,8 @@ bool EditorFrame::refuseOutOfRange(int col, int row)
     return true;
 }
 
-bool EditorFrame::refuseBeyondReaders(int col, int row, const RecordRange& range)
+bool EditorFrame::refuseBeyondReaders(int col, int row, double value, const RecordRange& range)
 {
-    const double value = cellNumber(col, row, TypedPrecision::Single);
     if (range.holds(static_cast<float>(value)))
         return false;
     grdData_->SetActiveCell(col, row);

@@ -334,8 +334,9 @@ protected:
     // value read from a file written elsewhere can be: "The cell in row r,
     // column 'Probability' holds 1e+30, outside the range 0 to 1e+15 that the
     // analyses read. Please correct the input.", the cell made active. True
-    // when refused: the save must stop.
-    bool refuseBeyondReaders(int col, int row, const RecordRange& range);
+    // when refused: the save must stop. value is the cell's number as the
+    // save has already read it (cellNumber): the cell is not read again.
+    bool refuseBeyondReaders(int col, int row, double value, const RecordRange& range);
 
     // ---- grid
     // Formats of the data cells of rows first .. last (the column specifications by default).

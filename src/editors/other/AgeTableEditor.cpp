@@ -133,22 +133,29 @@ bool AgeTableEditor::prepareSave(const QString&)
     // be complete. Empty rows are left out.
     if (refuseEmptyCells(lastFilledRow(), 3, WhollyEmptyRows::LeftOut, 1))
         return false;
+    // Each cell is read once, as it will be stored (the number a file gave
+    // it, or its text in 32-bit numbers): the checks and the write take
+    // these values.
     const SpreadGrid& g = *grdData();
+    toSave_.clear();
     for (int r = 1; r <= g.MaxRows(); ++r) {
         if (g.Text(kWeightCol, r).isEmpty())
             continue;
+        SavedRow& row = toSave_.emplace_back();
         for (int c = 1; c <= 3; ++c) {
             bool ok = true;
-            ConvertTextToSingle(g.Text(c, r), &ok);
+            row[static_cast<std::size_t>(c - 1)] = cellNumber(c, r, TypedPrecision::Single, &ok);
             if (!ok) {
                 refuseNotANumber(c, r);
                 return false;
             }
         }
         if (format_.savedRanges)
-            for (int c = 1; c <= 3; ++c)
-                if (refuseBeyondReaders(c, r, (*format_.savedRanges)[static_cast<std::size_t>(c - 1)]))
+            for (int c = 1; c <= 3; ++c) {
+                const auto k = static_cast<std::size_t>(c - 1);
+                if (refuseBeyondReaders(c, r, row[k], (*format_.savedRanges)[k]))
                     return false;
+            }
     }
     return true;
 }
@@ -172,16 +179,13 @@ void AgeTableEditor::writeRecords(Database& db)
                    .arg(QuoteIdentifier(format_.typeCode), quoted.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
                values);
 
-    // Records in grid order; empty rows are not saved.
+    // Records in grid order, as prepareSave read them; empty rows are not saved.
     Statement insert = db.prepare(QStringLiteral("INSERT INTO %1 (%2, %3, %4) VALUES (?, ?, ?)")
                                       .arg(QuoteIdentifier(format_.typeCode + QStringLiteral("_Measures")), QuoteIdentifier(QStringLiteral("Age")),
                                            QuoteIdentifier(format_.measureField), QuoteIdentifier(QStringLiteral("WF"))));
-    const SpreadGrid& g = *grdData();
-    for (int r = 1; r <= g.MaxRows(); ++r) {
-        if (g.Text(kWeightCol, r).isEmpty())
-            continue;
+    for (const SavedRow& row : takeRowsToSave()) {
         for (int c = 1; c <= 3; ++c)
-            insert.bind(c, cellNumber(c, r, TypedPrecision::Single));
+            insert.bind(c, row[static_cast<std::size_t>(c - 1)]);
         insert.run();
         insert.reset();
     }

@@ -14,6 +14,7 @@
 
 #include <array>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QDateEdit;
@@ -72,6 +73,12 @@ protected:
     bool fillReport(SpreadGridModel& out) override;
     void leaveCell(int col, int row, int, int, bool*) override { CheckCellValues(col, row); }
 
+    // Age, measure and W.F. of each row to save, in grid order (empty rows
+    // left out), as prepareSave read and checked them: the write takes them.
+    using SavedRow = std::array<double, 3>;
+    std::vector<SavedRow> takeRowsToSave() { return std::exchange(toSave_, {}); }
+
 private:
     AgeTableFormat format_;
+    std::vector<SavedRow> toSave_;
 };

@@ -1,7 +1,5 @@
 #include "editors/other/frmLAA.h"
 
-#include "common/NumericInput.h"
-#include "common/SpreadGrid.h"
 #include "datafiles/LAAWriter.h"
 
 #include <QComboBox>
@@ -40,14 +38,8 @@ void frmLAA::writeRecords(Database& db)
     contents.Type_Of_Measurement = cmbLAA[1]->currentText();
     contents.Unit_Of_Age_Measurement = cmbLAA[2]->currentText();
     contents.Remarks = rtxtLAA->toPlainText();
-    // Records in grid order; empty rows are not saved.
-    const SpreadGrid& g = *grdData();
-    for (int r = 1; r <= g.MaxRows(); ++r) {
-        if (g.Text(3, r).isEmpty())
-            continue;
-        contents.records.push_back(
-            {cellNumber(1, r, TypedPrecision::Single), cellNumber(2, r, TypedPrecision::Single),
-             cellNumber(3, r, TypedPrecision::Single)});
-    }
+    // Records in grid order, as the save's checks read them; empty rows are not saved.
+    for (const SavedRow& row : takeRowsToSave())
+        contents.records.push_back({row[0], row[1], row[2]});
     WriteLAAContents(db, contents);
 }

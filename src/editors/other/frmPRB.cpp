@@ -56,7 +56,8 @@ bool frmPRB::prepareSave(const QString& path)
     // probability of two gillnets, a catch curve's ratio above 1) is saved as
     // it came.
     for (const Measure& m : toSave_)
-        if (refuseBeyondReaders(1, m.row, kRecordLengthRange) || refuseBeyondReaders(2, m.row, kProbabilityRange))
+        if (refuseBeyondReaders(1, m.row, m.length, kRecordLengthRange) ||
+            refuseBeyondReaders(2, m.row, m.value, kProbabilityRange))
             return false;
     std::vector<float> lengths;
     lengths.reserve(toSave_.size());
