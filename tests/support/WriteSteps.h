@@ -28,6 +28,8 @@ inline void ObserveWriteSteps(std::function<void(const QString& step)> onStep)
         case SaveStep::Settled:
             onStep(QStringLiteral("record removed"));
             break;
+        case SaveStep::LeavingLog:
+            break; // the engine's lock changing hands, not a step of what is written
         }
     });
 }
