@@ -96,6 +96,16 @@ void ReportWindow::addNote(const QString& text, const QString& label)
         addValue(i == 0 ? label : QString(), lines.at(i));
 }
 
+void ReportWindow::addBasis(const ReportBasis& lines)
+{
+    for (const ReportBasisLine& line : lines) {
+        if (line.wrapped)
+            addNote(line.text, line.label);
+        else
+            addValue(line.label, line.text);
+    }
+}
+
 void ReportWindow::clearValues()
 {
     values_.clear();

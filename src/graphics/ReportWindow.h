@@ -11,6 +11,7 @@
 // print routines below refuse it all the same, each with the one message
 // that names the file and says how to compute the results again.
 #include "common/ResultSources.h"
+#include "graphics/ReportBasis.h"
 
 #include <QString>
 #include <QStringList>
@@ -51,6 +52,8 @@ public:
     // words wrapped into lines of at most 48 characters so that it stays
     // within the value column.
     void addNote(const QString& text, const QString& label = QStringLiteral("Note:"));
+    // What the results rest on: each line as a value, or as a note when wrapped.
+    void addBasis(const ReportBasis& lines);
     void clearValues();
     int valueCount() const { return static_cast<int>(values_.size()); }
     QString valueLabel(int index) const { return values_.at(static_cast<std::size_t>(index)).first; }

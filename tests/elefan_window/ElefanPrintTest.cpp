@@ -193,6 +193,74 @@ TEST_F(ElefanWindowTest, TrendLineResultsLookEnabledShowTheirWidthAndFitTheOpene
     EXPECT_FALSE(w->hscrELEFAN1->isEnabled());
 }
 
+// The K-scan's printout stands alone: the file, the window's method, the
+// parameters as the boxes show them (those of the trend line while it is
+// applied) and what they rest on: the K scanned, the starting point and the
+// maximum they were taken at.
+TEST_F(ElefanWindowTest, KScanPrintoutNamesItsFileParametersAndWhatTheyRestOn)
+{
+    if (!CanReadPdfText())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is needed to read the printout back";
+    auto w = openWindow(file);
+    w->show();
+    ASSERT_TRUE(WaitExposed(w.get()));
+    w->tabELEFAN1->setCurrentIndex(frmELEFAN1::kKScanTab);
+    ScopedScriptedPrintDialog printer;
+    struct Case {
+        bool fixStart, trend;
+        const char* startingPoint;
+        const char* maximum;
+    };
+    for (const Case& c :
+         {Case{false, false, "best for each K", "the K-scan"}, Case{true, true, "fixed", "the trend line (width 3)"}}) {
+        SCOPED_TRACE(c.maximum);
+        if (w->chkELEFAN1->isChecked())
+            ClickBox(w->chkELEFAN1);
+        if (w->chkSP->isChecked() != c.fixStart)
+            ClickBox(w->chkSP);
+        ASSERT_EQ(w->chkSP->isChecked(), c.fixStart);
+        QTest::mouseClick(w->cmdELEFAN1[frmELEFAN1::kCompute], Qt::LeftButton);
+        w->WaitForComputation();
+        if (c.trend)
+            ClickBox(w->chkELEFAN1);
+        ASSERT_EQ(w->chkELEFAN1->isChecked(), c.trend);
+        // The starting point is a setting of the scan, not of the printout:
+        // changed after the scan, it is printed as the scan used it.
+        ClickBox(w->chkSP);
+
+        const QString pdf = path(c.trend ? "kscan-trend.pdf" : "kscan.pdf");
+        printer->queuePrint(pdf);
+        QTest::mouseClick(w->cmdELEFAN1[frmELEFAN1::kPrint], Qt::LeftButton);
+        const QString text = PdfText(pdf);
+        // What follows a caption on its one line of the page.
+        const auto printed = [&text](const QString& caption) {
+            const QStringList lines = LinesWith(text, caption);
+            return lines.size() == 1 ? lines[0].mid(lines[0].indexOf(caption) + caption.size()).trimmed()
+                                     : QStringLiteral("(%1 lines)").arg(lines.size());
+        };
+        EXPECT_EQ(LinesWith(text, QStringLiteral("ELEFAN 1 Method")).size(), 1) << text.toStdString();
+        EXPECT_EQ(printed(QStringLiteral("Filename:")), file);
+        const std::size_t first = c.trend ? 13 : 6;
+        const char* const captions[7] = {"Asymptotic length (Loo):",
+                                         "VBGF growth constant (K):",
+                                         "Amplitude of oscillation (C):",
+                                         "\"Winter Point\" (WP):",
+                                         "Starting Sample:",
+                                         "Starting length:",
+                                         "Score:"};
+        for (std::size_t i = 0; i < 7; ++i) {
+            ASSERT_FALSE(w->txtELEFAN1[first + i]->text().isEmpty()) << i;
+            EXPECT_EQ(printed(QString::fromLatin1(captions[i])), w->txtELEFAN1[first + i]->text()) << captions[i];
+        }
+        EXPECT_EQ(printed(QStringLiteral("Unit of measurement:")), w->txtELEFAN1[5]->text());
+        EXPECT_EQ(printed(QStringLiteral("K scanned (/yr.):")), InUserFormat("0.01") + QStringLiteral(" to ") +
+                                                                    InUserFormat("10.00") +
+                                                                    QStringLiteral(" (190 values)"));
+        EXPECT_EQ(printed(QStringLiteral("Starting point:")), QString::fromLatin1(c.startingPoint));
+        EXPECT_EQ(printed(QStringLiteral("Maximum of:")), QString::fromLatin1(c.maximum));
+    }
+}
+
 TEST(ElefanReport, ParameterCaptionsAreSpelledCorrectly)
 {
     const frmOutELEFAN1 report;

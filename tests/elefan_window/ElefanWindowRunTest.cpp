@@ -3,6 +3,7 @@
 // the hand-over to the growth-curve plot and the printed and saved output.
 #include "ElefanWindowFixture.h"
 #include "HeldLongTasks.h"
+#include "PdfText.h"
 #include "TickLabelInk.h"
 
 #include "analyses/growth_lf/ElefanLoad.h"
@@ -370,6 +371,21 @@ TEST_F(ElefanWindowTest, SearchListsItsCentresAndHandsTheLastRowToThePlot)
     EXPECT_GT(QFileInfo(path("search.pdf")).size(), 0);
     ASSERT_EQ(printer->requests().size(), 1u);
     EXPECT_EQ(printer->requests().front().kind, PrinterDialogKind::Print);
+    // The page names what the search started from, as the boxes showed it.
+    if (!CanReadPdfText())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is needed to read the printout back";
+    const QString text = PdfText(path("search.pdf")).simplified();
+    const auto boxes = [](std::initializer_list<const QLineEdit*> four) {
+        QStringList values;
+        for (const QLineEdit* box : four)
+            values << SingleToText(ConvertTextToSingle(box->text()));
+        return values.join(" / ");
+    };
+    for (const QString& line :
+         {"Seeds (Loo / K / C / WP): " + boxes({w->txtLoo[3], w->txtK[2], w->txtC[4], w->txtWP[4]}),
+          "Steps (Loo / K / C / WP): " + boxes({w->txtLoo[4], w->txtK[3], w->txtC[3], w->txtWP[3]}),
+          QStringLiteral("Starting point: variable"), QStringLiteral("Filename: ") + file})
+        EXPECT_TRUE(text.contains(line)) << line.toStdString() << "\n" << text.toStdString();
 }
 
 TEST_F(ElefanWindowTest, ClosingDuringARunCancelsIt)

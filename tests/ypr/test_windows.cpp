@@ -32,16 +32,17 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPointer>
-#include <QProgressBar>
-#include <QTabWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScrollBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -697,6 +698,19 @@ TEST_F(YRWindowTest, KnifeCurvesRedHalfLabelReportAndPrint)
     printer_->queuePrint(pdf);
     Click(curves->cmd2DYRKnife[YRCurvesWindow::kPrint]);
     EXPECT_GT(QFileInfo(pdf).size(), 1000);
+    if (CanReadPdfText()) {
+        // The table under its heads: E, then Y'/R and B'/R of each row.
+        const QString text = PdfText(pdf);
+        const auto row = [&text](const QString& e, const QString& yield, const QString& biomass) {
+            return text.contains(QRegularExpression(QRegularExpression::escape(e) + QStringLiteral("\\s+") +
+                                                    QRegularExpression::escape(yield) + QStringLiteral("\\s+") +
+                                                    QRegularExpression::escape(biomass)));
+        };
+        EXPECT_TRUE(row(QStringLiteral("E"), QStringLiteral("Y'/R"), QStringLiteral("B'/R"))) << text.toStdString();
+        for (int k : {0, 9})
+            EXPECT_TRUE(row(Out2DYRRowLabel(k), c.yieldText[std::size_t(k)], c.biomassText[std::size_t(k)])) << k;
+        EXPECT_TRUE(LinesWith(text, QStringLiteral("L-50:")).isEmpty()); // knife-edge: no ogive
+    }
     const QString bmp = path(QStringLiteral("curves.bmp"));
     printer_->queueSaveAsBitmap();
     files_->queuePath(bmp);
@@ -933,8 +947,11 @@ TEST_F(YRWindowTest, SelectionSurfaceReportNamesTheFileAndInputsItWasDrawnFrom)
         }
         return values;
     };
-    const QStringList captions = {QStringLiteral("Selection file:"), QStringLiteral("M/K:"), QStringLiteral("Loo :")};
-    EXPECT_EQ(printed(captions), (QStringList{ogive, QStringLiteral("1.00"), QStringLiteral("14.70")}));
+    const QStringList captions = {QStringLiteral("Selection file:"), QStringLiteral("M/K:"), QStringLiteral("Loo :"),
+                                  QStringLiteral("L-50:"), QStringLiteral("L-75:")};
+    ASSERT_FALSE(w.txtSelection[0]->text().isEmpty());
+    EXPECT_EQ(printed(captions), (QStringList{ogive, QStringLiteral("1.00"), QStringLiteral("14.70"),
+                                              w.txtSelection[0]->text(), w.txtSelection[1]->text()}));
 
     // Another file whose retention lengths cannot be derived: the surface of
     // the first goes with its classes, and there is nothing to print until
@@ -956,7 +973,8 @@ TEST_F(YRWindowTest, SelectionSurfaceReportNamesTheFileAndInputsItWasDrawnFrom)
     w.vaTabPro1->setCurrentIndex(1);
     TypeAndLeave(w.txtSelection[0], QStringLiteral("12.5"));
     TypeAndLeave(w.txtSelection[1], QStringLiteral("13.5"));
-    EXPECT_EQ(printed(captions), (QStringList{other, QStringLiteral("1.00"), QStringLiteral("16")}));
+    EXPECT_EQ(printed(captions), (QStringList{other, QStringLiteral("1.00"), QStringLiteral("16"),
+                                              QStringLiteral("12.5"), QStringLiteral("13.5")}));
 }
 
 // A selection file loaded leaves no surface of the file before under its
@@ -1085,7 +1103,7 @@ TEST_F(YRWindowTest, SelectionCurvesFromTheSurfaceWindow)
     std::unique_ptr<frmOut2DYR> report = curves->BuildReport();
     ASSERT_NE(report, nullptr);
     EXPECT_EQ(report->headerLine(2), QStringLiteral("Relative Yield/Recruit Analysis (Selection Ogive)"));
-    EXPECT_EQ(report->content().ratioLabel, QStringLiteral("L50/Loo"));
+    EXPECT_EQ(report->content().ratioLabel, QStringLiteral("L50/Loo:"));
     EXPECT_EQ(report->content().ratioText, QStringLiteral("0.500"));
     const QString pdf = path(QStringLiteral("selcurves.pdf"));
     printer_->queuePrint(pdf);
@@ -1205,13 +1223,14 @@ TEST_F(YRWindowTest, SelectionCurvesInTheWorkspaceKeepTheirL50LooAndPrintIt)
     printer_->queuePrint(pdf);
     Click(curves->cmd2DYRKnife[YRCurvesWindow::kPrint]);
     const QString text = PdfText(pdf);
-    // One parameter a line: its caption, then its value.
+    // One parameter a line: its caption, then its value ("Loo:" is not "L50/Loo:").
     const auto printed = [&](const char* caption) {
-        const QStringList lines = LinesWith(text, QLatin1String(caption));
+        QStringList lines = LinesWith(text, QLatin1String(caption));
+        lines.removeIf([caption](const QString& line) { return !line.trimmed().startsWith(QLatin1String(caption)); });
         return lines.size() == 1 ? lines[0].mid(lines[0].indexOf(QLatin1String(caption)) + int(qstrlen(caption))).trimmed()
                                  : QStringLiteral("(%1 lines)").arg(lines.size());
     };
-    EXPECT_EQ(printed("L50/Loo"), QStringLiteral("0.500")) << text.toStdString();
+    EXPECT_EQ(printed("L50/Loo:"), QStringLiteral("0.500")) << text.toStdString();
     EXPECT_EQ(printed("M/K:"), QStringLiteral("1.00"));
     EXPECT_EQ(printed("E-10:"), atHalf[0]);
     EXPECT_EQ(printed("E-50:"), atHalf[1]);
@@ -1219,6 +1238,10 @@ TEST_F(YRWindowTest, SelectionCurvesInTheWorkspaceKeepTheirL50LooAndPrintIt)
     // And the Loo and the selection file the ratio and the ogive belong to.
     EXPECT_EQ(printed("Loo:").toStdString(), "14.70");
     EXPECT_EQ(printed("Selection file:").toStdString(), ogive.toStdString());
+    // And the retention lengths of the ogive, as the surface window shows them.
+    ASSERT_FALSE(w->txtSelection[0]->text().isEmpty());
+    EXPECT_EQ(printed("L-50:"), w->txtSelection[0]->text());
+    EXPECT_EQ(printed("L-75:"), w->txtSelection[1]->text());
 
     // Another selection file with the same retention lengths but a further
     // class below the others: the curves are drawn anew for it as it loads,

@@ -696,6 +696,7 @@ void frmELEFAN1::applyKScan(const KScanResult& result, const KScanInput& input)
 {
     ShowKScan(pictures(), input.loo, result.table, kKScanRows);
     scan_ = result;
+    scanInput_ = input;
     scanPlotShown_ = true;
     const ElefanMaximum& m = result.maximum;
     CurrentLoo = m.loo;
@@ -786,6 +787,7 @@ void frmELEFAN1::computeSearch()
     for (std::size_t i = 0; i < searchFile_.size(); ++i)
         searchFile_[i] = txtELEFAN1[i]->text();
     searchOrigin_ = sources_->origin();
+    searchInput_ = input;
     auto data = data_;
     auto restructured = restructured_;
     runInBackground<SearchResult>(
@@ -858,19 +860,41 @@ void frmELEFAN1::printResults()
         RefuseAction(QStringLiteral("There is no result to print on this tab. Please compute it first."));
         return;
     }
-    auto report = std::make_unique<frmOutELEFAN1>();
     std::array<QString, 6> fileValues;
     for (std::size_t i = 0; i < 6; ++i)
         fileValues[i] = txtELEFAN1[i]->text();
-    const std::size_t first = chkELEFAN1->isChecked() ? 13 : 6;
+    const QString date = ReportDateTime(QDateTime::currentDateTime());
+    auto report = KScanReport(fileValues, date);
+
+    OutputELEFANResults(*picELEFAN1, std::move(report), tab, *grdOutELEFAN1, surfaceReportInput(fileValues, date));
+}
+
+std::unique_ptr<frmOutELEFAN1> frmELEFAN1::KScanReport(const std::array<QString, 6>& fileValues,
+                                                       const QString& date) const
+{
+    const bool trend = chkELEFAN1->isChecked();
+    const std::size_t first = trend ? 13 : 6;
     std::array<QString, 7> parameterValues;
     for (std::size_t i = 0; i < 7; ++i)
         parameterValues[i] = txtELEFAN1[first + i]->text();
-    const QString date = ReportDateTime(QDateTime::currentDateTime());
-    report->SetReport(date, fileValues, parameterValues);
+    // What the values rest on: the K scanned (Loo, C and WP are those
+    // printed), whether the starting point was fixed, and whether they are
+    // the scan's own maximum or that of its trend line.
+    const std::vector<float> ks = KScanValues();
+    ReportBasis basis;
+    if (!ks.empty())
+        basis.push_back({QStringLiteral("K scanned (/yr.):"), Format2(ks.front()) + QStringLiteral(" to ") +
+                                                                  Format2(ks.back()) +
+                                                                  QStringLiteral(" (%1 values)").arg(ks.size())});
+    basis.push_back({QStringLiteral("Starting point:"),
+                     scanInput_.fixStart ? QStringLiteral("fixed") : QStringLiteral("best for each K")});
+    basis.push_back(
+        {QStringLiteral("Maximum of:"), trend ? QStringLiteral("the trend line (width %1)").arg(lblTrendWidth->text())
+                                              : QStringLiteral("the K-scan")});
+    auto report = std::make_unique<frmOutELEFAN1>();
+    report->SetReport(date, fileValues, parameterValues, basis);
     report->setSources(*sources_);
-
-    OutputELEFANResults(*picELEFAN1, std::move(report), tab, *grdOutELEFAN1, surfaceReportInput(fileValues, date));
+    return report;
 }
 
 SurfaceReportInput frmELEFAN1::surfaceReportInput(const std::array<QString, 6>& fileValues, const QString& date) const
@@ -906,8 +930,21 @@ std::unique_ptr<frmOutELEFAN1> frmELEFAN1::SearchReport() const
         row[4] = FormatNumber(GetCellSingle(*spdSearch, 5, r, 0.0f), QStringLiteral("0"));
         rows.push_back(row);
     }
+    // What the search started from, as it ran.
+    const SearchInput& in = searchInput_;
+    const auto four = [](float loo, float k, float c, float wp) {
+        return QStringList{SingleToText(loo), SingleToText(k), SingleToText(c), SingleToText(wp)}.join(
+            QStringLiteral(" / "));
+    };
+    const ReportBasis basis{
+        {QStringLiteral("Seeds (Loo / K / C / WP):"), four(in.seedLoo, in.seedK, in.seedC, in.seedWP)},
+        {QStringLiteral("Steps (Loo / K / C / WP):"), four(in.stepLoo, in.stepK, in.stepC, in.stepWP)},
+        {QStringLiteral("Starting point:"), in.constantStart
+                                                ? QStringLiteral("constant: sample %1, length %2")
+                                                      .arg(SingleToText(in.startSample), SingleToText(in.startLength))
+                                                : QStringLiteral("variable")}};
     auto report = std::make_unique<frmOutELEFAN1>();
-    report->SetSearchReport(ReportDateTime(QDateTime::currentDateTime()), searchFile_, rows);
+    report->SetSearchReport(ReportDateTime(QDateTime::currentDateTime()), searchFile_, rows, basis);
     report->setSources(searchOrigin_);
     return report;
 }
@@ -929,15 +966,9 @@ bool frmELEFAN1::PrintFile(QPrinter& printer)
         fileValues[i] = txtELEFAN1[i]->text();
     const QString date = ReportDateTime(QDateTime::currentDateTime());
     if (tab == kKScanTab && scanPlotShown_) {
-        frmOutELEFAN1 report;
-        const std::size_t first = chkELEFAN1->isChecked() ? 13 : 6;
-        std::array<QString, 7> parameterValues;
-        for (std::size_t i = 0; i < 7; ++i)
-            parameterValues[i] = txtELEFAN1[first + i]->text();
-        report.SetReport(date, fileValues, parameterValues);
-        report.setSources(*sources_);
-        report.picOut(0)->setPicture(picELEFAN1->image());
-        return report.PrintForm(printer);
+        const std::unique_ptr<frmOutELEFAN1> report = KScanReport(fileValues, date);
+        report->picOut(0)->setPicture(picELEFAN1->image());
+        return report->PrintForm(printer);
     }
     if (tab == kSurfaceTab && surface_) {
         if (!sources_->confirmCurrent())

@@ -168,12 +168,17 @@ private:
 
     // Last K-scan (its table feeds the trend line), surface and search.
     std::optional<KScanResult> scan_;
+    KScanInput scanInput_; // the inputs scan_ was computed from
     bool scanPlotShown_ = false;
+    // The K-scan's report: its parameters (of the trend line while it is
+    // applied) and what they rest on.
+    std::unique_ptr<frmOutELEFAN1> KScanReport(const std::array<QString, 6>& fileValues, const QString& date) const;
     std::optional<ResponseSurface> surface_;
     SurfaceInput surfaceInput_; // the inputs surface_ was computed from
     SurfaceReportInput surfaceReportInput(const std::array<QString, 6>& fileValues, const QString& date) const;
     int searchRows_ = 0;
     std::array<QString, 6> searchFile_; // the file block of the file the search ran on
+    SearchInput searchInput_;           // the seeds, steps and starting point it ran with
     ResultOrigin searchOrigin_;         // and the file itself, as it was read
 
     // The file the data on show was read from.

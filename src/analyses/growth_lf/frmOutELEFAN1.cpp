@@ -34,17 +34,19 @@ frmOutELEFAN1::frmOutELEFAN1(QWidget* parent) : ReportWindow(QStringLiteral("frm
 }
 
 void frmOutELEFAN1::SetReport(const QString& date, const std::array<QString, 6>& fileValues,
-                              const std::array<QString, 7>& parameterValues)
+                              const std::array<QString, 7>& parameterValues, const ReportBasis& basis)
 {
     fillBlocks(QStringLiteral("ELEFAN 1 Method"), date, fileValues, parameterValues);
+    addBasis(basis);
     addValue(QStringLiteral("Plot  ---------------"), QString());
 }
 
 void frmOutELEFAN1::SetSearchReport(const QString& date, const std::array<QString, 6>& fileValues,
-                                    const std::vector<std::array<QString, 7>>& rows)
+                                    const std::vector<std::array<QString, 7>>& rows, const ReportBasis& basis)
 {
     fillBlocks(QStringLiteral("ELEFAN 1 Method: Automatic Search"), date, fileValues,
                rows.empty() ? std::array<QString, 7>{} : rows.back());
+    addBasis(basis);
     addValue(QStringLiteral("Search Results ----------------"), QStringLiteral("Loo / K / C / WP / SS / SL / Rn"));
     int base = 0;
     for (const std::array<QString, 7>& row : rows) {

@@ -11,6 +11,7 @@
 // the logit window read, so each window works on its own copy.
 #include "analyses/mortality/CatchCurve.h"
 #include "datafiles/SharedData.h"
+#include "graphics/ReportBasis.h"
 #include "numerics/BoundedArray.h"
 #include "storage/FileStamp.h"
 
@@ -43,13 +44,6 @@ QString ExtrapolationLabel(float Z, float M, float temperature);
 float ComputeDialogM(float Loo, float K, float T, float& usedT);
 enum class TemperatureCheck { Ok, TooCold, TooWarm };
 TemperatureCheck CheckTemperature(float T);
-
-// A labelled line of a report, for what results rest on; a wrapped line is
-// a remark that may run over several lines of the page.
-struct ReportBasisLine {
-    QString label, text;
-    bool wrapped = false;
-};
 
 // What the catch curve hands to the probability window and the logit window.
 struct SelectionHandOver {

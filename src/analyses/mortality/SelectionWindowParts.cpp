@@ -86,12 +86,7 @@ std::unique_ptr<ReportWindow> MakeSelectionReport(const QWidget& window, const Q
     report->addValue(QStringLiteral("Other identifier:"), h.header.OtherID);
     report->addValue(countCaption, count);
     report->addValue(QStringLiteral("Unit of measurement:"), h.header.Unit);
-    for (const ReportBasisLine& line : h.basis) {
-        if (line.wrapped)
-            report->addNote(line.text, line.label);
-        else
-            report->addValue(line.label, line.text);
-    }
+    report->addBasis(h.basis);
     // Which of the two methods gave the lengths printed.
     if (!method.isEmpty())
         report->addValue(QStringLiteral("Method:"), method);

@@ -694,12 +694,7 @@ std::unique_ptr<ReportWindow> frmCatchCurve::Report() const
     report->addValue(QStringLiteral("Number of samples:"),
                      QString::number(data_ ? data_->header.NumSamples : 0));
     report->addValue(QStringLiteral("Unit of measurement:"), data_ ? data_->header.Unit : QString());
-    for (const ReportBasisLine& line : CurveBasis()) {
-        if (line.wrapped)
-            report->addNote(line.text, line.label);
-        else
-            report->addValue(line.label, line.text);
-    }
+    report->addBasis(CurveBasis());
     // Without a regression (none computed, the search cancelled, no range
     // picked) the report says so rather than leave the line blank.
     const QString Z = txtCatchCurve[14]->text();

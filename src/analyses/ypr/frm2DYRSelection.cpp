@@ -263,10 +263,16 @@ bool frm2DYRSelection::ValidateInputs2D()
 void frm2DYRSelection::fillReportTexts(Out2DYRContent& c) const
 {
     c.title = QStringLiteral("Relative Yield/Recruit Analysis (Selection Ogive)");
-    c.ratioLabel = QStringLiteral("L50/Loo");
+    c.ratioLabel = QStringLiteral("L50/Loo:");
     // L50/Loo means nothing without the Loo and the ogive it was drawn with.
     c.looText = drawnText(0);
     c.selectionFile = drawnInputs().selection ? drawnInputs().selection->file : QString();
+    // And the ogive's retention lengths, as the surface window showed them
+    // for the drawing (its key: file, load, L-50, L-75).
+    if (drawnInputs().selection && drawnInputs().selection->key.size() > 3) {
+        c.l50Text = drawnInputs().selection->key[2];
+        c.l75Text = drawnInputs().selection->key[3];
+    }
 }
 
 bool frm2DYRSelection::boxLeft(int index)

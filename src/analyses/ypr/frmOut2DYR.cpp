@@ -29,15 +29,20 @@ void frmOut2DYR::SetReport(const Out2DYRContent& c)
         addValue(QStringLiteral("Selection file:"), c.selectionFile);
     if (!c.looText.isEmpty())
         addValue(QStringLiteral("Loo:"), c.looText);
+    if (!c.l50Text.isEmpty())
+        addValue(QStringLiteral("L-50:"), c.l50Text);
+    if (!c.l75Text.isEmpty())
+        addValue(QStringLiteral("L-75:"), c.l75Text);
     addValue(c.ratioLabel, c.ratioText);
     addValue(QStringLiteral("M/K:"), c.mkText);
     addValue(QStringLiteral("E-max:"), c.emaxText);
     addValue(QStringLiteral("E-10:"), c.e10Text);
     addValue(QStringLiteral("E-50:"), c.e50Text);
     addValue(QStringLiteral("Table  ---------"), QString());
-    addValue(QStringLiteral("E"), QStringLiteral("Y/R        B/R"));
+    // Relative values, without unit: Y'/R and B'/R as the plot's axes name them.
+    addRow(QStringLiteral("E"), {QStringLiteral("Y'/R"), QStringLiteral("B'/R")});
     for (int k = 0; k < 10; ++k)
-        addValue(Out2DYRRowLabel(k), c.yieldText[static_cast<std::size_t>(k)] + QStringLiteral("        ") +
-                                         c.biomassText[static_cast<std::size_t>(k)]);
+        addRow(Out2DYRRowLabel(k),
+               {c.yieldText[static_cast<std::size_t>(k)], c.biomassText[static_cast<std::size_t>(k)]});
     addValue(QStringLiteral("Plot  ---------------"), QString());
 }

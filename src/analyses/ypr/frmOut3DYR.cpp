@@ -9,8 +9,8 @@ frmOut3DYR::frmOut3DYR(QWidget* parent) : ReportWindow(QStringLiteral("frmOut3DY
     setHeaderLine(3, QStringLiteral("Header 3"));
 }
 
-void frmOut3DYR::SetReport(const QString& title, const QString& mkText, const QString& secondLabel,
-                           const QString& secondValue, const QString& selectionFile)
+void frmOut3DYR::SetReport(const QString& title, const QString& mkText, const ReportBasis& more,
+                           const QString& selectionFile)
 {
     setHeaderLine(2, title);
     setHeaderLine(3, ReportGeneratedLine());
@@ -19,7 +19,6 @@ void frmOut3DYR::SetReport(const QString& title, const QString& mkText, const QS
     if (!selectionFile.isEmpty())
         addValue(QStringLiteral("Selection file:"), selectionFile);
     addValue(QStringLiteral("M/K:"), mkText);
-    if (!secondLabel.isEmpty())
-        addValue(secondLabel, secondValue);
+    addBasis(more);
     addValue(QStringLiteral("Plot  ---------------"), QString());
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The report of both surface windows: title, date, the parameters (for the
-// selection ogive the probabilities-of-capture file, then M/K and Loo) and
-// the chart on white.
+// selection ogive the probabilities-of-capture file, then M/K, Loo and the
+// retention lengths L-50 and L-75 of the ogive) and the chart on white.
 #include "core/ReportStamp.h"
 #include "graphics/ReportWindow.h"
 
@@ -11,8 +11,8 @@ class frmOut3DYR : public ReportWindow {
     Q_OBJECT
 public:
     explicit frmOut3DYR(QWidget* parent = nullptr);
-    // secondLabel, secondValue and selectionFile stay empty (and are not
-    // printed) for the knife-edge report.
-    void SetReport(const QString& title, const QString& mkText, const QString& secondLabel = QString(),
-                   const QString& secondValue = QString(), const QString& selectionFile = QString());
+    // more: the parameters printed after M/K; more and selectionFile stay
+    // empty (and are not printed) for the knife-edge report.
+    void SetReport(const QString& title, const QString& mkText, const ReportBasis& more = {},
+                   const QString& selectionFile = QString());
 };

@@ -626,7 +626,13 @@ void frmYRSelection::activateCurves(QWidget* curves, float axisMax)
 std::unique_ptr<ReportWindow> frmYRSelection::buildReport() const
 {
     auto report = std::make_unique<frmOut3DYR>();
-    report->SetReport(QStringLiteral("Relative Yield/Recruit Analysis (Selection Ogive)"), drawnMK(),
-                      QStringLiteral("Loo :"), drawn_.loo, drawn_.file);
+    // The ogive the surface was drawn with: the retention lengths as the
+    // boxes showed them (surfaceInputs: M/K, Loo, L-50, L-75, ...).
+    const QString l50 = drawn_.inputs.size() > 3 ? drawn_.inputs[2] : QString();
+    const QString l75 = drawn_.inputs.size() > 3 ? drawn_.inputs[3] : QString();
+    report->SetReport(
+        QStringLiteral("Relative Yield/Recruit Analysis (Selection Ogive)"), drawnMK(),
+        {{QStringLiteral("Loo :"), drawn_.loo}, {QStringLiteral("L-50:"), l50}, {QStringLiteral("L-75:"), l75}},
+        drawn_.file);
     return report;
 }
