@@ -1,10 +1,12 @@
 // Writing a large grouped length-frequency file from a frequency grid, and
-// loading it back into a grid.
+// opening it in the grouped editor.
 #include "common/AnalysisWindowFrame.h"
 #include "common/LFQGrid.h"
 #include "common/SpreadGrid.h"
+#include "core/MessageService.h"
 #include "datafiles/FileTemplates.h"
 #include "datafiles/LengthClasses.h"
+#include "editors/lf/frmLFQ.h"
 
 #include <QListWidget>
 #include <QTemporaryDir>
@@ -63,7 +65,8 @@ static void BM_WriteLFQ(benchmark::State& state)
 }
 BENCHMARK(BM_WriteLFQ)->Unit(benchmark::kMillisecond);
 
-static void BM_LoadLFQIntoGrid(benchmark::State& state)
+// The grouped editor's File > Open of the file the import wrote.
+static void BM_OpenImportedLFQInEditor(benchmark::State& state)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("large.LFQ"));
@@ -73,15 +76,18 @@ static void BM_LoadLFQIntoGrid(benchmark::State& state)
         fillLargeGrid(grid);
         WriteLFQFromImport(grid, path, benchHeader());
     }
-    SpreadGrid grid;
+    ScopedScriptedResponder responder;
+    frmLFQ w;
     for (auto _ : state) {
-        if (!LoadLFQ(path, grid)) {
-            state.SkipWithError("load failed");
+        w.SetCaption(path);
+        if (!w.OpenFile()) {
+            state.SkipWithError("open failed");
             break;
         }
     }
+    state.SetItemsProcessed(state.iterations() * kSamples * kClasses);
 }
-BENCHMARK(BM_LoadLFQIntoGrid)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenImportedLFQInEditor)->Unit(benchmark::kMillisecond);
 
 // The sample list every catch-based window fills when it opens a file: one
 // row per sample date, all selected. Argument: samples.

@@ -57,7 +57,7 @@ QString selectAll(const QString& table, const QStringList& sortFields = {})
 }
 
 bool saveRows(const SpreadGridModel& grid, Database& db, const QString& table, const std::vector<int>& cols,
-              const QStringList& fields, bool clearFirst, std::optional<std::pair<int, double>> skip, QString* error)
+              const QStringList& fields, bool clearFirst, int keyCol, double skipValue, QString* error)
 {
     const std::size_t pairs = std::min(cols.size(), static_cast<std::size_t>(fields.size()));
     try {
@@ -76,16 +76,14 @@ bool saveRows(const SpreadGridModel& grid, Database& db, const QString& table, c
                                               .arg(QuoteIdentifier(table), names.join(QStringLiteral(", ")),
                                                    marks.join(QStringLiteral(", "))));
             for (int r = 1; r <= rows; ++r) {
-                if (skip) {
-                    bool ok = true;
-                    const double key = GetCellDouble(grid, skip->first, r, 0.0, &ok);
-                    if (!ok) {
-                        setError(error, QStringLiteral("Row %1 holds a text that is not a number.").arg(r));
-                        return false;
-                    }
-                    if (key == skip->second)
-                        continue;
+                bool keyOk = true;
+                const double key = GetCellDouble(grid, keyCol, r, 0.0, &keyOk);
+                if (!keyOk) {
+                    setError(error, QStringLiteral("Row %1 holds a text that is not a number.").arg(r));
+                    return false;
                 }
+                if (key == skipValue)
+                    continue;
                 for (std::size_t i = 0; i < pairs; ++i) {
                     bool ok = true;
                     const auto value = WriteFieldValue(types[static_cast<int>(i)], grid.Text(cols[i], r), &ok);
@@ -107,13 +105,6 @@ bool saveRows(const SpreadGridModel& grid, Database& db, const QString& table, c
         setError(error, e.message());
         return false;
     }
-}
-
-const QStringList& allowedOperators()
-{
-    static const QStringList ops{QStringLiteral("="), QStringLiteral("<>"), QStringLiteral("<"),
-                                 QStringLiteral(">"), QStringLiteral("<="), QStringLiteral(">=")};
-    return ops;
 }
 } // namespace
 
@@ -176,17 +167,11 @@ QVariant ReadFieldValue(const QVariant& field, const QVariant& defaultValue)
 
 // ---------------------------------------------------------- grid <-> table
 
-bool SaveGridToTable(const SpreadGridModel& grid, Database& db, const QString& table,
-                     const std::vector<int>& cols, const QStringList& fields, bool clearFirst, QString* error)
-{
-    return saveRows(grid, db, table, cols, fields, clearFirst, std::nullopt, error);
-}
-
 bool SaveGridToTableNumeric(const SpreadGridModel& grid, Database& db, const QString& table,
                             const std::vector<int>& cols, const QStringList& fields, int keyCol, bool clearFirst,
                             double skipValue, QString* error)
 {
-    return saveRows(grid, db, table, cols, fields, clearFirst, std::make_pair(keyCol, skipValue), error);
+    return saveRows(grid, db, table, cols, fields, clearFirst, keyCol, skipValue, error);
 }
 
 bool LoadTableToGrid(SpreadGridModel& grid, const QString& path, const QString& table, const std::vector<int>& cols,
@@ -298,71 +283,6 @@ QVariant QueryMaxValue(const QString& path, const QString& table, const QString&
 }
 
 void ClearTable(Database& db, const QString& table) { db.execute(QStringLiteral("DELETE FROM %1").arg(QuoteIdentifier(table))); }
-
-bool DeleteMatchingRecords(Database& db, const QString& table, const QStringList& fields,
-                           const QVariantList& values, const QStringList& operators, QString* error)
-{
-    if (fields.isEmpty() || values.size() < fields.size() || operators.isEmpty()) {
-        setError(error, QStringLiteral("Every field needs a value and an operator."));
-        return false;
-    }
-    QStringList terms;
-    for (int i = 0; i < fields.size(); ++i) {
-        const QString op = operators[std::min<qsizetype>(i, operators.size() - 1)].trimmed();
-        if (!allowedOperators().contains(op)) {
-            setError(error, QStringLiteral("Unknown comparison operator '%1'.").arg(op));
-            return false;
-        }
-        terms << QStringLiteral("%1 %2 ?").arg(QuoteIdentifier(fields[i]), op);
-    }
-    try {
-        db.execute(QStringLiteral("DELETE FROM %1 WHERE %2").arg(QuoteIdentifier(table), terms.join(QStringLiteral(" AND "))),
-                   values.mid(0, fields.size()));
-        return true;
-    } catch (const DatabaseError& e) {
-        setError(error, e.message());
-        return false;
-    }
-}
-
-bool RenumberRecords(Database& db, const QString& table, const QString& keyField,
-                     const std::vector<std::int64_t>& keys, QString* error)
-{
-    try {
-        TransactionUnlessInOne transaction(db);
-        const QString t = QuoteIdentifier(table);
-        const QString k = QuoteIdentifier(keyField);
-        std::vector<std::int64_t> present;
-        for (const QVariantList& row : db.rows(QStringLiteral("SELECT %1 FROM %2").arg(k, t)))
-            present.push_back(row.value(0).toLongLong());
-        std::vector<std::int64_t> listed = keys;
-        std::sort(present.begin(), present.end());
-        std::sort(listed.begin(), listed.end());
-        if (present != listed || std::adjacent_find(listed.begin(), listed.end()) != listed.end()) {
-            setError(error, QStringLiteral("The new order must list every key of the table exactly once."));
-            return false;
-        }
-        if (keys.empty()) {
-            transaction.commit();
-            return true;
-        }
-        // Move every record above the largest key first, so that no new key
-        // meets an old one, then down to 1 .. n.
-        const std::int64_t base = listed.back() + 10;
-        Statement lift = db.prepare(QStringLiteral("UPDATE %1 SET %2 = ?1 WHERE %2 = ?2").arg(t, k));
-        for (std::size_t i = 0; i < keys.size(); ++i) {
-            lift.bind(1, base + static_cast<std::int64_t>(i) + 1).bind(2, keys[i]);
-            lift.run();
-            lift.reset();
-        }
-        db.execute(QStringLiteral("UPDATE %1 SET %2 = %2 - ?1").arg(t, k), {QVariant(static_cast<qlonglong>(base))});
-        transaction.commit();
-        return true;
-    } catch (const DatabaseError& e) {
-        setError(error, e.message());
-        return false;
-    }
-}
 
 // ------------------------------------------------------------ editor checks
 

@@ -1,6 +1,6 @@
 #pragma once
-// Moving data between grids and the tables of a data file, deleting and
-// renumbering records, and the checks an editor runs before it saves.
+// Moving data between grids and the tables of a data file, emptying a table,
+// and the checks an editor runs before it saves.
 //
 // Values always travel as bound parameters; table and field names come from
 // the fixed schema of the data files and are quoted. Every procedure that
@@ -42,13 +42,10 @@ QVariant ReadFieldValue(const QVariant& field, const QVariant& defaultValue);
 // inside one of the write routines of TemplateFileSave (on the copy they
 // build), so that no write reaches a data file around them.
 //
-// Appends one record per grid row 1 .. data row count; column cols[i] goes to
-// field fields[i]. With clearFirst the table is emptied first, also when the
-// grid holds no data.
-bool SaveGridToTable(const SpreadGridModel& grid, Database& db, const QString& table,
-                     const std::vector<int>& cols, const QStringList& fields, bool clearFirst,
-                     QString* error = nullptr);
-// As SaveGridToTable, passing over rows whose key-column number equals skipValue.
+// Appends one record per grid row 1 .. data row count, passing over the rows
+// whose key-column number equals skipValue; column cols[i] goes to field
+// fields[i]. With clearFirst the table is emptied first, also when the grid
+// holds no data.
 bool SaveGridToTableNumeric(const SpreadGridModel& grid, Database& db, const QString& table,
                             const std::vector<int>& cols, const QStringList& fields, int keyCol, bool clearFirst,
                             double skipValue, QString* error = nullptr);
@@ -72,14 +69,6 @@ bool LoadTableToGridFiltered(SpreadGridModel& grid, const QString& path, const Q
 QVariant QueryMaxValue(const QString& path, const QString& table, const QString& field, QString* error = nullptr);
 // Deletes every record of the table; throws DatabaseError.
 void ClearTable(Database& db, const QString& table);
-// Deletes the records meeting every term field[i] operator[i] value[i]; one
-// operator serves all fields when only one is given. Operators: = <> < > <= >=.
-bool DeleteMatchingRecords(Database& db, const QString& table, const QStringList& fields,
-                           const QVariantList& values, const QStringList& operators, QString* error = nullptr);
-// Gives the record whose key is keys[i] the key i + 1. The list must hold
-// every key of the table exactly once; otherwise, or on any failure, nothing changes.
-bool RenumberRecords(Database& db, const QString& table, const QString& keyField,
-                     const std::vector<std::int64_t>& keys, QString* error = nullptr);
 
 // ---- editor checks
 // "The field X is required. ..." / "The fields X, Y and Z are required. ..."

@@ -23,35 +23,3 @@ bool CopyTemplate(const QString& fileType, const QString& fileName, QString* err
     // file is either replaced whole or left as it was.
     return CreateEmptyFileFromTemplate(fileName, fileType, error);
 }
-
-bool CreateFileFromTemplate(const QString& fileName, const QString& fileType)
-{
-    const QString title = QCoreApplication::applicationName();
-    if (!FolderExists(GetFolderOfPath(fileName))) {
-        ShowMessage(QStringLiteral("The path supplied does not exist. Please correct and try again."),
-                    MsgButtons::OK, MsgIcon::None, title);
-        return false;
-    }
-    if (!IsInList(fileType, TemplateTypes())) {
-        ShowMessage(QStringLiteral("Wrong file type defined. Please check and try again."), MsgButtons::OK,
-                    MsgIcon::None, title);
-        return false;
-    }
-    const QString templatePath = TemplateFilePath(fileType);
-    if (!FileExists(templatePath)) {
-        ShowMessage(QStringLiteral("The required file (") + templatePath + QStringLiteral(") to create ") + fileName +
-                        QStringLiteral(" cannot be found. Please re-install Tanvo or contact Orv for assistance."),
-                    MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("File Not Found!"));
-        return false;
-    }
-    if (ShowMessage(QStringLiteral("The file ") + fileName + QStringLiteral(" will be created. Proceed?"),
-                    MsgButtons::YesNo, MsgIcon::Information, QStringLiteral("Create File")) != MsgResult::Yes)
-        return false;
-    QString error;
-    if (!CopyTemplate(fileType, fileName, &error)) {
-        // The copy failing is reported, never silent.
-        ShowMessage(error, MsgButtons::OK, MsgIcon::Critical, QStringLiteral("File Not Created"));
-        return false;
-    }
-    return true;
-}

@@ -16,8 +16,3 @@ QString FileTypeOfPath(const QString& path);
 // missing, the file is write-protected or the copy fails; the file is then
 // as it was and no partial file is left behind.
 bool CopyTemplate(const QString& fileType, const QString& fileName, QString* error = nullptr);
-
-// Checks the folder, the type and the template, asks "The file ... will be
-// created. Proceed?" and copies the template on Yes. True only when the file
-// was created.
-bool CreateFileFromTemplate(const QString& fileName, const QString& fileType);

@@ -3,7 +3,6 @@
 #include "datafiles/DataFileCheck.h"
 #include "datafiles/FileFault.h"
 #include "storage/Database.h"
-#include "storage/TemplateFileSave.h"
 
 bool ReadFleetFile(const QString& path, FleetHeader& header, QString* error)
 {
@@ -24,16 +23,4 @@ bool ReadFleetFile(const QString& path, FleetHeader& header, QString* error)
             *error = RefusalOfRead(path, QStringLiteral("FLT"), e, db);
         return false;
     }
-}
-
-bool WriteFleetFile(const QString& path, const FleetHeader& header, QString* error)
-{
-    return WriteFileFromTemplate(
-        path, QStringLiteral("FLT"),
-        [&header](Database& db) {
-            db.execute(QStringLiteral("DELETE FROM \"Header\""));
-            db.execute(QStringLiteral("INSERT INTO \"Header\" (\"Fleet Name\", \"Remarks\") VALUES (?, ?)"),
-                       {header.fleetName, header.remarks});
-        },
-        error);
 }

@@ -12,7 +12,3 @@ struct FleetHeader {
 // and its fault, RefusalOfRead), when the file cannot be read, has no record
 // or a null field.
 bool ReadFleetFile(const QString& path, FleetHeader& header, QString* error = nullptr);
-
-// Rewrites the file from its template with exactly one Header record, all or
-// nothing: on failure the file keeps its earlier content.
-bool WriteFleetFile(const QString& path, const FleetHeader& header, QString* error = nullptr);

@@ -30,8 +30,10 @@ double numberField(const Statement& st, const char* name)
         throw DatabaseError(QStringLiteral("Type mismatch in field %1").arg(QLatin1String(name)));
     return value;
 }
-} // namespace
 
+// The row of Grouped_LF of an open file alone (texts, smallest midlength and
+// class interval; no counts). Empty when the table has no row; engine errors
+// and fields of the wrong type throw DatabaseError.
 LFQHeaderStatus ReadLFQHeaderRow(Database& db, LFQHeader& header)
 {
     Statement st = db.prepare(QStringLiteral("SELECT * FROM \"Grouped_LF\" ORDER BY rowid"));
@@ -46,6 +48,7 @@ LFQHeaderStatus ReadLFQHeaderRow(Database& db, LFQHeader& header)
     header.Remarks = textField(st, "Remarks");
     return LFQHeaderStatus::Ok;
 }
+} // namespace
 
 LFQHeaderStatus ReadLFQHeader(const QString& path, LFQHeader& header, QString* error)
 {

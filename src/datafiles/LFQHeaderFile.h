@@ -1,7 +1,7 @@
 #pragma once
-// The header of a grouped length-frequency file as the sample tools and the
-// component-separation windows take it: read from a file, or built from the
-// data of the file last read into the shared data model.
+// The header of a grouped length-frequency file: read from a file, or (for
+// the component-separation windows) built from the data of the file last
+// read into the shared data model.
 #include "datafiles/SharedData.h"
 
 #include <QString>
@@ -16,13 +16,6 @@ enum class LFQHeaderStatus { Ok, Empty, Failed };
 // be read (the message naming the file and why in error, RefusalOfRead;
 // nothing shown).
 LFQHeaderStatus ReadLFQHeader(const QString& path, LFQHeader& header, QString* error = nullptr);
-
-class Database;
-// The row of Grouped_LF of an open file alone (texts, smallest midlength and
-// class interval; no counts): for readers that take the samples and classes
-// from the records themselves. Empty, with nothing shown, when the table has
-// no row; engine errors and fields of the wrong type throw DatabaseError.
-LFQHeaderStatus ReadLFQHeaderRow(Database& db, LFQHeader& header);
 
 // ActiveDataHeader with the limits of the first and last class and the
 // sample dates of the file last read (index 0 = sample 1).

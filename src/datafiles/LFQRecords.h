@@ -1,9 +1,8 @@
 #pragma once
 // The sample rows and the frequency matrix of a grouped length-frequency
 // file, read and checked together. Every part of the program that takes the
-// matrix from a file (the reader of the analyses, the editor, the loading
-// into a frequency grid) goes through ReadLFQRecords, so that they accept
-// and refuse the same files.
+// matrix from a file (the reader of the analyses and the editor) goes
+// through ReadLFQRecords, so that they accept and refuse the same files.
 //
 // A file is whole when
 //  - Sample_LF holds one row per sample, each with its own positive sample

@@ -42,11 +42,6 @@ void WriteLFQHeader(Database& db, const LFQHeader& header)
                 header.MeasurementType, header.Remarks});
 }
 
-void WriteSampleDates(Database& db, const std::vector<SampleDate>& dates)
-{
-    WriteSubheaders(db, subheadersFromDates(dates));
-}
-
 void WriteLFQFrequencies(Database& db, const Array2<double>& frequencies, double smallestML, double classInterval,
                          FrequencyPrecision precision)
 {

@@ -29,9 +29,6 @@ struct SampleDate {
 // identifier, unit, type of measurement, smallest midlength, class interval
 // and remarks.
 void WriteLFQHeader(Database& db, const LFQHeader& header);
-// Replaces the rows of Sample_LF by one row per date, sample numbers 1 .. n,
-// the other fields 0 or empty.
-void WriteSampleDates(Database& db, const std::vector<SampleDate>& dates);
 // How the frequencies given are stored: rounded to 32-bit floats, as every
 // computed or typed frequency is, or as given, for an editor whose
 // frequencies are the numbers read from the file (or typed ones it has

@@ -103,9 +103,3 @@ void WriteMSDContents(Database& db, const MSDFileContents& c)
         insert.run();
     }
 }
-
-bool SaveMSDFileAtomically(const QString& path, const MSDFileContents& contents, QString* error)
-{
-    return WriteFileFromTemplate(
-        path, QStringLiteral("MSD"), [&contents](Database& db) { WriteMSDContents(db, contents); }, error);
-}

@@ -92,8 +92,3 @@ struct MSDFileContents {
 // Replaces the header record and all component records of an open file;
 // throws DatabaseError.
 void WriteMSDContents(Database& db, const MSDFileContents& contents);
-
-// Writes the whole file all or nothing (built beside the old one from the
-// empty template). False, with the reason in error and the old file as it
-// was, when it could not.
-bool SaveMSDFileAtomically(const QString& path, const MSDFileContents& contents, QString* error = nullptr);

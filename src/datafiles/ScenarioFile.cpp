@@ -258,45 +258,6 @@ bool SaveScenarioChanges(const QString& path, const ScenarioChanges& changes)
     return true;
 }
 
-void SaveScenarioHeader(const QString& path, const ScenarioHeader& header)
-{
-    ScenarioChanges c;
-    c.header = header;
-    SaveScenarioChanges(path, c);
-}
-
-void SaveScenarioSpecies(const QString& path, const std::vector<ScenarioEntry>& species)
-{
-    ScenarioChanges c;
-    c.species = species;
-    SaveScenarioChanges(path, c);
-}
-
-void SaveScenarioFleets(const QString& path, const std::vector<ScenarioEntry>& fleets)
-{
-    ScenarioChanges c;
-    c.fleets = fleets;
-    SaveScenarioChanges(path, c);
-}
-
-void SaveScenarioPair(const QString& path, const QString& fleet, const QString& species,
-                      const SelectionRecord& selection, const std::vector<CatchRecord>& catches)
-{
-    SaveScenarioChanges(path, {std::nullopt, std::nullopt, std::nullopt, fleet, species, selection, catches});
-}
-
-void SaveScenarioSelection(const QString& path, const QString& fleet, const QString& species,
-                           const SelectionRecord& selection)
-{
-    SaveScenarioChanges(path, {std::nullopt, std::nullopt, std::nullopt, fleet, species, selection, std::nullopt});
-}
-
-void SaveScenarioCatches(const QString& path, const QString& fleet, const QString& species,
-                         const std::vector<CatchRecord>& catches)
-{
-    SaveScenarioChanges(path, {std::nullopt, std::nullopt, std::nullopt, fleet, species, std::nullopt, catches});
-}
-
 std::optional<SelectionRecord> ReadScenarioSelection(const QString& path, const QString& fleet, const QString& species)
 {
     Database db(path, Database::Mode::ReadOnly);

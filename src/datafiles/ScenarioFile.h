@@ -110,26 +110,13 @@ struct ScenarioChanges {
 // Stores the parts of changes that differ from what the file holds, all in
 // one update; a part equal to the stored one is not written, and when none
 // differs the file is not touched at all (its bytes stay, and results
-// computed from it stay current). True when something was written.
+// computed from it stay current). True when something was written. A
+// header replaces the Header record (a blank title stored as "<No Title>",
+// remarks as given, empty text and never Null when there are none); a
+// species (fleet) list is rewritten in the given order, and the selection and
+// catch records of an entry no longer in it go with it; a selection record or
+// catches replace those of the pair.
 bool SaveScenarioChanges(const QString& path, const ScenarioChanges& changes);
-
-// The single-part saves, each through SaveScenarioChanges.
-// Replaces the Header record; a blank title is stored as "<No Title>", the
-// remarks as given (empty text, never Null, when there are none).
-void SaveScenarioHeader(const QString& path, const ScenarioHeader& header);
-// Rewrites the species (fleet) list in the given order. The selection and
-// catch records of a species (fleet) no longer in the list go with it.
-void SaveScenarioSpecies(const QString& path, const std::vector<ScenarioEntry>& species);
-void SaveScenarioFleets(const QString& path, const std::vector<ScenarioEntry>& fleets);
-// Replaces the pair's selection record and its catches, together.
-void SaveScenarioPair(const QString& path, const QString& fleet, const QString& species,
-                      const SelectionRecord& selection, const std::vector<CatchRecord>& catches);
-
-// Replaces only the pair's selection record, or only its catches.
-void SaveScenarioSelection(const QString& path, const QString& fleet, const QString& species,
-                           const SelectionRecord& selection);
-void SaveScenarioCatches(const QString& path, const QString& fleet, const QString& species,
-                         const std::vector<CatchRecord>& catches);
 
 // The pair's selection record, none when it has none. A field that holds no
 // number throws FileFault, naming the record of its table and the field.

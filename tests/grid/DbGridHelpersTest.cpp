@@ -1,4 +1,4 @@
-// Moving data between grids and tables, deleting and renumbering records.
+// Moving data between grids and tables, and the checks of the editors.
 #include "common/DbGridHelpers.h"
 #include "common/SpreadGrid.h"
 #include "core/MessageService.h"
@@ -23,51 +23,46 @@ protected:
         return values;
     }
 };
-
-void fillSpeciesGrid(SpreadGridModel& g, int rows)
-{
-    g.SetMaxCols(2);
-    g.SetMaxRows(rows);
-    for (int r = 1; r <= rows; ++r) {
-        g.SetNumber(1, r, 10 * r);
-        g.SetNumber(2, r, 0.5 * r);
-    }
-}
 } // namespace
 
-TEST_F(DbGridTest, SaveGridToTableRewritesTheTableAndBindsEveryValue)
+// The save of the grids of the length-frequency editors: a rewrite, not an
+// append; a grid without data empties the table; a cell that is no number
+// for a number field fails and leaves the table as it was.
+TEST_F(DbGridTest, NumericSaveRewritesTheTableAndBindsEveryValue)
 {
-    const QString file = CopyTemplateTo("SPC", dir_.path());
+    const QString file = CopyTemplateTo("VLF", dir_.path());
     Database db(file); // as a write routine opens it
-    const QStringList fields{"Length Class", "F"};
+    const QStringList fields{"Length1", "Length2", "Frequency"};
     SpreadGridModel g;
-    fillSpeciesGrid(g, 3);
-    ASSERT_TRUE(SaveGridToTable(g, db, "F-array", {1, 2}, fields, true));
-    ASSERT_TRUE(SaveGridToTable(g, db, "F-array", {1, 2}, fields, true));
-    EXPECT_EQ(column(file, "SELECT \"F\" FROM \"F-array\" ORDER BY rowid"), (QVariantList{0.5, 1.0, 1.5}));
+    g.SetMaxCols(3);
+    g.SetMaxRows(3);
+    for (int r = 1; r <= 3; ++r) {
+        g.SetNumber(1, r, 10 * r);
+        g.SetNumber(2, r, 10 * r + 10);
+        g.SetNumber(3, r, 0.5 * r);
+    }
+    const auto save = [&](const SpreadGridModel& grid, QString* error = nullptr) {
+        return SaveGridToTableNumeric(grid, db, "VLF_Measures", {1, 2, 3}, fields, 3, true, 0.0, error);
+    };
+    ASSERT_TRUE(save(g));
+    ASSERT_TRUE(save(g));
+    EXPECT_EQ(column(file, "SELECT \"Frequency\" FROM \"VLF_Measures\" ORDER BY rowid"), (QVariantList{0.5, 1.0, 1.5}));
 
-    // A grid without data empties the table.
     SpreadGridModel empty;
-    empty.SetMaxCols(2);
+    empty.SetMaxCols(3);
     empty.SetMaxRows(5);
-    ASSERT_TRUE(SaveGridToTable(empty, db, "F-array", {1, 2}, fields, true));
-    EXPECT_TRUE(column(file, "SELECT * FROM \"F-array\"").isEmpty());
+    ASSERT_TRUE(save(empty));
+    EXPECT_TRUE(column(file, "SELECT * FROM \"VLF_Measures\"").isEmpty());
 
-    // A text in a number field fails and leaves the table as it was.
-    ASSERT_TRUE(SaveGridToTable(g, db, "F-array", {1, 2}, fields, true));
-    g.SetText(2, 2, "x'); DROP TABLE \"F-array\"; --");
+    ASSERT_TRUE(save(g));
+    g.SetText(1, 2, "x'); DROP TABLE \"VLF_Measures\"; --");
     QString error;
-    EXPECT_FALSE(SaveGridToTable(g, db, "F-array", {1, 2}, fields, true, &error));
+    EXPECT_FALSE(save(g, &error));
     EXPECT_FALSE(error.isEmpty());
-    EXPECT_EQ(column(file, "SELECT count(*) FROM \"F-array\"").value(0).toInt(), 3);
+    EXPECT_EQ(column(file, "SELECT count(*) FROM \"VLF_Measures\"").value(0).toInt(), 3);
 
-    // Texts go to text fields exactly as typed, quotes included.
-    SpreadGridModel header;
-    header.SetMaxCols(1);
-    header.SetMaxRows(1);
-    header.SetText(1, 1, "O'Brien's \"fish\"");
-    ASSERT_TRUE(SaveGridToTable(header, db, "Header", {1}, {"Species Name"}, true));
-    EXPECT_EQ(column(file, "SELECT \"Species Name\" FROM \"Header\"").value(0).toString(), "O'Brien's \"fish\"");
+    ClearTable(db, "VLF_Measures");
+    EXPECT_EQ(column(file, "SELECT count(*) FROM \"VLF_Measures\"").value(0).toInt(), 0);
 }
 
 TEST_F(DbGridTest, NumericSaveSkipsRowsByTheKeyColumn)
@@ -89,11 +84,12 @@ TEST_F(DbGridTest, NumericSaveSkipsRowsByTheKeyColumn)
 TEST_F(DbGridTest, LoadTableToGridReplacesOrAppends)
 {
     const QString file = CopyTemplateTo("SPC", dir_.path());
-    Database db(file); // as a write routine opens it
-    SpreadGridModel source;
-    fillSpeciesGrid(source, 4);
-    source.SetNumber(1, 1, 99); // out of order for the sort
-    ASSERT_TRUE(SaveGridToTable(source, db, "F-array", {1, 2}, {"Length Class", "F"}, true));
+    {
+        Database db(file);
+        // Lengths 99, 20, 30, 40 (the first out of order for the sort), F 0.5 .. 2.
+        for (int r = 1; r <= 4; ++r)
+            db.execute("INSERT INTO \"F-array\" (\"Length Class\", \"F\") VALUES (?, ?)", {r == 1 ? 99 : 10 * r, 0.5 * r});
+    }
 
     SpreadGridModel g;
     g.SetMaxCols(2);
@@ -119,49 +115,6 @@ TEST_F(DbGridTest, LoadTableToGridReplacesOrAppends)
     EXPECT_EQ(f.Text(3, 1), "1.50");
     EXPECT_FALSE(LoadTableToGridFiltered(f, file, "F-array", {"Length Class"}, {31.0}, {"F"}, {}, "", true, true, true));
     EXPECT_EQ(QueryMaxValue(file, "F-array", "Length Class").toDouble(), 99.0);
-}
-
-TEST_F(DbGridTest, DeleteMatchingRecordsBindsValuesAndChecksOperators)
-{
-    const QString file = CopyTemplateTo("SPC", dir_.path());
-    Database db(file); // as a write routine opens it
-    SpreadGridModel g;
-    fillSpeciesGrid(g, 5);
-    ASSERT_TRUE(SaveGridToTable(g, db, "F-array", {1, 2}, {"Length Class", "F"}, true));
-    ASSERT_TRUE(DeleteMatchingRecords(db, "F-array", {"Length Class"}, {30}, {">"}));
-    EXPECT_EQ(column(file, "SELECT \"Length Class\" FROM \"F-array\" ORDER BY rowid"),
-              (QVariantList{10.0, 20.0, 30.0}));
-    ASSERT_TRUE(DeleteMatchingRecords(db, "F-array", {"Length Class", "F"}, {20, 1.0}, {"="}));
-    EXPECT_EQ(column(file, "SELECT count(*) FROM \"F-array\"").value(0).toInt(), 2);
-    QString error;
-    EXPECT_FALSE(DeleteMatchingRecords(db, "F-array", {"F"}, {1}, {"= 1 OR 1 ="}, &error));
-    // A value is a value: this text matches no record and deletes nothing.
-    EXPECT_TRUE(DeleteMatchingRecords(db, "F-array", {"F"}, {QString("1 OR 1=1")}, {"="}));
-    EXPECT_EQ(column(file, "SELECT count(*) FROM \"F-array\"").value(0).toInt(), 2);
-    ClearTable(db, "F-array");
-    EXPECT_EQ(column(file, "SELECT count(*) FROM \"F-array\"").value(0).toInt(), 0);
-}
-
-TEST_F(DbGridTest, RenumberRecordsIsAllOrNothing)
-{
-    const QString file = CopyTemplateTo("LFQ", dir_.path());
-    Database db(file); // as a write routine opens it
-    for (int k = 1; k <= 3; ++k)
-        db.execute("INSERT INTO \"Sample_LF\" (\"SampleNo\", \"Area\") VALUES (?, ?)", {k, QString("area%1").arg(k)});
-    const QString byArea = "SELECT \"SampleNo\" FROM \"Sample_LF\" ORDER BY \"Area\"";
-    ASSERT_TRUE(RenumberRecords(db, "Sample_LF", "SampleNo", {3, 1, 2}));
-    // Old 1 -> 2, old 2 -> 3, old 3 -> 1.
-    EXPECT_EQ(column(file, byArea), (QVariantList{2LL, 3LL, 1LL}));
-
-    struct Bad {
-        std::vector<std::int64_t> keys;
-    } bad[] = {{{1, 2}}, {{1, 2, 2}}, {{1, 2, 3, 4}}, {{1, 2, 7}}};
-    for (const Bad& b : bad) {
-        QString error;
-        EXPECT_FALSE(RenumberRecords(db, "Sample_LF", "SampleNo", b.keys, &error));
-        EXPECT_FALSE(error.isEmpty());
-        EXPECT_EQ(column(file, byArea), (QVariantList{2LL, 3LL, 1LL}));
-    }
 }
 
 TEST(DbGridHelpers, FieldValuesAndTextBuilders)

@@ -1,4 +1,4 @@
-// Writing grouped length-frequency files from grids and loading them back.
+// Writing grouped length-frequency files from grids and reading them back.
 #include "common/GridLayout.h"
 #include "common/LFQGrid.h"
 #include "common/SpreadGrid.h"
@@ -162,100 +162,6 @@ TEST_F(LFQFileTest, TheImportWritesTheFullMatrixOrNothing)
         EXPECT_EQ(written.readAll(), bytes);
         written.close();
     }
-}
-
-TEST_F(LFQFileTest, LoadingKeepsEverySampleColumn)
-{
-    const QString file = CopyTemplateTo("LFQ", dir_.path());
-    // Three samples of four classes; the last class and the last sample hold only zeros.
-    Array2<double> f(1, 3, 1, 4, 0.0);
-    f(1, 1) = 5;
-    f(1, 2) = 6;
-    f(2, 3) = 2.5;
-    std::vector<SampleSubheader> subs(3);
-    const int days[3] = {7, 8, 9};
-    for (int s = 0; s < 3; ++s) {
-        subs[static_cast<std::size_t>(s)].Sampling_Day = days[s];
-        subs[static_cast<std::size_t>(s)].Sampling_Month = 3;
-        subs[static_cast<std::size_t>(s)].Sampling_Year = 2001;
-    }
-    ASSERT_TRUE(WriteLFQFile(file, header(10, 2), subs, f));
-
-    SpreadGrid grid;
-    const std::optional<LFQHeader> loaded = LoadLFQ(file, grid);
-    ASSERT_TRUE(loaded.has_value());
-    EXPECT_FALSE(ReadError);
-    EXPECT_EQ(loaded->NumSamples, 3);
-    EXPECT_EQ(loaded->NumClasses, 4); // the file's count
-    EXPECT_EQ(grid.MaxRows(), 3);     // the empty last class dropped out
-    EXPECT_EQ(grid.MaxCols(), 3);     // every sample kept
-    EXPECT_EQ(grid.Text(1, 0), "07/03/2001");
-    EXPECT_EQ(grid.Text(3, 0), "09/03/2001");
-    EXPECT_EQ(grid.Text(0, 1), "10.0");
-    EXPECT_EQ(grid.Text(0, 3), "14.0");
-    EXPECT_EQ(grid.Text(1, 2), "6");
-    EXPECT_EQ(grid.Text(2, 3), "2.5");
-    EXPECT_EQ(grid.Text(2, 1), ""); // zeros stay empty
-}
-
-TEST_F(LFQFileTest, LoadingAFileWithoutHeaderFailsAndStops)
-{
-    const QString file = CopyTemplateTo("LFQ", dir_.path());
-    {
-        Database db(file);
-        db.execute("INSERT INTO \"Sample_LF\" (\"SampleNo\", \"Sampling_Day\", \"Sampling_Month\", \"Sampling_Year\") "
-                   "VALUES (1, 1, 1, 2000)");
-        db.execute("INSERT INTO \"GLF_Measures\" VALUES (1, 10, 3)");
-    }
-    SpreadGrid grid;
-    grid.SetMaxCols(4);
-    grid.SetMaxRows(4);
-    grid.SetText(1, 1, "old");
-    ScopedScriptedResponder r;
-    EXPECT_FALSE(LoadLFQ(file, grid).has_value());
-    EXPECT_TRUE(ReadError);
-    ASSERT_EQ(r->messages().size(), 1u);
-    EXPECT_EQ(r->messages()[0].text, "The file " + file + " cannot be read: it has no header record.");
-    EXPECT_EQ(grid.MaxCols(), 0);
-
-    // Not a database at all: the corrupted-file message.
-    const QString junk = path("junk.lfq");
-    QFile j(junk);
-    ASSERT_TRUE(j.open(QIODevice::WriteOnly));
-    j.write("this is no database, just text\n");
-    j.close();
-    EXPECT_FALSE(LoadLFQ(junk, grid).has_value());
-    EXPECT_EQ(r->lastText(), CorruptedFileMessage(junk));
-    EXPECT_EQ(r->messages().back().title, "Invalid Data");
-
-    // A header whose class interval is 0.
-    const QString zero = CopyTemplateTo("LFQ", dir_.path(), "zero");
-    Array2<double> f(1, 1, 1, 2, 1.0);
-    ASSERT_TRUE(WriteLFQFile(zero, header(10, 0), std::vector<SampleDate>{{2000, 1, 1}}, f));
-    EXPECT_FALSE(LoadLFQ(zero, grid).has_value());
-    EXPECT_TRUE(ReadError);
-
-    // A whole file beside which lies something named like its journal that is
-    // none: the message names that file, and neither is changed.
-    const QString beside = CopyTemplateTo("LFQ", dir_.path(), "beside");
-    ASSERT_TRUE(WriteLFQFile(beside, header(10, 2), std::vector<SampleDate>{{2000, 1, 1}}, f));
-    QFile notes(beside + "-journal");
-    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
-    notes.write("notes");
-    notes.close();
-    QFile before(beside);
-    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
-    const QByteArray bytes = before.readAll();
-    before.close();
-    r->clear();
-    EXPECT_FALSE(LoadLFQ(beside, grid).has_value());
-    EXPECT_TRUE(ReadError);
-    ASSERT_EQ(r->messages().size(), 1u);
-    EXPECT_TRUE(r->lastText().contains(beside + "-journal")) << r->lastText().toStdString();
-    EXPECT_EQ(grid.MaxCols(), 0);
-    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
-    EXPECT_EQ(before.readAll(), bytes);
-    EXPECT_TRUE(QFile::exists(beside + "-journal"));
 }
 
 TEST_F(LFQFileTest, HeaderReaderCountsClassesFromTheLargestMidlength)

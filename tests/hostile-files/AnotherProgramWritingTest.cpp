@@ -6,8 +6,6 @@
 #include "FileContents.h"
 #include "HostileFilesFixture.h"
 
-#include "common/LFQGrid.h"
-#include "common/SpreadGrid.h"
 #include "core/MessageService.h"
 #include "datafiles/DataReaders.h"
 #include "datafiles/LAAReader.h"
@@ -15,6 +13,7 @@
 #include "datafiles/SPCFile.h"
 #include "datafiles/ScenarioFile.h"
 #include "datafiles/SharedData.h"
+#include "editors/lf/frmLFQ.h"
 #include "editors/other/Regression.h"
 #include "storage/TemplateFileSave.h"
 
@@ -124,11 +123,13 @@ TEST_F(AnotherProgramWritingTest, EveryReaderSaysAnotherProgramIsWritingTheFile)
              QString error;
              return ReadLFQHeader(file, header, &error) == LFQHeaderStatus::Ok ? QString() : error;
          }},
-        {"the grouped editor's grid", lfq,
+        {"the grouped editor", lfq,
          [&](const QString& file) {
              messages->clear();
-             SpreadGrid grid;
-             return LoadLFQ(file, grid) ? QString() : messages->lastText();
+             frmLFQ editor;
+             editor.SetCaption(file);
+             editor.show();
+             return editor.OpenFile() ? QString() : messages->lastText();
          }},
         {"Save As", lfq,
          [this](const QString& file) {

@@ -9,11 +9,10 @@
 #include "OtherProgram.h"
 #include "WaitGuard.h"
 
-#include "common/LFQGrid.h"
-#include "common/SpreadGrid.h"
 #include "core/MessageService.h"
 #include "datafiles/DataReaders.h"
 #include "datafiles/SharedData.h"
+#include "editors/lf/frmLFQ.h"
 #include "storage/Database.h"
 #include "storage/EngineConnections.h"
 #include "storage/FileLocks.h"
@@ -493,10 +492,12 @@ TEST_F(AnotherProgramsLocksTest, AFileThatAnotherProgramReadsWithItsHotJournalBe
              return ReadError ? messages->lastText() : QString();
          }},
         {"a connection of the program", [&] { return QString::fromStdString(Held(file)); }},
-        {"the grouped editor's grid",
+        {"the grouped editor",
          [&] {
-             SpreadGrid grid;
-             return LoadLFQ(file, grid) ? QString() : messages->lastText();
+             frmLFQ editor;
+             editor.SetCaption(file);
+             editor.show();
+             return editor.OpenFile() ? QString() : messages->lastText();
          }},
         {"a copy", [&] {
              QString error;

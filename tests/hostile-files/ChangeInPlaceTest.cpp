@@ -6,6 +6,7 @@
 #include "FileContents.h"
 #include "HostileFilesFixture.h"
 #include "OtherProgram.h"
+#include "ScenarioParts.h"
 #include "WaitGuard.h"
 
 #include "core/MessageService.h"
@@ -61,10 +62,10 @@ std::string Value(const QString& file, const char* sql)
 QString MakeScenario(const QString& folder)
 {
     const QString path = CopyTemplateTo(QStringLiteral("SCE"), folder, QStringLiteral("fishery"));
-    SaveScenarioHeader(path, {QStringLiteral("Coastal"), QStringLiteral("kept")});
-    SaveScenarioSpecies(path, {{QStringLiteral("Sardine"), QStringLiteral("/d/sardine.spc")}});
-    SaveScenarioFleets(path, {{QStringLiteral("Trawl"), QStringLiteral("/d/trawl.flt")}});
-    SaveScenarioPair(path, QStringLiteral("Trawl"), QStringLiteral("Sardine"), {15, 20, kNegligibleR75, kNegligibleR50},
+    PutScenarioHeader(path, {QStringLiteral("Coastal"), QStringLiteral("kept")});
+    PutScenarioSpecies(path, {{QStringLiteral("Sardine"), QStringLiteral("/d/sardine.spc")}});
+    PutScenarioFleets(path, {{QStringLiteral("Trawl"), QStringLiteral("/d/trawl.flt")}});
+    PutScenarioPair(path, QStringLiteral("Trawl"), QStringLiteral("Sardine"), {15, 20, kNegligibleR75, kNegligibleR50},
                      {{10, 100}});
     return path;
 }
@@ -134,14 +135,14 @@ const Writer kWriters[] = {
     {"a scenario's header", MakeScenario, "UPDATE \"Catches\" SET \"Catch\" = 7;",
      "SELECT CASE WHEN \"Catch\" = 7 THEN 'other' END FROM \"Catches\"",
      [](const QString& file) {
-         return Refusal([&] { SaveScenarioHeader(file, {QStringLiteral("Ours"), QStringLiteral("ours")}); });
+         return Refusal([&] { PutScenarioHeader(file, {QStringLiteral("Ours"), QStringLiteral("ours")}); });
      },
      "SELECT \"Title\" FROM \"Header\"", "Ours", "saved"},
     {"a scenario's catches", MakeScenario, "UPDATE \"Header\" SET \"Remarks\" = 'other';",
      "SELECT \"Remarks\" FROM \"Header\"",
      [](const QString& file) {
          return Refusal([&] {
-             SaveScenarioCatches(file, QStringLiteral("Trawl"), QStringLiteral("Sardine"), {{10, 100}, {12, 40}});
+             PutScenarioCatches(file, QStringLiteral("Trawl"), QStringLiteral("Sardine"), {{10, 100}, {12, 40}});
          });
      },
      "SELECT count(*) FROM \"Catches\"", "2", "saved"},

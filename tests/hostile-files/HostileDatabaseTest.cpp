@@ -7,13 +7,11 @@
 #include "HostileFilesFixture.h"
 
 #include "analyses/growth_lf/frmELEFAN1.h"
-#include "common/LFQGrid.h"
 #include "common/SpreadGrid.h"
 #include "core/MessageService.h"
 #include "core/SettingsStore.h"
 #include "datafiles/DataReaders.h"
 #include "datafiles/FileHelpers.h"
-#include "datafiles/LFQHeaderFile.h"
 #include "datafiles/SampleSubheaders.h"
 #include "datafiles/SharedData.h"
 #include "editors/lf/frmLFQ.h"
@@ -135,16 +133,6 @@ TEST_F(HostileFilesTest, EveryDamagedGroupedFileIsRefusedByEveryOneWhoOpensIt)
             EXPECT_LT(watch.largestRequest(), AllocationWatch::kDefaultLimit);
             EXPECT_LT(watch.engineHighWater(), AllocationWatch::kDefaultLimit);
         }
-        {   // Loading into a frequency grid.
-            ScopedScriptedResponder responder;
-            AllocationWatch watch;
-            SpreadGrid grid;
-            EXPECT_FALSE(LoadLFQ(file, grid).has_value());
-            EXPECT_TRUE(ReadError);
-            ExpectOnlyTheMessage(responder, refusal);
-            EXPECT_EQ(grid.MaxCols(), 0);
-            EXPECT_LT(watch.largestRequest(), AllocationWatch::kDefaultLimit);
-        }
         {   // ELEFAN I on the file: the message, the window open and empty.
             ScopedScriptedResponder responder;
             SetActiveFilePath(file);
@@ -169,13 +157,6 @@ TEST_F(HostileFilesTest, SampleNumbersWithGapsAreSamplesByRankEverywhere)
     EXPECT_EQ(ActiveDataHeader.NumSamples, 3);
     EXPECT_EQ(LFFrequencies(3, 2), 302.0);
     EXPECT_EQ(SampleMonth(3), 3);
-
-    SpreadGrid grid;
-    const auto header = LoadLFQ(file, grid);
-    ASSERT_TRUE(header.has_value());
-    EXPECT_EQ(grid.MaxCols(), 3);
-    EXPECT_EQ(grid.Text(3, 0), "16/03/1990");
-    EXPECT_EQ(grid.Text(3, 5), "305");
 
     auto w = std::make_unique<frmLFQ>();
     w->SetCaption(file);

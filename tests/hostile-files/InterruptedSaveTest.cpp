@@ -4,6 +4,7 @@
 // and a file that an older in-place write left with a hot journal is rolled
 // back by its readers instead of being refused.
 #include "HostileFilesFixture.h"
+#include "ScenarioParts.h"
 
 #include "core/MessageService.h"
 #include "datafiles/ScenarioFile.h"
@@ -48,10 +49,10 @@ const std::vector<CatchRecord> kCatches = {{10, 100}, {15, 300}, {20, 500}};
 QString MakeScenario(const QString& folder, const QString& name)
 {
     const QString path = CopyTemplateTo(QStringLiteral("SCE"), folder, name);
-    SaveScenarioHeader(path, {QStringLiteral("Coastal"), QStringLiteral("kept")});
-    SaveScenarioSpecies(path, {{QStringLiteral("Sardine"), QStringLiteral("/d/sardine.spc")}});
-    SaveScenarioFleets(path, {{QStringLiteral("Trawl"), QStringLiteral("/d/trawl.flt")}});
-    SaveScenarioPair(path, QStringLiteral("Trawl"), QStringLiteral("Sardine"), {15, 20, kNegligibleR75, kNegligibleR50},
+    PutScenarioHeader(path, {QStringLiteral("Coastal"), QStringLiteral("kept")});
+    PutScenarioSpecies(path, {{QStringLiteral("Sardine"), QStringLiteral("/d/sardine.spc")}});
+    PutScenarioFleets(path, {{QStringLiteral("Trawl"), QStringLiteral("/d/trawl.flt")}});
+    PutScenarioPair(path, QStringLiteral("Trawl"), QStringLiteral("Sardine"), {15, 20, kNegligibleR75, kNegligibleR50},
                      kCatches);
     return path;
 }
@@ -118,8 +119,8 @@ TEST_F(TempDirTest, ASaveOverAFileWithAJournalBesideItLeavesTheNewFileWhole)
 {
     const QString original = MakeScenario(dir_.path(), QStringLiteral("original"));
     const QString other = MakeScenario(dir_.path(), QStringLiteral("other"));
-    SaveScenarioHeader(other, {QStringLiteral("Offshore"), QStringLiteral("copied")});
-    SaveScenarioCatches(other, QStringLiteral("Trawl"), QStringLiteral("Sardine"), {{10, 7}});
+    PutScenarioHeader(other, {QStringLiteral("Offshore"), QStringLiteral("copied")});
+    PutScenarioCatches(other, QStringLiteral("Trawl"), QStringLiteral("Sardine"), {{10, 7}});
     // What a killed write or an outside tool left beside the file, and the
     // name of that leftover.
     const struct {
@@ -225,7 +226,7 @@ TEST_F(TempDirTest, AScenarioWithAHotJournalOpensWithItsData)
     // A save onto such a file starts from the rolled-back state as well.
     const QString killedAgain = path("killed-again.sce");
     CopyWithHotJournal(original, killedAgain);
-    SaveScenarioHeader(killedAgain, {QStringLiteral("Coastal"), QStringLiteral("saved after the crash")});
+    PutScenarioHeader(killedAgain, {QStringLiteral("Coastal"), QStringLiteral("saved after the crash")});
     ExpectOriginalScenario(killedAgain);
     EXPECT_EQ(ReadScenario(killedAgain).header.remarks, "saved after the crash");
 }
@@ -241,18 +242,18 @@ TEST_F(TempDirTest, ScenarioSavesChangeTheFileInPlaceAndAFailedOneChangesNothing
     for (CatchRecord& c : shifted)
         c.lengthGroup += 1;
     const std::function<void()> saves[] = {
-        [&] { SaveScenarioHeader(file, {QStringLiteral("Coastal"), QStringLiteral("kept again")}); },
-        [&] { SaveScenarioSpecies(file, {{QStringLiteral("Sardine"), QStringLiteral("/e/sardine.spc")}}); },
-        [&] { SaveScenarioFleets(file, {{QStringLiteral("Trawl"), QStringLiteral("/e/trawl.flt")}}); },
+        [&] { PutScenarioHeader(file, {QStringLiteral("Coastal"), QStringLiteral("kept again")}); },
+        [&] { PutScenarioSpecies(file, {{QStringLiteral("Sardine"), QStringLiteral("/e/sardine.spc")}}); },
+        [&] { PutScenarioFleets(file, {{QStringLiteral("Trawl"), QStringLiteral("/e/trawl.flt")}}); },
         [&] {
-            SaveScenarioPair(file, QStringLiteral("Trawl"), QStringLiteral("Sardine"),
+            PutScenarioPair(file, QStringLiteral("Trawl"), QStringLiteral("Sardine"),
                              {16, 20, kNegligibleR75, kNegligibleR50}, shifted);
         },
         [&] {
-            SaveScenarioSelection(file, QStringLiteral("Trawl"), QStringLiteral("Sardine"),
+            PutScenarioSelection(file, QStringLiteral("Trawl"), QStringLiteral("Sardine"),
                                   {15, 20, kNegligibleR75, kNegligibleR50});
         },
-        [&] { SaveScenarioCatches(file, QStringLiteral("Trawl"), QStringLiteral("Sardine"), kCatches); },
+        [&] { PutScenarioCatches(file, QStringLiteral("Trawl"), QStringLiteral("Sardine"), kCatches); },
     };
     for (std::size_t i = 0; i < std::size(saves); ++i) {
         const ino_t inode = Inode(file);
@@ -292,7 +293,7 @@ TEST_F(TempDirTest, ScenarioSavesChangeTheFileInPlaceAndAFailedOneChangesNothing
     QFile::setPermissions(file, QFile::ReadOwner);
     if (::access(QFile::encodeName(file).constData(), W_OK) != 0) {
         try {
-            SaveScenarioHeader(file, {QStringLiteral("Other"), QString()});
+            PutScenarioHeader(file, {QStringLiteral("Other"), QString()});
             ADD_FAILURE() << "a write-protected scenario was saved";
         } catch (const DatabaseError& e) {
             EXPECT_EQ(e.message(), QStringLiteral("The file %1 is write-protected.").arg(file));
@@ -363,7 +364,7 @@ TEST_F(TempDirTest, AScenarioSaveKilledHalfWayLeavesTheFileAsItWas)
             }
         }
         // The next save goes through.
-        SaveScenarioCatches(file, QStringLiteral("Trawl"), QStringLiteral("Sardine"), {{10, 7}});
+        PutScenarioCatches(file, QStringLiteral("Trawl"), QStringLiteral("Sardine"), {{10, 7}});
         EXPECT_EQ(ReadScenarioCatches(file, QStringLiteral("Trawl"), QStringLiteral("Sardine")).size(), 1u);
     }
 }

@@ -9,6 +9,7 @@
 // user nobody when the tests run as root, whose rights would read any file.
 #include "EditorTestSupport.h"
 #include "HostileFilesFixture.h"
+#include "ScenarioParts.h"
 #include "WindowWaits.h"
 
 #include "analyses/vpa_prediction/frmThompson.h"
@@ -149,14 +150,14 @@ const TestWorkerRole kReadThroughEveryWindow("read-failures: every window", [](c
 QString WriteScenario(const QString& folder)
 {
     const QString sce = CopyTemplateTo(QStringLiteral("SCE"), folder, QStringLiteral("fishery"));
-    SaveScenarioHeader(sce, {QStringLiteral("Coastal fishery"), QStringLiteral("many species")});
+    PutScenarioHeader(sce, {QStringLiteral("Coastal fishery"), QStringLiteral("many species")});
     std::vector<ScenarioEntry> species;
     for (int i = 1; i <= 400; ++i)
         species.push_back(
             {QStringLiteral("Species %1").arg(i),
              QStringLiteral("/data/tables/species-%1-of-the-coastal-fishery-sampled-in-the-bay.spc").arg(i)});
-    SaveScenarioSpecies(sce, species);
-    SaveScenarioFleets(sce, {{QStringLiteral("Trawl"), QStringLiteral("/data/trawl.flt")}});
+    PutScenarioSpecies(sce, species);
+    PutScenarioFleets(sce, {{QStringLiteral("Trawl"), QStringLiteral("/data/trawl.flt")}});
     return sce;
 }
 

@@ -4,6 +4,7 @@
 // write is refused; an editor's save asks first.
 #include "HostileFilesFixture.h"
 #include "OtherProgram.h"
+#include "ScenarioParts.h"
 #include "WaitGuard.h"
 
 #include "core/MessageService.h"
@@ -99,7 +100,7 @@ TEST_F(WritesOverReadsTest, AScenarioSavedWhileAnotherProgramWritesAsksOnceItCom
 {
     ScopedScriptedResponder messages;
     const QString file = CopyTemplateTo(QStringLiteral("SCE"), dir_.path(), QStringLiteral("fishery"));
-    SaveScenarioHeader(file, {QStringLiteral("Coastal"), QStringLiteral("kept")});
+    PutScenarioHeader(file, {QStringLiteral("Coastal"), QStringLiteral("kept")});
     frmScenario w;
     w.SetCaption(file);
     ASSERT_TRUE(w.OpenFile());

@@ -9,6 +9,7 @@
 
 #include "GroupedFiles.h"
 #include "ProbabilityFiles.h"
+#include "ScenarioParts.h"
 
 #include "analyses/growth_lf/frmLmax.h"
 #include "analyses/growth_tagging/frmGulland.h"
@@ -52,7 +53,9 @@ QString writeMSD(const QString& file, float shift)
     c.unit = QStringLiteral("cm");
     c.rows = {{1, 3, 2001, 10, 1, {}}, {1, 3, 2001, 25, 2, {}}, {1, 9, 2001, 16, 1, {}}, {1, 3, 2002, 20 + shift, 2, {}}};
     QString error;
-    EXPECT_TRUE(SaveMSDFileAtomically(file, c, &error)) << error.toStdString();
+    EXPECT_TRUE(WriteFileFromTemplate(
+        file, QStringLiteral("MSD"), [&c](Database& db) { WriteMSDContents(db, c); }, &error))
+        << error.toStdString();
     return file;
 }
 
@@ -117,10 +120,10 @@ QString writeSpecies(const QString& file, double f)
 QString writeScenario(const QString& folder, const QString& species)
 {
     const QString file = CopyTemplateTo(QStringLiteral("SCE"), folder, QStringLiteral("fishery"));
-    SaveScenarioHeader(file, {QStringLiteral("Coastal fishery"), QStringLiteral("one fleet")});
-    SaveScenarioSpecies(file, {{QStringLiteral("Sardine"), species}});
-    SaveScenarioFleets(file, {{QStringLiteral("Trawl"), QStringLiteral("/f/trawl.flt")}});
-    SaveScenarioPair(file, QStringLiteral("Trawl"), QStringLiteral("Sardine"), {15, 20, kNegligibleR75, kNegligibleR50},
+    PutScenarioHeader(file, {QStringLiteral("Coastal fishery"), QStringLiteral("one fleet")});
+    PutScenarioSpecies(file, {{QStringLiteral("Sardine"), species}});
+    PutScenarioFleets(file, {{QStringLiteral("Trawl"), QStringLiteral("/f/trawl.flt")}});
+    PutScenarioPair(file, QStringLiteral("Trawl"), QStringLiteral("Sardine"), {15, 20, kNegligibleR75, kNegligibleR50},
                      {{10, 100}, {15, 300}, {20, 500}, {25, 400}, {30, 200}, {35, 50}});
     return file;
 }

@@ -5,6 +5,7 @@
 #include "InteractionFixture.h"
 
 #include "EditorTestSupport.h"
+#include "ScenarioParts.h"
 #include "ScenarioFiles.h"
 
 #include "analyses/vpa_prediction/ThompsonBell.h"
@@ -43,7 +44,7 @@ protected:
         sardine_ = WriteSardineTable(path(QStringLiteral("sardine.spc")));
         for (const char* name : {"Trawl", "Gillnet", "Seine"}) {
             const QString file = path(QString::fromLatin1(name).toLower() + QStringLiteral(".flt"));
-            ASSERT_TRUE(WriteFleetFile(file, {QString::fromLatin1(name), QStringLiteral("r")}));
+            ASSERT_TRUE(PutFleetFile(file, {QString::fromLatin1(name), QStringLiteral("r")}));
             fleets_.push_back(file);
         }
     }
@@ -180,13 +181,13 @@ TEST_F(ScenarioEditorKeysTest, ClearIsSavedOrAskedAboutAndLeavesNoRecordsOfWhatW
 {
     // A scenario of Sardine caught by Trawl and Gillnet, made in code.
     const QString scenario = CopyTemplateTo(QStringLiteral("SCE"), dir_.path(), QStringLiteral("coast"));
-    SaveScenarioHeader(scenario, {QStringLiteral("Coast"), QString()});
-    SaveScenarioSpecies(scenario, {{QStringLiteral("Sardine"), sardine_}});
-    SaveScenarioFleets(scenario, {{QStringLiteral("Trawl"), fleets_[0]}, {QStringLiteral("Gillnet"), fleets_[1]}});
+    PutScenarioHeader(scenario, {QStringLiteral("Coast"), QString()});
+    PutScenarioSpecies(scenario, {{QStringLiteral("Sardine"), sardine_}});
+    PutScenarioFleets(scenario, {{QStringLiteral("Trawl"), fleets_[0]}, {QStringLiteral("Gillnet"), fleets_[1]}});
     const std::vector<CatchRecord> catches(6, CatchRecord{0, 1});
-    SaveScenarioPair(scenario, QStringLiteral("Trawl"), QStringLiteral("Sardine"), {15, 20, kNegligibleR75, kNegligibleR50},
+    PutScenarioPair(scenario, QStringLiteral("Trawl"), QStringLiteral("Sardine"), {15, 20, kNegligibleR75, kNegligibleR50},
                      catches);
-    SaveScenarioPair(scenario, QStringLiteral("Gillnet"), QStringLiteral("Sardine"), {12, 16, 30, 40}, catches);
+    PutScenarioPair(scenario, QStringLiteral("Gillnet"), QStringLiteral("Sardine"), {12, 16, 30, 40}, catches);
     auto openScenario = [&] {
         auto* w = dynamic_cast<frmScenario*>(openFile(scenario));
         EXPECT_NE(w, nullptr);
@@ -244,13 +245,13 @@ TEST_F(ScenarioEditorKeysTest, AnEmptySelectionBoxOrCatchCellIsNamedAndNeverStor
 {
     // Sardine caught by Trawl (selection 15, 20, 30, 40; catches 1 to 6) and Gillnet.
     const QString scenario = CopyTemplateTo(QStringLiteral("SCE"), dir_.path(), QStringLiteral("coast"));
-    SaveScenarioHeader(scenario, {QStringLiteral("Coast"), QString()});
-    SaveScenarioSpecies(scenario, {{QStringLiteral("Sardine"), sardine_}});
-    SaveScenarioFleets(scenario, {{QStringLiteral("Trawl"), fleets_[0]}, {QStringLiteral("Gillnet"), fleets_[1]}});
+    PutScenarioHeader(scenario, {QStringLiteral("Coast"), QString()});
+    PutScenarioSpecies(scenario, {{QStringLiteral("Sardine"), sardine_}});
+    PutScenarioFleets(scenario, {{QStringLiteral("Trawl"), fleets_[0]}, {QStringLiteral("Gillnet"), fleets_[1]}});
     std::vector<CatchRecord> stored;
     for (int g = 0; g < 6; ++g)
         stored.push_back({12.5 + 5 * g, 1.0 + g});
-    SaveScenarioPair(scenario, QStringLiteral("Trawl"), QStringLiteral("Sardine"), {15, 20, 30, 40}, stored);
+    PutScenarioPair(scenario, QStringLiteral("Trawl"), QStringLiteral("Sardine"), {15, 20, 30, 40}, stored);
     const auto selection = [&] {
         return ReadScenarioSelection(scenario, QStringLiteral("Trawl"), QStringLiteral("Sardine"));
     };
@@ -352,12 +353,12 @@ TEST_F(ScenarioEditorKeysTest, APairWhoseRowsDoNotGiveOneRowPerGroupIsToldAndIts
     // and hold a length of no group; and by Gillnet, whose rows are only
     // shuffled.
     const QString scenario = CopyTemplateTo(QStringLiteral("SCE"), dir_.path(), QStringLiteral("coast"));
-    SaveScenarioHeader(scenario, {QStringLiteral("Coast"), QString()});
-    SaveScenarioSpecies(scenario, {{QStringLiteral("Sardine"), sardine_}});
-    SaveScenarioFleets(scenario, {{QStringLiteral("Trawl"), fleets_[0]}, {QStringLiteral("Gillnet"), fleets_[1]}});
-    SaveScenarioPair(scenario, QStringLiteral("Trawl"), QStringLiteral("Sardine"), {15, 20, 30, 40},
+    PutScenarioHeader(scenario, {QStringLiteral("Coast"), QString()});
+    PutScenarioSpecies(scenario, {{QStringLiteral("Sardine"), sardine_}});
+    PutScenarioFleets(scenario, {{QStringLiteral("Trawl"), fleets_[0]}, {QStringLiteral("Gillnet"), fleets_[1]}});
+    PutScenarioPair(scenario, QStringLiteral("Trawl"), QStringLiteral("Sardine"), {15, 20, 30, 40},
                      {{25, 4}, {10, 1}, {20, 3}, {22.5, 30}, {15, 2}, {35, 6}, {41, 9}});
-    SaveScenarioPair(scenario, QStringLiteral("Gillnet"), QStringLiteral("Sardine"), {12, 16, 30, 40},
+    PutScenarioPair(scenario, QStringLiteral("Gillnet"), QStringLiteral("Sardine"), {12, 16, 30, 40},
                      {{27.5, 40}, {12.5, 10}, {37.5, 60}, {17.5, 20}, {32.5, 50}, {22.5, 30}});
     const auto catches = [&](const char* fleet) {
         std::vector<double> values;
@@ -470,15 +471,15 @@ TEST_F(ScenarioEditorKeysTest, SaveFileRewritesTheSelectionAsTypedAndKeepsWhatWa
     // Sardine caught by Trawl and Gillnet, with lengths a 32-bit float cannot
     // hold, as a writer of 64-bit numbers stores them.
     const QString scenario = CopyTemplateTo(QStringLiteral("SCE"), dir_.path(), QStringLiteral("coast"));
-    SaveScenarioHeader(scenario, {QStringLiteral("Coast"), QString()});
-    SaveScenarioSpecies(scenario, {{QStringLiteral("Sardine"), sardine_}});
-    SaveScenarioFleets(scenario, {{QStringLiteral("Trawl"), fleets_[0]}, {QStringLiteral("Gillnet"), fleets_[1]}});
+    PutScenarioHeader(scenario, {QStringLiteral("Coast"), QString()});
+    PutScenarioSpecies(scenario, {{QStringLiteral("Sardine"), sardine_}});
+    PutScenarioFleets(scenario, {{QStringLiteral("Trawl"), fleets_[0]}, {QStringLiteral("Gillnet"), fleets_[1]}});
     std::vector<CatchRecord> catches;
     for (int g = 0; g < 6; ++g) // the groups' midlengths, as the editor shows them
         catches.push_back({12.5 + 5 * g, 0.1 * (g + 1)});
     const SelectionRecord trawl{10.0043, 20.004321, 30.1, 40.123456789};
-    SaveScenarioPair(scenario, QStringLiteral("Trawl"), QStringLiteral("Sardine"), trawl, catches);
-    SaveScenarioPair(scenario, QStringLiteral("Gillnet"), QStringLiteral("Sardine"), {12.1, 16.3, 30.7, 40.9}, catches);
+    PutScenarioPair(scenario, QStringLiteral("Trawl"), QStringLiteral("Sardine"), trawl, catches);
+    PutScenarioPair(scenario, QStringLiteral("Gillnet"), QStringLiteral("Sardine"), {12.1, 16.3, 30.7, 40.9}, catches);
     const std::vector<std::string> stored = PairRecords(scenario);
 
     auto* w = dynamic_cast<frmScenario*>(openFile(scenario));

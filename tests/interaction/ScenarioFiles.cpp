@@ -1,5 +1,6 @@
 #include "ScenarioFiles.h"
 
+#include "ScenarioParts.h"
 #include "TestEnvironment.h"
 
 #include "datafiles/FleetFile.h"
@@ -35,15 +36,15 @@ QString WriteOnePairScenario(const QString& folder)
 {
     const QString species = WriteSardineTable(QDir(folder).filePath(QStringLiteral("sardine.spc")));
     const QString fleet = QDir(folder).filePath(QStringLiteral("trawl.flt"));
-    EXPECT_TRUE(WriteFleetFile(fleet, {QStringLiteral("Trawl"), QStringLiteral("r")}));
+    EXPECT_TRUE(PutFleetFile(fleet, {QStringLiteral("Trawl"), QStringLiteral("r")}));
     const QString scenario = CopyTemplateTo(QStringLiteral("SCE"), folder, QStringLiteral("coast"));
-    SaveScenarioHeader(scenario, {QStringLiteral("Coast"), QStringLiteral("one fleet")});
-    SaveScenarioSpecies(scenario, {{QStringLiteral("Sardine"), species}});
-    SaveScenarioFleets(scenario, {{QStringLiteral("Trawl"), fleet}});
+    PutScenarioHeader(scenario, {QStringLiteral("Coast"), QStringLiteral("one fleet")});
+    PutScenarioSpecies(scenario, {{QStringLiteral("Sardine"), species}});
+    PutScenarioFleets(scenario, {{QStringLiteral("Trawl"), fleet}});
     std::vector<CatchRecord> catches;
     for (int g = 0; g < 6; ++g)
         catches.push_back({12.5 + 5 * g, 1.0 + g});
-    SaveScenarioPair(scenario, QStringLiteral("Trawl"), QStringLiteral("Sardine"), {15, 20, 30, 40}, catches);
+    PutScenarioPair(scenario, QStringLiteral("Trawl"), QStringLiteral("Sardine"), {15, 20, 30, 40}, catches);
     return scenario;
 }
 
@@ -54,17 +55,17 @@ QString WriteTwoSpeciesScenario(const QString& folder)
     const QString anchovy =
         WriteSpeciesTableOf(dir.filePath(QStringLiteral("anchovy.spc")), QStringLiteral("Anchovy"), 50);
     const QString fleet = dir.filePath(QStringLiteral("trawl.flt"));
-    EXPECT_TRUE(WriteFleetFile(fleet, {QStringLiteral("Trawl"), QStringLiteral("r")}));
+    EXPECT_TRUE(PutFleetFile(fleet, {QStringLiteral("Trawl"), QStringLiteral("r")}));
     const QString scenario = CopyTemplateTo(QStringLiteral("SCE"), folder, QStringLiteral("two"));
-    SaveScenarioHeader(scenario, {QStringLiteral("Two"), QStringLiteral("two species")});
-    SaveScenarioSpecies(scenario, {{QStringLiteral("Sardine"), sardine}, {QStringLiteral("Anchovy"), anchovy}});
-    SaveScenarioFleets(scenario, {{QStringLiteral("Trawl"), fleet}});
+    PutScenarioHeader(scenario, {QStringLiteral("Two"), QStringLiteral("two species")});
+    PutScenarioSpecies(scenario, {{QStringLiteral("Sardine"), sardine}, {QStringLiteral("Anchovy"), anchovy}});
+    PutScenarioFleets(scenario, {{QStringLiteral("Trawl"), fleet}});
     std::vector<CatchRecord> sardines, anchovies;
     for (int g = 0; g < 6; ++g) {
         sardines.push_back({12.5 + 5 * g, 1.0 + g});
         anchovies.push_back({12.5 + 5 * g, 20.0 - 3 * g});
     }
-    SaveScenarioPair(scenario, QStringLiteral("Trawl"), QStringLiteral("Sardine"), {15, 20, 30, 40}, sardines);
-    SaveScenarioPair(scenario, QStringLiteral("Trawl"), QStringLiteral("Anchovy"), {15, 20, 30, 40}, anchovies);
+    PutScenarioPair(scenario, QStringLiteral("Trawl"), QStringLiteral("Sardine"), {15, 20, 30, 40}, sardines);
+    PutScenarioPair(scenario, QStringLiteral("Trawl"), QStringLiteral("Anchovy"), {15, 20, 30, 40}, anchovies);
     return scenario;
 }

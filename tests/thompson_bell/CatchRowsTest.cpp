@@ -227,15 +227,15 @@ TEST_F(CatchRowsWindow, ComputeRefusesAScenarioWhoseRowsRepeatAGroupAndProjectsI
     const SpeciesTableData t = Sardine();
     const QString species = WriteSpeciesTable(dir_.path(), QStringLiteral("sardine"), t);
     const QString scenario = CopyTemplateTo(QStringLiteral("SCE"), dir_.path(), QStringLiteral("fishery"));
-    SaveScenarioHeader(scenario, {QStringLiteral("Coast"), QString()});
-    SaveScenarioSpecies(scenario, {{QStringLiteral("Sardine"), species}});
-    SaveScenarioFleets(scenario, {{QStringLiteral("Trawl"), QStringLiteral("/f/trawl.flt")},
+    PutScenarioHeader(scenario, {QStringLiteral("Coast"), QString()});
+    PutScenarioSpecies(scenario, {{QStringLiteral("Sardine"), species}});
+    PutScenarioFleets(scenario, {{QStringLiteral("Trawl"), QStringLiteral("/f/trawl.flt")},
                                   {QStringLiteral("Seine"), QStringLiteral("/f/seine.flt")}});
     std::vector<CatchRecord> trawl = Rows(kTrawl, Label::LowerLimit, {5, 2, 6, 1, 3, 4});
     trawl.push_back({27.5, 9});
-    SaveScenarioPair(scenario, QStringLiteral("Trawl"), QStringLiteral("Sardine"),
+    PutScenarioPair(scenario, QStringLiteral("Trawl"), QStringLiteral("Sardine"),
                      {15, 20, kNegligibleR75, kNegligibleR50}, trawl);
-    SaveScenarioPair(scenario, QStringLiteral("Seine"), QStringLiteral("Sardine"), {12, 16, 30, 40},
+    PutScenarioPair(scenario, QStringLiteral("Seine"), QStringLiteral("Sardine"), {12, 16, 30, 40},
                      Rows(kSeine, Label::Midlength));
 
     ScopedScriptedResponder messages;
@@ -256,7 +256,7 @@ TEST_F(CatchRowsWindow, ComputeRefusesAScenarioWhoseRowsRepeatAGroupAndProjectsI
 
     // The repeated row gone: the shuffled rows give each group its own catch.
     trawl.pop_back();
-    SaveScenarioPair(scenario, QStringLiteral("Trawl"), QStringLiteral("Sardine"),
+    PutScenarioPair(scenario, QStringLiteral("Trawl"), QStringLiteral("Sardine"),
                      {15, 20, kNegligibleR75, kNegligibleR50}, trawl);
     messages->clear();
     QTest::mouseClick(w.cmdThompson[0], Qt::LeftButton);

@@ -9,7 +9,7 @@ class ChecksTest : public TempDirTest {};
 TEST_F(ChecksTest, ValidateParamsComposesFindingsInOrder)
 {
     const QString path = CopyTemplateTo(QStringLiteral("SCE"), dir_.path(), QStringLiteral("s"));
-    SaveScenarioHeader(path, {QStringLiteral("T"), QStringLiteral("R")});
+    PutScenarioHeader(path, {QStringLiteral("T"), QStringLiteral("R")});
     // Trawl catches Sardine without a selection record; Seine catches nothing.
     {
         Database db(path);
@@ -28,7 +28,7 @@ TEST_F(ChecksTest, ValidateParamsComposesFindingsInOrder)
     EXPECT_FALSE(ValidateParams(path, {QStringLiteral("Anchovy"), QStringLiteral("Sardine")}, {fleets[0]}, message));
     EXPECT_EQ(message, "Insufficient Data! Species, Sardine, is caught by fleet, Trawl  but no selection data is recorded. ");
 
-    SaveScenarioPair(path, QStringLiteral("Trawl"), QStringLiteral("Sardine"), {10, 20, 40, 50}, {{10, 5}});
+    PutScenarioPair(path, QStringLiteral("Trawl"), QStringLiteral("Sardine"), {10, 20, 40, 50}, {{10, 5}});
     EXPECT_TRUE(ValidateParams(path, {QStringLiteral("Anchovy"), QStringLiteral("Sardine")}, {fleets[0]}, message));
     EXPECT_EQ(message, "Insufficient Data! ");
     // A name with an apostrophe is a value like any other.

@@ -33,7 +33,7 @@ protected:
     {
         sardine_ = WriteSpeciesTable(dir_.path(), QStringLiteral("sardine"), SmallSpecies());
         trawl_ = CopyTemplateTo(QStringLiteral("FLT"), dir_.path(), QStringLiteral("trawl"));
-        ASSERT_TRUE(WriteFleetFile(trawl_, {QStringLiteral("Trawl"), QStringLiteral("r")}));
+        ASSERT_TRUE(PutFleetFile(trawl_, {QStringLiteral("Trawl"), QStringLiteral("r")}));
         scenario_ = CopyTemplateTo(QStringLiteral("SCE"), dir_.path(), QStringLiteral("fishery"));
     }
     std::unique_ptr<frmScenario> openEditor(bool open)
@@ -224,7 +224,7 @@ TEST_F(ScenarioEditorTest, ChangedPairAsksAndSaveAsKeepsOldFile)
 TEST_F(ScenarioEditorTest, OlderFileWithThePlaceholderAsRemarksShowsItEmpty)
 {
     ScopedScriptedResponder messages;
-    SaveScenarioHeader(scenario_, {QStringLiteral("Old"), QStringLiteral("<No Remarks>")});
+    PutScenarioHeader(scenario_, {QStringLiteral("Old"), QStringLiteral("<No Remarks>")});
     auto w = openEditor(true);
     EXPECT_TRUE(w->rtxt->toPlainText().isEmpty());
     w->rtxt->setFocus();
@@ -239,10 +239,10 @@ TEST_F(ScenarioEditorTest, StoredCatchesOfAnOlderFileShowTheMidlengthsOfTheirGro
     // files saved before the grid showed midlengths do: each in the row of
     // the group it names, shown by the group's midlength.
     ScopedScriptedResponder messages;
-    SaveScenarioHeader(scenario_, {QStringLiteral("Old"), QString()});
-    SaveScenarioSpecies(scenario_, {{QStringLiteral("Sardine"), sardine_}});
-    SaveScenarioFleets(scenario_, {{QStringLiteral("Trawl"), trawl_}});
-    SaveScenarioPair(scenario_, QStringLiteral("Trawl"), QStringLiteral("Sardine"), {15, 20, kNegligibleR75, kNegligibleR50},
+    PutScenarioHeader(scenario_, {QStringLiteral("Old"), QString()});
+    PutScenarioSpecies(scenario_, {{QStringLiteral("Sardine"), sardine_}});
+    PutScenarioFleets(scenario_, {{QStringLiteral("Trawl"), trawl_}});
+    PutScenarioPair(scenario_, QStringLiteral("Trawl"), QStringLiteral("Sardine"), {15, 20, kNegligibleR75, kNegligibleR50},
                      {{10, 4}, {15, 5}, {20, 6}});
     auto w = openEditor(true);
     w->tabSCE->setCurrentIndex(1);
@@ -270,14 +270,14 @@ TEST_F(ScenarioEditorTest, APairRecordWithoutItsNumberIsRefusedNamingTheFileTheR
     for (const auto& c : cases) {
         SCOPED_TRACE(c.damage);
         scenario_ = CopyTemplateTo(QStringLiteral("SCE"), dir_.path(), QStringLiteral("fishery"));
-        SaveScenarioHeader(scenario_, {QStringLiteral("Gulf"), QString()});
-        SaveScenarioSpecies(scenario_, {{QStringLiteral("Sardine"), sardine_}});
-        SaveScenarioFleets(scenario_, {{QStringLiteral("Trawl"), trawl_}});
+        PutScenarioHeader(scenario_, {QStringLiteral("Gulf"), QString()});
+        PutScenarioSpecies(scenario_, {{QStringLiteral("Sardine"), sardine_}});
+        PutScenarioFleets(scenario_, {{QStringLiteral("Trawl"), trawl_}});
         {
             Database db(scenario_);
             db.execute("INSERT INTO \"Catches\" VALUES ('Gillnet', 'Sardine', 10, 1)");
         }
-        SaveScenarioPair(scenario_, QStringLiteral("Trawl"), QStringLiteral("Sardine"),
+        PutScenarioPair(scenario_, QStringLiteral("Trawl"), QStringLiteral("Sardine"),
                          {15, 20, kNegligibleR75, kNegligibleR50}, {{10, 4}, {15, 5}, {20, 6}});
         Database(scenario_).execute(QString::fromLatin1(c.damage));
         const QByteArray before = FileBytes(scenario_);
@@ -297,7 +297,7 @@ TEST_F(ScenarioEditorTest, NewTwoFleetScenarioWithUntouchedCatchGridProjectsAYie
 {
     ScopedScriptedResponder messages;
     const QString seine = CopyTemplateTo(QStringLiteral("FLT"), dir_.path(), QStringLiteral("seine"));
-    ASSERT_TRUE(WriteFleetFile(seine, {QStringLiteral("Seine"), QStringLiteral("r")}));
+    ASSERT_TRUE(PutFleetFile(seine, {QStringLiteral("Seine"), QStringLiteral("r")}));
     auto w = openEditor(false);
     fill(*w);
     {

@@ -27,8 +27,8 @@ TEST_F(ScenarioSaveFailureTest, AFullDiskIsToldOnceAndTheFileStays)
 {
     const QString species = WriteSpeciesTable(dir_.path(), QStringLiteral("sardine"), SmallSpecies());
     const QString scenario = CopyTemplateTo(QStringLiteral("SCE"), dir_.path(), QStringLiteral("fishery"));
-    SaveScenarioHeader(scenario, {QStringLiteral("Coastal"), QStringLiteral("kept")});
-    SaveScenarioSpecies(scenario, {{QStringLiteral("Sardine"), species}});
+    PutScenarioHeader(scenario, {QStringLiteral("Coastal"), QStringLiteral("kept")});
+    PutScenarioSpecies(scenario, {{QStringLiteral("Sardine"), species}});
     const QByteArray before = Bytes(scenario);
 
     ScopedScriptedResponder messages;

@@ -1,9 +1,11 @@
 #pragma once
-// Small scenario, fleet and species-table files built in code from the templates.
+// Small scenario, fleet and species-table files built in code from the templates
+// (scenarios and fleet files through ScenarioParts.h).
 #include "analyses/vpa_prediction/ThompsonBell.h"
 #include "datafiles/ScenarioFile.h"
 #include "storage/Database.h"
 
+#include "ScenarioParts.h"
 #include "TestEnvironment.h"
 
 #include <QFile>

@@ -111,10 +111,10 @@ TEST_F(UnrepresentableWindow, ComputeShowsOneMessageAndKeepsNoResults)
         const QString base = QStringLiteral("giant%1").arg(&c - kCases);
         const QString species = WriteSpeciesTable(dir_.path(), base, huge);
         const QString scenario = CopyTemplateTo(QStringLiteral("SCE"), dir_.path(), base);
-        SaveScenarioHeader(scenario, {QStringLiteral("Giants"), QStringLiteral("one fleet")});
-        SaveScenarioSpecies(scenario, {{QStringLiteral("Giant"), species}});
-        SaveScenarioFleets(scenario, {{QStringLiteral("Trawl"), QStringLiteral("/f/trawl.flt")}});
-        SaveScenarioPair(scenario, QStringLiteral("Trawl"), QStringLiteral("Giant"),
+        PutScenarioHeader(scenario, {QStringLiteral("Giants"), QStringLiteral("one fleet")});
+        PutScenarioSpecies(scenario, {{QStringLiteral("Giant"), species}});
+        PutScenarioFleets(scenario, {{QStringLiteral("Trawl"), QStringLiteral("/f/trawl.flt")}});
+        PutScenarioPair(scenario, QStringLiteral("Trawl"), QStringLiteral("Giant"),
                          {15, 20, kNegligibleR75, kNegligibleR50}, {{10, 100}, {15, 300}, {20, 500}});
 
         ScopedScriptedResponder messages;

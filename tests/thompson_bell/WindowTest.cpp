@@ -70,14 +70,14 @@ protected:
         const QString sardine = WriteSpeciesTable(dir_.path(), QStringLiteral("sardine"), SmallSpecies());
         anchovy_ = WriteSpeciesTable(dir_.path(), QStringLiteral("anchovy"), SmallSpecies(QStringLiteral("Anchovy")));
         const QString path = CopyTemplateTo(QStringLiteral("SCE"), dir_.path(), QStringLiteral("fishery"));
-        SaveScenarioHeader(path, {QStringLiteral("Coastal fishery"), QStringLiteral("two fleets")});
-        SaveScenarioSpecies(path, {{QStringLiteral("Sardine"), sardine}, {QStringLiteral("Anchovy"), anchovy_}});
-        SaveScenarioFleets(path, {{QStringLiteral("Trawl"), QStringLiteral("/f/trawl.flt")},
+        PutScenarioHeader(path, {QStringLiteral("Coastal fishery"), QStringLiteral("two fleets")});
+        PutScenarioSpecies(path, {{QStringLiteral("Sardine"), sardine}, {QStringLiteral("Anchovy"), anchovy_}});
+        PutScenarioFleets(path, {{QStringLiteral("Trawl"), QStringLiteral("/f/trawl.flt")},
                                   {QStringLiteral("Seine"), QStringLiteral("/f/seine.flt")}});
         const std::vector<CatchRecord> catches = {{10, 100}, {15, 300}, {20, 500}, {25, 400}, {30, 200}, {35, 50}};
-        SaveScenarioPair(path, QStringLiteral("Trawl"), QStringLiteral("Sardine"), {15, 20, kNegligibleR75, kNegligibleR50}, catches);
-        SaveScenarioPair(path, QStringLiteral("Seine"), QStringLiteral("Sardine"), {12, 16, 30, 40}, catches);
-        SaveScenarioPair(path, QStringLiteral("Trawl"), QStringLiteral("Anchovy"), {15, 20, kNegligibleR75, kNegligibleR50}, catches);
+        PutScenarioPair(path, QStringLiteral("Trawl"), QStringLiteral("Sardine"), {15, 20, kNegligibleR75, kNegligibleR50}, catches);
+        PutScenarioPair(path, QStringLiteral("Seine"), QStringLiteral("Sardine"), {12, 16, 30, 40}, catches);
+        PutScenarioPair(path, QStringLiteral("Trawl"), QStringLiteral("Anchovy"), {15, 20, kNegligibleR75, kNegligibleR50}, catches);
         return path;
     }
     std::unique_ptr<frmThompson> openWindow(const QString& active)
@@ -154,9 +154,9 @@ TEST_F(WindowTest, ComputeReportsFailedChecksAndMissingSelection)
     // The worked example: Seine catches nothing, Trawl has no selection record.
     const QString sardine = WriteSpeciesTable(dir_.path(), QStringLiteral("sardine"), SmallSpecies());
     const QString path = CopyTemplateTo(QStringLiteral("SCE"), dir_.path(), QStringLiteral("s"));
-    SaveScenarioHeader(path, {QStringLiteral("T"), QStringLiteral("R")});
-    SaveScenarioSpecies(path, {{QStringLiteral("Sardine"), sardine}});
-    SaveScenarioFleets(path, {{QStringLiteral("Trawl"), QStringLiteral("/t.flt")}, {QStringLiteral("Seine"), QStringLiteral("/s.flt")}});
+    PutScenarioHeader(path, {QStringLiteral("T"), QStringLiteral("R")});
+    PutScenarioSpecies(path, {{QStringLiteral("Sardine"), sardine}});
+    PutScenarioFleets(path, {{QStringLiteral("Trawl"), QStringLiteral("/t.flt")}, {QStringLiteral("Seine"), QStringLiteral("/s.flt")}});
     {
         Database db(path);
         db.execute(QStringLiteral("INSERT INTO \"Catches\" VALUES ('Trawl', 'Sardine', 10, 5)"));
@@ -173,7 +173,7 @@ TEST_F(WindowTest, ComputeReportsFailedChecksAndMissingSelection)
     EXPECT_FALSE(w->cmdThompson[1]->isEnabled());
 
     // One species, one fleet, no selection record.
-    SaveScenarioFleets(path, {{QStringLiteral("Seine"), QStringLiteral("/s.flt")}});
+    PutScenarioFleets(path, {{QStringLiteral("Seine"), QStringLiteral("/s.flt")}});
     ASSERT_TRUE(w->Initialize(path));
     messages->clear();
     click(w->cmdThompson[0]);
@@ -182,10 +182,10 @@ TEST_F(WindowTest, ComputeReportsFailedChecksAndMissingSelection)
 
     // Catches recorded for both fleets, every one 0: the message names the
     // species and nothing is projected.
-    SaveScenarioFleets(path, {{QStringLiteral("Trawl"), QStringLiteral("/t.flt")}, {QStringLiteral("Seine"), QStringLiteral("/s.flt")}});
-    SaveScenarioPair(path, QStringLiteral("Trawl"), QStringLiteral("Sardine"), {15, 20, kNegligibleR75, kNegligibleR50},
+    PutScenarioFleets(path, {{QStringLiteral("Trawl"), QStringLiteral("/t.flt")}, {QStringLiteral("Seine"), QStringLiteral("/s.flt")}});
+    PutScenarioPair(path, QStringLiteral("Trawl"), QStringLiteral("Sardine"), {15, 20, kNegligibleR75, kNegligibleR50},
                      GroupCatches(SmallSpecies(), std::vector<double>(6, 0.0)));
-    SaveScenarioPair(path, QStringLiteral("Seine"), QStringLiteral("Sardine"), {12, 16, 30, 40},
+    PutScenarioPair(path, QStringLiteral("Seine"), QStringLiteral("Sardine"), {12, 16, 30, 40},
                      GroupCatches(SmallSpecies(), std::vector<double>(6, 0.0)));
     ASSERT_TRUE(w->Initialize(path));
     messages->clear();
@@ -202,9 +202,9 @@ TEST_F(WindowTest, ComputeReportsFailedChecksAndMissingSelection)
     SpeciesTableData stunted = SmallSpecies();
     stunted.Loo = 14;
     const QString stuntedTable = WriteSpeciesTable(dir_.path(), QStringLiteral("stunted"), stunted);
-    SaveScenarioSpecies(path, {{QStringLiteral("Sardine"), stuntedTable}});
+    PutScenarioSpecies(path, {{QStringLiteral("Sardine"), stuntedTable}});
     for (const char* fleet : {"Trawl", "Seine"})
-        SaveScenarioPair(path, QLatin1String(fleet), QStringLiteral("Sardine"), {12, 16, 30, 40},
+        PutScenarioPair(path, QLatin1String(fleet), QStringLiteral("Sardine"), {12, 16, 30, 40},
                          GroupCatches(stunted, std::vector<double>(6, 1.0)));
     ASSERT_TRUE(w->Initialize(path));
     messages->clear();
@@ -481,10 +481,10 @@ TEST_F(WindowTest, TheReportSaysWhichFishingMortalityTheRunUsed)
     const SpeciesTableData t = SmallSpecies();
     const QString species = WriteSpeciesTable(dir_.path(), QStringLiteral("sardine"), t);
     const QString scenario = CopyTemplateTo(QStringLiteral("SCE"), dir_.path(), QStringLiteral("one"));
-    SaveScenarioHeader(scenario, {QStringLiteral("One pair"), QString()});
-    SaveScenarioSpecies(scenario, {{QStringLiteral("Sardine"), species}});
-    SaveScenarioFleets(scenario, {{QStringLiteral("Trawl"), QStringLiteral("/f/trawl.flt")}});
-    SaveScenarioPair(scenario, QStringLiteral("Trawl"), QStringLiteral("Sardine"), {15, 20, 30, 40},
+    PutScenarioHeader(scenario, {QStringLiteral("One pair"), QString()});
+    PutScenarioSpecies(scenario, {{QStringLiteral("Sardine"), species}});
+    PutScenarioFleets(scenario, {{QStringLiteral("Trawl"), QStringLiteral("/f/trawl.flt")}});
+    PutScenarioPair(scenario, QStringLiteral("Trawl"), QStringLiteral("Sardine"), {15, 20, 30, 40},
                      GroupCatches(t, std::vector<double>(6, 1.0)));
     ScopedScriptedResponder messages;
     auto w = openWindow(scenario);
@@ -509,10 +509,10 @@ TEST_F(WindowTest, PlotsAreDrawnAtTheSizeTheyShowAndTheYieldCurveShowsOverTheVal
     t.value.assign(6, 1.0);
     const QString species = WriteSpeciesTable(dir_.path(), QStringLiteral("sardine"), t);
     const QString scenario = CopyTemplateTo(QStringLiteral("SCE"), dir_.path(), QStringLiteral("unit"));
-    SaveScenarioHeader(scenario, {QStringLiteral("Unit value"), QString()});
-    SaveScenarioSpecies(scenario, {{QStringLiteral("Sardine"), species}});
-    SaveScenarioFleets(scenario, {{QStringLiteral("Trawl"), QStringLiteral("/f/trawl.flt")}});
-    SaveScenarioPair(scenario, QStringLiteral("Trawl"), QStringLiteral("Sardine"),
+    PutScenarioHeader(scenario, {QStringLiteral("Unit value"), QString()});
+    PutScenarioSpecies(scenario, {{QStringLiteral("Sardine"), species}});
+    PutScenarioFleets(scenario, {{QStringLiteral("Trawl"), QStringLiteral("/f/trawl.flt")}});
+    PutScenarioPair(scenario, QStringLiteral("Trawl"), QStringLiteral("Sardine"),
                      {15, 20, kNegligibleR75, kNegligibleR50}, GroupCatches(t, std::vector<double>(6, 1.0)));
     ScopedScriptedResponder messages;
     auto w = openWindow(scenario);
@@ -665,7 +665,7 @@ TEST_F(WindowTest, AScenarioThatCannotBeReadIsToldInTheReadersWords)
     // A scenario without its fleet table: the error window, with the
     // reader's reason (the table) above the causes.
     const QString broken = CopyTemplateTo(QStringLiteral("SCE"), dir_.path(), QStringLiteral("broken"));
-    SaveScenarioHeader(broken, {QStringLiteral("Broken"), QStringLiteral("r")});
+    PutScenarioHeader(broken, {QStringLiteral("Broken"), QStringLiteral("r")});
     {
         Database db(broken);
         db.execute(QStringLiteral("DROP TABLE \"Fleet\""));
@@ -762,15 +762,15 @@ TEST_F(WindowTest, TheNoteOfAPairNotCaughtIsShownOncePerChoice)
     const QString sardine = WriteSpeciesTable(dir_.path(), QStringLiteral("sardine"), SmallSpecies());
     const QString anchovy = WriteSpeciesTable(dir_.path(), QStringLiteral("anchovy"), SmallSpecies("Anchovy"));
     const QString scenario = CopyTemplateTo(QStringLiteral("SCE"), dir_.path(), QStringLiteral("fishery"));
-    SaveScenarioHeader(scenario, {QStringLiteral("Coastal fishery"), QStringLiteral("two fleets")});
-    SaveScenarioSpecies(scenario, {{QStringLiteral("Sardine"), sardine}, {QStringLiteral("Anchovy"), anchovy}});
-    SaveScenarioFleets(scenario, {{QStringLiteral("Seine"), QStringLiteral("/f/seine.flt")},
+    PutScenarioHeader(scenario, {QStringLiteral("Coastal fishery"), QStringLiteral("two fleets")});
+    PutScenarioSpecies(scenario, {{QStringLiteral("Sardine"), sardine}, {QStringLiteral("Anchovy"), anchovy}});
+    PutScenarioFleets(scenario, {{QStringLiteral("Seine"), QStringLiteral("/f/seine.flt")},
                                   {QStringLiteral("Trawl"), QStringLiteral("/f/trawl.flt")}});
     const std::vector<CatchRecord> catches = {{10, 100}, {15, 300}, {20, 500}, {25, 400}, {30, 200}, {35, 50}};
     const SelectionRecord ogive{15, 20, kNegligibleR75, kNegligibleR50};
-    SaveScenarioPair(scenario, QStringLiteral("Seine"), QStringLiteral("Anchovy"), ogive, catches);
-    SaveScenarioPair(scenario, QStringLiteral("Trawl"), QStringLiteral("Sardine"), ogive, catches);
-    SaveScenarioPair(scenario, QStringLiteral("Trawl"), QStringLiteral("Anchovy"), ogive, catches);
+    PutScenarioPair(scenario, QStringLiteral("Seine"), QStringLiteral("Anchovy"), ogive, catches);
+    PutScenarioPair(scenario, QStringLiteral("Trawl"), QStringLiteral("Sardine"), ogive, catches);
+    PutScenarioPair(scenario, QStringLiteral("Trawl"), QStringLiteral("Anchovy"), ogive, catches);
     ScopedScriptedResponder messages;
     auto w = openWindow(scenario);
     ASSERT_TRUE(ActivateWindow(w.get()));

@@ -771,11 +771,6 @@ bool frmScenario::SaveSelection(bool announce)
     return true;
 }
 
-bool frmScenario::SaveCatches()
-{
-    return pairChosen() && writePair(std::nullopt, true);
-}
-
 bool frmScenario::SaveCatchArray()
 {
     if (!pairChosen())

@@ -36,8 +36,6 @@ public:
     bool SaveHeader(QString* error = nullptr);
     // Validates and stores the pair's selection record; false when refused or failed.
     bool SaveSelection(bool announce = true);
-    // Stores the pair's catch array, without a message.
-    bool SaveCatches();
     // "Save Catch Array": the catch array, and with it a typed selection
     // that passes its checks; one that is refused stays pending.
     bool SaveCatchArray();
