@@ -53,7 +53,7 @@ struct ToolOutcome {
     // What the source's sample headers held that the new file does not, as
     // a sentence for the question before a file is replaced; empty when the
     // new file keeps all of it.
-    QString notCarried;
+    QString notCarried = {};
 };
 
 // ---- merging two files
