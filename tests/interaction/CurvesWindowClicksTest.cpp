@@ -487,7 +487,9 @@ TEST_F(CurvesWindowClicksTest, PrintClickedFromABoxPrintsTheCurvesOfWhatWasTyped
     settle();
     EXPECT_TRUE((*messages_)->messages().empty()) << (*messages_)->lastText().toStdString();
     EXPECT_EQ(curves->drawCount(), 2);
-    const QStringList looLines = LinesWith(PdfText(pdf), QStringLiteral("Loo:"));
+    // The line that starts with "Loo:" (not "L50/Loo:").
+    QStringList looLines = LinesWith(PdfText(pdf), QStringLiteral("Loo:"));
+    looLines.removeIf([](const QString& line) { return !line.trimmed().startsWith(QLatin1String("Loo:")); });
     ASSERT_EQ(looLines.size(), 1) << looLines.join('|').toStdString();
     EXPECT_TRUE(looLines[0].simplified().endsWith(QStringLiteral(" 15"))) << looLines[0].toStdString();
 }
