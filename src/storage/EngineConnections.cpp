@@ -372,3 +372,20 @@ EngineUse EngineUseOf(const QString& path)
         return EngineUse::Reading;
     return use;
 }
+
+bool InLogModeAfter(sqlite3* db, const char* journalModePragma, int* rc)
+{
+    sqlite3_stmt* st = nullptr;
+    bool log = false;
+    *rc = sqlite3_prepare_v2(db, journalModePragma, -1, &st, nullptr);
+    if (*rc == SQLITE_OK) {
+        *rc = sqlite3_step(st);
+        if (*rc == SQLITE_ROW) {
+            const auto* mode = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+            log = mode && QByteArray(mode).compare("wal", Qt::CaseInsensitive) == 0;
+        }
+        *rc = *rc == SQLITE_ROW || *rc == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db);
+    }
+    sqlite3_finalize(st);
+    return *rc == SQLITE_OK && log;
+}

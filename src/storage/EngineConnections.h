@@ -138,6 +138,11 @@ std::chrono::milliseconds& EnginePatience();
 // path (a link followed).
 bool ConnectionOfThisProcessOn(const QString& path);
 
+// Runs a journal_mode pragma on db (the query, or a change of the mode) and
+// says whether the file is in write-ahead-log mode after it, as the engine
+// answers; false, with the engine's code in rc, when it could not answer.
+bool InLogModeAfter(sqlite3* db, const char* journalModePragma, int* rc);
+
 // What other connections of the engine do with a database file, by the
 // locks the engine places on it and on its log index. A connection of this
 // process holds the file: Ours, and its locks are not tested (a test's

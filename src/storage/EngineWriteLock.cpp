@@ -27,29 +27,6 @@ QString journalOfOther(const QString& file)
             return name;
     return {};
 }
-
-// The first column of the statement's only row, or empty; the engine's code in rc.
-QString single(sqlite3* db, const char* sql, int* rc)
-{
-    sqlite3_stmt* st = nullptr;
-    QString value;
-    *rc = sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
-    if (*rc == SQLITE_OK) {
-        *rc = sqlite3_step(st);
-        if (*rc == SQLITE_ROW) {
-            value = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-            *rc = SQLITE_OK;
-        } else if (*rc == SQLITE_DONE) {
-            *rc = SQLITE_OK;
-        }
-    }
-    if (*rc != SQLITE_OK && st)
-        *rc = sqlite3_errcode(db);
-    sqlite3_finalize(st);
-    return value;
-}
-
-bool isWriteAheadLog(const QString& mode) { return mode.compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0; }
 } // namespace
 
 EngineWriteLock::EngineWriteLock(const QString& file) : file_(file)
@@ -120,7 +97,7 @@ bool EngineWriteLock::take()
         sqlite3* db = connection_.handle();
         rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         if (rc == SQLITE_OK)
-            writeAheadLog_ = isWriteAheadLog(single(db, "PRAGMA journal_mode", &rc));
+            writeAheadLog_ = InLogModeAfter(db, "PRAGMA journal_mode", &rc);
     }
     bool cancelled = rc != SQLITE_OK && connection_.waitCancelled();
     if (rc == SQLITE_OK && writeAheadLog_)
@@ -159,7 +136,7 @@ int EngineWriteLock::holdExclusively(std::chrono::steady_clock::time_point began
             // Another program may have taken it out of that mode meanwhile:
             // then this is its write lock, and readers read on.
             if (rc == SQLITE_OK)
-                writeAheadLog_ = isWriteAheadLog(single(db, "PRAGMA journal_mode", &rc));
+                writeAheadLog_ = InLogModeAfter(db, "PRAGMA journal_mode", &rc);
         }
         if ((rc & 0xff) != SQLITE_BUSY)
             return rc;
@@ -216,13 +193,12 @@ bool EngineWriteLock::readyForReplace()
     int rc = openConnection();
     if (rc == SQLITE_OK) {
         sqlite3* db = connection_.handle();
-        const QString mode = single(db, "PRAGMA journal_mode = DELETE", &rc);
-        if (rc == SQLITE_OK && isWriteAheadLog(mode))
+        if (InLogModeAfter(db, "PRAGMA journal_mode = DELETE", &rc))
             rc = SQLITE_BUSY; // the mode kept: another connection has the file open
         if (rc == SQLITE_OK)
             rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         // Another program may have put it back into that mode meanwhile.
-        if (rc == SQLITE_OK && isWriteAheadLog(single(db, "PRAGMA journal_mode", &rc)) && rc == SQLITE_OK)
+        if (rc == SQLITE_OK && InLogModeAfter(db, "PRAGMA journal_mode", &rc))
             rc = SQLITE_BUSY;
     }
     if (rc == SQLITE_OK) {
@@ -245,7 +221,7 @@ void EngineWriteLock::replaceFailed()
     sqlite3* db = connection_.handle();
     sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
     int rc = SQLITE_OK;
-    single(db, "PRAGMA journal_mode = WAL", &rc);
+    InLogModeAfter(db, "PRAGMA journal_mode = WAL", &rc);
     letGo();
 }
 

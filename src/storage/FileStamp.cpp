@@ -89,24 +89,6 @@ bool inWriteAheadLogMode(const QString& path)
     return IdentityOf(LogOf(path), Links::Followed).size > 0;
 }
 
-bool isWriteAheadLog(const QByteArray& mode) { return mode.compare("wal", Qt::CaseInsensitive) == 0; }
-
-// The first column of the statement's only row, as text; the engine's code in rc.
-QByteArray firstValue(sqlite3* db, const char* sql, int* rc)
-{
-    sqlite3_stmt* st = nullptr;
-    QByteArray value;
-    *rc = sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
-    if (*rc == SQLITE_OK) {
-        *rc = sqlite3_step(st);
-        if (*rc == SQLITE_ROW)
-            value = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-        *rc = *rc == SQLITE_ROW || *rc == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db);
-    }
-    sqlite3_finalize(st);
-    return value;
-}
-
 // The content of a file that is not there: no digest looks like it.
 const QByteArray kAbsent = QByteArrayLiteral("no file");
 
@@ -305,7 +287,7 @@ FileStamp FileStamp::movedTo(const QString& path) const
 void FileStamp::keepContent(sqlite3* db)
 {
     int rc = SQLITE_OK;
-    if (isWriteAheadLog(firstValue(db, "PRAGMA journal_mode", &rc)) && rc == SQLITE_OK)
+    if (InLogModeAfter(db, "PRAGMA journal_mode", &rc))
         content_ = ContentDigest(db);
 }
 
