@@ -265,21 +265,29 @@ bool ToolWindow::finishWithFile(const LFQData& data, const QString& doneText, co
         written = WriteToolDestination(destination, data, &error, precision);
     }
     if (!written) {
-        if (IsDeclinedWrite(error))
-            return false;
-        if (IsChangedSinceRead(error)) {
-            ShowMessage(error, MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Results Out of Date"));
-            return false;
-        }
-        // The reason is a sentence of its own, ended once.
-        ShowMessage(QStringLiteral("The file ") + destination + QStringLiteral(" could not be written. ") +
-                        WithFinalPeriod(error) + QStringLiteral(" Any file of that name was left as it was."),
-                    MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("File Not Saved"));
+        tellWriteFailure(QStringLiteral("The file ") + destination, error,
+                         QStringLiteral("Any file of that name was left as it was."));
         return false;
     }
     ShowMessage(doneText, MsgButtons::OK, MsgIcon::Information, doneTitle);
     closeTool();
     return true;
+}
+
+void ToolWindow::tellWriteFailure(const QString& what, const QString& error, const QString& kept,
+                                  const std::function<void()>& outOfDate)
+{
+    if (IsDeclinedWrite(error))
+        return;
+    if (IsChangedSinceRead(error)) {
+        if (outOfDate)
+            outOfDate();
+        ShowMessage(error, MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Results Out of Date"));
+        return;
+    }
+    // The reason is a sentence of its own, ended once.
+    ShowMessage(what + QStringLiteral(" could not be written. ") + WithFinalPeriod(error) + QLatin1Char(' ') + kept,
+                MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("File Not Saved"));
 }
 
 bool ToolWindow::refuseTooManyRecords(double records) const

@@ -137,6 +137,12 @@ protected:
     // A tool whose result may outgrow its sources asks this before building
     // the result, which could otherwise not fit in memory.
     bool refuseTooManyRecords(double records) const;
+    // Tells why a write of the tool failed: nothing when the user declined
+    // it; a file changed since it was read by that refusal as it stands,
+    // after outOfDate (what the window shows of it); else "<what> could not
+    // be written. <reason> <kept>".
+    static void tellWriteFailure(const QString& what, const QString& error, const QString& kept,
+                                 const std::function<void()>& outOfDate = {});
 
     // Hourglass and disabled buttons for the lifetime of the object.
     class Busy {

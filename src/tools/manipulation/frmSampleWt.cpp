@@ -7,7 +7,6 @@
 #include "core/ReportStamp.h"
 #include "graphics/PlotOutput.h"
 #include "storage/ReadBasis.h"
-#include "storage/WriteHooks.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -256,16 +255,9 @@ void frmSampleWt::update()
         now = computedFrom.written();
     }
     if (!written) {
-        if (IsDeclinedWrite(error))
-            return;
-        if (IsChangedSinceRead(error)) {
-            sources_->current(); // the window says so on itself
-            ShowMessage(error, MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Results Out of Date"));
-            return;
-        }
-        ShowMessage(QStringLiteral("The sample weights could not be written. ") + WithFinalPeriod(error) +
-                        QStringLiteral(" The file was left as it was."),
-                    MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("File Not Saved"));
+        // The window says on itself that its results are out of date.
+        tellWriteFailure(QStringLiteral("The sample weights"), error, QStringLiteral("The file was left as it was."),
+                         [this] { sources_->current(); });
         return;
     }
     // The file now holds what this window wrote (nothing, when it held these
