@@ -5,6 +5,7 @@
 #include "HostileFilesFixture.h"
 #include "OtherProgram.h"
 #include "ScenarioParts.h"
+#include "UserGestures.h"
 #include "WaitGuard.h"
 
 #include "core/MessageService.h"
@@ -55,10 +56,13 @@ TEST_F(WritesOverReadsTest, SampleWeightsOfFrequenciesChangedDuringTheWaitAreRef
     const QString before = Value(file, weights);
     frmSampleWt w;
     w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     w.Initialize(file);
-    w.txtSample[6]->setText(QStringLiteral("0.01"));
-    w.txtSample[7]->setText(QStringLiteral("3"));
-    w.cmdSample_Click(frmSampleWt::kCompute);
+    // The user types a and b and clicks Compute, then Update.
+    TypeOver(w.txtSample[6], QStringLiteral("0.01"));
+    TypeOver(w.txtSample[7], QStringLiteral("3"));
+    QTest::mouseClick(w.cmdSample[frmSampleWt::kCompute], Qt::LeftButton);
     ASSERT_TRUE(w.cmdSample[frmSampleWt::kUpdate]->isEnabled()) << messages->lastText().toStdString();
 
     OtherProgram other(file);
@@ -74,7 +78,7 @@ TEST_F(WritesOverReadsTest, SampleWeightsOfFrequenciesChangedDuringTheWaitAreRef
         waited = true;
     });
     messages->clear();
-    w.cmdSample_Click(frmSampleWt::kUpdate);
+    QTest::mouseClick(w.cmdSample[frmSampleWt::kUpdate], Qt::LeftButton);
     ObserveLockWaits({});
     EXPECT_TRUE(waited);
     EXPECT_EQ(messages->lastText(), QStringLiteral("The file ") + QDir::toNativeSeparators(file) +
@@ -87,7 +91,7 @@ TEST_F(WritesOverReadsTest, SampleWeightsOfFrequenciesChangedDuringTheWaitAreRef
     ASSERT_TRUE(notice);
     EXPECT_TRUE(notice->isVisible());
     messages->clear();
-    w.cmdSample_Click(frmSampleWt::kUpdate);
+    QTest::mouseClick(w.cmdSample[frmSampleWt::kUpdate], Qt::LeftButton);
     EXPECT_TRUE(messages->lastText().startsWith(QStringLiteral("The results are not written."))) << messages->lastText().toStdString();
     EXPECT_EQ(Value(file, weights), before);
 }
