@@ -45,7 +45,7 @@ void LabelClassRows(SpreadGridModel& grid, float first, float step, int col)
     const auto rows = static_cast<std::size_t>(std::max(grid.MaxRows(), 0));
     QStringList labels(static_cast<qsizetype>(rows));
     QString* label = labels.data();
-    const QString format = ClassLabelPattern(step);
+    const QString format = ClassLabelPattern(first, step);
     ParallelForRange(rows, ParallelRangeWorkers(rows, kWorkPerLabel * static_cast<double>(rows)),
                      [label, first, step, &format](std::size_t begin, std::size_t end) {
                          const NumberPattern pattern(format); // the user's separators
@@ -55,9 +55,9 @@ void LabelClassRows(SpreadGridModel& grid, float first, float step, int col)
     grid.SetColumnTexts(col, 1, labels);
 }
 
-QString ClassLabelPattern(float step)
+QString ClassLabelPattern(double first, double step, int least)
 {
-    return QStringLiteral("#0.") + QString(MidlengthDecimals(step, 1), QLatin1Char('0'));
+    return QStringLiteral("#0.") + QString(MidlengthDecimals(step, first, least), QLatin1Char('0'));
 }
 
 void SetSampleDateHeader(SpreadGridModel& grid, std::int32_t col, std::int32_t year, std::int32_t month,

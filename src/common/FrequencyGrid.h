@@ -14,9 +14,10 @@ void SetupFrequencyGrid(SpreadGrid& grid, std::int32_t columns, std::int32_t row
 // Row r (1 .. MaxRows) of the column gets first + step * (r - 1) with one
 // decimal, or as many as tell classes of that step apart (ClassLabelPattern).
 void LabelClassRows(SpreadGridModel& grid, float first, float step, int col = 0);
-// "#0.0", or with the decimals that show classes of the step apart ("#0.000"
-// for classes of 0.001: MidlengthDecimals).
-QString ClassLabelPattern(float step);
+// "#0.0" (least decimals), or with the decimals that show the classes from
+// the first midlength by the step apart ("#0.000" for classes of 0.001 from
+// 0.011, "#0.0000" from 0.0125: MidlengthDecimals).
+QString ClassLabelPattern(double first, double step, int least = 1);
 // Header cell (col, 0) = FormatDate(year, month, day).
 void SetSampleDateHeader(SpreadGridModel& grid, std::int32_t col, std::int32_t year, std::int32_t month,
                          std::int32_t day);

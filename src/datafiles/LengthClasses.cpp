@@ -6,8 +6,10 @@
 #include <QDate>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
+#include <system_error>
 
 std::int32_t ComputeClassNumber(double x, double firstMidlength, double width)
 {
@@ -25,14 +27,41 @@ double ComputeClassMidlength(std::int32_t i, double firstMidlength, double width
 
 float MoveMidpoint(float x, float oldWidth, float newWidth) { return x - oldWidth / 2 + newWidth / 2; }
 
-int MidlengthDecimals(double classWidth, int least)
+namespace {
+constexpr int kMostMidlengthDecimals = 9;
+
+// The decimals of the shortest fixed-point text that reads back as the same
+// 32-bit number (0.0125f: "0.0125", 4), as the files store midlengths.
+int WrittenDecimals(double value)
+{
+    const auto single = static_cast<float>(value);
+    if (!std::isfinite(single))
+        return 0;
+    char text[64];
+    const auto [end, fault] = std::to_chars(text, text + sizeof text, std::fabs(single), std::chars_format::fixed);
+    if (fault != std::errc())
+        return 0;
+    const char* point = std::find(text, end, '.');
+    return point == end ? 0 : static_cast<int>(end - point - 1);
+}
+} // namespace
+
+int MidlengthDecimals(double classWidth, double firstMidlength, int least)
 {
     if (!(classWidth > 0) || !std::isfinite(classWidth))
         return least;
     // The decimals of the unit at or below the width, with 5 % of room for
     // the rounding of the lengths it was taken from.
     const double needed = std::ceil(-std::log10(classWidth) - 0.02);
-    return std::max(least, static_cast<int>(std::min(needed, 9.0)));
+    const int apart = static_cast<int>(std::min(needed, double{kMostMidlengthDecimals}));
+    // Every midlength is the first plus whole widths: shown with the decimals
+    // the first and the width are written with, none of them sits on a half
+    // of the last decimal shown (0.0125 + k * 0.001, 10 + k * 0.25). A width
+    // written with more than one decimal beyond its unit is one taken from
+    // two rounded lengths (0.000991), whose digits tell nothing.
+    const int first = std::min(WrittenDecimals(firstMidlength), kMostMidlengthDecimals);
+    const int width = WrittenDecimals(classWidth);
+    return std::max({least, apart, first, width <= apart + 1 ? width : apart});
 }
 
 UnevenLength FindUnevenLength(const std::vector<float>& lengths)

@@ -17,13 +17,18 @@ std::int32_t ComputeClassNumber(double x, double firstMidlength, double width);
 double ComputeClassMidlength(std::int32_t i, double firstMidlength, double width);
 // Midpoint of the class with the same lower limit and the new width.
 float MoveMidpoint(float x, float oldWidth, float newWidth);
-// The decimals that show the midlengths of classes of the given width apart:
-// `least`, or as many more as a unit of the last decimal within the width
-// takes (3 for classes of 0.001 m, 4 for 0.0005). A width taken from 32-bit
-// lengths may be off by a few parts in a thousand (0.000991 for 0.001 at
-// 100): that is no narrower class. A width that is no positive number gives
-// `least`; at most 9.
-int MidlengthDecimals(double classWidth, int least = 2);
+// The decimals that show the midlengths firstMidlength + k * classWidth
+// apart and as they are: `least`, or as many more as a unit of the last
+// decimal within the width takes (3 for classes of 0.001 m, 4 for 0.0005),
+// or as the first midlength and the width are written with (the shortest
+// text of their 32-bit values: 4 for 0.0125, whose classes of 0.001 would
+// otherwise show 0.013 for both 0.0125 and 0.0135, a half rounded either
+// way; 2 for classes of 0.25). A width taken from 32-bit lengths may be off
+// by a few parts in a thousand (0.000991 for 0.001 at 100): that is no
+// narrower class, and its digits are not taken. A width that is no positive
+// number gives `least`, a first midlength that is no number adds nothing;
+// at most 9.
+int MidlengthDecimals(double classWidth, double firstMidlength, int least = 2);
 
 // A list of class midlengths that the analyses take as evenly spaced classes
 // (the first length and the step between the first two). position (from 1)

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 TEST(LengthClasses, ClassNumbersMidlengthsAndMidpoints)
 {
@@ -22,16 +24,36 @@ TEST(LengthClasses, ClassNumbersMidlengthsAndMidpoints)
 TEST(LengthClasses, DecimalsThatTellMidlengthsApart)
 {
     const struct {
-        double width;
+        double width, first;
         int least, decimals;
     } cases[] = {
-        {2, 2, 2},      {0.01, 2, 2},     {0.001, 2, 3}, {0.0025, 2, 3}, {0.0005, 2, 4}, {0.05, 1, 2},
-        {0.5, 1, 1},    {1e-12, 2, 9},    {0, 2, 2},     {-1, 2, 2},     {NAN, 1, 1},
-        // A width of 0.001 taken from 32-bit lengths near 100 (0.000991): no finer class.
-        {static_cast<double>(100.001f) - static_cast<double>(100.0f), 2, 3},
+        {2, 10, 2, 2},
+        {0.01, 1, 2, 2},
+        {0.001, 0.011, 2, 3},
+        {0.0025, 0.01, 2, 4},
+        {0.0005, 2, 2, 4},
+        {0.05, 10.05, 1, 2},
+        {0.5, 10.5, 1, 1},
+        {0.25, 10, 1, 2},
+        {1e-12, 0, 2, 9},
+        {0, 0.0125, 2, 2},
+        {-1, 1, 2, 2},
+        {NAN, 1, 1, 1},
+        // The first midlength of classes of 0.001 m sits on a half of the
+        // third decimal: four, or 0.0125 and 0.0135 both show 0.013.
+        {0.001, 0.0125, 2, 4},
+        {0.001, 100.0125, 2, 4},
+        {1, 12.25, 1, 2},
+        // A first midlength that is no number, or no 32-bit number, adds nothing.
+        {0.1, NAN, 1, 1},
+        {0.1, 1e300, 1, 1},
+        {0.1, -0.25, 1, 2},
+        // A width of 0.001 taken from 32-bit lengths near 100 (0.000991): no
+        // finer class, and its digits are not the classes'.
+        {static_cast<double>(100.001f) - static_cast<double>(100.0f), 100, 2, 3},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(MidlengthDecimals(c.width, c.least), c.decimals) << c.width;
+        EXPECT_EQ(MidlengthDecimals(c.width, c.first, c.least), c.decimals) << c.width << " from " << c.first;
 }
 
 TEST(LengthClasses, SampleRecordKeepsItsPositiveRun)
@@ -110,20 +132,61 @@ TEST(FrequencyGrid, SetupLabelsAndDateHeaders)
     LabelClassRows(grid, 10.5f, 1.0f);
     EXPECT_EQ(grid.Text(0, 1), "10.5");
     EXPECT_EQ(grid.Text(0, 3), "12.5");
-    // Classes narrower than a tenth keep the decimals that tell them apart.
-    const struct {
-        float first, step;
-        const char* labels[3];
-    } fine[] = {{0.011f, 0.001f, {"0.011", "0.012", "0.013"}},
-                {10.05f, 0.05f, {"10.05", "10.10", "10.15"}},
-                {2.0005f, 0.0005f, {"2.0005", "2.0010", "2.0015"}}};
-    for (const auto& c : fine) {
-        LabelClassRows(grid, c.first, c.step);
-        for (int r = 1; r <= 3; ++r)
-            EXPECT_EQ(grid.Text(0, r), QString::fromLatin1(c.labels[r - 1])) << c.step;
-    }
     SetSampleDateHeader(grid, 2, 2001, 3, 7);
     EXPECT_EQ(grid.Text(2, 0), "07/03/2001");
+}
+
+namespace {
+// The decimals of a number's text.
+int DecimalsOf(const std::string& text)
+{
+    const std::size_t point = text.find('.');
+    return point == std::string::npos ? 0 : static_cast<int>(text.size() - point - 1);
+}
+
+// first + k * step worked out in whole units of the last decimal of the two
+// texts, shown with those decimals (one at least): the decimal midlength a
+// label must show.
+QString ExactMidlength(const std::string& first, const std::string& step, int k)
+{
+    const int decimals = std::max({DecimalsOf(first), DecimalsOf(step), 1});
+    const auto units = [decimals](const std::string& text) {
+        std::string digits = text;
+        digits.erase(std::remove(digits.begin(), digits.end(), '.'), digits.end());
+        return std::stoll(digits + std::string(static_cast<std::size_t>(decimals - DecimalsOf(text)), '0'));
+    };
+    const long long value = units(first) + k * units(step);
+    long long scale = 1;
+    for (int d = 0; d < decimals; ++d)
+        scale *= 10;
+    return QStringLiteral("%1.%2").arg(value / scale).arg(value % scale, decimals, 10, QLatin1Char('0'));
+}
+} // namespace
+
+TEST(FrequencyGrid, ClassLabelsShowTheMidlengthsAsTheyAreAndApart)
+{
+    // Classes narrower than a tenth, and first midlengths with more decimals
+    // than their width (a file in metres from 0.0125 by 0.001, which three
+    // decimals show as 0.013, 0.014, 0.014).
+    const struct {
+        const char *first, *step;
+    } cases[] = {{"10.5", "1"},         {"10", "0.25"},       {"0.011", "0.001"},
+                 {"10.05", "0.05"},     {"2.0005", "0.0005"}, {"0.0125", "0.001"},
+                 {"100.0125", "0.001"}, {"0.0015", "0.0015"}, {"12.25", "1"}};
+    constexpr int kRows = 6;
+    SpreadGrid grid;
+    grid.SetMaxCols(1);
+    grid.SetMaxRows(kRows);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.first) + " by " + c.step);
+        LabelClassRows(grid, std::stof(c.first), std::stof(c.step));
+        for (int r = 1; r <= kRows; ++r) {
+            EXPECT_EQ(grid.Text(0, r), ExactMidlength(c.first, c.step, r - 1)) << "row " << r;
+            if (r > 1) {
+                EXPECT_NE(grid.Text(0, r), grid.Text(0, r - 1)) << "row " << r;
+            }
+        }
+    }
 }
 
 TEST(FrequencyGrid, VariableClassRowCheck)

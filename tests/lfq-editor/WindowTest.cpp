@@ -6,6 +6,7 @@
 #include "core/MessageService.h"
 #include "core/SettingsStore.h"
 #include "datafiles/FileFault.h"
+#include "datafiles/LFQWriter.h"
 #include "editors/lf/frmLFQSub.h"
 #include "editors/lf/frmTip1.h"
 #include "storage/Database.h"
@@ -71,6 +72,35 @@ TEST_F(LfqEditorTest, NewWindowLabelsItsRowsFromTheAcceptedLayout)
             EXPECT_EQ(g.Text(0, 1), "10.0");
         }
     }
+}
+
+TEST_F(LfqEditorTest, NeighbouringClassesOfAFileInMetresShowApart)
+{
+    // Classes of a millimetre kept in metres from 0.0125 m: with three
+    // decimals 0.0125 and 0.0135 would both show 0.013 and 0.0135 and 0.0145
+    // both 0.014 (a half rounded either way).
+    LFQHeader header;
+    header.SpeciesName = QStringLiteral("Engraulis");
+    header.Unit = QStringLiteral("cm");
+    header.SmallestML = 0.0125;
+    header.ClassInterval = 0.001;
+    Array2<double> f(1, 1, 1, 4, 0.0);
+    for (int c = 1; c <= 4; ++c)
+        f(1, c) = c;
+    const QString file = CopyTemplateTo(QStringLiteral("LFQ"), dir_.path(), QStringLiteral("metres"));
+    ASSERT_TRUE(WriteLFQFile(file, header, std::vector<SampleDate>{{2001, 6, 1}}, f));
+    ScopedScriptedResponder responder;
+    frmLFQ& w = openEditor(file);
+    // The labels as the grid's row headers show them: the file's four
+    // classes, and the rows the editor adds below them, each apart from the
+    // one above.
+    const QAbstractItemModel& model = *w.grdData()->model();
+    QStringList shown;
+    for (int r = 0; r < model.rowCount(); ++r)
+        shown << model.headerData(r, Qt::Vertical).toString();
+    EXPECT_EQ(shown.mid(0, 4), (QStringList{"0.0125", "0.0135", "0.0145", "0.0155"}));
+    for (int r = 1; r < shown.size(); ++r)
+        EXPECT_NE(shown[r], shown[r - 1]) << "row " << r + 1;
 }
 
 TEST_F(LfqEditorTest, ClassRowsGrowWithTheArrowAndWithInsertRow)

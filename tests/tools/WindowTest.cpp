@@ -1125,6 +1125,24 @@ TEST_F(ToolWindowTest, SampleWeightsComputeUpdateAndPrint)
 
 // ------------------------------------------------------ menus and checks
 
+TEST_F(ToolWindowTest, SampleWeightsShowTheClassesOfAFileInMetresApart)
+{
+    // Classes of a millimetre kept in metres from 0.0125 m, which two
+    // decimals show as 0.01 each.
+    const QString file = MakeFile(dir_.path(), QStringLiteral("metres"), 0.0125, 0.001, {{5, 3, 1998, {2, 3, 1}}});
+    SetActiveFilePath(file);
+    auto w = open<frmSampleWt>("frmSampleWt");
+    ASSERT_TRUE(w);
+    type(w->txtSample[6], "0.01");
+    type(w->txtSample[7], "3");
+    click(w->cmdSample[frmSampleWt::kCompute]);
+    ASSERT_EQ(w->spdClass->rowCount(), 3) << messages->lastText().toStdString();
+    QStringList shown;
+    for (int r = 0; r < 3; ++r)
+        shown << w->spdClass->item(r, 0)->text();
+    EXPECT_EQ(shown, (QStringList{"0.0125", "0.0135", "0.0145"}));
+}
+
 TEST_F(ToolWindowTest, EveryMenuItemOpensItsToolWithTheActiveFile)
 {
     auto main = std::make_unique<frmMain>();

@@ -798,6 +798,30 @@ TEST_F(YRWindowTest, SelectionLoadDerivesL50L75AndLooAndDraws)
     EXPECT_NE(w.chtYRKnife->grid().values, before);
 }
 
+TEST_F(YRWindowTest, SelectionGridShowsNeighbouringClassesOfAFileInMetresApart)
+{
+    // Classes of a millimetre kept in metres from 0.0125 m: with three
+    // decimals 0.0125 and 0.0135 would both show 0.013 and 0.0135 and 0.0145
+    // both 0.014 (a half rounded either way).
+    frmYRSelection w;
+    w.resize(1000, 700);
+    Activate(&w);
+    files_->queuePath(WritePRB(dir_.path(), QStringLiteral("metres"),
+                               {{0.0125, 0.1}, {0.0135, 0.3}, {0.0145, 0.6}, {0.0155, 0.8}, {0.0165, 0.9}}));
+    Click(w.cmdSelection);
+    ASSERT_EQ(w.spdYR->MaxRows(), 5);
+    // The lengths as the grid shows them.
+    const QAbstractItemModel& model = *w.spdYR->model();
+    QStringList shown;
+    for (int r = 0; r < model.rowCount(); ++r)
+        shown << model.data(model.index(r, 0)).toString();
+    EXPECT_EQ(shown, (QStringList{"0.0125", "0.0135", "0.0145", "0.0155", "0.0165"}));
+    // The formulas take the lengths as stored.
+    const SelectionData data = w.selectionData();
+    EXPECT_EQ(data.firstLength, 0.0125f);
+    EXPECT_EQ(data.classWidth, 0.0135f - 0.0125f);
+}
+
 TEST_F(YRWindowTest, SelectionLoadOfManyClassesShowsEachClassAndDrawsItsSurface)
 {
     // More classes than the grid's design rows, formatted by several workers:

@@ -1,10 +1,10 @@
 #include "analyses/mortality/SelectionWindowParts.h"
 
-#include "common/WindowPlacement.h"
 #include "common/AnalysisWindowRegistry.h"
+#include "common/FrequencyGrid.h"
 #include "common/NumericInput.h"
 #include "common/ReadOut.h"
-#include "datafiles/LengthClasses.h"
+#include "common/WindowPlacement.h"
 #include "datafiles/SharedData.h"
 #include "graphics/ReportWindow.h"
 
@@ -99,8 +99,7 @@ std::unique_ptr<ReportWindow> MakeSelectionReport(const QWidget& window, const Q
     const int last = std::min(h.FirstSelectedPoint + 2, h.numClasses);
     if (first > last)
         return report;
-    const QString lengthFormat =
-        QStringLiteral("0.") + QString(MidlengthDecimals(h.classInterval), QLatin1Char('0'));
+    const QString lengthFormat = ClassLabelPattern(h.smallestML, h.classInterval, 2);
     QStringList heads{QStringLiteral("Probability of capture (0-1)")};
     if (h.fitted)
         heads << QStringLiteral("Fitted ogive (0-1)");

@@ -108,7 +108,7 @@ LengthFreqTable LengthFreq(const SimulationResult& r, int year, SimulatedSamples
     for (int row = 1; row <= table.rows; ++row) {
         const int i = first + row - 1;
         // The label of the class's row in the untrimmed table, as LabelClassRows writes it.
-        table.rowLabels << FormatNumber(ci * static_cast<float>(i) + ci / 2, ClassLabelPattern(ci));
+        table.rowLabels << FormatNumber(ci * static_cast<float>(i) + ci / 2, ClassLabelPattern(ci / 2, ci));
         for (int s = 1; s <= samples; ++s)
             table.counts(row, s) = lf(s, i);
     }

@@ -201,7 +201,7 @@ void frmVPA2::layOutGrid(int rows)
     model.ClearRange(1, 1, 5, rows, true);
     model.SetCellType(1, 1, 5, rows, CellType::Float);
     // One decimal, or as many as tell the file's classes apart.
-    model.SetDecimals(1, 1, 1, rows, MidlengthDecimals(data_.header.ClassInterval, 1));
+    model.SetDecimals(1, 1, 1, rows, MidlengthDecimals(data_.header.ClassInterval, data_.header.SmallestML, 1));
     model.SetDecimals(2, 1, 3, rows, 2);
     model.SetDecimals(4, 1, 4, rows, 4);
     model.SetDecimals(5, 1, 5, rows, 2);
@@ -237,8 +237,9 @@ void frmVPA2::Initialize(const QString& path)
     const int n = data_.header.NumClasses;
     layOutGrid(n);
     for (int i = 1; i <= n; ++i)
-        spdVPA2->SetText(1, i, FormatNumber(data_.header.SmallestML + (i - 1) * data_.header.ClassInterval,
-                                             ClassLabelPattern(static_cast<float>(data_.header.ClassInterval))));
+        spdVPA2->SetText(1, i,
+                         FormatNumber(data_.header.SmallestML + (i - 1) * data_.header.ClassInterval,
+                                      ClassLabelPattern(data_.header.SmallestML, data_.header.ClassInterval)));
     updateButtons();
 }
 
@@ -344,7 +345,7 @@ void frmVPA2::PlotVPA2(int terminalClass)
     // One refresh of the views for the whole table, not one per cell.
     SpreadGridModel& model = *spdVPA2;
     model.BeginUpdate();
-    const QString lengthPattern = ClassLabelPattern(static_cast<float>(data_.header.ClassInterval));
+    const QString lengthPattern = ClassLabelPattern(data_.header.SmallestML, data_.header.ClassInterval);
     for (int i = 1; i <= n; ++i) {
         const auto at = static_cast<std::size_t>(i - 1);
         model.SetText(1, i, FormatNumber(result_.midLength[at], lengthPattern));
@@ -477,16 +478,17 @@ void frmVPA2::printReport()
     report->addValue(QStringLiteral("K (/yr.):"), SingleToText(input_.K));
     const int terminal = result_.terminalClass;
     if (terminal >= 1 && terminal <= static_cast<int>(result_.midLength.size()))
-        report->addValue(
-            QStringLiteral("Terminal class (midlength):"),
-            FormatNumber(result_.midLength[static_cast<std::size_t>(terminal - 1)], QStringLiteral("0.00")) +
-                QLatin1Char(' ') + unit);
+        report->addValue(QStringLiteral("Terminal class (midlength):"),
+                         FormatNumber(result_.midLength[static_cast<std::size_t>(terminal - 1)],
+                                      ClassLabelPattern(data_.header.SmallestML, data_.header.ClassInterval, 2)) +
+                             QLatin1Char(' ') + unit);
     // The numbers of the plot, class by class, as the results table shows them.
+    const QString lengthPattern = ClassLabelPattern(data_.header.SmallestML, data_.header.ClassInterval);
     report->addRow(QStringLiteral("Mid-Length (") + unit + QStringLiteral(")"),
                    {QStringLiteral("Catch (numbers)"), QStringLiteral("Population (N)"), QStringLiteral("F (/yr.)"),
                     QStringLiteral("Biomass (tonnes)")});
     for (std::size_t i = 0; i < result_.midLength.size(); ++i)
-        report->addRow(FormatNumber(result_.midLength[i], QStringLiteral("#0.0")),
+        report->addRow(FormatNumber(result_.midLength[i], lengthPattern),
                        {FormatNumber(result_.C[i], QStringLiteral("0.00")),
                         FormatNumber(result_.N[i], QStringLiteral("0.00")),
                         FormatNumber(result_.F[i], QStringLiteral("0.0000")),

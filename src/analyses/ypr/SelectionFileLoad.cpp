@@ -50,9 +50,14 @@ SelectionFileLoad LoadSelectionFile(const QString& path, const SelectionLoadProg
     // probability read back as shown) on its own, so that a file of many
     // classes is shared out among workers.
     load.grid = SpreadGridRows(n, 2);
-    // Two decimals, or as many as tell the classes apart (0.011, 0.012 for
-    // classes of 0.001, lengths kept in metres).
-    load.lengthDecimals = n >= 2 ? MidlengthDecimals(static_cast<double>(table(1, 2)) - table(1, 1)) : 2;
+    // Two decimals, or as many as tell the classes apart and show them as
+    // stored (0.011, 0.012 for classes of 0.001 in metres; 0.0125, 0.0135
+    // from 0.0125): the decimals of the step and of the first two lengths.
+    if (n >= 2) {
+        const double first = table(1, 1), second = table(1, 2);
+        load.lengthDecimals =
+            std::max(MidlengthDecimals(second - first, first), MidlengthDecimals(second - first, second));
+    }
     const QString lengthFormat = QStringLiteral("0.") + QString(load.lengthDecimals, QLatin1Char('0'));
     SelectionRows rows;
     rows.lengths.resize(count);

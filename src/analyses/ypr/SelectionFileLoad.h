@@ -23,7 +23,7 @@ struct SelectionFileLoad {
     FileStamp stamp;     // the file's, taken before the read
     PRBFileRead read;    // Stopped when the load was cancelled
     SpreadGridRows grid; // rows 1..n: column 1 the length, column 2 the probability, as shown
-    int lengthDecimals = 2; // of the lengths shown (MidlengthDecimals of the first step)
+    int lengthDecimals = 2; // of the lengths shown (MidlengthDecimals of the first step and lengths)
     // The stored lengths of the first two classes, from which the formulas
     // take the classes (the grid shows them with two decimals).
     float firstLength = 0.0f, secondLength = 0.0f;

@@ -54,7 +54,7 @@ int MidlengthSeriesEditor::midDecimals() const
     // 2 hold: the series writes each midlength as text, and
     // 0.0155 of classes of 0.0015 written as 0.016 would leave them unevenly spaced.
     const int written = std::max(WrittenDecimals(*first), WrittenDecimals(*second));
-    return std::min(std::max(MidlengthDecimals(static_cast<double>(*second) - *first, least), written), 9);
+    return std::min(std::max(MidlengthDecimals(static_cast<double>(*second) - *first, *first, least), written), 9);
 }
 
 bool MidlengthSeriesEditor::setMid(int row, float value)

@@ -277,10 +277,14 @@ void frmSPC::formatRows(int first, int last)
     if (!txtSPC[2])
         return; // the rows of the frame's own building
     last = std::min(last, grdData_->MaxRows());
-    bool ok = false;
+    bool ok = false, lowerOk = false;
     const double size = ConvertTextToDouble(txtSPC[2]->text(), &ok);
+    // The limits run from the lower limit by the class size.
+    double lower = ConvertTextToDouble(txtSPC[1]->text(), &lowerOk);
+    if (!lowerOk)
+        lower = std::nan("");
     const int least = Layout().columns.front().decimals;
-    const int decimals = ok ? MidlengthDecimals(size, least) : least;
+    const int decimals = ok ? MidlengthDecimals(size, lower, least) : least;
     if (first >= 1 && last >= first && decimals != least)
         grdData_->model()->SetDecimals(kFrom, first, kTo, last, decimals);
 }

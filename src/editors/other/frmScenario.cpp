@@ -665,7 +665,8 @@ void frmScenario::loadPair()
         }
     }
     // Groups narrower than a hundredth show the decimals that tell them apart.
-    const int decimals = MidlengthDecimals(h.classSize, Layout().columns.front().decimals);
+    const int decimals =
+        MidlengthDecimals(h.classSize, h.lowerLimit + h.classSize / 2, Layout().columns.front().decimals);
     m.ChangeFormat(1, 1, 1, m.MaxRows(), [decimals](CellFormat& f) {
         f.locked = true;
         f.decimals = static_cast<std::int8_t>(decimals);

@@ -1,6 +1,7 @@
 #include "tools/manipulation/frmSampleWt.h"
 
 #include "common/AnalysisWindowRegistry.h"
+#include "common/FrequencyGrid.h"
 #include "common/NumericInput.h"
 #include "common/ResultSources.h"
 #include "core/MessageService.h"
@@ -207,8 +208,10 @@ void frmSampleWt::compute()
     InitSpreads();
     const int n = static_cast<int>(weights_->classWeight.size());
     spdClass->setRowCount(n);
+    // Two decimals, or as many as tell the classes apart (a file in metres).
+    const QString midPattern = ClassLabelPattern(data_->header.SmallestML, data_->header.ClassInterval, 2);
     for (int i = 0; i < n; ++i) {
-        SetCell(spdClass, i, 0, Two(weights_->classMid[static_cast<std::size_t>(i)]));
+        SetCell(spdClass, i, 0, FormatNumber(weights_->classMid[static_cast<std::size_t>(i)], midPattern));
         SetCell(spdClass, i, 1, Two(weights_->classWeight[static_cast<std::size_t>(i)]));
     }
     for (int s = 0; s < data_->numSamples(); ++s) {
