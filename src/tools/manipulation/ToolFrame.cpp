@@ -25,6 +25,8 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 
+#include <utility>
+
 namespace {
 const QString kLFQFilter = QStringLiteral("Grouped frequencies (*.lfq);;All Files (*.*)");
 }
@@ -83,6 +85,16 @@ QPushButton* ToolWindow::makeButtonCalling(const QString& name, const QString& c
     return button;
 }
 
+void ToolWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (std::exchange(opened_, true) || !openingBox_)
+        return;
+    // A focus given by the program selects nothing by itself (only Tab does).
+    openingBox_->setFocus();
+    openingBox_->selectAll();
+}
+
 void ToolWindow::addButtonRow(QBoxLayout* layout, std::initializer_list<QPushButton*> buttons)
 {
     auto* row = new QHBoxLayout;
@@ -111,6 +123,7 @@ std::optional<LFQData> ToolWindow::loadSource(const QString& path, QLineEdit* pa
 
 void ToolWindow::loadTypedSource(QLineEdit* box, const std::function<void(const QString&)>& load)
 {
+    openingBox_ = box;
     connect(box, &QLineEdit::editingFinished, this, [this, box, load] {
         const QString path = box->text();
         if (path.isEmpty() || path == triedPath_)
@@ -167,6 +180,7 @@ void ToolWindow::setDestinationBox(QLineEdit* destination, QLineEdit* source, co
 {
     destinationBox_ = destination;
     sourceBox_ = source;
+    openingBox_ = source;
     typeExtension_ = typeExtension;
 }
 

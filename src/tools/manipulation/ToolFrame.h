@@ -88,6 +88,10 @@ protected:
     // loaded once (leaving the box after Return, or a message taking the
     // focus, loads it no second time); an empty box loads nothing.
     void loadTypedSource(QLineEdit* box, const std::function<void(const QString&)>& load);
+    // The window opens with the focus in its source box (the one given to
+    // setDestinationBox or loadTypedSource), the path filled in selected:
+    // a path typed replaces it instead of being added to its end.
+    void showEvent(QShowEvent* event) override;
 
     // The open dialog of a grouped length-frequency file; the chosen path
     // replaces the box's text. False when cancelled.
@@ -165,6 +169,8 @@ private:
     std::vector<FileStamp> sourcesRead_;
     QLineEdit* destinationBox_ = nullptr;
     QLineEdit* sourceBox_ = nullptr;
+    QLineEdit* openingBox_ = nullptr; // the source box, in focus when the window opens
+    bool opened_ = false;
     QString typeExtension_;
 
     QPushButton* makeButtonCalling(const QString& name, const QString& caption, const std::function<void(int)>& handler,

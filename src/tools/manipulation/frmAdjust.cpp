@@ -39,12 +39,6 @@ frmAdjust::frmAdjust(QWidget* parent)
         Initialize(active);
 }
 
-void frmAdjust::showEvent(QShowEvent* event)
-{
-    ToolWindow::showEvent(event);
-    txtAdjust[4]->setFocus();
-}
-
 void frmAdjust::Initialize(const QString& path)
 {
     const std::optional<LFQData> data = loadSource(path, txtAdjust[0], txtAdjust[1], txtAdjust[2]);

@@ -16,9 +16,6 @@ public:
     std::array<QLineEdit*, 6> txtAdjust{};
     std::array<QPushButton*, 4> cmdAdjust{};
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     void adjust();
 };
