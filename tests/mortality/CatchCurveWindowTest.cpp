@@ -653,11 +653,24 @@ TEST_F(CatchCurveWindowTest, TheProbabilityPrintoutNamesWhatItsLengthsRestOn)
         QStringLiteral("L-25: ") + p->txtProbability[0]->text(),
         QStringLiteral("L-50: ") + p->txtProbability[1]->text(),
         QStringLiteral("L-75: ") + p->txtProbability[2]->text(),
-        QStringLiteral("Mid-Length (cm) Probability of capture (0-1) Fitted ogive (0-1)"),
     };
     // The first class, the class below full selection and the first class
-    // at full selection, each with its probability and the running average.
+    // at full selection, each with its probability and the running average,
+    // under heads that give the range of the values printed (up to the third
+    // class at full selection, a class without a value counting 1).
     ASSERT_EQ(r.FirstSelectedPoint, first);
+    const auto range = [&r, first](const Array1<float>& a) {
+        float lowest = 1, highest = 0;
+        for (int c = std::max(r.FirstUsableClass, 1); c <= first + 2; ++c) {
+            const float v = a.contains(c) ? a(c) : 1.0f;
+            lowest = std::min(lowest, v);
+            highest = std::max(highest, v);
+        }
+        return QStringLiteral("(%1 to %2)")
+            .arg(FormatNumber(lowest, QStringLiteral("0.000")), FormatNumber(highest, QStringLiteral("0.000")));
+    };
+    expected << QStringLiteral("Mid-Length (cm) Probability of capture ") + range(r.CaptureProbabilities) +
+                    QStringLiteral(" Fitted ogive ") + range(r.FittedProbMid);
     for (int c : {std::max(r.FirstUsableClass, 1), first - 1, first})
         expected << f(r.midLength(c), "0.00") + QLatin1Char(' ') + f(r.CaptureProbabilities(c), "0.000") +
                         QLatin1Char(' ') + f(r.FittedProbMid(c), "0.000");
@@ -737,6 +750,49 @@ TEST_F(CatchCurveRatiosTest, RatiosAboveTwoAreSavedAndReadBackByEveryReader)
     ASSERT_FALSE(ReadError) << messages->lastText().toStdString();
     EXPECT_EQ(ActiveDataHeader.OtherID, "Trawl, again");
     expectRecordsOf(PRBTable, "ReadPRB after the editor's save");
+}
+
+// The ratios above 1 as the probability window shows and prints them: the
+// axis of its plot spans the tallest bar (none runs up into the title), and
+// its printout heads the column with the range of the values it prints.
+TEST_F(CatchCurveRatiosTest, TheAxisAndTheColumnHeadSpanTheRatiosShown)
+{
+    compute();
+    frmProbability* p = extrapolateWithMEqualZ();
+    ASSERT_NE(p, nullptr);
+    const SelectionHandOver& r = p->record();
+    // The classes shown: the first usable up to the third at full selection,
+    // a class without a probability counting 1.
+    float lowest = 1, highest = 0;
+    for (int i = std::max(r.FirstUsableClass, 1); i <= r.FirstSelectedPoint + 2; ++i) {
+        const float v = r.CaptureProbabilities.contains(i) ? r.CaptureProbabilities(i) : 1.0f;
+        lowest = std::min(lowest, v);
+        highest = std::max(highest, v);
+    }
+    ASSERT_GT(highest, 2.3f);
+
+    // Ink in a box of the plot's user scale (0 to 100 across and down).
+    const QImage image = p->picProbability->image();
+    const auto inked = [&image](double left, double top, double right, double bottom) {
+        for (int y = static_cast<int>(top * image.height() / 100); y <= bottom * image.height() / 100; ++y)
+            for (int x = static_cast<int>(left * image.width() / 100); x <= right * image.width() / 100; ++x)
+                if (image.pixelColor(x, y).lightness() < 128)
+                    return true;
+        return false;
+    };
+    // Between the title (at the top) and the axis's top (y = 15) nothing is
+    // drawn right of the axis; the tallest bar ends just under that top.
+    EXPECT_FALSE(inked(23, 9, 95, 14.5));
+    EXPECT_TRUE(inked(23, 15, 95, 20));
+
+    if (!CanReadPdfText())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed: the printed report cannot be read back";
+    const QString text = PrintedText(p->cmdProbability[frmProbability::kPrint], path("ratios.pdf")).simplified();
+    const QString head =
+        QStringLiteral("Probability of capture (%1 to %2)")
+            .arg(FormatNumber(lowest, QStringLiteral("0.000")), FormatNumber(highest, QStringLiteral("0.000")));
+    EXPECT_TRUE(text.contains(head)) << head.toStdString() << "\n" << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("(0-1)"))) << text.toStdString();
 }
 
 TEST_F(CatchCurveWindowTest, LogitHandOverCarriesTheRecordsAndTheFitComesBack)

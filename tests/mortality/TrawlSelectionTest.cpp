@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -231,11 +232,17 @@ TEST_F(TrawlWindowTest, ThePrintoutNamesTheMethodAndTheProbabilitiesItsLengthsRe
         PrintedText(w->cmdProbability[frmProbability2::kPrint], path(QStringLiteral("trawl.pdf"))).simplified();
     const SelectionHandOver& r = w->record();
     QStringList expected{QStringLiteral("Probability of Capture: Trawl-Type Selection Curve"),
-                         QStringLiteral("Filename: ") + file,
-                         QStringLiteral("Number of classes: 5"),
+                         QStringLiteral("Filename: ") + file, QStringLiteral("Number of classes: 5"),
                          QStringLiteral("Method: Running average"),
-                         QStringLiteral("L-50: ") + w->txtProbability[1]->text(),
-                         QStringLiteral("Mid-Length (cm) Probability of capture (0-1) Fitted ogive (0-1)")};
+                         QStringLiteral("L-50: ") + w->txtProbability[1]->text()};
+    // Each column headed with the range of the values it prints.
+    const auto range = [](const Array1<float>& a) {
+        const auto [lowest, highest] = std::minmax({a(1), a(2), a(3), a(4), a(5)});
+        return QStringLiteral("(%1 to %2)")
+            .arg(FormatNumber(lowest, QStringLiteral("0.000")), FormatNumber(highest, QStringLiteral("0.000")));
+    };
+    expected << QStringLiteral("Mid-Length (cm) Probability of capture ") + range(r.CaptureProbabilities) +
+                    QStringLiteral(" Fitted ogive ") + range(r.FittedProbMid);
     for (int i = 1; i <= 5; ++i)
         expected << FormatNumber(10 + 0.5 * (i - 1), QStringLiteral("0.00")) + QLatin1Char(' ') +
                         FormatNumber(r.CaptureProbabilities(i), QStringLiteral("0.000")) + QLatin1Char(' ') +

@@ -4,6 +4,7 @@
 #include "graphics/DrawingSurface.h"
 #include "graphics/GraphDrawing.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -123,10 +124,52 @@ void DrawExtrapolation(DrawingSurface& s, const CatchCurve& curve, const Extrapo
         s.drawCircle(x.scales.X(curve.CurveAge(c)), x.scales.Y(x.lnExpected(c)), 1.0f, kColorBlack);
 }
 
+ProbabilityAxis MakeProbabilityAxis(float largest)
+{
+    ProbabilityAxis a;
+    if (!(largest > 1) || !std::isfinite(largest))
+        return a;
+    // About five steps of 1, 2 or 5 times a power of ten.
+    const double rough = largest / 5.0;
+    const double power = std::pow(10.0, std::floor(std::log10(rough)));
+    double step = 10 * power;
+    for (const double m : {1.0, 2.0, 5.0})
+        if (m * power >= rough) {
+            step = m * power;
+            break;
+        }
+    a.step = static_cast<float>(step);
+    a.top = static_cast<float>(std::ceil(largest / step) * step);
+    return a;
+}
+
+void DrawProbabilityTicks(DrawingSurface& s, const ProbabilityAxis& a)
+{
+    const char* pattern = a.step < 0.5f ? "0.00" : a.step < 1 ? "0.0" : "0";
+    const int steps = static_cast<int>(std::lround(a.top / a.step));
+    for (int k = 0; k <= steps; ++k) {
+        const float p = static_cast<float>(k) * a.step, y = a.y(p);
+        s.drawLine(20, y, 22, y, kColorBlack);
+        PrintTickLabelLeft(s, Fixed(p, pattern), 8, 20, y);
+    }
+}
+
+namespace {
+// The probability of class k - 1 drawn at position k (1 where the record has none).
+float ShownProbability(const SelectionHandOver& h, int k)
+{
+    return h.CaptureProbabilities.contains(k - 1) ? h.CaptureProbabilities(k - 1) : 1.0f;
+}
+} // namespace
+
 ProbabilityScales MakeProbabilityScales(const SelectionHandOver& h)
 {
     ProbabilityScales p;
     p.xScale = 65.0f / static_cast<float>(h.FirstSelectedPoint + 1);
+    float largest = 0;
+    for (int i = std::max(h.FirstUsableClass, 1); i <= h.FirstSelectedPoint + 2; ++i)
+        largest = std::max(largest, ShownProbability(h, i));
+    p.axis = MakeProbabilityAxis(largest);
     return p;
 }
 
@@ -134,15 +177,12 @@ void DrawProbabilityBase(DrawingSurface& s, const SelectionHandOver& h)
 {
     Prepare(s);
     Axes(s);
-    const float xs = MakeProbabilityScales(h).xScale;
+    const ProbabilityScales scales = MakeProbabilityScales(h);
+    const float xs = scales.xScale;
     PrintRotatedText(s, QStringLiteral("Probability of Capture"), 0, 10, 30, 3);
     PrintRotatedText(s, QStringLiteral("Probability"), 900, 8, 5, 55);
     PrintRotatedText(s, QStringLiteral("Length Classes (%1)").arg(h.header.Unit), 0, 8, 40, 92);
-    for (const float p : {0.0f, 0.25f, 0.5f, 0.75f, 1.0f}) {
-        const float y = 85 - 70 * p;
-        s.drawLine(20, y, 22, y, kColorBlack);
-        PrintTickLabelLeft(s, Fixed(p, "0.00"), 8, 20, y);
-    }
+    DrawProbabilityTicks(s, scales.axis);
     const int u = std::max(h.FirstUsableClass, 1), sel = h.FirstSelectedPoint;
     const int step = ProbabilityLabelStep(sel - u);
     for (int k = u; k <= sel + 2; k += step) {
@@ -151,8 +191,7 @@ void DrawProbabilityBase(DrawingSurface& s, const SelectionHandOver& h)
         PrintTickLabelBelow(s, Fixed(h.midLength(k - 1), "0.00"), 8, x, 85);
     }
     for (int i = u; i <= sel + 2; ++i) {
-        const float p = h.CaptureProbabilities.contains(i - 1) ? h.CaptureProbabilities(i - 1) : 1.0f;
-        const float x = 20 + i * xs, y = 85 - 70 * p;
+        const float x = 20 + i * xs, y = scales.axis.y(ShownProbability(h, i));
         if (i - 1 < sel) {
             s.fillStyle = 4; // upward diagonal hatching
             s.fillColor = kColorBlack;
@@ -167,17 +206,19 @@ void DrawProbabilityBase(DrawingSurface& s, const SelectionHandOver& h)
 
 void DrawProbabilityFit(DrawingSurface& s, const SelectionHandOver& h)
 {
-    DrawOgiveWithGuides(s, h, MakeProbabilityScales(h).xScale, h.FirstSelectedPoint + 2);
+    const ProbabilityScales scales = MakeProbabilityScales(h);
+    DrawOgiveWithGuides(s, h, scales.xScale, scales.axis, h.FirstSelectedPoint + 2);
 }
 
-void DrawOgiveWithGuides(DrawingSurface& s, const SelectionHandOver& h, float xs, int lastPoint)
+void DrawOgiveWithGuides(DrawingSurface& s, const SelectionHandOver& h, float xs, const ProbabilityAxis& axis,
+                         int lastPoint)
 {
     s.drawWidth = 1;
     s.drawStyle = 2;
     const std::pair<float, float> guides[] = {{0.25f, h.L25}, {0.5f, h.L50}, {0.75f, h.L75}};
     for (const auto& [p, L] : guides) {
         const float x = static_cast<float>(20 + ((L - h.smallestML) / h.classInterval + 2) * xs);
-        const float y = 85 - 70 * p;
+        const float y = axis.y(p);
         s.drawLine(23, y, x, y, kColorBlack);
         s.drawLine(x, y, x, 85, kColorBlack);
     }
@@ -185,7 +226,7 @@ void DrawOgiveWithGuides(DrawingSurface& s, const SelectionHandOver& h, float xs
     s.drawWidth = 2;
     const auto at = [&](int k) {
         const float v = h.FittedProbMid.contains(k - 1) ? h.FittedProbMid(k - 1) : 1.0f;
-        return std::pair<float, float>(20 + k * xs + 0.5f, 85 - 70 * v);
+        return std::pair<float, float>(20 + k * xs + 0.5f, axis.y(v));
     };
     for (int i = 2; i <= lastPoint; ++i) {
         const auto [x1, y1] = at(i - 1);

@@ -23,9 +23,24 @@ void DrawRegressionLine(DrawingSurface& s, const CatchCurve& curve, float a, flo
 void DrawExtrapolation(DrawingSurface& s, const CatchCurve& curve, const Extrapolation& x, float a, float Z,
                        int first, int last);
 
-// Probability graph: x = 20 + k·xScale stands for class k - 1.
+// The probability axis of the selection graphs, from y = 85 (0) up to
+// y = 15 (top): 0 to 1 by 0.25, or, where a bar shown rises above 1 (a catch
+// curve's ratio of observed to expected catch), by a step of 1, 2 or 5 times
+// a power of ten up to the largest rounded up to a whole step, so that no
+// bar runs over the axis into the title.
+struct ProbabilityAxis {
+    float top = 1, step = 0.25f;
+    float y(float p) const { return 85 - 70 * p / top; }
+};
+ProbabilityAxis MakeProbabilityAxis(float largest);
+// The axis's ticks and labels left of x = 20.
+void DrawProbabilityTicks(DrawingSurface& s, const ProbabilityAxis& axis);
+
+// Probability graph: x = 20 + k·xScale stands for class k - 1; the axis
+// spans the probabilities of the bars drawn.
 struct ProbabilityScales {
     float xScale = 0;
+    ProbabilityAxis axis;
 };
 ProbabilityScales MakeProbabilityScales(const SelectionHandOver& h);
 void DrawProbabilityBase(DrawingSurface& s, const SelectionHandOver& h);
@@ -35,4 +50,5 @@ void DrawProbabilityFit(DrawingSurface& s, const SelectionHandOver& h);
 // y-axis across to L25, L50 and L75 and down to the length axis, and the red
 // ogive of FittedProbMid through positions 1 .. lastPoint (position k at
 // x = 20 + k·xScale stands for class k - 1; a class without a value counts 1).
-void DrawOgiveWithGuides(DrawingSurface& s, const SelectionHandOver& h, float xScale, int lastPoint);
+void DrawOgiveWithGuides(DrawingSurface& s, const SelectionHandOver& h, float xScale, const ProbabilityAxis& axis,
+                         int lastPoint);

@@ -100,13 +100,25 @@ std::unique_ptr<ReportWindow> MakeSelectionReport(const QWidget& window, const Q
     if (first > last)
         return report;
     const QString lengthFormat = ClassLabelPattern(h.smallestML, h.classInterval, 2);
-    QStringList heads{QStringLiteral("Probability of capture (0-1)")};
-    if (h.fitted)
-        heads << QStringLiteral("Fitted ogive (0-1)");
-    report->addRow(QStringLiteral("Mid-Length (") + h.header.Unit + QStringLiteral(")"), heads);
-    const auto value = [](const Array1<float>& a, int i) {
-        return FormatNumber(a.contains(i) ? a(i) : 1.0f, QStringLiteral("0.000"));
+    const auto number = [](const Array1<float>& a, int i) { return a.contains(i) ? a(i) : 1.0f; };
+    const auto value = [&number](const Array1<float>& a, int i) {
+        return FormatNumber(number(a, i), QStringLiteral("0.000"));
     };
+    // Each column headed with the range of the values it shows: the catch
+    // curve's ratios of observed to expected catch rise above 1.
+    const auto range = [&](const Array1<float>& a) {
+        float lowest = number(a, first), highest = lowest;
+        for (int i = first + 1; i <= last; ++i) {
+            lowest = std::min(lowest, number(a, i));
+            highest = std::max(highest, number(a, i));
+        }
+        return QStringLiteral(" (%1 to %2)")
+            .arg(FormatNumber(lowest, QStringLiteral("0.000")), FormatNumber(highest, QStringLiteral("0.000")));
+    };
+    QStringList heads{QStringLiteral("Probability of capture") + range(h.CaptureProbabilities)};
+    if (h.fitted)
+        heads << QStringLiteral("Fitted ogive") + range(h.FittedProbMid);
+    report->addRow(QStringLiteral("Mid-Length (") + h.header.Unit + QStringLiteral(")"), heads);
     for (int i = first; i <= last; ++i) {
         QStringList cells{value(h.CaptureProbabilities, i)};
         if (h.fitted)

@@ -6,6 +6,7 @@
 #include "graphics/DrawingSurface.h"
 #include "graphics/GraphDrawing.h"
 
+#include <algorithm>
 #include <cmath>
 
 bool MakeTrawlSelection(const Array2<float>& table, const LFQHeader& header, SelectionHandOver& out,
@@ -70,6 +71,15 @@ float ProbabilityOf(const SelectionHandOver& h, int record)
 {
     return record >= 1 && h.CaptureProbabilities.contains(record) ? h.CaptureProbabilities(record) : 0.0f;
 }
+
+// The axis of the bars drawn, position k = 1 .. n standing for record k - 1.
+ProbabilityAxis AxisOf(const SelectionHandOver& h)
+{
+    float largest = 0;
+    for (int k = 1; k <= h.numClasses; ++k)
+        largest = std::max(largest, ProbabilityOf(h, k - 1));
+    return MakeProbabilityAxis(largest);
+}
 } // namespace
 
 void DrawSelectionBase(DrawingSurface& s, const SelectionHandOver& h)
@@ -84,11 +94,8 @@ void DrawSelectionBase(DrawingSurface& s, const SelectionHandOver& h)
     PrintRotatedText(s, QStringLiteral("Probability of Capture"), 0, 10, 30, 3);
     PrintRotatedText(s, QStringLiteral("Probability"), 900, 8, 5, 55);
     PrintRotatedText(s, QStringLiteral("Length Classes (%1)").arg(h.header.Unit), 0, 8, 40, 92);
-    for (const float p : {0.0f, 0.25f, 0.5f, 0.75f, 1.0f}) {
-        const float y = 85 - 70 * p;
-        s.drawLine(20, y, 22, y, kColorBlack);
-        PrintTickLabelLeft(s, FormatNumber(p, QStringLiteral("0.00")), 8, 20, y);
-    }
+    const ProbabilityAxis axis = AxisOf(h);
+    DrawProbabilityTicks(s, axis);
     const int n = h.numClasses;
     const float xs = XScale(h);
     for (int k = 1; k <= n; k += SelectionLabelStep(n)) {
@@ -100,12 +107,12 @@ void DrawSelectionBase(DrawingSurface& s, const SelectionHandOver& h)
         const float x = 20 + k * xs;
         s.fillStyle = 4; // upward diagonal hatching
         s.fillColor = kColorBlack;
-        s.drawBox(x - xs / 2, 85, x + xs / 2, 85 - 70 * ProbabilityOf(h, k - 1), kColorBlack);
+        s.drawBox(x - xs / 2, 85, x + xs / 2, axis.y(ProbabilityOf(h, k - 1)), kColorBlack);
     }
     s.fillStyle = 0;
 }
 
 void DrawSelectionFit(DrawingSurface& s, const SelectionHandOver& h)
 {
-    DrawOgiveWithGuides(s, h, XScale(h), h.numClasses);
+    DrawOgiveWithGuides(s, h, XScale(h), AxisOf(h), h.numClasses);
 }
