@@ -10,6 +10,7 @@
 #include "WindowWaits.h"
 
 #include "common/AnalysisWindowRegistry.h"
+#include "common/NumericInput.h"
 #include "core/FileDialogService.h"
 #include "core/MessageService.h"
 #include "core/ProgramFolder.h"
@@ -456,6 +457,56 @@ TEST_F(ToolWindowTest, CorrectByProbabilityFile)
     const LFQData c = ReadBack(out);
     ASSERT_EQ(c.numSamples(), 2); // the empty sample stays, headers and matrix agree
     EXPECT_THAT(Column(c, 1), ElementsAre(6, 12, 18, 8, 4));
+}
+
+TEST_F(ToolWindowTest, CorrectAsksBeforeProbabilitiesAboveOneLowerTheFrequenciesOfTheirClasses)
+{
+    // Ratios of observed to expected catch, as the catch curve writes them:
+    // 2.43 and 3.10 over classes holding 5 and 3 fish; 1.7 over a class
+    // without fish, which nothing lowers.
+    const QString fish = MakeFile(dir_.path(), QStringLiteral("fish"), 10, 1, {{1, 5, 2001, {2, 0, 5, 3, 1}}});
+    PRBFileContents prb;
+    prb.Speciesname = QStringLiteral("Sardinella");
+    const float p[] = {0.5f, 1.7f, 2.43f, 3.10f, 1.0f};
+    for (int c = 0; c < 5; ++c)
+        prb.records.push_back({10.0 + c, p[c]});
+    const QString ratios = path(QStringLiteral("ratios.PRB"));
+    ASSERT_TRUE(WritePRBFile(ratios, prb));
+    // The destination exists already: No must leave it as it is.
+    const QString out = MakeFile(dir_.path(), QStringLiteral("corrected"), 10, 1, {{1, 1, 2000, {7}}});
+    const QByteArray before = FileBytes(out);
+    auto w = open<frmCorrect>("frmCorrect");
+    ASSERT_TRUE(w);
+    type(w->txtCorrect[0], fish);
+    type(w->txtCorrect[1], ratios);
+    type(w->txtCorrect[6], out);
+    messages->clear();
+    messages->queueAnswer(MsgResult::No);
+    click(w->cmdCorrect[frmCorrect::kProceed]);
+    ASSERT_EQ(messages->messages().size(), 1u) << messages->lastText().toStdString();
+    const MessageRecord& question = messages->messages()[0];
+    EXPECT_EQ(question.buttons, MsgButtons::YesNo);
+    EXPECT_EQ(question.title, "Probabilities Above 1");
+    EXPECT_TRUE(question.text.contains("above 1 for the classes of midlength 12 (2.43) and 13 (3.1).") &&
+                question.text.contains("in sample 1, the 5 of the class of midlength 12 become " +
+                                       FormatNumber(5 / double{2.43f}, QStringLiteral("0.00"))) &&
+                question.text.contains(ratios))
+        << question.text.toStdString();
+    EXPECT_FALSE(question.text.contains("(1.7)")) << question.text.toStdString();
+    EXPECT_EQ(FileBytes(out), before);
+    EXPECT_TRUE(w->isVisible());
+
+    // Yes, and Yes to replacing the file typed: each frequency divided by
+    // the probability of its class.
+    messages->clear();
+    messages->queueAnswer(MsgResult::Yes);
+    messages->queueAnswer(MsgResult::Yes);
+    click(w->cmdCorrect[frmCorrect::kProceed]);
+    ASSERT_TRUE(messages->saw(QStringLiteral("The corrected file has been saved to ")))
+        << messages->lastText().toStdString();
+    const LFQData c = ReadBack(out);
+    EXPECT_THAT(Column(c, 1),
+                Pointwise(DoubleNear(1e-6), std::vector<double>{2 / 0.5, 0, 5 / double{2.43f}, 3 / double{3.10f}, 1}));
 }
 
 // --------------------------------------------------------------- Adjust

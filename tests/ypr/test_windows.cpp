@@ -103,6 +103,17 @@ protected:
     void SetUp() override { ResetSharedData(); }
     // The selection file loaded in the surface window and the curves window
     // opened by "2D Analysis"; null when none opened.
+    // The window shown at its test size, the file of kOgiveRows loaded and
+    // its surface drawn; the file's path.
+    QString showWithOgive(frmYRSelection& w)
+    {
+        w.resize(1000, 700);
+        Activate(&w);
+        const QString ogive = WritePRB(dir_.path(), QStringLiteral("ogive"), kOgiveRows);
+        files_->queuePath(ogive);
+        Click(w.cmdSelection);
+        return ogive;
+    }
     frm2DYRSelection* openSelectionCurves(frmYRSelection& w, const QString& file)
     {
         files_->queuePath(file);
@@ -822,6 +833,51 @@ TEST_F(YRWindowTest, SelectionGridShowsNeighbouringClassesOfAFileInMetresApart)
     EXPECT_EQ(data.classWidth, 0.0135f - 0.0125f);
 }
 
+TEST_F(YRWindowTest, SelectionAsksBeforeFormingItsOgiveFromProbabilitiesAboveOne)
+{
+    frmYRSelection w;
+    const QString ogive = showWithOgive(w);
+    ASSERT_TRUE(w.chtYRKnife->isVisible());
+    const std::vector<double> surface = w.chtYRKnife->grid().values;
+    const QStringList lengths{w.txtSelection[0]->text(), w.txtSelection[1]->text(), w.txtYRKnife[1]->text()};
+
+    // Ratios of observed to expected catch, as the catch curve writes them.
+    const float p2 = 0.3f, p3 = 2.43f;
+    const QString ratios = WritePRB(dir_.path(), QStringLiteral("ratios"),
+                                    {{10, 0.1}, {11, p2}, {12, p3}, {13, 3.10f}, {14, 1}}, QStringLiteral("Upeneus"));
+    messages_->clear();
+    messages_->queueAnswer(MsgResult::No);
+    files_->queuePath(ratios);
+    Click(w.cmdSelection);
+    ASSERT_EQ(messages_->messages().size(), 1u) << messages_->lastText().toStdString();
+    const MessageRecord& question = messages_->messages()[0];
+    EXPECT_EQ(question.buttons, MsgButtons::YesNo);
+    EXPECT_TRUE(
+        question.text.contains(QStringLiteral("above 1 for the classes of midlength 12 (2.43) and 13 (3.1).")) &&
+        question.text.contains(QDir::toNativeSeparators(ratios)))
+        << question.text.toStdString();
+    // No: nothing of the file is used.
+    EXPECT_EQ(w.selectionFile(), ogive);
+    EXPECT_EQ(w.lblTitle1->text(), QStringLiteral("Lutjanus test"));
+    EXPECT_EQ(w.spdYR->Text(2, 3), QStringLiteral("0.60000"));
+    EXPECT_EQ((QStringList{w.txtSelection[0]->text(), w.txtSelection[1]->text(), w.txtYRKnife[1]->text()}), lengths);
+    EXPECT_EQ(w.chtYRKnife->grid().values, surface);
+
+    // Yes: the classes as the file gives them, L-50 and L-75 interpolated
+    // back from the first class above 0.5 and 0.75 (12, at 2.43 after 0.3).
+    messages_->clear();
+    messages_->queueAnswer(MsgResult::Yes);
+    files_->queuePath(ratios);
+    Click(w.cmdSelection);
+    EXPECT_EQ(w.selectionFile(), ratios);
+    EXPECT_EQ(w.spdYR->Text(2, 3), QStringLiteral("2.43000"));
+    const auto back = [&](double level) {
+        return FormatNumber(12 - (double{p3} - level) / (double{p3} - p2), QStringLiteral("#0.00"));
+    };
+    EXPECT_EQ(w.txtSelection[0]->text(), back(0.5));
+    EXPECT_EQ(w.txtSelection[1]->text(), back(0.75));
+}
+
 TEST_F(YRWindowTest, SelectionLoadOfManyClassesShowsEachClassAndDrawsItsSurface)
 {
     // More classes than the grid's design rows, formatted by several workers:
@@ -950,11 +1006,7 @@ TEST_F(YRWindowTest, SelectionSurfaceReportNamesTheFileAndInputsItWasDrawnFrom)
     if (!CanReadPdfText())
         GTEST_SKIP() << "pdftotext (poppler-utils) is needed to read the printout back";
     frmYRSelection w;
-    w.resize(1000, 700);
-    Activate(&w);
-    const QString ogive = WritePRB(dir_.path(), QStringLiteral("ogive"), kOgiveRows);
-    files_->queuePath(ogive);
-    Click(w.cmdSelection);
+    const QString ogive = showWithOgive(w);
     ASSERT_TRUE(w.chtYRKnife->isVisible());
     // One parameter a line: what follows its caption on the printed page.
     int prints = 0;

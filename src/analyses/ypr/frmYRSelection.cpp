@@ -8,6 +8,7 @@
 #include "common/BoxOnShow.h"
 #include "common/LeaveAfterPress.h"
 #include "common/NumericInput.h"
+#include "common/ProbabilitiesAboveOne.h"
 #include "common/SpreadGrid.h"
 #include "core/FileDialogService.h"
 #include "core/LongTaskPool.h"
@@ -49,6 +50,26 @@ const QString kBiomassTitle = QStringLiteral("Relative Biomass Per Recruit Analy
 void Refuse(const QString& text)
 {
     ShowMessage(text, MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
+}
+
+// Asks before the retention lengths are interpolated from a file whose
+// probabilities of capture rise above 1 (table as PRBTable); true when the
+// user goes on (or none does).
+bool MayFormOgiveAboveOne(const QString& file, const Array2<float>& table)
+{
+    std::vector<ClassProbability> classes;
+    for (int i = 1; i <= table.colHi() - 2; ++i)
+        classes.push_back({table(1, i), table(2, i)});
+    classes = ClassesAboveOne(classes);
+    if (classes.empty())
+        return true;
+    const QString text =
+        QStringLiteral("The selection file %1 gives a probability of capture above 1 for %2. L-50 and L-75 are "
+                       "interpolated from the first classes above 0.5 and 0.75 as the file gives them, so the ogive "
+                       "formed from such a file need not be the gear's. %3\n\nDo you want to use the file?")
+            .arg(file, ClassesAboveOneText(classes), ProbabilitiesAboveOneNature());
+    return ShowMessage(text, MsgButtons::YesNo, MsgIcon::Question, QStringLiteral("Probabilities Above 1")) ==
+           MsgResult::Yes;
 }
 } // namespace
 
@@ -531,6 +552,11 @@ void frmYRSelection::WaitForLoad()
 
 void frmYRSelection::applyLoad(const QString& path, SelectionFileLoad&& load)
 {
+    // A file of classes the window takes, asked about before anything of it
+    // is used: No leaves the window as it was.
+    if (load.read.outcome == PRBFileRead::Outcome::Read && load.classesRise &&
+        !MayFormOgiveAboveOne(QDir::toNativeSeparators(path), load.read.table))
+        return;
     CommitPRB(path, std::move(load.read)); // shows the reader's refusal, naming the file and its fault
     if (ReadError)
         return;

@@ -390,6 +390,21 @@ LFQData CorrectByProbabilities(const LFQData& source, const std::vector<double>&
     return out;
 }
 
+std::vector<int> ClassesLoweredByCorrection(const LFQData& source, const std::vector<double>& probabilities)
+{
+    std::vector<int> lowered;
+    for (int c = 1; c <= source.numClasses() && c <= static_cast<int>(probabilities.size()); ++c) {
+        if (!(probabilities[static_cast<std::size_t>(c - 1)] > 1))
+            continue;
+        for (int s = 1; s <= source.numSamples(); ++s)
+            if (source.freq(s, c) > 0) {
+                lowered.push_back(c);
+                break;
+            }
+    }
+    return lowered;
+}
+
 // --------------------------------------------------------------- adjustment
 
 QString IntervalText(double interval)

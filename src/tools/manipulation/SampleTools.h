@@ -85,6 +85,10 @@ std::optional<std::vector<double>> MatchProbabilities(const LFQData& data,
 // Frequency / probability, fractions kept; a class of probability 0 keeps
 // its frequencies.
 LFQData CorrectByProbabilities(const LFQData& source, const std::vector<double>& probabilities);
+// The classes (from 1, ascending) whose probability is above 1 and that hold
+// a frequency above 0 in some sample: corrected, those frequencies come out
+// lower than measured.
+std::vector<int> ClassesLoweredByCorrection(const LFQData& source, const std::vector<double>& probabilities);
 
 // ---- class-interval adjustment
 

@@ -2,6 +2,7 @@
 
 #include "common/AnalysisWindowRegistry.h"
 #include "common/NumericInput.h"
+#include "common/ProbabilitiesAboveOne.h"
 #include "core/MessageService.h"
 #include "core/SettingsStore.h"
 #include "datafiles/DataReaders.h"
@@ -22,6 +23,36 @@ TANVO_REGISTER_ANALYSIS_WINDOW("frmCorrect", frmCorrect)
 namespace {
 const QString kYellow = QStringLiteral("background-color: rgb(255, 255, 192);");
 const QString kGrey = QStringLiteral("background-color: rgb(224, 224, 224);");
+
+// Asks before the probabilities above 1 of a probability file lower the
+// frequencies of their classes; true when the user goes on (or none does).
+bool MayLowerFrequencies(const LFQData& data, const std::vector<double>& probabilities, const QString& file)
+{
+    const std::vector<int> lowered = ClassesLoweredByCorrection(data, probabilities);
+    if (lowered.empty())
+        return true;
+    std::vector<ClassProbability> classes;
+    for (const int c : lowered)
+        classes.push_back({static_cast<float>(data.midlength(c)),
+                           static_cast<float>(probabilities[static_cast<std::size_t>(c - 1)])});
+    // The first frequency so lowered shows by how much.
+    const int c = lowered.front();
+    int s = 1;
+    while (!(data.freq(s, c) > 0))
+        ++s;
+    const double measured = data.freq(s, c);
+    const double corrected = measured / probabilities[static_cast<std::size_t>(c - 1)];
+    const QString text =
+        QStringLiteral("The probability file %1 gives a probability of capture above 1 for %2. Divided by it, %3 "
+                       "frequencies come out lower than measured: in sample %4, the %5 of the class of midlength %6 "
+                       "become %7. %8\n\nDo you want to write the corrected file with these probabilities?")
+            .arg(file, ClassesAboveOneText(classes),
+                 lowered.size() == 1 ? QStringLiteral("its") : QStringLiteral("their"), QString::number(s),
+                 NumberToText(measured), SingleToText(classes.front().midlength),
+                 FormatNumber(corrected, QStringLiteral("0.00")), ProbabilitiesAboveOneNature());
+    return ShowMessage(text, MsgButtons::YesNo, MsgIcon::Question, QStringLiteral("Probabilities Above 1")) ==
+           MsgResult::Yes;
+}
 } // namespace
 
 frmCorrect::frmCorrect(QWidget* parent)
@@ -168,6 +199,8 @@ void frmCorrect::correct()
             probabilities = OgiveProbabilities(*data, L50, L75, R75, R50);
         }
     }
+    if (fileMode && !MayLowerFrequencies(*data, probabilities, txtCorrect[1]->text()))
+        return;
     finishWithFile(CorrectByProbabilities(*data, probabilities),
                    QStringLiteral("The corrected file has been saved to ") + destination + QStringLiteral("."),
                    QStringLiteral("Data Saved"));
