@@ -1,5 +1,6 @@
 #include "analyses/mortality/CatchCurvePlot.h"
 
+#include "common/FrequencyGrid.h"
 #include "common/NumericInput.h"
 #include "graphics/DrawingSurface.h"
 #include "graphics/GraphDrawing.h"
@@ -184,11 +185,13 @@ void DrawProbabilityBase(DrawingSurface& s, const SelectionHandOver& h)
     PrintRotatedText(s, QStringLiteral("Length Classes (%1)").arg(h.header.Unit), 0, 8, 40, 92);
     DrawProbabilityTicks(s, scales.axis);
     const int u = std::max(h.FirstUsableClass, 1), sel = h.FirstSelectedPoint;
+    // Two decimals, or as many as tell the classes apart (a file in metres).
+    const QString midlength = ClassLabelPattern(h.smallestML, h.classInterval, 2);
     const int step = ProbabilityLabelStep(sel - u);
     for (int k = u; k <= sel + 2; k += step) {
         const float x = 20 + k * xs;
         s.drawLine(x, 85, x, 83, kColorBlack);
-        PrintTickLabelBelow(s, Fixed(h.midLength(k - 1), "0.00"), 8, x, 85);
+        PrintTickLabelBelow(s, FormatNumber(h.midLength(k - 1), midlength), 8, x, 85);
     }
     for (int i = u; i <= sel + 2; ++i) {
         const float x = 20 + i * xs, y = scales.axis.y(ShownProbability(h, i));

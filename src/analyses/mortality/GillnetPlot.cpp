@@ -1,5 +1,6 @@
 #include "analyses/mortality/GillnetPlot.h"
 
+#include "common/FrequencyGrid.h"
 #include "common/NumericInput.h"
 #include "graphics/DrawingSurface.h"
 #include "graphics/GraphDrawing.h"
@@ -93,9 +94,10 @@ void DrawGillnetSelection(DrawingSurface& s, const GillnetFit& fit, const Array1
     s.drawLine(30, 85, 95, 85, kColorBlack);
     for (int i = 1; i <= n; ++i)
         s.drawLine(static_cast<float>(30 + i * XS), 85, static_cast<float>(30 + i * XS), 83, kColorBlack);
+    // Two decimals, or as many as tell the classes apart (a file in metres).
+    const QString midlength = ClassLabelPattern(sml, ci, 2);
     for (int i = 1; i <= n; i += GillnetLabelStep(n))
-        PrintTickLabelBelow(s, FormatNumber(sml + (i - 1) * ci, QStringLiteral("0.00")), 8,
-                            static_cast<float>(30 + i * XS), 85);
+        PrintTickLabelBelow(s, FormatNumber(sml + (i - 1) * ci, midlength), 8, static_cast<float>(30 + i * XS), 85);
     for (int k = 0; k <= 3; ++k) {
         const double t = c.Cmax * k / 3;
         const double Y = 85 - t * YS;

@@ -2,6 +2,7 @@
 
 #include "analyses/mortality/CatchCurvePlot.h"
 
+#include "common/FrequencyGrid.h"
 #include "common/NumericInput.h"
 #include "graphics/DrawingSurface.h"
 #include "graphics/GraphDrawing.h"
@@ -98,10 +99,12 @@ void DrawSelectionBase(DrawingSurface& s, const SelectionHandOver& h)
     DrawProbabilityTicks(s, axis);
     const int n = h.numClasses;
     const float xs = XScale(h);
+    // Two decimals, or as many as tell the classes apart (a file in metres).
+    const QString midlength = ClassLabelPattern(h.smallestML, h.classInterval, 2);
     for (int k = 1; k <= n; k += SelectionLabelStep(n)) {
         const float x = 20 + k * xs;
         s.drawLine(x, 85, x, 83, kColorBlack);
-        PrintTickLabelBelow(s, FormatNumber(h.midLength(k - 1), QStringLiteral("0.00")), 8, x, 85);
+        PrintTickLabelBelow(s, FormatNumber(h.midLength(k - 1), midlength), 8, x, 85);
     }
     for (int k = 1; k <= n; ++k) {
         const float x = 20 + k * xs;
