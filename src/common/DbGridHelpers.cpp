@@ -36,26 +36,6 @@ bool isNumericVariant(const QVariant& v)
     }
 }
 
-// A field's value as a cell shows it.
-QString cellTextOf(const QVariant& v, const QString& numberFormat = QString())
-{
-    if (!v.isValid() || v.isNull())
-        return QString();
-    if (isNumericVariant(v))
-        return numberFormat.isEmpty() ? NumberToText(v.toDouble()) : FormatNumber(v.toDouble(), numberFormat);
-    return v.toString();
-}
-
-QString selectAll(const QString& table, const QStringList& sortFields = {})
-{
-    QString sql = QStringLiteral("SELECT * FROM %1").arg(QuoteIdentifier(table));
-    QStringList order;
-    for (const QString& f : sortFields)
-        order << QuoteIdentifier(f);
-    order << QStringLiteral("rowid");
-    return sql + QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
-}
-
 bool saveRows(const SpreadGridModel& grid, Database& db, const QString& table, const std::vector<int>& cols,
               const QStringList& fields, bool clearFirst, int keyCol, double skipValue, QString* error)
 {
@@ -108,26 +88,6 @@ bool saveRows(const SpreadGridModel& grid, Database& db, const QString& table, c
 }
 } // namespace
 
-// ------------------------------------------------------------ text builders
-
-QString JoinVariantList(const QStringList& first, const QString& separator) { return first.join(separator); }
-
-QStringList JoinVariantList(const QStringList& first, const QStringList& second, const QString& separator)
-{
-    QStringList out;
-    if (first.isEmpty() || second.isEmpty())
-        return out;
-    const auto n = std::max(first.size(), second.size());
-    for (qsizetype i = 0; i < n; ++i)
-        out << first[i % first.size()] + separator + second[i % second.size()];
-    return out;
-}
-
-QStringList BuildSqlCriteria(const QStringList& items, const QString& prefix, const QString& suffix)
-{
-    return JoinVariantList(JoinVariantList(QStringList{prefix}, items, QString()), QStringList{suffix}, QString());
-}
-
 // ------------------------------------------------------------- field values
 
 std::optional<QVariant> WriteFieldValue(const QString& declaredType, const QVariant& value, bool* ok)
@@ -160,11 +120,6 @@ std::optional<QVariant> WriteFieldValue(const QString& declaredType, const QVari
     return QVariant(number);
 }
 
-QVariant ReadFieldValue(const QVariant& field, const QVariant& defaultValue)
-{
-    return (!field.isValid() || field.isNull()) ? defaultValue : field;
-}
-
 // ---------------------------------------------------------- grid <-> table
 
 bool SaveGridToTableNumeric(const SpreadGridModel& grid, Database& db, const QString& table,
@@ -174,113 +129,7 @@ bool SaveGridToTableNumeric(const SpreadGridModel& grid, Database& db, const QSt
     return saveRows(grid, db, table, cols, fields, clearFirst, keyCol, skipValue, error);
 }
 
-bool LoadTableToGrid(SpreadGridModel& grid, const QString& path, const QString& table, const std::vector<int>& cols,
-                     const QStringList& fields, bool replace, const QStringList& sortFields, QString* error)
-{
-    std::vector<QVariantList> records;
-    QList<int> fieldIndex;
-    try {
-        Database db(path, Database::Mode::ReadOnly);
-        Statement st = db.prepare(selectAll(table, sortFields));
-        const std::size_t pairs = std::min(cols.size(), static_cast<std::size_t>(fields.size()));
-        for (std::size_t i = 0; i < pairs; ++i) {
-            const int index = st.columnIndex(fields[static_cast<int>(i)]);
-            if (index < 0)
-                throw DatabaseError(QStringLiteral("Item not found in this collection: %1").arg(fields[static_cast<int>(i)]));
-            fieldIndex << index;
-        }
-        while (st.step()) {
-            QVariantList row;
-            for (int index : fieldIndex)
-                row << st.value(index);
-            records.push_back(std::move(row));
-        }
-    } catch (const DatabaseError& e) {
-        setError(error, e.message());
-        return false;
-    }
-    const int n = static_cast<int>(records.size());
-    const int firstRow = replace ? 1 : grid.MaxRows() + 1;
-    grid.BeginUpdate();
-    grid.SetMaxRows(replace ? n : grid.MaxRows() + n);
-    for (int i = 0; i < n; ++i)
-        for (int k = 0; k < fieldIndex.size(); ++k)
-            if (cols[static_cast<std::size_t>(k)] <= grid.MaxCols())
-                grid.SetText(cols[static_cast<std::size_t>(k)], firstRow + i,
-                             cellTextOf(records[static_cast<std::size_t>(i)][k]));
-    grid.EndUpdate();
-    return true;
-}
-
-bool LoadTableToGridFiltered(SpreadGridModel& grid, const QString& path, const QString& table,
-                             const QStringList& whereFields, const QVariantList& whereValues,
-                             const QStringList& fields, const std::vector<int>& cols, const QString& numberFormat,
-                             bool growRows, bool growCols, bool fromTop, QString* error)
-{
-    std::vector<QVariantList> records;
-    try {
-        Database db(path, Database::Mode::ReadOnly);
-        QString sql = QStringLiteral("SELECT ");
-        QStringList selected;
-        for (const QString& f : fields)
-            selected << QuoteIdentifier(f);
-        sql += selected.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + QuoteIdentifier(table);
-        if (!whereFields.isEmpty()) {
-            QStringList terms;
-            for (const QString& f : whereFields)
-                terms << QuoteIdentifier(f) + QStringLiteral(" = ?");
-            sql += QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" AND "));
-        }
-        sql += QStringLiteral(" ORDER BY rowid");
-        records = db.rows(sql, whereValues.mid(0, whereFields.size()));
-    } catch (const DatabaseError& e) {
-        setError(error, e.message());
-        return false;
-    }
-    if (records.empty())
-        return false;
-    std::vector<int> columns = cols;
-    if (columns.empty())
-        for (int i = 0; i < fields.size(); ++i)
-            columns.push_back(i + 1);
-    const int n = static_cast<int>(records.size());
-    const int first = fromTop ? 1 : grid.DataRowCnt() + 1;
-    int last = first + n - 1;
-    grid.BeginUpdate();
-    if (growRows) {
-        grid.SetMaxRows(last);
-    } else {
-        last = std::min(last, grid.MaxRows());
-        if (last < first) {
-            grid.EndUpdate();
-            return false;
-        }
-    }
-    if (growCols && !columns.empty())
-        grid.SetMaxCols(std::max(grid.MaxCols(), *std::max_element(columns.begin(), columns.end())));
-    const std::size_t pairs = std::min(columns.size(), static_cast<std::size_t>(fields.size()));
-    for (int r = first; r <= last; ++r) {
-        const QVariantList& record = records[static_cast<std::size_t>(r - first)];
-        for (std::size_t k = 0; k < pairs; ++k)
-            if (columns[k] <= grid.MaxCols())
-                grid.SetText(columns[k], r, cellTextOf(record[static_cast<int>(k)], numberFormat));
-    }
-    grid.EndUpdate();
-    return true;
-}
-
 // ------------------------------------------------------------ table helpers
-
-QVariant QueryMaxValue(const QString& path, const QString& table, const QString& field, QString* error)
-{
-    try {
-        Database db(path, Database::Mode::ReadOnly);
-        return db.scalar(QStringLiteral("SELECT Max(%1) AS tblMax FROM %2").arg(QuoteIdentifier(field), QuoteIdentifier(table)));
-    } catch (const DatabaseError& e) {
-        setError(error, e.message());
-        return QVariant();
-    }
-}
 
 void ClearTable(Database& db, const QString& table) { db.execute(QStringLiteral("DELETE FROM %1").arg(QuoteIdentifier(table))); }
 

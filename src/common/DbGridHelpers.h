@@ -1,5 +1,5 @@
 #pragma once
-// Moving data between grids and the tables of a data file, emptying a table,
+// Saving a grid into a table of a data file, emptying a table,
 // and the checks an editor runs before it saves.
 //
 // Values always travel as bound parameters; table and field names come from
@@ -19,23 +19,12 @@
 class QWidget;
 class SpreadGrid;
 
-// ---- text builders
-// Joins a list with the separator; with a second list (or value), item i is
-// first(j) + separator + second(k), the shorter list starting again at its
-// beginning. Used for names, operators and display texts, never for values in SQL.
-QString JoinVariantList(const QStringList& first, const QString& separator);
-QStringList JoinVariantList(const QStringList& first, const QStringList& second, const QString& separator);
-// prefix + item + suffix for every item ("[" and "]" bracket field names).
-QStringList BuildSqlCriteria(const QStringList& items, const QString& prefix, const QString& suffix);
-
 // ---- field values
 // The value to store in a field of the declared type ("TEXT", "REAL",
 // "INTEGER"): nothing for Null; an empty value is an empty text in a text
 // field and 0 in any other; a text for a number field must read as a number
 // in the user's format. ok false when it does not.
 std::optional<QVariant> WriteFieldValue(const QString& declaredType, const QVariant& value, bool* ok = nullptr);
-// The field's value, or the caller's default when it is Null.
-QVariant ReadFieldValue(const QVariant& field, const QVariant& defaultValue);
 
 // ---- grid <-> table
 // The procedures that change a file take it open: the caller opened it
@@ -49,24 +38,8 @@ QVariant ReadFieldValue(const QVariant& field, const QVariant& defaultValue);
 bool SaveGridToTableNumeric(const SpreadGridModel& grid, Database& db, const QString& table,
                             const std::vector<int>& cols, const QStringList& fields, int keyCol, bool clearFirst,
                             double skipValue, QString* error = nullptr);
-// Records (natural order, or sorted by sortFields) into rows 1 .. n (replace)
-// or below the last row; MaxRows follows. Columns beyond MaxCols are passed over.
-bool LoadTableToGrid(SpreadGridModel& grid, const QString& path, const QString& table, const std::vector<int>& cols,
-                     const QStringList& fields, bool replace, const QStringList& sortFields = {},
-                     QString* error = nullptr);
-// Records of a table whose whereFields equal whereValues (all records when
-// none are given) into the grid: fields[i] to cols[i] (1, 2, ... without
-// cols), numbers formatted with numberFormat when it is not empty. fromTop:
-// rows from 1, else below the data; growRows/growCols let the grid grow,
-// else rows and fields beyond it are dropped. False when nothing was written.
-bool LoadTableToGridFiltered(SpreadGridModel& grid, const QString& path, const QString& table,
-                             const QStringList& whereFields, const QVariantList& whereValues,
-                             const QStringList& fields, const std::vector<int>& cols, const QString& numberFormat,
-                             bool growRows, bool growCols, bool fromTop, QString* error = nullptr);
 
 // ---- table helpers
-// The largest value of a field; Null for an empty table or on failure.
-QVariant QueryMaxValue(const QString& path, const QString& table, const QString& field, QString* error = nullptr);
 // Deletes every record of the table; throws DatabaseError.
 void ClearTable(Database& db, const QString& table);
 

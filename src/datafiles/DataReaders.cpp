@@ -541,11 +541,6 @@ void CommitGIN(const QString& path, GINFileRead&& read)
     SetActiveFilePath(path);
 }
 
-void ReadGIN(const QString& path)
-{
-    CommitGIN(path, ReadGINFile(path));
-}
-
 void ReadCAA(const QString& path)
 {
     RecordFileHeader header;
@@ -574,59 +569,3 @@ void ReadCAA(const QString& path)
     CAATable = std::move(table);
 }
 
-// ------------------------------------------------------ header-only readers
-
-namespace {
-// Runs a header read of the file at path, of the type typeCode: read(db) on
-// the file opened read-only; false, with the message to show in error, when
-// the file cannot be read.
-template <class Read>
-bool headerRead(const QString& path, const QString& typeCode, Read&& read, QString* error)
-{
-    Database db; // outside the try: a statement the engine refused is named on the same connection
-    try {
-        db.open(path, Database::Mode::ReadOnly);
-        read(db);
-        return true;
-    } catch (const DatabaseError& e) {
-        if (error)
-            *error = RefusalOfRead(path, typeCode, e, db);
-    }
-    return false;
-}
-} // namespace
-
-bool ReadSPCHeader(const QString& path, QString& speciesName, float& lowerLimit, float& classSize,
-                   std::int16_t& groupCount, QString* error)
-{
-    return headerRead(
-        path, QStringLiteral("SPC"),
-        [&](Database& db) {
-            Statement st = db.prepare(QStringLiteral("SELECT * FROM \"Header\""));
-            if (!st.step())
-                return; // an empty header leaves the values as they came in
-            const QString place = HeaderPlace();
-            const QString name = RequireText(st, QStringLiteral("Species Name"), place);
-            const auto lower = static_cast<float>(RequireNumber(st, QStringLiteral("Lower Limit"), place));
-            const auto size = static_cast<float>(RequireNumber(st, QStringLiteral("Class Size"), place));
-            const std::int16_t groups = requireInt16(st, RequireColumn(st, QStringLiteral("NoGroups")), place);
-            speciesName = name;
-            lowerLimit = lower;
-            classSize = size;
-            groupCount = groups;
-        },
-        error);
-}
-
-bool ReadFLTHeader(const QString& path, QString& fleetName, QString* error)
-{
-    return headerRead(
-        path, QStringLiteral("FLT"),
-        [&](Database& db) {
-            Statement st = db.prepare(QStringLiteral("SELECT * FROM \"Header\""));
-            if (!st.step())
-                throw FileFault(NoHeaderRecordFault());
-            fleetName = RequireText(st, QStringLiteral("Fleet Name"), HeaderPlace());
-        },
-        error);
-}

@@ -22,12 +22,14 @@
 void ReadLFQ(const QString& path);
 
 // Probabilities of capture (PRBTable), means and s.d. (MSDTable), growth
-// increments (GINTable; a successful read makes the file the active file) and
-// catch at age (CAATable, oldest age first).
+// increments (GINTable, through ReadGINFile and CommitGIN below; a successful
+// read makes the file the active file) and catch at age (CAATable, oldest age
+// first).
 // ReadPRB refuses lengths that are not evenly spaced classes in ascending
 // order (FindUnevenLength): its readers take the classes from the first
-// length and the step of the first two. ReadPRB and ReadGIN refuse a length
-// or a probability outside the range the program writes (RecordRanges.h).
+// length and the step of the first two. ReadPRB and ReadGINFile refuse a
+// length or a probability outside the range the program writes
+// (RecordRanges.h).
 // Each refuses a table of more than kMaxRecordRows records, as the import of
 // old text files refuses more than a million cells, with a message that says
 // the file is too large (title "File Too Large") and gives both counts.
@@ -45,9 +47,10 @@ void ReadPRB(const QString& path);
 // thread: ReadPRBFile, ReadLFQFile and ReadGINFile show nothing and change no
 // shared data (they may run on any thread); CommitPRB, CommitLFQ and
 // CommitGIN, on the user-interface thread, then do with the outcome what
-// ReadPRB, ReadLFQ and ReadGIN do: they commit the records and the header
-// to the shared data model, or show the failure's message and set
-// ReadError. A read that was stopped is not committed.
+// ReadPRB and ReadLFQ do: they commit the records and the header to the
+// shared data model, or show the failure's message and set ReadError. A read
+// that was stopped is not committed. ReadGINFile takes at most kMaxGINRecords
+// records; a file of more is refused, with the message of a file too large.
 struct DataFileRead {
     enum class Outcome { Read, Failed, Stopped };
     Outcome outcome = Outcome::Failed;
@@ -87,17 +90,7 @@ GINFileRead ReadGINFile(const QString& path, const ReadTick& tick = {});
 void CommitGIN(const QString& path, GINFileRead&& read);
 
 void ReadMSD(const QString& path);
-// ReadGIN takes at most kMaxGINRecords records, with the same message.
-void ReadGIN(const QString& path);
 void ReadCAA(const QString& path);
-
-// Header rows of a species table and of a fleet file. They report nothing
-// themselves: false (with the message naming the file and its fault in
-// error) when the file cannot be read; an empty header table of a species
-// table leaves the out-parameters unchanged and succeeds.
-bool ReadSPCHeader(const QString& path, QString& speciesName, float& lowerLimit, float& classSize,
-                   std::int16_t& groupCount, QString* error = nullptr);
-bool ReadFLTHeader(const QString& path, QString& fleetName, QString* error = nullptr);
 
 // What a reader or window says of a file that is not there (MissingFileError's
 // message), titled "File Not Found": a file deleted, moved or renamed since it

@@ -101,11 +101,6 @@ SampleSubheader ReadSubheaderAt(const Statement& row, const SubheaderColumns& co
 }
 } // namespace
 
-SampleSubheader ReadSubheader(const Statement& row)
-{
-    return ReadSubheaderAt(row, FindSubheaderColumns(row), QStringLiteral("the sample header"));
-}
-
 void WriteSubheaderFields(Statement& insert, const SampleSubheader& s)
 {
     insert.bind(1, s.SampleNo)

@@ -11,9 +11,6 @@
 // The 23 field names of Sample_LF in table order.
 const QStringList& SubheaderFieldNames();
 
-// Fills a record from the current row of a statement over Sample_LF (SELECT *);
-// a Null field leaves 0 or an empty text.
-SampleSubheader ReadSubheader(const Statement& row);
 // Binds the 23 fields, in table order, to positions 1..23 of an insert statement.
 void WriteSubheaderFields(Statement& insert, const SampleSubheader& subheader);
 

@@ -99,7 +99,9 @@ void ReportWindow::addNote(const QString& text, const QString& label)
 void ReportWindow::addBasis(const ReportBasis& lines)
 {
     for (const ReportBasisLine& line : lines) {
-        if (line.wrapped)
+        if (!line.cells.isEmpty())
+            addRow(line.label, line.cells);
+        else if (line.wrapped)
             addNote(line.text, line.label);
         else
             addValue(line.label, line.text);

@@ -52,7 +52,8 @@ public:
     // words wrapped into lines of at most 48 characters so that it stays
     // within the value column.
     void addNote(const QString& text, const QString& label = QStringLiteral("Note:"));
-    // What the results rest on: each line as a value, or as a note when wrapped.
+    // What the results rest on: each line as a value, as a note when wrapped,
+    // or as a table row when it has cells.
     void addBasis(const ReportBasis& lines);
     void clearValues();
     int valueCount() const { return static_cast<int>(values_.size()); }

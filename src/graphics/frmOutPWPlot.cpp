@@ -14,12 +14,7 @@ std::unique_ptr<ReportWindow> MakeOutPWPlot(const PWReportValues& v)
                                    {v.resultCaptions[2], v.function}}});
     if (!v.range.isEmpty())
         report->addValue(v.rangeCaption, v.range);
-    if (!v.samples.isEmpty())
-        report->addNote(v.samples, QStringLiteral("Samples used:"));
-    if (!v.transformation.isEmpty())
-        report->addValue(QStringLiteral("Transformation:"), v.transformation);
-    if (!v.weighting.isEmpty())
-        report->addValue(QStringLiteral("Temporal weighting:"), v.weighting);
+    report->addBasis(v.basis);
     report->addNote(v.note);
     return report;
 }

@@ -3,6 +3,7 @@
 // Zalinge plot: the file captions and the section lines are fixed here; the
 // caller gives the heading, every value and, where its results are not those
 // of the Powell-Wetherall plot, the captions of the three result lines.
+#include "graphics/ReportBasis.h"
 #include "graphics/ReportWindow.h"
 
 #include <QString>
@@ -23,9 +24,10 @@ struct PWReportValues {
     // rangeCaption before the note when not empty.
     QString range;
     QString rangeCaption = QStringLiteral("Range of L' fitted:");
-    // What the points rest on, printed after the range when not empty: the
-    // samples used ("2 of 3: 15/1/2001, 15/3/2001"), the transformation and
-    // the temporal weighting.
-    QString samples, transformation, weighting;
+    // What the points and the line rest on, printed after the range: the
+    // regression's weighting and r where the plot has them, the samples used
+    // ("2 of 3: 15/1/2001, 15/3/2001"), the transformation and the temporal
+    // weighting (SampleChoiceBasis).
+    ReportBasis basis;
 };
 std::unique_ptr<ReportWindow> MakeOutPWPlot(const PWReportValues& values);

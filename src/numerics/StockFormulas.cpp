@@ -144,9 +144,49 @@ SingleArray SolveClassF(double Nnext, double catchInClass, double M, double dt)
             break;
         previousE = E;
     }
+    // The iteration's answer is the start of Newton's method, which takes it
+    // to the root; should Newton fail (it does not on any catch the analysis
+    // holds), the iteration's answer stands.
+    const CatchEquationRoot root = SolveCatchEquation(nNext, catchInClass, M * dt, fDt);
+    if (root.status == CatchEquationRoot::Status::Settled && root.f > 0.0) {
+        const double settledN = nNext * std::exp(M * dt + root.f);
+        if (std::isfinite(settledN)) {
+            fDt = root.f;
+            N = settledN;
+        }
+    }
     result(0) = static_cast<float>(N);
     result(1) = static_cast<float>(FiniteOr(fDt / dt, 0.0));
     return result;
+}
+
+CatchEquationRoot SolveCatchEquation(double Nnext, double C, double m, double fStart, int maxPasses)
+{
+    CatchEquationRoot root;
+    double f = fStart;
+    for (;;) {
+        if (root.passes == maxPasses) {
+            root.status = CatchEquationRoot::Status::NotSettled;
+            break;
+        }
+        ++root.passes;
+        const double Z = m + f;
+        const double eZ = std::exp(-Z);
+        const double residual = (f / Z) * Nnext * (1 - eZ) - C * eZ;
+        const double slope = C * eZ + Nnext * m * (1 - eZ) / (Z * Z) + Nnext * f * eZ / Z;
+        const double next = f - residual / slope;
+        if (!std::isfinite(next)) {
+            root.status = CatchEquationRoot::Status::NotFinite;
+            break;
+        }
+        if (std::fabs(f - next) <= 1e-9 * std::fabs(f)) {
+            root.status = CatchEquationRoot::Status::Settled;
+            break;
+        }
+        f = next;
+    }
+    root.f = f;
+    return root;
 }
 
 float ComputeNumberDying(float catchInClass, float M, float F)

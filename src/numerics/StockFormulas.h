@@ -44,7 +44,29 @@ DoubleArray ComputeTwoLimbSelection(const DoubleArray& lengths, double L50First,
 // Cohort analysis of one length class
 double ComputePopeCohortStep(double Nnext, double catchInClass, double M, double dt);
 // Element 0: number at the start of the class; element 1: F per year.
+// Pope's start refined by the fixed-point iteration on the exploitation rate
+// (Jones 1984) and finished by SolveCatchEquation, so that F solves the catch
+// equation to its last digits even where the iteration creeps (it stops on a
+// change of 1e-5, which leaves F up to 1e-4 of itself from the root).
 SingleArray SolveClassF(double Nnext, double catchInClass, double M, double dt);
+
+// The fishing mortality f over one interval (f = F·dt, per interval) under
+// which a cohort that leaves the interval with Nnext survivors lost the catch
+// C > 0, with natural mortality m = M·dt over the interval: the root of the
+// catch equation C = (f / Z)·Nnext·(e^Z - 1), Z = m + f (Baranov 1918), by
+// Newton's method from fStart (Pope's start, or one closer). Newton works on
+// the equation multiplied by e^-Z, r(f) = (f / Z)·Nnext·(1 - e^-Z) - C·e^-Z,
+// and stops only when a step moves f by no more than 1e-9 of itself; the f
+// kept is the one whose residual was evaluated last. A clause on the residual
+// (the catch reproduced to 1e-6 of itself) would stop at Pope's start where
+// M·dt is small, f up to 1e-6 of itself from the root.
+struct CatchEquationRoot {
+    enum class Status { Settled, NotSettled, NotFinite };
+    Status status = Status::NotSettled; // NotSettled: still moving after maxPasses
+    double f = 0;
+    int passes = 0;
+};
+CatchEquationRoot SolveCatchEquation(double Nnext, double C, double m, double fStart, int maxPasses = 100);
 float ComputeNumberDying(float catchInClass, float M, float F);
 float ComputeMeanNumberInClass(float N1, float N2, float Z, float dt);
 

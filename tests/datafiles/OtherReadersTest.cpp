@@ -1,3 +1,4 @@
+#include "GrowthIncrementRead.h"
 #include "LfqFixture.h"
 #include "TestEnvironment.h"
 
@@ -99,7 +100,7 @@ TEST_F(OtherReadersTest, GrowthIncrementsIncludeEveryRecordAndBecomeTheActiveFil
     const QString path = makeFile("GIN", "INSERT INTO \"GIN\" VALUES ('Sp', 'Id', 'cm', 'TL', '')",
                                   "INSERT INTO \"GIN_Measures\" VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)", records);
     SetActiveFilePath("No Active File");
-    ReadGIN(path);
+    ReadAndCommitGIN(path);
     ASSERT_FALSE(ReadError);
     EXPECT_EQ(ActiveDataHeader.NumSamples, 7);
     for (int i = 1; i <= 7; ++i)
@@ -125,7 +126,7 @@ TEST_F(OtherReadersTest, GrowthIncrementsAreReadUpToTheirBoundAndRefusedPastIt)
         t.commit();
         return path;
     };
-    ReadGIN(ginWith(kMaxGINRecords, "at-bound"));
+    ReadAndCommitGIN(ginWith(kMaxGINRecords, "at-bound"));
     ASSERT_FALSE(ReadError);
     ASSERT_EQ(ActiveDataHeader.NumSamples, kMaxGINRecords);
     EXPECT_FLOAT_EQ(GINTable(4, kMaxGINRecords), 10 + kMaxGINRecords % 7);
@@ -133,7 +134,7 @@ TEST_F(OtherReadersTest, GrowthIncrementsAreReadUpToTheirBoundAndRefusedPastIt)
 
     ScopedScriptedResponder messages;
     const QString past = ginWith(kMaxGINRecords + 1, "past-bound");
-    ReadGIN(past);
+    ReadAndCommitGIN(past);
     EXPECT_TRUE(ReadError);
     ASSERT_EQ(messages->messages().size(), 1u);
     // The file named, the counts with their separators, the bound that of
@@ -259,7 +260,7 @@ TEST_F(OtherReadersTest, EmptyMeasuresOrDamagedRecordsFailNamingTheFileAndTheFau
         {"wrong file type",
          [&] {
              const QString f = ThreeByFive().write(dir_.path(), "notgin");
-             ReadGIN(f);
+             ReadAndCommitGIN(f);
              return f;
          },
          "the table \"GIN\" is missing"},
@@ -439,41 +440,6 @@ TEST_F(OtherReadersTest, ProbabilitiesReadTicksWithTheRecordCountAndStopsWhenTol
     }
 }
 
-TEST_F(OtherReadersTest, SpeciesAndFleetHeaders)
-{
-    const QString spc = CopyTemplateTo("SPC", dir_.path(), "species");
-    QString species = "keep";
-    float lower = 1, size = 2;
-    std::int16_t groups = 3;
-    EXPECT_TRUE(ReadSPCHeader(spc, species, lower, size, groups));
-    EXPECT_EQ(species, "keep");
-    EXPECT_FLOAT_EQ(lower, 1);
-    EXPECT_EQ(groups, 3);
-    {
-        Database db(spc);
-        db.execute("INSERT INTO \"Header\" (\"Species Name\", \"Lower Limit\", \"Class Size\", \"NoGroups\") "
-                   "VALUES ('Tuna', 20, 5, 12)");
-    }
-    EXPECT_TRUE(ReadSPCHeader(spc, species, lower, size, groups));
-    EXPECT_EQ(species, "Tuna");
-    EXPECT_FLOAT_EQ(lower, 20);
-    EXPECT_FLOAT_EQ(size, 5);
-    EXPECT_EQ(groups, 12);
-
-    const QString flt = CopyTemplateTo("FLT", dir_.path(), "fleet");
-    QString fleet;
-    QString error;
-    EXPECT_FALSE(ReadFLTHeader(flt, fleet, &error)); // no header row
-    {
-        Database db(flt);
-        db.execute("INSERT INTO \"Header\" VALUES ('Trawlers', '')");
-    }
-    EXPECT_TRUE(ReadFLTHeader(flt, fleet));
-    EXPECT_EQ(fleet, "Trawlers");
-    EXPECT_FALSE(ReadFLTHeader(dir_.filePath("none.FLT"), fleet, &error));
-    EXPECT_FALSE(error.isEmpty());
-}
-
 TEST_F(OtherReadersTest, EveryReaderOfStoredDatesRefusesADateTheCalendarLacksNamingItsSampleOrRecord)
 {
     ScopedScriptedResponder messages;
@@ -514,14 +480,14 @@ TEST_F(OtherReadersTest, EveryReaderOfStoredDatesRefusesADateTheCalendarLacksNam
                              "INSERT INTO \"GIN_Measures\" VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
                              {{1, 1, 1999, 10, 1, 6, 2002, 15}, {d.day, d.month, d.year, 11, 1, 6, 2002, 16}}, name);
          },
-         ReadGIN, "record 2", " at tagging"},
+         ReadAndCommitGIN, "record 2", " at tagging"},
         {"growth increments, recaptured",
          [this](const Date& d, const QString& name) {
              return makeFile("GIN", "INSERT INTO \"GIN\" VALUES ('Sp', 'Id', 'cm', 'TL', '')",
                              "INSERT INTO \"GIN_Measures\" VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
                              {{1, 1, 1999, 10, 1, 6, 2002, 15}, {1, 1, 1999, 11, d.day, d.month, d.year, 16}}, name);
          },
-         ReadGIN, "record 2", " at recapture"},
+         ReadAndCommitGIN, "record 2", " at recapture"},
     };
     int n = 0;
     for (const Type& t : types)

@@ -19,7 +19,7 @@
 #include "core/SettingsStore.h"
 #include "datafiles/DataReaders.h"
 #include "datafiles/FileTemplates.h"
-#include "datafiles/LFQHeaderFile.h"
+#include "datafiles/FleetFile.h"
 #include "datafiles/OldLFText.h"
 #include "datafiles/SPCFile.h"
 #include "datafiles/SampleSubheaders.h"
@@ -82,19 +82,16 @@ void readEveryWay(const QString& file)
     ReadLFQ(file);
     ReadPRB(file);
     ReadMSD(file);
-    ReadGIN(file);
+    CommitGIN(file, ReadGINFile(file));
     ReadCAA(file);
-    LFQHeader header;
-    ReadLFQHeader(file, header);
     try {
         ReadSubheaders(file);
     } catch (const DatabaseError&) {
     }
-    QString name;
-    float lower = 0, size = 0;
-    std::int16_t groups = 0;
-    ReadSPCHeader(file, name, lower, size, groups);
-    ReadFLTHeader(file, name);
+    SpeciesTable table;
+    ReadSpeciesTable(file, table);
+    FleetHeader fleet;
+    ReadFleetFile(file, fleet);
     try {
         ReadScenario(file);
     } catch (const DatabaseError&) {

@@ -1,4 +1,4 @@
-// Moving data between grids and tables, and the checks of the editors.
+// Saving grids into tables, and the checks of the editors.
 #include "common/DbGridHelpers.h"
 #include "common/SpreadGrid.h"
 #include "core/MessageService.h"
@@ -81,43 +81,7 @@ TEST_F(DbGridTest, NumericSaveSkipsRowsByTheKeyColumn)
     EXPECT_EQ(column(file, "SELECT \"Length1\" FROM \"VLF_Measures\" ORDER BY rowid"), (QVariantList{10.0, 16.0}));
 }
 
-TEST_F(DbGridTest, LoadTableToGridReplacesOrAppends)
-{
-    const QString file = CopyTemplateTo("SPC", dir_.path());
-    {
-        Database db(file);
-        // Lengths 99, 20, 30, 40 (the first out of order for the sort), F 0.5 .. 2.
-        for (int r = 1; r <= 4; ++r)
-            db.execute("INSERT INTO \"F-array\" (\"Length Class\", \"F\") VALUES (?, ?)", {r == 1 ? 99 : 10 * r, 0.5 * r});
-    }
-
-    SpreadGridModel g;
-    g.SetMaxCols(2);
-    g.SetMaxRows(10);
-    ASSERT_TRUE(LoadTableToGrid(g, file, "F-array", {1, 2}, {"Length Class", "F"}, false));
-    EXPECT_EQ(g.MaxRows(), 14);
-    EXPECT_EQ(g.Text(1, 11), "99");
-    EXPECT_EQ(g.Text(2, 14), "2");
-    ASSERT_TRUE(LoadTableToGrid(g, file, "F-array", {1, 2}, {"Length Class", "F"}, true, {"Length Class"}));
-    EXPECT_EQ(g.MaxRows(), 4);
-    EXPECT_EQ(g.Text(1, 1), "20");
-    EXPECT_EQ(g.Text(1, 4), "99");
-    // A field that is not in the table fails without touching the grid.
-    EXPECT_FALSE(LoadTableToGrid(g, file, "F-array", {1}, {"Nope"}, true));
-    EXPECT_EQ(g.MaxRows(), 4);
-
-    SpreadGridModel f;
-    f.SetMaxCols(3);
-    f.SetMaxRows(1);
-    ASSERT_TRUE(LoadTableToGridFiltered(f, file, "F-array", {"Length Class"}, {30.0}, {"Length Class", "F"}, {2, 3},
-                                        "0.00", false, false, true));
-    EXPECT_EQ(f.Text(2, 1), "30.00");
-    EXPECT_EQ(f.Text(3, 1), "1.50");
-    EXPECT_FALSE(LoadTableToGridFiltered(f, file, "F-array", {"Length Class"}, {31.0}, {"F"}, {}, "", true, true, true));
-    EXPECT_EQ(QueryMaxValue(file, "F-array", "Length Class").toDouble(), 99.0);
-}
-
-TEST(DbGridHelpers, FieldValuesAndTextBuilders)
+TEST(DbGridHelpers, FieldValues)
 {
     bool ok = true;
     EXPECT_FALSE(WriteFieldValue("REAL", QVariant(), &ok).has_value());
@@ -128,12 +92,6 @@ TEST(DbGridHelpers, FieldValuesAndTextBuilders)
     EXPECT_EQ(WriteFieldValue("INTEGER", QString("3")).value(), QVariant(3LL));
     EXPECT_FALSE(WriteFieldValue("REAL", QString("abc"), &ok).has_value());
     EXPECT_FALSE(ok);
-    EXPECT_EQ(ReadFieldValue(QVariant(), 5), QVariant(5));
-
-    EXPECT_EQ(JoinVariantList(QStringList{"a", "b", "c"}, ", "), "a, b, c");
-    EXPECT_EQ(JoinVariantList(QStringList{"["}, QStringList{"x", "y"}, ""), (QStringList{"[x", "[y"}));
-    EXPECT_EQ(JoinVariantList(QStringList{"1", "2", "3"}, QStringList{"p"}, ""), (QStringList{"1p", "2p", "3p"}));
-    EXPECT_EQ(BuildSqlCriteria({"SampleNo", "Area"}, "[", "]"), (QStringList{"[SampleNo]", "[Area]"}));
 }
 
 TEST(DbGridHelpers, RequiredFieldsMessage)

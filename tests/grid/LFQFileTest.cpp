@@ -108,10 +108,7 @@ TEST_F(LFQFileTest, WriteThenReadBackKeepsTheInvariants)
     EXPECT_EQ(LFFrequencies(2, 3), 0.0);  // the empty cell
     EXPECT_EQ(LFFrequencies(2, 4), 24.0);
 
-    LFQHeader back;
-    ASSERT_EQ(ReadLFQHeader(file, back), LFQHeaderStatus::Ok);
-    EXPECT_EQ(back.NumClasses, ActiveDataHeader.NumClasses); // both ways of counting agree
-    EXPECT_EQ(back.Remarks, "test");
+    EXPECT_EQ(ActiveDataHeader.Remarks, "test");
 }
 
 // The import stores the grid's full matrix, zeros included, sample by
@@ -164,31 +161,24 @@ TEST_F(LFQFileTest, TheImportWritesTheFullMatrixOrNothing)
     }
 }
 
-TEST_F(LFQFileTest, HeaderReaderCountsClassesFromTheLargestMidlength)
+TEST_F(LFQFileTest, TheHeaderOfTheFileReadHasItsClassLimitsAndDates)
 {
     const QString file = CopyTemplateTo("LFQ", dir_.path());
     Array2<double> f(1, 2, 1, 38, 1.0);
     ASSERT_TRUE(WriteLFQFile(file, header(10.5, 1), std::vector<SampleDate>{{2001, 3, 7}, {2001, 4, 7}}, f));
-    LFQHeader h;
-    ASSERT_EQ(ReadLFQHeader(file, h), LFQHeaderStatus::Ok);
-    EXPECT_EQ(h.LargestML, 47.5);
-    EXPECT_EQ(h.NumClasses, 38);
-    EXPECT_EQ(h.NumSamples, 2);
-    EXPECT_EQ(h.FileName, file);
-    EXPECT_EQ(h.Unit, "cm");
-
     ReadLFQ(file);
     ASSERT_FALSE(ReadError);
     const LFQHeader made = MakeHeaderFromActiveLFQ();
+    EXPECT_EQ(made.LargestML, 47.5);
+    EXPECT_EQ(made.NumClasses, 38);
+    EXPECT_EQ(made.NumSamples, 2);
+    EXPECT_EQ(made.FileName, file);
+    EXPECT_EQ(made.Unit, "cm");
     EXPECT_EQ(made.LowerLimit, 10.0);
     EXPECT_EQ(made.UpperLimit, 48.0);
     ASSERT_EQ(made.Month.size(), 2u);
     EXPECT_EQ(made.Month[1], 4);
     EXPECT_EQ(made.Year[0], 2001);
-
-    QString error;
-    EXPECT_EQ(ReadLFQHeader(path("missing.lfq"), h, &error), LFQHeaderStatus::Failed);
-    EXPECT_FALSE(error.isEmpty());
 }
 
 TEST_F(LFQFileTest, WholeFileWriteIsAllOrNothing)

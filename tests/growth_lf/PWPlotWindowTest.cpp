@@ -32,6 +32,7 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <cmath>
 #include <optional>
 
 namespace {
@@ -521,6 +522,61 @@ TEST_F(PWPlotWindowTest, ASelectionWithoutAFitPrintsNoEstimateWithTheReason)
             EXPECT_TRUE(text.contains(QString::fromLatin1(c.reason))) << text.toStdString();
         }
     }
+}
+
+// The printout says that the line is the regression weighted by the number
+// of fish at or above each L' and gives its r; both, and Loo and Z/K, agree
+// with the weighted regression worked out here from the file's frequencies
+// (all three samples pooled, raw), not with the unweighted one.
+TEST_F(PWPlotWindowTest, ThePrintoutSaysTheRegressionIsWeightedByTheFishAndGivesR)
+{
+    if (!CanReadPdfText())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed: the printed report cannot be read";
+    click(frmPWPlot::kPlot);
+    ASSERT_TRUE(w->HasPlot()) << messages->lastText().toStdString();
+    const int first = 2;
+    pointAndClick(w->picPWPlot, pwPoint(first), pwPoint(first));
+    ASSERT_FALSE(w->txtPWPlot[3]->text().isEmpty());
+
+    // The points: L' = 10, 12, ..., C the fish at or above L', Y their mean length less L'.
+    const std::size_t classes = kStock[0].size();
+    std::vector<double> fish(classes, 0.0);
+    for (const auto& sample : kStock)
+        for (std::size_t c = 0; c < classes; ++c)
+            fish[c] += sample[c];
+    double sw = 0, sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0, ux = 0, uy = 0, uxx = 0, uxy = 0, n = 0;
+    for (std::size_t i = first - 1; i < classes; ++i) {
+        double C = 0, lengths = 0;
+        for (std::size_t k = i; k < classes; ++k) {
+            C += fish[k];
+            lengths += fish[k] * (11 + 2.0 * k);
+        }
+        const double x = 10 + 2.0 * i, y = lengths / C - x;
+        sw += C, sx += C * x, sy += C * y, sxx += C * x * x, syy += C * y * y, sxy += C * x * y;
+        n += 1, ux += x, uy += y, uxx += x * x, uxy += x * y;
+    }
+    const double b = (sw * sxy - sx * sy) / (sw * sxx - sx * sx), a = (sy - b * sx) / sw;
+    const double r = (sw * sxy - sx * sy) / std::sqrt((sw * sxx - sx * sx) * (sw * syy - sy * sy));
+    const double ub = (n * uxy - ux * uy) / (n * uxx - ux * ux), ua = (uy - ub * ux) / n;
+
+    ScopedScriptedPrintDialog printer;
+    const QString pdf = path(QStringLiteral("weighted.pdf"));
+    printer->queuePrint(pdf);
+    click(frmPWPlot::kPrint);
+    const QString text = PdfText(pdf);
+    const auto valueOf = [&text](const QString& caption) {
+        const QRegularExpressionMatch m =
+            QRegularExpression(QRegularExpression::escape(caption) + QStringLiteral("\\s+(\\S+)")).match(text);
+        return m.hasMatch() ? ConvertTextToDouble(m.captured(1)) : std::nan("");
+    };
+    EXPECT_TRUE(text.simplified().contains(
+        QStringLiteral("Regression: weighted by the number of fish at or above L' (C(L'))")))
+        << text.toStdString();
+    EXPECT_NEAR(valueOf(QStringLiteral("Correlation coefficient r:")), r, 0.0006);
+    EXPECT_NEAR(valueOf(QStringLiteral("Estimate of Loo:")), a / -b, 0.006);
+    EXPECT_NEAR(valueOf(QStringLiteral("Estimate of Z/K:")), (1 + b) / -b, 0.0006);
+    // Unweighted, the line would give another Loo.
+    EXPECT_GT(std::fabs(ua / -ub - a / -b), 0.01);
 }
 
 // A point is a filled square within a circle however wide the window is

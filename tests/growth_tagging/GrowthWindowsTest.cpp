@@ -244,6 +244,15 @@ TEST_F(GrowthWindowsTest, GullandWindowComputesTogglesRecordsAndPrints)
     EXPECT_EQ(messages->lastText(), CorruptedFileMessage(path("junk.gin")));
     EXPECT_EQ(w->txt[0]->text(), file);
 
+    // The page says what the estimate rests on: the records left in (record 3
+    // is out) and the Loo fixed at 70.
+    if (CanReadPdfText()) {
+        const QString text = printedText(w->button(GrowthIncrementFrame::kPrint), QStringLiteral("gulland-page"));
+        EXPECT_EQ(LinesWith(text, QStringLiteral("Records used:")).value(0).simplified(),
+                  QStringLiteral("Records used: %1 of %2").arg(GrowthTags().size() - 1).arg(GrowthTags().size()));
+        EXPECT_EQ(LinesWith(text, QStringLiteral("Use fixed Loo:")).value(0).simplified(),
+                  "Use fixed Loo: ticked, Loo 70");
+    }
     printBoth(w->button(GrowthIncrementFrame::kPrint), QStringLiteral("gulland"));
 }
 

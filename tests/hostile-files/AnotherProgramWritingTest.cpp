@@ -9,7 +9,6 @@
 #include "core/MessageService.h"
 #include "datafiles/DataReaders.h"
 #include "datafiles/LAAReader.h"
-#include "datafiles/LFQHeaderFile.h"
 #include "datafiles/SPCFile.h"
 #include "datafiles/ScenarioFile.h"
 #include "datafiles/SharedData.h"
@@ -116,12 +115,6 @@ TEST_F(AnotherProgramWritingTest, EveryReaderSaysAnotherProgramIsWritingTheFile)
              messages->clear();
              ReadLFQ(file);
              return ReadError ? messages->lastText() : QString();
-         }},
-        {"the header reader", lfq,
-         [](const QString& file) {
-             LFQHeader header;
-             QString error;
-             return ReadLFQHeader(file, header, &error) == LFQHeaderStatus::Ok ? QString() : error;
          }},
         {"the grouped editor", lfq,
          [&](const QString& file) {

@@ -3,6 +3,7 @@
 // field, and what is wrong with it. A table of small files per reader, each
 // a copy of its type's template with rows written by SQL as a damaged disk
 // or another program would leave them.
+#include "GrowthIncrementRead.h"
 #include "HostileFilesFixture.h"
 
 #include "analyses/mpa/ComponentGrid.h"
@@ -76,16 +77,6 @@ Said ShownByReadStoredGroups(const QString& file)
     return Returned([&](QString& message) { return ReadStoredGroups(file, {2001, 6, 1}, &message).has_value(); });
 }
 
-Said ShownByReadSPCHeader(const QString& file)
-{
-    return Returned([&](QString& message) {
-        QString name;
-        float lower = 0, size = 0;
-        std::int16_t groups = 0;
-        return ReadSPCHeader(file, name, lower, size, groups, &message);
-    });
-}
-
 Said ShownByReadSpeciesTable(const QString& file)
 {
     return Returned([&](QString& message) {
@@ -99,14 +90,6 @@ Said ShownByReadFleetFile(const QString& file)
     return Returned([&](QString& message) {
         FleetHeader header;
         return ReadFleetFile(file, header, &message);
-    });
-}
-
-Said ShownByReadFLTHeader(const QString& file)
-{
-    return Returned([&](QString& message) {
-        QString name;
-        return ReadFLTHeader(file, name, &message);
     });
 }
 
@@ -173,13 +156,13 @@ const std::vector<Case>& Cases()
         // Growth increments.
         {"a Null length at recapture", "GIN",
          {gin, "INSERT INTO \"GIN_Measures\" VALUES (1, 1, 2000, 10, 1, 6, 2001, 15), (1, 1, 2000, 11, 1, 6, 2001, NULL)"},
-         reader(ReadGIN), "in record 2 the field Length2 holds no number"},
+         reader(ReadAndCommitGIN), "in record 2 the field Length2 holds no number"},
         {"a length beyond single precision", "GIN",
-         {gin, "INSERT INTO \"GIN_Measures\" VALUES (1, 1, 2000, 1e39, 1, 6, 2001, 15)"}, reader(ReadGIN),
+         {gin, "INSERT INTO \"GIN_Measures\" VALUES (1, 1, 2000, 1e39, 1, 6, 2001, 15)"}, reader(ReadAndCommitGIN),
          "in record 1 the field Length1 holds 1e+39, outside the range -3.402823e+38 to 3.402823e+38"},
-        {"no tagged fish", "GIN", {gin}, reader(ReadGIN), "it holds no records"},
+        {"no tagged fish", "GIN", {gin}, reader(ReadAndCommitGIN), "it holds no records"},
         {"31 April at recapture", "GIN",
-         {gin, "INSERT INTO \"GIN_Measures\" VALUES (1, 1, 2000, 10, 31, 4, 2001, 15)"}, reader(ReadGIN),
+         {gin, "INSERT INTO \"GIN_Measures\" VALUES (1, 1, 2000, 10, 31, 4, 2001, 15)"}, reader(ReadAndCommitGIN),
          "record 1 is dated 31/4/2001 (day/month/year) at recapture, a date the calendar lacks"},
 
         // Catch at age.
@@ -220,17 +203,6 @@ const std::vector<Case>& Cases()
          {xyf, LooseTable("XYF_Measures", "\"X\", \"Y\""), "INSERT INTO \"XYF_Measures\" VALUES (1, 2), ('ten', 3)"},
          ShownByReadXYPoints, "in record 2 the field X holds no number"},
 
-        // The header readers of species tables and fleet files.
-        {"a species table without its species name", "SPC",
-         {"INSERT INTO \"Header\" (\"Species Name\", \"Lower Limit\", \"Class Size\", \"NoGroups\") "
-          "VALUES (NULL, 10, 2, 5)"},
-         ShownByReadSPCHeader, "in the header the field Species Name holds no value"},
-        {"40,000 length groups", "SPC",
-         {"INSERT INTO \"Header\" (\"Species Name\", \"Lower Limit\", \"Class Size\", \"NoGroups\") "
-          "VALUES ('Sp', 10, 2, 40000)"},
-         ShownByReadSPCHeader, "in the header the field NoGroups holds 40000, outside the range -32768 to 32767"},
-        {"a fleet file never saved", "FLT", {}, ShownByReadFLTHeader, "it has no header record"},
-
         // The readers of species tables and fleet files of the scenarios.
         {"a species table without its Ft", "SPC",
          {"INSERT INTO \"Header\" VALUES ('Sp', '', 10, 5, 6, NULL, 0.6, 45, 0.5, 1000, 0.01, 3)"},
@@ -244,6 +216,7 @@ const std::vector<Case>& Cases()
          ShownByReadSpeciesTable, "in the header the field NoGroups holds 40000, outside the range 0 to 32767"},
         {"a fleet without remarks", "FLT", {"INSERT INTO \"Header\" VALUES ('Trawl', NULL)"}, ShownByReadFleetFile,
          "in the header the field Remarks holds no value"},
+        {"a fleet file never saved", "FLT", {}, ShownByReadFleetFile, "it has no header record"},
         {"a fleet file a species table", "SPC", {}, ShownByReadFleetFile,
          "the table \"Header\" has no field \"Fleet Name\""},
     };
@@ -289,7 +262,7 @@ TEST(ReaderFaultsTest, OnlyAFileOfWhichNothingMoreIsKnownIsCalledCorrupted)
                     "CREATE TRIGGER \"t\" AFTER INSERT ON \"PRB\" BEGIN DELETE FROM \"PRB_Measures\"; END"});
     for (const QString& file : {text, trigger}) {
         SCOPED_TRACE(file.toStdString());
-        for (void (*read)(const QString&) : {ReadPRB, ReadMSD, ReadGIN, ReadCAA, ReadLFQ}) {
+        for (void (*read)(const QString&) : {ReadPRB, ReadMSD, ReadAndCommitGIN, ReadCAA, ReadLFQ}) {
             const Said said = ShownBy(read, file);
             EXPECT_TRUE(said.refused);
             EXPECT_EQ(said.message, "The file " + QDir::toNativeSeparators(file) +

@@ -8,7 +8,6 @@
 #include "core/MessageService.h"
 #include "core/ProgramFolder.h"
 #include "datafiles/DataReaders.h"
-#include "datafiles/LFQHeaderFile.h"
 #include "editors/lf/frmLFQSub.h"
 #include "storage/Database.h"
 
@@ -53,7 +52,7 @@ TEST_F(LfqEditorTest, OneSampleIsTheFullColumnOfClassesAndReadsBackForTheAnalyse
     ASSERT_EQ(header.size(), 1u);
     EXPECT_EQ(header[0], (QVariantList{"Sardinella", "", "cm", "Total length (TL)", 10.5, 1.0, ""}));
 
-    // The reader of the analyses and the header reader agree on the layout.
+    // The reader of the analyses takes the layout saved.
     ReadLFQ(w.Caption());
     ASSERT_FALSE(ReadError);
     EXPECT_EQ(ActiveDataHeader.NumSamples, 1);
@@ -61,9 +60,6 @@ TEST_F(LfqEditorTest, OneSampleIsTheFullColumnOfClassesAndReadsBackForTheAnalyse
     EXPECT_DOUBLE_EQ(ActiveDataHeader.LargestML, 14.5);
     EXPECT_DOUBLE_EQ(LFFrequencies(1, 4), 12.0);
     EXPECT_EQ(SampleDay(1), 15);
-    LFQHeader h;
-    ASSERT_EQ(ReadLFQHeader(w.Caption(), h), LFQHeaderStatus::Ok);
-    EXPECT_EQ(h.NumClasses, 5);
 }
 
 TEST_F(LfqEditorTest, SamplesAreSavedInDateOrderWithTheirHeadersAndReopenExactly)

@@ -336,6 +336,16 @@ TEST_F(GillnetWindowTest, ComputeChecksPlotsPrintsAndSavesThreeFiles)
         EXPECT_TRUE(text.contains(QRegularExpression(pattern))) << pattern << "\n" << text.toStdString();
     EXPECT_TRUE(text.contains(QRegularExpression("L\\(A\\):\\s+" + QRegularExpression::escape(LA) + " cm")));
     EXPECT_TRUE(text.contains(QRegularExpression("L\\(B\\):\\s+" + QRegularExpression::escape(LB) + " cm")));
+    // What they follow from: the classes both nets caught, the line and the
+    // spread, the nets' own 4 cm.
+    const QRegularExpressionMatch spread =
+        QRegularExpression(QStringLiteral("Spread s \\(cm\\):\\s+(\\S+)")).match(text);
+    ASSERT_TRUE(spread.hasMatch()) << text.toStdString();
+    EXPECT_NEAR(spread.captured(1).toDouble(), 4, 0.05);
+    for (const QString& pattern : {QStringLiteral("Classes caught by both nets:\\s+%1\\b").arg(w->fit().N),
+                                   QStringLiteral("ln\\(C\\(B\\)/C\\(A\\)\\) = a \\+ b L, a:\\s+\\S+"),
+                                   QStringLiteral("Class size:\\s+1 cm")})
+        EXPECT_TRUE(text.contains(QRegularExpression(pattern))) << pattern.toStdString() << "\n" << text.toStdString();
     w->txtGillnet[7]->setText("5");
     printer->queueSaveAsBitmap();
     files->queuePath(path("gill.bmp"));

@@ -349,6 +349,17 @@ TEST_F(JonesZalingeWindowTest, PlotPickAndReadZ)
                         .simplified()
                         .contains("Classes fitted: 4 to 6 (3 points; midlengths 34.00 to 50.00 " + d.header.Unit + ")"))
             << PdfText(path("jz.pdf")).toStdString();
+        // And what the points and the line rest on: every sample, the rule
+        // and the weighting the window offers, and the line's r (the points
+        // lie on it: 1).
+        const QString flat = PdfText(path("jz.pdf")).simplified();
+        for (const QString& expected :
+             {QStringLiteral("Samples used: 4 of 4: 5/3/1998, 12/4/1998, 30/6/1998, 1/1/1999"),
+              QStringLiteral("Transformation: ") + w->optJonZal[0]->text(),
+              QStringLiteral("Temporal weighting: not applied"),
+              QStringLiteral("Regression: unweighted, of log(Cum. Catch) on log(Loo - L); Z = K x slope"),
+              QStringLiteral("Correlation coefficient r: 1.0000")})
+            EXPECT_TRUE(flat.contains(expected)) << expected.toStdString() << "\n" << flat.toStdString();
     }
     printer->queueSaveAsBitmap();
     files->queuePath(path("jz.bmp"));

@@ -1,5 +1,6 @@
 // The growth-increment and length-at-age writers: what they write reads back,
 // and a save that fails leaves the earlier file as it was.
+#include "GrowthIncrementRead.h"
 #include "TestEnvironment.h"
 
 #include "core/MessageService.h"
@@ -45,7 +46,7 @@ TEST_F(LinkFilesTest, GrowthIncrementsReadBackInLinkOrder)
     const QString file = path("links.GIN");
     QString error;
     ASSERT_TRUE(WriteGINFile(file, c, &error)) << error.toStdString();
-    ReadGIN(file);
+    ReadAndCommitGIN(file);
     ASSERT_FALSE(ReadError);
     EXPECT_EQ(ActiveDataHeader.SpeciesName, "Sardinella");
     EXPECT_EQ(ActiveDataHeader.Unit, "cm");

@@ -2,6 +2,7 @@
 // double clicks on the plotted means, Save Links through both questions and
 // dialogs, Redo All, a file that cannot be read, printing.
 #include "ActiveFileWindow.h"
+#include "GrowthIncrementRead.h"
 #include "PrintedText.h"
 #include "ResultSaveRefusal.h"
 #include "TestEnvironment.h"
@@ -171,7 +172,7 @@ TEST_F(LinkingWindowTest, SaveLinksWritesBothFilesWithTheirFinalNames)
     EXPECT_EQ(files->requests()[0].initialPath, path("cohorts.GIN"));
     EXPECT_FALSE(QFileInfo::exists(path("links.txt")));
 
-    ReadGIN(gin);
+    ReadAndCommitGIN(gin);
     ASSERT_FALSE(ReadError);
     ASSERT_EQ(ActiveDataHeader.NumSamples, 3);
     EXPECT_EQ(ActiveDataHeader.Remarks, "survey; Generated from linking of means");

@@ -344,6 +344,26 @@ TEST_F(RecruitmentWindowTest, UnreadableFileKeepsTheWindowAndPrintingWorks)
                                                          .arg(w->txtGroupFit[2 * g]->text(),
                                                               w->txtGroupFit[2 * g + 1]->text()))))
             << g;
+    // And what the pattern and its groups rest on: the samples, their
+    // transformation and weighting, the data and the starting months.
+    QStringList dates;
+    for (int i = 0; i < w->lstRecruit->count(); ++i)
+        if (w->lstRecruit->item(i)->isSelected())
+            dates << w->lstRecruit->item(i)->text();
+    QString rule;
+    for (QRadioButton* option : w->optRecruit)
+        if (option->isChecked())
+            rule = option->text();
+    const QString flat = text.simplified();
+    for (const QString& expected :
+         {QStringLiteral("Samples used: %1 of %2: ").arg(dates.size()).arg(w->lstRecruit->count()) +
+              dates.join(QStringLiteral(", ")),
+          QStringLiteral("Transformation: ") + rule,
+          QStringLiteral("Temporal weighting: ") +
+              (w->chkRecruit->isChecked() ? QStringLiteral("applied") : QStringLiteral("not applied")),
+          QStringLiteral("Data: ") + (w->optData[1]->isChecked() ? w->optData[1] : w->optData[0])->text(),
+          QStringLiteral("Starting months of the groups: 3, 8")})
+        EXPECT_TRUE(flat.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
     printer->queueSaveAsBitmap();
     files->queuePath(path("pattern.bmp"));
     click(frmRecruit::kPrint);

@@ -177,6 +177,21 @@ TEST(BhattacharyaAnalysisTest, SeparationOfStoredGroupsAndItsSentinel)
     EXPECT_TRUE(sentinel.overlaps());
     sentinel.separation = -1.5;
     EXPECT_TRUE(sentinel.overlaps()) << "a group left of the one before overlaps it as much";
+    // The warning follows the index as shown, rounded once to two decimals:
+    // an index of 2 that double arithmetic leaves a hair below 2 is "2.00".
+    const struct {
+        double index;
+        const char* shown;
+        bool warned;
+    } edges[] = {{1.9999999999999998, "2.00", false}, {2.0, "2.00", false},    {1.995, "2.00", false},
+                 {1.994, "1.99", true},               {-1.9999999999999998, "-2.00", false}, {21.065, "21.07", false}};
+    for (const auto& edge : edges) {
+        BhattacharyaEstimate e;
+        e.separation = edge.index;
+        EXPECT_EQ(SeparationIndexText(edge.index), edge.shown) << edge.index;
+        EXPECT_EQ(e.overlaps(), edge.warned) << edge.index;
+    }
+    EXPECT_EQ(SeparationIndexText(kNoEstimate), "n.a");
 }
 
 TEST(BhattacharyaAnalysisTest, RecoversKnownComponentsPickedOnEachStretch)
@@ -495,6 +510,7 @@ TEST(SeparationReportTest, EveryGroupIsListed)
     file.path = QStringLiteral("/x.lfq");
     file.header.SpeciesName = QStringLiteral("Upeneus");
     file.header.NumClasses = 60;
+    file.header.ClassInterval = 2;
     file.header.NumSamples = 2;
     file.header.Year = {1990, 1991};
     file.header.Month = {3, 5};
@@ -502,22 +518,25 @@ TEST(SeparationReportTest, EveryGroupIsListed)
     for (const bool positiveOnly : {true, false}) {
         SCOPED_TRACE(positiveOnly);
         const auto report = MakeSeparationReport("frmOutBhattac", "heading", file, 2, grid, positiveOnly);
-        ASSERT_EQ(report->valueCount(), 5 + 1 + 1 + 12);
+        ASSERT_EQ(report->valueCount(), 6 + 1 + 1 + 12);
         EXPECT_EQ(report->valueText(0), "/x.lfq");
         EXPECT_EQ(report->valueText(1), "Upeneus");
         EXPECT_EQ(report->valueText(3), "60");
+        EXPECT_EQ(report->valueLabel(5), "Class interval:");
+        EXPECT_EQ(report->valueText(5), "2");
         // The groups are those of the second sample, named by number and date.
-        EXPECT_EQ(report->valueLabel(5), "Sample:");
-        EXPECT_EQ(report->valueText(5), "# 2 (04/05/1991)");
-        EXPECT_EQ(report->valueLabel(7), "1");
-        EXPECT_TRUE(report->valueText(7).endsWith("n.a."));
-        EXPECT_EQ(report->valueLabel(18), "12");
-        EXPECT_TRUE(report->valueText(18).startsWith("65.00\t1.000\t120\t5.000"));
-        EXPECT_EQ(report->valueText(10).isEmpty(), positiveOnly);
+        EXPECT_EQ(report->valueLabel(6), "Sample:");
+        EXPECT_EQ(report->valueText(6), "# 2 (04/05/1991)");
+        EXPECT_EQ(report->valueLabel(8), "1");
+        EXPECT_TRUE(report->valueText(8).endsWith("n.a."));
+        EXPECT_EQ(report->valueLabel(19), "12");
+        EXPECT_TRUE(report->valueText(19).startsWith("65.00\t1.000\t120\t5.000"));
+        EXPECT_EQ(report->valueText(11).isEmpty(), positiveOnly);
     }
     // Without a file (nothing loaded) the report still prints, naming no sample.
     const auto empty = MakeSeparationReport("frmOutNORMSEP_Simplex", "heading", std::nullopt, 1, grid, false);
     EXPECT_TRUE(empty->valueText(0).isEmpty());
     EXPECT_TRUE(empty->valueText(5).isEmpty());
+    EXPECT_TRUE(empty->valueText(6).isEmpty());
 }
 } // namespace

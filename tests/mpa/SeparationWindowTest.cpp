@@ -42,6 +42,9 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <cmath>
+#include <numbers>
+
 namespace {
 
 const std::vector<KnownComponent> kSample1{{20, 2, 3000}, {34, 3, 2000}};
@@ -470,6 +473,87 @@ TEST_F(BhattacharyaWindowTest, TheHistogramsLabelsStayOnTheirTicksInALargerWindo
     }
 }
 
+// The separation index of two components given in hundredths, to the given
+// decimals rounded half away from zero, in whole numbers: no floating point
+// lies between the decimals and the text.
+QString ExactIndexText(long long meanBefore, long long sdBefore, long long mean, long long sd, int decimals)
+{
+    long long scale = 1;
+    for (int i = 0; i < decimals; ++i)
+        scale *= 10;
+    const long long num = 2 * (mean - meanBefore) * scale, den = sdBefore + sd; // scale x index = num / den
+    const long long units = (2 * num + den) / (2 * den);
+    return QStringLiteral("%1.%2").arg(units / scale).arg(units % scale, decimals, 10, QLatin1Char('0'));
+}
+
+// Three components whose means and s.d.s, to two decimals, give indices of
+// exactly 2, (10.00 - 6.69) / ((0.93 + 2.38) / 2), and 21.065, (52.13 - 10.00)
+// / ((2.38 + 1.62) / 2). In single precision the first comes out 1.9999999
+// and warned "SI=2.00 ... is less than 2", in double 1.9999999999999998; the
+// second comes out 21.0649999 ("21.06") in single precision. Each class of
+// the sample (1 cm from 2 cm) holds N h phi at its midpoint for the
+// component whose stretch it lies in, so the ln differences of a stretch lie
+// exactly on that component's line and the picks give the components back.
+TEST_F(BhattacharyaWindowTest, AnIndexOfTwoWarnsOfNothingAndBothWindowsShowTheSameIndices)
+{
+    const struct {
+        int mean, sd; // hundredths
+        double number, fromMid; // the classes of midlength fromMid and above hold it
+        double pickFrom, pickTo; // boundary lengths of the two picks
+    } components[3] = {{669, 93, 1000, 0, 3, 6}, {1000, 238, 5000, 8, 13, 17}, {5213, 162, 2000, 31, 47, 51}};
+    const int classes = 53;
+    Array2<double> f(1, 1, 1, classes, 0.0);
+    for (int c = 1; c <= classes; ++c) {
+        const double mid = 2.5 + (c - 1);
+        int k = 0;
+        while (k < 2 && mid >= components[k + 1].fromMid)
+            ++k;
+        const double m = components[k].mean / 100.0, s = components[k].sd / 100.0;
+        const double n = components[k].number * std::exp(-0.5 * (mid - m) * (mid - m) / (s * s)) / (s * std::sqrt(2 * std::numbers::pi));
+        f(1, c) = n < 1e-3 ? 0.0 : n;
+    }
+    const QString file = CopyTemplateTo(QStringLiteral("LFQ"), dir_.path(), QStringLiteral("exact"));
+    QString error;
+    ASSERT_TRUE(WriteLFQFile(file, FileHeader(2, 1, classes, 1), std::vector<SampleDate>{{1991, 4, 9}}, f, &error))
+        << error.toStdString();
+    SetActiveFilePath(file);
+    // Shown with two decimals in the box, three in the grids.
+    const QString expected[2] = {ExactIndexText(669, 93, 1000, 238, 2), ExactIndexText(1000, 238, 5213, 162, 2)};
+    const QString inGrid[2] = {ExactIndexText(669, 93, 1000, 238, 3), ExactIndexText(1000, 238, 5213, 162, 3)};
+
+    auto w = open();
+    ASSERT_EQ(w->txtGeneral[0]->text(), file);
+    messages->clear();
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k + 1);
+        pickAt(*w, components[k].pickFrom);
+        pickAt(*w, components[k].pickTo);
+        ASSERT_EQ(w->cmdBhattac[frmBhattacJov::kSaveOrContinue]->text(), "&Continue") << messages->lastText().toStdString();
+        EXPECT_EQ(ConvertTextToDouble(w->txtBhattac[2]->text()), components[k].mean / 100.0);
+        EXPECT_EQ(ConvertTextToDouble(w->txtBhattac[3]->text()), components[k].sd / 100.0);
+        if (k > 0) {
+            EXPECT_EQ(w->txtBhattac[5]->text(), expected[k - 1]);
+        }
+        click(w->cmdBhattac[frmBhattacJov::kSaveOrContinue]);
+    }
+    for (const MessageRecord& m : messages->messages())
+        EXPECT_NE(m.title, "WARNING: SI < 2") << m.text.toStdString();
+    for (int row : {2, 3})
+        EXPECT_EQ(w->spdBhattac->model()->DisplayText(kSICol, row), inGrid[row - 2]) << row;
+
+    // Saved, and read back by NORMSEP from the file: the same indices.
+    messages->queueAnswer(MsgResult::Yes); // create the file
+    click(w->cmdBhattac[frmBhattacJov::kSaveOrContinue]);
+    ASSERT_TRUE(ReadStoredGroups(MSDPathForLFQ(file), {1991, 4, 9}).value_or(std::vector<MSDGroup>{}).size() == 3)
+        << messages->lastText().toStdString();
+    messages->queueAnswer(MsgResult::No); // no backup
+    auto normsep = std::make_unique<frmNORMSEP_Simplex>();
+    normsep->show();
+    ASSERT_EQ(normsep->spdNORMSEP->DataRowCnt(), 3);
+    for (int row : {2, 3})
+        EXPECT_EQ(normsep->spdNORMSEP->model()->DisplayText(kSICol, row), inGrid[row - 2]) << row;
+}
+
 class NormsepWindowTest : public SeparationWindowTest {
 protected:
     std::unique_ptr<frmNORMSEP_Simplex> open()
@@ -704,6 +788,9 @@ TEST_F(NormsepWindowTest, ThePrintoutNamesTheSampleItsGroupsCameFrom)
     ASSERT_EQ(sample.size(), 1);
     EXPECT_TRUE(sample[0].contains("# 2 (12/05/1990)")) << sample[0].toStdString();
     EXPECT_TRUE(text.contains(FormatNumber(firstMean, "0.00")));
+    // What the fit rests on: the class interval and the start means typed.
+    EXPECT_EQ(LinesWith(text, "Class interval:").value(0).simplified(), "Class interval: 1");
+    EXPECT_EQ(LinesWith(text, "Start means of the fit:").value(0).simplified(), "Start means of the fit: 23, 39");
 }
 
 TEST_F(NormsepWindowTest, AfterAComputeThatGivesNoFitNothingOfTheEarlierFitIsSavedOrPrinted)

@@ -1,5 +1,6 @@
 #include "numerics/StockFormulas.h"
 
+#include "CatchEquationBisection.h"
 #include "NumericsTestUtil.h"
 
 #include <cmath>
@@ -120,6 +121,30 @@ TEST(CohortFormulas, PopeStepAndSolveClassF)
     const SingleArray noTime = SolveClassF(1000, 500, 0.2, 0);
     EXPECT_EQ(noTime(0), 1500);
     EXPECT_EQ(noTime(1), 0);
+}
+
+// A class's F against the catch equation solved here by bisection in long
+// double, C = (F / Z)·N'·(e^(Z·dt) - 1) with Z = M + F: within 1e-6 of itself
+// (the single-precision result holds 6e-8) for classes fished lightly and
+// heavily, grown through in a hundredth of a year (M·dt about 0.005) and in
+// years, where the fixed-point iteration alone, stopping on a change of
+// 1e-5, leaves F up to 3e-5 from the root.
+TEST(CohortFormulas, SolveClassFSolvesTheCatchEquation)
+{
+    struct Case {
+        double Nnext, M, dt;
+    } cases[] = {{1000, 0.2, 0.5}, {1e5, 0.5, 0.01}, {2e4, 0.05, 0.1}, {300, 1.8, 1.5},
+                 {1e6, 0.3, 2}, {50, 1.2, 0.3}, {1e7, 0.1, 0.05}};
+    for (const Case& c : cases)
+        for (const double F : {1e-4, 0.01, 0.3, 1.5, 6.0}) {
+            SCOPED_TRACE(testing::Message() << "N' " << c.Nnext << ", M " << c.M << ", dt " << c.dt << ", F " << F);
+            const double C = F / (c.M + F) * c.Nnext * std::expm1((c.M + F) * c.dt);
+            const long double root = CatchEquationByBisection(c.Nnext, C, c.M * c.dt) / c.dt;
+            const SingleArray nf = SolveClassF(c.Nnext, C, c.M, c.dt);
+            EXPECT_NEAR(nf(1), static_cast<double>(root), 1e-6 * static_cast<double>(root));
+            const double N = static_cast<double>(c.Nnext * std::exp((c.M + root) * c.dt));
+            EXPECT_NEAR(nf(0), N, 1e-6 * N);
+        }
 }
 
 TEST(CohortFormulas, NumbersDyingMeanNumberAndWeight)

@@ -1,5 +1,6 @@
 // The growth-increment editor: the checks that run before every save, what
 // reaches the file and what the tagging analyses read back, and its report.
+#include "GrowthIncrementRead.h"
 #include "OtherEditorFixture.h"
 
 #include "core/FileDialogService.h"
@@ -63,7 +64,7 @@ TEST_F(OtherEditorTest, GrowthIncrementsAreSavedAndReadBackForTheTaggingAnalyses
     ASSERT_EQ(measures.size(), 2u);
     EXPECT_EQ(measures[1], (QVariantList{31, 12, 1999, 20.0, 1, 6, 2001, 31.25}));
 
-    ReadGIN(w.Caption());
+    ReadAndCommitGIN(w.Caption());
     ASSERT_FALSE(ReadError);
     EXPECT_EQ(ActiveDataHeader.NumSamples, 2);
     EXPECT_FLOAT_EQ(GINTable(4, 1), 12.5f);
@@ -212,7 +213,7 @@ TEST_F(OtherEditorTest, AGrowthIncrementFileDatedOnADayTheCalendarLacksOpensForR
             db.execute("INSERT INTO \"GIN_Measures\" VALUES (?, ?, ?, ?, ?, ?, ?, ?)", r);
     }
     ScopedScriptedResponder responder;
-    ReadGIN(file);
+    ReadAndCommitGIN(file);
     EXPECT_TRUE(ReadError);
     responder->clear();
     frmGIN& w = openEditor<frmGIN>(file);
@@ -224,6 +225,6 @@ TEST_F(OtherEditorTest, AGrowthIncrementFileDatedOnADayTheCalendarLacksOpensForR
     ASSERT_TRUE(typeCell(w, 5, 2, "28"));
     responder->clear();
     ASSERT_TRUE(w.SaveFile()) << responder->lastText().toStdString();
-    ReadGIN(file);
+    ReadAndCommitGIN(file);
     EXPECT_FALSE(ReadError) << responder->lastText().toStdString();
 }

@@ -7,6 +7,7 @@
 
 #include "analyses/vpa_prediction/TBPlotScales.h"
 #include "analyses/vpa_prediction/frmThompson.h"
+#include "common/ResultSources.h"
 #include "common/SpreadGrid.h"
 #include "common/SpreadGridModel.h"
 #include "core/FileDialogService.h"
@@ -78,6 +79,20 @@ protected:
         PutScenarioPair(path, QStringLiteral("Trawl"), QStringLiteral("Sardine"), {15, 20, kNegligibleR75, kNegligibleR50}, catches);
         PutScenarioPair(path, QStringLiteral("Seine"), QStringLiteral("Sardine"), {12, 16, 30, 40}, catches);
         PutScenarioPair(path, QStringLiteral("Trawl"), QStringLiteral("Anchovy"), {15, 20, kNegligibleR75, kNegligibleR50}, catches);
+        return path;
+    }
+    // One species (Sardine, SmallSpecies) and one fleet (Trawl): the pair's
+    // selection L50 15, L75 20, R75 30, R50 40 and a catch row per group.
+    QString onePair()
+    {
+        const SpeciesTableData t = SmallSpecies();
+        const QString species = WriteSpeciesTable(dir_.path(), QStringLiteral("sardine"), t);
+        const QString path = CopyTemplateTo(QStringLiteral("SCE"), dir_.path(), QStringLiteral("one"));
+        PutScenarioHeader(path, {QStringLiteral("One pair"), QString()});
+        PutScenarioSpecies(path, {{QStringLiteral("Sardine"), species}});
+        PutScenarioFleets(path, {{QStringLiteral("Trawl"), QStringLiteral("/f/trawl.flt")}});
+        PutScenarioPair(path, QStringLiteral("Trawl"), QStringLiteral("Sardine"), {15, 20, 30, 40},
+                        GroupCatches(t, std::vector<double>(6, 1.0)));
         return path;
     }
     std::unique_ptr<frmThompson> openWindow(const QString& active)
@@ -472,20 +487,78 @@ TEST_F(WindowTest, TheTabularPagePrintsItsTablesUnderTheScenarioAndWhatTheyRestO
     EXPECT_EQ(rows, 2 * kFactorSteps);
 }
 
+// Both printouts of a run, the General page's (every pair) and the Tabular
+// Results page's, name each species table and every number the run took from
+// it and from the scenario: the header values, and per length group its
+// limits, its F and value, and each fleet's catch ("-" where the fleet has
+// no catch rows for the species), as the fixture wrote them.
+TEST_F(WindowTest, BothPrintoutsNameEachSpeciesTableAndEveryValueTheRunTook)
+{
+    if (!CanReadPdfText())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed: the printed report cannot be read back";
+    ScopedScriptedResponder messages;
+    const QString scenario = twoByTwo();
+    const QString sardine = path(QStringLiteral("sardine.SPC")); // as twoByTwo wrote it
+    auto w = openWindow(scenario);
+    click(w->cmdThompson[0]);
+    ASSERT_TRUE(w->results().has_value()) << messages->lastText().toStdString();
+    ScopedScriptedPrintDialog printing;
+    const QString general = path(QStringLiteral("general.pdf")), tables = path(QStringLiteral("tables.pdf"));
+    printing->queuePrint(general);
+    w->tabThompson->setCurrentIndex(0);
+    click(w->cmdThompson[3]);
+    printing->setDefaultPrinterOutput(tables);
+    w->tabThompson->setCurrentIndex(2);
+    click(w->cmdThompson[3]);
+
+    const SpeciesTableData t = SmallSpecies();
+    const std::vector<double> catches = {100, 300, 500, 400, 200, 50};
+    const auto n = [](double v) { return QString::number(v); };
+    for (const QString& pdf : {general, tables}) {
+        SCOPED_TRACE(pdf.toStdString());
+        const QString text = PdfText(pdf);
+        const QString flat = text.simplified();
+        const struct {
+            const char* name;
+            QString path;
+        } species[2] = {{"Sardine", sardine}, {"Anchovy", anchovy_}};
+        for (const auto& sp : species) {
+            EXPECT_TRUE(flat.contains(QStringLiteral("Species table of %1: %2").arg(QLatin1String(sp.name), sp.path)))
+                << sp.name << "\n" << text.toStdString();
+        }
+        for (const QString& line :
+             {QStringLiteral("Lower limit of length group 1: ") + n(t.lowerLimit), QStringLiteral("Class size: ") + n(t.classSize),
+              QStringLiteral("Length groups (NoGroups): ") + n(t.noGroups), QStringLiteral("Ft (/yr.): ") + n(t.Ft),
+              QStringLiteral("M (/yr.): ") + n(t.M), QStringLiteral("Loo: ") + n(t.Loo), QStringLiteral("K (/yr.): ") + n(t.K),
+              QStringLiteral("Recruits: ") + n(t.recruit), QStringLiteral("a (W = aL^b): ") + n(t.a),
+              QStringLiteral("b (W = aL^b): ") + n(t.b)})
+            EXPECT_EQ(flat.count(line), 2) << line.toStdString() << "\n" << text.toStdString();
+        EXPECT_EQ(flat.count(QStringLiteral("Group (limits) F-array Value Catch Trawl Catch Seine")), 2);
+        for (int g = 0; g < t.noGroups; ++g) {
+            const QString label = QStringLiteral("%1 (%2-%3)")
+                                      .arg(g + 1)
+                                      .arg(n(t.lowerLimit + g * t.classSize), n(t.lowerLimit + (g + 1) * t.classSize));
+            QStringList rows;
+            for (const QString& line : text.split(QLatin1Char('\n')))
+                if (line.trimmed().startsWith(label + QLatin1Char(' ')))
+                    rows << line.simplified();
+            ASSERT_EQ(rows.size(), 2) << label.toStdString() << "\n" << text.toStdString();
+            const QString values = label + QLatin1Char(' ') + n(t.F[std::size_t(g)]) + QLatin1Char(' ') +
+                                   n(t.value[std::size_t(g)]) + QLatin1Char(' ') + n(catches[std::size_t(g)]);
+            // Sardine: Trawl and Seine; Anchovy: Trawl, and no rows of Seine.
+            EXPECT_EQ(rows[0], values + QLatin1Char(' ') + n(catches[std::size_t(g)]));
+            EXPECT_EQ(rows[1], values + QStringLiteral(" -"));
+        }
+    }
+}
+
 // The report says which fishing mortality the run used: with one species
 // and one fleet Ft times the scenario's selection ogive, not the F-array.
 TEST_F(WindowTest, TheReportSaysWhichFishingMortalityTheRunUsed)
 {
     if (!CanReadPdfText())
         GTEST_SKIP() << "pdftotext (poppler-utils) is not installed: the printed report cannot be read back";
-    const SpeciesTableData t = SmallSpecies();
-    const QString species = WriteSpeciesTable(dir_.path(), QStringLiteral("sardine"), t);
-    const QString scenario = CopyTemplateTo(QStringLiteral("SCE"), dir_.path(), QStringLiteral("one"));
-    PutScenarioHeader(scenario, {QStringLiteral("One pair"), QString()});
-    PutScenarioSpecies(scenario, {{QStringLiteral("Sardine"), species}});
-    PutScenarioFleets(scenario, {{QStringLiteral("Trawl"), QStringLiteral("/f/trawl.flt")}});
-    PutScenarioPair(scenario, QStringLiteral("Trawl"), QStringLiteral("Sardine"), {15, 20, 30, 40},
-                     GroupCatches(t, std::vector<double>(6, 1.0)));
+    const QString scenario = onePair();
     ScopedScriptedResponder messages;
     auto w = openWindow(scenario);
     click(w->cmdThompson[0]);
@@ -499,6 +572,84 @@ TEST_F(WindowTest, TheReportSaysWhichFishingMortalityTheRunUsed)
         QStringLiteral("Fishing mortality: F at length = Ft of the species table times the selection ogive of the "
                        "scenario (L50 = 15, L75 = 20, R75 = 30, R50 = 40); the species table's F-array is not used.")))
         << PdfText(pdf).toStdString();
+}
+
+// With one species and one fleet Compute projects the pair's selection
+// record. A record the projection cannot use is refused naming the file, the
+// pair and the field, and how the file records negligible deselection (R75
+// 99998, R50 99999; R75 and R50 of 0 are no such record). A refused Compute
+// leaves nothing to call out of date when the scenario is then changed.
+TEST_F(WindowTest, ASelectionRecordThatCannotBeProjectedIsNamedWithItsField)
+{
+    const QString scenario = onePair();
+    const QString pair = QStringLiteral("The selection of the species 'Sardine' by the fleet 'Trawl' ");
+    const QString recorded = QStringLiteral("Negligible deselection is recorded as R75 = 99998 and R50 = 99999.");
+    const struct {
+        const char* name;
+        SelectionRecord record;
+        const char* fault; // empty: projected
+    } cases[] = {
+        {"R75 and R50 of 0", {15, 20, 0, 0}, "its field R75 holds 0, not above L75 (20)"},
+        {"L50 of 0", {0, 20, 30, 40}, "its field L50 holds 0, not above 0"},
+        {"L75 equal to L50", {20, 20, 30, 40}, "its field L75 holds 20, not above L50 (20)"},
+        {"R50 below R75", {15, 20, 40, 30}, "its field R50 holds 30, not above R75 (40)"},
+        {"negligible deselection, R50 left 0", {15, 20, kNegligibleR75, 0}, ""},
+    };
+    ScopedScriptedResponder messages;
+    auto w = openWindow(scenario);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PutScenarioSelection(scenario, QStringLiteral("Trawl"), QStringLiteral("Sardine"), c.record);
+        if (c.record.negligibleDeselection()) {
+            // R75 99998 marks negligible deselection whatever R50 holds.
+            Database db(scenario);
+            db.execute(QStringLiteral("UPDATE \"Selection\" SET \"R50\" = ?"), {c.record.R50});
+        }
+        ASSERT_TRUE(w->Initialize(scenario));
+        messages->clear();
+        click(w->cmdThompson[0]);
+        if (*c.fault == 0) {
+            ASSERT_TRUE(w->results().has_value()) << messages->lastText().toStdString();
+            EXPECT_TRUE(messages->messages().empty()) << messages->lastText().toStdString();
+            // Not an R50 of 0, which would leave no fish to catch.
+            EXPECT_GT(w->results()->totalYield[10], 0);
+            continue;
+        }
+        ASSERT_EQ(messages->messages().size(), 1u);
+        EXPECT_EQ(messages->lastText(), pair + QStringLiteral("in the scenario ") + scenario +
+                                            QStringLiteral(" cannot be projected: ") + QLatin1String(c.fault) +
+                                            QStringLiteral(". ") + recorded);
+        EXPECT_EQ(messages->messages()[0].title, "Invalid Data");
+        EXPECT_FALSE(w->results().has_value());
+    }
+
+    // An empty R75: the reader's words, with the pair and the rule.
+    {
+        Database db(scenario);
+        db.execute(QStringLiteral("UPDATE \"Selection\" SET \"R75\" = NULL"));
+    }
+    ASSERT_TRUE(w->Initialize(scenario));
+    messages->clear();
+    click(w->cmdThompson[0]);
+    ASSERT_EQ(messages->messages().size(), 1u);
+    EXPECT_EQ(messages->lastText(), pair + QStringLiteral("cannot be read. The file ") + scenario +
+                                        QStringLiteral(" cannot be read: in record 1 of \"Selection\" the field R75 "
+                                                       "holds no number. ") +
+                                        recorded);
+    EXPECT_FALSE(w->results().has_value());
+
+    // The scenario mended after the refusal: nothing computed, so nothing is
+    // called out of date; Compute then projects it.
+    PutScenarioSelection(scenario, QStringLiteral("Trawl"), QStringLiteral("Sardine"), {15, 20, 30, 40});
+    auto* sources = w->findChild<ResultSources*>(QStringLiteral("resultSources"));
+    ASSERT_NE(sources, nullptr);
+    EXPECT_TRUE(sources->current());
+    ASSERT_TRUE(ActivateWindow(w.get()));
+    EXPECT_TRUE(sources->notice()->isHidden()) << sources->notice()->text().toStdString();
+    messages->clear();
+    click(w->cmdThompson[0]);
+    ASSERT_TRUE(w->results().has_value()) << messages->lastText().toStdString();
+    EXPECT_TRUE(sources->current());
 }
 
 TEST_F(WindowTest, PlotsAreDrawnAtTheSizeTheyShowAndTheYieldCurveShowsOverTheValueCurve)

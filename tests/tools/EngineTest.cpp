@@ -433,6 +433,56 @@ TEST(ConvertEngine, ExactOldMidlengthsAndNonFiniteLengths)
     EXPECT_FALSE(ConvertLengths(negative, ConversionModel::Power, 0, 1, 0.5).data);
 }
 
+// Converted lengths that fall exactly on a limit between new classes, in
+// decimal: M_k - w/2 < T <= M_k + w/2 puts a length on the upper limit of
+// class k into class k. Each old class c holds c fish; where each goes is
+// worked out here in whole numbers (lengths in tenths, parameters in
+// hundredths), so no rounding stands between the parameters and the class.
+TEST(ConvertEngine, ALengthOnAClassLimitGoesIntoTheClassBelowTheLimit)
+{
+    struct Case {
+        long long S10, w10; // smallest midlength and interval, in tenths
+        int f;
+        long long d100, e100; // in hundredths
+    } cases[] = {{105, 10, 1, -200, 35}, {105, 10, 1, 0, 70},  {205, 5, 1, 200, 330}, {1005, 10, 1, 100, 290},
+                 {55, 20, 1, -125, 310}, {105, 20, 2, -50, 95}, {55, 10, 2, 0, 205},  {205, 20, 2, 175, 55}};
+    const int classes = 40;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "S " << c.S10 / 10.0 << ", w " << c.w10 / 10.0 << ", d " << c.d100 / 100.0
+                                        << ", e " << c.e100 / 100.0 << ", f " << c.f);
+        // T x 100 x 10^f, exactly.
+        const auto scaled = [&](long long x10) {
+            long long power = 1, tens = 1;
+            for (int i = 0; i < c.f; ++i) {
+                power *= x10;
+                tens *= 10;
+            }
+            return c.d100 * tens + c.e100 * power;
+        };
+        const long long wScaled = c.w10 * (c.f == 1 ? 100 : 1000), first = scaled(c.S10);
+        std::vector<double> expected;
+        int onLimits = 0;
+        for (int old = 1; old <= classes; ++old) {
+            // k = ceil((T - S') / w + 1/2)
+            const long long num = 2 * (scaled(c.S10 + (old - 1) * c.w10) - first) + wScaled, den = 2 * wScaled;
+            const long long k = num / den + (num % den > 0 ? 1 : 0);
+            onLimits += num % den == 0;
+            ASSERT_GE(k, 1);
+            if (static_cast<long long>(expected.size()) < k)
+                expected.resize(static_cast<std::size_t>(k), 0.0);
+            expected[static_cast<std::size_t>(k - 1)] += old;
+        }
+        ASSERT_GT(onLimits, 0) << "no converted length on a limit";
+        std::vector<double> counts(classes);
+        for (int old = 1; old <= classes; ++old)
+            counts[static_cast<std::size_t>(old - 1)] = old;
+        const LFQData src = MakeData(c.S10 / 10.0, c.w10 / 10.0, {{1, 1, 2000, counts}});
+        const ToolOutcome r = ConvertLengths(src, ConversionModel::Power, c.d100 / 100.0, c.e100 / 100.0, c.f);
+        ASSERT_TRUE(r.data) << r.message.toStdString();
+        EXPECT_EQ(Column(*r.data, 1), expected);
+    }
+}
+
 // ---------------------------------------------------------------- raising
 
 TEST(RaiseEngine, FiveMethods)

@@ -78,15 +78,6 @@ TEST_F(SPCFileTest, WrittenTableReadsBackInStoredOrder)
     }
     ASSERT_EQ(read.values.size(), 3u);
     EXPECT_EQ(read.values[2].value, 4.5);
-
-    // The header reader of the scenario editor takes the same record.
-    QString name;
-    float lower = -1, size = -1;
-    std::int16_t groups = -1;
-    ASSERT_TRUE(ReadSPCHeader(file, name, lower, size, groups));
-    EXPECT_EQ(name, "Saurida");
-    EXPECT_EQ(lower, 10.0f);
-    EXPECT_EQ(groups, 4);
 }
 
 TEST_F(SPCFileTest, FailedSaveLeavesTheEarlierFile)

@@ -306,7 +306,9 @@ TEST_F(VPA2WindowTest, ComputeFillsTheGridAndSaveWritesTheSpeciesTable)
     const int terminal = w->terminalClass();
     for (const QString& expected :
          {QStringLiteral("Length-Structured VPA"), QStringLiteral("Filename: ") + file,
-          QStringLiteral("Samples used: 2 of 2"), QStringLiteral("Transformation: Raw data (no transformation)"),
+          QStringLiteral("Samples used: 2 of 2: ") + w->lstVPA2->item(0)->text() + QStringLiteral(", ") +
+              w->lstVPA2->item(1)->text(),
+          QStringLiteral("Transformation: Raw data (no transformation)"),
           QStringLiteral("Catches (numbers) in: 1 x 10^0"), QStringLiteral("a (W = aL^b): 0.0001"),
           QStringLiteral("M (/yr.): ") + w->txtParam[3]->text(),
           QStringLiteral("Terminal F (Ft, /yr.): ") + w->txtParam[4]->text(),

@@ -1,5 +1,6 @@
 // Age-structured VPA: the worked cohort, edge cases and refusals, and the
 // scales of its graph and where its tick labels lie at any size.
+#include "CatchEquationBisection.h"
 #include "TickLabelInk.h"
 
 #include "analyses/vpa_prediction/VPAAgeStructured.h"
@@ -34,21 +35,20 @@ Cohort SolveCohort(const std::vector<double>& catches, double M, double Ft, doub
     c.N[n - 1] = next;
     c.F[n - 1] = Ft;
     for (std::size_t i = n - 1; i-- > 0;) {
-        const long double C = catches[i];
-        const auto caught = [&](long double f) { return f / (m + f) * next * std::expm1(m + f); };
-        long double lo = 0, hi = 1;
-        while (caught(hi) < C)
-            hi *= 2;
-        for (int k = 0; k < 200; ++k) {
-            const long double mid = (lo + hi) / 2;
-            (caught(mid) < C ? lo : hi) = mid;
-        }
-        const long double f = (lo + hi) / 2;
+        const long double f = CatchEquationByBisection(next, catches[i], m);
         next *= std::exp(m + f);
         c.N[i] = next;
         c.F[i] = f / dt;
     }
     return c;
+}
+// Every group's F and N within the relative tolerance of the cohort solved here.
+void ExpectSolvedCohort(const VPAAgeResult& r, const Cohort& solved, double tolerance)
+{
+    for (std::size_t i = 0; i < solved.N.size(); ++i) {
+        EXPECT_NEAR(r.F[i], solved.F[i], tolerance * solved.F[i]) << "group " << i + 1;
+        EXPECT_NEAR(r.N[i], solved.N[i], tolerance * solved.N[i]) << "group " << i + 1;
+    }
 }
 } // namespace
 
@@ -129,11 +129,7 @@ TEST(VPAAgeStructured, LargeZStillSolvesTheCatchEquation)
         SCOPED_TRACE(c.name);
         const VPAAgeResult r = ComputeAgeStructuredVPA(c.catches, c.M, c.Ft, c.dt);
         ASSERT_TRUE(r.ok) << r.message.toStdString();
-        const Cohort solved = SolveCohort(c.catches, c.M, c.Ft, c.dt);
-        for (std::size_t i = 0; i < c.catches.size(); ++i) {
-            EXPECT_NEAR(r.N[i], solved.N[i], 1e-4 * solved.N[i]) << "group " << i + 1;
-            EXPECT_NEAR(r.F[i], solved.F[i], 1e-4 * solved.F[i]) << "group " << i + 1;
-        }
+        ExpectSolvedCohort(r, SolveCohort(c.catches, c.M, c.Ft, c.dt), 1e-4);
     }
 }
 
@@ -158,11 +154,31 @@ TEST(VPAAgeStructured, SmallFishingMortalitiesKeepTheirDigits)
         }
         const VPAAgeResult r = ComputeAgeStructuredVPA(catches, rate.M, F.back(), rate.dt);
         ASSERT_TRUE(r.ok) << r.message.toStdString();
-        const Cohort solved = SolveCohort(catches, rate.M, F.back(), rate.dt);
-        for (std::size_t i = 0; i < F.size(); ++i) {
-            EXPECT_NEAR(r.F[i], solved.F[i], 1e-6 * solved.F[i]) << "group " << i + 1;
-            EXPECT_NEAR(r.N[i], solved.N[i], 1e-6 * solved.N[i]) << "group " << i + 1;
-        }
+        ExpectSolvedCohort(r, SolveCohort(catches, rate.M, F.back(), rate.dt), 1e-6);
+    }
+}
+
+// Where M·dt is about 0.005 Pope's start reproduces a catch to within 1e-6 of
+// itself at once; a group fished heavily beside lightly fished ones then
+// carries the start's error into every younger group. Each group's F and N
+// within 1e-6 of the cohort solved here.
+TEST(VPAAgeStructured, SmallNaturalMortalityPerIntervalSolvesEveryGroup)
+{
+    const struct {
+        double M, dt, Ft;
+        std::vector<double> catches;
+    } cases[] = {
+        {0.045, 0.1, 1, {4, 10000, 5}},
+        {0.045, 0.1, 2, {21, 50000, 50}},
+        {0.014, 0.25, 0.967, {6.8, 64318.6, 105.4}},
+        {0.35, 0.01, 0.5, {3, 20000, 20}},
+        {0.5, 0.01, 1.2, {40000, 200000, 2400, 1.6, 900, 9.3, 150, 577000, 120, 24, 1.4}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "M " << c.M << ", dt " << c.dt << ", " << c.catches.size() << " groups");
+        const VPAAgeResult r = ComputeAgeStructuredVPA(c.catches, c.M, c.Ft, c.dt);
+        ASSERT_TRUE(r.ok) << r.message.toStdString();
+        ExpectSolvedCohort(r, SolveCohort(c.catches, c.M, c.Ft, c.dt), 1e-6);
     }
 }
 

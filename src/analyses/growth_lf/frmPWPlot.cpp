@@ -236,16 +236,7 @@ void frmPWPlot::PWMethod()
         return;
     }
     points_ = out.points;
-    QStringList used;
-    for (std::size_t i = 0; i < in.chosen.size(); ++i)
-        if (in.chosen[i] && static_cast<int>(i) < lstPWPlot->count())
-            used << lstPWPlot->item(static_cast<int>(i))->text();
-    plotSamples_ = QStringLiteral("%1 of %2: ").arg(used.size()).arg(in.chosen.size()) + used.join(QStringLiteral(", "));
-    const int rule = static_cast<int>(in.rule) - 1;
-    plotTransformation_ = rule >= 0 && rule < static_cast<int>(optPWPlot.size())
-                              ? optPWPlot[static_cast<std::size_t>(rule)]->text()
-                              : QString();
-    plotWeighting_ = in.temporalWeighting ? QStringLiteral("applied") : QStringLiteral("not applied");
+    plotBasis_ = SampleChoiceBasis(*lstPWPlot, in.chosen, optPWPlot, in.rule, in.temporalWeighting);
     vaTabPro1->setCurrentIndex(1); // drawn at the size the plot is seen at
     scales_ = ComputePWScales(points_);
     pseudoScales_ = ComputePseudoCatchScales(points_, scales_);
@@ -367,11 +358,15 @@ void frmPWPlot::printReport()
         v.loo = v.zk = QStringLiteral("no estimate");
         v.note = noEstimateReason_;
     }
-    if (hasPlot_) {
-        v.samples = plotSamples_;
-        v.transformation = plotTransformation_;
-        v.weighting = plotWeighting_;
+    if (fit_.first >= 1 && !fit_.rText.isEmpty()) {
+        // The line is the regression weighted by the number of fish at or
+        // above each L' (unweighted it gives another Loo and Z/K).
+        v.basis.push_back({QStringLiteral("Regression:"),
+                           QStringLiteral("weighted by the number of fish at or above L' (C(L'))"), true});
+        v.basis.push_back({QStringLiteral("Correlation coefficient r:"), fit_.rText});
     }
+    if (hasPlot_)
+        v.basis.insert(v.basis.end(), plotBasis_.begin(), plotBasis_.end());
     auto report = MakeOutPWPlot(v);
     report->setSources(*sources_);
     OutputPlot(*picPWPlot, std::move(report));

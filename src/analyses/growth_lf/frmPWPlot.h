@@ -6,6 +6,7 @@
 // Loo and Z/K. Works on the copy of the file taken when it was loaded; once
 // the file changes on disk the window says so and Print refuses.
 #include "analyses/growth_lf/PowellWetherall.h"
+#include "graphics/ReportBasis.h"
 
 #include <QWidget>
 
@@ -83,7 +84,7 @@ private:
     bool hasPlot_ = false;
     // What the points plotted rest on, in the words of the printout: the
     // samples used, the transformation and the temporal weighting.
-    QString plotSamples_, plotTransformation_, plotWeighting_;
+    ReportBasis plotBasis_; // the samples, transformation and weighting of the plot shown
     int pointUnderCursor_ = 0;
     int marked_ = 0; // the first point of the selection marked (0: none)
     frmPseudoCatch* pseudo_ = nullptr;

@@ -32,6 +32,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -618,6 +619,9 @@ void GrowthIncrementFrame::remember(std::optional<float> loo, std::optional<floa
     printable_ = true;
     printed_.file = data_.path, printed_.species = data_.species, printed_.other = data_.otherId;
     printed_.unit = data_.unit, printed_.records = data_.count();
+    printed_.used = static_cast<int>(std::count_if(data_.records.begin(), data_.records.end(),
+                                                   [](const GinRecord& r) { return r.included; }));
+    printed_.fixedLoo = chkFixed->isChecked() ? txt[5]->text().trimmed() : QString();
     printed_.loo = loo, printed_.k = k;
     printed_.note = note;
     printedPicture_ = pic[0]->snapshot();

@@ -40,7 +40,7 @@ double DaysAtLiberty(const GinRecord& r);
 bool HasInterval(const GinRecord& r);
 
 // Copies header and records (flags set) from the shared data model after a
-// successful ReadGIN.
+// successful read (ReadGINFile and CommitGIN).
 GinData CopySharedGIN(const QString& path);
 
 // The message refusing a file with a month outside 0..12, naming the first

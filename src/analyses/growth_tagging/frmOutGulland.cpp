@@ -2,7 +2,6 @@
 
 #include "common/NumericInput.h"
 
-
 std::unique_ptr<ReportWindow> MakeGullandReport(const QString& title, const GullandReportValues& values)
 {
     auto report = std::make_unique<ReportWindow>(QStringLiteral("frmOutGulland"));
@@ -13,6 +12,10 @@ std::unique_ptr<ReportWindow> MakeGullandReport(const QString& title, const Gull
     report->addValue(QStringLiteral("Other identifier:"), values.other);
     report->addValue(QStringLiteral("Number of records:"), QString::number(values.records));
     report->addValue(QStringLiteral("Unit of measurement:"), values.unit);
+    report->addValue(QStringLiteral("Records used:"), QStringLiteral("%1 of %2").arg(values.used).arg(values.records));
+    report->addValue(QStringLiteral("Use fixed Loo:"), values.fixedLoo.isEmpty() ? QStringLiteral("not ticked")
+                                                                                  : QStringLiteral("ticked, Loo ") +
+                                                                                        values.fixedLoo);
     const QString none = QStringLiteral("no estimate");
     report->addValue(QStringLiteral("Estimate of Loo:"),
                      values.loo ? FormatNumber(*values.loo, QStringLiteral("0.00")) : none);

@@ -9,6 +9,8 @@
 struct GullandReportValues {
     QString file, species, other, unit;
     int records = 0;
+    int used = 0;     // the records taking part (a click on a point leaves one out)
+    QString fixedLoo; // the Loo typed under "Use fixed Loo" when it is ticked, else empty
     // Nothing when the computation gave no estimate: the report says so
     // rather than show the numbers of an earlier one.
     std::optional<float> loo, k;

@@ -641,19 +641,7 @@ std::vector<ReportBasisLine> frmCatchCurve::CurveBasis() const
         return lines;
     // What the curve rests on, as it was computed.
     const CatchCurveInput& in = curveInput_;
-    QStringList used;
-    for (std::size_t s = 0; s < in.chosen.size(); ++s)
-        if (in.chosen[s] && static_cast<int>(s) < lstCatchCurve->count())
-            used << lstCatchCurve->item(static_cast<int>(s))->text();
-    lines.push_back({QStringLiteral("Samples used:"),
-                     QStringLiteral("%1 of %2: ").arg(used.size()).arg(in.chosen.size()) +
-                         used.join(QStringLiteral(", ")),
-                     true});
-    const int rule = static_cast<int>(in.rule) - 1;
-    lines.push_back({QStringLiteral("Transformation:"),
-                     rule >= 0 && rule < 3 ? optCatchCurve[static_cast<std::size_t>(rule)]->text() : QString()});
-    lines.push_back({QStringLiteral("Temporal weighting:"),
-                     in.temporalWeighting ? QStringLiteral("applied") : QStringLiteral("not applied")});
+    lines = SampleChoiceBasis(*lstCatchCurve, in.chosen, optCatchCurve, in.rule, in.temporalWeighting);
     const QString unit = data_ ? data_->header.Unit : QString();
     lines.push_back({QStringLiteral("Loo (") + unit + QStringLiteral("):"), SingleToText(in.Loo)});
     lines.push_back({QStringLiteral("K (/yr.):"), SingleToText(in.K)});

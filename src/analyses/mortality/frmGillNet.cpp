@@ -257,6 +257,17 @@ void frmGillNet::printReport()
         report->addValue(QStringLiteral("Mesh size of B:"), SingleToText(fit_.mB));
         report->addValue(QStringLiteral("L(A):"), FormatNumber(fit_.LmA, QStringLiteral("0.00")) + QLatin1Char(' ') + unit);
         report->addValue(QStringLiteral("L(B):"), FormatNumber(fit_.LmB, QStringLiteral("0.00")) + QLatin1Char(' ') + unit);
+        // What L(A), L(B) and the curves follow from: the classes both nets
+        // caught, the line fitted to ln(C(B)/C(A)) and the spread it gives.
+        const bool normal = model_ == GillnetModel::Normal;
+        report->addValue(QStringLiteral("Class size:"), NumberToText(data_->header.ClassInterval) + QLatin1Char(' ') + unit);
+        report->addValue(QStringLiteral("Classes caught by both nets:"), QString::number(fit_.N));
+        report->addValue(normal ? QStringLiteral("ln(C(B)/C(A)) = a + b L, a:") : QStringLiteral("ln(C(B)/C(A)) = a + b ln L, a:"),
+                         SingleToText(fit_.a));
+        report->addValue(QStringLiteral("b:"), SingleToText(fit_.b));
+        report->addValue(normal ? QStringLiteral("Spread s (") + unit + QStringLiteral("):")
+                                : QStringLiteral("Spread s (of ln L):"),
+                         NumberToText(fit_.s));
     }
     OutputPlot(*picGillnet[1], std::move(report));
 }

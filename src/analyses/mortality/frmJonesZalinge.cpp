@@ -324,6 +324,7 @@ void frmJonesZalinge::JonZalMethod()
     }
     points_ = std::move(p);
     plotted_ = true;
+    runBasis_ = SampleChoiceBasis(*lstJonZal, in.chosen, optJonZal, in.rule, in.temporalWeighting);
     drawGraph();
 }
 
@@ -469,6 +470,16 @@ void frmJonesZalinge::printReport()
                       .arg(to)
                       .arg(to - from + 1)
                       .arg(mid(from), mid(to), data_->header.Unit);
+    }
+    if (plotted_) {
+        // The line through the points picked and what the points rest on.
+        if (!txtJonZal[11]->text().isEmpty()) {
+            v.basis.push_back({QStringLiteral("Regression:"),
+                               QStringLiteral("unweighted, of log(Cum. Catch) on log(Loo - L); Z = K x slope"),
+                               true});
+            v.basis.push_back({QStringLiteral("Correlation coefficient r:"), txtRegression[13]->text()});
+        }
+        v.basis.insert(v.basis.end(), runBasis_.begin(), runBasis_.end());
     }
     auto report = MakeOutPWPlot(v);
     report->setSources(*sources_);

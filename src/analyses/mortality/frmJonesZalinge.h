@@ -6,6 +6,7 @@
 // taken when it was loaded; once the file changes on disk the window says so
 // and Print refuses.
 #include "analyses/mortality/JonesZalinge.h"
+#include "graphics/ReportBasis.h"
 
 #include <QWidget>
 
@@ -71,6 +72,7 @@ private:
     ResultSources* sources_ = nullptr;
     JonZalPoints points_;
     bool plotted_ = false; // the window's plot flag: points exist and may be picked
+    ReportBasis runBasis_; // the samples, transformation and weighting of the points plotted
     int first_ = 0, last_ = 0, underCursor_ = 0;
     float K_ = 0;       // K of the run: Z = K b
     float runLoo_ = 0;  // Loo of the run

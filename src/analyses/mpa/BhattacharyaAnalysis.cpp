@@ -1,5 +1,6 @@
 #include "analyses/mpa/BhattacharyaAnalysis.h"
 
+#include "common/NumericInput.h"
 #include "numerics/Bhattacharya.h"
 #include "numerics/Regression.h"
 
@@ -7,12 +8,21 @@
 
 bool BhattacharyaEstimate::overlaps() const
 {
-    return separation && *separation != kNoEstimate && std::fabs(*separation) < 2.0;
+    if (!separation || *separation == kNoEstimate)
+        return false;
+    // The index as shown, read back: the warning never says "SI=2.00 ... is
+    // less than 2".
+    return std::fabs(ConvertTextToDouble(SeparationIndexText(*separation))) < 2.0;
 }
 
-float RoundToTwoDecimals(float value)
+double RoundToTwoDecimals(double value)
 {
-    return static_cast<float>(std::round(static_cast<double>(value) * 100.0) / 100.0);
+    return std::round(value * 100.0) / 100.0;
+}
+
+QString SeparationIndexText(double index)
+{
+    return index == kNoEstimate ? QStringLiteral("n.a") : FormatNumber(index, QStringLiteral("0.00"));
 }
 
 void BhattacharyaAnalysis::LoadSample(const SampleLF& sample)
@@ -85,8 +95,9 @@ bool BhattacharyaAnalysis::Accept()
     // The remainder right of the stretch loses the group's expected numbers;
     // the stretch and one class beyond it are explained by it.
     if (last_ + 2 <= remaining_.size())
-        remaining_ = SubtractNormalComponent(remaining_, sample_.LowerLimit, sample_.ClassInterval, g.mean, g.sd,
-                                             g.number, last_ + 2, remaining_.size());
+        remaining_ = SubtractNormalComponent(remaining_, sample_.LowerLimit, sample_.ClassInterval,
+                                             static_cast<float>(g.mean), static_cast<float>(g.sd), g.number, last_ + 2,
+                                             remaining_.size());
     for (int p = 1; p <= last_ + 1 && p <= remaining_.size(); ++p)
         remaining_(remaining_.lo() + p - 1) = 0;
     pending_.reset();
@@ -99,7 +110,7 @@ void BhattacharyaAnalysis::SetStoredGroups(const std::vector<MSDGroup>& groups)
 {
     groups_.clear();
     for (const MSDGroup& s : groups) {
-        BhattacharyaGroup g{static_cast<float>(s.mean), static_cast<float>(s.sd), static_cast<float>(s.population), {}};
+        BhattacharyaGroup g{s.mean, s.sd, static_cast<float>(s.population), {}};
         if (!groups_.empty())
             g.separation = SeparationIndex(groups_.back().mean, groups_.back().sd, g.mean, g.sd);
         groups_.push_back(g);

@@ -9,6 +9,8 @@
 #include "datafiles/LengthClasses.h"
 #include "datafiles/MSDWriter.h"
 
+#include <QString>
+
 #include <optional>
 #include <vector>
 
@@ -16,19 +18,25 @@
 struct BhattacharyaEstimate {
     float a = 0, b = 0, r2 = 0; // line ln-difference = a + b x boundary length
     float mean = 0, sd = 0, number = 0;
-    // SeparationIndex against the previous accepted group, of the mean and
-    // s.d. as the group is kept (to two decimals), so that the index shown
-    // before Accept is the one the group keeps and the one NORMSEP computes
-    // of the same groups; unset for the first group, the sentinel -9999
-    // when the two s.d.s sum to 0 or less.
+    // SeparationIndex against the previous accepted group, in double, of the
+    // mean and s.d. as the group is kept (to two decimals, in double: 10.10,
+    // not the 10.1000004 of single precision), so that the index shown before
+    // Accept is the one the group keeps and the one NORMSEP computes of the
+    // same groups; unset for the first group, the sentinel -9999 when the two
+    // s.d.s sum to 0 or less.
     std::optional<double> separation;
-    // True when the index is a number below 2 in size (strongly overlapping groups).
+    // True when the index as shown (rounded once to two decimals,
+    // SeparationIndexText) is a number below 2 in size: strongly overlapping
+    // groups. An index of exactly 2, which double arithmetic may leave a
+    // hair below 2, gives no warning.
     bool overlaps() const;
 };
 
-// An accepted group; separation as above.
+// An accepted group: its mean and s.d. to two decimals as shown and saved;
+// separation as above.
 struct BhattacharyaGroup {
-    float mean = 0, sd = 0, number = 0;
+    double mean = 0, sd = 0;
+    float number = 0;
     std::optional<double> separation;
 };
 
@@ -86,5 +94,9 @@ private:
     std::vector<BhattacharyaGroup> groups_;
 };
 
-// A value as the window shows it with two decimals.
-float RoundToTwoDecimals(float value);
+// A value as the window shows it with two decimals, in double.
+double RoundToTwoDecimals(double value);
+
+// A separation index as both component-separation windows show it: rounded
+// once, to two decimals ("0.00"); "n.a" for the sentinel.
+QString SeparationIndexText(double index);

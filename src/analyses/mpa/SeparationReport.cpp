@@ -28,7 +28,7 @@ void FillGeneralBoxes(const std::array<QLineEdit*, 6>& boxes, const QString& pat
 std::unique_ptr<ReportWindow> MakeSeparationReport(const QString& windowName, const QString& heading,
                                                    const std::optional<LFQFileCopy>& file, int sample,
                                                    const SpreadGridModel& grid, bool positiveMeansOnly,
-                                                   const QString& noFitReason)
+                                                   const QString& noFitReason, bool startMeans)
 {
     const LFQHeader header = file ? file->header : LFQHeader();
     auto report = std::make_unique<ReportWindow>(windowName);
@@ -39,6 +39,7 @@ std::unique_ptr<ReportWindow> MakeSeparationReport(const QString& windowName, co
     report->addValue(QStringLiteral("Other identifier:"), header.OtherID);
     report->addValue(QStringLiteral("Number of classes:"), QString::number(header.NumClasses));
     report->addValue(QStringLiteral("Unit of measurement:"), header.Unit);
+    report->addValue(QStringLiteral("Class interval:"), file ? NumberToText(header.ClassInterval) : QString());
     // The groups below are those of one sample of the file.
     QString sampleText;
     if (file && sample >= 1 && sample <= file->samples()) {
@@ -69,6 +70,12 @@ std::unique_ptr<ReportWindow> MakeSeparationReport(const QString& windowName, co
                                         F(ConvertTextToDouble(grid.Text(kPopulationCol, r)), "0") +
                                         QLatin1Char('\t') +
                                         (r == 1 || !isNumber ? QStringLiteral("n.a.") : F(si, "0.000")));
+    }
+    if (startMeans) {
+        QStringList starts;
+        for (int r = 1; r <= rows; ++r)
+            starts << grid.Text(kApproxMeanCol, r).trimmed();
+        report->addNote(starts.join(QStringLiteral(", ")), QStringLiteral("Start means of the fit:"));
     }
     return report;
 }

@@ -303,14 +303,13 @@ void frmBhattacJov::ShowGroupEstimate()
 {
     const BhattacharyaEstimate& e = *analysis_.pending();
     if (e.overlaps())
-        ShowMessage(QStringLiteral("WARNING! The separation index (SI=") + F(*e.separation, "0.00") +
+        ShowMessage(QStringLiteral("WARNING! The separation index (SI=") + SeparationIndexText(*e.separation) +
                         QStringLiteral(") is less than 2, indicating substantial overlap between classes."),
                     MsgButtons::OK, MsgIcon::Information, QStringLiteral("WARNING: SI < 2"));
     txtBhattac[2]->setText(F(e.mean, "0.00"));
     txtBhattac[3]->setText(F(e.sd, "0.00"));
     txtBhattac[4]->setText(F(e.r2, "0.000"));
-    txtBhattac[5]->setText(e.separation && *e.separation != kNoEstimate ? F(*e.separation, "0.00")
-                                                                          : QStringLiteral("n.a"));
+    txtBhattac[5]->setText(e.separation ? SeparationIndexText(*e.separation) : QStringLiteral("n.a"));
     DrawNormalCurve(*PicBhattacHist, histFrame_, PenStyle{}, e.mean, e.sd, e.number, 100,
                     analysis_.sample().ClassInterval);
     cmdBhattac[kSaveOrContinue]->setText(kContinueCaption);

@@ -371,7 +371,7 @@ void frmNORMSEP_Simplex::printReport()
     auto report =
         MakeSeparationReport(QStringLiteral("frmOutNORMSEP_Simplex"),
                              QStringLiteral("Separation of Normal Distributions Using NORMSEP (Simplex algorithm)"),
-                             file_, sampleNumber(), *spdNORMSEP, false, noFitReason_);
+                             file_, sampleNumber(), *spdNORMSEP, false, noFitReason_, true);
     report->setSources(*sources_);
     OutputPlot(*picNORMSEP, std::move(report));
 }

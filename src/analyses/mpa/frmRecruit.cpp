@@ -335,6 +335,7 @@ void frmRecruit::DoNORMSEP()
     for (int j = 1; j <= 12; ++j)
         values[static_cast<std::size_t>(j - 1)] = ConvertTextToSingle(txtResult[static_cast<std::size_t>(j + 11)]->text());
     decomposition_ = DecomposeRecruitment(values, m1, m2);
+    decompositionStarts_ = t2.isEmpty() ? t1 : t1 + QStringLiteral(", ") + t2;
     if (decomposition_.status == RecruitmentDecomposition::Status::Nothing)
         return;
     if (decomposition_.status == RecruitmentDecomposition::Status::Refused) {
@@ -373,11 +374,16 @@ void frmRecruit::printReport()
         report->addValue(QStringLiteral("C:"), SingleToText(static_cast<float>(in.C)));
         report->addValue(QStringLiteral("WP:"), SingleToText(static_cast<float>(in.WP)));
         report->addValue(QStringLiteral("t0 (yr.):"), SingleToText(static_cast<float>(in.t0)));
+        // The frequencies the pattern was built from.
+        report->addBasis(SampleChoiceBasis(*lstRecruit, in.chosen, optRecruit, in.rule, in.temporalWeighting));
+        report->addValue(QStringLiteral("Data:"), in.restructured ? optData[1]->text() : optData[0]->text());
         report->addRow(pattern_.absoluteTime ? QStringLiteral("Absolute Time") : QStringLiteral("Relative Time"),
                        {QStringLiteral("Percent Recruitment")});
         for (int q = 1; q <= 12; ++q)
             report->addRow(pattern_.label[static_cast<std::size_t>(q)],
                            {FormatNumber(pattern_.value[static_cast<std::size_t>(q)], QStringLiteral("0.00"))});
+        if (!decomposition_.groups.empty())
+            report->addValue(QStringLiteral("Starting months of the groups:"), decompositionStarts_);
         for (std::size_t g = 0; g < decomposition_.groups.size(); ++g)
             report->addRow(QStringLiteral("Group %1:").arg(g + 1),
                            {QStringLiteral("mean ") + FormatNumber(decomposition_.groups[g].mean, QStringLiteral("0.00")),

@@ -81,6 +81,7 @@ private:
     RecruitmentPattern pattern_;
     RecruitmentInput patternInput_; // the growth parameters the pattern was computed with
     RecruitmentDecomposition decomposition_;
+    QString decompositionStarts_; // the starting months it was fitted from, as typed
     bool computing_ = false;
     int choiceVersion_ = 0; // counts forgetResults(): a running computation's result is of its own version
     QFutureWatcher<RecruitmentPattern>* watcher_ = nullptr;

@@ -372,6 +372,58 @@ bool ThompsonBell(const ThompsonBellInput& in, ThompsonBellResult& result, QStri
     return true;
 }
 
+namespace {
+// A number as the file stores it: the shortest decimal of its single-precision
+// value where it is one (0.8 written as a float reads 0.800000011920929), else of
+// the double.
+QString StoredText(double v)
+{
+    const float single = static_cast<float>(v);
+    return std::isfinite(v) && static_cast<double>(single) == v ? SingleToText(single) : NumberToText(v);
+}
+} // namespace
+
+ReportBasis ProjectionBasis(const ThompsonBellInput& in, const std::vector<QString>& fleetNames)
+{
+    ReportBasis lines;
+    for (std::size_t s = 0; s < in.species.size(); ++s) {
+        const SpeciesTableData& t = in.species[s];
+        lines.push_back({QStringLiteral("Species table of %1:").arg(t.name), t.path, true});
+        const std::pair<const char*, double> header[] = {
+            {"Lower limit of length group 1:", t.lowerLimit}, {"Class size:", t.classSize},
+            {"Length groups (NoGroups):", static_cast<double>(t.noGroups)},         {"Ft (/yr.):", t.Ft},
+            {"M (/yr.):", t.M},                                {"Loo:", t.Loo},
+            {"K (/yr.):", t.K},                                {"Recruits:", t.recruit},
+            {"a (W = aL^b):", t.a},                            {"b (W = aL^b):", t.b}};
+        for (const auto& [label, value] : header)
+            lines.push_back({QLatin1String(label), StoredText(value)});
+        ReportBasisLine head{QStringLiteral("Group (limits)"), QString(), false,
+                             {QStringLiteral("F-array"), QStringLiteral("Value")}};
+        for (const QString& fleet : fleetNames)
+            head.cells << QStringLiteral("Catch ") + fleet.trimmed();
+        lines.push_back(head);
+        const std::vector<std::vector<double>>* catches = s < in.catches.size() ? &in.catches[s] : nullptr;
+        for (int g = 0; g < t.noGroups; ++g) {
+            const auto at = static_cast<std::size_t>(g);
+            ReportBasisLine row{QStringLiteral("%1 (%2-%3)")
+                                    .arg(g + 1)
+                                    .arg(StoredText(t.lowerLimit + g * t.classSize),
+                                         StoredText(t.lowerLimit + (g + 1) * t.classSize)),
+                                QString(),
+                                false,
+                                {at < t.F.size() ? StoredText(t.F[at]) : QStringLiteral("0"),
+                                 at < t.value.size() ? StoredText(t.value[at]) : QStringLiteral("0")}};
+            for (std::size_t f = 0; f < fleetNames.size(); ++f) {
+                const std::vector<double>* rows = catches && f < catches->size() ? &(*catches)[f] : nullptr;
+                row.cells << (!rows || rows->empty() ? QStringLiteral("-")
+                                                     : StoredText(at < rows->size() ? (*rows)[at] : 0.0));
+            }
+            lines.push_back(row);
+        }
+    }
+    return lines;
+}
+
 QString FleetItemText(const QString& fleetName, const FleetEffort& effort)
 {
     if (effort.varying)
@@ -453,6 +505,45 @@ QString CheckScenarioTables(const QString& scenarioPath)
         return RefusalOfRead(scenarioPath, e);
     }
     return {};
+}
+
+QString NegligibleDeselectionRecording()
+{
+    return QStringLiteral("Negligible deselection is recorded as R75 = %1 and R50 = %2.")
+        .arg(FaultNumber(kNegligibleR75), FaultNumber(kNegligibleR50));
+}
+
+QString ScenarioSelectionProblem(const QString& scenarioPath, const QString& species, const QString& fleet,
+                                 const SelectionRecord& r)
+{
+    const auto above = [](const char* field, double value, const QString& what) {
+        return QStringLiteral("its field %1 holds %2, not above %3")
+            .arg(QLatin1String(field), FaultNumber(value), what);
+    };
+    QString fault;
+    if (!(r.L50 > 0))
+        fault = above("L50", r.L50, QStringLiteral("0"));
+    else if (!(r.L75 > r.L50))
+        fault = above("L75", r.L75, QStringLiteral("L50 (%1)").arg(FaultNumber(r.L50)));
+    else if (r.negligibleDeselection())
+        return {};
+    else if (!(r.R75 > r.L75))
+        fault = above("R75", r.R75, QStringLiteral("L75 (%1)").arg(FaultNumber(r.L75)));
+    else if (!(r.R50 > r.R75))
+        fault = above("R50", r.R50, QStringLiteral("R75 (%1)").arg(FaultNumber(r.R75)));
+    else
+        return {};
+    return QStringLiteral("The selection of the species '%1' by the fleet '%2' in the scenario %3 cannot be "
+                          "projected: %4. ")
+               .arg(species.trimmed(), fleet.trimmed(), scenarioPath, fault) +
+           NegligibleDeselectionRecording();
+}
+
+SelectionValues ScenarioSelectionValues(const SelectionRecord& r)
+{
+    if (r.negligibleDeselection())
+        return SelectionValues{r.L50, r.L75, kNegligibleR75, kNegligibleR50};
+    return SelectionValues{r.L50, r.L75, r.R75, r.R50};
 }
 
 QString CheckSimulatedSelection(const QString& L50, const QString& L75, const QString& R75, const QString& R50,

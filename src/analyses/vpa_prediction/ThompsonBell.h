@@ -7,6 +7,7 @@
 // Plain functions over plain data: the window reads the files, these compute.
 #include "datafiles/SPCFile.h"
 #include "datafiles/ScenarioFile.h"
+#include "graphics/ReportBasis.h"
 
 #include <QString>
 #include <QStringList>
@@ -141,6 +142,17 @@ bool ThompsonBell(const ThompsonBellInput& input, ThompsonBellResult& result, QS
 // tables' F-arrays, so shared. It names what is not used.
 QString FishingMortalityUsed(const ThompsonBellInput& input, const QString& origin);
 
+// What a run's numbers rest on, for its report: for each species its table
+// (the file), the header values the projection takes (lower limit of group
+// 1, class size, NoGroups, Ft, M, Loo, K, recruits, a and b of W = aL^b),
+// then a row per length group with its limits, its F of the F-array, its
+// value of a unit of yield and each fleet's catch ("-" for a pair without
+// catch rows), headed by a row of the column names. fleetNames: the fleets'
+// names in the order of input.catches. Numbers as stored: the shortest
+// decimal of the stored value (of its single-precision value where the
+// file holds one, as a length-structured VPA writes them).
+ReportBasis ProjectionBasis(const ThompsonBellInput& input, const std::vector<QString>& fleetNames);
+
 // Fleet list items: name + " (vary f-factor)" or name + " (fixed at f-factor=" + typed + ")".
 QString FleetItemText(const QString& fleetName, const FleetEffort& effort);
 // The name part of an item, the text before its first "(" (ending in the blank).
@@ -167,6 +179,23 @@ QString CheckScenarioTables(const QString& scenarioPath);
 
 // "The scenario file <path> cannot be used: " + reason.
 QString ScenarioProblem(const QString& scenarioPath, const QString& reason);
+
+// How a scenario records negligible deselection, said wherever a pair's
+// selection is refused: "Negligible deselection is recorded as R75 = 99998
+// and R50 = 99999."
+QString NegligibleDeselectionRecording();
+
+// Empty when the pair's [Selection] record can be projected, else why not,
+// naming the scenario, the pair and the field, and how the file records
+// negligible deselection: L50 above 0 (the ascending ogive divides by it),
+// L75 above L50 and, unless R75 is 99998 (negligible deselection), R75 above
+// L75 and R50 above R75, as the scenario editor saves them.
+QString ScenarioSelectionProblem(const QString& scenarioPath, const QString& species, const QString& fleet,
+                                 const SelectionRecord& record);
+// The selection values of a pair's record: R75 99998 is negligible
+// deselection whatever R50 holds (R50 taken as 99999), as the scenario editor
+// and the selectivity dialog show it.
+SelectionValues ScenarioSelectionValues(const SelectionRecord& record);
 
 // The simulated selection values of the selectivity dialog. An empty R75
 // means negligible deselection (99998, 99999). Empty when the values are

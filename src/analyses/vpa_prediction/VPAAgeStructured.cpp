@@ -1,5 +1,7 @@
 #include "analyses/vpa_prediction/VPAAgeStructured.h"
 
+#include "numerics/StockFormulas.h"
+
 #include <cmath>
 #include <limits>
 
@@ -57,36 +59,20 @@ VPAAgeResult ComputeAgeStructuredVPA(const std::vector<double>& catches, double 
             const double pope = Nnext * std::exp(m) + C * std::exp(m / 2);
             f = std::log(pope / Nnext) - m;
             r.popeF[i] = f;
-            // Newton's method on r(f) = (f/Z) N' (1 - e^-Z) - C e^-Z, the catch
-            // equation C = (f/Z) N (1 - e^-Z) with N = N' e^Z multiplied by e^-Z.
-            // It ends when the catch equation itself holds, the catch
-            // reproduced to 1e-6 of itself (|r| e^Z < 1e-6 C: r alone, scaled
-            // by e^-Z, would pass catches off by percents where Z is large),
-            // or when f no longer moves against its own size (a step of 1e-6
-            // would stop a small f, 1e-6 per year or below 1e-3, at Pope's
-            // start, percents from the root).
-            int passes = 0;
-            for (;;) {
-                if (passes == kVPAMaxNewtonPasses)
-                    return refuse(QStringLiteral("The fishing mortality of age group %1 did not settle after %2 "
-                                                 "passes. Please check the data.")
-                                      .arg(i + 1)
-                                      .arg(kVPAMaxNewtonPasses));
-                ++passes;
-                Z = m + f;
-                const double eZ = std::exp(-Z);
-                const double residual = (f / Z) * Nnext * (1 - eZ) - C * eZ;
-                const double slope = C * eZ + Nnext * m * (1 - eZ) / (Z * Z) + Nnext * f * eZ / Z;
-                const double next = f - residual / slope;
-                if (!std::isfinite(next))
-                    return refuse(QStringLiteral("The fishing mortality of age group %1 cannot be computed. "
-                                                 "Please check the data.")
-                                      .arg(i + 1));
-                if (std::fabs(residual) < C * eZ * 1e-6 || std::fabs(f - next) <= 1e-12 * std::fabs(f))
-                    break; // f is the value whose residual was evaluated last
-                f = next;
-            }
-            r.passes[i] = passes;
+            // Newton's method on the catch equation from Pope's start, until
+            // a step moves f by no more than 1e-9 of itself.
+            const CatchEquationRoot root = SolveCatchEquation(Nnext, C, m, f, kVPAMaxNewtonPasses);
+            if (root.status == CatchEquationRoot::Status::NotFinite)
+                return refuse(QStringLiteral("The fishing mortality of age group %1 cannot be computed. "
+                                             "Please check the data.")
+                                  .arg(i + 1));
+            if (root.status == CatchEquationRoot::Status::NotSettled)
+                return refuse(QStringLiteral("The fishing mortality of age group %1 did not settle after %2 "
+                                             "passes. Please check the data.")
+                                  .arg(i + 1)
+                                  .arg(kVPAMaxNewtonPasses));
+            f = root.f;
+            r.passes[i] = root.passes;
             N = Nnext * std::exp(m + f);
         }
         if (!storable(N) || !storable(f / dt))

@@ -468,7 +468,9 @@ void frmThompson::showScenario(const QString& path, const FileStamp& stamp, cons
     loading_ = true;
     scenarioPath_ = path;
     scenarioStamp_ = stamp;
-    sources_->record(stamp);
+    // No results yet: nothing shown can be out of date. Compute records the
+    // files of the results it makes.
+    sources_->clear();
     txtThompson[0]->setText(path);
     txtThompson[1]->setText(c.header.title);
     txtRemarks->setPlainText(c.header.remarks);
@@ -617,8 +619,15 @@ void frmThompson::Compute()
         try {
             record = ReadScenarioSelection(scenarioPath_, fleets[0], species[0]);
         } catch (const DatabaseError& e) {
-            ShowMessage(RefusalOfRead(scenarioPath_, e), MsgButtons::OK, MsgIcon::Exclamation,
-                        QStringLiteral("Invalid Data"));
+            // A field without a number (an empty R75 among them) is named
+            // with its record, the pair and how the file records what an
+            // empty box of the scenario editor means.
+            QString told = RefusalOfRead(scenarioPath_, e);
+            if (dynamic_cast<const FileFault*>(&e))
+                told = QStringLiteral("The selection of the species '%1' by the fleet '%2' cannot be read. ")
+                           .arg(species[0].trimmed(), fleets[0].trimmed()) +
+                       told + QLatin1Char(' ') + NegligibleDeselectionRecording();
+            ShowMessage(told, MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
             return;
         }
         if (!record) {
@@ -626,7 +635,12 @@ void frmThompson::Compute()
                         MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
             return;
         }
-        selection_ = SelectionValues{record->L50, record->L75, record->R75, record->R50};
+        if (const QString problem = ScenarioSelectionProblem(scenarioPath_, species[0], fleets[0], *record);
+            !problem.isEmpty()) {
+            ShowMessage(problem, MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
+            return;
+        }
+        selection_ = ScenarioSelectionValues(*record);
         selectionOrigin_ = QStringLiteral("of the scenario");
     }
     runProjection();
@@ -704,6 +718,7 @@ bool frmThompson::runProjection()
     result_ = std::move(result);
     sources_->record(std::move(stamps));
     runMortality_ = FishingMortalityUsed(in, selectionOrigin_);
+    runBasis_ = ProjectionBasis(in, fleetNames_);
     runFleets_.clear();
     for (std::size_t f = 0; f < fleetNames_.size() && f < in.fleets.size(); ++f)
         runFleets_ << FleetItemText(fleetNames_[f], in.fleets[f]);
@@ -1187,6 +1202,8 @@ std::unique_ptr<ReportWindow> frmThompson::ReportHead(int pictureCount) const
                                    "value is yield times the value of a unit of yield; each column is in units of "
                                    "the power of ten in its head."),
                     QStringLiteral("Units:"));
+    // Every number the run took from the species tables and the scenario.
+    report->addBasis(runBasis_);
     return report;
 }
 

@@ -171,6 +171,7 @@ private:
     // mortality used (FishingMortalityUsed) and each fleet's effort.
     QString runMortality_;
     QStringList runFleets_;
+    ReportBasis runBasis_; // the species tables and catches the run took (ProjectionBasis)
     bool loading_ = false;
     bool syncing_ = false;
     QPointer<QDialog> errorWindow_;

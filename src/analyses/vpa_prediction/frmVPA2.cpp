@@ -458,15 +458,8 @@ void frmVPA2::printReport()
     report->addValue(QStringLiteral("Unit of length measurement:"), data_.header.Unit);
     // What the results rest on, as the computation took it (not the boxes,
     // which may have been edited since).
-    int used = 0;
-    for (bool chosen : options_.chosen)
-        used += chosen ? 1 : 0;
-    report->addValue(QStringLiteral("Samples used:"), QStringLiteral("%1 of %2").arg(used).arg(options_.chosen.size()));
-    const int rule = static_cast<int>(options_.rule) - 1;
-    report->addValue(QStringLiteral("Transformation:"),
-                     rule >= 0 && rule < 3 ? optVPA2[static_cast<std::size_t>(rule)]->text() : QString());
-    report->addValue(QStringLiteral("Temporal weighting:"),
-                     options_.temporalWeighting ? QStringLiteral("applied") : QStringLiteral("not applied"));
+    report->addBasis(
+        SampleChoiceBasis(*lstVPA2, options_.chosen, optVPA2, options_.rule, options_.temporalWeighting));
     report->addValue(QStringLiteral("Catches (numbers) in:"),
                      QStringLiteral("1 x 10^") + SingleToText(static_cast<float>(options_.catchExponent)));
     const QString unit = data_.header.Unit;

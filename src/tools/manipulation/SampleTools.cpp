@@ -605,10 +605,15 @@ ToolOutcome ConvertLengths(const LFQData& source, ConversionModel model, double 
             const double F = source.freq(s, c);
             if (!(F > 0))
                 continue;
-            const float T = static_cast<float>(ConvertLength(model, d, e, f, source.midlength(c)));
+            // The converted length in double: in single precision a length
+            // on a class limit moves by up to half its last digit, which
+            // puts it one class up as often as not.
+            const double T = ConvertLength(model, d, e, f, source.midlength(c));
             if (!std::isfinite(T))
                 return {std::nullopt, notFinite};
-            // M_k - w/2 < T <= M_k + w/2 with M_k = first + (k - 1) w.
+            // M_k - w/2 < T <= M_k + w/2 with M_k = first + (k - 1) w: a
+            // length on a limit belongs to the class below it, to within the
+            // rounding of double arithmetic.
             const double k = std::ceil((T - first) / w + 0.5 - kBoundaryTolerance);
             if (k < 1) {
                 lost += F;
