@@ -110,7 +110,10 @@ struct ScenarioChanges {
 // Stores the parts of changes that differ from what the file holds, all in
 // one update; a part equal to the stored one is not written, and when none
 // differs the file is not touched at all (its bytes stay, and results
-// computed from it stay current). True when something was written. A
+// computed from it stay current). The parts that differ are worked out under
+// the engine's write lock, inside the update: a part that another program
+// changed while the save waited is written too, so that afterwards the file
+// holds every part given. True when something was written. A
 // header replaces the Header record (a blank title stored as "<No Title>",
 // remarks as given, empty text and never Null when there are none); a
 // species (fleet) list is rewritten in the given order, and the selection and

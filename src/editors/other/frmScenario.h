@@ -3,7 +3,10 @@
 // fleet files of the fishery, and for each species-fleet pair its selection
 // lengths and catch array. The file is updated in place, each save all or
 // nothing and checked whole before anything is written; a save of values the
-// file already holds leaves it untouched.
+// file already holds leaves it untouched. Every save stores the whole
+// document the window shows (what it holds of the file, with the edits the
+// save takes), so that a file another program changed meanwhile, once the
+// user agreed to write over it, holds what the window shows.
 #include "datafiles/ScenarioFile.h"
 #include "editors/frame/EditorFrame.h"
 
@@ -65,14 +68,23 @@ protected:
 
 private:
     bool addEntry(int list, const QString& path);
-    std::vector<ScenarioEntry> listEntries(int list) const;
-    // Rewrites the list's table from the list; a failure is told.
-    bool saveList(int list);
+    // The entries of the list as shown, each as the file stores it.
+    const std::vector<ScenarioEntry>& listEntries(int list) const { return entries_[std::size_t(list)]; }
+    // Rewrites the list's table from the list; a failure is left in error.
+    bool saveList(int list, QString* error);
     // The title and remarks as they are stored ("<No Title>" for an empty title).
     ScenarioHeader shownHeader() const;
-    // Writes the changes (what the file holds already is skipped) and takes
-    // what was stored off the pending edits; a failure is told, or left in error.
+    // The document the window shows with changes: the parts changes gives,
+    // and the others as the window holds them from the file (held_,
+    // heldPair_), not the edits still pending for them.
+    ScenarioChanges document(const ScenarioChanges& changes) const;
+    // Writes document(changes) into the file (what the file holds already is
+    // skipped) and takes what was stored off the pending edits; a failure is
+    // told, or left in error.
     bool store(const ScenarioChanges& changes, QString* error = nullptr);
+    // After doc, the document of changes, was written into the window's
+    // file: what the window holds of it, and the edits no longer pending.
+    void stored(const ScenarioChanges& doc, const ScenarioChanges& changes);
     // The header, the lists changed and, for the pair chosen, the selection
     // and the catch array when asked for, each checked; none (after the
     // message) when a check refused.
@@ -110,4 +122,18 @@ private:
     bool withCatches_ = false;
     // What the save under way writes, all checks passed.
     std::optional<ScenarioChanges> pending_;
+    // The list entries as shown, name and path as the file stores them.
+    std::array<std::vector<ScenarioEntry>, 2> entries_;
+    // What the window holds of the file, as last read or written: the
+    // header and both lists (a window that has read nothing shows an empty
+    // title and no remarks), and the selection record and catches of the
+    // pair shown, where it read or wrote them.
+    ScenarioContents held_{{QStringLiteral("<No Title>"), QStringLiteral("")}, {}, {}};
+    struct HeldPair {
+        QString fleet;
+        QString species;
+        std::optional<SelectionRecord> selection;
+        std::optional<std::vector<CatchRecord>> catches;
+    };
+    std::optional<HeldPair> heldPair_;
 };
