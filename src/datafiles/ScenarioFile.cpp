@@ -266,6 +266,17 @@ bool WriteWhatDiffers(Database& db, const ScenarioChanges& stored)
     return !NoPart(c);
 }
 
+// The fields of each table of a scenario, as its template makes them.
+const struct {
+    const char* table;
+    std::vector<const char*> fields;
+} kScenarioTables[] = {
+    {"Header", {"Title", "Remarks"}},
+    {"Species", {"Species Name", "Filename"}},
+    {"Fleet", {"Fleet Name", "Filename"}},
+    {"Selection", {"Fleet", "Species", "L50", "L75", "R75", "R50"}},
+    {"Catches", {"Fleet", "Species", "Length Group", "Catch"}},
+};
 } // namespace
 
 bool SaveScenarioChanges(const QString& path, const ScenarioChanges& changes)
@@ -288,6 +299,33 @@ bool SaveScenarioChanges(const QString& path, const ScenarioChanges& changes)
         written = WriteWhatDiffers(db, stored);
     }, QStringLiteral("saved"));
     return written;
+}
+
+void WriteScenarioCopy(Database& db, const QString& source, const ScenarioChanges& changes)
+{
+    {
+        // The source as one read transaction of the engine gives it.
+        Database from(source, Database::Mode::ReadOnly);
+        ReadTransaction rt(from);
+        for (const auto& t : kScenarioTables) {
+            QStringList fields;
+            for (const char* f : t.fields)
+                fields << QuoteIdentifier(QLatin1String(f));
+            const QString table = QuoteIdentifier(QLatin1String(t.table));
+            Statement read = from.prepare(
+                QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid").arg(fields.join(QStringLiteral(", ")), table));
+            Statement insert = db.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                              .arg(table, fields.join(QStringLiteral(", ")),
+                                                   QStringList(fields.size(), QStringLiteral("?")).join(QStringLiteral(", "))));
+            while (read.step()) {
+                for (int i = 0; i < fields.size(); ++i)
+                    insert.bind(i + 1, read.value(i));
+                insert.run();
+                insert.reset();
+            }
+        }
+    }
+    WriteWhatDiffers(db, AsStored(changes));
 }
 
 std::optional<SelectionRecord> ReadScenarioSelection(const QString& path, const QString& fleet, const QString& species)

@@ -8,8 +8,9 @@
 // without trailing blanks. Each save is one write transaction of the
 // database engine in the file itself (ChangeFileInPlace): it changes the
 // file completely or not at all, even when the program is killed on the way,
-// and undoes no commit of another program. Failures throw DatabaseError, a
-// failed save with the save layer's reason.
+// and undoes no commit of another program; a Save As fills a new file that
+// the save layer builds whole beside its target (WriteScenarioCopy).
+// Failures throw DatabaseError, a failed save with the save layer's reason.
 #include "datafiles/SPCFile.h"
 
 #include <QString>
@@ -120,6 +121,14 @@ struct ScenarioChanges {
 // catch records of an entry no longer in it go with it; a selection record or
 // catches replace those of the pair.
 bool SaveScenarioChanges(const QString& path, const ScenarioChanges& changes);
+
+// For a Save As that builds the new file whole beside its target: writes
+// into db (a fresh copy of the scenario template, inside its transaction)
+// every record of the scenario at source as stored (read in one read
+// transaction; the pairs no window shows among them), then changes over
+// them as SaveScenarioChanges stores them. The new file holds what that save
+// would leave in source; source is not touched. Throws DatabaseError.
+void WriteScenarioCopy(Database& db, const QString& source, const ScenarioChanges& changes);
 
 // The pair's selection record, none when it has none. A field that holds no
 // number throws FileFault, naming the record of its table and the field.

@@ -16,6 +16,8 @@
 #include "datafiles/SPCFile.h"
 #include "datafiles/ScenarioFile.h"
 #include "storage/Database.h"
+#include "storage/FilePaths.h"
+#include "storage/TemplateFileSave.h"
 #include "storage/WriteHooks.h"
 
 #include <QCheckBox>
@@ -55,7 +57,8 @@ FrameLayout scenarioLayout()
     f.columns = {{QStringLiteral("Midlength"), 8, 2, 0.001, 99999999.999, true, QColor(224, 224, 224), QStringLiteral("1000.00")},
                  {QStringLiteral("Catch Index"), 12, 2, 0.001, 99999999.999, true, QColor(), QStringLiteral("1000.00")}};
     f.startRows = 0;
-    f.saveAs = SaveAsKind::Copy;
+    // The window's whole document, built beside the new file's name.
+    f.saveAs = SaveAsKind::Save;
     f.printJobName = QString::fromLatin1(kProgramName) + QStringLiteral(": Scenario Parameters");
     return f;
 }
@@ -377,18 +380,31 @@ std::optional<ScenarioChanges> frmScenario::checkedChanges(bool selection, bool 
     return c;
 }
 
-bool frmScenario::prepareSave(const QString&)
+bool frmScenario::prepareSave(const QString& path)
 {
     // The selection typed for the pair goes with the file; one not touched
-    // is not stored again (its boxes show it with two decimals only).
-    pending_ = checkedChanges(selectionChanged_, withCatches_);
+    // is not stored again (its boxes show it with two decimals only). A new
+    // file takes the window's whole document, typed catches included.
+    const bool saveAs = !IsSameFile(path, Caption());
+    pending_ = checkedChanges(selectionChanged_, withCatches_ || (saveAs && catchesChanged_));
     return pending_.has_value();
 }
 
-bool frmScenario::writeFile(const QString&, QString* error)
+bool frmScenario::writeFile(const QString& path, QString* error)
 {
+    if (!pending_)
+        return false;
     // A table that cannot be written is told once, by the frame.
-    return pending_ && store(*pending_, error);
+    if (IsSameFile(path, Caption()))
+        return store(*pending_, error);
+    // Save As: the stored scenario with the document over it, built whole
+    // beside the new file; the file of the window is only read.
+    const ScenarioChanges doc = document(*pending_);
+    if (!WriteFileFromTemplate(
+            path, Layout().typeCode, [&](Database& db) { WriteScenarioCopy(db, Caption(), doc); }, error))
+        return false;
+    stored(doc, *pending_);
+    return true;
 }
 
 bool frmScenario::SaveFile()
@@ -403,14 +419,21 @@ bool frmScenario::SaveFile()
 
 bool frmScenario::SaveFileAs(const QString& path)
 {
-    if (!EditorFrame::SaveFileAs(path))
-        return false;
+    // A pair is chosen (the first of each list when none is) and shown as
+    // the file holds it, unless what was typed for the pair shown is
+    // pending: the new file takes it with the rest of the document.
     for (int i = 0; i < 2; ++i)
         if (cmbSCE[i]->currentIndex() < 0 && cmbSCE[i]->count() > 0)
             cmbSCE[i]->setCurrentIndex(0);
-    if (pairChosen() && !pairChanged())
+    const bool shown = shownPair_[0] == cmbSCE[0]->currentIndex() && shownPair_[1] == cmbSCE[1]->currentIndex();
+    if (pairChosen() && !shown && !pairChanged())
         loadPair();
-    return SaveFile();
+    const bool saved = EditorFrame::SaveFileAs(path);
+    pending_.reset();
+    if (saved && pairChosen())
+        ShowMessage(QStringLiteral("File saved successfully."), MsgButtons::OK, MsgIcon::Information,
+                    QStringLiteral("NOTE!"));
+    return saved;
 }
 
 bool frmScenario::HasUnsavedChanges() const

@@ -6,7 +6,9 @@
 // file already holds leaves it untouched. Every save stores the whole
 // document the window shows (what it holds of the file, with the edits the
 // save takes), so that a file another program changed meanwhile, once the
-// user agreed to write over it, holds what the window shows.
+// user agreed to write over it, holds what the window shows. Save As builds
+// the new file whole beside its target (the records of the pairs not shown
+// kept as stored) and puts it in place in one step.
 #include "datafiles/ScenarioFile.h"
 #include "editors/frame/EditorFrame.h"
 
@@ -27,6 +29,10 @@ public:
     void InsertRow() override {}
     void DeleteRow() override {}
     void Export() override {}
+    // The window's whole document, its pending edits included (every part
+    // checked first), into a new file built beside path and put in place in
+    // one step: path holds its old content or the document, never the
+    // stored file without the edits. The old file stays as it was.
     bool SaveFileAs(const QString& path) override;
     // The header, the lists changed and a typed selection of the pair shown
     // (with "Save File" on the page, its catch array too), every part checked
@@ -59,6 +65,8 @@ public:
 
 protected:
     std::function<void()> readFile(Database& db) override;
+    // The parts a save stores, checked: with Save File of the page or a
+    // Save As, the catch array too.
     bool prepareSave(const QString& path) override;
     bool writeFile(const QString& path, QString* error) override;
     bool fillReport(SpreadGridModel& out) override;
@@ -82,8 +90,8 @@ private:
     // skipped) and takes what was stored off the pending edits; a failure is
     // told, or left in error.
     bool store(const ScenarioChanges& changes, QString* error = nullptr);
-    // After doc, the document of changes, was written into the window's
-    // file: what the window holds of it, and the edits no longer pending.
+    // After doc, the document of changes, was written: what the window holds
+    // of the file, and the edits no longer pending.
     void stored(const ScenarioChanges& doc, const ScenarioChanges& changes);
     // The header, the lists changed and, for the pair chosen, the selection
     // and the catch array when asked for, each checked; none (after the
