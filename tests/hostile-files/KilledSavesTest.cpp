@@ -13,6 +13,7 @@
 
 #include "core/MessageService.h"
 #include "datafiles/PRBWriter.h"
+#include "editors/other/frmXYF.h"
 #include "graphics/PictureArea.h"
 #include "graphics/PrintDialogService.h"
 #include "storage/Database.h"
@@ -236,9 +237,9 @@ Held HeldByCopy(const QString& file, const QByteArray& old, const std::function<
 
 // An editor's Save As over an older file of the same name, the window's
 // edits pending: the scenario editor's (title, a pair's selection and a
-// catch typed; another pair's records, which it does not show, stored). The
-// target holds its old content or the window's whole document, never the
-// stored file without the edits.
+// catch typed; another pair's records, which it does not show, stored) and
+// the XY editor's. The target holds its old content or the window's whole
+// document, never the stored file without the edits.
 TEST_F(KilledSavesTest, AnEditorsSaveAsIsWholeOldOrNewAtEveryKill)
 {
     ScopedScriptedResponder messages; // the replace question, answered Yes
@@ -310,7 +311,38 @@ TEST_F(KilledSavesTest, AnEditorsSaveAsIsWholeOldOrNewAtEveryKill)
         }
     };
 
-    killAtEveryStep(scenario);
+    KilledSaveCase xy;
+    xy.name = "XY editor's Save As";
+    xy.targets = {QStringLiteral("saved.XYF")};
+    const QString points = QStringLiteral("SELECT \"X\", \"Y\" FROM \"XYF_Measures\" ORDER BY rowid");
+    xy.old = [](const QString& folder) {
+        for (const char* name : {"first", "saved"}) {
+            const QString file = CopyTemplateTo(QStringLiteral("XYF"), folder, QLatin1String(name));
+            Database db(file);
+            db.execute(QStringLiteral("INSERT INTO \"XYF\" VALUES (?, 'Age', 'Length', '')"), {QLatin1String(name)});
+            db.execute(QStringLiteral("INSERT INTO \"XYF_Measures\" VALUES (1, 10), (2, 20)"));
+        }
+    };
+    xy.save = [&](const QString& folder, const std::function<void()>&) {
+        frmXYF w;
+        w.SetCaption(QDir(folder).filePath(QStringLiteral("first.XYF")));
+        ASSERT_TRUE(w.OpenFile()) << messages->lastText().toStdString();
+        ASSERT_TRUE(TypeCell(*w.grdData(), 2, 2, QStringLiteral("25")));
+        EXPECT_TRUE(w.SaveFileAs(QDir(folder).filePath(QStringLiteral("saved.XYF"))));
+        EXPECT_TRUE(w.IsSaved());
+    };
+    xy.held = [&](const QString& file, const QByteArray& old) {
+        return HeldByCopy(file, old, [&](const QString& copy) {
+            return Records(copy, QStringLiteral("SELECT \"Graph_Title\" FROM \"XYF\"")) == QStringList{"first"} &&
+                   Records(copy, points) == QStringList({"1 10", "2 25"});
+        });
+    };
+    xy.read = [](const QString& file) { Database db(file, Database::Mode::ReadOnly); };
+
+    for (KilledSaveCase* c : {&scenario, &xy}) {
+        SCOPED_TRACE(c->name);
+        killAtEveryStep(*c);
+    }
 }
 
 } // namespace
