@@ -201,14 +201,18 @@ bool SameCatches(Database& db, const QString& f, const QString& s, const std::ve
                               kPairCondition + QStringLiteral(" ORDER BY rowid"));
     st.bind(1, f);
     st.bind(2, s);
+    // A row without a length (NaN) is stored so, as Null.
+    const auto sameLength = [&st](double length) {
+        return std::isnan(length) ? st.isNull(0) : SameNumber(st, 0, length);
+    };
     for (const CatchRecord& c : catches)
-        if (!st.step() || !SameNumber(st, 0, c.lengthGroup) || !SameNumber(st, 1, c.catchValue))
+        if (!st.step() || !sameLength(c.lengthGroup) || !SameNumber(st, 1, c.catchValue))
             return false;
     return !st.step();
 }
 
-// changes as the file stores them, less the parts it holds already.
-ScenarioChanges WhatDiffers(const QString& path, ScenarioChanges c)
+// changes as the file stores them.
+ScenarioChanges AsStored(ScenarioChanges c)
 {
     if (c.header) {
         c.header->title = Blank(c.header->title, QStringLiteral("<No Title>"));
@@ -217,8 +221,12 @@ ScenarioChanges WhatDiffers(const QString& path, ScenarioChanges c)
     }
     c.fleet = c.fleet.trimmed();
     c.pairSpecies = c.pairSpecies.trimmed();
-    Database db(path, Database::Mode::ReadOnly);
-    ReadTransaction rt(db);
+    return c;
+}
+
+// c (as stored) less the parts db holds already.
+ScenarioChanges WhatDiffers(Database& db, ScenarioChanges c)
+{
     if (c.header && SameHeader(db, *c.header))
         c.header.reset();
     if (c.species && SameList(db, QStringLiteral("Species"), QStringLiteral("Species Name"), *c.species))
@@ -231,31 +239,93 @@ ScenarioChanges WhatDiffers(const QString& path, ScenarioChanges c)
         c.catches.reset();
     return c;
 }
+
+bool NoPart(const ScenarioChanges& c)
+{
+    return !c.header && !c.species && !c.fleets && !c.selection && !c.catches;
+}
+
+// Writes the parts of c (as stored) that differ from what db holds, inside
+// the caller's transaction; true when one did.
+bool WriteWhatDiffers(Database& db, const ScenarioChanges& stored)
+{
+    const ScenarioChanges c = WhatDiffers(db, stored);
+    if (c.header) {
+        db.execute(QStringLiteral("DELETE FROM \"Header\""));
+        db.execute(QStringLiteral("INSERT INTO \"Header\" (\"Title\", \"Remarks\") VALUES (?, ?)"),
+                   {c.header->title, c.header->remarks});
+    }
+    if (c.species)
+        WriteList(db, QStringLiteral("Species"), QStringLiteral("Species Name"), QStringLiteral("Species"), *c.species);
+    if (c.fleets)
+        WriteList(db, QStringLiteral("Fleet"), QStringLiteral("Fleet Name"), QStringLiteral("Fleet"), *c.fleets);
+    if (c.selection)
+        WriteSelection(db, c.fleet, c.pairSpecies, *c.selection);
+    if (c.catches)
+        WriteCatches(db, c.fleet, c.pairSpecies, *c.catches);
+    return !NoPart(c);
+}
+
+// The fields of each table of a scenario, as its template makes them.
+const struct {
+    const char* table;
+    std::vector<const char*> fields;
+} kScenarioTables[] = {
+    {"Header", {"Title", "Remarks"}},
+    {"Species", {"Species Name", "Filename"}},
+    {"Fleet", {"Fleet Name", "Filename"}},
+    {"Selection", {"Fleet", "Species", "L50", "L75", "R75", "R50"}},
+    {"Catches", {"Fleet", "Species", "Length Group", "Catch"}},
+};
 } // namespace
 
 bool SaveScenarioChanges(const QString& path, const ScenarioChanges& changes)
 {
-    // Comparing first keeps a save of the same values from touching the
-    // file: a results window computed from it stays current.
-    const ScenarioChanges c = WhatDiffers(path, changes);
-    if (!c.header && !c.species && !c.fleets && !c.selection && !c.catches)
-        return false;
-    Update(path, [&c](Database& db) {
-        if (c.header) {
-            db.execute(QStringLiteral("DELETE FROM \"Header\""));
-            db.execute(QStringLiteral("INSERT INTO \"Header\" (\"Title\", \"Remarks\") VALUES (?, ?)"),
-                       {c.header->title, c.header->remarks});
-        }
-        if (c.species)
-            WriteList(db, QStringLiteral("Species"), QStringLiteral("Species Name"), QStringLiteral("Species"), *c.species);
-        if (c.fleets)
-            WriteList(db, QStringLiteral("Fleet"), QStringLiteral("Fleet Name"), QStringLiteral("Fleet"), *c.fleets);
-        if (c.selection)
-            WriteSelection(db, c.fleet, c.pairSpecies, *c.selection);
-        if (c.catches)
-            WriteCatches(db, c.fleet, c.pairSpecies, *c.catches);
+    const ScenarioChanges stored = AsStored(changes);
+    // Comparing first keeps a save of the values the file holds from
+    // touching it: a results window computed from it stays current.
+    {
+        Database db(path, Database::Mode::ReadOnly);
+        ReadTransaction rt(db);
+        if (NoPart(WhatDiffers(db, stored)))
+            return false;
+    }
+    bool written = false;
+    Update(path, [&](Database& db) {
+        // Worked out again under the write lock: a part that another program
+        // changed while this save waited for the lock (and the user agreed
+        // to write over) differs now and is written as well, so that the
+        // file holds every part given, not only those that differed before.
+        written = WriteWhatDiffers(db, stored);
     }, QStringLiteral("saved"));
-    return true;
+    return written;
+}
+
+void WriteScenarioCopy(Database& db, const QString& source, const ScenarioChanges& changes)
+{
+    {
+        // The source as one read transaction of the engine gives it.
+        Database from(source, Database::Mode::ReadOnly);
+        ReadTransaction rt(from);
+        for (const auto& t : kScenarioTables) {
+            QStringList fields;
+            for (const char* f : t.fields)
+                fields << QuoteIdentifier(QLatin1String(f));
+            const QString table = QuoteIdentifier(QLatin1String(t.table));
+            Statement read = from.prepare(
+                QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid").arg(fields.join(QStringLiteral(", ")), table));
+            Statement insert = db.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                              .arg(table, fields.join(QStringLiteral(", ")),
+                                                   QStringList(fields.size(), QStringLiteral("?")).join(QStringLiteral(", "))));
+            while (read.step()) {
+                for (int i = 0; i < fields.size(); ++i)
+                    insert.bind(i + 1, read.value(i));
+                insert.run();
+                insert.reset();
+            }
+        }
+    }
+    WriteWhatDiffers(db, AsStored(changes));
 }
 
 std::optional<SelectionRecord> ReadScenarioSelection(const QString& path, const QString& fleet, const QString& species)

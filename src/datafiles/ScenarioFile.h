@@ -8,8 +8,9 @@
 // without trailing blanks. Each save is one write transaction of the
 // database engine in the file itself (ChangeFileInPlace): it changes the
 // file completely or not at all, even when the program is killed on the way,
-// and undoes no commit of another program. Failures throw DatabaseError, a
-// failed save with the save layer's reason.
+// and undoes no commit of another program; a Save As fills a new file that
+// the save layer builds whole beside its target (WriteScenarioCopy).
+// Failures throw DatabaseError, a failed save with the save layer's reason.
 #include "datafiles/SPCFile.h"
 
 #include <QString>
@@ -110,13 +111,24 @@ struct ScenarioChanges {
 // Stores the parts of changes that differ from what the file holds, all in
 // one update; a part equal to the stored one is not written, and when none
 // differs the file is not touched at all (its bytes stay, and results
-// computed from it stay current). True when something was written. A
+// computed from it stay current). The parts that differ are worked out under
+// the engine's write lock, inside the update: a part that another program
+// changed while the save waited is written too, so that afterwards the file
+// holds every part given. True when something was written. A
 // header replaces the Header record (a blank title stored as "<No Title>",
 // remarks as given, empty text and never Null when there are none); a
 // species (fleet) list is rewritten in the given order, and the selection and
 // catch records of an entry no longer in it go with it; a selection record or
 // catches replace those of the pair.
 bool SaveScenarioChanges(const QString& path, const ScenarioChanges& changes);
+
+// For a Save As that builds the new file whole beside its target: writes
+// into db (a fresh copy of the scenario template, inside its transaction)
+// every record of the scenario at source as stored (read in one read
+// transaction; the pairs no window shows among them), then changes over
+// them as SaveScenarioChanges stores them. The new file holds what that save
+// would leave in source; source is not touched. Throws DatabaseError.
+void WriteScenarioCopy(Database& db, const QString& source, const ScenarioChanges& changes);
 
 // The pair's selection record, none when it has none. A field that holds no
 // number throws FileFault, naming the record of its table and the field.

@@ -452,7 +452,7 @@ TEST_F(EditorFrameTest, AValueStillBeingTypedIsKeptWhenARowIsAdded)
 
 namespace {
 // An editor of the shape the XY regression files will have: three header
-// texts, two columns, Save As that copies the file and then saves into it,
+// texts, two columns, Save As that saves the window whole into the new file,
 // and the grid hooks that the midlength series of later editors use.
 class XYTestEditor : public EditorFrame {
 public:
@@ -474,7 +474,7 @@ protected:
         f.fields[0].requiredRank = 1;
         f.columns = {{QStringLiteral("X"), 9, 2, -1e9, 1e9}, {QStringLiteral("Y"), 9, 2, -1e9, 1e9}};
         f.dataCaption = QStringLiteral("Values");
-        f.saveAs = SaveAsKind::CopyAndSave;
+        f.saveAs = SaveAsKind::Save;
         return f;
     }
     std::function<void()> readFile(Database& db) override
@@ -531,7 +531,7 @@ TEST_F(EditorFrameTest, ALaterEditorGetsTheFrameWithItsOwnSaveAsAndGridHooks)
     ASSERT_TRUE(w.SaveFile());
     const QString first = w.Caption();
 
-    // Copy and save: the new file gets the edits made since, the old one keeps its own.
+    // Save As: the new file gets the edits made since, the old one keeps its own.
     typeInto(species(w), "Mortality");
     ASSERT_TRUE(w.SaveFileAs(path("other")));
     EXPECT_EQ(w.Caption(), path("other.xyf"));

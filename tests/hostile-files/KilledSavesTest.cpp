@@ -1,23 +1,32 @@
 // Saves killed at every step of the write: a bitmap saved over a large
 // bitmap and over a data file, a report printed into a PDF file over an
-// older one, and the three probability files of the gillnet selection. The
+// older one, the three probability files of the gillnet selection, and an
+// editor's Save As over an older file. The
 // save runs in a child process that ends (as a kill) at the n-th step of the
 // write routine, for every n until a save goes through (KilledSave.h).
+#include "EditorTestSupport.h"
 #include "HostileFilesFixture.h"
+#include "ScenarioFiles.h"
+#include "ScenarioParts.h"
+#include "ScenarioShown.h"
 #include "WriteSteps.h"
 
 #include "core/MessageService.h"
 #include "datafiles/PRBWriter.h"
+#include "editors/other/frmXYF.h"
 #include "graphics/PictureArea.h"
 #include "graphics/PrintDialogService.h"
 #include "storage/Database.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QPrinter>
+#include <QTabWidget>
+#include <QTest>
 
 namespace {
 
@@ -187,6 +196,153 @@ TEST_F(KilledSavesTest, TheThreeGillnetFilesAreAllOldOrAllNewAtEveryKill)
     // A window's read of one of the three.
     c.read = [](const QString& file) { Database db(file, Database::Mode::ReadOnly); };
     killAtEveryStep(c);
+}
+
+// The records of one table of a data file, in stored order, each value with
+// 17 digits.
+QStringList Records(const QString& file, const QString& sql)
+{
+    QStringList lines;
+    Database db(file, Database::Mode::ReadOnly);
+    for (const QVariantList& row : db.rows(sql)) {
+        QStringList values;
+        for (const QVariant& v : row)
+            values << (v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'g', 17) : v.toString());
+        lines << values.join(QLatin1Char(' '));
+    }
+    return lines;
+}
+
+// What a target holds after a killed Save As: its old bytes, or, read
+// through a copy (so that nothing beside it is settled), the new content
+// when isNew says so.
+Held HeldByCopy(const QString& file, const QByteArray& old, const std::function<bool(const QString& copy)>& isNew)
+{
+    if (FileBytes(file) == old)
+        return Held::Old;
+    const QString copy = file + QStringLiteral(".look");
+    QFile::remove(copy);
+    QFile::copy(file, copy);
+    Held held = Held::Other;
+    try {
+        if (Database(copy, Database::Mode::ReadOnly).scalar(QStringLiteral("PRAGMA integrity_check")).toString() ==
+                QLatin1String("ok") &&
+            isNew(copy))
+            held = Held::New;
+    } catch (const DatabaseError&) {
+    }
+    QFile::remove(copy);
+    return held;
+}
+
+// An editor's Save As over an older file of the same name, the window's
+// edits pending: the scenario editor's (title, a pair's selection and a
+// catch typed; another pair's records, which it does not show, stored) and
+// the XY editor's. The target holds its old content or the window's whole
+// document, never the stored file without the edits.
+TEST_F(KilledSavesTest, AnEditorsSaveAsIsWholeOldOrNewAtEveryKill)
+{
+    ScopedScriptedResponder messages; // the replace question, answered Yes
+    // Sardine caught by Trawl and by Gillnet, the files the scenario names
+    // shared by every kill.
+    const QString data = path(QStringLiteral("data"));
+    ASSERT_TRUE(QDir().mkpath(data));
+    const QString sardine = WriteSardineTable(QDir(data).filePath(QStringLiteral("sardine.spc")));
+    std::vector<ScenarioEntry> fleets;
+    for (const char* name : {"Trawl", "Gillnet"}) {
+        const QString file = QDir(data).filePath(QString::fromLatin1(name).toLower() + QStringLiteral(".flt"));
+        ASSERT_TRUE(PutFleetFile(file, {QString::fromLatin1(name), QStringLiteral("r")}));
+        fleets.push_back({QString::fromLatin1(name), file});
+    }
+    const QString gillnetPair[2] = {
+        QStringLiteral("SELECT * FROM \"Selection\" WHERE \"Fleet\" = 'Gillnet' ORDER BY rowid"),
+        QStringLiteral("SELECT * FROM \"Catches\" WHERE \"Fleet\" = 'Gillnet' ORDER BY rowid")};
+    // What the window showed when its save went through, and the records of
+    // the pair it does not show.
+    ScenarioShown shown;
+    QStringList notShown;
+    KilledSaveCase scenario;
+    scenario.name = "scenario editor's Save As";
+    scenario.targets = {QStringLiteral("saved.SCE")};
+    scenario.old = [&](const QString& folder) {
+        const QString source = CopyTemplateTo(QStringLiteral("SCE"), folder, QStringLiteral("fishery"));
+        PutScenarioHeader(source, {QStringLiteral("Coast"), QStringLiteral("two fleets")});
+        PutScenarioSpecies(source, {{QStringLiteral("Sardine"), sardine}});
+        PutScenarioFleets(source, fleets);
+        std::vector<CatchRecord> trawl, gillnet;
+        for (int g = 0; g < 6; ++g) {
+            trawl.push_back({12.5 + 5 * g, 1.0 + g});
+            gillnet.push_back({12.5 + 5 * g, 0.25 * (g + 1)});
+        }
+        PutScenarioPair(source, QStringLiteral("Trawl"), QStringLiteral("Sardine"), {15, 20, 30, 40}, trawl);
+        PutScenarioPair(source, QStringLiteral("Gillnet"), QStringLiteral("Sardine"),
+                         {12.25, 16.5, kNegligibleR75, kNegligibleR50}, gillnet);
+        const QString target = CopyTemplateTo(QStringLiteral("SCE"), folder, QStringLiteral("saved"));
+        PutScenarioHeader(target, {QStringLiteral("Last year's"), QStringLiteral("old")});
+    };
+    scenario.save = [&](const QString& folder, const std::function<void()>&) {
+        // The window is not shown: a forked process draws nothing.
+        frmScenario w;
+        w.SetCaption(QDir(folder).filePath(QStringLiteral("fishery.SCE")));
+        ASSERT_TRUE(w.OpenFile()) << messages->lastText().toStdString();
+        w.tabSCE->setCurrentIndex(1);
+        QTest::keyClick(w.cmbSCE[1], Qt::Key_Down); // Trawl, of the one species
+        ASSERT_EQ(w.txtSCE[2]->text(), "15.00");
+        TypeInto(w.txtSCE[2], QStringLiteral("16"));
+        ASSERT_TRUE(TypeCell(*w.grdData(), 2, 3, QStringLiteral("8")));
+        w.tabSCE->setCurrentIndex(0);
+        TypeInto(w.txtSCE[0], QStringLiteral("This year's"));
+        shown = ShownBy(w);
+        notShown = Records(w.Caption(), gillnetPair[0]) + Records(w.Caption(), gillnetPair[1]);
+        EXPECT_TRUE(w.SaveFileAs(QDir(folder).filePath(QStringLiteral("saved.SCE"))))
+            << messages->lastText().toStdString();
+        EXPECT_FALSE(w.HasUnsavedChanges());
+    };
+    scenario.held = [&](const QString& file, const QByteArray& old) {
+        return HeldByCopy(file, old, [&](const QString& copy) {
+            return ScenarioDifference(copy, shown).isEmpty() &&
+                   Records(copy, gillnetPair[0]) + Records(copy, gillnetPair[1]) == notShown;
+        });
+    };
+    scenario.read = [](const QString& file) {
+        try {
+            ReadScenario(file);
+        } catch (const DatabaseError&) {
+        }
+    };
+
+    KilledSaveCase xy;
+    xy.name = "XY editor's Save As";
+    xy.targets = {QStringLiteral("saved.XYF")};
+    const QString points = QStringLiteral("SELECT \"X\", \"Y\" FROM \"XYF_Measures\" ORDER BY rowid");
+    xy.old = [](const QString& folder) {
+        for (const char* name : {"first", "saved"}) {
+            const QString file = CopyTemplateTo(QStringLiteral("XYF"), folder, QLatin1String(name));
+            Database db(file);
+            db.execute(QStringLiteral("INSERT INTO \"XYF\" VALUES (?, 'Age', 'Length', '')"), {QLatin1String(name)});
+            db.execute(QStringLiteral("INSERT INTO \"XYF_Measures\" VALUES (1, 10), (2, 20)"));
+        }
+    };
+    xy.save = [&](const QString& folder, const std::function<void()>&) {
+        frmXYF w;
+        w.SetCaption(QDir(folder).filePath(QStringLiteral("first.XYF")));
+        ASSERT_TRUE(w.OpenFile()) << messages->lastText().toStdString();
+        ASSERT_TRUE(TypeCell(*w.grdData(), 2, 2, QStringLiteral("25")));
+        EXPECT_TRUE(w.SaveFileAs(QDir(folder).filePath(QStringLiteral("saved.XYF"))));
+        EXPECT_TRUE(w.IsSaved());
+    };
+    xy.held = [&](const QString& file, const QByteArray& old) {
+        return HeldByCopy(file, old, [&](const QString& copy) {
+            return Records(copy, QStringLiteral("SELECT \"Graph_Title\" FROM \"XYF\"")) == QStringList{"first"} &&
+                   Records(copy, points) == QStringList({"1 10", "2 25"});
+        });
+    };
+    xy.read = [](const QString& file) { Database db(file, Database::Mode::ReadOnly); };
+
+    for (KilledSaveCase* c : {&scenario, &xy}) {
+        SCOPED_TRACE(c->name);
+        killAtEveryStep(*c);
+    }
 }
 
 } // namespace

@@ -2,12 +2,16 @@
 // lock, that the file still holds it: another program that commits while the
 // write waits for that lock is never written over in silence. A computed
 // write is refused; an editor's save asks first.
+#include "EditorTestSupport.h"
 #include "HostileFilesFixture.h"
 #include "OtherProgram.h"
+#include "ScenarioFiles.h"
 #include "ScenarioParts.h"
+#include "ScenarioShown.h"
 #include "UserGestures.h"
 #include "WaitGuard.h"
 
+#include "core/FileDialogService.h"
 #include "core/MessageService.h"
 #include "datafiles/ScenarioFile.h"
 #include "editors/other/frmScenario.h"
@@ -25,7 +29,10 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 
 #include <algorithm>
@@ -154,6 +161,119 @@ TEST_F(WritesOverReadsTest, AScenarioSavedWhileAnotherProgramWritesAsksOnceItCom
     EXPECT_TRUE(w.SaveFile());
     EXPECT_TRUE(messages->messages().empty()) << messages->lastText().toStdString();
     EXPECT_EQ(Value(file, QStringLiteral("SELECT \"Title\" FROM \"Header\"")), "Coastal bays");
+}
+
+
+// The scenario editor's saves, each while another program holds a change of
+// every part of the file (title and remarks, species, fleets, the selection
+// and catches of the pair shown), committed while the save waits for the
+// lock. Yes leaves the file holding what the window shows, part by part,
+// whichever part the save was about; No leaves the file with the other
+// program's commit, and the window showing its change, unsaved.
+TEST_F(WritesOverReadsTest, AfterYesAScenarioHoldsWhatItsEditorShowsPartByPart)
+{
+    ScopedScriptedResponder messages;
+    const auto showPage = [](frmScenario& w, int page) {
+        QTabBar* bar = w.tabSCE->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(page).center());
+        ASSERT_EQ(w.tabSCE->currentIndex(), page);
+    };
+    const struct {
+        const char* name;
+        // The user's change and the gesture that stores it.
+        std::function<void(frmScenario&, const QString& folder)> save;
+        // The window shows the change.
+        std::function<bool(frmScenario&)> shows;
+    } saves[] = {
+        {"the title typed and left with Tab",
+         [&](frmScenario& w, const QString&) {
+             showPage(w, 0);
+             TypeOver(w.txtSCE[0], QStringLiteral("Coast bay"));
+             QTest::keyClick(w.txtSCE[0], Qt::Key_Tab);
+         },
+         [](frmScenario& w) { return w.txtSCE[0]->text() == QLatin1String("Coast bay"); }},
+        {"a fleet added",
+         [&](frmScenario& w, const QString& folder) {
+             const QString gillnet = QDir(folder).filePath(QStringLiteral("gillnet.flt"));
+             ASSERT_TRUE(PutFleetFile(gillnet, {QStringLiteral("Gillnet"), QStringLiteral("r")}));
+             showPage(w, 0);
+             ScopedScriptedFileDialog dialogs;
+             dialogs->queuePath(gillnet);
+             QTest::mouseClick(w.cmdSCE[2], Qt::LeftButton);
+         },
+         [](frmScenario& w) { return w.lstSCE[1]->count() == 2 && w.cmbSCE[1]->count() == 2; }},
+        {"R50 typed and Return",
+         [](frmScenario& w, const QString&) {
+             TypeOver(w.txtSCE[5], QStringLiteral("45"));
+             QTest::keyClick(w.txtSCE[5], Qt::Key_Return);
+         },
+         [](frmScenario& w) { return w.txtSCE[5]->text() == QLatin1String("45"); }},
+        {"a catch typed and Save Catch Array",
+         [](frmScenario& w, const QString&) {
+             ASSERT_TRUE(TypeCell(*w.grdData(), 2, 3, QStringLiteral("8")));
+             QTest::mouseClick(w.cmdSave[0], Qt::LeftButton);
+         },
+         [](frmScenario& w) { return w.grdData()->Text(2, 3) == QLatin1String("8"); }},
+        {"L50 typed and Save File",
+         [](frmScenario& w, const QString&) {
+             TypeOver(w.txtSCE[2], QStringLiteral("16"));
+             QTest::mouseClick(w.cmdSave[1], Qt::LeftButton);
+         },
+         [](frmScenario& w) { return w.txtSCE[2]->text() == QLatin1String("16"); }},
+    };
+    const std::string theirs = "UPDATE \"Header\" SET \"Title\" = 'Theirs', \"Remarks\" = 'their remarks';"
+                               "INSERT INTO \"Species\" VALUES ('Hake', '/elsewhere/hake.spc');"
+                               "UPDATE \"Fleet\" SET \"Filename\" = '/elsewhere/trawl.flt';"
+                               "UPDATE \"Selection\" SET \"L50\" = 11;"
+                               "UPDATE \"Catches\" SET \"Catch\" = 99;";
+    EnginePatience() = std::chrono::milliseconds(kWaitGuardMs);
+    int n = 0;
+    for (const auto& save : saves) {
+        for (const MsgResult answer : {MsgResult::Yes, MsgResult::No}) {
+            SCOPED_TRACE(std::string(save.name) + (answer == MsgResult::Yes ? ", Yes" : ", No"));
+            // Sardine caught by Trawl: selection 15, 20, 30, 40, catches 1 to 6.
+            const QString folder = path(QStringLiteral("case%1").arg(++n));
+            ASSERT_TRUE(QDir().mkpath(folder));
+            const QString file = WriteOnePairScenario(folder);
+            frmScenario w;
+            w.SetCaption(file);
+            w.show();
+            w.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+            ASSERT_TRUE(w.OpenFile());
+            showPage(w, 1); // the one species and the one fleet: the pair is shown
+            ASSERT_EQ(w.txtSCE[2]->text(), "15.00");
+
+            OtherProgram other(file);
+            ASSERT_EQ(other.run("BEGIN IMMEDIATE;" + theirs), SQLITE_OK);
+            bool waited = false;
+            QByteArray committed;
+            ObserveLockWaits([&](const QString&) {
+                if (!waited) {
+                    EXPECT_EQ(other.run("COMMIT;"), SQLITE_OK);
+                    committed = FileBytes(file);
+                }
+                waited = true;
+            });
+            messages->clear();
+            messages->queueAnswer(answer);
+            save.save(w, folder);
+            ObserveLockWaits({});
+            EXPECT_TRUE(waited);
+            const auto asked = std::count_if(messages->messages().begin(), messages->messages().end(),
+                                             [](const MessageRecord& m) { return m.title == QLatin1String("File Changed"); });
+            EXPECT_EQ(asked, 1) << messages->lastText().toStdString();
+            EXPECT_TRUE(save.shows(w));
+            if (answer == MsgResult::Yes) {
+                EXPECT_EQ(ScenarioDifference(file, ShownBy(w)).toStdString(), "");
+                EXPECT_FALSE(w.HasUnsavedChanges());
+            } else {
+                EXPECT_EQ(FileBytes(file), committed);
+                EXPECT_EQ(ReadScenario(file).header.title, "Theirs");
+                EXPECT_TRUE(w.HasUnsavedChanges());
+            }
+        }
+    }
 }
 
 

@@ -150,18 +150,20 @@ TEST_F(OtherEditorTest, SaveAsOfAnXYFileSavesThePendingEditsIntoTheCopy)
     EXPECT_EQ(rows(path("second.xyf"), "SELECT \"Y\" FROM \"XYF_Measures\"")[0][0].toDouble(), 12.0);
     EXPECT_EQ(bytes(first), saved);
 
-    // With a required box blank: a plain copy, the message, the new caption, still unsaved.
+    // With a required box blank: the message, and nothing else: no new file
+    // (never the stored file without the edits), the caption stays, still unsaved.
     typeInto(w.txtXYF[1], "");
     EXPECT_FALSE(w.SaveFileAs(path("third.xyf")));
     EXPECT_EQ(responder->lastText(), "The field X-axis label is required. Please fill appropriate values.");
-    EXPECT_EQ(w.Caption(), path("third.xyf"));
-    EXPECT_EQ(bytes(path("third.xyf")), bytes(path("second.xyf")));
+    EXPECT_EQ(w.Caption(), path("second.xyf"));
+    EXPECT_FALSE(QFile::exists(path("third.xyf")));
     EXPECT_FALSE(w.IsSaved());
 
-    // A copy that cannot be made is reported and the caption stays.
+    // A file that cannot be made is reported and the caption stays.
+    typeInto(w.txtXYF[1], "Age");
     responder->clear();
     EXPECT_FALSE(w.SaveFileAs(path("missing-folder/fourth.xyf")));
-    EXPECT_EQ(w.Caption(), path("third.xyf"));
+    EXPECT_EQ(w.Caption(), path("second.xyf"));
     EXPECT_EQ(responder->messages().size(), 1u);
 }
 

@@ -1,7 +1,10 @@
 // The scenario editor as a user works it: Add, duplicate and refused names,
 // Clear, the header, pairs, the save buttons, Save As and a failed save.
+#include "EditorTestSupport.h"
 #include "FileContents.h"
+#include "ScenarioShown.h"
 #include "TBFixtures.h"
+#include "UserGestures.h"
 #include "WindowWaits.h"
 
 #include "analyses/vpa_prediction/frmThompson.h"
@@ -219,6 +222,61 @@ TEST_F(ScenarioEditorTest, ChangedPairAsksAndSaveAsKeepsOldFile)
     messages->queueAnswer(MsgResult::Yes);
     EXPECT_TRUE(w->close());
     EXPECT_DOUBLE_EQ(ReadScenarioSelection(renamed, QStringLiteral("Trawl"), QStringLiteral("Sardine"))->R50, 405);
+}
+
+// Save As writes the window's whole document into the new file, its pending
+// edits included: the file then holds what the window shows, part by part,
+// and the records of the pair the window does not show as the old file
+// holds them. The old file is not touched.
+TEST_F(ScenarioEditorTest, SaveAsWritesTheWholeDocumentAndKeepsThePairItDoesNotShow)
+{
+    ScopedScriptedResponder messages;
+    const QString anchovy = WriteSpeciesTable(dir_.path(), QStringLiteral("anchovy"), SmallSpecies(QStringLiteral("Anchovy")));
+    PutScenarioHeader(scenario_, {QStringLiteral("Coastal"), QStringLiteral("kept")});
+    PutScenarioSpecies(scenario_, {{QStringLiteral("Sardine"), sardine_}, {QStringLiteral("Anchovy"), anchovy}});
+    PutScenarioFleets(scenario_, {{QStringLiteral("Trawl"), trawl_}});
+    std::vector<CatchRecord> catches;
+    for (int g = 0; g < 6; ++g)
+        catches.push_back({12.5 + 5 * g, 1.0 + g});
+    PutScenarioPair(scenario_, QStringLiteral("Trawl"), QStringLiteral("Sardine"), {15, 20, 30, 40}, catches);
+    PutScenarioPair(scenario_, QStringLiteral("Trawl"), QStringLiteral("Anchovy"), {12.25, 16.5, kNegligibleR75, kNegligibleR50},
+                     GroupCatches(SmallSpecies(), {0.5, 1.25, 2, 3, 5, 8}));
+    const auto anchovyRecords = [](const QString& file) {
+        Database db(file, Database::Mode::ReadOnly);
+        return std::make_pair(db.rows(QStringLiteral("SELECT * FROM \"Selection\" WHERE \"Species\" = 'Anchovy' ORDER BY rowid")),
+                              db.rows(QStringLiteral("SELECT * FROM \"Catches\" WHERE \"Species\" = 'Anchovy' ORDER BY rowid")));
+    };
+    const auto notShown = anchovyRecords(scenario_);
+    const QByteArray before = FileBytes(scenario_);
+    // The name is taken by an older scenario: replaced whole.
+    const QString target = CopyTemplateTo(QStringLiteral("SCE"), dir_.path(), QStringLiteral("copy"));
+    PutScenarioHeader(target, {QStringLiteral("Older"), QStringLiteral("replaced")});
+
+    auto w = openEditor(true);
+    ASSERT_TRUE(ActivateWindow(w.get()));
+    // Sardine by Trawl chosen with the keyboard; L50 and a catch typed, the
+    // title typed over: all of it pending when Save As is chosen.
+    w->tabSCE->setCurrentIndex(1);
+    w->cmbSCE[0]->setFocus();
+    QTest::keyClick(w->cmbSCE[0], Qt::Key_Down);
+    ASSERT_EQ(ScenarioListName(w->cmbSCE[0]->currentText()), "Sardine");
+    ASSERT_EQ(w->txtSCE[2]->text(), "15.00");
+    TypeOver(w->txtSCE[2], QStringLiteral("16"));
+    ASSERT_TRUE(TypeCell(*w->grdData(), 2, 3, QStringLiteral("8")));
+    w->tabSCE->setCurrentIndex(0);
+    TypeOver(w->txtSCE[0], QStringLiteral("Coastal bay"));
+    ASSERT_TRUE(w->HasUnsavedChanges());
+    const ScenarioShown shown = ShownBy(*w);
+
+    messages->clear();
+    ASSERT_TRUE(w->SaveFileAs(target)) << messages->lastText().toStdString();
+    EXPECT_EQ(w->Caption(), target);
+    EXPECT_FALSE(w->HasUnsavedChanges());
+    EXPECT_EQ(ScenarioDifference(target, shown).toStdString(), "");
+    EXPECT_EQ(anchovyRecords(target), notShown);
+    EXPECT_EQ(FileBytes(scenario_), before);
+    // The window shows what it showed, now as its new file holds it.
+    EXPECT_EQ(ScenarioDifference(target, ShownBy(*w)).toStdString(), "");
 }
 
 TEST_F(ScenarioEditorTest, OlderFileWithThePlaceholderAsRemarksShowsItEmpty)

@@ -928,7 +928,7 @@ bool EditorFrame::SaveFileAs(const QString& path)
         read_ = read_.movedTo(target);
     // The edits not yet saved stay pending, now for the new file.
     SetCaption(target);
-    return layout_.saveAs == SaveAsKind::Copy || SaveFile();
+    return true;
 }
 
 // ------------------------------------------------------------------ report

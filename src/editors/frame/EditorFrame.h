@@ -128,10 +128,11 @@ enum class SaveAsKind {
     // The stored file is copied to the new name, which becomes the caption;
     // unsaved edits stay pending for the new file.
     Copy,
-    // The copy, then a save of the window into the new file.
-    CopyAndSave,
-    // The window is saved whole into the new file; the caption changes only
-    // when that save succeeded, and the old file stays as it was.
+    // The window is saved whole into the new file, built beside it and put
+    // in place in one step (never a copy of the stored file first, which a
+    // kill or a refused check would leave there without the edits); the
+    // caption changes only when that save succeeded, and the old file stays
+    // as it was.
     Save,
 };
 

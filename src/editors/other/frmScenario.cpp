@@ -16,6 +16,8 @@
 #include "datafiles/SPCFile.h"
 #include "datafiles/ScenarioFile.h"
 #include "storage/Database.h"
+#include "storage/FilePaths.h"
+#include "storage/TemplateFileSave.h"
 #include "storage/WriteHooks.h"
 
 #include <QCheckBox>
@@ -55,7 +57,8 @@ FrameLayout scenarioLayout()
     f.columns = {{QStringLiteral("Midlength"), 8, 2, 0.001, 99999999.999, true, QColor(224, 224, 224), QStringLiteral("1000.00")},
                  {QStringLiteral("Catch Index"), 12, 2, 0.001, 99999999.999, true, QColor(), QStringLiteral("1000.00")}};
     f.startRows = 0;
-    f.saveAs = SaveAsKind::Copy;
+    // The window's whole document, built beside the new file's name.
+    f.saveAs = SaveAsKind::Save;
     f.printJobName = QString::fromLatin1(kProgramName) + QStringLiteral(": Scenario Parameters");
     return f;
 }
@@ -249,7 +252,10 @@ std::function<void()> frmScenario::readFile(Database& db)
         // Files saved before remarks became optional hold the placeholder as text.
         rtxt->setPlainText(c.header.remarks == kNoRemarks ? QString() : c.header.remarks);
         const std::vector<ScenarioEntry>* lists[2] = {&c.species, &c.fleets};
+        held_ = c;
+        heldPair_.reset();
         for (int i = 0; i < 2; ++i) {
+            entries_[std::size_t(i)] = *lists[i];
             lstSCE[i]->clear();
             cmbSCE[i]->clear();
             for (const ScenarioEntry& e : *lists[i]) {
@@ -271,14 +277,40 @@ ScenarioHeader frmScenario::shownHeader() const
     return {txtSCE[0]->text().isEmpty() ? QStringLiteral("<No Title>") : txtSCE[0]->text(), rtxt->toPlainText()};
 }
 
+ScenarioChanges frmScenario::document(const ScenarioChanges& changes) const
+{
+    ScenarioChanges doc = changes;
+    if (!doc.header)
+        doc.header = held_.header;
+    if (!doc.species)
+        doc.species = held_.species;
+    if (!doc.fleets)
+        doc.fleets = held_.fleets;
+    const bool pairGiven = !changes.fleet.isEmpty() || !changes.pairSpecies.isEmpty();
+    if (heldPair_ && (!pairGiven || (changes.fleet == heldPair_->fleet && changes.pairSpecies == heldPair_->species))) {
+        doc.fleet = heldPair_->fleet;
+        doc.pairSpecies = heldPair_->species;
+        if (!doc.selection)
+            doc.selection = heldPair_->selection;
+        if (!doc.catches)
+            doc.catches = heldPair_->catches;
+    }
+    return doc;
+}
+
 bool frmScenario::store(const ScenarioChanges& changes, QString* error)
 {
+    // The whole document, not only the parts changed: when another
+    // program's change is written over (the user agreed), every part the
+    // window shows goes back into the file, worked out against what the file
+    // holds under the lock.
+    const ScenarioChanges doc = document(changes);
     try {
         const WritesBy own(this);
         // Rests on the scenario as the window read it: another program's
         // change since is asked about first.
         writeRestingOnRead([&] {
-            SaveScenarioChanges(Caption(), changes);
+            SaveScenarioChanges(Caption(), doc);
             return true;
         });
     } catch (const DatabaseError& e) {
@@ -288,6 +320,17 @@ bool frmScenario::store(const ScenarioChanges& changes, QString* error)
             showSaveFailure(e.message());
         return false;
     }
+    stored(doc, changes);
+    return true;
+}
+
+void frmScenario::stored(const ScenarioChanges& doc, const ScenarioChanges& changes)
+{
+    held_.header = *doc.header;
+    held_.species = *doc.species;
+    held_.fleets = *doc.fleets;
+    if (!doc.fleet.isEmpty() || !doc.pairSpecies.isEmpty())
+        heldPair_ = HeldPair{doc.fleet, doc.pairSpecies, doc.selection, doc.catches};
     // What was stored is no longer pending; a box emptied shows what its field holds.
     if (changes.header) {
         if (txtSCE[0]->text().isEmpty())
@@ -302,7 +345,6 @@ bool frmScenario::store(const ScenarioChanges& changes, QString* error)
         selectionChanged_ = false;
     if (changes.catches)
         catchesChanged_ = false;
-    return true;
 }
 
 bool frmScenario::SaveHeader(QString* error)
@@ -338,18 +380,31 @@ std::optional<ScenarioChanges> frmScenario::checkedChanges(bool selection, bool 
     return c;
 }
 
-bool frmScenario::prepareSave(const QString&)
+bool frmScenario::prepareSave(const QString& path)
 {
     // The selection typed for the pair goes with the file; one not touched
-    // is not stored again (its boxes show it with two decimals only).
-    pending_ = checkedChanges(selectionChanged_, withCatches_);
+    // is not stored again (its boxes show it with two decimals only). A new
+    // file takes the window's whole document, typed catches included.
+    const bool saveAs = !IsSameFile(path, Caption());
+    pending_ = checkedChanges(selectionChanged_, withCatches_ || (saveAs && catchesChanged_));
     return pending_.has_value();
 }
 
-bool frmScenario::writeFile(const QString&, QString* error)
+bool frmScenario::writeFile(const QString& path, QString* error)
 {
+    if (!pending_)
+        return false;
     // A table that cannot be written is told once, by the frame.
-    return pending_ && store(*pending_, error);
+    if (IsSameFile(path, Caption()))
+        return store(*pending_, error);
+    // Save As: the stored scenario with the document over it, built whole
+    // beside the new file; the file of the window is only read.
+    const ScenarioChanges doc = document(*pending_);
+    if (!WriteFileFromTemplate(
+            path, Layout().typeCode, [&](Database& db) { WriteScenarioCopy(db, Caption(), doc); }, error))
+        return false;
+    stored(doc, *pending_);
+    return true;
 }
 
 bool frmScenario::SaveFile()
@@ -364,14 +419,21 @@ bool frmScenario::SaveFile()
 
 bool frmScenario::SaveFileAs(const QString& path)
 {
-    if (!EditorFrame::SaveFileAs(path))
-        return false;
+    // A pair is chosen (the first of each list when none is) and shown as
+    // the file holds it, unless what was typed for the pair shown is
+    // pending: the new file takes it with the rest of the document.
     for (int i = 0; i < 2; ++i)
         if (cmbSCE[i]->currentIndex() < 0 && cmbSCE[i]->count() > 0)
             cmbSCE[i]->setCurrentIndex(0);
-    if (pairChosen() && !pairChanged())
+    const bool shown = shownPair_[0] == cmbSCE[0]->currentIndex() && shownPair_[1] == cmbSCE[1]->currentIndex();
+    if (pairChosen() && !shown && !pairChanged())
         loadPair();
-    return SaveFile();
+    const bool saved = EditorFrame::SaveFileAs(path);
+    pending_.reset();
+    if (saved && pairChosen())
+        ShowMessage(QStringLiteral("File saved successfully."), MsgButtons::OK, MsgIcon::Information,
+                    QStringLiteral("NOTE!"));
+    return saved;
 }
 
 bool frmScenario::HasUnsavedChanges() const
@@ -458,39 +520,32 @@ bool frmScenario::addEntry(int list, const QString& path)
             return false;
         }
     lstSCE[list]->addItem(text);
-    if (!saveList(list)) {
+    entries_[std::size_t(list)].push_back({name, path.trimmed()});
+    QString failure;
+    const bool saved = saveList(list, &failure);
+    if (!saved && !IsDeclinedWrite(failure)) {
+        showSaveFailure(failure);
         delete lstSCE[list]->takeItem(lstSCE[list]->count() - 1);
+        entries_[std::size_t(list)].pop_back();
         return false;
     }
+    // Kept rather than written over another program's change: the entry
+    // stays on the list, a change not yet saved.
+    if (!saved)
+        listChanged_[std::size_t(list)] = true;
     const int chosen = cmbSCE[list]->currentIndex();
     cmbSCE[list]->addItem(text);
     cmbSCE[list]->setCurrentIndex(chosen); // nothing is chosen by adding
-    return true;
+    return saved;
 }
 
-std::vector<ScenarioEntry> frmScenario::listEntries(int list) const
+bool frmScenario::saveList(int list, QString* error)
 {
-    std::vector<ScenarioEntry> entries;
-    for (int i = 0; i < lstSCE[std::size_t(list)]->count(); ++i) {
-        const QString text = lstSCE[std::size_t(list)]->item(i)->text();
-        entries.push_back({ScenarioListName(text), ScenarioListPath(text).trimmed()});
-    }
-    return entries;
-}
-
-bool frmScenario::saveList(int list)
-{
+    // A scenario reopens only with its header: the document brings it with
+    // the first list saved.
     ScenarioChanges c;
     (list == 0 ? c.species : c.fleets) = listEntries(list);
-    try {
-        // A scenario reopens only with its header: the first list saved brings it.
-        if (Database(Caption(), Database::Mode::ReadOnly).scalar(QStringLiteral("SELECT count(*) FROM \"Header\"")).toInt() == 0)
-            c.header = shownHeader();
-    } catch (const DatabaseError& e) {
-        showSaveFailure(e.message());
-        return false;
-    }
-    return store(c);
+    return store(c, error);
 }
 
 void frmScenario::clearList(int list)
@@ -503,7 +558,9 @@ void frmScenario::clearList(int list)
         return;
     lstSCE[std::size_t(list)]->clear();
     cmbSCE[std::size_t(list)]->clear();
+    entries_[std::size_t(list)].clear();
     shownPair_ = {-1, -1};
+    heldPair_.reset();
     listChanged_[std::size_t(list)] = true;
 }
 
@@ -672,6 +729,10 @@ void frmScenario::loadPair()
         f.decimals = static_cast<std::int8_t>(decimals);
     });
     shownPair_ = {cmbSCE[0]->currentIndex(), cmbSCE[1]->currentIndex()};
+    // The pair as the file holds it: a pair without a selection record
+    // shows no catches of the file, only the starting grid.
+    heldPair_ = HeldPair{pairFleet(), pairSpecies(), record,
+                         record ? std::optional<std::vector<CatchRecord>>(catches) : std::nullopt};
     selectionChanged_ = catchesChanged_ = false;
     loadingPair_ = false;
     QString note;

@@ -3,7 +3,12 @@
 // fleet files of the fishery, and for each species-fleet pair its selection
 // lengths and catch array. The file is updated in place, each save all or
 // nothing and checked whole before anything is written; a save of values the
-// file already holds leaves it untouched.
+// file already holds leaves it untouched. Every save stores the whole
+// document the window shows (what it holds of the file, with the edits the
+// save takes), so that a file another program changed meanwhile, once the
+// user agreed to write over it, holds what the window shows. Save As builds
+// the new file whole beside its target (the records of the pairs not shown
+// kept as stored) and puts it in place in one step.
 #include "datafiles/ScenarioFile.h"
 #include "editors/frame/EditorFrame.h"
 
@@ -24,6 +29,10 @@ public:
     void InsertRow() override {}
     void DeleteRow() override {}
     void Export() override {}
+    // The window's whole document, its pending edits included (every part
+    // checked first), into a new file built beside path and put in place in
+    // one step: path holds its old content or the document, never the
+    // stored file without the edits. The old file stays as it was.
     bool SaveFileAs(const QString& path) override;
     // The header, the lists changed and a typed selection of the pair shown
     // (with "Save File" on the page, its catch array too), every part checked
@@ -56,6 +65,8 @@ public:
 
 protected:
     std::function<void()> readFile(Database& db) override;
+    // The parts a save stores, checked: with Save File of the page or a
+    // Save As, the catch array too.
     bool prepareSave(const QString& path) override;
     bool writeFile(const QString& path, QString* error) override;
     bool fillReport(SpreadGridModel& out) override;
@@ -65,14 +76,23 @@ protected:
 
 private:
     bool addEntry(int list, const QString& path);
-    std::vector<ScenarioEntry> listEntries(int list) const;
-    // Rewrites the list's table from the list; a failure is told.
-    bool saveList(int list);
+    // The entries of the list as shown, each as the file stores it.
+    const std::vector<ScenarioEntry>& listEntries(int list) const { return entries_[std::size_t(list)]; }
+    // Rewrites the list's table from the list; a failure is left in error.
+    bool saveList(int list, QString* error);
     // The title and remarks as they are stored ("<No Title>" for an empty title).
     ScenarioHeader shownHeader() const;
-    // Writes the changes (what the file holds already is skipped) and takes
-    // what was stored off the pending edits; a failure is told, or left in error.
+    // The document the window shows with changes: the parts changes gives,
+    // and the others as the window holds them from the file (held_,
+    // heldPair_), not the edits still pending for them.
+    ScenarioChanges document(const ScenarioChanges& changes) const;
+    // Writes document(changes) into the file (what the file holds already is
+    // skipped) and takes what was stored off the pending edits; a failure is
+    // told, or left in error.
     bool store(const ScenarioChanges& changes, QString* error = nullptr);
+    // After doc, the document of changes, was written: what the window holds
+    // of the file, and the edits no longer pending.
+    void stored(const ScenarioChanges& doc, const ScenarioChanges& changes);
     // The header, the lists changed and, for the pair chosen, the selection
     // and the catch array when asked for, each checked; none (after the
     // message) when a check refused.
@@ -110,4 +130,18 @@ private:
     bool withCatches_ = false;
     // What the save under way writes, all checks passed.
     std::optional<ScenarioChanges> pending_;
+    // The list entries as shown, name and path as the file stores them.
+    std::array<std::vector<ScenarioEntry>, 2> entries_;
+    // What the window holds of the file, as last read or written: the
+    // header and both lists (a window that has read nothing shows an empty
+    // title and no remarks), and the selection record and catches of the
+    // pair shown, where it read or wrote them.
+    ScenarioContents held_{{QStringLiteral("<No Title>"), QStringLiteral("")}, {}, {}};
+    struct HeldPair {
+        QString fleet;
+        QString species;
+        std::optional<SelectionRecord> selection;
+        std::optional<std::vector<CatchRecord>> catches;
+    };
+    std::optional<HeldPair> heldPair_;
 };

@@ -29,7 +29,7 @@ FrameLayout xyLayout()
     f.dataCaption = QStringLiteral("Values");
     f.cornerTitle = QStringLiteral("Obs");
     f.enterColumn = 2;
-    f.saveAs = SaveAsKind::CopyAndSave;
+    f.saveAs = SaveAsKind::Save;
     f.printJobName = QString::fromLatin1(kProgramName) + QStringLiteral(": XY Data File");
     return f;
 }

@@ -3,8 +3,8 @@
 // labels (all required), and one row per data point with its X and Y. A
 // save is refused while a row holds one value without the other (an empty
 // cell is no 0); empty rows are left out. The regression analysis reads the
-// points in stored order. Save As copies the file and saves the window into
-// the copy.
+// points in stored order. Save As saves the window whole into a new file
+// built beside the new name and put in place in one step.
 #include "editors/frame/EditorFrame.h"
 
 class frmXYF : public EditorFrame {
