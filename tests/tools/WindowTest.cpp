@@ -1087,7 +1087,9 @@ TEST_F(ToolWindowTest, SampleWeightsComputeUpdateAndPrint)
     const std::vector<SampleSubheader> rows = ReadSubheaders(file);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_NEAR(rows[0].Wt_Sample, 53.68, 1e-9);
-    EXPECT_NEAR(rows[0].LW_a, 0.01, 1e-7);
+    // a and b as typed, not widened from single precision (0.009999999776...).
+    EXPECT_EQ(rows[0].LW_a, 0.01);
+    EXPECT_EQ(rows[1].LW_a, 0.01);
     EXPECT_EQ(rows[0].LW_b, 3);
     EXPECT_EQ(rows[1].Wt_Sample, 0);
     EXPECT_EQ(rows[0].Area, "Area 1");

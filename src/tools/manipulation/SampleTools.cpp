@@ -696,8 +696,10 @@ ToolOutcome RaiseSamples(const LFQData& source, const std::vector<bool>& selecte
 
 // ----------------------------------------------------------- sample weights
 
-std::optional<SampleWeights> ComputeSampleWeights(const LFQData& data, float a, float b, QString* message)
+std::optional<SampleWeights> ComputeSampleWeights(const LFQData& data, double typedA, double typedB,
+                                                  QString* message)
 {
+    const float a = static_cast<float>(typedA), b = static_cast<float>(typedB);
     const double w = static_cast<float>(data.header.ClassInterval);
     const double S = data.header.SmallestML;
     const double b1 = static_cast<double>(b) + 1.0;
@@ -707,8 +709,8 @@ std::optional<SampleWeights> ComputeSampleWeights(const LFQData& data, float a, 
         return std::nullopt;
     }
     SampleWeights out;
-    out.a = a;
-    out.b = b;
+    out.a = typedA;
+    out.b = typedB;
     const int n = data.numClasses();
     for (int i = 1; i <= n; ++i) {
         const double mid = S + (i - 1) * w;

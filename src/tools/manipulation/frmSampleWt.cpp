@@ -190,8 +190,10 @@ void frmSampleWt::compute()
     if (!data_)
         return;
     bool okA = false, okB = false;
-    const float a = ConvertTextToSingle(txtSample[6]->text(), &okA);
-    const float b = ConvertTextToSingle(txtSample[7]->text(), &okB);
+    ConvertTextToSingle(txtSample[6]->text(), &okA);
+    ConvertTextToSingle(txtSample[7]->text(), &okB);
+    const double a = ConvertTextToDouble(txtSample[6]->text());
+    const double b = ConvertTextToDouble(txtSample[7]->text());
     if (!okA || !okB) {
         ShowMessage(QStringLiteral("The coefficients a and b must be numbers. Please check the input."), MsgButtons::OK,
                     MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
@@ -286,8 +288,8 @@ bool frmSampleWt::PrintTables(QPrinter& printer) const
     }
     row(QStringLiteral("Length-weight relationship:"), QStringLiteral("W = a * L^b"));
     if (weights_) {
-        row(QStringLiteral("a:"), SingleToText(weights_->a));
-        row(QStringLiteral("b:"), SingleToText(weights_->b));
+        row(QStringLiteral("a:"), NumberToText(weights_->a));
+        row(QStringLiteral("b:"), NumberToText(weights_->b));
     }
     row(QStringLiteral("Unit of length (L, Class):"), unit);
     row(QStringLiteral("Unit of weight (W, Mean Weight, Wt.):"),
