@@ -17,18 +17,22 @@
 #include "storage/LockWait.h"
 #include "storage/ReadBasis.h"
 #include "storage/SaveSteps.h"
+#include "storage/StorageMessages.h"
 #include "storage/TemplateFileSave.h"
 #include "tools/manipulation/frmSampleWt.h"
+#include "tools/manipulation/frmSmooth.h"
 
 #include <sqlite3.h>
 
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -203,5 +207,75 @@ TEST_F(WritesOverReadsTest, ACommitWhileAReplaceTakesTheFileOutOfItsLogModeIsKep
             EXPECT_EQ(Value(file, QStringLiteral("SELECT count(*) FROM \"Grouped_LF\" WHERE \"Speciesname\" = 'ours'")),
                       "1");
         }
+    }
+}
+
+// The read of a window that writes over what it read settles what another
+// program's killed write left beside the file (its journal rolled back into
+// the file, the user told); nothing is committed after the read, so the
+// window's results are current and its write goes through: the settle is no
+// change since the read. The write is killed before the window loads the file
+// (Sample Weight Estimation), or between the load and Proceed, whose read
+// settles it (Smooth over its source).
+TEST_F(WritesOverReadsTest, AWriteOverAReadThatSettledAKilledWriteGoesThrough)
+{
+    ScopedScriptedResponder messages;
+    const struct Case {
+        const char* window;
+        // Reads the file, computes and writes over it; killWrite leaves another
+        // program's killed write beside the file.
+        std::function<void(const QString& file, const std::function<void()>& killWrite)> readAndWrite;
+        QString written; // what says it was written; empty: "The file has been saved to <file>."
+    } cases[] = {
+        {"Sample Weight Estimation",
+         [](const QString& file, const std::function<void()>& killWrite) {
+             killWrite();
+             frmSampleWt w;
+             w.show();
+             w.activateWindow();
+             ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+             w.Initialize(file);
+             const auto* notice = w.findChild<QLabel*>(QStringLiteral("lblOutOfDate"));
+             ASSERT_TRUE(notice);
+             EXPECT_FALSE(notice->isVisible()) << notice->text().toStdString();
+             TypeOver(w.txtSample[6], QStringLiteral("0.01"));
+             TypeOver(w.txtSample[7], QStringLiteral("3"));
+             QTest::mouseClick(w.cmdSample[frmSampleWt::kCompute], Qt::LeftButton);
+             ASSERT_TRUE(w.cmdSample[frmSampleWt::kUpdate]->isEnabled());
+             QTest::mouseClick(w.cmdSample[frmSampleWt::kUpdate], Qt::LeftButton);
+         },
+         QStringLiteral("Sample weights for all samples were replaced with the computed values.")},
+        {"Smooth over its source",
+         [](const QString& file, const std::function<void()>& killWrite) {
+             frmSmooth w;
+             w.show();
+             w.activateWindow();
+             ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+             w.Initialize(file, 0);
+             TypeOver(w.txtSmooth[3], file);
+             killWrite();
+             QTest::mouseClick(w.cmdSmooth[frmSmooth::kProceed], Qt::LeftButton);
+         },
+         QString()},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.window);
+        const QString file = WriteLfq(dir_.path(), QStringLiteral("killed%1").arg(++n));
+        const QString scratch = path(QStringLiteral("scratch%1").arg(n));
+        messages->clear(); // a question is answered Yes: the source replaced
+        c.readAndWrite(file, [&] {
+            LeaveOwnHotJournal(file, scratch);
+            ASSERT_TRUE(QFile::exists(file + QStringLiteral("-journal")));
+        });
+        if (HasFatalFailure())
+            return;
+        const std::vector<MessageRecord> said = messages->messages();
+        ASSERT_FALSE(said.empty());
+        EXPECT_EQ(said.front().title, SettledMessageTitle()) << said.front().text.toStdString();
+        const QString written =
+            c.written.isEmpty() ? QStringLiteral("The file has been saved to ") + file + QStringLiteral(".") : c.written;
+        EXPECT_EQ(said.back().text.toStdString(), written.toStdString());
+        EXPECT_FALSE(QFile::exists(file + QStringLiteral("-journal")));
     }
 }

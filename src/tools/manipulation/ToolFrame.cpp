@@ -14,6 +14,7 @@
 #include "datafiles/LFQWriter.h"
 #include "storage/FilePaths.h"
 #include "storage/ReadBasis.h"
+#include "storage/ReadStamp.h"
 #include "storage/WriteHooks.h"
 
 #include <QApplication>
@@ -203,9 +204,10 @@ std::optional<LFQData> ToolWindow::readSourceBusy(const QString& path)
 
 std::optional<LFQData> ToolWindow::readSource(const QString& path)
 {
-    // Before the read: a commit between the two makes the file differ from
-    // the stamp, never the other way round.
-    FileStamp stamp(path, FileStamp::WithContent::Kept);
+    // Once what lies beside the file is settled, before the read: a killed
+    // write of another program that the read's own settle rolled back would
+    // otherwise count as a change since the read.
+    FileStamp stamp = StampForRead(path);
     std::optional<LFQData> data = ReadToolSource(path);
     if (!data)
         return std::nullopt;

@@ -61,9 +61,10 @@ protected:
     // The buttons right-aligned in a row at the foot of the layout.
     static void addButtonRow(QBoxLayout* layout, std::initializer_list<QPushButton*> buttons);
     // Reads a source (ReadToolSource), its stamp taken first with the
-    // content: a file the tool then writes over that source rests on what
-    // was read (ReadBasis.h), and is refused once the source holds anything
-    // else. Empty after the reader's message when it cannot be read.
+    // content, once what lies beside the file is settled (StampForRead): a
+    // file the tool then writes over that source rests on what was read
+    // (ReadBasis.h), and is refused once the source holds anything else.
+    // Empty after the reader's message when it cannot be read.
     std::optional<LFQData> readSource(const QString& path);
     // The stamp of the last read of the file at path by readSource; of no
     // file when none was read.
