@@ -19,6 +19,7 @@
 #include "storage/SaveSteps.h"
 #include "storage/StorageMessages.h"
 #include "storage/TemplateFileSave.h"
+#include "tools/manipulation/frmRaise.h"
 #include "tools/manipulation/frmSampleWt.h"
 #include "tools/manipulation/frmSmooth.h"
 
@@ -28,10 +29,13 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -43,6 +47,77 @@ QString Value(const QString& file, const QString& sql)
 {
     Database db(file, Database::Mode::ReadOnly);
     return db.scalar(sql).toString();
+}
+
+// Another program that changes the frequency of the 10 cm class of sample 1
+// to 999 in a write transaction, and commits it the first time the program
+// waits for a lock while this object lives.
+class CommitDuringTheWait {
+public:
+    explicit CommitDuringTheWait(const QString& file) : other_(file)
+    {
+        EXPECT_EQ(other_.run("BEGIN IMMEDIATE; UPDATE \"GLF_Measures\" SET \"Frequency\" = 999 WHERE \"SampleNo\" = 1 "
+                             "AND \"Midlength\" = 10;"),
+                  SQLITE_OK);
+        EnginePatience() = std::chrono::milliseconds(kWaitGuardMs);
+        ObserveLockWaits([this](const QString&) {
+            if (!waited_) {
+                EXPECT_EQ(other_.run("COMMIT;"), SQLITE_OK);
+            }
+            waited_ = true;
+        });
+    }
+    ~CommitDuringTheWait() { ObserveLockWaits({}); }
+    CommitDuringTheWait(const CommitDuringTheWait&) = delete;
+    CommitDuringTheWait& operator=(const CommitDuringTheWait&) = delete;
+    bool waited() const { return waited_; }
+
+private:
+    OtherProgram other_;
+    bool waited_ = false;
+};
+
+// The sample weights of the file, by sample number.
+std::vector<double> StoredWeights(const QString& file)
+{
+    Database db(file, Database::Mode::ReadOnly);
+    std::vector<double> weights;
+    for (const QVariantList& row : db.rows(QStringLiteral("SELECT \"Wt_Sample\" FROM \"Sample_LF\" ORDER BY \"SampleNo\"")))
+        weights.push_back(row.front().toDouble());
+    return weights;
+}
+
+// The mean weight of a fish of the class of midlength m and width w under
+// W = 0.01 L^3: the integral of 0.01 L^3 over the class, divided by its width.
+double MeanWeightOfClass(double m, double w)
+{
+    return 0.01 * (std::pow(m + w / 2, 4) - std::pow(m - w / 2, 4)) / (4 * w);
+}
+
+// The frequencies of sample 1 of the file, by class.
+std::vector<double> FirstSample(const QString& file)
+{
+    Database db(file, Database::Mode::ReadOnly);
+    std::vector<double> frequencies;
+    for (const QVariantList& row : db.rows(QStringLiteral(
+             "SELECT \"Frequency\" FROM \"GLF_Measures\" WHERE \"SampleNo\" = 1 ORDER BY \"Midlength\"")))
+        frequencies.push_back(row.front().toDouble());
+    return frequencies;
+}
+
+// A Raise Samples window shown and active on file, sample 1 chosen and to be
+// multiplied by a constant, into the file itself.
+void RaiseFirstSampleOver(frmRaise& w, const QString& file, const QString& constant)
+{
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.Initialize(file);
+    ASSERT_EQ(w.lstRaise->count(), 3);
+    ClickListRow(*w.lstRaise, 0);
+    TypeOver(w.txtRaise[3], file);
+    ClickCheckable(*w.optRaise[2]);
+    TypeOver(w.txtRaise[4], constant);
 }
 } // namespace
 
@@ -69,22 +144,12 @@ TEST_F(WritesOverReadsTest, SampleWeightsOfFrequenciesChangedDuringTheWaitAreRef
     QTest::mouseClick(w.cmdSample[frmSampleWt::kCompute], Qt::LeftButton);
     ASSERT_TRUE(w.cmdSample[frmSampleWt::kUpdate]->isEnabled()) << messages->lastText().toStdString();
 
-    OtherProgram other(file);
-    ASSERT_EQ(other.run("BEGIN IMMEDIATE; UPDATE \"GLF_Measures\" SET \"Frequency\" = 999 WHERE \"SampleNo\" = 1 AND "
-                        "\"Midlength\" = 10;"),
-              SQLITE_OK);
-    EnginePatience() = std::chrono::milliseconds(kWaitGuardMs);
-    bool waited = false;
-    ObserveLockWaits([&](const QString&) {
-        if (!waited) {
-            EXPECT_EQ(other.run("COMMIT;"), SQLITE_OK);
-        }
-        waited = true;
-    });
-    messages->clear();
-    QTest::mouseClick(w.cmdSample[frmSampleWt::kUpdate], Qt::LeftButton);
-    ObserveLockWaits({});
-    EXPECT_TRUE(waited);
+    {
+        const CommitDuringTheWait other(file);
+        messages->clear();
+        QTest::mouseClick(w.cmdSample[frmSampleWt::kUpdate], Qt::LeftButton);
+        EXPECT_TRUE(other.waited());
+    }
     EXPECT_EQ(messages->lastText(), QStringLiteral("The file ") + QDir::toNativeSeparators(file) +
                                         QStringLiteral(" has changed since the results were computed: nothing was "
                                                        "written. Compute again."));
@@ -98,6 +163,23 @@ TEST_F(WritesOverReadsTest, SampleWeightsOfFrequenciesChangedDuringTheWaitAreRef
     QTest::mouseClick(w.cmdSample[frmSampleWt::kUpdate], Qt::LeftButton);
     EXPECT_TRUE(messages->lastText().startsWith(QStringLiteral("The results are not written."))) << messages->lastText().toStdString();
     EXPECT_EQ(Value(file, weights), before);
+
+    // As the refusal advises, the user computes again: Compute reads the
+    // file as it is now, and Update writes the weights of its frequencies,
+    // the other program's 999 fish of 10 cm among them.
+    messages->clear();
+    QTest::mouseClick(w.cmdSample[frmSampleWt::kCompute], Qt::LeftButton);
+    EXPECT_FALSE(notice->isVisible());
+    QTest::mouseClick(w.cmdSample[frmSampleWt::kUpdate], Qt::LeftButton);
+    EXPECT_EQ(messages->lastText(), QStringLiteral("Sample weights for all samples were replaced with the computed values."));
+    const std::vector<double> stored = StoredWeights(file);
+    ASSERT_EQ(stored.size(), 3u);
+    for (int s = 1; s <= 3; ++s) {
+        double expected = 0;
+        for (int c = 1; c <= 5; ++c)
+            expected += (s == 1 && c == 1 ? 999.0 : 100.0 * s + c) * MeanWeightOfClass(10 + 2 * (c - 1), 2);
+        EXPECT_NEAR(stored[static_cast<std::size_t>(s - 1)], expected, 0.05) << "sample " << s;
+    }
 }
 
 // The scenario editor read the file before another program began a write
@@ -208,6 +290,35 @@ TEST_F(WritesOverReadsTest, ACommitWhileAReplaceTakesTheFileOutOfItsLogModeIsKep
                       "1");
         }
     }
+}
+
+// A tool writing over its source is refused when another program changed the
+// source while the write waited for the lock; pressing Proceed again, as the
+// refusal advises, reads the file as it is now and writes what the tool makes
+// of that: the other program's change raised with the rest.
+TEST_F(WritesOverReadsTest, ARaiseRefusedForAnotherProgramsChangeIsWrittenWhenProceedIsPressedAgain)
+{
+    ScopedScriptedResponder messages;
+    const QString file = WriteLfq(dir_.path(), QStringLiteral("raised"));
+    frmRaise w;
+    ASSERT_NO_FATAL_FAILURE(RaiseFirstSampleOver(w, file, QStringLiteral("2")));
+
+    {
+        const CommitDuringTheWait other(file);
+        messages->clear();
+        messages->queueAnswer(MsgResult::Yes); // the source is to be replaced
+        QTest::mouseClick(w.cmdRaise[frmRaise::kProceed], Qt::LeftButton);
+        EXPECT_TRUE(other.waited());
+    }
+    EXPECT_EQ(messages->lastText(), ChangedSinceReadReason(file));
+    EXPECT_EQ(messages->messages().back().title, QStringLiteral("Results Out of Date"));
+    EXPECT_EQ(FirstSample(file), (std::vector<double>{999, 102, 103, 104, 105}));
+
+    messages->clear();
+    messages->queueAnswer(MsgResult::Yes);
+    QTest::mouseClick(w.cmdRaise[frmRaise::kProceed], Qt::LeftButton);
+    EXPECT_EQ(messages->lastText(), QStringLiteral("The file has been saved to ") + file + QStringLiteral("."));
+    EXPECT_EQ(FirstSample(file), (std::vector<double>{1998, 204, 206, 208, 210}));
 }
 
 // The read of a window that writes over what it read settles what another

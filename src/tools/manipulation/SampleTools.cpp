@@ -215,6 +215,15 @@ std::optional<LFQData> ReadToolSource(const QString& path)
     return data;
 }
 
+bool SameSamples(const LFQData& a, const LFQData& b)
+{
+    return std::equal(a.samples.begin(), a.samples.end(), b.samples.begin(), b.samples.end(),
+                      [](const SampleSubheader& x, const SampleSubheader& y) {
+                          return x.Sampling_Day == y.Sampling_Day && x.Sampling_Month == y.Sampling_Month &&
+                                 x.Sampling_Year == y.Sampling_Year;
+                      });
+}
+
 bool WriteToolDestination(const QString& path, const LFQData& data, QString* error, FrequencyPrecision precision)
 {
     return SaveFileFromTemplate(

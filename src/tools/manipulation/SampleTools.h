@@ -41,6 +41,9 @@ std::optional<LFQData> ReadToolSource(const QString& path);
 bool WriteToolDestination(const QString& path, const LFQData& data, QString* error,
                           FrequencyPrecision precision = FrequencyPrecision::Single);
 
+// True when both hold as many samples, each with the same sampling date.
+bool SameSamples(const LFQData& a, const LFQData& b);
+
 // Drops the trailing classes without a positive frequency in any sample.
 void TrimTrailingClasses(LFQData& data);
 // Drops the trailing samples without a positive frequency, with their headers.

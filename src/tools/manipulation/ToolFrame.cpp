@@ -18,6 +18,7 @@
 #include "storage/WriteHooks.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -222,6 +223,26 @@ FileStamp ToolWindow::sourceRead(const QString& path) const
         if (IsSameFile(read.path(), path))
             return read;
     return {};
+}
+
+bool ToolWindow::sourceStillListed(QString path, std::optional<LFQData>& held,
+                                   const std::function<void(const QString&)>& relist)
+{
+    if (held && sourceRead(path).isCurrent())
+        return true;
+    std::optional<LFQData> now = readSourceBusy(path);
+    if (!now)
+        return false;
+    if (held && SameSamples(*held, *now)) {
+        held = std::move(now);
+        return true;
+    }
+    relist(path);
+    ShowMessage(QStringLiteral("The samples of the file %1 have changed since they were listed. They are listed again "
+                               "as the file holds them now: please choose again.")
+                    .arg(QDir::toNativeSeparators(path)),
+                MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Samples Changed"));
+    return false;
 }
 
 bool ToolWindow::finishWithFile(const LFQData& data, const QString& doneText, const QString& doneTitle,

@@ -69,6 +69,18 @@ protected:
     // The stamp of the last read of the file at path by readSource; of no
     // file when none was read.
     FileStamp sourceRead(const QString& path) const;
+    // For a tool that works on the copy of its source whose samples it
+    // listed (Pool, Raise), before it works: true when the file at path
+    // still holds what was read, or when it has changed since (another
+    // program's commit; a write over it refused for that) and, read again,
+    // has the samples listed (as many, with the same dates): held is then
+    // that new copy, which the write rests on. False when the file cannot be
+    // read (the reader has said why), or holds other samples now: relist(path)
+    // then lists them as the file holds them, and the user is told to choose
+    // again. (path is a copy: the window's own loadedPath_ is cleared by the
+    // relist.)
+    bool sourceStillListed(QString path, std::optional<LFQData>& held,
+                           const std::function<void(const QString&)>& relist);
     // Reads a source into the window: its path into pathBox, species and
     // other identifier into their boxes (cleared first). Empty after the
     // reader's message when the file cannot be read.

@@ -113,7 +113,10 @@ frmSampleWt::frmSampleWt(QWidget* parent)
     for (int i : {kCompute, kPrint, kUpdate, kClose})
         buttons->addWidget(cmdSample[static_cast<std::size_t>(i)]);
     layout->addLayout(buttons);
-    sources_ = new ResultSources(this, ReopenWithButtonUpdate());
+    // Compute reads a file changed since it was loaded again before it
+    // computes, so that is all the user has to do.
+    sources_ = new ResultSources(this, QStringLiteral("The results shown belong to the file as it was. Please compute "
+                                                      "them again: Compute reads the file as it is now."));
 
     InitSpreads();
     for (int i : {kCompute, kPrint, kUpdate})
@@ -189,6 +192,17 @@ void frmSampleWt::compute()
 {
     if (!data_)
         return;
+    // The weights of the frequencies the file holds now: a file changed
+    // since it was loaded (by another program, or another window) is read
+    // again first, as "..." would read it; a refused Update says so.
+    if (!sources_->current()) {
+        const QString path = loadedPath_; // the load starts by clearing it
+        Initialize(path);
+        if (!data_)
+            return;
+    }
+    // Numbers within single precision, which the weights are computed in;
+    // a and b are kept as typed, as the file stores them.
     bool okA = false, okB = false;
     ConvertTextToSingle(txtSample[6]->text(), &okA);
     ConvertTextToSingle(txtSample[7]->text(), &okB);
