@@ -239,11 +239,28 @@ bool ResultSources::eventFilter(QObject* watched, QEvent* event)
 }
 
 ResultsSave::ResultsSave(ResultSources& sources)
-    : sources_(sources), writes_([this] { return confirm(); })
+    : sources_(sources), writes_([this] { return confirm(); }), restsOn_(sources.stamps())
 {
 }
 
 bool ResultsSave::confirm() const
 {
     return sources_.confirmCurrent(QStringLiteral("saved"));
+}
+
+bool ResultsSave::told(const QString& error) const
+{
+    return TellRefusedResultsWrite(error, [this] { sources_.current(); });
+}
+
+bool TellRefusedResultsWrite(const QString& error, const std::function<void()>& outOfDate)
+{
+    if (IsDeclinedWrite(error))
+        return true;
+    if (!IsChangedSinceRead(error))
+        return false;
+    if (outOfDate)
+        outOfDate();
+    ShowMessage(error, MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Results Out of Date"));
+    return true;
 }

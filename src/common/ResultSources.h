@@ -14,6 +14,7 @@
 // reports are refused. It stays so until the window records what it reads
 // next. Saving the same content again is not a change.
 #include "storage/FileStamp.h"
+#include "storage/ReadBasis.h"
 #include "storage/WriteHooks.h"
 
 #include <QObject>
@@ -126,7 +127,11 @@ private:
 // save begins and ask confirm() before asking the user anything (a file name);
 // while it lives every write into a data file on this thread asks again
 // before it writes (the file may change while a dialog is open), and a
-// refused write writes nothing (its reason is DeclinedWriteReason()).
+// refused write writes nothing (its reason is DeclinedWriteReason()). The
+// write checks the files once more under the engine's write lock on its
+// target (WritesRestOnSources, ReadBasis.h): one that another program
+// changed while the write waited for that lock refuses it, nothing written,
+// the reason naming that file (ChangedSinceReadReason); told() tells it.
 class ResultsSave {
 public:
     explicit ResultsSave(ResultSources& sources);
@@ -136,11 +141,23 @@ public:
     // True while every file the results came from holds what it held when it
     // was read; otherwise the user is told, and false.
     bool confirm() const;
+    // After a failed write with the reason error: TellRefusedResultsWrite,
+    // the window saying on itself that its results are out of date.
+    bool told(const QString& error) const;
 
 private:
     ResultSources& sources_;
     WritesResultsIf writes_;
+    WritesRestOnSources restsOn_;
 };
+
+// Tells the refusal of a write of results that needs no more words, and
+// returns true: nothing when the user declined the write (IsDeclinedWrite);
+// a file changed since the results were computed (ChangedSinceReadReason) by
+// that reason as it stands, titled "Results Out of Date", once outOfDate
+// (when given) has had the window say so on itself. False for any other
+// failure, which the caller tells in its own words.
+bool TellRefusedResultsWrite(const QString& error, const std::function<void()>& outOfDate = {});
 
 // What most windows say: "The results shown belong to the file as it was.
 // Please open it again with "..." and compute them again."

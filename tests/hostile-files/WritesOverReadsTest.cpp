@@ -1,14 +1,22 @@
 // A write that rests on what a window read checks, under the engine's write
 // lock, that the file still holds it: another program that commits while the
 // write waits for that lock is never written over in silence. A computed
-// write is refused; an editor's save asks first.
+// write is refused; an editor's save asks first. Results written into another
+// file check the files they were computed from under the lock of that file,
+// and a refusal's advice, followed, leads to a write of the file as it is.
+#include "FileContents.h"
 #include "HostileFilesFixture.h"
 #include "OtherProgram.h"
 #include "ScenarioParts.h"
 #include "UserGestures.h"
 #include "WaitGuard.h"
 
+#include "analyses/vpa_prediction/frmVPA2.h"
 #include "core/MessageService.h"
+#include "core/ReplaceConsent.h"
+#include "core/SettingsStore.h"
+#include "datafiles/MSDWriter.h"
+#include "datafiles/PRBWriter.h"
 #include "datafiles/ScenarioFile.h"
 #include "editors/other/frmScenario.h"
 #include "storage/Database.h"
@@ -27,6 +35,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -389,4 +398,138 @@ TEST_F(WritesOverReadsTest, AWriteOverAReadThatSettledAKilledWriteGoesThrough)
         EXPECT_EQ(said.back().text.toStdString(), written.toStdString());
         EXPECT_FALSE(QFile::exists(file + QStringLiteral("-journal")));
     }
+}
+
+// Results written into another file than the one they were computed from:
+// another program that changes that source while the write waits for the
+// lock on the target refuses the write under that lock, naming the source,
+// and the target is left byte for byte as it was; without the change the
+// write goes through. One case for each way results are put in place: a
+// change in place (groups added to a means file), one file replaced, and a
+// save of several files.
+TEST_F(WritesOverReadsTest, ResultsOfASourceChangedWhileTheirWriteWaitsForTheTargetAreRefusedNamingIt)
+{
+    MSDHeader msd;
+    msd.SpeciesName = QStringLiteral("Sardinella");
+    msd.Unit = QStringLiteral("cm");
+    PRBFileContents prb, earlier;
+    prb.Speciesname = earlier.Speciesname = QStringLiteral("Sardinella");
+    prb.records = {{10, 0.25f}, {12, 0.75f}};
+    earlier.records = {{10, 0.5f}};
+    const struct Route {
+        const char* name;
+        QStringList targets; // file names, the one another program holds first
+        std::function<bool(const QStringList& targets, QString* error)> write;
+    } routes[] = {
+        {"groups added to a means file", {QStringLiteral("groups.msd")},
+         [&](const QStringList& t, QString* error) {
+             return WriteMSDSample(t[0], msd, MSDHeaderRule::KeepExisting, {1990, 2, 14}, {{25, 2.5, 50}}, error);
+         }},
+        {"a probability file replaced", {QStringLiteral("ogive.prb")},
+         [&](const QStringList& t, QString* error) { return WritePRBFile(t[0], prb, error); }},
+        {"two probability files saved as one", {QStringLiteral("a.prb"), QStringLiteral("b.prb")},
+         [&](const QStringList& t, QString* error) { return WritePRBFiles({{t[0], prb}, {t[1], prb}}, error); }},
+    };
+    EnginePatience() = std::chrono::milliseconds(kWaitGuardMs);
+    int n = 0;
+    for (const Route& route : routes) {
+        for (const bool sourceChanges : {true, false}) {
+            SCOPED_TRACE(std::string(route.name) + (sourceChanges ? ", source changed" : ", source as read"));
+            const QString folder = path(QStringLiteral("case%1").arg(++n));
+            ASSERT_TRUE(QDir().mkpath(folder));
+            const QString source = WriteLfq(folder, QStringLiteral("catch"));
+            QStringList targets;
+            for (const QString& name : route.targets) {
+                targets << QDir(folder).filePath(name);
+                if (name.endsWith(QLatin1String(".msd")))
+                    ASSERT_TRUE(WriteMSDSample(targets.back(), msd, MSDHeaderRule::Replace, {1990, 1, 15}, {{20, 2, 100}}));
+                else
+                    ASSERT_TRUE(WritePRBFile(targets.back(), earlier));
+                RecordReplaceConsent(targets.back());
+            }
+            std::vector<QByteArray> before;
+            for (const QString& t : targets)
+                before.push_back(FileBytes(t));
+            const FileStamp read(source);
+
+            OtherProgram holder(targets.front());
+            ASSERT_EQ(holder.run("BEGIN IMMEDIATE;"), SQLITE_OK);
+            bool waited = false;
+            ObserveLockWaits([&](const QString&) {
+                if (!waited) {
+                    if (sourceChanges)
+                        Alter(source, {QStringLiteral("UPDATE \"GLF_Measures\" SET \"Frequency\" = 999 WHERE rowid = 1")});
+                    EXPECT_EQ(holder.run("ROLLBACK;"), SQLITE_OK);
+                }
+                waited = true;
+            });
+            QString error;
+            bool written = false;
+            {
+                const WritesRestOnSources restsOn({read});
+                written = route.write(targets, &error);
+            }
+            ObserveLockWaits({});
+            EXPECT_TRUE(waited);
+            if (sourceChanges) {
+                EXPECT_FALSE(written);
+                EXPECT_EQ(error, ChangedSinceReadReason(source));
+                for (int i = 0; i < targets.size(); ++i)
+                    EXPECT_EQ(FileBytes(targets[i]), before[static_cast<std::size_t>(i)]) << targets[i].toStdString();
+            } else {
+                EXPECT_TRUE(written) << error.toStdString();
+                EXPECT_NE(FileBytes(targets.front()), before.front());
+            }
+        }
+    }
+}
+
+// A window's results saved into another file (the species table of a
+// length-structured VPA): the length file changed by another program while the
+// save waits for the table's lock is told as a refused write of results of
+// its old content, naming it, and the table is left as it was.
+TEST_F(WritesOverReadsTest, ASpeciesTableOfLengthsChangedWhileItsSaveWaitsIsNotSaved)
+{
+    ScopedScriptedResponder messages;
+    const QString lengths = WriteLfq(dir_.path(), QStringLiteral("stock"));
+    const QString table = frmVPA2::SpeciesTablePath(lengths);
+    ASSERT_FALSE(CopyTemplateTo(QStringLiteral("SPC"), dir_.path(), QFileInfo(table).completeBaseName()).isEmpty());
+    ASSERT_TRUE(QFile::exists(table));
+    const QByteArray tableBefore = FileBytes(table);
+    SetActiveFilePath(lengths);
+    frmVPA2 w;
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    TypeOver(w.txtParam[3], QStringLiteral("0.3"));
+    TypeOver(w.txtParam[4], QStringLiteral("0.5"));
+    TypeOver(w.txtParam[5], QStringLiteral("60"));
+    TypeOver(w.txtParam[6], QStringLiteral("0.4"));
+    QTest::mouseClick(w.cmdVPA2[frmVPA2::kCompute], Qt::LeftButton);
+    ASSERT_TRUE(w.hasResults()) << messages->lastText().toStdString();
+
+    OtherProgram holder(table);
+    ASSERT_EQ(holder.run("BEGIN IMMEDIATE;"), SQLITE_OK);
+    EnginePatience() = std::chrono::milliseconds(kWaitGuardMs);
+    bool waited = false;
+    ObserveLockWaits([&](const QString&) {
+        if (!waited) {
+            Alter(lengths, {QStringLiteral("UPDATE \"GLF_Measures\" SET \"Frequency\" = 2 * \"Frequency\" WHERE rowid = 1")});
+            EXPECT_EQ(holder.run("ROLLBACK;"), SQLITE_OK);
+        }
+        waited = true;
+    });
+    messages->clear();
+    messages->queueAnswer(MsgResult::Yes); // the table there is to be replaced
+    QTest::mouseClick(w.cmdVPA2[frmVPA2::kSave], Qt::LeftButton);
+    ObserveLockWaits({});
+    EXPECT_TRUE(waited);
+    ASSERT_FALSE(messages->messages().empty());
+    EXPECT_EQ(messages->lastText(), ChangedSinceReadReason(lengths));
+    EXPECT_EQ(messages->messages().back().title, QStringLiteral("Results Out of Date"));
+    EXPECT_EQ(FileBytes(table), tableBefore);
+    const auto* notice = w.findChild<QLabel*>(QStringLiteral("lblOutOfDate"));
+    ASSERT_TRUE(notice);
+    EXPECT_TRUE(notice->isVisible());
+    SetActiveFilePath(kNoActiveFile);
 }

@@ -4,6 +4,7 @@
 #include "common/NumericInput.h"
 #include "common/OpenEditorWrites.h"
 #include "common/ReadOut.h"
+#include "common/ResultSources.h"
 
 #include "core/FileDialogService.h"
 #include "core/MessageService.h"
@@ -300,14 +301,8 @@ bool ToolWindow::finishWithFile(const LFQData& data, const QString& doneText, co
 void ToolWindow::tellWriteFailure(const QString& what, const QString& error, const QString& kept,
                                   const std::function<void()>& outOfDate)
 {
-    if (IsDeclinedWrite(error))
+    if (TellRefusedResultsWrite(error, outOfDate))
         return;
-    if (IsChangedSinceRead(error)) {
-        if (outOfDate)
-            outOfDate();
-        ShowMessage(error, MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Results Out of Date"));
-        return;
-    }
     // The reason is a sentence of its own, ended once.
     ShowMessage(what + QStringLiteral(" could not be written. ") + WithFinalPeriod(error) + QLatin1Char(' ') + kept,
                 MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("File Not Saved"));
