@@ -200,6 +200,20 @@ bool ResultSources::current()
     return false;
 }
 
+bool ResultSources::toldRefusedSave(const QString& error)
+{
+    if (IsDeclinedWrite(error))
+        return true;
+    if (!IsChangedSinceRead(error))
+        return false;
+    // Told as a save refused before the wait is told, with how to bring the
+    // results up to date (the window's Compute may not read its file again);
+    // should the file have changed back meanwhile, by the reason itself.
+    if (!confirmCurrent(QStringLiteral("saved")))
+        return true;
+    return TellRefusedResultsWrite(error);
+}
+
 ResultOrigin ResultSources::origin()
 {
     return ResultOrigin(stamps_, this, update_);
@@ -248,10 +262,6 @@ bool ResultsSave::confirm() const
     return sources_.confirmCurrent(QStringLiteral("saved"));
 }
 
-bool ResultsSave::told(const QString& error) const
-{
-    return TellRefusedResultsWrite(error, [this] { sources_.current(); });
-}
 
 bool TellRefusedResultsWrite(const QString& error, const std::function<void()>& outOfDate)
 {

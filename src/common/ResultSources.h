@@ -95,6 +95,13 @@ public:
     // to print by another way than its report, or to write its results into
     // the file they came from.
     bool confirmCurrent(const QString& refused = QStringLiteral("printed"));
+    // After a save of the results refused with the reason error: true when
+    // the user has been told all there is: nothing when the user declined
+    // it; a file the results came from found changed under the lock of the
+    // file saved (ChangedSinceReadReason) as confirmCurrent("saved") tells
+    // it, naming that file and how to bring the results up to date. False
+    // for any other failure, which the caller tells in its own words.
+    bool toldRefusedSave(const QString& error);
     // The file found changed; empty while current.
     const QString& changedFile() const { return changed_; }
 
@@ -131,7 +138,8 @@ private:
 // write checks the files once more under the engine's write lock on its
 // target (WritesRestOnSources, ReadBasis.h): one that another program
 // changed while the write waited for that lock refuses it, nothing written,
-// the reason naming that file (ChangedSinceReadReason); told() tells it.
+// the reason naming that file (ChangedSinceReadReason), which
+// ResultSources::toldRefusedSave tells.
 class ResultsSave {
 public:
     explicit ResultsSave(ResultSources& sources);
@@ -141,9 +149,6 @@ public:
     // True while every file the results came from holds what it held when it
     // was read; otherwise the user is told, and false.
     bool confirm() const;
-    // After a failed write with the reason error: TellRefusedResultsWrite,
-    // the window saying on itself that its results are out of date.
-    bool told(const QString& error) const;
 
 private:
     ResultSources& sources_;
@@ -156,7 +161,9 @@ private:
 // a file changed since the results were computed (ChangedSinceReadReason) by
 // that reason as it stands, titled "Results Out of Date", once outOfDate
 // (when given) has had the window say so on itself. False for any other
-// failure, which the caller tells in its own words.
+// failure, which the caller tells in its own words. For a window whose
+// Compute reads its file again (the tools, the sample weights), where "Compute
+// again." is all the user has to do.
 bool TellRefusedResultsWrite(const QString& error, const std::function<void()>& outOfDate = {});
 
 // What most windows say: "The results shown belong to the file as it was.

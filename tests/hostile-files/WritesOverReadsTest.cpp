@@ -486,8 +486,9 @@ TEST_F(WritesOverReadsTest, ResultsOfASourceChangedWhileTheirWriteWaitsForTheTar
 
 // A window's results saved into another file (the species table of a
 // length-structured VPA): the length file changed by another program while the
-// save waits for the table's lock is told as a refused write of results of
-// its old content, naming it, and the table is left as it was.
+// save waits for the table's lock refuses the save, told as a save refused
+// before the wait is, naming the length file and how to bring the results up
+// to date; the table is left as it was.
 TEST_F(WritesOverReadsTest, ASpeciesTableOfLengthsChangedWhileItsSaveWaitsIsNotSaved)
 {
     ScopedScriptedResponder messages;
@@ -525,7 +526,10 @@ TEST_F(WritesOverReadsTest, ASpeciesTableOfLengthsChangedWhileItsSaveWaitsIsNotS
     ObserveLockWaits({});
     EXPECT_TRUE(waited);
     ASSERT_FALSE(messages->messages().empty());
-    EXPECT_EQ(messages->lastText(), ChangedSinceReadReason(lengths));
+    EXPECT_TRUE(messages->lastText().startsWith(QStringLiteral("The results are not saved. The file ") +
+                                                QDir::toNativeSeparators(lengths) +
+                                                QStringLiteral(" has changed since the results were computed.")))
+        << messages->lastText().toStdString();
     EXPECT_EQ(messages->messages().back().title, QStringLiteral("Results Out of Date"));
     EXPECT_EQ(FileBytes(table), tableBefore);
     const auto* notice = w.findChild<QLabel*>(QStringLiteral("lblOutOfDate"));
