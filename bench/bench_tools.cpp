@@ -3,7 +3,8 @@
 // 0.4 cm, and merging two files of 250 samples by 300 classes whose ranges
 // are 10 classes apart and whose dates interleave; matching the classes of a
 // file to the records of a probability file; the reads and writes of the
-// largest files a tool takes.
+// largest files a tool takes; the sample weights written into files of 1,000
+// and 8,000 samples.
 #include "datafiles/LFQRecords.h"
 #include "storage/Database.h"
 #include "storage/FileStamp.h"
@@ -174,3 +175,38 @@ static void BM_SourceStampLargeFile(benchmark::State& state)
     state.counters["stamp_ms"] = stampMs;
 }
 BENCHMARK(BM_SourceStampLargeFile)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Update Samples of the sample weights: the weights, a and b of every sample
+// header of a file of 1,000 or 8,000 samples (20 classes of 1 cm each)
+// written into the file in place, in one write transaction. Each round
+// writes other coefficients than the last (0.01 and 0.02 in turn), so that
+// every round changes every row. What it costs grows with the samples in
+// proportion: items per second stay about the same from the small file to
+// the large one.
+static void BM_SampleWeightsUpdate(benchmark::State& state)
+{
+    const auto samples = static_cast<int>(state.range(0));
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("weights.lfq"));
+    const LFQData data = MakeToolBenchData(samples, 20, 10, 0);
+    QString error;
+    if (!WriteToolDestination(file, data, &error)) {
+        state.SkipWithError(error.toStdString().c_str());
+        return;
+    }
+    std::optional<SampleWeights> weights[2] = {ComputeSampleWeights(data, 0.01, 3.0, &error),
+                                              ComputeSampleWeights(data, 0.02, 3.0, &error)};
+    if (!weights[0] || !weights[1]) {
+        state.SkipWithError(error.toStdString().c_str());
+        return;
+    }
+    std::size_t round = 0;
+    for (auto _ : state) {
+        if (!UpdateSampleWeights(file, *weights[round++ % 2], &error)) {
+            state.SkipWithError(error.toStdString().c_str());
+            return;
+        }
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * samples);
+}
+BENCHMARK(BM_SampleWeightsUpdate)->Arg(1000)->Arg(8000)->UseRealTime()->Unit(benchmark::kMillisecond);

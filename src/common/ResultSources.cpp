@@ -200,6 +200,20 @@ bool ResultSources::current()
     return false;
 }
 
+bool ResultSources::toldRefusedSave(const QString& error)
+{
+    if (IsDeclinedWrite(error))
+        return true;
+    if (!IsChangedSinceRead(error))
+        return false;
+    // Told as a save refused before the wait is told, with how to bring the
+    // results up to date (the window's Compute may not read its file again);
+    // should the file have changed back meanwhile, by the reason itself.
+    if (!confirmCurrent(QStringLiteral("saved")))
+        return true;
+    return TellRefusedResultsWrite(error);
+}
+
 ResultOrigin ResultSources::origin()
 {
     return ResultOrigin(stamps_, this, update_);
@@ -239,11 +253,24 @@ bool ResultSources::eventFilter(QObject* watched, QEvent* event)
 }
 
 ResultsSave::ResultsSave(ResultSources& sources)
-    : sources_(sources), writes_([this] { return confirm(); })
+    : sources_(sources), writes_([this] { return confirm(); }), restsOn_(sources.stamps())
 {
 }
 
 bool ResultsSave::confirm() const
 {
     return sources_.confirmCurrent(QStringLiteral("saved"));
+}
+
+
+bool TellRefusedResultsWrite(const QString& error, const std::function<void()>& outOfDate)
+{
+    if (IsDeclinedWrite(error))
+        return true;
+    if (!IsChangedSinceRead(error))
+        return false;
+    if (outOfDate)
+        outOfDate();
+    ShowMessage(error, MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Results Out of Date"));
+    return true;
 }

@@ -14,6 +14,7 @@
 // reports are refused. It stays so until the window records what it reads
 // next. Saving the same content again is not a change.
 #include "storage/FileStamp.h"
+#include "storage/ReadBasis.h"
 #include "storage/WriteHooks.h"
 
 #include <QObject>
@@ -94,6 +95,13 @@ public:
     // to print by another way than its report, or to write its results into
     // the file they came from.
     bool confirmCurrent(const QString& refused = QStringLiteral("printed"));
+    // After a save of the results refused with the reason error: true when
+    // the user has been told all there is: nothing when the user declined
+    // it; a file the results came from found changed under the lock of the
+    // file saved (ChangedSinceReadReason) as confirmCurrent("saved") tells
+    // it, naming that file and how to bring the results up to date. False
+    // for any other failure, which the caller tells in its own words.
+    bool toldRefusedSave(const QString& error);
     // The file found changed; empty while current.
     const QString& changedFile() const { return changed_; }
 
@@ -126,7 +134,12 @@ private:
 // save begins and ask confirm() before asking the user anything (a file name);
 // while it lives every write into a data file on this thread asks again
 // before it writes (the file may change while a dialog is open), and a
-// refused write writes nothing (its reason is DeclinedWriteReason()).
+// refused write writes nothing (its reason is DeclinedWriteReason()). The
+// write checks the files once more under the engine's write lock on its
+// target (WritesRestOnSources, ReadBasis.h): one that another program
+// changed while the write waited for that lock refuses it, nothing written,
+// the reason naming that file (ChangedSinceReadReason), which
+// ResultSources::toldRefusedSave tells.
 class ResultsSave {
 public:
     explicit ResultsSave(ResultSources& sources);
@@ -140,7 +153,18 @@ public:
 private:
     ResultSources& sources_;
     WritesResultsIf writes_;
+    WritesRestOnSources restsOn_;
 };
+
+// Tells the refusal of a write of results that needs no more words, and
+// returns true: nothing when the user declined the write (IsDeclinedWrite);
+// a file changed since the results were computed (ChangedSinceReadReason) by
+// that reason as it stands, titled "Results Out of Date", once outOfDate
+// (when given) has had the window say so on itself. False for any other
+// failure, which the caller tells in its own words. For a window whose
+// Compute reads its file again (the tools, the sample weights), where "Compute
+// again." is all the user has to do.
+bool TellRefusedResultsWrite(const QString& error, const std::function<void()>& outOfDate = {});
 
 // What most windows say: "The results shown belong to the file as it was.
 // Please open it again with "..." and compute them again."

@@ -11,6 +11,7 @@
 
 namespace {
 thread_local WritesRestOnRead* current = nullptr;
+thread_local WritesRestOnSources* currentSources = nullptr;
 
 const QString kChangedTail =
     QStringLiteral(" has changed since the results were computed: nothing was written. Compute again.");
@@ -27,8 +28,28 @@ struct ReadBasisAccess {
         return nullptr;
     }
 
+    // The first source of the results written that no longer holds what it
+    // was read with; null when all do. A source that is target itself is
+    // read through db, the connection that holds its lock.
+    static const FileStamp* changedSource(const QString& target, sqlite3* db)
+    {
+        for (const WritesRestOnSources* s = currentSources; s; s = s->previous_)
+            for (const FileStamp& source : s->sources_) {
+                if (source.path().isEmpty())
+                    continue;
+                const bool holds = IsSameFile(source.path(), target) ? source.holdsThrough(db) : source.isCurrent();
+                if (!holds)
+                    return &source;
+            }
+        return nullptr;
+    }
+
     static ReadBasisCheck check(const QString& target, sqlite3* db, QString* error)
     {
+        if (const FileStamp* changed = changedSource(target, db)) {
+            FailWith(error, ChangedSinceReadReason(changed->path()));
+            return ReadBasisCheck::Refused;
+        }
         WritesRestOnRead* basis = of(target);
         if (!basis)
             return ReadBasisCheck::Holds;
@@ -67,6 +88,8 @@ struct ReadBasisAccess {
 
     static bool holds(const QString& path, QString* error)
     {
+        if (const FileStamp* changed = changedSource(path, nullptr))
+            return FailWith(error, ChangedSinceReadReason(changed->path()));
         const WritesRestOnRead* basis = of(path);
         if (!basis)
             return true;
@@ -82,6 +105,7 @@ struct ReadBasisAccess {
     }
 
     static WritesRestOnRead*& innermost() { return current; }
+    static WritesRestOnSources*& innermostSources() { return currentSources; }
 };
 
 WritesRestOnRead::WritesRestOnRead(FileStamp read, Ask ask)
@@ -91,6 +115,14 @@ WritesRestOnRead::WritesRestOnRead(FileStamp read, Ask ask)
 }
 
 WritesRestOnRead::~WritesRestOnRead() { current = previous_; }
+
+WritesRestOnSources::WritesRestOnSources(std::vector<FileStamp> sources)
+    : sources_(std::move(sources)), previous_(currentSources)
+{
+    currentSources = this;
+}
+
+WritesRestOnSources::~WritesRestOnSources() { currentSources = previous_; }
 
 ReadBasisCheck CheckReadBasis(const QString& target, sqlite3* db, QString* error)
 {
@@ -108,9 +140,17 @@ bool WritesRestOnAnyRead() { return current != nullptr; }
 
 void NoteWritten(FileStamp written) { ReadBasisAccess::written(std::move(written)); }
 
-ReadBasesSuspended::ReadBasesSuspended() : suspended_(std::exchange(ReadBasisAccess::innermost(), nullptr)) {}
+ReadBasesSuspended::ReadBasesSuspended()
+    : suspended_(std::exchange(ReadBasisAccess::innermost(), nullptr)),
+      suspendedSources_(std::exchange(ReadBasisAccess::innermostSources(), nullptr))
+{
+}
 
-ReadBasesSuspended::~ReadBasesSuspended() { ReadBasisAccess::innermost() = suspended_; }
+ReadBasesSuspended::~ReadBasesSuspended()
+{
+    ReadBasisAccess::innermost() = suspended_;
+    ReadBasisAccess::innermostSources() = suspendedSources_;
+}
 
 QString ChangedSinceReadReason(const QString& path)
 {

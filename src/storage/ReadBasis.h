@@ -27,6 +27,7 @@
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 struct sqlite3;
 
@@ -60,12 +61,34 @@ private:
     WritesRestOnRead* previous_;
 };
 
+// Writes made on this thread while an object of this class lives put into
+// their target results computed from the files these stamps were taken of
+// (a means file appended with the groups separated from a length-frequency
+// file, a species table from a length-converted VPA): each write checks, at
+// the check below and so under the engine's write lock on its target, that
+// every such file still holds what it held as read, and is refused, nothing
+// written, once one does not (ChangedSinceReadReason of that file). No
+// question: results of another content are never written.
+class WritesRestOnSources {
+public:
+    explicit WritesRestOnSources(std::vector<FileStamp> sources);
+    ~WritesRestOnSources();
+    WritesRestOnSources(const WritesRestOnSources&) = delete;
+    WritesRestOnSources& operator=(const WritesRestOnSources&) = delete;
+
+private:
+    friend struct ReadBasisAccess;
+    std::vector<FileStamp> sources_;
+    WritesRestOnSources* previous_;
+};
+
 // The check of the save routines, under the engine's write lock on target
 // (db: the connection that holds it, inside its transaction; null when the
 // file is empty, absent or no database, and nothing was locked).
 enum class ReadBasisCheck {
     Holds,   // no write rests on a read of target, or the file still holds it
-    Refused, // it does not: nothing may be written (the reason in error)
+             // (and every source of WritesRestOnSources what it was read with)
+    Refused, // it does not, or a source changed: nothing may be written (the reason in error)
     Changed, // it does not: the user is to be asked once the locks are let go
 };
 ReadBasisCheck CheckReadBasis(const QString& target, sqlite3* db, QString* error);
@@ -99,6 +122,7 @@ public:
 
 private:
     WritesRestOnRead* suspended_;
+    WritesRestOnSources* suspendedSources_;
 };
 
 // "The file F has changed since the results were computed: nothing was

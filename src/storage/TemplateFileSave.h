@@ -43,6 +43,8 @@
 // transaction of a change in place, before the rename or removal of a
 // replace. A file changed since is refused, or asked about once the locks
 // are let go; No writes nothing, the reason being KeptExistingFileReason().
+// A write of results computed from other files (WritesRestOnSources) checks
+// those files at the same place, and is refused once one has changed.
 #include <QString>
 
 #include <functional>

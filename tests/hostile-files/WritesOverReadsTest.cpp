@@ -1,8 +1,11 @@
 // A write that rests on what a window read checks, under the engine's write
 // lock, that the file still holds it: another program that commits while the
 // write waits for that lock is never written over in silence. A computed
-// write is refused; an editor's save asks first.
+// write is refused; an editor's save asks first. Results written into another
+// file check the files they were computed from under the lock of that file,
+// and a refusal's advice, followed, leads to a write of the file as it is.
 #include "EditorTestSupport.h"
+#include "FileContents.h"
 #include "HostileFilesFixture.h"
 #include "OtherProgram.h"
 #include "ScenarioFiles.h"
@@ -11,8 +14,13 @@
 #include "UserGestures.h"
 #include "WaitGuard.h"
 
+#include "analyses/vpa_prediction/frmVPA2.h"
 #include "core/FileDialogService.h"
 #include "core/MessageService.h"
+#include "core/ReplaceConsent.h"
+#include "core/SettingsStore.h"
+#include "datafiles/MSDWriter.h"
+#include "datafiles/PRBWriter.h"
 #include "datafiles/ScenarioFile.h"
 #include "editors/other/frmScenario.h"
 #include "storage/Database.h"
@@ -21,21 +29,29 @@
 #include "storage/LockWait.h"
 #include "storage/ReadBasis.h"
 #include "storage/SaveSteps.h"
+#include "storage/StorageMessages.h"
 #include "storage/TemplateFileSave.h"
+#include "tools/manipulation/frmRaise.h"
 #include "tools/manipulation/frmSampleWt.h"
+#include "tools/manipulation/frmSmooth.h"
 
 #include <sqlite3.h>
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,6 +62,77 @@ QString Value(const QString& file, const QString& sql)
 {
     Database db(file, Database::Mode::ReadOnly);
     return db.scalar(sql).toString();
+}
+
+// Another program that changes the frequency of the 10 cm class of sample 1
+// to 999 in a write transaction, and commits it the first time the program
+// waits for a lock while this object lives.
+class CommitDuringTheWait {
+public:
+    explicit CommitDuringTheWait(const QString& file) : other_(file)
+    {
+        EXPECT_EQ(other_.run("BEGIN IMMEDIATE; UPDATE \"GLF_Measures\" SET \"Frequency\" = 999 WHERE \"SampleNo\" = 1 "
+                             "AND \"Midlength\" = 10;"),
+                  SQLITE_OK);
+        EnginePatience() = std::chrono::milliseconds(kWaitGuardMs);
+        ObserveLockWaits([this](const QString&) {
+            if (!waited_) {
+                EXPECT_EQ(other_.run("COMMIT;"), SQLITE_OK);
+            }
+            waited_ = true;
+        });
+    }
+    ~CommitDuringTheWait() { ObserveLockWaits({}); }
+    CommitDuringTheWait(const CommitDuringTheWait&) = delete;
+    CommitDuringTheWait& operator=(const CommitDuringTheWait&) = delete;
+    bool waited() const { return waited_; }
+
+private:
+    OtherProgram other_;
+    bool waited_ = false;
+};
+
+// The sample weights of the file, by sample number.
+std::vector<double> StoredWeights(const QString& file)
+{
+    Database db(file, Database::Mode::ReadOnly);
+    std::vector<double> weights;
+    for (const QVariantList& row : db.rows(QStringLiteral("SELECT \"Wt_Sample\" FROM \"Sample_LF\" ORDER BY \"SampleNo\"")))
+        weights.push_back(row.front().toDouble());
+    return weights;
+}
+
+// The mean weight of a fish of the class of midlength m and width w under
+// W = 0.01 L^3: the integral of 0.01 L^3 over the class, divided by its width.
+double MeanWeightOfClass(double m, double w)
+{
+    return 0.01 * (std::pow(m + w / 2, 4) - std::pow(m - w / 2, 4)) / (4 * w);
+}
+
+// The frequencies of sample 1 of the file, by class.
+std::vector<double> FirstSample(const QString& file)
+{
+    Database db(file, Database::Mode::ReadOnly);
+    std::vector<double> frequencies;
+    for (const QVariantList& row : db.rows(QStringLiteral(
+             "SELECT \"Frequency\" FROM \"GLF_Measures\" WHERE \"SampleNo\" = 1 ORDER BY \"Midlength\"")))
+        frequencies.push_back(row.front().toDouble());
+    return frequencies;
+}
+
+// A Raise Samples window shown and active on file, sample 1 chosen and to be
+// multiplied by a constant, into the file itself.
+void RaiseFirstSampleOver(frmRaise& w, const QString& file, const QString& constant)
+{
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.Initialize(file);
+    ASSERT_EQ(w.lstRaise->count(), 3);
+    ClickListRow(*w.lstRaise, 0);
+    TypeOver(w.txtRaise[3], file);
+    ClickCheckable(*w.optRaise[2]);
+    TypeOver(w.txtRaise[4], constant);
 }
 } // namespace
 
@@ -72,22 +159,12 @@ TEST_F(WritesOverReadsTest, SampleWeightsOfFrequenciesChangedDuringTheWaitAreRef
     QTest::mouseClick(w.cmdSample[frmSampleWt::kCompute], Qt::LeftButton);
     ASSERT_TRUE(w.cmdSample[frmSampleWt::kUpdate]->isEnabled()) << messages->lastText().toStdString();
 
-    OtherProgram other(file);
-    ASSERT_EQ(other.run("BEGIN IMMEDIATE; UPDATE \"GLF_Measures\" SET \"Frequency\" = 999 WHERE \"SampleNo\" = 1 AND "
-                        "\"Midlength\" = 10;"),
-              SQLITE_OK);
-    EnginePatience() = std::chrono::milliseconds(kWaitGuardMs);
-    bool waited = false;
-    ObserveLockWaits([&](const QString&) {
-        if (!waited) {
-            EXPECT_EQ(other.run("COMMIT;"), SQLITE_OK);
-        }
-        waited = true;
-    });
-    messages->clear();
-    QTest::mouseClick(w.cmdSample[frmSampleWt::kUpdate], Qt::LeftButton);
-    ObserveLockWaits({});
-    EXPECT_TRUE(waited);
+    {
+        const CommitDuringTheWait other(file);
+        messages->clear();
+        QTest::mouseClick(w.cmdSample[frmSampleWt::kUpdate], Qt::LeftButton);
+        EXPECT_TRUE(other.waited());
+    }
     EXPECT_EQ(messages->lastText(), QStringLiteral("The file ") + QDir::toNativeSeparators(file) +
                                         QStringLiteral(" has changed since the results were computed: nothing was "
                                                        "written. Compute again."));
@@ -101,6 +178,23 @@ TEST_F(WritesOverReadsTest, SampleWeightsOfFrequenciesChangedDuringTheWaitAreRef
     QTest::mouseClick(w.cmdSample[frmSampleWt::kUpdate], Qt::LeftButton);
     EXPECT_TRUE(messages->lastText().startsWith(QStringLiteral("The results are not written."))) << messages->lastText().toStdString();
     EXPECT_EQ(Value(file, weights), before);
+
+    // As the refusal advises, the user computes again: Compute reads the
+    // file as it is now, and Update writes the weights of its frequencies,
+    // the other program's 999 fish of 10 cm among them.
+    messages->clear();
+    QTest::mouseClick(w.cmdSample[frmSampleWt::kCompute], Qt::LeftButton);
+    EXPECT_FALSE(notice->isVisible());
+    QTest::mouseClick(w.cmdSample[frmSampleWt::kUpdate], Qt::LeftButton);
+    EXPECT_EQ(messages->lastText(), QStringLiteral("Sample weights for all samples were replaced with the computed values."));
+    const std::vector<double> stored = StoredWeights(file);
+    ASSERT_EQ(stored.size(), 3u);
+    for (int s = 1; s <= 3; ++s) {
+        double expected = 0;
+        for (int c = 1; c <= 5; ++c)
+            expected += (s == 1 && c == 1 ? 999.0 : 100.0 * s + c) * MeanWeightOfClass(10 + 2 * (c - 1), 2);
+        EXPECT_NEAR(stored[static_cast<std::size_t>(s - 1)], expected, 0.05) << "sample " << s;
+    }
 }
 
 // The scenario editor read the file before another program began a write
@@ -324,4 +418,241 @@ TEST_F(WritesOverReadsTest, ACommitWhileAReplaceTakesTheFileOutOfItsLogModeIsKep
                       "1");
         }
     }
+}
+
+// A tool writing over its source is refused when another program changed the
+// source while the write waited for the lock; pressing Proceed again, as the
+// refusal advises, reads the file as it is now and writes what the tool makes
+// of that: the other program's change raised with the rest.
+TEST_F(WritesOverReadsTest, ARaiseRefusedForAnotherProgramsChangeIsWrittenWhenProceedIsPressedAgain)
+{
+    ScopedScriptedResponder messages;
+    const QString file = WriteLfq(dir_.path(), QStringLiteral("raised"));
+    frmRaise w;
+    ASSERT_NO_FATAL_FAILURE(RaiseFirstSampleOver(w, file, QStringLiteral("2")));
+
+    {
+        const CommitDuringTheWait other(file);
+        messages->clear();
+        messages->queueAnswer(MsgResult::Yes); // the source is to be replaced
+        QTest::mouseClick(w.cmdRaise[frmRaise::kProceed], Qt::LeftButton);
+        EXPECT_TRUE(other.waited());
+    }
+    EXPECT_EQ(messages->lastText(), ChangedSinceReadReason(file));
+    EXPECT_EQ(messages->messages().back().title, QStringLiteral("Results Out of Date"));
+    EXPECT_EQ(FirstSample(file), (std::vector<double>{999, 102, 103, 104, 105}));
+
+    messages->clear();
+    messages->queueAnswer(MsgResult::Yes);
+    QTest::mouseClick(w.cmdRaise[frmRaise::kProceed], Qt::LeftButton);
+    EXPECT_EQ(messages->lastText(), QStringLiteral("The file has been saved to ") + file + QStringLiteral("."));
+    EXPECT_EQ(FirstSample(file), (std::vector<double>{1998, 204, 206, 208, 210}));
+}
+
+// The read of a window that writes over what it read settles what another
+// program's killed write left beside the file (its journal rolled back into
+// the file, the user told); nothing is committed after the read, so the
+// window's results are current and its write goes through: the settle is no
+// change since the read. The write is killed before the window loads the file
+// (Sample Weight Estimation), or between the load and Proceed, whose read
+// settles it (Smooth over its source).
+TEST_F(WritesOverReadsTest, AWriteOverAReadThatSettledAKilledWriteGoesThrough)
+{
+    ScopedScriptedResponder messages;
+    const struct Case {
+        const char* window;
+        // Reads the file, computes and writes over it; killWrite leaves another
+        // program's killed write beside the file.
+        std::function<void(const QString& file, const std::function<void()>& killWrite)> readAndWrite;
+        QString written; // what says it was written; empty: "The file has been saved to <file>."
+    } cases[] = {
+        {"Sample Weight Estimation",
+         [](const QString& file, const std::function<void()>& killWrite) {
+             killWrite();
+             frmSampleWt w;
+             w.show();
+             w.activateWindow();
+             ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+             w.Initialize(file);
+             const auto* notice = w.findChild<QLabel*>(QStringLiteral("lblOutOfDate"));
+             ASSERT_TRUE(notice);
+             EXPECT_FALSE(notice->isVisible()) << notice->text().toStdString();
+             TypeOver(w.txtSample[6], QStringLiteral("0.01"));
+             TypeOver(w.txtSample[7], QStringLiteral("3"));
+             QTest::mouseClick(w.cmdSample[frmSampleWt::kCompute], Qt::LeftButton);
+             ASSERT_TRUE(w.cmdSample[frmSampleWt::kUpdate]->isEnabled());
+             QTest::mouseClick(w.cmdSample[frmSampleWt::kUpdate], Qt::LeftButton);
+         },
+         QStringLiteral("Sample weights for all samples were replaced with the computed values.")},
+        {"Smooth over its source",
+         [](const QString& file, const std::function<void()>& killWrite) {
+             frmSmooth w;
+             w.show();
+             w.activateWindow();
+             ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+             w.Initialize(file, 0);
+             TypeOver(w.txtSmooth[3], file);
+             killWrite();
+             QTest::mouseClick(w.cmdSmooth[frmSmooth::kProceed], Qt::LeftButton);
+         },
+         QString()},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.window);
+        const QString file = WriteLfq(dir_.path(), QStringLiteral("killed%1").arg(++n));
+        const QString scratch = path(QStringLiteral("scratch%1").arg(n));
+        messages->clear(); // a question is answered Yes: the source replaced
+        c.readAndWrite(file, [&] {
+            LeaveOwnHotJournal(file, scratch);
+            ASSERT_TRUE(QFile::exists(file + QStringLiteral("-journal")));
+        });
+        if (HasFatalFailure())
+            return;
+        const std::vector<MessageRecord> said = messages->messages();
+        ASSERT_FALSE(said.empty());
+        EXPECT_EQ(said.front().title, SettledMessageTitle()) << said.front().text.toStdString();
+        const QString written =
+            c.written.isEmpty() ? QStringLiteral("The file has been saved to ") + file + QStringLiteral(".") : c.written;
+        EXPECT_EQ(said.back().text.toStdString(), written.toStdString());
+        EXPECT_FALSE(QFile::exists(file + QStringLiteral("-journal")));
+    }
+}
+
+// Results written into another file than the one they were computed from:
+// another program that changes that source while the write waits for the
+// lock on the target refuses the write under that lock, naming the source,
+// and the target is left byte for byte as it was; without the change the
+// write goes through. One case for each way results are put in place: a
+// change in place (groups added to a means file), one file replaced, and a
+// save of several files.
+TEST_F(WritesOverReadsTest, ResultsOfASourceChangedWhileTheirWriteWaitsForTheTargetAreRefusedNamingIt)
+{
+    MSDHeader msd;
+    msd.SpeciesName = QStringLiteral("Sardinella");
+    msd.Unit = QStringLiteral("cm");
+    PRBFileContents prb, earlier;
+    prb.Speciesname = earlier.Speciesname = QStringLiteral("Sardinella");
+    prb.records = {{10, 0.25f}, {12, 0.75f}};
+    earlier.records = {{10, 0.5f}};
+    const struct Route {
+        const char* name;
+        QStringList targets; // file names, the one another program holds first
+        std::function<bool(const QStringList& targets, QString* error)> write;
+    } routes[] = {
+        {"groups added to a means file", {QStringLiteral("groups.msd")},
+         [&](const QStringList& t, QString* error) {
+             return WriteMSDSample(t[0], msd, MSDHeaderRule::KeepExisting, {1990, 2, 14}, {{25, 2.5, 50}}, error);
+         }},
+        {"a probability file replaced", {QStringLiteral("ogive.prb")},
+         [&](const QStringList& t, QString* error) { return WritePRBFile(t[0], prb, error); }},
+        {"two probability files saved as one", {QStringLiteral("a.prb"), QStringLiteral("b.prb")},
+         [&](const QStringList& t, QString* error) { return WritePRBFiles({{t[0], prb}, {t[1], prb}}, error); }},
+    };
+    EnginePatience() = std::chrono::milliseconds(kWaitGuardMs);
+    int n = 0;
+    for (const Route& route : routes) {
+        for (const bool sourceChanges : {true, false}) {
+            SCOPED_TRACE(std::string(route.name) + (sourceChanges ? ", source changed" : ", source as read"));
+            const QString folder = path(QStringLiteral("case%1").arg(++n));
+            ASSERT_TRUE(QDir().mkpath(folder));
+            const QString source = WriteLfq(folder, QStringLiteral("catch"));
+            QStringList targets;
+            for (const QString& name : route.targets) {
+                targets << QDir(folder).filePath(name);
+                if (name.endsWith(QLatin1String(".msd")))
+                    ASSERT_TRUE(WriteMSDSample(targets.back(), msd, MSDHeaderRule::Replace, {1990, 1, 15}, {{20, 2, 100}}));
+                else
+                    ASSERT_TRUE(WritePRBFile(targets.back(), earlier));
+                RecordReplaceConsent(targets.back());
+            }
+            std::vector<QByteArray> before;
+            for (const QString& t : targets)
+                before.push_back(FileBytes(t));
+            const FileStamp read(source);
+
+            OtherProgram holder(targets.front());
+            ASSERT_EQ(holder.run("BEGIN IMMEDIATE;"), SQLITE_OK);
+            bool waited = false;
+            ObserveLockWaits([&](const QString&) {
+                if (!waited) {
+                    if (sourceChanges)
+                        Alter(source, {QStringLiteral("UPDATE \"GLF_Measures\" SET \"Frequency\" = 999 WHERE rowid = 1")});
+                    EXPECT_EQ(holder.run("ROLLBACK;"), SQLITE_OK);
+                }
+                waited = true;
+            });
+            QString error;
+            bool written = false;
+            {
+                const WritesRestOnSources restsOn({read});
+                written = route.write(targets, &error);
+            }
+            ObserveLockWaits({});
+            EXPECT_TRUE(waited);
+            if (sourceChanges) {
+                EXPECT_FALSE(written);
+                EXPECT_EQ(error, ChangedSinceReadReason(source));
+                for (int i = 0; i < targets.size(); ++i)
+                    EXPECT_EQ(FileBytes(targets[i]), before[static_cast<std::size_t>(i)]) << targets[i].toStdString();
+            } else {
+                EXPECT_TRUE(written) << error.toStdString();
+                EXPECT_NE(FileBytes(targets.front()), before.front());
+            }
+        }
+    }
+}
+
+// A window's results saved into another file (the species table of a
+// length-structured VPA): the length file changed by another program while the
+// save waits for the table's lock refuses the save, told as a save refused
+// before the wait is, naming the length file and how to bring the results up
+// to date; the table is left as it was.
+TEST_F(WritesOverReadsTest, ASpeciesTableOfLengthsChangedWhileItsSaveWaitsIsNotSaved)
+{
+    ScopedScriptedResponder messages;
+    const QString lengths = WriteLfq(dir_.path(), QStringLiteral("stock"));
+    const QString table = frmVPA2::SpeciesTablePath(lengths);
+    ASSERT_FALSE(CopyTemplateTo(QStringLiteral("SPC"), dir_.path(), QFileInfo(table).completeBaseName()).isEmpty());
+    ASSERT_TRUE(QFile::exists(table));
+    const QByteArray tableBefore = FileBytes(table);
+    SetActiveFilePath(lengths);
+    frmVPA2 w;
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    TypeOver(w.txtParam[3], QStringLiteral("0.3"));
+    TypeOver(w.txtParam[4], QStringLiteral("0.5"));
+    TypeOver(w.txtParam[5], QStringLiteral("60"));
+    TypeOver(w.txtParam[6], QStringLiteral("0.4"));
+    QTest::mouseClick(w.cmdVPA2[frmVPA2::kCompute], Qt::LeftButton);
+    ASSERT_TRUE(w.hasResults()) << messages->lastText().toStdString();
+
+    OtherProgram holder(table);
+    ASSERT_EQ(holder.run("BEGIN IMMEDIATE;"), SQLITE_OK);
+    EnginePatience() = std::chrono::milliseconds(kWaitGuardMs);
+    bool waited = false;
+    ObserveLockWaits([&](const QString&) {
+        if (!waited) {
+            Alter(lengths, {QStringLiteral("UPDATE \"GLF_Measures\" SET \"Frequency\" = 2 * \"Frequency\" WHERE rowid = 1")});
+            EXPECT_EQ(holder.run("ROLLBACK;"), SQLITE_OK);
+        }
+        waited = true;
+    });
+    messages->clear();
+    messages->queueAnswer(MsgResult::Yes); // the table there is to be replaced
+    QTest::mouseClick(w.cmdVPA2[frmVPA2::kSave], Qt::LeftButton);
+    ObserveLockWaits({});
+    EXPECT_TRUE(waited);
+    ASSERT_FALSE(messages->messages().empty());
+    EXPECT_TRUE(messages->lastText().startsWith(QStringLiteral("The results are not saved. The file ") +
+                                                QDir::toNativeSeparators(lengths) +
+                                                QStringLiteral(" has changed since the results were computed.")))
+        << messages->lastText().toStdString();
+    EXPECT_EQ(messages->messages().back().title, QStringLiteral("Results Out of Date"));
+    EXPECT_EQ(FileBytes(table), tableBefore);
+    const auto* notice = w.findChild<QLabel*>(QStringLiteral("lblOutOfDate"));
+    ASSERT_TRUE(notice);
+    EXPECT_TRUE(notice->isVisible());
+    SetActiveFilePath(kNoActiveFile);
 }

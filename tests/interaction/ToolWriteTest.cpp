@@ -117,17 +117,20 @@ TEST_F(InteractionTest, SampleWeightsWrittenWhileTheFileIsOpenInAnEditorSurviveT
                   .toDouble(),
               4.0);
 
-    // The tool still holds the frequencies as it read them: weights computed
-    // from them are not written into the file as it now is.
+    // The tool read the frequencies before that save: Compute reads the file
+    // as it is now, and Update writes the weights of the frequencies saved,
+    // never those of the frequencies read before.
     {
-        const QByteArray saved = FileBytes(file);
         (*messages_)->clear();
         computeAndUpdate("0.03");
-        ASSERT_EQ((*messages_)->messages().size(), 1u);
-        EXPECT_TRUE((*messages_)->lastText().startsWith(QStringLiteral("The results are not written. The file ")))
-            << (*messages_)->lastText().toStdString();
-        EXPECT_TRUE((*messages_)->lastText().contains(QStringLiteral("weights.LFQ")));
-        EXPECT_EQ(FileBytes(file), saved);
+        ASSERT_EQ((*messages_)->messages().size(), 1u) << (*messages_)->lastText().toStdString();
+        EXPECT_TRUE((*messages_)->saw(QStringLiteral("Sample weights for all samples were replaced")));
+        const double v1 = classWeight(0.03, 3, 10, 11), v2 = classWeight(0.03, 3, 11, 12);
+        rows = storedRows();
+        ASSERT_EQ(rows.size(), 2U);
+        EXPECT_NEAR(rows[0][0].toDouble(), 2 * v1 + 4 * v2, 0.006);
+        EXPECT_NEAR(rows[1][0].toDouble(), v1 + v2, 0.006);
+        EXPECT_EQ(rows[0][1].toDouble(), 0.03);
     }
     // Read again with "...", the file as saved.
     (*files_)->queuePath(file);

@@ -664,6 +664,61 @@ TEST_F(ToolWindowTest, PoolSelectionRulesAndSavingOverTheSource)
     EXPECT_EQ(p.header.Remarks, "src Some samples were pooled.");
 }
 
+// Pool saves the samples the file holds when Save File and Exit is pressed,
+// not the copy it listed: frequencies another program changed since are
+// pooled as changed; a sample added since has the samples listed again,
+// nothing written, and the user asked to choose again.
+TEST_F(ToolWindowTest, PoolSavesWhatTheFileHoldsWhenSaveIsPressed)
+{
+    const struct Case {
+        const char* change;
+        QString sql;
+        bool sameSamples;
+    } cases[] = {
+        {"sample 1 ten times larger", QStringLiteral("UPDATE \"GLF_Measures\" SET \"Frequency\" = 10 * \"Frequency\" "
+                                                     "WHERE \"SampleNo\" = 1"),
+         true},
+        {"a fourth sample", QStringLiteral("INSERT INTO \"Sample_LF\" (\"SampleNo\", \"Sampling_Day\", \"Sampling_Month\", "
+                                           "\"Sampling_Year\") VALUES (4, 1, 6, 1999); INSERT INTO \"GLF_Measures\" "
+                                           "VALUES (4, 10, 7), (4, 11, 8)"),
+         false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        const QString file = MakeFile(dir_.path(), QStringLiteral("listed%1").arg(++n), 10, 1,
+                                      {{10, 1, 1999, {1, 2}}, {20, 3, 1999, {3, 4}}, {5, 2, 1999, {5, 6}}});
+        const QString out = path(QStringLiteral("pooled%1.LFQ").arg(n));
+        SetActiveFilePath(file);
+        auto w = open<frmPool>("frmPool");
+        ASSERT_TRUE(w);
+        ASSERT_EQ(w->lstPool->count(), 3);
+        clickItem(w->lstPool, 0);
+        clickItem(w->lstPool, 1);
+        click(w->cmdPool[frmPool::kPool]);
+        type(w->txtPool[3], out);
+        {
+            Database db(file);
+            for (const QString& statement : c.sql.split(QStringLiteral("; ")))
+                db.execute(statement);
+        }
+        messages->clear();
+        messages->queueAnswer(MsgResult::Yes); // the file will be created
+        click(w->cmdPool[frmPool::kSaveAndExit]);
+        if (c.sameSamples) {
+            EXPECT_EQ(messages->lastText(), QStringLiteral("The file has been saved to ") + out + ".");
+            // Sample 3 (5/2), then the pool of samples 1 and 2 (15/2).
+            EXPECT_THAT(Column(ReadBack(out), 2), ElementsAre(10 * 1 + 3, 10 * 2 + 4));
+        } else {
+            EXPECT_EQ(messages->messages().back().title, "Samples Changed");
+            EXPECT_FALSE(QFile::exists(out));
+            ASSERT_EQ(w->lstPool->count(), 4);
+            EXPECT_EQ(w->lstPool->item(0)->text(), "Sample 1 (10/01/1999)"); // no longer pooled
+            EXPECT_TRUE(w->pools().empty());
+        }
+    }
+}
+
 TEST_F(ToolWindowTest, PoolAsksBeforeAPooledSampleSharesADateAndShiftClickSelectsARange)
 {
     // The mean date of samples 1 and 2 is 15/02/1999, the date of sample 4.
@@ -1138,7 +1193,9 @@ TEST_F(ToolWindowTest, SampleWeightsComputeUpdateAndPrint)
     const std::vector<SampleSubheader> rows = ReadSubheaders(file);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_NEAR(rows[0].Wt_Sample, 53.68, 1e-9);
-    EXPECT_NEAR(rows[0].LW_a, 0.01, 1e-7);
+    // a and b as typed, not widened from single precision (0.009999999776...).
+    EXPECT_EQ(rows[0].LW_a, 0.01);
+    EXPECT_EQ(rows[1].LW_a, 0.01);
     EXPECT_EQ(rows[0].LW_b, 3);
     EXPECT_EQ(rows[1].Wt_Sample, 0);
     EXPECT_EQ(rows[0].Area, "Area 1");

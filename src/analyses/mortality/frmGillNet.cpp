@@ -327,7 +327,7 @@ void frmGillNet::save()
     // the sum never goes with the curves of another save.
     QString error;
     if (WritePRBFiles({{files[0], PRBContents(0)}, {files[1], PRBContents(1)}, {files[2], PRBContents(2)}}, &error) ||
-        IsDeclinedWrite(error))
+        sources_->toldRefusedSave(error))
         return;
     ShowMessage(WithFinalPeriod(QStringLiteral("The probabilities could not be saved in %1, %2 and %3: %4")
                                     .arg(files[0], files[1], files[2], error)),

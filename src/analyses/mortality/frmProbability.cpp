@@ -146,7 +146,7 @@ bool frmProbability::SavePRBFromCatchCurve(const QString& path)
     QString error;
     if (WritePRBFile(path, contents, &error))
         return true;
-    if (!IsDeclinedWrite(error))
+    if (!sources_->toldRefusedSave(error))
         ShowMessage(WithFinalPeriod(QStringLiteral("The probabilities could not be saved in %1: %2").arg(path, error)),
                     MsgButtons::OK,
                     MsgIcon::Exclamation, QStringLiteral("Save Failed"));

@@ -20,7 +20,7 @@ bool SaveGroupsToMSD(ResultSources& sources, const QString& msdPath, const MSDHe
     QString error;
     if (WriteMSDSample(msdPath, header, rule, date, groups, &error))
         return true;
-    if (IsDeclinedWrite(error))
+    if (sources.toldRefusedSave(error))
         return false;
     ShowMessage(QStringLiteral("The groups could not be saved in ") + msdPath + QStringLiteral(": ") + error +
                     QStringLiteral(" The file was left as it was."),

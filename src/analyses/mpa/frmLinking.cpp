@@ -338,7 +338,7 @@ bool frmLinking::saveIncrements(const GrowthFromLinks&)
     }
     QString error;
     if (!WriteGINFile(name, c, &error)) {
-        if (IsDeclinedWrite(error))
+        if (sources_->toldRefusedSave(error))
             return false;
         ShowMessage(QStringLiteral("The growth increment file ") + name + QStringLiteral(" could not be written. ") +
                         error,
@@ -376,7 +376,7 @@ void frmLinking::saveAges(const GrowthFromLinks& growth)
         c.records.push_back({r.age, r.length, r.weight});
     QString error;
     if (!WriteLAAFile(name, c, &error)) {
-        if (IsDeclinedWrite(error))
+        if (sources_->toldRefusedSave(error))
             return;
         ShowMessage(QStringLiteral("The length-at-(relative)age file ") + name +
                         QStringLiteral(" could not be written. ") + error,

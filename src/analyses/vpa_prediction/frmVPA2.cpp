@@ -431,7 +431,7 @@ void frmVPA2::saveResults()
         saved = WriteSpeciesTable(target, SpeciesTableFromLengthCohort(input_, result_, resultSpecies_), &error);
     }
     if (!saved) {
-        if (IsDeclinedWrite(error))
+        if (sources_->toldRefusedSave(error))
             return;
         ShowMessage(WithFinalPeriod(QStringLiteral("The SPECIES table, %1, could not be saved. %2").arg(target, error)),
                     MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("File Not Saved"));

@@ -11,8 +11,6 @@
 #include "storage/ReadBasis.h"
 #include "storage/TemplateFileSave.h"
 
-#include <sqlite3.h>
-
 #include <QStringList>
 
 #include <algorithm>
@@ -215,6 +213,15 @@ std::optional<LFQData> ReadToolSource(const QString& path)
         data.samples.push_back(h);
     }
     return data;
+}
+
+bool SameSamples(const LFQData& a, const LFQData& b)
+{
+    return std::equal(a.samples.begin(), a.samples.end(), b.samples.begin(), b.samples.end(),
+                      [](const SampleSubheader& x, const SampleSubheader& y) {
+                          return x.Sampling_Day == y.Sampling_Day && x.Sampling_Month == y.Sampling_Month &&
+                                 x.Sampling_Year == y.Sampling_Year;
+                      });
 }
 
 bool WriteToolDestination(const QString& path, const LFQData& data, QString* error, FrequencyPrecision precision)
@@ -718,8 +725,10 @@ ToolOutcome RaiseSamples(const LFQData& source, const std::vector<bool>& selecte
 
 // ----------------------------------------------------------- sample weights
 
-std::optional<SampleWeights> ComputeSampleWeights(const LFQData& data, float a, float b, QString* message)
+std::optional<SampleWeights> ComputeSampleWeights(const LFQData& data, double typedA, double typedB,
+                                                  QString* message)
 {
+    const float a = static_cast<float>(typedA), b = static_cast<float>(typedB);
     const double w = static_cast<float>(data.header.ClassInterval);
     const double S = data.header.SmallestML;
     const double b1 = static_cast<double>(b) + 1.0;
@@ -729,8 +738,8 @@ std::optional<SampleWeights> ComputeSampleWeights(const LFQData& data, float a, 
         return std::nullopt;
     }
     SampleWeights out;
-    out.a = a;
-    out.b = b;
+    out.a = typedA;
+    out.b = typedB;
     const int n = data.numClasses();
     for (int i = 1; i <= n; ++i) {
         const double mid = S + (i - 1) * w;
@@ -774,6 +783,42 @@ double ShownWeight(const SampleWeights& weights, std::size_t s)
     return std::round(static_cast<double>(weights.sampleWeight[s]) * 100.0) / 100.0;
 }
 
+// The row of a sample in Sample_LF, with the values Update Samples writes.
+struct SampleRow {
+    int rows = 0;           // how many rows the sample has (one is right)
+    std::int64_t rowid = 0; // the last of them
+    // Wt_Sample, LW_a and LW_b as numbers (none when Null or no number).
+    std::optional<double> stored[3];
+};
+
+// The rows of samples 1 .. samples in Sample_LF, found in one pass over the
+// table: it has no index on "SampleNo", so a search per sample would read the
+// whole table once for every sample, in time growing with the square of the
+// samples. A row is sample s's when its "SampleNo" is the number s, as the
+// query "SampleNo" = s finds it (other rows are no sample's).
+std::vector<SampleRow> SampleRows(Database& db, std::size_t samples)
+{
+    std::vector<SampleRow> found(samples);
+    Statement st = db.prepare(
+        QStringLiteral("SELECT rowid, \"SampleNo\", \"Wt_Sample\", \"LW_a\", \"LW_b\" FROM \"Sample_LF\""));
+    while (st.step()) {
+        double number = 0;
+        if (!st.number(1, number) || number < 1 || number > static_cast<double>(samples) ||
+            number != std::floor(number))
+            continue;
+        SampleRow& row = found[static_cast<std::size_t>(number) - 1];
+        ++row.rows;
+        std::int64_t rowid = 0;
+        st.integer(0, rowid);
+        row.rowid = rowid;
+        for (int f = 0; f < 3; ++f) {
+            double value = 0;
+            row.stored[f] = st.number(2 + f, value) ? std::optional<double>(value) : std::nullopt;
+        }
+    }
+    return found;
+}
+
 // True when every sample's row holds these weights, a and b already: writing
 // them again would change no stored value. A file that cannot tell is
 // written (and its write says what is wrong).
@@ -782,21 +827,15 @@ bool WeightsStored(const QString& path, const SampleWeights& weights)
     try {
         Database db(path, Database::Mode::ReadOnly);
         ReadTransaction rt(db);
-        Statement st = db.prepare(QStringLiteral(
-            "SELECT \"Wt_Sample\", \"LW_a\", \"LW_b\" FROM \"Sample_LF\" WHERE \"SampleNo\" = ?"));
-        const double expected[3] = {0, static_cast<double>(weights.a), static_cast<double>(weights.b)};
-        for (std::size_t s = 0; s < weights.sampleWeight.size(); ++s) {
-            st.reset();
-            st.bind(1, static_cast<int>(s + 1));
-            if (!st.step())
+        const std::vector<SampleRow> rows = SampleRows(db, weights.sampleWeight.size());
+        for (std::size_t s = 0; s < rows.size(); ++s) {
+            const double expected[3] = {ShownWeight(weights, s), weights.a, weights.b};
+            // A sample of no row, or of two, is one the write refuses.
+            if (rows[s].rows != 1)
                 return false;
-            for (int f = 0; f < 3; ++f) {
-                double stored = 0;
-                if (st.isNull(f) || !st.number(f, stored) || stored != (f == 0 ? ShownWeight(weights, s) : expected[f]))
+            for (int f = 0; f < 3; ++f)
+                if (rows[s].stored[f] != expected[f])
                     return false;
-            }
-            if (st.step())
-                return false; // a second row of the sample: the write refuses it
         }
         return true;
     } catch (const DatabaseError&) {
@@ -812,21 +851,21 @@ bool UpdateSampleWeights(const QString& path, const SampleWeights& weights, QStr
     // it holds what they were computed from.
     if (WeightsStored(path, weights))
         return ReadBasisHolds(path, error);
-    // One write transaction of the engine in the file itself.
+    // One write transaction of the engine in the file itself, the rows of
+    // the samples found in one pass and each changed by its rowid: the
+    // file's write lock is held for a time in proportion to the samples.
     return ChangeFileInPlace(
         path,
         [&weights](Database& db) {
+            const std::vector<SampleRow> rows = SampleRows(db, weights.sampleWeight.size());
             Statement update = db.prepare(QStringLiteral(
-                "UPDATE \"Sample_LF\" SET \"Wt_Sample\" = ?, \"LW_a\" = ?, \"LW_b\" = ? WHERE \"SampleNo\" = ?"));
-            for (std::size_t s = 0; s < weights.sampleWeight.size(); ++s) {
-                update.reset();
-                update.bind(1, ShownWeight(weights, s))
-                    .bind(2, static_cast<double>(weights.a))
-                    .bind(3, static_cast<double>(weights.b))
-                    .bind(4, static_cast<int>(s + 1));
-                update.run();
-                if (sqlite3_changes(db.handle()) != 1)
+                "UPDATE \"Sample_LF\" SET \"Wt_Sample\" = ?, \"LW_a\" = ?, \"LW_b\" = ? WHERE rowid = ?"));
+            for (std::size_t s = 0; s < rows.size(); ++s) {
+                if (rows[s].rows != 1)
                     throw DatabaseError(QStringLiteral("sample %1 has no single row in Sample_LF").arg(s + 1));
+                update.reset();
+                update.bind(1, ShownWeight(weights, s)).bind(2, weights.a).bind(3, weights.b).bind(4, rows[s].rowid);
+                update.run();
             }
         },
         error);

@@ -41,6 +41,9 @@ std::optional<LFQData> ReadToolSource(const QString& path);
 bool WriteToolDestination(const QString& path, const LFQData& data, QString* error,
                           FrequencyPrecision precision = FrequencyPrecision::Single);
 
+// True when both hold as many samples, each with the same sampling date.
+bool SameSamples(const LFQData& a, const LFQData& b);
+
 // Drops the trailing classes without a positive frequency in any sample.
 void TrimTrailingClasses(LFQData& data);
 // Drops the trailing samples without a positive frequency, with their headers.
@@ -157,11 +160,15 @@ struct SampleWeights {
     std::vector<float> classWeight;  // mean weight of a fish of the class
     std::vector<float> sumF;         // per sample
     std::vector<float> sampleWeight; // per sample
-    float a = 0, b = 0;              // the coefficients that produced them
+    // The coefficients that produced them, as typed: the weights come from
+    // their single-precision values, the file keeps what the user typed
+    // (0.01, not the 0.009999999776 of its single-precision value).
+    double a = 0, b = 0;
 };
-// W_i = a (U^(b+1) - L^(b+1)) / ((b + 1)(U - L)) over each class. A message
-// when b = -1 or a class has a negative lower limit and b + 1 is fractional.
-std::optional<SampleWeights> ComputeSampleWeights(const LFQData& data, float a, float b, QString* message);
+// W_i = a (U^(b+1) - L^(b+1)) / ((b + 1)(U - L)) over each class, with a and
+// b taken in single precision. A message when b = -1 or a class has a
+// negative lower limit and b + 1 is fractional.
+std::optional<SampleWeights> ComputeSampleWeights(const LFQData& data, double a, double b, QString* message);
 // Wt_Sample, LW_a and LW_b of sample rows 1 .. n in one transaction. A write
 // resting on what was read of the file (ReadBasis.h) is refused once the
 // file holds anything else, also where the weights are stored already.

@@ -4,6 +4,7 @@
 #include "common/NumericInput.h"
 #include "common/OpenEditorWrites.h"
 #include "common/ReadOut.h"
+#include "common/ResultSources.h"
 
 #include "core/FileDialogService.h"
 #include "core/MessageService.h"
@@ -14,9 +15,11 @@
 #include "datafiles/LFQWriter.h"
 #include "storage/FilePaths.h"
 #include "storage/ReadBasis.h"
+#include "storage/ReadStamp.h"
 #include "storage/WriteHooks.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -217,9 +220,10 @@ std::optional<LFQData> ToolWindow::readSourceBusy(const QString& path)
 
 std::optional<LFQData> ToolWindow::readSource(const QString& path)
 {
-    // Before the read: a commit between the two makes the file differ from
-    // the stamp, never the other way round.
-    FileStamp stamp(path, FileStamp::WithContent::Kept);
+    // Once what lies beside the file is settled, before the read: a killed
+    // write of another program that the read's own settle rolled back would
+    // otherwise count as a change since the read.
+    FileStamp stamp = StampForRead(path);
     std::optional<LFQData> data = ReadToolSource(path);
     if (!data)
         return std::nullopt;
@@ -234,6 +238,26 @@ FileStamp ToolWindow::sourceRead(const QString& path) const
         if (IsSameFile(read.path(), path))
             return read;
     return {};
+}
+
+bool ToolWindow::sourceStillListed(QString path, std::optional<LFQData>& held,
+                                   const std::function<void(const QString&)>& relist)
+{
+    if (held && sourceRead(path).isCurrent())
+        return true;
+    std::optional<LFQData> now = readSourceBusy(path);
+    if (!now)
+        return false;
+    if (held && SameSamples(*held, *now)) {
+        held = std::move(now);
+        return true;
+    }
+    relist(path);
+    ShowMessage(QStringLiteral("The samples of the file %1 have changed since they were listed. They are listed again "
+                               "as the file holds them now: please choose again.")
+                    .arg(QDir::toNativeSeparators(path)),
+                MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Samples Changed"));
+    return false;
 }
 
 bool ToolWindow::finishWithFile(const LFQData& data, const QString& doneText, const QString& doneTitle,
@@ -291,14 +315,8 @@ bool ToolWindow::finishWithFile(const LFQData& data, const QString& doneText, co
 void ToolWindow::tellWriteFailure(const QString& what, const QString& error, const QString& kept,
                                   const std::function<void()>& outOfDate)
 {
-    if (IsDeclinedWrite(error))
+    if (TellRefusedResultsWrite(error, outOfDate))
         return;
-    if (IsChangedSinceRead(error)) {
-        if (outOfDate)
-            outOfDate();
-        ShowMessage(error, MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Results Out of Date"));
-        return;
-    }
     // The reason is a sentence of its own, ended once.
     ShowMessage(what + QStringLiteral(" could not be written. ") + WithFinalPeriod(error) + QLatin1Char(' ') + kept,
                 MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("File Not Saved"));

@@ -61,13 +61,26 @@ protected:
     // The buttons right-aligned in a row at the foot of the layout.
     static void addButtonRow(QBoxLayout* layout, std::initializer_list<QPushButton*> buttons);
     // Reads a source (ReadToolSource), its stamp taken first with the
-    // content: a file the tool then writes over that source rests on what
-    // was read (ReadBasis.h), and is refused once the source holds anything
-    // else. Empty after the reader's message when it cannot be read.
+    // content, once what lies beside the file is settled (StampForRead): a
+    // file the tool then writes over that source rests on what was read
+    // (ReadBasis.h), and is refused once the source holds anything else.
+    // Empty after the reader's message when it cannot be read.
     std::optional<LFQData> readSource(const QString& path);
     // The stamp of the last read of the file at path by readSource; of no
     // file when none was read.
     FileStamp sourceRead(const QString& path) const;
+    // For a tool that works on the copy of its source whose samples it
+    // listed (Pool, Raise), before it works: true when the file at path
+    // still holds what was read, or when it has changed since (another
+    // program's commit; a write over it refused for that) and, read again,
+    // has the samples listed (as many, with the same dates): held is then
+    // that new copy, which the write rests on. False when the file cannot be
+    // read (the reader has said why), or holds other samples now: relist(path)
+    // then lists them as the file holds them, and the user is told to choose
+    // again. (path is a copy: the window's own loadedPath_ is cleared by the
+    // relist.)
+    bool sourceStillListed(QString path, std::optional<LFQData>& held,
+                           const std::function<void(const QString&)>& relist);
     // Reads a source into the window: its path into pathBox, species and
     // other identifier into their boxes (cleared first). Empty after the
     // reader's message when the file cannot be read.

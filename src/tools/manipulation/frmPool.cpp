@@ -222,6 +222,9 @@ void frmPool::save()
     }
     if (!checkSourceExists(txtPool[0]->text()) || !source_)
         return;
+    // The pools are made of the file as it is now.
+    if (!sourceStillListed(loadedPath_, source_, [this](const QString& path) { Initialize(path); }))
+        return;
     QString notCarried;
     const LFQData pooled = PoolSamples(*source_, pools_, &notCarried);
     finishWithFile(pooled, QStringLiteral("The file has been saved to ") + destination + QStringLiteral("."),

@@ -169,6 +169,9 @@ void frmRaise::raise()
                     MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Action"));
         return;
     }
+    // The samples are raised as the file holds them now.
+    if (!sourceStillListed(loadedPath_, source_, [this](const QString& path) { Initialize(path); }))
+        return;
     std::vector<bool> selected;
     for (int i = 0; i < lstRaise->count(); ++i)
         selected.push_back(lstRaise->item(i)->isSelected());

@@ -114,7 +114,10 @@ frmSampleWt::frmSampleWt(QWidget* parent)
     for (int i : {kCompute, kPrint, kUpdate, kClose})
         buttons->addWidget(cmdSample[static_cast<std::size_t>(i)]);
     layout->addLayout(buttons);
-    sources_ = new ResultSources(this, ReopenWithButtonUpdate());
+    // Compute reads a file changed since it was loaded again before it
+    // computes, so that is all the user has to do.
+    sources_ = new ResultSources(this, QStringLiteral("The results shown belong to the file as it was. Please compute "
+                                                      "them again: Compute reads the file as it is now."));
 
     InitSpreads();
     for (int i : {kCompute, kPrint, kUpdate})
@@ -190,9 +193,22 @@ void frmSampleWt::compute()
 {
     if (!data_)
         return;
+    // The weights of the frequencies the file holds now: a file changed
+    // since it was loaded (by another program, or another window) is read
+    // again first, as "..." would read it; a refused Update says so.
+    if (!sources_->current()) {
+        const QString path = loadedPath_; // the load starts by clearing it
+        Initialize(path);
+        if (!data_)
+            return;
+    }
+    // Numbers within single precision, which the weights are computed in;
+    // a and b are kept as typed, as the file stores them.
     bool okA = false, okB = false;
-    const float a = ConvertTextToSingle(txtSample[6]->text(), &okA);
-    const float b = ConvertTextToSingle(txtSample[7]->text(), &okB);
+    ConvertTextToSingle(txtSample[6]->text(), &okA);
+    ConvertTextToSingle(txtSample[7]->text(), &okB);
+    const double a = ConvertTextToDouble(txtSample[6]->text());
+    const double b = ConvertTextToDouble(txtSample[7]->text());
     if (!okA || !okB) {
         ShowMessage(QStringLiteral("The coefficients a and b must be numbers. Please check the input."), MsgButtons::OK,
                     MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
@@ -289,8 +305,8 @@ bool frmSampleWt::PrintTables(QPrinter& printer) const
     }
     row(QStringLiteral("Length-weight relationship:"), QStringLiteral("W = a * L^b"));
     if (weights_) {
-        row(QStringLiteral("a:"), SingleToText(weights_->a));
-        row(QStringLiteral("b:"), SingleToText(weights_->b));
+        row(QStringLiteral("a:"), NumberToText(weights_->a));
+        row(QStringLiteral("b:"), NumberToText(weights_->b));
     }
     row(QStringLiteral("Unit of length (L, Class):"), unit);
     row(QStringLiteral("Unit of weight (W, Mean Weight, Wt.):"),

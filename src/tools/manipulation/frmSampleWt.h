@@ -4,7 +4,8 @@
 // request the sample weights and coefficients written into the file's
 // sample headers. Works on the copy of the file read by Initialize; once the
 // file changes on disk (other than by this window's own update) the window
-// says so, and Print and Update refuse.
+// says so, Print and Update refuse, and Compute reads the file again before
+// it computes.
 #include "tools/manipulation/ToolFrame.h"
 
 #include <array>
