@@ -115,21 +115,32 @@ static void changeForAWindow(benchmark::State& state)
 {
     QTemporaryDir dir;
     const QString file = largeFile(dir.path(), static_cast<int>(state.range(0)));
-    FileStamp read(file, FileStamp::WithContent::Kept); // the window's read, not timed
+    // The window's read, and a first change, not timed: the file was built
+    // just now, within a clock tick of the read, which the first check reads
+    // whole to tell from another program's write.
+    FileStamp read(file, FileStamp::WithContent::Kept);
     int n = 0;
-    for (auto _ : state) {
+    const auto change = [&] {
         const WritesRestOnRead basis(read);
         QString error;
-        if (!ChangeFileInPlace(
-                file,
-                [&](Database& db) {
-                    db.execute(QStringLiteral("UPDATE \"Grouped_LF\" SET \"Remarks\" = ?1"), {QString::number(++n)});
-                },
-                &error)) {
+        const bool changed = ChangeFileInPlace(
+            file,
+            [&](Database& db) {
+                db.execute(QStringLiteral("UPDATE \"Grouped_LF\" SET \"Remarks\" = ?1"), {QString::number(++n)});
+            },
+            &error);
+        read = basis.written();
+        return changed;
+    };
+    if (!change()) {
+        state.SkipWithError("the change failed");
+        return;
+    }
+    for (auto _ : state) {
+        if (!change()) {
             state.SkipWithError("the change failed");
             return;
         }
-        read = basis.written();
     }
     state.counters["MB"] = double(QFileInfo(file).size()) / 1e6;
 }
