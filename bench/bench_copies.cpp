@@ -7,10 +7,13 @@
 // too.
 #include "datafiles/FileTemplates.h"
 #include "storage/Database.h"
+#include "storage/FileStamp.h"
+#include "storage/ReadBasis.h"
 #include "storage/TemplateFileSave.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -101,3 +104,47 @@ static void BM_ChangeLargeFileInPlace(benchmark::State& state)
     changeInPlace(state, largeFile(dir.path(), static_cast<int>(state.range(0))));
 }
 BENCHMARK(BM_ChangeLargeFileInPlace)->Arg(1000000)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+// A change of one row in place on behalf of a window that read the file (as
+// Sample Weights and the scenario editor write): the check of what the
+// window read under the engine's lock, the change, and the stamp of what it
+// wrote, which the next change rests on. It should cost what the change
+// costs whatever the file weighs: a file of 50,000 records (about 1 MB),
+// and of 5,000,000 (about 100 MB; ..._LargeFile, left out of the quick run).
+static void changeForAWindow(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString file = largeFile(dir.path(), static_cast<int>(state.range(0)));
+    // The window's read, and a first change, not timed: the file was built
+    // just now, within a clock tick of the read, which the first check reads
+    // whole to tell from another program's write.
+    FileStamp read(file, FileStamp::WithContent::Kept);
+    int n = 0;
+    const auto change = [&] {
+        const WritesRestOnRead basis(read);
+        QString error;
+        const bool changed = ChangeFileInPlace(
+            file,
+            [&](Database& db) {
+                db.execute(QStringLiteral("UPDATE \"Grouped_LF\" SET \"Remarks\" = ?1"), {QString::number(++n)});
+            },
+            &error);
+        read = basis.written();
+        return changed;
+    };
+    if (!change()) {
+        state.SkipWithError("the change failed");
+        return;
+    }
+    for (auto _ : state) {
+        if (!change()) {
+            state.SkipWithError("the change failed");
+            return;
+        }
+    }
+    state.counters["MB"] = double(QFileInfo(file).size()) / 1e6;
+}
+static void BM_ChangeForAWindow(benchmark::State& state) { changeForAWindow(state); }
+BENCHMARK(BM_ChangeForAWindow)->Arg(50000)->Iterations(50)->Unit(benchmark::kMillisecond);
+static void BM_ChangeForAWindow_LargeFile(benchmark::State& state) { changeForAWindow(state); }
+BENCHMARK(BM_ChangeForAWindow_LargeFile)->Arg(5000000)->Iterations(20)->Unit(benchmark::kMillisecond);

@@ -148,6 +148,7 @@ void ReleaseDescriptor(int fd)
 struct EngineConnection::Waiting {
     FileKey file;
     QString path;
+    std::chrono::milliseconds patience{0};
     std::optional<LockWait> wait;
     bool cancelled = false;
 };
@@ -161,7 +162,7 @@ int busyHandler(void* context, int count)
         // Another connection of this process on the file: the holder is the
         // program's own work (a window's worker reading it), as a refusal
         // after the wait says too.
-        waiting->wait.emplace(WaitForHolderOf(waiting->path, sharedInProcess(waiting->file)), EnginePatience());
+        waiting->wait.emplace(WaitForHolderOf(waiting->path, sharedInProcess(waiting->file)), waiting->patience);
         waiting->cancelled = false;
     }
     if (waiting->wait->pause())
@@ -170,6 +171,12 @@ int busyHandler(void* context, int count)
     return 0;
 }
 } // namespace
+
+bool IsFileAt(const FileKey& file, const QString& path)
+{
+    const FileIdentity there = IdentityOf(path, Links::Followed);
+    return there.exists && FileKey{dev_t(there.device), ino_t(there.inode)} == file;
+}
 
 std::chrono::milliseconds& EnginePatience()
 {
@@ -200,7 +207,9 @@ EngineConnection& EngineConnection::operator=(EngineConnection&& other) noexcept
     return *this;
 }
 
-void EngineConnection::waitAsTheEngineWaits()
+void EngineConnection::waitAsTheEngineWaits() { waitAsTheEngineWaits(EnginePatience()); }
+
+void EngineConnection::waitAsTheEngineWaits(std::chrono::milliseconds patience)
 {
     if (!db_)
         return;
@@ -208,6 +217,7 @@ void EngineConnection::waitAsTheEngineWaits()
         waiting_ = std::make_unique<Waiting>();
     waiting_->file = file_;
     waiting_->path = path_;
+    waiting_->patience = patience;
     sqlite3_busy_handler(db_, busyHandler, waiting_.get());
 }
 

@@ -78,6 +78,11 @@ QByteArray FirstBytesOf(const QString& path, qint64 count, Links links = Links::
 // until the last of them closes.
 void ReleaseDescriptor(int fd);
 
+// Whether file is still the file at path (a link followed), as the file
+// system itself says: a connection's file, which another file renamed over
+// its name has taken the place of, is not.
+bool IsFileAt(const FileKey& file, const QString& path);
+
 // One connection of the engine, noted by the file it opened from its open
 // to its close.
 class EngineConnection {
@@ -114,10 +119,12 @@ public:
     bool fileSharedInProcess() const;
 
     // A lock that another connection holds is waited for as the engine
-    // waits by itself (its busy timeout), for EnginePatience() at most, and
-    // on the window thread with what it waits for shown after half a second
-    // (LockWait.h); without it the engine does not wait.
+    // waits by itself (its busy timeout), for patience at most (a wait of
+    // the engine's patience: EnginePatience()), and on the window thread with
+    // what it waits for shown after half a second (LockWait.h); without it
+    // the engine does not wait.
     void waitAsTheEngineWaits();
+    void waitAsTheEngineWaits(std::chrono::milliseconds patience);
     // True when the user cancelled the last wait.
     bool waitCancelled() const;
 

@@ -71,6 +71,26 @@ bool IsLogHeader(const QByteArray& header)
 
 std::uint32_t LogPageSize(const QByteArray& header) { return bigEndian32(header, 8); }
 
+LogCommit LastCommitInLog(const JournalBytes& bytesAt, qint64 logSize, const QByteArray& logHeader)
+{
+    LogCommit last;
+    if (!IsLogHeader(logHeader))
+        return last;
+    const qint64 frameSize = kLogFrameHeaderBytes + qint64(LogPageSize(logHeader));
+    const QByteArray salts = logHeader.mid(16, 8);
+    for (qint64 frame = 0;; ++frame) {
+        const qint64 at = kLogHeaderBytes + frame * frameSize;
+        if (at + frameSize > logSize)
+            break;
+        const QByteArray header = bytesAt(at, kLogFrameHeaderBytes);
+        if (header.size() < kLogFrameHeaderBytes || header.mid(8, 8) != salts)
+            break;
+        if (bigEndian32(header, 4) != 0)
+            last = {frame, header};
+    }
+    return last;
+}
+
 // A journal is a run of segments, each a header padded to the sector size,
 // followed by its records (page number, the page, a checksum); a record
 // count of 0 or 0xffffffff means "up to the end of the journal".

@@ -64,3 +64,24 @@ enum class JournalFit { No, PageCounts, FirstPage };
 // filePageOne gives the file's first page, read only when it is needed.
 JournalFit FitOfJournal(const QByteArray& journalHeader, const JournalPages& pages, const DatabaseHeader& file,
                         const std::function<QByteArray()>& filePageOne);
+
+// The last commit a write-ahead log holds, as the engine recovers it from
+// the log: frames follow the header, each a 24-byte frame header (page
+// number, the database's size in pages where the frame ends a commit, the
+// log header's two salts, a checksum of this frame and every one before it)
+// and its page; the frames of the log's present run are those with its
+// salts, up to the first without them (the run before it lies beyond). The
+// frame that ends the last commit of that run (its number from 0, -1 when
+// the run holds no commit) and its frame header, whose checksum stands for
+// every frame up to it. Read frame header by frame header: the cost follows
+// the frames in the log (the commits since it was last checked into the
+// file), not the database's size. The checksums are not verified: a torn
+// last frame is taken for a commit the engine would not take, which makes
+// the log look changed, never unchanged.
+struct LogCommit {
+    qint64 frame = -1;
+    QByteArray frameHeader;
+    bool operator==(const LogCommit&) const = default;
+};
+constexpr int kLogFrameHeaderBytes = 24;
+LogCommit LastCommitInLog(const JournalBytes& bytesAt, qint64 logSize, const QByteArray& logHeader);

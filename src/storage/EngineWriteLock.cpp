@@ -29,7 +29,10 @@ QString journalOfOther(const QString& file)
 }
 } // namespace
 
-EngineWriteLock::EngineWriteLock(const QString& file) : file_(file)
+EngineWriteLock::EngineWriteLock(const QString& file) : EngineWriteLock(file, EnginePatience()) {}
+
+EngineWriteLock::EngineWriteLock(const QString& file, std::chrono::milliseconds patience)
+    : file_(file), patience_(patience)
 {
     if (const auto it = heldFiles.find(file); it != heldFiles.end()) {
         outer_ = it->second;
@@ -65,6 +68,20 @@ void EngineWriteLock::letGo()
     connection_.close();
 }
 
+bool EngineWriteLock::busy() const
+{
+    if (outer_)
+        return outer_->busy();
+    return !held_ && failureCode_ == 0 && refusal_.state == JournalBeside::State::Busy && !refusal_.cancelled;
+}
+
+FileKey EngineWriteLock::file() const
+{
+    if (outer_)
+        return outer_->file();
+    return held_ && connection_.isOpen() ? connection_.file() : FileKey{};
+}
+
 sqlite3* EngineWriteLock::connection() const
 {
     if (outer_)
@@ -72,13 +89,15 @@ sqlite3* EngineWriteLock::connection() const
     return held_ ? connection_.handle() : nullptr;
 }
 
-// A connection that may write the file and waits as the engine waits.
-int EngineWriteLock::openConnection()
+// A connection that may write the file and waits as the engine waits, for
+// patience at most.
+int EngineWriteLock::openConnection(std::chrono::milliseconds patience)
 {
     EngineConnection::OpenFailure failure;
     const int rc = connection_.openUntrusted(file_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, &failure);
     systemErrno_ = failure.systemErrno;
-    connection_.waitAsTheEngineWaits();
+    if (patience.count() > 0)
+        connection_.waitAsTheEngineWaits(patience);
     return rc;
 }
 
@@ -92,7 +111,7 @@ int EngineWriteLock::openConnection()
 bool EngineWriteLock::take()
 {
     const auto began = std::chrono::steady_clock::now();
-    int rc = openConnection();
+    int rc = openConnection(patience_);
     if (rc == SQLITE_OK) {
         sqlite3* db = connection_.handle();
         rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
@@ -145,7 +164,7 @@ int EngineWriteLock::holdExclusively(std::chrono::steady_clock::time_point began
             const auto spent =
                 std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
             wait.emplace(WaitForHolderOf(file_, ConnectionOfThisProcessOn(file_)),
-                         std::max(EnginePatience() - spent, std::chrono::milliseconds(0)));
+                         std::max(patience_ - spent, std::chrono::milliseconds(0)));
         }
         if (!wait->pause()) {
             *cancelled = wait->cancelled();
@@ -190,7 +209,9 @@ bool EngineWriteLock::readyForReplace()
     connection_.close();
     writeAheadLog_ = false;
     NoteSaveStep(SaveStep::LeavingLog, file_);
-    int rc = openConnection();
+    // Nothing is waited for with the caller's other locks held: a connection
+    // in the way makes the caller let go of them all and try again.
+    int rc = openConnection(std::chrono::milliseconds(0));
     if (rc == SQLITE_OK) {
         sqlite3* db = connection_.handle();
         if (InLogModeAfter(db, "PRAGMA journal_mode = DELETE", &rc))

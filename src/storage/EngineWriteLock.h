@@ -39,13 +39,20 @@ public:
     // plain file is there, when it is empty, or when it is no database of
     // the engine. Nested holds of one file on one thread are one (a save of
     // several files holds every target's from before its record until its
-    // renames).
+    // renames). A lock that another connection holds is waited for for
+    // patience at most (0: tried once, busy() when another holds it).
     explicit EngineWriteLock(const QString& file);
+    EngineWriteLock(const QString& file, std::chrono::milliseconds patience);
     ~EngineWriteLock();
     EngineWriteLock(const EngineWriteLock&) = delete;
     EngineWriteLock& operator=(const EngineWriteLock&) = delete;
 
     bool held() const { return held_; }
+    // Not held because another connection holds the file (a party in the
+    // way the wait did not outlast, the user not having cancelled it).
+    bool busy() const;
+    // The file locked, when a connection holds it (else all 0).
+    FileKey file() const;
     // Why it is not held, as JournalBesideMessage tells it: Busy (another
     // program writes the file, or has it open in write-ahead-log mode:
     // readersOnly; this program's own work holds it: ours; the user
@@ -66,8 +73,9 @@ public:
     // Called once the replace is certain, just before the rename or removal:
     // a file in write-ahead-log mode is taken out of that mode, still under
     // the lock. False, with refusal(), in the instant's chance that another
-    // connection opened the file as the mode changed hands; the file is then
-    // as it was.
+    // connection opened the file as the mode changed hands (busy(): nothing
+    // is waited for there, the caller lets go of every lock and tries again);
+    // the file is then as it was.
     bool readyForReplace();
     // Called when the rename or removal failed after readyForReplace: a
     // file it took out of write-ahead-log mode is put back into that mode
@@ -79,13 +87,14 @@ public:
     bool tookAgain() const { return outer_ ? outer_->tookAgain() : leftLog_; }
 
 private:
-    int openConnection();
+    int openConnection(std::chrono::milliseconds patience);
     bool take();
     int holdExclusively(std::chrono::steady_clock::time_point began, bool* cancelled);
     void refuse(int rc, bool cancelled);
     void letGo();
 
     QString file_;
+    std::chrono::milliseconds patience_;
     EngineWriteLock* outer_ = nullptr; // the hold of this file this thread took first
     bool registered_ = false;
     EngineConnection connection_;

@@ -11,7 +11,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include <ctime>
+
 #include <fcntl.h>
+#include <sys/stat.h>
 
 namespace {
 // A change within this long of a confirmation may not move the file's times
@@ -20,14 +23,59 @@ constexpr std::int64_t kClockTickNs = 2'000'000'000;
 
 std::int64_t nowNs() { return QDateTime::currentMSecsSinceEpoch() * 1'000'000; }
 
-bool metadataOf(const QString& path, FileStamp::Metadata& out)
+// The version of the file at path, read twice over (the file system's
+// word on it before and after its headers): false when it is no plain file,
+// cannot be read, or changed while it was read.
+bool readVersion(const QString& path, FileStamp::Version& out)
 {
+    out = {};
     out.file = IdentityOf(path, Links::Followed);
     if (!out.file.plain)
         return false;
-    const FileIdentity log = IdentityOf(LogOf(path), Links::Followed);
-    out.log = log.plain && log.size > 0 ? log : FileIdentity{};
-    return true;
+    {
+        const PlainFile held(path, O_RDONLY, Links::Followed);
+        if (!held.isOpen())
+            return false;
+        out.header = held.bytesAt(0, kDatabaseHeaderBytes);
+    }
+    const QString logPath = LogOf(path);
+    const FileIdentity log = IdentityOf(logPath, Links::Followed);
+    if (log.plain && log.size > 0) {
+        const PlainFile heldLog(logPath, O_RDONLY, Links::Followed);
+        if (!heldLog.isOpen())
+            return false; // a log it may not read: what the file holds cannot be told
+        out.log = log;
+        out.logHeader = heldLog.bytesAt(0, kLogHeaderBytes);
+        out.lastCommit = LastCommitInLog([&](qint64 offset, qint64 count) { return heldLog.bytesAt(offset, count); },
+                                         log.size, out.logHeader);
+    }
+    const FileIdentity after = IdentityOf(path, Links::Followed);
+    const FileIdentity logAfter = IdentityOf(logPath, Links::Followed);
+    return after == out.file && (logAfter.plain && logAfter.size > 0 ? logAfter : FileIdentity{}) == out.log;
+}
+
+bool readVersion(const QString& path, FileStamp::Version& out, int attempts)
+{
+    for (int attempt = 0; attempt < attempts; ++attempt)
+        if (readVersion(path, out))
+            return true;
+    return false;
+}
+
+// Marks the file at path as this program's write of this instant: its
+// modification time set to the present to the nanosecond, which a later
+// write of anyone replaces by the file system's own, coarser time. True
+// when the file keeps the mark as set (it may not keep nanoseconds, or
+// refuse a time set by anyone but its owner).
+bool markNow(const QString& path)
+{
+    struct timespec now {};
+    if (::clock_gettime(CLOCK_REALTIME, &now) != 0)
+        return false;
+    const struct timespec times[2] = {{0, UTIME_OMIT}, now};
+    if (::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) != 0)
+        return false;
+    return IdentityOf(path, Links::Followed).modifiedNs == std::int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
 // Bytes of a database header that change with every commit whatever it
@@ -35,7 +83,7 @@ bool metadataOf(const QString& path, FileStamp::Metadata& out)
 // counter for which the page count is valid (92-95) and the version number
 // of the engine that wrote last (96-99).
 constexpr char kDatabaseMagic[] = "SQLite format 3"; // with its terminating zero: 16 bytes
-constexpr int kHeaderBytes = 100;
+constexpr int kHeaderBytes = kDatabaseHeaderBytes;
 constexpr struct {
     int from, to;
 } kWriteRecordBytes[] = {{24, 28}, {92, 100}};
@@ -170,12 +218,20 @@ Rows addRows(sqlite3* db, const QByteArray& sql, ContentHash& hash)
     return rc == SQLITE_DONE ? Rows::Added : Rows::Failed;
 }
 
-bool trustedTimes(const FileStamp::Metadata& metadata, std::int64_t checkedNs)
+bool trustedTimes(const FileStamp::Version& version, std::int64_t checkedNs)
 {
-    return std::max({metadata.file.modifiedNs, metadata.file.statusChangedNs, metadata.log.modifiedNs,
-                     metadata.log.statusChangedNs}) +
+    return std::max({version.file.modifiedNs, version.file.statusChangedNs, version.log.modifiedNs,
+                     version.log.statusChangedNs}) +
                kClockTickNs <
            checkedNs;
+}
+
+// The versions the same but for the file's status-change time (which a
+// rename moves).
+bool sameButStatusChange(FileStamp::Version a, const FileStamp::Version& b)
+{
+    a.file.statusChangedNs = b.file.statusChangedNs;
+    return a == b;
 }
 } // namespace
 
@@ -274,9 +330,62 @@ FileStamp FileStamp::OfBuiltFile(const QString& path, const QString& built)
     return FileStamp(built, WithContent::Kept).movedTo(path);
 }
 
+FileStamp FileStamp::ofOwnWrite(const QString& path, const QString& written)
+{
+    FileStamp stamp;
+    stamp.path_ = path;
+    const bool marked = markNow(written);
+    const std::int64_t checked = nowNs();
+    if (!readVersion(written, stamp.version_, 3)) {
+        stamp.version_ = {};
+        return stamp; // of a content not known
+    }
+    stamp.trusted_ = marked || trustedTimes(stamp.version_, checked);
+    // Where the file keeps no mark, the version cannot be trusted for a
+    // clock tick: the bytes are what a later check decides by.
+    if (!stamp.trusted_) {
+        stamp.digest_ = digestOf(written);
+        FileStamp::Version after;
+        if (stamp.digest_.isEmpty() || !readVersion(written, after) || !(after == stamp.version_)) {
+            stamp.digest_.clear();
+            stamp.version_ = {};
+        }
+    }
+    if (stamp.version_.log.size > 0) {
+        // A commit after the program's own lies in the log.
+        if (path == written)
+            return OfWrittenContent(path, {});
+        // Commits still in the log are checked into the file at the close of
+        // a connection that may write: that moves bytes and changes no row.
+        stamp.content_ = ContentDigestOf(written);
+    }
+    return stamp;
+}
+
+FileStamp FileStamp::OfNewFile(const QString& path, const QString& building) { return ofOwnWrite(path, building); }
+
+FileStamp FileStamp::OfOwnCommit(const QString& path) { return ofOwnWrite(path, path); }
+
+FileStamp FileStamp::renamedIntoPlace() const
+{
+    FileStamp placed = *this;
+    Version there;
+    if (!version_.file.exists || !readVersion(path_, there, 3) || !sameButStatusChange(there, version_)) {
+        placed.version_ = {};
+        placed.trusted_ = false;
+        return placed;
+    }
+    placed.version_ = there;
+    return placed;
+}
+
 FileStamp FileStamp::movedTo(const QString& path) const
 {
-    // The metadata confirmed stay (the sizes are compared first), never
+    // Of the program's own write only the version is known: the copy is
+    // taken as it lies, while the original still holds what was written.
+    if (digest_.isEmpty() && content_.isEmpty())
+        return version_.file.exists && isCurrent() ? FileStamp(path, WithContent::Kept) : OfWrittenContent(path, {});
+    // The version confirmed stays (the sizes are compared first), never
     // trusted: the copy is another file, its bytes are read.
     FileStamp moved = *this;
     moved.path_ = path;
@@ -294,14 +403,17 @@ void FileStamp::keepContent(sqlite3* db)
 bool FileStamp::confirm(QByteArray* digest) const
 {
     const std::int64_t checked = nowNs();
-    Metadata metadata;
-    if (!metadataOf(path_, metadata))
+    Version before;
+    if (!readVersion(path_, before, 3))
         return false;
     *digest = digestOf(path_);
-    if (digest->isEmpty())
+    Version after;
+    if (digest->isEmpty() || !readVersion(path_, after) || !(after == before)) {
+        digest->clear();
         return false;
-    confirmed_ = metadata;
-    trusted_ = trustedTimes(metadata, checked);
+    }
+    version_ = before;
+    trusted_ = trustedTimes(before, checked);
     return true;
 }
 
@@ -326,18 +438,18 @@ bool FileStamp::holdsThrough(sqlite3* db, QByteArray* current) const
 bool FileStamp::contentCurrent() const
 {
     const std::int64_t checked = nowNs();
-    Metadata before;
+    Version before;
     QByteArray bytes;
-    const bool bytesRead = metadataOf(path_, before) && !(bytes = digestOf(path_)).isEmpty();
+    const bool bytesRead = readVersion(path_, before) && !(bytes = digestOf(path_)).isEmpty();
     const QByteArray now = ContentDigestOf(path_);
     if (now.isEmpty() || now != content_)
         return false;
     // The bytes read before that content are its bytes while nothing moved
-    // in between: later checks compare them first.
-    Metadata after;
-    if (bytesRead && metadataOf(path_, after) && after == before) {
+    // in between: later checks compare the version, then them, first.
+    Version after;
+    if (bytesRead && readVersion(path_, after) && after == before) {
         digest_ = bytes;
-        confirmed_ = before;
+        version_ = before;
         trusted_ = trustedTimes(before, checked);
     }
     return true;
@@ -345,24 +457,25 @@ bool FileStamp::contentCurrent() const
 
 bool FileStamp::bytesCurrent() const
 {
-    if (digest_.isEmpty())
+    if (!version_.file.exists)
         return false;
-    Metadata metadata;
-    if (!metadataOf(path_, metadata))
+    Version now;
+    if (!readVersion(path_, now, 3))
         return false;
-    if (trusted_ && metadata == confirmed_)
+    if (trusted_ && now == version_)
         return true;
+    // Moved, or not to be trusted: the bytes decide, where they are known.
     // The digest leaves out no byte's presence.
-    if (metadata.file.size != confirmed_.file.size || metadata.log.size != confirmed_.log.size)
+    if (digest_.isEmpty() || now.file.size != version_.file.size || now.log.size != version_.log.size)
         return false;
-    const Metadata before = confirmed_;
+    const Version before = version_;
     const bool wasTrusted = trusted_;
     QByteArray digest;
     if (confirm(&digest) && digest == digest_)
         return true;
     // Stale: what was confirmed before stays, so that no later check takes the
-    // changed file's metadata for the stamp's.
-    confirmed_ = before;
+    // changed file's version for the stamp's.
+    version_ = before;
     trusted_ = wasTrusted;
     return false;
 }

@@ -3,18 +3,35 @@
 // takes the stamp as it reads the file and, before it shows or prints the
 // result as current, asks whether the file still holds what it held then.
 //
-// The stamp is the file's content (its size and a digest of its bytes), not
-// its clock: a save that replaces the file within the same tick of the file
-// system's clock, or with a file of the same size, still makes it stale, and
-// saving the same content again does not. Of a database file the digest
-// leaves out the header bytes that only record that a write happened (the
-// engine's change counter, the counter the page count is valid for, and the
-// engine's version number), so that a commit that changes no stored value
-// leaves results current. A file that cannot be read is never current.
+// A check costs what changed, not the size of the file. It compares first
+// the file's version: what the file system says of it (device, inode,
+// size, modification and status-change times) and what the database
+// engine's headers say (the database header, whose change counter every
+// commit in the rollback mode raises; of a file in write-ahead-log mode the
+// log's header and its last commit, which every commit there moves on). An
+// unchanged version proves an unchanged file once it can be trusted: a
+// replace or a copy over the file moves its identity or its times, and a
+// commit of any client of the engine its counters, also within one tick of
+// the file system's clock. Times can be trusted once they lie a clock tick
+// before the version was taken (a file written in the same tick could
+// otherwise change without moving them), or when the program marked the
+// file itself: after a write of its own it sets the file's modification
+// time to the present to the nanosecond, which no later write of anyone
+// keeps (the file system stamps writes from its own, coarser clock).
+//
+// Where the version moved, or cannot be trusted, the file's content
+// decides, as before: its size and a digest of its bytes. Of a database the
+// digest leaves out the header bytes that only record that a write happened
+// (the engine's change counter, the counter the page count is valid for,
+// and the engine's version number), so that a commit that changes no stored
+// value leaves results current; a save that replaces the file within the
+// same tick of the clock, or with a file of the same size, still makes it
+// stale, and saving the same content again does not. A file that cannot be
+// read is never current.
 //
 // A database in write-ahead-log mode keeps its latest commits in its log
 // (path + "-wal") until they are checked into the file: the log's bytes are
-// part of the content, and its size and times part of the metadata (an
+// part of the content, and its size and times part of the version (an
 // absent log and an empty one are the same).
 //
 // Of a file in write-ahead-log mode the stamp may also keep the content as
@@ -28,13 +45,12 @@
 // in the rollback mode its bytes are its content (reading every row would
 // cost many times what the bytes cost), and none is kept.
 //
-// Reading a large file at every check would be slow, so a check first
-// compares the file's size, modification and status-change times and
-// identity (device and inode): while they are those of the last time the
-// content was confirmed, the content is too. The times are trusted only once
-// they lie a clock tick before that confirmation: a file written in the same
-// tick could otherwise change without moving them. One stamp serves one
-// thread at a time.
+// A stamp taken as a window reads a file keeps the digest of its bytes (the
+// read costs as much), for the content to decide by later. A stamp of what
+// the program has just written is taken from what it wrote and marked: its
+// version alone, the content never read back. One stamp serves one thread
+// at a time.
+#include "storage/EngineHeaders.h"
 #include "storage/FileIdentity.h"
 
 #include <QByteArray>
@@ -60,7 +76,7 @@ class FileStamp {
 public:
     // Of no file: never current.
     FileStamp() = default;
-    // Taken now.
+    // Taken now: the version and the digest of the bytes.
     explicit FileStamp(const QString& path);
     // Taken now, and of a file in write-ahead-log mode, or one whose bytes
     // cannot be read (none there), with the content as the engine reads it
@@ -71,11 +87,31 @@ public:
     // and no bytes; with no content, of a file whose content is not known
     // (never current).
     static FileStamp OfWrittenContent(const QString& path, QByteArray content);
-    // Of the file built at built, complete, that is to take path's place
-    // (its bytes, and its content as WithContent keeps it).
+    // Of a file lying at built, complete, as it would be at path (a copy of
+    // it put there): its bytes, and its content as WithContent keeps it.
     static FileStamp OfBuiltFile(const QString& path, const QString& built);
+    // Of the file this program has just built at building, complete and
+    // closed by its writer, that is to be renamed over path: marked, and its
+    // version taken, its content not read (where the file system keeps no
+    // mark, its bytes are read). Once it is renamed, renamedIntoPlace().
+    static FileStamp OfNewFile(const QString& path, const QString& building);
+    // Of the file at path that this program has just committed to, taken
+    // where no other program can have committed since (under the read lock
+    // that follows the commit), with nothing in its log: marked, and its
+    // version taken, its content not read (where the file keeps no mark, its
+    // bytes are read). Of a file whose log holds a commit, of a content not
+    // known (isKnown false).
+    static FileStamp OfOwnCommit(const QString& path);
+    // A stamp of OfNewFile once the file has been renamed over its path (the
+    // rename moved only its status-change time): the same stamp of the file
+    // there. Should the file there be another, or have changed since, of a
+    // file whose content is not known.
+    FileStamp renamedIntoPlace() const;
 
     const QString& path() const { return path_; }
+    // Whether the stamp knows anything of what the file held (a version,
+    // bytes or content): a stamp that knows nothing is never current.
+    bool isKnown() const { return version_.file.exists || !digest_.isEmpty() || !content_.isEmpty(); }
     // True while the file holds the content it held when the stamp was taken.
     bool isCurrent() const;
 
@@ -89,36 +125,46 @@ public:
     // Under the engine's write lock on the file, db being the connection
     // that holds it (inside its transaction; null when the file is no
     // database the lock was taken on): true when the file holds what the
-    // stamp was taken of, its bytes the same or, where they are not, its
-    // content. current, when given, receives the content found (empty when
-    // the bytes decided, or when the engine could not read it).
+    // stamp was taken of, its version or its bytes the same or, where they
+    // are not, its content. current, when given, receives the content found
+    // (empty when the version or the bytes decided, or when the engine could
+    // not read it).
     bool holdsThrough(sqlite3* db, QByteArray* current = nullptr) const;
     // The same stamp at another path, where a copy of the file lies: the
     // copy holds what the stamp was taken of while it has the same bytes, or
-    // (of a file in write-ahead-log mode) the same content.
+    // (of a file in write-ahead-log mode) the same content. A stamp that
+    // keeps neither (of the program's own write) is taken of the copy, while
+    // the file it was of still holds what it was taken of.
     FileStamp movedTo(const QString& path) const;
 
-    // What the file system says of the file, compared before the content.
-    struct Metadata {
+    // What the file system and the engine's headers say of the file,
+    // compared before its content.
+    struct Version {
         FileIdentity file;
-        FileIdentity log; // all 0 when there is no log beside the file, or it is empty
-        bool operator==(const Metadata&) const = default;
+        QByteArray header;    // the first bytes: a database's header
+        FileIdentity log;     // all 0 when there is no log beside the file, or it is empty
+        QByteArray logHeader; // empty with no log
+        LogCommit lastCommit; // the log's last commit
+        bool operator==(const Version&) const = default;
     };
 
 private:
-    // Takes the metadata and the digest; true when the file could be read.
+    // Takes the version and the digest; true when the file could be read and
+    // did not move meanwhile.
     bool confirm(QByteArray* digest) const;
-    // True while the bytes are those the stamp confirmed last.
+    // True while the version, or else the bytes, are those the stamp confirmed last.
     bool bytesCurrent() const;
     // True when the content read now is the one kept; the bytes read just
     // before it are then confirmed as its, when nothing moved meanwhile.
     bool contentCurrent() const;
+    // The stamp of the program's own write at the file at written, for path.
+    static FileStamp ofOwnWrite(const QString& path, const QString& written);
 
     QString path_;
     mutable QByteArray digest_; // empty: the bytes are not known
     QByteArray content_;        // empty: not kept
-    // The metadata with which the content was last found to be digest_, and
-    // whether its times were old enough then to be trusted.
-    mutable Metadata confirmed_;
+    // The version with which the content was last found to be the stamp's
+    // (file.exists false: none), and whether it can be trusted.
+    mutable Version version_;
     mutable bool trusted_ = false;
 };

@@ -448,7 +448,7 @@ QString FolderReplaceLock::lockFile() const { return QDir(folder_).filePath(kFol
 // name: its holder removes it before letting go, and a process that was
 // waiting on it then finds the name gone or another file there, and starts
 // again with that one.
-FolderReplaceLock::FolderReplaceLock(const QString& folder) : folder_(QDir(folder).absolutePath())
+FolderReplaceLock::FolderReplaceLock(const QString& folder, bool wait) : folder_(QDir(folder).absolutePath())
 {
     if (holderOf(folder_) == std::this_thread::get_id()) {
         held_ = true;
@@ -479,6 +479,12 @@ FolderReplaceLock::FolderReplaceLock(const QString& folder) : folder_(QDir(folde
             ::fchmod(fd, 0666);
         int err = 0;
         bool locked = TakeOwnLock(fd, false, &err);
+        if (!locked && (err == EAGAIN || err == EACCES) && !wait) {
+            ::close(fd);
+            error_ = EAGAIN;
+            busy_ = true;
+            return;
+        }
         if (!locked && (err == EAGAIN || err == EACCES)) {
             if (const auto& observer = lockWaitObserver())
                 observer(folder_);

@@ -97,14 +97,17 @@ bool IsBuildingFileOfThisProcess(const QString& path);
 // it cannot be taken (a write-protected folder, a file system without such
 // locks, something else under the lock file's name, a holder that does not
 // let go: ETIMEDOUT), held() is false and error() says why: the caller
-// renames nothing. Nested holds on one thread are one.
+// renames nothing. Nested holds on one thread are one. Without wait, a lock
+// another holds is not waited for: held() is false and busy() true.
 class FolderReplaceLock {
 public:
-    explicit FolderReplaceLock(const QString& folder);
+    explicit FolderReplaceLock(const QString& folder, bool wait = true);
     ~FolderReplaceLock();
     FolderReplaceLock(const FolderReplaceLock&) = delete;
     FolderReplaceLock& operator=(const FolderReplaceLock&) = delete;
     bool held() const { return held_; }
+    // Not held because another held it, and it was not to be waited for.
+    bool busy() const { return busy_; }
     // The system's error number when it is not held; ENXIO when something
     // that is not a plain file lies under the lock file's name (lockFile());
     // ETIMEDOUT when another held it for the longest wait; ECANCELED when
@@ -125,6 +128,7 @@ private:
     int error_ = 0;
     bool othersLockFile_ = false;
     bool waitedForOurs_ = false;
+    bool busy_ = false;
 };
 // For tests of two programs at work in one folder: observer is called when a
 // FolderReplaceLock must wait for another holder, before it waits; empty:

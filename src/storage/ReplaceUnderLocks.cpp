@@ -1,5 +1,6 @@
 #include "storage/ReplaceUnderLocks.h"
 
+#include "storage/EngineConnections.h"
 #include "storage/EngineWriteLock.h"
 #include "storage/FileIdentity.h"
 #include "storage/HiddenFiles.h"
@@ -13,7 +14,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <optional>
 
@@ -21,9 +24,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
 // A replace that cannot take the folder's replace lock renames nothing.
-QString cannotLock(const FolderReplaceLock& lock, const QString& target)
+QString FolderLockRefusal(const FolderReplaceLock& lock, const QString& target)
 {
     const QString lockFile = QDir::toNativeSeparators(lock.lockFile());
     if (lock.error() == ENXIO)
@@ -53,6 +55,7 @@ QString cannotLock(const FolderReplaceLock& lock, const QString& target)
                                        QString::fromLocal8Bit(std::strerror(lock.error()))));
 }
 
+namespace {
 // Nothing lies beside target that the engine would apply to the file put in
 // its place: checked under the locks, just before the rename.
 bool nothingToApplyBeside(const QString& target) { return InspectJournalBeside(target).state == JournalBeside::State::None; }
@@ -120,6 +123,33 @@ bool JournalAllows(const QString& path, const QString& verb, QString* error)
     return beside.state == JournalBeside::State::None || FailWith(error, JournalBesideMessage(path, beside, verb));
 }
 
+namespace {
+// The check after the locks are taken, and again after the engine's was let
+// go and taken again: the file locked is the one at the name, and holds what
+// the step rests on.
+enum class LockedFile { Holds, Replaced, Refused, Changed };
+LockedFile checkLocked(const EngineWriteLock& engine, const QString& target, QString* error)
+{
+    // Another save may have renamed its file over the name while this one
+    // waited: that file is the one to lock and check.
+    if (engine.connection() && !IsFileAt(engine.file(), target))
+        return LockedFile::Replaced;
+    switch (CheckReadBasis(target, engine.connection(), error)) {
+    case ReadBasisCheck::Holds: return LockedFile::Holds;
+    case ReadBasisCheck::Refused: return LockedFile::Refused;
+    case ReadBasisCheck::Changed: return LockedFile::Changed;
+    }
+    return LockedFile::Refused;
+}
+
+std::chrono::milliseconds patienceLeft(std::chrono::steady_clock::time_point began)
+{
+    const auto spent =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
+    return std::max(EnginePatience() - spent, std::chrono::milliseconds(0));
+}
+} // namespace
+
 UnderLocks ActUnderLocks(const QString& target, bool rename, const QString& verb, const std::function<int()>& act,
                          QString* error)
 {
@@ -129,50 +159,113 @@ UnderLocks ActUnderLocks(const QString& target, bool rename, const QString& verb
         FailWith(error, refusal);
         return UnderLocks::Refused;
     }
-    EngineWriteLock engine(target);
-    if (!engine.held()) {
-        FailWith(error, engine.refusalMessage(verb));
-        return UnderLocks::Refused;
-    }
-    // No other program commits into the file from here on: it is checked
-    // against what the step rests on.
-    switch (CheckReadBasis(target, engine.connection(), error)) {
-    case ReadBasisCheck::Holds: break;
-    case ReadBasisCheck::Refused: return UnderLocks::Refused;
-    case ReadBasisCheck::Changed: return UnderLocks::Changed;
-    }
-    std::optional<FolderReplaceLock> folder;
-    if (rename) {
-        folder.emplace(QFileInfo(target).absolutePath());
+    const QString folderPath = QFileInfo(target).absolutePath();
+    const auto began = std::chrono::steady_clock::now();
+    // Pauses between the turns that a connection ends which came as the
+    // mode changed hands, within the patience, as the engine waits.
+    std::optional<LockWait> pacing;
+    const auto busy = [&] {
+        FailWith(error, JournalBesideMessage(target, {JournalBeside::State::Busy, QString()}, verb));
+    };
+    const auto nextTurn = [&](const QString& refusal) {
+        if (!pacing)
+            pacing.emplace(WaitForHolderOf(target, ConnectionOfThisProcessOn(target)), patienceLeft(began));
+        return pacing->pause() || FailWith(error, refusal);
+    };
+    // Each turn that finds another file at the name follows another save
+    // that put it there; a name replaced at every turn is another program's
+    // work.
+    int replaced = 0;
+    const auto nextFile = [&] {
+        if (++replaced < 5)
+            return true;
+        busy();
+        return false;
+    };
+    for (;;) {
+        // The locks are taken so that no wait holds one that another party
+        // needs: the folder's replace lock (which every process of the
+        // program holds from its last check to its rename) is waited for
+        // holding nothing; the engine's write lock is then tried without a
+        // wait, and where another connection holds it, the folder's is let
+        // go, the engine's waited for as the engine waits (holding nothing
+        // between its tries), and the folder's tried again without a wait.
+        std::optional<FolderReplaceLock> folder(std::in_place, folderPath);
         if (!folder->held()) {
-            FailWith(error, cannotLock(*folder, target));
+            FailWith(error, FolderLockRefusal(*folder, target));
             return UnderLocks::Refused;
         }
-    }
-    if (!nothingToApplyBeside(target))
-        return UnderLocks::Recheck;
-    // Certain now: a file in write-ahead-log mode leaves it (EngineWriteLock.h).
-    if (!engine.readyForReplace()) {
-        FailWith(error, engine.refusalMessage(verb));
-        return UnderLocks::Refused;
-    }
-    // The lock was let go for that change of mode and is held again: another
-    // program may have committed in between.
-    if (engine.tookAgain()) {
-        switch (CheckReadBasis(target, engine.connection(), error)) {
-        case ReadBasisCheck::Holds: break;
-        case ReadBasisCheck::Refused: engine.replaceFailed(); return UnderLocks::Refused;
-        case ReadBasisCheck::Changed: engine.replaceFailed(); return UnderLocks::Changed;
+        std::optional<EngineWriteLock> engine(std::in_place, target, std::chrono::milliseconds(0));
+        if (engine->busy()) {
+            engine.reset();
+            folder.reset();
+            engine.emplace(target, patienceLeft(began));
+            if (engine->held()) {
+                folder.emplace(folderPath, false);
+                if (folder->busy())
+                    continue; // its holder is waited for at the next turn, nothing held
+                if (!folder->held()) {
+                    FailWith(error, FolderLockRefusal(*folder, target));
+                    return UnderLocks::Refused;
+                }
+            }
         }
+        if (!engine->held()) {
+            FailWith(error, engine->refusalMessage(verb));
+            return UnderLocks::Refused;
+        }
+        // No other program commits into the file from here on, and no other
+        // process of this one renames over it: it is checked against what
+        // the step rests on.
+        switch (checkLocked(*engine, target, error)) {
+        case LockedFile::Holds: break;
+        case LockedFile::Replaced:
+            if (!nextFile())
+                return UnderLocks::Refused;
+            continue;
+        case LockedFile::Refused: return UnderLocks::Refused;
+        case LockedFile::Changed: return UnderLocks::Changed;
+        }
+        if (!nothingToApplyBeside(target))
+            return UnderLocks::Recheck;
+        // Certain now: a file in write-ahead-log mode leaves it (EngineWriteLock.h).
+        if (!engine->readyForReplace()) {
+            if (engine->busy()) {
+                const QString refusal = engine->refusalMessage(verb);
+                engine.reset();
+                folder.reset();
+                if (!nextTurn(refusal))
+                    return UnderLocks::Refused;
+                continue;
+            }
+            FailWith(error, engine->refusalMessage(verb));
+            return UnderLocks::Refused;
+        }
+        // The lock was let go for that change of mode and is held again: another
+        // program may have committed in between.
+        if (engine->tookAgain()) {
+            switch (checkLocked(*engine, target, error)) {
+            case LockedFile::Holds: break;
+            case LockedFile::Replaced:
+                engine->replaceFailed();
+                engine.reset();
+                folder.reset();
+                if (!nextFile())
+                    return UnderLocks::Refused;
+                continue;
+            case LockedFile::Refused: engine->replaceFailed(); return UnderLocks::Refused;
+            case LockedFile::Changed: engine->replaceFailed(); return UnderLocks::Changed;
+            }
+        }
+        if (const int err = act(); err != 0) {
+            // Refused all the same, for a reason nobody could know first: the file goes back into its mode.
+            engine->replaceFailed();
+            if (err > 0)
+                FailWith(error, actFailure(err, target, rename, verb));
+            return UnderLocks::Refused;
+        }
+        return UnderLocks::Done;
     }
-    if (const int err = act(); err != 0) {
-        // Refused all the same, for a reason nobody could know first: the file goes back into its mode.
-        engine.replaceFailed();
-        if (err > 0)
-            FailWith(error, actFailure(err, target, rename, verb));
-        return UnderLocks::Refused;
-    }
-    return UnderLocks::Done;
 }
 
 bool SettledThenUnderLocks(const QString& target, bool rename, const QString& verb, const std::function<int()>& act,

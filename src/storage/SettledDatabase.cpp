@@ -460,6 +460,16 @@ void SettledDatabase::connect(const QString& path, Mode mode, const JournalBesid
     path_ = path;
 }
 
+void SettledDatabase::waitForLocks(bool wait)
+{
+    if (!connection_.isOpen())
+        return;
+    if (wait)
+        connection_.waitAsTheEngineWaits();
+    else
+        sqlite3_busy_handler(connection_.handle(), nullptr, nullptr);
+}
+
 void SettledDatabase::close()
 {
     if (connection_.isOpen()) {

@@ -215,6 +215,9 @@ public:
     sqlite3* handle() const { return connection_.handle(); }
     // The file the connection opened, wherever its name leads now.
     const FileKey& file() const { return connection_.file(); }
+    // Whether a lock another connection holds is waited for as the engine
+    // waits (as an open sets it), or refused at once.
+    void waitForLocks(bool wait);
 
 protected:
     // The steps of an open, for a caller that settles first (Database.h).

@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -342,21 +343,158 @@ bool sourceAllowsCopy(const QString& source, QString* error)
     return FailWith(error, JournalBesideMessage(source, beside, QStringLiteral("copied")));
 }
 
-// The stamp of a file in the rollback mode just committed through db: its
-// bytes, read under the read lock taken right after the commit, when no
-// other connection committed in between (the engine's data version, read
-// inside the write transaction, is the same); else of a content not known.
-FileStamp bytesAfterCommit(SettledDatabase& db, const QString& target, qint64 version)
+// The stamp of the file just committed through db, for the next write to
+// rest on, taken from what the commit left (ContentDigest and the bytes are
+// not read where the version tells): under the read lock taken right after
+// the commit, when no other connection committed in between (the engine's
+// data version, read inside the write transaction, is the same). In the
+// rollback mode the read lock keeps every writer out. A file in
+// write-ahead-log mode first has the log checked into it and emptied, where
+// no other connection is in the way (nothing waits for one): the file then
+// holds the commit, and its version moves at the next commit into the log.
+// Where that cannot be done, the content the read transaction sees is the
+// stamp. Else of a content not known.
+FileStamp stampAfterCommit(SettledDatabase& db, const QString& target, qint64 version, bool writeAheadLog)
 {
     try {
+        bool logEmptied = false;
+        if (writeAheadLog) {
+            db.waitForLocks(false);
+            int logFrames = -1, checkedIn = -1;
+            logEmptied = sqlite3_wal_checkpoint_v2(db.handle(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, &logFrames,
+                                                   &checkedIn) == SQLITE_OK &&
+                         logFrames == 0;
+            db.waitForLocks(true);
+        }
         const ReadTransaction read(db);
         db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_schema"));
-        if (db.scalar(QStringLiteral("PRAGMA data_version")).toLongLong() == version)
-            return FileStamp(target);
+        if (db.scalar(QStringLiteral("PRAGMA data_version")).toLongLong() != version)
+            return FileStamp::OfWrittenContent(target, {});
+        if (!writeAheadLog)
+            return FileStamp::OfOwnCommit(target);
+        if (logEmptied) {
+            // A writer of another program may commit into the log meanwhile:
+            // the version is of this commit only while the log holds none.
+            FileStamp stamp = FileStamp::OfOwnCommit(target);
+            if (stamp.isKnown())
+                return stamp;
+        }
+        return FileStamp::OfWrittenContent(target, ContentDigest(db.handle()));
     } catch (const DatabaseError&) {
     }
     return FileStamp::OfWrittenContent(target, {});
 }
+
+// The locks of a save of several files, taken all or none: every target
+// folder's replace lock and every target's engine write lock. Each is tried
+// without a wait; where one is held by another party, every lock taken is
+// let go, that one is waited for (holding nothing else) and the others are
+// tried again without a wait, within the engine's patience for the
+// engine's locks, so that no wait holds a lock another party needs (another
+// program that takes the same files in another order is never kept waiting
+// for this save's patience, nor this save for its). The engine's locks are
+// then checked to hold the files at the names.
+class SetLocks {
+public:
+    // False, with the target whose lock could not be taken and the reason,
+    // when they could not all be taken; nothing is held then.
+    bool take(const std::vector<QString>& targets, QString* failedTarget, QString* error)
+    {
+        std::vector<QString> files = targets;
+        std::sort(files.begin(), files.end());
+        std::vector<QString> folders;
+        for (const QString& file : files)
+            folders.push_back(folderOf(file));
+        std::sort(folders.begin(), folders.end());
+        folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
+        // The locks in one order: the folders', then the files'.
+        const std::size_t count = folders.size() + files.size();
+        const auto began = std::chrono::steady_clock::now();
+        const auto patienceLeft = [&] {
+            const auto spent =
+                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
+            return std::max(EnginePatience() - spent, std::chrono::milliseconds(0));
+        };
+        std::size_t waitFor = count; // count: none to wait for
+        for (int replaced = 0;;) {
+            letGo();
+            const auto takeOne = [&](std::size_t n, bool wait) {
+                if (n < folders.size()) {
+                    folders_.push_back(std::make_unique<FolderReplaceLock>(folders[n], wait));
+                    return folders_.back()->held() ? Taken::Held : folders_.back()->busy() ? Taken::Busy : Taken::Failed;
+                }
+                const QString& file = files[n - folders.size()];
+                engines_.emplace_back(file, std::make_unique<EngineWriteLock>(
+                                                file, wait ? patienceLeft() : std::chrono::milliseconds(0)));
+                const EngineWriteLock& lock = *engines_.back().second;
+                return lock.held() ? Taken::Held : lock.busy() && !wait ? Taken::Busy : Taken::Failed;
+            };
+            const auto refuse = [&](std::size_t n) {
+                if (n < folders.size()) {
+                    const FolderReplaceLock& lock = *folders_.back();
+                    *failedTarget = *std::find_if(files.begin(), files.end(),
+                                                  [&](const QString& f) { return folderOf(f) == folders[n]; });
+                    FailWith(error, FolderLockRefusal(lock, *failedTarget));
+                } else {
+                    *failedTarget = files[n - folders.size()];
+                    FailWith(error, engines_.back().second->refusalMessage(QStringLiteral("replaced")));
+                }
+                letGo();
+                return false;
+            };
+            if (waitFor < count && takeOne(waitFor, true) != Taken::Held)
+                return refuse(waitFor);
+            std::size_t busy = count;
+            for (std::size_t n = 0; n < count && busy == count; ++n) {
+                if (n == waitFor)
+                    continue;
+                switch (takeOne(n, false)) {
+                case Taken::Held: break;
+                case Taken::Busy: busy = n; break;
+                case Taken::Failed: return refuse(n);
+                }
+            }
+            if (busy < count) {
+                waitFor = busy;
+                continue;
+            }
+            // Another save may have renamed its file over a name meanwhile:
+            // the locks are taken again on the files now there.
+            const bool moved = std::any_of(engines_.begin(), engines_.end(), [](const auto& held) {
+                return held.second->connection() && !IsFileAt(held.second->file(), held.first);
+            });
+            if (!moved)
+                return true;
+            waitFor = count;
+            if (++replaced == 5) {
+                *failedTarget = files.front();
+                letGo();
+                return FailWith(error, JournalBesideMessage(*failedTarget, {JournalBeside::State::Busy, QString()},
+                                                            QStringLiteral("replaced")));
+            }
+        }
+    }
+
+    // The connection that holds target's lock (null when nothing was locked).
+    sqlite3* connectionOf(const QString& target) const
+    {
+        for (const auto& held : engines_)
+            if (held.first == target)
+                return held.second->connection();
+        return nullptr;
+    }
+
+private:
+    enum class Taken { Held, Busy, Failed };
+    void letGo()
+    {
+        engines_.clear();
+        folders_.clear();
+    }
+
+    std::vector<std::unique_ptr<FolderReplaceLock>> folders_;
+    std::vector<std::pair<QString, std::unique_ptr<EngineWriteLock>>> engines_;
+};
 
 // A part of a save: its target and how its new file is built.
 struct PartPlan {
@@ -456,7 +594,7 @@ bool savePartsFromTemplate(std::vector<TemplateFilePart>& parts, WhenOneIsKept w
             return FailWith(error, firstFailure);
         }
         NoteSaveStep(SaveStep::Built, plan.target);
-        built.push_back(WritesRestOnAnyRead() ? FileStamp::OfBuiltFile(plan.target, building->path()) : FileStamp());
+        built.push_back(WritesRestOnAnyRead() ? FileStamp::OfNewFile(plan.target, building->path()) : FileStamp());
         buildings.push_back(std::move(building));
     }
     // A journal beside a target is settled or refused before any is replaced.
@@ -471,25 +609,27 @@ bool savePartsFromTemplate(std::vector<TemplateFilePart>& parts, WhenOneIsKept w
     // Every target is taken from other programs before the record makes the
     // set one that must be finished: a target that another program is
     // writing refuses the set now, while nothing is in its place, never
-    // later over that program's commit. Taken in the order of their names,
-    // as every save of several files takes them.
-    std::vector<std::unique_ptr<EngineWriteLock>> engineLocks;
+    // later over that program's commit. The locks are taken all or none
+    // (SetLocks), and held until the last rename.
+    SetLocks setLocks;
     if (going.size() > 1) {
-        std::vector<std::size_t> order = going;
-        std::sort(order.begin(), order.end(),
-                  [&](std::size_t a, std::size_t b) { return plans[a].target < plans[b].target; });
-        for (const std::size_t i : order) {
-            engineLocks.push_back(std::make_unique<EngineWriteLock>(plans[i].target));
-            if (!engineLocks.back()->held()) {
-                failAt(parts[i],
-                       engineLocks.back()->refusalMessage(QStringLiteral("replaced")));
-                return FailWith(error, firstFailure);
-            }
-            // A set is not asked about half-way: a target that no longer
-            // holds what the save rests on refuses it now.
-            QString reason;
-            if (CheckReadBasis(plans[i].target, engineLocks.back()->connection(), &reason) != ReadBasisCheck::Holds) {
-                failAt(parts[i], reason.isEmpty() ? ChangedSinceReadReason(plans[i].target) : reason);
+        std::vector<QString> setTargets;
+        for (const std::size_t i : going)
+            setTargets.push_back(plans[i].target);
+        QString failedTarget, reason;
+        if (!setLocks.take(setTargets, &failedTarget, &reason)) {
+            const auto failed = std::find_if(going.begin(), going.end(),
+                                             [&](std::size_t i) { return plans[i].target == failedTarget; });
+            failAt(parts[failed == going.end() ? going.front() : *failed], reason);
+            return FailWith(error, firstFailure);
+        }
+        // A set is not asked about half-way: a target that no longer
+        // holds what the save rests on refuses it now.
+        for (std::size_t k = 0; k < going.size(); ++k) {
+            const QString& target = plans[going[k]].target;
+            QString refusal;
+            if (CheckReadBasis(target, setLocks.connectionOf(target), &refusal) != ReadBasisCheck::Holds) {
+                failAt(parts[going[k]], refusal.isEmpty() ? ChangedSinceReadReason(target) : refusal);
                 return FailWith(error, firstFailure);
             }
         }
@@ -525,7 +665,7 @@ bool savePartsFromTemplate(std::vector<TemplateFilePart>& parts, WhenOneIsKept w
         }
         part.written = true;
         if (!built[k].path().isEmpty())
-            NoteWritten(built[k]);
+            NoteWritten(built[k].renamedIntoPlace());
     }
     if (!records.isEmpty()) {
         OwnSet done;
@@ -614,7 +754,7 @@ bool ChangeFileInPlace(const QString& path, const std::function<void(Database&)>
     if (!checkTarget(target, error))
         return false;
     SettleLeftBeside({target});
-    enum class Change { Done, Failed, Changed };
+    enum class Change { Done, Failed, Changed, Replaced };
     const auto changeOnce = [&] {
         Database db;
         try {
@@ -623,6 +763,11 @@ bool ChangeFileInPlace(const QString& path, const std::function<void(Database&)>
             // is waited for by the transaction, as the engine waits.
             db.open(target, Database::Mode::ReadWrite, Database::Settling::Journal, verb);
             Transaction transaction(db);
+            // The file locked is the one at the name: a save that renamed
+            // another file over it while this one waited for the lock has
+            // put that file in its place, which is opened and locked again.
+            if (!IsFileAt(db.file(), target))
+                return Change::Replaced;
             // Under the write lock no other program commits: the change is
             // made only into the file it rests on (ReadBasis.h).
             switch (CheckReadBasis(target, db.handle(), error)) {
@@ -643,11 +788,9 @@ bool ChangeFileInPlace(const QString& path, const std::function<void(Database&)>
             const bool writeAheadLog =
                 db.scalar(QStringLiteral("PRAGMA journal_mode")).toString().compare(QLatin1String("wal"),
                                                                                    Qt::CaseInsensitive) == 0;
-            const QByteArray content = writeAheadLog ? ContentDigest(db.handle()) : QByteArray();
             const qint64 version = db.scalar(QStringLiteral("PRAGMA data_version")).toLongLong();
             transaction.commit();
-            NoteWritten(writeAheadLog ? FileStamp::OfWrittenContent(target, content)
-                                      : bytesAfterCommit(db, target, version));
+            NoteWritten(stampAfterCommit(db, target, version, writeAheadLog));
             return Change::Done;
         } catch (const ForeignJournalError& e) {
             FailWith(error, e.message());
@@ -661,13 +804,18 @@ bool ChangeFileInPlace(const QString& path, const std::function<void(Database&)>
         return Change::Failed;
     };
     return writeInto(path, error, [&] {
-        for (;;) {
+        for (int replaced = 0;;) {
             switch (changeOnce()) {
             case Change::Done: return true;
             case Change::Failed: return false;
             case Change::Changed:
                 if (!MayWriteOverChange(target, verb, error))
                     return false;
+                break;
+            case Change::Replaced:
+                // Replaced at every turn: another program is at work on it.
+                if (++replaced == 3)
+                    return FailWith(error, JournalBesideMessage(target, {JournalBeside::State::Busy, QString()}, verb));
                 break;
             }
         }

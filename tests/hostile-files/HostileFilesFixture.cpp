@@ -1,6 +1,7 @@
 #include "HostileFilesFixture.h"
 
 #include "FileContents.h"
+#include "WaitGuard.h"
 
 #include "core/ProgramFolder.h"
 #include "storage/Database.h"
@@ -8,8 +9,10 @@
 #include <sqlite3.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
 #include <csignal>
 #include <cstdio>
@@ -179,6 +182,18 @@ ForkedWorker::ForkedWorker(const std::function<QString(const std::function<void(
     if (::write(events[1], said.constData(), said.size()) != said.size())
         ::_exit(2);
     ::_exit(0);
+}
+
+bool WaitForFile(const QString& path)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!QFile::exists(path)) {
+        if (waited.elapsed() > kWaitGuardMs)
+            return false;
+        QThread::msleep(1);
+    }
+    return true;
 }
 
 void GiveToNobody(const QString& path)

@@ -62,6 +62,9 @@ public:
     ForkedWorker(const std::function<QString(const std::function<void(char event)>& report)>& work, bool asNobody);
 };
 
+// Waits until a file is at path (another process's latch); false when none
+// came within the guard.
+bool WaitForFile(const QString& path);
 // Gives the file or folder to the user nobody, when the test runs as root.
 void GiveToNobody(const QString& path);
 

@@ -6,6 +6,7 @@
 
 #include "storage/Database.h"
 #include "storage/FileStamp.h"
+#include "storage/ReadBasis.h"
 #include "storage/TemplateFileSave.h"
 
 #include <sqlite3.h>
@@ -326,4 +327,123 @@ TEST_F(FileStampTest, OfAFileInWriteAheadLogModeTheRowsDecideWhereTheBytesMoved)
     EXPECT_FALSE(ContentDigestOf(text).isEmpty());
     EXPECT_NE(ContentDigestOf(text), none);
     EXPECT_NE(ContentDigestOf(text), ContentDigestOf(filledLfq(dir_.path(), QStringLiteral("db"))));
+}
+
+namespace {
+// A value of the grouped file changed where it lies (the species' name,
+// one letter), the file's size, header and every other byte kept: what a
+// program that writes the file's bytes itself (a copy of another version of
+// the same size) leaves.
+void changeValueInPlace(const QString& file)
+{
+    QByteArray bytes = bytesOf(file);
+    const qsizetype at = bytes.indexOf("Sardinella", 100);
+    ASSERT_GT(at, 0);
+    bytes[at + 9] = 'b';
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+} // namespace
+
+namespace {
+// The stamp of what the program itself wrote into file just now (a change
+// in place on behalf of a window that read it).
+FileStamp ownChange(const QString& file, const QString& remarks)
+{
+    const WritesRestOnRead basis(FileStamp(file, FileStamp::WithContent::Kept));
+    EXPECT_TRUE(ChangeFileInPlace(file, [&](Database& db) {
+        db.execute(QStringLiteral("UPDATE \"Grouped_LF\" SET \"Remarks\" = ?1"), {remarks});
+    }));
+    return basis.written();
+}
+} // namespace
+
+// Every change of the file after a stamp is seen, whether the stamp was
+// taken as a window read the file or of what the program wrote itself, in
+// either of the engine's journal modes: a commit of another program (two
+// within one tick of the file system's clock among them), a rename over the
+// file, a copy over it of the same size, a value changed in place with the
+// header kept, all at once after the stamp; while nothing changes, or only
+// a connection opens and closes, the stamp stays current.
+TEST_F(FileStampTest, EveryChangeRightAfterAStampIsSeen)
+{
+    const struct {
+        const char* name;
+        std::function<void(const QString&)> change;
+        bool current;
+    } changes[] = {
+        {"untouched", [](const QString&) {}, true},
+        {"a connection opened and closed", [](const QString& f) { runOwnConnection(f, "SELECT count(*) FROM sqlite_schema"); },
+         true},
+        {"a commit of another program",
+         [](const QString& f) { runOwnConnection(f, "UPDATE \"GLF_Measures\" SET \"Frequency\" = 7 WHERE \"Midlength\" = 14"); },
+         false},
+        {"two commits of another program",
+         [](const QString& f) {
+             runOwnConnection(f, "UPDATE \"GLF_Measures\" SET \"Frequency\" = 7 WHERE \"Midlength\" = 14");
+             runOwnConnection(f, "UPDATE \"GLF_Measures\" SET \"Frequency\" = 8 WHERE \"Midlength\" = 16");
+         },
+         false},
+        {"renamed over by a copy with one value changed",
+         [](const QString& f) {
+             ASSERT_TRUE(QFile::copy(f, f + ".other"));
+             runOwnConnection(f + ".other", "UPDATE \"GLF_Measures\" SET \"Frequency\" = 7 WHERE \"Midlength\" = 14");
+             ASSERT_EQ(::rename(QFile::encodeName(f + ".other").constData(), QFile::encodeName(f).constData()), 0);
+         },
+         false},
+        {"copied over by a file of the same size",
+         [](const QString& f) {
+             ASSERT_TRUE(QFile::copy(f, f + ".other"));
+             changeValueInPlace(f + ".other");
+             ASSERT_EQ(QFileInfo(f + ".other").size(), QFileInfo(f).size());
+             ASSERT_TRUE(write(f, bytesOf(f + ".other")));
+         },
+         false},
+        {"a value changed in place, header kept", [](const QString& f) { changeValueInPlace(f); }, false},
+    };
+    int n = 0;
+    for (const bool logMode : {false, true})
+        for (const bool ownWrite : {false, true})
+            for (const auto& c : changes) {
+                SCOPED_TRACE(std::string(c.name) + (logMode ? ", write-ahead-log mode" : ", rollback mode") +
+                             (ownWrite ? ", of the program's own write" : ", taken as it was read"));
+                const QString file = filledLfq(dir_.path(), QStringLiteral("changed%1").arg(++n));
+                if (logMode)
+                    runOwnConnection(file, "PRAGMA journal_mode = WAL");
+                const FileStamp stamp = ownWrite ? ownChange(file, QStringLiteral("ours"))
+                                                 : FileStamp(file, FileStamp::WithContent::Kept);
+                ASSERT_TRUE(stamp.isCurrent());
+                c.change(file);
+                if (HasFatalFailure())
+                    return;
+                EXPECT_EQ(stamp.isCurrent(), c.current);
+            }
+}
+
+// The program's own write is stamped from what it wrote: a write that rests
+// on the stamp finds it current without reading the file, and the next one
+// rests on the stamp of that write in turn (a window writing alone is never
+// taken for another program).
+TEST_F(FileStampTest, WritesOfAWindowWorkingAloneEachRestOnTheLast)
+{
+    for (const bool logMode : {false, true}) {
+        SCOPED_TRACE(logMode ? "write-ahead-log mode" : "rollback mode");
+        const QString file = filledLfq(dir_.path(), logMode ? QStringLiteral("alone-log") : QStringLiteral("alone"));
+        if (logMode)
+            runOwnConnection(file, "PRAGMA journal_mode = WAL");
+        FileStamp read(file, FileStamp::WithContent::Kept);
+        for (int i = 0; i < 3; ++i) {
+            const WritesRestOnRead basis(read);
+            QString error;
+            ASSERT_TRUE(ChangeFileInPlace(file, [&](Database& db) {
+                db.execute(QStringLiteral("UPDATE \"Grouped_LF\" SET \"Remarks\" = ?1"), {QString::number(i)});
+            }, &error)) << error.toStdString();
+            ASSERT_TRUE(basis.written().isKnown());
+            read = basis.written();
+            EXPECT_TRUE(read.isCurrent());
+        }
+        // Nothing of the log is left beside a file written alone.
+        EXPECT_LE(QFileInfo(file + "-wal").size(), 0);
+    }
 }
