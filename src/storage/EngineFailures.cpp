@@ -26,15 +26,6 @@ QString systemWords(int error)
     return QString::fromLocal8Bit(strerror_r(error, buffer, sizeof buffer));
 }
 
-bool diskFull(int err)
-{
-#ifdef EDQUOT
-    if (err == EDQUOT)
-        return true;
-#endif
-    return err == ENOSPC;
-}
-
 // Whether this process may write the file or folder at path, as the system
 // judges it (a folder of a read-only mount may not be written by anyone).
 bool mayWrite(const QString& path)
@@ -95,6 +86,15 @@ QString writeProtectionCause(const QString& file, int engineCode, int primary)
 }
 } // namespace
 
+bool IsDiskFull(int systemErrno)
+{
+#ifdef EDQUOT
+    if (systemErrno == EDQUOT)
+        return true;
+#endif
+    return systemErrno == ENOSPC;
+}
+
 EngineFailureKind KindOfEngineCodes(int code, int systemErrno)
 {
     using Kind = EngineFailureKind;
@@ -103,7 +103,7 @@ EngineFailureKind KindOfEngineCodes(int code, int systemErrno)
         return Kind::DiskFull;
     if (primary == SQLITE_CANTOPEN || primary == SQLITE_IOERR) {
         // A call of the system failed: its reason first.
-        if (diskFull(systemErrno))
+        if (IsDiskFull(systemErrno))
             return Kind::DiskFull;
         switch (systemErrno) {
         case EACCES:

@@ -35,6 +35,10 @@ enum class EngineFailureKind {
                     // them may have been interrupted, its journal beside that name (the engine's limit)
 };
 
+// Whether the system's error number says that the disk is full (or the
+// user's share of it, a quota).
+bool IsDiskFull(int systemErrno);
+
 // The kind of a failure from the engine's codes alone.
 EngineFailureKind KindOfEngineCodes(int engineCode, int systemErrno);
 

@@ -1,5 +1,7 @@
 #include "storage/StorageMessages.h"
 
+#include "storage/EngineFailures.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QStringList>
@@ -19,15 +21,6 @@ QString keepJournal(const QString& journal)
 {
     return QStringLiteral(" %1 must stay beside the file: it holds the file's last complete state.")
         .arg(native(journal));
-}
-
-bool diskFull(int err)
-{
-#ifdef EDQUOT
-    if (err == EDQUOT)
-        return true;
-#endif
-    return err == ENOSPC;
 }
 
 // What lies under a name that must be a plain file.
@@ -99,7 +92,7 @@ QString JournalBesideMessage(const QString& path, const JournalBeside& beside, c
                                   "copies: %2 and every name numbered after it up to %3 are taken.")
                        .arg(journal, native(beside.blocker), native(beside.blocker + QStringLiteral("-%1").arg(kKeptNames))) +
                    keepJournal(beside.journal) + QStringLiteral(" Please move some of them elsewhere and try again.");
-        if (diskFull(beside.error))
+        if (IsDiskFull(beside.error))
             return interrupted + QStringLiteral(", and the disk is full.") + keepJournal(beside.journal) +
                    QStringLiteral(" Please make room on the disk and try again.");
         return interrupted +
@@ -205,12 +198,9 @@ QString NoDescriptorLeftReason(const QString& file, int err)
 
 QString WriteFailureReason(int err, const QString& target, const QString& fallback)
 {
-    switch (err) {
-    case ENOSPC:
-#ifdef EDQUOT
-    case EDQUOT:
-#endif
+    if (IsDiskFull(err))
         return QStringLiteral("The disk is full.");
+    switch (err) {
     case EACCES:
     case EPERM:
     case EROFS:
