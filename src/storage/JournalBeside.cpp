@@ -156,7 +156,8 @@ JournalBeside InspectJournalBeside(const QString& path)
                                    (fit = journalFitsFile(journal, journalHeader, file, header)) == JournalFit::No))
                 return {JournalBeside::State::Foreign, journal};
             pending = {JournalBeside::State::Pending, journal};
-            pending.firstPageFits = fit == JournalFit::FirstPage;
+            pending.firstPageFits = fit == JournalFit::FirstPage || fit == JournalFit::FirstPageWritten;
+            pending.firstPageWritten = fit == JournalFit::FirstPageWritten;
         }
     }
     return pending;

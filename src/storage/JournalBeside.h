@@ -54,6 +54,10 @@ struct JournalBeside {
     // (a write that changed values in place, or a log) nothing in the files
     // tells whose the journal is: only that nothing in it contradicts the file.
     bool firstPageFits = false;
+    // State::Pending: the file's first page is the one the interrupted write
+    // made from the journal's copy of it (JournalFit::FirstPageWritten): the
+    // write reached this very file, and the journal is judged its own.
+    bool firstPageWritten = false;
     // State::Busy: the connections of other programs that hold the file only
     // read it (a file in write-ahead-log mode that they have open).
     bool readersOnly = false;

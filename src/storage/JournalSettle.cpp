@@ -386,6 +386,7 @@ private:
         report_.journal = journalApplied_ ? journal_ : QString();
         report_.log = logApplied_ ? log_ : QString();
         report_.firstPageFits = beside_.firstPageFits;
+        report_.firstPageWritten = beside_.firstPageWritten;
         const int applied = err != 0 ? err : applyToCopy(copy_, file_, journalApplied_, logApplied_, &report_);
         if (foundNow(file_) != found_)
             return StepEnd::again(); // written while it was copied
@@ -404,15 +405,21 @@ private:
         return StepEnd::next();
     }
 
-    // 3. The file and its journals as they were found, kept beside it. A
-    // log alone, which the engine reads as the file's and whose result is
-    // sound, is the file's ordinary state in write-ahead-log mode (another
-    // program that had the file open could not check it in at its close):
-    // it is read as the engine reads it, nothing kept and nothing said, for
-    // going back to the file without it would undo that program's commits.
+    // 3. The file and its journals as they were found, kept beside it where
+    // the user may need to go back to them: only when the journal changed
+    // the file and is not judged the file's own. A journal whose write
+    // reached this very file (the file's first page is the one that write
+    // made: JournalBeside::firstPageWritten) is the file's own, and the file
+    // as found is that write half done, no file to go back to; one that
+    // changed nothing leaves the file as it was found. A log alone, which
+    // the engine reads as the file's and whose result is sound, is the
+    // file's ordinary state in write-ahead-log mode (another program that
+    // had the file open could not check it in at its close): it is read as
+    // the engine reads it, nothing kept and nothing said, for going back to
+    // the file without it would undo that program's commits.
     StepEnd keep()
     {
-        if (!journalApplied_)
+        if (!journalApplied_ || !report_.journalChanged || beside_.firstPageWritten)
             return StepEnd::next();
         const int err = keepAsFound(file_, journalApplied_, logApplied_, found_, &kept_);
         if (err < 0)

@@ -61,10 +61,13 @@ QString JournalBesideMessage(const QString& path, const JournalBeside& beside, c
         if (beside.mayBeOwn)
             return QStringLiteral("The file %1 cannot be %3: %2 beside it holds an interrupted write that fits the "
                                   "file, but the file with that write undone would not be a sound file of its type, "
-                                  "so whose %2 is cannot be told. %2 was left where it is. If it is the file's own, "
-                                  "the file is half written without it, and %2 must stay beside it: the write cannot "
-                                  "be undone here. If it belongs to another file of this name, move it beside that "
-                                  "file; then %1 can be %3 as it is.")
+                                  "so whose %2 is cannot be told from the files. %2 was left where it is. It is the "
+                                  "file's own if a program that was writing %1 stopped before it finished (it was "
+                                  "closed by force or failed, or the computer stopped) and %1 has not been replaced "
+                                  "or copied over since: then the file is half written without it, and %2 must stay "
+                                  "beside it: the write cannot be undone here. If instead %1 was put here (restored "
+                                  "from a backup, copied from elsewhere) after %2 was left beside it, or %2 came from "
+                                  "beside another copy of %1, move %2 beside that copy; then %1 can be %3 as it is.")
                 .arg(file, journal, verb);
         // Its header, or what it makes of the file, proves it another file's.
         return QStringLiteral("The file %1 cannot be %3 while %2, which does not belong to it, lies beside it. "
@@ -155,6 +158,18 @@ QString SettledMessage(const QString& file, const SettleReport& settled)
                     : QStringLiteral(" %1 held no committed change; nothing of it was written into the file, and it "
                                      "was removed.")
                           .arg(L);
+    const QString withCommits = log && settled.logChanged
+                                    ? QStringLiteral(", with the commits of another program that %1 held").arg(L)
+                                    : QString();
+    // Nothing kept: the journal was the file's own, or changed nothing.
+    // There is no other state of the file to go back to, and no advice.
+    if (settled.keptFile.isEmpty()) {
+        if (journal && settled.journalChanged && settled.firstPageWritten)
+            text += QStringLiteral(" %1 was the file's own: the file's first page is the one that write made from "
+                                   "the copy %1 holds of it.")
+                        .arg(J);
+        return text + QStringLiteral(" %1 holds its last complete state%2.").arg(F, withCommits);
+    }
     QStringList keptNames = {QStringLiteral("the file as it was found as %1").arg(K)};
     if (journal)
         keptNames << QStringLiteral("%1 as %2").arg(J, native(settled.keptJournal));
@@ -164,27 +179,31 @@ QString SettledMessage(const QString& file, const SettleReport& settled)
     text += QStringLiteral(" Kept beside it are ") +
             (keptNames.isEmpty() ? lastKept : keptNames.join(QStringLiteral(", ")) + QStringLiteral(" and ") + lastKept) +
             QLatin1Char('.');
-    if (!settled.journalChanged && !settled.logChanged)
-        return text + QStringLiteral(" %1 holds the same as %2.").arg(F, K);
-    if (settled.journalChanged) {
-        if (settled.firstPageFits)
-            return text + QStringLiteral(" %1 fits the file in every check the files allow: it was the file's own, so "
-                                         "%2 now holds its last complete state, and %3, the file half written, is not "
-                                         "a file to go back to.")
-                              .arg(J, F, K);
-        // Going back keeps the commits of another program that the log held:
-        // the log kept goes beside the file again, under the log's name.
-        const QString withLog =
-            log ? QStringLiteral(" with %1 beside it as %2 (it holds the commits of another program)")
-                      .arg(native(settled.keptLog), L)
-                : QString();
-        return text + QStringLiteral(" Whether %1 was this file's own cannot be told from the files. If it was, %2 now "
-                                     "holds its last complete state, and %3 is the file half written. If %2 does not "
-                                     "hold what you expect, %1 was not its own: close %2 and put %3 in its place%5, "
-                                     "without %4.")
-                          .arg(J, F, K, native(settled.keptJournal), withLog);
-    }
-    return text + QStringLiteral(" %1 holds the commits of another program that %2 held.").arg(F, L);
+    // Why it cannot be told, then what the user knows and the files do not:
+    // how the journal came beside the file.
+    text += settled.firstPageFits
+                ? QStringLiteral(" Whether %1 was this file's own cannot be told from the files: its copy of the "
+                                 "file's first page is the file's first page as it is, which the interrupted write "
+                                 "had not yet changed, so it fits this file and any copy of it alike.")
+                      .arg(J)
+                : QStringLiteral(" Whether %1 was this file's own cannot be told from the files: it holds no copy of "
+                                 "the file's first page (the interrupted write changed values in place), so nothing "
+                                 "in it ties it to this file rather than to another copy of it.")
+                      .arg(J);
+    // Going back keeps the commits of another program that the log held:
+    // the log kept goes beside the file again, under the log's name.
+    const QString withLog = log ? QStringLiteral(" with %1 beside it as %2 (it holds the commits of another program)")
+                                      .arg(native(settled.keptLog), L)
+                                : QString();
+    return text +
+           QStringLiteral(" It was its own if a program that was writing %1 stopped before it finished (it was closed "
+                          "by force or failed, or the computer stopped) and %1 has not been replaced or copied over "
+                          "since: then %1 now holds its last complete state%5, and %3 is %1 half written, not a file "
+                          "to go back to. It was not its own if %1 was put here (restored from a backup, copied from "
+                          "elsewhere) after %2 was left beside it, or if %2 came from beside another copy of %1: then "
+                          "%2 has put that copy's old pages into %1, and %3 is %1 as it was found, with nothing of %2 "
+                          "in it. To go back to it, close %1 and put %3 in its place%4, without %6.")
+               .arg(F, J, K, withLog, withCommits, native(settled.keptJournal));
 }
 
 QString SettledMessageTitle() { return QStringLiteral("Interrupted Write Finished"); }

@@ -26,13 +26,16 @@ struct SettleReport {
     bool journalChanged = false;
     bool logChanged = false;
     bool firstPageFits = false;
-    QString keptFile; // the file as it was found, kept under this name
+    bool firstPageWritten = false; // the journal judged the file's own (JournalBeside)
+    QString keptFile;              // the file as it was found, kept under this name (empty: nothing kept)
     QString keptJournal;
     QString keptLog;
 };
-// What the user is told once a settle is done: what lay beside the file,
-// what was done with it, what was kept, and which copy to go back to in
-// which case; under the title SettledMessageTitle().
+// What the user is told once a settle is done: what lay beside the file and
+// what was done with it; with nothing kept, that the file holds its last
+// complete state; with copies kept, why whose the journal was cannot be
+// told from the files, how the user can tell it, and what putting the copy
+// back gives. Under the title SettledMessageTitle().
 QString SettledMessage(const QString& file, const SettleReport& settled);
 QString SettledMessageTitle();
 

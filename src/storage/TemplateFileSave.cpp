@@ -622,6 +622,12 @@ bool ChangeFileInPlace(const QString& path, const std::function<void(Database&)>
             // journal of a change killed half-way among it); a writer at work
             // is waited for by the transaction, as the engine waits.
             db.open(target, Database::Mode::ReadWrite, Database::Settling::Journal, verb);
+            // The change stays in the engine's cache until its commit, which
+            // writes the file's first page before any other: a kill leaves a
+            // journal that changed nothing, or one whose write the file's
+            // first page shows, which the next settle judges the file's own
+            // (JournalBeside.h) and undoes without a copy to go back to.
+            db.execute(QStringLiteral("PRAGMA cache_spill = OFF"));
             Transaction transaction(db);
             // Under the write lock no other program commits: the change is
             // made only into the file it rests on (ReadBasis.h).
