@@ -6,13 +6,11 @@
 #include <sqlite3.h>
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
 #include <cstring>
 
-#include <fcntl.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -26,31 +24,14 @@ QString systemWords(int error)
     return QString::fromLocal8Bit(strerror_r(error, buffer, sizeof buffer));
 }
 
-// Whether this process may write the file or folder at path, as the system
-// judges it (a folder of a read-only mount may not be written by anyone).
-bool mayWrite(const QString& path)
-{
-    return ::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), W_OK, AT_EACCESS) == 0;
-}
-
-// The name of the user uid, or its number when the system knows no name.
-QString userName(std::uint32_t uid)
-{
-    struct passwd entry {};
-    struct passwd* found = nullptr;
-    char buffer[1024];
-    if (::getpwuid_r(uid, &entry, buffer, sizeof buffer, &found) == 0 && found && found->pw_name)
-        return QString::fromLocal8Bit(found->pw_name);
-    return QString::number(uid);
-}
-
 // A name beside the file that the engine must write and may not: its
 // owner, when another user owns it.
 QString notWritable(const QString& what, const QString& name)
 {
     const FileIdentity id = IdentityOf(name);
     if (id.exists && id.owner != ::geteuid())
-        return QStringLiteral("%1 %2 belongs to the user %3 and may not be written").arg(what, native(name), userName(id.owner));
+        return QStringLiteral("%1 %2 belongs to the user %3 and may not be written")
+            .arg(what, native(name), UserName(id.owner));
     return QStringLiteral("%1 %2 may not be written").arg(what, native(name));
 }
 
@@ -66,25 +47,34 @@ QString writeProtectionCause(const QString& file, int engineCode, int primary)
     // the engine makes beside it; a file in rollback mode is written through
     // a journal it makes there.
     if (engineCode == SQLITE_READONLY_DIRECTORY ||
-        ((logMode || primary == SQLITE_READONLY) && !mayWrite(folder) &&
-         (!logMode || !IdentityOf(index).exists))) {
+        ((logMode || primary == SQLITE_READONLY) && !MayBeWritten(folder) && (!logMode || !IdentityOf(index).exists))) {
         if (logMode)
             return QStringLiteral("it is in write-ahead-log mode, and the folder %1 may not be written").arg(native(folder));
         return QStringLiteral("the folder %1 may not be written, and the database engine keeps the file's journal "
                               "there while it writes the file")
             .arg(native(folder));
     }
-    if (logMode && IdentityOf(index).exists && !mayWrite(index))
+    if (logMode && IdentityOf(index).exists && !MayBeWritten(index))
         return QStringLiteral("it is in write-ahead-log mode, and ") + notWritable(QStringLiteral("its index"), index);
-    if (logMode && IdentityOf(log).exists && !mayWrite(log))
+    if (logMode && IdentityOf(log).exists && !MayBeWritten(log))
         return QStringLiteral("it is in write-ahead-log mode, and ") + notWritable(QStringLiteral("its log"), log);
-    if (primary == SQLITE_READONLY && !mayWrite(file))
+    if (primary == SQLITE_READONLY && !MayBeWritten(file))
         return QStringLiteral("it is write-protected");
     if (primary == SQLITE_READONLY)
         return QStringLiteral("the database engine could open it for reading only");
     return {};
 }
 } // namespace
+
+QString UserName(std::uint32_t uid)
+{
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    char buffer[1024];
+    if (::getpwuid_r(uid, &entry, buffer, sizeof buffer, &found) == 0 && found && found->pw_name)
+        return QString::fromLocal8Bit(found->pw_name);
+    return QString::number(uid);
+}
 
 bool IsDiskFull(int systemErrno)
 {

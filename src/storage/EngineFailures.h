@@ -13,6 +13,8 @@
 
 #include <QString>
 
+#include <cstdint>
+
 // What stopped a read or write of a file, as the engine's codes (or the
 // system's answer when the file's name was looked up) tell it
 // (DatabaseError::Kind).
@@ -38,6 +40,9 @@ enum class EngineFailureKind {
 // Whether the system's error number says that the disk is full (or the
 // user's share of it, a quota).
 bool IsDiskFull(int systemErrno);
+
+// The name of the user uid, or its number when the system knows no name.
+QString UserName(std::uint32_t uid);
 
 // The kind of a failure from the engine's codes alone.
 EngineFailureKind KindOfEngineCodes(int engineCode, int systemErrno);

@@ -364,9 +364,18 @@ private:
         // that connection's, or it holds the engine back from undoing it.
         if (use != EngineUse::None)
             return endUnlessChanged(heldBack(beside_, use, file_));
-        for (const QString& protectedOne : {beside_.journal, file_, QFileInfo(file_).absolutePath()})
-            if (writeProtected(protectedOne))
-                return endUnlessChanged({JournalBeside::State::Protected, beside_.journal, protectedOne});
+        // A log alone that this user may not check in (the log and index of
+        // another user, whose program ended without checking it in; a file
+        // that may not be written) holds commits that the engine reads as
+        // the file's: once its result proves sound on a copy (made in the
+        // folder), the file is read through it as it lies.
+        const QString folder = QFileInfo(file_).absolutePath();
+        if (beside_.journal == log_ && !writeProtected(folder))
+            readOnlyLog_ = LogCheckInBlockers(file_).value(0);
+        if (readOnlyLog_.isEmpty())
+            for (const QString& protectedOne : {beside_.journal, file_, folder})
+                if (writeProtected(protectedOne))
+                    return endUnlessChanged({JournalBeside::State::Protected, beside_.journal, protectedOne});
         return StepEnd::next();
     }
 
@@ -401,6 +410,8 @@ private:
             unplaced.mayBeOwn = journalApplied_;
             return StepEnd::end(unplaced);
         }
+        if (!readOnlyLog_.isEmpty())
+            return endUnlessChanged({JournalBeside::State::ReadOnlyLog, log_, readOnlyLog_});
         observe(SettleStep::CopyReady, file_);
         return StepEnd::next();
     }
@@ -477,6 +488,7 @@ private:
     JournalBeside beside_;
     bool journalApplied_ = false;
     bool logApplied_ = false;
+    QString readOnlyLog_; // a log alone this user may not check in: what may not be written (LogCheckInBlockers)
     BuildingFile copy_;
     Kept kept_;
     SettleReport report_;

@@ -1,13 +1,18 @@
 #include "storage/StorageMessages.h"
 
 #include "storage/EngineFailures.h"
+#include "storage/FileIdentity.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QStringList>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <optional>
+
+#include <unistd.h>
 
 namespace {
 QString native(const QString& path)
@@ -15,12 +20,63 @@ QString native(const QString& path)
     return QDir::toNativeSeparators(path);
 }
 
+bool isLog(const QString& journal)
+{
+    return journal.endsWith(QLatin1String("-wal"));
+}
+
 // Said of every journal that may hold the file's last complete state: the
-// engine needs it to undo the interrupted write, and nothing else can.
+// engine needs it to undo the interrupted write, and nothing else can. A log
+// holds commits not yet written into the file: without it the file lacks them.
 QString keepJournal(const QString& journal)
 {
+    if (isLog(journal))
+        return QStringLiteral(" %1 must stay beside the file: without it the file lacks those changes.")
+            .arg(native(journal));
     return QStringLiteral(" %1 must stay beside the file: it holds the file's last complete state.")
         .arg(native(journal));
+}
+
+// What the user is told of a log this user may not check into the file at
+// path (JournalBeside::State::ReadOnlyLog): who may, and what to do.
+QString readOnlyLog(const QString& path, const JournalBeside& beside, const QString& verb)
+{
+    const QString file = EngineFileOf(path);
+    const QString log = native(beside.journal);
+    // The names this user may not write, and whose they are.
+    QStringList names;
+    std::optional<std::uint32_t> owner;
+    bool oneOwner = true;
+    for (const QString& name : LogCheckInBlockers(file)) {
+        const std::uint32_t its = IdentityOf(name).owner;
+        oneOwner = oneOwner && (!owner || *owner == its);
+        owner = its;
+        names << native(name);
+    }
+    if (names.isEmpty())
+        names << native(beside.blocker);
+    const QString listed = names.size() == 1 ? names.front()
+                                             : names.mid(0, names.size() - 1).join(QStringLiteral(", ")) +
+                                                   QStringLiteral(" and ") + names.back();
+    const bool another = owner && oneOwner && *owner != ::geteuid();
+    const QString user = another ? UserName(*owner) : QString();
+    const QString head =
+        QStringLiteral("The file %1 cannot be %2: %3 beside it holds changes committed to the file that are not yet "
+                       "written into it, and they cannot be written into it here: ")
+            .arg(native(path), verb, log);
+    const QString readAsItIs =
+        QStringLiteral(" The file can be read, with those changes, as the database engine reads it.");
+    const QString belong = names.size() == 1 ? QStringLiteral("belongs") : QStringLiteral("belong");
+    if (another)
+        return head + QStringLiteral("%1 %2 to the user %3 and may not be written by you.").arg(listed, belong, user) +
+               readAsItIs +
+               QStringLiteral(" Please ask %1 to open the file once and close it again, in this program or any other "
+                              "program of the database engine, which writes %2 into the file and removes it; or save "
+                              "what the file holds under another name.")
+                   .arg(user, log);
+    return head + QStringLiteral("%1 may not be written.").arg(listed) + readAsItIs +
+           QStringLiteral(" Please allow changes to %1 and try again, or save what the file holds under another name.")
+               .arg(listed);
 }
 
 // What lies under a name that must be a plain file.
@@ -35,10 +91,16 @@ QString JournalBesideMessage(const QString& path, const JournalBeside& beside, c
 {
     const QString file = native(path);
     const QString journal = native(beside.journal);
+    // A hot journal holds an interrupted write to undo; a log, commits not
+    // yet written into the file (never an interrupted write).
     const QString interrupted =
-        QStringLiteral("The file %1 cannot be %3: %2 beside it holds a write to it that was interrupted, which must be "
-                       "undone first")
-            .arg(file, journal, verb);
+        isLog(beside.journal)
+            ? QStringLiteral("The file %1 cannot be %3: %2 beside it holds changes committed to the file that are not "
+                             "yet written into it, which must be written into it first")
+                  .arg(file, journal, verb)
+            : QStringLiteral("The file %1 cannot be %3: %2 beside it holds a write to it that was interrupted, which "
+                             "must be undone first")
+                  .arg(file, journal, verb);
     // A wait the user cancelled, and a wait for the program's own work, say so
     // whatever was waited for.
     const bool waited = beside.state == JournalBeside::State::Busy || beside.state == JournalBeside::State::Reading;
@@ -120,6 +182,8 @@ QString JournalBesideMessage(const QString& path, const JournalBeside& beside, c
         return QStringLiteral("The file %1 cannot be %3 now: another program is reading it (%2 lies beside it). Close "
                               "the other program or try again.")
             .arg(file, journal, verb);
+    case JournalBeside::State::ReadOnlyLog:
+        return readOnlyLog(path, beside, verb);
     case JournalBeside::State::Pending:
         break;
     }

@@ -337,7 +337,7 @@ bool writeInto(const QString& path, QString* error, const std::function<bool()>&
 bool sourceAllowsCopy(const QString& source, QString* error)
 {
     const JournalBeside beside = SettleJournalWaiting(source, true);
-    if (beside.state == JournalBeside::State::None || (beside.state == JournalBeside::State::Busy && !beside.cancelled))
+    if (ReadableAsItLies(beside))
         return true;
     return FailWith(error, JournalBesideMessage(source, beside, QStringLiteral("copied")));
 }
