@@ -121,10 +121,9 @@ EngineFailureCause EngineFailureOn(const QString& path, int engineCode, int syst
     using Kind = EngineFailureKind;
     const int primary = engineCode & 0xff;
     const QString file = EngineFileOf(path);
-    const QString folder = QFileInfo(file).absolutePath();
     EngineFailureCause found{KindOfEngineCodes(engineCode, systemErrno), QString()};
     if (found.kind == Kind::DiskFull) {
-        found.cause = QStringLiteral("the disk that holds the folder %1 is full").arg(native(folder)); // SaysDiskFull
+        found.cause = DiskFullCause(file);
         return found;
     }
     // The engine may not write what it must, or could not open it for that:
@@ -136,8 +135,13 @@ EngineFailureCause EngineFailureOn(const QString& path, int engineCode, int syst
     switch (found.kind) {
     case Kind::NotReadable: found.cause = QStringLiteral("you are not allowed to open it"); break;
     case Kind::InputOutput:
-        // The engine's words only where the system gave no reason.
-        found.cause = systemErrno != 0 ? systemWords(systemErrno) : QString::fromUtf8(sqlite3_errstr(engineCode));
+        // A write the disk failed names the disk by its folder; else the
+        // system's words, the engine's only where the system gave no reason.
+        if (systemErrno == EIO && (engineCode == SQLITE_IOERR_WRITE || engineCode == SQLITE_IOERR_FSYNC ||
+                                   engineCode == SQLITE_IOERR_DIR_FSYNC || engineCode == SQLITE_IOERR_TRUNCATE))
+            found.cause = DiskNotWrittenCause(file, systemErrno);
+        else
+            found.cause = systemErrno != 0 ? systemWords(systemErrno) : QString::fromUtf8(sqlite3_errstr(engineCode));
         break;
     case Kind::NoMemory: found.cause = systemWords(ENOMEM); break;
     case Kind::NoDescriptors: found.cause = systemWords(systemErrno); break;
@@ -159,6 +163,17 @@ EngineFailureCause EngineFailureOn(const QString& path, int engineCode, int syst
     default: break;
     }
     return found;
+}
+
+QString DiskNotWrittenCause(const QString& path, int systemErrno)
+{
+    return QStringLiteral("the disk that holds the folder %1 could not be written (%2)")
+        .arg(native(QFileInfo(path).absolutePath()), systemWords(systemErrno));
+}
+
+QString DiskFullCause(const QString& path)
+{
+    return QStringLiteral("the disk that holds the folder %1 is full").arg(native(QFileInfo(path).absolutePath()));
 }
 
 bool SaysDiskFull(const QString& reason)

@@ -57,7 +57,13 @@ struct EngineFailureCause {
 };
 EngineFailureCause EngineFailureOn(const QString& path, int engineCode, int systemErrno);
 
-// Whether a reason a writer gave is the engine's full disk, as told here.
+// "the disk that holds the folder D is full", D the folder of the file at
+// path: the cause every full disk is told with.
+QString DiskFullCause(const QString& path);
+// "the disk that holds the folder D could not be written (Input/output
+// error)": the cause of a write the disk failed, in the system's words.
+QString DiskNotWrittenCause(const QString& path, int systemErrno);
+// Whether a reason a writer gave is a full disk, as told here.
 bool SaysDiskFull(const QString& reason);
 
 // "The file F is corrupted or has the wrong data format. Please check and

@@ -127,7 +127,7 @@ QString engineFailureMessage(const QString& path, const QString& verb, int engin
 {
     using Kind = DatabaseError::Kind;
     const QString file = QDir::toNativeSeparators(path);
-    const QString action = verb.isEmpty() ? QStringLiteral("read") : verb;
+    const QString action = SaidVerb(verb.isEmpty() ? QStringLiteral("read") : verb);
     if (!found.cause.isEmpty())
         return QStringLiteral("The file %1 cannot be %2: %3.").arg(file, action, found.cause);
     if (found.kind == Kind::NotADatabase || found.kind == Kind::Damaged)

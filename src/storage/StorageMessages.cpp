@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 #include <unistd.h>
 
@@ -87,8 +88,9 @@ QString obstacleKind(const QString& path)
 }
 } // namespace
 
-QString JournalBesideMessage(const QString& path, const JournalBeside& beside, const QString& verb)
+QString JournalBesideMessage(const QString& path, const JournalBeside& beside, const QString& step)
 {
+    const QString verb = SaidVerb(step);
     const QString file = native(path);
     const QString journal = native(beside.journal);
     // A hot journal holds an interrupted write to undo; a log, commits not
@@ -279,20 +281,50 @@ QString NoDescriptorLeftReason(const QString& file, int err)
         .arg(QDir::toNativeSeparators(file), QString::fromLocal8Bit(std::strerror(err)));
 }
 
-QString WriteFailureReason(int err, const QString& target, const QString& fallback)
+namespace {
+thread_local QString writeCalled;
+
+QString folderOf(const QString& target)
 {
+    return native(QFileInfo(target).absolutePath());
+}
+} // namespace
+
+WriteCalled::WriteCalled(QString verb) : previous_(std::exchange(writeCalled, std::move(verb))) {}
+
+WriteCalled::~WriteCalled()
+{
+    writeCalled = previous_;
+}
+
+QString SaidVerb(const QString& verb)
+{
+    // A read of the file as a step of the write (to compare before it
+    // writes) is refused as the write is.
+    const bool writes = verb == QLatin1String("written") || verb == QLatin1String("replaced") ||
+                        verb == QLatin1String("changed") || verb == QLatin1String("read");
+    return writes && !writeCalled.isEmpty() ? writeCalled : verb;
+}
+
+QString WriteFailureReason(int err, const QString& target, const QString& verb, const QString& fallback)
+{
+    QString cause;
     if (IsDiskFull(err))
-        return QStringLiteral("The disk is full.");
-    switch (err) {
-    case EACCES:
-    case EPERM:
-    case EROFS:
-        return QStringLiteral("The folder %1 is write-protected.")
-            .arg(QDir::toNativeSeparators(QFileInfo(target).absolutePath()));
-    case EMFILE:
-    case ENFILE: return NoDescriptorLeftReason(target, err);
-    default: return fallback;
-    }
+        cause = DiskFullCause(target);
+    else if (err == EACCES || err == EPERM || err == EROFS)
+        cause = QStringLiteral("the folder %1 is write-protected").arg(folderOf(target));
+    else if (err == EMFILE || err == ENFILE)
+        return NoDescriptorLeftReason(target, err);
+    else if (err == EIO)
+        cause = DiskNotWrittenCause(target, err);
+    else if (!fallback.isEmpty())
+        return fallback;
+    else if (err != 0)
+        cause = QString::fromLocal8Bit(std::strerror(err));
+    const QString file = native(target);
+    if (cause.isEmpty())
+        return QStringLiteral("The file %1 cannot be %2.").arg(file, SaidVerb(verb));
+    return QStringLiteral("The file %1 cannot be %2: %3.").arg(file, SaidVerb(verb), cause);
 }
 
 bool FailWith(QString* error, const QString& reason)
