@@ -55,6 +55,9 @@ struct ReadFailure {
     QString message;
     bool notFound = false;
     long long limit = kMaxRecordRows;
+    // The message blames the file's contents (FileAtFault), not what keeps
+    // the program from reading it.
+    bool fileAtFault = true;
 };
 
 // The caller of a read with a tick stopped it.
@@ -76,7 +79,8 @@ void reportFailure(const QString& path, const ReadFailure& failure)
                     MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("File Too Large"));
     else
         ShowMessage(failure.message.isEmpty() ? CorruptedFileMessage(path) : failure.message, MsgButtons::OK,
-                    MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
+                    MsgIcon::Exclamation,
+                    failure.fileAtFault ? QStringLiteral("Invalid Data") : QStringLiteral("File Not Read"));
 }
 
 // Runs a read of the file at path, of the type typeCode, into temporaries,
@@ -94,7 +98,7 @@ std::optional<ReadFailure> tryRead(const QString& path, const QString& typeCode,
     } catch (const MissingFileError& e) {
         return ReadFailure{0, e.message(), true};
     } catch (const DatabaseError& e) {
-        return ReadFailure{0, RefusalOfRead(path, typeCode, e, db)};
+        return ReadFailure{0, RefusalOfRead(path, typeCode, e, db), false, kMaxRecordRows, FileAtFault(e)};
     } catch (const TooManyRecords& e) {
         return ReadFailure{e.records, QString(), false, e.limit};
     }
@@ -123,12 +127,13 @@ FileRead failedRead(const ReadFailure& failure)
     read.failureLimit = failure.limit;
     read.failureMessage = failure.message;
     read.failureNotFound = failure.notFound;
+    read.failureAtFile = failure.fileAtFault;
     return read;
 }
 
 ReadFailure failureOf(const DataFileRead& read)
 {
-    return {read.failureRecords, read.failureMessage, read.failureNotFound, read.failureLimit};
+    return {read.failureRecords, read.failureMessage, read.failureNotFound, read.failureLimit, read.failureAtFile};
 }
 
 // A read in two steps: fill reads the file into read inside tryRead; a read

@@ -5,7 +5,8 @@
 // record 3 the field Length holds no number.", FileFault.h) or what keeps it
 // from being read, and calls it corrupted only where the engine finds no
 // database or a damaged one, or nothing more is known (RefusalOfRead; title
-// "Invalid Data"); it sets ReadError and returns, leaving the shared model
+// "Invalid Data" for a fault of the file's contents, "File Not Read" for what
+// keeps the program from it); it sets ReadError and returns, leaving the shared model
 // as it was: the file is read into temporaries and committed only when the
 // whole read succeeded.
 // The caller stops its work when ReadError is set.
@@ -60,6 +61,7 @@ struct DataFileRead {
     long long failureLimit = kMaxRecordRows; // the most records the reader takes
     QString failureMessage;
     bool failureNotFound = false; // the file is not there (failureMessage says so)
+    bool failureAtFile = true;    // the message blames the file's contents, not what keeps the program from it
 };
 // The header fields that the record files share, as read.
 struct RecordFileHeader {

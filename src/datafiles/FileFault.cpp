@@ -103,6 +103,20 @@ QString FaultNumber(double value)
     return QString::number(value, 'g', 7);
 }
 
+QString FaultNumberBeside(double value, double bound)
+{
+    if (!std::isfinite(value) || !std::isfinite(bound))
+        return FaultNumber(value);
+    // Seven digits, or as many more as tell the value from the bound it
+    // passed (1.0000001e+15 beside 1e+15, where seven show both as 1e+15).
+    for (int digits = 7; digits < 17; ++digits) {
+        const QString shown = QString::number(value, 'g', digits);
+        if (shown != QString::number(bound, 'g', digits))
+            return shown;
+    }
+    return QString::number(value, 'g', 17);
+}
+
 QString RecordPlace(long long record) { return QStringLiteral("record %1").arg(record); }
 QString RecordPlace(long long record, const QString& table)
 {
@@ -140,8 +154,8 @@ QString FieldValueFault(const QString& place, const QString& field, double value
 
 QString OutOfRangeFault(const QString& place, const QString& field, double value, double low, double high)
 {
-    return FieldValueFault(place, field, value,
-                           QStringLiteral("outside the range %1 to %2").arg(FaultNumber(low), FaultNumber(high)));
+    return QStringLiteral("in %1 the field %2 holds %3, outside the range %4 to %5")
+        .arg(place, field, FaultNumberBeside(value, value < low ? low : high), FaultNumber(low), FaultNumber(high));
 }
 
 namespace {

@@ -62,6 +62,9 @@ QString FaultSentence(const QString& clause);
 
 // A stored number as a fault names it: seven significant digits, "infinity".
 QString FaultNumber(double value);
+// A value refused at bound, with the digits that place it beyond the bound:
+// seven, or more where seven show both alike (1.0000001e+15 beside 1e+15).
+QString FaultNumberBeside(double value, double bound);
 
 // Places in a file: "record 3" (in the order the file's editor shows the
 // records), "sample 2" (by its sample number), "the header".
@@ -86,7 +89,8 @@ QString NoValueFault(const QString& place, const QString& field);
 // "in record 3 the field Length holds no number" (Null or a text)
 QString NoNumberFault(const QString& place, const QString& field);
 // "in record 2 the field Catch holds 1e+200, outside the range -3.402823e+38
-// to 3.402823e+38"
+// to 3.402823e+38"; the value with the digits that tell it from the bound it
+// passed (FaultNumberBeside)
 QString OutOfRangeFault(const QString& place, const QString& field, double value, double low, double high);
 // "in record 4 the field Length1 holds -2, <rule>" with rule "not above 0" and the like.
 QString FieldValueFault(const QString& place, const QString& field, double value, const QString& rule);

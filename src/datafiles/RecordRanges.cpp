@@ -13,7 +13,8 @@ QString RecordRangeFault(long long record, const QString& field, double value, c
 QString UnwritableRecordValue(long long record, const QString& field, double value, const RecordRange& range)
 {
     return QStringLiteral("%1 would hold %2 in the field %3, outside the range %4 to %5 that the program reads")
-        .arg(RecordPlace(record), FaultNumber(value), field, FaultNumber(range.low), FaultNumber(range.high));
+        .arg(RecordPlace(record), FaultNumberBeside(value, value < range.low ? range.low : range.high), field,
+              FaultNumber(range.low), FaultNumber(range.high));
 }
 
 bool RefusedToWrite(const QString& reason, QString* error)

@@ -4,6 +4,7 @@
 #include "datafiles/FileFault.h"
 #include "datafiles/RequiredFields.h"
 #include "storage/Database.h"
+#include "storage/StorageMessages.h"
 #include "storage/TemplateFileSave.h"
 
 #include <algorithm>
@@ -16,7 +17,8 @@ namespace {
 // Every change of a scenario is one write transaction of the engine in the
 // file, so that a save killed on the way leaves the file as it was and no
 // other program's commit is undone. The reason of a failure is the save
-// layer's ("The disk is full."); verb names the change in it.
+// layer's ("The file F cannot be saved: the disk that holds the folder D is
+// full."); verb names the change in it.
 void Update(const QString& path, const std::function<void(Database&)>& change,
             const QString& verb = QStringLiteral("changed"))
 {
@@ -281,6 +283,8 @@ const struct {
 
 bool SaveScenarioChanges(const QString& path, const ScenarioChanges& changes)
 {
+    // The read that compares is a step of the save: refused, it is said so.
+    const WriteCalled saving(QStringLiteral("saved"));
     const ScenarioChanges stored = AsStored(changes);
     // Comparing first keeps a save of the values the file holds from
     // touching it: a results window computed from it stays current.

@@ -14,7 +14,8 @@ namespace {
 const QString kSaveTitle = QStringLiteral("Save image...");
 const QString kBitmapFilter = QStringLiteral("Windows Bitmap (*.bmp);;All files (*.*)");
 
-// Says why, in the save routine's words ("The disk is full.").
+// Says why, in the save routine's words ("The file F cannot be written: the
+// disk that holds the folder D is full.").
 void ReportSaveFailure(const QString& fileName, const QString& reason)
 {
     ShowMessage(WithFinalPeriod(QStringLiteral("The plot could not be saved in %1: %2").arg(fileName, reason)),

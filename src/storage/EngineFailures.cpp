@@ -6,13 +6,11 @@
 #include <sqlite3.h>
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
 #include <cstring>
 
-#include <fcntl.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -26,40 +24,14 @@ QString systemWords(int error)
     return QString::fromLocal8Bit(strerror_r(error, buffer, sizeof buffer));
 }
 
-bool diskFull(int err)
-{
-#ifdef EDQUOT
-    if (err == EDQUOT)
-        return true;
-#endif
-    return err == ENOSPC;
-}
-
-// Whether this process may write the file or folder at path, as the system
-// judges it (a folder of a read-only mount may not be written by anyone).
-bool mayWrite(const QString& path)
-{
-    return ::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), W_OK, AT_EACCESS) == 0;
-}
-
-// The name of the user uid, or its number when the system knows no name.
-QString userName(std::uint32_t uid)
-{
-    struct passwd entry {};
-    struct passwd* found = nullptr;
-    char buffer[1024];
-    if (::getpwuid_r(uid, &entry, buffer, sizeof buffer, &found) == 0 && found && found->pw_name)
-        return QString::fromLocal8Bit(found->pw_name);
-    return QString::number(uid);
-}
-
 // A name beside the file that the engine must write and may not: its
 // owner, when another user owns it.
 QString notWritable(const QString& what, const QString& name)
 {
     const FileIdentity id = IdentityOf(name);
     if (id.exists && id.owner != ::geteuid())
-        return QStringLiteral("%1 %2 belongs to the user %3 and may not be written").arg(what, native(name), userName(id.owner));
+        return QStringLiteral("%1 %2 belongs to the user %3 and may not be written")
+            .arg(what, native(name), UserName(id.owner));
     return QStringLiteral("%1 %2 may not be written").arg(what, native(name));
 }
 
@@ -75,25 +47,43 @@ QString writeProtectionCause(const QString& file, int engineCode, int primary)
     // the engine makes beside it; a file in rollback mode is written through
     // a journal it makes there.
     if (engineCode == SQLITE_READONLY_DIRECTORY ||
-        ((logMode || primary == SQLITE_READONLY) && !mayWrite(folder) &&
-         (!logMode || !IdentityOf(index).exists))) {
+        ((logMode || primary == SQLITE_READONLY) && !MayBeWritten(folder) && (!logMode || !IdentityOf(index).exists))) {
         if (logMode)
             return QStringLiteral("it is in write-ahead-log mode, and the folder %1 may not be written").arg(native(folder));
         return QStringLiteral("the folder %1 may not be written, and the database engine keeps the file's journal "
                               "there while it writes the file")
             .arg(native(folder));
     }
-    if (logMode && IdentityOf(index).exists && !mayWrite(index))
+    if (logMode && IdentityOf(index).exists && !MayBeWritten(index))
         return QStringLiteral("it is in write-ahead-log mode, and ") + notWritable(QStringLiteral("its index"), index);
-    if (logMode && IdentityOf(log).exists && !mayWrite(log))
+    if (logMode && IdentityOf(log).exists && !MayBeWritten(log))
         return QStringLiteral("it is in write-ahead-log mode, and ") + notWritable(QStringLiteral("its log"), log);
-    if (primary == SQLITE_READONLY && !mayWrite(file))
+    if (primary == SQLITE_READONLY && !MayBeWritten(file))
         return QStringLiteral("it is write-protected");
     if (primary == SQLITE_READONLY)
         return QStringLiteral("the database engine could open it for reading only");
     return {};
 }
 } // namespace
+
+QString UserName(std::uint32_t uid)
+{
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    char buffer[1024];
+    if (::getpwuid_r(uid, &entry, buffer, sizeof buffer, &found) == 0 && found && found->pw_name)
+        return QString::fromLocal8Bit(found->pw_name);
+    return QString::number(uid);
+}
+
+bool IsDiskFull(int systemErrno)
+{
+#ifdef EDQUOT
+    if (systemErrno == EDQUOT)
+        return true;
+#endif
+    return systemErrno == ENOSPC;
+}
 
 EngineFailureKind KindOfEngineCodes(int code, int systemErrno)
 {
@@ -103,7 +93,7 @@ EngineFailureKind KindOfEngineCodes(int code, int systemErrno)
         return Kind::DiskFull;
     if (primary == SQLITE_CANTOPEN || primary == SQLITE_IOERR) {
         // A call of the system failed: its reason first.
-        if (diskFull(systemErrno))
+        if (IsDiskFull(systemErrno))
             return Kind::DiskFull;
         switch (systemErrno) {
         case EACCES:
@@ -131,10 +121,9 @@ EngineFailureCause EngineFailureOn(const QString& path, int engineCode, int syst
     using Kind = EngineFailureKind;
     const int primary = engineCode & 0xff;
     const QString file = EngineFileOf(path);
-    const QString folder = QFileInfo(file).absolutePath();
     EngineFailureCause found{KindOfEngineCodes(engineCode, systemErrno), QString()};
     if (found.kind == Kind::DiskFull) {
-        found.cause = QStringLiteral("the disk that holds the folder %1 is full").arg(native(folder)); // SaysDiskFull
+        found.cause = DiskFullCause(file);
         return found;
     }
     // The engine may not write what it must, or could not open it for that:
@@ -146,8 +135,13 @@ EngineFailureCause EngineFailureOn(const QString& path, int engineCode, int syst
     switch (found.kind) {
     case Kind::NotReadable: found.cause = QStringLiteral("you are not allowed to open it"); break;
     case Kind::InputOutput:
-        // The engine's words only where the system gave no reason.
-        found.cause = systemErrno != 0 ? systemWords(systemErrno) : QString::fromUtf8(sqlite3_errstr(engineCode));
+        // A write the disk failed names the disk by its folder; else the
+        // system's words, the engine's only where the system gave no reason.
+        if (systemErrno == EIO && (engineCode == SQLITE_IOERR_WRITE || engineCode == SQLITE_IOERR_FSYNC ||
+                                   engineCode == SQLITE_IOERR_DIR_FSYNC || engineCode == SQLITE_IOERR_TRUNCATE))
+            found.cause = DiskNotWrittenCause(file, systemErrno);
+        else
+            found.cause = systemErrno != 0 ? systemWords(systemErrno) : QString::fromUtf8(sqlite3_errstr(engineCode));
         break;
     case Kind::NoMemory: found.cause = systemWords(ENOMEM); break;
     case Kind::NoDescriptors: found.cause = systemWords(systemErrno); break;
@@ -169,6 +163,17 @@ EngineFailureCause EngineFailureOn(const QString& path, int engineCode, int syst
     default: break;
     }
     return found;
+}
+
+QString DiskNotWrittenCause(const QString& path, int systemErrno)
+{
+    return QStringLiteral("the disk that holds the folder %1 could not be written (%2)")
+        .arg(native(QFileInfo(path).absolutePath()), systemWords(systemErrno));
+}
+
+QString DiskFullCause(const QString& path)
+{
+    return QStringLiteral("the disk that holds the folder %1 is full").arg(native(QFileInfo(path).absolutePath()));
 }
 
 bool SaysDiskFull(const QString& reason)

@@ -13,6 +13,8 @@
 
 #include <QString>
 
+#include <cstdint>
+
 // What stopped a read or write of a file, as the engine's codes (or the
 // system's answer when the file's name was looked up) tell it
 // (DatabaseError::Kind).
@@ -35,6 +37,13 @@ enum class EngineFailureKind {
                     // them may have been interrupted, its journal beside that name (the engine's limit)
 };
 
+// Whether the system's error number says that the disk is full (or the
+// user's share of it, a quota).
+bool IsDiskFull(int systemErrno);
+
+// The name of the user uid, or its number when the system knows no name.
+QString UserName(std::uint32_t uid);
+
 // The kind of a failure from the engine's codes alone.
 EngineFailureKind KindOfEngineCodes(int engineCode, int systemErrno);
 
@@ -48,7 +57,13 @@ struct EngineFailureCause {
 };
 EngineFailureCause EngineFailureOn(const QString& path, int engineCode, int systemErrno);
 
-// Whether a reason a writer gave is the engine's full disk, as told here.
+// "the disk that holds the folder D is full", D the folder of the file at
+// path: the cause every full disk is told with.
+QString DiskFullCause(const QString& path);
+// "the disk that holds the folder D could not be written (Input/output
+// error)": the cause of a write the disk failed, in the system's words.
+QString DiskNotWrittenCause(const QString& path, int systemErrno);
+// Whether a reason a writer gave is a full disk, as told here.
 bool SaysDiskFull(const QString& reason);
 
 // "The file F is corrupted or has the wrong data format. Please check and

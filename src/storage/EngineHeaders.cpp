@@ -150,6 +150,11 @@ JournalPages ReadJournalPages(const JournalBytes& bytesAt, qint64 journalSize, s
 // of this one (a write to an earlier copy of it). What passes is not proved
 // the file's own: two copies of one file edited alike have the same first
 // page, and a write that changed values in place leaves no first page at all.
+// Only the last case ties the journal to the file itself: the file holds the
+// first page that the journal's write made from the journal's copy, so the
+// write reached this very file (another copy's journal fits so only where
+// that copy was exactly one commit behind this file, with a first page alike,
+// and the journal was moved here by hand).
 JournalFit FitOfJournal(const QByteArray& journalHeader, const JournalPages& pages, const DatabaseHeader& file,
                         const std::function<QByteArray()>& filePageOne)
 {
@@ -164,5 +169,5 @@ JournalFit FitOfJournal(const QByteArray& journalHeader, const JournalPages& pag
         return JournalFit::No;
     if (before.changeCounter == file.changeCounter)
         return filePageOne() == pages.pageOne ? JournalFit::FirstPage : JournalFit::No;
-    return before.changeCounter + 1 == file.changeCounter ? JournalFit::FirstPage : JournalFit::No;
+    return before.changeCounter + 1 == file.changeCounter ? JournalFit::FirstPageWritten : JournalFit::No;
 }

@@ -58,8 +58,12 @@ using JournalBytes = std::function<QByteArray(qint64 offset, qint64 count)>;
 JournalPages ReadJournalPages(const JournalBytes& bytesAt, qint64 journalSize, std::uint32_t pageSize);
 
 // Whether a hot journal can be the one of a database file as it is now: No,
-// or yes by the page counts alone, or by its copy of the first page too.
-enum class JournalFit { No, PageCounts, FirstPage };
+// or yes by the page counts alone, or by its copy of the first page too:
+// FirstPage when the file's first page is still that copy (the interrupted
+// write had not written it), FirstPageWritten when the file's is that copy
+// one commit on (the write had written it: killed within its commit, or
+// after its cache spilled the first page).
+enum class JournalFit { No, PageCounts, FirstPage, FirstPageWritten };
 // journalHeader and pages are the journal's, file the file's header;
 // filePageOne gives the file's first page, read only when it is needed.
 JournalFit FitOfJournal(const QByteArray& journalHeader, const JournalPages& pages, const DatabaseHeader& file,

@@ -246,12 +246,13 @@ void EngineWriteLock::replaceFailed()
     letGo();
 }
 
-QString EngineWriteLock::refusalMessage(const QString& verb) const
+QString EngineWriteLock::refusalMessage(const QString& step) const
 {
     if (outer_)
-        return outer_->refusalMessage(verb);
+        return outer_->refusalMessage(step);
     if (failureCode_ == 0)
-        return JournalBesideMessage(file_, refusal_, verb);
+        return JournalBesideMessage(file_, refusal_, step);
+    const QString verb = SaidVerb(step);
     const QString file = QDir::toNativeSeparators(file_);
     const EngineFailureCause found = EngineFailureOn(file_, failureCode_, systemErrno_);
     if (!found.cause.isEmpty())

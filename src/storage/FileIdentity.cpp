@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
 // A file system may answer from attributes it keeps for a while (a file
 // system in user space keeps them a second by default, and for each name of
@@ -31,6 +32,11 @@ FileIdentity IdentityOf(const QString& path, Links links)
     id.modifiedNs = std::int64_t(st.stx_mtime.tv_sec) * 1'000'000'000 + st.stx_mtime.tv_nsec;
     id.statusChangedNs = std::int64_t(st.stx_ctime.tv_sec) * 1'000'000'000 + st.stx_ctime.tv_nsec;
     return id;
+}
+
+bool MayBeWritten(const QString& path)
+{
+    return ::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), W_OK, AT_EACCESS) == 0;
 }
 
 QString JournalOf(const QString& file) { return file + QStringLiteral("-journal"); }

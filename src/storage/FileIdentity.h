@@ -24,6 +24,10 @@ struct FileIdentity {
 enum class Links { NotFollowed, Followed };
 FileIdentity IdentityOf(const QString& path, Links links = Links::NotFollowed);
 
+// Whether this process may write the file or folder at path, as the system
+// judges it when the file is opened (a read-only mount refuses everyone).
+bool MayBeWritten(const QString& path);
+
 // The database engine's rollback journal, write-ahead log and log index of
 // the database file at file.
 QString JournalOf(const QString& file);

@@ -156,7 +156,8 @@ JournalBeside InspectJournalBeside(const QString& path)
                                    (fit = journalFitsFile(journal, journalHeader, file, header)) == JournalFit::No))
                 return {JournalBeside::State::Foreign, journal};
             pending = {JournalBeside::State::Pending, journal};
-            pending.firstPageFits = fit == JournalFit::FirstPage;
+            pending.firstPageFits = fit == JournalFit::FirstPage || fit == JournalFit::FirstPageWritten;
+            pending.firstPageWritten = fit == JournalFit::FirstPageWritten;
         }
     }
     return pending;
@@ -172,6 +173,30 @@ JournalBeside InspectBesideSettledFile(const QString& path)
             beside = {JournalBeside::State::Busy, beside.journal};
         else if (use == EngineUse::Reading && beside.state == JournalBeside::State::Pending)
             beside.state = JournalBeside::State::Reading;
+        else if (use == EngineUse::None && beside.state == JournalBeside::State::Pending && log) {
+            // A log this user may not check in, which the settle found sound
+            // on a copy: read through as the engine reads it.
+            if (const QStringList blockers = LogCheckInBlockers(EngineFileOf(path)); !blockers.isEmpty())
+                beside = {JournalBeside::State::ReadOnlyLog, beside.journal, blockers.front()};
+        }
     }
     return beside;
+}
+
+bool ReadableAsItLies(const JournalBeside& beside)
+{
+    using State = JournalBeside::State;
+    return beside.state == State::None || beside.state == State::ReadOnlyLog ||
+           (beside.state == State::Busy && !beside.cancelled);
+}
+
+QStringList LogCheckInBlockers(const QString& file)
+{
+    // The rights of the user the program runs as, as the system checks them
+    // when the engine opens each name for writing.
+    QStringList blockers;
+    for (const QString& name : {LogOf(file), LogIndexOf(file), file})
+        if (IdentityOf(name).exists && !MayBeWritten(name))
+            blockers << name;
+    return blockers;
 }

@@ -13,6 +13,7 @@
 // applies, it applies to a copy, keeps the file and the journal as they were
 // found under names of their own, and says so.
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <utility>
@@ -21,24 +22,30 @@
 // path being first resolved through symbolic links as the engine resolves it.
 struct JournalBeside {
     enum class State {
-        None,      // none with anything to apply: absent, empty, or a journal that is not hot (first byte 0)
-        Pending,   // a hot journal, or a log with content, whose header fits the file: applied only once a
-                   // copy of the file with it applied proves to be a sound file of its type (SettleJournal)
-        Foreign,   // one that cannot belong to the file, or cannot be placed (mayBeOwn): a log beside a file
-                   // not in write-ahead-log mode,
-                   // a page size, original page count, change counter or page number that the file's
-                   // history cannot have made (a journal of another file or of another version of this one),
-                   // no journal header at all, or one whose result on a copy is no sound file of its type
-        Obstacle,  // a folder, a FIFO or anything but a plain file under the name of a journal, a log, the
-                   // log's index, or the program's lock of the folder
-        Protected, // a hot journal of the file that cannot be undone: the journal, the file or its
-                   // folder is write-protected (named in blocker)
-        Busy,      // a journal or log that a live connection of another program is writing
-        Reading,   // a hot journal of the file that cannot be undone while another program reads the file (its
-                   // read lock stops the engine's undo); with no journal named, a change in place that cannot
-                   // commit while another program reads the file
-        Unsettled, // a hot journal of the file that could not be undone now (the disk is full: see error;
-                   // EEXIST: every name for the copies to keep is taken, the first of them in blocker)
+        None,        // none with anything to apply: absent, empty, or a journal that is not hot (first byte 0)
+        Pending,     // a hot journal, or a log with content, whose header fits the file: applied only once a
+                     // copy of the file with it applied proves to be a sound file of its type (SettleJournal)
+        Foreign,     // one that cannot belong to the file, or cannot be placed (mayBeOwn): a log beside a file
+                     // not in write-ahead-log mode,
+                     // a page size, original page count, change counter or page number that the file's
+                     // history cannot have made (a journal of another file or of another version of this one),
+                     // no journal header at all, or one whose result on a copy is no sound file of its type
+        Obstacle,    // a folder, a FIFO or anything but a plain file under the name of a journal, a log, the
+                     // log's index, or the program's lock of the folder
+        Protected,   // a hot journal of the file that cannot be undone: the journal, the file or its
+                     // folder is write-protected (named in blocker)
+        Busy,        // a journal or log that a live connection of another program is writing
+        Reading,     // a hot journal of the file that cannot be undone while another program reads the file (its
+                     // read lock stops the engine's undo); with no journal named, a change in place that cannot
+                     // commit while another program reads the file
+        Unsettled,   // a hot journal of the file that could not be undone now (the disk is full: see error;
+                     // EEXIST: every name for the copies to keep is taken, the first of them in blocker)
+        ReadOnlyLog, // a log of a file in write-ahead-log mode, without a hot journal, whose result is a sound
+                     // file of its type, that this user may not write into the file: the log, its index or
+                     // the file may not be written by this user (the first of them in blocker), as where
+                     // another user's program committed and ended without checking the log in. The engine
+                     // reads the file through it as it lies, with those commits; nothing may write the file
+                     // (or replace it, leaving the log to the new one) until that user's program checks it in.
     };
     JournalBeside() = default;
     JournalBeside(State found, QString concerned, QString protectedOne = {})
@@ -47,13 +54,18 @@ struct JournalBeside {
     }
     State state = State::None;
     QString journal; // the journal or log concerned, unless State::None
-    QString blocker; // State::Protected: what is write-protected; Unsettled by EEXIST: the first name taken
+    QString blocker; // State::Protected, ReadOnlyLog: what is write-protected; Unsettled by EEXIST: the first
+                     // name taken
     int error = 0;   // State::Unsettled: the system's error number that stopped it
     // State::Pending: the journal holds the file's first page as the
     // interrupted write found it, and the file's header fits it. Without it
     // (a write that changed values in place, or a log) nothing in the files
     // tells whose the journal is: only that nothing in it contradicts the file.
     bool firstPageFits = false;
+    // State::Pending: the file's first page is the one the interrupted write
+    // made from the journal's copy of it (JournalFit::FirstPageWritten): the
+    // write reached this very file, and the journal is judged its own.
+    bool firstPageWritten = false;
     // State::Busy: the connections of other programs that hold the file only
     // read it (a file in write-ahead-log mode that they have open).
     bool readersOnly = false;
@@ -68,6 +80,18 @@ struct JournalBeside {
     bool mayBeOwn = false;
 };
 JournalBeside InspectJournalBeside(const QString& path);
+
+// Whether the file may be read as it lies with what beside was found beside
+// it: nothing to apply, a live writer's journal or log that the engine
+// waits for or reads (Busy, the wait not cancelled), or a log that this
+// user may not check in (ReadOnlyLog). Anything else refuses a read.
+bool ReadableAsItLies(const JournalBeside& beside);
+
+// Those of the log of the file in write-ahead-log mode at file (a path
+// EngineFileOf gives), its index and the file itself that are there and
+// that this user may not write: the engine could read the file through its
+// log but not check the log into it. Empty when this user may write them.
+QStringList LogCheckInBlockers(const QString& file);
 
 // The names tried for the copies a settle keeps: "T.before-recovery", then
 // "T.before-recovery-2" up to this number.

@@ -364,9 +364,18 @@ private:
         // that connection's, or it holds the engine back from undoing it.
         if (use != EngineUse::None)
             return endUnlessChanged(heldBack(beside_, use, file_));
-        for (const QString& protectedOne : {beside_.journal, file_, QFileInfo(file_).absolutePath()})
-            if (writeProtected(protectedOne))
-                return endUnlessChanged({JournalBeside::State::Protected, beside_.journal, protectedOne});
+        // A log alone that this user may not check in (the log and index of
+        // another user, whose program ended without checking it in; a file
+        // that may not be written) holds commits that the engine reads as
+        // the file's: once its result proves sound on a copy (made in the
+        // folder), the file is read through it as it lies.
+        const QString folder = QFileInfo(file_).absolutePath();
+        if (beside_.journal == log_ && !writeProtected(folder))
+            readOnlyLog_ = LogCheckInBlockers(file_).value(0);
+        if (readOnlyLog_.isEmpty())
+            for (const QString& protectedOne : {beside_.journal, file_, folder})
+                if (writeProtected(protectedOne))
+                    return endUnlessChanged({JournalBeside::State::Protected, beside_.journal, protectedOne});
         return StepEnd::next();
     }
 
@@ -386,6 +395,7 @@ private:
         report_.journal = journalApplied_ ? journal_ : QString();
         report_.log = logApplied_ ? log_ : QString();
         report_.firstPageFits = beside_.firstPageFits;
+        report_.firstPageWritten = beside_.firstPageWritten;
         const int applied = err != 0 ? err : applyToCopy(copy_, file_, journalApplied_, logApplied_, &report_);
         if (foundNow(file_) != found_)
             return StepEnd::again(); // written while it was copied
@@ -400,19 +410,27 @@ private:
             unplaced.mayBeOwn = journalApplied_;
             return StepEnd::end(unplaced);
         }
+        if (!readOnlyLog_.isEmpty())
+            return endUnlessChanged({JournalBeside::State::ReadOnlyLog, log_, readOnlyLog_});
         observe(SettleStep::CopyReady, file_);
         return StepEnd::next();
     }
 
-    // 3. The file and its journals as they were found, kept beside it. A
-    // log alone, which the engine reads as the file's and whose result is
-    // sound, is the file's ordinary state in write-ahead-log mode (another
-    // program that had the file open could not check it in at its close):
-    // it is read as the engine reads it, nothing kept and nothing said, for
-    // going back to the file without it would undo that program's commits.
+    // 3. The file and its journals as they were found, kept beside it where
+    // the user may need to go back to them: only when the journal changed
+    // the file and is not judged the file's own. A journal whose write
+    // reached this very file (the file's first page is the one that write
+    // made: JournalBeside::firstPageWritten) is the file's own, and the file
+    // as found is that write half done, no file to go back to; one that
+    // changed nothing leaves the file as it was found. A log alone, which
+    // the engine reads as the file's and whose result is sound, is the
+    // file's ordinary state in write-ahead-log mode (another program that
+    // had the file open could not check it in at its close): it is read as
+    // the engine reads it, nothing kept and nothing said, for going back to
+    // the file without it would undo that program's commits.
     StepEnd keep()
     {
-        if (!journalApplied_)
+        if (!journalApplied_ || !report_.journalChanged || beside_.firstPageWritten)
             return StepEnd::next();
         const int err = keepAsFound(file_, journalApplied_, logApplied_, found_, &kept_);
         if (err < 0)
@@ -470,6 +488,7 @@ private:
     JournalBeside beside_;
     bool journalApplied_ = false;
     bool logApplied_ = false;
+    QString readOnlyLog_; // a log alone this user may not check in: what may not be written (LogCheckInBlockers)
     BuildingFile copy_;
     Kept kept_;
     SettleReport report_;

@@ -16,13 +16,16 @@ class SettledDatabase;
 // file changes only when the copy passes the engine's integrity check, it
 // holds the tables and fields of its type (the check the file formats
 // install, InstallStructureCheck), and the file and its journals are still
-// those it was made from. Before it changes, the file and the journal and
+// those it was made from. Before it changes, unless the journal is judged
+// the file's own (its write reached this very file: JournalBeside's
+// firstPageWritten) or changes nothing in it, the file and the journal and
 // log as they were found are kept beside it under names that no file had
 // ("T.before-recovery", with "T.before-recovery.journal" and
-// "T.before-recovery.wal"; "T.before-recovery-2" ... when taken), and the
-// user is told once what was done, what was kept and which copy to go back
-// to in which case (on the window thread; from another thread, as soon as
-// the window thread is free). A log alone, without a hot journal, whose
+// "T.before-recovery.wal"; "T.before-recovery-2" ... when taken). The user
+// is told once what was done, and of copies kept, how to tell whether the
+// journal was the file's own and what going back to them gives (on the
+// window thread; from another thread, as soon as the window thread is
+// free). A log alone, without a hot journal, whose
 // result passes the same checks is the file's ordinary state in
 // write-ahead-log mode: nothing is kept and nothing said of it, as no
 // program of the engine would. The engine itself then applies the journal to

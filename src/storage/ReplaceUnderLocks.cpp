@@ -1,6 +1,7 @@
 #include "storage/ReplaceUnderLocks.h"
 
 #include "storage/EngineConnections.h"
+#include "storage/EngineFailures.h"
 #include "storage/EngineWriteLock.h"
 #include "storage/FileIdentity.h"
 #include "storage/HiddenFiles.h"
@@ -48,7 +49,7 @@ QString FolderLockRefusal(const FolderReplaceLock& lock, const QString& target)
                               "who lets nobody else use it. If no program of that user is at work in the folder, "
                               "please have %2 removed and try again.")
             .arg(target, lockFile);
-    return WriteFailureReason(lock.error(), target,
+    return WriteFailureReason(lock.error(), target, QStringLiteral("replaced"),
                               QStringLiteral("The file %1 cannot be replaced: the folder %2 takes no lock that keeps "
                                              "two programs from replacing it at once (%3).")
                                   .arg(target, QDir::toNativeSeparators(QFileInfo(target).absolutePath()),
@@ -78,21 +79,20 @@ bool stickyFolderOfAnotherUser(const QString& target, bool administratorRefused 
            user != folder.st_uid;
 }
 
-// The refusal of a step over a file that the sticky folder keeps for its owner.
+// The refusal of a step over a file that the sticky folder keeps for its
+// owner, named (or the folder's owner, or an administrator).
 QString onlyTheOwner(const QString& target, bool rename, const QString& verb)
 {
     const QString file = QDir::toNativeSeparators(target);
-    return QStringLiteral("The file %1 cannot be %2: only the owner of %1 may %3 it in the folder %4.")
-        .arg(file, verb, rename ? QStringLiteral("replace") : QStringLiteral("delete"),
-             QDir::toNativeSeparators(QFileInfo(target).absolutePath()));
+    return QStringLiteral("The file %1 cannot be %2: only its owner, the user %5, may %3 it in the folder %4.")
+        .arg(file, SaidVerb(verb), rename ? QStringLiteral("replace") : QStringLiteral("delete"),
+             QDir::toNativeSeparators(QFileInfo(target).absolutePath()), UserName(IdentityOf(target).owner));
 }
 
 // A step the system refused, in the words of a failed write.
 QString systemRefused(int err, const QString& target, const QString& verb)
 {
-    return WriteFailureReason(err, target,
-                              QStringLiteral("The file %1 cannot be %2: %3")
-                                  .arg(target, verb, QString::fromLocal8Bit(std::strerror(err))));
+    return WriteFailureReason(err, target, verb);
 }
 
 // Why the folder would refuse the rename over target (rename) or its

@@ -127,7 +127,7 @@ QString engineFailureMessage(const QString& path, const QString& verb, int engin
 {
     using Kind = DatabaseError::Kind;
     const QString file = QDir::toNativeSeparators(path);
-    const QString action = verb.isEmpty() ? QStringLiteral("read") : verb;
+    const QString action = SaidVerb(verb.isEmpty() ? QStringLiteral("read") : verb);
     if (!found.cause.isEmpty())
         return QStringLiteral("The file %1 cannot be %2: %3.").arg(file, action, found.cause);
     if (found.kind == Kind::NotADatabase || found.kind == Kind::Damaged)
@@ -427,7 +427,10 @@ void SettledDatabase::connect(const QString& path, Mode mode, const JournalBesid
 {
     if (beside.state == JournalBeside::State::Reading || (beside.state == JournalBeside::State::Busy && beside.cancelled))
         throw FileBusyError(JournalBesideMessage(path, beside, verb), beside.journal);
-    if (beside.state != JournalBeside::State::None && beside.state != JournalBeside::State::Busy)
+    // A log this user may not check in is read through as the engine reads
+    // it; a connection that may write would write into it, and is refused.
+    const bool readThroughLog = beside.state == JournalBeside::State::ReadOnlyLog && mode == Mode::ReadOnly;
+    if (beside.state != JournalBeside::State::None && beside.state != JournalBeside::State::Busy && !readThroughLog)
         throw ForeignJournalError(JournalBesideMessage(path, beside, verb), beside.journal);
     const int flags = mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
     // Nothing stored in the file runs with more rights than plain data: no

@@ -1,11 +1,19 @@
 #include "storage/StorageMessages.h"
 
+#include "storage/EngineFailures.h"
+#include "storage/FileIdentity.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QStringList>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <optional>
+#include <utility>
+
+#include <unistd.h>
 
 namespace {
 QString native(const QString& path)
@@ -13,21 +21,63 @@ QString native(const QString& path)
     return QDir::toNativeSeparators(path);
 }
 
+bool isLog(const QString& journal)
+{
+    return journal.endsWith(QLatin1String("-wal"));
+}
+
 // Said of every journal that may hold the file's last complete state: the
-// engine needs it to undo the interrupted write, and nothing else can.
+// engine needs it to undo the interrupted write, and nothing else can. A log
+// holds commits not yet written into the file: without it the file lacks them.
 QString keepJournal(const QString& journal)
 {
+    if (isLog(journal))
+        return QStringLiteral(" %1 must stay beside the file: without it the file lacks those changes.")
+            .arg(native(journal));
     return QStringLiteral(" %1 must stay beside the file: it holds the file's last complete state.")
         .arg(native(journal));
 }
 
-bool diskFull(int err)
+// What the user is told of a log this user may not check into the file at
+// path (JournalBeside::State::ReadOnlyLog): who may, and what to do.
+QString readOnlyLog(const QString& path, const JournalBeside& beside, const QString& verb)
 {
-#ifdef EDQUOT
-    if (err == EDQUOT)
-        return true;
-#endif
-    return err == ENOSPC;
+    const QString file = EngineFileOf(path);
+    const QString log = native(beside.journal);
+    // The names this user may not write, and whose they are.
+    QStringList names;
+    std::optional<std::uint32_t> owner;
+    bool oneOwner = true;
+    for (const QString& name : LogCheckInBlockers(file)) {
+        const std::uint32_t its = IdentityOf(name).owner;
+        oneOwner = oneOwner && (!owner || *owner == its);
+        owner = its;
+        names << native(name);
+    }
+    if (names.isEmpty())
+        names << native(beside.blocker);
+    const QString listed = names.size() == 1 ? names.front()
+                                             : names.mid(0, names.size() - 1).join(QStringLiteral(", ")) +
+                                                   QStringLiteral(" and ") + names.back();
+    const bool another = owner && oneOwner && *owner != ::geteuid();
+    const QString user = another ? UserName(*owner) : QString();
+    const QString head =
+        QStringLiteral("The file %1 cannot be %2: %3 beside it holds changes committed to the file that are not yet "
+                       "written into it, and they cannot be written into it here: ")
+            .arg(native(path), verb, log);
+    const QString readAsItIs =
+        QStringLiteral(" The file can be read, with those changes, as the database engine reads it.");
+    const QString belong = names.size() == 1 ? QStringLiteral("belongs") : QStringLiteral("belong");
+    if (another)
+        return head + QStringLiteral("%1 %2 to the user %3 and may not be written by you.").arg(listed, belong, user) +
+               readAsItIs +
+               QStringLiteral(" Please ask %1 to open the file once and close it again, in this program or any other "
+                              "program of the database engine, which writes %2 into the file and removes it; or save "
+                              "what the file holds under another name.")
+                   .arg(user, log);
+    return head + QStringLiteral("%1 may not be written.").arg(listed) + readAsItIs +
+           QStringLiteral(" Please allow changes to %1 and try again, or save what the file holds under another name.")
+               .arg(listed);
 }
 
 // What lies under a name that must be a plain file.
@@ -38,14 +88,21 @@ QString obstacleKind(const QString& path)
 }
 } // namespace
 
-QString JournalBesideMessage(const QString& path, const JournalBeside& beside, const QString& verb)
+QString JournalBesideMessage(const QString& path, const JournalBeside& beside, const QString& step)
 {
+    const QString verb = SaidVerb(step);
     const QString file = native(path);
     const QString journal = native(beside.journal);
+    // A hot journal holds an interrupted write to undo; a log, commits not
+    // yet written into the file (never an interrupted write).
     const QString interrupted =
-        QStringLiteral("The file %1 cannot be %3: %2 beside it holds a write to it that was interrupted, which must be "
-                       "undone first")
-            .arg(file, journal, verb);
+        isLog(beside.journal)
+            ? QStringLiteral("The file %1 cannot be %3: %2 beside it holds changes committed to the file that are not "
+                             "yet written into it, which must be written into it first")
+                  .arg(file, journal, verb)
+            : QStringLiteral("The file %1 cannot be %3: %2 beside it holds a write to it that was interrupted, which "
+                             "must be undone first")
+                  .arg(file, journal, verb);
     // A wait the user cancelled, and a wait for the program's own work, say so
     // whatever was waited for.
     const bool waited = beside.state == JournalBeside::State::Busy || beside.state == JournalBeside::State::Reading;
@@ -68,10 +125,13 @@ QString JournalBesideMessage(const QString& path, const JournalBeside& beside, c
         if (beside.mayBeOwn)
             return QStringLiteral("The file %1 cannot be %3: %2 beside it holds an interrupted write that fits the "
                                   "file, but the file with that write undone would not be a sound file of its type, "
-                                  "so whose %2 is cannot be told. %2 was left where it is. If it is the file's own, "
-                                  "the file is half written without it, and %2 must stay beside it: the write cannot "
-                                  "be undone here. If it belongs to another file of this name, move it beside that "
-                                  "file; then %1 can be %3 as it is.")
+                                  "so whose %2 is cannot be told from the files. %2 was left where it is. It is the "
+                                  "file's own if a program that was writing %1 stopped before it finished (it was "
+                                  "closed by force or failed, or the computer stopped) and %1 has not been replaced "
+                                  "or copied over since: then the file is half written without it, and %2 must stay "
+                                  "beside it: the write cannot be undone here. If instead %1 was put here (restored "
+                                  "from a backup, copied from elsewhere) after %2 was left beside it, or %2 came from "
+                                  "beside another copy of %1, move %2 beside that copy; then %1 can be %3 as it is.")
                 .arg(file, journal, verb);
         // Its header, or what it makes of the file, proves it another file's.
         return QStringLiteral("The file %1 cannot be %3 while %2, which does not belong to it, lies beside it. "
@@ -99,7 +159,7 @@ QString JournalBesideMessage(const QString& path, const JournalBeside& beside, c
                                   "copies: %2 and every name numbered after it up to %3 are taken.")
                        .arg(journal, native(beside.blocker), native(beside.blocker + QStringLiteral("-%1").arg(kKeptNames))) +
                    keepJournal(beside.journal) + QStringLiteral(" Please move some of them elsewhere and try again.");
-        if (diskFull(beside.error))
+        if (IsDiskFull(beside.error))
             return interrupted + QStringLiteral(", and the disk is full.") + keepJournal(beside.journal) +
                    QStringLiteral(" Please make room on the disk and try again.");
         return interrupted +
@@ -124,6 +184,8 @@ QString JournalBesideMessage(const QString& path, const JournalBeside& beside, c
         return QStringLiteral("The file %1 cannot be %3 now: another program is reading it (%2 lies beside it). Close "
                               "the other program or try again.")
             .arg(file, journal, verb);
+    case JournalBeside::State::ReadOnlyLog:
+        return readOnlyLog(path, beside, verb);
     case JournalBeside::State::Pending:
         break;
     }
@@ -162,6 +224,18 @@ QString SettledMessage(const QString& file, const SettleReport& settled)
                     : QStringLiteral(" %1 held no committed change; nothing of it was written into the file, and it "
                                      "was removed.")
                           .arg(L);
+    const QString withCommits = log && settled.logChanged
+                                    ? QStringLiteral(", with the commits of another program that %1 held").arg(L)
+                                    : QString();
+    // Nothing kept: the journal was the file's own, or changed nothing.
+    // There is no other state of the file to go back to, and no advice.
+    if (settled.keptFile.isEmpty()) {
+        if (journal && settled.journalChanged && settled.firstPageWritten)
+            text += QStringLiteral(" %1 was the file's own: the file's first page is the one that write made from "
+                                   "the copy %1 holds of it.")
+                        .arg(J);
+        return text + QStringLiteral(" %1 holds its last complete state%2.").arg(F, withCommits);
+    }
     QStringList keptNames = {QStringLiteral("the file as it was found as %1").arg(K)};
     if (journal)
         keptNames << QStringLiteral("%1 as %2").arg(J, native(settled.keptJournal));
@@ -171,27 +245,31 @@ QString SettledMessage(const QString& file, const SettleReport& settled)
     text += QStringLiteral(" Kept beside it are ") +
             (keptNames.isEmpty() ? lastKept : keptNames.join(QStringLiteral(", ")) + QStringLiteral(" and ") + lastKept) +
             QLatin1Char('.');
-    if (!settled.journalChanged && !settled.logChanged)
-        return text + QStringLiteral(" %1 holds the same as %2.").arg(F, K);
-    if (settled.journalChanged) {
-        if (settled.firstPageFits)
-            return text + QStringLiteral(" %1 fits the file in every check the files allow: it was the file's own, so "
-                                         "%2 now holds its last complete state, and %3, the file half written, is not "
-                                         "a file to go back to.")
-                              .arg(J, F, K);
-        // Going back keeps the commits of another program that the log held:
-        // the log kept goes beside the file again, under the log's name.
-        const QString withLog =
-            log ? QStringLiteral(" with %1 beside it as %2 (it holds the commits of another program)")
-                      .arg(native(settled.keptLog), L)
-                : QString();
-        return text + QStringLiteral(" Whether %1 was this file's own cannot be told from the files. If it was, %2 now "
-                                     "holds its last complete state, and %3 is the file half written. If %2 does not "
-                                     "hold what you expect, %1 was not its own: close %2 and put %3 in its place%5, "
-                                     "without %4.")
-                          .arg(J, F, K, native(settled.keptJournal), withLog);
-    }
-    return text + QStringLiteral(" %1 holds the commits of another program that %2 held.").arg(F, L);
+    // Why it cannot be told, then what the user knows and the files do not:
+    // how the journal came beside the file.
+    text += settled.firstPageFits
+                ? QStringLiteral(" Whether %1 was this file's own cannot be told from the files: its copy of the "
+                                 "file's first page is the file's first page as it is, which the interrupted write "
+                                 "had not yet changed, so it fits this file and any copy of it alike.")
+                      .arg(J)
+                : QStringLiteral(" Whether %1 was this file's own cannot be told from the files: it holds no copy of "
+                                 "the file's first page (the interrupted write changed values in place), so nothing "
+                                 "in it ties it to this file rather than to another copy of it.")
+                      .arg(J);
+    // Going back keeps the commits of another program that the log held:
+    // the log kept goes beside the file again, under the log's name.
+    const QString withLog = log ? QStringLiteral(" with %1 beside it as %2 (it holds the commits of another program)")
+                                      .arg(native(settled.keptLog), L)
+                                : QString();
+    return text +
+           QStringLiteral(" It was its own if a program that was writing %1 stopped before it finished (it was closed "
+                          "by force or failed, or the computer stopped) and %1 has not been replaced or copied over "
+                          "since: then %1 now holds its last complete state%5, and %3 is %1 half written, not a file "
+                          "to go back to. It was not its own if %1 was put here (restored from a backup, copied from "
+                          "elsewhere) after %2 was left beside it, or if %2 came from beside another copy of %1: then "
+                          "%2 has put that copy's old pages into %1, and %3 is %1 as it was found, with nothing of %2 "
+                          "in it. To go back to it, close %1 and put %3 in its place%4, without %6.")
+               .arg(F, J, K, withLog, withCommits, native(settled.keptJournal));
 }
 
 QString SettledMessageTitle() { return QStringLiteral("Interrupted Write Finished"); }
@@ -203,23 +281,50 @@ QString NoDescriptorLeftReason(const QString& file, int err)
         .arg(QDir::toNativeSeparators(file), QString::fromLocal8Bit(std::strerror(err)));
 }
 
-QString WriteFailureReason(int err, const QString& target, const QString& fallback)
+namespace {
+thread_local QString writeCalled;
+
+QString folderOf(const QString& target)
 {
-    switch (err) {
-    case ENOSPC:
-#ifdef EDQUOT
-    case EDQUOT:
-#endif
-        return QStringLiteral("The disk is full.");
-    case EACCES:
-    case EPERM:
-    case EROFS:
-        return QStringLiteral("The folder %1 is write-protected.")
-            .arg(QDir::toNativeSeparators(QFileInfo(target).absolutePath()));
-    case EMFILE:
-    case ENFILE: return NoDescriptorLeftReason(target, err);
-    default: return fallback;
-    }
+    return native(QFileInfo(target).absolutePath());
+}
+} // namespace
+
+WriteCalled::WriteCalled(QString verb) : previous_(std::exchange(writeCalled, std::move(verb))) {}
+
+WriteCalled::~WriteCalled()
+{
+    writeCalled = previous_;
+}
+
+QString SaidVerb(const QString& verb)
+{
+    // A read of the file as a step of the write (to compare before it
+    // writes) is refused as the write is.
+    const bool writes = verb == QLatin1String("written") || verb == QLatin1String("replaced") ||
+                        verb == QLatin1String("changed") || verb == QLatin1String("read");
+    return writes && !writeCalled.isEmpty() ? writeCalled : verb;
+}
+
+QString WriteFailureReason(int err, const QString& target, const QString& verb, const QString& fallback)
+{
+    QString cause;
+    if (IsDiskFull(err))
+        cause = DiskFullCause(target);
+    else if (err == EACCES || err == EPERM || err == EROFS)
+        cause = QStringLiteral("the folder %1 is write-protected").arg(folderOf(target));
+    else if (err == EMFILE || err == ENFILE)
+        return NoDescriptorLeftReason(target, err);
+    else if (err == EIO)
+        cause = DiskNotWrittenCause(target, err);
+    else if (!fallback.isEmpty())
+        return fallback;
+    else if (err != 0)
+        cause = QString::fromLocal8Bit(std::strerror(err));
+    const QString file = native(target);
+    if (cause.isEmpty())
+        return QStringLiteral("The file %1 cannot be %2.").arg(file, SaidVerb(verb));
+    return QStringLiteral("The file %1 cannot be %2: %3.").arg(file, SaidVerb(verb), cause);
 }
 
 bool FailWith(QString* error, const QString& reason)

@@ -26,21 +26,50 @@ struct SettleReport {
     bool journalChanged = false;
     bool logChanged = false;
     bool firstPageFits = false;
-    QString keptFile; // the file as it was found, kept under this name
+    bool firstPageWritten = false; // the journal judged the file's own (JournalBeside)
+    QString keptFile;              // the file as it was found, kept under this name (empty: nothing kept)
     QString keptJournal;
     QString keptLog;
 };
-// What the user is told once a settle is done: what lay beside the file,
-// what was done with it, what was kept, and which copy to go back to in
-// which case; under the title SettledMessageTitle().
+// What the user is told once a settle is done: what lay beside the file and
+// what was done with it; with nothing kept, that the file holds its last
+// complete state; with copies kept, why whose the journal was cannot be
+// told from the files, how the user can tell it, and what putting the copy
+// back gives. Under the title SettledMessageTitle().
 QString SettledMessage(const QString& file, const SettleReport& settled);
 QString SettledMessageTitle();
 
+// What the refusals of the writes made on this thread call them while an
+// object of this class lives: an editor's Save is "saved", whichever step of
+// it was refused (a read of the file to compare, its new file written, the
+// old one replaced, a journal beside it settled), as a change in place for
+// an editor says it. Without one, each step names itself ("read",
+// "written", "replaced", "changed"); one of an empty verb suspends an outer
+// one (for the windows that read a file again once it is written).
+class WriteCalled {
+public:
+    explicit WriteCalled(QString verb);
+    ~WriteCalled();
+    WriteCalled(const WriteCalled&) = delete;
+    WriteCalled& operator=(const WriteCalled&) = delete;
+
+private:
+    QString previous_;
+};
+// What a refusal says cannot be done with a file, of a step named verb: for
+// a step of a write ("read", "written", "replaced", "changed"), what the
+// write under way on this thread is called (WriteCalled), else verb.
+QString SaidVerb(const QString& verb);
+
 // What the user can act on, from the system's error number of a failed
-// write: a full disk, a folder the program may not write to, no more files
-// to open, or else the fallback (which names the target, never a building
-// file).
-QString WriteFailureReason(int err, const QString& target, const QString& fallback);
+// write of the file target (never a building file): "The file F cannot be
+// <verb>: <cause>." (verb as SaidVerb says it), the cause naming where it
+// lies: "the disk that holds the folder D is full", "the folder D is
+// write-protected", "the disk that holds the folder D could not be written
+// (Input/output error)", the system's own words for any other number; the
+// program may open no more files (NoDescriptorLeftReason). fallback, when
+// given, stands for a number that tells no cause of its own.
+QString WriteFailureReason(int err, const QString& target, const QString& verb, const QString& fallback = {});
 // The program may open no more files (its own limit, or the system's).
 QString NoDescriptorLeftReason(const QString& file, int err);
 

@@ -40,7 +40,7 @@ QString folderOf(const QString& target) { return QFileInfo(target).absolutePath(
 
 QString cannotBeWritten(int err, const QString& target)
 {
-    return WriteFailureReason(err, target, QStringLiteral("The file %1 cannot be written.").arg(target));
+    return WriteFailureReason(err, target, QStringLiteral("written"));
 }
 
 // The writer's own reason, unless the engine said the disk was full; a
@@ -49,11 +49,21 @@ QString describeWriteFailure(const QString& reason, const QString& building = QS
                              const QString& target = QString())
 {
     if (reason.contains(QString::fromUtf8(sqlite3_errstr(SQLITE_FULL)), Qt::CaseInsensitive) || SaysDiskFull(reason))
-        return QStringLiteral("The disk is full.");
+        return cannotBeWritten(ENOSPC, target.isEmpty() ? building : target);
     QString said = reason;
     if (!building.isEmpty())
         said.replace(QDir::toNativeSeparators(building), QDir::toNativeSeparators(target));
     return said;
+}
+
+// Why the source of a copy could not be opened (PlainFile's error number).
+QString cannotOpenSource(const QString& source, int err)
+{
+    if (err == EMFILE || err == ENFILE)
+        return NoDescriptorLeftReason(source, err);
+    return QStringLiteral("The file %1 cannot be read: %2.")
+        .arg(source,
+             err == ENXIO ? QStringLiteral("it is not a plain file") : QString::fromLocal8Bit(std::strerror(err)));
 }
 
 // Why a data file to be copied could not be read through the engine, in
@@ -120,9 +130,7 @@ public:
             if (!bytes_.isOpen()) {
                 const int err = bytes_.error();
                 letGo();
-                return FailWith(error, err == EMFILE || err == ENFILE
-                                           ? NoDescriptorLeftReason(source, err)
-                                           : QStringLiteral("The file %1 cannot be read.").arg(source));
+                return FailWith(error, cannotOpenSource(source, err));
             }
             struct stat st {};
             if (::fstat(bytes_.fd(), &st) == 0 && FileKey{st.st_dev, st.st_ino} == reading_->file())
@@ -172,9 +180,7 @@ public:
         if (!source.isEmpty()) {
             const PlainFile readable(source, O_RDONLY, Links::Followed);
             if (!readable.isOpen())
-                return FailWith(error, readable.error() == EMFILE || readable.error() == ENFILE
-                                       ? NoDescriptorLeftReason(source, readable.error())
-                                       : QStringLiteral("The file %1 cannot be read.").arg(source));
+                return FailWith(error, cannotOpenSource(source, readable.error()));
         }
         // A data file is read under the engine's read lock; one in which the
         // engine finds no database has no lock of the engine to take.
@@ -265,7 +271,7 @@ private:
         if (rc == SQLITE_OK)
             return true;
         if ((rc & 0xff) == SQLITE_FULL)
-            return FailWith(error, QStringLiteral("The disk is full."));
+            return FailWith(error, cannotBeWritten(ENOSPC, target));
         if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
             return FailWith(error, JournalBesideMessage(sourcePath, {JournalBeside::State::Busy, QString()},
                                                         QStringLiteral("copied")));
@@ -295,7 +301,9 @@ bool checkTarget(const QString& target, QString* error)
 {
     const QFileInfo info(target);
     if (!info.dir().exists())
-        return FailWith(error, QStringLiteral("The file %1 cannot be written.").arg(target));
+        return FailWith(error, QStringLiteral("The file %1 cannot be %2: the folder %3 does not exist.")
+                                   .arg(target, SaidVerb(QStringLiteral("written")),
+                                        QDir::toNativeSeparators(info.absolutePath())));
     if (info.exists() && !info.isFile())
         return FailWith(error, QStringLiteral("%1 is not a file.").arg(target));
     if (info.exists() && !info.isWritable())
@@ -338,7 +346,7 @@ bool writeInto(const QString& path, QString* error, const std::function<bool()>&
 bool sourceAllowsCopy(const QString& source, QString* error)
 {
     const JournalBeside beside = SettleJournalWaiting(source, true);
-    if (beside.state == JournalBeside::State::None || (beside.state == JournalBeside::State::Busy && !beside.cancelled))
+    if (ReadableAsItLies(beside))
         return true;
     return FailWith(error, JournalBesideMessage(source, beside, QStringLiteral("copied")));
 }
@@ -733,7 +741,7 @@ TemplateFileWriter WriterInOneTransaction(std::function<void(Database&)> write)
             return true;
         } catch (const DatabaseError& e) {
             if (writeError)
-                *writeError = e.kind() == DatabaseError::Kind::DiskFull ? QStringLiteral("The disk is full.") : e.message();
+                *writeError = e.message();
             return false;
         }
     };
@@ -762,6 +770,12 @@ bool ChangeFileInPlace(const QString& path, const std::function<void(Database&)>
             // journal of a change killed half-way among it); a writer at work
             // is waited for by the transaction, as the engine waits.
             db.open(target, Database::Mode::ReadWrite, Database::Settling::Journal, verb);
+            // The change stays in the engine's cache until its commit, which
+            // writes the file's first page before any other: a kill leaves a
+            // journal that changed nothing, or one whose write the file's
+            // first page shows, which the next settle judges the file's own
+            // (JournalBeside.h) and undoes without a copy to go back to.
+            db.execute(QStringLiteral("PRAGMA cache_spill = OFF"));
             Transaction transaction(db);
             // The file locked is the one at the name: a save that renamed
             // another file over it while this one waited for the lock has
@@ -866,7 +880,7 @@ bool DeleteDataFile(const QString& path, QString* error)
             if (::remove(QFile::encodeName(name).constData()) == 0)
                 return 0;
             const int err = errno;
-            FailWith(error, WriteFailureReason(err, name, QStringLiteral("The file %1 cannot be deleted.").arg(path)));
+            FailWith(error, WriteFailureReason(err, name, QStringLiteral("deleted")));
             return -1;
         };
         // A link goes alone: the file it points to, and its journals, stay.

@@ -6,8 +6,9 @@
 // complete. Whatever fails on the way (template missing, folder or file
 // write-protected, disk full, a value the file refuses), the target stays
 // exactly as it was, no half-built file is left behind, and the reason says
-// what the user can act on ("The disk is full.", "The folder ... is
-// write-protected."). Building files that a killed save left behind are
+// what the user can act on, naming the file, its folder and the cause ("The
+// file F cannot be written: the disk that holds the folder D is full.";
+// WriteFailureReason). Building files that a killed save left behind are
 // removed by the next save or read of the same file. Two saves of one file at
 // the same moment each build their own copy; the last to finish wins. A path
 // that is a symbolic link saves into the file it points to.

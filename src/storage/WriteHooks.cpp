@@ -3,6 +3,7 @@
 #include "core/FileDialogService.h"
 #include "core/ReplaceConsent.h"
 #include "core/WindowThread.h"
+#include "storage/StorageMessages.h"
 
 #include <QFileInfo>
 
@@ -60,6 +61,9 @@ bool MayWriteIntoDataFile(const QString& path)
 void DataFileWritten(const QString& path)
 {
     const DataFileWriteHooks& hooks = installed();
+    // The windows that read the file again do so for themselves: a refusal
+    // of their read is not the write's.
+    const WriteCalled theirs{QString()};
     if (hooks.written)
         hooks.written(path, currentWriter);
 }
@@ -79,6 +83,7 @@ void DataFileDeleted(const QString& path)
         DataFileWritten(path);
         return;
     }
+    const WriteCalled theirs{QString()};
     hooks.deleted(path, currentWriter);
 }
 

@@ -672,7 +672,8 @@ TEST_F(EditorFrameTest, ASaveRefusedByAnotherProgramsExclusiveHoldIsAFailedSave)
             ASSERT_EQ(responder->messages().size(), 1u);
             const MessageRecord& told = responder->messages().front();
             EXPECT_EQ(told.title, w.Layout().plainSaveFailure ? QString() : QStringLiteral("Save Failed"));
-            EXPECT_TRUE(told.text.contains(QStringLiteral("The file %1 cannot be replaced while another program")
+            // In the words of the editor's Save, whichever step was refused.
+            EXPECT_TRUE(told.text.contains(QStringLiteral("The file %1 cannot be saved while another program")
                                                .arg(QDir::toNativeSeparators(file))))
                 << told.text.toStdString();
             EXPECT_FALSE(told.text.contains(QLatin1String(".)."))) << told.text.toStdString();

@@ -161,16 +161,26 @@ protected:
 } // namespace
 
 // Another program has a write transaction open on the file when the change
-// starts. When it commits while the change waits for it, both its commit
-// and the change are in the file; when it holds on, the change is refused,
-// naming it, and its commit is in the file alone.
+// starts: one that lets readers in, or one that keeps them out too (as a
+// commit under way does). When it commits while the change waits for it,
+// both its commit and the change are in the file; when it holds on, the
+// change is refused, naming it and the change (never a read), and its
+// commit is in the file alone.
 TEST_F(ChangeInPlaceTest, AnotherProgramsCommitMadeWhileAChangeWaitsIsKept)
 {
     ScopedScriptedResponder messages;
     int n = 0;
     for (const Writer& w : kWriters) {
-        for (const bool commitsMeanwhile : {true, false}) {
-            SCOPED_TRACE(std::string(w.name) + (commitsMeanwhile ? ", committed meanwhile" : ", held on"));
+        const struct Holder {
+            bool commitsMeanwhile;
+            const char* begin;
+        } holders[] = {{true, "BEGIN IMMEDIATE;"},
+                       {true, "BEGIN EXCLUSIVE;"},
+                       {false, "BEGIN IMMEDIATE;"},
+                       {false, "BEGIN EXCLUSIVE;"}};
+        for (const auto& [commitsMeanwhile, begin] : holders) {
+            SCOPED_TRACE(std::string(w.name) + (commitsMeanwhile ? ", committed meanwhile" : ", held on") + ", " +
+                         begin);
             const QString file = w.make(folder(QStringLiteral("case%1").arg(++n)));
             if (HasFatalFailure())
                 return;
@@ -178,7 +188,7 @@ TEST_F(ChangeInPlaceTest, AnotherProgramsCommitMadeWhileAChangeWaitsIsKept)
             // A holder that commits is waited for however long it takes.
             EnginePatience() = std::chrono::milliseconds(commitsMeanwhile ? kWaitGuardMs : 200);
             OtherProgram other(file);
-            ASSERT_EQ(other.run(std::string("BEGIN IMMEDIATE;") + w.otherChange), SQLITE_OK);
+            ASSERT_EQ(other.run(std::string(begin) + w.otherChange), SQLITE_OK);
             bool waited = false;
             ObserveLockWaits([&](const QString&) {
                 waited = true;
@@ -435,9 +445,9 @@ TEST_F(ChangeInPlaceTest, AStepRefusedOnlyByTheSystemPutsTheFileBackIntoWriteAhe
                  },
                  error);
          },
-         "The file %1 cannot be replaced: Device or resource busy"},
+         "The file %1 cannot be replaced: Device or resource busy."},
         {"a deletion", [](const QString& file, QString* error) { return DeleteDataFile(file, error); },
-         "The file %1 cannot be deleted."},
+         "The file %1 cannot be deleted: Device or resource busy."},
     };
     int n = 0;
     for (const Step& step : steps) {

@@ -11,6 +11,7 @@
 // where a folder or an index must be another user's.
 #include "FileContents.h"
 #include "HostileFilesFixture.h"
+#include "OtherProgram.h"
 
 #include "core/MessageService.h"
 #include "datafiles/DataReaders.h"
@@ -308,4 +309,98 @@ TEST_F(EngineFailuresTest, AReplaceTheEngineCannotLockNamesTheRealCause)
         EXPECT_EQ(FileBytes(file), before);
         EXPECT_TRUE(QDir(folder).entryList(QDir::Hidden | QDir::Files).filter(QStringLiteral(".tanvo")).isEmpty());
     }
+}
+
+// A file in write-ahead-log mode that everyone may write, in a folder that
+// everyone may write to, whose log holds a commit of another user's program
+// that ended without checking the log in (the log and its index that user's
+// alone): the engine, run as this user, reads the file with that commit, and
+// so does the program, and a copy of it holds the commit too. A save and a
+// change in place are refused, naming that user's log and index and what to
+// do, never as an interrupted write to be undone; the file and the log stay
+// as they were.
+TEST_F(EngineFailuresTest, AnotherUsersCommittedLogIsReadAndAWriteIsRefusedNamingThatUser)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root: the log must belong to another user than the one the program runs as (nobody)";
+    const QString folder = path(QStringLiteral("shared"));
+    const QString copies = path(QStringLiteral("copies"));
+    ASSERT_TRUE(QDir().mkpath(folder) && QDir().mkpath(copies));
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0777), 0);
+    GiveToNobody(copies);
+    const QString file = WriteLfq(folder, QStringLiteral("catch"));
+    UseLog(file);
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(QFile::setPermissions(file, kEveryoneWrites));
+    {
+        OtherProgram other(file);
+        ASSERT_EQ(other.run("UPDATE \"Grouped_LF\" SET \"Remarks\" = 'committed by root';"), SQLITE_OK);
+        other.kill();
+    }
+    const auto ownersOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
+    const QString log = file + "-wal", index = file + "-shm";
+    ASSERT_GT(QFileInfo(log).size(), 0);
+    ASSERT_TRUE(QFile::setPermissions(log, ownersOnly) && QFile::setPermissions(index, ownersOnly));
+    const QByteArray fileBefore = FileBytes(file), logBefore = FileBytes(log);
+    const QString copy = QDir(copies).filePath(QStringLiteral("copy.lfq"));
+
+    ForkedWorker worker(
+        [&](const std::function<void(char)>&) {
+            ScopedScriptedResponder responder;
+            const auto remarks = [](const QString& of) {
+                try {
+                    Database db(of, Database::Mode::ReadOnly);
+                    return db.scalar(QStringLiteral("SELECT \"Remarks\" FROM \"Grouped_LF\"")).toString();
+                } catch (const DatabaseError& e) {
+                    return e.message();
+                }
+            };
+            ReadLFQ(file);
+            const QString read = ReadError ? responder->lastText() : remarks(file);
+            QString saved, changed, copyRefused;
+            if (!WriteFileFromTemplate(
+                    file, QStringLiteral("LFQ"),
+                    [](Database& db) {
+                        db.execute(QStringLiteral("INSERT INTO \"Grouped_LF\" (\"Speciesname\") VALUES ('New')"));
+                    },
+                    &saved))
+                saved = QStringLiteral("(refused) ") + saved;
+            if (!ChangeFileInPlace(
+                    file,
+                    [](Database& db) { db.execute(QStringLiteral("UPDATE \"Grouped_LF\" SET \"Remarks\" = 'mine'")); },
+                    &changed))
+                changed = QStringLiteral("(refused) ") + changed;
+            const QString copied = CopyFileReplacing(file, copy, &copyRefused) ? remarks(copy) : copyRefused;
+            return QStringList{read, saved, changed, copied}.join(QLatin1Char('\n'));
+        },
+        true);
+    EXPECT_EQ(worker.next(), 'E');
+    bool well = false;
+    const QStringList said = worker.ended(&well).split(QLatin1Char('\n'));
+    EXPECT_TRUE(well);
+    ASSERT_EQ(said.size(), 4) << said.join('|').toStdString();
+    EXPECT_EQ(said[0], "committed by root");
+    EXPECT_EQ(said[3], "committed by root"); // a copy under another name holds the commit
+    const struct {
+        const char* what;
+        const QString& told;
+        const char* verb;
+    } refusals[] = {{"a save", said[1], "replaced"}, {"a change in place", said[2], "changed"}};
+    for (const auto& r : refusals) {
+        SCOPED_TRACE(r.what);
+        EXPECT_TRUE(r.told.startsWith(QStringLiteral("(refused) The file %1 cannot be %2: %3 beside it holds changes "
+                                                     "committed to the file that are not yet written into it")
+                                          .arg(Native(file), QString::fromLatin1(r.verb), Native(log))))
+            << r.told.toStdString();
+        EXPECT_TRUE(
+            r.told.contains(QStringLiteral("%1 and %2 belong to the user root").arg(Native(log), Native(index))))
+            << r.told.toStdString();
+        EXPECT_TRUE(r.told.contains("Please ask root to open the file once")) << r.told.toStdString();
+        for (const char* wrong : {"interrupted", "undone", "corrupted", "readonly database"})
+            EXPECT_FALSE(r.told.contains(QLatin1String(wrong))) << wrong << "\n" << r.told.toStdString();
+    }
+    EXPECT_EQ(FileBytes(file), fileBefore);
+    EXPECT_EQ(FileBytes(log), logBefore);
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Hidden | QDir::Files).filter(QStringLiteral(".tanvo")).isEmpty());
 }

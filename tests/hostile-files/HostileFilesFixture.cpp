@@ -14,9 +14,11 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <string>
+#include <thread>
 
 #include <sys/mount.h>
 #include <sys/wait.h>
@@ -219,4 +221,81 @@ bool ScopedTmpfs::makeReadOnly()
 {
     return mounted_ && ::mount("tmpfs", QFile::encodeName(folder_).constData(), "tmpfs",
                                MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+}
+
+PassThroughMount::PassThroughMount(const QString& folder, const QString& mountPoint, bool failHiddenWrites)
+    : mountPoint_(mountPoint)
+{
+#ifdef TANVO_PASSTHROUGH_FS
+    if (!unavailable().isEmpty())
+        return;
+    const QByteArray program = TANVO_PASSTHROUGH_FS;
+    const QByteArray from = QFile::encodeName(folder), on = QFile::encodeName(mountPoint);
+    std::fflush(nullptr);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+        if (failHiddenWrites)
+            ::execl(program.constData(), program.constData(), from.constData(), on.constData(), "--fail-hidden-writes",
+                    static_cast<char*>(nullptr));
+        else
+            ::execl(program.constData(), program.constData(), from.constData(), on.constData(),
+                    static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    // Seen mounted, or the program ended without mounting; a hang is
+    // ended by the guard.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitGuardMs);
+    while (pid_ > 0 && !mounted_ && std::chrono::steady_clock::now() < until) {
+        if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
+            pid_ = -1;
+            break;
+        }
+        mounted_ = isMountPoint();
+        if (!mounted_)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+#else
+    (void)folder;
+    (void)failHiddenWrites;
+#endif
+}
+
+PassThroughMount::~PassThroughMount()
+{
+    if (mounted_)
+        ::umount2(QFile::encodeName(mountPoint_).constData(), MNT_DETACH);
+    if (pid_ > 0) {
+        // It ends once unmounted; a file system that does not is ended.
+        if (!mounted_)
+            ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+}
+
+QString PassThroughMount::unavailable()
+{
+#ifndef TANVO_PASSTHROUGH_FS
+    return QStringLiteral("needs libfuse3-dev (scripts/setup.sh installs it): the pass-through file system was not "
+                          "built");
+#else
+    if (::geteuid() != 0)
+        return QStringLiteral("needs root: mounts a file system in user space (run the tests as root to include it)");
+    if (!QFileInfo::exists(QStringLiteral("/dev/fuse")))
+        return QStringLiteral("needs /dev/fuse: the system offers no file systems in user space");
+    return {};
+#endif
+}
+
+bool PassThroughMount::isMountPoint() const
+{
+    QFile info(QStringLiteral("/proc/self/mountinfo"));
+    if (!info.open(QIODevice::ReadOnly))
+        return false;
+    const QString target = QFileInfo(mountPoint_).canonicalFilePath();
+    for (const QString& line : QString::fromLocal8Bit(info.readAll()).split(QLatin1Char('\n'))) {
+        const QStringList fields = line.split(QLatin1Char(' '));
+        if (fields.size() > 4 && fields[4] == target && line.contains(QLatin1String("fuse")))
+            return true;
+    }
+    return false;
 }

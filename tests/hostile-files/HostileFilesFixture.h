@@ -85,3 +85,28 @@ private:
     QString folder_;
     bool mounted_ = false;
 };
+
+// The pass-through file system of the tests (tanvo_passthrough_fs, built
+// from libfuse3-dev) mounted on mountPoint over folder while it lives, in a
+// fresh process (the test program has threads). With failHiddenWrites,
+// every write and sync of a file whose name begins with a dot (the
+// program's new files) fails with an input/output error, as on a failing
+// disk whose old files still read. Not mounted without the program, root
+// rights or /dev/fuse.
+class PassThroughMount {
+public:
+    PassThroughMount(const QString& folder, const QString& mountPoint, bool failHiddenWrites = false);
+    ~PassThroughMount();
+    PassThroughMount(const PassThroughMount&) = delete;
+    PassThroughMount& operator=(const PassThroughMount&) = delete;
+    bool mounted() const { return mounted_; }
+    // Why it could not be mounted, for a test that skips.
+    static QString unavailable();
+
+private:
+    bool isMountPoint() const;
+
+    QString mountPoint_;
+    pid_t pid_ = -1;
+    bool mounted_ = false;
+};

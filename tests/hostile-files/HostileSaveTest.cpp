@@ -269,10 +269,14 @@ TEST_F(TempDirTest, AWriteProtectedFolderOrFileIsNamedAndLeftAsItWas)
     EXPECT_EQ(error, "The file " + existing + " is write-protected.");
     EXPECT_EQ(ReadAll(existing), before);
 
+    // The refusal names the file, and the folder as the cause.
+    const QString refused =
+        QStringLiteral("The file %1 cannot be written: the folder %2 is write-protected.")
+            .arg(QDir::toNativeSeparators(path("ro/new.lfq")), QDir::toNativeSeparators(path("ro")));
     EXPECT_FALSE(SaveLfq(path("ro/new.lfq"), "New", 2, 3, &error));
-    EXPECT_EQ(error, "The folder " + QDir::toNativeSeparators(path("ro")) + " is write-protected.");
+    EXPECT_EQ(error, refused);
     EXPECT_FALSE(CopyTemplate("LFQ", path("ro/new.lfq"), &error));
-    EXPECT_EQ(error, "The folder " + QDir::toNativeSeparators(path("ro")) + " is write-protected.");
+    EXPECT_EQ(error, refused);
     EXPECT_EQ(FilesIn(path("ro")), QStringList{"kept.lfq"});
 }
 
@@ -287,15 +291,18 @@ TEST_F(TempDirTest, AFullDiskIsSaidSoAndThePreviousFileStays)
     ASSERT_TRUE(SaveLfq(file, "Small", 2, 3, &error)) << error.toStdString();
     const QByteArray before = ReadAll(file);
 
-    // 60,000 records do not fit beside it.
+    // 60,000 records do not fit beside it: the refusal names the file, and
+    // the disk of its folder as the cause.
+    const QString full = QStringLiteral("The file %1 cannot be written: the disk that holds the folder %2 is full.")
+                             .arg(QDir::toNativeSeparators(file), QDir::toNativeSeparators(path("small")));
     EXPECT_FALSE(SaveLfq(file, "Large", 200, 300, &error));
-    EXPECT_EQ(error, "The disk is full.");
+    EXPECT_EQ(error, full);
     EXPECT_EQ(ReadAll(file), before);
     // Neither does a second copy of the template (File New, Save As).
     const QString big = path("big.lfq");
     ASSERT_TRUE(SaveLfq(big, "Large", 200, 300, &error));
     EXPECT_FALSE(CopyFileReplacing(big, file, &error));
-    EXPECT_EQ(error, "The disk is full.");
+    EXPECT_EQ(error, full);
     EXPECT_EQ(ReadAll(file), before);
     EXPECT_EQ(FilesIn(path("small")), QStringList{"full.lfq"});
 }

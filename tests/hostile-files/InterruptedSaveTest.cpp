@@ -305,19 +305,18 @@ TEST_F(TempDirTest, ScenarioSavesChangeTheFileInPlaceAndAFailedOneChangesNothing
 
 TEST_F(TempDirTest, AScenarioSaveKilledHalfWayLeavesTheFileAsItWas)
 {
-    // Killed while its change lay in the engine's cache only, and once the
-    // cache had spilled into the file (the engine's journal then holds the
-    // pages it changed).
+    // Killed while its change lay in the engine's cache: a small change, and
+    // one far larger than the cache, which the engine would spill into the
+    // file before the commit were the change not kept whole until then (its
+    // journal then ties nothing to the file).
     const struct Kill {
         const char* name;
         const char* change;
-        bool spilled;
     } kills[] = {
-        {"before the file was touched", "DELETE FROM \"Catches\"", false},
-        {"after the change spilled into the file",
+        {"a small change", "DELETE FROM \"Catches\""},
+        {"a change larger than the engine's cache",
          "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4000) "
-         "INSERT INTO \"Catches\" SELECT 'Trawl', 'Sardine', i, i FROM n",
-         true},
+         "INSERT INTO \"Catches\" SELECT 'Trawl', 'Sardine', i, i FROM n"},
     };
     for (const Kill& k : kills) {
         SCOPED_TRACE(k.name);
@@ -347,21 +346,16 @@ TEST_F(TempDirTest, AScenarioSaveKilledHalfWayLeavesTheFileAsItWas)
         ::close(ready[0]);
         ::close(ready[1]);
 
-        // The engine's journal of the killed change lies beside the file. Of
-        // a change that reached the file, the next read settles it and says
-        // so; either way the file holds what it held before the change.
+        // The engine's journal of the killed change lies beside the file,
+        // which the change never reached: the next read finds the file as it
+        // was, with nothing to say and no copy to keep.
         EXPECT_TRUE(QFile::exists(file + "-journal"));
-        EXPECT_EQ(Bytes(file) != bytes, k.spilled);
+        EXPECT_EQ(Bytes(file), bytes);
         {
             ScopedScriptedResponder messages;
             ExpectOriginalScenario(file);
-            ASSERT_EQ(messages->messages().size(), k.spilled ? 1u : 0u);
-            if (k.spilled) {
-                EXPECT_EQ(messages->messages().front().title, "Interrupted Write Finished");
-                EXPECT_TRUE(messages->lastText().contains(QDir::toNativeSeparators(file + "-journal")))
-                    << messages->lastText().toStdString();
-                EXPECT_FALSE(QFile::exists(file + "-journal"));
-            }
+            EXPECT_EQ(messages->messages().size(), 0u) << messages->lastText().toStdString();
+            EXPECT_FALSE(QFile::exists(file + ".before-recovery"));
         }
         // The next save goes through.
         PutScenarioCatches(file, QStringLiteral("Trawl"), QStringLiteral("Sardine"), {{10, 7}});

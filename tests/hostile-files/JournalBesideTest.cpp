@@ -320,29 +320,39 @@ TEST_F(TempDirTest, JournalsBesideAFileAreAppliedOnlyWhenTheyAreItsOwn)
         bool foreign;        // refused by every way into the file
         const char* species; // what the file holds once the journal is dealt with
         bool journalStays;   // a journal that is not hot stays where it is
-        bool settled = false; // applied: the file and journal as found are kept, and the user is told
+        bool settled = false;                       // applied, and the user is told
         const char* says = "does not belong to it"; // a refusal's words beside the journal's name
         // An empty log and its index beside a file in rollback mode: the
         // engine leaves them there, and the program removes no file of the
         // engine's.
         bool idleLogStays = false;
+        // The file and the journal as found are kept beside it: only where
+        // the journal changed the file and is not judged its own (its write
+        // reached the file's first page: the file's own, and no copy kept).
+        bool keptAsFound = false;
     } kinds[] = {
-        {"own hot journal", LeaveOwnHotJournal, "-journal", false, "Sardinella", false, true},
-        {"own journal of a commit killed after it wrote the file", OwnJournalOfACommitKilledHalfway, "-journal",
-         false, "Sardinella", false, true},
+        // Its write's cache spilled pages, never the first (the engine keeps
+        // it for the commit): whose it is cannot be told, and the file and
+        // the journal as found are kept.
+        {"own hot journal", LeaveOwnHotJournal, "-journal", false, "Sardinella", false, true, "does not belong to it",
+         false, true},
+        // Its write reached the file's first page: the file's own, nothing kept.
+        {"own journal of a commit killed after it wrote the file", OwnJournalOfACommitKilledHalfway, "-journal", false,
+         "Sardinella", false, true},
         {"hot journal of another database, other page size", ForeignHotJournal, "-journal", true, nullptr, true},
         {"hot journal of another database, same page size", ForeignHotJournalSamePageSize, "-journal", true, nullptr,
          true},
         // Its header fits the file too: whose it is cannot be told.
-        {"hot journal of another database, same page size and count", ForeignHotJournalSamePageCount, "-journal",
-         true, nullptr, true, false, "the file is half written without it"},
+        {"hot journal of another database, same page size and count", ForeignHotJournalSamePageCount, "-journal", true,
+         nullptr, true, false, "the file is half written without it"},
         {"hot journal of an earlier version of the file, same page count", EarlierVersionsHotJournal, "-journal", true,
          nullptr, true},
         // Its header fits the file: whose it is cannot be told, and the
         // refusal says what becomes of the file without it.
         {"hot journal whose result lacks a table of the file's type", HotJournalOfAFileWithoutItsTables, "-journal",
          true, nullptr, true, false, "the file is half written without it"},
-        {"log of another database beside a rollback-mode file", ForeignLogBesideRollbackFile, "-wal", true, nullptr, true},
+        {"log of another database beside a rollback-mode file", ForeignLogBesideRollbackFile, "-wal", true, nullptr,
+         true},
         {"log of another database beside a write-ahead-log file", ForeignLogBesideLogModeFile, "-wal", true, nullptr,
          true},
         // The file's ordinary state in that mode: read as the engine reads
@@ -456,24 +466,28 @@ TEST_F(TempDirTest, JournalsBesideAFileAreAppliedOnlyWhenTheyAreItsOwn)
             // commit of the engine in rollback mode does.
             const bool inPlace = std::string(way.name) == "in-place update";
             EXPECT_EQ(QFile::exists(target + "-journal"), kind.journalStays && !inPlace);
-            // A journal applied is never the only copy of what was there:
-            // the file and the journal as found are kept under names of
-            // their own, and the user is told once, naming them.
+            // A journal applied that is not judged the file's own is never
+            // the only copy of what was there: the file and the journal as
+            // found are kept under names of their own. The user is told once,
+            // naming them.
             const QString kept = target + ".before-recovery";
             const QString keptJournal = kept + (std::string(kind.suffix) == "-wal" ? ".wal" : ".journal");
             QStringList told;
             for (const MessageRecord& m : messages->messages())
                 if (m.title == "Interrupted Write Finished")
                     told << m.text;
-            EXPECT_EQ(QFile::exists(kept), kind.settled);
+            EXPECT_EQ(QFile::exists(kept), kind.keptAsFound);
             if (kind.settled) {
-                EXPECT_EQ(Bytes(kept), fileBefore);
-                EXPECT_EQ(Bytes(keptJournal), journalBefore);
                 ASSERT_EQ(told.size(), 1) << told.join('\n').toStdString();
-                for (const QString& named : {journal, kept, keptJournal})
-                    EXPECT_TRUE(told.front().contains(QDir::toNativeSeparators(named))) << told.front().toStdString();
+                EXPECT_TRUE(told.front().contains(QDir::toNativeSeparators(journal))) << told.front().toStdString();
             } else {
                 EXPECT_EQ(told, QStringList());
+            }
+            if (kind.keptAsFound) {
+                EXPECT_EQ(Bytes(kept), fileBefore);
+                EXPECT_EQ(Bytes(keptJournal), journalBefore);
+                for (const QString& named : {kept, keptJournal})
+                    EXPECT_TRUE(told.value(0).contains(QDir::toNativeSeparators(named))) << told.value(0).toStdString();
             }
         }
     }

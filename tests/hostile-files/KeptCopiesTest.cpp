@@ -4,12 +4,14 @@
 // case, and nothing that did not happen.
 #include "FileContents.h"
 #include "HostileFilesFixture.h"
+#include "KilledSave.h"
 #include "OtherProgram.h"
 
 #include "core/MessageService.h"
 #include "datafiles/DataReaders.h"
 #include "datafiles/SharedData.h"
 #include "storage/Database.h"
+#include "storage/TemplateFileSave.h"
 
 #include <sqlite3.h>
 
@@ -19,6 +21,10 @@
 
 #include <functional>
 #include <string>
+
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
 
 namespace {
 
@@ -52,6 +58,98 @@ void RunAndKill(const QString& file, const std::string& sql)
     other.kill();
 }
 
+// The engine's calls that write a file, as its Unix layer makes them:
+// each call into the file watched (by its device and inode, whatever the
+// descriptor) first calls the tick; a tick that ends the process stops the
+// engine at that write, as a kill would.
+struct WritesWatched {
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::function<void()> tick;
+    sqlite3_syscall_ptr pwrite = nullptr;
+    sqlite3_syscall_ptr pwrite64 = nullptr;
+    sqlite3_syscall_ptr write = nullptr;
+};
+WritesWatched& Watched()
+{
+    static WritesWatched watched;
+    return watched;
+}
+
+void TickIfWatched(int fd)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && st.st_dev == Watched().device && st.st_ino == Watched().inode)
+        Watched().tick();
+}
+
+ssize_t WatchedPwrite(int fd, const void* buffer, size_t count, off_t offset)
+{
+    TickIfWatched(fd);
+    return reinterpret_cast<ssize_t (*)(int, const void*, size_t, off_t)>(Watched().pwrite)(fd, buffer, count, offset);
+}
+
+ssize_t WatchedPwrite64(int fd, const void* buffer, size_t count, off64_t offset)
+{
+    TickIfWatched(fd);
+    return reinterpret_cast<ssize_t (*)(int, const void*, size_t, off64_t)>(Watched().pwrite64)(fd, buffer, count,
+                                                                                                offset);
+}
+
+ssize_t WatchedWrite(int fd, const void* buffer, size_t count)
+{
+    TickIfWatched(fd);
+    return reinterpret_cast<ssize_t (*)(int, const void*, size_t)>(Watched().write)(fd, buffer, count);
+}
+
+// Calls tick before every write of the engine into the file at path (not
+// its journal), in this process, from now on.
+void TickAtEveryWriteInto(const QString& path, std::function<void()> tick)
+{
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    WritesWatched& watched = Watched();
+    watched.device = st.st_dev;
+    watched.inode = st.st_ino;
+    watched.tick = std::move(tick);
+    sqlite3_vfs* unix = sqlite3_vfs_find(nullptr);
+    ASSERT_TRUE(unix && unix->iVersion >= 3 && unix->xSetSystemCall);
+    const struct {
+        const char* name;
+        sqlite3_syscall_ptr* original;
+        sqlite3_syscall_ptr replacement;
+    } calls[] = {
+        {"pwrite", &watched.pwrite, reinterpret_cast<sqlite3_syscall_ptr>(WatchedPwrite)},
+        {"pwrite64", &watched.pwrite64, reinterpret_cast<sqlite3_syscall_ptr>(WatchedPwrite64)},
+        {"write", &watched.write, reinterpret_cast<sqlite3_syscall_ptr>(WatchedWrite)},
+    };
+    // Those the engine was built to use (pwrite or pwrite64, and write).
+    int watchedCalls = 0;
+    for (const auto& call : calls) {
+        *call.original = unix->xGetSystemCall(unix, call.name);
+        if (!*call.original)
+            continue;
+        ASSERT_EQ(unix->xSetSystemCall(unix, call.name, call.replacement), SQLITE_OK) << call.name;
+        ++watchedCalls;
+    }
+    ASSERT_GE(watchedCalls, 2);
+}
+
+// Another program's write of sql into file, killed within its commit: after
+// it wrote the file's first page (the first page it writes), before any other.
+void KillWithinCommit(const QString& file, const char* sql)
+{
+    const ChildEnd end = RunDyingAtTick(2, [&](const std::function<void()>& tick) {
+        TickAtEveryWriteInto(file, tick);
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+            ::_exit(3);
+        sqlite3_exec(db, (std::string("BEGIN; ") + sql + " COMMIT;").c_str(), nullptr, nullptr, nullptr);
+        ::_exit(3);
+    });
+    ASSERT_EQ(end, ChildEnd::DiedAtTick);
+}
+
 const char* const kChangeInPlace = "UPDATE \"GLF_Measures\" SET \"Frequency\" = \"Frequency\" + 1;";
 const char* const kGrow = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
                           "INSERT INTO \"GLF_Measures\" SELECT 1, 5000 + i, 0.5 FROM n;";
@@ -67,17 +165,36 @@ TEST_F(KeptCopiesTest, TheMessageAfterASettleSaysWhatWasDoneAndWhichCopyToGoBack
         const char* name;
         // Leaves what lies beside the file.
         std::function<void(const QString& file)> leave;
+        bool kept; // the file and the journal as found are kept beside it
         std::vector<const char*> said;
         std::vector<const char*> notSaid;
     } cases[] = {
-        {"the file's own journal, holding its first page",
+        // Another program's write killed within its commit, once it had
+        // written the file's first page: the file's own.
+        {"the file's own journal, whose write reached the file's first page",
+         [](const QString& file) { KillWithinCommit(file, kChangeInPlace); },
+         false,
+         {"the write was undone with", "-journal was the file's own", "holds its last complete state."},
+         {"cannot be told", "Kept beside", "in its place", "expect"}},
+        // The write grew the file, its cache spilling pages, never the first
+        // (the engine keeps that one for the commit).
+        {"a journal whose copy of the first page is the file's",
          [](const QString& file) { KillMidWrite(file, kGrow); },
-         {"the write was undone with", "fits the file in every check the files allow", "is not a file to go back to"},
-         {"cannot be told"}},
+         true,
+         {"the write was undone with", "cannot be told from the files",
+          "its copy of the file's first page is the file's first page as it is",
+          "It was its own if a program that was writing", "in its place, without"},
+         {"was the file's own", "expect"}},
+        // Values changed in place: nothing ties the journal to this file
+        // rather than to another copy of it.
         {"a journal that holds no first page",
          [](const QString& file) { KillMidWrite(file, kChangeInPlace); },
-         {"the write was undone with", "cannot be told from the files", "If it was,", "in its place, without"},
-         {"fits the file"}},
+         true,
+         {"the write was undone with", "cannot be told from the files", "holds no copy of the file's first page",
+          "It was its own if a program that was writing", "has not been replaced or copied over since",
+          "half written, not a file to go back to", "restored from a backup", "with nothing of",
+          "in its place, without"},
+         {"was the file's own", "expect"}},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -106,10 +223,17 @@ TEST_F(KeptCopiesTest, TheMessageAfterASettleSaysWhatWasDoneAndWhichCopyToGoBack
             EXPECT_FALSE(said.contains(QString::fromLatin1(words))) << words << "\n" << said.toStdString();
         const QString kept = file + ".before-recovery";
         const QString keptBeside = kept + ".journal";
-        for (const QString& named : {file, beside, kept, keptBeside})
+        for (const QString& named : {file, beside})
             EXPECT_TRUE(said.contains(QDir::toNativeSeparators(named))) << said.toStdString();
-        EXPECT_EQ(FileBytes(kept), fileFound);
-        EXPECT_EQ(FileBytes(keptBeside), besideFound);
+        if (c.kept) {
+            for (const QString& named : {kept, keptBeside})
+                EXPECT_TRUE(said.contains(QDir::toNativeSeparators(named))) << said.toStdString();
+            EXPECT_EQ(FileBytes(kept), fileFound);
+            EXPECT_EQ(FileBytes(keptBeside), besideFound);
+        } else {
+            EXPECT_FALSE(QFile::exists(kept));
+            EXPECT_FALSE(QFile::exists(keptBeside));
+        }
         EXPECT_LE(QFileInfo(beside).size(), 0);
         EXPECT_EQ(Content(file), lastComplete);
         EXPECT_NE(FileBytes(file), fileFound);
@@ -242,4 +366,65 @@ TEST_F(KeptCopiesTest, ASettleWithEveryNameForItsCopiesTakenSaysWhichNames)
     EXPECT_EQ(FileBytes(file + "-journal"), journalFound);
     EXPECT_EQ(FileBytes(kept), "someone's");
     EXPECT_EQ(HiddenFilesIn(dir_.path()), QStringList());
+}
+
+// The program's own change in place, killed at each of its writes into the
+// file in turn (before the first, after the first page, ... after the last,
+// before the engine could remove its journal): the next read undoes it,
+// keeps no copy, and says that the file holds its last complete state,
+// without advice to follow; the file then holds what it held before the
+// change. The change negates every frequency, touching every page of the
+// records.
+TEST_F(KeptCopiesTest, TheProgramsOwnChangeKilledAtAnyWriteIsUndoneWithoutCopyOrAdvice)
+{
+    ScopedScriptedResponder messages;
+    int writes = 0;
+    for (int n = 1;; ++n) {
+        SCOPED_TRACE(n);
+        const QString folder = path(QStringLiteral("kill%1").arg(n));
+        QDir().mkpath(folder);
+        const QString file = WriteLargeLfq(folder, QStringLiteral("catch"));
+        const std::string lastComplete = Content(file);
+        const ChildEnd end = RunDyingAtTick(n, [&](const std::function<void()>& tick) {
+            TickAtEveryWriteInto(file, tick);
+            QString error;
+            if (!ChangeFileInPlace(
+                    file,
+                    [](Database& db) {
+                        db.execute(QStringLiteral("UPDATE \"GLF_Measures\" SET \"Frequency\" = -\"Frequency\""));
+                    },
+                    &error))
+                ::_exit(3);
+        });
+        ASSERT_NE(end, ChildEnd::Crashed);
+        if (end == ChildEnd::Finished) {
+            writes = n - 1;
+            EXPECT_NE(Content(file), lastComplete);
+            break;
+        }
+        ASSERT_GT(QFileInfo(file + "-journal").size(), 0);
+        const QByteArray fileFound = FileBytes(file);
+
+        messages->clear();
+        ReadLFQ(file);
+        EXPECT_FALSE(ReadError) << messages->lastText().toStdString();
+        ASSERT_EQ(messages->messages().size(), 1u);
+        EXPECT_EQ(messages->messages().front().title, "Interrupted Write Finished");
+        const QString said = messages->lastText();
+        const QString F = QDir::toNativeSeparators(file);
+        EXPECT_TRUE(said.contains(F + " holds its last complete state.")) << said.toStdString();
+        // A write that had reached the file is said undone and the file's own.
+        if (n > 1) {
+            EXPECT_TRUE(said.contains("the write was undone with")) << said.toStdString();
+            EXPECT_TRUE(said.contains(F + "-journal was the file's own")) << said.toStdString();
+        }
+        for (const char* advice : {"Kept beside", "before-recovery", "cannot be told", "in its place", "expect"})
+            EXPECT_FALSE(said.contains(QString::fromLatin1(advice))) << advice << "\n" << said.toStdString();
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{QFileInfo(file).fileName()});
+        EXPECT_EQ(Content(file), lastComplete);
+        ASSERT_LT(n, 10000);
+    }
+    // Killed before its first write, after it, and after its last.
+    EXPECT_GE(writes, 3);
 }

@@ -166,8 +166,14 @@ TEST_F(KilledWriteJournalsTest, AJournalIsPutBackOnlyWithWhatWasThereKeptAndSaid
             EXPECT_EQ(messages->messages().front().title, "Interrupted Write Finished");
             for (const QString& named : {journal, kept, keptJournal})
                 EXPECT_TRUE(said.contains(QDir::toNativeSeparators(named))) << said.toStdString();
-            // Where nothing in the files tells whose the journal is, that is said too.
-            EXPECT_EQ(said.contains("cannot be told from the files"), !kind.pageOne) << said.toStdString();
+            // None of these writes reached the file's first page (the engine
+            // spills every page but that one): whose the journal is cannot
+            // be told from the files, and the message says why.
+            EXPECT_TRUE(said.contains("cannot be told from the files")) << said.toStdString();
+            EXPECT_TRUE(said.contains(kind.pageOne
+                                          ? "its copy of the file's first page is the file's first page as it is"
+                                          : "it holds no copy of the file's first page"))
+                << said.toStdString();
         } else {
             EXPECT_TRUE(ReadError);
             EXPECT_TRUE(said.contains(QDir::toNativeSeparators(journal) + ", which does not belong to it"))

@@ -284,10 +284,13 @@ TEST_F(ReadFailuresTest, EachCauseIsNamedWithTheFileByTheReaderTheEditorAndTheAn
         };
         const bool damaged = cause.clause(lfq).isEmpty();
         const char* const windows[] = {"the grouped reader", "the grouped editor", "the Merge tool"};
+        // "Invalid Data" blames the file's contents: what keeps the program
+        // from a sound file is titled with what did not happen.
+        const char* const notRead[] = {"File Not Read", "File Not Opened", "File Not Read"};
         for (int w = 0; w < 3; ++w) {
             const Said said = FromLine(lines[w]);
             EXPECT_EQ(said.text.toStdString(), expected(lfq)) << windows[w];
-            EXPECT_EQ(said.title.toStdString(), "Invalid Data") << windows[w];
+            EXPECT_EQ(said.title.toStdString(), damaged ? "Invalid Data" : notRead[w]) << windows[w];
         }
         const Said analysis = FromLine(lines[3]);
         EXPECT_EQ(analysis.text.toStdString(), expected(sce));
@@ -338,5 +341,5 @@ TEST_F(ReadFailuresTest, AReadWithoutDescriptorsLeftSaysSoInTheSystemsWords)
     EXPECT_TRUE(well);
     EXPECT_EQ(said.text.toStdString(),
               FileRefusalMessage(lfq, QString::fromLocal8Bit(std::strerror(EMFILE))).toStdString());
-    EXPECT_EQ(said.title.toStdString(), "Invalid Data");
+    EXPECT_EQ(said.title.toStdString(), "File Not Read");
 }

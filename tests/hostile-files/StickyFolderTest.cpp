@@ -125,7 +125,8 @@ TEST_F(StickyFolderTest, AFileOfAnotherUserThereIsRefusedByteForByteNamingTheOwn
             EXPECT_TRUE(well);
 
             EXPECT_EQ(said.toStdString(),
-                      QStringLiteral("The file %1 cannot be %2: only the owner of %1 may %3 it in the folder %4.")
+                      QStringLiteral("The file %1 cannot be %2: only its owner, the user root, may %3 it in the "
+                                     "folder %4.")
                           .arg(QDir::toNativeSeparators(file), QLatin1String(a.done), QLatin1String(a.doing),
                                QDir::toNativeSeparators(folder))
                           .toStdString());

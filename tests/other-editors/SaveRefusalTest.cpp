@@ -200,6 +200,9 @@ TEST_F(OtherEditorTest, AValueTheAnalysesRefuseIsNotSavedAndWhatIsSavedIsRead)
     const Case cases[] = {
         {"a probability of 1e30", "PRB", "(10, 0.1), (12, 1e30), (14, 0.9)",
          beyond(2, "Probability", "1e+30", "0 to 1e+15"), 2, 2, "0.5"},
+        // With the digits that place it beyond the bound, which seven would show as 1e+15.
+        {"a probability just above 1e15", "PRB", "(10, 0.1), (12, 1.0000001e15), (14, 0.9)",
+         beyond(2, "Probability", "1.0000001e+15", "0 to 1e+15"), 2, 2, "0.5"},
         {"a probability of -0.1", "PRB", "(10, 0.1), (12, -0.1), (14, 0.9)",
          beyond(2, "Probability", "-0.1", "0 to 1e+15"), 2, 2, "0.5"},
         {"a summed gillnet probability and a catch curve's ratio", "PRB", "(10, 0.1), (12, 1.5), (14, 2.37)", {}, 0,

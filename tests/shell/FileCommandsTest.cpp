@@ -152,8 +152,8 @@ TEST_F(ShellTest, NewReportsAMissingTemplateAndAFileThatCannotBeWritten)
     dialog->queuePath(path("no/such/folder/hake.lfq"));
     trigger("mnuFileNew");
     ASSERT_EQ(responder->messages().size(), 2u);
-    EXPECT_EQ(responder->lastText(),
-              "The file " + path("no/such/folder/hake.lfq") + " cannot be written. Please check and try again.");
+    EXPECT_EQ(responder->lastText(), "The file " + path("no/such/folder/hake.lfq") + " cannot be written: the folder " +
+                                         path("no/such/folder") + " does not exist. Please check and try again.");
     EXPECT_EQ(responder->messages().back().title, "File Error");
     EXPECT_TRUE(w.mdiArea()->subWindowList().isEmpty());
 }

@@ -179,7 +179,7 @@ TEST_F(EngineHeadersTest, TheJournalOfAWriteUnderWayHoldsItsPagesAndTheFirstPage
     EXPECT_EQ(FitOfJournal(journalHeader, pages, file0, pageOne), JournalFit::FirstPage);
     DatabaseHeader moved = file0;
     ++moved.changeCounter;
-    EXPECT_EQ(FitOfJournal(journalHeader, pages, moved, [] { return QByteArray(); }), JournalFit::FirstPage);
+    EXPECT_EQ(FitOfJournal(journalHeader, pages, moved, [] { return QByteArray(); }), JournalFit::FirstPageWritten);
     ++moved.changeCounter;
     EXPECT_EQ(FitOfJournal(journalHeader, pages, moved, pageOne), JournalFit::No);
     QByteArray otherPageOne = onDisk.left(1024);

@@ -18,7 +18,8 @@ namespace {
 const QString kDataSaved = QStringLiteral("Data Saved");
 const QString kNotSaved = QStringLiteral("Data Not Saved");
 
-// Says why, in the save routine's words ("The disk is full.").
+// Says why, in the save routine's words ("The file F cannot be written: the
+// disk that holds the folder D is full.").
 void ReportNotSaved(const QString& what, const QString& fileName, const QString& reason)
 {
     ShowMessage(WithFinalPeriod(what + QStringLiteral(" could not be saved in %1: %2").arg(fileName, reason)),

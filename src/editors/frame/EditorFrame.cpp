@@ -19,6 +19,7 @@
 #include "storage/Database.h"
 #include "storage/FilePaths.h"
 #include "storage/ReadBasis.h"
+#include "storage/StorageMessages.h"
 #include "storage/TemplateFileSave.h"
 #include "storage/TemplatePath.h"
 #include "storage/WriteHooks.h"
@@ -542,6 +543,7 @@ bool EditorFrame::OpenFile()
     // analyses name them: an editor reads its file again after another
     // window wrote it, when the user did not just choose it.
     QString refusal;
+    bool fileAtFault = true; // the refusal blames the file's contents, not what keeps the program from it
     QString missing;
     // What the window's saves rest on: the bytes once the open has settled
     // what lay beside the file and before the read, and (in write-ahead-log
@@ -572,6 +574,7 @@ bool EditorFrame::OpenFile()
             // beside it (named, to move away), what keeps the program from
             // reading it, or corrupted when nothing more is known.
             refusal = RefusalOfRead(Caption(), e);
+            fileAtFault = FileAtFault(e);
         } catch (const TooLargeForEditor& large) {
             tooLarge = large;
         }
@@ -590,7 +593,8 @@ bool EditorFrame::OpenFile()
         if (!missing.isEmpty())
             TellFileNotFound(missing);
         else
-            ShowMessage(refusal, MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
+            ShowMessage(refusal, MsgButtons::OK, MsgIcon::Exclamation,
+                        fileAtFault ? QStringLiteral("Invalid Data") : QStringLiteral("File Not Opened"));
         return false;
     }
     if (show) {
@@ -829,6 +833,10 @@ bool EditorFrame::writeRestingOnRead(const std::function<bool()>& write)
         return write();
     writingOnRead_ = true;
     const auto over = qScopeGuard([this] { writingOnRead_ = false; });
+    // Whichever step of it is refused (a read of the file to compare, the
+    // new file written, the old one replaced), the user is told the file
+    // cannot be saved.
+    const WriteCalled saving(QStringLiteral("saved"));
     // A window that has not read its file shows what File New made of it:
     // the empty template of its type.
     const FileStamp restsOn =
@@ -916,6 +924,7 @@ bool EditorFrame::SaveFileAs(const QString& path)
         WaitCursor wait;
         const WritesBy own(this);
         const WritesFileType type(layout_.typeCode); // what an editor open on the target is told it gets
+        const WriteCalled saving(QStringLiteral("saved"));
         copied = CopyFileReplacing(Caption(), target, &error);
     }
     if (!copied) {
@@ -1048,7 +1057,8 @@ bool EditorFrame::refuseBeyondReaders(int col, int row, double value, const Reco
     grdData_->SetActiveCell(col, row);
     ShowMessage(QStringLiteral("The cell in %1 holds %2, outside the range %3 to %4 that the analyses read. Please "
                                "correct the input.")
-                    .arg(cellPlace(col, row), FaultNumber(value), FaultNumber(range.low), FaultNumber(range.high)),
+                    .arg(cellPlace(col, row), FaultNumberBeside(value, value < range.low ? range.low : range.high),
+                         FaultNumber(range.low), FaultNumber(range.high)),
                 MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
     return true;
 }

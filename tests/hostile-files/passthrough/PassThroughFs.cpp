@@ -1,5 +1,8 @@
 // A file system in user space that passes every call through to a folder:
-//   tanvo_passthrough_fs FOLDER MOUNTPOINT [fuse options ...]
+//   tanvo_passthrough_fs FOLDER MOUNTPOINT [--fail-hidden-writes] [fuse options ...]
+// With --fail-hidden-writes, every write and sync of a file whose name
+// begins with a dot fails with an input/output error, as a failing disk
+// fails the new files written on it while the old ones still read.
 // It runs in the foreground on one thread until it is unmounted. Its names
 // are the folder's, hard links included, and the kernel keeps their
 // attributes (sizes among them) for the library's default time, as the
@@ -24,6 +27,16 @@
 
 namespace {
 int folder = -1; // the folder passed through
+bool failHiddenWrites = false;
+
+// Whether a write to the file at path (a path of the mount) fails.
+bool failsWrites(const char* path)
+{
+    if (!failHiddenWrites || !path)
+        return false;
+    const char* name = std::strrchr(path, '/');
+    return (name ? name[1] : path[0]) == '.';
+}
 
 // The name inside the folder of a path of the mount ("/a/b" -> "a/b", "/" -> ".").
 std::string inside(const char* path)
@@ -147,8 +160,10 @@ int readOf(const char*, char* buffer, size_t size, off_t offset, fuse_file_info*
     return result(int(::pread(int(fi->fh), buffer, size, offset)));
 }
 
-int writeOf(const char*, const char* buffer, size_t size, off_t offset, fuse_file_info* fi)
+int writeOf(const char* path, const char* buffer, size_t size, off_t offset, fuse_file_info* fi)
 {
+    if (failsWrites(path))
+        return -EIO;
     return result(int(::pwrite(int(fi->fh), buffer, size, offset)));
 }
 
@@ -160,8 +175,10 @@ int releaseOf(const char*, fuse_file_info* fi)
     return 0;
 }
 
-int fsyncOf(const char*, int dataOnly, fuse_file_info* fi)
+int fsyncOf(const char* path, int dataOnly, fuse_file_info* fi)
 {
+    if (failsWrites(path))
+        return -EIO;
     return result(dataOnly ? ::fdatasync(int(fi->fh)) : ::fsync(int(fi->fh)));
 }
 
@@ -215,7 +232,12 @@ int main(int argc, char* argv[])
     std::string name = argv[0], mountPoint = argv[2], foreground = "-f", single = "-s";
     char* args[64] = {name.data(), mountPoint.data(), foreground.data(), single.data()};
     int count = 4;
-    for (int i = 3; i < argc && count < 63; ++i)
+    int first = 3;
+    if (first < argc && std::strcmp(argv[first], "--fail-hidden-writes") == 0) {
+        failHiddenWrites = true;
+        ++first;
+    }
+    for (int i = first; i < argc && count < 63; ++i)
         args[count++] = argv[i];
     return fuse_main(count, args, &operations, nullptr);
 }
