@@ -12,6 +12,7 @@
 #include "graphics/PictureArea.h"
 #include "graphics/PlotOutput.h"
 #include "graphics/ReportWithTable.h"
+#include "storage/ReadStamp.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -104,7 +105,7 @@ void frmLmax::buildControls()
 
 void frmLmax::Initialize(const QString& path)
 {
-    const FileStamp stamp(path);
+    const FileStamp stamp = StampForRead(path);
     ReadLFQ(path);
     if (ReadError)
         return; // the reader has said why; the window keeps what it had

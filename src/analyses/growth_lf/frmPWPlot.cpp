@@ -11,6 +11,7 @@
 #include "graphics/PictureArea.h"
 #include "graphics/PlotOutput.h"
 #include "graphics/frmOutPWPlot.h"
+#include "storage/ReadStamp.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -137,7 +138,7 @@ void frmPWPlot::buildControls()
 
 void frmPWPlot::Initialize(const QString& path)
 {
-    const FileStamp stamp(path);
+    const FileStamp stamp = StampForRead(path);
     ReadLFQ(path);
     if (ReadError)
         return; // the reader has said why; the window keeps what it had, results included

@@ -18,6 +18,7 @@
 #include "graphics/PictureArea.h"
 #include "graphics/PlotOutput.h"
 #include "graphics/ReportWindow.h"
+#include "storage/ReadStamp.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -272,7 +273,7 @@ void frmCatchCurve::closeEvent(QCloseEvent* event)
 
 void frmCatchCurve::Initialize(const QString& path)
 {
-    const FileStamp stamp(path);
+    const FileStamp stamp = StampForRead(path);
     ReadLFQ(path);
     if (ReadError)
         return; // the reader has said why; the window keeps what it had

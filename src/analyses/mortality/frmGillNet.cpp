@@ -14,6 +14,7 @@
 #include "graphics/PictureArea.h"
 #include "graphics/PlotOutput.h"
 #include "graphics/ReportWindow.h"
+#include "storage/ReadStamp.h"
 #include "storage/WriteHooks.h"
 
 #include <QComboBox>
@@ -136,7 +137,7 @@ void frmGillNet::dropResults()
 
 void frmGillNet::Initialize(const QString& path)
 {
-    const FileStamp stamp(path);
+    const FileStamp stamp = StampForRead(path);
     ReadLFQ(path);
     if (ReadError)
         return; // the reader has said why; the window keeps its file

@@ -15,6 +15,7 @@
 #include "graphics/PictureArea.h"
 #include "graphics/PlotOutput.h"
 #include "graphics/frmOutPWPlot.h"
+#include "storage/ReadStamp.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -183,7 +184,7 @@ void frmJonesZalinge::buildControls()
 
 void frmJonesZalinge::Initialize(const QString& path)
 {
-    const FileStamp stamp(path);
+    const FileStamp stamp = StampForRead(path);
     ReadLFQ(path);
     if (ReadError)
         return; // the reader has said why; the window keeps its file

@@ -23,6 +23,7 @@
 #include "graphics/ReportWindow.h"
 #include "numerics/Bhattacharya.h"
 #include "storage/FilePaths.h"
+#include "storage/ReadStamp.h"
 #include "storage/TemplateFileSave.h"
 #include "storage/WriteHooks.h"
 
@@ -161,7 +162,7 @@ ClassLayout frmBhattacJov::layout() const
 
 void frmBhattacJov::Initialize(const QString& path)
 {
-    const FileStamp stamp(path);
+    const FileStamp stamp = StampForRead(path);
     ReadLFQ(path);
     if (ReadError)
         return; // the reader has said why; the window keeps what it had

@@ -19,6 +19,7 @@
 #include "graphics/PictureArea.h"
 #include "graphics/PlotOutput.h"
 #include "graphics/ReportWindow.h"
+#include "storage/ReadStamp.h"
 #include "storage/WriteHooks.h"
 
 #include <QCheckBox>
@@ -210,7 +211,7 @@ void frmVPA2::layOutGrid(int rows)
 
 void frmVPA2::Initialize(const QString& path)
 {
-    const FileStamp stamp(path);
+    const FileStamp stamp = StampForRead(path);
     ReadLFQ(path);
     if (ReadError)
         return; // the reader has said why; the window keeps its file and data
