@@ -9,6 +9,7 @@
 #include "common/SpreadGrid.h"
 #include "core/MessageService.h"
 #include "datafiles/DataReaders.h"
+#include "datafiles/LengthClasses.h"
 #include "graphics/PictureArea.h"
 #include "graphics/PlotOutput.h"
 #include "graphics/ReportWithTable.h"
@@ -162,7 +163,7 @@ void frmLmax::Compute()
         return;
     }
     const QString unit = QStringLiteral(" ") + txtLmax[7]->text();
-    const QString pattern = QStringLiteral("#,##0.00");
+    const QString pattern = QStringLiteral("#,##0.") + QString(lengthDecimals(), QLatin1Char('0'));
     if (fit.status == LmaxFit::Status::NoSpread) {
         refusal_ = QStringLiteral("The largest fish of all %1 samples with fish fall in the same length class "
                                   "(midlength %2): the extreme lengths do not vary, so no distribution of extreme "
@@ -192,9 +193,14 @@ void frmLmax::Compute()
     ShowLmaxTable();
 }
 
+int frmLmax::lengthDecimals() const
+{
+    return data_ ? MidlengthDecimals(data_->header.ClassInterval, data_->header.SmallestML) : 2;
+}
+
 void frmLmax::ShowLmaxTable()
 {
-    const std::vector<LmaxRow> rows = LmaxTableRows(fit_);
+    const std::vector<LmaxRow> rows = LmaxTableRows(fit_, lengthDecimals());
     vaLmax->ClearRange(1, 1, vaLmax->MaxCols(), vaLmax->MaxRows(), false);
     vaLmax->SetMaxRows(std::max(2 * fit_.n + 16, static_cast<int>(rows.size())));
     for (int c = 1; c <= 4; ++c)

@@ -357,7 +357,8 @@ void frmVPA2::PlotVPA2(int terminalClass)
     }
     model.EndUpdate();
     const VPAAgeGraphScale scale =
-        DrawLengthCohortGraph(*picVPA2, result_.N, result_.F, result_.C, result_.midLength, result_.terminalClass);
+        DrawLengthCohortGraph(*picVPA2, result_.N, result_.F, result_.C, result_.midLength, result_.classInterval,
+                              result_.terminalClass);
     plotXScale_ = 75.0f / static_cast<float>(n);
     plotYScale_ = 77.0f / static_cast<float>(scale.fTop);
     // The graph is the base the legend is drawn over: taken back at the
