@@ -639,6 +639,24 @@ TEST_F(CatchCurveMetresTest, ThePrintoutsMidlengthsFittedNameTheirClasses)
     EXPECT_EQ(ClassNamedBy(fitted.captured(2), kMetreFirstMidlength, kMetreClassWidth), 35) << fitted.captured(0).toStdString();
 }
 
+// In the same file L25, L50 and L75 read from the probabilities of capture
+// are shown (and printed, from the boxes) with the decimals of the classes
+// they lie among: each text reads back within a tenth of a class of its
+// length, where two decimals showed 0.02 m for all three.
+TEST_F(CatchCurveMetresTest, TheSelectionLengthsAreShownToATenthOfAClass)
+{
+    compute("0.06", "0.5", "0");
+    frmProbability* p = extrapolateWithMEqualZ();
+    ASSERT_NE(p, nullptr) << messages->lastText().toStdString();
+    QTest::mouseClick(p->cmdProbability[frmProbability::kRunningAverage], Qt::LeftButton);
+    const float lengths[3] = {CurrentL25, CurrentL50, CurrentL75};
+    for (int i = 0; i < 3; ++i) {
+        const QString shown = p->txtProbability[static_cast<std::size_t>(i)]->text();
+        ASSERT_TRUE(shown.endsWith(QStringLiteral(" m"))) << shown.toStdString();
+        EXPECT_NEAR(ConvertTextToDouble(shown.chopped(2)), lengths[i], kMetreClassWidth / 10) << shown.toStdString();
+    }
+}
+
 // The printout of the probabilities of capture can be checked from the
 // page: the window and route, the file, what the curve rests on, the Z, M
 // and temperature typed in the mortalities dialog, the method, and the
