@@ -2,8 +2,9 @@
 // The data files that what a window shows was computed from.
 //
 // A window computes on the copy of a file it read. It records the file's
-// stamp (FileStamp, taken before the read) here, one stamp per file when its
-// results come from several (a scenario and its species tables). From then
+// stamp (StampForRead: taken once the open has settled what lay beside the
+// file, before the read) here, one stamp per file when its results come
+// from several (a scenario and its species tables). From then
 // on the files are watched, and checked again as the window is shown or
 // activated (also as a child window of the workspace), after every write the
 // program makes into a data file, and before every print of the window's

@@ -1,5 +1,6 @@
 #include "graphics/LFPlotSetup.h"
 
+#include "common/FrequencyGrid.h"
 #include "common/GridHelpers.h"
 #include "common/SpreadGridModel.h"
 #include "core/MessageService.h"
@@ -96,8 +97,11 @@ void DrawFrequencyAxes(GraphFrame& frame, const SampleLF& sample)
     const FrequencyScale scale = ComputeFrequencyScale(ComputeHistogramExtents(sample)(3));
     const GraphLabel frequencyTitle = ArialLabel(90.0f, scale.title);
 
+    // One decimal, or as many as tell the lengths of the ticks apart (0.0025,
+    // 0.0045 for classes of 0.001 m, which one decimal shows all as 0.0).
+    const QString lengthFormat = ClassLabelPattern(firstLength, lengthStep, 1);
     SetAxisScale(frame, kHorizontalAxis, tickLabel, lengthTitle, 1, 1, std::nullopt, false, firstLength, lengthStep,
-                 QStringLiteral("0.0"), 0);
+                 lengthFormat, 0);
     SetAxisScale(frame, kVerticalAxis, tickLabel, frequencyTitle, 1, 1, std::nullopt, true, kAutoValue, scale.step,
                  QStringLiteral("0.0"), scale.powerOfTen);
 }

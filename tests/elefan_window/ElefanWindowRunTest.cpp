@@ -3,8 +3,10 @@
 // the hand-over to the growth-curve plot and the printed and saved output.
 #include "ElefanWindowFixture.h"
 #include "HeldLongTasks.h"
+#include "MetreClasses.h"
 #include "PdfText.h"
 #include "TickLabelInk.h"
+#include "WindowWaits.h"
 
 #include "analyses/growth_lf/ElefanLoad.h"
 #include "analyses/growth_lf/ElefanScan.h"
@@ -31,6 +33,7 @@
 #include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -86,6 +89,42 @@ TEST_F(ElefanWindowTest, LoadFillsTheDataDefaultsAndSampleLists)
     w->chkSP->setChecked(true);
     EXPECT_TRUE(w->txtSS->isEnabled());
     EXPECT_TRUE(w->txtSL->isEnabled());
+}
+
+// In a file in metres with classes of 0.001 m every list of starting
+// lengths (the class limits and midlengths of the sample chosen, half a
+// class apart) shows them with the decimals that tell them apart, so that
+// the length taken from the list is the one chosen: item k names the k-th
+// half class from the first sample's lower limit, 0.012 m (0.012, 0.0125,
+// 0.013, not 0.01 for all three).
+TEST_F(ElefanWindowTest, StartingLengthsInMetresNameTheirHalfClasses)
+{
+    auto w = openWindow(WriteMetreClassesFile(dir_.path()));
+    ASSERT_TRUE(w->HasData()) << messages->lastText().toStdString();
+    w->show();
+    ASSERT_TRUE(ActivateWindow(w.get()));
+    const double half = kMetreClassWidth / 2;
+    const struct {
+        int tab;
+        QComboBox* samples;
+        QComboBox* lengths;
+    } lists[] = {{frmELEFAN1::kKScanTab, w->txtSS, w->txtSL},
+                 {frmELEFAN1::kSurfaceTab, w->txtSS2, w->txtSL2},
+                 {frmELEFAN1::kSearchTab, w->SSample, w->SLength}};
+    w->chkSP->setChecked(true);
+    w->optSearch[1]->setChecked(true);
+    for (const auto& list : lists) {
+        SCOPED_TRACE(list.tab);
+        w->tabELEFAN1->setCurrentIndex(list.tab);
+        list.samples->setFocus();
+        QTest::keyClick(list.samples, Qt::Key_Down); // sample 1, which has fish in every class
+        ASSERT_EQ(list.samples->currentText(), "1");
+        // From the lower limit of class 1 on, every limit and midlength of the 40 classes.
+        ASSERT_GE(list.lengths->count(), 2 * kMetreClasses);
+        for (int k = 0; k < list.lengths->count(); ++k)
+            EXPECT_EQ(ClassNamedBy(list.lengths->itemText(k), kMetreFirstMidlength - half, half), k + 1)
+                << list.lengths->itemText(k).toStdString();
+    }
 }
 
 TEST_F(ElefanWindowTest, KScanShowsItsMaximumAndTheTrendFollowsEveryNewScan)

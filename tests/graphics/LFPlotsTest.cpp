@@ -7,6 +7,8 @@
 #include "graphics/LFPlots.h"
 
 #include <QComboBox>
+#include <QLocale>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -61,13 +63,42 @@ TEST(LFPlots, LengthAxisStepsByTheNumberOfClassesFromHalfAClassPlusAStep)
         EXPECT_FLOAT_EQ(frame.XAxis.Ticks(0), c.first);
         EXPECT_EQ(frame.XAxis.Title.Text, "Length (cm)");
         EXPECT_EQ(frame.XAxis.PowerOfTen, 0);
-        EXPECT_EQ(frame.XAxis.NumberFormat, "0.0");
+        // Classes of whole centimetres: labels with one decimal ("1.5").
+        EXPECT_EQ(FormatTickLabel(frame.XAxis, c.first), QString::number(c.first, 'f', 1));
         EXPECT_EQ(frame.XAxis.TickStyle, 1);
         // The length axis starts at 0, not at the first class.
         EXPECT_FLOAT_EQ(frame.DataXMin, 0.0f);
         EXPECT_FLOAT_EQ(frame.DataXMax, c.classes * c.width);
         EXPECT_FLOAT_EQ(frame.PlotLeft, 10.0f);
         EXPECT_FLOAT_EQ(frame.PlotBottom, 80.0f);
+    }
+}
+
+// Every label of the length axis names the length of its tick, to within a
+// quarter of a class, so that no two read alike: classes of a millimetre kept
+// in metres and classes of half a centimetre, which one decimal would show
+// as 0.0 each, or round half of their ticks away to a neighbour's.
+TEST(LFPlots, LengthAxisLabelsNameTheLengthsOfTheirTicks)
+{
+    const struct {
+        int classes;
+        float width;
+        float lowerLimit;
+    } cases[] = {{20, 0.001f, 0.012f}, {40, 0.001f, 0.012f}, {16, 0.5f, 10.0f}, {15, 2.0f, 4.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        GraphFrame frame;
+        ASSERT_TRUE(SetupFrequencyGraph(frame, MakeSample(c.classes, c.width, c.lowerLimit, 10.0)));
+        ASSERT_GE(frame.XAxis.TickCount, 2);
+        QStringList labels;
+        for (int i = 0; i < frame.XAxis.TickCount; ++i) {
+            const float tick = frame.XAxis.Ticks(i);
+            const QString label = FormatTickLabel(frame.XAxis, tick);
+            EXPECT_NEAR(QLocale::c().toDouble(label), tick, c.width / 4) << label.toStdString();
+            labels << label;
+        }
+        labels.removeDuplicates();
+        EXPECT_EQ(labels.size(), frame.XAxis.TickCount);
     }
 }
 

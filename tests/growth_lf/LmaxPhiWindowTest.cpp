@@ -1,6 +1,7 @@
 // The maximum-length window and the growth performance calculator driven as
 // a user drives them.
 #include "LargerWindows.h"
+#include "MetreClasses.h"
 #include "PdfText.h"
 #include "TestEnvironment.h"
 #include "WindowWaits.h"
@@ -25,6 +26,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <cmath>
 #include <QFileInfo>
 #include <QLabel>
@@ -227,6 +229,42 @@ TEST_F(LmaxWindowTest, EachTabPrintsAPrintoutThatStandsAlone)
         for (const int box : {4, 5, 6})
             EXPECT_TRUE(text.contains(w->txtLmax[static_cast<std::size_t>(box)]->text())) << box;
         EXPECT_EQ(text.contains("Points of the curves"), t != 1);
+    }
+}
+
+// In a file in metres with classes of 0.001 m the extreme lengths, each a
+// class midlength, are shown and printed with the decimals that tell the
+// classes apart: each names its own class (0.0475, 0.0495 and 0.0515, not
+// the 0.05 of all three).
+TEST_F(LmaxWindowTest, ExtremeLengthsInMetresNameTheirClasses)
+{
+    if (!CanReadPdfText())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is needed to read the printouts back";
+    files->queuePath(WriteMetreClassesFile(dir_.path()));
+    click(frmLmax::kOpen);
+    ASSERT_FALSE(w->txtLmax[4]->text().isEmpty()) << messages->lastText().toStdString();
+    // The largest fish of the three samples lie in classes 36, 38 and 40.
+    const QString observed = w->txtLmax[4]->text();
+    ASSERT_TRUE(observed.endsWith(QStringLiteral(" m"))) << observed.toStdString();
+    EXPECT_EQ(ClassNamedBy(observed.chopped(2), kMetreFirstMidlength, kMetreClassWidth), kMetreClasses)
+        << observed.toStdString();
+
+    ScopedScriptedPrintDialog printer;
+    w->tabLmax->setCurrentIndex(frmLmax::kValuesTab);
+    printer->queuePrint(path("metres.pdf"));
+    click(frmLmax::kPrint);
+    const QStringList lines = PdfText(path("metres.pdf")).split(QLatin1Char('\n'));
+    const auto heading = std::find_if(lines.begin(), lines.end(), [](const QString& line) {
+        return line.simplified() == QStringLiteral("Extreme lengths Cumulative probabilities");
+    });
+    ASSERT_NE(heading, lines.end()) << lines.join(QLatin1Char('\n')).toStdString();
+    ASSERT_GE(lines.end() - heading, 4);
+    const int classes[3] = {kMetreClasses - 4, kMetreClasses - 2, kMetreClasses};
+    for (int i = 0; i < 3; ++i) {
+        const QString row = heading[i + 1].simplified();
+        EXPECT_EQ(ClassNamedBy(row.section(QLatin1Char(' '), 0, 0), kMetreFirstMidlength, kMetreClassWidth),
+                  classes[i])
+            << row.toStdString();
     }
 }
 

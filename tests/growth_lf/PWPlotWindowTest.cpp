@@ -1,7 +1,9 @@
 // The Powell-Wetherall window and its pseudo-catch curve driven as a user
 // drives them: choosing samples and options, plotting, pointing at points and
 // clicking on either plot, the refusals, and printing.
+#include "DrawnTickLabels.h"
 #include "LargerWindows.h"
+#include "MetreClasses.h"
 #include "PdfText.h"
 #include "TestEnvironment.h"
 #include "WindowWaits.h"
@@ -577,6 +579,57 @@ TEST_F(PWPlotWindowTest, ThePrintoutSaysTheRegressionIsWeightedByTheFishAndGives
     EXPECT_NEAR(valueOf(QStringLiteral("Estimate of Z/K:")), (1 + b) / -b, 0.0006);
     // Unweighted, the line would give another Loo.
     EXPECT_GT(std::fabs(ua / -ub - a / -b), 0.01);
+}
+
+// In a file in metres with classes of 0.001 m the cut-off lengths L' are
+// shown, printed and drawn with the decimals that tell the classes apart:
+// the read-out, the range fitted on the page and the first label of each
+// length axis name the class they belong to (0.012, not 0.01 or 0.0).
+TEST_F(PWPlotWindowTest, CutOffLengthsInMetresNameTheirClasses)
+{
+    if (!CanReadPdfText())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed: the printed report cannot be read";
+    const double firstLimit = kMetreFirstMidlength - kMetreClassWidth / 2;
+    files->queuePath(WriteMetreClassesFile(dir_.path()));
+    click(frmPWPlot::kOpen);
+    click(frmPWPlot::kPlot);
+    ASSERT_TRUE(w->HasPlot()) << messages->lastText().toStdString();
+    const PWPoints& p = w->points();
+    ASSERT_EQ(p.P, kMetreClasses);
+    // The points of so narrow classes lie on one another; the first is found first.
+    moveTo(w->picPWPlot, pwPoint(1));
+    ASSERT_EQ(w->PointUnderCursor(), 1);
+    EXPECT_EQ(ClassNamedBy(w->txtPWPlot[7]->text(), firstLimit, kMetreClassWidth), 1)
+        << w->txtPWPlot[7]->text().toStdString();
+    QTest::mouseClick(w->picPWPlot, Qt::LeftButton, {}, pwPoint(1));
+    ASSERT_EQ(w->fit().first, 1);
+
+    ScopedScriptedPrintDialog printer;
+    printer->queuePrint(path("metres.pdf"));
+    click(frmPWPlot::kPrint);
+    const QString text = PdfText(path("metres.pdf")).simplified();
+    const QRegularExpressionMatch range =
+        QRegularExpression(QStringLiteral("Range of L' fitted: (\\S+) to (\\S+)")).match(text);
+    ASSERT_TRUE(range.hasMatch()) << text.toStdString();
+    EXPECT_EQ(ClassNamedBy(range.captured(1), firstLimit, kMetreClassWidth), 1) << range.captured(0).toStdString();
+    EXPECT_EQ(ClassNamedBy(range.captured(2), firstLimit, kMetreClassWidth), kMetreClasses)
+        << range.captured(0).toStdString();
+
+    click(frmPWPlot::kOpenPseudo);
+    const struct {
+        const char* plot;
+        const PictureArea* picture;
+        double first; // of the classes its axis is labelled with: limits or midlengths
+    } axes[] = {{"Powell-Wetherall plot", w->picPWPlot, firstLimit},
+                {"pseudo-catch curve", w->pseudoCatch()->picPCatch, kMetreFirstMidlength}};
+    for (const auto& axis : axes) {
+        SCOPED_TRACE(axis.plot);
+        const std::vector<DrawnTickLabel> labels = TickLabelsBelow(*axis.picture, 85);
+        ASSERT_FALSE(labels.empty());
+        EXPECT_EQ(labels.front().x, 20);
+        EXPECT_EQ(ClassNamedBy(labels.front().text, axis.first, kMetreClassWidth), 1)
+            << labels.front().text.toStdString();
+    }
 }
 
 // A point is a filled square within a circle however wide the window is

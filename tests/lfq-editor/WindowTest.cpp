@@ -251,6 +251,17 @@ TEST_F(LfqEditorTest, SampleHeaderDialogChecksItsInputAndReturnsTheHeader)
     EXPECT_EQ(d.result(), QDialog::Accepted);
     EXPECT_EQ(d.Record(), held);
 
+    // The bottom types are offered spelt right; a type stored with another
+    // spelling ("Very couse sand") is shown and given back as stored.
+    SampleSubheader sand = held;
+    sand.Bottom_Type = QStringLiteral("Very couse sand");
+    frmLFQSub b(sand);
+    EXPECT_EQ(b.cmbLFQ[1]->itemText(4), "Very coarse sand");
+    EXPECT_EQ(b.cmbLFQ[1]->currentText(), "Very couse sand");
+    b.cmdLFQ[0]->click();
+    ASSERT_EQ(b.result(), QDialog::Accepted);
+    EXPECT_EQ(b.Record(), sand);
+
     // A number and a text stored empty show empty boxes and stay empty; a
     // number typed into an empty box is taken.
     SampleSubheader stored = held;

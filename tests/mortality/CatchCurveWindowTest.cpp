@@ -4,6 +4,7 @@
 // hand-over to the logit window.
 #include "ActiveFileWindow.h"
 #include "LargerWindows.h"
+#include "MetreClasses.h"
 #include "PrintedText.h"
 #include "ResultSaveRefusal.h"
 #include "SteadyState.h"
@@ -34,6 +35,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QScreen>
 #include <QTest>
@@ -606,6 +608,53 @@ TEST_F(CatchCurveWindowTest, ThePrintoutNamesWhatItsZRestsOn)
               w->txtCatchCurve[13]->text(),
           QStringLiteral("Estimate of Z (/yr.): 1.00")})
         EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
+}
+
+namespace {
+class CatchCurveMetresTest : public CatchCurveWindowTest {
+protected:
+    QString writeFile() override { return WriteMetreClassesFile(dir_.path()); }
+};
+} // namespace
+
+// In a file in metres with classes of 0.001 m the printout names the
+// midlengths fitted with the decimals that tell them apart: each names its
+// own class (0.0365, not the 0.04 of every class from 0.035 to 0.045).
+TEST_F(CatchCurveMetresTest, ThePrintoutsMidlengthsFittedNameTheirClasses)
+{
+    if (!CanReadPdfText())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed: the printed report cannot be read back";
+    compute("0.06", "0.5", "0");
+    ASSERT_TRUE(w->regression().fitted) << messages->lastText().toStdString();
+    click(w->cmdCatchCurve[frmCatchCurve::kReset]);
+    pick(25);
+    pick(35);
+    ASSERT_EQ(w->regression().first, 25);
+    ASSERT_EQ(w->regression().last, 35);
+    const QString text = PrintedText(w->cmdCatchCurve[frmCatchCurve::kPrint], path("metres.pdf")).simplified();
+    const QRegularExpressionMatch fitted =
+        QRegularExpression(QStringLiteral("Midlengths fitted \\(m\\): (\\S+) to (\\S+)")).match(text);
+    ASSERT_TRUE(fitted.hasMatch()) << text.toStdString();
+    EXPECT_EQ(ClassNamedBy(fitted.captured(1), kMetreFirstMidlength, kMetreClassWidth), 25) << fitted.captured(0).toStdString();
+    EXPECT_EQ(ClassNamedBy(fitted.captured(2), kMetreFirstMidlength, kMetreClassWidth), 35) << fitted.captured(0).toStdString();
+}
+
+// In the same file L25, L50 and L75 read from the probabilities of capture
+// are shown (and printed, from the boxes) with the decimals of the classes
+// they lie among: each text reads back within a tenth of a class of its
+// length, where two decimals showed 0.02 m for all three.
+TEST_F(CatchCurveMetresTest, TheSelectionLengthsAreShownToATenthOfAClass)
+{
+    compute("0.06", "0.5", "0");
+    frmProbability* p = extrapolateWithMEqualZ();
+    ASSERT_NE(p, nullptr) << messages->lastText().toStdString();
+    QTest::mouseClick(p->cmdProbability[frmProbability::kRunningAverage], Qt::LeftButton);
+    const float lengths[3] = {CurrentL25, CurrentL50, CurrentL75};
+    for (int i = 0; i < 3; ++i) {
+        const QString shown = p->txtProbability[static_cast<std::size_t>(i)]->text();
+        ASSERT_TRUE(shown.endsWith(QStringLiteral(" m"))) << shown.toStdString();
+        EXPECT_NEAR(ConvertTextToDouble(shown.chopped(2)), lengths[i], kMetreClassWidth / 10) << shown.toStdString();
+    }
 }
 
 // The printout of the probabilities of capture can be checked from the

@@ -1,6 +1,7 @@
 // Gillnet selection: the catch-ratio fit, the curves of both models, the plot
 // layouts, and the window with its checks, plots, report and three files.
 #include "CatchFiles.h"
+#include "DrawnTickLabels.h"
 #include "PdfText.h"
 #include "ResultSaveRefusal.h"
 #include "TestEnvironment.h"
@@ -8,7 +9,9 @@
 #include "WindowWaits.h"
 
 #include "analyses/mortality/Gillnet.h"
+#include "analyses/mortality/GillnetPlot.h"
 #include "analyses/mortality/frmGillNet.h"
+#include "common/NumericInput.h"
 #include "core/FileDialogService.h"
 #include "core/MessageService.h"
 #include "datafiles/DataReaders.h"
@@ -21,6 +24,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -229,6 +233,37 @@ TEST(GillnetEngine, PlotLayouts)
     EXPECT_NEAR(m.y2, 85 - (-0.5 + 0.1 * 16 + 1) * 20, 1e-4);
 }
 
+// The length axis of the regression plot names its three lengths (a class
+// below the first point, halfway, a class above the last) to within a
+// quarter of a half class, so that none reads as its neighbour: classes of
+// 2 cm, and of 0.001 m, which one decimal showed as 0.0 each.
+TEST(Gillnet, TheRegressionPlotsLengthLabelsNameTheirLengths)
+{
+    const struct {
+        float first, width;
+    } cases[] = {{10.0f, 2.0f}, {0.0125f, 0.001f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        GillnetFit fit;
+        fit.N = 3;
+        fit.x = SingleArray(1, {c.first, c.first + c.width, c.first + 2 * c.width});
+        fit.lnx = SingleArray(1, {std::log(fit.x(1)), std::log(fit.x(2)), std::log(fit.x(3))});
+        fit.y = SingleArray(1, {0.2f, 1.5f, 2.6f});
+        fit.a = -1;
+        fit.b = 1.2f / c.width;
+        PictureArea picture;
+        picture.resize(400, 300);
+        DrawGillnetRegression(picture, fit, c.width, QStringLiteral("m"));
+        const std::vector<DrawnTickLabel> labels = TickLabelsBelow(picture, 85);
+        ASSERT_EQ(labels.size(), 3u);
+        for (int k = 0; k < 3; ++k) {
+            const double length = c.first - c.width + k * 2 * c.width;
+            EXPECT_NEAR(QLocale().toDouble(labels[static_cast<std::size_t>(k)].text), length, c.width / 8)
+                << labels[static_cast<std::size_t>(k)].text.toStdString();
+        }
+    }
+}
+
 namespace {
 class GillnetWindowTest : public TempDirTest {
 protected:
@@ -431,6 +466,28 @@ private:
     std::function<void()> change_;
 };
 } // namespace
+
+// In a file in metres with classes of 0.001 m the modal lengths L(A) and
+// L(B) are shown with the decimals that tell the classes apart: each reads
+// back within a tenth of a class of the length fitted (two decimals showed
+// 0.02 and 0.03 m).
+TEST_F(GillnetWindowTest, TheModalLengthsOfAFileInMetresAreShownToATenthOfAClass)
+{
+    const double ci = 0.001;
+    const Array2<double> nets = NetCatches(GillnetModel::Normal, 0.0213, 0.0266, 0.004, 40, 0.0055, ci, 1e6);
+    files->queuePath(writeFile("metres", nets, 0.0055, ci));
+    w = std::make_unique<frmGillNet>();
+    w->show();
+    click(frmGillNet::kOpen);
+    inputs(1, 2, "4", "5");
+    click(frmGillNet::kCompute);
+    ASSERT_TRUE(w->fitted()) << messages->lastText().toStdString();
+    const double fitted[2] = {w->fit().LmA, w->fit().LmB};
+    for (int i = 0; i < 2; ++i) {
+        const QString shown = w->txtGillnet[static_cast<std::size_t>(8 + i)]->text();
+        EXPECT_NEAR(ConvertTextToDouble(shown), fitted[i], ci / 10) << shown.toStdString();
+    }
+}
 
 TEST_F(GillnetWindowTest, CurvesOfAFileChangedSinceTheFitAreNotSaved)
 {

@@ -2,6 +2,7 @@
 // and axes, picking and the regression, and the window driven as a user,
 // down to the points and Z it forgets once the choice they came from changes.
 #include "LargerWindows.h"
+#include "MetreClasses.h"
 #include "PdfText.h"
 #include "TestEnvironment.h"
 #include "UserGestures.h"
@@ -27,6 +28,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTest>
 
@@ -396,6 +398,51 @@ TEST_F(JonesZalingeWindowTest, PlotPickAndReadZ)
     click(frmJonesZalinge::kOpen);
     EXPECT_EQ(w->txtJonZal[0]->text(), file);
     EXPECT_EQ(w->lstJonZal->count(), 4);
+}
+
+// In a file in metres with classes of 0.001 m the printout names the
+// midlengths of the classes fitted with the decimals that tell them apart:
+// each names its own class (0.5145, not the 0.51 of 0.5125 to 0.5145). The
+// lengths lie over half a metre, as those of a large fish: the plot takes
+// ln(Loo - L) and refuses lengths that all lie within a unit below Loo.
+TEST_F(JonesZalingeWindowTest, ThePrintoutsMidlengthsNameTheirClassesInAFileInMetres)
+{
+    if (!CanReadPdfText())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed: the printed report cannot be read back";
+    // Each class holds half the fish at or above it, so that the points
+    // stand well apart up the plot however close their lengths.
+    const double first = 0.5125, width = 0.001;
+    CatchCurveData d;
+    d.header.Unit = QStringLiteral("m");
+    d.header.NumSamples = 1;
+    d.header.NumClasses = 12;
+    d.header.SmallestML = static_cast<float>(first);
+    d.header.ClassInterval = static_cast<float>(width);
+    d.header.LargestML = static_cast<float>(first + 11 * width);
+    d.frequencies.resize(1, 1, 1, 12, 0.0);
+    for (int c = 1; c <= 12; ++c)
+        d.frequencies(1, c) = std::ldexp(1.0, 13 - c);
+    const QString file = writeFile("metres", d, {{2001, 5, 1}});
+    w = std::make_unique<frmJonesZalinge>();
+    w->show();
+    files->queuePath(file);
+    click(frmJonesZalinge::kOpen);
+    plot("2", "0.5");
+    ASSERT_TRUE(w->plotted()) << messages->lastText().toStdString();
+    pick(5);
+    pick(3);
+    ASSERT_EQ(w->firstPicked(), 5);
+    ASSERT_EQ(w->lastPicked(), 3);
+    ScopedScriptedPrintDialog printer;
+    printer->queuePrint(path("metres.pdf"));
+    click(frmJonesZalinge::kPrint);
+    const QString text = PdfText(path("metres.pdf")).simplified();
+    const QRegularExpressionMatch fitted =
+        QRegularExpression(QStringLiteral("Classes fitted: 3 to 5 \\(3 points; midlengths (\\S+) to (\\S+) m\\)"))
+            .match(text);
+    ASSERT_TRUE(fitted.hasMatch()) << text.toStdString();
+    EXPECT_EQ(ClassNamedBy(fitted.captured(1), first, width), 3) << fitted.captured(0).toStdString();
+    EXPECT_EQ(ClassNamedBy(fitted.captured(2), first, width), 5) << fitted.captured(0).toStdString();
 }
 
 TEST_F(JonesZalingeWindowTest, LooChecksUseTheWindowsOwnFile)

@@ -4,6 +4,7 @@
 // NORMSEP window; stored groups, failed saves, unreadable files and printing.
 #include "HeldLongTasks.h"
 #include "LargerWindows.h"
+#include "MetreClasses.h"
 #include "PdfText.h"
 #include "ResultSaveRefusal.h"
 #include "SeparationSamples.h"
@@ -277,6 +278,27 @@ TEST_F(BhattacharyaWindowTest, PickContinueSaveAndTheNextSample)
     click(w->cmdBhattac[frmBhattacJov::kSaveOrContinue]);
     EXPECT_EQ(messages->lastText(),
               "Parameters for sample 3 were saved to the file. All samples have been processed.");
+}
+
+// In a file in metres with classes of 0.001 m the read-out of the point
+// under the pointer names the limit between two classes with the decimals
+// that tell the limits apart (0.013, 0.014, not the 0.01 of all of them).
+TEST_F(BhattacharyaWindowTest, TheReadOutNamesTheClassLimitOfEachPointInAFileInMetres)
+{
+    SetActiveFilePath(WriteMetreClassesFile(dir_.path()));
+    auto w = open();
+    ASSERT_TRUE(w->PickingEnabled()) << messages->lastText().toStdString();
+    const SampleLF& sample = w->analysis().sample();
+    const int points = w->analysis().boundaries().size();
+    ASSERT_GE(points, 10);
+    for (const int k : {1, 2, points / 2, points}) {
+        const QPointF user = w->PointPosition(k);
+        QTest::mouseMove(w->PicBhattacLog, w->PicBhattacLog->toDevice(user.x(), user.y()).toPoint());
+        const QString shown = w->txtBhattac[0]->text();
+        // Point k lies at the upper limit of the sample's k-th class.
+        EXPECT_EQ(ClassNamedBy(shown, sample.LowerLimit + sample.ClassInterval, sample.ClassInterval), k)
+            << shown.toStdString() << " at point " << k;
+    }
 }
 
 TEST_F(BhattacharyaWindowTest, AStoredSampleOpensWithItsGroupsAndRedoStartsAgain)

@@ -200,8 +200,8 @@ TEST_F(OtherEditorTest, AProbabilitiesFileIsTypedSavedReopenedAndReadBySelection
     const SpreadGrid& out = *w.grdOutput();
     EXPECT_EQ(out.MaxRows(), 20);
     EXPECT_EQ(out.Text(1, 1), "Tanvo II: Orv-Tessik Stock Assessment Tools");
-    EXPECT_EQ(out.Text(1, 2), "Probabilites of Capture Data");
-    EXPECT_EQ(out.Text(1, 7), "Unit of lenth measurement:");
+    EXPECT_EQ(out.Text(1, 2), "Probabilities of Capture Data");
+    EXPECT_EQ(out.Text(1, 7), "Unit of length measurement:");
     EXPECT_EQ(out.Text(4, 12), "Probability");
     const int obs[] = {1, 2, 0, 4, 5, 0};
     for (int r = 1; r <= 6; ++r)

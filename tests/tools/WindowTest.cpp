@@ -1251,6 +1251,26 @@ TEST_F(ToolWindowTest, SampleWeightsShowTheClassesOfAFileInMetresApart)
     EXPECT_EQ(shown, (QStringList{"0.0125", "0.0135", "0.0145"}));
 }
 
+// Adjust shows the old class size with two decimals, or as many as the size
+// is written with: classes of a millimetre kept in metres are 0.001 wide,
+// not 0.00.
+TEST_F(ToolWindowTest, AdjustShowsTheOldClassSizeAsItIs)
+{
+    const struct {
+        double size;
+        const char* shown;
+    } cases[] = {{2, "2.00"}, {0.25, "0.25"}, {0.001, "0.001"}, {0.0005, "0.0005"}};
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        SetActiveFilePath(MakeFile(dir_.path(), QStringLiteral("size%1").arg(++n), 10 * c.size, c.size,
+                                   {{5, 3, 1998, {2, 3, 1}}}));
+        auto w = open<frmAdjust>("frmAdjust");
+        ASSERT_TRUE(w);
+        EXPECT_EQ(w->txtAdjust[3]->text(), c.shown);
+    }
+}
+
 TEST_F(ToolWindowTest, EveryMenuItemOpensItsToolWithTheActiveFile)
 {
     auto main = std::make_unique<frmMain>();

@@ -5,6 +5,8 @@
 // a save refused for a file changed since Compute.
 #include "ActiveFileWindow.h"
 #include "LargerWindows.h"
+#include "DrawnTickLabels.h"
+#include "MetreClasses.h"
 #include "PdfText.h"
 #include "ResultSaveRefusal.h"
 #include "TestEnvironment.h"
@@ -71,7 +73,7 @@ QImage GraphDrawnAlone(const frmVPA2& w, std::optional<QPointF> legend = std::nu
     PictureArea alone;
     alone.resize(w.picVPA2->size());
     const LengthCohortResult& r = w.result();
-    DrawLengthCohortGraph(alone, r.N, r.F, r.C, r.midLength, r.terminalClass);
+    DrawLengthCohortGraph(alone, r.N, r.F, r.C, r.midLength, r.classInterval, r.terminalClass);
     if (legend)
         DrawVPALegend(alone, static_cast<float>(legend->x()), static_cast<float>(legend->y()), LengthGraphTexts());
     return alone.image();
@@ -321,6 +323,33 @@ TEST_F(VPA2WindowTest, ComputeFillsTheGridAndSaveWritesTheSpeciesTable)
         const QStringList cells = {w->spdVPA2->Text(1, row), w->spdVPA2->Text(2, row), w->spdVPA2->Text(3, row),
                                    w->spdVPA2->Text(4, row), w->spdVPA2->Text(5, row)};
         EXPECT_TRUE(flat.contains(cells.join(QLatin1Char(' ')))) << cells.join(QLatin1Char(' ')).toStdString();
+    }
+}
+
+namespace {
+class VPA2MetresTest : public VPA2WindowTest {
+protected:
+    QString writeFile() override { return WriteMetreClassesFile(dir_.path()); }
+};
+} // namespace
+
+// In a file in metres with classes of 0.001 m the graph labels its length
+// groups with the decimals that tell them apart: each label names the class
+// under it (0.0125, 0.0135, not the 0.0 of every one).
+TEST_F(VPA2MetresTest, TheGraphsLengthLabelsNameTheirClasses)
+{
+    w->lstVPA2->selectAll();
+    parameters("0.06");
+    click(frmVPA2::kCompute);
+    ASSERT_TRUE(w->hasResults()) << messages->lastText().toStdString();
+    const int n = static_cast<int>(w->result().N.size());
+    ASSERT_EQ(n, kMetreClasses);
+    const std::vector<DrawnTickLabel> labels = TickLabelsBelow(*w->picVPA2, 85);
+    ASSERT_GE(labels.size(), 2u);
+    for (const DrawnTickLabel& label : labels) {
+        const int group = static_cast<int>(std::lround((label.x - 20) * n / 75.0));
+        EXPECT_EQ(ClassNamedBy(label.text, kMetreFirstMidlength, kMetreClassWidth), group)
+            << label.text.toStdString() << " under group " << group;
     }
 }
 

@@ -1,11 +1,13 @@
 #include "analyses/growth_lf/ElefanLoad.h"
 
+#include "storage/ReadStamp.h"
+
 #include <limits>
 
 ElefanLoad LoadElefanFile(const QString& path, const ElefanRunControl& control)
 {
     ElefanLoad load;
-    load.stamp = FileStamp(path);
+    load.stamp = StampForRead(path);
     ReadTick tick;
     if (control.progress || control.cancel)
         tick = [&control](long long records, long long total) {

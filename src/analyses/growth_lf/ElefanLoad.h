@@ -15,7 +15,7 @@
 #include <memory>
 
 struct ElefanLoad {
-    FileStamp stamp;  // the file's, taken before the read
+    FileStamp stamp;  // the file's once settled, before the read (StampForRead)
     LFQFileRead read; // Stopped when the load was cancelled
     // When the read succeeded: the samples as the window holds them, and
     // whether they may be scored (the check's message when not).

@@ -133,12 +133,13 @@ std::vector<int> LmaxAxisLabels(int top)
     return {0, top / 4, top / 2, 3 * top / 4, top};
 }
 
-std::vector<LmaxRow> LmaxTableRows(const LmaxFit& fit)
+std::vector<LmaxRow> LmaxTableRows(const LmaxFit& fit, int lengthDecimals)
 {
+    const QString length = QStringLiteral("0.") + QString(lengthDecimals, QLatin1Char('0'));
     std::vector<LmaxRow> rows;
     rows.push_back({QStringLiteral("Extreme lengths"), QStringLiteral("Cumulative probabilities"), {}, {}});
     for (int i = 0; i < fit.n; ++i)
-        rows.push_back({FormatNumber(fit.extremes[static_cast<std::size_t>(i)], QStringLiteral("0.00")),
+        rows.push_back({FormatNumber(fit.extremes[static_cast<std::size_t>(i)], length),
                         i < static_cast<int>(fit.sampleCumProb.size())
                             ? FormatNumber(fit.sampleCumProb[static_cast<std::size_t>(i)], QStringLiteral("0.000"))
                             : QString(),
@@ -153,8 +154,8 @@ std::vector<LmaxRow> LmaxTableRows(const LmaxFit& fit)
         const LmaxCurvePoint& p = fit.curve[static_cast<std::size_t>(k - 1)];
         if (!p.finite())
             continue;
-        rows.push_back({FormatNumber(p.cumProb, QStringLiteral("0.000")), FormatNumber(p.predicted, QStringLiteral("0.00")),
-                        FormatNumber(p.lower, QStringLiteral("0.00")), FormatNumber(p.upper, QStringLiteral("0.00"))});
+        rows.push_back({FormatNumber(p.cumProb, QStringLiteral("0.000")), FormatNumber(p.predicted, length),
+                        FormatNumber(p.lower, length), FormatNumber(p.upper, length)});
     }
     return rows;
 }

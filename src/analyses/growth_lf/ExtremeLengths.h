@@ -66,8 +66,9 @@ std::vector<int> LmaxAxisLabels(int top);
 // The rows of the values grid: "Extreme lengths" / "Cumulative probabilities",
 // one row per extreme, an empty row, "Points of the curves", the column
 // captions, then curve points 3 .. count - 2 whose limits are finite. Each
-// row holds up to four texts.
+// row holds up to four texts; lengths with lengthDecimals (two, or as many as
+// tell the file's classes apart: MidlengthDecimals).
 using LmaxRow = std::array<QString, 4>;
-std::vector<LmaxRow> LmaxTableRows(const LmaxFit& fit);
+std::vector<LmaxRow> LmaxTableRows(const LmaxFit& fit, int lengthDecimals = 2);
 
 inline const QString kLmaxRangeCaption = QStringLiteral("Range (\u00b1 1 standard error):");

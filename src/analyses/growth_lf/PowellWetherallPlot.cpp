@@ -1,5 +1,6 @@
 #include "analyses/growth_lf/PowellWetherallPlot.h"
 
+#include "common/FrequencyGrid.h"
 #include "common/NumericInput.h"
 #include "graphics/DrawingSurface.h"
 #include "graphics/GraphDrawing.h"
@@ -8,7 +9,8 @@
 #include <cmath>
 
 namespace {
-void Frame(DrawingSurface& s, const PWScales& p, const QString& title, const QString& xTitle)
+// The length axis is labelled with xPattern.
+void Frame(DrawingSurface& s, const PWScales& p, const QString& title, const QString& xTitle, const QString& xPattern)
 {
     s.setScale(0, 0, 100, 100);
     s.clear();
@@ -21,7 +23,7 @@ void Frame(DrawingSurface& s, const PWScales& p, const QString& title, const QSt
     PrintRotatedText(s, xTitle, 0, 8, 40, 92);
     for (const float v : p.xLabels()) {
         const float x = p.X(v);
-        PrintTickLabelBelow(s, FormatNumber(v, QStringLiteral("0.0")), 8, x, 85);
+        PrintTickLabelBelow(s, FormatNumber(v, xPattern), 8, x, 85);
         s.drawLine(x, 85, x, 83, kColorBlack);
     }
     for (const float v : p.yLabels()) {
@@ -50,7 +52,9 @@ void Point(DrawingSurface& s, float x, float y, float half, GraphColor fill)
 
 void DrawPWPlot(DrawingSurface& s, const PWPoints& pts, const PWScales& p, const QString& unit)
 {
-    Frame(s, p, QStringLiteral("POWELL - WETHERALL PLOT"), QStringLiteral("Cut-off Length (L';%1)").arg(unit));
+    // The cut-off lengths with one decimal, or as many as tell the classes apart.
+    Frame(s, p, QStringLiteral("POWELL - WETHERALL PLOT"), QStringLiteral("Cut-off Length (L';%1)").arg(unit),
+          pts.P >= 1 ? ClassLabelPattern(pts.Lcut(1), pts.classInterval) : QStringLiteral("0.0"));
     PrintRotatedText(s, QStringLiteral("Mean L - L'"), 900, 8, 5, 55);
     for (int i = 1; i <= pts.P; ++i)
         Point(s, PWPointX(pts, p, i), PWPointY(pts, p, i), 0.7f, kColorYellow);
@@ -58,7 +62,8 @@ void DrawPWPlot(DrawingSurface& s, const PWPoints& pts, const PWScales& p, const
 
 void DrawPseudoCatchCurve(DrawingSurface& s, const PWPoints& pts, const PWScales& p, const QString& unit)
 {
-    Frame(s, p, QStringLiteral("PSEUDO-CATCH CURVE"), QStringLiteral("Midlength (%1)").arg(unit));
+    Frame(s, p, QStringLiteral("PSEUDO-CATCH CURVE"), QStringLiteral("Midlength (%1)").arg(unit),
+          ClassLabelPattern(pts.smallestML, pts.classInterval));
     if (p.powerOfTen == 0)
         PrintRotatedText(s, QStringLiteral("  Frequency (N)"), 900, 8, 5, 45);
     else

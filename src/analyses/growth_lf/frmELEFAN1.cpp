@@ -5,6 +5,7 @@
 #include "analyses/growth_lf/ElefanOutput.h"
 #include "analyses/growth_lf/frmOutELEFAN1.h"
 #include "common/AnalysisWindowFrame.h"
+#include "common/FrequencyGrid.h"
 #include "common/GridHelpers.h"
 #include "common/GroupedFileButtons.h"
 #include "common/NumericInput.h"
@@ -494,6 +495,12 @@ void frmELEFAN1::ReadDefaultsELEFAN()
     txtWP[1]->setEnabled(false);
 }
 
+QString frmELEFAN1::startLengthText(float length) const
+{
+    return FormatNumber(length, data_ ? ClassLabelPattern(data_->smallestML, data_->classInterval / 2.0, 2)
+                                      : QStringLiteral("0.00"));
+}
+
 void frmELEFAN1::fillStartingLengths(QComboBox* samples, QComboBox* lengths)
 {
     lengths->clear();
@@ -501,7 +508,7 @@ void frmELEFAN1::fillStartingLengths(QComboBox* samples, QComboBox* lengths)
         return;
     const int s = static_cast<int>(std::nearbyint(ConvertTextToSingle(samples->currentText())));
     for (const float length : StartingLengths(*data_, s))
-        lengths->addItem(Format2(length));
+        lengths->addItem(startLengthText(length));
     lengths->setCurrentIndex(-1);
 }
 
@@ -529,9 +536,10 @@ void frmELEFAN1::DisplayResults(const SearchRow& row)
     const int r = grid.MaxRows() + 1;
     grid.SetMaxRows(r);
     grid.SetText(0, r, QString::number(r));
-    const float values[6] = {row.loo, row.k, row.c, row.wp, row.startSample, row.startLength};
-    for (int c = 1; c <= 6; ++c)
+    const float values[5] = {row.loo, row.k, row.c, row.wp, row.startSample};
+    for (int c = 1; c <= 5; ++c)
         grid.SetText(c, r, Format2(values[c - 1]));
+    grid.SetText(6, r, startLengthText(row.startLength));
     grid.SetText(7, r, Format3(row.score));
     grid.SetRow(r);
     searchRows_ = r;
@@ -598,7 +606,7 @@ void frmELEFAN1::ShowKScanSelection()
     txtELEFAN1[15]->setText(Format3(m.c));
     txtELEFAN1[16]->setText(Format3(m.wp));
     txtELEFAN1[17]->setText(FormatNumber(m.startSample, QStringLiteral("0")));
-    txtELEFAN1[18]->setText(Format2(m.startLength));
+    txtELEFAN1[18]->setText(startLengthText(m.startLength));
     txtELEFAN1[19]->setText(Format3(m.score));
 }
 
@@ -710,7 +718,7 @@ void frmELEFAN1::applyKScan(const KScanResult& result, const KScanInput& input)
     txtELEFAN1[8]->setText(Format3(m.c));
     txtELEFAN1[9]->setText(Format3(m.wp));
     txtELEFAN1[10]->setText(FormatNumber(m.startSample, QStringLiteral("0")));
-    txtELEFAN1[11]->setText(Format2(m.startLength));
+    txtELEFAN1[11]->setText(startLengthText(m.startLength));
     txtELEFAN1[12]->setText(Format3(m.score));
     // The trend line follows the new scan; without it its old maximum would be handed on.
     if (chkELEFAN1->isChecked())

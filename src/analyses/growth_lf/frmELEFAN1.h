@@ -127,6 +127,11 @@ private:
     void applyLoad(const QString& path, ElefanLoad&& load);
 
     void fillStartingLengths(QComboBox* samples, QComboBox* lengths);
+    // A starting length (a class limit or midlength, half a class from the
+    // next) as the lists, boxes and grids show it: two decimals, or as many
+    // as tell those lengths apart (0.012, 0.0125 and 0.013 m, which two
+    // decimals would all show, and the list hand on, as 0.01).
+    QString startLengthText(float length) const;
     void ShowKScanSelection();
     void applyTrendLineTick(bool ticked);
     void clearKScanPlot();

@@ -9,9 +9,11 @@
 #include "common/SpreadGrid.h"
 #include "core/MessageService.h"
 #include "datafiles/DataReaders.h"
+#include "datafiles/LengthClasses.h"
 #include "graphics/PictureArea.h"
 #include "graphics/PlotOutput.h"
 #include "graphics/ReportWithTable.h"
+#include "storage/ReadStamp.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -104,7 +106,7 @@ void frmLmax::buildControls()
 
 void frmLmax::Initialize(const QString& path)
 {
-    const FileStamp stamp(path);
+    const FileStamp stamp = StampForRead(path);
     ReadLFQ(path);
     if (ReadError)
         return; // the reader has said why; the window keeps what it had
@@ -161,7 +163,7 @@ void frmLmax::Compute()
         return;
     }
     const QString unit = QStringLiteral(" ") + txtLmax[7]->text();
-    const QString pattern = QStringLiteral("#,##0.00");
+    const QString pattern = QStringLiteral("#,##0.") + QString(lengthDecimals(), QLatin1Char('0'));
     if (fit.status == LmaxFit::Status::NoSpread) {
         refusal_ = QStringLiteral("The largest fish of all %1 samples with fish fall in the same length class "
                                   "(midlength %2): the extreme lengths do not vary, so no distribution of extreme "
@@ -191,9 +193,14 @@ void frmLmax::Compute()
     ShowLmaxTable();
 }
 
+int frmLmax::lengthDecimals() const
+{
+    return data_ ? MidlengthDecimals(data_->header.ClassInterval, data_->header.SmallestML) : 2;
+}
+
 void frmLmax::ShowLmaxTable()
 {
-    const std::vector<LmaxRow> rows = LmaxTableRows(fit_);
+    const std::vector<LmaxRow> rows = LmaxTableRows(fit_, lengthDecimals());
     vaLmax->ClearRange(1, 1, vaLmax->MaxCols(), vaLmax->MaxRows(), false);
     vaLmax->SetMaxRows(std::max(2 * fit_.n + 16, static_cast<int>(rows.size())));
     for (int c = 1; c <= 4; ++c)

@@ -50,6 +50,9 @@ private:
     void Compute();
     void ShowLmaxTable();
     void printReport();
+    // The decimals of the lengths shown and printed: two, or as many as tell
+    // the classes of the file apart (0.0125 and 0.0135 m, not 0.01).
+    int lengthDecimals() const;
 
     std::optional<LFFileCopy> data_;
     LmaxFit fit_;

@@ -4,6 +4,7 @@
 #include "analyses/growth_lf/frmPseudoCatch.h"
 #include "common/AnalysisWindowFrame.h"
 #include "common/AnalysisWindowRegistry.h"
+#include "common/FrequencyGrid.h"
 #include "common/NumericInput.h"
 #include "common/ResultSources.h"
 #include "core/MessageService.h"
@@ -11,6 +12,7 @@
 #include "graphics/PictureArea.h"
 #include "graphics/PlotOutput.h"
 #include "graphics/frmOutPWPlot.h"
+#include "storage/ReadStamp.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -137,7 +139,7 @@ void frmPWPlot::buildControls()
 
 void frmPWPlot::Initialize(const QString& path)
 {
-    const FileStamp stamp(path);
+    const FileStamp stamp = StampForRead(path);
     ReadLFQ(path);
     if (ReadError)
         return; // the reader has said why; the window keeps what it had, results included
@@ -274,6 +276,11 @@ bool frmPWPlot::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+QString frmPWPlot::cutOffPattern() const
+{
+    return points_.P >= 1 ? ClassLabelPattern(points_.Lcut(1), points_.classInterval, 2) : QStringLiteral("0.00");
+}
+
 void frmPWPlot::PointerMoved(float x, float y, bool pseudoCatch)
 {
     if (!hasPlot_)
@@ -282,7 +289,7 @@ void frmPWPlot::PointerMoved(float x, float y, bool pseudoCatch)
     PictureArea* picture = pseudoCatch ? pseudo_->picPCatch : picPWPlot;
     if (i > 0) {
         picture->setCursor(Qt::CrossCursor);
-        txtPWPlot[7]->setText(FormatNumber(points_.Lcut(i), QStringLiteral("0.00")));
+        txtPWPlot[7]->setText(FormatNumber(points_.Lcut(i), cutOffPattern()));
         txtPWPlot[8]->setText(FormatNumber(points_.Y(i), QStringLiteral("0.00")));
         pointUnderCursor_ = i;
     } else {
@@ -351,8 +358,8 @@ void frmPWPlot::printReport()
     v.function = txtPWPlot[5]->text();
     // The points the line was fitted to, as the lower limits L' of their classes.
     if (fit_.first >= 1 && fit_.last >= fit_.first && fit_.last <= points_.P)
-        v.range = QString::number(static_cast<double>(points_.Lcut(fit_.first)), 'f', 2) + QStringLiteral(" to ") +
-                  QString::number(static_cast<double>(points_.Lcut(fit_.last)), 'f', 2);
+        v.range = FormatNumber(points_.Lcut(fit_.first), cutOffPattern()) + QStringLiteral(" to ") +
+                  FormatNumber(points_.Lcut(fit_.last), cutOffPattern());
     if (!noEstimateReason_.isEmpty()) {
         // The points chosen are marked, but they give no Loo or Z/K.
         v.loo = v.zk = QStringLiteral("no estimate");

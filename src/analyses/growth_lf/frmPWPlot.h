@@ -71,6 +71,9 @@ private:
     void ComputeParameters();
     void clearResults();
     void printReport();
+    // The cut-off lengths L' as the read-out and the printout show them: two
+    // decimals, or as many as tell the classes apart (0.012 and 0.013 m).
+    QString cutOffPattern() const;
     // One of the two plots drawn whole: frame, points, the marks of the
     // selection and the line of its fit.
     void redrawPlot(PictureArea* picture);

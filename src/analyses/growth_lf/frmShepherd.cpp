@@ -14,6 +14,7 @@
 #include "graphics/PictureArea.h"
 #include "graphics/PlotOutput.h"
 #include "graphics/ReportWindow.h"
+#include "storage/ReadStamp.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -241,7 +242,7 @@ void frmShepherd::Initialize(const QString& path)
     if (run_.running())
         return;
     txtShepherd[0]->setText(path);
-    const FileStamp stamp(path);
+    const FileStamp stamp = StampForRead(path);
     ReadLFQ(path);
     if (ReadError) {
         clearData();

@@ -13,6 +13,7 @@
 #include "graphics/PictureArea.h"
 #include "graphics/PlotOutput.h"
 #include "graphics/ReportWindow.h"
+#include "storage/ReadStamp.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -217,7 +218,7 @@ void frmVBGFPlot::clearData()
 void frmVBGFPlot::Initialize(const QString& path)
 {
     txtHeader[0]->setText(path);
-    const FileStamp stamp(path);
+    const FileStamp stamp = StampForRead(path);
     ReadLFQ(path);
     if (ReadError) {
         clearData();

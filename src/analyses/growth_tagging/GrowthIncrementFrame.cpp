@@ -15,6 +15,7 @@
 #include "graphics/PictureArea.h"
 #include "graphics/PlotOutput.h"
 #include "graphics/ReportWindow.h"
+#include "storage/ReadStamp.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -267,7 +268,7 @@ void GrowthIncrementFrame::Initialize(const QString& path)
     if (IsComputing())
         abandonRun();
     if (QFileInfo(path).size() <= InlineLoadBytes()) {
-        const FileStamp stamp(path);
+        const FileStamp stamp = StampForRead(path);
         take(path, stamp, ReadGINFile(path));
         return;
     }
@@ -285,7 +286,7 @@ void GrowthIncrementFrame::Initialize(const QString& path)
         this, pbarCompute,
         [path, cancel](const std::function<void(int)>& progress) {
             auto load = std::make_shared<Load>();
-            load->stamp = FileStamp(path);
+            load->stamp = StampForRead(path);
             int shown = -1; // one queued call per step of the bar, not per report
             load->read = ReadGINFile(path, [&](long long records, long long total) {
                 const int permille = total > 0 ? static_cast<int>(1000 * records / total) : 0;

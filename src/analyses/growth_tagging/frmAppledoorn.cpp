@@ -16,6 +16,7 @@
 #include "graphics/PictureArea.h"
 #include "graphics/PlotOutput.h"
 #include "numerics/MarquardtFit.h"
+#include "storage/ReadStamp.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -191,7 +192,7 @@ bool frmAppledoorn::eventFilter(QObject* watched, QEvent* event)
 
 void frmAppledoorn::Initialize(const QString& path)
 {
-    const FileStamp stamp(path);
+    const FileStamp stamp = StampForRead(path);
     std::optional<GinData> loaded = LoadGrowthIncrements(path);
     if (!loaded)
         return;

@@ -16,6 +16,7 @@
 #include "graphics/PlotOutput.h"
 #include "numerics/MarquardtFit.h"
 #include "storage/Database.h"
+#include "storage/ReadStamp.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -186,7 +187,7 @@ bool frmLAAAnalysis::eventFilter(QObject* watched, QEvent* event)
 bool frmLAAAnalysis::LoadLAA(const QString& path)
 {
     LAAFile file;
-    const FileStamp stamp(path);
+    const FileStamp stamp = StampForRead(path);
     LAAReadFailure failure;
     if (!ReadLAA(path, file, &failure)) {
         using Kind = LAAReadFailure::Kind;

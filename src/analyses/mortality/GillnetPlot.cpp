@@ -43,11 +43,16 @@ void DrawGillnetRegression(DrawingSurface& s, const GillnetFit& fit, double ci, 
                      static_cast<float>(85 - (fit.y(k) - l.ymin) * l.YS), 1.1f, kColorBlack);
     s.fillStyle = 1;
     const double xStep = (l.xmax - l.xmin) / 2;
+    // Midlengths a class beyond the points and the length halfway: with one
+    // decimal, or as many as tell half classes apart (0.0115, 0.0135 and
+    // 0.0155 m for classes of 0.001 m). Logarithms keep one decimal.
+    const QString xPattern =
+        fit.model == GillnetModel::Normal ? ClassLabelPattern(l.xmin, ci / 2, 1) : QStringLiteral("0.0");
     for (int k = 0; k <= 2; ++k) {
         const double t = l.xmin + k * xStep;
         const float X = static_cast<float>(30 + (t - l.xmin) * l.XS);
         s.drawLine(X, 85, X, 83, kColorBlack);
-        PrintTickLabelBelow(s, FormatNumber(t, QStringLiteral("0.0")), 8, X, 85);
+        PrintTickLabelBelow(s, FormatNumber(t, xPattern), 8, X, 85);
     }
     const double yStep = (l.ymax - l.ymin) / 3;
     for (int k = 0; k <= 3; ++k) {

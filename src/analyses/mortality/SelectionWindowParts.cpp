@@ -42,10 +42,12 @@ void ShowSelectionLengths(const SelectionHandOver& h, const std::array<QLineEdit
     CurrentL25 = h.L25;
     CurrentL50 = h.L50;
     CurrentL75 = h.L75;
+    // With the decimals of the classes they lie among (0.0163 m, not 0.02).
+    const QString pattern = ClassLabelPattern(h.smallestML, h.classInterval, 2);
     const float lengths[3] = {h.L25, h.L50, h.L75};
     for (int i = 0; i < 3; ++i)
-        boxes[static_cast<std::size_t>(i)]->setText(FormatNumber(lengths[i], QStringLiteral("0.00")) +
-                                                    QLatin1Char(' ') + h.header.Unit);
+        boxes[static_cast<std::size_t>(i)]->setText(FormatNumber(lengths[i], pattern) + QLatin1Char(' ') +
+                                                    h.header.Unit);
 }
 
 void TakeLogitFit(SelectionHandOver& into, const SelectionHandOver& fitted)

@@ -7,6 +7,7 @@
 #include "common/AnalysisWindowFrame.h"
 #include "common/AnalysisWindowRegistry.h"
 #include "common/BoxOnShow.h"
+#include "common/FrequencyGrid.h"
 #include "common/NumericInput.h"
 #include "common/RegressionPage.h"
 #include "common/ResultSources.h"
@@ -18,6 +19,7 @@
 #include "graphics/PictureArea.h"
 #include "graphics/PlotOutput.h"
 #include "graphics/ReportWindow.h"
+#include "storage/ReadStamp.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -272,7 +274,7 @@ void frmCatchCurve::closeEvent(QCloseEvent* event)
 
 void frmCatchCurve::Initialize(const QString& path)
 {
-    const FileStamp stamp(path);
+    const FileStamp stamp = StampForRead(path);
     ReadLFQ(path);
     if (ReadError)
         return; // the reader has said why; the window keeps what it had
@@ -657,8 +659,11 @@ std::vector<ReportBasisLine> frmCatchCurve::CurveBasis() const
     const int first = regression_.first, last = regression_.last;
     lines.push_back({QStringLiteral("Classes fitted:"),
                      QStringLiteral("%1 to %2 (%3 points)").arg(first).arg(last).arg(last - first + 1)});
+    // With the decimals that tell the classes apart (0.0125 and 0.0135 m, not 0.01).
+    const QString midlength = ClassLabelPattern(curve_.smallestML, curve_.classInterval, 2);
     lines.push_back({QStringLiteral("Midlengths fitted (") + unit + QStringLiteral("):"),
-                     F(curve_.midLength(first), "0.00") + QStringLiteral(" to ") + F(curve_.midLength(last), "0.00")});
+                     FormatNumber(curve_.midLength(first), midlength) + QStringLiteral(" to ") +
+                         FormatNumber(curve_.midLength(last), midlength)});
     lines.push_back({QStringLiteral("Relative ages fitted (yr.):"),
                      F(curve_.CurveAge(first), "0.00") + QStringLiteral(" to ") + F(curve_.CurveAge(last), "0.00")});
     return lines;

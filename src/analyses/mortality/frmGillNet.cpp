@@ -4,6 +4,7 @@
 #include "common/AnalysisWindowFrame.h"
 #include "common/AnalysisWindowRegistry.h"
 #include "common/DestinationFile.h"
+#include "common/FrequencyGrid.h"
 #include "common/NumericInput.h"
 #include "common/ResultSources.h"
 #include "core/FileDialogService.h"
@@ -14,6 +15,7 @@
 #include "graphics/PictureArea.h"
 #include "graphics/PlotOutput.h"
 #include "graphics/ReportWindow.h"
+#include "storage/ReadStamp.h"
 #include "storage/WriteHooks.h"
 
 #include <QComboBox>
@@ -136,7 +138,7 @@ void frmGillNet::dropResults()
 
 void frmGillNet::Initialize(const QString& path)
 {
-    const FileStamp stamp(path);
+    const FileStamp stamp = StampForRead(path);
     ReadLFQ(path);
     if (ReadError)
         return; // the reader has said why; the window keeps its file
@@ -217,12 +219,17 @@ bool frmGillNet::computeChecked(GillnetModel model)
     return true;
 }
 
+QString frmGillNet::modalLengthText(double length) const
+{
+    return FormatNumber(length, ClassLabelPattern(data_->header.SmallestML, data_->header.ClassInterval, 2));
+}
+
 void frmGillNet::PlotGillnet(GillnetModel)
 {
     const LFQHeader& h = data_->header;
     DrawGillnetRegression(*picGillnet[0], fit_, h.ClassInterval, h.Unit);
-    txtGillnet[8]->setText(FormatNumber(fit_.LmA, QStringLiteral("0.00")));
-    txtGillnet[9]->setText(FormatNumber(fit_.LmB, QStringLiteral("0.00")));
+    txtGillnet[8]->setText(modalLengthText(fit_.LmA));
+    txtGillnet[9]->setText(modalLengthText(fit_.LmB));
     txtGillnet[10]->setText(FormatNumber(fit_.mA, QStringLiteral("0.00")));
     txtGillnet[11]->setText(FormatNumber(fit_.mB, QStringLiteral("0.00")));
     const int n = data_->frequencies.cols();
@@ -255,8 +262,8 @@ void frmGillNet::printReport()
         report->addValue(QStringLiteral("Mesh size of A:"), SingleToText(fit_.mA));
         report->addValue(QStringLiteral("Bigger mesh (B): sample"), QString::number(sampleB_));
         report->addValue(QStringLiteral("Mesh size of B:"), SingleToText(fit_.mB));
-        report->addValue(QStringLiteral("L(A):"), FormatNumber(fit_.LmA, QStringLiteral("0.00")) + QLatin1Char(' ') + unit);
-        report->addValue(QStringLiteral("L(B):"), FormatNumber(fit_.LmB, QStringLiteral("0.00")) + QLatin1Char(' ') + unit);
+        report->addValue(QStringLiteral("L(A):"), modalLengthText(fit_.LmA) + QLatin1Char(' ') + unit);
+        report->addValue(QStringLiteral("L(B):"), modalLengthText(fit_.LmB) + QLatin1Char(' ') + unit);
         // What L(A), L(B) and the curves follow from: the classes both nets
         // caught, the line fitted to ln(C(B)/C(A)) and the spread it gives.
         const bool normal = model_ == GillnetModel::Normal;

@@ -54,6 +54,9 @@ private:
     void buildControls();
     bool computeChecked(GillnetModel model);
     void PlotGillnet(GillnetModel model);
+    // A modal length L(A) or L(B) with two decimals, or as many as tell the
+    // file's classes apart (0.0213 m, not 0.02).
+    QString modalLengthText(double length) const;
     void whitenPlots();
     // Takes away the fit, its lengths and plots: those of the file read
     // before, or of the inputs before a Compute that was refused.

@@ -4,6 +4,7 @@
 #include "common/AnalysisWindowFrame.h"
 #include "common/AnalysisWindowRegistry.h"
 #include "common/BoxOnShow.h"
+#include "common/FrequencyGrid.h"
 #include "common/NumericInput.h"
 #include "common/ReadOut.h"
 #include "common/RegressionPage.h"
@@ -15,6 +16,7 @@
 #include "graphics/PictureArea.h"
 #include "graphics/PlotOutput.h"
 #include "graphics/frmOutPWPlot.h"
+#include "storage/ReadStamp.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -183,7 +185,7 @@ void frmJonesZalinge::buildControls()
 
 void frmJonesZalinge::Initialize(const QString& path)
 {
-    const FileStamp stamp(path);
+    const FileStamp stamp = StampForRead(path);
     ReadLFQ(path);
     if (ReadError)
         return; // the reader has said why; the window keeps its file
@@ -460,9 +462,10 @@ void frmJonesZalinge::printReport()
     // The points the line is fitted through, so that Z can be checked from the page.
     if (data_ && first_ > 0 && last_ > 0 && !txtJonZal[11]->text().isEmpty()) {
         const int from = std::min(first_, last_), to = std::max(first_, last_);
-        const auto mid = [this](int c) {
-            return FormatNumber(data_->header.SmallestML + (c - 1) * data_->header.ClassInterval,
-                                QStringLiteral("0.00"));
+        // With the decimals that tell the classes apart (0.0125 and 0.0135 m, not 0.01).
+        const QString pattern = ClassLabelPattern(data_->header.SmallestML, data_->header.ClassInterval, 2);
+        const auto mid = [this, &pattern](int c) {
+            return FormatNumber(data_->header.SmallestML + (c - 1) * data_->header.ClassInterval, pattern);
         };
         v.rangeCaption = QStringLiteral("Classes fitted:");
         v.range = QStringLiteral("%1 to %2 (%3 points; midlengths %4 to %5 %6)")

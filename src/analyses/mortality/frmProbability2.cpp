@@ -14,6 +14,7 @@
 #include "graphics/PictureArea.h"
 #include "graphics/PlotOutput.h"
 #include "graphics/ReportWindow.h"
+#include "storage/ReadStamp.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -91,7 +92,7 @@ frmProbability2::frmProbability2(QWidget* parent) : QWidget(parent)
 
 void frmProbability2::Initialize(const QString& path)
 {
-    const FileStamp stamp(path);
+    const FileStamp stamp = StampForRead(path);
     ReadPRB(path);
     if (ReadError)
         return; // the reader has said why; the window keeps what it had

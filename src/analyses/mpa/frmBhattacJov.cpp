@@ -5,6 +5,7 @@
 #include "analyses/mpa/SeparationWindowParts.h"
 #include "common/ActionRefusal.h"
 #include "common/AnalysisWindowRegistry.h"
+#include "common/FrequencyGrid.h"
 #include "common/GroupedFileButtons.h"
 #include "common/NumericInput.h"
 #include "common/ReadOut.h"
@@ -23,6 +24,7 @@
 #include "graphics/ReportWindow.h"
 #include "numerics/Bhattacharya.h"
 #include "storage/FilePaths.h"
+#include "storage/ReadStamp.h"
 #include "storage/TemplateFileSave.h"
 #include "storage/WriteHooks.h"
 
@@ -161,7 +163,7 @@ ClassLayout frmBhattacJov::layout() const
 
 void frmBhattacJov::Initialize(const QString& path)
 {
-    const FileStamp stamp(path);
+    const FileStamp stamp = StampForRead(path);
     ReadLFQ(path);
     if (ReadError)
         return; // the reader has said why; the window keeps what it had
@@ -253,7 +255,11 @@ void frmBhattacJov::onMouseMove(float x, float y)
     const int k = picking_ ? FindPointNear(x, y, mappedX_, mappedY_, 1.0f, 1.0f) : 0;
     if (k > 0) {
         PicBhattacLog->setCursor(Qt::CrossCursor);
-        txtBhattac[0]->setText(F(analysis_.boundaries()(k - 1), "0.00"));
+        // The limit between two classes, with the decimals that tell the limits
+        // apart (0.013 and 0.014 m, not 0.01 for both).
+        const SampleLF& sample = analysis_.sample();
+        txtBhattac[0]->setText(FormatNumber(analysis_.boundaries()(k - 1),
+                                            ClassLabelPattern(sample.LowerLimit, sample.ClassInterval, 2)));
         txtBhattac[1]->setText(F(analysis_.logDifferences()(k - 1), "0.00"));
     } else {
         PicBhattacLog->unsetCursor();

@@ -18,6 +18,7 @@
 #include "graphics/PlotOutput.h"
 #include "graphics/ReportWindow.h"
 #include "storage/FilePaths.h"
+#include "storage/ReadStamp.h"
 #include "storage/WriteHooks.h"
 
 #include <QCloseEvent>
@@ -140,7 +141,7 @@ bool frmLinking::eventFilter(QObject* watched, QEvent* event)
 
 void frmLinking::Initialize(const QString& path)
 {
-    const FileStamp stamp(path);
+    const FileStamp stamp = StampForRead(path);
     ReadMSD(path);
     if (ReadError)
         return; // the reader has shown its message; the window keeps its file

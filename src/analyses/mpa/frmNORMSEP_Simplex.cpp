@@ -19,6 +19,7 @@
 #include "graphics/PictureArea.h"
 #include "graphics/PlotOutput.h"
 #include "graphics/ReportWindow.h"
+#include "storage/ReadStamp.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -158,7 +159,7 @@ ClassLayout frmNORMSEP_Simplex::layout() const
 
 void frmNORMSEP_Simplex::Initialize(const QString& path)
 {
-    const FileStamp stamp(path);
+    const FileStamp stamp = StampForRead(path);
     ReadLFQ(path);
     if (ReadError)
         return; // the reader has said why; the window keeps what it had

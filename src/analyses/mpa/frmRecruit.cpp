@@ -12,6 +12,7 @@
 #include "graphics/PictureArea.h"
 #include "graphics/PlotOutput.h"
 #include "graphics/ReportWindow.h"
+#include "storage/ReadStamp.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -216,7 +217,7 @@ void frmRecruit::closeEvent(QCloseEvent* event)
 
 void frmRecruit::Initialize(const QString& path)
 {
-    const FileStamp stamp(path);
+    const FileStamp stamp = StampForRead(path);
     ReadLFQ(path);
     if (ReadError)
         return; // the reader has said why; the window keeps what it had

@@ -91,6 +91,7 @@ LengthCohortResult ComputeLengthCohort(const LengthCohortInput& in)
     const double CI = in.classInterval;
     const double L0 = in.smallestMidLength - CI / 2;
     r.terminalClass = T;
+    r.classInterval = CI;
     r.C = in.catches;
     r.N.assign(n, 0.0f);
     r.F.assign(n, in.Ft);

@@ -62,6 +62,7 @@ struct LengthCohortResult {
     QString message;
     int terminalClass = 0;
     std::vector<double> midLength; // SML + (i - 1) * CI
+    double classInterval = 0;      // CI
     std::vector<float> C, N, F, B; // B: steady-state biomass in the weight unit of a
 };
 

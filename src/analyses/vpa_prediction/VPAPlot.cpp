@@ -1,5 +1,6 @@
 #include "analyses/vpa_prediction/VPAPlot.h"
 
+#include "common/FrequencyGrid.h"
 #include "common/NumericInput.h"
 #include "graphics/DrawingSurface.h"
 #include "graphics/GraphDrawing.h"
@@ -70,10 +71,12 @@ QString VPAPopulationTitle(const VPAGraphTexts& texts, int exponent)
 }
 
 namespace {
-// bars: groups 1 .. bars get bars; labels(j) is the x label of group j.
+// bars: groups 1 .. bars get bars; labels(j) is the x label of group j,
+// shown with labelPattern.
 VPAAgeGraphScale drawGraph(DrawingSurface& s, const std::vector<float>& N, const std::vector<float>& F,
                            const std::vector<float>& catches, const VPAGraphTexts& texts, int bars,
-                           const std::function<double(int)>& labels, bool terminalLossToAxis)
+                           const std::function<double(int)>& labels, const QString& labelPattern,
+                           bool terminalLossToAxis)
 {
     const int n = static_cast<int>(N.size());
     s.setScale(0, 0, 100, 100);
@@ -139,7 +142,7 @@ VPAAgeGraphScale drawGraph(DrawingSurface& s, const std::vector<float>& N, const
     for (int j = 1; j <= n; j += scale.labelStep) {
         const float x = static_cast<float>(20 + sx * j);
         s.drawLine(x, 85, x, 83, kColorBlack);
-        PrintTickLabelBelow(s, FormatNumber(labels(j), QStringLiteral("0.0")), 8, x, 85);
+        PrintTickLabelBelow(s, FormatNumber(labels(j), labelPattern), 8, x, 85);
     }
     return scale;
 }
@@ -148,15 +151,17 @@ VPAAgeGraphScale drawGraph(DrawingSurface& s, const std::vector<float>& N, const
 VPAAgeGraphScale DrawVPAGraph(DrawingSurface& s, const std::vector<float>& N, const std::vector<float>& F,
                               const std::vector<float>& catches, const VPAGraphTexts& texts)
 {
-    return drawGraph(s, N, F, catches, texts, static_cast<int>(N.size()), [](int j) { return double(j); }, false);
+    return drawGraph(s, N, F, catches, texts, static_cast<int>(N.size()), [](int j) { return double(j); },
+                     QStringLiteral("0.0"), false);
 }
 
 VPAAgeGraphScale DrawLengthCohortGraph(DrawingSurface& s, const std::vector<float>& N, const std::vector<float>& F,
                                        const std::vector<float>& catches, const std::vector<double>& midLengths,
-                                       int terminalClass)
+                                       double classInterval, int terminalClass)
 {
+    const QString pattern = ClassLabelPattern(midLengths.empty() ? 0.0 : midLengths.front(), classInterval);
     return drawGraph(s, N, F, catches, LengthGraphTexts(), terminalClass,
-                     [&midLengths](int j) { return midLengths[static_cast<std::size_t>(j - 1)]; }, true);
+                     [&midLengths](int j) { return midLengths[static_cast<std::size_t>(j - 1)]; }, pattern, true);
 }
 
 void DrawVPALegend(DrawingSurface& s, float x, float y, const VPAGraphTexts& texts)

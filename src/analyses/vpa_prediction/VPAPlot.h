@@ -26,10 +26,12 @@ VPAGraphTexts LengthGraphTexts();
 
 // The length-cohort graph: bars for classes 1 .. terminalClass only (the
 // axis maxima from those), the terminal class's natural losses down to the
-// axis, the F line and the mid-length labels over all classes.
+// axis, the F line and the mid-length labels over all classes, with one
+// decimal or as many as tell classes of classInterval apart (0.0125, 0.0135
+// for classes of 0.001 m).
 VPAAgeGraphScale DrawLengthCohortGraph(DrawingSurface& s, const std::vector<float>& N, const std::vector<float>& F,
                                        const std::vector<float>& catches, const std::vector<double>& midLengths,
-                                       int terminalClass);
+                                       double classInterval, int terminalClass);
 
 // Draws the whole graph (no legend). catches[i] is the catch of group i.
 // Returns the scales it used.

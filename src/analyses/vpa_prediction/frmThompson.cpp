@@ -24,6 +24,7 @@
 #include "graphics/PrintDialogService.h"
 #include "graphics/ReportWindow.h"
 #include "storage/Database.h"
+#include "storage/ReadStamp.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -437,8 +438,9 @@ void frmThompson::changeEvent(QEvent* event)
 
 bool frmThompson::readScenario(const QString& path, FileStamp& stamp, ScenarioContents& c)
 {
-    // The stamp is taken before the read: a change while reading is caught.
-    stamp = FileStamp(path);
+    // The stamp is taken once what lies beside the file is settled and before
+    // the read: a change while reading is caught, the settle is not one.
+    stamp = StampForRead(path);
     WaitCursor wait;
     try {
         c = ReadScenario(path);
@@ -657,7 +659,7 @@ bool frmThompson::runProjection()
         WaitCursor wait;
         for (std::size_t s = 0; s < speciesPaths_.size() && missingTable.isEmpty() && unusable.isEmpty(); ++s) {
             SpeciesTable table;
-            stamps.emplace_back(speciesPaths_[s]);
+            stamps.push_back(StampForRead(speciesPaths_[s]));
             QString why;
             if (!QFileInfo::exists(speciesPaths_[s])) {
                 missingTable = speciesPaths_[s];

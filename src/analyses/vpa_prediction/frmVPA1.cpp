@@ -17,6 +17,7 @@
 #include "graphics/PictureArea.h"
 #include "graphics/PlotOutput.h"
 #include "graphics/ReportWindow.h"
+#include "storage/ReadStamp.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -139,7 +140,7 @@ void frmVPA1::updateButtons()
 
 void frmVPA1::Initialize(const QString& path)
 {
-    const FileStamp stamp(path);
+    const FileStamp stamp = StampForRead(path);
     ReadCAA(path);
     if (ReadError)
         return; // the reader has said why; the window keeps its file

@@ -19,6 +19,7 @@
 #include "graphics/PictureArea.h"
 #include "graphics/PlotOutput.h"
 #include "graphics/ReportWindow.h"
+#include "storage/ReadStamp.h"
 #include "storage/WriteHooks.h"
 
 #include <QCheckBox>
@@ -210,7 +211,7 @@ void frmVPA2::layOutGrid(int rows)
 
 void frmVPA2::Initialize(const QString& path)
 {
-    const FileStamp stamp(path);
+    const FileStamp stamp = StampForRead(path);
     ReadLFQ(path);
     if (ReadError)
         return; // the reader has said why; the window keeps its file and data
@@ -356,7 +357,8 @@ void frmVPA2::PlotVPA2(int terminalClass)
     }
     model.EndUpdate();
     const VPAAgeGraphScale scale =
-        DrawLengthCohortGraph(*picVPA2, result_.N, result_.F, result_.C, result_.midLength, result_.terminalClass);
+        DrawLengthCohortGraph(*picVPA2, result_.N, result_.F, result_.C, result_.midLength, result_.classInterval,
+                              result_.terminalClass);
     plotXScale_ = 75.0f / static_cast<float>(n);
     plotYScale_ = 77.0f / static_cast<float>(scale.fTop);
     // The graph is the base the legend is drawn over: taken back at the

@@ -3,6 +3,7 @@
 #include "common/NumericInput.h"
 #include "datafiles/LengthClasses.h"
 #include "numerics/ParallelFor.h"
+#include "storage/ReadStamp.h"
 
 #include <QLocale>
 
@@ -38,7 +39,7 @@ SelectionFileLoad LoadSelectionFile(const QString& path, const SelectionLoadProg
                 report(static_cast<int>(kReadSteps * std::min(records, total) / total));
             return !Cancelled(cancel);
         };
-    load.stamp = FileStamp(path);
+    load.stamp = StampForRead(path);
     load.read = ReadPRBFile(path, tick);
     if (load.read.outcome != PRBFileRead::Outcome::Read)
         return load;

@@ -20,7 +20,7 @@
 #include <type_traits>
 
 struct SelectionFileLoad {
-    FileStamp stamp;     // the file's, taken before the read
+    FileStamp stamp;     // the file's once settled, before the read (StampForRead)
     PRBFileRead read;    // Stopped when the load was cancelled
     SpreadGridRows grid; // rows 1..n: column 1 the length, column 2 the probability, as shown
     int lengthDecimals = 2; // of the lengths shown (MidlengthDecimals of the first step and lengths)

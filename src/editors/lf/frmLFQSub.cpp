@@ -104,7 +104,7 @@ frmLFQSub::frmLFQSub(const std::optional<SampleSubheader>& record, QWidget* pare
     cmbLFQ[0]->addItems(
         {QStringLiteral("male"), QStringLiteral("female"), QStringLiteral("both"), QStringLiteral("unknown")});
     cmbLFQ[1]->addItems({QStringLiteral("Boulder"), QStringLiteral("Cobble"), QStringLiteral("Pebble"),
-                         QStringLiteral("Granule"), QStringLiteral("Very couse sand"), QStringLiteral("Coarse sand"),
+                         QStringLiteral("Granule"), QStringLiteral("Very coarse sand"), QStringLiteral("Coarse sand"),
                          QStringLiteral("Medium sand"), QStringLiteral("Fine sand"), QStringLiteral("Very fine sand"),
                          QStringLiteral("Silt"), QStringLiteral("Clay")});
     for (QComboBox* c : {cmbLFQDate[0], cmbLFQDate[1], cmbLFQ[0], cmbLFQ[1]})

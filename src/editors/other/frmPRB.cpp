@@ -122,9 +122,9 @@ std::function<void()> frmPRB::readFile(Database& db)
 bool frmPRB::fillReport(SpreadGridModel& out)
 {
     return fillSeriesReport(
-        out, {QStringLiteral("Probabilites of Capture Data"),
+        out, {QStringLiteral("Probabilities of Capture Data"),
               {QStringLiteral("Species name:"), QStringLiteral("Other identifier:"),
-               QStringLiteral("Unit of lenth measurement:")},
+               QStringLiteral("Unit of length measurement:")},
               {txtPRB[0]->text(), txtPRB[1]->text(), cmbPRB[0]->currentText()},
               {20, 5, 9, 10},
               5,

@@ -13,6 +13,7 @@
 #include "graphics/PictureArea.h"
 #include "graphics/PlotOutput.h"
 #include "graphics/ReportWindow.h"
+#include "storage/ReadStamp.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -154,7 +155,7 @@ void frmRegress::choose(int function)
     };
     Results run;
     run.function = function;
-    run.stamp = FileStamp(path);
+    run.stamp = StampForRead(path);
     QString message;
     if (!ReadXYPoints(path, run.points, &message))
         return refuse(message);
@@ -172,7 +173,8 @@ void frmRegress::choose(int function)
         return refuse(*refusal);
     run.texts = RegressionResultTexts(fit);
 
-    // Stamped before it was read: a change from then on drops these results.
+    // Stamped once settled and before it was read: a change from then on
+    // drops these results.
     shown_ = std::move(run);
     sources_->record(shown_->stamp);
     if (!shown_)

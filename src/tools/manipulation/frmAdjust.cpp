@@ -2,6 +2,7 @@
 
 #include "common/ActionRefusal.h"
 #include "common/AnalysisWindowRegistry.h"
+#include "common/FrequencyGrid.h"
 #include "common/NumericInput.h"
 #include "core/MessageService.h"
 
@@ -44,7 +45,10 @@ void frmAdjust::Initialize(const QString& path)
     const std::optional<LFQData> data = loadSource(path, txtAdjust[0], txtAdjust[1], txtAdjust[2]);
     if (!data)
         return;
-    txtAdjust[3]->setText(FormatNumber(data->header.ClassInterval, QStringLiteral("#0.00")));
+    // Two decimals, or as many as the size is written with (0.001 m, which
+    // two decimals would show as 0.00).
+    const float size = data->header.ClassInterval;
+    txtAdjust[3]->setText(FormatNumber(size, ClassLabelPattern(size, size, 2)));
 }
 
 void frmAdjust::cmdAdjust_Click(int index)

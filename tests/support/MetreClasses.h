@@ -1,0 +1,73 @@
+#pragma once
+// A grouped length-frequency file kept in metres with classes of a
+// millimetre (midlengths 0.0125, 0.0135, 0.0145, ... m), which two or three
+// decimals show alike, and the check that a length printed or drawn as text
+// names its own class. Header only: the programs that use it link the
+// data-file library.
+#include "TestEnvironment.h"
+
+#include "datafiles/LFQWriter.h"
+
+#include <QLocale>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+inline constexpr double kMetreFirstMidlength = 0.0125; // m
+inline constexpr double kMetreClassWidth = 0.001;      // m
+inline constexpr int kMetreClasses = 40;
+
+// A steady state (Loo 0.06 m, K 0.5 and Z 1.5 a year) caught by a gear that
+// takes half the fish of class 4 and nearly all from class 8 on: the catch of
+// class c is P(c) 10^6 exp(-Z t(c)) dt(c), t the age at its midlength and dt
+// the time a fish spends in it. Three samples (15/1, 15/4 and 15/7/2001)
+// share it 5:3:2, their largest fish one, two and three classes apart (the
+// second ends two classes, the third four classes short of the last).
+inline QString WriteMetreClassesFile(const QString& folder, const QString& name = QStringLiteral("metres"))
+{
+    const double Loo = 0.06, K = 0.5, Z = 1.5;
+    const auto age = [&](double length) { return -std::log(1 - length / Loo) / K; };
+    LFQHeader h;
+    h.SpeciesName = QStringLiteral("Stolephorus");
+    h.OtherID = QStringLiteral("Lift net");
+    h.Unit = QStringLiteral("m");
+    h.SmallestML = static_cast<float>(kMetreFirstMidlength);
+    h.ClassInterval = static_cast<float>(kMetreClassWidth);
+    h.NumClasses = kMetreClasses;
+    h.NumSamples = 3;
+    const double share[3] = {0.5, 0.3, 0.2};
+    Array2<double> f(1, 3, 1, kMetreClasses, 0.0);
+    for (int c = 1; c <= kMetreClasses; ++c) {
+        const double mid = kMetreFirstMidlength + (c - 1) * kMetreClassWidth;
+        const double selected = 1 / (1 + std::exp(-1.5 * (c - 4)));
+        const double dt = age(mid + kMetreClassWidth / 2) - age(mid - kMetreClassWidth / 2);
+        const double catches = selected * 1e6 * std::exp(-Z * age(mid)) * dt;
+        for (int s = 1; s <= 3; ++s)
+            if (c <= kMetreClasses - 2 * (s - 1))
+                f(s, c) = std::round(share[s - 1] * catches);
+    }
+    const QString path = CopyTemplateTo(QStringLiteral("LFQ"), folder, name);
+    QString error;
+    EXPECT_TRUE(WriteLFQFile(path, h, std::vector<SampleDate>{{2001, 1, 15}, {2001, 4, 15}, {2001, 7, 15}}, f, &error))
+        << error.toStdString();
+    return path;
+}
+
+// The class (from 1) of midlength first + (c - 1) * width that the number
+// the text reads (in the user's locale, as the program writes it) lies
+// within a quarter of a width of: a label of that class, told apart from its
+// neighbours'. 0 when none is (a text that is no number, or rounded so far
+// that it could be a neighbour's: 0.013 for 0.0125).
+inline int ClassNamedBy(const QString& text, double first, double width)
+{
+    bool ok = false;
+    const double value = QLocale().toDouble(text.trimmed(), &ok);
+    if (!ok)
+        return 0;
+    const double steps = (value - first) / width;
+    const double nearest = std::round(steps);
+    return std::fabs(steps - nearest) < 0.25 ? static_cast<int>(nearest) + 1 : 0;
+}
