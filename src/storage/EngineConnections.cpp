@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <map>
 #include <mutex>
@@ -182,6 +183,12 @@ std::chrono::milliseconds& EnginePatience()
 {
     static std::chrono::milliseconds patience{2000};
     return patience;
+}
+
+std::chrono::milliseconds PatienceLeft(std::chrono::steady_clock::time_point began, std::chrono::milliseconds patience)
+{
+    const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
+    return std::max(patience - spent, std::chrono::milliseconds(0));
 }
 
 EngineConnection::EngineConnection() = default;

@@ -140,6 +140,10 @@ private:
 // How long a connection waits for a lock another connection holds: two
 // seconds. Tests of a holder that never lets go shorten it.
 std::chrono::milliseconds& EnginePatience();
+// What is left of patience since began, never below nothing: the wait of a
+// step that has spent some of it already.
+std::chrono::milliseconds PatienceLeft(std::chrono::steady_clock::time_point began,
+                                       std::chrono::milliseconds patience = EnginePatience());
 
 // True while a connection of the engine in this process holds the file at
 // path (a link followed).

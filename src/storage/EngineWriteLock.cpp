@@ -160,12 +160,8 @@ int EngineWriteLock::holdExclusively(std::chrono::steady_clock::time_point began
         if ((rc & 0xff) != SQLITE_BUSY)
             return rc;
         letGo();
-        if (!wait) {
-            const auto spent =
-                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
-            wait.emplace(WaitForHolderOf(file_, ConnectionOfThisProcessOn(file_)),
-                         std::max(patience_ - spent, std::chrono::milliseconds(0)));
-        }
+        if (!wait)
+            wait.emplace(WaitForHolderOf(file_, ConnectionOfThisProcessOn(file_)), PatienceLeft(began, patience_));
         if (!wait->pause()) {
             *cancelled = wait->cancelled();
             return rc;

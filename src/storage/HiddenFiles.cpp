@@ -480,12 +480,9 @@ FolderReplaceLock::FolderReplaceLock(const QString& folder, bool wait) : folder_
         int err = 0;
         bool locked = TakeOwnLock(fd, false, &err);
         if (!locked && (err == EAGAIN || err == EACCES) && !wait) {
-            ::close(fd);
-            error_ = EAGAIN;
+            err = EAGAIN;
             busy_ = true;
-            return;
-        }
-        if (!locked && (err == EAGAIN || err == EACCES)) {
+        } else if (!locked && (err == EAGAIN || err == EACCES)) {
             if (const auto& observer = lockWaitObserver())
                 observer(folder_);
             waitedForOurs_ = holderOf(folder_).has_value();

@@ -15,7 +15,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -141,13 +140,6 @@ LockedFile checkLocked(const EngineWriteLock& engine, const QString& target, QSt
     }
     return LockedFile::Refused;
 }
-
-std::chrono::milliseconds patienceLeft(std::chrono::steady_clock::time_point began)
-{
-    const auto spent =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
-    return std::max(EnginePatience() - spent, std::chrono::milliseconds(0));
-}
 } // namespace
 
 UnderLocks ActUnderLocks(const QString& target, bool rename, const QString& verb, const std::function<int()>& act,
@@ -169,7 +161,7 @@ UnderLocks ActUnderLocks(const QString& target, bool rename, const QString& verb
     };
     const auto nextTurn = [&](const QString& refusal) {
         if (!pacing)
-            pacing.emplace(WaitForHolderOf(target, ConnectionOfThisProcessOn(target)), patienceLeft(began));
+            pacing.emplace(WaitForHolderOf(target, ConnectionOfThisProcessOn(target)), PatienceLeft(began));
         return pacing->pause() || FailWith(error, refusal);
     };
     // Each turn that finds another file at the name follows another save
@@ -199,7 +191,7 @@ UnderLocks ActUnderLocks(const QString& target, bool rename, const QString& verb
         if (engine->busy()) {
             engine.reset();
             folder.reset();
-            engine.emplace(target, patienceLeft(began));
+            engine.emplace(target, PatienceLeft(began));
             if (engine->held()) {
                 folder.emplace(folderPath, false);
                 if (folder->busy())

@@ -418,11 +418,6 @@ public:
         // The locks in one order: the folders', then the files'.
         const std::size_t count = folders.size() + files.size();
         const auto began = std::chrono::steady_clock::now();
-        const auto patienceLeft = [&] {
-            const auto spent =
-                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
-            return std::max(EnginePatience() - spent, std::chrono::milliseconds(0));
-        };
         std::size_t waitFor = count; // count: none to wait for
         for (int replaced = 0;;) {
             letGo();
@@ -433,7 +428,7 @@ public:
                 }
                 const QString& file = files[n - folders.size()];
                 engines_.emplace_back(file, std::make_unique<EngineWriteLock>(
-                                                file, wait ? patienceLeft() : std::chrono::milliseconds(0)));
+                                                file, wait ? PatienceLeft(began) : std::chrono::milliseconds(0)));
                 const EngineWriteLock& lock = *engines_.back().second;
                 return lock.held() ? Taken::Held : lock.busy() && !wait ? Taken::Busy : Taken::Failed;
             };
