@@ -9,18 +9,20 @@
 #include <sqlite3.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <string>
-#include <thread>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/mount.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -186,16 +188,34 @@ ForkedWorker::ForkedWorker(const std::function<QString(const std::function<void(
     ::_exit(0);
 }
 
+namespace {
+// The guard's time left, for poll().
+int guardLeft(std::chrono::steady_clock::time_point until)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    return static_cast<int>(std::max<long long>(left.count(), 0));
+}
+} // namespace
+
 bool WaitForFile(const QString& path)
 {
-    QElapsedTimer waited;
-    waited.start();
-    while (!QFile::exists(path)) {
-        if (waited.elapsed() > kWaitGuardMs)
-            return false;
-        QThread::msleep(1);
+    // Woken by the system when a name comes into the folder: watched before
+    // the first look, so that none is missed in between.
+    const int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    if (watch < 0)
+        return false;
+    ::inotify_add_watch(watch, QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
+                        IN_CREATE | IN_MOVED_TO);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitGuardMs);
+    bool there = QFile::exists(path);
+    for (pollfd event{watch, POLLIN, 0}; !there && ::poll(&event, 1, guardLeft(until)) > 0;) {
+        char events[4096];
+        while (::read(watch, events, sizeof events) > 0) {
+        }
+        there = QFile::exists(path);
     }
-    return true;
+    ::close(watch);
+    return there;
 }
 
 void GiveToNobody(const QString& path)
@@ -242,18 +262,27 @@ PassThroughMount::PassThroughMount(const QString& folder, const QString& mountPo
                     static_cast<char*>(nullptr));
         ::_exit(127);
     }
-    // Seen mounted, or the program ended without mounting; a hang is
-    // ended by the guard.
+    // Seen mounted, or the program ended without mounting, each woken by
+    // the system (a change of the mount table; the program's end); a hang
+    // is ended by the guard.
+    const int mounts = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+    const int ended = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitGuardMs);
-    while (pid_ > 0 && !mounted_ && std::chrono::steady_clock::now() < until) {
+    for (;;) {
         if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
             pid_ = -1;
             break;
         }
         mounted_ = isMountPoint();
-        if (!mounted_)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        // Without a descriptor of its end (an old system), its end is seen
+        // at the guard.
+        pollfd events[2] = {{mounts, POLLPRI, 0}, {ended, POLLIN, 0}};
+        if (mounted_ || mounts < 0 || ::poll(events, ended >= 0 ? 2 : 1, guardLeft(until)) <= 0)
+            break;
     }
+    for (const int fd : {mounts, ended})
+        if (fd >= 0)
+            ::close(fd);
 #else
     (void)folder;
     (void)failHiddenWrites;
