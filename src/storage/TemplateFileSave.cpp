@@ -9,6 +9,7 @@
 #include "storage/InterruptedSaves.h"
 #include "storage/JournalSettle.h"
 #include "storage/LockWait.h"
+#include "storage/OwnCommitStamp.h"
 #include "storage/ReadBasis.h"
 #include "storage/ReplaceUnderLocks.h"
 #include "storage/SaveSteps.h"
@@ -349,48 +350,6 @@ bool sourceAllowsCopy(const QString& source, QString* error)
     if (ReadableAsItLies(beside))
         return true;
     return FailWith(error, JournalBesideMessage(source, beside, QStringLiteral("copied")));
-}
-
-// The stamp of the file just committed through db, for the next write to
-// rest on, taken from what the commit left (ContentDigest and the bytes are
-// not read where the version tells): under the read lock taken right after
-// the commit, when no other connection committed in between (the engine's
-// data version, read inside the write transaction, is the same). In the
-// rollback mode the read lock keeps every writer out. A file in
-// write-ahead-log mode first has the log checked into it and emptied, where
-// no other connection is in the way (nothing waits for one): the file then
-// holds the commit, and its version moves at the next commit into the log.
-// Where that cannot be done, the content the read transaction sees is the
-// stamp. Else of a content not known.
-FileStamp stampAfterCommit(SettledDatabase& db, const QString& target, qint64 version, bool writeAheadLog)
-{
-    try {
-        bool logEmptied = false;
-        if (writeAheadLog) {
-            db.waitForLocks(false);
-            int logFrames = -1, checkedIn = -1;
-            logEmptied = sqlite3_wal_checkpoint_v2(db.handle(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, &logFrames,
-                                                   &checkedIn) == SQLITE_OK &&
-                         logFrames == 0;
-            db.waitForLocks(true);
-        }
-        const ReadTransaction read(db);
-        db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_schema"));
-        if (db.scalar(QStringLiteral("PRAGMA data_version")).toLongLong() != version)
-            return FileStamp::OfWrittenContent(target, {});
-        if (!writeAheadLog)
-            return FileStamp::OfOwnCommit(target);
-        if (logEmptied) {
-            // A writer of another program may commit into the log meanwhile:
-            // the version is of this commit only while the log holds none.
-            FileStamp stamp = FileStamp::OfOwnCommit(target);
-            if (stamp.isKnown())
-                return stamp;
-        }
-        return FileStamp::OfWrittenContent(target, ContentDigest(db.handle()));
-    } catch (const DatabaseError&) {
-    }
-    return FileStamp::OfWrittenContent(target, {});
 }
 
 // The locks of a save of several files, taken all or none: every target
@@ -789,17 +748,10 @@ bool ChangeFileInPlace(const QString& path, const std::function<void(Database&)>
                 transaction.commit();
                 return Change::Done;
             }
-            // What the change leaves the file holding, for the next write to
-            // rest on: in write-ahead-log mode the content (the log moves
-            // bytes at every close); else the bytes, read right after the
-            // commit when the engine says that no other program committed
-            // in between.
-            const bool writeAheadLog =
-                db.scalar(QStringLiteral("PRAGMA journal_mode")).toString().compare(QLatin1String("wal"),
-                                                                                   Qt::CaseInsensitive) == 0;
-            const qint64 version = db.scalar(QStringLiteral("PRAGMA data_version")).toLongLong();
+            // What the change leaves the file holding, for the next write to rest on.
+            const OwnCommitStamp stamp(db, target);
             transaction.commit();
-            NoteWritten(stampAfterCommit(db, target, version, writeAheadLog));
+            NoteWritten(stamp.afterCommit(db));
             return Change::Done;
         } catch (const ForeignJournalError& e) {
             FailWith(error, e.message());
