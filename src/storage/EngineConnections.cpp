@@ -196,9 +196,11 @@ EngineConnection::EngineConnection() = default;
 EngineConnection::~EngineConnection() { close(); }
 
 EngineConnection::EngineConnection(EngineConnection&& other) noexcept
-    : db_(other.db_), file_(other.file_), path_(std::move(other.path_)), waiting_(std::move(other.waiting_))
+    : db_(other.db_), file_(other.file_), path_(std::move(other.path_)), attached_(std::move(other.attached_)),
+      waiting_(std::move(other.waiting_))
 {
     other.db_ = nullptr;
+    other.attached_.clear();
 }
 
 EngineConnection& EngineConnection::operator=(EngineConnection&& other) noexcept
@@ -208,8 +210,10 @@ EngineConnection& EngineConnection::operator=(EngineConnection&& other) noexcept
         db_ = other.db_;
         file_ = other.file_;
         path_ = std::move(other.path_);
+        attached_ = std::move(other.attached_);
         waiting_ = std::move(other.waiting_);
         other.db_ = nullptr;
+        other.attached_.clear();
     }
     return *this;
 }
@@ -242,7 +246,9 @@ int EngineConnection::open(const QString& path, int flags, OpenFailure* failure)
         FileKey before, after;
         const bool named = keyOf(path, &before);
         sqlite3* db = nullptr;
-        rc = sqlite3_open_v2(name.constData(), &db, flags, nullptr);
+        // An absolute path is never taken for a URI; the flag lets the
+        // connection attach files read-only by theirs (attach).
+        rc = sqlite3_open_v2(name.constData(), &db, name.startsWith('/') ? flags | SQLITE_OPEN_URI : flags, nullptr);
         if (rc != SQLITE_OK) {
             if (failure) // no handle at all when the engine ran out of memory
                 *failure = {db ? sqlite3_extended_errcode(db) : rc, db ? sqlite3_system_errno(db) : 0};
@@ -291,29 +297,72 @@ bool EngineConnection::close()
     {
         const std::lock_guard<std::mutex> lock(registryMutex);
         auto& open = connections();
-        const auto it = open.find(file_);
-        if (it != open.end() && --it->second == 0) {
-            open.erase(it);
-            const auto [from, to] = kept().equal_range(file_);
-            for (auto k = from; k != to; ++k)
-                going.push_back(k->second);
-            kept().erase(from, to);
+        attached_.push_back(file_);
+        for (const FileKey& held : attached_) {
+            const auto it = open.find(held);
+            if (it != open.end() && --it->second == 0) {
+                open.erase(it);
+                const auto [from, to] = kept().equal_range(held);
+                for (auto k = from; k != to; ++k)
+                    going.push_back(k->second);
+                kept().erase(from, to);
+            }
         }
+        attached_.clear();
     }
     for (const int fd : going)
         ::close(fd);
     return closed;
 }
 
+int EngineConnection::attach(const QString& path, const QString& schema, bool writable)
+{
+    if (!db_)
+        return SQLITE_MISUSE;
+    FileKey key;
+    if (!keyOf(path, &key))
+        return SQLITE_CANTOPEN;
+    // Noted before the engine can lock it, as an open notes its file.
+    {
+        const std::lock_guard<std::mutex> lock(registryMutex);
+        ++connections()[key];
+    }
+    attached_.push_back(key);
+    // A read-only attachment is named by a URI (the connection was opened
+    // to take them); the name's characters that a URI reserves are escaped.
+    QByteArray name = QFile::encodeName(path);
+    if (!writable)
+        name = "file:" + name.toPercentEncoding("/") + "?mode=ro";
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(db_, "ATTACH DATABASE ?1 AS ?2", -1, &st, nullptr);
+    if (rc == SQLITE_OK) {
+        const QByteArray as = schema.toUtf8();
+        sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 2, as.constData(), int(as.size()), SQLITE_TRANSIENT);
+        rc = sqlite3_step(st);
+        if (rc == SQLITE_DONE)
+            rc = SQLITE_OK;
+    }
+    sqlite3_finalize(st);
+    // The file attached is the one named before the attachment.
+    FileKey after;
+    if (rc == SQLITE_OK && (!keyOf(path, &after) || after != key))
+        rc = SQLITE_CANTOPEN;
+    return rc;
+}
+
 bool EngineConnection::fileSharedInProcess() const { return db_ && sharedInProcess(file_); }
 
-bool ConnectionOfThisProcessOn(const QString& path)
+bool ConnectionOfThisProcessOn(const QString& path) { return ConnectionsOfThisProcessOn(path) > 0; }
+
+int ConnectionsOfThisProcessOn(const QString& path)
 {
     FileKey key;
     if (!keyOf(path, &key))
-        return false;
+        return 0;
     const std::lock_guard<std::mutex> lock(registryMutex);
-    return connections().count(key) > 0;
+    const auto it = connections().find(key);
+    return it == connections().end() ? 0 : it->second;
 }
 
 // ------------------------------------------------------ the engine's locks

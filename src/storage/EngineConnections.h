@@ -25,6 +25,7 @@
 
 #include <chrono>
 #include <memory>
+#include <vector>
 
 #include <sys/types.h>
 
@@ -110,6 +111,12 @@ public:
     int openUntrusted(const QString& path, int flags, OpenFailure* failure = nullptr);
     sqlite3* handle() const { return db_; }
     bool isOpen() const { return db_ != nullptr; }
+    // Attaches the database file at path (an absolute path) to the
+    // connection as schema, read-only unless writable, noted by its file as
+    // the connection's own file is (it is held by this connection until the
+    // connection closes); the engine's result code. Only outside a
+    // transaction.
+    int attach(const QString& path, const QString& schema, bool writable);
     // Closes the connection (its statements must be finalized); the
     // descriptors kept for its file are closed with the last one. False when
     // the engine could not close it.
@@ -134,6 +141,7 @@ private:
     sqlite3* db_ = nullptr;
     FileKey file_;
     QString path_;
+    std::vector<FileKey> attached_;
     std::unique_ptr<Waiting> waiting_;
 };
 
@@ -148,6 +156,9 @@ std::chrono::milliseconds PatienceLeft(std::chrono::steady_clock::time_point beg
 // True while a connection of the engine in this process holds the file at
 // path (a link followed).
 bool ConnectionOfThisProcessOn(const QString& path);
+// How many connections of the engine in this process hold the file at path
+// (a link followed), its own or attached.
+int ConnectionsOfThisProcessOn(const QString& path);
 
 // Runs a journal_mode pragma on db (the query, or a change of the mode) and
 // says whether the file is in write-ahead-log mode after it, as the engine

@@ -38,7 +38,10 @@ constexpr qint64 kMaxRecordBytes = 64 * 1024;
 // named files by absolute path: such a record is read only when every path
 // in it lies in the record's own folder (a folder copied with its records
 // names the original's, and is never acted on).
-const QString kSetHeader = QStringLiteral("tanvo-set 3");
+// Records of the fourth version say how each file is put in place, with
+// the digests of a target whose content is written into it.
+const QString kSetHeader = QStringLiteral("tanvo-set 4");
+const QString kEncodedNamesSetHeader = QStringLiteral("tanvo-set 3");
 const QString kPlainNamesSetHeader = QStringLiteral("tanvo-set 2");
 const QString kFirstSetHeader = QStringLiteral("tanvo-set 1");
 // The folder's replace lock.
@@ -535,6 +538,34 @@ bool FolderCanBeListed(const QString& folder)
 // -------------------------------------------------------------- Set records
 
 namespace {
+// How a record names the ways files are put in place.
+QString putField(SetFile::Put put)
+{
+    switch (put) {
+    case SetFile::Put::Rename: return QStringLiteral("rename");
+    case SetFile::Put::NewName: return QStringLiteral("new");
+    case SetFile::Put::Content: return QStringLiteral("content");
+    }
+    return {};
+}
+
+std::optional<SetFile::Put> putOfField(const QString& field)
+{
+    for (const SetFile::Put put : {SetFile::Put::Rename, SetFile::Put::NewName, SetFile::Put::Content})
+        if (field == putField(put))
+            return put;
+    return std::nullopt;
+}
+
+// A digest as a record writes it: hexadecimal digits, none when empty.
+std::optional<QByteArray> digestOfField(const QString& field)
+{
+    static const QRegularExpression hex(QStringLiteral("^([0-9a-f]{2})*$"));
+    if (!hex.match(field).hasMatch())
+        return std::nullopt;
+    return QByteArray::fromHex(field.toLatin1());
+}
+
 // The records of the files of one folder; see WriteSetRecords.
 QStringList writeRecordsInFolder(const std::vector<SetFile>& files, const std::function<void(const QString&)>& written,
                                  QString* failedTarget, int* err)
@@ -575,7 +606,9 @@ QStringList writeRecordsInFolder(const std::vector<SetFile>& files, const std::f
         text += QStringLiteral("record\t") + recordField(nameOf(r.path)) + QLatin1Char('\n');
     for (const SetFile& f : files)
         text += QStringLiteral("file\t") + recordField(nameOf(f.building)) + QLatin1Char('\t') +
-                recordField(nameOf(f.target)) + QLatin1Char('\n');
+                recordField(nameOf(f.target)) + QLatin1Char('\t') + putField(f.put) + QLatin1Char('\t') +
+                QString::fromLatin1(f.before.toHex()) + QLatin1Char('\t') + QString::fromLatin1(f.after.toHex()) +
+                QLatin1Char('\n');
     const QByteArray bytes = text.toUtf8();
     QStringList paths;
     for (std::size_t i = 0; i < records.size(); ++i) {
@@ -633,10 +666,11 @@ std::optional<OwnSet> ReadOwnSet(const QString& record)
     if (bytes.size() > kMaxRecordBytes)
         return std::nullopt;
     const QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    if (lines.isEmpty() ||
-        (lines.front() != kSetHeader && lines.front() != kPlainNamesSetHeader && lines.front() != kFirstSetHeader))
+    if (lines.isEmpty() || (lines.front() != kSetHeader && lines.front() != kEncodedNamesSetHeader &&
+                            lines.front() != kPlainNamesSetHeader && lines.front() != kFirstSetHeader))
         return std::nullopt;
-    const bool encodedNames = lines.front() == kSetHeader;
+    const bool withPuts = lines.front() == kSetHeader;
+    const bool encodedNames = withPuts || lines.front() == kEncodedNamesSetHeader;
     const bool byPath = lines.front() == kFirstSetHeader;
     // The record's folder, by what it is on the disk: a path to it through a
     // link is the same folder.
@@ -661,15 +695,29 @@ std::optional<OwnSet> ReadOwnSet(const QString& record)
     };
     QStringList recordNames;
     std::vector<std::pair<QString, QString>> fileNames; // building, target
+    std::vector<SetFile> ways;                          // how each is put in place
     for (const QString& line : lines.mid(1)) {
         const QStringList fields = line.split(QLatin1Char('\t'));
-        if (fields.size() == 2 && fields[0] == QLatin1String("record") && !nameIn(fields[1]).isEmpty())
+        if (fields.size() == 2 && fields[0] == QLatin1String("record") && !nameIn(fields[1]).isEmpty()) {
             recordNames << nameIn(fields[1]);
-        else if (fields.size() == 3 && fields[0] == QLatin1String("file") && !nameIn(fields[1]).isEmpty() &&
-                 !nameIn(fields[2]).isEmpty())
-            fileNames.emplace_back(nameIn(fields[1]), nameIn(fields[2]));
-        else
+            continue;
+        }
+        if (fields.size() != (withPuts ? 6 : 3) || fields[0] != QLatin1String("file") ||
+            nameIn(fields[1]).isEmpty() || nameIn(fields[2]).isEmpty())
             return std::nullopt;
+        fileNames.emplace_back(nameIn(fields[1]), nameIn(fields[2]));
+        SetFile way;
+        if (withPuts) {
+            const std::optional<SetFile::Put> put = putOfField(fields[3]);
+            const std::optional<QByteArray> before = digestOfField(fields[4]);
+            const std::optional<QByteArray> after = digestOfField(fields[5]);
+            if (!put || !before || !after || (*put == SetFile::Put::Content && after->isEmpty()))
+                return std::nullopt;
+            way.put = *put;
+            way.before = *before;
+            way.after = *after;
+        }
+        ways.push_back(way);
     }
     // One building file and one record a target, each of the target's own
     // name, and this record among them.
@@ -696,8 +744,11 @@ std::optional<OwnSet> ReadOwnSet(const QString& record)
         set.records << folder.filePath(name);
         set.complete = set.complete && IdentityOf(set.records.back()).plain;
     }
-    for (const auto& [buildingName, targetName] : fileNames) {
-        const SetFile f{folder.filePath(buildingName), folder.filePath(targetName)};
+    for (std::size_t i = 0; i < fileNames.size(); ++i) {
+        const auto& [buildingName, targetName] = fileNames[i];
+        SetFile f = ways[i];
+        f.building = folder.filePath(buildingName);
+        f.target = folder.filePath(targetName);
         const FileIdentity building = IdentityOf(f.building);
         const FileIdentity target = IdentityOf(f.target);
         // A link, a folder or anything but a plain file is never put in place, nor replaced.
@@ -720,16 +771,23 @@ QStringList SetRecordsBeside(const QString& target, const QStringList& names)
     return records;
 }
 
+bool SetFileMayBePlaced(const SetFile& file)
+{
+    const FileIdentity building = IdentityOf(file.building);
+    const FileIdentity target = IdentityOf(file.target);
+    return building.plain && (!target.exists || target.plain) && folderOf(file.building) == folderOf(file.target) &&
+           NamesOf(file.target)(Kind::Building, nameOf(file.building)) && !heldByItsWork(file.building);
+}
+
 bool PlaceSetFile(const SetFile& file, int* err)
 {
     *err = 0;
-    const FileIdentity building = IdentityOf(file.building);
-    if (!building.exists)
+    if (!IdentityOf(file.building).exists)
         return true; // put in place already
-    const FileIdentity target = IdentityOf(file.target);
-    if (!building.plain || (target.exists && !target.plain) || folderOf(file.building) != folderOf(file.target) ||
-        !NamesOf(file.target)(Kind::Building, nameOf(file.building)) || heldByItsWork(file.building))
+    if (!SetFileMayBePlaced(file))
         return false;
+    if (file.put == SetFile::Put::NewName)
+        return renameWithoutReplacing(encoded(file.building), encoded(file.target), err);
     if (::rename(encoded(file.building).constData(), encoded(file.target).constData()) != 0) {
         *err = errno;
         return false;
@@ -737,12 +795,15 @@ bool PlaceSetFile(const SetFile& file, int* err)
     return true;
 }
 
-void RemoveSet(const OwnSet& set, bool undo)
+void RemoveSet(const OwnSet& set, bool undo, bool finished)
 {
-    if (undo)
-        for (const SetFile& f : set.files)
-            if (NamesOf(f.target)(Kind::Building, nameOf(f.building)) && workOver(f.building, IdentityOf(f.building)))
+    if (undo || finished)
+        for (const SetFile& f : set.files) {
+            const FileIdentity found = IdentityOf(f.building);
+            if (NamesOf(f.target)(Kind::Building, nameOf(f.building)) &&
+                (finished ? found.plain && !heldByItsWork(f.building) : workOver(f.building, found)))
                 removeWithJournals(f.building);
+        }
     for (const QString& record : set.records)
         removePlain(record);
 }

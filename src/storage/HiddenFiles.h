@@ -140,10 +140,21 @@ void ObserveReplaceLockWait(std::function<void(const QString& folder)> observer)
 bool FolderCanBeListed(const QString& folder);
 
 // One file of a save of several files: its new file and its target, by
-// absolute path, both in one folder.
+// absolute path, both in one folder, and how the new file is put in place.
 struct SetFile {
     QString building;
     QString target;
+    enum class Put {
+        Rename,  // renamed over the target (a file that holds no database; the sets of earlier versions)
+        NewName, // given the target's name, where no file was (never replacing one that came since)
+        Content, // its content written into the target, a database, in one write transaction of the engine
+    };
+    Put put = Put::Rename;
+    // Put::Content: the digests (ContentDigest, FileStamp.h) of what the
+    // target held before the save and of the new content, by which the next
+    // read tells whether the target still holds the one or already the other.
+    QByteArray before;
+    QByteArray after;
 };
 
 // Writes the record of a set beside each of its targets: every record
@@ -176,16 +187,22 @@ QStringList NamesBeside(const QString& target);
 // names of its own records that are plain files (whether each is one of
 // ours, ReadOwnSet says).
 QStringList SetRecordsBeside(const QString& target, const QStringList& names);
-// Puts a new file of a finished set in place of its target, when it is still
-// a plain building file of that target that no live save holds and the
-// target is absent or a plain file; true when it was put in place (or was
-// already). Called under the folder's FolderReplaceLock.
+// Whether file's new file is still a plain building file of its target that
+// no live save holds, and the target absent or a plain file: one that may be
+// put in place.
+bool SetFileMayBePlaced(const SetFile& file);
+// Puts a new file of a finished set in place of its target by its name
+// (Put::Rename: over the target; Put::NewName: only while no file has the
+// name, EEXIST in err otherwise), when SetFileMayBePlaced; true when it was
+// put in place (or was already). The caller holds the engine's write lock on
+// a database it renames over (ReplaceUnderLocks.h).
 bool PlaceSetFile(const SetFile& file, int* err);
 // Removes the records of a set (once it is finished), and with undo its
 // building files and their journals first (a set whose new files were not
 // all complete): those nobody holds and whose minute is over (younger ones
-// go with a later sweep).
-void RemoveSet(const OwnSet& set, bool undo);
+// go with a later sweep). With finished, the building files of a set just
+// finished go at once (the record proves them its own; nobody holds them).
+void RemoveSet(const OwnSet& set, bool undo, bool finished = false);
 
 // Removes what the program's work of target left once it ended, of the
 // names in its folder: building files nobody holds (and their journals) and

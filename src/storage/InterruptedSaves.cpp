@@ -1,30 +1,79 @@
 #include "storage/InterruptedSaves.h"
 
 #include "core/WindowThread.h"
+#include "storage/ContentReplace.h"
 #include "storage/FileIdentity.h"
+#include "storage/FileStamp.h"
 #include "storage/FilePaths.h"
 #include "storage/HiddenFiles.h"
+#include "storage/JournalSettle.h"
 #include "storage/ReadBasis.h"
 #include "storage/ReplaceUnderLocks.h"
 #include "storage/SaveSteps.h"
+#include "storage/SettledDatabase.h"
 #include "storage/WriteHooks.h"
 
 #include <QFileInfo>
 #include <QMap>
 
+#include <cerrno>
+
 #include <optional>
 #include <vector>
 
 namespace {
-// Finishes the set of a save of several files that was killed once its new
-// files were all complete (its record beside every target), as that save
-// would have: the editors holding unsaved changes of a target are asked, a
-// journal beside a target is settled or refuses the set, every target is
-// replaced, and the windows holding one read it again. A set whose new files
-// were not all complete is undone. False when the set is left as it is (its
-// save still runs, or a target may not be replaced now). The editors are
-// asked, and the windows told, on the window thread only: a read on another
-// thread leaves the set for the next read there.
+// The new content of a file of a killed set put into its target, a
+// database, in one write transaction of the engine, while the target still
+// holds what it held before that save; one that holds the new content
+// already, or that another program changed since, is left as it is. True
+// when the file is done with (either way); false when the target could not
+// be written now (the set is left for a later read).
+bool finishContent(const SetFile& f)
+{
+    try {
+        SettledDatabase db;
+        db.open(f.target, SettledDatabase::Mode::ReadWrite, QStringLiteral("replaced"));
+        db.attach(f.building, QStringLiteral("incoming"), false);
+        db.execute(QStringLiteral("PRAGMA cache_spill = OFF"));
+        Transaction transaction(db);
+        const QByteArray now = ContentDigest(db.handle());
+        if (now.isEmpty())
+            return false;
+        if (now == f.after || (!f.before.isEmpty() && now != f.before))
+            return true;
+        ReplaceContent(db, QStringLiteral("main"), QStringLiteral("incoming"));
+        NoteSaveStep(SaveStep::Committing, f.target);
+        transaction.commit();
+        return true;
+    } catch (const DatabaseError&) {
+        return false;
+    }
+}
+
+// A file of a killed set put in place by its name: a new name taken only
+// while no file has it (one that came since is kept, and the new file goes);
+// a rename over the target under the engine's write lock on it.
+bool placeByName(const SetFile& f)
+{
+    const auto place = [&f] {
+        int err = 0;
+        return PlaceSetFile(f, &err) || (f.put == SetFile::Put::NewName && err == EEXIST) ? 0 : -1;
+    };
+    if (f.put == SetFile::Put::NewName)
+        return place() == 0;
+    return ActUnderLocks(f.target, true, QStringLiteral("replaced"), place, nullptr) == UnderLocks::Done;
+}
+
+// Finishes the set of a save of several files that was killed once its
+// record was beside every target, as that save would have: the editors
+// holding unsaved changes of a target are asked, a journal beside a target
+// is settled or leaves the set for later, every file still waiting is put
+// in place, and the windows holding a target read it again. A set whose
+// record was not complete is undone (nothing of it was put in place). False
+// when the set is left as it is (its save still runs, or a target may not
+// be written now). The editors are asked, and the windows told, on the
+// window thread only: a read on another thread leaves the set for the next
+// read there.
 bool finishSet(const OwnSet& set)
 {
     if (set.running)
@@ -42,26 +91,35 @@ bool finishSet(const OwnSet& set)
     for (const SetFile& f : waiting)
         if (!MayWriteIntoDataFile(f.target))
             return false;
-    for (const SetFile& f : waiting)
-        if (!JournalAllows(f.target, QStringLiteral("replaced"), nullptr))
+    // What lies beside a target is settled first: as a read settles it for a
+    // database whose content is written (the log of a file that another
+    // program keeps open is that program's), wholly for one renamed over.
+    for (const SetFile& f : waiting) {
+        if (!IdentityOf(f.target, Links::Followed).exists)
+            continue;
+        if (f.put == SetFile::Put::Content ? !ReadableAsItLies(SettleJournalWaiting(f.target, true))
+                                           : !JournalAllows(f.target, QStringLiteral("replaced"), nullptr))
             return false;
-    std::vector<QString> replaced;
+    }
+    std::vector<QString> written;
     bool finished = true;
     for (const SetFile& f : waiting) {
-        const auto place = [&f] {
-            int err = 0;
-            return PlaceSetFile(f, &err) ? 0 : -1;
-        };
-        if (ActUnderLocks(f.target, true, QStringLiteral("replaced"), place, nullptr) != UnderLocks::Done) {
+        if (!SetFileMayBePlaced(f)) {
             finished = false;
             break;
         }
-        replaced.push_back(f.target);
+        // A file of an earlier version's set is renamed over its target.
+        const bool done = f.put == SetFile::Put::Content ? finishContent(f) : placeByName(f);
+        if (!done) {
+            finished = false;
+            break;
+        }
+        written.push_back(f.target);
         NoteSaveStep(SaveStep::Replaced, f.target);
     }
     if (finished)
-        RemoveSet(set, false);
-    for (const QString& target : replaced)
+        RemoveSet(set, false, true);
+    for (const QString& target : written)
         DataFileWritten(target);
     return finished;
 }

@@ -462,12 +462,20 @@ private:
     // told what was done and kept (of a log alone, nothing: step 3).
     StepEnd applyInPlace()
     {
+        // Settled or written by another program since the last check (which
+        // a seam or the scheduler may have held): nothing to apply here, and
+        // the copies kept for it are of no use.
+        if (foundNow(file_) != found_) {
+            discardKept(kept_);
+            return StepEnd::again();
+        }
         const int inPlace = applyJournal(file_, logApplied_ || InWriteAheadLogMode(file_), &found_.file);
         if (inPlace != 0) {
-            // Replaced by another program meanwhile, or held: nothing applied.
+            // Replaced or settled by another program meanwhile, or held:
+            // nothing applied, and the copies kept for it are of no use (a
+            // settle that goes on keeps its own).
             const bool unchanged = foundNow(file_) == found_;
-            if (inPlace == kFileReplaced || unchanged)
-                discardKept(kept_);
+            discardKept(kept_);
             if (inPlace == kFileReplaced || !unchanged)
                 return StepEnd::again();
             if (inPlace == EBUSY || inPlace == kNotItsJournal)

@@ -24,37 +24,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-// A replace that cannot take the folder's replace lock renames nothing.
-QString FolderLockRefusal(const FolderReplaceLock& lock, const QString& target)
-{
-    const QString lockFile = QDir::toNativeSeparators(lock.lockFile());
-    if (lock.error() == ENXIO)
-        return JournalBesideMessage(target, {JournalBeside::State::Obstacle, lock.lockFile()},
-                                    QStringLiteral("replaced"));
-    if (lock.error() == ETIMEDOUT && lock.waitedForThisProgram())
-        return QStringLiteral("The file %1 cannot be replaced now: this program's own work has held the lock of the "
-                              "folder (%2) for a minute. Please try again once that work is done.")
-            .arg(target, lockFile);
-    if (lock.error() == ETIMEDOUT)
-        return QStringLiteral("The file %1 cannot be replaced now: another program has held the lock of the folder "
-                              "(%2) for a minute. Please close that program and try again.")
-            .arg(target, lockFile);
-    if (lock.error() == ECANCELED)
-        return QStringLiteral("The file %1 was not replaced: the wait for the lock of the folder (%2), which %3 "
-                              "holds, was cancelled.")
-            .arg(target, lockFile, PartyInTheWay(lock.waitedForThisProgram()));
-    if (lock.lockFileOfAnotherUser())
-        return QStringLiteral("The file %1 cannot be replaced: the lock of the folder, %2, belongs to another user, "
-                              "who lets nobody else use it. If no program of that user is at work in the folder, "
-                              "please have %2 removed and try again.")
-            .arg(target, lockFile);
-    return WriteFailureReason(lock.error(), target, QStringLiteral("replaced"),
-                              QStringLiteral("The file %1 cannot be replaced: the folder %2 takes no lock that keeps "
-                                             "two programs from replacing it at once (%3).")
-                                  .arg(target, QDir::toNativeSeparators(QFileInfo(target).absolutePath()),
-                                       QString::fromLocal8Bit(std::strerror(lock.error()))));
-}
-
 namespace {
 // Nothing lies beside target that the engine would apply to the file put in
 // its place: checked under the locks, just before the rename.
@@ -151,64 +120,34 @@ UnderLocks ActUnderLocks(const QString& target, bool rename, const QString& verb
         FailWith(error, refusal);
         return UnderLocks::Refused;
     }
-    const QString folderPath = QFileInfo(target).absolutePath();
     const auto began = std::chrono::steady_clock::now();
     // Pauses between the turns that a connection ends which came as the
     // mode changed hands, within the patience, as the engine waits.
     std::optional<LockWait> pacing;
-    const auto busy = [&] {
-        FailWith(error, JournalBesideMessage(target, {JournalBeside::State::Busy, QString()}, verb));
-    };
     const auto nextTurn = [&](const QString& refusal) {
         if (!pacing)
             pacing.emplace(WaitForHolderOf(target, ConnectionOfThisProcessOn(target)), PatienceLeft(began));
         return pacing->pause() || FailWith(error, refusal);
     };
-    // Each turn that finds another file at the name follows another save
-    // that put it there; a name replaced at every turn is another program's
-    // work.
-    int replaced = 0;
+    // Each turn that finds another file at the name follows another
+    // program that put it there.
+    int moved = 0;
     const auto nextFile = [&] {
-        if (++replaced < 5)
+        if (++moved < kStartAgainLimit)
             return true;
-        busy();
+        FailWith(error, StartedAgainMessage(target, verb, StartedAgain::Renamed));
         return false;
     };
     for (;;) {
-        // The locks are taken so that no wait holds one that another party
-        // needs: the folder's replace lock (which every process of the
-        // program holds from its last check to its rename) is waited for
-        // holding nothing; the engine's write lock is then tried without a
-        // wait, and where another connection holds it, the folder's is let
-        // go, the engine's waited for as the engine waits (holding nothing
-        // between its tries), and the folder's tried again without a wait.
-        std::optional<FolderReplaceLock> folder(std::in_place, folderPath);
-        if (!folder->held()) {
-            FailWith(error, FolderLockRefusal(*folder, target));
-            return UnderLocks::Refused;
-        }
-        std::optional<EngineWriteLock> engine(std::in_place, target, std::chrono::milliseconds(0));
-        if (engine->busy()) {
-            engine.reset();
-            folder.reset();
-            engine.emplace(target, PatienceLeft(began));
-            if (engine->held()) {
-                folder.emplace(folderPath, false);
-                if (folder->busy())
-                    continue; // its holder is waited for at the next turn, nothing held
-                if (!folder->held()) {
-                    FailWith(error, FolderLockRefusal(*folder, target));
-                    return UnderLocks::Refused;
-                }
-            }
-        }
+        // The engine's write lock is waited for as the engine waits,
+        // holding nothing between its tries.
+        std::optional<EngineWriteLock> engine(std::in_place, target, PatienceLeft(began));
         if (!engine->held()) {
             FailWith(error, engine->refusalMessage(verb));
             return UnderLocks::Refused;
         }
-        // No other program commits into the file from here on, and no other
-        // process of this one renames over it: it is checked against what
-        // the step rests on.
+        // No other program commits into the file from here on: it is
+        // checked against what the step rests on.
         switch (checkLocked(*engine, target, error)) {
         case LockedFile::Holds: break;
         case LockedFile::Replaced:
@@ -225,7 +164,6 @@ UnderLocks ActUnderLocks(const QString& target, bool rename, const QString& verb
             if (engine->busy()) {
                 const QString refusal = engine->refusalMessage(verb);
                 engine.reset();
-                folder.reset();
                 if (!nextTurn(refusal))
                     return UnderLocks::Refused;
                 continue;
@@ -241,7 +179,6 @@ UnderLocks ActUnderLocks(const QString& target, bool rename, const QString& verb
             case LockedFile::Replaced:
                 engine->replaceFailed();
                 engine.reset();
-                folder.reset();
                 if (!nextFile())
                     return UnderLocks::Refused;
                 continue;
@@ -263,7 +200,7 @@ UnderLocks ActUnderLocks(const QString& target, bool rename, const QString& verb
 bool SettledThenUnderLocks(const QString& target, bool rename, const QString& verb, const std::function<int()>& act,
                            QString* error)
 {
-    for (int attempt = 0; attempt < 3;) {
+    for (int attempt = 0; attempt < kStartAgainLimit;) {
         if (!JournalAllows(target, verb, error))
             return false;
         switch (ActUnderLocks(target, rename, verb, act, error)) {
@@ -276,6 +213,6 @@ bool SettledThenUnderLocks(const QString& target, bool rename, const QString& ve
             break;
         }
     }
-    return FailWith(error, JournalBesideMessage(target, {JournalBeside::State::Busy, JournalOf(target)}, verb));
+    return FailWith(error, StartedAgainMessage(target, verb, StartedAgain::Beside));
 }
 

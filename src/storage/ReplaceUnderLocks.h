@@ -1,17 +1,14 @@
 #pragma once
-// The one way a file takes a data file's place, or a data file goes: under
-// the folder's replace lock (FolderReplaceLock, HiddenFiles.h: no other
-// process of the program renames there between the last check and the
-// rename) and the engine's write lock on the file there (EngineWriteLock.h:
+// The one way a file takes a database's place by its name, or a data file
+// goes: under the engine's write lock on the file there (EngineWriteLock.h:
 // no other program is writing it, and none will until the step is done),
-// then the last checks: the file locked is still the one at the name (a
-// save that renamed another file there meanwhile put the file to lock and
-// check in its place), it holds what the step rests on, and nothing lies
-// beside it that the engine would apply to the new one. What lies beside
-// the file is settled first (JournalSettle.h), or the step is refused
-// naming it. No wait for one lock holds the other: the folder's is waited
-// for holding nothing, the engine's is tried while the folder's is held and
-// waited for only with the folder's let go.
+// then the last checks: the file locked is still the one at the name
+// (another program may have put another file there meanwhile: that file is
+// locked and checked instead), it holds what the step rests on, and nothing
+// lies beside it that the engine would apply to the new one. What lies
+// beside the file is settled first (JournalSettle.h), or the step is
+// refused naming it. A save over an existing data file does not come here:
+// it is one write transaction of the engine in the file (InPlaceWrite.h).
 #include <QString>
 
 #include <functional>
@@ -22,11 +19,6 @@
 // one that a live writer holds, a folder under its name) is named in error,
 // and the file left as it is.
 bool JournalAllows(const QString& path, const QString& verb, QString* error);
-
-class FolderReplaceLock;
-// Why target cannot be replaced when lock, the replace lock of its folder,
-// could not be taken.
-QString FolderLockRefusal(const FolderReplaceLock& lock, const QString& target);
 
 // What a step taken under the locks came to.
 enum class UnderLocks {
@@ -45,7 +37,7 @@ UnderLocks ActUnderLocks(const QString& target, bool rename, const QString& verb
                          QString* error);
 // act under the locks, once what lies beside target is settled (or refuses
 // it): a journal that comes beside the file meanwhile is settled and the
-// step tried again, a few times; then another program is at work on it. A
+// step tried again, kStartAgainLimit times at most (StorageMessages.h). A
 // file that no longer holds what the step rests on is asked about with the
 // locks let go, and the step tried again on Yes.
 bool SettledThenUnderLocks(const QString& target, bool rename, const QString& verb, const std::function<int()>& act,

@@ -463,6 +463,24 @@ void SettledDatabase::connect(const QString& path, Mode mode, const JournalBesid
     path_ = path;
 }
 
+void SettledDatabase::attach(const QString& path, const QString& schema, bool writable)
+{
+    if (!isOpen())
+        throw DatabaseError(QStringLiteral("Database is not open"));
+    const int rc = connection_.attach(path, schema, writable);
+    if (rc != SQLITE_OK) {
+        sqlite3* db = connection_.handle();
+        throw DatabaseError(sqlite3_extended_errcode(db) != SQLITE_OK ? sqlite3_extended_errcode(db) : rc,
+                            sqlite3_system_errno(db), path, writable ? QStringLiteral("written") : QStringLiteral("read"));
+    }
+    if (guard_) {
+        const qint64 size = QFileInfo(path).size();
+        guard_->budget += std::min<std::int64_t>(size, std::numeric_limits<std::int64_t>::max() /
+                                                           (4 * kStepsPerFileByte)) *
+                          kStepsPerFileByte;
+    }
+}
+
 void SettledDatabase::waitForLocks(bool wait)
 {
     if (!connection_.isOpen())
@@ -471,6 +489,12 @@ void SettledDatabase::waitForLocks(bool wait)
         connection_.waitAsTheEngineWaits();
     else
         sqlite3_busy_handler(connection_.handle(), nullptr, nullptr);
+}
+
+void SettledDatabase::waitForLocks(std::chrono::milliseconds patience)
+{
+    if (connection_.isOpen())
+        connection_.waitAsTheEngineWaits(patience);
 }
 
 void SettledDatabase::close()

@@ -19,6 +19,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -191,6 +192,12 @@ public:
     // be done with the file; empty: "read" or "written", by the mode.
     void open(const QString& path, Mode mode = Mode::ReadWrite, const QString& verb = QString());
     void close();
+    // Attaches the database file at path (an absolute path, a file of the
+    // program's own or one settled by the caller) as schema, read-only
+    // unless writable; its statements may then run as long as that file's
+    // size explains too. Only outside a transaction. Throws DatabaseError,
+    // naming the file at path.
+    void attach(const QString& path, const QString& schema, bool writable);
     bool isOpen() const { return connection_.isOpen(); }
     const QString& path() const { return path_; }
 
@@ -216,8 +223,12 @@ public:
     // The file the connection opened, wherever its name leads now.
     const FileKey& file() const { return connection_.file(); }
     // Whether a lock another connection holds is waited for as the engine
-    // waits (as an open sets it), or refused at once.
+    // waits (as an open sets it: for the engine's patience, or patience),
+    // or refused at once.
     void waitForLocks(bool wait);
+    void waitForLocks(std::chrono::milliseconds patience);
+    // True when the user cancelled the last wait for a lock.
+    bool waitCancelled() const { return connection_.waitCancelled(); }
 
 protected:
     // The steps of an open, for a caller that settles first (Database.h).

@@ -333,3 +333,15 @@ bool FailWith(QString* error, const QString& reason)
         *error = reason;
     return false;
 }
+
+QString StartedAgainMessage(const QString& path, const QString& verb, StartedAgain why)
+{
+    const QString file = QDir::toNativeSeparators(path);
+    const QString what = why == StartedAgain::Renamed
+                             ? QStringLiteral("another program put another file under its name")
+                             : QStringLiteral("another program left a journal of an interrupted write beside it");
+    return QStringLiteral("The file %1 cannot be %2 now: %3 each time this program was about to write it (%4 "
+                          "times). Nothing was written. Please try again once that program is done with the file.")
+        .arg(file, SaidVerb(verb), what)
+        .arg(kStartAgainLimit);
+}

@@ -76,3 +76,15 @@ QString NoDescriptorLeftReason(const QString& file, int err);
 // Hands reason back in error (when the caller asked for it) and says false:
 // how a routine that refuses returns.
 bool FailWith(QString* error, const QString& reason);
+
+// How often a write starts again, at most, when what it found under its
+// locks was no longer so (the name led to another file, something came
+// beside the file); then it is refused with StartedAgainMessage.
+constexpr int kStartAgainLimit = 5;
+enum class StartedAgain {
+    Renamed, // another file was put under the name each time, by a rename or copy of another program
+    Beside,  // a journal or log came beside the file each time it was settled
+};
+// "The file F cannot be <verb> now: another program put another file under
+// its name each time this program was about to write it (5 times). ..."
+QString StartedAgainMessage(const QString& path, const QString& verb, StartedAgain why);

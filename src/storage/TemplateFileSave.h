@@ -1,21 +1,35 @@
 #pragma once
-// Writing a data file all or nothing. The new file is built beside the
+// Writing a data file all or nothing. The new content is built beside the
 // target as a building file (HiddenFiles.h: a hidden name of its own, locked
 // while it is built), from the empty template of its type, filled by the
-// caller inside one transaction, and renamed over the target only once it is
-// complete. Whatever fails on the way (template missing, folder or file
+// caller inside one transaction, and only once it is complete does it go
+// into the target:
+//   - an existing data file (a sound database) gets it as any program of the
+//     database engine writes a file: in one write transaction of the engine
+//     in the file itself (InPlaceWrite.h), its tables emptied and filled
+//     from the new file, or, where it holds another type or an older layout,
+//     replaced by the template's (ContentReplace.h). The file keeps its
+//     identity; another program's open connection to it stays valid and
+//     reads the new content at its next read; the engine's lock puts another
+//     program's commit wholly before or after the save, and its journal
+//     makes a killed save leave the old content whole;
+//   - a name no file has gets the new file under it, never replacing a file
+//     that came there meanwhile: that one is a file at the name, asked about
+//     as one found there at the start (or refused where nobody can be asked);
+//   - a file that holds no database (or one the engine cannot read) is
+//     replaced by the new file, renamed over it in one step.
+// Whatever fails on the way (template missing, folder or file
 // write-protected, disk full, a value the file refuses), the target stays
-// exactly as it was, no half-built file is left behind, and the reason says
+// exactly as it was, no building file is left behind, and the reason says
 // what the user can act on, naming the file, its folder and the cause ("The
 // file F cannot be written: the disk that holds the folder D is full.";
 // WriteFailureReason). Building files that a killed save left behind are
-// removed by the next save or read of the same file. Two saves of one file at
-// the same moment each build their own copy; the last to finish wins. A path
-// that is a symbolic link saves into the file it points to.
+// removed by the next save or read of the same file. A path that is a
+// symbolic link saves into the file it points to.
 //
 // Every write into a data file goes through one of the routines below. Each
 // asks the windows that hold the file before it writes and has them read it
-// again once it is replaced (WriteHooks.h); when the user keeps an editor's
+// again once it is written (WriteHooks.h); when the user keeps an editor's
 // unsaved changes, nothing is written and the reason is DeclinedWriteReason().
 // All but ChangeFileInPlace put new content in place of an existing file, and
 // ask "The file ... already exists. Do you want to replace it?" first unless
@@ -24,28 +38,19 @@
 // editor instead, whoever agreed before (WriteHooks.h). On No nothing is
 // written and the reason is KeptExistingFileReason().
 // A journal that an interrupted write left beside the target is rolled back
-// into the file it belongs to before the new file takes its place (the file
-// and the journal as found are kept, and the user told: JournalSettle.h), or
-// the save is refused naming it: it never stays beside a file it does not
-// belong to.
-// A file is replaced or deleted only under the database engine's own write
-// lock on it (EngineWriteLock.h), so that no other program's commit goes
-// into a file no longer named: a file that another program is writing, or
-// has open in write-ahead-log mode, is waited for as the engine waits (a
-// live writer's journal beside it too), and then refused saying so ("...
-// while another program is writing it", "... has it open"; a wait the user
-// cancelled, or this program's own work on the file, is named as such),
-// nothing written. A save of several files takes every target's lock before
-// its record is written. A refused replace leaves the file byte for byte as
-// it was.
+// into the file it belongs to first (JournalSettle.h), or the save is
+// refused naming it. A file that another program is writing is waited for
+// as the engine waits, holding nothing, and beyond that refused, saying so
+// ("... while another program is writing it"; a wait the user cancelled, or
+// this program's own work on the file, is named as such), nothing written.
 // A write that rests on what a window read of the file (ReadBasis.h: an
 // editor's save, a tool writing over its source, the sample weights) is
-// checked against that read under the engine's write lock: inside the
-// transaction of a change in place, before the rename or removal of a
-// replace. A file changed since is refused, or asked about once the locks
-// are let go; No writes nothing, the reason being KeptExistingFileReason().
-// A write of results computed from other files (WritesRestOnSources) checks
-// those files at the same place, and is refused once one has changed.
+// checked against that read under the engine's write lock, inside the
+// transaction that writes it. A file changed since is refused, or asked
+// about once the lock is let go; No writes nothing, the reason being
+// KeptExistingFileReason(). A write of results computed from other files
+// (WritesRestOnSources) checks those files at the same place, and is
+// refused once one has changed.
 #include <QString>
 
 #include <functional>
@@ -90,23 +95,28 @@ struct TemplateFilePart {
 // the replace question, or an editor's unsaved changes kept): write none of
 // them, or the others.
 enum class WhenOneIsKept { WriteNone, WriteOthers };
-// Saves several files as one. Every file is asked about first (as a save of
-// one file is, each in turn), then every file is built beside its target,
-// and only once all are complete are they put in place, one right after the
-// other. A save killed on the way leaves either all the old files or all
-// the new ones: once every new file is complete, a record of the set is left
-// beside each target, and the next save or read of any of them finishes the
-// replacement as this save would have (asking the editors that hold unsaved
-// changes of a target, settling or refusing on a target's journal, and
-// having the windows that hold a target read it again), or, when the records
-// are not all there, removes the new files. The records name the files of
-// their own folder only: of files in several folders, each folder's are all
-// old or all new. Records are found by listing the folder: a save of
+// Saves several files as one (SetSave.h): every file is asked about first
+// (as a save of one file is, each in turn), then every new file is built
+// beside its target, and only once all are complete are they put in place,
+// each as a save of one file puts it, the engine's write locks of the
+// existing ones taken all or none. After a kill every target holds its old
+// content or every one its new content: where every target is a database in
+// the rollback mode the engine's transaction over the files makes it so;
+// else a record of the set is left beside each target once nothing can
+// refuse the set any more, and the next save or read of any of them
+// finishes the set as this save would have (InterruptedSaves.h: asking the
+// editors that hold unsaved changes of a target, settling or refusing on a
+// target's journal, and having the windows that hold a target read it
+// again), or, when the records are not all there, removes the new files. A
+// refused set leaves nothing beside its targets. The records name the files
+// of their own folder only: of files in several folders, each folder's are
+// all old or all new. Records are found by listing the folder: a save of
 // several files into a folder that may not be listed is refused before
-// anything is written. A failure of any file writes none of them. False, with the
-// reason of the first failure in error, when a file could not be written;
-// each part says what became of its file. (What killed saves left is
-// settled by InterruptedSaves.h; their steps are observed through SaveSteps.h.)
+// anything is written. A failure of any file writes none of them, but for a
+// disk that fails once the record is written (the rest is then finished by
+// the next read, and the reason says so). False, with the reason of the
+// first failure in error, when a file could not be written; each part says
+// what became of its file. (Their steps are observed through SaveSteps.h.)
 bool SaveFilesFromTemplate(std::vector<TemplateFilePart>& parts, WhenOneIsKept whenKept, QString* error = nullptr);
 
 // Puts a file that is no data file (an export: a bitmap, a PDF file, a
@@ -132,19 +142,21 @@ bool ReplaceFileWhole(const QString& path, const WholeFileWriter& fill, QString*
 bool ChangeFileInPlace(const QString& path, const std::function<void(Database&)>& change, QString* error = nullptr,
                        const QString& verb = QStringLiteral("changed"));
 
-// Copies the file source to target, replacing a file there in one step.
-// Copying a file onto itself succeeds and changes nothing. A data file is
-// copied as the engine says it is committed, inside one read transaction of
-// the engine, once every question has been answered: no write of another
-// program comes into the copy half-way, and the commits still in its log
-// are in it, also while another program keeps it open; one that another
-// program is writing is waited for as the engine waits, and beyond that
-// refused, saying so. A file in which the engine finds no database is copied
-// as it lies; one it cannot read is refused, saying why.
+// Copies the file source to target. Copying a file onto itself succeeds and
+// changes nothing. A data file is copied as the engine says it is
+// committed, inside one read transaction of the engine, once every question
+// has been answered: no write of another program comes into the copy
+// half-way, and the commits still in its log are in it, also while another
+// program keeps it open; one that another program is writing is waited for
+// as the engine waits, and beyond that refused, saying so. The copy goes
+// into the target as a save's new content goes (above): into an existing
+// data file in one write transaction of the engine. A file in which the
+// engine finds no database is copied as it lies, but never over a data
+// file; one it cannot read is refused, saying why.
 bool CopyFileReplacing(const QString& source, const QString& target, QString* error = nullptr);
 
-// The empty template of fileType at path, replacing a file there in one step
-// (a write-protected file is refused).
+// The empty template of fileType at path, in place of what a file there
+// holds as a save puts it (a write-protected file is refused).
 bool CreateEmptyFileFromTemplate(const QString& path, const QString& fileType, QString* error = nullptr);
 
 // Deletes the data file at path (a symbolic link itself, not the file it

@@ -56,12 +56,11 @@ void FillAsOurs(Database& db)
                               "2, 'ours')"));
 }
 
-// The program's ways of putting new content in a file's place: empty, or the
-// reason it refused.
+// The program's ways of writing into a data file: empty, or the reason it
+// refused. Each is one write transaction of the engine in the file itself.
 struct Write {
     const char* name;
     std::function<QString(const QString& file, const QString& folder)> write;
-    bool inPlace = false; // a change in the file itself, not a new file in its place
 };
 
 const Write kWrites[] = {
@@ -98,8 +97,7 @@ const Write kWrites[] = {
                     &error)
                     ? QString()
                     : error;
-     },
-     true},
+     }},
 };
 
 // Makes the file's database use a write-ahead log.
@@ -132,13 +130,11 @@ using AnotherProgramsLocksTest = AnotherProgramTest;
 } // namespace
 
 // Every hold another program can take on the file, against every way the
-// program puts new content in its place: the program either replaces the
-// file (then the other program's next write is refused by the engine, and
-// the file keeps the program's content), or refuses, naming the other
-// program, and leaves the file to the other's commit. A change in place is
-// a transaction of the engine in the file: it either commits, and then
-// every later commit the engine allows the other program comes after it, or
-// it is refused, naming what the other program does, and changes nothing.
+// program writes into it (a save, a copy over it, a save of several files,
+// a change in place): each is a transaction of the engine in the file, that
+// either commits, and then every later commit the engine allows the other
+// program comes after it, or is refused, naming what the other program
+// does, and changes nothing.
 TEST_F(AnotherProgramsLocksTest, NoCommitOfAnotherProgramGoesIntoAReplacedFileAndNoSaveIsUndone)
 {
     ScopedScriptedResponder messages; // every question answered Yes
@@ -147,31 +143,29 @@ TEST_F(AnotherProgramsLocksTest, NoCommitOfAnotherProgramGoesIntoAReplacedFileAn
         bool log;          // the file uses a write-ahead log
         const char* hold;  // what the other program runs and holds
         const char* after; // what it runs once the program is done
-        const char* refusal; // empty: the program replaces the file; else what its refusal says
         bool readRefused;  // a read of the file is refused while it holds
-        const char* inPlaceRefusal; // the same of a change in place
+        const char* refusal; // empty: the program writes the file; else what its refusal says
     } holds[] = {
         {"a read transaction", false, "BEGIN; SELECT count(*) FROM \"GLF_Measures\";",
-         "UPDATE \"Grouped_LF\" SET \"Remarks\" = 'other'; COMMIT;", "", false, "another program is reading it"},
+         "UPDATE \"Grouped_LF\" SET \"Remarks\" = 'other'; COMMIT;", false, "another program is reading it"},
         {"BEGIN IMMEDIATE, nothing changed yet", false, "BEGIN IMMEDIATE;",
-         "UPDATE \"Grouped_LF\" SET \"Remarks\" = 'other'; COMMIT;", "another program is writing it", false,
-         "another program is writing it"},
+         "UPDATE \"Grouped_LF\" SET \"Remarks\" = 'other'; COMMIT;", false, "another program is writing it"},
         {"BEGIN IMMEDIATE with a change", false, "BEGIN IMMEDIATE; UPDATE \"Grouped_LF\" SET \"Remarks\" = 'other';",
-         "COMMIT;", "another program is writing it", false, "another program is writing it"},
+         "COMMIT;", false, "another program is writing it"},
         {"BEGIN EXCLUSIVE before a spill", false, "BEGIN EXCLUSIVE; UPDATE \"Grouped_LF\" SET \"Remarks\" = 'other';",
-         "COMMIT;", "another program is writing it", true, "another program is writing it"},
+         "COMMIT;", true, "another program is writing it"},
         {"BEGIN EXCLUSIVE after a spill", false,
          "PRAGMA cache_size = 2; BEGIN EXCLUSIVE; UPDATE \"Grouped_LF\" SET \"Remarks\" = 'other';"
          "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4000) "
          "INSERT INTO \"GLF_Measures\" SELECT 9, i, i FROM n;",
-         "COMMIT;", "another program is writing it", true, "another program is writing it"},
+         "COMMIT;", true, "another program is writing it"},
         {"a connection to a file with a write-ahead log that reads nothing yet", true, "",
-         "UPDATE \"Grouped_LF\" SET \"Remarks\" = 'other';", "", false, ""},
+         "UPDATE \"Grouped_LF\" SET \"Remarks\" = 'other';", false, ""},
         {"a reader of a file with a write-ahead log", true, "BEGIN; SELECT count(*) FROM \"GLF_Measures\";",
-         "UPDATE \"Grouped_LF\" SET \"Remarks\" = 'other'; COMMIT;", "another program has it open", false, ""},
+         "UPDATE \"Grouped_LF\" SET \"Remarks\" = 'other'; COMMIT;", false, ""},
         {"a writer of a file with a write-ahead log", true,
-         "BEGIN IMMEDIATE; UPDATE \"Grouped_LF\" SET \"Remarks\" = 'other';", "COMMIT;",
-         "another program is writing it", false, "another program is writing it"},
+         "BEGIN IMMEDIATE; UPDATE \"Grouped_LF\" SET \"Remarks\" = 'other';", "COMMIT;", false,
+         "another program is writing it"},
     };
     int n = 0;
     for (const Hold& h : holds) {
@@ -194,26 +188,22 @@ TEST_F(AnotherProgramsLocksTest, NoCommitOfAnotherProgramGoesIntoAReplacedFileAn
             }
 
             const QString refused = w.write(file, folder);
-            const bool replaced = refused.isEmpty();
-            const std::string refusal = w.inPlace ? h.inPlaceRefusal : h.refusal;
-            EXPECT_EQ(replaced, refusal.empty()) << refused.toStdString();
-            if (!replaced) {
+            const bool written = refused.isEmpty();
+            const std::string refusal = h.refusal;
+            EXPECT_EQ(written, refusal.empty()) << refused.toStdString();
+            if (!written) {
                 EXPECT_TRUE(refused.contains(QString::fromStdString(refusal))) << refused.toStdString();
                 EXPECT_TRUE(refused.contains(QDir::toNativeSeparators(file))) << refused.toStdString();
                 // Never the journal of the program's own transaction, as if another's.
-                EXPECT_FALSE(w.inPlace && refusal == "another program is reading it" && refused.contains("-journal"))
+                EXPECT_FALSE(refusal == "another program is reading it" && refused.contains("-journal"))
                     << refused.toStdString();
             }
             const int committed = other.run(h.after);
-            if (replaced && w.inPlace) {
-                // Changed in the file: whatever the engine then lets the
-                // other program commit comes after the change, and nothing
+            if (written) {
+                // Written in the file: whatever the engine then lets the
+                // other program commit comes after the write, and nothing
                 // else of it is lost (a reader's old snapshot cannot write).
                 EXPECT_EQ(Held(file), committed == SQLITE_OK ? "Ours / other" : "Ours / ours");
-            } else if (replaced) {
-                // The other program's write is refused by the engine: its file was moved.
-                EXPECT_NE(committed, SQLITE_OK);
-                EXPECT_EQ(Held(file), "Ours / ours");
             } else {
                 EXPECT_EQ(committed, SQLITE_OK);
                 EXPECT_EQ(Held(file), "Sardinella / other");
@@ -327,10 +317,10 @@ TEST_F(AnotherProgramsLocksTest, AnActionStartedDuringAnotherProgramsWriteWaitsF
 }
 
 // A writer that began before the save and is killed once its cache spilled
-// into the file, while the save waits for its lock: the save then replaces
-// the file (the engine undoes the dead writer's pages first), and the next
-// read leaves the save in place. A writer that begins after the save was
-// refused its first write, and its kill leaves nothing beside the new file.
+// into the file, while the save waits for its lock: the save then writes
+// the file (the dead writer's pages undone first), and the next read leaves
+// the save in place. A writer that begins after the save writes into the
+// saved file, and its kill mid-write leaves the save as it was.
 TEST_F(AnotherProgramsLocksTest, AWriterKilledAfterItsCacheSpilledLeavesTheSaveInPlace)
 {
     ScopedScriptedResponder messages;
@@ -372,7 +362,7 @@ TEST_F(AnotherProgramsLocksTest, AWriterKilledAfterItsCacheSpilledLeavesTheSaveI
         OtherProgram other(file);
         ASSERT_EQ(other.value("SELECT \"Speciesname\" FROM \"Grouped_LF\""), "Sardinella");
         EXPECT_EQ(kWrites[0].write(file, path("after")).toStdString(), "");
-        EXPECT_NE(other.run(std::string("PRAGMA cache_size = 2; BEGIN; ") + kOtherChange + kLargeChange), SQLITE_OK);
+        EXPECT_EQ(other.run(std::string("PRAGMA cache_size = 2; BEGIN; ") + kOtherChange + kLargeChange), SQLITE_OK);
         other.kill();
         EXPECT_EQ(Held(file), "Ours / ours");
         EXPECT_LE(QFileInfo(file + "-journal").size(), 0);

@@ -423,11 +423,11 @@ TEST_F(ChangeInPlaceTest, ACopyOfAFileThatAnotherProgramKeepsOpenAfterItsCommits
     }
 }
 
-// A replace or deletion of a file in write-ahead-log mode that the system
-// refuses only at the rename or removal itself, for a reason the program
-// cannot know before (here the file is a mount point): the file, taken out
-// of that mode just before, is put back into it, holding what it held, and
-// nothing is left beside it.
+// A deletion of a file in write-ahead-log mode that the system refuses only
+// at the removal itself, for a reason the program cannot know before (here
+// the file is a mount point): the file, taken out of that mode just before,
+// is put back into it, holding what it held, and nothing is left beside it.
+// A save writes into the file itself, mount point or not.
 TEST_F(ChangeInPlaceTest, AStepRefusedOnlyByTheSystemPutsTheFileBackIntoWriteAheadLogMode)
 {
     ScopedScriptedResponder messages; // Yes to the replace question
@@ -436,16 +436,6 @@ TEST_F(ChangeInPlaceTest, AStepRefusedOnlyByTheSystemPutsTheFileBackIntoWriteAhe
         std::function<bool(const QString& file, QString* error)> take;
         const char* refusal; // %1 the file
     } steps[] = {
-        {"a save",
-         [](const QString& file, QString* error) {
-             return WriteFileFromTemplate(
-                 file, QStringLiteral("LFQ"),
-                 [](Database& db) {
-                     db.execute(QStringLiteral("INSERT INTO \"Grouped_LF\" (\"Speciesname\") VALUES ('New')"));
-                 },
-                 error);
-         },
-         "The file %1 cannot be replaced: Device or resource busy."},
         {"a deletion", [](const QString& file, QString* error) { return DeleteDataFile(file, error); },
          "The file %1 cannot be deleted: Device or resource busy."},
     };
@@ -474,11 +464,10 @@ TEST_F(ChangeInPlaceTest, AStepRefusedOnlyByTheSystemPutsTheFileBackIntoWriteAhe
     }
 }
 
-// A replace of a file in write-ahead-log mode that is refused after its
-// engine lock was taken (something under the folder lock's name, a wait for
-// the folder lock that the user cancels, a second target of a save of
-// several files held by another program) leaves the file byte for byte, its
-// time and everything beside it as they were.
+// A save of a file in write-ahead-log mode that is refused (a wait for
+// another program's write that the user cancels, a second target of a save
+// of several files that another program writes) leaves the file byte for
+// byte, its time and everything beside it as they were.
 TEST_F(ChangeInPlaceTest, ARefusedReplaceOfAFileInWriteAheadLogModeLeavesItByteForByte)
 {
     ScopedScriptedResponder messages;
@@ -503,29 +492,19 @@ TEST_F(ChangeInPlaceTest, ARefusedReplaceOfAFileInWriteAheadLogModeLeavesItByteF
         std::function<QString(const QString& dir, const QString& file)> refuse; // the refusal
         const char* says;
     } obstacles[] = {
-        {"a folder under the lock file's name",
-         [&](const QString& dir, const QString& file) {
-             QDir(dir).mkdir(QStringLiteral(".tanvo-replace-lock"));
+        {"a cancelled wait for another program's write",
+         [&](const QString&, const QString& file) {
+             OtherProgram other(file);
+             EXPECT_EQ(other.run("BEGIN IMMEDIATE;"), SQLITE_OK);
              return save(file);
          },
-         "which is a folder"},
-        {"a cancelled wait for the folder's lock",
-         [&](const QString& dir, const QString& file) {
-             const QString lockFile = QDir(dir).filePath(QStringLiteral(".tanvo-replace-lock"));
-             const int holder = ::open(QFile::encodeName(lockFile).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-             int err = 0;
-             EXPECT_TRUE(holder >= 0 && TakeOwnLock(holder, false, &err)) << err;
-             const QString refused = save(file);
-             ::close(holder);
-             return refused;
-         },
          "was cancelled"},
-        {"a second target of a set held by another program",
+        {"a second target of a set that another program writes",
          [&](const QString& dir, const QString& file) {
              const QString second = WriteLfq(dir, QStringLiteral("second"));
              Alter(second, {QStringLiteral("PRAGMA journal_mode = WAL")});
              OtherProgram other(second);
-             EXPECT_EQ(other.run("BEGIN; SELECT count(*) FROM \"GLF_Measures\";"), SQLITE_OK);
+             EXPECT_EQ(other.run("BEGIN IMMEDIATE;"), SQLITE_OK);
              std::vector<TemplateFilePart> parts;
              for (const QString& target : {file, second})
                  parts.emplace_back(target, QStringLiteral("LFQ"), WriterInOneTransaction([](Database& db) {

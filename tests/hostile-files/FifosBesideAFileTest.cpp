@@ -91,7 +91,8 @@ TEST_F(FifosBesideAFileTest, EveryReadAndSaveReturnsAndAFifoUnderAPlainFilesName
         {".T.tanvo-abc123-journal", Refused::ByNone, nullptr},
         {".T.tanvo-set-abc123", Refused::ByNone, nullptr},
         {".T.tanvo-set-abc123~", Refused::ByNone, nullptr},
-        {".tanvo-replace-lock", Refused::BySaves, ", which is not a plain file, lies beside it: the program keeps"},
+        // A save writes into the file itself: the folder's lock is none of its business.
+        {".tanvo-replace-lock", Refused::ByNone, nullptr},
     };
     const struct Way {
         const char* name;

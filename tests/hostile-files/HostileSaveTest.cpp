@@ -10,6 +10,7 @@
 #include "datafiles/LFQWriter.h"
 #include "storage/Database.h"
 #include "storage/HiddenFiles.h"
+#include "storage/FileStamp.h"
 #include "storage/TemplateFileSave.h"
 
 #include <QDateTime>
@@ -84,14 +85,16 @@ void Touch(const QString& file, bool old)
 }
 } // namespace
 
-TEST_F(TempDirTest, TwoSimultaneousSavesOfOneFileBothReportWhatIsOnDisk)
+// Two saves to one new name: the slow one starts first and builds its file;
+// the fast one runs whole while the slow one waits (a minute is only a guard
+// against a hang), and takes the name. The slow one then finds a file at a
+// name that had none: never replaced in silence, and here, off the window
+// thread, where nobody can be asked, refused.
+TEST_F(TempDirTest, TwoSavesToOneNewNameNeverBothTakeIt)
 {
     const QString file = path("shared.lfq");
     QString firstError, secondError;
     bool first = false, second = false;
-    // The slow save starts first and finishes last: it wins. The fast save
-    // runs whole while the slow one, its file written, waits (a minute is
-    // only a guard against a hang).
     std::promise<void> slowWritten, fastDone;
     std::thread slow([&] {
         first = SaveLfq(file, "Slow", 20, 30, &firstError, [&] {
@@ -103,9 +106,10 @@ TEST_F(TempDirTest, TwoSimultaneousSavesOfOneFileBothReportWhatIsOnDisk)
     second = SaveLfq(file, "Fast", 20, 30, &secondError);
     fastDone.set_value();
     slow.join();
-    EXPECT_TRUE(first) << firstError.toStdString();
+    EXPECT_FALSE(first);
+    EXPECT_EQ(firstError, QStringLiteral("The file %1 already exists.").arg(file));
     EXPECT_TRUE(second) << secondError.toStdString();
-    EXPECT_EQ(Species(file), "Slow");
+    EXPECT_EQ(Species(file), "Fast");
     EXPECT_EQ(FilesIn(dir_.path()), QStringList{"shared.lfq"});
 }
 
@@ -182,7 +186,7 @@ TEST_F(TempDirTest, WhatKilledSavesLeftBehindGoesWithTheNextSaveOfTheSameFile)
     MakeOld(young);
     ASSERT_TRUE(CopyTemplate("LFQ", file, &error)) << error.toStdString();
     EXPECT_FALSE(QFile::exists(young));
-    EXPECT_EQ(ReadAll(file), ReadAll(TemplatePath("LFQ")));
+    EXPECT_EQ(ContentDigestOf(file), ContentDigestOf(TemplatePath("LFQ")));
     // Through all the saves and reads, what is not the program's stayed.
     for (const QString& name : lookAlikes)
         EXPECT_TRUE(QFile::exists(path(name))) << name.toStdString();
@@ -213,7 +217,8 @@ TEST_F(TempDirTest, ASaveThroughASymbolicLinkReplacesTheLinkedFileAndKeepsTheLin
 // no other program writes it half-way through the copy: a source the engine
 // cannot read is refused, saying why, never copied without the lock; only a
 // file in which the engine finds no database at all, which no program of the
-// engine writes, is copied as it lies.
+// engine writes, is copied as it lies: to a new name, never over a data
+// file, which it would make unreadable.
 TEST_F(TempDirTest, ACopyIsMadeUnderTheEnginesReadLockOrNotAtAll)
 {
     ScopedScriptedResponder messages; // Yes to the replace question
@@ -229,7 +234,10 @@ TEST_F(TempDirTest, ACopyIsMadeUnderTheEnginesReadLockOrNotAtAll)
     } sources[] = {
         {"a database whose table of tables is damaged", damaged,
          "The file %1 cannot be copied: the database engine finds it damaged."},
-        {"a file that holds no database", QByteArray("points 1 2 3 4"), ""},
+        {"a file that holds no database, to a new name", QByteArray("points 1 2 3 4"), ""},
+        {"a file that holds no database, over a data file", QByteArray("points 1 2 3 4"),
+         "The file %2 cannot be replaced by a copy of a file that holds no database: it is a data file, and was left "
+         "as it was."},
     };
     int n = 0;
     for (const Source& s : sources) {
@@ -237,16 +245,21 @@ TEST_F(TempDirTest, ACopyIsMadeUnderTheEnginesReadLockOrNotAtAll)
         const QString source = path(QStringLiteral("source%1.lfq").arg(++n));
         const QString target = path(QStringLiteral("target%1.lfq").arg(n));
         ASSERT_TRUE(WriteFileBytes(source, s.bytes));
-        ASSERT_TRUE(SaveLfq(target, "Kept", 2, 3, &error));
+        const bool toNewName = *s.refusal == '\0';
+        if (!toNewName) {
+            ASSERT_TRUE(SaveLfq(target, "Kept", 2, 3, &error));
+        }
         const QByteArray before = ReadAll(target);
         const bool copied = CopyFileReplacing(source, target, &error);
-        if (*s.refusal == '\0') {
+        if (toNewName) {
             EXPECT_TRUE(copied) << error.toStdString();
             EXPECT_EQ(ReadAll(target), s.bytes);
             continue;
         }
         EXPECT_FALSE(copied);
-        EXPECT_EQ(error, QString::fromLatin1(s.refusal).arg(QDir::toNativeSeparators(source)));
+        EXPECT_EQ(error, QString::fromLatin1(s.refusal)
+                             .replace(QStringLiteral("%1"), QDir::toNativeSeparators(source))
+                             .replace(QStringLiteral("%2"), QDir::toNativeSeparators(target)));
         EXPECT_EQ(ReadAll(target), before);
     }
 }

@@ -461,11 +461,12 @@ TEST_F(TempDirTest, JournalsBesideAFileAreAppliedOnlyWhenTheyAreItsOwn)
             EXPECT_EQ(QFile::exists(target + "-wal"), kind.idleLogStays);
             EXPECT_EQ(QFile::exists(target + "-shm"), kind.idleLogStays);
             EXPECT_LE(QFileInfo(target + "-wal").size(), 0);
-            // A journal that is not hot stays, but where the program changes
-            // the file in place: the engine's commit removes it, as every
-            // commit of the engine in rollback mode does.
-            const bool inPlace = std::string(way.name) == "in-place update";
-            EXPECT_EQ(QFile::exists(target + "-journal"), kind.journalStays && !inPlace);
+            // A journal that is not hot stays, but where the program writes
+            // the file (every write is a transaction of the engine in the
+            // file): the engine's commit removes it, as every commit of the
+            // engine in rollback mode does.
+            const bool written = std::string(way.name) != "read";
+            EXPECT_EQ(QFile::exists(target + "-journal"), kind.journalStays && !written);
             // A journal applied that is not judged the file's own is never
             // the only copy of what was there: the file and the journal as
             // found are kept under names of their own. The user is told once,

@@ -284,11 +284,10 @@ TEST_F(JournalSettleTest, ASaveWhileASettleIsAboutToApplyTheJournalIsNotUndone)
 }
 
 // Another holder of the folder's replace lock that never lets go (a process
-// stopped while it held it, or anyone who may open the lock file): a save in
-// the folder gives up after the longest wait, says so, and leaves the file
-// and the folder as they were. A read that settles the file's journal needs
-// no such lock: the engine's own locks guard the file while it is settled.
-TEST_F(JournalSettleTest, AFolderLockThatIsNeverLetGoStopsASaveWithAMessageButNoSettle)
+// stopped while it held it, or anyone who may open the lock file) holds up
+// neither a read that settles the file's journal nor a save: the engine's
+// own locks guard the file while it is settled and written.
+TEST_F(JournalSettleTest, AFolderLockThatIsNeverLetGoHoldsUpNoSettleAndNoSave)
 {
     const QString file = SharedFileWithItsJournal(dir_.path(), 1);
     if (HasFatalFailure())
@@ -311,19 +310,11 @@ TEST_F(JournalSettleTest, AFolderLockThatIsNeverLetGoStopsASaveWithAMessageButNo
     EXPECT_FALSE(ReadError) << messages->lastText().toStdString();
     EXPECT_EQ(Species(file).toStdString(), "Sardinella");
     EXPECT_FALSE(QFile::exists(file + "-journal"));
-    const QByteArray fileBefore = FileBytes(file);
     const QStringList namesBefore = everyName();
 
-    const QString heldFor = QStringLiteral("another program has held the lock of the folder (%1) for a minute")
-                                .arg(QDir::toNativeSeparators(lockFile));
-    const QString refused = Save(file, QStringLiteral("Rastrelliger"));
-    EXPECT_TRUE(refused.contains(heldFor)) << refused.toStdString();
-    EXPECT_EQ(FileBytes(file), fileBefore);
-    EXPECT_EQ(everyName(), namesBefore);
-
-    // Once it is let go, the save goes through.
-    ::close(holder);
-    OwnLockPatience() = patience;
     EXPECT_EQ(Save(file, QStringLiteral("Rastrelliger")), QString());
     EXPECT_EQ(Species(file).toStdString(), "Rastrelliger");
+    EXPECT_EQ(everyName(), namesBefore);
+    ::close(holder);
+    OwnLockPatience() = patience;
 }

@@ -148,8 +148,13 @@ PRBFileContents Probabilities(float scale)
     return c;
 }
 
+// In the rollback mode the engine's own transaction over the three files
+// makes them all old or all new; in write-ahead-log mode, the program's
+// record of the set, from which the next read finishes it.
 TEST_F(KilledSavesTest, TheThreeGillnetFilesAreAllOldOrAllNewAtEveryKill)
 {
+    for (const bool logMode : {false, true}) {
+    SCOPED_TRACE(logMode ? "write-ahead-log mode" : "rollback mode");
     ScopedScriptedResponder messages; // answered Yes
     const QStringList names = {QStringLiteral("gill.prb"), QStringLiteral("gill1.prb"), QStringLiteral("gill2.prb")};
     constexpr float kOld = 0.1f, kNew = 0.2f;
@@ -160,21 +165,31 @@ TEST_F(KilledSavesTest, TheThreeGillnetFilesAreAllOldOrAllNewAtEveryKill)
         return set;
     };
     KilledSaveCase c;
-    c.name = "gillnet's three probability files";
+    c.name = logMode ? "gillnet's three probability files, write-ahead-log mode" : "gillnet's three probability files";
     c.targets = names;
-    c.old = [&](const QString& folder) { ASSERT_TRUE(WritePRBFiles(files(folder, kOld))); };
+    c.old = [&](const QString& folder) {
+        ASSERT_TRUE(WritePRBFiles(files(folder, kOld)));
+        if (logMode)
+            for (const QString& name : names)
+                Alter(QDir(folder).filePath(name), {QStringLiteral("PRAGMA journal_mode = WAL")});
+    };
     c.save = [&](const QString& folder, const std::function<void()>&) {
         QString error;
         EXPECT_TRUE(WritePRBFiles(files(folder, kNew), &error)) << error.toStdString();
     };
     c.held = [&](const QString& file, const QByteArray& old) {
-        if (Bytes(file) == old)
+        // Its old bytes, with no commit in its log since.
+        if (Bytes(file) == old && QFileInfo(file + QStringLiteral("-wal")).size() <= 0)
             return Held::Old;
-        // The file as it lies, read through a copy so that nothing is settled.
+        // The file as it lies, with the commits in its log, read through a
+        // copy so that nothing is settled.
         const int k = names.indexOf(QFileInfo(file).fileName());
         const QString copy = file + QStringLiteral(".look");
-        QFile::remove(copy);
+        for (const QString& f : {copy, copy + QStringLiteral("-wal"), copy + QStringLiteral("-shm")})
+            QFile::remove(f);
         QFile::copy(file, copy);
+        if (QFileInfo(file + QStringLiteral("-wal")).size() > 0)
+            QFile::copy(file + QStringLiteral("-wal"), copy + QStringLiteral("-wal"));
         Held held = Held::Other;
         try {
             Database db(copy, Database::Mode::ReadOnly);
@@ -190,12 +205,14 @@ TEST_F(KilledSavesTest, TheThreeGillnetFilesAreAllOldOrAllNewAtEveryKill)
                 held = Held::New;
         } catch (const DatabaseError&) {
         }
-        QFile::remove(copy);
+        for (const QString& f : {copy, copy + QStringLiteral("-wal"), copy + QStringLiteral("-shm")})
+            QFile::remove(f);
         return held;
     };
     // A window's read of one of the three.
     c.read = [](const QString& file) { Database db(file, Database::Mode::ReadOnly); };
     killAtEveryStep(c);
+    }
 }
 
 // The records of one table of a data file, in stored order, each value with

@@ -13,6 +13,9 @@
 #include "datafiles/PRBWriter.h"
 #include "datafiles/SharedData.h"
 #include "storage/Database.h"
+#include "storage/SettledDatabase.h"
+#include "storage/HiddenFiles.h"
+#include "storage/ContentReplace.h"
 #include "storage/TemplateFileSave.h"
 #include "storage/WriteHooks.h"
 
@@ -21,6 +24,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <thread>
@@ -70,11 +74,15 @@ std::vector<PRBFileToWrite> GillnetFiles(const QString& folder, float scale, con
     return files;
 }
 
-// The three files as saved before, and a new save of them killed at the
-// count-th step of the write named step.
+// The three files as saved before, in write-ahead-log mode (whose saves of
+// several files the engine cannot make all or nothing: the program leaves
+// its record of the set), and a new save of them killed at the count-th step
+// of the write named step.
 void KilledGillnetSave(const QString& folder, const QString& step, int count, const QStringList& names = kGillnet)
 {
     ASSERT_TRUE(WritePRBFiles(GillnetFiles(folder, kOld, names)));
+    for (const QString& name : names)
+        Alter(QDir(folder).filePath(name), {QStringLiteral("PRAGMA journal_mode = WAL")});
     const ChildEnd end = RunDyingAtTick(1, [&](const std::function<void()>& die) {
         int seen = 0;
         ObserveWriteSteps([&](const QString& name) {
@@ -86,14 +94,48 @@ void KilledGillnetSave(const QString& folder, const QString& step, int count, co
     ASSERT_EQ(end, ChildEnd::DiedAtTick);
 }
 
+// The set of the records in folder (one set, all its records there).
+OwnSet RecordedSet(const QString& folder)
+{
+    const QStringList records =
+        QDir(folder).entryList({QStringLiteral(".*.tanvo-set-*")}, QDir::Files | QDir::Hidden, QDir::Name);
+    if (records.isEmpty())
+        return {};
+    return ReadOwnSet(QDir(folder).filePath(records.front())).value_or(OwnSet());
+}
+
+// A killed save of the three files whose record was written, and whose
+// first file the engine had committed when the save was killed (its commit
+// of files in write-ahead-log mode goes one file after another): that
+// file's new content written into it, the other two as they were.
+void KilledAfterItsFirstCommit(const QString& folder, const QStringList& names = kGillnet)
+{
+    KilledGillnetSave(folder, QStringLiteral("record of the set written"), int(names.size()), names);
+    const OwnSet set = RecordedSet(folder);
+    const auto first = std::find_if(set.files.begin(), set.files.end(),
+                                    [&](const SetFile& f) { return f.target == QDir(folder).filePath(names[0]); });
+    ASSERT_NE(first, set.files.end());
+    SettledDatabase db;
+    db.open(first->target);
+    db.attach(first->building, QStringLiteral("incoming"), false);
+    Transaction transaction(db);
+    ReplaceContent(db, QStringLiteral("main"), QStringLiteral("incoming"));
+    transaction.commit();
+}
+
 // Which save the k-th gillnet file holds: kOld, kNew or -1 (neither), read
 // from a copy in scratch so that nothing beside it is settled.
 float SavedScale(const QString& file, int k, const QString& scratch)
 {
     QDir().mkpath(scratch);
     const QString look = QDir(scratch).filePath(QStringLiteral("look.prb"));
-    QFile::remove(look);
+    for (const QString& f : {look, look + QStringLiteral("-wal"), look + QStringLiteral("-shm")})
+        QFile::remove(f);
     if (!QFile::copy(file, look))
+        return -1;
+    // The commits its log holds are the file's.
+    if (QFileInfo(file + QStringLiteral("-wal")).size() > 0 &&
+        !QFile::copy(file + QStringLiteral("-wal"), look + QStringLiteral("-wal")))
         return -1;
     try {
         Database db(look, Database::Mode::ReadOnly);
@@ -187,17 +229,25 @@ TEST_F(SetRecordsTest, ARecordOfTheFirstVersionIsFinishedInItsOwnFolderOnly)
     QDir().mkpath(folder);
     const QString throughLink = path(QStringLiteral("link-to-first"));
     ASSERT_TRUE(QFile::link(folder, throughLink));
-    KilledGillnetSave(folder, QStringLiteral("target replaced"), 1);
+    KilledGillnetSave(folder, QStringLiteral("record of the set written"), 3);
     if (HasFatalFailure())
         return;
+    // That version renamed each new file over its target: the first was.
+    const OwnSet set = RecordedSet(folder);
+    ASSERT_EQ(set.files.size(), 3u);
+    for (const SetFile& f : set.files)
+        if (f.target == QDir(folder).filePath(kGillnet[0])) {
+            ASSERT_EQ(::rename(QFile::encodeName(f.building).constData(), QFile::encodeName(f.target).constData()), 0);
+        }
     ASSERT_EQ(SavedScales(folder, path("look")), (std::vector<float>{kNew, kOld, kOld}));
     for (const QString& name : QDir(folder).entryList({QStringLiteral(".*.tanvo-set-*")}, QDir::Files | QDir::Hidden)) {
         const QString record = QDir(folder).filePath(name);
         QStringList lines = QString::fromUtf8(FileBytes(record)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        ASSERT_EQ(lines.value(0), QStringLiteral("tanvo-set 3"));
+        ASSERT_EQ(lines.value(0), QStringLiteral("tanvo-set 4"));
         lines[0] = QStringLiteral("tanvo-set 1");
         for (int l = 1; l < lines.size(); ++l) {
-            QStringList fields = lines[l].split(QLatin1Char('\t'));
+            // Its lines named the files alone.
+            QStringList fields = lines[l].split(QLatin1Char('\t')).mid(0, 3);
             for (int i = 1; i < fields.size(); ++i)
                 fields[i] = QDir(throughLink).filePath(QString::fromUtf8(QByteArray::fromPercentEncoding(fields[i].toUtf8())));
             lines[l] = fields.join(QLatin1Char('\t'));
@@ -223,13 +273,35 @@ TEST_F(SetRecordsTest, ARecordOfTheFirstVersionIsFinishedInItsOwnFolderOnly)
     EXPECT_EQ(HiddenFilesIn(folder), QStringList());
 }
 
+// A killed set whose first file was written, and whose second another
+// program changed before the next read: the read writes the third, which
+// still holds what it held before the save, and leaves the second as that
+// program left it (its content no longer the one the save found).
+TEST_F(SetRecordsTest, AFileOfAKilledSetThatAnotherProgramChangedSinceIsLeftAsItLeftIt)
+{
+    const QString folder = path(QStringLiteral("gillnet"));
+    QDir().mkpath(folder);
+    KilledAfterItsFirstCommit(folder);
+    if (HasFatalFailure())
+        return;
+    const QString second = QDir(folder).filePath(kGillnet[1]);
+    Alter(second, {QStringLiteral("UPDATE \"PRB_Measures\" SET \"Probability\" = 0.5")});
+    Database(QDir(folder).filePath(kGillnet[2]), Database::Mode::ReadOnly);
+    EXPECT_EQ(SavedScales(folder, path("look")), (std::vector<float>{kNew, -1, kNew}));
+    EXPECT_EQ(Database(second, Database::Mode::ReadOnly)
+                  .scalar(QStringLiteral("SELECT min(\"Probability\") FROM \"PRB_Measures\""))
+                  .toDouble(),
+              0.5);
+    EXPECT_EQ(HiddenFilesIn(folder), QStringList());
+}
+
 TEST_F(SetRecordsTest, ReadingACopiedFolderSettlesTheCopyAndLeavesTheOriginalAsItWas)
 {
-    // Killed once the first file was replaced: the folder holds one new file,
+    // Killed once the first file was written: the folder holds one new file,
     // the records and the other two new files, and is copied as it is.
     const QString original = path(QStringLiteral("original"));
     QDir().mkpath(original);
-    KilledGillnetSave(original, QStringLiteral("target replaced"), 1);
+    KilledAfterItsFirstCommit(original);
     if (HasFatalFailure())
         return;
     ASSERT_EQ(SavedScales(original, path("look")), (std::vector<float>{kNew, kOld, kOld}));
@@ -412,8 +484,8 @@ TEST_F(SetRecordsTest, ASetOfFilesWhoseNamesHoldTabsNewlinesOrBackslashesIsFinis
                                QStringLiteral("gill\ntwo.prb\n")};
     const QString folder = path(QStringLiteral("gillnet"));
     QDir().mkpath(folder);
-    // Killed once its first file was replaced: one new file, two old.
-    KilledGillnetSave(folder, QStringLiteral("target replaced"), 1, names);
+    // Killed once its first file was written: one new file, two old.
+    KilledAfterItsFirstCommit(folder, names);
     if (HasFatalFailure())
         return;
     ASSERT_EQ(SavedScales(folder, path("look"), names), (std::vector<float>{kNew, kOld, kOld}));

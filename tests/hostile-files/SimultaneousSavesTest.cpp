@@ -2,8 +2,9 @@
 // its own changes typed, save at once: exactly one is told the file was
 // saved, without a question; the other finds the file changed by another
 // program since it read it and asks, and No leaves the file holding the
-// first one's save. Never are both told saved: the file a save locks and
-// checks is the one at the name when it renames over it or changes it.
+// first one's save. Never are both told saved: each save is one write
+// transaction of the engine in the file, and checks what it read under the
+// engine's write lock.
 #include "HostileFilesFixture.h"
 #include "ScenarioParts.h"
 #include "WaitGuard.h"
@@ -60,11 +61,10 @@ std::unique_ptr<EditorFrame> editorWithChanges(const QString& kind, const QStrin
 // the latch's folder, the worker's name and how it saves. The worker opens
 // the editor, types its text, says it is ready (a file named after it in the
 // latch's folder), and saves once the latch opens ("go" there), answering No
-// to any question. How it saves: "at once"; "holding", pausing as its replace
-// lets the engine's lock go to take the file out of write-ahead-log mode
-// (every other lock held) until the other says it waits ("waiting"); or
-// "waiting", starting once the other pauses so ("holding") and saying so as
-// it waits for a lock. It says "saved" (told saved, nothing asked), "asked"
+// to any question. How it saves: "at once"; "holding", pausing with the
+// engine's write lock held, its write made and about to commit, until the
+// other says it waits ("waiting"); or "waiting", starting once the other
+// pauses so ("holding") and saying so as it waits for the lock. It says "saved" (told saved, nothing asked), "asked"
 // (asked, answered No, not saved), or what else happened.
 const TestWorkerRole kSaveAtOnce("simultaneous saves: save at once", [](const QStringList& args) {
     if (args.size() != 6)
@@ -84,7 +84,7 @@ const TestWorkerRole kSaveAtOnce("simultaneous saves: save at once", [](const QS
     bool paused = false, waited = false;
     if (how == QLatin1String("holding"))
         ObserveSaveSteps([&](SaveStep step, const QString&) {
-            if (step == SaveStep::LeavingLog && !paused) {
+            if (step == SaveStep::Committing && !paused) {
                 paused = say(QStringLiteral("holding")) && WaitForFile(latch.filePath(QStringLiteral("waiting")));
             }
         });
@@ -93,7 +93,6 @@ const TestWorkerRole kSaveAtOnce("simultaneous saves: save at once", [](const QS
             if (!waited)
                 waited = say(QStringLiteral("waiting"));
         };
-        ObserveReplaceLockWait([=](const QString&) { waits(); });
         ObserveLockWaits([=](const QString&) { waits(); });
     }
     if (!say(args[4]) ||
@@ -102,7 +101,6 @@ const TestWorkerRole kSaveAtOnce("simultaneous saves: save at once", [](const QS
     messages->queueAnswer(MsgResult::No);
     const bool saved = editor->SaveFile();
     ObserveSaveSteps({});
-    ObserveReplaceLockWait({});
     ObserveLockWaits({});
     if (how == QLatin1String("holding") && !paused)
         return QStringLiteral("(not paused under the locks)");
@@ -144,9 +142,10 @@ TEST_F(SimultaneousSavesTest, OfTwoProcessesSavingOneFileAtOnceOneSavesAndTheOth
         for (const bool logMode : {false, true})
             for (int repeat = 0; repeat < 2; ++repeat)
                 rows.push_back({kind, logMode, "at once", "at once"});
-    // The second save starts while the first holds the folder's lock with
-    // the engine's let go, as it takes the file out of write-ahead-log mode.
-    rows.push_back({"grouped", true, "holding", "waiting"});
+    // The second save starts while the first holds the engine's write lock,
+    // its write made and about to commit.
+    for (const bool logMode : {false, true})
+        rows.push_back({"grouped", logMode, "holding", "waiting"});
     int round = 0;
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.kind) + (row.logMode ? ", write-ahead-log mode" : ", rollback mode") + ", " +

@@ -1,15 +1,17 @@
 // A file of another user in a shared folder with the sticky bit (mode 1777,
 // as /tmp): anyone may write into the file, but only its owner may rename
-// another file over it or remove it. A save, a copy over it and its deletion
-// by an ordinary user are refused before anything of the file changes (a
-// file in write-ahead-log mode is not taken out of that mode first), and the
-// refusal names the owner's rule and the folder, not a write-protected
-// folder that anyone may write.
+// another file over it or remove it. A save and a copy over it write into
+// the file itself, as any user allowed to write it may: it stays the owner's
+// file. Its deletion by an ordinary user is refused before anything of the
+// file changes (a file in write-ahead-log mode is not taken out of that mode
+// first), and the refusal names the owner's rule and the folder, not a
+// write-protected folder that anyone may write.
 #include "FileContents.h"
 #include "HostileFilesFixture.h"
 
 #include "core/MessageService.h"
 #include "storage/Database.h"
+#include "storage/FileIdentity.h"
 #include "storage/TemplateFileSave.h"
 
 #include <QDir>
@@ -63,7 +65,7 @@ using StickyFolderTest = TempDirTest;
 
 } // namespace
 
-TEST_F(StickyFolderTest, AFileOfAnotherUserThereIsRefusedByteForByteNamingTheOwnersRule)
+TEST_F(StickyFolderTest, AFileOfAnotherUserThereIsWrittenInPlaceAndItsDeletionRefusedNamingTheOwnersRule)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root: the file belongs to another user than the one the program runs as (nobody)";
@@ -79,27 +81,28 @@ TEST_F(StickyFolderTest, AFileOfAnotherUserThereIsRefusedByteForByteNamingTheOwn
     const struct Action {
         const char* name;
         std::function<QString(const QString& file)> act;
-        const char* done; // as the refusal says it
+        const char* done; // as the refusal says it; none: the file is written
         const char* doing;
+        const char* species; // what the file written holds
     } actions[] = {
         {"a save",
          [](const QString& file) {
              QString error;
              return WriteFileFromTemplate(file, QStringLiteral("LFQ"), FillAsOurs, &error) ? QString() : error;
          },
-         "replaced", "replace"},
+         nullptr, nullptr, "Ours"},
         {"Save As by copy over it",
          [&source](const QString& file) {
              QString error;
              return CopyFileReplacing(source, file, &error) ? QString() : error;
          },
-         "replaced", "replace"},
+         nullptr, nullptr, "Sardinella"},
         {"its deletion",
          [](const QString& file) {
              QString error;
              return DeleteDataFile(file, &error) ? QString() : error;
          },
-         "deleted", "delete"},
+         "deleted", "delete", nullptr},
     };
     int n = 0;
     for (const bool log : {true, false}) {
@@ -123,7 +126,18 @@ TEST_F(StickyFolderTest, AFileOfAnotherUserThereIsRefusedByteForByteNamingTheOwn
             bool well = false;
             const QString said = worker.ended(&well);
             EXPECT_TRUE(well);
-
+            if (!a.done) {
+                EXPECT_EQ(said.toStdString(), "");
+                EXPECT_EQ(Now(file).inode, before.inode);
+                EXPECT_EQ(IdentityOf(file).owner, 0u);
+                EXPECT_EQ(Database(file, Database::Mode::ReadOnly)
+                              .scalar(QStringLiteral("SELECT \"Speciesname\" FROM \"Grouped_LF\""))
+                              .toString()
+                              .toStdString(),
+                          a.species);
+                EXPECT_EQ(HiddenFilesIn(folder), QStringList());
+                continue;
+            }
             EXPECT_EQ(said.toStdString(),
                       QStringLiteral("The file %1 cannot be %2: only its owner, the user root, may %3 it in the "
                                      "folder %4.")

@@ -159,10 +159,10 @@ TEST_F(WaitingPartiesTest, TheProgramsOwnWorkIsWaitedForAndNamed)
 {
     const struct Case {
         const char* name;
-        bool log; // the file in write-ahead-log mode, whose every reader keeps a replace out
+        bool log; // the file in write-ahead-log mode
         std::function<QString(const QString&)> write;
     } cases[] = {
-        {"a save over a file in write-ahead-log mode", true, Save},
+        {"a save over a file in rollback mode, whose every reader holds its commit back", false, Save},
         {"a change in place of a file in rollback mode", false, Change},
     };
     int n = 0;
@@ -201,56 +201,6 @@ TEST_F(WaitingPartiesTest, TheProgramsOwnWorkIsWaitedForAndNamed)
             EXPECT_FALSE(refused.contains("another program")) << refused.toStdString();
             EXPECT_EQ(FileBytes(file), before);
         }
-    }
-}
-
-// A save in a folder whose lock a worker of the program holds (its own save
-// of another file there, between its last check and its rename) waits for
-// it and names it as the program's own work, in the wait and in the refusal
-// when the work stays beyond the wait.
-TEST_F(WaitingPartiesTest, TheProgramsOwnHoldOfAFoldersLockIsWaitedForAndNamed)
-{
-    const QString folder = QDir::toNativeSeparators(dir_.path());
-    const QString lockFile = QDir::toNativeSeparators(path(".tanvo-replace-lock"));
-    for (const bool workEnds : {true, false}) {
-        SCOPED_TRACE(workEnds ? "the work ends meanwhile" : "the work stays");
-        const QString file = WriteLfq(dir_.path(), workEnds ? QStringLiteral("ends") : QStringLiteral("stays"));
-        const QByteArray before = FileBytes(file);
-        // Work that ends is waited for however long it takes; work that
-        // stays, for a fifth of a second.
-        OwnLockPatience() = std::chrono::milliseconds(workEnds ? kWaitGuardMs : 200);
-        QString refused;
-        QStringList waitedFor;
-        {
-            bool held = false;
-            HoldingWorker worker([this, &held] {
-                auto lock = std::make_shared<FolderReplaceLock>(dir_.path());
-                held = lock->held();
-                return std::shared_ptr<void>(lock);
-            });
-            ASSERT_TRUE(held);
-            ObserveLockWaits([&](const QString& what) {
-                waitedFor << what;
-                if (workEnds)
-                    worker.letGo();
-            });
-            refused = Save(file);
-            ObserveLockWaits({});
-        }
-        EXPECT_EQ(waitedFor.join('\n').toStdString(),
-                  QStringLiteral("this program's own work to let go of the lock of the folder %1 (%2)")
-                      .arg(folder, lockFile)
-                      .toStdString());
-        if (workEnds) {
-            EXPECT_EQ(refused, QString());
-            EXPECT_NE(FileBytes(file), before);
-            continue;
-        }
-        EXPECT_EQ(refused, QStringLiteral("The file %1 cannot be replaced now: this program's own work has held the "
-                                          "lock of the folder (%2) for a minute. Please try again once that work is "
-                                          "done.")
-                               .arg(file, lockFile));
-        EXPECT_EQ(FileBytes(file), before);
     }
 }
 

@@ -1,11 +1,10 @@
 // A save that waits for a lock holds no other lock that another party
-// needs meanwhile: waiting for the folder's replace lock, which another
-// process of the program holds, it leaves the file to other programs'
-// reads and commits; a save of several files that finds one of them held
-// lets go of the others while it waits, so that another program taking them
-// in the other order finishes at once; and a replace of a file that another
-// program keeps opening and closing waits within its patience for the
-// instant it has the file alone.
+// needs meanwhile: waiting for another program's write lock, it lets that
+// program commit and leaves the file to other programs' reads; a save of
+// several files that finds one of them held lets go of the others while it
+// waits, so that another program taking them in the other order finishes
+// at once; and a copy over a file that another program keeps opening and
+// closing goes through.
 #include "HostileFilesFixture.h"
 #include "OtherProgram.h"
 #include "WaitGuard.h"
@@ -108,8 +107,9 @@ private:
 
 } // namespace
 
-TEST_F(WaitsHoldNothingTest, AReplaceWaitingForTheFolderLockLeavesTheFileToOtherPrograms)
+TEST_F(WaitsHoldNothingTest, ASaveWaitingForAnotherProgramsWriteLeavesTheFileToOtherPrograms)
 {
+    EnginePatience() = std::chrono::milliseconds(kWaitGuardMs);
     int n = 0;
     for (const bool logMode : {false, true}) {
         SCOPED_TRACE(logMode ? "write-ahead-log mode" : "rollback mode");
@@ -118,42 +118,24 @@ TEST_F(WaitsHoldNothingTest, AReplaceWaitingForTheFolderLockLeavesTheFileToOther
         const QString file = WriteLfq(folder, QStringLiteral("catch"));
         if (logMode)
             Alter(file, {QStringLiteral("PRAGMA journal_mode = WAL")});
-        const QString letGo = path(QStringLiteral("let-go%1").arg(n));
-        // Another process of the program holds the folder's replace lock
-        // until it is told to let go.
-        ForkedWorker holder(
-            [&](const std::function<void(char)>& report) {
-                const FolderReplaceLock lock(folder);
-                if (!lock.held())
-                    return QStringLiteral("not held");
-                report('L');
-                return WaitForFile(letGo) ? QString() : QStringLiteral("never told");
-            },
-            false);
-        ASSERT_EQ(holder.next(), 'L');
+        // Another program is writing the file as the save begins.
+        OtherProgram writer(file);
+        ASSERT_EQ(writer.run("BEGIN IMMEDIATE; UPDATE \"Grouped_LF\" SET \"Other_ID\" = 'writer';"), SQLITE_OK);
         int read = -1, committed = -1;
-        ObserveReplaceLockWait([&](const QString&) {
+        ObserveLockWaits([&](const QString&) {
             if (read != -1)
                 return;
-            // While the save waits, another program reads and commits.
-            {
-                OtherProgram other(file);
-                read = other.run("SELECT count(*) FROM \"GLF_Measures\";");
-                committed = other.run("UPDATE \"Grouped_LF\" SET \"Remarks\" = 'other';");
-            }
-            QFile told(letGo);
-            EXPECT_TRUE(told.open(QIODevice::WriteOnly));
+            // While the save waits, a third program reads, and the writer commits.
+            OtherProgram reader(file);
+            read = reader.run("SELECT count(*) FROM \"GLF_Measures\";");
+            committed = writer.run("COMMIT;");
         });
         QString error;
         EXPECT_TRUE(SaveFileFromTemplate(file, QStringLiteral("LFQ"), OursWriter(), &error)) << error.toStdString();
-        ObserveReplaceLockWait({});
+        ObserveLockWaits({});
         EXPECT_EQ(read, SQLITE_OK);
         EXPECT_EQ(committed, SQLITE_OK);
         EXPECT_EQ(Remarks(file), "ours");
-        EXPECT_EQ(holder.next(), 'E');
-        bool well = false;
-        EXPECT_EQ(holder.ended(&well), QString());
-        EXPECT_TRUE(well);
     }
 }
 

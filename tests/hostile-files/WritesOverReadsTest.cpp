@@ -371,12 +371,12 @@ TEST_F(WritesOverReadsTest, AfterYesAScenarioHoldsWhatItsEditorShowsPartByPart)
 }
 
 
-// A replace of a file in write-ahead-log mode lets the engine's lock go for
-// the instant in which the file leaves that mode: a commit of another program
-// in that instant is found when the lock is held again. The write resting on
-// the file as read is refused, the commit is kept and the file stays in its
-// mode; without that commit the same replace goes through.
-TEST_F(WritesOverReadsTest, ACommitWhileAReplaceTakesTheFileOutOfItsLogModeIsKept)
+// A save of a file in write-ahead-log mode that rests on the file as read:
+// another program commits while the save builds its new content, before it
+// takes the engine's write lock. The commit is found under the lock, the
+// write is refused, the commit kept and the file stays in its mode; without
+// that commit the same save goes through, the file still in its mode.
+TEST_F(WritesOverReadsTest, ACommitBeforeASaveTakesItsLockIsFoundAndKept)
 {
     const QString count = QStringLiteral("SELECT count(*) FROM \"Grouped_LF\" WHERE \"Speciesname\" = 'theirs'");
     for (const bool commits : {true, false}) {
@@ -389,7 +389,7 @@ TEST_F(WritesOverReadsTest, ACommitWhileAReplaceTakesTheFileOutOfItsLogModeIsKep
         const FileStamp read(file, FileStamp::WithContent::Kept);
         int gaps = 0;
         ObserveSaveSteps([&](SaveStep step, const QString& target) {
-            if (step != SaveStep::LeavingLog || !commits)
+            if (step != SaveStep::Built || !commits)
                 return;
             ++gaps;
             EXPECT_TRUE(IsSameFile(target, file));
@@ -416,6 +416,7 @@ TEST_F(WritesOverReadsTest, ACommitWhileAReplaceTakesTheFileOutOfItsLogModeIsKep
             EXPECT_TRUE(written) << error.toStdString();
             EXPECT_EQ(Value(file, QStringLiteral("SELECT count(*) FROM \"Grouped_LF\" WHERE \"Speciesname\" = 'ours'")),
                       "1");
+            EXPECT_EQ(Value(file, QStringLiteral("PRAGMA journal_mode")), "wal");
         }
     }
 }

@@ -22,6 +22,9 @@ inline void ObserveWriteSteps(std::function<void(const QString& step)> onStep)
         case SaveStep::Recorded:
             onStep(QStringLiteral("record of the set written"));
             break;
+        case SaveStep::Committing:
+            onStep(QStringLiteral("about to commit"));
+            break;
         case SaveStep::Replaced:
             onStep(QStringLiteral("target replaced"));
             break;

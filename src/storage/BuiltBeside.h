@@ -1,0 +1,58 @@
+#pragma once
+// A new file built beside its target under a hidden name of the program's
+// own (HiddenFiles.h: locked while it is built, removed unless it took the
+// target's place or was kept): the new content of a save, or the copy of a
+// file to be copied, from which the target is written.
+#include "storage/HiddenFiles.h"
+
+#include <QString>
+
+class BuiltBeside {
+public:
+    // Creates the file beside target with the content of source (none: an
+    // empty file); sync puts it on the disk before it may take a name (where
+    // no database commit will do so later). A data file given a verb
+    // ("copied") is copied as the engine says it is committed, inside one
+    // read transaction of the engine (a write under way is waited for as the
+    // engine waits, and beyond that the copy is refused, saying so with the
+    // verb): of a file in rollback mode its bytes, read through a descriptor
+    // of the file locked, which no other program may write while the read
+    // lasts; of one in write-ahead-log mode, whose latest commits may lie in
+    // its log, every page through the engine's backup. False, with the
+    // reason naming target, when it cannot be made.
+    bool start(const QString& target, const QString& source, bool sync, QString* error,
+               const QString& busyVerb = QString());
+
+    const QString& path() const { return file_.path(); }
+    // False when the source of a copy holds no database of the engine (it
+    // was copied as it lies).
+    bool holdsDatabase() const { return holdsDatabase_; }
+
+    // Puts what was written into the file, by any path, on the disk.
+    bool sync(const QString& target, QString* error) const;
+
+    // Takes target's name, a name no file has (it never replaces one);
+    // false, with EEXIST when a file has come under the name, or the
+    // system's error number, in err.
+    bool takeNewName(const QString& target, int* err);
+
+    // Replaces target, a file that holds no database of the engine, or one
+    // that is no data file (an export's), in one step; a database there is
+    // replaced under the engine's write lock (ReplaceUnderLocks.h).
+    bool replace(const QString& target, QString* error);
+
+    // The file stays where it is when this object goes (a file of a save of
+    // several files whose record is written: the next read puts it in place).
+    void keep() { file_.keep(); }
+
+private:
+    bool backUp(class SettledDatabase& source, QString* error, const QString& target, const QString& sourcePath);
+
+    BuildingFile file_;
+    bool holdsDatabase_ = true;
+};
+
+// The reason a save's writer gave, unless the engine said the disk was full;
+// a reason that names the building file names the target it was built for.
+QString DescribeWriteFailure(const QString& reason, const QString& building = QString(),
+                             const QString& target = QString());

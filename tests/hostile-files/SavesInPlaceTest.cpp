@@ -1,0 +1,298 @@
+// A save over an existing data file is one write transaction of the engine
+// in the file itself: another program's connection to it, left open and
+// idle, reads the saved content at its next read and writes after it; a
+// file that came under a new name while the save built it is asked about,
+// never replaced in silence; a save of two files in write-ahead-log mode
+// that another program keeps committing into is saved or refused, loses
+// none of that program's commits after it, and leaves nothing that a later
+// read would finish.
+#include "FileContents.h"
+#include "HostileFilesFixture.h"
+#include "OtherProgram.h"
+#include "ScenarioParts.h"
+#include "WaitGuard.h"
+
+#include "core/MessageService.h"
+#include "datafiles/ScenarioFile.h"
+#include "editors/lf/frmLFQ.h"
+#include "editors/other/frmScenario.h"
+#include "storage/Database.h"
+#include "storage/FileIdentity.h"
+#include "storage/FileStamp.h"
+#include "storage/SaveSteps.h"
+#include "storage/TemplateFileSave.h"
+#include "storage/WriteHooks.h"
+
+#include <sqlite3.h>
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QTest>
+#include <QTextEdit>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+
+namespace {
+using SavesInPlaceTest = AnotherProgramTest;
+
+// The grouped file with the remarks given, built from the template as the
+// editor's save builds it.
+TemplateFileWriter GroupedWriter(const QString& remarks)
+{
+    return WriterInOneTransaction([remarks](Database& db) {
+        db.execute(QStringLiteral("INSERT INTO \"Grouped_LF\" VALUES ('Ours', 'Manila Bay', 'cm', "
+                                  "'Total length (TL)', 10, 2, ?1)"),
+                   {remarks});
+    });
+}
+
+QString Scalar(const QString& file, const QString& sql)
+{
+    Database db(file, Database::Mode::ReadOnly);
+    return db.scalar(sql).toString();
+}
+
+std::uint64_t InodeOf(const QString& file) { return IdentityOf(file, Links::Followed).inode; }
+} // namespace
+
+// The grouped editor's Save and the scenario editor's Save, in both journal
+// modes, with another program's connection open on the file and idle: that
+// connection reads what the window saved, its next write commits after it,
+// and the file holds both; the file is the same file throughout.
+TEST_F(SavesInPlaceTest, AnotherProgramsIdleConnectionReadsEverySaveAndWritesAfterIt)
+{
+    int round = 0;
+    for (const char* kind : {"grouped", "scenario"})
+        for (const bool logMode : {false, true}) {
+            SCOPED_TRACE(std::string(kind) + (logMode ? ", write-ahead-log mode" : ", rollback mode"));
+            ScopedScriptedResponder messages;
+            const QString folder = path(QStringLiteral("round%1").arg(++round));
+            ASSERT_TRUE(QDir().mkpath(folder));
+            const bool grouped = std::string(kind) == "grouped";
+            QString file;
+            if (grouped) {
+                file = WriteLfq(folder, QStringLiteral("catch"));
+            } else {
+                file = CopyTemplateTo(QStringLiteral("SCE"), folder, QStringLiteral("fishery"));
+                PutScenarioHeader(file, {QStringLiteral("Coastal"), QStringLiteral("remarks")});
+            }
+            if (logMode)
+                Alter(file, {QStringLiteral("PRAGMA journal_mode = WAL")});
+            const std::uint64_t inode = InodeOf(file);
+            // What the window saves, and what the other program writes after it.
+            const std::string saved = grouped ? "SELECT \"Remarks\" FROM \"Grouped_LF\""
+                                              : "SELECT \"Title\" FROM \"Header\"";
+            const std::string theirs = grouped ? "UPDATE \"Grouped_LF\" SET \"Other_ID\" = 'theirs';"
+                                               : "UPDATE \"Header\" SET \"Remarks\" = 'theirs';";
+            const QString theirsRead = grouped ? QStringLiteral("SELECT \"Other_ID\" FROM \"Grouped_LF\"")
+                                               : QStringLiteral("SELECT \"Remarks\" FROM \"Header\"");
+
+            OtherProgram other(file);
+            ASSERT_NE(other.value(saved), "the window's");
+
+            std::unique_ptr<EditorFrame> editor;
+            if (grouped)
+                editor = std::make_unique<frmLFQ>();
+            else
+                editor = std::make_unique<frmScenario>();
+            editor->SetCaption(file);
+            editor->show();
+            ASSERT_TRUE(editor->OpenFile()) << messages->lastText().toStdString();
+            if (grouped) {
+                auto* w = static_cast<frmLFQ*>(editor.get());
+                w->rtxtLFQ->clear();
+                QTest::keyClicks(w->rtxtLFQ, QStringLiteral("the window's"));
+            } else {
+                auto* w = static_cast<frmScenario*>(editor.get());
+                w->txtSCE[0]->clear();
+                QTest::keyClicks(w->txtSCE[0], QStringLiteral("the window's"));
+            }
+            messages->clear();
+            ASSERT_TRUE(editor->SaveFile()) << messages->lastText().toStdString();
+            EXPECT_FALSE(messages->saw(QStringLiteral("changed by another program")));
+
+            EXPECT_EQ(other.value(saved), "the window's");
+            EXPECT_EQ(other.run(theirs), SQLITE_OK);
+            EXPECT_EQ(Scalar(file, QString::fromStdString(saved)), QStringLiteral("the window's"));
+            EXPECT_EQ(Scalar(file, theirsRead), QStringLiteral("theirs"));
+            EXPECT_EQ(InodeOf(file), inode);
+            EXPECT_EQ(Scalar(file, QStringLiteral("PRAGMA journal_mode")),
+                      logMode ? QStringLiteral("wal") : QStringLiteral("delete"));
+            EXPECT_EQ(HiddenFilesIn(folder), QStringList());
+        }
+}
+
+// A save to a name no file had, to which another program brings a file
+// while the new one is built: that file is asked about as one found there
+// at the start. No keeps it byte for byte; Yes writes the save into it. Off
+// the window thread, where nobody can be asked, the save is refused.
+TEST_F(SavesInPlaceTest, AFileThatCameUnderANewNameDuringTheSaveIsNeverReplacedInSilence)
+{
+    const QString theirs = WriteLfq(dir_.path(), QStringLiteral("theirs"));
+    Alter(theirs, {QStringLiteral("UPDATE \"Grouped_LF\" SET \"Remarks\" = 'theirs'")});
+    const QByteArray theirBytes = FileBytes(theirs);
+    struct Row {
+        const char* name;
+        MsgResult answer;
+        bool offWindowThread;
+    };
+    int round = 0;
+    for (const Row& row : {Row{"No", MsgResult::No, false}, Row{"Yes", MsgResult::Yes, false},
+                           Row{"off the window thread", MsgResult::Yes, true}}) {
+        SCOPED_TRACE(row.name);
+        ScopedScriptedResponder messages;
+        messages->queueAnswer(row.answer);
+        const QString target = path(QStringLiteral("new%1.lfq").arg(++round));
+        ObserveSaveSteps([&](SaveStep step, const QString&) {
+            if (step == SaveStep::Built) {
+                ASSERT_TRUE(QFile::copy(theirs, target));
+            }
+        });
+        bool saved = false;
+        QString error;
+        const auto save = [&] { saved = SaveFileFromTemplate(target, QStringLiteral("LFQ"), GroupedWriter("ours"), &error); };
+        if (row.offWindowThread)
+            std::thread(save).join();
+        else
+            save();
+        ObserveSaveSteps({});
+        const QString question = QStringLiteral("already exists");
+        if (row.offWindowThread) {
+            EXPECT_FALSE(saved);
+            EXPECT_TRUE(messages->messages().empty());
+            EXPECT_TRUE(error.contains(question)) << error.toStdString();
+        } else {
+            ASSERT_EQ(messages->messages().size(), 1u) << error.toStdString() << " saved " << saved;
+            EXPECT_TRUE(messages->lastText().contains(question)) << messages->lastText().toStdString();
+            EXPECT_EQ(saved, row.answer == MsgResult::Yes) << error.toStdString();
+        }
+        if (saved)
+            EXPECT_EQ(Scalar(target, QStringLiteral("SELECT \"Remarks\" FROM \"Grouped_LF\"")), QStringLiteral("ours"));
+        else
+            EXPECT_EQ(FileBytes(target), theirBytes);
+        EXPECT_EQ(HiddenFilesIn(dir_.path()), QStringList());
+    }
+}
+
+// A save over a data file of another type, or of an older layout, makes it
+// a file of the type saved, its tables the template's, in the file itself;
+// one over what holds no database replaces it, once the user agreed.
+TEST_F(SavesInPlaceTest, ASaveOverAnotherTypeOrOverNoDatabaseLeavesExactlyTheTemplatesTables)
+{
+    const auto tables = [](const QString& file) {
+        Database db(file, Database::Mode::ReadOnly);
+        QStringList names;
+        for (const QVariantList& row :
+             db.rows(QStringLiteral("SELECT name, sql FROM sqlite_schema ORDER BY name")))
+            names << row[0].toString() + QLatin1Char(':') + row[1].toString();
+        return names;
+    };
+    const QStringList grouped = tables(CopyTemplateTo(QStringLiteral("LFQ"), dir_.path(), QStringLiteral("template")));
+    ScopedScriptedResponder messages; // the replace question, answered Yes
+    struct Row {
+        const char* name;
+        std::function<QString()> old;
+        bool sameFile; // the save writes into the file (a database), else replaces it
+    };
+    const Row rows[] = {
+        {"an XY file", [&] { return CopyTemplateTo(QStringLiteral("XYF"), dir_.path(), QStringLiteral("xy")); }, true},
+        {"an older layout",
+         [&] {
+             const QString f = WriteLfq(dir_.path(), QStringLiteral("older"));
+             Alter(f, {QStringLiteral("ALTER TABLE \"Grouped_LF\" DROP COLUMN \"Remarks\""),
+                       QStringLiteral("CREATE INDEX \"bySample\" ON \"GLF_Measures\" (\"SampleNo\")"),
+                       QStringLiteral("PRAGMA user_version = 7")});
+             return f;
+         },
+         true},
+        {"a text file",
+         [&] {
+             const QString f = path(QStringLiteral("notes.lfq"));
+             EXPECT_TRUE(WriteFileBytes(f, "field notes, not a database\n"));
+             return f;
+         },
+         false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString file = row.old();
+        const std::uint64_t inode = InodeOf(file);
+        QString error;
+        ASSERT_TRUE(SaveFileFromTemplate(file, QStringLiteral("LFQ"), GroupedWriter("ours"), &error))
+            << error.toStdString();
+        EXPECT_EQ(tables(file), grouped);
+        EXPECT_EQ(Scalar(file, QStringLiteral("SELECT \"Remarks\" FROM \"Grouped_LF\"")), QStringLiteral("ours"));
+        EXPECT_EQ(Scalar(file, QStringLiteral("PRAGMA user_version")), QStringLiteral("0"));
+        EXPECT_EQ(Scalar(file, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+        EXPECT_EQ(InodeOf(file) == inode, row.sameFile);
+    }
+    EXPECT_EQ(HiddenFilesIn(dir_.path()), QStringList());
+}
+
+// Two files in write-ahead-log mode saved as one while another program
+// opens one of them, commits a row and closes it, again and again: each
+// round is saved, or refused naming the other program, with nothing left
+// beside the files and nothing a later read would change; none of the other
+// program's commits after the save is lost.
+TEST_F(SavesInPlaceTest, ASetOfLogFilesThatAnotherProgramKeepsCommittingIntoLosesNothing)
+{
+    EnginePatience() = std::chrono::milliseconds(2000);
+    int saves = 0;
+    for (int round = 1; round <= 12; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const QString folder = path(QStringLiteral("round%1").arg(round));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString a = WriteLfq(folder, QStringLiteral("a"));
+        const QString b = WriteLfq(folder, QStringLiteral("b"));
+        for (const QString& file : {a, b})
+            Alter(file, {QStringLiteral("PRAGMA journal_mode = WAL")});
+        CommittingLoop other(a, "PRAGMA journal_mode = WAL; INSERT INTO \"GLF_Measures\" VALUES (%1, -1, 0);");
+        std::vector<TemplateFilePart> parts;
+        for (const QString& file : {a, b})
+            parts.emplace_back(file, QStringLiteral("LFQ"), GroupedWriter(QStringLiteral("ours")));
+        QString error;
+        const bool saved = SaveFilesFromTemplate(parts, WhenOneIsKept::WriteNone, &error);
+        // The other program commits after the save, once at least.
+        const QString theirs = QStringLiteral("SELECT group_concat(\"SampleNo\", ' ') FROM \"GLF_Measures\" WHERE "
+                                              "\"Midlength\" = -1");
+        const auto theirRows = [&] {
+            std::set<int> rows;
+            for (const QString& n : Scalar(a, theirs).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                rows.insert(n.toInt());
+            return rows;
+        };
+        const std::set<int> before = theirRows();
+        for (int look = 0; look < kWaitGuardMs && theirRows() == before; ++look)
+            QTest::qWait(1);
+        const std::set<int> told = other.stop();
+        const std::set<int> kept = theirRows();
+        ASSERT_FALSE(told.empty());
+        if (saved) {
+            ++saves;
+            EXPECT_EQ(Scalar(a, QStringLiteral("SELECT \"Remarks\" FROM \"Grouped_LF\"")), QStringLiteral("ours"));
+            EXPECT_EQ(Scalar(b, QStringLiteral("SELECT \"Remarks\" FROM \"Grouped_LF\"")), QStringLiteral("ours"));
+            // What it committed after the save is all there: every commit
+            // from the first one kept on.
+            ASSERT_FALSE(kept.empty());
+            EXPECT_EQ(kept, std::set<int>(told.find(*kept.begin()), told.end()));
+        } else {
+            EXPECT_TRUE(error.contains(QStringLiteral("another program"))) << error.toStdString();
+            EXPECT_EQ(kept, told);
+            EXPECT_NE(Scalar(b, QStringLiteral("SELECT \"Remarks\" FROM \"Grouped_LF\"")), QStringLiteral("ours"));
+        }
+        EXPECT_EQ(HiddenFilesIn(folder), QStringList());
+        // A read of either file changes nothing.
+        const QByteArray contentA = ContentDigestOf(a), contentB = ContentDigestOf(b);
+        Database(a, Database::Mode::ReadOnly);
+        Database(b, Database::Mode::ReadOnly);
+        EXPECT_EQ(ContentDigestOf(a), contentA);
+        EXPECT_EQ(ContentDigestOf(b), contentB);
+    }
+    std::printf("%d of 12 rounds saved\n", saves);
+}
