@@ -794,9 +794,9 @@ bool ChangeFileInPlace(const QString& path, const std::function<void(Database&)>
             // bytes at every close); else the bytes, read right after the
             // commit when the engine says that no other program committed
             // in between.
-            const bool writeAheadLog =
-                db.scalar(QStringLiteral("PRAGMA journal_mode")).toString().compare(QLatin1String("wal"),
-                                                                                   Qt::CaseInsensitive) == 0;
+            const bool writeAheadLog = db.scalar(QStringLiteral("PRAGMA journal_mode"))
+                                           .toString()
+                                           .compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
             const qint64 version = db.scalar(QStringLiteral("PRAGMA data_version")).toLongLong();
             transaction.commit();
             NoteWritten(stampAfterCommit(db, target, version, writeAheadLog));
